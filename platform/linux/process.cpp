@@ -1,0 +1,72 @@
+#include "platform/process.h"
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+
+namespace qe::platform {
+namespace {
+
+// Reads the state letter and the start time from /proc/<pid>/stat.
+bool read_stat(pid_t pid, char* state, uint64_t* start) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // The command name may hold blanks and parentheses: fields follow the last ')'.
+  char* p = std::strrchr(buf, ')');
+  if (!p || p[1] != ' ') return false;
+  p += 2;
+  *state = *p;
+  // Field 3 is the state; the start time is field 22.
+  for (int field = 3; field < 22; ++field) {
+    p = std::strchr(p, ' ');
+    if (!p) return false;
+    ++p;
+  }
+  *start = std::strtoull(p, nullptr, 10);
+  return true;
+}
+
+}  // namespace
+
+uint64_t process_start_time(pid_t pid) {
+  char state;
+  uint64_t start;
+  return pid > 0 && read_stat(pid, &state, &start) ? start : 0;
+}
+
+bool process_alive(pid_t pid, uint64_t start_time) {
+  if (pid <= 0) return false;
+  char state;
+  uint64_t start;
+  if (!read_stat(pid, &state, &start)) return false;
+  if (state == 'Z' || state == 'X') return false;
+  return start_time == 0 || start == start_time;
+}
+
+Terminate terminate_process(pid_t pid, uint64_t start_time, int grace_ms) {
+  if (!process_alive(pid, start_time)) return Terminate::NoSuchProcess;
+  if (kill(pid, SIGTERM) != 0) return errno == ESRCH ? Terminate::NoSuchProcess : Terminate::Failed;
+  for (int waited = 0; waited < grace_ms; waited += 5) {
+    if (!process_alive(pid, start_time)) return Terminate::Done;
+    sleep_ms(5);
+  }
+  if (kill(pid, SIGKILL) != 0 && errno != ESRCH) return Terminate::Failed;
+  return Terminate::Done;
+}
+
+int64_t current_thread_id() { return static_cast<int64_t>(syscall(SYS_gettid)); }
+
+}  // namespace qe::platform

@@ -1,0 +1,41 @@
+// The per-process message port: what Windows thread and window messages are to
+// the system. Each process owns one datagram socket in the abstract namespace,
+// named from the uid and the process id; anyone of the same user can post to it.
+// Messages from other users are dropped on receipt.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace qe::platform {
+
+struct Message {
+  uint32_t message = 0;
+  uint32_t window = 0;  // target window, 0 for a thread message
+  int64_t wparam = 0;
+  int64_t lparam = 0;
+};
+
+// Opens this process's port (again after a fork); true when it is usable.
+bool port_open();
+void port_close();
+// The port's descriptor for poll(), -1 when closed.
+int port_fd();
+
+// Posts to the port of process `pid`; false when it has none or it is full.
+bool post_message(pid_t pid, const Message& msg);
+
+enum class Wait { Message, Timeout, Fd, Error };
+
+// Waits at most timeout_ms (-1: no limit) for a message, or for input on a
+// watched descriptor. A message is taken into *out.
+Wait wait_message(Message* out, int timeout_ms);
+
+// Takes a pending message without waiting.
+bool peek_message(Message* out);
+
+// Further descriptors that end a wait when readable (the X11 connection).
+void watch_fd(int fd);
+void unwatch_fd(int fd);
+
+}  // namespace qe::platform

@@ -1,0 +1,26 @@
+// Processes: liveness, identity across pid reuse, termination.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace qe::platform {
+
+// Start time of `pid` in clock ticks since boot (from /proc), 0 when it does not
+// exist. With the pid it names one process for good.
+uint64_t process_start_time(pid_t pid);
+
+// True while `pid` runs; a zombie counts as dead. With a start time, also
+// checks that the pid still names that same process.
+bool process_alive(pid_t pid, uint64_t start_time = 0);
+
+enum class Terminate { Done, NoSuchProcess, Failed };
+
+// SIGTERM, then SIGKILL after grace_ms when the process is still there.
+// With a start time, a pid that now names another process is left alone.
+Terminate terminate_process(pid_t pid, uint64_t start_time = 0, int grace_ms = 200);
+
+// Id of the calling thread.
+int64_t current_thread_id();
+
+}  // namespace qe::platform

@@ -1,0 +1,42 @@
+// Named shared memory of this user. Every object lives under the POSIX name
+// "/qe.<uid>[.<QE_NAMESPACE>].<name>", mode 0600. Each mapping carries a small
+// trailer behind the caller's bytes naming its creator, so an object whose
+// creator has died can be told from a live one and replaced.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qe::platform {
+
+// The POSIX object name for `name` (slashes in `name` become '_').
+std::string shm_object_name(std::string_view name);
+
+enum class ShmResult { Ok, Exists, NotFound, Error };
+
+struct ShmView {
+  void* addr = nullptr;  // the caller's bytes start here
+  size_t size = 0;       // the caller's size, without the trailer
+};
+
+// Creates `name` with `size` zeroed bytes and maps it. A live object of that name
+// gives Exists; one whose creator is dead (or that has no trailer) is replaced.
+ShmResult shm_create(std::string_view name, size_t size, ShmView* out);
+
+// Maps an existing object; size 0 maps all of it. NotFound when there is none.
+ShmResult shm_open(std::string_view name, size_t size, ShmView* out);
+
+// Unmaps a view made by shm_create/shm_open (the size is the caller's size).
+bool shm_unmap(void* addr, size_t size);
+
+// Removes the name; mappings stay valid until unmapped.
+bool shm_unlink(std::string_view name);
+
+// True when the object exists and its creator still lives.
+bool shm_live(std::string_view name);
+
+// Process id of the creator recorded in a view, 0 when unknown.
+int shm_creator(const ShmView& view);
+
+}  // namespace qe::platform

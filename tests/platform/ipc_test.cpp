@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/message_port.h"
+#include "platform/named_mutex.h"
+#include "platform/process.h"
+#include "platform/shm.h"
+#include "tests/support/child.h"
+
+using namespace qe::platform;
+using qe::test::exit_code;
+using qe::test::spawn_child;
+using qe::test::wait_child;
+
+namespace {
+
+// Creates "area", writes a text, then waits to be killed or released.
+QE_CHILD(shm_creator) {
+  ShmView v;
+  if (shm_create("area", 4096, &v) != ShmResult::Ok) return 2;
+  std::strcpy(static_cast<char*>(v.addr), "hello");
+  port_open();
+  Message m;
+  wait_message(&m, 5000);
+  return 0;
+}
+
+QE_CHILD(mutex_holder) {
+  auto m = NamedMutex::open("display");
+  if (!m || m->lock() != NamedMutex::Lock::Acquired) return 2;
+  pause();  // killed while holding the mutex
+  return 0;
+}
+
+QE_CHILD(echo) {
+  if (!port_open()) return 2;
+  Message m;
+  if (wait_message(&m, 5000) != Wait::Message) return 3;
+  pid_t back = static_cast<pid_t>(m.wparam);
+  m.lparam += 1;
+  return post_message(back, m) ? 0 : 4;
+}
+
+bool wait_until(bool (*pred)(), int ms) {
+  for (int i = 0; i < ms; i += 5) {
+    if (pred()) return true;
+    sleep_ms(5);
+  }
+  return pred();
+}
+
+}  // namespace
+
+TEST(SharedMemory, CreateOpenAndCreatorDeath) {
+  pid_t child = spawn_child("shm_creator");
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(wait_until([] { return shm_live("area"); }, 3000));
+
+  ShmView v;
+  ASSERT_EQ(shm_open("area", 0, &v), ShmResult::Ok);
+  EXPECT_EQ(v.size, 4096u);
+  EXPECT_STREQ(static_cast<char*>(v.addr), "hello");
+  EXPECT_EQ(shm_creator(v), child);
+
+  ShmView again;
+  EXPECT_EQ(shm_create("area", 100, &again), ShmResult::Exists);
+
+  kill(child, SIGKILL);
+  wait_child(child);
+  EXPECT_FALSE(shm_live("area"));
+  // A dead creator's object is replaced by a fresh, zeroed one.
+  ASSERT_EQ(shm_create("area", 100, &again), ShmResult::Ok);
+  EXPECT_EQ(static_cast<char*>(again.addr)[0], 0);
+  EXPECT_STREQ(static_cast<char*>(v.addr), "hello");  // the old view stays valid
+  shm_unmap(v.addr, v.size);
+  shm_unmap(again.addr, again.size);
+  EXPECT_TRUE(shm_unlink("area"));
+  EXPECT_EQ(shm_open("area", 0, &v), ShmResult::NotFound);
+}
+
+TEST(SharedMemory, NamesAreQualifiedByUser) {
+  std::string n = shm_object_name("qeapi.lab/1");
+  EXPECT_EQ(n.rfind("/qe." + std::to_string(getuid()) + ".", 0), 0u);
+  EXPECT_EQ(n.find('/', 1), std::string::npos);
+}
+
+TEST(NamedMutex, RecoversFromDeadHolder) {
+  auto m = NamedMutex::create("display");
+  ASSERT_TRUE(m);
+  pid_t child = spawn_child("mutex_holder");
+  ASSERT_GT(child, 0);
+  // Wait until the child holds it.
+  bool held = false;
+  for (int i = 0; i < 300 && !held; ++i) {
+    auto r = m->lock(0);
+    if (r == NamedMutex::Lock::Acquired) {
+      ASSERT_TRUE(m->unlock());
+      sleep_ms(10);
+    } else {
+      held = true;
+    }
+  }
+  ASSERT_TRUE(held);
+  kill(child, SIGKILL);
+  wait_child(child);
+  uint32_t t0 = ticks_ms();
+  EXPECT_EQ(m->lock(1000), NamedMutex::Lock::Recovered);
+  EXPECT_LT(ticks_ms() - t0, 1000u);
+  EXPECT_TRUE(m->unlock());
+  EXPECT_EQ(m->lock(100), NamedMutex::Lock::Acquired);
+  EXPECT_EQ(m->lock(100), NamedMutex::Lock::Acquired);  // recursive
+  EXPECT_TRUE(m->unlock());
+  EXPECT_TRUE(m->unlock());
+  NamedMutex::remove("display");
+  EXPECT_FALSE(NamedMutex::open("display"));
+}
+
+TEST(MessagePort, RoundTripBetweenProcesses) {
+  ASSERT_TRUE(port_open());
+  pid_t child = spawn_child("echo");
+  ASSERT_GT(child, 0);
+  Message m{1025, 7, getpid(), 41};
+  bool sent = false;
+  for (int i = 0; i < 400 && !sent; ++i) {
+    sent = post_message(child, m);
+    if (!sent) sleep_ms(5);
+  }
+  ASSERT_TRUE(sent);
+  Message reply;
+  ASSERT_EQ(wait_message(&reply, 5000), Wait::Message);
+  EXPECT_EQ(reply.message, 1025u);
+  EXPECT_EQ(reply.window, 7u);
+  EXPECT_EQ(reply.lparam, 42);
+  EXPECT_EQ(exit_code(wait_child(child)), 0);
+}
+
+TEST(MessagePort, TimeoutAndWatchedDescriptor) {
+  Message m;
+  uint32_t t0 = ticks_ms();
+  EXPECT_EQ(wait_message(&m, 30), Wait::Timeout);
+  EXPECT_GE(ticks_ms() - t0, 29u);
+  EXPECT_FALSE(peek_message(&m));
+  EXPECT_FALSE(post_message(999999999, m));
+
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  watch_fd(p[0]);
+  ASSERT_EQ(write(p[1], "x", 1), 1);
+  EXPECT_EQ(wait_message(&m, 1000), Wait::Fd);
+  unwatch_fd(p[0]);
+  close(p[0]);
+  close(p[1]);
+}
+
+TEST(Process, LivenessZombiesAndTermination) {
+  EXPECT_TRUE(process_alive(getpid()));
+  uint64_t me = process_start_time(getpid());
+  EXPECT_GT(me, 0u);
+  EXPECT_TRUE(process_alive(getpid(), me));
+  EXPECT_FALSE(process_alive(getpid(), me + 1));
+
+  pid_t z = fork();
+  if (z == 0) _exit(0);
+  sleep_ms(50);
+  EXPECT_FALSE(process_alive(z));  // zombie until reaped
+  waitpid(z, nullptr, 0);
+
+  pid_t c = fork();
+  if (c == 0) {
+    for (;;) pause();
+  }
+  uint64_t start = process_start_time(c);
+  EXPECT_EQ(terminate_process(c, start + 1), Terminate::NoSuchProcess);  // another process
+  EXPECT_EQ(terminate_process(c, start), Terminate::Done);
+  int status;
+  waitpid(c, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(terminate_process(c), Terminate::NoSuchProcess);
+}
