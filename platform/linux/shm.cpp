@@ -35,12 +35,15 @@ class Fd {
   int fd_;
 };
 
-const Trailer* trailer_of(void* addr, size_t size) {
-  return reinterpret_cast<const Trailer*>(static_cast<char*>(addr) + size);
+// The trailer sits right behind the caller's bytes, which may leave it unaligned.
+Trailer trailer_of(const void* addr, size_t size) {
+  Trailer t;
+  std::memcpy(&t, static_cast<const char*>(addr) + size, sizeof t);
+  return t;
 }
 
-bool creator_lives(const Trailer* t) {
-  return t->magic == kTrailerMagic && process_alive(t->creator_pid, t->creator_start);
+bool creator_lives(const Trailer& t) {
+  return t.magic == kTrailerMagic && process_alive(t.creator_pid, t.creator_start);
 }
 
 // Maps the object behind `fd`; size 0 takes it all.
@@ -98,10 +101,8 @@ ShmResult shm_create(std::string_view name, size_t size, ShmView* out) {
       ::shm_unlink(posix.c_str());
       return ShmResult::Error;
     }
-    auto* t = const_cast<Trailer*>(trailer_of(out->addr, size));
-    t->creator_pid = getpid();
-    t->creator_start = process_start_time(getpid());
-    t->magic = kTrailerMagic;
+    Trailer t{kTrailerMagic, getpid(), process_start_time(getpid())};
+    std::memcpy(static_cast<char*>(out->addr) + size, &t, sizeof t);
     return ShmResult::Ok;
   }
   return ShmResult::Exists;
@@ -128,8 +129,8 @@ bool shm_live(std::string_view name) {
 }
 
 int shm_creator(const ShmView& view) {
-  const Trailer* t = trailer_of(view.addr, view.size);
-  return t->magic == kTrailerMagic ? t->creator_pid : 0;
+  Trailer t = trailer_of(view.addr, view.size);
+  return t.magic == kTrailerMagic ? t.creator_pid : 0;
 }
 
 }  // namespace qe::platform
