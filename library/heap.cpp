@@ -589,14 +589,14 @@ void* resize(void* block, long old_size, long new_size) {
   long keep = old_size < 0 ? 0 : old_size;
   if (!g.damaged) {
     Located l = locate(block);
-    if (l.kind != Kind::Invalid) {
+    bool pool = l.kind == Kind::Pool && linked(at(l.slot), l.pos, l.header);
+    if (pool || l.kind == Kind::Dedicated) {
       // Never copy or clear beyond what the block really holds.
-      int32_t have = l.kind == Kind::Pool ? std::abs(int32_t{l.header->size}) : at(l.slot)->total_units;
+      int32_t have = pool ? std::abs(int32_t{l.header->size}) : at(l.slot)->total_units;
       long capacity = static_cast<long>(have - 1) * kUnit;
       if (keep > capacity) keep = capacity;
     }
-    if (l.kind == Kind::Pool && l.header->size < 0 && linked(at(l.slot), l.pos, l.header) &&
-        new_size < kSizeLimit) {
+    if (pool && l.header->size < 0 && new_size < kSizeLimit) {
       int32_t need = units_for(new_size);
       if (-l.header->size >= need || grow_in_place(l, need)) {
         if (new_size > keep)
