@@ -133,9 +133,8 @@ int parse_structure(const uint8_t* d, size_t size, qe_design_reader reader, Layo
   return set_status(status, QE_DESIGN_OK, "design file version %d read", f.version);
 }
 
-// The structure, then the reader's minimum size. A file below the documented minimum
-// still passes when it holds everything a writer puts in (header, its symbols, mouse
-// forms and font table): the editor writes such files with small vector symbols.
+// The structure, then the reader's documented minimum size. Whether the server should
+// take a complete file below its minimum is the server's decision; the facts tell it.
 int parse(const void* data, long size, qe_design_reader reader, Layout& l, qe_design_status* status) {
   if (status) *status = qe_design_status{};
   if (!data || size < 0 || size > 0x7FFFFFFFL)
@@ -143,7 +142,7 @@ int parse(const void* data, long size, qe_design_reader reader, Layout& l, qe_de
   l.facts.file_size = int32_t(size);
   l.facts.min_size = min_size_of(reader);
   int result = parse_structure(static_cast<const uint8_t*>(data), size_t(size), reader, l, status);
-  if (size < l.facts.min_size && (result != QE_DESIGN_OK || size < l.facts.complete_size))
+  if (size < l.facts.min_size)
     result = set_status(status, QE_DESIGN_TOO_SMALL, "design file of %ld bytes is too small (minimum %ld)",
                         size, long(l.facts.min_size));
   if (status) status->facts = l.facts;
@@ -294,6 +293,9 @@ QE_API void* qe_design_write(const qe_design* design, int version, long* size, q
     if (lengths[i] < 0) return nullptr;
     total += lengths[i];
   }
+  // Small vector symbols make files that the server would refuse as damaged; zero bytes
+  // behind the font table, which every reader ignores, keep them loadable everywhere.
+  if (total < QE_DESIGN_SERVER_MIN_SIZE) total = QE_DESIGN_SERVER_MIN_SIZE;
   auto* out = static_cast<uint8_t*>(qe_alloc(total));
   if (!out) {
     set_status(status, QE_DESIGN_NO_MEMORY, "no memory for a design file of %ld bytes", total);

@@ -32,7 +32,8 @@ QE_BEGIN_DECLS
 #define QE_DESIGN_FONT_NAME_SIZE 40
 #define QE_DESIGN_FONT_GROUP_SIZE 400
 #define QE_DESIGN_FONT_TABLE_SIZE 4000
-/* Header, mouse forms and font table: a written file is this plus its symbol bytes. */
+/* Header, mouse forms and font table: a whole file is this plus its symbol bytes (and the
+ * pad bytes below version 13). */
 #define QE_DESIGN_FIXED_SIZE 23040
 /* The server refuses (and ends on) shorter files; the editor ignores files below 19,000. */
 #define QE_DESIGN_SERVER_MIN_SIZE 32001
@@ -222,8 +223,9 @@ QE_DESIGN_ASSERT(offsetof(design_header, reserved_3236) == 3236, "reserved_3236"
 QE_DESIGN_ASSERT(offsetof(design_header, symbol_count) == 3676, "symbol_count");
 #undef QE_DESIGN_ASSERT
 
-/* Which reader's rules apply. The readers differ in their minimum size and in how the
- * editor takes the images of files below version 13 (766 bytes each, by position). */
+/* Which reader's rules apply. The readers differ in their minimum size (a smaller file is
+ * QE_DESIGN_TOO_SMALL) and in how the editor takes the images of files below version 13
+ * (766 bytes each, by position). */
 typedef enum qe_design_reader {
   QE_DESIGN_READ_PLAIN = 0, /* only what the structure needs */
   QE_DESIGN_READ_SERVER = 1,
@@ -252,7 +254,7 @@ typedef struct qe_design_size_facts {
   int32_t pad_bytes;         /* 2 below version 13 */
   int32_t mouse_form_offset; /* header + symbols + pad */
   int32_t font_table_offset; /* mouse_form_offset + 15,360 */
-  int32_t complete_size;     /* what a writer makes of this content: font_table_offset + 4,000 */
+  int32_t complete_size;     /* font_table_offset + 4,000: a file this long is whole */
   int32_t has_mouse_forms;
   int32_t has_font_table;
   int32_t min_size;          /* the reader's documented minimum (0 for the plain reader) */
@@ -294,7 +296,8 @@ QE_API int qe_design_check(const void* data, long size, qe_design_reader reader,
 QE_API void qe_design_destroy(qe_design* design);
 
 /* The file image of a design, little-endian: a new heap block of *size bytes, or null.
- * version 0 means QE_DESIGN_VERSION. Version 13 writes symbol_count images; 10..12 need
+ * A file shorter than QE_DESIGN_SERVER_MIN_SIZE is filled up to it with zero bytes behind
+ * the font table, so that the server takes it. version 0 means QE_DESIGN_VERSION. Version 13 writes symbol_count images; 10..12 need
  * 37 images and 1..9 need 20, followed by the 2 pad bytes. Each image must be as long as
  * its own header says (or be a 766-byte icon whose header gives no length, which is
  * written with the default icon header). */
