@@ -238,6 +238,15 @@ void destroy_stream(Stream* s) {
 
 bool no_crc(const Stream& s) { return s.flags & GZIP_NO_CRC; }
 
+// Hands zlib the next part of in[0..n) once it has used the last one.
+void feed(z_stream& z, const uint8_t* in, size_t n, size_t* fed) {
+  if (z.avail_in > 0 || *fed == n) return;
+  const size_t piece = std::min(n - *fed, kMaxZlibPiece);
+  z.next_in = const_cast<Bytef*>(in + *fed);
+  z.avail_in = static_cast<uInt>(piece);
+  *fed += piece;
+}
+
 // ---- decoding ----
 
 // Inflates until the DEFLATE data end, the input runs out or output must wait.
@@ -247,12 +256,7 @@ Run inflate_some(Stream& s, const uint8_t* in, size_t n, size_t* used, Sink& sin
   Run result = Run::need_input;
   z.avail_in = 0;
   for (;;) {
-    if (z.avail_in == 0 && fed < n) {
-      const size_t piece = std::min(n - fed, kMaxZlibPiece);
-      z.next_in = const_cast<Bytef*>(in + fed);
-      z.avail_in = static_cast<uInt>(piece);
-      fed += piece;
-    }
+    feed(z, in, n, &fed);
     if (limit_pending && sink.pending() >= kPendingLimit) {
       result = Run::suspended;
       break;
@@ -543,12 +547,7 @@ Run deflate_some(Stream& s, const uint8_t* in, size_t n, bool finish, Sink& sink
   size_t fed = 0;
   z.avail_in = 0;
   for (;;) {
-    if (z.avail_in == 0 && fed < n) {
-      const size_t piece = std::min(n - fed, kMaxZlibPiece);
-      z.next_in = const_cast<Bytef*>(in + fed);
-      z.avail_in = static_cast<uInt>(piece);
-      fed += piece;
-    }
+    feed(z, in, n, &fed);
     size_t room = 0;
     uint8_t* dst = sink.space(&room);
     if (!dst) {
