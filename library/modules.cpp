@@ -178,10 +178,10 @@ QE_API void* _mkdata_module(const char* name, long size) {
   // lives) stays untouched: the module takes a name of its own.
   std::string mapping = name;
   platform::ShmView v;
-  platform::ShmResult r = platform::shm_create(mapping, static_cast<size_t>(size), &v);
+  platform::ShmResult r = platform::shm_create(mapping, shared_object_size(static_cast<size_t>(size)), &v);
   for (int k = 0; r == platform::ShmResult::Exists && k < 100; ++k) {
     mapping = "Sarvint9" + std::to_string(own_pid()) + std::to_string(k);
-    r = platform::shm_create(mapping, static_cast<size_t>(size), &v);
+    r = platform::shm_create(mapping, shared_object_size(static_cast<size_t>(size)), &v);
   }
   if (r != platform::ShmResult::Ok) return QE_MODULE_FAILED;
 
@@ -225,7 +225,7 @@ QE_API void* modlink(const char* name, int reserved, intptr_t* handle) {
   int n = attachment_count(rec);
   if (n >= QE_MAX_ATTACHMENTS || rec.size <= 0) return QE_MODULE_FAILED;
   platform::ShmView v;
-  if (platform::shm_open(mapping, static_cast<size_t>(rec.size), &v) != platform::ShmResult::Ok)
+  if (platform::shm_open(mapping, shared_object_size(static_cast<size_t>(rec.size)), &v) != platform::ShmResult::Ok)
     return nullptr;
   int32_t cookie = add_view(v, mapping, ViewKind::Attachment);
   rec.view[n] = rec.handle[n] = cookie;

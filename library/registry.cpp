@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kRegistryName = "QeModuleInfo";
 constexpr int kLockTimeoutMs = 5000;
+constexpr size_t kRegistryObjectSize = shared_object_size(sizeof(RegistryLayout));
 
 struct Local {
   RegistryLayout* reg = nullptr;
@@ -47,9 +48,9 @@ bool map_registry() {
   bool created = false;
   platform::ShmResult r = platform::ShmResult::Error;
   for (int attempt = 0; attempt < 200; ++attempt) {
-    r = platform::shm_open(kRegistryName, sizeof(RegistryLayout), &v);
+    r = platform::shm_open(kRegistryName, kRegistryObjectSize, &v);
     if (r == platform::ShmResult::NotFound) {
-      r = platform::shm_create(kRegistryName, sizeof(RegistryLayout), &v);
+      r = platform::shm_create(kRegistryName, kRegistryObjectSize, &v);
       if (r == platform::ShmResult::Ok) created = true;
       if (r == platform::ShmResult::Exists) continue;  // someone else was quicker
     }
@@ -95,7 +96,7 @@ bool map_registry() {
 
 void unmap_registry() {
   Local& l = local();
-  if (l.reg) platform::shm_unmap(l.reg, sizeof(RegistryLayout));
+  if (l.reg) platform::shm_unmap(l.reg, kRegistryObjectSize);
   l.reg = nullptr;
   l.mutex.reset();
 }

@@ -43,6 +43,10 @@ static_assert(offsetof(RegistryLayout, thread_capacity) == 297484);
 static_assert(offsetof(RegistryLayout, compressed_pids) == 297536);
 static_assert(offsetof(RegistryLayout, threads) == 301536);
 
+// Size of the shared object behind `size` bytes: whole 8-byte words, so that
+// what the platform keeps behind the caller's bytes stays aligned.
+constexpr size_t shared_object_size(size_t size) { return (size + 7) & ~size_t{7}; }
+
 // Holds the registry mutex for its lifetime; maps the registry first (as
 // InitAppl does) when the process has not. False when either fails.
 class RegistryLock {
