@@ -136,6 +136,12 @@ void* replace_temp(void* block) {
   return block;
 }
 
+// An id passes through; the slot is emptied all the same.
+void* pass_id_through_temp(const void* id) {
+  replace_temp(nullptr);
+  return const_cast<void*>(id);
+}
+
 bool is_id(const void* value) { return !_qe_addr_check(reinterpret_cast<intptr_t>(value)); }
 
 // Room for an 8-bit form of a 16-bit text: three bytes per unit.
@@ -330,25 +336,24 @@ QE_API qe_wchar* qe_alloc_wcs_filename_from_mb(const char* name) {
   return block;
 }
 
+// The new result is made before the old block goes, so that a temporary may
+// be passed to the next temp_ call.
 QE_API char* temp_unicode_to_ansi(const qe_wchar* text) {
-  replace_temp(nullptr);
-  if (is_id(text)) return const_cast<char*>(reinterpret_cast<const char*>(text));
+  if (is_id(text)) return static_cast<char*>(pass_id_through_temp(text));
   char* block = alloc_narrow(text);
   if (block) unicode_to_ansi(text, block);
   return static_cast<char*>(replace_temp(block));
 }
 
 QE_API char* temp_wcs_to_ansi(const qe_wchar* text) {
-  replace_temp(nullptr);
-  if (is_id(text)) return const_cast<char*>(reinterpret_cast<const char*>(text));
+  if (is_id(text)) return static_cast<char*>(pass_id_through_temp(text));
   char* block = alloc_narrow(text);
   if (block) wcs_to_ansi(text, block);
   return static_cast<char*>(replace_temp(block));
 }
 
 QE_API qe_wchar* temp_ansi_to_wcs(const char* text) {
-  replace_temp(nullptr);
-  if (is_id(text)) return const_cast<qe_wchar*>(reinterpret_cast<const qe_wchar*>(text));
+  if (is_id(text)) return static_cast<qe_wchar*>(pass_id_through_temp(text));
   qe_wchar* block = alloc_wide(text);
   if (block) ansi_to_wcs(text, block);
   return static_cast<qe_wchar*>(replace_temp(block));

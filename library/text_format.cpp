@@ -243,10 +243,10 @@ int format_units(qe_wchar* dst, size_t capacity, int kind, const qe_wchar* forma
       value = is_signed ? va_arg(ap, long) : static_cast<int64_t>(va_arg(ap, unsigned long));
     } else if (qualifier == 'L') {
       const int32_t v = truncate_double(va_arg(ap, double));
-      value = is_signed ? v : static_cast<uint32_t>(v);
+      value = is_signed ? int64_t{v} : int64_t{static_cast<uint32_t>(v)};
     } else if (qualifier == 'h') {
       const int v = va_arg(ap, int);
-      value = is_signed ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
+      value = is_signed ? int64_t{static_cast<int16_t>(v)} : int64_t{static_cast<uint16_t>(v)};
     } else {
       value = is_signed ? va_arg(ap, int) : static_cast<int64_t>(va_arg(ap, unsigned));
     }
