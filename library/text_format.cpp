@@ -203,7 +203,10 @@ int format_units(qe_wchar* dst, size_t capacity, int kind, const qe_wchar* forma
         if (flags & kSpecial) spec += '#';
         if (flags & kZeroPad) spec += '0';
         if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        if (precision >= 0) {
+          spec += '.';
+          spec += std::to_string(precision);
+        }
         spec += static_cast<char>(*f);
         char text[104];
         std::snprintf(text, sizeof text, spec.c_str(), va_arg(ap, double));
