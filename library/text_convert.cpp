@@ -17,11 +17,22 @@ constexpr int kIconCtrlArgs = 7;
 constexpr qe_wchar kEuro = 0x20AC;
 constexpr unsigned char kEuroByte = 0x80;
 
-// Copies the arguments of an inline code as low bytes. A terminator among
-// them ends the text there.
-size_t narrow_args(const qe_wchar* src, size_t& i, unsigned char* dst, size_t o, int count) {
+// An inline code at src[i - 1]: writes its 8-bit form and copies its
+// arguments as low bytes (a terminator among them ends the text there).
+// False for any other unit.
+bool narrow_inline(qe_wchar u, const qe_wchar* src, size_t& i, unsigned char* dst, size_t& o) {
+  int count;
+  if (u == kTextCtrlW) {
+    dst[o++] = kTextCtrlA;
+    count = kTextCtrlArgs;
+  } else if (u == kIconCtrl) {
+    dst[o++] = kIconCtrl;
+    count = kIconCtrlArgs;
+  } else {
+    return false;
+  }
   for (int k = 0; k < count && src[i]; ++k) dst[o++] = static_cast<unsigned char>(src[i++]);
-  return o;
+  return true;
 }
 
 size_t widen_args(const unsigned char* src, size_t& i, qe_wchar* dst, size_t o, int count) {
@@ -44,15 +55,7 @@ int unicode_to_single_byte(const qe_wchar* src, unsigned char* dst) {
   size_t i = 0, o = 0;
   while (const qe_wchar u = src[i]) {
     ++i;
-    if (u == kTextCtrlW) {
-      dst[o++] = kTextCtrlA;
-      o = narrow_args(src, i, dst, o, kTextCtrlArgs);
-    } else if (u == kIconCtrl) {
-      dst[o++] = kIconCtrl;
-      o = narrow_args(src, i, dst, o, kIconCtrlArgs);
-    } else {
-      dst[o++] = u >= 256 ? '?' : static_cast<unsigned char>(u);
-    }
+    if (!narrow_inline(u, src, i, dst, o)) dst[o++] = u >= 256 ? '?' : static_cast<unsigned char>(u);
   }
   dst[o] = 0;
   return static_cast<int>(o);
@@ -144,20 +147,37 @@ void* pass_id_through_temp(const void* id) {
 
 bool is_id(const void* value) { return !_qe_addr_check(reinterpret_cast<intptr_t>(value)); }
 
-// Room for an 8-bit form of a 16-bit text: three bytes per unit.
-char* alloc_narrow(const qe_wchar* text) {
-  return static_cast<char*>(qe_alloc(3L * unicode_len(text) + 1));
+// An id handed back in the caller's pointer type.
+template <typename To>
+To* as(const void* id) {
+  return static_cast<To*>(const_cast<void*>(id));
 }
 
-qe_wchar* alloc_wide(const char* text) {
-  return static_cast<qe_wchar*>(qe_alloc(2L * static_cast<long>(std::strlen(text)) + 2));
+using ToNarrow = int (*)(const qe_wchar*, char*);
+using ToWide = int (*)(const char*, qe_wchar*);
+
+// A heap block with the 8-bit form: three bytes per unit and the terminator.
+char* narrow_block(const qe_wchar* text, ToNarrow convert) {
+  auto* block = static_cast<char*>(qe_alloc(3L * unicode_len(text) + 1));
+  if (block) convert(text, block);
+  return block;
 }
 
-char* exact_copy(const char* text, int length) {
-  if (length < 0) length = static_cast<int>(std::strlen(text));
-  auto* copy = static_cast<char*>(qe_alloc(length + 1L));
-  if (copy) std::memcpy(copy, text, static_cast<size_t>(length) + 1);
-  return copy;
+// The 8-bit form made in a temporary (4 bytes per unit), returned as a block
+// of its exact size.
+char* exact_narrow_block(const qe_wchar* text, ToNarrow convert) {
+  std::string buffer(4 * static_cast<size_t>(unicode_len(text)) + 1, '\0');
+  const int n = convert(text, buffer.data());
+  auto* block = static_cast<char*>(qe_alloc(n + 1L));
+  if (block) std::memcpy(block, buffer.data(), static_cast<size_t>(n) + 1);
+  return block;
+}
+
+// A 16-bit form never has more units than the 8-bit text has bytes.
+qe_wchar* wide_block(const char* text, ToWide convert) {
+  auto* block = static_cast<qe_wchar*>(qe_alloc(2L * static_cast<long>(std::strlen(text)) + 2));
+  if (block) convert(text, block);
+  return block;
 }
 
 }  // namespace
@@ -187,12 +207,8 @@ QE_API int unicode_to_mb(const qe_wchar* src, char* dst) {
     const bool have_table = qe::current_code_table() != nullptr;
     while (const qe_wchar u = src[i]) {
       ++i;
-      if (u == kTextCtrlW) {
-        out[o++] = kTextCtrlA;
-        o = narrow_args(src, i, out, o, kTextCtrlArgs);
-      } else if (u == kIconCtrl) {
-        out[o++] = kIconCtrl;
-        o = narrow_args(src, i, out, o, kIconCtrlArgs);
+      if (narrow_inline(u, src, i, out, o)) {
+        continue;
       } else if (u == kEuro) {
         out[o++] = kEuroByte;
       } else if (utf8) {
@@ -296,27 +312,19 @@ QE_API int unicode_to_wcs(const qe_wchar* src, qe_wchar* dst) {
 }
 
 QE_API char* alloc_ansi_from_unicode(const qe_wchar* text) {
-  if (is_id(text)) return const_cast<char*>(reinterpret_cast<const char*>(text));
-  char* block = alloc_narrow(text);
-  if (block) unicode_to_ansi(text, block);
-  return block;
+  return is_id(text) ? as<char>(text) : narrow_block(text, unicode_to_ansi);
 }
 
 QE_API char* alloc_ansi_from_wcs(const qe_wchar* text) {
-  if (is_id(text)) return const_cast<char*>(reinterpret_cast<const char*>(text));
-  std::string buffer(3 * static_cast<size_t>(unicode_len(text)) + 1, '\0');
-  return exact_copy(buffer.data(), wcs_to_ansi(text, buffer.data()));
+  return is_id(text) ? as<char>(text) : exact_narrow_block(text, wcs_to_ansi);
 }
 
 QE_API qe_wchar* alloc_wcs_from_ansi(const char* text) {
-  if (is_id(text)) return const_cast<qe_wchar*>(reinterpret_cast<const qe_wchar*>(text));
-  qe_wchar* block = alloc_wide(text);
-  if (block) ansi_to_wcs(text, block);
-  return block;
+  return is_id(text) ? as<qe_wchar>(text) : wide_block(text, ansi_to_wcs);
 }
 
 QE_API qe_wchar* wcs_alloc_string(const qe_wchar* text) {
-  if (is_id(text)) return const_cast<qe_wchar*>(text);
+  if (is_id(text)) return as<qe_wchar>(text);
   const long n = unicode_len(text);
   auto* block = static_cast<qe_wchar*>(qe_alloc(2 * n + 2));
   if (block) std::memcpy(block, text, static_cast<size_t>(2 * n + 2));
@@ -324,39 +332,29 @@ QE_API qe_wchar* wcs_alloc_string(const qe_wchar* text) {
 }
 
 QE_API char* qe_alloc_mb_filename_from_wcs(const qe_wchar* name) {
-  if (is_id(name)) return const_cast<char*>(reinterpret_cast<const char*>(name));
-  std::string buffer(4 * static_cast<size_t>(unicode_len(name)) + 1, '\0');
-  return exact_copy(buffer.data(), wcs_to_mb(name, buffer.data()));
+  return is_id(name) ? as<char>(name) : exact_narrow_block(name, wcs_to_mb);
 }
 
 QE_API qe_wchar* qe_alloc_wcs_filename_from_mb(const char* name) {
-  if (is_id(name)) return const_cast<qe_wchar*>(reinterpret_cast<const qe_wchar*>(name));
-  qe_wchar* block = alloc_wide(name);
-  if (block) mb_to_wcs(name, block);
-  return block;
+  return is_id(name) ? as<qe_wchar>(name) : wide_block(name, mb_to_wcs);
 }
 
 // The new result is made before the old block goes, so that a temporary may
-// be passed to the next temp_ call.
+// be passed to the next temp_ call. An id passes through; the slot is emptied
+// all the same.
 QE_API char* temp_unicode_to_ansi(const qe_wchar* text) {
-  if (is_id(text)) return static_cast<char*>(pass_id_through_temp(text));
-  char* block = alloc_narrow(text);
-  if (block) unicode_to_ansi(text, block);
-  return static_cast<char*>(replace_temp(block));
+  if (is_id(text)) return as<char>(pass_id_through_temp(text));
+  return static_cast<char*>(replace_temp(narrow_block(text, unicode_to_ansi)));
 }
 
 QE_API char* temp_wcs_to_ansi(const qe_wchar* text) {
-  if (is_id(text)) return static_cast<char*>(pass_id_through_temp(text));
-  char* block = alloc_narrow(text);
-  if (block) wcs_to_ansi(text, block);
-  return static_cast<char*>(replace_temp(block));
+  if (is_id(text)) return as<char>(pass_id_through_temp(text));
+  return static_cast<char*>(replace_temp(narrow_block(text, wcs_to_ansi)));
 }
 
 QE_API qe_wchar* temp_ansi_to_wcs(const char* text) {
-  if (is_id(text)) return static_cast<qe_wchar*>(pass_id_through_temp(text));
-  qe_wchar* block = alloc_wide(text);
-  if (block) ansi_to_wcs(text, block);
-  return static_cast<qe_wchar*>(replace_temp(block));
+  if (is_id(text)) return as<qe_wchar>(pass_id_through_temp(text));
+  return static_cast<qe_wchar*>(replace_temp(wide_block(text, ansi_to_wcs)));
 }
 
 QE_API qe_wchar* qe_alloc_wcs(long n) {
