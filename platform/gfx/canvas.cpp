@@ -266,9 +266,15 @@ void Canvas::alpha_blend_device(Point dst, const Surface& src, const Rect& src_r
 Region Canvas::scroll(const Rect& area, int32_t dx, int32_t dy) {
   Region visible(clip_);
   visible.intersect(to_device(area));
-  Region moved(visible);
-  moved.translate(dx, dy);
-  moved.intersect(visible);
+  // A distance beyond the surface moves nothing (and keeps -dx, -dy defined).
+  const bool far = dx <= -kMaxSurfaceSide || dx >= kMaxSurfaceSide || dy <= -kMaxSurfaceSide ||
+                   dy >= kMaxSurfaceSide;
+  Region moved;
+  if (!far) {
+    moved = visible;
+    moved.translate(dx, dy);
+    moved.intersect(visible);
+  }
 
   Surface& s = *surface_;
   if (!moved.empty()) {

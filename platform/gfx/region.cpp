@@ -1,6 +1,7 @@
 // Region over the engine's region32. Rectangles are normalised before they
 // reach the engine: an empty one is left out, so huge or inverted input never
 // turns into a wrapped width.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -115,11 +116,11 @@ void Region::subtract(const Region& o) {
 void Region::translate(int32_t dx, int32_t dy) {
   if (empty()) return;
   // Cut what would leave the int32 range rather than let coordinates wrap.
+  auto lo = [](int32_t d) { return int32_t(std::max<int64_t>(INT32_MIN, int64_t{INT32_MIN} - d)); };
+  auto hi = [](int32_t d) { return int32_t(std::min<int64_t>(INT32_MAX, int64_t{INT32_MAX} - d)); };
+  const Rect keep{lo(dx), lo(dy), hi(dx), hi(dy)};
   const Rect b = bounds();
-  const Rect limit{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-  const Rect keep = limit.translated(-dx, -dy);
-  if (!(keep.left <= b.left && keep.top <= b.top && b.right <= keep.right && b.bottom <= keep.bottom))
-    intersect(keep);
+  if (b.intersected(keep) != b) intersect(keep);
   pixman_region32_translate(R(*this), dx, dy);
 }
 
