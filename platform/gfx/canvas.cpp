@@ -123,7 +123,9 @@ void Canvas::fill_rect(const Rect& r, Color c) {
     if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
           pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left,
                       b.top, w, h, v))) {
-      for (int32_t y = b.top; y < b.bottom; ++y) gfx::fill_row(s, b.left, y, w, v);
+      gfx::fill_row(s, b.left, b.top, w, v);
+      if (!gfx::repeat_first_row(s, b))
+        for (int32_t y = b.top + 1; y < b.bottom; ++y) gfx::fill_row(s, b.left, y, w, v);
     }
     s.mark_damage(b);
   });

@@ -43,7 +43,9 @@ void Canvas::gradient_fill(const GradientVertex& v0, const GradientVertex& v1, G
     if (horizontal) {
       row.resize(size_t(w));
       for (int32_t i = 0; i < w; ++i) row[size_t(i)] = ramp_color(a, b, box.left + i - shift - start, length);
-      for (int32_t y = box.top; y < box.bottom; ++y) gfx::store_row(s, box.left, y, w, row.data());
+      gfx::store_row(s, box.left, box.top, w, row.data());
+      if (!gfx::repeat_first_row(s, box))
+        for (int32_t y = box.top + 1; y < box.bottom; ++y) gfx::store_row(s, box.left, y, w, row.data());
     } else {
       for (int32_t y = box.top; y < box.bottom; ++y) {
         const uint32_t c = ramp_color(a, b, y - shift - start, length);

@@ -65,6 +65,9 @@ void store_row(Surface& s, int32_t x, int32_t y, int32_t n, const uint32_t* in);
 void fill_row(Surface& s, int32_t x, int32_t y, int32_t n, uint32_t value);
 // Combines one stored value with n stored pixels bitwise.
 void rop_row(Surface& s, int32_t x, int32_t y, int32_t n, uint32_t value, Rop2 op);
+// Copies row `y` of box `b` (stored pixels already written) to the box's
+// other rows, for formats of whole bytes per pixel; false for A1.
+bool repeat_first_row(Surface& s, const Rect& b);
 // Converts working colours of format `from` to the convention of `to`:
 // straight <-> premultiplied where both carry alpha; otherwise unchanged.
 void convert_alpha(uint32_t* row, int32_t n, PixelFormat from, PixelFormat to);

@@ -210,6 +210,15 @@ void rop_row(Surface& s, int32_t x, int32_t y, int32_t n, uint32_t v, Rop2 op) {
     write_value(f, row, x + i, combine(read_value(f, row, x + i), v, op));
 }
 
+bool repeat_first_row(Surface& s, const Rect& b) {
+  const int bpp = bits_per_pixel(s.format());
+  if (bpp < 8) return false;
+  const size_t offset = size_t(b.left) * size_t(bpp / 8);
+  const size_t bytes = size_t(b.width()) * size_t(bpp / 8);
+  for (int32_t y = b.top + 1; y < b.bottom; ++y) std::memcpy(s.row(y) + offset, s.row(b.top) + offset, bytes);
+  return true;
+}
+
 bool alpha_conversion_needed(PixelFormat from, PixelFormat to) {
   return (from == PixelFormat::Argb8888 && to == PixelFormat::Argb8888Premul) ||
          (to == PixelFormat::Argb8888 &&
