@@ -22,12 +22,12 @@ namespace qe::platform {
 // Pixel formats. Rows are top-down. 32-bit values are native little-endian
 // words 0xAARRGGBB (bytes B, G, R, A in memory); Rgb888 is bytes B, G, R.
 enum class PixelFormat : uint8_t {
-  Xrgb8888,        // top byte ignored on read, written as 0xff
+  Xrgb8888,        // top byte ignored on read
   Argb8888,        // straight alpha (DIB sections)
   Argb8888Premul,  // premultiplied alpha (layered content, blend sources, icons)
   Rgb888,
   Rgb565,          // red in the top 5 bits
-  Xrgb1555,        // top bit ignored on read, written as 0
+  Xrgb1555,        // top bit ignored on read
   Index8,          // index into the surface's 256-entry colour table
   A8,              // alpha only
   A1,              // alpha only, one bit; pixel i is bit (i mod 8) of byte i/8
@@ -85,7 +85,8 @@ class Region {
 
 // ---------------------------------------------------------------------------
 // Pixels in memory, owned or wrapped. Not copyable; made only through the
-// factories, which refuse bad sizes.
+// factories, which refuse bad sizes. One thread at a time, reads included (an
+// Index8 surface caches its nearest-colour look-ups).
 class Surface {
  public:
   // A zeroed surface. Null for sizes below 1 or above kMaxSurfaceSide, or

@@ -90,6 +90,23 @@ bool plan_copy(Point dst, const Rect& src_rect, const Rect& src_bounds, CopyPlan
 
 }  // namespace gfx
 
+namespace {
+
+// Replaces the source of a planned copy by `copy` of the part that will be
+// read; the plan then maps onto that copy. Null when memory runs out.
+std::unique_ptr<Surface> set_aside(const Surface& src, gfx::CopyPlan& plan, const Rect& clip,
+                                   std::unique_ptr<Surface> (*copy)(const Surface&, const Rect&)) {
+  const Rect sr = plan.dst.intersected(clip).translated(int32_t(plan.dx), int32_t(plan.dy));
+  auto aside = copy(src, sr);
+  if (aside) {
+    plan.dx -= sr.left;
+    plan.dy -= sr.top;
+  }
+  return aside;
+}
+
+}  // namespace
+
 using gfx::CopyPlan;
 using gfx::plan_copy;
 
@@ -164,12 +181,9 @@ void Canvas::blit_device(Point dst, const Surface& src, const Rect& src_rect) {
   std::unique_ptr<Surface> aside;
   const Surface* from = &src;
   if (memory_overlaps(src, *surface_)) {
-    const Rect sr = plan.dst.intersected(clip_.bounds()).translated(int32_t(plan.dx), int32_t(plan.dy));
-    aside = copy_of(src, sr);
+    aside = set_aside(src, plan, clip_.bounds(), copy_of);
     if (!aside) return;
     from = aside.get();
-    plan.dx -= sr.left;
-    plan.dy -= sr.top;
   }
 
   Surface& d = *surface_;
@@ -220,12 +234,9 @@ void Canvas::alpha_blend_device(Point dst, const Surface& src, const Rect& src_r
   const Surface* from = &src;
   if (src.format() == PixelFormat::Argb8888 || !SurfaceAccess::image(src) ||
       memory_overlaps(src, *surface_)) {
-    const Rect sr = plan.dst.intersected(clip_.bounds()).translated(int32_t(plan.dx), int32_t(plan.dy));
-    aside = premultiplied_copy(src, sr);
+    aside = set_aside(src, plan, clip_.bounds(), premultiplied_copy);
     if (!aside) return;
     from = aside.get();
-    plan.dx -= sr.left;
-    plan.dy -= sr.top;
   }
 
   pixman_image_t* mask = nullptr;

@@ -159,6 +159,26 @@ TEST(Dib, BadDescriptionsAndShortBuffersAreRefused) {
   EXPECT_TRUE(s->damage().empty());
 }
 
+TEST(Dib, AlphaOf32BitPixelsFollowsTheDescription) {
+  const std::vector<uint8_t> px = {50, 100, 200, 128};  // straight (200, 100, 50, 128)
+  Dib d = dib_of(1, 1, 32);
+  d.alpha = DibAlpha::Straight;
+  auto s = Surface::create(PixelFormat::Argb8888Premul, {1, 1});
+  Canvas c(*s);
+  ASSERT_TRUE(c.put_dib({0, 0}, d, px.data(), px.size()));
+  EXPECT_EQ(*c.get_pixel({0, 0}), (Rgb{100, 50, 25, 128}));
+
+  std::vector<uint8_t> back(4);
+  ASSERT_TRUE(c.get_dib({0, 0, 1, 1}, d, back.data(), back.size()));
+  EXPECT_EQ(back, (std::vector<uint8_t>{50, 100, 199, 128}));
+  d.alpha = DibAlpha::Premultiplied;
+  ASSERT_TRUE(c.get_dib({0, 0, 1, 1}, d, back.data(), back.size()));
+  EXPECT_EQ(back, (std::vector<uint8_t>{25, 50, 100, 128}));
+  d.alpha = DibAlpha::None;
+  ASSERT_TRUE(c.get_dib({0, 0, 1, 1}, d, back.data(), back.size()));
+  EXPECT_EQ(back, (std::vector<uint8_t>{25, 50, 100, 0}));
+}
+
 // ---------------------------------------------------------------------------
 // Reading DIBs back
 
