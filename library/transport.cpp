@@ -301,13 +301,15 @@ int32_t exchange(bool flush) {
     wait_until([&] { return load(&c.busy[index]) == 0; });
   }
 
+  request_header* reply = c.reply;
   reset_requests();
+  c.reply = reply;
   scrub_request_fifo(index);
 
-  int32_t result = load(&c.reply->count);
-  if (result == QE_FAILURE) return api_error_message(c.reply);
-  if (!command_skips_event_pull(static_cast<uint32_t>(c.reply->command))) qe_add_events_to_queue(0, 0, 0, 0);
-  qe_write_proto_ctrl(23, c.reply, &result, 1);
+  int32_t result = load(&reply->count);
+  if (result == QE_FAILURE) return api_error_message(reply);
+  if (!command_skips_event_pull(static_cast<uint32_t>(reply->command))) qe_add_events_to_queue(0, 0, 0, 0);
+  qe_write_proto_ctrl(23, reply, &result, 1);
   return result;
 }
 
