@@ -99,10 +99,11 @@ void install_crash_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  alignas(16) static char alt_stack[kAltStackSize];
   stack_t ss{};
-  ss.ss_sp = std::malloc(kAltStackSize);
+  ss.ss_sp = alt_stack;
   ss.ss_size = kAltStackSize;
-  if (ss.ss_sp) sigaltstack(&ss, nullptr);
+  sigaltstack(&ss, nullptr);
   struct sigaction sa{};
   sa.sa_sigaction = on_crash;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
