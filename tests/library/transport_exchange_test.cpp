@@ -318,13 +318,18 @@ TEST_F(Exchange, DebugSendsEachQueuedCommandAlone) {
   EXPECT_EQ(sends(), (std::vector<std::string>{"send 1", "send 1"}));
 }
 
+// Two queued requests of 41 arguments: 2 x (168 + 32) = 400 bytes.
+void queue_400_bytes() {
+  std::vector<intptr_t> args(41, 7);
+  ASSERT_EQ(qe::set_fkt(10, 41, args), 0);
+  ASSERT_EQ(qe::set_fkt(10, 41, args), 0);
+  ASSERT_EQ(_qe_get_queue_cnt(), 400);
+}
+
 TEST_F(Exchange, ACommandThatWouldLeaveLessThan500BytesGoesWithTheBatch) {
   start_peer(8, 1000, 240);
   ASSERT_EQ(connect({"filler"}), 1);
-  std::vector<intptr_t> args(41, 7);
-  EXPECT_EQ(qe::set_fkt(10, 41, args), 0);
-  EXPECT_EQ(qe::set_fkt(10, 41, args), 0);
-  EXPECT_EQ(_qe_get_queue_cnt(), 400);
+  queue_400_bytes();
   // Command 36 takes 204 bytes: 400 + 204 + 500 > 1000.
   EXPECT_EQ(_qe_set_fkt(36, 2, intptr_t{1}, intptr_t{2}), 36002);
   EXPECT_EQ(sends(), std::vector<std::string>{"send 3"});
@@ -333,9 +338,7 @@ TEST_F(Exchange, ACommandThatWouldLeaveLessThan500BytesGoesWithTheBatch) {
 TEST_F(Exchange, ATextThatDoesNotFitFlushesTheQueueFirst) {
   start_peer(8, 1000, 240);
   ASSERT_EQ(connect({"texter"}), 1);
-  std::vector<intptr_t> args(41, 7);
-  ASSERT_EQ(qe::set_fkt(10, 41, args), 0);
-  ASSERT_EQ(qe::set_fkt(10, 41, args), 0);
+  queue_400_bytes();
   std::u16string text(300, u't');  // 2 * 300 + 100 > 1000 - 400
   intptr_t address = qe::text_to_slot(5, text.c_str());
   EXPECT_EQ(sends(), std::vector<std::string>{"send 2"});
