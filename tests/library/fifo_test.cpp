@@ -147,7 +147,7 @@ struct TestArea {
   qe_fifo_header fifo;
 };
 static_assert(offsetof(TestArea, fifo) == 64);
-constexpr size_t kAreaSize = 64 + QE_FIFO_HEADER_SIZE + 256;
+constexpr size_t kAreaSize = 64 + QE_FIFO_HEADER_SIZE + 260;  // a multiple of 8
 
 TestArea* open_area() {
   ShmView v;
