@@ -1,5 +1,6 @@
 #include "fifo.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,21 @@ bool sem_take(const void* lock_or_name) {
   }
 }
 
+// getpid is a system call, and a costly one on some virtual machines; a
+// forked child learns its own.
+std::atomic<int32_t> cached_pid{0};
+
+int32_t self_pid() {
+  int32_t pid = cached_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const bool hooked = pthread_atfork(nullptr, nullptr, [] { cached_pid.store(0); }) == 0;
+    (void)hooked;
+    pid = static_cast<int32_t>(getpid());
+    cached_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
 std::atomic_ref<int32_t> word(int32_t& w) { return std::atomic_ref<int32_t>(w); }
 
 qe_fifo_header* as_fifo(const void* p) {
@@ -74,7 +90,7 @@ FifoAccess::FifoAccess(qe_fifo_header* fifo) : fifo_(fifo) {
   locked_ = sem_take(fifo->lock.name);
   auto busy = word(fifo->busy);
   auto owner = word(fifo->lock.owner);
-  const int32_t self = static_cast<int32_t>(getpid());
+  const int32_t self = self_pid();
   for (;;) {
     // The owner is named before the busy word is taken, so a holder that dies
     // inside leaves its pid behind.
