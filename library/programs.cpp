@@ -122,7 +122,7 @@ QE_API int qe_systemA(const char* command, int mode) {
     return -1;
   }
   if (wait_end) {
-    while (!qe::platform::reap_program(pid)) tsleep(k64ms);
+    while (!qe::platform::reap_program(pid)) tsleep(qe::k64ms);
     return 0;
   }
   if (!(mode & 2) && !before.empty()) qe::wait_for_registration(before, line);

@@ -1,8 +1,13 @@
 #include "tasks.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "api_area_server.h"
+#include "debug_channel.h"
+#include "modules.h"
+#include "signals.h"
 #include "handlers.h"
 #include "request_loop.h"
 #include "server/objects/task_registration.h"
@@ -61,6 +66,30 @@ int32_t deinit_appl(int32_t task) {
   if (g_current_task == task) g_current_task = 0;
   g_removing = false;
   return 0;
+}
+
+void server_shutdown() {
+  ServerArea& a = server_area();
+  for (int32_t i = 1; a.attached() && i < a.tasks(); ++i) {
+    task_entry* e = a.entry(i);
+    if (e->pid == -1 || e->pid == 0) continue;
+    if (e->pid > 0xffffff && !entry_name_is(*e, "QeLinkS")) continue;
+    if (entry_name_is(*e, "QeLinkC") || entry_name_is(*e, "Sarvint9")) continue;
+    char name[130];
+    entry_name(*e, name, sizeof name);
+    qe_dll_printf("Sarvint9: QE_SIG_KILL will be send to  process '%s'  ID=%ld !\n", name,
+                  static_cast<long>(e->pid));
+    if (task_module* m = a.module(i)) m->events.count = 0;
+    qe_kill(e->pid, QE_SIG_KILL);
+    e->pid = -1;
+    e->current_resource = -1;
+    a.header()->task_count -= 1;
+  }
+  if (a.attached()) {
+    a.detach();
+    qe_free_shared_memory("qeapi");
+  }
+  std::exit(0);
 }
 
 namespace handlers {

@@ -11,6 +11,9 @@ int set_current_task(int32_t task);
 // Removes task `task` from the table (command 174 and supervision). Returns 0.
 int32_t deinit_appl(int32_t task);
 
+// Ends the server: clients get signal 257, the area goes; exit code 0.
+[[noreturn]] void server_shutdown();
+
 // Live entries not named "qe_message" or "ZuDiveriz".
 int32_t count_client_tasks();
 

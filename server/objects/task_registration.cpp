@@ -15,6 +15,7 @@
 #include "server/core/command_table.h"
 #include "server/core/server.h"
 #include "signals.h"
+#include "text.h"
 
 namespace qe {
 namespace {
@@ -78,8 +79,9 @@ int32_t register_task(const char* name, int32_t pid, int32_t parent_pid) {
   uint8_t language_high = entry_bytes(e)[350], language_low = entry_bytes(e)[351];
   std::memset(e, 0, sizeof *e);
   e->pid = -1;
-  size_t n = 0;
-  for (; n < 127 && name[n]; ++n) e->name[n] = static_cast<unsigned char>(name[n]);
+  char short_name[128] = {};
+  std::strncpy(short_name, name, sizeof short_name - 1);
+  ansi_to_unicode(short_name, e->name);
   std::strncpy(e->display, server_state().display.c_str(), sizeof e->display - 1);
   std::memset(e->resources, 0xff, sizeof e->resources);
   entry_bytes(e)[350] = index == 0 ? language_high : 0;
