@@ -16,5 +16,6 @@ struct NoHandler {};
 #undef QE_COMMAND
 
 int32_t deinit_appl(Call& call);
+int32_t get_screen_size(Call& call);
 
 }  // namespace qe::handlers

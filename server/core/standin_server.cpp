@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "handlers.h"
+#include "heap.h"
+#include "request_loop.h"
+
 namespace qe {
 namespace {
 
@@ -67,4 +71,19 @@ void release_task_resources(int32_t) {}
 bool form_redraw_window_of_current_task(int32_t) { return false; }
 bool resource_shown(task_module*) { return false; }
 
+namespace handlers {
+
+// Width and height of the display through the two reply addresses; the colour
+// depth as result. An id in place of an address gets no reply.
+int32_t get_screen_size(Call& call) {
+  const MemoryDisplay& d = memory_display();
+  const int32_t values[2] = {d.width, d.height};
+  for (int k = 0; k < 2; ++k) {
+    if (!_qe_addr_check(call.arg[k])) continue;
+    if (!call.reply(call.arg[k], values[k])) return fail_request(kWrongAddress, __LINE__);
+  }
+  return 32;
+}
+
+}  // namespace handlers
 }  // namespace qe
