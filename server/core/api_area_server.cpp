@@ -238,7 +238,11 @@ int create_api_area(int argc, char** argv) {
       break;
     }
   }
+  // The library learns the area as every client's library does; the server is task 0.
+  api_comm_offsets library_view;
+  _qe_get_api_communication_parameters(&library_view);
   qe_set_task_table_id(reinterpret_cast<intptr_t>(a.entry(0)));
+  qe_set_task_table_id(0);
 
   activate_api_protocol(argc, argv);
   set_up_server_fifo();

@@ -17,6 +17,7 @@
 #include "modules.h"
 #include "options.h"
 #include "platform/named_mutex.h"
+#include "platform/spawn.h"
 #include "programs.h"
 #include "qe_types.h"
 #include "request_loop.h"
@@ -106,6 +107,15 @@ void fill_server_version(task_entry* server) {
 std::vector<int32_t>& started_programs() {
   static std::vector<int32_t> pids;
   return pids;
+}
+
+// Programs the server started are reaped once they end.
+void reap_started_programs() {
+  auto& pids = started_programs();
+  for (size_t i = 0; i < pids.size();) {
+    if (platform::reap_program(pids[i])) pids.erase(pids.begin() + static_cast<long>(i));
+    else ++i;
+  }
 }
 
 }  // namespace
@@ -222,6 +232,8 @@ void server_main(int argc, char** argv) {
   if (!first.empty()) start_program(first, false);
   _qe_set_system_wait_proc(nullptr);
 
+  // Supervision of the tasks comes later; meanwhile ended programs are reaped.
+  main_loop_hooks().supervise = reap_started_programs;
   set_current_task(0);
   update_display_list(1, argv[0]);
   reset_fonts();

@@ -78,3 +78,39 @@ TEST(ServerStart, AreaHeaderAndServerEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first program: registers itself as a raw client and stays until killed.
+QE_CHILD(first_program) {
+  const char* parent = std::getenv("QEPARENT");
+  if (!parent || std::strcmp(parent, "-1") != 0) return 2;
+  AreaView area;
+  if (!area.open(argv[0])) return 3;
+  RawClient client(area);
+  if (client.register_as("server_start_test") < 1) return 4;
+  ::pause();
+  return 0;
+}
+
+TEST(ServerStart, FirstProgramAfterDashE) {
+  std::string display = unique_display("first");
+  uint64_t start = qe::platform::ticks_us() / 1000;
+  ServerGuard server(display, {"-e", self_exe(), "--qe-child=first_program", display});
+  AreaView area;
+  ASSERT_TRUE(area.open(display));
+  int32_t found = -1;
+  for (int waited = 0; waited < 5000 && found < 0; waited += 10) {
+    for (int32_t i = 1; i < area.tasks(); ++i)
+      if (area.entry(i)->pid > 0 && area.entry(i)->registration_tick) found = i;
+    if (found < 0) qe::platform::sleep_ms(10);
+  }
+  ASSERT_GE(found, 1);
+  // Served while the start waits for it, not after the wait has run out.
+  EXPECT_LT(qe::platform::ticks_us() / 1000 - start, 2500u);
+  EXPECT_EQ(std::u16string(area.entry(found)->name), u"server_start_test");
+  pid_t child = area.entry(found)->pid;
+  ::kill(child, SIGKILL);
+}
+
+}  // namespace
