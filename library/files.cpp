@@ -174,6 +174,8 @@ QE_API int _qe_path_add(const qe_wchar* path, int id, int handle) {
   entry->handle = handle;
   entry->in_use = true;
   if (is_local_id(id)) g_ids_in_use.set(static_cast<size_t>(id));
+  // A time left for an earlier file of this id is not this file's.
+  std::erase_if(g_pending_times, [id](const PendingTime& p) { return p.id == id; });
   return id;
 }
 

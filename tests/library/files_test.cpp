@@ -121,8 +121,9 @@ TEST_F(FilesTest, ForeignAndClosedIdsFailWithoutTouchingAnything) {
                           nullptr),
               -1);
     EXPECT_EQ(size, 7);
-    if (id != -1)  // -1 sets by path
+    if (id != -1) {  // -1 sets by path
       EXPECT_EQ(qe_setfstatW(id, W(victim).c_str(), 0x400, 0, 0, 2000, 1, 1, 0, 0), -1);
+    }
     EXPECT_EQ(qe_close(id), -1);
   }
   ::close(raw);
@@ -239,6 +240,16 @@ TEST_F(FilesTest, TimeSetOnAnOpenFileAppearsAtClose) {
   EXPECT_NE(mtime_of(path), local_time(2001, 2, 3, 4, 5));
   EXPECT_EQ(qe_close(id), id);
   EXPECT_EQ(mtime_of(path), local_time(2001, 2, 3, 4, 5));
+
+  // A number freed without qe_close does not hand its time to the next file.
+  const int serial = open_with("freed", "");
+  ASSERT_EQ(qe_setfstatW(serial, W(dir.file("freed")).c_str(), -1, 0, 0, 1999, 1, 1, 0, 0), 0);
+  ::close(GET_COMM(serial));
+  ASSERT_EQ(_qe_path_free(serial, -1), 0);
+  const int next = open_with("next", "");
+  ASSERT_EQ(next, serial);
+  EXPECT_EQ(qe_close(next), next);
+  EXPECT_NE(mtime_of(dir.file("next")), local_time(1999, 1, 1, 0, 0));
 }
 
 TEST_F(FilesTest, YearsOfSetfstat) {
