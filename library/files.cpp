@@ -104,6 +104,38 @@ int register_fd(const qe_wchar* path, int fd) {
   return id;
 }
 
+// Moves `length` bytes with `step` (a read or a write at an offset into the
+// buffer): files until done or a call moves nothing, a serial port in one
+// call. `refused` is the result of a failing id check or a failed port call.
+// The protocol record after the call has kind `call_kind` + 1.
+template <typename Step>
+int transfer(int id, const void* buffer, int length, int refused, int call_kind, const char* function, Step step) {
+  const int32_t call[3] = {id, static_cast<int32_t>(reinterpret_cast<uintptr_t>(buffer)), length};
+  qe_write_proto_ctrl(call_kind, nullptr, call, 3);
+  int done = refused;
+  if (auto fd = checked_handle(id, function)) {
+    if (length < 0 || (length > 0 && !buffer)) {
+      fail(EINVAL);
+    } else {
+      const bool port = IS_COMM(id);
+      done = 0;
+      while (done < length) {
+        const ssize_t n = step(*fd, done, length - done);
+        if (n < 0 && errno == EINTR && !port) continue;
+        if (n < 0) {
+          fail(errno);
+          if (port) done = refused;
+        }
+        if (n > 0) done += static_cast<int>(n);
+        if (n <= 0 || port) break;
+      }
+    }
+  }
+  const int32_t result[3] = {done, qe_get_last_error(), 0};
+  qe_write_proto_ctrl(call_kind + 1, nullptr, result, 3);
+  return done;
+}
+
 }  // namespace
 
 std::optional<int> checked_handle(int id, const char* function) {
@@ -231,57 +263,17 @@ QE_API int qe_creatA(const char* path, int mode) {
 }
 
 QE_API int qe_read(int id, void* buffer, int length) {
-  const int32_t call[3] = {id, static_cast<int32_t>(reinterpret_cast<uintptr_t>(buffer)), length};
-  qe_write_proto_ctrl(kProtoReadCall, nullptr, call, 3);
-  int done = -1;
-  if (auto fd = checked_handle(id, "qe_read")) {
-    if (length < 0 || (length > 0 && !buffer)) {
-      fail(EINVAL);
-    } else if (IS_COMM(id)) {
-      // A serial port gives what its line has: one read.
-      const ssize_t n = ::read(*fd, buffer, static_cast<size_t>(length));
-      done = n < 0 ? fail(errno) : static_cast<int>(n);
-    } else {
-      done = 0;
-      auto* p = static_cast<char*>(buffer);
-      while (done < length) {
-        const ssize_t n = ::read(*fd, p + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(errno);
-        if (n <= 0) break;
-        done += static_cast<int>(n);
-      }
-    }
-  }
-  const int32_t result[3] = {done, qe_get_last_error(), 0};
-  qe_write_proto_ctrl(kProtoReadDone, nullptr, result, 3);
-  return done;
+  auto* p = static_cast<char*>(buffer);
+  return transfer(id, buffer, length, -1, kProtoReadCall, "qe_read", [p](int fd, int at, int n) {
+    return ::read(fd, p + at, static_cast<size_t>(n));
+  });
 }
 
 QE_API int qe_write(int id, const void* buffer, int length) {
-  const int32_t call[3] = {id, static_cast<int32_t>(reinterpret_cast<uintptr_t>(buffer)), length};
-  qe_write_proto_ctrl(kProtoWriteCall, nullptr, call, 3);
-  int done = 0;
-  if (auto fd = checked_handle(id, "qe_write")) {
-    if (length < 0 || (length > 0 && !buffer)) {
-      fail(EINVAL);
-    } else if (IS_COMM(id)) {
-      const ssize_t n = ::write(*fd, buffer, static_cast<size_t>(length));
-      done = n < 0 ? (fail(errno), 0) : static_cast<int>(n);
-    } else {
-      const auto* p = static_cast<const char*>(buffer);
-      while (done < length) {
-        const ssize_t n = ::write(*fd, p + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(errno);
-        if (n <= 0) break;
-        done += static_cast<int>(n);
-      }
-    }
-  }
-  const int32_t result[3] = {done, qe_get_last_error(), 0};
-  qe_write_proto_ctrl(kProtoWriteDone, nullptr, result, 3);
-  return done;
+  const auto* p = static_cast<const char*>(buffer);
+  return transfer(id, buffer, length, 0, kProtoWriteCall, "qe_write", [p](int fd, int at, int n) {
+    return ::write(fd, p + at, static_cast<size_t>(n));
+  });
 }
 
 QE_API long qe_lseek(int id, long offset, int whence) {
