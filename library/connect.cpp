@@ -494,7 +494,7 @@ QE_API int qe_init_appl(int argc, char** argv) {
   char tail[64];
   std::snprintf(tail, sizeof tail, "\",%ld) = %ld", static_cast<long>(argc), static_cast<long>(index));
   line += tail;
-  qe_write_proto_ctrl(18, nullptr, line.c_str(), -1);
+  qe_write_proto_ctrl(18, nullptr, reinterpret_cast<const int32_t*>(line.c_str()), -1);
   Connection& c = conn();
   if (!c.event) c.event = qe_alloc(96);
   api_set_event_ptr(c.event);
@@ -590,7 +590,7 @@ QE_API const char* qe_get_version_string(void) { return "Version 7.4.06 Rev 45";
 QE_API const char* qe_get_version_date(void) { return "03. 11. 2021"; }
 
 QE_API int qe_tsleep(int ms) {
-  qe_write_proto_ctrl(2, nullptr, &ms, 1);
+  qe_write_proto_ctrl(2, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
   uint64_t start = platform::ticks_us();
   if (ms < 0)
     tsleep(static_cast<uint32_t>(ms));

@@ -6,7 +6,6 @@
 
 extern "C" {
 
-int qe_write_proto_ctrl(int, const void*, const void*, int) { return -1; }
 int qe_enable_proto(int) { return 0; }
 int qe_add_events_to_queue(int, int, int, int) { return -1; }
 

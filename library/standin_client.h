@@ -8,8 +8,8 @@
 #include "qe_export.h"
 
 extern "C" {
-// One record of the API trace; -1 while the trace is off.
-int qe_write_proto_ctrl(int kind, const void* header, const void* data, int count);
+// One record of the API trace; -1 while the trace is off (defined with the file layer's stand-ins).
+QE_API int qe_write_proto_ctrl(int kind, const void* header, const int32_t* data, int count);
 // Points the protocol switch at entry 0 (1) or clears it (0).
 int qe_enable_proto(int on);
 // Drains the event fifo into the local event queue.

@@ -204,7 +204,7 @@ void trace_dialog_lines(const qe_wchar* text) {
   const qe_wchar* line = text;
   for (const qe_wchar* p = text;; ++p) {
     if (*p == 0 || *p == u'\r' || *p == u'\n') {
-      qe_write_proto_ctrl(69, nullptr, line, static_cast<int>(p - line));
+      qe_write_proto_ctrl(69, nullptr, reinterpret_cast<const int32_t*>(line), static_cast<int>(p - line));
       if (*p == 0) break;
       if (*p == u'\r' && p[1] == u'\n') ++p;
       line = p + 1;
@@ -324,7 +324,7 @@ int32_t work_modul(int32_t count) {
   }
   const uint32_t n = static_cast<uint32_t>(count) & 0xff;
   request_header* h = c.current;
-  qe_write_proto_ctrl(0, h, c.args, static_cast<int>(n));
+  qe_write_proto_ctrl(0, h, reinterpret_cast<const int32_t*>(c.args), static_cast<int>(n));
   h->command &= 0xff;
   const uint32_t cmd = static_cast<uint32_t>(h->command);
   c.reply = h;
