@@ -40,6 +40,17 @@ char16_t half_form(char16_t c) {
   return has ? static_cast<char16_t>(c - 0x0900 + 0xE000) : 0;
 }
 
+// A glyph the conjunct passes made from consonants: it still ends in a consonant,
+// so a consonant and virama in front of it take their half form.
+bool is_consonant_glyph(char16_t c) {
+  if (within(c, 0xE015, 0xE039) || within(c, 0xE058, 0xE05F) || within(c, 0xE300, 0xE3FE) ||
+      within(c, 0xE500, 0xE51C) || within(c, 0xE615, 0xE65F) || within(c, 0xE695, 0xE6DF))
+    return true;
+  return within(c, 0xE080, 0xE0FF) &&
+         std::binary_search(kBengaliHalfForms, kBengaliHalfForms + kBengaliHalfFormCount,
+                            static_cast<char16_t>(c - 0xE080 + 0x0980));
+}
+
 char16_t find_conjunct(const ConjunctPair* table, int count, char16_t base, char16_t c1, char16_t c2) {
   const ConjunctPair key{c1, c2};
   auto less = [](const ConjunctPair& a, const ConjunctPair& b) {
@@ -106,7 +117,7 @@ void join_at(Cluster& cl, int q, bool pass_b) {
       w[0] = half;
       cl.truncate(q + 1);
     }
-  } else if (is_indic_consonant(c2)) {
+  } else if (is_indic_consonant(c2) || is_consonant_glyph(c2)) {
     if (char16_t half = half_form(c1)) {
       w[0] = half;
       cl.erase(q + 1, 1);
