@@ -40,10 +40,12 @@ int to_display_order(qe_wchar* text, qe_wchar** converted, int** map, int flags)
 // after a reordered part is at the left, 0.
 int logical_to_visual_pos(const qe_wchar* text, int index);
 
-// Allocation used by to_display_order; null restores qe_alloc. Lets tests fail an
-// allocation of their choosing.
+// The heap to_display_order allocates from (its results too); nulls restore
+// qe_alloc and qe_free. Lets tests fail an allocation of their choosing and fuzzing
+// see every block's bounds.
 using DisplayOrderAlloc = void* (*)(long bytes);
-void set_display_order_alloc(DisplayOrderAlloc alloc);
+using DisplayOrderFree = void (*)(void* block);
+void set_display_order_heap(DisplayOrderAlloc alloc, DisplayOrderFree release);
 
 }  // namespace qe
 

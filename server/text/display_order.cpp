@@ -20,8 +20,15 @@ constexpr int kEscapeUnits = 4;
 constexpr int kIconUnits = 8;
 
 DisplayOrderAlloc g_alloc = nullptr;
+DisplayOrderFree g_free = nullptr;
 
 void* allocate(long bytes) { return g_alloc ? g_alloc(bytes) : qe_alloc(bytes); }
+void free_block(void* block) {
+  if (g_free)
+    g_free(block);
+  else
+    qe_free(block);
+}
 
 // A block of the checked heap, freed unless handed out.
 template <typename T>
@@ -29,7 +36,7 @@ class HeapArray {
  public:
   explicit HeapArray(long count) : p_(static_cast<T*>(allocate(std::max(count, 1L) * long{sizeof(T)}))) {}
   ~HeapArray() {
-    if (p_) qe_free(p_);
+    if (p_) free_block(p_);
   }
   HeapArray(const HeapArray&) = delete;
   HeapArray& operator=(const HeapArray&) = delete;
@@ -60,14 +67,20 @@ int escape_length(const qe_wchar* p) {
 // False for a text too long to index with int (after growing fourfold).
 bool scan_text(const qe_wchar* text, Scan& scan) {
   long i = 0;
-  while (text[i]) {
+  for (;;) {
     const char16_t c = text[i];
+    if (c < 0x0500 && c != kInlineIcon) {  // most units: one compare
+      if (c == 0) break;
+      ++i;
+      continue;
+    }
     if (within(c, 0x0900, 0x09FF)) scan.indic = true;
     if (within(c, 0x0500, 0x06FF) || within(c, 0xFB50, 0xFDFF) || within(c, 0xFE70, 0xFEFF))
       scan.right_to_left = true;
     i += escape_length(text + i);
     if (i > INT_MAX / 8) return false;
   }
+  if (i > INT_MAX / 8) return false;
   scan.length = static_cast<int>(i);
   return true;
 }
@@ -266,10 +279,13 @@ int logical_to_visual_pos(const qe_wchar* text, int index) {
   qe_wchar* converted = nullptr;
   // Shaped Indic text keeps its left-to-right caret, so only reordering counts.
   const int length = convert(text, &converted, nullptr, kRefuseIndic, nullptr);
-  if (converted) qe_free(converted);
+  if (converted) free_block(converted);
   return length > 0 && index == length ? 0 : index;
 }
 
-void set_display_order_alloc(DisplayOrderAlloc alloc) { g_alloc = alloc; }
+void set_display_order_heap(DisplayOrderAlloc alloc, DisplayOrderFree release) {
+  g_alloc = alloc;
+  g_free = release;
+}
 
 }  // namespace qe

@@ -275,12 +275,11 @@ TEST(ToDisplayOrder, AllocationFailureGivesZeroAndLeavesTheText) {
       qe_wchar* converted = nullptr;
       int* map = nullptr;
       g_fail_at = fail;
-      qe::set_display_order_alloc(failing_alloc);
-      const bool failed_one = true;
+      qe::set_display_order_heap(failing_alloc, nullptr);
       const int result = qe::to_display_order(text.data(), fail % 2 ? nullptr : &converted, &map, 1);
       const bool hit = g_fail_at < 0;
-      qe::set_display_order_alloc(nullptr);
-      if (hit && failed_one) {
+      qe::set_display_order_heap(nullptr, nullptr);
+      if (hit) {
         EXPECT_EQ(result, 0) << hex(input) << " failing allocation " << fail;
         EXPECT_EQ(converted, nullptr);
         EXPECT_EQ(map, nullptr);
