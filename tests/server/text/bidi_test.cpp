@@ -31,13 +31,17 @@ struct Converted {
   std::vector<int> map;
 };
 
+// The text in a block of exactly its units and terminator, so that a read past
+// the terminator is caught under AddressSanitizer.
+std::vector<qe_wchar> exact(const U& text) { return std::vector<qe_wchar>(text.c_str(), text.c_str() + text.size() + 1); }
+
 Converted convert(const U& input, int flags, bool want_map = false) {
-  U text = input;
+  std::vector<qe_wchar> text = exact(input);
   qe_wchar* converted = nullptr;
   int* map = nullptr;
   Converted c{};
   c.result = qe::to_display_order(text.data(), &converted, want_map ? &map : nullptr, flags);
-  EXPECT_EQ(text, input) << "a text with a converted copy stays as it is";
+  EXPECT_EQ(U(text.data()), input) << "a text with a converted copy stays as it is";
   if (converted) {
     c.made = true;
     c.text = U(converted);
@@ -112,10 +116,10 @@ TEST(ToDisplayOrder, Table) {
 
 TEST(ToDisplayOrder, InPlaceGivesTheSameText) {
   for (const OrderCase& c : kOrderCases) {
-    U text = c.text;
+    std::vector<qe_wchar> text = exact(c.text);
     EXPECT_EQ(qe::to_display_order(text.data(), nullptr, nullptr, c.flags), c.result) << c.name;
     U expected = c.display.empty() ? c.text : c.display;
-    EXPECT_EQ(hex(U(text.c_str())), hex(expected)) << c.name;
+    EXPECT_EQ(hex(U(text.data())), hex(expected)) << c.name;
   }
 }
 
@@ -164,7 +168,9 @@ TEST(ToDisplayOrder, BadIndicInputStaysDefined) {
       u"\u094D\u094D\u200D\u200C\u09CD",
       u"\u0915\u094D",
       u"\u0930\u094D",
-      U(u"\u0917\u094D", 0) + u"\u0917",
+      u"\u0915\u094D\u0937\u094D",
+      u"\u09B0\u09CD\u09B0\u09CD",
+      u"\u0930\u094D\u200D",
   };
   for (const U& text : cases) {
     const Converted got = convert(text, 0);
