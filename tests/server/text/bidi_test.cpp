@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/server/text/unit_text.h"
+
 #include "library/heap.h"
 
 namespace {
@@ -14,15 +16,7 @@ namespace {
 using qe::BidiClass;
 using U = std::u16string;
 
-std::string hex(const U& s) {
-  std::string out;
-  char buf[8];
-  for (char16_t c : s) {
-    std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
-    out += buf;
-  }
-  return out;
-}
+using qe::test::hex;
 
 struct Converted {
   int result;

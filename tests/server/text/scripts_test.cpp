@@ -4,21 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/server/text/unit_text.h"
+
 #include "server/text/scripts.h"
 
 namespace {
 
 using U = std::u16string;
 
-std::string hex(const U& s) {
-  std::string out;
-  char buf[8];
-  for (char16_t c : s) {
-    std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
-    out += buf;
-  }
-  return out;
-}
+using qe::test::hex;
 
 U shape(const U& cluster) {
   qe_wchar out[qe::kShapeBufferUnits];
