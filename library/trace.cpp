@@ -390,6 +390,19 @@ int write_ansi_line(const char* text) {
   return write_line(wide, true);
 }
 
+// Runs `write` as one protocol line while the protocol is on: never
+// re-entered (also not from inside a record), errno kept.
+template <typename Write>
+int protocol_line(Write write) {
+  if (t_in_line || t_in_record || !trace::switch_byte() || !*trace::switch_byte()) return -1;
+  t_in_line = t_in_record = true;
+  int saved_errno = errno;
+  int result = write();
+  errno = saved_errno;
+  t_in_line = t_in_record = false;
+  return result;
+}
+
 // OS-call lines are written with mask bit 11, for the server also with bit 5.
 bool os_lines_on() {
   State& s = state();
@@ -572,34 +585,28 @@ QE_API int qe_write_proto_ctrl(int kind, const void* header, const void* data, i
 }
 
 QE_API int qe_write_protoA(const char* format, ...) {
-  if (!format || t_in_line || !trace::switch_byte() || !*trace::switch_byte()) return -1;
-  t_in_line = true;
-  int saved_errno = errno;
-  char text[2000];
+  if (!format) return -1;
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
+  int result = protocol_line([&] {
+    char text[2000];
+    std::vsnprintf(text, sizeof text, format, ap);
+    return write_ansi_line(text);
+  });
   va_end(ap);
-  int result = t_in_record ? -1 : (t_in_record = true, write_ansi_line(text));
-  t_in_record = false;
-  errno = saved_errno;
-  t_in_line = false;
   return result;
 }
 
 QE_API int qe_write_protoW(const qe_wchar* format, ...) {
-  if (!format || t_in_line || !trace::switch_byte() || !*trace::switch_byte()) return -1;
-  t_in_line = true;
-  int saved_errno = errno;
-  thread_local qe_wchar text[2000];
+  if (!format) return -1;
   va_list ap;
   va_start(ap, format);
-  format_units(text, 1999, 0, format, ap);
+  int result = protocol_line([&] {
+    thread_local qe_wchar text[2000];
+    format_units(text, 1999, 0, format, ap);
+    return write_line(text, false);
+  });
   va_end(ap);
-  int result = t_in_record ? -1 : (t_in_record = true, write_line(text, false));
-  t_in_record = false;
-  errno = saved_errno;
-  t_in_line = false;
   return result;
 }
 
