@@ -7,15 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "fifo.h"
 #include "trace.h"
-
-// Until the fifo module declares them: the display mutex taken on a fifo's
-// lock record, and setting up a fifo header.
-extern "C" {
-QE_API int qe_sem_wait(void* lock);
-QE_API int qe_sem_release(void* lock);
-QE_API int qe_fifo_init(void* fifo, int32_t capacity);
-}
 
 namespace qe::trace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "api_area.h"
 #include "debug_channel.h"
 #include "display_name.h"
 #include "modules.h"
@@ -48,13 +49,12 @@ class Attachment {
 uint8_t* table_in_api_area(const Attachment& api, int* max_tasks) {
   const uint8_t* a = api.addr();
   if (!a || api.size() < 40) return nullptr;
-  int64_t tasks = get_i32(a + 4), data = get_i32(a + 16), events = get_i32(a + 24);
-  if (tasks <= 0 || tasks > 100000 || data < 0 || events < 0) return nullptr;
-  int64_t module = data + events + 168;
-  int64_t table = module + 252 + 85 * tasks;
-  if (table + static_cast<int64_t>(kEntrySize) * tasks > static_cast<int64_t>(api.size())) return nullptr;
-  *max_tasks = static_cast<int>(tasks);
-  return api.addr() + table;
+  int32_t tasks = get_i32(a + 4);
+  api_comm_offsets o;
+  long total = qe_calculate_api_communication_offsets(&o, tasks, get_i32(a + 36), get_i32(a + 24), get_i32(a + 16));
+  if (tasks <= 0 || total <= 0 || static_cast<size_t>(total) > api.size()) return nullptr;
+  *max_tasks = tasks;
+  return api.addr() + o.offset[9];
 }
 
 // The task list of the profile from the snapshot; false when there is none
