@@ -43,18 +43,18 @@ class DebugLineRing {
 /* Makes this process the channel's reader (creating "QePrintf" when needed);
    lines are kept in its ring and, with `echo`, also written there (the server
    started with "-debug" passes stderr). False when the module cannot be made. */
-bool debug_channel_open_reader(std::FILE* echo);
-void debug_channel_close_reader();
+QE_API bool debug_channel_open_reader(std::FILE* echo);
+QE_API void debug_channel_close_reader();
 /* Takes every waiting line into the reader's ring (and echo); the number of
    lines taken. Call it on message QE_MSG_DEBUG_LINE and now and then from the
    main loop. */
-int debug_channel_drain();
+QE_API int debug_channel_drain();
 /* The reader's ring (empty when this process is no reader). */
-const DebugLineRing& debug_channel_lines();
+QE_API const DebugLineRing& debug_channel_lines();
 
 /* Whether a process without a reader on the machine writes its lines to its
    own stderr (on by default); off, they are dropped. */
-void set_debug_channel_fallback(bool on);
+QE_API void set_debug_channel_fallback(bool on);
 
 /* Placement of the debug output: left, top, right, bottom in screen pixels,
    kept as four little-endian int32 in "debug.cfg" of the user directory. */
