@@ -160,6 +160,10 @@ int start_program(const std::string& line, bool keep_running) {
 void server_main(int argc, char** argv) {
   ServerState& st = server_state();
   InitAppl();
+  // "-debug" anywhere on the line, after "-e" too, shows the diagnostics of
+  // every program of the machine on the server's standard error.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-debug") == 0) debug_channel_open_reader(stderr);
   qe_dll_printf("Sarvint9 Server\n");
   qe_dll_printf("%s, %s, %s\n", kVersionString, kBuildDate, kBuildTime);
   st.start_ticks = qe_get_ticks();
