@@ -1,4 +1,4 @@
-// Plain stand-ins until the API protocol, the error reporting, the event
+// Plain stand-ins until the error reporting, the event
 // queue and the vector objects exist.
 #include "standin_client.h"
 
@@ -6,7 +6,6 @@
 
 extern "C" {
 
-int qe_enable_proto(int) { return 0; }
 int qe_add_events_to_queue(int, int, int, int) { return -1; }
 
 }  // extern "C"
