@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gfx/internal.h"
 #include "platform/gfx/raster.h"
 
 namespace qe::platform {
@@ -70,6 +71,12 @@ std::vector<Point> device_points(const Canvas& c, std::span<const Point> points)
 void paint_coverage(Canvas& c, Coverage& m, uint32_t value, Rop2 op) {
   m.normalize();
   if (m.empty()) return;
+  if (c.clip().rect_count() == 1) {
+    // The spans are cut to the clip already.
+    for (const gfx::Span& s : m.spans()) gfx::rop_row(c.surface(), s.x0, s.y, s.x1 - s.x0, value, op);
+    c.surface().mark_damage(m.extent());
+    return;
+  }
   for (const gfx::Span& s : m.spans()) c.write_span(s.y, s.x0, s.x1, value, op);
   Region damage(c.clip());
   damage.intersect(m.extent());
