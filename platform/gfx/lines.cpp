@@ -17,15 +17,6 @@
 
 namespace qe::platform::gfx {
 namespace {
-
-using i128 = __int128;
-
-constexpr i128 floor_div(i128 a, i128 b) {  // b > 0
-  const i128 q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-constexpr i128 ceil_div(i128 a, i128 b) { return -floor_div(-a, b); }
-
 // On/off runs of each style, starting lit.
 template <size_t N>
 constexpr std::array<bool, kPatternPeriod> pattern_of(const int (&runs)[N]) {

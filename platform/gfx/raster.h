@@ -16,6 +16,14 @@
 
 namespace qe::platform::gfx {
 
+// Exact rounding divisions for the rasterisers' arithmetic (b > 0).
+using i128 = __int128;
+constexpr i128 floor_div(i128 a, i128 b) {
+  const i128 q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+constexpr i128 ceil_div(i128 a, i128 b) { return -floor_div(-a, b); }
+
 struct Span {
   int32_t y;
   int32_t x0, x1;  // [x0, x1)

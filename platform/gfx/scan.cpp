@@ -12,15 +12,6 @@
 
 namespace qe::platform::gfx {
 namespace {
-
-using i128 = __int128;
-
-constexpr i128 floor_div(i128 a, i128 b) {  // b > 0
-  const i128 q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-constexpr i128 ceil_div(i128 a, i128 b) { return -floor_div(-a, b); }
-
 struct Edge {
   int64_t row0, row1;  // rows covered, inclusive
   // The first pixel column at or right of the crossing on the current row is

@@ -83,6 +83,18 @@ void paint_coverage(Canvas& c, Coverage& m, uint32_t value, Rop2 op) {
   c.surface().mark_damage(damage);
 }
 
+// Paints a shape: the brush's pixels less the pen's, then the pen's. `fill`
+// is only read with a solid brush.
+void paint_shape(Canvas& c, Coverage& fill, Coverage& pen) {
+  pen.normalize();
+  if (c.brush().style == BrushStyle::Solid) {
+    fill.normalize();
+    fill.subtract(pen);
+    paint_coverage(c, fill, c.pixel_value(c.brush().color), c.rop2());
+  }
+  paint_coverage(c, pen, c.pixel_value(c.pen().color), c.rop2());
+}
+
 }  // namespace
 
 void Canvas::move_to(Point p) {
@@ -111,14 +123,8 @@ void Canvas::polygon(std::span<const Point> points) {
   const std::vector<Point> path = device_points(*this, points);
   Coverage pen(clip_.bounds()), fill(clip_.bounds());
   trace(pen_, path, PathShape::Closed, 0, pen);
-  pen.normalize();
-  if (brush_.style == BrushStyle::Solid) {
-    gfx::fill_polygon(std::span<const Point>(path), fill);
-    fill.normalize();
-    fill.subtract(pen);
-    paint_coverage(*this, fill, pixel_value(brush_.color), rop2_);
-  }
-  paint_coverage(*this, pen, pixel_value(pen_.color), rop2_);
+  if (brush_.style == BrushStyle::Solid) gfx::fill_polygon(std::span<const Point>(path), fill);
+  paint_shape(*this, fill, pen);
 }
 
 void Canvas::rectangle(const Rect& box) {
@@ -128,16 +134,11 @@ void Canvas::rectangle(const Rect& box) {
   const Point corners[4] = {
       {b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1}, {b.left, b.bottom - 1}};
   trace(pen_, corners, PathShape::Closed, 0, pen);
-  pen.normalize();
-  if (brush_.style == BrushStyle::Solid) {
-    // Inside the outline, or all of the box without one.
-    const bool outlined = pen_.style != PenStyle::Null;
+  // Inside the outline, or all of the box without one.
+  const bool outlined = pen_.style != PenStyle::Null;
+  if (brush_.style == BrushStyle::Solid)
     add_box(outlined ? Rect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1} : b, fill);
-    fill.normalize();
-    fill.subtract(pen);
-    paint_coverage(*this, fill, pixel_value(brush_.color), rop2_);
-  }
-  paint_coverage(*this, pen, pixel_value(pen_.color), rop2_);
+  paint_shape(*this, fill, pen);
 }
 
 void Canvas::ellipse(const Rect& box) {
@@ -148,15 +149,11 @@ void Canvas::ellipse(const Rect& box) {
   if (outlined)
     gfx::ellipse_outline(b, nullptr, wide(pen_) ? nullptr : gfx::dash_pattern(pen_.style),
                          pen_.width, pen);
-  pen.normalize();
   if (brush_.style == BrushStyle::Solid) {
     gfx::ellipse_interior(b, fill);
     if (!outlined) gfx::ellipse_outline(b, nullptr, nullptr, 1, fill);
-    fill.normalize();
-    fill.subtract(pen);
-    paint_coverage(*this, fill, pixel_value(brush_.color), rop2_);
   }
-  paint_coverage(*this, pen, pixel_value(pen_.color), rop2_);
+  paint_shape(*this, fill, pen);
 }
 
 void Canvas::arc(const Rect& box, Point start, Point end) {

@@ -103,26 +103,24 @@ TEST(Polygon, TopLeftRuleAndOutline) {
   d.canvas.set_pen({PenStyle::Null});
   const Point square[] = {{2, 2}, {8, 2}, {8, 6}, {2, 6}};
   d.canvas.polygon(square);
-  // Centres on the left and top edges are inside, on the right and bottom outside.
-  EXPECT_EQ(d.pic({0, 0, 10, 8}), rows({"..........",
-                                        "..........",
-                                        "..oooooo..",
-                                        "..oooooo..",
-                                        "..oooooo..",
-                                        "..oooooo..",
-                                        "..........",
-                                        ".........."}));
+  // Centres on the left and top edges are inside, on the right and bottom
+  // outside; the pen's closed outline takes the right and bottom edges too.
+  const std::string brushed = d.pic({0, 0, 10, 8});
   d.canvas.set_pen({PenStyle::Solid, 1, Rgb{255, 255, 255}});
   d.canvas.polygon(square);
-  // The pen's closed outline takes the right and bottom edges too.
-  EXPECT_EQ(d.pic({0, 0, 10, 8}), rows({"..........",
-                                        "..........",
-                                        "..#######.",
-                                        "..#ooooo#.",
-                                        "..#ooooo#.",
-                                        "..#ooooo#.",
-                                        "..#######.",
-                                        ".........."}));
+  const std::string outlined = d.pic({0, 0, 10, 8});
+  const char* want[][2] = {{"..........", ".........."},
+                           {"..........", ".........."},
+                           {"..oooooo..", "..#######."},
+                           {"..oooooo..", "..#ooooo#."},
+                           {"..oooooo..", "..#ooooo#."},
+                           {"..oooooo..", "..#ooooo#."},
+                           {"..........", "..#######."},
+                           {"..........", ".........."}};
+  for (size_t y = 0; y < 8; ++y) {
+    EXPECT_EQ(brushed.substr(y * 11, 10), want[y][0]) << "row " << y;
+    EXPECT_EQ(outlined.substr(y * 11, 10), want[y][1]) << "row " << y;
+  }
 }
 
 TEST(Polygon, NeighboursShareNoPixel) {
