@@ -348,7 +348,9 @@ class Canvas {
   // raster operation applies once per pixel and call: each call rasterises
   // its pen pixels into one coverage mask and its brush pixels into another
   // (less the pen's), so drawing anything twice in Rop2::Xor restores the
-  // surface. Points are logical; the pen's pixels are centred on them.
+  // surface. Points are logical; the pen's pixels are centred on them. Boxes
+  // with left > right or top > bottom are put in order first; an empty box
+  // draws nothing.
  public:
   void set_pen(const Pen& p) { pen_ = p; }
   const Pen& pen() const { return pen_; }
@@ -376,8 +378,7 @@ class Canvas {
   void polygon(std::span<const Point> points);
   // The pen outlines the border pixels of the box (right and bottom edges
   // excluded, like every Rect), the brush fills what lies inside the outline,
-  // the whole box under a null pen. A box with left > right or top > bottom
-  // is put in order first; an empty one draws nothing.
+  // the whole box under a null pen.
   void rectangle(const Rect& box);
   // The ellipse fitted into the box: its outline touches the box's four
   // sides from inside and is symmetric about both centre lines.
