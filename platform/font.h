@@ -14,12 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "platform/gfx.h"
 
 namespace qe::platform {
-
-class Canvas;
-class Surface;
 
 // Windows character sets as LOGFONT and TEXTMETRIC carry them.
 inline constexpr uint8_t kAnsiCharset = 0;
