@@ -6,6 +6,36 @@
 #include "platform/gfx/internal.h"
 
 namespace qe::platform {
+namespace {
+
+// OVER of an opaque colour through coverage a: (c * a + d * (255 - a)) / 255
+// per channel, rounded, two channels at a time.
+uint32_t over(uint32_t src, uint32_t dst, uint32_t a) {
+  const uint32_t ia = 255 - a;
+  uint32_t rb = (src & 0xff00ffu) * a + (dst & 0xff00ffu) * ia + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+  uint32_t ag = ((src >> 8) & 0xff00ffu) * a + ((dst >> 8) & 0xff00ffu) * ia + 0x800080u;
+  ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+  return rb | ag;
+}
+
+// 32-bit premultiplied or opaque targets take a plain loop: glyphs are small,
+// and setting up the engine costs more than their pixels.
+void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
+  // Without branches the loop vectorises; coverage 0 keeps the stored value.
+  const uint32_t fill = d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
+  const int32_t w = int32_t(b.width());
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    uint32_t* __restrict row = reinterpret_cast<uint32_t*>(d.row(y)) + b.left;
+    const uint8_t* __restrict m = mask.row(my + y - b.top) + mx;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t a = m[x], t = row[x];
+      row[x] = a ? over(src, t | fill, a) : t;
+    }
+  }
+}
+
+}  // namespace
 
 void Canvas::draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect) {
   if (mask.format() != PixelFormat::A8) return;
@@ -19,9 +49,10 @@ void Canvas::draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect
   pixman_image_t* mi = SurfaceAccess::image(mask);
   pixman_image_t* di = SurfaceAccess::image(d);
   pixman_image_t* solid = nullptr;
-  // The engine blends premultiplied targets and those without alpha; straight
-  // alpha and colour tables go through the row codecs.
-  if (mi && di && df != PixelFormat::Argb8888 && df != PixelFormat::Index8) {
+  const bool plain = df == PixelFormat::Xrgb8888 || df == PixelFormat::Argb8888Premul;
+  // The engine blends the other premultiplied targets and those without alpha;
+  // straight alpha and colour tables go through the row codecs.
+  if (!plain && mi && di && df != PixelFormat::Argb8888 && df != PixelFormat::Index8) {
     const pixman_color_t pc{uint16_t(c.r * 257), uint16_t(c.g * 257), uint16_t(c.b * 257), 0xffff};
     solid = pixman_image_create_solid_fill(&pc);
   }
@@ -31,7 +62,9 @@ void Canvas::draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect
   for_each_visible(plan.dst, [&](const Rect& b) {
     const int32_t w = int32_t(b.width()), h = int32_t(b.height());
     const int32_t mx = int32_t(b.left + plan.dx), my = int32_t(b.top + plan.dy);
-    if (solid) {
+    if (plain) {
+      blend_32(d, b, mask, mx, my, src);
+    } else if (solid) {
       pixman_image_composite32(PIXMAN_OP_OVER, solid, mi, di, 0, 0, mx, my, b.left, b.top, w, h);
     } else {
       buf.resize(size_t(w));
@@ -39,22 +72,14 @@ void Canvas::draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect
         const uint8_t* m = mask.row(my + y) + mx;
         gfx::load_row(d, b.left, b.top + y, w, buf.data());
         gfx::convert_alpha(buf.data(), w, df, PixelFormat::Argb8888Premul);
-        for (int32_t x = 0; x < w; ++x) {
-          const uint32_t a = m[x], t = buf[size_t(x)];
-          if (a == 0) continue;
-          uint32_t out = 0;
-          for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t s = gfx::mul_un8((src >> shift) & 0xff, a);
-            const uint32_t o = s + gfx::mul_un8((t >> shift) & 0xff, 255 - a);
-            out |= std::min<uint32_t>(o, 255) << shift;
-          }
-          buf[size_t(x)] = out;
-        }
+        for (int32_t x = 0; x < w; ++x)
+          if (m[x]) buf[size_t(x)] = over(src, buf[size_t(x)], m[x]);
         gfx::convert_alpha(buf.data(), w, PixelFormat::Argb8888Premul, df);
         gfx::store_row(d, b.left, b.top + y, w, buf.data());
       }
     }
-    d.mark_damage(b);
+    // Text often lands on damage already marked; uniting costs more than asking.
+    if (!d.damage().contains(b)) d.mark_damage(b);
   });
   if (solid) pixman_image_unref(solid);
 }
