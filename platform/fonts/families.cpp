@@ -125,16 +125,8 @@ void collect_private(std::map<std::string, Candidate>* out) {
 void read_pitch_and_family(const std::string& file, int index, FontFamily* f) {
   auto face = open_face(file, index);
   if (!face) return;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face->ft, FT_SFNT_OS2));
   const bool fixed = (f->pitch_and_family & 3) == 1 || FT_IS_FIXED_WIDTH(face->ft);
-  uint8_t family = 0;
-  if (fixed) {
-    family = kFamilyModern;
-  } else if (os2 && os2->version != 0xffff) {
-    if (os2->panose[0] == 2) family = os2->panose[1] >= 11 && os2->panose[1] <= 15 ? kFamilySwiss : kFamilyRoman;
-    if (os2->panose[0] == 3) family = kFamilyScript;
-    if (os2->panose[0] == 4 || os2->panose[0] == 5) family = kFamilyDecorative;
-  }
+  const uint8_t family = family_bits(face->ft, fixed);
   f->pitch_and_family = uint8_t((fixed ? 1 : 2) | family);
   if (face->winfnt) {
     // FNT: pitch bit 0 set means variable pitch; LOGFONT wants 1 fixed, 2 variable.

@@ -81,6 +81,10 @@ struct Sizing {
 // out of range.
 [[nodiscard]] bool size_face(const Face& face, const FontRequest& r, const Match& m, Sizing* out);
 
+// The family bits of pitch and family (kFamilyRoman...) from OS/2's PANOSE and
+// family class; fixed-pitch faces are kFamilyModern.
+uint8_t family_bits(FT_Face f, bool fixed);
+
 // Case-insensitive ASCII comparison, as Windows compares face names.
 bool same_name(std::string_view a, std::string_view b);
 

@@ -32,27 +32,6 @@ int32_t scaled(int64_t v, int64_t ppem, int64_t em) {
   return int32_t(std::llround(double(v) * double(ppem) / double(em)));
 }
 
-uint8_t family_bits(const TT_OS2* os2, bool fixed) {
-  if (fixed) return kFamilyModern;
-  if (!os2) return 0;
-  switch (os2->panose[0]) {
-    case 2:  // Latin text: by serif style
-      if (os2->panose[1] >= 11 && os2->panose[1] <= 15) return kFamilySwiss;
-      if (os2->panose[1] >= 2 && os2->panose[1] <= 10) return kFamilyRoman;
-      break;
-    case 3: return kFamilyScript;
-    case 4:
-    case 5: return kFamilyDecorative;
-    default: break;
-  }
-  switch (os2->sFamilyClass >> 8) {
-    case 1: case 2: case 3: case 4: case 5: case 7: return kFamilyRoman;
-    case 8: return kFamilySwiss;
-    case 10: return kFamilyScript;
-    case 9: case 12: return kFamilyDecorative;
-    default: return 0;
-  }
-}
 
 bool size_scalable(const Face& face, const FontRequest& r, const Match& m, Sizing* out) {
   FT_Face f = face.ft;
@@ -120,7 +99,7 @@ bool size_scalable(const Face& face, const FontRequest& r, const Match& m, Sizin
   FT_ULong glyf = 0;
   const bool truetype = FT_Load_Sfnt_Table(f, TTAG_glyf, 0, nullptr, &glyf) == 0;
   tm.pitch_and_family = uint8_t((fixed ? 0 : kPitchVariable) | kPitchVector |
-                                (truetype ? kPitchTrueType : 0) | family_bits(os2, fixed));
+                                (truetype ? kPitchTrueType : 0) | family_bits(f, fixed));
 
   const uint32_t pages = os2 && os2->ulCodePageRange1 ? os2->ulCodePageRange1 : 1;  // no OS/2: Latin 1
   if (face.symbol)
@@ -140,6 +119,15 @@ bool size_scalable(const Face& face, const FontRequest& r, const Match& m, Sizin
   out->strike_size = std::max(1, scaled(st_size, ppem, em));
   out->strike_top = scaled(st_pos, ppem, em);
   return true;
+}
+
+// Bitmap faces grow bold by one column, reported as overhang.
+void embolden_bitmap(Sizing* out) {
+  out->bold_extra = 1;
+  out->tm.overhang = 1;
+  out->tm.ave_char_width += 1;
+  out->tm.max_char_width += 1;
+  out->tm.weight = 700;
 }
 
 void size_winfnt(const FT_WinFNT_HeaderRec& h, const FontRequest& r, const Match& m, Sizing* out) {
@@ -162,13 +150,7 @@ void size_winfnt(const FT_WinFNT_HeaderRec& h, const FontRequest& r, const Match
   tm.pitch_and_family = h.pitch_and_family;
   tm.charset = h.charset;
   out->ppem = h.pixel_height - h.internal_leading;
-  if (m.synthetic_bold) {
-    out->bold_extra = 1;
-    tm.overhang = 1;
-    tm.ave_char_width += 1;
-    tm.max_char_width += 1;
-    tm.weight = 700;
-  }
+  if (m.synthetic_bold) embolden_bitmap(out);
   out->underline_top = 1;
   out->strike_top = (h.ascent - h.internal_leading) / 2;
 }
@@ -199,19 +181,37 @@ bool size_bitmap(const Face& face, const FontRequest& r, const Match& m, Sizing*
   tm.italic = r.italic || (f->style_flags & FT_STYLE_FLAG_ITALIC);
   tm.pitch_and_family = FT_IS_FIXED_WIDTH(f) ? kFamilyModern : kPitchVariable;
   out->ppem = sm.y_ppem;
-  if (m.synthetic_bold) {
-    out->bold_extra = 1;
-    tm.overhang = 1;
-    tm.ave_char_width += 1;
-    tm.max_char_width += 1;
-    tm.weight = 700;
-  }
+  if (m.synthetic_bold) embolden_bitmap(out);
   out->underline_top = 1;
   out->strike_top = tm.ascent / 3;
   return true;
 }
 
 }  // namespace
+
+uint8_t family_bits(FT_Face f, bool fixed) {
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  if (os2 && os2->version == 0xffff) os2 = nullptr;
+  if (fixed) return kFamilyModern;
+  if (!os2) return 0;
+  switch (os2->panose[0]) {
+    case 2:  // Latin text: by serif style
+      if (os2->panose[1] >= 11 && os2->panose[1] <= 15) return kFamilySwiss;
+      if (os2->panose[1] >= 2 && os2->panose[1] <= 10) return kFamilyRoman;
+      break;
+    case 3: return kFamilyScript;
+    case 4:
+    case 5: return kFamilyDecorative;
+    default: break;
+  }
+  switch (os2->sFamilyClass >> 8) {
+    case 1: case 2: case 3: case 4: case 5: case 7: return kFamilyRoman;
+    case 8: return kFamilySwiss;
+    case 10: return kFamilyScript;
+    case 9: case 12: return kFamilyDecorative;
+    default: return 0;
+  }
+}
 
 bool size_face(const Face& face, const FontRequest& r, const Match& m, Sizing* out) {
   FT_WinFNT_HeaderRec h;
