@@ -313,6 +313,7 @@ class Canvas {
   // no pixels and needs repainting.
   [[nodiscard]] Region scroll(const Rect& area, int32_t dx, int32_t dy);
 
+  void draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect);  // A8 mask in the text colour, OVER
   // For the raster primitives: writes stored value `value` over device row y,
   // columns [x0, x1), cut by the clip, combined with the old pixels by `op`.
   // Marks no damage: callers mark their bounding box once.
