@@ -1,7 +1,7 @@
-// Fuzz harness of to_display_order (libFuzzer). Not part of the test suite; built
+// Fuzz harness of to_display_order (libFuzzer). Built with -DQE_FUZZ=ON (tests/fuzz), or
 // by hand, for example:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ilibrary \
-//     tests/server/text/display_order_fuzz.cpp server/text/*.cpp -Lbuild/bin -lqe_zer6 \
+//     tests/fuzz/display_order_fuzz.cpp server/text/*.cpp -Lbuild/bin -lqe_zer6 \
 //     -Wl,-rpath,$PWD/build/bin -o display_order_fuzz && ./display_order_fuzz -max_total_time=60
 // Blocks come from malloc so that every bound is checked, and the text is exactly
 // as long as its units and terminator.
