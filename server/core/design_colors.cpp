@@ -147,10 +147,9 @@ int32_t resolve_held(int32_t value) {
   return index;
 }
 
+// One release per allocation: entries of equal colours are shared and counted.
 void release_held_entries() {
   std::vector<int32_t>& held = held_entries();
-  std::sort(held.begin(), held.end());
-  held.erase(std::unique(held.begin(), held.end()), held.end());
   DisplayPalette& p = display_palette();
   if (!p.fixed())
     for (int32_t index : held) p.free_entry(index);
