@@ -121,15 +121,17 @@ LineResult set_line(int fd, const LineSettings& s) {
       break;
     case Handshake::None: break;
   }
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) return LineResult::Refused;
-  // tcsetattr succeeds when any one change took: check that all did, and put
-  // the line back as it was otherwise.
+  // tcsetattr reports success when any one change took, and a driver may
+  // keep its own framing (a pseudo-terminal always has 8 bits, no parity):
+  // what did not take puts the whole line back as it was.
+  const bool set = ::tcsetattr(fd, TCSANOW, &t) == 0;
+  const int error = set ? EINVAL : errno;
   constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CSTOPB;
   termios now{};
-  if (::tcgetattr(fd, &now) == 0 &&
-      ((now.c_cflag & kFraming) != (t.c_cflag & kFraming) || ::cfgetospeed(&now) != speed)) {
+  if (!set || ::tcgetattr(fd, &now) != 0 || (now.c_cflag & kFraming) != (t.c_cflag & kFraming) ||
+      ::cfgetospeed(&now) != speed) {
     ::tcsetattr(fd, TCSANOW, &before);
-    errno = EINVAL;
+    errno = error;
     return LineResult::Refused;
   }
   modem_line(fd, TIOCM_DTR, true);
