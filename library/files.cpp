@@ -15,6 +15,7 @@
 #include "files_internal.h"
 #include "heap.h"
 #include "last_error.h"
+#include "serial.h"
 #include "text.h"
 
 namespace qe {
@@ -177,8 +178,8 @@ extern "C" {
 int IS_COMM(int id) {
   const FileEntry* e = find_entry(id);
   if (!e || e->handle < 0) return 0;
-  const std::u16string& p = e->path;
-  return p.size() >= 3 && (p.compare(0, 3, u"COM") == 0 || p.compare(0, 3, u"com") == 0);
+  // A port name, not any file whose name begins with "com".
+  return serial_port_number(e->path) != 0;
 }
 
 int GET_COMM(int id) {
@@ -223,6 +224,10 @@ QE_API int _qe_path_free(int id, int handle) {
 
 QE_API int qe_openW(const qe_wchar* path, int mode) {
   proto_call("qe_open", path, {mode});
+  if (_qe_addr_check(reinterpret_cast<intptr_t>(path)) && serial_port_number(path) != 0) {
+    const int fd = qec_open(text8(path).c_str());
+    return static_cast<int>(proto_return(fd < 0 ? -1 : register_fd(path, fd)));
+  }
   auto native = native_path(path);
   if (!native) return static_cast<int>(proto_return(-1));
   mode = normal_mode(mode);
@@ -264,15 +269,15 @@ QE_API int qe_creatA(const char* path, int mode) {
 
 QE_API int qe_read(int id, void* buffer, int length) {
   auto* p = static_cast<char*>(buffer);
-  return transfer(id, buffer, length, -1, kProtoReadCall, "qe_read", [p](int fd, int at, int n) {
-    return ::read(fd, p + at, static_cast<size_t>(n));
+  return transfer(id, buffer, length, -1, kProtoReadCall, "qe_read", [p, id](int fd, int at, int n) {
+    return IS_COMM(id) ? static_cast<ssize_t>(qec_read(fd, p + at, n)) : ::read(fd, p + at, static_cast<size_t>(n));
   });
 }
 
 QE_API int qe_write(int id, const void* buffer, int length) {
   const auto* p = static_cast<const char*>(buffer);
-  return transfer(id, buffer, length, 0, kProtoWriteCall, "qe_write", [p](int fd, int at, int n) {
-    return ::write(fd, p + at, static_cast<size_t>(n));
+  return transfer(id, buffer, length, 0, kProtoWriteCall, "qe_write", [p, id](int fd, int at, int n) {
+    return IS_COMM(id) ? static_cast<ssize_t>(qec_write(fd, p + at, n)) : ::write(fd, p + at, static_cast<size_t>(n));
   });
 }
 
@@ -303,8 +308,10 @@ QE_API int qe_close(int id) {
     // The protocol line of the id check says why; a pending time stays unused.
     return static_cast<int>(proto_return(-1));
   }
+  const bool port = IS_COMM(id);
   _qe_path_free(id, -1);
   apply_pending_time(id, *fd);
+  if (port) return static_cast<int>(proto_return(qec_close(*fd) == 0 ? id : -1));
   if (*fd >= 0 && ::close(*fd) != 0 && errno != EINTR) return static_cast<int>(proto_return(fail(errno)));
   return static_cast<int>(proto_return(id));
 }

@@ -20,7 +20,8 @@ extern "C" {
 // station cannot be reached.
 QE_API int qe_open_connectionW(const qe_wchar* path);
 
-// A serial port's id: its entry has a handle and a path beginning "COM" or "com".
+// A serial port's id: its entry has a handle and its path is a port name
+// ("COMn" or "comn", see serial.h).
 int IS_COMM(int id);
 // The entry's handle, or -1.
 int GET_COMM(int id);

@@ -3,11 +3,9 @@
 #ifndef QE_SERVER_TEXT_SCRIPTS_H
 #define QE_SERVER_TEXT_SCRIPTS_H
 
+#include "library/dirs.h"
 #include "library/qe_types.h"
 #include "server/text/script_tables.h"
-
-// The start of a uniform binary search over `count` sorted entries (client library).
-extern "C" int qe_calculate_binary_search_size(int count);
 
 namespace qe {
 
