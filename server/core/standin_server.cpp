@@ -59,7 +59,6 @@ int open_display(int, char**) {
 void choose_theme() {}
 void apply_design_colors() {}
 void change_language(int32_t) {}
-void update_display_list(int, const char*) {}
 void reset_fonts() {}
 void install_exception_report() {}
 int32_t lang_id_of(const char*) { return -1; }

@@ -21,7 +21,6 @@ int open_display(int argc, char** argv);
 void choose_theme();
 void apply_design_colors();
 void change_language(int32_t language);
-void update_display_list(int add, const char* name);
 void reset_fonts();
 void install_exception_report();
 int32_t lang_id_of(const char* name);  // -1 when unknown
