@@ -53,7 +53,7 @@ TEST_F(ObjectCommands, CreateDescribeRenameAndFree) {
   int32_t n = call(kRsCreat, {slot_address(3), task, 0}, "forms/main", 3);
   ASSERT_EQ(n, 0);
   EXPECT_EQ(area_.entry(task)->resources[0], 0);
-  EXPECT_EQ(call(kRsName, {}), 0);
+  EXPECT_EQ(call(kRsName, {0}), 0);  // an empty request has no argument words to lay out
 
   int32_t t = call(kObjInsert, {-1, 13, 0, -1, slot_address(7), -1, -1}, "Main", 7);
   EXPECT_EQ(t, 0);
