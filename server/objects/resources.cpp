@@ -428,22 +428,6 @@ void free_all_resources() {
 
 namespace {
 
-#pragma pack(push, 1)
-struct display_entry {
-  char display[64];
-  char server[32];
-  int32_t pid;  // 0 or -1: free
-};
-struct display_list {
-  int32_t marker;  // 1
-  int32_t count;
-  display_entry entry[20];
-};
-#pragma pack(pop)
-static_assert(sizeof(display_entry) == 100);
-static_assert(sizeof(display_list) == 2008);
-static_assert(offsetof(display_list, entry) == 8);
-
 bool g_display_exit_hook = false;
 std::string g_listed_name;
 

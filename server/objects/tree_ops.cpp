@@ -326,20 +326,37 @@ void remove_etext(int32_t i) {
     if (g.state_descs[d].etext > i) --g.state_descs[d].etext;
 }
 
-// Removes the dialogue section "#n#" up to the next '#' followed by a digit.
+// The section "#n#" of a dialogue text: [from, to), to being the next '#'
+// followed by a digit or the end; the body starts behind the marker.
+bool find_dialog_section(const std::u16string& s, int32_t n, size_t* from, size_t* body, size_t* to) {
+  std::string m = "#" + std::to_string(n) + "#";
+  *from = s.find(std::u16string(m.begin(), m.end()));
+  if (*from == std::u16string::npos) return false;
+  *body = *from + m.size();
+  *to = *body;
+  while (*to < s.size() && !(s[*to] == u'#' && *to + 1 < s.size() && s[*to + 1] >= u'0' && s[*to + 1] <= u'9')) ++*to;
+  return true;
+}
+
 void remove_dialog_section(int32_t n) {
   char16_t* text = rsc().dialog_text;
   if (!text) return;
-  char marker[24];
-  std::snprintf(marker, sizeof marker, "#%ld#", static_cast<long>(n));
-  std::u16string s(text), m(marker, marker + std::strlen(marker));
-  size_t from = s.find(m);
-  if (from == std::u16string::npos) return;
-  size_t to = from + m.size();
-  while (to < s.size() && !(s[to] == u'#' && to + 1 < s.size() && s[to + 1] >= u'0' && s[to + 1] <= u'9')) ++to;
+  std::u16string s(text);
+  size_t from, body, to;
+  if (!find_dialog_section(s, n, &from, &body, &to)) return;
   if (to == s.size() && to > from && s[to - 1] == u'\n') --to;
   s.erase(from, to - from);
   std::memcpy(text, s.c_str(), (s.size() + 1) * sizeof(char16_t));
+}
+
+// Frees side record i of a table and closes the gap; later indices of `type` follow.
+template <typename T, typename F>
+void remove_side_record(T* table, int32_t& count, int32_t i, F release, int16_t type) {
+  if (!table || i < 0 || i >= count) return;
+  release(&table[i]);
+  array_remove_range(table, i, 1, count);
+  --count;
+  renumber_type_index(type, i);
 }
 
 obj_rec* find_in_tree(int32_t tree, bool (*pred)(const obj_rec*, int32_t), int32_t arg) {
@@ -375,39 +392,16 @@ void delete_side_data(obj_rec* r) {
   RscGlobals& g = rsc();
   int32_t i = r->structur;
   switch (r->typ) {
-    case QE_L_BOX:
-      if (i >= 0 && i < g.list_count) {
-        free_list_rec(&g.lists[i]);
-        array_remove_range(g.lists, i, 1, g.list_count);
-        --g.list_count;
-        renumber_type_index(QE_L_BOX, i);
-      }
-      break;
+    case QE_L_BOX: remove_side_record(g.lists, g.list_count, i, free_list_rec, QE_L_BOX); break;
     case QE_I_BOX: free_ltext_rec(i); break;
-    case QE_G_BOX:
-      if (i >= 0 && i < g.gbox_count) {
-        free_gbox_rec(&g.gboxes[i]);
-        array_remove_range(g.gboxes, i, 1, g.gbox_count);
-        --g.gbox_count;
-        renumber_type_index(QE_G_BOX, i);
-      }
-      break;
+    case QE_G_BOX: remove_side_record(g.gboxes, g.gbox_count, i, free_gbox_rec, QE_G_BOX); break;
     case QE_BITMAP:
-      if (i >= 0 && i < g.image_count) {
-        free_image_rec(&g.images[i]);
-        array_remove_range(g.images, i, 1, g.image_count);
-        --g.image_count;
-        renumber_type_index(QE_BITMAP, i);
-      }
+      remove_side_record(g.images, g.image_count, i, free_image_rec, QE_BITMAP);
       r->structur = r->text = -1;
       break;
     case QE_BICON: case QE_ICON:
-      if (!(r->attr & (kAttrImageFromPool | kAttrVectorFromPool)) && i >= 0 && i < g.icon_count) {
-        checked_free(g.icons[i].data);
-        array_remove_range(g.icons, i, 1, g.icon_count);
-        --g.icon_count;
-        renumber_type_index(QE_ICON, i);
-      }
+      if (!(r->attr & (kAttrImageFromPool | kAttrVectorFromPool)))
+        remove_side_record(g.icons, g.icon_count, i, [](icon_entry* e) { checked_free(e->data); }, QE_ICON);
       break;
     case QE_SUB_MENU: {
       obj_rec* head = tree_head(r);
@@ -544,12 +538,9 @@ std::u16string dialog_section(int32_t n) {
   const char16_t* text = rsc().dialog_text;
   if (!text) return {};
   std::u16string s(text);
-  std::string m = "#" + std::to_string(n) + "#";
-  size_t from = s.find(std::u16string(m.begin(), m.end()));
-  if (from == std::u16string::npos) return {};
-  size_t to = from + m.size();
-  while (to < s.size() && !(s[to] == u'#' && to + 1 < s.size() && s[to + 1] >= u'0' && s[to + 1] <= u'9')) ++to;
-  return s.substr(from + m.size(), std::min<size_t>(to - from - m.size(), 10000));
+  size_t from, body, to;
+  if (!find_dialog_section(s, n, &from, &body, &to)) return {};
+  return s.substr(body, std::min<size_t>(to - body, 10000));
 }
 
 void take_snapshot(Snapshot& s, obj_rec* r, int32_t src_rsc, int32_t flags) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/objects/resources.h"
 #include "tests/server/server_support.h"
 
 using namespace qe::test;
@@ -101,17 +102,8 @@ TEST_F(ObjectCommands, AddressesOutsideTheOwnModuleAreRefused) {
   EXPECT_TRUE(server_->running());
 }
 
-#pragma pack(push, 1)
-struct DisplayEntry {
-  char display[64];
-  char server[32];
-  int32_t pid;
-};
-struct DisplayList {
-  int32_t marker, count;
-  DisplayEntry entry[20];
-};
-#pragma pack(pop)
+using DisplayEntry = qe::display_entry;
+using DisplayList = qe::display_list;
 
 TEST(DisplayList, HoldsTheRunningServerAndIsFreedWhenItEnds) {
   std::string display = unique_display("dl");

@@ -263,17 +263,8 @@ TEST_F(ResourceFiles, BufferedInputCrossesItsBuffer) {
 
 // ---- The display list ----
 
-#pragma pack(push, 1)
-struct DisplayEntry {
-  char display[64];
-  char server[32];
-  int32_t pid;
-};
-struct DisplayList {
-  int32_t marker, count;
-  DisplayEntry entry[20];
-};
-#pragma pack(pop)
+using DisplayEntry = qe::display_entry;
+using DisplayList = qe::display_list;
 
 const DisplayEntry* find_display(const DisplayList* l, const std::string& name) {
   for (int32_t i = 0; i < l->count && i < 20; ++i)
