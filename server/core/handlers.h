@@ -18,4 +18,22 @@ struct NoHandler {};
 int32_t deinit_appl(Call& call);
 int32_t get_screen_size(Call& call);
 
+// ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
+int32_t rs_rename(Call& call);
+int32_t obj_state(Call& call);
+int32_t get_language(Call& call);
+int32_t rs_change(Call& call);
+int32_t rs_free(Call& call);
+int32_t rs_name(Call& call);
+int32_t obj_synchronize(Call& call);
+int32_t get_rsc_info(Call& call);
+int32_t obj_copy(Call& call);
+int32_t pool_copy(Call& call);
+int32_t pool_used(Call& call);
+int32_t get_rsc_string(Call& call);
+int32_t obj_insert(Call& call);
+int32_t obj_delete(Call& call);
+int32_t rs_creat(Call& call);
+// ---- end of resources, trees and pools ----
+
 }  // namespace qe::handlers

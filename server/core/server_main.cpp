@@ -27,6 +27,7 @@
 #include "server.h"
 #include "signals.h"
 #include "standin_server.h"
+#include "server/objects/resources.h"
 #include "standin_server_library.h"
 #include "tasks.h"
 

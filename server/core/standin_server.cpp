@@ -55,7 +55,6 @@ int open_display(int, char**) {
   return 0;
 }
 void change_language(int32_t) {}
-void update_display_list(int, const char*) {}
 void reset_fonts() {}
 void install_exception_report() {}
 int32_t lang_id_of(const char*) { return -1; }

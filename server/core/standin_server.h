@@ -17,7 +17,6 @@ std::string get_rscpath();
 // Start-up steps of other subsystems.
 int open_display(int argc, char** argv);
 void change_language(int32_t language);
-void update_display_list(int add, const char* name);
 void reset_fonts();
 void install_exception_report();
 int32_t lang_id_of(const char* name);  // -1 when unknown

@@ -1,0 +1,231 @@
+// Object records, trees and the side records objects point into. `Object` is the
+// persistent 80-byte form (memory, .rsc files and object-description calls);
+// everything else here lives only in the server's memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace qe {
+
+// Object types.
+enum : int16_t {
+  QE_TEXT = 1, QE_BTEXT = 2, QE_ETEXT = 3, QE_SWITCH = 5, QE_L_BOX = 6, QE_P_BOX = 7,
+  QE_SELECTION_BOX = 8, QE_CANCEL_BOX = 9, QE_BICON = 10, QE_END_OF_TREE = 12,
+  QE_FIRSTOBJECT = 13, QE_OK_BOX = 14, QE_MAIN_MENU = 15, QE_SUB_MENU = 16,
+  QE_CONTINUE_BOX = 17, QE_YES_BOX = 18, QE_NO_BOX = 19, QE_ICON = 20, QE_G_BOX = 21,
+  QE_SWITCH_BOX = 22, QE_H_LINE = 23, QE_GROUP_BOX = 24, QE_V_LINE = 25, QE_SLIDER_BOX = 26,
+  QE_LEFT_BOX = 27, QE_RIGHT_BOX = 28, QE_UP_BOX = 29, QE_DOWN_BOX = 30, QE_HELP_BOX = 31,
+  QE_I_BOX = 32, QE_BITMAP = 33, QE_COMBO_BOX = 34, QE_REGISTER = 35, QE_SPIN_CONTROL = 36,
+};
+inline constexpr int kObjectTypes = 37;
+
+// Pool kinds (the API's pool ids); -1 stands for the system texts.
+enum : int32_t {
+  QE_TEXT_POOL = -2, QE_ICON_POOL = -3, QE_BITMAP_POOL = -4, QE_FONT_POOL = -6,
+  QE_VECTOR_OBJECT_POOL = -7,
+};
+
+// Standard-button numbers (their event codes).
+enum : int16_t {
+  QE_CANCEL_NUMBER = -2, QE_OK_NUMBER = -3, QE_CONTINUE_NUMBER = -4, QE_YES_NUMBER = -5,
+  QE_NO_NUMBER = -6,
+};
+
+// attr bits this model gives meaning to.
+inline constexpr uint32_t kAttrGeometryTaken = 0x20;
+inline constexpr uint32_t kAttrBitmap = 0x800;
+inline constexpr uint32_t kAttrPlainText = 0x1000;
+inline constexpr uint32_t kAttrClearedOnLoad = 0x2000;
+inline constexpr uint32_t kAttrImageFromPool = 1u << 20;
+inline constexpr uint32_t kAttrTextFromPool = 1u << 21;
+inline constexpr uint32_t kAttrSubMenuNoText = 1u << 24;
+inline constexpr uint32_t kAttrBackground = 1u << 26;
+inline constexpr uint32_t kAttrVectorFromPool = 1u << 30;
+
+// Object numbers from here on have no name-table entry.
+inline constexpr int32_t kUnnamedNumbers = 10000;
+// Window kinds (`structur` of a window record) and where their numbers start.
+inline constexpr int16_t kDialogueWindow = 2;
+inline constexpr int16_t kSpecialWindow = 4;
+inline constexpr int32_t kDialogueFirstNumber = 512;
+inline constexpr int32_t kSpecialFirstNumber = 1024;
+
+#pragma pack(push, 1)
+struct Object {
+  int16_t typ;
+  int16_t name;          // object number; the tree number on a window record
+  uint32_t handle;
+  uint32_t attr;
+  uint8_t stat;
+  int8_t group;          // sub-menu item: position of its main menu
+  int8_t position;
+  uint8_t design;
+  int32_t x, y, width, height;
+  int16_t text;
+  int16_t help;
+  int16_t structur;
+  int16_t elements;
+  uint8_t color;
+  uint8_t font_height;
+  uint8_t font_type;
+  uint8_t font_fcolor;
+  uint8_t hotkey;
+  uint8_t mouse_form;
+  uint8_t active_color;
+  uint8_t event_mode;
+  int32_t v_length;      // bytes 48..63 are sixteen single bytes on types 2, 5, 10
+  int32_t v_pos;
+  int16_t v_step;
+  int16_t h_length;
+  int16_t h_pos;
+  int16_t h_step;
+  int16_t refer_to_obj;
+  int16_t refer_to_nr;
+  uint32_t ext;          // a pointer word in the file layout: always 0 here
+  uint8_t ext_data[8];   // byte 73 (ext_data[1]): high byte of a font-pool font id
+};
+#pragma pack(pop)
+static_assert(sizeof(Object) == 80);
+static_assert(offsetof(Object, handle) == 4 && offsetof(Object, attr) == 8);
+static_assert(offsetof(Object, stat) == 12 && offsetof(Object, design) == 15);
+static_assert(offsetof(Object, x) == 16 && offsetof(Object, height) == 28);
+static_assert(offsetof(Object, text) == 32 && offsetof(Object, elements) == 38);
+static_assert(offsetof(Object, color) == 40 && offsetof(Object, event_mode) == 47);
+static_assert(offsetof(Object, v_length) == 48 && offsetof(Object, v_step) == 56);
+static_assert(offsetof(Object, h_step) == 62 && offsetof(Object, refer_to_obj) == 64);
+static_assert(offsetof(Object, ext) == 68 && offsetof(Object, ext_data) == 72);
+
+// An object in memory: the Object, then run-time fields. On 64-bit Linux the
+// record grows beyond the 192 bytes of the 32-bit layout, because its run-time
+// pointer (`ext_rec`, the type-specific record the file word `ext` once held)
+// has a field of its own; Object::ext stays 0.
+struct obj_rec : Object {
+  int32_t design_rect[4];   // x, y, width, height when loaded or created
+  int32_t work[2];
+  uint8_t flag_a;           // bit 2: already copied during a tree copy
+  uint8_t flag_b;           // bit 2: newly inserted; 8: copied from a same-named resource
+  uint8_t byte_c;           // source tree number of such a copy
+  uint8_t flag_d;           // window record, bit 0: tree changed since loading or saving
+  int32_t work2;
+  int32_t zoom;             // 1/10000; 0 = not zoomed
+  uint8_t storage[76];      // working storage of drawing, interaction and vector code
+  void* ext_rec;
+};
+
+inline constexpr uint8_t kFlagACopied = 0x04;
+inline constexpr uint8_t kFlagBInserted = 0x04;
+inline constexpr uint8_t kFlagBSameNameCopy = 0x08;
+inline constexpr uint8_t kFlagDChanged = 0x01;
+
+// Font id high byte lives in ext_data byte 1 (record byte 73).
+inline uint8_t& font_high_byte(Object& o) { return o.ext_data[1]; }
+
+struct state_desc {
+  int16_t first;     // first entry index
+  int16_t count;
+  int16_t current;
+  int16_t etext;     // combo box: edit-text index
+};
+static_assert(sizeof(state_desc) == 8);
+using state_entry = int32_t;
+
+// The side records below hold pointers; in memory they grow on 64-bit. Their
+// persistent parts are written field by field by the file code.
+struct icon_entry {
+  int32_t width, height;
+  int32_t size;
+  uint8_t* data;
+};
+
+struct pool_entry {
+  int32_t id;
+  char name[24];
+  int32_t size;      // negative: compressed bitmap data, the absolute value counts
+  void* data;        // text and font pools: a UTF-16 string
+  int32_t work[2];
+};
+
+struct spin_rec {
+  int32_t value[2];
+  char16_t* format;
+  char16_t* text;
+};
+
+struct list_rec {
+  char16_t** lines;
+  int32_t line_count;
+  int32_t* tabs;          // tab stops: each below 65536 or -1; their count = columns
+  int32_t tab_count;
+  char16_t** header[2];   // header texts (one-element arrays)
+  int32_t header_count[2];
+  int32_t* columns[4];    // per-column arrays A, B, C, D of tab_count values
+  int32_t v_scroll;       // mirrored into v_step / h_step
+  int32_t h_scroll;
+  int32_t current;        // cursor
+  int32_t second;
+  uint8_t* marks;         // selection bits
+  int32_t* index_map;
+  int32_t ltext;          // linked list-text record, -1 none
+  obj_rec* edit_tree;     // in-place edit tree
+  int32_t sync[2];        // synchronised partners | 0x80000000, -1 none
+};
+
+struct ltext_rec {
+  int32_t word[24];       // word 2 == -1: free slot
+  char16_t** lines;
+  int32_t line_count;
+};
+
+struct gbox_rec {
+  int32_t stored[25];     // the part stored in .rsc files
+  int32_t ident[2];       // -1 at creation
+  int32_t sync[2];
+  void* vector_object;    // owned by the vector-graphics code
+  void* elements;
+  int32_t element_count;
+  char16_t* texts[2];
+  void* names;
+  int32_t name_count;
+  void* background;
+};
+
+struct image_rec {
+  uint16_t width, height;
+  char* file_name;
+  uint8_t* pixels;
+  int32_t pixel_size;
+  uint8_t* frames;        // 16-byte frame entries, each with a 1024-byte palette
+  int32_t frame_count;
+  uint8_t* byte_map;
+  uint8_t* masks[2];
+  int32_t sync[2];
+};
+
+// Object types the model treats alike.
+bool obj_is_button(const Object* o);
+inline bool is_state_type(int16_t t) {
+  return t == QE_P_BOX || t == QE_SELECTION_BOX || t == QE_COMBO_BOX || t == QE_REGISTER;
+}
+inline bool is_standard_button(int16_t t) {
+  return t == QE_CANCEL_BOX || t == QE_OK_BOX || t == QE_CONTINUE_BOX || t == QE_YES_BOX ||
+         t == QE_NO_BOX;
+}
+inline bool uses_image_ref(int16_t t) {
+  return t == QE_BICON || t == QE_SUB_MENU || t == QE_ICON || t == QE_SLIDER_BOX;
+}
+// Types that own an entry of the text table (windows own their title).
+bool uses_text(const Object* o);
+
+// Pointer-array tables grow in steps of 16 entries; a table's room is its
+// count rounded up to 16. Returns false (table unchanged) without memory.
+[[nodiscard]] bool grow_table(void** table, size_t item, int32_t count, int32_t needed);
+template <typename T>
+[[nodiscard]] bool grow_table(T*& table, int32_t count, int32_t needed) {
+  void* p = table;
+  bool ok = grow_table(&p, sizeof(T), count, needed);
+  table = static_cast<T*>(p);
+  return ok;
+}
+inline int32_t table_room(int32_t count) { return count <= 0 ? 16 : (count + 15) / 16 * 16; }
+
+}  // namespace qe

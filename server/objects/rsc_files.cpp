@@ -1,0 +1,202 @@
+// Finding resource files on disk (path lists, language directories and their
+// fallbacks), resource data sent by the client, and whole text files.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "debug_channel.h"
+#include "files.h"
+#include "gzip.h"
+#include "heap.h"
+#include "lookup.h"
+#include "pools.h"
+#include "resources.h"
+#include "server/core/request_loop.h"
+#include "server/core/server.h"
+#include "server/core/tasks.h"
+#include "server/objects/task_registration.h"
+#include "standin_objects.h"
+
+namespace qe {
+namespace {
+
+constexpr int32_t kSentData = 16;
+constexpr long kLargestData = 256L << 20;  // larger sizes are garbage, not resources
+
+// The ';'-separated entry that holds `ext`, else the first; its start in `path`.
+std::string chosen_entry(const std::string& path, const char* ext, size_t* start) {
+  size_t at = ext && *ext ? path.find(ext) : std::string::npos;
+  size_t from = 0;
+  if (at != std::string::npos) {
+    size_t semi = path.rfind(';', at);
+    from = semi == std::string::npos ? 0 : semi + 1;
+  }
+  size_t to = path.find(';', from);
+  *start = from;
+  return path.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+const char* lang_dir_of(int32_t language) {
+  const char* dir = qe_get_lang_dir(language);
+  return dir ? dir : qe_get_lang_dir(1);
+}
+
+}  // namespace
+
+// Inserts the language directory between the directory part and the file
+// name, unless the directory already ends with it; whether it inserted.
+bool lang_rsc_path(std::string& path, int32_t language) {
+  const char* dir = lang_dir_of(language);
+  if (!dir) return false;
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string tail = std::string("/") + dir;
+  if (folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0)
+    return false;
+  path = (folder.empty() ? std::string() : folder + "/") + dir + "/" + file;
+  return true;
+}
+
+int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32_t data_size,
+                      int32_t sent_size, int32_t spare) {
+  rsc_input_close();
+  if (!ext) ext = "";
+  if (mode == kSentData) {
+    if (test_state_flag(kFlagPreferDiskFile)) {
+      int32_t fd = open_rsc_file(path_arg, 0, ext, data_size, sent_size, spare);
+      if (fd != -1) return fd;
+      error_word = -1;
+    }
+    free_rsc_memory_input();
+    if (data_size < 0 || data_size > kLargestData) return -1;
+    auto* buffer = static_cast<uint8_t*>(qe_alloc(static_cast<long>(data_size) + 16));
+    if (!buffer) {
+      qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", static_cast<long>(data_size) + 16);
+      error_word = kAllocErrorWord;
+      return -1;
+    }
+    if (sent_size > 0 && sent_size < data_size) {
+      auto* packed = static_cast<uint8_t*>(qe_alloc(static_cast<long>(sent_size) + 16));
+      bool ok = packed && receive_bulk_data(packed, sent_size, 1);
+      long produced = -1;
+      if (ok && packed[0] == 0x1F && packed[1] == 0x8B) {
+        gzip_ctrl(GZIP_ALLOC, -1);
+        int status = 0;
+        long got = 0, n = gzip_decompress(&status, sent_size, packed, sent_size, buffer, data_size);
+        while (!(status & GZIP_INPUT_DATA_REQUIRED) && n > 0 && got + n < data_size) {
+          got += n;
+          n = gzip_decompress(&status, sent_size, nullptr, 0, buffer + got, data_size - got);
+        }
+        if (n >= 0) produced = got + n;
+        gzip_ctrl(GZIP_FREE, -1);
+      } else if (ok) {
+        long count = 0;
+        if (decompress(0, sent_size, sent_size, packed, buffer, data_size, &count) >= 0) produced = count;
+        decompress(-3, 0, 0, nullptr, nullptr, 0, nullptr);
+      }
+      qe_free(packed);
+      // The unpacked data must fill what the client announced.
+      if (produced != data_size) {
+        qe_free(buffer);
+        return -1;
+      }
+    } else if (data_size > 0 && !receive_bulk_data(buffer, data_size, 1)) {
+      qe_free(buffer);
+      return -1;
+    }
+    rsc_input_set_memory(buffer, data_size);
+    return kMemoryInput;
+  }
+
+  free_rsc_memory_input();
+  if (!path_arg) return -1;
+  std::string path(path_arg);
+  size_t start = 0;
+  std::string entry = chosen_entry(path, ext, &start);
+  std::vector<std::string> tries;
+  if (start == 0) {
+    size_t slash = entry.rfind('/');
+    size_t dot = entry.rfind(".rsc");
+    if (dot != std::string::npos && dot + 4 == entry.size() && (slash == std::string::npos || dot > slash))
+      entry.resize(dot);
+    int32_t language = task_language(current_task());
+    if (language < 0) language = server_state().language;
+    std::string lang_path = entry;
+    bool inserted = (mode == 0 || mode == 2 || mode == 3) && lang_rsc_path(lang_path, language);
+    tries.push_back(lang_path + ext);
+    if (inserted) {
+      tries.push_back(entry + ext);
+      std::string first_language = entry;
+      lang_rsc_path(first_language, 1);
+      tries.push_back(first_language + ext);
+    }
+  } else {
+    tries.push_back(entry);
+  }
+  for (size_t i = 0; i < tries.size(); ++i) {
+    bool seen = false;
+    for (size_t k = 0; k < i; ++k) seen = seen || tries[k] == tries[i];
+    if (seen) continue;
+    int fd = qe_openA(tries[i].c_str(), 0);
+    if (fd >= 0) {
+      rsc_input_set_file(fd, qe_get_size(fd));
+      return fd;
+    }
+  }
+  return -1;
+}
+
+void* read_text_file(int32_t input, int32_t mode, int32_t* out_length) {
+  if (out_length) *out_length = 0;
+  int64_t size = rsc_input_size();
+  if (input >= 0 && size <= 0) size = qe_get_size(input);
+  if (size < 0 || size > kLargestData) size = 0;
+  auto* buffer = static_cast<uint8_t*>(qe_alloc(-(static_cast<long>(size) + 4)));
+  if (!buffer) {
+    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", static_cast<long>(size) + 4);
+    error_word = kAllocErrorWord;
+    if (input >= 0) qe_close(input);
+    return nullptr;
+  }
+  int32_t got = size > 0 ? rsc_read(input, buffer, static_cast<int32_t>(size)) : 0;
+  if (got < 0) got = 0;
+  std::memset(buffer + got, 0, 4);
+  if (input >= 0) {
+    qe_close(input);
+    rsc_input_close();
+  }
+  if (mode == 2) {
+    int32_t units = 0;
+    char16_t* text = decode_text_buffer(buffer, got, &units);
+    qe_free(buffer);
+    if (!text) return nullptr;
+    int32_t o = 0;
+    for (int32_t i = 0; i < units; ++i) {
+      char16_t c = text[i];
+      if (c == u'\r') {
+        if (i + 1 < units && text[i + 1] == u'\n') continue;
+        c = u'\n';
+      }
+      text[o++] = c == 0x0080 ? char16_t{0x20AC} : c;
+    }
+    text[o] = 0;
+    if (out_length) *out_length = o;
+    return text;
+  }
+  int32_t o = 0;
+  for (int32_t i = 0; i < got; ++i) {
+    uint8_t c = buffer[i];
+    if (c == '\r') {
+      if (i + 1 < got && buffer[i + 1] == '\n') continue;
+      c = '\n';
+    }
+    buffer[o++] = c;
+  }
+  buffer[o] = 0;
+  if (out_length) *out_length = o;
+  return buffer;
+}
+
+}  // namespace qe

@@ -1,0 +1,28 @@
+// Changing trees: inserting, deleting and copying objects, windows and pool
+// entries with every renumbering that keeps the tables consistent, and the
+// drawing order in which a tree's records are stored.
+#pragma once
+#include <cstdint>
+
+#include "object.h"
+
+namespace qe {
+
+// A new object of `type` in `tree` (-1: a new window whose kind is `type`
+// unless 13; a pool kind: a pool entry). Its number, or -1.
+int32_t obj_insert(int32_t tree, int32_t type, int32_t spare, int32_t number, const char* name,
+                   int32_t menu, int32_t item, uint32_t attr = 0);
+// The record obj_insert made last.
+obj_rec* last_inserted();
+// Deletes an object, a window with its tree, or pool entry; 0 or -1.
+int32_t obj_delete(int32_t tree, int32_t number, int32_t redraw);
+int32_t obj_delete_rec(obj_rec* rec, int32_t redraw);
+// Copies an object or (number -1) a whole tree; the new number, or -1.
+int32_t obj_copy(int32_t src_rsc, int32_t src_tree, int32_t src_obj, int32_t dst_rsc,
+                 int32_t dst_tree, int32_t flags, int32_t language);
+
+// Drawing order.
+int compare_draw_order(const obj_rec* a, const obj_rec* b);
+void sort_records(obj_rec* head, int32_t n);
+
+}  // namespace qe

@@ -1,0 +1,314 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/server/objects/object_fixture.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+class TreeOps : public ObjectModel {
+ protected:
+  void SetUp() override {
+    ObjectModel::SetUp();
+    rsc_ = make_rsc("ops");
+  }
+  obj_rec* obj(int32_t tree, int32_t n) { return find_obj(tree, n); }
+  std::string object_name(int32_t n) {
+    const RscGlobals& g = rsc();
+    return n >= 0 && n < g.object_name_slots() && g.object_names[n] ? g.object_names[n] : "<none>";
+  }
+  std::string tree_name(int32_t n) {
+    const RscGlobals& g = rsc();
+    return n >= 0 && n < g.tree_slots() && g.tree_names[n] ? g.tree_names[n] : "<none>";
+  }
+  int32_t rsc_ = -1;
+};
+
+TEST_F(TreeOps, MainMenuAtAnOccupiedPositionMovesTheLaterMenusAndTheirItems) {
+  int32_t t = make_tree({});
+  ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 10, nullptr, -1, -1), 10);  // position 0
+  ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 11, nullptr, -1, -1), 11);  // position 1
+  ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 20, nullptr, 0, -1), 20);
+  ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 21, nullptr, 1, -1), 21);
+  ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 22, nullptr, 1, -1), 22);
+  EXPECT_EQ(obj(t, 10)->position, 0);
+  EXPECT_EQ(obj(t, 11)->position, 1);
+  EXPECT_EQ(obj(t, 22)->position, 1);
+  ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 12, nullptr, 1, -1), 12);
+  EXPECT_EQ(obj(t, 10)->position, 0);
+  EXPECT_EQ(obj(t, 12)->position, 1);
+  EXPECT_EQ(obj(t, 11)->position, 2);
+  EXPECT_EQ(obj(t, 20)->group, 0);
+  EXPECT_EQ(obj(t, 21)->group, 2);
+  EXPECT_EQ(obj(t, 22)->group, 2);
+  // Stored order: window, the menus by position, their items.
+  obj_rec* head = rsc().trees[t];
+  EXPECT_EQ(head[1].name, 10);
+  EXPECT_EQ(head[2].name, 12);
+  EXPECT_EQ(head[3].name, 11);
+  EXPECT_NE(head->elements & 0x1000, 0);
+  // Deleting the middle menu takes its items and moves the later ones back.
+  ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 23, nullptr, 1, -1), 23);
+  ASSERT_EQ(obj_delete(t, 12, 0), 0);
+  EXPECT_EQ(obj(t, 23), nullptr);
+  EXPECT_EQ(obj(t, 11)->position, 1);
+  EXPECT_EQ(obj(t, 21)->group, 1);
+}
+
+TEST_F(TreeOps, DeletingAListRenumbersTheLaterLists) {
+  int32_t t = make_tree({QE_L_BOX, QE_L_BOX, QE_L_BOX}, 4);  // objects 4, 5, 6: lists 0, 1, 2
+  EXPECT_EQ(obj(t, 5)->structur, 1);
+  int32_t texts = rsc().text_count;
+  ASSERT_EQ(obj_delete(t, 5, 0), 0);
+  EXPECT_EQ(obj(t, 4)->structur, 0);
+  EXPECT_EQ(obj(t, 6)->structur, 1);
+  EXPECT_EQ(rsc().list_count, 2);
+  EXPECT_EQ(rsc().text_count, texts - 1);
+  EXPECT_EQ(obj(t, 6)->text, 1);
+  EXPECT_EQ(object_name(5), "<none>");
+  EXPECT_EQ(rsc().free_object_name_slots, 5);  // 0..3 never used, 5 freed
+}
+
+TEST_F(TreeOps, DeletingAStateObjectLowersLaterEntryIndices) {
+  int32_t t = make_tree({QE_P_BOX, QE_P_BOX, QE_P_BOX}, 1);
+  RscGlobals& g = rsc();
+  // Descriptors: object 1 entries 0..9, object 2 entries 10..13, object 3 entries 14..15.
+  ASSERT_TRUE(grow_table(g.state_entries, 0, 16));
+  ASSERT_TRUE(grow_table(g.entry_texts, 0, 16));
+  for (int i = 0; i < 16; ++i) g.state_entries[i] = 100 + i;
+  g.state_entry_count = 16;
+  g.state_descs[0] = {0, 10, 0, -1};
+  g.state_descs[1] = {10, 4, 0, -1};
+  g.state_descs[2] = {14, 2, 1, -1};
+  save_rsc_globals();
+  ASSERT_EQ(obj_delete(t, 2, 0), 0);
+  EXPECT_EQ(g.state_desc_count, 2);
+  EXPECT_EQ(g.state_entry_count, 12);
+  EXPECT_EQ(obj(t, 1)->structur, 0);
+  EXPECT_EQ(obj(t, 3)->structur, 1);
+  EXPECT_EQ(g.state_descs[0].first, 0);
+  EXPECT_EQ(g.state_descs[1].first, 10);
+  EXPECT_EQ(*get_state_entry(obj(t, 3), 1), 115);
+}
+
+TEST_F(TreeOps, CopyingADialogueWindowIntoTheSameResource) {
+  int32_t t = obj_insert(-1, kDialogueWindow, 0, -1, "Dialog", -1, -1);
+  EXPECT_EQ(t, 512);
+  EXPECT_EQ(tree_name(512), "Dialog");
+  ASSERT_EQ(obj_insert(t, QE_TEXT, 0, 3, "Label", -1, -1), 3);
+  ASSERT_EQ(obj_insert(t, QE_ETEXT, 0, 4, nullptr, -1, -1), 4);
+  set_obj_text(obj(t, 3), u"hello");
+  save_rsc_globals();
+  int32_t copy = obj_copy(-1, t, -1, -1, -1, 1, -1);
+  EXPECT_EQ(copy, 513);
+  EXPECT_EQ(tree_name(513), "NAME_513");       // the kept number was in use
+  obj_rec* head = rsc().trees[copy];
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->structur, kDialogueWindow);
+  EXPECT_EQ(tree_records(head), 4);
+  obj_rec* label = head + 1;
+  EXPECT_EQ(label->typ, QE_TEXT);
+  EXPECT_NE(label->name, 3);
+  EXPECT_EQ(object_name(label->name), "NAME_" + std::to_string(label->name));
+  EXPECT_EQ(std::u16string(get_obj_text_ptr(label)), u"hello");
+  EXPECT_NE(label->text, obj(t, 3)->text);  // its own text entry
+  EXPECT_GE(obj_etext_index(head + 2), 0);
+  EXPECT_EQ(rsc().tree_count, 2);
+  // The source is unmarked again.
+  for (obj_rec* r = rsc().trees[t]; r->typ != QE_END_OF_TREE; ++r) EXPECT_EQ(r->flag_a & kFlagACopied, 0);
+}
+
+TEST_F(TreeOps, CopyingARegisterBringsItsPages) {
+  int32_t t = make_tree({QE_REGISTER, QE_TEXT, QE_TEXT, QE_TEXT}, 1);
+  obj(t, 2)->refer_to_obj = 1, obj(t, 2)->refer_to_nr = 0;
+  obj(t, 3)->refer_to_obj = 1, obj(t, 3)->refer_to_nr = 1;
+  int32_t other = make_tree({}, 0);
+  int32_t reg = obj_copy(-1, t, 1, -1, other, 0, -1);
+  ASSERT_GE(reg, 0);
+  int32_t n = 0, on_pages = 0;
+  for (obj_rec* r = rsc().trees[other] + 1; r->typ != QE_END_OF_TREE; ++r, ++n)
+    if (r->refer_to_obj == reg) ++on_pages;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(on_pages, 2);
+  // With flag bit 1 only the register.
+  int32_t third = make_tree({}, 0);
+  ASSERT_GE(obj_copy(-1, t, 1, -1, third, 2, -1), 0);
+  EXPECT_EQ(tree_records(rsc().trees[third]), 3);
+}
+
+TEST_F(TreeOps, WholeTreeCopyIntoAnotherResourceKeepsNumbersAndNames) {
+  int32_t t = make_tree({QE_TEXT, QE_L_BOX, QE_COMBO_BOX, QE_SPIN_CONTROL, QE_BITMAP, QE_G_BOX}, 1);
+  int32_t src = current_rsc();
+  int32_t dst = make_rsc("ops2");
+  int32_t copy = obj_copy(src, t, -1, dst, -1, 1, -1);
+  ASSERT_EQ(copy, t);
+  EXPECT_EQ(current_rsc(), dst);
+  obj_rec* head = rsc().trees[copy];
+  EXPECT_EQ(tree_records(head), 8);
+  for (int32_t n = 1; n <= 6; ++n) EXPECT_NE(find_obj(copy, n), nullptr) << n;
+  EXPECT_EQ(rsc().list_count, 1);
+  EXPECT_EQ(rsc().gbox_count, 1);
+  EXPECT_EQ(rsc().image_count, 1);
+  EXPECT_EQ(rsc().etext_count, 1);
+  EXPECT_EQ(rsc().state_desc_count, 1);
+  // Same-named resources mark the copy; these differ.
+  EXPECT_EQ(find_obj(copy, 1)->flag_b & kFlagBSameNameCopy, 0);
+}
+
+TEST_F(TreeOps, FontPoolIdsAndNames) {
+  EXPECT_EQ(obj_insert(QE_FONT_POOL, 0, 0, -1, nullptr, -1, -1), 256);
+  EXPECT_EQ(obj_insert(QE_FONT_POOL, 0, 0, -1, nullptr, -1, -1), 512);
+  const RscGlobals& g = rsc();
+  ASSERT_EQ(g.font_pool_count, 2);
+  EXPECT_STREQ(g.font_pool[0].name, "FONT_ID_1");
+  EXPECT_STREQ(g.font_pool[1].name, "FONT_ID_2");
+  EXPECT_EQ(add_pool_entry(QE_TEXT_POOL, -1, nullptr), 0);
+  EXPECT_EQ(add_pool_entry(QE_TEXT_POOL, 0, "Greeting"), 1);  // id taken, name free
+  EXPECT_STREQ(g.text_pool[1].name, "Greeting");
+  EXPECT_EQ(add_pool_entry(QE_TEXT_POOL, 7, "Greeting"), 7);  // name taken
+  EXPECT_STREQ(g.text_pool[2].name, "TXT_ID_7");
+}
+
+TEST_F(TreeOps, PoolCopyReusesAnEqualEntry) {
+  int32_t a = current_rsc();
+  int32_t id = add_pool_entry(QE_TEXT_POOL, 4, "Hello");
+  rsc().text_pool[0].data = mem_wcsdup(u"hello");
+  save_rsc_globals();
+  int32_t b = make_rsc("target");
+  ASSERT_EQ(pool_copy(QE_TEXT_POOL, a, b, id, 0), 4);
+  ASSERT_EQ(rsc().text_pool_count, 1);
+  EXPECT_EQ(std::u16string(static_cast<char16_t*>(rsc().text_pool[0].data)), u"hello");
+  EXPECT_EQ(pool_copy(QE_TEXT_POOL, a, b, id, 0), 4);
+  EXPECT_EQ(rsc().text_pool_count, 1);
+  // Built-in icon references pass through; missing entries fail.
+  EXPECT_EQ(pool_copy(QE_ICON_POOL, a, b, 0x8003, 0), 0x8003);
+  EXPECT_EQ(pool_copy(QE_TEXT_POOL, a, b, 99, 0), -1);
+  EXPECT_EQ(current_rsc(), b);
+}
+
+TEST_F(TreeOps, PoolUsers) {
+  int32_t t = make_tree({QE_TEXT, QE_TEXT}, 1);
+  obj(t, 2)->attr |= kAttrTextFromPool;
+  obj(t, 2)->text = 3;
+  set_obj_font_id(obj(t, 1), 0x200);
+  int32_t out[4] = {};
+  EXPECT_EQ(pool_used(QE_TEXT_POOL, 3, out, 4), 1);
+  EXPECT_EQ(out[0], (t << 16) | 2);
+  EXPECT_EQ(pool_used(QE_FONT_POOL, 0x200, out, 4), 1);
+  EXPECT_EQ(out[0], (t << 16) | 1);
+  EXPECT_EQ(pool_used(QE_TEXT_POOL, -1, out, 4), -1);
+}
+
+TEST_F(TreeOps, StandardButtonsAndTypeDefaults) {
+  int32_t t = make_tree({});
+  EXPECT_EQ(obj_insert(t, -3, 0, 40, nullptr, -1, -1), -3);
+  obj_rec* ok = obj(t, -3);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->typ, QE_OK_BOX);
+  EXPECT_EQ(ok->design, 11);
+  EXPECT_EQ(ok->handle, 9u);
+  EXPECT_EQ(rsc().object_name_count, 0);
+  int32_t line = obj_insert(t, QE_H_LINE, 0, -1, nullptr, -1, -1);
+  EXPECT_NE(obj(t, line)->attr & kAttrBackground, 0u);
+  EXPECT_EQ(obj(t, line)->design, 18);
+  int32_t spin = obj_insert(t, QE_SPIN_CONTROL, 0, -1, nullptr, -1, -1);
+  auto* s = static_cast<spin_rec*>(obj(t, spin)->ext_rec);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::u16string(s->format), u"%g");
+  EXPECT_EQ(std::u16string(etext_template(obj(t, spin))).size(), 64u);
+  ASSERT_EQ(obj_delete(t, spin, 0), 0);
+}
+
+// Bad input: the error word, -1 and the resource as it was.
+TEST_F(TreeOps, BadInputLeavesTheResourceUnchanged) {
+  int32_t t = make_tree({QE_TEXT}, 1);
+  ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, -1, nullptr, -1, -1), 0);
+  struct Case {
+    const char* what;
+    int32_t (*call)(int32_t tree);
+    int32_t error;
+  } cases[] = {
+      {"insert below -1", [](int32_t) { return obj_insert(-5, QE_TEXT, 0, -1, nullptr, -1, -1); }, 0x0F0B0405},
+      {"insert beyond slots", [](int32_t) { return obj_insert(40, QE_TEXT, 0, -1, nullptr, -1, -1); }, 0x0F0B0405},
+      {"sub-menu item, negative menu", [](int32_t t) { return obj_insert(t, QE_SUB_MENU, 0, -1, nullptr, -1, -1); }, -2},
+      {"type that is no object", [](int32_t t) { return obj_insert(t, QE_END_OF_TREE, 0, -1, nullptr, -1, -1); }, -2},
+      {"delete missing object", [](int32_t t) { return obj_delete(t, 77, 0); }, 0x0F0B2E06},
+      {"delete from empty slot", [](int32_t) { return obj_delete(3, 1, 0); }, 0x0F0B0405},
+      {"pool id not in the pool", [](int32_t) { return obj_delete(QE_TEXT_POOL, 5, 0); }, -2},
+      {"kind that is no pool", [](int32_t) { return add_pool_entry(-5, -1, nullptr); }, -2},
+      {"copy from a missing tree", [](int32_t) { return obj_copy(-1, 9, -1, -1, -1, 0, -1); }, 0x0F0B0405},
+      {"pool copy of no pool", [](int32_t) { return pool_copy(-5, 0, 0, 1, 0); }, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RscGlobals before = rsc();
+    error_word = -1;
+    EXPECT_EQ(c.call(t), -1);
+    if (c.error == -2)
+      EXPECT_EQ(error_word >> 24, kObjectModule);  // module object, numbers 2, 6, 10
+    else
+      EXPECT_EQ(error_word, c.error);
+    EXPECT_EQ(rsc().object_count, before.object_count);
+    EXPECT_EQ(rsc().text_count, before.text_count);
+    EXPECT_EQ(rsc().trees, before.trees);
+    EXPECT_EQ(rsc().trees[t], before.trees[t]);
+    EXPECT_EQ(rsc().text_pool_count, before.text_pool_count);
+  }
+  EXPECT_EQ(obj_insert(t, QE_SUB_MENU, 0, -1, nullptr, -1, -1), -1);
+  EXPECT_EQ(error_word & 0xff, 10);
+  EXPECT_EQ(obj_delete(QE_TEXT_POOL, 5, 0), -1);
+  EXPECT_EQ(error_word & 0xff, 6);
+}
+
+TEST_F(TreeOps, DrawingOrder) {
+  int32_t t = make_tree({QE_TEXT, QE_GROUP_BOX, QE_TEXT}, 1);
+  obj_rec* a = obj(t, 1);
+  a->x = 10, a->y = 10, a->width = 20, a->height = 10;
+  obj_rec* frame = obj(t, 2);
+  frame->x = 5, frame->y = 5, frame->width = 100, frame->height = 100;
+  frame->attr &= ~kAttrBackground;
+  obj_rec* c = obj(t, 3);
+  c->x = 0, c->y = 200, c->width = 5, c->height = 5;
+  obj_rec* head = sort_tree(rsc().trees[t]);
+  // The containing frame first, then the higher top edge.
+  EXPECT_EQ(head[1].name, 3);
+  EXPECT_EQ(head[2].name, 2);
+  EXPECT_EQ(head[3].name, 1);
+  EXPECT_EQ(head[4].typ, QE_END_OF_TREE);
+  ++no_sort_counter();
+  obj_rec* last = &head[3];
+  EXPECT_EQ(sort_tree(last), last);
+  --no_sort_counter();
+}
+
+TEST_F(TreeOps, CompactionMakesTablesFollowTreeOrder) {
+  int32_t t = make_tree({QE_TEXT, QE_TEXT}, 1);
+  set_obj_text(obj(t, 1), u"one");
+  set_obj_text(obj(t, 2), u"two");
+  obj(t, 1)->y = 0;   // lower: drawn later
+  obj(t, 2)->y = 50;
+  add_text(u"orphan");
+  save_rsc_globals();
+  compact_rsc_tables();
+  EXPECT_EQ(rsc().text_count, 2);
+  EXPECT_EQ(obj(t, 2)->text, 0);
+  EXPECT_EQ(std::u16string(get_obj_text_ptr(obj(t, 1))), u"one");
+  EXPECT_EQ(std::u16string(get_obj_text_ptr(obj(t, 2))), u"two");
+}
+
+TEST_F(TreeOps, WindowReferencesFollowMovedTrees) {
+  int32_t t = make_tree({QE_TEXT, QE_ETEXT}, 1);
+  window_stack().push_back({rsc().trees[t], obj(t, 2), rsc_, 1});
+  for (int i = 0; i < 5; ++i) obj_insert(t, QE_TEXT, 0, -1, nullptr, -1, -1);
+  EXPECT_EQ(window_stack()[0].tree, rsc().trees[t]);
+  EXPECT_EQ(window_stack()[0].active_input, obj(t, 2));
+  ASSERT_EQ(obj_delete(t, -1, 0), 0);
+  EXPECT_EQ(window_stack()[0].tree, nullptr);
+  EXPECT_EQ(rsc().tree_count, 0);
+  EXPECT_EQ(rsc().object_count, 0);
+}
+
+}  // namespace
