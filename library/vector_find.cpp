@@ -114,6 +114,11 @@ bool curve_hit(P p1, P c1, P c2, P p2, P q, double width, Hit& hit) {
   auto fixed = [](P p) { return P{std::floor(p.x * 256 + 128) / 256, std::floor(p.y * 256 + 128) / 256}; };
   auto same = [](P a, P b) { return a.x == b.x && a.y == b.y; };
   const P ctrl[4] = {p1, c1, c2, p2};
+  // The curve lies inside the box of its control points.
+  const double half = width / 2 + 1;
+  if (q.x < std::min({p1.x, c1.x, c2.x, p2.x}) - half || q.x > std::max({p1.x, c1.x, c2.x, p2.x}) + half ||
+      q.y < std::min({p1.y, c1.y, c2.y, p2.y}) - half || q.y > std::max({p1.y, c1.y, c2.y, p2.y}) + half)
+    return false;
   double g = 0;
   for (int k = 0; k < 3; ++k)
     g = std::max({g, std::abs(ctrl[k + 1].x - ctrl[k].x), std::abs(ctrl[k + 1].y - ctrl[k].y)});
