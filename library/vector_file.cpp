@@ -360,7 +360,10 @@ long data_size(uint8_t* data, uint64_t limit, bool checked) {
   return static_cast<long>(size);
 }
 
-// Reads a whole file into a vector; false when it cannot be read.
+}  // namespace
+
+namespace qe {
+
 bool read_whole_file(const qe_wchar* path, std::vector<uint8_t>& bytes) {
   const int id = qe_openW(path, QE_FILE_READ);
   if (id < 0) return false;
@@ -373,10 +376,6 @@ bool read_whole_file(const qe_wchar* path, std::vector<uint8_t>& bytes) {
   qe_close(id);
   return ok;
 }
-
-}  // namespace
-
-namespace qe {
 
 bool looks_like_vector_object(const uint8_t* data, size_t size) {
   if (size < 8) return false;
@@ -421,7 +420,7 @@ QE_API vector_object* qe_vector_object_structur_get(const void* image, long size
 
 QE_API vector_object* qe_vector_object_getW(const qe_wchar* path) {
   std::vector<uint8_t> bytes;
-  if (!path || !read_whole_file(path, bytes)) return nullptr;
+  if (!path || !qe::read_whole_file(path, bytes)) return nullptr;
   return qe_vector_object_structur_get(bytes.data(), static_cast<long>(bytes.size()));
 }
 

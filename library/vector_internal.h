@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "vector.h"
 
@@ -64,6 +65,9 @@ inline void store_le32(uint8_t* p, int32_t value) {
 [[nodiscard]] inline bool is_payload_kind(int kind) {
   return is_text8_kind(kind) || kind == QE_GTEXTW || kind == QE_GBITMAP_MEM;
 }
+
+// Reads a whole file; false when it cannot be opened or read, or is empty.
+[[nodiscard]] bool read_whole_file(const qe_wchar* path, std::vector<uint8_t>& bytes);
 
 // Where a vector object starts inside an icon file (the last directory entry,
 // lower than wide, carries it 40 bytes into its data); the offset and the

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "heap.h"
 #include "text.h"
 #include "vector_internal.h"
@@ -45,19 +44,6 @@ void clear_object(int tree, int object) {
   const int type = object_type(tree, object);
   if (type == kImageObject) qe_set_bitmap(tree, object, 0, nullptr, 0);
   if (type == kGraphicBox) qe_set_g_obj(tree, object, nullptr, 0);
-}
-
-bool read_file(const qe_wchar* path, std::vector<uint8_t>& bytes) {
-  const int id = qe_openW(path, QE_FILE_READ);
-  if (id < 0) return false;
-  const long size = qe_get_size(id);
-  bool ok = size > 0 && size < 0x7fffffff;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = qe_read(id, bytes.data(), static_cast<int>(size)) == static_cast<int>(size);
-  }
-  qe_close(id);
-  return ok;
 }
 
 void show(vector_object& vo, int tree, int object) {
@@ -141,7 +127,7 @@ QE_API int qe_vector_object_previewW(const void* file_or_data, long size, int re
     const FileKind kind = kind_of(path);
     if (kind == FileKind::image) {
       qe_bitmap_previewW(path, 0, resource, tree, object);
-    } else if (kind == FileKind::vector && read_file(path, bytes)) {
+    } else if (kind == FileKind::vector && qe::read_whole_file(path, bytes)) {
       data = bytes.data();
       length = bytes.size();
     }

@@ -250,7 +250,9 @@ TEST(VectorFile, EveryPrefixParsesOrFailsCleanly) {
     Object p(qe_vector_object_structur_get(prefix.empty() ? nullptr : prefix.data(), static_cast<long>(n)));
     const long size = prefix.empty() ? 0 : vector_object_size(prefix.data(), static_cast<long>(n));
     EXPECT_TRUE(size == 0 || size == static_cast<long>(n));
-    if (size > 0 && size == static_cast<long>(n)) EXPECT_TRUE(p) << n;
+    if (size > 0 && size == static_cast<long>(n)) {
+      EXPECT_TRUE(p) << n;
+    }
   }
 }
 

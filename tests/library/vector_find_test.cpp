@@ -137,7 +137,9 @@ TEST(VectorFindRecord, HandlesOfSelectedFigures) {
     EXPECT_EQ(touched("Point"), h.code);
     EXPECT_EQ(touched("IDX"), h.idx);
     EXPECT_EQ(touched("IDY"), h.idy);
-    if (h.code) EXPECT_EQ(touched("PointID"), h.result);
+    if (h.code) {
+      EXPECT_EQ(touched("PointID"), h.result);
+    }
   }
   // A line has only its two end handles.
   const Elements line = {element(QE_GPOS | 0x40, 0, 0), element(QE_GLINE, 100, 50)};
