@@ -152,8 +152,9 @@ QE_API long vector_object_size(void* data, long length);
 /* Frees the structure with its texts, images, lists and background; 0, or
  * -1 for null. */
 QE_API int qe_vector_object_free(vector_object* object);
-/* Shows a .qvo file (or -size bytes of data when size < -100) in an object:
- * see the library manual. Returns 0. */
+/* Shows a .qvo file (or -size bytes of data when size < -100) whole in an
+ * object of the given resource, which becomes a graphic box; image files go
+ * to the bitmap preview, anything else clears the object. Returns 0. */
 QE_API int qe_vector_object_previewW(const void* file_or_data, long size, int resource, int tree, int object);
 QE_API int qe_vector_object_previewA(const void* file_or_data, long size, int resource, int tree, int object);
 
