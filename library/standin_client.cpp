@@ -13,6 +13,5 @@ int qe_add_events_to_queue(int, int, int, int) { return -1; }
 namespace qe {
 
 int32_t api_error_message(request_header*) { return QE_FAILURE; }
-void send_pending_vector_properties() {}
 
 }  // namespace qe

@@ -17,7 +17,5 @@ namespace qe {
 // Handles a failing answer 0xff439eb2 of the request whose header is `reply`
 // (error record, callback or dialog) and gives the request's final result.
 int32_t api_error_message(request_header* reply);
-// Sends the vector-property changes that wait.
-void send_pending_vector_properties();
 }  // namespace qe
 

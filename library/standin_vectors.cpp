@@ -1,4 +1,4 @@
-// Stand-ins for functions of the transport, the resource calls, the image
+// Stand-ins for functions of the resource calls, the image
 // module and the object and graphic calls that the vector module uses, until
 // their owners provide them. Each does the least its callers need: nothing is
 // connected, so requests fail or do nothing.
@@ -9,11 +9,6 @@
 #include "vector_internal.h"
 
 extern "C" {
-
-QE_API int qe_flush(void) {
-  qe::vector_properties_flush();
-  return 0;
-}
 
 QE_API int qe_rs_name(void) { return -1; }
 QE_API int qe__rs_change(intptr_t name_or_id) { return -1; }

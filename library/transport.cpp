@@ -1,5 +1,6 @@
 // The request transport: slots, batching, send and wait, chunked bulk data.
 #include "transport.h"
+#include "vector_internal.h"
 
 #include "connect.h"
 
@@ -582,7 +583,7 @@ QE_API int qe_flush(void) {
     work_modul(-1);
     qe_write_protoA("\x9d" "qe_flush() done");
   }
-  send_pending_vector_properties();
+  vector_properties_flush();
   return 0;
 }
 

@@ -1,9 +1,4 @@
-// Fuzz harness of the .qvo reader (libFuzzer). Not part of the test suite; built
-// by hand against the shared library, for example:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ilibrary \
-//     tests/library/vector_fuzz.cpp library/vector_file.cpp library/vector_handles.cpp \
-//     library/standin_vectors.cpp library/vector_props.cpp -Lbuild/bin -lqe_zer6 \
-//     -Wl,-rpath,$PWD/build/bin -o vector_fuzz && ./vector_fuzz -max_total_time=60 corpus/
+// Fuzz harness of the .qvo reader (libFuzzer), built by -DQE_FUZZ=ON with clang.
 // The input is copied into a block of exactly its size, so every read past the
 // end is caught.
 #include <cstdint>
