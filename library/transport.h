@@ -74,7 +74,7 @@ struct RequestTexts {
   std::function<int64_t(uint32_t slot)> inline_units;
   std::function<int64_t(int32_t address)> at_address;
 };
-[[nodiscard]] int32_t request_size(uint32_t command, uint32_t count, std::span<const int32_t> slots,
+[[nodiscard]] QE_API int32_t request_size(uint32_t command, uint32_t count, std::span<const int32_t> slots,
                                    int32_t data_size, const RequestTexts& texts);
 
 // _qe_set_fkt with the arguments as an array.

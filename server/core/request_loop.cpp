@@ -18,6 +18,7 @@
 #include "signals.h"
 #include "standin_server.h"
 #include "tasks.h"
+#include "transport.h"
 
 namespace qe {
 
@@ -71,14 +72,6 @@ size_t room_from(const char* p) {
   ServerArea& a = server_area();
   const char* end = a.arguments(current_call().task) + a.data_size();
   return p < end ? static_cast<size_t>(end - p) : 0;
-}
-
-// 2 x length + 2 of the text whose server address slot k holds; 0 for a null slot.
-int32_t slot_text_size(const char* args, int k) {
-  int32_t addr = word_at(args + 4 * k);
-  if (!addr) return 0;
-  auto* p = static_cast<const char*>(current_call().resolve(addr, 2));
-  return p ? 2 * text_units(p, room_from(p)) + 2 : 0;
 }
 
 int32_t inline_text_units(const char* args, int k) {
@@ -151,7 +144,7 @@ char* next_header(const char* h, char* args) {
   int32_t command = word_at(h + 12) & 0xff;
   int32_t step = variable_size(command) ? get_reply_size(h, args) : kFixedStep;
   size_t room = room_from(args);
-  if (step < 0 || static_cast<size_t>(step) + sizeof(request_header) > room) return nullptr;
+  if (static_cast<size_t>(step) + sizeof(request_header) > room) return nullptr;
   return args + step;
 }
 
@@ -175,34 +168,19 @@ ServingStates& serving_states() {
 }
 
 int32_t get_reply_size(const char* header, const char* args) {
-  int32_t command = word_at(header + 12) & 0xff;
-  int32_t count = word_at(header + 16) & 0xff;
-  auto slot = [&](int k) { return room_from(args) >= static_cast<size_t>(4 * k + 4) ? word_at(args + 4 * k) : 0; };
-  int64_t b;
-  switch (command) {
-    case 8: case 31: case 36: case 40: case 43: case 92: case 166: case 169: case 178: b = 200; break;
-    case 17: case 29: b = 300; break;
-    case 20: case 77: case 186: b = 1000; break;
-    case 76: b = 100; break;
-    case 42: b = 4 * int64_t{slot(3)} + 40; break;
-    case 116: b = 12 * int64_t{slot(3)} + 16; break;
-    case 139: b = 2 * int64_t{slot(3)} + 16; break;
-    case 98: case 99: b = server_area().data_size(); break;
-    case 52: b = 20 + slot_text_size(args, 2); break;
-    case 61: b = 24 + slot_text_size(args, 2) + slot_text_size(args, 3) + slot_text_size(args, 4); break;
-    case 102: b = 50 + 2 * inline_text_units(args, 11); break;
-    case 123: {
-      b = 36;
-      for (int k : {7, 8})
-        if (slot(k)) b += 8 * ((slot_text_size(args, k) / 2 - 1 + 4) / 4);
-      break;
-    }
-    case 141: case 191: b = slot(2) ? 14 + 2 * inline_text_units(args, 3) : 12; break;
-    case 144: b = slot(4) ? 22 + 2 * inline_text_units(args, 5) : 20; break;
-    default: b = 4 * int64_t{count}; break;
-  }
-  if (b < 0 || b > INT32_MAX / 2) return -1;
-  return static_cast<int32_t>(b / 4 * 4 + 4);
+  // One size rule for both sides: the library's, fed with what lies inside
+  // the task's own argument area (a text outside it counts as empty).
+  size_t slots = std::min<size_t>(room_from(args) / 4, 256);
+  std::vector<int32_t> words(slots);
+  if (slots) std::memcpy(words.data(), args, slots * 4);
+  RequestTexts texts;
+  texts.inline_units = [&](uint32_t k) -> int64_t { return inline_text_units(args, static_cast<int>(k)); };
+  texts.at_address = [&](int32_t address) -> int64_t {
+    auto* p = static_cast<const char*>(current_call().resolve(address, 2));
+    return p ? text_units(p, room_from(p)) : -1;
+  };
+  return request_size(static_cast<uint32_t>(word_at(header + 12)), static_cast<uint32_t>(word_at(header + 16)),
+                      words, server_area().data_size(), texts);
 }
 
 int accept_connect() {
