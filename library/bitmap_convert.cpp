@@ -157,7 +157,8 @@ uint8_t* icon_to_bmp(Bytes data, size_t* out_size, int* chosen, int flags) {
 
   const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(entry, 0, length));
   const size_t text = zero ? size_t(zero - entry) : length;
-  if (text >= 3 && std::search(entry, entry + text, "PNG", "PNG" + 3) != entry + text) {
+  static constexpr uint8_t kPngTag[] = {'P', 'N', 'G'};
+  if (std::search(entry, entry + text, kPngTag, kPngTag + 3) != entry + text) {
     long size = 0;
     void* bmp = qe_convert_png_to_bmp(entry, long(length), &size, 0);
     *out_size = size_t(size);
