@@ -37,6 +37,7 @@ struct Sink {
   uint8_t* data;
   size_t capacity;
   size_t pos;
+  bool alpha;  // kept here, in memory, where longjmp leaves it intact
 };
 
 void write_bytes(png_structp png, png_bytep in, size_t n) {
@@ -124,7 +125,6 @@ bool has_alpha(const image_buffer& image) {
 long encode(uint8_t* output, size_t capacity, const image_buffer* image, int flags) {
   const int bits = image->bit_count;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return 0;
-  const bool alpha = bits == 32 && has_alpha(*image);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
@@ -132,7 +132,7 @@ long encode(uint8_t* output, size_t capacity, const image_buffer* image, int fla
     png_destroy_write_struct(&png, nullptr);
     return 0;
   }
-  Sink sink{output, capacity, 0};
+  Sink sink{output, capacity, 0, bits == 32 && has_alpha(*image)};
   png_bytep volatile line = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_free(png, line);
@@ -142,7 +142,7 @@ long encode(uint8_t* output, size_t capacity, const image_buffer* image, int fla
   png_set_write_fn(png, &sink, write_bytes, flush_nothing);
   const int level = flags & 0xFF;
   if (level >= 1 && level <= 9) png_set_compression_level(png, level);
-  int type = bits <= 8 ? PNG_COLOR_TYPE_PALETTE : alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  const int type = bits <= 8 ? PNG_COLOR_TYPE_PALETTE : sink.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(png, info, uint32_t(image->width), uint32_t(image->height), bits <= 8 ? bits : 8, type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (bits <= 8) {
@@ -154,7 +154,7 @@ long encode(uint8_t* output, size_t capacity, const image_buffer* image, int fla
     png_set_PLTE(png, info, colors, count);
   }
   png_write_info(png, info);
-  const size_t out_bpp = alpha ? 4 : 3;
+  const size_t out_bpp = sink.alpha ? 4 : 3;
   line = static_cast<png_bytep>(png_malloc(png, size_t(image->width) * 4 + 4));
   for (int32_t y = 0; y < image->height; y++) {
     const uint8_t* row = image->rows[y];
@@ -169,7 +169,7 @@ long encode(uint8_t* output, size_t capacity, const image_buffer* image, int fla
       q[0] = p[2];
       q[1] = p[1];
       q[2] = p[0];
-      if (alpha) q[3] = p[3];
+      if (sink.alpha) q[3] = p[3];
     }
     png_write_row(png, line);
   }

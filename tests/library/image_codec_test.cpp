@@ -193,7 +193,9 @@ TEST(JpegCodec, TruncatedOrDamagedJpegGivesNoImage) {
   Bytes garbage = jpeg;
   for (size_t i = 200; i < garbage.size(); i += 7) garbage[i] ^= 0x5A;
   HeapBlock maybe(qe_convert_jpeg_to_bmp(garbage.data(), long(garbage.size()), &size, 0));
-  if (maybe.p) EXPECT_EQ(qe_calculate_bitmap_size(intptr_t(maybe.p)), size);
+  if (maybe.p) {
+    EXPECT_EQ(qe_calculate_bitmap_size(intptr_t(maybe.p)), size);
+  }
 }
 
 TEST(JpegCodec, BmpToJpegAndBackStaysClose) {
