@@ -1,0 +1,20 @@
+// Starting programs from an argument vector: never through a shell.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qe::platform {
+
+// Starts argv[0] (searched on PATH when it holds no '/') with argv, the own
+// environment with each {name, value} of `env` set over it, and the own
+// working directory. The child's pid, or -1 with errno set.
+pid_t spawn_program(const std::vector<std::string>& argv,
+                    const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// Reaps `pid` when it has ended (without waiting); true once it is gone.
+bool reap_program(pid_t pid, int* exit_code = nullptr);
+
+}  // namespace qe::platform

@@ -1,0 +1,108 @@
+#include "main_loop.h"
+
+#include "api_area_server.h"
+#include "fifo.h"
+#include "request_loop.h"
+#include "signals.h"
+
+namespace qe {
+namespace {
+
+constexpr uint32_t kShortWait = 0x80000003u;  // 3 units of 4 ms: the 12 ms idle wait
+constexpr uint32_t kStreakMs = 20;
+constexpr uint32_t kBlinkMs = 50;
+constexpr uint32_t kSuperviseMs = 99;
+
+struct Clocks {
+  uint32_t streak = 0;  // when the current serving streak began
+  uint32_t blink = 0;
+  uint32_t supervise = 0;
+  bool waiting = false;
+};
+
+Clocks& clocks() {
+  static Clocks c;
+  return c;
+}
+
+bool requests_waiting() {
+  ServerArea& a = server_area();
+  return a.attached() && (qe_fifo_info(a.request_fifo()) >= 4 ||
+                          qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)));
+}
+
+}  // namespace
+
+MainLoopHooks& main_loop_hooks() {
+  static MainLoopHooks h;
+  return h;
+}
+
+void wait_for_event(int32_t n) {
+  if (n > 0) {
+    uint32_t start = qe_get_uticks();
+    while (qe_get_uticks() - start < static_cast<uint32_t>(n) * 1000u) wait_for_event(-1);
+    return;
+  }
+  Clocks& c = clocks();
+  MainLoopHooks& h = main_loop_hooks();
+  bool was_waiting = c.waiting;
+  c.waiting = true;
+  if (h.animate) h.animate();
+  bool served = false;
+  if (n == -1) served = serve_next_client() != 0;
+  // The library's sleep ends on the timer, an answer message, signal 1 or any
+  // other message but pointer motion; signal 257 ends the process.
+  if (!served && n != 0) tsleep(kShortWait);
+  c.waiting = was_waiting;
+}
+
+int sleep_pumping(uint32_t microseconds) {
+  uint32_t ms = microseconds / 1000;
+  if (ms == 0) ms = 1;
+  uint32_t start = qe_get_ticks();
+  int slept = tsleep(0x80000000u | ((ms + 3) / 4));
+  if (slept == 0) return 0;
+  uint32_t passed = qe_get_ticks() - start;
+  return passed ? static_cast<int>(passed) : static_cast<int>(ms);
+}
+
+void main_loop_pass() {
+  Clocks& c = clocks();
+  MainLoopHooks& h = main_loop_hooks();
+  ServingStates& s = serving_states();
+  uint32_t now = qe_get_ticks();
+  if (h.pending_press) h.pending_press();
+  if (h.animate) h.animate();
+  if (now - c.blink > kBlinkMs) {
+    if (h.caret_and_tooltip) h.caret_and_tooltip();
+    c.blink = now;
+  }
+  if (now - c.supervise > kSuperviseMs) {
+    if (h.supervise) h.supervise();
+    c.supervise = now;
+  }
+  if (h.delayed_redraws) h.delayed_redraws();
+
+  s.executing = false;
+  bool step = s.serving_step;
+  s.serving_step = true;
+  int served = serve_next_client();
+  s.serving_step = step;
+  // A busy client gets back-to-back service for about 20 ms before input is polled.
+  if (served && qe_get_ticks() - c.streak <= kStreakMs) return;
+
+  if (h.poll_input && h.poll_input()) {
+    c.streak = qe_get_ticks();
+    return;
+  }
+  if (!requests_waiting()) wait_for_event(-2);
+  c.streak = qe_get_ticks();
+}
+
+void main_loop() {
+  clocks().streak = qe_get_ticks();
+  for (;;) main_loop_pass();
+}
+
+}  // namespace qe

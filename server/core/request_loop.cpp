@@ -1,0 +1,476 @@
+#include "request_loop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "api_area_server.h"
+#include "command_table.h"
+#include "commands.h"
+#include "debug_channel.h"
+#include "fifo.h"
+#include "programs.h"
+#include "server.h"
+#include "server/objects/task_registration.h"
+#include "signals.h"
+#include "standin_server.h"
+#include "tasks.h"
+
+namespace qe {
+
+int32_t error_word = -1;
+
+namespace {
+
+constexpr int kPendingMax = 99;
+constexpr int32_t kFixedStep = 968;
+constexpr int32_t kErrorRecordSlot = 300;
+constexpr int32_t kErrorRecordArgs = 20;
+constexpr uint32_t kAnswerRetryMs = 100;
+constexpr int32_t kDeinit = 174;
+
+std::vector<int32_t> g_pending;
+int32_t g_last_refused = -1;
+
+// Commands whose request size the server computes; every other one is 968 bytes long.
+constexpr bool variable_size(int32_t c) {
+  switch (c) {
+    case 10: case 19: case 21: case 24: case 28: case 32: case 34: case 35: case 36: case 38:
+    case 40: case 42: case 44: case 48: case 50: case 51: case 52: case 61: case 64: case 71:
+    case 76: case 77: case 92: case 113: case 123: case 141: case 144: case 153: case 156:
+    case 157: case 171: case 172: case 177: case 178: case 186: case 193: case 194:
+    case 1: case 6: case 12: case 20: case 67: case 73: case 102: case 130: case 167:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t word_at(const char* p) {
+  int32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Units of a zero-terminated 16-bit text at p, scanning at most `limit` bytes.
+int32_t text_units(const char* p, size_t limit) {
+  int32_t n = 0;
+  for (size_t k = 0; k + 1 < limit; k += 2, ++n) {
+    uint16_t u;
+    std::memcpy(&u, p + k, 2);
+    if (!u) break;
+  }
+  return n;
+}
+
+// Bytes from p to the end of the current task's argument area.
+size_t room_from(const char* p) {
+  ServerArea& a = server_area();
+  const char* end = a.arguments(current_call().task) + a.data_size();
+  return p < end ? static_cast<size_t>(end - p) : 0;
+}
+
+// 2 x length + 2 of the text whose server address slot k holds; 0 for a null slot.
+int32_t slot_text_size(const char* args, int k) {
+  int32_t addr = word_at(args + 4 * k);
+  if (!addr) return 0;
+  auto* p = static_cast<const char*>(current_call().resolve(addr, 2));
+  return p ? 2 * text_units(p, room_from(p)) + 2 : 0;
+}
+
+int32_t inline_text_units(const char* args, int k) {
+  const char* p = args + 4 * k;
+  return text_units(p, room_from(p));
+}
+
+void set_busy(int32_t task, uint8_t value) {
+  ServerArea& a = server_area();
+  if (task >= 0 && task < a.tasks()) {
+    std::atomic_thread_fence(std::memory_order_release);
+    a.busy()[task] = value;
+  }
+}
+
+// The error record at slot 300 of task 0's argument area: command, error word,
+// argument count, the arguments, the system error number and its text.
+void fill_error_record(int32_t command, int32_t error, int32_t count, const int32_t* args,
+                       int32_t system_error) {
+  ServerArea& a = server_area();
+  char* rec = a.arguments(0) + 4 * kErrorRecordSlot;
+  count = std::clamp(count, 0, kErrorRecordArgs);
+  int32_t words[3 + kErrorRecordArgs + 1];
+  words[0] = command;
+  words[1] = error;
+  words[2] = count;
+  for (int32_t i = 0; i < count; ++i) words[3 + i] = args[i];
+  words[3 + count] = system_error;
+  size_t bytes = static_cast<size_t>(4 + count) * 4;
+  std::memcpy(rec, words, bytes);
+  const char* text = system_error ? std::strerror(system_error) : "";
+  size_t room = static_cast<size_t>(a.data_size()) - 4 * kErrorRecordSlot - bytes - 1;
+  size_t n = std::min(std::strlen(text), room);
+  std::memcpy(rec + bytes, text, n);
+  rec[bytes + n] = 0;
+}
+
+// Posts the answer 10000 + task to the task's process, retrying for 100 ms.
+void answer_task(int32_t task) {
+  ServerArea& a = server_area();
+  task_entry* e = a.entry(task);
+  if (!e) return;
+  int32_t process = e->pid > 0xffffff ? e->link_owner : e->pid;
+  uint32_t start = qe_get_ticks();
+  bool posted = false;
+  while (!(posted = qe_dll_post_message(process, 10000 + static_cast<uint32_t>(task), 0, 0) == 1)) {
+    if (qe_get_ticks() - start >= kAnswerRetryMs) break;
+    tsleep(1);
+  }
+  if (!posted) {
+    char name[130];
+    entry_name(*e, name, sizeof name);
+    qe_dll_printf("Sarvint9: PostThreadMessage(%d) failed, task_ID=%d, pid=%d, process=%s, %s\n",
+                  10000 + task, task, process, name, std::strerror(errno));
+  }
+  e->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+}
+
+// Puts a task back at the end of the request fifo.
+void requeue(int32_t task) { qe_fifo_write(server_area().request_fifo(), &task, sizeof task); }
+
+bool task_live(int32_t task) {
+  task_entry* e = server_area().entry(task);
+  return e && e->pid != -1 && e->pid != 0;
+}
+
+// The header behind request `h` (arguments at `args`) of a batch, or null when
+// it would not lie inside the task's argument area.
+char* next_header(const char* h, char* args) {
+  int32_t command = word_at(h + 12) & 0xff;
+  int32_t step = variable_size(command) ? get_reply_size(h, args) : kFixedStep;
+  size_t room = room_from(args);
+  if (step < 0 || static_cast<size_t>(step) + sizeof(request_header) > room) return nullptr;
+  return args + step;
+}
+
+// Arguments of header h: the first request's lie behind the event area, the
+// others' right behind their header.
+char* arguments_of(char* h, char* first) {
+  return h == first ? server_area().arguments(current_call().task)
+                    : h + sizeof(request_header);
+}
+
+}  // namespace
+
+int32_t fail_request(int32_t error_number, int line) {
+  error_word = (kRequestLoopModule << 24) | ((line & 0xffff) << 8) | (error_number & 0xff);
+  return QE_FAILURE;
+}
+
+ServingStates& serving_states() {
+  static ServingStates s;
+  return s;
+}
+
+int32_t get_reply_size(const char* header, const char* args) {
+  int32_t command = word_at(header + 12) & 0xff;
+  int32_t count = word_at(header + 16) & 0xff;
+  auto slot = [&](int k) { return room_from(args) >= static_cast<size_t>(4 * k + 4) ? word_at(args + 4 * k) : 0; };
+  int64_t b;
+  switch (command) {
+    case 8: case 31: case 36: case 40: case 43: case 92: case 166: case 169: case 178: b = 200; break;
+    case 17: case 29: b = 300; break;
+    case 20: case 77: case 186: b = 1000; break;
+    case 76: b = 100; break;
+    case 42: b = 4 * int64_t{slot(3)} + 40; break;
+    case 116: b = 12 * int64_t{slot(3)} + 16; break;
+    case 139: b = 2 * int64_t{slot(3)} + 16; break;
+    case 98: case 99: b = server_area().data_size(); break;
+    case 52: b = 20 + slot_text_size(args, 2); break;
+    case 61: b = 24 + slot_text_size(args, 2) + slot_text_size(args, 3) + slot_text_size(args, 4); break;
+    case 102: b = 50 + 2 * inline_text_units(args, 11); break;
+    case 123: {
+      b = 36;
+      for (int k : {7, 8})
+        if (slot(k)) b += 8 * ((slot_text_size(args, k) / 2 - 1 + 4) / 4);
+      break;
+    }
+    case 141: case 191: b = slot(2) ? 14 + 2 * inline_text_units(args, 3) : 12; break;
+    case 144: b = slot(4) ? 22 + 2 * inline_text_units(args, 5) : 20; break;
+    default: b = 4 * int64_t{count}; break;
+  }
+  if (b < 0 || b > INT32_MAX / 2) return -1;
+  return static_cast<int32_t>(b / 4 * 4 + 4);
+}
+
+int accept_connect() {
+  ServerArea& a = server_area();
+  registration_record rec;
+  if (qe_fifo_read(a.new_task_fifo(), &rec, sizeof rec) != static_cast<long>(sizeof rec)) return 1;
+  // The name field need not be terminated: it is cut at the field's end.
+  char name[sizeof rec.name + 1];
+  std::memcpy(name, rec.name, sizeof rec.name);
+  name[sizeof rec.name] = 0;
+  register_task(name, rec.pid, rec.parent);
+  // Signal 1 in every case: a refused client finds out from the table.
+  if (rec.answer_pid > 0) qe_kill(rec.answer_pid, QE_SIG_WAKE);
+  return 1;
+}
+
+void accept_all_connects() {
+  ServerArea& a = server_area();
+  while (a.attached() && qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)))
+    accept_connect();
+}
+
+int take_pending_requests(int32_t* out) {
+  ServerArea& a = server_area();
+  qe_fifo_header* fifo = a.request_fifo();
+  long k = qe_fifo_info(fifo) / 4;
+  if (k >= 1 && static_cast<long>(g_pending.size()) + k < kPendingMax + 1) {
+    std::vector<int32_t> indices(static_cast<size_t>(k));
+    long got = qe_fifo_read(fifo, indices.data(), k * 4) / 4;
+    for (long i = 0; i < got; ++i) {
+      int32_t t = indices[static_cast<size_t>(i)];
+      // Indices a client took back (-1) or never had are dropped, and a task is listed once.
+      if (t < 1 || t >= a.tasks() || !task_live(t)) continue;
+      if (std::find(g_pending.begin(), g_pending.end(), t) != g_pending.end()) continue;
+      g_pending.push_back(t);
+      set_busy(t, 1);
+    }
+  }
+  if (!out) return static_cast<int>(g_pending.size());
+  *out = -1;
+  if (g_pending.empty()) return -1;
+
+  auto chosen = g_pending.begin();
+  for (auto it = g_pending.begin(); it != g_pending.end(); ++it)
+    if (task_live(*it) && entry_name_is(*a.entry(*it), "ZuDiveriz")) {
+      chosen = it;
+      break;
+    }
+  int32_t task = *chosen;
+  g_pending.erase(chosen);
+
+  ServingStates& s = serving_states();
+  if (!s.interaction_object) {
+    g_last_refused = -1;
+  } else if (task == g_last_refused) {
+    requeue(task);
+    int32_t first = -1;
+    if (qe_fifo_info(fifo) >= 8 && qe_fifo_read(fifo, &first, 4) == 4 && first >= 1 &&
+        first < a.tasks())
+      task = first;
+    else
+      task = -1;
+  }
+  if (task >= 0) set_busy(task, 2);
+  *out = task;
+  return task;
+}
+
+int serve_next_client() {
+  ServingStates& s = serving_states();
+  ServerArea& a = server_area();
+  if (!a.attached() || s.drawing_pass || s.geometry_update || s.raise_in_progress) return 0;
+  if (qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record))) {
+    accept_connect();
+    return 0;
+  }
+  int32_t task = -1;
+  take_pending_requests(&task);
+  if (task < 0) return 0;
+  int32_t r = run_task_request(task);
+  return r == 0 ? 1 : 0;
+}
+
+int32_t run_task_request(int32_t task) {
+  ServingStates& s = serving_states();
+  ServerArea& a = server_area();
+  task_module* m = a.module(task);
+  if (!m) return -1;
+  if (s.raise_in_progress) {
+    requeue(task);
+    return -1;
+  }
+  int32_t command = m->header.command & 0xff;
+  if (command == 14 && (s.tooltip_up || s.form_drawing || s.text_list_interaction ||
+                        (!s.serving_step && !s.button_interaction)) &&
+      form_redraw_window_of_current_task(task)) {
+    if (s.tooltip_up || s.form_drawing) s.redraw_refused = true;
+    if (s.text_list_interaction) s.popup_refused = true;
+    requeue(task);
+    return -1;
+  }
+  if ((command == 13 || command == 160) && (s.interaction_object || s.touch_active) &&
+      s.modal_window) {
+    s.redraw_refused = true;
+    requeue(task);
+    return -1;
+  }
+  if (s.executing || s.frame_action) {
+    // A nested pass runs inside a handler: only what cannot disturb it is admitted.
+    bool admitted = false, last_rule = false;
+    if (error_word == -1) {
+      if (command == 138) {
+        admitted = s.gesture_pump;
+        if (!admitted) s.popup_refused = true;
+      } else if (task == s.interaction_task) {
+        if (command != 9 && command != 73) last_rule = true;
+      } else if (task != current_task()) {
+        admitted = true;
+      } else if (command == 41 || command == kDeinit ||
+                 ((command == 117 || command == 166 || command == 167) && !s.gesture_performed)) {
+        last_rule = true;
+      } else {
+        admitted = true;
+      }
+    } else {
+      last_rule = true;
+    }
+    if (last_rule) {
+      if (command == 138) s.popup_refused = true;
+      else if (command == 41) admitted = !resource_shown(m);
+    }
+    if (!admitted) {
+      requeue(task);
+      return QE_FAILURE;
+    }
+  }
+  int32_t saved_task = current_task();
+  int32_t r = exec_api_requests(task);
+  set_current_task(saved_task);
+  error_word = -1;
+  return r;
+}
+
+int32_t exec_api_requests(int32_t task) {
+  ServingStates& s = serving_states();
+  ServerArea& a = server_area();
+  ServerState& st = server_state();
+  task_module* m = a.module(task);
+  task_entry* e = a.entry(task);
+  if (!m || !e) return -1;
+  bool was_executing = s.executing;
+  s.executing = true;
+  set_current_task(task);
+
+  char* first = reinterpret_cast<char*>(m);
+  int32_t n = m->header.batch;
+  m->header.batch = 0;
+  // A batch cannot hold more requests than headers fit into the argument area.
+  n = std::clamp(n, 1, a.data_size() / static_cast<int32_t>(sizeof(request_header)));
+
+  Call& call = current_call();
+  call = Call();
+  call.task = task;
+  char* h = first;
+  char* args = a.arguments(task);
+  char* failed_header = nullptr;
+  bool deinit = false;
+  int32_t executed = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0) {
+      h = next_header(h, args);
+      if (!h) {
+        fail_request(kWrongAddress, __LINE__);
+        fill_error_record(-1, error_word, 0, nullptr, 0);
+        break;
+      }
+      args = h + sizeof(request_header);
+    }
+    auto* hdr = reinterpret_cast<request_header*>(h);
+    int32_t command = hdr->command & 0xff;
+    error_word = -1;
+    if (command >= kCommandSlots || !command_handler(command)) {
+      int32_t none[1] = {};
+      fill_error_record(command, -1, 0, none, 0);
+      call = Call();
+      set_busy(task, 0);
+      s.executing = was_executing;
+      return -1;
+    }
+    int32_t count = hdr->count & 0xff;
+    size_t room = room_from(args);
+    call = Call();
+    call.command = command;
+    call.task = task;
+    call.resource = e->current_resource;
+    call.args = args;
+    call.room = room;
+    std::memcpy(call.arg, args, std::min(room, sizeof call.arg));
+    if (command == kDeinit) {
+      call.arg[1] = 0;
+      count = 2;
+    }
+    call.count = count;
+
+    int32_t result;
+    if (static_cast<size_t>(count) * 4 > room) {
+      // More arguments than the task's own area holds: refused like a bad address.
+      result = fail_request(kWrongAddress, __LINE__);
+    } else {
+      if (st.command_proto && !st.api_protocol) {
+        char line[200];
+        char name[QE_FUNCTION_NAME_SIZE];
+        qe_get_function_name(command, name);
+        std::snprintf(line, sizeof line, "%s(%ld,%ld,%ld,%ld) %ld of %ld, rsc=%ld", name, static_cast<long>(call.arg[0]),
+                      static_cast<long>(call.arg[1]), static_cast<long>(call.arg[2]),
+                      static_cast<long>(call.arg[3]), static_cast<long>(i + 1),
+                      static_cast<long>(n), static_cast<long>(call.resource));
+        write_server_proto(0, line);
+      }
+      errno = 0;
+      result = command_handler(command)(call);
+    }
+    int32_t system_error = errno;
+    ++executed;
+    hdr->count = result;
+    if (i + 1 < n && error_word == -1) hdr->count = count;
+    Call done = call;
+    call = Call();
+    call.task = task;  // later headers of the batch are found inside this task's area
+    if (command == kDeinit) {
+      deinit = true;
+      break;
+    }
+    if (error_word != -1) {
+      fill_error_record(command, error_word, done.count, done.arg, system_error);
+      failed_header = h;
+      break;
+    }
+  }
+
+  call = Call();
+  if (deinit) {
+    set_busy(task, 0);
+    s.executing = was_executing;
+    return 0;
+  }
+  bool failed = error_word != -1;
+  if (failed) {
+    // The client reads its result from the batch's last header; the failing
+    // one and the last one both carry the failure.
+    if (failed_header) reinterpret_cast<request_header*>(failed_header)->count = QE_FAILURE;
+    char* last = failed_header;
+    char* walk = failed_header ? failed_header : first;
+    call.task = task;
+    for (int32_t index = failed_header ? executed - 1 : 0; walk && index + 1 < n; ++index) {
+      walk = next_header(walk, arguments_of(walk, first));
+      if (walk) last = walk;
+    }
+    current_call() = Call();
+    if (last) reinterpret_cast<request_header*>(last)->count = QE_FAILURE;
+    else m->header.count = QE_FAILURE;
+  }
+  m->header.batch = failed ? 2 : 0;
+  m->header.status = 2;
+  set_busy(task, 0);
+  answer_task(task);
+  s.executing = was_executing;
+  return 0;
+}
+
+}  // namespace qe

@@ -1,0 +1,243 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api_area_server.h"
+#include "command_table.h"
+#include "debug_channel.h"
+#include "fifo.h"
+#include "heap.h"
+#include "main_loop.h"
+#include "modules.h"
+#include "options.h"
+#include "platform/named_mutex.h"
+#include "platform/spawn.h"
+#include "programs.h"
+#include "qe_types.h"
+#include "request_loop.h"
+#include "server.h"
+#include "signals.h"
+#include "standin_server.h"
+#include "standin_server_library.h"
+#include "tasks.h"
+
+namespace qe {
+namespace {
+
+constexpr int kDelayedRedrawFifo = 1000;
+
+// The display's mutex, named by the server's pid; it lives as long as the server.
+std::unique_ptr<platform::NamedMutex>& display_mutex() {
+  static auto* m = new std::unique_ptr<platform::NamedMutex>;
+  return *m;
+}
+
+void remove_display_mutex() { platform::NamedMutex::remove(std::to_string(getpid())); }
+
+void* g_delayed_redraws = nullptr;
+
+const char* option_value(int argc, char** argv, const char* prefix) {
+  const char* found = nullptr;
+  size_t n = std::strlen(prefix);
+  for (int i = 1; i < argc && std::strcmp(argv[i], "-e") != 0; ++i)
+    if (std::strncmp(argv[i], prefix, n) == 0) found = argv[i] + n;
+  return found;
+}
+
+// Display name: QEDISPLAY (set by "-display=" too), "RAM" with "-ram", "WEB:<pid>"
+// or the "-host=" value for a web-display instance.
+std::string choose_display(int argc, char** argv) {
+  if (const char* d = option_value(argc, argv, "-display=")) setenv("QEDISPLAY", d, 1);
+  const char* env = std::getenv("QEDISPLAY");
+  std::string name = env && *env ? env : "home";
+  if (has_option(argc, argv, "ram")) {
+    name = "RAM";
+    if (has_option(argc, argv, "httpdcmd")) {
+      const char* host = option_value(argc, argv, "-host=");
+      name = host && *host ? host : "WEB:" + std::to_string(getpid());
+    }
+    setenv("QEDISPLAY", name.c_str(), 1);
+  }
+  return name;
+}
+
+// Programs are found beside the server first: its own directory is BIN32 of
+// an installation.
+void set_up_paths(const std::string& install) {
+  if (!install.empty() && !std::getenv("SARVINT9")) setenv("SARVINT9", install.c_str(), 1);
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  std::string dir(exe, static_cast<size_t>(n));
+  dir = dir.substr(0, dir.rfind('/'));
+  const char* path = std::getenv("PATH");
+  std::string old = path ? path : "";
+  if (old.find(dir) != std::string::npos) return;
+  std::string value = old.empty() ? dir : dir + ":" + old;
+  setenv("PATH", value.c_str(), 1);
+}
+
+void read_debug_flags(int argc, char** argv, ServerState& st) {
+  if (has_option(argc, argv, "dbg2")) {
+    st.draw_proto = true;
+  } else if (has_option(argc, argv, "dbg3")) {
+    st.draw_proto = st.mem_proto = st.command_proto = st.time_stamps = true;
+  }
+  st.input_proto = has_option(argc, argv, "dbginput") != 0;
+  if (has_option(argc, argv, "debug") || has_option(argc, argv, "dbg")) st.time_stamps = true;
+  if (has_option(argc, argv, "dbg")) st.command_proto = true;
+  st.nouser = has_option(argc, argv, "nouser") != 0;
+}
+
+void fill_server_version(task_entry* server) {
+  server->version = static_cast<int16_t>(kServerVersion);
+  char text[128];
+  std::snprintf(text, sizeof text, "Version %d, %s, %s\n", kServerVersion, kBuildDate, kBuildTime);
+  // Behind the short name, inside the name field (bytes 64..251).
+  char* at = reinterpret_cast<char*>(server) + 64;
+  std::strncpy(at, text, 252 - 64 - 1);
+}
+
+std::vector<int32_t>& started_programs() {
+  static std::vector<int32_t> pids;
+  return pids;
+}
+
+// Programs the server started are reaped once they end.
+void reap_started_programs() {
+  auto& pids = started_programs();
+  for (size_t i = 0; i < pids.size();) {
+    if (platform::reap_program(pids[i])) pids.erase(pids.begin() + static_cast<long>(i));
+    else ++i;
+  }
+}
+
+}  // namespace
+
+ServerState& server_state() {
+  static ServerState s;
+  return s;
+}
+
+void write_server_proto(long value, const char* text) {
+  char started[128];
+  if (!text) {
+    std::snprintf(started, sizeof started, "Sarvint9 %s started", kVersionString);
+    text = started;
+  }
+  ServerState& st = server_state();
+  if (st.api_protocol) write_protocol_line(text);
+  if (!st.time_stamps) return;
+  const char* display = std::getenv("QEDISPLAY");
+  if (display && std::strcmp(display, "home") != 0) std::printf("%s ", display);
+  std::printf("%ld (%ld): %s\n", static_cast<long>(qe_get_ticks() - st.start_ticks), value, text);
+  std::fflush(stdout);
+}
+
+int start_program(const std::string& line, bool keep_running) {
+  ServerState& st = server_state();
+  if (st.command_proto) {
+    std::string proto = "qe_system(\"" + line + "\")";
+    write_server_proto(0, proto.c_str());
+  }
+  if (line.rfind("VeZU", 0) == 0) qe_dll_printf("Sarvint9: starting VeZU\n");
+  int r = qe_systemA(line.c_str(), static_cast<int>(0x80000001u));
+  if (r == -1) {
+    qe_dll_printf("Sarvint9: qe_system(%s) failed, %s\n", line.c_str(), std::strerror(errno));
+    if (!keep_running) server_shutdown();
+  } else if (r > 0) {
+    started_programs().push_back(r);
+  }
+  return r;
+}
+
+void server_main(int argc, char** argv) {
+  ServerState& st = server_state();
+  InitAppl();
+  qe_dll_printf("Sarvint9 Server\n");
+  qe_dll_printf("%s, %s, %s\n", kVersionString, kBuildDate, kBuildTime);
+  st.start_ticks = qe_get_ticks();
+  if (qe_get_version() != kServerVersion)
+    qe_dll_printf("Sarvint9: shared library module \"qe_csl\" (V%ld) doesn't fit server version\n",
+                  static_cast<long>(qe_get_version()));
+  if (has_option(argc, argv, "?")) print_usage();
+
+  const char* tasks_env = std::getenv("TASKS");
+  StartOptions o = read_start_options(argc, argv, tasks_env);
+  st.alloc_interval_ms = o.alloc_seconds * 1000;
+  static char program_name[] = "Sarvint9";
+  argv[0] = program_name;
+  st.no_soft_keyboard = o.no_soft_keyboard;
+  st.task_slots = o.task_slots;
+  st.event_entries = o.event_entries;
+  st.rd = has_option(argc, argv, "rd") != 0;
+
+  st.display = choose_display(argc, argv);
+  st.scale = o.scale;
+  st.scale_flag = o.scale_flag;
+  qe_set_displayname(st.display.c_str());
+
+  st.install_dir = get_rscpath();
+  set_up_paths(st.install_dir);
+
+  display_mutex() = platform::NamedMutex::create(std::to_string(getpid()));
+  if (!display_mutex()) qe_dll_printf("CreateMutexA() failed, %s\n", std::strerror(errno));
+  else std::atexit(remove_display_mutex);
+  install_exception_report();
+
+  create_api_area(argc, argv);
+  read_debug_flags(argc, argv, st);
+
+  if (!has_option(argc, argv, "noinfo")) {
+    qe_dll_printf("DISPLAY = %s\n", st.display.c_str());
+    if (!st.install_dir.empty()) qe_dll_printf("SARVINT9 = %s\n", st.install_dir.c_str());
+  }
+  st.hardcopy = has_option(argc, argv, "hardcopy") != 0;
+  st.soft_keyboard = has_option(argc, argv, "softkeyboard") || std::getenv("USE_SOFTKEYBOARD");
+  fill_server_version(server_area().entry(0));
+
+  init_core_tables();
+  error_word = -1;
+  load_design_file("");
+  open_display(argc, argv);
+  if (const char* design = option_value(argc, argv, "-design="))
+    load_design_file(design);
+  else
+    choose_theme();
+  apply_design_colors();
+  change_language(st.language);
+  if (const char* lang = option_value(argc, argv, "-l=")) {
+    int32_t id = lang_id_of(lang);
+    if (id >= 0) st.language = id;
+  }
+
+  init_api_table();
+
+  int32_t dt = 0;
+  if (get_option(argc, argv, "dt", &dt) != QE_FAILURE) st.double_click_ms = dt;
+  g_delayed_redraws = qe_fifo_create(kDelayedRedrawFifo);
+  // Clients wait for this word: from here on requests are served.
+  *server_area().ready_word() = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
+  change_language(st.language);
+
+  // While the first program starts, its registration is served.
+  _qe_set_system_wait_proc(accept_all_connects);
+  std::string first = first_program_line(argc, argv);
+  if (!first.empty()) start_program(first, false);
+  _qe_set_system_wait_proc(nullptr);
+
+  // Supervision of the tasks comes later; meanwhile ended programs are reaped.
+  main_loop_hooks().supervise = reap_started_programs;
+  set_current_task(0);
+  update_display_list(1, argv[0]);
+  reset_fonts();
+  main_loop();
+}
+
+}  // namespace qe

@@ -1,0 +1,89 @@
+// Stand-ins: design loading, fonts, language tables, windows and the display,
+// the exception report and the API trace come with later parts of the server.
+#include "standin_server.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "handlers.h"
+#include "heap.h"
+#include "request_loop.h"
+
+namespace qe {
+namespace {
+
+// The minimal display in memory that the server runs on until the display
+// layer exists: one 32-bit surface named "RAM".
+struct MemoryDisplay {
+  std::string name = "RAM";
+  int width = 1024;
+  int height = 768;
+  std::vector<uint32_t> pixels;
+};
+
+MemoryDisplay& memory_display() {
+  static MemoryDisplay d;
+  return d;
+}
+
+}  // namespace
+
+std::string user_directory() {
+  if (const char* u = std::getenv("USER_PATH")) return u;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME")) return std::string(x) + "/sarvint9";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.config/sarvint9";
+}
+
+std::string get_rscpath() {
+  if (const char* s = std::getenv("SARVINT9")) return s;
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string exe(buf, static_cast<size_t>(n));
+  std::string dir = exe.substr(0, exe.rfind('/'));
+  return dir.substr(0, dir.rfind('/'));
+}
+
+void init_core_tables() {}
+void load_design_file(const char*) {}
+int open_display(int, char**) {
+  MemoryDisplay& d = memory_display();
+  d.pixels.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), 0);
+  return 0;
+}
+void choose_theme() {}
+void apply_design_colors() {}
+void change_language(int32_t) {}
+void update_display_list(int, const char*) {}
+void reset_fonts() {}
+void install_exception_report() {}
+int32_t lang_id_of(const char*) { return -1; }
+void show_server_window(char*) {}
+void forward_language_option(int, char**) {}
+void write_protocol_line(const char*) {}
+int write_task_proto_ctrl(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+void release_task_resources(int32_t) {}
+bool form_redraw_window_of_current_task(int32_t) { return false; }
+bool resource_shown(task_module*) { return false; }
+
+namespace handlers {
+
+// Width and height of the display through the two reply addresses; the colour
+// depth as result. An id in place of an address gets no reply.
+int32_t get_screen_size(Call& call) {
+  const MemoryDisplay& d = memory_display();
+  const int32_t values[2] = {d.width, d.height};
+  for (int k = 0; k < 2; ++k) {
+    if (!_qe_addr_check(call.arg[k])) continue;
+    if (!call.reply(call.arg[k], values[k])) return fail_request(kWrongAddress, __LINE__);
+  }
+  return 32;
+}
+
+}  // namespace handlers
+}  // namespace qe

@@ -1,0 +1,46 @@
+// Stand-ins for what later parts of the server (and of the library) provide.
+// Each keeps the name and contract of the function it stands for.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "api_area.h"
+
+namespace qe {
+
+// User directory: USER_PATH, else $XDG_CONFIG_HOME/sarvint9 (~/.config/sarvint9).
+std::string user_directory();
+// Installation directory (command 107's answer): SARVINT9, else the directory
+// above the running program's own.
+std::string get_rscpath();
+
+// Start-up steps of other subsystems.
+void init_core_tables();
+void load_design_file(const char* name);
+int open_display(int argc, char** argv);
+void choose_theme();
+void apply_design_colors();
+void change_language(int32_t language);
+void update_display_list(int add, const char* name);
+void reset_fonts();
+void install_exception_report();
+int32_t lang_id_of(const char* name);  // -1 when unknown
+
+// A running server's text-output window, shown on a second start with "-debug".
+void show_server_window(char* area);
+// "-l=" given to a second server: the language goes to the running one.
+void forward_language_option(int argc, char** argv);
+
+// API trace.
+void write_protocol_line(const char* text);
+int write_task_proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int32_t c);
+
+// Windows, resources, cursors and fonts of a task, released when it goes.
+void release_task_resources(int32_t task);
+// Admission: whether command 14's window belongs to the task of the stack's
+// current window, and whether a window of the stack shows the resource of a
+// pending command 41.
+bool form_redraw_window_of_current_task(int32_t task);
+bool resource_shown(task_module* m);
+
+}  // namespace qe

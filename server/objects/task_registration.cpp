@@ -1,0 +1,211 @@
+#include "task_registration.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "debug_channel.h"
+#include "heap.h"
+#include "programs.h"
+#include "server/core/api_area_server.h"
+#include "server/core/command_table.h"
+#include "server/core/server.h"
+#include "signals.h"
+#include "text.h"
+
+namespace qe {
+namespace {
+
+constexpr int32_t kChunkStart = 176;       // slot 44: the chunk buffer
+constexpr int32_t kChunkControl = 160;     // slots 40..42
+constexpr int32_t kReDidurItems = 1500;
+constexpr long kLargestBulk = 64L << 20;   // a size beyond this is garbage, not data
+constexpr uint32_t kChunkWaitMs = 5000;
+constexpr int32_t kRemotePidBits = 0x7f000000;
+
+std::vector<std::vector<uint8_t>>& icons() {
+  static std::vector<std::vector<uint8_t>> table;
+  return table;
+}
+
+int32_t g_server_task = -1;
+
+uint8_t* entry_bytes(task_entry* e) { return reinterpret_cast<uint8_t*>(e); }
+
+// Process that stands for a task: its own, or for a remote task its link owner.
+int32_t process_of(const task_entry& e) { return e.pid > 0xffffff ? e.link_owner : e.pid; }
+
+}  // namespace
+
+int32_t server_task_index() { return g_server_task; }
+
+const uint8_t* task_icon(int32_t i, size_t* size) {
+  auto& t = icons();
+  if (i < 0 || static_cast<size_t>(i) >= t.size() || t[i].empty()) {
+    if (size) *size = 0;
+    return nullptr;
+  }
+  if (size) *size = t[i].size();
+  return t[i].data();
+}
+
+void free_task_icon(int32_t i) {
+  if (i >= 0 && static_cast<size_t>(i) < icons().size()) icons()[i].clear();
+}
+
+int32_t register_task(const char* name, int32_t pid, int32_t parent_pid) {
+  ServerArea& a = server_area();
+  if (!a.attached()) return -1;
+  char fallback[32];
+  if (!name) {
+    std::snprintf(fallback, sizeof fallback, "Task%ld", static_cast<long>(pid));
+    name = fallback;
+  }
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+
+  int32_t tasks = a.tasks(), index = -1;
+  for (int32_t i = 0; i < tasks && index < 0; ++i)
+    if (a.entry(i)->pid == -1) index = i;
+  if (index < 0) {
+    qe_dll_printf("Sarvint9: more than  %ld tasks\n", static_cast<long>(tasks));
+    return -1;
+  }
+
+  task_entry* e = a.entry(index);
+  uint8_t language_high = entry_bytes(e)[350], language_low = entry_bytes(e)[351];
+  std::memset(e, 0, sizeof *e);
+  e->pid = -1;
+  char short_name[128] = {};
+  std::strncpy(short_name, name, sizeof short_name - 1);
+  ansi_to_unicode(short_name, e->name);
+  std::strncpy(e->display, server_state().display.c_str(), sizeof e->display - 1);
+  std::memset(e->resources, 0xff, sizeof e->resources);
+  entry_bytes(e)[350] = index == 0 ? language_high : 0;
+  entry_bytes(e)[351] = index == 0 ? language_low : 0xff;
+  e->current_resource = -1;
+  task_module* m = init_task_api_rec(index);
+  m->header.task = index;
+  m->header.pid = pid;
+  e->module = a.pseudo(m);
+  e->link_owner = -1;
+  e->parent = parent_pid == 0 ? -1 : parent_pid;
+  a.header()->task_count += 1;
+  e->display_state = 0;
+  e->registration_tick = static_cast<int32_t>(std::max<uint32_t>(qe_get_ticks(), 1));
+
+  // Inheritance from the parent: language and icon.
+  int32_t icon_source = -1;
+  if (e->parent != -1) {
+    for (int32_t i = 0; i < tasks; ++i) {
+      task_entry* p = a.entry(i);
+      if (i == index || p->pid != e->parent) continue;
+      entry_bytes(e)[350] = entry_bytes(p)[350];
+      entry_bytes(e)[351] = entry_bytes(p)[351];
+      icon_source = i;
+      break;
+    }
+  }
+  auto& table = icons();
+  if (table.size() < static_cast<size_t>(tasks)) table.resize(static_cast<size_t>(tasks));
+  size_t size = 0;
+  const uint8_t* icon = icon_source >= 0 ? task_icon(icon_source, &size) : nullptr;
+  if (!icon && index != 0) icon = task_icon(0, &size);
+  if (icon)
+    table[index].assign(icon, icon + size);
+  else
+    table[index].assign(kIconImageSize, 0);
+
+  // The pid comes last: a client takes the entry as its own once it sees it.
+  std::atomic_thread_fence(std::memory_order_release);
+  e->pid = pid;
+  e->version = 0;
+
+  if (pid & kRemotePidBits) {
+    int32_t link = static_cast<int32_t>(static_cast<uint32_t>(pid) >> 24);
+    if (link < tasks) std::memcpy(e->display, a.entry(link)->display, sizeof e->display);
+  }
+  if (pid == getpid()) g_server_task = index;
+  return e->module;
+}
+
+bool wait_for_client() {
+  Call& call = current_call();
+  ServerArea& a = server_area();
+  task_entry* e = a.entry(call.task);
+  task_module* m = a.module(call.task);
+  if (!e || !m) return false;
+  int32_t target = process_of(*e);
+  qe_dll_post_message(target, 10000 + static_cast<uint32_t>(call.task), 0, 0);
+  // Bounded, and the client's life is checked: a client that dies between two
+  // chunks must not hold the server.
+  uint32_t start = qe_get_ticks();
+  for (;;) {
+    if (__atomic_load_n(&m->header.status, __ATOMIC_ACQUIRE) == 2) return true;
+    if (qe_kill(target, 0) == -1 || qe_get_ticks() - start > kChunkWaitMs) return false;
+    tsleep(2);
+  }
+}
+
+void* receive_bulk_data(void* destination, int32_t count, int32_t item_size) {
+  Call& call = current_call();
+  ServerArea& a = server_area();
+  task_entry* e = a.entry(call.task);
+  task_module* m = a.module(call.task);
+  if (!e || !m || !call.args || (item_size != 1 && item_size != 2 && item_size != 4))
+    return nullptr;
+  // The chunk buffer must lie inside the task's own argument area.
+  if (call.room <= static_cast<size_t>(kChunkStart)) return nullptr;
+  const size_t room = call.room - kChunkStart;
+  const uint8_t* chunk = reinterpret_cast<uint8_t*>(call.args) + kChunkStart;
+  auto* control = reinterpret_cast<int32_t*>(call.args + kChunkControl);
+
+  bool allocated = false;
+  if (!destination) {
+    int32_t bytes;
+    std::memcpy(&bytes, chunk, sizeof bytes);
+    if (bytes <= 0 || bytes > kLargestBulk) return nullptr;
+    destination = qe_alloc(-static_cast<long>(bytes));
+    if (!destination) {
+      qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", static_cast<long>(bytes));
+      return nullptr;
+    }
+    count = bytes;
+    item_size = 1;
+    allocated = true;
+  }
+
+  int32_t common = a.header()->common_data_size;
+  int64_t items = entry_name_is(*e, "ReDidur") ? kReDidurItems : (int64_t{common} - 1) / item_size;
+  // Both sides size the chunks alike; a chunk beyond the buffer is refused (the
+  // "ReDidur" size is also bounded by the buffer).
+  items = std::min<int64_t>(items, static_cast<int64_t>(room) / item_size);
+  if (items <= 0) {
+    if (allocated) qe_free(destination);
+    return nullptr;
+  }
+  if (count <= 0) return destination;
+
+  int64_t chunks = (count - 1) / items + 1, done = 0;
+  for (int64_t k = 0; k < chunks; ++k) {
+    m->header.status = 8;
+    int64_t take = std::min<int64_t>(count - done, items);
+    std::memcpy(static_cast<uint8_t*>(destination) + done * item_size, chunk,
+                static_cast<size_t>(take * item_size));
+    done += take;
+    control[2] = -1;
+    a.busy()[call.task] = 3;
+    std::atomic_thread_fence(std::memory_order_release);
+    m->header.status = 6;
+    if (k + 1 < chunks && !wait_for_client()) {
+      if (allocated) qe_free(destination);
+      return nullptr;
+    }
+  }
+  return destination;
+}
+
+}  // namespace qe

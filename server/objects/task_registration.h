@@ -1,0 +1,34 @@
+// Registration of client tasks and the server's side of bulk transfers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "api_area.h"
+
+namespace qe {
+
+inline constexpr int32_t kIconImageSize = 766;
+
+// Claims the first free task entry for `name` (null: "Task<pid>") and prepares
+// its module. Returns the module's pseudo address, or -1 when the table is full.
+int32_t register_task(const char* name, int32_t pid, int32_t parent_pid);
+
+// The task icon of slot i (a copy of an icon image); kept by the server, not in
+// the shared table. Empty when the slot has none.
+const uint8_t* task_icon(int32_t i, size_t* size);
+void free_task_icon(int32_t i);
+// Index of the server's own task, -1 before it registered.
+int32_t server_task_index();
+
+// Copies `count` items of `item_size` bytes (1, 2 or 4) that the current task
+// sends through the bulk area of its request into `destination`. A null
+// destination takes the count from the first word of the data as a byte size
+// and allocates a block for it (release with qe_free). Null when the transfer
+// failed: the client stopped answering, or sizes that cannot be right.
+void* receive_bulk_data(void* destination, int32_t count, int32_t item_size);
+
+// Hands the turn to the current task for its next chunk; false when the chunk
+// did not come (client dead, or no answer within the time limit).
+bool wait_for_client();
+
+}  // namespace qe
