@@ -1,5 +1,5 @@
 // Smallest bodies for what the image calls need from modules still being written
-// (see standin_images.h). Remove once the transport, files, text and protocol land.
+// (see standin_images.h). Remove once the transport and the object calls land.
 #include "standin_images.h"
 
 #include <cstdarg>
@@ -17,23 +17,15 @@ constexpr long kAreaSize = 16000;
 struct State {
   standin::Server server;
   std::vector<standin::Request> requests;
-  std::vector<std::string> protocol;
   std::vector<int32_t> icons;
   int task = 3;
   bool redirected = false;
   alignas(8) uint8_t area[kAreaSize] = {};
-  std::FILE* files[256] = {};
 };
 
 State& state() {
   static State s;
   return s;
-}
-
-std::string narrow(const qe_wchar* text) {
-  std::string out;
-  for (; text && *text; ++text) out += char(*text < 0x80 ? *text : '?');
-  return out;
 }
 
 // Bytes that the transport moves in chunks for the commands images use.
@@ -61,7 +53,6 @@ void queue_own_object_event(int, int, int) {}
 namespace standin {
 void set_server(Server server) { state().server = std::move(server); }
 std::vector<Request>& requests() { return state().requests; }
-std::vector<std::string>& protocol_lines() { return state().protocol; }
 void set_task(int index, bool redirected) {
   state().task = index;
   state().redirected = redirected;
@@ -72,7 +63,6 @@ std::vector<int32_t>& installed_icons() { return state().icons; }
 }  // namespace qe
 
 using qe::state;
-using qe::narrow;
 
 QE_API int32_t _qe_set_fkt(int command, uint32_t count, ...) {
   auto& s = state();
@@ -101,112 +91,6 @@ QE_API void* _qe_modul_data_ptr(int slot) {
   return slot >= 0 && slot < qe::kAreaSize / 4 ? state().area + 4 * slot : nullptr;
 }
 QE_API int32_t _qe_server_data(int slot) { return int32_t(qe::standin::kAreaAddress + 4u * uint32_t(slot)); }
-
-QE_API int qe_openA(const char* path, int mode) {
-  if (!path) return -1;
-  std::FILE* f = std::fopen(path, (mode & 0x200) ? "r+b" : "rb");
-  if (!f) return -1;
-  for (int id = 16; id < 256; id++)
-    if (!state().files[id]) {
-      state().files[id] = f;
-      return id;
-    }
-  std::fclose(f);
-  return -1;
-}
-QE_API int qe_creatA(const char* path, int mode) {
-  if (!path) return -1;
-  std::FILE* f = std::fopen(path, "w+b");
-  if (!f) return -1;
-  for (int id = 16; id < 256; id++)
-    if (!state().files[id]) {
-      state().files[id] = f;
-      return id;
-    }
-  std::fclose(f);
-  return -1;
-}
-QE_API int qe_openW(const qe_wchar* path, int mode) { return path ? qe_openA(qe::narrow(path).c_str(), mode) : -1; }
-QE_API int qe_creatW(const qe_wchar* path, int mode) { return path ? qe_creatA(qe::narrow(path).c_str(), mode) : -1; }
-
-static std::FILE* file_of(int id) { return id >= 16 && id < 256 ? state().files[id] : nullptr; }
-
-QE_API long qe_read(int id, void* buffer, long length) {
-  std::FILE* f = file_of(id);
-  if (!f) return -1;
-  return length > 0 ? long(std::fread(buffer, 1, size_t(length), f)) : 0;
-}
-QE_API long qe_write(int id, const void* buffer, long length) {
-  std::FILE* f = file_of(id);
-  if (!f) return 0;
-  return length > 0 ? long(std::fwrite(buffer, 1, size_t(length), f)) : 0;
-}
-QE_API long qe_lseek(int id, long offset, int whence) {
-  std::FILE* f = file_of(id);
-  if (!f) return -1;
-  if (whence == 2 && offset > 0) offset = -offset;
-  if (std::fseek(f, offset, whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET) != 0) return -1;
-  return std::ftell(f);
-}
-QE_API int qe_close(int id) {
-  std::FILE* f = file_of(id);
-  if (!f) return -1;
-  std::fclose(f);
-  state().files[id] = nullptr;
-  return id;
-}
-QE_API long qe_get_size(int id) {
-  std::FILE* f = file_of(id);
-  if (!f) return -1;
-  long at = std::ftell(f);
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, at, SEEK_SET);
-  return size;
-}
-
-QE_API int unicode_len(const qe_wchar* text) {
-  int n = 0;
-  while (text && text[n]) n++;
-  return n;
-}
-QE_API int ansi_to_unicode(const char* src, qe_wchar* dst) {
-  if (!dst) return 0;
-  const size_t n = src ? std::strlen(src) : 0;
-  for (size_t i = n + 1; i-- > 0;) dst[i] = qe_wchar(i < n ? (unsigned char)src[i] : 0);
-  return int(n);
-}
-QE_API qe_wchar* alloc_wcs_from_ansi(const char* text) {
-  if (!_qe_addr_check(intptr_t(text))) return (qe_wchar*)text;
-  auto* out = static_cast<qe_wchar*>(qe_alloc(long(2 * (std::strlen(text) + 1))));
-  if (out) ansi_to_unicode(text, out);
-  return out;
-}
-QE_API char* qe_alloc_mb_filename_from_wcs(const qe_wchar* name) {
-  if (!name) return nullptr;
-  const std::string n = qe::narrow(name);
-  auto* out = static_cast<char*>(qe_alloc(long(n.size() + 1)));
-  if (out) std::memcpy(out, n.c_str(), n.size() + 1);
-  return out;
-}
-QE_API qe_wchar* qe_alloc_wcs_filename_from_mb(const char* name) { return name ? alloc_wcs_from_ansi(name) : nullptr; }
-
-QE_API int qe_vsprintf(qe_wchar* dst, int kind, const qe_wchar* format, va_list args) {
-  int n = 0;
-  for (; format && format[n]; n++) dst[n] = format[n];
-  dst[n] = 0;
-  return n;
-}
-
-QE_API int qe_write_protoA(const char* format, ...) {
-  char line[2000];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(line, sizeof line, format, ap);
-  va_end(ap);
-  state().protocol.emplace_back(line);
-  return 1;
-}
 
 QE_API int qe__rs_change(intptr_t resource) { return _qe_set_fkt(40, 2, resource, intptr_t(qe::own_task_index())); }
 QE_API int qe_rs_name(void) { return _qe_set_fkt(58, 0); }

@@ -1,6 +1,6 @@
 // What the image calls need from modules that are still being written: the
-// request transport, the file layer, the text layer, the API protocol, the
-// connection state and a few object calls. The declarations match the names and
+// request transport, the connection state, a few object calls and the size of
+// vector objects. The declarations match the names and
 // arguments those modules document; standin_images.cpp holds the smallest bodies
 // (and, for the transport, a recorder that tests answer in the server's place).
 // Remove both files once the real modules land.
@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "qe_export.h"
 #include "qe_types.h"
+#include "text.h"
+#include "text_internal.h"
 
 QE_BEGIN_DECLS
 
@@ -24,28 +27,6 @@ QE_API int qe_flush(void);
 QE_API long qe_queue_alloc(long n);
 QE_API void* _qe_modul_data_ptr(int slot);
 QE_API int32_t _qe_server_data(int slot);
-
-/* Files. */
-QE_API int qe_openW(const qe_wchar* path, int mode);
-QE_API int qe_creatW(const qe_wchar* path, int mode);
-QE_API int qe_openA(const char* path, int mode);
-QE_API int qe_creatA(const char* path, int mode);
-QE_API long qe_read(int id, void* buffer, long length);
-QE_API long qe_write(int id, const void* buffer, long length);
-QE_API long qe_lseek(int id, long offset, int whence);
-QE_API int qe_close(int id);
-QE_API long qe_get_size(int id);
-
-/* Text. */
-QE_API int unicode_len(const qe_wchar* text);
-QE_API int ansi_to_unicode(const char* src, qe_wchar* dst);
-QE_API qe_wchar* alloc_wcs_from_ansi(const char* text);
-QE_API char* qe_alloc_mb_filename_from_wcs(const qe_wchar* name);
-QE_API qe_wchar* qe_alloc_wcs_filename_from_mb(const char* name);
-QE_API int qe_vsprintf(qe_wchar* dst, int kind, const qe_wchar* format, va_list args);
-
-/* API protocol. */
-QE_API int qe_write_protoA(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /* Object calls of other families. */
 QE_API int qe__rs_change(intptr_t resource);
@@ -89,7 +70,6 @@ struct Request {
 using Server = std::function<int32_t(const Request&, std::span<uint8_t> area)>;
 void set_server(Server server);  // empty: not connected, every request fails
 std::vector<Request>& requests();
-std::vector<std::string>& protocol_lines();
 void set_task(int index, bool redirected);
 std::vector<int32_t>& installed_icons();
 // Server address of slot 0 of the argument area.

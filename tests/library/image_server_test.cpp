@@ -24,7 +24,6 @@ class ImageServer : public ::testing::Test {
  protected:
   void SetUp() override {
     qe::standin::requests().clear();
-    qe::standin::protocol_lines().clear();
     qe::standin::installed_icons().clear();
     qe::standin::set_task(3, false);
     answer_ = [](const Request&, std::span<uint8_t>) { return 0; };
@@ -88,8 +87,6 @@ TEST_F(ImageServer, SetBitmapRefusesSizesBelowTheHeader) {
   EXPECT_EQ(qe_set_bitmap(1, 2, 0, nullptr, 5), -1);
   EXPECT_EQ(qe_set_bitmap(QE_BITMAP_POOL, 2, 0, bmp.data(), 0), -1);
   EXPECT_TRUE(sent().empty());
-  ASSERT_FALSE(qe::standin::protocol_lines().empty());
-  EXPECT_EQ(qe::standin::protocol_lines()[0], "qe_set_bitmap(1,2,0,30053) failed, wrong size=30054");
   EXPECT_EQ(qe_set_bitmap(1, 2, 0, nullptr, 0), 0);  // clears the bitmap
   EXPECT_EQ(sent().back().args, (std::vector<intptr_t>{1, 2, 0, 0, 0}));
 }
