@@ -33,20 +33,6 @@ constexpr uint32_t kDefaultRgb[kDefaultPaletteCount] = {
 
 uint8_t clamp_add(uint8_t value, int delta) { return uint8_t(std::clamp(int(value) + delta, 0, 255)); }
 
-// Whole file into memory through the file layer; empty on failure.
-std::vector<uint8_t> read_whole(const char* path) {
-  std::vector<uint8_t> data;
-  const int id = qe_openA(path, 0x400);
-  if (id < 0) return data;
-  const long size = qe_get_size(id);
-  if (size > 0 && size < 0x7FFFFFF0) {
-    data.resize(size_t(size));
-    if (qe_read(id, data.data(), size) != size) data.clear();
-  }
-  qe_close(id);
-  return data;
-}
-
 // Collects output lines and writes them in blocks of about 100,000 bytes.
 class LineWriter {
  public:
@@ -95,65 +81,19 @@ struct PaletteBuilder {
   [[nodiscard]] uint8_t index(const uint8_t* bgr) const { return uint8_t(cache[key(bgr)]); }
 };
 
-int write_converted(const char* path, const BmpView& bmp, int bits) {
-  // A 256-colour source through dithering comes out as a whole bitmap.
-  std::vector<uint8_t> palette;
-  const int src_bpp = bmp.bit_count / 8;
-  if (bits == 8) {
-    PaletteBuilder builder;
-    bool fits = true;
-    for (int y = 0; y < bmp.height && fits; y++)
-      for (int x = 0; x < bmp.width && fits; x++) fits = builder.add(bmp.stored_line(y) + size_t(x) * src_bpp);
-    if (!fits) {
-      size_t size = 0;
-      uint8_t* dithered = dither(bmp, 8, default_palette(), kDefaultPaletteCount, &size);
-      if (!dithered) return -1;
-      const int id = qe_creatA(path, 0x600);
-      const bool ok = id >= 0 && qe_write(id, dithered, long(size)) == long(size);
-      if (id >= 0) qe_close(id);
-      qe_free(dithered);
-      return ok ? 0 : -1;
-    }
-    palette = std::move(builder.entries);
-    palette.resize(kPalette8Size, 0);
-    // Second pass below reads the cache again.
-    const size_t line = size_t(bytes_per_line(bmp.width, 8));
-    qe_bitmap_fileheader file = bmp.file;
-    qe_bitmap_infoheader info = bmp.info;
-    info.bit_count = 8;
-    info.compression = 0;
-    info.image_size = uint32_t(line * size_t(bmp.height));
-    info.colors_used = info.colors_important = 256;
-    file.type = 0x4D42;
-    file.offset = uint32_t(kHeaderSize + kPalette8Size);
-    file.size = file.offset + info.image_size;
-    const int id = qe_creatA(path, 0x600);
-    if (id < 0) return -1;
-    uint8_t head[kHeaderSize];
-    write_header(head, file, info);
-    LineWriter out(id);
-    out.put(head, sizeof head);
-    out.put(palette.data(), palette.size());
-    std::vector<uint8_t> row(line, 0);
-    for (int y = 0; y < bmp.height; y++) {
-      const uint8_t* src = bmp.stored_line(y);
-      for (int x = 0; x < bmp.width; x++) row[size_t(x)] = builder.index(src + size_t(x) * src_bpp);
-      out.put(row.data(), line);
-    }
-    const bool ok = out.flush();
-    qe_close(id);
-    return ok ? 0 : -1;
-  }
-  // To 24 bits: through the palette, or by dropping the fourth byte.
-  const size_t line = size_t(bytes_per_line(bmp.width, 24));
+// Creates the file anew as a BMP of `bits` (8 with `palette`, else 24) with the
+// source's size and row order; fill(y, row) gives stored line y.
+template <typename Fill>
+int write_bmp_lines(const char* path, const BmpView& bmp, int bits, const std::vector<uint8_t>& palette, Fill fill) {
+  const size_t line = size_t(bytes_per_line(bmp.width, bits));
   qe_bitmap_fileheader file = bmp.file;
   qe_bitmap_infoheader info = bmp.info;
-  info.bit_count = 24;
+  info.bit_count = uint16_t(bits);
   info.compression = 0;
   info.image_size = uint32_t(line * size_t(bmp.height));
-  info.colors_used = info.colors_important = 0;
+  info.colors_used = info.colors_important = bits == 8 ? 256 : 0;
   file.type = 0x4D42;
-  file.offset = uint32_t(kHeaderSize);
+  file.offset = uint32_t(kHeaderSize + palette.size());
   file.size = file.offset + info.image_size;
   const int id = qe_creatA(path, 0x600);
   if (id < 0) return -1;
@@ -161,26 +101,55 @@ int write_converted(const char* path, const BmpView& bmp, int bits) {
   write_header(head, file, info);
   LineWriter out(id);
   out.put(head, sizeof head);
+  out.put(palette.data(), palette.size());
   std::vector<uint8_t> row(line, 0);
-  static const uint8_t black[4] = {};
   for (int y = 0; y < bmp.height; y++) {
+    fill(y, row.data());
+    out.put(row.data(), line);
+  }
+  const bool ok = out.flush();
+  return qe_close(id) >= 0 && ok ? 0 : -1;
+}
+
+int write_converted(const char* path, const BmpView& bmp, int bits) {
+  const int src_bpp = bmp.bit_count / 8;
+  if (bits == 8) {
+    PaletteBuilder builder;
+    bool fits = true;
+    for (int y = 0; y < bmp.height && fits; y++)
+      for (int x = 0; x < bmp.width && fits; x++) fits = builder.add(bmp.stored_line(y) + size_t(x) * src_bpp);
+    if (!fits) {
+      // Too many colours: the dithered bitmap is written instead.
+      size_t size = 0;
+      uint8_t* dithered = dither(bmp, 8, default_palette(), kDefaultPaletteCount, &size);
+      if (!dithered) return -1;
+      const int id = qe_creatA(path, 0x600);
+      const bool ok = id >= 0 && qe_write(id, dithered, int(size)) == int(size);
+      if (id >= 0) qe_close(id);
+      qe_free(dithered);
+      return ok ? 0 : -1;
+    }
+    std::vector<uint8_t> palette = std::move(builder.entries);
+    palette.resize(kPalette8Size, 0);
+    return write_bmp_lines(path, bmp, 8, palette, [&](int y, uint8_t* row) {
+      const uint8_t* src = bmp.stored_line(y);
+      for (int x = 0; x < bmp.width; x++) row[x] = builder.index(src + size_t(x) * src_bpp);
+    });
+  }
+  // To 24 bits: through the palette, or by dropping the fourth byte.
+  static const uint8_t black[4] = {};
+  return write_bmp_lines(path, bmp, 24, {}, [&](int y, uint8_t* row) {
     const uint8_t* src = bmp.stored_line(y);
     for (int x = 0; x < bmp.width; x++) {
-      const uint8_t* bgr;
+      const uint8_t* bgr = src + size_t(x) * src_bpp;
       if (bmp.bit_count <= 8) {
         const int shift = 8 - bmp.bit_count - (x * bmp.bit_count) % 8;
         const size_t index = (src[size_t(x) * bmp.bit_count / 8] >> shift) & ((1 << bmp.bit_count) - 1);
         bgr = index < bmp.palette_count ? bmp.palette + 4 * index : black;
-      } else {
-        bgr = src + size_t(x) * src_bpp;
       }
-      std::memcpy(row.data() + 3 * size_t(x), bgr, 3);
+      std::memcpy(row + 3 * size_t(x), bgr, 3);
     }
-    out.put(row.data(), line);
-  }
-  const bool ok = out.flush();
-  qe_close(id);
-  return ok ? 0 : -1;
+  });
 }
 
 }  // namespace
@@ -276,7 +245,7 @@ QE_API void* qe_dither(const void* bmp, int bit_count, const void* palette, int 
 
 QE_API int qe_convert_bitmapA(const char* path, int bit_count) {
   if (!path || (bit_count != 8 && bit_count != 24)) return -1;
-  const std::vector<uint8_t> data = read_whole(path);
+  const std::vector<uint8_t> data = read_whole(qe_openA(path, 0x400));
   auto bmp = parse_bmp(data);
   if (!bmp) return -1;
   if (bmp->bit_count == bit_count) return 0;

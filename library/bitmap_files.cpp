@@ -16,18 +16,6 @@ constexpr int kNoAutoRefresh = 0x2000000;
 constexpr int kFitAttributes = 0x2092;
 constexpr uint32_t kHardcopyNameSlot = 7;
 
-std::vector<uint8_t> read_whole(int id) {
-  std::vector<uint8_t> data;
-  if (id < 0) return data;
-  const long size = qe_get_size(id);
-  if (size > 0 && size < 0x7FFFFFF0) {
-    data.resize(size_t(size));
-    if (qe_read(id, data.data(), size) != size) data.clear();
-  }
-  qe_close(id);
-  return data;
-}
-
 bool write_whole(int id, const void* data, size_t size) {
   if (id < 0) return false;
   const bool ok = qe_write(id, data, long(size)) == long(size);

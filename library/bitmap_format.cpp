@@ -226,6 +226,18 @@ int type_of_name(const char* name) {
   return QE_IMAGE_OTHER;
 }
 
+std::vector<uint8_t> read_whole(int id) {
+  std::vector<uint8_t> data;
+  if (id < 0) return data;
+  const long size = qe_get_size(id);
+  if (size > 0 && size < 0x7FFFFFF0) {
+    data.resize(size_t(size));
+    if (qe_read(id, data.data(), int(size)) != size) data.clear();
+  }
+  qe_close(id);
+  return data;
+}
+
 void* heap_copy(Bytes bytes) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFF0u) return nullptr;
   void* p = qe_alloc(-long(bytes.size()));

@@ -98,6 +98,10 @@ struct BmpView {
 // Type of a file name by its extension (3 or 4 characters after the last '.').
 [[nodiscard]] int type_of_name(const char* name);
 
+// An open file read whole through the file layer, then closed; empty on failure
+// and for a negative id.
+[[nodiscard]] std::vector<uint8_t> read_whole(int id);
+
 // A heap block (qe_alloc) holding a copy of `bytes`; null when it cannot be had.
 [[nodiscard]] void* heap_copy(Bytes bytes);
 

@@ -64,4 +64,29 @@ bool scale(image_buffer& image, int32_t w, int32_t h) {
   return true;
 }
 
+int read_image(DecodeFn decode, const void* data, long size, image_buffer* image) {
+  if (!image) return 0;
+  if (!data) {
+    release(*image);
+    return 1;
+  }
+  if (size <= 0) return 0;
+  const int32_t want_w = image->width, want_h = image->height;
+  image_buffer decoded{};
+  if (decode(static_cast<const uint8_t*>(data), size_t(size), want_w, want_h, &decoded) != 1) return 0;
+  int32_t w, h;
+  target_size(decoded.width, decoded.height, want_w, want_h, w, h);
+  if (!scale(decoded, w, h)) {
+    release(decoded);
+    return 0;
+  }
+  *image = decoded;
+  return 1;
+}
+
+long write_image(EncodeFn encode, void* output, long capacity, const image_buffer* image, int flags) {
+  if (!output || capacity <= 0 || !image || !image->rows || image->width <= 0 || image->height <= 0) return 0;
+  return encode(static_cast<uint8_t*>(output), size_t(capacity), image, flags);
+}
+
 }  // namespace qe::codec

@@ -25,4 +25,12 @@ void target_size(int32_t own_w, int32_t own_h, int32_t want_w, int32_t want_h, i
 // the image kept) when memory fails.
 [[nodiscard]] bool scale(image_buffer& image, int32_t w, int32_t h);
 
+// What both codecs' entry points do around their own decode and encode: a
+// decode call with null data releases the record; a decode gets the wanted size
+// and its result is scaled to it; bad arguments fail before the codec is called.
+using DecodeFn = int (*)(const uint8_t* data, size_t size, int32_t want_w, int32_t want_h, image_buffer* out);
+using EncodeFn = long (*)(uint8_t* output, size_t capacity, const image_buffer* image, int flags);
+[[nodiscard]] int read_image(DecodeFn decode, const void* data, long size, image_buffer* image);
+[[nodiscard]] long write_image(EncodeFn encode, void* output, long capacity, const image_buffer* image, int flags);
+
 }  // namespace qe::codec

@@ -161,27 +161,9 @@ long encode(uint8_t* output, size_t capacity, const image_buffer* image, int fla
 }  // namespace qe::codec
 
 QE_API int qe_read_jpeg(const void* data, long size, image_buffer* image) {
-  using namespace qe::codec;
-  if (!image) return 0;
-  if (!data) {
-    release(*image);
-    return 1;
-  }
-  if (size <= 0) return 0;
-  image_buffer decoded{};
-  if (decode(static_cast<const uint8_t*>(data), size_t(size), image->width, image->height, &decoded) != 1)
-    return 0;
-  int32_t w, h;
-  target_size(decoded.width, decoded.height, image->width, image->height, w, h);
-  if (!scale(decoded, w, h)) {
-    release(decoded);
-    return 0;
-  }
-  *image = decoded;
-  return 1;
+  return qe::codec::read_image(qe::codec::decode, data, size, image);
 }
 
 QE_API long qe_write_jpeg(void* output, long capacity, const image_buffer* image, int flags) {
-  if (!output || capacity <= 0 || !image || !image->rows || image->width <= 0 || image->height <= 0) return 0;
-  return qe::codec::encode(static_cast<uint8_t*>(output), size_t(capacity), image, flags);
+  return qe::codec::write_image(qe::codec::encode, output, capacity, image, flags);
 }

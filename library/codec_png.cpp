@@ -49,7 +49,7 @@ void write_bytes(png_structp png, png_bytep in, size_t n) {
 void flush_nothing(png_structp) {}
 
 // The decode proper; the caller scales afterwards. `out` is filled on success only.
-int decode(const uint8_t* data, size_t size, image_buffer* out) {
+int decode(const uint8_t* data, size_t size, int32_t, int32_t, image_buffer* out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
@@ -183,27 +183,9 @@ long encode(uint8_t* output, size_t capacity, const image_buffer* image, int fla
 }  // namespace qe::codec
 
 QE_API int qe_read_png(const void* data, long size, image_buffer* image) {
-  using namespace qe::codec;
-  if (!image) return 0;
-  if (!data) {
-    release(*image);
-    return 1;
-  }
-  if (size <= 0) return 0;
-  const int32_t want_w = image->width, want_h = image->height;
-  image_buffer decoded{};
-  if (decode(static_cast<const uint8_t*>(data), size_t(size), &decoded) != 1) return 0;
-  int32_t w, h;
-  target_size(decoded.width, decoded.height, want_w, want_h, w, h);
-  if (!scale(decoded, w, h)) {
-    release(decoded);
-    return 0;
-  }
-  *image = decoded;
-  return 1;
+  return qe::codec::read_image(qe::codec::decode, data, size, image);
 }
 
 QE_API long qe_write_png(void* output, long capacity, const image_buffer* image, int flags) {
-  if (!output || capacity <= 0 || !image || !image->rows || image->width <= 0 || image->height <= 0) return 0;
-  return qe::codec::encode(static_cast<uint8_t*>(output), size_t(capacity), image, flags);
+  return qe::codec::write_image(qe::codec::encode, output, capacity, image, flags);
 }

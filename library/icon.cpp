@@ -34,18 +34,6 @@ void set_colour(uint8_t* plane, int i, int c) {
   plane[i / 2] = uint8_t((plane[i / 2] & ~(15 << shift)) | (c << shift));
 }
 
-std::vector<uint8_t> read_whole(int id) {
-  std::vector<uint8_t> data;
-  if (id < 0) return data;
-  const long size = qe_get_size(id);
-  if (size > 0 && size < 0x7FFFFFF0) {
-    data.resize(size_t(size));
-    if (qe_read(id, data.data(), size) != size) data.clear();
-  }
-  qe_close(id);
-  return data;
-}
-
 }  // namespace
 
 // Leaves an image already in memory layout alone (0), converts one in file layout (1).
