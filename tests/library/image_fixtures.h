@@ -48,7 +48,7 @@ inline Bytes make_bmp(int w, int h, int bits, const std::function<Rgb(int, int)>
   le16(&b[28], uint32_t(bits));
   le32(&b[34], uint32_t(line * size_t(h)));
   if (!palette.empty()) le32(&b[46], uint32_t(palette.size() / 4));
-  std::memcpy(&b[54], palette.data(), palette.size());
+  if (!palette.empty()) std::memcpy(&b[54], palette.data(), palette.size());
   for (int y = 0; y < h; y++) {
     uint8_t* row = &b[offset + size_t(h - 1 - y) * line];
     for (int x = 0; x < w; x++) {
