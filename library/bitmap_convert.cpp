@@ -5,7 +5,9 @@
 
 #include "bitmap_internal.h"
 #include "heap.h"
-#include "standin_images.h"
+#include "files.h"
+#include "text.h"
+#include "text_internal.h"
 
 namespace qe::image {
 namespace {

@@ -1,9 +1,11 @@
 // Saving an object's bitmap to a file, previews of image files in an object, and
 // hard copies of screen areas.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "bitmap_internal.h"
+#include "connect.h"
 #include "heap.h"
 #include "image_request.h"
 
@@ -145,12 +147,13 @@ QE_API int qe_bitmap_previewA(const char* name, int spare, intptr_t resource, in
 }
 
 QE_API int qe_hardcopyA(int x, int y, int width, int height, int flags, const char* name) {
-  if (!name || std::strchr(name, '>') || is_redirected_task()) return -1;
+  if (!name || std::strchr(name, '>') || qe_is_task_redirected()) return -1;
   const int asked = flags & ~0xFF00;
   const int depth = asked < 8 ? 8 : asked == 8 || asked == 24 ? asked : asked == 32 ? 24 : -1;
+  const size_t length = std::strlen(name) + 1;
+  qe_queue_alloc(int32_t(std::min<size_t>(4 * kHardcopyNameSlot + length, INT32_MAX)));
   auto area = current_area();
   if (!area) return -1;
-  const size_t length = std::strlen(name) + 1;
   if (!put_block(*area, kHardcopyNameSlot, std::span(reinterpret_cast<const uint8_t*>(name), length))) return -1;
   const int32_t answer =
       send(QE_CMD_hardcopy, 7, x, y, width, height, slot_address(*area, kHardcopyNameSlot), -1, 0);

@@ -6,7 +6,10 @@
 
 #include "bitmap_internal.h"
 #include "heap.h"
+#include "files.h"
 #include "standin_images.h"
+#include "text.h"
+#include "text_internal.h"
 
 namespace qe::image {
 namespace {

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "bitmap_internal.h"
+#include "client_state.h"
+#include "connect.h"
 #include "heap.h"
 #include "image_request.h"
 #include "modules.h"
@@ -45,9 +47,9 @@ void get_pixel(const uint8_t* p, qe_pixel& px) {
 int32_t send_bitmap(int tree, int object, int kind, const uint8_t* data, long size) {
   qe_flush();
   const bool shared_kind = kind == 0 || kind < -0x7F000000;
-  if (data && size >= kSharedFrom && shared_kind && !is_redirected_task()) {
+  if (data && size >= kSharedFrom && shared_kind && !qe_is_task_redirected()) {
     char name[32];
-    std::snprintf(name, sizeof name, "Shared_%ld", long(own_task_index()));
+    std::snprintf(name, sizeof name, "Shared_%ld", long(qe_get_task_table_id()));
     if (void* view = qe_create_shared_memory(name, size, 0)) {
       std::memcpy(view, data, size_t(size));
       const int32_t answer = send(QE_CMD_set_bitmap, 5, tree, object, kind | kSharedKind, 0, size);
@@ -62,11 +64,13 @@ int32_t send_bitmap(int tree, int object, int kind, const uint8_t* data, long si
 
 std::optional<ArgumentArea> current_area() {
   auto* base = static_cast<uint8_t*>(_qe_modul_data_ptr(0));
-  if (!base) return std::nullopt;
+  uint8_t* end = args_end();
+  if (!base || !end || end <= base) return std::nullopt;
   ArgumentArea area;
-  area.bytes = std::span<uint8_t>(base, size_t(argument_area_size()));
+  area.bytes = std::span<uint8_t>(base, size_t(end - base));
   area.server_address = uint32_t(_qe_server_data(0));
-  area.data_size = uint32_t(argument_area_size());
+  area.data_size = uint32_t(data_size());
+  area.queued = uint32_t(_qe_get_queue_cnt());
   return area;
 }
 
@@ -172,7 +176,7 @@ QE_API int qe_set_bitmap(int tree, int object, int kind, const void* data, long 
 }
 
 QE_API int qe_set_bitmap_size(int tree, int object, int width, int height) {
-  if (is_redirected_task()) return -1;
+  if (qe_is_task_redirected()) return -1;
   return qe_set_bitmap(tree, object, QE_BMP_FRAMEGRABBER, nullptr, long(uint32_t(width) << 16 | (uint32_t(height) & 0xFFFF)));
 }
 
@@ -182,7 +186,7 @@ QE_API int qe_set_bitmap_from_pool(int tree, int object, int c, int d) {
 
 QE_API int qe_set_bitmap_shared(int tree, int object, int kind, const char* module_name, long length) {
   if (!module_name) return -1;
-  if (is_redirected_task() || kind != 0) {
+  if (qe_is_task_redirected() || kind != 0) {
     const void* view = qe_shared_memory_open(module_name);
     if (!view) return -1;
     const long n = std::min<long>(length, long(module_size(module_name)));
@@ -204,12 +208,13 @@ QE_API int qe_set_bitmap_shared(int tree, int object, int kind, const char* modu
     qe_shared_memory_close(module_name);
     if (stated != length) return -1;
   }
+  // The name must lie in the request that is sent, so the queue goes first.
+  qe_flush();
   auto area = current_area();
   if (!area) return -1;
   const size_t name_length = std::strlen(module_name) + 1;
   if (!put_block(*area, kModuleNameSlot, std::span(reinterpret_cast<const uint8_t*>(module_name), name_length)))
     return -1;
-  qe_flush();
   return send(QE_CMD_set_bitmap, 5, tree, object, kNamedModuleKind, slot_address(*area, kModuleNameSlot), -length);
 }
 
@@ -247,8 +252,8 @@ QE_API int qe_set_pixels(int tree, int object, qe_pixel* pixels, int count) {
   if (!pixels || count == 0) return -1;
   const bool get = count < 0;
   const long total = get ? -long(count) : long(count);
-  qe_queue_alloc(total * 12 + kPixelRoundReserve);
-  const long per_round = (argument_area_size() - kPixelRoundReserve) / 12;
+  qe_queue_alloc(int32_t(std::min<long>(total * 12 + kPixelRoundReserve, INT32_MAX)));
+  const long per_round = (long(data_size()) - kPixelRoundReserve) / 12;
   int32_t answer = -1;
   for (long done = 0; done < total && per_round > 0; done += per_round) {
     if (done > 0) qe_flush();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files.h"
+#include "trace.h"
 
 // Functions of neighbouring modules that the file layer calls. Until their
 // owners declare them, standin_files.cpp provides them.
@@ -18,9 +19,6 @@ extern "C" {
 // -2 for a local path, a connection id for a remote one, -1 when the remote
 // station cannot be reached.
 QE_API int qe_open_connectionW(const qe_wchar* path);
-// One binary record of the API protocol: kind, request header (may be null),
-// `count` int32 words of payload. -1 while the protocol is off.
-QE_API int qe_write_proto_ctrl(int kind, const void* header, const int32_t* data, int count);
 
 // A serial port's id: its entry has a handle and a path beginning "COM" or "com".
 int IS_COMM(int id);

@@ -6,7 +6,9 @@
 
 #include "bitmap_internal.h"
 #include "heap.h"
-#include "standin_images.h"
+#include "files.h"
+#include "text.h"
+#include "text_internal.h"
 
 static_assert(sizeof(icon_image) == QE_ICON_IMAGE_SIZE);
 static_assert(offsetof(icon_image, entry) == 6);

@@ -1,11 +1,13 @@
 // Setting an object's icon or icon list, installing and changing desktop icons,
 // and changing icon elements: the requests to the server.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "bitmap_internal.h"
+#include "connect.h"
 #include "heap.h"
 #include "icon.h"
 #include "image_request.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr uint32_t kIconNameSlot = 5;
 constexpr uint32_t kIconImageSlot = 50;
 constexpr size_t kIconNameMax = 89;  // ends before the image at slot 50
+constexpr int32_t kSetIconRoom = 1000;  // what a queued Sicon takes
 constexpr uint32_t kInstallImageSlot = 36;
 constexpr size_t kInstallInline = 768;
 constexpr uint32_t kInstallTextSlot = kInstallImageSlot + kInstallInline / 4;
@@ -83,6 +86,7 @@ QE_API int qe_set_iconW(int tree, int object, const void* image, const qe_wchar*
   const int type = image_type(bytes, SIZE_MAX);
   if (type == QE_IMAGE_ICON_FILE && stated_size(bytes, SIZE_MAX) == QE_ICON_IMAGE_SIZE) {
     if (!name) name = empty;
+    qe_queue_alloc(kSetIconRoom);
     auto area = current_area();
     if (!area) return -1;
     const int32_t name_address = put_wide(*area, kIconNameSlot, name, kIconNameMax);
@@ -109,6 +113,10 @@ QE_API int qe_set_iconA(int tree, int object, const void* image, const char* nam
 
 QE_API int qe_install_iconW(intptr_t name, int flags, int x, int y, int d, const void* image, int e, int f,
                             intptr_t text, intptr_t second_text) {
+  // Room for the image area and the three texts behind it.
+  size_t room = 4 * kInstallTextSlot;
+  for (intptr_t t : {name, text, second_text}) room += 4 * slots_of(t);
+  qe_queue_alloc(int32_t(std::min<size_t>(room, INT32_MAX)));
   auto area = current_area();
   if (!area) return -1;
   const int kind = flags & 0xF;
@@ -143,7 +151,7 @@ QE_API int qe_install_iconW(intptr_t name, int flags, int x, int y, int d, const
     qe_shared_memory_close(kMemoryModule);
     qe_free_shared_memory(kMemoryModule);
   }
-  if (!(flags & QE_ICON_CHANGE) && !failed(answer)) add_installed_icon(answer);
+  if (!(flags & QE_ICON_CHANGE) && !failed(answer)) remember_icon(answer);
   return answer;
 }
 

@@ -7,7 +7,12 @@
 
 #include "command_args.h"
 #include "commands.h"
+#include "files.h"
 #include "standin_images.h"
+#include "text.h"
+#include "text_internal.h"
+#include "trace.h"
+#include "transport.h"
 
 namespace qe::image {
 

@@ -1,4 +1,4 @@
-// Stand-ins until remote files and the binary API protocol exist.
+// Stand-in until remote files exist.
 #include "files_internal.h"
 
 extern "C" {
@@ -15,7 +15,5 @@ QE_API int qe_open_connectionW(const qe_wchar* path) {
   const bool root = path[gt] == u'/' && path[gt - 2] != u'/';
   return drive || root ? -1 : -2;
 }
-
-QE_API int qe_write_proto_ctrl(int, const void*, const int32_t*, int) { return -1; }
 
 }  // extern "C"

@@ -1,32 +1,16 @@
-// What the image calls need from modules that are still being written: the
-// request transport, the connection state, a few object calls and the size of
-// vector objects. The declarations match the names and
-// arguments those modules document; standin_images.cpp holds the smallest bodies
-// (and, for the transport, a recorder that tests answer in the server's place).
-// Remove both files once the real modules land.
+// What the image calls need from modules that are still being written: a few
+// object calls of other families, event catching and the size of vector
+// objects. The declarations match the names and arguments those families
+// document; standin_images.cpp holds the smallest bodies, sent through the
+// request transport. Remove both files once the real modules land.
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
-#include <functional>
-#include <span>
-#include <string>
-#include <vector>
 
-#include "files.h"
 #include "qe_export.h"
 #include "qe_types.h"
-#include "text.h"
-#include "text_internal.h"
 
 QE_BEGIN_DECLS
-
-/* Request transport. Every argument after the count word is passed as intptr_t. */
-QE_API int32_t _qe_set_fkt(int command, uint32_t count, ...);
-QE_API int qe_flush(void);
-QE_API long qe_queue_alloc(long n);
-QE_API void* _qe_modul_data_ptr(int slot);
-QE_API int32_t _qe_server_data(int slot);
 
 /* Object calls of other families. */
 QE_API int qe__rs_change(intptr_t resource);
@@ -44,36 +28,7 @@ QE_END_DECLS
 
 namespace qe {
 
-// Connection state of this process.
-[[nodiscard]] int own_task_index();
-[[nodiscard]] bool is_redirected_task();
-// Bytes of the argument area (D).
-[[nodiscard]] long argument_area_size();
-// Appends an icon key to the process's list of installed icons.
-void add_installed_icon(int32_t key);
 // When the task catches object events: queues (current resource, tree, object, class) to itself.
 void queue_own_object_event(int tree, int object, int event_class);
 
-namespace standin {
-
-// One request as the server would see it: its slots (64-bit, as the library's
-// shadow holds them), the argument area's bytes and the bulk data that followed.
-struct Request {
-  int command = 0;
-  uint32_t count = 0;
-  std::vector<intptr_t> args;
-  std::vector<uint8_t> area;
-  std::vector<uint8_t> bulk;
-};
-
-// Answers a request in the server's place; it may write reply slots into `area`.
-using Server = std::function<int32_t(const Request&, std::span<uint8_t> area)>;
-void set_server(Server server);  // empty: not connected, every request fails
-std::vector<Request>& requests();
-void set_task(int index, bool redirected);
-std::vector<int32_t>& installed_icons();
-// Server address of slot 0 of the argument area.
-inline constexpr uint32_t kAreaAddress = 0x10000000u + 0x1000u;
-
-}  // namespace standin
 }  // namespace qe

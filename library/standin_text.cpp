@@ -15,6 +15,5 @@ QE_API int qe_set_text_formating(int request) {
   return flags;
 }
 
-QE_API int qe_write_protoA(const char*, ...) { return -1; }
 
 }  // extern "C"

@@ -5,14 +5,13 @@
 #include <cstddef>
 
 #include "text.h"
+#include "trace.h"
 
 // Functions of neighbouring modules that the text layer calls. Until their
 // owners declare them, standin_text.cpp provides them.
 extern "C" {
 // Text-formatting flags of the connection: a request outside 0..3 only reads them.
 QE_API int qe_set_text_formating(int request);
-// One line of the API protocol; -1 while the protocol is off.
-QE_API int qe_write_protoA(const char* format, ...);
 }
 
 namespace qe {

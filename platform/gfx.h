@@ -166,6 +166,37 @@ struct Color {
 enum class Rop2 : uint8_t { Copy, Xor, And, Or };
 
 // ---------------------------------------------------------------------------
+// Pens and brushes of the line and shape primitives (Canvas::set_pen and on).
+// A pen of width 1 or less is cosmetic: one pixel wide, styled by a dash
+// pattern counted in pixels along the line. A pen of width 2 or more is solid
+// whatever its style (Null excepted) and has caps and joins.
+enum class PenStyle : uint8_t {
+  Solid,
+  Dash,        // 18 on, 6 off
+  Dot,         // 3 on, 3 off
+  DashDot,     // 9 on, 6 off, 3 on, 6 off
+  DashDotDot,  // 9 on, 3 off, 3 on, 3 off, 3 on, 3 off
+  Alternate,   // every other pixel
+  Null,        // draws nothing
+};
+enum class LineCap : uint8_t { Round, Square, Flat };
+enum class LineJoin : uint8_t { Round, Bevel };
+
+struct Pen {
+  PenStyle style = PenStyle::Solid;
+  int32_t width = 1;
+  Color color = Rgb{0, 0, 0};
+  LineCap cap = LineCap::Round;
+  LineJoin join = LineJoin::Round;
+};
+
+enum class BrushStyle : uint8_t { Solid, Null };
+struct Brush {
+  BrushStyle style = BrushStyle::Solid;
+  Color color = Rgb{255, 255, 255};
+};
+
+// ---------------------------------------------------------------------------
 // A device-independent bitmap as the callers hand it over: BMP-style rows,
 // each padded to 4 bytes, bottom-up for a positive height, top-down for a
 // negative one.
@@ -282,6 +313,7 @@ class Canvas {
   // no pixels and needs repainting.
   [[nodiscard]] Region scroll(const Rect& area, int32_t dx, int32_t dy);
 
+  void draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect);  // A8 mask in the text colour, OVER
   // For the raster primitives: writes stored value `value` over device row y,
   // columns [x0, x1), cut by the clip, combined with the old pixels by `op`.
   // Marks no damage: callers mark their bounding box once.
@@ -311,6 +343,62 @@ class Canvas {
   Region clip_;
   Rgb text_color_{0, 0, 0};
   std::span<const Rgb> palette_;
+
+  // -------------------------------------------------------------------------
+  // Lines and shapes with the selected pen, brush and raster operation. The
+  // raster operation applies once per pixel and call: each call rasterises
+  // its pen pixels into one coverage mask and its brush pixels into another
+  // (less the pen's), so drawing anything twice in Rop2::Xor restores the
+  // surface. Points are logical; the pen's pixels are centred on them. Boxes
+  // with left > right or top > bottom are put in order first; an empty box
+  // draws nothing.
+ public:
+  void set_pen(const Pen& p) { pen_ = p; }
+  const Pen& pen() const { return pen_; }
+  void set_brush(const Brush& b) { brush_ = b; }
+  const Brush& brush() const { return brush_; }
+  void set_rop2(Rop2 op) { rop2_ = op; }
+  Rop2 rop2() const { return rop2_; }
+
+  // The current position. move_to also restarts the pen's dash pattern,
+  // which otherwise runs on from one line_to to the next.
+  void move_to(Point p);
+  Point position() const { return position_; }
+  // A line from the current position to p, which becomes the current
+  // position. A cosmetic pen leaves out the last pixel: max(|dx|, |dy|)
+  // pixels, 8-connected.
+  void line_to(Point p);
+  // Lines through the points (a cosmetic pen leaves out the last point); the
+  // dash pattern starts afresh and runs on across the joints. A wide pen
+  // joins the segments and caps the two ends. The current position stays.
+  void polyline(std::span<const Point> points);
+  // The brush fills the pixels whose centres lie inside the closed figure
+  // (even-odd, top-left rule: a pixel centre on a left or top edge is inside,
+  // on a right or bottom edge outside); the pen outlines it, the closing
+  // segment included.
+  void polygon(std::span<const Point> points);
+  // The pen outlines the border pixels of the box (right and bottom edges
+  // excluded, like every Rect), the brush fills what lies inside the outline,
+  // the whole box under a null pen.
+  void rectangle(const Rect& box);
+  // The ellipse fitted into the box: its outline touches the box's four
+  // sides from inside and is symmetric about both centre lines.
+  void ellipse(const Rect& box);
+  // Part of the ellipse of `box`, counter-clockwise from the ray through
+  // `start` to the ray through `end` (both ends drawn); start == end draws
+  // the whole outline. No brush.
+  void arc(const Rect& box, Point start, Point end);
+  // Inverts every other pixel (x + y even, device coordinates) of the box's
+  // one-pixel border, whatever the pen, brush and raster operation: drawn
+  // twice it disappears.
+  void focus_rect(const Rect& box);
+
+ private:
+  Pen pen_;
+  Brush brush_;
+  Rop2 rop2_ = Rop2::Copy;
+  Point position_;
+  uint64_t pen_phase_ = 0;  // pixels of the dash pattern used since move_to
 };
 
 // ---------------------------------------------------------------------------

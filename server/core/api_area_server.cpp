@@ -259,8 +259,8 @@ void activate_api_protocol(int argc, char** argv) {
     qe_dll_printf("Can't activate protocol\n");
     return;
   }
-  qe_free_shared_memory("QeTaskMgr");
-  char* trace = static_cast<char*>(qe_create_shared_memory("QeTaskMgr", kProtocolAreaSize, 1));
+  // The trace area is one per user, without a display suffix: the monitor finds it by that name.
+  char* trace = static_cast<char*>(qe_create_shared_memory("QeTaskMgr", kProtocolAreaSize, QE_MODULE_PLAIN_NAME));
   if (!trace) {
     qe_dll_printf("Can't active_protocol, qe_shared_memory_open() failed, %s\n", std::strerror(errno));
     return;

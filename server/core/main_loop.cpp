@@ -1,6 +1,7 @@
 #include "main_loop.h"
 
 #include "api_area_server.h"
+#include "debug_channel.h"
 #include "fifo.h"
 #include "request_loop.h"
 #include "signals.h"
@@ -75,6 +76,7 @@ void main_loop_pass() {
   if (h.pending_press) h.pending_press();
   if (h.animate) h.animate();
   if (now - c.blink > kBlinkMs) {
+    debug_channel_drain();  // the clients' diagnostics, shown with "-debug"
     if (h.caret_and_tooltip) h.caret_and_tooltip();
     c.blink = now;
   }

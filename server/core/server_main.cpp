@@ -10,7 +10,10 @@
 
 #include "api_area_server.h"
 #include "command_table.h"
+#include "core_tables.h"
 #include "debug_channel.h"
+#include "design_colors.h"
+#include "design_load.h"
 #include "fifo.h"
 #include "heap.h"
 #include "main_loop.h"
@@ -160,6 +163,10 @@ int start_program(const std::string& line, bool keep_running) {
 void server_main(int argc, char** argv) {
   ServerState& st = server_state();
   InitAppl();
+  // "-debug" anywhere on the line, after "-e" too, shows the diagnostics of
+  // every program of the machine on the server's standard error.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-debug") == 0) debug_channel_open_reader(stderr);
   qe_dll_printf("Sarvint9 Server\n");
   qe_dll_printf("%s, %s, %s\n", kVersionString, kBuildDate, kBuildTime);
   st.start_ticks = qe_get_ticks();
@@ -203,13 +210,16 @@ void server_main(int argc, char** argv) {
   fill_server_version(server_area().entry(0));
 
   init_core_tables();
+  create_design_record();
   error_word = -1;
   load_design_file("");
+  if (DesignRecord* record = design_record()) record->header.caption_height_2 = record->header.caption_height = 20;
   open_display(argc, argv);
-  if (const char* design = option_value(argc, argv, "-design="))
-    load_design_file(design);
-  else
+  std::string design = find_design_file(argc, argv);
+  if (design.empty())
     choose_theme();
+  else
+    load_design_file(design.c_str());
   apply_design_colors();
   change_language(st.language);
   if (const char* lang = option_value(argc, argv, "-l=")) {
@@ -218,6 +228,7 @@ void server_main(int argc, char** argv) {
   }
 
   init_api_table();
+  release_design_record();
 
   int32_t dt = 0;
   if (get_option(argc, argv, "dt", &dt) != QE_FAILURE) st.double_click_ms = dt;

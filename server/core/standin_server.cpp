@@ -1,4 +1,4 @@
-// Stand-ins: design loading, fonts, language tables, windows and the display,
+// Stand-ins: fonts, language tables, windows and the display,
 // the exception report and the API trace come with later parts of the server.
 #include "standin_server.h"
 
@@ -49,15 +49,11 @@ std::string get_rscpath() {
   return dir.substr(0, dir.rfind('/'));
 }
 
-void init_core_tables() {}
-void load_design_file(const char*) {}
 int open_display(int, char**) {
   MemoryDisplay& d = memory_display();
   d.pixels.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), 0);
   return 0;
 }
-void choose_theme() {}
-void apply_design_colors() {}
 void change_language(int32_t) {}
 void update_display_list(int, const char*) {}
 void reset_fonts() {}

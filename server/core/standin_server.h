@@ -15,11 +15,7 @@ std::string user_directory();
 std::string get_rscpath();
 
 // Start-up steps of other subsystems.
-void init_core_tables();
-void load_design_file(const char* name);
 int open_display(int argc, char** argv);
-void choose_theme();
-void apply_design_colors();
 void change_language(int32_t language);
 void update_display_list(int add, const char* name);
 void reset_fonts();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "library/bitmap_internal.h"
-#include "library/standin_images.h"
 #include "tests/library/image_fixtures.h"
 #include "tests/support/fixtures.h"
 

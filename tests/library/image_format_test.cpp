@@ -5,7 +5,7 @@
 #include <string>
 
 #include "library/bitmap_internal.h"
-#include "library/standin_images.h"
+#include "library/files.h"
 #include "tests/library/image_fixtures.h"
 #include "tests/support/fixtures.h"
 

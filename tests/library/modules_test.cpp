@@ -57,7 +57,11 @@ QE_CHILD(module_creator) {
   if (!p) return 3;
   std::strcpy(p + 1, argv[2]);
   std::atomic_ref<char>(p[0]).store(1, std::memory_order_release);
-  return tsleep(1000) > 0 ? 0 : 4;
+  // The wake-up may already be waiting when the sleep starts (then it reports
+  // 0 ms slept): judge by the clock that it ended early.
+  uint32_t start = qe_get_ticks();
+  tsleep(1000);
+  return qe_get_ticks() - start < 9000 ? 0 : 4;
 }
 
 // argv: module name. Attaches, then waits to be killed.

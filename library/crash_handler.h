@@ -1,0 +1,19 @@
+// The client's crash report: a fault ends the program with a message naming
+// the fault and the task instead of a silent core.
+#pragma once
+
+namespace qe {
+
+// Installs the handlers for SIGSEGV, SIGILL, SIGFPE and SIGBUS on an
+// alternate stack and ignores SIGPIPE (socket writes report EPIPE instead).
+void install_crash_handlers();
+
+// The report of a fault: the signal's text and the exception's name with its
+// detail line, as printed. Exposed for tests.
+struct CrashTexts {
+  const char* signal_text;  // NULL for a signal without one
+  char exception[160];
+};
+void describe_crash(int signo, int code, const void* address, bool write_access, CrashTexts* out);
+
+}  // namespace qe

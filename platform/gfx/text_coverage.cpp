@@ -1,0 +1,87 @@
+// Drawing 8-bit coverage (glyphs, text masks) in the text colour: OVER with a
+// solid source through the mask, as GDI draws anti-aliased text on a
+// transparent background.
+#include <vector>
+
+#include "platform/gfx/internal.h"
+
+namespace qe::platform {
+namespace {
+
+// OVER of an opaque colour through coverage a: (c * a + d * (255 - a)) / 255
+// per channel, rounded, two channels at a time.
+uint32_t over(uint32_t src, uint32_t dst, uint32_t a) {
+  const uint32_t ia = 255 - a;
+  uint32_t rb = (src & 0xff00ffu) * a + (dst & 0xff00ffu) * ia + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+  uint32_t ag = ((src >> 8) & 0xff00ffu) * a + ((dst >> 8) & 0xff00ffu) * ia + 0x800080u;
+  ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+  return rb | ag;
+}
+
+// 32-bit premultiplied or opaque targets take a plain loop: glyphs are small,
+// and setting up the engine costs more than their pixels.
+void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
+  // Without branches the loop vectorises; coverage 0 keeps the stored value.
+  const uint32_t fill = d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
+  const int32_t w = int32_t(b.width());
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    uint32_t* __restrict row = reinterpret_cast<uint32_t*>(d.row(y)) + b.left;
+    const uint8_t* __restrict m = mask.row(my + y - b.top) + mx;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t a = m[x], t = row[x];
+      row[x] = a ? over(src, t | fill, a) : t;
+    }
+  }
+}
+
+}  // namespace
+
+void Canvas::draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect) {
+  if (mask.format() != PixelFormat::A8) return;
+  gfx::CopyPlan plan;
+  if (!gfx::plan_copy(to_device(dst), mask_rect, mask.bounds(), &plan)) return;
+  if (clip_.bounds().intersected(plan.dst).empty()) return;
+
+  Surface& d = *surface_;
+  const PixelFormat df = d.format();
+  const Rgb c = text_color_;
+  pixman_image_t* mi = SurfaceAccess::image(mask);
+  pixman_image_t* di = SurfaceAccess::image(d);
+  pixman_image_t* solid = nullptr;
+  const bool plain = df == PixelFormat::Xrgb8888 || df == PixelFormat::Argb8888Premul;
+  // The engine blends the other premultiplied targets and those without alpha;
+  // straight alpha and colour tables go through the row codecs.
+  if (!plain && mi && di && df != PixelFormat::Argb8888 && df != PixelFormat::Index8) {
+    const pixman_color_t pc{uint16_t(c.r * 257), uint16_t(c.g * 257), uint16_t(c.b * 257), 0xffff};
+    solid = pixman_image_create_solid_fill(&pc);
+  }
+  const uint32_t src = gfx::argb_of(Rgb{c.r, c.g, c.b, 255});
+  std::vector<uint32_t> buf;
+
+  for_each_visible(plan.dst, [&](const Rect& b) {
+    const int32_t w = int32_t(b.width()), h = int32_t(b.height());
+    const int32_t mx = int32_t(b.left + plan.dx), my = int32_t(b.top + plan.dy);
+    if (plain) {
+      blend_32(d, b, mask, mx, my, src);
+    } else if (solid) {
+      pixman_image_composite32(PIXMAN_OP_OVER, solid, mi, di, 0, 0, mx, my, b.left, b.top, w, h);
+    } else {
+      buf.resize(size_t(w));
+      for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* m = mask.row(my + y) + mx;
+        gfx::load_row(d, b.left, b.top + y, w, buf.data());
+        gfx::convert_alpha(buf.data(), w, df, PixelFormat::Argb8888Premul);
+        for (int32_t x = 0; x < w; ++x)
+          if (m[x]) buf[size_t(x)] = over(src, buf[size_t(x)], m[x]);
+        gfx::convert_alpha(buf.data(), w, PixelFormat::Argb8888Premul, df);
+        gfx::store_row(d, b.left, b.top + y, w, buf.data());
+      }
+    }
+    // Text often lands on damage already marked; uniting costs more than asking.
+    if (!d.damage().contains(b)) d.mark_damage(b);
+  });
+  if (solid) pixman_image_unref(solid);
+}
+
+}  // namespace qe::platform

@@ -1,0 +1,51 @@
+// Turning the loaded design into the server's drawing state: the header settings by
+// version, the style tables, the 3-D colours and the resolved design colours.
+#pragma once
+#include <cstdint>
+
+#include "design_file.h"
+
+namespace qe {
+
+// Palette entries of the 3-D colours.
+inline constexpr int kFaceEntry = 35;
+inline constexpr int kMiddleLightEntry = 77;
+inline constexpr int kMiddleDarkEntry = 78;
+inline constexpr int kLightEntry = 79;
+inline constexpr int kDarkEntry = 80;
+
+inline constexpr int32_t kPaletteIndexErrorWord = 0x27005C03;
+
+struct DesignState {
+  // The header as applied: words a file's version does not carry keep their former
+  // (at first the built-in) values.
+  design_header settings{};
+  int32_t effective_flags = 0;  // flags_b bits 0..2 and 20..30 with design style 0's flags
+  int32_t frame_inset = 0;      // the deepest 3-D frame of the styles
+  // Palette indices of the resolved design colours.
+  int32_t text_color = -1;
+  int32_t select_color = -1;
+  int32_t select_text_color = -1;
+  int32_t highlight_text_color = -1;
+  int32_t current_colors[3] = {};
+  bool keyboard_valid = false;
+  keyboard_style keyboard{};
+};
+
+DesignState& design_state();
+
+// The built-in values: the drawing state and the style tables take the whole header.
+void seed_design_state(const design_header& builtin);
+
+// Applies the design record (when there is one) to the drawing state.
+void apply_design_colors();
+
+// A design colour value to a palette index. variant 1 lightens, 2 darkens a packed
+// colour; with an index (0..255) that palette entry is set instead of one allocated.
+// light and dark (when given) receive the value's 3-D shades.
+int32_t resolve_design_color(int32_t value, int variant, int32_t* light, int32_t* dark, int32_t index);
+
+// The three low bytes of value become the three current colour indices.
+void unpack_color_triple(int32_t value);
+
+}  // namespace qe

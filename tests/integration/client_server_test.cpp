@@ -1,0 +1,131 @@
+// Clients built on the library against the real Sarvint9.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/connect.h"
+#include "library/transport.h"
+#include "tests/server/server_support.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using qe::test::AreaView;
+using qe::test::ServerGuard;
+
+int init_with(std::vector<std::string> words) {
+  static std::vector<std::string> keep;
+  static std::vector<char*> argv;
+  keep = std::move(words);
+  argv.clear();
+  for (auto& w : keep) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return qe_init_appl(static_cast<int>(keep.size()), argv.data());
+}
+
+TEST(ClientServer, ConnectsAsksAndLeaves) {
+  std::string display = qe::test::unique_display("cs");
+  ServerGuard server(display);
+  {
+    AreaView ready;  // the server is up before the client looks, or the client starts one
+    ASSERT_TRUE(ready.open(display));
+  }
+  setenv("QEDISPLAY", display.c_str(), 1);
+  int index = init_with({"itest"});
+  ASSERT_GE(index, 1);
+  EXPECT_EQ(qe_get_server_version(), QE_VERSION);
+  task_entry* table = qe_get_task_table();
+  EXPECT_EQ(table[index].pid, getpid());
+  EXPECT_EQ(table[index].version, QE_VERSION);
+
+  // An empty command slot gets no answer: the client's own timer ends the wait,
+  // and the server leaves {command, -1, 0, 0} in its error record.
+  auto t0 = std::chrono::steady_clock::now();
+  _qe_set_fkt(250, 1, intptr_t{5});
+  auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+
+  EXPECT_EQ(qe_deinit_appl(), 0);
+  AreaView view;
+  ASSERT_TRUE(view.open(display));
+  EXPECT_EQ(view.entry(index)->pid, -1);
+  auto* error = reinterpret_cast<int32_t*>(view.args(0)) + 300;
+  EXPECT_EQ(error[0], 250);
+  EXPECT_EQ(error[1], -1);
+  EXPECT_EQ(error[2], 0);
+  EXPECT_EQ(error[3], 0);
+  unsetenv("QEDISPLAY");
+}
+
+// Connects and stays until the file named by argv[1] appears; exit 0 after deinit.
+QE_CHILD(staying_client) {
+  std::vector<char*> words{argv[0], nullptr};
+  int index = qe_init_appl(1, words.data());
+  if (index < 1) return 2;
+  for (int i = 0; i < 1000 && access(argv[1], F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(ClientServer, OwnIndexAboveTMinus4IsRefused) {
+  std::string display = qe::test::unique_display("ct");
+  ServerGuard server(display, {"-tasks=8"});
+  AreaView view;
+  ASSERT_TRUE(view.open(display));
+  const int T = view.tasks();
+  ASSERT_GE(T, 8);
+  qe::test::TempDir dir;
+  std::string leave = dir.file("leave");
+  setenv("QEDISPLAY", display.c_str(), 1);
+  std::vector<pid_t> stayers;
+  for (int i = 1; i <= T - 4; ++i) {
+    stayers.push_back(qe::test::spawn_child("staying_client", {"stay" + std::to_string(i), leave}));
+    // Wait until it holds its entry, so the indices come in order.
+    for (int w = 0; w < 500 && view.entry(i)->registration_tick == 0; ++w)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(view.entry(i)->registration_tick, 0) << i;
+  }
+  // Index T - 3: registered by the server, refused by the client.
+  pid_t refused = qe::test::spawn_child("staying_client", {"fifth", leave});
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(refused, 15000)), 1);
+  qe::test::write_file(leave, std::string("go"));
+  for (pid_t p : stayers) EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(p, 10000)), 0);
+  unsetenv("QEDISPLAY");
+}
+
+// Connects to a display without a server; writes the server's pid to argv[1].
+QE_CHILD(starting_client) {
+  std::vector<char*> words{const_cast<char*>("starter"), nullptr};
+  int index = qe_init_appl(1, words.data());
+  if (index < 1) return 2;
+  std::ofstream(argv[0]) << qe_get_task_table()[0].pid;
+  int version = qe_get_server_version();
+  qe_deinit_appl();
+  return version == QE_VERSION ? 0 : 3;
+}
+
+TEST(ClientServer, NoServerMakesTheClientStartOne) {
+  std::string display = qe::test::unique_display("cn");
+  qe::test::TempDir dir;
+  std::string pid_file = dir.file("server.pid");
+  setenv("QEDISPLAY", display.c_str(), 1);
+  pid_t client = qe::test::spawn_child("starting_client", {pid_file});
+  unsetenv("QEDISPLAY");
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(client, 20000)), 0);
+  std::ifstream in(pid_file);
+  pid_t server = 0;
+  in >> server;
+  ASSERT_GT(server, 0);
+  kill(server, SIGKILL);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace
