@@ -1,0 +1,62 @@
+/* Icons: the 766-byte icon_image (a one-image 32 x 32, 16-colour icon file),
+   its two plane layouts, loading, setting and installing icons. */
+#ifndef QE_ICON_H
+#define QE_ICON_H
+
+#include "qe_export.h"
+#include "qe_types.h"
+
+QE_BEGIN_DECLS
+
+#define QE_ICON_IMAGE_SIZE 766
+
+/* File layout: mask bit of pixel i is bit 7 - i % 8 of mask byte i / 8 and a
+   masked pixel has colour 0. In-memory layout (what the server gets): bit i % 8,
+   and a masked pixel has colour 15. Rows are bottom-up in both. */
+typedef struct icon_image {
+  uint8_t directory[6]; /* 0, 1, 1 as 16-bit words */
+  uint8_t entry[16];    /* 32, 32, 16 colours, ..., data offset 22 */
+  uint8_t info[40];     /* BMP info header */
+  uint8_t palette[64];  /* 16 entries: blue, green, red, 0 */
+  uint8_t colour[512];  /* 4 bits a pixel, first pixel in the high nibble */
+  uint8_t mask[128];
+} icon_image;
+
+/* Kinds of qe_install_iconW (low 4 bits of its flags) and the change flag. */
+#define QE_ICON_FROM_FILE 0
+#define QE_ICON_FROM_DATA 1
+#define QE_ICON_AS_GIVEN 2
+#define QE_ICON_CHANGE 0x10
+
+/* Direction 0 converts from the file layout, any other to it; returns the direction. */
+QE_API int qe_swap_icon_format(icon_image* icon, int direction);
+/* 1 when the planes were converted, 0 when already in memory layout, -1 otherwise
+   (a file longer than 766 bytes also clears the buffer). */
+QE_API int qe_load_iconW(icon_image* buffer, const qe_wchar* name);
+QE_API int qe_load_iconA(icon_image* buffer, const char* name);
+QE_API void* qe_load_imageW(const qe_wchar* name, int spare, long* size);
+QE_API void* qe_load_imageA(const char* name, int spare, long* size);
+
+QE_API int qe_set_iconW(int tree, int object, const void* image, const qe_wchar* name);
+QE_API int qe_set_iconA(int tree, int object, const void* image, const char* name);
+/* name, text and second text are pointers or plain values (ids). */
+QE_API int qe_install_iconW(intptr_t name, int flags, int x, int y, int d, const void* image, int e, int f,
+                            intptr_t text, intptr_t second_text);
+QE_API int qe_install_iconA(intptr_t name, int flags, int x, int y, int d, const void* image, int e, int f,
+                            intptr_t text, intptr_t second_text);
+QE_API int qe_change_iconW(intptr_t name, int flags, const void* image, int e, int f, intptr_t text,
+                           intptr_t second_text);
+QE_API int qe_change_iconA(intptr_t name, int flags, const void* image, int e, int f, intptr_t text,
+                           intptr_t second_text);
+/* c: count 4-byte items; d: e 766-byte records; list: count texts. */
+QE_API int qe_set_icon_listW(int tree, int object, const int32_t* c, const qe_wchar* const* list, int count,
+                             const void* d, int e, const qe_wchar* text, int f, int g);
+QE_API int qe_set_icon_listA(int tree, int object, const int32_t* c, const char* const* list, int count,
+                             const void* d, int e, const char* text, int f, int g);
+QE_API int qe_change_i_elementW(int tree, int object, int c, int d, const qe_wchar* format, ...);
+QE_API int qe_change_i_elementA(int tree, int object, int c, int d, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+QE_END_DECLS
+
+#endif
