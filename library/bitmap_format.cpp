@@ -8,6 +8,7 @@
 #include "heap.h"
 #include "files.h"
 #include "standin_images.h"
+#include "vector.h"
 #include "text.h"
 #include "text_internal.h"
 
@@ -206,7 +207,7 @@ int64_t stated_size(const uint8_t* d, size_t n) {
       return end;
     }
     case QE_IMAGE_VECTOR_OBJECT:
-      return vector_object_size(d, n == SIZE_MAX ? -1 : long(std::min<size_t>(n, 0x7FFFFFFF)));
+      return vector_object_size(const_cast<uint8_t*>(d), n == SIZE_MAX ? -1 : long(std::min<size_t>(n, 0x7FFFFFFF)));
     default: return 0;
   }
 }

@@ -38,9 +38,3 @@ QE_API int qe_set_text_unformatedW(int tree, int object, const qe_wchar* text, i
   return _qe_set_fkt(52, 0x34000004, intptr_t(tree), intptr_t(object), qe::text_to_slot(4, text), intptr_t(line));
 }
 
-QE_API long vector_object_size(const void* data, long length) {
-  if (!data || (length > 0 && length < 52)) return 0;
-  const auto* p = static_cast<const uint8_t*>(data);
-  const long total = long(uint32_t(p[32] | p[33] << 8 | p[34] << 16 | uint32_t(p[35]) << 24));
-  return length > 0 && total > length ? 0 : total;
-}

@@ -22,7 +22,6 @@ QE_API int qe_set_icon_fromA(int tree, int object, int c, int pool, int d, const
 QE_API int qe_set_text_unformatedW(int tree, int object, const qe_wchar* text, int line);
 
 /* Vector objects: the size of one in memory, checked against length (0 when it does not fit). */
-QE_API long vector_object_size(const void* data, long length);
 
 QE_END_DECLS
 

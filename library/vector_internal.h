@@ -5,23 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "bitmap.h"
+#include "standin_images.h"
+#include "transport.h"
 #include "vector.h"
 
 // Functions of neighbouring modules that this module calls. Until their owners
 // declare them, standin_vectors.cpp provides them.
 extern "C" {
-QE_API int qe_flush(void);
-QE_API int qe_rs_name(void);
-QE_API int qe__rs_change(intptr_t name_or_id);
 QE_API int qe_set_data(int tree, int object, int kind, const void* data, long size);
-QE_API int qe_set_bitmap(int tree, int object, int kind, const void* data, long size);
 QE_API int qe_set_g_obj(int tree, int object, const vector_element* elements, int count);
-QE_API long qe_get_image_size(const void* image);
-QE_API int qe_bitmap_previewW(const qe_wchar* path, int spare, int resource, int tree, int object);
 QE_API int qe_get_obj_desc(int tree, int object, void* desc);
 QE_API int qe_get_obj_size(int tree, int object, int* x, int* y, int* width, int* height);
-QE_API int qe_change_typ(int tree, int object, int type);
-QE_API int qe_set_attr(int tree, int object, int flags, int on);
 QE_API int qe_set_g_view(int tree, int object, int type, int whole_x, int whole_y, int whole_w, int whole_h,
                          int view_x, int view_y, int view_w, int view_h);
 }
