@@ -84,7 +84,8 @@ std::vector<BulkPhase> plan_bulk(uint32_t command, int32_t* s, const intptr_t* c
     }
     case 128: {  // qe_set_bitmap
       int64_t n = s[4] < 0 ? -static_cast<int64_t>(s[4]) : s[4];
-      if (n < 1 || s[2] == 4 || (s[2] & (1 << 28))) break;
+      // Data handed over in a shared area has no pointer here: nothing to send in chunks.
+      if (n < 1 || s[2] == 4 || (s[2] & (1 << 28)) || !ptr(3)) break;
       phases.push_back({ChunkKind::Bytes, ptr(3), n});
       s[3] = chunk;
       break;
