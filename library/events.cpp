@@ -356,23 +356,6 @@ int32_t put_into_queue(task_module* m, const raw_event& raw) {
 
 }  // namespace
 
-void raw_event_store(const raw_event& e, unsigned char* out) {
-  for (int i = 0; i < 12; ++i) {
-    uint32_t v = u(e.w[i]);
-    for (int k = 0; k < 4; ++k) out[4 * i + k] = static_cast<unsigned char>(v >> (8 * k));
-  }
-}
-
-raw_event raw_event_load(const unsigned char* in) {
-  raw_event e;
-  for (int i = 0; i < 12; ++i) {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= uint32_t{in[4 * i + k]} << (8 * k);
-    e.w[i] = s(v);
-  }
-  return e;
-}
-
 int32_t decode_raw_event(const raw_event& raw, Qe_event* out) {
   const int32_t* w = raw.w;
   Qe_event e;

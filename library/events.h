@@ -139,9 +139,23 @@ constexpr int32_t event_pair(int32_t a, int32_t b) {
 constexpr int32_t high_half(int32_t w) { return static_cast<int16_t>(static_cast<uint32_t>(w) >> 16); }
 constexpr int32_t low_half(int32_t w) { return static_cast<int16_t>(w & 0xffff); }
 
-// The raw record in the fifo's byte order (little-endian) and back.
-void raw_event_store(const raw_event& e, unsigned char* out);
-raw_event raw_event_load(const unsigned char* in);
+// The raw record in the fifo's byte order (little-endian) and back; both
+// sides of the queue use these.
+inline void raw_event_store(const raw_event& e, unsigned char* out) {
+  for (int i = 0; i < 12; ++i) {
+    uint32_t v = static_cast<uint32_t>(e.w[i]);
+    for (int k = 0; k < 4; ++k) out[4 * i + k] = static_cast<unsigned char>(v >> (8 * k));
+  }
+}
+inline raw_event raw_event_load(const unsigned char* in) {
+  raw_event e;
+  for (int i = 0; i < 12; ++i) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= uint32_t{in[4 * i + k]} << (8 * k);
+    e.w[i] = static_cast<int32_t>(v);
+  }
+  return e;
+}
 
 // Fills `out` from one raw record (the conversion steps without the queue
 // and without the text expansion); the event code.

@@ -18,4 +18,9 @@ struct NoHandler {};
 int32_t deinit_appl(Call& call);
 int32_t get_screen_size(Call& call);
 
+// --- event queue (event_queue.cpp) ---
+int32_t unget_etext_event(Call& call);
+int32_t unget_keys(Call& call);
+// --- end of event queue ---
+
 }  // namespace qe::handlers
