@@ -262,8 +262,11 @@ int32_t write_queue(int32_t target, int32_t served, const Args& a, bool* reached
   if (a.code == -1) return 0;
 
   EventPosition& p = w().position;
+  // Without the object model the server's first resource slot stands for the
+  // current one: a resource byte of 255 would make readers take the whole
+  // first word as the code, and negative codes would read as large numbers.
   auto latch_resource = [&] {
-    if (p.resource == -1) p.resource = ask(w().sources.current_resource, entry->current_resource);
+    if (p.resource == -1) p.resource = ask(w().sources.current_resource, 0);
   };
   std::optional<FifoAccess> lock;
   lock.emplace(&b->fifo);
