@@ -156,7 +156,9 @@ std::vector<Qe_event> expand_text(const Qe_event& e) {
   int n = fetch(e.doubleclick, text.data(), static_cast<int32_t>(text.size()));
   for (int i = 0; i < n && i < static_cast<int>(text.size()) && text[static_cast<size_t>(i)]; ++i) {
     Qe_event c = e;
-    c.object = e.dest_name;
+    // The input object's number: still in dest_name, or already moved to
+    // object by the code's own rule (QE_KEY).
+    c.object = e.dest_name != -1 ? e.dest_name : e.object;
     c.button = text[static_cast<size_t>(i)];
     c.cursor_x1 = e.cursor_x1 + i;
     c.cursor_x2 = c.cursor_x1;
