@@ -383,21 +383,21 @@ int32_t decode_raw_event(const raw_event& raw, Qe_event* out) {
   }
   e.object = code;
   e.doubleclick = low_half(w[1]);
-  if (w[2] == QE_RAW_LONG_FORM || (w[2] == QE_RAW_CLIENT_LONG && w[3] == QE_RAW_CLIENT_LONG)) {
-    if (code == QE_LIST_SELECT) e.dest_name = w[2];
+  // Source position and both cursor pairs as whole words.
+  auto whole_words = [&] {
     e.source_pos = w[3];
     e.cursor_x1 = w[4];
     e.cursor_y1 = w[5];
     e.cursor_x2 = w[8];
     e.cursor_y2 = w[9];
+  };
+  if (w[2] == QE_RAW_LONG_FORM || (w[2] == QE_RAW_CLIENT_LONG && w[3] == QE_RAW_CLIENT_LONG)) {
+    if (code == QE_LIST_SELECT) e.dest_name = w[2];
+    whole_words();
   } else {
     e.dest_name = w[2];
     if (code == QE_LIST_SELECT) {
-      e.source_pos = w[3];
-      e.cursor_x1 = w[4];
-      e.cursor_y1 = w[5];
-      e.cursor_x2 = w[8];
-      e.cursor_y2 = w[9];
+      whole_words();
     } else {
       e.dest_id = w[3];
       e.dest_rsc = high_half(w[4]);

@@ -397,14 +397,25 @@ int32_t post_task_event(int32_t task, int32_t tree, int32_t code, int32_t key, i
   return result;
 }
 
-void unget_input_record(int32_t code) {
+namespace {
+
+// An input record {code, pointer x, pointer y} at the head or the tail of the input fifo.
+enum class InputEnd { head, tail };
+void put_input_record(int32_t code, InputEnd end) {
   void* fifo = core_tables().input_fifo;
   if (!fifo) return;
   int32_t x, y;
   pointer(&x, &y);
   int32_t record[3] = {code, x, y};
-  qe_fifo_unget(fifo, record, sizeof record);
+  if (end == InputEnd::head)
+    qe_fifo_unget(fifo, record, sizeof record);
+  else
+    qe_fifo_write(fifo, record, sizeof record);
 }
+
+}  // namespace
+
+void unget_input_record(int32_t code) { put_input_record(code, InputEnd::head); }
 
 int32_t post_text_input(const char16_t* text, int32_t window) {
   EventSources& src = w().sources;
@@ -462,12 +473,7 @@ void special_key(int32_t key) {
     f(key);
     return;
   }
-  void* fifo = core_tables().input_fifo;
-  if (!fifo) return;
-  int32_t x, y;
-  pointer(&x, &y);
-  int32_t record[3] = {key, x, y};
-  qe_fifo_write(fifo, record, sizeof record);
+  put_input_record(key, InputEnd::tail);
 }
 
 bool served_by_input_helper() {
