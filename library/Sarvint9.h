@@ -19,5 +19,7 @@
 #include "design_file.h"
 #include "bitmap.h"
 #include "icon.h"
+#include "events.h"
+#include "messages.h"
 
 #endif

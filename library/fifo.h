@@ -43,8 +43,9 @@ namespace qe {
 
 // Holds a fifo for work in place, in the frame every fifo operation uses: the
 // display mutex, then the busy word (polled every 20 ms, taken from a dead
-// holder), released in reverse order.
-class FifoAccess {
+// holder), released in reverse order. Exported: the server's event writer
+// edits a task's event fifo in place in the same frame.
+class QE_API FifoAccess {
  public:
   explicit FifoAccess(qe_fifo_header* fifo);
   ~FifoAccess();

@@ -1,14 +1,7 @@
-// Plain stand-ins until the error reporting, the event
-// queue and the vector objects exist.
+// Plain stand-ins until the error reporting and the vector objects exist.
 #include "standin_client.h"
 
 #include "qe_types.h"
-
-extern "C" {
-
-int qe_add_events_to_queue(int, int, int, int) { return -1; }
-
-}  // extern "C"
 
 namespace qe {
 

@@ -36,4 +36,9 @@ int32_t obj_delete(Call& call);
 int32_t rs_creat(Call& call);
 // ---- end of resources, trees and pools ----
 
+// --- event queue (event_queue.cpp) ---
+int32_t unget_etext_event(Call& call);
+int32_t unget_keys(Call& call);
+// --- end of event queue ---
+
 }  // namespace qe::handlers

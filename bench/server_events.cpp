@@ -1,0 +1,115 @@
+// Events from the server to a client: post_task_event in this process (a
+// server area of its own), qe_event in a client process. Prints the events
+// per second of a stream and the delay from post to read of single events.
+//
+//   bench_server_events [stream events] [single events]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/connect.h"
+#include "library/events.h"
+#include "library/modules.h"
+#include "library/signals.h"
+#include "server/core/api_area_server.h"
+#include "server/core/command_table.h"
+#include "server/core/event_queue.h"
+#include "server/core/main_loop.h"
+#include "server/core/server.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int32_t kEnd = 999;
+constexpr int32_t kSingle = 2;
+
+// The client: reads until event 999; prints its figures.
+int reader() {
+  char name[] = "BenchReader";
+  char* argv[] = {name, nullptr};
+  if (qe_init_appl(1, argv) < 1) return 2;
+  std::vector<uint32_t> delays;
+  uint32_t first = 0, last = 0;
+  int stream = 0;
+  for (;;) {
+    int code = qe_event();
+    uint32_t now = qe_get_uticks();
+    if (code == kEnd) break;
+    Qe_event e;
+    qe_get_event_info(&e);
+    if (code == kSingle) {
+      delays.push_back(now - static_cast<uint32_t>(e.button));
+    } else {
+      if (stream++ == 0) first = now;
+      last = now;
+    }
+  }
+  std::sort(delays.begin(), delays.end());
+  double secs = (last - first) / 1e6;
+  std::printf("stream: %d events in %.3f s = %.0f events/s\n", stream, secs, secs > 0 ? (stream - 1) / secs : 0.0);
+  if (!delays.empty())
+    std::printf("post to read: median %u us, p99 %u us, max %u us (%zu events)\n", delays[delays.size() / 2],
+                delays[delays.size() * 99 / 100], delays.back(), delays.size());
+  qe_deinit_appl();
+  return 0;
+}
+
+int32_t find_reader() {
+  qe::ServerArea& a = qe::server_area();
+  for (int32_t i = 1; i < a.tasks(); ++i)
+    if (a.entry(i)->pid != -1 && qe::entry_name_is(*a.entry(i), "BenchReader") &&
+        a.entry(i)->version == QE_VERSION)
+      return i;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--reader") == 0) return reader();
+  int stream = argc > 1 ? std::atoi(argv[1]) : 200000;
+  int single = argc > 2 ? std::atoi(argv[2]) : 500;
+  std::string ns = "bench_events" + std::to_string(getpid());
+  setenv("QE_NAMESPACE", ns.c_str(), 1);
+  setenv("QEDISPLAY", "home", 1);
+  qe::server_state().task_slots = 8;
+  qe::server_state().event_entries = 100;
+  char server_name[] = "Sarvint9";
+  char* server_argv[] = {server_name, nullptr};
+  qe::create_api_area(1, server_argv);
+  qe::init_api_table();
+  *qe::server_area().ready_word() = 1;
+
+  char self[] = "/proc/self/exe";
+  char flag[] = "--reader";
+  char* child_argv[] = {self, flag, nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, self, nullptr, nullptr, child_argv, environ) != 0) return 1;
+  int32_t task = -1;
+  for (int i = 0; i < 5000 && (task = find_reader()) < 0; ++i) qe::wait_for_event(-1);
+  if (task < 0) return 1;
+
+  // A stream: every event as fast as the queue takes it.
+  for (int i = 0; i < stream; ++i)
+    while (qe::post_task_event(task, 0, 1, i, -1, -1, -1, -1, -1, -1, 0) == -1) qe::wait_for_event(-1);
+  // Single events: each posted once the reader sleeps again.
+  for (int i = 0; i < single; ++i) {
+    uint32_t start = qe_get_ticks();
+    while (qe_get_ticks() - start < 3) qe::wait_for_event(-1);
+    qe::post_task_event(task, 0, kSingle, static_cast<int32_t>(qe_get_uticks()), -1, -1, -1, -1, -1, -1, 0);
+  }
+  while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) qe::wait_for_event(-1);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) != child) qe::wait_for_event(-1);
+  qe::server_area().detach();
+  qe_free_shared_memory("qeapi");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
