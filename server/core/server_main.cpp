@@ -12,6 +12,8 @@
 #include "command_table.h"
 #include "core_tables.h"
 #include "debug_channel.h"
+#include "server/objects/lookup.h"
+#include "event_queue.h"
 #include "design_colors.h"
 #include "design_load.h"
 #include "fifo.h"
@@ -161,6 +163,19 @@ int start_program(const std::string& line, bool keep_running) {
   return r;
 }
 
+// What the event writer learns from the object model; the pointer, focus and
+// window-stack sources join when those parts exist.
+static void connect_event_sources() {
+  EventSources& e = event_sources();
+  e.state_flag = state_flag;
+  e.current_resource = current_rsc;
+  e.wait = wait_for_event;
+  e.object_type = [](int32_t tree, int32_t object) -> int32_t {
+    obj_rec* o = find_obj(tree, object);
+    return o ? o->typ : -1;
+  };
+}
+
 void server_main(int argc, char** argv) {
   ServerState& st = server_state();
   InitAppl();
@@ -229,6 +244,7 @@ void server_main(int argc, char** argv) {
   }
 
   init_api_table();
+  connect_event_sources();
   release_design_record();
 
   int32_t dt = 0;
