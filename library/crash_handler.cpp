@@ -26,19 +26,9 @@ void write_all(const char* text) {
   }
 }
 
-bool is_write_fault(void* context) {
-#if defined(__x86_64__)
-  auto* uc = static_cast<ucontext_t*>(context);
-  return uc && (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: write
-#else
-  (void)context;
-  return false;
-#endif
-}
-
 void on_crash(int signo, siginfo_t* info, void* context) {
   CrashTexts t;
-  describe_crash(signo, info ? info->si_code : 0, info ? info->si_addr : nullptr, is_write_fault(context), &t);
+  describe_crash(signo, info ? info->si_code : 0, info ? info->si_addr : nullptr, fault_was_write(context), &t);
   // The name is read, never allocated: the heap may be what broke.
   const std::string& name = client().task_name;
   const char* task = name.c_str();
@@ -54,6 +44,16 @@ void on_crash(int signo, siginfo_t* info, void* context) {
 }
 
 }  // namespace
+
+bool fault_was_write(void* context) {
+#if defined(__x86_64__)
+  auto* uc = static_cast<ucontext_t*>(context);
+  return uc && (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: write
+#else
+  (void)context;
+  return false;
+#endif
+}
 
 void describe_crash(int signo, int code, const void* address, bool write_access, CrashTexts* out) {
   out->signal_text = nullptr;

@@ -2,6 +2,8 @@
 // the fault and the task instead of a silent core.
 #pragma once
 
+#include "qe_export.h"
+
 namespace qe {
 
 // Installs the handlers for SIGSEGV, SIGILL, SIGFPE and SIGBUS on an
@@ -14,6 +16,8 @@ struct CrashTexts {
   const char* signal_text;  // NULL for a signal without one
   char exception[160];
 };
-void describe_crash(int signo, int code, const void* address, bool write_access, CrashTexts* out);
+QE_API void describe_crash(int signo, int code, const void* address, bool write_access, CrashTexts* out);
+// Whether the fault of a signal handler's context was a write access.
+QE_API bool fault_was_write(void* context);
 
 }  // namespace qe

@@ -16,6 +16,7 @@
 #include "command_args.h"
 #include "command_table.h"
 #include "debug_channel.h"
+#include "error_report.h"
 #include "fifo.h"
 #include "heap.h"
 #include "platform/clock.h"
