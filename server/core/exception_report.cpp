@@ -136,9 +136,12 @@ int32_t test_fault_command() {
   return command;
 }
 
+// A write to read-only memory: a real access violation that no sanitizer
+// reports before the signal does.
+const char kReadOnly[16] = "read only";
+
 void deliberate_fault() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
+  *const_cast<volatile char*>(kReadOnly) = 1;
   std::abort();
 }
 
