@@ -99,16 +99,21 @@ void install_crash_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  install_fault_handler(on_crash, {SIGSEGV, SIGILL, SIGFPE, SIGBUS});
+}
+
+void install_fault_handler(FaultHandler handler, std::initializer_list<int> signals) {
   alignas(16) static char alt_stack[kAltStackSize];
   stack_t ss{};
   ss.ss_sp = alt_stack;
   ss.ss_size = kAltStackSize;
   sigaltstack(&ss, nullptr);
   struct sigaction sa{};
-  sa.sa_sigaction = on_crash;
+  sa.sa_sigaction = handler;
+  // A fault inside the handler takes the default action: the report runs once.
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
-  for (int s : {SIGSEGV, SIGILL, SIGFPE, SIGBUS}) sigaction(s, &sa, nullptr);
+  for (int s : signals) sigaction(s, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -22,7 +22,6 @@
 namespace qe {
 namespace {
 
-constexpr int32_t kFailureAfterDialog = static_cast<int32_t>(0xff439eb3);
 constexpr int32_t kRecordSlot = 300;
 constexpr int kLastModule = 44;
 constexpr int kLastErrorText = 47;

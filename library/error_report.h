@@ -49,6 +49,9 @@ QE_END_DECLS
 
 namespace qe {
 
+// A failure after the error dialog ("continue"); callers get QE_FAILURE.
+inline constexpr int32_t kFailureAfterDialog = static_cast<int32_t>(0xff439eb3);
+
 // Module names of the server's source modules (index 1..44; "" otherwise).
 [[nodiscard]] const char* error_module_name(int index);
 

@@ -116,31 +116,29 @@ bool strip_detach_mark(std::u16string& command) {
   return true;
 }
 
-void print_start_failure(const std::string& command, int error) {
-  qe_dll_printf("CreateProcess(%s) failed, %s\n", command.c_str(), std::strerror(error));
-}
-
-// A start in this process, waiting for the end every 64 ms while messages are served.
-int start_and_wait(const std::string& command) {
+// A start in this process from the command's argument vector; -1 (printed,
+// errno kept) when it failed.
+pid_t start_locally(const std::string& command) {
   pid_t pid = platform::spawn_program(split_command_line(command));
   if (pid < 0) {
     int error = errno;
-    print_start_failure(command, error);
+    qe_dll_printf("CreateProcess(%s) failed, %s\n", command.c_str(), std::strerror(error));
     errno = error;
-    return -1;
   }
+  return pid;
+}
+
+// Waits for the end every 64 ms while messages are served.
+int start_and_wait(const std::string& command) {
+  pid_t pid = start_locally(command);
+  if (pid < 0) return -1;
   while (!platform::reap_program(pid)) tsleep(k64ms);
   return static_cast<int>(pid);
 }
 
 int start_locally_detached(const std::string& command) {
-  pid_t pid = platform::spawn_program(split_command_line(command));
-  if (pid < 0) {
-    int error = errno;
-    print_start_failure(command, error);
-    errno = error;
-    return -1;
-  }
+  pid_t pid = start_locally(command);
+  if (pid < 0) return -1;
   detached().push_back(pid);
   qe_dll_thread_id(pid, pid);
   return static_cast<int>(pid);

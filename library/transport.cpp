@@ -30,7 +30,6 @@
 namespace qe {
 namespace {
 
-constexpr int32_t kFailureAfterDialog = static_cast<int32_t>(0xff439eb3);
 constexpr uint32_t kMsgWakeServer = 9999;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kPollMs = 20;

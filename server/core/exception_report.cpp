@@ -22,11 +22,6 @@
 namespace qe {
 namespace {
 
-// Enough for the report's formatting, also after a stack overflow.
-constexpr size_t kAltStackSize = 128 * 1024;
-constexpr int kFaultSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGBUS, SIGABRT};
-
-volatile sig_atomic_t g_reporting = 0;
 
 // The protocol's last records, saved as "QeProto.api" in the user directory;
 // the path, or "" when the save failed.
@@ -42,13 +37,6 @@ std::string save_protocol(const char* exception) {
 }
 
 void on_fault(int signo, siginfo_t* info, void* context) {
-  if (g_reporting) {
-    // A second fault while reporting: the default action ends the process.
-    signal(signo, SIG_DFL);
-    raise(signo);
-    return;
-  }
-  g_reporting = 1;
   qe_dll_printf("########  EXCEPTION  ########\n");
   std::string call = exception_call_lines();
   if (!call.empty()) qe_dll_printf("%s", call.c_str());
@@ -114,19 +102,7 @@ std::string exception_call_lines() {
   return lines;
 }
 
-void install_exception_report() {
-  alignas(16) static char alt_stack[kAltStackSize];
-  stack_t ss{};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = kAltStackSize;
-  sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
-  sa.sa_sigaction = on_fault;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kFaultSignals) sigaction(s, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
+void install_exception_report() { install_fault_handler(on_fault, {SIGSEGV, SIGILL, SIGFPE, SIGBUS, SIGABRT}); }
 
 int32_t test_fault_command() {
   static const int32_t command = [] {

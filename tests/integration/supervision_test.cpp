@@ -190,15 +190,20 @@ TEST(Supervision, SigtermTellsEveryClientAndRemovesTheArea) {
   s.clients.clear();
 }
 
-// Writes QEPARENT, the working directory, QE_TEST_MARK and the arguments to argv[0].
-QE_CHILD(argdump) {
-  std::ofstream out(argv[0]);
+// What a started program found: QEPARENT, the working directory, QE_TEST_MARK,
+// the parent process and the arguments, one a line.
+void write_start_facts(const char* path, int argc, char** argv) {
+  std::ofstream out(path);
   const char* parent = std::getenv("QEPARENT");
   const char* mark = std::getenv("QE_TEST_MARK");
   char cwd[4096] = "";
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
   out << (parent ? parent : "(none)") << "\n" << cwd << "\n" << (mark ? mark : "(none)") << "\n" << getppid() << "\n";
-  for (int i = 1; i < argc; ++i) out << argv[i] << "\n";
+  for (int i = 0; i < argc; ++i) out << argv[i] << "\n";
+}
+
+QE_CHILD(argdump) {
+  write_start_facts(argv[0], argc - 1, argv + 1);
   return 0;
 }
 
@@ -248,16 +253,9 @@ QE_CHILD(starter) {
   return 0;
 }
 
-// Registers as "regchild" after writing what argdump writes, then leaves.
+// Registers as argv[1] after writing its start facts, then leaves.
 QE_CHILD(registrar) {
-  {
-    std::ofstream out(argv[0]);
-    const char* parent = std::getenv("QEPARENT");
-    const char* mark = std::getenv("QE_TEST_MARK");
-    char cwd[4096] = "";
-    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
-    out << (parent ? parent : "(none)") << "\n" << cwd << "\n" << (mark ? mark : "(none)") << "\n" << getppid() << "\n";
-  }
+  write_start_facts(argv[0], 0, nullptr);
   std::this_thread::sleep_for(300ms);
   if (connect_as(argv[1]) < 1) return 2;
   std::this_thread::sleep_for(500ms);
