@@ -23,9 +23,12 @@
 #include "modules.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "programs.h"
 #include "server_start.h"
 #include "signals.h"
-#include "standin_client.h"
+#include "error_report.h"
+#include "events.h"
+#include "trace.h"
 #include "text.h"
 #include "text_internal.h"
 #include "transport.h"
@@ -196,16 +199,6 @@ const api_area* header_of(const Area& a) { return static_cast<const api_area*>(a
 int32_t load32(const int32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
 
 bool name_is(const qe_wchar* name, const char* text) { return unicode_ansi_cmp(name, text) == 0; }
-
-// True when `pid` is still the process that registered at `registration_tick`:
-// one started later has taken over a reused pid and must be left alone.
-bool same_process(int32_t pid, int32_t registration_tick) {
-  uint64_t start = platform::process_start_time(pid);
-  if (start == 0) return false;
-  long hz = sysconf(_SC_CLK_TCK);
-  uint64_t start_ms = start * 1000 / static_cast<uint64_t>(hz > 0 ? hz : 100);
-  return registration_tick == 0 || start_ms <= static_cast<uint32_t>(registration_tick) + 1000u;
-}
 
 // The server of an area died: its clients are ended and the table cleared.
 void clean_up_dead_server(task_entry* table, int32_t tasks) {

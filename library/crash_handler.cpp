@@ -26,19 +26,9 @@ void write_all(const char* text) {
   }
 }
 
-bool is_write_fault(void* context) {
-#if defined(__x86_64__)
-  auto* uc = static_cast<ucontext_t*>(context);
-  return uc && (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: write
-#else
-  (void)context;
-  return false;
-#endif
-}
-
 void on_crash(int signo, siginfo_t* info, void* context) {
   CrashTexts t;
-  describe_crash(signo, info ? info->si_code : 0, info ? info->si_addr : nullptr, is_write_fault(context), &t);
+  describe_crash(signo, info ? info->si_code : 0, info ? info->si_addr : nullptr, fault_was_write(context), &t);
   // The name is read, never allocated: the heap may be what broke.
   const std::string& name = client().task_name;
   const char* task = name.c_str();
@@ -54,6 +44,16 @@ void on_crash(int signo, siginfo_t* info, void* context) {
 }
 
 }  // namespace
+
+bool fault_was_write(void* context) {
+#if defined(__x86_64__)
+  auto* uc = static_cast<ucontext_t*>(context);
+  return uc && (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: write
+#else
+  (void)context;
+  return false;
+#endif
+}
 
 void describe_crash(int signo, int code, const void* address, bool write_access, CrashTexts* out) {
   out->signal_text = nullptr;
@@ -99,16 +99,21 @@ void install_crash_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  install_fault_handler(on_crash, {SIGSEGV, SIGILL, SIGFPE, SIGBUS});
+}
+
+void install_fault_handler(FaultHandler handler, std::initializer_list<int> signals) {
   alignas(16) static char alt_stack[kAltStackSize];
   stack_t ss{};
   ss.ss_sp = alt_stack;
   ss.ss_size = kAltStackSize;
   sigaltstack(&ss, nullptr);
   struct sigaction sa{};
-  sa.sa_sigaction = on_crash;
+  sa.sa_sigaction = handler;
+  // A fault inside the handler takes the default action: the report runs once.
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
-  for (int s : {SIGSEGV, SIGILL, SIGFPE, SIGBUS}) sigaction(s, &sa, nullptr);
+  for (int s : signals) sigaction(s, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -3,6 +3,8 @@
 // puts into another task's queue.
 #include "events.h"
 
+#include "error_report.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -241,7 +243,7 @@ bool byte_matches(uint32_t entry, uint32_t want) { return entry == kAnyResource 
 int find_callback(int32_t resource, int32_t tree, int32_t code) {
   EventState& g = st();
   if (g.catch_nesting > 0 && ((code <= -2 && code >= -8) || code == QE_KEY)) return -1;
-  if (code == -79 && resource == -1 && tree == -1 && api_error_dialog_open()) return -1;
+  if (code == -79 && resource == -1 && tree == -1 && error_dialog_nesting() > 0) return -1;
   const uint32_t key = u(make_key(resource, tree, code));
   auto usable = [&](const Callback& c) { return c.function && c.running == 0; };
   for (size_t i = 0; i < g.callbacks.size(); ++i)

@@ -30,7 +30,6 @@ QE_API int qe_is_task(int32_t pid) {
 
 namespace qe {
 
-bool api_error_dialog_open() { return false; }
 bool dialog_language_change_pending() { return false; }
 
 }  // namespace qe

@@ -11,8 +11,6 @@ QE_API int qe_is_task(int32_t pid);
 }
 
 namespace qe {
-// An API error dialog is open (no callbacks for -79 of resource and tree -1).
-bool api_error_dialog_open();
 // A library dialog box is open and a language change waits for it.
 bool dialog_language_change_pending();
 }  // namespace qe

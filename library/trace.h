@@ -76,12 +76,12 @@ enum TraceKind : int {
 /* The connection hands the protocol the mapped task table (T entries of 428
    bytes), the number of entries and its own index; the server passes index 0.
    Also connects the heap's diagnostics to the protocol. */
-void trace_connect(uint8_t* task_table, int max_tasks, int task_index);
+QE_API void trace_connect(uint8_t* task_table, int max_tasks, int task_index);
 /* Forgets the task table and closes the trace area (at deinit). */
 void trace_disconnect();
 /* The own index as the trace writes it; the server changes it for the records
    it writes on a task's behalf. */
-void trace_set_task_index(int task_index);
+QE_API void trace_set_task_index(int task_index);
 
 /* Server start-up with "-debug", "-log" or "-proto": creates "QeTaskMgr"
    afresh (any old one deleted), sets up its fifo and switches the protocol on

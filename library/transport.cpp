@@ -17,20 +17,22 @@
 #include "command_args.h"
 #include "command_table.h"
 #include "debug_channel.h"
+#include "error_report.h"
 #include "fifo.h"
 #include "heap.h"
 #include "platform/clock.h"
 #include "platform/message_port.h"
 #include "signals.h"
 #include "signals_internal.h"
-#include "standin_client.h"
+#include "error_report.h"
+#include "events.h"
+#include "trace.h"
 #include "text.h"
 #include "text_internal.h"
 
 namespace qe {
 namespace {
 
-constexpr int32_t kFailureAfterDialog = static_cast<int32_t>(0xff439eb3);
 constexpr uint32_t kMsgWakeServer = 9999;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kPollMs = 20;

@@ -14,6 +14,13 @@ namespace qe::platform {
 pid_t spawn_program(const std::vector<std::string>& argv,
                     const std::vector<std::pair<std::string, std::string>>& env = {});
 
+// Starts argv[0] (searched on the own PATH when it holds no '/') with argv,
+// exactly the environment `envp` ("NAME=value" strings) and, when `directory`
+// is not empty, that working directory (changed in the child only). The
+// child's pid, or -1 with errno set.
+pid_t spawn_program_with(const std::vector<std::string>& argv, const std::vector<std::string>& envp,
+                         const std::string& directory);
+
 // Reaps `pid` when it has ended (without waiting); true once it is gone.
 bool reap_program(pid_t pid, int* exit_code = nullptr);
 

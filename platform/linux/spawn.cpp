@@ -42,6 +42,30 @@ pid_t spawn_program(const std::vector<std::string>& argv,
   return pid;
 }
 
+pid_t spawn_program_with(const std::vector<std::string>& argv, const std::vector<std::string>& envp,
+                         const std::string& directory) {
+  if (argv.empty() || argv[0].empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::vector<char*> args, envs;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (auto& e : envp) envs.push_back(const_cast<char*>(e.c_str()));
+  envs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envs.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    errno = rc;
+    return -1;
+  }
+  return pid;
+}
+
 bool reap_program(pid_t pid, int* exit_code) {
   int status = 0;
   pid_t r = waitpid(pid, &status, WNOHANG);

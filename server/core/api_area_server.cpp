@@ -17,6 +17,7 @@
 #include "server.h"
 #include "server/objects/task_registration.h"
 #include "signals.h"
+#include "server_proto.h"
 #include "standin_server.h"
 
 namespace qe {

@@ -17,6 +17,7 @@ struct NoHandler {};
 
 int32_t deinit_appl(Call& call);
 int32_t get_screen_size(Call& call);
+int32_t remote_exec(Call& call);
 
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
 int32_t rs_rename(Call& call);

@@ -7,6 +7,7 @@
 #include "request_loop.h"
 #include "server.h"
 #include "signals.h"
+#include "server_proto.h"
 #include "standin_server.h"
 
 namespace qe {

@@ -11,6 +11,7 @@
 #include "command_table.h"
 #include "commands.h"
 #include "debug_channel.h"
+#include "exception_report.h"
 #include "fifo.h"
 #include "programs.h"
 #include "server.h"
@@ -249,6 +250,17 @@ int take_pending_requests(int32_t* out) {
   return task;
 }
 
+bool append_pending(int32_t task) {
+  take_pending_requests(nullptr);
+  if (task_is_pending(task) || static_cast<int>(g_pending.size()) >= kPendingMax) return false;
+  g_pending.push_back(task);
+  return true;
+}
+
+bool task_is_pending(int32_t task) {
+  return std::find(g_pending.begin(), g_pending.end(), task) != g_pending.end();
+}
+
 int serve_next_client() {
   ServingStates& s = serving_states();
   ServerArea& a = server_area();
@@ -401,6 +413,7 @@ int32_t exec_api_requests(int32_t task) {
         write_server_proto(0, line);
       }
       errno = 0;
+      if (command == test_fault_command()) deliberate_fault();
       result = command_handler(command)(call);
     }
     int32_t system_error = errno;

@@ -45,6 +45,10 @@ int serve_next_client();
 int accept_connect();
 // Refills the pending list; with `out`, also chooses the next task (-1: none).
 int take_pending_requests(int32_t* out);
+// Refills the pending list and appends `task` when it is not listed yet;
+// true when it was appended.
+bool append_pending(int32_t task);
+bool task_is_pending(int32_t task);
 int32_t run_task_request(int32_t task);
 int32_t exec_api_requests(int32_t task);
 // Size of the request whose header is at `header` and whose arguments are at

@@ -32,6 +32,7 @@ struct ServerState {
   bool nouser = false;
   bool hardcopy = false;
   bool api_protocol = false;      // the API trace area is up
+  bool web_session = false;       // a browser session's instance ("-httpdcmd")
 };
 
 ServerState& server_state();

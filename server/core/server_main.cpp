@@ -14,6 +14,7 @@
 #include "debug_channel.h"
 #include "server/objects/lookup.h"
 #include "event_queue.h"
+#include "exception_report.h"
 #include "design_colors.h"
 #include "design_load.h"
 #include "fifo.h"
@@ -22,11 +23,11 @@
 #include "modules.h"
 #include "options.h"
 #include "platform/named_mutex.h"
-#include "platform/spawn.h"
 #include "programs.h"
 #include "qe_types.h"
 #include "request_loop.h"
 #include "server.h"
+#include "server_proto.h"
 #include "signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
@@ -110,20 +111,6 @@ void fill_server_version(task_entry* server) {
   std::strncpy(at, text, 252 - 64 - 1);
 }
 
-std::vector<int32_t>& started_programs() {
-  static std::vector<int32_t> pids;
-  return pids;
-}
-
-// Programs the server started are reaped once they end.
-void reap_started_programs() {
-  auto& pids = started_programs();
-  for (size_t i = 0; i < pids.size();) {
-    if (platform::reap_program(pids[i])) pids.erase(pids.begin() + static_cast<long>(i));
-    else ++i;
-  }
-}
-
 }  // namespace
 
 ServerState& server_state() {
@@ -157,8 +144,6 @@ int start_program(const std::string& line, bool keep_running) {
   if (r == -1) {
     qe_dll_printf("Sarvint9: qe_system(%s) failed, %s\n", line.c_str(), std::strerror(errno));
     if (!keep_running) server_shutdown();
-  } else if (r > 0) {
-    started_programs().push_back(r);
   }
   return r;
 }
@@ -200,6 +185,7 @@ void server_main(int argc, char** argv) {
   st.task_slots = o.task_slots;
   st.event_entries = o.event_entries;
   st.rd = has_option(argc, argv, "rd") != 0;
+  st.web_session = has_option(argc, argv, "httpdcmd") != 0;
 
   st.display = choose_display(argc, argv);
   st.scale = o.scale;
@@ -213,6 +199,7 @@ void server_main(int argc, char** argv) {
   if (!display_mutex()) qe_dll_printf("CreateMutexA() failed, %s\n", std::strerror(errno));
   else std::atexit(remove_display_mutex);
   install_exception_report();
+  install_termination_handler();
 
   create_api_area(argc, argv);
   read_debug_flags(argc, argv, st);
@@ -260,8 +247,7 @@ void server_main(int argc, char** argv) {
   if (!first.empty()) start_program(first, false);
   _qe_set_system_wait_proc(nullptr);
 
-  // Supervision of the tasks comes later; meanwhile ended programs are reaped.
-  main_loop_hooks().supervise = reap_started_programs;
+  main_loop_hooks().supervise = supervise_tasks;
   set_current_task(0);
   update_display_list(1, argv[0]);
   reset_fonts();

@@ -1,5 +1,5 @@
-// Stand-ins: fonts, language tables, windows and the display,
-// the exception report and the API trace come with later parts of the server.
+// Stand-ins: fonts, language tables, windows and the display come with later
+// parts of the server.
 #include "standin_server.h"
 
 #include <unistd.h>
@@ -56,12 +56,9 @@ int open_display(int, char**) {
 }
 void change_language(int32_t) {}
 void reset_fonts() {}
-void install_exception_report() {}
 int32_t lang_id_of(const char*) { return -1; }
 void show_server_window(char*) {}
 void forward_language_option(int, char**) {}
-void write_protocol_line(const char*) {}
-int write_task_proto_ctrl(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 void release_task_resources(int32_t) {}
 bool form_redraw_window_of_current_task(int32_t) { return false; }
 bool resource_shown(task_module*) { return false; }

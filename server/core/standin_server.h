@@ -18,17 +18,12 @@ std::string get_rscpath();
 int open_display(int argc, char** argv);
 void change_language(int32_t language);
 void reset_fonts();
-void install_exception_report();
 int32_t lang_id_of(const char* name);  // -1 when unknown
 
 // A running server's text-output window, shown on a second start with "-debug".
 void show_server_window(char* area);
 // "-l=" given to a second server: the language goes to the running one.
 void forward_language_option(int argc, char** argv);
-
-// API trace.
-void write_protocol_line(const char* text);
-int write_task_proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int32_t c);
 
 // Windows, resources, cursors and fonts of a task, released when it goes.
 void release_task_resources(int32_t task);

@@ -1,29 +1,105 @@
 #include "tasks.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "api_area_server.h"
 #include "debug_channel.h"
-#include "modules.h"
-#include "signals.h"
+#include "fifo.h"
 #include "handlers.h"
+#include "modules.h"
+#include "platform/process.h"
+#include "programs.h"
 #include "request_loop.h"
+#include "server.h"
 #include "server/objects/task_registration.h"
+#include "server_proto.h"
+#include "signals.h"
 #include "standin_server.h"
+#include "server/objects/resources.h"
 
 namespace qe {
 namespace {
 
+constexpr uint32_t kSuperviseMs = 100;
+constexpr uint32_t kAnswerFreshMs = 99;
+constexpr uint32_t kMissingRequestMs = 1000;
+constexpr int32_t kRemotePid = 0xffffff;
+constexpr uint8_t kProtoMonitor = 29;
+
+// Protocol control records of supervision and shutdown.
+constexpr int32_t kCtrlWake = 10;
+constexpr int32_t kCtrlPassStart = 19;
+constexpr int32_t kCtrlPassEnd = 20;
+constexpr int32_t kCtrlRemoved = 21;
+constexpr int32_t kCtrlShutdown = 71;
+
 int32_t g_current_task = 0;
 bool g_removing = false;
+uint32_t g_last_pass = 0;
+int32_t g_input_method_task = 0;
+volatile sig_atomic_t g_terminate = 0;
+
+bool named(const task_entry& e, const char* name) { return entry_name_is(e, name); }
+
+std::string name_of(const task_entry& e) {
+  char name[130];
+  entry_name(e, name, sizeof name);
+  return name;
+}
+
+bool entry_used(const task_entry& e) { return e.pid != -1 && e.pid != 0; }
+
+// The process that stands for a task: its own, or for a remote task that of
+// the link task named by the top byte of its process id.
+int32_t process_of(const task_entry& e, int32_t* registration_tick) {
+  *registration_tick = e.registration_tick;
+  if (e.pid <= kRemotePid) return e.pid;
+  task_entry* link = server_area().entry(static_cast<int32_t>(static_cast<uint32_t>(e.pid) >> 24));
+  if (!link) return -1;
+  *registration_tick = link->registration_tick;
+  return link->pid;
+}
+
+bool process_runs(int32_t pid, int32_t registration_tick) {
+  return pid > 0 && platform::process_alive(pid) && same_process(pid, registration_tick);
+}
+
+// Whether a task other than the server and those named in `ignored` is live.
+template <size_t N>
+bool other_live_tasks(const char* const (&ignored)[N]) {
+  ServerArea& a = server_area();
+  for (int32_t i = 1; i < a.tasks(); ++i) {
+    task_entry* e = a.entry(i);
+    if (!entry_used(*e) || e->pid == getpid()) continue;
+    if (is_message_task(*e)) continue;
+    if (std::none_of(std::begin(ignored), std::end(ignored), [&](const char* n) { return named(*e, n); }))
+      return true;
+  }
+  return false;
+}
+
+void count_tasks_into_header() { server_area().header()->task_count = count_client_tasks(); }
+
+void on_sigterm(int) {
+  // A second SIGTERM while the first is not served yet ends at once.
+  if (g_terminate) _exit(1);
+  g_terminate = 1;
+}
 
 }  // namespace
 
 int32_t current_task() { return g_current_task; }
 
 int set_current_task(int32_t task) {
+  // Origins, clips and windows of a task come with the display layer; the
+  // index is what requests and events are served for.
   if (server_area().entry(task)) g_current_task = task;
   return 1;
 }
@@ -33,9 +109,119 @@ int32_t count_client_tasks() {
   int32_t n = 0;
   for (int32_t i = 1; i < a.tasks(); ++i) {
     task_entry* e = a.entry(i);
-    if (e->pid != -1 && !is_message_task(*e) && !entry_name_is(*e, "ZuDiveriz")) ++n;
+    if (e->pid != -1 && !is_message_task(*e) && !named(*e, "ZuDiveriz")) ++n;
   }
   return n;
+}
+
+bool task_alive(const task_entry& e) {
+  int32_t tick = 0;
+  int32_t pid = process_of(e, &tick);
+  return e.pid != -1 && process_runs(pid, tick);
+}
+
+bool task_not_queued(int32_t task) {
+  qe_fifo_header* fifo = server_area().request_fifo();
+  int32_t used = std::clamp(__atomic_load_n(&fifo->used, __ATOMIC_ACQUIRE), 0, fifo->capacity);
+  auto* data = reinterpret_cast<const char*>(fifo) + QE_FIFO_HEADER_SIZE;
+  for (int32_t k = 0; k + 4 <= used; k += 4) {
+    int32_t queued;
+    std::memcpy(&queued, data + k, sizeof queued);
+    if (queued == task) return false;
+  }
+  return true;
+}
+
+int32_t input_method_task() { return g_input_method_task; }
+
+int32_t task_process_id(int32_t task) {
+  task_entry* e = server_area().entry(task);
+  if (!e) return 0;
+  if (e->registration_tick == 0) {
+    deinit_appl(task);
+    return 0;
+  }
+  return e->pid > kRemotePid ? e->link_owner : e->pid;
+}
+
+bool current_task_alive() {
+  task_entry* e = server_area().entry(g_current_task);
+  return e && qe_kill(task_process_id(g_current_task), QE_SIG_ALIVE) != -1;
+}
+
+int wake_task(int32_t task, int32_t kind) {
+  ServerArea& a = server_area();
+  task_entry* e = a.entry(task);
+  if (!e) return 0;
+  if (kind >= 0) {
+    if (server_protocol_on()) write_task_proto_ctrl(kCtrlWake, task, kind, 0, 0);
+  } else {
+    kind &= 0x7fffffff;
+  }
+  if (e->pid > kRemotePid && e->link_owner > 0) {
+    int32_t owner = -1;
+    for (int32_t i = 0; i < a.tasks() && owner < 0; ++i)
+      if (a.entry(i)->pid == e->link_owner) owner = i;
+    if (owner < 0) return -1;
+    a.module(owner)->events.count = 0;
+  }
+  if (e->registration_tick == 0) {
+    deinit_appl(task);
+    return 0;
+  }
+  int32_t pid = e->pid > kRemotePid ? e->link_owner : e->pid;
+  if (pid > 0) {
+    int32_t sig = kind == 2 && e->link_owner > 0 ? QE_SIG_REQUEST : QE_SIG_WAKE;
+    if (qe_kill(pid, sig) == -1) deinit_appl(task);
+  }
+  return 0;
+}
+
+void supervise_tasks() {
+  uint32_t now = qe_get_ticks();
+  if (now - g_last_pass < kSuperviseMs) return;
+  if (g_terminate) server_shutdown(1);
+  ServerArea& a = server_area();
+  if (!a.attached()) return;
+  reap_started_programs();
+  const bool proto = server_protocol_on();
+  if (proto) write_task_proto_ctrl(kCtrlPassStart, 0, 0, 0, 0);
+
+  int removed = 0;
+  for (int32_t i = 1; i < a.tasks(); ++i) {
+    task_entry* e = a.entry(i);
+    bool answered_lately = e->last_request_tick != 0 &&
+                           now - static_cast<uint32_t>(e->last_request_tick) <= kAnswerFreshMs;
+    if (answered_lately || i == g_current_task || !entry_used(*e) || e->registration_tick == 0) continue;
+    if (e->name[0] == 0 || is_message_task(*e) || !task_not_queued(i) || named(*e, "DoRaruz")) continue;
+
+    if (a.busy()[i] == 1 && now - static_cast<uint32_t>(e->last_request_tick) > kMissingRequestMs &&
+        append_pending(i)) {
+      char line[64];
+      std::snprintf(line, sizeof line, "TASKREQUEST missing %d", static_cast<int>(i));
+      write_protocol_line(line);
+    }
+    int32_t tick = 0;
+    int32_t process = process_of(*e, &tick);
+    if (process_runs(process, tick)) continue;
+
+    qe_dll_printf("%s is terminated\n", name_of(*e).c_str());
+    int32_t former = g_current_task;
+    set_current_task(i);
+    if (proto) write_task_proto_ctrl(kCtrlRemoved, 0, i, 0, 0);
+    deinit_appl(i);
+    qe_dll_clear_process_moduls(process, 1);
+    set_current_task(former);
+    ++removed;
+  }
+  if (proto) write_task_proto_ctrl(kCtrlPassEnd, 0, 0, 0, 0);
+  static const char* const kNotClients[] = {"ReDidur", "ZuDiveriz"};
+  if (removed && !other_live_tasks(kNotClients)) server_shutdown();
+
+  g_input_method_task = 0;
+  for (int32_t i = 1; i < a.tasks() && !g_input_method_task; ++i)
+    if (entry_used(*a.entry(i)) && named(*a.entry(i), "ZaRAV")) g_input_method_task = i;
+  g_last_pass = now;
 }
 
 int32_t deinit_appl(int32_t task) {
@@ -44,14 +230,19 @@ int32_t deinit_appl(int32_t task) {
   // Task 0 is the server itself; it leaves only by shutting down.
   if (!e || task == 0 || e->pid == -1 || g_removing) return 0;
   g_removing = true;
+  if (named(*e, "autorun")) std::exit(0);
+  task_entry* server = a.entry(0);
+  if (named(*e, "QeTaskMgr") && server->proto_on == kProtoMonitor) server->proto_on = 0;
+
+  // Windows, resources, cursors and fonts of the task.
   release_task_resources(task);
+  std::memset(e->resources, 0xff, sizeof e->resources);
 
   error_word = -1;
   free_task_icon(task);
-  std::memset(e->name, 0, sizeof e->name);
   e->wake_window = 0;
   e->wake_server_by_window = 0;
-  std::memset(e->resources, 0xff, sizeof e->resources);
+  std::memset(e->name, 0, sizeof e->name);
   e->current_resource = -1;
   if (task_module* m = a.module(task)) {
     m->header.pid = -1;
@@ -60,36 +251,62 @@ int32_t deinit_appl(int32_t task) {
   e->version = 0;
   e->registration_tick = 0;
   e->pid = -1;
-
-  int32_t clients = count_client_tasks();
-  a.header()->task_count = clients;
+  // The slot is free: the next task in it starts idle.
+  a.busy()[task] = 0;
   if (g_current_task == task) g_current_task = 0;
+  count_tasks_into_header();
+
+  static const char* const kNotClients[] = {"ReDidur", "ZaRAV", "ZuDiveriz"};
+  bool connect_waiting = qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record));
+  if (!other_live_tasks(kNotClients) && !connect_waiting) server_shutdown();
   g_removing = false;
   return 0;
 }
 
-void server_shutdown() {
+void server_shutdown(int exit_code) {
   ServerArea& a = server_area();
+  reset_fonts();
   for (int32_t i = 1; a.attached() && i < a.tasks(); ++i) {
     task_entry* e = a.entry(i);
-    if (e->pid == -1 || e->pid == 0) continue;
-    if (e->pid > 0xffffff && !entry_name_is(*e, "QeLinkS")) continue;
-    if (entry_name_is(*e, "QeLinkC") || entry_name_is(*e, "Sarvint9")) continue;
-    char name[130];
-    entry_name(*e, name, sizeof name);
-    qe_dll_printf("Sarvint9: QE_SIG_KILL will be send to  process '%s'  ID=%ld !\n", name,
+    if (!entry_used(*e)) continue;
+    if (e->pid > kRemotePid && !named(*e, "QeLinkS")) continue;
+    if (named(*e, "QeLinkC") || named(*e, "Sarvint9") || e->pid == getpid()) continue;
+    qe_dll_printf("Sarvint9: QE_SIG_KILL will be send to  process '%s'  ID=%ld !\n", name_of(*e).c_str(),
                   static_cast<long>(e->pid));
     if (task_module* m = a.module(i)) m->events.count = 0;
-    qe_kill(e->pid, QE_SIG_KILL);
+    // A pid that now names a process started after the registration is not the task's.
+    if (same_process(e->pid, e->registration_tick)) qe_kill(e->pid, QE_SIG_KILL);
     e->pid = -1;
     e->current_resource = -1;
     a.header()->task_count -= 1;
   }
   if (a.attached()) {
+    write_task_proto_ctrl(kCtrlShutdown, 0, 0, 0, 0);
+    task_entry* server = a.entry(0);
+    if (server->proto_on & 8) {
+      qe_dll_printf("Try to save protocol \"qelog.api\"\n");
+      const std::string& display = server_state().display;
+      std::string line = "QeLog -save -f=qelog.api -d=" + display;
+      // The display name is one argument; one that would split is not passed on.
+      if (display.find_first_of("\" \t\r\n") != std::string::npos || qe_dll_system(line.c_str()) == -1)
+        qe_dll_printf("system(%s) failed, %s\n", line.c_str(), std::strerror(errno ? errno : EINVAL));
+    }
+    server->proto_on = 0;
+  }
+  update_display_list(0, "Sarvint9");
+  if (a.attached()) {
     a.detach();
     qe_free_shared_memory("qeapi");
   }
-  std::exit(0);
+  std::fflush(stdout);
+  std::exit(exit_code);
+}
+
+void install_termination_handler() {
+  struct sigaction sa{};
+  sa.sa_handler = on_sigterm;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
 }
 
 namespace handlers {

@@ -1,6 +1,9 @@
-// Tasks as the server tracks them: the current task and the removal of a task.
+// Tasks as the server tracks them: the current task, supervision, removal of
+// a task and the end of the server.
 #pragma once
 #include <cstdint>
+
+#include "api_area.h"
 
 namespace qe {
 
@@ -8,13 +11,35 @@ namespace qe {
 int32_t current_task();
 int set_current_task(int32_t task);
 
+// One supervision pass; nothing when less than 100 ms passed since the last.
+// Dead tasks are removed; a busy task missing from the request fifo for more
+// than 1,000 ms is queued again.
+void supervise_tasks();
+
 // Removes task `task` from the table (command 174 and supervision). Returns 0.
 int32_t deinit_appl(int32_t task);
 
-// Ends the server: clients get signal 257, the area goes; exit code 0.
-[[noreturn]] void server_shutdown();
+// Ends the server: clients get signal 257, the area goes. Exit code 0 (1 after
+// SIGTERM).
+[[noreturn]] void server_shutdown(int exit_code = 0);
+// SIGTERM makes the next supervision pass shut the server down.
+void install_termination_handler();
+
+// Wakes a task after an event (kind 2: signal 2 to a remote task with a link
+// owner). 0, or -1 when a remote task's link owner is gone.
+int wake_task(int32_t task, int32_t kind);
+// The process to signal (a remote task's link owner); 0 after removing a task
+// whose registration never finished.
+int32_t task_process_id(int32_t task);
+bool current_task_alive();
 
 // Live entries not named "qe_message" or "ZuDiveriz".
 int32_t count_client_tasks();
+// The entry's process runs and is still the one that registered.
+bool task_alive(const task_entry& e);
+// Whether `task`'s index is among those queued in the request fifo.
+bool task_not_queued(int32_t task);
+// Index of the live "ZaRAV" task, 0 when none.
+int32_t input_method_task();
 
 }  // namespace qe

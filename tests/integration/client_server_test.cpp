@@ -51,9 +51,10 @@ TEST(ClientServer, ConnectsAsksAndLeaves) {
   EXPECT_GE(waited, std::chrono::milliseconds(1900));
   EXPECT_LT(waited, std::chrono::milliseconds(4000));
 
-  EXPECT_EQ(qe_deinit_appl(), 0);
+  // The last client's deinit ends the server: the view is taken before.
   AreaView view;
   ASSERT_TRUE(view.open(display));
+  EXPECT_EQ(qe_deinit_appl(), 0);
   EXPECT_EQ(view.entry(index)->pid, -1);
   auto* error = reinterpret_cast<int32_t*>(view.args(0)) + 300;
   EXPECT_EQ(error[0], 250);

@@ -1,0 +1,44 @@
+#include "server_proto.h"
+
+#include "api_area_server.h"
+#include "trace.h"
+
+namespace qe {
+namespace {
+
+bool g_connected = false;
+
+void ensure_connected() {
+  if (!g_connected) connect_server_protocol();
+}
+
+}  // namespace
+
+void connect_server_protocol() {
+  ServerArea& a = server_area();
+  if (!a.attached()) return;
+  trace_connect(reinterpret_cast<uint8_t*>(a.entry(0)), a.tasks(), 0);
+  qe_enable_proto(1);
+  g_connected = true;
+}
+
+void write_protocol_line(const char* text) {
+  ensure_connected();
+  qe_write_protoA("%s", text);
+}
+
+int write_task_proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int32_t c) {
+  ensure_connected();
+  const int32_t words[3] = {a, b, c};
+  trace_set_task_index(task);
+  int r = qe_write_proto_ctrl(kind, nullptr, words, 3);
+  trace_set_task_index(0);
+  return r;
+}
+
+bool server_protocol_on() {
+  task_entry* e = server_area().entry(0);
+  return e && (e->proto_on & 8) != 0;
+}
+
+}  // namespace qe
