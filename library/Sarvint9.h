@@ -17,5 +17,7 @@
 #include "trace.h"
 #include "gzip.h"
 #include "design_file.h"
+#include "resources.h"
+#include "languages.h"
 
 #endif

@@ -10,13 +10,6 @@
 
 extern "C" {
 
-QE_API int qe_flush(void) {
-  qe::vector_properties_flush();
-  return 0;
-}
-
-QE_API int qe_rs_name(void) { return -1; }
-QE_API int qe__rs_change(intptr_t name_or_id) { return -1; }
 QE_API int qe_set_data(int tree, int object, int kind, const void* data, long size) { return -1; }
 QE_API int qe_set_bitmap(int tree, int object, int kind, const void* data, long size) { return -1; }
 QE_API int qe_set_g_obj(int tree, int object, const vector_element* elements, int count) { return -1; }

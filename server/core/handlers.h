@@ -36,4 +36,9 @@ int32_t obj_delete(Call& call);
 int32_t rs_creat(Call& call);
 // ---- end of resources, trees and pools ----
 
+// ---- Resource files (server/objects/rsc_handlers.cpp) ----
+int32_t rs_load(Call& call);
+int32_t rs_save(Call& call);
+// ---- end of resource files ----
+
 }  // namespace qe::handlers
