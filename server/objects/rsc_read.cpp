@@ -665,11 +665,23 @@ int32_t rs_load(const char* name_arg, int32_t task, int32_t kind, int32_t reload
     }
     if (shared == 2) return -1;
   }
+  // A quiet load reports only damaged and too new files.
+  auto failed = [kind] {
+    int32_t number = error_word & 0xff;
+    if (kind == kLoadQuiet && number != kRscErrTooNew && number != kRscErrDamaged) error_word = -1;
+    return -1;
+  };
   int32_t in = open_part(path, kind, ".rsc", sent, 0);
-  if (in == -1) return rsc_error(__LINE__, kRscErrOpen);
+  if (in == -1) {
+    rsc_error(__LINE__, kRscErrOpen);
+    return failed();
+  }
   std::vector<uint8_t> image;
   bool whole = read_input(in, image);
-  if (image.size() < kRscSmallestFile || !whole) return rsc_error(__LINE__, kRscErrDamaged);
+  if (image.size() < kRscSmallestFile || !whole) {
+    rsc_error(__LINE__, kRscErrDamaged);
+    return failed();
+  }
 
   int32_t previous = current_rsc();
   save_rsc_globals();
@@ -689,10 +701,7 @@ int32_t rs_load(const char* name_arg, int32_t task, int32_t kind, int32_t reload
     rs_free(n, task);
     rs_change(previous);
     error_word = failure;
-    // A quiet load reports only damaged and too new files.
-    int32_t number = failure & 0xff;
-    if (kind == kLoadQuiet && number != kRscErrTooNew && number != kRscErrDamaged) error_word = -1;
-    return -1;
+    return failed();
   }
   RscGlobals& g = rsc();
   for (int32_t t = 0; t < g.tree_slots(); ++t)

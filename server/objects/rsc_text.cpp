@@ -112,7 +112,7 @@ void put_ascii(std::vector<uint8_t>& out, const std::string& s) {
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
-  int fd = qe_creatA(path.c_str(), 0);
+  int fd = qe_creatA(path.c_str(), QE_FILE_READ | QE_FILE_WRITE);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < data.size()) {

@@ -320,7 +320,7 @@ int32_t rs_save(const char* path_arg) {
   if (g.object_names && g.tree_names && !write_def_file(path)) return rsc_error(__LINE__, kRscErrOpen);
   if (!write_txt_file(path, format, edition)) return rsc_error(__LINE__, kRscErrOpenTxt);
   std::vector<uint8_t> image = build_rsc_image(format, edition);
-  int fd = qe_creatA((path + ".rsc").c_str(), 0);
+  int fd = qe_creatA((path + ".rsc").c_str(), QE_FILE_READ | QE_FILE_WRITE);
   if (fd < 0) return rsc_error(__LINE__, kRscErrOpen);
   bool written = true;
   for (size_t done = 0; written && done < image.size();) {
