@@ -435,7 +435,7 @@ int32_t read_gbox_names(ByteReader& r, gbox_rec& box) {
     if (!walk.ok() || words[0] < 0 || words[19] < 0 || !walk.skip(static_cast<size_t>(words[0])) ||
         !walk.skip(static_cast<size_t>(words[19])))
       return DAMAGED();
-    strings += static_cast<size_t>(words[0]) + 1 + static_cast<size_t>(words[19]) + 2;
+    strings += static_cast<size_t>(words[0]) + 1 + 1 + static_cast<size_t>(words[19]) + 2;
   }
   size_t head = static_cast<size_t>(count) * sizeof(gbox_name);
   auto* block = static_cast<uint8_t*>(qe_alloc(static_cast<long>(head + strings + 1)));
@@ -458,7 +458,7 @@ int32_t read_gbox_names(ByteReader& r, gbox_rec& box) {
       e.text = reinterpret_cast<char16_t*>(text_at);
       for (int32_t k = 0; k + 1 < e.text_bytes; k += 2) e.text[k / 2] = static_cast<char16_t>(r.i16());
       if (e.text_bytes & 1) r.skip(1);
-      text_at += e.text_bytes + 1;
+      text_at += e.text_bytes + 2;  // room for the terminating unit
     }
     int32_t flags = e.value[2];
     if (flags & 0x880) {

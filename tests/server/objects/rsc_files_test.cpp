@@ -11,6 +11,7 @@
 #include "server/objects/rsc_text.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/objects/rsc_fixture.h"
+#include "tests/library/vector_fixtures.h"
 #include "tests/support/fixtures.h"
 
 namespace qe::test {
@@ -259,6 +260,47 @@ TEST_F(RscFiles, BuiltResourceRoundTripsWithWideStrings) {
     EXPECT_EQ(std::u16string(static_cast<char16_t*>(find_pool_item(QE_TEXT_POOL, 3)->data)), u"pool text");
     rs_free(m, 1);
   }
+}
+
+// Graphic boxes carry their vector object and name table through a save
+// (format 42 for a name table) and back.
+TEST_F(RscFiles, VectorRecordsAndNameTablesRoundTrip) {
+  int32_t n = make_rsc("vec");
+  int32_t t = make_tree({QE_G_BOX});
+  obj_rec* box = find_obj(t, 0);
+  ASSERT_GE(box->structur, 0);
+  gbox_rec& g = rsc().gboxes[box->structur];
+  g.vector_object = make_object({{element(QE_GLINE, 10, 20), element(QE_GLINE, 30, 40)}});
+  auto* block = static_cast<uint8_t*>(qe_alloc(sizeof(gbox_name) + 64));
+  auto* entry = reinterpret_cast<gbox_name*>(block);
+  entry->value[2] = 0x880;
+  entry->value[5] = 1;
+  entry->value[6] = 9;
+  entry->split[0] = -3;
+  entry->split[1] = 7;
+  entry->name = reinterpret_cast<char*>(block + sizeof(gbox_name));
+  std::strcpy(entry->name, "figure");
+  entry->text = reinterpret_cast<char16_t*>(block + sizeof(gbox_name) + 16);
+  std::memcpy(entry->text, u"label", 12);
+  g.names = block;
+  g.name_count = 1;
+  EXPECT_EQ(rsc_save_format(), 42);
+  ASSERT_EQ(rs_save(dir_.file("vec").c_str()), 0);
+  rs_free(n, 1);
+  ASSERT_GE(rs_load(dir_.file("vec").c_str(), 1, kLoadEditor, 0, 0), 0) << std::hex << error_word;
+  const gbox_rec& back = rsc().gboxes[find_obj(t, 0)->structur];
+  auto* v = static_cast<vector_object*>(back.vector_object);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->list_count, 1);
+  EXPECT_EQ(v->lists[0].count, 2);
+  ASSERT_EQ(back.name_count, 1);
+  const gbox_name& e = static_cast<const gbox_name*>(back.names)[0];
+  EXPECT_STREQ(e.name, "figure");
+  EXPECT_EQ(std::u16string(e.text), u"label");
+  EXPECT_EQ(e.split[0], -3);
+  EXPECT_EQ(e.split[1], 7);
+  EXPECT_EQ(e.value[8], 9);  // derived width: word 6 - word 5 + 1
+  EXPECT_EQ(back.stored[23] & 1, 1);  // drawn new
 }
 
 }  // namespace
