@@ -21,5 +21,7 @@
 #include "icon.h"
 #include "events.h"
 #include "messages.h"
+#include "resources.h"
+#include "languages.h"
 
 #endif

@@ -12,10 +12,6 @@ void queue_own_object_event(int, int, int) {}
 
 }  // namespace qe
 
-QE_API int qe__rs_change(intptr_t resource) {
-  return _qe_set_fkt(40, 2, resource, intptr_t(qe_get_task_table_id()));
-}
-QE_API int qe_rs_name(void) { return _qe_set_fkt(58, 0); }
 QE_API int qe_change_typ(int tree, int object, int type) {
   return _qe_set_fkt(38, 3, intptr_t(tree), intptr_t(object), intptr_t(type));
 }

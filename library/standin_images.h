@@ -9,12 +9,11 @@
 
 #include "qe_export.h"
 #include "qe_types.h"
+#include "resources.h"
 
 QE_BEGIN_DECLS
 
 /* Object calls of other families. */
-QE_API int qe__rs_change(intptr_t resource);
-QE_API int qe_rs_name(void);
 QE_API int qe_change_typ(int tree, int object, int type);
 QE_API int qe_get_work_area(int tree, int object, int* width, int* height);
 QE_API int qe_set_attr(int tree, int object, int flags, int on);

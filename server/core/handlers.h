@@ -42,4 +42,9 @@ int32_t unget_etext_event(Call& call);
 int32_t unget_keys(Call& call);
 // --- end of event queue ---
 
+// ---- Resource files (server/objects/rsc_handlers.cpp) ----
+int32_t rs_load(Call& call);
+int32_t rs_save(Call& call);
+// ---- end of resource files ----
+
 }  // namespace qe::handlers

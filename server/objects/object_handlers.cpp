@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client_args.h"
 #include "heap.h"
 #include "lookup.h"
 #include "pools.h"
@@ -16,9 +17,7 @@
 #include "tree_ops.h"
 
 namespace qe {
-namespace {
 
-// Bytes from `address` to the end of the task's module; 0 when it lies outside.
 size_t client_room(const Call& c, int32_t address) {
   auto* p = static_cast<char*>(c.resolve(address, 1));
   if (!p) return 0;
@@ -27,8 +26,6 @@ size_t client_room(const Call& c, int32_t address) {
   return static_cast<size_t>(end - p);
 }
 
-// The zero-terminated 8-bit text at a client address; false when it is no
-// address of the task's module or not terminated inside it.
 bool client_text(const Call& c, int32_t address, std::string* out) {
   if (!_qe_addr_check(address)) return false;
   size_t room = client_room(c, address);
@@ -39,6 +36,8 @@ bool client_text(const Call& c, int32_t address, std::string* out) {
   out->assign(p, static_cast<const char*>(nul));
   return true;
 }
+
+namespace {
 
 int32_t bad_address(int line) {
   error_word = (kResourceModule << 24) | ((line & 0xffff) << 8) | kWrongAddress;

@@ -12,6 +12,7 @@
 #include "lookup.h"
 #include "modules.h"
 #include "pools.h"
+#include "rsc_format.h"
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
@@ -377,14 +378,14 @@ int32_t get_rsc_info_words(int32_t n, int32_t* out, bool have_out) {
   int32_t previous = g_current;
   if (n >= 0 && rs_change(n) < 0) return -1;
   std::memset(out, 0, 100);
-  out[13] = kRscFormat;
+  out[13] = rsc_save_format();
   if (n != -2 && g_current >= 0) {
     const RscGlobals& g = g_rsc;
     const rsc_rec& r = g_table[g_current];
     const int32_t words[25] = {
         g.object_count, g.object_name_count, g.tree_count, g.text_count, g.etext_count,
         g.state_entry_count, g.state_desc_count, g.list_count, g.dialog_section_count,
-        g.icon_count, g.gbox_count, g.free_object_name_slots, g.free_tree_slots, kRscFormat,
+        g.icon_count, g.gbox_count, g.free_object_name_slots, g.free_tree_slots, rsc_save_format(),
         g_language, g.char_class_count, g.image_count, g.text_pool_count, g.icon_pool_count,
         g.bitmap_pool_count, g.help_count, r.edition, r.origin & 6, g.font_pool_count,
         g.vector_pool_count};

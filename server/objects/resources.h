@@ -165,6 +165,8 @@ void update_display_list(int add, const char* server_name);
 inline constexpr int32_t kMemoryInput = -2;
 int32_t open_rsc_file(const char* path, int32_t mode, const char* ext, int32_t data_size,
                       int32_t sent_size, int32_t spare);
+// A request that sends resource data begins: its first phase is in the request.
+void begin_sent_data();
 // Reads the whole input (a file id, or kMemoryInput) as text: mode 2 gives a
 // UTF-16 text (qe_wchar*), any other 8-bit; null on failure. Caller frees with qe_free.
 void* read_text_file(int32_t input, int32_t mode, int32_t* out_length);

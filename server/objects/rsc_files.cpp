@@ -11,7 +11,9 @@
 #include "heap.h"
 #include "lookup.h"
 #include "pools.h"
+#include "languages.h"
 #include "resources.h"
+#include "rsc_text.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
 #include "server/core/tasks.h"
@@ -42,7 +44,20 @@ const char* lang_dir_of(int32_t language) {
   return dir ? dir : qe_get_lang_dir(1);
 }
 
+int g_sent_phase = 0;  // phases of sent data taken in the current request
+
+// Takes the next phase of sent data (count bytes into buffer). The first
+// phase came with the request; each further one is asked of the client. An
+// empty phase still travels as one empty chunk, which is taken too.
+bool take_sent_phase(uint8_t* buffer, int32_t count) {
+  if (g_sent_phase++ > 0 && !wait_for_client()) return false;
+  uint8_t scratch[4];
+  return count > 0 ? receive_bulk_data(buffer, count, 1) != nullptr : receive_bulk_data(scratch, 1, 1) != nullptr;
+}
+
 }  // namespace
+
+void begin_sent_data() { g_sent_phase = 0; }
 
 // Inserts the language directory between the directory part and the file
 // name, unless the directory already ends with it; whether it inserted.
@@ -66,7 +81,17 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
   if (mode == kSentData) {
     if (test_state_flag(kFlagPreferDiskFile)) {
       int32_t fd = open_rsc_file(path_arg, 0, ext, data_size, sent_size, spare);
-      if (fd != -1) return fd;
+      if (fd != -1) {
+        // The client sends the phase anyway: it is taken and dropped.
+        int32_t n = sent_size > 0 && sent_size < data_size ? sent_size : data_size;
+        std::vector<uint8_t> dropped(n > 0 && n <= kLargestData ? static_cast<size_t>(n) : 0);
+        if (!take_sent_phase(dropped.data(), static_cast<int32_t>(dropped.size()))) {
+          qe_close(fd);
+          rsc_input_close();
+          return -1;
+        }
+        return fd;
+      }
       error_word = -1;
     }
     free_rsc_memory_input();
@@ -79,7 +104,7 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
     }
     if (sent_size > 0 && sent_size < data_size) {
       auto* packed = static_cast<uint8_t*>(qe_alloc(static_cast<long>(sent_size) + 16));
-      bool ok = packed && receive_bulk_data(packed, sent_size, 1);
+      bool ok = packed && take_sent_phase(packed, sent_size);
       long produced = -1;
       if (ok && packed[0] == 0x1F && packed[1] == 0x8B) {
         gzip_ctrl(GZIP_ALLOC, -1);
@@ -102,7 +127,7 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
         qe_free(buffer);
         return -1;
       }
-    } else if (data_size > 0 && !receive_bulk_data(buffer, data_size, 1)) {
+    } else if (!take_sent_phase(buffer, data_size)) {
       qe_free(buffer);
       return -1;
     }

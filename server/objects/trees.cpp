@@ -1,5 +1,7 @@
 #include "trees.h"
 
+#include "library/vector.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -510,7 +512,7 @@ void free_gbox_rec(gbox_rec* b) {
   // code; what it does not hold is plain heap data here.
   checked_free(b->texts[0]);
   checked_free(b->texts[1]);
-  checked_free(b->vector_object);
+  qe_vector_object_free(static_cast<vector_object*>(b->vector_object));
   checked_free(b->elements);
   checked_free(b->names);
   checked_free(b->background);

@@ -128,13 +128,13 @@ TEST_F(Resources, ResourceInformation) {
   EXPECT_EQ(info[3], 2);   // texts of the text and the list
   EXPECT_EQ(info[4], 1);   // edit texts
   EXPECT_EQ(info[7], 1);   // lists
-  EXPECT_EQ(info[13], kRscFormat);
+  EXPECT_EQ(info[13], 40);  // what a save writes now: no vectors, 768-byte icons
   EXPECT_EQ(info[22], kOriginCreated);
   EXPECT_EQ(get_rsc_info_words(n, nullptr, false), kOriginCreated);
   // -2: only the format word.
   for (int32_t& w : info) w = 77;
   ASSERT_EQ(get_rsc_info_words(-2, info, true), 0);
-  for (int k = 0; k < 25; ++k) EXPECT_EQ(info[k], k == 13 ? kRscFormat : 0) << k;
+  for (int k = 0; k < 25; ++k) EXPECT_EQ(info[k], k == 13 ? 40 : 0) << k;
   EXPECT_EQ(current_rsc(), n);
 }
 
