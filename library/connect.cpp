@@ -18,19 +18,21 @@
 #include "crash_handler.h"
 #include "debug_channel.h"
 #include "display_name.h"
+#include "error_report.h"
+#include "events.h"
 #include "fifo.h"
 #include "heap.h"
+#include "languages.h"
 #include "modules.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "programs.h"
+#include "resources.h"
 #include "server_start.h"
 #include "signals.h"
-#include "error_report.h"
-#include "events.h"
-#include "trace.h"
 #include "text.h"
 #include "text_internal.h"
+#include "trace.h"
 #include "transport.h"
 
 namespace qe {
@@ -448,6 +450,10 @@ using namespace qe;
 
 extern "C" {
 
+static int language_changed(Qe_event* event, intptr_t, void*, int32_t) {
+  return language_change_callback()(event);
+}
+
 QE_API int qe_init_appl(int argc, char** argv) {
   static char empty_name[] = "";
   static char* no_args[] = {empty_name, nullptr};
@@ -491,6 +497,8 @@ QE_API int qe_init_appl(int argc, char** argv) {
   Connection& c = conn();
   if (!c.event) c.event = qe_alloc(96);
   api_set_event_ptr(c.event);
+  // The server announces a change of language with event 65457 of resource and tree 255.
+  qe_define_callback(1, 255, 255, 65457, language_changed, 0, nullptr, 0);
   if (has_arg(argc, argv, "-alloc")) {
     cs.alloc_stats = true;
     heap_statistics_on();
@@ -533,6 +541,8 @@ QE_API int qe_deinit_appl(void) {
   qe_set_task_table_id(-1);
   if (was_connected || c.area.addr) close_area();
   set_display_name(nullptr);
+  reset_rsc_state();
+  forget_cached_language();
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "design_load.h"
 #include "fifo.h"
 #include "heap.h"
+#include "languages.h"
 #include "main_loop.h"
 #include "modules.h"
 #include "options.h"
@@ -226,7 +227,7 @@ void server_main(int argc, char** argv) {
   apply_design_colors();
   change_language(st.language);
   if (const char* lang = option_value(argc, argv, "-l=")) {
-    int32_t id = lang_id_of(lang);
+    int32_t id = qe_get_lang_id(lang);
     if (id >= 0) st.language = id;
   }
 

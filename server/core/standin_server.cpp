@@ -56,7 +56,6 @@ int open_display(int, char**) {
 }
 void change_language(int32_t) {}
 void reset_fonts() {}
-int32_t lang_id_of(const char*) { return -1; }
 void show_server_window(char*) {}
 void forward_language_option(int, char**) {}
 void release_task_resources(int32_t) {}

@@ -18,7 +18,6 @@ std::string get_rscpath();
 int open_display(int argc, char** argv);
 void change_language(int32_t language);
 void reset_fonts();
-int32_t lang_id_of(const char* name);  // -1 when unknown
 
 // A running server's text-output window, shown on a second start with "-debug".
 void show_server_window(char* area);

@@ -65,6 +65,8 @@ TEST(SharedMemory, CreateOpenAndCreatorDeath) {
   ShmView v;
   ASSERT_EQ(shm_open("area", 0, &v), ShmResult::Ok);
   EXPECT_EQ(v.size, 4096u);
+  // The creator writes its text right after creating the area.
+  for (int i = 0; i < 600 && std::strcmp(static_cast<char*>(v.addr), "hello") != 0; ++i) sleep_ms(5);
   EXPECT_STREQ(static_cast<char*>(v.addr), "hello");
   EXPECT_EQ(shm_creator(v), child);
 
