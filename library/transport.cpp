@@ -301,9 +301,12 @@ int32_t exchange(bool flush) {
     wait_until([&] { return load(&c.busy[index]) == 0; });
   }
 
+  // The reply stays where the last request of the transmission lies.
   request_header* reply = c.reply;
+  uint8_t* reply_args = c.reply_args;
   reset_requests();
   c.reply = reply;
+  c.reply_args = reply_args;
   scrub_request_fifo(index);
 
   int32_t result = load(&reply->count);

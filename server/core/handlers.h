@@ -17,5 +17,6 @@ struct NoHandler {};
 
 int32_t deinit_appl(Call& call);
 int32_t get_screen_size(Call& call);
+int32_t change_language(Call& call);
 
 }  // namespace qe::handlers
