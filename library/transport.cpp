@@ -33,6 +33,7 @@ constexpr int32_t kFailureAfterDialog = static_cast<int32_t>(0xff439eb3);
 constexpr uint32_t kMsgWakeServer = 9999;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kPollMs = 20;
+constexpr uint64_t kAnswerSpinUs = 100;
 constexpr int32_t kBatchReserve = 500;  // bytes a batch always leaves free
 constexpr uint32_t kDeinit = 174;
 constexpr uint32_t kDrawDialogbox = 160;
@@ -123,6 +124,20 @@ void wait_for_answer_message() {
         break;
     }
   }
+}
+
+// Before the wait sleeps: a request that does little is answered within
+// microseconds, sooner than a sleep on the port and its wake-up. The busy
+// byte shows the server done, the answer message follows it. Nothing is
+// decided here; the wait after the spin takes the answer as always.
+void spin_for_answer(const uint8_t* busy) {
+  const uint64_t end = platform::ticks_us() + kAnswerSpinUs;
+  while (load(busy) != 0) {
+    if (platform::ticks_us() >= end) return;
+    platform::spin_pause();
+  }
+  while (!platform::message_waiting())
+    if (platform::ticks_us() >= end) return;
 }
 
 // Polls `done` every 20 ms (an answer message ends a slice early), testing the
@@ -260,6 +275,7 @@ int32_t exchange(bool flush) {
   wake_server();
   if (cmd == kDeinit && !flush) return 0;
 
+  if (!control) spin_for_answer(&c.busy[index]);
   wait_for_answer_message();
   if (!control) {
     wait_until([&] { return load(&c.busy[index]) == 0; });

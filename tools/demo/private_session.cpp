@@ -41,7 +41,11 @@ void on_interrupt(int signo) {
 
 PrivateSession& PrivateSession::begin(const char* tag) {
   static PrivateSession s;
+  static bool begun = false;
+  if (begun) return s;
+  begun = true;
   const char* display = std::getenv("QEDISPLAY");
+  s.catch_interrupts();
   if (display && *display) {
     s.display_ = display;
     return s;
@@ -55,7 +59,6 @@ PrivateSession& PrivateSession::begin(const char* tag) {
   std::string ns = outer && *outer ? std::string(outer) + "." + s.display_ : s.display_;
   setenv("QE_NAMESPACE", ns.c_str(), 1);
   s.object_prefix_ = "qe." + std::to_string(getuid()) + "." + ns + ".";
-  s.catch_interrupts();
   return s;
 }
 
@@ -99,11 +102,21 @@ bool PrivateSession::start_server() {
   return false;
 }
 
+void PrivateSession::adopt(pid_t child) {
+  std::lock_guard<std::mutex> lock(g_end_lock);
+  adopted_.push_back(child);
+}
+
 int PrivateSession::end(pid_t* server) {
   if (server) *server = 0;
   std::lock_guard<std::mutex> lock(g_end_lock);
-  if (g_ended || !private_) return 0;
+  if (g_ended) return 0;
   g_ended = true;
+  for (pid_t pid : adopted_) {
+    platform::terminate_process(pid, 0, kServerGraceMs);
+    waitpid(pid, nullptr, 0);
+  }
+  if (!private_) return 0;
   if (pid_t pid = server_.exchange(0); pid > 0) {
     platform::terminate_process(pid, 0, kServerGraceMs);
     waitpid(pid, nullptr, 0);

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include <string>
+#include <vector>
 
 namespace qe::demo {
 
@@ -27,6 +28,10 @@ class PrivateSession {
   // display's name for a host first). True at once when joining a display.
   [[nodiscard]] bool start_server();
 
+  // Another child process of the run (a private display needs nothing else,
+  // but a measurement may): ended together with the server.
+  void adopt(pid_t child);
+
   // Stops the server this run started and removes the run's shared objects;
   // later calls do nothing. Returns how many objects were removed. The pid
   // of the stopped server goes to *server (0 when there was none).
@@ -41,6 +46,7 @@ class PrivateSession {
 
   bool private_ = false;
   std::atomic<pid_t> server_{0};
+  std::vector<pid_t> adopted_;
   std::string display_;
   std::string object_prefix_;  // names in /dev/shm of this run's objects
 };
