@@ -131,13 +131,11 @@ void wait_for_answer_message() {
 // byte shows the server done, the answer message follows it. Nothing is
 // decided here; the wait after the spin takes the answer as always.
 void spin_for_answer(const uint8_t* busy) {
-  const uint64_t end = platform::ticks_us() + kAnswerSpinUs;
-  while (load(busy) != 0) {
-    if (platform::ticks_us() >= end) return;
-    platform::spin_pause();
-  }
+  platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
+  while (load(busy) != 0)
+    if (!spin.step()) return;
   while (!platform::message_waiting())
-    if (platform::ticks_us() >= end) return;
+    if (!spin.step()) return;
 }
 
 // Polls `done` every 20 ms (an answer message ends a slice early), testing the

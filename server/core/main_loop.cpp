@@ -42,16 +42,15 @@ bool requests_waiting() {
 // sleeps, as the sleep and its wake-up cost more. A message ends the look,
 // so the wait that takes messages runs as before.
 bool request_follows(uint64_t served_us) {
-  const uint64_t end = served_us + kFollowSpinUs;
+  platform::Spin spin(served_us + kFollowSpinUs);
   uint64_t port_looked = 0;
-  for (uint64_t now = platform::ticks_us(); now < end; now = platform::ticks_us()) {
+  while (spin.step()) {
     if (requests_waiting()) return true;
     // The port costs a system call: it is looked at every few microseconds only.
-    if (now - port_looked >= kPortLookUs) {
+    if (spin.now() - port_looked >= kPortLookUs) {
       if (platform::message_waiting()) return false;
-      port_looked = now;
+      port_looked = spin.now();
     }
-    platform::spin_pause();
   }
   return false;
 }
