@@ -1,6 +1,5 @@
 #include "fifo.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,20 +60,7 @@ bool sem_take(const void* lock_or_name) {
   }
 }
 
-// getpid is a system call, and a costly one on some virtual machines; a
-// forked child learns its own.
-std::atomic<int32_t> cached_pid{0};
-
-int32_t self_pid() {
-  int32_t pid = cached_pid.load(std::memory_order_relaxed);
-  if (pid == 0) {
-    static const bool hooked = pthread_atfork(nullptr, nullptr, [] { cached_pid.store(0); }) == 0;
-    (void)hooked;
-    pid = static_cast<int32_t>(getpid());
-    cached_pid.store(pid, std::memory_order_relaxed);
-  }
-  return pid;
-}
+int32_t self_pid() { return static_cast<int32_t>(platform::current_process_id()); }
 
 std::atomic_ref<int32_t> word(int32_t& w) { return std::atomic_ref<int32_t>(w); }
 

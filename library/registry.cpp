@@ -213,6 +213,6 @@ QE_API int32_t qe_dll_thread_id(int32_t pid, int32_t tid) {
 QE_API int32_t qe_dll_compress_pid(int32_t pid) { return pid; }
 QE_API int32_t qe_dll_find_compressed_pid(int32_t pid) { return pid; }
 QE_API int32_t qe_dll_decompress_pid(int32_t number) { return number; }
-QE_API int32_t qe_dll_getpid(void) { return static_cast<int32_t>(getpid()); }
+QE_API int32_t qe_dll_getpid(void) { return static_cast<int32_t>(platform::current_process_id()); }
 
 }  // extern "C"

@@ -36,6 +36,7 @@ namespace {
 constexpr uint32_t kMsgWakeServer = 9999;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kPollMs = 20;
+constexpr uint64_t kAnswerSpinUs = 100;
 constexpr int32_t kBatchReserve = 500;  // bytes a batch always leaves free
 constexpr uint32_t kDeinit = 174;
 constexpr uint32_t kDrawDialogbox = 160;
@@ -126,6 +127,18 @@ void wait_for_answer_message() {
         break;
     }
   }
+}
+
+// Before the wait sleeps: a request that does little is answered within
+// microseconds, sooner than a sleep on the port and its wake-up. The busy
+// byte shows the server done, the answer message follows it. Nothing is
+// decided here; the wait after the spin takes the answer as always.
+void spin_for_answer(const uint8_t* busy) {
+  platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
+  while (load(busy) != 0)
+    if (!spin.step()) return;
+  while (!platform::message_waiting())
+    if (!spin.step()) return;
 }
 
 // Polls `done` every 20 ms (an answer message ends a slice early), testing the
@@ -263,6 +276,7 @@ int32_t exchange(bool flush) {
   wake_server();
   if (cmd == kDeinit && !flush) return 0;
 
+  if (!control) spin_for_answer(&c.busy[index]);
   wait_for_answer_message();
   if (!control) {
     wait_until([&] { return load(&c.busy[index]) == 0; });
@@ -304,9 +318,12 @@ int32_t exchange(bool flush) {
     wait_until([&] { return load(&c.busy[index]) == 0; });
   }
 
+  // The reply stays where the last request of the transmission lies.
   request_header* reply = c.reply;
+  uint8_t* reply_args = c.reply_args;
   reset_requests();
   c.reply = reply;
+  c.reply_args = reply_args;
   scrub_request_fifo(index);
 
   int32_t result = load(&reply->count);

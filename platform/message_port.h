@@ -34,6 +34,10 @@ Wait wait_message(Message* out, int timeout_ms);
 // Takes a pending message without waiting.
 bool peek_message(Message* out);
 
+// True when a message, or input on a watched descriptor, waits; nothing is
+// taken. For brief spins before a wait that would sleep.
+bool message_waiting();
+
 // Further descriptors that end a wait when readable (the X11 connection).
 void watch_fd(int fd);
 void unwatch_fd(int fd);

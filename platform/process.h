@@ -20,6 +20,11 @@ enum class Terminate { Done, NoSuchProcess, Failed };
 // With a start time, a pid that now names another process is left alone.
 Terminate terminate_process(pid_t pid, uint64_t start_time = 0, int grace_ms = 200);
 
+// The own process id. It is asked of the kernel once, and again in a forked
+// child: getpid is a system call, a costly one on some virtual machines, and
+// every message and lock asks for it.
+pid_t current_process_id();
+
 // Id of the calling thread.
 int64_t current_thread_id();
 

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <sched.h>
 #include <time.h>
 
 namespace qe::platform {
@@ -11,6 +12,22 @@ uint64_t ticks_us() {
 }
 
 uint32_t ticks_ms() { return static_cast<uint32_t>(ticks_us() / 1000u); }
+
+bool Spin::step() {
+  constexpr uint64_t kPauseUs = 2;
+  now_ = ticks_us();
+  if (now_ >= until_) return false;
+  if (now_ - begun_ < kPauseUs) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ __volatile__("yield");
+#endif
+  } else {
+    sched_yield();
+  }
+  return true;
+}
 
 void sleep_ms(int ms) {
   if (ms <= 0) return;

@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/linux/names.h"
+#include "platform/process.h"
 
 namespace qe::platform {
 namespace {
@@ -27,6 +29,12 @@ struct Port {
 Port& port() {
   static Port p;
   return p;
+}
+
+// The system's processes never change their user.
+uid_t own_uid() {
+  static const uid_t uid = getuid();
+  return uid;
 }
 
 // Abstract socket address "\0qe.<uid>[.<ns>].port.<pid>".
@@ -55,7 +63,7 @@ bool receive(Message* out) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
       ucred cred;
       std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
-      if (cred.uid != getuid()) return false;
+      if (cred.uid != own_uid()) return false;
       *out = m;
       return true;
     }
@@ -67,7 +75,7 @@ bool receive(Message* out) {
 
 bool port_open() {
   Port& p = port();
-  if (p.fd >= 0 && p.owner == getpid()) return true;
+  if (p.fd >= 0 && p.owner == current_process_id()) return true;
   if (p.fd >= 0) close(p.fd);  // inherited across fork: not ours
   p.fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (p.fd < 0) return false;
@@ -76,13 +84,13 @@ bool port_open() {
   int size = 1 << 20;
   setsockopt(p.fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   sockaddr_un addr;
-  socklen_t len = port_address(getpid(), &addr);
+  socklen_t len = port_address(current_process_id(), &addr);
   if (bind(p.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
     close(p.fd);
     p.fd = -1;
     return false;
   }
-  p.owner = getpid();
+  p.owner = current_process_id();
   return true;
 }
 
@@ -112,6 +120,16 @@ bool peek_message(Message* out) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
   }
   return false;
+}
+
+bool message_waiting() {
+  if (!port_open()) return false;
+  pollfd fds[8];
+  nfds_t n = 0;
+  fds[n++] = pollfd{port().fd, POLLIN, 0};
+  for (int fd : port().watched)
+    if (n < std::size(fds)) fds[n++] = pollfd{fd, POLLIN, 0};
+  return poll(fds, n, 0) > 0;
 }
 
 Wait wait_message(Message* out, int timeout_ms) {

@@ -1,9 +1,11 @@
 #include "platform/process.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,21 @@ Terminate terminate_process(pid_t pid, uint64_t start_time, int grace_ms) {
   }
   if (kill(pid, SIGKILL) != 0 && errno != ESRCH) return Terminate::Failed;
   return Terminate::Done;
+}
+
+namespace {
+std::atomic<pid_t> g_own_pid{0};
+}  // namespace
+
+pid_t current_process_id() {
+  pid_t pid = g_own_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const bool hooked = pthread_atfork(nullptr, nullptr, [] { g_own_pid.store(0); }) == 0;
+    (void)hooked;
+    pid = getpid();
+    g_own_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 int64_t current_thread_id() { return static_cast<int64_t>(syscall(SYS_gettid)); }

@@ -47,4 +47,7 @@ int32_t rs_load(Call& call);
 int32_t rs_save(Call& call);
 // ---- end of resource files ----
 
+// Stand-in until language switching exists: takes the request and answers 0.
+int32_t change_language(Call& call);
+
 }  // namespace qe::handlers

@@ -3,6 +3,8 @@
 #include "api_area_server.h"
 #include "debug_channel.h"
 #include "fifo.h"
+#include "platform/clock.h"
+#include "platform/message_port.h"
 #include "request_loop.h"
 #include "signals.h"
 
@@ -13,12 +15,15 @@ constexpr uint32_t kShortWait = 0x80000003u;  // 3 units of 4 ms: the 12 ms idle
 constexpr uint32_t kStreakMs = 20;
 constexpr uint32_t kBlinkMs = 50;
 constexpr uint32_t kSuperviseMs = 99;
+constexpr uint64_t kFollowSpinUs = 100;
+constexpr uint64_t kPortLookUs = 5;
 
 struct Clocks {
   uint32_t streak = 0;  // when the current serving streak began
   uint32_t blink = 0;
   uint32_t supervise = 0;
   bool waiting = false;
+  uint64_t served_us = 0;  // when the last request was served
 };
 
 Clocks& clocks() {
@@ -30,6 +35,24 @@ bool requests_waiting() {
   ServerArea& a = server_area();
   return a.attached() && (qe_fifo_info(a.request_fifo()) >= 4 ||
                           qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)));
+}
+
+// Right after a request was served, a busy client's next one usually follows
+// within microseconds: it is looked for a little while before the loop
+// sleeps, as the sleep and its wake-up cost more. A message ends the look,
+// so the wait that takes messages runs as before.
+bool request_follows(uint64_t served_us) {
+  platform::Spin spin(served_us + kFollowSpinUs);
+  uint64_t port_looked = 0;
+  while (spin.step()) {
+    if (requests_waiting()) return true;
+    // The port costs a system call: it is looked at every few microseconds only.
+    if (spin.now() - port_looked >= kPortLookUs) {
+      if (platform::message_waiting()) return false;
+      port_looked = spin.now();
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -91,6 +114,7 @@ void main_loop_pass() {
   s.serving_step = true;
   int served = serve_next_client();
   s.serving_step = step;
+  if (served) c.served_us = platform::ticks_us();
   // A busy client gets back-to-back service for about 20 ms before input is polled.
   if (served && qe_get_ticks() - c.streak <= kStreakMs) return;
 
@@ -98,7 +122,7 @@ void main_loop_pass() {
     c.streak = qe_get_ticks();
     return;
   }
-  if (!requests_waiting()) wait_for_event(-2);
+  if (!requests_waiting() && !request_follows(c.served_us)) wait_for_event(-2);
   c.streak = qe_get_ticks();
 }
 

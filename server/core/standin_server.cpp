@@ -76,5 +76,11 @@ int32_t get_screen_size(Call& call) {
   return 32;
 }
 
+// The language of the texts; -1 keeps the one in force.
+int32_t change_language(Call& call) {
+  qe::change_language(call.arg[0]);
+  return 0;
+}
+
 }  // namespace handlers
 }  // namespace qe

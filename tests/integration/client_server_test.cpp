@@ -64,6 +64,31 @@ TEST(ClientServer, ConnectsAsksAndLeaves) {
   unsetenv("QEDISPLAY");
 }
 
+// Queued commands run on the server and the answered one behind them replies
+// into its own slots, not those of the transmission's first request.
+TEST(ClientServer, AnsweredCommandBehindQueuedOnesRepliesInItsOwnSlots) {
+  std::string display = qe::test::unique_display("cq");
+  ServerGuard server(display);
+  AreaView view;
+  ASSERT_TRUE(view.open(display));
+  setenv("QEDISPLAY", display.c_str(), 1);
+  ASSERT_GE(init_with({"queuer"}), 1);
+  constexpr int32_t kChangeLanguage = 153, kScreenSize = 62;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(_qe_set_fkt(kChangeLanguage, 1, intptr_t{-1}), 0);
+  EXPECT_GT(_qe_get_queue_cnt(), 0);
+  int32_t depth = _qe_set_fkt(kScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)});
+  EXPECT_EQ(depth, 32);
+  EXPECT_EQ(_qe_get_return_data(0), 1024);
+  EXPECT_EQ(_qe_get_return_data(1), 768);
+  // The flushed batch alone: every command ran, none left an error behind.
+  for (int k = 0; k < 3; ++k) _qe_set_fkt(kChangeLanguage, 1, intptr_t{-1});
+  qe_flush();
+  EXPECT_EQ(_qe_get_queue_cnt(), 0);
+  EXPECT_NE(reinterpret_cast<int32_t*>(view.args(0))[300], kChangeLanguage);
+  EXPECT_EQ(qe_deinit_appl(), 0);
+  unsetenv("QEDISPLAY");
+}
+
 // Connects and stays until the file named by argv[1] appears; exit 0 after deinit.
 QE_CHILD(staying_client) {
   std::vector<char*> words{argv[0], nullptr};
