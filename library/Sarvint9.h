@@ -23,5 +23,11 @@
 #include "messages.h"
 #include "resources.h"
 #include "languages.h"
+#include "connect.h"
+#include "programs.h"
+#include "error_report.h"
+#include "dirs.h"
+#include "serial.h"
+#include "vector.h"
 
 #endif
