@@ -196,20 +196,20 @@ int format_units(qe_wchar* dst, size_t capacity, int kind, const qe_wchar* forma
       case 'G': {
         // The C library formats floating point; the field is rebuilt from the
         // parsed values so that "*" and length modifiers never reach it.
-        std::string spec = "%";
-        if (flags & kLeft) spec += '-';
-        if (flags & kPlus) spec += '+';
-        if (flags & kSpace) spec += ' ';
-        if (flags & kSpecial) spec += '#';
-        if (flags & kZeroPad) spec += '0';
-        if (width >= 0) spec += std::to_string(width);
+        std::string conversion = "%";
+        if (flags & kLeft) conversion += '-';
+        if (flags & kPlus) conversion += '+';
+        if (flags & kSpace) conversion += ' ';
+        if (flags & kSpecial) conversion += '#';
+        if (flags & kZeroPad) conversion += '0';
+        if (width >= 0) conversion += std::to_string(width);
         if (precision >= 0) {
-          spec += '.';
-          spec += std::to_string(precision);
+          conversion += '.';
+          conversion += std::to_string(precision);
         }
-        spec += static_cast<char>(*f);
+        conversion += static_cast<char>(*f);
         char text[104];
-        std::snprintf(text, sizeof text, spec.c_str(), va_arg(ap, double));
+        std::snprintf(text, sizeof text, conversion.c_str(), va_arg(ap, double));
         qe_wchar wide[104];
         const int n = ansi_to_wcs(text, wide);
         for (int i = 0; i < n; ++i) out.put(wide[i]);
