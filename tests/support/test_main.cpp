@@ -2,16 +2,40 @@
 // gets its own namespace for shared objects, so tests running side by side
 // never meet in one another's areas; children inherit it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/child.h"
 
 namespace {
+
+// Processes this test started that outlived it (a server a client started on
+// its own, say) would run on with nobody to stop them: they carry the
+// namespace in their environment, which is how they are found.
+void kill_namespace_processes(const std::string& ns) {
+  const std::string exact = "QE_NAMESPACE=" + ns;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == getpid()) continue;
+    std::ifstream in(e.path() / "environ", std::ios::binary);
+    std::string var;
+    while (std::getline(in, var, '\0')) {
+      if (var == exact || var.rfind(exact + ".", 0) == 0) {
+        kill(pid, SIGKILL);
+        break;
+      }
+    }
+  }
+}
 
 void remove_namespace_objects(const std::string& ns) {
   std::string prefix = "qe." + std::to_string(getuid()) + "." + ns + ".";
@@ -32,6 +56,9 @@ int main(int argc, char** argv) {
   if (own_namespace) setenv("QE_NAMESPACE", ns.c_str(), 1);
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
-  if (own_namespace) remove_namespace_objects(ns);
+  if (own_namespace) {
+    kill_namespace_processes(ns);
+    remove_namespace_objects(ns);
+  }
   return rc;
 }
