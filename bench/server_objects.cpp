@@ -4,33 +4,20 @@
 
 #include <vector>
 
-#include "api_area.h"
-#include "server/core/api_area_server.h"
+#include "bench/server_model.h"
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
-#include "server/objects/task_registration.h"
 #include "server/objects/tree_ops.h"
 
 namespace {
 
 // A task table in ordinary memory and one resource with a tree of `n` texts.
 struct Model {
-  std::vector<uint64_t> area;
+  qe::bench::ServerInMemory server;
   int32_t tree = -1;
 
   explicit Model(int32_t n) {
-    api_comm_offsets ofs;
-    long total = qe_calculate_api_communication_offsets(&ofs, 4, 0, 480, 4000);
-    area.assign(static_cast<size_t>(total) / 8 + 1, 0);
-    char* base = reinterpret_cast<char*>(area.data());
-    auto* h = reinterpret_cast<api_area*>(base);
-    h->base = QE_PSEUDO_BASE, h->max_tasks = 4, h->data_size = 4000, h->event_size = 480;
-    qe::server_area().attach(base, static_cast<size_t>(total), ofs);
-    for (int32_t i = 0; i < 4; ++i) qe::server_area().entry(i)->pid = -1;
-    qe::register_task("Sarvint9", getpid(), -1);
-    qe::register_task("Bench", getpid() + 1, -1);
-    qe::set_current_task(1);
     qe::rs_creat("bench", 1, 0);
     tree = qe::obj_insert(-1, qe::QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
     for (int32_t i = 0; i < n; ++i) {

@@ -6,34 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "api_area.h"
-#include "server/core/api_area_server.h"
+#include "bench/server_model.h"
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/objects/rsc_format.h"
-#include "server/objects/task_registration.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 
 namespace {
 
 struct Model {
-  std::vector<uint64_t> area;
+  qe::bench::ServerInMemory server;
   std::string dir = "/tmp/qe_bench_rsc_" + std::to_string(getpid());
 
   Model() {
-    api_comm_offsets ofs;
-    long total = qe_calculate_api_communication_offsets(&ofs, 4, 0, 480, 4000);
-    area.assign(static_cast<size_t>(total) / 8 + 1, 0);
-    char* base = reinterpret_cast<char*>(area.data());
-    auto* h = reinterpret_cast<api_area*>(base);
-    h->base = QE_PSEUDO_BASE, h->max_tasks = 4, h->data_size = 4000, h->event_size = 480;
-    qe::server_area().attach(base, static_cast<size_t>(total), ofs);
-    for (int32_t i = 0; i < 4; ++i) qe::server_area().entry(i)->pid = -1;
-    qe::register_task("Sarvint9", getpid(), -1);
-    qe::register_task("Bench", getpid() + 1, -1);
-    qe::set_current_task(1);
     mkdir(dir.c_str(), 0700);
     int32_t n = qe::rs_creat("bench", 1, 0);
     const int16_t types[] = {qe::QE_TEXT, qe::QE_BTEXT, qe::QE_ETEXT, qe::QE_L_BOX, qe::QE_P_BOX};

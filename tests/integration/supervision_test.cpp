@@ -207,12 +207,7 @@ QE_CHILD(argdump) {
   return 0;
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> lines_of(const std::string& path) { return qe::test::read_lines(path); }
 
 TEST(FirstProgram, StartsFromTheArgumentVector) {
   TempDir dir;

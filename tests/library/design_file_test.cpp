@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/heap.h"
+#include "tests/support/design_bytes.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -34,16 +35,7 @@ struct DesignPtr {
   explicit operator bool() const { return d != nullptr; }
 };
 
-Bytes write(const qe_design* d, int version = 0) {
-  long size = 0;
-  qe_design_status st;
-  void* p = qe_design_write(d, version, &size, &st);
-  EXPECT_NE(p, nullptr) << st.message;
-  if (!p) return {};
-  Bytes out(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + size);
-  qe_free(p);
-  return out;
-}
+Bytes write(const qe_design* d, int version = 0) { return qe::test::design_bytes(d, version); }
 
 // Reads from a block of exactly the data's size, so that ASan sees any read beyond it.
 int check(const Bytes& b, qe_design_reader reader, qe_design_status* st) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/gzip_internal.h"
+#include "tests/support/deflate.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -127,19 +128,7 @@ Bytes compress_chunked(const Bytes& data, size_t block, size_t cap, int level = 
   return result;
 }
 
-Bytes raw_deflate(const Bytes& data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, data.size()));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+Bytes raw_deflate(const Bytes& data) { return qe::test::zlib_deflate(data, 6, -MAX_WBITS); }
 
 Bytes raw_inflate(const uint8_t* p, size_t n, size_t size) {
   z_stream z{};

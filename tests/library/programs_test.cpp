@@ -36,12 +36,7 @@ QE_CHILD(slow) {
   return 0;
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> lines_of(const std::string& path) { return qe::test::read_lines(path); }
 
 std::string child_command(const std::string& name) { return qe::test::self_exe() + " --qe-child=" + name; }
 

@@ -14,6 +14,7 @@
 #include "library/transport.h"
 #include "tests/server/objects/rsc_fixture.h"
 #include "tests/server/server_support.h"
+#include "tests/support/deflate.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -22,19 +23,7 @@ using qe::test::AreaView;
 using qe::test::RscFixture;
 using qe::test::ServerGuard;
 
-std::vector<uint8_t> gzip(const std::vector<uint8_t>& in) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, in.size()) + 64);
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::vector<uint8_t> gzip(const std::vector<uint8_t>& in) { return qe::test::zlib_deflate(in, 9, 31); }
 
 TEST(ResourcePaths, RelativePathsGetTheCurrentDirectory) {
   qe::test::TempDir dir;

@@ -15,6 +15,7 @@
 #include "server/core/palette.h"
 #include "server/core/request_loop.h"
 #include "tests/server/server_support.h"
+#include "tests/support/design_bytes.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -70,16 +71,7 @@ qe_design* design_of_version(int version, int vector_symbols = 3) {
   return d;
 }
 
-Bytes write_design(const qe_design* d, int version) {
-  long size = 0;
-  qe_design_status st{};
-  void* p = qe_design_write(d, version, &size, &st);
-  EXPECT_NE(p, nullptr) << st.message;
-  if (!p) return {};
-  Bytes out(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + size);
-  qe_free(p);
-  return out;
-}
+Bytes write_design(const qe_design* d, int version) { return qe::test::design_bytes(d, version); }
 
 // The same file as a machine of the other byte order writes it: header words swapped,
 // bytes 308..323 as they are; the symbols carry their own byte order.

@@ -37,6 +37,13 @@ bool write_file(const std::string& path, const std::string& text) {
   return write_file(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
 std::string fixture(const std::string& relative) { return std::string(QE_TEST_SOURCE_DIR) + "/" + relative; }
 
 }  // namespace qe::test

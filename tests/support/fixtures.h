@@ -23,6 +23,9 @@ std::vector<unsigned char> read_file(const std::string& path);
 bool write_file(const std::string& path, const std::vector<unsigned char>& bytes);
 bool write_file(const std::string& path, const std::string& text);
 
+// The lines of a text file (none when it cannot be read).
+std::vector<std::string> read_lines(const std::string& path);
+
 // Path of a fixture file below tests/ in the source tree.
 std::string fixture(const std::string& relative);
 
