@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "library/cmdline.h"
-#include "library/connect.h"
-#include "library/modules.h"
-#include "library/transport.h"
+#include "library/connection/cmdline.h"
+#include "library/connection/connect.h"
+#include "library/core/modules.h"
+#include "library/transport/transport.h"
 #include "tools/demo/private_session.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/gzip.h"
+#include "library/compression/gzip.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "library/heap.h"
+#include "library/core/heap.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "library/bitmap_internal.h"
-#include "library/heap.h"
+#include "library/images/bitmap_internal.h"
+#include "library/core/heap.h"
 
 namespace {
 

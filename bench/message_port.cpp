@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "library/modules.h"
-#include "library/signals.h"
+#include "library/core/modules.h"
+#include "library/core/signals.h"
 #include "platform/message_port.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "library/heap.h"
+#include "library/core/heap.h"
 #include "server/text/bidi.h"
 
 namespace {

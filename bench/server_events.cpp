@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "library/connect.h"
-#include "library/events.h"
-#include "library/modules.h"
-#include "library/signals.h"
+#include "library/connection/connect.h"
+#include "library/events/events.h"
+#include "library/core/modules.h"
+#include "library/core/signals.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/event_queue.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api_area.h"
+#include "library/transport/api_area.h"
 #include "server/core/api_area_server.h"
 #include "server/core/tasks.h"
 #include "server/objects/task_registration.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/text.h"
+#include "library/text/text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "library/heap.h"
-#include "library/vector.h"
+#include "library/core/heap.h"
+#include "library/vectors/vector.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "debug_channel.h"
-#include "fifo.h"
-#include "modules.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/fifo.h"
+#include "library/core/modules.h"
 #include "options.h"
 #include "server.h"
 #include "server/objects/task_registration.h"
-#include "signals.h"
+#include "library/core/signals.h"
 #include "server_proto.h"
 #include "standin_server.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api_area.h"
+#include "library/transport/api_area.h"
 
 namespace qe {
 

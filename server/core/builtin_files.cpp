@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "gzip.h"
-#include "heap.h"
+#include "library/compression/gzip.h"
+#include "library/core/heap.h"
 
 namespace qe {
 namespace {

@@ -23,7 +23,7 @@ void enter_handlers(std::array<Handler, kCommandSlots>& t) {
   if constexpr ((number) < kCommandSlots &&                                                   \
                 !std::is_same_v<decltype(handlers::name(std::declval<C&>())), handlers::NoHandler>) \
     t[number] = [](Call& c) -> int32_t { return handlers::name(static_cast<C&>(c)); };
-#include "command_list.h"
+#include "library/transport/command_list.h"
 #undef QE_COMMAND
 }
 

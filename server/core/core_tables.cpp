@@ -1,7 +1,7 @@
 #include "core_tables.h"
 
 #include "api_area_server.h"
-#include "fifo.h"
+#include "library/core/fifo.h"
 #include "memory.h"
 
 namespace qe {

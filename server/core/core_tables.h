@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "design_file.h"
+#include "library/resources/design_file.h"
 
 namespace qe {
 

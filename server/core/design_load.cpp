@@ -5,12 +5,12 @@
 
 #include "api_area_server.h"
 #include "builtin_files.h"
-#include "debug_channel.h"
+#include "library/trace/debug_channel.h"
 #include "design_colors.h"
-#include "files.h"
-#include "heap.h"
+#include "library/files/files.h"
+#include "library/core/heap.h"
 #include "memory.h"
-#include "modules.h"
+#include "library/core/modules.h"
 #include "options.h"
 #include "standin_server.h"
 

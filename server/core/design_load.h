@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "design_file.h"
+#include "library/resources/design_file.h"
 
 namespace qe {
 

@@ -11,13 +11,13 @@
 
 #include "api_area_server.h"
 #include "command_table.h"
-#include "commands.h"
-#include "crash_handler.h"
-#include "debug_channel.h"
+#include "library/transport/commands.h"
+#include "library/connection/crash_handler.h"
+#include "library/trace/debug_channel.h"
 #include "server.h"
 #include "server_proto.h"
 #include "standin_server.h"
-#include "trace.h"
+#include "library/trace/trace.h"
 
 namespace qe {
 namespace {

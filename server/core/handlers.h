@@ -12,7 +12,7 @@ namespace qe::handlers {
 // better match and wins.
 struct NoHandler {};
 #define QE_COMMAND(number, name, entry, batching) NoHandler name(...);
-#include "command_list.h"
+#include "library/transport/command_list.h"
 #undef QE_COMMAND
 
 int32_t deinit_appl(Call& call);

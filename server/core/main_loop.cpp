@@ -1,12 +1,12 @@
 #include "main_loop.h"
 
 #include "api_area_server.h"
-#include "debug_channel.h"
-#include "fifo.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/fifo.h"
 #include "platform/clock.h"
 #include "platform/message_port.h"
 #include "request_loop.h"
-#include "signals.h"
+#include "library/core/signals.h"
 
 namespace qe {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "debug_channel.h"
-#include "heap.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/heap.h"
 #include "request_loop.h"
 #include "server.h"
-#include "signals.h"
+#include "library/core/signals.h"
 #include "server_proto.h"
 #include "standin_server.h"
 

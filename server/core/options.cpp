@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "debug_channel.h"
+#include "library/trace/debug_channel.h"
 #include "qe_types.h"
 #include "standin_server.h"
 

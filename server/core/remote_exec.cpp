@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "api_area_server.h"
-#include "debug_channel.h"
+#include "library/trace/debug_channel.h"
 #include "handlers.h"
-#include "heap.h"
-#include "modules.h"
-#include "programs.h"
+#include "library/core/heap.h"
+#include "library/core/modules.h"
+#include "library/core/programs.h"
 #include "server.h"
-#include "text.h"
+#include "library/text/text.h"
 
 namespace qe {
 namespace {

@@ -9,17 +9,17 @@
 
 #include "api_area_server.h"
 #include "command_table.h"
-#include "commands.h"
-#include "debug_channel.h"
+#include "library/transport/commands.h"
+#include "library/trace/debug_channel.h"
 #include "exception_report.h"
-#include "fifo.h"
-#include "programs.h"
+#include "library/core/fifo.h"
+#include "library/core/programs.h"
 #include "server.h"
 #include "server/objects/task_registration.h"
-#include "signals.h"
+#include "library/core/signals.h"
 #include "standin_server.h"
 #include "tasks.h"
-#include "transport.h"
+#include "library/transport/transport.h"
 
 namespace qe {
 

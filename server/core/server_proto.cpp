@@ -1,7 +1,7 @@
 #include "server_proto.h"
 
 #include "api_area_server.h"
-#include "trace.h"
+#include "library/trace/trace.h"
 
 namespace qe {
 namespace {

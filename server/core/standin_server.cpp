@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "handlers.h"
-#include "heap.h"
+#include "library/core/heap.h"
 #include "request_loop.h"
 
 namespace qe {

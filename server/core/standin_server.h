@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api_area.h"
+#include "library/transport/api_area.h"
 
 namespace qe {
 

@@ -10,17 +10,17 @@
 #include <string>
 
 #include "api_area_server.h"
-#include "debug_channel.h"
-#include "fifo.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/fifo.h"
 #include "handlers.h"
-#include "modules.h"
+#include "library/core/modules.h"
 #include "platform/process.h"
-#include "programs.h"
+#include "library/core/programs.h"
 #include "request_loop.h"
 #include "server.h"
 #include "server/objects/task_registration.h"
 #include "server_proto.h"
-#include "signals.h"
+#include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
 

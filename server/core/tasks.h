@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "api_area.h"
+#include "library/transport/api_area.h"
 
 namespace qe {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "debug_channel.h"
-#include "heap.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/heap.h"
 #include "resources.h"
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"

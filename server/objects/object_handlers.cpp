@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client_args.h"
-#include "heap.h"
+#include "library/core/heap.h"
 #include "lookup.h"
 #include "pools.h"
 #include "resources.h"

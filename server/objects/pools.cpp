@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "debug_channel.h"
-#include "files.h"
-#include "heap.h"
+#include "library/trace/debug_channel.h"
+#include "library/files/files.h"
+#include "library/core/heap.h"
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/request_loop.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "debug_channel.h"
-#include "heap.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/heap.h"
 #include "lookup.h"
-#include "modules.h"
+#include "library/core/modules.h"
 #include "pools.h"
 #include "rsc_format.h"
 #include "server/core/api_area_server.h"

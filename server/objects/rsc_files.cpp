@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "debug_channel.h"
-#include "files.h"
-#include "gzip.h"
-#include "heap.h"
+#include "library/trace/debug_channel.h"
+#include "library/files/files.h"
+#include "library/compression/gzip.h"
+#include "library/core/heap.h"
 #include "lookup.h"
 #include "pools.h"
-#include "languages.h"
+#include "library/resources/languages.h"
 #include "resources.h"
 #include "rsc_text.h"
 #include "server/core/request_loop.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "library/vector.h"
+#include "library/vectors/vector.h"
 #include "lookup.h"
 #include "resources.h"
 #include "rsc_internal.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "client_args.h"
-#include "heap.h"
+#include "library/core/heap.h"
 #include "resources.h"
 #include "rsc_format.h"
 #include "server/core/handlers.h"

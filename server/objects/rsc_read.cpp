@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "debug_channel.h"
-#include "files.h"
-#include "heap.h"
-#include "library/vector.h"
+#include "library/trace/debug_channel.h"
+#include "library/files/files.h"
+#include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "lookup.h"
 #include "pools.h"
 #include "resources.h"

@@ -6,13 +6,13 @@
 #include <ctime>
 #include <map>
 
-#include "files.h"
-#include "heap.h"
+#include "library/files/files.h"
+#include "library/core/heap.h"
 #include "lookup.h"
 #include "resources.h"
 #include "rsc_format.h"
 #include "server/core/request_loop.h"
-#include "text.h"
+#include "library/text/text.h"
 #include "trees.h"
 
 namespace qe {

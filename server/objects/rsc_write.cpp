@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "files.h"
-#include "heap.h"
-#include "library/vector.h"
+#include "library/files/files.h"
+#include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "lookup.h"
 #include "pools.h"
 #include "resources.h"

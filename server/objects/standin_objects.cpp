@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "heap.h"
+#include "library/core/heap.h"
 #include "server/core/request_loop.h"
-#include "text.h"
+#include "library/text/text.h"
 
 namespace qe {
 

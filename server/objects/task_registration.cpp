@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
-#include "debug_channel.h"
-#include "heap.h"
-#include "programs.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/heap.h"
+#include "library/core/programs.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/server.h"
-#include "signals.h"
-#include "text.h"
+#include "library/core/signals.h"
+#include "library/text/text.h"
 
 namespace qe {
 namespace {

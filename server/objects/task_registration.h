@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api_area.h"
+#include "library/transport/api_area.h"
 
 namespace qe {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "heap.h"
+#include "library/core/heap.h"
 #include "lookup.h"
 #include "pools.h"
 #include "resources.h"

@@ -1,14 +1,14 @@
 #include "trees.h"
 
-#include "library/vector.h"
+#include "library/vectors/vector.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "debug_channel.h"
-#include "heap.h"
+#include "library/trace/debug_channel.h"
+#include "library/core/heap.h"
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/request_loop.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "library/heap.h"
+#include "library/core/heap.h"
 #include "server/text/bidi.h"
 #include "server/text/scripts.h"
 

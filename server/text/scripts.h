@@ -3,7 +3,7 @@
 #ifndef QE_SERVER_TEXT_SCRIPTS_H
 #define QE_SERVER_TEXT_SCRIPTS_H
 
-#include "library/dirs.h"
+#include "library/files/dirs.h"
 #include "library/qe_types.h"
 #include "server/text/script_tables.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "library/bitmap.h"
-#include "library/heap.h"
-#include "library/icon.h"
+#include "library/images/bitmap.h"
+#include "library/core/heap.h"
+#include "library/images/icon.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "library/vector.h"
+#include "library/vectors/vector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "library/connect.h"
-#include "library/transport.h"
+#include "library/connection/connect.h"
+#include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 

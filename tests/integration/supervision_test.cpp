@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "library/connect.h"
-#include "library/error_report.h"
-#include "library/last_error.h"
-#include "library/programs.h"
-#include "library/transport.h"
+#include "library/connection/connect.h"
+#include "library/connection/error_report.h"
+#include "library/connection/last_error.h"
+#include "library/core/programs.h"
+#include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "library/design_file.h"
-#include "library/heap.h"
+#include "library/resources/design_file.h"
+#include "library/core/heap.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"

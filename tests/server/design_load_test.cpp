@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/heap.h"
+#include "library/core/heap.h"
 #include "server/core/builtin_files.h"
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"

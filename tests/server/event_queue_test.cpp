@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "library/connect.h"
-#include "library/debug_channel.h"
-#include "library/events.h"
-#include "library/fifo.h"
-#include "library/signals.h"
+#include "library/connection/connect.h"
+#include "library/trace/debug_channel.h"
+#include "library/events/events.h"
+#include "library/core/fifo.h"
+#include "library/core/signals.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/main_loop.h"

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "api_area.h"
-#include "fifo.h"
-#include "modules.h"
+#include "library/transport/api_area.h"
+#include "library/core/fifo.h"
+#include "library/core/modules.h"
 #include "platform/clock.h"
 #include "platform/message_port.h"
 #include "server/core/standin_server_library.h"
-#include "signals.h"
+#include "library/core/signals.h"
 #include "tests/support/child.h"
 
 extern char** environ;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "design_file.h"
-#include "heap.h"
+#include "library/resources/design_file.h"
+#include "library/core/heap.h"
 
 namespace qe::test {
 

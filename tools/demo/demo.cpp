@@ -10,9 +10,9 @@
 #include <string>
 
 #include "Sarvint9.h"
-#include "cmdline.h"
-#include "connect.h"
-#include "transport.h"
+#include "library/connection/cmdline.h"
+#include "library/connection/connect.h"
+#include "library/transport/transport.h"
 #include "private_session.h"
 
 namespace {

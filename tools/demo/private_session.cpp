@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "connect.h"
-#include "modules.h"
+#include "library/connection/connect.h"
+#include "library/core/modules.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/spawn.h"

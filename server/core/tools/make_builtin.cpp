@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "library/design_file.h"
-#include "library/design_file_internal.h"
-#include "library/gzip.h"
-#include "library/heap.h"
+#include "library/resources/design_file.h"
+#include "library/resources/design_file_internal.h"
+#include "library/compression/gzip.h"
+#include "library/core/heap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api_area.h"
+#include "library/transport/api_area.h"
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"

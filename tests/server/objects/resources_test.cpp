@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <string>
 
-#include "files.h"
-#include "heap.h"
+#include "library/files/files.h"
+#include "library/core/heap.h"
 
-#include "modules.h"
+#include "library/core/modules.h"
 #include "server/core/server.h"
 #include "server/core/standin_server_library.h"
 #include "tests/server/objects/object_fixture.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "heap.h"
+#include "library/core/heap.h"
 #include "server/objects/rsc_format.h"
 #include "server/objects/rsc_text.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/objects/rsc_fixture.h"
-#include "tests/library/vector_fixtures.h"
+#include "tests/library/vectors/vector_fixtures.h"
 #include "tests/support/fixtures.h"
 
 namespace qe::test {

@@ -9,7 +9,7 @@
 
 #include "tests/server/text/unit_text.h"
 
-#include "library/heap.h"
+#include "library/core/heap.h"
 
 namespace {
 

@@ -1,0 +1,133 @@
+// Renaming, deleting, directories and the current directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/files/files_internal.h"
+#include "library/core/heap.h"
+#include "library/text/text.h"
+
+using namespace qe;
+
+namespace {
+
+// rename() that never replaces an existing name, as renaming is meant here.
+int rename_no_replace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // The file system cannot refuse by itself: look first.
+  struct stat st;
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+// The common shape of the one-path calls: protocol, path, system call.
+int path_call(const char* name, const qe_wchar* path, int (*call)(const char*)) {
+  proto_call(name, path, {});
+  auto native = native_path(path);
+  if (!native) return static_cast<int>(proto_return(-1));
+  return static_cast<int>(proto_return(call(native->c_str()) == 0 ? 0 : fail(errno)));
+}
+
+int make_directory(const char* path) {
+  struct stat st;
+  if (::stat(path, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return 0;
+    errno = EEXIST;
+    return -1;
+  }
+  return ::mkdir(path, 0777);
+}
+
+// The current directory as 16-bit text, or nullopt (errno set).
+std::optional<std::u16string> current_directory() {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return std::nullopt;
+  auto wide = wide_from_native(cwd);
+  std::free(cwd);
+  if (!wide) errno = EILSEQ;
+  return wide;
+}
+
+}  // namespace
+
+extern "C" {
+
+QE_API int qe_renameW(const qe_wchar* old_path, const qe_wchar* new_path) {
+  std::string line(1, kProtoEntry);
+  line += "qe_rename(\"" + text8(_qe_addr_check(reinterpret_cast<intptr_t>(old_path)) ? old_path : nullptr) +
+          "\",\"" + text8(_qe_addr_check(reinterpret_cast<intptr_t>(new_path)) ? new_path : nullptr) + "\")";
+  proto_line(line);
+  auto from = native_path(old_path);
+  if (!from) return static_cast<int>(proto_return(-1));
+  auto to = native_path(new_path);
+  if (!to) return static_cast<int>(proto_return(-1));
+  return static_cast<int>(proto_return(rename_no_replace(from->c_str(), to->c_str()) == 0 ? 0 : fail(errno)));
+}
+
+QE_API int qe_renameA(const char* old_path, const char* new_path) {
+  auto from = wide_path(old_path);
+  if (!from) return -1;
+  auto to = wide_path(new_path);
+  if (!to) return -1;
+  return qe_renameW(from->c_str(), to->c_str());
+}
+
+QE_API int qe_unlinkW(const qe_wchar* path) { return path_call("qe_unlink", path, ::unlink); }
+QE_API int qe_mkdirW(const qe_wchar* path) { return path_call("qe_mkdir", path, make_directory); }
+QE_API int qe_rmdirW(const qe_wchar* path) { return path_call("qe_rmdir", path, ::rmdir); }
+QE_API int qe_chdirW(const qe_wchar* path) { return path_call("qe_chdir", path, ::chdir); }
+
+#define QE_PATH_CALL_A(name)                   \
+  QE_API int name##A(const char* path) {       \
+    auto wide = wide_path(path);               \
+    return wide ? name##W(wide->c_str()) : -1; \
+  }
+QE_PATH_CALL_A(qe_unlink)
+QE_PATH_CALL_A(qe_mkdir)
+QE_PATH_CALL_A(qe_rmdir)
+QE_PATH_CALL_A(qe_chdir)
+#undef QE_PATH_CALL_A
+
+QE_API qe_wchar* qe_getcwdW(qe_wchar* buffer, int size) {
+  auto cwd = current_directory();
+  if (!cwd) return fail(errno), nullptr;
+  const size_t needed = cwd->size() + 1;
+  if (!buffer) {
+    buffer = static_cast<qe_wchar*>(qe_alloc(static_cast<long>(2 * std::max<size_t>(needed, size > 0 ? size : 0))));
+    if (!buffer) return fail(ENOMEM), nullptr;
+  } else if (size < 0 || static_cast<size_t>(size) < needed) {
+    return fail(ERANGE), nullptr;
+  }
+  std::memcpy(buffer, cwd->c_str(), 2 * needed);
+  return buffer;
+}
+
+QE_API char* qe_getcwdA(char* buffer, int size) {
+  auto cwd = current_directory();
+  if (!cwd) return fail(errno), nullptr;
+  const std::string narrow = text8(cwd->c_str());
+  const size_t needed = narrow.size() + 1;
+  if (!buffer) {
+    buffer = static_cast<char*>(qe_alloc(static_cast<long>(std::max<size_t>(needed, size > 0 ? size : 0))));
+    if (!buffer) return fail(ENOMEM), nullptr;
+  } else if (size < 0 || static_cast<size_t>(size) < needed) {
+    return fail(ERANGE), nullptr;
+  }
+  std::memcpy(buffer, narrow.c_str(), needed);
+  return buffer;
+}
+
+QE_API int qe_check_filesystem(void) { return 0; }
+QE_API int support_unicode(void) { return 1; }
+
+}  // extern "C"

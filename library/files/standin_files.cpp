@@ -1,0 +1,19 @@
+// Stand-in until remote files exist.
+#include "library/files/files_internal.h"
+
+extern "C" {
+
+// The remote-name rule of the display link: host>/dir or host>c:/dir, with the
+// '>' before the first blank. No station can be reached yet.
+QE_API int qe_open_connectionW(const qe_wchar* path) {
+  if (!path) return -2;
+  size_t gt = 0, end = 0;
+  for (; path[end] && path[end] != u' ' && path[end] != u'\t'; ++end)
+    if (path[end] == u'>' && gt == 0) gt = end + 1;  // 1-based
+  if (gt <= 1 || gt >= end) return -2;
+  const bool drive = gt + 1 < end && path[gt + 1] == u':';
+  const bool root = path[gt] == u'/' && path[gt - 2] != u'/';
+  return drive || root ? -1 : -2;
+}
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+// What the image calls need from modules that are still being written: a few
+// object calls of other families, event catching and the size of vector
+// objects. The declarations match the names and arguments those families
+// document; standin_images.cpp holds the smallest bodies, sent through the
+// request transport. Remove both files once the real modules land.
+#pragma once
+
+#include <cstdint>
+
+#include "qe_export.h"
+#include "qe_types.h"
+#include "library/resources/resources.h"
+
+QE_BEGIN_DECLS
+
+/* Object calls of other families. */
+QE_API int qe_change_typ(int tree, int object, int type);
+QE_API int qe_get_work_area(int tree, int object, int* width, int* height);
+QE_API int qe_set_attr(int tree, int object, int flags, int on);
+QE_API int qe_set_icon_fromA(int tree, int object, int c, int pool, int d, const char* text);
+QE_API int qe_set_text_unformatedW(int tree, int object, const qe_wchar* text, int line);
+
+/* Vector objects: the size of one in memory, checked against length (0 when it does not fit). */
+
+QE_END_DECLS
+
+namespace qe {
+
+// When the task catches object events: queues (current resource, tree, object, class) to itself.
+void queue_own_object_event(int tree, int object, int event_class);
+
+}  // namespace qe

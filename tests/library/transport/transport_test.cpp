@@ -1,0 +1,185 @@
+// The request transport's rules that need no server: request sizes, list
+// sizes, text measures, chunk filling, the remote start request, crash texts.
+#include "library/transport/transport.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/transport/bulk.h"
+#include "library/connection/connect.h"
+#include "library/connection/crash_handler.h"
+
+namespace {
+
+struct SizeCase {
+  uint32_t command;
+  uint32_t count;
+  std::map<int, int32_t> slots;
+  std::map<int32_t, int64_t> texts_at;  // server address -> characters
+  std::map<uint32_t, int64_t> inline_texts;  // slot -> characters
+  int32_t expected;
+};
+
+TEST(RequestSize, FollowsTheCommandTable) {
+  const int32_t D = 1000;
+  const SizeCase cases[] = {
+      {23, 3, {}, {}, {}, 16},         // default 4n rounded: 12 -> 16
+      {23, 0, {}, {}, {}, 4},
+      {10, 5, {}, {}, {}, 24},         // 20 -> 24
+      {36, 2, {}, {}, {}, 204},        // 200
+      {17, 1, {}, {}, {}, 304},        // 300
+      {186, 1, {}, {}, {}, 1004},      // 1000
+      {76, 1, {}, {}, {}, 104},        // 100
+      {42, 4, {{3, 5}}, {}, {}, 64},   // 4 * 5 + 40 = 60 -> 64
+      {116, 4, {{3, 2}}, {}, {}, 44},  // 12 * 2 + 16 = 40 -> 44
+      {139, 4, {{3, 3}}, {}, {}, 24},  // 2 * 3 + 16 = 22 -> 24
+      {98, 2, {}, {}, {}, 1004},       // D
+      {52, 5, {{2, 0x10000100}}, {{0x10000100, 5}}, {}, 36},  // 20 + 12 = 32 -> 36
+      {52, 5, {{2, 0}}, {}, {}, 24},                          // null text
+      {61, 5, {{2, 0x10000100}, {3, 0}, {4, 0x10000200}}, {{0x10000100, 1}, {0x10000200, 2}}, {}, 36},  // 24+4+6
+      {102, 12, {}, {}, {{11, 7}}, 68},                      // 50 + 14 = 64 -> 68
+      {123, 9, {{7, 0x10000100}, {8, 0}}, {{0x10000100, 5}}, {}, 56},  // 36 + 8 * 2 = 52 -> 56
+      {141, 4, {{2, 0}}, {}, {}, 16},                        // 12 -> 16
+      {141, 4, {{2, 1}}, {}, {{3, 3}}, 24},                  // 14 + 6 = 20 -> 24
+      {191, 4, {{2, 1}}, {}, {{3, 4}}, 24},                  // 22 -> 24
+      {144, 6, {{4, 0}}, {}, {}, 24},                        // 20 -> 24
+      {144, 6, {{4, 9}}, {}, {{5, 2}}, 28},                  // 22 + 4 = 26 -> 28
+      {42, 4, {{3, -100}}, {}, {}, 4},                       // never below zero
+      {0x134, 3, {}, {}, {}, 24},                            // the low byte names the command: 52
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> slots(40, 0);
+    for (auto [k, v] : c.slots) slots[static_cast<size_t>(k)] = v;
+    qe::RequestTexts texts;
+    texts.at_address = [&c](int32_t a) -> int64_t {
+      auto it = c.texts_at.find(a);
+      return it == c.texts_at.end() ? -1 : it->second;
+    };
+    texts.inline_units = [&c](uint32_t k) -> int64_t {
+      auto it = c.inline_texts.find(k);
+      return it == c.inline_texts.end() ? -1 : it->second;
+    };
+    EXPECT_EQ(qe::request_size(c.command, c.count, slots, D, texts), c.expected) << "command " << c.command;
+  }
+}
+
+TEST(SizeofList, CountsSeparatorsAndEmptyTexts) {
+  const qe_wchar* list[] = {u"a", u"", u"bc"};
+  EXPECT_EQ(qe_sizeof_list(list, 3), 5);
+  EXPECT_EQ(qe_sizeof_list(nullptr, 3), 0);
+  EXPECT_EQ(qe_sizeof_list(list, -1), 0);
+  const qe_wchar* ends_empty[] = {u"ab", u""};
+  EXPECT_EQ(qe_sizeof_list(ends_empty, 2), 4);
+}
+
+TEST(MeasureText, CountsCrLfOnceAndTheLastLine) {
+  const std::pair<const qe_wchar*, std::pair<int, int>> cases[] = {
+      {u"a\r\nb", {3, 2}}, {u"a\n", {2, 1}}, {u"", {0, 0}}, {nullptr, {0, 0}}, {u"x\ry\nz", {5, 3}},
+  };
+  for (const auto& [text, want] : cases) {
+    qe::TextMeasure m = qe::measure_text(text);
+    EXPECT_EQ(m.size, want.first);
+    EXPECT_EQ(m.lines, want.second);
+  }
+}
+
+TEST(ChunkFiller, TextOf3000UnitsWithD2000) {
+  std::u16string text(3000, u'x');
+  qe::BulkPhase phase{qe::ChunkKind::Text, text.c_str(), 0};
+  qe::ChunkFiller filler(phase);
+  size_t cap = qe::chunk_capacity(2000, false);
+  ASSERT_EQ(cap, 1823u);
+  std::vector<uint8_t> buf(cap);
+  std::vector<std::pair<int32_t, bool>> chunks;
+  bool more = true;
+  while (more) {
+    int32_t items = 0;
+    more = filler.fill(buf.data(), cap, &items);
+    chunks.emplace_back(items, more);
+    EXPECT_EQ(buf[2 * items], 0);
+    EXPECT_EQ(buf[2 * items + 1], 0);
+  }
+  std::vector<std::pair<int32_t, bool>> want = {{910, true}, {910, true}, {910, true}, {270, false}};
+  EXPECT_EQ(chunks, want);
+  EXPECT_EQ(qe::chunk_capacity(2000, true), 1500u);
+}
+
+TEST(ChunkFiller, ListLinesDropCrLfAndALongFirstLineIsCut) {
+  std::u16string long_line(50, u'y');
+  const qe_wchar* list[] = {u"ab\r\n", u"cd", long_line.c_str(), u"e"};
+  qe::BulkPhase phase{qe::ChunkKind::TextList, list, 4};
+  qe::ChunkFiller filler(phase);
+  std::vector<uint8_t> buf(40);  // 19 characters and the zero
+  int32_t items = 0;
+  EXPECT_TRUE(filler.fill(buf.data(), buf.size(), &items));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf.data())), u"ab\ncd\n");
+  EXPECT_EQ(items, 6);
+  EXPECT_TRUE(filler.fill(buf.data(), buf.size(), &items));  // cut to the room
+  EXPECT_EQ(items, 19);
+  EXPECT_FALSE(filler.fill(buf.data(), buf.size(), &items));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf.data())), u"e\n");
+}
+
+TEST(ChunkFiller, ItemsAndRecordsTravelWhole) {
+  std::vector<int32_t> items(10);
+  for (int i = 0; i < 10; ++i) items[static_cast<size_t>(i)] = i;
+  qe::ChunkFiller filler(qe::BulkPhase{qe::ChunkKind::Items4, items.data(), 10});
+  std::vector<uint8_t> buf(17);  // 4 items fit
+  int32_t n = 0;
+  EXPECT_TRUE(filler.fill(buf.data(), buf.size(), &n));
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(filler.fill(buf.data(), buf.size(), &n));
+  EXPECT_FALSE(filler.fill(buf.data(), buf.size(), &n));
+  EXPECT_EQ(n, 2);
+  int32_t last;
+  std::memcpy(&last, buf.data() + 4, 4);
+  EXPECT_EQ(last, 9);
+}
+
+TEST(BulkPlan, SetDialogTextPointsItsSlotAtTheChunk) {
+  int32_t slots[48] = {};
+  intptr_t caller[48] = {};
+  const qe_wchar* text = u"one\r\ntwo";
+  caller[2] = reinterpret_cast<intptr_t>(text);
+  auto phases = qe::plan_bulk(99, slots, caller, 0x10000abc);
+  ASSERT_EQ(phases.size(), 1u);
+  EXPECT_EQ(slots[2], 0x10000abc);
+  EXPECT_EQ(slots[3], 7);
+  // qe_set_list without a list moves nothing.
+  int32_t list_slots[48] = {};
+  EXPECT_TRUE(qe::plan_bulk(47, list_slots, caller, 1).empty());
+}
+
+TEST(RemoteStart, RequestIsTheHeaderAndTheHostName) {
+  std::string r = qe::remote_start_request("panel7");
+  ASSERT_EQ(r.size(), 40u + 7u);
+  const int32_t want[10] = {0, 5000, 0, 32, 0, 6, 0, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) {
+    int32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= static_cast<int32_t>(static_cast<uint8_t>(r[4 * i + b])) << (8 * b);
+    EXPECT_EQ(v, want[i]) << i;
+  }
+  EXPECT_EQ(r.substr(40), std::string("panel7\0", 7));
+}
+
+TEST(CrashTexts, NameTheFault) {
+  qe::CrashTexts t;
+  qe::describe_crash(SIGSEGV, SEGV_MAPERR, reinterpret_cast<void*>(0x1234), true, &t);
+  EXPECT_STREQ(t.signal_text, "Segmentation violation");
+  EXPECT_STREQ(t.exception, "Exception: ACCESS_VIOLATION\nError while writing to Address 0x1234");
+  qe::describe_crash(SIGFPE, FPE_INTDIV, nullptr, false, &t);
+  EXPECT_STREQ(t.signal_text, "Floating point error");
+  EXPECT_STREQ(t.exception, "Exception: INT_DIVIDE_BY_ZERO");
+  qe::describe_crash(SIGILL, ILL_ILLOPC, nullptr, false, &t);
+  EXPECT_STREQ(t.signal_text, "Illegal instruction error");
+  qe::describe_crash(SIGBUS, BUS_ADRALN, nullptr, false, &t);
+  EXPECT_EQ(t.signal_text, nullptr);
+  EXPECT_STREQ(t.exception, "Exception: DATATYPE_MISALIGNMENT");
+}
+
+}  // namespace
