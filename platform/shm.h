@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process.h"
+
 namespace qe::platform {
 
 // The POSIX object name for `name` (slashes in `name` become '_').
@@ -36,7 +38,7 @@ bool shm_unlink(std::string_view name);
 // True when the object exists and its creator still lives.
 bool shm_live(std::string_view name);
 
-// Process id of the creator recorded in a view, 0 when unknown.
-int shm_creator(const ShmView& view);
+// The creator recorded in a view; {0, 0} when unknown.
+ProcessIdentity shm_creator(const ShmView& view);
 
 }  // namespace qe::platform

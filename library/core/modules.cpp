@@ -137,6 +137,13 @@ bool valid_registered_name(const char* name) {
 }
 
 }  // namespace
+
+platform::ProcessIdentity module_creator(const void* address) {
+  for (auto& [cookie, v] : views().by_cookie)
+    if (v.addr == address) return platform::shm_creator(platform::ShmView{v.addr, v.size});
+  return {};
+}
+
 }  // namespace qe
 
 using namespace qe;

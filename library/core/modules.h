@@ -85,4 +85,13 @@ QE_API int qe_dll_cmpnam(const char* name, const char* pattern, int length, int 
 
 QE_END_DECLS
 
+#ifdef __cplusplus
+#include "platform/process.h"
+namespace qe {
+// The process that created the module this process mapped at `address`
+// (pid and start time); {0, 0} when the address is no view of this process.
+QE_API platform::ProcessIdentity module_creator(const void* address);
+}  // namespace qe
+#endif
+
 #endif

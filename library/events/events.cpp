@@ -182,7 +182,7 @@ RawRead read_raw(Qe_event* e, int32_t* code, std::vector<Qe_event>* chars) {
   if (!b) return RawRead::none;
   unsigned char bytes[kEntry];
   set_flag(b, 1);
-  long got = qe_fifo_read(&b->fifo, bytes, kEntry);
+  long got = fifo_read_bounded(&b->fifo, qe_sizeof_event(), bytes, kEntry);
   __atomic_store_n(&b->count, static_cast<int32_t>(qe_fifo_info(&b->fifo) / kEntry), __ATOMIC_RELEASE);
   set_flag(b, 0);
   if (got != kEntry) return RawRead::none;
@@ -347,7 +347,7 @@ int32_t put_into_queue(task_module* m, const raw_event& raw) {
   raw_event_store(raw, bytes);
   // Counted from the used bytes under the fifo's lock, so two senders
   // cannot both take the last place and the count word stays true.
-  FifoAccess access(&b->fifo);
+  FifoAccess access(&b->fifo, qe_sizeof_event());
   if (!access.consistent()) return -1;
   int32_t used = b->fifo.used;
   int32_t queued = used / kEntry;
@@ -644,7 +644,7 @@ QE_API int qe_test_event(int code) {
     if (e.code == code) return 1;
   if (!b) return 0;
   // A look without the lock: only whole records inside the fifo are read.
-  int32_t used = std::clamp(__atomic_load_n(&b->fifo.used, __ATOMIC_ACQUIRE), 0, b->fifo.capacity);
+  int32_t used = static_cast<int32_t>(fifo_used_bounded(&b->fifo, qe_sizeof_event()));
   const unsigned char* data = reinterpret_cast<const unsigned char*>(&b->fifo) + QE_FIFO_HEADER_SIZE;
   for (int32_t at = 0; at + kEntry <= used; at += kEntry) {
     raw_event r = raw_event_load(data + at);

@@ -67,7 +67,9 @@ typedef struct task_entry {
   int32_t current_resource;      /* 352: -1 none */
   int32_t module;                /* 356: pseudo address of the task_module */
   int32_t pid;                   /* 360: -1 = free entry */
-  int32_t reserved_364[4];
+  int32_t reserved_364;
+  uint32_t start_time[2];        /* 368: the task process's start time (ticks since boot), low word first */
+  int32_t reserved_376;
   int32_t last_request_tick;     /* 380 */
   int32_t reserved_384[2];
   int32_t parent;                /* 392: parent task, -1 none */
@@ -196,6 +198,16 @@ static_assert(sizeof(event_block) == 76 && offsetof(event_block, fifo) == 16);
 static_assert(sizeof(task_module) == 108 && offsetof(task_module, events) == 32);
 static_assert(sizeof(registration_record) == 80 && offsetof(registration_record, pid) == 64 &&
               offsetof(registration_record, flags) == 76);
+
+// The start time the server recorded for an entry's process; with the pid it
+// names that process for good.
+inline uint64_t entry_start_time(const task_entry& e) {
+  return uint64_t{e.start_time[0]} | (uint64_t{e.start_time[1]} << 32);
+}
+inline void set_entry_start_time(task_entry& e, uint64_t t) {
+  e.start_time[0] = static_cast<uint32_t>(t);
+  e.start_time[1] = static_cast<uint32_t>(t >> 32);
+}
 
 // Translation between pseudo addresses and this process's view of one area.
 // Every result is bounds-checked: a record is resolved only when it lies

@@ -36,6 +36,11 @@ namespace {
 constexpr uint32_t kMsgWakeServer = 9999;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kPollMs = 20;
+// A request fifo that stays full or damaged, and a chunk the server does not
+// take, are given up after these (the server repairs its fifos within 100 ms
+// and waits 5 s for a chunk itself).
+constexpr int kHandOverLimitMs = 5000;
+constexpr int kChunkLimitMs = 10000;
 constexpr uint64_t kAnswerSpinUs = 100;
 constexpr int32_t kBatchReserve = 500;  // bytes a batch always leaves free
 constexpr uint32_t kDeinit = 174;
@@ -142,12 +147,15 @@ void spin_for_answer(const uint8_t* busy) {
 }
 
 // Polls `done` every 20 ms (an answer message ends a slice early), testing the
-// server each time: a dead server ends the program with 257.
+// server each time: a dead server ends the program with 257. With a limit,
+// false once that many milliseconds passed without `done`.
 template <class Done>
-void wait_until(Done done) {
+bool wait_until(Done done, int limit_ms = -1) {
+  const uint32_t start = qe_get_ticks();
   for (;;) {
-    if (done()) return;
+    if (done()) return true;
     if (!server_alive()) fatal_exit(257);
+    if (limit_ms >= 0 && qe_get_ticks() - start >= static_cast<uint32_t>(limit_ms)) return false;
     platform::Message m;
     switch (platform::wait_message(&m, kPollMs)) {
       case platform::Wait::Message:
@@ -162,24 +170,29 @@ void wait_until(Done done) {
   }
 }
 
-// Step 6: the task index into the request fifo, the busy byte set, under the display mutex.
-void hand_over(int32_t index) {
+// Step 6: the task index into the request fifo and the busy byte set, in the
+// fifo's frame (display mutex and busy word, both time-limited). The fifo's
+// size is the one this process attached with. False when the fifo stayed full
+// or damaged for kHandOverLimitMs.
+bool hand_over(int32_t index) {
   ClientState& c = client();
   qe_fifo_header* f = c.request_fifo;
+  const int32_t capacity = 4 * qe_get_max_tasks();
+  const uint32_t start = qe_get_ticks();
   for (;;) {
-    qe_sem_wait(&f->lock);
-    int32_t used = f->used;
-    int32_t at = used & ~3;
-    if (used >= 0 && at + 4 <= f->capacity) {
-      std::memcpy(reinterpret_cast<uint8_t*>(f) + QE_FIFO_HEADER_SIZE + at, &index, 4);
-      store(&c.busy[index], 1);
-      f->used = used + 4;
-      qe_sem_release(&f->lock);
-      return;
+    {
+      FifoAccess access(f, capacity);
+      int32_t at = access.consistent() ? f->used & ~3 : capacity;
+      if (at + 4 <= capacity) {
+        std::memcpy(access.data() + at, &index, 4);
+        store(&c.busy[index], 1);
+        store(&f->used, at + 4);
+        return true;
+      }
     }
-    qe_sem_release(&f->lock);
-    // Only stale or damaged contents fill the fifo (one entry per task); the server drains it.
+    // Only stale or damaged contents fill the fifo (one entry per task); the server drains and repairs it.
     if (!server_alive()) fatal_exit(257);
+    if (qe_get_ticks() - start >= static_cast<uint32_t>(kHandOverLimitMs)) return false;
     platform::sleep_ms(kPollMs);
   }
 }
@@ -187,7 +200,7 @@ void hand_over(int32_t index) {
 // Step 7.
 void wake_server() {
   ClientState& c = client();
-  int32_t server = qe_get_task_table()[0].pid;
+  int32_t server = server_pid();
   if (c.own_entry->wake_window != 0 && c.own_entry->wake_server_by_window != 0) {
     platform::Message m;
     m.message = kMsgWakeServer;
@@ -201,18 +214,17 @@ void wake_server() {
 // Step 13, second half: stale copies of the own index leave the request fifo.
 void scrub_request_fifo(int32_t index) {
   qe_fifo_header* f = client().request_fifo;
-  qe_sem_wait(&f->lock);
-  int32_t n = std::clamp(f->used, 0, f->capacity) / 4;
-  auto* data = reinterpret_cast<uint8_t*>(f) + QE_FIFO_HEADER_SIZE;
+  FifoAccess access(f, 4 * qe_get_max_tasks());
+  if (!access.consistent()) return;
+  int32_t n = f->used / 4;
   for (int32_t k = 0; k < n; ++k) {
     int32_t v;
-    std::memcpy(&v, data + 4 * k, 4);
+    std::memcpy(&v, access.data() + 4 * k, 4);
     if (v == index) {
       v = -1;
-      std::memcpy(data + 4 * k, &v, 4);
+      std::memcpy(access.data() + 4 * k, &v, 4);
     }
   }
-  qe_sem_release(&f->lock);
 }
 
 void trace_dialog_lines(const qe_wchar* text) {
@@ -272,7 +284,10 @@ int32_t exchange(bool flush) {
   letWindowsWork();  // nothing is dispatched from here until the answer
   qe_write_proto_ctrl(7, h, nullptr, 0);
   c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
-  hand_over(index);
+  if (!hand_over(index)) {
+    reset_requests();
+    return -1;
+  }
   wake_server();
   if (cmd == kDeinit && !flush) return 0;
 
@@ -300,22 +315,31 @@ int32_t exchange(bool flush) {
           ++phase;
         }
         bool stop = false;
-        wait_until([&] {
-          stop = server_done() || failed();
-          return stop || load(&h->status) == 6;
-        });
+        bool turn = wait_until(
+            [&] {
+              stop = server_done() || failed();
+              return stop || load(&h->status) == 6;
+            },
+            kChunkLimitMs);
         if (stop) break;
+        if (!turn) {
+          c.reply->count = QE_FAILURE;
+          break;
+        }
         fill_next();
         store(&h->status, 2);
         platform::Message m;
         m.message = QE_MSG_ANSWER + static_cast<uint32_t>(index);
-        platform::post_message(qe_get_task_table()[0].pid, m);
-        wait_until([&] { return server_done() || load(&control[2]) == -1; });
+        platform::post_message(server_pid(), m);
+        if (!wait_until([&] { return server_done() || load(&control[2]) == -1; }, kChunkLimitMs)) {
+          c.reply->count = QE_FAILURE;
+          break;
+        }
         if (server_done()) break;
       }
     }
     control[0] = -1;
-    wait_until([&] { return load(&c.busy[index]) == 0; });
+    wait_until([&] { return load(&c.busy[index]) == 0; }, kChunkLimitMs);
   }
 
   // The reply stays where the last request of the transmission lies.

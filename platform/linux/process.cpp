@@ -49,6 +49,15 @@ uint64_t process_start_time(pid_t pid) {
   return pid > 0 && read_stat(pid, &state, &start) ? start : 0;
 }
 
+ProcessIdentity process_identity(pid_t pid) {
+  uint64_t start = process_start_time(pid);
+  return start ? ProcessIdentity{pid, start} : ProcessIdentity{};
+}
+
+bool identity_alive(const ProcessIdentity& id) {
+  return id.pid > 0 && id.start != 0 && process_alive(id.pid, id.start);
+}
+
 bool process_alive(pid_t pid, uint64_t start_time) {
   if (pid <= 0) return false;
   char state;

@@ -128,9 +128,9 @@ bool shm_live(std::string_view name) {
   return live;
 }
 
-int shm_creator(const ShmView& view) {
+ProcessIdentity shm_creator(const ShmView& view) {
   Trailer t = trailer_of(view.addr, view.size);
-  return t.magic == kTrailerMagic ? t.creator_pid : 0;
+  return t.magic == kTrailerMagic ? ProcessIdentity{t.creator_pid, t.creator_start} : ProcessIdentity{};
 }
 
 }  // namespace qe::platform

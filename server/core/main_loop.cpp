@@ -33,8 +33,9 @@ Clocks& clocks() {
 
 bool requests_waiting() {
   ServerArea& a = server_area();
-  return a.attached() && (qe_fifo_info(a.request_fifo()) >= 4 ||
-                          qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)));
+  return a.attached() && (fifo_used_bounded(a.request_fifo(), a.request_fifo_capacity()) >= 4 ||
+                          fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
+                              static_cast<long>(sizeof(registration_record)));
 }
 
 // Right after a request was served, a busy client's next one usually follows

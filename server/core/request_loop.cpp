@@ -132,7 +132,16 @@ void answer_task(int32_t task) {
 }
 
 // Puts a task back at the end of the request fifo.
-void requeue(int32_t task) { qe_fifo_write(server_area().request_fifo(), &task, sizeof task); }
+void requeue(int32_t task) {
+  ServerArea& a = server_area();
+  fifo_write_bounded(a.request_fifo(), a.request_fifo_capacity(), &task, sizeof task);
+}
+
+bool connect_waiting() {
+  ServerArea& a = server_area();
+  return fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
+         static_cast<long>(sizeof(registration_record));
+}
 
 bool task_live(int32_t task) {
   task_entry* e = server_area().entry(task);
@@ -187,7 +196,9 @@ int32_t get_reply_size(const char* header, const char* args) {
 int accept_connect() {
   ServerArea& a = server_area();
   registration_record rec;
-  if (qe_fifo_read(a.new_task_fifo(), &rec, sizeof rec) != static_cast<long>(sizeof rec)) return 1;
+  if (fifo_read_bounded(a.new_task_fifo(), a.new_task_fifo_capacity(), &rec, sizeof rec) !=
+      static_cast<long>(sizeof rec))
+    return 1;
   // The name field need not be terminated: it is cut at the field's end.
   char name[sizeof rec.name + 1];
   std::memcpy(name, rec.name, sizeof rec.name);
@@ -200,17 +211,20 @@ int accept_connect() {
 
 void accept_all_connects() {
   ServerArea& a = server_area();
-  while (a.attached() && qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)))
-    accept_connect();
+  // Bounded by the fifo's records: a client that writes all the time cannot keep the server here.
+  for (int32_t k = 0; a.attached() && k < a.tasks() && connect_waiting(); ++k) accept_connect();
 }
 
 int take_pending_requests(int32_t* out) {
   ServerArea& a = server_area();
   qe_fifo_header* fifo = a.request_fifo();
-  long k = qe_fifo_info(fifo) / 4;
-  if (k >= 1 && static_cast<long>(g_pending.size()) + k < kPendingMax + 1) {
+  const int32_t capacity = a.request_fifo_capacity();
+  // As many as the pending list has room for; the rest stays queued.
+  long k = std::min<long>(fifo_used_bounded(fifo, capacity) / 4,
+                          kPendingMax - static_cast<long>(g_pending.size()));
+  if (k >= 1) {
     std::vector<int32_t> indices(static_cast<size_t>(k));
-    long got = qe_fifo_read(fifo, indices.data(), k * 4) / 4;
+    long got = fifo_read_bounded(fifo, capacity, indices.data(), k * 4) / 4;
     for (long i = 0; i < got; ++i) {
       int32_t t = indices[static_cast<size_t>(i)];
       // Indices a client took back (-1) or never had are dropped, and a task is listed once.
@@ -239,7 +253,7 @@ int take_pending_requests(int32_t* out) {
   } else if (task == g_last_refused) {
     requeue(task);
     int32_t first = -1;
-    if (qe_fifo_info(fifo) >= 8 && qe_fifo_read(fifo, &first, 4) == 4 && first >= 1 &&
+    if (fifo_used_bounded(fifo, capacity) >= 8 && fifo_read_bounded(fifo, capacity, &first, 4) == 4 && first >= 1 &&
         first < a.tasks())
       task = first;
     else
@@ -265,7 +279,7 @@ int serve_next_client() {
   ServingStates& s = serving_states();
   ServerArea& a = server_area();
   if (!a.attached() || s.drawing_pass || s.geometry_update || s.raise_in_progress) return 0;
-  if (qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record))) {
+  if (connect_waiting()) {
     accept_connect();
     return 0;
   }

@@ -68,7 +68,7 @@ TEST(SharedMemory, CreateOpenAndCreatorDeath) {
   // The creator writes its text right after creating the area.
   for (int i = 0; i < 600 && std::strcmp(static_cast<char*>(v.addr), "hello") != 0; ++i) sleep_ms(5);
   EXPECT_STREQ(static_cast<char*>(v.addr), "hello");
-  EXPECT_EQ(shm_creator(v), child);
+  EXPECT_EQ(shm_creator(v).pid, child);
 
   ShmView again;
   EXPECT_EQ(shm_create("area", 100, &again), ShmResult::Exists);
