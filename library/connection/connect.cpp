@@ -326,9 +326,10 @@ int connect_to_server(int argc, char** argv, bool attach_only) {
       continue;
     }
     // Steps 4 and 6: attach (semaphore record, mapping offset, offsets), then wait until ready.
+    // A header that does not fit the mapping was damaged; its server repairs it.
     if (!api_attach(c.area.addr, c.area.size)) {
       close_area();
-      return -1;
+      continue;
     }
     const int32_t* ready = reinterpret_cast<const int32_t*>(api_map().base() + api_offsets().offset[QE_OFS_READY]);
     start = platform::ticks_ms();

@@ -179,6 +179,17 @@ int repair_shared_fifos() {
   ServerArea& a = server_area();
   if (!a.attached()) return 0;
   int repaired = 0;
+  // Connecting clients lay the area out from the header's words.
+  api_area* h = a.header();
+  if (h->base != QE_PSEUDO_BASE || h->max_tasks != a.tasks() || h->data_size != a.data_size() ||
+      h->event_size != a.event_size() || h->records != 0) {
+    h->base = QE_PSEUDO_BASE;
+    h->max_tasks = a.tasks();
+    h->data_size = a.data_size();
+    h->event_size = a.event_size();
+    h->records = 0;
+    ++repaired;
+  }
   // The fifos' lock records are named from the semaphore record: it comes first.
   int32_t* sem = a.semaphore_record();
   const int32_t pid = static_cast<int32_t>(getpid());

@@ -80,7 +80,7 @@ void activate_api_protocol(int argc, char** argv);
 bool is_message_task(const task_entry& e);
 
 // Re-initialises what clients damaged of the server's own records: the
-// semaphore record and the shared fifos whose headers disagree with the
+// header's layout words, the semaphore record and the shared fifos whose headers disagree with the
 // server's layout (a capacity other than the server's, counts outside it).
 // The number repaired.
 int repair_shared_fifos();
