@@ -1,7 +1,7 @@
 // The per-process message port: what Windows thread and window messages are to
-// the system. Each process owns one datagram socket in the abstract namespace,
-// named from the uid and the process id; anyone of the same user can post to it.
-// Messages from other users are dropped on receipt.
+// the system. Each process owns one datagram socket in the user's runtime
+// directory, named from the process id; only processes of the same user can
+// reach it. Messages from other users are dropped on receipt all the same.
 #pragma once
 #include <sys/types.h>
 

@@ -91,6 +91,10 @@ namespace qe {
 // The process that created the module this process mapped at `address`
 // (pid and start time); {0, 0} when the address is no view of this process.
 QE_API platform::ProcessIdentity module_creator(const void* address);
+// Forgets the modules nobody holds any more and removes what ended processes
+// left in the runtime directory (mutex objects, message ports); the number
+// of objects removed.
+QE_API int collect_dead_objects();
 }  // namespace qe
 #endif
 

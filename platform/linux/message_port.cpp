@@ -2,11 +2,13 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -37,14 +39,24 @@ uid_t own_uid() {
   return uid;
 }
 
-// Abstract socket address "\0qe.<uid>[.<ns>].port.<pid>".
+// The socket "[<ns>.]port.<pid>" in the user's runtime directory: no other
+// user can bind, read or flood it. 0 when the path does not fit.
 socklen_t port_address(pid_t pid, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
-  std::string name = linux_impl::object_prefix() + "port." + std::to_string(pid);
-  size_t n = std::min(name.size(), sizeof addr->sun_path - 2);
-  std::memcpy(addr->sun_path + 1, name.data(), n);
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+  std::string path = linux_impl::object_path("port." + std::to_string(pid));
+  if (path.empty() || path.size() >= sizeof addr->sun_path) return 0;
+  std::memcpy(addr->sun_path, path.data(), path.size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
+
+// The own socket's name goes with the process (a killed one's is collected
+// by the next server start, platform/shm.h).
+void unlink_own_port() {
+  Port& p = port();
+  if (p.fd < 0 || p.owner != current_process_id()) return;
+  sockaddr_un addr;
+  if (port_address(p.owner, &addr)) ::unlink(addr.sun_path);
 }
 
 // Receives one datagram; false when none or it came from another user.
@@ -85,17 +97,24 @@ bool port_open() {
   setsockopt(p.fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   sockaddr_un addr;
   socklen_t len = port_address(current_process_id(), &addr);
-  if (bind(p.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+  // A name left under this pid by an ended process is stale: the pid is ours now.
+  int bound = len ? bind(p.fd, reinterpret_cast<sockaddr*>(&addr), len) : -1;
+  if (bound != 0 && len && errno == EADDRINUSE && ::unlink(addr.sun_path) == 0)
+    bound = bind(p.fd, reinterpret_cast<sockaddr*>(&addr), len);
+  if (bound != 0 || chmod(addr.sun_path, 0600) != 0) {
     close(p.fd);
     p.fd = -1;
     return false;
   }
   p.owner = current_process_id();
+  static const bool unlink_at_exit = std::atexit(unlink_own_port) == 0;
+  (void)unlink_at_exit;
   return true;
 }
 
 void port_close() {
   Port& p = port();
+  unlink_own_port();
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
   p.owner = 0;
@@ -107,6 +126,7 @@ bool post_message(pid_t pid, const Message& msg) {
   if (pid <= 0 || !port_open()) return false;
   sockaddr_un addr;
   socklen_t len = port_address(pid, &addr);
+  if (!len) return false;
   ssize_t n = sendto(port().fd, &msg, sizeof msg, MSG_DONTWAIT | MSG_NOSIGNAL,
                      reinterpret_cast<sockaddr*>(&addr), len);
   return n == static_cast<ssize_t>(sizeof msg);

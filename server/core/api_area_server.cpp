@@ -215,6 +215,8 @@ int create_api_area(int argc, char** argv) {
   long total = qe_calculate_api_communication_offsets(&ofs, tasks, 0, events, kDataSize);
 
   handle_existing_area(argc, argv);
+  // What killed servers and clients of this user left behind goes now.
+  collect_dead_objects();
 
   char* base = total > 0 ? static_cast<char*>(qe_create_shared_memory("qeapi", total, 1)) : nullptr;
   if (base) base = static_cast<char*>(qe_shared_memory_open("qeapi"));

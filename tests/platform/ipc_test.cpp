@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "platform/message_port.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 #include "platform/shm.h"
 #include "tests/support/child.h"
 
@@ -86,10 +88,16 @@ TEST(SharedMemory, CreateOpenAndCreatorDeath) {
   EXPECT_EQ(shm_open("area", 0, &v), ShmResult::NotFound);
 }
 
-TEST(SharedMemory, NamesAreQualifiedByUser) {
+TEST(SharedMemory, NamesLieInTheUsersRuntimeDirectory) {
   std::string n = shm_object_name("qeapi.lab/1");
-  EXPECT_EQ(n.rfind("/qe." + std::to_string(getuid()) + ".", 0), 0u);
-  EXPECT_EQ(n.find('/', 1), std::string::npos);
+  const std::string dir = runtime_directory_path() + "/";
+  ASSERT_EQ(n.rfind(dir, 0), 0u);
+  EXPECT_EQ(n.find('/', dir.size()), std::string::npos);
+  struct stat st{};
+  ASSERT_EQ(lstat(runtime_directory_path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
 }
 
 TEST(NamedMutex, RecoversFromDeadHolder) {
