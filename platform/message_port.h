@@ -22,7 +22,11 @@ void port_close();
 // The port's descriptor for poll(), -1 when closed.
 int port_fd();
 
-// Posts to the port of process `pid`; false when it has none or it is full.
+enum class Post { Sent, Full, NoPort };
+// Posts to the port of process `pid`: Full when its queue is full (the
+// receiver has messages waiting and will wake), NoPort when it has none.
+Post post(pid_t pid, const Message& msg);
+// post() == Sent.
 bool post_message(pid_t pid, const Message& msg);
 
 enum class Wait { Message, Timeout, Fd, Error };

@@ -122,15 +122,18 @@ void port_close() {
 
 int port_fd() { return port_open() ? port().fd : -1; }
 
-bool post_message(pid_t pid, const Message& msg) {
-  if (pid <= 0 || !port_open()) return false;
+Post post(pid_t pid, const Message& msg) {
+  if (pid <= 0 || !port_open()) return Post::NoPort;
   sockaddr_un addr;
   socklen_t len = port_address(pid, &addr);
-  if (!len) return false;
+  if (!len) return Post::NoPort;
   ssize_t n = sendto(port().fd, &msg, sizeof msg, MSG_DONTWAIT | MSG_NOSIGNAL,
                      reinterpret_cast<sockaddr*>(&addr), len);
-  return n == static_cast<ssize_t>(sizeof msg);
+  if (n == static_cast<ssize_t>(sizeof msg)) return Post::Sent;
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS ? Post::Full : Post::NoPort;
 }
+
+bool post_message(pid_t pid, const Message& msg) { return post(pid, msg) == Post::Sent; }
 
 bool peek_message(Message* out) {
   if (!port_open()) return false;

@@ -20,6 +20,7 @@
 #include "standin_server.h"
 #include "tasks.h"
 #include "library/transport/transport.h"
+#include "platform/message_port.h"
 
 namespace qe {
 
@@ -31,7 +32,6 @@ constexpr int kPendingMax = 99;
 constexpr int32_t kFixedStep = 968;
 constexpr int32_t kErrorRecordSlot = 300;
 constexpr int32_t kErrorRecordArgs = 20;
-constexpr uint32_t kAnswerRetryMs = 100;
 constexpr int32_t kDeinit = 174;
 
 std::vector<int32_t> g_pending;
@@ -110,19 +110,17 @@ void fill_error_record(int32_t command, int32_t error, int32_t count, const int3
   rec[bytes + n] = 0;
 }
 
-// Posts the answer 10000 + task to the task's process, retrying for 100 ms.
+// Posts the answer 10000 + task to the task's process, once: a client that
+// does not read its port finds the answer through its busy byte instead.
 void answer_task(int32_t task) {
   ServerArea& a = server_area();
   task_entry* e = a.entry(task);
   if (!e) return;
   int32_t process = e->pid > 0xffffff ? e->link_owner : e->pid;
-  uint32_t start = qe_get_ticks();
-  bool posted = false;
-  while (!(posted = qe_dll_post_message(process, 10000 + static_cast<uint32_t>(task), 0, 0) == 1)) {
-    if (qe_get_ticks() - start >= kAnswerRetryMs) break;
-    tsleep(1);
-  }
-  if (!posted) {
+  platform::Message m;
+  m.message = 10000 + static_cast<uint32_t>(task);
+  platform::Post r = platform::post(process, m);
+  if (r == platform::Post::NoPort) {
     char name[130];
     entry_name(*e, name, sizeof name);
     qe_dll_printf("Sarvint9: PostThreadMessage(%d) failed, task_ID=%d, pid=%d, process=%s, %s\n",
