@@ -453,7 +453,9 @@ int register_task(int argc, char** argv) {
       qe_dll_printf(kCantConnect, argv[0]);
       fatal_exit(1);
     }
-    platform::sleep_ms(100);
+    // The server answers each registration with signal 1: the look comes then,
+    // or after 100 ms at the latest.
+    tsleep(0x80000000u | (100 / 4));
   }
   c.display_env = "QEDISPLAY=" + display_name();
   setenv("QEDISPLAY", display_name().c_str(), 1);
