@@ -186,13 +186,16 @@ long fifo_used_bounded(const qe_fifo_header* fifo, int32_t capacity) {
 
 bool fifo_repair(qe_fifo_header* fifo, int32_t capacity, int32_t record) {
   if (!fifo || capacity < 0) return false;
-  FifoAccess access(fifo, capacity);
   qe_lock_record named{};
   name_lock(&named);
-  bool sane = access.consistent() && (record <= 1 || fifo->used % record == 0) &&
-              std::memcmp(fifo->lock.name, named.name, sizeof named.name) == 0 &&
-              fifo->lock.pid == named.pid;
-  if (sane) return false;
+  auto sane = [&] {
+    return fifo_sane(fifo, capacity) && (record <= 1 || fifo->used % record == 0) &&
+           std::memcmp(fifo->lock.name, named.name, sizeof named.name) == 0 && fifo->lock.pid == named.pid;
+  };
+  // Looked at without the lock first: a sound fifo whose holder is slow costs nothing.
+  if (sane()) return false;
+  FifoAccess access(fifo, capacity);
+  if (sane()) return false;
   word(fifo->used).store(0, std::memory_order_relaxed);
   fifo->capacity = capacity;
   std::memcpy(fifo->lock.name, named.name, sizeof named.name);

@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kEntry = 48;
 constexpr int32_t kMaxSentEvents = 8;   // a client fills another task's queue no further
 constexpr uint32_t kPoll = 2;           // tsleep units: 20 ms
+constexpr uint32_t kStatusWaitMs = 1000; // the longest an event write can take
 constexpr int32_t kLongFormPidLimit = 0x1000000;
 constexpr int32_t kAnyResource = 255;
 constexpr int32_t kAnyCode = 0xffff;
@@ -558,7 +559,8 @@ QE_API int qe_event(void) {
       code = read_event(&cur, &seen);
     } else {
       set_first_status(0);
-      while (event_status() == 1) tsleep(kPoll);
+      // Bounded: a word stuck at 1 (a client wrote it) is repaired by the server.
+      for (uint32_t t0 = qe_get_ticks(); event_status() == 1 && qe_get_ticks() - t0 < kStatusWaitMs;) tsleep(kPoll);
       event_block* b = own_block();
       if (fifo_has_event(b)) {
         code = read_event(&cur, &seen);

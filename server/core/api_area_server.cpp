@@ -190,6 +190,11 @@ int repair_shared_fifos() {
     h->records = 0;
     ++repaired;
   }
+  // Outside an event write (supervision never runs inside one) the event status word is 0.
+  if (*a.event_status() != 0) {
+    *a.event_status() = 0;
+    ++repaired;
+  }
   // The fifos' lock records are named from the semaphore record: it comes first.
   int32_t* sem = a.semaphore_record();
   const int32_t pid = static_cast<int32_t>(getpid());

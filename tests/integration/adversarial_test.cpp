@@ -116,6 +116,11 @@ struct Attack {
       if (view.entry(i)->pid == pid && view.entry(i)->registration_tick != 0) return true;
     return false;
   }
+  int32_t index_of(pid_t pid) {
+    for (int32_t i = 1; i < view.tasks(); ++i)
+      if (view.entry(i)->pid == pid) return i;
+    return -1;
+  }
   qe_fifo_header* request_fifo() { return static_cast<qe_fifo_header*>(view.request_fifo()); }
   qe_fifo_header* new_task_fifo() { return static_cast<qe_fifo_header*>(view.new_task_fifo()); }
 
@@ -171,6 +176,13 @@ const Case kCases[] = {
     {"request fifo busy, owner 1", [](Attack& a) { busy_word(a.request_fifo(), 1); }},
     {"request fifo busy, owner the server", [](Attack& a) { busy_word(a.request_fifo(), a.view.server_pid()); }},
     {"new-task fifo busy, owner the server", [](Attack& a) { busy_word(a.new_task_fifo(), a.view.server_pid()); }},
+    {"event status word stuck at 1", [](Attack& a) { *a.view.word(QE_OFS_EVENT_STATUS) = 1; }},
+    {"a client's event fifo capacity and used huge",
+     [](Attack& a) {
+       auto* m = reinterpret_cast<task_module*>(a.view.module(a.index_of(a.stayer)));
+       m->events.fifo.capacity = INT32_MAX;
+       m->events.fifo.used = INT32_MAX;
+     }},
     {"semaphore record cleared",
      [](Attack& a) {
        auto* sem = reinterpret_cast<int32_t*>(a.view.base() + QE_SERVER_SEMAPHORE_OFFSET);
