@@ -22,10 +22,19 @@
 namespace qe::platform {
 namespace {
 
+// A socket connected to another process's port: a send through it needs no
+// look-up of the port's path, which would cost more than the send itself.
+struct Peer {
+  pid_t pid;
+  int fd;
+};
+constexpr size_t kPeersKept = 16;
+
 struct Port {
   int fd = -1;
   pid_t owner = 0;  // the process that opened it; a forked child opens its own
   std::vector<int> watched;
+  std::vector<Peer> peers;  // most recently used last
 };
 
 Port& port() {
@@ -83,12 +92,55 @@ bool receive(Message* out) {
   return false;
 }
 
+void forget_peers() {
+  for (const Peer& peer : port().peers) close(peer.fd);
+  port().peers.clear();
+}
+
+void forget_peer(pid_t pid) {
+  auto& peers = port().peers;
+  for (size_t i = 0; i < peers.size(); ++i)
+    if (peers[i].pid == pid) {
+      close(peers[i].fd);
+      peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+// The socket connected to `pid`'s port; -1 when it has none.
+int peer_socket(pid_t pid) {
+  auto& peers = port().peers;
+  for (size_t i = 0; i < peers.size(); ++i)
+    if (peers[i].pid == pid) {
+      Peer found = peers[i];
+      peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+      peers.push_back(found);
+      return found.fd;
+    }
+  sockaddr_un addr;
+  socklen_t len = port_address(pid, &addr);
+  if (!len) return -1;
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    close(fd);
+    return -1;
+  }
+  if (peers.size() >= kPeersKept) {
+    close(peers.front().fd);
+    peers.erase(peers.begin());
+  }
+  peers.push_back(Peer{pid, fd});
+  return fd;
+}
+
 }  // namespace
 
 bool port_open() {
   Port& p = port();
   if (p.fd >= 0 && p.owner == current_process_id()) return true;
   if (p.fd >= 0) close(p.fd);  // inherited across fork: not ours
+  forget_peers();
   p.fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (p.fd < 0) return false;
   int on = 1;
@@ -115,6 +167,7 @@ bool port_open() {
 void port_close() {
   Port& p = port();
   unlink_own_port();
+  forget_peers();
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
   p.owner = 0;
@@ -124,13 +177,17 @@ int port_fd() { return port_open() ? port().fd : -1; }
 
 Post post(pid_t pid, const Message& msg) {
   if (pid <= 0 || !port_open()) return Post::NoPort;
-  sockaddr_un addr;
-  socklen_t len = port_address(pid, &addr);
-  if (!len) return Post::NoPort;
-  ssize_t n = sendto(port().fd, &msg, sizeof msg, MSG_DONTWAIT | MSG_NOSIGNAL,
-                     reinterpret_cast<sockaddr*>(&addr), len);
-  if (n == static_cast<ssize_t>(sizeof msg)) return Post::Sent;
-  return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS ? Post::Full : Post::NoPort;
+  // A kept connection may lead to a port that has gone (its process ended,
+  // the pid was taken again): then once more through a fresh one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = peer_socket(pid);
+    if (fd < 0) return Post::NoPort;
+    ssize_t n = send(fd, &msg, sizeof msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(sizeof msg)) return Post::Sent;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return Post::Full;
+    forget_peer(pid);
+  }
+  return Post::NoPort;
 }
 
 bool post_message(pid_t pid, const Message& msg) { return post(pid, msg) == Post::Sent; }

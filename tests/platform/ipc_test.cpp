@@ -131,6 +131,8 @@ TEST(NamedMutex, RecoversFromDeadHolder) {
   EXPECT_FALSE(NamedMutex::open("display"));
 }
 
+QE_CHILD(port_owner_exits) { return port_open() ? 0 : 1; }
+
 TEST(MessagePort, RoundTripBetweenProcesses) {
   ASSERT_TRUE(port_open());
   pid_t child = spawn_child("echo");
@@ -148,6 +150,27 @@ TEST(MessagePort, RoundTripBetweenProcesses) {
   EXPECT_EQ(reply.window, 7u);
   EXPECT_EQ(reply.lparam, 42);
   EXPECT_EQ(exit_code(wait_child(child)), 0);
+}
+
+// A port that went away and came back under the same pid (a new process
+// with a reused pid, here this one reopening) is reached again, and a port
+// that is gone is reported as such.
+TEST(MessagePort, ReopenedPortIsReachedAgain) {
+  ASSERT_TRUE(port_open());
+  Message m;
+  m.message = 42;
+  ASSERT_EQ(post(getpid(), m), Post::Sent);
+  Message got;
+  ASSERT_EQ(wait_message(&got, 1000), Wait::Message);
+  port_close();
+  ASSERT_TRUE(port_open());
+  m.message = 43;
+  EXPECT_EQ(post(getpid(), m), Post::Sent);
+  ASSERT_EQ(wait_message(&got, 1000), Wait::Message);
+  EXPECT_EQ(got.message, 43u);
+  pid_t gone = spawn_child("port_owner_exits");
+  ASSERT_EQ(exit_code(wait_child(gone)), 0);
+  EXPECT_EQ(post(gone, m), Post::NoPort);
 }
 
 TEST(MessagePort, TimeoutAndWatchedDescriptor) {
