@@ -27,6 +27,9 @@ namespace qe {
 namespace {
 
 constexpr long kProtocolAreaSize = 1002060;
+
+// Entry 0's name as the server registered itself.
+qe_wchar g_server_name[sizeof(task_entry::name) / sizeof(qe_wchar)];
 constexpr long kProtocolFifo = 1000000;
 
 // Size of a registered module of this display, 0 when unknown.
@@ -179,6 +182,19 @@ int repair_shared_fifos() {
   ServerArea& a = server_area();
   if (!a.attached()) return 0;
   int repaired = 0;
+  // Connecting clients look for the server's name and pid in entry 0, and
+  // wait for the ready word once the server is up.
+  task_entry* server = a.entry(0);
+  const int32_t own = static_cast<int32_t>(getpid());
+  if (server->pid != own || std::memcmp(server->name, g_server_name, sizeof g_server_name) != 0) {
+    std::memcpy(server->name, g_server_name, sizeof g_server_name);
+    server->pid = own;
+    ++repaired;
+  }
+  if (server_state().ready_value != 0 && *a.ready_word() != server_state().ready_value) {
+    *a.ready_word() = server_state().ready_value;
+    ++repaired;
+  }
   // Connecting clients lay the area out from the header's words.
   api_area* h = a.header();
   if (h->base != QE_PSEUDO_BASE || h->max_tasks != a.tasks() || h->data_size != a.data_size() ||
@@ -265,6 +281,7 @@ int create_api_area(int argc, char** argv) {
   }
 
   register_task(argv[0], pid, -1);
+  std::memcpy(g_server_name, a.entry(0)->name, sizeof g_server_name);
 
   *a.event_status() = 0;
   task_entry* server = a.entry(0);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -197,6 +198,11 @@ const Case kCases[] = {
        ASSERT_TRUE(WIFSTOPPED(status));
      }},
     {"entry 0 names no process", [](Attack& a) { a.view.entry(0)->pid = dead_pid(); }},
+    {"entry 0 without a name and the ready word cleared",
+     [](Attack& a) {
+       std::memset(a.view.entry(0)->name, 0, sizeof a.view.entry(0)->name);
+       *a.view.word(QE_OFS_READY) = 0;
+     }},
     {"common data size 2 during a bulk transfer",
      [](Attack& a) {
        a.flooding = true;
