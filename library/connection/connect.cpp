@@ -584,8 +584,9 @@ QE_API int qe_deinit_appl(void) {
     int32_t tick = e.registration_tick;
     _qe_set_fkt(174, 1, static_cast<intptr_t>(index));
     uint32_t start = platform::ticks_ms();
+    // A server that has gone will not clear the entry: no use waiting for it.
     while (load32(&e.pid) == own_pid() && load32(&e.registration_tick) == tick &&
-           platform::ticks_ms() - start < static_cast<uint32_t>(kDeinitWaitMs))
+           platform::ticks_ms() - start < static_cast<uint32_t>(kDeinitWaitMs) && server_alive())
       platform::sleep_ms(32);
     qe_write_proto_ctrl(68, nullptr, nullptr, 0);
   }

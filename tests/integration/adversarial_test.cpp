@@ -66,6 +66,16 @@ QE_CHILD(adv_bulk_caller) {
   return depth == 32 ? 0 : 3;
 }
 
+// Sends 64 MiB as the data of a memory load: thousands of chunks.
+QE_CHILD(adv_big_loader) {
+  if (connect_as("loader") < 1) return 2;
+  std::vector<char> junk(size_t{64} << 20, 0);
+  qe_rs_load_ext("junk", 0, QE_RS_LOAD_MEMORY, static_cast<int32_t>(junk.size()), 0, 0, 0, 0, 0, junk.data(),
+                 nullptr, nullptr);
+  qe_deinit_appl();
+  return 0;
+}
+
 // Takes the display mutex and the request fifo's busy word, then stops itself
 // inside: a client stopped with Ctrl-Z in the middle of handing over.
 QE_CHILD(adv_stopped) {
@@ -246,6 +256,31 @@ TEST_P(Adversarial, ServerSurvivesServesAndEndsOnSigterm) {
   kill(a.server.pid(), SIGTERM);
   int ended = qe::test::wait_child(a.server.pid(), 5000);
   EXPECT_NE(ended, -1) << "the server did not end on SIGTERM within 5 s";
+}
+
+// The server waits for the next chunk of a client that stopped in the middle
+// of a bulk transfer: SIGTERM ends it all the same, well before that wait is over.
+TEST(Sigterm, EndsAServerStuckInABulkTransfer) {
+  Attack a("stuck");
+  qe::test::TempDir dir;
+  pid_t loader = qe::test::spawn_child("adv_big_loader");
+  int32_t index = -1;
+  for (int i = 0; i < 1000 && index < 0; ++i) {
+    index = a.index_of(loader);
+    if (index < 0) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_GT(index, 0);
+  bool in_transfer = false;
+  for (auto until = std::chrono::steady_clock::now() + 5s; !in_transfer && std::chrono::steady_clock::now() < until;)
+    in_transfer = __atomic_load_n(&a.view.busy()[index], __ATOMIC_ACQUIRE) == 3;
+  ASSERT_TRUE(in_transfer);
+  kill(loader, SIGSTOP);
+  auto t0 = std::chrono::steady_clock::now();
+  kill(a.server.pid(), SIGTERM);
+  EXPECT_NE(qe::test::wait_child(a.server.pid(), 10000), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 4500ms);
+  kill(loader, SIGKILL);
+  qe::test::wait_child(loader, 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, Adversarial, testing::ValuesIn(kCases),
