@@ -16,7 +16,7 @@ enum {
   QE_OFS_SERVER_MODULE = 1,  /* the server's own task_module header */
   QE_OFS_SERVER_EVENTS = 2,  /* its event block */
   QE_OFS_EVENT_STATUS = 3,   /* 1 while the server writes an event */
-  QE_OFS_RESERVED_4 = 4,
+  QE_OFS_SERVER_ASLEEP = 4, /* reserved word: nonzero while the server sleeps (clients wake it) */
   QE_OFS_RESERVED_5 = 5,
   QE_OFS_BUSY_BYTES = 6,     /* one byte per task */
   QE_OFS_REQUEST_FIFO = 7,   /* fifo of 4-byte task indices */
@@ -129,6 +129,15 @@ typedef struct task_module {
 } task_module;
 
 #define QE_TASK_MODULE_EXTRA 168 /* header + reserved tail of a task_module */
+
+/* The first 8 of the reserved bytes behind a module's argument area: the word
+   the server advances (and wakes its sleepers on) each time it answers the
+   task, and the task's mark that it waits on that word rather than on its
+   message port, which then gets no answer message. */
+typedef struct answer_word {
+  uint32_t sequence;
+  int32_t waiting;
+} answer_word;
 
 typedef struct registration_record {
   char name[64];       /* program name with its terminating zero */

@@ -23,6 +23,8 @@ struct ClientState {
   qe_fifo_header* new_task_fifo = nullptr;
   int32_t* event_status = nullptr;
   task_module* server_module = nullptr;
+  answer_word* answer = nullptr;  // behind the own argument area
+  int32_t* server_asleep = nullptr;  // area word the server sets before it sleeps
 
   // Requests: the first header of the module, the header being filled, the
   // header that carries the result, and their argument areas.

@@ -21,6 +21,7 @@
 #include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "platform/clock.h"
+#include "platform/futex.h"
 #include "platform/message_port.h"
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
@@ -134,16 +135,48 @@ void wait_for_answer_message() {
   }
 }
 
-// Before the wait sleeps: a request that does little is answered within
-// microseconds, sooner than a sleep on the port and its wake-up. The busy
-// byte shows the server done, the answer message follows it. Nothing is
-// decided here; the wait after the spin takes the answer as always.
-void spin_for_answer(const uint8_t* busy) {
-  platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
-  while (load(busy) != 0)
-    if (!spin.step()) return;
-  while (!platform::message_waiting())
-    if (!spin.step()) return;
+// Whether spinning for the answer has paid lately: a server that rarely
+// answers within the spin is not spun for, except now and then to look again.
+struct SpinRecord {
+  int credit = 4;
+  unsigned since = 0;
+  bool worth() { return credit > 0 || (++since & 63) == 0; }
+  void result(bool answered) { credit = answered ? std::min(credit + 1, 8) : credit - 2; }
+};
+
+SpinRecord& spin_record() {
+  static SpinRecord r;
+  return r;
+}
+
+uint32_t load(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+
+// Step 9 for a task that waits on its answer word: the server advances the
+// word and wakes the task the moment it answers, with no message and no timer
+// tick in between. Before the wait sleeps, a request that does little may be
+// answered within microseconds: the word is spun on for a moment, but only
+// where the server can run meanwhile (never on one shared processor). The
+// 2000 ms timer stays; every 20 ms without an answer the process's messages
+// are taken as in any wait and the server is looked at.
+void wait_for_answer(answer_word* w, uint32_t before) {
+  SpinRecord& record = spin_record();
+  if (platform::peer_runs_beside(server_pid()) && record.worth()) {
+    platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
+    while (load(&w->sequence) == before && spin.step()) {
+    }
+    record.result(load(&w->sequence) != before);
+  }
+  const uint32_t start = qe_get_ticks();
+  while (load(&w->sequence) == before) {
+    int left = kAnswerTimeoutMs - static_cast<int>(qe_get_ticks() - start);
+    if (left <= 0) return;
+    platform::futex_wait(&w->sequence, before, std::min(left, kPollMs));
+    if (load(&w->sequence) != before) return;
+    platform::Message m;
+    while (platform::peek_message(&m))
+      if (!is_answer(m)) take_in_wait(m);
+    if (!server_alive()) fatal_exit(257);
+  }
 }
 
 // Polls `done` every 20 ms (an answer message ends a slice early), testing the
@@ -200,6 +233,12 @@ bool hand_over(int32_t index) {
 // Step 7.
 void wake_server() {
   ClientState& c = client();
+  // A server that is not asleep looks at the request fifo before it sleeps:
+  // only one that said it sleeps needs the wake-up, and one wake-up is enough.
+  if (int32_t* asleep = c.server_asleep) {
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    if (__atomic_exchange_n(asleep, 0, __ATOMIC_SEQ_CST) == 0) return;
+  }
   int32_t server = server_pid();
   if (c.own_entry->wake_window != 0 && c.own_entry->wake_server_by_window != 0) {
     platform::Message m;
@@ -284,6 +323,17 @@ int32_t exchange(bool flush) {
   letWindowsWork();  // nothing is dispatched from here until the answer
   qe_write_proto_ctrl(7, h, nullptr, 0);
   c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+  // Without chunks the answer comes by the answer word; the chunk handshake
+  // keeps to the message port.
+  answer_word* answer = control ? nullptr : c.answer;
+  const uint32_t before = answer ? load(&answer->sequence) : 0;
+  if (answer) __atomic_store_n(&answer->waiting, 1, __ATOMIC_SEQ_CST);
+  struct Unmark {
+    answer_word* w;
+    ~Unmark() {
+      if (w) __atomic_store_n(&w->waiting, 0, __ATOMIC_RELEASE);
+    }
+  } unmark{answer};
   if (!hand_over(index)) {
     reset_requests();
     return -1;
@@ -291,8 +341,10 @@ int32_t exchange(bool flush) {
   wake_server();
   if (cmd == kDeinit && !flush) return 0;
 
-  if (!control) spin_for_answer(&c.busy[index]);
-  wait_for_answer_message();
+  if (answer)
+    wait_for_answer(answer, before);
+  else
+    wait_for_answer_message();
   if (!control) {
     wait_until([&] { return load(&c.busy[index]) == 0; });
   } else {
@@ -778,6 +830,8 @@ bool connect_requests(int32_t index) {
   c.server_module = reinterpret_cast<task_module*>(base + o.offset[QE_OFS_SERVER_MODULE]);
   c.first = &m->header;
   c.first_args = reinterpret_cast<uint8_t*>(m) + sizeof(task_module) + qe_sizeof_event();
+  c.answer = reinterpret_cast<answer_word*>(c.first_args + qe_sizeof_data());
+  c.server_asleep = reinterpret_cast<int32_t*>(base + o.offset[QE_OFS_SERVER_ASLEEP]);
   c.connected = true;
   reset_requests();
   qe_set_task_table_id(index);
@@ -793,6 +847,8 @@ void disconnect_requests() {
   c.request_fifo = c.new_task_fifo = nullptr;
   c.event_status = nullptr;
   c.server_module = nullptr;
+  c.answer = nullptr;
+  c.server_asleep = nullptr;
   c.first = c.current = c.reply = nullptr;
   c.first_args = c.args = c.reply_args = nullptr;
   c.queued = 0;

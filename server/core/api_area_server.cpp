@@ -144,6 +144,11 @@ char* ServerArea::arguments(int32_t i) const {
   return m ? reinterpret_cast<char*>(m) + sizeof(task_module) + event_size() : nullptr;
 }
 
+answer_word* ServerArea::answer(int32_t i) const {
+  char* args = arguments(i);
+  return args ? reinterpret_cast<answer_word*>(args + data_size()) : nullptr;
+}
+
 int32_t ServerArea::pseudo(const void* p) const {
   return QE_PSEUDO_BASE + static_cast<int32_t>(static_cast<const char*>(p) - base_);
 }
@@ -175,6 +180,7 @@ task_module* init_task_api_rec(int32_t i) {
   if (!m) return nullptr;
   init_module_header(m, -1);
   std::memset(a.arguments(i), 0, static_cast<size_t>(a.data_size()));
+  a.answer(i)->waiting = 0;
   return m;
 }
 

@@ -45,12 +45,14 @@ class ServerArea {
   task_entry* entry(int32_t i) const;              // null outside 0..T-1
   task_module* module(int32_t i) const;            // null outside 0..T-1
   char* arguments(int32_t i) const;                // module i's argument area (D bytes)
+  answer_word* answer(int32_t i) const;            // behind it, null outside 0..T-1
   task_module* server_module() const { return at<task_module>(QE_OFS_SERVER_MODULE); }
   int32_t* event_status() const { return at<int32_t>(QE_OFS_EVENT_STATUS); }
   uint8_t* busy() const { return at<uint8_t>(QE_OFS_BUSY_BYTES); }
   qe_fifo_header* request_fifo() const { return at<qe_fifo_header>(QE_OFS_REQUEST_FIFO); }
   qe_fifo_header* new_task_fifo() const { return at<qe_fifo_header>(QE_OFS_NEW_TASK_FIFO); }
   int32_t* ready_word() const { return at<int32_t>(QE_OFS_READY); }
+  int32_t* asleep_word() const { return at<int32_t>(QE_OFS_SERVER_ASLEEP); }
   int32_t* semaphore_record() const {
     return reinterpret_cast<int32_t*>(base_ + QE_SERVER_SEMAPHORE_OFFSET);
   }

@@ -20,6 +20,7 @@
 #include "standin_server.h"
 #include "tasks.h"
 #include "library/transport/transport.h"
+#include "platform/futex.h"
 #include "platform/message_port.h"
 
 namespace qe {
@@ -35,6 +36,7 @@ constexpr int32_t kErrorRecordArgs = 20;
 constexpr int32_t kDeinit = 174;
 
 std::vector<int32_t> g_pending;
+int32_t g_last_answered = 0;
 int32_t g_last_refused = -1;
 
 // Commands whose request size the server computes; every other one is 968 bytes long.
@@ -117,6 +119,16 @@ void answer_task(int32_t task) {
   task_entry* e = a.entry(task);
   if (!e) return;
   int32_t process = e->pid > 0xffffff ? e->link_owner : e->pid;
+  g_last_answered = process;
+  // A task that waits on its answer word is woken there; the message is for
+  // those that wait on their port.
+  answer_word* w = a.answer(task);
+  __atomic_fetch_add(&w->sequence, 1u, __ATOMIC_SEQ_CST);
+  if (__atomic_load_n(&w->waiting, __ATOMIC_SEQ_CST) == 1) {
+    platform::futex_wake(&w->sequence);
+    e->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+    return;
+  }
   platform::Message m;
   m.message = 10000 + static_cast<uint32_t>(task);
   platform::Post r = platform::post(process, m);
@@ -164,6 +176,8 @@ char* arguments_of(char* h, char* first) {
 }
 
 }  // namespace
+
+int32_t last_answered_process() { return g_last_answered; }
 
 int32_t fail_request(int32_t error_number, int line) {
   error_word = (kRequestLoopModule << 24) | ((line & 0xffff) << 8) | (error_number & 0xff);
