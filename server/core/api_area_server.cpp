@@ -28,8 +28,9 @@ namespace {
 
 constexpr long kProtocolAreaSize = 1002060;
 
-// Entry 0's name as the server registered itself.
-qe_wchar g_server_name[sizeof(task_entry::name) / sizeof(qe_wchar)];
+// Entry 0's short name as the server registered itself: the units before
+// byte 60, where its window handle and version text follow.
+qe_wchar g_server_name[30];
 constexpr long kProtocolFifo = 1000000;
 
 // Size of a registered module of this display, 0 when unknown.

@@ -258,6 +258,15 @@ TEST_P(Adversarial, ServerSurvivesServesAndEndsOnSigterm) {
   EXPECT_NE(ended, -1) << "the server did not end on SIGTERM within 5 s";
 }
 
+// Repairs are for damage only: an area that nobody damaged is left alone.
+TEST(Repairs, AnUndamagedAreaNeedsNone) {
+  Attack a("sound");
+  pid_t caller = qe::test::spawn_child("adv_caller");
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(caller, 5000)), 0);
+  std::this_thread::sleep_for(300ms);  // three supervision passes
+  EXPECT_EQ(a.server.output().find("repaired"), std::string::npos) << a.server.output();
+}
+
 // The server waits for the next chunk of a client that stopped in the middle
 // of a bulk transfer: SIGTERM ends it all the same, well before that wait is over.
 TEST(Sigterm, EndsAServerStuckInABulkTransfer) {
