@@ -25,6 +25,10 @@ struct ProcessIdentity {
 ProcessIdentity process_identity(pid_t pid);
 // True while that very process runs (not a zombie, not a later owner of the pid).
 bool identity_alive(const ProcessIdentity& id);
+// The same for waits that look many times a second: /proc is read at most
+// every 200 ms for the same identity, in between the pid is only probed
+// (which a zombie or a reused pid would pass, for those 200 ms at most).
+bool identity_alive_lately(const ProcessIdentity& id);
 
 enum class Terminate { Done, NoSuchProcess, Failed };
 
