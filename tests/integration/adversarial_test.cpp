@@ -258,6 +258,27 @@ TEST_P(Adversarial, ServerSurvivesServesAndEndsOnSigterm) {
   EXPECT_NE(ended, -1) << "the server did not end on SIGTERM within 5 s";
 }
 
+// Asks answered questions until the program ends.
+QE_CHILD(adv_asker) {
+  if (connect_as("asker") < 1) return 2;
+  for (;;) _qe_set_fkt(kScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)});
+}
+
+// A client waiting for an answer whose server dies ends with 257 (1 on
+// Linux) within moments, not after its timer or for good.
+TEST(ServerDeath, AWaitingClientEndsSoonWith257) {
+  Attack a("death");
+  pid_t asker = qe::test::spawn_child("adv_asker");
+  std::this_thread::sleep_for(200ms);  // connected and asking
+  kill(a.server.pid(), SIGSTOP);
+  std::this_thread::sleep_for(100ms);  // now waiting for an answer that does not come
+  auto t0 = std::chrono::steady_clock::now();
+  kill(a.server.pid(), SIGKILL);
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(asker, 5000)), 257 & 0xff);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1000ms);
+  qe::test::wait_child(a.server.pid(), 5000);
+}
+
 // Repairs are for damage only: an area that nobody damaged is left alone.
 TEST(Repairs, AnUndamagedAreaNeedsNone) {
   Attack a("sound");
