@@ -141,7 +141,8 @@ struct SpinRecord {
   int credit = 4;
   unsigned since = 0;
   bool worth() { return credit > 0 || (++since & 63) == 0; }
-  void result(bool answered) { credit = answered ? std::min(credit + 1, 8) : credit - 2; }
+  // Bounded below, so that a few answers in a row bring the spin back.
+  void result(bool answered) { credit = answered ? std::min(credit + 1, 8) : std::max(credit - 2, -4); }
 };
 
 SpinRecord& spin_record() {
