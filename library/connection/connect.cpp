@@ -428,8 +428,8 @@ int register_task(int argc, char** argv) {
     qe_dll_printf(kTimedOut, argv[0]);
     fatal_exit(1);
   }
-  // A damaged fifo takes nothing until the server has repaired it.
-  while (fifo_write_bounded(fifo, capacity, &r, sizeof r) != static_cast<long>(sizeof r)) {
+  // A damaged or full fifo takes nothing (a record is never cut) until the server has repaired or drained it.
+  while (!fifo_write_whole(fifo, capacity, &r, sizeof r)) {
     if (!server_alive()) fatal_exit(257);
     if (platform::ticks_ms() - start >= static_cast<uint32_t>(kFifoWaitMs)) {
       qe_dll_printf(kTimedOut, argv[0]);

@@ -172,6 +172,13 @@ long fifo_write_bounded(qe_fifo_header* fifo, int32_t capacity, const void* byte
   return write_in(access, bytes, n);
 }
 
+bool fifo_write_whole(qe_fifo_header* fifo, int32_t capacity, const void* bytes, long n) {
+  if (!fifo || !bytes || n <= 0) return false;
+  FifoAccess access(fifo, capacity);
+  if (!access.consistent() || n > fifo->capacity - fifo->used) return false;
+  return write_in(access, bytes, n) == n;
+}
+
 long fifo_read_bounded(qe_fifo_header* fifo, int32_t capacity, void* buffer, long n) {
   if (!fifo || !buffer || n <= 0) return 0;
   if (word(fifo->used).load(std::memory_order_acquire) == 0) return 0;

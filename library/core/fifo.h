@@ -77,6 +77,8 @@ class QE_API FifoAccess {
 // copy nothing (0) instead of trusting its words.
 QE_API long fifo_write_bounded(qe_fifo_header* fifo, int32_t capacity, const void* bytes, long n);
 QE_API long fifo_read_bounded(qe_fifo_header* fifo, int32_t capacity, void* buffer, long n);
+// Appends all n bytes or none (a record must not be cut); true when written.
+QE_API bool fifo_write_whole(qe_fifo_header* fifo, int32_t capacity, const void* bytes, long n);
 // Queued bytes as far as they can be true (0..capacity), without the lock.
 QE_API long fifo_used_bounded(const qe_fifo_header* fifo, int32_t capacity);
 // Re-initialises a fifo whose header disagrees with its owner's layout (capacity,
