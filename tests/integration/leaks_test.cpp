@@ -74,14 +74,24 @@ QE_CHILD(big_loader) {
   return id < 0 ? 0 : 3;
 }
 
+// Under AddressSanitizer freed memory stays in quarantine: resident sizes
+// tell nothing about leaks there (the sanitizer's own leak check does).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeMeans = false;
+#else
+constexpr bool kResidentSizeMeans = true;
+#endif
+
 class Leaks : public testing::Test {
  protected:
   void SetUp() override {
+    if (!kResidentSizeMeans) GTEST_SKIP() << "resident sizes mean nothing under AddressSanitizer";
     ASSERT_TRUE(view_.open(server_.display()));
     setenv("QEDISPLAY", server_.display().c_str(), 1);
     stayer_ = qe::test::spawn_child("leak_stayer", {leave_});
   }
   void TearDown() override {
+    if (stayer_ < 0) return;
     std::ofstream(leave_) << "go";
     qe::test::wait_child(stayer_, 5000);
     unsetenv("QEDISPLAY");
