@@ -216,21 +216,26 @@ Wait wait_message(Message* out, int timeout_ms) {
   if (!port_open()) return Wait::Error;
   uint64_t deadline = timeout_ms < 0 ? 0 : ticks_us() / 1000 + static_cast<uint64_t>(timeout_ms);
   std::vector<pollfd> fds;
+  // The poll comes first: a process that sleeps on its port again and again
+  // (a server between requests) then makes no receive that finds nothing.
   for (;;) {
-    errno = 0;
-    if (receive(out)) return Wait::Message;
     int left = -1;
     if (timeout_ms >= 0) {
       uint64_t now = ticks_us() / 1000;
-      if (now >= deadline) return Wait::Timeout;
-      left = static_cast<int>(deadline - now);
+      left = now >= deadline ? 0 : static_cast<int>(deadline - now);
     }
     fds.assign(1, pollfd{port().fd, POLLIN, 0});
     for (int fd : port().watched) fds.push_back(pollfd{fd, POLLIN, 0});
     int r = poll(fds.data(), fds.size(), left);
     if (r < 0 && errno != EINTR) return Wait::Error;
+    if (r > 0 && fds[0].revents) {
+      errno = 0;
+      if (receive(out)) return Wait::Message;
+      continue;  // another user's datagram, dropped
+    }
     for (size_t i = 1; r > 0 && i < fds.size(); ++i)
       if (fds[i].revents) return Wait::Fd;
+    if (r == 0 && left == 0) return Wait::Timeout;
   }
 }
 
