@@ -33,20 +33,30 @@ int only_cpu(pid_t pid) {
 }  // namespace
 
 bool peer_runs_beside(pid_t peer) {
-  static pid_t last_peer = 0;
-  static uint64_t looked_us = 0;
-  static bool beside = true;
-  uint64_t now = ticks_us();
-  if (peer == last_peer && now - looked_us < 1'000'000) return beside;
-  last_peer = peer;
-  looked_us = now;
-  if (sysconf(_SC_NPROCESSORS_ONLN) <= 1) {
-    beside = false;
-  } else {
-    int own = only_cpu(0);
-    beside = own < 0 || own != only_cpu(peer);
+  // A few peers at a time (a server answers several clients), each looked up
+  // again after a second; the processor count too.
+  struct Seen {
+    pid_t pid = 0;
+    uint64_t us = 0;
+    bool beside = true;
+  };
+  static Seen seen[8];
+  static long online = 0;
+  static uint64_t online_us = 0;
+  const uint64_t now = ticks_us();
+  if (online == 0 || now - online_us >= 1'000'000) {
+    online = sysconf(_SC_NPROCESSORS_ONLN);
+    online_us = now;
   }
-  return beside;
+  if (online <= 1) return false;
+  Seen* slot = &seen[0];
+  for (Seen& s : seen) {
+    if (s.pid == peer && now - s.us < 1'000'000) return s.beside;
+    if (s.us < slot->us) slot = &s;
+  }
+  int own = only_cpu(0);
+  *slot = Seen{peer, now, own < 0 || own != only_cpu(peer)};
+  return slot->beside;
 }
 
 }  // namespace qe::platform
