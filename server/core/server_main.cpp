@@ -32,6 +32,7 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
+#include "server/web/web_state.h"
 #include "standin_server_library.h"
 #include "tasks.h"
 
@@ -187,6 +188,7 @@ void server_main(int argc, char** argv) {
   st.event_entries = o.event_entries;
   st.rd = has_option(argc, argv, "rd") != 0;
   st.web_session = has_option(argc, argv, "httpdcmd") != 0;
+  read_web_options(argc, argv);
 
   st.display = choose_display(argc, argv);
   st.scale = o.scale;

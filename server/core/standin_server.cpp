@@ -49,6 +49,11 @@ std::string get_rscpath() {
   return dir.substr(0, dir.rfind('/'));
 }
 
+DisplaySize display_size() {
+  const MemoryDisplay& d = memory_display();
+  return {d.width - 1, d.height - 1, d.height};
+}
+
 int open_display(int, char**) {
   MemoryDisplay& d = memory_display();
   d.pixels.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), 0);
