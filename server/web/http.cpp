@@ -257,7 +257,7 @@ int answer_file(int fd, std::string_view request) {
   qe_dll_printf("%d: %s\n\"%s\")\n", static_cast<int>(getpid()), std::string(43, '#').c_str(),
                 hide_password(request).c_str());
   // A refused path gets no answer at all.
-  if (!path || has_dot_component(*path)) return kHandshakeFileServed;
+  if (!path || path->empty() || path->front() != '/' || has_dot_component(*path)) return kHandshakeFileServed;
   std::string language = page_language(parse_http_request(request).language);
   take_program_from_path(*path);
 
@@ -290,7 +290,7 @@ int answer_file(int fd, std::string_view request) {
   std::string date = http_date();
   head += "Server: Sarvint9\r\n";
   head += "Date:" + date + "\r\n";
-  head += std::string("Content-Type:") + content_type(file, found && start_page) + "\r\n";
+  head += std::string("Content-Type:") + (found ? content_type(file, start_page) : "text/html;charset=iso-8859-1") + "\r\n";
   head += "Content-Length:" + std::to_string(static_cast<long>(body.size())) + "\r\n";
   head += "Last-Modified:" + date + "\r\n";
   head += "Connection: close\r\n\r\n";
