@@ -45,3 +45,17 @@ void reset_language_tables();
 
 // The 8-bit text-control sequence that colours a protocol line; its length.
 extern "C" int qe_make_text_ctrlA(char* buffer, int p1, int p2, int p3, int p4);
+
+namespace qe {
+
+// Display events reported to browsers; the stand-in sends the commands of
+// PING (41), EXIT 0 to 2 (42 to 44) and the greeting (47) only.
+int httpd_msg(intptr_t window_or_object, int32_t code, intptr_t argument);
+// Throttling by unacknowledged commands: nothing yet.
+void httpd_throttle(int flag);
+// A browser's command text: nothing is done with it yet.
+void httpd_command(const char* text);
+// Forgets the commands that wait for acknowledgements.
+void discard_pending_commands();
+
+}  // namespace qe

@@ -17,6 +17,10 @@ struct WebState {
   uint32_t peer_address = 0;       // of the connection being handshaken
   bool session_instance = false;   // this instance serves one browser session
   bool mirror_off = false;         // the mirror display is switched off
+  bool display_on = false;         // the web display is active
+  bool clients_present = false;    // the client table is not empty
+  bool client_init = false;        // display commands go to the current connection only
+  bool adding_client = false;      // a browser's greeting is being sent
   std::string white_list_file;     // "-httpd_whitelist=", empty for the default
 };
 
