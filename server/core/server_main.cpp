@@ -32,6 +32,7 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
+#include "server/web/web_server.h"
 #include "server/web/web_state.h"
 #include "standin_server_library.h"
 #include "tasks.h"
@@ -244,6 +245,7 @@ void server_main(int argc, char** argv) {
   *server_area().ready_word() = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
   change_language(st.language);
 
+  start_web_display(argc, argv);
   // While the first program starts, its registration is served.
   _qe_set_system_wait_proc(accept_all_connects);
   std::string first = first_program_line(argc, argv);

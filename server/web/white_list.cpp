@@ -54,27 +54,28 @@ void read_viewport(std::string_view v, WhiteListEntry& e, uint32_t& flags) {
   e.viewport_height = number();
 }
 
-// The first word of a command text: blanks separate words, double quotes group
-// text with blanks and are dropped.
-std::string first_word(std::string_view text) {
+}  // namespace
+
+std::vector<std::string> white_list_words(std::string_view text) {
+  std::vector<std::string> words;
   std::string word;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool quoted = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
+  bool quoted = false, in_word = false;
+  for (char c : text) {
     if (c == '"') {
       quoted = !quoted;
+      in_word = true;
     } else if (c == ' ' && !quoted) {
-      break;
+      if (in_word) words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
     } else {
       word += c;
+      in_word = true;
     }
   }
-  return word;
+  if (in_word) words.push_back(std::move(word));
+  return words;
 }
-
-}  // namespace
 
 std::string_view white_list_value(std::string_view line, std::string_view key) {
   std::string_view v = line.substr(key.size());
@@ -172,7 +173,9 @@ std::optional<WhiteList::Range> WhiteList::choose_section(std::optional<std::str
   if (program) {
     if (!(flags & kWlAsync)) return std::nullopt;
     if (auto r = program_section(*program)) return r;
-    if (auto r = program_section(first_word(*program))) return r;
+    std::vector<std::string> words = white_list_words(*program);
+    if (!words.empty())
+      if (auto r = program_section(words.front())) return r;
     if (auto r = program_section("any")) return r;
     return program_section("*");
   }

@@ -84,6 +84,10 @@ class WhiteList {
 // trailing blanks and tabs.
 std::string_view white_list_value(std::string_view line, std::string_view key);
 
+// The words of a command text: blanks separate words, double quotes group
+// text with blanks and are dropped.
+std::vector<std::string> white_list_words(std::string_view text);
+
 // One evaluation of `text` (none: the file could not be read).
 std::optional<WhiteListEntry> parse_white_list(std::optional<std::string_view> text,
                                                std::optional<std::string_view> program,

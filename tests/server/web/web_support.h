@@ -123,3 +123,117 @@ inline std::string body_of(const std::string& answer) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// A browser on a real TCP connection: its first request, then WebSocket frames.
+class Browser {
+ public:
+  explicit Browser(int port, const char* from = "127.0.0.1") {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &own.sin_addr);
+    bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~Browser() { close(fd_); }
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+
+  bool connected() const { return connected_; }
+  int fd() const { return fd_; }
+  bool send_bytes(const std::string& b) { return ::send(fd_, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size()); }
+
+  // The answer to a request up to its empty line (a WebSocket's), or until the
+  // server closes the connection (a file's).
+  std::string request(const std::string& text, int timeout_ms = 3000) {
+    send_bytes(text);
+    std::string got;
+    char c;
+    while (got.find("\r\n\r\n") == std::string::npos || got.rfind("HTTP/1.1 101", 0) != 0) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, timeout_ms) <= 0 || recv(fd_, &c, 1, 0) != 1) break;
+      got += c;
+    }
+    return got;
+  }
+  bool upgrade(const std::string& path = "/") {
+    return request("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+               .rfind("HTTP/1.1 101", 0) == 0;
+  }
+
+  // A masked frame as a browser sends it.
+  static std::string frame(uint8_t first, const std::string& payload) {
+    std::string f(1, static_cast<char>(first));
+    f += static_cast<char>(0x80 | payload.size());
+    const char key[4] = {5, 6, 7, 8};
+    f.append(key, 4);
+    for (size_t i = 0; i < payload.size(); ++i) f += static_cast<char>(payload[i] ^ key[i % 4]);
+    return f;
+  }
+
+  // The next frame from the server: its opcode and payload; opcode -1 when
+  // none came within the time, -2 when the connection ended.
+  std::pair<int, std::string> next_frame(int timeout_ms = 3000) {
+    uint8_t head[2];
+    if (!read_exact(head, 2, timeout_ms)) return {ended_ ? -2 : -1, {}};
+    uint64_t n = head[1] & 0x7F;
+    if (n == 126 || n == 127) {
+      uint8_t ext[8];
+      size_t k = n == 126 ? 2 : 8;
+      if (!read_exact(ext, k, timeout_ms)) return {-2, {}};
+      n = 0;
+      for (size_t i = 0; i < k; ++i) n = n << 8 | ext[i];
+    }
+    std::string payload(n, '\0');
+    if (n && !read_exact(payload.data(), n, timeout_ms)) return {-2, {}};
+    return {head[0] & 0x0F, payload};
+  }
+  // The next text frame's command after its number: `V"/>` for the greeting.
+  std::string next_command(int timeout_ms = 3000) {
+    auto [op, text] = next_frame(timeout_ms);
+    if (op != 1) return op == -1 ? "(none)" : "(closed)";
+    size_t a = text.find(" A=\"");
+    return a == std::string::npos ? text : text.substr(a + 4);
+  }
+
+ private:
+  bool read_exact(void* out, size_t n, int timeout_ms) {
+    auto* b = static_cast<char*>(out);
+    size_t got = 0;
+    while (got < n) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, timeout_ms) <= 0) return false;
+      ssize_t r = recv(fd_, b + got, n - got, 0);
+      if (r <= 0) {
+        ended_ = true;
+        return false;
+      }
+      got += static_cast<size_t>(r);
+    }
+    return true;
+  }
+  int fd_ = -1;
+  bool connected_ = false;
+  bool ended_ = false;
+};
+
+// A port nobody listens on now.
+inline int free_port() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace qe::test
