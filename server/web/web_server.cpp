@@ -295,6 +295,14 @@ bool httpd_listen(const std::string& where) {
 
 int httpd_port() { return listener().port; }
 
+void httpd_close_listener() {
+  Listener& l = listener();
+  for (const Pending& p : l.pending) close(p.fd);
+  if (l.deferred >= 0) close(l.deferred);
+  if (l.fd >= 0) close(l.fd);
+  l = Listener{};
+}
+
 void start_web_display(int argc, char** argv) {
   if (const char* where = option_value(argc, argv, "-httpd=")) httpd_listen(where);
   main_loop_hooks().web_display = httpd_main_loop_pass;
@@ -406,6 +414,10 @@ void httpd_add_client(int fd, int kind) {
   current_connection() = -1;
 }
 
+std::string session_program(const std::string& requested) {
+  return requested.size() > 1 && requested.compare(1, 6, "esktop") == 0 ? "ZuDiveriz" : requested;
+}
+
 std::vector<std::string> session_arguments(const std::string& program, uint32_t peer, int32_t number) {
   std::vector<std::string> a = {"Sarvint9", "-httpdcmd", "-vga=1024x768", "-ram",
                                 "-host=" + peer_text(peer) + ":" + std::to_string(number)};
@@ -424,8 +436,7 @@ pid_t httpd_start_session(int fd) {
     httpd_add_client(fd, kWebProgramRefused);
     return -1;
   }
-  if (program.size() > 1 && program.compare(1, 6, "esktop") == 0) program = "ZuDiveriz";
-  std::vector<std::string> args = session_arguments(program, w.peer_address, *number);
+  std::vector<std::string> args = session_arguments(session_program(program), w.peer_address, *number);
   std::vector<char*> argv;
   for (std::string& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);

@@ -26,6 +26,8 @@ inline constexpr int kPassesPerCommand = 8;
 void start_web_display(int argc, char** argv);
 // Opens the listener for "<port>" or "<address>:<port>"; false when it fails.
 bool httpd_listen(const std::string& where);
+// Closes the listener with the connections not yet handshaken.
+void httpd_close_listener();
 // The listener's port (0 when there is none).
 int httpd_port();
 
@@ -53,6 +55,9 @@ struct WebSession {
 };
 std::vector<WebSession>& web_sessions();
 
+// The program a session runs for a requested one: a desktop asked for by
+// name ("Desktop", "desktop") is the desktop program.
+std::string session_program(const std::string& requested);
 // The argument vector of a session instance for `program` of `peer`.
 std::vector<std::string> session_arguments(const std::string& program, uint32_t peer, int32_t number);
 

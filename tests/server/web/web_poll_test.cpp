@@ -1,0 +1,130 @@
+// The web server's pass in this process, on real loopback connections.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "library/core/signals.h"
+#include "platform/clock.h"
+#include "server/web/web_clients.h"
+#include "server/web/web_server.h"
+#include "server/web/web_state.h"
+#include "tests/server/web/web_support.h"
+
+namespace {
+
+using qe::test::Browser;
+using qe::test::WebInstallation;
+
+class WebPoll : public testing::Test {
+ protected:
+  void TearDown() override {
+    std::vector<int> fds;
+    for (const qe::WebClient& c : qe::web_clients()) fds.push_back(c.fd);
+    for (int fd : fds) {
+      qe::current_connection() = fd;
+      qe::httpd_close_client(fd);
+    }
+    qe::httpd_close_listener();
+  }
+  // Passes until `done` or `ms` have gone by.
+  template <typename Done>
+  bool poll_until(Done done, int ms = 2000) {
+    for (int waited = 0; waited < ms; waited += 5) {
+      qe::httpd_poll();
+      if (done()) return true;
+      qe::platform::sleep_ms(5);
+    }
+    return done();
+  }
+  WebInstallation install_;
+};
+
+TEST_F(WebPoll, OffItDoesNothing) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  qe::append_web_client(pair[0], 0);
+  qe::web_clients().back().last_activity = qe_get_ticks() - 20000;
+  const char ping[] = {char(0x89), char(0x80), 0, 0, 0, 0};
+  send(pair[1], ping, sizeof ping, 0);
+  EXPECT_EQ(qe::httpd_poll(), 0);
+  char b;
+  EXPECT_EQ(recv(pair[1], &b, 1, MSG_DONTWAIT), -1);  // no answer, no ping
+  qe::web_state().display_on = true;
+  EXPECT_EQ(qe::httpd_poll(), 1);
+  qe::web_clients().clear();
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(WebPoll, SilentBrowsersArePinged) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  qe::web_state().display_on = true;
+  qe::web_state().clients_present = true;
+  qe::append_web_client(pair[0], 0).ready = 1;
+  qe::web_clients().back().last_activity = qe_get_ticks() - qe::kPingMs + 500;
+  qe::httpd_poll();
+  char buf[64];
+  EXPECT_EQ(recv(pair[1], buf, sizeof buf, MSG_DONTWAIT), -1);  // not yet
+  qe::web_clients().back().last_activity = qe_get_ticks() - qe::kPingMs - 1;
+  qe::httpd_poll();
+  qe::httpd_poll();
+  ssize_t n = recv(pair[1], buf, sizeof buf, MSG_DONTWAIT);
+  ASSERT_GT(n, 2);
+  std::string text(buf + 2, static_cast<size_t>(n) - 2);
+  EXPECT_NE(text.find(" A=\"ping\"/>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ping", text.find("ping") + 1), std::string::npos) << "one ping only";
+  close(pair[1]);
+}
+
+TEST_F(WebPoll, ConnectionsBeyond32AreClosed) {
+  ASSERT_TRUE(qe::httpd_listen("127.0.0.1:0"));
+  std::vector<std::unique_ptr<Browser>> browsers;
+  for (int i = 0; i < 33; ++i) {
+    browsers.push_back(std::make_unique<Browser>(qe::httpd_port()));
+    qe::httpd_poll();  // accepted as they come: the backlog is short
+  }
+  char b;
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(recv(browsers[i]->fd(), &b, 1, MSG_DONTWAIT), -1) << i;
+  EXPECT_TRUE(poll_until([&] { return recv(browsers[32]->fd(), &b, 1, MSG_DONTWAIT) == 0; }));
+}
+
+TEST_F(WebPoll, RequestsInPiecesAndRequestsThatNeverEnd) {
+  ASSERT_TRUE(qe::httpd_listen("127.0.0.1:0"));
+  install_.white_list("Synchronous display: yes\n");
+  qe::web_state().display_slots = 1;
+  Browser pieces(qe::httpd_port()), never(qe::httpd_port()), too_long(qe::httpd_port());
+  pieces.send_bytes("GET / HTTP/1.1\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n");
+  never.send_bytes("GET / HTTP/1.1\r\n");
+  too_long.send_bytes("GET /" + std::string(10001, 'a'));
+  qe::httpd_poll();
+  pieces.send_bytes("\r\n");
+  char b;
+  EXPECT_TRUE(poll_until([&] { return !qe::web_clients().empty(); }));
+  EXPECT_EQ(pieces.request("").rfind("HTTP/1.1 101 Switching Protocols\r\n", 0), 0u);
+  EXPECT_EQ(pieces.next_command(), "V\"/>");
+  EXPECT_TRUE(poll_until([&] { return recv(too_long.fd(), &b, 1, MSG_DONTWAIT) == 0; }));
+  EXPECT_FALSE(poll_until([&] { return recv(never.fd(), &b, 1, MSG_DONTWAIT) == 0; }, 4000));
+  EXPECT_TRUE(poll_until([&] { return recv(never.fd(), &b, 1, MSG_DONTWAIT) == 0; }, 2000));
+}
+
+TEST(WebSessions, ArgumentsAndPrograms) {
+  qe::web_state() = qe::WebState{};
+  EXPECT_EQ(qe::session_arguments("DeDovu -m \"a b\"", 0x0100007F, 2),
+            (std::vector<std::string>{"Sarvint9", "-httpdcmd", "-vga=1024x768", "-ram", "-host=127.0.0.1:2", "-e",
+                                      "DeDovu", "-m", "a b"}));
+  qe::web_state().white_list_file = "/etc/w.txt";
+  EXPECT_EQ(qe::session_arguments("x", 0x0302000A, 30),
+            (std::vector<std::string>{"Sarvint9", "-httpdcmd", "-vga=1024x768", "-ram", "-host=10.0.2.3:30",
+                                      "-httpd_whitelist=/etc/w.txt", "-e", "x"}));
+  qe::web_state() = qe::WebState{};
+  const std::pair<const char*, const char*> programs[] = {
+      {"Desktop", "ZuDiveriz"}, {"desktop", "ZuDiveriz"}, {"xesktop -a", "ZuDiveriz"},
+      {"esktop", "esktop"},     {"DeDovu", "DeDovu"},     {"D", "D"},
+  };
+  for (auto [in, out] : programs) EXPECT_EQ(qe::session_program(in), out) << in;
+}
+
+}  // namespace
