@@ -316,9 +316,20 @@ void start_web_display(int argc, char** argv) {
   w.display_on = true;
   w.session_instance = true;
   w.peer_address = peer_of(0);
-  int flags = fcntl(0, F_GETFL);
-  if (flags >= 0) fcntl(0, F_SETFL, flags | O_NONBLOCK);
-  httpd_add_client(0, kWebMirror);
+  // The connection moves off descriptor 0, so that the programs this instance
+  // starts do not hold the browser's connection open.
+  int fd = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) fd = 0;
+  if (fd != 0) {
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, 0);
+      close(null);
+    }
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  httpd_add_client(fd, kWebMirror);
 }
 
 int httpd_socket_readable() {
