@@ -290,6 +290,7 @@ bool httpd_listen(const std::string& where) {
   l.fd = fd;
   l.port = ntohs(a.sin_port);
   web_state().display_on = true;
+  qe_dll_printf("WebSocket: listening on %s:%d\n", address.c_str(), l.port);
   return true;
 }
 

@@ -21,18 +21,14 @@ class WebServer : public testing::Test {
   // A server listening for browsers, with `white_list` in its web directory.
   void start(const std::string& white_list) {
     install_.white_list(white_list);
-    port_ = qe::test::free_port();
     server_ = std::make_unique<ServerGuard>(qe::test::unique_display("web"),
-                                            std::vector<std::string>{"-httpd=127.0.0.1:" + std::to_string(port_)},
+                                            std::vector<std::string>{"-httpd=127.0.0.1:0"},
                                             std::vector<std::pair<std::string, std::string>>{
                                                 {"SARVINT9", install_.path("")}});
     ASSERT_TRUE(area_.open(server_->display()));
-    // The listener is up once the area is; a start page sets the display slots.
-    for (int i = 0; i < 100; ++i) {
-      Browser b(port_);
-      if (b.connected()) break;
-      qe::platform::sleep_ms(20);
-    }
+    port_ = qe::test::listening_port([&] { return server_->output(); });
+    ASSERT_NE(port_, 0) << server_->output();
+    // A start page sets the display slots.
     Browser page(port_);
     ASSERT_EQ(page.request("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").rfind("HTTP/1.1 200 OK", 0), 0u);
   }

@@ -90,13 +90,13 @@ class WebSession : public testing::Test {
  protected:
   void start(const std::string& white_list) {
     install_.white_list(white_list);
-    port_ = qe::test::free_port();
     server_ = std::make_unique<ServerGuard>(qe::test::unique_display("wses"),
-                                            std::vector<std::string>{"-httpd=127.0.0.1:" + std::to_string(port_)},
+                                            std::vector<std::string>{"-httpd=127.0.0.1:0"},
                                             std::vector<std::pair<std::string, std::string>>{
                                                 {"SARVINT9", install_.path("")}});
     ASSERT_TRUE(area_.open(server_->display()));
-    ASSERT_TRUE(wait_until([&] { return Browser(port_).connected(); }));
+    port_ = qe::test::listening_port([&] { return server_->output(); });
+    ASSERT_NE(port_, 0) << server_->output();
   }
   // The session instances the listening server runs.
   std::vector<pid_t> sessions() {

@@ -223,17 +223,18 @@ class Browser {
   bool ended_ = false;
 };
 
-// A port nobody listens on now.
-inline int free_port() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
+// The port a server started with "-httpd=127.0.0.1:0" reports in its output
+// (`output` gives it); 0 when none within 5 s.
+template <typename Output>
+int listening_port(Output output) {
+  const std::string tag = "WebSocket: listening on 127.0.0.1:";
+  for (int waited = 0; waited < 5000; waited += 10) {
+    std::string out = output();
+    size_t at = out.find(tag);
+    if (at != std::string::npos && out.find('\n', at) != std::string::npos) return std::atoi(out.c_str() + at + tag.size());
+    usleep(10000);
+  }
+  return 0;
 }
 
 }  // namespace qe::test
