@@ -19,6 +19,7 @@ namespace {
 // Two frames of the largest kind: enough to find the end of one.
 constexpr size_t kInputLimit = 2 * (14 + kWsMaxPayload);
 constexpr uint8_t kStatusTooBig[] = {0x03, 0xF1};  // 1009
+constexpr size_t kOneWriteBytes = 4096;
 
 void proto(const std::string& line) { write_server_proto(0, line.c_str()); }
 
@@ -190,7 +191,9 @@ std::optional<std::string> ws_read_frame(int& opcode) {
 
 int ws_send_frame(int opcode, const void* data, size_t length) {
   if (current_connection() < 0) return -1;
-  if (debug_print() || opcode != kWsBinary) {
+  const ServerState& st = server_state();
+  // The line is made only when the protocol or the console takes it.
+  if ((st.api_protocol || st.time_stamps) && (debug_print() || opcode != kWsBinary)) {
     const std::string prefix = ws_log_prefix();
     if (opcode == kWsText)
       proto(prefix + ".Write: " + std::string(static_cast<const char*>(data), std::min<size_t>(length, 200)));
@@ -200,6 +203,16 @@ int ws_send_frame(int opcode, const void* data, size_t length) {
       proto(prefix + ".Write: Close");
   }
   std::string head = websocket_frame(opcode, length);
+  // A small frame leaves in one write: header and payload together.
+  if (length > 0 && length <= kOneWriteBytes) {
+    head.append(static_cast<const char*>(data), length);
+    long r = ws_write_all(head.data(), head.size());
+    if (r != static_cast<long>(head.size())) {
+      qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size()), std::strerror(errno));
+      return -1;
+    }
+    return static_cast<int>(length);
+  }
   long r = ws_write_all(head.data(), head.size());
   if (r != static_cast<long>(head.size())) {
     qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size()), std::strerror(errno));
