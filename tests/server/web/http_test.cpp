@@ -192,8 +192,10 @@ TEST_F(Http, ProtocolLinesHideRefusedPathsAndPasswords) {
   for (const auto& c : cases) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    net_.exchange(c.request);
+    Answer a = net_.exchange(c.request);
     std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    // A refused path gets no answer at all.
+    if (c.shown.rfind("DISCARD", 0) == 0) EXPECT_EQ(a.text, "") << c.shown;
     EXPECT_NE(out.find(c.shown), std::string::npos) << out;
     if (c.hidden) EXPECT_EQ(out.find(c.hidden), std::string::npos) << out;
   }
