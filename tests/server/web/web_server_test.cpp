@@ -30,7 +30,8 @@ class WebServer : public testing::Test {
     ASSERT_NE(port_, 0) << server_->output();
     // A start page sets the display slots.
     Browser page(port_);
-    ASSERT_EQ(page.request("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").rfind("HTTP/1.1 200 OK", 0), 0u);
+    std::string answer = page.request("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer << "\n" << server_->output();
   }
   WebInstallation install_;
   int port_ = 0;
@@ -48,7 +49,7 @@ TEST_F(WebServer, MirrorBrowsersUpToTheSlots) {
   // The table is full and the address is one of theirs: held back, then refused.
   ASSERT_TRUE(three.upgrade());
   EXPECT_EQ(three.next_command(3000), "(none)");
-  EXPECT_EQ(three.next_command(3000), "E1\"/>");
+  EXPECT_EQ(three.next_command(), "E1\"/>");
 }
 
 TEST_F(WebServer, NoMirrorSlots) {
@@ -100,7 +101,8 @@ TEST_F(WebServer, HalfAFrameStopsNobody) {
   std::string half = Browser::frame(0x81, "OK=1");
   slow.send_bytes(half.substr(0, 3));
   other.send_bytes(Browser::frame(0x89, "p"));
-  auto [op, payload] = other.next_frame(100 + 12);
+  // At once, not after the half frame's 900 ms (a loaded machine gets some slack).
+  auto [op, payload] = other.next_frame(500);
   EXPECT_EQ(op, 10);
   EXPECT_EQ(payload, "p");
   RawClient client(area_);

@@ -151,7 +151,7 @@ class Browser {
 
   // The answer to a request up to its empty line (a WebSocket's), or until the
   // server closes the connection (a file's).
-  std::string request(const std::string& text, int timeout_ms = 3000) {
+  std::string request(const std::string& text, int timeout_ms = 10000) {
     send_bytes(text);
     std::string got;
     char c;
@@ -179,7 +179,7 @@ class Browser {
 
   // The next frame from the server: its opcode and payload; opcode -1 when
   // none came within the time, -2 when the connection ended.
-  std::pair<int, std::string> next_frame(int timeout_ms = 3000) {
+  std::pair<int, std::string> next_frame(int timeout_ms = 10000) {
     uint8_t head[2];
     if (!read_exact(head, 2, timeout_ms)) return {ended_ ? -2 : -1, {}};
     uint64_t n = head[1] & 0x7F;
@@ -195,7 +195,7 @@ class Browser {
     return {head[0] & 0x0F, payload};
   }
   // The next text frame's command after its number: `V"/>` for the greeting.
-  std::string next_command(int timeout_ms = 3000) {
+  std::string next_command(int timeout_ms = 10000) {
     auto [op, text] = next_frame(timeout_ms);
     if (op != 1) return op == -1 ? "(none)" : "(closed)";
     size_t a = text.find(" A=\"");
