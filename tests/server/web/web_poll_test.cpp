@@ -32,7 +32,8 @@ class WebPoll : public testing::Test {
   // Passes until `done` or `ms` have gone by.
   template <typename Done>
   bool poll_until(Done done, int ms = 2000) {
-    for (int waited = 0; waited < ms; waited += 5) {
+    uint32_t start = qe_get_ticks();
+    while (qe_get_ticks() - start < static_cast<uint32_t>(ms)) {
       qe::httpd_poll();
       if (done()) return true;
       qe::platform::sleep_ms(5);
@@ -107,8 +108,10 @@ TEST_F(WebPoll, RequestsInPiecesAndRequestsThatNeverEnd) {
   EXPECT_EQ(pieces.request("").rfind("HTTP/1.1 101 Switching Protocols\r\n", 0), 0u);
   EXPECT_EQ(pieces.next_command(), "V\"/>");
   EXPECT_TRUE(poll_until([&] { return recv(too_long.fd(), &b, 1, MSG_DONTWAIT) == 0; }));
-  EXPECT_FALSE(poll_until([&] { return recv(never.fd(), &b, 1, MSG_DONTWAIT) == 0; }, 4000));
-  EXPECT_TRUE(poll_until([&] { return recv(never.fd(), &b, 1, MSG_DONTWAIT) == 0; }, 2000));
+  uint32_t sent = qe_get_ticks();
+  EXPECT_TRUE(poll_until([&] { return recv(never.fd(), &b, 1, MSG_DONTWAIT) == 0; }, 8000));
+  // Closed when its 5 s were up, not before.
+  EXPECT_GE(qe_get_ticks() - sent, qe::kRequestMs - 1000);
 }
 
 TEST(WebSessions, ArgumentsAndPrograms) {
