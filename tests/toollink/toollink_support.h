@@ -3,6 +3,9 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -207,6 +211,80 @@ inline uint16_t closed_port() {
   const uint16_t port = bound_port(fd);
   ::close(fd);
   return port;
+}
+
+// The simulated tool as a process of its own: over TCP (`uri()` is its
+// listener) or a pseudo-terminal mapped as a COM port (`uri()` is "COMn").
+class Simulator {
+ public:
+  enum class Line { Tcp, Pty };
+  Simulator(Line line, std::vector<std::string> args, int com = 7) : log_(temp_log()) {
+    std::vector<std::string> argv = {std::string(QE_BINARY_DIR) + "/bin/tool_simulator",
+                                     line == Line::Tcp ? "--tcp" : "--pty", "--log", log_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    if (posix_spawn(&pid_, cargv[0], &fa, nullptr, cargv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    std::string first;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') first += c;
+    ::close(out[0]);
+    if (first.rfind("PORT ", 0) == 0) {
+      uri_ = "tcp://127.0.0.1:" + first.substr(5);
+    } else if (first.rfind("PTY ", 0) == 0) {
+      uri_ = "COM" + std::to_string(com);
+      ::setenv("QE_SERIAL_PORTS", (uri_ + "=" + first.substr(4)).c_str(), 1);
+    }
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::unlink(log_.c_str());
+  }
+  bool running() const { return pid_ > 0 && !uri_.empty(); }
+  const std::string& uri() const { return uri_; }
+  // The frames it received, one hex line each.
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines;
+    std::ifstream in(log_);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+
+ private:
+  static std::string temp_log() {
+    char name[] = "/tmp/tool_simulator_XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    return name;
+  }
+  pid_t pid_ = -1;
+  std::string log_;
+  std::string uri_;
+};
+
+// Hex of bytes, as the simulator logs them.
+inline std::string hex(const void* data, size_t n) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = static_cast<const uint8_t*>(data)[i];
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
 }
 
 // Polls `condition` every 5 ms for up to `ms`.
