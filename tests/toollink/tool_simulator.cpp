@@ -19,6 +19,9 @@
 //   wrong-session=N       before each of the next N replies send one with session + 1
 //   unsolicited=CMD       before the next reply send a request CMD (one-shot, repeatable)
 //   garbage=HEX, badcrc=1, overlong=1, cut-header=N, lose-block=K   (one-shot)
+//   delay=MS              wait before every answer
+// Frames it sends are logged too, as "OUT <hex>", and "OVERLAP" when more
+// bytes were waiting while a request was answered.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -56,12 +59,14 @@ struct Scenario {
   Bytes garbage;
   bool badcrc = false, overlong = false;
   int cut_header = 0, lose_block = 0;
+  int delay_ms = 0;
 };
 
 Scenario g_s;
 bool g_xbee = false, g_rx64 = false, g_aes = false;
 FILE* g_log = nullptr;
 int g_fd = -1;  // the line to the PC
+Bytes g_stream;  // bytes received and not yet parsed
 
 Bytes from_hex(const std::string& hex) {
   Bytes b;
@@ -105,8 +110,13 @@ void write_all(const uint8_t* p, size_t n) {
   }
 }
 
-// Frames go out as they are, or in radio packets of numbered blocks.
+// Frames go out as they are, or in radio packets of numbered blocks; each is
+// logged as "OUT <hex>".
 void send_raw(const Bytes& frame) {
+  if (g_log) {
+    std::fprintf(g_log, "OUT %s\n", to_hex(frame.data(), frame.size()).c_str());
+    std::fflush(g_log);
+  }
   if (!g_xbee) {
     write_all(frame.data(), frame.size());
     return;
@@ -199,6 +209,14 @@ void answer(const uint8_t* req, size_t n) {
       put32(payload, 0, g_s.subtype);
     }
   }
+  if (g_s.delay_ms > 0) ::usleep(static_cast<useconds_t>(g_s.delay_ms) * 1000);
+  // Another request already on its way while this one is answered: two
+  // exchanges share the line at once.
+  pollfd pending{g_fd, POLLIN, 0};
+  if (g_log && (!g_stream.empty() || ::poll(&pending, 1, 0) > 0)) {
+    std::fprintf(g_log, "OVERLAP\n");
+    std::fflush(g_log);
+  }
   const uint16_t reply_session = g_s.reply_session >= 0 ? static_cast<uint16_t>(g_s.reply_session) : session;
   const Bytes reply = frame(']', req[2], req[1], reply_cmd, reply_session, msgid, payload);
 
@@ -247,7 +265,6 @@ void on_frame(const uint8_t* f, size_t n) {
 }
 
 // The frame parser: a preamble, a header, the payload, the check.
-Bytes g_stream;
 void parse_frames() {
   for (;;) {
     size_t start = 0;
@@ -336,6 +353,7 @@ void directive(const std::string& d) {
   else if (key == "overlong") g_s.overlong = true;
   else if (key == "cut-header") g_s.cut_header = a;
   else if (key == "lose-block") g_s.lose_block = a;
+  else if (key == "delay") g_s.delay_ms = a;
   else std::fprintf(stderr, "tool_simulator: unknown directive %s\n", d.c_str());
 }
 
