@@ -165,10 +165,12 @@ TEST_P(Exchange, UnsolicitedRequests) {
   start({"unsolicited=50"});
   EXPECT_EQ(ovtcomm_send(&h, 1, nullptr, 0, nullptr, nullptr), 1);
   // The answer: ']' from us (1) to the tool (2), command 255, no payload, its message id.
-  ASSERT_TRUE(qe::test::eventually([&] { return sim->log().size() >= 2; }, 1000));
-  bool answered = false;
-  for (auto& l : sim->log()) answered |= l.rfind("5D0102FF0000", 0) == 0 && l.substr(16, 4) == "7777";
-  EXPECT_TRUE(answered);
+  const auto answered = [&] {
+    for (auto& l : sim->log())
+      if (l.rfind("5D0102FF0000", 0) == 0 && l.substr(16, 4) == "7777") return true;
+    return false;
+  };
+  EXPECT_TRUE(qe::test::eventually(answered, 1000));
 
   sim.reset();
   TearDown();
