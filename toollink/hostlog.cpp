@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,14 @@ struct Destination {
 // One client per process. The destinations change only in HostOpenLog and
 // HostCloseLog, which run before other threads exist and after they end.
 struct Client {
-  bool open = false;
+  std::atomic<bool> open{false};
   uint32_t mask = 0xFF;
   int facility = LOG_USER;
   std::string tag = "syslog";
   int options = 0;
   std::vector<Destination> destinations;
   char host[16] = "NONAME";
-  bool send_failed = false;
+  std::atomic<bool> send_failed{false};  // messages come from any thread
   char last_error[1025] = "";
 };
 

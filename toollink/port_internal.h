@@ -50,10 +50,12 @@ class SlotLock {
 }  // namespace qe::toollink
 
 struct PORT_DATA {
-  int lock = 0;  // users; 0: the slot is free
+  std::atomic<int> lock{0};  // users; 0: the slot is free
   char name[PORT_NAME_LEN] = {};
   int dataIndex = 0;
-  int fd = -1;  // the connection: socket or serial line, -1 when closed
+  // The connection: socket or serial line, -1 when closed. Users read it
+  // without the slot's lock while the worker reconnects.
+  std::atomic<int> fd{-1};
   int lastError = 0;  // errno of the last failed open, for its log line
   std::atomic<uint32_t> readOfs{0};  // bytes ever received
   std::atomic<uint32_t> readLastTick{0};

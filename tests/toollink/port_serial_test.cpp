@@ -193,3 +193,25 @@ TEST_F(SerialPortTest, OverrunReaderCatchesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rates with and without a termios constant open the line alike.
+TEST(SerialPortRates, EveryKindOfRateOpens) {
+  for (const char* rate : {"14400", "38400", "57600", "256000"}) {
+    ComPort com(5);
+    ASSERT_EQ(port_startup(), 1);
+    PORT_HANDLE h = INVALID_PORT_HANDLE;
+    const std::string name = com.name() + ":" + rate;
+    ASSERT_EQ(port_open(&h, name.c_str()), 1) << name;
+    ASSERT_TRUE(eventually([&] { return port_getStatus(&h) & PORT_STATUS_CONNECTED; }, 2000)) << name;
+    com.send("ok");
+    char buf[2];
+    uint32_t n = 0;
+    EXPECT_EQ(port_read(&h, buf, 2, &n, clock_getTick(), 50), 1);
+    EXPECT_EQ(n, 2u) << name;
+    port_cleanup();
+  }
+}
+
+}  // namespace
