@@ -22,6 +22,7 @@ using qe::test::SyslogListener;
 struct Outcome {
   int status;  // the exit status as the caller sees it (0..255)
   std::string out;
+  pid_t pid;
 };
 
 Outcome run_program(std::vector<std::string> args) {
@@ -30,16 +31,16 @@ Outcome run_program(std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int out[2];
-  if (::pipe(out) != 0) return {-1, ""};
+  if (::pipe(out) != 0) return {-1, "", -1};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_addclose(&fa, out[0]);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return {-1, ""};
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return {-1, "", -1};
   posix_spawn_file_actions_destroy(&fa);
   ::close(out[1]);
-  Outcome r{-1, ""};
+  Outcome r{-1, "", pid};
   char buf[4096];
   for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
   ::close(out[0]);
@@ -108,7 +109,7 @@ TEST(WinOvtConfig, StartUpLogsEveryLevel) {
   ASSERT_EQ(got.size(), 8u);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(got[i].rfind("<" + std::to_string(8 + i) + ">", 0), 0u) << got[i];
-    EXPECT_NE(got[i].find(" SyslogTdApi["), std::string::npos) << got[i];
+    EXPECT_NE(got[i].find(" SyslogTdApi[" + std::to_string(r.pid) + "]: "), std::string::npos) << got[i];
     EXPECT_NE(got[i].find("]: LOG_" + std::string(levels[i]) + " is logged."), std::string::npos) << got[i];
   }
 }
@@ -119,6 +120,7 @@ TEST(WinOvtConfig, IdentifyOlderTool) {
   const std::string file = temp_path("ovt_id.bin");
   const std::time_t before = std::time(nullptr);
   const Outcome r = run_program({"-c", sim.uri(), "-i", "-w", file});
+  const std::time_t after = std::time(nullptr);
   EXPECT_EQ(r.status, 0) << r.out;
   const auto sent = requests(sim);
   ASSERT_EQ(sent.size(), 5u);
@@ -144,10 +146,15 @@ TEST(WinOvtConfig, IdentifyOlderTool) {
   ASSERT_EQ(time.size(), 12u + 8);
   EXPECT_EQ(time[3], 41);
   EXPECT_EQ(time[6] | time[7] << 8, session);
-  std::tm local{};
-  localtime_r(&before, &local);
-  EXPECT_EQ(time[12 + 6], qe::toollink::ovt_tool_time(local).Year);
-  EXPECT_EQ(time[12 + 5], qe::toollink::ovt_tool_time(local).Month);
+  // The local time of the run, in BCD.
+  bool run_time = false;
+  for (std::time_t t = before; t <= after && !run_time; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    const BT_TOOL_TIME expected = qe::toollink::ovt_tool_time(local);
+    run_time = std::memcmp(&expected, time.data() + 12, 8) == 0;
+  }
+  EXPECT_TRUE(run_time) << qe::test::hex(time.data() + 12, 8);
 
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> id((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
