@@ -215,3 +215,26 @@ TEST(SerialPortRates, EveryKindOfRateOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the line is down bytes only queue; beyond 131,071 the oldest go.
+TEST_F(SerialPortTest, QueueKeepsTheNewestBytes) {
+  ASSERT_EQ(port_reset(&h), 1);
+  ASSERT_TRUE(eventually([&] { return !(port_getStatus(&h) & PORT_STATUS_CONNECTED); }, 1000));
+  std::string all(200000, '\0');
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i * 11 + i / 253);
+  uint32_t written = 0;
+  ASSERT_EQ(port_write(&h, all.data(), 100000, &written, 10), 1);
+  ASSERT_EQ(port_write(&h, all.data() + 100000, 100000, &written, 10), 1);
+  EXPECT_EQ(written, 100000u);
+  // The worker reconnects after its pause and sends what is queued.
+  ASSERT_TRUE(eventually([&] { return port_getStatus(&h) & PORT_STATUS_CONNECTED; }, 3000));
+  const std::string got = com.receive(131071, 3000);
+  EXPECT_EQ(port_flush(&h, 100), 1);
+  EXPECT_EQ(got.size(), 131071u);
+  EXPECT_TRUE(got == all.substr(200000 - 131071));
+  EXPECT_EQ(com.receive(1, 100), "");
+}
+
+}  // namespace
