@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "toollink/port.h"
 
@@ -75,6 +76,7 @@ struct PORT_DATA {
   uint32_t userData = 0;
   TIMER WaitTimerBetweenCloseOpen{};
   TIMER TimerSinceLastConnectTry{};
+  std::vector<uint8_t> sendBuf;  // the worker's copy of the queued bytes
   // The rings last: they are large and never need clearing.
   uint8_t readBuf[PORT_READ_BUFFER];
   uint8_t writeBuf[PORT_WRITE_BUFFER];

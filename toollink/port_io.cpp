@@ -106,21 +106,26 @@ void receive_serial(PORT_DATA* d) {
   }
 }
 
+// Queued bytes are taken out of the ring under the slot's lock and written
+// outside it, so that a slow line never holds up the users' reads and writes.
 void send_serial(PORT_DATA* d) {
-  SlotLock guard(d);
-  const uint32_t queued = d->writeOfs - d->writeLast;
-  const uint32_t hold = d->nextWrite;
-  if (queued == 0 || (hold != 0 && static_cast<int32_t>(clock_getTick() - hold) < 0)) return;
-  const uint32_t at = d->writeLast & kRingMask;
-  const uint32_t first = std::min(queued, PORT_WRITE_BUFFER - at);
-  uint32_t sent = 0;
-  if (d->ops->write(d, d->writeBuf + at, first, &sent) == 1 && first < queued) {
-    uint32_t more = 0;
-    d->ops->write(d, d->writeBuf, queued - first, &more);
-    sent += more;
+  uint32_t start = 0, queued = 0;
+  {
+    SlotLock guard(d);
+    queued = d->writeOfs - d->writeLast;
+    const uint32_t hold = d->nextWrite;
+    if (queued == 0 || (hold != 0 && static_cast<int32_t>(clock_getTick() - hold) < 0)) return;
+    start = d->writeLast;
+    d->sendBuf.resize(kMaxQueued);
+    ring_get(d->writeBuf, start, d->sendBuf.data(), queued);
   }
-  // Only what left counts, so that a flush never reports unsent bytes.
-  d->writeLast += sent;
+  uint32_t sent = 0;
+  d->ops->write(d, d->sendBuf.data(), queued, &sent);
+  // Only what left counts, so that a flush never reports unsent bytes; a
+  // writer that overran the queue meanwhile has moved the mark further.
+  SlotLock guard(d);
+  const uint32_t end = start + sent;
+  if (static_cast<int32_t>(end - d->writeLast) > 0) d->writeLast = end;
 }
 
 }  // namespace
