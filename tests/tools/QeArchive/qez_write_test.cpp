@@ -297,5 +297,119 @@ TEST(QezWriter, RelativeNamesFollowAnArchiveOrScriptBasePath) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("made.qez")));
 }
 
+class ProgressUi : public RecordingUi {
+ public:
+  void progress(int row, const std::string& text) override { shown.push_back(std::to_string(row) + ":" + text); }
+  std::vector<std::string> shown;
+};
+
+// Stores one file into a fresh archive; the stored size and the mode it got.
+struct Stored {
+  long stored;
+  int32_t mode;
+  long size;
+};
+
+Stored store_one(ArchiveSettings& s, const archive_rec& rec, const std::string& source, int row = -1) {
+  ArchiveWriter w;
+  w.settings = &s;
+  w.archive = &rec;
+  const int file = archive_create(w, nullptr, nullptr, nullptr);
+  int32_t size = 0, mode = 0;
+  qe_getstatA(source.c_str(), &size, &mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mode = 0x600;
+  const long stored = archive_store_file(w, source, size, &mode, row);
+  qe_close(file);
+  return {stored, mode, size};
+}
+
+TEST(QezWriter, WhenCompressionIsOff) {
+  TempDir dir;
+  const Bytes text = repeat_text("compressible text\n", 5000);
+  write_file(dir.file("plain.txt"), text);
+  std::filesystem::create_directories(dir.file("lib"));
+  write_file(dir.file("lib/libqe_csl.so"), text);
+  struct Case {
+    const char* label;
+    const char* source;
+    bool no_compress, archive_off, compress_csl, compressed;
+  } cases[] = {
+      {"default", "plain.txt", false, false, false, true},
+      {"-nc", "plain.txt", true, false, false, false},
+      {"archive's flag", "plain.txt", false, true, false, false},
+      {"client library", "lib/libqe_csl.so", false, false, false, false},
+      {"client library with -qe_csl", "lib/libqe_csl.so", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    ArchiveSettings s;
+    s.no_compress = c.no_compress;
+    s.compress_csl = c.compress_csl;
+    archive_rec rec = archive_named(dir.file("c.qez"));
+    rec.compress_off = c.archive_off;
+    const Stored r = store_one(s, rec, dir.file(c.source));
+    EXPECT_EQ(r.stored < r.size, c.compressed) << c.label;
+    EXPECT_EQ(s.files_added, 1) << c.label;
+  }
+}
+
+// An OS-9 module: sync bytes, its length at 4 and the access word at 16.
+Bytes os9_module(uint16_t access, bool big, size_t length = 200) {
+  Bytes m(length, 0x20);
+  m[0] = 0x4A, m[1] = 0xFC;
+  for (int i = 0; i < 4; ++i) m[4 + size_t(i)] = uint8_t(length >> (big ? 24 - 8 * i : 8 * i));
+  m[16] = uint8_t(big ? access >> 8 : access), m[17] = uint8_t(big ? access : access >> 8);
+  return m;
+}
+
+TEST(QezWriter, ModuleAccessAndDebugFilesExtendTheRights) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    Bytes content;
+    int32_t rights;
+  } cases[] = {
+      {"m.mod", os9_module(0x0001 | 0x0004, false), 0x600 | 0x400 | 0x100},
+      {"big.mod", os9_module(0x0010 | 0x0100 | 0x0200 | 0x0020, true), 0x600 | 0x040 | 0x004 | 0x002 | 0x020},
+      {"all.mod", os9_module(0x0777, false), 0x777},
+      {"x.dbg", text_bytes("debug info\n"), 0x711},
+      {"X.DBG", text_bytes("debug info\n"), 0x711},
+      {"module.dbg", os9_module(0x0002, false), 0x600},
+      {"short.mod", os9_module(0x0001, false, 48), 0x600},
+      {"plain.bin", os9_module(0x0001, false, 100), 0x600},
+  };
+  cases[7].content[4] = 99;  // the length word does not match
+  for (const Case& c : cases) {
+    write_file(dir.file(c.name), c.content);
+    ArchiveSettings s;
+    const Stored r = store_one(s, archive_named(dir.file("m.qez")), dir.file(c.name));
+    EXPECT_EQ(r.mode & kModeRights, c.rights) << c.name;
+  }
+}
+
+TEST(QezWriter, FailingArchiveWritesAreReportedCountedAndWritingGoesOn) {
+  TempDir dir;
+  write_file(dir.file("a.txt"), std::string("a\n"));
+  ArchiveSettings s;
+  RecordingUi ui;
+  s.ui = &ui;
+  // Every write to the full device fails.
+  EXPECT_EQ(write_archive(s, archive_named("/dev/full"), {{"a.txt", dir.file("a.txt")}}), 1);
+  EXPECT_GE(s.write_errors, 3);
+  EXPECT_TRUE(ui.reported(ArchiveText::write_error));
+}
+
+TEST(QezWriter, ProgressOfTheListRow) {
+  TempDir dir;
+  write_file(dir.file("a.txt"), repeat_text("abc\n", 1000));
+  ArchiveSettings s;
+  ProgressUi ui;
+  s.ui = &ui;
+  store_one(s, archive_named(dir.file("p.qez")), dir.file("a.txt"), 7);
+  EXPECT_EQ(ui.shown, std::vector<std::string>{"7:100 %"});
+  ui.shown.clear();
+  store_one(s, archive_named(dir.file("p.qez")), dir.file("a.txt"), -1);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
 }  // namespace
 }  // namespace qe::test
