@@ -67,9 +67,9 @@ struct FormCase {
   int32_t header_size;
 };
 
-class RoundTrip : public testing::TestWithParam<FormCase> {};
+class QezRoundTrip : public testing::TestWithParam<FormCase> {};
 
-TEST_P(RoundTrip, ReadsBackAndExtractsByteForByte) {
+TEST_P(QezRoundTrip, ReadsBackAndExtractsByteForByte) {
   const FormCase& c = GetParam();
   Tree tree;
   RecordingUi ui;
@@ -122,7 +122,7 @@ TEST_P(RoundTrip, ReadsBackAndExtractsByteForByte) {
   EXPECT_TRUE(ui.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RoundTrip,
+INSTANTIATE_TEST_SUITE_P(Forms, QezRoundTrip,
                          testing::Values(FormCase{"compressed", false, false, 64}, FormCase{"plain", true, false, 64},
                                          FormCase{"short", false, true, 16}),
                          [](const auto& i) { return std::string(i.param.label); });
