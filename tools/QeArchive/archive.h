@@ -65,12 +65,20 @@ constexpr uint16_t kViewExpanded = 0x10;
 constexpr uint16_t kViewChanged = 0x20;
 constexpr uint16_t kViewSelected = 0x40;
 
-// Entries and the texts they point at.
+// Entries and the texts they point at. A copy points at its own texts.
 class ArchiveTable {
  public:
+  ArchiveTable() = default;
+  ArchiveTable(const ArchiveTable& other) { *this = other; }
+  ArchiveTable& operator=(const ArchiveTable& other);
+  ArchiveTable(ArchiveTable&&) = default;
+  ArchiveTable& operator=(ArchiveTable&&) = default;
+
   std::vector<archive_entry> entries;
   // A stable copy of the text for an entry to point at.
   const char* keep(std::string text) { return texts_.emplace_back(std::move(text)).c_str(); }
+  // Keeps a copy of an entry that points at other texts.
+  void add_copy(const archive_entry& e);
   void clear() {
     entries.clear();
     texts_.clear();
@@ -94,6 +102,10 @@ enum class ArchiveText {
   entry_outside = 102,    // an entry that would land outside the destination
   entry_not_stored = 103, // a file whose data were never stored
   not_an_archive = 104,
+  script_cant_create = 7,
+  unnamed_archive = 105,  // a script's archive without a name
+  module_failed = 106,    // the data module was not made; the archive stays
+  module_refused = 107,   // a path or module name that cannot go on mkdatmod's line
 };
 
 // Dialogue answers as the library's dialogs give them.
@@ -101,6 +113,9 @@ constexpr int kAnswerCancel = -2;
 constexpr int kAnswerOk = -3;
 
 enum class OverwriteAnswer { skip, cancel, overwrite_all, overwrite };
+// The missing-file dialog: keep the placeholder (keep_all: and ask no more),
+// skip the file, take another file, or drop the archive's entries.
+enum class MissingAnswer { keep, keep_all, skip, replace, cancel };
 
 // What the format asks of the archiver's window. The defaults report to the
 // debug channel and never lose anything: skip on overwrite, cancel on password.
@@ -118,6 +133,15 @@ class ArchiveUi {
   virtual void show_archive(const std::string& name, int count, const std::string& time);
   // A text of shell mode, printed as it is.
   virtual void print(const std::string& text);
+  // A script names a file that is not there; with replace, *replacement names another.
+  virtual MissingAnswer missing_file(const std::string& path, std::string* replacement);
+  // Asks for a file name (the file selector, pattern "*.qes" or "*.qez"); "" when cancelled.
+  virtual std::string choose_name(const std::string& pattern);
+  // A script command starts, and each line of its output.
+  virtual void command_started(const std::string& command);
+  virtual void command_output(const std::string& line);
+  // The row text of a built archive ("\t%ld\t%ld": size and ratio).
+  virtual void archive_built(int index, const std::string& row);
 };
 
 // The text of a dialogue with its argument (the wording is ours).
@@ -137,6 +161,8 @@ struct ArchiveSettings {
   bool compress_csl = false;  // "-qe_csl": the client library compressed too
   int level = 9;              // 4..9, else 9
   std::string base_path;      // where relative archive names go (see archive_create)
+  bool base_given = false;    // "-d=": walked directories get no entry of their own
+  bool quiet_walk = false;    // no "Add:" lines (the window)
   ArchiveClock (*clock)() = nullptr;  // null: the local time
   // Counters of the run.
   long files_added = 0;
@@ -147,12 +173,32 @@ struct ArchiveSettings {
   ArchiveUi& interface();
 };
 
-// What the writer needs of the archive (the script model's archive_rec has more).
+// OS-9 module targets of an archive.
+enum class ModuleTarget { none, m68k, x86, ppc, arm, armv5, sh4 };
+
+// Flags of archive_rec.
+constexpr int kArchiveShown = 0x01;
+constexpr int kArchiveUnnamed = 0x02;
+constexpr int kArchiveCompressOff = 0x04;
+constexpr int kArchiveLevelShift = 16;  // bits 16..19: level 4..9, 0 = 9
+constexpr int kArchiveLevelMask = 0xf << kArchiveLevelShift;
+
+// One archive of the model (a script's archive, or the one being written).
 struct archive_rec {
-  std::string name;
+  std::string name;     // ends in ".qez"
+  ArchiveTable entries; // the script model's entries
+  std::vector<std::string> rows;  // display lines (window)
+  int flags = 0;
   std::string password;  // empty: none
-  bool compress_off = false;
-  int level = 0;  // 4..9, 0 = the settings' level
+  std::string trailing;  // none from this archiver
+  std::string module_name;
+  ModuleTarget module_target = ModuleTarget::none;
+
+  bool compression_off() const { return flags & kArchiveCompressOff; }
+  int level() const { return (flags & kArchiveLevelMask) >> kArchiveLevelShift; }
+  void set_level(int level) {
+    flags = (flags & ~kArchiveLevelMask) | ((level & 0xf) << kArchiveLevelShift);
+  }
 };
 
 // The in-memory header as read or written.

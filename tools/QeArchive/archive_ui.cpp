@@ -20,6 +20,10 @@ std::string archive_text(ArchiveText text, const std::string& a) {
     case ArchiveText::entry_outside: return "\"" + a + "\" would be written outside the destination; not extracted";
     case ArchiveText::entry_not_stored: return "\"" + a + "\" was not stored in the archive; extracted empty";
     case ArchiveText::not_an_archive: return "\"" + a + "\" is no archive or is damaged";
+    case ArchiveText::script_cant_create: return "Can't create the script \"" + a + "\"";
+    case ArchiveText::unnamed_archive: return "Error in script: Unnamed archive entry";
+    case ArchiveText::module_failed: return "No data module was made of \"" + a + "\"; the archive is kept";
+    case ArchiveText::module_refused: return "\"" + a + "\" cannot be passed to mkdatmod";
   }
   return a;
 }
@@ -38,6 +42,32 @@ void ArchiveUi::progress(int, const std::string&) {}
 void ArchiveUi::show_archive(const std::string&, int, const std::string&) {}
 
 void ArchiveUi::print(const std::string& text) { qe_dll_printf("%s", text.c_str()); }
+
+MissingAnswer ArchiveUi::missing_file(const std::string&, std::string*) { return MissingAnswer::keep; }
+
+std::string ArchiveUi::choose_name(const std::string&) { return ""; }
+
+void ArchiveUi::command_started(const std::string&) {}
+
+void ArchiveUi::command_output(const std::string&) {}
+
+void ArchiveUi::archive_built(int, const std::string&) {}
+
+ArchiveTable& ArchiveTable::operator=(const ArchiveTable& other) {
+  if (this == &other) return *this;
+  clear();
+  entries.reserve(other.entries.size());
+  for (const archive_entry& e : other.entries) add_copy(e);
+  return *this;
+}
+
+void ArchiveTable::add_copy(const archive_entry& e) {
+  archive_entry c = e;
+  c.path = e.path ? keep(e.path) : nullptr;
+  c.dest_dir = e.dest_dir ? keep(e.dest_dir) : nullptr;
+  c.dest_name = e.dest_name ? keep(e.dest_name) : nullptr;
+  entries.push_back(c);
+}
 
 ArchiveUi& ArchiveSettings::interface() {
   static ArchiveUi defaults;

@@ -53,12 +53,12 @@ void write_archive(ArchiveWriter& w, const void* data, long n) {
 }
 
 int compression_level(const ArchiveWriter& w) {
-  const int level = w.archive->level ? w.archive->level : w.settings->level;
+  const int level = w.archive->level() ? w.archive->level() : w.settings->level;
   return level >= 4 && level <= 9 ? level : 9;
 }
 
 bool compression_on(const ArchiveWriter& w, const std::string& source) {
-  if (w.settings->no_compress || w.archive->compress_off) return false;
+  if (w.settings->no_compress || w.archive->compression_off()) return false;
   return w.settings->compress_csl || !contains(source, "qe_csl");
 }
 

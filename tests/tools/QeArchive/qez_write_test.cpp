@@ -345,7 +345,7 @@ TEST(QezWriter, WhenCompressionIsOff) {
     s.no_compress = c.no_compress;
     s.compress_csl = c.compress_csl;
     archive_rec rec = archive_named(dir.file("c.qez"));
-    rec.compress_off = c.archive_off;
+    if (c.archive_off) rec.flags |= kArchiveCompressOff;
     const Stored r = store_one(s, rec, dir.file(c.source));
     EXPECT_EQ(r.stored < r.size, c.compressed) << c.label;
     EXPECT_EQ(s.files_added, 1) << c.label;
