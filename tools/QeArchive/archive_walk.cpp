@@ -103,6 +103,7 @@ struct Walk {
     if (qe_get_file_listA(listed.c_str(), pats.data(), int(pats.size()), -1, -1, flags & kWalkRecurse ? &dirs : nullptr,
                           &files, &nd, &nf, -1) != 1)
       return;
+    if (!dirs) nd = 0;
     // The directory's own order differs between file systems; names keep it stable.
     auto by_name = [](const void* a, const void* b) {
       return std::strcmp(static_cast<const file_list_entryA*>(a)->name, static_cast<const file_list_entryA*>(b)->name);

@@ -145,6 +145,10 @@ void script_add_files(ScriptReader& r, archive_rec& a, const std::string& root, 
       entries[i].dest_dir = dir.empty() ? nullptr : a.entries.keep(dir);
       entries[i].dest_name = a.entries.keep(name);
     }
+  } else if (entries.size() > first_new && (destination == "." || destination.empty())) {
+    // No destination: the file keeps its own name at the archive's root.
+    archive_entry& e = entries[first_new];
+    e.dest_name = a.entries.keep(qez::last_element(e.path));
   } else if (entries.size() > first_new) {
     const size_t slash = destination.rfind('/');
     archive_entry& e = entries[first_new];
