@@ -3,6 +3,7 @@
 // an archive, the files' data.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct Walk {
     for (int i = 0; i < nf; ++i) file(dir, files[i].name, files[i].size, files[i].mode, files[i].date, files[i].time, flags);
     for (int i = 0; i < nd; ++i) {
       const std::string sub = join(dir, dirs[i].name);
+      // A link to a directory may lead back up the tree: it is not followed.
+      std::error_code ec;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(sub, ec))) continue;
       add(out, relative_to(sub, base), 0, dirs[i].mode | kModeDirectory, dirs[i].date,
           dirs[i].time, 1, 0);
       run(sub, flags & ~kWalkOwnEntry, nullptr);
@@ -132,6 +136,13 @@ struct Walk {
 
 int archive_walk(ArchiveSettings& s, ArchiveWriter* writer, ArchiveTable& table, const std::string& directory,
                  const std::vector<std::string>& patterns, int flags, const std::string& base, bool* missing) {
+  // A name with a NUL byte names nothing the file system has.
+  bool nul = directory.find('\0') != std::string::npos;
+  for (const std::string& p : patterns) nul = nul || p.find('\0') != std::string::npos;
+  if (nul) {
+    if (missing) *missing = true;
+    return 0;
+  }
   Walk walk{s, writer, writer ? writer->table : table, patterns, base};
   walk.run(directory, flags, missing);
   return walk.added;

@@ -310,6 +310,8 @@ TEST_F(QesScript, BadScriptsGivePlaceholdersOrErrors) {
 
 TEST_F(QesScript, WalkOfATree) {
   ArchiveSettings s;
+  // A link back up the tree is not followed.
+  std::filesystem::create_directory_symlink(path("src"), path("src/x/back"));
   struct Case {
     int flags;
     std::string directory, base;
