@@ -158,7 +158,7 @@ Data copy_plain(Input& in, Output& out) {
 Data inflate_gzip(Input& in, Output& out, long first, long stored) {
   std::vector<uint8_t> piece(kPiece);
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
-  int status = 0;
+  long status = 0;
   Data result = Data::ok;
   const auto deliver = [&](long got) {
     if (got < 0 || (status & GZIP_ERROR)) return false;

@@ -148,7 +148,7 @@ struct Store {
 
   Pass compressed(int level) {
     gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, level);
-    int status = 0;
+    long status = 0;
     Pass result = Pass::stored;
     for (long done = 0; done < size && result == Pass::stored;) {
       const long n = read_piece(done);

@@ -172,7 +172,7 @@ TEST(QezReader, FileNeverStoredIsExtractedEmptyAndReported) {
 
 Bytes gzip_member(const Bytes& data) {
   Bytes out(data.size() + 1024);
-  int status = 0;
+  long status = 0;
   const long n = gzip_compress(&status, long(data.size()), data.data(), long(data.size()), out.data(), long(out.size()));
   out.resize(size_t(n));
   return out;
