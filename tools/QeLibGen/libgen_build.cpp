@@ -57,7 +57,7 @@ bool libgen_build(const std::string& path, const std::vector<std::string>& names
   std::vector<LibComponent> components;
   for (const std::string& name : names) {
     if (!valid_component_name(name)) {
-      print("QeLibGen: a component name holds control characters; nothing written\n");
+      print("QeLibGen: a component name holds control characters or ends in '{'; nothing written\n");
       return false;
     }
     print("QeLibGen: add " + name + "\n");

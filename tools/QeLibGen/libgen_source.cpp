@@ -186,7 +186,8 @@ bool is_builtin_component(const std::string& name) {
 bool valid_component_name(const std::string& name) {
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return false;
-  return true;
+  // A '{' before the closing quote would read back as the start of another name.
+  return name.empty() || name.back() != '{';
 }
 
 LibComponent make_component(const std::string& name, std::vector<uint8_t> bytes, bool compress) {

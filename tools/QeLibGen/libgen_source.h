@@ -25,7 +25,8 @@ LibComponent make_component(const std::string& name, std::vector<uint8_t> bytes,
 // Names of the server's built-in files: a library holding one has no loaders.
 bool is_builtin_component(const std::string& name);
 
-// False for names that cannot go into a C literal (control characters).
+// False for names that cannot go into a C literal (control characters) or
+// would not read back (a final '{').
 bool valid_component_name(const std::string& name);
 
 // The whole source text.

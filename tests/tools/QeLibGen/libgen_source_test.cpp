@@ -217,9 +217,12 @@ TEST_F(LibGen, FailedBuildsEndWithOneAndWriteNothing) {
   EXPECT_NE(printed.find("can't read gone.txt"), std::string::npos);
   EXPECT_EQ(text_of("lib.c"), "x{\"gone.txt\"}");
 
-  put("ctl.c", "x{\"a\tb\"}");
-  EXPECT_EQ(run({"-build=ctl.c"}), 1);
-  EXPECT_EQ(text_of("ctl.c"), "x{\"a\tb\"}");
+  for (const char* bad : {"x{\"a\tb\"}", "x{\"brace{\"}"}) {
+    put("bad.c", bad);
+    put("brace{", "b\n");
+    EXPECT_EQ(run({"-build=bad.c"}), 1) << bad;
+    EXPECT_EQ(text_of("bad.c"), bad);
+  }
 
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   put("ro.c", "x{\"a.txt\"}");
