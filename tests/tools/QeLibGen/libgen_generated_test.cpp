@@ -31,7 +31,7 @@ Bytes bytes_at(const void* p, long n) {
 }
 
 TEST(LibGenGenerated, LookupByExactAndTrailingName) {
-  EXPECT_EQ(qe_get_rsclib_cnt(), 5);
+  EXPECT_EQ(qe_get_rsclib_cnt(), 10);
   struct Case {
     const char* request;
     const char* component;  // nullptr: not found
