@@ -224,6 +224,9 @@ TEST_F(LibGen, FailedBuildsEndWithOneAndWriteNothing) {
     EXPECT_EQ(text_of("bad.c"), bad);
   }
 
+}
+
+TEST_F(LibGen, ReadOnlyLibraryFileEndsWithOne) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   put("ro.c", "x{\"a.txt\"}");
   put("a.txt", "a\n");
