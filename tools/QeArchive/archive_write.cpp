@@ -45,7 +45,7 @@ std::string archive_path(const std::string& name, const std::string& base) {
 }
 
 // An archive write that fails is reported and counted; writing goes on.
-void write_archive(ArchiveWriter& w, const void* data, long n) {
+void append_to_archive(ArchiveWriter& w, const void* data, long n) {
   if (n <= 0) return;
   if (qe_write(w.file, data, int(n)) == int(n)) return;
   w.settings->write_errors++;
@@ -137,7 +137,7 @@ struct Store {
   // Output of the compressor; false once it has reached the file's length.
   bool take(long n) {
     if (written + n >= size) return false;
-    write_archive(w, out.data(), n);
+    append_to_archive(w, out.data(), n);
     written += n;
     return true;
   }
@@ -174,7 +174,7 @@ struct Store {
     for (long done = 0; done < size;) {
       const long n = read_piece(done);
       if (n < 0) return Pass::failed;
-      write_archive(w, in.data(), n);
+      append_to_archive(w, in.data(), n);
       done += n;
     }
     written = size;
@@ -191,44 +191,6 @@ void read_failed(ArchiveSettings& s, const std::string& source) {
 }
 
 }  // namespace
-
-namespace qez {
-
-void shell_error(ArchiveSettings& s, const std::string& text) {
-  s.interface().print("Error: " + text + ",\n     " + qe_strerrorA(-1) + "\n");
-}
-
-bool seek(ArchiveSettings& s, int file, long offset, int whence) {
-  if (qe_lseek(file, offset, whence) >= 0) return true;
-  seek_failed(s, file, offset, whence);
-  return false;
-}
-
-void seek_failed(ArchiveSettings& s, int file, long offset, int whence) {
-  char text[96];
-  std::snprintf(text, sizeof text, "qe_lseek(%d,%d,%d) failed", file, int(offset), whence);
-  s.interface().print(std::string(text) + "\n");
-}
-
-bool make_parent_directories(const std::string& path, std::string* failed) {
-  for (size_t slash = path.find_first_of("/\\", 1); slash != std::string::npos;
-       slash = path.find_first_of("/\\", slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    if (qe_accessA(dir.c_str(), QE_FILE_DIRECTORY) == 0) continue;
-    if (qe_mkdirA(dir.c_str()) != 0) {
-      if (failed) *failed = dir;
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string last_element(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace qez
 
 int32_t archive_text_kind(ArchiveSettings& s, const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -272,7 +234,7 @@ int archive_create(ArchiveWriter& w, archive_header* header, long* header_positi
   h.password_length = s.short_header ? 0 : int32_t(rec.password.size());
   if (header) *header = h;
   if (header_position) *header_position = qe_lseek(file, 0, 1);
-  write_archive(w, bytes.data(), long(bytes.size()));
+  append_to_archive(w, bytes.data(), long(bytes.size()));
   return file;
 }
 
@@ -295,7 +257,7 @@ bool archive_write_directory(ArchiveWriter& w) {
   for (const archive_entry& e : w.table.entries) qez::append_record(bytes, e);
   w.table.clear();
   const long before = w.settings->write_errors;
-  write_archive(w, bytes.data(), long(bytes.size()));
+  append_to_archive(w, bytes.data(), long(bytes.size()));
   return w.settings->write_errors == before;
 }
 
@@ -304,7 +266,7 @@ bool archive_write_header_start(ArchiveWriter& w, long header_position, const ar
   uint8_t start[16];
   qez::encode_header_start(header, start);
   const long before = w.settings->write_errors;
-  write_archive(w, start, sizeof start);
+  append_to_archive(w, start, sizeof start);
   return w.settings->write_errors == before;
 }
 
