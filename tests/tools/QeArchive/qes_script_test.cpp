@@ -65,7 +65,9 @@ TEST_F(QesScript, TwoArchivesAndAnArchiveLineThatOnlyRenames) {
       "Archive: first\r\n"
       "copy a.txt a.txt\r\n"
       "Archive: second.qez\r\n"
-      "copy b.txt sub/b.txt\r\n");
+      "copy b.txt sub/b.txt\r\n"
+      "Archive: third\r\n"
+      "copy nothing*.none x\r\n");  // a section that ends without entries is not kept
   ASSERT_EQ(m.archives.size(), 2u);
   EXPECT_EQ(m.archives[0].name, "first.qez");
   EXPECT_EQ(listing(m.archives[0]), Lines{"a.txt>a.txt"});
