@@ -152,9 +152,10 @@ class Display {
 
   // Presents every window's damage (GdiFlush).
   void flush();
-  // What the screen shows, as Xrgb8888; the whole screen for an empty area.
-  // Null when the area lies off the screen or the display is gone.
-  [[nodiscard]] std::unique_ptr<Surface> read_screen(const Rect& area = {});
+  // What the screen shows, as Xrgb8888: the whole screen, or the part of
+  // `area` on it. Null when that part is empty or the display is gone.
+  [[nodiscard]] std::unique_ptr<Surface> read_screen();
+  [[nodiscard]] std::unique_ptr<Surface> read_screen(const Rect& area);
 
   // Event delivery in the order Windows has it: first everything but Paint,
   // then the Paints. Both answer the number delivered.

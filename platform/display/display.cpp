@@ -41,10 +41,11 @@ std::optional<Rect> Display::update_rect(WindowId w) const { return model_->upda
 
 void Display::flush() { model_->flush(); }
 
+std::unique_ptr<Surface> Display::read_screen() { return read_screen(Rect::from_size(screen().size)); }
+
 std::unique_ptr<Surface> Display::read_screen(const Rect& area) {
-  const Size s = screen().size;
-  const Rect r = area.empty() ? Rect::from_size(s) : area.intersected(Rect::from_size(s));
-  if (r.empty()) return nullptr;
+  const Rect r = area.intersected(Rect::from_size(screen().size));
+  if (area.empty() || r.empty()) return nullptr;
   return model_->backend().read_screen(r);
 }
 

@@ -172,7 +172,7 @@ uint8_t SystemPalette::slot_for(PaletteId p, uint32_t entry) const {
     return uint8_t(entry < 10 ? entry : 236 + entry);
   }
   const Logical& l = it->second;
-  if (entry >= l.slots.size() || l.slots[entry] < 0) entry = 0;
+  if (entry >= l.slots.size()) entry = 0;
   const int16_t slot = l.slots[entry];
   return slot >= 0 ? uint8_t(slot) : nearest_slot(rgb_of(l.entries[entry]));
 }

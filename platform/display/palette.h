@@ -37,7 +37,8 @@ class SystemPalette {
   // New colours for entries first..; reserved entries change their slot too.
   bool animate(PaletteId p, uint32_t first, std::span<const PaletteEntry> entries, bool* changed);
   // The slot for PALETTEINDEX(entry): the default palette (the 20 static
-  // colours) without a logical palette; entry 0 beyond the realized entries.
+  // colours) without a logical palette; entry 0 beyond the palette's entries;
+  // the nearest slot for an entry that got none (a full system palette).
   uint8_t slot_for(PaletteId p, uint32_t entry) const;
   // The colour of an entry, entry 0 beyond the end; black without a palette.
   Rgb entry_color(PaletteId p, uint32_t entry) const;
