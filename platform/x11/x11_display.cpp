@@ -107,8 +107,11 @@ class X11Backend final : public DisplayBackend {
   void refresh_fd();
   void lose_connection();
   void handle(XEvent& ev);
+  XImage* make_shm_image(Visual* visual, int depth, Size size, XShmSegmentInfo* shm);
+  void free_shm_image(XImage*& img, XShmSegmentInfo* shm);
   bool make_images(Images& im, Size size);
   void free_images(Images& im);
+  XImage* get_root_image(const Rect& area, bool* owned);
   void wait_free(Images& im, int i);
   void copy_rows(const Surface& store, const Rect& r, XImage* img) const;
   Atom atom(const char* n) const { return XInternAtom(dpy_, n, False); }
@@ -133,6 +136,8 @@ class X11Backend final : public DisplayBackend {
   bool signalled_ = false;
   bool lost_ = false;
   std::map<WindowId, Images> images_;
+  XImage* read_image_ = nullptr;  // screen reads through MIT-SHM, kept for the next read
+  XShmSegmentInfo read_shm_{};
   std::map<WindowId, unsigned long> config_serial_;
 };
 
@@ -155,11 +160,11 @@ bool X11Backend::open(const char* name) {
   }
   colormap_ = XCreateColormap(dpy_, root_, visual_, AllocNone);
 
-  int major = 0, minor = 0;
+  int major = 0, minor = 0, opcode = 0, ev = 0, err = 0;
   Bool pixmaps = False;
-  shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
+  // Asked first, so that Xlib prints nothing about a missing extension.
+  shm_ = XQueryExtension(dpy_, "MIT-SHM", &opcode, &ev, &err) && XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
   if (shm_) shm_completion_ = XShmGetEventBase(dpy_) + ShmCompletion;
-  int ev = 0, err = 0;
   if (XRRQueryExtension(dpy_, &ev, &err) && XRRQueryVersion(dpy_, &major, &minor))
     randr15_ = major > 1 || (major == 1 && minor >= 5);
 
@@ -187,10 +192,10 @@ bool X11Backend::open(const char* name) {
 X11Backend::~X11Backend() {
   if (dpy_) {
     for (auto& [w, im] : images_) free_images(im);
-    if (alive()) {
-      if (gc_) XFreeGC(dpy_, gc_);
-      if (colormap_) XFreeColormap(dpy_, colormap_);
-    }
+    free_shm_image(read_image_, &read_shm_);
+    // On a lost connection Xlib sends nothing more but still frees its side.
+    if (gc_) XFreeGC(dpy_, gc_);
+    if (colormap_ && alive()) XFreeColormap(dpy_, colormap_);
     XCloseDisplay(dpy_);
   }
   if (wake_fd_ >= 0) close(wake_fd_);
@@ -334,69 +339,78 @@ void X11Backend::set_title(WindowId w, std::u16string_view title) {
 // ---------------------------------------------------------------------------
 // Presenting.
 
+// An image in a shared segment that the X server has attached; null when
+// the segment cannot be made or attached (a server on another machine).
+XImage* X11Backend::make_shm_image(Visual* visual, int depth, Size size, XShmSegmentInfo* shm) {
+  *shm = XShmSegmentInfo{};
+  XImage* img = XShmCreateImage(dpy_, visual, unsigned(depth), ZPixmap, nullptr, shm, unsigned(size.w),
+                                unsigned(size.h));
+  if (!img) return nullptr;
+  shm->shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(img->height), IPC_CREAT | 0600);
+  shm->shmaddr = shm->shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(shm->shmid, nullptr, 0));
+  if (shm->shmaddr == reinterpret_cast<char*>(-1)) {
+    if (shm->shmid >= 0) shmctl(shm->shmid, IPC_RMID, nullptr);
+    *shm = XShmSegmentInfo{};
+    XDestroyImage(img);
+    return nullptr;
+  }
+  img->data = shm->shmaddr;
+  shm->readOnly = False;
+  g_last_x_error = 0;
+  const bool attached = XShmAttach(dpy_, shm) && (XSync(dpy_, False), g_last_x_error == 0);
+  // Marked for removal now: it goes when both sides have detached.
+  shmctl(shm->shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    shmdt(shm->shmaddr);
+    *shm = XShmSegmentInfo{};
+    img->data = nullptr;
+    XDestroyImage(img);
+    return nullptr;
+  }
+  return img;
+}
+
+void X11Backend::free_shm_image(XImage*& img, XShmSegmentInfo* shm) {
+  if (!img) return;
+  if (shm->shmaddr) {
+    if (alive()) XShmDetach(dpy_, shm);
+    shmdt(shm->shmaddr);
+    img->data = nullptr;
+  }
+  XDestroyImage(img);
+  img = nullptr;
+  *shm = XShmSegmentInfo{};
+}
+
 bool X11Backend::make_images(Images& im, Size size) {
   free_images(im);
   im.size = size;
-  const int n = shm_ ? 2 : 1;
-  for (int i = 0; i < n && shm_; ++i) {
-    XImage* img = XShmCreateImage(dpy_, visual_, unsigned(depth_), ZPixmap, nullptr, &im.shm[i],
-                                  unsigned(size.w), unsigned(size.h));
-    if (!img) break;
-    im.shm[i].shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(img->height), IPC_CREAT | 0600);
-    im.shm[i].shmaddr = im.shm[i].shmid < 0 ? reinterpret_cast<char*>(-1)
-                                            : static_cast<char*>(shmat(im.shm[i].shmid, nullptr, 0));
-    if (im.shm[i].shmaddr == reinterpret_cast<char*>(-1)) {
-      if (im.shm[i].shmid >= 0) shmctl(im.shm[i].shmid, IPC_RMID, nullptr);
-      XDestroyImage(img);
-      break;
-    }
-    img->data = im.shm[i].shmaddr;
-    im.shm[i].readOnly = False;
-    g_last_x_error = 0;
-    const bool attached = XShmAttach(dpy_, &im.shm[i]) && (XSync(dpy_, False), g_last_x_error == 0);
-    // Marked for removal now: it goes when both sides have detached.
-    shmctl(im.shm[i].shmid, IPC_RMID, nullptr);
-    if (!attached) {
-      shmdt(im.shm[i].shmaddr);
-      img->data = nullptr;
-      XDestroyImage(img);
-      break;
-    }
-    im.image[i] = img;
+  for (int i = 0; i < 2 && shm_; ++i) {
+    im.image[i] = make_shm_image(visual_, depth_, size, &im.shm[i]);
+    if (!im.image[i]) shm_ = false;
   }
-  if (shm_ && !im.image[0]) shm_ = false;  // e.g. a server on another machine
-  if (!shm_) {
-    free_images(im);
-    im.size = size;
-    XImage* img = XCreateImage(dpy_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(size.w),
-                               unsigned(size.h), 32, 0);
-    if (!img) return false;
-    img->data = static_cast<char*>(std::calloc(size_t(img->bytes_per_line), size_t(size.h)));
-    if (!img->data) {
-      XDestroyImage(img);
-      return false;
-    }
-    im.image[0] = img;
+  if (shm_) return true;
+  free_images(im);
+  im.size = size;
+  XImage* img = XCreateImage(dpy_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(size.w),
+                             unsigned(size.h), 32, 0);
+  if (!img) return false;
+  img->data = static_cast<char*>(std::calloc(size_t(img->bytes_per_line), size_t(size.h)));
+  if (!img->data) {
+    XDestroyImage(img);
+    return false;
   }
+  im.image[0] = img;
   return true;
 }
 
 void X11Backend::free_images(Images& im) {
   for (int i = 0; i < 2; ++i) {
-    if (!im.image[i]) continue;
-    if (im.shm[i].shmaddr) {
-      if (alive()) XShmDetach(dpy_, &im.shm[i]);
-      shmdt(im.shm[i].shmaddr);
-      im.image[i]->data = nullptr;
-    }
-    XDestroyImage(im.image[i]);
-    im.image[i] = nullptr;
-    im.shm[i] = XShmSegmentInfo{};
+    free_shm_image(im.image[i], &im.shm[i]);
     im.busy[i] = false;
   }
   im.next = 0;
 }
-
 // Waits (a bounded time) until the X server has read image i.
 void X11Backend::wait_free(Images& im, int i) {
   XFlush(dpy_);
@@ -473,8 +487,8 @@ void X11Backend::presented() {
 
 std::unique_ptr<Surface> X11Backend::read_screen(const Rect& area) {
   if (!alive()) return nullptr;
-  XImage* img = XGetImage(dpy_, root_, area.left, area.top, unsigned(area.width()), unsigned(area.height()),
-                          AllPlanes, ZPixmap);
+  bool owned = true;
+  XImage* img = get_root_image(area, &owned);
   refresh_fd();
   if (!img) return nullptr;
   auto out = Surface::create(PixelFormat::Xrgb8888, {img->width, img->height});
@@ -500,8 +514,26 @@ std::unique_ptr<Surface> X11Backend::read_screen(const Rect& area) {
                channel(img->blue_mask);
     }
   }
-  XDestroyImage(img);
+  if (owned) XDestroyImage(img);
   return out;
+}
+
+// The root's pixels of `area`: through MIT-SHM into a kept image when the
+// server has it, else XGetImage (an image the caller destroys).
+XImage* X11Backend::get_root_image(const Rect& area, bool* owned) {
+  const Size size{int32_t(area.width()), int32_t(area.height())};
+  if (shm_) {
+    if (read_image_ && !(Size{read_image_->width, read_image_->height} == size))
+      free_shm_image(read_image_, &read_shm_);
+    if (!read_image_)
+      read_image_ = make_shm_image(DefaultVisual(dpy_, screen_), DefaultDepth(dpy_, screen_), size, &read_shm_);
+    if (read_image_ && XShmGetImage(dpy_, root_, read_image_, area.left, area.top, AllPlanes)) {
+      *owned = false;
+      return read_image_;
+    }
+  }
+  *owned = true;
+  return XGetImage(dpy_, root_, area.left, area.top, unsigned(size.w), unsigned(size.h), AllPlanes, ZPixmap);
 }
 
 // ---------------------------------------------------------------------------

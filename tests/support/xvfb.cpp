@@ -26,7 +26,9 @@ pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* fa
 Xvfb::Xvfb(const std::vector<std::string>& extra_args) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
-  std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                // no reset when the last client leaves: the next test connects at once
+                                "-noreset"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
