@@ -1,0 +1,170 @@
+// Opening and closing the server's display.
+#include "server/win32/display_open.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "library/core/signals.h"
+#include "library/trace/debug_channel.h"
+#include "platform/version_profile.h"
+#include "server/core/design_load.h"
+#include "server/core/standin_server.h"
+#include "server/objects/lookup.h"
+#include "server/win32/windows.h"
+
+namespace qe {
+
+ScreenState& screen_state() {
+  static ScreenState s;
+  return s;
+}
+
+namespace {
+
+// The library's waits call this when the display's descriptor is readable.
+int pump_display() {
+  ScreenState& s = screen_state();
+  return s.loop && s.loop->pump(window_proc()) ? 1 : 0;
+}
+
+void read_trace_switches(int argc, char** argv, ScreenState& s) {
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i]) continue;
+    if (std::strcmp(argv[i], "-showall") == 0) {
+      s.show_all = true;
+      return;
+    }
+    if (std::strcmp(argv[i], "-protoall") == 0) {
+      s.proto_all = true;
+      return;
+    }
+  }
+}
+
+// Every version flag follows from the fixed profile of a current Windows.
+void read_version(ScreenState& s) {
+  const platform::VersionProfile v = platform::version_profile();
+  s.windows_version = v.major * 100 + v.minor;
+  s.platform_id = v.platform_id;
+  s.xp_or_later = s.vista_or_later = s.win8_or_later = 1;
+  s.win8_or_10 = s.win10 = v.true_major >= 10 ? 1 : 0;
+  s.flat_menus = platform::flat_menus(s.bits) ? 1 : 0;
+  // No truthful "Windows %d.%d" exists here: one line names the kernel instead.
+  qe_dll_printf("Linux %s\n", platform::kernel_release().c_str());
+}
+
+void open_server_window(ScreenState& s) {
+  WindowRecords& r = window_records();
+  s.server_window =
+      s.display->create_window(platform::Rect{0, 0, 1, 1}, platform::WindowKind::Hidden, u"Sarvint9 Server");
+  s.display->set_title(s.server_window, u"kill all Sarvint9 clients");
+  s.display->set_word(s.server_window, 0);
+  window_dc_rec& rec = r.records[0];
+  rec = window_dc_rec{};
+  rec.window = s.server_window;
+  rec.client_width = rec.client_height = 1;
+}
+
+}  // namespace
+
+int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Display> display) {
+  ScreenState& s = screen_state();
+  WindowRecords& r = window_records();
+  r.records.fill(window_dc_rec{});
+  r.count = 0;
+  set_state_flag(2);
+  read_trace_switches(argc, argv, s);
+
+  s.display = display ? std::move(display) : platform::display_open(argc, argv);
+  if (!s.display) return -1;
+  const platform::ScreenInfo info = s.display->screen();
+  s.width_1 = info.size.w - 1;
+  s.height_1 = info.size.h - 1;
+  s.planes = 1;
+  s.bits = info.depth;
+  s.colors = s.bits == 4 ? 16 : 256;
+  read_version(s);
+  r.count = 1;
+
+  open_server_window(s);
+  if (info.palette) {
+    qe_dll_printf("Color palettes supported\n");
+    s.palette_display = true;
+    s.display->set_system_palette_use(platform::PaletteUse::Static);
+  }
+  const int depth = s.planes * s.bits;
+  s.colors = depth >= 8 ? 256 : depth == 4 ? 16 : s.colors;
+
+  s.desktop_rect = {0, 0, s.width_1 + 1, s.height_1 + 1};
+  update_screen_geometry();
+  for (int i = 0; i < 16; ++i) s.color_index_map[i] = uint8_t(i);
+  if (depth < 8) std::swap(s.color_index_map[7], s.color_index_map[8]);
+  else if (depth > 8) qe_dll_printf("Color format = %d bits per pixel\n", depth);
+
+  s.loop = std::make_unique<platform::EventLoop>(*s.display);
+  _qe_set_display_pump(pump_display);
+  return 0;
+}
+
+int add_monitor_rect(const platform::Rect& monitor, const platform::Rect& work) {
+  ScreenState& s = screen_state();
+  s.monitors.push_back(monitor);
+  s.work_areas.push_back(work);
+  return 1;
+}
+
+int update_screen_geometry() {
+  ScreenState& s = screen_state();
+  if (!s.display) return 1;
+  s.monitors.clear();
+  s.work_areas.clear();
+  const platform::ScreenInfo info = s.display->screen();
+  for (const auto& m : info.monitors) add_monitor_rect(m.area, m.work);
+  int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+  for (const auto& m : s.monitors) {
+    left = std::min(left, m.left), right = std::max(right, m.right);
+    top = std::min(top, m.top), bottom = std::max(bottom, m.bottom);
+  }
+  if (s.monitors.empty()) {
+    left = top = 0, right = info.size.w, bottom = info.size.h;
+  }
+  s.width_1 = right - 1;
+  s.height_1 = top < 0 ? bottom - 1 : bottom - top - 1;
+  s.origin_x = left;
+  s.origin_y = 0;
+  s.desktop_rect = {s.origin_x, s.origin_y, s.width_1 + 1 - s.origin_x, s.height_1 + 1};
+  return 1;
+}
+
+void choose_theme() {
+  const ScreenState& s = screen_state();
+  const char* name = s.win8_or_later                             ? "FlatUI.conf"
+                     : s.bits > 15 && s.vista_or_later && s.flat_menus ? "WinAreo.conf"
+                     : s.xp_or_later && s.flat_menus                    ? "WinXP.conf"
+                                                                        : "Win95.conf";
+  load_design_file(name);
+}
+
+int close_display() {
+  ScreenState& s = screen_state();
+  WindowRecords& r = window_records();
+  _qe_set_display_pump(nullptr);
+  for (int32_t i = r.count - 1; i >= 1; --i)
+    if (CloseWindow(r.records[i].window) != 0) break;
+  if (s.display) s.display->destroy_window(s.server_window);
+  s.server_window = 0;
+  r.records.fill(window_dc_rec{});
+  r.count = 0;
+  s.loop.reset();
+  s.display.reset();
+  return 1;
+}
+
+intptr_t find_desktop_list_view() { return 0; }
+bool load_layered_update_entry() { return true; }
+bool load_gesture_config_entry() { return true; }
+void block_window_gestures(platform::WindowId) {}
+
+}  // namespace qe
