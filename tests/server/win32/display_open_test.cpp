@@ -134,6 +134,23 @@ TEST_F(ServerDisplay, HiddenServerWindowUnderXIsUnmappedAndNamed) {
   EXPECT_EQ(s.bits, 32);
 }
 
+// A real server on an Xvfb: its hidden window is there, and the X server's
+// end ends it through the display pump of its waits.
+TEST(ServerOnX, EndsWhenTheXServerGoes) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.ok());
+  const std::string display = test::unique_display("onx");
+  test::ServerGuard server(display, {}, {{"DISPLAY", x.display()}});
+  test::AreaView area;
+  ASSERT_TRUE(area.open(display));
+  const std::string info =
+      test::run_output({"xwininfo", "-display", x.display(), "-name", "kill all Sarvint9 clients"});
+  EXPECT_NE(info.find("Map State: IsUnMapped"), std::string::npos) << info;
+  x.kill();
+  for (int i = 0; i < 500 && server.running(); ++i) usleep(10000);
+  EXPECT_FALSE(server.running()) << server.output();
+}
+
 // A server started with "-vga=" answers the screen size query from its display.
 class ServerDisplaySize : public ::testing::TestWithParam<std::pair<std::string, std::vector<int32_t>>> {};
 
