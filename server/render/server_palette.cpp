@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/objects/lookup.h"
+#include "server/win32/windows_palette.h"
 
 namespace qe {
 namespace {
@@ -104,9 +105,14 @@ std::array<uint8_t, 3> fixed_color(int i) { return kFixed[size_t(std::clamp(i, 0
 
 void set_palette_entry(int32_t index, int r, int g, int b) {
   if (index < 0 || index > 255) return;
+  log_palette_entry(index, r, g, b);
+  server_palette().entries[index] = {uint8_t(b), uint8_t(g), uint8_t(r), 255};
+  if (index >= kFixedColors) update_shades(index, r, g, b);
+}
+
+void update_shades(int32_t index, int r, int g, int b) {
+  if (index < kFixedColors || index > 255) return;
   ServerPalette& p = server_palette();
-  p.entries[index] = {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-  if (index < kFixedColors) return;
   p.shade_dark[index] = uint8_t(find_palette_rgb(3 * r / 4, 3 * g / 4, 3 * b / 4, 0));
   p.shade_light[index] =
       uint8_t(find_palette_rgb(r + 3 * (255 - r) / 4, g + 3 * (255 - g) / 4, b + 3 * (255 - b) / 4, 0));
@@ -155,6 +161,7 @@ int32_t match_palette_color(int r, int g, int b, int search) {
     if (p.use_counts[i]) continue;
     p.use_counts[i] = 1;
     p.index_map[i] = uint8_t(i);
+    note_new_palette_entry(i);
     set_palette_entry(i, r, g, b);
     return i;
   }
@@ -172,6 +179,7 @@ int32_t alloc_palette_entry(int r, int g, int b) {
     if (p.use_counts[i]) continue;
     p.use_counts[i] = 1;
     p.index_map[i] = uint8_t(i);
+    note_new_palette_entry(i);
     set_palette_entry(i, r, g, b);
     return i;
   }

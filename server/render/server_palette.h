@@ -41,8 +41,11 @@ std::array<uint8_t, 3> fixed_color(int i);
 // Resets the palette for a display of `depth` bits: the 16 standard colours,
 // then (above 4 bits) the fixed colours 16..149 and the white index.
 void reset_server_palette(int depth);
-// Entry index takes the colour; entries from 150 on get their three shades.
+// Entry index takes the colour (in the logical palette of the 8-bit display
+// too); entries from 150 on get their three shades.
 void set_palette_entry(int32_t index, int r, int g, int b);
+// The dark, light and seven-eighths shades of entry index (150 and above).
+void update_shades(int32_t index, int r, int g, int b);
 
 int32_t alloc_palette_entry(int r, int g, int b);
 int32_t free_palette_entry(int32_t index);

@@ -6,6 +6,7 @@
 #include "server/core/palette.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
+#include "server/win32/windows_palette.h"
 
 namespace qe {
 namespace {
@@ -39,8 +40,10 @@ int open_display(int argc, char** argv) {
   static ServerPaletteView view;
   ServerPalette& p = server_palette();
   p.use_counts.fill(0);
+  reset_windows_palette();
   if (open_windows_display(argc, argv) == 0) {
     reset_server_palette(screen_state().planes * screen_state().bits);
+    realize_palette();
     install_display_palette(&view);
   }
   return 0;

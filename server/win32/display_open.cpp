@@ -13,6 +13,7 @@
 #include "server/core/standin_server.h"
 #include "server/objects/lookup.h"
 #include "server/win32/windows.h"
+#include "server/win32/windows_palette.h"
 
 namespace qe {
 
@@ -151,8 +152,12 @@ int close_display() {
   ScreenState& s = screen_state();
   WindowRecords& r = window_records();
   _qe_set_display_pump(nullptr);
+  WindowsPalette& palette = windows_palette();
+  palette.closing = true;
   for (int32_t i = r.count - 1; i >= 1; --i)
     if (CloseWindow(r.records[i].window) != 0) break;
+  if (palette.handle) delete_palette_object(palette.handle);
+  reset_windows_palette();
   if (s.display) s.display->destroy_window(s.server_window);
   s.server_window = 0;
   r.records.fill(window_dc_rec{});

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/win32/display_open.h"
+#include "server/win32/windows_palette.h"
 
 namespace qe {
 
@@ -50,6 +51,10 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   s.display->set_word(window, index);
 
   if (title && title[0] && title[1]) s.display->set_title(window, title);
+  if (s.palette_display) {
+    s.display->set_system_palette_use(platform::PaletteUse::Static);
+    select_palette(window, windows_palette().handle, true);
+  }
   if (mode != kModeTask && mode != kModeTaskButton) s.display->show(window, platform::ShowCommand::Show);
 
   const platform::Rect client = *s.display->client_rect(window);
