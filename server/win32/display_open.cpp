@@ -12,6 +12,7 @@
 #include "server/core/design_load.h"
 #include "server/core/standin_server.h"
 #include "server/objects/lookup.h"
+#include "server/win32/gdi_objects.h"
 #include "server/win32/windows.h"
 #include "server/win32/windows_palette.h"
 
@@ -90,6 +91,7 @@ int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Displa
   r.count = 1;
 
   open_server_window(s);
+  r.current = 0;
   if (info.palette) {
     qe_dll_printf("Color palettes supported\n");
     s.palette_display = true;
@@ -98,6 +100,7 @@ int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Displa
   const int depth = s.planes * s.bits;
   s.colors = depth >= 8 ? 256 : depth == 4 ? 16 : s.colors;
 
+  create_default_objects();
   s.desktop_rect = {0, 0, s.width_1 + 1, s.height_1 + 1};
   update_screen_geometry();
   for (int i = 0; i < 16; ++i) s.color_index_map[i] = uint8_t(i);
@@ -156,6 +159,8 @@ int close_display() {
   palette.closing = true;
   for (int32_t i = r.count - 1; i >= 1; --i)
     if (CloseWindow(r.records[i].window) != 0) break;
+  r.current = 0;
+  delete_default_objects();
   if (palette.handle) delete_palette_object(palette.handle);
   reset_windows_palette();
   if (s.display) s.display->destroy_window(s.server_window);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/win32/display_open.h"
+#include "server/win32/gdi_objects.h"
 #include "server/win32/windows_palette.h"
 
 namespace qe {
@@ -82,7 +83,10 @@ int32_t CloseWindow(platform::WindowId window) {
   }
   r.records[last] = window_dc_rec{};
   --r.count;
+  // The window now last holds the current DC.
+  r.current = r.count - 1;
   s.display->destroy_window(window);
+  apply_selections();
   r.open_close = false;
   return 0;
 }

@@ -37,6 +37,7 @@ inline constexpr int32_t kMaxWindowRecords = 256;
 struct WindowRecords {
   std::array<window_dc_rec, kMaxWindowRecords> records{};
   int32_t count = 0;  // records in use, packed at 0 .. count - 1
+  int32_t current = 0;  // the record whose window is drawn into (the current DC)
   int32_t class_counter = 0;
   bool open_close = false;  // read by the window procedure
 };

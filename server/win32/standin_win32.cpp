@@ -1,0 +1,18 @@
+#include "server/win32/standin_win32.h"
+
+#include "server/win32/gdi_objects.h"
+#include "server/win32/windows.h"
+
+namespace qe {
+
+int32_t select_window_dc(platform::WindowId window) {
+  WindowRecords& r = window_records();
+  const int32_t index = window ? window_record_index(window) : 0;
+  if (index < 0) return -1;
+  if (index == r.current && index != 0) return 0;
+  r.current = index;
+  apply_selections();
+  return index == 0 ? -1 : 1;
+}
+
+}  // namespace qe
