@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "library/core/fifo.h"
 #include "library/core/signals.h"
 #include "library/trace/debug_channel.h"
 #include "platform/version_profile.h"
 #include "server/core/design_load.h"
 #include "server/core/standin_server.h"
 #include "server/objects/lookup.h"
+#include "server/render/server_palette.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/windows.h"
 #include "server/win32/windows_palette.h"
@@ -69,7 +71,37 @@ void open_server_window(ScreenState& s) {
   rec.client_width = rec.client_height = 1;
 }
 
+void put_le(uint8_t* p, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+void make_bitmap_header(ScreenState& s) {
+  if (!s.bitmap_header_made) {
+    uint8_t* h = s.bitmap_header.data();
+    put_le(h, 40, 4);         // biSize
+    put_le(h + 12, 1, 2);     // biPlanes
+    put_le(h + 16, 0, 4);     // BI_RGB
+    put_le(h + 24, 1000, 4);  // pixels per metre
+    put_le(h + 28, 1000, 4);
+    s.bitmap_header_made = true;
+  }
+  if (s.planes * s.bits == 4) copy_palette_rgbquad(s.bitmap_header.data() + 40, 16);
+}
+
+std::array<std::array<uint8_t, 256>, 256>& blend_storage() {
+  static std::array<std::array<uint8_t, 256>, 256> table{};
+  return table;
+}
+
 }  // namespace
+
+const std::array<std::array<uint8_t, 256>, 256>& blend_table() { return blend_storage(); }
+
+void make_blend_table() {
+  auto& t = blend_storage();
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) t[a][v] = uint8_t(a * v / 256);
+}
 
 int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Display> display) {
   ScreenState& s = screen_state();
@@ -101,12 +133,15 @@ int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Displa
   s.colors = depth >= 8 ? 256 : depth == 4 ? 16 : s.colors;
 
   create_default_objects();
+  make_bitmap_header(s);
   s.desktop_rect = {0, 0, s.width_1 + 1, s.height_1 + 1};
   update_screen_geometry();
   for (int i = 0; i < 16; ++i) s.color_index_map[i] = uint8_t(i);
   if (depth < 8) std::swap(s.color_index_map[7], s.color_index_map[8]);
   else if (depth > 8) qe_dll_printf("Color format = %d bits per pixel\n", depth);
 
+  make_blend_table();
+  if (!s.pointer_fifo) s.pointer_fifo = qe_fifo_create(120);
   s.loop = std::make_unique<platform::EventLoop>(*s.display);
   _qe_set_display_pump(pump_display);
   return 0;

@@ -40,6 +40,12 @@ struct ScreenState {
   bool proto_all = false;
   platform::WindowId server_window = 0;
   std::array<uint8_t, 16> color_index_map{};
+  // The bitmap header shared by pixel transfers: a BITMAPINFOHEADER and 256
+  // colour slots, little-endian as in a BMP file.
+  std::array<uint8_t, 1064> bitmap_header{};
+  bool bitmap_header_made = false;
+  // Pointer records of the window procedure for the core's pointer pump.
+  void* pointer_fifo = nullptr;
 };
 ScreenState& screen_state();
 
@@ -63,6 +69,10 @@ bool load_layered_update_entry();
 bool load_gesture_config_entry();
 // Nothing to block: the platform makes no gestures of its own.
 void block_window_gestures(platform::WindowId window);
+
+// blend_table[a][v] = a * v / 256: the weights of alpha blending.
+const std::array<std::array<uint8_t, 256>, 256>& blend_table();
+void make_blend_table();
 
 // The event sink of the server's windows (the window procedure).
 platform::EventSink& window_proc();

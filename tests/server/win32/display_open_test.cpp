@@ -44,6 +44,29 @@ TEST_F(ServerDisplay, OpensTheConfiguredMemoryDisplayWithItsHiddenWindow) {
   EXPECT_EQ(s.flat_menus, 1);
 }
 
+TEST_F(ServerDisplay, TheFirstTraceSwitchIsTheOnlyOneTaken) {
+  open({"-protoall", "-showall"});
+  EXPECT_TRUE(s.proto_all);
+  EXPECT_FALSE(s.show_all);
+  EXPECT_EQ(close_display(), 1);
+  s.proto_all = s.show_all = false;
+  open({"-showall", "-protoall"});
+  EXPECT_TRUE(s.show_all);
+  EXPECT_FALSE(s.proto_all);
+}
+
+TEST_F(ServerDisplay, SharedTablesAreMadeAtOpening) {
+  open({"-vga=800x600"});
+  EXPECT_EQ(blend_table()[255][255], 254);
+  EXPECT_EQ(blend_table()[128][200], 100);
+  EXPECT_EQ(blend_table()[0][255], 0);
+  const auto& h = s.bitmap_header;
+  EXPECT_EQ(h[0], 40);
+  EXPECT_EQ(h[12], 1);
+  EXPECT_EQ(h[24] | h[25] << 8, 1000);
+  EXPECT_NE(s.pointer_fifo, nullptr);
+}
+
 TEST_F(ServerDisplay, EightBitsMakeAPaletteDisplay) {
   open({"-vga=640x480x8"});
   EXPECT_TRUE(s.palette_display);
