@@ -133,6 +133,9 @@ class Display {
   bool show(WindowId w, ShowCommand cmd);
   bool set_geometry(WindowId w, const Rect& client);
   bool set_title(WindowId w, std::u16string_view title);
+  // The window's class (X11: WM_CLASS, name and class alike).
+  bool set_class_name(WindowId w, std::string_view name);
+  std::optional<std::string> class_name(WindowId w) const;
   bool set_word(WindowId w, int32_t value);  // window word 0
   std::optional<int32_t> word(WindowId w) const;
   std::optional<Rect> client_rect(WindowId w) const;

@@ -39,6 +39,7 @@ class DisplayBackend {
   virtual void map(WindowId w, bool shown, const Rect& client) = 0;
   virtual void configure(WindowId w, const Rect& old_client, const Rect& client) = 0;
   virtual void set_title(WindowId w, std::u16string_view title) = 0;
+  virtual void set_class_name(WindowId w, std::string_view name) {}
 
   // Shows `area` (client coordinates) of the window's backing store.
   virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;

@@ -13,6 +13,7 @@ struct WindowModel::Window {
   bool shown = false;
   int32_t word = 0;
   PaletteId palette = 0;
+  std::string class_name;
   std::unique_ptr<Surface> store;
   std::unique_ptr<Canvas> canvas;
   Region update;           // client coordinates
@@ -164,6 +165,19 @@ bool WindowModel::set_title(WindowId w, std::u16string_view title) {
   if (!find(w)) return false;
   backend_->set_title(w, title);
   return true;
+}
+
+bool WindowModel::set_class_name(WindowId w, std::string_view name) {
+  Window* win = find(w);
+  if (!win) return false;
+  win->class_name = name;
+  backend_->set_class_name(w, name);
+  return true;
+}
+
+std::optional<std::string> WindowModel::class_name(WindowId w) const {
+  const Window* win = find(w);
+  return win ? std::optional<std::string>(win->class_name) : std::nullopt;
 }
 
 bool WindowModel::set_word(WindowId w, int32_t value) {

@@ -28,6 +28,8 @@ class WindowModel {
   bool show(WindowId w, ShowCommand cmd);
   bool set_geometry(WindowId w, const Rect& client);
   bool set_title(WindowId w, std::u16string_view title);
+  bool set_class_name(WindowId w, std::string_view name);
+  std::optional<std::string> class_name(WindowId w) const;
   bool set_word(WindowId w, int32_t value);
   std::optional<int32_t> word(WindowId w) const;
   std::optional<Rect> client_rect(WindowId w) const;

@@ -94,6 +94,7 @@ class X11Backend final : public DisplayBackend {
   void map(WindowId w, bool shown, const Rect& client) override;
   void configure(WindowId w, const Rect& old_client, const Rect& client) override;
   void set_title(WindowId w, std::u16string_view title) override;
+  void set_class_name(WindowId w, std::string_view name) override;
   void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
@@ -333,6 +334,14 @@ void X11Backend::set_title(WindowId w, std::u16string_view title) {
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
   XChangeProperty(dpy_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+  XFlush(dpy_);
+}
+
+void X11Backend::set_class_name(WindowId w, std::string_view name) {
+  if (!alive()) return;
+  std::string copy(name);
+  XClassHint hint{copy.data(), copy.data()};
+  XSetClassHint(dpy_, w, &hint);
   XFlush(dpy_);
 }
 

@@ -196,6 +196,7 @@ int close_display() {
     if (CloseWindow(r.records[i].window) != 0) break;
   r.current = 0;
   delete_default_objects();
+  destroy_class_windows();
   if (palette.handle) delete_palette_object(palette.handle);
   reset_windows_palette();
   if (s.display) s.display->destroy_window(s.server_window);

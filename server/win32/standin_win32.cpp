@@ -15,4 +15,6 @@ int32_t select_window_dc(platform::WindowId window) {
   return index == 0 ? -1 : 1;
 }
 
+int32_t get_task_windows(int32_t, platform::WindowId*, int32_t) { return 0; }
+
 }  // namespace qe

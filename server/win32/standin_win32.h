@@ -11,4 +11,8 @@ namespace qe {
 // window or the hidden server window (null).
 int32_t select_window_dc(platform::WindowId window);
 
+// The windows of a task in stack order, at most `max` into `out`; the count.
+// No window knows its task yet: none.
+int32_t get_task_windows(int32_t task, platform::WindowId* out, int32_t max);
+
 }  // namespace qe

@@ -3,6 +3,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -34,11 +36,22 @@ struct window_dc_rec {
 
 inline constexpr int32_t kMaxWindowRecords = 256;
 
+// A hidden window kept for re-use by a later window of a like class.
+struct ClassEntry {
+  std::string name;
+  platform::WindowId window = 0;
+  int32_t menu_bar = 0;
+};
+
 struct WindowRecords {
   std::array<window_dc_rec, kMaxWindowRecords> records{};
   int32_t count = 0;  // records in use, packed at 0 .. count - 1
   int32_t current = 0;  // the record whose window is drawn into (the current DC)
-  int32_t class_counter = 0;
+  int32_t class_counter = 0;  // one number per class ever registered
+  int32_t class_count = 0;    // classes registered now
+  std::vector<ClassEntry> classes;
+  bool keep_for_reuse = false;  // set around CloseWindow by form redrawing
+  platform::WindowId closing = 0;
   bool open_close = false;  // read by the window procedure
 };
 WindowRecords& window_records();
@@ -56,5 +69,15 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
                               int32_t mode, const char16_t* title, int32_t parent_id);
 // 0, or -1 for a window without record and for the hidden server window.
 int32_t CloseWindow(platform::WindowId window);
+
+// Class registration: the server keeps only the names (a class name becomes
+// the window's class on the screen). The number of classes registered.
+int32_t add_window_class(const std::string& name);
+int32_t remove_window_class(const std::string& name);
+int32_t get_base_class_info();
+// 0 when a later window of the same task is owned by this one; else 1.
+int32_t is_last_owned_window(platform::WindowId window);
+// Destroys the windows kept for re-use (display closing).
+void destroy_class_windows();
 
 }  // namespace qe

@@ -104,6 +104,14 @@ TEST_F(DisplayX11, TitleIsUtf8NetWmNameAndLatin1WmName) {
   EXPECT_NE(net2.find("0xe4, 0xb8, 0xad, 0xf0, 0x9f, 0x98, 0x80"), std::string::npos) << net2;
 }
 
+TEST_F(DisplayX11, ClassNameIsWmClass) {
+  const WindowId w = show_demo();
+  ASSERT_TRUE(display_->set_class_name(w, "QeWindowClass7"));
+  EXPECT_EQ(display_->class_name(w), "QeWindowClass7");
+  const std::string out = run_output({"xprop", "-display", xvfb_->display(), "-id", hex_id(w), "WM_CLASS"});
+  EXPECT_NE(out.find("\"QeWindowClass7\", \"QeWindowClass7\""), std::string::npos) << out;
+}
+
 TEST_F(DisplayX11, HiddenWindowExistsUnmapped) {
   const WindowId w = display_->create_window(Rect::from_xywh(0, 0, 1, 1), WindowKind::Hidden);
   ASSERT_NE(w, kNoWindow);

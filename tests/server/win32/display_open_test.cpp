@@ -146,6 +146,48 @@ TEST_F(ServerDisplay, TaskWindowsStayHiddenAndAuxWindowsRecordTheirMode) {
   EXPECT_EQ(r.records[2].owner, 0u);
 }
 
+TEST_F(ServerDisplay, WindowsGetTheirClassNames) {
+  open({"-vga=800x600"});
+  const platform::WindowId own = OpenWindow(0, 0, 5, 5, 0, kModeNormal, nullptr, 0);
+  const std::string name = *s.display->class_name(own);
+  EXPECT_EQ(name, "QeWindowClass" + std::to_string(r.class_counter));
+  const platform::WindowId child = OpenWindow(0, 0, 5, 5, own, kModeNormal, nullptr, 0);
+  EXPECT_EQ(s.display->class_name(child), name);
+  const platform::WindowId layered = OpenWindow(0, 0, 5, 5, 0, kModeNormal | kModeTransparent, nullptr, 0);
+  EXPECT_EQ(s.display->class_name(layered)->rfind("QeTransparentClass", 0), 0u);
+  const platform::WindowId aux = OpenWindow(0, 0, 5, 5, 0, kModeAux, nullptr, 0);
+  EXPECT_EQ(s.display->class_name(aux), "QeWindowClass");  // the hidden window has none of its own
+  EXPECT_EQ(r.class_count, 2);
+}
+
+TEST_F(ServerDisplay, PaletteDisplayKeepsATasksOnlyWindowForReuse) {
+  open({"-vga=800x600x8"});
+  const platform::WindowId w = OpenWindow(0, 0, 50, 50, 0, kModeNormal, u"first", 0);
+  r.keep_for_reuse = true;
+  EXPECT_EQ(CloseWindow(w), 0);
+  EXPECT_FALSE(r.keep_for_reuse);
+  ASSERT_EQ(r.classes.size(), 1u);
+  EXPECT_TRUE(s.display->client_rect(w));  // kept, hidden
+  EXPECT_FALSE(s.display->visible(w));
+  const platform::WindowId again = OpenWindow(10, 10, 60, 40, 0, kModeNormal, u"second", 0);
+  EXPECT_EQ(again, w);
+  EXPECT_TRUE(r.classes.empty());
+  EXPECT_TRUE(s.display->visible(again));
+  EXPECT_EQ(s.display->client_rect(again), Rect::from_xywh(10, 600 - 10 - 40, 60, 40));
+  EXPECT_EQ(s.display->word(again), 1);
+}
+
+TEST_F(ServerDisplay, TrueColourDestroysEvenUnderTheKeepRequest) {
+  open({"-vga=800x600"});
+  const platform::WindowId w = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  const int32_t classes = r.class_count;
+  r.keep_for_reuse = true;
+  EXPECT_EQ(CloseWindow(w), 0);
+  EXPECT_TRUE(r.classes.empty());
+  EXPECT_EQ(s.display->client_rect(w), std::nullopt);
+  EXPECT_EQ(r.class_count, classes - 1);
+}
+
 TEST_F(ServerDisplay, HiddenServerWindowUnderXIsUnmappedAndNamed) {
   test::Xvfb x;
   ASSERT_TRUE(x.ok());
