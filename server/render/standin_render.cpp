@@ -1,10 +1,12 @@
 // Stand-ins of the rendering layer: the display opening of the server
-// palette without the parts that later issues bring (realizing the palette,
-// the drawing state, the design's pointer shapes).
+// palette without the parts that later issues bring (fill colours, character
+// cell and origin of the drawing state, the design's pointer shapes, the icon
+// colour map).
 #include "server/render/standin_render.h"
 
 #include "server/core/palette.h"
 #include "server/render/server_palette.h"
+#include "server/win32/gdi_objects.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows_palette.h"
 
@@ -45,6 +47,9 @@ int open_display(int argc, char** argv) {
     reset_server_palette(screen_state().planes * screen_state().bits);
     realize_palette();
     install_display_palette(&view);
+    // The drawing state starts over: line style 0, colour 0, colour index 15.
+    line_state() = LineState{};
+    select_pen();
   }
   return 0;
 }

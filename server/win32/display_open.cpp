@@ -106,8 +106,12 @@ void make_blend_table() {
 int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Display> display) {
   ScreenState& s = screen_state();
   WindowRecords& r = window_records();
-  r.records.fill(window_dc_rec{});
-  r.count = 0;
+  // A display opened again starts afresh; the class numbers go on.
+  const int32_t class_counter = r.class_counter;
+  r = WindowRecords{};
+  r.class_counter = class_counter;
+  s.palette_display = false;
+  s.show_all = s.proto_all = false;
   set_state_flag(2);
   read_trace_switches(argc, argv, s);
 

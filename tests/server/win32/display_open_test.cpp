@@ -49,7 +49,6 @@ TEST_F(ServerDisplay, TheFirstTraceSwitchIsTheOnlyOneTaken) {
   EXPECT_TRUE(s.proto_all);
   EXPECT_FALSE(s.show_all);
   EXPECT_EQ(close_display(), 1);
-  s.proto_all = s.show_all = false;
   open({"-showall", "-protoall"});
   EXPECT_TRUE(s.show_all);
   EXPECT_FALSE(s.proto_all);
