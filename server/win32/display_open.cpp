@@ -12,9 +12,11 @@
 #include "platform/version_profile.h"
 #include "server/core/design_load.h"
 #include "server/core/standin_server.h"
+#include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/render/server_palette.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/standin_win32.h"
 #include "server/win32/windows.h"
 #include "server/win32/windows_palette.h"
 
@@ -93,6 +95,23 @@ std::array<std::array<uint8_t, 256>, 256>& blend_storage() {
   return table;
 }
 
+// Windows that show no object tree follow the work area: each is opened
+// anew at its moved place.
+void move_plain_windows(const ServerRect& area) {
+  const ScreenState& s = screen_state();
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;) {
+    window_rec& w = stack[i];
+    if (w.tree) continue;
+    CloseWindow(platform::WindowId(w.window));
+    w.x += area.x - s.work_area.x;
+    w.y += area.y - s.work_area.y;
+    w.window = int32_t(open_window_and_select(w.x, w.y, w.w, w.h, w.x, 0, kModeNormal, nullptr, 0));
+    regenerate_window(int32_t(i));
+    queue_delayed_redraw(int32_t(i));
+  }
+}
+
 }  // namespace
 
 const std::array<std::array<uint8_t, 256>, 256>& blend_table() { return blend_storage(); }
@@ -138,7 +157,7 @@ int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Displa
 
   create_default_objects();
   make_bitmap_header(s);
-  s.desktop_rect = {0, 0, s.width_1 + 1, s.height_1 + 1};
+  s.desktop_rect = s.work_area = {0, 0, s.width_1 + 1, s.height_1 + 1};
   update_screen_geometry();
   for (int i = 0; i < 16; ++i) s.color_index_map[i] = uint8_t(i);
   if (depth < 8) std::swap(s.color_index_map[7], s.color_index_map[8]);
@@ -177,6 +196,17 @@ int update_screen_geometry() {
   s.height_1 = top < 0 ? bottom - 1 : bottom - top - 1;
   s.origin_x = left;
   s.origin_y = 0;
+
+  // The work area of the monitor at the origin stands where the taskbar's
+  // complement stood, in server coordinates.
+  platform::Rect work = platform::Rect::from_xywh(0, 0, s.width_1 + 1, s.height_1 + 1);
+  for (size_t i = 0; i < s.monitors.size(); ++i)
+    if (s.monitors[i].contains({0, 0})) work = s.work_areas[i];
+  const ServerRect area{work.left, s.height_1 + 1 - work.bottom, int32_t(work.width()), int32_t(work.height())};
+  // Compared with the last work area, not with the whole desktop: a panel that
+  // stays would otherwise move the windows again on every call.
+  if (!(area == s.work_area)) move_plain_windows(area);
+  s.work_area = area;
   s.desktop_rect = {s.origin_x, s.origin_y, s.width_1 + 1 - s.origin_x, s.height_1 + 1};
   return 1;
 }

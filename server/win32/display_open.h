@@ -24,6 +24,7 @@ struct ScreenState {
   int32_t origin_x = 0;  // left edge of the leftmost monitor
   int32_t origin_y = 0;
   ServerRect desktop_rect;
+  ServerRect work_area;  // the last work area that windows were placed for
   std::vector<platform::Rect> monitors;    // screen coordinates, one per monitor
   std::vector<platform::Rect> work_areas;  // beside them
   int32_t planes = 1;

@@ -15,6 +15,17 @@ int32_t select_window_dc(platform::WindowId window) {
   return index == 0 ? -1 : 1;
 }
 
+platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t,
+                                          platform::WindowId parent, int32_t mode, const char16_t* title,
+                                          int32_t parent_id) {
+  const platform::WindowId window = OpenWindow(x, y, w, h, parent, mode, title, parent_id);
+  if (window && mode != kModeTaskButton) select_window_dc(window);
+  return window;
+}
+
+void regenerate_window(int32_t) {}
+void queue_delayed_redraw(int32_t) {}
+
 int32_t get_task_windows(int32_t, platform::WindowId*, int32_t) { return 0; }
 
 }  // namespace qe

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "server/core/window_stack.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
 #include "tests/server/server_support.h"
@@ -83,6 +84,37 @@ TEST_F(ServerDisplay, MonitorsLeftOfZeroMoveTheDesktopOrigin) {
   EXPECT_EQ(s.desktop_rect, (ServerRect{-1280, 0, 2304, 1024}));
   ASSERT_EQ(s.monitors.size(), 2u);
   EXPECT_EQ(s.work_areas[1], Rect::from_xywh(0, 0, 1024, 728));
+}
+
+TEST_F(ServerDisplay, PlainWindowsFollowTheWorkAreaOnce) {
+  platform::MemoryConfig c;
+  c.size = {800, 600};
+  c.monitors = {{Rect::from_xywh(0, 0, 800, 600), Rect::from_xywh(0, 0, 800, 600)}};
+  window_stack().clear();
+  auto d = platform::display_open_memory(c);
+  open({}, std::move(d));
+  window_rec w;
+  w.x = 10, w.y = 100, w.w = 50, w.h = 40;
+  w.window = int32_t(OpenWindow(w.x, w.y, w.w, w.h, 0, kModeNormal, nullptr, 0));
+  window_stack().push_back(window_rec{});
+  window_stack().push_back(w);
+  // A panel of 40 pixels appears at the bottom.
+  c.monitors[0].work = Rect::from_xywh(0, 0, 800, 560);
+  close_display();
+  window_stack()[1].window = 0;  // its window went with the display
+  open({}, platform::display_open_memory(c));
+  const window_rec& moved = window_stack()[1];
+  EXPECT_EQ(moved.y, 140);
+  ASSERT_NE(moved.window, 0);
+  EXPECT_EQ(s.display->client_rect(platform::WindowId(moved.window)), Rect::from_xywh(10, 600 - 140 - 40, 50, 40));
+  EXPECT_EQ(s.work_area, (ServerRect{0, 40, 800, 560}));
+  EXPECT_EQ(s.desktop_rect, (ServerRect{0, 0, 800, 600}));
+  // Asked again with the same panel, nothing moves.
+  const int32_t id = moved.window;
+  update_screen_geometry();
+  EXPECT_EQ(window_stack()[1].y, 140);
+  EXPECT_EQ(window_stack()[1].window, id);
+  window_stack().clear();
 }
 
 TEST_F(ServerDisplay, OpenWindowTakesServerCoordinatesAndAtLeastOnePixel) {
