@@ -24,7 +24,6 @@ struct DisplaySize {
 DisplaySize display_size();
 
 // Start-up steps of other subsystems.
-int open_display(int argc, char** argv);
 void change_language(int32_t language);
 void reset_fonts();
 
