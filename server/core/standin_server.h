@@ -14,15 +14,6 @@ std::string user_directory();
 // above the running program's own.
 std::string get_rscpath();
 
-// The largest x and y of the display (width - 1, height - 1) and the screen
-// height.
-struct DisplaySize {
-  int32_t max_x;
-  int32_t max_y;
-  int32_t screen_height;
-};
-DisplaySize display_size();
-
 // Start-up steps of other subsystems.
 void change_language(int32_t language);
 void reset_fonts();

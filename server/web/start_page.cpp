@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "server/core/standin_server.h"
+#include "server/win32/display_open.h"
 #include "standin_web.h"
 #include "web_codecs.h"
 #include "web_state.h"

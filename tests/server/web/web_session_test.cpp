@@ -88,12 +88,11 @@ QE_CHILD(web_probe) {
 
 class WebSession : public testing::Test {
  protected:
-  void start(const std::string& white_list) {
+  void start(const std::string& white_list, std::vector<std::pair<std::string, std::string>> env = {}) {
     install_.white_list(white_list);
+    env.emplace_back("SARVINT9", install_.path(""));
     server_ = std::make_unique<ServerGuard>(qe::test::unique_display("wses"),
-                                            std::vector<std::string>{"-httpd=127.0.0.1:0"},
-                                            std::vector<std::pair<std::string, std::string>>{
-                                                {"SARVINT9", install_.path("")}});
+                                            std::vector<std::string>{"-httpd=127.0.0.1:0"}, env);
     ASSERT_TRUE(area_.open(server_->display()));
     port_ = qe::test::listening_port([&] { return server_->output(); });
     ASSERT_NE(port_, 0) << server_->output();
@@ -182,6 +181,37 @@ TEST_F(WebSession, NumbersPerAddress) {
       if (cmdline(p).size() > 4 && cmdline(p)[4] == "-host=127.0.0.2:0") return true;
     return false;
   }));
+}
+
+// A desktop asked for by name runs the desktop program: here a script of that
+// name in the PATH that starts the probe.
+TEST_F(WebSession, DesktopStartsTheDesktopProgram) {
+  qe::test::TempDir bin;
+  qe::test::write_file(bin.file("ZuDiveriz"),
+                       "#!/bin/sh\nexec " + qe::test::self_exe() + " --qe-child=web_probe\n");
+  std::filesystem::permissions(bin.file("ZuDiveriz"), std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  start("Asynchronous display: yes\nProgram: Desktop\nProgram: desktop\n",
+        {{"PATH", bin.path() + ":" + (path ? path : "/usr/bin:/bin")}});
+  Browser upper(port_), lower(port_);
+  ASSERT_TRUE(upper.upgrade("/x?Desktop"));
+  ASSERT_TRUE(wait_until([&] { return sessions().size() == 1; }));
+  ASSERT_TRUE(lower.upgrade("/x?desktop"));
+  ASSERT_TRUE(wait_until([&] { return sessions().size() == 2; }));
+  for (pid_t p : sessions()) {
+    std::vector<std::string> a = cmdline(p);
+    ASSERT_EQ(a.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 5, a.end()), (std::vector<std::string>{"-e", "ZuDiveriz"}));
+  }
+  for (const char* display : {"127.0.0.1:0", "127.0.0.1:1"}) {
+    AreaView area;
+    ASSERT_TRUE(area.open(display)) << display;
+    EXPECT_TRUE(wait_until([&] {
+      for (int32_t i = 1; i < area.tasks(); ++i)
+        if (std::u16string(area.entry(i)->name) == u"web_probe") return true;
+      return false;
+    })) << display;
+  }
 }
 
 TEST_F(WebSession, RefusedPrograms) {

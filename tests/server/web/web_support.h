@@ -15,6 +15,7 @@
 #include "server/web/http.h"
 #include "server/web/standin_web.h"
 #include "server/web/web_state.h"
+#include "server/win32/display_open.h"
 #include "tests/support/fixtures.h"
 
 namespace qe::test {
@@ -28,6 +29,9 @@ class WebInstallation {
     setenv("SARVINT9", dir_.path().c_str(), 1);
     web_state() = WebState{};
     reset_language_tables();
+    // The page shows the display's size: a display of 1024 x 768.
+    screen_state().width_1 = 1023;
+    screen_state().height_1 = 767;
   }
   ~WebInstallation() {
     unsetenv("SARVINT9");
