@@ -35,9 +35,6 @@ int httpd_port();
 int httpd_poll();
 // Adds a handshaken connection and sends it the greeting or the refusal.
 void httpd_add_client(int fd, int kind);
-// Starts a session instance for the requested program on connection `fd`;
-// its process id, or -1 when the session was refused.
-pid_t httpd_start_session(int fd);
 // 1 when the current connection has data now, else -1.
 int httpd_socket_readable();
 
@@ -46,19 +43,5 @@ int httpd_socket_readable();
 void httpd_serve_between_commands();
 void httpd_main_loop_pass();
 
-// A session instance: what it was started with.
-struct WebSession {
-  pid_t pid = -1;
-  uint64_t start_time = 0;
-  uint32_t peer = 0;
-  int32_t number = 0;
-};
-std::vector<WebSession>& web_sessions();
-
-// The program a session runs for a requested one: a desktop asked for by
-// name ("Desktop", "desktop") is the desktop program.
-std::string session_program(const std::string& requested);
-// The argument vector of a session instance for `program` of `peer`.
-std::vector<std::string> session_arguments(const std::string& program, uint32_t peer, int32_t number);
 
 }  // namespace qe
