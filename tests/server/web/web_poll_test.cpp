@@ -113,4 +113,22 @@ TEST_F(WebPoll, RequestsInPiecesAndRequestsThatNeverEnd) {
   EXPECT_GE(qe_get_ticks() - sent, qe::kRequestMs - 1000);
 }
 
+TEST_F(WebPoll, ACloseFrameRemovesTheBrowser) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  qe::web_state().display_on = true;
+  qe::append_web_client(pair[0], 0).ready = 1;
+  const char close_frame[] = {char(0x88), char(0x80), 1, 2, 3, 4};
+  send(pair[1], close_frame, sizeof close_frame, 0);
+  EXPECT_EQ(qe::httpd_poll(), 1);
+  EXPECT_EQ(qe::find_web_client(pair[0]), nullptr);
+  EXPECT_FALSE(qe::web_state().clients_present);
+  char buf[8];
+  EXPECT_EQ(recv(pair[1], buf, sizeof buf, 0), 2);
+  EXPECT_EQ(buf[0], char(0x88));
+  EXPECT_EQ(buf[1], 0);
+  EXPECT_EQ(recv(pair[1], buf, sizeof buf, 0), 0);  // and the connection ends
+  close(pair[1]);
+}
+
 }  // namespace
