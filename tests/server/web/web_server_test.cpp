@@ -120,4 +120,14 @@ TEST_F(WebServer, ShutdownTellsTheBrowsers) {
   EXPECT_EQ(b.next_command(), "E0\"/>");
 }
 
+// Nothing but the ping keeps a silent browser's connection alive: one per 10 s.
+TEST_F(WebServer, SilentBrowserIsPinged) {
+  start("Synchronous display: yes\n");
+  Browser b(port_);
+  ASSERT_TRUE(b.upgrade());
+  EXPECT_EQ(b.next_command(), "V\"/>");
+  EXPECT_EQ(b.next_command(9000), "(none)");
+  EXPECT_EQ(b.next_command(3000), "ping\"/>");
+}
+
 }  // namespace
