@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/server/server_support.h"
 #include "tests/server/web/web_support.h"
@@ -128,6 +132,34 @@ TEST_F(WebServer, SilentBrowserIsPinged) {
   EXPECT_EQ(b.next_command(), "V\"/>");
   EXPECT_EQ(b.next_command(9000), "(none)");
   EXPECT_EQ(b.next_command(3000), "ping\"/>");
+}
+
+// A browser that sends without pause shares the server with its API clients.
+TEST_F(WebServer, FloodingBrowserDoesNotHoldUpClients) {
+  start("Synchronous display: yes\n");
+  Browser b(port_);
+  ASSERT_TRUE(b.upgrade());
+  EXPECT_EQ(b.next_command(), "V\"/>");
+  RawClient client(area_);
+  ASSERT_GE(client.register_as("web_server_test"), 1);
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    std::string frames;
+    for (int i = 0; i < 100; ++i) frames += Browser::frame(0x81, "Msg=x");
+    while (!stop) b.send_bytes(frames);
+  });
+  std::vector<uint32_t> waits;
+  for (int i = 0; i < 20; ++i) {
+    client.lay_out({{62, {0, 0}}});  // the screen size, answered without replies
+    uint32_t t0 = qe_get_ticks();
+    bool answered = client.send(5000);
+    waits.push_back(qe_get_ticks() - t0);
+    EXPECT_TRUE(answered) << i;
+  }
+  stop = true;
+  flood.join();
+  std::sort(waits.begin(), waits.end());
+  EXPECT_LT(waits[waits.size() / 2], 100u);
 }
 
 }  // namespace
