@@ -156,4 +156,15 @@ TEST_F(StartPage, ViewportAndLineEnds) {
   }
 }
 
+// A long white list: every program an option, the block as long as it needs.
+TEST_F(StartPage, ThousandPrograms) {
+  std::string list = "Asynchronous display: yes\n";
+  for (int i = 0; i < 1000; ++i) list += "Program: P" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100000; ++i) list += "# comment " + std::to_string(i) + "\n";
+  std::string page = page_for(list);
+  EXPECT_NE(page.find("<option value=\"P0\">Run P0</option>"), std::string::npos);
+  EXPECT_NE(page.find("<option value=\"P999\">Run P999</option>"), std::string::npos);
+  EXPECT_EQ(qe::web_state().start_page_entries, 1000);
+}
+
 }  // namespace
