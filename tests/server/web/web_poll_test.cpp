@@ -131,4 +131,23 @@ TEST_F(WebPoll, ACloseFrameRemovesTheBrowser) {
   close(pair[1]);
 }
 
+// A mirror browser held back for a slot gets it as soon as one is free.
+TEST_F(WebPoll, HeldBackUntilASlotIsFree) {
+  ASSERT_TRUE(qe::httpd_listen("127.0.0.1:0"));
+  install_.white_list("Synchronous display: yes\nDisplays: 1\n");
+  qe::web_state().display_slots = 1;
+  Browser first(qe::httpd_port()), second(qe::httpd_port());
+  first.send_bytes("GET / HTTP/1.1\r\nSec-WebSocket-Key: a\r\n\r\n");
+  ASSERT_TRUE(poll_until([&] { return qe::web_clients().size() == 1; }));
+  EXPECT_EQ(first.request("").rfind("HTTP/1.1 101", 0), 0u);
+  EXPECT_EQ(first.next_command(), "V\"/>");
+  second.send_bytes("GET / HTTP/1.1\r\nSec-WebSocket-Key: b\r\n\r\n");
+  EXPECT_FALSE(poll_until([&] { return qe::web_clients().size() == 2; }, 300));
+  EXPECT_EQ(second.request("").rfind("HTTP/1.1 101", 0), 0u);
+  EXPECT_EQ(second.next_command(100), "(none)");
+  first.send_bytes(Browser::frame(0x88, ""));
+  ASSERT_TRUE(poll_until([&] { return qe::web_clients().size() == 1 && qe::web_clients()[0].ready; }));
+  EXPECT_EQ(second.next_command(), "V\"/>");
+}
+
 }  // namespace
