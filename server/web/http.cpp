@@ -263,7 +263,7 @@ int answer_file(int fd, std::string_view request) {
 
   bool start_page = *path == "/";
   std::string file = web_directory() + (start_page ? "/index.htm" : *path);
-  if (!start_page && ends_with_ci(file, "html")) file.pop_back();
+  if (!start_page && file.ends_with("html")) file.pop_back();
   int in = -1;
   Opened opened = open_served(file, in);
   if (opened == Opened::kRefused) return kHandshakeFileServed;
