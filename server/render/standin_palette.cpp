@@ -36,6 +36,13 @@ void make_blend_table() {
   blend_table = g_blend;
 }
 
+void set_color_nr(int n, int red, int green, int blue) {
+  if (n < 0 || n > 255) return;
+  server_palette[n][0] = uint8_t(blue);
+  server_palette[n][1] = uint8_t(green);
+  server_palette[n][2] = uint8_t(red);
+}
+
 int rgb_to_index(int red, int green, int blue) {
   int best = 0;
   long best_d = -1;

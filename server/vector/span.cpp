@@ -6,6 +6,8 @@
 #include "server/objects/lookup.h"
 #include "server/render/draw_state.h"
 #include "server/vector/raster_internal.h"
+#include "server/vector/lines.h"
+#include "server/vector/polyline.h"
 #include "server/vector/standin_raster.h"
 #include "server/vector/surface.h"
 
@@ -228,6 +230,36 @@ void write_pixel_value(display_rec* d, uint8_t* p, uint32_t colour) {
   }
   if (wide) p[pixel_order.alpha] = draw_alpha;
 }
+
+namespace {
+
+void put_rgb(display_rec* d, uint8_t* p, const uint8_t* entry, bool blend) {
+  const Channels c{entry[2], entry[1], entry[0]};
+  const int o = d->alpha & 255;
+  if (blend) make_blend_table();
+  if (d->bytes_per_pixel == 2) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    v = blend ? blend16(d, v, c, o) : uint16_t(pack16(d, c));
+    std::memcpy(p, &v, 2);
+    return;
+  }
+  if (d->bytes_per_pixel != 3 && d->bytes_per_pixel != 4) return;
+  const bool wide = d->bytes_per_pixel == 4;
+  const int idx[3] = {wide ? pixel_order.red : 2, wide ? pixel_order.green : 1, wide ? pixel_order.blue : 0};
+  const int nv[3] = {c.r, c.g, c.b};
+  for (int k = 0; k < 3; ++k)
+    p[idx[k]] = blend ? uint8_t(blend_table[255 - o][p[idx[k]]] + blend_table[o][nv[k]]) : uint8_t(nv[k]);
+  if (wide) p[pixel_order.alpha] = draw_alpha;
+}
+
+}  // namespace
+
+void blend_pixel_rgb(display_rec* d, uint8_t* p, const uint8_t* entry) {
+  put_rgb(d, p, entry, d->draw_mode == kModeAlpha);
+}
+
+void store_pixel_rgb(display_rec* d, uint8_t* p, const uint8_t* entry) { put_rgb(d, p, entry, false); }
 
 void surface_span(display_rec* d, int32_t y, int32_t x, uint32_t colour, int32_t length) {
   if (!d || length < 1) return;

@@ -17,6 +17,11 @@ void surface_rect(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h);
 
 // Writes one addressed 16/24/32-bit pixel in the display's draw mode.
 void write_pixel_value(display_rec* d, uint8_t* pixel, uint32_t colour);
+// Blends (alpha mode, by the opacity) or stores a blue, green, red entry into one addressed
+// 16/24/32-bit pixel; 32-bit pixels take the write alpha.
+void blend_pixel_rgb(display_rec* d, uint8_t* pixel, const uint8_t* entry);
+void store_pixel_rgb(display_rec* d, uint8_t* pixel, const uint8_t* entry);
+
 // The 32-bit pixel of a colour with the current write alpha.
 uint32_t pixel_value_32(uint32_t colour);
 

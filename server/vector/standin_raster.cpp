@@ -2,33 +2,32 @@
 
 #include <algorithm>
 
+#include "server/render/standin_palette.h"
+
 namespace qe {
 
 int32_t current_font_height = 12;
 int32_t text_background_colour = -1;
 ScreenState screen_state;
-LineCall line_calls[kLineCallLog];
-int line_call_count = 0;
-
-namespace {
-void log_call(const LineCall& c) {
-  if (line_call_count < kLineCallLog) line_calls[line_call_count++] = c;
-}
-}  // namespace
-
-int surface_line(display_rec*, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  log_call({0, x0, y0, x1, y1, 0, 0, {}});
-  return 0;
-}
+DcLine dc_lines[kDcLineLog];
+int dc_line_count = 0;
+int select_pen_count = 0;
 
 int surface_wide_line(display_rec*, int32_t, int32_t, int32_t, int32_t) { return 1; }
 
-int surface_polyline(display_rec*, path_point* points, int32_t count, uint32_t flags) {
-  LineCall c{1, 0, 0, 0, 0, count, flags, {}};
-  if (points) std::copy_n(points, std::clamp(count, 0, 8), c.points);
-  log_call(c);
-  return 0;
+path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {
+  if (count_out) *count_out = count;
+  return points;
 }
+
+void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (dc_line_count >= kDcLineLog) return;
+  DcLine& l = dc_lines[dc_line_count++];
+  l = {x0, y0, x1, y1, {}};
+  std::copy_n(server_palette[0], 4, l.palette0);
+}
+
+void select_pen() { ++select_pen_count; }
 
 int surface_ellipse(display_rec*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   return 0;

@@ -1,29 +1,18 @@
-// Stand-ins for what later parts of the server provide: the thin, wide and polyline
-// drawing, box outlines and image puts of software surfaces, the changed-box growth, the
+// Stand-ins for what later parts of the server provide: the wide lines, box outlines and
+// image puts of software surfaces, the curve flattener, the screen's line and pen, the changed-box growth, the
 // current font and text background, and the window the screen drawing goes to.
 #pragma once
 #include <cstdint>
 
 #include "server/render/display_rec.h"
+#include "server/vector/path_point.h"
 
 namespace qe {
 namespace platform {
 class Canvas;
 }
 
-// 1/256-pixel or whole-pixel point of a path.
-struct path_point {
-  int32_t x, y;
-  int32_t aux;
-  uint8_t marker_kind;
-  uint8_t subpath_flags;
-  uint8_t flags;
-  uint8_t spare;
-};
-
-int surface_line(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int surface_wide_line(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-int surface_polyline(display_rec* d, path_point* points, int32_t count, uint32_t flags);
 int surface_ellipse(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep,
                     int32_t fill, int32_t pen);
 int surface_put_image(display_rec* d, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
@@ -38,24 +27,32 @@ extern int32_t current_font_height;
 extern int32_t text_background_colour;
 
 // What screen drawing goes to: the window DC, the window's x origin and its height
-// (screen y = height - server y).
+// (screen y = height - server y), the valid row range and the per-pixel gradient flag.
 struct ScreenState {
   platform::Canvas* window_dc = nullptr;
   int32_t window_x = 0;
   int32_t window_height = 0;
+  int32_t first_row = 0;
+  int32_t last_row = 0x7FFFFFFF;
+  bool per_pixel = false;
 };
 extern ScreenState screen_state;
 
-// What the thin-line stand-ins were asked, for tests of their callers.
-struct LineCall {
-  int kind;  // 0 line, 1 polyline
+// The curve flattener: the points of an open or closed path with its curves replaced by
+// line segments. Until curves are drawn, the points are the segments; *count_out = count.
+path_point* flatten_curves(path_point* points, int32_t count, int closed, uint32_t flags, int32_t* count_out);
+
+// A line in the current colour on the window DC, and the pen of the current line colour.
+void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void select_pen();
+// What dc_line and select_pen were asked, for tests of their callers.
+struct DcLine {
   int32_t x0, y0, x1, y1;
-  int32_t count;
-  uint32_t flags;
-  path_point points[8];
+  uint8_t palette0[4];  // palette entry 0 when the line was drawn
 };
-inline constexpr int kLineCallLog = 64;
-extern LineCall line_calls[kLineCallLog];
-extern int line_call_count;
+inline constexpr int kDcLineLog = 16;
+extern DcLine dc_lines[kDcLineLog];
+extern int dc_line_count;
+extern int select_pen_count;
 
 }  // namespace qe

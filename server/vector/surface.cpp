@@ -8,6 +8,7 @@
 #include "server/render/draw_state.h"
 #include "server/render/standin_palette.h"
 #include "server/vector/raster_internal.h"
+#include "server/vector/polyline.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
 

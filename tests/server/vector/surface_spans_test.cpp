@@ -1,6 +1,8 @@
 // Spans, rectangle fills and rectangle outlines of software surfaces.
 #include <cstring>
 
+#include "server/vector/lines.h"
+
 #include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
@@ -286,36 +288,34 @@ TEST_F(Spans, FillRectInPixelListModeRecords) {
   }
 }
 
-TEST_F(Spans, RectOutlinesGoToLinesAndPolylines) {
-  TestSurface s(32, 40, 40);
-  line_call_count = 0;
+TEST_F(Spans, WideRectOutlinesAreNestedOnePixelOutlines) {
+  TestSurface s(32, 30, 30);
+  s.d.color = int32_t(rgb(1, 2, 3));
   s.d.line_width = 3;
   s.d.line_style = 0x2000;
   surface_rect(&s.d, 10, 10, 5, 4);
-  ASSERT_EQ(line_call_count, 3);
-  const int32_t first[3][4] = {{9, 9, 16, 15}, {10, 10, 15, 14}, {11, 11, 14, 13}};
-  for (int i = 0; i < 3; ++i) {
-    const LineCall& c = line_calls[i];
-    EXPECT_EQ(c.kind, 1);
-    EXPECT_EQ(c.count, 5);
-    EXPECT_EQ(c.flags, 0u);
-    EXPECT_EQ(c.points[0].x, first[i][0]);
-    EXPECT_EQ(c.points[0].y, first[i][1]);
-    EXPECT_EQ(c.points[2].x, first[i][2]);
-    EXPECT_EQ(c.points[2].y, first[i][3]);
-    EXPECT_EQ(c.points[4].x, c.points[0].x);
-  }
   EXPECT_EQ(s.d.line_width, 3);
-  line_call_count = 0;
+  // Outlines (9, 9, 8, 7), (10, 10, 6, 5) and (11, 11, 4, 3): everything from 9..16 x
+  // 9..15 except the inside of the last one.
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 30; ++x) {
+      const bool in = x >= 9 && x <= 16 && y >= 9 && y <= 15 && !(x == 12 && y == 12) && !(x == 13 && y == 12);
+      EXPECT_EQ(s.px32(x, y) != 0, in) << x << "," << y;
+    }
+}
+
+TEST_F(Spans, ThinRectsAreLinesWithoutTheirEnd) {
+  TestSurface s(32, 20, 20);
+  s.d.color = int32_t(rgb(1, 2, 3));
   s.d.line_width = 1;
-  surface_rect(&s.d, 5, 6, 1, 4);
-  surface_rect(&s.d, 5, 6, -3, 1);
+  surface_rect(&s.d, 5, 6, 1, 4);   // (5, 6)-(5, 9): rows 6..8
+  surface_rect(&s.d, 5, 2, -3, 1);  // (3, 2)-(5, 2): columns 3..4
   surface_rect(&s.d, 5, 6, 0, 9);
-  ASSERT_EQ(line_call_count, 2);
-  EXPECT_EQ(line_calls[0].kind, 0);
-  EXPECT_EQ(line_calls[0].y1, 9);
-  EXPECT_EQ(line_calls[1].x0, 3);
-  EXPECT_EQ(line_calls[1].x1, 5);
+  EXPECT_EQ(s.changed_pixels(), 5);
+  EXPECT_NE(s.px32(5, 8), 0u);
+  EXPECT_EQ(s.px32(5, 9), 0u);
+  EXPECT_NE(s.px32(3, 2), 0u);
+  EXPECT_EQ(s.px32(5, 2), 0u);
 }
 
 }  // namespace
