@@ -205,6 +205,15 @@ TEST_F(Polylines, EmptyShortLongAndFarPathsStayInside) {
     }
 }
 
+TEST_F(Polylines, EstimatedRoomCountsSegmentsPointsAndSubPathEnds) {
+  auto open = path({{0, 0}, {1024, 0}, {1024, 300}});
+  EXPECT_EQ(estimate_path_pixels(open.data(), 3), (4 + 2) + (1 + 2) + 12);
+  auto two = path({{0, 0}, {512, 512}, {5000, 5000}, {5000, 5256}});
+  two[1].subpath_flags = kSubpathEnd;  // closes back to (0, 0); no segment to the next point
+  EXPECT_EQ(estimate_path_pixels(two.data(), 4), (2 + 2) + (2 + 2) + (1 + 2) + 16);
+  EXPECT_EQ(estimate_path_pixels(nullptr, 5), 0);
+}
+
 TEST_F(Polylines, AFailedWorkListDrawsNothing) {
   TestSurface s(32, 20, 20);
   s.d.color = 9;
