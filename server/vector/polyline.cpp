@@ -11,6 +11,7 @@
 #include "server/vector/lines.h"
 #include "server/vector/scratch.h"
 #include "server/vector/standin_raster.h"
+#include "server/vector/wide_lines.h"
 
 namespace qe {
 

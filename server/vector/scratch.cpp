@@ -9,6 +9,7 @@ scratch_slot g_slots[kScratchSlots];
 }
 
 scratch_slot* scratch_pool = nullptr;
+long scratch_allocations = 0;
 
 void reset_scratch_pool() {
   for (scratch_slot& s : g_slots) s = {nullptr, 0, false};
@@ -22,6 +23,7 @@ void* scratch_buffer(int slot, long size) {
   if (!s.block || s.size < size) {
     mem_free(s.block);
     s = {mem_alloc_raw(size), size, false};
+    ++scratch_allocations;
     if (!s.block) {
       s.size = 0;
       return nullptr;

@@ -20,6 +20,9 @@ void* scratch_buffer(int slot, long size);
 // Slot -1 frees every pool block and makes no pool current; a block equal to the slot's
 // is marked free; any other block is freed.
 void release_scratch_buffer(int slot, void* block);
+// Blocks the pool has taken from the heap since the start (for measurements).
+extern long scratch_allocations;
+
 // Clears the slots and makes the pool current.
 void reset_scratch_pool();
 

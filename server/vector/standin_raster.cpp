@@ -13,8 +13,6 @@ DcLine dc_lines[kDcLineLog];
 int dc_line_count = 0;
 int select_pen_count = 0;
 
-int surface_wide_line(display_rec*, int32_t, int32_t, int32_t, int32_t) { return 1; }
-
 path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {
   if (count_out) *count_out = count;
   return points;
@@ -28,6 +26,10 @@ void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void select_pen() { ++select_pen_count; }
+
+int32_t gradient_flags = 0;
+int32_t gradient_second_colour = 0;
+void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 int surface_ellipse(display_rec*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   return 0;

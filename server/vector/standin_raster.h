@@ -1,6 +1,7 @@
-// Stand-ins for what later parts of the server provide: the wide lines, box outlines and
-// image puts of software surfaces, the curve flattener, the screen's line and pen, the changed-box growth, the
-// current font and text background, and the window the screen drawing goes to.
+// Stand-ins for what later parts of the server provide: the box outlines and image puts
+// of software surfaces, the curve flattener, the screen's line and pen, the gradient
+// builder, the changed-box growth, the current font and text background, and the window
+// the screen drawing goes to.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +13,6 @@ namespace platform {
 class Canvas;
 }
 
-int surface_wide_line(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int surface_ellipse(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep,
                     int32_t fill, int32_t pen);
 int surface_put_image(display_rec* d, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
@@ -41,6 +41,14 @@ extern ScreenState screen_state;
 // The curve flattener: the points of an open or closed path with its curves replaced by
 // line segments. Until curves are drawn, the points are the segments; *count_out = count.
 path_point* flatten_curves(path_point* points, int32_t count, int closed, uint32_t flags, int32_t* count_out);
+
+// The current gradient flags (a fill takes its colours from the gradient record when
+// one of the six low bits is set), the second gradient colour, and the builder of the
+// current gradient record for a box; the stand-in leaves the record as it is.
+extern int32_t gradient_flags;
+extern int32_t gradient_second_colour;
+void gradient_fill(int32_t colour, int32_t second, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
+                   int32_t alpha);
 
 // A line in the current colour on the window DC, and the pen of the current line colour.
 void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);

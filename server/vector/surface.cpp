@@ -11,6 +11,7 @@
 #include "server/vector/polyline.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
+#include "server/vector/wide_lines.h"
 
 namespace qe {
 

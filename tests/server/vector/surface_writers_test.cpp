@@ -2,6 +2,7 @@
 // surface and the pixel list.
 #include <cstring>
 
+#include "server/vector/polyline.h"
 #include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
