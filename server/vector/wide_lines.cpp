@@ -55,21 +55,23 @@ int sloped_band(display_rec* d, int64_t x0, int64_t y0, int64_t x1, int64_t y1, 
   return 0;
 }
 
+int32_t minus1(int32_t v) { return v == INT32_MIN ? v : v - 1; }
+
 void two_pixel_line(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t width = d->line_width;
   const int16_t mode = d->draw_mode;
   const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
   d->line_width = 1;
   if (dy == 0) {
-    const int32_t s = x1 > x0 ? x0 - 1 : x0;
-    for (int32_t y : {y0, y0 - 1}) surface_line(d, s, y, x1 - 1, y);
+    const int32_t s = x1 > x0 ? minus1(x0) : x0;
+    for (int32_t y : {y0, minus1(y0)}) surface_line(d, s, y, minus1(x1), y);
   } else if (dx == 0) {
-    const int32_t s = y1 > y0 ? y0 - 1 : y0;
-    for (int32_t x : {x0 - 1, x0}) surface_line(d, x, s, x, y1 - 1);
+    const int32_t s = y1 > y0 ? minus1(y0) : y0;
+    for (int32_t x : {minus1(x0), x0}) surface_line(d, x, s, x, minus1(y1));
   } else if (std::llabs(dx) == std::llabs(dy)) {
     surface_line(d, x0, y0, x1, y1);
-    surface_line(d, x0 - 1, y0, x1 - 1, y1);
-    surface_line(d, x0, y0 - 1, x1, y1 - 1);
+    surface_line(d, minus1(x0), y0, minus1(x1), y1);
+    surface_line(d, x0, minus1(y0), x1, minus1(y1));
   } else {
     d->line_width = 2;
     surface_slope_line(d, x0, y0, x1, y1);
