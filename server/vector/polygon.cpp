@@ -34,6 +34,7 @@ inline constexpr int32_t kStackWidth = 2000;
 struct Edge {
   int64_t x0, y0, x1, y1;  // y0 < y1, 1/256 pixel
   int dir;                 // +1 downwards in the outline's order, -1 upwards
+  double step;             // x per unit of y
 };
 
 struct Crossing {
@@ -55,18 +56,21 @@ bool rectangle_shortcut(const path_point* p, int64_t* x0, int64_t* y0, int64_t* 
 }
 
 // Work buffers: on the stack up to kStackWidth, else from scratch slots 5 and 6.
+// `acc` holds the partial pixels' sums, `run` (behind it) the steps of whole pixels.
 struct RowAreas {
-  int32_t stack_acc[kStackWidth + 2];
+  int32_t stack_acc[2 * (kStackWidth + 2)];
   uint8_t stack_cov[kStackWidth + 2];
   int32_t* acc = nullptr;
+  int32_t* run = nullptr;
   uint8_t* cov = nullptr;
   bool ok(int64_t width) {
     if (width + 2 <= kStackWidth) {
       acc = stack_acc, cov = stack_cov;
-      return true;
+    } else {
+      acc = static_cast<int32_t*>(scratch_buffer(5, long(width + 2) * 2 * long(sizeof(int32_t))));
+      cov = static_cast<uint8_t*>(scratch_buffer(6, long(width + 2)));
     }
-    acc = static_cast<int32_t*>(scratch_buffer(5, long(width + 2) * long(sizeof(int32_t))));
-    cov = static_cast<uint8_t*>(scratch_buffer(6, long(width + 2)));
+    if (acc) run = acc + width + 2;
     return acc && cov;
   }
   void release() {
@@ -114,7 +118,9 @@ class Filler {
       const path_point& b = last ? p[start] : p[i + 1];
       if (a.y != b.y) {
         const bool down = b.y > a.y;
-        edges[(*count)++] = down ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1};
+        Edge e = down ? Edge{a.x, a.y, b.x, b.y, 1, 0} : Edge{b.x, b.y, a.x, a.y, -1, 0};
+        e.step = double(e.x1 - e.x0) / double(e.y1 - e.y0);
+        edges[(*count)++] = e;
       }
       if (last) start = i + 1;
     }
@@ -134,7 +140,7 @@ class Filler {
     for (int64_t y = clip.y0; y <= clip.y1; ++y) {
       const int64_t top = y * 256, bottom = top + 256;
       while (next < edge_count && edges[next].y0 < bottom) ++next;
-      std::memset(areas.acc, 0, size_t(width + 2) * sizeof(int32_t));
+      std::memset(areas.acc, 0, size_t(width + 2) * 2 * sizeof(int32_t));
       bool any = false;
       for (int s = 0; s < kSubRows; ++s) {
         const int64_t sy = top + s * (256 / kSubRows) + 256 / kSubRows / 2;
@@ -142,12 +148,12 @@ class Filler {
         for (int32_t i = first; i < next; ++i) {
           const Edge& e = edges[i];
           if (sy < e.y0 || sy >= e.y1) continue;
-          const int64_t x = e.x0 + int64_t(static_cast<__int128>(e.x1 - e.x0) * (sy - e.y0) / (e.y1 - e.y0));
+          const int64_t x = e.x0 + int64_t(double(sy - e.y0) * e.step);
           crossings[n++] = {x, e.dir};
         }
         if (n < 2) continue;
         std::sort(crossings, crossings + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-        any |= add_spans(crossings, n, clip, areas.acc);
+        any |= add_spans(crossings, n, clip, areas.acc, areas.run);
       }
       if (any) write_row(y, clip, areas);
       for (int32_t i = first; i < next; ++i)
@@ -157,7 +163,7 @@ class Filler {
   }
 
  private:
-  bool add_spans(const Crossing* c, int32_t n, const PixelBox& clip, int32_t* acc) {
+  bool add_spans(const Crossing* c, int32_t n, const PixelBox& clip, int32_t* acc, int32_t* run) {
     bool any = false;
     int winding = 0;
     for (int32_t i = 0; i + 1 < n; ++i) {
@@ -168,13 +174,13 @@ class Filler {
       } else {
         inside = i % 2 == 0;
       }
-      if (inside) any |= add_span(c[i].x, c[i + 1].x, clip, acc);
+      if (inside) any |= add_span(c[i].x, c[i + 1].x, clip, acc, run);
     }
     return any;
   }
 
   // Adds the covered length of [xa, xb) (1/256 pixel) to each pixel of the clip's row.
-  static bool add_span(int64_t xa, int64_t xb, const PixelBox& clip, int32_t* acc) {
+  static bool add_span(int64_t xa, int64_t xb, const PixelBox& clip, int32_t* acc, int32_t* run) {
     xa = std::max(xa, clip.x0 * 256), xb = std::min(xb, (clip.x1 + 1) * 256);
     if (xb <= xa) return false;
     const int64_t pa = (xa >> 8) - clip.x0, pb = ((xb - 1) >> 8) - clip.x0;
@@ -183,7 +189,8 @@ class Filler {
       return true;
     }
     acc[pa] += int32_t(256 - (xa & 255));
-    for (int64_t p = pa + 1; p < pb; ++p) acc[p] += 256;
+    run[pa + 1] += 256;
+    run[pb] -= 256;
     acc[pb] += int32_t(xb - ((pb + clip.x0) << 8));
     return true;
   }
@@ -200,8 +207,10 @@ class Filler {
     int o = 255;
     if (d_->draw_mode == kModeAlpha) o = (d_->alpha & 255) ? (d_->alpha & 255) : draw_alpha;
     uint8_t* cov = areas.cov;
+    int32_t whole = 0;
     for (int64_t i = 0; i < width; ++i) {
-      int c = std::min(255, areas.acc[i] / kSubRows);
+      whole += areas.run[i];
+      int c = std::min(255, (areas.acc[i] + whole) / kSubRows);
       if (!aa) c = c >= 128 ? 255 : 0;
       if (m) {
         const int64_t x = clip.x0 + i;
