@@ -37,7 +37,9 @@ inline constexpr int kRowsBottomUp = 0;
 inline constexpr int kRowsTopDown = 1;
 inline constexpr int kRowsKept = 2;
 
-// Prepares a display whose bits_per_pixel, bytes_per_line, width and height are set.
+// Prepares a display whose bits_per_pixel, bytes_per_line, width and height are set. A
+// table made before is not freed here (a cloned record shares it): its owner frees it with
+// surface_free_bits first.
 void surface_set_depth(uint8_t* pixels, int row_order, display_rec* d);
 // Frees the row table and the alpha plane table (not the pixels).
 void surface_free_bits(display_rec* d);
