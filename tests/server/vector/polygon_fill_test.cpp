@@ -332,6 +332,17 @@ TEST_F(PolygonFill, AFailedWorkAreaDrawsNothingMore) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sarvint9: calloc(size=48) failed\n");
   EXPECT_EQ(error_word, kAllocErrorWord);
   EXPECT_EQ(s.changed_pixels(), 0);
+  // The row areas of a fill wider than the stack takes: points, edges and crossings are had,
+  // the coverage sums are not.
+  set_state_flag(208);
+  TestSurface wide(8, 2600, 6);
+  mem_inject_failures(1, 3);
+  testing::internal::CaptureStderr();
+  fill(wide, {P(0, 0), P(2500, 1), P(3, 5)}, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sarvint9: calloc(size=20024) failed\n");  // (2501 + 2) x 2 sums
+  EXPECT_EQ(wide.changed_pixels(), 0);
+  fill(wide, {P(0, 0), P(2500, 1), P(3, 5)}, 0);
+  EXPECT_GT(wide.changed_pixels(), 1000);
 }
 
 }  // namespace
