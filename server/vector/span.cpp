@@ -153,6 +153,9 @@ void span_16(display_rec* d, int32_t y, int64_t x0, int64_t n, uint32_t colour, 
   int64_t i = 0;
   if (n > 0 && (reinterpret_cast<uintptr_t>(p) & 2)) single(i++);
   const uint32_t pair = uint32_t(v) * 0x10001u;
+  if (mode == kModeCopy) {
+    for (; i + 1 < n; i += 2) std::memcpy(p + 2 * i, &pair, 4);
+  }
   for (; i + 1 < n; i += 2) {
     uint32_t w;
     std::memcpy(&w, p + 2 * i, 4);
