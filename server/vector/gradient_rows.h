@@ -1,4 +1,4 @@
-// One row piece of the current gradient: on a software surface pixel by pixel from the
+// A stretch of one row of the current gradient: on a software surface pixel by pixel from the
 // record's tables, on the window through the platform's gradient fill.
 #pragma once
 #include <cstdint>
