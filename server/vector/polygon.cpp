@@ -110,7 +110,9 @@ class Filler {
   Filler(display_rec* d, uint32_t colour, uint32_t flags, const gradient_record* g)
       : d_(d), colour_(colour), nonzero_(flags & kFillNonZero), gradient_(g) {}
 
-  bool add_edges(const path_point* p, int32_t n, Edge* edges, int32_t* count) {
+  // The edges of every sub-path, its last point joined back to its first; flat edges cross
+  // no sample row and are left out.
+  static void add_edges(const path_point* p, int32_t n, Edge* edges, int32_t* count) {
     int32_t start = 0;
     for (int32_t i = 0; i < n; ++i) {
       const bool last = (p[i].subpath_flags & kSubpathEnd) || i == n - 1;
@@ -124,9 +126,10 @@ class Filler {
       }
       if (last) start = i + 1;
     }
-    return true;
   }
 
+  // Coverage of each pixel: the covered length of its row on kSubRows sample rows, the
+  // spans between crossings chosen by the winding rule.
   void fill(Edge* edges, int32_t edge_count, Crossing* crossings, const PixelBox& clip) {
     std::sort(edges, edges + edge_count, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     const int64_t width = clip.x1 - clip.x0 + 1;
