@@ -42,6 +42,19 @@ struct Crossing {
   int dir;
 };
 
+// Insertion sort for the short, nearly sorted lists of most rows; long lists, whose order
+// may be anything, are sorted in n log n.
+template <class T, class Less>
+void insertion_sort(T* a, int32_t n, Less less) {
+  if (n > 64) return std::sort(a, a + n, less);
+  for (int32_t i = 1; i < n; ++i) {
+    const T v = a[i];
+    int32_t j = i;
+    for (; j > 0 && less(v, a[j - 1]); --j) a[j] = a[j - 1];
+    a[j] = v;
+  }
+}
+
 struct PixelBox {
   int64_t x0, y0, x1, y1;  // inclusive
 };
@@ -143,6 +156,12 @@ class Filler {
     for (int64_t y = clip.y0; y <= clip.y1; ++y) {
       const int64_t top = y * 256, bottom = top + 256;
       while (next < edge_count && edges[next].y0 < bottom) ++next;
+      // Kept in order of x from row to row, so that the crossings of each sample row come
+      // out nearly sorted.
+      const int64_t middle = top + 128;
+      insertion_sort(edges + first, next - first, [middle](const Edge& a, const Edge& b) {
+        return a.x0 + double(middle - a.y0) * a.step < b.x0 + double(middle - b.y0) * b.step;
+      });
       std::memset(areas.acc, 0, size_t(width + 2) * 2 * sizeof(int32_t));
       bool any = false;
       for (int s = 0; s < kSubRows; ++s) {
@@ -155,12 +174,15 @@ class Filler {
           crossings[n++] = {x, e.dir};
         }
         if (n < 2) continue;
-        std::sort(crossings, crossings + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        insertion_sort(crossings, n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         any |= add_spans(crossings, n, clip, areas.acc, areas.run);
       }
       if (any) write_row(y, clip, areas);
-      for (int32_t i = first; i < next; ++i)
-        if (edges[i].y1 <= bottom) std::swap(edges[i], edges[first++]);
+      // Finished edges move in front of the active ones, whose order stays.
+      int32_t kept = next;
+      for (int32_t i = next - 1; i >= first; --i)
+        if (edges[i].y1 > bottom) std::swap(edges[i], edges[--kept]);
+      first = kept;
     }
     areas.release();
   }
