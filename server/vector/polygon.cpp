@@ -299,27 +299,24 @@ class Filler {
   const gradient_record* gradient_;
 };
 
-// Clip rectangles, each cut to the surface.
-int32_t fill_clips(const display_rec* d, const QeRect* clips, int32_t clip_count, PixelBox* out, int32_t room) {
-  const PixelBox surface{0, 0, int64_t(d->width) - 1, int64_t(d->height) - 1};
-  auto cut = [&](PixelBox b) {
-    b.x0 = std::max(b.x0, surface.x0), b.y0 = std::max(b.y0, surface.y0);
-    b.x1 = std::min(b.x1, surface.x1), b.y1 = std::min(b.y1, surface.y1);
-    return b;
-  };
-  int32_t n = 0;
-  if (!clips) {
-    PixelBox b = d->clip_on ? PixelBox{d->clip_x0, d->clip_y0, d->clip_x1, d->clip_y1} : surface;
-    if (const coverage_mask* m = d->clip_region) b = {m->x0, m->y0, m->x1, m->y1};
-    out[n++] = cut(b);
-    return n;
-  }
-  for (int32_t i = 0; i < clip_count && n < room; ++i) {
+// Clip rectangle i (or the display's clip, or the mask's bounds, when no list is given),
+// cut to the surface; false when it is empty.
+bool fill_clip(const display_rec* d, const QeRect* clips, int32_t i, PixelBox* out) {
+  PixelBox b{0, 0, int64_t(d->width) - 1, int64_t(d->height) - 1};
+  const PixelBox surface = b;
+  if (clips) {
     const QeRect& r = clips[i];
-    if (r.w <= 0 || r.h <= 0) continue;
-    out[n++] = cut({r.x, r.y, int64_t(r.x) + r.w - 1, int64_t(r.y) + r.h - 1});
+    if (r.w <= 0 || r.h <= 0) return false;
+    b = {r.x, r.y, int64_t(r.x) + r.w - 1, int64_t(r.y) + r.h - 1};
+  } else if (const coverage_mask* m = d->clip_region) {
+    b = {m->x0, m->y0, m->x1, m->y1};
+  } else if (d->clip_on) {
+    b = {d->clip_x0, d->clip_y0, d->clip_x1, d->clip_y1};
   }
-  return n;
+  b.x0 = std::max(b.x0, surface.x0), b.y0 = std::max(b.y0, surface.y0);
+  b.x1 = std::min(b.x1, surface.x1), b.y1 = std::min(b.y1, surface.y1);
+  *out = b;
+  return b.x1 >= b.x0 && b.y1 >= b.y0;
 }
 
 struct SavedState {
@@ -440,10 +437,10 @@ void fill_polygon(display_rec* d, path_point* points, int32_t count, uint32_t co
       Filler f(d, colour, flags, g);
       int32_t edge_count = 0;
       f.add_edges(p, count, edges, &edge_count);
-      PixelBox clip_boxes[64];
-      const int32_t n = fill_clips(d, clips, clip_count, clip_boxes, 64);
+      const int32_t n = clips ? clip_count : 1;
       for (int32_t i = 0; i < n; ++i) {
-        PixelBox c = clip_boxes[i];
+        PixelBox c;
+        if (!fill_clip(d, clips, i, &c)) continue;
         c.x0 = std::max(c.x0, bx0 >> 8), c.x1 = std::min(c.x1, bx1 >> 8);
         c.y0 = std::max(c.y0, by0 >> 8), c.y1 = std::min(c.y1, by1 >> 8);
         if (c.x1 >= c.x0 && c.y1 >= c.y0) f.fill(edges, edge_count, crossings, c);
