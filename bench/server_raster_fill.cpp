@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "server/objects/lookup.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/polygon.h"
 #include "server/vector/scratch.h"
 #include "server/vector/span.h"

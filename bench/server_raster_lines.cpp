@@ -6,7 +6,8 @@
 
 #include "platform/gfx.h"
 #include "server/objects/lookup.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/lines.h"
 #include "server/vector/surface.h"
 

@@ -8,7 +8,8 @@
 
 #include "platform/gfx.h"
 #include "server/render/draw_state.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/coverage_pixels.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"

@@ -89,14 +89,14 @@ void draw_rotated(display_rec* d, const coverage_pixel* px, int32_t count, uint3
 }
 
 void draw_to_window(const coverage_pixel* px, int32_t count, uint32_t colour) {
-  platform::Canvas* dc = screen_state.window_dc;
+  platform::Canvas* dc = screen_target.window_dc;
   if (!dc) return;
   const Channels c = channels_of(colour);
   const platform::Rgb rgb{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)};
   for (int32_t i = 0; i < count; ++i)
     if (px[i].alpha != 0)
-      dc->set_pixel({int32_t(int64_t(px[i].x) - screen_state.window_x),
-                     int32_t(int64_t(screen_state.window_height) - px[i].y)},
+      dc->set_pixel({int32_t(int64_t(px[i].x) - screen_target.window_x),
+                     int32_t(int64_t(screen_target.window_height) - px[i].y)},
                     rgb);
 }
 

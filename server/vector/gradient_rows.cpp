@@ -6,8 +6,10 @@
 #include "platform/gfx.h"
 #include "server/render/draw_state.h"
 #include "server/render/gradient_record.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/lines.h"
+#include "server/win32/gdi_objects.h"
 #include "server/vector/raster_internal.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
@@ -103,14 +105,18 @@ platform::GradientVertex vertex(int32_t x, int32_t y, const uint8_t* e) {
 }
 
 void screen_row(const Row& r, int32_t y, int32_t x, int32_t length) {
-  const ScreenState& s = screen_state;
+  const ScreenTarget& s = screen_target;
   if (y < s.first_row || y > s.last_row) return;
   if (!r.horizontal()) {
     const uint8_t* e = r.colour(r.step(r.vertical_index(y)));
-    set_color_nr(0, e[2], e[1], e[0]);
+    set_palette_entry(0, e[2], e[1], e[0]);
     display_rec* target = vector_target ? vector_target : cur_shadow_display;
-    if (target) target->color = 0;
-    else select_pen();
+    if (target) {
+      target->color = 0;
+    } else {
+      line_state().color = 0;
+      select_pen();
+    }
     dc_line(x, y, int32_t(std::min<int64_t>(int64_t(x) + length, INT32_MAX)), y);
     return;
   }

@@ -1,12 +1,14 @@
 #include "server/vector/polygon.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "server/core/memory.h"
 #include "server/render/draw_state.h"
 #include "server/render/gradient_record.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/gradient_rows.h"
 #include "server/vector/lines.h"
 #include "server/vector/polyline.h"
@@ -412,8 +414,7 @@ void fill_polygon(display_rec* d, path_point* points, int32_t count, uint32_t co
   }
   SavedState saved(d);
   d->color = int32_t(colour), d->line_width = 1, d->line_style = 0;
-  uint8_t palette_saved[2][4];
-  std::memcpy(palette_saved, server_palette, sizeof palette_saved);
+  const auto palette_saved = std::array{server_palette().entries[0], server_palette().entries[1]};
   const gradient_record* g = nullptr;
   if (with_gradient) {
     gradient_fill(int32_t(colour), gradient_second_colour, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1,
@@ -450,7 +451,7 @@ void fill_polygon(display_rec* d, path_point* points, int32_t count, uint32_t co
     if (crossings) release_scratch_buffer(2, crossings);
   }
   if (with_gradient) {
-    for (int i = 0; i < 2; ++i) set_color_nr(i, palette_saved[i][2], palette_saved[i][1], palette_saved[i][0]);
+    for (int i = 0; i < 2; ++i) set_palette_entry(i, palette_saved[i][2], palette_saved[i][1], palette_saved[i][0]);
     dash_gap_colour = 255;
   }
   release_scratch_buffer(4, p);

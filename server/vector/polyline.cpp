@@ -70,10 +70,10 @@ bool trace_bounds(const display_rec* d, Bounds* out) {
     return out->x1 >= out->x0 && out->y1 >= out->y0;
   }
   // Without a surface the pixels go to the window: only its rows and columns matter.
-  platform::Canvas* dc = screen_state.window_dc;
+  platform::Canvas* dc = screen_target.window_dc;
   if (!dc) return false;
   const int64_t w = dc->surface().width(), h = dc->surface().height();
-  const int64_t wx = screen_state.window_x, wh = screen_state.window_height;
+  const int64_t wx = screen_target.window_x, wh = screen_target.window_height;
   *out = {wx * 256, (wh - h + 1) * 256, (wx + w) * 256 - 1, wh * 256 + 255};
   return true;
 }

@@ -4,9 +4,15 @@
 #include <cstdint>
 
 #include "server/render/display_rec.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 
 namespace qe::raster {
+
+// Made once for the server's life; a table whose last entry is 0 is not made yet.
+inline void ensure_blend_table() {
+  if (blend_table()[255][255] == 0) make_blend_table();
+}
 
 struct Channels {
   int r, g, b;
@@ -14,7 +20,7 @@ struct Channels {
 
 inline Channels channels_of(uint32_t colour) {
   if (colour < 256) {
-    const uint8_t* e = server_palette[colour];
+    const auto& e = server_palette().entries[colour];
     return {e[2], e[1], e[0]};
   }
   return {int(colour >> 24), int(colour >> 16 & 255), int(colour >> 8 & 255)};

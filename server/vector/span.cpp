@@ -54,7 +54,7 @@ uint16_t blend16(const display_rec* d, uint16_t old, Channels c, int a) {
     const uint32_t m = channel_mask(bits[i], shifts[i]);
     if (!m) continue;
     const int ov = unpack_channel(old, bits[i], shifts[i]);
-    const int v = blend_table[255 - a][ov] + blend_table[a][nv[i]];
+    const int v = blend_table()[255 - a][ov] + blend_table()[a][nv[i]];
     const int b = bits[i] > 8 ? 8 : bits[i];
     out = (out & ~m) | ((uint32_t(v) >> (8 - b)) << shifts[i] & m);
   }
@@ -99,8 +99,8 @@ void span_32(display_rec* d, int32_t y, int64_t x0, int64_t n, uint32_t colour, 
     return;
   }
   if (mode != kModeAlpha) return;
-  make_blend_table();
-  const auto& T = blend_table;
+  ensure_blend_table();
+  const auto& T = blend_table();
   const int o = d->alpha & 255;
   const Channels c = channels_of(colour);
   const int nv[3] = {c.r, c.g, c.b};
@@ -137,7 +137,7 @@ void span_16(display_rec* d, int32_t y, int64_t x0, int64_t n, uint32_t colour, 
   uint8_t* p = d->pixels + off;
   const Channels c = channels_of(colour);
   const uint16_t v = uint16_t(pack16(d, c));
-  if (mode == kModeAlpha) make_blend_table();
+  if (mode == kModeAlpha) ensure_blend_table();
   const int o = d->alpha & 255;
   auto weight = [&](int64_t i) { return m ? o * mask_byte(m, y, x0 + i) / 255 : o; };
   // Modes 2 and 3 AND the packed value, alone and in pairs alike.
@@ -178,7 +178,7 @@ void span_24(display_rec* d, int32_t y, int64_t x0, int64_t n, uint32_t colour, 
   int64_t i = 0;
   for (; i < n && (reinterpret_cast<uintptr_t>(p + 3 * i) & 3); ++i) write_pixel_value(d, p + 3 * i, colour);
   const uint8_t* pat = pattern_24(colour);
-  if (mode == kModeAlpha) make_blend_table();
+  if (mode == kModeAlpha) ensure_blend_table();
   const int o = d->alpha & 255;
   for (; i + 4 <= n; i += 4) {
     uint8_t* q = p + 3 * i;
@@ -186,7 +186,7 @@ void span_24(display_rec* d, int32_t y, int64_t x0, int64_t n, uint32_t colour, 
     else if (mode == kModeXor)
       for (int k = 0; k < 12; ++k) q[k] ^= pat[k];
     else if (mode == kModeAlpha)
-      for (int k = 0; k < 12; ++k) q[k] = uint8_t(blend_table[o][pat[k]] + blend_table[255 - o][q[k]]);
+      for (int k = 0; k < 12; ++k) q[k] = uint8_t(blend_table()[o][pat[k]] + blend_table()[255 - o][q[k]]);
   }
   for (; i < n; ++i) write_pixel_value(d, p + 3 * i, colour);
 }
@@ -208,7 +208,7 @@ uint32_t pixel_value_32(uint32_t colour) {
 void write_pixel_value(display_rec* d, uint8_t* p, uint32_t colour) {
   const Channels c = channels_of(colour);
   const int mode = d->draw_mode;
-  if (mode == kModeAlpha) make_blend_table();
+  if (mode == kModeAlpha) ensure_blend_table();
   if (d->bytes_per_pixel == 2) {
     uint16_t old;
     std::memcpy(&old, p, 2);
@@ -229,7 +229,7 @@ void write_pixel_value(display_rec* d, uint8_t* p, uint32_t colour) {
     uint8_t& q = p[idx[k]];
     if (mode == kModeCopy) q = uint8_t(nv[k]);
     else if (mode == kModeXor) q ^= uint8_t(nv[k]);
-    else if (mode == kModeAlpha) q = uint8_t(blend_table[255 - o][q] + blend_table[o][nv[k]]);
+    else if (mode == kModeAlpha) q = uint8_t(blend_table()[255 - o][q] + blend_table()[o][nv[k]]);
   }
   if (wide) p[pixel_order.alpha] = draw_alpha;
 }
@@ -239,7 +239,7 @@ namespace {
 void put_rgb(display_rec* d, uint8_t* p, const uint8_t* entry, bool blend) {
   const Channels c{entry[2], entry[1], entry[0]};
   const int o = d->alpha & 255;
-  if (blend) make_blend_table();
+  if (blend) ensure_blend_table();
   if (d->bytes_per_pixel == 2) {
     uint16_t v;
     std::memcpy(&v, p, 2);
@@ -252,7 +252,7 @@ void put_rgb(display_rec* d, uint8_t* p, const uint8_t* entry, bool blend) {
   const int idx[3] = {wide ? pixel_order.red : 2, wide ? pixel_order.green : 1, wide ? pixel_order.blue : 0};
   const int nv[3] = {c.r, c.g, c.b};
   for (int k = 0; k < 3; ++k)
-    p[idx[k]] = blend ? uint8_t(blend_table[255 - o][p[idx[k]]] + blend_table[o][nv[k]]) : uint8_t(nv[k]);
+    p[idx[k]] = blend ? uint8_t(blend_table()[255 - o][p[idx[k]]] + blend_table()[o][nv[k]]) : uint8_t(nv[k]);
   if (wide) p[pixel_order.alpha] = draw_alpha;
 }
 

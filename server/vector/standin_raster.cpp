@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 
 namespace qe {
 
 int32_t current_font_height = 12;
 int32_t text_background_colour = -1;
-ScreenState screen_state;
+ScreenTarget screen_target;
 DcLine dc_lines[kDcLineLog];
 int dc_line_count = 0;
-int select_pen_count = 0;
 
 path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {
   if (count_out) *count_out = count;
@@ -22,10 +22,9 @@ void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (dc_line_count >= kDcLineLog) return;
   DcLine& l = dc_lines[dc_line_count++];
   l = {x0, y0, x1, y1, {}};
-  std::copy_n(server_palette[0], 4, l.palette0);
+  std::copy_n(server_palette().entries[0].begin(), 4, l.palette0);
 }
 
-void select_pen() { ++select_pen_count; }
 
 int32_t gradient_flags = 0;
 int32_t gradient_second_colour = 0;

@@ -1,5 +1,5 @@
 // Stand-ins for what later parts of the server provide: the box outlines and image puts
-// of software surfaces, the curve flattener, the screen's line and pen, the gradient
+// of software surfaces, the curve flattener, the screen's line, the gradient
 // builder, the changed-box growth, the current font and text background, and the window
 // the screen drawing goes to.
 #pragma once
@@ -28,7 +28,7 @@ extern int32_t text_background_colour;
 
 // What screen drawing goes to: the window DC, the window's x origin and its height
 // (screen y = height - server y), the valid row range and the per-pixel gradient flag.
-struct ScreenState {
+struct ScreenTarget {
   platform::Canvas* window_dc = nullptr;
   int32_t window_x = 0;
   int32_t window_height = 0;
@@ -36,7 +36,7 @@ struct ScreenState {
   int32_t last_row = 0x7FFFFFFF;
   bool per_pixel = false;
 };
-extern ScreenState screen_state;
+extern ScreenTarget screen_target;
 
 // The curve flattener: the points of an open or closed path with its curves replaced by
 // line segments. Until curves are drawn, the points are the segments; *count_out = count.
@@ -50,10 +50,9 @@ extern int32_t gradient_second_colour;
 void gradient_fill(int32_t colour, int32_t second, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
                    int32_t alpha);
 
-// A line in the current colour on the window DC, and the pen of the current line colour.
+// A line in the current colour on the window DC.
 void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-void select_pen();
-// What dc_line and select_pen were asked, for tests of their callers.
+// What dc_line was asked, for tests of its callers.
 struct DcLine {
   int32_t x0, y0, x1, y1;
   uint8_t palette0[4];  // palette entry 0 when the line was drawn
@@ -61,6 +60,5 @@ struct DcLine {
 inline constexpr int kDcLineLog = 16;
 extern DcLine dc_lines[kDcLineLog];
 extern int dc_line_count;
-extern int select_pen_count;
 
 }  // namespace qe

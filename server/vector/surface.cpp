@@ -6,7 +6,8 @@
 #include "server/core/memory.h"
 #include "server/core/tasks.h"
 #include "server/render/draw_state.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/raster_internal.h"
 #include "server/vector/polyline.h"
 #include "server/vector/span.h"
@@ -89,7 +90,7 @@ pixel_op select_pixel_writer(const display_rec* d) {
 }
 
 coverage_op select_coverage_writer(const display_rec* d) {
-  make_blend_table();
+  ensure_blend_table();
   return d->bytes_per_pixel == 3 || d->bytes_per_pixel == 4 ? blend_coverage_pixel : nullptr;
 }
 
@@ -112,8 +113,8 @@ void write_pixel_8(display_rec* d, int32_t x, int32_t y, uint32_t colour) {
   if (!pixel_offset(d, x, y, 1, &off)) return;
   uint8_t index = uint8_t(colour);
   if (colour >= 256) {
-    const uint8_t* e = palette_entry(colour);
-    index = uint8_t(rgb_to_index(e[2], e[1], e[0]));
+    const uint32_t e = palette_entry(int32_t(colour));
+    index = uint8_t(rgb_to_index(int(e >> 16 & 255), int(e >> 8 & 255), int(e & 255)));
   }
   uint8_t* p = d->pixels + off;
   switch (d->draw_mode) {
@@ -170,9 +171,9 @@ void write_pixel_24(display_rec* d, int32_t x, int32_t y, uint32_t colour) {
   } else if (d->draw_mode == kModeXor) {
     for (int i = 0; i < 3; ++i) p[i] ^= uint8_t(nv[i]);
   } else if (d->draw_mode == kModeAlpha) {
-    make_blend_table();
+    ensure_blend_table();
     const int o = d->alpha & 255;
-    for (int i = 0; i < 3; ++i) p[i] = uint8_t(blend_table[255 - o][p[i]] + blend_table[o][nv[i]]);
+    for (int i = 0; i < 3; ++i) p[i] = uint8_t(blend_table()[255 - o][p[i]] + blend_table()[o][nv[i]]);
   }
 }
 
@@ -268,8 +269,8 @@ void blend_coverage_pixel(display_rec* d, int32_t x, int32_t y, uint32_t colour,
   if (bpp != 3 && bpp != 4) return;
   int64_t off;
   if (!pixel_offset(d, x, y, bpp, &off)) return;
-  make_blend_table();
-  if (d->draw_mode == kModeAlpha) a = blend_table[d->alpha & 255][a];
+  ensure_blend_table();
+  if (d->draw_mode == kModeAlpha) a = blend_table()[d->alpha & 255][a];
   if (const coverage_mask* m = d->clip_region) {
     if (x < m->x0 || x > m->x1 || y < m->y0 || y > m->y1 || !m->rows || !m->rows[y - m->y0]) return;
     a = m->rows[y - m->y0][x - m->x0] * a / 255;
@@ -283,7 +284,7 @@ void blend_coverage_pixel(display_rec* d, int32_t x, int32_t y, uint32_t colour,
   const int idx[3] = {ri, gi, bi};
   for (int i = 0; i < 3; ++i) {
     if (!dest_alpha_mode || da != 0)
-      p[idx[i]] = uint8_t(blend_table[a][nv[i]] + blend_table[255 - a][p[idx[i]]]);
+      p[idx[i]] = uint8_t(blend_table()[a][nv[i]] + blend_table()[255 - a][p[idx[i]]]);
     else
       p[idx[i]] = uint8_t(nv[i]);
   }

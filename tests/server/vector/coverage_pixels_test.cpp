@@ -197,9 +197,9 @@ TEST_F(CoveragePixels, WithoutADisplayPixelsGoToTheWindow) {
   auto surface = platform::Surface::create(platform::PixelFormat::Xrgb8888, {20, 100});
   ASSERT_TRUE(surface);
   platform::Canvas canvas(*surface);
-  screen_state.window_dc = &canvas;
-  screen_state.window_x = 2;
-  screen_state.window_height = 100;
+  screen_target.window_dc = &canvas;
+  screen_target.window_x = 2;
+  screen_target.window_height = 100;
   coverage_pixel p[2] = {{5, 10, 1}, {6, 10, 0}};
   draw_coverage_pixels(nullptr, p, 2, rgb(255, 0, 0), nullptr, 0);
   EXPECT_EQ(surface->pixel({3, 90}) & 0xFFFFFF, 0xFF0000u);

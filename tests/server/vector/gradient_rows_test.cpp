@@ -4,6 +4,7 @@
 #include "platform/gfx.h"
 #include "server/render/gradient_record.h"
 #include "server/vector/gradient_rows.h"
+#include "server/win32/gdi_objects.h"
 #include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
@@ -39,7 +40,6 @@ class GradientRows : public RasterTest {
   void TearDown() override {
     cur_shadow_display = nullptr;
     dc_line_count = 0;
-    select_pen_count = 0;
     RasterTest::TearDown();
   }
 };
@@ -128,9 +128,9 @@ TEST_F(GradientRows, RowsOnTheWindowWithoutASurface) {
   auto target = platform::Surface::create(platform::PixelFormat::Xrgb8888, {40, 50});
   auto reference = platform::Surface::create(platform::PixelFormat::Xrgb8888, {40, 50});
   platform::Canvas canvas(*target), ref(*reference);
-  screen_state.window_dc = &canvas;
-  screen_state.window_x = 2;
-  screen_state.window_height = 50;
+  screen_target.window_dc = &canvas;
+  screen_target.window_x = 2;
+  screen_target.window_height = 50;
   surface_gradient_fill(nullptr, 20, 6, 8);
   // The two-vertex ramp from step 2 to step 9 at row 50 - 20.
   ref.gradient_fill({4, 30, 20 * 256, 102 * 256, 198 * 256, 0}, {12, 31, 90 * 256, 109 * 256, 191 * 256, 0},
@@ -139,25 +139,26 @@ TEST_F(GradientRows, RowsOnTheWindowWithoutASurface) {
   EXPECT_NE(target->pixel({5, 30}) & 0xFFFFFF, 0u);
   EXPECT_EQ(target->pixel({5, 29}) & 0xFFFFFF, 0u);
   // Per pixel, each its own step.
-  screen_state.per_pixel = true;
+  screen_target.per_pixel = true;
   surface_gradient_fill(nullptr, 10, 6, 3);
   EXPECT_EQ(target->pixel({4, 40}) & 0xFFFFFF, 0x1466C6u);  // step 2
   // Rows outside the valid range are skipped.
-  screen_state.first_row = 15;
+  screen_target.first_row = 15;
   surface_gradient_fill(nullptr, 12, 6, 3);
   EXPECT_EQ(target->pixel({4, 38}) & 0xFFFFFF, 0u);
 }
 
 TEST_F(GradientRows, VerticalRowsOnTheWindowAreLinesInEntryZero) {
   TestGradient t(4, false, 0, 0, 4);
-  const uint8_t saved[4] = {server_palette[0][0], server_palette[0][1], server_palette[0][2], server_palette[0][3]};
+  const auto saved = server_palette().entries[0];
+  line_state().color = 7;
   surface_gradient_fill(nullptr, 1, 3, 5);  // step 2
   ASSERT_EQ(dc_line_count, 1);
   EXPECT_EQ(dc_lines[0].x0, 3);
   EXPECT_EQ(dc_lines[0].x1, 8);
   EXPECT_EQ(dc_lines[0].palette0[2], 20);
-  EXPECT_EQ(select_pen_count, 1);
-  std::memcpy(server_palette[0], saved, 4);
+  EXPECT_EQ(line_state().color, 0);  // the line colour is entry 0
+  server_palette().entries[0] = saved;
 }
 
 TEST_F(GradientRows, TheShadowDisplayStandsInForAnAbsentSurface) {

@@ -280,8 +280,7 @@ TEST_F(PolygonFill, StateIsRestoredAfterAGradientFill) {
   gradient_flags = 1;
   TestSurface s(32, 12, 12);
   s.d.color = 5, s.d.line_width = 4, s.d.line_style = 3, s.d.draw_mode = kModeCopy, s.d.alpha = 77;
-  const uint8_t e0[4] = {server_palette[0][0], server_palette[0][1], server_palette[0][2], server_palette[0][3]};
-  const uint8_t e1[4] = {server_palette[1][0], server_palette[1][1], server_palette[1][2], server_palette[1][3]};
+  const auto e0 = server_palette().entries[0], e1 = server_palette().entries[1];
   dash_gap_colour = 3;
   fill(s, {P(1, 1), P(10, 1), P(10, 9), P(5, 10), P(1, 9)}, 0, rgb(200, 0, 0));
   EXPECT_EQ(s.px32(3, 3), bgra(0, 0, 120, 255));  // step 10 - 3 - 1 = 6
@@ -289,8 +288,8 @@ TEST_F(PolygonFill, StateIsRestoredAfterAGradientFill) {
   EXPECT_EQ(s.d.line_width, 4);
   EXPECT_EQ(s.d.line_style, 3);
   EXPECT_EQ(s.d.alpha, 77);
-  EXPECT_EQ(std::memcmp(server_palette[0], e0, 4), 0);
-  EXPECT_EQ(std::memcmp(server_palette[1], e1, 4), 0);
+  EXPECT_EQ(server_palette().entries[0], e0);
+  EXPECT_EQ(server_palette().entries[1], e1);
   EXPECT_EQ(dash_gap_colour, 255);
   TestSurface s24(24, 12, 12);
   fill(s24, {P(1, 1), P(10, 1), P(10, 9), P(5, 10), P(1, 9)}, 0, rgb(200, 0, 0));

@@ -9,7 +9,8 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/draw_state.h"
-#include "server/render/standin_palette.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
 #include "server/vector/surface.h"
@@ -95,7 +96,10 @@ inline uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 24 | uint32_t(g
 
 class RasterTest : public ::testing::Test {
  protected:
-  void SetUp() override { make_blend_table(); }
+  void SetUp() override {
+    reset_server_palette(32);
+    make_blend_table();
+  }
   void TearDown() override {
     draw_alpha = 255;
     alpha_marker_mode = false;
@@ -104,7 +108,7 @@ class RasterTest : public ::testing::Test {
     point_stamp = 0;
     text_background_colour = -1;
     current_font_height = 12;
-    screen_state = ScreenState{};
+    screen_target = ScreenTarget{};
     mem_free(pixel_list.entries);
     pixel_list = PixelList{};
     mem_inject_failures(0);

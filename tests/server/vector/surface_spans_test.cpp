@@ -193,11 +193,11 @@ TEST_F(Spans, TwentyFourBitGroupsAndSinglePixels) {
   TestSurface s(24, 8, 1);
   surface_span(&s.d, 0, 0, 9, 8);
   EXPECT_EQ(s.px24(5, 0), 0xFF0000u);
-  const uint8_t saved[4] = {server_palette[9][0], server_palette[9][1], server_palette[9][2], server_palette[9][3]};
-  server_palette[9][0] = 0x44;
+  const auto saved = server_palette().entries[9];
+  server_palette().entries[9][0] = 0x44;
   surface_span(&s.d, 0, 0, 9, 8);
   EXPECT_EQ(s.px24(5, 0), 0xFF0044u);
-  std::memcpy(server_palette[9], saved, 4);
+  server_palette().entries[9] = saved;
   // Opacity applies, the mask does not.
   s.d.draw_mode = kModeAlpha;
   s.d.alpha = 128;
