@@ -1,0 +1,37 @@
+// Resource queries the name update asks of the server; until their families
+// declare them, standin_hmi.cpp answers them from definitions a test sets.
+#pragma once
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qe_export.h"
+#include "qe_types.h"
+
+extern "C" {
+// Fills the 25 words of the current resource's information; 0.
+QE_API int qe_get_rsc_info(int rsc, int32_t* info);
+// Types and second values (16 bits each) of a tree or pool from `start`; the count written.
+QE_API int qe_get_obj_typs(int tree, int16_t* types, int16_t* values, int start, int count);
+// Tree and object names of the current resource as 8-bit text lists; the number of names.
+QE_API int qe_get_tree_defs(int32_t* count1, int32_t* count2, char*** names);
+QE_API int qe_get_obj_defs(int32_t* count1, int32_t* count2, char*** names);
+// The name of an object (1) or pool entry (0); -1 when unknown.
+QE_API int qe_get_name(int tree, int object, char* buffer);
+// Frees each non-null text and the list; 0.
+QE_API int qe_free_list(void* list, int count);
+}
+
+namespace qe::hmi {
+
+// What the stand-ins answer: the current resource's definitions.
+struct StandinResource {
+  std::vector<std::string> trees;    // by tree id
+  std::vector<std::string> objects;  // by object number
+  std::vector<int16_t> text_pool;    // entry numbers of the text pool
+  std::map<std::pair<int, int>, std::string> pool_names;  // (pool, entry) -> name
+};
+QE_API void set_standin_resource(const StandinResource& resource);
+
+}  // namespace qe::hmi
