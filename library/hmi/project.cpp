@@ -159,7 +159,8 @@ QE_API data_node* XML_FindGeneratorVariable(data_node* generator, const char* su
     if (!n.name || (g && (std::strncmp(n.name, g, gn) != 0 || n.name[gn] != '.'))) return nullptr;
     size_t len = std::strlen(n.name);
     if (len >= s && std::strcmp(n.name + len - s, suffix) == 0) {
-      n.flags |= HMI_CLASS_GENERATOR;
+      // The class byte becomes Generator (bit 0x80 alone).
+      n.flags = (n.flags & ~static_cast<uint32_t>(HMI_CLASS_MASK)) | HMI_CLASS_GENERATOR;
       return &n;
     }
   }

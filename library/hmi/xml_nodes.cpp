@@ -201,6 +201,7 @@ std::string attribute_text(const char* tag, const char* tag_end) {
       const char* close = static_cast<const char*>(std::memchr(p + 2, '"', static_cast<size_t>(tag_end - p - 2)));
       value_end = close ? close + 1 : tag_end;
     }
+    if (value_end == key) ++value_end;  // a stray '=' or quote: step over it
     p = value_end;
     bool taken = false;
     for (const char* t : kTakenAttributes) taken = taken || name == t;
