@@ -94,8 +94,9 @@ TEST(HmiReader, FixtureProject) {
                          "Tank.Run",  "Tank.Text"};
   ASSERT_EQ(local.node_count, 10);
   for (int i = 0; i < 10; ++i) EXPECT_STREQ(local.nodes[i].name, names[i]);
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < 10; ++i) {
     if (i < 2 || i > 6) EXPECT_EQ(local.nodes[i].flags & HMI_CLASS_MASK, HMI_CLASS_LOCAL) << names[i];
+  }
   const data_node& value = local.nodes[6];
   EXPECT_EQ(value.flags & HMI_CLASS_MASK, HMI_CLASS_GENERATOR);
   EXPECT_EQ(value.parameter, 4);
@@ -205,7 +206,9 @@ TEST(HmiReader, DocumentedCases) {
     SCOPED_TRACE(c.what);
     qe::test::Project p = read_project_text(c.xml);
     ASSERT_NE(p, nullptr);
-    if (std::strstr(c.what, "movable") || std::strstr(c.what, "maximized")) ASSERT_EQ(p->window_count, 1);
+    if (std::strstr(c.what, "movable") || std::strstr(c.what, "maximized")) {
+      ASSERT_EQ(p->window_count, 1);
+    }
     c.check(*p);
   }
 }
@@ -293,6 +296,7 @@ TEST(HmiReader, MalformedInput) {
   ASSERT_EQ(value->node_count, 1);
   EXPECT_EQ(std::strlen(value->nodes[0].text_value), 5000u);
   EXPECT_EQ(std::strlen(value->task->icon_name), 5000u);
+  EXPECT_EQ(qe_alloc_check(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);  // no block overrun
 }
 
 TEST(HmiReader, DeepNestingIsCutAtTheDepthLimit) {
