@@ -154,4 +154,25 @@ TEST(HmiNodes, DocumentedCases) {
   }
 }
 
+TEST(HmiNodes, GammaSystemDescription) {
+  qe::test::Project p(XML_ReadFileA(qe::test::fixture("library/hmi/fixtures/gamma_system.xml").c_str()));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->flags & 0xff00, static_cast<uint32_t>(HMI_PROJECT_GAMMA_SYSTEM));
+  EXPECT_EQ(names(p->nodes, p->node_count),
+            (Names{"Station", "Station:Line1", "Station:Line1.Plant", "Station:Line1.Plant.Pumps",
+                   "Station:Line1.Plant.Pumps.Speed", "Station:Line1.Plant.Tank", "Station:Line1.Plant.Tank.Flags",
+                   "Station:Line1.Plant.Tank.Flags[0]", "Station:Line1.Plant.Tank.Flags[1]",
+                   "Station:Line1.Plant.Tank.Flags[2]", "Station:Line1.Plant.Tank.Flags[3]",
+                   "Station:Line1.Plant.Tank.Level", "Station:Line1.Plant.Tank.Name", "Station:Spare",
+                   "Station:Spare.x"}));
+  EXPECT_EQ(node(*p, "Station:Line1.Plant.Tank.Flags[2]").value.u8, 1);
+  EXPECT_EQ(node(*p, "Station:Line1.Plant.Tank.Flags[3]").value.u8, 0);
+  EXPECT_STREQ(node(*p, "Station:Line1.Plant.Tank.Name").text_value, "Tank one");
+  EXPECT_EQ(node(*p, "Station:Line1.Plant.Tank.Name").text_length, 20);
+  EXPECT_EQ(node(*p, "Station:Line1.Plant.Tank.Level").access, static_cast<uint32_t>(HMI_ACCESS_READ));
+  EXPECT_EQ(node(*p, "Station:Spare").type, HMI_KIND_IGNORE);
+  EXPECT_EQ(node(*p, "Station:Spare.x").type, HMI_INVALID_TYPE);
+  EXPECT_EQ(node(*p, "Station:Line1.Plant.Pumps").type, HMI_KIND_ARRAY);
+}
+
 }  // namespace
