@@ -306,6 +306,89 @@ QE_API int XML_UpdateNames(hmi_project* project);
 QE_API int HMI_CheckError(int32_t code, const char* name);
 QE_API int hmi_error_window_open(void);
 
+/* ---- Shared variable tables ---- */
+
+/* One entry of a shared variable table (264 bytes). The table is an int32
+   count, the entries, then the text area; 8-byte fields are not 8-aligned
+   there and are copied bytewise. */
+typedef struct hmi_table_entry {
+  char name[224];
+  unsigned char min[8];
+  unsigned char max[8];
+  unsigned char value[8];
+  int32_t type;
+  int32_t capacity;    /* text bytes of a string variable, else 0 */
+  int32_t text_offset; /* in the text area */
+  int32_t reserved;
+} hmi_table_entry;
+
+/* One generator of a project's shared generator table (336 bytes). */
+typedef struct hmi_generator_record {
+  char name[256];
+  unsigned char min[8]; /* int32 in the first four bytes */
+  unsigned char max[8];
+  unsigned char set_value[8];
+  int32_t type; /* always 4 */
+  unsigned char reserved1[8];
+  int32_t output;
+  int32_t shape; /* 0 counter, 1 ramp, 2 triangle, 3 sawtooth, 4 sine, 5 square */
+  int32_t reserved2;
+  uint32_t start; /* microsecond tick */
+  uint32_t flags; /* the group's flags; 0x2000 running */
+  int32_t increment;
+  int32_t timing; /* period in milliseconds */
+  int32_t frequency;
+  int32_t base;
+  uint32_t pause; /* microsecond tick; 0 not paused */
+  int32_t reserved3;
+} hmi_generator_record;
+
+/* Generator info block and its mask bits. */
+typedef struct hmi_generator_info {
+  int32_t shape, value, min, max, increment, enable, timing;
+} hmi_generator_info;
+#define HMI_GEN_VALUE 0x1
+#define HMI_GEN_SHAPE 0x2
+#define HMI_GEN_MIN 0x4
+#define HMI_GEN_MAX 0x8
+#define HMI_GEN_INCREMENT 0x10
+#define HMI_GEN_ENABLE 0x20
+#define HMI_GEN_TIMING 0x40
+
+#define HMI_GUI_VARIABLE_COUNT 111
+#define HMI_GUI_RECORD_COUNT 24
+
+/* The project's local table name into buffer (size bytes); its length, or -1. */
+QE_API int hmi_local_table_name(const hmi_project* project, char* buffer, int size);
+/* Creates or opens the project's local and generator tables and makes them current. */
+QE_API void HMI_InitLocalVariables(hmi_project* project, int copy_texts);
+/* Creates or opens "GUI_Variables" and builds the GUI variable records; 0, or -1. */
+QE_API int hmi_init_gui_variables(void);
+QE_API hmi_table_entry* GUI_FindVariableByAddress(const char* name);
+/* GUI access by name: 0, or 65537 when the name is not in the table. */
+QE_API int hmi_gui_get_value(const char* name, void* value8);
+QE_API int hmi_gui_get_text(const char* name, char* buffer, int size);
+QE_API int hmi_gui_set_value(const char* name, const void* value8);
+QE_API int hmi_gui_set_text(const char* name, const char* text);
+/* The runtime's GUI variable records and their count. */
+QE_API data_node* hmi_gui_records(int32_t* count);
+
+/* Local table access by name: 0, or 65537. */
+QE_API hmi_table_entry* hmi_local_find(const char* name);
+QE_API int hmi_local_get_text(const char* name, char* buffer, int size);
+QE_API int hmi_local_set_text(const char* name, const char* text);
+
+/* Generators of the current generator table. */
+QE_API hmi_generator_record* hmi_find_generator(const char* name);
+QE_API int hmi_generator_value(data_node* record, void* value8);
+QE_API void hmi_generator_enable(hmi_generator_record* generator, int on);
+QE_API void hmi_generator_set_increment(hmi_generator_record* generator, int32_t increment);
+QE_API void hmi_generator_restart(hmi_generator_record* generator);
+/* A write to a generator's sub-variable (by the letter after the last '.'); 0, or 65537. */
+QE_API int hmi_generator_write(const char* name, int32_t value);
+QE_API int HMI_SetGeneratorInfo(const char* name, const hmi_generator_info* info, int32_t mask);
+QE_API int HMI_GetGeneratorInfo(const char* name, hmi_generator_info* info, int32_t mask);
+
 QE_END_DECLS
 
 #endif

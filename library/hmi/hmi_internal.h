@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "library/hmi/hmi.h"
 
@@ -87,5 +88,42 @@ void xml_read_model_nodes(hmi_model* model, char* text);
 // cannot be added (window -1, already present, or no memory).
 bool name_table_add(hmi_project* project, int32_t window_id, int32_t object_id);
 int hmi_embed_target(hmi_project* project, const char* call, int32_t* window, int32_t* object, int32_t* number);
+
+// ---- shared tables ----
+// Shared tables are not tied to a display: the display name is empty while
+// they are made or opened, and restored afterwards.
+class DisplayNameCleared {
+ public:
+  DisplayNameCleared();
+  ~DisplayNameCleared();
+  DisplayNameCleared(const DisplayNameCleared&) = delete;
+  DisplayNameCleared& operator=(const DisplayNameCleared&) = delete;
+
+ private:
+  std::string saved_;
+};
+// Bytes of a module as the registry records them (0 when unknown).
+long module_size(const char* name);
+
+// A table this process has opened, with its own copy of the capacities and
+// text offsets.
+struct SharedTable {
+  std::string name;
+  char* base = nullptr;
+  int32_t count = 0;
+  hmi_table_entry* entries = nullptr;
+  char* texts = nullptr;
+  std::vector<int32_t> capacities, text_offsets;
+  // Opens module `name` when it holds as many entries as `want` and they fit it.
+  bool attach(const std::string& module, const std::vector<hmi_table_entry>& want);
+  void detach();
+  int32_t find(const char* name) const;
+  std::string text(int32_t i) const;
+  void set_text(int32_t i, const char* text);
+};
+SharedTable& local_table();
+
+// Makes or opens the project's generator table `module` and makes it current.
+void init_generators(hmi_project* project, const std::string& module);
 
 }  // namespace qe::hmi
