@@ -378,6 +378,13 @@ QE_API hmi_table_entry* hmi_local_find(const char* name);
 QE_API int hmi_local_get_text(const char* name, char* buffer, int size);
 QE_API int hmi_local_set_text(const char* name, const char* text);
 
+/* A name "System.<group>..." computed now: 1 (text into text1000, a buffer of
+   1000 bytes, or the value into value8), or 0 when it is no system value. */
+QE_API int hmi_system_value(const data_node* record, char* text1000, void* value8);
+/* The runtime's month (12) and weekday (7, Sunday first) names, 32 bytes each. */
+QE_API char (*hmi_month_names(void))[32];
+QE_API char (*hmi_day_names(void))[32];
+
 /* Generators of the current generator table. */
 QE_API hmi_generator_record* hmi_find_generator(const char* name);
 QE_API int hmi_generator_value(data_node* record, void* value8);

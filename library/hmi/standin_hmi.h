@@ -19,6 +19,9 @@ QE_API int qe_get_tree_defs(int32_t* count1, int32_t* count2, char*** names);
 QE_API int qe_get_obj_defs(int32_t* count1, int32_t* count2, char*** names);
 // The name of an object (1) or pool entry (0); -1 when unknown.
 QE_API int qe_get_name(int tree, int object, char* buffer);
+// The current date or time in a language's format; the length.
+QE_API int hmi_date_text(char* output, const char* format, int64_t time_value);
+QE_API int hmi_time_text(char* output, const char* format);
 // Frees each non-null text and the list; 0.
 QE_API int qe_free_list(void* list, int count);
 }
