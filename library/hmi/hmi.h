@@ -378,6 +378,52 @@ QE_API hmi_table_entry* hmi_local_find(const char* name);
 QE_API int hmi_local_get_text(const char* name, char* buffer, int size);
 QE_API int hmi_local_set_text(const char* name, const char* text);
 
+/* ---- Variable records and their sources ---- */
+QE_API int HMI_VariableOpen(data_node* record);
+QE_API int hmi_variable_get_value(data_node* record, void* value8);
+QE_API int HMI_VariableGetBinaryValue(data_node* record, char* buffer, int32_t max, int32_t* length);
+QE_API int HMI_VariablePutValue(data_node* record, const void* value8);
+QE_API int HMI_VariablePutString(data_node* record, const char* text, int32_t length);
+QE_API int hmi_variable_type(hmi_project* project, data_node* record, int32_t* type);
+QE_API int HMI_VariableGetMinMax(hmi_project* project, data_node* record, void* min8, void* max8);
+QE_API int HMI_VariableClose(void);
+QE_API void hmi_copy_variable(data_node* source, data_node* target);
+QE_API int HMI_VariableOpenByName(data_node* record, const char* name);
+QE_API data_node* HMI_FindVariableInModelDescription(hmi_project* project, const char* name);
+QE_API int HMI_RetrieveProperties(hmi_project* project, data_node* record);
+QE_API void HMI_FreeVariable(data_node* record);
+QE_API void HMI_FreeVariables(data_node** list, int32_t* count);
+QE_API void HMI_SetVariableList(const data_node* records, int32_t count);
+
+/* ---- Variable access by name and by record ---- */
+QE_API data_node* hmi_lookup_variable(const char* name);
+QE_API int HMI_GetLong(const char* name, int32_t* out);
+QE_API int HMI_GetLongLong(const char* name, int64_t* out);
+QE_API int HMI_GetFloat(const char* name, float* out);
+QE_API int HMI_GetDouble(const char* name, double* out);
+QE_API int HMI_GetString(const char* name, char* buffer, int32_t size);
+QE_API int HMI_GetStringByAddress(const char* name, char* buffer, int32_t size);
+QE_API int32_t HMI_GetValueByAddress(const char* name);
+QE_API int HMI_SetLong(const char* name, int32_t value);
+QE_API int HMI_SetLongByAddress(const char* name, int32_t value);
+QE_API int HMI_SetLongLong(const char* name, int64_t value);
+QE_API int HMI_SetLongLongByAddress(const char* name, int64_t value);
+QE_API int HMI_SetFloat(const char* name, float value);
+QE_API int HMI_SetDouble(const char* name, double value);
+QE_API int HMI_SetFloatByAddress(const char* name, double value);
+QE_API int HMI_SetString(const char* name, const char* text);
+QE_API int HMI_SetStringByAddress(const char* name, const char* text);
+QE_API int HMI_SetVariableLong(data_node* record, int32_t value);
+QE_API int HMI_SetVariableLongLong(data_node* record, int64_t value);
+QE_API int HMI_SetVariableFloat(data_node* record, double value);
+QE_API int HMI_SetVariableDataValue(data_node* record, const void* value8);
+QE_API int HMI_SetVariableString(data_node* record, const char* text);
+QE_API int32_t HMI_GetVariableValue(data_node* record);
+QE_API int HMI_GetVariableString(data_node* record, char* buffer, int32_t size);
+QE_API const char* HMI_GetVariableValueString(const data_node* record);
+/* A heap copy of a text (qe_free), or null. */
+QE_API char* AllocString(const char* text);
+
 /* A name "System.<group>..." computed now: 1 (text into text1000, a buffer of
    1000 bytes, or the value into value8), or 0 when it is no system value. */
 QE_API int hmi_system_value(const data_node* record, char* text1000, void* value8);

@@ -14,8 +14,19 @@ namespace qe::hmi {
 struct Runtime {
   hmi_project* current_project = nullptr;
   int32_t start_flags = 0;
+  int32_t debug_word = 0;
+  int32_t handled_object = -1;
+  data_node* action_target = nullptr;
   int32_t error_guard = 0;
 };
+// Display state of a record whose object already shows its value.
+constexpr int32_t kStateShown = -123456789;
+// Display state of a record that must be drawn.
+constexpr int32_t kStateInvalid = -12345678;
+
+// The entry of a local (or Unit or system) record in the current local table,
+// by its handle or by name; repairs the handle. Null when there is none.
+hmi_table_entry* hmi_find_local_entry(data_node* record);
 Runtime& runtime();
 
 // Where the reader stands, for the error reporter: the text being scanned,

@@ -100,3 +100,15 @@ QE_API int hmi_time_text(char* output, const char* format) {
 }
 
 }  // extern "C"
+
+// The display side of the runtime (object updates, properties from objects)
+// and the object-length query come with their families.
+extern "C" {
+
+QE_API void hmi_show_value(data_node*) {}
+
+QE_API int HMI_RetrieveGUIProperties(data_node*) { return 0; }
+
+QE_API int qe_get_length(int, int) { return -1; }
+
+}  // extern "C"

@@ -8,6 +8,7 @@
 
 #include "qe_export.h"
 #include "qe_types.h"
+#include "library/hmi/hmi.h"
 
 extern "C" {
 // Fills the 25 words of the current resource's information; 0.
@@ -22,6 +23,12 @@ QE_API int qe_get_name(int tree, int object, char* buffer);
 // The current date or time in a language's format; the length.
 QE_API int hmi_date_text(char* output, const char* format, int64_t time_value);
 QE_API int hmi_time_text(char* output, const char* format);
+// The runtime's display update of a record (does nothing yet).
+QE_API void hmi_show_value(data_node* record);
+// Properties of a record from its bound object; 0 (none known yet).
+QE_API int HMI_RetrieveGUIProperties(data_node* record);
+// Entries of a selector or lines of a list; -1 (unknown yet).
+QE_API int qe_get_length(int tree, int object);
 // Frees each non-null text and the list; 0.
 QE_API int qe_free_list(void* list, int count);
 }

@@ -324,6 +324,19 @@ QE_API data_node* hmi_gui_records(int32_t* count) {
   return gui_records().empty() ? nullptr : gui_records().data();
 }
 
+QE_API void HMI_SetVariableList(const data_node* records, int32_t count) {
+  auto& list = gui_records();
+  for (data_node& n : list) free_node_texts(&n);
+  list.clear();
+  for (int32_t i = 0; records && i < count; ++i) {
+    data_node n = records[i];
+    for (char** field : {&n.name, &n.animate, &n.attributes, &n.text_value, &n.previous_text, &n.password,
+                         &n.description, &n.from})
+      *field = dup_text(*field);
+    list.push_back(n);
+  }
+}
+
 QE_API hmi_table_entry* GUI_FindVariableByAddress(const char* name) {
   int32_t i = gui_table().find(name);
   return i < 0 ? nullptr : &gui_table().entries[i];
