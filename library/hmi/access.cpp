@@ -111,8 +111,14 @@ QE_API data_node* hmi_lookup_variable(const char* name) {
   int32_t count = 0;
   data_node* gui = hmi_gui_records(&count);
   if (data_node* n = find_in(gui, count, bare.c_str())) return n;
-  // The open windows' variables come with the window stack; then the loaded
-  // project's model nodes.
+  // The open windows' variables come with the window stack; then the model
+  // nodes of the first loaded project of the current resource (the current
+  // project while none is loaded).
+  int32_t count_loaded = 0;
+  hmi_resource_entry* projects = hmi_project_resources(&count_loaded);
+  int rsc = qe_rs_name();
+  for (int32_t i = 0; i < count_loaded; ++i)
+    if (projects[i].resource_id == rsc) return find_in_models(projects[i].project, bare.c_str());
   return find_in_models(rt.current_project, bare.c_str());
 }
 

@@ -39,16 +39,7 @@ constexpr uint32_t kRunning = HMI_NODE_ENABLED;
 // microsecond tick could wrap.
 constexpr uint32_t kRebase = 0x40000000;
 
-struct GeneratorTable {
-  std::string name;
-  hmi_generator_record* records = nullptr;
-  int32_t count = 0;
-};
-
-GeneratorTable& table() {
-  static GeneratorTable t;
-  return t;
-}
+GeneratorTable& table() { return generator_table(); }
 
 int32_t min_of(const hmi_generator_record* g) {
   int32_t v;
@@ -178,9 +169,14 @@ const char* suffix_after_last_dot(const char* name) {
 
 }  // namespace
 
+GeneratorTable& generator_table() {
+  static GeneratorTable t;
+  return t;
+}
+
 void init_generators(hmi_project* p, const std::string& module) {
+  // The previous table is forgotten, not closed: a loaded project may still hold it.
   GeneratorTable& t = table();
-  if (t.records) qe_shared_memory_close(t.name.c_str());
   t = GeneratorTable{};
   std::vector<hmi_generator_record> records;
   for (int32_t m = 0; p && p->models && m < p->model_count; ++m) {

@@ -378,6 +378,27 @@ QE_API hmi_table_entry* hmi_local_find(const char* name);
 QE_API int hmi_local_get_text(const char* name, char* buffer, int size);
 QE_API int hmi_local_set_text(const char* name, const char* text);
 
+/* ---- Loaded projects ---- */
+/* One project loaded for a resource, with the shared tables it uses. */
+typedef struct hmi_resource_entry {
+  char* name; /* the name the project was loaded by */
+  int32_t resource_id;
+  hmi_project* project;
+  hmi_generator_record* generators;
+  int32_t generator_count;
+  hmi_table_entry* locals;
+  int32_t local_count;
+  char* local_texts;
+} hmi_resource_entry;
+
+QE_API void hmi_add_project_resource(const char* name, int32_t resource_id);
+QE_API void hmi_store_project_tables(int32_t resource_id);
+QE_API int hmi_select_project_resource(int32_t resource_id);
+QE_API int32_t hmi_project_resource_by_name(const char* text);
+QE_API const char* hmi_project_name(int32_t resource_id);
+/* The loaded projects and their count. */
+QE_API hmi_resource_entry* hmi_project_resources(int32_t* count);
+
 /* ---- Variable records and their sources ---- */
 QE_API int HMI_VariableOpen(data_node* record);
 QE_API int hmi_variable_get_value(data_node* record, void* value8);

@@ -134,6 +134,14 @@ struct SharedTable {
 };
 SharedTable& local_table();
 
+// The current generator table.
+struct GeneratorTable {
+  std::string name;
+  hmi_generator_record* records = nullptr;
+  int32_t count = 0;
+};
+GeneratorTable& generator_table();
+
 // Makes or opens the project's generator table `module` and makes it current.
 void init_generators(hmi_project* project, const std::string& module);
 

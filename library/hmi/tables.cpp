@@ -393,7 +393,8 @@ QE_API void HMI_InitLocalVariables(hmi_project* p, int copy_texts) {
   char name[128];
   if (hmi_local_table_name(p, name, sizeof name) < 0) return;
   DisplayNameCleared cleared;
-  local_table().detach();
+  // Forgotten, not closed: a loaded project may still hold the previous table.
+  local_table() = SharedTable{};
   init_generators(p, std::string(name) + ".G");
   std::vector<hmi_table_entry> entries;
   std::vector<std::string> texts;

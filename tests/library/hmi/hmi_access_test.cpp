@@ -171,3 +171,52 @@ TEST_F(Access, OpenByNameTakesTheProperties) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoadedProjects, SelectingAResourceSwitchesProjectAndTables) {
+  ASSERT_EQ(InitAppl(), 1);
+  qe::test::TempDir dir;
+  qe::test::Project projects[2];
+  std::string tables[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string xml = qe::test::project_xml(
+        "<model name=\"Variables\" class=\"Local\">\n<data>\n<variable name=\"Shared\" type=\"sint32\" value=\"" +
+        std::to_string(10 + i) + "\"/>\n<variable name=\"Only" + std::to_string(i) +
+        "\" type=\"sint32\" value=\"1\"/>\n</data>\n</model>\n");
+    std::string file = dir.file("Loaded" + std::to_string(i) + "_" + std::to_string(getpid()) + ".xml");
+    ASSERT_TRUE(qe::test::write_file(file, xml));
+    projects[i].reset(XML_ReadFileA(file.c_str()));
+    ASSERT_NE(projects[i], nullptr);
+    qe::hmi::runtime().current_project = projects[i].get();
+    HMI_InitLocalVariables(projects[i].get(), 0);
+    hmi_add_project_resource(("Plant" + std::to_string(i)).c_str(), 5 + i);
+    hmi_store_project_tables(5 + i);
+    char name[128];
+    hmi_local_table_name(projects[i].get(), name, sizeof name);
+    tables[i] = name;
+  }
+  int32_t v = 0;
+  hmi_select_project_resource(5);
+  EXPECT_EQ(qe::hmi::runtime().current_project, projects[0].get());
+  EXPECT_EQ(HMI_GetLong("Shared", &v), 0);
+  EXPECT_EQ(v, 10);
+  hmi_select_project_resource(6);
+  EXPECT_EQ(HMI_GetLong("Shared", &v), 0);
+  EXPECT_EQ(v, 11);
+  EXPECT_EQ(HMI_GetLong("Only0", &v), HMI_ERR_NO_VARIABLE);
+
+  EXPECT_EQ(hmi_project_resource_by_name("ant1"), 6);
+  EXPECT_EQ(hmi_project_resource_by_name("Tank"), -1);
+  EXPECT_STREQ(hmi_project_name(5), "Plant0");
+  EXPECT_EQ(hmi_project_name(7), nullptr);
+  int32_t count = 0;
+  ASSERT_NE(hmi_project_resources(&count), nullptr);
+  EXPECT_EQ(count, 2);
+
+  qe::hmi::runtime().current_project = nullptr;
+  qe_set_displayname("");
+  for (const std::string& t : tables) qe_free_shared_memory(t.c_str());
+}
+
+}  // namespace
