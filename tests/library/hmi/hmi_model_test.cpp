@@ -89,6 +89,8 @@ char* text(const char* s) {
 }
 
 TEST(HmiModel, FreeingLeavesNoBlockBehind) {
+  // A first read makes the text layer's own lasting scratch block.
+  XML_FreeStruct(XML_ReadFileA(qe::test::fixture("library/hmi/fixtures/plant.xml").c_str()));
   long before = heap_blocks();
   {
     qe::test::Project p(XML_ReadFileA(qe::test::fixture("library/hmi/fixtures/plant.xml").c_str()));
