@@ -290,6 +290,15 @@ QE_API int XML_FindTag(const char* name, const char* text, const char** start, c
    its length, 0 when there is none. */
 QE_API int XML_ReadTagEntry(const char* text, char* buffer, int size);
 
+/* ---- The writer ---- */
+
+/* The project as file text in a new heap block (qe_free), its length through
+   length; form null or "Gamma". Null when nothing was produced. */
+QE_API char* XML_WriteFileToMemory(hmi_project* project, const char* form, int32_t* length);
+/* 1, or -1 when nothing was produced or the file was not created. */
+QE_API int XML_WriteFileW(hmi_project* project, const qe_wchar* path);
+QE_API int XML_WriteFileA(hmi_project* project, const char* path);
+
 /* ---- Names and ids ---- */
 
 QE_API int32_t XML_NameToID(hmi_project* project, const char* name);

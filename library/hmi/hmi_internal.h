@@ -18,6 +18,8 @@ struct Runtime {
   int32_t handled_object = -1;
   data_node* action_target = nullptr;
   int32_t error_guard = 0;
+  // The configuration project of remembered variables; written in flat mode.
+  hmi_project* config_project = nullptr;
 };
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;

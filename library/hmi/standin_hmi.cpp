@@ -31,6 +31,13 @@ int make_list(const std::vector<std::string>& names, int32_t* count1, int32_t* c
 
 void set_standin_resource(const StandinResource& r) { resource() = r; }
 
+std::map<int, int32_t>& palette() {
+  static std::map<int, int32_t> p;
+  return p;
+}
+
+void set_standin_palette(const std::map<int, int32_t>& p) { palette() = p; }
+
 }  // namespace qe::hmi
 
 using qe::hmi::resource;
@@ -112,3 +119,13 @@ QE_API int HMI_RetrieveGUIProperties(data_node*) { return 0; }
 QE_API int qe_get_length(int, int) { return -1; }
 
 }  // extern "C"
+
+// Palette colours come with the colour calls of the client library.
+extern "C" QE_API int qe_get_color_nr(int number, int* red, int* green, int* blue) {
+  auto it = qe::hmi::palette().find(number);
+  int32_t c = it == qe::hmi::palette().end() ? 0 : it->second;
+  if (red) *red = c >> 16 & 0xff;
+  if (green) *green = c >> 8 & 0xff;
+  if (blue) *blue = c & 0xff;
+  return it == qe::hmi::palette().end() ? -1 : 0;
+}

@@ -29,6 +29,8 @@ QE_API void hmi_show_value(data_node* record);
 QE_API int HMI_RetrieveGUIProperties(data_node* record);
 // Entries of a selector or lines of a list; -1 (unknown yet).
 QE_API int qe_get_length(int tree, int object);
+// The red, green and blue of a palette colour (from the palette a test sets); 0, or -1.
+QE_API int qe_get_color_nr(int number, int* red, int* green, int* blue);
 // Frees each non-null text and the list; 0.
 QE_API int qe_free_list(void* list, int count);
 }
@@ -43,5 +45,7 @@ struct StandinResource {
   std::map<std::pair<int, int>, std::string> pool_names;  // (pool, entry) -> name
 };
 QE_API void set_standin_resource(const StandinResource& resource);
+// Palette colour n as 0xRRGGBB.
+QE_API void set_standin_palette(const std::map<int, int32_t>& palette);
 
 }  // namespace qe::hmi

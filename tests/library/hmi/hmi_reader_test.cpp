@@ -95,7 +95,8 @@ TEST(HmiReader, FixtureProject) {
   ASSERT_EQ(local.node_count, 10);
   for (int i = 0; i < 10; ++i) EXPECT_STREQ(local.nodes[i].name, names[i]);
   for (int i = 0; i < 10; ++i) {
-    if (i < 2 || i > 6) EXPECT_EQ(local.nodes[i].flags & HMI_CLASS_MASK, HMI_CLASS_LOCAL) << names[i];
+    if (i >= 2 && i <= 6) continue;  // the generator's sub-variables
+    EXPECT_EQ(local.nodes[i].flags & HMI_CLASS_MASK, HMI_CLASS_LOCAL) << names[i];
   }
   const data_node& value = local.nodes[6];
   EXPECT_EQ(value.flags & HMI_CLASS_MASK, HMI_CLASS_GENERATOR);
