@@ -299,6 +299,30 @@ QE_API char* XML_WriteFileToMemory(hmi_project* project, const char* form, int32
 QE_API int XML_WriteFileW(hmi_project* project, const qe_wchar* path);
 QE_API int XML_WriteFileA(hmi_project* project, const char* path);
 
+/* ---- The middleware configuration file ---- */
+
+/* One line of "/CONFIG/Middleware.cfg". */
+typedef struct middleware_entry {
+  char filename[1024];
+  char address[64];
+  char user[64];
+  char password[64];
+  char port[64];
+  char memory[1024];
+} middleware_entry;
+
+/* The entries (qe_free the array) and their count; null and 0 without a file. */
+QE_API middleware_entry* HMI_GetModelsFromCfg(int32_t* count);
+/* Makes `file_name` the first entry and rewrites the file. Null address, user
+   or password keep the old values. */
+QE_API void HMI_SaveCfg(const hmi_project* project, const char* file_name, const char* address, const char* user,
+                        const char* password, long port);
+/* Compares without regard to case: the difference of the first unequal characters. */
+QE_API int hmi_compare_names(const char* a, const char* b);
+/* The value between the double quotes after `key` in `line`, trailing blanks
+   removed, into out (size bytes, cut to fit); the 1-based position of the key or 0. */
+QE_API int hmi_cfg_value(const char* line, const char* key, char* out, int size);
+
 /* ---- Names and ids ---- */
 
 QE_API int32_t XML_NameToID(hmi_project* project, const char* name);
