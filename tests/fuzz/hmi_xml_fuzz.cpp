@@ -1,5 +1,6 @@
 // Fuzz harness of the HMI project reader (libFuzzer, -DQE_FUZZ=ON): the input
-// is a project file, read with XML_ReadFileW and freed. Run with
+// is a project file, read with XML_ReadFileW, its names rebuilt, written to
+// memory and freed. Run with
 //   build-fuzz/tests/fuzz/hmi_xml_fuzz -max_total_time=60 build-fuzz/hmi_xml_corpus
 // The corpus directory is filled with the test fixtures on the first run.
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "library/core/heap.h"
 #include "library/hmi/hmi.h"
 #include "library/text/text.h"
 
@@ -40,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   hmi_project* p = XML_ReadFileW(g_path);
-  if (p) XML_UpdateNames(p);
+  if (p) {
+    XML_UpdateNames(p);
+    int32_t n = 0;
+    char* text = XML_WriteFileToMemory(p, nullptr, &n);
+    if (text) qe_free(text);
+  }
   XML_FreeStruct(p);
   return 0;
 }
