@@ -110,10 +110,12 @@ TEST(HmiReader, FixtureProject) {
   const hmi_model& gamma = p->models[1];
   EXPECT_STREQ(gamma.address, "10.0.0.1");
   EXPECT_EQ(gamma.port, 4840);
-  ASSERT_EQ(gamma.node_count, 3);
-  EXPECT_STREQ(gamma.nodes[2].name, "S:N.x");
-  EXPECT_EQ(gamma.nodes[2].flags & HMI_CLASS_MASK, HMI_CLASS_GAMMA);
-  EXPECT_EQ(gamma.nodes[2].value.s16, 3);
+  ASSERT_EQ(gamma.node_count, 7);
+  EXPECT_STREQ(gamma.nodes[3].name, "S:N.G.arr");
+  EXPECT_EQ(gamma.nodes[5].value.u16, 9);
+  EXPECT_STREQ(gamma.nodes[6].name, "S:N.x");
+  EXPECT_EQ(gamma.nodes[6].flags & HMI_CLASS_MASK, HMI_CLASS_GAMMA);
+  EXPECT_EQ(gamma.nodes[6].value.s16, 3);
 }
 
 struct Case {
