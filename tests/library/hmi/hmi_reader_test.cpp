@@ -26,7 +26,8 @@ TEST(HmiReader, FixtureProject) {
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p->project_name, "Plant");
   EXPECT_EQ(p->flags & 0xff00, HMI_PROJECT_OWN);
-  EXPECT_EQ(p->flags & HMI_CLASS_MASK, HMI_CLASS_GAMMA);  // an object action of class Gamma
+  // The classes of the object actions read: Gamma, logiCAD and RadCase.
+  EXPECT_EQ(p->flags & HMI_CLASS_MASK, static_cast<uint32_t>(HMI_CLASS_GAMMA | HMI_CLASS_LOGICAD | HMI_CLASS_RADCASE));
   EXPECT_TRUE(p->flags & HMI_PROJECT_DELAY_GIVEN);
   EXPECT_EQ(p->cycle, 100);
   EXPECT_EQ(p->delay, 300);
