@@ -126,6 +126,30 @@ TEST_F(Generators, NamesAndMissingSubVariables) {
   EXPECT_EQ(hmi_find_generator("NoTiming"), nullptr);  // no record without Timing
 }
 
+TEST(GeneratorNames, TooLongForARecordIsLeftOut) {
+  ASSERT_EQ(InitAppl(), 1);
+  qe::test::TempDir dir;
+  std::string name(260, 'g');
+  std::string xml = qe::test::project_xml("<model name=\"Sim\" class=\"Local\">\n<data>\n" +
+                                          generator(name, "counter", 0, 0, 1, 1) + generator("Short", "counter", 0, 0, 1, 1) +
+                                          "</data>\n</model>\n");
+  std::string file = dir.file("Long" + std::to_string(getpid()) + ".xml");
+  ASSERT_TRUE(qe::test::write_file(file, xml));
+  qe::test::Project p(XML_ReadFileA(file.c_str()));
+  ASSERT_NE(p, nullptr);
+  testing::internal::CaptureStderr();
+  HMI_InitLocalVariables(p.get(), 0);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("generator"), std::string::npos) << printed;
+  EXPECT_EQ(hmi_find_generator((name + ".Value").c_str()), nullptr);
+  EXPECT_NE(hmi_find_generator("Short.Value"), nullptr);
+  char table[128];
+  hmi_local_table_name(p.get(), table, sizeof table);
+  qe_set_displayname("");
+  qe_free_shared_memory(table);
+  qe_free_shared_memory((std::string(table) + ".G").c_str());
+}
+
 TEST_F(Generators, InfoBlockAndWrites) {
   hmi_generator_info info{};
   ASSERT_EQ(HMI_GetGeneratorInfo("Bounded.Value", &info, 0), 0);
