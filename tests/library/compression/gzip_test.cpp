@@ -40,7 +40,7 @@ Bytes random_data(size_t n, unsigned seed = 1) {
 Bytes compress_once(const Bytes& data, int flags = GZIP_ALLOC, int level = -1) {
   gzip_ctrl(flags, level);
   Bytes out(data.size() + data.size() / 100 + 64);
-  int status = 0;
+  long status = 0;
   const long n = gzip_compress(&status, static_cast<long>(data.size()), data.data(), static_cast<long>(data.size()),
                                out.data(), static_cast<long>(out.size()));
   gzip_ctrl(GZIP_FREE, -1);
@@ -51,10 +51,10 @@ Bytes compress_once(const Bytes& data, int flags = GZIP_ALLOC, int level = -1) {
 
 // The one-shot loop of the resource loaders; *result gets the first failing or final call's result.
 Bytes decompress_once(const Bytes& member, size_t size, int flags = GZIP_ALLOC, long* result = nullptr,
-                      int* status_out = nullptr) {
+                      long* status_out = nullptr) {
   gzip_ctrl(flags, -1);
   Bytes out(size);
-  int status = 0;
+  long status = 0;
   size_t got = 0;
   long n = gzip_decompress(&status, static_cast<long>(member.size()), member.data(),
                            static_cast<long>(member.size()), out.data(), static_cast<long>(out.size()));
@@ -75,7 +75,7 @@ Bytes decompress_once(const Bytes& member, size_t size, int flags = GZIP_ALLOC, 
 Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, long* failed = nullptr) {
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes result, out(cap);
-  int status = 0;
+  long status = 0;
   size_t pos = 0;
   if (failed) *failed = 0;
   for (int guard = 0; guard < 100000 && !(status & GZIP_DONE); guard++) {
@@ -107,7 +107,7 @@ Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, long* fa
 Bytes compress_chunked(const Bytes& data, size_t block, size_t cap, int level = -1) {
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, level);
   Bytes result, out(cap);
-  int status = 0;
+  long status = 0;
   size_t pos = 0;
   for (;;) {
     const size_t m = std::min(block, data.size() - pos);
@@ -282,7 +282,7 @@ TEST_F(GzipTest, TwoSmallMembersDecodeInOneCall) {
   ASSERT_LT(both.size(), 8192u);
   gzip_ctrl(GZIP_ALLOC, -1);
   Bytes out(a.size() + b.size());
-  int status = 0;
+  long status = 0;
   const long n = gzip_decompress(&status, static_cast<long>(both.size()), both.data(), static_cast<long>(both.size()),
                                  out.data(), static_cast<long>(out.size()));
   EXPECT_EQ(n, static_cast<long>(out.size()));
@@ -309,7 +309,7 @@ TEST_F(GzipTest, MemberThatDoesNotFitIsNotDelivered) {
   const Bytes data = random_data(5000);
   gzip_ctrl(GZIP_ALLOC, -1);
   Bytes out(4000);
-  int status = 0;
+  long status = 0;
   EXPECT_EQ(gzip_compress(&status, 5000, data.data(), 5000, out.data(), 4000), 0);
 }
 
@@ -317,7 +317,7 @@ TEST_F(GzipTest, CallWithoutStreamSetsUpItsOwn) {
   const Bytes data = text_data(10000);
   gzip_ctrl(GZIP_FREE, -1);
   Bytes out(20000);
-  int status = 0;
+  long status = 0;
   const long n = gzip_compress(&status, 10000, data.data(), 10000, out.data(), 20000);
   ASSERT_GT(n, 0);
   out.resize(static_cast<size_t>(n));
@@ -377,7 +377,7 @@ TEST_F(GzipTest, ChunkedStreamAsksForInputThenDecodes) {
   ASSERT_LE(member.size(), 32768u);
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes out(30000);
-  int status = 0;
+  long status = 0;
   const long total = static_cast<long>(member.size());
   EXPECT_EQ(gzip_decompress(&status, total, member.data(), total, out.data(), 30000), 0);
   EXPECT_EQ(status, GZIP_INPUT_DATA_REQUIRED);
@@ -405,7 +405,7 @@ TEST_F(GzipTest, SaveParksAStreamWhileAnotherRuns) {
   const Bytes other_member = compress_once(other);
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, 9);
   Bytes result, out(65536);
-  int status = 0;
+  long status = 0;
   long n = gzip_compress(&status, 0, data.data(), 50000, out.data(), 65536);
   result.insert(result.end(), out.begin(), out.begin() + n);
 
@@ -454,7 +454,7 @@ TEST_F(GzipTest, DamagedMembersAreErrorsNeverDone) {
     Bytes member = good;
     member[c.from_end ? member.size() - c.offset : c.offset] ^= c.value;
     long result = 0;
-    int status = 0;
+    long status = 0;
     decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
     EXPECT_EQ(result, -1) << c.name;
     EXPECT_EQ(status, GZIP_ERROR | GZIP_INPUT_DATA_REQUIRED) << c.name;
@@ -517,7 +517,7 @@ TEST_F(GzipTest, FailedChunkedStreamStaysFailedUntilStatusIsCleared) {
   member[member.size() - 8] ^= 1;
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes out(10000);
-  int status = 0;
+  long status = 0;
   const long total = static_cast<long>(member.size());
   EXPECT_EQ(gzip_decompress(&status, total, member.data(), total, out.data(), 10000), 0);
   EXPECT_EQ(gzip_decompress(&status, total, nullptr, 0, out.data(), 10000), -1);
