@@ -118,11 +118,12 @@ TEST(HmiErrors, ConnectedTaskReportsTheLine) {
     pid_t pid = spawn_child("read_connected", {out, file});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(exit_code(wait_child(pid)), 11);  // window A only; the names were read
-    // The server's start-up lines may come first on the shared debug output.
+    // The server's own lines share the debug output: take the report's line.
     std::string printed = slurp(out);
     size_t at = printed.find("HMI_Error:");
     ASSERT_NE(at, std::string::npos) << printed;
-    EXPECT_EQ(printed.substr(at), "HMI_Error: </window>, File: \"" + file + "\"\\nLine 7:  Tag not closed\n");
+    size_t end = printed.find('\n', at);
+    EXPECT_EQ(printed.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at), "HMI_Error: </window>, File: \"" + file + "\"\\nLine 7:  Tag not closed\n");
   }
   unsetenv("QEDISPLAY");
 }
