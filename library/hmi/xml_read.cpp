@@ -85,13 +85,7 @@ bool read_clipboard(Buffer* out) {
   const char* kName = "VariableClipboard";
   auto* view = static_cast<const char*>(qe_shared_memory_open(kName));
   if (!view) return false;
-  long size = 0;
-  char full[128];
-  if (qe_make_modul_name(kName, full, nullptr) == 0) {
-    qe_module_record* dir = qe_get_modul_dir(nullptr);
-    for (int32_t i = 0; dir && i < QE_MAX_MODULES; ++i)
-      if (std::strcmp(dir[i].name, full) == 0) size = dir[i].size;
-  }
+  long size = module_size(kName);
   int32_t length = 0;
   if (size >= 4) std::memcpy(&length, view, 4);
   long room = size >= 4 ? size - 4 : 0;
