@@ -220,22 +220,22 @@ void build_gui_records() {
   auto& records = gui_records();
   for (data_node& n : records) free_node_texts(&n);
   records.clear();
-  struct Spec {
+  struct Binding {
     std::string name;
     uint32_t access;
     int32_t window, object;
   };
-  std::vector<Spec> specs{{"HMI.WindowCount", HMI_ACCESS_READ, -1, -1}};
+  std::vector<Binding> bindings{{"HMI.WindowCount", HMI_ACCESS_READ, -1, -1}};
   for (long n = 0; n < 10; ++n) {
-    specs.push_back({"HMI.Window" + std::to_string(n), HMI_ACCESS_READ, -1, -1});
-    specs.push_back({"HMI.Resource" + std::to_string(n), HMI_ACCESS_READ, -1, -1});
+    bindings.push_back({"HMI.Window" + std::to_string(n), HMI_ACCESS_READ, -1, -1});
+    bindings.push_back({"HMI.Resource" + std::to_string(n), HMI_ACCESS_READ, -1, -1});
   }
   const uint32_t rw = HMI_ACCESS_READ | HMI_ACCESS_WRITE;
-  specs.push_back({"HMI.ErrorObject", rw, 2, 79});
-  specs.push_back({"HMI.ErrorNumber", rw, 2, 39});
-  specs.push_back({"HMI.ErrorText", rw, 2, 49});
+  bindings.push_back({"HMI.ErrorObject", rw, 2, 79});
+  bindings.push_back({"HMI.ErrorNumber", rw, 2, 39});
+  bindings.push_back({"HMI.ErrorText", rw, 2, 49});
   const SharedTable& t = gui_table();
-  for (const Spec& s : specs) {
+  for (const Binding& s : bindings) {
     data_node n{};
     n.name = dup_text(s.name);
     n.flags = HMI_CLASS_GUI;
