@@ -302,16 +302,17 @@ using Notes = std::vector<std::string>;
 
 class RawPeerTest : public ::testing::Test {
  protected:
-  // Starts the peer child `child` and connects as `program`.
-  void start(const char* child, const char* program = "rawclient") {
+  // Starts the peer child `child` and connects as `program` with `args`.
+  void start(const char* child, const char* program = "rawclient", std::vector<std::string> args = {}) {
     peer_ = spawn_child(child, {dir_.path()});
     ASSERT_GT(peer_, 0);
     for (int k = 0; k < 500 && access(dir_.file("ready").c_str(), F_OK) != 0; ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    program_ = program;
-    argv_[0] = program_.data();
-    argv_[1] = nullptr;
-    ASSERT_EQ(qe_init_appl(1, argv_), 1);
+    words_ = {program};
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& w : words_) argv_.push_back(w.data());
+    argv_.push_back(nullptr);
+    ASSERT_EQ(qe_init_appl(int(words_.size()), argv_.data()), 1);
   }
   void TearDown() override {
     if (qe_get_task_table_id() > 0) qe_deinit_appl();
@@ -376,8 +377,8 @@ class RawPeerTest : public ::testing::Test {
   TempDir dir_;
   pid_t peer_ = -1;
   size_t lines_taken_ = 0;
-  std::string program_;
-  char* argv_[2] = {};
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
 };
 
 }  // namespace qe::test
