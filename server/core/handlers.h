@@ -52,6 +52,7 @@ int32_t get_obj_desc(Call& call);
 int32_t get_next_obj(Call& call);
 int32_t get_obj_typs(Call& call);
 int32_t get_color(Call& call);
+int32_t get_memlist(Call& call);  // memory_lists.cpp
 // ---- end of object values ----
 
 // --- event queue (event_queue.cpp) ---
