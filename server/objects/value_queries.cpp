@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/design_colors.h"
@@ -161,8 +162,12 @@ int32_t get_length(Call& c) {
     case QE_G_BOX: {
       const RscGlobals& g = rsc();
       if (r->structur < 0 || r->structur >= g.gbox_count || !g.gboxes) return 0;
-      // The vector object's own elements count only once it is loaded here.
-      return g.gboxes[r->structur].element_count;
+      const gbox_rec& b = g.gboxes[r->structur];
+      if (b.element_count != 0) return b.element_count;
+      const auto* vo = static_cast<const vector_object*>(b.vector_object);
+      int32_t n = 0;
+      for (int32_t i = 0; vo && vo->lists && i < vo->list_count; ++i) n += vo->lists[i].count;
+      return n;
     }
     case QE_SLIDER_BOX:
       return r->v_length;

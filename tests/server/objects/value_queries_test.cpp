@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "server/core/design_colors.h"
 #include "server/core/handlers.h"
 #include "server/objects/value_queries.h"
@@ -146,6 +147,24 @@ TEST_F(ValueQueries, ValuesByTypeAndTheirErrorWords) {
   EXPECT_EQ(run(handlers::get_handling, {t, kRadioA}), static_cast<int32_t>(obj(kRadioA)->handle));
   obj(kText)->attr = 0x80001234;
   EXPECT_EQ(run(handlers::get_attr, {t, kText}), int32_t(0x80001234));
+}
+
+TEST_F(ValueQueries, GraphicBoxLengthFromItsRecordOrItsVectorObject) {
+  const int32_t box = make_tree({QE_G_BOX}, 100);
+  gbox_rec& b = rsc().gboxes[find_obj(box, 100)->structur];
+  EXPECT_EQ(run(handlers::get_length, {box, 100}), 0);
+  element_list lists[2] = {};
+  lists[0].count = 3;
+  lists[1].count = 4;
+  vector_object vo{};
+  vo.list_count = 2;
+  vo.lists = lists;
+  b.vector_object = &vo;
+  EXPECT_EQ(run(handlers::get_length, {box, 100}), 7);
+  b.element_count = 5;
+  EXPECT_EQ(run(handlers::get_length, {box, 100}), 5);
+  b.element_count = 0;
+  b.vector_object = nullptr;
 }
 
 TEST_F(ValueQueries, SwitchIsOnForStateBit1OrBit3) {
