@@ -122,6 +122,51 @@ TEST_F(ObjectRequests, PlainRequestsCarryTheirSlots) {
   }
 }
 
+TEST_F(ObjectRequests, RepliesComeFromTheirSlots) {
+  qe_set_name(1, 2, "OK_BUTTON");
+  qe_flush();
+  Seen r = take_one();
+  EXPECT_EQ(r.slots, (Slots{1, 2, r.args + 12}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes.data() + 12)), "OK_BUTTON");
+
+  const int32_t users[3] = {0x10005, 0x20007, 99};
+  reply(QE_CMD_pool_used, 3, users, sizeof users);
+  answers(QE_CMD_pool_used, {2});
+  int32_t got[3] = {0, 0, 0};
+  EXPECT_EQ(qe_pool_used(QE_ICON_POOL, 4, got), 2);
+  EXPECT_EQ(std::vector<int32_t>(got, got + 3), (std::vector<int32_t>{0x10005, 0x20007, 0}));
+  r = take_one();
+  EXPECT_EQ(r.slots, (Slots{-3, 4, r.args + 12}));
+  EXPECT_EQ(qe_pool_used(QE_ICON_POOL, 4, nullptr), 2);
+  EXPECT_EQ(take_one().slots[2], 0);
+
+  std::vector<int32_t> info(25);
+  for (int i = 0; i < 25; ++i) info[size_t(i)] = 100 + i;
+  reply(QE_CMD_get_rsc_info, 2, info.data(), 100);
+  std::vector<int32_t> out(25, 0);
+  EXPECT_EQ(qe_get_rsc_info(-1, out.data()), 0);
+  EXPECT_EQ(out, info);
+  answers(QE_CMD_get_rsc_info, {-1});
+  std::fill(out.begin(), out.end(), 0);
+  EXPECT_EQ(qe_get_rsc_info(-1, out.data()), -1);
+  EXPECT_EQ(out[0], 0);
+
+  const char name[] = "/forms/main";
+  reply(QE_CMD_get_rsc_string, 2, name, sizeof name);
+  answers(QE_CMD_get_rsc_string, {1, -1});
+  char buffer[64] = "x";
+  EXPECT_EQ(qe_get_rsc_string(2, buffer), 1);
+  EXPECT_STREQ(buffer, "/forms/main");
+  EXPECT_EQ(qe_get_rsc_string(2, buffer), -1);
+  EXPECT_STREQ(buffer, "");
+
+  // The memory list's data are the reply's own slots from 5 on.
+  reply(QE_CMD_get_memlist, 5, "ab\ncd\n", 7);
+  void* data = nullptr;
+  qe_get_memlist(0, -1024, 0, 0, &data);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), 6), "ab\ncd\n");
+}
+
 TEST_F(ObjectRequests, RefusedArgumentsSendNothing) {
   char* not_a_buffer = reinterpret_cast<char*>(intptr_t{5});
   const Bytes bmp = make_bmp(4, 4, 24, [](int, int) { return Rgb{1, 2, 3}; });
