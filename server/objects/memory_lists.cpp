@@ -26,6 +26,7 @@ int32_t list_error(int line, int32_t number) {
 }
 
 constexpr int32_t kMaxTexts = 2000;
+constexpr int16_t kNextIndexVersion = 7000;
 
 // A list taken from a source: texts (8-bit sources keep their bytes in the
 // low half of each unit) or 4-byte values.
@@ -214,6 +215,14 @@ int32_t get_memlist(Call& c) {
       obj_rec* head = find_obj(source, -1);
       if (!head) return -1;
       heads.push_back(head);
+    }
+    // Clients before protocol version 7000 read no next index: a start at the
+    // end of the walk must answer plain 0 for them to stop.
+    const task_entry* e = server_area().entry(c.task);
+    if ((mode == 6 || mode == 7) && start > 0 && e && e->version < kNextIndexVersion) {
+      int32_t records = 0;
+      for (obj_rec* head : heads) records += tree_records(head) - 1;
+      if (records == start) return 0;
     }
     return write_records(mode, heads, start, out, limit);
   }

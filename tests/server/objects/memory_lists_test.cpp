@@ -89,6 +89,13 @@ TEST_F(MemoryLists, ChangedAndMarkedObjectsEndWithAMinusOneWord) {
   r = memlist(7, t, -1, 2);
   EXPECT_EQ(r & 0xffff, 1);
   EXPECT_EQ(record(0).name, 2);
+  // A start at the end of the walk: the next index for clients that read it,
+  // a plain 0 for those before protocol version 7000.
+  server_area().entry(1)->version = 7406;
+  EXPECT_EQ(memlist(7, t, -1, 6), 6 << 16);
+  server_area().entry(1)->version = 6999;
+  EXPECT_EQ(memlist(7, t, -1, 6), 0);
+  EXPECT_EQ(memlist(7, t, -1, 5) & 0xffff, 0);
 }
 
 TEST_F(MemoryLists, AllTreesAndTheRegisterPageCorrection) {
