@@ -156,6 +156,24 @@ TEST_F(MemoryLists, TextListsSeparatedByLineFeeds) {
   l.line_count = 0;
 }
 
+TEST_F(MemoryLists, TextsOfATreeAndOfEveryWindow) {
+  const int32_t a = make_tree({QE_TEXT, QE_SLIDER_BOX, QE_TEXT});
+  set_obj_text(find_obj(a, -1), u"Main");
+  set_obj_text(find_obj(a, 0), u"first");
+  set_obj_text(find_obj(a, 2), u"third");
+  const int32_t b = make_tree({}, 10);
+  set_obj_text(find_obj(b, -1), u"Other");
+  // One text per record up to the end record, in drawing order (the slider
+  // last); an object without text gives an empty one.
+  EXPECT_EQ(memlist(0, -4096, a, 0), 4);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data())), u"Main\nfirst\nthird\n\n");
+  EXPECT_EQ(memlist(0, -3840, 0, 0), 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data())), u"Main\nOther\n");
+  obj_delete(a, -1, 0);
+  EXPECT_EQ(memlist(0, -3840, 0, 0), 2);  // the empty slot keeps its place
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data())), u"\nOther\n");
+}
+
 TEST_F(MemoryLists, NameTablesKindsAndAddresses) {
   make_tree({QE_TEXT});
   RscGlobals& g = rsc();
