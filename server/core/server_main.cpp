@@ -34,6 +34,7 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
+#include "server/vector/geometry.h"
 #include "standin_server_library.h"
 #include "tasks.h"
 
@@ -216,6 +217,7 @@ void server_main(int argc, char** argv) {
   fill_server_version(server_area().entry(0));
 
   init_core_tables();
+  make_sqrt_table();
   create_design_record();
   error_word = -1;
   load_design_file("");
