@@ -29,6 +29,7 @@
 #include "library/resources/resources.h"
 #include "library/resources/languages.h"
 #include "library/connection/connect.h"
+#include "library/objects/objects.h"
 #include "library/core/programs.h"
 #include "library/connection/error_report.h"
 #include "library/files/dirs.h"

@@ -124,7 +124,7 @@ void add_text_pool(hmi_project* p) {
   int32_t count = info[17] > 0x10000 ? 0x10000 : info[17];
   std::string buffer(static_cast<size_t>(count) * sizeof(int16_t), '\0');
   auto* numbers = reinterpret_cast<int16_t*>(buffer.data());
-  int got = qe_get_obj_typs(QE_TEXT_POOL_ID, nullptr, numbers, 0, count);
+  int got = qe_get_obj_typs(QE_TEXT_POOL_ID, nullptr, numbers, count);
   for (int i = 0; i < got && i < count; ++i) name_table_add(p, QE_TEXT_POOL_ID, numbers[i]);
 }
 

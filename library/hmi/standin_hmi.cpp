@@ -44,26 +44,6 @@ using qe::hmi::resource;
 
 extern "C" {
 
-QE_API int qe_get_rsc_info(int, int32_t* info) {
-  if (!info) return 0;
-  std::memset(info, 0, 100);
-  info[1] = static_cast<int32_t>(resource().objects.size());
-  info[2] = static_cast<int32_t>(resource().trees.size());
-  info[17] = static_cast<int32_t>(resource().text_pool.size());
-  return 0;
-}
-
-QE_API int qe_get_obj_typs(int tree, int16_t* types, int16_t* values, int start, int count) {
-  if (tree != QE_TEXT_POOL_ID || start < 0 || count <= 0) return 0;
-  const auto& pool = resource().text_pool;
-  int n = 0;
-  for (size_t i = static_cast<size_t>(start); i < pool.size() && n < count; ++i, ++n) {
-    if (types) types[n] = 0;
-    if (values) values[n] = pool[i];
-  }
-  return n;
-}
-
 QE_API int qe_get_tree_defs(int32_t* count1, int32_t* count2, char*** names) {
   return qe::hmi::make_list(resource().trees, count1, count2, names);
 }
@@ -109,14 +89,12 @@ QE_API int hmi_time_text(char* output, const char* format) {
 }  // extern "C"
 
 // The display side of the runtime (object updates, properties from objects)
-// and the object-length query come with their families.
+// comes with its family.
 extern "C" {
 
 QE_API void hmi_show_value(data_node*) {}
 
 QE_API int HMI_RetrieveGUIProperties(data_node*) { return 0; }
-
-QE_API int qe_get_length(int, int) { return -1; }
 
 }  // extern "C"
 

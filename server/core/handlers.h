@@ -37,6 +37,24 @@ int32_t obj_delete(Call& call);
 int32_t rs_creat(Call& call);
 // ---- end of resources, trees and pools ----
 
+// ---- Object values (server/objects/value_queries.cpp) ----
+int32_t get_attr(Call& call);
+int32_t get_handling(Call& call);
+int32_t get_state(Call& call);
+int32_t get_switch(Call& call);
+int32_t get_active_switch(Call& call);
+int32_t get_pos(Call& call);
+int32_t get_pvalue(Call& call);
+int32_t get_length(Call& call);
+int32_t get_slider(Call& call);
+int32_t get_spin_control(Call& call);
+int32_t get_obj_desc(Call& call);
+int32_t get_next_obj(Call& call);
+int32_t get_obj_typs(Call& call);
+int32_t get_color(Call& call);
+int32_t get_memlist(Call& call);  // memory_lists.cpp
+// ---- end of object values ----
+
 // --- event queue (event_queue.cpp) ---
 int32_t unget_etext_event(Call& call);
 int32_t unget_keys(Call& call);

@@ -79,8 +79,6 @@ TEST(HmiNames, UpdateFromTheResource) {
   qe::hmi::StandinResource r;
   r.trees = {"A", "B", "C"};
   r.objects = {"x0", "Obj", std::string(80, 'o')};
-  r.text_pool = {3, 4};
-  r.pool_names[{-2, 3}] = "T3";
   qe::hmi::set_standin_resource(r);
 
   qe::test::Project p = read_project_text(project_xml(
@@ -98,8 +96,7 @@ TEST(HmiNames, UpdateFromTheResource) {
     std::string name;
   } want[] = {{0, -1, "A"},         {1, -1, "B"},          {2, -1, "C"},          {2, 1, "Obj"},
               {0, -2, "QE_CANCEL"}, {0, -3, "QE_OK"},      {0, -4, "QE_CONTINUE"}, {0, -5, "QE_YES"},
-              {0, -6, "QE_NO"},     {-2, -1, ""},          {-2, 3, "T3"},          {-2, 4, ""},
-              {0, 2, std::string(63, 'o')}};
+              {0, -6, "QE_NO"},     {0, 2, std::string(63, 'o')}};
   for (const auto& w : want) {
     const name_entry* e = entry(*p, w.window, w.object);
     ASSERT_NE(e, nullptr) << w.window << "," << w.object;
