@@ -15,6 +15,7 @@
 #include "library/core/fifo.h"
 #include "library/core/programs.h"
 #include "server.h"
+#include "server/objects/resources.h"
 #include "server/objects/task_registration.h"
 #include "library/core/signals.h"
 #include "standin_server.h"
@@ -330,8 +331,10 @@ int32_t run_task_request(int32_t task) {
     }
   }
   int32_t saved_task = current_task();
+  int32_t saved_resource = current_rsc();
   int32_t r = exec_api_requests(task);
   set_current_task(saved_task);
+  if (const rsc_rec* r = rsc_slot(saved_resource); r && r->name && r->name[0]) rs_change(saved_resource);
   error_word = -1;
   return r;
 }
@@ -423,6 +426,8 @@ int32_t exec_api_requests(int32_t task) {
     Call done = call;
     call = Call();
     call.task = task;  // later headers of the batch are found inside this task's area
+    // The resource a task switched to or loaded stays its own between requests.
+    if (command == 40 || command == 43 || command == 169) e->current_resource = current_rsc();
     if (command == kDeinit) {
       deinit = true;
       break;

@@ -99,9 +99,18 @@ int32_t current_task() { return g_current_task; }
 
 int set_current_task(int32_t task) {
   // Origins, clips and windows of a task come with the display layer; the
-  // index is what requests and events are served for.
-  if (server_area().entry(task)) g_current_task = task;
+  // index and the task's own resource are what requests and events act on.
+  task_entry* e = server_area().entry(task);
+  if (!e) return 1;
+  g_current_task = task;
+  make_resource_current(e->current_resource);
   return 1;
+}
+
+void make_resource_current(int32_t n) {
+  // A resource freed meanwhile leaves none current, without an error.
+  const rsc_rec* r = rsc_slot(n);
+  rs_change(r && r->name && r->name[0] ? n : -1);
 }
 
 int32_t count_client_tasks() {
@@ -244,6 +253,7 @@ int32_t deinit_appl(int32_t task) {
   e->wake_server_by_window = 0;
   std::memset(e->name, 0, sizeof e->name);
   e->current_resource = -1;
+  rs_change(-1);
   if (task_module* m = a.module(task)) {
     m->header.pid = -1;
     m->header.task = -1;
