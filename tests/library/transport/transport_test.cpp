@@ -13,6 +13,7 @@
 #include "library/transport/bulk.h"
 #include "library/connection/connect.h"
 #include "library/connection/crash_handler.h"
+#include "library/text/text_internal.h"
 
 namespace {
 
@@ -165,6 +166,19 @@ TEST(RemoteStart, RequestIsTheHeaderAndTheHostName) {
     EXPECT_EQ(v, want[i]) << i;
   }
   EXPECT_EQ(r.substr(40), std::string("panel7\0", 7));
+}
+
+TEST(MakeVaText, FormattingStopsAtTheBufferOf20000Units) {
+  int formatting = qe_set_text_formating(-1);
+  qe_set_text_formating(1);
+  std::u16string arg(30000, u'x');
+  std::vector<qe_wchar> dst(30010, u'#');
+  EXPECT_EQ(qe_make_va_textW(reinterpret_cast<intptr_t>(dst.data()), u"%s", arg.c_str()), 0);
+  std::u16string got(reinterpret_cast<const char16_t*>(dst.data()));
+  EXPECT_EQ(got.size(), 20000u);
+  EXPECT_EQ(got, std::u16string(20000, u'x'));
+  EXPECT_EQ(dst[20001], u'#');
+  if (!(formatting & 1)) qe_set_text_formating(0);
 }
 
 TEST(CrashTexts, NameTheFault) {
