@@ -296,8 +296,9 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
 }
 
 void dump_event(const Qe_event& e) {
-  // Each line is led by the text-control sequence of (255, -1, 7, 255).
-  const char* lead = "\x05\xff\x07\xff";
+  // Each line is led by the text-control sequence of (255, -1, 7, 255): the
+  // marker, then 255 + '0', 7 + '0' and 255 + '0', each kept to a byte.
+  const char* lead = "\x05/7/";
   qe_write_protoA("%s   window_id = 0x%x", lead, u(e.window_id));
   qe_write_protoA("%s   local = {rsc=%d,tree=%d,object=%d,button=0x%x}", lead, e.rsc, e.tree, e.object,
                   u(e.button));
