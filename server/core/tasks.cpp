@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api_area_server.h"
+#include "event_queue.h"
 #include "library/trace/debug_channel.h"
 #include "library/core/fifo.h"
 #include "handlers.h"
@@ -284,6 +285,8 @@ void server_shutdown(int exit_code) {
     qe_dll_printf("Sarvint9: QE_SIG_KILL will be send to  process '%s'  ID=%ld !\n", name_of(*e).c_str(),
                   static_cast<long>(e->pid));
     if (task_module* m = a.module(i)) m->events.count = 0;
+    // Code -1 only marks the queue: a client waiting for events sees the end.
+    post_task_event(i, -28, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     // A pid that now names a process started after the registration is not the task's.
     if (same_process(e->pid, e->registration_tick)) qe_kill(e->pid, QE_SIG_KILL);
     e->pid = -1;
