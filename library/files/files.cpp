@@ -14,6 +14,7 @@
 #include "library/trace/debug_channel.h"
 #include "library/files/files_internal.h"
 #include "library/core/heap.h"
+#include "library/connection/error_report.h"
 #include "library/connection/last_error.h"
 #include "library/files/serial.h"
 #include "library/text/text.h"
@@ -40,7 +41,7 @@ struct PendingTime {
 std::vector<FileEntry> g_files;
 std::bitset<QE_LAST_FILE_ID + 1> g_ids_in_use;
 std::vector<PendingTime> g_pending_times;
-FileIdErrorHook g_id_error_hook = nullptr;
+FileIdErrorHook g_id_error_hook = file_id_error_dialog;
 
 FileEntry* find_entry(int id) {
   for (auto& e : g_files)

@@ -82,7 +82,7 @@ long proto_return(char code, long result);
 [[nodiscard]] std::optional<int> checked_handle(int id, const char* function);
 
 // Called with the texts of a failed id check ("qe_close(ID=16)" and
-// "\"/tmp/a\" is already closed"); the error dialog hooks in here. Null = none.
+// "\"/tmp/a\" is already closed"); the API error dialog by default. Null = none.
 using FileIdErrorHook = void (*)(const char* function_text, const char* message);
 void set_file_id_error_hook(FileIdErrorHook hook);
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/files/files.h"
+#include "library/trace/debug_channel.h"
 #include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
@@ -152,6 +154,39 @@ TEST(ClientServer, NoServerMakesTheClientStartOne) {
   kill(server, SIGKILL);
   qe_set_displayname(display.c_str());
   qe_free_shared_memory("qeapi");
+}
+
+// A file id that was never handed out reaches the API error dialog of a
+// connected task (its text goes to the debug output).
+TEST(ClientServer, InvalidFileIdShowsTheApiErrorDialog) {
+  std::string display = qe::test::unique_display("fi");
+  ServerGuard server(display);
+  {
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display));
+  }
+  setenv("QEDISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(qe::debug_channel_open_reader(nullptr));
+  EXPECT_EQ(qe_close(99), -1);
+  auto shown = [] {
+    qe::debug_channel_drain();
+    const qe::DebugLineRing& lines = qe::debug_channel_lines();
+    std::string all;
+    for (int i = 0; i < lines.count(); ++i) all += lines.line(i) + "\n";
+    return all;
+  };
+  // Not connected: the protocol line only.
+  EXPECT_EQ(shown().find("Sarvint9 API error message"), std::string::npos);
+
+  ASSERT_GE(init_with({"fileid"}), 1);
+  EXPECT_EQ(qe_close(99), -1);
+  std::string text = shown();
+  EXPECT_NE(text.find("Sarvint9 API error message"), std::string::npos) << text;
+  EXPECT_NE(text.find("Function: qe_close(ID=99)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error: invalid ID"), std::string::npos) << text;
+  qe::debug_channel_close_reader();
+  qe_deinit_appl();
+  unsetenv("QEDISPLAY");
 }
 
 }  // namespace
