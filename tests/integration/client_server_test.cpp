@@ -1,5 +1,6 @@
 // Clients built on the library against the real Sarvint9.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -186,6 +187,40 @@ TEST(ClientServer, InvalidFileIdShowsTheApiErrorDialog) {
   EXPECT_NE(text.find("Error: invalid ID"), std::string::npos) << text;
   qe::debug_channel_close_reader();
   qe_deinit_appl();
+  unsetenv("QEDISPLAY");
+}
+
+// Connects and stays until the file argv[0] appears.
+QE_CHILD(keeper) {
+  if (init_with({"keeper"}) < 1) return 2;
+  for (int i = 0; i < 1000 && access(argv[0], F_OK) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  qe_deinit_appl();
+  return 0;
+}
+
+// Command 174 gets no answer: qe_deinit_appl returns once the server freed
+// the entry, without waiting out the answer timeout (about two seconds).
+TEST(ClientServer, DeinitReturnsWithoutWaitingForAnAnswer) {
+  std::string display = qe::test::unique_display("cd");
+  ServerGuard server(display);
+  AreaView view;
+  ASSERT_TRUE(view.open(display));
+  setenv("QEDISPLAY", display.c_str(), 1);
+  // Another client keeps the server running after this one leaves.
+  qe::test::TempDir dir;
+  pid_t keeper = qe::test::spawn_child("keeper", {dir.file("leave")});
+  for (int i = 0; i < 500 && view.header()->task_count < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(view.header()->task_count, 1);
+  int index = init_with({"leaving"});
+  ASSERT_GE(index, 1);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(qe_deinit_appl(), 0);
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(view.entry(index)->pid, -1);
+  EXPECT_EQ(qe_get_task_table_id(), -1);
+  std::ofstream(dir.file("leave")) << "go";
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 10000)), 0);
   unsetenv("QEDISPLAY");
 }
 
