@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/events/events.h"
 #include "library/resources/resources.h"
 #include "library/resources/standin_rsc.h"
 #include "tests/server/server_support.h"
@@ -78,6 +79,49 @@ TEST(TaskResources, TwoClientsAlternatingCallsEachActOnTheirOwn) {
   std::ofstream(leave) << "go";
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child, 10000)), 0);
   EXPECT_TRUE(sees_own(alpha, "alpha"));
+  qe_deinit_appl();
+  unsetenv("QEDISPLAY");
+}
+
+// What the server's current resource was while the callback ran.
+std::string g_during;
+
+int note_resource(Qe_event*, intptr_t, void*, int32_t) {
+  char name[256] = {};
+  if (qe_get_rsc_string(-1, name) >= 0) g_during = name;
+  return 0;
+}
+
+TEST(TaskResources, ACallbackRunsWithItsEventsResourceCurrent) {
+  std::string display = qe::test::unique_display("cb");
+  ServerGuard server(display);
+  {
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display));
+  }
+  setenv("QEDISPLAY", display.c_str(), 1);
+  ASSERT_GE(connect_as("callback_client"), 1);
+  const int first = qe_rs_creatA("first");
+  const int second = qe_rs_creatA("second");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_EQ(qe__rs_change(first), first);
+  constexpr int kTree = 3, kObject = 7;
+  ASSERT_GE(qe_define_callback(1, second, kTree, kObject, note_resource, 0, nullptr, 0), 0);
+
+  // An event of the second resource's object, sent to this task itself.
+  Qe_event e;
+  std::memset(&e, 0xff, sizeof e);
+  e.rsc = second;
+  e.tree = kTree;
+  e.object = kObject;
+  e.button = 0;
+  e.doubleclick = 0;
+  ASSERT_GE(qe_send_task_event_ext(getpid(), &e), 0);
+  g_during.clear();
+  EXPECT_EQ(qe_check_event(), -1);  // consumed by the callback
+  EXPECT_EQ(g_during, "second");
+  EXPECT_TRUE(sees_own(first, "first"));
   qe_deinit_appl();
   unsetenv("QEDISPLAY");
 }
