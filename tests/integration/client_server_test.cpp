@@ -11,6 +11,8 @@
 
 #include "library/connection/connect.h"
 #include "library/files/files.h"
+#include "library/images/bitmap.h"
+#include "library/vectors/vector.h"
 #include "library/trace/debug_channel.h"
 #include "library/transport/transport.h"
 #include "tests/server/server_support.h"
@@ -221,6 +223,56 @@ TEST(ClientServer, DeinitReturnsWithoutWaitingForAnAnswer) {
   EXPECT_EQ(qe_get_task_table_id(), -1);
   std::ofstream(dir.file("leave")) << "go";
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 10000)), 0);
+  unsetenv("QEDISPLAY");
+}
+
+// Bulk data of the graphic-element commands and of qe_set_image_list travels
+// in chunks through the server, over several chunks where it is long.
+TEST(ClientServer, ElementsAndImageBlocksTravelInChunks) {
+  std::string display = qe::test::unique_display("bk");
+  ServerGuard server(display);
+  {
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display));
+  }
+  setenv("QEDISPLAY", display.c_str(), 1);
+  ASSERT_GE(init_with({"bulk"}), 1);
+
+  // 400 elements, every other one with a text: more than one chunk.
+  const char narrow[] = "label";
+  const char16_t wide[] = u"wide text";
+  const int32_t handles[2] = {qe_vector_handle_add(narrow), qe_vector_handle_add(wide)};
+  std::vector<vector_element> elements(400);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    vector_element& e = elements[i];
+    e.code = i % 4 == 1 ? QE_GTEXT : i % 4 == 3 ? QE_GTEXTW : QE_GLINE;
+    e.value1 = e.code == QE_GTEXT ? handles[0] : e.code == QE_GTEXTW ? handles[1] : static_cast<int32_t>(i);
+    e.value2 = 7;
+  }
+  for (int command : {9, 73}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(_qe_set_fkt(command, 4, intptr_t{0}, intptr_t{1}, reinterpret_cast<intptr_t>(elements.data()),
+                          intptr_t{400}),
+              400);
+  }
+  for (int32_t h : handles) qe_vector_handle_remove(h);
+
+  // qe_set_image_list: items, the block of two images, the names.
+  std::vector<uint8_t> bmp(58, 0);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[2] = 58, bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1;
+  bmp[28] = 24, bmp[34] = 4;
+  const void* images[2] = {bmp.data(), bmp.data()};
+  int32_t items[3] = {1, 2, 3};
+  const qe_wchar* names[3] = {u"one", u"two", u"three"};
+  const int32_t block = 4 + 2 * (4 + static_cast<int32_t>(qe_get_image_size(bmp.data())));
+  EXPECT_EQ(_qe_set_fkt(108, 7, intptr_t{0}, intptr_t{1}, reinterpret_cast<intptr_t>(items),
+                        reinterpret_cast<intptr_t>(names), intptr_t{3}, reinterpret_cast<intptr_t>(images),
+                        intptr_t{2}),
+            block);
+  // The server is still in step: a plain query answers.
+  EXPECT_EQ(qe_get_server_version(), QE_VERSION);
+  EXPECT_EQ(_qe_set_fkt(58, 0), -1);  // no resource current
+  qe_deinit_appl();
   unsetenv("QEDISPLAY");
 }
 
