@@ -68,7 +68,7 @@ void put_request(int32_t task, int32_t command, std::initializer_list<int32_t> a
   m->header.command = command;
   m->header.count = static_cast<int32_t>(args.size());
   m->header.batch = 1;
-  std::memcpy(server_area().arguments(task), args.begin(), args.size() * sizeof(int32_t));
+  if (args.size()) std::memcpy(server_area().arguments(task), args.begin(), args.size() * sizeof(int32_t));
 }
 
 // Empties the request fifo and the pending list.
