@@ -2,6 +2,11 @@
 #ifndef SARVINT9_H
 #define SARVINT9_H
 
+/* Generated sources (resource libraries) call sprintf, strlen, strcmp and
+   memcpy with only this header included. */
+#include <stdio.h>
+#include <string.h>
+
 #include "qe_export.h"
 #include "qe_types.h"
 

@@ -39,9 +39,9 @@ QE_API intptr_t gzip_ctrl(int flags, intptr_t value);
 
 /* Both return the bytes placed into out by this call; -1 for refused buffers
    and failed encoding (see GZIP_ERROR). */
-QE_API long gzip_compress(int* status, long total_size, const void* in, long in_size, void* out,
+QE_API long gzip_compress(long* status, long total_size, const void* in, long in_size, void* out,
                           long out_size);
-QE_API long gzip_decompress(int* status, long total_size, const void* in, long in_size, void* out,
+QE_API long gzip_decompress(long* status, long total_size, const void* in, long in_size, void* out,
                             long out_size);
 
 /* LZW decoder. mode: -1 start, 0 start/decode/release, -3 release all, -4 release the

@@ -53,6 +53,15 @@ int32_t rs_load(Call& call);
 int32_t rs_save(Call& call);
 // ---- end of resource files ----
 
+// ---- Palette (server/render/palette_commands.cpp) ----
+int32_t set_background(Call& call);
+int32_t alloc_color(Call& call);
+int32_t free_color(Call& call);
+int32_t alloc_colors(Call& call);
+int32_t set_color_nr(Call& call);
+int32_t get_color_nr(Call& call);
+// ---- end of palette ----
+
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);
 

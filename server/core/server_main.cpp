@@ -13,6 +13,8 @@
 #include "core_tables.h"
 #include "library/trace/debug_channel.h"
 #include "server/objects/lookup.h"
+#include "server/render/standin_render.h"
+#include "server/win32/display_open.h"
 #include "event_queue.h"
 #include "exception_report.h"
 #include "design_colors.h"

@@ -19,7 +19,9 @@
 #include "library/core/programs.h"
 #include "request_loop.h"
 #include "server.h"
+#include "server/objects/lookup.h"
 #include "server/objects/task_registration.h"
+#include "server/win32/display_open.h"
 #include "server_proto.h"
 #include "library/core/signals.h"
 #include "standin_server.h"
@@ -306,6 +308,8 @@ void server_shutdown(int exit_code) {
     }
     server->proto_on = 0;
   }
+  // State flag 296: the display stays as it is (a crash report wants it).
+  if (!test_state_flag(296)) close_display();
   update_display_list(0, "Sarvint9");
   if (a.attached()) {
     a.detach();

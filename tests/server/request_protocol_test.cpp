@@ -21,7 +21,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_objects.h"
+#include "server/core/window_stack.h"
 #include "server/objects/task_registration.h"
 #include "server/objects/tree_ops.h"
 #include "tests/support/fixtures.h"
@@ -268,7 +268,11 @@ class Admission : public ExchangeProtocol {
     tree_ = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
     ASSERT_EQ(obj_insert(tree_, QE_L_BOX, 0, 1, nullptr, -1, -1), 1);
     ASSERT_EQ(obj_insert(tree_, QE_TEXT, 0, 2, nullptr, -1, -1), 2);
-    window_stack().push_back({rsc().trees[tree_], nullptr, rsc_, task});
+    window_rec shown;
+    shown.tree = rsc().trees[tree_];
+    shown.resource = rsc_;
+    shown.task = task;
+    window_stack().push_back(shown);
     serving_states().interaction_object = true;
     serving_states().interaction_record = find_obj(tree_, 1);
     ASSERT_NE(serving_states().interaction_record, nullptr);

@@ -40,7 +40,7 @@ Bytes random_data(size_t n, unsigned seed = 1) {
 Bytes compress_once(const Bytes& data, int flags = GZIP_ALLOC, int level = -1) {
   gzip_ctrl(flags, level);
   Bytes out(data.size() + data.size() / 100 + 64);
-  int status = 0;
+  long status = 0;
   const long n = gzip_compress(&status, static_cast<long>(data.size()), data.data(), static_cast<long>(data.size()),
                                out.data(), static_cast<long>(out.size()));
   gzip_ctrl(GZIP_FREE, -1);
@@ -51,10 +51,10 @@ Bytes compress_once(const Bytes& data, int flags = GZIP_ALLOC, int level = -1) {
 
 // The one-shot loop of the resource loaders; *result gets the first failing or final call's result.
 Bytes decompress_once(const Bytes& member, size_t size, int flags = GZIP_ALLOC, long* result = nullptr,
-                      int* status_out = nullptr) {
+                      long* status_out = nullptr) {
   gzip_ctrl(flags, -1);
   Bytes out(size);
-  int status = 0;
+  long status = 0;
   size_t got = 0;
   long n = gzip_decompress(&status, static_cast<long>(member.size()), member.data(),
                            static_cast<long>(member.size()), out.data(), static_cast<long>(out.size()));
@@ -73,10 +73,10 @@ Bytes decompress_once(const Bytes& member, size_t size, int flags = GZIP_ALLOC, 
 
 // The chunked protocol: blocks of `block` bytes, output buffers of `cap` bytes, until GZIP_DONE.
 // *final_status gets the status of the last call.
-Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, int* final_status = nullptr) {
+Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, long* final_status = nullptr) {
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes result, out(cap);
-  int status = 0;
+  long status = 0;
   size_t pos = 0;
   auto take = [&](long n) {
     EXPECT_GE(n, 0);
@@ -100,7 +100,7 @@ Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, int* fin
 Bytes compress_chunked(const Bytes& data, size_t block, size_t cap, int level = -1) {
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, level);
   Bytes result, out(cap);
-  int status = 0;
+  long status = 0;
   size_t pos = 0;
   for (;;) {
     const size_t m = std::min(block, data.size() - pos);
@@ -275,7 +275,7 @@ TEST_F(GzipTest, TwoSmallMembersDecodeInOneCall) {
   ASSERT_LT(both.size(), 8192u);
   gzip_ctrl(GZIP_ALLOC, -1);
   Bytes out(a.size() + b.size());
-  int status = 0;
+  long status = 0;
   const long n = gzip_decompress(&status, static_cast<long>(both.size()), both.data(), static_cast<long>(both.size()),
                                  out.data(), static_cast<long>(out.size()));
   EXPECT_EQ(n, static_cast<long>(out.size()));
@@ -302,7 +302,7 @@ TEST_F(GzipTest, MemberThatDoesNotFitIsNotDelivered) {
   const Bytes data = random_data(5000);
   gzip_ctrl(GZIP_ALLOC, -1);
   Bytes out(4000);
-  int status = 0;
+  long status = 0;
   EXPECT_EQ(gzip_compress(&status, 5000, data.data(), 5000, out.data(), 4000), 0);
 }
 
@@ -310,7 +310,7 @@ TEST_F(GzipTest, CallWithoutStreamSetsUpItsOwn) {
   const Bytes data = text_data(10000);
   gzip_ctrl(GZIP_FREE, -1);
   Bytes out(20000);
-  int status = 0;
+  long status = 0;
   const long n = gzip_compress(&status, 10000, data.data(), 10000, out.data(), 20000);
   ASSERT_GT(n, 0);
   out.resize(static_cast<size_t>(n));
@@ -370,7 +370,7 @@ TEST_F(GzipTest, ChunkedStreamAsksForInputThenDecodes) {
   ASSERT_LE(member.size(), 32768u);
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes out(30000);
-  int status = 0;
+  long status = 0;
   const long total = static_cast<long>(member.size());
   EXPECT_EQ(gzip_decompress(&status, total, member.data(), total, out.data(), 30000), 0);
   EXPECT_EQ(status, GZIP_INPUT_DATA_REQUIRED);
@@ -398,7 +398,7 @@ TEST_F(GzipTest, SaveParksAStreamWhileAnotherRuns) {
   const Bytes other_member = compress_once(other);
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, 9);
   Bytes result, out(65536);
-  int status = 0;
+  long status = 0;
   long n = gzip_compress(&status, 0, data.data(), 50000, out.data(), 65536);
   result.insert(result.end(), out.begin(), out.begin() + n);
 
@@ -464,7 +464,7 @@ TEST_F(GzipTest, DamagedMembersEndWithTheOutputSoFar) {
     Bytes member = good;
     member[c.from_end ? member.size() - c.offset : c.offset] ^= c.value;
     long result = 0;
-    int status = 0;
+    long status = 0;
     const Bytes once = decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
     EXPECT_EQ(status & kDamaged, kDamaged);
     EXPECT_GE(result, 0);
@@ -474,7 +474,7 @@ TEST_F(GzipTest, DamagedMembersEndWithTheOutputSoFar) {
       EXPECT_STREQ(qe::gz::last_error(), c.message);
     else
       EXPECT_STRNE(qe::gz::last_error(), "");
-    int chunked_status = 0;
+    long chunked_status = 0;
     const Bytes chunked = decompress_chunked(member, 8192, 8192, &chunked_status);
     EXPECT_EQ(chunked_status & kDamaged, kDamaged);
     if (c.prefix) EXPECT_TRUE(is_prefix(chunked, data));
@@ -483,7 +483,7 @@ TEST_F(GzipTest, DamagedMembersEndWithTheOutputSoFar) {
   Bytes member = good;
   member[1] ^= 0x07;
   long result = -5;
-  int status = 0;
+  long status = 0;
   decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(status, kDamaged);
@@ -496,10 +496,10 @@ TEST_F(GzipTest, TruncatedMembersEndWithTheOutputSoFar) {
     SCOPED_TRACE(n);
     // An exact-size copy, so that reading past the end shows under the address sanitizer.
     const Bytes cut(good.begin(), good.begin() + static_cast<long>(n));
-    int status = 0;
+    long status = 0;
     EXPECT_TRUE(is_prefix(decompress_once(cut, data.size(), GZIP_ALLOC, nullptr, &status), data));
     EXPECT_EQ(status & kDamaged, kDamaged);
-    int chunked_status = 0;
+    long chunked_status = 0;
     EXPECT_TRUE(is_prefix(decompress_chunked(cut, 700, 3000, &chunked_status), data));
     EXPECT_EQ(chunked_status & kDamaged, kDamaged);
   }
@@ -520,7 +520,7 @@ TEST_F(GzipTest, BadZipEntriesAreErrors) {
       {"method", zip_entry(data, 12, 0), "gzip: unsupported compression method 12\n"},
   };
   for (const auto& c : cases) {
-    int status = 0;
+    long status = 0;
     decompress_once(c.entry, data.size() + 200000, GZIP_ALLOC, nullptr, &status);
     EXPECT_EQ(status & kDamaged, kDamaged) << c.name;
     EXPECT_STREQ(qe::gz::last_error(), c.message) << c.name;
@@ -529,7 +529,7 @@ TEST_F(GzipTest, BadZipEntriesAreErrors) {
   Bytes entry = zip_entry(data, 0, 0);
   entry.resize(40);
   long result = -5;
-  int status = 0;
+  long status = 0;
   decompress_once(entry, 100, GZIP_ALLOC, &result, &status);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(status, kDamaged);
@@ -541,7 +541,7 @@ TEST_F(GzipTest, ADamagedChunkedStreamEndsAndTheNextStartsAfresh) {
   member[member.size() - 8] ^= 1;
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes out(10000);
-  int status = 0;
+  long status = 0;
   const long total = static_cast<long>(member.size());
   EXPECT_EQ(gzip_decompress(&status, total, member.data(), total, out.data(), 10000), 0);
   // The data decodes whole; the trailer's CRC does not match.

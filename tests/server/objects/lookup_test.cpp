@@ -82,7 +82,7 @@ TEST_F(Lookup, RecordPointersMustBelongToTheCurrentResource) {
 
 TEST_F(Lookup, SharedResourceShownByAnotherTaskIsReadOnlyButForTheEditor) {
   rsc_slot(rsc_)->share_count = 1;
-  window_stack().push_back({rsc().trees[t1_], nullptr, rsc_, 1});
+  window_stack().push_back({.tree = rsc().trees[t1_], .active_input = nullptr, .resource = rsc_, .task = 1});
   struct Case {
     int32_t task;
     bool writable;
