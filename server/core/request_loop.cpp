@@ -18,7 +18,6 @@
 #include "server.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_objects.h"
 #include "server/objects/task_registration.h"
 #include "library/core/heap.h"
 #include "library/core/signals.h"
@@ -26,6 +25,7 @@
 #include "server_proto.h"
 #include "standin_server.h"
 #include "tasks.h"
+#include "window_stack.h"
 #include "library/transport/transport.h"
 
 namespace qe {
@@ -416,7 +416,8 @@ int32_t run_task_request(int32_t task) {
   int32_t saved_resource = current_rsc();
   int32_t r = exec_api_requests(task);
   set_current_task(saved_task);
-  if (const rsc_rec* r = rsc_slot(saved_resource); r && r->name && r->name[0]) rs_change(saved_resource);
+  if (const rsc_rec* saved = rsc_slot(saved_resource); saved && saved->name && saved->name[0])
+    rs_change(saved_resource);
   error_word = -1;
   return r;
 }
