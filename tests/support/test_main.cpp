@@ -68,9 +68,13 @@ int main(int argc, char** argv) {
   bool own_namespace = std::getenv("QE_NAMESPACE") == nullptr;
   std::string ns = "t" + std::to_string(getpid());
   if (own_namespace) setenv("QE_NAMESPACE", ns.c_str(), 1);
+  // A death test's child exits as its statement says.
+  bool death_test_child = false;
+  for (int i = 1; i < argc; ++i)
+    death_test_child = death_test_child || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
   testing::InitGoogleTest(&argc, argv);
   g_test_process = getpid();
-  std::atexit(refuse_exit_inside_a_test);
+  if (!death_test_child) std::atexit(refuse_exit_inside_a_test);
   int rc = RUN_ALL_TESTS();
   if (own_namespace) {
     kill_namespace_processes(ns);
