@@ -34,5 +34,6 @@
 #include "library/files/dirs.h"
 #include "library/files/serial.h"
 #include "library/vectors/vector.h"
+#include "library/hmi/hmi.h"
 
 #endif

@@ -27,6 +27,7 @@
 #include "tasks.h"
 #include "window_stack.h"
 #include "library/transport/transport.h"
+#include "server/web/web_server.h"
 
 namespace qe {
 
@@ -458,6 +459,8 @@ int32_t exec_api_requests(int32_t task) {
       }
       args = h + sizeof(request_header);
     }
+    // Browsers are served between two commands.
+    httpd_serve_between_commands();
     auto* hdr = reinterpret_cast<request_header*>(h);
     int32_t command = hdr->command & 0xff;
     error_word = -1;

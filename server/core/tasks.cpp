@@ -26,6 +26,7 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
+#include "server/web/standin_web.h"
 
 namespace qe {
 namespace {
@@ -277,6 +278,13 @@ int32_t deinit_appl(int32_t task) {
 }
 
 void server_shutdown(int exit_code) {
+  static bool leaving = false;
+  // Browsers learn first that the display goes (once: a browser whose
+  // connection fails on the way may end a session instance again).
+  if (!leaving) {
+    leaving = true;
+    httpd_msg(0, 42, 0);
+  }
   ServerArea& a = server_area();
   reset_fonts();
   for (int32_t i = 1; a.attached() && i < a.tasks(); ++i) {
