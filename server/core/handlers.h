@@ -19,6 +19,12 @@ int32_t deinit_appl(Call& call);
 int32_t get_screen_size(Call& call);
 int32_t remote_exec(Call& call);
 
+// Stand-ins that take the chunks of bulk commands (server/vector,
+// server/objects standin_*.cpp).
+int32_t set_g_obj(Call& call);
+int32_t change_g_obj(Call& call);
+int32_t set_image_list(Call& call);
+
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
 int32_t rs_rename(Call& call);
 int32_t obj_state(Call& call);
