@@ -89,7 +89,11 @@ TEST_F(WebPoll, ConnectionsBeyond32AreClosed) {
   }
   char b;
   for (int i = 0; i < 32; ++i) EXPECT_EQ(recv(browsers[i]->fd(), &b, 1, MSG_DONTWAIT), -1) << i;
-  EXPECT_TRUE(poll_until([&] { return recv(browsers[32]->fd(), &b, 1, MSG_DONTWAIT) == 0; }));
+  // A connection the kernel queued late is accepted by a later pass.
+  EXPECT_TRUE(poll_until([&] {
+    qe::httpd_poll();
+    return recv(browsers[32]->fd(), &b, 1, MSG_DONTWAIT) == 0;
+  }));
 }
 
 TEST_F(WebPoll, RequestsInPiecesAndRequestsThatNeverEnd) {
