@@ -95,13 +95,13 @@ void bench(const char* name, const Bytes& data, bool have_gzip, const std::strin
     long n = 0;
     gzip_ctrl(GZIP_ALLOC | GZIP_EXTERNAL_BUF, level);
     const double c = seconds_per_run([&] {
-      int status = 0;
+      long status = 0;
       n = gzip_compress(&status, long(data.size()), data.data(), long(data.size()), member.data(), long(member.size()));
     });
     member.resize(size_t(n));
     Bytes out(data.size());
     const double d = seconds_per_run([&] {
-      int status = 0;
+      long status = 0;
       gzip_decompress(&status, long(member.size()), member.data(), long(member.size()), out.data(), long(out.size()));
     });
     gzip_ctrl(GZIP_FREE, -1);

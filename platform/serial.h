@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace qe::platform {
 
@@ -50,5 +54,33 @@ enum class LineResult { Ok, NotALine, Refused };
 
 // 0, or -1 with errno set.
 int close_serial(int fd);
+
+// Lines driven without waits (the tool link's worker polls them): raw 8 data
+// bits, no parity, one stop bit, no XON/XOFF, reads return at once. Rates
+// without a termios constant (14400, 56000, ...) are set as they are. The
+// descriptor becomes non-blocking. false with errno set when the line refuses.
+[[nodiscard]] bool set_raw_8n1(int fd, int baud);
+// Sets (true) or clears (false) RTS and DTR; lines without them are no error.
+void set_rts_dtr(int fd, bool on);
+// What has arrived, at once: the count (0 when nothing), or -1 with errno set.
+[[nodiscard]] ssize_t read_serial_now(int fd, void* buffer, size_t count);
+// Writes all bytes within `timeout_ms`: the count written (fewer when the time
+// ran out), or -1 with errno set.
+[[nodiscard]] ssize_t write_serial_within(int fd, const void* buffer, size_t count, int timeout_ms);
+
+// The port names COMn map to devices through a table: COM1..COM4 are
+// /dev/ttyS0..3, the present /dev/ttyUSB* and then /dev/ttyACM* devices follow
+// from COM5 on, and the environment variable QE_SERIAL_PORTS
+// ("COM2=/dev/ttyUSB1,COM7=/dev/rfcomm0") sets or replaces entries.
+struct SerialPortEntry {
+  int number;  // n of "COMn"
+  std::string device;
+};
+// The table as it stands now, ordered by number.
+[[nodiscard]] std::vector<SerialPortEntry> serial_port_table();
+// n of a port name "COMn"/"comn" (optionally followed by ':'), else 0.
+[[nodiscard]] int serial_port_number(std::string_view name);
+// The device of port number n, or nullopt when the table has no such port.
+[[nodiscard]] std::optional<std::string> serial_port_device(int number);
 
 }  // namespace qe::platform

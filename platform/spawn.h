@@ -2,6 +2,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ pid_t spawn_program(const std::vector<std::string>& argv,
 // child's pid, or -1 with errno set.
 pid_t spawn_program_with(const std::vector<std::string>& argv, const std::vector<std::string>& envp,
                          const std::string& directory);
+
+// Starts argv like spawn_program with its standard output on a pipe, hands
+// every line it writes (without the line end; a last unfinished line too) to
+// on_line, and waits for its end. The exit code, or -1 when it cannot start.
+int run_program_reading_output(const std::vector<std::string>& argv,
+                               const std::function<void(const std::string&)>& on_line);
 
 // Reaps `pid` when it has ended (without waiting); true once it is gone.
 bool reap_program(pid_t pid, int* exit_code = nullptr);

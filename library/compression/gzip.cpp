@@ -474,32 +474,39 @@ Run decode(Stream& s, const uint8_t* in, size_t n, bool final, size_t* used, Sin
   return run;
 }
 
-long fail(int* status) {
+long fail(long* status) {
   *status = GZIP_ERROR | GZIP_INPUT_DATA_REQUIRED;
   return -1;
 }
 
-long decompress_once(Stream& s, int* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+// A damaged stream ends the call like its end: the output so far, GZIP_DONE,
+// and GZIP_ERROR to tell the two apart.
+long end_damaged(long* status, size_t delivered) {
+  *status = GZIP_DONE | GZIP_ERROR | (delivered ? GZIP_OUTPUT_DATA_VALID : 0);
+  return static_cast<long>(delivered);
+}
+
+long decompress_once(Stream& s, long* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   if (n == 0) return 0;  // a follow-up call: everything was delivered by the first
   const bool incomplete = s.flags & GZIP_DECOMPRESS_INCOMPLETE;
   if (!incomplete && !s.window) {
     s.window = static_cast<uint8_t*>(std::malloc(kWindowSize));
     if (!s.window) {
       report("gzip: out of memory\n");
-      return fail(status);
+      return end_damaged(status, 0);
     }
   }
   s.dec = Decoder{};
   Sink sink(out, cap, incomplete ? Overflow::stop : Overflow::drop, nullptr, s.window, nullptr);
   size_t used = 0;
   const Run run = decode(s, in, n, true, &used, sink, false);
-  if (run == Run::failed) return fail(status);
+  if (run == Run::failed) return end_damaged(status, sink.delivered());
   // suspended: the buffer is full and the rest is dropped as asked.
   *status = GZIP_DONE;
   return static_cast<long>(sink.delivered());
 }
 
-long decompress_chunked(Stream& s, int* status, long total, const uint8_t* in, size_t n, uint8_t* out,
+long decompress_chunked(Stream& s, long* status, long total, const uint8_t* in, size_t n, uint8_t* out,
                         size_t cap) {
   Decoder& d = s.dec;
   if (*status == 0 || (*status & GZIP_DONE)) {
@@ -507,13 +514,13 @@ long decompress_chunked(Stream& s, int* status, long total, const uint8_t* in, s
     s.input.clear();
     s.pending.clear();
   }
-  if (d.failed) return fail(status);
+  if (d.failed) return end_damaged(status, 0);
   if (n > 0 && d.received < total) {
     // The block that completes the input is queued too; decoding starts at the next call.
     if (!s.input.append(in, n)) {
       report("gzip: out of memory\n");
       d.failed = true;
-      return fail(status);
+      return end_damaged(status, 0);
     }
     d.received += static_cast<long>(n);
     if (s.pending.empty() && s.input.size() <= kInputQueueLimit) {
@@ -531,7 +538,7 @@ long decompress_chunked(Stream& s, int* status, long total, const uint8_t* in, s
     size_t used = 0;
     run = decode(s, s.input.data(), s.input.size(), d.received >= total, &used, sink, true);
     s.input.consume(used);
-    if (run == Run::failed) return fail(status);
+    if (run == Run::failed) return end_damaged(status, sink.delivered());
   }
   const bool waiting = !s.pending.empty();
   *status = GZIP_OUTPUT_DATA_VALID | (waiting ? 0 : GZIP_INPUT_DATA_REQUIRED) |
@@ -597,7 +604,7 @@ Run encode(Stream& s, const uint8_t* in, size_t n, bool finish, Sink& sink) {
   return Run::done;
 }
 
-long compress_once(Stream& s, int* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+long compress_once(Stream& s, long* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   if (n == 0 && *status != 0) return 0;  // a follow-up call
   s.enc = Encoder{};
   Sink sink(out, cap, Overflow::stop, nullptr, nullptr, nullptr);
@@ -609,7 +616,7 @@ long compress_once(Stream& s, int* status, const uint8_t* in, size_t n, uint8_t*
   return run == Run::done ? static_cast<long>(sink.delivered()) : 0;
 }
 
-long compress_chunked(Stream& s, int* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+long compress_chunked(Stream& s, long* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   Encoder& e = s.enc;
   if (*status == 0 || (*status & GZIP_DONE)) {
     e = Encoder{};
@@ -634,11 +641,11 @@ long compress_chunked(Stream& s, int* status, const uint8_t* in, size_t n, uint8
   return static_cast<long>(sink.delivered());
 }
 
-using Coder = long (*)(Stream&, int*, long, const uint8_t*, size_t, uint8_t*, size_t);
+using Coder = long (*)(Stream&, long*, long, const uint8_t*, size_t, uint8_t*, size_t);
 
-long run_call(Coder coder, int* status, long total, const void* in, long in_size, void* out, long out_size) {
+long run_call(Coder coder, long* status, long total, const void* in, long in_size, void* out, long out_size) {
   clear_error();
-  int scratch = 0;
+  long scratch = 0;
   if (!status) status = &scratch;
   if (in_size < 0 || out_size < 0 || (in_size > 0 && !in) || (out_size > 0 && !out)) {
     report("gzip: invalid buffer\n");
@@ -654,12 +661,12 @@ long run_call(Coder coder, int* status, long total, const void* in, long in_size
   return n;
 }
 
-long compress_call(Stream& s, int* status, long, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+long compress_call(Stream& s, long* status, long, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   return s.flags & GZIP_MULTIPLE_BLOCKS ? compress_chunked(s, status, in, n, out, cap)
                                         : compress_once(s, status, in, n, out, cap);
 }
 
-long decompress_call(Stream& s, int* status, long total, const uint8_t* in, size_t n, uint8_t* out,
+long decompress_call(Stream& s, long* status, long total, const uint8_t* in, size_t n, uint8_t* out,
                      size_t cap) {
   return s.flags & GZIP_MULTIPLE_BLOCKS ? decompress_chunked(s, status, total, in, n, out, cap)
                                         : decompress_once(s, status, in, n, out, cap);
@@ -710,12 +717,12 @@ QE_API intptr_t gzip_ctrl(int flags, intptr_t value) {
   return g_stream ? g_stream->flags : 0;
 }
 
-QE_API long gzip_compress(int* status, long total_size, const void* in, long in_size, void* out,
+QE_API long gzip_compress(long* status, long total_size, const void* in, long in_size, void* out,
                           long out_size) {
   return run_call(compress_call, status, total_size, in, in_size, out, out_size);
 }
 
-QE_API long gzip_decompress(int* status, long total_size, const void* in, long in_size, void* out,
+QE_API long gzip_decompress(long* status, long total_size, const void* in, long in_size, void* out,
                             long out_size) {
   return run_call(decompress_call, status, total_size, in, in_size, out, out_size);
 }

@@ -4,7 +4,7 @@
  * A read returns what has arrived: it waits at most one second for the first
  * byte, then takes what is there.
  *
- * Port names map to devices through a settings table: COM1..COM4 are
+ * Port names map to devices through the platform's table (platform/serial.h): COM1..COM4 are
  * /dev/ttyS0..3, the present /dev/ttyUSB* and then /dev/ttyACM* devices
  * follow from COM5 on, and the environment variable QE_SERIAL_PORTS
  * ("COM2=/dev/ttyUSB1,COM7=/dev/rfcomm0") sets or replaces entries.

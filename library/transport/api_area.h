@@ -17,7 +17,8 @@ enum {
   QE_OFS_SERVER_EVENTS = 2,  /* its event block */
   QE_OFS_EVENT_STATUS = 3,   /* 1 while the server writes an event */
   QE_OFS_SERVER_ASLEEP = 4, /* reserved word: nonzero while the server sleeps (clients wake it) */
-  QE_OFS_RESERVED_5 = 5,
+  QE_OFS_ANSWER_WORDS = 5,  /* reserved word: 1 when the server answers through modules' answer words
+                               and keeps the asleep word (clients may wait and wake accordingly) */
   QE_OFS_BUSY_BYTES = 6,     /* one byte per task */
   QE_OFS_REQUEST_FIFO = 7,   /* fifo of 4-byte task indices */
   QE_OFS_NEW_TASK_FIFO = 8,  /* fifo of registration records */

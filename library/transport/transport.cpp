@@ -326,7 +326,7 @@ int32_t exchange(bool flush) {
   c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
   // Without chunks the answer comes by the answer word; the chunk handshake
   // keeps to the message port.
-  answer_word* answer = control ? nullptr : c.answer;
+  answer_word* answer = control || !c.answer ? nullptr : c.answer;
   const uint32_t before = answer ? load(&answer->sequence) : 0;
   if (answer) __atomic_store_n(&answer->waiting, 1, __ATOMIC_SEQ_CST);
   struct Unmark {
@@ -776,10 +776,12 @@ QE_API intptr_t qe_make_va_textW(intptr_t slot, const qe_wchar* text, ...) {
   bool marks = false;
   for (const qe_wchar* p = text; *p; ++p) marks = marks || *p == u'%';
   if (marks && (qe_set_text_formating(-1) & 1)) {
-    formatted.resize(20001);
+    constexpr size_t kFormatUnits = 20000;
+    formatted.resize(kFormatUnits + 1);
     va_list ap;
     va_start(ap, text);
-    int n = qe_vsprintf(formatted.data(), 0, text, ap);
+    // Longer results are cut at the buffer's end.
+    int n = qe::format_units(formatted.data(), kFormatUnits, 0, text, ap);
     va_end(ap);
     if (n >= 0) text = formatted.data();
   }
@@ -831,8 +833,11 @@ bool connect_requests(int32_t index) {
   c.server_module = reinterpret_cast<task_module*>(base + o.offset[QE_OFS_SERVER_MODULE]);
   c.first = &m->header;
   c.first_args = reinterpret_cast<uint8_t*>(m) + sizeof(task_module) + qe_sizeof_event();
-  c.answer = reinterpret_cast<answer_word*>(c.first_args + qe_sizeof_data());
-  c.server_asleep = reinterpret_cast<int32_t*>(base + o.offset[QE_OFS_SERVER_ASLEEP]);
+  // Only a server that says so answers through the answer word; any other
+  // (a peer of the raw protocol) is waited for on the port.
+  const bool answers_by_word = *reinterpret_cast<const int32_t*>(base + o.offset[QE_OFS_ANSWER_WORDS]) == 1;
+  c.answer = answers_by_word ? reinterpret_cast<answer_word*>(c.first_args + qe_sizeof_data()) : nullptr;
+  c.server_asleep = answers_by_word ? reinterpret_cast<int32_t*>(base + o.offset[QE_OFS_SERVER_ASLEEP]) : nullptr;
   c.connected = true;
   reset_requests();
   qe_set_task_table_id(index);

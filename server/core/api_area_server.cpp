@@ -213,6 +213,10 @@ int repair_shared_fifos() {
     h->records = 0;
     ++repaired;
   }
+  if (*a.answer_words() != 1) {
+    *a.answer_words() = 1;
+    ++repaired;
+  }
   // Outside an event write (supervision never runs inside one) the event status word is 0.
   if (*a.event_status() != 0) {
     *a.event_status() = 0;
@@ -275,6 +279,7 @@ int create_api_area(int argc, char** argv) {
   init_module_header(a.server_module(), pid);
   a.server_module()->header.status = 3;
   *a.event_status() = 3;
+  *a.answer_words() = 1;
   qe_fifo_init(a.request_fifo(), a.request_fifo_capacity());
   qe_fifo_init(a.new_task_fifo(), a.new_task_fifo_capacity());
 

@@ -53,6 +53,7 @@ class ServerArea {
   qe_fifo_header* new_task_fifo() const { return at<qe_fifo_header>(QE_OFS_NEW_TASK_FIFO); }
   int32_t* ready_word() const { return at<int32_t>(QE_OFS_READY); }
   int32_t* asleep_word() const { return at<int32_t>(QE_OFS_SERVER_ASLEEP); }
+  int32_t* answer_words() const { return at<int32_t>(QE_OFS_ANSWER_WORDS); }
   int32_t* semaphore_record() const {
     return reinterpret_cast<int32_t*>(base_ + QE_SERVER_SEMAPHORE_OFFSET);
   }

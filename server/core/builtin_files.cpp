@@ -28,7 +28,7 @@ bool inflate_into(const BuiltinFile& f, uint8_t* out) {
     return true;
   }
   gzip_ctrl(GZIP_ALLOC, -1);
-  int status = 0;
+  long status = 0;
   long total = 0;
   long n = gzip_decompress(&status, f.stored_size, f.data, f.stored_size, out, f.size);
   while (n > 0) {
@@ -37,7 +37,7 @@ bool inflate_into(const BuiltinFile& f, uint8_t* out) {
     n = gzip_decompress(&status, f.stored_size, nullptr, 0, out + total, f.size - total);
   }
   gzip_ctrl(GZIP_FREE, -1);
-  return n >= 0 && total == f.size;
+  return n >= 0 && !(status & GZIP_ERROR) && total == f.size;
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void* table_alloc(int32_t n, size_t size) {
 void choose_task_resource(int32_t task) {
   auto& stack = window_stack();
   for (size_t i = stack.size(); i-- > 0;) {
-    const StackWindow& w = stack[i];
+    const window_rec& w = stack[i];
     if (w.task != task || !w.tree) continue;
     if (w.resource >= 0 && w.resource < g_slots && g_table[w.resource].name) rs_change(w.resource);
     return;
@@ -338,9 +338,11 @@ int32_t rs_free(int32_t n, int32_t task) {
 
 void release_task_resources(int32_t task) {
   if (task <= 0) return;
-  // A resource that a window shows is not freed: the task's windows go first.
+  // A resource that a window shows is not freed: the task's windows leave the
+  // stack first (from the top; record 0 is the stack's own).
   auto& stack = window_stack();
-  std::erase_if(stack, [task](const StackWindow& w) { return w.task == task; });
+  for (size_t i = stack.size(); i-- > 1;)
+    if (stack[i].task == task) stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
   int32_t former = current_task();
   set_current_task(task);
   if (uint8_t* list = task_resource_list(task)) {

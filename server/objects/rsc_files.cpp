@@ -108,13 +108,13 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
       long produced = -1;
       if (ok && packed[0] == 0x1F && packed[1] == 0x8B) {
         gzip_ctrl(GZIP_ALLOC, -1);
-        int status = 0;
+        long status = 0;
         long got = 0, n = gzip_decompress(&status, sent_size, packed, sent_size, buffer, data_size);
         while (!(status & GZIP_INPUT_DATA_REQUIRED) && n > 0 && got + n < data_size) {
           got += n;
           n = gzip_decompress(&status, sent_size, nullptr, 0, buffer + got, data_size - got);
         }
-        if (n >= 0) produced = got + n;
+        if (n >= 0 && !(status & GZIP_ERROR)) produced = got + n;
         gzip_ctrl(GZIP_FREE, -1);
       } else if (ok) {
         long count = 0;

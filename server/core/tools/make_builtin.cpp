@@ -184,7 +184,7 @@ Bytes default_design() {
 Bytes gzip(const Bytes& in) {
   gzip_ctrl(GZIP_ALLOC, 9);
   Bytes out(in.size() + in.size() / 100 + 64);
-  int status = 0;
+  long status = 0;
   long n = gzip_compress(&status, long(in.size()), in.data(), long(in.size()), out.data(), long(out.size()));
   gzip_ctrl(GZIP_FREE, -1);
   if (n <= 0 || !(status & GZIP_DONE)) return {};
