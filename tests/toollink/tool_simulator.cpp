@@ -20,6 +20,13 @@
 //   unsolicited=CMD       before the next reply send a request CMD (one-shot, repeatable)
 //   garbage=HEX, badcrc=1, overlong=1, cut-header=N, lose-block=K   (one-shot)
 //   delay=MS              wait before every answer
+//   protocol=N            the protocol layer in the connect reply (7)
+//   upload-fast=1         accept blocks without acknowledgement when offered
+//   ack-index=1           acknowledge blocks with their index, not its complement
+// Upload: ENABLE_SOFT_UPD (165) with a header answers two little-endian bytes,
+// bit 15 set when acknowledgement-free blocks are offered and accepted; then
+// TX_SOFT_UPD (166) blocks are not answered. Otherwise each block is
+// acknowledged with the complement of its index, big-endian.
 // Frames it sends are logged too, as "OUT <hex>", and "OVERLAP" when more
 // bytes were waiting while a request was answered.
 #include <fcntl.h>
@@ -60,6 +67,9 @@ struct Scenario {
   bool badcrc = false, overlong = false;
   int cut_header = 0, lose_block = 0;
   int delay_ms = 0;
+  int protocol = 7;
+  bool upload_fast = false, ack_index = false;
+  bool ack_free = false;  // the upload in progress sends no block answers
 };
 
 Scenario g_s;
@@ -162,13 +172,13 @@ Bytes frame(uint8_t preamble, uint8_t src, uint8_t dst, uint8_t cmd, uint16_t se
 Bytes connect_reply(uint8_t info_type) {
   Bytes r(132, 0);
   put32(r, 0, 0x11223344);  // masterID: no table converts it
-  std::memcpy(r.data() + 4, g_s.serial.c_str(), std::min<size_t>(g_s.serial.size(), 8));
+  std::memcpy(r.data() + 4, g_s.serial.c_str(), std::min<size_t>(g_s.serial.size(), 9));  // 9: no terminator
   r[13] = 5;
   r[14] = 0x0D;
   r[15] = static_cast<uint8_t>(g_s.toolconfig);
   put32(r, 16, 0x0003020A);  // build 0x020A... as the tool writes it: big-endian
   std::memcpy(r.data() + 20, "beta", 4);
-  r[27] = 7;
+  r[27] = static_cast<uint8_t>(g_s.protocol);
   std::memcpy(r.data() + 28, "Dec 12 2026 21:57:43", 20);
   std::memcpy(r.data() + 52, "SEQ-0042", 8);
   put32(r, 84, 0x00002000);
@@ -202,6 +212,15 @@ void answer(const uint8_t* req, size_t n) {
     payload = g_s.replies[cmd];
   } else if (cmd == 160 && len >= 3) {
     payload = connect_reply(data[2]);
+  } else if (cmd == 165) {
+    const bool offered = len >= 108 && (data[107] & 0x80);
+    g_s.ack_free = offered && g_s.upload_fast;
+    if (len >= 108) payload = {0x00, static_cast<uint8_t>(g_s.ack_free ? 0x80 : 0x00)};
+  } else if (cmd == 166 && len >= 2) {
+    if (g_s.ack_free) return;
+    const uint16_t index = static_cast<uint16_t>(data[0] << 8 | data[1]);
+    const uint16_t ofs = g_s.ack_index ? index : static_cast<uint16_t>(~index);
+    payload = {static_cast<uint8_t>(ofs >> 8), static_cast<uint8_t>(ofs)};
   } else if (cmd == 219 && len >= 2 && data[0] == 104 && data[1] == 1) {
     reply_cmd = static_cast<uint8_t>(g_s.subtype_cmd);
     if (reply_cmd == 254) {
@@ -354,6 +373,9 @@ void directive(const std::string& d) {
   else if (key == "cut-header") g_s.cut_header = a;
   else if (key == "lose-block") g_s.lose_block = a;
   else if (key == "delay") g_s.delay_ms = a;
+  else if (key == "protocol") g_s.protocol = a;
+  else if (key == "upload-fast") g_s.upload_fast = a != 0;
+  else if (key == "ack-index") g_s.ack_index = a != 0;
   else std::fprintf(stderr, "tool_simulator: unknown directive %s\n", d.c_str());
 }
 
