@@ -7,6 +7,14 @@
 // log file as one hex line ("BAD <hex>" when its check fails).
 //
 //   tool_simulator --tcp|--pty [--xbee [--rx64] [--aes]] [--log FILE] [directive...]
+//   tool_simulator --tcp|--pty --module rf868|xbee [--log FILE] [directive...]
+//
+// With --module it plays a radio module in command mode instead: each
+// command ("+++" bare, else up to LF for the RF868 and CR for the XBee) is
+// logged as "CMD <text>" (CR as \r, LF as \n) and answered "OK\r\n" (RF868)
+// or "OK\r" (XBee) unless a directive says otherwise:
+//   answer=PREFIX:TEXT    answer commands beginning with PREFIX with TEXT (\r, \n allowed)
+//   mute=1                answer nothing
 //
 // Directives (one-shot ones apply to the next request that is answered):
 //   silent=N              ignore the next N requests
@@ -68,11 +76,40 @@ struct Scenario {
   int cut_header = 0, lose_block = 0;
   int delay_ms = 0;
   int protocol = 7;
+  int wlan_type = 5, wlan_type_ex = 3;
+  uint32_t version = 0x0003020A;
   bool upload_fast = false, ack_index = false;
   bool ack_free = false;  // the upload in progress sends no block answers
 };
 
 Scenario g_s;
+
+// The radio module of --module.
+struct Module {
+  std::string kind;  // "" (a tool), "rf868" or "xbee"
+  std::vector<std::pair<std::string, std::string>> answers;
+  bool mute = false;
+  std::string pending;
+};
+Module g_module;
+
+std::string unescape(const std::string& t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\\' && i + 1 < t.size() && (t[i + 1] == 'r' || t[i + 1] == 'n')) {
+      out += t[++i] == 'r' ? '\r' : '\n';
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+
+std::string escape(const std::string& t) {
+  std::string out;
+  for (char c : t) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
 bool g_xbee = false, g_rx64 = false, g_aes = false;
 FILE* g_log = nullptr;
 int g_fd = -1;  // the line to the PC
@@ -173,10 +210,10 @@ Bytes connect_reply(uint8_t info_type) {
   Bytes r(132, 0);
   put32(r, 0, 0x11223344);  // masterID: no table converts it
   std::memcpy(r.data() + 4, g_s.serial.c_str(), std::min<size_t>(g_s.serial.size(), 9));  // 9: no terminator
-  r[13] = 5;
-  r[14] = 0x0D;
+  r[13] = static_cast<uint8_t>(g_s.wlan_type);
+  r[14] = static_cast<uint8_t>(g_s.wlan_type_ex << 2 | 1);
   r[15] = static_cast<uint8_t>(g_s.toolconfig);
-  put32(r, 16, 0x0003020A);  // build 0x020A... as the tool writes it: big-endian
+  put32(r, 16, g_s.version);  // build 0x020A... as the tool writes it: big-endian
   std::memcpy(r.data() + 20, "beta", 4);
   r[27] = static_cast<uint8_t>(g_s.protocol);
   std::memcpy(r.data() + 28, "Dec 12 2026 21:57:43", 20);
@@ -216,6 +253,8 @@ void answer(const uint8_t* req, size_t n) {
     const bool offered = len >= 108 && (data[107] & 0x80);
     g_s.ack_free = offered && g_s.upload_fast;
     if (len >= 108) payload = {0x00, static_cast<uint8_t>(g_s.ack_free ? 0x80 : 0x00)};
+  } else if (cmd == 171) {
+    payload = {1};  // settings accepted
   } else if (cmd == 166 && len >= 2) {
     if (g_s.ack_free) return;
     const uint16_t index = static_cast<uint16_t>(data[0] << 8 | data[1]);
@@ -336,8 +375,42 @@ void parse_packets() {
   }
 }
 
+void module_command(const std::string& cmd) {
+  if (g_log) {
+    std::fprintf(g_log, "CMD %s\n", escape(cmd).c_str());
+    std::fflush(g_log);
+  }
+  if (g_module.mute) return;
+  std::string reply = g_module.kind == "rf868" ? "OK\r\n" : "OK\r";
+  for (auto& [prefix, text] : g_module.answers)
+    if (cmd.rfind(prefix, 0) == 0) {
+      reply = text;
+      break;
+    }
+  write_all(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+}
+
+void module_bytes(const uint8_t* p, size_t n) {
+  g_module.pending.append(reinterpret_cast<const char*>(p), n);
+  const char end = g_module.kind == "rf868" ? '\n' : '\r';
+  for (;;) {
+    if (g_module.pending == "+++") {
+      g_module.pending.clear();
+      module_command("+++");
+      continue;
+    }
+    const size_t at = g_module.pending.find(end);
+    if (at == std::string::npos) return;
+    const std::string cmd = g_module.pending.substr(0, at + 1);
+    g_module.pending.erase(0, at + 1);
+    module_command(cmd);
+  }
+}
+
 void on_bytes(const uint8_t* p, size_t n) {
-  if (g_xbee) {
+  if (!g_module.kind.empty()) {
+    module_bytes(p, n);
+  } else if (g_xbee) {
     g_packets.insert(g_packets.end(), p, p + n);
     parse_packets();
   } else {
@@ -374,6 +447,11 @@ void directive(const std::string& d) {
   else if (key == "lose-block") g_s.lose_block = a;
   else if (key == "delay") g_s.delay_ms = a;
   else if (key == "protocol") g_s.protocol = a;
+  else if (key == "answer") g_module.answers.emplace_back(unescape(value.substr(0, colon)), unescape(rest));
+  else if (key == "mute") g_module.mute = a != 0;
+  else if (key == "wlantype") g_s.wlan_type = a;
+  else if (key == "wlantypeex") g_s.wlan_type_ex = a;
+  else if (key == "version") g_s.version = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
   else if (key == "upload-fast") g_s.upload_fast = a != 0;
   else if (key == "ack-index") g_s.ack_index = a != 0;
   else std::fprintf(stderr, "tool_simulator: unknown directive %s\n", d.c_str());
@@ -391,6 +469,7 @@ int main(int argc, char** argv) {
     else if (a == "--xbee") g_xbee = true;
     else if (a == "--rx64") g_rx64 = true;
     else if (a == "--aes") g_aes = true;
+    else if (a == "--module" && i + 1 < argc) g_module.kind = argv[++i];
     else if (a == "--log" && i + 1 < argc) g_log = std::fopen(argv[++i], "a");
     else directive(a);
   }
