@@ -31,6 +31,7 @@
 //   protocol=N            the protocol layer in the connect reply (7)
 //   upload-fast=1         accept blocks without acknowledgement when offered
 //   ack-index=1           acknowledge blocks with their index, not its complement
+//   exit-after=N          end the process (and the line) on the N-th request
 // Upload: ENABLE_SOFT_UPD (165) with a header answers two little-endian bytes,
 // bit 15 set when acknowledgement-free blocks are offered and accepted; then
 // TX_SOFT_UPD (166) blocks are not answered. Otherwise each block is
@@ -80,6 +81,7 @@ struct Scenario {
   uint32_t version = 0x0003020A;
   bool upload_fast = false, ack_index = false;
   bool ack_free = false;  // the upload in progress sends no block answers
+  int exit_after = 0;
 };
 
 Scenario g_s;
@@ -315,6 +317,7 @@ void on_frame(const uint8_t* f, size_t n) {
     std::fflush(g_log);
   }
   if (f[0] != '[') return;
+  if (g_s.exit_after > 0 && --g_s.exit_after == 0) std::exit(0);
   if (g_s.silent > 0) {
     --g_s.silent;
     return;
@@ -454,6 +457,7 @@ void directive(const std::string& d) {
   else if (key == "version") g_s.version = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
   else if (key == "upload-fast") g_s.upload_fast = a != 0;
   else if (key == "ack-index") g_s.ack_index = a != 0;
+  else if (key == "exit-after") g_s.exit_after = a;
   else std::fprintf(stderr, "tool_simulator: unknown directive %s\n", d.c_str());
 }
 
