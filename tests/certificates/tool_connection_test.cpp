@@ -216,6 +216,19 @@ TEST_F(Uploader, Commands) {
   EXPECT_EQ(Bytes(r[8].begin() + 16, r[8].begin() + 20), (Bytes{0x0D, 0x0C, 0x0B, 0x0A}));
 }
 
+TEST_F(Uploader, IButtonRawWaitsLongerThanTheDefault) {
+  // Answers come after 1.5 s: beyond the default 800 ms, within the 5 s of the raw commands.
+  Simulator sim(Simulator::Line::Pty, {"delay-cmd=195:1500", "reply=195:0006AABBCCDD"}, 3);
+  ToolConnection c(&report_);
+  c.SetPortString(sim.uri().c_str());
+  ASSERT_TRUE(c.Open());
+  ovtcomm_setRetryCnt(c.Handle(), 0);
+  uint8_t raw[516] = {};
+  EXPECT_TRUE(c.GetIButtonRaw(raw));
+  EXPECT_EQ(raw[2], 0xAA);
+  EXPECT_EQ(ovtcomm_getTimeout(c.Handle()), 80);
+}
+
 TEST_F(Uploader, ClosedConnectionsAndRefusals) {
   ToolConnection c(&report_);
   uint8_t buf[664];

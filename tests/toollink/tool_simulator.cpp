@@ -28,6 +28,7 @@
 //   unsolicited=CMD       before the next reply send a request CMD (one-shot, repeatable)
 //   garbage=HEX, badcrc=1, overlong=1, cut-header=N, lose-block=K   (one-shot)
 //   delay=MS              wait before every answer
+//   delay-cmd=CMD:MS      wait before every answer to CMD
 //   protocol=N            the protocol layer in the connect reply (7)
 //   upload-fast=1         accept blocks without acknowledgement when offered
 //   ack-index=1           acknowledge blocks with their index, not its complement
@@ -76,6 +77,7 @@ struct Scenario {
   bool badcrc = false, overlong = false;
   int cut_header = 0, lose_block = 0;
   int delay_ms = 0;
+  std::map<int, int> cmd_delay_ms;
   int protocol = 7;
   int wlan_type = 5, wlan_type_ex = 3;
   uint32_t version = 0x0003020A;
@@ -270,6 +272,7 @@ void answer(const uint8_t* req, size_t n) {
     }
   }
   if (g_s.delay_ms > 0) ::usleep(static_cast<useconds_t>(g_s.delay_ms) * 1000);
+  if (g_s.cmd_delay_ms.count(cmd)) ::usleep(static_cast<useconds_t>(g_s.cmd_delay_ms[cmd]) * 1000);
   // Another request already on its way while this one is answered: two
   // exchanges share the line at once.
   pollfd pending{g_fd, POLLIN, 0};
@@ -449,6 +452,7 @@ void directive(const std::string& d) {
   else if (key == "cut-header") g_s.cut_header = a;
   else if (key == "lose-block") g_s.lose_block = a;
   else if (key == "delay") g_s.delay_ms = a;
+  else if (key == "delay-cmd") g_s.cmd_delay_ms[a] = std::atoi(rest.c_str());
   else if (key == "protocol") g_s.protocol = a;
   else if (key == "answer") g_module.answers.emplace_back(unescape(value.substr(0, colon)), unescape(rest));
   else if (key == "mute") g_module.mute = a != 0;
