@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,7 @@ TEST_F(ConverterFixture, Outcomes) {
   const QString p12 = file("x.p12", "P12\n" + cert_block("PPP"));
   const QString other = file("o.txt", "nothing\n");
   const QString open_end = file("e.pem", "CERT\n-----BEGIN CERTIFICATE-----\nAAA\n");
+  const QString good_then_open = file("g.pem", "CERT\n" + cert_block("AAA") + "-----BEGIN CERTIFICATE-----\nBBB\n");
   std::string many = "CERT\n";
   for (int i = 0; i < 255; ++i) many += cert_block("X");
   const QString lots = file("many.pem", many);
@@ -145,6 +147,7 @@ TEST_F(ConverterFixture, Outcomes) {
       {{p12}, true, "bad", false, {"Mac verify error: invalid password?", "failed to create EAP file"}},
       {{two, key}, true, "good", true, {"Certificate #1 found", "Certificate #2 found", "EAP file successfully created"}},
       {{open_end, key}, true, "good", false, {"failed to create EAP file"}},
+      {{good_then_open, key}, true, "good", true, {"Certificate #1 found", "EAP file successfully created"}},
       {{lots, key}, true, "good", false, {"a bundle holds at most 254 certificates", "failed to create EAP file"}},
   };
   for (const auto& c : cases) {
@@ -162,6 +165,7 @@ TEST_F(ConverterFixture, Outcomes) {
       at = std::max(at, found);
     }
     EXPECT_EQ(fs::exists(dir_ / "out.eap"), c.ok);
+    EXPECT_FALSE(conv.logLines().join("|").contains("hidden"));  // the error text ends at its NUL
     if (c.files == QStringList{two, key}) {
       EXPECT_EQ(read_text(dir_ / "out.eap")[108 + 11], 3);
     }
@@ -169,7 +173,13 @@ TEST_F(ConverterFixture, Outcomes) {
       EXPECT_NE(read_text(dir_ / "out.eap").find("DER(PPP)"), std::string::npos);
     }
   }
-  for (const auto& line : runs()) EXPECT_EQ(line.find("good]"), std::string::npos) << line;  // never an argument
+  const std::vector<std::string> all = runs();
+  for (const auto& line : all) EXPECT_EQ(line.find("good]"), std::string::npos) << line;  // never an argument
+  const std::string P = p12.toStdString();
+  for (const std::string& want :
+       {"ARGS [pkcs12] [-in] [" + P + "] [-nokeys] [-password] [env:TANDREL_CERT_PASSWORD] PASS=good",
+        "ARGS [pkcs12] [-in] [" + P + "] [-nocerts] [-password] [env:TANDREL_CERT_PASSWORD] [-nodes] PASS=good"})
+    EXPECT_NE(std::find(all.begin(), all.end(), want), all.end()) << want;
 }
 
 TEST_F(ConverterFixture, ExportsAndAnEmptySaveAnswer) {
