@@ -66,11 +66,21 @@ bool post_signal(pid_t pid, int32_t sig) {
 void set_message_dispatcher(MessageDispatcher dispatcher) { state().dispatcher = dispatcher; }
 void set_display_pump(DisplayPump pump) { state().pump = pump; }
 
+namespace {
+int (*g_exported_pump)(void) = nullptr;
+bool call_exported_pump() { return g_exported_pump && g_exported_pump() != 0; }
+}  // namespace
+
 }  // namespace qe
 
 using namespace qe;
 
 extern "C" {
+
+QE_API void _qe_set_display_pump(int (*pump)(void)) {
+  g_exported_pump = pump;
+  set_display_pump(pump ? call_exported_pump : nullptr);
+}
 
 QE_API int qe_kill(int32_t pid, int32_t sig) {
   pid_t real = qe_dll_decompress_pid(pid);

@@ -34,6 +34,9 @@ QE_API int qe_pause(void);
 QE_API void letWindowsWork(void);
 /* Installs the window-event handler (0 clears it); returns it. */
 QE_API intptr_t _qe_set_window_event(intptr_t handler);
+/* The server's display pump (set_display_pump of the library's waits); it answers
+   non-zero when a wait should end. Null removes it. */
+QE_API void _qe_set_display_pump(int (*pump)(void));
 
 /* Starts (id -1), changes or stops (interval 0) a one-shot client timer;
    intervals below 100 ms become 100. The timer id (from 1000), or -1. */

@@ -203,6 +203,4 @@ int load_design_file(const char* name) {
   return result;
 }
 
-void choose_theme() { load_design_file(kThemeFile); }
-
 }  // namespace qe

@@ -63,8 +63,4 @@ int load_design_file(const char* name);
 // or -1 (with the reason in *status when given) when the data are no design.
 int read_design_record(const void* data, long size, qe_design_status* status = nullptr);
 
-// No design named: the theme file of this platform.
-inline constexpr const char* kThemeFile = "FlatUI.conf";
-void choose_theme();
-
 }  // namespace qe

@@ -1,5 +1,5 @@
-// Stand-ins: fonts, language tables, windows and the display come with later
-// parts of the server.
+// Stand-ins: fonts, language tables and windows come with later parts of the
+// server.
 #include "standin_server.h"
 
 #include <unistd.h>
@@ -12,25 +12,9 @@
 #include "handlers.h"
 #include "library/core/heap.h"
 #include "request_loop.h"
+#include "server/win32/display_open.h"
 
 namespace qe {
-namespace {
-
-// The minimal display in memory that the server runs on until the display
-// layer exists: one 32-bit surface named "RAM".
-struct MemoryDisplay {
-  std::string name = "RAM";
-  int width = 1024;
-  int height = 768;
-  std::vector<uint32_t> pixels;
-};
-
-MemoryDisplay& memory_display() {
-  static MemoryDisplay d;
-  return d;
-}
-
-}  // namespace
 
 std::string user_directory() {
   if (const char* u = std::getenv("USER_PATH")) return u;
@@ -49,11 +33,6 @@ std::string get_rscpath() {
   return dir.substr(0, dir.rfind('/'));
 }
 
-int open_display(int, char**) {
-  MemoryDisplay& d = memory_display();
-  d.pixels.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), 0);
-  return 0;
-}
 void change_language(int32_t) {}
 void reset_fonts() {}
 void show_server_window(char*) {}
@@ -67,13 +46,13 @@ namespace handlers {
 // Width and height of the display through the two reply addresses; the colour
 // depth as result. An id in place of an address gets no reply.
 int32_t get_screen_size(Call& call) {
-  const MemoryDisplay& d = memory_display();
-  const int32_t values[2] = {d.width, d.height};
+  const ScreenState& d = screen_state();
+  const int32_t values[2] = {d.width_1 + 1, d.height_1 + 1};
   for (int k = 0; k < 2; ++k) {
     if (!_qe_addr_check(call.arg[k])) continue;
     if (!call.reply(call.arg[k], values[k])) return fail_request(kWrongAddress, __LINE__);
   }
-  return 32;
+  return d.bits;
 }
 
 // The language of the texts; -1 keeps the one in force.

@@ -15,7 +15,6 @@ std::string user_directory();
 std::string get_rscpath();
 
 // Start-up steps of other subsystems.
-int open_display(int argc, char** argv);
 void change_language(int32_t language);
 void reset_fonts();
 

@@ -30,7 +30,7 @@ bool task_named(int32_t task, const char* name) {
 
 // The in-place edit tree of the active list of the tree's window (key 0x7FFF).
 obj_rec* in_place_edit_object(obj_rec* head) {
-  StackWindow* w = find_window_of_obj(head);
+  window_rec* w = find_window_of_obj(head);
   if (!w || !w->active_input || w->active_input->typ != QE_L_BOX) return nullptr;
   const RscGlobals& g = rsc();
   int32_t i = w->active_input->structur;
@@ -109,7 +109,7 @@ obj_rec* writable(obj_rec* r) {
   const rsc_rec* rec = current_rsc_rec();
   if (rec && rec->share_count != 0 && g_last_tree) {
     int32_t task = current_task();
-    StackWindow* w = find_window_of_obj(g_last_tree);
+    window_rec* w = find_window_of_obj(g_last_tree);
     if (w && w->task != task && !is_ime_task(task) && !task_named(task, "QeResEd")) {
       error_word = kErrPermission;
       return nullptr;
@@ -191,7 +191,7 @@ obj_rec* sort_tree(obj_rec* rec) {
   if (g_no_sort > 0 || test_state_flag(kFlagNoSort) || serving_states().interaction_object) return rec;
   obj_rec* head = tree_head(rec);
   int32_t n = tree_records(head);
-  StackWindow* w = find_window_of_obj(head);
+  window_rec* w = find_window_of_obj(head);
   int32_t active = w && w->active_input ? w->active_input->name : INT32_MIN;
   int32_t own = rec == head ? -1 : rec->name;
   obj_rec* saved_last = g_last_tree;

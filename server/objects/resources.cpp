@@ -122,7 +122,7 @@ void* table_alloc(int32_t n, size_t size) {
 void choose_task_resource(int32_t task) {
   auto& stack = window_stack();
   for (size_t i = stack.size(); i-- > 0;) {
-    const StackWindow& w = stack[i];
+    const window_rec& w = stack[i];
     if (w.task != task || !w.tree) continue;
     if (w.resource >= 0 && w.resource < g_slots && g_table[w.resource].name) rs_change(w.resource);
     return;

@@ -10,20 +10,6 @@
 
 namespace qe {
 
-std::vector<StackWindow>& window_stack() {
-  static std::vector<StackWindow> stack;
-  return stack;
-}
-
-StackWindow* find_window_of_obj(const obj_rec* rec) {
-  if (!rec) return nullptr;
-  while (rec->typ != QE_FIRSTOBJECT) --rec;
-  auto& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 0;)
-    if (stack[i].tree == rec) return &stack[i];
-  return nullptr;
-}
-
 bool is_ime_task(int32_t) { return false; }
 
 void _obj_draw(obj_rec*) {}

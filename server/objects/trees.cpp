@@ -360,7 +360,7 @@ void keep_window_refs(int mode) {
   int32_t cur = current_rsc();
   if (mode == 1) {
     std::vector<int32_t> numbers;
-    for (const StackWindow& w : stack) {
+    for (const window_rec& w : stack) {
       bool ours = w.tree && w.resource == cur;
       numbers.push_back(ours ? w.tree->name : INT32_MIN);
       numbers.push_back(ours && w.active_input ? w.active_input->name : INT32_MIN);
@@ -373,7 +373,7 @@ void keep_window_refs(int mode) {
   g_window_refs.pop_back();
   const RscGlobals& g = rsc();
   for (size_t i = 0; i < stack.size() && 2 * i + 1 < numbers.size(); ++i) {
-    StackWindow& w = stack[i];
+    window_rec& w = stack[i];
     int32_t t = numbers[2 * i], a = numbers[2 * i + 1];
     if (t == INT32_MIN) continue;
     w.tree = t >= 0 && t < g.tree_slots() && g.trees ? g.trees[t] : nullptr;

@@ -41,9 +41,13 @@ struct Captured {
 };
 
 // Starts argv with `env` set over the own environment; output into `log` when given.
+// A server started here shows its windows in memory unless `env` names an X DISPLAY.
 inline pid_t start_process(const std::vector<std::string>& argv,
-                           const std::vector<std::pair<std::string, std::string>>& env,
+                           std::vector<std::pair<std::string, std::string>> env,
                            const std::string& log = "") {
+  bool has_display = false;
+  for (auto& [k, v] : env) has_display = has_display || k == "DISPLAY";
+  if (!has_display) env.emplace_back("DISPLAY", "");
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e) {
     bool replaced = false;

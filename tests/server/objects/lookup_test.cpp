@@ -82,13 +82,15 @@ TEST_F(Lookup, RecordPointersMustBelongToTheCurrentResource) {
 
 TEST_F(Lookup, SharedResourceShownByAnotherTaskIsReadOnlyButForTheEditor) {
   rsc_slot(rsc_)->share_count = 1;
-  window_stack().push_back({rsc().trees[t1_], nullptr, rsc_, 1});
+  window_stack().push_back({.tree = rsc().trees[t1_], .active_input = nullptr, .resource = rsc_, .task = 1});
   struct Case {
     int32_t task;
     bool writable;
   } cases[] = {{1, true}, {2, false}, {3, true}};
   // Task 3 is the resource editor.
   task_entry* e = server_area().entry(3);
+  // Every task works on the shared resource.
+  for (int32_t t : {1, 2, 3}) server_area().entry(t)->current_resource = rsc_;
   std::memset(e->name, 0, sizeof e->name);
   const char16_t name[] = u"QeResEd";
   std::memcpy(e->name, name, sizeof name);

@@ -156,7 +156,7 @@ TEST_F(Resources, AResourceShownInAWindowIsNotFreed) {
   int32_t n = make_rsc("shown");
   int32_t t = make_tree({QE_TEXT});
   window_stack().push_back({});
-  window_stack().push_back({rsc().trees[t], nullptr, n, 1});
+  window_stack().push_back({.tree = rsc().trees[t], .active_input = nullptr, .resource = n, .task = 1});
   EXPECT_EQ(rs_free(n, 1), -1);
   EXPECT_EQ(error_word, 0x0F09E818);
   EXPECT_NE(rsc_slot(n)->name, nullptr);

@@ -301,7 +301,7 @@ TEST_F(TreeOps, CompactionMakesTablesFollowTreeOrder) {
 
 TEST_F(TreeOps, WindowReferencesFollowMovedTrees) {
   int32_t t = make_tree({QE_TEXT, QE_ETEXT}, 1);
-  window_stack().push_back({rsc().trees[t], obj(t, 2), rsc_, 1});
+  window_stack().push_back({.tree = rsc().trees[t], .active_input = obj(t, 2), .resource = rsc_, .task = 1});
   for (int i = 0; i < 5; ++i) obj_insert(t, QE_TEXT, 0, -1, nullptr, -1, -1);
   EXPECT_EQ(window_stack()[0].tree, rsc().trees[t]);
   EXPECT_EQ(window_stack()[0].active_input, obj(t, 2));

@@ -1,0 +1,199 @@
+// The screen and the server's windows on it, with Windows' conventions: every
+// window keeps its client area in a backing store in process memory, drawing
+// goes there through a Canvas, and the backend only presents what changed.
+// Two backends: X11 when an X server answers at DISPLAY, else a display in
+// memory named "RAM". Screen coordinates are y down from the top left;
+// rectangles are half-open.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/gfx.h"
+#include "platform/message_port.h"
+
+namespace qe::platform {
+
+// Window ids fit an int32 field and are never 0 and never below 2001, so they
+// cannot be taken for the small ids that share words with them.
+using WindowId = uint32_t;
+inline constexpr WindowId kNoWindow = 0;
+
+enum class WindowKind : uint8_t {
+  Normal,
+  Hidden,  // never mapped (the hidden server window)
+};
+
+enum class ShowCommand : uint8_t { Hide, Show };
+
+// X's limits: sides are clamped to 1..kMaxSide, positions to ±kMaxSide.
+inline constexpr int32_t kMaxSide = 32767;
+
+struct Monitor {
+  Rect area;  // screen coordinates
+  Rect work;  // the part not taken by panels; the whole monitor without them
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
+struct ScreenInfo {
+  Size size;             // HORZRES, VERTRES
+  int depth = 32;        // BITSPIXEL
+  bool palette = false;  // RC_PALETTE: the 8-bit display with a system palette
+  std::vector<Monitor> monitors;
+};
+
+// ---------------------------------------------------------------------------
+// Events, delivered to an EventSink by the display's dispatch or the EventLoop.
+enum class EventType : uint8_t {
+  Paint,           // the update region is not empty; rect = update_rect
+  Configure,       // someone else moved or resized the window; rect = client area on the screen
+  CloseRequest,    // the user asked to close the window (WM_CLOSE)
+  SessionEnd,      // the display went away (WM_QUERYENDSESSION)
+  PaletteChanged,  // the system palette changed; window = the one that caused it
+  Timer,           // a window timer ran out; timer = its id
+  PortMessage,     // a message of the process's port (EventLoop::wait only)
+};
+
+struct Event {
+  EventType type = EventType::Paint;
+  WindowId window = kNoWindow;
+  Rect rect;
+  uint32_t timer = 0;
+  Message message;
+};
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void on_event(const Event& e) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Logical palettes of the 8-bit display (LOGPALETTE entries).
+struct PaletteEntry {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint8_t flags = 0;
+  friend bool operator==(PaletteEntry, PaletteEntry) = default;
+};
+inline constexpr uint8_t kPcReserved = 1;  // animated: gets a slot of its own
+inline constexpr uint8_t kPcExplicit = 2;  // red names the system slot
+inline constexpr size_t kMaxPaletteEntries = 256;
+
+using PaletteId = uint32_t;
+
+// SetSystemPaletteUse: Static keeps the 20 static colours (slots 0..9 and
+// 246..255), NoStatic only black at 0 and white at 255.
+enum class PaletteUse : uint8_t { Static, NoStatic };
+
+// ---------------------------------------------------------------------------
+// The display in memory. Depth 8, 16, 24 or 32.
+struct MemoryConfig {
+  Size size{1024, 768};
+  int depth = 32;
+  std::vector<Monitor> monitors;  // empty: one monitor of the screen, work area = screen
+  uint16_t keyboard_language = 0x0409;
+};
+
+// The memory display's configuration from the server's options: "-vga=<w>x<h>"
+// with an optional "x<depth>". A value that does not parse is reported once
+// on stderr and the default is kept.
+MemoryConfig memory_config_from_args(int argc, char** argv);
+
+class DisplayBackend;
+class WindowModel;
+
+class Display {
+ public:
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  // "RAM", or the X display's name.
+  const std::string& name() const;
+  bool in_memory() const;
+  ScreenInfo screen() const;
+  uint16_t keyboard_language() const;
+
+  // Readable while events or a Paint wait; for poll() beside other descriptors.
+  int fd() const;
+
+  // A window whose client area is `client` (screen coordinates), hidden until
+  // show(Show), on top of the others. kNoWindow when it cannot be made.
+  WindowId create_window(const Rect& client, WindowKind kind, std::u16string_view title = {});
+  // The calls below do nothing and answer false (or none) for an unknown id.
+  bool destroy_window(WindowId w);
+  bool show(WindowId w, ShowCommand cmd);
+  bool set_geometry(WindowId w, const Rect& client);
+  bool set_title(WindowId w, std::u16string_view title);
+  // The window's class (X11: WM_CLASS, name and class alike).
+  bool set_class_name(WindowId w, std::string_view name);
+  std::optional<std::string> class_name(WindowId w) const;
+  bool set_word(WindowId w, int32_t value);  // window word 0
+  std::optional<int32_t> word(WindowId w) const;
+  std::optional<Rect> client_rect(WindowId w) const;
+  bool visible(WindowId w) const;
+  std::vector<WindowId> windows() const;  // bottom to top
+
+  // A Canvas over the window's backing store. It stays valid, and keeps
+  // following the store across resizes, until the window is destroyed.
+  Canvas* client_canvas(WindowId w);
+
+  // The update region, in client coordinates; null means the whole window.
+  bool invalidate(WindowId w, const Rect* client = nullptr);
+  bool validate(WindowId w, const Rect* client = nullptr);
+  // Bounding box of the update region; none for an unknown window, an empty
+  // rectangle for a valid one.
+  std::optional<Rect> update_rect(WindowId w) const;
+
+  // Presents every window's damage (GdiFlush).
+  void flush();
+  // What the screen shows, as Xrgb8888: the whole screen, or the part of
+  // `area` on it. Null when that part is empty or the display is gone.
+  [[nodiscard]] std::unique_ptr<Surface> read_screen();
+  [[nodiscard]] std::unique_ptr<Surface> read_screen(const Rect& area);
+
+  // Event delivery in the order Windows has it: first everything but Paint,
+  // then the Paints. Both answer the number delivered.
+  int deliver_events(EventSink& sink);
+  int deliver_paints(EventSink& sink);
+  bool events_pending() const;
+
+  // Palettes. On displays without a system palette the logical palettes keep
+  // their entries, realizing maps nothing and palette_color gives the RGB.
+  PaletteId create_palette(std::span<const PaletteEntry> entries);  // 0 when refused
+  bool destroy_palette(PaletteId p);
+  bool select_palette(WindowId w, PaletteId p);
+  // Maps the window's palette into the system palette: the number of entries
+  // mapped, -1 for an unknown window or none selected.
+  int realize_palette(WindowId w);
+  bool animate_palette(PaletteId p, uint32_t first, std::span<const PaletteEntry> entries);
+  bool set_system_palette_use(PaletteUse use);
+  std::array<Rgb, 256> system_palette() const;
+  Rgb nearest_color(Rgb c) const;
+  // How to draw entry i of the window's logical palette (PALETTEINDEX(i)).
+  Color palette_color(WindowId w, uint32_t entry) const;
+
+ private:
+  friend std::unique_ptr<Display> display_open_memory(const MemoryConfig& config);
+  friend std::unique_ptr<Display> display_open_x11(const char* name);
+  explicit Display(std::unique_ptr<DisplayBackend> backend);
+  std::unique_ptr<WindowModel> model_;
+};
+
+// X11 when a server answers at DISPLAY and "-ram" is not among the options,
+// else the display in memory configured by "-vga=". A DISPLAY that does not
+// answer is reported once on stderr.
+std::unique_ptr<Display> display_open(int argc, char** argv);
+std::unique_ptr<Display> display_open_memory(const MemoryConfig& config = {});
+// Null when no X server answers at `name` (null: DISPLAY).
+std::unique_ptr<Display> display_open_x11(const char* name = nullptr);
+
+}  // namespace qe::platform

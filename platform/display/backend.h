@@ -1,0 +1,64 @@
+// What a screen backend does for the shared window model: it owns the real
+// windows (or the framebuffer), presents backing stores and reports what
+// happens on its side. The model keeps geometry, stacking, update regions and
+// palettes, the same for every backend.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace qe::platform {
+
+class WindowModel;
+
+class DisplayBackend {
+ public:
+  virtual ~DisplayBackend() = default;
+
+  // Called once, before any other call, with the model that owns the backend.
+  virtual void attach(WindowModel* model) { model_ = model; }
+
+  virtual const std::string& name() const = 0;
+  virtual bool in_memory() const = 0;
+  virtual ScreenInfo screen() const = 0;
+  virtual uint16_t keyboard_language() const { return 0x0409; }
+  // The pixel format of backing stores (Xrgb8888, or Index8 on a palette display).
+  virtual PixelFormat store_format() const { return PixelFormat::Xrgb8888; }
+
+  // A descriptor that polls readable while `pending` was last set true, or
+  // while the backend has input of its own.
+  virtual int fd() const = 0;
+  virtual void set_pending(bool pending) = 0;
+
+  // A new real window for the client area; its id or kNoWindow.
+  virtual WindowId create(const Rect& client, WindowKind kind) = 0;
+  // The window is already out of the model; `was_visible` says whether it showed.
+  virtual void destroy(WindowId w, const Rect& client, bool was_visible) = 0;
+  virtual void map(WindowId w, bool shown, const Rect& client) = 0;
+  virtual void configure(WindowId w, const Rect& old_client, const Rect& client) = 0;
+  virtual void set_title(WindowId w, std::u16string_view title) = 0;
+  virtual void set_class_name(WindowId w, std::string_view name) {}
+
+  // Shows `area` (client coordinates) of the window's backing store.
+  virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;
+  // Called after a round of presents, so a backend can push its output.
+  virtual void presented() {}
+  // The system palette changed (8-bit display).
+  virtual void palette_changed() {}
+
+  virtual std::unique_ptr<Surface> read_screen(const Rect& area) = 0;
+
+  // Takes what arrived on the backend's side and reports it to the model.
+  virtual void poll_input() = 0;
+
+ protected:
+  WindowModel* model_ = nullptr;
+};
+
+std::unique_ptr<DisplayBackend> make_memory_backend(const MemoryConfig& config);
+// Null when no X server answers.
+std::unique_ptr<DisplayBackend> make_x11_backend(const char* name);
+
+}  // namespace qe::platform

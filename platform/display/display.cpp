@@ -1,0 +1,148 @@
+// The Display: the window model behind a small interface, and the choice of
+// backend.
+#include "platform/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/display/window_model.h"
+
+namespace qe::platform {
+
+Display::Display(std::unique_ptr<DisplayBackend> backend)
+    : model_(std::make_unique<WindowModel>(std::move(backend))) {}
+Display::~Display() = default;
+
+const std::string& Display::name() const { return model_->backend().name(); }
+bool Display::in_memory() const { return model_->backend().in_memory(); }
+ScreenInfo Display::screen() const { return model_->backend().screen(); }
+uint16_t Display::keyboard_language() const { return model_->backend().keyboard_language(); }
+int Display::fd() const { return model_->backend().fd(); }
+
+WindowId Display::create_window(const Rect& client, WindowKind kind, std::u16string_view title) {
+  return model_->create(client, kind, title);
+}
+bool Display::destroy_window(WindowId w) { return model_->destroy(w); }
+bool Display::show(WindowId w, ShowCommand cmd) { return model_->show(w, cmd); }
+bool Display::set_geometry(WindowId w, const Rect& client) { return model_->set_geometry(w, client); }
+bool Display::set_title(WindowId w, std::u16string_view title) { return model_->set_title(w, title); }
+bool Display::set_class_name(WindowId w, std::string_view name) { return model_->set_class_name(w, name); }
+std::optional<std::string> Display::class_name(WindowId w) const { return model_->class_name(w); }
+bool Display::set_word(WindowId w, int32_t value) { return model_->set_word(w, value); }
+std::optional<int32_t> Display::word(WindowId w) const { return model_->word(w); }
+std::optional<Rect> Display::client_rect(WindowId w) const { return model_->client_rect(w); }
+bool Display::visible(WindowId w) const { return model_->visible(w); }
+std::vector<WindowId> Display::windows() const { return model_->ids(); }
+Canvas* Display::client_canvas(WindowId w) { return model_->canvas(w); }
+
+bool Display::invalidate(WindowId w, const Rect* client) { return model_->invalidate(w, client); }
+bool Display::validate(WindowId w, const Rect* client) { return model_->validate(w, client); }
+std::optional<Rect> Display::update_rect(WindowId w) const { return model_->update_rect(w); }
+
+void Display::flush() { model_->flush(); }
+
+std::unique_ptr<Surface> Display::read_screen() { return read_screen(Rect::from_size(screen().size)); }
+
+std::unique_ptr<Surface> Display::read_screen(const Rect& area) {
+  const Rect r = area.intersected(Rect::from_size(screen().size));
+  if (area.empty() || r.empty()) return nullptr;
+  return model_->backend().read_screen(r);
+}
+
+int Display::deliver_events(EventSink& sink) { return model_->deliver_events(sink); }
+int Display::deliver_paints(EventSink& sink) { return model_->deliver_paints(sink); }
+bool Display::events_pending() const { return model_->events_pending(); }
+
+PaletteId Display::create_palette(std::span<const PaletteEntry> entries) {
+  return model_->create_palette(entries);
+}
+bool Display::destroy_palette(PaletteId p) { return model_->destroy_palette(p); }
+bool Display::select_palette(WindowId w, PaletteId p) { return model_->select_palette(w, p); }
+int Display::realize_palette(WindowId w) { return model_->realize_palette(w); }
+bool Display::animate_palette(PaletteId p, uint32_t first, std::span<const PaletteEntry> entries) {
+  return model_->animate_palette(p, first, entries);
+}
+bool Display::set_system_palette_use(PaletteUse use) { return model_->set_system_palette_use(use); }
+std::array<Rgb, 256> Display::system_palette() const { return model_->system_palette().colors(); }
+Rgb Display::nearest_color(Rgb c) const { return model_->nearest_color(c); }
+Color Display::palette_color(WindowId w, uint32_t entry) const { return model_->palette_color(w, entry); }
+
+// ---------------------------------------------------------------------------
+// Opening.
+
+namespace {
+
+// Reads a decimal number of at most 5 digits from the front of `s`.
+bool take_number(std::string_view& s, int32_t* out) {
+  size_t n = 0;
+  int32_t v = 0;
+  while (n < s.size() && n < 6 && s[n] >= '0' && s[n] <= '9') v = v * 10 + (s[n++] - '0');
+  if (n == 0 || n > 5) return false;
+  s.remove_prefix(n);
+  *out = v;
+  return true;
+}
+
+bool parse_vga(std::string_view s, MemoryConfig* c) {
+  int32_t w = 0, h = 0, depth = 32;
+  if (!take_number(s, &w) || s.empty() || s[0] != 'x') return false;
+  s.remove_prefix(1);
+  if (!take_number(s, &h)) return false;
+  if (!s.empty()) {
+    if (s[0] != 'x') return false;
+    s.remove_prefix(1);
+    if (!take_number(s, &depth) || !s.empty()) return false;
+  }
+  if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide) return false;
+  if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+  c->size = {w, h};
+  c->depth = depth;
+  return true;
+}
+
+bool has_option(int argc, char** argv, const char* option) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && std::strcmp(argv[i], option) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+MemoryConfig memory_config_from_args(int argc, char** argv) {
+  MemoryConfig config;
+  constexpr std::string_view kVga = "-vga=";
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i] || std::string_view(argv[i]).substr(0, kVga.size()) != kVga) continue;
+    if (!parse_vga(std::string_view(argv[i]).substr(kVga.size()), &config))
+      std::fprintf(stderr, "Sarvint9: \"%s\" not understood, the display in memory is 1024x768x32\n",
+                   argv[i]);
+    break;
+  }
+  return config;
+}
+
+std::unique_ptr<Display> display_open_memory(const MemoryConfig& config) {
+  auto backend = make_memory_backend(config);
+  if (!backend) return nullptr;
+  return std::unique_ptr<Display>(new Display(std::move(backend)));
+}
+
+std::unique_ptr<Display> display_open_x11(const char* name) {
+  auto backend = make_x11_backend(name);
+  if (!backend) return nullptr;
+  return std::unique_ptr<Display>(new Display(std::move(backend)));
+}
+
+std::unique_ptr<Display> display_open(int argc, char** argv) {
+  const MemoryConfig config = memory_config_from_args(argc, argv);
+  const char* x = std::getenv("DISPLAY");
+  if (!has_option(argc, argv, "-ram") && x && *x) {
+    if (auto d = display_open_x11(x)) return d;
+    std::fprintf(stderr, "Sarvint9: can't open X display \"%s\", using the display in memory\n", x);
+  }
+  return display_open_memory(config);
+}
+
+}  // namespace qe::platform

@@ -1,0 +1,99 @@
+// The windows of one display as the platform sees them: geometry, stacking,
+// visibility, backing stores, update regions and the event queue. Backends
+// present and report; everything Windows' USER decides is decided here, so
+// exposure and painting behave the same on every backend.
+#pragma once
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/display/backend.h"
+#include "platform/display/palette.h"
+
+namespace qe::platform {
+
+class WindowModel {
+ public:
+  explicit WindowModel(std::unique_ptr<DisplayBackend> backend);
+  ~WindowModel();
+
+  DisplayBackend& backend() { return *backend_; }
+  const DisplayBackend& backend() const { return *backend_; }
+  bool palette_display() const { return palette_display_; }
+
+  WindowId create(const Rect& client, WindowKind kind, std::u16string_view title);
+  bool destroy(WindowId w);
+  bool show(WindowId w, ShowCommand cmd);
+  bool set_geometry(WindowId w, const Rect& client);
+  bool set_title(WindowId w, std::u16string_view title);
+  bool set_class_name(WindowId w, std::string_view name);
+  std::optional<std::string> class_name(WindowId w) const;
+  bool set_word(WindowId w, int32_t value);
+  std::optional<int32_t> word(WindowId w) const;
+  std::optional<Rect> client_rect(WindowId w) const;
+  bool visible(WindowId w) const;
+  std::vector<WindowId> ids() const;
+  Canvas* canvas(WindowId w);
+
+  bool invalidate(WindowId w, const Rect* client);
+  bool validate(WindowId w, const Rect* client);
+  std::optional<Rect> update_rect(WindowId w) const;
+
+  void flush();
+  int deliver_events(EventSink& sink);
+  int deliver_paints(EventSink& sink);
+  bool events_pending() const;
+
+  // Palettes.
+  PaletteId create_palette(std::span<const PaletteEntry> entries);
+  bool destroy_palette(PaletteId p);
+  bool select_palette(WindowId w, PaletteId p);
+  int realize_palette(WindowId w);
+  bool animate_palette(PaletteId p, uint32_t first, std::span<const PaletteEntry> entries);
+  bool set_system_palette_use(PaletteUse use);
+  const SystemPalette& system_palette() const { return palette_; }
+  Color palette_color(WindowId w, uint32_t entry) const;
+  Rgb nearest_color(Rgb c) const;
+
+  // What backends report.
+  void on_expose(WindowId w, const Rect& client_area);
+  void on_configure(WindowId w, const Rect& client);
+  void on_close_request(WindowId w);
+  void on_session_end();
+  void poll_backend();
+
+  // For composing backends: a visible window's client area and store, bottom to top.
+  struct View {
+    Rect client;
+    const Surface* store;
+  };
+  std::vector<View> visible_views() const;
+
+ private:
+  struct Window;
+  Window* find(WindowId w);
+  const Window* find(WindowId w) const;
+  // Runs a change of geometry, visibility or stacking and invalidates, in
+  // every window, what became visible and was not before.
+  template <class F>
+  void change_layout(F&& change);
+  std::vector<Region> visible_regions() const;
+  void add_update(Window& win, const Region& area);
+  void palette_changed(WindowId cause);
+  void queue(const Event& e);
+  void update_pending();
+
+  std::unique_ptr<DisplayBackend> backend_;
+  std::vector<std::unique_ptr<Window>> windows_;  // bottom to top
+  std::deque<Event> events_;
+  SystemPalette palette_;
+  bool palette_display_ = false;
+  bool session_ended_ = false;
+};
+
+// Clamps a client rectangle to X's limits: sides 1..kMaxSide, positions ±kMaxSide.
+Rect clamp_client(const Rect& r);
+
+}  // namespace qe::platform

@@ -1,0 +1,146 @@
+// The display in memory ("RAM"): one framebuffer composed from the windows'
+// backing stores, for tests and for server instances without X.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/display/backend.h"
+#include "platform/display/window_model.h"
+
+namespace qe::platform {
+namespace {
+
+// At 16 bits the composed picture holds what a 5-6-5 framebuffer would show:
+// each channel keeps its top 5 (green: 6) bits and is widened again by
+// repeating its top bits, as the drawing layer widens Rgb565 (so 200 becomes
+// 203 in green and 10 becomes 8 in red).
+uint32_t quantise_565(uint32_t xrgb) {
+  const uint32_t r = (xrgb >> 19) & 0x1f, g = (xrgb >> 10) & 0x3f, b = (xrgb >> 3) & 0x1f;
+  const uint32_t r8 = (r << 3) | (r >> 2), g8 = (g << 2) | (g >> 4), b8 = (b << 3) | (b >> 2);
+  return 0xff000000u | r8 << 16 | g8 << 8 | b8;
+}
+
+class MemoryBackend final : public DisplayBackend {
+ public:
+  explicit MemoryBackend(const MemoryConfig& c) : config_(c) {
+    if (config_.monitors.empty()) {
+      const Rect all = Rect::from_size(config_.size);
+      config_.monitors.push_back({all, all});
+    }
+    frame_ = Surface::create(config_.depth == 8 ? PixelFormat::Index8 : PixelFormat::Xrgb8888,
+                             config_.size);
+    event_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  }
+  ~MemoryBackend() override {
+    if (event_fd_ >= 0) close(event_fd_);
+  }
+
+  bool usable() const { return frame_ && event_fd_ >= 0; }
+
+  const std::string& name() const override { return name_; }
+  bool in_memory() const override { return true; }
+  ScreenInfo screen() const override {
+    return {config_.size, config_.depth, config_.depth == 8, config_.monitors};
+  }
+  uint16_t keyboard_language() const override { return config_.keyboard_language; }
+  PixelFormat store_format() const override {
+    return config_.depth == 8 ? PixelFormat::Index8 : PixelFormat::Xrgb8888;
+  }
+
+  int fd() const override { return event_fd_; }
+  void set_pending(bool pending) override {
+    if (pending == signalled_) return;
+    uint64_t v = 1;
+    if (pending)
+      (void)!write(event_fd_, &v, sizeof v);
+    else
+      (void)!read(event_fd_, &v, sizeof v);
+    signalled_ = pending;
+  }
+
+  WindowId create(const Rect&, WindowKind) override {
+    // Counted upwards and never reused within a run; stays below 2^31.
+    return next_id_ < 0x7fffffffu ? next_id_++ : kNoWindow;
+  }
+  void destroy(WindowId, const Rect& client, bool was_visible) override {
+    if (was_visible) compose(client);
+  }
+  void map(WindowId, bool, const Rect& client) override { compose(client); }
+  void configure(WindowId, const Rect& old_client, const Rect& client) override {
+    compose(old_client);
+    compose(client);
+  }
+  void set_title(WindowId, std::u16string_view) override {}
+
+  void present(WindowId, const Rect& client, const Surface&, const Region& area) override {
+    for (const Rect& r : area.rects()) compose(r.translated(client.left, client.top));
+  }
+
+  std::unique_ptr<Surface> read_screen(const Rect& area) override {
+    const int32_t w = int32_t(area.width()), h = int32_t(area.height());
+    auto out = Surface::create(PixelFormat::Xrgb8888, {w, h});
+    if (!out) return nullptr;
+    const auto& colors = model_->system_palette().colors();
+    for (int32_t y = 0; y < h; ++y) {
+      auto* dst = reinterpret_cast<uint32_t*>(out->row(y));
+      const uint8_t* src = frame_->row(area.top + y);
+      if (frame_->format() == PixelFormat::Index8) {
+        for (int32_t x = 0; x < w; ++x) {
+          const Rgb c = colors[src[area.left + x]];
+          dst[x] = 0xff000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        }
+      } else {
+        std::memcpy(dst, src + size_t(area.left) * 4, size_t(w) * 4);
+      }
+    }
+    return out;
+  }
+
+  void poll_input() override {}
+
+ private:
+  // Composes one screen rectangle: the desktop, then every visible window
+  // bottom to top.
+  void compose(const Rect& screen_rect) {
+    const Rect r = screen_rect.intersected(frame_->bounds());
+    if (r.empty()) return;
+    const size_t bpp = size_t(bits_per_pixel(frame_->format()) / 8);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      std::memset(frame_->row(y) + size_t(r.left) * bpp, 0, size_t(r.width()) * bpp);
+    for (const auto& v : model_->visible_views()) {
+      const Rect part = v.client.intersected(r);
+      if (part.empty()) continue;
+      for (int32_t y = part.top; y < part.bottom; ++y)
+        std::memcpy(frame_->row(y) + size_t(part.left) * bpp,
+                    v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp,
+                    size_t(part.width()) * bpp);
+    }
+    if (config_.depth == 16) {
+      for (int32_t y = r.top; y < r.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(frame_->row(y));
+        for (int32_t x = r.left; x < r.right; ++x) row[x] = quantise_565(row[x]);
+      }
+    }
+  }
+
+  MemoryConfig config_;
+  std::string name_ = "RAM";
+  std::unique_ptr<Surface> frame_;
+  int event_fd_ = -1;
+  bool signalled_ = false;
+  WindowId next_id_ = 0x00400001;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> make_memory_backend(const MemoryConfig& config) {
+  MemoryConfig c = config;
+  if (c.size.w < 1 || c.size.w > kMaxSide || c.size.h < 1 || c.size.h > kMaxSide) c.size = {1024, 768};
+  if (c.depth != 8 && c.depth != 16 && c.depth != 24 && c.depth != 32) c.depth = 32;
+  auto b = std::make_unique<MemoryBackend>(c);
+  if (!b->usable()) return nullptr;
+  return b;
+}
+
+}  // namespace qe::platform

@@ -1,0 +1,613 @@
+// The X11 backend: one X window per platform window, presented from the
+// backing store through MIT-SHM (XPutImage without it). Windows use the
+// screen's 32-bit ARGB visual when there is one and are presented opaque, so
+// that a window can turn translucent later without a new X window.
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+
+#include "platform/display/backend.h"
+#include "platform/display/window_model.h"
+
+// X's headers come last: they define macros with common names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace qe::platform {
+namespace {
+
+// Protocol errors must not end the process (Xlib's default handler exits);
+// the last one is kept for the calls that check.
+int g_last_x_error = 0;
+int on_x_error(::Display*, XErrorEvent* e) {
+  g_last_x_error = e->error_code;
+  return 0;
+}
+int on_io_error(::Display*) { return 0; }
+
+std::string utf8_of(std::u16string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xd800 && c < 0xdc00 && i + 1 < s.size() && s[i + 1] >= 0xdc00 && s[i + 1] < 0xe000)
+      c = 0x10000 + ((c - 0xd800) << 10) + (s[++i] - 0xdc00);
+    else if (c >= 0xd800 && c < 0xe000)
+      c = 0xfffd;  // a lone surrogate
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xc0 | c >> 6), out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += char(0xe0 | c >> 12), out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
+    } else {
+      out += char(0xf0 | c >> 18), out += char(0x80 | ((c >> 12) & 0x3f));
+      out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
+// WM_NAME is Latin-1; what it cannot hold becomes '?'.
+std::string latin1_of(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x100 ? char(c) : '?';
+  return out;
+}
+
+// The two images a window is presented through, used in turn so that the
+// next frame is written while the X server still reads the previous one.
+struct Images {
+  Size size;
+  XImage* image[2] = {nullptr, nullptr};
+  XShmSegmentInfo shm[2]{};
+  bool busy[2] = {false, false};
+  int next = 0;
+};
+
+class X11Backend final : public DisplayBackend {
+ public:
+  X11Backend() = default;
+  ~X11Backend() override;
+  bool open(const char* name);
+
+  const std::string& name() const override { return name_; }
+  bool in_memory() const override { return false; }
+  ScreenInfo screen() const override;
+
+  int fd() const override { return epoll_fd_; }
+  void set_pending(bool pending) override {
+    pending_ = pending;
+    refresh_fd();
+  }
+
+  WindowId create(const Rect& client, WindowKind kind) override;
+  void destroy(WindowId w, const Rect& client, bool was_visible) override;
+  void map(WindowId w, bool shown, const Rect& client) override;
+  void configure(WindowId w, const Rect& old_client, const Rect& client) override;
+  void set_title(WindowId w, std::u16string_view title) override;
+  void set_class_name(WindowId w, std::string_view name) override;
+  void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
+  void presented() override;
+  std::unique_ptr<Surface> read_screen(const Rect& area) override;
+  void poll_input() override;
+
+ private:
+  static void on_connection_lost(::Display*, void* self) {
+    static_cast<X11Backend*>(self)->lost_ = true;
+  }
+  bool alive() const { return dpy_ && !lost_; }
+  void refresh_fd();
+  void lose_connection();
+  void handle(XEvent& ev);
+  XImage* make_shm_image(Visual* visual, int depth, Size size, XShmSegmentInfo* shm);
+  void free_shm_image(XImage*& img, XShmSegmentInfo* shm);
+  bool make_images(Images& im, Size size);
+  void free_images(Images& im);
+  XImage* get_root_image(const Rect& area, bool* owned);
+  void wait_free(Images& im, int i);
+  void copy_rows(const Surface& store, const Rect& r, XImage* img) const;
+  Atom atom(const char* n) const { return XInternAtom(dpy_, n, False); }
+
+  ::Display* dpy_ = nullptr;
+  std::string name_;
+  int screen_ = 0;
+  ::Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  bool argb_ = false;
+  Colormap colormap_ = 0;
+  GC gc_ = nullptr;
+  bool shm_ = false;
+  int shm_completion_ = -1;
+  bool randr15_ = false;
+  Atom wm_protocols_ = 0, wm_delete_ = 0, net_wm_name_ = 0, utf8_string_ = 0;
+  Atom net_workarea_ = 0, net_current_desktop_ = 0;
+  int epoll_fd_ = -1;
+  int wake_fd_ = -1;
+  bool pending_ = false;
+  bool signalled_ = false;
+  bool lost_ = false;
+  std::map<WindowId, Images> images_;
+  XImage* read_image_ = nullptr;  // screen reads through MIT-SHM, kept for the next read
+  XShmSegmentInfo read_shm_{};
+  std::map<WindowId, unsigned long> config_serial_;
+};
+
+bool X11Backend::open(const char* name) {
+  XSetErrorHandler(on_x_error);
+  XSetIOErrorHandler(on_io_error);
+  dpy_ = XOpenDisplay(name);
+  if (!dpy_) return false;
+  XSetIOErrorExitHandler(dpy_, on_connection_lost, this);
+  name_ = DisplayString(dpy_);
+  screen_ = DefaultScreen(dpy_);
+  root_ = RootWindow(dpy_, screen_);
+
+  XVisualInfo vi;
+  if (XMatchVisualInfo(dpy_, screen_, 32, TrueColor, &vi) && vi.red_mask == 0xff0000 &&
+      vi.green_mask == 0xff00 && vi.blue_mask == 0xff) {
+    visual_ = vi.visual, depth_ = 32, argb_ = true;
+  } else {
+    visual_ = DefaultVisual(dpy_, screen_), depth_ = DefaultDepth(dpy_, screen_);
+  }
+  colormap_ = XCreateColormap(dpy_, root_, visual_, AllocNone);
+
+  int major = 0, minor = 0, opcode = 0, ev = 0, err = 0;
+  Bool pixmaps = False;
+  // Asked first, so that Xlib prints nothing about a missing extension.
+  shm_ = XQueryExtension(dpy_, "MIT-SHM", &opcode, &ev, &err) && XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
+  if (shm_) shm_completion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+  if (XRRQueryExtension(dpy_, &ev, &err) && XRRQueryVersion(dpy_, &major, &minor))
+    randr15_ = major > 1 || (major == 1 && minor >= 5);
+
+  wm_protocols_ = atom("WM_PROTOCOLS");
+  wm_delete_ = atom("WM_DELETE_WINDOW");
+  net_wm_name_ = atom("_NET_WM_NAME");
+  utf8_string_ = atom("UTF8_STRING");
+  net_workarea_ = atom("_NET_WORKAREA");
+  net_current_desktop_ = atom("_NET_CURRENT_DESKTOP");
+
+  // The display's descriptor: the X connection, and a wake-up counter that
+  // stays readable while events or Paints wait in our own queues.
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epoll_fd_ < 0 || wake_fd_ < 0) return false;
+  epoll_event e{};
+  e.events = EPOLLIN;
+  e.data.fd = ConnectionNumber(dpy_);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, ConnectionNumber(dpy_), &e);
+  e.data.fd = wake_fd_;
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &e);
+  return true;
+}
+
+X11Backend::~X11Backend() {
+  if (dpy_) {
+    for (auto& [w, im] : images_) free_images(im);
+    free_shm_image(read_image_, &read_shm_);
+    // On a lost connection Xlib sends nothing more but still frees its side.
+    if (gc_) XFreeGC(dpy_, gc_);
+    if (colormap_ && alive()) XFreeColormap(dpy_, colormap_);
+    XCloseDisplay(dpy_);
+  }
+  if (wake_fd_ >= 0) close(wake_fd_);
+  if (epoll_fd_ >= 0) close(epoll_fd_);
+}
+
+// Events that Xlib already read sit in its queue, where poll() cannot see
+// them; the wake-up counter stands in for them.
+void X11Backend::refresh_fd() {
+  const bool want = pending_ || (alive() && XEventsQueued(dpy_, QueuedAlready) > 0);
+  if (want == signalled_ || wake_fd_ < 0) return;
+  uint64_t v = 1;
+  if (want)
+    (void)!write(wake_fd_, &v, sizeof v);
+  else
+    (void)!read(wake_fd_, &v, sizeof v);
+  signalled_ = want;
+}
+
+void X11Backend::lose_connection() {
+  // A dead connection stays readable (end of file); it no longer wakes anyone.
+  epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, ConnectionNumber(dpy_), nullptr);
+  for (auto& [w, im] : images_) im.busy[0] = im.busy[1] = false;
+  model_->on_session_end();
+}
+
+ScreenInfo X11Backend::screen() const {
+  ScreenInfo s;
+  if (!alive()) return s;
+  s.size = {DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
+  // BITSPIXEL: the bits per pixel that the screen's depth is stored in.
+  s.depth = DefaultDepth(dpy_, screen_);
+  int n = 0;
+  if (XPixmapFormatValues* f = XListPixmapFormats(dpy_, &n)) {
+    for (int i = 0; i < n; ++i)
+      if (f[i].depth == DefaultDepth(dpy_, screen_)) s.depth = f[i].bits_per_pixel;
+    XFree(f);
+  }
+  if (randr15_) {
+    int count = 0;
+    if (XRRMonitorInfo* m = XRRGetMonitors(dpy_, root_, True, &count)) {
+      for (int i = 0; i < count; ++i) {
+        const Rect r = Rect::from_xywh(m[i].x, m[i].y, m[i].width, m[i].height);
+        s.monitors.push_back({r, r});
+      }
+      XRRFreeMonitors(m);
+    }
+  }
+  if (s.monitors.empty()) s.monitors.push_back({Rect::from_size(s.size), Rect::from_size(s.size)});
+
+  // The work area of the current desktop, as a window manager publishes it.
+  auto cardinals = [&](Atom a, std::vector<long>* out) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, a, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success || !data) return;
+    if (format == 32) out->assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    XFree(data);
+  };
+  std::vector<long> area, desktop;
+  cardinals(net_workarea_, &area);
+  cardinals(net_current_desktop_, &desktop);
+  const size_t d = desktop.empty() ? 0 : size_t(desktop[0]);
+  if (area.size() >= 4 * (d + 1)) {
+    const Rect work = Rect::from_xywh(int32_t(area[4 * d]), int32_t(area[4 * d + 1]),
+                                      int32_t(area[4 * d + 2]), int32_t(area[4 * d + 3]));
+    for (auto& m : s.monitors) {
+      const Rect part = m.area.intersected(work);
+      if (!part.empty()) m.work = part;
+    }
+  }
+  const_cast<X11Backend*>(this)->refresh_fd();
+  return s;
+}
+
+WindowId X11Backend::create(const Rect& client, WindowKind kind) {
+  if (!alive()) return kNoWindow;
+  XSetWindowAttributes a{};
+  a.colormap = colormap_;
+  a.border_pixel = 0;
+  a.background_pixmap = None;
+  a.bit_gravity = NorthWestGravity;
+  a.event_mask = ExposureMask | StructureNotifyMask;
+  const ::Window w =
+      XCreateWindow(dpy_, root_, client.left, client.top, unsigned(client.width()), unsigned(client.height()),
+                    0, depth_, InputOutput, visual_,
+                    CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask, &a);
+  if (!w) return kNoWindow;
+  if (kind == WindowKind::Normal) {
+    XSetWMProtocols(dpy_, w, &wm_delete_, 1);
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = client.left, hints.y = client.top;
+    XSetWMNormalHints(dpy_, w, &hints);
+  }
+  if (!gc_) gc_ = XCreateGC(dpy_, w, 0, nullptr);
+  XFlush(dpy_);
+  return WindowId(w);
+}
+
+void X11Backend::destroy(WindowId w, const Rect&, bool) {
+  if (auto it = images_.find(w); it != images_.end()) {
+    free_images(it->second);
+    images_.erase(it);
+  }
+  config_serial_.erase(w);
+  if (!alive()) return;
+  XDestroyWindow(dpy_, w);
+  XFlush(dpy_);
+}
+
+void X11Backend::map(WindowId w, bool shown, const Rect&) {
+  if (!alive()) return;
+  if (shown)
+    XMapWindow(dpy_, w);
+  else
+    XUnmapWindow(dpy_, w);
+  XFlush(dpy_);
+}
+
+void X11Backend::configure(WindowId w, const Rect&, const Rect& client) {
+  if (!alive()) return;
+  // ConfigureNotify events from before this request describe an older state.
+  config_serial_[w] = NextRequest(dpy_);
+  XMoveResizeWindow(dpy_, w, client.left, client.top, unsigned(client.width()), unsigned(client.height()));
+  XFlush(dpy_);
+}
+
+void X11Backend::set_title(WindowId w, std::u16string_view title) {
+  if (!alive()) return;
+  const std::string utf8 = utf8_of(title), latin1 = latin1_of(title);
+  XChangeProperty(dpy_, w, net_wm_name_, utf8_string_, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XChangeProperty(dpy_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+  XFlush(dpy_);
+}
+
+void X11Backend::set_class_name(WindowId w, std::string_view name) {
+  if (!alive()) return;
+  std::string copy(name);
+  XClassHint hint{copy.data(), copy.data()};
+  XSetClassHint(dpy_, w, &hint);
+  XFlush(dpy_);
+}
+
+// ---------------------------------------------------------------------------
+// Presenting.
+
+// An image in a shared segment that the X server has attached; null when
+// the segment cannot be made or attached (a server on another machine).
+XImage* X11Backend::make_shm_image(Visual* visual, int depth, Size size, XShmSegmentInfo* shm) {
+  *shm = XShmSegmentInfo{};
+  XImage* img = XShmCreateImage(dpy_, visual, unsigned(depth), ZPixmap, nullptr, shm, unsigned(size.w),
+                                unsigned(size.h));
+  if (!img) return nullptr;
+  shm->shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(img->height), IPC_CREAT | 0600);
+  shm->shmaddr = shm->shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(shm->shmid, nullptr, 0));
+  if (shm->shmaddr == reinterpret_cast<char*>(-1)) {
+    if (shm->shmid >= 0) shmctl(shm->shmid, IPC_RMID, nullptr);
+    *shm = XShmSegmentInfo{};
+    XDestroyImage(img);
+    return nullptr;
+  }
+  img->data = shm->shmaddr;
+  shm->readOnly = False;
+  g_last_x_error = 0;
+  const bool attached = XShmAttach(dpy_, shm) && (XSync(dpy_, False), g_last_x_error == 0);
+  // Marked for removal now: it goes when both sides have detached.
+  shmctl(shm->shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    shmdt(shm->shmaddr);
+    *shm = XShmSegmentInfo{};
+    img->data = nullptr;
+    XDestroyImage(img);
+    return nullptr;
+  }
+  return img;
+}
+
+void X11Backend::free_shm_image(XImage*& img, XShmSegmentInfo* shm) {
+  if (!img) return;
+  if (shm->shmaddr) {
+    if (alive()) XShmDetach(dpy_, shm);
+    shmdt(shm->shmaddr);
+    img->data = nullptr;
+  }
+  XDestroyImage(img);
+  img = nullptr;
+  *shm = XShmSegmentInfo{};
+}
+
+bool X11Backend::make_images(Images& im, Size size) {
+  free_images(im);
+  im.size = size;
+  for (int i = 0; i < 2 && shm_; ++i) {
+    im.image[i] = make_shm_image(visual_, depth_, size, &im.shm[i]);
+    if (!im.image[i]) shm_ = false;
+  }
+  if (shm_) return true;
+  free_images(im);
+  im.size = size;
+  XImage* img = XCreateImage(dpy_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(size.w),
+                             unsigned(size.h), 32, 0);
+  if (!img) return false;
+  img->data = static_cast<char*>(std::calloc(size_t(img->bytes_per_line), size_t(size.h)));
+  if (!img->data) {
+    XDestroyImage(img);
+    return false;
+  }
+  im.image[0] = img;
+  return true;
+}
+
+void X11Backend::free_images(Images& im) {
+  for (int i = 0; i < 2; ++i) {
+    free_shm_image(im.image[i], &im.shm[i]);
+    im.busy[i] = false;
+  }
+  im.next = 0;
+}
+// Waits (a bounded time) until the X server has read image i.
+void X11Backend::wait_free(Images& im, int i) {
+  XFlush(dpy_);
+  for (int round = 0; im.busy[i] && alive() && round < 100; ++round) {
+    XEvent ev;
+    struct Key {
+      int type;
+      ShmSeg seg;
+    } key{shm_completion_, im.shm[i].shmseg};
+    auto done = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+      const Key* k = reinterpret_cast<const Key*>(arg);
+      return e->type == k->type && reinterpret_cast<XShmCompletionEvent*>(e)->shmseg == k->seg;
+    };
+    if (XCheckIfEvent(dpy_, &ev, done, reinterpret_cast<XPointer>(&key))) break;
+    pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  im.busy[i] = false;
+}
+
+void X11Backend::copy_rows(const Surface& store, const Rect& r, XImage* img) const {
+  const uint32_t alpha = argb_ ? 0xff000000u : 0;
+  const bool direct = img->bits_per_pixel == 32 && img->red_mask == 0xff0000 && img->blue_mask == 0xff &&
+                      img->byte_order == LSBFirst;
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(store.row(y));
+    if (direct) {
+      auto* dst = reinterpret_cast<uint32_t*>(img->data + size_t(y) * size_t(img->bytes_per_line));
+      for (int32_t x = r.left; x < r.right; ++x) dst[x] = src[x] | alpha;
+      continue;
+    }
+    for (int32_t x = r.left; x < r.right; ++x) {
+      const uint32_t p = src[x];
+      auto scale = [](uint32_t v, unsigned long mask) {
+        if (!mask) return 0ul;
+        int shift = 0;
+        while (!(mask & 1ul << shift)) ++shift;
+        const unsigned long top = mask >> shift;
+        return ((v * top + 127) / 255) << shift;
+      };
+      XPutPixel(img, x, y,
+                scale(p >> 16 & 0xff, img->red_mask) | scale(p >> 8 & 0xff, img->green_mask) |
+                    scale(p & 0xff, img->blue_mask));
+    }
+  }
+}
+
+void X11Backend::present(WindowId w, const Rect&, const Surface& store, const Region& area) {
+  if (!alive() || store.format() != PixelFormat::Xrgb8888) return;
+  const Rect r = area.bounds().intersected(store.bounds());
+  if (r.empty()) return;
+  Images& im = images_[w];
+  if (!(im.size == store.size()) || !im.image[0])
+    if (!make_images(im, store.size())) return;
+  const int i = shm_ ? im.next : 0;
+  if (shm_ && im.busy[i]) wait_free(im, i);
+  XImage* img = im.image[i];
+  copy_rows(store, r, img);
+  const unsigned w_ = unsigned(r.width()), h_ = unsigned(r.height());
+  if (shm_) {
+    XShmPutImage(dpy_, w, gc_, img, r.left, r.top, r.left, r.top, w_, h_, True);
+    im.busy[i] = true;
+    im.next = 1 - i;
+  } else {
+    XPutImage(dpy_, w, gc_, img, r.left, r.top, r.left, r.top, w_, h_);
+  }
+}
+
+void X11Backend::presented() {
+  if (!alive()) return;
+  XFlush(dpy_);
+  refresh_fd();
+}
+
+std::unique_ptr<Surface> X11Backend::read_screen(const Rect& area) {
+  if (!alive()) return nullptr;
+  bool owned = true;
+  XImage* img = get_root_image(area, &owned);
+  refresh_fd();
+  if (!img) return nullptr;
+  auto out = Surface::create(PixelFormat::Xrgb8888, {img->width, img->height});
+  const bool direct = img->bits_per_pixel == 32 && img->red_mask == 0xff0000 && img->blue_mask == 0xff &&
+                      img->byte_order == LSBFirst;
+  for (int32_t y = 0; out && y < img->height; ++y) {
+    auto* dst = reinterpret_cast<uint32_t*>(out->row(y));
+    if (direct) {
+      const auto* src = reinterpret_cast<const uint32_t*>(img->data + size_t(y) * size_t(img->bytes_per_line));
+      for (int32_t x = 0; x < img->width; ++x) dst[x] = src[x] | 0xff000000u;
+      continue;
+    }
+    for (int32_t x = 0; x < img->width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      auto channel = [p](unsigned long mask) -> uint32_t {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!(mask & 1ul << shift)) ++shift;
+        const unsigned long top = mask >> shift;
+        return uint32_t(((p & mask) >> shift) * 255 / top);
+      };
+      dst[x] = 0xff000000u | channel(img->red_mask) << 16 | channel(img->green_mask) << 8 |
+               channel(img->blue_mask);
+    }
+  }
+  if (owned) XDestroyImage(img);
+  return out;
+}
+
+// The root's pixels of `area`: through MIT-SHM into a kept image when the
+// server has it, else XGetImage (an image the caller destroys).
+XImage* X11Backend::get_root_image(const Rect& area, bool* owned) {
+  const Size size{int32_t(area.width()), int32_t(area.height())};
+  if (shm_) {
+    if (read_image_ && !(Size{read_image_->width, read_image_->height} == size))
+      free_shm_image(read_image_, &read_shm_);
+    if (!read_image_)
+      read_image_ = make_shm_image(DefaultVisual(dpy_, screen_), DefaultDepth(dpy_, screen_), size, &read_shm_);
+    if (read_image_ && XShmGetImage(dpy_, root_, read_image_, area.left, area.top, AllPlanes)) {
+      *owned = false;
+      return read_image_;
+    }
+  }
+  *owned = true;
+  return XGetImage(dpy_, root_, area.left, area.top, unsigned(size.w), unsigned(size.h), AllPlanes, ZPixmap);
+}
+
+// ---------------------------------------------------------------------------
+// Input.
+
+void X11Backend::poll_input() {
+  if (!dpy_) return;
+  if (lost_) {
+    lose_connection();
+    return;
+  }
+  // Reading finds a closed connection; Xlib then calls on_connection_lost.
+  XEventsQueued(dpy_, QueuedAfterReading);
+  while (!lost_ && XPending(dpy_)) {
+    XEvent ev;
+    XNextEvent(dpy_, &ev);
+    handle(ev);
+  }
+  if (lost_) {
+    lose_connection();
+    return;
+  }
+  refresh_fd();
+}
+
+void X11Backend::handle(XEvent& ev) {
+  if (ev.type == shm_completion_) {
+    const ShmSeg seg = reinterpret_cast<XShmCompletionEvent*>(&ev)->shmseg;
+    for (auto& [w, im] : images_)
+      for (int i = 0; i < 2; ++i)
+        if (im.image[i] && im.shm[i].shmseg == seg) im.busy[i] = false;
+    return;
+  }
+  switch (ev.type) {
+    case Expose: {
+      const XExposeEvent& e = ev.xexpose;
+      model_->on_expose(WindowId(e.window), Rect::from_xywh(e.x, e.y, e.width, e.height));
+      break;
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& e = ev.xconfigure;
+      if (auto it = config_serial_.find(WindowId(e.window)); it != config_serial_.end() && e.serial < it->second)
+        break;
+      int x = e.x, y = e.y;
+      ::Window child = 0;
+      if (!e.send_event) XTranslateCoordinates(dpy_, e.window, root_, 0, 0, &x, &y, &child);
+      model_->on_configure(WindowId(e.window), Rect::from_xywh(x, y, e.width, e.height));
+      break;
+    }
+    case ClientMessage: {
+      const XClientMessageEvent& e = ev.xclient;
+      if (e.message_type == wm_protocols_ && e.format == 32 && Atom(e.data.l[0]) == wm_delete_)
+        model_->on_close_request(WindowId(e.window));
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> make_x11_backend(const char* name) {
+  auto b = std::make_unique<X11Backend>();
+  if (!b->open(name)) return nullptr;
+  return b;
+}
+
+}  // namespace qe::platform

@@ -1,0 +1,186 @@
+// Opening and closing the server's platform windows.
+#include "server/win32/windows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "server/core/tasks.h"
+#include "server/objects/lookup.h"
+#include "server/win32/display_open.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/standin_win32.h"
+#include "server/win32/windows_palette.h"
+
+namespace qe {
+
+WindowRecords& window_records() {
+  static WindowRecords r;
+  return r;
+}
+
+int32_t window_record_index(platform::WindowId w) {
+  const WindowRecords& r = window_records();
+  for (int32_t i = 0; w != 0 && i < r.count; ++i)
+    if (r.records[i].window == w) return i;
+  return -1;
+}
+
+namespace {
+
+constexpr int kPopupFlag = 8;     // state flag: popup windows
+constexpr int kMenuBarFlag = 13;  // state flag: a menu bar was attached
+
+// The class of a new window; `own` when it registers a class of its own.
+std::string class_for(int32_t mode, platform::WindowId parent, bool* own) {
+  WindowRecords& r = window_records();
+  *own = mode == kModeTaskButton || ((mode & ~kModeTransparent) == kModeNormal && !parent);
+  if (*own) {
+    if (test_state_flag(kPopupFlag)) return "popup";
+    const char* prefix = (mode & kModeTransparent) ? "QeTransparentClass" : "QeWindowClass";
+    return prefix + std::to_string(++r.class_counter);
+  }
+  if (mode == kModeTask) return "QeWindowClass" + std::to_string(current_task());
+  if (parent) {
+    const auto name = screen_state().display->class_name(parent);
+    if (name && !name->empty()) return *name;
+  }
+  return "QeWindowClass";
+}
+
+// A kept window whose class agrees in the first 10 characters and menu flag.
+platform::WindowId take_kept_window(const std::string& name, int32_t menu_bar) {
+  auto& classes = window_records().classes;
+  for (auto it = classes.begin(); it != classes.end(); ++it) {
+    if (std::strncmp(it->name.c_str(), name.c_str(), 10) != 0 || it->menu_bar != menu_bar) continue;
+    const platform::WindowId w = it->window;
+    classes.erase(it);
+    return w;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t add_window_class(const std::string&) { return ++window_records().class_count; }
+
+int32_t remove_window_class(const std::string&) {
+  WindowRecords& r = window_records();
+  if (r.class_count > 0) --r.class_count;
+  return 1;
+}
+
+int32_t get_base_class_info() { return 1; }
+
+int32_t is_last_owned_window(platform::WindowId window) {
+  platform::WindowId later[50];
+  const int32_t n = get_task_windows(current_task(), later, 50);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t index = window_record_index(later[i]);
+    if (index > 0 && later[i] != window && window_records().records[index].owner == window) return 0;
+  }
+  return 1;
+}
+
+void destroy_class_windows() {
+  WindowRecords& r = window_records();
+  for (const ClassEntry& e : r.classes)
+    if (screen_state().display) screen_state().display->destroy_window(e.window);
+  r.classes.clear();
+}
+
+platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platform::WindowId parent,
+                              int32_t mode, const char16_t* title, int32_t parent_id) {
+  ScreenState& s = screen_state();
+  WindowRecords& r = window_records();
+  if (!s.display) return 0;
+  s.display->flush();
+  mode &= ~kModeTopmost;  // no z-order requests until window management comes
+  if (mode == kModeNormal4) mode = kModeNormal;
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (r.count >= kMaxWindowRecords) return 0;
+  r.open_close = true;
+  if (mode == kModeAux) parent = s.server_window;
+
+  bool own = false;
+  const std::string class_name = class_for(mode, parent, &own);
+  const int32_t menu_bar = test_state_flag(kMenuBarFlag);
+  platform::WindowId window = 0;
+  // Server y grows upwards and names the bottom row; the screen's y grows downwards.
+  const platform::Rect client = platform::Rect::from_xywh(x, s.height_1 + 1 - y - h, w, h);
+  if (own) {
+    window = take_kept_window(class_name, menu_bar);
+    if (window) s.display->set_geometry(window, client);
+    else add_window_class(class_name);
+  }
+  if (!window) window = s.display->create_window(client, platform::WindowKind::Normal);
+  if (!window) {
+    r.open_close = false;
+    return 0;
+  }
+  const int32_t index = r.count;
+  window_dc_rec& rec = r.records[index];
+  rec = window_dc_rec{};
+  rec.window = window;
+  rec.menu_bar = menu_bar;
+  s.display->set_class_name(window, class_name);
+  if ((mode & ~kModeTransparent) == kModeNormal && !parent) rec.owner = window;
+  rec.aux_mode = mode == kModeAux ? mode : 0;
+  s.display->set_word(window, index);
+
+  if (title && title[0] && title[1]) s.display->set_title(window, title);
+  if (s.palette_display) {
+    s.display->set_system_palette_use(platform::PaletteUse::Static);
+    select_palette(window, windows_palette().handle, true);
+  }
+  if (mode != kModeTask && mode != kModeTaskButton) s.display->show(window, platform::ShowCommand::Show);
+
+  const platform::Rect placed = *s.display->client_rect(window);
+  rec.client_x = placed.left;
+  rec.client_top = placed.top;
+  rec.client_width = int32_t(placed.width());
+  rec.client_height = int32_t(placed.height());
+  ++r.count;
+  r.open_close = false;
+  (void)parent_id;
+  return window;
+}
+
+int32_t CloseWindow(platform::WindowId window) {
+  ScreenState& s = screen_state();
+  WindowRecords& r = window_records();
+  const int32_t index = window_record_index(window);
+  if (index <= 0) return -1;
+  r.open_close = true;
+  r.closing = window;
+  const std::string class_name = s.display->class_name(window).value_or("");
+  const int32_t menu_bar = r.records[index].menu_bar;
+  // The last record moves into the gap; its window learns its new index.
+  const int32_t last = r.count - 1;
+  if (index != last) {
+    r.records[index] = r.records[last];
+    s.display->set_word(r.records[index].window, index);
+  }
+  r.records[last] = window_dc_rec{};
+  --r.count;
+  // The window now last holds the current DC.
+  r.current = r.count - 1;
+  // On the palette display a task's only window may be kept for the next
+  // window of a like class.
+  platform::WindowId others[2];
+  const bool keep = s.palette_display && r.keep_for_reuse && get_task_windows(current_task(), others, 2) < 2;
+  if (keep) {
+    s.display->show(window, platform::ShowCommand::Hide);
+    r.classes.push_back({class_name, window, menu_bar});
+  } else {
+    s.display->destroy_window(window);
+    if (r.keep_for_reuse || class_name == "popup") remove_window_class(class_name);
+  }
+  apply_selections();
+  r.open_close = false;
+  r.keep_for_reuse = false;
+  r.closing = 0;
+  return 0;
+}
+
+}  // namespace qe
