@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
@@ -262,14 +263,21 @@ TEST_F(ConverterFixture, RealOpenssl) {
   tool({"pkcs12", "-export", "-in", d + "/c.pem", "-inkey", d + "/k.pem", "-out", d + "/x.p12", "-passout",
         "pass:good"});
   tool({"rsa", "-in", d + "/k.pem", "-aes128", "-passout", "pass:good", "-out", d + "/ek.pem"});
+  // Older exports: RC2-40 and 3DES, refused by openssl 3 without -legacy.
+  tool({"pkcs12", "-export", "-legacy", "-in", d + "/c.pem", "-inkey", d + "/k.pem", "-out", d + "/l.p12",
+        "-passout", "pass:good"});
   const QByteArray cert_der = tool({"x509", "-in", d + "/c.pem", "-outform", "der"});
   const QByteArray key_der = tool({"rsa", "-in", d + "/k.pem", "-outform", "der", "-traditional"});
   ASSERT_FALSE(cert_der.isEmpty());
   const struct {
     QStringList files;
     QString password;
-  } cases[] = {{{d + "/c.pem", d + "/k.pem"}, ""}, {{d + "/x.p12"}, "good"}, {{d + "/c.pem", d + "/ek.pem"}, "good"}};
+  } cases[] = {{{d + "/c.pem", d + "/k.pem"}, ""},
+               {{d + "/x.p12"}, "good"},
+               {{d + "/c.pem", d + "/ek.pem"}, "good"},
+               {{d + "/l.p12"}, "good"}};
   for (const auto& c : cases) {
+    if (!QFile::exists(c.files.first())) continue;  // no legacy provider to make it
     fs::remove(dir_ / "out.eap");
     answers_.password = c.password;
     answers_.save = eap();
