@@ -54,7 +54,7 @@ std::vector<uint8_t> commands(const std::vector<Frame>& frames) {
   return c;
 }
 
-struct PackageSpec {
+struct PackageShape {
   uint32_t data_length;
   size_t image_bytes;  // bytes that follow the header
   uint16_t hardware = 0;
@@ -70,7 +70,7 @@ Bytes image_byte_pattern(size_t n) {
 }
 
 // A package made by hand: the header as the format lays it out.
-Bytes package(const PackageSpec& s) {
+Bytes package(const PackageShape& s) {
   Bytes p(108, 0);
   std::memcpy(p.data(), s.key.data(), std::min<size_t>(4, s.key.size()));
   std::memcpy(p.data() + 4, s.version.data(), std::min<size_t>(24, s.version.size()));
@@ -142,7 +142,7 @@ TEST_F(Upload, BlocksByImageSize) {
 TEST_F(Upload, ExecuteRecordMatchesFixture) {
   Simulator sim(Simulator::Line::Tcp, {});
   ASSERT_TRUE(sim.running());
-  PackageSpec s{1023, 1023};
+  PackageShape s{1023, 1023};
   s.hardware = 0x0102;  // above 3: the header goes with the enable
   s.crc16 = 0xBEEF;
   ASSERT_EQ(upload(sim, package(s)).status, 0);
@@ -183,7 +183,7 @@ TEST_F(Upload, AcknowledgementFreeOnlyWhenAccepted) {
   for (const auto& c : cases) {
     Simulator sim(Simulator::Line::Tcp, c.scenario);
     ASSERT_TRUE(sim.running());
-    PackageSpec s{3066, 3066};
+    PackageShape s{3066, 3066};
     s.hardware = c.hardware;
     const Outcome r = upload(sim, package(s));
     EXPECT_EQ(r.status, 0) << r.out;
@@ -257,7 +257,7 @@ TEST_F(UploadFailures, SerialAndPackageChecks) {
 TEST_F(Upload, UnterminatedTextsPrintTheirWholeFields) {
   Simulator sim(Simulator::Line::Tcp, {});
   ASSERT_TRUE(sim.running());
-  PackageSpec full{1022, 1022};
+  PackageShape full{1022, 1022};
   full.version = std::string(24, 'v');
   full.date = std::string(24, 'd');
   const Outcome r = upload(sim, package(full));
