@@ -106,7 +106,8 @@ uint8_t* dest_at(display_rec* d, int32_t x, int32_t y, int32_t n) {
   return raster::pixel_offset(d, x, y, int64_t(n) * d->bytes_per_pixel, &off) ? d->pixels + off : nullptr;
 }
 
-// Rows word for word, image row k to destination row y + h - 1 - k; kept inside the surface.
+// Rows word for word in memory order, memory row sy + k to destination row y + h - 1 - k
+// (the order of bottom-up images); kept inside the surface.
 void raw_copy(display_rec* d, const Source& src, Area a) {
   extend_bounding_box(d, a.dx, a.dy, a.dx + a.w - 1, a.dy + a.h - 1);
   for (int32_t k = 0; k < a.h; ++k) {
@@ -114,7 +115,8 @@ void raw_copy(display_rec* d, const Source& src, Area a) {
     const int32_t x0 = std::max(a.dx, 0), x1 = std::min(a.dx + a.w, d->width);
     if (y < 0 || y >= d->height || x0 >= x1) continue;
     uint8_t* p = dest_at(d, x0, y, x1 - x0);
-    if (p) std::memcpy(p, src.row(a.sy + k) + int64_t(a.sx + x0 - a.dx) * 4, size_t(x1 - x0) * 4);
+    const uint8_t* s = src.pixels + int64_t(a.sy + k) * src.stride;
+    if (p) std::memcpy(p, s + int64_t(a.sx + x0 - a.dx) * 4, size_t(x1 - x0) * 4);
   }
 }
 
@@ -221,14 +223,15 @@ int surface_put_image(display_rec* d, int32_t dx, int32_t dy, int32_t sx, int32_
   }
   const Source src{pixels, int32_t(qe_calculate_bytesperline(line_bytes, 8)), rows, bits, source_height > 0};
   Area a{dx, dy, sx, sy, w, h};
+  if (a.sx < 0) a.dx -= a.sx, a.w += a.sx, a.sx = 0;
+  if (a.sy < 0) a.dy -= a.sy, a.h += a.sy, a.sy = 0;
+  if (a.w <= 0 || a.h <= 0) return 0;
   if (test_state_flag(kFlagRawCopy) && bits == 32 && d->bytes_per_pixel == 4) {
     raw_copy(d, src, a);
     return 0;
   }
   extend_bounding_box(d, dx, dy, dx + w - 1, dy + h - 1);
-  if (a.sx < 0) a.dx -= a.sx, a.w += a.sx, a.sx = 0;
-  if (a.sy < 0) a.dy -= a.sy, a.h += a.sy, a.sy = 0;
-  if (a.w <= 0 || a.h <= 0 || !visible_area(d, &a)) return 0;
+  if (!visible_area(d, &a)) return 0;
   const bool convert = bits != d->bits_per_pixel || d->draw_mode == kModeAlpha;
   if (bits < 32) clear_state_flag(kFlagImageAlpha);
   if (d->bits_per_pixel == 8 && image_clip_flags.mask && (bits == 24 || bits == 32)) {

@@ -50,6 +50,7 @@ void alpha_blending(display_rec* dest, display_rec* source, display_rec*, int32_
   c.x = x, c.y = y, c.sx = sx, c.sy = sy, c.w = w, c.h = h;
   if (source && source->pixels) {
     c.source_aligned = (reinterpret_cast<uintptr_t>(source->pixels) & 3) == 0;
+    if (source->rows && source->height > 0) c.row0_offset = source->rows[0];
     if (source->rows && sy >= 0 && sy < source->height && sx >= 0 && sx < source->width)
       std::memcpy(&c.first_word, source->pixels + source->rows[sy] + int64_t(sx) * 4, 4);
   }

@@ -33,6 +33,7 @@ struct AlphaBlendCall {
   display_rec source;  // as it was during the call (its tables are gone afterwards)
   int32_t x, y, sx, sy, w, h;
   bool source_aligned;
+  int64_t row0_offset;  // where the source's row 0 starts
   uint32_t first_word;  // the source's pixel (sx, sy)
 };
 extern AlphaBlendCall alpha_blend_last;
