@@ -164,7 +164,9 @@ TEST_F(ImagePut, ClipModeMaskAndSurfaceLimitWhatChanges) {
     s.d.clip_x0 = 2, s.d.clip_y0 = 2, s.d.clip_x1 = 5, s.d.clip_y1 = 5;
     surface_put_image(&s.d, c.dx, c.dy, 0, 0, 8, 8, 8, 8, 8, img.bytes.data(), nullptr);
     EXPECT_EQ(s.changed_pixels(), c.want);
-    if (c.clip_mode) EXPECT_EQ(*s.at(2, 2), 3);
+    if (c.clip_mode) {
+      EXPECT_EQ(*s.at(2, 2), 3);
+    }
     EXPECT_TRUE(s.guard_intact());
   }
   // A coverage mask: only its rows, and only its covered pixels when converting.
