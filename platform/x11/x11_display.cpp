@@ -9,8 +9,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
@@ -20,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace qe::platform {
@@ -89,12 +92,25 @@ class X11Backend final : public DisplayBackend {
     refresh_fd();
   }
 
-  WindowId create(const Rect& client, WindowKind kind) override;
+  WindowId create(const Rect& client, WindowKind kind, const WindowStyle& style) override;
   void destroy(WindowId w, const Rect& client, bool was_visible) override;
   void map(WindowId w, bool shown, const Rect& client) override;
   void configure(WindowId w, const Rect& old_client, const Rect& client) override;
   void set_title(WindowId w, std::u16string_view title) override;
   void set_class_name(WindowId w, std::string_view name) override;
+  void set_decoration(WindowId w, const Decoration& d) override;
+  void set_size_limits(WindowId w, const Rect& client, Size min, Size max) override;
+  void set_enabled(WindowId w, bool enabled) override;
+  void set_opacity(WindowId w, uint8_t alpha) override;
+  void set_shape(WindowId w, const Region* shape) override;
+  void set_wm_state(WindowId w, const WindowStyle& style, bool maximized) override;
+  void set_minimized(WindowId w, bool minimized, const Rect& client) override;
+  FrameExtents frame_extents(WindowId w) const override;
+  void restack(const std::vector<WindowId>& order, WindowId moved) override;
+  void focus(WindowId w) override;
+  bool screen_stack(std::vector<std::pair<uint32_t, Rect>>* top_first) const override;
+  bool begin_pointer_follow(WindowId w, Point* start) override;
+  void end_pointer_follow() override;
   void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
@@ -116,6 +132,20 @@ class X11Backend final : public DisplayBackend {
   void wait_free(Images& im, int i);
   void copy_rows(const Surface& store, const Rect& r, XImage* img) const;
   Atom atom(const char* n) const { return XInternAtom(dpy_, n, False); }
+  void write_normal_hints(WindowId w, const Rect& client);
+  void write_wm_hints(WindowId w);
+  void send_wm_message(WindowId w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
+  void handle_focus(const XFocusChangeEvent& e);
+
+  // What the manager is told about each window, for rewriting hints.
+  struct Hints {
+    Size min{1, 1};
+    Size max{kMaxSide, kMaxSide};
+    bool input = true;
+  };
+  std::map<WindowId, Hints> hints_;
+  bool wm_ = false;  // a window manager runs (_NET_SUPPORTING_WM_CHECK)
+  bool following_ = false;
 
   ::Display* dpy_ = nullptr;
   std::string name_;
@@ -169,6 +199,18 @@ bool X11Backend::open(const char* name) {
   if (XRRQueryExtension(dpy_, &ev, &err) && XRRQueryVersion(dpy_, &major, &minor))
     randr15_ = major > 1 || (major == 1 && minor >= 5);
 
+  {
+    // A window manager announces itself on the root.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success && data) {
+      wm_ = count == 1;
+      XFree(data);
+    }
+  }
   wm_protocols_ = atom("WM_PROTOCOLS");
   wm_delete_ = atom("WM_DELETE_WINDOW");
   net_wm_name_ = atom("_NET_WM_NAME");
@@ -274,25 +316,33 @@ ScreenInfo X11Backend::screen() const {
   return s;
 }
 
-WindowId X11Backend::create(const Rect& client, WindowKind kind) {
+WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowStyle& style) {
   if (!alive()) return kNoWindow;
   XSetWindowAttributes a{};
   a.colormap = colormap_;
   a.border_pixel = 0;
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
-  a.event_mask = ExposureMask | StructureNotifyMask;
+  a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | FocusChangeMask;
+  a.override_redirect = kind == WindowKind::Popup;
   const ::Window w =
       XCreateWindow(dpy_, root_, client.left, client.top, unsigned(client.width()), unsigned(client.height()),
                     0, depth_, InputOutput, visual_,
-                    CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask, &a);
+                    CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect,
+                    &a);
   if (!w) return kNoWindow;
-  if (kind == WindowKind::Normal) {
+  hints_[WindowId(w)].input = !style.no_activate && kind != WindowKind::Popup;
+  if (kind != WindowKind::Hidden && kind != WindowKind::Popup) {
     XSetWMProtocols(dpy_, w, &wm_delete_, 1);
-    XSizeHints hints{};
-    hints.flags = USPosition | PPosition;
-    hints.x = client.left, hints.y = client.top;
-    XSetWMNormalHints(dpy_, w, &hints);
+    write_normal_hints(WindowId(w), client);
+    write_wm_hints(WindowId(w));
+    const long pid = long(getpid());
+    XChangeProperty(dpy_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (style.owner != kNoWindow) XSetTransientForHint(dpy_, w, style.owner);
+    set_decoration(WindowId(w), style.decoration);
+    set_wm_state(WindowId(w), style, false);
+    if (wm_) send_wm_message(WindowId(w), atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
   }
   if (!gc_) gc_ = XCreateGC(dpy_, w, 0, nullptr);
   XFlush(dpy_);
@@ -305,6 +355,7 @@ void X11Backend::destroy(WindowId w, const Rect&, bool) {
     images_.erase(it);
   }
   config_serial_.erase(w);
+  hints_.erase(w);
   if (!alive()) return;
   XDestroyWindow(dpy_, w);
   XFlush(dpy_);
@@ -335,6 +386,240 @@ void X11Backend::set_title(WindowId w, std::u16string_view title) {
   XChangeProperty(dpy_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
   XFlush(dpy_);
+}
+
+// ---------------------------------------------------------------------------
+// What the window manager is told, and the manager's part without one.
+
+void X11Backend::send_wm_message(WindowId w, Atom type, long l0, long l1, long l2, long l3, long l4) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = type;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = l0, ev.xclient.data.l[1] = l1, ev.xclient.data.l[2] = l2;
+  ev.xclient.data.l[3] = l3, ev.xclient.data.l[4] = l4;
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// StaticGravity: the positions we give and get are those of the client area.
+void X11Backend::write_normal_hints(WindowId w, const Rect& client) {
+  const Hints& h = hints_[w];
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | PWinGravity;
+  hints.x = client.left, hints.y = client.top;
+  hints.win_gravity = StaticGravity;
+  if (h.min.w > 1 || h.min.h > 1 || h.max.w < kMaxSide || h.max.h < kMaxSide) {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = h.min.w, hints.min_height = h.min.h;
+    hints.max_width = h.max.w, hints.max_height = h.max.h;
+  }
+  XSetWMNormalHints(dpy_, w, &hints);
+}
+
+void X11Backend::write_wm_hints(WindowId w) {
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = hints_[w].input ? True : False;
+  hints.initial_state = NormalState;
+  XSetWMHints(dpy_, w, &hints);
+}
+
+void X11Backend::set_decoration(WindowId w, const Decoration& d) {
+  if (!alive()) return;
+  // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+  enum : long { kFunctions = 1, kDecorations = 2 };
+  enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+  enum : long { kDecBorder = 2, kDecResize = 4, kDecTitle = 8, kDecMenu = 16, kDecMinimize = 32, kDecMaximize = 64 };
+  long v[5] = {kFunctions | kDecorations, kFuncMove, 0, 0, 0};
+  // (X's None macro hides the frame kind's name here.)
+  const bool framed = d.frame == FrameKind::Border || d.frame == FrameKind::Caption;
+  if (framed) v[2] |= kDecBorder;
+  if (d.sizing) v[1] |= kFuncResize, v[2] |= framed ? long(kDecResize) : 0L;
+  if (d.frame == FrameKind::Caption) {
+    v[2] |= kDecTitle;
+    if (d.close) v[1] |= kFuncClose, v[2] |= kDecMenu;
+    if (d.minimize) v[1] |= kFuncMinimize, v[2] |= kDecMinimize;
+    if (d.maximize) v[1] |= kFuncMaximize, v[2] |= kDecMaximize;
+  } else {
+    if (d.close) v[1] |= kFuncClose;
+  }
+  const Atom motif = atom("_MOTIF_WM_HINTS");
+  XChangeProperty(dpy_, w, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(v), 5);
+  XFlush(dpy_);
+}
+
+void X11Backend::set_size_limits(WindowId w, const Rect& client, Size min, Size max) {
+  if (!alive()) return;
+  hints_[w].min = min, hints_[w].max = max;
+  write_normal_hints(w, client);
+  XFlush(dpy_);
+}
+
+void X11Backend::set_enabled(WindowId w, bool enabled) {
+  if (!alive()) return;
+  hints_[w].input = enabled;
+  write_wm_hints(w);
+  XFlush(dpy_);
+}
+
+void X11Backend::set_opacity(WindowId w, uint8_t alpha) {
+  if (!alive()) return;
+  const Atom a = atom("_NET_WM_WINDOW_OPACITY");
+  if (alpha == 255) {
+    XDeleteProperty(dpy_, w, a);
+  } else {
+    const long v = long(uint32_t(alpha) * 0x01010101u);
+    XChangeProperty(dpy_, w, a, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&v), 1);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::set_shape(WindowId w, const Region* shape) {
+  if (!alive()) return;
+  int ev = 0, err = 0;
+  if (!XShapeQueryExtension(dpy_, &ev, &err)) return;
+  if (!shape) {
+    XShapeCombineMask(dpy_, w, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rects;
+    for (const Rect& r : shape->rects())
+      rects.push_back({short(std::clamp(r.left, -32768, 32767)), short(std::clamp(r.top, -32768, 32767)),
+                       static_cast<unsigned short>(std::min<int64_t>(r.width(), 65535)),
+                       static_cast<unsigned short>(std::min<int64_t>(r.height(), 65535))});
+    XShapeCombineRectangles(dpy_, w, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::set_wm_state(WindowId w, const WindowStyle& style, bool maximized) {
+  if (!alive()) return;
+  const std::pair<bool, const char*> wanted[] = {{style.modal, "_NET_WM_STATE_MODAL"},
+                                                 {style.topmost, "_NET_WM_STATE_ABOVE"},
+                                                 {style.bottom, "_NET_WM_STATE_BELOW"},
+                                                 {maximized, "_NET_WM_STATE_MAXIMIZED_VERT"},
+                                                 {maximized, "_NET_WM_STATE_MAXIMIZED_HORZ"}};
+  const Atom net_state = atom("_NET_WM_STATE");
+  std::vector<long> on;
+  for (const auto& [set, name] : wanted) {
+    if (set) on.push_back(long(atom(name)));
+    // A mapped window's state is the manager's: it is asked.
+    if (wm_) send_wm_message(w, net_state, set ? 1 : 0, long(atom(name)), 0, 1);
+  }
+  XChangeProperty(dpy_, w, net_state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(on.data()), int(on.size()));
+  XFlush(dpy_);
+}
+
+// With a manager, XIconifyWindow; without one the window is unmapped and
+// WM_STATE says iconic, as a manager would.
+void X11Backend::set_minimized(WindowId w, bool minimized, const Rect&) {
+  if (!alive()) return;
+  if (wm_ && minimized) {
+    XIconifyWindow(dpy_, w, screen_);
+  } else {
+    if (minimized)
+      XUnmapWindow(dpy_, w);
+    else
+      XMapWindow(dpy_, w);
+    if (!wm_) {
+      const Atom wm_state = atom("WM_STATE");
+      const long v[2] = {minimized ? IconicState : NormalState, None};
+      XChangeProperty(dpy_, w, wm_state, wm_state, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(v), 2);
+    }
+  }
+  XFlush(dpy_);
+}
+
+FrameExtents X11Backend::frame_extents(WindowId w) const {
+  FrameExtents f;
+  if (!wm_ || !alive()) return f;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, w, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success && data) {
+    if (format == 32 && count == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      f = {int32_t(v[0]), int32_t(v[2]), int32_t(v[1]), int32_t(v[3])};  // left, right, top, bottom
+    }
+    XFree(data);
+  }
+  return f;
+}
+
+// Our windows keep the model's order among themselves, directly below the
+// top one; a new top goes above every other client's window.
+void X11Backend::restack(const std::vector<WindowId>& order, WindowId moved) {
+  if (!alive() || order.empty()) return;
+  if (order.back() == moved) XRaiseWindow(dpy_, moved);
+  std::vector<::Window> top_first(order.rbegin(), order.rend());
+  XRestackWindows(dpy_, top_first.data(), int(top_first.size()));
+  XFlush(dpy_);
+}
+
+void X11Backend::focus(WindowId w) {
+  if (!alive()) return;
+  if (wm_)
+    send_wm_message(w, atom("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+  else
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+  XFlush(dpy_);
+}
+
+bool X11Backend::screen_stack(std::vector<std::pair<uint32_t, Rect>>* top_first) const {
+  if (!alive()) return false;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &root, &parent, &children, &n)) return false;
+  for (unsigned i = n; i-- > 0;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable) continue;
+    top_first->push_back({uint32_t(children[i]),
+                          Rect::from_xywh(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width)});
+  }
+  if (children) XFree(children);
+  return true;
+}
+
+bool X11Backend::begin_pointer_follow(WindowId w, Point* start) {
+  if (!alive() || following_) return false;
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+  if (!(mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask))) return false;
+  if (XGrabPointer(dpy_, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                   GrabModeAsync, None, None, CurrentTime) != GrabSuccess)
+    return false;
+  *start = {rx, ry};
+  following_ = true;
+  return true;
+}
+
+void X11Backend::end_pointer_follow() {
+  if (!following_) return;
+  following_ = false;
+  if (!alive()) return;
+  XUngrabPointer(dpy_, CurrentTime);
+  XFlush(dpy_);
+}
+
+void X11Backend::handle_focus(const XFocusChangeEvent& e) {
+  if (e.mode != NotifyNormal && e.mode != NotifyWhileGrabbed) return;
+  if (e.detail == NotifyInferior || e.detail == NotifyPointer) return;
+  // Focus events may be stale: only where the focus is now counts. Without
+  // a manager our own focus changes are already in the model.
+  ::Window to = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &to, &revert);
+  if (e.type == FocusIn) {
+    if (wm_ && to == e.window) model_->on_focus_in(WindowId(e.window));
+    return;
+  }
+  if (!model_->client_rect(WindowId(to))) model_->on_focus_out_to_foreign(WindowId(e.window));
 }
 
 void X11Backend::set_class_name(WindowId w, std::string_view name) {
@@ -592,6 +877,26 @@ void X11Backend::handle(XEvent& ev) {
       model_->on_configure(WindowId(e.window), Rect::from_xywh(x, y, e.width, e.height));
       break;
     }
+    case ButtonPress:
+      if (!following_) model_->on_press(WindowId(ev.xbutton.window));
+      break;
+    case MotionNotify: {
+      XEvent last = ev;  // only the latest position counts
+      while (XCheckTypedEvent(dpy_, MotionNotify, &last)) {}
+      if (following_) model_->on_pointer_motion({last.xmotion.x_root, last.xmotion.y_root});
+      break;
+    }
+    case ButtonRelease: {
+      const unsigned held = ev.xbutton.state & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+      const unsigned released = ev.xbutton.button >= 1 && ev.xbutton.button <= 5 ? Button1Mask << (ev.xbutton.button - 1) : 0;
+      if (following_) {
+        model_->on_pointer_motion({ev.xbutton.x_root, ev.xbutton.y_root});
+        if ((held & ~released) == 0) model_->on_buttons_up();
+      }
+      break;
+    }
+    case FocusIn:
+    case FocusOut: handle_focus(ev.xfocus); break;
     case ClientMessage: {
       const XClientMessageEvent& e = ev.xclient;
       if (e.message_type == wm_protocols_ && e.format == 32 && Atom(e.data.l[0]) == wm_delete_)
