@@ -3,6 +3,7 @@
 // interactive moves and resizes. The memory display has no other manager;
 // on X11 without a window manager these decisions are carried out as made.
 #include <algorithm>
+#include <map>
 
 #include "platform/display/window_model.h"
 #include "platform/display/window_record.h"
@@ -35,8 +36,11 @@ size_t WindowModel::index_of(WindowId w) const {
 
 // Bands first, then every owned window above its owner.
 void WindowModel::normalise_order() {
+  // Layers are worked out first: the sort moves windows out of the list.
+  std::map<WindowId, int> layers;
+  for (const auto& p : windows_) layers[p->id] = layer(*p);
   std::stable_sort(windows_.begin(), windows_.end(),
-                   [&](const auto& a, const auto& b) { return layer(*a) < layer(*b); });
+                   [&](const auto& a, const auto& b) { return layers[a->id] < layers[b->id]; });
   for (size_t pass = 0; pass <= windows_.size(); ++pass) {
     bool moved = false;
     for (size_t i = 0; i < windows_.size() && !moved; ++i) {
