@@ -91,6 +91,13 @@ struct WindowHit {
   friend bool operator==(const WindowHit&, const WindowHit&) = default;
 };
 
+// Pointer buttons, and the buttons-held bits as MK_ has them.
+enum class MouseButton : uint8_t { None, Left, Middle, Right };
+inline constexpr uint32_t kMkLButton = 0x1;
+inline constexpr uint32_t kMkRButton = 0x2;
+inline constexpr uint32_t kMkMButton = 0x10;
+inline constexpr int32_t kWheelDelta = 120;  // one notch; positive: turned away from the user
+
 // The edge or corner an interactive resize drags.
 enum class Edge : uint8_t { Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -122,6 +129,12 @@ enum class EventType : uint8_t {
   Focus,           // gained or lost the focus; other = the other window, 0 for a foreign one
   SizeMove,        // an interactive move or resize began (gained) or ended
   Destroyed,       // the window went with its owner (the caller knows of the others)
+  PointerMove,     // screen and client positions, buttons held
+  PointerButton,   // button, down or up, buttons held after it; activating when the press
+                   // activated the window (the press can be dropped, the activation stays)
+  PointerWheel,    // wheel = +-120 a notch
+  PointerLeave,    // the pointer left the window
+  CaptureLost,     // the window lost the pointer capture
   CloseRequest,    // the user asked to close the window (WM_CLOSE)
   SessionEnd,      // the display went away (WM_QUERYENDSESSION)
   PaletteChanged,  // the system palette changed; window = the one that caused it
@@ -140,6 +153,14 @@ struct Event {
   bool gained = false;
   bool minimized = false;
   bool maximized = false;
+  // Pointer events.
+  Point screen;
+  Point client;
+  MouseButton button = MouseButton::None;
+  bool down = false;
+  bool activating = false;
+  uint32_t buttons = 0;  // kMk* bits
+  int32_t wheel = 0;
 };
 
 class EventSink {
@@ -275,6 +296,19 @@ class Display {
   bool begin_interactive_move(WindowId w);
   bool begin_interactive_resize(WindowId w, Edge edge);
 
+  // The pointer. Capture sends every pointer event to one window (SetCapture);
+  // a press captures its window implicitly until the buttons are up.
+  bool capture_pointer(WindowId w);
+  bool release_capture();
+  WindowId capture() const;
+  // ClipCursor: the pointer stays inside `screen` (right and bottom
+  // excluded); null frees it. False for an empty rectangle.
+  bool confine_pointer(const Rect* screen);
+  bool warp_pointer(Point screen);  // SetCursorPos: a PointerMove follows
+  Point pointer_position() const;
+  uint32_t pointer_buttons() const;  // kMk* bits
+  bool buttons_swapped() const;      // SM_SWAPBUTTON
+
   // Painting over the update region.
   [[nodiscard]] PaintScope begin_paint(WindowId w);
   // UpdateWindow: a Paint for a window with a non-empty update region goes to
@@ -323,6 +357,7 @@ class Display {
   Color palette_color(WindowId w, uint32_t entry) const;
 
  private:
+  friend class Injector;
   friend std::unique_ptr<Display> display_open_memory(const MemoryConfig& config);
   friend std::unique_ptr<Display> display_open_x11(const char* name);
   explicit Display(std::unique_ptr<DisplayBackend> backend);

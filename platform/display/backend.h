@@ -65,6 +65,16 @@ class DisplayBackend {
   virtual bool begin_pointer_follow(WindowId w, Point* start) { return false; }
   virtual void end_pointer_follow() {}
 
+  // The pointer. The defaults serve the display in memory, whose pointer is
+  // the model's.
+  virtual bool grab_pointer(WindowId w) { return true; }
+  virtual void ungrab_pointer() {}
+  virtual void confine(const Rect* screen) {}
+  virtual void warp(Point screen);
+  virtual Point pointer_position() const;
+  virtual uint32_t pointer_buttons() const;
+  virtual bool buttons_swapped() const { return false; }
+
   // Shows `area` (client coordinates) of the window's backing store.
   virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;
   // Called after a round of presents, so a backend can push its output.

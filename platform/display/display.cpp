@@ -59,6 +59,18 @@ WindowId Display::active() const { return model_->active(); }
 bool Display::begin_interactive_move(WindowId w) { return model_->begin_drag(w, false, Edge::Left); }
 bool Display::begin_interactive_resize(WindowId w, Edge edge) { return model_->begin_drag(w, true, edge); }
 
+bool Display::capture_pointer(WindowId w) { return model_->capture_pointer(w); }
+bool Display::release_capture() { return model_->release_capture(); }
+WindowId Display::capture() const { return model_->capture(); }
+bool Display::confine_pointer(const Rect* screen) { return model_->confine_pointer(screen); }
+bool Display::warp_pointer(Point screen) {
+  model_->backend().warp(model_->clamp_pointer(screen));
+  return true;
+}
+Point Display::pointer_position() const { return model_->backend().pointer_position(); }
+uint32_t Display::pointer_buttons() const { return model_->backend().pointer_buttons(); }
+bool Display::buttons_swapped() const { return model_->backend().buttons_swapped(); }
+
 // ---------------------------------------------------------------------------
 // Painting.
 

@@ -199,11 +199,6 @@ void WindowModel::activate_next(WindowId leaving) {
   }
 }
 
-void WindowModel::on_press(WindowId w) {
-  Window* win = find(w);
-  if (win && mapped(*win) && activatable(*win) && active_ != w) activate(w, true);
-}
-
 void WindowModel::on_focus_in(WindowId w) {
   if (focus_ != w) activate(w);
 }
@@ -289,6 +284,8 @@ bool WindowModel::show(WindowId w, ShowCommand cmd) {
     const bool was_mapped = mapped(*win);
     change_layout([&] { win->shown = false; });
     if (was_mapped) backend_->map(w, false, win->client);
+    if (capture_ == w) release_capture();  // a hidden window's capture breaks
+    forget_pointer_window(w);
     if (active_ == w) activate_next(w);
     if (focus_ == w) focus_ = kNoWindow;
     return true;
@@ -303,6 +300,8 @@ bool WindowModel::show(WindowId w, ShowCommand cmd) {
   switch (cmd) {
     case ShowCommand::Minimize:
       set_min_max(*win, true, win->maximized);
+      if (capture_ == w) release_capture();
+      forget_pointer_window(w);
       if (active_ == w) activate_next(w);
       return true;
     case ShowCommand::Maximize: set_min_max(*win, false, true); break;
@@ -341,7 +340,7 @@ bool WindowModel::set_enabled(WindowId w, bool enabled) {
   if (!win) return false;
   win->enabled = enabled;
   backend_->set_enabled(w, enabled);
-  if (!enabled && drag_ && drag_->window == w) on_buttons_up();
+  if (!enabled && drag_ && drag_->window == w) end_drag();
   return true;
 }
 
@@ -454,7 +453,7 @@ Rect resized(const Rect& r0, Edge edge, int32_t dx, int32_t dy, Size min, Size m
 
 }  // namespace
 
-void WindowModel::on_pointer_motion(Point p) {
+void WindowModel::drag_motion(Point p) {
   if (!drag_) return;
   Window* win = find(drag_->window);
   if (!win) return;
@@ -470,7 +469,7 @@ void WindowModel::on_pointer_motion(Point p) {
   move_to(*win, r, true, true);
 }
 
-void WindowModel::on_buttons_up() {
+void WindowModel::end_drag() {
   if (!drag_) return;
   const WindowId w = drag_->window;
   drag_.reset();

@@ -156,6 +156,7 @@ bool WindowModel::destroy(WindowId w) {
     drag_.reset();
     backend_->end_pointer_follow();
   }
+  forget_pointer_window(w);
   win = find(w);
   const Rect client = win->client;
   const bool was_visible = mapped(*win);

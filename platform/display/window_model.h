@@ -85,11 +85,25 @@ class WindowModel {
   void on_expose(WindowId w, const Rect& client_area);
   void on_configure(WindowId w, const Rect& client);
   void on_close_request(WindowId w);
-  void on_press(WindowId w);                 // click-to-focus
   void on_focus_in(WindowId w);              // the window manager focused it
   void on_focus_out_to_foreign(WindowId w);  // the focus went to another client
-  void on_pointer_motion(Point screen);      // while following the pointer
-  void on_buttons_up();
+  // Pointer input at a screen point; `hint` is the window the backend saw
+  // it on (kNoWindow: found by hit testing).
+  void on_pointer_move(WindowId hint, Point screen);
+  void on_pointer_button(WindowId hint, Point screen, MouseButton b, bool down);
+  void on_pointer_wheel(WindowId hint, Point screen, int32_t delta);
+  void on_pointer_leave(WindowId w);
+  void on_capture_broken();
+
+  // The pointer as the model last saw it.
+  Point pointer() const { return pointer_; }
+  uint32_t buttons() const { return buttons_; }
+  bool capture_pointer(WindowId w);
+  bool release_capture();
+  WindowId capture() const { return capture_; }
+  bool confine_pointer(const Rect* screen);
+  const std::optional<Rect>& confinement() const { return confine_; }
+  Point clamp_pointer(Point p) const;
   void on_session_end();
   void poll_backend();
 
@@ -122,6 +136,11 @@ class WindowModel {
   void set_min_max(Window& win, bool minimized, bool maximized);
   void queue_state(const Window& win);
   Rect maximized_rect(const Window& win) const;
+  void drag_motion(Point screen);
+  void end_drag();
+  WindowId pointer_target(WindowId hint, Point p) const;
+  Event pointer_event(EventType t, WindowId w, Point p) const;
+  void forget_pointer_window(WindowId w);
   void add_update(Window& win, const Region& area);
   void palette_changed(WindowId cause);
   void queue(const Event& e);
@@ -143,6 +162,12 @@ class WindowModel {
     Rect start_client;
   };
   std::optional<Drag> drag_;
+  Point pointer_;
+  uint32_t buttons_ = 0;
+  WindowId implicit_ = kNoWindow;  // the window pressed in, until the buttons are up
+  WindowId capture_ = kNoWindow;
+  WindowId hover_ = kNoWindow;
+  std::optional<Rect> confine_;
 };
 
 // Clamps a client rectangle to X's limits: sides 1..kMaxSide, positions ±kMaxSide.

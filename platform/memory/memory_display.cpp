@@ -76,6 +76,12 @@ class MemoryBackend final : public DisplayBackend {
   void set_shape(WindowId w, const Region*) override {
     if (auto r = model_->client_rect(w)) compose(*r);
   }
+  bool begin_pointer_follow(WindowId, Point* start) override {
+    if (model_->buttons() == 0) return false;
+    *start = model_->pointer();
+    return true;
+  }
+
   // Owned windows move along with the one asked for: the whole screen again.
   void restack(const std::vector<WindowId>&, WindowId) override { compose(frame_->bounds()); }
 

@@ -111,6 +111,13 @@ class X11Backend final : public DisplayBackend {
   bool screen_stack(std::vector<std::pair<uint32_t, Rect>>* top_first) const override;
   bool begin_pointer_follow(WindowId w, Point* start) override;
   void end_pointer_follow() override;
+  bool grab_pointer(WindowId w) override;
+  void ungrab_pointer() override;
+  void confine(const Rect* screen) override;
+  void warp(Point screen) override;
+  Point pointer_position() const override;
+  uint32_t pointer_buttons() const override;
+  bool buttons_swapped() const override;
   void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
@@ -146,6 +153,10 @@ class X11Backend final : public DisplayBackend {
   std::map<WindowId, Hints> hints_;
   bool wm_ = false;  // a window manager runs (_NET_SUPPORTING_WM_CHECK)
   bool following_ = false;
+  bool captured_ = false;
+  ::Window confine_window_ = 0;  // InputOnly, without input of its own: the confine_to of grabs
+  void button_event(const XButtonEvent& e, bool down);
+  bool grab(::Window w, bool owner_events);
 
   ::Display* dpy_ = nullptr;
   std::string name_;
@@ -234,6 +245,7 @@ bool X11Backend::open(const char* name) {
 
 X11Backend::~X11Backend() {
   if (dpy_) {
+    if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
     for (auto& [w, im] : images_) free_images(im);
     free_shm_image(read_image_, &read_shm_);
     // On a lost connection Xlib sends nothing more but still frees its side.
@@ -323,7 +335,8 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
   a.border_pixel = 0;
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
-  a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | FocusChangeMask;
+  a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                 LeaveWindowMask | FocusChangeMask;
   a.override_redirect = kind == WindowKind::Popup;
   const ::Window w =
       XCreateWindow(dpy_, root_, client.left, client.top, unsigned(client.width()), unsigned(client.height()),
@@ -591,9 +604,7 @@ bool X11Backend::begin_pointer_follow(WindowId w, Point* start) {
   unsigned mask = 0;
   if (!XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
   if (!(mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask))) return false;
-  if (XGrabPointer(dpy_, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                   GrabModeAsync, None, None, CurrentTime) != GrabSuccess)
-    return false;
+  if (!grab(w, false)) return false;
   *start = {rx, ry};
   following_ = true;
   return true;
@@ -602,9 +613,104 @@ bool X11Backend::begin_pointer_follow(WindowId w, Point* start) {
 void X11Backend::end_pointer_follow() {
   if (!following_) return;
   following_ = false;
+  ungrab_pointer();
+}
+
+// Grabs go through the confinement window when there is one.
+bool X11Backend::grab(::Window w, bool owner_events) {
+  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+  const bool ok = XGrabPointer(dpy_, w, owner_events ? True : False, mask, GrabModeAsync, GrabModeAsync,
+                               confine_window_ ? confine_window_ : None, None, CurrentTime) == GrabSuccess;
+  XFlush(dpy_);
+  return ok;
+}
+
+bool X11Backend::grab_pointer(WindowId w) {
+  if (!alive() || !grab(w, false)) return false;
+  captured_ = true;
+  return true;
+}
+
+// What stays after a capture or a move ends: the confinement's own grab.
+void X11Backend::ungrab_pointer() {
+  captured_ = false;
   if (!alive()) return;
+  if (confine_window_ && grab(confine_window_, true)) return;
   XUngrabPointer(dpy_, CurrentTime);
   XFlush(dpy_);
+}
+
+void X11Backend::confine(const Rect* screen) {
+  if (!alive()) return;
+  if (confine_window_) {
+    XDestroyWindow(dpy_, confine_window_);
+    confine_window_ = 0;
+  }
+  if (screen) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    confine_window_ = XCreateWindow(dpy_, root_, screen->left, screen->top, unsigned(screen->width()),
+                                    unsigned(screen->height()), 0, 0, InputOnly, CopyFromParent,
+                                    CWOverrideRedirect, &a);
+    // No input shape: the pointer's events still reach the windows below.
+    int ev = 0, err = 0;
+    if (XShapeQueryExtension(dpy_, &ev, &err))
+      XShapeCombineRectangles(dpy_, confine_window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XMapWindow(dpy_, confine_window_);
+  }
+  if (captured_ || following_) return;  // the running grab keeps its window
+  if (confine_window_)
+    grab(confine_window_, true);
+  else
+    XUngrabPointer(dpy_, CurrentTime);
+  XFlush(dpy_);
+}
+
+void X11Backend::warp(Point screen) {
+  if (!alive()) return;
+  XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, screen.x, screen.y);
+  XFlush(dpy_);
+}
+
+Point X11Backend::pointer_position() const {
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!alive() || !XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return {};
+  return {rx, ry};
+}
+
+uint32_t X11Backend::pointer_buttons() const {
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!alive() || !XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return 0;
+  return (mask & Button1Mask ? kMkLButton : 0) | (mask & Button2Mask ? kMkMButton : 0) |
+         (mask & Button3Mask ? kMkRButton : 0);
+}
+
+bool X11Backend::buttons_swapped() const {
+  unsigned char map[8] = {};
+  return alive() && XGetPointerMapping(dpy_, map, 8) >= 3 && map[0] == 3;
+}
+
+// X's buttons 1-3 are left, middle and right; 4 and 5 a wheel notch away
+// from and towards the user; 6 and 7 (horizontal) are not used.
+void X11Backend::button_event(const XButtonEvent& e, bool down) {
+  const Point p{e.x_root, e.y_root};
+  const WindowId hint = WindowId(e.window);
+  switch (e.button) {
+    case Button1: model_->on_pointer_button(hint, p, MouseButton::Left, down); break;
+    case Button2: model_->on_pointer_button(hint, p, MouseButton::Middle, down); break;
+    case Button3: model_->on_pointer_button(hint, p, MouseButton::Right, down); break;
+    case Button4:
+      if (down) model_->on_pointer_wheel(hint, p, kWheelDelta);
+      break;
+    case Button5:
+      if (down) model_->on_pointer_wheel(hint, p, -kWheelDelta);
+      break;
+    default: break;
+  }
 }
 
 void X11Backend::handle_focus(const XFocusChangeEvent& e) {
@@ -877,24 +983,18 @@ void X11Backend::handle(XEvent& ev) {
       model_->on_configure(WindowId(e.window), Rect::from_xywh(x, y, e.width, e.height));
       break;
     }
-    case ButtonPress:
-      if (!following_) model_->on_press(WindowId(ev.xbutton.window));
-      break;
+    case ButtonPress: button_event(ev.xbutton, true); break;
+    case ButtonRelease: button_event(ev.xbutton, false); break;
     case MotionNotify: {
       XEvent last = ev;  // only the latest position counts
-      while (XCheckTypedEvent(dpy_, MotionNotify, &last)) {}
-      if (following_) model_->on_pointer_motion({last.xmotion.x_root, last.xmotion.y_root});
+      while (XCheckTypedWindowEvent(dpy_, ev.xmotion.window, MotionNotify, &last)) {}
+      model_->on_pointer_move(WindowId(last.xmotion.window), {last.xmotion.x_root, last.xmotion.y_root});
       break;
     }
-    case ButtonRelease: {
-      const unsigned held = ev.xbutton.state & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
-      const unsigned released = ev.xbutton.button >= 1 && ev.xbutton.button <= 5 ? Button1Mask << (ev.xbutton.button - 1) : 0;
-      if (following_) {
-        model_->on_pointer_motion({ev.xbutton.x_root, ev.xbutton.y_root});
-        if ((held & ~released) == 0) model_->on_buttons_up();
-      }
+    case LeaveNotify:
+      if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
+        model_->on_pointer_leave(WindowId(ev.xcrossing.window));
       break;
-    }
     case FocusIn:
     case FocusOut: handle_focus(ev.xfocus); break;
     case ClientMessage: {

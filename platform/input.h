@@ -1,0 +1,23 @@
+// Input put into the display in memory from the same process: the web
+// display's session instances and tests drive it this way. It takes the same
+// road as input from X: hit testing, capture, confinement, click-to-focus.
+#pragma once
+#include "platform/display.h"
+
+namespace qe::platform {
+
+class Injector {
+ public:
+  explicit Injector(Display& display) : display_(display) {}
+
+  // Each answers false, and does nothing, on a display that is not in memory.
+  // Positions outside the screen (and outside a confinement) are clamped.
+  bool move(Point screen);
+  bool button(MouseButton b, bool down);
+  bool wheel(int32_t delta);
+
+ private:
+  Display& display_;
+};
+
+}  // namespace qe::platform
