@@ -98,6 +98,20 @@ inline constexpr uint32_t kMkRButton = 0x2;
 inline constexpr uint32_t kMkMButton = 0x10;
 inline constexpr int32_t kWheelDelta = 120;  // one notch; positive: turned away from the user
 
+// Modifier bits of Key events.
+inline constexpr uint32_t kModShift = 0x1;
+inline constexpr uint32_t kModControl = 0x2;
+inline constexpr uint32_t kModAlt = 0x4;
+
+// Virtual keys with Windows' numbers, for the keys this system translates.
+namespace vk {
+inline constexpr uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0d, kShift = 0x10, kControl = 0x11,
+                          kMenu = 0x12, kPause = 0x13, kCapital = 0x14, kEscape = 0x1b, kSpace = 0x20,
+                          kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26,
+                          kRight = 0x27, kDown = 0x28, kInsert = 0x2d, kDelete = 0x2e, kF1 = 0x70,
+                          kF15 = 0x7e, kLMenu = 0xa4, kRMenu = 0xa5;
+}  // namespace vk
+
 // The edge or corner an interactive resize drags.
 enum class Edge : uint8_t { Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -135,6 +149,8 @@ enum class EventType : uint8_t {
   PointerWheel,    // wheel = +-120 a notch
   PointerLeave,    // the pointer left the window
   CaptureLost,     // the window lost the pointer capture
+  Key,             // key (virtual key, 0 when it has none), scan, down, repeat, alt_context, modifiers
+  Text,            // the characters a key produced (UTF-16); alt for WM_SYSCHAR
   CloseRequest,    // the user asked to close the window (WM_CLOSE)
   SessionEnd,      // the display went away (WM_QUERYENDSESSION)
   PaletteChanged,  // the system palette changed; window = the one that caused it
@@ -161,6 +177,14 @@ struct Event {
   bool activating = false;
   uint32_t buttons = 0;  // kMk* bits
   int32_t wheel = 0;
+  // Key and Text events.
+  uint32_t key = 0;
+  uint32_t scan = 0;
+  bool repeat = false;
+  bool alt_context = false;  // lParam bit 29: Alt was held
+  uint32_t modifiers = 0;    // kMod* bits
+  std::u16string text;
+  bool alt = false;
 };
 
 class EventSink {
@@ -195,6 +219,7 @@ struct MemoryConfig {
   int depth = 32;
   std::vector<Monitor> monitors;  // empty: one monitor of the screen, work area = screen
   uint16_t keyboard_language = 0x0409;
+  std::string layout_language = "en";  // keyboard_layout_language()
 };
 
 // The memory display's configuration from the server's options: "-vga=<w>x<h>"
@@ -308,6 +333,12 @@ class Display {
   Point pointer_position() const;
   uint32_t pointer_buttons() const;  // kMk* bits
   bool buttons_swapped() const;      // SM_SWAPBUTTON
+
+  // Keys go to the focus window. key_down: the key is held now (for VK_SHIFT,
+  // VK_CONTROL and VK_MENU either side counts).
+  bool key_down(uint32_t virtual_key) const;
+  // "bn" for a Bengali layout, else "en" (the memory display: its config).
+  std::string keyboard_layout_language() const;
 
   // Painting over the update region.
   [[nodiscard]] PaintScope begin_paint(WindowId w);

@@ -2,6 +2,8 @@
 // display's session instances and tests drive it this way. It takes the same
 // road as input from X: hit testing, capture, confinement, click-to-focus.
 #pragma once
+#include <string_view>
+
 #include "platform/display.h"
 
 namespace qe::platform {
@@ -15,6 +17,9 @@ class Injector {
   bool move(Point screen);
   bool button(MouseButton b, bool down);
   bool wheel(int32_t delta);
+  // A key by virtual key and scan code; its characters come with text().
+  bool key(uint32_t virtual_key, uint32_t scan, bool down);
+  bool text(std::u16string_view characters);
 
  private:
   Display& display_;

@@ -74,6 +74,7 @@ class DisplayBackend {
   virtual Point pointer_position() const;
   virtual uint32_t pointer_buttons() const;
   virtual bool buttons_swapped() const { return false; }
+  virtual std::string layout_language() const { return "en"; }
 
   // Shows `area` (client coordinates) of the window's backing store.
   virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;

@@ -70,6 +70,8 @@ bool Display::warp_pointer(Point screen) {
 Point Display::pointer_position() const { return model_->backend().pointer_position(); }
 uint32_t Display::pointer_buttons() const { return model_->backend().pointer_buttons(); }
 bool Display::buttons_swapped() const { return model_->backend().buttons_swapped(); }
+bool Display::key_down(uint32_t virtual_key) const { return model_->key_down(virtual_key); }
+std::string Display::keyboard_layout_language() const { return model_->backend().layout_language(); }
 
 // ---------------------------------------------------------------------------
 // Painting.

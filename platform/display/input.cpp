@@ -26,4 +26,16 @@ bool Injector::wheel(int32_t delta) {
   return true;
 }
 
+bool Injector::key(uint32_t virtual_key, uint32_t scan, bool down) {
+  if (!display_.in_memory()) return false;
+  display_.model_->on_key(virtual_key, scan, down);
+  return true;
+}
+
+bool Injector::text(std::u16string_view characters) {
+  if (!display_.in_memory() || characters.empty()) return false;
+  display_.model_->on_text(characters);
+  return true;
+}
+
 }  // namespace qe::platform

@@ -94,6 +94,9 @@ class WindowModel {
   void on_pointer_wheel(WindowId hint, Point screen, int32_t delta);
   void on_pointer_leave(WindowId w);
   void on_capture_broken();
+  void on_key(uint32_t virtual_key, uint32_t scan, bool down);
+  void on_text(std::u16string_view text);
+  bool key_down(uint32_t virtual_key) const;
 
   // The pointer as the model last saw it.
   Point pointer() const { return pointer_; }
@@ -168,6 +171,7 @@ class WindowModel {
   WindowId capture_ = kNoWindow;
   WindowId hover_ = kNoWindow;
   std::optional<Rect> confine_;
+  std::vector<uint32_t> keys_down_;  // virtual keys held (scan code for keys without one)
 };
 
 // Clamps a client rectangle to X's limits: sides 1..kMaxSide, positions ±kMaxSide.

@@ -44,6 +44,7 @@ class MemoryBackend final : public DisplayBackend {
     return {config_.size, config_.depth, config_.depth == 8, config_.monitors};
   }
   uint16_t keyboard_language() const override { return config_.keyboard_language; }
+  std::string layout_language() const override { return config_.layout_language; }
   PixelFormat store_format() const override {
     return config_.depth == 8 ? PixelFormat::Index8 : PixelFormat::Xrgb8888;
   }

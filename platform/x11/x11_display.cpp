@@ -20,7 +20,9 @@
 // X's headers come last: they define macros with common names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #include <X11/extensions/Xrandr.h>
@@ -64,6 +66,61 @@ std::string latin1_of(std::u16string_view s) {
   std::string out;
   for (char16_t c : s) out += c < 0x100 ? char(c) : '?';
   return out;
+}
+
+std::u16string utf16_of(const char* s, size_t n) {
+  std::u16string out;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0xfffd;
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + len > n) len = 1;
+    if (len == 1) cp = c < 0x80 ? c : 0xfffd;
+    else {
+      cp = c & (0x7f >> len);
+      for (size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += char16_t(0xd800 + (cp >> 10));
+      out += char16_t(0xdc00 + (cp & 0x3ff));
+    } else {
+      out += char16_t(cp);
+    }
+  }
+  return out;
+}
+
+// The virtual key of a key's unshifted keysym; 0 when it has none.
+uint32_t virtual_key_of(KeySym k) {
+  if (k >= XK_a && k <= XK_z) return uint32_t('A' + (k - XK_a));
+  if (k >= XK_A && k <= XK_Z) return uint32_t(k);
+  if (k >= XK_0 && k <= XK_9) return uint32_t(k);
+  if (k >= XK_F1 && k <= XK_F15) return vk::kF1 + uint32_t(k - XK_F1);
+  if (k >= XK_KP_0 && k <= XK_KP_9) return 0x60 + uint32_t(k - XK_KP_0);
+  struct Pair {
+    KeySym sym;
+    uint32_t key;
+  };
+  static constexpr Pair kTable[] = {
+      {XK_BackSpace, vk::kBack},   {XK_Tab, vk::kTab},        {XK_ISO_Left_Tab, vk::kTab},
+      {XK_Return, vk::kReturn},    {XK_KP_Enter, vk::kReturn}, {XK_Escape, vk::kEscape},
+      {XK_space, vk::kSpace},      {XK_Prior, vk::kPrior},    {XK_Next, vk::kNext},
+      {XK_End, vk::kEnd},          {XK_Home, vk::kHome},      {XK_Left, vk::kLeft},
+      {XK_Up, vk::kUp},            {XK_Right, vk::kRight},    {XK_Down, vk::kDown},
+      {XK_Insert, vk::kInsert},    {XK_Delete, vk::kDelete},  {XK_Pause, vk::kPause},
+      {XK_Shift_L, vk::kShift},    {XK_Shift_R, vk::kShift},  {XK_Control_L, vk::kControl},
+      {XK_Control_R, vk::kControl}, {XK_Caps_Lock, vk::kCapital}, {XK_Alt_L, vk::kLMenu},
+      {XK_Alt_R, vk::kRMenu},      {XK_ISO_Level3_Shift, vk::kRMenu}, {XK_Menu, 0x5d},
+      {XK_semicolon, 0xba},        {XK_equal, 0xbb},          {XK_comma, 0xbc},
+      {XK_minus, 0xbd},            {XK_period, 0xbe},         {XK_slash, 0xbf},
+      {XK_grave, 0xc0},            {XK_bracketleft, 0xdb},    {XK_backslash, 0xdc},
+      {XK_bracketright, 0xdd},     {XK_apostrophe, 0xde},
+  };
+  for (const Pair& p : kTable)
+    if (p.sym == k) return p.key;
+  return 0;
 }
 
 // The two images a window is presented through, used in turn so that the
@@ -156,6 +213,10 @@ class X11Backend final : public DisplayBackend {
   bool captured_ = false;
   ::Window confine_window_ = 0;  // InputOnly, without input of its own: the confine_to of grabs
   void button_event(const XButtonEvent& e, bool down);
+  void key_event(XKeyEvent& e);
+  std::string layout_language() const override;
+  XIM im_ = nullptr;
+  std::map<WindowId, XIC> ics_;
   bool grab(::Window w, bool owner_events);
 
   ::Display* dpy_ = nullptr;
@@ -222,6 +283,15 @@ bool X11Backend::open(const char* name) {
       XFree(data);
     }
   }
+  // Held keys repeat as presses without releases. The input method is X's
+  // own (dead keys and compose); a server named by XMODIFIERS is used too.
+  XkbSetDetectableAutoRepeat(dpy_, True, nullptr);
+  XSetLocaleModifiers("");
+  im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  if (!im_) {
+    XSetLocaleModifiers("@im=none");
+    im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  }
   wm_protocols_ = atom("WM_PROTOCOLS");
   wm_delete_ = atom("WM_DELETE_WINDOW");
   net_wm_name_ = atom("_NET_WM_NAME");
@@ -246,6 +316,8 @@ bool X11Backend::open(const char* name) {
 X11Backend::~X11Backend() {
   if (dpy_) {
     if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
+    for (auto& [w, ic] : ics_) XDestroyIC(ic);
+    if (im_) XCloseIM(im_);
     for (auto& [w, im] : images_) free_images(im);
     free_shm_image(read_image_, &read_shm_);
     // On a lost connection Xlib sends nothing more but still frees its side.
@@ -336,7 +408,7 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
   a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                 LeaveWindowMask | FocusChangeMask;
+                 LeaveWindowMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
   a.override_redirect = kind == WindowKind::Popup;
   const ::Window w =
       XCreateWindow(dpy_, root_, client.left, client.top, unsigned(client.width()), unsigned(client.height()),
@@ -357,6 +429,13 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
     set_wm_state(WindowId(w), style, false);
     if (wm_) send_wm_message(WindowId(w), atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
   }
+  if (im_ && kind != WindowKind::Hidden) {
+    if (XIC ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
+                           XNFocusWindow, w, nullptr)) {
+      ics_[WindowId(w)] = ic;
+      XSetICFocus(ic);  // the local method filters only for focused contexts
+    }
+  }
   if (!gc_) gc_ = XCreateGC(dpy_, w, 0, nullptr);
   XFlush(dpy_);
   return WindowId(w);
@@ -369,6 +448,10 @@ void X11Backend::destroy(WindowId w, const Rect&, bool) {
   }
   config_serial_.erase(w);
   hints_.erase(w);
+  if (auto it = ics_.find(w); it != ics_.end()) {
+    XDestroyIC(it->second);
+    ics_.erase(it);
+  }
   if (!alive()) return;
   XDestroyWindow(dpy_, w);
   XFlush(dpy_);
@@ -694,6 +777,58 @@ bool X11Backend::buttons_swapped() const {
   return alive() && XGetPointerMapping(dpy_, map, 8) >= 3 && map[0] == 3;
 }
 
+// Scan codes are X's keycodes less 8 (the PC set). A press composed by the
+// input method comes with keycode 0: its text alone.
+void X11Backend::key_event(XKeyEvent& e) {
+  const bool down = e.type == KeyPress;
+  if (e.keycode != 0) {
+    const KeySym base = XkbKeycodeToKeysym(dpy_, KeyCode(e.keycode), 0, 0);
+    model_->on_key(virtual_key_of(base), e.keycode >= 8 ? e.keycode - 8 : 0, down);
+  }
+  if (!down) return;
+  char buf[64];
+  KeySym sym = 0;
+  Status status = 0;
+  int n = 0;
+  auto ic = ics_.find(WindowId(e.window));
+  if (ic != ics_.end())
+    n = Xutf8LookupString(ic->second, &e, buf, sizeof buf, &sym, &status);
+  else
+    n = XLookupString(&e, buf, sizeof buf, &sym, nullptr);
+  if (ic != ics_.end() && status != XLookupChars && status != XLookupBoth) n = 0;
+  if (n <= 0 || sym == XK_ISO_Left_Tab) return;
+  // Delete gives DEL through X's table; Windows gives no character for it.
+  if (n == 1 && buf[0] == 0x7f && sym == XK_Delete) return;
+  model_->on_text(utf16_of(buf, size_t(n)));
+}
+
+// The layout named in the rules the X server keeps on the root.
+std::string X11Backend::layout_language() const {
+  if (!alive()) return "en";
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string layout, variant;
+  if (XGetWindowProperty(dpy_, root_, atom("_XKB_RULES_NAMES"), 0, 1024, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success && data) {
+    // rules, model, layout, variant, options; each ends with a NUL.
+    std::vector<std::string> fields;
+    std::string cur;
+    for (unsigned long i = 0; i < count; ++i) {
+      if (data[i] == 0) fields.push_back(cur), cur.clear();
+      else cur += char(data[i]);
+    }
+    if (fields.size() > 2) layout = fields[2];
+    if (fields.size() > 3) variant = fields[3];
+    XFree(data);
+  }
+  const std::string first = layout.substr(0, layout.find(','));
+  const std::string first_variant = variant.substr(0, variant.find(','));
+  if (first == "bd" || (first == "in" && first_variant == "ben")) return "bn";
+  return "en";
+}
+
 // X's buttons 1-3 are left, middle and right; 4 and 5 a wheel notch away
 // from and towards the user; 6 and 7 (horizontal) are not used.
 void X11Backend::button_event(const XButtonEvent& e, bool down) {
@@ -950,6 +1085,7 @@ void X11Backend::poll_input() {
   while (!lost_ && XPending(dpy_)) {
     XEvent ev;
     XNextEvent(dpy_, &ev);
+    if (XFilterEvent(&ev, None)) continue;  // taken by the input method (a dead key)
     handle(ev);
   }
   if (lost_) {
@@ -991,6 +1127,9 @@ void X11Backend::handle(XEvent& ev) {
       model_->on_pointer_move(WindowId(last.xmotion.window), {last.xmotion.x_root, last.xmotion.y_root});
       break;
     }
+    case KeyPress:
+    case KeyRelease: key_event(ev.xkey); break;
+    case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
     case LeaveNotify:
       if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
         model_->on_pointer_leave(WindowId(ev.xcrossing.window));

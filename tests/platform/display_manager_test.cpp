@@ -163,8 +163,11 @@ TEST(DisplayManager, MinimizeMaximizeAndRestore) {
   ASSERT_TRUE(d->show(w, ShowCommand::Minimize));
   loop.pump(sink);
   ASSERT_EQ(sink.count(EventType::StateChanged, w), 1);
-  for (const Event& e : sink.events)
-    if (e.type == EventType::StateChanged) EXPECT_TRUE(e.minimized && !e.maximized);
+  for (const Event& e : sink.events) {
+    if (e.type == EventType::StateChanged) {
+      EXPECT_TRUE(e.minimized && !e.maximized);
+    }
+  }
   EXPECT_TRUE(d->state(w)->minimized);
   EXPECT_TRUE(d->state(w)->visible);
   EXPECT_EQ(screen_pixel(*d, 150, 150), (Rgb{0, 0, 0}));  // not composed

@@ -137,8 +137,11 @@ TEST_P(DisplayPaint, RaisingAndLoweringGivesOnePaintForTheCoveredPart) {
   RecordingSink sink(display_.get());
   loop_->wait(100, sink);
   ASSERT_EQ(sink.count(EventType::Paint, a), 1);
-  for (const Event& e : sink.events)
-    if (e.type == EventType::Paint && e.window == a) EXPECT_EQ(e.rect, Rect::from_xywh(50, 50, 50, 50));
+  for (const Event& e : sink.events) {
+    if (e.type == EventType::Paint && e.window == a) {
+      EXPECT_EQ(e.rect, Rect::from_xywh(50, 50, 50, 50));
+    }
+  }
 }
 
 TEST_P(DisplayPaint, EmptyUpdateRegionGivesACanvasThatDrawsNothing) {

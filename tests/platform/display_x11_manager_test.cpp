@@ -93,8 +93,11 @@ TEST_F(DisplayX11Manager, MinimizeUnmapsAndRestoreMapsAgain) {
   EXPECT_NE(xwininfo(w).find("IsUnMapped"), std::string::npos);
   EXPECT_NE(xprop(w, "WM_STATE").find("Iconic"), std::string::npos);
   ASSERT_EQ(sink.count(EventType::StateChanged, w), 1);
-  for (const Event& e : sink.events)
-    if (e.type == EventType::StateChanged) EXPECT_TRUE(e.minimized);
+  for (const Event& e : sink.events) {
+    if (e.type == EventType::StateChanged) {
+      EXPECT_TRUE(e.minimized);
+    }
+  }
   EXPECT_TRUE(display_->state(w)->minimized);
   ASSERT_TRUE(display_->show(w, ShowCommand::Restore));
   EXPECT_NE(xwininfo(w).find("IsViewable"), std::string::npos);
