@@ -98,6 +98,13 @@ inline constexpr uint32_t kMkRButton = 0x2;
 inline constexpr uint32_t kMkMButton = 0x10;
 inline constexpr int32_t kWheelDelta = 120;  // one notch; positive: turned away from the user
 
+// Touch contacts, as WM_POINTERENTER/DOWN/UPDATE/UP/LEAVE carry them.
+enum class TouchPhase : uint8_t { Enter, Down, Update, Up, Leave };
+inline constexpr size_t kMaxTouches = 10;
+
+// Input method composition: Start, Update (text and caret), Commit (text) and End.
+enum class CompositionPhase : uint8_t { Start, Update, Commit, End };
+
 // Modifier bits of Key events.
 inline constexpr uint32_t kModShift = 0x1;
 inline constexpr uint32_t kModControl = 0x2;
@@ -151,6 +158,8 @@ enum class EventType : uint8_t {
   CaptureLost,     // the window lost the pointer capture
   Key,             // key (virtual key, 0 when it has none), scan, down, repeat, alt_context, modifiers
   Text,            // the characters a key produced (UTF-16); alt for WM_SYSCHAR
+  Touch,           // touch_id, touch_phase, primary, screen (and client)
+  Composition,     // composition phase; text and caret for Update, text for Commit
   CloseRequest,    // the user asked to close the window (WM_CLOSE)
   SessionEnd,      // the display went away (WM_QUERYENDSESSION)
   PaletteChanged,  // the system palette changed; window = the one that caused it
@@ -185,6 +194,12 @@ struct Event {
   uint32_t modifiers = 0;    // kMod* bits
   std::u16string text;
   bool alt = false;
+  // Touch and Composition events.
+  uint16_t touch_id = 0;
+  TouchPhase touch_phase = TouchPhase::Enter;
+  bool primary = false;
+  CompositionPhase composition = CompositionPhase::Start;
+  int32_t caret = 0;
 };
 
 class EventSink {
@@ -339,6 +354,15 @@ class Display {
   bool key_down(uint32_t virtual_key) const;
   // "bn" for a Bengali layout, else "en" (the memory display: its config).
   std::string keyboard_layout_language() const;
+
+  // The input method, per window (ImmAssociateContext and friends). Composition
+  // events go to the focus window while its input method is enabled.
+  bool ime_available() const;  // X11: XOpenIM succeeded
+  bool ime_enable(WindowId w, bool on);
+  bool ime_set_spot(WindowId w, Point client);  // the caret: where the composition shows
+  bool ime_complete(WindowId w);  // the composition so far is committed
+  bool ime_cancel(WindowId w);    // the composition is dropped
+  bool ime_set_open(WindowId w, bool open);
 
   // Painting over the update region.
   [[nodiscard]] PaintScope begin_paint(WindowId w);

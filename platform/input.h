@@ -20,6 +20,14 @@ class Injector {
   // A key by virtual key and scan code; its characters come with text().
   bool key(uint32_t virtual_key, uint32_t scan, bool down);
   bool text(std::u16string_view characters);
+  // Touch contacts: down gives Enter and Down, move Update, up Up and Leave.
+  // At most kMaxTouches at once; further contacts are ignored (false).
+  bool touch_down(uint32_t id, Point screen);
+  bool touch_move(uint32_t id, Point screen);
+  bool touch_up(uint32_t id, Point screen);
+  // The input method's side: the text being composed, and what it commits.
+  bool preedit(std::u16string_view text, int32_t caret);
+  bool commit(std::u16string_view text);
 
  private:
   Display& display_;

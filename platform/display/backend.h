@@ -75,6 +75,11 @@ class DisplayBackend {
   virtual uint32_t pointer_buttons() const;
   virtual bool buttons_swapped() const { return false; }
   virtual std::string layout_language() const { return "en"; }
+  // The input method: the memory display's is injected and always there.
+  virtual bool ime_available() const { return true; }
+  virtual void ime_enable(WindowId w, bool on) {}
+  virtual void ime_set_spot(WindowId w, Point client) {}
+  virtual void ime_reset(WindowId w) {}
 
   // Shows `area` (client coordinates) of the window's backing store.
   virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;

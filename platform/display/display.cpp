@@ -72,6 +72,12 @@ uint32_t Display::pointer_buttons() const { return model_->backend().pointer_but
 bool Display::buttons_swapped() const { return model_->backend().buttons_swapped(); }
 bool Display::key_down(uint32_t virtual_key) const { return model_->key_down(virtual_key); }
 std::string Display::keyboard_layout_language() const { return model_->backend().layout_language(); }
+bool Display::ime_available() const { return model_->backend().ime_available(); }
+bool Display::ime_enable(WindowId w, bool on) { return model_->ime_enable(w, on); }
+bool Display::ime_set_spot(WindowId w, Point client) { return model_->ime_set_spot(w, client); }
+bool Display::ime_complete(WindowId w) { return model_->ime_complete(w); }
+bool Display::ime_cancel(WindowId w) { return model_->ime_cancel(w); }
+bool Display::ime_set_open(WindowId w, bool open) { return model_->ime_set_open(w, open); }
 
 // ---------------------------------------------------------------------------
 // Painting.

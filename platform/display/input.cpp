@@ -38,4 +38,34 @@ bool Injector::text(std::u16string_view characters) {
   return true;
 }
 
+bool Injector::touch_down(uint32_t id, Point screen) {
+  if (!display_.in_memory()) return false;
+  WindowModel& m = *display_.model_;
+  return m.on_touch(id, 0, m.clamp_pointer(screen));
+}
+
+bool Injector::touch_move(uint32_t id, Point screen) {
+  if (!display_.in_memory()) return false;
+  WindowModel& m = *display_.model_;
+  return m.on_touch(id, 1, m.clamp_pointer(screen));
+}
+
+bool Injector::touch_up(uint32_t id, Point screen) {
+  if (!display_.in_memory()) return false;
+  WindowModel& m = *display_.model_;
+  return m.on_touch(id, 2, m.clamp_pointer(screen));
+}
+
+bool Injector::preedit(std::u16string_view text, int32_t caret) {
+  if (!display_.in_memory()) return false;
+  display_.model_->on_preedit(text, caret);
+  return true;
+}
+
+bool Injector::commit(std::u16string_view text) {
+  if (!display_.in_memory()) return false;
+  display_.model_->on_commit(text);
+  return true;
+}
+
 }  // namespace qe::platform

@@ -53,3 +53,128 @@ void WindowModel::on_text(std::u16string_view text) {
 }
 
 }  // namespace qe::platform
+
+namespace qe::platform {
+
+// ---------------------------------------------------------------------------
+// Touch: each contact stays with the window it began on; the first contact
+// while none is down is the primary one.
+
+void WindowModel::queue_touch(const Contact& c, TouchPhase phase, Point p) {
+  Event e = pointer_event(EventType::Touch, c.window, p);
+  e.touch_id = uint16_t(c.id);
+  e.touch_phase = phase;
+  e.primary = c.primary;
+  queue(e);
+}
+
+bool WindowModel::on_touch(uint32_t id, int stage, Point p) {
+  auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.id == id; });
+  if (stage == 0) {
+    if (it != contacts_.end() || contacts_.size() >= kMaxTouches) return false;
+    const WindowHit hit = capture_ ? WindowHit{HitKind::Own, capture_} : window_at(p);
+    if (hit.kind != HitKind::Own) return false;
+    const Contact c{id, WindowId(hit.window), contacts_.empty()};
+    contacts_.push_back(c);
+    queue_touch(c, TouchPhase::Enter, p);
+    queue_touch(c, TouchPhase::Down, p);
+    return true;
+  }
+  if (it == contacts_.end()) return false;
+  const Contact c = *it;
+  if (stage == 1) {
+    queue_touch(c, TouchPhase::Update, p);
+    return true;
+  }
+  contacts_.erase(it);
+  queue_touch(c, TouchPhase::Up, p);
+  queue_touch(c, TouchPhase::Leave, p);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The input method.
+
+void WindowModel::queue_composition(WindowId w, CompositionPhase phase, std::u16string_view text, int32_t caret) {
+  Event e;
+  e.type = EventType::Composition;
+  e.window = w;
+  e.composition = phase;
+  e.text = std::u16string(text);
+  e.caret = caret;
+  queue(e);
+}
+
+void WindowModel::on_preedit(std::u16string_view text, int32_t caret) {
+  const Window* win = find(focus_);
+  if (!win || !win->enabled || !win->ime_enabled || !win->ime_open) return;
+  if (composing_ != focus_) {
+    if (composing_ != kNoWindow) ime_cancel(composing_);
+    composing_ = focus_;
+    queue_composition(focus_, CompositionPhase::Start, {}, 0);
+  }
+  preedit_ = std::u16string(text);
+  queue_composition(focus_, CompositionPhase::Update, text,
+                    std::clamp<int32_t>(caret, 0, int32_t(text.size())));
+}
+
+// The committed text comes once, as Commit: no Text follows it.
+void WindowModel::on_commit(std::u16string_view text) {
+  const Window* win = find(focus_);
+  if (!win || !win->enabled || !win->ime_enabled || !win->ime_open || text.empty()) return;
+  if (composing_ != focus_) {
+    if (composing_ != kNoWindow) ime_cancel(composing_);
+    queue_composition(focus_, CompositionPhase::Start, {}, 0);
+  }
+  queue_composition(focus_, CompositionPhase::Commit, text, int32_t(text.size()));
+  queue_composition(focus_, CompositionPhase::End, {}, 0);
+  composing_ = kNoWindow;
+  preedit_.clear();
+}
+
+bool WindowModel::ime_enable(WindowId w, bool on) {
+  Window* win = find(w);
+  if (!win) return false;
+  if (!on && composing_ == w) ime_cancel(w);
+  win->ime_enabled = on;
+  backend_->ime_enable(w, on);
+  return true;
+}
+
+bool WindowModel::ime_complete(WindowId w) {
+  if (!find(w)) return false;
+  if (composing_ != w) return true;
+  const std::u16string text = preedit_;
+  composing_ = kNoWindow;
+  preedit_.clear();
+  if (!text.empty()) queue_composition(w, CompositionPhase::Commit, text, int32_t(text.size()));
+  queue_composition(w, CompositionPhase::End, {}, 0);
+  backend_->ime_reset(w);
+  return true;
+}
+
+bool WindowModel::ime_cancel(WindowId w) {
+  if (!find(w)) return false;
+  if (composing_ != w) return true;
+  composing_ = kNoWindow;
+  preedit_.clear();
+  queue_composition(w, CompositionPhase::End, {}, 0);
+  backend_->ime_reset(w);
+  return true;
+}
+
+bool WindowModel::ime_set_open(WindowId w, bool open) {
+  Window* win = find(w);
+  if (!win) return false;
+  if (!open) ime_cancel(w);
+  win->ime_open = open;
+  return true;
+}
+
+bool WindowModel::ime_set_spot(WindowId w, Point client) {
+  if (!find(w)) return false;
+  backend_->ime_set_spot(w, client);
+  return true;
+}
+
+}  // namespace qe::platform

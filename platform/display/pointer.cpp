@@ -151,6 +151,8 @@ void WindowModel::forget_pointer_window(WindowId w) {
   }
   if (implicit_ == w) implicit_ = kNoWindow;
   if (hover_ == w) hover_ = kNoWindow;
+  std::erase_if(contacts_, [&](const Contact& c) { return c.window == w; });
+  if (composing_ == w) composing_ = kNoWindow, preedit_.clear();
 }
 
 bool WindowModel::confine_pointer(const Rect* screen) {

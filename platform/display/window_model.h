@@ -97,6 +97,16 @@ class WindowModel {
   void on_key(uint32_t virtual_key, uint32_t scan, bool down);
   void on_text(std::u16string_view text);
   bool key_down(uint32_t virtual_key) const;
+  // Touch: stage 0 begins a contact, 1 moves it, 2 ends it. False when the
+  // contact is unknown or the table is full.
+  bool on_touch(uint32_t id, int stage, Point screen);
+  void on_preedit(std::u16string_view text, int32_t caret);
+  void on_commit(std::u16string_view text);
+  bool ime_enable(WindowId w, bool on);
+  bool ime_complete(WindowId w);
+  bool ime_cancel(WindowId w);
+  bool ime_set_open(WindowId w, bool open);
+  bool ime_set_spot(WindowId w, Point client);
 
   // The pointer as the model last saw it.
   Point pointer() const { return pointer_; }
@@ -172,6 +182,17 @@ class WindowModel {
   WindowId hover_ = kNoWindow;
   std::optional<Rect> confine_;
   std::vector<uint32_t> keys_down_;  // virtual keys held (scan code for keys without one)
+  struct Contact {
+    uint32_t id;
+    WindowId window;
+    bool primary;
+  };
+  std::vector<Contact> contacts_;
+  void queue_touch(const Contact& c, TouchPhase phase, Point p);
+  // The focus window's composition.
+  WindowId composing_ = kNoWindow;
+  std::u16string preedit_;
+  void queue_composition(WindowId w, CompositionPhase phase, std::u16string_view text, int32_t caret);
 };
 
 // Clamps a client rectangle to X's limits: sides 1..kMaxSide, positions ±kMaxSide.

@@ -19,6 +19,8 @@ struct WindowModel::Window {
   bool maximized = false;
   bool enabled = true;
   bool redraw_on_resize = false;
+  bool ime_enabled = true;
+  bool ime_open = true;
   uint8_t opacity = 255;
   std::optional<Region> shape;  // client coordinates
   Size min_size{1, 1};

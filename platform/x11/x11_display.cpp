@@ -215,6 +215,19 @@ class X11Backend final : public DisplayBackend {
   void button_event(const XButtonEvent& e, bool down);
   void key_event(XKeyEvent& e);
   std::string layout_language() const override;
+  bool ime_available() const override { return im_ != nullptr; }
+  void ime_enable(WindowId w, bool on) override {
+    if (auto it = ics_.find(w); it != ics_.end() && alive()) {
+      if (on)
+        XSetICFocus(it->second);
+      else
+        XUnsetICFocus(it->second);
+    }
+  }
+  void ime_reset(WindowId w) override {
+    if (auto it = ics_.find(w); it != ics_.end() && alive())
+      if (char* rest = XmbResetIC(it->second)) XFree(rest);
+  }
   XIM im_ = nullptr;
   std::map<WindowId, XIC> ics_;
   bool grab(::Window w, bool owner_events);
