@@ -16,6 +16,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
+#include "platform/x11/xi2_touch.h"
 
 // X's headers come last: they define macros with common names.
 #include <X11/Xatom.h>
@@ -229,6 +230,8 @@ class X11Backend final : public DisplayBackend {
       if (char* rest = XmbResetIC(it->second)) XFree(rest);
   }
   XIM im_ = nullptr;
+  int xi_opcode_ = -1;  // XInput 2.2 is there: touch events
+  void select_touch(::Window w);
   std::map<WindowId, XIC> ics_;
   bool grab(::Window w, bool owner_events);
 
@@ -304,6 +307,13 @@ bool X11Backend::open(const char* name) {
   if (!im_) {
     XSetLocaleModifiers("@im=none");
     im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  }
+  {
+    int xi_major = 2, xi_minor = 2, first_event = 0, first_error = 0;
+    int opcode = 0;
+    if (XQueryExtension(dpy_, "XInputExtension", &opcode, &first_event, &first_error) &&
+        XIQueryVersion(dpy_, &xi_major, &xi_minor) == Success && (xi_major > 2 || (xi_major == 2 && xi_minor >= 2)))
+      xi_opcode_ = opcode;
   }
   wm_protocols_ = atom("WM_PROTOCOLS");
   wm_delete_ = atom("WM_DELETE_WINDOW");
@@ -442,6 +452,7 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
     set_wm_state(WindowId(w), style, false);
     if (wm_) send_wm_message(WindowId(w), atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
   }
+  if (kind != WindowKind::Hidden) select_touch(w);
   if (im_ && kind != WindowKind::Hidden) {
     if (XIC ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
                            XNFocusWindow, w, nullptr)) {
@@ -788,6 +799,18 @@ uint32_t X11Backend::pointer_buttons() const {
 bool X11Backend::buttons_swapped() const {
   unsigned char map[8] = {};
   return alive() && XGetPointerMapping(dpy_, map, 8) >= 3 && map[0] == 3;
+}
+
+// Touches of every device; the server then sends no pointer events
+// emulated from them to us.
+void X11Backend::select_touch(::Window w) {
+  if (xi_opcode_ < 0) return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_TouchBegin);
+  XISetMask(bits, XI_TouchUpdate);
+  XISetMask(bits, XI_TouchEnd);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+  XISelectEvents(dpy_, w, &mask, 1);
 }
 
 // Scan codes are X's keycodes less 8 (the PC set). A press composed by the
@@ -1140,6 +1163,13 @@ void X11Backend::handle(XEvent& ev) {
       model_->on_pointer_move(WindowId(last.xmotion.window), {last.xmotion.x_root, last.xmotion.y_root});
       break;
     }
+    case GenericEvent:
+      if (ev.xcookie.extension == xi_opcode_ && XGetEventData(dpy_, &ev.xcookie)) {
+        if (auto t = touch_from_xi2(*static_cast<const XIDeviceEvent*>(ev.xcookie.data)))
+          model_->on_touch(t->id, t->stage, t->screen);
+        XFreeEventData(dpy_, &ev.xcookie);
+      }
+      break;
     case KeyPress:
     case KeyRelease: key_event(ev.xkey); break;
     case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
