@@ -127,6 +127,29 @@ class X11Keys : public ::testing::Test {
     loop_->wait(30, sink);
     return keys_of(sink);
   }
+  // Gives `keysym` a spare keycode for good: xdotool's passing remapping
+  // would be undone before the display reads the press. The keycode.
+  int map_spare_keycode(const char* keysym) {
+    ::Display* x = XOpenDisplay(xvfb_->display().c_str());
+    if (!x) return 0;
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(x, &lo, &hi);
+    KeySym* map = XGetKeyboardMapping(x, KeyCode(lo), hi - lo + 1, &per);
+    int spare = 0;
+    for (int k = hi; k >= lo && !spare; --k) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty = empty && map[(k - lo) * per + i] == NoSymbol;
+      if (empty) spare = k;
+    }
+    XFree(map);
+    if (spare) {
+      KeySym sym = XStringToKeysym(keysym);
+      XChangeKeyboardMapping(x, spare, 1, &sym, 1);
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    return spare;
+  }
   static test::Xvfb* xvfb_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<EventLoop> loop_;
@@ -151,30 +174,19 @@ TEST_F(X11Keys, TypedKeysGiveKeysScanCodesAndText) {
 }
 
 TEST_F(X11Keys, DeadKeyThenLetterGivesOneComposedCharacter) {
-  // The dead key gets a keycode of its own for good: xdotool's passing
-  // remapping would be undone before the input method reads the press.
-  ::Display* x = XOpenDisplay(xvfb_->display().c_str());
-  ASSERT_TRUE(x);
-  int lo = 0, hi = 0, per = 0;
-  XDisplayKeycodes(x, &lo, &hi);
-  KeySym* map = XGetKeyboardMapping(x, KeyCode(lo), hi - lo + 1, &per);
-  int spare = 0;
-  for (int k = hi; k >= lo && !spare; --k) {
-    bool empty = true;
-    for (int i = 0; i < per; ++i) empty = empty && map[(k - lo) * per + i] == NoSymbol;
-    if (empty) spare = k;
-  }
-  XFree(map);
-  ASSERT_NE(spare, 0);
-  KeySym dead = XStringToKeysym("dead_diaeresis");
-  XChangeKeyboardMapping(x, spare, 1, &dead, 1);
-  XSync(x, False);
-  XCloseDisplay(x);
+  ASSERT_NE(map_spare_keycode("dead_diaeresis"), 0);
   const Keys got = type({"key", "dead_diaeresis", "a"}, 2);
   std::vector<std::string> texts;
   for (const std::string& k : got)
     if (k[0] == 'T') texts.push_back(k);
   EXPECT_EQ(texts, (std::vector<std::string>{"TU+228"})) << ::testing::PrintToString(got);
+}
+
+TEST_F(X11Keys, KeyWithoutVirtualKeyGivesKeyZeroAndItsText) {
+  const int keycode = map_spare_keycode("eacute");
+  ASSERT_NE(keycode, 0);
+  const std::string scan = std::to_string(keycode - 8);
+  EXPECT_EQ(type({"key", "eacute"}, 3), (Keys{"K0/" + scan + "d", "TU+233", "K0/" + scan + "u"}));
 }
 
 }  // namespace
