@@ -117,11 +117,14 @@ class X11Keys : public ::testing::Test {
     loop_.reset();
     display_.reset();
   }
+  // Runs xdotool with `args` (none: nothing to run) and collects `want` entries.
   Keys type(const std::vector<std::string>& args, size_t want) {
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    test::run_output(argv);
+    if (!args.empty()) {
+      std::vector<std::string> argv{"xdotool"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      setenv("DISPLAY", xvfb_->display().c_str(), 1);
+      test::run_output(argv);
+    }
     RecordingSink sink(display_.get());
     for (int waited = 0; keys_of(sink).size() < want && waited < 3000; waited += 20) loop_->wait(20, sink);
     loop_->wait(30, sink);
@@ -180,6 +183,31 @@ TEST_F(X11Keys, DeadKeyThenLetterGivesOneComposedCharacter) {
   for (const std::string& k : got)
     if (k[0] == 'T') texts.push_back(k);
   EXPECT_EQ(texts, (std::vector<std::string>{"TU+228"})) << ::testing::PrintToString(got);
+}
+
+// Held keys as X reports them with detectable autorepeat: presses without
+// releases, sent here as events because XTEST's autorepeat is not dependable.
+TEST_F(X11Keys, PressesWithoutReleaseAreRepeats) {
+  ::Display* x = XOpenDisplay(xvfb_->display().c_str());
+  ASSERT_TRUE(x);
+  const WindowId w = display_->focus();
+  ASSERT_NE(w, kNoWindow);
+  const KeyCode a = XKeysymToKeycode(x, XStringToKeysym("a"));
+  for (int type : {KeyPress, KeyPress, KeyPress, KeyRelease}) {
+    XEvent ev{};
+    ev.xkey.type = type;
+    ev.xkey.display = x;
+    ev.xkey.window = w;
+    ev.xkey.root = DefaultRootWindow(x);
+    ev.xkey.keycode = a;
+    ev.xkey.same_screen = True;
+    XSendEvent(x, w, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+  }
+  XSync(x, False);
+  XCloseDisplay(x);
+  const std::string scan = std::to_string(a - 8);
+  EXPECT_EQ(type({}, 7), (Keys{"K65/" + scan + "d", "Ta", "K65/" + scan + "dr", "Ta", "K65/" + scan + "dr", "Ta",
+                              "K65/" + scan + "u"}));
 }
 
 TEST_F(X11Keys, KeyWithoutVirtualKeyGivesKeyZeroAndItsText) {
