@@ -29,10 +29,12 @@
 #include "library/resources/resources.h"
 #include "library/resources/languages.h"
 #include "library/connection/connect.h"
+#include "library/objects/objects.h"
 #include "library/core/programs.h"
 #include "library/connection/error_report.h"
 #include "library/files/dirs.h"
 #include "library/files/serial.h"
 #include "library/vectors/vector.h"
+#include "library/hmi/hmi.h"
 
 #endif

@@ -479,6 +479,13 @@ long fail(long* status) {
   return -1;
 }
 
+// A damaged stream ends the call like its end: the output so far, GZIP_DONE,
+// and GZIP_ERROR to tell the two apart.
+long end_damaged(long* status, size_t delivered) {
+  *status = GZIP_DONE | GZIP_ERROR | (delivered ? GZIP_OUTPUT_DATA_VALID : 0);
+  return static_cast<long>(delivered);
+}
+
 long decompress_once(Stream& s, long* status, const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   if (n == 0) return 0;  // a follow-up call: everything was delivered by the first
   const bool incomplete = s.flags & GZIP_DECOMPRESS_INCOMPLETE;
@@ -486,14 +493,14 @@ long decompress_once(Stream& s, long* status, const uint8_t* in, size_t n, uint8
     s.window = static_cast<uint8_t*>(std::malloc(kWindowSize));
     if (!s.window) {
       report("gzip: out of memory\n");
-      return fail(status);
+      return end_damaged(status, 0);
     }
   }
   s.dec = Decoder{};
   Sink sink(out, cap, incomplete ? Overflow::stop : Overflow::drop, nullptr, s.window, nullptr);
   size_t used = 0;
   const Run run = decode(s, in, n, true, &used, sink, false);
-  if (run == Run::failed) return fail(status);
+  if (run == Run::failed) return end_damaged(status, sink.delivered());
   // suspended: the buffer is full and the rest is dropped as asked.
   *status = GZIP_DONE;
   return static_cast<long>(sink.delivered());
@@ -507,13 +514,13 @@ long decompress_chunked(Stream& s, long* status, long total, const uint8_t* in, 
     s.input.clear();
     s.pending.clear();
   }
-  if (d.failed) return fail(status);
+  if (d.failed) return end_damaged(status, 0);
   if (n > 0 && d.received < total) {
     // The block that completes the input is queued too; decoding starts at the next call.
     if (!s.input.append(in, n)) {
       report("gzip: out of memory\n");
       d.failed = true;
-      return fail(status);
+      return end_damaged(status, 0);
     }
     d.received += static_cast<long>(n);
     if (s.pending.empty() && s.input.size() <= kInputQueueLimit) {
@@ -531,7 +538,7 @@ long decompress_chunked(Stream& s, long* status, long total, const uint8_t* in, 
     size_t used = 0;
     run = decode(s, s.input.data(), s.input.size(), d.received >= total, &used, sink, true);
     s.input.consume(used);
-    if (run == Run::failed) return fail(status);
+    if (run == Run::failed) return end_damaged(status, sink.delivered());
   }
   const bool waiting = !s.pending.empty();
   *status = GZIP_OUTPUT_DATA_VALID | (waiting ? 0 : GZIP_INPUT_DATA_REQUIRED) |

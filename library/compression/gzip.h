@@ -28,7 +28,8 @@ QE_BEGIN_DECLS
 #define GZIP_OUTPUT_DATA_VALID 0x0001
 #define GZIP_INPUT_DATA_REQUIRED 0x0002
 #define GZIP_DONE 0x0004
-/* The stream is damaged or could not be coded; the call returned -1. GZIP_DONE is not set. */
+/* The stream is damaged or could not be coded. A damaged stream to decode ends
+   with GZIP_DONE and the output decoded so far; other failures return -1. */
 #define GZIP_ERROR 0x0008
 
 /* Returns the flags in force, or with GZIP_SAVE the handle of the detached stream
@@ -36,7 +37,8 @@ QE_BEGIN_DECLS
    GZIP_ALLOC, value is the level (1..9; anything else keeps the current one). */
 QE_API intptr_t gzip_ctrl(int flags, intptr_t value);
 
-/* Both return the bytes placed into out by this call, -1 on failure (see GZIP_ERROR). */
+/* Both return the bytes placed into out by this call; -1 for refused buffers
+   and failed encoding (see GZIP_ERROR). */
 QE_API long gzip_compress(long* status, long total_size, const void* in, long in_size, void* out,
                           long out_size);
 QE_API long gzip_decompress(long* status, long total_size, const void* in, long in_size, void* out,

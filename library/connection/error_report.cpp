@@ -195,7 +195,11 @@ std::u16string error_dialog_text(const ErrorContext& context, const qe_error_rec
       t += u"\n";
     }
   }
-  if (!record) return t;
+  if (!record) {
+    // A failure the library found itself: the caller's text says what.
+    if (error_text) t += error_text;
+    return t;
+  }
   const int number = record->error & 0xff;
   if (number > kLastErrorText) return t;
   const int module = (record->error >> 24) & 0xff;
@@ -254,6 +258,22 @@ bool read_error_record(qe_error_record* out) {
 }
 
 int error_dialog_nesting() { return state().nesting; }
+
+void file_id_error_dialog(const char* function_text, const char* message) {
+  // Only a connected client task shows it; the server and unconnected
+  // programs have the protocol line alone.
+  if (!client().connected || qe_get_task_table_id() < 1) return;
+  ErrorState& s = state();
+  ++s.nesting;
+  const std::u16string function = widen(function_text) + u"\n";
+  const std::u16string error = label("Error: ") + widen(message);
+  std::u16string text =
+      error_dialog_text(current_error_context(), nullptr, nullptr, -1, nullptr, function.c_str(), error.c_str());
+  // The dialog box comes with the display layer; meanwhile the text goes to
+  // the debug output.
+  qe_dll_printf("%s\n", plain_text(text).c_str());
+  --s.nesting;
+}
 
 int32_t api_error_message(request_header* reply) {
   ErrorState& s = state();

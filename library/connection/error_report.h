@@ -92,6 +92,10 @@ bool read_error_record(qe_error_record* out);
 // callback or dialog) and gives the request's final result.
 int32_t api_error_message(request_header* reply);
 
+// The API error dialog of a failed file-id check in a connected client task
+// (the call as "qe_close(ID=16)" and the reason).
+void file_id_error_dialog(const char* function_text, const char* message);
+
 // Depth of the error handling under way (no callback runs for event -79 while
 // it is above 0).
 [[nodiscard]] int error_dialog_nesting();

@@ -21,6 +21,7 @@
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
 #include "library/events/standin_events.h"
+#include "library/resources/resources.h"
 #include "library/trace/trace.h"
 #include "library/transport/transport.h"
 
@@ -262,6 +263,41 @@ int find_callback(int32_t resource, int32_t tree, int32_t code) {
   return -1;
 }
 
+// Whether resource n is among the task's own resource slots.
+bool in_own_slots(int32_t n) {
+  const task_entry* e = client().own_entry;
+  if (!e || n < 0 || n >= 0xff) return false;
+  return std::find(std::begin(e->resources), std::end(e->resources), static_cast<uint8_t>(n)) !=
+         std::end(e->resources);
+}
+
+// Makes the event's resource current around a callback and restores the
+// previous one after it.
+class CallbackResource {
+ public:
+  CallbackResource(int32_t code, int32_t resource) {
+    const bool keeps = code == -85 || code == -83 || code == -79 || code == -55 || code == -45;
+    // A process without resources of its own has none to switch between.
+    if (keeps || resource < 0 || resource >= 0xff || own_resource_count() <= 0) return;
+    previous_ = qe_rs_name();
+    was_own_ = in_own_slots(previous_);
+    active_ = true;
+    if (resource != previous_) qe__rs_change(resource);
+  }
+  ~CallbackResource() {
+    // A resource of the task's own that the callback freed is not brought back.
+    if (!active_ || previous_ < 0 || (was_own_ && !in_own_slots(previous_))) return;
+    if (qe_rs_name() != previous_) qe__rs_change(previous_);
+  }
+  CallbackResource(const CallbackResource&) = delete;
+  CallbackResource& operator=(const CallbackResource&) = delete;
+
+ private:
+  bool active_ = false;
+  bool was_own_ = false;
+  int32_t previous_ = -1;
+};
+
 // dispatch_event_callback: the callback's result for the event, -1 when it
 // consumed it, the code itself when no callback takes it.
 int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
@@ -282,13 +318,17 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
   intptr_t user = cb->user;
   void* data = cb->has_data ? cb->data.data() : nullptr;
   int32_t length = cb->length;
-  cb->running += 1;
-  bool was_running = g.callbacks_running;
-  g.callbacks_running = true;
-  int32_t result = fn(&copy, user, data, length);
-  g.callbacks_running = was_running;
-  if (static_cast<size_t>(index) < g.callbacks.size()) g.callbacks[static_cast<size_t>(index)].running -= 1;
-  qe_flush();
+  int32_t result;
+  {
+    CallbackResource scope(code, e.rsc);
+    cb->running += 1;
+    bool was_running = g.callbacks_running;
+    g.callbacks_running = true;
+    result = fn(&copy, user, data, length);
+    g.callbacks_running = was_running;
+    if (static_cast<size_t>(index) < g.callbacks.size()) g.callbacks[static_cast<size_t>(index)].running -= 1;
+    qe_flush();
+  }
   if (result == 0) result = -1;
   if (dialog_language_change_pending()) result = -79;
   qe_write_proto_ctrl(kTraceCallbackEnd, nullptr, &result, 1);
@@ -296,8 +336,9 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
 }
 
 void dump_event(const Qe_event& e) {
-  // Each line is led by the text-control sequence of (255, -1, 7, 255).
-  const char* lead = "\x05\xff\x07\xff";
+  // Each line is led by the text-control sequence of (255, -1, 7, 255): the
+  // marker, then 255 + '0', 7 + '0' and 255 + '0', each kept to a byte.
+  const char* lead = "\x05/7/";
   qe_write_protoA("%s   window_id = 0x%x", lead, u(e.window_id));
   qe_write_protoA("%s   local = {rsc=%d,tree=%d,object=%d,button=0x%x}", lead, e.rsc, e.tree, e.object,
                   u(e.button));

@@ -14,6 +14,7 @@
 #include "library/trace/debug_channel.h"
 #include "library/files/files_internal.h"
 #include "library/core/heap.h"
+#include "library/connection/error_report.h"
 #include "library/connection/last_error.h"
 #include "library/files/serial.h"
 #include "library/text/text.h"
@@ -40,7 +41,7 @@ struct PendingTime {
 std::vector<FileEntry> g_files;
 std::bitset<QE_LAST_FILE_ID + 1> g_ids_in_use;
 std::vector<PendingTime> g_pending_times;
-FileIdErrorHook g_id_error_hook = nullptr;
+FileIdErrorHook g_id_error_hook = file_id_error_dialog;
 
 FileEntry* find_entry(int id) {
   for (auto& e : g_files)
@@ -223,13 +224,13 @@ QE_API int _qe_path_free(int id, int handle) {
 }
 
 QE_API int qe_openW(const qe_wchar* path, int mode) {
-  proto_call("qe_open", path, {mode});
+  proto_call('7', path, {mode});
   if (_qe_addr_check(reinterpret_cast<intptr_t>(path)) && serial_port_number(path) != 0) {
     const int fd = qec_open(text8(path).c_str());
-    return static_cast<int>(proto_return(fd < 0 ? -1 : register_fd(path, fd)));
+    return static_cast<int>(proto_return('7', fd < 0 ? -1 : register_fd(path, fd)));
   }
   auto native = native_path(path);
-  if (!native) return static_cast<int>(proto_return(-1));
+  if (!native) return static_cast<int>(proto_return('7', -1));
   mode = normal_mode(mode);
   const int fd = ::open(native->c_str(), open_flags(mode));
   if (fd < 0) {
@@ -239,15 +240,15 @@ QE_API int qe_openW(const qe_wchar* path, int mode) {
     // A read-only file asked for writing: the last error says so with 1.
     if (error == EACCES && (mode & QE_FILE_WRITE) && ::stat(native->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
       qe_set_last_error(1);
-    return static_cast<int>(proto_return(-1));
+    return static_cast<int>(proto_return('7', -1));
   }
   // Only files open; a directory is not one.
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return static_cast<int>(proto_return(fail(EISDIR)));
+    return static_cast<int>(proto_return('7', fail(EISDIR)));
   }
-  return static_cast<int>(proto_return(register_fd(path, fd)));
+  return static_cast<int>(proto_return('7', register_fd(path, fd)));
 }
 
 QE_API int qe_openA(const char* path, int mode) {
@@ -257,8 +258,8 @@ QE_API int qe_openA(const char* path, int mode) {
 }
 
 QE_API int qe_creatW(const qe_wchar* path, int mode) {
-  proto_call("qe_creat", path, {mode});
-  return static_cast<int>(proto_return(create_local(path, mode, Create::Truncate)));
+  proto_call('9', path, {mode});
+  return static_cast<int>(proto_return('9', create_local(path, mode, Create::Truncate)));
 }
 
 QE_API int qe_creatA(const char* path, int mode) {
@@ -302,27 +303,27 @@ QE_API long qe_lseek(int id, long offset, int whence) {
 }
 
 QE_API int qe_close(int id) {
-  proto_call("qe_close", {id});
+  proto_call('8', {id});
   auto fd = checked_handle(id, "qe_close");
   if (!fd) {
     // The protocol line of the id check says why; a pending time stays unused.
-    return static_cast<int>(proto_return(-1));
+    return static_cast<int>(proto_return('8', -1));
   }
   const bool port = IS_COMM(id);
   _qe_path_free(id, -1);
   apply_pending_time(id, *fd);
-  if (port) return static_cast<int>(proto_return(qec_close(*fd) == 0 ? id : -1));
-  if (*fd >= 0 && ::close(*fd) != 0 && errno != EINTR) return static_cast<int>(proto_return(fail(errno)));
-  return static_cast<int>(proto_return(id));
+  if (port) return static_cast<int>(proto_return('8', qec_close(*fd) == 0 ? id : -1));
+  if (*fd >= 0 && ::close(*fd) != 0 && errno != EINTR) return static_cast<int>(proto_return('8', fail(errno)));
+  return static_cast<int>(proto_return('8', id));
 }
 
 QE_API long qe_get_size(int id) {
-  proto_call("qe_get_size", {id});
+  proto_call('?', {id});
   auto fd = checked_handle(id, "qe_get_size");
-  if (!fd) return proto_return(-1);
+  if (!fd) return proto_return('?', -1);
   struct stat st;
-  if (::fstat(*fd, &st) != 0) return proto_return(fail(errno));
-  return proto_return(static_cast<long>(st.st_size));
+  if (::fstat(*fd, &st) != 0) return proto_return('?', fail(errno));
+  return proto_return('?', static_cast<long>(st.st_size));
 }
 
 }  // extern "C"

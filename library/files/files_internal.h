@@ -67,13 +67,13 @@ int fail(int errno_value);
 
 // Writes one text line of the protocol; `line` is taken literally.
 void proto_line(const std::string& line);
-// The entry line of an OS call: name(first,numbers...). `first` is the quoted
-// path (or "0x..." for a missing one); numbers are written with "%ld".
-void proto_call(const char* name, const qe_wchar* first, std::initializer_list<long> numbers);
-// The same for calls on an id: name(numbers...).
-void proto_call(const char* name, std::initializer_list<long> numbers);
-// The exit line "return = %ld", with the C library's error text after a -1.
-long proto_return(long result);
+// The OS-call line of call `code` ('7' open, '8' close ... as the trace names
+// them): the quoted path (or its address in hex) and the numbers.
+void proto_call(char code, const qe_wchar* first, std::initializer_list<long> numbers);
+// The same for calls on an id, which show no first argument.
+void proto_call(char code, std::initializer_list<long> numbers);
+// The OS-call result line of `code`, with errno's text after a -1; `result`.
+long proto_return(char code, long result);
 
 // ---- Open-file table ----
 
@@ -82,7 +82,7 @@ long proto_return(long result);
 [[nodiscard]] std::optional<int> checked_handle(int id, const char* function);
 
 // Called with the texts of a failed id check ("qe_close(ID=16)" and
-// "\"/tmp/a\" is already closed"); the error dialog hooks in here. Null = none.
+// "\"/tmp/a\" is already closed"); the API error dialog by default. Null = none.
 using FileIdErrorHook = void (*)(const char* function_text, const char* message);
 void set_file_id_error_hook(FileIdErrorHook hook);
 

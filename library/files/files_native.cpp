@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/files/files_internal.h"
+#include "library/trace/trace.h"
 #include "library/core/heap.h"
 #include "library/connection/last_error.h"
 #include "library/text/text.h"
@@ -201,47 +202,17 @@ void proto_line(const std::string& line) {
   qe_write_protoA(format.c_str());
 }
 
-namespace {
-
-std::string call_line(const char* name, const std::string& first, std::initializer_list<long> numbers) {
-  std::string line(1, kProtoEntry);
-  line += name;
-  line += '(';
-  line += first;
-  char number[32];
-  for (long n : numbers) {
-    std::snprintf(number, sizeof number, "%s%ld", line.back() == '(' ? "" : ",", n);
-    line += number;
-  }
-  return line + ')';
+void proto_call(char code, const qe_wchar* first, std::initializer_list<long> numbers) {
+  const bool named = first && _qe_addr_check(reinterpret_cast<intptr_t>(first)) && *first;
+  const std::string name = named ? text8(first) : std::string();
+  trace_os_call(code, named ? name.c_str() : nullptr, reinterpret_cast<intptr_t>(first), numbers);
 }
 
-}  // namespace
+void proto_call(char code, std::initializer_list<long> numbers) { trace_os_call(code, nullptr, 0, numbers); }
 
-void proto_call(const char* name, const qe_wchar* first, std::initializer_list<long> numbers) {
-  std::string shown;
-  if (first && _qe_addr_check(reinterpret_cast<intptr_t>(first)) && *first) {
-    shown = '"' + text8(first) + '"';
-  } else {
-    char number[32];
-    std::snprintf(number, sizeof number, "0x%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(first)));
-    shown = number;
-  }
-  proto_line(call_line(name, shown, numbers));
-}
-
-void proto_call(const char* name, std::initializer_list<long> numbers) {
-  proto_line(call_line(name, {}, numbers));
-}
-
-long proto_return(long result) {
+long proto_return(char code, long result) {
   const int saved = errno;
-  char text[160];
-  if (result == -1)
-    std::snprintf(text, sizeof text, "%creturn = %ld, %s", kProtoExit, result, std::strerror(saved));
-  else
-    std::snprintf(text, sizeof text, "%creturn = %ld", kProtoExit, result);
-  proto_line(text);
+  trace_os_result(code, result, saved);
   errno = saved;
   return result;
 }

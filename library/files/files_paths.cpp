@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "library/files/files_internal.h"
+#include "library/trace/trace.h"
 #include "library/core/heap.h"
 #include "library/text/text.h"
 
@@ -31,11 +32,11 @@ int rename_no_replace(const char* from, const char* to) {
 }
 
 // The common shape of the one-path calls: protocol, path, system call.
-int path_call(const char* name, const qe_wchar* path, int (*call)(const char*)) {
-  proto_call(name, path, {});
+int path_call(char code, const qe_wchar* path, int (*call)(const char*)) {
+  proto_call(code, path, {});
   auto native = native_path(path);
-  if (!native) return static_cast<int>(proto_return(-1));
-  return static_cast<int>(proto_return(call(native->c_str()) == 0 ? 0 : fail(errno)));
+  if (!native) return static_cast<int>(proto_return(code, -1));
+  return static_cast<int>(proto_return(code, call(native->c_str()) == 0 ? 0 : fail(errno)));
 }
 
 int make_directory(const char* path) {
@@ -63,15 +64,16 @@ std::optional<std::u16string> current_directory() {
 extern "C" {
 
 QE_API int qe_renameW(const qe_wchar* old_path, const qe_wchar* new_path) {
-  std::string line(1, kProtoEntry);
-  line += "qe_rename(\"" + text8(_qe_addr_check(reinterpret_cast<intptr_t>(old_path)) ? old_path : nullptr) +
-          "\",\"" + text8(_qe_addr_check(reinterpret_cast<intptr_t>(new_path)) ? new_path : nullptr) + "\")";
-  proto_line(line);
+  constexpr char kRename = '@';
+  auto shown = [](const qe_wchar* p) { return text8(_qe_addr_check(reinterpret_cast<intptr_t>(p)) ? p : nullptr); };
+  const std::string old_name = shown(old_path), new_name = shown(new_path);
+  trace_os_call(kRename, old_name.c_str(), reinterpret_cast<intptr_t>(old_path), {}, new_name.c_str());
   auto from = native_path(old_path);
-  if (!from) return static_cast<int>(proto_return(-1));
+  if (!from) return static_cast<int>(proto_return(kRename, -1));
   auto to = native_path(new_path);
-  if (!to) return static_cast<int>(proto_return(-1));
-  return static_cast<int>(proto_return(rename_no_replace(from->c_str(), to->c_str()) == 0 ? 0 : fail(errno)));
+  if (!to) return static_cast<int>(proto_return(kRename, -1));
+  return static_cast<int>(
+      proto_return(kRename, rename_no_replace(from->c_str(), to->c_str()) == 0 ? 0 : fail(errno)));
 }
 
 QE_API int qe_renameA(const char* old_path, const char* new_path) {
@@ -82,10 +84,10 @@ QE_API int qe_renameA(const char* old_path, const char* new_path) {
   return qe_renameW(from->c_str(), to->c_str());
 }
 
-QE_API int qe_unlinkW(const qe_wchar* path) { return path_call("qe_unlink", path, ::unlink); }
-QE_API int qe_mkdirW(const qe_wchar* path) { return path_call("qe_mkdir", path, make_directory); }
-QE_API int qe_rmdirW(const qe_wchar* path) { return path_call("qe_rmdir", path, ::rmdir); }
-QE_API int qe_chdirW(const qe_wchar* path) { return path_call("qe_chdir", path, ::chdir); }
+QE_API int qe_unlinkW(const qe_wchar* path) { return path_call('A', path, ::unlink); }
+QE_API int qe_mkdirW(const qe_wchar* path) { return path_call('6', path, make_directory); }
+QE_API int qe_rmdirW(const qe_wchar* path) { return path_call('C', path, ::rmdir); }
+QE_API int qe_chdirW(const qe_wchar* path) { return path_call('5', path, ::chdir); }
 
 #define QE_PATH_CALL_A(name)                   \
   QE_API int name##A(const char* path) {       \

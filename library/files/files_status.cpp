@@ -80,28 +80,28 @@ QE_API int qe_mksystem_attr(int mode) {
 
 QE_API int qe_getfstat(int id, int32_t* size, int* mode, int* owner, int* group, int* year, int* month, int* day,
                        int* hour, int* minute, int* is_directory) {
-  proto_call("qe_getfstat", {id});
+  proto_call('=', {id});
   auto fd = checked_handle(id, "qe_getfstat");
-  if (!fd) return static_cast<int>(proto_return(-1));
+  if (!fd) return static_cast<int>(proto_return('=', -1));
   struct stat st;
-  if (::fstat(*fd, &st) != 0) return static_cast<int>(proto_return(fail(errno)));
+  if (::fstat(*fd, &st) != 0) return static_cast<int>(proto_return('=', fail(errno)));
   const int bits = st.st_mode & S_IWUSR ? QE_FILE_READ | QE_FILE_WRITE : QE_FILE_READ;
   fill({size, mode, owner, group, year, month, day, hour, minute, is_directory}, st, bits, 0, 0);
-  return static_cast<int>(proto_return(0));
+  return static_cast<int>(proto_return('=', 0));
 }
 
 QE_API int qe_getstatW(const qe_wchar* path, int32_t* size, int* mode, int* owner, int* group, int* year,
                        int* month, int* day, int* hour, int* minute, int* is_directory) {
-  proto_call("qe_getstat", path, {});
+  proto_call('<', path, {});
   auto native = native_path(path);
-  if (!native) return static_cast<int>(proto_return(-1));
+  if (!native) return static_cast<int>(proto_return('<', -1));
   struct stat st;
-  if (::stat(native->c_str(), &st) != 0) return static_cast<int>(proto_return(fail(errno)));
+  if (::stat(native->c_str(), &st) != 0) return static_cast<int>(proto_return('<', fail(errno)));
   int bits = qe_mkvirtual_attr(static_cast<int>(st.st_mode));
   if (S_ISDIR(st.st_mode)) bits = QE_FILE_DIRECTORY | QE_FILE_READ | (st.st_mode & S_IWUSR ? QE_FILE_WRITE : 0);
   fill({size, mode, owner, group, year, month, day, hour, minute, is_directory}, st, bits,
        static_cast<int>(st.st_uid), static_cast<int>(st.st_gid));
-  return static_cast<int>(proto_return(0));
+  return static_cast<int>(proto_return('<', 0));
 }
 
 QE_API int qe_getstatA(const char* path, int32_t* size, int* mode, int* owner, int* group, int* year, int* month,
@@ -113,22 +113,22 @@ QE_API int qe_getstatA(const char* path, int32_t* size, int* mode, int* owner, i
 
 QE_API int qe_setfstatW(int id, const qe_wchar* path, int mode, int owner, int group, int year, int month,
                         int day, int hour, int minute) {
-  proto_call("qe_setfstat", {id, mode, owner, group, year, month, day, hour, minute});
-  if (!_qe_addr_check(reinterpret_cast<intptr_t>(path))) return static_cast<int>(proto_return(fail(EFAULT)));
+  proto_call('>', {id, mode, owner, group, year, month, day, hour, minute});
+  if (!_qe_addr_check(reinterpret_cast<intptr_t>(path))) return static_cast<int>(proto_return('>', fail(EFAULT)));
   std::optional<int> fd;
-  if (id != -1 && !(fd = checked_handle(id, "qe_setfstat"))) return static_cast<int>(proto_return(-1));
+  if (id != -1 && !(fd = checked_handle(id, "qe_setfstat"))) return static_cast<int>(proto_return('>', -1));
   if (year != -1 && id != -1 && !valid_time(month, day, hour, minute))
-    return static_cast<int>(proto_return(fail(EINVAL)));
+    return static_cast<int>(proto_return('>', fail(EINVAL)));
   if (mode != -1) {
     struct stat st;
     if (fd) {
       if (::fstat(*fd, &st) != 0 || ::fchmod(*fd, merged_mode(st.st_mode, mode)) != 0)
-        return static_cast<int>(proto_return(fail(errno)));
+        return static_cast<int>(proto_return('>', fail(errno)));
     } else {
       auto native = native_path(path);
-      if (!native) return static_cast<int>(proto_return(-1));
+      if (!native) return static_cast<int>(proto_return('>', -1));
       if (::stat(native->c_str(), &st) != 0 || ::chmod(native->c_str(), merged_mode(st.st_mode, mode)) != 0)
-        return static_cast<int>(proto_return(fail(errno)));
+        return static_cast<int>(proto_return('>', fail(errno)));
     }
   }
   // A time is only kept for an open file; it is applied when the file closes.
@@ -136,7 +136,7 @@ QE_API int qe_setfstatW(int id, const qe_wchar* path, int mode, int owner, int g
     const int y = qe_convert_year(year > 1900 ? year - 1900 : year);
     set_pending_time(id, path, y, month, day, hour, minute);
   }
-  return static_cast<int>(proto_return(0));
+  return static_cast<int>(proto_return('>', 0));
 }
 
 QE_API int qe_setfstatA(int id, const char* path, int mode, int owner, int group, int year, int month, int day,
@@ -147,23 +147,23 @@ QE_API int qe_setfstatA(int id, const char* path, int mode, int owner, int group
 }
 
 QE_API int qe_accessW(const qe_wchar* path, int mode) {
-  proto_call("qe_access", path, {mode});
+  proto_call('4', path, {mode});
   auto native = native_path(path);
-  if (!native) return static_cast<int>(proto_return(-1));
+  if (!native) return static_cast<int>(proto_return('4', -1));
   // Remote access only was asked: a local path does not pass.
-  if (mode & QE_ACCESS_REMOTE_ONLY) return static_cast<int>(proto_return(fail(EINVAL)));
+  if (mode & QE_ACCESS_REMOTE_ONLY) return static_cast<int>(proto_return('4', fail(EINVAL)));
   struct stat st;
   if (mode & QE_FILE_DIRECTORY) {
-    if (::stat(native->c_str(), &st) != 0) return static_cast<int>(proto_return(fail(errno)));
-    return static_cast<int>(proto_return(S_ISDIR(st.st_mode) ? 0 : fail(ENOTDIR)));
+    if (::stat(native->c_str(), &st) != 0) return static_cast<int>(proto_return('4', fail(errno)));
+    return static_cast<int>(proto_return('4', S_ISDIR(st.st_mode) ? 0 : fail(ENOTDIR)));
   }
   const int wanted = (mode & QE_FILE_READ ? R_OK : 0) | (mode & QE_FILE_WRITE ? W_OK : 0) |
                      (mode & QE_FILE_EXECUTE ? X_OK : 0);
-  if (::access(native->c_str(), wanted ? wanted : F_OK) != 0) return static_cast<int>(proto_return(fail(errno)));
+  if (::access(native->c_str(), wanted ? wanted : F_OK) != 0) return static_cast<int>(proto_return('4', fail(errno)));
   // Execute means a program: a directory's search bit does not count.
   if ((mode & QE_FILE_EXECUTE) && (::stat(native->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
-    return static_cast<int>(proto_return(fail(EACCES)));
-  return static_cast<int>(proto_return(0));
+    return static_cast<int>(proto_return('4', fail(EACCES)));
+  return static_cast<int>(proto_return('4', 0));
 }
 
 QE_API int qe_accessA(const char* path, int mode) {

@@ -63,7 +63,7 @@ class LineWriter {
   std::vector<uint8_t> buffer_;
 };
 
-// Palette of at most 256 colours keyed by 15-bit colours; FE FE FE has its own slot.
+// Palette of at most 255 colours keyed by 15-bit colours; FE FE FE has its own slot.
 struct PaletteBuilder {
   std::vector<int16_t> cache = std::vector<int16_t>(32769, -1);
   std::vector<uint8_t> entries;  // 4-byte entries
@@ -71,11 +71,11 @@ struct PaletteBuilder {
     if (bgr[0] == 0xFE && bgr[1] == 0xFE && bgr[2] == 0xFE) return 32768;
     return size_t(bgr[2] >> 3) << 10 | size_t(bgr[1] >> 3) << 5 | size_t(bgr[0] >> 3);
   }
-  // False once a 257th colour would be needed.
+  // False once 256 or more entries would be needed (the image is dithered then).
   bool add(const uint8_t* bgr) {
     int16_t& slot = cache[key(bgr)];
     if (slot >= 0) return true;
-    if (entries.size() / 4 >= 256) return false;
+    if (entries.size() / 4 + 1 >= 256) return false;
     slot = int16_t(entries.size() / 4);
     entries.insert(entries.end(), {bgr[0], bgr[1], bgr[2], 0});
     return true;

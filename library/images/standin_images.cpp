@@ -1,6 +1,5 @@
 // Smallest bodies for what the image calls need from modules still being written
-// (see standin_images.h). Remove once the object calls, event catching and the
-// vector objects land.
+// (see standin_images.h). Remove once the window calls and event catching land.
 #include "library/images/standin_images.h"
 
 #include "library/transport/api_area.h"
@@ -12,9 +11,6 @@ void queue_own_object_event(int, int, int) {}
 
 }  // namespace qe
 
-QE_API int qe_change_typ(int tree, int object, int type) {
-  return _qe_set_fkt(38, 3, intptr_t(tree), intptr_t(object), intptr_t(type));
-}
 QE_API int qe_get_work_area(int tree, int object, int* width, int* height) {
   if (!_qe_modul_data_ptr(3)) return -1;
   const int32_t r = _qe_set_fkt(125, 4, intptr_t(tree), intptr_t(object), intptr_t(_qe_server_data(2)),
@@ -23,14 +19,8 @@ QE_API int qe_get_work_area(int tree, int object, int* width, int* height) {
   if (height) *height = _qe_get_return_data(3);
   return r;
 }
-QE_API int qe_set_attr(int tree, int object, int flags, int on) {
-  return _qe_set_fkt(156, 4, intptr_t(tree), intptr_t(object), intptr_t(flags), intptr_t(on));
-}
 QE_API int qe_set_icon_fromA(int tree, int object, int c, int pool, int d, const char* text) {
   return _qe_set_fkt(92, 6, intptr_t(tree), intptr_t(object), intptr_t(c), intptr_t(pool), intptr_t(d),
                      qe::text_to_slot(6, text));
-}
-QE_API int qe_set_text_unformatedW(int tree, int object, const qe_wchar* text, int line) {
-  return _qe_set_fkt(52, 0x34000004, intptr_t(tree), intptr_t(object), qe::text_to_slot(4, text), intptr_t(line));
 }
 

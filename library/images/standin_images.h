@@ -9,16 +9,14 @@
 
 #include "qe_export.h"
 #include "qe_types.h"
+#include "library/objects/objects.h"
 #include "library/resources/resources.h"
 
 QE_BEGIN_DECLS
 
 /* Object calls of other families. */
-QE_API int qe_change_typ(int tree, int object, int type);
 QE_API int qe_get_work_area(int tree, int object, int* width, int* height);
-QE_API int qe_set_attr(int tree, int object, int flags, int on);
 QE_API int qe_set_icon_fromA(int tree, int object, int c, int pool, int d, const char* text);
-QE_API int qe_set_text_unformatedW(int tree, int object, const qe_wchar* text, int line);
 
 /* Vector objects: the size of one in memory, checked against length (0 when it does not fit). */
 

@@ -152,6 +152,8 @@ std::string absolute_rsc_path(const char* path) {
   return dir + "/" + path;
 }
 
+int own_resource_count() { return g_loaded; }
+
 void reset_rsc_state() {
   g_current = -1;
   g_loaded = 0;

@@ -79,6 +79,8 @@ namespace qe {
 [[nodiscard]] std::string absolute_rsc_path(const char* path);
 // Forgets the current resource and the loaded count (the connection ends).
 void reset_rsc_state();
+// Resources this process loaded or created and has not freed.
+int own_resource_count();
 }  // namespace qe
 #endif
 

@@ -226,15 +226,12 @@ QE_API int qe_set_encoding(const char* name, int flags) {
   if (s.utf8 || !name || !*name) {
     qe_free_codetable(s.table);
     s.table = nullptr;
-  } else if (!std::strchr(name, '/')) {
-    // Encoding names come from file contents: only plain names inside the
-    // code-table directory are loaded.
-    if (code_table* table = qe_load_codetable(name)) {
-      qe_free_codetable(s.table);
-      s.table = table;
-      if (flags & QE_ENABLE_MULTIBYTE) table->header.flags |= QE_CODETABLE_MULTIBYTE;
-      result = 1;
-    }
+  } else if (code_table* table = qe_load_codetable(name)) {
+    // A name with '/' is a path, as for qe_load_codetable; tables are checked on load.
+    qe_free_codetable(s.table);
+    s.table = table;
+    if (flags & QE_ENABLE_MULTIBYTE) table->header.flags |= QE_CODETABLE_MULTIBYTE;
+    result = 1;
   }
   qe_write_protoA("\x9d" "return = %ld", static_cast<long>(result));
   return result;

@@ -529,8 +529,9 @@ void trace_os_result(char code, long result, int error_number) {
   bool address = code == 'R' || code == 'S' || code == 'V';
   char line[400];
   if ((result == -1 && code != 'Q') || (address && result == 0)) {
-    // The error part is led by the colour control the protocol shows errors in.
-    std::snprintf(line, sizeof line, "%creturn = \x05\xff\x09\xff%ld, %s", QE_PROTO_EXIT, result,
+    // The error part is led by the text-control sequence of (255, -1, 9, 255)
+    // that shows errors in colour: the marker, then 255 + '0', 9 + '0', 255 + '0'.
+    std::snprintf(line, sizeof line, "%creturn = \x05/9/%ld, %s", QE_PROTO_EXIT, result,
                   std::strerror(error_number));
   } else if (address) {
     std::snprintf(line, sizeof line, "%creturn = 0x%lx", QE_PROTO_EXIT, static_cast<unsigned long>(result));

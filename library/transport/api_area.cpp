@@ -1,10 +1,13 @@
 #include "library/transport/api_area.h"
 
+#include <strings.h>
+
 #include <climits>
 #include <cstdint>
 
 #include "library/core/fifo.h"
 #include "library/core/heap.h"
+#include "library/core/modules.h"
 
 namespace qe {
 
@@ -142,9 +145,30 @@ QE_API long qe_calculate_api_communication_offsets(api_comm_offsets* offsets, in
   return static_cast<long>(total);
 }
 
+namespace {
+
+// Maps "qeapi" of the current display for a process that has not connected;
+// the mapping stays with the library.
+bool map_area_unconnected() {
+  void* addr = qe_shared_memory_open("qeapi");
+  if (!addr) return false;
+  char full[QE_MODULE_NAME_MAX + 1] = {};
+  qe_make_modul_name("qeapi", full, nullptr);
+  int32_t count = 0;
+  size_t size = 0;
+  qe_module_record* dir = qe_get_modul_dir(&count);
+  for (int32_t i = 0; dir && i < count && i < QE_MAX_MODULES; ++i)
+    if (strcasecmp(dir[i].name, full) == 0 && dir[i].size > 0) size = static_cast<size_t>(dir[i].size);
+  if (size && qe::api_attach(addr, size)) return true;
+  qe_shared_memory_close("qeapi");
+  return false;
+}
+
+}  // namespace
+
 QE_API long _qe_get_api_communication_parameters(api_comm_offsets* offsets) {
+  if (!qe::header() && !map_area_unconnected()) return 0;
   api_area* h = qe::header();
-  if (!h) return 0;
   // The header is read afresh: the server may have filled it in since the attach.
   api_comm_offsets o;
   long total = qe_calculate_api_communication_offsets(&o, h->max_tasks, h->records, h->event_size,

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/images/bitmap.h"
+#include "library/text/text.h"
 #include "library/transport/transport.h"
+#include "library/vectors/vector.h"
 
 namespace qe {
 namespace {
@@ -17,7 +20,54 @@ int64_t units(const qe_wchar* t) {
   return n;
 }
 
+constexpr size_t kElementSize = 12;
+
+void put32(std::vector<uint8_t>& out, int64_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
 }  // namespace
+
+std::vector<uint8_t> element_bytes(const uint8_t* e) {
+  std::vector<uint8_t> out(e, e + kElementSize);
+  int32_t handle;
+  std::memcpy(&handle, e + 4, sizeof handle);
+  const int kind = e[0] & QE_GKIND_MASK;
+  const bool texted = kind == QE_GTEXT || kind == QE_GBITMAP || kind == QE_GTEXTW || kind == QE_GNAME;
+  const void* text = texted && is_pointer(handle) ? qe_vector_handle_ptr(handle) : nullptr;
+  if (text) {
+    auto append = [&out](const void* p, size_t bytes) {
+      out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + bytes);
+    };
+    if (kind == QE_GTEXT) {  // 8-bit text, sent as 16-bit text
+      const char* narrow = static_cast<const char*>(text);
+      std::vector<qe_wchar> wide(std::strlen(narrow) + 1, 0);
+      ansi_to_unicode(narrow, wide.data());
+      append(wide.data(), (units(wide.data()) + 1) * 2);
+    } else if (kind == QE_GTEXTW) {
+      append(text, static_cast<size_t>(units(static_cast<const qe_wchar*>(text)) + 1) * 2);
+    } else {
+      append(text, std::strlen(static_cast<const char*>(text)) + 1);
+    }
+  }
+  out.resize((out.size() + 3) / 4 * 4, 0);
+  return out;
+}
+
+std::vector<uint8_t> image_block(const void* const* images, int64_t count) {
+  std::vector<uint8_t> block;
+  put32(block, 0);
+  for (int64_t i = 0; images && i < count; ++i) {
+    const void* image = images[i];
+    const long size = image && is_pointer(reinterpret_cast<intptr_t>(image)) ? qe_get_image_size(image) : 0;
+    put32(block, size > 0 ? size : 0);
+    if (size > 0) block.insert(block.end(), static_cast<const uint8_t*>(image), static_cast<const uint8_t*>(image) + size);
+  }
+  const int64_t total = static_cast<int64_t>(block.size());
+  std::memcpy(block.data(), &total, 4);
+  return block;
+}
 
 size_t chunk_capacity(int32_t data_size, bool redidur) {
   if (redidur) return 1500;
@@ -33,10 +83,19 @@ std::vector<BulkPhase> plan_bulk(uint32_t command, int32_t* s, const intptr_t* c
     case 3:    // qe_set_icon_list
     case 108:  // qe_set_image_list
       phases.push_back({ChunkKind::Items4, ptr(2), s[4]});
-      // The image block of 108 is built from image files, which come with the image layer.
       if (s[6] != 0 && (command & 0xff) == 3) phases.push_back({ChunkKind::Records, ptr(5), s[6]});
+      if (s[6] != 0 && (command & 0xff) == 108) {
+        auto block = std::make_shared<const std::vector<uint8_t>>(
+            image_block(static_cast<const void* const*>(ptr(5)), s[6]));
+        phases.push_back({ChunkKind::Bytes, block->data(), static_cast<int64_t>(block->size()), block});
+      }
       phases.push_back({ChunkKind::TextList, ptr(3), s[4]});
       s[2] = s[3] = s[5] = chunk;
+      break;
+    case 9:   // qe_set_g_obj
+    case 73:  // qe_change_g_obj
+      if (s[2] == 0 || s[3] < 0) break;
+      phases.push_back({ChunkKind::Elements, ptr(2), s[3]});
       break;
     case 43:  // qe_rs_load of a resource in memory
       if (s[2] != 16) break;
@@ -151,6 +210,24 @@ bool ChunkFiller::fill(uint8_t* buf, size_t capacity, int32_t* items) {
       pos_ += n;
       *items = static_cast<int32_t>(n);
       return pos_ < phase_.count;
+    }
+    case ChunkKind::Elements: {
+      auto elements = static_cast<const uint8_t*>(phase_.data);
+      size_t used = 0;
+      while (elements && pos_ < phase_.count) {
+        std::vector<uint8_t> one = element_bytes(elements + pos_ * static_cast<int64_t>(kElementSize));
+        if (used + one.size() > capacity) {
+          if (used > 0) break;
+          // An element whose text alone outgrows the chunk: its text is cut, the zero kept.
+          one.resize(capacity / 4 * 4);
+          if (one.size() > kElementSize) std::memset(one.data() + one.size() - 2, 0, 2);
+        }
+        std::memcpy(buf + used, one.data(), one.size());
+        used += one.size();
+        ++pos_;
+        ++*items;
+      }
+      return elements && pos_ < phase_.count;
     }
     case ChunkKind::Text: {
       auto text = static_cast<const qe_wchar*>(phase_.data);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "qe_types.h"
@@ -18,13 +19,24 @@ inline constexpr size_t kIconRecordSize = 766;
 // Bytes one chunk holds: D - 177, or 1500 for the task "ReDidur".
 [[nodiscard]] size_t chunk_capacity(int32_t data_size, bool redidur);
 
-enum class ChunkKind { Bytes, Items4, Text, TextList, Records };
+// Elements: 12-byte graphic elements, each followed by its text (kinds 6, 10,
+// 29 and 37), padded to a multiple of 4.
+enum class ChunkKind { Bytes, Items4, Text, TextList, Records, Elements };
 
 struct BulkPhase {
   ChunkKind kind = ChunkKind::Bytes;
   const void* data = nullptr;  // the caller's array, text or list
   int64_t count = 0;           // items, or lines of a list; texts run to their zero
+  // Data built for the transfer (the image block of 108); `data` points into it.
+  std::shared_ptr<const std::vector<uint8_t>> built = nullptr;
 };
+
+// One element as it travels: its 12 bytes, then its text with the zero,
+// padded with zeros to a multiple of 4.
+[[nodiscard]] std::vector<uint8_t> element_bytes(const uint8_t* element);
+// The block of images: int32 total length (the block's whole size), then per
+// image its int32 size and its bytes. Sizes as the bitmap layer states them.
+[[nodiscard]] std::vector<uint8_t> image_block(const void* const* images, int64_t count);
 
 // Decides from the command and its slots whether the request moves bulk data;
 // when it does, returns the phases and changes the slots as the command asks

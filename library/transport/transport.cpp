@@ -699,10 +699,12 @@ QE_API intptr_t qe_make_va_textW(intptr_t slot, const qe_wchar* text, ...) {
   bool marks = false;
   for (const qe_wchar* p = text; *p; ++p) marks = marks || *p == u'%';
   if (marks && (qe_set_text_formating(-1) & 1)) {
-    formatted.resize(20001);
+    constexpr size_t kFormatUnits = 20000;
+    formatted.resize(kFormatUnits + 1);
     va_list ap;
     va_start(ap, text);
-    int n = qe_vsprintf(formatted.data(), 0, text, ap);
+    // Longer results are cut at the buffer's end.
+    int n = qe::format_units(formatted.data(), kFormatUnits, 0, text, ap);
     va_end(ap);
     if (n >= 0) text = formatted.data();
   }

@@ -12,7 +12,6 @@ extern "C" {
 
 QE_API int qe_set_data(int tree, int object, int kind, const void* data, long size) { return -1; }
 QE_API int qe_set_g_obj(int tree, int object, const vector_element* elements, int count) { return -1; }
-QE_API int qe_get_obj_desc(int tree, int object, void* desc) { return -1; }
 QE_API int qe_get_obj_size(int tree, int object, int* x, int* y, int* width, int* height) {
   *x = *y = *width = *height = 0;
   return -1;

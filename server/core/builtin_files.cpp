@@ -37,7 +37,7 @@ bool inflate_into(const BuiltinFile& f, uint8_t* out) {
     n = gzip_decompress(&status, f.stored_size, nullptr, 0, out + total, f.size - total);
   }
   gzip_ctrl(GZIP_FREE, -1);
-  return n >= 0 && total == f.size;
+  return n >= 0 && !(status & GZIP_ERROR) && total == f.size;
 }
 
 }  // namespace

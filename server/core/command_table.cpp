@@ -57,6 +57,13 @@ Handler command_handler(int32_t command) {
   return table()[static_cast<size_t>(command)];
 }
 
+Handler set_command_handler(int32_t command, Handler handler) {
+  if (command < 0 || command >= kCommandSlots) return nullptr;
+  Handler old = table()[static_cast<size_t>(command)];
+  table()[static_cast<size_t>(command)] = handler;
+  return old;
+}
+
 void init_api_table() {
   table().fill(nullptr);
   enter_handlers<Call>(table());

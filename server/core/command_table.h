@@ -37,5 +37,7 @@ using Handler = int32_t (*)(Call& call);
 Handler command_handler(int32_t command);
 // Fills the table; every command whose handler is declared in handlers.h gets it.
 void init_api_table();
+// Puts `handler` into slot n (0..249) and returns the one it replaces.
+Handler set_command_handler(int32_t command, Handler handler);
 
 }  // namespace qe

@@ -151,17 +151,30 @@ void route(int32_t* task, int32_t code, int32_t* key) {
 raw_event entry_at(const FifoAccess& f, int32_t i) { return raw_event_load(f.data() + i * kEntry); }
 void put_entry(const FifoAccess& f, int32_t i, const raw_event& e) { raw_event_store(e, f.data() + i * kEntry); }
 
-// Step 9: a size request, scroll event or -95 updates a last entry of the same code with tree 0.
-bool merge_into_last(const FifoAccess& f, int32_t d, int32_t code, const raw_event& n) {
+struct Args {
+  int32_t tree, code, key, dest, dest_rsc, dest_tree, dest_name, dest_pos, source_pos, doubleclick;
+};
+
+// Step 9: a size request, scroll event or -95 updates a last entry of the same
+// code with tree 0. The merged words come from the arguments, not from the new
+// entry: which words hold them depends on the form the entry was built in.
+bool merge_into_last(const FifoAccess& f, int32_t d, const Args& a, int32_t flags) {
+  const int32_t code = a.code;
   if (code != QE_SIZE_REQUEST && code != QE_SCROLL_EVENT && code != QE_LIST_SELECT) return false;
   raw_event last = entry_at(f, d - 1);
   if (static_cast<uint32_t>(last.w[0]) != (static_cast<uint32_t>(code) & 0xffff)) return false;
-  last.w[10] = n.w[10];
+  last.w[10] = flags;
   if (code == QE_SCROLL_EVENT) {
-    last.w[3] = n.w[3];
-    last.w[4] = n.w[4];
+    last.w[3] = a.source_pos;
+    last.w[4] = a.dest_pos;
   } else if (code == QE_LIST_SELECT) {
-    for (int k : {2, 3, 4, 5, 8, 9}) last.w[k] = n.w[k];
+    const EventPosition& p = w().position;
+    last.w[2] = a.dest_name;
+    last.w[3] = a.source_pos;
+    last.w[4] = p.x1;
+    last.w[5] = p.y1;
+    last.w[8] = p.x2;
+    last.w[9] = p.y2;
   }
   put_entry(f, d - 1, last);
   return true;
@@ -184,10 +197,6 @@ int32_t window_word(int32_t code) {
   if (code == QE_KEY || pointer_mode() == 0) return ask(src.focus_window);
   return ask(src.window_at_pointer);
 }
-
-struct Args {
-  int32_t tree, code, key, dest, dest_rsc, dest_tree, dest_name, dest_pos, source_pos, doubleclick;
-};
 
 // Steps 12 and 13: the entry as written, and whether it names a destination task.
 raw_event build_entry(const Args& a, int32_t served, int32_t flags, bool* has_dest) {
@@ -263,9 +272,8 @@ int32_t write_queue(int32_t target, int32_t served, const Args& a, bool* reached
   if (a.code == -1) return 0;
 
   EventPosition& p = w().position;
-  // Without the object model the server's first resource slot stands for the
-  // current one: a resource byte of 255 would make readers take the whole
-  // first word as the code, and negative codes would read as large numbers.
+  // The event resource, when none was chosen, is the current resource at the
+  // first write (0 when no source tells it).
   auto latch_resource = [&] {
     if (p.resource == -1) p.resource = ask(w().sources.current_resource, 0);
   };
@@ -283,7 +291,7 @@ int32_t write_queue(int32_t target, int32_t served, const Args& a, bool* reached
   raw_event e = build_entry(a, served, flags, &has_dest);
   int32_t result = 0;
   bool done = false;
-  if (d > 0 && merge_into_last(*lock, d, a.code, e)) {
+  if (d > 0 && merge_into_last(*lock, d, a, flags)) {
     result = d - 1;
     done = true;
   }

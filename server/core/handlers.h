@@ -19,6 +19,12 @@ int32_t deinit_appl(Call& call);
 int32_t get_screen_size(Call& call);
 int32_t remote_exec(Call& call);
 
+// Stand-ins that take the chunks of bulk commands (server/vector,
+// server/objects standin_*.cpp).
+int32_t set_g_obj(Call& call);
+int32_t change_g_obj(Call& call);
+int32_t set_image_list(Call& call);
+
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
 int32_t rs_rename(Call& call);
 int32_t obj_state(Call& call);
@@ -36,6 +42,24 @@ int32_t obj_insert(Call& call);
 int32_t obj_delete(Call& call);
 int32_t rs_creat(Call& call);
 // ---- end of resources, trees and pools ----
+
+// ---- Object values (server/objects/value_queries.cpp) ----
+int32_t get_attr(Call& call);
+int32_t get_handling(Call& call);
+int32_t get_state(Call& call);
+int32_t get_switch(Call& call);
+int32_t get_active_switch(Call& call);
+int32_t get_pos(Call& call);
+int32_t get_pvalue(Call& call);
+int32_t get_length(Call& call);
+int32_t get_slider(Call& call);
+int32_t get_spin_control(Call& call);
+int32_t get_obj_desc(Call& call);
+int32_t get_next_obj(Call& call);
+int32_t get_obj_typs(Call& call);
+int32_t get_color(Call& call);
+int32_t get_memlist(Call& call);  // memory_lists.cpp
+// ---- end of object values ----
 
 // --- event queue (event_queue.cpp) ---
 int32_t unget_etext_event(Call& call);

@@ -98,6 +98,7 @@ void main_loop_pass() {
   uint32_t now = qe_get_ticks();
   if (h.pending_press) h.pending_press();
   if (h.animate) h.animate();
+  if (h.web_display) h.web_display();
   if (now - c.blink > kBlinkMs) {
     debug_channel_drain();  // the clients' diagnostics, shown with "-debug"
     if (h.caret_and_tooltip) h.caret_and_tooltip();

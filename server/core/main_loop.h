@@ -24,6 +24,7 @@ struct MainLoopHooks {
   void (*supervise)() = nullptr;          // every 100 ms
   void (*delayed_redraws)() = nullptr;    // redraws older than 500 ms
   int (*poll_input)() = nullptr;          // nonzero when pointer or key input came
+  void (*web_display)() = nullptr;        // browsers: connections, requests, frames
 };
 MainLoopHooks& main_loop_hooks();
 

@@ -19,7 +19,18 @@ void* report_failure(long n) {
   return nullptr;
 }
 
+int g_injected_failures = 0;
+int g_allocations_before_failure = 0;
+
 void* checked_alloc(long request, long n) {
+  if (g_injected_failures > 0 && n != 0) {
+    if (g_allocations_before_failure > 0) {
+      --g_allocations_before_failure;
+    } else {
+      --g_injected_failures;
+      return report_failure(n);
+    }
+  }
   void* p = qe_alloc(request);
   if (!p && n != 0) return report_failure(n);
   return p;
@@ -38,6 +49,11 @@ ReportState& report_state() {
 }
 
 }  // namespace
+
+void mem_inject_failures(int count, int after) {
+  g_injected_failures = count > 0 ? count : 0;
+  g_allocations_before_failure = after > 0 ? after : 0;
+}
 
 void* mem_alloc(long n) { return checked_alloc(n, n); }
 void* mem_alloc_raw(long n) { return checked_alloc(-n, n); }

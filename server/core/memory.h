@@ -26,4 +26,8 @@ void mem_free_array(void** array, long count);
 // whenever blocks or bytes changed since the last report.
 void mem_report();
 
+// Tests: after `after` further allocations, the next `count` allocations through these
+// helpers fail as a full heap would (reported the same way); count 0 ends the injection.
+void mem_inject_failures(int count, int after = 0);
+
 }  // namespace qe

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "api_area_server.h"
@@ -15,11 +16,18 @@
 #include "library/core/fifo.h"
 #include "library/core/programs.h"
 #include "server.h"
+#include "server/objects/lookup.h"
+#include "server/objects/resources.h"
 #include "server/objects/task_registration.h"
+#include "library/core/heap.h"
 #include "library/core/signals.h"
+#include "library/trace/trace.h"
+#include "server_proto.h"
 #include "standin_server.h"
 #include "tasks.h"
+#include "window_stack.h"
 #include "library/transport/transport.h"
+#include "server/web/web_server.h"
 
 namespace qe {
 
@@ -33,6 +41,13 @@ constexpr int32_t kErrorRecordSlot = 300;
 constexpr int32_t kErrorRecordArgs = 20;
 constexpr uint32_t kAnswerRetryMs = 100;
 constexpr int32_t kDeinit = 174;
+
+// Protocol control records of an exchange.
+constexpr int32_t kCtrlBatch = 8;
+constexpr int32_t kCtrlAnswered = 9;
+constexpr int32_t kCtrlWake = 10;
+constexpr int32_t kCtrlRequest = 44;
+constexpr int32_t kCtrlResult = 45;
 
 std::vector<int32_t> g_pending;
 int32_t g_last_refused = -1;
@@ -88,6 +103,68 @@ void set_busy(int32_t task, uint8_t value) {
   }
 }
 
+void proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int32_t c) {
+  if (server_protocol_on()) write_task_proto_ctrl(kind, task, a, b, c);
+}
+
+// A text line led by the exit marker.
+void proto_exit_line(const std::string& text) {
+  if (server_protocol_on()) write_protocol_line((std::string(1, static_cast<char>(QE_PROTO_EXIT)) + text).c_str());
+}
+
+std::string command_name(int32_t command) {
+  char name[QE_FUNCTION_NAME_SIZE];
+  qe_get_function_name(command, name);
+  return name;
+}
+
+// "name() failed, "text", (0x...)": the text is that of the error number, the
+// error word's low byte (its higher bits name the module and source line).
+void proto_failed(int32_t command, int32_t error) {
+  if (!server_protocol_on()) return;
+  char text[QE_FUNCTION_NAME_SIZE];
+  qe_get_function_name(QE_ERROR_TEXT_BASE + (error & 0xff), text);
+  char line[300];
+  std::snprintf(line, sizeof line, "%s() failed, \"%s\", (0x%lx)", command_name(command).c_str(), text,
+                static_cast<unsigned long>(static_cast<uint32_t>(error)));
+  proto_exit_line(line);
+}
+
+// Whether a running interaction refuses `command` of the current task because
+// its first two arguments (tree, object) name the interaction object itself.
+bool refused_by_interaction(int32_t command, const int32_t* args) {
+  ServingStates& s = serving_states();
+  const obj_rec* object = s.interaction_record;
+  if (!s.interaction_object || !object) return false;
+  if (!find_window_of_obj(object)) {
+    // Its window is gone: the interaction is over.
+    s.interaction_object = false;
+    s.interaction_record = nullptr;
+    return false;
+  }
+  switch (object->typ) {
+    case 6: case 7: case 8: case 21: case 26: case 32: case 33: case 36: break;
+    default: return false;
+  }
+  bool listed = false;
+  switch (command) {
+    case 3: case 24: case 36: case 42: case 44: case 47: case 61: case 71: case 83: case 97: case 102:
+    case 108: case 116: case 144: case 151: case 181: case 193:
+      listed = true;
+      break;
+    case 9: case 28: case 32: case 34: case 73: case 76: case 128: case 172:
+      listed = !s.procedure_permit;
+      break;
+    default:
+      break;
+  }
+  if (!listed) return false;
+  const int32_t saved_error = error_word;  // a failed lookup is no error of the request
+  const bool same = find_obj(args[0], args[1]) == object;
+  error_word = saved_error;
+  return same;
+}
+
 // The error record at slot 300 of task 0's argument area: command, error word,
 // argument count, the arguments, the system error number and its text.
 void fill_error_record(int32_t command, int32_t error, int32_t count, const int32_t* args,
@@ -123,6 +200,11 @@ void answer_task(int32_t task) {
     tsleep(1);
   }
   if (!posted) {
+    const int error = errno;
+    char line[200];
+    std::snprintf(line, sizeof line, "PostThreadMessage(%d) failed, %s", 10000 + task, std::strerror(error));
+    proto_exit_line(line);
+    errno = error;
     char name[130];
     entry_name(*e, name, sizeof name);
     qe_dll_printf("Sarvint9: PostThreadMessage(%d) failed, task_ID=%d, pid=%d, process=%s, %s\n",
@@ -292,12 +374,14 @@ int32_t run_task_request(int32_t task) {
     if (s.tooltip_up || s.form_drawing) s.redraw_refused = true;
     if (s.text_list_interaction) s.popup_refused = true;
     requeue(task);
+    proto_exit_line("qe_form_redraw() blocked");
     return -1;
   }
   if ((command == 13 || command == 160) && (s.interaction_object || s.touch_active) &&
       s.modal_window) {
     s.redraw_refused = true;
     requeue(task);
+    proto_exit_line("qe_form_draw() blocked");
     return -1;
   }
   if (s.executing || s.frame_action) {
@@ -330,8 +414,11 @@ int32_t run_task_request(int32_t task) {
     }
   }
   int32_t saved_task = current_task();
+  int32_t saved_resource = current_rsc();
   int32_t r = exec_api_requests(task);
   set_current_task(saved_task);
+  if (const rsc_rec* saved = rsc_slot(saved_resource); saved && saved->name && saved->name[0])
+    rs_change(saved_resource);
   error_word = -1;
   return r;
 }
@@ -350,6 +437,7 @@ int32_t exec_api_requests(int32_t task) {
   char* first = reinterpret_cast<char*>(m);
   int32_t n = m->header.batch;
   m->header.batch = 0;
+  proto_ctrl(kCtrlBatch, task, n, 0, 0);
   // A batch cannot hold more requests than headers fit into the argument area.
   n = std::clamp(n, 1, a.data_size() / static_cast<int32_t>(sizeof(request_header)));
 
@@ -371,6 +459,8 @@ int32_t exec_api_requests(int32_t task) {
       }
       args = h + sizeof(request_header);
     }
+    // Browsers are served between two commands.
+    httpd_serve_between_commands();
     auto* hdr = reinterpret_cast<request_header*>(h);
     int32_t command = hdr->command & 0xff;
     error_word = -1;
@@ -384,6 +474,19 @@ int32_t exec_api_requests(int32_t task) {
     }
     int32_t count = hdr->count & 0xff;
     size_t room = room_from(args);
+    int32_t first_args[2] = {};
+    std::memcpy(first_args, args, std::min(room, sizeof first_args));
+    if (refused_by_interaction(command, first_args)) {
+      // The whole transmission runs again once the interaction is over.
+      proto_exit_line(command_name(command) + "() blocked");
+      requeue(task);
+      g_last_refused = task;
+      m->header.batch = n;
+      call = Call();
+      set_busy(task, 1);
+      s.executing = was_executing;
+      return QE_FAILURE;
+    }
     call = Call();
     call.command = command;
     call.task = task;
@@ -397,6 +500,7 @@ int32_t exec_api_requests(int32_t task) {
     }
     call.count = count;
 
+    proto_ctrl(kCtrlRequest, task, command, i, n);
     int32_t result;
     if (static_cast<size_t>(count) * 4 > room) {
       // More arguments than the task's own area holds: refused like a bad address.
@@ -412,23 +516,33 @@ int32_t exec_api_requests(int32_t task) {
                       static_cast<long>(n), static_cast<long>(call.resource));
         write_server_proto(0, line);
       }
+      if (st.mem_proto) qe_mem_stat();
       errno = 0;
       if (command == test_fault_command()) deliberate_fault();
       result = command_handler(command)(call);
+      if (st.mem_proto) {
+        const int error = errno;
+        qe_mem_stat();
+        errno = error;
+      }
     }
     int32_t system_error = errno;
+    proto_ctrl(kCtrlResult, task, result, 0, 0);
     ++executed;
     hdr->count = result;
     if (i + 1 < n && error_word == -1) hdr->count = count;
     Call done = call;
     call = Call();
     call.task = task;  // later headers of the batch are found inside this task's area
+    // The resource a task switched to or loaded stays its own between requests.
+    if (command == 40 || command == 43 || command == 169) e->current_resource = current_rsc();
     if (command == kDeinit) {
       deinit = true;
       break;
     }
     if (error_word != -1) {
       fill_error_record(command, error_word, done.count, done.arg, system_error);
+      proto_failed(command, error_word);
       failed_header = h;
       break;
     }
@@ -436,8 +550,10 @@ int32_t exec_api_requests(int32_t task) {
 
   call = Call();
   if (deinit) {
+    proto_ctrl(kCtrlAnswered, task, 0, 0, 0);
     set_busy(task, 0);
     s.executing = was_executing;
+    proto_ctrl(kCtrlWake, task, -1, 0, 0);
     return 0;
   }
   bool failed = error_word != -1;
@@ -458,6 +574,7 @@ int32_t exec_api_requests(int32_t task) {
   }
   m->header.batch = failed ? 2 : 0;
   m->header.status = 2;
+  proto_ctrl(kCtrlAnswered, task, 0, 0, 0);
   set_busy(task, 0);
   answer_task(task);
   s.executing = was_executing;

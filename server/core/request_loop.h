@@ -6,6 +6,8 @@
 
 namespace qe {
 
+struct obj_rec;
+
 // (module << 24) | (source line << 8) | error number; -1 = no error.
 extern int32_t error_word;
 inline constexpr int32_t kRequestLoopModule = 0x01;
@@ -22,6 +24,8 @@ struct ServingStates {
   bool executing = false;
   bool frame_action = false;
   bool interaction_object = false;
+  // The interaction object's record, when its event procedure runs one.
+  const obj_rec* interaction_record = nullptr;
   int32_t interaction_task = -1;
   bool tooltip_up = false;
   bool form_drawing = false;

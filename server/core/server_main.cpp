@@ -34,6 +34,9 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
+#include "server/vector/geometry.h"
+#include "server/web/web_server.h"
+#include "server/web/web_state.h"
 #include "standin_server_library.h"
 #include "tasks.h"
 
@@ -189,6 +192,7 @@ void server_main(int argc, char** argv) {
   st.event_entries = o.event_entries;
   st.rd = has_option(argc, argv, "rd") != 0;
   st.web_session = has_option(argc, argv, "httpdcmd") != 0;
+  read_web_options(argc, argv);
 
   st.display = choose_display(argc, argv);
   st.scale = o.scale;
@@ -216,6 +220,7 @@ void server_main(int argc, char** argv) {
   fill_server_version(server_area().entry(0));
 
   init_core_tables();
+  make_sqrt_table();
   create_design_record();
   error_word = -1;
   load_design_file("");
@@ -244,6 +249,7 @@ void server_main(int argc, char** argv) {
   *server_area().ready_word() = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
   change_language(st.language);
 
+  start_web_display(argc, argv);
   // While the first program starts, its registration is served.
   _qe_set_system_wait_proc(accept_all_connects);
   std::string first = first_program_line(argc, argv);

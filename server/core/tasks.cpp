@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api_area_server.h"
+#include "event_queue.h"
 #include "library/trace/debug_channel.h"
 #include "library/core/fifo.h"
 #include "handlers.h"
@@ -25,6 +26,7 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
+#include "server/web/standin_web.h"
 
 namespace qe {
 namespace {
@@ -101,9 +103,18 @@ int32_t current_task() { return g_current_task; }
 
 int set_current_task(int32_t task) {
   // Origins, clips and windows of a task come with the display layer; the
-  // index is what requests and events are served for.
-  if (server_area().entry(task)) g_current_task = task;
+  // index and the task's own resource are what requests and events act on.
+  task_entry* e = server_area().entry(task);
+  if (!e) return 1;
+  g_current_task = task;
+  make_resource_current(e->current_resource);
   return 1;
+}
+
+void make_resource_current(int32_t n) {
+  // A resource freed meanwhile leaves none current, without an error.
+  const rsc_rec* r = rsc_slot(n);
+  rs_change(r && r->name && r->name[0] ? n : -1);
 }
 
 int32_t count_client_tasks() {
@@ -246,6 +257,7 @@ int32_t deinit_appl(int32_t task) {
   e->wake_server_by_window = 0;
   std::memset(e->name, 0, sizeof e->name);
   e->current_resource = -1;
+  rs_change(-1);
   if (task_module* m = a.module(task)) {
     m->header.pid = -1;
     m->header.task = -1;
@@ -266,6 +278,13 @@ int32_t deinit_appl(int32_t task) {
 }
 
 void server_shutdown(int exit_code) {
+  static bool leaving = false;
+  // Browsers learn first that the display goes (once: a browser whose
+  // connection fails on the way may end a session instance again).
+  if (!leaving) {
+    leaving = true;
+    httpd_msg(0, 42, 0);
+  }
   ServerArea& a = server_area();
   reset_fonts();
   for (int32_t i = 1; a.attached() && i < a.tasks(); ++i) {
@@ -276,6 +295,8 @@ void server_shutdown(int exit_code) {
     qe_dll_printf("Sarvint9: QE_SIG_KILL will be send to  process '%s'  ID=%ld !\n", name_of(*e).c_str(),
                   static_cast<long>(e->pid));
     if (task_module* m = a.module(i)) m->events.count = 0;
+    // Code -1 only marks the queue: a client waiting for events sees the end.
+    post_task_event(i, -28, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     // A pid that now names a process started after the registration is not the task's.
     if (same_process(e->pid, e->registration_tick)) qe_kill(e->pid, QE_SIG_KILL);
     e->pid = -1;

@@ -9,7 +9,10 @@ namespace qe {
 
 // The task whose origin, clip, window and resource are active; 0 = the server.
 int32_t current_task();
+// Also makes the task's own resource the server's current one (none for -1).
 int set_current_task(int32_t task);
+// Resource n current when it is loaded, else none; never an error.
+void make_resource_current(int32_t n);
 
 // One supervision pass; nothing when less than 100 ms passed since the last.
 // Dead tasks are removed; a busy task missing from the request fifo for more

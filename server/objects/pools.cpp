@@ -8,6 +8,7 @@
 #include "library/trace/debug_channel.h"
 #include "library/files/files.h"
 #include "library/core/heap.h"
+#include "library/images/bitmap.h"
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/request_loop.h"
@@ -78,12 +79,11 @@ void free_pool_data(int32_t kind, pool_entry& e) {
   e.data = nullptr;
 }
 
+// The image detection of the bitmap layer (any BMP form, PNG, JPEG, icon
+// file, vector object); it reads at most the first 19 bytes.
 bool recognised_image(const uint8_t* d, int32_t n) {
-  if (!d || n < 4) return false;
-  if (d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0) return true;  // icon file
-  if (d[0] == 'B' && d[1] == 'M') return true;
-  if (d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return true;
-  return d[0] == 0xFF && d[1] == 0xD8;
+  constexpr int32_t kDetectionBytes = 19;
+  return d && n >= kDetectionBytes && qe_get_image_type(d) != QE_IMAGE_OTHER;
 }
 
 }  // namespace
@@ -132,6 +132,11 @@ void free_pool(pool_entry* pool, int32_t count, int32_t kind) {
   checked_free(pool);
 }
 
+bool& pool_copy_by_name() {
+  static bool on = false;
+  return on;
+}
+
 int32_t pool_copy(int32_t kind, int32_t from, int32_t to, int32_t id, int32_t flags) {
   if (!is_pool_kind(kind)) return object_error(kObjectModule, __LINE__, 2);
   RscScope scope;
@@ -160,8 +165,10 @@ int32_t pool_copy(int32_t kind, int32_t from, int32_t to, int32_t id, int32_t fl
     data.assign(static_cast<uint8_t*>(s->data), static_cast<uint8_t*>(s->data) + bytes);
   source.data = data.empty() ? nullptr : data.data();
   if (rs_change(to) < 0) return -1;
+  // Flag bit 3 with the server's switch: the same id and name are taken as the same entry.
+  const bool by_name = (flags & 8) && pool_copy_by_name();
   if (pool_entry* t = entry_with_id(kind, id);
-      t && std::strncmp(t->name, source.name, sizeof t->name) == 0 && same_content(kind, *t, source))
+      t && std::strncmp(t->name, source.name, sizeof t->name) == 0 && (by_name || same_content(kind, *t, source)))
     return id;
   char name[sizeof source.name + 1] = {};
   std::memcpy(name, source.name, sizeof source.name);

@@ -14,8 +14,12 @@ inline bool is_pool_kind(int32_t kind) {
 // free one; the name when unique, else "%s_ID_%ld". The id, or -1.
 int32_t add_pool_entry(int32_t kind, int32_t id, const char* name);
 // Copies entry `id` (-1 all) of pool `kind` from resource `from` to `to`;
-// the target id (with -1 the number copied), or -1. Leaves `to` current.
+// the target id (with -1 the number copied), or -1. Leaves `to` current. An
+// equal entry of the target is reused; with flag bit 3 while the switch below
+// is on, one of the same id and name is, whatever its content.
 int32_t pool_copy(int32_t kind, int32_t from, int32_t to, int32_t id, int32_t flags);
+// The server switch that flag bit 3 of pool_copy needs; off at start.
+bool& pool_copy_by_name();
 // Objects of the current resource using a pool entry; with `out` their
 // (tree << 16 | number). -1 for negative ids.
 int32_t pool_used(int32_t kind, int32_t id, int32_t* out, int32_t room);

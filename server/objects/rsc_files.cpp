@@ -114,7 +114,7 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
           got += n;
           n = gzip_decompress(&status, sent_size, nullptr, 0, buffer + got, data_size - got);
         }
-        if (n >= 0) produced = got + n;
+        if (n >= 0 && !(status & GZIP_ERROR)) produced = got + n;
         gzip_ctrl(GZIP_FREE, -1);
       } else if (ok) {
         long count = 0;

@@ -208,4 +208,27 @@ void* receive_bulk_data(void* destination, int32_t count, int32_t item_size) {
   return destination;
 }
 
+bool receive_chunked_phase(bool first_phase,
+                           const std::function<bool(const uint8_t*, int32_t, size_t)>& take) {
+  Call& call = current_call();
+  ServerArea& a = server_area();
+  task_module* m = a.module(call.task);
+  if (!m || !call.args || call.room <= static_cast<size_t>(kChunkStart)) return false;
+  if (!first_phase && !wait_for_client()) return false;
+  const uint8_t* chunk = reinterpret_cast<uint8_t*>(call.args) + kChunkStart;
+  auto* control = reinterpret_cast<int32_t*>(call.args + kChunkControl);
+  for (;;) {
+    m->header.status = 8;
+    const int32_t items = __atomic_load_n(&control[2], __ATOMIC_ACQUIRE);
+    const bool more = __atomic_load_n(&control[1], __ATOMIC_ACQUIRE) == 1;
+    if (!take(chunk, items, call.room - kChunkStart)) return false;
+    control[2] = -1;
+    a.busy()[call.task] = 3;
+    std::atomic_thread_fence(std::memory_order_release);
+    m->header.status = 6;
+    if (!more) return true;
+    if (!wait_for_client()) return false;
+  }
+}
+
 }  // namespace qe

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "library/transport/api_area.h"
 
@@ -30,5 +31,12 @@ void* receive_bulk_data(void* destination, int32_t count, int32_t item_size);
 // Hands the turn to the current task for its next chunk; false when the chunk
 // did not come (client dead, or no answer within the time limit).
 bool wait_for_client();
+
+// Takes one sent phase chunk by chunk, for data whose items differ in size:
+// `take`(chunk, items in it, bytes the buffer holds) for each; a phase after
+// the first of the request first hands the turn to the client. False when a
+// chunk did not come or `take` refused one.
+bool receive_chunked_phase(bool first_phase,
+                           const std::function<bool(const uint8_t*, int32_t, size_t)>& take);
 
 }  // namespace qe

@@ -27,6 +27,11 @@ ScreenState& screen_state() {
   return s;
 }
 
+DisplaySize display_size() {
+  const ScreenState& s = screen_state();
+  return {s.width_1, s.height_1, s.height_1 + 1};
+}
+
 namespace {
 
 // The library's waits call this when the display's descriptor is readable.

@@ -50,6 +50,15 @@ struct ScreenState {
 };
 ScreenState& screen_state();
 
+// The largest x and y of the display (width - 1, height - 1) and the screen
+// height.
+struct DisplaySize {
+  int32_t max_x;
+  int32_t max_y;
+  int32_t screen_height;
+};
+DisplaySize display_size();
+
 // Opens the display (X11, or the display in memory; `display` when given, for
 // a caller in the same process) and everything the server keeps about it; 0,
 // or -1 when no display could be opened at all.

@@ -1,5 +1,6 @@
 // Clients built on the library against the real Sarvint9.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/files/files.h"
+#include "library/images/bitmap.h"
+#include "library/vectors/vector.h"
+#include "library/trace/debug_channel.h"
 #include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
@@ -152,6 +157,123 @@ TEST(ClientServer, NoServerMakesTheClientStartOne) {
   kill(server, SIGKILL);
   qe_set_displayname(display.c_str());
   qe_free_shared_memory("qeapi");
+}
+
+// A file id that was never handed out reaches the API error dialog of a
+// connected task (its text goes to the debug output).
+TEST(ClientServer, InvalidFileIdShowsTheApiErrorDialog) {
+  std::string display = qe::test::unique_display("fi");
+  ServerGuard server(display);
+  {
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display));
+  }
+  setenv("QEDISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(qe::debug_channel_open_reader(nullptr));
+  EXPECT_EQ(qe_close(99), -1);
+  auto shown = [] {
+    qe::debug_channel_drain();
+    const qe::DebugLineRing& lines = qe::debug_channel_lines();
+    std::string all;
+    for (int i = 0; i < lines.count(); ++i) all += lines.line(i) + "\n";
+    return all;
+  };
+  // Not connected: the protocol line only.
+  EXPECT_EQ(shown().find("Sarvint9 API error message"), std::string::npos);
+
+  ASSERT_GE(init_with({"fileid"}), 1);
+  EXPECT_EQ(qe_close(99), -1);
+  std::string text = shown();
+  EXPECT_NE(text.find("Sarvint9 API error message"), std::string::npos) << text;
+  EXPECT_NE(text.find("Function: qe_close(ID=99)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error: invalid ID"), std::string::npos) << text;
+  qe::debug_channel_close_reader();
+  qe_deinit_appl();
+  unsetenv("QEDISPLAY");
+}
+
+// Connects and stays until the file argv[0] appears.
+QE_CHILD(keeper) {
+  if (init_with({"keeper"}) < 1) return 2;
+  for (int i = 0; i < 1000 && access(argv[0], F_OK) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  qe_deinit_appl();
+  return 0;
+}
+
+// Command 174 gets no answer: qe_deinit_appl returns once the server freed
+// the entry, without waiting out the answer timeout (about two seconds).
+TEST(ClientServer, DeinitReturnsWithoutWaitingForAnAnswer) {
+  std::string display = qe::test::unique_display("cd");
+  ServerGuard server(display);
+  AreaView view;
+  ASSERT_TRUE(view.open(display));
+  setenv("QEDISPLAY", display.c_str(), 1);
+  // Another client keeps the server running after this one leaves.
+  qe::test::TempDir dir;
+  pid_t keeper = qe::test::spawn_child("keeper", {dir.file("leave")});
+  for (int i = 0; i < 500 && view.header()->task_count < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(view.header()->task_count, 1);
+  int index = init_with({"leaving"});
+  ASSERT_GE(index, 1);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(qe_deinit_appl(), 0);
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(view.entry(index)->pid, -1);
+  EXPECT_EQ(qe_get_task_table_id(), -1);
+  std::ofstream(dir.file("leave")) << "go";
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 10000)), 0);
+  unsetenv("QEDISPLAY");
+}
+
+// Bulk data of the graphic-element commands and of qe_set_image_list travels
+// in chunks through the server, over several chunks where it is long.
+TEST(ClientServer, ElementsAndImageBlocksTravelInChunks) {
+  std::string display = qe::test::unique_display("bk");
+  ServerGuard server(display);
+  {
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display));
+  }
+  setenv("QEDISPLAY", display.c_str(), 1);
+  ASSERT_GE(init_with({"bulk"}), 1);
+
+  // 400 elements, every other one with a text: more than one chunk.
+  const char narrow[] = "label";
+  const char16_t wide[] = u"wide text";
+  const int32_t handles[2] = {qe_vector_handle_add(narrow), qe_vector_handle_add(wide)};
+  std::vector<vector_element> elements(400);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    vector_element& e = elements[i];
+    e.code = i % 4 == 1 ? QE_GTEXT : i % 4 == 3 ? QE_GTEXTW : QE_GLINE;
+    e.value1 = e.code == QE_GTEXT ? handles[0] : e.code == QE_GTEXTW ? handles[1] : static_cast<int32_t>(i);
+    e.value2 = 7;
+  }
+  for (int command : {9, 73}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(_qe_set_fkt(command, 4, intptr_t{0}, intptr_t{1}, reinterpret_cast<intptr_t>(elements.data()),
+                          intptr_t{400}),
+              400);
+  }
+  for (int32_t h : handles) qe_vector_handle_remove(h);
+
+  // qe_set_image_list: items, the block of two images, the names.
+  std::vector<uint8_t> bmp(58, 0);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[2] = 58, bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1;
+  bmp[28] = 24, bmp[34] = 4;
+  const void* images[2] = {bmp.data(), bmp.data()};
+  int32_t items[3] = {1, 2, 3};
+  const qe_wchar* names[3] = {u"one", u"two", u"three"};
+  const int32_t block = 4 + 2 * (4 + static_cast<int32_t>(qe_get_image_size(bmp.data())));
+  EXPECT_EQ(_qe_set_fkt(108, 7, intptr_t{0}, intptr_t{1}, reinterpret_cast<intptr_t>(items),
+                        reinterpret_cast<intptr_t>(names), intptr_t{3}, reinterpret_cast<intptr_t>(images),
+                        intptr_t{2}),
+            block);
+  // The server is still in step: a plain query answers.
+  EXPECT_EQ(qe_get_server_version(), QE_VERSION);
+  EXPECT_EQ(_qe_set_fkt(58, 0), -1);  // no resource current
+  qe_deinit_appl();
+  unsetenv("QEDISPLAY");
 }
 
 }  // namespace

@@ -178,8 +178,16 @@ TEST(Supervision, SigtermTellsEveryClientAndRemovesTheArea) {
   Session s(server);
   pid_t a = s.start_registered("alpha");
   pid_t b = s.start_registered("beta");
+  std::vector<event_block*> queues;
+  for (pid_t p : {a, b}) {
+    event_block* q = &reinterpret_cast<task_module*>(s.view.module(entry_of(s.view, p)))->events;
+    q->flag = 0;
+    queues.push_back(q);
+  }
   ::kill(server.pid(), SIGTERM);
   EXPECT_EQ(server.wait_end(5000), 1);
+  // Each client's event queue was marked (the view keeps the area mapped).
+  for (event_block* q : queues) EXPECT_EQ(q->flag, 1);
   for (pid_t p : {a, b}) EXPECT_NE(qe::test::exit_code(qe::test::wait_child(p, 5000)), -2000);
   std::string out = server.output();
   EXPECT_NE(out.find("Sarvint9: QE_SIG_KILL will be send to  process 'alpha'  ID=" + std::to_string(a) + " !"),

@@ -4,7 +4,10 @@
 #include "server/core/event_queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +85,17 @@ void ensure_area() {
   create_api_area(1, argv);
   init_api_table();
   *server_area().ready_word() = 1;
+  // Removing the last client ends the server, here this test process: a task
+  // of an idle child that supervision never removes keeps the table from
+  // emptying. The child ends with this process.
+  pid_t keeper = fork();
+  if (keeper == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (int fd : {0, 1, 2}) close(fd);
+    pause();
+    _exit(0);
+  }
+  register_task("DoRaruz", keeper, -1);
 }
 
 int32_t index_of(const char* name) {
@@ -100,7 +114,7 @@ int32_t add_task(const char* name) {
 void remove_tasks() {
   ServerArea& a = server_area();
   for (int32_t i = 1; i < a.tasks(); ++i)
-    if (a.entry(i)->pid != -1) deinit_appl(i);
+    if (a.entry(i)->pid != -1 && !entry_name_is(*a.entry(i), "DoRaruz")) deinit_appl(i);
   for (int32_t i = 0; i < a.tasks(); ++i) a.busy()[i] = 0;
 }
 
@@ -215,6 +229,40 @@ TEST_F(Writer, MergesOnlyIntoALastEntryOfTreeZero) {
         EXPECT_EQ(q[0].w[3], 21);
       }
     }
+  }
+}
+
+// A merge writes the arguments into the words the form of the entry gives
+// them, whichever form the new event was built in.
+struct MergedWordsCase {
+  const char* what;
+  int32_t code;
+  EventPosition second;  // the position pairs of the second event
+  int32_t word, want;
+};
+
+TEST_F(Writer, MergedEntryTakesTheSecondEventsPositions) {
+  const MergedWordsCase cases[] = {
+      {"-95 short form: source_pos", QE_LIST_SELECT, EventPosition{}, 3, 21},
+      {"-95: dest_name", QE_LIST_SELECT, EventPosition{}, 2, 7},
+      {"-95: second pair", QE_LIST_SELECT, EventPosition{5, 6, 50, 60, -1}, 9, 60},
+      {"-91 long form: dest_pos", QE_SCROLL_EVENT, EventPosition{5, 6, 50, 60, -1}, 4, 11},
+      {"-91 long form: source_pos", QE_SCROLL_EVENT, EventPosition{5, 6, 50, 60, -1}, 3, 21},
+  };
+  for (const MergedWordsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_tasks();
+    task = add_task("Reader");
+    event_position() = EventPosition{};
+    // A scroll event takes the long form only without a dest_name.
+    const int32_t name = c.code == QE_LIST_SELECT ? 7 : -1;
+    ASSERT_EQ(post_task_event(task, 0, c.code, 0, -1, -1, -1, name, 10, 20, 0), 1);
+    event_position() = c.second;
+    EXPECT_EQ(post_task_event(task, 0, c.code, 0, -1, -1, -1, name, 11, 21, 0), 0);
+    event_position() = EventPosition{};
+    auto q = queued(task);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].w[c.word], c.want);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +46,19 @@ void remove_namespace_objects(const std::string& ns) {
   }
 }
 
+pid_t g_test_process = 0;
+
+// A test whose code exits the process would otherwise count as passed: ctest
+// sees exit code 0. Forked children exit as they like.
+void refuse_exit_inside_a_test() {
+  if (getpid() != g_test_process) return;
+  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+  if (!t) return;
+  std::fprintf(stderr, "%s.%s ended the test process\n", t->test_suite_name(), t->name());
+  std::fflush(stderr);
+  _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +68,13 @@ int main(int argc, char** argv) {
   bool own_namespace = std::getenv("QE_NAMESPACE") == nullptr;
   std::string ns = "t" + std::to_string(getpid());
   if (own_namespace) setenv("QE_NAMESPACE", ns.c_str(), 1);
+  // A death test's child exits as its statement says.
+  bool death_test_child = false;
+  for (int i = 1; i < argc; ++i)
+    death_test_child = death_test_child || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
   testing::InitGoogleTest(&argc, argv);
+  g_test_process = getpid();
+  if (!death_test_child) std::atexit(refuse_exit_inside_a_test);
   int rc = RUN_ALL_TESTS();
   if (own_namespace) {
     kill_namespace_processes(ns);

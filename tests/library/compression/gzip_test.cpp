@@ -58,7 +58,7 @@ Bytes decompress_once(const Bytes& member, size_t size, int flags = GZIP_ALLOC, 
   size_t got = 0;
   long n = gzip_decompress(&status, static_cast<long>(member.size()), member.data(),
                            static_cast<long>(member.size()), out.data(), static_cast<long>(out.size()));
-  while (!(status & GZIP_INPUT_DATA_REQUIRED) && n > 0) {
+  while (!(status & (GZIP_INPUT_DATA_REQUIRED | GZIP_DONE)) && n > 0) {
     got += static_cast<size_t>(n);
     n = gzip_decompress(&status, static_cast<long>(size), nullptr, 0, out.data() + got,
                         static_cast<long>(size - got));
@@ -72,34 +72,27 @@ Bytes decompress_once(const Bytes& member, size_t size, int flags = GZIP_ALLOC, 
 }
 
 // The chunked protocol: blocks of `block` bytes, output buffers of `cap` bytes, until GZIP_DONE.
-Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, long* failed = nullptr) {
+// *final_status gets the status of the last call.
+Bytes decompress_chunked(const Bytes& member, size_t block, size_t cap, long* final_status = nullptr) {
   gzip_ctrl(GZIP_ALLOC | GZIP_MULTIPLE_BLOCKS, -1);
   Bytes result, out(cap);
   long status = 0;
   size_t pos = 0;
-  if (failed) *failed = 0;
+  auto take = [&](long n) {
+    EXPECT_GE(n, 0);
+    if (n > 0) result.insert(result.end(), out.begin(), out.begin() + n);
+  };
   for (int guard = 0; guard < 100000 && !(status & GZIP_DONE); guard++) {
     const size_t m = std::min(block, member.size() - pos);
-    const long n = gzip_decompress(&status, static_cast<long>(member.size()), m ? member.data() + pos : nullptr,
-                                   static_cast<long>(m), out.data(), static_cast<long>(cap));
+    take(gzip_decompress(&status, static_cast<long>(member.size()), m ? member.data() + pos : nullptr,
+                         static_cast<long>(m), out.data(), static_cast<long>(cap)));
     pos += m;
-    if (n < 0) {
-      if (failed) *failed = n;
-      break;
-    }
-    result.insert(result.end(), out.begin(), out.begin() + n);
-    while (!(status & GZIP_INPUT_DATA_REQUIRED)) {
-      const long k = gzip_decompress(&status, static_cast<long>(member.size()), nullptr, 0, out.data(),
-                                     static_cast<long>(cap));
-      if (k < 0) {
-        if (failed) *failed = k;
-        gzip_ctrl(GZIP_FREE, -1);
-        return result;
-      }
-      result.insert(result.end(), out.begin(), out.begin() + k);
-    }
+    while (!(status & (GZIP_INPUT_DATA_REQUIRED | GZIP_DONE)))
+      take(gzip_decompress(&status, static_cast<long>(member.size()), nullptr, 0, out.data(),
+                           static_cast<long>(cap)));
   }
   gzip_ctrl(GZIP_FREE, -1);
+  if (final_status) *final_status = status;
   return result;
 }
 
@@ -439,47 +432,76 @@ struct Damage {
   const char* message;
 };
 
-TEST_F(GzipTest, DamagedMembersAreErrorsNeverDone) {
+bool is_prefix(const Bytes& part, const Bytes& whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+constexpr int kDamaged = GZIP_DONE | GZIP_ERROR;
+
+// A damaged member ends like a whole one, with the bytes decoded up to the
+// damage; GZIP_ERROR tells it apart.
+TEST_F(GzipTest, DamagedMembersEndWithTheOutputSoFar) {
   const Bytes data = text_data(40000);
   const Bytes good = compress_once(data);
-  const Damage cases[] = {
-      {"crc", 8, true, 0x5A, "gzip: crc error\n"},
-      {"length", 4, true, 0x77, "gzip: length error\n"},
-      {"magic", 1, false, 0x07, "gzip: unknown format (1f 8c)\n"},
-      {"method", 2, false, 0x0F, "gzip: unsupported compression method 7\n"},
-      {"reserved flags", 3, false, 0x20, "gzip: bad header flags 0x20\n"},
-      {"deflate data", 10, false, 0xFF, nullptr},
+  const struct {
+    const char* name;
+    size_t offset;  // from the end when from_end
+    bool from_end;
+    uint8_t value;
+    const char* message;
+    bool all_decoded;  // the damage lies behind the data
+    bool prefix;       // what was decoded is the data's start (damaged codes decode to anything)
+  } cases[] = {
+      {"crc", 8, true, 0x5A, "gzip: crc error\n", true, true},
+      {"length", 4, true, 0x77, "gzip: length error\n", true, true},
+      {"magic", 1, false, 0x07, "gzip: unknown format (1f 8c)\n", false, true},
+      {"method", 2, false, 0x0F, "gzip: unsupported compression method 7\n", false, true},
+      {"reserved flags", 3, false, 0x20, "gzip: bad header flags 0x20\n", false, true},
+      {"deflate data", 10, false, 0xFF, nullptr, false, false},
   };
-  for (const Damage& c : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Bytes member = good;
     member[c.from_end ? member.size() - c.offset : c.offset] ^= c.value;
     long result = 0;
     long status = 0;
-    decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
-    EXPECT_EQ(result, -1) << c.name;
-    EXPECT_EQ(status, GZIP_ERROR | GZIP_INPUT_DATA_REQUIRED) << c.name;
+    const Bytes once = decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
+    EXPECT_EQ(status & kDamaged, kDamaged);
+    EXPECT_GE(result, 0);
+    if (c.prefix) EXPECT_TRUE(is_prefix(once, data));
+    if (c.all_decoded) EXPECT_EQ(once, data);
     if (c.message)
-      EXPECT_STREQ(qe::gz::last_error(), c.message) << c.name;
+      EXPECT_STREQ(qe::gz::last_error(), c.message);
     else
-      EXPECT_STRNE(qe::gz::last_error(), "") << c.name;
-    long chunked = 0;
-    decompress_chunked(member, 8192, 8192, &chunked);
-    EXPECT_EQ(chunked, -1) << c.name;
+      EXPECT_STRNE(qe::gz::last_error(), "");
+    long chunked_status = 0;
+    const Bytes chunked = decompress_chunked(member, 8192, 8192, &chunked_status);
+    EXPECT_EQ(chunked_status & kDamaged, kDamaged);
+    if (c.prefix) EXPECT_TRUE(is_prefix(chunked, data));
   }
+  // Nothing decoded: 0 and the flags, no output flag.
+  Bytes member = good;
+  member[1] ^= 0x07;
+  long result = -5;
+  long status = 0;
+  decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(status, kDamaged);
 }
 
-TEST_F(GzipTest, TruncatedMembersAreErrors) {
+TEST_F(GzipTest, TruncatedMembersEndWithTheOutputSoFar) {
   const Bytes data = text_data(5000);
   const Bytes good = compress_once(data);
   for (size_t n = 1; n < good.size(); n++) {
+    SCOPED_TRACE(n);
     // An exact-size copy, so that reading past the end shows under the address sanitizer.
     const Bytes cut(good.begin(), good.begin() + static_cast<long>(n));
-    long result = 0;
-    decompress_once(cut, data.size(), GZIP_ALLOC, &result);
-    EXPECT_EQ(result, -1) << n;
-    long chunked = 0;
-    decompress_chunked(cut, 700, 3000, &chunked);
-    EXPECT_EQ(chunked, -1) << n;
+    long status = 0;
+    EXPECT_TRUE(is_prefix(decompress_once(cut, data.size(), GZIP_ALLOC, nullptr, &status), data));
+    EXPECT_EQ(status & kDamaged, kDamaged);
+    long chunked_status = 0;
+    EXPECT_TRUE(is_prefix(decompress_chunked(cut, 700, 3000, &chunked_status), data));
+    EXPECT_EQ(chunked_status & kDamaged, kDamaged);
   }
   EXPECT_STREQ(qe::gz::last_error(), "gzip: unexpected end of data\n");
 }
@@ -498,20 +520,22 @@ TEST_F(GzipTest, BadZipEntriesAreErrors) {
       {"method", zip_entry(data, 12, 0), "gzip: unsupported compression method 12\n"},
   };
   for (const auto& c : cases) {
-    long result = 0;
-    decompress_once(c.entry, data.size() + 200000, GZIP_ALLOC, &result);
-    EXPECT_EQ(result, -1) << c.name;
+    long status = 0;
+    decompress_once(c.entry, data.size() + 200000, GZIP_ALLOC, nullptr, &status);
+    EXPECT_EQ(status & kDamaged, kDamaged) << c.name;
     EXPECT_STREQ(qe::gz::last_error(), c.message) << c.name;
   }
   // A header that claims a longer name than the data holds.
   Bytes entry = zip_entry(data, 0, 0);
   entry.resize(40);
-  long result = 0;
-  decompress_once(entry, 100, GZIP_ALLOC, &result);
-  EXPECT_EQ(result, -1);
+  long result = -5;
+  long status = 0;
+  decompress_once(entry, 100, GZIP_ALLOC, &result, &status);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(status, kDamaged);
 }
 
-TEST_F(GzipTest, FailedChunkedStreamStaysFailedUntilStatusIsCleared) {
+TEST_F(GzipTest, ADamagedChunkedStreamEndsAndTheNextStartsAfresh) {
   const Bytes data = text_data(5000);
   Bytes member = compress_once(data);
   member[member.size() - 8] ^= 1;
@@ -520,14 +544,14 @@ TEST_F(GzipTest, FailedChunkedStreamStaysFailedUntilStatusIsCleared) {
   long status = 0;
   const long total = static_cast<long>(member.size());
   EXPECT_EQ(gzip_decompress(&status, total, member.data(), total, out.data(), 10000), 0);
-  EXPECT_EQ(gzip_decompress(&status, total, nullptr, 0, out.data(), 10000), -1);
-  EXPECT_EQ(gzip_decompress(&status, total, nullptr, 0, out.data(), 10000), -1);
-  EXPECT_FALSE(status & GZIP_DONE);
+  // The data decodes whole; the trailer's CRC does not match.
+  EXPECT_EQ(gzip_decompress(&status, total, nullptr, 0, out.data(), 10000), 5000);
+  EXPECT_EQ(status, kDamaged | GZIP_OUTPUT_DATA_VALID);
+  // GZIP_DONE ended the stream: the same status word starts the next one.
   member[member.size() - 8] ^= 1;
-  status = 0;
   EXPECT_EQ(gzip_decompress(&status, total, member.data(), total, out.data(), 10000), 0);
   EXPECT_EQ(gzip_decompress(&status, total, nullptr, 0, out.data(), 10000), 5000);
-  EXPECT_TRUE(status & GZIP_DONE);
+  EXPECT_EQ(status & kDamaged, GZIP_DONE);
 }
 
 TEST_F(GzipTest, RandomBytesNeverCrash) {

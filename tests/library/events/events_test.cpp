@@ -20,6 +20,8 @@
 #include "library/core/modules.h"
 #include "library/core/signals.h"
 #include "library/transport/transport.h"
+#include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "platform/clock.h"
 #include "platform/message_port.h"
 #include "tests/support/child.h"
@@ -282,6 +284,34 @@ TEST_F(Area, TestEventLooksWithoutTaking) {
   EXPECT_EQ(qe_test_event(5), 0);
   EXPECT_EQ(qe_test_event(-86), 0);
   EXPECT_EQ(qe_check_event(), 4);
+}
+
+// The event dump's lines in the protocol begin with the text-control sequence
+// of (255, -1, 7, 255): the marker, then '/', '7', '/' (values plus '0' kept to
+// a byte), here in the 16-bit form of the protocol.
+TEST_F(Area, EventDumpLinesLeadWithTheTextControlSequence) {
+  auto* entries = reinterpret_cast<uint8_t*>(table());
+  ASSERT_EQ(qe::trace_activate_protocol(entries), 1);
+  void* area = modlink("QeTaskMgr", 0, nullptr);
+  ASSERT_NE(area, QE_MODULE_FAILED);
+  qe::trace_connect(entries, T, 1);
+  qe_enable_proto(1);
+  queue_code(4);
+  EXPECT_EQ(qe_check_event(), 4);
+  qe::trace_disconnect();
+
+  const auto* a = static_cast<const uint8_t*>(area);
+  std::vector<std::u16string> dump;
+  for (uint32_t at = 0; at < qe::trace::get32(a + qe::trace::kUsed);) {
+    const uint8_t* r = a + qe::trace::kData + at;
+    std::u16string line;
+    for (int i = 0; i + 1 < r[7]; i += 2) line.push_back(static_cast<char16_t>(r[12 + i] | r[13 + i] << 8));
+    if (r[4] == qe::kTraceLine && line.find(u"   window_id = 0x") != std::u16string::npos) dump.push_back(line);
+    at += 12 + ((r[7] + 3u) & ~3u);
+  }
+  ASSERT_EQ(dump.size(), 1u);
+  EXPECT_EQ(dump[0].substr(0, 4), std::u16string(u"\xffff/7/"));
+  munload("QeTaskMgr");
 }
 
 TEST_F(Area, CatchLevels) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/connection/error_report.h"
 #include "library/files/files.h"
 #include "library/files/files_internal.h"
 #include "library/core/heap.h"
@@ -61,7 +62,7 @@ class FilesTest : public ::testing::Test {
     id_errors().clear();
     qe::set_file_id_error_hook(record_id_error);
   }
-  void TearDown() override { qe::set_file_id_error_hook(nullptr); }
+  void TearDown() override { qe::set_file_id_error_hook(qe::file_id_error_dialog); }
 
   // A file with `text`, opened with `mode`; the test closes the id.
   int open_with(const std::string& name, const std::string& text, int mode = QE_FILE_READ | QE_FILE_WRITE) {

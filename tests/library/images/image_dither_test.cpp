@@ -120,6 +120,35 @@ TEST(ConvertBitmap, ManyColoursAreDitheredWithTheDefaultPalette) {
   EXPECT_EQ(std::memcmp(out.data(), dithered.p, out.size()), 0);
 }
 
+// An exact palette holds at most 255 colours: 256 are dithered.
+TEST(ConvertBitmap, TwoHundredFiftySixColoursAreDithered) {
+  struct Case {
+    int colours;
+    bool dithered;
+  } cases[] = {{255, false}, {256, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    TempDir dir;
+    const std::string path = dir.file("edge.bmp");
+    // Colours that differ in their top five bits; the pixels beyond repeat the first.
+    auto colour = [&](int x, int y) {
+      const int k = (y * 16 + x) % c.colours;
+      return Rgb{uint8_t((k & 31) << 3), uint8_t((k >> 5) << 3), 8};
+    };
+    const Bytes bmp = make_bmp(16, 16, 24, colour);
+    write_file(path, bmp);
+    EXPECT_EQ(qe_convert_bitmapA(path.c_str(), 8), 0);
+    const Bytes out = read_file(path);
+    HeapBlock dithered(qe_dither(bmp.data(), 8, nullptr, 0));
+    const bool same = out.size() == size_t(qe_calculate_bitmap_size(intptr_t(dithered.p))) &&
+                      std::memcmp(out.data(), dithered.p, out.size()) == 0;
+    EXPECT_EQ(same, c.dithered);
+    if (!c.dithered)
+      for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) EXPECT_EQ(bmp_pixel(out.data(), x, y), colour(x, y)) << x << "," << y;
+  }
+}
+
 TEST(ConvertBitmap, FailuresAreReported) {
   TempDir dir;
   EXPECT_EQ(qe_convert_bitmapA(dir.file("missing.bmp").c_str(), 8), -1);

@@ -1,7 +1,5 @@
 // The image and icon calls that talk to the server, run through the request
-// transport against a peer in its own process that serves the raw protocol
-// over real shared memory. The peer answers the image commands as the
-// server's handlers do and leaves what reached it in files of a work folder.
+// transport against a raw-protocol peer in its own process.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,179 +24,25 @@
 #include "platform/message_port.h"
 #include "tests/library/images/image_fixtures.h"
 #include "tests/support/child.h"
+#include "tests/support/raw_peer.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kTasks = 8;
-constexpr int32_t kData = 16000;
-constexpr int32_t kEvents = 240;
-constexpr int32_t kChunkSlot = 44;
-constexpr int32_t kFirstChunk = kData - 177;  // bytes one chunk holds
+constexpr int32_t kChunkSlot = RawPeer::kChunkSlot;
 
-// The work folder: "log" gets a line per request ("cmd <command> args <address
-// of slot 0> : <slots>") and after it a line per thing received; "image" is what
-// the peer hands out as the server's bitmap or hard copy; "answer", while it
-// exists, replaces every answer; "bulk", "shared", "icon_area" and "memory" hold
-// the bytes that arrived.
-class ImagePeer {
+// The peer answers the image commands as the server's handlers do and leaves
+// what reached it in files of its work folder: "image" is what it hands out as
+// the server's bitmap or hard copy; "bulk", "shared", "icon_area" and "memory"
+// hold the bytes that arrived.
+class ImagePeer : public RawPeer {
  public:
-  explicit ImagePeer(std::string dir) : dir_(std::move(dir)), log_(dir_ + "/log") {}
+  using RawPeer::RawPeer;
 
-  void lay_out() {
-    const long total = qe_calculate_api_communication_offsets(&o_, kTasks, 0, kEvents, kData);
-    base_ = static_cast<char*>(qe_create_shared_memory("qeapi", total, 0));
-    auto* area = reinterpret_cast<api_area*>(base_);
-    area->base = QE_PSEUDO_BASE;
-    area->data_size = kData;
-    area->event_size = kEvents;
-    for (int i = 0; i < kTasks; ++i) {
-      task_entry& e = entry(i);
-      std::memset(&e, 0, sizeof e);
-      e.pid = -1;
-      e.link_owner = -1;
-      e.module = pseudo(module(i));
-      request_header& h = module(i)->header;
-      h.task = h.pid = -1;
-      h.events = pseudo(&module(i)->events);
-      h.args = pseudo(args_of(i));
-    }
-    name(entry(0), "Sarvint9");
-    entry(0).pid = getpid();
-    entry(0).registration_tick = 1;
-    entry(0).version = QE_VERSION;
-    qe_fifo_init(base_ + o_.offset[QE_OFS_REQUEST_FIFO], 4 * kTasks);
-    qe_fifo_init(base_ + o_.offset[QE_OFS_NEW_TASK_FIFO], 80 * kTasks);
-    area->max_tasks = kTasks;
-    *reinterpret_cast<int32_t*>(base_ + o_.offset[QE_OFS_READY]) = 1;
-  }
-
-  // Serves until the client leaves; 0, or 4 when it never does.
-  int run() {
-    const uint32_t start = qe::platform::ticks_ms();
-    while (qe::platform::ticks_ms() - start < 30000) {
-      qe::platform::Message m;
-      qe::platform::wait_message(&m, 5);
-      if (qe_fifo_info(base_ + o_.offset[QE_OFS_NEW_TASK_FIFO]) >= int(sizeof(registration_record))) register_task();
-      int32_t index;
-      while (qe_fifo_read(base_ + o_.offset[QE_OFS_REQUEST_FIFO], &index, 4) == 4)
-        if (index > 0 && index < kTasks && !serve(index)) return 0;
-    }
-    return 4;
-  }
-
- private:
-  task_entry& entry(int i) { return reinterpret_cast<task_entry*>(base_ + o_.offset[QE_OFS_TASK_TABLE])[i]; }
-  task_module* module(int i) {
-    return reinterpret_cast<task_module*>(base_ + o_.offset[QE_OFS_TASK_MODULES] + int64_t{i} * o_.offset[0]);
-  }
-  char* args_of(int i) { return reinterpret_cast<char*>(module(i)) + sizeof(task_module) + kEvents; }
-  uint8_t* busy() { return reinterpret_cast<uint8_t*>(base_ + o_.offset[QE_OFS_BUSY_BYTES]); }
-  int32_t pseudo(const void* p) { return QE_PSEUDO_BASE + int32_t(static_cast<const char*>(p) - base_); }
-  char* at(int32_t address) { return base_ + (address - QE_PSEUDO_BASE); }
-  // Whether n bytes from `address` lie in task i's argument area.
-  bool in_args(int i, int32_t address, int32_t n) {
-    const int32_t from = pseudo(args_of(i));
-    return address >= from && address <= from + kData - n;
-  }
-  static void name(task_entry& e, const char* text) {
-    std::memset(e.name, 0, sizeof e.name);
-    for (int k = 0; text[k] && k < 127; ++k) e.name[k] = static_cast<unsigned char>(text[k]);
-  }
-  static std::string narrow(const char* wide) {
-    std::string s;
-    for (const auto* p = reinterpret_cast<const char16_t*>(wide); *p; ++p) s += char(*p);
-    return s;
-  }
-  std::string file(const char* n) const { return dir_ + "/" + n; }
-
-  void post(int32_t pid, uint32_t message) {
-    qe::platform::Message m;
-    m.message = message;
-    if (message == QE_MSG_SIGNAL) {
-      m.wparam = getpid();
-      m.lparam = QE_SIG_WAKE;
-    }
-    qe::platform::post_message(pid, m);
-  }
-
-  void register_task() {
-    registration_record r;
-    if (qe_fifo_read(base_ + o_.offset[QE_OFS_NEW_TASK_FIFO], &r, sizeof r) != sizeof r) return;
-    for (int i = 1; i < kTasks; ++i) {
-      task_entry& e = entry(i);
-      if (e.pid != -1) continue;
-      r.name[63] = 0;
-      name(e, r.name);
-      e.registration_tick = int32_t(qe::platform::ticks_ms()) | 1;
-      module(i)->header.task = i;
-      module(i)->header.pid = r.pid;
-      e.pid = r.pid;
-      break;
-    }
-    post(r.answer_pid, QE_MSG_SIGNAL);
-  }
-
-  // One transmission of task i: every request of the batch; false after the task's deinit.
-  bool serve(int i) {
-    request_header* first = &module(i)->header;
-    busy()[i] = 2;
-    const int32_t n = first->batch;
-    first->batch = 0;
-    request_header* h = first;
-    char* args = at(first->args);
-    for (int k = 0; k < n; ++k) {
-      const int32_t cmd = h->command & 0xff;
-      if (cmd == 174) {
-        log_.flush();
-        entry(i).pid = -1;
-        entry(i).registration_tick = 0;
-        busy()[i] = 0;
-        return false;
-      }
-      auto* s = reinterpret_cast<int32_t*>(args);
-      log_ << "cmd " << cmd << " args " << h->args << " :";
-      for (int j = 0; j < h->count; ++j) log_ << ' ' << s[j];
-      log_ << '\n';
-      const int32_t size = request_size(h, args);
-      const int32_t answer = handle(i, cmd, s, first);
-      if (k == n - 1) {
-        h->count = overridden(answer);
-        break;
-      }
-      h = reinterpret_cast<request_header*>(args + size);
-      args = reinterpret_cast<char*>(h + 1);
-    }
-    log_.flush();
-    first->status = 2;
-    __atomic_store_n(&busy()[i], 0, __ATOMIC_RELEASE);
-    post(entry(i).pid, QE_MSG_ANSWER + uint32_t(i));
-    return true;
-  }
-
-  int32_t request_size(const request_header* h, char* args) {
-    const char* end = args + kData;
-    auto units = [end](const char* p) -> int64_t {
-      int64_t n = 0;
-      for (; p + 2 <= end && (p[0] || p[1]); p += 2) ++n;
-      return n;
-    };
-    qe::RequestTexts texts;
-    texts.inline_units = [&](uint32_t k) -> int64_t { return 4 * int64_t{k} < kData ? units(args + 4 * k) : -1; };
-    texts.at_address = [&](int32_t a) -> int64_t { return a >= QE_PSEUDO_BASE ? units(at(a)) : -1; };
-    return qe::request_size(uint32_t(h->command), uint32_t(h->count),
-                            std::span<const int32_t>(reinterpret_cast<int32_t*>(args), 48), kData, texts);
-  }
-
-  int32_t overridden(int32_t answer) {
-    std::ifstream in(file("answer"));
-    int32_t v;
-    return in >> v ? v : answer;
-  }
-
-  int32_t handle(int i, int32_t cmd, int32_t* s, request_header* first) {
+ protected:
+  int32_t handle(int i, int32_t cmd, int32_t* s, request_header* first) override {
     switch (cmd) {
       case QE_CMD_set_bitmap:
         return take_bitmap(i, s, first);
@@ -223,10 +67,10 @@ class ImagePeer {
       case QE_CMD_set_icon:
         if (in_args(i, s[2], QE_ICON_IMAGE_SIZE))
           write_file(file("icon_area"), Bytes(at(s[2]), at(s[2]) + QE_ICON_IMAGE_SIZE));
-        if (in_args(i, s[3], 2)) log_ << "name " << narrow(at(s[3])).size() << '\n';
+        if (in_args(i, s[3], 2)) note() << "name " << narrow(at(s[3])).size() << '\n';
         return 0;
       case QE_CMD_set_text:
-        if (in_args(i, s[2], 2)) log_ << "text " << narrow(at(s[2])) << '\n';
+        if (in_args(i, s[2], 2)) note() << "text " << narrow(at(s[2])) << '\n';
         return 0;
       case QE_CMD_hardcopy:
         if (in_args(i, s[4], 1)) write_file(at(s[4]), read_file(file("image")));
@@ -249,7 +93,7 @@ class ImagePeer {
     const int32_t kind = s[2];
     const int64_t size = s[4] < 0 ? -int64_t{s[4]} : s[4];
     if (kind & 0x10000000) {  // the client names a module of its own
-      if (in_args(i, s[3], 1)) log_ << "module " << at(s[3]) << '\n';
+      if (in_args(i, s[3], 1)) note() << "module " << at(s[3]) << '\n';
       return 0;
     }
     if (kind & 0x1000000) {  // the data wait in "Shared_<task>"
@@ -259,39 +103,11 @@ class ImagePeer {
       const size_t n = std::min(size_t(size), qe::image::module_size(shared.c_str()));
       write_file(file("shared"), Bytes(view, view + n));
       qe_shared_memory_close(shared.c_str());
-      log_ << "shared " << shared << ' ' << n << '\n';
+      note() << "shared " << shared << ' ' << n << '\n';
       return 0;
     }
     if (size >= 1 && kind != 4) receive_chunks(i, s, first);
     return 0;
-  }
-
-  // Takes the chunks of one bulk phase in turn; "bulk" gets them all.
-  void receive_chunks(int i, int32_t* s, request_header* first) {
-    int32_t* control = s + 40;
-    const auto* chunk = reinterpret_cast<const uint8_t*>(s + kChunkSlot);
-    Bytes got;
-    for (;;) {
-      const int32_t items = std::clamp(control[2], 0, kFirstChunk), more = control[1];
-      log_ << "chunk " << items << ' ' << more << '\n';
-      got.insert(got.end(), chunk, chunk + items);
-      control[2] = -1;
-      __atomic_store_n(&busy()[i], uint8_t{3}, __ATOMIC_RELEASE);
-      __atomic_store_n(&first->status, 6, __ATOMIC_RELEASE);
-      if (!more) break;
-      post(entry(i).pid, QE_MSG_ANSWER + uint32_t(i));
-      wait_for(QE_MSG_ANSWER + uint32_t(i));
-      while (__atomic_load_n(&first->status, __ATOMIC_ACQUIRE) != 2) std::this_thread::yield();
-    }
-    write_file(file("bulk"), got);
-  }
-
-  void wait_for(uint32_t number) {
-    for (;;) {
-      qe::platform::Message m;
-      if (qe::platform::wait_message(&m, 5000) != qe::platform::Wait::Message) std::_Exit(5);
-      if (m.message == number) return;
-    }
   }
 
   int32_t give_bitmap(int i, int32_t* s) {
@@ -316,82 +132,18 @@ class ImagePeer {
       write_file(file("memory"), Bytes(view, view + qe::image::module_size("MEMORY")));
       qe_shared_memory_close("MEMORY");
     }
-    if (in_args(i, s[0], 2)) log_ << "name " << narrow(at(s[0])) << '\n';
+    if (in_args(i, s[0], 2)) note() << "name " << narrow(at(s[0])) << '\n';
   }
 
-  std::string dir_;
-  std::ofstream log_;
-  api_comm_offsets o_{};
-  char* base_ = nullptr;
 };
 
-// args: work folder
-QE_CHILD(image_peer) {
-  InitAppl();
-  ImagePeer peer(argv[0]);
-  peer.lay_out();
-  write_file(std::string(argv[0]) + "/ready", std::string("ready"));
-  return peer.run();
-}
+QE_RAW_PEER_CHILD(image_peer, ImagePeer)
 
-// One request as the peer saw it, with what it noted about it.
-struct Seen {
-  int32_t cmd = 0;
-  int32_t args = 0;  // server address of slot 0
-  std::vector<int32_t> slots;
-  std::vector<std::string> notes;
-};
-using Notes = std::vector<std::string>;
-
-class ImageServer : public ::testing::Test {
+class ImageServer : public RawPeerTest {
  protected:
-  void SetUp() override {
-    peer_ = spawn_child("image_peer", {dir_.path()});
-    ASSERT_GT(peer_, 0);
-    for (int k = 0; k < 500 && access(dir_.file("ready").c_str(), F_OK) != 0; ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    static char program[] = "imager";
-    static char* argv[] = {program, nullptr};
-    ASSERT_EQ(qe_init_appl(1, argv), 1);
-  }
-  void TearDown() override {
-    if (qe_get_task_table_id() > 0) qe_deinit_appl();
-    if (peer_ > 0) {
-      EXPECT_EQ(exit_code(wait_child(peer_, 5000)), 0);
-    }
-  }
+  void SetUp() override { start("image_peer", "imager"); }
 
-  // The requests logged since the last call.
-  std::vector<Seen> take() {
-    std::ifstream in(dir_.file("log"));
-    std::vector<Seen> out;
-    size_t line_number = 0;
-    for (std::string line; std::getline(in, line); ++line_number) {
-      if (line_number < lines_taken_) continue;
-      if (line.rfind("cmd ", 0) == 0) {
-        Seen s;
-        std::istringstream words(line.substr(4));
-        std::string word;
-        words >> s.cmd >> word >> s.args >> word;
-        for (int32_t v; words >> v;) s.slots.push_back(v);
-        out.push_back(s);
-      } else if (!out.empty()) {
-        out.back().notes.push_back(line);
-      }
-    }
-    lines_taken_ = line_number;
-    return out;
-  }
-  // One request, the only one since the last call.
-  Seen take_one() {
-    auto seen = take();
-    EXPECT_EQ(seen.size(), 1u);
-    return seen.empty() ? Seen{} : seen.back();
-  }
-  void answer(int32_t v) { write_file(dir_.file("answer"), std::to_string(v)); }
-  void usual_answers() { std::remove(dir_.file("answer").c_str()); }
   void hand_out(const Bytes& image) { write_file(dir_.file("image"), image); }
-  Bytes received(const char* what) { return read_file(dir_.file(what)); }
   static std::string bmp_module() { return "BMP" + std::to_string(getpid()); }
 
   // Makes the display look redirected (entry 0 a display link) or not.
@@ -402,10 +154,6 @@ class ImageServer : public ::testing::Test {
     for (int k = 0; name[k]; ++k) server.name[k] = qe_wchar(name[k]);
     std::snprintf(server.redirect, sizeof server.redirect, "%s", on ? "1234" : "");
   }
-
-  TempDir dir_;
-  pid_t peer_ = -1;
-  size_t lines_taken_ = 0;
 };
 
 Bytes padded_bmp(size_t total) {

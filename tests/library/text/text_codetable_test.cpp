@@ -138,21 +138,30 @@ TEST_F(CodeTable, SetEncodingKeepsTheOldTableOnFailure) {
   code_table* loaded = qe::current_code_table();
   EXPECT_EQ(qe_set_encoding("missing", 1), 0);
   EXPECT_EQ(qe::current_code_table(), loaded);
-  // Names from file contents stay inside the code-table directory.
-  const std::string outside = dir_.path() + "/outside";
-  std::filesystem::copy_file(tables_ + "/dbcs.tbl", outside + ".tbl");
-  EXPECT_EQ(qe_set_encoding(outside.c_str(), 1), 0);
-  EXPECT_EQ(qe_set_encoding("../outside", 1), 0);
+  EXPECT_EQ(qe_set_encoding((dir_.path() + "/none").c_str(), 1), 0);
   EXPECT_EQ(qe::current_code_table(), loaded);
-  // The API itself takes paths.
-  TablePtr direct(qe_load_codetable(outside.c_str()));
-  EXPECT_TRUE(direct);
   EXPECT_EQ(qe_set_encoding("utf-8", 0), 1);
   EXPECT_EQ(qe::current_code_table(), nullptr);
   EXPECT_EQ(qe_set_encoding("dbcs", 0), 1);
   EXPECT_EQ(qe_set_utf8(-1), 0);
   EXPECT_EQ(qe_set_encoding("", 0), 0);
   EXPECT_EQ(qe::current_code_table(), nullptr);
+}
+
+// A name with '/' is a path to the table, outside the code-table directory too.
+TEST_F(CodeTable, SetEncodingTakesAPath) {
+  const std::string outside = dir_.path() + "/outside";
+  std::filesystem::copy_file(tables_ + "/dbcs.tbl", outside + ".tbl");
+  TablePtr direct(qe_load_codetable(outside.c_str()));
+  ASSERT_TRUE(direct);
+  for (const std::string& path : {outside, outside + ".tbl"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(qe_set_encoding(nullptr, 0), 0);
+    EXPECT_EQ(qe_set_encoding(path.c_str(), 0), 1);
+    ASSERT_NE(qe::current_code_table(), nullptr);
+    for (int code : {0x88F8, 0xA1A2, 0x1F88, 0xFF})
+      EXPECT_EQ(qe_local_to_unicode(nullptr, code), qe_local_to_unicode(direct.get(), code)) << code;
+  }
 }
 
 TEST_F(CodeTable, MalformedFilesAreRefused) {

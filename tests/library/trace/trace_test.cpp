@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/core/modules.h"
+#include "library/files/files.h"
 #include "library/trace/trace.h"
 #include "library/trace/trace_internal.h"
 #include "tests/support/child.h"
@@ -318,30 +319,62 @@ TEST_F(Trace, TasksOfTwoProcessesShareTheTrace) {
   EXPECT_GT(static_cast<int32_t>(get32(record(32) + 8) - get32(record(16) + 8)), 0);
 }
 
-TEST_F(Trace, OsCallLines) {
-  qe::trace_os_call('7', "/tmp/a", 0, {2, 0x1a4});
-  qe::trace_os_call('8', nullptr, 0, {16});
-  qe::trace_os_call('@', "a", 0, {}, "b");
-  qe::trace_os_result('S', 0, ENOENT);
+// The text lines recorded from byte `from` on, as 8-bit text.
+std::vector<std::string> text_lines(const uint8_t* area, uint32_t from = 0) {
   std::vector<std::string> lines;
-  for (uint32_t at = 0; at < used(area_);) {
-    const uint8_t* r = record(at);
+  for (uint32_t at = from; at < used(area);) {
+    const uint8_t* r = area + qe::trace::kData + at;
     std::string line;
     for (int i = 0; i < r[7]; i += 2) line += static_cast<char>(r[12 + i]);
     lines.push_back(line);
     at += 12 + ((r[7] + 3u) & ~3u);
   }
+  return lines;
+}
+
+TEST_F(Trace, OsCallLines) {
+  qe::trace_os_call('7', "/tmp/a", 0, {2, 0x1a4});
+  qe::trace_os_call('8', nullptr, 0, {16});
+  qe::trace_os_call('@', "a", 0, {}, "b");
+  qe::trace_os_result('S', 0, ENOENT);
+  std::vector<std::string> lines = text_lines(area_);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "\fopen(\"/tmp/a\",2,420)");
   EXPECT_EQ(lines[1], "\fclose(16)");
   EXPECT_EQ(lines[2], "\frename(\"a\",\"b\")");
   EXPECT_EQ(lines[3].substr(0, 10), "\x9dreturn = ");
+  // The error colour's control sequence 05 2F 39 2F, stored in its 16-bit
+  // form (marker 0xFFFF; the lines here show the low bytes).
+  EXPECT_EQ(lines[3].substr(10, 4), "\xff/9/");
   EXPECT_NE(lines[3].find("0, No such file or directory"), std::string::npos);
 
   // Without bit 11 (and not the server) no lines are written.
   qe_set_proto_mask(0xFDFF & ~(1 << 11));
   uint32_t before = used(area_);
   qe::trace_os_call('A', "x", 0, {});
+  EXPECT_EQ(used(area_), before);
+}
+
+// The file calls write the trace's OS-call lines, named by their code.
+TEST_F(Trace, FileCallsWriteTheirOsCallLines) {
+  qe::test::TempDir dir;
+  const std::string missing = dir.file("missing"), made = dir.file("made");
+  uint32_t before = used(area_);
+  EXPECT_EQ(qe_openA(missing.c_str(), 0x400), -1);
+  EXPECT_EQ(qe_mkdirA(made.c_str()), 0);
+  std::vector<std::string> lines = text_lines(area_, before);
+  const std::vector<std::string> want = {
+      "\fopen(\"" + missing + "\",1024)",
+      "\x9dreturn = \xff/9/-1, No such file or directory",
+      "\fmkdir(\"" + made + "\")",
+      "\x9dreturn = 0",
+  };
+  EXPECT_EQ(lines, want);
+
+  // Without bit 11 a client's file calls leave no line.
+  qe_set_proto_mask(0xFDFF & ~(1 << 11));
+  before = used(area_);
+  EXPECT_EQ(qe_openA(missing.c_str(), 0x400), -1);
   EXPECT_EQ(used(area_), before);
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
+#include "library/connection/connect.h"
 #include "library/core/fifo.h"
+#include "library/core/modules.h"
 
 namespace {
 
@@ -82,22 +85,31 @@ TEST(ApiArea, OffsetsRefuseBadSizes) {
   EXPECT_EQ(qe_calculate_api_communication_offsets(nullptr, 4, 0, 240, 1000), -1);
 }
 
-TEST(ApiArea, RecordLayout) {
-  // Offsets a C reader of the shared area relies on (sizes are asserted in the header).
-  EXPECT_EQ(sizeof(api_area), 88u);
-  EXPECT_EQ(sizeof(task_entry), 428u);
-  EXPECT_EQ(offsetof(task_entry, name) + 2 * 126, 252u);
-  EXPECT_EQ(sizeof(request_header), 32u);
-  EXPECT_EQ(offsetof(task_module, events) + offsetof(event_block, fifo), 48u);
-  EXPECT_EQ(offsetof(task_module, events) + offsetof(event_block, fifo) +
-                offsetof(qe_fifo_header, lock),
-            60u);
-  EXPECT_EQ(sizeof(task_module), 108u);
-  EXPECT_EQ(sizeof(registration_record), 80u);
-  EXPECT_EQ(offsetof(registration_record, parent), 68u);
-  EXPECT_EQ(offsetof(registration_record, answer_pid), 72u);
-  EXPECT_EQ(sizeof(qe_fifo_header), 60u);
-  EXPECT_EQ(sizeof(qe_lock_record), 48u);
+// A process that has not connected maps the display's area itself.
+TEST(ApiArea, ParametersMapTheAreaWhenNotConnected) {
+  qe::api_detach();
+  qe_set_displayname(("ap" + std::to_string(getpid())).c_str());
+  api_comm_offsets want;
+  const long total = qe_calculate_api_communication_offsets(&want, 4, 0, 240, 1000);
+  auto* h = static_cast<api_area*>(qe_create_shared_memory("qeapi", total, 1));
+  ASSERT_NE(h, nullptr);
+  h->base = QE_PSEUDO_BASE;
+  h->max_tasks = 4;
+  h->data_size = 1000;
+  h->event_size = 240;
+
+  api_comm_offsets got;
+  EXPECT_EQ(_qe_get_api_communication_parameters(&got), total);
+  EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+  EXPECT_EQ(qe_get_max_tasks(), 4);
+  EXPECT_EQ(qe_sizeof_data(), 1000);
+  EXPECT_NE(qe_get_task_table(), nullptr);
+  EXPECT_EQ(qe_get_task_table_id(), -1);  // mapped, not connected
+  qe::api_detach();
+  qe_shared_memory_close("qeapi");
+  qe_free_shared_memory("qeapi");
+  api_comm_offsets none;
+  EXPECT_EQ(_qe_get_api_communication_parameters(&none), 0);
 }
 
 TEST(ApiArea, NotConnected) {

@@ -380,7 +380,11 @@ TEST_F(Exchange, DeinitFreesTheEntry) {
   int32_t index = qe_get_task_table_id();
   EXPECT_EQ(table[index].pid, getpid());
   EXPECT_EQ(table[index].version, QE_VERSION);
+  // The peer answers no deinit: a client that waited for an answer would
+  // return only after its answer timeout of about two seconds.
+  auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(qe_deinit_appl(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
   EXPECT_EQ(qe_get_task_table_id(), -1);
   EXPECT_EQ(qe_get_task_table(), nullptr);
   auto lines = read_lines(log_path);

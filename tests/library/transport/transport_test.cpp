@@ -13,6 +13,9 @@
 #include "library/transport/bulk.h"
 #include "library/connection/connect.h"
 #include "library/connection/crash_handler.h"
+#include "library/text/text_internal.h"
+#include "library/images/bitmap.h"
+#include "library/vectors/vector.h"
 
 namespace {
 
@@ -155,6 +158,135 @@ TEST(BulkPlan, SetDialogTextPointsItsSlotAtTheChunk) {
   EXPECT_TRUE(qe::plan_bulk(47, list_slots, caller, 1).empty());
 }
 
+// Each bulk command: when it moves data, which slots it rewrites before the
+// send, and the phases that follow.
+TEST(BulkPlan, SlotRewritesOfEveryBulkCommand) {
+  constexpr int32_t C = 0x10000abc;  // the chunk buffer's server address
+  const qe_wchar* text = u"one\r\ntwo";  // 7 characters, 2 lines
+  const qe_wchar* list[] = {u"ab", u"cd", u"e"};  // qe_sizeof_list 7
+  int32_t items[3] = {1, 2, 3};
+  std::vector<uint8_t> records(2 * qe::kIconRecordSize, 7), bytes(100, 9);
+  // A 1 x 1 BMP of 24 bits: 54 header bytes and one 4-byte line.
+  std::vector<uint8_t> bmp(58, 0);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[2] = 58, bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1;
+  bmp[28] = 24, bmp[34] = 4;
+  const void* images[1] = {bmp.data()};
+  const int64_t block = 4 + 4 + qe_get_image_size(bmp.data());
+  ASSERT_EQ(block, 66);
+  std::vector<uint8_t> elements(24, 0);  // two elements without texts
+  auto p = [](const void* v) { return reinterpret_cast<intptr_t>(v); };
+  using K = qe::ChunkKind;
+  struct Case {
+    const char* what;
+    uint32_t command;
+    std::map<int, int32_t> in;
+    std::map<int, intptr_t> caller;
+    std::map<int, int32_t> changed;
+    std::vector<std::pair<K, int64_t>> phases;
+  } cases[] = {
+      {"3 icons, records, names", 3, {{4, 3}, {6, 2}}, {{2, p(items)}, {3, p(list)}, {5, p(records.data())}},
+       {{2, C}, {3, C}, {5, C}}, {{K::Items4, 3}, {K::Records, 2}, {K::TextList, 3}}},
+      {"108 items, image block, names", 108, {{4, 3}, {6, 1}}, {{2, p(items)}, {3, p(list)}, {5, p(images)}},
+       {{2, C}, {3, C}, {5, C}}, {{K::Items4, 3}, {K::Bytes, block}, {K::TextList, 3}}},
+      {"108 without images", 108, {{4, 3}}, {{2, p(items)}, {3, p(list)}},
+       {{2, C}, {3, C}, {5, C}}, {{K::Items4, 3}, {K::TextList, 3}}},
+      {"9 elements", 9, {{2, 1}, {3, 2}}, {{2, p(elements.data())}}, {}, {{K::Elements, 2}}},
+      {"73 elements", 73, {{2, 1}, {3, 2}}, {{2, p(elements.data())}}, {}, {{K::Elements, 2}}},
+      {"73 with a negative count", 73, {{2, 1}, {3, -1}}, {{2, p(elements.data())}}, {}, {}},
+      {"9 without elements", 9, {{3, 2}}, {}, {}, {}},
+      {"43 from memory", 43, {{2, 16}, {5, 10}, {6, 20}, {7, 30}, {8, 5}, {9, 25}},
+       {{11, p(bytes.data())}, {12, p(bytes.data())}, {13, p(bytes.data())}}, {},
+       {{K::Bytes, 5}, {K::Bytes, 20}, {K::Bytes, 30}}},
+      {"43 from a file", 43, {{2, 0}, {5, 10}}, {}, {}, {}},
+      {"47 text", 47, {{3, -1}}, {{2, p(text)}}, {{2, C}, {3, -1}, {7, 7}, {8, 2}}, {{K::Text, 0}}},
+      {"47 list", 47, {{3, 3}}, {{2, p(list)}}, {{2, C}, {3, -1}, {7, 7}, {8, 3}}, {{K::TextList, 3}}},
+      {"47 of kind 22", 47, {{3, 3}, {6, 22}}, {{2, p(list)}}, {}, {}},
+      {"99", 99, {}, {{2, p(text)}}, {{2, C}, {3, 7}}, {{K::Text, 0}}},
+      {"102 kind 5", 102, {{2, 5}}, {{11, p(text)}}, {{5, C}, {6, 7}, {7, 2}}, {{K::Text, 0}}},
+      {"102 kind 1", 102, {{2, 1}}, {{11, p(text)}}, {}, {}},
+      {"128 bytes", 128, {{4, -100}}, {{3, p(bytes.data())}}, {{3, C}}, {{K::Bytes, 100}}},
+      {"128 kind 4", 128, {{2, 4}, {4, 100}}, {{3, p(bytes.data())}}, {}, {}},
+      {"128 with bit 28", 128, {{2, 1 << 28}, {4, 100}}, {{3, p(bytes.data())}}, {}, {}},
+      {"129", 129, {{3, 2}}, {{2, p(records.data())}}, {{2, C}}, {{K::Records, 2}}},
+      {"160", 160, {}, {{0, p(text)}}, {{0, C}, {7, 7}, {8, 3}}, {{K::Text, 0}}},
+      {"184", 184, {}, {{0, p(text)}}, {{0, C}, {4, 3}}, {{K::Text, 0}}},
+      {"181", 181, {{4, 3}}, {{2, p(list)}, {3, p(items)}}, {{7, 7}}, {{K::Items4, 3}, {K::TextList, 3}}},
+      {"181 without entries", 181, {}, {{2, p(list)}}, {}, {}},
+      {"232", 232, {{3, 100}}, {{2, p(bytes.data())}}, {{2, C}}, {{K::Bytes, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t slots[48] = {};
+    intptr_t caller[48] = {};
+    for (auto [k, v] : c.caller) {
+      caller[k] = v;
+      slots[k] = static_cast<int32_t>(v);  // what the slot holds of a pointer does not matter
+    }
+    for (auto [k, v] : c.in) slots[k] = caller[k] = v;
+    int32_t before[48];
+    std::memcpy(before, slots, sizeof slots);
+    auto phases = qe::plan_bulk(c.command, slots, caller, C);
+    for (int k = 0; k < 48; ++k) {
+      auto it = c.changed.find(k);
+      EXPECT_EQ(slots[k], it == c.changed.end() ? before[k] : it->second) << "slot " << k;
+    }
+    std::vector<std::pair<K, int64_t>> got;
+    for (auto& ph : phases) got.emplace_back(ph.kind, ph.count);
+    EXPECT_EQ(got, c.phases);
+  }
+}
+
+// Elements travel with their texts: 8-bit text of kind 6 widened, kinds 10 and
+// 37 as they are, kind 29 as 16-bit text, each padded to 4 bytes.
+TEST(ChunkFiller, GraphicElementsCarryTheirTexts) {
+  const char narrow[] = "abc";
+  const char16_t wide[] = u"xy";
+  const char name[] = "name";
+  auto element = [](uint8_t kind, int32_t handle, int32_t value) {
+    std::vector<uint8_t> e(12, 0);
+    e[0] = kind;
+    std::memcpy(&e[4], &handle, 4);
+    std::memcpy(&e[8], &value, 4);
+    return e;
+  };
+  const int32_t handles[3] = {qe_vector_handle_add(narrow), qe_vector_handle_add(wide), qe_vector_handle_add(name)};
+  std::vector<std::vector<uint8_t>> parts = {
+      element(QE_GLINE, 5, 6),
+      element(QE_GTEXT | QE_GSELECTED, handles[0], 1),
+      element(QE_GTEXTW, handles[1], 2),
+      element(QE_GNAME, handles[2], 3),
+  };
+  std::vector<uint8_t> elements;
+  for (auto& e : parts) elements.insert(elements.end(), e.begin(), e.end());
+  auto with_text = [](std::vector<uint8_t> e, const void* text, size_t bytes) {
+    e.insert(e.end(), static_cast<const uint8_t*>(text), static_cast<const uint8_t*>(text) + bytes);
+    e.resize((e.size() + 3) / 4 * 4, 0);
+    return e;
+  };
+  const char16_t widened[] = u"abc";
+  const std::vector<uint8_t> want[] = {
+      parts[0],
+      with_text(parts[1], widened, sizeof widened),
+      with_text(parts[2], wide, sizeof wide),
+      with_text(parts[3], name, sizeof name),
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(qe::element_bytes(&elements[12 * static_cast<size_t>(i)]), want[i]) << i;
+
+  // A chunk of 40 bytes takes the line and the 8-bit text (12 + 20); the next
+  // element would not fit whole and opens the next chunk.
+  qe::ChunkFiller filler(qe::BulkPhase{qe::ChunkKind::Elements, elements.data(), 4});
+  std::vector<uint8_t> buf(40);
+  int32_t n = 0;
+  EXPECT_TRUE(filler.fill(buf.data(), 40, &n));
+  EXPECT_EQ(n, 2);
+  std::vector<uint8_t> first(want[0]);
+  first.insert(first.end(), want[1].begin(), want[1].end());
+  EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + static_cast<long>(first.size())), first);
+  EXPECT_FALSE(filler.fill(buf.data(), 40, &n));
+  EXPECT_EQ(n, 2);
+  for (int32_t h : handles) qe_vector_handle_remove(h);
+}
+
 TEST(RemoteStart, RequestIsTheHeaderAndTheHostName) {
   std::string r = qe::remote_start_request("panel7");
   ASSERT_EQ(r.size(), 40u + 7u);
@@ -165,6 +297,19 @@ TEST(RemoteStart, RequestIsTheHeaderAndTheHostName) {
     EXPECT_EQ(v, want[i]) << i;
   }
   EXPECT_EQ(r.substr(40), std::string("panel7\0", 7));
+}
+
+TEST(MakeVaText, FormattingStopsAtTheBufferOf20000Units) {
+  int formatting = qe_set_text_formating(-1);
+  qe_set_text_formating(1);
+  std::u16string arg(30000, u'x');
+  std::vector<qe_wchar> dst(30010, u'#');
+  EXPECT_EQ(qe_make_va_textW(reinterpret_cast<intptr_t>(dst.data()), u"%s", arg.c_str()), 0);
+  std::u16string got(reinterpret_cast<const char16_t*>(dst.data()));
+  EXPECT_EQ(got.size(), 20000u);
+  EXPECT_EQ(got, std::u16string(20000, u'x'));
+  EXPECT_EQ(dst[20001], u'#');
+  if (!(formatting & 1)) qe_set_text_formating(0);
 }
 
 TEST(CrashTexts, NameTheFault) {

@@ -89,6 +89,8 @@ TEST_F(Lookup, SharedResourceShownByAnotherTaskIsReadOnlyButForTheEditor) {
   } cases[] = {{1, true}, {2, false}, {3, true}};
   // Task 3 is the resource editor.
   task_entry* e = server_area().entry(3);
+  // Every task works on the shared resource.
+  for (int32_t t : {1, 2, 3}) server_area().entry(t)->current_resource = rsc_;
   std::memset(e->name, 0, sizeof e->name);
   const char16_t name[] = u"QeResEd";
   std::memcpy(e->name, name, sizeof name);

@@ -52,10 +52,13 @@ class ObjectModel : public ::testing::Test {
     for (int n = 0; n < kStateFlags; ++n) clear_state_flag(n);
   }
 
-  // A private resource of `task` made current; its number.
+  // A private resource of `task` made current and recorded as the task's own,
+  // as the request loop does after creating it; its number.
   int32_t make_rsc(const char* name, int32_t task = 1) {
     set_current_task(task);
-    return rs_creat(name, task, 0);
+    int32_t n = rs_creat(name, task, 0);
+    if (n >= 0) server_area().entry(task)->current_resource = n;
+    return n;
   }
 
   // A window with objects of `types` numbered from `first`; its tree number.

@@ -1,0 +1,150 @@
+// Internal connections of the HMI project family: the runtime's process-wide
+// state, the reader's error context, and helpers shared by its files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "library/hmi/hmi.h"
+
+namespace qe::hmi {
+
+// Process-wide state of the runtime, as far as the project model reads it.
+struct Runtime {
+  hmi_project* current_project = nullptr;
+  int32_t start_flags = 0;
+  int32_t debug_word = 0;
+  int32_t handled_object = -1;
+  data_node* action_target = nullptr;
+  int32_t error_guard = 0;
+  // The configuration project of remembered variables; written in flat mode.
+  hmi_project* config_project = nullptr;
+};
+// Display state of a record whose object already shows its value.
+constexpr int32_t kStateShown = -123456789;
+// Display state of a record that must be drawn.
+constexpr int32_t kStateInvalid = -12345678;
+
+// The entry of a local (or Unit or system) record in the current local table,
+// by its handle or by name; repairs the handle. Null when there is none.
+hmi_table_entry* hmi_find_local_entry(data_node* record);
+Runtime& runtime();
+
+// Where the reader stands, for the error reporter: the text being scanned,
+// the position of the element last looked for, and the file name.
+struct ErrorContext {
+  const char* text = nullptr;
+  const char* text_end = nullptr;
+  const char* position = nullptr;
+  const char* file_name = nullptr;
+};
+ErrorContext& error_context();
+
+// Line number (0-based) of a position: CR LF, CR and LF each count once.
+int line_of(const char* text, const char* position);
+
+// Middleware entry points that give error texts; null until a runtime is loaded.
+struct MiddlewareEntries {
+  const char* (*gc_getErrorDescription)(int32_t number) = nullptr;
+  const char* (*getErrorDescription)(int32_t number) = nullptr;
+};
+MiddlewareEntries& middleware();
+
+// ---- heap helpers ----
+// A heap copy of n bytes of text (NUL added); null when it cannot be made.
+char* dup_text(const char* text, size_t n);
+char* dup_text(const char* text);
+inline char* dup_text(const std::string& s) { return dup_text(s.data(), s.size()); }
+// Makes room for one more element of an array that grows by doubling; the
+// new element is cleared. False when memory ran out (the array is kept).
+[[nodiscard]] bool grow(void** array, int32_t count, size_t element_size);
+template <typename T>
+[[nodiscard]] T* append(T** array, int32_t* count) {
+  if (!grow(reinterpret_cast<void**>(array), *count, sizeof(T))) return nullptr;
+  return &(*array)[(*count)++];
+}
+
+// Frees the texts a node owns (not the node).
+void free_node_texts(data_node* node);
+
+// ---- scanner helpers ----
+// The content of the element whose tag starts at text (see the reader).
+int xml_element_text(const char* text, std::string* out);
+// One pair name="value" into out as name=value; the characters consumed, 0 when none.
+int xml_next_argument(const char* text, std::string* out);
+// The first double-quoted value after the first occurrence of key in
+// [text, end); false when the key or its value is missing.
+bool attribute(const char* text, const char* end, const char* key, std::string* out);
+// name= preceded by a blank or tab.
+bool name_attribute(const char* text, const char* end, std::string* out);
+// A value as hmi_action_number reads it.
+int32_t number_text(const char* v);
+// A signed decimal at the start of s (0 without digits).
+int32_t decimal(const std::string& s);
+// First occurrence of needle in [text, end); null when none.
+const char* find(const char* text, const char* end, const char* needle);
+
+// ---- action reading ----
+// Reads a program-action tag; false when the action has no command word.
+bool read_program_action(hmi_project* project, const char* tag, const char* end, program_action* out);
+// Reads an object-action tag into a cleared node.
+bool read_object_action(hmi_project* project, const hmi_object* object, const char* tag, const char* end,
+                        data_node* out);
+
+// ---- data nodes ----
+void xml_read_model_data(hmi_project* project, char* text);
+void xml_read_model_nodes(hmi_model* model, char* text);
+
+// ---- names ----
+// Appends an entry with an empty name (room grows as needed); false when it
+// cannot be added (window -1, already present, or no memory).
+bool name_table_add(hmi_project* project, int32_t window_id, int32_t object_id);
+int hmi_embed_target(hmi_project* project, const char* call, int32_t* window, int32_t* object, int32_t* number);
+
+// ---- shared tables ----
+// Shared tables are not tied to a display: the display name is empty while
+// they are made or opened, and restored afterwards.
+class DisplayNameCleared {
+ public:
+  DisplayNameCleared();
+  ~DisplayNameCleared();
+  DisplayNameCleared(const DisplayNameCleared&) = delete;
+  DisplayNameCleared& operator=(const DisplayNameCleared&) = delete;
+
+ private:
+  std::string saved_;
+};
+// Bytes of a module as the registry records them (0 when unknown).
+long module_size(const char* name);
+
+// A table this process has opened, with its own copy of the capacities and
+// text offsets.
+struct SharedTable {
+  std::string name;
+  char* base = nullptr;
+  int32_t count = 0;
+  hmi_table_entry* entries = nullptr;
+  char* texts = nullptr;
+  std::vector<int32_t> capacities, text_offsets;
+  // Opens module `name` when it holds as many entries as `want` and they fit it.
+  bool attach(const std::string& module, const std::vector<hmi_table_entry>& want);
+  void detach();
+  int32_t find(const char* name) const;
+  std::string text(int32_t i) const;
+  void set_text(int32_t i, const char* text);
+};
+SharedTable& local_table();
+
+// The current generator table.
+struct GeneratorTable {
+  std::string name;
+  hmi_generator_record* records = nullptr;
+  int32_t count = 0;
+};
+GeneratorTable& generator_table();
+
+// Makes or opens the project's generator table `module` and makes it current.
+void init_generators(hmi_project* project, const std::string& module);
+
+}  // namespace qe::hmi

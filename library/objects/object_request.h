@@ -1,0 +1,37 @@
+// Helpers of the object calls for filling the current request and reading its reply.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "library/objects/objects.h"
+#include "library/transport/command_args.h"
+#include "library/transport/commands.h"
+#include "library/transport/transport.h"
+
+namespace qe::objects {
+
+// The current request's argument area; empty when not connected.
+[[nodiscard]] std::optional<ArgumentArea> current_area();
+
+// _qe_set_fkt with every argument widened to intptr_t, as the transport takes them.
+template <typename... Args>
+int32_t send(int command, uint32_t count, Args... args) {
+  return _qe_set_fkt(command, count, static_cast<intptr_t>(args)...);
+}
+
+// True for the two failure answers of the server.
+[[nodiscard]] constexpr bool failed(int32_t answer) { return answer == -1 || answer == QE_FAILURE; }
+
+// Copies n reply bytes from slot `slot` of `area` (as far as the area holds them).
+size_t copy_reply(const ArgumentArea& area, uint32_t slot, void* out, size_t n);
+
+// Flushes the queue unless the task runs redirected.
+void flush_unless_redirected();
+
+// The client's pending element changes of an object (or of every object of a
+// tree, object -1) are dropped before the object changes its kind or goes.
+void drop_element_changes(int tree, int object);
+
+}  // namespace qe::objects

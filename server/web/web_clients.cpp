@@ -1,0 +1,69 @@
+#include "web_clients.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "library/core/signals.h"
+#include "library/trace/debug_channel.h"
+#include "server/core/tasks.h"
+#include "standin_web.h"
+#include "web_state.h"
+
+namespace qe {
+
+std::vector<WebClient>& web_clients() {
+  static std::vector<WebClient> clients;
+  return clients;
+}
+
+int& current_connection() {
+  static int fd = -1;
+  return fd;
+}
+
+WebClient* find_web_client(int fd) {
+  for (WebClient& c : web_clients())
+    if (c.fd == fd) return &c;
+  return nullptr;
+}
+
+WebClient& append_web_client(int fd, uint32_t peer_address) {
+  WebClient c;
+  c.fd = fd;
+  c.peer = peer_text(peer_address);
+  c.last_activity = qe_get_ticks();
+  web_clients().push_back(std::move(c));
+  return web_clients().back();
+}
+
+void httpd_close_client(int fd) {
+  std::vector<WebClient>& clients = web_clients();
+  if (clients.empty()) return;
+  auto gone = std::remove_if(clients.begin(), clients.end(), [&](const WebClient& c) {
+    if (c.fd != fd) return false;
+    qe_dll_printf("WebSocket: connection closed from %s\n", c.peer.c_str());
+    discard_pending_commands();
+    return true;
+  });
+  bool removed = gone != clients.end();
+  clients.erase(gone, clients.end());
+  if (fd >= 0 && fd == current_connection()) {
+    close(fd);
+    current_connection() = -1;
+  }
+  if (clients.empty()) {
+    clients.shrink_to_fit();
+    web_state().clients_present = false;
+  }
+  // Only a session instance lives for its browser; a mirror browser that
+  // leaves does not end the display it mirrored.
+  if (removed && web_state().display_on && web_state().session_instance) server_shutdown();
+}
+
+std::string ws_log_prefix() {
+  const WebClient* c = find_web_client(current_connection());
+  return c ? c->peer : std::string();
+}
+
+}  // namespace qe

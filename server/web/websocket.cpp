@@ -1,0 +1,290 @@
+#include "websocket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "http.h"
+#include "library/core/signals.h"
+#include "library/trace/debug_channel.h"
+#include "server/core/server.h"
+#include "web_clients.h"
+
+namespace qe {
+namespace {
+
+// Two frames of the largest kind: enough to find the end of one.
+constexpr size_t kInputLimit = 2 * (14 + kWsMaxPayload);
+constexpr uint8_t kStatusTooBig[] = {0x03, 0xF1};  // 1009
+constexpr size_t kOneWriteBytes = 4096;
+
+void proto(const std::string& line) { write_server_proto(0, line.c_str()); }
+
+bool debug_print() { return server_state().draw_proto; }
+
+// The frame at the start of `in`: its whole length, or 0 while bytes are missing.
+struct FrameHead {
+  enum Verdict { kWhole, kPartial, kBad, kTooBig } verdict = kPartial;
+  int opcode = 0;
+  bool masked = false;
+  size_t header = 0;
+  uint64_t length = 0;
+  size_t total() const { return header + static_cast<size_t>(length); }
+};
+
+FrameHead read_head(const std::vector<uint8_t>& in) {
+  FrameHead h;
+  if (in.size() < 2) return h;
+  h.opcode = in[0] & 0x0F;
+  h.masked = (in[1] & 0x80) != 0;
+  unsigned code = in[1] & 0x7F;
+  // Reserved bits and continuation frames are not spoken here.
+  if ((in[0] & 0x70) || h.opcode == kWsContinuation) {
+    h.verdict = FrameHead::kBad;
+    return h;
+  }
+  h.header = code == 126 ? 4 : code == 127 ? 10 : 2;
+  if (in.size() < h.header) return h;
+  if (code == 126) {
+    h.length = uint64_t{in[2]} << 8 | in[3];
+  } else if (code == 127) {
+    for (int i = 2; i < 10; ++i) h.length = h.length << 8 | in[static_cast<size_t>(i)];
+  } else {
+    h.length = code;
+  }
+  if (h.length > kWsMaxPayload) {
+    h.verdict = FrameHead::kTooBig;
+    return h;
+  }
+  if (h.opcode >= kWsClose && h.length > 125) {
+    h.verdict = FrameHead::kBad;
+    return h;
+  }
+  if (h.masked) h.header += 4;
+  h.verdict = in.size() >= h.total() ? FrameHead::kWhole : FrameHead::kPartial;
+  return h;
+}
+
+// Takes what the connection has; false when the peer has closed it or it failed.
+bool take_input(WebClient& c) {
+  uint8_t buf[16384];
+  while (c.input.size() < kInputLimit) {
+    ssize_t n = recv(c.fd, buf, std::min(sizeof buf, kInputLimit - c.input.size()), MSG_DONTWAIT);
+    if (n > 0) {
+      c.input.insert(c.input.end(), buf, buf + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0 && errno == ENOTSOCK) {
+      n = read(c.fd, buf, std::min(sizeof buf, kInputLimit - c.input.size()));
+      if (n > 0) {
+        c.input.insert(c.input.end(), buf, buf + n);
+        continue;
+      }
+    }
+    if (n < 0) qe_dll_printf("read failed(%ld), %s\n", static_cast<long>(c.input.size()), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void drop_readable(WebClient& c) {
+  c.input.clear();
+  c.waiting_since = 0;
+  uint8_t buf[4096];
+  while (recv(c.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+  }
+}
+
+std::optional<std::string> gone(int fd, int& opcode) {
+  httpd_close_client(fd);
+  opcode = kWsGone;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string websocket_frame(int opcode, uint64_t length) {
+  std::string h;
+  h += static_cast<char>(0x80 | (opcode & 0x0F));
+  if (length <= 125) {
+    h += static_cast<char>(length);
+  } else if (length <= 0xFFFF) {
+    h += static_cast<char>(126);
+    h += static_cast<char>(length >> 8), h += static_cast<char>(length & 0xFF);
+  } else {
+    h += static_cast<char>(127);
+    for (int s = 56; s >= 0; s -= 8) h += static_cast<char>((length >> s) & 0xFF);
+  }
+  return h;
+}
+
+bool ws_frame_buffered() {
+  const WebClient* c = find_web_client(current_connection());
+  return c && read_head(c->input).verdict != FrameHead::kPartial;
+}
+
+void ws_check_incomplete_frame(uint32_t now) {
+  WebClient* c = find_web_client(current_connection());
+  if (c && !c->input.empty() && c->waiting_since && now - c->waiting_since > kWsFrameWaitMs &&
+      read_head(c->input).verdict == FrameHead::kPartial)
+    httpd_close_client(c->fd);
+}
+
+std::optional<std::string> ws_read_frame(int& opcode) {
+  opcode = kWsGone;
+  int fd = current_connection();
+  WebClient* c = find_web_client(fd);
+  if (fd < 0 || !c) return std::nullopt;
+  bool open = take_input(*c);
+  FrameHead h = read_head(c->input);
+  uint32_t now = qe_get_ticks();
+  if (h.verdict == FrameHead::kPartial) {
+    if (!open) return gone(fd, opcode);
+    if (!c->input.empty() && !c->waiting_since) c->waiting_since = now ? now : 1;
+    opcode = kWsIncomplete;
+    if (!c->input.empty() && now - c->waiting_since > kWsFrameWaitMs) return gone(fd, opcode);
+    return std::nullopt;
+  }
+  if (h.verdict == FrameHead::kTooBig) {
+    ws_send_frame(kWsClose, kStatusTooBig, sizeof kStatusTooBig);
+    return gone(fd, opcode);
+  }
+  if (h.verdict == FrameHead::kBad) return gone(fd, opcode);
+
+  std::string payload(c->input.begin() + static_cast<long>(h.total() - h.length), c->input.begin() + static_cast<long>(h.total()));
+  if (h.masked) {
+    const uint8_t* key = &c->input[h.header - 4];
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ key[i % 4]);
+  }
+  c->input.erase(c->input.begin(), c->input.begin() + static_cast<long>(h.total()));
+  c->waiting_since = c->input.empty() ? 0 : (now ? now : 1);
+  opcode = h.opcode;
+  const std::string prefix = c->peer;
+
+  if (h.opcode == kWsClose) {
+    drop_readable(*c);
+    proto(prefix + ".Read: \"CLOSE\"");
+    ws_send_frame(kWsClose, nullptr, 0);
+    if (payload.empty()) return std::nullopt;
+    return payload;
+  }
+  if (payload.empty()) return std::nullopt;
+  switch (h.opcode) {
+    case kWsText:
+      proto(prefix + ".Read: \"" + hide_password(payload) + "\"");
+      return payload;
+    case kWsPing:
+      if (debug_print()) proto(prefix + ".Read: \"PING\"");
+      ws_send_frame(kWsPong, payload.data(), payload.size());
+      return std::nullopt;
+    case kWsPong:
+      return std::nullopt;
+    default:
+      return payload;
+  }
+}
+
+int ws_send_frame(int opcode, const void* data, size_t length) {
+  if (current_connection() < 0) return -1;
+  const ServerState& st = server_state();
+  // The line is made only when the protocol or the console takes it.
+  if ((st.api_protocol || st.time_stamps) && (debug_print() || opcode != kWsBinary)) {
+    const std::string prefix = ws_log_prefix();
+    if (opcode == kWsText)
+      proto(prefix + ".Write: " + std::string(static_cast<const char*>(data), std::min<size_t>(length, 200)));
+    else if (opcode == kWsBinary)
+      proto(prefix + ".Write: Binary, size=" + std::to_string(static_cast<long>(length)));
+    else if (opcode == kWsClose)
+      proto(prefix + ".Write: Close");
+  }
+  std::string head = websocket_frame(opcode, length);
+  // A small frame leaves in one write: header and payload together.
+  if (length > 0 && length <= kOneWriteBytes) {
+    head.append(static_cast<const char*>(data), length);
+    long r = ws_write_all(head.data(), head.size());
+    if (r != static_cast<long>(head.size())) {
+      qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size()), std::strerror(errno));
+      return -1;
+    }
+    return static_cast<int>(length);
+  }
+  long r = ws_write_all(head.data(), head.size());
+  if (r != static_cast<long>(head.size())) {
+    qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size()), std::strerror(errno));
+    return -1;
+  }
+  if (length == 0) return 0;
+  r = ws_write_all(data, length);
+  if (r != static_cast<long>(length)) {
+    qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(length), std::strerror(errno));
+    return -1;
+  }
+  return static_cast<int>(r);
+}
+
+// Reads and writes do not wait for a peer that takes nothing: a failed call is
+// retried on EINTR and EAGAIN until 900 ms have passed without progress.
+namespace {
+
+template <typename Step>
+long move_all(size_t n, short events, bool writing, Step step) {
+  int fd = current_connection();
+  if (fd < 0) return -1;
+  size_t done = 0;
+  uint32_t stalled = 0;
+  while (done < n) {
+    ssize_t r = step(fd, done);
+    if (r > 0) {
+      done += static_cast<size_t>(r);
+      stalled = 0;
+      continue;
+    }
+    int err = r < 0 ? errno : 0;
+    uint32_t now = qe_get_ticks();
+    if (r < 0 && (err == EINTR || err == EAGAIN || err == EWOULDBLOCK)) {
+      if (!stalled) stalled = now ? now : 1;
+      uint32_t waited = now - stalled;
+      if (waited < kWsFrameWaitMs) {
+        pollfd p{fd, events, 0};
+        if (err != EINTR) poll(&p, 1, static_cast<int>(kWsFrameWaitMs - waited));
+        continue;
+      }
+      if (writing) {
+        char line[160];
+        std::snprintf(line, sizeof line, "write(%ld) = %ld, %s, t=%ld", static_cast<long>(n), static_cast<long>(r),
+                      std::strerror(err), static_cast<long>(waited));
+        write_server_proto(0, line);
+        qe_dll_printf("%s\n", line);
+      }
+    }
+    httpd_close_client(fd);
+    errno = err;
+    return -1;
+  }
+  return static_cast<long>(n);
+}
+
+}  // namespace
+
+long ws_read_exact(void* buffer, size_t n) {
+  auto* b = static_cast<char*>(buffer);
+  return move_all(n, POLLIN, false, [&](int fd, size_t done) {
+    ssize_t r = recv(fd, b + done, n - done, MSG_DONTWAIT);
+    return r < 0 && errno == ENOTSOCK ? read(fd, b + done, n - done) : r;
+  });
+}
+
+long ws_write_all(const void* data, size_t n) {
+  const auto* b = static_cast<const char*>(data);
+  return move_all(n, POLLOUT, true, [&](int fd, size_t done) {
+    ssize_t r = send(fd, b + done, n - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return r < 0 && errno == ENOTSOCK ? write(fd, b + done, n - done) : r;
+  });
+}
+
+}  // namespace qe

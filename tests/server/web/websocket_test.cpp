@@ -1,0 +1,242 @@
+#include "server/web/websocket.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/core/signals.h"
+#include "server/core/server.h"
+#include "server/web/web_clients.h"
+#include "server/web/web_state.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A browser frame: FIN, opcode, masked with key 1 2 3 4.
+Bytes browser_frame(uint8_t first, const std::string& payload, bool masked = true) {
+  Bytes f{first};
+  size_t n = payload.size();
+  uint8_t mask = masked ? 0x80 : 0;
+  if (n <= 125) {
+    f.push_back(static_cast<uint8_t>(mask | n));
+  } else if (n <= 0xFFFF) {
+    f.insert(f.end(), {static_cast<uint8_t>(mask | 126), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+  } else {
+    f.push_back(static_cast<uint8_t>(mask | 127));
+    for (int s = 56; s >= 0; s -= 8) f.push_back(static_cast<uint8_t>(uint64_t{n} >> s));
+  }
+  const uint8_t key[4] = {1, 2, 3, 4};
+  if (masked) f.insert(f.end(), key, key + 4);
+  for (size_t i = 0; i < n; ++i) f.push_back(static_cast<uint8_t>(payload[i] ^ (masked ? key[i % 4] : 0)));
+  return f;
+}
+
+// A connection in the client table, served end and browser end of a socket pair.
+class Frames : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_), 0);
+    qe::web_state() = qe::WebState{};
+    qe::append_web_client(pair_[0], 0x0100007F);
+    qe::current_connection() = pair_[0];
+  }
+  void TearDown() override {
+    if (qe::find_web_client(pair_[0])) qe::httpd_close_client(pair_[0]);
+    qe::web_clients().clear();
+    qe::current_connection() = -1;
+    close(pair_[0]);
+    close(pair_[1]);
+  }
+  void browser_sends(const Bytes& b) { ASSERT_EQ(send(pair_[1], b.data(), b.size(), 0), static_cast<ssize_t>(b.size())); }
+  // What the browser end has received, waiting up to `ms` for the first byte.
+  Bytes browser_receives(int ms = 200) {
+    Bytes out;
+    uint8_t buf[4096];
+    pollfd p{pair_[1], POLLIN, 0};
+    while (poll(&p, 1, out.empty() ? ms : 0) > 0) {
+      ssize_t n = recv(pair_[1], buf, sizeof buf, MSG_DONTWAIT);
+      if (n <= 0) break;
+      out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+  bool browser_sees_close() {
+    uint8_t b;
+    pollfd p{pair_[1], POLLIN, 0};
+    return poll(&p, 1, 200) > 0 && recv(pair_[1], &b, 1, MSG_DONTWAIT) == 0;
+  }
+  int pair_[2] = {-1, -1};
+};
+
+TEST_F(Frames, SentFramesCarryTheirLength) {
+  const struct {
+    int opcode;
+    size_t length;
+    Bytes head;
+  } cases[] = {
+      {qe::kWsText, 2, {0x81, 0x02}},
+      {qe::kWsBinary, 125, {0x82, 0x7D}},
+      {qe::kWsBinary, 300, {0x82, 0x7E, 0x01, 0x2C}},
+      {qe::kWsBinary, 65535, {0x82, 0x7E, 0xFF, 0xFF}},
+      {qe::kWsBinary, 70000, {0x82, 0x7F, 0, 0, 0, 0, 0x00, 0x01, 0x11, 0x70}},
+      {qe::kWsClose, 0, {0x88, 0x00}},
+  };
+  for (const auto& c : cases) {
+    std::string payload(c.length, 'p');
+    Bytes got;
+    std::thread reader([&] {
+      uint8_t buf[65536];
+      while (got.size() < c.head.size() + c.length) {
+        ssize_t n = recv(pair_[1], buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.insert(got.end(), buf, buf + n);
+      }
+    });
+    EXPECT_EQ(qe::ws_send_frame(c.opcode, payload.data(), payload.size()), static_cast<int>(c.length));
+    reader.join();
+    ASSERT_EQ(got.size(), c.head.size() + c.length) << c.length;
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(c.head.size())), c.head) << c.length;
+  }
+  qe::current_connection() = -1;
+  EXPECT_EQ(qe::ws_send_frame(qe::kWsText, "x", 1), -1);
+}
+
+TEST_F(Frames, ReadFrames) {
+  const struct {
+    const char* name;
+    Bytes in;
+    int opcode;
+    std::optional<std::string> payload;
+    Bytes answer;
+  } cases[] = {
+      {"masked text", browser_frame(0x81, "OK=17"), qe::kWsText, "OK=17", {}},
+      {"unmasked binary", browser_frame(0x82, "ab", false), qe::kWsBinary, "ab", {}},
+      {"16-bit length", browser_frame(0x81, std::string(300, 't')), qe::kWsText, std::string(300, 't'), {}},
+      {"largest payload", browser_frame(0x82, std::string(65535, 'b')), qe::kWsBinary, std::string(65535, 'b'), {}},
+      {"ping", browser_frame(0x89, "x"), qe::kWsPing, std::nullopt, {0x8A, 0x01, 'x'}},
+      {"empty ping", browser_frame(0x89, ""), qe::kWsPing, std::nullopt, {}},
+      {"pong", browser_frame(0x8A, "y"), qe::kWsPong, std::nullopt, {}},
+      {"empty text", browser_frame(0x81, ""), qe::kWsText, std::nullopt, {}},
+      {"close with status", browser_frame(0x88, "\x03\xe8"), qe::kWsClose, "\x03\xe8", {0x88, 0x00}},
+      {"empty close", browser_frame(0x88, ""), qe::kWsClose, std::nullopt, {0x88, 0x00}},
+  };
+  for (const auto& c : cases) {
+    browser_sends(c.in);
+    int opcode = 0;
+    std::optional<std::string> p = qe::ws_read_frame(opcode);
+    EXPECT_EQ(opcode, c.opcode) << c.name;
+    EXPECT_EQ(p, c.payload) << c.name;
+    EXPECT_EQ(browser_receives(c.answer.empty() ? 20 : 500), c.answer) << c.name;
+    ASSERT_NE(qe::find_web_client(pair_[0]), nullptr) << c.name;
+  }
+}
+
+TEST_F(Frames, FramesArriveInPieces) {
+  Bytes two = browser_frame(0x81, "first");
+  Bytes second = browser_frame(0x81, "second");
+  two.insert(two.end(), second.begin(), second.end());
+  browser_sends(Bytes(two.begin(), two.begin() + 3));
+  int opcode = 0;
+  EXPECT_EQ(qe::ws_read_frame(opcode), std::nullopt);
+  EXPECT_EQ(opcode, qe::kWsIncomplete);
+  EXPECT_FALSE(qe::ws_frame_buffered());
+  browser_sends(Bytes(two.begin() + 3, two.end()));
+  EXPECT_EQ(qe::ws_read_frame(opcode), "first");
+  EXPECT_TRUE(qe::ws_frame_buffered());
+  EXPECT_EQ(qe::ws_read_frame(opcode), "second");
+
+  // Half a frame waits 900 ms at most.
+  browser_sends(Bytes(two.begin(), two.begin() + 4));
+  EXPECT_EQ(qe::ws_read_frame(opcode), std::nullopt);
+  uint32_t now = qe_get_ticks();
+  qe::ws_check_incomplete_frame(now + 100);
+  EXPECT_NE(qe::find_web_client(pair_[0]), nullptr);
+  qe::ws_check_incomplete_frame(now + qe::kWsFrameWaitMs + 100);
+  EXPECT_EQ(qe::find_web_client(pair_[0]), nullptr);
+  EXPECT_TRUE(browser_sees_close());
+}
+
+TEST_F(Frames, RefusedFramesCloseTheConnection) {
+  Bytes huge_length{0x82, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 1, 2, 3, 4, 'a'};
+  const struct {
+    const char* name;
+    Bytes in;
+    Bytes answer;
+  } cases[] = {
+      {"payload above 65,535", browser_frame(0x82, std::string(65536, 'x')), {0x88, 0x02, 0x03, 0xF1}},
+      {"upper length bits", huge_length, {0x88, 0x02, 0x03, 0xF1}},
+      {"continuation", browser_frame(0x80, "x"), {}},
+      {"reserved bit", browser_frame(0xC1, "x"), {}},
+      {"long control frame", browser_frame(0x89, std::string(126, 'x')), {}},
+  };
+  for (const auto& c : cases) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    qe::append_web_client(sv[0], 0x0100007F);
+    qe::current_connection() = sv[0];
+    std::thread writer([&] { send(sv[1], c.in.data(), c.in.size(), MSG_NOSIGNAL); });
+    int opcode = 0;
+    for (int i = 0; i < 200 && opcode != qe::kWsGone; ++i) {
+      qe::ws_read_frame(opcode);
+      if (opcode != qe::kWsGone) usleep(5000);
+    }
+    writer.join();
+    if (qe::find_web_client(sv[0])) {
+      qe::current_connection() = sv[0];
+      qe::httpd_close_client(sv[0]);
+    }
+    EXPECT_EQ(opcode, qe::kWsGone) << c.name;
+    EXPECT_EQ(qe::find_web_client(sv[0]), nullptr) << c.name;
+    Bytes got;
+    uint8_t buf[64];
+    ssize_t n;
+    while ((n = recv(sv[1], buf, sizeof buf, 0)) > 0) got.insert(got.end(), buf, buf + n);
+    EXPECT_EQ(got, c.answer) << c.name;  // then the end of the connection
+    close(sv[1]);
+  }
+}
+
+TEST_F(Frames, PeerGoneAndExactMoves) {
+  char buf[8];
+  browser_sends({'a', 'b', 'c'});
+  EXPECT_EQ(qe::ws_read_exact(buf, 3), 3);
+  EXPECT_EQ(qe::ws_write_all("xyz", 3), 3);
+  EXPECT_EQ(browser_receives(), (Bytes{'x', 'y', 'z'}));
+  close(pair_[1]);
+  pair_[1] = -1;
+  int opcode = 0;
+  EXPECT_EQ(qe::ws_read_frame(opcode), std::nullopt);
+  EXPECT_EQ(opcode, qe::kWsGone);
+  EXPECT_EQ(qe::find_web_client(pair_[0]), nullptr);
+  EXPECT_EQ(qe::current_connection(), -1);
+  pair_[0] = -1;
+}
+
+TEST_F(Frames, ProtocolLines) {
+  qe::server_state().time_stamps = true;
+  testing::internal::CaptureStdout();
+  browser_sends(browser_frame(0x81, "OK=17"));
+  browser_sends(browser_frame(0x81, "Username=u&Password=S3cr3t"));
+  int opcode = 0;
+  EXPECT_EQ(qe::ws_read_frame(opcode), "OK=17");
+  EXPECT_EQ(qe::ws_read_frame(opcode), "Username=u&Password=S3cr3t");
+  qe::ws_send_frame(qe::kWsText, "hello", 5);
+  qe::ws_send_frame(qe::kWsBinary, "bin", 3);
+  std::string out = testing::internal::GetCapturedStdout();
+  qe::server_state().time_stamps = false;
+  EXPECT_NE(out.find("127.0.0.1.Read: \"OK=17\""), std::string::npos) << out;
+  EXPECT_NE(out.find("127.0.0.1.Read: \"Username=u&Password\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("S3cr3t"), std::string::npos) << out;
+  EXPECT_NE(out.find("127.0.0.1.Write: hello"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Binary"), std::string::npos) << out;  // only with the debug print
+}
+
+}  // namespace
