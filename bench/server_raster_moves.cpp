@@ -1,10 +1,11 @@
-// surface_move_rect32 of 1024 x 768 by one row and by one column, beside memmove of the
-// same bytes.
+// surface_move_rect32 of 1024 x 768 by one row and by one column, and a 32-bit
+// surface_put_image of the same size, beside memmove of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "server/vector/image_put.h"
 #include "server/vector/surface.h"
 #include "server/vector/surface_moves.h"
 
@@ -47,8 +48,31 @@ void BM_Memmove(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// A top-down 32-bit image of the surface's size.
+void BM_PutImage32(benchmark::State& state) {
+  Surface32 s;
+  std::vector<uint8_t> image(size_t(kW) * kH * 4, 2);
+  for (auto _ : state) {
+    qe::surface_put_image(&s.d, 0, 0, 0, 0, kW, kH, kW * 4, -kH, 32, image.data(), nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The image's bytes into a second buffer.
+void BM_MemmoveImage(benchmark::State& state) {
+  std::vector<uint8_t> image(size_t(kW) * kH * 4, 2), dest(size_t(kW) * kH * 4, 1);
+  for (auto _ : state) {
+    std::memmove(dest.data(), image.data(), image.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_MoveRect32)->Arg(0)->Arg(1);
 BENCHMARK(BM_Memmove)->Arg(0)->Arg(1);
+BENCHMARK(BM_PutImage32);
+BENCHMARK(BM_MemmoveImage);
 
 }  // namespace
 

@@ -28,9 +28,99 @@ inline constexpr WindowId kNoWindow = 0;
 enum class WindowKind : uint8_t {
   Normal,
   Hidden,  // never mapped (the hidden server window)
+  Owned,   // kept above its owner (X11: WM_TRANSIENT_FOR)
+  Popup,   // tooltips, drop-downs, menus: no frame, never activated (X11: override-redirect)
 };
 
-enum class ShowCommand : uint8_t { Hide, Show };
+// Hide; Show activates, ShowNoActivate does not; Minimize, Maximize and
+// Restore as SW_MINIMIZE, SW_SHOWMAXIMIZED and SW_RESTORE.
+enum class ShowCommand : uint8_t { Hide, Show, ShowNoActivate, Minimize, Maximize, Restore };
+
+// What frames a window: nothing, a plain border, or a caption with the
+// buttons asked for and, with `sizing`, a sizing frame.
+enum class FrameKind : uint8_t { None, Border, Caption };
+struct Decoration {
+  FrameKind frame = FrameKind::Caption;
+  bool close = true;
+  bool minimize = true;
+  bool maximize = true;
+  bool sizing = true;
+  friend bool operator==(const Decoration&, const Decoration&) = default;
+};
+
+// How a window is made, beyond its kind.
+struct WindowStyle {
+  Decoration decoration;
+  WindowId owner = kNoWindow;  // for Owned (and Popup) windows
+  bool modal = false;
+  bool topmost = false;      // in the band above normal windows
+  bool bottom = false;       // in the band below normal windows
+  bool no_activate = false;  // never activated by a click or by showing
+};
+
+// Frame widths around the client area; 0 without a window manager.
+struct FrameExtents {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
+
+// GetWindowRect, GetClientRect and GetWindowPlacement in one: all in screen
+// coordinates; `normal` is the client area the window has when restored.
+struct WindowState {
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool active = false;
+  bool focused = false;
+  bool enabled = true;
+  Rect outer;
+  Rect client;
+  Rect normal;
+};
+
+// restack: to the top or bottom of its band, into or out of the topmost band,
+// into the bottom band, or directly above a sibling.
+enum class Restack : uint8_t { Top, Bottom, TopmostOn, TopmostOff, BottomBand, AboveSibling };
+
+// What window_at finds: one of ours, another client's window, the desktop,
+// or nothing (outside the screen).
+enum class HitKind : uint8_t { None, Desktop, Own, Foreign };
+struct WindowHit {
+  HitKind kind = HitKind::None;
+  uint32_t window = 0;  // our id, or the foreign window's id
+  friend bool operator==(const WindowHit&, const WindowHit&) = default;
+};
+
+// Pointer buttons, and the buttons-held bits as MK_ has them.
+enum class MouseButton : uint8_t { None, Left, Middle, Right };
+inline constexpr uint32_t kMkLButton = 0x1;
+inline constexpr uint32_t kMkRButton = 0x2;
+inline constexpr uint32_t kMkMButton = 0x10;
+inline constexpr int32_t kWheelDelta = 120;  // one notch; positive: turned away from the user
+
+// Touch contacts, as WM_POINTERENTER/DOWN/UPDATE/UP/LEAVE carry them.
+enum class TouchPhase : uint8_t { Enter, Down, Update, Up, Leave };
+inline constexpr size_t kMaxTouches = 10;
+
+// Input method composition: Start, Update (text and caret), Commit (text) and End.
+enum class CompositionPhase : uint8_t { Start, Update, Commit, End };
+
+// Modifier bits of Key events.
+inline constexpr uint32_t kModShift = 0x1;
+inline constexpr uint32_t kModControl = 0x2;
+inline constexpr uint32_t kModAlt = 0x4;
+
+// Virtual keys with Windows' numbers, for the keys this system translates.
+namespace vk {
+inline constexpr uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0d, kShift = 0x10, kControl = 0x11,
+                          kMenu = 0x12, kPause = 0x13, kCapital = 0x14, kEscape = 0x1b, kSpace = 0x20,
+                          kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26,
+                          kRight = 0x27, kDown = 0x28, kInsert = 0x2d, kDelete = 0x2e, kF1 = 0x70,
+                          kF15 = 0x7e, kLMenu = 0xa4, kRMenu = 0xa5;
+}  // namespace vk
+
+// The edge or corner an interactive resize drags.
+enum class Edge : uint8_t { Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 // X's limits: sides are clamped to 1..kMaxSide, positions to ±kMaxSide.
 inline constexpr int32_t kMaxSide = 32767;
@@ -52,7 +142,24 @@ struct ScreenInfo {
 // Events, delivered to an EventSink by the display's dispatch or the EventLoop.
 enum class EventType : uint8_t {
   Paint,           // the update region is not empty; rect = update_rect
-  Configure,       // someone else moved or resized the window; rect = client area on the screen
+  Configure,       // someone else moved or resized the window; rect = client area on the screen,
+                   // by_user when the user dragged it
+  StateChanged,    // minimized or maximized changed; both give the new state
+  Activate,        // gained or lost activation; other = the window on the other side, by_user
+                   // when a click did it
+  Focus,           // gained or lost the focus; other = the other window, 0 for a foreign one
+  SizeMove,        // an interactive move or resize began (gained) or ended
+  Destroyed,       // the window went with its owner (the caller knows of the others)
+  PointerMove,     // screen and client positions, buttons held
+  PointerButton,   // button, down or up, buttons held after it; activating when the press
+                   // activated the window (the press can be dropped, the activation stays)
+  PointerWheel,    // wheel = +-120 a notch
+  PointerLeave,    // the pointer left the window
+  CaptureLost,     // the window lost the pointer capture
+  Key,             // key (virtual key, 0 when it has none), scan, down, repeat, alt_context, modifiers
+  Text,            // the characters a key produced (UTF-16); alt for WM_SYSCHAR
+  Touch,           // touch_id, touch_phase, primary, screen (and client)
+  Composition,     // composition phase; text and caret for Update, text for Commit
   CloseRequest,    // the user asked to close the window (WM_CLOSE)
   SessionEnd,      // the display went away (WM_QUERYENDSESSION)
   PaletteChanged,  // the system palette changed; window = the one that caused it
@@ -66,6 +173,33 @@ struct Event {
   Rect rect;
   uint32_t timer = 0;
   Message message;
+  WindowId other = kNoWindow;
+  bool by_user = false;
+  bool gained = false;
+  bool minimized = false;
+  bool maximized = false;
+  // Pointer events.
+  Point screen;
+  Point client;
+  MouseButton button = MouseButton::None;
+  bool down = false;
+  bool activating = false;
+  uint32_t buttons = 0;  // kMk* bits
+  int32_t wheel = 0;
+  // Key and Text events.
+  uint32_t key = 0;
+  uint32_t scan = 0;
+  bool repeat = false;
+  bool alt_context = false;  // lParam bit 29: Alt was held
+  uint32_t modifiers = 0;    // kMod* bits
+  std::u16string text;
+  bool alt = false;
+  // Touch and Composition events.
+  uint16_t touch_id = 0;
+  TouchPhase touch_phase = TouchPhase::Enter;
+  bool primary = false;
+  CompositionPhase composition = CompositionPhase::Start;
+  int32_t caret = 0;
 };
 
 class EventSink {
@@ -100,6 +234,7 @@ struct MemoryConfig {
   int depth = 32;
   std::vector<Monitor> monitors;  // empty: one monitor of the screen, work area = screen
   uint16_t keyboard_language = 0x0409;
+  std::string layout_language = "en";  // keyboard_layout_language()
 };
 
 // The memory display's configuration from the server's options: "-vga=<w>x<h>"
@@ -109,6 +244,30 @@ MemoryConfig memory_config_from_args(int argc, char** argv);
 
 class DisplayBackend;
 class WindowModel;
+class Display;
+
+// BeginPaint/EndPaint: takes the window's update region (the window is valid
+// from here on) and gives its canvas clipped to that region; the clip goes
+// when the scope ends. Over an empty region, or for an unknown window, the
+// canvas draws nothing. The window's canvas gets its former clip back.
+class PaintScope {
+ public:
+  PaintScope(PaintScope&& o) noexcept;
+  PaintScope& operator=(PaintScope&&) = delete;
+  ~PaintScope();
+  Canvas& canvas() { return canvas_ ? *canvas_ : *null_canvas_; }
+  // The painted region's bounds, in client coordinates (PAINTSTRUCT.rcPaint).
+  const Rect& rect() const { return rect_; }
+
+ private:
+  friend class Display;
+  PaintScope(Canvas* canvas, const Region& area);
+  Canvas* canvas_ = nullptr;
+  std::unique_ptr<Surface> null_surface_;
+  std::unique_ptr<Canvas> null_canvas_;
+  Region saved_clip_;
+  Rect rect_;
+};
 
 class Display {
  public:
@@ -128,6 +287,8 @@ class Display {
   // A window whose client area is `client` (screen coordinates), hidden until
   // show(Show), on top of the others. kNoWindow when it cannot be made.
   WindowId create_window(const Rect& client, WindowKind kind, std::u16string_view title = {});
+  WindowId create_window(const Rect& client, WindowKind kind, std::u16string_view title,
+                         const WindowStyle& style);
   // The calls below do nothing and answer false (or none) for an unknown id.
   bool destroy_window(WindowId w);
   bool show(WindowId w, ShowCommand cmd);
@@ -141,6 +302,75 @@ class Display {
   std::optional<Rect> client_rect(WindowId w) const;
   bool visible(WindowId w) const;
   std::vector<WindowId> windows() const;  // bottom to top
+
+  // Frames and the manager's side. Size limits are client sizes, used by
+  // interactive resizes and maximizing (WM_GETMINMAXINFO asked ahead); a
+  // minimum above the maximum is reduced to the maximum.
+  bool set_decoration(WindowId w, const Decoration& d);
+  bool set_size_limits(WindowId w, Size min, Size max);
+  bool set_enabled(WindowId w, bool enabled);  // a disabled window gets no input
+  bool set_no_activate(WindowId w, bool no_activate);
+  bool set_opacity(WindowId w, uint8_t alpha);  // 255: opaque
+  // SetWindowRgn: the window shows only inside `shape` (client coordinates);
+  // null removes the shape.
+  bool set_shape(WindowId w, const Region* shape);
+  std::optional<FrameExtents> frame_extents(WindowId w) const;
+  std::optional<WindowState> state(WindowId w) const;
+
+  // Stacking. restack with AboveSibling needs a sibling of ours.
+  bool restack(WindowId w, Restack how, WindowId sibling = kNoWindow);
+  std::vector<WindowId> stacking_order() const;  // our windows, bottom first
+  // The window under a screen point; hidden, minimized and disabled windows
+  // and the parts outside a shape are looked through.
+  WindowHit window_at(Point screen) const;
+
+  // Activation and focus (BringWindowToTop + SetActiveWindow, SetFocus).
+  bool activate(WindowId w);
+  bool set_focus(WindowId w);
+  WindowId focus() const;   // kNoWindow when none of ours has it
+  WindowId active() const;
+
+  // Interactive move and resize, started while a pointer button is held (a
+  // caption drag): the window follows the pointer until the buttons are up.
+  // False, and nothing starts, without a button held.
+  bool begin_interactive_move(WindowId w);
+  bool begin_interactive_resize(WindowId w, Edge edge);
+
+  // The pointer. Capture sends every pointer event to one window (SetCapture);
+  // a press captures its window implicitly until the buttons are up.
+  bool capture_pointer(WindowId w);
+  bool release_capture();
+  WindowId capture() const;
+  // ClipCursor: the pointer stays inside `screen` (right and bottom
+  // excluded); null frees it. False for an empty rectangle.
+  bool confine_pointer(const Rect* screen);
+  bool warp_pointer(Point screen);  // SetCursorPos: a PointerMove follows
+  Point pointer_position() const;
+  uint32_t pointer_buttons() const;  // kMk* bits
+  bool buttons_swapped() const;      // SM_SWAPBUTTON
+
+  // Keys go to the focus window. key_down: the key is held now (for VK_SHIFT,
+  // VK_CONTROL and VK_MENU either side counts).
+  bool key_down(uint32_t virtual_key) const;
+  // "bn" for a Bengali layout, else "en" (the memory display: its config).
+  std::string keyboard_layout_language() const;
+
+  // The input method, per window (ImmAssociateContext and friends). Composition
+  // events go to the focus window while its input method is enabled.
+  bool ime_available() const;  // X11: XOpenIM succeeded
+  bool ime_enable(WindowId w, bool on);
+  bool ime_set_spot(WindowId w, Point client);  // the caret: where the composition shows
+  bool ime_complete(WindowId w);  // the composition so far is committed
+  bool ime_cancel(WindowId w);    // the composition is dropped
+  bool ime_set_open(WindowId w, bool open);
+
+  // Painting over the update region.
+  [[nodiscard]] PaintScope begin_paint(WindowId w);
+  // UpdateWindow: a Paint for a window with a non-empty update region goes to
+  // `sink` inside the call. True when one was delivered.
+  bool update_now(WindowId w, EventSink& sink);
+  // CS_HREDRAW | CS_VREDRAW: a size change invalidates the whole client.
+  bool redraw_on_resize(WindowId w, bool on);
 
   // A Canvas over the window's backing store. It stays valid, and keeps
   // following the store across resizes, until the window is destroyed.
@@ -182,6 +412,7 @@ class Display {
   Color palette_color(WindowId w, uint32_t entry) const;
 
  private:
+  friend class Injector;
   friend std::unique_ptr<Display> display_open_memory(const MemoryConfig& config);
   friend std::unique_ptr<Display> display_open_x11(const char* name);
   explicit Display(std::unique_ptr<DisplayBackend> backend);

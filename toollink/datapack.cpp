@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "toollink/hostlog.h"
+#include "toollink/profile.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ DATAPACK DataPackLock(uint8_t mode) {
   if (!g_init) return DATAPACK_ERR_NOT_INIT;
   if (mode == DATAPACK_MODE_NONE || (mode & ~(DATAPACK_MODE_GET | DATAPACK_MODE_SET))) return DATAPACK_ERR_INVALID_PARAM;
   std::lock_guard guard(g_lock);
-  for (int i = 0; i < DATAPACK_MAX_BUFFERS; ++i) {
+  const int available = std::clamp(toollink_profile()->dataPackBuffers, 0, DATAPACK_MAX_BUFFERS);
+  for (int i = 0; i < available; ++i) {
     DATAPACK_DATA& d = g_pool[i];
     if (d.ucLocked != DATAPACK_MODE_NONE) continue;
     d.usOfs = 0;
@@ -72,7 +74,7 @@ DATAPACK DataPackLock(uint8_t mode) {
     if (i >= kWarnFrom) HostLogMessage(LOG_WARNING, "DataPackFindUnused: item %u is now in use!", i);
     return i;
   }
-  HostLogMessage(LOG_ERR, "DataPackFindUnused: no unused item found! (max: %d)", DATAPACK_MAX_BUFFERS);
+  HostLogMessage(LOG_ERR, "DataPackFindUnused: no unused item found! (max: %d)", available);
   return DATAPACK_ERR_FULL;
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "toollink/ovtintcfg.h"
+#include "toollink/ovtswupdate.h"
 
 namespace qe::toollink {
 
@@ -83,7 +84,7 @@ int run_action(FILE* in, FILE* out) {
         return -1;
       }
       if (o.action == 'u') {
-        const int rc = OvtUpdateTool(&o.connection, o.serial.c_str());
+        const int rc = ovt_update_tool(o.serial.c_str(), in);
         if (rc == 0) std::printf("SW update done!\n");
         return rc;
       }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "toollink/hostlog.h"
+#include "toollink/profile.h"
 #include "toollink/sim_comm.h"
 
 namespace qe::toollink {
@@ -58,7 +59,8 @@ void seal(T_MSG* f, uint16_t length) {
 bool tcp_port(OVTCOMM* h) { return port_getConnectionType(&h->port) == PORT_CONNECTION_TCP; }
 
 uint32_t send_timeout(const OVTCOMM* h) {
-  return (h->ulMode & OVTCOMM_MODE_SPEED_TRANSFER) ? OVTCOMM_SEND_TIMEOUT_SPEED_TRANSFER : OVTCOMM_SEND_TIMEOUT;
+  return (h->ulMode & OVTCOMM_MODE_SPEED_TRANSFER) ? OVTCOMM_SEND_TIMEOUT_SPEED_TRANSFER
+                                                   : toollink_profile()->sendTimeout;
 }
 
 bool matches(const OVTCOMM* h, const T_MSG* request, const T_MSG* reply) {
@@ -183,11 +185,12 @@ int ovtcomm_cleanup(void) {
 int ovtcomm_open(OVTCOMM_HANDLE h, const char* portName, const char* logName) {
   if (!h) return OVTCOMM_E_INVALID_PARAMS;
   std::memset(h, 0, sizeof *h);
-  h->timeout = OVTCOMM_DEFAULT_TIMEOUT;
+  h->timeout = toollink_profile()->replyTimeout;
   h->maxMessageLength = T_MAX_MSG_LENGTH;
   h->port = INVALID_PORT_HANDLE;
   if (logName) std::snprintf(h->acLogName, sizeof h->acLogName, "%s", logName);
-  if (port_open(&h->port, portName) != 1) {
+  if (!portName || std::strlen(portName) >= toollink_profile()->portStringLimit ||
+      port_open(&h->port, portName) != 1) {
     h->port = INVALID_PORT_HANDLE;
     return -1;
   }
@@ -245,7 +248,8 @@ int ovtcomm_sendMsg(OVTCOMM_HANDLE h, T_MSG* frame, T_MSG* reply) {
                 n + 1);
     if (n < h->retries) {
       ovtcomm_unlockPort(h);
-      CptSleepDeep((clock_getTick() & 0x7F) + 1);
+      const TOOLLINK_PROFILE* p = toollink_profile();
+      CptSleepDeep((clock_getTick() & p->retryPauseMask) + p->retryPauseExtra);
       if (ovtcomm_lockPort(h) != 1) return OVTCOMM_E_LOCK_FAILED;
     }
   }
@@ -418,7 +422,7 @@ int ovtcomm_setOnMsgFunc(OVTCOMM_HANDLE h, OVTCOMM_ONMSG_PROC proc, void* userDa
 
 int ovtcomm_setTimeout(OVTCOMM_HANDLE h, uint32_t timeout) {
   if (!is_open(h)) return OVTCOMM_E_INVALID_PARAMS;
-  h->timeout = timeout == 0 ? OVTCOMM_DEFAULT_TIMEOUT : timeout;
+  h->timeout = timeout == 0 ? toollink_profile()->replyTimeout : timeout;
   return 1;
 }
 

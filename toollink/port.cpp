@@ -68,6 +68,7 @@ void stop_slot(PORT_DATA* d) {
   d->quit = true;
   if (d->thread.joinable()) d->thread.join();
   d->ops->clean(d);
+  if (void* dump = d->dump.exchange(nullptr)) d->dumpHooks->close(dump);
   csDelete(&d->cs);
   d->lock = 0;
 }
@@ -154,6 +155,8 @@ int port_open(PORT_HANDLE* handle, const char* name) {
     d->dataIndex = static_cast<int>(d - table);
     const int rc = start_slot(d, normalised, split.enType);
     if (rc != 1) return rc;
+    d->dumpHooks = toollink_profile()->dump;
+    if (d->dumpHooks) d->dump = d->dumpHooks->open(name);
   }
   ++d->lock;
   *handle = make_handle(d, d->readOfs);

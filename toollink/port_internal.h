@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toollink/port.h"
+#include "toollink/profile.h"
 
 struct PORT_DATA;
 
@@ -77,6 +78,10 @@ struct PORT_DATA {
   TIMER WaitTimerBetweenCloseOpen{};
   TIMER TimerSinceLastConnectTry{};
   std::vector<uint8_t> sendBuf;  // the worker's copy of the queued bytes
+  // The traffic dump of the profile that opened the port; one writer: the
+  // serial worker, or the TCP port's user.
+  const PORT_DUMP_HOOKS* dumpHooks = nullptr;
+  std::atomic<void*> dump{nullptr};
   // The rings last: they are large and never need clearing.
   uint8_t readBuf[PORT_READ_BUFFER];
   uint8_t writeBuf[PORT_WRITE_BUFFER];
@@ -87,6 +92,10 @@ inline void status_set(PORT_DATA* d, uint32_t bits) { d->status.fetch_or(bits); 
 inline void status_clear(PORT_DATA* d, uint32_t bits) { d->status.fetch_and(~bits); }
 inline SlotLock::SlotLock(PORT_DATA* d) : d_(d) { csEnter(&d_->cs); }
 inline SlotLock::~SlotLock() { csLeave(&d_->cs); }
+
+inline void dump_bytes(PORT_DATA* d, const char* direction, const void* data, uint32_t count) {
+  if (void* dump = d->dump.load(); dump && count > 0) d->dumpHooks->bytes(dump, direction, data, count);
+}
 
 // Worker of one slot, and one pass of it.
 void port_threadProc(PORT_DATA* d);

@@ -62,6 +62,7 @@ int port_serialRead(PORT_DATA* d, void* buffer, uint32_t count, uint32_t* read) 
     return -1;
   }
   *read = static_cast<uint32_t>(n);
+  dump_bytes(d, "read", buffer, *read);
   return 1;
 }
 
@@ -71,6 +72,7 @@ int port_serialWrite(PORT_DATA* d, const void* data, uint32_t count, uint32_t* w
   const ssize_t n = platform::write_serial_within(d->fd, data, count, kWriteTimeoutMs);
   if (n < 0) return -1;
   *written = static_cast<uint32_t>(n);
+  dump_bytes(d, "write", data, *written);
   return n == static_cast<ssize_t>(count) ? 1 : -1;
 }
 

@@ -113,6 +113,7 @@ int port_tcpRead(PORT_DATA* d, void* buffer, uint32_t count, uint32_t* read) {
     return -1;
   }
   *read = static_cast<uint32_t>(n);
+  dump_bytes(d, "read", buffer, *read);
   return 1;
 }
 
@@ -135,6 +136,7 @@ int port_tcpWrite(PORT_DATA* d, const void* data, uint32_t count, uint32_t* writ
     }
     const ssize_t n = ::send(s, p + *written, count - *written, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
+      dump_bytes(d, "write", p + *written, static_cast<uint32_t>(n));
       *written += static_cast<uint32_t>(n);
       continue;
     }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -33,13 +35,51 @@ class DisplayBackend {
   virtual void set_pending(bool pending) = 0;
 
   // A new real window for the client area; its id or kNoWindow.
-  virtual WindowId create(const Rect& client, WindowKind kind) = 0;
+  virtual WindowId create(const Rect& client, WindowKind kind, const WindowStyle& style) = 0;
   // The window is already out of the model; `was_visible` says whether it showed.
   virtual void destroy(WindowId w, const Rect& client, bool was_visible) = 0;
   virtual void map(WindowId w, bool shown, const Rect& client) = 0;
   virtual void configure(WindowId w, const Rect& old_client, const Rect& client) = 0;
   virtual void set_title(WindowId w, std::u16string_view title) = 0;
   virtual void set_class_name(WindowId w, std::string_view name) {}
+
+  // The manager's side. A backend with a window manager passes wishes on;
+  // without one the model's decisions are simply carried out.
+  virtual void set_decoration(WindowId w, const Decoration& d) {}
+  virtual void set_size_limits(WindowId w, const Rect& client, Size min, Size max) {}
+  virtual void set_enabled(WindowId w, bool enabled) {}
+  virtual void set_opacity(WindowId w, uint8_t alpha) {}
+  virtual void set_shape(WindowId w, const Region* shape) {}
+  // _NET_WM_STATE: modal, topmost, bottom, maximized.
+  virtual void set_wm_state(WindowId w, const WindowStyle& style, bool maximized) {}
+  virtual void set_minimized(WindowId w, bool minimized, const Rect& client) {}
+  virtual FrameExtents frame_extents(WindowId w) const { return {}; }
+  // Our windows' new order, bottom first; `moved` is the one asked to move.
+  virtual void restack(const std::vector<WindowId>& order, WindowId moved) {}
+  virtual void focus(WindowId w) {}
+  // The screen's top-level windows, top first, as {id, area}; false when
+  // only our own windows are on the screen.
+  virtual bool screen_stack(std::vector<std::pair<uint32_t, Rect>>* top_first) const { return false; }
+  // Starts following the pointer for an interactive move or resize: false
+  // when no button is held. `start` gets the pointer's screen position.
+  virtual bool begin_pointer_follow(WindowId w, Point* start) { return false; }
+  virtual void end_pointer_follow() {}
+
+  // The pointer. The defaults serve the display in memory, whose pointer is
+  // the model's.
+  virtual bool grab_pointer(WindowId w) { return true; }
+  virtual void ungrab_pointer() {}
+  virtual void confine(const Rect* screen) {}
+  virtual void warp(Point screen);
+  virtual Point pointer_position() const;
+  virtual uint32_t pointer_buttons() const;
+  virtual bool buttons_swapped() const { return false; }
+  virtual std::string layout_language() const { return "en"; }
+  // The input method: the memory display's is injected and always there.
+  virtual bool ime_available() const { return true; }
+  virtual void ime_enable(WindowId w, bool on) {}
+  virtual void ime_set_spot(WindowId w, Point client) {}
+  virtual void ime_reset(WindowId w) {}
 
   // Shows `area` (client coordinates) of the window's backing store.
   virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;

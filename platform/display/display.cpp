@@ -22,7 +22,11 @@ uint16_t Display::keyboard_language() const { return model_->backend().keyboard_
 int Display::fd() const { return model_->backend().fd(); }
 
 WindowId Display::create_window(const Rect& client, WindowKind kind, std::u16string_view title) {
-  return model_->create(client, kind, title);
+  return model_->create(client, kind, title, WindowStyle{});
+}
+WindowId Display::create_window(const Rect& client, WindowKind kind, std::u16string_view title,
+                                const WindowStyle& style) {
+  return model_->create(client, kind, title, style);
 }
 bool Display::destroy_window(WindowId w) { return model_->destroy(w); }
 bool Display::show(WindowId w, ShowCommand cmd) { return model_->show(w, cmd); }
@@ -36,6 +40,78 @@ std::optional<Rect> Display::client_rect(WindowId w) const { return model_->clie
 bool Display::visible(WindowId w) const { return model_->visible(w); }
 std::vector<WindowId> Display::windows() const { return model_->ids(); }
 Canvas* Display::client_canvas(WindowId w) { return model_->canvas(w); }
+
+bool Display::set_decoration(WindowId w, const Decoration& d) { return model_->set_decoration(w, d); }
+bool Display::set_size_limits(WindowId w, Size min, Size max) { return model_->set_size_limits(w, min, max); }
+bool Display::set_enabled(WindowId w, bool enabled) { return model_->set_enabled(w, enabled); }
+bool Display::set_no_activate(WindowId w, bool on) { return model_->set_no_activate(w, on); }
+bool Display::set_opacity(WindowId w, uint8_t alpha) { return model_->set_opacity(w, alpha); }
+bool Display::set_shape(WindowId w, const Region* shape) { return model_->set_shape(w, shape); }
+std::optional<FrameExtents> Display::frame_extents(WindowId w) const { return model_->frame_extents(w); }
+std::optional<WindowState> Display::state(WindowId w) const { return model_->state(w); }
+bool Display::restack(WindowId w, Restack how, WindowId sibling) { return model_->restack(w, how, sibling); }
+std::vector<WindowId> Display::stacking_order() const { return model_->ids(); }
+WindowHit Display::window_at(Point screen) const { return model_->window_at(screen); }
+bool Display::activate(WindowId w) { return model_->activate(w); }
+bool Display::set_focus(WindowId w) { return model_->set_focus(w); }
+WindowId Display::focus() const { return model_->focus(); }
+WindowId Display::active() const { return model_->active(); }
+bool Display::begin_interactive_move(WindowId w) { return model_->begin_drag(w, false, Edge::Left); }
+bool Display::begin_interactive_resize(WindowId w, Edge edge) { return model_->begin_drag(w, true, edge); }
+
+bool Display::capture_pointer(WindowId w) { return model_->capture_pointer(w); }
+bool Display::release_capture() { return model_->release_capture(); }
+WindowId Display::capture() const { return model_->capture(); }
+bool Display::confine_pointer(const Rect* screen) { return model_->confine_pointer(screen); }
+bool Display::warp_pointer(Point screen) {
+  model_->backend().warp(model_->clamp_pointer(screen));
+  return true;
+}
+Point Display::pointer_position() const { return model_->backend().pointer_position(); }
+uint32_t Display::pointer_buttons() const { return model_->backend().pointer_buttons(); }
+bool Display::buttons_swapped() const { return model_->backend().buttons_swapped(); }
+bool Display::key_down(uint32_t virtual_key) const { return model_->key_down(virtual_key); }
+std::string Display::keyboard_layout_language() const { return model_->backend().layout_language(); }
+bool Display::ime_available() const { return model_->backend().ime_available(); }
+bool Display::ime_enable(WindowId w, bool on) { return model_->ime_enable(w, on); }
+bool Display::ime_set_spot(WindowId w, Point client) { return model_->ime_set_spot(w, client); }
+bool Display::ime_complete(WindowId w) { return model_->ime_complete(w); }
+bool Display::ime_cancel(WindowId w) { return model_->ime_cancel(w); }
+bool Display::ime_set_open(WindowId w, bool open) { return model_->ime_set_open(w, open); }
+
+// ---------------------------------------------------------------------------
+// Painting.
+
+PaintScope::PaintScope(Canvas* canvas, const Region& area) : canvas_(canvas), rect_(area.bounds()) {
+  if (canvas_ && !area.empty()) {
+    saved_clip_ = canvas_->clip();
+    canvas_->set_clip(area);
+    return;
+  }
+  // Nothing to paint: a canvas whose clip is empty.
+  canvas_ = nullptr;
+  null_surface_ = Surface::create(PixelFormat::Xrgb8888, {1, 1});
+  null_canvas_ = std::make_unique<Canvas>(*null_surface_);
+  null_canvas_->set_clip(Region());
+}
+
+PaintScope::PaintScope(PaintScope&& o) noexcept
+    : canvas_(o.canvas_), null_surface_(std::move(o.null_surface_)),
+      null_canvas_(std::move(o.null_canvas_)), saved_clip_(o.saved_clip_), rect_(o.rect_) {
+  o.canvas_ = nullptr;
+}
+
+PaintScope::~PaintScope() {
+  if (canvas_) canvas_->set_clip(saved_clip_);
+}
+
+PaintScope Display::begin_paint(WindowId w) {
+  Region area;
+  if (!model_->take_update(w, &area)) return PaintScope(nullptr, Region());
+  return PaintScope(model_->canvas(w), area);
+}
+bool Display::update_now(WindowId w, EventSink& sink) { return model_->update_now(w, sink); }
+bool Display::redraw_on_resize(WindowId w, bool on) { return model_->set_redraw_on_resize(w, on); }
 
 bool Display::invalidate(WindowId w, const Rect* client) { return model_->invalidate(w, client); }
 bool Display::validate(WindowId w, const Rect* client) { return model_->validate(w, client); }

@@ -1,24 +1,12 @@
 // The shared window model: layout, exposure, update regions, events.
 #include "platform/display/window_model.h"
 
+#include "platform/display/window_record.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace qe::platform {
-
-struct WindowModel::Window {
-  WindowId id = kNoWindow;
-  WindowKind kind = WindowKind::Normal;
-  Rect client;
-  bool shown = false;
-  int32_t word = 0;
-  PaletteId palette = 0;
-  std::string class_name;
-  std::unique_ptr<Surface> store;
-  std::unique_ptr<Canvas> canvas;
-  Region update;           // client coordinates
-  bool paint_due = false;  // the update region grew since its last Paint
-};
 
 Rect clamp_client(const Rect& r) {
   const int32_t x = std::clamp(r.left, -kMaxSide, kMaxSide);
@@ -54,17 +42,22 @@ std::vector<Region> WindowModel::visible_regions() const {
   Region covered;
   for (size_t i = windows_.size(); i-- > 0;) {
     const Window& win = *windows_[i];
-    if (!win.shown) continue;
-    out[i].set(win.client);
+    if (!mapped(win)) continue;
+    Region area(win.client);
+    if (win.shape) {
+      area = *win.shape;
+      area.translate(win.client.left, win.client.top);
+      area.intersect(win.client);
+    }
+    out[i] = area;
     out[i].subtract(covered);
     out[i].translate(-win.client.left, -win.client.top);
-    covered.unite(win.client);
+    covered.unite(area);
   }
   return out;
 }
 
-template <class F>
-void WindowModel::change_layout(F&& change) {
+void WindowModel::change_layout(const std::function<void()>& change) {
   std::vector<std::pair<WindowId, Region>> before;
   const std::vector<Region> vis = visible_regions();
   for (size_t i = 0; i < windows_.size(); ++i) before.emplace_back(windows_[i]->id, vis[i]);
@@ -102,29 +95,76 @@ std::unique_ptr<Surface> resized_store(const Surface& old, Size size) {
 
 }  // namespace
 
-WindowId WindowModel::create(const Rect& client, WindowKind kind, std::u16string_view title) {
+// A store of the new size when the size changes; the update region is cut to
+// it, and a redraw_on_resize window becomes wholly invalid.
+bool WindowModel::resize_store(Window& win, const Rect& r) {
+  if (r.width() == win.client.width() && r.height() == win.client.height()) return true;
+  auto store = resized_store(*win.store, {int32_t(r.width()), int32_t(r.height())});
+  if (!store) return false;
+  win.store = std::move(store);
+  *win.canvas = Canvas(*win.store);
+  win.update.intersect(win.store->bounds());
+  if (win.redraw_on_resize) add_update(win, Region(win.store->bounds()));
+  return true;
+}
+
+WindowId WindowModel::create(const Rect& client, WindowKind kind, std::u16string_view title,
+                             const WindowStyle& style) {
   if (session_ended_) return kNoWindow;
   auto win = std::make_unique<Window>();
   win->kind = kind;
+  win->style = style;
+  if (!find(style.owner)) win->style.owner = kNoWindow;
+  if (win->style.topmost) win->style.bottom = false;
   win->client = clamp_client(client);
+  win->normal = win->client;
   win->store = Surface::create(backend_->store_format(), {int32_t(win->client.width()),
                                                          int32_t(win->client.height())});
   if (!win->store) return kNoWindow;
   if (palette_display_) win->store->set_palette(palette_.store_table());
   win->canvas = std::make_unique<Canvas>(*win->store);
-  win->id = backend_->create(win->client, kind);
+  win->id = backend_->create(win->client, kind, win->style);
   if (win->id == kNoWindow) return kNoWindow;
   if (!title.empty()) backend_->set_title(win->id, title);
   const WindowId id = win->id;
   windows_.push_back(std::move(win));
+  // Hidden windows stay out of sight; the order still places the new one.
+  normalise_order();
+  apply_order(id);
   return id;
 }
 
 bool WindowModel::destroy(WindowId w) {
   Window* win = find(w);
   if (!win) return false;
+  // Owned windows go with their owner, as DestroyWindow takes them.
+  for (bool again = true; again;) {
+    again = false;
+    for (const auto& p : windows_)
+      if (p->style.owner == w) {
+        const WindowId owned = p->id;
+        destroy(owned);
+        Event e;
+        e.type = EventType::Destroyed;
+        e.window = owned;
+        queue(e);
+        again = true;
+        break;
+      }
+  }
+  if (drag_ && drag_->window == w) {
+    drag_.reset();
+    backend_->end_pointer_follow();
+  }
+  forget_pointer_window(w);
+  win = find(w);
   const Rect client = win->client;
-  const bool was_visible = win->shown;
+  const bool was_visible = mapped(*win);
+  // A window going away hears nothing more; another one takes over.
+  const bool was_active = active_ == w;
+  if (was_active) active_ = kNoWindow;
+  if (focus_ == w) focus_ = kNoWindow;
+  if (was_active) activate_next(w);
   change_layout([&] {
     std::erase_if(windows_, [&](const auto& p) { return p->id == w; });
   });
@@ -133,31 +173,13 @@ bool WindowModel::destroy(WindowId w) {
   return true;
 }
 
-bool WindowModel::show(WindowId w, ShowCommand cmd) {
-  Window* win = find(w);
-  if (!win) return false;
-  const bool shown = cmd == ShowCommand::Show && win->kind != WindowKind::Hidden;
-  if (shown == win->shown) return true;
-  change_layout([&] { win->shown = shown; });
-  backend_->map(w, shown, win->client);
-  return true;
-}
-
 bool WindowModel::set_geometry(WindowId w, const Rect& client) {
   Window* win = find(w);
   if (!win) return false;
-  const Rect old = win->client;
   const Rect r = clamp_client(client);
-  if (r == old) return true;
-  if (r.width() != old.width() || r.height() != old.height()) {
-    auto store = resized_store(*win->store, {int32_t(r.width()), int32_t(r.height())});
-    if (!store) return false;
-    win->store = std::move(store);
-    *win->canvas = Canvas(*win->store);
-    win->update.intersect(win->store->bounds());
-  }
-  change_layout([&] { win->client = r; });
-  backend_->configure(w, old, r);
+  if (r == win->client) return true;
+  if (!resize_store(*win, r)) return false;
+  move_to(*win, r, false, false);
   return true;
 }
 
@@ -240,7 +262,7 @@ std::optional<Rect> WindowModel::update_rect(WindowId w) const {
 std::vector<WindowModel::View> WindowModel::visible_views() const {
   std::vector<View> out;
   for (const auto& p : windows_)
-    if (p->shown) out.push_back({p->client, p->store.get()});
+    if (mapped(*p)) out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr});
   return out;
 }
 
@@ -249,7 +271,7 @@ void WindowModel::flush() {
   for (auto& p : windows_) {
     if (p->store->damage().empty()) continue;
     Region damage = p->store->take_damage();
-    if (!p->shown || session_ended_) continue;
+    if (!mapped(*p) || session_ended_) continue;
     damage.intersect(p->store->bounds());
     backend_->present(p->id, p->client, *p->store, damage);
     any = true;
@@ -318,7 +340,7 @@ int WindowModel::deliver_paints(EventSink& sink) {
 
 void WindowModel::on_expose(WindowId w, const Rect& area) {
   Window* win = find(w);
-  if (!win || !win->shown) return;
+  if (!win || !mapped(*win)) return;
   Region r(area);
   r.intersect(win->store->bounds());
   if (r.empty()) return;
@@ -330,15 +352,9 @@ void WindowModel::on_configure(WindowId w, const Rect& client) {
   Window* win = find(w);
   if (!win) return;
   const Rect r = clamp_client(client);
-  if (r == win->client) return;
-  if (r.width() != win->client.width() || r.height() != win->client.height()) {
-    auto store = resized_store(*win->store, {int32_t(r.width()), int32_t(r.height())});
-    if (!store) return;
-    win->store = std::move(store);
-    *win->canvas = Canvas(*win->store);
-    win->update.intersect(win->store->bounds());
-  }
+  if (r == win->client || !resize_store(*win, r)) return;
   change_layout([&] { win->client = r; });
+  if (!win->maximized) win->normal = r;
   Event e;
   e.type = EventType::Configure;
   e.window = w;

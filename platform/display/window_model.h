@@ -4,7 +4,9 @@
 // exposure and painting behave the same on every backend.
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,8 @@ class WindowModel {
   const DisplayBackend& backend() const { return *backend_; }
   bool palette_display() const { return palette_display_; }
 
-  WindowId create(const Rect& client, WindowKind kind, std::u16string_view title);
+  WindowId create(const Rect& client, WindowKind kind, std::u16string_view title,
+                  const WindowStyle& style);
   bool destroy(WindowId w);
   bool show(WindowId w, ShowCommand cmd);
   bool set_geometry(WindowId w, const Rect& client);
@@ -36,6 +39,27 @@ class WindowModel {
   bool visible(WindowId w) const;
   std::vector<WindowId> ids() const;
   Canvas* canvas(WindowId w);
+
+  bool set_decoration(WindowId w, const Decoration& d);
+  bool set_size_limits(WindowId w, Size min, Size max);
+  bool set_enabled(WindowId w, bool enabled);
+  bool set_no_activate(WindowId w, bool no_activate);
+  bool set_opacity(WindowId w, uint8_t alpha);
+  bool set_shape(WindowId w, const Region* shape);
+  std::optional<FrameExtents> frame_extents(WindowId w) const;
+  std::optional<WindowState> state(WindowId w) const;
+  bool restack(WindowId w, Restack how, WindowId sibling);
+  WindowHit window_at(Point p) const;
+  bool activate(WindowId w, bool by_user = false);
+  bool set_focus(WindowId w);
+  WindowId focus() const { return focus_; }
+  WindowId active() const { return active_; }
+  bool begin_drag(WindowId w, bool resize, Edge edge);
+
+  // Painting: the update region taken for a paint, and UpdateWindow.
+  bool take_update(WindowId w, Region* area);
+  bool update_now(WindowId w, EventSink& sink);
+  bool set_redraw_on_resize(WindowId w, bool on);
 
   bool invalidate(WindowId w, const Rect* client);
   bool validate(WindowId w, const Rect* client);
@@ -61,6 +85,38 @@ class WindowModel {
   void on_expose(WindowId w, const Rect& client_area);
   void on_configure(WindowId w, const Rect& client);
   void on_close_request(WindowId w);
+  void on_focus_in(WindowId w);              // the window manager focused it
+  void on_focus_out_to_foreign(WindowId w);  // the focus went to another client
+  // Pointer input at a screen point; `hint` is the window the backend saw
+  // it on (kNoWindow: found by hit testing).
+  void on_pointer_move(WindowId hint, Point screen);
+  void on_pointer_button(WindowId hint, Point screen, MouseButton b, bool down);
+  void on_pointer_wheel(WindowId hint, Point screen, int32_t delta);
+  void on_pointer_leave(WindowId w);
+  void on_capture_broken();
+  void on_key(uint32_t virtual_key, uint32_t scan, bool down);
+  void on_text(std::u16string_view text);
+  bool key_down(uint32_t virtual_key) const;
+  // Touch: stage 0 begins a contact, 1 moves it, 2 ends it. False when the
+  // contact is unknown or the table is full.
+  bool on_touch(uint32_t id, int stage, Point screen);
+  void on_preedit(std::u16string_view text, int32_t caret);
+  void on_commit(std::u16string_view text);
+  bool ime_enable(WindowId w, bool on);
+  bool ime_complete(WindowId w);
+  bool ime_cancel(WindowId w);
+  bool ime_set_open(WindowId w, bool open);
+  bool ime_set_spot(WindowId w, Point client);
+
+  // The pointer as the model last saw it.
+  Point pointer() const { return pointer_; }
+  uint32_t buttons() const { return buttons_; }
+  bool capture_pointer(WindowId w);
+  bool release_capture();
+  WindowId capture() const { return capture_; }
+  bool confine_pointer(const Rect* screen);
+  const std::optional<Rect>& confinement() const { return confine_; }
+  Point clamp_pointer(Point p) const;
   void on_session_end();
   void poll_backend();
 
@@ -68,6 +124,7 @@ class WindowModel {
   struct View {
     Rect client;
     const Surface* store;
+    const Region* shape;  // client coordinates; null: the whole client
   };
   std::vector<View> visible_views() const;
 
@@ -77,9 +134,26 @@ class WindowModel {
   const Window* find(WindowId w) const;
   // Runs a change of geometry, visibility or stacking and invalidates, in
   // every window, what became visible and was not before.
-  template <class F>
-  void change_layout(F&& change);
+  void change_layout(const std::function<void()>& change);
   std::vector<Region> visible_regions() const;
+  bool mapped(const Window& win) const;
+  bool activatable(const Window& win) const;
+  int layer(const Window& win, int depth = 0) const;
+  size_t index_of(WindowId w) const;
+  void normalise_order();
+  void apply_order(WindowId moved);
+  void raise(Window& win);
+  void activate_next(WindowId leaving);
+  bool resize_store(Window& win, const Rect& r);
+  void move_to(Window& win, const Rect& r, bool by_user, bool report);
+  void set_min_max(Window& win, bool minimized, bool maximized);
+  void queue_state(const Window& win);
+  Rect maximized_rect(const Window& win) const;
+  void drag_motion(Point screen);
+  void end_drag();
+  WindowId pointer_target(WindowId hint, Point p) const;
+  Event pointer_event(EventType t, WindowId w, Point p) const;
+  void forget_pointer_window(WindowId w);
   void add_update(Window& win, const Region& area);
   void palette_changed(WindowId cause);
   void queue(const Event& e);
@@ -91,6 +165,34 @@ class WindowModel {
   SystemPalette palette_;
   bool palette_display_ = false;
   bool session_ended_ = false;
+  WindowId active_ = kNoWindow;
+  WindowId focus_ = kNoWindow;
+  struct Drag {
+    WindowId window;
+    bool resize;
+    Edge edge;
+    Point start;
+    Rect start_client;
+  };
+  std::optional<Drag> drag_;
+  Point pointer_;
+  uint32_t buttons_ = 0;
+  WindowId implicit_ = kNoWindow;  // the window pressed in, until the buttons are up
+  WindowId capture_ = kNoWindow;
+  WindowId hover_ = kNoWindow;
+  std::optional<Rect> confine_;
+  std::vector<uint32_t> keys_down_;  // virtual keys held (scan code for keys without one)
+  struct Contact {
+    uint32_t id;
+    WindowId window;
+    bool primary;
+  };
+  std::vector<Contact> contacts_;
+  void queue_touch(const Contact& c, TouchPhase phase, Point p);
+  // The focus window's composition.
+  WindowId composing_ = kNoWindow;
+  std::u16string preedit_;
+  void queue_composition(WindowId w, CompositionPhase phase, std::u16string_view text, int32_t caret);
 };
 
 // Clamps a client rectangle to X's limits: sides 1..kMaxSide, positions ±kMaxSide.

@@ -44,6 +44,7 @@ class MemoryBackend final : public DisplayBackend {
     return {config_.size, config_.depth, config_.depth == 8, config_.monitors};
   }
   uint16_t keyboard_language() const override { return config_.keyboard_language; }
+  std::string layout_language() const override { return config_.layout_language; }
   PixelFormat store_format() const override {
     return config_.depth == 8 ? PixelFormat::Index8 : PixelFormat::Xrgb8888;
   }
@@ -59,7 +60,7 @@ class MemoryBackend final : public DisplayBackend {
     signalled_ = pending;
   }
 
-  WindowId create(const Rect&, WindowKind) override {
+  WindowId create(const Rect&, WindowKind, const WindowStyle&) override {
     // Counted upwards and never reused within a run; stays below 2^31.
     return next_id_ < 0x7fffffffu ? next_id_++ : kNoWindow;
   }
@@ -72,6 +73,18 @@ class MemoryBackend final : public DisplayBackend {
     compose(client);
   }
   void set_title(WindowId, std::u16string_view) override {}
+  void set_minimized(WindowId, bool, const Rect& client) override { compose(client); }
+  void set_shape(WindowId w, const Region*) override {
+    if (auto r = model_->client_rect(w)) compose(*r);
+  }
+  bool begin_pointer_follow(WindowId, Point* start) override {
+    if (model_->buttons() == 0) return false;
+    *start = model_->pointer();
+    return true;
+  }
+
+  // Owned windows move along with the one asked for: the whole screen again.
+  void restack(const std::vector<WindowId>&, WindowId) override { compose(frame_->bounds()); }
 
   void present(WindowId, const Rect& client, const Surface&, const Region& area) override {
     for (const Rect& r : area.rects()) compose(r.translated(client.left, client.top));
@@ -109,12 +122,17 @@ class MemoryBackend final : public DisplayBackend {
     for (int32_t y = r.top; y < r.bottom; ++y)
       std::memset(frame_->row(y) + size_t(r.left) * bpp, 0, size_t(r.width()) * bpp);
     for (const auto& v : model_->visible_views()) {
-      const Rect part = v.client.intersected(r);
-      if (part.empty()) continue;
-      for (int32_t y = part.top; y < part.bottom; ++y)
-        std::memcpy(frame_->row(y) + size_t(part.left) * bpp,
-                    v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp,
-                    size_t(part.width()) * bpp);
+      Region shown(v.client);
+      if (v.shape) {
+        shown = *v.shape;
+        shown.translate(v.client.left, v.client.top);
+      }
+      shown.intersect(v.client.intersected(r));
+      for (const Rect& part : shown.rects())
+        for (int32_t y = part.top; y < part.bottom; ++y)
+          std::memcpy(frame_->row(y) + size_t(part.left) * bpp,
+                      v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp,
+                      size_t(part.width()) * bpp);
     }
     if (config_.depth == 16) {
       for (int32_t y = r.top; y < r.bottom; ++y) {

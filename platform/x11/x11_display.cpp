@@ -9,17 +9,23 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
+#include "platform/x11/xi2_touch.h"
 
 // X's headers come last: they define macros with common names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace qe::platform {
@@ -63,6 +69,61 @@ std::string latin1_of(std::u16string_view s) {
   return out;
 }
 
+std::u16string utf16_of(const char* s, size_t n) {
+  std::u16string out;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0xfffd;
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + len > n) len = 1;
+    if (len == 1) cp = c < 0x80 ? c : 0xfffd;
+    else {
+      cp = c & (0x7f >> len);
+      for (size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += char16_t(0xd800 + (cp >> 10));
+      out += char16_t(0xdc00 + (cp & 0x3ff));
+    } else {
+      out += char16_t(cp);
+    }
+  }
+  return out;
+}
+
+// The virtual key of a key's unshifted keysym; 0 when it has none.
+uint32_t virtual_key_of(KeySym k) {
+  if (k >= XK_a && k <= XK_z) return uint32_t('A' + (k - XK_a));
+  if (k >= XK_A && k <= XK_Z) return uint32_t(k);
+  if (k >= XK_0 && k <= XK_9) return uint32_t(k);
+  if (k >= XK_F1 && k <= XK_F15) return vk::kF1 + uint32_t(k - XK_F1);
+  if (k >= XK_KP_0 && k <= XK_KP_9) return 0x60 + uint32_t(k - XK_KP_0);
+  struct Pair {
+    KeySym sym;
+    uint32_t key;
+  };
+  static constexpr Pair kTable[] = {
+      {XK_BackSpace, vk::kBack},   {XK_Tab, vk::kTab},        {XK_ISO_Left_Tab, vk::kTab},
+      {XK_Return, vk::kReturn},    {XK_KP_Enter, vk::kReturn}, {XK_Escape, vk::kEscape},
+      {XK_space, vk::kSpace},      {XK_Prior, vk::kPrior},    {XK_Next, vk::kNext},
+      {XK_End, vk::kEnd},          {XK_Home, vk::kHome},      {XK_Left, vk::kLeft},
+      {XK_Up, vk::kUp},            {XK_Right, vk::kRight},    {XK_Down, vk::kDown},
+      {XK_Insert, vk::kInsert},    {XK_Delete, vk::kDelete},  {XK_Pause, vk::kPause},
+      {XK_Shift_L, vk::kShift},    {XK_Shift_R, vk::kShift},  {XK_Control_L, vk::kControl},
+      {XK_Control_R, vk::kControl}, {XK_Caps_Lock, vk::kCapital}, {XK_Alt_L, vk::kLMenu},
+      {XK_Alt_R, vk::kRMenu},      {XK_ISO_Level3_Shift, vk::kRMenu}, {XK_Menu, 0x5d},
+      {XK_semicolon, 0xba},        {XK_equal, 0xbb},          {XK_comma, 0xbc},
+      {XK_minus, 0xbd},            {XK_period, 0xbe},         {XK_slash, 0xbf},
+      {XK_grave, 0xc0},            {XK_bracketleft, 0xdb},    {XK_backslash, 0xdc},
+      {XK_bracketright, 0xdd},     {XK_apostrophe, 0xde},
+  };
+  for (const Pair& p : kTable)
+    if (p.sym == k) return p.key;
+  return 0;
+}
+
 // The two images a window is presented through, used in turn so that the
 // next frame is written while the X server still reads the previous one.
 struct Images {
@@ -89,12 +150,32 @@ class X11Backend final : public DisplayBackend {
     refresh_fd();
   }
 
-  WindowId create(const Rect& client, WindowKind kind) override;
+  WindowId create(const Rect& client, WindowKind kind, const WindowStyle& style) override;
   void destroy(WindowId w, const Rect& client, bool was_visible) override;
   void map(WindowId w, bool shown, const Rect& client) override;
   void configure(WindowId w, const Rect& old_client, const Rect& client) override;
   void set_title(WindowId w, std::u16string_view title) override;
   void set_class_name(WindowId w, std::string_view name) override;
+  void set_decoration(WindowId w, const Decoration& d) override;
+  void set_size_limits(WindowId w, const Rect& client, Size min, Size max) override;
+  void set_enabled(WindowId w, bool enabled) override;
+  void set_opacity(WindowId w, uint8_t alpha) override;
+  void set_shape(WindowId w, const Region* shape) override;
+  void set_wm_state(WindowId w, const WindowStyle& style, bool maximized) override;
+  void set_minimized(WindowId w, bool minimized, const Rect& client) override;
+  FrameExtents frame_extents(WindowId w) const override;
+  void restack(const std::vector<WindowId>& order, WindowId moved) override;
+  void focus(WindowId w) override;
+  bool screen_stack(std::vector<std::pair<uint32_t, Rect>>* top_first) const override;
+  bool begin_pointer_follow(WindowId w, Point* start) override;
+  void end_pointer_follow() override;
+  bool grab_pointer(WindowId w) override;
+  void ungrab_pointer() override;
+  void confine(const Rect* screen) override;
+  void warp(Point screen) override;
+  Point pointer_position() const override;
+  uint32_t pointer_buttons() const override;
+  bool buttons_swapped() const override;
   void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
@@ -116,6 +197,43 @@ class X11Backend final : public DisplayBackend {
   void wait_free(Images& im, int i);
   void copy_rows(const Surface& store, const Rect& r, XImage* img) const;
   Atom atom(const char* n) const { return XInternAtom(dpy_, n, False); }
+  void write_normal_hints(WindowId w, const Rect& client);
+  void write_wm_hints(WindowId w);
+  void send_wm_message(WindowId w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
+  void handle_focus(const XFocusChangeEvent& e);
+
+  // What the manager is told about each window, for rewriting hints.
+  struct Hints {
+    Size min{1, 1};
+    Size max{kMaxSide, kMaxSide};
+    bool input = true;
+  };
+  std::map<WindowId, Hints> hints_;
+  bool wm_ = false;  // a window manager runs (_NET_SUPPORTING_WM_CHECK)
+  bool following_ = false;
+  bool captured_ = false;
+  ::Window confine_window_ = 0;  // InputOnly, without input of its own: the confine_to of grabs
+  void button_event(const XButtonEvent& e, bool down);
+  void key_event(XKeyEvent& e);
+  std::string layout_language() const override;
+  bool ime_available() const override { return im_ != nullptr; }
+  void ime_enable(WindowId w, bool on) override {
+    if (auto it = ics_.find(w); it != ics_.end() && alive()) {
+      if (on)
+        XSetICFocus(it->second);
+      else
+        XUnsetICFocus(it->second);
+    }
+  }
+  void ime_reset(WindowId w) override {
+    if (auto it = ics_.find(w); it != ics_.end() && alive())
+      if (char* rest = XmbResetIC(it->second)) XFree(rest);
+  }
+  XIM im_ = nullptr;
+  int xi_opcode_ = -1;  // XInput 2.2 is there: touch events
+  void select_touch(::Window w);
+  std::map<WindowId, XIC> ics_;
+  bool grab(::Window w, bool owner_events);
 
   ::Display* dpy_ = nullptr;
   std::string name_;
@@ -169,6 +287,34 @@ bool X11Backend::open(const char* name) {
   if (XRRQueryExtension(dpy_, &ev, &err) && XRRQueryVersion(dpy_, &major, &minor))
     randr15_ = major > 1 || (major == 1 && minor >= 5);
 
+  {
+    // A window manager announces itself on the root.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success && data) {
+      wm_ = count == 1;
+      XFree(data);
+    }
+  }
+  // Held keys repeat as presses without releases. The input method is X's
+  // own (dead keys and compose); a server named by XMODIFIERS is used too.
+  XkbSetDetectableAutoRepeat(dpy_, True, nullptr);
+  XSetLocaleModifiers("");
+  im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  if (!im_) {
+    XSetLocaleModifiers("@im=none");
+    im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  }
+  {
+    int xi_major = 2, xi_minor = 2, first_event = 0, first_error = 0;
+    int opcode = 0;
+    if (XQueryExtension(dpy_, "XInputExtension", &opcode, &first_event, &first_error) &&
+        XIQueryVersion(dpy_, &xi_major, &xi_minor) == Success && (xi_major > 2 || (xi_major == 2 && xi_minor >= 2)))
+      xi_opcode_ = opcode;
+  }
   wm_protocols_ = atom("WM_PROTOCOLS");
   wm_delete_ = atom("WM_DELETE_WINDOW");
   net_wm_name_ = atom("_NET_WM_NAME");
@@ -192,6 +338,9 @@ bool X11Backend::open(const char* name) {
 
 X11Backend::~X11Backend() {
   if (dpy_) {
+    if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
+    for (auto& [w, ic] : ics_) XDestroyIC(ic);
+    if (im_) XCloseIM(im_);
     for (auto& [w, im] : images_) free_images(im);
     free_shm_image(read_image_, &read_shm_);
     // On a lost connection Xlib sends nothing more but still frees its side.
@@ -274,25 +423,42 @@ ScreenInfo X11Backend::screen() const {
   return s;
 }
 
-WindowId X11Backend::create(const Rect& client, WindowKind kind) {
+WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowStyle& style) {
   if (!alive()) return kNoWindow;
   XSetWindowAttributes a{};
   a.colormap = colormap_;
   a.border_pixel = 0;
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
-  a.event_mask = ExposureMask | StructureNotifyMask;
+  a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                 LeaveWindowMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
+  a.override_redirect = kind == WindowKind::Popup;
   const ::Window w =
       XCreateWindow(dpy_, root_, client.left, client.top, unsigned(client.width()), unsigned(client.height()),
                     0, depth_, InputOutput, visual_,
-                    CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask, &a);
+                    CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect,
+                    &a);
   if (!w) return kNoWindow;
-  if (kind == WindowKind::Normal) {
+  hints_[WindowId(w)].input = !style.no_activate && kind != WindowKind::Popup;
+  if (kind != WindowKind::Hidden && kind != WindowKind::Popup) {
     XSetWMProtocols(dpy_, w, &wm_delete_, 1);
-    XSizeHints hints{};
-    hints.flags = USPosition | PPosition;
-    hints.x = client.left, hints.y = client.top;
-    XSetWMNormalHints(dpy_, w, &hints);
+    write_normal_hints(WindowId(w), client);
+    write_wm_hints(WindowId(w));
+    const long pid = long(getpid());
+    XChangeProperty(dpy_, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (style.owner != kNoWindow) XSetTransientForHint(dpy_, w, style.owner);
+    set_decoration(WindowId(w), style.decoration);
+    set_wm_state(WindowId(w), style, false);
+    if (wm_) send_wm_message(WindowId(w), atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
+  }
+  if (kind != WindowKind::Hidden) select_touch(w);
+  if (im_ && kind != WindowKind::Hidden) {
+    if (XIC ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
+                           XNFocusWindow, w, nullptr)) {
+      ics_[WindowId(w)] = ic;
+      XSetICFocus(ic);  // the local method filters only for focused contexts
+    }
   }
   if (!gc_) gc_ = XCreateGC(dpy_, w, 0, nullptr);
   XFlush(dpy_);
@@ -305,6 +471,11 @@ void X11Backend::destroy(WindowId w, const Rect&, bool) {
     images_.erase(it);
   }
   config_serial_.erase(w);
+  hints_.erase(w);
+  if (auto it = ics_.find(w); it != ics_.end()) {
+    XDestroyIC(it->second);
+    ics_.erase(it);
+  }
   if (!alive()) return;
   XDestroyWindow(dpy_, w);
   XFlush(dpy_);
@@ -335,6 +506,397 @@ void X11Backend::set_title(WindowId w, std::u16string_view title) {
   XChangeProperty(dpy_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
   XFlush(dpy_);
+}
+
+// ---------------------------------------------------------------------------
+// What the window manager is told, and the manager's part without one.
+
+void X11Backend::send_wm_message(WindowId w, Atom type, long l0, long l1, long l2, long l3, long l4) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = type;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = l0, ev.xclient.data.l[1] = l1, ev.xclient.data.l[2] = l2;
+  ev.xclient.data.l[3] = l3, ev.xclient.data.l[4] = l4;
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// StaticGravity: the positions we give and get are those of the client area.
+void X11Backend::write_normal_hints(WindowId w, const Rect& client) {
+  const Hints& h = hints_[w];
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | PWinGravity;
+  hints.x = client.left, hints.y = client.top;
+  hints.win_gravity = StaticGravity;
+  if (h.min.w > 1 || h.min.h > 1 || h.max.w < kMaxSide || h.max.h < kMaxSide) {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = h.min.w, hints.min_height = h.min.h;
+    hints.max_width = h.max.w, hints.max_height = h.max.h;
+  }
+  XSetWMNormalHints(dpy_, w, &hints);
+}
+
+void X11Backend::write_wm_hints(WindowId w) {
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = hints_[w].input ? True : False;
+  hints.initial_state = NormalState;
+  XSetWMHints(dpy_, w, &hints);
+}
+
+void X11Backend::set_decoration(WindowId w, const Decoration& d) {
+  if (!alive()) return;
+  // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+  enum : long { kFunctions = 1, kDecorations = 2 };
+  enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+  enum : long { kDecBorder = 2, kDecResize = 4, kDecTitle = 8, kDecMenu = 16, kDecMinimize = 32, kDecMaximize = 64 };
+  long v[5] = {kFunctions | kDecorations, kFuncMove, 0, 0, 0};
+  // (X's None macro hides the frame kind's name here.)
+  const bool framed = d.frame == FrameKind::Border || d.frame == FrameKind::Caption;
+  if (framed) v[2] |= kDecBorder;
+  if (d.sizing) v[1] |= kFuncResize, v[2] |= framed ? long(kDecResize) : 0L;
+  if (d.frame == FrameKind::Caption) {
+    v[2] |= kDecTitle;
+    if (d.close) v[1] |= kFuncClose, v[2] |= kDecMenu;
+    if (d.minimize) v[1] |= kFuncMinimize, v[2] |= kDecMinimize;
+    if (d.maximize) v[1] |= kFuncMaximize, v[2] |= kDecMaximize;
+  } else {
+    if (d.close) v[1] |= kFuncClose;
+  }
+  const Atom motif = atom("_MOTIF_WM_HINTS");
+  XChangeProperty(dpy_, w, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(v), 5);
+  XFlush(dpy_);
+}
+
+void X11Backend::set_size_limits(WindowId w, const Rect& client, Size min, Size max) {
+  if (!alive()) return;
+  hints_[w].min = min, hints_[w].max = max;
+  write_normal_hints(w, client);
+  XFlush(dpy_);
+}
+
+void X11Backend::set_enabled(WindowId w, bool enabled) {
+  if (!alive()) return;
+  hints_[w].input = enabled;
+  write_wm_hints(w);
+  XFlush(dpy_);
+}
+
+void X11Backend::set_opacity(WindowId w, uint8_t alpha) {
+  if (!alive()) return;
+  const Atom a = atom("_NET_WM_WINDOW_OPACITY");
+  if (alpha == 255) {
+    XDeleteProperty(dpy_, w, a);
+  } else {
+    const long v = long(uint32_t(alpha) * 0x01010101u);
+    XChangeProperty(dpy_, w, a, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&v), 1);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::set_shape(WindowId w, const Region* shape) {
+  if (!alive()) return;
+  int ev = 0, err = 0;
+  if (!XShapeQueryExtension(dpy_, &ev, &err)) return;
+  if (!shape) {
+    XShapeCombineMask(dpy_, w, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rects;
+    for (const Rect& r : shape->rects())
+      rects.push_back({short(std::clamp(r.left, -32768, 32767)), short(std::clamp(r.top, -32768, 32767)),
+                       static_cast<unsigned short>(std::min<int64_t>(r.width(), 65535)),
+                       static_cast<unsigned short>(std::min<int64_t>(r.height(), 65535))});
+    XShapeCombineRectangles(dpy_, w, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::set_wm_state(WindowId w, const WindowStyle& style, bool maximized) {
+  if (!alive()) return;
+  const std::pair<bool, const char*> wanted[] = {{style.modal, "_NET_WM_STATE_MODAL"},
+                                                 {style.topmost, "_NET_WM_STATE_ABOVE"},
+                                                 {style.bottom, "_NET_WM_STATE_BELOW"},
+                                                 {maximized, "_NET_WM_STATE_MAXIMIZED_VERT"},
+                                                 {maximized, "_NET_WM_STATE_MAXIMIZED_HORZ"}};
+  const Atom net_state = atom("_NET_WM_STATE");
+  std::vector<long> on;
+  for (const auto& [set, name] : wanted) {
+    if (set) on.push_back(long(atom(name)));
+    // A mapped window's state is the manager's: it is asked.
+    if (wm_) send_wm_message(w, net_state, set ? 1 : 0, long(atom(name)), 0, 1);
+  }
+  XChangeProperty(dpy_, w, net_state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(on.data()), int(on.size()));
+  XFlush(dpy_);
+}
+
+// With a manager, XIconifyWindow; without one the window is unmapped and
+// WM_STATE says iconic, as a manager would.
+void X11Backend::set_minimized(WindowId w, bool minimized, const Rect&) {
+  if (!alive()) return;
+  if (wm_ && minimized) {
+    XIconifyWindow(dpy_, w, screen_);
+  } else {
+    if (minimized)
+      XUnmapWindow(dpy_, w);
+    else
+      XMapWindow(dpy_, w);
+    if (!wm_) {
+      const Atom wm_state = atom("WM_STATE");
+      const long v[2] = {minimized ? IconicState : NormalState, None};
+      XChangeProperty(dpy_, w, wm_state, wm_state, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(v), 2);
+    }
+  }
+  XFlush(dpy_);
+}
+
+FrameExtents X11Backend::frame_extents(WindowId w) const {
+  FrameExtents f;
+  if (!wm_ || !alive()) return f;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, w, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success && data) {
+    if (format == 32 && count == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      f = {int32_t(v[0]), int32_t(v[2]), int32_t(v[1]), int32_t(v[3])};  // left, right, top, bottom
+    }
+    XFree(data);
+  }
+  return f;
+}
+
+// Our windows keep the model's order among themselves, directly below the
+// top one; a new top goes above every other client's window.
+void X11Backend::restack(const std::vector<WindowId>& order, WindowId moved) {
+  if (!alive() || order.empty()) return;
+  if (order.back() == moved) XRaiseWindow(dpy_, moved);
+  std::vector<::Window> top_first(order.rbegin(), order.rend());
+  XRestackWindows(dpy_, top_first.data(), int(top_first.size()));
+  XFlush(dpy_);
+}
+
+void X11Backend::focus(WindowId w) {
+  if (!alive()) return;
+  if (wm_)
+    send_wm_message(w, atom("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+  else
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+  XFlush(dpy_);
+}
+
+bool X11Backend::screen_stack(std::vector<std::pair<uint32_t, Rect>>* top_first) const {
+  if (!alive()) return false;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &root, &parent, &children, &n)) return false;
+  for (unsigned i = n; i-- > 0;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable) continue;
+    top_first->push_back({uint32_t(children[i]),
+                          Rect::from_xywh(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width)});
+  }
+  if (children) XFree(children);
+  return true;
+}
+
+bool X11Backend::begin_pointer_follow(WindowId w, Point* start) {
+  if (!alive() || following_) return false;
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+  if (!(mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask))) return false;
+  if (!grab(w, false)) return false;
+  *start = {rx, ry};
+  following_ = true;
+  return true;
+}
+
+void X11Backend::end_pointer_follow() {
+  if (!following_) return;
+  following_ = false;
+  ungrab_pointer();
+}
+
+// Grabs go through the confinement window when there is one.
+bool X11Backend::grab(::Window w, bool owner_events) {
+  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+  const bool ok = XGrabPointer(dpy_, w, owner_events ? True : False, mask, GrabModeAsync, GrabModeAsync,
+                               confine_window_ ? confine_window_ : None, None, CurrentTime) == GrabSuccess;
+  XFlush(dpy_);
+  return ok;
+}
+
+bool X11Backend::grab_pointer(WindowId w) {
+  if (!alive() || !grab(w, false)) return false;
+  captured_ = true;
+  return true;
+}
+
+// What stays after a capture or a move ends: the confinement's own grab.
+void X11Backend::ungrab_pointer() {
+  captured_ = false;
+  if (!alive()) return;
+  if (confine_window_ && grab(confine_window_, true)) return;
+  XUngrabPointer(dpy_, CurrentTime);
+  XFlush(dpy_);
+}
+
+void X11Backend::confine(const Rect* screen) {
+  if (!alive()) return;
+  if (confine_window_) {
+    XDestroyWindow(dpy_, confine_window_);
+    confine_window_ = 0;
+  }
+  if (screen) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    confine_window_ = XCreateWindow(dpy_, root_, screen->left, screen->top, unsigned(screen->width()),
+                                    unsigned(screen->height()), 0, 0, InputOnly, CopyFromParent,
+                                    CWOverrideRedirect, &a);
+    // No input shape: the pointer's events still reach the windows below.
+    int ev = 0, err = 0;
+    if (XShapeQueryExtension(dpy_, &ev, &err))
+      XShapeCombineRectangles(dpy_, confine_window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XMapWindow(dpy_, confine_window_);
+  }
+  if (captured_ || following_) return;  // the running grab keeps its window
+  if (confine_window_)
+    grab(confine_window_, true);
+  else
+    XUngrabPointer(dpy_, CurrentTime);
+  XFlush(dpy_);
+}
+
+void X11Backend::warp(Point screen) {
+  if (!alive()) return;
+  XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, screen.x, screen.y);
+  XFlush(dpy_);
+}
+
+Point X11Backend::pointer_position() const {
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!alive() || !XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return {};
+  return {rx, ry};
+}
+
+uint32_t X11Backend::pointer_buttons() const {
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!alive() || !XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return 0;
+  return (mask & Button1Mask ? kMkLButton : 0) | (mask & Button2Mask ? kMkMButton : 0) |
+         (mask & Button3Mask ? kMkRButton : 0);
+}
+
+bool X11Backend::buttons_swapped() const {
+  unsigned char map[8] = {};
+  return alive() && XGetPointerMapping(dpy_, map, 8) >= 3 && map[0] == 3;
+}
+
+// Touches of every device; the server then sends no pointer events
+// emulated from them to us.
+void X11Backend::select_touch(::Window w) {
+  if (xi_opcode_ < 0) return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_TouchBegin);
+  XISetMask(bits, XI_TouchUpdate);
+  XISetMask(bits, XI_TouchEnd);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+  XISelectEvents(dpy_, w, &mask, 1);
+}
+
+// Scan codes are X's keycodes less 8 (the PC set). A press composed by the
+// input method comes with keycode 0: its text alone.
+void X11Backend::key_event(XKeyEvent& e) {
+  const bool down = e.type == KeyPress;
+  if (e.keycode != 0) {
+    const KeySym base = XkbKeycodeToKeysym(dpy_, KeyCode(e.keycode), 0, 0);
+    model_->on_key(virtual_key_of(base), e.keycode >= 8 ? e.keycode - 8 : 0, down);
+  }
+  if (!down) return;
+  char buf[64];
+  KeySym sym = 0;
+  Status status = 0;
+  int n = 0;
+  auto ic = ics_.find(WindowId(e.window));
+  if (ic != ics_.end())
+    n = Xutf8LookupString(ic->second, &e, buf, sizeof buf, &sym, &status);
+  else
+    n = XLookupString(&e, buf, sizeof buf, &sym, nullptr);
+  if (ic != ics_.end() && status != XLookupChars && status != XLookupBoth) n = 0;
+  if (n <= 0 || sym == XK_ISO_Left_Tab) return;
+  // Delete gives DEL through X's table; Windows gives no character for it.
+  if (n == 1 && buf[0] == 0x7f && sym == XK_Delete) return;
+  model_->on_text(utf16_of(buf, size_t(n)));
+}
+
+// The layout named in the rules the X server keeps on the root.
+std::string X11Backend::layout_language() const {
+  if (!alive()) return "en";
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string layout, variant;
+  if (XGetWindowProperty(dpy_, root_, atom("_XKB_RULES_NAMES"), 0, 1024, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success && data) {
+    // rules, model, layout, variant, options; each ends with a NUL.
+    std::vector<std::string> fields;
+    std::string cur;
+    for (unsigned long i = 0; i < count; ++i) {
+      if (data[i] == 0) fields.push_back(cur), cur.clear();
+      else cur += char(data[i]);
+    }
+    if (fields.size() > 2) layout = fields[2];
+    if (fields.size() > 3) variant = fields[3];
+    XFree(data);
+  }
+  const std::string first = layout.substr(0, layout.find(','));
+  const std::string first_variant = variant.substr(0, variant.find(','));
+  if (first == "bd" || (first == "in" && first_variant == "ben")) return "bn";
+  return "en";
+}
+
+// X's buttons 1-3 are left, middle and right; 4 and 5 a wheel notch away
+// from and towards the user; 6 and 7 (horizontal) are not used.
+void X11Backend::button_event(const XButtonEvent& e, bool down) {
+  const Point p{e.x_root, e.y_root};
+  const WindowId hint = WindowId(e.window);
+  switch (e.button) {
+    case Button1: model_->on_pointer_button(hint, p, MouseButton::Left, down); break;
+    case Button2: model_->on_pointer_button(hint, p, MouseButton::Middle, down); break;
+    case Button3: model_->on_pointer_button(hint, p, MouseButton::Right, down); break;
+    case Button4:
+      if (down) model_->on_pointer_wheel(hint, p, kWheelDelta);
+      break;
+    case Button5:
+      if (down) model_->on_pointer_wheel(hint, p, -kWheelDelta);
+      break;
+    default: break;
+  }
+}
+
+void X11Backend::handle_focus(const XFocusChangeEvent& e) {
+  if (e.mode != NotifyNormal && e.mode != NotifyWhileGrabbed) return;
+  if (e.detail == NotifyInferior || e.detail == NotifyPointer) return;
+  // Focus events may be stale: only where the focus is now counts. Without
+  // a manager our own focus changes are already in the model.
+  ::Window to = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &to, &revert);
+  if (e.type == FocusIn) {
+    if (wm_ && to == e.window) model_->on_focus_in(WindowId(e.window));
+    return;
+  }
+  if (!model_->client_rect(WindowId(to))) model_->on_focus_out_to_foreign(WindowId(e.window));
 }
 
 void X11Backend::set_class_name(WindowId w, std::string_view name) {
@@ -559,6 +1121,7 @@ void X11Backend::poll_input() {
   while (!lost_ && XPending(dpy_)) {
     XEvent ev;
     XNextEvent(dpy_, &ev);
+    if (XFilterEvent(&ev, None)) continue;  // taken by the input method (a dead key)
     handle(ev);
   }
   if (lost_) {
@@ -592,6 +1155,30 @@ void X11Backend::handle(XEvent& ev) {
       model_->on_configure(WindowId(e.window), Rect::from_xywh(x, y, e.width, e.height));
       break;
     }
+    case ButtonPress: button_event(ev.xbutton, true); break;
+    case ButtonRelease: button_event(ev.xbutton, false); break;
+    case MotionNotify: {
+      XEvent last = ev;  // only the latest position counts
+      while (XCheckTypedWindowEvent(dpy_, ev.xmotion.window, MotionNotify, &last)) {}
+      model_->on_pointer_move(WindowId(last.xmotion.window), {last.xmotion.x_root, last.xmotion.y_root});
+      break;
+    }
+    case GenericEvent:
+      if (ev.xcookie.extension == xi_opcode_ && XGetEventData(dpy_, &ev.xcookie)) {
+        if (auto t = touch_from_xi2(*static_cast<const XIDeviceEvent*>(ev.xcookie.data)))
+          model_->on_touch(t->id, t->stage, t->screen);
+        XFreeEventData(dpy_, &ev.xcookie);
+      }
+      break;
+    case KeyPress:
+    case KeyRelease: key_event(ev.xkey); break;
+    case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
+    case LeaveNotify:
+      if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
+        model_->on_pointer_leave(WindowId(ev.xcrossing.window));
+      break;
+    case FocusIn:
+    case FocusOut: handle_focus(ev.xfocus); break;
     case ClientMessage: {
       const XClientMessageEvent& e = ev.xclient;
       if (e.message_type == wm_protocols_ && e.format == 32 && Atom(e.data.l[0]) == wm_delete_)

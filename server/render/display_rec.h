@@ -108,4 +108,16 @@ extern display_rec* cur_shadow_display;
 // keeps the chosen pixel writer as the current pixel routine.
 void set_display_callbacks(display_rec* d);
 
+// A cleared record for an off-screen surface of the size and depth, without pixels (the
+// caller sets `pixels`, `pixels_size` and the row table with surface_set_depth). A negative
+// depth also makes the pixel list of (width + height) * 2 + 1000 entries. Null when the
+// record cannot be had.
+display_rec* create_display(int32_t width, int32_t height, int32_t depth);
+
+// The part `piece` {x, y, w, h} of the 32-bit destination takes the 32-bit source placed
+// with its pixel (sx, sy) at (x, y), by the over operation with destination alpha. The
+// destination pixels are read from `dest_rows` when given (a display of the same geometry).
+void composite_surfaces(display_rec* dest, const display_rec* source, const display_rec* dest_rows, int32_t x,
+                        int32_t y, int32_t sx, int32_t sy, const int32_t piece[4]);
+
 }  // namespace qe

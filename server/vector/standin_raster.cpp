@@ -1,6 +1,7 @@
 #include "server/vector/standin_raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
@@ -30,13 +31,46 @@ int32_t gradient_flags = 0;
 int32_t gradient_second_colour = 0;
 void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
-int surface_ellipse(display_rec*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  return 0;
+PutPixelsCall put_pixels_last{};
+int put_pixels_calls = 0;
+void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
+                int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map) {
+  put_pixels_last = {x, y, sx, sy, w, h, line_bytes, source_height, bits, pixels, colour_map};
+  ++put_pixels_calls;
 }
 
-int surface_put_image(display_rec*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                      int32_t, const uint8_t*, const uint8_t*) {
-  return 0;
+AlphaBlendCall alpha_blend_last{};
+int alpha_blend_calls = 0;
+void alpha_blending(display_rec* dest, display_rec* source, display_rec*, int32_t x, int32_t y, int32_t sx,
+                    int32_t sy, int32_t w, int32_t h) {
+  AlphaBlendCall& c = alpha_blend_last;
+  c = AlphaBlendCall{};
+  c.dest = dest;
+  if (source) c.source = *source;
+  c.x = x, c.y = y, c.sx = sx, c.sy = sy, c.w = w, c.h = h;
+  if (source && source->pixels) {
+    c.source_aligned = (reinterpret_cast<uintptr_t>(source->pixels) & 3) == 0;
+    if (source->rows && source->height > 0) c.row0_offset = source->rows[0];
+    if (source->rows && sy >= 0 && sy < source->height && sx >= 0 && sx < source->width)
+      std::memcpy(&c.first_word, source->pixels + source->rows[sy] + int64_t(sx) * 4, 4);
+  }
+  ++alpha_blend_calls;
+}
+
+cache_pair current_cache_pair{};
+cache_pair server_cache_pair{};
+VectorObjectCall vector_object_last{};
+int vector_object_calls = 0;
+int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_t kind, figure_style* style) {
+  VectorObjectCall& c = vector_object_last;
+  c = VectorObjectCall{};
+  c.d = d;
+  for (int32_t i = 0; points && i < count && i < 4; ++i) c.points[i] = points[i];
+  c.count = count, c.kind = kind;
+  if (style) c.style = *style;
+  c.pair = current_cache_pair;
+  ++vector_object_calls;
+  return 1;
 }
 
 void extend_bounding_box(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

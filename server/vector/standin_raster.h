@@ -1,5 +1,5 @@
-// Stand-ins for what later parts of the server provide: the box outlines and image puts
-// of software surfaces, the curve flattener, the screen's line, the gradient
+// Stand-ins for what later parts of the server provide: the window's image output, the
+// alpha blender, the figure renderer with its style record and cache pair, the curve flattener, the screen's line, the gradient
 // builder, the changed-box growth, the current font and text background, and the window
 // the screen drawing goes to.
 #pragma once
@@ -13,11 +13,66 @@ namespace platform {
 class Canvas;
 }
 
-int surface_ellipse(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep,
-                    int32_t fill, int32_t pen);
-int surface_put_image(display_rec* d, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
-                      int32_t line_bytes, int32_t source_height, int32_t bits, const uint8_t* pixels,
-                      const uint8_t* colour_map);
+// Image pixels to the window; records its calls.
+void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
+                int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map);
+struct PutPixelsCall {
+  int32_t x, y, sx, sy, w, h, line_bytes, source_height, bits;
+  const uint8_t* pixels;
+  const uint8_t* colour_map;
+};
+extern PutPixelsCall put_pixels_last;
+extern int put_pixels_calls;
+
+// Blends a rectangle of a 32-bit display with alpha onto another; records its calls with a
+// copy of the source display's pixels of the rectangle (B, G, R, A words, top row first).
+void alpha_blending(display_rec* dest, display_rec* source, display_rec* dest_rows, int32_t x, int32_t y,
+                    int32_t sx, int32_t sy, int32_t w, int32_t h);
+struct AlphaBlendCall {
+  display_rec* dest;
+  display_rec source;  // as it was during the call (its tables are gone afterwards)
+  int32_t x, y, sx, sy, w, h;
+  bool source_aligned;
+  int64_t row0_offset;  // where the source's row 0 starts
+  uint32_t first_word;  // the source's pixel (sx, sy)
+};
+extern AlphaBlendCall alpha_blend_last;
+extern int alpha_blend_calls;
+
+// The style record of one figure: the fields that box drawing fills.
+inline constexpr uint32_t kStyleFill = 0x10;
+inline constexpr uint32_t kStyleOutline = 0x100;
+struct colour_block {
+  int32_t index, word0, word1, spare0, spare1;
+};
+struct figure_style {
+  uint32_t flags;
+  colour_block fill, pen, text;
+  int16_t fill_mode, pen_mode, text_mode;
+  int32_t zoom_x_num, zoom_x_den, zoom_y_num, zoom_y_den;
+  int32_t view_zoom_num, view_zoom_den;
+  int32_t stretch_num, stretch_den;
+};
+
+// The caches the figure renderer uses; box drawing swaps a server-wide pair in for a call.
+struct cache_pair {
+  void* ellipse_cache;
+  void* shape_cache;
+};
+extern cache_pair current_cache_pair;
+extern cache_pair server_cache_pair;
+
+// Draws one figure; records its calls and draws nothing (returns 1).
+int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_t kind, figure_style* style);
+struct VectorObjectCall {
+  display_rec* d;
+  path_point points[4];
+  int32_t count, kind;
+  figure_style style;
+  cache_pair pair;  // the pair current during the call
+};
+extern VectorObjectCall vector_object_last;
+extern int vector_object_calls;
 
 // Grows the display's changed box so that it holds both corners.
 void extend_bounding_box(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

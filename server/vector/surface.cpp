@@ -8,10 +8,12 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
+#include "server/vector/image_put.h"
 #include "server/vector/raster_internal.h"
 #include "server/vector/polyline.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
+#include "server/vector/surface_ellipse.h"
 #include "server/vector/wide_lines.h"
 
 namespace qe {

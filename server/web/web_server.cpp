@@ -172,7 +172,7 @@ void read_client(int fd) {
 void expire(uint32_t now) {
   Listener& l = listener();
   for (size_t i = 0; i < l.pending.size();) {
-    if (now - l.pending[i].since > kRequestMs) {
+    if (ticks_since(now, l.pending[i].since) > kRequestMs) {
       close(l.pending[i].fd);
       l.pending.erase(l.pending.begin() + static_cast<long>(i));
     } else {
@@ -191,7 +191,7 @@ void expire(uint32_t now) {
 void ping_silent_clients(uint32_t now) {
   int pings = 0;
   for (WebClient& c : web_clients()) {
-    if (now - c.last_activity > kPingMs) {
+    if (ticks_since(now, c.last_activity) > kPingMs) {
       c.last_activity = now;
       ++pings;
     }
@@ -301,7 +301,7 @@ int httpd_poll() {
   Listener& l = listener();
   WebState& w = web_state();
   uint32_t now = qe_get_ticks();
-  if (l.deferred >= 0 && (static_cast<int64_t>(web_clients().size()) < w.display_slots || now - l.deferred_since > kDeferredMs)) {
+  if (l.deferred >= 0 && (static_cast<int64_t>(web_clients().size()) < w.display_slots || ticks_since(now, l.deferred_since) > kDeferredMs)) {
     int fd = l.deferred;
     l.deferred = -1;
     w.peer_address = l.deferred_peer;

@@ -26,6 +26,14 @@ struct WebState {
 
 WebState& web_state();
 
+// Milliseconds from `then` to `now` on the 32-bit tick; 0 when `then` was taken
+// after `now` (a connection accepted after a pass read its clock), so that it
+// never looks 49 days old.
+inline uint32_t ticks_since(uint32_t now, uint32_t then) {
+  const int32_t d = static_cast<int32_t>(now - then);
+  return d < 0 ? 0 : static_cast<uint32_t>(d);
+}
+
 // Reads the web display's options ("-httpd_whitelist=") from the command line.
 void read_web_options(int argc, char** argv);
 

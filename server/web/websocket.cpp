@@ -12,6 +12,7 @@
 #include "library/trace/debug_channel.h"
 #include "server/core/server.h"
 #include "web_clients.h"
+#include "web_state.h"
 
 namespace qe {
 namespace {
@@ -130,7 +131,7 @@ bool ws_frame_buffered() {
 
 void ws_check_incomplete_frame(uint32_t now) {
   WebClient* c = find_web_client(current_connection());
-  if (c && !c->input.empty() && c->waiting_since && now - c->waiting_since > kWsFrameWaitMs &&
+  if (c && !c->input.empty() && c->waiting_since && ticks_since(now, c->waiting_since) > kWsFrameWaitMs &&
       read_head(c->input).verdict == FrameHead::kPartial)
     httpd_close_client(c->fd);
 }
@@ -147,7 +148,7 @@ std::optional<std::string> ws_read_frame(int& opcode) {
     if (!open) return gone(fd, opcode);
     if (!c->input.empty() && !c->waiting_since) c->waiting_since = now ? now : 1;
     opcode = kWsIncomplete;
-    if (!c->input.empty() && now - c->waiting_since > kWsFrameWaitMs) return gone(fd, opcode);
+    if (!c->input.empty() && ticks_since(now, c->waiting_since) > kWsFrameWaitMs) return gone(fd, opcode);
     return std::nullopt;
   }
   if (h.verdict == FrameHead::kTooBig) {

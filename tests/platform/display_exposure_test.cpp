@@ -173,7 +173,9 @@ TEST_P(DisplayExposure, PendingPaintKeepsTheDescriptorReadableUntilDelivered) {
 }
 
 TEST_P(DisplayExposure, PumpDeliversPaintLastAndSaysWhetherAWaitShouldEnd) {
-  const WindowId a = shown(Rect::from_xywh(0, 0, 30, 30));
+  // Shown without activation, so that the first round has only a Paint.
+  const WindowId a = display_->create_window(Rect::from_xywh(0, 0, 30, 30), WindowKind::Normal);
+  display_->show(a, ShowCommand::ShowNoActivate);
   RecordingSink sink(display_.get());
   EXPECT_FALSE(loop_->pump(sink));  // only a Paint
   EXPECT_EQ(sink.count(EventType::Paint, a), 1);

@@ -7,6 +7,14 @@
 // log file as one hex line ("BAD <hex>" when its check fails).
 //
 //   tool_simulator --tcp|--pty [--xbee [--rx64] [--aes]] [--log FILE] [directive...]
+//   tool_simulator --tcp|--pty --module rf868|xbee [--log FILE] [directive...]
+//
+// With --module it plays a radio module in command mode instead: each
+// command ("+++" bare, else up to LF for the RF868 and CR for the XBee) is
+// logged as "CMD <text>" (CR as \r, LF as \n) and answered "OK\r\n" (RF868)
+// or "OK\r" (XBee) unless a directive says otherwise:
+//   answer=PREFIX:TEXT    answer commands beginning with PREFIX with TEXT (\r, \n allowed)
+//   mute=1                answer nothing
 //
 // Directives (one-shot ones apply to the next request that is answered):
 //   silent=N              ignore the next N requests
@@ -20,6 +28,15 @@
 //   unsolicited=CMD       before the next reply send a request CMD (one-shot, repeatable)
 //   garbage=HEX, badcrc=1, overlong=1, cut-header=N, lose-block=K   (one-shot)
 //   delay=MS              wait before every answer
+//   delay-cmd=CMD:MS      wait before every answer to CMD
+//   protocol=N            the protocol layer in the connect reply (7)
+//   upload-fast=1         accept blocks without acknowledgement when offered
+//   ack-index=1           acknowledge blocks with their index, not its complement
+//   exit-after=N          end the process (and the line) on the N-th request
+// Upload: ENABLE_SOFT_UPD (165) with a header answers two little-endian bytes,
+// bit 15 set when acknowledgement-free blocks are offered and accepted; then
+// TX_SOFT_UPD (166) blocks are not answered. Otherwise each block is
+// acknowledged with the complement of its index, big-endian.
 // Frames it sends are logged too, as "OUT <hex>", and "OVERLAP" when more
 // bytes were waiting while a request was answered.
 #include <fcntl.h>
@@ -60,9 +77,43 @@ struct Scenario {
   bool badcrc = false, overlong = false;
   int cut_header = 0, lose_block = 0;
   int delay_ms = 0;
+  std::map<int, int> cmd_delay_ms;
+  int protocol = 7;
+  int wlan_type = 5, wlan_type_ex = 3;
+  uint32_t version = 0x0003020A;
+  bool upload_fast = false, ack_index = false;
+  bool ack_free = false;  // the upload in progress sends no block answers
+  int exit_after = 0;
 };
 
 Scenario g_s;
+
+// The radio module of --module.
+struct Module {
+  std::string kind;  // "" (a tool), "rf868" or "xbee"
+  std::vector<std::pair<std::string, std::string>> answers;
+  bool mute = false;
+  std::string pending;
+};
+Module g_module;
+
+std::string unescape(const std::string& t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\\' && i + 1 < t.size() && (t[i + 1] == 'r' || t[i + 1] == 'n')) {
+      out += t[++i] == 'r' ? '\r' : '\n';
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+
+std::string escape(const std::string& t) {
+  std::string out;
+  for (char c : t) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
 bool g_xbee = false, g_rx64 = false, g_aes = false;
 FILE* g_log = nullptr;
 int g_fd = -1;  // the line to the PC
@@ -162,13 +213,13 @@ Bytes frame(uint8_t preamble, uint8_t src, uint8_t dst, uint8_t cmd, uint16_t se
 Bytes connect_reply(uint8_t info_type) {
   Bytes r(132, 0);
   put32(r, 0, 0x11223344);  // masterID: no table converts it
-  std::memcpy(r.data() + 4, g_s.serial.c_str(), std::min<size_t>(g_s.serial.size(), 8));
-  r[13] = 5;
-  r[14] = 0x0D;
+  std::memcpy(r.data() + 4, g_s.serial.c_str(), std::min<size_t>(g_s.serial.size(), 9));  // 9: no terminator
+  r[13] = static_cast<uint8_t>(g_s.wlan_type);
+  r[14] = static_cast<uint8_t>(g_s.wlan_type_ex << 2 | 1);
   r[15] = static_cast<uint8_t>(g_s.toolconfig);
-  put32(r, 16, 0x0003020A);  // build 0x020A... as the tool writes it: big-endian
+  put32(r, 16, g_s.version);  // build 0x020A... as the tool writes it: big-endian
   std::memcpy(r.data() + 20, "beta", 4);
-  r[27] = 7;
+  r[27] = static_cast<uint8_t>(g_s.protocol);
   std::memcpy(r.data() + 28, "Dec 12 2026 21:57:43", 20);
   std::memcpy(r.data() + 52, "SEQ-0042", 8);
   put32(r, 84, 0x00002000);
@@ -202,6 +253,17 @@ void answer(const uint8_t* req, size_t n) {
     payload = g_s.replies[cmd];
   } else if (cmd == 160 && len >= 3) {
     payload = connect_reply(data[2]);
+  } else if (cmd == 165) {
+    const bool offered = len >= 108 && (data[107] & 0x80);
+    g_s.ack_free = offered && g_s.upload_fast;
+    if (len >= 108) payload = {0x00, static_cast<uint8_t>(g_s.ack_free ? 0x80 : 0x00)};
+  } else if (cmd == 171) {
+    payload = {1};  // settings accepted
+  } else if (cmd == 166 && len >= 2) {
+    if (g_s.ack_free) return;
+    const uint16_t index = static_cast<uint16_t>(data[0] << 8 | data[1]);
+    const uint16_t ofs = g_s.ack_index ? index : static_cast<uint16_t>(~index);
+    payload = {static_cast<uint8_t>(ofs >> 8), static_cast<uint8_t>(ofs)};
   } else if (cmd == 219 && len >= 2 && data[0] == 104 && data[1] == 1) {
     reply_cmd = static_cast<uint8_t>(g_s.subtype_cmd);
     if (reply_cmd == 254) {
@@ -210,6 +272,7 @@ void answer(const uint8_t* req, size_t n) {
     }
   }
   if (g_s.delay_ms > 0) ::usleep(static_cast<useconds_t>(g_s.delay_ms) * 1000);
+  if (g_s.cmd_delay_ms.count(cmd)) ::usleep(static_cast<useconds_t>(g_s.cmd_delay_ms[cmd]) * 1000);
   // Another request already on its way while this one is answered: two
   // exchanges share the line at once.
   pollfd pending{g_fd, POLLIN, 0};
@@ -257,6 +320,7 @@ void on_frame(const uint8_t* f, size_t n) {
     std::fflush(g_log);
   }
   if (f[0] != '[') return;
+  if (g_s.exit_after > 0 && --g_s.exit_after == 0) std::exit(0);
   if (g_s.silent > 0) {
     --g_s.silent;
     return;
@@ -317,8 +381,42 @@ void parse_packets() {
   }
 }
 
+void module_command(const std::string& cmd) {
+  if (g_log) {
+    std::fprintf(g_log, "CMD %s\n", escape(cmd).c_str());
+    std::fflush(g_log);
+  }
+  if (g_module.mute) return;
+  std::string reply = g_module.kind == "rf868" ? "OK\r\n" : "OK\r";
+  for (auto& [prefix, text] : g_module.answers)
+    if (cmd.rfind(prefix, 0) == 0) {
+      reply = text;
+      break;
+    }
+  write_all(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+}
+
+void module_bytes(const uint8_t* p, size_t n) {
+  g_module.pending.append(reinterpret_cast<const char*>(p), n);
+  const char end = g_module.kind == "rf868" ? '\n' : '\r';
+  for (;;) {
+    if (g_module.pending == "+++") {
+      g_module.pending.clear();
+      module_command("+++");
+      continue;
+    }
+    const size_t at = g_module.pending.find(end);
+    if (at == std::string::npos) return;
+    const std::string cmd = g_module.pending.substr(0, at + 1);
+    g_module.pending.erase(0, at + 1);
+    module_command(cmd);
+  }
+}
+
 void on_bytes(const uint8_t* p, size_t n) {
-  if (g_xbee) {
+  if (!g_module.kind.empty()) {
+    module_bytes(p, n);
+  } else if (g_xbee) {
     g_packets.insert(g_packets.end(), p, p + n);
     parse_packets();
   } else {
@@ -354,6 +452,16 @@ void directive(const std::string& d) {
   else if (key == "cut-header") g_s.cut_header = a;
   else if (key == "lose-block") g_s.lose_block = a;
   else if (key == "delay") g_s.delay_ms = a;
+  else if (key == "delay-cmd") g_s.cmd_delay_ms[a] = std::atoi(rest.c_str());
+  else if (key == "protocol") g_s.protocol = a;
+  else if (key == "answer") g_module.answers.emplace_back(unescape(value.substr(0, colon)), unescape(rest));
+  else if (key == "mute") g_module.mute = a != 0;
+  else if (key == "wlantype") g_s.wlan_type = a;
+  else if (key == "wlantypeex") g_s.wlan_type_ex = a;
+  else if (key == "version") g_s.version = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+  else if (key == "upload-fast") g_s.upload_fast = a != 0;
+  else if (key == "ack-index") g_s.ack_index = a != 0;
+  else if (key == "exit-after") g_s.exit_after = a;
   else std::fprintf(stderr, "tool_simulator: unknown directive %s\n", d.c_str());
 }
 
@@ -369,6 +477,7 @@ int main(int argc, char** argv) {
     else if (a == "--xbee") g_xbee = true;
     else if (a == "--rx64") g_rx64 = true;
     else if (a == "--aes") g_aes = true;
+    else if (a == "--module" && i + 1 < argc) g_module.kind = argv[++i];
     else if (a == "--log" && i + 1 < argc) g_log = std::fopen(argv[++i], "a");
     else directive(a);
   }

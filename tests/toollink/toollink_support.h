@@ -275,6 +275,42 @@ class Simulator {
   std::string uri_;
 };
 
+// The console program as a process: its exit status (0..255), its output.
+struct Outcome {
+  int status;
+  std::string out;
+  pid_t pid;
+};
+
+inline Outcome run_program(std::vector<std::string> args) {
+  args.insert(args.begin(), std::string(QE_BINARY_DIR) + "/bin/WinOvtConfig");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "", -1};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return {-1, "", -1};
+  }
+  Outcome r{-1, "", pid};
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 // Hex of bytes, as the simulator logs them.
 inline std::string hex(const void* data, size_t n) {
   static const char* digits = "0123456789ABCDEF";

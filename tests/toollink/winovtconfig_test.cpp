@@ -19,36 +19,8 @@ namespace {
 using qe::test::Simulator;
 using qe::test::SyslogListener;
 
-struct Outcome {
-  int status;  // the exit status as the caller sees it (0..255)
-  std::string out;
-  pid_t pid;
-};
-
-Outcome run_program(std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(QE_BINARY_DIR) + "/bin/WinOvtConfig");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe(out) != 0) return {-1, "", -1};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return {-1, "", -1};
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(out[1]);
-  Outcome r{-1, "", pid};
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using qe::test::Outcome;
+using qe::test::run_program;
 
 const char* const kUsage =
     "ovtcfg: usage\n    -c CONNECTION\n    -i INFO structure\n    -l WLAN structure\n    -d Enable diagnostic\n"
@@ -89,7 +61,7 @@ TEST(WinOvtConfig, OptionStatuses) {
       {{"-u"}, 255, "No tool serial given.\n"},
       {{"-i", "-w", missing_dir}, 2, ""},
       {{"-f", "-r", "/dev/null"}, 255, "Reading ism config failed (end of input)!\n"},
-      {{"-u", "-s", "1234"}, 255, ""},  // the upload is not there yet
+      {{"-u", "-s", "1234"}, 255, ""},  // no port to open
   };
   for (const auto& c : cases) {
     const Outcome r = run_program(c.args);

@@ -1,0 +1,304 @@
+// The certificate converter's steps: against a stand-in openssl that records
+// its arguments, and against the platform's openssl on fresh test keys.
+#include "certificates/converter/converter2.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "certificates/package/ovtfile.h"
+
+namespace {
+
+using namespace qe::converter;
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Answers : ConverterQuestions {
+  bool give_password = true;
+  QString password = "good";
+  QString save;
+  int asked = 0;
+  bool askImportPassword(QString* p) override {
+    ++asked;
+    *p = password;
+    return give_password;
+  }
+  QString saveFileName(const QString&, const QString&, const QString&) override { return save; }
+};
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string cert_block(const std::string& body) {
+  return "-----BEGIN CERTIFICATE-----\n" + body + "\n-----END CERTIFICATE-----\n";
+}
+
+class ConverterFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("conv" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    ::unsetenv("STUB_LOG");
+    ::unsetenv("STUB_SLEEP");
+    fs::remove_all(dir_);
+  }
+  // Puts the stand-in first on PATH.
+  void use_stub() {
+    fs::create_directories(dir_ / "bin");
+    fs::create_symlink(fs::path(QE_TEST_SOURCE_DIR) / "certificates/fixtures/openssl_stub", dir_ / "bin/openssl");
+    ::setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
+    ::setenv("STUB_LOG", (dir_ / "args.log").c_str(), 1);
+  }
+  QString file(const std::string& name, const std::string& text) {
+    write_text(dir_ / name, text);
+    return QString::fromStdString((dir_ / name).string());
+  }
+  std::vector<std::string> runs() {
+    std::vector<std::string> out;
+    std::ifstream in(dir_ / "args.log");
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  QString eap() { return QString::fromStdString((dir_ / "out.eap").string()); }
+  fs::path dir_;
+  std::string old_path_;
+  Answers answers_;
+};
+
+TEST_F(ConverterFixture, ArgumentListsOfThePemPath) {
+  use_stub();
+  const QString cert = file("c.pem", "CERT\n" + cert_block("AAA"));
+  const QString key = file("k.pem", "ENCKEY\n");
+  answers_.save = eap();
+  Converter2 c(answers_);
+  ASSERT_TRUE(c.convert({cert, key})) << c.logLines().join("|").toStdString();
+  const std::string C = cert.toStdString(), K = key.toStdString();
+  const std::vector<std::string> want = {
+      "ARGS [pkcs12] [-in] [" + C + "] [-nokeys] [-password] [pass:x] [-info] PASS=unset",
+      "ARGS [version] PASS=unset",
+      "ARGS [x509] [-inform] [pem] [-in] [" + C + "] [-noout] PASS=unset",
+      "ARGS [rsa] [-in] [" + C + "] [-passin] [pass:] PASS=unset",
+      "ARGS [pkcs12] [-in] [" + K + "] [-nokeys] [-password] [pass:x] [-info] PASS=unset",
+      "ARGS [x509] [-inform] [pem] [-in] [" + K + "] [-noout] PASS=unset",
+      "ARGS [rsa] [-in] [" + K + "] [-passin] [pass:] PASS=unset",
+      "ARGS [x509] [-inform] [pem] [-in] [" + C + "] [-outform] [pem] [-text] PASS=unset",
+      "ARGS [rsa] [-text] [-inform] [pem] [-in] [" + K + "] [-passin] [env:TANDREL_CERT_PASSWORD] PASS=good",
+      "ARGS [x509] [-inform] [PEM] [-outform] [der] PASS=unset",
+      "ARGS [rsa] [-inform] [PEM] [-outform] [der] PASS=unset",
+  };
+  EXPECT_EQ(runs(), want);
+  EXPECT_EQ(answers_.asked, 1);
+  EXPECT_EQ(c.logLines().last(), "EAP file successfully created");
+  const std::string p = read_text(dir_ / "out.eap");
+  ASSERT_EQ(p.size(), 108u + 32 + 3 + 8 + 3 + 15);
+  EXPECT_EQ(p.substr(108 + 32 + 3, 8), "DER(AAA)");
+  EXPECT_EQ(p.substr(108 + 32 + 8 + 6), "KEYDER(KEYBODY)");
+  EXPECT_EQ(p[108 + 11], 2);
+  const QByteArray entries = QByteArray::fromStdString(p.substr(108 + 32));
+  EXPECT_EQ(QByteArray::fromStdString(p.substr(108 + 12, 20)), QCryptographicHash::hash(entries, QCryptographicHash::Sha1));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "out.eap").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ConverterFixture, Outcomes) {
+  use_stub();
+  const QString cert = file("c.pem", "CERT\n" + cert_block("AAA"));
+  const QString two = file("two.pem", "CERT\n" + cert_block("AAA") + cert_block("BBB"));
+  const QString key = file("k.pem", "KEY\n");
+  const QString p12 = file("x.p12", "P12\n" + cert_block("PPP"));
+  const QString other = file("o.txt", "nothing\n");
+  const QString open_end = file("e.pem", "CERT\n-----BEGIN CERTIFICATE-----\nAAA\n");
+  const QString good_then_open = file("g.pem", "CERT\n" + cert_block("AAA") + "-----BEGIN CERTIFICATE-----\nBBB\n");
+  std::string many = "CERT\n";
+  for (int i = 0; i < 255; ++i) many += cert_block("X");
+  const QString lots = file("many.pem", many);
+  const struct {
+    QStringList files;
+    bool give_password;
+    QString password;
+    bool ok;
+    std::vector<QString> in_log;
+  } cases[] = {
+      {{cert}, true, "good", false, {"private key PEM missing", "failed to create EAP file"}},
+      {{key}, true, "good", false, {"certificate PEM missing", "failed to create EAP file"}},
+      {{other}, true, "good", false, {"unknow certificate file format", "failed to create EAP file"}},
+      {{cert, p12}, true, "good", true, {"PFX/P12 file detected", "Certificate #1 found", "Key found"}},
+      {{p12}, false, "good", false, {"PFX/P12 file detected", "canceled", "failed to create EAP file"}},
+      {{p12}, true, "bad", false, {"Mac verify error: invalid password?", "failed to create EAP file"}},
+      {{two, key}, true, "good", true, {"Certificate #1 found", "Certificate #2 found", "EAP file successfully created"}},
+      {{open_end, key}, true, "good", false, {"failed to create EAP file"}},
+      {{good_then_open, key}, true, "good", true, {"Certificate #1 found", "EAP file successfully created"}},
+      {{lots, key}, true, "good", false, {"a bundle holds at most 254 certificates", "failed to create EAP file"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ / "out.eap");
+    answers_ = {};
+    answers_.give_password = c.give_password;
+    answers_.password = c.password;
+    answers_.save = eap();
+    Converter2 conv(answers_);
+    EXPECT_EQ(conv.convert(c.files), c.ok) << conv.logLines().join("|").toStdString();
+    int at = 0;
+    for (const QString& line : c.in_log) {
+      const int found = conv.logLines().indexOf(line, at);
+      EXPECT_GE(found, 0) << line.toStdString() << " in " << conv.logLines().join("|").toStdString();
+      at = std::max(at, found);
+    }
+    EXPECT_EQ(fs::exists(dir_ / "out.eap"), c.ok);
+    EXPECT_FALSE(conv.logLines().join("|").contains("hidden"));  // the error text ends at its NUL
+    if (c.files == QStringList{two, key}) {
+      EXPECT_EQ(read_text(dir_ / "out.eap")[108 + 11], 3);
+    }
+    if (c.files == QStringList{cert, p12}) {
+      EXPECT_NE(read_text(dir_ / "out.eap").find("DER(PPP)"), std::string::npos);
+    }
+  }
+  const std::vector<std::string> all = runs();
+  for (const auto& line : all) EXPECT_EQ(line.find("good]"), std::string::npos) << line;  // never an argument
+  const std::string P = p12.toStdString();
+  for (const std::string& want :
+       {"ARGS [pkcs12] [-in] [" + P + "] [-nokeys] [-password] [env:TANDREL_CERT_PASSWORD] PASS=good",
+        "ARGS [pkcs12] [-in] [" + P + "] [-nocerts] [-password] [env:TANDREL_CERT_PASSWORD] [-nodes] PASS=good"})
+    EXPECT_NE(std::find(all.begin(), all.end(), want), all.end()) << want;
+}
+
+TEST_F(ConverterFixture, ExportsAndAnEmptySaveAnswer) {
+  use_stub();
+  const QString two = file("two.pem", "CERT\n" + cert_block("AAA") + cert_block("BBB"));
+  const QString key = file("k.pem", "KEY\n");
+  answers_.save = eap();
+  Converter2 c(answers_, {true, true});
+  ASSERT_TRUE(c.convert({two, key}));
+  for (const char* name : {"out.eap", "out.eap_cert1.der", "out.eap_cert2.der", "out.eap.raw", "out.eap_key.der",
+                           "out_1.eap", "out_1.eap_cert1.der", "out_1.eap_key.der", "out_2.eap", "out_2.eap.raw"})
+    EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+  EXPECT_EQ(read_text(dir_ / "out.eap_cert2.der"), "DER(BBB)");
+  EXPECT_EQ(read_text(dir_ / "out.eap.raw"), std::string("\0\0\x08", 3) + "DER(AAA)" + std::string("\0\0\x08", 3) + "DER(BBB)");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "out.eap_key.der").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(read_text(dir_ / "out_2.eap")[108 + 11], 2);
+
+  fs::remove_all(dir_ / "none");
+  answers_.save = "";
+  Converter2 d(answers_);
+  EXPECT_FALSE(d.convert({two, key}));
+  EXPECT_EQ(d.logLines().last(), "failed to create EAP file");
+}
+
+TEST_F(ConverterFixture, ExecuteLimits) {
+  use_stub();
+  Converter2 c(answers_);
+  QByteArray out, err;
+  EXPECT_FALSE(c.execute(QString::fromStdString((dir_ / "missing").string()), {}, {}, &out, &err));
+  EXPECT_EQ(c.logLines().last(), "failed to execute script");
+  ::setenv("STUB_SLEEP", "6", 1);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(c.execute(QString::fromStdString((dir_ / "bin/openssl").string()), {"version"}, {}, &out, &err));
+  EXPECT_EQ(c.logLines().last(), "execute timeout");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(6));
+  ::unsetenv("STUB_SLEEP");
+  QProcess ps;
+  ps.start("pgrep", {"-f", "bin/openssl version"});
+  ps.waitForFinished(2000);
+  EXPECT_TRUE(ps.readAllStandardOutput().isEmpty());  // the slow one is gone
+}
+
+TEST_F(ConverterFixture, NeverFromTheWorkingDirectory) {
+  const fs::path old = fs::current_path();
+  fs::create_directories(dir_ / "openssl");
+  for (const char* name : {"openssl/openssl", "openssl/openssl.exe", "openssl_here/openssl"}) {
+    fs::create_directories((dir_ / name).parent_path());
+    write_text(dir_ / name, "#!/bin/sh\ntouch " + (dir_ / "ran").string() + "\n");
+    fs::permissions(dir_ / name, fs::perms::owner_all);
+  }
+  fs::current_path(dir_);
+  ::setenv("PATH", (".:openssl_here:openssl:" + old_path_).c_str(), 1);
+  const QString program = openssl_program();
+  EXPECT_FALSE(program.startsWith(QString::fromStdString(dir_.string())));
+  Converter2 c(answers_);
+  (void)c.isPkcs12("x");
+  fs::current_path(old);
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
+// The platform's openssl on a fresh key and certificate.
+QByteArray tool(const QStringList& args, const QByteArray& input = {}) {
+  QProcess p;
+  p.start("openssl", args);
+  p.waitForStarted();
+  if (!input.isEmpty()) p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(10000);
+  return p.readAllStandardOutput();
+}
+
+TEST_F(ConverterFixture, RealOpenssl) {
+  if (openssl_program().isEmpty()) GTEST_SKIP() << "no openssl";
+  const QString d = QString::fromStdString(dir_.string());
+  tool({"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", d + "/k.pem", "-out", d + "/c.pem", "-subj",
+        "/CN=test", "-days", "2"});
+  ASSERT_TRUE(fs::exists(dir_ / "c.pem"));
+  tool({"pkcs12", "-export", "-in", d + "/c.pem", "-inkey", d + "/k.pem", "-out", d + "/x.p12", "-passout",
+        "pass:good"});
+  tool({"rsa", "-in", d + "/k.pem", "-aes128", "-passout", "pass:good", "-out", d + "/ek.pem"});
+  // Older exports: RC2-40 and 3DES, refused by openssl 3 without -legacy.
+  tool({"pkcs12", "-export", "-legacy", "-in", d + "/c.pem", "-inkey", d + "/k.pem", "-out", d + "/l.p12",
+        "-passout", "pass:good"});
+  const QByteArray cert_der = tool({"x509", "-in", d + "/c.pem", "-outform", "der"});
+  const QByteArray key_der = tool({"rsa", "-in", d + "/k.pem", "-outform", "der", "-traditional"});
+  ASSERT_FALSE(cert_der.isEmpty());
+  const struct {
+    QStringList files;
+    QString password;
+  } cases[] = {{{d + "/c.pem", d + "/k.pem"}, ""},
+               {{d + "/x.p12"}, "good"},
+               {{d + "/c.pem", d + "/ek.pem"}, "good"},
+               {{d + "/l.p12"}, "good"}};
+  for (const auto& c : cases) {
+    if (!QFile::exists(c.files.first())) continue;  // no legacy provider to make it
+    fs::remove(dir_ / "out.eap");
+    answers_.password = c.password;
+    answers_.save = eap();
+    Converter2 conv(answers_);
+    ASSERT_TRUE(conv.convert(c.files)) << conv.logLines().join("|").toStdString();
+    const std::string p = read_text(dir_ / "out.eap");
+    const QByteArray entries = QByteArray::fromStdString(p.substr(108 + 32));
+    QByteArray want;
+    for (const QByteArray& der : {cert_der, key_der}) {
+      want.append(char(der.size() >> 16)).append(char(der.size() >> 8)).append(char(der.size()));
+      want.append(der);
+    }
+    EXPECT_EQ(entries, want) << c.files.join(",").toStdString();
+    EXPECT_EQ(QByteArray::fromStdString(p.substr(108 + 12, 20)), QCryptographicHash::hash(entries, QCryptographicHash::Sha1));
+    const uint16_t crc = static_cast<uint16_t>(uint8_t(p[104]) | uint8_t(p[105]) << 8);
+    EXPECT_EQ(crc, qe::package::package_crc16(0x2002, p.data() + 108, p.size() - 108));
+  }
+  answers_.password = "wrong";
+  Converter2 conv(answers_);
+  EXPECT_FALSE(conv.convert({d + "/x.p12"}));
+  EXPECT_TRUE(conv.logLines().join("|").contains("Mac verify error")) << conv.logLines().join("|").toStdString();
+}
+
+}  // namespace
