@@ -1,8 +1,11 @@
 // An API call through the real library and a real Sarvint9, beside an X11 round
-// trip (XGetInputFocus against an Xvfb the bench starts) in the same run:
-// median and p99 of an answered call that does no work (the screen-size
-// query, command 62: two reply words), their ratio, and the rate of queued
-// calls (command 153 with -1, which keeps the language in force).
+// trip (XGetInputFocus against an Xvfb the bench starts) and beside two
+// processes passing a word back and forth through a futex (the least a
+// wake-up of another process costs: the floor), in the same run: median and
+// p99 of an answered call that does no work (the screen-size query, command
+// 62: two reply words), the ratios, and the rate of queued calls (command 153
+// with -1, which keeps the language in force). Each figure is taken twice:
+// with client, server and Xvfb pinned to one processor, and unpinned.
 //
 //   bench_api_roundtrip [calls per round]
 //
@@ -10,13 +13,17 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +31,7 @@
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
 #include "library/transport/transport.h"
+#include "platform/futex.h"
 #include "tools/demo/private_session.h"
 
 extern char** environ;
@@ -90,11 +98,47 @@ pid_t start_xvfb(std::string* display) {
   return pid;
 }
 
+uint32_t load(const uint32_t* w) { return __atomic_load_n(w, __ATOMIC_ACQUIRE); }
+
+// Round trips between this process and a forked one through a futex word in
+// shared memory, each side sleeping until the other wakes it.
+std::vector<double> futex_ping_pong(int n) {
+  auto* w = static_cast<uint32_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (w == MAP_FAILED) return {};
+  *w = 0;
+  constexpr uint32_t kStop = UINT32_MAX;
+  pid_t peer = fork();
+  if (peer == 0) {
+    for (uint32_t expect = 1;; expect += 2) {
+      for (uint32_t v; (v = load(w)) != expect;) {
+        if (v == kStop) _exit(0);
+        qe::platform::futex_wait(w, v, -1);
+      }
+      __atomic_store_n(w, expect + 1, __ATOMIC_RELEASE);
+      qe::platform::futex_wake(w);
+    }
+  }
+  std::vector<double> us;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t sent = 2 * static_cast<uint32_t>(i) + 1;
+    auto t0 = Clock::now();
+    __atomic_store_n(w, sent, __ATOMIC_RELEASE);
+    qe::platform::futex_wake(w);
+    while (load(w) == sent) qe::platform::futex_wait(w, sent, -1);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  __atomic_store_n(w, kStop, __ATOMIC_RELEASE);
+  qe::platform::futex_wake(w);
+  waitpid(peer, nullptr, 0);
+  munmap(w, 4096);
+  return us;
+}
+
 int32_t get_screen_size() {
   return _qe_set_fkt(kGetScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)});
 }
 
-int run(qe::demo::PrivateSession& session, int calls) {
+int run(qe::demo::PrivateSession& session, int calls, const char* placement) {
   std::string x_display;
   pid_t xvfb = start_xvfb(&x_display);
   if (xvfb > 0) session.adopt(xvfb);
@@ -120,7 +164,7 @@ int run(qe::demo::PrivateSession& session, int calls) {
     int revert;
     XGetInputFocus(x, &focus, &revert);
   };
-  std::vector<double> ours, theirs, warm;
+  std::vector<double> ours, theirs, floor, warm;
   time_calls(kWarmUp, get_screen_size, &warm);
   time_calls(kWarmUp, x_call, &warm);
   double queued_s = 0;
@@ -129,6 +173,8 @@ int run(qe::demo::PrivateSession& session, int calls) {
   for (int r = 0; r < kRounds; ++r) {
     time_calls(calls, get_screen_size, &ours);
     time_calls(calls, x_call, &theirs);
+    std::vector<double> f = futex_ping_pong(calls);
+    floor.insert(floor.end(), f.begin(), f.end());
     auto t0 = Clock::now();
     for (int i = 0; i < kQueuedPerRound; ++i) _qe_set_fkt(kChangeLanguage, 1, intptr_t{-1});
     qe_flush();
@@ -138,26 +184,61 @@ int run(qe::demo::PrivateSession& session, int calls) {
   qe_deinit_appl();
   XCloseDisplay(x);
 
-  Figures o = figures(ours), t = figures(theirs);
-  std::printf("api_roundtrip: %d rounds of %d calls each side\n", kRounds, calls);
+  Figures o = figures(ours), t = figures(theirs), fl = figures(floor);
+  std::printf("api_roundtrip %s: %d rounds of %d calls each side\n", placement, kRounds, calls);
   std::printf("  answered call, no work (command 62)   median %7.2f us   p99 %7.2f us\n", o.median_us, o.p99_us);
   std::printf("  X11 XGetInputFocus (Xvfb %s)          median %7.2f us   p99 %7.2f us\n", x_display.c_str(),
               t.median_us, t.p99_us);
+  std::printf("  futex ping-pong of two processes      median %7.2f us   p99 %7.2f us\n", fl.median_us, fl.p99_us);
   double ratio = t.median_us > 0 ? o.median_us / t.median_us : 0;
+  double over_floor = fl.median_us > 0 ? o.median_us / fl.median_us : 0;
   std::printf("  ratio ours / X11: median %.2f, p99 %.2f (target at most 0.50: %s)\n", ratio,
               t.p99_us > 0 ? o.p99_us / t.p99_us : 0, ratio <= 0.5 ? "met" : "missed");
+  std::printf("  ratio ours / futex floor: median %.2f (target at most 1.50: %s)\n", over_floor,
+              over_floor <= 1.5 ? "met" : "missed");
   std::printf("  queued calls (command 153)           %.0f per second\n", queued / queued_s);
   return 0;
+}
+
+// Runs this program again for one placement: pinned to the first processor
+// this one may use (what it starts, server and Xvfb, inherit that), or as it is.
+int run_placement(const char* self, const char* placement, const char* calls) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (std::strcmp(placement, "pinned") == 0) {
+      cpu_set_t all, one;
+      CPU_ZERO(&one);
+      if (sched_getaffinity(0, sizeof all, &all) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+          if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+          }
+      sched_setaffinity(0, sizeof one, &one);
+    }
+    std::string arg = std::string("--placement=") + placement;
+    execl(self, self, arg.c_str(), calls, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2 || std::strncmp(argv[1], "--placement=", 12) != 0) {
+    const char* calls = argc >= 2 ? argv[1] : "5000";
+    int rc = run_placement("/proc/self/exe", "pinned", calls);
+    return run_placement("/proc/self/exe", "unpinned", calls) | rc;
+  }
+  const char* placement = argv[1] + 12;
   qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("bench");
   std::atexit([] { DeinitAppl(); });
   InitAppl();
-  int calls = argc >= 2 ? std::max(100, std::atoi(argv[1])) : 5000;
-  int rc = run(session, calls);
+  int calls = argc >= 3 ? std::max(100, std::atoi(argv[2])) : 5000;
+  int rc = run(session, calls, placement);
   DeinitAppl();
   session.end();
   return rc;

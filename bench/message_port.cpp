@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library/core/modules.h"
+#include "platform/runtime_dir.h"
 #include "library/core/signals.h"
 #include "platform/message_port.h"
 
@@ -176,10 +177,7 @@ int main(int argc, char** argv) {
   }
   int rc = run(count, total);
   if (!ns.empty()) {
-    std::string prefix = "qe." + std::to_string(getuid()) + "." + ns + ".";
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
-      if (e.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(e.path(), ec);
+    qe::platform::remove_namespace_files(ns);
   }
   return rc;
 }

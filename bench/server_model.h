@@ -22,7 +22,7 @@ class ServerInMemory {
     char* base = reinterpret_cast<char*>(area_.data());
     auto* h = reinterpret_cast<api_area*>(base);
     h->base = QE_PSEUDO_BASE, h->max_tasks = 4, h->data_size = 4000, h->event_size = 480;
-    qe::server_area().attach(base, static_cast<size_t>(total), ofs);
+    qe::server_area().attach(base, static_cast<size_t>(total), ofs, qe::AreaBounds{4, 4000, 480});
     for (int32_t i = 0; i < 4; ++i) qe::server_area().entry(i)->pid = -1;
     qe::register_task("Sarvint9", getpid(), -1);
     qe::register_task("Bench", getpid() + 1, -1);

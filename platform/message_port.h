@@ -1,7 +1,7 @@
 // The per-process message port: what Windows thread and window messages are to
-// the system. Each process owns one datagram socket in the abstract namespace,
-// named from the uid and the process id; anyone of the same user can post to it.
-// Messages from other users are dropped on receipt.
+// the system. Each process owns one datagram socket in the user's runtime
+// directory, named from the process id; only processes of the same user can
+// reach it. Messages from other users are dropped on receipt all the same.
 #pragma once
 #include <sys/types.h>
 
@@ -22,7 +22,11 @@ void port_close();
 // The port's descriptor for poll(), -1 when closed.
 int port_fd();
 
-// Posts to the port of process `pid`; false when it has none or it is full.
+enum class Post { Sent, Full, NoPort };
+// Posts to the port of process `pid`: Full when its queue is full (the
+// receiver has messages waiting and will wake), NoPort when it has none.
+Post post(pid_t pid, const Message& msg);
+// post() == Sent.
 bool post_message(pid_t pid, const Message& msg);
 
 enum class Wait { Message, Timeout, Fd, Error };

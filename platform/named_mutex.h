@@ -23,9 +23,12 @@ class NamedMutex {
   NamedMutex(const NamedMutex&) = delete;
   NamedMutex& operator=(const NamedMutex&) = delete;
 
-  // Waits at most timeout_ms (-1: no limit). Recursive in the owning thread.
+  // Waits at most timeout_ms (-1: no limit; 0: only tries). Recursive in the
+  // owning thread.
   [[nodiscard]] Lock lock(int timeout_ms = -1);
   bool unlock();
+  // Process id of the holder, 0 when free (read without the lock: a hint).
+  int holder() const;
 
  private:
   struct Shared;

@@ -14,6 +14,22 @@ uint64_t process_start_time(pid_t pid);
 // checks that the pid still names that same process.
 bool process_alive(pid_t pid, uint64_t start_time = 0);
 
+// One process for good: its pid and its full 64-bit start time. A 32-bit
+// millisecond tick cannot stand in for the start time (it wraps after 49.7 days).
+struct ProcessIdentity {
+  pid_t pid = 0;
+  uint64_t start = 0;
+  bool operator==(const ProcessIdentity&) const = default;
+};
+// The identity of `pid` now; {0, 0} when there is no such process.
+ProcessIdentity process_identity(pid_t pid);
+// True while that very process runs (not a zombie, not a later owner of the pid).
+bool identity_alive(const ProcessIdentity& id);
+// The same for waits that look many times a second: /proc is read at most
+// every 200 ms for the same identity, in between the pid is only probed
+// (which a zombie or a reused pid would pass, for those 200 ms at most).
+bool identity_alive_lately(const ProcessIdentity& id);
+
 enum class Terminate { Done, NoSuchProcess, Failed };
 
 // SIGTERM, then SIGKILL after grace_ms when the process is still there.

@@ -1,16 +1,21 @@
-// Named shared memory of this user. Every object lives under the POSIX name
-// "/qe.<uid>[.<QE_NAMESPACE>].<name>", mode 0600. Each mapping carries a small
-// trailer behind the caller's bytes naming its creator, so an object whose
-// creator has died can be told from a live one and replaced.
+// Named shared memory of this user: a file "[<QE_NAMESPACE>.]<name>" of mode
+// 0600 in the user's runtime directory (platform/runtime_dir.h), mapped. An
+// object that is not the user's own, or that others may use, is refused.
+// Each mapping carries a small trailer behind the caller's bytes naming its
+// creator, so an object whose creator has died can be told from a live one
+// and replaced.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/process.h"
+
 namespace qe::platform {
 
-// The POSIX object name for `name` (slashes in `name` become '_').
+// The path of object `name` (slashes in `name` become '_'); empty when the
+// runtime directory was refused.
 std::string shm_object_name(std::string_view name);
 
 enum class ShmResult { Ok, Exists, NotFound, Error };
@@ -36,7 +41,12 @@ bool shm_unlink(std::string_view name);
 // True when the object exists and its creator still lives.
 bool shm_live(std::string_view name);
 
-// Process id of the creator recorded in a view, 0 when unknown.
-int shm_creator(const ShmView& view);
+// Removes what ended processes of this namespace left in the runtime
+// directory: mutex objects whose creator is dead and message ports of
+// processes that are gone. The number removed.
+int collect_leftovers();
+
+// The creator recorded in a view; {0, 0} when unknown.
+ProcessIdentity shm_creator(const ShmView& view);
 
 }  // namespace qe::platform

@@ -48,6 +48,10 @@ constexpr int kReadyWaitMs = 5000;
 constexpr int kFifoWaitMs = 5000;
 constexpr int kRegistrationWaitMs = 10000;
 constexpr int kDeinitWaitMs = 5000;
+// A connection that keeps meeting areas it cannot use (no server yet, a dead
+// one, a table without entry 0) starts again after a pause, this many times.
+constexpr int kConnectRestarts = 50;
+constexpr int kRestartPauseMs = 100;
 
 struct Area {
   void* addr = nullptr;
@@ -182,16 +186,32 @@ void close_area() {
   api_detach();
   qe_shared_memory_close("qeapi");
   c.area = Area{};
+  client().server = {};
+}
+
+void clean_up_dead_server(char* area, size_t size);
+
+// An area is its server's while the process that created it runs. One whose
+// creator has died is treated as absent: the clients that server left are
+// ended and the area closed, so that a new server is started in its place.
+bool area_has_server(Area& a) {
+  platform::ProcessIdentity creator = module_creator(a.addr);
+  if (platform::identity_alive(creator)) return true;
+  clean_up_dead_server(static_cast<char*>(a.addr), a.size);
+  qe_shared_memory_close("qeapi");
+  a = Area{};
+  return false;
 }
 
 // The area directly, else under an alias of QeHosts.
 Area open_area(std::string* alias_host) {
   Area a = open_module("qeapi");
-  if (a.addr) {
+  if (a.addr && area_has_server(a)) {
     if (alias_host) *alias_host = lookup_display_alias(nullptr, nullptr);
     return a;
   }
   std::string host = lookup_display_alias("qeapi", &a);
+  if (a.addr && !area_has_server(a)) host.clear();
   if (alias_host) *alias_host = host;
   return a;
 }
@@ -203,13 +223,23 @@ int32_t load32(const int32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); 
 bool name_is(const qe_wchar* name, const char* text) { return unicode_ansi_cmp(name, text) == 0; }
 
 // The server of an area died: its clients are ended and the table cleared.
-void clean_up_dead_server(task_entry* table, int32_t tasks) {
+// The table is read with the header's layout only as far as the mapping
+// reaches, and a process is ended only while it is the one that registered.
+void clean_up_dead_server(char* area, size_t size) {
+  auto* h = reinterpret_cast<const api_area*>(area);
+  api_comm_offsets o;
+  long total = size >= sizeof(api_area) ? qe_calculate_api_communication_offsets(
+                                              &o, h->max_tasks, h->records, h->event_size, h->data_size)
+                                        : -1;
+  if (total <= 0 || static_cast<size_t>(total) > size) return;
+  auto* table = reinterpret_cast<task_entry*>(area + o.offset[QE_OFS_TASK_TABLE]);
+  int32_t tasks = h->max_tasks;
   int32_t own = own_pid();
   for (int32_t i = 1; i < tasks; ++i) {
     task_entry& e = table[i];
     if (e.pid == 0 || e.pid == -1 || e.pid == own || e.link_owner != -1) continue;
     if (name_is(e.name, "qe_message")) continue;
-    if (qe_kill(e.pid, QE_SIG_ALIVE) != e.pid || !same_process(e.pid, e.registration_tick)) continue;
+    if (!same_process(e.pid, entry_start_time(e))) continue;
     qe_kill(e.pid, QE_SIG_KILL);
   }
   std::memset(table, 0, sizeof(task_entry) * static_cast<size_t>(tasks));
@@ -259,7 +289,14 @@ int connect_to_server(int argc, char** argv, bool attach_only) {
   Connection& c = conn();
   bool start_requested = false;
   int task_count_restarts = 0, ready_restarts = 0;
-  for (;;) {
+  for (int restarts = 0;; ++restarts) {
+    if (restarts > 0) {
+      if (restarts > kConnectRestarts) {
+        qe_dll_printf(kNoServer, argv[0]);
+        return -1;
+      }
+      platform::sleep_ms(kRestartPauseMs);
+    }
     std::string alias;
     Step s = find_or_start_area(argc, argv, attach_only, &start_requested, &alias);
     if (s == Step::Failed) return -1;
@@ -289,9 +326,10 @@ int connect_to_server(int argc, char** argv, bool attach_only) {
       continue;
     }
     // Steps 4 and 6: attach (semaphore record, mapping offset, offsets), then wait until ready.
+    // A header that does not fit the mapping was damaged; its server repairs it.
     if (!api_attach(c.area.addr, c.area.size)) {
       close_area();
-      return -1;
+      continue;
     }
     const int32_t* ready = reinterpret_cast<const int32_t*>(api_map().base() + api_offsets().offset[QE_OFS_READY]);
     start = platform::ticks_ms();
@@ -317,13 +355,18 @@ int connect_to_server(int argc, char** argv, bool attach_only) {
       close_area();
       continue;
     }
-    int32_t server = table[0].pid;
-    if (qe_kill(server, QE_SIG_ALIVE) != server) {
-      clean_up_dead_server(table, tasks);
+    (void)tasks;
+    // The server is the area's creator, as long as it runs; entry 0 is only a word in the table.
+    platform::ProcessIdentity creator = module_creator(c.area.addr);
+    if (!platform::identity_alive(creator)) {
+      Area dead = c.area;
+      clean_up_dead_server(static_cast<char*>(dead.addr), dead.size);
       close_area();
       continue;
     }
-    if (!c.started_server && !attach_only && qe_kill(server, QE_SIG_WAKE) < 0) {
+    client().server = creator;
+    // A wake-up that does not fit into a full port is not lost: one pending is enough.
+    if (!c.started_server && !attach_only && qe_kill(creator.pid, QE_SIG_WAKE) < 0 && !server_alive()) {
       close_area();
       continue;
     }
@@ -375,16 +418,27 @@ int register_task(int argc, char** argv) {
     qe_dll_printf(kTooManyTasks, argv[0]);
     fatal_exit(1);
   }
+  // The fifo's size is the one this process attached with, not what its header says now.
+  const int32_t capacity = static_cast<int32_t>(sizeof r) * tasks;
   uint32_t start = platform::ticks_ms();
-  while (load32(&fifo->used) > static_cast<int32_t>(sizeof r) &&
+  while (fifo_used_bounded(fifo, capacity) > static_cast<long>(sizeof r) &&
          platform::ticks_ms() - start < static_cast<uint32_t>(kFifoWaitMs))
     platform::sleep_ms(20);
   if (platform::ticks_ms() - start >= 2000u) {
     qe_dll_printf(kTimedOut, argv[0]);
     fatal_exit(1);
   }
-  qe_fifo_write(fifo, &r, sizeof r);
-  if (qe_kill(table[0].pid, QE_SIG_WAKE) < 0) fatal_exit(257);
+  // A damaged or full fifo takes nothing (a record is never cut) until the server has repaired or drained it.
+  while (!fifo_write_whole(fifo, capacity, &r, sizeof r)) {
+    if (!server_alive()) fatal_exit(257);
+    if (platform::ticks_ms() - start >= static_cast<uint32_t>(kFifoWaitMs)) {
+      qe_dll_printf(kTimedOut, argv[0]);
+      fatal_exit(1);
+    }
+    platform::sleep_ms(20);
+  }
+  // A full port only means that wake-ups are pending there already.
+  if (qe_kill(client().server.pid, QE_SIG_WAKE) < 0 && !server_alive()) fatal_exit(257);
 
   int32_t index = 0;
   start = platform::ticks_ms();
@@ -399,7 +453,9 @@ int register_task(int argc, char** argv) {
       qe_dll_printf(kCantConnect, argv[0]);
       fatal_exit(1);
     }
-    platform::sleep_ms(100);
+    // The server answers each registration with signal 1: the look comes then,
+    // or after 100 ms at the latest.
+    tsleep(0x80000000u | (100 / 4));
   }
   c.display_env = "QEDISPLAY=" + display_name();
   setenv("QEDISPLAY", display_name().c_str(), 1);
@@ -528,8 +584,9 @@ QE_API int qe_deinit_appl(void) {
     int32_t tick = e.registration_tick;
     _qe_set_fkt(174, 1, static_cast<intptr_t>(index));
     uint32_t start = platform::ticks_ms();
+    // A server that has gone will not clear the entry: no use waiting for it.
     while (load32(&e.pid) == own_pid() && load32(&e.registration_tick) == tick &&
-           platform::ticks_ms() - start < static_cast<uint32_t>(kDeinitWaitMs))
+           platform::ticks_ms() - start < static_cast<uint32_t>(kDeinitWaitMs) && server_alive())
       platform::sleep_ms(32);
     qe_write_proto_ctrl(68, nullptr, nullptr, 0);
   }

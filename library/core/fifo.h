@@ -41,26 +41,49 @@ QE_END_DECLS
 /* Inside the library only (not exported). */
 namespace qe {
 
+// How long a fifo operation waits for the display mutex, and for a busy word
+// that another process holds, before it goes on without them: a holder that is
+// stopped or stuck must not stop everybody else.
+inline constexpr int kMutexLimitMs = 500;
+inline constexpr int kBusyLimitMs = 500;
+
 // Holds a fifo for work in place, in the frame every fifo operation uses: the
 // display mutex, then the busy word (polled every 20 ms, taken from a dead
-// holder), released in reverse order. Exported: the server's event writer
-// edits a task's event fifo in place in the same frame.
+// holder at once and from any holder after kBusyLimitMs), released in reverse
+// order. Exported: the server's event writer edits a task's event fifo in
+// place in the same frame.
 class QE_API FifoAccess {
  public:
-  explicit FifoAccess(qe_fifo_header* fifo);
+  // `capacity`: the size the fifo was laid out with, when the caller knows it
+  // (a fifo in a shared area); -1 trusts the header (a fifo in own memory).
+  explicit FifoAccess(qe_fifo_header* fifo, int32_t capacity = -1);
   ~FifoAccess();
   FifoAccess(const FifoAccess&) = delete;
   FifoAccess& operator=(const FifoAccess&) = delete;
 
   qe_fifo_header* header() const { return fifo_; }
   unsigned char* data() const { return reinterpret_cast<unsigned char*>(fifo_) + QE_FIFO_HEADER_SIZE; }
-  // False when the header's counts cannot be trusted (used outside 0..capacity).
+  // False when the header cannot be trusted: a capacity other than the
+  // caller's, or used bytes outside 0..capacity. Nothing may be copied then.
   bool consistent() const;
 
  private:
   qe_fifo_header* fifo_;
+  int32_t capacity_;
   bool locked_;
 };
+
+// Fifo operations on a fifo of known capacity: a damaged header makes them
+// copy nothing (0) instead of trusting its words.
+QE_API long fifo_write_bounded(qe_fifo_header* fifo, int32_t capacity, const void* bytes, long n);
+QE_API long fifo_read_bounded(qe_fifo_header* fifo, int32_t capacity, void* buffer, long n);
+// Appends all n bytes or none (a record must not be cut); true when written.
+QE_API bool fifo_write_whole(qe_fifo_header* fifo, int32_t capacity, const void* bytes, long n);
+// Queued bytes as far as they can be true (0..capacity), without the lock.
+QE_API long fifo_used_bounded(const qe_fifo_header* fifo, int32_t capacity);
+// Re-initialises a fifo whose header disagrees with its owner's layout (capacity,
+// used bytes inside it and a multiple of `record`, the mutex's name); true when it did.
+QE_API bool fifo_repair(qe_fifo_header* fifo, int32_t capacity, int32_t record);
 
 // How often this process holds the display mutex.
 int sem_hold_count();

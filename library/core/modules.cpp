@@ -137,6 +137,28 @@ bool valid_registered_name(const char* name) {
 }
 
 }  // namespace
+
+platform::ProcessIdentity module_creator(const void* address) {
+  for (auto& [cookie, v] : views().by_cookie)
+    if (v.addr == address) return platform::shm_creator(platform::ShmView{v.addr, v.size});
+  return {};
+}
+
+int collect_dead_objects() {
+  int removed = 0;
+  {
+    RegistryLock reg;
+    if (reg) {
+      for (int i = record_count(*reg) - 1; i >= 0; --i) {
+        if (record_live(reg->records[i])) continue;
+        drop_dead_record(*reg, i);
+        ++removed;
+      }
+    }
+  }
+  return removed + platform::collect_leftovers();
+}
+
 }  // namespace qe
 
 using namespace qe;

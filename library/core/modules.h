@@ -85,4 +85,17 @@ QE_API int qe_dll_cmpnam(const char* name, const char* pattern, int length, int 
 
 QE_END_DECLS
 
+#ifdef __cplusplus
+#include "platform/process.h"
+namespace qe {
+// The process that created the module this process mapped at `address`
+// (pid and start time); {0, 0} when the address is no view of this process.
+QE_API platform::ProcessIdentity module_creator(const void* address);
+// Forgets the modules nobody holds any more and removes what ended processes
+// left in the runtime directory (mutex objects, message ports); the number
+// of objects removed.
+QE_API int collect_dead_objects();
+}  // namespace qe
+#endif
+
 #endif

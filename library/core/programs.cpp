@@ -289,12 +289,8 @@ void reap_started_programs() {
   std::erase_if(pids, [](int32_t pid) { return platform::reap_program(pid); });
 }
 
-bool same_process(int32_t pid, int32_t registration_tick) {
-  uint64_t start = platform::process_start_time(pid);
-  if (start == 0) return false;
-  long hz = sysconf(_SC_CLK_TCK);
-  uint64_t start_ms = start * 1000 / static_cast<uint64_t>(hz > 0 ? hz : 100);
-  return registration_tick == 0 || start_ms <= static_cast<uint32_t>(registration_tick) + 1000u;
+bool same_process(int32_t pid, uint64_t start_time) {
+  return start_time != 0 && platform::process_alive(pid, start_time);
 }
 
 }  // namespace qe

@@ -54,10 +54,10 @@ QE_API int spawn_detached(const std::vector<std::string>& argv, const std::vecto
 // Reaps the programs this process started without waiting that have ended.
 QE_API void reap_started_programs();
 
-// True when `pid` is still the process that registered at `registration_tick`
-// (milliseconds since boot, 0 = unknown): a process started later has taken
-// over a reused pid and must be left alone.
-[[nodiscard]] QE_API bool same_process(int32_t pid, int32_t registration_tick);
+// True when `pid` is still the process whose start time (clock ticks since
+// boot, from /proc) is `start_time`: a process started later has taken over a
+// reused pid and must be left alone. An unknown start time (0) matches nothing.
+[[nodiscard]] QE_API bool same_process(int32_t pid, uint64_t start_time);
 
 }  // namespace qe
 #endif

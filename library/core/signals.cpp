@@ -60,7 +60,9 @@ bool post_signal(pid_t pid, int32_t sig) {
   m.message = QE_MSG_SIGNAL;
   m.wparam = qe_dll_getpid();
   m.lparam = sig;
-  return platform::post_message(pid, m);
+  platform::Post r = platform::post(pid, m);
+  // Wake-ups coalesce: a full port has messages waiting, and one is enough to wake its owner.
+  return r == platform::Post::Sent || (r == platform::Post::Full && sig == QE_SIG_WAKE);
 }
 
 void set_message_dispatcher(MessageDispatcher dispatcher) { state().dispatcher = dispatcher; }

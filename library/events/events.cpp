@@ -31,6 +31,7 @@ namespace {
 constexpr int32_t kEntry = 48;
 constexpr int32_t kMaxSentEvents = 8;   // a client fills another task's queue no further
 constexpr uint32_t kPoll = 2;           // tsleep units: 20 ms
+constexpr uint32_t kStatusWaitMs = 1000; // the longest an event write can take
 constexpr int32_t kLongFormPidLimit = 0x1000000;
 constexpr int32_t kAnyResource = 255;
 constexpr int32_t kAnyCode = 0xffff;
@@ -183,7 +184,7 @@ RawRead read_raw(Qe_event* e, int32_t* code, std::vector<Qe_event>* chars) {
   if (!b) return RawRead::none;
   unsigned char bytes[kEntry];
   set_flag(b, 1);
-  long got = qe_fifo_read(&b->fifo, bytes, kEntry);
+  long got = fifo_read_bounded(&b->fifo, qe_sizeof_event(), bytes, kEntry);
   __atomic_store_n(&b->count, static_cast<int32_t>(qe_fifo_info(&b->fifo) / kEntry), __ATOMIC_RELEASE);
   set_flag(b, 0);
   if (got != kEntry) return RawRead::none;
@@ -388,7 +389,7 @@ int32_t put_into_queue(task_module* m, const raw_event& raw) {
   raw_event_store(raw, bytes);
   // Counted from the used bytes under the fifo's lock, so two senders
   // cannot both take the last place and the count word stays true.
-  FifoAccess access(&b->fifo);
+  FifoAccess access(&b->fifo, qe_sizeof_event());
   if (!access.consistent()) return -1;
   int32_t used = b->fifo.used;
   int32_t queued = used / kEntry;
@@ -599,7 +600,8 @@ QE_API int qe_event(void) {
       code = read_event(&cur, &seen);
     } else {
       set_first_status(0);
-      while (event_status() == 1) tsleep(kPoll);
+      // Bounded: a word stuck at 1 (a client wrote it) is repaired by the server.
+      for (uint32_t t0 = qe_get_ticks(); event_status() == 1 && qe_get_ticks() - t0 < kStatusWaitMs;) tsleep(kPoll);
       event_block* b = own_block();
       if (fifo_has_event(b)) {
         code = read_event(&cur, &seen);
@@ -685,7 +687,7 @@ QE_API int qe_test_event(int code) {
     if (e.code == code) return 1;
   if (!b) return 0;
   // A look without the lock: only whole records inside the fifo are read.
-  int32_t used = std::clamp(__atomic_load_n(&b->fifo.used, __ATOMIC_ACQUIRE), 0, b->fifo.capacity);
+  int32_t used = static_cast<int32_t>(fifo_used_bounded(&b->fifo, qe_sizeof_event()));
   const unsigned char* data = reinterpret_cast<const unsigned char*>(&b->fifo) + QE_FIFO_HEADER_SIZE;
   for (int32_t at = 0; at + kEntry <= used; at += kEntry) {
     raw_event r = raw_event_load(data + at);

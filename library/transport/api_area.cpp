@@ -22,7 +22,11 @@ struct ApiState {
   task_entry* task_table = nullptr;
   int32_t task_index = -1;
   void* event = nullptr;
+  // T, D and E as the area was laid out when this process attached: what
+  // others write into the header later changes nothing here.
+  int32_t tasks = 0, data_size = 0, event_size = 0;
 };
+
 
 ApiState& state() {
   static auto* s = new ApiState;
@@ -30,6 +34,12 @@ ApiState& state() {
 }
 
 api_area* header() { return reinterpret_cast<api_area*>(state().map.base()); }
+
+void keep_sizes(const api_area* h) {
+  state().tasks = h->max_tasks;
+  state().data_size = h->data_size;
+  state().event_size = h->event_size;
+}
 
 char* at(int index) {
   char* base = state().map.base();
@@ -75,6 +85,7 @@ bool api_attach(void* base, size_t size) {
   s.total = total;
   s.task_table = reinterpret_cast<task_entry*>(static_cast<char*>(base) + o.offset[QE_OFS_TASK_TABLE]);
   s.task_index = -1;
+  keep_sizes(h);
   qe_set_server_semaphore(
       reinterpret_cast<int32_t*>(static_cast<char*>(base) + QE_SERVER_SEMAPHORE_OFFSET));
   return true;
@@ -90,6 +101,7 @@ void api_detach() {
   s.task_table = nullptr;
   s.task_index = -1;
   s.event = nullptr;
+  s.tasks = s.data_size = s.event_size = 0;
 }
 
 const PseudoMap& api_map() { return state().map; }
@@ -97,7 +109,7 @@ const api_comm_offsets& api_offsets() { return state().offsets; }
 
 task_module* api_task_module(int32_t i) {
   api_area* h = header();
-  if (!h || i < 0 || i >= h->max_tasks) return nullptr;
+  if (!h || i < 0 || i >= state().tasks) return nullptr;
   const api_comm_offsets& o = state().offsets;
   return reinterpret_cast<task_module*>(state().map.base() + o.offset[QE_OFS_TASK_MODULES] +
                                         static_cast<intptr_t>(i) * o.offset[QE_OFS_MODULE_SIZE]);
@@ -176,14 +188,15 @@ QE_API long _qe_get_api_communication_parameters(api_comm_offsets* offsets) {
   if (total <= 0 || static_cast<size_t>(total) > state().map.size()) return 0;
   state().offsets = o;
   state().total = total;
+  qe::keep_sizes(h);
   if (offsets) *offsets = o;
   return total;
 }
 
 QE_API task_entry* qe_get_task_table(void) { return state().task_table; }
-QE_API int32_t qe_get_max_tasks(void) { return qe::header() ? qe::header()->max_tasks : 0; }
-QE_API int32_t qe_sizeof_data(void) { return qe::header() ? qe::header()->data_size : 0; }
-QE_API int32_t qe_sizeof_event(void) { return qe::header() ? qe::header()->event_size : 0; }
+QE_API int32_t qe_get_max_tasks(void) { return qe::header() ? state().tasks : 0; }
+QE_API int32_t qe_sizeof_data(void) { return qe::header() ? state().data_size : 0; }
+QE_API int32_t qe_sizeof_event(void) { return qe::header() ? state().event_size : 0; }
 QE_API void* qe_get_new_task_fifo(void) { return qe::at(QE_OFS_NEW_TASK_FIFO); }
 QE_API int32_t* qe_event_status(void) {
   return reinterpret_cast<int32_t*>(qe::at(QE_OFS_EVENT_STATUS));
@@ -198,7 +211,7 @@ QE_API intptr_t qe_get_server_modul_offset(void) { return qe_server_modul_offset
 QE_API void* qe_server_modul_data(void) {
   // The server module's argument area, behind its header and event data.
   char* m = qe::at(QE_OFS_SERVER_MODULE);
-  return m ? m + sizeof(task_module) + qe::header()->event_size : nullptr;
+  return m ? m + sizeof(task_module) + state().event_size : nullptr;
 }
 QE_API void* qe_event_ptr(void) { return state().event; }
 QE_API int32_t qe_get_task_table_id(void) { return state().task_index; }

@@ -16,8 +16,9 @@ enum {
   QE_OFS_SERVER_MODULE = 1,  /* the server's own task_module header */
   QE_OFS_SERVER_EVENTS = 2,  /* its event block */
   QE_OFS_EVENT_STATUS = 3,   /* 1 while the server writes an event */
-  QE_OFS_RESERVED_4 = 4,
-  QE_OFS_RESERVED_5 = 5,
+  QE_OFS_SERVER_ASLEEP = 4, /* reserved word: nonzero while the server sleeps (clients wake it) */
+  QE_OFS_ANSWER_WORDS = 5,  /* reserved word: 1 when the server answers through modules' answer words
+                               and keeps the asleep word (clients may wait and wake accordingly) */
   QE_OFS_BUSY_BYTES = 6,     /* one byte per task */
   QE_OFS_REQUEST_FIFO = 7,   /* fifo of 4-byte task indices */
   QE_OFS_NEW_TASK_FIFO = 8,  /* fifo of registration records */
@@ -67,7 +68,9 @@ typedef struct task_entry {
   int32_t current_resource;      /* 352: -1 none */
   int32_t module;                /* 356: pseudo address of the task_module */
   int32_t pid;                   /* 360: -1 = free entry */
-  int32_t reserved_364[4];
+  int32_t reserved_364;
+  uint32_t start_time[2];        /* 368: the task process's start time (ticks since boot), low word first */
+  int32_t reserved_376;
   int32_t last_request_tick;     /* 380 */
   int32_t reserved_384[2];
   int32_t parent;                /* 392: parent task, -1 none */
@@ -127,6 +130,15 @@ typedef struct task_module {
 } task_module;
 
 #define QE_TASK_MODULE_EXTRA 168 /* header + reserved tail of a task_module */
+
+/* The first 8 of the reserved bytes behind a module's argument area: the word
+   the server advances (and wakes its sleepers on) each time it answers the
+   task, and the task's mark that it waits on that word rather than on its
+   message port, which then gets no answer message. */
+typedef struct answer_word {
+  uint32_t sequence;
+  int32_t waiting;
+} answer_word;
 
 typedef struct registration_record {
   char name[64];       /* program name with its terminating zero */
@@ -196,6 +208,16 @@ static_assert(sizeof(event_block) == 76 && offsetof(event_block, fifo) == 16);
 static_assert(sizeof(task_module) == 108 && offsetof(task_module, events) == 32);
 static_assert(sizeof(registration_record) == 80 && offsetof(registration_record, pid) == 64 &&
               offsetof(registration_record, flags) == 76);
+
+// The start time the server recorded for an entry's process; with the pid it
+// names that process for good.
+inline uint64_t entry_start_time(const task_entry& e) {
+  return uint64_t{e.start_time[0]} | (uint64_t{e.start_time[1]} << 32);
+}
+inline void set_entry_start_time(task_entry& e, uint64_t t) {
+  e.start_time[0] = static_cast<uint32_t>(t);
+  e.start_time[1] = static_cast<uint32_t>(t >> 32);
+}
 
 // Translation between pseudo addresses and this process's view of one area.
 // Every result is bounds-checked: a record is resolved only when it lies

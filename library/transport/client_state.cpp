@@ -35,8 +35,18 @@ void fatal_exit(int code) {
 bool server_alive() {
   task_entry* table = qe_get_task_table();
   if (!table) return false;
+  if (client().server.pid > 0) return platform::identity_alive_lately(client().server);
+  // Attached without connecting (an area laid out in memory): entry 0 is all there is.
   int32_t pid = table[0].pid;
   return pid > 0 && qe_kill(pid, QE_SIG_ALIVE) == pid;
+}
+
+void set_server_identity(const platform::ProcessIdentity& server) { client().server = server; }
+
+int32_t server_pid() {
+  if (client().server.pid > 0) return client().server.pid;
+  task_entry* table = qe_get_task_table();
+  return table ? table[0].pid : 0;
 }
 
 }  // namespace qe

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "library/transport/api_area.h"
+#include "qe_export.h"
+#include "platform/process.h"
 
 namespace qe {
 
@@ -21,6 +23,8 @@ struct ClientState {
   qe_fifo_header* new_task_fifo = nullptr;
   int32_t* event_status = nullptr;
   task_module* server_module = nullptr;
+  answer_word* answer = nullptr;  // behind the own argument area
+  int32_t* server_asleep = nullptr;  // area word the server sets before it sleeps
 
   // Requests: the first header of the module, the header being filled, the
   // header that carries the result, and their argument areas.
@@ -42,6 +46,8 @@ struct ClientState {
   int remote_mode = 0;
   int expert_mode = 0;
   std::string task_name;  // argv[0] as registered
+  // The server: the process that created the area, as found when connecting.
+  platform::ProcessIdentity server;
 };
 
 ClientState& client();
@@ -59,7 +65,12 @@ void* from_server(int64_t address, size_t len);
 // codes above 255 end as code & 0xff (257 as 1).
 [[noreturn]] void fatal_exit(int code);
 
-// Entry 0's process lives.
+// The server lives: the process that created the area (pid and start time),
+// never judged from a word of the table that clients can write.
 bool server_alive();
+// Names the server of the attached area (the server names itself).
+QE_API void set_server_identity(const platform::ProcessIdentity& server);
+// The server's process id for messages (entry 0's only when not connected).
+int32_t server_pid();
 
 }  // namespace qe

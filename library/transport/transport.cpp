@@ -21,6 +21,7 @@
 #include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "platform/clock.h"
+#include "platform/futex.h"
 #include "platform/message_port.h"
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
@@ -36,6 +37,11 @@ namespace {
 constexpr uint32_t kMsgWakeServer = 9999;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kPollMs = 20;
+// A request fifo that stays full or damaged, and a chunk the server does not
+// take, are given up after these (the server repairs its fifos within 100 ms
+// and waits 5 s for a chunk itself).
+constexpr int kHandOverLimitMs = 5000;
+constexpr int kChunkLimitMs = 10000;
 constexpr uint64_t kAnswerSpinUs = 100;
 constexpr int32_t kBatchReserve = 500;  // bytes a batch always leaves free
 constexpr uint32_t kDeinit = 174;
@@ -129,25 +135,61 @@ void wait_for_answer_message() {
   }
 }
 
-// Before the wait sleeps: a request that does little is answered within
-// microseconds, sooner than a sleep on the port and its wake-up. The busy
-// byte shows the server done, the answer message follows it. Nothing is
-// decided here; the wait after the spin takes the answer as always.
-void spin_for_answer(const uint8_t* busy) {
-  platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
-  while (load(busy) != 0)
-    if (!spin.step()) return;
-  while (!platform::message_waiting())
-    if (!spin.step()) return;
+// Whether spinning for the answer has paid lately: a server that rarely
+// answers within the spin is not spun for, except now and then to look again.
+struct SpinRecord {
+  int credit = 4;
+  unsigned since = 0;
+  bool worth() { return credit > 0 || (++since & 63) == 0; }
+  // Bounded below, so that a few answers in a row bring the spin back.
+  void result(bool answered) { credit = answered ? std::min(credit + 1, 8) : std::max(credit - 2, -4); }
+};
+
+SpinRecord& spin_record() {
+  static SpinRecord r;
+  return r;
+}
+
+uint32_t load(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+
+// Step 9 for a task that waits on its answer word: the server advances the
+// word and wakes the task the moment it answers, with no message and no timer
+// tick in between. Before the wait sleeps, a request that does little may be
+// answered within microseconds: the word is spun on for a moment, but only
+// where the server can run meanwhile (never on one shared processor). The
+// 2000 ms timer stays; every 20 ms without an answer the process's messages
+// are taken as in any wait and the server is looked at.
+void wait_for_answer(answer_word* w, uint32_t before) {
+  SpinRecord& record = spin_record();
+  if (platform::peer_runs_beside(server_pid()) && record.worth()) {
+    platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
+    while (load(&w->sequence) == before && spin.step()) {
+    }
+    record.result(load(&w->sequence) != before);
+  }
+  const uint32_t start = qe_get_ticks();
+  while (load(&w->sequence) == before) {
+    int left = kAnswerTimeoutMs - static_cast<int>(qe_get_ticks() - start);
+    if (left <= 0) return;
+    platform::futex_wait(&w->sequence, before, std::min(left, kPollMs));
+    if (load(&w->sequence) != before) return;
+    platform::Message m;
+    while (platform::peek_message(&m))
+      if (!is_answer(m)) take_in_wait(m);
+    if (!server_alive()) fatal_exit(257);
+  }
 }
 
 // Polls `done` every 20 ms (an answer message ends a slice early), testing the
-// server each time: a dead server ends the program with 257.
+// server each time: a dead server ends the program with 257. With a limit,
+// false once that many milliseconds passed without `done`.
 template <class Done>
-void wait_until(Done done) {
+bool wait_until(Done done, int limit_ms = -1) {
+  const uint32_t start = qe_get_ticks();
   for (;;) {
-    if (done()) return;
+    if (done()) return true;
     if (!server_alive()) fatal_exit(257);
+    if (limit_ms >= 0 && qe_get_ticks() - start >= static_cast<uint32_t>(limit_ms)) return false;
     platform::Message m;
     switch (platform::wait_message(&m, kPollMs)) {
       case platform::Wait::Message:
@@ -162,24 +204,29 @@ void wait_until(Done done) {
   }
 }
 
-// Step 6: the task index into the request fifo, the busy byte set, under the display mutex.
-void hand_over(int32_t index) {
+// Step 6: the task index into the request fifo and the busy byte set, in the
+// fifo's frame (display mutex and busy word, both time-limited). The fifo's
+// size is the one this process attached with. False when the fifo stayed full
+// or damaged for kHandOverLimitMs.
+bool hand_over(int32_t index) {
   ClientState& c = client();
   qe_fifo_header* f = c.request_fifo;
+  const int32_t capacity = 4 * qe_get_max_tasks();
+  const uint32_t start = qe_get_ticks();
   for (;;) {
-    qe_sem_wait(&f->lock);
-    int32_t used = f->used;
-    int32_t at = used & ~3;
-    if (used >= 0 && at + 4 <= f->capacity) {
-      std::memcpy(reinterpret_cast<uint8_t*>(f) + QE_FIFO_HEADER_SIZE + at, &index, 4);
-      store(&c.busy[index], 1);
-      f->used = used + 4;
-      qe_sem_release(&f->lock);
-      return;
+    {
+      FifoAccess access(f, capacity);
+      int32_t at = access.consistent() ? f->used & ~3 : capacity;
+      if (at + 4 <= capacity) {
+        std::memcpy(access.data() + at, &index, 4);
+        store(&c.busy[index], 1);
+        store(&f->used, at + 4);
+        return true;
+      }
     }
-    qe_sem_release(&f->lock);
-    // Only stale or damaged contents fill the fifo (one entry per task); the server drains it.
+    // Only stale or damaged contents fill the fifo (one entry per task); the server drains and repairs it.
     if (!server_alive()) fatal_exit(257);
+    if (qe_get_ticks() - start >= static_cast<uint32_t>(kHandOverLimitMs)) return false;
     platform::sleep_ms(kPollMs);
   }
 }
@@ -187,7 +234,13 @@ void hand_over(int32_t index) {
 // Step 7.
 void wake_server() {
   ClientState& c = client();
-  int32_t server = qe_get_task_table()[0].pid;
+  // A server that is not asleep looks at the request fifo before it sleeps:
+  // only one that said it sleeps needs the wake-up, and one wake-up is enough.
+  if (int32_t* asleep = c.server_asleep) {
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    if (__atomic_exchange_n(asleep, 0, __ATOMIC_SEQ_CST) == 0) return;
+  }
+  int32_t server = server_pid();
   if (c.own_entry->wake_window != 0 && c.own_entry->wake_server_by_window != 0) {
     platform::Message m;
     m.message = kMsgWakeServer;
@@ -201,18 +254,17 @@ void wake_server() {
 // Step 13, second half: stale copies of the own index leave the request fifo.
 void scrub_request_fifo(int32_t index) {
   qe_fifo_header* f = client().request_fifo;
-  qe_sem_wait(&f->lock);
-  int32_t n = std::clamp(f->used, 0, f->capacity) / 4;
-  auto* data = reinterpret_cast<uint8_t*>(f) + QE_FIFO_HEADER_SIZE;
+  FifoAccess access(f, 4 * qe_get_max_tasks());
+  if (!access.consistent()) return;
+  int32_t n = f->used / 4;
   for (int32_t k = 0; k < n; ++k) {
     int32_t v;
-    std::memcpy(&v, data + 4 * k, 4);
+    std::memcpy(&v, access.data() + 4 * k, 4);
     if (v == index) {
       v = -1;
-      std::memcpy(data + 4 * k, &v, 4);
+      std::memcpy(access.data() + 4 * k, &v, 4);
     }
   }
-  qe_sem_release(&f->lock);
 }
 
 void trace_dialog_lines(const qe_wchar* text) {
@@ -272,12 +324,28 @@ int32_t exchange(bool flush) {
   letWindowsWork();  // nothing is dispatched from here until the answer
   qe_write_proto_ctrl(7, h, nullptr, 0);
   c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
-  hand_over(index);
+  // Without chunks the answer comes by the answer word; the chunk handshake
+  // keeps to the message port.
+  answer_word* answer = control || !c.answer ? nullptr : c.answer;
+  const uint32_t before = answer ? load(&answer->sequence) : 0;
+  if (answer) __atomic_store_n(&answer->waiting, 1, __ATOMIC_SEQ_CST);
+  struct Unmark {
+    answer_word* w;
+    ~Unmark() {
+      if (w) __atomic_store_n(&w->waiting, 0, __ATOMIC_RELEASE);
+    }
+  } unmark{answer};
+  if (!hand_over(index)) {
+    reset_requests();
+    return -1;
+  }
   wake_server();
   if (cmd == kDeinit && !flush) return 0;
 
-  if (!control) spin_for_answer(&c.busy[index]);
-  wait_for_answer_message();
+  if (answer)
+    wait_for_answer(answer, before);
+  else
+    wait_for_answer_message();
   if (!control) {
     wait_until([&] { return load(&c.busy[index]) == 0; });
   } else {
@@ -300,22 +368,31 @@ int32_t exchange(bool flush) {
           ++phase;
         }
         bool stop = false;
-        wait_until([&] {
-          stop = server_done() || failed();
-          return stop || load(&h->status) == 6;
-        });
+        bool turn = wait_until(
+            [&] {
+              stop = server_done() || failed();
+              return stop || load(&h->status) == 6;
+            },
+            kChunkLimitMs);
         if (stop) break;
+        if (!turn) {
+          c.reply->count = QE_FAILURE;
+          break;
+        }
         fill_next();
         store(&h->status, 2);
         platform::Message m;
         m.message = QE_MSG_ANSWER + static_cast<uint32_t>(index);
-        platform::post_message(qe_get_task_table()[0].pid, m);
-        wait_until([&] { return server_done() || load(&control[2]) == -1; });
+        platform::post_message(server_pid(), m);
+        if (!wait_until([&] { return server_done() || load(&control[2]) == -1; }, kChunkLimitMs)) {
+          c.reply->count = QE_FAILURE;
+          break;
+        }
         if (server_done()) break;
       }
     }
     control[0] = -1;
-    wait_until([&] { return load(&c.busy[index]) == 0; });
+    wait_until([&] { return load(&c.busy[index]) == 0; }, kChunkLimitMs);
   }
 
   // The reply stays where the last request of the transmission lies.
@@ -756,6 +833,11 @@ bool connect_requests(int32_t index) {
   c.server_module = reinterpret_cast<task_module*>(base + o.offset[QE_OFS_SERVER_MODULE]);
   c.first = &m->header;
   c.first_args = reinterpret_cast<uint8_t*>(m) + sizeof(task_module) + qe_sizeof_event();
+  // Only a server that says so answers through the answer word; any other
+  // (a peer of the raw protocol) is waited for on the port.
+  const bool answers_by_word = *reinterpret_cast<const int32_t*>(base + o.offset[QE_OFS_ANSWER_WORDS]) == 1;
+  c.answer = answers_by_word ? reinterpret_cast<answer_word*>(c.first_args + qe_sizeof_data()) : nullptr;
+  c.server_asleep = answers_by_word ? reinterpret_cast<int32_t*>(base + o.offset[QE_OFS_SERVER_ASLEEP]) : nullptr;
   c.connected = true;
   reset_requests();
   qe_set_task_table_id(index);
@@ -771,6 +853,8 @@ void disconnect_requests() {
   c.request_fifo = c.new_task_fifo = nullptr;
   c.event_status = nullptr;
   c.server_module = nullptr;
+  c.answer = nullptr;
+  c.server_asleep = nullptr;
   c.first = c.current = c.reply = nullptr;
   c.first_args = c.args = c.reply_args = nullptr;
   c.queued = 0;

@@ -8,14 +8,16 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/shm.h"
 
 namespace qe::platform {
 
 struct NamedMutex::Shared {
   std::atomic<uint32_t> ready;  // set once the mutex is initialised
-  uint32_t reserved;
+  std::atomic<int32_t> holder;  // pid of the holder, 0 when free
   pthread_mutex_t mutex;
+  int32_t depth;                // the holder's nesting, changed only by the holder
 };
 
 namespace {
@@ -73,6 +75,8 @@ NamedMutex::Lock NamedMutex::lock(int timeout_ms) {
   int rc;
   if (timeout_ms < 0) {
     rc = pthread_mutex_lock(&shared_->mutex);
+  } else if (timeout_ms == 0) {
+    rc = pthread_mutex_trylock(&shared_->mutex);
   } else {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -84,14 +88,37 @@ NamedMutex::Lock NamedMutex::lock(int timeout_ms) {
     }
     rc = pthread_mutex_timedlock(&shared_->mutex, &ts);
   }
-  if (rc == 0) return Lock::Acquired;
+  if (rc == 0) {
+    if (shared_->depth++ == 0) shared_->holder.store(current_process_id(), std::memory_order_relaxed);
+    return Lock::Acquired;
+  }
   if (rc == EOWNERDEAD) {
     pthread_mutex_consistent(&shared_->mutex);
+    shared_->depth = 1;
+    shared_->holder.store(current_process_id(), std::memory_order_relaxed);
     return Lock::Recovered;
   }
-  return rc == ETIMEDOUT ? Lock::TimedOut : Lock::Failed;
+  return rc == ETIMEDOUT || rc == EBUSY ? Lock::TimedOut : Lock::Failed;
 }
 
-bool NamedMutex::unlock() { return pthread_mutex_unlock(&shared_->mutex) == 0; }
+bool NamedMutex::unlock() {
+  // The nesting is the holder's: only it changes the depth, and it is put
+  // back when the unlock fails after all.
+  const int32_t self = current_process_id();
+  const bool mine = shared_->holder.load(std::memory_order_relaxed) == self;
+  const int32_t depth = shared_->depth;
+  if (mine) {
+    shared_->depth = depth > 1 ? depth - 1 : 0;
+    if (depth <= 1) shared_->holder.store(0, std::memory_order_relaxed);
+  }
+  if (pthread_mutex_unlock(&shared_->mutex) == 0) return true;
+  if (mine) {
+    shared_->depth = depth;
+    shared_->holder.store(self, std::memory_order_relaxed);
+  }
+  return false;
+}
+
+int NamedMutex::holder() const { return shared_->holder.load(std::memory_order_relaxed); }
 
 }  // namespace qe::platform

@@ -49,6 +49,26 @@ uint64_t process_start_time(pid_t pid) {
   return pid > 0 && read_stat(pid, &state, &start) ? start : 0;
 }
 
+ProcessIdentity process_identity(pid_t pid) {
+  uint64_t start = process_start_time(pid);
+  return start ? ProcessIdentity{pid, start} : ProcessIdentity{};
+}
+
+bool identity_alive(const ProcessIdentity& id) {
+  return id.pid > 0 && id.start != 0 && process_alive(id.pid, id.start);
+}
+
+bool identity_alive_lately(const ProcessIdentity& id) {
+  static ProcessIdentity checked;
+  static uint64_t checked_us = 0;
+  uint64_t now = ticks_us();
+  if (id == checked && now - checked_us < 200'000) return id.pid > 0 && (kill(id.pid, 0) == 0 || errno == EPERM);
+  if (!identity_alive(id)) return false;
+  checked = id;
+  checked_us = now;
+  return true;
+}
+
 bool process_alive(pid_t pid, uint64_t start_time) {
   if (pid <= 0) return false;
   char state;

@@ -1,11 +1,14 @@
 #include "platform/shm.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/names.h"
@@ -61,9 +64,23 @@ ShmResult map_fd(int fd, size_t size, ShmView* out) {
   return ShmResult::Ok;
 }
 
+// Opens an existing object; -1 (errno EACCES after a message) for one that is
+// not this user's own, or that others may use.
+int open_object(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  if (!linux_impl::private_to_user(fd)) {
+    std::fprintf(stderr, "Sarvint9: %s is not this user's own object: refused\n", path.c_str());
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
 // True when an existing object of that name belongs to a dead creator.
-bool existing_is_stale(const std::string& posix_name) {
-  Fd fd(::shm_open(posix_name.c_str(), O_RDWR, 0600));
+bool existing_is_stale(const std::string& path) {
+  Fd fd(open_object(path));
   if (fd.get() < 0) return errno == ENOENT;
   struct stat st{};
   if (fstat(fd.get(), &st) != 0 || static_cast<size_t>(st.st_size) < kTrailerSize) return true;
@@ -76,29 +93,26 @@ bool existing_is_stale(const std::string& posix_name) {
 
 }  // namespace
 
-std::string shm_object_name(std::string_view name) {
-  std::string n = "/" + linux_impl::object_prefix() + std::string(name);
-  for (size_t i = 1; i < n.size(); ++i)
-    if (n[i] == '/') n[i] = '_';
-  return n;
-}
+std::string shm_object_name(std::string_view name) { return linux_impl::object_path(name); }
 
 ShmResult shm_create(std::string_view name, size_t size, ShmView* out) {
-  std::string posix = shm_object_name(name);
+  std::string path = shm_object_name(name);
+  if (path.empty()) return ShmResult::Error;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Fd fd(::shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) {
       if (errno != EEXIST) return ShmResult::Error;
-      if (!existing_is_stale(posix)) return ShmResult::Exists;
-      ::shm_unlink(posix.c_str());
+      if (!existing_is_stale(path)) return ShmResult::Exists;
+      ::unlink(path.c_str());
       continue;
     }
-    if (ftruncate(fd.get(), static_cast<off_t>(size + kTrailerSize)) != 0) {
-      ::shm_unlink(posix.c_str());
+    // The mode is exact whatever the umask: opens check it.
+    if (fchmod(fd.get(), 0600) != 0 || ftruncate(fd.get(), static_cast<off_t>(size + kTrailerSize)) != 0) {
+      ::unlink(path.c_str());
       return ShmResult::Error;
     }
     if (map_fd(fd.get(), size, out) != ShmResult::Ok) {
-      ::shm_unlink(posix.c_str());
+      ::unlink(path.c_str());
       return ShmResult::Error;
     }
     Trailer t{kTrailerMagic, getpid(), process_start_time(getpid())};
@@ -109,7 +123,9 @@ ShmResult shm_create(std::string_view name, size_t size, ShmView* out) {
 }
 
 ShmResult shm_open(std::string_view name, size_t size, ShmView* out) {
-  Fd fd(::shm_open(shm_object_name(name).c_str(), O_RDWR | O_CLOEXEC, 0600));
+  std::string path = shm_object_name(name);
+  if (path.empty()) return ShmResult::Error;
+  Fd fd(open_object(path));
   if (fd.get() < 0) return errno == ENOENT ? ShmResult::NotFound : ShmResult::Error;
   return map_fd(fd.get(), size, out);
 }
@@ -118,7 +134,10 @@ bool shm_unmap(void* addr, size_t size) {
   return addr && munmap(addr, size + kTrailerSize) == 0;
 }
 
-bool shm_unlink(std::string_view name) { return ::shm_unlink(shm_object_name(name).c_str()) == 0; }
+bool shm_unlink(std::string_view name) {
+  std::string path = shm_object_name(name);
+  return !path.empty() && ::unlink(path.c_str()) == 0;
+}
 
 bool shm_live(std::string_view name) {
   ShmView v;
@@ -128,9 +147,36 @@ bool shm_live(std::string_view name) {
   return live;
 }
 
-int shm_creator(const ShmView& view) {
+int collect_leftovers() {
+  const std::string& dir = linux_impl::runtime_dir();
+  if (dir.empty()) return 0;
+  const std::string& prefix = linux_impl::object_prefix();
+  const std::string mutexes = prefix + "mtx.", ports = prefix + "port.";
+  // The registry's mutex stays: live processes may hold it whoever made it.
+  const std::string registry_mutex = mutexes + "QeModuleInfo";
+  int removed = 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    std::string path = dir + "/" + name;
+    bool gone = false;
+    if (name.rfind(ports, 0) == 0) {
+      char* end = nullptr;
+      long pid = std::strtol(name.c_str() + ports.size(), &end, 10);
+      gone = end && *end == 0 && pid > 0 && !process_alive(static_cast<pid_t>(pid));
+    } else if (name.rfind(mutexes, 0) == 0 && name != registry_mutex) {
+      gone = existing_is_stale(path);
+    }
+    if (gone && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
+
+ProcessIdentity shm_creator(const ShmView& view) {
   Trailer t = trailer_of(view.addr, view.size);
-  return t.magic == kTrailerMagic ? t.creator_pid : 0;
+  return t.magic == kTrailerMagic ? ProcessIdentity{t.creator_pid, t.creator_start} : ProcessIdentity{};
 }
 
 }  // namespace qe::platform

@@ -13,6 +13,9 @@
 #include "library/trace/debug_channel.h"
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
+#include "library/core/programs.h"
+#include "library/transport/client_state.h"
+#include "platform/process.h"
 #include "options.h"
 #include "server.h"
 #include "server/objects/task_registration.h"
@@ -24,6 +27,10 @@ namespace qe {
 namespace {
 
 constexpr long kProtocolAreaSize = 1002060;
+
+// Entry 0's short name as the server registered itself: the units before
+// byte 60, where its window handle and version text follow.
+qe_wchar g_server_name[30];
 constexpr long kProtocolFifo = 1000000;
 
 // Size of a registered module of this display, 0 when unknown.
@@ -52,7 +59,8 @@ void terminate_leftover_clients(char* old) {
     const task_entry& e = table[i];
     if (e.pid == -1 || e.pid == 0 || e.pid == own || is_message_task(e)) continue;
     if (e.link_owner != -1 && !entry_name_is(e, "QeLinkS")) continue;
-    if (qe_kill(e.pid, 0) != -1) qe_kill(e.pid, QE_SIG_KILL);
+    // Only the process that registered: its pid may name another one by now.
+    if (same_process(e.pid, entry_start_time(e))) qe_kill(e.pid, QE_SIG_KILL);
   }
 }
 
@@ -65,27 +73,19 @@ void discard_old_area() {
 void handle_existing_area(int argc, char** argv) {
   char* old = static_cast<char*>(qe_shared_memory_open("qeapi"));
   if (!old) return;
-  auto* h = reinterpret_cast<api_area*>(old);
-  api_comm_offsets o;
-  long total = qe_calculate_api_communication_offsets(&o, h->max_tasks, h->records, h->event_size,
-                                                      h->data_size);
-  int32_t pid = -1;
-  if (total > 0 && total <= module_size("qeapi"))
-    pid = reinterpret_cast<task_entry*>(old + o.offset[QE_OFS_TASK_TABLE])->pid;
-
-  if (pid == getpid() || (pid != -1 && pid != 0 && qe_kill(pid, 0) == -1)) {
+  // The area's server is the process that created it, judged by its pid and
+  // start time; entry 0 of the table is a word any client can write.
+  platform::ProcessIdentity creator = module_creator(old);
+  if (creator.pid == getpid() || !platform::identity_alive(creator)) {
     terminate_leftover_clients(old);
     discard_old_area();
     return;
   }
-  if (pid != -1 && pid != 0) {
-    for (int i = 1; i < argc; ++i)
-      if (argv[i] && std::strcmp(argv[i], "-debug") == 0) show_server_window(old);
-    forward_language_option(argc, argv);
-    qe_dll_printf("Sarvint9 is already running\n");
-    std::exit(1);
-  }
-  discard_old_area();
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && std::strcmp(argv[i], "-debug") == 0) show_server_window(old);
+  forward_language_option(argc, argv);
+  qe_dll_printf("Sarvint9 is already running\n");
+  std::exit(1);
 }
 
 void init_event_block(task_module* m, int32_t event_size) {
@@ -120,10 +120,11 @@ void set_up_server_fifo() {
 
 }  // namespace
 
-void ServerArea::attach(char* base, size_t size, const api_comm_offsets& ofs) {
+void ServerArea::attach(char* base, size_t size, const api_comm_offsets& ofs, const AreaBounds& bounds) {
   base_ = base;
   size_ = size;
   ofs_ = ofs;
+  bounds_ = bounds;
 }
 
 void ServerArea::detach() { *this = ServerArea(); }
@@ -142,6 +143,11 @@ task_module* ServerArea::module(int32_t i) const {
 char* ServerArea::arguments(int32_t i) const {
   task_module* m = module(i);
   return m ? reinterpret_cast<char*>(m) + sizeof(task_module) + event_size() : nullptr;
+}
+
+answer_word* ServerArea::answer(int32_t i) const {
+  char* args = arguments(i);
+  return args ? reinterpret_cast<answer_word*>(args + data_size()) : nullptr;
 }
 
 int32_t ServerArea::pseudo(const void* p) const {
@@ -175,7 +181,62 @@ task_module* init_task_api_rec(int32_t i) {
   if (!m) return nullptr;
   init_module_header(m, -1);
   std::memset(a.arguments(i), 0, static_cast<size_t>(a.data_size()));
+  a.answer(i)->waiting = 0;
   return m;
+}
+
+int repair_shared_fifos() {
+  ServerArea& a = server_area();
+  if (!a.attached()) return 0;
+  int repaired = 0;
+  // Connecting clients look for the server's name and pid in entry 0, and
+  // wait for the ready word once the server is up.
+  task_entry* server = a.entry(0);
+  const int32_t own = static_cast<int32_t>(getpid());
+  if (server->pid != own || std::memcmp(server->name, g_server_name, sizeof g_server_name) != 0) {
+    std::memcpy(server->name, g_server_name, sizeof g_server_name);
+    server->pid = own;
+    ++repaired;
+  }
+  if (server_state().ready_value != 0 && *a.ready_word() != server_state().ready_value) {
+    *a.ready_word() = server_state().ready_value;
+    ++repaired;
+  }
+  // Connecting clients lay the area out from the header's words.
+  api_area* h = a.header();
+  if (h->base != QE_PSEUDO_BASE || h->max_tasks != a.tasks() || h->data_size != a.data_size() ||
+      h->event_size != a.event_size() || h->records != 0) {
+    h->base = QE_PSEUDO_BASE;
+    h->max_tasks = a.tasks();
+    h->data_size = a.data_size();
+    h->event_size = a.event_size();
+    h->records = 0;
+    ++repaired;
+  }
+  if (*a.answer_words() != 1) {
+    *a.answer_words() = 1;
+    ++repaired;
+  }
+  // Outside an event write (supervision never runs inside one) the event status word is 0.
+  if (*a.event_status() != 0) {
+    *a.event_status() = 0;
+    ++repaired;
+  }
+  // The fifos' lock records are named from the semaphore record: it comes first.
+  int32_t* sem = a.semaphore_record();
+  const int32_t pid = static_cast<int32_t>(getpid());
+  if (sem[0] != 1 || sem[1] != pid) {
+    sem[0] = 1;
+    sem[1] = pid;
+    ++repaired;
+  }
+  auto check = [&](qe_fifo_header* f, int32_t capacity, int32_t record) {
+    if (fifo_repair(f, capacity, record)) ++repaired;
+  };
+  check(a.request_fifo(), a.request_fifo_capacity(), 4);
+  check(a.new_task_fifo(), a.new_task_fifo_capacity(), static_cast<int32_t>(sizeof(registration_record)));
+  for (int32_t i = 0; i < a.tasks(); ++i) check(&a.module(i)->events.fifo, a.event_size(), kEventRecord);
+  return repaired;
 }
 
 int create_api_area(int argc, char** argv) {
@@ -186,6 +247,8 @@ int create_api_area(int argc, char** argv) {
   long total = qe_calculate_api_communication_offsets(&ofs, tasks, 0, events, kDataSize);
 
   handle_existing_area(argc, argv);
+  // What killed servers and clients of this user left behind goes now.
+  collect_dead_objects();
 
   char* base = total > 0 ? static_cast<char*>(qe_create_shared_memory("qeapi", total, 1)) : nullptr;
   if (base) base = static_cast<char*>(qe_shared_memory_open("qeapi"));
@@ -195,19 +258,20 @@ int create_api_area(int argc, char** argv) {
   }
   std::memset(base, 0, static_cast<size_t>(total));
   ServerArea& a = server_area();
-  a.attach(base, static_cast<size_t>(total), ofs);
+  a.attach(base, static_cast<size_t>(total), ofs, AreaBounds{tasks, kDataSize, events});
 
   int32_t pid = getpid();
   int32_t* sem = a.semaphore_record();
   sem[0] = 1;  // nonzero while the server runs; the mutex itself is named by the pid
   sem[1] = pid;
   qe_set_server_semaphore(sem);
+  set_server_identity(platform::process_identity(pid));
 
   api_area* h = a.header();
   h->base = QE_PSEUDO_BASE;
   h->max_tasks = tasks;
   h->task_count = 0;
-  h->data_size = std::max<int32_t>(kDataSize, 1000);
+  h->data_size = a.data_size();
   h->event_size = events;
   h->common_data_size = 0;
   h->records = 0;
@@ -215,8 +279,9 @@ int create_api_area(int argc, char** argv) {
   init_module_header(a.server_module(), pid);
   a.server_module()->header.status = 3;
   *a.event_status() = 3;
-  qe_fifo_init(a.request_fifo(), 4L * tasks);
-  qe_fifo_init(a.new_task_fifo(), static_cast<long>(sizeof(registration_record)) * tasks);
+  *a.answer_words() = 1;
+  qe_fifo_init(a.request_fifo(), a.request_fifo_capacity());
+  qe_fifo_init(a.new_task_fifo(), a.new_task_fifo_capacity());
 
   for (int32_t i = 0; i < tasks; ++i) {
     task_entry* e = a.entry(i);
@@ -228,6 +293,7 @@ int create_api_area(int argc, char** argv) {
   }
 
   register_task(argv[0], pid, -1);
+  std::memcpy(g_server_name, a.entry(0)->name, sizeof g_server_name);
 
   *a.event_status() = 0;
   task_entry* server = a.entry(0);

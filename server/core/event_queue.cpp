@@ -278,7 +278,7 @@ int32_t write_queue(int32_t target, int32_t served, const Args& a, bool* reached
     if (p.resource == -1) p.resource = ask(w().sources.current_resource, 0);
   };
   std::optional<FifoAccess> lock;
-  lock.emplace(&b->fifo);
+  lock.emplace(&b->fifo, area.event_size());
   if (!lock->consistent()) return 0;
   *reached = true;
   auto used = [&] { return __atomic_load_n(&b->fifo.used, __ATOMIC_ACQUIRE); };
@@ -307,7 +307,8 @@ int32_t write_queue(int32_t target, int32_t served, const Args& a, bool* reached
       wait_once(-1);
       __atomic_store_n(&b->flag, 1, __ATOMIC_RELEASE);
       __atomic_store_n(status, 1, __ATOMIC_RELEASE);
-      lock.emplace(&b->fifo);
+      lock.emplace(&b->fifo, area.event_size());
+      if (!lock->consistent()) return 0;
       d = used() / kEntry;
       latch_resource();
       if (d != before) break;

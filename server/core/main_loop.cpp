@@ -4,6 +4,7 @@
 #include "library/trace/debug_channel.h"
 #include "library/core/fifo.h"
 #include "platform/clock.h"
+#include "platform/futex.h"
 #include "platform/message_port.h"
 #include "request_loop.h"
 #include "library/core/signals.h"
@@ -31,10 +32,30 @@ Clocks& clocks() {
   return c;
 }
 
+bool requests_waiting();
+
+// Clients wake the server only while it says it sleeps (the word is set
+// before the fifos are looked at a last time, so no request is missed).
+void sleep_until_woken() {
+  ServerArea& a = server_area();
+  int32_t* asleep = a.attached() ? a.asleep_word() : nullptr;
+  if (asleep) {
+    __atomic_store_n(asleep, 1, __ATOMIC_SEQ_CST);
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    if (requests_waiting()) {
+      __atomic_store_n(asleep, 0, __ATOMIC_SEQ_CST);
+      return;
+    }
+  }
+  tsleep(kShortWait);
+  if (asleep) __atomic_store_n(asleep, 0, __ATOMIC_SEQ_CST);
+}
+
 bool requests_waiting() {
   ServerArea& a = server_area();
-  return a.attached() && (qe_fifo_info(a.request_fifo()) >= 4 ||
-                          qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)));
+  return a.attached() && (fifo_used_bounded(a.request_fifo(), a.request_fifo_capacity()) >= 4 ||
+                          fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
+                              static_cast<long>(sizeof(registration_record)));
 }
 
 // Right after a request was served, a busy client's next one usually follows
@@ -42,6 +63,10 @@ bool requests_waiting() {
 // sleeps, as the sleep and its wake-up cost more. A message ends the look,
 // so the wait that takes messages runs as before.
 bool request_follows(uint64_t served_us) {
+  // Only where the client can run meanwhile: on a processor the two share,
+  // spinning would only keep it from sending.
+  int32_t client = last_answered_process();
+  if (client <= 0 || !platform::peer_runs_beside(client)) return false;
   platform::Spin spin(served_us + kFollowSpinUs);
   uint64_t port_looked = 0;
   while (spin.step()) {
@@ -77,7 +102,7 @@ void wait_for_event(int32_t n) {
   if (n == -1) served = serve_next_client() != 0;
   // The library's sleep ends on the timer, an answer message, signal 1 or any
   // other message but pointer motion; signal 257 ends the process.
-  if (!served && n != 0) tsleep(kShortWait);
+  if (!served && n != 0) sleep_until_woken();
   c.waiting = was_waiting;
 }
 

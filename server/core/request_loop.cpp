@@ -27,6 +27,8 @@
 #include "tasks.h"
 #include "window_stack.h"
 #include "library/transport/transport.h"
+#include "platform/futex.h"
+#include "platform/message_port.h"
 #include "server/web/web_server.h"
 
 namespace qe {
@@ -39,7 +41,6 @@ constexpr int kPendingMax = 99;
 constexpr int32_t kFixedStep = 968;
 constexpr int32_t kErrorRecordSlot = 300;
 constexpr int32_t kErrorRecordArgs = 20;
-constexpr uint32_t kAnswerRetryMs = 100;
 constexpr int32_t kDeinit = 174;
 
 // Protocol control records of an exchange.
@@ -50,6 +51,7 @@ constexpr int32_t kCtrlRequest = 44;
 constexpr int32_t kCtrlResult = 45;
 
 std::vector<int32_t> g_pending;
+int32_t g_last_answered = 0;
 int32_t g_last_refused = -1;
 
 // Commands whose request size the server computes; every other one is 968 bytes long.
@@ -187,19 +189,27 @@ void fill_error_record(int32_t command, int32_t error, int32_t count, const int3
   rec[bytes + n] = 0;
 }
 
-// Posts the answer 10000 + task to the task's process, retrying for 100 ms.
+// Posts the answer 10000 + task to the task's process, once: a client that
+// does not read its port finds the answer through its busy byte instead.
 void answer_task(int32_t task) {
   ServerArea& a = server_area();
   task_entry* e = a.entry(task);
   if (!e) return;
   int32_t process = e->pid > 0xffffff ? e->link_owner : e->pid;
-  uint32_t start = qe_get_ticks();
-  bool posted = false;
-  while (!(posted = qe_dll_post_message(process, 10000 + static_cast<uint32_t>(task), 0, 0) == 1)) {
-    if (qe_get_ticks() - start >= kAnswerRetryMs) break;
-    tsleep(1);
+  g_last_answered = process;
+  // A task that waits on its answer word is woken there; the message is for
+  // those that wait on their port.
+  answer_word* w = a.answer(task);
+  __atomic_fetch_add(&w->sequence, 1u, __ATOMIC_SEQ_CST);
+  if (__atomic_load_n(&w->waiting, __ATOMIC_SEQ_CST) == 1) {
+    platform::futex_wake(&w->sequence);
+    e->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+    return;
   }
-  if (!posted) {
+  platform::Message m;
+  m.message = 10000 + static_cast<uint32_t>(task);
+  platform::Post r = platform::post(process, m);
+  if (r == platform::Post::NoPort) {
     const int error = errno;
     char line[200];
     std::snprintf(line, sizeof line, "PostThreadMessage(%d) failed, %s", 10000 + task, std::strerror(error));
@@ -214,7 +224,16 @@ void answer_task(int32_t task) {
 }
 
 // Puts a task back at the end of the request fifo.
-void requeue(int32_t task) { qe_fifo_write(server_area().request_fifo(), &task, sizeof task); }
+void requeue(int32_t task) {
+  ServerArea& a = server_area();
+  fifo_write_bounded(a.request_fifo(), a.request_fifo_capacity(), &task, sizeof task);
+}
+
+bool connect_waiting() {
+  ServerArea& a = server_area();
+  return fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
+         static_cast<long>(sizeof(registration_record));
+}
 
 bool task_live(int32_t task) {
   task_entry* e = server_area().entry(task);
@@ -239,6 +258,8 @@ char* arguments_of(char* h, char* first) {
 }
 
 }  // namespace
+
+int32_t last_answered_process() { return g_last_answered; }
 
 int32_t fail_request(int32_t error_number, int line) {
   error_word = (kRequestLoopModule << 24) | ((line & 0xffff) << 8) | (error_number & 0xff);
@@ -269,7 +290,9 @@ int32_t get_reply_size(const char* header, const char* args) {
 int accept_connect() {
   ServerArea& a = server_area();
   registration_record rec;
-  if (qe_fifo_read(a.new_task_fifo(), &rec, sizeof rec) != static_cast<long>(sizeof rec)) return 1;
+  if (fifo_read_bounded(a.new_task_fifo(), a.new_task_fifo_capacity(), &rec, sizeof rec) !=
+      static_cast<long>(sizeof rec))
+    return 1;
   // The name field need not be terminated: it is cut at the field's end.
   char name[sizeof rec.name + 1];
   std::memcpy(name, rec.name, sizeof rec.name);
@@ -282,17 +305,20 @@ int accept_connect() {
 
 void accept_all_connects() {
   ServerArea& a = server_area();
-  while (a.attached() && qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record)))
-    accept_connect();
+  // Bounded by the fifo's records: a client that writes all the time cannot keep the server here.
+  for (int32_t k = 0; a.attached() && k < a.tasks() && connect_waiting(); ++k) accept_connect();
 }
 
 int take_pending_requests(int32_t* out) {
   ServerArea& a = server_area();
   qe_fifo_header* fifo = a.request_fifo();
-  long k = qe_fifo_info(fifo) / 4;
-  if (k >= 1 && static_cast<long>(g_pending.size()) + k < kPendingMax + 1) {
+  const int32_t capacity = a.request_fifo_capacity();
+  // As many as the pending list has room for; the rest stays queued.
+  long k = std::min<long>(fifo_used_bounded(fifo, capacity) / 4,
+                          kPendingMax - static_cast<long>(g_pending.size()));
+  if (k >= 1) {
     std::vector<int32_t> indices(static_cast<size_t>(k));
-    long got = qe_fifo_read(fifo, indices.data(), k * 4) / 4;
+    long got = fifo_read_bounded(fifo, capacity, indices.data(), k * 4) / 4;
     for (long i = 0; i < got; ++i) {
       int32_t t = indices[static_cast<size_t>(i)];
       // Indices a client took back (-1) or never had are dropped, and a task is listed once.
@@ -321,7 +347,7 @@ int take_pending_requests(int32_t* out) {
   } else if (task == g_last_refused) {
     requeue(task);
     int32_t first = -1;
-    if (qe_fifo_info(fifo) >= 8 && qe_fifo_read(fifo, &first, 4) == 4 && first >= 1 &&
+    if (fifo_used_bounded(fifo, capacity) >= 8 && fifo_read_bounded(fifo, capacity, &first, 4) == 4 && first >= 1 &&
         first < a.tasks())
       task = first;
     else
@@ -347,7 +373,7 @@ int serve_next_client() {
   ServingStates& s = serving_states();
   ServerArea& a = server_area();
   if (!a.attached() || s.drawing_pass || s.geometry_update || s.raise_in_progress) return 0;
-  if (qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record))) {
+  if (connect_waiting()) {
     accept_connect();
     return 0;
   }

@@ -59,6 +59,9 @@ int32_t exec_api_requests(int32_t task);
 // `args` (of the current call's task); -1 for sizes that cannot be right.
 int32_t get_reply_size(const char* header, const char* args);
 
+// The process the last answer went to, 0 before the first.
+int32_t last_answered_process();
+
 // Serves the new-task fifo until it is empty (also while a program start waits).
 void accept_all_connects();
 

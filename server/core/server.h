@@ -12,6 +12,7 @@ inline constexpr const char* kBuildTime = "16:28:40";
 
 struct ServerState {
   uint32_t start_ticks = 0;
+  int32_t ready_value = 0;   // what the ready word holds once the server is up (0 before)
   std::string display;       // final display name
   std::string install_dir;   // installation directory
   int32_t language = -1;

@@ -246,7 +246,8 @@ void server_main(int argc, char** argv) {
   if (get_option(argc, argv, "dt", &dt) != QE_FAILURE) st.double_click_ms = dt;
   g_delayed_redraws = qe_fifo_create(kDelayedRedrawFifo);
   // Clients wait for this word: from here on requests are served.
-  *server_area().ready_word() = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
+  st.ready_value = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
+  *server_area().ready_word() = st.ready_value;
   change_language(st.language);
 
   start_web_display(argc, argv);

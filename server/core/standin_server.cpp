@@ -37,7 +37,6 @@ void change_language(int32_t) {}
 void reset_fonts() {}
 void show_server_window(char*) {}
 void forward_language_option(int, char**) {}
-void release_task_resources(int32_t) {}
 bool form_redraw_window_of_current_task(int32_t) { return false; }
 bool resource_shown(task_module*) { return false; }
 

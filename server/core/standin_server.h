@@ -23,8 +23,6 @@ void show_server_window(char* area);
 // "-l=" given to a second server: the language goes to the running one.
 void forward_language_option(int argc, char** argv);
 
-// Windows, resources, cursors and fonts of a task, released when it goes.
-void release_task_resources(int32_t task);
 // Admission: whether command 14's window belongs to the task of the stack's
 // current window, and whether a window of the stack shows the resource of a
 // pending command 41.

@@ -61,18 +61,15 @@ std::string name_of(const task_entry& e) {
 bool entry_used(const task_entry& e) { return e.pid != -1 && e.pid != 0; }
 
 // The process that stands for a task: its own, or for a remote task that of
-// the link task named by the top byte of its process id.
-int32_t process_of(const task_entry& e, int32_t* registration_tick) {
-  *registration_tick = e.registration_tick;
-  if (e.pid <= kRemotePid) return e.pid;
-  task_entry* link = server_area().entry(static_cast<int32_t>(static_cast<uint32_t>(e.pid) >> 24));
-  if (!link) return -1;
-  *registration_tick = link->registration_tick;
-  return link->pid;
-}
-
-bool process_runs(int32_t pid, int32_t registration_tick) {
-  return pid > 0 && platform::process_alive(pid) && same_process(pid, registration_tick);
+// the link task named by the top byte of its process id; with the start time
+// the server read when that task registered.
+platform::ProcessIdentity process_of(const task_entry& e) {
+  ServerArea& a = server_area();
+  int32_t index = static_cast<int32_t>(&e - a.entry(0));
+  if (e.pid > kRemotePid) index = static_cast<int32_t>(static_cast<uint32_t>(e.pid) >> 24);
+  task_entry* owner = a.entry(index);
+  if (!owner) return {};
+  return {owner->pid, task_start_time(index)};
 }
 
 // Whether a task other than the server and those named in `ignored` is live.
@@ -91,11 +88,18 @@ bool other_live_tasks(const char* const (&ignored)[N]) {
 
 void count_tasks_into_header() { server_area().header()->task_count = count_client_tasks(); }
 
+// The orderly shutdown runs from the next supervision pass; a server stuck
+// somewhere gets this long to reach it before the process ends regardless.
+constexpr unsigned kShutdownGraceS = 3;
+
 void on_sigterm(int) {
   // A second SIGTERM while the first is not served yet ends at once.
   if (g_terminate) _exit(1);
   g_terminate = 1;
+  alarm(kShutdownGraceS);
 }
+
+void on_shutdown_overdue(int) { _exit(1); }
 
 }  // namespace
 
@@ -127,15 +131,12 @@ int32_t count_client_tasks() {
   return n;
 }
 
-bool task_alive(const task_entry& e) {
-  int32_t tick = 0;
-  int32_t pid = process_of(e, &tick);
-  return e.pid != -1 && process_runs(pid, tick);
-}
+bool task_alive(const task_entry& e) { return e.pid != -1 && platform::identity_alive(process_of(e)); }
 
 bool task_not_queued(int32_t task) {
-  qe_fifo_header* fifo = server_area().request_fifo();
-  int32_t used = std::clamp(__atomic_load_n(&fifo->used, __ATOMIC_ACQUIRE), 0, fifo->capacity);
+  ServerArea& a = server_area();
+  qe_fifo_header* fifo = a.request_fifo();
+  auto used = static_cast<int32_t>(fifo_used_bounded(fifo, a.request_fifo_capacity()));
   auto* data = reinterpret_cast<const char*>(fifo) + QE_FIFO_HEADER_SIZE;
   for (int32_t k = 0; k + 4 <= used; k += 4) {
     int32_t queued;
@@ -196,6 +197,8 @@ void supervise_tasks() {
   if (g_terminate) server_shutdown(1);
   ServerArea& a = server_area();
   if (!a.attached()) return;
+  if (int repaired = repair_shared_fifos())
+    qe_dll_printf("Sarvint9: %d damaged record(s) of the API area repaired\n", repaired);
   reap_started_programs();
   const bool proto = server_protocol_on();
   if (proto) write_task_proto_ctrl(kCtrlPassStart, 0, 0, 0, 0);
@@ -214,9 +217,9 @@ void supervise_tasks() {
       std::snprintf(line, sizeof line, "TASKREQUEST missing %d", static_cast<int>(i));
       write_protocol_line(line);
     }
-    int32_t tick = 0;
-    int32_t process = process_of(*e, &tick);
-    if (process_runs(process, tick)) continue;
+    platform::ProcessIdentity id = process_of(*e);
+    int32_t process = id.pid;
+    if (platform::identity_alive(id)) continue;
 
     qe_dll_printf("%s is terminated\n", name_of(*e).c_str());
     int32_t former = g_current_task;
@@ -264,6 +267,7 @@ int32_t deinit_appl(int32_t task) {
   }
   e->version = 0;
   e->registration_tick = 0;
+  forget_task_start_time(task);
   e->pid = -1;
   // The slot is free: the next task in it starts idle.
   a.busy()[task] = 0;
@@ -271,7 +275,8 @@ int32_t deinit_appl(int32_t task) {
   count_tasks_into_header();
 
   static const char* const kNotClients[] = {"ReDidur", "ZaRAV", "ZuDiveriz"};
-  bool connect_waiting = qe_fifo_info(a.new_task_fifo()) >= static_cast<long>(sizeof(registration_record));
+  bool connect_waiting = fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
+                         static_cast<long>(sizeof(registration_record));
   if (!other_live_tasks(kNotClients) && !connect_waiting) server_shutdown();
   g_removing = false;
   return 0;
@@ -298,7 +303,7 @@ void server_shutdown(int exit_code) {
     // Code -1 only marks the queue: a client waiting for events sees the end.
     post_task_event(i, -28, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     // A pid that now names a process started after the registration is not the task's.
-    if (same_process(e->pid, e->registration_tick)) qe_kill(e->pid, QE_SIG_KILL);
+    if (same_process(e->pid, task_start_time(i))) qe_kill(e->pid, QE_SIG_KILL);
     e->pid = -1;
     e->current_resource = -1;
     a.header()->task_count -= 1;
@@ -332,6 +337,10 @@ void install_termination_handler() {
   sa.sa_handler = on_sigterm;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction overdue{};
+  overdue.sa_handler = on_shutdown_overdue;
+  sigemptyset(&overdue.sa_mask);
+  sigaction(SIGALRM, &overdue, nullptr);
 }
 
 namespace handlers {

@@ -423,6 +423,8 @@ int32_t rsc_read(int32_t handle, void* dst, int32_t n) {
 }
 
 void rsc_input_close() {
+  // Sent data (up to the largest load) goes with the input that read it.
+  free_rsc_memory_input();
   checked_free(g_input.buffer);
   g_input.buffer = nullptr;
   g_input.fd = -1;

@@ -336,6 +336,28 @@ int32_t rs_free(int32_t n, int32_t task) {
   return result;
 }
 
+void release_task_resources(int32_t task) {
+  if (task <= 0) return;
+  // A resource that a window shows is not freed: the task's windows leave the
+  // stack first (from the top; record 0 is the stack's own).
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;)
+    if (stack[i].task == task) stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
+  int32_t former = current_task();
+  set_current_task(task);
+  if (uint8_t* list = task_resource_list(task)) {
+    uint8_t slots[kTaskResourceSlots];
+    std::memcpy(slots, list, sizeof slots);
+    for (uint8_t n : slots)
+      if (n != 0xff) rs_free(n, task);
+  }
+  // Private resources beyond the slots' reach (numbers of 255 and above) are the task's too.
+  for (int32_t n = 0; n < g_slots; ++n)
+    if (g_table[n].name && g_table[n].share_count == 0 && g_table[n].owner_task == task) rs_free(n, task);
+  set_current_task(former);
+  error_word = -1;
+}
+
 int32_t rs_rename_to(int32_t n, const char* old_name, const char* new_name) {
   if (!new_name) {
     error_word = 0x0F0F3B01;

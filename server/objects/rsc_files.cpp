@@ -188,10 +188,8 @@ void* read_text_file(int32_t input, int32_t mode, int32_t* out_length) {
   int32_t got = size > 0 ? rsc_read(input, buffer, static_cast<int32_t>(size)) : 0;
   if (got < 0) got = 0;
   std::memset(buffer + got, 0, 4);
-  if (input >= 0) {
-    qe_close(input);
-    rsc_input_close();
-  }
+  if (input >= 0) qe_close(input);
+  rsc_input_close();
   if (mode == 2) {
     int32_t units = 0;
     char16_t* text = decode_text_buffer(buffer, got, &units);

@@ -3,6 +3,7 @@
 
 #include "client_args.h"
 #include "library/core/heap.h"
+#include "pools.h"
 #include "resources.h"
 #include "rsc_format.h"
 #include "server/core/handlers.h"
@@ -22,7 +23,10 @@ int32_t rs_load(Call& c) {
   }
   int32_t kind = c.arg[2];
   if (kind == kLoadMemory) begin_sent_data();
-  return qe::rs_load(name.c_str(), c.arg[1], kind, c.arg[3], c.arg[4], &sent);
+  int32_t r = qe::rs_load(name.c_str(), c.arg[1], kind, c.arg[3], c.arg[4], &sent);
+  // Whatever way the load ended, the data sent for it is not kept.
+  rsc_input_close();
+  return r;
 }
 
 // Slots: the target path, or the id of a resource saved under its own name.

@@ -11,6 +11,7 @@
 #include "library/trace/debug_channel.h"
 #include "library/core/heap.h"
 #include "library/core/programs.h"
+#include "platform/process.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/server.h"
@@ -25,6 +26,8 @@ constexpr int32_t kChunkControl = 160;     // slots 40..42
 constexpr int32_t kReDidurItems = 1500;
 constexpr long kLargestBulk = 64L << 20;   // a size beyond this is garbage, not data
 constexpr uint32_t kChunkWaitMs = 5000;
+// One bulk request holds the server for at most this long, whatever its count.
+constexpr uint32_t kBulkLimitMs = 30000;
 constexpr int32_t kRemotePidBits = 0x7f000000;
 
 std::vector<std::vector<uint8_t>>& icons() {
@@ -34,6 +37,11 @@ std::vector<std::vector<uint8_t>>& icons() {
 
 int32_t g_server_task = -1;
 
+std::vector<uint64_t>& start_times() {
+  static std::vector<uint64_t> t;
+  return t;
+}
+
 uint8_t* entry_bytes(task_entry* e) { return reinterpret_cast<uint8_t*>(e); }
 
 // Process that stands for a task: its own, or for a remote task its link owner.
@@ -42,6 +50,17 @@ int32_t process_of(const task_entry& e) { return e.pid > 0xffffff ? e.link_owner
 }  // namespace
 
 int32_t server_task_index() { return g_server_task; }
+
+uint64_t task_start_time(int32_t i) {
+  auto& t = start_times();
+  return i >= 0 && static_cast<size_t>(i) < t.size() ? t[static_cast<size_t>(i)] : 0;
+}
+
+void forget_task_start_time(int32_t i) {
+  auto& t = start_times();
+  if (i >= 0 && static_cast<size_t>(i) < t.size()) t[static_cast<size_t>(i)] = 0;
+  if (task_entry* e = server_area().entry(i)) set_entry_start_time(*e, 0);
+}
 
 const uint8_t* task_icon(int32_t i, size_t* size) {
   auto& t = icons();
@@ -109,6 +128,12 @@ int32_t register_task(const char* name, int32_t pid, int32_t parent_pid) {
       break;
     }
   }
+  auto& starts = start_times();
+  if (starts.size() < static_cast<size_t>(tasks)) starts.resize(static_cast<size_t>(tasks));
+  // A remote task's number is no local process: its link task stands for it.
+  uint64_t start = pid > 0 && pid <= 0xffffff ? platform::process_start_time(pid) : 0;
+  starts[static_cast<size_t>(index)] = start;
+  set_entry_start_time(*e, start);
   auto& table = icons();
   if (table.size() < static_cast<size_t>(tasks)) table.resize(static_cast<size_t>(tasks));
   size_t size = 0;
@@ -178,8 +203,8 @@ void* receive_bulk_data(void* destination, int32_t count, int32_t item_size) {
     allocated = true;
   }
 
-  int32_t common = a.header()->common_data_size;
-  int64_t items = entry_name_is(*e, "ReDidur") ? kReDidurItems : (int64_t{common} - 1) / item_size;
+  // The chunk size is the server's own: the word the client writes beside it is not a bound.
+  int64_t items = entry_name_is(*e, "ReDidur") ? kReDidurItems : (int64_t{a.chunk_size()} - 1) / item_size;
   // Both sides size the chunks alike; a chunk beyond the buffer is refused (the
   // "ReDidur" size is also bounded by the buffer).
   items = std::min<int64_t>(items, static_cast<int64_t>(room) / item_size);
@@ -188,9 +213,19 @@ void* receive_bulk_data(void* destination, int32_t count, int32_t item_size) {
     return nullptr;
   }
   if (count <= 0) return destination;
+  // More than the largest block is garbage, not data: refused before any chunk.
+  if (int64_t{count} * item_size > kLargestBulk) {
+    if (allocated) qe_free(destination);
+    return nullptr;
+  }
 
   int64_t chunks = (count - 1) / items + 1, done = 0;
+  const uint32_t start = qe_get_ticks();
   for (int64_t k = 0; k < chunks; ++k) {
+    if (k > 0 && qe_get_ticks() - start > kBulkLimitMs) {
+      if (allocated) qe_free(destination);
+      return nullptr;
+    }
     m->header.status = 8;
     int64_t take = std::min<int64_t>(count - done, items);
     std::memcpy(static_cast<uint8_t*>(destination) + done * item_size, chunk,

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   h->max_tasks = 4;
   h->data_size = 4000;
   h->event_size = 480;
-  qe::server_area().attach(reinterpret_cast<char*>(g_area.data()), static_cast<size_t>(total), ofs);
+  qe::server_area().attach(reinterpret_cast<char*>(g_area.data()), static_cast<size_t>(total), ofs, qe::AreaBounds{4, 4000, 480});
   for (int32_t i = 0; i < 4; ++i) qe::server_area().entry(i)->pid = -1;
   qe::register_task("Sarvint9", getpid(), -1);
   qe::register_task("Client", 100001, -1);

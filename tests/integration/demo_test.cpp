@@ -13,23 +13,17 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 #include "tests/server/server_support.h"
 
 namespace {
 
 std::string demo_binary() { return QE_BINARY_DIR "/bin/qe_demo"; }
 
-// Names in /dev/shm of every demo run started by this test process.
+// Names in the runtime directory of every demo run started by this test process.
 std::vector<std::string> demo_objects() {
   const char* ns = std::getenv("QE_NAMESPACE");
-  std::string prefix = "qe." + std::to_string(getuid()) + "." + (ns ? std::string(ns) + "." : "") + "demo";
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind(prefix, 0) == 0) found.push_back(name);
-  }
-  return found;
+  return qe::platform::runtime_files(qe::platform::namespace_prefix(ns ? ns : "") + "demo");
 }
 
 // The number a line "qe_demo: <before><number>" carries, -1 without such a line.

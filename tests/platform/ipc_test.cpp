@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "platform/message_port.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 #include "platform/shm.h"
 #include "tests/support/child.h"
 
@@ -68,7 +70,7 @@ TEST(SharedMemory, CreateOpenAndCreatorDeath) {
   // The creator writes its text right after creating the area.
   for (int i = 0; i < 600 && std::strcmp(static_cast<char*>(v.addr), "hello") != 0; ++i) sleep_ms(5);
   EXPECT_STREQ(static_cast<char*>(v.addr), "hello");
-  EXPECT_EQ(shm_creator(v), child);
+  EXPECT_EQ(shm_creator(v).pid, child);
 
   ShmView again;
   EXPECT_EQ(shm_create("area", 100, &again), ShmResult::Exists);
@@ -86,10 +88,16 @@ TEST(SharedMemory, CreateOpenAndCreatorDeath) {
   EXPECT_EQ(shm_open("area", 0, &v), ShmResult::NotFound);
 }
 
-TEST(SharedMemory, NamesAreQualifiedByUser) {
+TEST(SharedMemory, NamesLieInTheUsersRuntimeDirectory) {
   std::string n = shm_object_name("qeapi.lab/1");
-  EXPECT_EQ(n.rfind("/qe." + std::to_string(getuid()) + ".", 0), 0u);
-  EXPECT_EQ(n.find('/', 1), std::string::npos);
+  const std::string dir = runtime_directory_path() + "/";
+  ASSERT_EQ(n.rfind(dir, 0), 0u);
+  EXPECT_EQ(n.find('/', dir.size()), std::string::npos);
+  struct stat st{};
+  ASSERT_EQ(lstat(runtime_directory_path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
 }
 
 TEST(NamedMutex, RecoversFromDeadHolder) {
@@ -123,6 +131,8 @@ TEST(NamedMutex, RecoversFromDeadHolder) {
   EXPECT_FALSE(NamedMutex::open("display"));
 }
 
+QE_CHILD(port_owner_exits) { return port_open() ? 0 : 1; }
+
 TEST(MessagePort, RoundTripBetweenProcesses) {
   ASSERT_TRUE(port_open());
   pid_t child = spawn_child("echo");
@@ -140,6 +150,27 @@ TEST(MessagePort, RoundTripBetweenProcesses) {
   EXPECT_EQ(reply.window, 7u);
   EXPECT_EQ(reply.lparam, 42);
   EXPECT_EQ(exit_code(wait_child(child)), 0);
+}
+
+// A port that went away and came back under the same pid (a new process
+// with a reused pid, here this one reopening) is reached again, and a port
+// that is gone is reported as such.
+TEST(MessagePort, ReopenedPortIsReachedAgain) {
+  ASSERT_TRUE(port_open());
+  Message m;
+  m.message = 42;
+  ASSERT_EQ(post(getpid(), m), Post::Sent);
+  Message got;
+  ASSERT_EQ(wait_message(&got, 1000), Wait::Message);
+  port_close();
+  ASSERT_TRUE(port_open());
+  m.message = 43;
+  EXPECT_EQ(post(getpid(), m), Post::Sent);
+  ASSERT_EQ(wait_message(&got, 1000), Wait::Message);
+  EXPECT_EQ(got.message, 43u);
+  pid_t gone = spawn_child("port_owner_exits");
+  ASSERT_EQ(exit_code(wait_child(gone)), 0);
+  EXPECT_EQ(post(gone, m), Post::NoPort);
 }
 
 TEST(MessagePort, TimeoutAndWatchedDescriptor) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/runtime_dir.h"
 #include "tests/support/child.h"
 
 namespace {
@@ -35,14 +36,6 @@ void kill_namespace_processes(const std::string& ns) {
         break;
       }
     }
-  }
-}
-
-void remove_namespace_objects(const std::string& ns) {
-  std::string prefix = "qe." + std::to_string(getuid()) + "." + ns + ".";
-  std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator("/dev/shm", ec)) {
-    if (e.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(e.path(), ec);
   }
 }
 
@@ -78,7 +71,7 @@ int main(int argc, char** argv) {
   int rc = RUN_ALL_TESTS();
   if (own_namespace) {
     kill_namespace_processes(ns);
-    remove_namespace_objects(ns);
+    qe::platform::remove_namespace_files(ns);
   }
   return rc;
 }

@@ -17,6 +17,7 @@
 #include "library/core/modules.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 #include "platform/spawn.h"
 
 namespace qe::demo {
@@ -58,7 +59,7 @@ PrivateSession& PrivateSession::begin(const char* tag) {
   const char* outer = std::getenv("QE_NAMESPACE");
   std::string ns = outer && *outer ? std::string(outer) + "." + s.display_ : s.display_;
   setenv("QE_NAMESPACE", ns.c_str(), 1);
-  s.object_prefix_ = "qe." + std::to_string(getuid()) + "." + ns + ".";
+  s.namespace_ = ns;
   return s;
 }
 
@@ -129,13 +130,7 @@ int PrivateSession::end(pid_t* server) {
     if (!reaped && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
     if (server) *server = pid;
   }
-  int removed = 0;
-  std::error_code ec;
-  for (auto& entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
-    if (entry.path().filename().string().rfind(object_prefix_, 0) != 0) continue;
-    if (std::filesystem::remove(entry.path(), ec)) ++removed;
-  }
-  return removed;
+  return platform::remove_namespace_files(namespace_);
 }
 
 }  // namespace qe::demo

@@ -48,7 +48,7 @@ class PrivateSession {
   std::atomic<pid_t> server_{0};
   std::vector<pid_t> adopted_;
   std::string display_;
-  std::string object_prefix_;  // names in /dev/shm of this run's objects
+  std::string namespace_;  // this run's objects and ports are named with it
 };
 
 }  // namespace qe::demo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,70 @@ TEST(Fifo, DamagedHeaderIsNotTrusted) {
   EXPECT_EQ(qe_fifo_free(f), 0);
 }
 
+// A fifo in a shared area has the capacity its owner laid it out with; a
+// header that says otherwise is damaged: nothing is copied, and the owner's
+// repair makes it an empty fifo of the right size again.
+struct DamageCase {
+  const char* what;
+  int32_t capacity, used;
+};
+
+TEST(Fifo, KnownCapacityBoundsEveryCopyAndRepairsDamage) {
+  qe_set_server_semaphore(nullptr);
+  const DamageCase cases[] = {
+      {"capacity huge", INT32_MAX, 8},
+      {"capacity and used huge", INT32_MAX, INT32_MAX - 3},
+      {"capacity smaller", 4, 4},
+      {"used negative", 16, -8},
+      {"used beyond capacity", 16, 20},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Room behind the fifo would hide an overrun from the sanitizers: none is left.
+    auto* f = static_cast<qe_fifo_header*>(qe_alloc(QE_FIFO_HEADER_SIZE + 16));
+    qe_fifo_init(f, 16);
+    f->capacity = c.capacity;
+    f->used = c.used;
+    char buf[64] = {};
+    EXPECT_EQ(qe::fifo_read_bounded(f, 16, buf, sizeof buf), 0);
+    EXPECT_EQ(qe::fifo_write_bounded(f, 16, "abcd", 4), 0);
+    EXPECT_GE(qe::fifo_used_bounded(f, 16), 0);
+    EXPECT_LE(qe::fifo_used_bounded(f, 16), 16);
+    EXPECT_TRUE(qe::fifo_repair(f, 16, 4));
+    EXPECT_EQ(f->capacity, 16);
+    EXPECT_EQ(f->used, 0);
+    EXPECT_EQ(f->busy, 0);
+    EXPECT_FALSE(qe::fifo_repair(f, 16, 4));  // sound now
+    EXPECT_EQ(qe::fifo_write_bounded(f, 16, "abcd", 4), 4);
+    EXPECT_EQ(qe::fifo_read_bounded(f, 16, buf, sizeof buf), 4);
+    qe_free(f);
+  }
+  // Used bytes that are no whole number of records are damage too.
+  auto* f = static_cast<qe_fifo_header*>(qe_fifo_create(16));
+  EXPECT_EQ(qe::fifo_write_bounded(f, 16, "abcdef", 6), 6);
+  EXPECT_FALSE(qe::fifo_repair(f, 16, 1));
+  EXPECT_TRUE(qe::fifo_repair(f, 16, 4));
+  qe_fifo_free(f);
+}
+
+// A busy word left set is taken over after the time limit whoever it names:
+// nobody, a pid of no process, this process, a live one.
+TEST(Fifo, BusyWordIsTakenOverAfterTheLimitWhateverItsOwner) {
+  qe_set_server_semaphore(nullptr);
+  pid_t live = getppid();
+  for (int32_t owner : {0, 1, static_cast<int32_t>(getpid()), static_cast<int32_t>(live)}) {
+    SCOPED_TRACE(owner);
+    auto* f = static_cast<qe_fifo_header*>(qe_fifo_create(16));
+    f->busy = 1;
+    f->lock.owner = owner;
+    uint32_t start = qe::platform::ticks_ms();
+    EXPECT_EQ(qe_fifo_write(f, "ab", 2), 2);
+    EXPECT_LT(qe::platform::ticks_ms() - start, static_cast<uint32_t>(qe::kBusyLimitMs) + 2000);
+    EXPECT_EQ(f->busy, 0);
+    qe_fifo_free(f);
+  }
+}
+
 TEST(Semaphore, WithoutAMutex) {
   qe::sem_finish();
   qe_set_server_semaphore(nullptr);
@@ -190,6 +255,28 @@ class SharedFifo : public testing::Test {
   TestArea* area_ = nullptr;
 };
 
+// A live holder that does not go on (stopped) holds nobody else for longer
+// than the limits: the first operation waits them out, later ones do not wait
+// for that holder's mutex again.
+TEST_F(SharedFifo, StoppedHolderDelaysOthersOnlyOnce) {
+  pid_t child = spawn_child("stop_inside");
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_EQ(area_->fifo.busy, 1);
+  uint32_t start = qe::platform::ticks_ms();
+  EXPECT_EQ(qe_fifo_write(&area_->fifo, "ab", 2), 2);
+  uint32_t first = qe::platform::ticks_ms() - start;
+  EXPECT_LT(first, static_cast<uint32_t>(qe::kMutexLimitMs + qe::kBusyLimitMs) + 2000);
+  start = qe::platform::ticks_ms();
+  char buf[4];
+  EXPECT_EQ(qe_fifo_read(&area_->fifo, buf, sizeof buf), 2);
+  EXPECT_LT(qe::platform::ticks_ms() - start, static_cast<uint32_t>(qe::kMutexLimitMs));
+  kill(child, SIGKILL);
+  wait_child(child);
+}
+
 TEST_F(SharedFifo, LockRecordAndHoldCount) {
   qe_lock_record& lock = area_->fifo.lock;
   EXPECT_EQ(lock.handle, 1);
@@ -201,6 +288,17 @@ TEST_F(SharedFifo, LockRecordAndHoldCount) {
   EXPECT_EQ(qe_sem_release(&lock), 0);
   EXPECT_EQ(mutex_->lock(0), NamedMutex::Lock::Acquired);  // really given back
   EXPECT_TRUE(mutex_->unlock());
+}
+
+// Takes the mutex and the fifo's busy word and stops: a holder stopped with Ctrl-Z.
+QE_CHILD(stop_inside) {
+  TestArea* a = open_area();
+  if (!a || qe_sem_wait(&a->fifo.lock) <= 0) return 2;
+  a->fifo.lock.owner = getpid();
+  a->fifo.busy = 1;
+  a->ready = 1;
+  raise(SIGSTOP);
+  return 0;
 }
 
 QE_CHILD(try_lock) {

@@ -1,4 +1,5 @@
 #include "library/core/programs.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -125,17 +126,19 @@ TEST(SystemA, FailuresGiveMinusOne) {
   EXPECT_EQ(qe_dll_system("/nonexistent/dir/prog"), -1);
 }
 
-// A stored pid is trusted only while it names a process that was there at
-// the registration: a later process under a reused pid is another one.
-TEST(SameProcess, ProcessStartedAfterTheRegistrationIsAnother) {
-  int32_t long_ago = static_cast<int32_t>(qe::platform::ticks_ms() - 60000);
+// A stored pid is trusted only while it names the process that registered:
+// a process with another start time under that pid is another one.
+TEST(SameProcess, OnlyTheExactStartTimeNamesTheProcess) {
   pid_t child = qe::test::spawn_child("slow", {"300", "/dev/null"});
   ASSERT_GT(child, 0);
-  EXPECT_FALSE(qe::same_process(child, long_ago));
-  EXPECT_TRUE(qe::same_process(child, static_cast<int32_t>(qe::platform::ticks_ms())));
-  EXPECT_TRUE(qe::same_process(getpid(), static_cast<int32_t>(qe::platform::ticks_ms())));
-  qe::test::wait_child(child);
+  const uint64_t start = qe::platform::process_start_time(child);
+  ASSERT_NE(start, 0u);
+  EXPECT_TRUE(qe::same_process(child, start));
+  EXPECT_FALSE(qe::same_process(child, start - 1));
+  EXPECT_FALSE(qe::same_process(child, start + 1));
   EXPECT_FALSE(qe::same_process(child, 0));
+  qe::test::wait_child(child);
+  EXPECT_FALSE(qe::same_process(child, start));
 }
 
 }  // namespace

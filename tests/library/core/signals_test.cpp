@@ -151,6 +151,26 @@ TEST(Signals, LivenessAndTermination) {
   EXPECT_EQ(qe_kill(-1, QE_SIG_KILL), QE_SIG_KILL);  // never a process group
 }
 
+// A full port already holds what will wake its owner: one more wake-up is
+// not needed and its sender is not told of a failure. Other signals are.
+TEST(Signals, WakeUpsCoalesceOnAFullPort) {
+  ASSERT_EQ(InitAppl(), 1);
+  drain();
+  const int32_t self = qe_dll_getpid();
+  qe::platform::Message filler;
+  filler.message = 7;
+  int sent = 0;
+  while (qe::platform::post(self, filler) == qe::platform::Post::Sent && sent < 100000) ++sent;
+  ASSERT_LT(sent, 100000);
+  EXPECT_EQ(qe::platform::post(self, filler), qe::platform::Post::Full);
+  EXPECT_EQ(qe_kill(self, QE_SIG_WAKE), 1);
+  EXPECT_EQ(qe_kill(self, QE_SIG_REQUEST), -1);
+  drain();
+  EXPECT_EQ(qe::platform::post(self, filler), qe::platform::Post::Sent);
+  EXPECT_EQ(qe::platform::post(999999999, filler), qe::platform::Post::NoPort);
+  drain();
+}
+
 TEST(Waits, WhatEndsATsleep) {
   ASSERT_EQ(InitAppl(), 1);
   drain();

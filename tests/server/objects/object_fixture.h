@@ -36,7 +36,7 @@ class ObjectModel : public ::testing::Test {
     h->max_tasks = kTasks;
     h->data_size = 4000;
     h->event_size = 480;
-    server_area().attach(base, static_cast<size_t>(total), ofs);
+    server_area().attach(base, static_cast<size_t>(total), ofs, AreaBounds{kTasks, 4000, 480});
     for (int32_t i = 0; i < kTasks; ++i) server_area().entry(i)->pid = -1;
     ASSERT_NE(register_task("Sarvint9", getpid(), -1), -1);
     for (int32_t i = 1; i < kTasks; ++i) register_task(("Client" + std::to_string(i)).c_str(), 100000 + i, -1);
