@@ -14,6 +14,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
+#include "standin_text_input.h"
 #include "trees.h"
 #include "value_queries.h"
 
@@ -173,6 +174,32 @@ int32_t write_records(int32_t mode, const std::vector<obj_rec*>& heads, int32_t 
   return (n & 0xffff) | int32_t(uint32_t(next & 0xffff) << 16);
 }
 
+// The clipboard's text from unit `start`, as many units as fit.
+int32_t write_clipboard(int32_t start, uint8_t* out, size_t room) {
+  const std::u16string text = clipboard_paste();
+  if (start < 0 || size_t(start) >= text.size()) return 0;
+  const size_t n = std::min(text.size() - size_t(start), room / 2);
+  std::memcpy(out, text.data() + start, n * 2);
+  return int32_t(n);
+}
+
+// The per-line numbers of a list from its scroll position on; never beyond its lines.
+int32_t write_line_numbers(int32_t tree, int32_t number, uint8_t* out, size_t room) {
+  const obj_rec* r = find_obj(tree, number);
+  if (!r) return -1;
+  const RscGlobals& g = rsc();
+  if (r->typ != QE_L_BOX || r->structur < 0 || r->structur >= g.list_count || !g.lists) return 0;
+  const list_rec& l = g.lists[r->structur];
+  if (!l.index_map || l.line_count <= 0) return 0;
+  const int32_t from = std::max(r->v_pos, 0);
+  int32_t count = l.line_count;
+  if (r->v_length > 0) count -= r->v_length - 1;
+  count = std::max(0, std::min(count, l.line_count - from));
+  count = std::min<int32_t>(count, int32_t(room / 4));
+  std::memcpy(out, l.index_map + from, size_t(count) * 4);
+  return count;
+}
+
 }  // namespace
 
 obj_rec* collect_group_objs(obj_rec* object, int32_t page, obj_rec* buffer, int32_t* count) {
@@ -226,6 +253,8 @@ int32_t get_memlist(Call& c) {
     }
     return write_records(mode, heads, start, out, limit);
   }
+  if (mode == 11) return write_clipboard(start, out, limit);
+  if (mode == 15) return write_line_numbers(source, sub, out, limit);
   if (mode != 0 && mode != 1) return 0;  // the other kinds belong to other parts
 
   Source s;
