@@ -1,5 +1,5 @@
 // Stand-ins: one language table of English defaults (a test may change its
-// texts) that every language name gets, and an empty text-control sequence.
+// texts) that every language name gets.
 #include "standin_web.h"
 
 #include "library/core/signals.h"
@@ -120,8 +120,3 @@ void httpd_command(const char*) {}
 void discard_pending_commands() {}
 
 }  // namespace qe
-
-extern "C" int qe_make_text_ctrlA(char* buffer, int, int, int, int) {
-  if (buffer) buffer[0] = '\0';
-  return 0;
-}

@@ -1,5 +1,5 @@
 // Stand-ins for what the web display uses of parts that come later: the
-// server's language tables and the library's text-control sequences.
+// server's language tables.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +53,6 @@ void reset_language_tables();
 
 }  // namespace qe
 
-// The 8-bit text-control sequence that colours a protocol line; its length.
-extern "C" int qe_make_text_ctrlA(char* buffer, int p1, int p2, int p3, int p4);
 
 namespace qe {
 
