@@ -572,6 +572,13 @@ bool command_skips_event_pull(uint32_t command) {
   return std::find(kNoPullCommands.begin(), kNoPullCommands.end(), command & 0xff) != kNoPullCommands.end();
 }
 
+PassedPointer& passed_pointer() {
+  static PassedPointer p;
+  return p;
+}
+
+void pass_pointer(uint32_t slot, const void* pointer) { passed_pointer() = {slot, reinterpret_cast<intptr_t>(pointer)}; }
+
 int32_t set_fkt(int32_t command, uint32_t count, std::span<const intptr_t> args) {
   ClientState& c = client();
   if (!c.connected) return QE_FAILURE;
@@ -593,6 +600,8 @@ int32_t set_fkt(int32_t command, uint32_t count, std::span<const intptr_t> args)
   // Slots the caller filled before (inline texts) keep their 32-bit values here.
   size_t known = std::min<size_t>(16, slots_left(c.args));
   for (size_t i = n; i < known; ++i) c.shadow[i] = s[i];
+  if (passed_pointer().slot >= n && passed_pointer().slot < known) c.shadow[passed_pointer().slot] = passed_pointer().value;
+  passed_pointer() = {};
   int32_t result = work_modul(static_cast<int32_t>(count));
   --c.nesting;
   return result == kFailureAfterDialog ? QE_FAILURE : result;

@@ -141,7 +141,8 @@ int32_t get_ltext(Call& c) {
     place = room ? static_cast<char16_t*>(c.resolve(text_at, room * 2)) : nullptr;
     if (!place) return fail_request(kWrongAddress, __LINE__);
   } else {
-    const size_t offset = kReplyTextSlot * 4 + (marks_out ? size_t(std::max(size, 0)) : 0);
+    // Behind the mark bytes the caller asked for, whether or not this kind sends them.
+    const size_t offset = kReplyTextSlot * 4 + (_qe_addr_check(marks_at) ? size_t(std::max(size, 0)) : 0);
     if (c.args && offset < c.room) {
       place = reinterpret_cast<char16_t*>(c.args + offset);
       room = (c.room - offset) / 2;
