@@ -219,7 +219,7 @@ QE_API int qe_set_tab_elementW(int tree, int object, int a, int b, const qe_wcha
     size_t length = 0;
     while (texts[k][length]) ++length;
     put_units(*area, slot, texts[k]);
-    slot += uint32_t((2 * length + 8) / 4);
+    slot += uint32_t((length + 8) / 2);
   }
   return send(QE_CMD_set_tab_element, 11, tree, object, a, b, sent[0], c, d, e, f, sent[1], sent[2]);
 }

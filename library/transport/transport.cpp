@@ -538,6 +538,9 @@ int32_t request_size(uint32_t command, uint32_t count, std::span<const int32_t> 
     case 52:
       b = 20 + text_size(2);
       break;
+    case 47:
+      b = slot(5) != 0 ? 38 + 2 * inline_units(9) : 36;
+      break;
     case 61:
       b = 24 + text_size(2) + text_size(3) + text_size(4);
       break;
