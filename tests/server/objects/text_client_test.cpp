@@ -23,6 +23,7 @@
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
 #include "library/core/modules.h"
+#include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -81,6 +82,9 @@ void build_fixture() {
   for (int32_t i = 0; i < kLongLines; ++i) many.push_back(long_line(i));
   set_lines(at(kLong), many, 0);
   obj_insert(QE_TEXT_POOL, QE_TEXT_POOL, 0, 4, "WELCOME", -1, -1);
+  g.char_classes = static_cast<char16_t*>(qe_alloc(512));
+  for (int i = 0; i < 256; ++i) g.char_classes[i] = i == 0 ? u'3' : char16_t(u'a' + i % 26);
+  g.char_class_count = 1;
   save_rsc_globals();
 }
 
@@ -201,6 +205,33 @@ TEST_F(TextClient, TextsHelpNamesAndUniqueness) {
   EXPECT_EQ(qe_check_unique_name(2, -1, "WELCOME", 0), 1);
   EXPECT_EQ(qe_check_unique_name(-1, -1, "NOWHERE", 0), 0);
   EXPECT_EQ(error_seen(), -1);
+}
+
+TEST_F(TextClient, EditFieldsAndValidSets) {
+  qe_wchar value[64], templ[64], classes[64];
+  EXPECT_EQ(qe_get_etextW(0, kEdit, value, templ, classes), 0);
+  EXPECT_EQ(std::u16string(value), u"12");
+  EXPECT_EQ(std::u16string(templ), u"__");
+  EXPECT_EQ(std::u16string(classes), u"99");
+  EXPECT_EQ(error_seen(), -1);
+  EXPECT_EQ(qe_get_etextW(0, kText, value, templ, classes), -1);
+  EXPECT_EQ(error_seen(), 0x0715DD02);
+
+  std::vector<qe_wchar> set(256, 0);
+  EXPECT_EQ(qe_get_etext_validW('3', set.data()), 0);
+  EXPECT_EQ(set[0], u'3');
+  EXPECT_EQ(set[1], u'b');
+  EXPECT_EQ(qe_get_etext_validW('9', set.data()), -1);
+  EXPECT_EQ(error_seen(), 0x0715B303);
+  EXPECT_EQ(qe_get_etext_validW('5', set.data()), -1);  // no such table: no error
+  EXPECT_EQ(error_seen(), -1);
+
+  int32_t count = 0, position = 0;
+  qe_wchar format[64];
+  EXPECT_EQ(qe_get_spin_controlW(0, kSpin, &count, &position, format), 0);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(std::u16string(format), u"%.1f;0.5;2");
 }
 
 TEST_F(TextClient, NamesAsTextLists) {
