@@ -13,6 +13,8 @@
 #include "server/objects/text_queries.h"
 #include "tests/server/objects/object_fixture.h"
 
+#include <sys/stat.h>
+
 namespace qe::test {
 namespace {
 
@@ -356,6 +358,49 @@ TEST_F(ListQueries, InformationMarksAndTabs) {
   EXPECT_EQ(error_word, 0x0709BA01);
   EXPECT_EQ(run(handlers::get_tabs, {tree_, kText, slot(2), slot(4)}), -1);
   EXPECT_EQ(error_word, 0x0F0AD602);
+}
+
+}  // namespace
+}  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+TEST_F(TextQueries, EntryTextsOfStateObjectsOnly) {
+  int32_t count = -1;
+  EXPECT_EQ(entry_text_block(tree_, kChoice, &count), nullptr);  // no entries
+  EXPECT_EQ(count, 0);
+  error_word = -1;
+  EXPECT_EQ(entry_text_block(tree_, kText, &count), nullptr);
+  EXPECT_EQ(error_word, 0x07163F02);
+}
+
+TEST_F(TextQueries, InstallationDirectoryFromTheEnvironment) {
+  char dir[] = "/tmp/qe_rscpathXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("SARVINT9", dir, 1);
+  EXPECT_EQ(run(handlers::get_rscpath, {slot(10)}), 0);
+  EXPECT_EQ(narrow_at(10), dir);  // as it stands: no case or separator changes
+  unsetenv("SARVINT9");
+  rmdir(dir);
+}
+
+TEST_F(TextQueries, MemoryListsOfLineNumbersAndTheEmptyClipboard) {
+  list_rec& l = rsc().lists[obj(kList)->structur];
+  l.index_map = static_cast<int32_t*>(qe_alloc(12));
+  l.index_map[0] = 70;
+  l.index_map[1] = 71;
+  l.index_map[2] = 72;
+  struct Case {
+    int32_t v_pos, v_length, result;
+  } cases[] = {{0, 0, 3}, {1, 0, 2}, {0, 2, 2}, {2, 3, 1}, {1, 4, 0}, {5, 0, 0}};
+  for (const Case& c : cases) {
+    obj(kList)->v_pos = c.v_pos;
+    obj(kList)->v_length = c.v_length;
+    EXPECT_EQ(run(handlers::get_memlist, {15, tree_, kList, slot(5), 0}), c.result) << c.v_pos << ',' << c.v_length;
+    if (c.result) EXPECT_EQ(words(5)[0], 70 + c.v_pos);
+  }
+  EXPECT_EQ(run(handlers::get_memlist, {11, -1, -1, slot(5), 0}), 0);
 }
 
 }  // namespace
