@@ -439,8 +439,11 @@ QE_API int qe_set_para_objW(int tree, int object, const qe_wchar* const* list, c
     values = zeros.data();
   }
   qe_flush();
-  return send(QE_CMD_set_para_obj, 8, tree, object, count ? reinterpret_cast<intptr_t>(list ? list : kNoLines) : 0,
-              reinterpret_cast<intptr_t>(values), count, current, 0, 0);
+  const int32_t answer =
+      send(QE_CMD_set_para_obj, 8, tree, object, count ? reinterpret_cast<intptr_t>(list ? list : kNoLines) : 0,
+           reinterpret_cast<intptr_t>(values), count, current, 0, 0);
+  pull_list_events(tree, object);
+  return answer;
 }
 
 QE_API int qe_set_para_objA(int tree, int object, const char* const* list, const int32_t* values, int count,

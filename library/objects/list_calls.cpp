@@ -9,6 +9,8 @@
 
 #include "library/core/heap.h"
 #include "library/core/modules.h"
+#include "library/events/events.h"
+#include "library/resources/resources.h"
 #include "library/images/image_request.h"
 #include "library/objects/lists.h"
 #include "library/objects/object_request.h"
@@ -27,6 +29,8 @@ constexpr uint32_t kTabSlot = 5;
 constexpr uint32_t kElementTextSlot = 11;
 constexpr uint32_t kLtextMarkSlot = 8;
 constexpr uint32_t kLtextTextSlot = 11;
+// Slot 10 carries the list's size, so the image list's text goes behind it.
+constexpr uint32_t kImageListTextSlot = 11;
 
 bool is_text_pointer(const void* p) { return p && is_pointer(reinterpret_cast<intptr_t>(p)); }
 
@@ -103,6 +107,11 @@ int32_t read_long_text(qe_wchar* buffer, int32_t length) {
 }
 
 }  // namespace
+
+void pull_list_events(int tree, int object) {
+  if (qe_catch_events(2)) qe_add_events_to_queue(qe_rs_name(), tree, object, 4);
+}
+
 }  // namespace qe::objects
 
 using namespace qe;
@@ -120,8 +129,11 @@ QE_API int qe_set_listW(int tree, int object, const void* lines, int count, int 
   qe_flush();
   if (reinterpret_cast<intptr_t>(lines) == -1 || count == 0) lines = nullptr;
   const intptr_t text_slot = text_to_slot(9, text);
-  return _qe_set_fkt(QE_CMD_set_list, 9, intptr_t(tree), intptr_t(object), reinterpret_cast<intptr_t>(lines),
-                     intptr_t(count), intptr_t(position), text_slot, intptr_t(kind), intptr_t(-1), intptr_t(-1));
+  const int32_t answer = _qe_set_fkt(QE_CMD_set_list, 9, intptr_t(tree), intptr_t(object),
+                                     reinterpret_cast<intptr_t>(lines), intptr_t(count), intptr_t(position), text_slot,
+                                     intptr_t(kind), intptr_t(-1), intptr_t(-1));
+  if (kind < 10 || (kind >= 20 && kind <= 22)) pull_list_events(tree, object);
+  return answer;
 }
 
 QE_API int qe_set_listA(int tree, int object, const void* lines, int count, int position, const char* text,
@@ -351,6 +363,37 @@ QE_API int qe_change_ltextA(int tree, int object, int kind, int a, int b, const 
 
 QE_API int qe_set_line_distance(int tree, int object, int a, int b) {
   return send(QE_CMD_set_line_distance, 4, tree, object, a, b);
+}
+
+QE_API int qe_set_image_listW(int tree, int object, const int32_t* values, const qe_wchar* const* list, int count,
+                              const void* const* images, int image_count, const qe_wchar* text, int d, int e, int f) {
+  qe_flush();
+  auto area = current_area();
+  if (!area) return -1;
+  int32_t sent_text = reinterpret_cast<intptr_t>(text) == -1 ? -1 : 0;
+  if (is_text_pointer(text)) {
+    put_units(*area, kImageListTextSlot, text);
+    sent_text = int32_t(slot_address(*area, kImageListTextSlot));
+  }
+  const int32_t size = list && count > 0 ? qe_sizeof_list(list, count) : 0;
+  const int32_t answer =
+      send(QE_CMD_set_image_list, 11, tree, object, reinterpret_cast<intptr_t>(values), reinterpret_cast<intptr_t>(list),
+           count, reinterpret_cast<intptr_t>(images), image_count, sent_text, int32_t(uint32_t(e) << 16 | (d & 0xffff)),
+           f, size);
+  pull_list_events(tree, object);
+  return answer;
+}
+
+QE_API int qe_set_image_listA(int tree, int object, const int32_t* values, const char* const* list, int count,
+                              const void* const* images, int image_count, const char* text, int d, int e, int f) {
+  std::vector<std::u16string> texts;
+  std::vector<const qe_wchar*> lines;
+  for (int i = 0; list && i < count; ++i) texts.push_back(list[i] ? widen(list[i]) : u"");
+  for (int i = 0; list && i < count; ++i) lines.push_back(list[i] ? texts[size_t(i)].c_str() : nullptr);
+  const std::u16string t = is_text_pointer(text) ? widen(text) : u"";
+  return qe_set_image_listW(tree, object, values, list && count > 0 ? lines.data() : nullptr, count, images,
+                            image_count, is_text_pointer(text) ? t.c_str() : reinterpret_cast<const qe_wchar*>(text),
+                            d, e, f);
 }
 
 QE_API int qe_get_line_distance(int tree, int object, int32_t* a, int32_t* b) {

@@ -61,6 +61,11 @@ QE_API int qe_get_ltextA(int tree, int object, int kind, char* buffer, uint8_t* 
 QE_API int qe_change_ltextW(int tree, int object, int kind, int a, int b, const qe_wchar* text);
 QE_API int qe_change_ltextA(int tree, int object, int kind, int a, int b, const char* text);
 QE_API int qe_set_line_distance(int tree, int object, int a, int b);
+/* A list of lines with a value each and images (`images` of `image_count`). */
+QE_API int qe_set_image_listW(int tree, int object, const int32_t* values, const qe_wchar* const* list, int count,
+                              const void* const* images, int image_count, const qe_wchar* text, int d, int e, int f);
+QE_API int qe_set_image_listA(int tree, int object, const int32_t* values, const char* const* list, int count,
+                              const void* const* images, int image_count, const char* text, int d, int e, int f);
 QE_API int qe_get_line_distance(int tree, int object, int32_t* a, int32_t* b);
 
 QE_END_DECLS

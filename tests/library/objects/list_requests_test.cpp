@@ -11,6 +11,7 @@
 #include "library/core/modules.h"
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
+#include "library/transport/transport.h"
 #include "tests/support/raw_peer.h"
 
 using namespace qe::test;
@@ -195,6 +196,30 @@ TEST_F(ListRequests, PlainRequests) {
   EXPECT_EQ(r.slots[4], r.args + 44);
   EXPECT_EQ(r.slots[9], 0);
   EXPECT_EQ(r.slots[10], r.args + 44 + 20);  // behind the first text: (3 + 8) / 2 slots on
+  const int32_t values[2] = {7, 8};
+  const char16_t* lines[2] = {u"x", u"yz"};
+  qe_set_image_listW(1, 2, values, lines, 2, nullptr, 0, u"t", 3, 4, 5);
+  r = take_one();
+  EXPECT_EQ(r.cmd, QE_CMD_set_image_list);
+  ASSERT_EQ(r.slots.size(), 11u);
+  EXPECT_EQ(r.slots[4], 2);
+  EXPECT_EQ(r.slots[7], r.args + 44);  // behind the size slot
+  EXPECT_EQ(r.slots[8], 0x40003);
+  EXPECT_EQ(r.slots[9], 5);
+  EXPECT_EQ(r.slots[10], qe_sizeof_list(lines, 2));
+  EXPECT_EQ(r.text_at(11), "t");
+
+  reply(QE_CMD_get_line_distance, 2, std::vector<int32_t>{12, 3}.data(), 8);
+  answers(QE_CMD_get_line_distance, {0, -1});
+  int32_t a = 0, b = 0;
+  EXPECT_EQ(qe_get_line_distance(1, 2, &a, &b), 0);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, 3);
+  a = b = 0;
+  EXPECT_EQ(qe_get_line_distance(1, 2, &a, &b), -1);
+  EXPECT_EQ(a, 0);  // nothing stored
+  take();
+
   qe_change_ltextW(1, 2, 3, 4, 5, u"new");
   r = take_one();
   EXPECT_EQ(r.slots, (Slots{1, 2, 3, 4, 5, r.args + 44, -1, -1, 0, 0, 0}));
