@@ -148,11 +148,13 @@ int32_t get_ltext(Call& c) {
       room = (c.room - offset) / 2;
     }
   }
+  // Behind odd mark counts the place is not aligned: bytes are copied.
+  const char16_t zero = 0;
   if (place && text.size() + kReplySpare <= room) {
     std::memcpy(place, text.data(), text.size() * 2);
-    place[text.size()] = 0;
+    std::memcpy(place + text.size(), &zero, 2);
   } else {
-    if (place && room) place[0] = 0;
+    if (place && room) std::memcpy(place, &zero, 2);
     if (!long_text_module(c.task, text)) return fail_request(kWrongAddress, __LINE__);
   }
   return int32_t(std::min<size_t>(text.size(), INT32_MAX));

@@ -134,8 +134,10 @@ bool put_text(const Call& c, int32_t address, std::u16string_view text) {
   const size_t n = std::min(text.size(), room - 1);
   auto* out = static_cast<char16_t*>(c.resolve(address, (n + 1) * sizeof(char16_t)));
   if (!out) return false;
+  // Client addresses need not be aligned: bytes are copied.
+  const char16_t zero = 0;
   std::memcpy(out, text.data(), n * sizeof(char16_t));
-  out[n] = 0;
+  std::memcpy(out + n, &zero, sizeof zero);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // 4), and takes the lists of command 181.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,8 +185,10 @@ TEST_F(ChoiceRequests, EditTextsAndValidSets) {
   qe_set_etext_validA(0x85, set);
   r = take_one();
   EXPECT_EQ(r.slots, (Slots{0xff85, r.args + 8}));
-  uint16_t sent[256];
-  std::memcpy(sent, r.bytes.data() + 8, sizeof sent);
+  // The request as recorded ends at its 300 bytes; the entries looked at lie inside.
+  uint16_t sent[256] = {};
+  ASSERT_GE(r.bytes.size(), 8u + 2 * 0x91);
+  std::memcpy(sent, r.bytes.data() + 8, std::min(sizeof sent, r.bytes.size() - 8));
   EXPECT_EQ(sent[0x41], 0x41);
   EXPECT_EQ(sent[0x90], 0xFF90);
 

@@ -287,8 +287,12 @@ class ListQueries : public TextQueries {
   int32_t ltext(int32_t type, int32_t marks, int32_t size) {
     return run(handlers::get_ltext, {tree_, kList, type, 0, marks, size, slot(6), slot(7)});
   }
+  // The text behind the mark bytes, which leave it unaligned.
   std::u16string reply_text(size_t mark_bytes) {
-    return reinterpret_cast<const char16_t*>(reinterpret_cast<char*>(words(8)) + mark_bytes);
+    const char* p = reinterpret_cast<char*>(words(8)) + mark_bytes;
+    std::u16string out;
+    for (char16_t c; std::memcpy(&c, p, 2), c; p += 2) out += c;
+    return out;
   }
 };
 
