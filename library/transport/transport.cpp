@@ -280,6 +280,19 @@ void trace_dialog_lines(const qe_wchar* text) {
   }
 }
 
+// Before a request the process's pending messages are taken, but looking
+// costs a system call per request: within a burst of requests the port is
+// looked at once a millisecond. Every wait takes messages all the same, so a
+// message is at most that much later, never lost.
+void let_windows_work_now_and_then() {
+  constexpr uint64_t kLookEveryUs = 1000;
+  static uint64_t looked_us = 0;
+  const uint64_t now = platform::ticks_us();
+  if (looked_us != 0 && now - looked_us < kLookEveryUs) return;
+  letWindowsWork();
+  looked_us = platform::ticks_us();
+}
+
 // Steps 3 to 14 for the current header (the first one for a flush).
 int32_t exchange(bool flush) {
   ClientState& c = client();
@@ -321,7 +334,7 @@ int32_t exchange(bool flush) {
   };
   if (control) fill_next();
 
-  letWindowsWork();  // nothing is dispatched from here until the answer
+  let_windows_work_now_and_then();  // nothing is dispatched from here until the answer
   qe_write_proto_ctrl(7, h, nullptr, 0);
   c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
   // Without chunks the answer comes by the answer word; the chunk handshake
