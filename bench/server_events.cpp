@@ -1,6 +1,7 @@
 // Events from the server to a client: post_task_event in this process (a
 // server area of its own), qe_event in a client process. Prints the events
-// per second of a stream and the delay from post to read of single events.
+// per second of a stream and the delay from post to read of single events,
+// beside the answered call (command 62) of the same run.
 //
 //   bench_server_events [stream events] [single events]
 #include <spawn.h>
@@ -18,6 +19,7 @@
 #include "library/events/events.h"
 #include "library/core/modules.h"
 #include "library/core/signals.h"
+#include "library/transport/transport.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/event_queue.h"
@@ -30,12 +32,21 @@ namespace {
 
 constexpr int32_t kEnd = 999;
 constexpr int32_t kSingle = 2;
+constexpr int32_t kScreenSize = 62;
 
 // The client: reads until event 999; prints its figures.
 int reader() {
   char name[] = "BenchReader";
   char* argv[] = {name, nullptr};
   if (qe_init_appl(1, argv) < 1) return 2;
+  // The answered call of the same run, to set the delays beside.
+  std::vector<uint32_t> calls;
+  for (int i = 0; i < 2000; ++i) {
+    uint32_t t0 = qe_get_uticks();
+    if (_qe_set_fkt(kScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)}) == QE_FAILURE) break;
+    calls.push_back(qe_get_uticks() - t0);
+  }
+  std::sort(calls.begin(), calls.end());
   std::vector<uint32_t> delays;
   uint32_t first = 0, last = 0;
   int stream = 0;
@@ -58,6 +69,9 @@ int reader() {
   if (!delays.empty())
     std::printf("post to read: median %u us, p99 %u us, max %u us (%zu events)\n", delays[delays.size() / 2],
                 delays[delays.size() * 99 / 100], delays.back(), delays.size());
+  if (!calls.empty())
+    std::printf("answered call (command 62): median %u us, p99 %u us (%zu calls)\n", calls[calls.size() / 2],
+                calls[calls.size() * 99 / 100], calls.size());
   qe_deinit_appl();
   return 0;
 }
