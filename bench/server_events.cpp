@@ -25,6 +25,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "platform/named_mutex.h"
 
 extern char** environ;
 
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
   qe::server_state().event_entries = 100;
   char server_name[] = "Sarvint9";
   char* server_argv[] = {server_name, nullptr};
+  // The display mutex a real server creates first: without it every fifo
+  // access would look for it again.
+  auto mutex = qe::platform::NamedMutex::create(std::to_string(getpid()));
   qe::create_api_area(1, server_argv);
   qe::init_api_table();
   *qe::server_area().ready_word() = 1;
@@ -125,5 +129,7 @@ int main(int argc, char** argv) {
   while (waitpid(child, &status, WNOHANG) != child) qe::wait_for_event(-1);
   qe::server_area().detach();
   qe_free_shared_memory("qeapi");
+  mutex.reset();
+  qe::platform::NamedMutex::remove(std::to_string(getpid()));
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -161,12 +161,17 @@ uint32_t load(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); 
 // are taken as in any wait and the server is looked at.
 void wait_for_answer(answer_word* w, uint32_t before) {
   SpinRecord& record = spin_record();
-  if (platform::peer_runs_beside(server_pid()) && record.worth()) {
+  const bool apart = load(&w->server_cpu) != load(&w->client_cpu);
+  if (apart && platform::peer_runs_beside(server_pid()) && record.worth()) {
     platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
     while (load(&w->sequence) == before && spin.step()) {
     }
     record.result(load(&w->sequence) != before);
   }
+  // Said before the last look at the word: the server, which advances the
+  // word before it reads this mark, either sees it and wakes the sleep or
+  // has advanced the word already, which ends the sleep at once.
+  __atomic_store_n(&w->waiting, QE_ANSWER_ASLEEP, __ATOMIC_SEQ_CST);
   const uint32_t start = qe_get_ticks();
   while (load(&w->sequence) == before) {
     int left = kAnswerTimeoutMs - static_cast<int>(qe_get_ticks() - start);
@@ -341,7 +346,10 @@ int32_t exchange(bool flush) {
   // keeps to the message port.
   answer_word* answer = control || !c.answer ? nullptr : c.answer;
   const uint32_t before = answer ? load(&answer->sequence) : 0;
-  if (answer) __atomic_store_n(&answer->waiting, 1, __ATOMIC_SEQ_CST);
+  if (answer) {
+    __atomic_store_n(&answer->client_cpu, platform::current_cpu(), __ATOMIC_RELAXED);
+    __atomic_store_n(&answer->waiting, QE_ANSWER_WATCHED, __ATOMIC_SEQ_CST);
+  }
   struct Unmark {
     answer_word* w;
     ~Unmark() {
