@@ -1,10 +1,12 @@
 #include "request_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -285,9 +287,12 @@ ServingStates& serving_states() {
 int32_t get_reply_size(const char* header, const char* args) {
   // One size rule for both sides: the library's, fed with what lies inside
   // the task's own argument area (a text outside it counts as empty).
-  size_t slots = std::min<size_t>(room_from(args) / 4, 256);
-  std::vector<int32_t> words(slots);
-  if (slots) std::memcpy(words.data(), args, slots * 4);
+  // A copy, as the client may change its area meanwhile; on the stack, as
+  // this runs for every request.
+  std::array<int32_t, 256> copy;
+  const size_t slots = std::min<size_t>(room_from(args) / 4, copy.size());
+  if (slots) std::memcpy(copy.data(), args, slots * 4);
+  std::span<const int32_t> words(copy.data(), slots);
   RequestTexts texts;
   texts.inline_units = [&](uint32_t k) -> int64_t { return inline_text_units(args, static_cast<int>(k)); };
   texts.at_address = [&](int32_t address) -> int64_t {
