@@ -7,6 +7,24 @@
 
 namespace qe {
 
+struct Rgb {
+  uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A design file's packed colour (bit 31 set, red in bits 16..23) and back.
+inline bool is_packed_color(int32_t value) { return value < -1; }
+inline Rgb unpack_rgb(int32_t value) {
+  auto v = uint32_t(value);
+  return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+inline int32_t pack_design_color(Rgb c) {
+  return int32_t(0x80000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+}
+
+inline constexpr int kPaletteSize = 256;
+inline constexpr int kFirstAllocatedEntry = 150;  // entries below are fixed
+
 // Palette entries of the 3-D colours.
 inline constexpr int kFaceEntry = 35;
 inline constexpr int kMiddleLightEntry = 77;

@@ -54,7 +54,9 @@ int32_t free_for_task(int32_t task, int32_t index) {
   return index;
 }
 
-int32_t change_entry(int32_t index, int r, int g, int b) {
+}  // namespace
+
+int32_t set_color_nr(int32_t index, int r, int g, int b) {
   if (screen_state().bits == 4) {
     // A 4-bit display shows the dim standard colours at 128.
     if (r == 191) r = 128;
@@ -74,7 +76,13 @@ int32_t change_entry(int32_t index, int r, int g, int b) {
   return result;
 }
 
-}  // namespace
+void release_task_colors(int32_t task) {
+  auto it = task_colors().find(task);
+  if (it == task_colors().end()) return;
+  for (int32_t i = 0; i < 256; ++i)
+    for (uint8_t n = it->second[size_t(i)]; n > 0; --n) free_palette_entry(i);
+  task_colors().erase(it);
+}
 
 namespace handlers {
 
@@ -87,7 +95,7 @@ int32_t alloc_color(Call& call) { return alloc_for_task(call.task, call.arg[0], 
 
 int32_t free_color(Call& call) { return free_for_task(call.task, call.arg[0]); }
 
-int32_t set_color_nr(Call& call) { return change_entry(call.arg[0], call.arg[1], call.arg[2], call.arg[3]); }
+int32_t set_color_nr(Call& call) { return qe::set_color_nr(call.arg[0], call.arg[1], call.arg[2], call.arg[3]); }
 
 int32_t get_color_nr(Call& call) {
   const int32_t index = call.arg[0];
@@ -125,7 +133,7 @@ int32_t alloc_colors(Call& call) {
     uint8_t* rec = records + 4 * served;
     int32_t result;
     if (mode == 1 && task_holds(call.task, rec[3])) {
-      result = change_entry(rec[3], rec[2], rec[1], rec[0]);
+      result = qe::set_color_nr(rec[3], rec[2], rec[1], rec[0]);
     } else {
       result = alloc_for_task(call.task, rec[2], rec[1], rec[0]);
       if (result >= 0) rec[3] = uint8_t(result);
