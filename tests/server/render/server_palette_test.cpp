@@ -1,7 +1,10 @@
 // The server palette: start-up contents, lookups, allocation and shades.
 #include <gtest/gtest.h>
 
+#include "server/core/command_table.h"
+#include "server/core/handlers.h"
 #include "server/objects/lookup.h"
+#include "server/objects/resources.h"
 #include "server/render/server_palette.h"
 
 namespace qe {
@@ -30,6 +33,31 @@ TEST_F(ServerPaletteTest, StartUpGivesTheFixedColoursInOrder) {
   EXPECT_EQ(server_palette().default_background, 35);
   EXPECT_EQ(server_palette().white_index, 79);
   EXPECT_FALSE(test_state_flag(154));
+}
+
+TEST_F(ServerPaletteTest, ColoursOfATaskGoBackWhenTheTaskGoes) {
+  Call call;
+  call.task = 5;
+  call.arg[0] = 10, call.arg[1] = 20, call.arg[2] = 30;
+  const int32_t first = handlers::alloc_color(call);
+  const int32_t second = handlers::alloc_color(call);
+  ASSERT_GE(first, kFixedColors);
+  ASSERT_GE(second, kFixedColors);
+  ASSERT_NE(first, second);
+  call.task = 6;
+  const int32_t other = handlers::alloc_color(call);
+  ASSERT_GE(other, kFixedColors);
+
+  release_task_resources(5);
+  EXPECT_EQ(server_palette().use_counts[size_t(first)], 0);
+  EXPECT_EQ(server_palette().use_counts[size_t(second)], 0);
+  EXPECT_EQ(server_palette().use_counts[size_t(other)], 1);  // another task's stays
+  // Nothing is held any more: freeing fails, and going again changes nothing.
+  call.task = 5;
+  call.arg[0] = first;
+  EXPECT_LT(handlers::free_color(call), 0);
+  release_task_resources(5);
+  EXPECT_EQ(server_palette().use_counts[size_t(other)], 1);
 }
 
 TEST_F(ServerPaletteTest, ShadeRowsOfTheFixedColours) {
