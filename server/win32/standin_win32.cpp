@@ -1,5 +1,8 @@
 #include "server/win32/standin_win32.h"
 
+#include <string_view>
+
+#include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/windows.h"
 
@@ -27,5 +30,17 @@ void regenerate_window(int32_t) {}
 void queue_delayed_redraw(int32_t) {}
 
 int32_t get_task_windows(int32_t, platform::WindowId*, int32_t) { return 0; }
+
+uint32_t compute_window_style(const void*) { return 0; }
+
+int32_t set_window_text(platform::WindowId window, const char16_t* text) {
+  ScreenState& s = screen_state();
+  if (!s.display || !text) return 0;
+  std::u16string_view t(text);
+  return s.display->set_title(window, t.substr(0, 250)) ? 1 : 0;
+}
+
+bool attach_menu_bar(platform::WindowId) { return false; }
+int32_t set_class_icon(platform::WindowId, platform::WindowId) { return 0; }
 
 }  // namespace qe

@@ -25,4 +25,16 @@ void queue_delayed_redraw(int32_t stack_index);
 // No window knows its task yet: none.
 int32_t get_task_windows(int32_t task, platform::WindowId* out, int32_t max);
 
+// The platform style of a window tree; until window styles come every window
+// is a plain popup (0).
+uint32_t compute_window_style(const void* tree);
+// The window's title, at most 250 characters: the platform's title meanwhile.
+int32_t set_window_text(platform::WindowId window, const char16_t* text);
+// Builds the window's menu bar from the tree being opened; none until menus
+// in forms come (false).
+bool attach_menu_bar(platform::WindowId window);
+// Gives the window the class icon of `from`; (0, 0) destroys the icons no
+// window uses. No class icons until icons come: 0.
+int32_t set_class_icon(platform::WindowId window, platform::WindowId from);
+
 }  // namespace qe

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct WindowRecords {
   bool keep_for_reuse = false;  // set around CloseWindow by form redrawing
   platform::WindowId closing = 0;
   bool open_close = false;  // read by the window procedure
+  std::map<int32_t, platform::WindowId> task_windows;  // each task's minimised task window
 };
 WindowRecords& window_records();
 

@@ -2,9 +2,11 @@
 // server window and the window records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "server/core/main_loop.h"
 #include "server/core/window_stack.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
@@ -167,14 +169,69 @@ TEST_F(ServerDisplay, ServerWindowAndUnknownWindowsAreNotClosed) {
   EXPECT_EQ(CloseWindow(a), -1);
 }
 
-TEST_F(ServerDisplay, TaskWindowsStayHiddenAndAuxWindowsRecordTheirMode) {
+TEST_F(ServerDisplay, TaskWindowsAreMinimisedAndAuxWindowsRecordTheirMode) {
   open({"-vga=800x600"});
   const platform::WindowId task = OpenWindow(0, 0, 5, 5, 0, kModeTask, nullptr, 0);
   const platform::WindowId aux = OpenWindow(0, 0, 5, 5, 0, kModeAux | kModeTopmost, nullptr, 0);
-  EXPECT_FALSE(s.display->visible(task));
+  ASSERT_TRUE(s.display->state(task));
+  EXPECT_TRUE(s.display->state(task)->minimized);
   EXPECT_TRUE(s.display->visible(aux));
   EXPECT_EQ(r.records[2].aux_mode, kModeAux);
   EXPECT_EQ(r.records[2].owner, 0u);
+  // A task keeps one task window: the next one closes the former.
+  const platform::WindowId again = OpenWindow(0, 0, 5, 5, 0, kModeTask, nullptr, 0);
+  EXPECT_EQ(window_record_index(task), -1);
+  EXPECT_EQ(s.display->client_rect(task), std::nullopt);
+  EXPECT_GT(window_record_index(again), 0);
+  EXPECT_EQ(r.count, 3);
+}
+
+TEST_F(ServerDisplay, TopmostWindowsStayAboveLaterOnes) {
+  open({"-vga=800x600"});
+  const platform::WindowId top = OpenWindow(0, 0, 5, 5, 0, kModeNormal | kModeTopmost, nullptr, 0);
+  const platform::WindowId later = OpenWindow(0, 0, 5, 5, 0, kModeNormal, nullptr, 0);
+  const auto order = s.display->stacking_order();
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order.back(), top);
+  EXPECT_NE(std::find(order.begin(), order.end(), later), order.end());
+}
+
+// The web display clears its sending flag while the server waits.
+int g_waits = 0;
+void web_display_done() {
+  if (++g_waits == 3)
+    for (window_rec& w : window_stack()) w.flags &= ~0x4000000u;
+}
+
+TEST_F(ServerDisplay, ClosingWaitsForTheWebDisplayToLetGo) {
+  open({"-vga=800x600"});
+  const platform::WindowId a = OpenWindow(0, 0, 5, 5, 0, kModeNormal, nullptr, 0);
+  window_stack().clear();
+  window_rec rec;
+  rec.window = int32_t(a);
+  rec.flags = 0x4000000;
+  window_stack().push_back(rec);
+  g_waits = 0;
+  main_loop_hooks().animate = web_display_done;
+  EXPECT_EQ(CloseWindow(a), 0);
+  main_loop_hooks().animate = nullptr;
+  EXPECT_GE(g_waits, 3);  // waited until the flag went, not longer
+  EXPECT_LT(g_waits, 100);
+  EXPECT_EQ(s.display->client_rect(a), std::nullopt);
+  window_stack().clear();
+}
+
+TEST_F(ServerDisplay, TaskButtonWindowsAreOwnedByAHiddenWindowThatGoesWithThem) {
+  open({"-vga=800x600"});
+  const platform::WindowId button = OpenWindow(0, 0, 5, 5, 0, kModeTaskButton, u"title", 0);
+  ASSERT_NE(button, 0u);
+  const window_dc_rec& rec = r.records[size_t(window_record_index(button))];
+  const platform::WindowId owner = rec.owner;
+  ASSERT_NE(owner, 0u);
+  EXPECT_NE(owner, button);
+  EXPECT_FALSE(s.display->visible(button));
+  EXPECT_EQ(CloseWindow(button), 0);
+  EXPECT_EQ(s.display->client_rect(owner), std::nullopt);
 }
 
 TEST_F(ServerDisplay, WindowsGetTheirClassNames) {
