@@ -1,6 +1,7 @@
 // Stand-ins of the display layer that later issues bring.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -36,5 +37,15 @@ bool attach_menu_bar(platform::WindowId window);
 // Gives the window the class icon of `from`; (0, 0) destroys the icons no
 // window uses. No class icons until icons come: 0.
 int32_t set_class_icon(platform::WindowId window, platform::WindowId from);
+
+// The notification-area icons by slot (0: free); none until icons come.
+std::vector<intptr_t>& tray_icon_slots();
+// Adds, changes or (with neither icon nor tip) removes the icon of a slot; 1.
+int32_t tray_icon(int32_t slot, const void* icon, const char16_t* tip);
+// How often the server's bitmap font file was added; never until text comes.
+int32_t& bitmap_font_count();
+void remove_bitmap_font_file();
+// Frees the platform font cache; there is none until text comes.
+void free_font_cache();
 
 }  // namespace qe
