@@ -6,7 +6,9 @@
 #include "library/core/heap.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/objects/standin_objects.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows_palette.h"
@@ -74,6 +76,17 @@ int32_t set_color_nr(int32_t index, int r, int g, int b) {
     realize_palette();
   }
   return result;
+}
+
+void redraw_task_colors(int32_t task) {
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 0;) {
+    const window_rec& w = stack[i];
+    if (w.task != task || w.focus_state == 2 || !w.tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w.tree)))
+      continue;
+    for (obj_rec* o = w.tree; o->typ != QE_END_OF_TREE; ++o)
+      if (o->typ == QE_G_BOX || int8_t(o->color) > 15) _obj_draw(o);
+  }
 }
 
 void release_task_colors(int32_t task) {
@@ -149,6 +162,7 @@ int32_t alloc_colors(Call& call) {
   }
   windows_palette().changed = screen_state().palette_display;
   realize_palette();
+  redraw_task_colors(call.task);
   return served;
 }
 

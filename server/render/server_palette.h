@@ -70,6 +70,10 @@ int open_display(int argc, char** argv);
 // set_color_nr: entry index takes the colour and the display shows it; the
 // result of the animation, or -1 with the error word for an index of 256 or more.
 int32_t set_color_nr(int32_t index, int r, int g, int b);
+// Redraws what shows the task's own colours after they changed: in each of
+// its windows with a valid tree (minimised ones aside, last window first) the
+// graphic boxes and the objects of a colour above 15.
+void redraw_task_colors(int32_t task);
 // Gives back every colour the task holds (the task goes).
 void release_task_colors(int32_t task);
 

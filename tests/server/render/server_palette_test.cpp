@@ -5,6 +5,7 @@
 #include "server/core/handlers.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
+#include "server/objects/standin_objects.h"
 #include "server/render/server_palette.h"
 
 namespace qe {
@@ -58,6 +59,39 @@ TEST_F(ServerPaletteTest, ColoursOfATaskGoBackWhenTheTaskGoes) {
   EXPECT_LT(handlers::free_color(call), 0);
   release_task_resources(5);
   EXPECT_EQ(server_palette().use_counts[size_t(other)], 1);
+}
+
+TEST_F(ServerPaletteTest, ChangedTaskColoursRedrawBoxesAndObjectsAboveTheFixedSixteen) {
+  struct Obj {
+    int16_t type;
+    uint8_t color;
+    bool redrawn;
+  };
+  const Obj objects[] = {
+      {QE_FIRSTOBJECT, 0, false}, {QE_G_BOX, 0, true},    {QE_P_BOX, 16, true},
+      {QE_P_BOX, 15, false},        {QE_P_BOX, 200, false},  // a negative byte: not above 15
+  };
+  std::vector<obj_rec> tree(std::size(objects) + 1);
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    tree[i].typ = objects[i].type;
+    tree[i].color = objects[i].color;
+  }
+  tree.back().typ = QE_END_OF_TREE;
+  int expected = 0;
+  for (const Obj& o : objects) expected += o.redrawn;
+
+  auto& stack = window_stack();
+  stack.clear();
+  window_rec mine, minimised, other;
+  mine.task = minimised.task = 5;
+  other.task = 6;
+  mine.tree = minimised.tree = other.tree = tree.data();
+  minimised.focus_state = 2;
+  stack = {mine, minimised, other};
+  obj_draws_asked = 0;
+  redraw_task_colors(5);
+  EXPECT_EQ(obj_draws_asked, expected);
+  stack.clear();
 }
 
 TEST_F(ServerPaletteTest, ShadeRowsOfTheFixedColours) {
