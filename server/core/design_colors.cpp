@@ -236,6 +236,9 @@ void apply_design_colors() {
     s.effective_flags = int32_t(uint32_t(s.settings.flags_b) & 0x7FF00007u);
 
   set_3d_colors(s.settings.face_color);
+  for (DesignShadePair& pair : s.shade_pairs) pair = {};
+  if (is_packed_color(s.settings.face_color)) s.shade_pairs[0] = {s.settings.face_color, kLightEntry, kDarkEntry, false};
+  s.label_color = s.settings.window_color;
 
   s.text_color = resolve_held(s.settings.text_color);
   s.select_color = resolve_held(s.settings.select_color);

@@ -34,6 +34,14 @@ inline constexpr int kDarkEntry = 80;
 
 inline constexpr int32_t kPaletteIndexErrorWord = 0x27005C03;
 
+// A design colour whose 3-D shades are fixed by the design instead of looked up.
+struct DesignShadePair {
+  int32_t colour = -1;  // the packed colour value; -1 unused
+  int32_t light = -1;
+  int32_t dark = -1;
+  bool needs_both = false;  // the pair holds only while neither shade is -1
+};
+
 struct DesignState {
   // The header as applied: words a file's version does not carry keep their former
   // (at first the built-in) values.
@@ -46,6 +54,12 @@ struct DesignState {
   int32_t select_text_color = -1;
   int32_t highlight_text_color = -1;
   int32_t current_colors[3] = {};
+  // The packed face colour draws with the design's own 3-D shades; the other
+  // slots wait for design settings that carry pairs.
+  DesignShadePair shade_pairs[4];
+  // Labels on the design's window colour take the design's label value (-1: none).
+  int32_t label_color = -1;
+  int32_t label_value = -1;
   bool keyboard_valid = false;
   keyboard_style keyboard{};
 };

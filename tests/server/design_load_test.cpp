@@ -395,6 +395,15 @@ TEST(DesignColors, ThreeDColoursFromTheFaceColour) {
     for (int i = 0; i < QE_DESIGN_MOUSE_FORMS; ++i) EXPECT_NE(qe::cursor_slots()[size_t(i)], 0) << i;
     EXPECT_EQ(qe::icon_grid().column_pitch, 120);
     EXPECT_EQ(qe::icon_grid().label_height, 12);
+    // A packed face colour keeps the design's own 3-D shades.
+    const qe::DesignShadePair& pair = qe::design_state().shade_pairs[0];
+    if (qe::is_packed_color(c.face)) {
+      EXPECT_EQ(pair.colour, c.face);
+      EXPECT_EQ(pair.light, qe::kLightEntry);
+      EXPECT_EQ(pair.dark, qe::kDarkEntry);
+    } else {
+      EXPECT_EQ(pair.colour, -1);
+    }
   }
 }
 

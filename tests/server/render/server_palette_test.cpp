@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "server/core/command_table.h"
+#include "server/core/design_colors.h"
 #include "server/core/handlers.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
@@ -92,6 +93,45 @@ TEST_F(ServerPaletteTest, ChangedTaskColoursRedrawBoxesAndObjectsAboveTheFixedSi
   redraw_task_colors(5);
   EXPECT_EQ(obj_draws_asked, expected);
   stack.clear();
+}
+
+TEST_F(ServerPaletteTest, DesignPairsAndLabelValueComeFirst) {
+  DesignState& design = design_state();
+  const DesignState saved = design;
+  const int32_t packed = int32_t(0x80402000u), other = int32_t(0x40804000u);
+  int32_t computed_light = 0, computed_dark = 0;
+  shade_colors(packed, &computed_light, &computed_dark);
+
+  struct Case {
+    DesignShadePair pair;
+    int32_t light, dark;
+  };
+  const Case cases[] = {
+      {{packed, 79, 80, false}, 79, 80},
+      {{packed, 79, -1, false}, 79, -1},
+      {{packed, 79, -1, true}, computed_light, computed_dark},  // incomplete: looked up as usual
+      {{other, 79, 80, false}, computed_light, computed_dark},   // another colour's pair
+  };
+  for (const Case& c : cases) {
+    design.shade_pairs[1] = c.pair;
+    int32_t light = 0, dark = 0;
+    shade_colors(packed, &light, &dark);
+    EXPECT_EQ(light, c.light) << c.pair.light << " " << c.pair.needs_both;
+    EXPECT_EQ(dark, c.dark);
+  }
+  // Palette indices keep their table shades whatever the design says.
+  design.shade_pairs[1] = {9, 1, 2, false};
+  int32_t light = 0, dark = 0;
+  shade_colors(9, &light, &dark);
+  EXPECT_EQ(light, 49);
+  EXPECT_EQ(dark, 81);
+
+  design.label_color = 8;
+  design.label_value = 3;
+  EXPECT_EQ(label_color_for(8), 3);
+  design.label_value = -1;
+  EXPECT_NE(label_color_for(8), 3);
+  design = saved;
 }
 
 TEST_F(ServerPaletteTest, ShadeRowsOfTheFixedColours) {
