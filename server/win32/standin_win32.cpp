@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "server/core/window_stack.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/windows.h"
@@ -29,7 +30,15 @@ platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32
 void regenerate_window(int32_t) {}
 void queue_delayed_redraw(int32_t) {}
 
-int32_t get_task_windows(int32_t, platform::WindowId*, int32_t) { return 0; }
+int32_t get_task_windows(int32_t task, platform::WindowId* out, int32_t max) {
+  int32_t n = 0;
+  for (const window_rec& w : window_stack())
+    if (w.task == task && w.window && n < max) {
+      if (out) out[n] = platform::WindowId(w.window);
+      ++n;
+    }
+  return n;
+}
 
 uint32_t compute_window_style(const void*) { return 0; }
 

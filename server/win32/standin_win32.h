@@ -22,8 +22,8 @@ void regenerate_window(int32_t stack_index);
 // Asks for a redraw of the window a little later: nothing to draw yet.
 void queue_delayed_redraw(int32_t stack_index);
 
-// The windows of a task in stack order, at most `max` into `out`; the count.
-// No window knows its task yet: none.
+// The windows of a task in stack order (its stack records), at most `max`
+// into `out`; the count.
 int32_t get_task_windows(int32_t task, platform::WindowId* out, int32_t max);
 
 // The platform style of a window tree; until window styles come every window

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/core/main_loop.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
@@ -263,6 +264,24 @@ TEST_F(ServerDisplay, PaletteDisplayKeepsATasksOnlyWindowForReuse) {
   EXPECT_TRUE(s.display->visible(again));
   EXPECT_EQ(s.display->client_rect(again), Rect::from_xywh(10, 600 - 10 - 40, 60, 40));
   EXPECT_EQ(s.display->word(again), 1);
+}
+
+TEST_F(ServerDisplay, ATaskWithAnotherWindowDoesNotKeepTheClosedOne) {
+  open({"-vga=800x600x8"});
+  const platform::WindowId a = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  const platform::WindowId b = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  window_stack().clear();
+  for (platform::WindowId w : {a, b}) {
+    window_rec rec;
+    rec.window = int32_t(w);
+    rec.task = current_task();
+    window_stack().push_back(rec);
+  }
+  r.keep_for_reuse = true;
+  EXPECT_EQ(CloseWindow(a), 0);
+  EXPECT_TRUE(r.classes.empty());
+  EXPECT_EQ(s.display->client_rect(a), std::nullopt);
+  window_stack().clear();
 }
 
 TEST_F(ServerDisplay, TrueColourDestroysEvenUnderTheKeepRequest) {
