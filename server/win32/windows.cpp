@@ -13,6 +13,8 @@
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/objects/object.h"
+#include "library/core/heap.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
@@ -37,6 +39,10 @@ namespace {
 
 constexpr int kPopupFlag = 8;     // state flag: popup windows
 constexpr int kMenuBarFlag = 13;  // state flag: a menu bar was attached
+constexpr int kOpenedWithTreeFlag = 14;  // state flag: a window opened with its tree
+constexpr uint32_t kTreeMaximized = 0x40;     // tree flags: open maximised
+constexpr uint32_t kTreeNoState = 0x40000;
+constexpr uint32_t kStyleFrameBits = 0x80000000u | 0x00800000u | 0x00040000u;  // popup, border, sizing frame
 constexpr uint32_t kWebSending = 0x4000000;  // stack record: the web display still sends it
 constexpr uint32_t kWebWaitUs = 2000u * 1000u;
 
@@ -72,12 +78,14 @@ std::u16string task_title(int32_t task) {
 }
 
 // The class of a new window; `own` when it registers a class of its own.
-std::string class_for(int32_t mode, platform::WindowId parent, bool* own) {
+std::string class_for(int32_t mode, platform::WindowId parent, bool menu_window, bool* own) {
   WindowRecords& r = window_records();
   *own = mode == kModeTaskButton || ((mode & ~kModeTransparent) == kModeNormal && !parent);
   if (*own) {
     if (test_state_flag(kPopupFlag)) return "popup";
-    const char* prefix = (mode & kModeTransparent) ? "QeTransparentClass" : "QeWindowClass";
+    const char* prefix = (mode & kModeTransparent) ? "QeTransparentClass"
+                         : menu_window             ? "QeMenuWindowClass"
+                                                   : "QeWindowClass";
     return prefix + std::to_string(++r.class_counter);
   }
   if (mode == kModeTask) return "QeWindowClass" + std::to_string(current_task());
@@ -146,8 +154,16 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   r.open_close = true;
   if (mode == kModeAux) parent = s.server_window;
 
+  obj_rec* tree = r.opening_tree;
+  if (tree && !_qe_addr_check(reinterpret_cast<intptr_t>(tree))) tree = nullptr;
+  bool menu_window = false;
+  for (const obj_rec* o = tree; o && o->typ != QE_END_OF_TREE && !menu_window; ++o)
+    menu_window = o->typ == QE_MAIN_MENU;
+  const bool styled = tree && (mode == kModeNormal || mode == kModeTaskButton);
+  if (styled) set_state_flag(kOpenedWithTreeFlag);
+
   bool own = false;
-  const std::string class_name = class_for(mode, parent, &own);
+  const std::string class_name = class_for(mode, parent, menu_window, &own);
   const int32_t menu_bar = test_state_flag(kMenuBarFlag);
   platform::WindowId window = 0;
   // Server y grows upwards and names the bottom row; the screen's y grows downwards.
@@ -157,7 +173,8 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     if (window) s.display->set_geometry(window, client);
     else add_window_class(class_name);
   }
-  const uint32_t style = compute_window_style(nullptr);
+  uint32_t style = styled ? compute_window_style(tree) : 0;
+  if (mode == kModeTaskButton) style &= ~kStyleFrameBits;
   platform::WindowId owner = 0;
   if (!window && mode == kModeTaskButton) {
     // A hidden 1 x 1 window owns the task-button window.
@@ -185,11 +202,15 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   window_dc_rec& rec = r.records[index];
   rec = window_dc_rec{};
   rec.window = window;
-  rec.menu_bar = menu_bar;
   s.display->set_class_name(window, class_name);
   if ((mode & ~kModeTransparent) == kModeNormal && !parent) rec.owner = window;
   if (owner) rec.owner = owner;
-  if (mode == kModeNormal) rec.menu_bar = attach_menu_bar(window) ? 1 : 0;
+  if (styled && mode == kModeNormal && attach_menu_bar(window)) set_state_flag(kMenuBarFlag);
+  rec.menu_bar = test_state_flag(kMenuBarFlag);
+  rec.opened_with_tree = test_state_flag(kOpenedWithTreeFlag);
+  if (mode == kModeAux && s.windows_version >= 395) rec.opened_with_tree = 1;
+  rec.tree_state = tree && !(tree->attr & kTreeNoState) && tree->event_mode == 0 ? 1 : 0;
+  rec.menu_window = menu_window ? 1 : 0;
   rec.aux_mode = mode == kModeAux ? mode : 0;
   s.display->set_word(window, index);
 
@@ -201,7 +222,10 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     s.display->show(window, platform::ShowCommand::Hide);
     set_window_text(window, task_title(current_task()).c_str());
   } else {
-    s.display->show(window, mode == kModeAux ? platform::ShowCommand::ShowNoActivate : platform::ShowCommand::Show);
+    if (tree) set_window_text(window, title ? task_title(current_task()).c_str() : u"");
+    platform::ShowCommand show = mode == kModeAux ? platform::ShowCommand::ShowNoActivate : platform::ShowCommand::Show;
+    if (tree && (tree->attr & kTreeMaximized)) show = platform::ShowCommand::Maximize;
+    s.display->show(window, show);
     if (topmost) s.display->restack(window, platform::Restack::TopmostOn);
   }
   if (s.palette_display) {

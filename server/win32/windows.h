@@ -11,6 +11,8 @@
 
 namespace qe {
 
+struct obj_rec;
+
 // Drawing state of one platform window. In process memory only, so it holds
 // 64-bit words where the original had 32-bit handles.
 struct window_dc_rec {
@@ -55,6 +57,8 @@ struct WindowRecords {
   platform::WindowId closing = 0;
   bool open_close = false;  // read by the window procedure
   std::map<int32_t, platform::WindowId> task_windows;  // each task's minimised task window
+  // The window tree being opened, set by form drawing around the opening.
+  obj_rec* opening_tree = nullptr;
 };
 WindowRecords& window_records();
 

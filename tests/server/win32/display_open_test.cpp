@@ -8,6 +8,7 @@
 
 #include "server/core/main_loop.h"
 #include "server/core/tasks.h"
+#include "server/objects/lookup.h"
 #include "server/core/window_stack.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
@@ -220,6 +221,40 @@ TEST_F(ServerDisplay, ClosingWaitsForTheWebDisplayToLetGo) {
   EXPECT_LT(g_waits, 100);
   EXPECT_EQ(s.display->client_rect(a), std::nullopt);
   window_stack().clear();
+}
+
+TEST_F(ServerDisplay, AWindowOpenedWithItsTreeRecordsWhatTheTreeSays) {
+  open({"-vga=800x600"});
+  std::vector<obj_rec> tree(3);
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[0].attr = 0x40;  // open maximised
+  tree[1].typ = QE_MAIN_MENU;
+  tree[2].typ = QE_END_OF_TREE;
+  r.opening_tree = tree.data();
+  const platform::WindowId w = OpenWindow(10, 10, 100, 100, 0, kModeNormal, u"title", 0);
+  r.opening_tree = nullptr;
+  ASSERT_NE(w, 0u);
+  const window_dc_rec& rec = r.records[size_t(window_record_index(w))];
+  EXPECT_EQ(rec.menu_window, 1);
+  EXPECT_EQ(rec.opened_with_tree, 1);
+  EXPECT_EQ(rec.tree_state, 1);
+  EXPECT_EQ(s.display->class_name(w)->rfind("QeMenuWindowClass", 0), 0u);
+  ASSERT_TRUE(s.display->state(w));
+  EXPECT_TRUE(s.display->state(w)->maximized);
+
+  // No main menu before the end record, and a tree that keeps no state.
+  tree[0].attr = 0x40000;
+  tree[1].typ = QE_END_OF_TREE;
+  tree[2].typ = QE_MAIN_MENU;
+  r.opening_tree = tree.data();
+  const platform::WindowId plain = OpenWindow(10, 10, 100, 100, 0, kModeNormal, nullptr, 0);
+  r.opening_tree = nullptr;
+  const window_dc_rec& p = r.records[size_t(window_record_index(plain))];
+  EXPECT_EQ(p.menu_window, 0);
+  EXPECT_EQ(p.tree_state, 0);
+  EXPECT_EQ(s.display->class_name(plain)->rfind("QeWindowClass", 0), 0u);
+  EXPECT_FALSE(s.display->state(plain)->maximized);
+  clear_state_flag(14);  // form drawing's to clear
 }
 
 TEST_F(ServerDisplay, TaskButtonWindowsAreOwnedByAHiddenWindowThatGoesWithThem) {
