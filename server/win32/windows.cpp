@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kPopupFlag = 8;     // state flag: popup windows
 constexpr int kMenuBarFlag = 13;  // state flag: a menu bar was attached
+constexpr int kPopupsNotTopmostFlag = 198;
 constexpr int kOpenedWithTreeFlag = 14;  // state flag: a window opened with its tree
 constexpr uint32_t kTreeMaximized = 0x40;     // tree flags: open maximised
 constexpr uint32_t kTreeNoState = 0x40000;
@@ -225,8 +226,15 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     if (tree) set_window_text(window, title ? task_title(current_task()).c_str() : u"");
     platform::ShowCommand show = mode == kModeAux ? platform::ShowCommand::ShowNoActivate : platform::ShowCommand::Show;
     if (tree && (tree->attr & kTreeMaximized)) show = platform::ShowCommand::Maximize;
-    s.display->show(window, show);
-    if (topmost) s.display->restack(window, platform::Restack::TopmostOn);
+    if (test_state_flag(kPopupFlag)) {
+      // Popups never take the activation and stay on top unless told otherwise.
+      if (show == platform::ShowCommand::Show) show = platform::ShowCommand::ShowNoActivate;
+      s.display->show(window, show);
+      if (!test_state_flag(kPopupsNotTopmostFlag)) s.display->restack(window, platform::Restack::TopmostOn);
+    } else {
+      s.display->show(window, show);
+      if (topmost) s.display->restack(window, platform::Restack::TopmostOn);
+    }
   }
   if (s.palette_display) {
     s.display->set_system_palette_use(platform::PaletteUse::Static);

@@ -198,6 +198,31 @@ TEST_F(ServerDisplay, TopmostWindowsStayAboveLaterOnes) {
   EXPECT_NE(std::find(order.begin(), order.end(), later), order.end());
 }
 
+TEST_F(ServerDisplay, PopupsOpenOnTopWithoutTakingTheActivation) {
+  open({"-vga=800x600"});
+  const platform::WindowId first = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  ASSERT_EQ(s.display->active(), first);
+  struct Case {
+    bool not_topmost;
+    bool on_top;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    set_state_flag(8);
+    if (c.not_topmost) set_state_flag(198);
+    const platform::WindowId popup = OpenWindow(0, 0, 20, 20, first, kModeNormal, nullptr, 0);
+    EXPECT_EQ(s.display->active(), first);  // the popup does not take it
+    clear_state_flag(8);
+    clear_state_flag(198);
+    const platform::WindowId later = OpenWindow(0, 0, 20, 20, first, kModeNormal, nullptr, 0);
+    EXPECT_TRUE(s.display->visible(popup));
+    const auto order = s.display->stacking_order();
+    const auto at = [&](platform::WindowId w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_EQ(at(popup) > at(later), c.on_top) << c.not_topmost;
+    CloseWindow(later);
+    CloseWindow(popup);
+  }
+}
+
 // The web display clears its sending flag while the server waits.
 int g_waits = 0;
 void web_display_done() {
