@@ -13,7 +13,7 @@
 #include "core_tables.h"
 #include "library/trace/debug_channel.h"
 #include "server/objects/lookup.h"
-#include "server/render/standin_render.h"
+#include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "event_queue.h"
 #include "exception_report.h"

@@ -20,6 +20,7 @@
 #include "server/core/standin_server_library.h"
 #include "server/core/tasks.h"
 #include "server/objects/task_registration.h"
+#include "server/render/server_palette.h"
 #include "standin_objects.h"
 #include "trees.h"
 
@@ -355,6 +356,7 @@ void release_task_resources(int32_t task) {
   for (int32_t n = 0; n < g_slots; ++n)
     if (g_table[n].name && g_table[n].share_count == 0 && g_table[n].owner_task == task) rs_free(n, task);
   set_current_task(former);
+  release_task_colors(task);
   error_word = -1;
 }
 

@@ -30,6 +30,8 @@
 #include "server/core/window_stack.h"
 #include "server/objects/task_registration.h"
 #include "server/objects/tree_ops.h"
+#include "server/win32/display_open.h"
+#include "server/win32/windows.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -452,6 +454,31 @@ TEST_F(Admission, NestedPassRules) {
     EXPECT_EQ(queued_indices(), c.admitted ? std::vector<int32_t>{} : std::vector<int32_t>{asking});
     if (c.command == kPopup) EXPECT_EQ(s.popup_refused, !c.admitted);
   }
+}
+
+TEST_F(ExchangeProtocol, WindowsOpenAndCloseInTheProtocol) {
+  static char name[] = "Sarvint9", ram[] = "-ram", vga[] = "-vga=800x600";
+  char* argv[] = {name, ram, vga, nullptr};
+  ASSERT_EQ(open_windows_display(3, argv), 0);
+  const platform::WindowId w = OpenWindow(1, 2, 3, 4, 0, kModeNormal, nullptr, 7);
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(CloseWindow(w), 0);
+  EXPECT_EQ(close_display(), 1);
+
+  auto text = [](const std::string& s) {
+    std::u16string u;
+    for (unsigned char c : s) u.push_back(c);
+    return line(u);
+  };
+  char opened[64], closing[32];
+  std::snprintf(opened, sizeof opened, "\x9dOpenWindow() = 0x%x, DC = 0x1", unsigned(w));
+  std::snprintf(closing, sizeof closing, "\x0c" "CloseWindow(0x%x)", unsigned(w));
+  const std::vector<Record> want = {
+      text("\x0cOpenWindow(x=1,y=2,w=3,h=4,parent=0x0,parent_id=7,mode=0x0)"), text(opened), text(closing),
+      text("\x9d" "CloseWindow() done"),
+  };
+  std::vector<Record> got = saved_profile();
+  EXPECT_TRUE(in_order(got, want)) << ::testing::PrintToString(got);
 }
 
 }  // namespace
