@@ -1,0 +1,222 @@
+#include "server/win32/draw_targets.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "library/trace/debug_channel.h"
+#include "server/objects/lookup.h"
+#include "server/render/shadow_displays.h"
+#include "server/vector/standin_raster.h"
+#include "server/win32/display_open.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/windows.h"
+
+namespace qe {
+
+const int32_t kRowTableMarker[4] = {int32_t(0xff439eb2), 0, 0, 0};
+
+namespace {
+
+constexpr int kFlagDibShadows = 181;
+
+platform::Display* display() { return screen_state().display.get(); }
+
+bool iconic(platform::WindowId w) {
+  platform::Display* d = display();
+  const auto s = d ? d->state(w) : std::nullopt;
+  return s && s->minimized;
+}
+
+// The raster engine draws to the screen through the same DC and origin.
+void sync_screen_target() {
+  const DrawTargets& t = draw_targets();
+  screen_target.window_dc = current_canvas();
+  screen_target.window_x = t.origin_x;
+  screen_target.window_height = t.origin_y;
+}
+
+void set_window_origin(const window_dc_rec& r) {
+  DrawTargets& t = draw_targets();
+  t.origin_x = r.client_x;
+  t.origin_y = display_size().screen_height - 1 - r.client_top;
+}
+
+platform::Canvas* window_canvas() {
+  const WindowRecords& r = window_records();
+  platform::Display* d = display();
+  if (!d || r.current <= 0 || r.current >= r.count) return nullptr;
+  return d->client_canvas(r.records[size_t(r.current)].window);
+}
+
+// The whole client area of the current window in server coordinates.
+bool current_window_area(int32_t* out) {
+  const WindowRecords& r = window_records();
+  if (r.current <= 0 || r.current >= r.count) return false;
+  const window_dc_rec& w = r.records[size_t(r.current)];
+  out[0] = w.client_x;
+  out[1] = display_size().screen_height - w.client_top - w.client_height;
+  out[2] = w.client_width, out[3] = w.client_height;
+  return true;
+}
+
+// Server rectangle -> shadow-local top-left corner.
+platform::Point shadow_local(const ShadowBitmap& s, int32_t x, int32_t y, int32_t h) {
+  return {x - s.rect[0], (s.rect[1] + s.rect[3] - 1) - (y + h - 1)};
+}
+
+void leave_shadow(ShadowBitmap* s) {
+  DrawTargets& t = draw_targets();
+  t.shadow = nullptr;
+  t.origin_x = s->saved_origin_x, t.origin_y = s->saved_origin_y;
+  set_shadow_canvas(nullptr);
+  sync_screen_target();
+}
+
+}  // namespace
+
+DrawTargets& draw_targets() {
+  static DrawTargets t;
+  return t;
+}
+
+int32_t select_window_dc(platform::WindowId window) {
+  DrawTargets& t = draw_targets();
+  if (t.suspended) return 0;
+  if (t.paint_dc || t.shadow) {
+    t.stack_index = -1;
+    return 0;
+  }
+  WindowRecords& r = window_records();
+  int32_t index = window ? window_record_index(window) : 0;
+  if (index < 0 || index >= std::max(r.count, 1)) return -1;
+  if (index > 0 && iconic(window)) index = 0;
+  if (index == r.current && index != 0) return 0;
+  r.current = index;
+  apply_selections();
+  set_window_origin(r.records[size_t(index)]);
+  sync_screen_target();
+  return index == 0 ? -1 : 1;
+}
+
+platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t,
+                                          platform::WindowId parent, int32_t mode, const char16_t* title,
+                                          int32_t parent_id) {
+  const platform::WindowId window = OpenWindow(x, y, w, h, parent, mode, title, parent_id);
+  if (!window || mode == kModeTaskButton) return window;
+  select_window_dc(window);
+  set_draw_mode(0);
+  return window;
+}
+
+int32_t drawing_to_shadow() { return draw_targets().shadow ? 1 : 0; }
+
+shadow_handle* begin_shadow_drawing(const int32_t* area, const int32_t* second, int32_t flags) {
+  if (flags & kShadowAsDisplay) {
+    int32_t r[4];
+    if (area) std::copy_n(area, 4, r);
+    shadow_display_entry* e = CreateShadowDisplay(area ? r : nullptr, nullptr, 0);
+    if (!e) return nullptr;
+    auto* h = new shadow_handle;
+    h->display = e;
+    return h;
+  }
+  DrawTargets& t = draw_targets();
+  if (t.shadow || !window_canvas()) return nullptr;
+  const bool row_table = !(flags & kShadowRowTable) && (second == kRowTableMarker || (area && second));
+  if (row_table) second = nullptr;
+  int32_t r[4];
+  const bool layered = !area && !second;
+  if (layered) {
+    if (!current_window_area(r)) return nullptr;
+  } else {
+    std::copy_n(second ? second : area, 4, r);
+  }
+  if (r[2] <= 0 || r[3] <= 0) return nullptr;
+  auto s = std::make_unique<ShadowBitmap>();
+  s->dib = layered || row_table || (flags & kShadowRowTable) || test_state_flag(kFlagDibShadows);
+  const platform::PixelFormat f = s->dib ? platform::PixelFormat::Argb8888 : platform::PixelFormat::Xrgb8888;
+  s->surface = platform::Surface::create(f, {r[2], r[3]});
+  if (!s->surface) return nullptr;
+  s->canvas = std::make_unique<platform::Canvas>(*s->surface);
+  std::copy_n(r, 4, s->rect);
+  s->saved_origin_x = t.origin_x, s->saved_origin_y = t.origin_y;
+  if (row_table || (flags & kShadowRowTable)) {
+    // The area starts with what the window shows.
+    platform::Canvas* w = window_canvas();
+    const platform::Point at{r[0] - t.origin_x, t.origin_y - (r[1] + r[3] - 1)};
+    s->canvas->blit({0, 0}, w->surface(), platform::Rect::from_xywh(at.x, at.y, r[2], r[3]));
+    s->surface->take_damage();
+  }
+  if (!(flags & kShadowRowTable)) t.origin_x = r[0], t.origin_y = r[1] + r[3] - 1;
+  t.shadow = s.release();
+  set_shadow_canvas(t.shadow->canvas.get());
+  sync_screen_target();
+  auto* h = new shadow_handle;
+  h->bitmap = t.shadow;
+  return h;
+}
+
+int32_t end_shadow_drawing(int32_t value, shadow_handle* handle) {
+  if (!handle) return value;
+  int32_t result = 1;
+  if (ShadowBitmap* s = handle->bitmap) {
+    if (draw_targets().shadow == s) leave_shadow(s);
+    delete s;
+  }
+  if (handle->display) DestroyShadowDisplay(handle->display);
+  delete handle;
+  return result;
+}
+
+int32_t copy_shadow_to_window(int32_t partial, const int32_t* rect) {
+  const DrawTargets& t = draw_targets();
+  ShadowBitmap* s = t.shadow;
+  platform::Canvas* w = window_canvas();
+  if (!s || !w) return 0;
+  const int32_t* src = rect ? rect : s->rect;
+  if (!partial && !rect) src = s->rect;
+  int32_t r[4];
+  std::copy_n(src, 4, r);
+  if (!rect_intersection(r[0], r[1], r[2], r[3], s->rect[0], s->rect[1], s->rect[2], s->rect[3], &r[0], &r[1],
+                         &r[2], &r[3]))
+    return 1;
+  const platform::Point from = shadow_local(*s, r[0], r[1], r[3]);
+  const platform::Point to{r[0] - s->saved_origin_x, s->saved_origin_y - (r[1] + r[3] - 1)};
+  w->reset_clip();
+  w->blit(to, *s->surface, platform::Rect::from_xywh(from.x, from.y, r[2], r[3]));
+  return 1;
+}
+
+int32_t alpha_blend_window(const int32_t* rect, int32_t transparency) {
+  DrawTargets& t = draw_targets();
+  ShadowBitmap* s = t.shadow;
+  platform::Canvas* w = window_canvas();
+  if (!s || !s->dib || !w || !rect) return 0;
+  int32_t r[4];
+  if (!rect_intersection(rect[0], rect[1], rect[2], rect[3], s->rect[0], s->rect[1], s->rect[2], s->rect[3], &r[0],
+                         &r[1], &r[2], &r[3]))
+    return 0;
+  const uint32_t a = uint32_t(255 - std::clamp(transparency, 0, 255));
+  const platform::Point from = shadow_local(*s, r[0], r[1], r[3]);
+  for (int32_t y = from.y; y < from.y + r[3]; ++y) {
+    uint8_t* p = s->surface->row(y) + size_t(from.x) * 4;
+    for (int32_t x = 0; x < r[2]; ++x, p += 4) {
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] * a / 255);
+      p[3] = uint8_t(a);
+    }
+  }
+  // The colours are premultiplied now: the blend takes them as they are.
+  platform::Surface& own = *s->surface;
+  auto premul = platform::Surface::wrap(platform::PixelFormat::Argb8888Premul, own.size(), own.row(0), own.stride(),
+                                        own.stride() * size_t(own.height()));
+  const platform::Point to{r[0] - s->saved_origin_x, s->saved_origin_y - (r[1] + r[3] - 1)};
+  if (!premul) {
+    qe_dll_printf("AlphaBlend() failed, %s", std::strerror(ENOMEM));
+    return 0;
+  }
+  w->alpha_blend(to, *premul, platform::Rect::from_xywh(from.x, from.y, r[2], r[3]));
+  return 1;
+}
+
+}  // namespace qe
