@@ -31,14 +31,6 @@ int32_t gradient_flags = 0;
 int32_t gradient_second_colour = 0;
 void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
-PutPixelsCall put_pixels_last{};
-int put_pixels_calls = 0;
-void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
-                int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map) {
-  put_pixels_last = {x, y, sx, sy, w, h, line_bytes, source_height, bits, pixels, colour_map};
-  ++put_pixels_calls;
-}
-
 AlphaBlendCall alpha_blend_last{};
 int alpha_blend_calls = 0;
 void alpha_blending(display_rec* dest, display_rec* source, display_rec*, int32_t x, int32_t y, int32_t sx,

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
+#include "server/vector/image_put.h"
+#include "server/win32/put_pixels.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
@@ -166,6 +169,38 @@ TEST_F(DrawTargetsTest, AlphaBlendingTheShadowOntoTheWindow) {
     EXPECT_NEAR(p.g, c.result.g, 1);
     end_shadow_drawing(0, h);
   }
+}
+
+TEST_F(DrawTargetsTest, ImagesWithoutADisplayReachTheWindow) {
+  // 8 x 2 top-down, palette index 5 everywhere; 20 columns asked, 7 left after column 1.
+  const std::vector<uint8_t> img(16, 5);
+  const auto& e = server_palette().entries[5];
+  const Rgb five{e[2], e[1], e[0]};
+  ASSERT_NE(five, white);
+  EXPECT_EQ(surface_put_image(nullptr, 3, 4, 1, 0, 20, 2, 8, -2, 8, img.data(), nullptr), 1);
+  EXPECT_EQ(pixel(3, 4), five);
+  EXPECT_EQ(pixel(9, 5), five);
+  EXPECT_EQ(pixel(10, 4), white);
+  EXPECT_EQ(pixel(3, 6), white);
+}
+
+TEST_F(DrawTargetsTest, PutPixelsRowsColoursAndAlpha) {
+  // A bottom-up 2 x 2 image of 24 bits: the first memory row is the bottom one.
+  const uint8_t rgb[] = {0, 0, 255, 0, 255, 0, 0, 0,  // red, green, padding
+                         255, 0, 0, 0, 0, 0, 0, 0};   // blue, black
+  put_pixels(50, 50, 0, 0, 2, 2, 8, 2, rgb, 24, nullptr);
+  EXPECT_EQ(pixel(50, 50), (Rgb{255, 0, 0}));
+  EXPECT_EQ(pixel(51, 50), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(50, 51), (Rgb{0, 0, 255}));
+  // 32 bits with straight alpha: half-transparent black over white.
+  const uint8_t argb[] = {0, 0, 0, 128, 0, 0, 0, 0};
+  put_pixels(60, 60, 0, 0, 2, 1, 8, 1, argb, 33, nullptr);
+  EXPECT_NEAR(pixel(60, 60).r, 127, 1);
+  EXPECT_EQ(pixel(61, 60), white) << "alpha 0 leaves the window";
+  // Nothing for empty sizes.
+  put_pixels(70, 70, 0, 0, 0, 2, 8, 2, rgb, 24, nullptr);
+  put_pixels(70, 70, 0, 0, 2, -1, 8, 2, rgb, 24, nullptr);
+  EXPECT_EQ(pixel(70, 70), white);
 }
 
 TEST_F(DrawTargetsTest, OnlyLiveWindowsAreSelected) {
