@@ -188,6 +188,23 @@ int32_t copy_shadow_to_window(int32_t partial, const int32_t* rect) {
   return 1;
 }
 
+parked_target* swap_shadow_target(parked_target* parked) {
+  DrawTargets& t = draw_targets();
+  if (t.shadow && !parked) {
+    auto* p = new parked_target{t.shadow, t.origin_x, t.origin_y};
+    leave_shadow(t.shadow);
+    return p;
+  }
+  if (parked && !t.shadow) {
+    t.shadow = parked->bitmap;
+    t.origin_x = parked->origin_x, t.origin_y = parked->origin_y;
+    set_shadow_canvas(t.shadow->canvas.get());
+    sync_screen_target();
+    delete parked;
+  }
+  return nullptr;
+}
+
 int32_t alpha_blend_window(const int32_t* rect, int32_t transparency) {
   DrawTargets& t = draw_targets();
   ShadowBitmap* s = t.shadow;

@@ -60,6 +60,17 @@ int32_t end_shadow_drawing(int32_t value, shadow_handle* handle);
 // Copies the shadow bitmap to the window: the rectangle given, the shadow
 // rectangle (partial without one) or all of it. 1, 0 without a shadow.
 int32_t copy_shadow_to_window(int32_t partial, const int32_t* rect);
+// A shadow bitmap set aside while a client request runs in the middle of
+// off-screen drawing.
+struct parked_target {
+  ShadowBitmap* bitmap = nullptr;
+  int32_t origin_x = 0, origin_y = 0;
+};
+// With a shadow bitmap active and no record: parks it and draws into the
+// window again; the record. With a record and no shadow active: the parked
+// bitmap becomes the target again and the record is freed; null. Else null.
+parked_target* swap_shadow_target(parked_target* parked);
+
 // Blends the shadow bitmap's rectangle onto the window with transparency t
 // (0 opaque, 255 invisible). 1, 0 when nothing was blended.
 int32_t alpha_blend_window(const int32_t* rect, int32_t transparency);

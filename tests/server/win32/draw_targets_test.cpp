@@ -147,6 +147,26 @@ TEST_F(DrawTargetsTest, ShadowBitmapShowsOnlyAfterTheCopy) {
   EXPECT_EQ(pixel(60, 60), (Rgb{1, 2, 3})) << "the window's origin is back";
 }
 
+TEST_F(DrawTargetsTest, ParkedShadowComesBackWithItsOrigin) {
+  EXPECT_EQ(swap_shadow_target(nullptr), nullptr) << "nothing to park";
+  const int32_t area[4] = {30, 30, 20, 20};
+  shadow_handle* h = begin_shadow_drawing(area, nullptr, 0);
+  ASSERT_NE(h, nullptr);
+  fill(30, 30, 20, 20, packed(0, 0, 255));
+  parked_target* parked = swap_shadow_target(nullptr);
+  ASSERT_NE(parked, nullptr);
+  EXPECT_EQ(drawing_to_shadow(), 0);
+  fill(5, 5, 2, 2, packed(255, 0, 0));  // a request drawn meanwhile goes to the window
+  EXPECT_EQ(pixel(5, 5), (Rgb{255, 0, 0}));
+  EXPECT_EQ(swap_shadow_target(parked), nullptr);
+  EXPECT_EQ(drawing_to_shadow(), 1);
+  fill(40, 40, 2, 2, packed(0, 255, 0));
+  copy_shadow_to_window(0, nullptr);
+  EXPECT_EQ(pixel(31, 31), (Rgb{0, 0, 255}));
+  EXPECT_EQ(pixel(40, 40), (Rgb{0, 255, 0}));
+  end_shadow_drawing(0, h);
+}
+
 TEST_F(DrawTargetsTest, AlphaBlendingTheShadowOntoTheWindow) {
   struct Case {
     int32_t transparency;
