@@ -7,6 +7,7 @@
 
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
+#include "server/vector/coverage_pixels.h"
 #include "server/vector/image_put.h"
 #include "server/win32/put_pixels.h"
 #include "server/win32/display_open.h"
@@ -202,6 +203,13 @@ TEST_F(DrawTargetsTest, ImagesWithoutADisplayReachTheWindow) {
   EXPECT_EQ(pixel(9, 5), five);
   EXPECT_EQ(pixel(10, 4), white);
   EXPECT_EQ(pixel(3, 6), white);
+}
+
+TEST_F(DrawTargetsTest, CoveragePixelsWithoutADisplayReachTheWindow) {
+  coverage_pixel px[] = {{12, 34, 255}, {13, 34, 0}};
+  draw_coverage_pixels(nullptr, px, 2, 0x00FF0000u, nullptr, 0);
+  EXPECT_EQ(pixel(12, 34), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(13, 34), white);
 }
 
 TEST_F(DrawTargetsTest, PutPixelsRowsColoursAndAlpha) {
