@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   const double plain = per_second(pairs, [&](int i) {
     a.origin_x = i;
     std::memcpy(&b, &a, sizeof a);
+    asm volatile("" : : "r"(&b) : "memory");  // the copy is made, not folded away
     sink = b.origin_x;
   });
 

@@ -10,6 +10,7 @@
 #include "server/vector/polyline.h"
 #include "server/vector/span.h"
 #include "server/vector/surface_ellipse.h"
+#include "server/vector/wide_lines.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
@@ -63,6 +64,17 @@ std::vector<Point> dc_points(const path_point* points, int32_t count, bool close
 }
 
 }  // namespace
+
+void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (display_rec* d = software_target()) {
+    surface_wide_line(d, x0, y0, x1, y1);
+    return;
+  }
+  platform::Canvas* c = current_canvas();
+  if (!c) return;
+  c->move_to(to_dc(x0, y0));
+  c->line_to(to_dc(x1, y1));
+}
 
 int32_t fill_rect(const int32_t* rect) {
   if (!rect) return 0;

@@ -8,6 +8,8 @@
 
 namespace qe {
 
+// A line in the current pen; the far end pixel is left out.
+void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Fills {x, y, w, h} (y the bottom row) with the fill brush's colour; copy
 // mode fills, the other modes combine through a one-pixel pen of the same
 // colour. 1, 0 without a target.
