@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "library/trace/debug_channel.h"
+#include "server/core/window_stack.h"
+#include "server/forms/standin_forms.h"
 #include "server/objects/lookup.h"
+#include "server/render/display_rec.h"
 #include "server/render/shadow_displays.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/display_open.h"
@@ -107,6 +110,51 @@ platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32
   select_window_dc(window);
   set_draw_mode(0);
   return window;
+}
+
+namespace {
+
+int32_t select_stack_window(window_rec* w) {
+  if (!w) return -1;
+  DrawTargets& t = draw_targets();
+  if (t.suspended == 1 || t.paint_dc || t.shadow) return 0;
+  if (select_window_dc(platform::WindowId(w->window)) < 0) return -1;
+  t.stack_index = int32_t(w - window_stack().data());
+  set_clip(w->x, w->y, w->w, w->h);
+  return w->window;
+}
+
+}  // namespace
+
+int32_t select_object_window(const obj_rec* tree) { return select_stack_window(find_window_of_obj(tree)); }
+
+int32_t select_object_window_id(int32_t window) { return select_stack_window(find_window_by_handle(window)); }
+
+void alpha_blend_displays(const display_rec* d, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w,
+                          int32_t h) {
+  platform::Canvas* c = current_canvas();
+  if (!c || !d || !d->pixels || !d->rows || d->bytes_per_pixel != 4 || sx < 0 || sy < 0) return;
+  w = std::min(w, d->width - sx);
+  h = std::min(h, d->height - sy);
+  if (w <= 0 || h <= 0) return;
+  auto tmp = platform::Surface::create(platform::PixelFormat::Argb8888Premul, {w, h});
+  if (!tmp) {
+    qe_dll_printf("AlphaBlend() failed, %s", std::strerror(ENOMEM));
+    return;
+  }
+  for (int32_t k = 0; k < h; ++k) {
+    const int64_t at = d->rows[sy + h - 1 - k] + int64_t(sx) * 4;
+    if (at < 0 || at + int64_t(w) * 4 > d->pixels_size) continue;
+    const uint8_t* in = d->pixels + at;
+    uint8_t* out = tmp->row(k);
+    for (int32_t i = 0; i < w; ++i, in += 4, out += 4) {
+      const uint32_t a = in[3];
+      for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t(in[ch] * a / 255);
+      out[3] = uint8_t(a);
+    }
+  }
+  const DrawTargets& t = draw_targets();
+  c->alpha_blend({x - t.origin_x, t.origin_y - y - h + 1}, *tmp, platform::Rect::from_xywh(0, 0, w, h));
 }
 
 int32_t drawing_to_shadow() { return draw_targets().shadow ? 1 : 0; }

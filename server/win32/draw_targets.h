@@ -11,6 +11,8 @@
 namespace qe {
 
 struct shadow_display_entry;
+struct display_rec;
+struct obj_rec;
 
 struct ShadowBitmap {
   std::unique_ptr<platform::Surface> surface;
@@ -49,6 +51,12 @@ int32_t select_window_dc(platform::WindowId window);
 platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t x_again,
                                           platform::WindowId parent, int32_t mode, const char16_t* title,
                                           int32_t parent_id);
+// Makes the window that shows the tree current, its whole client area the
+// clip: the window, 0 when nothing may be selected now (suspended, painting,
+// a shadow bitmap), -1 when no window shows the tree.
+int32_t select_object_window(const obj_rec* tree);
+// The same for a window of the stack named by its id.
+int32_t select_object_window_id(int32_t window);
 // 1 while drawing goes into a shadow bitmap.
 int32_t drawing_to_shadow();
 
@@ -74,5 +82,10 @@ parked_target* swap_shadow_target(parked_target* parked);
 // Blends the shadow bitmap's rectangle onto the window with transparency t
 // (0 opaque, 255 invisible). 1, 0 when nothing was blended.
 int32_t alpha_blend_window(const int32_t* rect, int32_t transparency);
+
+// Blends w x h pixels from (sx, sy) of a 32-bit display with straight alpha
+// onto the current DC with their bottom-left pixel at server (x, y).
+void alpha_blend_displays(const display_rec* d, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w,
+                          int32_t h);
 
 }  // namespace qe

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "server/core/memory.h"
+#include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/render/display_rec.h"
 #include "server/render/server_palette.h"
+#include "server/vector/surface.h"
 #include "server/render/standin_render.h"
 #include "server/vector/coverage_pixels.h"
 #include "server/vector/image_put.h"
@@ -229,6 +234,53 @@ TEST_F(DrawTargetsTest, PutPixelsRowsColoursAndAlpha) {
   put_pixels(70, 70, 0, 0, 0, 2, 8, 2, rgb, 24, nullptr);
   put_pixels(70, 70, 0, 0, 2, -1, 8, 2, rgb, 24, nullptr);
   EXPECT_EQ(pixel(70, 70), white);
+}
+
+TEST_F(DrawTargetsTest, DisplaysBlendWithTheirOwnAlpha) {
+  display_rec* d = create_display(4, 4, 32);
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> buffer(4 * 4 * 4, 0);
+  surface_set_depth(buffer.data(), kRowsBottomUp, d);
+  auto put = [&](int32_t x, int32_t y, uint8_t r, uint8_t a) {
+    uint8_t* p = buffer.data() + d->rows[y] + x * 4;
+    p[0] = 0, p[1] = 0, p[2] = r, p[3] = a;
+  };
+  put(0, 1, 200, 255);
+  put(1, 1, 200, 0);
+  put(2, 1, 0, 128);
+  alpha_blend_displays(d, 70, 70, 0, 1, 3, 1);
+  EXPECT_EQ(pixel(70, 70), (Rgb{200, 0, 0}));
+  EXPECT_EQ(pixel(71, 70), white);
+  EXPECT_NEAR(pixel(72, 70).g, 127, 1);
+  // Asked beyond the display: cut to it.
+  alpha_blend_displays(d, 80, 80, 3, 3, 10, 10);
+  EXPECT_EQ(pixel(81, 80), white);
+  mem_free(d);
+}
+
+TEST_F(DrawTargetsTest, ObjectWindowsBecomeTheTarget) {
+  std::vector<obj_rec> tree(3), other(2);
+  tree[0].typ = QE_FIRSTOBJECT;
+  other[0].typ = QE_FIRSTOBJECT;
+  window_stack().clear();
+  window_stack().push_back(window_rec{});
+  window_rec w;
+  w.x = 0, w.y = 0, w.w = 100, w.h = 100;
+  w.tree = tree.data();
+  w.window = int32_t(window_);
+  window_stack().push_back(w);
+  ASSERT_EQ(select_window_dc(0), -1);
+  EXPECT_EQ(select_object_window(&tree[2]), int32_t(window_));
+  EXPECT_EQ(draw_targets().stack_index, 1);
+  EXPECT_EQ(drawing_state().clip.w, 100);
+  EXPECT_EQ(select_object_window(&other[1]), -1);
+  EXPECT_EQ(select_object_window_id(12345), -1);
+  const int32_t area[4] = {0, 0, 10, 10};
+  shadow_handle* h = begin_shadow_drawing(area, nullptr, 0);
+  EXPECT_EQ(select_object_window_id(int32_t(window_)), 0) << "not while drawing off-screen";
+  end_shadow_drawing(0, h);
+  window_stack().clear();
+  drawing_state() = DrawingState{};
 }
 
 TEST_F(DrawTargetsTest, OnlyLiveWindowsAreSelected) {
