@@ -6,9 +6,11 @@
 
 #include "library/trace/debug_channel.h"
 #include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
 #include "server/objects/lookup.h"
 #include "server/render/display_rec.h"
+#include "server/render/draw_state.h"
 #include "server/render/shadow_displays.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/display_open.h"
@@ -22,6 +24,7 @@ const int32_t kRowTableMarker[4] = {int32_t(0xff439eb2), 0, 0, 0};
 namespace {
 
 constexpr int kFlagDibShadows = 181;
+constexpr int kFlagKeepClip = 311;  // the clip is not reset to the screen
 
 platform::Display* display() { return screen_state().display.get(); }
 
@@ -105,10 +108,21 @@ int32_t select_window_dc(platform::WindowId window) {
 platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t,
                                           platform::WindowId parent, int32_t mode, const char16_t* title,
                                           int32_t parent_id) {
+  const DrawingState saved = drawing_state();
   const platform::WindowId window = OpenWindow(x, y, w, h, parent, mode, title, parent_id);
   if (!window || mode == kModeTaskButton) return window;
   select_window_dc(window);
+  if (display_rec* d = vector_target ? vector_target : cur_shadow_display) d->draw_mode = 0;
   set_draw_mode(0);
+  if (!test_state_flag(kFlagKeepClip)) {
+    const DisplaySize s = display_size();
+    set_clip(0, 0, s.max_x + 1, s.max_y + 1);
+  }
+  DrawingState& now = drawing_state();
+  now.clip_on = saved.clip_on;
+  now.clip_limit_on = saved.clip_limit_on;
+  now.clip_limit = saved.clip_limit;
+  set_clip(saved.clip.x, saved.clip.y, saved.clip.w, saved.clip.h);
   return window;
 }
 

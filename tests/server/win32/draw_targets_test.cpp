@@ -283,6 +283,30 @@ TEST_F(DrawTargetsTest, ObjectWindowsBecomeTheTarget) {
   drawing_state() = DrawingState{};
 }
 
+TEST_F(DrawTargetsTest, OpeningSelectsTheNewWindowAndKeepsTheClip) {
+  drawing_state().clip = {1, 2, 3, 4};
+  drawing_state().clip_on = 1;
+  set_draw_mode(1);
+  const platform::WindowId w = open_window_and_select(200, 200, 50, 50, 200, 0, kModeNormal, nullptr, 0);
+  ASSERT_NE(w, 0u);
+  const WindowRecords& r = window_records();
+  EXPECT_EQ(r.records[size_t(r.current)].window, w);
+  EXPECT_EQ(current_canvas()->rop2(), platform::Rop2::Copy);
+  EXPECT_EQ(drawing_state().clip.w, 3);
+  EXPECT_EQ(drawing_state().clip_on, 1);
+  const platform::WindowId button = open_window_and_select(0, 0, 5, 5, 0, 0, kModeTaskButton, nullptr, 0);
+  ASSERT_NE(button, 0u);
+  EXPECT_EQ(r.records[size_t(r.current)].window, w) << "a task button is not drawn into";
+  drawing_state() = DrawingState{};
+}
+
+TEST_F(DrawTargetsTest, MinimisedWindowsGiveTheServerWindow) {
+  screen_state().display->show(window_, platform::ShowCommand::Minimize);
+  ASSERT_EQ(select_window_dc(0), -1);
+  EXPECT_EQ(select_window_dc(window_), -1);
+  EXPECT_EQ(window_records().current, 0);
+}
+
 TEST_F(DrawTargetsTest, OnlyLiveWindowsAreSelected) {
   const WindowRecords& r = window_records();
   const int32_t before = r.current;
