@@ -28,15 +28,16 @@ uint8_t* read_screen_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t*
   for (int32_t sy = 0; sy < shot->height(); ++sy) {
     const int32_t top_row = oy + sy;
     uint8_t* out = buffer + size_t(h - 1 - top_row) * size_t(line);
-    for (int32_t sx = 0; sx < shot->width(); ++sx) {
-      const platform::Rgb c = shot->decode(shot->pixel({sx, sy}));
-      const size_t at = size_t(ox + sx);
+    // The shot is Xrgb8888: bytes blue, green, red, unused.
+    const uint8_t* in = shot->row(sy);
+    uint8_t* p = out + size_t(ox) * size_t(bits / 8);
+    for (int32_t sx = 0; sx < shot->width(); ++sx, in += 4) {
       if (bits == 8) {
-        out[at] = uint8_t(rgb_to_index(c.r, c.g, c.b));
+        *p++ = uint8_t(rgb_to_index(in[2], in[1], in[0]));
       } else {
-        uint8_t* p = out + at * size_t(bits / 8);
-        p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        p[0] = in[0], p[1] = in[1], p[2] = in[2];
         if (bits == 32) p[3] = 0;
+        p += bits / 8;
       }
     }
   }
