@@ -15,6 +15,7 @@
 #include "server/vector/standin_raster.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/standin_win32.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -46,6 +47,11 @@ void set_window_origin(const window_dc_rec& r) {
   DrawTargets& t = draw_targets();
   t.origin_x = r.client_x;
   t.origin_y = display_size().screen_height - 1 - r.client_top;
+}
+
+platform::WindowId window_now_id() {
+  const WindowRecords& r = window_records();
+  return r.current > 0 && r.current < r.count ? r.records[size_t(r.current)].window : 0;
 }
 
 platform::Canvas* window_canvas() {
@@ -196,6 +202,7 @@ shadow_handle* begin_shadow_drawing(const int32_t* area, const int32_t* second, 
   }
   if (r[2] <= 0 || r[3] <= 0) return nullptr;
   auto s = std::make_unique<ShadowBitmap>();
+  s->layered = layered;
   s->dib = layered || row_table || (flags & kShadowRowTable) || test_state_flag(kFlagDibShadows);
   const platform::PixelFormat f = s->dib ? platform::PixelFormat::Argb8888 : platform::PixelFormat::Xrgb8888;
   s->surface = platform::Surface::create(f, {r[2], r[3]});
@@ -223,6 +230,8 @@ int32_t end_shadow_drawing(int32_t value, shadow_handle* handle) {
   if (!handle) return value;
   int32_t result = 1;
   if (ShadowBitmap* s = handle->bitmap) {
+    // The window's layered content is taken over by the update, not kept recorded.
+    if (s->layered && draw_targets().shadow == s) layered_update(window_now_id(), *s->surface);
     if (draw_targets().shadow == s) leave_shadow(s);
     delete s;
   }

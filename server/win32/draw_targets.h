@@ -20,6 +20,7 @@ struct ShadowBitmap {
   int32_t rect[4] = {};  // server x, y, w, h
   int32_t saved_origin_x = 0, saved_origin_y = 0;
   bool dib = false;  // a 32-bit bitmap whose rows are reached directly
+  bool layered = false;  // the whole window's content, handed to the layered update at the end
 };
 
 struct DrawTargets {

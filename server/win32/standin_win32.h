@@ -6,6 +6,9 @@
 
 namespace qe {
 
+// Shows a layered window's 32-bit content (straight alpha). Until windows
+// are translucent: copied into the window as it is.
+void layered_update(platform::WindowId window, const platform::Surface& content);
 // Draws a window's contents anew from its tree: nothing to draw yet.
 void regenerate_window(int32_t stack_index);
 // Asks for a redraw of the window a little later: nothing to draw yet.

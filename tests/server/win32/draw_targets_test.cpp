@@ -173,6 +173,16 @@ TEST_F(DrawTargetsTest, ParkedShadowComesBackWithItsOrigin) {
   end_shadow_drawing(0, h);
 }
 
+TEST_F(DrawTargetsTest, LayeredContentReachesTheWindowAtTheEnd) {
+  shadow_handle* h = begin_shadow_drawing(nullptr, nullptr, 0);
+  ASSERT_NE(h, nullptr);
+  fill(0, 0, 100, 100, packed(9, 99, 199));
+  EXPECT_EQ(pixel(50, 50), white);
+  end_shadow_drawing(0, h);
+  EXPECT_EQ(pixel(50, 50), (Rgb{9, 99, 199}));
+  EXPECT_EQ(pixel(0, 99), (Rgb{9, 99, 199}));
+}
+
 TEST_F(DrawTargetsTest, AlphaBlendingTheShadowOntoTheWindow) {
   struct Case {
     int32_t transparency;
