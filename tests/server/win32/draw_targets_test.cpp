@@ -244,6 +244,12 @@ TEST_F(DrawTargetsTest, PutPixelsRowsColoursAndAlpha) {
   put_pixels(70, 70, 0, 0, 0, 2, 8, 2, rgb, 24, nullptr);
   put_pixels(70, 70, 0, 0, 2, -1, 8, 2, rgb, 24, nullptr);
   EXPECT_EQ(pixel(70, 70), white);
+  // An active clip that is empty lets nothing through.
+  drawing_state().clip_on = 1;
+  drawing_state().clip = {0, 0, 0, 0};
+  put_pixels(70, 70, 0, 0, 2, 2, 8, 2, rgb, 24, nullptr);
+  EXPECT_EQ(pixel(70, 70), white);
+  drawing_state() = DrawingState{};
 }
 
 TEST_F(DrawTargetsTest, DisplaysBlendWithTheirOwnAlpha) {
