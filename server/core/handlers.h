@@ -16,6 +16,7 @@ struct NoHandler {};
 #undef QE_COMMAND
 
 int32_t deinit_appl(Call& call);
+int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
 int32_t get_screen_size(Call& call);
 int32_t remote_exec(Call& call);
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "server/core/design_load.h"
+#include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"

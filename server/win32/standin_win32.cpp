@@ -9,22 +9,12 @@
 
 namespace qe {
 
-int32_t select_window_dc(platform::WindowId window) {
-  WindowRecords& r = window_records();
-  const int32_t index = window ? window_record_index(window) : 0;
-  if (index < 0) return -1;
-  if (index == r.current && index != 0) return 0;
-  r.current = index;
-  apply_selections();
-  return index == 0 ? -1 : 1;
-}
-
-platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t,
-                                          platform::WindowId parent, int32_t mode, const char16_t* title,
-                                          int32_t parent_id) {
-  const platform::WindowId window = OpenWindow(x, y, w, h, parent, mode, title, parent_id);
-  if (window && mode != kModeTaskButton) select_window_dc(window);
-  return window;
+void layered_update(platform::WindowId window, const platform::Surface& content) {
+  platform::Display* d = screen_state().display.get();
+  platform::Canvas* c = d ? d->client_canvas(window) : nullptr;
+  if (!c) return;
+  c->reset_clip();
+  c->blit({0, 0}, content, content.bounds());
 }
 
 void regenerate_window(int32_t) {}

@@ -7,16 +7,9 @@
 
 namespace qe {
 
-// Makes the window's record current, so drawing goes into its canvas with
-// the current pen, brush and font: 1, 0 when it already is, -1 for no live
-// window or the hidden server window (null).
-int32_t select_window_dc(platform::WindowId window);
-
-// Opens a window for a server window and makes it the drawing target; the
-// window or 0. Until drawing reaches the windows: OpenWindow, then selection.
-platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t x_again,
-                                          platform::WindowId parent, int32_t mode, const char16_t* title,
-                                          int32_t parent_id);
+// Shows a layered window's 32-bit content (straight alpha). Until windows
+// are translucent: copied into the window as it is.
+void layered_update(platform::WindowId window, const platform::Surface& content);
 // Draws a window's contents anew from its tree: nothing to draw yet.
 void regenerate_window(int32_t stack_index);
 // Asks for a redraw of the window a little later: nothing to draw yet.

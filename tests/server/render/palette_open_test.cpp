@@ -3,6 +3,7 @@
 // the notification-area icons away again.
 #include <gtest/gtest.h>
 
+#include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
@@ -19,7 +20,13 @@ void open_memory_display() {
 }
 
 TEST(PaletteOpen, DrawingStateCursorsAndIconMapStartOver) {
-  drawing_state() = {5, 6, 7, 8, 9, 10};
+  DrawingState& dirty = drawing_state();
+  dirty.origin_x = 5;
+  dirty.origin_y = 6;
+  dirty.fill_color = 7;
+  dirty.second_fill_color = 8;
+  dirty.cell_width = 9;
+  dirty.cell_height = 10;
   icon_color_map().fill(9);
   current_cursor() = 7;
   line_state().width = 5;
