@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/text/glyphs.h"
 #include "server/text/qef_font.h"
 #include "tests/server/text/qef_writer.h"
 #include "tests/support/fixtures.h"
@@ -49,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!pixels) continue;
     for (int r = 0; r < m.rows; ++r)
       for (int c = 0; c < m.width; ++c) ink += qe::qef_pixel(font, m, pixels, c, r);
+    for (int mode : {0, 1, 2, 4, 0x40, 0x12, 0x14}) ink += qe::glyph_first_column(font, m, pixels, mode);
+    if (qe::font_search_code(font, font->codes[i]) != qe::qef_glyph_record(font, i)) std::abort();
   }
+  (void)qe::font_search_code(font, 0x80);
+  (void)qe::font_search_code(font, 0xffff);
   qe::free_qef_font(font);
   return ink == -1;
 }
