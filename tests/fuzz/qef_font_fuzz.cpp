@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int r = 0; r < m.rows; ++r)
       for (int c = 0; c < m.width; ++c) ink += qe::qef_pixel(font, m, pixels, c, r);
     for (int mode : {0, 1, 2, 4, 0x40, 0x12, 0x14}) ink += qe::glyph_first_column(font, m, pixels, mode);
-    if (qe::font_search_code(font, font->codes[i]) != qe::qef_glyph_record(font, i)) std::abort();
+    // Every code but the two searched as others finds its own record.
+    const uint16_t code = font->codes[i];
+    if (code != 0x80 && code != 0x2010 && qe::font_search_code(font, code) != qe::qef_glyph_record(font, i))
+      std::abort();
   }
   (void)qe::font_search_code(font, 0x80);
   (void)qe::font_search_code(font, 0xffff);
