@@ -14,7 +14,6 @@ bool is_ime_task(int32_t) { return false; }
 
 void _obj_draw(obj_rec*) {}
 
-void free_rsc_fonts() {}
 
 }  // namespace qe
 

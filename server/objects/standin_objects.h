@@ -15,7 +15,4 @@ bool is_ime_task(int32_t task);
 // Redraws one object (drawing is not there yet: nothing to do).
 void _obj_draw(obj_rec* rec);
 
-// The fonts loaded from the current resource's font pool.
-void free_rsc_fonts();
-
 }  // namespace qe
