@@ -447,6 +447,12 @@ int LoadFont(int height, const qe_wchar* name, int32_t type) {
   return index;
 }
 
+void select_font_entry(font_entry* entry, int height, int32_t type) {
+  const auto& e = cache().entries;
+  const auto it = std::find(e.begin(), e.end(), entry);
+  if (it != e.end()) select_entry(static_cast<int>(it - e.begin()), height, type);
+}
+
 void set_font(int height, int32_t type) {
   FontState& s = cache().state;
   if (type >= static_cast<int32_t>(0xffffff00u) && type != -1) type &= 0xff;

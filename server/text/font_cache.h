@@ -73,6 +73,8 @@ font_entry* load_qef_font(const qe_wchar* name, int height, int32_t type, std::s
 // name already in `out` is used instead of the type's face.
 void font_name_from_id(int32_t type, int height, qe_wchar* out);
 void set_font(int height, int32_t type);
+// Makes a cached entry current again (nothing for an entry not in the cache).
+void select_font_entry(font_entry* entry, int height, int32_t type);
 
 // Load-font keys (136 + 8 n with the style bits 1..2) of the current task: the key
 // of a loaded font, or -1 when all 14 are taken or nothing loads.
