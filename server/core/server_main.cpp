@@ -14,7 +14,7 @@
 #include "library/trace/debug_channel.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
-#include "server/render/standin_render.h"
+#include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "event_queue.h"
 #include "exception_report.h"

@@ -21,6 +21,7 @@
 #include "server/core/standin_server_library.h"
 #include "server/core/tasks.h"
 #include "server/objects/task_registration.h"
+#include "server/render/server_palette.h"
 #include "standin_objects.h"
 #include "trees.h"
 
@@ -358,6 +359,7 @@ void release_task_resources(int32_t task) {
   set_current_task(former);
   free_task_font_keys(task);
   free_task_fonts(task);
+  release_task_colors(task);
   error_word = -1;
 }
 

@@ -12,7 +12,9 @@ namespace qe {
 
 bool is_ime_task(int32_t) { return false; }
 
-void _obj_draw(obj_rec*) {}
+int32_t obj_draws_asked = 0;
+
+void _obj_draw(obj_rec*) { ++obj_draws_asked; }
 
 
 }  // namespace qe

@@ -2,6 +2,11 @@
 
 namespace qe {
 
+DrawingState& drawing_state() {
+  static DrawingState s;
+  return s;
+}
+
 uint8_t draw_alpha = 255;
 bool alpha_marker_mode = false;
 uint8_t draw_transparency = 0;

@@ -7,6 +7,17 @@
 
 namespace qe {
 
+// What form drawing starts from; the display opening resets it.
+struct DrawingState {
+  int32_t fill_color = 0;
+  int32_t second_fill_color = 15;
+  int32_t cell_width = 6;  // the character cell
+  int32_t cell_height = 12;
+  int32_t origin_x = 0;
+  int32_t origin_y = 0;
+};
+DrawingState& drawing_state();
+
 // The alpha byte that copy writes put into 32-bit pixels and alpha planes (255 at start).
 extern uint8_t draw_alpha;
 // While on, bit 0 of every alpha byte the blending writers produce is set, else cleared.
