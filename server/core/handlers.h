@@ -26,6 +26,11 @@ int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
 
+// ---- Fonts (server/text/font_handlers.cpp) ----
+int32_t load_font(Call& call);
+int32_t _qe_free_font(Call& call);
+// ---- end of fonts ----
+
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
 int32_t rs_rename(Call& call);
 int32_t obj_state(Call& call);

@@ -12,6 +12,7 @@
 #include "command_table.h"
 #include "core_tables.h"
 #include "library/trace/debug_channel.h"
+#include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"

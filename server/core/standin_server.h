@@ -16,7 +16,6 @@ std::string get_rscpath();
 
 // Start-up steps of other subsystems.
 void change_language(int32_t language);
-void reset_fonts();
 
 // A running server's text-output window, shown on a second start with "-debug".
 void show_server_window(char* area);

@@ -16,7 +16,6 @@ int32_t obj_draws_asked = 0;
 
 void _obj_draw(obj_rec*) { ++obj_draws_asked; }
 
-void free_rsc_fonts() {}
 
 }  // namespace qe
 

@@ -16,7 +16,4 @@ bool is_ime_task(int32_t task);
 void _obj_draw(obj_rec* rec);
 extern int32_t obj_draws_asked;
 
-// The fonts loaded from the current resource's font pool.
-void free_rsc_fonts();
-
 }  // namespace qe
