@@ -1,6 +1,7 @@
 // Events from the server to a client: post_task_event in this process (a
 // server area of its own), qe_event in a client process. Prints the events
-// per second of a stream and the delay from post to read of single events.
+// per second of a stream and the delay from post to read of single events,
+// beside the answered call (command 62) of the same run.
 //
 //   bench_server_events [stream events] [single events]
 #include <spawn.h>
@@ -18,11 +19,13 @@
 #include "library/events/events.h"
 #include "library/core/modules.h"
 #include "library/core/signals.h"
+#include "library/transport/transport.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "platform/named_mutex.h"
 
 extern char** environ;
 
@@ -30,12 +33,21 @@ namespace {
 
 constexpr int32_t kEnd = 999;
 constexpr int32_t kSingle = 2;
+constexpr int32_t kScreenSize = 62;
 
 // The client: reads until event 999; prints its figures.
 int reader() {
   char name[] = "BenchReader";
   char* argv[] = {name, nullptr};
   if (qe_init_appl(1, argv) < 1) return 2;
+  // The answered call of the same run, to set the delays beside.
+  std::vector<uint32_t> calls;
+  for (int i = 0; i < 2000; ++i) {
+    uint32_t t0 = qe_get_uticks();
+    if (_qe_set_fkt(kScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)}) == QE_FAILURE) break;
+    calls.push_back(qe_get_uticks() - t0);
+  }
+  std::sort(calls.begin(), calls.end());
   std::vector<uint32_t> delays;
   uint32_t first = 0, last = 0;
   int stream = 0;
@@ -58,6 +70,9 @@ int reader() {
   if (!delays.empty())
     std::printf("post to read: median %u us, p99 %u us, max %u us (%zu events)\n", delays[delays.size() / 2],
                 delays[delays.size() * 99 / 100], delays.back(), delays.size());
+  if (!calls.empty())
+    std::printf("answered call (command 62): median %u us, p99 %u us (%zu calls)\n", calls[calls.size() / 2],
+                calls[calls.size() * 99 / 100], calls.size());
   qe_deinit_appl();
   return 0;
 }
@@ -84,6 +99,9 @@ int main(int argc, char** argv) {
   qe::server_state().event_entries = 100;
   char server_name[] = "Sarvint9";
   char* server_argv[] = {server_name, nullptr};
+  // The display mutex a real server creates first: without it every fifo
+  // access would look for it again.
+  auto mutex = qe::platform::NamedMutex::create(std::to_string(getpid()));
   qe::create_api_area(1, server_argv);
   qe::init_api_table();
   *qe::server_area().ready_word() = 1;
@@ -111,5 +129,7 @@ int main(int argc, char** argv) {
   while (waitpid(child, &status, WNOHANG) != child) qe::wait_for_event(-1);
   qe::server_area().detach();
   qe_free_shared_memory("qeapi");
+  mutex.reset();
+  qe::platform::NamedMutex::remove(std::to_string(getpid()));
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -19,4 +19,9 @@ void futex_wake(uint32_t* word);
 // not both confined to the same single one). Looked up at most once a second.
 bool peer_runs_beside(pid_t peer);
 
+// The processor this process runs on now (-1 when unknown). Cheap enough to
+// ask per request: two sides that ran on the same one lately do not spin for
+// each other, as the spinner only keeps the other from running.
+int current_cpu();
+
 }  // namespace qe::platform

@@ -2,6 +2,7 @@
 // fields of an object's description on the client side.
 #include <cstring>
 
+#include "library/objects/object_desc.h"
 #include "library/objects/object_request.h"
 #include "library/text/text.h"
 #include "library/transport/bulk.h"
@@ -10,25 +11,7 @@ using namespace qe::objects;
 
 namespace {
 
-// The 80-byte description as the library edits it (the file layout).
-#pragma pack(push, 1)
-struct Desc {
-  int16_t typ, name;
-  uint32_t handle, attr;
-  uint8_t stat;
-  int8_t group, position;
-  uint8_t design;
-  int32_t x, y, width, height;
-  int16_t text, help, structur, elements;
-  uint8_t color, font_height, font_type, font_fcolor, hotkey, mouse_form, active_color, event_mode;
-  int32_t v_length, v_pos;
-  int16_t v_step, h_length, h_pos, h_step, refer_to_obj, refer_to_nr;
-  uint32_t ext;
-  uint8_t ext_data[8];
-};
-#pragma pack(pop)
-static_assert(sizeof(Desc) == 80);
-static_assert(offsetof(Desc, color) == 40 && offsetof(Desc, v_length) == 48 && offsetof(Desc, h_pos) == 60);
+using Desc = qe::Object;
 
 uint32_t slider_flags(const Desc& d) {
   return uint32_t(uint16_t(d.h_pos)) | uint32_t(uint16_t(d.h_step)) << 16;

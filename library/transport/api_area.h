@@ -131,13 +131,20 @@ typedef struct task_module {
 
 #define QE_TASK_MODULE_EXTRA 168 /* header + reserved tail of a task_module */
 
-/* The first 8 of the reserved bytes behind a module's argument area: the word
+/* The first 16 of the reserved bytes behind a module's argument area: the word
    the server advances (and wakes its sleepers on) each time it answers the
    task, and the task's mark that it waits on that word rather than on its
-   message port, which then gets no answer message. */
+   message port, which then gets no answer message: QE_ANSWER_WATCHED while it
+   looks at the word (no wake-up needed), QE_ANSWER_ASLEEP once it sleeps on it.
+   Then the processors the server answered on and the task asked from, last
+   time: a busy wait for the other side pays only on different ones. */
+#define QE_ANSWER_WATCHED 1
+#define QE_ANSWER_ASLEEP 2
 typedef struct answer_word {
   uint32_t sequence;
   int32_t waiting;
+  int32_t server_cpu;
+  int32_t client_cpu;
 } answer_word;
 
 typedef struct registration_record {

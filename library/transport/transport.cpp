@@ -161,12 +161,17 @@ uint32_t load(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); 
 // are taken as in any wait and the server is looked at.
 void wait_for_answer(answer_word* w, uint32_t before) {
   SpinRecord& record = spin_record();
-  if (platform::peer_runs_beside(server_pid()) && record.worth()) {
+  const bool apart = load(&w->server_cpu) != load(&w->client_cpu);
+  if (apart && platform::peer_runs_beside(server_pid()) && record.worth()) {
     platform::Spin spin(platform::ticks_us() + kAnswerSpinUs);
     while (load(&w->sequence) == before && spin.step()) {
     }
     record.result(load(&w->sequence) != before);
   }
+  // Said before the last look at the word: the server, which advances the
+  // word before it reads this mark, either sees it and wakes the sleep or
+  // has advanced the word already, which ends the sleep at once.
+  __atomic_store_n(&w->waiting, QE_ANSWER_ASLEEP, __ATOMIC_SEQ_CST);
   const uint32_t start = qe_get_ticks();
   while (load(&w->sequence) == before) {
     int left = kAnswerTimeoutMs - static_cast<int>(qe_get_ticks() - start);
@@ -280,6 +285,19 @@ void trace_dialog_lines(const qe_wchar* text) {
   }
 }
 
+// Before a request the process's pending messages are taken, but looking
+// costs a system call per request: within a burst of requests the port is
+// looked at once a millisecond. Every wait takes messages all the same, so a
+// message is at most that much later, never lost.
+void let_windows_work_now_and_then() {
+  constexpr uint64_t kLookEveryUs = 1000;
+  static uint64_t looked_us = 0;
+  const uint64_t now = platform::ticks_us();
+  if (looked_us != 0 && now - looked_us < kLookEveryUs) return;
+  letWindowsWork();
+  looked_us = platform::ticks_us();
+}
+
 // Steps 3 to 14 for the current header (the first one for a flush).
 int32_t exchange(bool flush) {
   ClientState& c = client();
@@ -321,14 +339,17 @@ int32_t exchange(bool flush) {
   };
   if (control) fill_next();
 
-  letWindowsWork();  // nothing is dispatched from here until the answer
+  let_windows_work_now_and_then();  // nothing is dispatched from here until the answer
   qe_write_proto_ctrl(7, h, nullptr, 0);
   c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
   // Without chunks the answer comes by the answer word; the chunk handshake
   // keeps to the message port.
   answer_word* answer = control || !c.answer ? nullptr : c.answer;
   const uint32_t before = answer ? load(&answer->sequence) : 0;
-  if (answer) __atomic_store_n(&answer->waiting, 1, __ATOMIC_SEQ_CST);
+  if (answer) {
+    __atomic_store_n(&answer->client_cpu, platform::current_cpu(), __ATOMIC_RELAXED);
+    __atomic_store_n(&answer->waiting, QE_ANSWER_WATCHED, __ATOMIC_SEQ_CST);
+  }
   struct Unmark {
     answer_word* w;
     ~Unmark() {

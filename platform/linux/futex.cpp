@@ -18,6 +18,8 @@ void futex_wait(const uint32_t* word, uint32_t expected, int timeout_ms) {
 
 void futex_wake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0); }
 
+int current_cpu() { return sched_getcpu(); }
+
 namespace {
 
 // The one processor a process may run on, -1 when it may run on several.

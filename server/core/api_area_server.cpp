@@ -181,7 +181,9 @@ task_module* init_task_api_rec(int32_t i) {
   if (!m) return nullptr;
   init_module_header(m, -1);
   std::memset(a.arguments(i), 0, static_cast<size_t>(a.data_size()));
-  a.answer(i)->waiting = 0;
+  answer_word* w = a.answer(i);
+  w->waiting = 0;
+  w->server_cpu = w->client_cpu = -1;
   return m;
 }
 

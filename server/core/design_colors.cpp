@@ -7,8 +7,10 @@
 
 #include "core_tables.h"
 #include "design_load.h"
-#include "palette.h"
 #include "request_loop.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_render.h"
+#include "server/win32/standin_cursors.h"
 
 namespace qe {
 namespace {
@@ -31,6 +33,13 @@ Rgb grey(int v) { return {uint8_t(v), uint8_t(v), uint8_t(v)}; }
 Rgb middle(Rgb a, Rgb b) {
   return {uint8_t((a.red + b.red) / 2), uint8_t((a.green + b.green) / 2), uint8_t((a.blue + b.blue) / 2)};
 }
+
+Rgb entry(int index) {
+  if (index < 0 || index > 255) return {};
+  const auto& e = server_palette().entries[size_t(index)];
+  return {e[2], e[1], e[0]};
+}
+void set_entry(int index, Rgb c) { set_palette_entry(index, c.red, c.green, c.blue); }
 
 uint8_t* bytes(design_header& h) { return reinterpret_cast<uint8_t*>(&h); }
 const uint8_t* bytes(const design_header& h) { return reinterpret_cast<const uint8_t*>(&h); }
@@ -105,11 +114,10 @@ int32_t deepest_frame() {
 
 // Entry 35 takes the face colour; the light, dark and middle shades are made from it.
 void set_3d_colors(int32_t face) {
-  DisplayPalette& p = display_palette();
   Rgb base = kDefaultFace;
   if (is_packed_color(face)) base = unpack_rgb(face);
-  else if (face >= 1 && face <= 149) base = p.entry(face);
-  p.set_entry(kFaceEntry, base);
+  else if (face >= 1 && face <= 149) base = entry(face);
+  set_entry(kFaceEntry, base);
 
   Rgb light = lighter(base);
   if (too_light(light)) light = kWhite;
@@ -117,7 +125,7 @@ void set_3d_colors(int32_t face) {
   Rgb middle_light, middle_dark;
   const int h = mean(base);
   const bool is_grey = std::abs(base.red - h) <= 16 && std::abs(base.green - h) <= 16 && std::abs(base.blue - h) <= 16;
-  const int depth = p.depth();
+  const int depth = server_palette().depth;
   if (depth >= 8 && depth <= 23 && is_grey) {
     if (h < 240) {
       light = grey(mean(light));
@@ -134,10 +142,10 @@ void set_3d_colors(int32_t face) {
     middle_light = middle(base, light);
     middle_dark = middle(base, dark);
   }
-  p.set_entry(kLightEntry, light);
-  p.set_entry(kDarkEntry, dark);
-  p.set_entry(kMiddleLightEntry, middle_light);
-  p.set_entry(kMiddleDarkEntry, middle_dark);
+  set_entry(kLightEntry, light);
+  set_entry(kDarkEntry, dark);
+  set_entry(kMiddleLightEntry, middle_light);
+  set_entry(kMiddleDarkEntry, middle_dark);
 }
 
 // Resolves a design colour and notes an allocated entry as the design's.
@@ -150,9 +158,7 @@ int32_t resolve_held(int32_t value) {
 // One release per allocation: entries of equal colours are shared and counted.
 void release_held_entries() {
   std::vector<int32_t>& held = held_entries();
-  DisplayPalette& p = display_palette();
-  if (!p.fixed())
-    for (int32_t index : held) p.free_entry(index);
+  for (int32_t index : held) free_palette_entry(index);
   held.clear();
 }
 
@@ -174,7 +180,6 @@ void seed_design_state(const design_header& builtin) {
 
 int32_t resolve_design_color(int32_t value, int variant, int32_t* light, int32_t* dark, int32_t index) {
   if (value == -1) return -1;
-  DisplayPalette& p = display_palette();
   const bool with_index = index >= 0;
   if (with_index && index >= kPaletteSize) {
     error_word = kPaletteIndexErrorWord;
@@ -190,8 +195,8 @@ int32_t resolve_design_color(int32_t value, int variant, int32_t* light, int32_t
     } else if (variant == 2) {
       c = darker(c);
     }
-    if (with_index) p.set_entry(index, c);
-    else result = white ? 15 : p.alloc_entry(c);
+    if (with_index) set_color_nr(index, c.red, c.green, c.blue);
+    else result = white ? 15 : alloc_palette_entry(c.red, c.green, c.blue);
   }
   if (!light && !dark) return result;
   int32_t l = result, d = result;
@@ -201,10 +206,7 @@ int32_t resolve_design_color(int32_t value, int variant, int32_t* light, int32_t
   } else {
     int shade_of = is_packed_color(value) ? (with_index ? index : result) : value;
     if (shade_of >= 0 && shade_of < kPaletteSize) {
-      int sl = -1, sd = -1;
-      p.shade(shade_of, &sl, &sd);
-      l = sl;
-      d = sd;
+      shade_colors(shade_of, &l, &d);
     }
   }
   if (light) *light = l;
@@ -224,7 +226,6 @@ void apply_design_colors() {
   if (!rec) return;
   const design_header& h = rec->header;
   DesignState& s = design_state();
-  DisplayPalette& p = display_palette();
 
   release_held_entries();
   apply_settings(s.settings, h);
@@ -235,6 +236,9 @@ void apply_design_colors() {
     s.effective_flags = int32_t(uint32_t(s.settings.flags_b) & 0x7FF00007u);
 
   set_3d_colors(s.settings.face_color);
+  for (DesignShadePair& pair : s.shade_pairs) pair = {};
+  if (is_packed_color(s.settings.face_color)) s.shade_pairs[0] = {s.settings.face_color, kLightEntry, kDarkEntry, false};
+  s.label_color = s.settings.window_color;
 
   s.text_color = resolve_held(s.settings.text_color);
   s.select_color = resolve_held(s.settings.select_color);
@@ -244,9 +248,9 @@ void apply_design_colors() {
 
   for (int i = 0; i < QE_DESIGN_MOUSE_FORMS; ++i) {
     const mouse_form& m = rec->mouse_forms[i];
-    p.create_cursor(i, m.icon, m.hot_x, m.hot_y);
+    create_cursor(i, m.icon, m.hot_x, m.hot_y);
   }
-  p.set_icon_grid();
+  set_icon_grid();
 
   // The soft keyboard's look, when the design gives one of a usable size.
   const keyboard_style& k = h.keyboard_style;

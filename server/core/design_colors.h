@@ -7,6 +7,24 @@
 
 namespace qe {
 
+struct Rgb {
+  uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A design file's packed colour (bit 31 set, red in bits 16..23) and back.
+inline bool is_packed_color(int32_t value) { return value < -1; }
+inline Rgb unpack_rgb(int32_t value) {
+  auto v = uint32_t(value);
+  return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+inline int32_t pack_design_color(Rgb c) {
+  return int32_t(0x80000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+}
+
+inline constexpr int kPaletteSize = 256;
+inline constexpr int kFirstAllocatedEntry = 150;  // entries below are fixed
+
 // Palette entries of the 3-D colours.
 inline constexpr int kFaceEntry = 35;
 inline constexpr int kMiddleLightEntry = 77;
@@ -15,6 +33,14 @@ inline constexpr int kLightEntry = 79;
 inline constexpr int kDarkEntry = 80;
 
 inline constexpr int32_t kPaletteIndexErrorWord = 0x27005C03;
+
+// A design colour whose 3-D shades are fixed by the design instead of looked up.
+struct DesignShadePair {
+  int32_t colour = -1;  // the packed colour value; -1 unused
+  int32_t light = -1;
+  int32_t dark = -1;
+  bool needs_both = false;  // the pair holds only while neither shade is -1
+};
 
 struct DesignState {
   // The header as applied: words a file's version does not carry keep their former
@@ -28,6 +54,12 @@ struct DesignState {
   int32_t select_text_color = -1;
   int32_t highlight_text_color = -1;
   int32_t current_colors[3] = {};
+  // The packed face colour draws with the design's own 3-D shades; the other
+  // slots wait for design settings that carry pairs.
+  DesignShadePair shade_pairs[4];
+  // Labels on the design's window colour take the design's label value (-1: none).
+  int32_t label_color = -1;
+  int32_t label_value = -1;
   bool keyboard_valid = false;
   keyboard_style keyboard{};
 };

@@ -16,6 +16,7 @@ struct NoHandler {};
 #undef QE_COMMAND
 
 int32_t deinit_appl(Call& call);
+int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
 int32_t get_screen_size(Call& call);
 int32_t remote_exec(Call& call);
 
@@ -24,6 +25,11 @@ int32_t remote_exec(Call& call);
 int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
+
+// ---- Fonts (server/text/font_handlers.cpp) ----
+int32_t load_font(Call& call);
+int32_t _qe_free_font(Call& call);
+// ---- end of fonts ----
 
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
 int32_t rs_rename(Call& call);

@@ -66,7 +66,7 @@ bool request_follows(uint64_t served_us) {
   // Only where the client can run meanwhile: on a processor the two share,
   // spinning would only keep it from sending.
   int32_t client = last_answered_process();
-  if (client <= 0 || !platform::peer_runs_beside(client)) return false;
+  if (client <= 0 || !platform::peer_runs_beside(client) || last_answered_shares_cpu()) return false;
   platform::Spin spin(served_us + kFollowSpinUs);
   uint64_t port_looked = 0;
   while (spin.step()) {

@@ -1,10 +1,12 @@
 #include "request_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ constexpr int32_t kCtrlResult = 45;
 
 std::vector<int32_t> g_pending;
 int32_t g_last_answered = 0;
+int32_t g_last_answered_task = -1;
 int32_t g_last_refused = -1;
 
 // Commands whose request size the server computes; every other one is 968 bytes long.
@@ -197,12 +200,16 @@ void answer_task(int32_t task) {
   if (!e) return;
   int32_t process = e->pid > 0xffffff ? e->link_owner : e->pid;
   g_last_answered = process;
-  // A task that waits on its answer word is woken there; the message is for
-  // those that wait on their port.
+  g_last_answered_task = task;
+  // A task that waits on its answer word is woken there, and only when it
+  // sleeps (one that still looks at the word sees the change itself); the
+  // message is for those that wait on their port.
   answer_word* w = a.answer(task);
+  __atomic_store_n(&w->server_cpu, platform::current_cpu(), __ATOMIC_RELAXED);
   __atomic_fetch_add(&w->sequence, 1u, __ATOMIC_SEQ_CST);
-  if (__atomic_load_n(&w->waiting, __ATOMIC_SEQ_CST) == 1) {
-    platform::futex_wake(&w->sequence);
+  const int32_t waiting = __atomic_load_n(&w->waiting, __ATOMIC_SEQ_CST);
+  if (waiting == QE_ANSWER_WATCHED || waiting == QE_ANSWER_ASLEEP) {
+    if (waiting == QE_ANSWER_ASLEEP) platform::futex_wake(&w->sequence);
     e->last_request_tick = static_cast<int32_t>(qe_get_ticks());
     return;
   }
@@ -261,6 +268,12 @@ char* arguments_of(char* h, char* first) {
 
 int32_t last_answered_process() { return g_last_answered; }
 
+bool last_answered_shares_cpu() {
+  answer_word* w = server_area().answer(g_last_answered_task);
+  // The word is the client's to write: only compared, never trusted further.
+  return w && __atomic_load_n(&w->client_cpu, __ATOMIC_RELAXED) == platform::current_cpu();
+}
+
 int32_t fail_request(int32_t error_number, int line) {
   error_word = (kRequestLoopModule << 24) | ((line & 0xffff) << 8) | (error_number & 0xff);
   return QE_FAILURE;
@@ -274,9 +287,12 @@ ServingStates& serving_states() {
 int32_t get_reply_size(const char* header, const char* args) {
   // One size rule for both sides: the library's, fed with what lies inside
   // the task's own argument area (a text outside it counts as empty).
-  size_t slots = std::min<size_t>(room_from(args) / 4, 256);
-  std::vector<int32_t> words(slots);
-  if (slots) std::memcpy(words.data(), args, slots * 4);
+  // A copy, as the client may change its area meanwhile; on the stack, as
+  // this runs for every request.
+  std::array<int32_t, 256> copy;
+  const size_t slots = std::min<size_t>(room_from(args) / 4, copy.size());
+  if (slots) std::memcpy(copy.data(), args, slots * 4);
+  std::span<const int32_t> words(copy.data(), slots);
   RequestTexts texts;
   texts.inline_units = [&](uint32_t k) -> int64_t { return inline_text_units(args, static_cast<int>(k)); };
   texts.at_address = [&](int32_t address) -> int64_t {

@@ -61,6 +61,8 @@ int32_t get_reply_size(const char* header, const char* args);
 
 // The process the last answer went to, 0 before the first.
 int32_t last_answered_process();
+// Whether the task answered last asked from the processor the server runs on.
+bool last_answered_shares_cpu();
 
 // Serves the new-task fifo until it is empty (also while a program start waits).
 void accept_all_connects();

@@ -13,7 +13,6 @@ std::string user_directory();
 
 // Start-up steps of other subsystems.
 void change_language(int32_t language);
-void reset_fonts();
 
 // A running server's text-output window, shown on a second start with "-debug".
 void show_server_window(char* area);

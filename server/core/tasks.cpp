@@ -19,6 +19,7 @@
 #include "library/core/programs.h"
 #include "request_loop.h"
 #include "server.h"
+#include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
 #include "server/objects/task_registration.h"
 #include "server/win32/display_open.h"

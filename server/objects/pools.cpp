@@ -11,6 +11,7 @@
 #include "library/images/bitmap.h"
 #include "lookup.h"
 #include "resources.h"
+#include "server/text/font_cache.h"
 #include "server/core/request_loop.h"
 #include "standin_objects.h"
 #include "trees.h"

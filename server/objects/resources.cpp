@@ -13,6 +13,7 @@
 #include "library/core/modules.h"
 #include "pools.h"
 #include "rsc_format.h"
+#include "server/text/font_cache.h"
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
@@ -20,6 +21,7 @@
 #include "server/core/standin_server_library.h"
 #include "server/core/tasks.h"
 #include "server/objects/task_registration.h"
+#include "server/render/server_palette.h"
 #include "standin_objects.h"
 #include "trees.h"
 
@@ -355,6 +357,9 @@ void release_task_resources(int32_t task) {
   for (int32_t n = 0; n < g_slots; ++n)
     if (g_table[n].name && g_table[n].share_count == 0 && g_table[n].owner_task == task) rs_free(n, task);
   set_current_task(former);
+  free_task_font_keys(task);
+  free_task_fonts(task);
+  release_task_colors(task);
   error_word = -1;
 }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "object.h"
+#include "server/core/memory.h"
 
 namespace qe {
 
 inline constexpr int32_t kResourceModule = 0x0F;
-inline constexpr int32_t kAllocErrorWord = 0x02004A09;
 inline constexpr int32_t kTaskResourceSlots = 24;
 // .rsc format number a save writes now.
 inline constexpr int32_t kRscFormat = 43;

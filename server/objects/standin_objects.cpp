@@ -12,9 +12,10 @@ namespace qe {
 
 bool is_ime_task(int32_t) { return false; }
 
-void _obj_draw(obj_rec*) {}
+int32_t obj_draws_asked = 0;
 
-void free_rsc_fonts() {}
+void _obj_draw(obj_rec*) { ++obj_draws_asked; }
+
 
 }  // namespace qe
 

@@ -12,10 +12,8 @@ namespace qe {
 // The task of the input-method editor.
 bool is_ime_task(int32_t task);
 
-// Redraws one object (drawing is not there yet: nothing to do).
+// Redraws one object (drawing is not there yet: it only counts the requests).
 void _obj_draw(obj_rec* rec);
-
-// The fonts loaded from the current resource's font pool.
-void free_rsc_fonts();
+extern int32_t obj_draws_asked;
 
 }  // namespace qe

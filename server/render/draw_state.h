@@ -7,6 +7,7 @@
 
 namespace qe {
 
+
 // The alpha byte that copy writes put into 32-bit pixels and alpha planes (255 at start).
 extern uint8_t draw_alpha;
 // While on, bit 0 of every alpha byte the blending writers produce is set, else cleared.

@@ -6,7 +6,9 @@
 #include "library/core/heap.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/objects/standin_objects.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows_palette.h"
@@ -54,7 +56,9 @@ int32_t free_for_task(int32_t task, int32_t index) {
   return index;
 }
 
-int32_t change_entry(int32_t index, int r, int g, int b) {
+}  // namespace
+
+int32_t set_color_nr(int32_t index, int r, int g, int b) {
   if (screen_state().bits == 4) {
     // A 4-bit display shows the dim standard colours at 128.
     if (r == 191) r = 128;
@@ -74,7 +78,24 @@ int32_t change_entry(int32_t index, int r, int g, int b) {
   return result;
 }
 
-}  // namespace
+void redraw_task_colors(int32_t task) {
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 0;) {
+    const window_rec& w = stack[i];
+    if (w.task != task || w.focus_state == 2 || !w.tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w.tree)))
+      continue;
+    for (obj_rec* o = w.tree; o->typ != QE_END_OF_TREE; ++o)
+      if (o->typ == QE_G_BOX || int8_t(o->color) > 15) _obj_draw(o);
+  }
+}
+
+void release_task_colors(int32_t task) {
+  auto it = task_colors().find(task);
+  if (it == task_colors().end()) return;
+  for (int32_t i = 0; i < 256; ++i)
+    for (uint8_t n = it->second[size_t(i)]; n > 0; --n) free_palette_entry(i);
+  task_colors().erase(it);
+}
 
 namespace handlers {
 
@@ -87,7 +108,7 @@ int32_t alloc_color(Call& call) { return alloc_for_task(call.task, call.arg[0], 
 
 int32_t free_color(Call& call) { return free_for_task(call.task, call.arg[0]); }
 
-int32_t set_color_nr(Call& call) { return change_entry(call.arg[0], call.arg[1], call.arg[2], call.arg[3]); }
+int32_t set_color_nr(Call& call) { return qe::set_color_nr(call.arg[0], call.arg[1], call.arg[2], call.arg[3]); }
 
 int32_t get_color_nr(Call& call) {
   const int32_t index = call.arg[0];
@@ -125,7 +146,7 @@ int32_t alloc_colors(Call& call) {
     uint8_t* rec = records + 4 * served;
     int32_t result;
     if (mode == 1 && task_holds(call.task, rec[3])) {
-      result = change_entry(rec[3], rec[2], rec[1], rec[0]);
+      result = qe::set_color_nr(rec[3], rec[2], rec[1], rec[0]);
     } else {
       result = alloc_for_task(call.task, rec[2], rec[1], rec[0]);
       if (result >= 0) rec[3] = uint8_t(result);
@@ -141,6 +162,7 @@ int32_t alloc_colors(Call& call) {
   }
   windows_palette().changed = screen_state().palette_display;
   realize_palette();
+  redraw_task_colors(call.task);
   return served;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "server/core/design_colors.h"
 #include "server/objects/lookup.h"
 #include "server/win32/windows_palette.h"
 
@@ -92,6 +93,16 @@ auto with_fixed_colors(F&& f) {
 int32_t index_of(int32_t colour) {
   if (is_palette_index(colour)) return colour;
   return rgb_to_index(packed_red(colour), packed_green(colour), packed_blue(colour));
+}
+
+// The design's fixed shade pair of a packed colour, or null.
+const DesignShadePair* design_pair(int32_t colour) {
+  for (const DesignShadePair& pair : design_state().shade_pairs) {
+    if (pair.colour == -1 || pair.colour != colour) continue;
+    if (pair.needs_both && (pair.light == -1 || pair.dark == -1)) continue;
+    return &pair;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -270,6 +281,8 @@ int shade_colors(int32_t colour, int32_t* light, int32_t* dark) {
   } else if (colour == -1 || colour == -2) {
     // The current 3-D colours are the face entry's shades until frames come.
     l = p.shade_light[p.default_background], d = p.shade_dark[p.default_background];
+  } else if (const DesignShadePair* pair = design_pair(colour)) {
+    l = pair->light, d = pair->dark;
   } else {
     const int r = packed_red(colour), g = packed_green(colour), b = packed_blue(colour);
     with_fixed_colors([&] {
@@ -354,6 +367,8 @@ int32_t lighten_color(int r, int g, int b) {
 
 int32_t label_color_for(int32_t index) {
   const ServerPalette& p = server_palette();
+  const DesignState& design = design_state();
+  if (index == design.label_color && design.label_value != -1) return design.label_value;
   if (index == p.default_background) return 77;
   const auto c = rgb_of(index);
   int32_t r = with_fixed_colors([&] { return rgb_to_index(c[0], c[1], c[2]); });

@@ -61,6 +61,22 @@ int make_shade_colors(int32_t index, uint8_t* row);
 int32_t shade_color_of(int32_t colour, int kind);
 int32_t lighten_color(int r, int g, int b);
 int32_t label_color_for(int32_t index);
+// The colour map of 16-colour icon images (identity after opening).
+std::array<uint8_t, 16>& icon_color_map();
+
+// Opens the display at start-up and fills the palette, the drawing state and
+// the cursors; 0.
+int open_display(int argc, char** argv);
+// set_color_nr: entry index takes the colour and the display shows it; the
+// result of the animation, or -1 with the error word for an index of 256 or more.
+int32_t set_color_nr(int32_t index, int r, int g, int b);
+// Redraws what shows the task's own colours after they changed: in each of
+// its windows with a valid tree (minimised ones aside, last window first) the
+// graphic boxes and the objects of a colour above 15.
+void redraw_task_colors(int32_t task);
+// Gives back every colour the task holds (the task goes).
+void release_task_colors(int32_t task);
+
 // match_palette_color of the display layer: an entry in use within ±1 when
 // `search` is set, else (or when none matches) a fresh one; -1 when full.
 int32_t match_palette_color(int r, int g, int b, int search);

@@ -7,7 +7,7 @@
 
 #include "server/core/memory.h"
 #include "server/core/server_proto.h"
-#include "server/forms/standin_env.h"
+#include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/vector/surface.h"
 #include "server/win32/display_open.h"

@@ -1,10 +1,18 @@
-// Stand-ins of the rendering layer until the server palette comes.
+// Stand-ins of the rendering layer that later issues bring.
 #pragma once
+#include <cstdint>
 
 namespace qe {
 
-// Opens the display at start-up; until the server palette is built it only
-// opens the platform side. 0.
-int open_display(int argc, char** argv);
+// The desktop icons' grid: pitches and label height in pixels.
+struct IconGrid {
+  int32_t column_pitch = 0;
+  int32_t row_pitch = 0;
+  int32_t label_height = 0;
+};
+IconGrid& icon_grid();
+// Sets the icon grid from the screen size; until desktop icons come nothing
+// reads it.
+void set_icon_grid();
 
 }  // namespace qe

@@ -11,33 +11,15 @@ namespace qe {
 int32_t current_font_height = 12;
 int32_t text_background_colour = -1;
 ScreenTarget screen_target;
-DcLine dc_lines[kDcLineLog];
-int dc_line_count = 0;
 
 path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {
   if (count_out) *count_out = count;
   return points;
 }
 
-void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (dc_line_count >= kDcLineLog) return;
-  DcLine& l = dc_lines[dc_line_count++];
-  l = {x0, y0, x1, y1, {}};
-  std::copy_n(server_palette().entries[0].begin(), 4, l.palette0);
-}
-
-
 int32_t gradient_flags = 0;
 int32_t gradient_second_colour = 0;
 void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
-PutPixelsCall put_pixels_last{};
-int put_pixels_calls = 0;
-void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
-                int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map) {
-  put_pixels_last = {x, y, sx, sy, w, h, line_bytes, source_height, bits, pixels, colour_map};
-  ++put_pixels_calls;
-}
 
 AlphaBlendCall alpha_blend_last{};
 int alpha_blend_calls = 0;

@@ -1,28 +1,19 @@
-// Stand-ins for what later parts of the server provide: the window's image output, the
-// alpha blender, the figure renderer with its style record and cache pair, the curve flattener, the screen's line, the gradient
-// builder, the changed-box growth, the current font and text background, and the window
+// Stand-ins for what later parts of the server provide: the alpha blender, the figure
+// renderer with its style record and cache pair, the curve flattener,
+// the gradient builder, the changed-box growth, the current font and text background, and the window
 // the screen drawing goes to.
 #pragma once
 #include <cstdint>
 
 #include "server/render/display_rec.h"
 #include "server/vector/path_point.h"
+#include "server/win32/primitives.h"
+#include "server/win32/put_pixels.h"
 
 namespace qe {
 namespace platform {
 class Canvas;
 }
-
-// Image pixels to the window; records its calls.
-void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
-                int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map);
-struct PutPixelsCall {
-  int32_t x, y, sx, sy, w, h, line_bytes, source_height, bits;
-  const uint8_t* pixels;
-  const uint8_t* colour_map;
-};
-extern PutPixelsCall put_pixels_last;
-extern int put_pixels_calls;
 
 // Blends a rectangle of a 32-bit display with alpha onto another; records its calls with a
 // copy of the source display's pixels of the rectangle (B, G, R, A words, top row first).
@@ -104,16 +95,5 @@ extern int32_t gradient_flags;
 extern int32_t gradient_second_colour;
 void gradient_fill(int32_t colour, int32_t second, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
                    int32_t alpha);
-
-// A line in the current colour on the window DC.
-void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// What dc_line was asked, for tests of its callers.
-struct DcLine {
-  int32_t x0, y0, x1, y1;
-  uint8_t palette0[4];  // palette entry 0 when the line was drawn
-};
-inline constexpr int kDcLineLog = 16;
-extern DcLine dc_lines[kDcLineLog];
-extern int dc_line_count;
 
 }  // namespace qe

@@ -16,6 +16,8 @@
 #include "server/objects/lookup.h"
 #include "server/render/server_palette.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/standin_cursors.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/windows.h"
 #include "server/win32/windows_palette.h"
@@ -160,7 +162,10 @@ int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Displa
   const int depth = s.planes * s.bits;
   s.colors = depth >= 8 ? 256 : depth == 4 ? 16 : s.colors;
 
+  cursor_slots().fill(0);
   create_default_objects();
+  // The arrow, unless the server window shows it already.
+  if (current_cursor() != 0) set_cursor_shape(0);
   make_bitmap_header(s);
   s.desktop_rect = s.work_area = {0, 0, s.width_1 + 1, s.height_1 + 1};
   update_screen_geometry();
@@ -231,6 +236,18 @@ int close_display() {
   _qe_set_display_pump(nullptr);
   WindowsPalette& palette = windows_palette();
   palette.closing = true;
+  std::vector<intptr_t>& tray = tray_icon_slots();
+  for (size_t i = 0; i < tray.size(); ++i)
+    if (tray[i]) {
+      tray_icon(int32_t(i), nullptr, nullptr);
+      tray[i] = 0;
+    }
+  if (bitmap_font_count() > 0) {
+    remove_bitmap_font_file();
+    bitmap_font_count() = 0;
+  }
+  for (int32_t n = 0; n < kCursorSlots; ++n) destroy_cursor(n);
+  current_cursor() = -1;
   for (int32_t i = r.count - 1; i >= 1; --i)
     if (CloseWindow(r.records[i].window) != 0) break;
   r.current = 0;
@@ -242,6 +259,7 @@ int close_display() {
   s.server_window = 0;
   r.records.fill(window_dc_rec{});
   r.count = 0;
+  free_font_cache();
   s.loop.reset();
   s.display.reset();
   return 1;

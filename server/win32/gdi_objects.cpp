@@ -97,7 +97,17 @@ void gdi_failed(const char* call) {
   qe_dll_printf("%s failed, %s\n", call, std::strerror(errno ? errno : EINVAL));
 }
 
+namespace {
+platform::Canvas* g_shadow_canvas = nullptr;
+}  // namespace
+
+void set_shadow_canvas(platform::Canvas* canvas) {
+  g_shadow_canvas = canvas;
+  apply_selections();
+}
+
 platform::Canvas* current_canvas() {
+  if (g_shadow_canvas) return g_shadow_canvas;
   const ScreenState& s = screen_state();
   return s.display ? s.display->client_canvas(current_window()) : nullptr;
 }

@@ -2,9 +2,19 @@
 #include "server/win32/windows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
+#include "library/core/signals.h"
+#include "server/core/api_area_server.h"
+#include "server/core/main_loop.h"
+#include "server/core/server_proto.h"
 #include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/objects/object.h"
+#include "library/core/heap.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
@@ -29,14 +39,54 @@ namespace {
 
 constexpr int kPopupFlag = 8;     // state flag: popup windows
 constexpr int kMenuBarFlag = 13;  // state flag: a menu bar was attached
+constexpr int kPopupsNotTopmostFlag = 198;
+constexpr int kOpenedWithTreeFlag = 14;  // state flag: a window opened with its tree
+constexpr uint32_t kTreeMaximized = 0x40;     // tree flags: open maximised
+constexpr uint32_t kTreeNoState = 0x40000;
+constexpr uint32_t kStyleFrameBits = 0x80000000u | 0x00800000u | 0x00040000u;  // popup, border, sizing frame
+constexpr uint32_t kWebSending = 0x4000000;  // stack record: the web display still sends it
+constexpr uint32_t kWebWaitUs = 2000u * 1000u;
+
+// One protocol line while the API protocol is on; `marker` 0x0c enters, 0x9d leaves.
+template <class... A>
+void protocol(char marker, const char* format, A... args) {
+  if (!server_protocol_on()) return;
+  char line[200];
+  line[0] = marker;
+  std::snprintf(line + 1, sizeof line - 1, format, args...);
+  write_protocol_line(line);
+}
+
+// The web display may still read the window: wait for it, at most 2 s.
+void wait_for_web_display(platform::WindowId window) {
+  window_rec* w = find_window_by_handle(int32_t(window));
+  if (!w || !(w->flags & kWebSending)) return;
+  protocol('\x0c', "WaitForHTTP()");
+  const uint32_t start = qe_get_uticks();
+  while ((w = find_window_by_handle(int32_t(window))) && (w->flags & kWebSending) &&
+         qe_get_uticks() - start < kWebWaitUs)
+    wait_for_event(10);
+  protocol('\x9d', "ret = 0x%x", w ? w->flags & kWebSending : 0u);
+}
+
+// The task's title for its task-button window: its name.
+std::u16string task_title(int32_t task) {
+  const task_entry* e = server_area().entry(task);
+  if (!e) return {};
+  std::u16string name;
+  for (size_t i = 0; i < std::size(e->name) && e->name[i]; ++i) name += char16_t(e->name[i]);
+  return name;
+}
 
 // The class of a new window; `own` when it registers a class of its own.
-std::string class_for(int32_t mode, platform::WindowId parent, bool* own) {
+std::string class_for(int32_t mode, platform::WindowId parent, bool menu_window, bool* own) {
   WindowRecords& r = window_records();
   *own = mode == kModeTaskButton || ((mode & ~kModeTransparent) == kModeNormal && !parent);
   if (*own) {
     if (test_state_flag(kPopupFlag)) return "popup";
-    const char* prefix = (mode & kModeTransparent) ? "QeTransparentClass" : "QeWindowClass";
+    const char* prefix = (mode & kModeTransparent) ? "QeTransparentClass"
+                         : menu_window             ? "QeMenuWindowClass"
+                                                   : "QeWindowClass";
     return prefix + std::to_string(++r.class_counter);
   }
   if (mode == kModeTask) return "QeWindowClass" + std::to_string(current_task());
@@ -94,16 +144,27 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   WindowRecords& r = window_records();
   if (!s.display) return 0;
   s.display->flush();
-  mode &= ~kModeTopmost;  // no z-order requests until window management comes
+  const bool topmost = (mode & kModeTopmost) != 0;
+  mode &= ~kModeTopmost;
   if (mode == kModeNormal4) mode = kModeNormal;
   w = std::max(w, 1);
   h = std::max(h, 1);
   if (r.count >= kMaxWindowRecords) return 0;
+  protocol('\x0c', "OpenWindow(x=%d,y=%d,w=%d,h=%d,parent=0x%x,parent_id=%d,mode=0x%x)", x, y, w, h,
+           unsigned(parent), parent_id, unsigned(mode));
   r.open_close = true;
   if (mode == kModeAux) parent = s.server_window;
 
+  obj_rec* tree = r.opening_tree;
+  if (tree && !_qe_addr_check(reinterpret_cast<intptr_t>(tree))) tree = nullptr;
+  bool menu_window = false;
+  for (const obj_rec* o = tree; o && o->typ != QE_END_OF_TREE && !menu_window; ++o)
+    menu_window = o->typ == QE_MAIN_MENU;
+  const bool styled = tree && (mode == kModeNormal || mode == kModeTaskButton);
+  if (styled) set_state_flag(kOpenedWithTreeFlag);
+
   bool own = false;
-  const std::string class_name = class_for(mode, parent, &own);
+  const std::string class_name = class_for(mode, parent, menu_window, &own);
   const int32_t menu_bar = test_state_flag(kMenuBarFlag);
   platform::WindowId window = 0;
   // Server y grows upwards and names the bottom row; the screen's y grows downwards.
@@ -113,27 +174,72 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     if (window) s.display->set_geometry(window, client);
     else add_window_class(class_name);
   }
-  if (!window) window = s.display->create_window(client, platform::WindowKind::Normal);
+  uint32_t style = styled ? compute_window_style(tree) : 0;
+  if (mode == kModeTaskButton) style &= ~kStyleFrameBits;
+  platform::WindowId owner = 0;
+  if (!window && mode == kModeTaskButton) {
+    // A hidden 1 x 1 window owns the task-button window.
+    owner = s.display->create_window(platform::Rect::from_xywh(0, 0, 1, 1), platform::WindowKind::Normal);
+    if (owner) s.display->show(owner, platform::ShowCommand::Show);
+  }
+  if (!window) {
+    platform::WindowStyle ws;
+    ws.owner = owner;
+    ws.topmost = topmost;
+    window = s.display->create_window(client, owner ? platform::WindowKind::Owned : platform::WindowKind::Normal, {}, ws);
+  }
+  (void)style;
   if (!window) {
     r.open_close = false;
     return 0;
+  }
+  if (mode == kModeTask) {
+    // A task has one task window: the former one goes (before this one takes a record).
+    auto it = r.task_windows.find(current_task());
+    if (it != r.task_windows.end() && it->second != window) CloseWindow(it->second);
+    r.open_close = true;
   }
   const int32_t index = r.count;
   window_dc_rec& rec = r.records[index];
   rec = window_dc_rec{};
   rec.window = window;
-  rec.menu_bar = menu_bar;
   s.display->set_class_name(window, class_name);
   if ((mode & ~kModeTransparent) == kModeNormal && !parent) rec.owner = window;
+  if (owner) rec.owner = owner;
+  if (styled && mode == kModeNormal && attach_menu_bar(window)) set_state_flag(kMenuBarFlag);
+  rec.menu_bar = test_state_flag(kMenuBarFlag);
+  rec.opened_with_tree = test_state_flag(kOpenedWithTreeFlag);
+  if (mode == kModeAux && s.windows_version >= 395) rec.opened_with_tree = 1;
+  rec.tree_state = tree && !(tree->attr & kTreeNoState) && tree->event_mode == 0 ? 1 : 0;
+  rec.menu_window = menu_window ? 1 : 0;
   rec.aux_mode = mode == kModeAux ? mode : 0;
   s.display->set_word(window, index);
 
-  if (title && title[0] && title[1]) s.display->set_title(window, title);
+  if (title && title[0] && title[1]) set_window_text(window, title);
+  if (mode == kModeTask) {
+    s.display->show(window, platform::ShowCommand::Minimize);
+    r.task_windows[current_task()] = window;
+  } else if (mode == kModeTaskButton) {
+    s.display->show(window, platform::ShowCommand::Hide);
+    set_window_text(window, task_title(current_task()).c_str());
+  } else {
+    if (tree) set_window_text(window, title ? task_title(current_task()).c_str() : u"");
+    platform::ShowCommand show = mode == kModeAux ? platform::ShowCommand::ShowNoActivate : platform::ShowCommand::Show;
+    if (tree && (tree->attr & kTreeMaximized)) show = platform::ShowCommand::Maximize;
+    if (test_state_flag(kPopupFlag)) {
+      // Popups never take the activation and stay on top unless told otherwise.
+      if (show == platform::ShowCommand::Show) show = platform::ShowCommand::ShowNoActivate;
+      s.display->show(window, show);
+      if (!test_state_flag(kPopupsNotTopmostFlag)) s.display->restack(window, platform::Restack::TopmostOn);
+    } else {
+      s.display->show(window, show);
+      if (topmost) s.display->restack(window, platform::Restack::TopmostOn);
+    }
+  }
   if (s.palette_display) {
     s.display->set_system_palette_use(platform::PaletteUse::Static);
     select_palette(window, windows_palette().handle, true);
   }
-  if (mode != kModeTask && mode != kModeTaskButton) s.display->show(window, platform::ShowCommand::Show);
 
   const platform::Rect placed = *s.display->client_rect(window);
   rec.client_x = placed.left;
@@ -141,8 +247,9 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   rec.client_width = int32_t(placed.width());
   rec.client_height = int32_t(placed.height());
   ++r.count;
+  if (mode == kModeNormal && parent) set_class_icon(window, parent);
   r.open_close = false;
-  (void)parent_id;
+  protocol('\x9d', "OpenWindow() = 0x%x, DC = 0x%x", unsigned(window), unsigned(index));
   return window;
 }
 
@@ -151,6 +258,9 @@ int32_t CloseWindow(platform::WindowId window) {
   WindowRecords& r = window_records();
   const int32_t index = window_record_index(window);
   if (index <= 0) return -1;
+  protocol('\x0c', "CloseWindow(0x%x)", unsigned(window));
+  const platform::WindowId owner = r.records[index].owner;
+  wait_for_web_display(window);
   r.open_close = true;
   r.closing = window;
   const std::string class_name = s.display->class_name(window).value_or("");
@@ -176,10 +286,19 @@ int32_t CloseWindow(platform::WindowId window) {
     s.display->destroy_window(window);
     if (r.keep_for_reuse || class_name == "popup") remove_window_class(class_name);
   }
+  // The hidden owner of a task-button window goes with it.
+  if (owner && owner != window) s.display->destroy_window(owner);
+  for (auto it = r.task_windows.begin(); it != r.task_windows.end(); ++it)
+    if (it->second == window) {
+      r.task_windows.erase(it);
+      break;
+    }
   apply_selections();
   r.open_close = false;
   r.keep_for_reuse = false;
   r.closing = 0;
+  set_class_icon(0, 0);
+  protocol('\x9d', "CloseWindow() done");
   return 0;
 }
 

@@ -3,12 +3,15 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
 
 namespace qe {
+
+struct obj_rec;
 
 // Drawing state of one platform window. In process memory only, so it holds
 // 64-bit words where the original had 32-bit handles.
@@ -53,6 +56,9 @@ struct WindowRecords {
   bool keep_for_reuse = false;  // set around CloseWindow by form redrawing
   platform::WindowId closing = 0;
   bool open_close = false;  // read by the window procedure
+  std::map<int32_t, platform::WindowId> task_windows;  // each task's minimised task window
+  // The window tree being opened, set by form drawing around the opening.
+  obj_rec* opening_tree = nullptr;
 };
 WindowRecords& window_records();
 

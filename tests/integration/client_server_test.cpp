@@ -211,7 +211,8 @@ TEST(ClientServer, DeinitReturnsWithoutWaitingForAnAnswer) {
   // Another client keeps the server running after this one leaves.
   qe::test::TempDir dir;
   pid_t keeper = qe::test::spawn_child("keeper", {dir.file("leave")});
-  for (int i = 0; i < 500 && view.header()->task_count < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Wait for exactly the keeper: a task still on its way out may be counted a moment longer.
+  for (int i = 0; i < 500 && view.header()->task_count != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(view.header()->task_count, 1);
   int index = init_with({"leaving"});
   ASSERT_GE(index, 1);

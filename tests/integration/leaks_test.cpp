@@ -89,6 +89,11 @@ class Leaks : public testing::Test {
     ASSERT_TRUE(view_.open(server_.display()));
     setenv("QEDISPLAY", server_.display().c_str(), 1);
     stayer_ = qe::test::spawn_child("leak_stayer", {leave_});
+    // The stayer must be registered before any leaker leaves, or the last one
+    // out would end the server.
+    for (int i = 0; i < 1000 && view_.header()->task_count < 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(view_.header()->task_count, 1);
   }
   void TearDown() override {
     if (stayer_ < 0) return;

@@ -13,28 +13,12 @@
 namespace qe::platform {
 namespace {
 
-enum class Backend { Memory, X11 };
-
-class DisplayBadInput : public ::testing::TestWithParam<Backend> {
+class DisplayBadInput : public test::BackendDisplayTest {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new test::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
   void SetUp() override {
-    if (GetParam() == Backend::X11) {
-      ASSERT_TRUE(xvfb_->ok());
-      display_ = display_open_x11(xvfb_->display().c_str());
-    } else {
-      display_ = display_open_memory();
-    }
-    ASSERT_TRUE(display_);
+    open_display(false);
   }
-  static test::Xvfb* xvfb_;
-  std::unique_ptr<Display> display_;
 };
-test::Xvfb* DisplayBadInput::xvfb_ = nullptr;
 
 struct ClampCase {
   Rect asked;
@@ -138,8 +122,8 @@ TEST_P(DisplayBadInput, ScreenReadsAreCutToTheScreen) {
   EXPECT_EQ(whole->format(), PixelFormat::Xrgb8888);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DisplayBadInput, ::testing::Values(Backend::Memory, Backend::X11),
-                         [](const auto& info) { return info.param == Backend::X11 ? "X11" : "Memory"; });
+INSTANTIATE_TEST_SUITE_P(Backends, DisplayBadInput, ::testing::Values(test::Backend::Memory, test::Backend::X11),
+                         [](const auto& info) { return info.param == test::Backend::X11 ? "X11" : "Memory"; });
 
 }  // namespace
 }  // namespace qe::platform

@@ -13,38 +13,11 @@ namespace {
 
 using test::RecordingSink;
 
-enum class Backend { Memory, X11 };
-
-class DisplayExposure : public ::testing::TestWithParam<Backend> {
+class DisplayExposure : public test::BackendDisplayTest {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new test::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(port_open());
-    if (GetParam() == Backend::X11) {
-      ASSERT_TRUE(xvfb_->ok());
-      display_ = display_open_x11(xvfb_->display().c_str());
-    } else {
-      display_ = display_open_memory();
-    }
-    ASSERT_TRUE(display_);
-    loop_ = std::make_unique<EventLoop>(*display_);
-  }
-  void TearDown() override { loop_.reset(); }
-
-  WindowId shown(const Rect& r) {
-    const WindowId w = display_->create_window(r, WindowKind::Normal);
-    display_->show(w, ShowCommand::Show);
-    return w;
-  }
-  // Delivers everything pending, painting as BeginPaint would.
-  void settle() {
-    RecordingSink sink(display_.get());
-    while (loop_->wait(50, sink) > 0) {
-    }
+    open_display(true);
   }
   std::vector<Event> paints(const RecordingSink& s) const {
     std::vector<Event> out;
@@ -52,12 +25,7 @@ class DisplayExposure : public ::testing::TestWithParam<Backend> {
       if (e.type == EventType::Paint) out.push_back(e);
     return out;
   }
-
-  static test::Xvfb* xvfb_;
-  std::unique_ptr<Display> display_;
-  std::unique_ptr<EventLoop> loop_;
 };
-test::Xvfb* DisplayExposure::xvfb_ = nullptr;
 
 TEST_P(DisplayExposure, NewWindowIsPaintedWhole) {
   const WindowId a = shown(Rect::from_xywh(10, 10, 30, 20));
@@ -213,8 +181,8 @@ TEST_P(DisplayExposure, DrawingReachesTheScreenAtTheEndOfARound) {
   EXPECT_EQ(test::screen_pixel(*display_, 30, 30), (Rgb{0, 0, 255}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DisplayExposure, ::testing::Values(Backend::Memory, Backend::X11),
-                         [](const auto& info) { return info.param == Backend::X11 ? "X11" : "Memory"; });
+INSTANTIATE_TEST_SUITE_P(Backends, DisplayExposure, ::testing::Values(test::Backend::Memory, test::Backend::X11),
+                         [](const auto& info) { return info.param == test::Backend::X11 ? "X11" : "Memory"; });
 
 }  // namespace
 }  // namespace qe::platform

@@ -15,8 +15,6 @@ namespace {
 using test::RecordingSink;
 using test::screen_pixel;
 
-enum class Backend { Memory, X11 };
-
 constexpr Rgb kBlue{0, 0, 200};
 constexpr Rgb kRed{200, 0, 0};
 
@@ -35,42 +33,13 @@ struct PaintingSink : EventSink {
   Rect after_begin{1, 1, 2, 2};
 };
 
-class DisplayPaint : public ::testing::TestWithParam<Backend> {
+class DisplayPaint : public test::BackendDisplayTest {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new test::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(port_open());
-    if (GetParam() == Backend::X11) {
-      ASSERT_TRUE(xvfb_->ok());
-      display_ = display_open_x11(xvfb_->display().c_str());
-    } else {
-      display_ = display_open_memory();
-    }
-    ASSERT_TRUE(display_);
-    loop_ = std::make_unique<EventLoop>(*display_);
+    open_display(true);
   }
-  void TearDown() override { loop_.reset(); }
-
-  WindowId shown(const Rect& r) {
-    const WindowId w = display_->create_window(r, WindowKind::Normal);
-    display_->show(w, ShowCommand::Show);
-    return w;
-  }
-  void settle() {
-    RecordingSink sink(display_.get());
-    while (loop_->wait(50, sink) > 0) {
-    }
-  }
-
-  static test::Xvfb* xvfb_;
-  std::unique_ptr<Display> display_;
-  std::unique_ptr<EventLoop> loop_;
 };
-test::Xvfb* DisplayPaint::xvfb_ = nullptr;
 
 TEST_P(DisplayPaint, OnePaintAfterThePortMessageDrawsOnlyInsideTheUpdateRegion) {
   const WindowId a = shown(Rect::from_xywh(0, 0, 200, 150));
@@ -165,8 +134,8 @@ TEST_P(DisplayPaint, EmptyUpdateRegionGivesACanvasThatDrawsNothing) {
   EXPECT_EQ(screen_pixel(*display_, 10, 10), kRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DisplayPaint, ::testing::Values(Backend::Memory, Backend::X11),
-                         [](const auto& info) { return info.param == Backend::Memory ? "Memory" : "X11"; });
+INSTANTIATE_TEST_SUITE_P(Backends, DisplayPaint, ::testing::Values(test::Backend::Memory, test::Backend::X11),
+                         [](const auto& info) { return info.param == test::Backend::Memory ? "Memory" : "X11"; });
 
 }  // namespace
 }  // namespace qe::platform

@@ -12,8 +12,10 @@
 #include "server/core/builtin_files.h"
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
-#include "server/core/palette.h"
 #include "server/core/request_loop.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_render.h"
+#include "server/win32/standin_cursors.h"
 #include "tests/server/server_support.h"
 #include "tests/support/design_bytes.h"
 #include "tests/support/fixtures.h"
@@ -101,10 +103,9 @@ class DesignLoad : public ::testing::Test {
  protected:
   void SetUp() override {
     qe::init_core_tables();
-    qe::install_display_palette(&palette);
+    qe::reset_server_palette(32);
     ASSERT_EQ(qe::load_design_file(""), 0);
   }
-  void TearDown() override { qe::install_display_palette(nullptr); }
 
   std::string save(const Bytes& file, const std::string& name = "design.conf") {
     std::string path = dir.file(name);
@@ -112,7 +113,6 @@ class DesignLoad : public ::testing::Test {
     return path;
   }
 
-  qe::MemoryPalette palette{32};
   TempDir dir;
 };
 
@@ -137,7 +137,7 @@ TEST_F(DesignLoad, BuiltinDesignFillsRecordSlotsAndShapes) {
 
 TEST_F(DesignLoad, ByteSwappedFileLoadsLikeTheNativeOne) {
   qe_design* d = design_of_version(13);
-  d->header.face_color = qe::pack_rgb({10, 20, 30});
+  d->header.face_color = qe::pack_design_color({10, 20, 30});
   d->header.image_select_color = 77;
   d->header.legacy_83 = 0x12345678;
   const uint8_t settings[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -356,6 +356,11 @@ TEST(DesignChoice, FoundByOptionThenConfPath) {
 
 // ---- colours ------------------------------------------------------------------------
 
+qe::Rgb entry(int index) {
+  const auto& e = qe::server_palette().entries[size_t(index)];
+  return {e[2], e[1], e[0]};
+}
+
 struct ThreeD {
   int depth;
   int32_t face;
@@ -366,87 +371,93 @@ TEST(DesignColors, ThreeDColoursFromTheFaceColour) {
   qe::init_core_tables();
   ASSERT_EQ(qe::load_design_file(""), 0);
   const ThreeD cases[] = {
-      {32, qe::pack_rgb({100, 150, 200}), {100, 150, 200}, {177, 202, 227}, {50, 75, 100}, {138, 176, 213}, {75, 112, 150}},
+      {32, qe::pack_design_color({100, 150, 200}), {100, 150, 200}, {177, 202, 227}, {50, 75, 100}, {138, 176, 213}, {75, 112, 150}},
       // Not set: the default face; its light shade would be too light and becomes white.
       {32, -1, {210, 208, 200}, {255, 255, 255}, {105, 104, 100}, {232, 231, 227}, {157, 156, 150}},
       {32, 9, {255, 0, 0}, {255, 127, 127}, {127, 0, 0}, {255, 63, 63}, {191, 0, 0}},  // palette entry 9
       // Greys on palette displays.
-      {8, qe::pack_rgb({128, 120, 136}), {128, 120, 136}, {191, 191, 191}, {64, 64, 64}, {159, 159, 159}, {96, 96, 96}},
-      {8, qe::pack_rgb({250, 250, 250}), {250, 250, 250}, {220, 220, 220}, {204, 204, 204}, {230, 230, 230}, {220, 220, 220}},
+      {8, qe::pack_design_color({128, 120, 136}), {128, 120, 136}, {191, 191, 191}, {64, 64, 64}, {159, 159, 159}, {96, 96, 96}},
+      {8, qe::pack_design_color({250, 250, 250}), {250, 250, 250}, {220, 220, 220}, {204, 204, 204}, {230, 230, 230}, {220, 220, 220}},
   };
   for (const ThreeD& c : cases) {
     SCOPED_TRACE(c.face);
-    qe::MemoryPalette palette(c.depth);
-    qe::install_display_palette(&palette);
+    qe::reset_server_palette(c.depth);
+    qe::cursor_slots().fill(0);
+    qe::icon_grid() = {};
     qe::design_record()->header.face_color = c.face;
     qe::apply_design_colors();
-    EXPECT_EQ(palette.entry(qe::kFaceEntry), c.base);
-    EXPECT_EQ(palette.entry(qe::kLightEntry), c.light);
-    EXPECT_EQ(palette.entry(qe::kDarkEntry), c.dark);
-    EXPECT_EQ(palette.entry(qe::kMiddleLightEntry), c.middle_light);
-    EXPECT_EQ(palette.entry(qe::kMiddleDarkEntry), c.middle_dark);
-    EXPECT_EQ(palette.cursors_created(), QE_DESIGN_MOUSE_FORMS);
-    EXPECT_EQ(palette.icon_grid_sets(), 1);
-    qe::install_display_palette(nullptr);
+    EXPECT_EQ(entry(qe::kFaceEntry), c.base);
+    EXPECT_EQ(entry(qe::kLightEntry), c.light);
+    EXPECT_EQ(entry(qe::kDarkEntry), c.dark);
+    EXPECT_EQ(entry(qe::kMiddleLightEntry), c.middle_light);
+    EXPECT_EQ(entry(qe::kMiddleDarkEntry), c.middle_dark);
+    // Every pointer shape of the design is made again, and the icon grid set.
+    for (int i = 0; i < QE_DESIGN_MOUSE_FORMS; ++i) EXPECT_NE(qe::cursor_slots()[size_t(i)], 0) << i;
+    EXPECT_EQ(qe::icon_grid().column_pitch, 120);
+    EXPECT_EQ(qe::icon_grid().label_height, 12);
+    // A packed face colour keeps the design's own 3-D shades.
+    const qe::DesignShadePair& pair = qe::design_state().shade_pairs[0];
+    if (qe::is_packed_color(c.face)) {
+      EXPECT_EQ(pair.colour, c.face);
+      EXPECT_EQ(pair.light, qe::kLightEntry);
+      EXPECT_EQ(pair.dark, qe::kDarkEntry);
+    } else {
+      EXPECT_EQ(pair.colour, -1);
+    }
   }
 }
 
 TEST(DesignColors, ResolveDesignColor) {
-  qe::MemoryPalette palette(32);
-  qe::install_display_palette(&palette);
+  qe::reset_server_palette(32);
   int32_t light = 0, dark = 0;
 
   EXPECT_EQ(qe::resolve_design_color(-1, 0, &light, &dark, -1), -1);
   EXPECT_EQ(qe::resolve_design_color(1000, 0, nullptr, nullptr, -1), 1000);
 
   EXPECT_EQ(qe::resolve_design_color(5, 0, &light, &dark, -1), 5);
-  int shade_light = 0, shade_dark = 0;
-  palette.shade(5, &shade_light, &shade_dark);
-  EXPECT_EQ(light, shade_light);
-  EXPECT_EQ(dark, shade_dark);
+  // A palette value takes the fixed shades of its entry.
+  EXPECT_EQ(light, 85);
+  EXPECT_EQ(dark, 59);
 
-  int32_t packed = qe::pack_rgb({11, 22, 33});
+  int32_t packed = qe::pack_design_color({11, 22, 33});
   int32_t index = qe::resolve_design_color(packed, 0, &light, &dark, -1);
   ASSERT_GE(index, qe::kFirstAllocatedEntry);
-  EXPECT_EQ(palette.entry(index), (qe::Rgb{11, 22, 33}));
-  EXPECT_EQ(palette.entry(light), (qe::Rgb{133, 138, 144}));
-  EXPECT_EQ(palette.entry(dark), (qe::Rgb{5, 11, 16}));
+  EXPECT_EQ(entry(index), (qe::Rgb{11, 22, 33}));
+  EXPECT_EQ(entry(light), (qe::Rgb{133, 138, 144}));
+  EXPECT_EQ(entry(dark), (qe::Rgb{5, 11, 16}));
 
-  EXPECT_EQ(qe::resolve_design_color(qe::pack_rgb({240, 240, 240}), 1, nullptr, nullptr, -1), 15);
-  int32_t darker = qe::resolve_design_color(qe::pack_rgb({100, 60, 20}), 2, nullptr, nullptr, -1);
-  EXPECT_EQ(palette.entry(darker), (qe::Rgb{50, 30, 10}));
+  EXPECT_EQ(qe::resolve_design_color(qe::pack_design_color({240, 240, 240}), 1, nullptr, nullptr, -1), 15);
+  int32_t darker = qe::resolve_design_color(qe::pack_design_color({100, 60, 20}), 2, nullptr, nullptr, -1);
+  EXPECT_EQ(entry(darker), (qe::Rgb{50, 30, 10}));
 
   EXPECT_EQ(qe::resolve_design_color(packed, 0, nullptr, nullptr, 200), packed);
-  EXPECT_EQ(palette.entry(200), (qe::Rgb{11, 22, 33}));
-  qe::resolve_design_color(qe::pack_rgb({240, 240, 240}), 1, nullptr, nullptr, 201);
-  EXPECT_EQ(palette.entry(201), (qe::Rgb{255, 255, 255}));
+  EXPECT_EQ(entry(200), (qe::Rgb{11, 22, 33}));
+  qe::resolve_design_color(qe::pack_design_color({240, 240, 240}), 1, nullptr, nullptr, 201);
+  EXPECT_EQ(entry(201), (qe::Rgb{255, 255, 255}));
 
   qe::error_word = -1;
   EXPECT_EQ(qe::resolve_design_color(packed, 1, nullptr, nullptr, 300), -1);
   EXPECT_EQ(qe::error_word, qe::kPaletteIndexErrorWord);
-  qe::install_display_palette(nullptr);
 }
 
 TEST(DesignColors, ApplyingAgainReleasesTheFormerEntries) {
-  qe::MemoryPalette palette(32);
-  qe::install_display_palette(&palette);
+  qe::reset_server_palette(32);
   qe::init_core_tables();
   ASSERT_EQ(qe::load_design_file(""), 0);
-  qe::design_record()->header.text_color = qe::pack_rgb({1, 2, 3});
-  qe::design_record()->header.select_color = qe::pack_rgb({1, 2, 3});
+  qe::design_record()->header.text_color = qe::pack_design_color({1, 2, 3});
+  qe::design_record()->header.select_color = qe::pack_design_color({1, 2, 3});
   qe::apply_design_colors();
   int32_t index = qe::design_state().text_color;
   ASSERT_GE(index, qe::kFirstAllocatedEntry);
   EXPECT_EQ(qe::design_state().select_color, index);
-  EXPECT_EQ(palette.uses(index), 2);
+  EXPECT_EQ(qe::server_palette().use_counts[size_t(index)], 2);
   qe::apply_design_colors();
   EXPECT_EQ(qe::design_state().text_color, index);
-  EXPECT_EQ(palette.uses(index), 2);
+  EXPECT_EQ(qe::server_palette().use_counts[size_t(index)], 2);
 
   qe::unpack_color_triple(0x00030201);
   EXPECT_EQ(qe::design_state().current_colors[0], 1);
   EXPECT_EQ(qe::design_state().current_colors[2], 3);
-  qe::install_display_palette(nullptr);
 }
 
 TEST(CoreTables, TemplatesAndRasterTable) {

@@ -2,16 +2,22 @@
 // leaves in the API protocol, and which requests are served, put back or
 // refused while handlers and interactions run.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/core/fifo.h"
 #include "library/trace/trace.h"
+#include "platform/futex.h"
 #include "platform/message_port.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
@@ -24,6 +30,8 @@
 #include "server/core/window_stack.h"
 #include "server/objects/task_registration.h"
 #include "server/objects/tree_ops.h"
+#include "server/win32/display_open.h"
+#include "server/win32/windows.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -150,6 +158,15 @@ bool in_order(const std::vector<Record>& records, const std::vector<Record>& wan
   return k == want.size();
 }
 
+// The scheduler state of a thread of this process ('S': sleeping).
+char thread_state(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  size_t at = line.rfind(')');
+  return at != std::string::npos && at + 2 < line.size() ? line[at + 2] : '?';
+}
+
 class ExchangeProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,6 +246,53 @@ TEST_F(ExchangeProtocol, AnAnswerThatCannotBePostedIsRecorded) {
   for (const Record& r : got) recorded = recorded || r.text.rfind(lead, 0) == 0;
   EXPECT_TRUE(recorded) << ::testing::PrintToString(got);
   server_area().entry(lost)->pid = -1;
+}
+
+// How an answer reaches its task depends on the task's mark in its answer
+// word: a message to its port, nothing but the advanced word while it looks
+// at the word, and a wake-up of the word once it sleeps there.
+TEST_F(ExchangeProtocol, TheAnswerReachesTheTaskTheWayItWaits) {
+  struct Case {
+    int32_t mark;
+    bool message;
+  };
+  constexpr int32_t kScreenSize = 62;
+  for (const Case& c : {Case{0, true}, Case{QE_ANSWER_WATCHED, false}, Case{QE_ANSWER_ASLEEP, false}}) {
+    SCOPED_TRACE(c.mark);
+    answer_word* w = server_area().answer(task);
+    platform::Message m;
+    while (platform::peek_message(&m)) {
+    }
+    const uint32_t before = __atomic_load_n(&w->sequence, __ATOMIC_ACQUIRE);
+    w->waiting = c.mark;
+    // A sleeper that the answer does not wake would sleep its whole 10 s.
+    std::atomic<pid_t> sleeper{0};
+    std::atomic<bool> woken{false};
+    std::thread asleep;
+    if (c.mark == QE_ANSWER_ASLEEP) {
+      asleep = std::thread([&] {
+        sleeper = static_cast<pid_t>(syscall(SYS_gettid));
+        auto t0 = std::chrono::steady_clock::now();
+        while (__atomic_load_n(&w->sequence, __ATOMIC_ACQUIRE) == before &&
+               std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10))
+          platform::futex_wait(&w->sequence, before, 10000);
+        woken = std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5);
+      });
+      while (sleeper == 0 || thread_state(sleeper) != 'S') std::this_thread::yield();
+    }
+    put_request(task, kScreenSize, {server_area().pseudo(server_area().arguments(task) + 64),
+                                    server_area().pseudo(server_area().arguments(task) + 68)});
+    EXPECT_EQ(run_task_request(task), 0);
+    EXPECT_EQ(__atomic_load_n(&w->sequence, __ATOMIC_ACQUIRE), before + 1);
+    if (asleep.joinable()) {
+      asleep.join();
+      EXPECT_TRUE(woken);
+    }
+    bool answered = false;
+    while (platform::peek_message(&m)) answered = answered || m.message == 10000u + static_cast<uint32_t>(task);
+    EXPECT_EQ(answered, c.message);
+    w->waiting = 0;
+  }
 }
 
 // Several tasks of this process; requests are answered to its own port.
@@ -390,6 +454,31 @@ TEST_F(Admission, NestedPassRules) {
     EXPECT_EQ(queued_indices(), c.admitted ? std::vector<int32_t>{} : std::vector<int32_t>{asking});
     if (c.command == kPopup) EXPECT_EQ(s.popup_refused, !c.admitted);
   }
+}
+
+TEST_F(ExchangeProtocol, WindowsOpenAndCloseInTheProtocol) {
+  static char name[] = "Sarvint9", ram[] = "-ram", vga[] = "-vga=800x600";
+  char* argv[] = {name, ram, vga, nullptr};
+  ASSERT_EQ(open_windows_display(3, argv), 0);
+  const platform::WindowId w = OpenWindow(1, 2, 3, 4, 0, kModeNormal, nullptr, 7);
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(CloseWindow(w), 0);
+  EXPECT_EQ(close_display(), 1);
+
+  auto text = [](const std::string& s) {
+    std::u16string u;
+    for (unsigned char c : s) u.push_back(c);
+    return line(u);
+  };
+  char opened[64], closing[32];
+  std::snprintf(opened, sizeof opened, "\x9dOpenWindow() = 0x%x, DC = 0x1", unsigned(w));
+  std::snprintf(closing, sizeof closing, "\x0c" "CloseWindow(0x%x)", unsigned(w));
+  const std::vector<Record> want = {
+      text("\x0cOpenWindow(x=1,y=2,w=3,h=4,parent=0x0,parent_id=7,mode=0x0)"), text(opened), text(closing),
+      text("\x9d" "CloseWindow() done"),
+  };
+  std::vector<Record> got = saved_profile();
+  EXPECT_TRUE(in_order(got, want)) << ::testing::PrintToString(got);
 }
 
 }  // namespace

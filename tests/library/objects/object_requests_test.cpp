@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/objects/object_desc.h"
 #include "library/core/heap.h"
 #include "library/objects/forms_internal.h"
 #include "library/objects/objects.h"
@@ -22,24 +23,7 @@ QE_RAW_PEER_CHILD(object_peer, RawPeer)
 
 using Slots = std::vector<int32_t>;
 
-// An 80-byte description with the fields the tests look at.
-#pragma pack(push, 1)
-struct Desc {
-  int16_t typ, name;
-  uint32_t handle, attr;
-  uint8_t stat;
-  int8_t group, position;
-  uint8_t design;
-  int32_t x, y, width, height;
-  int16_t text, help, structur, elements;
-  uint8_t color, font_height, font_type, font_fcolor, hotkey, mouse_form, active_color, event_mode;
-  int32_t v_length, v_pos;
-  int16_t v_step, h_length, h_pos, h_step, refer_to_obj, refer_to_nr;
-  uint32_t ext;
-  uint8_t ext_data[8];
-};
-#pragma pack(pop)
-static_assert(sizeof(Desc) == 80);
+using Desc = qe::Object;
 
 class ObjectRequests : public RawPeerTest {
  protected:

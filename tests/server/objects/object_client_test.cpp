@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/objects/object_desc.h"
 #include "library/core/heap.h"
 #include "server/core/design_colors.h"
 #include "server/core/main_loop.h"
@@ -116,22 +117,7 @@ int note_error(qe_error_record* r) {
   return 0;
 }
 
-#pragma pack(push, 1)
-struct Desc {
-  int16_t typ, name;
-  uint32_t handle, attr;
-  uint8_t stat;
-  int8_t group, position;
-  uint8_t design;
-  int32_t x, y, width, height;
-  int16_t text, help, structur, elements;
-  uint8_t bytes40[8];
-  int32_t v_length, v_pos;
-  int16_t v_step, h_length, h_pos, h_step, refer_to_obj, refer_to_nr;
-  uint8_t tail[12];
-};
-#pragma pack(pop)
-static_assert(sizeof(Desc) == 80);
+using Desc = qe::Object;
 
 class ObjectClient : public ::testing::Test {
  protected:

@@ -1,7 +1,12 @@
 // The server palette: start-up contents, lookups, allocation and shades.
 #include <gtest/gtest.h>
 
+#include "server/core/command_table.h"
+#include "server/core/design_colors.h"
+#include "server/core/handlers.h"
 #include "server/objects/lookup.h"
+#include "server/objects/resources.h"
+#include "server/objects/standin_objects.h"
 #include "server/render/server_palette.h"
 
 namespace qe {
@@ -30,6 +35,103 @@ TEST_F(ServerPaletteTest, StartUpGivesTheFixedColoursInOrder) {
   EXPECT_EQ(server_palette().default_background, 35);
   EXPECT_EQ(server_palette().white_index, 79);
   EXPECT_FALSE(test_state_flag(154));
+}
+
+TEST_F(ServerPaletteTest, ColoursOfATaskGoBackWhenTheTaskGoes) {
+  Call call;
+  call.task = 5;
+  call.arg[0] = 10, call.arg[1] = 20, call.arg[2] = 30;
+  const int32_t first = handlers::alloc_color(call);
+  const int32_t second = handlers::alloc_color(call);
+  ASSERT_GE(first, kFixedColors);
+  ASSERT_GE(second, kFixedColors);
+  ASSERT_NE(first, second);
+  call.task = 6;
+  const int32_t other = handlers::alloc_color(call);
+  ASSERT_GE(other, kFixedColors);
+
+  release_task_resources(5);
+  EXPECT_EQ(server_palette().use_counts[size_t(first)], 0);
+  EXPECT_EQ(server_palette().use_counts[size_t(second)], 0);
+  EXPECT_EQ(server_palette().use_counts[size_t(other)], 1);  // another task's stays
+  // Nothing is held any more: freeing fails, and going again changes nothing.
+  call.task = 5;
+  call.arg[0] = first;
+  EXPECT_LT(handlers::free_color(call), 0);
+  release_task_resources(5);
+  EXPECT_EQ(server_palette().use_counts[size_t(other)], 1);
+}
+
+TEST_F(ServerPaletteTest, ChangedTaskColoursRedrawBoxesAndObjectsAboveTheFixedSixteen) {
+  struct Obj {
+    int16_t type;
+    uint8_t color;
+    bool redrawn;
+  };
+  const Obj objects[] = {
+      {QE_FIRSTOBJECT, 0, false}, {QE_G_BOX, 0, true},    {QE_P_BOX, 16, true},
+      {QE_P_BOX, 15, false},        {QE_P_BOX, 200, false},  // a negative byte: not above 15
+  };
+  std::vector<obj_rec> tree(std::size(objects) + 1);
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    tree[i].typ = objects[i].type;
+    tree[i].color = objects[i].color;
+  }
+  tree.back().typ = QE_END_OF_TREE;
+  int expected = 0;
+  for (const Obj& o : objects) expected += o.redrawn;
+
+  auto& stack = window_stack();
+  stack.clear();
+  window_rec mine, minimised, other;
+  mine.task = minimised.task = 5;
+  other.task = 6;
+  mine.tree = minimised.tree = other.tree = tree.data();
+  minimised.focus_state = 2;
+  stack = {mine, minimised, other};
+  obj_draws_asked = 0;
+  redraw_task_colors(5);
+  EXPECT_EQ(obj_draws_asked, expected);
+  stack.clear();
+}
+
+TEST_F(ServerPaletteTest, DesignPairsAndLabelValueComeFirst) {
+  DesignState& design = design_state();
+  const DesignState saved = design;
+  const int32_t packed = int32_t(0x80402000u), other = int32_t(0x40804000u);
+  int32_t computed_light = 0, computed_dark = 0;
+  shade_colors(packed, &computed_light, &computed_dark);
+
+  struct Case {
+    DesignShadePair pair;
+    int32_t light, dark;
+  };
+  const Case cases[] = {
+      {{packed, 79, 80, false}, 79, 80},
+      {{packed, 79, -1, false}, 79, -1},
+      {{packed, 79, -1, true}, computed_light, computed_dark},  // incomplete: looked up as usual
+      {{other, 79, 80, false}, computed_light, computed_dark},   // another colour's pair
+  };
+  for (const Case& c : cases) {
+    design.shade_pairs[1] = c.pair;
+    int32_t light = 0, dark = 0;
+    shade_colors(packed, &light, &dark);
+    EXPECT_EQ(light, c.light) << c.pair.light << " " << c.pair.needs_both;
+    EXPECT_EQ(dark, c.dark);
+  }
+  // Palette indices keep their table shades whatever the design says.
+  design.shade_pairs[1] = {9, 1, 2, false};
+  int32_t light = 0, dark = 0;
+  shade_colors(9, &light, &dark);
+  EXPECT_EQ(light, 49);
+  EXPECT_EQ(dark, 81);
+
+  design.label_color = 8;
+  design.label_value = 3;
+  EXPECT_EQ(label_color_for(8), 3);
+  design.label_value = -1;
+  EXPECT_NE(label_color_for(8), 3);
+  design = saved;
 }
 
 TEST_F(ServerPaletteTest, ShadeRowsOfTheFixedColours) {

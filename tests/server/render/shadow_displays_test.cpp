@@ -8,7 +8,7 @@
 
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
-#include "server/forms/standin_env.h"
+#include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/render/draw_state.h"
 #include "server/render/shadow_displays.h"
@@ -29,7 +29,7 @@ class ShadowDisplays : public ::testing::Test {
     while (shadow_display_count > 0) DestroyShadowDisplay(&shadow_display_stack[shadow_display_count - 1]);
     EXPECT_EQ(shadow_display_stack, nullptr);
     EXPECT_EQ(cur_shadow_display, nullptr);
-    EXPECT_EQ(draw_env_held, 0);
+    EXPECT_EQ(env_records_held(), 0);
     clear_state_flag(181);
     screen_state().width_1 = saved_w, screen_state().height_1 = saved_h;
     mem_inject_failures(0);
@@ -68,7 +68,7 @@ TEST_F(ShadowDisplays, SmallBufferUnderAScreenWideRowTable) {
     EXPECT_EQ(d->shadow_x, 10);
     EXPECT_EQ(d->shadow_y, 20);
     EXPECT_EQ(d->shadow_h, 40);
-    EXPECT_EQ(draw_env_held, 1);
+    EXPECT_EQ(env_records_held(), 1);
     if (c.flags & kShadowClear) {
       for (int32_t i = 0; i < d->pixels_size; ++i) ASSERT_EQ(d->pixels[i], 0) << i;
     }
@@ -156,12 +156,39 @@ TEST_F(ShadowDisplays, NestedPushesCopyInAndPopInAnyOrder) {
   EXPECT_EQ(shadow_display_stack[1].display, dc);
   EXPECT_EQ(cur_shadow_display, da);
   EXPECT_EQ(shadow_display_stack[1].previous, da);
-  EXPECT_EQ(draw_env_held, 2);
+  EXPECT_EQ(env_records_held(), 2);
   DestroyShadowDisplay(&shadow_display_stack[1]);
   EXPECT_EQ(cur_shadow_display, da);
   DestroyShadowDisplay(&shadow_display_stack[0]);
   EXPECT_EQ(cur_shadow_display, nullptr);
   DestroyShadowDisplay(nullptr);
+}
+
+TEST_F(ShadowDisplays, PushAndPopGiveTheDrawingStateBack) {
+  DrawingState& s = drawing_state();
+  s.origin_x = 5, s.origin_y = 6, s.clip = {1, 2, 3, 4};
+  s.base_colour = 50, s.background_colour = 60;
+  shadow_display_entry* outer = CreateShadowDisplay(nullptr, nullptr, 0);
+  ASSERT_NE(outer, nullptr);
+  display_rec* d = outer->display;
+  d->draw_mode = 3;
+  d->clip_x0 = 4, d->clip_x1 = 40;
+  shadow_display_entry* inner = CreateShadowDisplay(nullptr, nullptr, 0);
+  ASSERT_NE(inner, nullptr);
+  s.origin_x = 0, s.origin_y = 0, s.clip = {0, 0, 9, 9}, s.base_colour = 0, s.background_colour = 0;
+  d->draw_mode = 1, d->clip_x0 = 0, d->clip_x1 = 1023;
+  DestroyShadowDisplay(inner);
+  EXPECT_EQ(cur_shadow_display, d);
+  EXPECT_EQ(d->draw_mode, 3);
+  EXPECT_EQ(d->clip_x0, 4);
+  EXPECT_EQ(d->clip_x1, 40);
+  EXPECT_EQ(s.origin_x, 5);
+  EXPECT_EQ(s.origin_y, 6);
+  EXPECT_EQ(s.clip.w, 3);
+  EXPECT_EQ(s.base_colour, 50);
+  EXPECT_EQ(s.background_colour, 60);
+  DestroyShadowDisplay(outer);
+  drawing_state() = DrawingState{};
 }
 
 TEST_F(ShadowDisplays, TenAtMostAndNoMemory) {

@@ -2,9 +2,14 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "server/render/server_palette.h"
 #include "server/render/gradient_record.h"
 #include "server/vector/gradient_rows.h"
+#include "server/render/standin_render.h"
+#include "server/win32/display_open.h"
+#include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/windows.h"
 #include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
@@ -39,7 +44,6 @@ class GradientRows : public RasterTest {
  protected:
   void TearDown() override {
     cur_shadow_display = nullptr;
-    dc_line_count = 0;
     RasterTest::TearDown();
   }
 };
@@ -149,16 +153,26 @@ TEST_F(GradientRows, RowsOnTheWindowWithoutASurface) {
 }
 
 TEST_F(GradientRows, VerticalRowsOnTheWindowAreLinesInEntryZero) {
+  const char* argv[] = {"Sarvint9", "-vga=800x600"};
+  ASSERT_EQ(open_display(2, const_cast<char**>(argv)), 0);
+  const platform::WindowId w = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  ASSERT_EQ(select_window_dc(w), 1);
   TestGradient t(4, false, 0, 0, 4);
   const auto saved = server_palette().entries[0];
   line_state().color = 7;
   surface_gradient_fill(nullptr, 1, 3, 5);  // step 2
-  ASSERT_EQ(dc_line_count, 1);
-  EXPECT_EQ(dc_lines[0].x0, 3);
-  EXPECT_EQ(dc_lines[0].x1, 8);
-  EXPECT_EQ(dc_lines[0].palette0[2], 20);
   EXPECT_EQ(line_state().color, 0);  // the line colour is entry 0
+  platform::Display& d = *screen_state().display;
+  d.flush();
+  const platform::Rect client = *d.client_rect(w);
+  auto row = d.read_screen(platform::Rect::from_xywh(client.left, client.top + 48, 10, 1));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->pixel({2, 0}) & 0xFFFFFF, 0u);
+  EXPECT_EQ(row->pixel({3, 0}) & 0xFFFFFF, 0x1466C6u);  // step 2 through entry 0
+  EXPECT_EQ(row->pixel({7, 0}) & 0xFFFFFF, 0x1466C6u);
+  EXPECT_EQ(row->pixel({8, 0}) & 0xFFFFFF, 0u) << "the far end is left out";
   server_palette().entries[0] = saved;
+  close_display();
 }
 
 TEST_F(GradientRows, TheShadowDisplayStandsInForAnAbsentSurface) {

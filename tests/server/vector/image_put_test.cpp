@@ -27,7 +27,7 @@ class ImagePut : public RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    put_pixels_calls = alpha_blend_calls = 0;
+    alpha_blend_calls = 0;
     auto& e = server_palette().entries;
     e[7] = {10, 20, 30, 40};  // blue, green, red, alpha
     e[9] = {50, 60, 70, 80};
@@ -198,7 +198,6 @@ TEST_F(ImagePut, BadSizesDrawNothing) {
     EXPECT_EQ(surface_put_image(nullptr, 0, 0, 0, 0, c.w, c.h, c.line_bytes, c.source_height, 8, c.pixels, nullptr), 0);
   }
   EXPECT_EQ(s.changed_pixels(), 0);
-  EXPECT_EQ(put_pixels_calls, 0);
 }
 
 TEST_F(ImagePut, RawCopyUnderFlag230) {
@@ -262,18 +261,12 @@ TEST_F(ImagePut, AlphaImagesGoToTheBlender) {
 
 TEST_F(ImagePut, WithoutADisplayTheWindowOrTheShadowTakesIt) {
   const Image img(8, 2, [](int32_t, int32_t) { return 5; });
+  // No window to draw into either: handed on, and nothing happens.
   EXPECT_EQ(surface_put_image(nullptr, 3, 4, 1, 0, 20, 2, 8, -2, 8, img.bytes.data(), map), 1);
-  ASSERT_EQ(put_pixels_calls, 1);
-  EXPECT_EQ(put_pixels_last.x, 3);
-  EXPECT_EQ(put_pixels_last.y, 4);
-  EXPECT_EQ(put_pixels_last.w, 7);  // cut to the source row
-  EXPECT_EQ(put_pixels_last.source_height, -2);
-  EXPECT_EQ(put_pixels_last.colour_map, map);
   TestSurface s(8, 4, 4);
   cur_shadow_display = &s.d;
   EXPECT_EQ(surface_put_image(nullptr, 0, 0, 0, 0, 2, 2, 8, -2, 8, img.bytes.data(), nullptr), 0);
   EXPECT_EQ(s.changed_pixels(), 4);
-  EXPECT_EQ(put_pixels_calls, 1);
 }
 
 TEST_F(ImagePut, WordCopyAndChangedBox) {

@@ -11,23 +11,6 @@
 namespace qe::test {
 namespace {
 
-using Pixels = std::set<std::pair<int32_t, int32_t>>;
-
-Pixels lit(TestSurface& s) {
-  Pixels p;
-  for (int32_t y = 0; y < s.d.height; ++y)
-    for (int32_t x = 0; x < s.d.width; ++x)
-      if (s.pixel(x, y) != 0) p.insert({x, y});
-  return p;
-}
-
-Pixels block(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-  Pixels p;
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x) p.insert({x, y});
-  return p;
-}
-
 Pixels join(std::initializer_list<Pixels> parts) {
   Pixels p;
   for (const Pixels& q : parts) p.insert(q.begin(), q.end());

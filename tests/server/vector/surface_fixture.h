@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "server/core/memory.h"
@@ -115,5 +117,23 @@ class RasterTest : public ::testing::Test {
     error_word = 0;
   }
 };
+
+// The set of pixels of a surface that are not 0, and filled blocks to compare it with.
+using Pixels = std::set<std::pair<int32_t, int32_t>>;
+
+inline Pixels lit(TestSurface& s) {
+  Pixels p;
+  for (int32_t y = 0; y < s.d.height; ++y)
+    for (int32_t x = 0; x < s.d.width; ++x)
+      if (s.pixel(x, y) != 0) p.insert({x, y});
+  return p;
+}
+
+inline Pixels block(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  Pixels p;
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x) p.insert({x, y});
+  return p;
+}
 
 }  // namespace qe::test

@@ -10,16 +10,6 @@
 namespace qe::test {
 namespace {
 
-using Pixels = std::set<std::pair<int32_t, int32_t>>;
-
-Pixels lit(TestSurface& s) {
-  Pixels p;
-  for (int32_t y = 0; y < s.d.height; ++y)
-    for (int32_t x = 0; x < s.d.width; ++x)
-      if (s.pixel(x, y) != 0) p.insert({x, y});
-  return p;
-}
-
 class ThinLines : public RasterTest {
  protected:
   void TearDown() override {

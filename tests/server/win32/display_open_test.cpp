@@ -2,9 +2,13 @@
 // server window and the window records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "server/core/main_loop.h"
+#include "server/core/tasks.h"
+#include "server/objects/lookup.h"
 #include "server/core/window_stack.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
@@ -167,14 +171,128 @@ TEST_F(ServerDisplay, ServerWindowAndUnknownWindowsAreNotClosed) {
   EXPECT_EQ(CloseWindow(a), -1);
 }
 
-TEST_F(ServerDisplay, TaskWindowsStayHiddenAndAuxWindowsRecordTheirMode) {
+TEST_F(ServerDisplay, TaskWindowsAreMinimisedAndAuxWindowsRecordTheirMode) {
   open({"-vga=800x600"});
   const platform::WindowId task = OpenWindow(0, 0, 5, 5, 0, kModeTask, nullptr, 0);
   const platform::WindowId aux = OpenWindow(0, 0, 5, 5, 0, kModeAux | kModeTopmost, nullptr, 0);
-  EXPECT_FALSE(s.display->visible(task));
+  ASSERT_TRUE(s.display->state(task));
+  EXPECT_TRUE(s.display->state(task)->minimized);
   EXPECT_TRUE(s.display->visible(aux));
   EXPECT_EQ(r.records[2].aux_mode, kModeAux);
   EXPECT_EQ(r.records[2].owner, 0u);
+  // A task keeps one task window: the next one closes the former.
+  const platform::WindowId again = OpenWindow(0, 0, 5, 5, 0, kModeTask, nullptr, 0);
+  EXPECT_EQ(window_record_index(task), -1);
+  EXPECT_EQ(s.display->client_rect(task), std::nullopt);
+  EXPECT_GT(window_record_index(again), 0);
+  EXPECT_EQ(r.count, 3);
+}
+
+TEST_F(ServerDisplay, TopmostWindowsStayAboveLaterOnes) {
+  open({"-vga=800x600"});
+  const platform::WindowId top = OpenWindow(0, 0, 5, 5, 0, kModeNormal | kModeTopmost, nullptr, 0);
+  const platform::WindowId later = OpenWindow(0, 0, 5, 5, 0, kModeNormal, nullptr, 0);
+  const auto order = s.display->stacking_order();
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order.back(), top);
+  EXPECT_NE(std::find(order.begin(), order.end(), later), order.end());
+}
+
+TEST_F(ServerDisplay, PopupsOpenOnTopWithoutTakingTheActivation) {
+  open({"-vga=800x600"});
+  const platform::WindowId first = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  ASSERT_EQ(s.display->active(), first);
+  struct Case {
+    bool not_topmost;
+    bool on_top;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    set_state_flag(8);
+    if (c.not_topmost) set_state_flag(198);
+    const platform::WindowId popup = OpenWindow(0, 0, 20, 20, first, kModeNormal, nullptr, 0);
+    EXPECT_EQ(s.display->active(), first);  // the popup does not take it
+    clear_state_flag(8);
+    clear_state_flag(198);
+    const platform::WindowId later = OpenWindow(0, 0, 20, 20, first, kModeNormal, nullptr, 0);
+    EXPECT_TRUE(s.display->visible(popup));
+    const auto order = s.display->stacking_order();
+    const auto at = [&](platform::WindowId w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_EQ(at(popup) > at(later), c.on_top) << c.not_topmost;
+    CloseWindow(later);
+    CloseWindow(popup);
+  }
+}
+
+// The web display clears its sending flag while the server waits.
+int g_waits = 0;
+void web_display_done() {
+  if (++g_waits == 3)
+    for (window_rec& w : window_stack()) w.flags &= ~0x4000000u;
+}
+
+TEST_F(ServerDisplay, ClosingWaitsForTheWebDisplayToLetGo) {
+  open({"-vga=800x600"});
+  const platform::WindowId a = OpenWindow(0, 0, 5, 5, 0, kModeNormal, nullptr, 0);
+  window_stack().clear();
+  window_rec rec;
+  rec.window = int32_t(a);
+  rec.flags = 0x4000000;
+  window_stack().push_back(rec);
+  g_waits = 0;
+  main_loop_hooks().animate = web_display_done;
+  EXPECT_EQ(CloseWindow(a), 0);
+  main_loop_hooks().animate = nullptr;
+  EXPECT_GE(g_waits, 3);  // waited until the flag went, not longer
+  EXPECT_LT(g_waits, 100);
+  EXPECT_EQ(s.display->client_rect(a), std::nullopt);
+  window_stack().clear();
+}
+
+TEST_F(ServerDisplay, AWindowOpenedWithItsTreeRecordsWhatTheTreeSays) {
+  open({"-vga=800x600"});
+  std::vector<obj_rec> tree(3);
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[0].attr = 0x40;  // open maximised
+  tree[1].typ = QE_MAIN_MENU;
+  tree[2].typ = QE_END_OF_TREE;
+  r.opening_tree = tree.data();
+  const platform::WindowId w = OpenWindow(10, 10, 100, 100, 0, kModeNormal, u"title", 0);
+  r.opening_tree = nullptr;
+  ASSERT_NE(w, 0u);
+  const window_dc_rec& rec = r.records[size_t(window_record_index(w))];
+  EXPECT_EQ(rec.menu_window, 1);
+  EXPECT_EQ(rec.opened_with_tree, 1);
+  EXPECT_EQ(rec.tree_state, 1);
+  EXPECT_EQ(s.display->class_name(w)->rfind("QeMenuWindowClass", 0), 0u);
+  ASSERT_TRUE(s.display->state(w));
+  EXPECT_TRUE(s.display->state(w)->maximized);
+
+  // No main menu before the end record, and a tree that keeps no state.
+  tree[0].attr = 0x40000;
+  tree[1].typ = QE_END_OF_TREE;
+  tree[2].typ = QE_MAIN_MENU;
+  r.opening_tree = tree.data();
+  const platform::WindowId plain = OpenWindow(10, 10, 100, 100, 0, kModeNormal, nullptr, 0);
+  r.opening_tree = nullptr;
+  const window_dc_rec& p = r.records[size_t(window_record_index(plain))];
+  EXPECT_EQ(p.menu_window, 0);
+  EXPECT_EQ(p.tree_state, 0);
+  EXPECT_EQ(s.display->class_name(plain)->rfind("QeWindowClass", 0), 0u);
+  EXPECT_FALSE(s.display->state(plain)->maximized);
+  clear_state_flag(14);  // form drawing's to clear
+}
+
+TEST_F(ServerDisplay, TaskButtonWindowsAreOwnedByAHiddenWindowThatGoesWithThem) {
+  open({"-vga=800x600"});
+  const platform::WindowId button = OpenWindow(0, 0, 5, 5, 0, kModeTaskButton, u"title", 0);
+  ASSERT_NE(button, 0u);
+  const window_dc_rec& rec = r.records[size_t(window_record_index(button))];
+  const platform::WindowId owner = rec.owner;
+  ASSERT_NE(owner, 0u);
+  EXPECT_NE(owner, button);
+  EXPECT_FALSE(s.display->visible(button));
+  EXPECT_EQ(CloseWindow(button), 0);
+  EXPECT_EQ(s.display->client_rect(owner), std::nullopt);
 }
 
 TEST_F(ServerDisplay, WindowsGetTheirClassNames) {
@@ -206,6 +324,24 @@ TEST_F(ServerDisplay, PaletteDisplayKeepsATasksOnlyWindowForReuse) {
   EXPECT_TRUE(s.display->visible(again));
   EXPECT_EQ(s.display->client_rect(again), Rect::from_xywh(10, 600 - 10 - 40, 60, 40));
   EXPECT_EQ(s.display->word(again), 1);
+}
+
+TEST_F(ServerDisplay, ATaskWithAnotherWindowDoesNotKeepTheClosedOne) {
+  open({"-vga=800x600x8"});
+  const platform::WindowId a = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  const platform::WindowId b = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  window_stack().clear();
+  for (platform::WindowId w : {a, b}) {
+    window_rec rec;
+    rec.window = int32_t(w);
+    rec.task = current_task();
+    window_stack().push_back(rec);
+  }
+  r.keep_for_reuse = true;
+  EXPECT_EQ(CloseWindow(a), 0);
+  EXPECT_TRUE(r.classes.empty());
+  EXPECT_EQ(s.display->client_rect(a), std::nullopt);
+  window_stack().clear();
 }
 
 TEST_F(ServerDisplay, TrueColourDestroysEvenUnderTheKeepRequest) {

@@ -6,9 +6,9 @@
 
 #include "library/trace/debug_channel.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/windows.h"
 

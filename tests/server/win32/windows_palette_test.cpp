@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "server/render/server_palette.h"
-#include "server/render/standin_render.h"
+#include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
 #include "server/win32/windows_palette.h"

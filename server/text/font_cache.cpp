@@ -1,0 +1,579 @@
+// The font cache: turning a font request into a loaded, current font.
+#include "server/text/font_cache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "library/files/files.h"
+#include "library/trace/debug_channel.h"
+#include "library/trace/trace.h"
+#include "server/core/design_colors.h"
+#include "server/core/design_load.h"
+#include "server/core/memory.h"
+#include "server/core/standin_server.h"
+#include "server/core/tasks.h"
+#include "server/objects/lookup.h"
+#include "server/objects/resources.h"
+#include "server/text/glyphs.h"
+#include "server/win32/windows_fonts.h"
+
+namespace qe {
+namespace {
+
+constexpr char kCantLoad[] = "Sarvint9: Can't load font \"%s\", %s\n";
+constexpr int kStandardHeights[] = {32, 24, 20, 18, 16, 14, 12, 10, 8};
+
+// Built-in charset rows: field 0 the diacritical face, 1..4 the bitmap faces
+// {sans proportional, serif proportional, sans fixed, serif fixed}, 5..9 Windows faces.
+constexpr const char* kBuiltinRows[kCharsetRows][kCharsetFields] = {
+    {"SansSerif", "SansSerif", "Serif", "DeReded", "Courier", "Arial", "Tahoma", "Times New Roman", "DeReded",
+     "Courier New"},
+    {"SansSerif", "SansSerif", "Serif", "DeReded", "Courier", "Arial", "Tahoma", "Times New Roman", "DeReded",
+     "Courier New"},
+    {"HelveticaGreek", "HelveticaGreek", "TimesGreek", "CourierGreek", "CourierGreek", "Arial", "Tahoma",
+     "Times New Roman", "Courier New", "Courier New"},
+    {"HelveticaCyrillic", "HelveticaCyrillic", "TimesCyrillic", "CourierCyrillic", "CourierCyrillic", "Arial",
+     "Tahoma", "Times New Roman", "Courier New", "Courier New"},
+    {"", "", "", "", "", "Arial", "Tahoma", "Times New Roman", "Courier New", "Courier New"},
+    {"ArabicTransparent", "ArabicTransparent", "Andalus", "CourierArabic", "CourierArabic", "Arial", "Tahoma",
+     "Times New Roman", "Courier New", "Courier New"},
+    {"Gothic", "Gothic", "Mincho", "Gothic", "Mincho", "MS PGothic", "MS PGothic", "MS PMincho", "MS Gothic",
+     "MS Mincho"},
+    {"ARPLSungtiLGB2312", "ARPLSungtiLGB2312", "ARPLKaitiMGB2312", "ARPLSungtiLGB2312", "ARPLKaitiMGB2312", "SimSun",
+     "SimSun", "SimSun", "NSimSun", "NSimSun"},
+    {"ARPLMingti2LBig5", "ARPLMingti2LBig5", "ARPLKaitiMBig5", "ARPLMingti2LBig5", "ARPLKaitiMBig5", "PMingLiU",
+     "PMingLiU", "PMingLiU", "MingLiU", "MingLiU"},
+    {"BaekmukGulim", "BaekmukGulim", "BaekmukBatang", "BaekmukGulim", "BaekmukBatang", "Gulim", "Gulim", "Batang",
+     "GulimChe", "BatangChe"},
+    {"Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal"},
+    {"Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda"},
+    {"Thai", "Thai", "Thai", "Thai", "Thai", "Tahoma", "Tahoma", "Tahoma", "Tahoma", "Tahoma"},
+};
+
+struct LoadFontKey {
+  font_entry* entry;
+  int32_t task;
+  int32_t key;
+};
+
+struct FontCache {
+  std::vector<LoadFontKey> keys;
+  std::vector<font_entry*> entries;
+  std::vector<std::string> failed_font_names;
+  std::map<int32_t, std::vector<font_entry*>> task_fonts;  // the server's own per-task lists
+  std::vector<std::vector<std::string>> charset;           // rows of ten names; empty = built-in
+  bool design_table = false;
+  FontOpener opener = qe_openA;
+  FontState state;
+};
+
+FontCache& cache() {
+  static FontCache c;
+  return c;
+}
+
+std::u16string widen(const char* s) {
+  std::u16string out;
+  for (; s && *s; ++s) out.push_back(static_cast<unsigned char>(*s));
+  return out;
+}
+
+// Face names are 8-bit; wider units cannot name a file and become '?'.
+std::string narrow(const qe_wchar* s) {
+  std::string out;
+  for (; s && *s; ++s) out.push_back(*s < 0x100 ? static_cast<char>(*s) : '?');
+  return out;
+}
+
+void set_name(qe_wchar* out, const std::u16string& name) {
+  const size_t n = std::min<size_t>(name.size(), 32);
+  std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), out);
+  out[n] = 0;
+}
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Field of the charset row for a face of the row (bits 26 and 25: proportional, serif).
+int row_field(int32_t type) {
+  const bool proportional = type & kFontProportional, serif = type & kFontSerif;
+  if (proportional) return serif ? 2 : 1;
+  return serif ? 4 : 3;
+}
+
+// Face of a family id; empty for ids of resource fonts and load-font keys.
+std::string family_face(int32_t type) {
+  const int32_t family = type & kFontFamilyBits;
+  if (family >= kFontCharsetRow) return charset_face((family - kFontCharsetRow) / 16, row_field(type));
+  if (family > kFamilyDiacritical) return {};
+  // Windows face names.
+  if (test_state_flag(36) && family != 0) {
+    switch (family) {
+      case 8: case 48: return "Times New Roman";
+      case 24: return "Lucida Sans";
+      case 32: return "Courier New";
+      default: return "Arial";
+    }
+  }
+  if (cache().design_table) {
+    switch (family) {
+      case 0: case 24: return charset_face(0, 3);
+      case 8: return "TimesNewRoman";
+      case 16: return "Arial";
+      case 32: return charset_face(0, 4);
+      case 40: case 56: return charset_face(0, 1);
+      case 48: return charset_face(0, 2);
+      default: return charset_face(0, 0);
+    }
+  }
+  switch (family) {
+    case 0: case 24: return "DeReded";
+    case 8: return "Times";
+    case 16: return "Helvetica";
+    case 32: return "Courier";
+    case 40: case 56: return "SansSerif";
+    case 48: return "Serif";
+    default: return "QeDiacritical";
+  }
+}
+
+// Name of a resource's font or a load-font key (ids 8..0xffff without a face);
+// `suffix` tells whether style and height are still to be appended.
+std::u16string listed_font_name(int32_t type, bool* suffix) {
+  const RscGlobals& g = rsc();
+  *suffix = true;
+  if (type & 0x80) {
+    for (const LoadFontKey& k : cache().keys)
+      if (k.task == current_task() && (k.key & 0xf8) == (type & 0xf8)) {
+        *suffix = false;
+        return std::u16string(k.entry->name);
+      }
+  } else {
+    for (int32_t i = 0; g.font_pool && i < g.font_pool_count; ++i)
+      if (g.font_pool[i].id == (type & 0xff00) && g.font_pool[i].data)
+        return std::u16string(static_cast<const char16_t*>(g.font_pool[i].data));
+  }
+  return {};
+}
+
+void print_cant_load(const std::string& name) {
+  qe_dll_printf(kCantLoad, name.c_str(), std::strerror(errno ? errno : ENOENT));
+}
+
+// The loaded type word and the advance table of a freshly read font.
+void finish_font(qef_font* f, int height, int32_t type, bool bold_emulated, bool serif) {
+  f->height = static_cast<int16_t>(height);
+  f->type = (f->type & kQefGreyGlyphs) | type | (bold_emulated ? kFontBoldEmulated : 0) | (serif ? kFontSerif : 0);
+  const int bold = bold_emulated ? 1 : 0;
+  const bool proportional = f->flags & kQefProportional;
+  for (int code = 32; code < 256; ++code) {
+    const uint8_t* record = font_search_code(f, static_cast<qe_wchar>(code));
+    if (!record) continue;
+    glyph_metrics m;
+    decode_qef_glyph(f, record, &m);
+    // 8-bit arithmetic, as the table holds bytes.
+    f->advances[code] = static_cast<uint8_t>((proportional ? m.advance : f->char_width) + f->spacing + bold);
+  }
+  if (!proportional && font_search_code(f, u'W')) f->max_width = f->char_width;
+  if (!font_search_code(f, u' '))
+    f->advances[32] = static_cast<uint8_t>(proportional ? f->line_height / 4 : f->spacing + f->max_width + bold);
+}
+
+// One bitmap font file, without the style and height fall-backs.
+font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool bold_emulated, std::string* path_out) {
+  qe_wchar name[33] = {};
+  set_name(name, face);
+  font_name_from_id(type, height, name);
+  std::string file = narrow(name);
+  const bool serif = starts_with(file, "Serif") || starts_with(file, "Courier") || starts_with(file, "Times");
+  if (file.find(".qef") == std::string::npos) file += ".qef";
+  std::string path = file[0] == '/' ? file : get_rscpath() + "/FONTS/" + file;
+  if (path_out) *path_out = path;
+  FontCache& c = cache();
+  if (std::find(c.failed_font_names.begin(), c.failed_font_names.end(), path) != c.failed_font_names.end())
+    return nullptr;
+  errno = 0;
+  const int id = c.opener(path.c_str(), QE_FILE_READ);
+  if (id < 0) {
+    print_cant_load(path);
+    c.failed_font_names.push_back(path);
+    return nullptr;
+  }
+  qef_font* f = read_qef_font(id, path.c_str());
+  qe_close(id);
+  if (!f) return nullptr;
+  auto* e = static_cast<font_entry*>(mem_alloc(sizeof(font_entry)));
+  if (!e) {
+    free_qef_font(f);
+    return nullptr;
+  }
+  finish_font(f, height, type, bold_emulated, serif);
+  set_name(e->name, face.empty() ? std::u16string(name) : face);
+  e->type = type & ~kFontItalic;
+  e->height = height;
+  e->use_count = 1;
+  e->bitmap = f;
+  return e;
+}
+
+void destroy_entry(font_entry* e) {
+  FontCache& c = cache();
+  c.entries.erase(std::remove(c.entries.begin(), c.entries.end(), e), c.entries.end());
+  for (auto& [task, list] : c.task_fonts) list.erase(std::remove(list.begin(), list.end(), e), list.end());
+  c.keys.erase(std::remove_if(c.keys.begin(), c.keys.end(), [e](const LoadFontKey& k) { return k.entry == e; }),
+               c.keys.end());
+  if (c.state.entry == e) c.state.entry = nullptr;
+  free_qef_font(e->bitmap);
+  (void)mem_free(e);
+}
+
+// Makes a cached font current.
+void select_entry(int index, int height, int32_t type) {
+  FontState& s = cache().state;
+  font_entry* e = cache().entries[static_cast<size_t>(index)];
+  s.entry = e;
+  s.height = height;
+  s.type = type;
+  s.variable_pitch = false;
+  if (const qef_font* f = e->bitmap) {
+    s.line_height = f->line_height;
+    const bool proportional = f->flags & kQefProportional;
+    s.char_width = proportional ? f->char_width : f->char_width + f->spacing + ((f->type & kFontBoldEmulated) ? 1 : 0);
+    s.ascent = f->ascent;
+    s.descent = f->descent;
+  }
+}
+
+// Types of the four attempts (style bits always kept).
+int32_t attempt_type(int n, int32_t previous, int32_t style) {
+  switch (n) {
+    case 0: return previous;
+    case 1:
+      if (previous < 8) return previous + kFamilyCourier;
+      if (previous >= 32 && previous <= 39) return style;
+      return kFamilySans | style;
+    case 2: return style;
+    default: return kFamilyHelvetica | style;
+  }
+}
+
+// A bitmap font of `face` (empty: of the type) at `*height`; from the second attempt
+// on a failure walks down the standard heights, and after 8 the height becomes 0.
+font_entry* load_walking(const std::u16string& face, int* height, int32_t type, bool walk, bool* walked) {
+  const qe_wchar* name = face.empty() ? nullptr : reinterpret_cast<const qe_wchar*>(face.c_str());
+  if (font_entry* e = load_qef_font(name, *height, type, nullptr, false)) return e;
+  if (!walk || *height == 0) return nullptr;
+  for (int h : kStandardHeights) {
+    if (h >= *height) continue;
+    if (font_entry* e = load_qef_font(name, h, type, nullptr, false)) {
+      *height = h;
+      *walked = true;
+      return e;
+    }
+  }
+  *height = 0;
+  *walked = true;
+  return nullptr;
+}
+
+// One attempt of LoadFont.
+font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* height, bool* walked) {
+  const bool walk = n > 0;
+  const int32_t id = t & ~kFontStyleBits;
+  if (name.empty() && ((id >= 256 && id < 65535) || (t & kFontCharsetRow))) {
+    qe_wchar face[33] = {};
+    font_name_from_id(t, *height, face);
+    std::u16string cut(face);
+    const size_t suffix = (t & (kFontBold | kFontItalic)) == kFontBold ? 3 : 2;
+    cut.resize(cut.size() > suffix ? cut.size() - suffix : 0);
+    if (create_gdi_font(*height, t, nullptr)) return nullptr;  // Windows fonts: not cached here yet
+    return load_walking(cut, height, t & ~kFontItalic, walk, walked);
+  }
+  if (name.empty() && t >= 0 && t <= 7)
+    if (font_entry* e = load_qef_font(u"DeReded", *height, t, nullptr, false)) return e;
+  if (name.empty() && t >= 64 && t <= 71)
+    if (font_entry* e = load_qef_font(u"QeDiacritical", *height, t, nullptr, false)) return e;
+  if (*height <= 11 && t >= 56 && t <= 63)
+    if (font_entry* e = load_qef_font(u"SansSerif", *height, t, nullptr, false)) return e;
+  if (!(t >= 0 && t <= 7) && !(t >= 64 && t <= 71)) {
+    const qe_wchar* face = name.empty() ? nullptr : reinterpret_cast<const qe_wchar*>(name.c_str());
+    if (create_gdi_font(*height, t, face)) return nullptr;  // Windows fonts: not cached here yet
+  }
+  if (!name.empty()) return load_walking(name, height, t, walk, walked);
+  return nullptr;
+}
+
+}  // namespace
+
+FontState& font_state() { return cache().state; }
+int font_cache_count() { return static_cast<int>(cache().entries.size()); }
+font_entry* font_cache_at(int index) {
+  auto& e = cache().entries;
+  return index >= 0 && static_cast<size_t>(index) < e.size() ? e[static_cast<size_t>(index)] : nullptr;
+}
+
+const char* charset_face(int row, int field) {
+  if (row < 0 || field < 0 || field >= kCharsetFields) return "";
+  const auto& rows = cache().charset;
+  if (static_cast<size_t>(row) < rows.size()) return rows[static_cast<size_t>(row)][static_cast<size_t>(field)].c_str();
+  return row < kCharsetRows ? kBuiltinRows[row][field] : "";
+}
+
+void rebuild_charset_table(const DesignRecord* design) {
+  FontCache& c = cache();
+  c.charset.clear();
+  c.design_table = false;
+  if (!design || design->header.font_group_count <= 8 || !design->font_table.face[0][0][0]) return;
+  const int rows = std::min(design->header.font_group_count, QE_DESIGN_FONT_GROUPS);
+  c.charset.assign(static_cast<size_t>(std::max(kCharsetRows, rows)), std::vector<std::string>(kCharsetFields));
+  for (int r = 0; r < std::max(kCharsetRows, rows); ++r)
+    for (int f = 0; f < kCharsetFields; ++f) {
+      const char* face = r < kCharsetRows ? kBuiltinRows[r][f] : "";
+      if (r < rows) {
+        const char* d = design->font_table.face[r][f];
+        face = nullptr;
+        c.charset[static_cast<size_t>(r)][static_cast<size_t>(f)].assign(d, strnlen(d, kCharsetNameSize - 1));
+      }
+      if (face) c.charset[static_cast<size_t>(r)][static_cast<size_t>(f)] = face;
+    }
+  c.design_table = true;
+}
+
+void font_name_from_id(int32_t type, int height, qe_wchar* out) {
+  std::u16string name(out);
+  bool suffix = true;
+  if (!name.empty()) {
+    const size_t q = name.find(u".qef");
+    if (q != std::u16string::npos) {
+      name.resize(name.size() >= 4 ? name.size() - 4 : 0);
+      suffix = false;
+    }
+  } else {
+    const int32_t family = type & kFontFamilyBits;
+    if (family <= kFamilyDiacritical || family >= kFontCharsetRow) {
+      name = widen(family_face(type).c_str());
+    } else {
+      name = listed_font_name(type, &suffix);
+    }
+  }
+  if (suffix) {
+    if ((type & kFontBold) && !(type & kFontUnderline) && (type & kFontFamilyBits) != 40) name += u'B';
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02ld", static_cast<long>(height));
+    name += widen(digits);
+  }
+  set_name(out, name);
+}
+
+int find_font(int32_t type, int height) {
+  const auto& entries = cache().entries;
+  qe_wchar want[33] = {};
+  font_name_from_id(type, height, want);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const font_entry* e = entries[i];
+    if (e->height == height && (e->type & kFontStyleBits) == (type & kFontStyleBits) &&
+        std::u16string(e->name) == want)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+font_entry* load_qef_font(const qe_wchar* name, int height, int32_t type, std::string* path, bool nested) {
+  const std::u16string face = name ? std::u16string(name) : std::u16string();
+  // Style fall-backs: italic goes first, then bold is emulated.
+  int32_t t = type;
+  bool bold_emulated = false;
+  for (;;) {
+    if (font_entry* e = open_qef(face, height, t, bold_emulated, path)) {
+      task_add_font(e);
+      return e;
+    }
+    if (t & kFontItalic) {
+      t &= ~kFontItalic;
+    } else if ((t & kFontBold) && !bold_emulated) {
+      t &= ~kFontBold;
+      bold_emulated = true;
+    } else {
+      break;
+    }
+  }
+  if (nested || !(type & kFontCharsetRow)) return nullptr;
+  for (int d : {-1, 1, -2, 2, -3, 3, -4, 4, -5})
+    if (height + d > 0)
+      if (font_entry* e = load_qef_font(name, height + d, type, path, true)) return e;
+  return nullptr;
+}
+
+int LoadFont(int height, const qe_wchar* name, int32_t type) {
+  FontCache& c = cache();
+  const std::u16string request = name ? std::u16string(name) : std::u16string();
+  if (request.empty()) {
+    const int hit = find_font(type, height);
+    if (hit >= 0) {
+      select_entry(hit, height, type);
+      return hit;
+    }
+  }
+  qe_write_protoA("\x0cLoadFont(height=%d,type=0x%x)", height, static_cast<unsigned>(type));
+  const int32_t style = type & kFontStyleBits;
+  int32_t t = type;
+  int h = height;
+  bool walked = false;
+  font_entry* got = nullptr;
+  int n = 0;
+  for (; n < 4 && !got; ++n) {
+    t = attempt_type(n, t, style) | style;
+    got = try_attempt(n, t, request, &h, &walked);
+  }
+  qe_wchar shown[33] = {};
+  if (!request.empty()) set_name(shown, request);
+  else font_name_from_id(type, height, shown);
+  if (!got) {
+    print_cant_load(narrow(shown));
+    qe_write_protoA("\x9dreturn = %d", -1);
+    return -1;
+  }
+  if (n > 1) print_cant_load(narrow(shown));
+  // Cached under the request, so that the same request finds it at once.
+  got->type = type & ~kFontItalic;
+  got->height = height;
+  set_name(got->name, std::u16string(shown));
+  c.entries.push_back(got);
+  const int index = static_cast<int>(c.entries.size()) - 1;
+  select_entry(index, walked ? h : height, type);
+  qe_write_protoA("\x9dreturn = %d", index);
+  return index;
+}
+
+void select_font_entry(font_entry* entry, int height, int32_t type) {
+  const auto& e = cache().entries;
+  const auto it = std::find(e.begin(), e.end(), entry);
+  if (it != e.end()) select_entry(static_cast<int>(it - e.begin()), height, type);
+}
+
+void set_font(int height, int32_t type) {
+  FontState& s = cache().state;
+  if (type >= static_cast<int32_t>(0xffffff00u) && type != -1) type &= 0xff;
+  if (height == -1) height = s.height;
+  if (type == -1) type = s.type;
+  LoadFont(std::max(8, height), nullptr, type);
+}
+
+void task_add_font(font_entry* entry) {
+  const int32_t task = current_task();
+  if (!entry || task <= 0) return;
+  auto& list = cache().task_fonts[task];
+  if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+}
+
+void release_font(font_entry* entry) {
+  if (!entry) return;
+  if (--entry->use_count <= 0) destroy_entry(entry);
+}
+
+void free_task_fonts(int32_t task) {
+  FontCache& c = cache();
+  auto it = c.task_fonts.find(task);
+  if (it == c.task_fonts.end()) return;
+  std::vector<font_entry*> list = std::move(it->second);
+  c.task_fonts.erase(it);
+  for (font_entry* e : list) {
+    bool shared = false;
+    for (const auto& [other, fonts] : c.task_fonts)
+      shared = shared || std::find(fonts.begin(), fonts.end(), e) != fonts.end();
+    if (!shared && std::find(c.entries.begin(), c.entries.end(), e) != c.entries.end()) release_font(e);
+  }
+}
+
+void free_rsc_fonts() {
+  const RscGlobals& g = rsc();
+  FontCache& c = cache();
+  for (int32_t i = 0; g.font_pool && i < g.font_pool_count; ++i) {
+    if (!g.font_pool[i].data) continue;
+    const std::u16string listed(static_cast<const char16_t*>(g.font_pool[i].data));
+    for (size_t k = c.entries.size(); k-- > 0;) {
+      font_entry* e = c.entries[k];
+      std::u16string name(e->name);
+      const int style = e->type & (kFontBold | kFontItalic);
+      const size_t suffix = 2 + (style == (kFontBold | kFontItalic) ? 2 : style ? 1 : 0);
+      name.resize(name.size() > suffix ? name.size() - suffix : 0);
+      if (name == listed) destroy_entry(e);
+    }
+  }
+}
+
+void reset_fonts() {
+  FontCache& c = cache();
+  std::vector<int32_t> tasks;
+  for (const auto& [task, list] : c.task_fonts) tasks.push_back(task);
+  for (int32_t task : tasks) free_task_fonts(task);
+  const design_header& d = design_state().settings;
+  if (d.font_height != -1 || d.font_type != -1) set_font(d.font_height, d.font_type);
+  for (size_t k = c.entries.size(); k-- > 0;) {
+    font_entry* e = c.entries[k];
+    const bool keyed = std::any_of(c.keys.begin(), c.keys.end(), [e](const LoadFontKey& key) { return key.entry == e; });
+    if (e != c.state.entry && !(e->flags & 1) && !keyed) destroy_entry(e);
+  }
+}
+
+int32_t load_font(const qe_wchar* name, int height, int32_t type) {
+  FontCache& c = cache();
+  const int32_t task = current_task();
+  int32_t key = -1;
+  for (int32_t k = 136; k <= 240 && key < 0; k += 8)
+    if (std::none_of(c.keys.begin(), c.keys.end(),
+                     [&](const LoadFontKey& e) { return e.task == task && (e.key & 0xf8) == k; }))
+      key = k;
+  if (key < 0) return -1;
+  const std::u16string wanted = name ? std::u16string(name) : std::u16string();
+  font_entry* entry = nullptr;
+  for (font_entry* e : c.entries)
+    if (e->height == height && (e->type & kFontStyleBits) == (type & kFontStyleBits) && wanted == e->name) {
+      entry = e;
+      ++e->use_count;
+      break;
+    }
+  if (!entry) {
+    const int index = LoadFont(height, name, type);
+    if (index < 0) return -1;
+    entry = c.entries[static_cast<size_t>(index)];
+  }
+  key |= type & (kFontBold | kFontItalic);
+  c.keys.push_back({entry, task, key});
+  return key;
+}
+
+int32_t free_font_key(int32_t task, int32_t key) {
+  FontCache& c = cache();
+  for (size_t i = 0; i < c.keys.size(); ++i) {
+    if (c.keys[i].task != task || (c.keys[i].key & 0xf8) != (key & 0xf8)) continue;
+    font_entry* e = c.keys[i].entry;
+    c.keys.erase(c.keys.begin() + static_cast<std::ptrdiff_t>(i));
+    release_font(e);
+    return 0;
+  }
+  return -1;
+}
+
+void free_task_font_keys(int32_t task) {
+  FontCache& c = cache();
+  std::vector<int32_t> keys;
+  for (const LoadFontKey& k : c.keys)
+    if (k.task == task) keys.push_back(k.key);
+  for (int32_t key : keys) (void)free_font_key(task, key);
+}
+
+void set_font_opener(FontOpener opener) { cache().opener = opener ? opener : qe_openA; }
+
+void clear_font_cache_for_tests() {
+  FontCache& c = cache();
+  while (!c.entries.empty()) destroy_entry(c.entries.back());
+  c.failed_font_names.clear();
+  c.task_fonts.clear();
+  c.keys.clear();
+  c.state = FontState();
+}
+
+}  // namespace qe

@@ -1,0 +1,100 @@
+#include "server/win32/put_pixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "server/forms/draw_env.h"
+#include "server/objects/lookup.h"
+#include "server/render/draw_state.h"
+#include "server/render/server_palette.h"
+#include "server/vector/image_put.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/gdi_objects.h"
+
+namespace qe {
+namespace {
+
+constexpr int kFlagForceAlpha = 142;
+
+struct Source {
+  const uint8_t* pixels;
+  int32_t line_bytes, rows, bytes_per_pixel;
+  bool top_down;
+  // Memory row of image row sy + k (image rows in the image's own order, sy
+  // counted from its first row in memory for top-down, from the bottom otherwise).
+  const uint8_t* row(int32_t sy, int32_t k_from_top, int32_t h) const {
+    const int32_t memory_row = top_down ? sy + k_from_top : sy + (h - 1 - k_from_top);
+    return pixels + size_t(memory_row) * size_t(line_bytes);
+  }
+};
+
+// The 32-bit pixels premultiplied, as the blend takes them.
+void blend_alpha(platform::Canvas& c, platform::Point at, const Source& s, int32_t sx, int32_t sy, int32_t w,
+                 int32_t h) {
+  auto tmp = platform::Surface::create(platform::PixelFormat::Argb8888Premul, {w, h});
+  if (!tmp) return;
+  for (int32_t k = 0; k < h; ++k) {
+    const uint8_t* in = s.row(sy, k, h) + size_t(sx) * 4;
+    uint8_t* out = tmp->row(k);
+    for (int32_t i = 0; i < w; ++i, in += 4, out += 4) {
+      const uint32_t a = in[3];
+      for (int ch = 0; ch < 3; ++ch) out[ch] = a ? uint8_t(in[ch] * a / 255) : 0;
+      out[3] = uint8_t(a);
+    }
+  }
+  c.alpha_blend(at, *tmp, platform::Rect::from_xywh(0, 0, w, h));
+}
+
+void copy_pixels(platform::Canvas& c, platform::Point at, const Source& s, int32_t sx, int32_t sy, int32_t w,
+                 int32_t h, const uint8_t* colour_map) {
+  auto tmp = platform::Surface::create(platform::PixelFormat::Xrgb8888, {w, h});
+  if (!tmp) return;
+  const auto& palette = server_palette().entries;
+  for (int32_t k = 0; k < h; ++k) {
+    const uint8_t* in = s.row(sy, k, h) + size_t(sx) * size_t(s.bytes_per_pixel);
+    for (int32_t i = 0; i < w; ++i, in += s.bytes_per_pixel) {
+      platform::Rgb rgb;
+      if (s.bytes_per_pixel == 1) {
+        const auto& e = palette[colour_map ? colour_map[in[0]] : in[0]];
+        rgb = {e[2], e[1], e[0], 255};
+      } else {
+        rgb = {in[2], in[1], in[0], 255};
+      }
+      tmp->set_pixel({i, k}, tmp->encode(rgb));
+    }
+  }
+  c.blit(at, *tmp, platform::Rect::from_xywh(0, 0, w, h));
+}
+
+}  // namespace
+
+void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
+                int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map) {
+  if (vector_target) {
+    surface_put_image(vector_target, x, y, sx, sy, w, h, line_bytes, source_height, bits & ~1, pixels, colour_map);
+    return;
+  }
+  platform::Canvas* c = current_canvas();
+  if (!c || !pixels || w <= 0 || h <= 0 || line_bytes <= 0 || source_height == 0 ||
+      source_height == INT32_MIN)
+    return;
+  const DrawingState& state = drawing_state();
+  if (state.clip_on && (state.clip.w <= 0 || state.clip.h <= 0)) return;
+  const bool alpha = (bits & 1) || test_state_flag(kFlagForceAlpha);
+  const int32_t depth = bits & ~1;
+  const int32_t bpp = depth <= 8 ? 1 : depth <= 24 ? 3 : 4;
+  if (alpha && bpp != 4) return;
+  const Source s{pixels, line_bytes, std::abs(source_height), bpp, source_height < 0};
+  // Only what the image holds is drawn.
+  if (sx < 0 || sy < 0) return;
+  w = std::min(w, line_bytes / bpp - sx);
+  h = std::min(h, s.rows - sy);
+  if (w <= 0 || h <= 0) return;
+  const DrawTargets& t = draw_targets();
+  const platform::Point at{x - t.origin_x, t.origin_y - (y + h - 1)};
+  if (alpha) blend_alpha(*c, at, s, sx, sy, w, h);
+  else copy_pixels(*c, at, s, sx, sy, w, h, colour_map);
+}
+
+}  // namespace qe

@@ -1,0 +1,228 @@
+// The font cache over font files in a temporary installation: height walks, files
+// opened once, style fall-backs, load-font keys and releases.
+#include "server/text/font_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "library/files/files.h"
+#include "server/core/tasks.h"
+#include "server/text/glyphs.h"
+#include "tests/server/objects/object_fixture.h"
+#include "tests/server/text/qef_writer.h"
+#include "tests/support/fixtures.h"
+
+namespace qe {
+namespace {
+
+std::map<std::string, int> g_opens;
+
+int counting_open(const char* path, int mode) {
+  ++g_opens[path];
+  return qe_openA(path, mode);
+}
+
+// Tasks 1..7 in an in-process task table.
+class FontCache : public test::ObjectModel {
+ protected:
+  void SetUp() override {
+    ObjectModel::SetUp();
+    setenv("SARVINT9", dir_.path().c_str(), 1);
+    mkdir(fonts().c_str(), 0700);
+    g_opens.clear();
+    set_font_opener(counting_open);
+    clear_font_cache_for_tests();
+    set_current_task(1);
+  }
+  void TearDown() override {
+    clear_font_cache_for_tests();
+    set_font_opener(nullptr);
+    unsetenv("SARVINT9");
+    ObjectModel::TearDown();
+  }
+  std::string fonts() const { return dir_.path() + "/FONTS"; }
+  void install(const std::string& name, const test::TestFont& f) {
+    const auto image = test::qef_image(f);
+    ASSERT_TRUE(test::write_file(fonts() + "/" + name, std::vector<unsigned char>(image.begin(), image.end())));
+  }
+  int opens_of(const std::string& name) { return g_opens[fonts() + "/" + name]; }
+  test::TempDir dir_;
+};
+
+TEST_F(FontCache, NamedFaceWalksDownToAStandardHeightOnce) {
+  install("Times12.qef", test::small_font());
+  const int32_t key = load_font(u"Times", 13, kFamilyTimes);
+  ASSERT_EQ(key, 136);
+  EXPECT_EQ(opens_of("Times13.qef"), 1);
+  EXPECT_EQ(opens_of("Times12.qef"), 1);
+  const FontState& s = font_state();
+  ASSERT_NE(s.entry, nullptr);
+  EXPECT_STREQ(s.entry->bitmap->base_name, "Times12");
+  EXPECT_EQ(s.height, 12);  // the height actually loaded after a walk
+  EXPECT_EQ(s.line_height, 12);
+  EXPECT_EQ(s.entry->height, 13);  // cached under the request
+  EXPECT_NE(s.entry->bitmap->type & kFontSerif, 0);
+
+  // The second request of the same font opens nothing.
+  g_opens.clear();
+  EXPECT_EQ(load_font(u"Times", 13, kFamilyTimes), 144);
+  EXPECT_TRUE(g_opens.empty());
+  EXPECT_EQ(font_cache_count(), 1);
+  EXPECT_EQ(s.entry->use_count, 2);
+}
+
+TEST_F(FontCache, MissingPathIsOpenedOnce) {
+  EXPECT_EQ(LoadFont(14, u"Nowhere", 0), -1);
+  EXPECT_EQ(LoadFont(14, u"Nowhere", 0), -1);
+  EXPECT_EQ(opens_of("Nowhere14.qef"), 1);
+  EXPECT_EQ(opens_of("Nowhere12.qef"), 1);
+  EXPECT_EQ(font_state().entry, nullptr);
+}
+
+TEST_F(FontCache, UnnamedRequestsHitTheCache) {
+  install("DeReded12.qef", test::small_font());
+  const int index = LoadFont(12, nullptr, 0);
+  ASSERT_GE(index, 0);
+  g_opens.clear();
+  EXPECT_EQ(LoadFont(12, nullptr, 0), index);
+  set_font(-1, -1);
+  EXPECT_TRUE(g_opens.empty());
+  EXPECT_EQ(font_state().entry, font_cache_at(index));
+}
+
+TEST_F(FontCache, BoldWithoutABoldFileIsEmulated) {
+  test::TestFont regular = test::small_font();
+  install("Serif12.qef", regular);
+  const int index = LoadFont(12, u"Serif", kFontBold);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(opens_of("SerifB12.qef"), 1);
+  const qef_font* f = font_cache_at(index)->bitmap;
+  EXPECT_NE(f->type & kFontBoldEmulated, 0);
+  // 'A' advances 7 in the file, '-' 5.
+  EXPECT_EQ(f->advances['A'], 8);
+  EXPECT_EQ(f->advances['-'], 6);
+
+  clear_font_cache_for_tests();
+  const int plain = LoadFont(12, u"Serif", 0);
+  ASSERT_GE(plain, 0);
+  EXPECT_EQ(font_cache_at(plain)->bitmap->advances['A'], 7);
+  EXPECT_EQ(font_cache_at(plain)->bitmap->type & kFontBoldEmulated, 0);
+}
+
+TEST_F(FontCache, AdvanceTableOfFixedFontsAndTheSpace) {
+  test::TestFont fixed = test::small_font();
+  fixed.flags = 0;
+  fixed.spacing = 1;
+  fixed.glyphs.erase(fixed.glyphs.begin());  // no space glyph
+  install("Courier12.qef", fixed);
+  const int index = LoadFont(12, u"Courier", 0);
+  ASSERT_GE(index, 0);
+  const qef_font* f = font_cache_at(index)->bitmap;
+  EXPECT_EQ(f->advances['A'], 6 + 1);
+  EXPECT_EQ(f->advances[' '], 1 + 8);  // spacing + maximum width
+  EXPECT_EQ(f->advances['Z'], 0);
+  EXPECT_EQ(font_state().char_width, 6 + 1);
+}
+
+TEST_F(FontCache, LongFormAdvancesInTheTable) {
+  test::TestFont big = test::small_font();
+  big.glyphs = {{'M', 100, 0, 0, 3, 1, {255, 255, 255}}};
+  install("Wide12.qef", big);
+  ASSERT_GE(LoadFont(12, u"Wide", 0), 0);
+  EXPECT_EQ(font_state().entry->bitmap->advances['M'], 100);
+}
+
+TEST_F(FontCache, FifteenthKeyIsRefused) {
+  install("DeReded12.qef", test::small_font());
+  for (int n = 0; n < 14; ++n) {
+    const std::u16string name = u"F" + std::u16string(1, static_cast<char16_t>(u'a' + n));
+    install("F" + std::string(1, static_cast<char>('a' + n)) + "12.qef", test::small_font());
+    EXPECT_EQ(load_font(name.c_str(), 12, 0), 136 + 8 * n);
+  }
+  install("Fz12.qef", test::small_font());
+  EXPECT_EQ(load_font(u"Fz", 12, 0), -1);
+  EXPECT_EQ(opens_of("Fz12.qef"), 0);
+  // Another task has keys of its own; freeing one frees its number.
+  set_current_task(2);
+  EXPECT_EQ(load_font(u"Fa", 12, kFontBold), 136 | kFontBold);
+  set_current_task(1);
+  EXPECT_EQ(free_font_key(1, 144), 0);
+  EXPECT_EQ(free_font_key(1, 144), -1);
+  EXPECT_EQ(load_font(u"Fz", 12, 0), 144);
+}
+
+TEST_F(FontCache, KeysAndTasksReleaseTheirFonts) {
+  install("Fa12.qef", test::small_font());
+  install("DeReded12.qef", test::small_font());
+  ASSERT_EQ(load_font(u"Fa", 12, 0), 136);
+  set_current_task(2);
+  ASSERT_EQ(load_font(u"Fa", 12, 0), 136);
+  EXPECT_EQ(font_cache_count(), 1);
+  free_task_font_keys(1);
+  EXPECT_EQ(font_cache_count(), 1);
+  free_task_font_keys(2);
+  EXPECT_EQ(font_cache_count(), 0);
+  EXPECT_EQ(font_state().entry, nullptr);
+
+  // Fonts a task caused to load go with the task unless another lists them.
+  set_current_task(3);
+  ASSERT_GE(LoadFont(12, nullptr, 0), 0);
+  free_task_fonts(3);
+  EXPECT_EQ(font_cache_count(), 0);
+}
+
+TEST_F(FontCache, ResetKeepsTheCurrentAndKeyedFonts) {
+  install("Fa12.qef", test::small_font());
+  install("Fb12.qef", test::small_font());
+  install("Fc12.qef", test::small_font());
+  set_current_task(0);  // the server's own: no task list
+  ASSERT_EQ(load_font(u"Fa", 12, 0), 136);
+  ASSERT_GE(LoadFont(12, u"Fb", 0), 0);
+  ASSERT_GE(LoadFont(12, u"Fc", 0), 0);
+  reset_fonts();
+  ASSERT_EQ(font_cache_count(), 2);
+  EXPECT_EQ(std::u16string(font_cache_at(0)->name), u"Fa");
+  EXPECT_EQ(std::u16string(font_cache_at(1)->name), u"Fc");
+}
+
+struct NameCase {
+  int32_t type;
+  int height;
+  const char16_t* given;
+  const char16_t* want;
+};
+
+TEST_F(FontCache, NamesFromTypes) {
+  const NameCase cases[] = {
+      {0, 12, u"", u"DeReded12"},
+      {24 | kFontBold, 8, u"", u"DeRededB08"},
+      {8, 13, u"", u"Times13"},
+      {16 | kFontItalic, 20, u"", u"Helvetica20"},
+      {32 | kFontBold | kFontUnderline, 12, u"", u"Courier12"},
+      {40 | kFontBold, 12, u"", u"SansSerif12"},
+      {56 | kFontBold, 12, u"", u"SansSerifB12"},
+      {48, 100, u"", u"Serif100"},
+      {64, 12, u"", u"QeDiacritical12"},
+      {kFontCharsetRow + 16 * 2 | kFontProportional, 16, u"", u"HelveticaGreek16"},
+      {kFontCharsetRow + 16 * 6 | kFontProportional | kFontSerif, 16, u"", u"Mincho16"},
+      {kFontCharsetRow + 16 * 9 | kFontSerif, 16, u"", u"BaekmukBatang16"},
+      {kFontCharsetRow + 16 * 12, 16, u"", u"Thai16"},
+      {0, 12, u"Arial", u"Arial12"},
+      {kFontBold, 12, u"Arial", u"ArialB12"},
+      {0, 12, u"Odd.qef", u"Odd"},
+  };
+  for (const auto& c : cases) {
+    qe_wchar out[33] = {};
+    std::u16string given(c.given);
+    std::copy(given.begin(), given.end(), out);
+    font_name_from_id(c.type, c.height, out);
+    EXPECT_EQ(std::u16string(out), c.want) << std::hex << c.type;
+  }
+}
+
+}  // namespace
+}  // namespace qe
