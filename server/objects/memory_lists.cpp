@@ -33,6 +33,7 @@ constexpr int16_t kNextIndexVersion = 7000;
 // low half of each unit) or 4-byte values.
 struct Source {
   bool narrow = false;
+  int32_t first = 0;  // index of texts[0]: a list's lines are taken from the page's start on
   std::vector<std::u16string> texts;
   std::vector<int32_t> values;
 };
@@ -76,14 +77,15 @@ void take_pool(int32_t kind, bool names, Source* out) {
 }
 
 // The list of an object; false with the error word when the object or its list is missing.
-bool take_object(int32_t mode, int32_t tree, int32_t number, Source* out) {
+bool take_object(int32_t mode, int32_t tree, int32_t number, int32_t start, Source* out) {
   const obj_rec* r = find_obj(tree, number);
   if (!r) return false;
   const RscGlobals& g = rsc();
   if (r->typ == QE_L_BOX && r->structur >= 0 && r->structur < g.list_count && g.lists) {
     const list_rec& l = g.lists[r->structur];
     if (l.line_count > 0 && !l.lines && mode <= 2) return list_error(0x0409, 2), false;
-    for (int32_t i = 0; l.lines && i < l.line_count; ++i) out->texts.push_back(wide(l.lines[i]));
+    out->first = std::clamp(start, 0, std::max(l.line_count, 0));
+    for (int32_t i = out->first; l.lines && i < l.line_count; ++i) out->texts.push_back(wide(l.lines[i]));
   } else if (is_state_type(r->typ) && r->structur >= 0 && r->structur < g.state_desc_count) {
     const state_desc& d = g.state_descs[r->structur];
     for (int32_t i = 0; i < d.count; ++i) {
@@ -119,7 +121,7 @@ int32_t write_texts(const Source& s, int32_t start, uint8_t* out, size_t room) {
     else std::memcpy(out + used, &c, 2);
     used += unit;
   };
-  for (size_t i = size_t(std::max(start, 0)); i < s.texts.size(); ++i, ++n) {
+  for (size_t i = size_t(std::max(start - s.first, 0)); i < s.texts.size(); ++i, ++n) {
     const std::u16string& t = s.texts[i];
     if (used + (t.size() + 2) * unit > room) break;
     for (char16_t c : t) put(c);
@@ -278,7 +280,7 @@ int32_t get_memlist(Call& c) {
     if (!table) return list_error(source == -1001 ? 0x0367 : 0x0361, 28);
     s.narrow = true;
     for (int32_t i = 0; i < n; ++i) s.texts.push_back(bytes(table[i], 4096));
-  } else if (!take_object(mode, source, sub, &s)) {
+  } else if (!take_object(mode, source, sub, start, &s)) {
     return -1;
   }
   return mode == 0 ? write_texts(s, start, out, limit) : write_values(s, start, out, limit);

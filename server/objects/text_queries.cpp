@@ -4,6 +4,8 @@
 // task's own module and are cut at its end.
 #include "text_queries.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -243,8 +245,24 @@ const char16_t* get_text_of(int32_t number, int32_t tree, int32_t index) {
   return r ? object_text(r, number, index) : nullptr;
 }
 
+namespace {
+// The directory above the one holding the running program, as the platform
+// layer takes it for an installation laid out as a build tree ("bin/").
+std::string above_program() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  std::string dir(buffer, size_t(n));
+  for (int k = 0; k < 2 && dir.rfind('/') != std::string::npos; ++k) dir.resize(dir.rfind('/'));
+  return dir;
+}
+}  // namespace
+
 const std::string& get_rscpath() {
-  static const std::string dir = find_install_dir();
+  static const std::string dir = [] {
+    std::string d = find_install_dir();
+    return d.empty() ? above_program() : d;
+  }();
   return dir;
 }
 

@@ -23,7 +23,8 @@ int32_t find_char_class(char16_t c);
 bool name_in_table(char* const* table, int32_t n, const char* name, int32_t excluded);
 // Whether `name` names an entry of a text, icon, bitmap or font pool other than id `excluded`.
 bool name_in_pool(const char* name, int32_t excluded);
-// The installation directory (command 107's answer), found once and kept.
+// The installation directory (command 107's answer), found once and kept:
+// the library's search, else the directory above the server program's own.
 const std::string& get_rscpath();
 // A text as replies carry it: form feeds become tabs.
 std::u16string reply_form(const char16_t* text);
