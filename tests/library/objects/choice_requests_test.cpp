@@ -21,7 +21,7 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int kCombo = 3, kRegister = 4;
+constexpr int kCombo = 3, kRegister = 4, kWide = 5;
 const int32_t kPageWords[2] = {0x00413005, 0x0042A123};
 
 class ChoicePeer : public RawPeer {
@@ -41,6 +41,14 @@ class ChoicePeer : public RawPeer {
       if (!in_args(i, s[3], int32_t(lines.size() + 1) * 2)) return 0;
       std::memcpy(at(s[3]), lines.c_str(), (lines.size() + 1) * 2);
       return s[2] == kCombo ? 3 : 2;
+    }
+    if (cmd == QE_CMD_get_memlist && s[0] == 0 && s[1] == 1 && s[2] == kWide) {
+      // Two entries of 1,000 CJK characters each.
+      if (s[4] != 0) return 0;
+      std::u16string lines = std::u16string(1000, u'\u4e2d') + u"\n" + std::u16string(1000, u'\u6587') + u"\n";
+      if (!in_args(i, s[3], int32_t(lines.size() + 1) * 2)) return 0;
+      std::memcpy(at(s[3]), lines.c_str(), (lines.size() + 1) * 2);
+      return 2;
     }
     if (cmd == QE_CMD_set_para_obj && s[4] > 0) {
       receive_chunks(i, s, first, 4);
@@ -236,6 +244,24 @@ TEST_F(ChoiceRequests, SpinControls) {
   count = -5;
   EXPECT_EQ(qe_get_spin_controlW(1, 2, &count, &position, wide.data()), -1);
   EXPECT_EQ(count, -5);  // untouched
+}
+
+TEST_F(ChoiceRequests, EightBitEntriesInUtf8GetBlocksOfTheirOwnSize) {
+  qe_set_utf8(1);
+  char** list = nullptr;
+  int count = 0;
+  EXPECT_EQ(qe_get_combo_boxA(1, kWide, &list, &count, nullptr, nullptr, nullptr), 2);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::strlen(list[0]), 3000u);
+  EXPECT_EQ(std::strlen(list[1]), 3000u);
+  qe_free_list(list, count);
+  int32_t* values = nullptr;
+  EXPECT_EQ(qe_get_para_objA(1, kWide, &list, &values, &count, nullptr), 2);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::string(list[1], 3), "\xe6\x96\x87");
+  qe_free_list(list, count);
+  qe_free(values);
+  qe_set_utf8(0);
 }
 
 TEST_F(ChoiceRequests, EditEventsAndKeys) {
