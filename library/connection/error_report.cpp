@@ -308,6 +308,8 @@ int32_t api_error_message(request_header* reply) {
   return result;
 }
 
+void restore_error_action(int mode) { state().mode = mode; }
+
 }  // namespace qe
 
 using namespace qe;

@@ -52,6 +52,9 @@ namespace qe {
 // A failure after the error dialog ("continue"); callers get QE_FAILURE.
 inline constexpr int32_t kFailureAfterDialog = static_cast<int32_t>(0xff439eb3);
 
+// Puts back a mode that qe_error_action returned, with the callback in force.
+void restore_error_action(int mode);
+
 // Module names of the server's source modules (index 1..44; "" otherwise).
 [[nodiscard]] const char* error_module_name(int index);
 

@@ -568,6 +568,8 @@ void copy_event_for_program(const Qe_event& cur, Qe_event* out) {
 
 void set_event_text_fetch(EventTextFetch fetch) { st().fetch = fetch; }
 int local_event_count() { return static_cast<int>(st().local.size()); }
+
+Qe_event& current_event() { return current(); }
 void clear_local_events() { st().local.clear(); }
 
 }  // namespace qe
@@ -877,6 +879,8 @@ QE_API int qe_send_task_event(int32_t pid, int32_t object) {
   qe_write_protoA("return = %d", r);
   return r;
 }
+
+QE_API int32_t* qe_unget_etext_event_ptr(void) { return &st().etext_word; }
 
 QE_API int qe_unget_etext_event(int tree, int object, int key) {
   st().etext_word = -1;

@@ -110,6 +110,9 @@ QE_API int qe_send_task_event(int32_t pid, int32_t object);
 QE_API int qe_send_task_event_ext(int32_t pid, const Qe_event* event);
 /* Gives the pending edit-text event back to the server (command 15). */
 QE_API int qe_unget_etext_event(int tree, int object, int key);
+/* The pending unget word: -1, or (tree << 16) | object of an edit event the
+   next read gives back. */
+QE_API int32_t* qe_unget_etext_event_ptr(void);
 /* Puts n key codes back into the input of (tree, object) (command 139). */
 QE_API int qe_unget_keys(int tree, int object, const int32_t* keys, int n);
 QE_API int qe_get_cursor(int32_t* x, int32_t* y, int32_t* buttons);
@@ -170,6 +173,9 @@ void copy_event_for_program(const Qe_event& current, Qe_event* out);
 // of characters, -1 for none. Tests replace it; default: qe_get_textW.
 using EventTextFetch = int (*)(int32_t object, qe_wchar* buffer, int32_t units);
 void set_event_text_fetch(EventTextFetch fetch);
+
+// The current event record (the one the reads fill).
+Qe_event& current_event();
 
 // The local queue, for tests: number of entries; forgets every entry.
 int local_event_count();

@@ -1,5 +1,6 @@
 // Project names and ids: lookups in both directions over the name table and
 // its rebuild from the resource the server has loaded.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -72,9 +73,10 @@ struct Definitions {
   int32_t tree_count = 0;
   char** objects = nullptr;
   int32_t object_count = 0;
+  int32_t tree_list = 0, object_list = 0;  // the lists' own lengths
   ~Definitions() {
-    qe_free_list(trees, tree_count);
-    qe_free_list(objects, object_count);
+    qe_free_list(trees, tree_list);
+    qe_free_list(objects, object_list);
   }
 };
 
@@ -234,14 +236,12 @@ QE_API const char* XML_WindowIDToName(hmi_project* p, int32_t window_id) {
 QE_API int XML_UpdateNames(hmi_project* p) {
   if (!p) return 0;
   Definitions d;
-  int32_t spare = 0;
-  qe_get_tree_defs(&d.tree_count, &spare, &d.trees);
-  if (!d.trees) d.tree_count = 0;
-  d.tree_count += spare;
-  spare = 0;
-  qe_get_obj_defs(&d.object_count, &spare, &d.objects);
-  if (!d.objects) d.object_count = 0;
-  d.object_count += spare;
+  // Names are looked up no further than the lists the server sent.
+  int32_t count = 0, spare = 0;
+  d.tree_list = qe_get_tree_defs(&count, &spare, &d.trees);
+  d.tree_count = d.trees ? d.tree_list : 0;
+  d.object_list = qe_get_obj_defs(&count, &spare, &d.objects);
+  d.object_count = d.objects ? d.object_list : 0;
 
   if (p->names) qe_free(p->names);
   p->names = nullptr;

@@ -27,6 +27,10 @@ int32_t send(int command, uint32_t count, Args... args) {
 // Copies n reply bytes from slot `slot` of `area` (as far as the area holds them).
 size_t copy_reply(const ArgumentArea& area, uint32_t slot, void* out, size_t n);
 
+// While events are caught, the pending list events (class 4) of (current
+// resource, tree, object) go into the local queue.
+void pull_list_events(int tree, int object);
+
 // Flushes the queue unless the task runs redirected.
 void flush_unless_redirected();
 

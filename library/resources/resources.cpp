@@ -103,7 +103,7 @@ std::string from_path_word(const char* path_var) {
   return {};
 }
 
-std::string find_install_dir() {
+std::string search_install_dir() {
   if (const char* env = std::getenv("SARVINT9"); env && is_dir(env)) {
     std::string dir = env;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -140,6 +140,8 @@ int creat(const char* name, int shared) {
 }
 
 }  // namespace
+
+QE_API std::string find_install_dir() { return search_install_dir(); }
 
 std::string absolute_rsc_path(const char* path) {
   if (!path) return {};
@@ -296,7 +298,7 @@ QE_API int _qe_set_rs_st_ptr(int id) {
 
 QE_API int qe_get_rscpath(char* buffer) {
   if (!buffer) return -1;
-  if (g_install_dir.empty()) g_install_dir = find_install_dir();
+  if (g_install_dir.empty()) g_install_dir = search_install_dir();
   // Callers give room for 2,000 bytes.
   std::strncpy(buffer, g_install_dir.c_str(), 1999);
   buffer[1999] = 0;

@@ -73,6 +73,11 @@ QE_END_DECLS
 #include <string>
 
 namespace qe {
+// The installation directory: SARVINT9 when it names a directory, else the
+// directory above a BIN32 that holds the running program or an executable
+// "Sarvint9" on PATH, else the PATH element cut right after the first of
+// "SARVINT9", "sarvint9", "Sarvint9". Empty when none is found.
+[[nodiscard]] QE_API std::string find_install_dir();
 // "%s/%s" with the current directory for a relative path; a path beginning
 // with '/' or '\' or with ':' as its second character stays. Empty when the
 // current directory cannot be read.

@@ -559,6 +559,9 @@ int32_t request_size(uint32_t command, uint32_t count, std::span<const int32_t> 
     case 52:
       b = 20 + text_size(2);
       break;
+    case 47:
+      b = slot(5) != 0 ? 38 + 2 * inline_units(9) : 36;
+      break;
     case 61:
       b = 24 + text_size(2) + text_size(3) + text_size(4);
       break;
@@ -593,6 +596,13 @@ bool command_skips_event_pull(uint32_t command) {
   return std::find(kNoPullCommands.begin(), kNoPullCommands.end(), command & 0xff) != kNoPullCommands.end();
 }
 
+PassedPointer& passed_pointer() {
+  static PassedPointer p;
+  return p;
+}
+
+void pass_pointer(uint32_t slot, const void* pointer) { passed_pointer() = {slot, reinterpret_cast<intptr_t>(pointer)}; }
+
 int32_t set_fkt(int32_t command, uint32_t count, std::span<const intptr_t> args) {
   ClientState& c = client();
   if (!c.connected) return QE_FAILURE;
@@ -614,6 +624,8 @@ int32_t set_fkt(int32_t command, uint32_t count, std::span<const intptr_t> args)
   // Slots the caller filled before (inline texts) keep their 32-bit values here.
   size_t known = std::min<size_t>(16, slots_left(c.args));
   for (size_t i = n; i < known; ++i) c.shadow[i] = s[i];
+  if (passed_pointer().slot >= n && passed_pointer().slot < known) c.shadow[passed_pointer().slot] = passed_pointer().value;
+  passed_pointer() = {};
   int32_t result = work_modul(static_cast<int32_t>(count));
   --c.nesting;
   return result == kFailureAfterDialog ? QE_FAILURE : result;

@@ -77,6 +77,15 @@ struct RequestTexts {
 [[nodiscard]] QE_API int32_t request_size(uint32_t command, uint32_t count, std::span<const int32_t> slots,
                                    int32_t data_size, const RequestTexts& texts);
 
+// A pointer that the next request's bulk transfer takes from a slot beyond
+// its counted ones (the slot itself holds only 32 bits).
+struct PassedPointer {
+  uint32_t slot = UINT32_MAX;
+  intptr_t value = 0;
+};
+PassedPointer& passed_pointer();
+void pass_pointer(uint32_t slot, const void* pointer);
+
 // _qe_set_fkt with the arguments as an array.
 int32_t set_fkt(int32_t command, uint32_t count, std::span<const intptr_t> args);
 

@@ -13,6 +13,7 @@
 #include "library/core/modules.h"
 #include "options.h"
 #include "standin_server.h"
+#include "server/objects/text_queries.h"
 
 namespace qe {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "api_area_server.h"
@@ -350,6 +351,8 @@ int32_t write_queue(int32_t target, int32_t served, const Args& a, bool* reached
 EventPosition& event_position() { return w().position; }
 EventSources& event_sources() { return w().sources; }
 const std::u16string& kept_input_text() { return w().kept_text; }
+
+std::u16string take_kept_input_text() { return std::exchange(w().kept_text, std::u16string()); }
 
 int32_t post_task_event(int32_t task, int32_t tree, int32_t code, int32_t key, int32_t dest, int32_t dest_rsc,
                         int32_t dest_tree, int32_t dest_name, int32_t dest_pos, int32_t source_pos,

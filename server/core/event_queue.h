@@ -93,6 +93,8 @@ void unget_input_record(int32_t code);
 int32_t post_text_input(const char16_t* text, int32_t window);
 // The text kept for the client to fetch (command 91 with tree 0x8000ff).
 const std::u16string& kept_input_text();
+// Hands the kept text over and forgets it.
+std::u16string take_kept_input_text();
 // Event -95 for a list or graphic box.
 void post_list_select_event(const ListSelectSource& obj);
 

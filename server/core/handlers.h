@@ -67,6 +67,21 @@ int32_t get_color(Call& call);
 int32_t get_memlist(Call& call);  // memory_lists.cpp
 // ---- end of object values ----
 
+// ---- Texts, names and lists (server/objects/text_queries.cpp, list_queries.cpp) ----
+int32_t get_text(Call& call);
+int32_t get_caption(Call& call);
+int32_t get_obj_help(Call& call);
+int32_t get_etext(Call& call);
+int32_t get_etext_valid(Call& call);
+int32_t get_name(Call& call);
+int32_t check_unique_name(Call& call);
+int32_t get_rscpath(Call& call);
+int32_t get_ltext(Call& call);
+int32_t get_ltext_info(Call& call);
+int32_t get_lmarken(Call& call);
+int32_t get_tabs(Call& call);
+// ---- end of texts, names and lists ----
+
 // --- event queue (event_queue.cpp) ---
 int32_t unget_etext_event(Call& call);
 int32_t unget_keys(Call& call);

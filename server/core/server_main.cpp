@@ -40,6 +40,7 @@
 #include "server/web/web_state.h"
 #include "standin_server_library.h"
 #include "tasks.h"
+#include "server/objects/text_queries.h"
 
 namespace qe {
 namespace {

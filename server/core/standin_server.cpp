@@ -23,16 +23,6 @@ std::string user_directory() {
   return std::string(home ? home : "") + "/.config/sarvint9";
 }
 
-std::string get_rscpath() {
-  if (const char* s = std::getenv("SARVINT9")) return s;
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string exe(buf, static_cast<size_t>(n));
-  std::string dir = exe.substr(0, exe.rfind('/'));
-  return dir.substr(0, dir.rfind('/'));
-}
-
 void change_language(int32_t) {}
 void show_server_window(char*) {}
 void forward_language_option(int, char**) {}

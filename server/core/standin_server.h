@@ -10,9 +10,6 @@ namespace qe {
 
 // User directory: USER_PATH, else $XDG_CONFIG_HOME/sarvint9 (~/.config/sarvint9).
 std::string user_directory();
-// Installation directory (command 107's answer): SARVINT9, else the directory
-// above the running program's own.
-std::string get_rscpath();
 
 // Start-up steps of other subsystems.
 void change_language(int32_t language);

@@ -14,6 +14,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
+#include "standin_text_input.h"
 #include "trees.h"
 #include "value_queries.h"
 
@@ -32,6 +33,7 @@ constexpr int16_t kNextIndexVersion = 7000;
 // low half of each unit) or 4-byte values.
 struct Source {
   bool narrow = false;
+  int32_t first = 0;  // index of texts[0]: a list's lines are taken from the page's start on
   std::vector<std::u16string> texts;
   std::vector<int32_t> values;
 };
@@ -75,14 +77,15 @@ void take_pool(int32_t kind, bool names, Source* out) {
 }
 
 // The list of an object; false with the error word when the object or its list is missing.
-bool take_object(int32_t mode, int32_t tree, int32_t number, Source* out) {
+bool take_object(int32_t mode, int32_t tree, int32_t number, int32_t start, Source* out) {
   const obj_rec* r = find_obj(tree, number);
   if (!r) return false;
   const RscGlobals& g = rsc();
   if (r->typ == QE_L_BOX && r->structur >= 0 && r->structur < g.list_count && g.lists) {
     const list_rec& l = g.lists[r->structur];
     if (l.line_count > 0 && !l.lines && mode <= 2) return list_error(0x0409, 2), false;
-    for (int32_t i = 0; l.lines && i < l.line_count; ++i) out->texts.push_back(wide(l.lines[i]));
+    out->first = std::clamp(start, 0, std::max(l.line_count, 0));
+    for (int32_t i = out->first; l.lines && i < l.line_count; ++i) out->texts.push_back(wide(l.lines[i]));
   } else if (is_state_type(r->typ) && r->structur >= 0 && r->structur < g.state_desc_count) {
     const state_desc& d = g.state_descs[r->structur];
     for (int32_t i = 0; i < d.count; ++i) {
@@ -118,7 +121,7 @@ int32_t write_texts(const Source& s, int32_t start, uint8_t* out, size_t room) {
     else std::memcpy(out + used, &c, 2);
     used += unit;
   };
-  for (size_t i = size_t(std::max(start, 0)); i < s.texts.size(); ++i, ++n) {
+  for (size_t i = size_t(std::max(start - s.first, 0)); i < s.texts.size(); ++i, ++n) {
     const std::u16string& t = s.texts[i];
     if (used + (t.size() + 2) * unit > room) break;
     for (char16_t c : t) put(c);
@@ -171,6 +174,32 @@ int32_t write_records(int32_t mode, const std::vector<obj_rec*>& heads, int32_t 
   }
   if (!was) clear_state_flag(kFlagMemlist);
   return (n & 0xffff) | int32_t(uint32_t(next & 0xffff) << 16);
+}
+
+// The clipboard's text from unit `start`, as many units as fit.
+int32_t write_clipboard(int32_t start, uint8_t* out, size_t room) {
+  const std::u16string text = clipboard_paste();
+  if (start < 0 || size_t(start) >= text.size()) return 0;
+  const size_t n = std::min(text.size() - size_t(start), room / 2);
+  std::memcpy(out, text.data() + start, n * 2);
+  return int32_t(n);
+}
+
+// The per-line numbers of a list from its scroll position on; never beyond its lines.
+int32_t write_line_numbers(int32_t tree, int32_t number, uint8_t* out, size_t room) {
+  const obj_rec* r = find_obj(tree, number);
+  if (!r) return -1;
+  const RscGlobals& g = rsc();
+  if (r->typ != QE_L_BOX || r->structur < 0 || r->structur >= g.list_count || !g.lists) return 0;
+  const list_rec& l = g.lists[r->structur];
+  if (!l.index_map || l.line_count <= 0) return 0;
+  const int32_t from = std::max(r->v_pos, 0);
+  int32_t count = l.line_count;
+  if (r->v_length > 0) count -= r->v_length - 1;
+  count = std::max(0, std::min(count, l.line_count - from));
+  count = std::min<int32_t>(count, int32_t(room / 4));
+  std::memcpy(out, l.index_map + from, size_t(count) * 4);
+  return count;
 }
 
 }  // namespace
@@ -226,6 +255,8 @@ int32_t get_memlist(Call& c) {
     }
     return write_records(mode, heads, start, out, limit);
   }
+  if (mode == 11) return write_clipboard(start, out, limit);
+  if (mode == 15) return write_line_numbers(source, sub, out, limit);
   if (mode != 0 && mode != 1) return 0;  // the other kinds belong to other parts
 
   Source s;
@@ -249,7 +280,7 @@ int32_t get_memlist(Call& c) {
     if (!table) return list_error(source == -1001 ? 0x0367 : 0x0361, 28);
     s.narrow = true;
     for (int32_t i = 0; i < n; ++i) s.texts.push_back(bytes(table[i], 4096));
-  } else if (!take_object(mode, source, sub, &s)) {
+  } else if (!take_object(mode, source, sub, start, &s)) {
     return -1;
   }
   return mode == 0 ? write_texts(s, start, out, limit) : write_values(s, start, out, limit);

@@ -9,6 +9,7 @@
 #include "server/core/server.h"
 #include "server/core/standin_server.h"
 #include "server/text/scripts.h"
+#include "server/objects/text_queries.h"
 
 namespace qe {
 namespace {

@@ -19,6 +19,7 @@
 #include "server/objects/resources.h"
 #include "server/text/glyphs.h"
 #include "server/win32/windows_fonts.h"
+#include "server/objects/text_queries.h"
 
 namespace qe {
 namespace {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "library/objects/texts.h"
 #include "library/resources/languages.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/server.h"

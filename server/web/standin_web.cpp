@@ -1,5 +1,5 @@
 // Stand-ins: one language table of English defaults (a test may change its
-// texts) that every language name gets, and an empty text-control sequence.
+// texts) that every language name gets.
 #include "standin_web.h"
 
 #include "library/core/signals.h"
@@ -33,6 +33,16 @@ Table english() {
   static constexpr std::pair<uint16_t, std::u16string_view> kDefaults[] = {
       {kTextYes, u"yes"},
       {kTextNo, u"no"},
+      {kTextOk, u"ok"},
+      {kTextCancel, u"cancel"},
+      {kTextContinue, u"continue"},
+      {kTextRestore, u"Restore\tALT+F5"},
+      {kTextMinimise, u"Minimize\tALT+F9"},
+      {kTextMaximise, u"Maximize\tALT+F10"},
+      {kTextMove, u"Move\tALT+F7"},
+      {kTextSize, u"Size\tALT+F8"},
+      {kTextClose, u"Close\tALT+F4"},
+      {kTextStart, u"Start"},
       {kTextUsername, u"Username"},
       {kTextPassword, u"Password"},
       {kTextRunFullScreen, u"Run full screen"},
@@ -110,8 +120,3 @@ void httpd_command(const char*) {}
 void discard_pending_commands() {}
 
 }  // namespace qe
-
-extern "C" int qe_make_text_ctrlA(char* buffer, int, int, int, int) {
-  if (buffer) buffer[0] = '\0';
-  return 0;
-}

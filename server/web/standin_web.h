@@ -1,5 +1,5 @@
 // Stand-ins for what the web display uses of parts that come later: the
-// server's language tables and the library's text-control sequences.
+// server's language tables.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,16 @@ inline constexpr size_t kLanguageTableUnits = 1608;
 enum LanguageText : uint16_t {
   kTextYes = 16,
   kTextNo = 48,
+  kTextOk = 80,
+  kTextCancel = 112,
+  kTextContinue = 144,
+  kTextRestore = 176,
+  kTextMinimise = 208,
+  kTextMaximise = 240,
+  kTextMove = 272,
+  kTextSize = 304,
+  kTextClose = 336,
+  kTextStart = 400,
   kTextUsername = 656,
   kTextPassword = 688,
   kTextRunFullScreen = 720,
@@ -43,8 +53,6 @@ void reset_language_tables();
 
 }  // namespace qe
 
-// The 8-bit text-control sequence that colours a protocol line; its length.
-extern "C" int qe_make_text_ctrlA(char* buffer, int p1, int p2, int p3, int p4);
 
 namespace qe {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "server/core/standin_server.h"
+#include "server/objects/text_queries.h"
 
 namespace qe {
 

@@ -136,15 +136,16 @@ class RawPeer {
     platform::post_message(pid, m);
   }
 
-  // Takes the chunks of one bulk phase in turn; "bulk" gets them all.
-  void receive_chunks(int i, int32_t* s, request_header* first) {
+  // Takes the chunks of one bulk phase in turn; "bulk" gets them all. Items
+  // are bytes, or units of `item` bytes (2 for texts).
+  void receive_chunks(int i, int32_t* s, request_header* first, int32_t item = 1) {
     int32_t* control = s + 40;
     const auto* chunk = reinterpret_cast<const uint8_t*>(s + kChunkSlot);
     std::vector<uint8_t> got;
     for (;;) {
       const int32_t items = std::clamp(control[2], 0, kFirstChunk), more = control[1];
       log_ << "chunk " << items << ' ' << more << '\n';
-      got.insert(got.end(), chunk, chunk + items);
+      got.insert(got.end(), chunk, chunk + std::min(items * item, kFirstChunk));
       control[2] = -1;
       __atomic_store_n(&busy()[i], uint8_t{3}, __ATOMIC_RELEASE);
       __atomic_store_n(&first->status, 6, __ATOMIC_RELEASE);

@@ -9,16 +9,16 @@
 
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
 #include "library/objects/objects.h"
 #include "tests/library/hmi/hmi_fixture.h"
+#include "tests/library/hmi/names_peer.h"
 #include "tests/support/raw_peer.h"
 
 using namespace qe::test;
 
 namespace {
 
-QE_RAW_PEER_CHILD(names_pool_peer, RawPeer)
+QE_RAW_PEER_CHILD(names_pool_peer, NamesPeer)
 
 struct Want {
   int32_t window, object;
@@ -45,15 +45,6 @@ class HmiNamesPool : public RawPeerTest {
  protected:
   void SetUp() override {
     start("names_pool_peer", "namesclient");
-    qe::hmi::StandinResource r;
-    r.trees = {"A"};
-    r.objects = {"x0", "Obj"};
-    r.pool_names[{QE_TEXT_POOL_ID, 3}] = "T3";
-    qe::hmi::set_standin_resource(r);
-  }
-  void TearDown() override {
-    qe::hmi::set_standin_resource({});
-    RawPeerTest::TearDown();
   }
 
   // The resource information the peer hands out, with `entries` text-pool entries.
@@ -104,16 +95,22 @@ TEST_F(HmiNamesPool, PoolEntriesFromTheServer) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(table(*p), want);
 
-    // Each entry asks which resource is current; the rest are the pool's questions.
+    // Each entry asks which resource is current and the names are paged; the
+    // tree and object names come with a resource information each, then the
+    // pool's questions follow.
     std::vector<Seen> seen = take();
-    std::erase_if(seen, [](const Seen& s) { return s.cmd == QE_CMD_rs_name; });
-    ASSERT_EQ(seen.size(), c.asks_types ? 2u : 1u);
-    EXPECT_EQ(seen[0].cmd, QE_CMD_get_rsc_info);
-    EXPECT_EQ(seen[0].slots, (std::vector<int32_t>{-1, seen[0].args + 8}));
+    std::erase_if(seen, [](const Seen& s) {
+      return s.cmd == QE_CMD_rs_name || s.cmd == QE_CMD_get_memlist || s.cmd == QE_CMD_get_name;
+    });
+    ASSERT_EQ(seen.size(), c.asks_types ? 4u : 3u);
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(seen[k].cmd, QE_CMD_get_rsc_info);
+      EXPECT_EQ(seen[k].slots, (std::vector<int32_t>{-1, seen[k].args + 8}));
+    }
     if (c.asks_types) {
-      EXPECT_EQ(seen[1].cmd, QE_CMD_get_obj_typs);
-      EXPECT_EQ(seen[1].slots[0], QE_TEXT_POOL_ID);
-      EXPECT_EQ(seen[1].slots[4], c.entries);
+      EXPECT_EQ(seen[3].cmd, QE_CMD_get_obj_typs);
+      EXPECT_EQ(seen[3].slots[0], QE_TEXT_POOL_ID);
+      EXPECT_EQ(seen[3].slots[4], c.entries);
     }
   }
 }

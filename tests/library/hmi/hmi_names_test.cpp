@@ -4,13 +4,16 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
 #include "tests/library/hmi/hmi_fixture.h"
+#include "tests/library/hmi/names_peer.h"
 
 namespace {
+
+QE_RAW_PEER_CHILD(names_peer, qe::test::NamesPeer)
 
 using qe::test::project_xml;
 using qe::test::read_project_text;
@@ -75,11 +78,16 @@ TEST(HmiNames, EmbeddingTarget) {
   EXPECT_EQ(object, -1);
 }
 
-TEST(HmiNames, UpdateFromTheResource) {
-  qe::hmi::StandinResource r;
-  r.trees = {"A", "B", "C"};
-  r.objects = {"x0", "Obj", std::string(80, 'o')};
-  qe::hmi::set_standin_resource(r);
+class HmiNamesServed : public qe::test::RawPeerTest {
+ protected:
+  void SetUp() override {
+    start("names_peer", "namesclient");
+    const std::vector<int32_t> info(25, 0);  // no text pool
+    reply(QE_CMD_get_rsc_info, 2, info.data(), info.size() * 4);
+  }
+};
+
+TEST_F(HmiNamesServed, UpdateFromTheResource) {
 
   qe::test::Project p = read_project_text(project_xml(
       "<program>\n<main><loop>\n<action cmd=\"SHELL_COMMAND\" call=\"run -embed=C,Obj\"/>\n</loop></main>\n"
@@ -103,11 +111,9 @@ TEST(HmiNames, UpdateFromTheResource) {
     EXPECT_EQ(std::string(e->name), w.name) << w.window << "," << w.object;
   }
   EXPECT_EQ(p->name_count, static_cast<int32_t>(std::size(want)));
-  qe::hmi::set_standin_resource({});
 }
 
 TEST(HmiNames, TableGrowsPastItsRoom) {
-  qe::hmi::set_standin_resource({});
   std::string objects;
   for (int i = 0; i < 150; ++i) objects += "<object name=\"o" + std::to_string(i) + "\"/>\n";
   std::string defines;
