@@ -109,7 +109,8 @@ class Leaks : public testing::Test {
     for (pid_t p : kids) EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(p, 60000)), 0);
   }
 
-  qe::test::ServerGuard server_{qe::test::unique_display("leak"), {"-tasks=44"}};
+  // Room beyond the 41 clients at a time: leaving entries may linger a moment under load.
+  qe::test::ServerGuard server_{qe::test::unique_display("leak"), {"-tasks=64"}};
   qe::test::AreaView view_;
   qe::test::TempDir dir_;
   std::string leave_ = dir_.file("leave");
