@@ -18,6 +18,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
+#include "server/win32/screen_pixels.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -151,6 +152,39 @@ TEST_F(DrawTargetsTest, ShadowBitmapShowsOnlyAfterTheCopy) {
   EXPECT_EQ(current_canvas(), window_dc);
   fill(60, 60, 2, 2, packed(1, 2, 3));
   EXPECT_EQ(pixel(60, 60), (Rgb{1, 2, 3})) << "the window's origin is back";
+}
+
+// Read back at 32 bits: (col, row) of a bottom-up block w pixels wide.
+Rgb read_back(const uint8_t* buffer, int32_t w, int32_t col, int32_t row) {
+  const uint8_t* p = buffer + size_t(row) * size_t(dib_line_bytes(w, 32)) + size_t(col) * 4;
+  return Rgb{p[2], p[1], p[0]};
+}
+
+TEST_F(DrawTargetsTest, ReadingPixelsSeesTheShadowWhileItIsDrawn) {
+  const int32_t area[4] = {10, 10, 40, 30};
+  shadow_handle* h = begin_shadow_drawing(area, nullptr, 0);
+  ASSERT_NE(h, nullptr);
+  fill(10, 10, 40, 30, packed(0, 128, 0));
+  fill(20, 20, 5, 5, packed(0, 0, 255));
+  // A block over the shadow's bottom-left corner: what lies outside it reads black.
+  uint8_t* got = read_screen_pixels(8, 8, 4, 4, nullptr, 32);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(read_back(got, 4, 2, 2), (Rgb{0, 128, 0}));
+  EXPECT_EQ(read_back(got, 4, 3, 3), (Rgb{0, 128, 0}));
+  EXPECT_EQ(read_back(got, 4, 1, 2), black);
+  EXPECT_EQ(read_back(got, 4, 2, 1), black);
+  mem_free(got);
+  got = read_screen_pixels(24, 24, 2, 2, nullptr, 32);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(read_back(got, 2, 0, 0), (Rgb{0, 0, 255}));
+  EXPECT_EQ(read_back(got, 2, 1, 1), (Rgb{0, 128, 0}));
+  mem_free(got);
+  EXPECT_EQ(pixel(24, 24), white) << "the window is untouched until the copy";
+  end_shadow_drawing(0, h);
+  got = read_screen_pixels(24, 24, 1, 1, nullptr, 32);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(read_back(got, 1, 0, 0), pixel(24, 24)) << "the screen again once the shadow ended";
+  mem_free(got);
 }
 
 TEST_F(DrawTargetsTest, ParkedShadowComesBackWithItsOrigin) {
