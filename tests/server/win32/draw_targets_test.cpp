@@ -9,6 +9,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/display_rec.h"
+#include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/vector/surface.h"
 #include "server/render/standin_render.h"
@@ -306,6 +307,74 @@ TEST_F(DrawTargetsTest, DisplaysBlendWithTheirOwnAlpha) {
   alpha_blend_displays(d, 80, 80, 3, 3, 10, 10);
   EXPECT_EQ(pixel(81, 80), white);
   mem_free(d);
+}
+
+TEST_F(DrawTargetsTest, PixelListModeRecordsFramesInsteadOfDrawingThem) {
+  line_state().color = packed(0, 0, 0);
+  auto border_only = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t i = 0; i < pixel_list.count; ++i) {
+      const pixel_entry& e = pixel_list.entries[i];
+      const bool on_side = (e.x == x0 || e.x == x1) && e.y >= y0 && e.y <= y1;
+      const bool on_top_or_bottom = (e.y == y0 || e.y == y1) && e.x >= x0 && e.x <= x1;
+      if (!on_side && !on_top_or_bottom) return false;
+    }
+    return true;
+  };
+  auto recorded = [](int32_t x, int32_t y) {
+    for (int32_t i = 0; i < pixel_list.count; ++i)
+      if (pixel_list.entries[i].x == x && pixel_list.entries[i].y == y) return true;
+    return false;
+  };
+  set_draw_mode(128);
+  set_draw_mode(5);  // not a mode: the pixel list stays
+  pixel_list.count = 0;
+  screen_rect_frame(10, 10, 20, 15);
+  EXPECT_EQ(pixel(10, 10), white) << "nothing reaches the window";
+  EXPECT_TRUE(border_only(10, 10, 19, 14));
+  for (auto [x, y] : {std::pair{10, 10}, {19, 10}, {19, 14}, {10, 14}, {15, 10}, {10, 12}})
+    EXPECT_TRUE(recorded(x, y)) << x << "," << y;
+  mem_free(pixel_list.entries);
+  pixel_list = PixelList{};
+  set_draw_mode(0);
+  screen_rect_frame(10, 10, 20, 15);
+  EXPECT_EQ(pixel(10, 12), black) << "back on the window in copy mode";
+}
+
+TEST_F(DrawTargetsTest, PixelsOfAWindowWithItsOwnBufferGoIntoTheBuffer) {
+  display_rec* d = create_display(10, 10, 32);
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> buffer(size_t(d->bytes_per_line) * 10, 0);
+  d->pixels_size = int32_t(buffer.size());
+  surface_set_depth(buffer.data(), kRowsBottomUp, d);
+  window_stack().clear();
+  window_stack().push_back(window_rec{});
+  window_rec w;
+  w.x = 20, w.y = 30, w.w = 10, w.h = 10;
+  w.window = int32_t(window_);
+  w.buffer_surface = d;
+  window_stack().push_back(w);
+  ASSERT_EQ(select_object_window_id(int32_t(window_)), int32_t(window_));
+  d->clip_x1 = 7;  // a clip narrower than the buffer
+  auto at = [&](int32_t x, int32_t y) {
+    const uint8_t* p = buffer.data() + d->rows[y] + x * 4;
+    return Rgb{p[2], p[1], p[0]};
+  };
+  struct Case {
+    int32_t x, y;  // server point
+    bool lands;    // at the point relative to the window
+  } cases[] = {{25, 33, true}, {20, 30, true}, {27, 39, true}, {28, 33, false}, {19, 33, false}, {25, 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    set_pixel(c.x, c.y, packed(10, 20, 30));
+    if (c.lands) EXPECT_EQ(at(c.x - 20, c.y - 30), (Rgb{10, 20, 30}));
+    EXPECT_EQ(pixel(c.x, c.y), white) << "the window's DC is not drawn";
+  }
+  EXPECT_EQ(at(8, 3), black) << "outside the clip";
+  window_stack().clear();
+  drawing_state() = DrawingState{};
+  surface_free_bits(d);
+  mem_free(d);
+  draw_targets().stack_index = -1;
 }
 
 TEST_F(DrawTargetsTest, ObjectWindowsBecomeTheTarget) {
