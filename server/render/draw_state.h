@@ -20,6 +20,9 @@ extern bool dest_alpha_mode;
 extern int32_t point_stamp;
 // The pixel writer chosen last by set_display_callbacks.
 extern pixel_op current_pixel_routine;
+// The drawing mode of the server (0 copy, 1 xor, 2 and, 3 or, 4 alpha, 128
+// pixel list), kept while no software surface is current.
+extern int16_t server_draw_mode;
 // The surface that the display layer's primitives draw into instead of the window.
 extern display_rec* vector_target;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "library/trace/debug_channel.h"
+#include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
@@ -361,7 +362,12 @@ int32_t set_text_color(int32_t colour, int32_t index) {
 void set_draw_mode(int32_t mode) {
   static constexpr platform::Rop2 kRops[] = {platform::Rop2::Copy, platform::Rop2::Xor, platform::Rop2::And,
                                              platform::Rop2::Or};
+  if (mode == kModeAlpha || mode == kModePixelList) {
+    server_draw_mode = int16_t(mode);
+    return;
+  }
   if (mode < 0 || mode > 3) return;
+  server_draw_mode = int16_t(mode);
   gdi().rop = kRops[mode];
   apply_selections();
 }

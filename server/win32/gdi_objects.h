@@ -63,6 +63,8 @@ int32_t set_line_width(int32_t width);
 int32_t set_line_style(int32_t style);
 void set_line_color(int32_t colour, int32_t index);
 int32_t set_text_color(int32_t colour, int32_t index);
+// 0..3 also set the raster operation; 4 and 128 are only recorded; others
+// change nothing.
 void set_draw_mode(int32_t mode);
 int32_t pack_rgb(int first, int second, int third);
 

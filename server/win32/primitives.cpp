@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/vector/polygon.h"
 #include "server/vector/polyline.h"
 #include "server/vector/span.h"
+#include "server/vector/surface.h"
 #include "server/vector/surface_ellipse.h"
 #include "server/vector/wide_lines.h"
 #include "server/win32/display_open.h"
@@ -95,6 +97,25 @@ int32_t fill_rect(const int32_t* rect) {
 }
 
 void screen_rect_frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (server_draw_mode == kModePixelList) {
+    // The frame's pixels go to the pixel list through a surface without pixels.
+    display_rec d{};
+    const DrawingState& s = drawing_state();
+    const DisplaySize size = display_size();
+    d.width = size.max_x + 1, d.height = size.max_y + 1;
+    d.clip_on = 1;
+    if (s.clip_on) {
+      d.clip_x0 = s.clip.x, d.clip_y0 = s.clip.y;
+      d.clip_x1 = s.clip.x + s.clip.w - 1, d.clip_y1 = s.clip.y + s.clip.h - 1;
+    } else {
+      d.clip_x1 = size.max_x, d.clip_y1 = size.max_y;
+    }
+    d.draw_mode = kModePixelList;
+    d.line_style = line_state().style;
+    d.line_width = line_state().width;
+    surface_rect(&d, x0, y0, x1 - x0, y1 - y0);
+    return;
+  }
   platform::Canvas* c = current_canvas();
   if (!c) return;
   const Point p[5] = {to_dc(x0, y0), to_dc(x0, y1), to_dc(x1, y1), to_dc(x1, y0), to_dc(x0, y0)};
@@ -169,9 +190,21 @@ void draw_ellipse(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill, int3
 }
 
 void set_pixel(int32_t x, int32_t y, int32_t colour) {
-  if (display_rec* d = software_target()) {
-    if (d->op_pixel && x >= d->clip_x0 && x <= d->clip_x1 && y >= d->clip_y0 && y <= d->clip_y1)
-      d->op_pixel(d, x, y, uint32_t(colour));
+  display_rec* d = software_target();
+  if (!d) {
+    // A window drawn through its own buffer takes the pixel there.
+    const int32_t index = draw_targets().stack_index;
+    const auto& stack = window_stack();
+    if (index >= 0 && size_t(index) < stack.size() && stack[size_t(index)].buffer_surface) {
+      const window_rec& w = stack[size_t(index)];
+      d = static_cast<display_rec*>(w.buffer_surface);
+      x -= w.x, y -= w.y;
+    }
+  }
+  if (d) {
+    if (x < d->clip_x0 || x > d->clip_x1 || y < d->clip_y0 || y > d->clip_y1) return;
+    const pixel_op write = d->op_pixel ? d->op_pixel : select_pixel_writer(d);
+    write(d, x, y, uint32_t(colour));
     return;
   }
   platform::Canvas* c = current_canvas();

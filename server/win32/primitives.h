@@ -14,7 +14,8 @@ void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // mode fills, the other modes combine through a one-pixel pen of the same
 // colour. 1, 0 without a target.
 int32_t fill_rect(const int32_t* rect);
-// The frame through the corners (x0, y0) and (x1, y1) with the current pen.
+// The frame through the corners (x0, y0) and (x1, y1) with the current pen;
+// in pixel-list mode its pixels are recorded instead of drawn.
 void screen_rect_frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // A filled polygon in `fill`, outlined in `frame` (the fill colour for -1; no
 // outline when both are -1). Points in whole pixels.
@@ -24,7 +25,8 @@ void dc_polyline(int32_t count, const path_point* points, uint32_t flags);
 // The ellipse in the box {x, y, w, h}: a fill index of -1 draws the outline
 // only; at most 1 x 1 it is one pixel.
 void draw_ellipse(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill, int32_t frame);
-// One pixel in a server colour.
+// One pixel in a server colour; without a software target a window drawn
+// through its own buffer takes it there, at the point relative to the window.
 void set_pixel(int32_t x, int32_t y, int32_t colour);
 // Moves the screen rectangle {x, y, w, h} to (new_x, new_y), both cut to the screen.
 void scroll_dc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t new_x, int32_t new_y);

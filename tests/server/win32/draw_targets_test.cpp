@@ -9,6 +9,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/display_rec.h"
+#include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/vector/surface.h"
 #include "server/render/standin_render.h"
@@ -18,6 +19,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
+#include "server/win32/screen_pixels.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -153,6 +155,39 @@ TEST_F(DrawTargetsTest, ShadowBitmapShowsOnlyAfterTheCopy) {
   EXPECT_EQ(pixel(60, 60), (Rgb{1, 2, 3})) << "the window's origin is back";
 }
 
+// Read back at 32 bits: (col, row) of a bottom-up block w pixels wide.
+Rgb read_back(const uint8_t* buffer, int32_t w, int32_t col, int32_t row) {
+  const uint8_t* p = buffer + size_t(row) * size_t(dib_line_bytes(w, 32)) + size_t(col) * 4;
+  return Rgb{p[2], p[1], p[0]};
+}
+
+TEST_F(DrawTargetsTest, ReadingPixelsSeesTheShadowWhileItIsDrawn) {
+  const int32_t area[4] = {10, 10, 40, 30};
+  shadow_handle* h = begin_shadow_drawing(area, nullptr, 0);
+  ASSERT_NE(h, nullptr);
+  fill(10, 10, 40, 30, packed(0, 128, 0));
+  fill(20, 20, 5, 5, packed(0, 0, 255));
+  // A block over the shadow's bottom-left corner: what lies outside it reads black.
+  uint8_t* got = read_screen_pixels(8, 8, 4, 4, nullptr, 32);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(read_back(got, 4, 2, 2), (Rgb{0, 128, 0}));
+  EXPECT_EQ(read_back(got, 4, 3, 3), (Rgb{0, 128, 0}));
+  EXPECT_EQ(read_back(got, 4, 1, 2), black);
+  EXPECT_EQ(read_back(got, 4, 2, 1), black);
+  mem_free(got);
+  got = read_screen_pixels(24, 24, 2, 2, nullptr, 32);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(read_back(got, 2, 0, 0), (Rgb{0, 0, 255}));
+  EXPECT_EQ(read_back(got, 2, 1, 1), (Rgb{0, 128, 0}));
+  mem_free(got);
+  EXPECT_EQ(pixel(24, 24), white) << "the window is untouched until the copy";
+  end_shadow_drawing(0, h);
+  got = read_screen_pixels(24, 24, 1, 1, nullptr, 32);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(read_back(got, 1, 0, 0), pixel(24, 24)) << "the screen again once the shadow ended";
+  mem_free(got);
+}
+
 TEST_F(DrawTargetsTest, ParkedShadowComesBackWithItsOrigin) {
   EXPECT_EQ(swap_shadow_target(nullptr), nullptr) << "nothing to park";
   const int32_t area[4] = {30, 30, 20, 20};
@@ -272,6 +307,74 @@ TEST_F(DrawTargetsTest, DisplaysBlendWithTheirOwnAlpha) {
   alpha_blend_displays(d, 80, 80, 3, 3, 10, 10);
   EXPECT_EQ(pixel(81, 80), white);
   mem_free(d);
+}
+
+TEST_F(DrawTargetsTest, PixelListModeRecordsFramesInsteadOfDrawingThem) {
+  line_state().color = packed(0, 0, 0);
+  auto border_only = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t i = 0; i < pixel_list.count; ++i) {
+      const pixel_entry& e = pixel_list.entries[i];
+      const bool on_side = (e.x == x0 || e.x == x1) && e.y >= y0 && e.y <= y1;
+      const bool on_top_or_bottom = (e.y == y0 || e.y == y1) && e.x >= x0 && e.x <= x1;
+      if (!on_side && !on_top_or_bottom) return false;
+    }
+    return true;
+  };
+  auto recorded = [](int32_t x, int32_t y) {
+    for (int32_t i = 0; i < pixel_list.count; ++i)
+      if (pixel_list.entries[i].x == x && pixel_list.entries[i].y == y) return true;
+    return false;
+  };
+  set_draw_mode(128);
+  set_draw_mode(5);  // not a mode: the pixel list stays
+  pixel_list.count = 0;
+  screen_rect_frame(10, 10, 20, 15);
+  EXPECT_EQ(pixel(10, 10), white) << "nothing reaches the window";
+  EXPECT_TRUE(border_only(10, 10, 19, 14));
+  for (auto [x, y] : {std::pair{10, 10}, {19, 10}, {19, 14}, {10, 14}, {15, 10}, {10, 12}})
+    EXPECT_TRUE(recorded(x, y)) << x << "," << y;
+  mem_free(pixel_list.entries);
+  pixel_list = PixelList{};
+  set_draw_mode(0);
+  screen_rect_frame(10, 10, 20, 15);
+  EXPECT_EQ(pixel(10, 12), black) << "back on the window in copy mode";
+}
+
+TEST_F(DrawTargetsTest, PixelsOfAWindowWithItsOwnBufferGoIntoTheBuffer) {
+  display_rec* d = create_display(10, 10, 32);
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> buffer(size_t(d->bytes_per_line) * 10, 0);
+  d->pixels_size = int32_t(buffer.size());
+  surface_set_depth(buffer.data(), kRowsBottomUp, d);
+  window_stack().clear();
+  window_stack().push_back(window_rec{});
+  window_rec w;
+  w.x = 20, w.y = 30, w.w = 10, w.h = 10;
+  w.window = int32_t(window_);
+  w.buffer_surface = d;
+  window_stack().push_back(w);
+  ASSERT_EQ(select_object_window_id(int32_t(window_)), int32_t(window_));
+  d->clip_x1 = 7;  // a clip narrower than the buffer
+  auto at = [&](int32_t x, int32_t y) {
+    const uint8_t* p = buffer.data() + d->rows[y] + x * 4;
+    return Rgb{p[2], p[1], p[0]};
+  };
+  struct Case {
+    int32_t x, y;  // server point
+    bool lands;    // at the point relative to the window
+  } cases[] = {{25, 33, true}, {20, 30, true}, {27, 39, true}, {28, 33, false}, {19, 33, false}, {25, 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    set_pixel(c.x, c.y, packed(10, 20, 30));
+    if (c.lands) EXPECT_EQ(at(c.x - 20, c.y - 30), (Rgb{10, 20, 30}));
+    EXPECT_EQ(pixel(c.x, c.y), white) << "the window's DC is not drawn";
+  }
+  EXPECT_EQ(at(8, 3), black) << "outside the clip";
+  window_stack().clear();
+  drawing_state() = DrawingState{};
+  surface_free_bits(d);
+  mem_free(d);
+  draw_targets().stack_index = -1;
 }
 
 TEST_F(DrawTargetsTest, ObjectWindowsBecomeTheTarget) {
