@@ -56,6 +56,7 @@ struct FontState {
   int32_t ascent = 0;
   int32_t descent = 0;
   bool variable_pitch = false;
+  int32_t text_colour = 0;  // colour value glyph strings are drawn in
 };
 FontState& font_state();
 
