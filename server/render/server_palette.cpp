@@ -155,6 +155,23 @@ void reset_server_palette(int depth) {
   clear_state_flag(kBatchFlag);
 }
 
+namespace {
+
+// Gives the first unused entry from 16 below `end` the colour; -1 when none is free.
+int32_t take_free_entry(ServerPalette& p, int end, int r, int g, int b) {
+  for (int i = 16; i < end; ++i) {
+    if (p.use_counts[i]) continue;
+    p.use_counts[i] = 1;
+    p.index_map[i] = uint8_t(i);
+    note_new_palette_entry(i);
+    set_palette_entry(i, r, g, b);
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int32_t match_palette_color(int r, int g, int b, int search) {
   ServerPalette& p = server_palette();
   if (p.palette_size == 16) return -1;
@@ -168,15 +185,7 @@ int32_t match_palette_color(int r, int g, int b, int search) {
       }
     }
   }
-  for (int i = 16; i < 256; ++i) {
-    if (p.use_counts[i]) continue;
-    p.use_counts[i] = 1;
-    p.index_map[i] = uint8_t(i);
-    note_new_palette_entry(i);
-    set_palette_entry(i, r, g, b);
-    return i;
-  }
-  return -1;
+  return take_free_entry(p, 256, r, g, b);
 }
 
 int32_t alloc_palette_entry(int r, int g, int b) {
@@ -186,15 +195,7 @@ int32_t alloc_palette_entry(int r, int g, int b) {
   if (!any_free) return -1;
   if (!p.allocation_mode) return match_palette_color(r, g, b, 2);
   if (p.palette_size == 16) return -1;
-  for (int i = 16; i < p.palette_size; ++i) {
-    if (p.use_counts[i]) continue;
-    p.use_counts[i] = 1;
-    p.index_map[i] = uint8_t(i);
-    note_new_palette_entry(i);
-    set_palette_entry(i, r, g, b);
-    return i;
-  }
-  return -1;
+  return take_free_entry(p, p.palette_size, r, g, b);
 }
 
 int32_t free_palette_entry(int32_t index) {
