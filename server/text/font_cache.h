@@ -59,6 +59,8 @@ struct FontState {
   int32_t text_colour = 0;  // colour value glyph strings are drawn in
 };
 FontState& font_state();
+// The text colour that list and text drawing impose while state flag 21 is set.
+extern int32_t override_text_colour;
 
 // The cache, in load order.
 int font_cache_count();

@@ -13,6 +13,7 @@
 #include "server/text/scripts.h"
 #include "server/vector/coverage_pixels.h"
 #include "server/vector/span.h"
+#include "server/win32/windows_fonts.h"
 
 namespace qe {
 namespace {
@@ -21,6 +22,8 @@ constexpr int kCoverageCapacity = 10000;
 constexpr int kCoverageFlushAt = 9001;
 constexpr int kFlagMeasureOnly = 258;
 constexpr int kFlagFigureText = 67;  // texts inside figures draw no boxes
+constexpr int kFlagOverrideColour = 21;
+constexpr int kFlagKeepTextColour = 159;
 
 struct clip_box {
   int32_t x0, y0, x1, y1;
@@ -90,12 +93,25 @@ class GlyphRun {
 bool is_space(qe_wchar c) { return c == 0x20 || c == 0xA0 || c == 0x3000 || c == 0x303F; }
 bool is_mark(qe_wchar c) { return c >= 0x300 && is_combining_char(c); }
 
+uint32_t text_colour() {
+  if (test_state_flag(kFlagOverrideColour) && !test_state_flag(kFlagKeepTextColour))
+    return uint32_t(override_text_colour);
+  return uint32_t(font_state().text_colour);
+}
+
 }  // namespace
 
 void draw_glyph_string(int32_t x, int32_t y, const qe_wchar* text) {
   FontState& fs = font_state();
   font_entry* entry = fs.entry;
   display_rec* d = vector_target ? vector_target : cur_shadow_display;
+  if (entry && entry->windows) {
+    if (d)
+      draw_rotated_text(d, x, y, text);
+    else
+      gdi_text_out(x, y, text);
+    return;
+  }
   if (!entry || !entry->bitmap || !text || !*text || !d) return;
   const qef_font* font = entry->bitmap;
   const bool fixed = (font->flags & kQefProportional) == 0;
@@ -104,7 +120,7 @@ void draw_glyph_string(int32_t x, int32_t y, const qe_wchar* text) {
   const int32_t cell = font->line_height;
 
   const FontState before = fs;  // a fall-back lookup may make a substitute current
-  GlyphRun run(d, uint32_t(fs.text_colour), bold, (fs.type & 4) != 0);
+  GlyphRun run(d, text_colour(), bold, (fs.type & 4) != 0);
   const bool draw = !test_state_flag(kFlagMeasureOnly);
   for (int at = 0; text[at]; ++at) {
     const qe_wchar c = text[at];

@@ -41,6 +41,7 @@ class GlyphStrings : public RasterTest {
   void TearDown() override {
     vector_target = nullptr;
     cur_shadow_display = nullptr;
+    override_text_colour = 0;
     RasterTest::TearDown();
   }
 };
@@ -180,6 +181,31 @@ TEST_F(GlyphStrings, MissingCharactersDrawAnEmptyBoxOfTheirCell) {
   }
 }
 
+TEST_F(GlyphStrings, OverrideColourReplacesTheTextColourUnlessKept) {
+  struct Case {
+    const char* name;
+    bool override_on, keep;
+    uint32_t expected;
+  } cases[] = {
+      {"text colour", false, false, bgra(200, 100, 0, 255)},
+      {"override colour", true, false, bgra(0, 50, 250, 255)},
+      {"text colour kept", true, true, bgra(200, 100, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurrentFont font(small_font());
+    override_text_colour = int32_t(rgb(0, 50, 250));
+    TestSurface s(32, 8, 12);
+    vector_target = &s.d;
+    if (c.override_on) set_state_flag(21);
+    if (c.keep) set_state_flag(159);
+    draw_glyph_string(0, 0, u"-");
+    clear_state_flag(21);
+    clear_state_flag(159);
+    EXPECT_EQ(s.px32(1, 5), c.expected);
+  }
+}
+
 TEST_F(GlyphStrings, GreyGlyphsCarryTheirCoverage) {
   TestFont t = small_font();
   t.style = kQefGreyGlyphs;
@@ -222,9 +248,15 @@ TEST_F(GlyphStrings, DrawsNothingWithoutFontTextOrSurface) {
     draw_glyph_string(1, 2, nullptr);
     draw_glyph_string(1, 2, u"");
     qef_font* kept = font.entry.bitmap;
-    font.entry.bitmap = nullptr;  // a Windows font or one whose glyphs failed to load
+    font.entry.bitmap = nullptr;  // a font whose glyphs failed to load
     draw_glyph_string(1, 2, u"A");
     font.entry.bitmap = kept;
+  }
+  {
+    CurrentFont font(small_font());
+    int platform_font = 0;  // a Windows font goes to the display layer, not to the glyphs
+    font.entry.windows = reinterpret_cast<gdi_font*>(&platform_font);
+    draw_glyph_string(1, 2, u"A");
   }
   font_state().entry = nullptr;
   draw_glyph_string(1, 2, u"A");
