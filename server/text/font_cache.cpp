@@ -309,6 +309,7 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
 }  // namespace
 
 FontState& font_state() { return cache().state; }
+int32_t override_text_colour = 0;
 int font_cache_count() { return static_cast<int>(cache().entries.size()); }
 font_entry* font_cache_at(int index) {
   auto& e = cache().entries;

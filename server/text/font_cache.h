@@ -56,8 +56,11 @@ struct FontState {
   int32_t ascent = 0;
   int32_t descent = 0;
   bool variable_pitch = false;
+  int32_t text_colour = 0;  // colour value glyph strings are drawn in
 };
 FontState& font_state();
+// The text colour that list and text drawing impose while state flag 21 is set.
+extern int32_t override_text_colour;
 
 // The cache, in load order.
 int font_cache_count();

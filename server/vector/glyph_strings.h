@@ -1,0 +1,15 @@
+// Runs of 16-bit text in the current bitmap font written onto the current
+// software surface as coverage pixels.
+#pragma once
+#include <cstdint>
+
+#include "library/qe_types.h"
+
+namespace qe {
+
+// Draws `text` (zero-terminated) with its line's top-left corner at (x, y) onto
+// vector_target, else onto the current shadow display. Nothing is drawn without
+// a loaded bitmap font, a surface or text.
+void draw_glyph_string(int32_t x, int32_t y, const qe_wchar* text);
+
+}  // namespace qe
