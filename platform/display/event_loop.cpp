@@ -52,16 +52,16 @@ bool EventLoop::kill_timer(WindowId w, uint32_t id) {
 // Sets the timer descriptor to the nearest due time (disarmed without timers).
 void EventLoop::arm() {
   if (timer_fd_ < 0) return;
-  itimerspec spec{};
+  itimerspec when{};
   if (!timers_.empty()) {
     uint64_t due = UINT64_MAX;
     for (const Timer& t : timers_) due = std::min(due, t.due_ms);
     const uint64_t now = now_ms();
     const uint64_t in = due > now ? due - now : 1;  // 0 would disarm
-    spec.it_value.tv_sec = time_t(in / 1000);
-    spec.it_value.tv_nsec = long(in % 1000) * 1000000;
+    when.it_value.tv_sec = time_t(in / 1000);
+    when.it_value.tv_nsec = long(in % 1000) * 1000000;
   }
-  timerfd_settime(timer_fd_, 0, &spec, nullptr);
+  timerfd_settime(timer_fd_, 0, &when, nullptr);
 }
 
 bool EventLoop::timer_due() const {

@@ -19,6 +19,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
+#include "tests/server/objects/fixture_server.h"
 #include "tests/server/server_support.h"
 // The client's API after the server's headers: its pool macros would rename their enumerators.
 #include "library/connection/connect.h"
@@ -92,30 +93,7 @@ void build_fixture() {
   save_rsc_globals();
 }
 
-int poll_and_build() {
-  static bool built = false;
-  if (!built) {
-    built = true;
-    build_fixture();
-  }
-  return 0;
-}
-
-QE_CHILD(fixture_server) {
-  qe::main_loop_hooks().poll_input = poll_and_build;
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
-
-std::vector<qe_error_record>& errors() {
-  static std::vector<qe_error_record> list;
-  return list;
-}
-int note_error(qe_error_record* r) {
-  errors().push_back(*r);
-  return 0;
-}
+QE_CHILD(fixture_server) { run_fixture_server(build_fixture); }
 
 using Desc = qe::Object;
 
