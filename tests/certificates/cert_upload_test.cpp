@@ -197,7 +197,8 @@ TEST_F(CertUpload, DumpLines) {
   EXPECT_FALSE(std::getline(in, rest));
   EXPECT_NE(a.find("(   64): 41 41 "), std::string::npos);
   EXPECT_EQ(a.substr(a.size() - 69), " (" + std::string(64, 'A') + " )\r");
-  EXPECT_NE(b.find("(    0)    write (   36): 0D 80 41 "), std::string::npos);
+  // The second line of one call: (milliseconds since the first line) then the rest.
+  EXPECT_NE(b.find(")    write (   36): 0D 80 41 "), std::string::npos);
   EXPECT_EQ(b.substr(b.size() - 41), " (.." + std::string(34, 'A') + " )\r");
 }
 
