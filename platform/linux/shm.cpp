@@ -95,30 +95,58 @@ bool existing_is_stale(const std::string& path) {
 
 std::string shm_object_name(std::string_view name) { return linux_impl::object_path(name); }
 
+namespace {
+
+// Where an object is made before it appears under its name: a name no
+// collection or lookup ever takes for an object of the system.
+std::string draft_path(const std::string& dir) {
+  static unsigned counter = 0;
+  return dir + "/.draft." + std::to_string(getpid()) + "." + std::to_string(++counter);
+}
+
+// The inode an object name stands for now; 0 when none.
+ino_t inode_of(const std::string& path) {
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// An object appears under its name only whole, trailer written: it is made
+// under a draft name and linked into place, so another process never takes
+// one still being made for the leftover of a dead creator.
 ShmResult shm_create(std::string_view name, size_t size, ShmView* out) {
   std::string path = shm_object_name(name);
   if (path.empty()) return ShmResult::Error;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0) {
-      if (errno != EEXIST) return ShmResult::Error;
-      if (!existing_is_stale(path)) return ShmResult::Exists;
-      ::unlink(path.c_str());
-      continue;
-    }
-    // The mode is exact whatever the umask: opens check it.
-    if (fchmod(fd.get(), 0600) != 0 || ftruncate(fd.get(), static_cast<off_t>(size + kTrailerSize)) != 0) {
-      ::unlink(path.c_str());
-      return ShmResult::Error;
-    }
-    if (map_fd(fd.get(), size, out) != ShmResult::Ok) {
-      ::unlink(path.c_str());
-      return ShmResult::Error;
-    }
-    Trailer t{kTrailerMagic, getpid(), process_start_time(getpid())};
-    std::memcpy(static_cast<char*>(out->addr) + size, &t, sizeof t);
-    return ShmResult::Ok;
+  const std::string draft = draft_path(path.substr(0, path.rfind('/')));
+  Fd fd(::open(draft.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (fd.get() < 0) return ShmResult::Error;
+  // The mode is exact whatever the umask: opens check it.
+  if (fchmod(fd.get(), 0600) != 0 || ftruncate(fd.get(), static_cast<off_t>(size + kTrailerSize)) != 0 ||
+      map_fd(fd.get(), size, out) != ShmResult::Ok) {
+    ::unlink(draft.c_str());
+    return ShmResult::Error;
   }
+  Trailer t{kTrailerMagic, getpid(), process_start_time(getpid())};
+  std::memcpy(static_cast<char*>(out->addr) + size, &t, sizeof t);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (::link(draft.c_str(), path.c_str()) == 0) {
+      ::unlink(draft.c_str());
+      return ShmResult::Ok;
+    }
+    if (errno != EEXIST) break;
+    // Replace the existing object only while the name still stands for the
+    // one judged stale: another process may have replaced it meanwhile.
+    const ino_t judged = inode_of(path);
+    if (!existing_is_stale(path)) {
+      ::unlink(draft.c_str());
+      shm_unmap(out->addr, size);
+      return ShmResult::Exists;
+    }
+    if (judged != 0 && inode_of(path) == judged) ::unlink(path.c_str());
+  }
+  ::unlink(draft.c_str());
+  shm_unmap(out->addr, size);
   return ShmResult::Exists;
 }
 
@@ -161,7 +189,10 @@ int collect_leftovers() {
     std::string name = e->d_name;
     std::string path = dir + "/" + name;
     bool gone = false;
-    if (name.rfind(ports, 0) == 0) {
+    if (name.rfind(".draft.", 0) == 0) {
+      long pid = std::strtol(name.c_str() + 7, nullptr, 10);
+      gone = pid > 0 && !process_alive(static_cast<pid_t>(pid));
+    } else if (name.rfind(ports, 0) == 0) {
       char* end = nullptr;
       long pid = std::strtol(name.c_str() + ports.size(), &end, 10);
       gone = end && *end == 0 && pid > 0 && !process_alive(static_cast<pid_t>(pid));
