@@ -211,6 +211,20 @@ TEST_F(Draw2dTest, RectanglesLinesAndRings) {
   EXPECT_EQ(pieces_preset, 0);
 }
 
+TEST_F(Draw2dTest, SeeThroughBackgroundsAreNotFilled) {
+  obj_rec box{};
+  box.typ = QE_GROUP_BOX;
+  box.color = 7;
+  fill_object_background(&box, 10, 10, 20, 20, 254);
+  EXPECT_EQ(count(10, 10, 29, 29, white), 400) << "what lies below shows through";
+  EXPECT_EQ(box.color, 7) << "the group box's colour comes back";
+  EXPECT_EQ(drawing_state().origin_x, 0);
+  fill_object_background(&box, 10, 10, 20, 20, red_);
+  EXPECT_EQ(count(10, 10, 29, 29, red), 400);
+  fill_object_background(nullptr, 40, 40, 5, 5, 254);
+  EXPECT_EQ(count(40, 40, 44, 44, white), 0) << "without an object 254 is a colour";
+}
+
 TEST_F(Draw2dTest, DiamondFillLines) {
   draw_diamond(0, 0, 9, 9, red_);
   for (int k = 1; k <= 3; ++k) {

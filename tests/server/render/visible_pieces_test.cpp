@@ -229,6 +229,18 @@ TEST_F(VisiblePiecesTest, PresetPiecesAndSavedLists) {
   EXPECT_EQ(pieces({900, 900, 10, 10}).size(), 0u) << "wholly off the screen with the clip off";
 }
 
+TEST_F(VisiblePiecesTest, WindowStateNamesTheTasksLastWindow) {
+  window_rec& w = window_stack()[1];
+  w.task = 4;
+  w.window = 77;
+  set_window_state(&w, 0);
+  EXPECT_EQ(task_last_window(4), 0);
+  set_window_state(&w, 7);
+  EXPECT_EQ(w.display_state, 7);
+  EXPECT_EQ(task_last_window(4), 77);
+  set_window_state(nullptr, 7);
+}
+
 TEST_F(VisiblePiecesTest, ClipSettersCutToLimitAndObjectArea) {
   DrawingState& s = drawing_state();
   s.clip_limit_on = 1;
