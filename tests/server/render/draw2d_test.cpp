@@ -377,6 +377,22 @@ TEST_F(Draw2dTest, AlphaBlendingOntoDisplays) {
   EXPECT_TRUE(dst24.guard_intact());
 }
 
+TEST_F(Draw2dTest, DisplaysBlitOverTheirBackgroundOntoTheWindow) {
+  make_blend_table();
+  TestSurface d(32, 4, 4), back(32, 4, 4);
+  for (TestSurface* t : {&d, &back}) t->d.red_shift = 16, t->d.green_shift = 8, t->d.blue_shift = 0;
+  back.fill32(bgra(255, 0, 0, 255));
+  std::memcpy(d.at(1, 1), "\xFF\x00\x00\xFF", 4);  // one opaque blue pixel (B, G, R, A)
+  blit_display(&d.d, back.buffer.data(), 10, 10, 0, 0, 4, 4, 0);
+  EXPECT_EQ(pixel(10, 10), red) << "the background where the display is clear";
+  EXPECT_EQ(pixel(11, 11), (Rgb{0, 0, 255})) << "the display over it";
+  EXPECT_EQ(pixel(13, 13), red);
+  EXPECT_EQ(pixel(14, 14), white);
+  blit_display(&d.d, nullptr, 10, 10, 0, 0, 4, 4, 0);  // no background: nothing
+  blit_display(&d.d, back.buffer.data(), 10, 10, 0, 0, 0, 4, 0);
+  EXPECT_EQ(pixel(14, 10), white);
+}
+
 TEST_F(Draw2dTest, GridOperationsOfTheVectorRenderer) {
   struct Case {
     uint8_t style;
