@@ -1,6 +1,7 @@
 #include "server/render/visible_pieces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -351,6 +352,9 @@ int32_t visible_rects(int32_t x, int32_t y, int32_t w, int32_t h, int32_t window
     if (!visible_pieces) return visible_count = 0;
   }
   const DrawingState& s = drawing_state();
+  // Far ends are kept representable, so that no edge sum below overflows.
+  if (w > 0 && int64_t(x) + w > INT32_MAX) w = INT32_MAX - x;
+  if (h > 0 && int64_t(y) + h > INT32_MAX) h = INT32_MAX - y;
   const QeRect r{x, y, w, h};
   if (!s.clip_on) {
     const DisplaySize d = display_size();

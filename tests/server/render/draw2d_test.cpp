@@ -154,6 +154,14 @@ TEST_F(Draw2dTest, FillsNormaliseAndRefuseBadInput) {
     clear_state_flag(kFlagNoFills);
     EXPECT_EQ(count(5, 5, 35, 35, white), 31 * 31);
   }
+  // Extremes of the coordinate range draw what lies on the window and nothing else.
+  fill_area(INT32_MAX, 10, INT32_MIN, 5, red_);
+  EXPECT_EQ(pixel(0, 12), red);
+  fill_area(0, 0, 100, 100, white_);
+  draw_line(-1000000, 50, 1000000, 50);
+  EXPECT_EQ(pixel(50, 50), black);
+  draw_line(INT32_MIN, 60, INT32_MAX, 60);  // nothing to see, nothing overflows
+  fill_area(0, 0, 100, 100, white_);
   // The drawing origin moves every fill.
   set_draw_origin(20, 30);
   fill_area(0, 0, 2, 2, red_);

@@ -209,6 +209,10 @@ TEST_F(VisiblePiecesTest, ManyWindowsStayWithinThePieceBuffer) {
   for (int32_t i = 0; i < 200; ++i) add_window({(i * 37) % 380, (i * 53) % 380, 15, 9});
   const std::vector<QeRect> two_hundred = pieces({0, 0, 400, 400});
   EXPECT_LE(two_hundred.size(), size_t(kPieceCapacity));
+  // Extents reaching the end of the coordinate range split without overflow.
+  const std::vector<QeRect> far = pieces({10, 10, INT32_MAX, INT32_MAX});
+  EXPECT_GT(far.size(), 0u);
+  for (const QeRect& r : far) EXPECT_LE(int64_t(r.x) + r.w, int64_t(INT32_MAX));
 }
 
 TEST_F(VisiblePiecesTest, PresetPiecesAndSavedLists) {
