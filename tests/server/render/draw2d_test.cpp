@@ -13,6 +13,7 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
+#include "server/render/window_scroll.h"
 #include "server/text/standin_text.h"
 #include "server/vector/surface.h"
 #include "tests/server/vector/surface_fixture.h"
