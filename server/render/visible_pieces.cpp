@@ -12,6 +12,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
+#include "server/render/draw_state.h"
 #include "server/render/object_colors.h"
 #include "server/render/shadow_displays.h"
 #include "server/win32/display_open.h"
@@ -325,6 +326,18 @@ void reselect_clip() {
   // An empty clip is selected as a pixel off the screen, so nothing is drawn.
   if (is_empty(c)) return select_clip_rect(-2, -2, -2, -2);
   select_clip_rect(c.y, c.x, c.x + c.w - 1, c.y + c.h - 1);
+}
+
+KeepDisplayClip::KeepDisplayClip() : display_(vector_target ? vector_target : cur_shadow_display) {
+  if (!display_) return;
+  on_ = display_->clip_on;
+  x0_ = display_->clip_x0, y0_ = display_->clip_y0, x1_ = display_->clip_x1, y1_ = display_->clip_y1;
+}
+
+KeepDisplayClip::~KeepDisplayClip() {
+  if (!display_) return;
+  display_->clip_on = on_;
+  display_->clip_x0 = x0_, display_->clip_y0 = y0_, display_->clip_x1 = x1_, display_->clip_y1 = y1_;
 }
 
 bool cover_types(int32_t type) {

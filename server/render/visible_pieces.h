@@ -16,6 +16,7 @@
 
 namespace qe {
 
+struct display_rec;
 struct obj_rec;
 struct window_rec;
 
@@ -66,6 +67,21 @@ int32_t set_clip_on(int32_t flag);
 // Selects the clip state as it is (clip_rect when on, else the whole screen)
 // in the drawing target again.
 void reselect_clip();
+
+// Puts the software target's own clip back at the end of a scope that sets
+// clips piece by piece: reselecting the clip state would open it to the whole
+// screen, beyond a shadow display's rectangle.
+class KeepDisplayClip {
+ public:
+  KeepDisplayClip();
+  ~KeepDisplayClip();
+  KeepDisplayClip(const KeepDisplayClip&) = delete;
+  KeepDisplayClip& operator=(const KeepDisplayClip&) = delete;
+
+ private:
+  display_rec* display_;
+  int32_t on_, x0_, y0_, x1_, y1_;
+};
 
 void set_draw_origin(int32_t x, int32_t y);
 void reset_draw_origin();

@@ -134,6 +134,7 @@ int32_t scroll_window_area(const ScrollArea& area, int32_t window, int32_t fill)
                           : area.code == kScrollUp  ? scroll_before_up
                                                     : scroll_before_other;
   if (n > 1) qe_sort(visible_pieces, n, int(sizeof(QeRect)), compare);
+  const KeepDisplayClip keep;
   const int32_t saved_on = set_clip_on(0);
   int32_t count = 0;
   QeRect* pieces = save_visible_rects(&count);

@@ -217,6 +217,10 @@ TEST_F(Draw2dTest, FillsIntoAShadowDisplayStayInsideItAndGrowItsChangedBox) {
   EXPECT_TRUE(red_at(49, 29));
   EXPECT_FALSE(red_at(49, 30));
   EXPECT_EQ(pixel(25, 25), white) << "the window is not drawn meanwhile";
+  const int32_t clip[4] = {d->clip_x0, d->clip_y0, d->clip_x1, d->clip_y1};
+  draw_line(0, 40, 99, 40);
+  EXPECT_TRUE(d->clip_x0 == clip[0] && d->clip_y0 == clip[1] && d->clip_x1 == clip[2] && d->clip_y1 == clip[3])
+      << "the display keeps its own clip";
   DestroyShadowDisplay(e);
 }
 
