@@ -383,13 +383,10 @@ int32_t visible_rects(int32_t x, int32_t y, int32_t w, int32_t h, int32_t window
   return visible_count = n;
 }
 
-int32_t visible_rects_rec(const QeRect& r) {
-  return visible_rects(r.x, r.y, r.w, r.h, drawing_state().target_window_index);
-}
+int32_t visible_rects_rec(const QeRect& r) { return visible_rects(r.x, r.y, r.w, r.h, current_window()); }
 
 int32_t visible_rects_origin(const QeRect& r) {
-  const DrawingState& s = drawing_state();
-  return visible_rects(r.x + s.origin_x, r.y + s.origin_y, r.w, r.h, s.target_window_index);
+  return visible_rects(r.x + draw_origin_x(), r.y + draw_origin_y(), r.w, r.h, current_window());
 }
 
 QeRect* save_visible_rects(int32_t* count) {
@@ -447,8 +444,8 @@ int32_t set_clip_on(int32_t flag) {
 }
 
 void set_draw_origin(int32_t x, int32_t y) {
-  drawing_state().origin_x = x;
-  drawing_state().origin_y = y;
+  draw_origin_x() = x;
+  draw_origin_y() = y;
 }
 
 void reset_draw_origin() { set_draw_origin(0, 0); }

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -19,6 +20,21 @@ namespace qe {
 struct display_rec;
 struct obj_rec;
 struct window_rec;
+
+// The clip, origin, object area and window drawn under the names drawing
+// code knows them by; each is the DrawingState field, not a copy.
+inline QeRect& clip_rect() { return drawing_state().clip; }
+inline int32_t& clip_on() { return drawing_state().clip_on; }
+// Null while no clip limit applies.
+inline const QeRect* clip_limit() {
+  const DrawingState& s = drawing_state();
+  return s.clip_limit_on ? &s.clip_limit : nullptr;
+}
+inline int32_t& draw_origin_x() { return drawing_state().origin_x; }
+inline int32_t& draw_origin_y() { return drawing_state().origin_y; }
+inline QeRect& object_area() { return drawing_state().object_area; }
+inline int32_t& object_area_on() { return drawing_state().object_area_on; }
+inline int32_t& current_window() { return drawing_state().target_window_index; }
 
 // Result half and work half of the piece buffer.
 inline constexpr int32_t kPieceCapacity = 1000;
