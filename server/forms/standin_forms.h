@@ -1,5 +1,5 @@
-// Stand-ins of the form code that later work brings: the clip and pen setters,
-// the text style and the window's area record.
+// Stand-ins of the form code that later work brings: the clip and pen setters
+// and the window's area record.
 #pragma once
 #include <cstdint>
 
@@ -14,8 +14,6 @@ struct window_rec;
 void set_clip(int32_t x, int32_t y, int32_t w, int32_t h);
 // Sets the current pen: line colour and colour index. Stores them only.
 void set_colors(int32_t line_colour, int32_t colour_index);
-// Sets font and text colours. Stores them only.
-void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background);
 
 // The areas of a window: only the client area so far.
 struct area_rec {

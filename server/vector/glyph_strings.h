@@ -7,6 +7,12 @@
 
 namespace qe {
 
+struct rotation_record;
+
+// The exact start and angle of a figure's text line while its text stage draws
+// it (null otherwise): glyph pixels are turned about it as they are written.
+extern const rotation_record* text_origin;
+
 // Draws `text` (zero-terminated) with its line's top-left corner at (x, y) onto
 // vector_target, else onto the current shadow display. Nothing is drawn without
 // a loaded bitmap font, a surface or text.

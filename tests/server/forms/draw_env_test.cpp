@@ -10,6 +10,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/standin_forms.h"
 #include "server/render/display_rec.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"
