@@ -208,7 +208,7 @@ class LineWriter {
     (void)set_text_color(colour, -1);
     font_state().text_colour = colour;
     const int32_t height = x.height == -1 ? font_state().height : x.height;
-    LoadFont(std::max(8, height), nullptr, type);
+    if (type != font_state().type || height != font_state().height) LoadFont(std::max(8, height), nullptr, type);
     // A bitmap font drawn bold by its own bold face rather than twice.
     if (overstrike_) {
       const font_entry* e2 = font_state().entry;
@@ -315,9 +315,11 @@ int32_t measure_text(const qe_wchar* text, int32_t count, int32_t escapes_counte
     if (c == 0xFFFF && escape_complete(text + i)) {
       flush();
       const Escape x = decode_escape(text + i);
-      const int32_t height = x.height == -1 ? font_state().height : x.height;
-      LoadFont(std::max(8, height), nullptr, x.has_type ? x.type : font_state().type);
-      font_changed = true;
+      if (x.has_type || x.height != -1) {
+        const int32_t height = x.height == -1 ? font_state().height : x.height;
+        LoadFont(std::max(8, height), nullptr, x.has_type ? x.type : font_state().type);
+        font_changed = true;
+      }
       units += escapes_counted ? 4 : 0;
       i += 4;
     } else if (c == 9) {

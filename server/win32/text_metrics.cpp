@@ -102,8 +102,9 @@ int32_t text_width(const qe_wchar* text) {
     if (c == 0xFFFF && text[i + 1] && text[i + 2] && text[i + 3]) {
       flush();
       int32_t type = font_state().type, height = -1;
-      escape_font(text + i, &type, &height);
-      LoadFont(std::max(8, height == -1 ? font_state().height : height), nullptr, type);
+      // An escape that changes nothing keeps the font as it is.
+      if (escape_font(text + i, &type, &height) || height != -1)
+        LoadFont(std::max(8, height == -1 ? font_state().height : height), nullptr, type);
       i += 4;
     } else if (c == 4) {
       flush();

@@ -9,34 +9,11 @@
 #include "server/render/display_rec.h"
 #include "server/text/font_cache.h"
 #include "server/vector/coverage_pixels.h"
-#include "tests/server/text/qef_writer.h"
+#include "tests/server/text/current_font.h"
 #include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
 namespace {
-
-constexpr uint32_t kInk = 0xC8640000;  // rgb(200, 100, 0)
-
-// A font entry over a parsed test font, made current with the text colour kInk.
-struct CurrentFont {
-  explicit CurrentFont(const TestFont& t, int32_t type = 0) {
-    const auto image = qef_image(t);
-    const std::string path = "/FONTS/Test" + std::to_string(t.nominal_height) + ".qef";
-    entry.bitmap = parse_qef_font(image.data(), image.size(), path.c_str());
-    saved = font_state();
-    font_state().entry = &entry;
-    font_state().type = type;
-    font_state().text_colour = int32_t(kInk);
-  }
-  ~CurrentFont() {
-    font_state() = saved;
-    free_qef_font(entry.bitmap);
-  }
-  CurrentFont(const CurrentFont&) = delete;
-  CurrentFont& operator=(const CurrentFont&) = delete;
-  font_entry entry{};
-  FontState saved;
-};
 
 class GlyphStrings : public RasterTest {
  protected:
