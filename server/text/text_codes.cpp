@@ -68,8 +68,9 @@ unsigned segments_of(qe_wchar code) {
 void draw_box(int32_t cx, int32_t cy, int32_t cell, bool plus, int32_t colour) {
   const int32_t r = cell / 4, side = 2 * r + 1;
   const int32_t x0 = cx - r, y0 = cy - r, x1 = x0 + side - 1, y1 = y0 + side - 1;
-  if (const int32_t bg = text_background_colour; bg != -1 && (bg & 0xff) != 254)
-    text_fill(x0 + 1, y0 + 1, side - 2, side - 2, bg);
+  // A clear inside keeps the connector through the cell from crossing the bars.
+  const int32_t bg = text_background_colour;
+  text_fill(x0 + 1, y0 + 1, side - 2, side - 2, bg != -1 && (bg & 0xff) != 254 ? bg : kWhite);
   text_line(x0, y0, x1, y0, colour);
   text_line(x0, y1, x1, y1, colour);
   text_line(x0, y0, x0, y1, colour);
