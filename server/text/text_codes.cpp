@@ -154,6 +154,9 @@ inline_image resolve_icon(const qe_wchar* icon) {
 }  // namespace
 
 int32_t text_tab_factor = 8;
+static int32_t g_line_top = 0;
+
+void set_text_line_top(int32_t y) { g_line_top = y; }
 
 TextObjectFlags& text_object_flags() {
   static TextObjectFlags flags;
@@ -170,7 +173,7 @@ void text_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   }
   const int32_t saved = fill_brush().color;
   fill_brush().color = colour;
-  const int32_t r[4] = {x, y, w, h};
+  const int32_t r[4] = {x, 2 * g_line_top - (y + h - 1), w, h};
   fill_rect(r);
   fill_brush().color = saved;
 }

@@ -11,6 +11,9 @@ struct display_rec;
 
 // Where text output draws: the software target, or null for the window.
 display_rec* text_target();
+// Rows count downwards from a line's top; on the window (y upwards) they are
+// mirrored about the top of the line being drawn, set here.
+void set_text_line_top(int32_t y);
 // A rectangle filled in a colour value (rows downwards from y).
 void text_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
 // A straight line, both ends included, `thickness` pixels wide (to the right of

@@ -84,6 +84,7 @@ bool printable(qe_wchar c) { return c > 31 && c != 0xFFFF && (c < 127 || special
 class LineWriter {
  public:
   LineWriter(int32_t x, int32_t y) : x_(x), y_(y) {
+    set_text_line_top(y);
     const FontState& f = font_state();
     saved_ = f;
     saved_background_ = text_background_colour;

@@ -46,8 +46,10 @@ struct clip_box {
 // One run being drawn: the target, its colour and the pending coverage records.
 class GlyphRun {
  public:
-  GlyphRun(display_rec* d, uint32_t colour, int bold, bool slant, const clip_box& clip)
-      : d_(d), colour_(colour), bold_(bold), slant_(slant), clip_(clip) {}
+  // Without a surface the run goes to the window, whose rows count upwards:
+  // rows are mirrored about the line's top `window_top`.
+  GlyphRun(display_rec* d, uint32_t colour, int bold, bool slant, const clip_box& clip, int32_t window_top)
+      : d_(d), colour_(colour), bold_(bold), slant_(slant), clip_(clip), window_top_(window_top) {}
 
   // The glyph's box has its bottom row m.y rows above the baseline row.
   void draw(const qef_font* font, const glyph_metrics& m, const uint8_t* pixels, int32_t x, int32_t baseline) {
@@ -64,8 +66,7 @@ class GlyphRun {
         const int ink = qef_pixel(font, m, pixels, col, row);
         if (ink == 0) continue;
         // Checked before adding, so no glyph row overruns the list.
-        if (count_ >= kCoverageFlushAt) flush();
-        list_[count_++] = {left + col + shift, py, ink};
+        add(left + col + shift, py, ink);
       }
     }
     flush();
@@ -74,6 +75,12 @@ class GlyphRun {
   // The outline of a character cell without a glyph, always through the clip.
   void box(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w < 1 || h < 1) return;
+    if (!d_) {  // lines along the cell on the window
+      for (int32_t k = 0; k < w; ++k) add(x + k, y, 255), add(x + k, y + h - 1, 255);
+      for (int32_t row = y + 1; row < y + h - 1; ++row) add(x, row, 255), add(x + w - 1, row, 255);
+      flush();
+      return;
+    }
     const int32_t clip_on = d_->clip_on;
     const int32_t saved[4] = {d_->clip_x0, d_->clip_y0, d_->clip_x1, d_->clip_y1};
     d_->clip_on = 1;
@@ -95,6 +102,12 @@ class GlyphRun {
   }
 
  private:
+  // Checked before adding, so no glyph row overruns the list.
+  void add(int32_t x, int32_t y, int ink) {
+    if (count_ >= kCoverageFlushAt) flush();
+    list_[count_++] = {x, d_ ? y : 2 * window_top_ - y, ink};
+  }
+
   // Shared by all runs (the raster engine runs on the drawing thread only).
   static inline std::array<coverage_pixel, kCoverageCapacity> list_;
   display_rec* d_;
@@ -102,6 +115,7 @@ class GlyphRun {
   int bold_;
   bool slant_;
   clip_box clip_;
+  int32_t window_top_;
   int32_t count_ = 0;
 };
 
@@ -229,6 +243,8 @@ uint32_t text_colour() {
 // The surface's clip, reaching further up and down by what the font's ascent
 // exceeds the line's.
 clip_box vertical_clip(const display_rec* d, int32_t extra) {
+  // The window's own clip cuts what goes to it.
+  if (!d) return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
   clip_box c = d->clip_on ? clip_box{d->clip_x0, d->clip_y0, d->clip_x1, d->clip_y1}
                           : clip_box{0, 0, d->width - 1, d->height - 1};
   if (extra > 0) {
@@ -240,7 +256,7 @@ clip_box vertical_clip(const display_rec* d, int32_t extra) {
 
 // Grows the surface's bounds collector by a character cell.
 void grow_bounds(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (!d->changed_box) return;
+  if (!d || !d->changed_box) return;
   if (!text_origin) return extend_bounding_box(d, x, y, x + w, y + h);
   const rotation_record& r = *text_origin;
   const int32_t cx = r.cx >> 8 << 8, cy = r.cy >> 8 << 8;
@@ -256,7 +272,7 @@ void grow_bounds(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 class GlyphString {
  public:
-  GlyphString(display_rec* d, font_entry* entry, const qe_wchar* text, const clip_box& clip)
+  GlyphString(display_rec* d, font_entry* entry, const qe_wchar* text, const clip_box& clip, int32_t y)
       : d_(d),
         entry_(entry),
         font_(entry->bitmap),
@@ -267,7 +283,7 @@ class GlyphString {
         cell_(font_->line_height),
         half_line_(font_->line_height / 2),
         draw_(!test_state_flag(kFlagMeasureOnly)),
-        run_(d, text_colour(), bold_, (font_state().type & kFontItalic) != 0, clip) {}
+        run_(d, text_colour(), bold_, (font_state().type & kFontItalic) != 0, clip, y) {}
 
   void run(int32_t x, int32_t y) {
     x_ = x;
@@ -368,7 +384,7 @@ class GlyphString {
     piece[n] = 0;
     const FontState saved = font_state();
     font_state().entry = used;
-    const int32_t width = draw_ ? draw_rotated_text(d_, x_, y_, piece) : 0;
+    const int32_t width = !draw_ ? 0 : d_ ? draw_rotated_text(d_, x_, y_, piece) : gdi_text_out(x_, y_, piece);
     font_state() = saved;
     finish_cell(piece[0], width, Glyph{});
     // The rest of the piece was drawn with it.
@@ -497,18 +513,23 @@ void draw_glyph_string(int32_t x, int32_t y, const qe_wchar* text) {
       gdi_text_out(x, y, text);
     return;
   }
-  if (!entry || !entry->bitmap || !text || !*text || !d) return;
+  if (!entry || !entry->bitmap || !text || !*text) return;
   const FontState before = fs;  // a fall-back lookup may make a substitute current
+  const clip_box clip = vertical_clip(d, entry->bitmap->ascent - (fs.ascent ? fs.ascent : entry->bitmap->ascent));
+  if (!d) {
+    GlyphString(nullptr, entry, text, clip, y).run(x, y);
+    font_state() = before;
+    return;
+  }
   const int16_t mode = d->draw_mode, alpha = d->alpha;
   if (fs.transparency > 0 && fs.draw_mode != 0) {
     d->draw_mode = fs.draw_mode;
     d->alpha = int16_t(255 - std::min(fs.transparency, 255));
   }
-  const clip_box clip = vertical_clip(d, entry->bitmap->ascent - (fs.ascent ? fs.ascent : entry->bitmap->ascent));
   // The widened rows must reach the pixel writers too.
   const int32_t saved_clip[3] = {d->clip_on, d->clip_y0, d->clip_y1};
   if (d->clip_on) d->clip_y0 = clip.y0, d->clip_y1 = clip.y1;
-  GlyphString(d, entry, text, clip).run(x, y);
+  GlyphString(d, entry, text, clip, y).run(x, y);
   d->clip_on = saved_clip[0], d->clip_y0 = saved_clip[1], d->clip_y1 = saved_clip[2];
   font_state() = before;
   d->draw_mode = mode;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,9 +14,16 @@
 #include "server/core/request_loop.h"
 #include "server/objects/object.h"
 #include "server/render/draw_state.h"
+#include "server/render/server_palette.h"
 #include "server/render/standin_inline_images.h"
 #include "server/text/font_cache.h"
+#include "server/win32/display_open.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/primitives.h"
 #include "server/win32/text_metrics.h"
+#include "server/win32/windows.h"
+#include "tests/server/text/unit_text.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/text/qef_writer.h"
 #include "tests/server/vector/surface_fixture.h"
@@ -306,6 +314,64 @@ TEST_F(TextOutput, EngravedAndOverstruckText) {
                      "........................................",
                      "........................................",
                  });
+}
+
+// The same lines drawn on the window of the memory display, whose rows count
+// upwards: the line's top at server y 30, read back from the screen.
+class TextOnTheWindow : public TextOutput {
+ protected:
+  void SetUp() override {
+    TextOutput::SetUp();
+    const char* argv[] = {"Sarvint9", "-ram", "-vga=640x480"};
+    ASSERT_EQ(open_display(3, const_cast<char**>(argv)), 0);
+    window_ = OpenWindow(0, 0, 40, 40, 0, kModeNormal, nullptr, 0);
+    ASSERT_EQ(select_window_dc(window_), 1);
+    vector_target = nullptr;
+  }
+  void TearDown() override {
+    fill_brush().color = 0;
+    if (screen_state().display) close_display();
+    TextOutput::TearDown();
+  }
+  // Window rows 30 down to 17 as a picture: the palette's index 1 and 2 as digits.
+  Picture window_picture(const std::u16string& text) {
+    fill_brush().color = int32_t(0xFFFFFF00u);
+    const int32_t all[4] = {0, 0, 40, 40};
+    fill_rect(all);
+    render_text(0, 30, text.c_str());
+    platform::Display& d = *screen_state().display;
+    d.flush();
+    const platform::Rect client = *d.client_rect(window_);
+    Picture rows;
+    for (int32_t y = 30; y > 30 - 14; --y) {
+      std::string row;
+      for (int32_t x = 0; x < 40; ++x) {
+        auto px = d.read_screen(platform::Rect::from_xywh(client.left + x, client.top + 39 - y, 1, 1));
+        const platform::Rgb c = px->decode(px->pixel({0, 0}));
+        const auto& one = server_palette().entries[1];
+        const auto& two = server_palette().entries[2];
+        row.push_back(c.r == one[2] && c.g == one[1] && c.b == one[0]   ? '1'
+                      : c.r == two[2] && c.g == two[1] && c.b == two[0] ? '2'
+                      : c.r == 255 && c.g == 255 && c.b == 255          ? '.'
+                                                                         : '?');
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  platform::WindowId window_ = 0;
+};
+
+TEST_F(TextOnTheWindow, LinesLookAsOnSurfaces) {
+  for (const std::u16string text : {u"aA-", u"a\uFFFF 12A\uFFFF///a", u"\u0013-\u009c", u"a\tZ"}) {
+    SCOPED_TRACE(test::hex(text));
+    vector_target = &surface_.d;
+    Picture on_surface = render(0, text);
+    vector_target = nullptr;
+    // White (15) cannot be told from the window's white ground.
+    for (auto& row : on_surface) std::replace(row.begin(), row.end(), 'f', '.');
+    EXPECT_EQ(window_picture(text), on_surface) << dump(window_picture(text));
+  }
 }
 
 TEST_F(TextOutput, InlineIconsNameTheirImages) {
