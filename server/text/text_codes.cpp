@@ -138,7 +138,8 @@ inline_image resolve_icon(const qe_wchar* icon) {
     return img;
   }
   RscScope scope;
-  if (rc != u'/') rs_change((int32_t(rc) - 48) & 0x7f);
+  // A resource that is not there has no such object either.
+  if (rc != u'/' && rs_change((int32_t(rc) - 48) & 0x7f) < 0) return {InlineImageKind::builtin_slot, 1, -1, -1};
   const int32_t resource = current_rsc();
   if (tree == 255) {
     if (number < kBuiltinIconSlots) return {InlineImageKind::builtin_slot, number, -1, -1};
