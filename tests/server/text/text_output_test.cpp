@@ -128,6 +128,9 @@ TEST_F(TextOutput, PlainTextAndACutOffEscape) {
   // Only the characters before a text's cut-off escape are drawn.
   EXPECT_EQ(render(1, u"aA\uFFFF@"), plain);
   EXPECT_EQ(render(1, std::u16string(u"aA\u0004/\u00ff  ")), plain);
+  render_text(0, 0, nullptr);
+  render_text(0, 0, u"");
+  EXPECT_EQ(measure_text(nullptr, -1, 1), 0);
 }
 
 TEST_F(TextOutput, ATabGoesToTheNextStop) {

@@ -64,6 +64,8 @@ TEST_F(GlyphStrings, PlacesGlyphsOneAfterAnother) {
       {"slant leaves glyphs under four rows upright", u"a", 0, 0, 4, picture(0, 6, ka)},
       {"ideographic space in a proportional font takes the cell height", u"\u3000-", 0, 0, 0, picture(13, 5, {"###"})},
       {"half ideographic space", u"\u303F-", 0, 0, 0, picture(7, 5, {"###"})},
+      {"an unpaired surrogate is a missing character", u"\xD800-", 0, 0, 0,
+       join(block(0, 1, 0, 10), picture(4, 5, {"###"}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
