@@ -95,8 +95,8 @@ class LineWriter {
     if (display_rec* d = text_target(); d && d->draw_mode == kModeAlpha) make_blend_table();
   }
 
+  // Font, colours and background come back as they were.
   ~LineWriter() {
-    flush();
     restore_font_state(saved_);
     font_state().text_colour = saved_.text_colour;
     if (fg_ != fg0_) (void)set_text_color(saved_.text_colour, -1);
@@ -127,6 +127,7 @@ class LineWriter {
         ++i;
       }
     }
+    flush();
   }
 
  private:
