@@ -106,10 +106,15 @@ int32_t text_width(const qe_wchar* text) {
       if (escape_font(text + i, &type, &height) || height != -1)
         LoadFont(std::max(8, height == -1 ? font_state().height : height), nullptr, type);
       i += 4;
-    } else if (c == 4) {
+    } else if (c == 0xFFFF || c == 4) {
+      // Cut off by the end of the text: nothing of it shows.
+      if (c == 0xFFFF) break;
+      size_t n = 0;
+      while (n < 8 && text[i + n]) ++n;
+      if (n < 8) break;
       flush();
       total += std::max(16, font_state().line_height);
-      for (int k = 0; k < 8 && text[i]; ++k) ++i;
+      i += 8;
     } else if (c == 12 || (c >= 156 && c <= 159)) {
       flush();
       total += font_state().char_width + 1;

@@ -76,6 +76,8 @@ TEST(TextWidth, InlineCodesHaveTheirOwnWidths) {
       {"an inline icon takes at least 16", u"a\u0004/\u00ff    1", 22},
       {"line art: the character width and one", u"\u000c\u009c", 12},
       {"codes below 9 have none", u"\u0001a\u0002", 6},
+      {"a cut-off escape has none", u"a\uFFFF//", 6},
+      {"a cut-off icon has none", u"a\u0004//   ", 6},
       {"null", std::u16string(), 0},
   };
   CurrentFont font(small_font());
