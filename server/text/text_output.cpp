@@ -3,11 +3,13 @@
 #include "server/text/text_output.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/render/display_rec.h"
+#include "server/render/server_palette.h"
 #include "server/render/standin_inline_images.h"
 #include "server/core/tasks.h"
 #include "server/text/char_script.h"
@@ -25,6 +27,25 @@ constexpr int kFlagNoEscapeBackground = 86;
 constexpr int32_t kWhite = 15, kBlack = 0;
 constexpr qe_wchar kBoxEscape = 0x00B7;
 constexpr int32_t kUnderlineDotted = 0x1F9;
+
+// Red, green and blue of a colour value (a palette index or a packed colour).
+std::array<uint32_t, 3> channels(int32_t colour) {
+  if (is_palette_index(colour)) {
+    const uint32_t e = palette_entry(colour);
+    return {(e >> 16) & 0xff, (e >> 8) & 0xff, e & 0xff};
+  }
+  return {packed_red(colour), packed_green(colour), packed_blue(colour)};
+}
+
+// A background mixed 180:75 (of 256) with the highlight colour, as a packed colour.
+int32_t mixed_background(int32_t bg) {
+  const TextObjectFlags& f = text_object_flags();
+  if (!f.mix_highlight) return bg;
+  const auto a = channels(bg), b = channels(f.highlight_colour);
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) out |= ((a[k] * 180 + b[k] * 75) >> 8) << (24 - 8 * k);
+  return int32_t(out);
+}
 
 bool is_space_char(qe_wchar c) { return c == 0x20 || c == 0xA0 || c == 0x3000 || c == 0x303F; }
 
@@ -143,7 +164,7 @@ class LineWriter {
   void flush() {
     if (run_.empty()) return;
     const int32_t width = text_width(run_.c_str());
-    if (opaque_background()) text_fill(x_, y_, width, line_height(), bg_);
+    if (opaque_background()) text_fill(x_, y_, width, line_height(), mixed_background(bg_));
     draw_run(x_);
     underline(width);
     if (overstrike_) {

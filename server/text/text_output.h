@@ -17,6 +17,9 @@ struct TextObjectFlags {
   bool opaque = false;  // runs are filled with the text background
   int32_t zoom = 0;     // per ten thousand; 0: not zoomed
   int32_t cell_height = 0;  // forced height of special-code cells, 0: the line height
+  // While on, run backgrounds are mixed 180:75 with the highlight colour.
+  bool mix_highlight = false;
+  int32_t highlight_colour = 0;
 };
 TextObjectFlags& text_object_flags();
 

@@ -280,6 +280,20 @@ TEST_F(TextOutput, UnderlineKinds) {
                  });
 }
 
+TEST_F(TextOutput, OpaqueRunsMixWithTheHighlightWhileAsked) {
+  test::TestSurface s32(32, 16, 14);
+  vector_target = &s32.d;
+  text_object_flags().opaque = true;
+  text_background_colour = int32_t(0xC8000000u);  // red 200
+  render_text(0, 0, u"a");
+  EXPECT_EQ(s32.px32(5, 0), test::bgra(200, 0, 0, 255));
+  text_object_flags().mix_highlight = true;
+  text_object_flags().highlight_colour = int32_t(0x0000FF00u);  // blue 255
+  render_text(0, 0, u"a");
+  EXPECT_EQ(s32.px32(5, 0), test::bgra(200 * 180 / 256, 0, 255 * 75 / 256, 255));
+  vector_target = &surface_.d;
+}
+
 TEST_F(TextOutput, AMiddleDotEscapeWithSpacesDrawsABox) {
   // Box of the line height in the escape's foreground 3, outlined in its background 4;
   // the text after it keeps the starting face and colours.
