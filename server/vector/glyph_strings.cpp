@@ -57,16 +57,22 @@ class GlyphRun {
     const int32_t left = x + m.x;
     const int32_t lean = slant_ ? (m.rows - 1) / 3 : 0;
     const bool rotated = text_origin != nullptr;
+    const bool grey = (font->type & kQefGreyGlyphs) != 0;
     if (!rotated && (left > clip_.x1 || left + m.width - 1 + lean < clip_.x0)) return;
     for (int row = 0; row < m.rows; ++row) {
       const int32_t py = top + row;
       if (!rotated && (py < clip_.y0 || py > clip_.y1)) continue;
       const int32_t shift = slant_ ? (m.rows - 1 - row) / 3 : 0;
+      // decode_qef_glyph checked that all rows x width pixels lie in the font.
+      const int64_t first = int64_t(row) * m.width;
+      if (grey) {
+        for (int col = 0; col < m.width; ++col)
+          if (const int ink = pixels[first + col]) add(left + col + shift, py, ink);
+        continue;
+      }
       for (int col = 0; col < m.width; ++col) {
-        const int ink = qef_pixel(font, m, pixels, col, row);
-        if (ink == 0) continue;
-        // Checked before adding, so no glyph row overruns the list.
-        add(left + col + shift, py, ink);
+        const int64_t k = first + col;
+        if ((pixels[k >> 3] >> (k & 7)) & 1) add(left + col + shift, py, 255);
       }
     }
     flush();
