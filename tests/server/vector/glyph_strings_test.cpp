@@ -300,6 +300,13 @@ TEST_F(GlyphStrings, CombiningMarksArePlacedOnTheGlyphBefore) {
   EXPECT_EQ(minus(drawn(t, u"M\u0323-"), drawn(t, u"M\u0323")), picture(10, 5, {"###"}));
 }
 
+TEST_F(GlyphStrings, VietnameseLettersAreDrawnAsBaseAndMarks) {
+  const TestFont t = marks_font();
+  const Pixels composed = drawn(t, u"\u1EA4-");
+  EXPECT_EQ(composed, drawn(t, u"A\u0302\u0301-"));
+  EXPECT_NE(composed, drawn(t, u"A-"));
+}
+
 TEST_F(GlyphStrings, TheFirstMarkOfARunStandsAlone) {
   const TestFont t = marks_font();
   // No glyph before it: drawn in place, and 'A' follows after its width.
