@@ -294,6 +294,36 @@ TEST_F(TextOutput, OpaqueRunsMixWithTheHighlightWhileAsked) {
   vector_target = &surface_.d;
 }
 
+TEST_F(TextOutput, EscapeHeightsAndBoldFaces) {
+  install("DeReded14.qef", filled_font());
+  // Background word "/" with height 14: ((14 << 10) | 47) + 1024 keeps the low bits at "/".
+  const Picture taller = render(0, u"\uFFFF//\u3C2Fa");
+  ASSERT_GE(LoadFont(14, nullptr, 0), 0);
+  EXPECT_EQ(taller, render(0, u"a"));
+  ASSERT_GE(LoadFont(12, nullptr, 0), 0);
+
+  // The object's bold flag adds the bold bit to an escape's type.
+  text_object_flags().bold = true;
+  const Picture bold = render(0, u"\uFFFF0//a");
+  text_object_flags().bold = false;
+  ASSERT_GE(LoadFont(12, nullptr, kFontBold), 0);
+  EXPECT_EQ(bold, render(0, u"a"));
+  EXPECT_NE(bold, (LoadFont(12, nullptr, 0), render(0, u"a")));
+}
+
+TEST_F(TextOutput, OverstrikeTakesABoldFaceOfFontsThatAskForIt) {
+  test::TestFont fixed = test::small_font();
+  fixed.flags = 0x200;  // fixed pitch, bold by its own face
+  install("DeReded12.qef", fixed);
+  install("DeRededB12.qef", filled_font());
+  clear_font_cache_for_tests();
+  ASSERT_GE(LoadFont(12, nullptr, 0), 0);
+  font_state().text_colour = kFg;
+  const Picture overstruck = render(0, u"\uFFFF\u00b0//a");
+  ASSERT_GE(LoadFont(12, nullptr, kFontBold), 0);
+  EXPECT_EQ(overstruck, render(0, u"a"));
+}
+
 TEST_F(TextOutput, AMiddleDotEscapeWithSpacesDrawsABox) {
   // Box of the line height in the escape's foreground 3, outlined in its background 4;
   // the text after it keeps the starting face and colours.
