@@ -247,9 +247,9 @@ class LineWriter {
   size_t box_escape(const qe_wchar* e, const Escape& x) {
     size_t n = 4;
     while (e[n] == u' ') ++n;
-    const std::u16string piece(e, e + n);
+    const std::u16string boxed(e, e + n);
     const FontState before = font_state();
-    const int32_t width = text_width(piece.c_str());
+    const int32_t width = text_width(boxed.c_str());
     restore_font_state(before);
     const int32_t h = line_height();
     if (width > 0 && h > 0) {

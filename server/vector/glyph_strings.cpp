@@ -33,7 +33,7 @@ constexpr int kFlagFigureText = 67;  // texts inside figures draw no boxes
 constexpr int kFlagOverrideColour = 21;
 constexpr int kFlagKeepTextColour = 159;
 constexpr int kFlagXorText = 64;
-constexpr int kWindowsPieceUnits = 256;
+constexpr int kWindowsSpanUnits = 256;
 
 // Placement word of a mark: anchor on the base, above, own alignment, below.
 constexpr int kAnchorCentre = 1, kAnchorInkEnd = 2, kAnchorQuarter = 3, kAnchorThreeQuarters = 4;
@@ -300,7 +300,7 @@ class GlyphString {
     const qe_wchar* lookup;
     int at;
     while (chars.next(&c, &lookup, &at)) {
-      if (skip_ > 0) {  // drawn with a Windows-font piece
+      if (skip_ > 0) {  // drawn with a Windows-font span
         --skip_;
         continue;
       }
@@ -364,10 +364,10 @@ class GlyphString {
     x_ += advance;
   }
 
-  // A character without a glyph: a Windows-font piece, a box or nothing.
+  // A character without a glyph: a Windows-font span, a box or nothing.
   void missing(qe_wchar c, const qe_wchar* lookup, int at, font_entry* used) {
     if (used && used != entry_ && used->windows && !is_mark(c)) {
-      windows_piece(lookup, at, used);
+      windows_span(lookup, at, used);
       return;
     }
     const int32_t advance = cell_ / 4;
@@ -377,23 +377,23 @@ class GlyphString {
     finish_cell(c, advance, Glyph{});
   }
 
-  // The characters of the same script from `at` on, drawn in one piece with the
+  // The characters of the same script from `at` on, drawn in one span with the
   // Windows font of the fall-back entry.
-  void windows_piece(const qe_wchar* lookup, int at, font_entry* used) {
-    qe_wchar piece[kWindowsPieceUnits];
+  void windows_span(const qe_wchar* lookup, int at, font_entry* used) {
+    qe_wchar span[kWindowsSpanUnits];
     const int script = char_script(lookup, at, 2);
     int n = 0;
-    while (n < kWindowsPieceUnits - 1 && lookup[at + n] && char_script(lookup, at + n, 2) == script) {
-      piece[n] = lookup[at + n];
+    while (n < kWindowsSpanUnits - 1 && lookup[at + n] && char_script(lookup, at + n, 2) == script) {
+      span[n] = lookup[at + n];
       ++n;
     }
-    piece[n] = 0;
+    span[n] = 0;
     const FontState saved = font_state();
     font_state().entry = used;
-    const int32_t width = !draw_ ? 0 : d_ ? draw_rotated_text(d_, x_, y_, piece) : gdi_text_out(x_, y_, piece);
+    const int32_t width = !draw_ ? 0 : d_ ? draw_rotated_text(d_, x_, y_, span) : gdi_text_out(x_, y_, span);
     font_state() = saved;
-    finish_cell(piece[0], width, Glyph{});
-    // The rest of the piece was drawn with it.
+    finish_cell(span[0], width, Glyph{});
+    // The rest of the span was drawn with it.
     skip_ = n - 1;
   }
 
