@@ -1,5 +1,5 @@
-// Stand-ins of the form code that later work brings: the text style, the
-// window's area record and frame style, the active and scrolled objects.
+// Stand-ins of the form code that later work brings: the window's area
+// record and frame style, the active and scrolled objects.
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,6 @@ namespace qe {
 
 struct window_rec;
 
-// Sets font and text colours. Stores them only.
-void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background);
 
 // The areas of a window: only the client area so far.
 struct area_rec {
