@@ -17,10 +17,6 @@ path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int
   return points;
 }
 
-int32_t gradient_flags = 0;
-int32_t gradient_second_colour = 0;
-void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
 AlphaBlendCall alpha_blend_last{};
 int alpha_blend_calls = 0;
 void alpha_blending(display_rec* dest, display_rec* source, display_rec*, int32_t x, int32_t y, int32_t sx,
