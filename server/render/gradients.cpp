@@ -8,6 +8,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/display_rec.h"
 #include "server/render/draw_state.h"
+#include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/display_open.h"
@@ -22,14 +23,6 @@ int32_t gradient_second_colour = 0;
 namespace {
 
 using Rgb = std::array<int32_t, 3>;
-
-Rgb components(int32_t colour) {
-  if (is_palette_index(colour)) {
-    const auto& e = server_palette().entries[size_t(colour)];
-    return {e[2], e[1], e[0]};
-  }
-  return {packed_red(colour), packed_green(colour), packed_blue(colour)};
-}
 
 void put(uint8_t* entry, const Rgb& c, uint8_t alpha) {
   entry[0] = uint8_t(c[2]), entry[1] = uint8_t(c[1]), entry[2] = uint8_t(c[0]), entry[3] = alpha;
@@ -216,7 +209,7 @@ int32_t gradient_fill(int32_t from, int32_t to, int32_t x, int32_t y, int32_t w,
   mem_free(g->vertices), mem_free(g->rects);
   g->vertices = nullptr, g->rects = nullptr, g->vertex_count = 0;
 
-  fill_ramp(g, s, components(from), components(to), length, uint8_t(alpha < 0 ? draw_alpha : alpha));
+  fill_ramp(g, s, colour_components(from), colour_components(to), length, uint8_t(alpha < 0 ? draw_alpha : alpha));
   if (flags & kGradientHorizontal) make_vertices(g, s, x, length);
   if (gradient_highlight >= 1 && gradient_highlight < length) apply_highlight(g, gradient_highlight);
 
