@@ -30,9 +30,18 @@ int32_t object_is_transparent(const obj_rec* o);
 // 1 when the object draws no background of its own.
 int32_t object_without_background(const obj_rec* o);
 
-// Design values these resolvers read; their storage is the design's.
-int32_t design_look_flags();
-int32_t design_menu_flags();
+// The design's window background colour: its palette index, else 35.
 int32_t design_window_color();
+
+// The run-time colour record of an object, in the first bytes of its working
+// storage: a flag byte (kRgbBackground, kRgbText, kThinFrame), then the RGB
+// background as blue, green, red and the RGB text colour the same way.
+inline constexpr uint8_t kRgbBackground = 0x01;
+inline constexpr uint8_t kRgbText = 0x04;
+inline constexpr uint8_t kThinFrame = 0x40;
+uint8_t& runtime_color_flags(obj_rec* o);
+uint8_t runtime_color_flags(const obj_rec* o);
+// Sets the direct RGB background (and its flag); -1 clears it.
+void set_runtime_background(obj_rec* o, int32_t rgb);
 
 }  // namespace qe

@@ -66,6 +66,9 @@ void set_clip(const QeRect* r);
 void set_clip_xywh(int32_t x, int32_t y, int32_t w, int32_t h);
 // 1: clip_rect applies again, 0: the whole screen. The previous state.
 int32_t set_clip_on(int32_t flag);
+// Selects the clip state as it is (clip_rect when on, else the whole screen)
+// in the drawing target again.
+void reselect_clip();
 
 void set_draw_origin(int32_t x, int32_t y);
 void reset_draw_origin();
@@ -73,6 +76,8 @@ void reset_draw_origin();
 // Stores the window's display state (0 normal, 2 minimised, 7 always shown);
 // a non-zero state also makes it its task's last window.
 void set_window_state(window_rec* w, int32_t state);
+// The window the task's windows last changed state in; 0 none.
+int32_t task_last_window(int32_t task);
 
 // Window scrolling: direction codes and the area moved.
 inline constexpr int32_t kScrollLeft = -11;   // content moves right
