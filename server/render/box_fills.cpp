@@ -108,7 +108,7 @@ void fill_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour1, int32
   brush.color = colour1;
   const int32_t saved_style = line_state().style;
   for (const QeRect& piece : pieces) {
-    set_clip(&piece);
+    clip.to_piece(piece);
     fill_piece(box, piece, insets, gradient);
     if (depth > 8) {
       scratch.write_back();
@@ -150,7 +150,7 @@ void gradient_line(int32_t x, int32_t y1, int32_t, int32_t y2, int32_t colour1, 
   const std::vector<QeRect> pieces = pieces_of(line);
   ClipGuard clip;
   for (const QeRect& piece : pieces) {
-    set_clip(&piece);
+    clip.to_piece(piece);
     const int64_t top = int64_t(line.y) + line.h - 1;
     for (int64_t py = piece.y; py < int64_t(piece.y) + piece.h; ++py) {
       const int64_t i = std::clamp<int64_t>(top - py, 0, g.capacity - 1);

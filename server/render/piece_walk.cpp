@@ -23,11 +23,20 @@ std::vector<QeRect> pieces_of(const QeRect& r) {
   return out;
 }
 
-ClipGuard::ClipGuard() : clip_(drawing_state().clip), on_(drawing_state().clip_on) {}
+ClipGuard::ClipGuard()
+    : clip_(drawing_state().clip), on_(drawing_state().clip_on), area_on_(drawing_state().object_area_on) {}
 
 ClipGuard::~ClipGuard() {
-  set_clip(&clip_);
-  set_clip_on(on_);
+  DrawingState& s = drawing_state();
+  s.clip = clip_, s.clip_on = on_, s.object_area_on = area_on_;
+  reselect_clip();
+}
+
+void ClipGuard::to_piece(const QeRect& piece) {
+  DrawingState& s = drawing_state();
+  s.clip_on = 1;
+  s.object_area_on = 0;
+  set_clip(&piece);
 }
 
 PresetPieces::PresetPieces(const std::vector<QeRect>& pieces)

@@ -15,17 +15,19 @@ namespace qe {
 // pieces are preset, else the pieces computed for the current window.
 std::vector<QeRect> pieces_of(const QeRect& r);
 
-// Keeps the clip and puts it back when it goes.
+// Keeps the clip and puts it back when it goes; meanwhile to_piece() makes a piece
+// (which lies inside the clip and object area already) the clip.
 class ClipGuard {
  public:
   ClipGuard();
   ~ClipGuard();
   ClipGuard(const ClipGuard&) = delete;
   ClipGuard& operator=(const ClipGuard&) = delete;
+  void to_piece(const QeRect& piece);
 
  private:
   QeRect clip_;
-  int32_t on_;
+  int32_t on_, area_on_;
 };
 
 // Presets the given pieces for the primitives called meanwhile and puts the
