@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "server/core/memory.h"
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
@@ -61,7 +62,7 @@ void per_piece(const QeRect& box, F&& draw) {
   s.clip = saved_clip;
   s.clip_on = saved_on;
   reselect_clip();
-  std::free(pieces);
+  mem_free(pieces);
 }
 
 void fill_piece(const QeRect& p) {

@@ -52,7 +52,7 @@ int32_t visible_rects(int32_t x, int32_t y, int32_t w, int32_t h, int32_t window
 int32_t visible_rects_rec(const QeRect& r);
 // The same after adding the drawing origin.
 int32_t visible_rects_origin(const QeRect& r);
-// A heap copy of the current pieces (null for none; free with std::free) and
+// A heap copy of the current pieces (null for none; free with mem_free) and
 // their count.
 QeRect* save_visible_rects(int32_t* count);
 // Puts a saved list back as the current pieces (at most kPieceCapacity).
