@@ -1,6 +1,6 @@
 #include "server/render/piece_walk.h"
 
-#include <cstdlib>
+#include "server/core/memory.h"
 
 #include "server/render/draw2d.h"
 #include "server/render/server_palette.h"
@@ -47,7 +47,7 @@ PresetPieces::PresetPieces(const std::vector<QeRect>& pieces)
 
 PresetPieces::~PresetPieces() {
   restore_visible_rects(saved_, saved_ ? saved_count_ : 0);
-  std::free(saved_);
+  mem_free(saved_);
   pieces_preset = saved_preset_;
 }
 

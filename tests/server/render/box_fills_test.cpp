@@ -150,7 +150,7 @@ TEST_F(BoxFills, ColouredShadingFallsOrRisesBy26) {
 }
 
 TEST_F(BoxFills, ShadeRowsAndCorners) {
-  int32_t row[8] = {-7, -7, -7, -7, -7, -7, -7, -7};
+  int32_t row[10] = {-7, -7, -7, -7, -7, -7, -7, -7, -7, -7};
   make_shade_row(0, row);
   EXPECT_EQ(row[0], design_background());
   EXPECT_EQ(row[1], -7);
