@@ -36,7 +36,6 @@ class PointOpacity {
         display_alpha_(display_ ? display_->alpha : 0),
         alpha_(draw_alpha),
         transparency_(draw_transparency) {
-    base_ = display_ ? uint8_t(display_->alpha & 255) : draw_alpha;
     set_draw_mode(kModeAlpha);
   }
   ~PointOpacity() {
@@ -44,9 +43,8 @@ class PointOpacity {
     if (display_) display_->alpha = display_alpha_;
     draw_alpha = alpha_, draw_transparency = transparency_;
   }
-  // False when the point shows nothing.
-  bool set(uint8_t coverage) {
-    const auto a = uint8_t(coverage * base_ / 255);
+  // The point's coverage is the opacity; false when the point shows nothing.
+  bool set(uint8_t a) {
     if (a == 0) return false;
     draw_alpha = a, draw_transparency = a;
     if (display_) display_->alpha = a;
@@ -56,7 +54,7 @@ class PointOpacity {
  private:
   display_rec* display_;
   int16_t mode_, display_alpha_;
-  uint8_t alpha_, transparency_, base_;
+  uint8_t alpha_, transparency_;
 };
 
 struct CornerChoice {
