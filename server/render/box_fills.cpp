@@ -106,7 +106,6 @@ void fill_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour1, int32
   FillBrush& brush = fill_brush();
   const int32_t saved_brush = brush.color;
   brush.color = colour1;
-  const int32_t saved_style = line_state().style;
   for (const QeRect& piece : pieces) {
     clip.to_piece(piece);
     fill_piece(box, piece, insets, gradient);
@@ -116,7 +115,6 @@ void fill_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour1, int32
     }
   }
   brush.color = saved_brush;
-  if (saved_style != line_state().style && depth <= 8) set_line_style(saved_style);
 }
 
 void fill_box_lightened(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode_a, int32_t mode_b,
