@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "server/render/object_colors.h"
 #include "tests/server/render/window_fixture.h"
+#include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
 namespace {
@@ -171,6 +174,32 @@ TEST_F(BoxFills, ShadeRowsAndCorners) {
   EXPECT_EQ(pixel(12, 12), c);
   EXPECT_EQ(pixel(13, 13), white_);
   EXPECT_EQ(pixel(27, 27), c);
+}
+
+TEST_F(BoxFills, ShallowAndSixteenBitSurfaces) {
+  // At 8 bits every gradient is a plain fill.
+  TestSurface s8(8, 20, 20);
+  cur_shadow_display = &s8.d;
+  fill_box(0, 0, 20, 20, 5, 9);
+  int fives = 0;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) fives += *s8.at(x, y) == 5;
+  EXPECT_EQ(fives, 400);
+  // At 16 bits the steps of the 5-bit ramp are spread by a dither: a row between
+  // two levels holds both.
+  TestSurface s16(16, 32, 64);
+  cur_shadow_display = &s16.d;
+  fill_box(0, 0, 32, 64, packed(0, 0, 0), packed(0, 0, 64));
+  ASSERT_NE(current_gradient, nullptr);
+  ASSERT_NE(current_gradient->dither, nullptr);
+  std::set<uint16_t> mixed;
+  for (int32_t x = 0; x < 32; ++x) mixed.insert(s16.px16(x, 64 - 1 - 12));
+  EXPECT_EQ(mixed.size(), 2u) << "entry 12 lies between two levels";
+  std::set<uint16_t> flat;
+  for (int32_t x = 0; x < 32; ++x) flat.insert(s16.px16(x, 64 - 1 - 8));
+  EXPECT_EQ(flat.size(), 1u) << "entry 8 is a level of its own";
+  EXPECT_TRUE(s16.guard_intact());
+  cur_shadow_display = nullptr;
 }
 
 }  // namespace
