@@ -106,7 +106,8 @@ void fill_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour1, int32
   FillBrush& brush = fill_brush();
   const int32_t saved_brush = brush.color;
   brush.color = colour1;
-  for (const QeRect& piece : pieces) {
+  for (QeRect piece : pieces) {
+    if (!cut_to_screen(&piece)) continue;
     clip.to_piece(piece);
     fill_piece(box, piece, insets, gradient);
     if (depth > 8) {
@@ -147,7 +148,8 @@ void gradient_line(int32_t x, int32_t y1, int32_t, int32_t y2, int32_t colour1, 
   const gradient_record& g = *current_gradient;
   const std::vector<QeRect> pieces = pieces_of(line);
   ClipGuard clip;
-  for (const QeRect& piece : pieces) {
+  for (QeRect piece : pieces) {
+    if (!cut_to_screen(&piece)) continue;
     clip.to_piece(piece);
     const int64_t top = int64_t(line.y) + line.h - 1;
     for (int64_t py = piece.y; py < int64_t(piece.y) + piece.h; ++py) {
@@ -200,8 +202,14 @@ void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int
   std::array<int32_t, 3> delta;
   for (size_t k = 0; k < 3; ++k)
     delta[k] = direction == 2 ? (c[k] >= 230 ? 255 - c[k] : 26) : -(c[k] < 26 ? c[k] : 26);
+  // Only the rows that reach a piece are drawn.
+  QeRect seen{};
+  if (!pieces_bounds(pieces_of(box), &seen)) return;
+  const int64_t seen_lo = int64_t(seen.y) - box.y, seen_hi = seen_lo + seen.h - 1;
+  const int64_t i_lo = direction == 2 ? seen_lo : box.h - 1 - seen_hi;
+  const int64_t i_hi = direction == 2 ? seen_hi : box.h - 1 - seen_lo;
   ScratchEntries scratch;
-  for (int32_t i = 0; i < box.h; ++i) {
+  for (auto i = int32_t(std::max<int64_t>(i_lo, 0)); i < box.h && i <= i_hi; ++i) {
     std::array<int32_t, 3> v;
     for (size_t k = 0; k < 3; ++k) v[k] = c[k] + delta[k] * i / box.h;
     set_palette_entry(0, v[0], v[1], v[2]);

@@ -150,6 +150,13 @@ TEST_F(BoxFills, ColouredShadingFallsOrRisesBy26) {
   EXPECT_EQ(pixel(32, 10), packed(100, 10, 240)) << "direction 2: the bottom row";
   EXPECT_EQ(pixel(32, 35), packed(125, 35, 254));
   EXPECT_EQ(server_palette().entries[0], e0);
+  // A huge shading draws only the rows that reach the screen.
+  shaded_fill(50, -1000000000, 10, 2000000000, packed(100, 10, 240), 0);
+  EXPECT_NE(pixel(55, 5), white_);
+  fill_box(70, -1000000000, 10, 2000000000, packed(0, 0, 0), packed(250, 0, 0));
+  gradient_line(85, -1000000000, 85, 1000000000, packed(0, 0, 0), packed(250, 0, 0));
+  EXPECT_NE(pixel(75, 5), white_);
+  EXPECT_NE(pixel(85, 5), white_);
 }
 
 TEST_F(BoxFills, ShadeRowsAndCorners) {

@@ -261,6 +261,12 @@ TEST_F(Arrows, EdgesAndBase) {
   EXPECT_EQ(drawn_in(0, 0, 40, 40), 0);
   draw_arrow_symbol({10, 10, 6, 9}, INT32_MIN, kArrowUp, c_, 0, -1, 0);
   EXPECT_EQ(drawn_in(0, 0, 40, 40), drawn_in(10, 10, 6, 9));
+  // A huge arrow draws only the lines that reach the screen.
+  fill_area(0, 0, kW, kH, white_);
+  draw_arrow_symbol({-1000000000, 20, 2000000000, 9}, 1, kArrowLeft, c_, 0, -1, 0);
+  draw_arrow_symbol({20, -1000000000, 9, 2000000000}, 1, kArrowDown, c_, 0, -1, 0);
+  EXPECT_EQ(pixel(5, 24), c_);
+  EXPECT_EQ(pixel(24, 5), c_);
 }
 
 TEST_F(Arrows, DropdownArrowAndSeparator) {
