@@ -1,6 +1,7 @@
 #include "server/render/draw2d.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"
+#include "server/text/standin_text.h"
 #include "server/vector/standin_raster.h"
+#include "server/win32/standin_win32.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
@@ -25,12 +28,19 @@ constexpr int kFlagNoFills = 63;
 constexpr int kFlagNoBackgroundBelow = 273;
 constexpr uint32_t kOpacityAsTransparency = 1u << 29;
 constexpr int32_t kRingLineStyle = 0x2000;
+constexpr int kFlagEngraved = 27;
+constexpr int32_t kTabWidth = 8;
+constexpr int32_t kEngravedPlain = 7;
 
 display_rec* colour_target() { return vector_target ? vector_target : cur_shadow_display; }
 
+int32_t saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // Normalises a negative extent: the rectangle lies on the other side of the corner.
 void normalise(int32_t& a, int32_t& len) {
-  if (len < 0) a += len + 1, len = -len;
+  if (len >= 0) return;
+  a = saturate(int64_t(a) + len + 1);
+  len = saturate(-int64_t(len));
 }
 
 bool cut(const QeRect& a, const QeRect& b, QeRect* out) {
@@ -140,7 +150,7 @@ void fill_area(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   DrawingState& s = drawing_state();
   s.fill_color = s.second_fill_color = colour;
   fill_brush().color = colour;
-  x += s.origin_x, y += s.origin_y;
+  x = saturate(int64_t(x) + s.origin_x), y = saturate(int64_t(y) + s.origin_y);
   normalise(x, w);
   normalise(y, h);
   const QeRect box{x, y, w, h};
@@ -202,10 +212,12 @@ void fill_frame_ring_rec(const QeRect* rects, obj_rec* o, int32_t colour) {
 
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const DrawingState& s = drawing_state();
-  x1 += s.origin_x, x2 += s.origin_x, y1 += s.origin_y, y2 += s.origin_y;
-  QeRect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1};
-  const int32_t lw = line_state().width;
-  if (lw > 1) box = {box.x - lw / 2, box.y - lw / 2, box.w + 2 * (lw / 2), box.h + 2 * (lw / 2)};
+  x1 = saturate(int64_t(x1) + s.origin_x), x2 = saturate(int64_t(x2) + s.origin_x);
+  y1 = saturate(int64_t(y1) + s.origin_y), y2 = saturate(int64_t(y2) + s.origin_y);
+  const int64_t grow = line_state().width > 1 ? line_state().width / 2 : 0;
+  const int64_t bx = int64_t(std::min(x1, x2)) - grow, by = int64_t(std::min(y1, y2)) - grow;
+  const QeRect box{saturate(bx), saturate(by), saturate(std::abs(int64_t(x2) - x1) + 1 + 2 * grow),
+                   saturate(std::abs(int64_t(y2) - y1) + 1 + 2 * grow)};
   per_piece(box, [&] { dc_line(x1, y1, x2, y2); });
 }
 
@@ -268,6 +280,76 @@ void draw_diamond(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill) {
     }
   }
   set_colors(saved_line, saved_index);
+}
+
+namespace {
+
+void use_text_colour(int32_t colour) {
+  DrawingState& s = drawing_state();
+  if (colour == -1 || colour == s.text_colour) return;
+  if (is_palette_index(colour) && colour >= server_palette().palette_size) colour = 0;
+  set_text_color(colour, -1);
+  s.text_colour = colour;
+}
+
+// The rectangle one line of the text may touch, in screen coordinates.
+QeRect text_line_box(int32_t x, int32_t y, const char16_t* text) {
+  const DrawingState& s = drawing_state();
+  int32_t tabs = 0;
+  for (const char16_t* p = text; *p; ++p) tabs += *p == u'\t';
+  const int32_t cell = std::max(s.cell_width, 1);
+  const int32_t height = std::max(s.cell_height, s.font_height) + ((s.font_type & 2) ? s.cell_height / 2 : 0);
+  const int32_t start = x + fixed_font_offset();
+  int32_t right = display_size().max_x + 1;
+  if (s.clip_on) right = s.clip.x + s.clip.w;
+  const int64_t w = int64_t(right) - start + int64_t(tabs) * (kTabWidth - 1) * cell;
+  return {start, y, int32_t(std::clamp<int64_t>(w, 0, INT32_MAX)), height};
+}
+
+void text_in_pieces(int32_t x, int32_t y, const char16_t* text) {
+  const QeRect box = text_line_box(x, y, text);
+  const int32_t saved_preset = pieces_preset;
+  per_piece(box, [&] { render_text(0, y, x, text); });
+  pieces_preset = saved_preset;
+}
+
+bool engraved_plain(int32_t colour) {
+  if (colour == 254 || colour == 255) return true;
+  const uint32_t e = palette_entry(colour);
+  return int32_t((e & 0xFF) + (e >> 8 & 0xFF) + (e >> 16 & 0xFF)) / 3 > 239;
+}
+
+}  // namespace
+
+int32_t draw_text(int32_t x, int32_t y, const char16_t* text, int32_t colour) {
+  if (!text) return 0;
+  DrawingState& s = drawing_state();
+  x += s.origin_x, y += s.origin_y;
+  ime_caret() = {x, y};
+  const int32_t script = char_script(text);
+  use_text_colour(colour);
+  if (!test_state_flag(kFlagEngraved)) {
+    text_in_pieces(x, y, text);
+    return script;
+  }
+  const int32_t saved_text = s.text_colour, saved_back = s.text_background;
+  const int32_t c = colour == -1 ? s.text_colour : colour;
+  if (engraved_plain(c)) {
+    use_text_colour(kEngravedPlain);
+    text_in_pieces(x, y, text);
+  } else {
+    int32_t light = c, dark = c;
+    shade_colors(c, &light, &dark);
+    if (text[0] != u'\u0004') {
+      use_text_colour(light);
+      text_in_pieces(x + 1, y - 1, text);
+    }
+    use_text_colour(dark);
+    text_in_pieces(x, y, text);
+  }
+  use_text_colour(saved_text);
+  s.text_background = saved_back;
+  return script;
 }
 
 int32_t align_text_x(const text_element& e) {

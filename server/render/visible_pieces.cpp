@@ -1,6 +1,7 @@
 #include "server/render/visible_pieces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -351,6 +352,9 @@ int32_t visible_rects(int32_t x, int32_t y, int32_t w, int32_t h, int32_t window
     if (!visible_pieces) return visible_count = 0;
   }
   const DrawingState& s = drawing_state();
+  // Far ends are kept representable, so that no edge sum below overflows.
+  if (w > 0 && int64_t(x) + w > INT32_MAX) w = INT32_MAX - x;
+  if (h > 0 && int64_t(y) + h > INT32_MAX) h = INT32_MAX - y;
   const QeRect r{x, y, w, h};
   if (!s.clip_on) {
     const DisplaySize d = display_size();
@@ -513,7 +517,7 @@ int32_t window_background(int32_t window) {
 }
 
 // Moves what stays visible of the piece and gives the strip it uncovers.
-QeRect scroll_piece(const QeRect& p, int32_t code, int32_t d, std::vector<QeRect>& moved) {
+QeRect scroll_piece(const QeRect& p, int32_t code, int32_t d) {
   const bool horizontal = code == kScrollLeft || code == kScrollRight;
   if (d >= (horizontal ? p.w : p.h) || d <= 0) return d <= 0 ? QeRect{p.x, p.y, 0, 0} : p;
   QeRect from = p, to = p, strip = p;
@@ -536,9 +540,13 @@ QeRect scroll_piece(const QeRect& p, int32_t code, int32_t d, std::vector<QeRect
       from.h = to.h = p.h - d, to.y = p.y + d, strip.h = d;
       break;
   }
-  if (cur_shadow_display) surface_blit(cur_shadow_display, from.x, from.y, from.w, from.h, to.x, to.y);
-  else scroll_dc(from.x, from.y, from.w, from.h, to.x, to.y);
-  if (moved.size() < size_t(kScrollRecords)) moved.push_back(to);
+  // The destination goes into rect_list (scroll_dc appends it itself).
+  if (!cur_shadow_display) {
+    scroll_dc(from.x, from.y, from.w, from.h, to.x, to.y);
+  } else if (surface_blit(cur_shadow_display, from.x, from.y, from.w, from.h, to.x, to.y) &&
+             rect_list.items && rect_list.count < rect_list.capacity) {
+    rect_list.items[rect_list.count++] = to;
+  }
   return strip;
 }
 
@@ -560,6 +568,7 @@ void fill_uncovered(const QeRect& strip, int32_t window, int32_t fill) {
       s.origin_x = ox, s.origin_y = oy;
     }
   }
+  // The moved parts are covered while the window is regenerated.
   CoverSaved* cover = push_cover_rects(nullptr);
   regenerate_window(window);
   pop_cover_rects(cover);
@@ -586,13 +595,16 @@ int32_t scroll_window_area(const ScrollArea& area, int32_t window, int32_t fill)
   const int32_t saved_on = set_clip_on(0);
   int32_t count = 0;
   QeRect* pieces = save_visible_rects(&count);
+  const RectList outer = rect_list;
   for (int32_t i = 0; i < count; ++i) {
-    std::vector<QeRect> moved;
-    moved.reserve(size_t(kScrollRecords) + 1);
-    const QeRect strip = scroll_piece(pieces[i], area.code, area.distance, moved);
-    g_scrolled_count = int32_t(moved.size());
+    rect_list = RectList{};
+    rect_list_alloc(kScrollRecords);
+    const QeRect strip = scroll_piece(pieces[i], area.code, area.distance);
+    g_scrolled_count = rect_list.count;
     fill_uncovered(strip, window, fill);
+    rect_list_free();
   }
+  rect_list = outer;
   set_clip_on(saved_on);
   restore_visible_rects(pieces, count);
   mem_free(pieces);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "server/core/window_stack.h"
@@ -12,6 +13,9 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
+#include "server/text/standin_text.h"
+#include "server/vector/surface.h"
+#include "tests/server/vector/surface_fixture.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
@@ -22,6 +26,8 @@ namespace {
 
 using platform::Rect;
 using platform::Rgb;
+using test::bgra;
+using test::TestSurface;
 
 constexpr int kFlagCoverUnderFlatMenus = 225;
 constexpr int kFlagNoFills = 63;
@@ -148,6 +154,14 @@ TEST_F(Draw2dTest, FillsNormaliseAndRefuseBadInput) {
     clear_state_flag(kFlagNoFills);
     EXPECT_EQ(count(5, 5, 35, 35, white), 31 * 31);
   }
+  // Extremes of the coordinate range draw what lies on the window and nothing else.
+  fill_area(INT32_MAX, 10, INT32_MIN, 5, red_);
+  EXPECT_EQ(pixel(0, 12), red);
+  fill_area(0, 0, 100, 100, white_);
+  draw_line(-1000000, 50, 1000000, 50);
+  EXPECT_EQ(pixel(50, 50), black);
+  draw_line(INT32_MIN, 60, INT32_MAX, 60);  // nothing to see, nothing overflows
+  fill_area(0, 0, 100, 100, white_);
   // The drawing origin moves every fill.
   set_draw_origin(20, 30);
   fill_area(0, 0, 2, 2, red_);
@@ -203,6 +217,20 @@ TEST_F(Draw2dTest, RectanglesLinesAndRings) {
   EXPECT_EQ(count(10, 10, 39, 39, red), 900 - 400);
   EXPECT_EQ(pixel(20, 20), white);
   EXPECT_EQ(pieces_preset, 0);
+}
+
+TEST_F(Draw2dTest, SeeThroughBackgroundsAreNotFilled) {
+  obj_rec box{};
+  box.typ = QE_GROUP_BOX;
+  box.color = 7;
+  fill_object_background(&box, 10, 10, 20, 20, 254);
+  EXPECT_EQ(count(10, 10, 29, 29, white), 400) << "what lies below shows through";
+  EXPECT_EQ(box.color, 7) << "the group box's colour comes back";
+  EXPECT_EQ(drawing_state().origin_x, 0);
+  fill_object_background(&box, 10, 10, 20, 20, red_);
+  EXPECT_EQ(count(10, 10, 29, 29, red), 400);
+  fill_object_background(nullptr, 40, 40, 5, 5, 254);
+  EXPECT_EQ(count(40, 40, 44, 44, white), 0) << "without an object 254 is a colour";
 }
 
 TEST_F(Draw2dTest, DiamondFillLines) {
@@ -281,6 +309,110 @@ TEST_F(Draw2dTest, ScrollComparatorsOrderPiecesByDirection) {
   scroll_compare = nullptr;
   EXPECT_EQ(scroll_window_area({0, 0, 100, 100, kScrollUp, 1}, 1, kNoScrollFill), 4);
   EXPECT_EQ(visible_count, 4);
+}
+
+TEST_F(Draw2dTest, TextIsDrawnPiecewiseAndEngraved) {
+  add_window({40, 0, 20, 100});
+  RenderTextCalls& calls = render_text_calls();
+  calls = RenderTextCalls{};
+  EXPECT_EQ(draw_text(0, 50, nullptr, 12), 0);
+  EXPECT_EQ(calls.count, 0);
+  draw_text(10, 50, u"abc", 12);
+  EXPECT_EQ(calls.count, 2) << "left and right of the window above";
+  EXPECT_EQ(calls.clip[0], 60);
+  EXPECT_EQ(drawing_state().text_colour, 12);
+  EXPECT_EQ(drawing_state().clip_on, 0);
+  calls = RenderTextCalls{};
+  set_state_flag(27);
+  draw_text(10, 50, u"abc", 12);
+  EXPECT_EQ(calls.count, 4) << "a light copy, then the dark one";
+  int32_t light = 0, dark = 0;
+  shade_colors(12, &light, &dark);
+  EXPECT_EQ(calls.colour, dark);
+  calls = RenderTextCalls{};
+  draw_text(10, 50, u"\u0004abc", 12);
+  EXPECT_EQ(calls.count, 2) << "no light copy for a text starting with U+0004";
+  calls = RenderTextCalls{};
+  draw_text(10, 50, u"abc", 15);
+  EXPECT_EQ(calls.count, 2);
+  EXPECT_EQ(calls.colour, 7) << "light colours are drawn in colour 7 only";
+  clear_state_flag(27);
+  EXPECT_EQ(drawing_state().text_colour, 15);
+}
+
+TEST_F(Draw2dTest, ColoursAndObjectTransparency) {
+  EXPECT_EQ(set_colors(red_, 300), 1);
+  EXPECT_EQ(line_state().color, red_);
+  EXPECT_EQ(line_state().color_index, 15) << "an index beyond the palette becomes 15";
+  EXPECT_EQ(drawing_state().line_colour, red_);
+  set_colors(-1, 3);
+  EXPECT_EQ(line_state().color, red_);
+  EXPECT_EQ(drawing_state().colour_index, 3);
+  obj_rec window{}, o{};
+  window.typ = QE_FIRSTOBJECT;
+  o.typ = QE_TEXT;
+  EXPECT_EQ(object_transparency(&window, &o), 0);
+  o.ext_data[5] = 1, o.ext_data[4] = 100;
+  EXPECT_EQ(object_transparency(&window, &o), 100);
+  o.ext_data[4] = 253;
+  EXPECT_EQ(object_transparency(&window, &o), 251);
+  o.ext_data[5] = 0;
+  window.attr = 0x1000, window.ext_data[5] = 2, window.position = 40;
+  EXPECT_EQ(object_transparency(&window, &o), 40);
+  EXPECT_EQ(object_transparency(&window, &window), 0) << "a window drawn straight is opaque";
+}
+
+TEST_F(Draw2dTest, AlphaBlendingOntoDisplays) {
+  make_blend_table();
+  TestSurface src(32, 4, 2), dst24(24, 4, 2), dst32(32, 4, 2);
+  for (TestSurface* t : {&src, &dst32}) t->d.red_shift = 16, t->d.green_shift = 8, t->d.blue_shift = 0;
+  src.fill32(bgra(200, 200, 200, 255));
+  std::memcpy(src.at(1, 0), "\x64\x64\x64\x80", 4);  // alpha 128
+  std::memcpy(src.at(2, 0), "\x64\x64\x64\x00", 4);  // alpha 0
+  for (int32_t x = 0; x < 4; ++x) std::memcpy(dst24.at(x, 0), "\xC8\xC8\xC8", 3);
+  alpha_blending(&dst24.d, &src.d, nullptr, 0, 0, 0, 0, 4, 1);
+  EXPECT_EQ(dst24.px24(0, 0), 0xC8C8C8u) << "alpha 255 copies";
+  const uint32_t mixed = blend_table()[128][100] + blend_table()[127][200];
+  EXPECT_EQ(dst24.px24(1, 0), mixed | mixed << 8 | mixed << 16);
+  EXPECT_EQ(dst24.px24(2, 0), 0xC8C8C8u) << "alpha 0 keeps";
+  EXPECT_EQ(dst24.px24(0, 1), 0u) << "row 1 was not asked for";
+  // A negative source x moves the destination and shortens the rectangle.
+  alpha_blending(&dst32.d, &src.d, nullptr, 0, 1, -2, 1, 4, 1);
+  EXPECT_EQ(dst32.px32(0, 1), 0u);
+  EXPECT_EQ(dst32.px32(1, 1), 0u);
+  EXPECT_EQ(dst32.px32(2, 1), bgra(200, 200, 200, 255));
+  EXPECT_TRUE(dst32.guard_intact());
+  EXPECT_TRUE(dst24.guard_intact());
+}
+
+TEST_F(Draw2dTest, DisplaysBlitOverTheirBackgroundOntoTheWindow) {
+  make_blend_table();
+  TestSurface d(32, 4, 4), back(32, 4, 4);
+  for (TestSurface* t : {&d, &back}) t->d.red_shift = 16, t->d.green_shift = 8, t->d.blue_shift = 0;
+  back.fill32(bgra(255, 0, 0, 255));
+  std::memcpy(d.at(1, 1), "\xFF\x00\x00\xFF", 4);  // one opaque blue pixel (B, G, R, A)
+  blit_display(&d.d, back.buffer.data(), 10, 10, 0, 0, 4, 4, 0);
+  EXPECT_EQ(pixel(10, 10), red) << "the background where the display is clear";
+  EXPECT_EQ(pixel(11, 11), (Rgb{0, 0, 255})) << "the display over it";
+  EXPECT_EQ(pixel(13, 13), red);
+  EXPECT_EQ(pixel(14, 14), white);
+  blit_display(&d.d, nullptr, 10, 10, 0, 0, 4, 4, 0);  // no background: nothing
+  blit_display(&d.d, back.buffer.data(), 10, 10, 0, 0, 0, 4, 0);
+  EXPECT_EQ(pixel(14, 10), white);
+}
+
+TEST_F(Draw2dTest, GridOperationsOfTheVectorRenderer) {
+  struct Case {
+    uint8_t style;
+    int32_t expected;
+  } cases[] = {{0x00, 2688}, {0x20, 2688}, {0x40, 2560 + 383 - 50}, {0x80, 2560 + 50 - 128}, {0x30, 2560}};
+  for (const Case& c : cases) EXPECT_EQ(align_text_x({10, c.style, 50}), c.expected) << int(c.style);
+  int32_t points[8] = {300, 700, 0, 0, 300 + 520, 700 + 100, 0, 0};
+  snap_points(points, 2);
+  EXPECT_EQ(points[0], 256);      // 300: bit 7 clear, truncated
+  EXPECT_EQ(points[1], 768);      // 700: bit 7 set, rounded up
+  EXPECT_EQ(points[4], 256 + 512);  // distance 520 -> 512, then the rounded first x
+  EXPECT_EQ(points[5], 768 + 0);    // distance 100 -> 0
 }
 
 }  // namespace
