@@ -183,6 +183,19 @@ TEST_F(BoxFills, ShadeRowsAndCorners) {
   EXPECT_EQ(pixel(27, 27), c);
 }
 
+TEST_F(BoxFills, ObjectBackgroundColours) {
+  obj_rec o{};
+  o.typ = QE_TEXT;
+  o.ext_data[2] = 12, o.ext_data[3] = 0;
+  EXPECT_EQ(object_bg_color(&o), 12);
+  o.ext_data[2] = 0x34, o.ext_data[3] = 0x01;
+  EXPECT_EQ(object_bg_color(&o), 0x134);
+  o.typ = QE_GROUP_BOX;
+  o.color = 9;
+  EXPECT_EQ(object_bg_color(&o), 9);
+  EXPECT_EQ(object_bg_color(nullptr), -1);
+}
+
 TEST_F(BoxFills, ShallowAndSixteenBitSurfaces) {
   // At 8 bits every gradient is a plain fill.
   TestSurface s8(8, 20, 20);
