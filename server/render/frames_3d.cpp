@@ -74,7 +74,7 @@ int32_t derived_second(const frame_desc& f, int32_t base) {
   return second;
 }
 
-// Keeps a state flag set for a while, and the corner shape.
+// Keeps a state flag set for a while.
 class FlagScope {
  public:
   explicit FlagScope(int flag) : flag_(flag), was_(set_state_flag(flag)) {}
