@@ -191,10 +191,10 @@ void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int
     int32_t done = 0;
     for (size_t k = 0; k < bands.size() && done < box.h; ++k, done += band) {
       const int32_t rows = std::min(band, box.h - done);
-      const int32_t by = direction == 2 ? ry + done : ry + box.h - done - rows;
+      const auto by = int32_t(direction == 2 ? int64_t(ry) + done : int64_t(ry) + box.h - done - rows);
       fill_area(rx, by, box.w, rows, bands[k]);
     }
-    if (done < box.h) fill_area(rx, direction == 2 ? ry + done : ry, box.w, box.h - done, 15);
+    if (done < box.h) fill_area(rx, int32_t(direction == 2 ? int64_t(ry) + done : ry), box.w, box.h - done, 15);
     return;
   }
   if (drawing_depth() <= 8) return fill_area(rx, ry, box.w, box.h, colour);
@@ -211,9 +211,9 @@ void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int
   ScratchEntries scratch;
   for (auto i = int32_t(std::max<int64_t>(i_lo, 0)); i < box.h && i <= i_hi; ++i) {
     std::array<int32_t, 3> v;
-    for (size_t k = 0; k < 3; ++k) v[k] = c[k] + delta[k] * i / box.h;
+    for (size_t k = 0; k < 3; ++k) v[k] = int32_t(c[k] + int64_t(delta[k]) * i / box.h);
     set_palette_entry(0, v[0], v[1], v[2]);
-    const int32_t row = direction == 2 ? ry + i : ry + box.h - 1 - i;
+    const auto row = int32_t(direction == 2 ? int64_t(ry) + i : int64_t(ry) + box.h - 1 - i);
     fill_area(rx, row, box.w, 1, 0);
   }
 }
@@ -224,7 +224,7 @@ void clear_box_corners(obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h, i
   const DrawingState& s = drawing_state();
   const int32_t rx = box.x - s.origin_x, ry = box.y - s.origin_y;
   const int32_t n = std::min({size + 1, box.w, box.h});
-  const int32_t right = rx + box.w - n, top = ry + box.h - n;
+  const auto right = int32_t(int64_t(rx) + box.w - n), top = int32_t(int64_t(ry) + box.h - n);
   for (const auto& [cx, cy] : {std::pair{rx, ry}, std::pair{rx, top}, std::pair{right, top}, std::pair{right, ry}})
     fill_object_background(o, cx, cy, n, n, colour);
 }
