@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "server/render/arrows.h"
@@ -170,10 +172,10 @@ TEST_F(Frames, CompoundShapesStayInTheirBox) {
   EXPECT_EQ(drawn_in(50, 60, 20, 24), 0);
   EXPECT_GT(drawn_in(10, 10, 40, 24), 400);
   EXPECT_EQ(pixel(80, 22), packed(30, 160, 30)) << "the round box's inside";
-  int corner = 0;  // the rounded outer ring leaves part of the corner square showing
-  for (int32_t y = 60; y < 64; ++y)
-    for (int32_t x = 10; x < 14; ++x) corner += pixel(x, y) == packed(0, 0, 0);
-  EXPECT_GT(corner, 0);
+  fill_area(0, 0, kW, kH, white_);
+  draw_3d_frame({40, 24, 4, 3, 0, 0, packed(30, 30, 160), -1, packed(0, 0, 1)}, 10, 60);
+  EXPECT_EQ(pixel(10, 60), packed(0, 0, 1)) << "the rounded corner shows the corner colour";
+  EXPECT_EQ(pixel(49, 83), packed(0, 0, 1));
 }
 
 TEST_F(Frames, SmoothCornersBlendOnDeepSurfaces) {
@@ -194,6 +196,32 @@ TEST_F(Frames, SmoothCornersBlendOnDeepSurfaces) {
   EXPECT_EQ(s.d.draw_mode, kModeCopy);
   EXPECT_EQ(s.d.alpha, 0) << "the surface's opacity is put back";
   cur_shadow_display = nullptr;
+}
+
+TEST(SmoothCornerLists, ArcsAreSymmetricAndSplitTheirCoverage) {
+  EXPECT_EQ(smooth_corner_list(2), nullptr);
+  EXPECT_EQ(smooth_corner_list(40), smooth_corner_list(23));
+  for (int32_t style = 3; style <= 23; ++style) {
+    SCOPED_TRACE(style);
+    const corner_list* l = smooth_corner_list(style);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l, smooth_corner_list(style)) << "made once and kept";
+    std::map<std::pair<int, int>, int> at;
+    for (int32_t i = 0; i < l->count; ++i) at[{l->points[i].column, l->points[i].row}] += l->points[i].coverage;
+    for (const auto& [p, coverage] : at) {
+      EXPECT_EQ(at.count({p.second, p.first}), 1u) << p.first << "," << p.second;
+      const double d = std::hypot(style + 1 - (p.first + 0.5), style + 1 - (p.second + 0.5));
+      EXPECT_NEAR(d, style + 1, 1.5) << p.first << "," << p.second;
+    }
+    // A column of the flat half off the edge row carries one pixel's worth in all.
+    for (int c = style; c > (style + 1) / 2 + 1; --c) {
+      int sum = 0;
+      bool on_edge = false;
+      for (const auto& [p, coverage] : at)
+        if (p.first == c) sum += coverage, on_edge |= p.second == 0;
+      if (!on_edge) EXPECT_EQ(sum, 255) << c;
+    }
+  }
 }
 
 class Arrows : public WindowTest {
