@@ -57,6 +57,7 @@ void per_piece(const QeRect& box, F&& draw) {
   QeRect* pieces = save_visible_rects(&count);
   if (!pieces) return;
   DrawingState& s = drawing_state();
+  const KeepDisplayClip keep;
   const QeRect saved_clip = s.clip;
   const int32_t saved_on = s.clip_on;
   const int32_t saved_area_on = s.object_area_on;

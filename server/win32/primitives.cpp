@@ -6,6 +6,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
+#include "server/render/visible_pieces.h"
 #include "server/render/server_palette.h"
 #include "server/vector/polygon.h"
 #include "server/vector/polyline.h"
@@ -286,11 +287,7 @@ void select_clip_rect(int32_t y0, int32_t x0, int32_t x1, int32_t y1) {
 }
 
 void restore_clip(int32_t flag) {
-  const DrawingState& s = drawing_state();
-  if (flag && s.clip_on) {
-    select_clip_rect(s.clip.y, s.clip.x, s.clip.x + s.clip.w - 1, s.clip.y + s.clip.h - 1);
-    return;
-  }
+  if (flag) return reselect_clip();
   const DisplaySize d = display_size();
   select_clip_rect(0, 0, d.max_x, d.max_y);
 }

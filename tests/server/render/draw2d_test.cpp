@@ -12,7 +12,9 @@
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
+#include "server/render/shadow_displays.h"
 #include "server/render/visible_pieces.h"
+#include "server/render/window_scroll.h"
 #include "server/text/standin_text.h"
 #include "server/vector/surface.h"
 #include "tests/server/vector/surface_fixture.h"
@@ -190,6 +192,36 @@ TEST_F(Draw2dTest, NothingIsDrawnOutsideTheClipOrUnderAWindowAbove) {
   EXPECT_EQ(pixel(30, 35), white);
   EXPECT_EQ(pixel(60, 35), black);
   EXPECT_EQ(s.clip_on, 0) << "the clip state comes back";
+}
+
+TEST_F(Draw2dTest, FillsIntoAShadowDisplayStayInsideItAndGrowItsChangedBox) {
+  int32_t rect[4] = {0, 0, 50, 50};
+  shadow_display_entry* e = CreateShadowDisplay(rect, rect, 0);
+  ASSERT_NE(e, nullptr);
+  bounding_box box{1000, -1000, 1000, -1000};
+  cur_shadow_display->changed_box = &box;
+  fill_area(20, 20, 100, 10, red_);
+  EXPECT_EQ(box.x0, 20);
+  EXPECT_EQ(box.x1, 49) << "the piece is cut to the shadow display";
+  EXPECT_EQ(box.y0, 20);
+  EXPECT_EQ(box.y1, 29);
+  display_rec* d = cur_shadow_display;
+  d->changed_box = nullptr;
+  auto red_at = [d](int32_t x, int32_t y) {
+    const int64_t off = d->rows[y] + int64_t(x) * 4;
+    if (off < 0 || off + 4 > d->pixels_size) return false;
+    const uint8_t* p = d->pixels + off;
+    return p[2] == 255 && p[1] == 0 && p[0] == 0;
+  };
+  EXPECT_TRUE(red_at(25, 25));
+  EXPECT_TRUE(red_at(49, 29));
+  EXPECT_FALSE(red_at(49, 30));
+  EXPECT_EQ(pixel(25, 25), white) << "the window is not drawn meanwhile";
+  const int32_t clip[4] = {d->clip_x0, d->clip_y0, d->clip_x1, d->clip_y1};
+  draw_line(0, 40, 99, 40);
+  EXPECT_TRUE(d->clip_x0 == clip[0] && d->clip_y0 == clip[1] && d->clip_x1 == clip[2] && d->clip_y1 == clip[3])
+      << "the display keeps its own clip";
+  DestroyShadowDisplay(e);
 }
 
 TEST_F(Draw2dTest, RectanglesLinesAndRings) {

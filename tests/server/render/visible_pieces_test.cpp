@@ -251,7 +251,9 @@ TEST_F(VisiblePiecesTest, ClipSettersCutToLimitAndObjectArea) {
   s.clip_limit = {0, 0, 50, 50};
   set_clip_xywh(10, 10, 100, 100);
   EXPECT_TRUE(s.clip == (QeRect{10, 10, 40, 40}));
+  ASSERT_NE(clip_limit(), nullptr);
   s.clip_limit_on = 0;
+  EXPECT_EQ(clip_limit(), nullptr);
   s.object_area_on = 1;
   s.object_area = {200, 200, 10, 10};
   set_clip_xywh(10, 10, 100, 100);

@@ -178,6 +178,20 @@ TEST_F(DrawTargetsTest, ShadowCopyGoesPieceByPieceWhilePiecesArePreset) {
   end_shadow_drawing(0, h);
 }
 
+TEST_F(DrawTargetsTest, AnEmptyClipLetsNothingThrough) {
+  DrawingState& st = drawing_state();
+  st.clip_on = 1;
+  st.clip = {10, 10, 0, 10};
+  restore_clip(1);
+  fill(0, 0, 100, 100, packed(255, 0, 0));
+  EXPECT_EQ(pixel(10, 12), white);
+  EXPECT_EQ(pixel(9, 12), white);
+  restore_clip(0);
+  fill(0, 0, 100, 100, packed(255, 0, 0));
+  EXPECT_EQ(pixel(10, 12), (Rgb{255, 0, 0})) << "the whole screen again";
+  st.clip_on = 0;
+}
+
 TEST_F(DrawTargetsTest, ScrollsAreRecordedInTheRectangleList) {
   rect_list_alloc(1);
   scroll_dc(0, 0, 10, 10, 50, 50);
