@@ -8,6 +8,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
 
 namespace qe {
 
@@ -73,8 +74,7 @@ void draw_arrow_symbol(const QeRect& r, int32_t frame_width, int32_t kind, int32
   // Only the lines that reach a piece are drawn.
   QeRect bounds{};
   if (!pieces_bounds(pieces, &bounds)) return;
-  const DrawingState& s = drawing_state();
-  const int64_t seen_lo = columns ? int64_t(bounds.x) - s.origin_x : int64_t(bounds.y) - s.origin_y;
+  const int64_t seen_lo = columns ? int64_t(bounds.x) - draw_origin_x() : int64_t(bounds.y) - draw_origin_y();
   const int64_t seen_hi = seen_lo + (columns ? bounds.w : bounds.h) - 1;
   const int64_t first_at = columns ? r.x : r.y, last_at = first_at + count - 1;
   const bool from_low = base_kind == kArrowRight || base_kind == kArrowUp;

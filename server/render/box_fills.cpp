@@ -183,8 +183,7 @@ const std::array<int32_t, 6>& white_bands() {
 void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int32_t direction) {
   if (w == 0 || h == 0) return;
   const QeRect box = absolute_rect(x, y, w, h);
-  const DrawingState& s = drawing_state();
-  const int32_t rx = box.x - s.origin_x, ry = box.y - s.origin_y;  // normalised, relative again
+  const int32_t rx = box.x - draw_origin_x(), ry = box.y - draw_origin_y();  // normalised, relative again
   if (colour == 15) {
     const int32_t band = std::clamp(box.h / 6, 1, 8);
     const auto& bands = white_bands();
@@ -221,8 +220,7 @@ void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int
 void clear_box_corners(obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size, int32_t colour) {
   if (size < 0 || w == 0 || h == 0) return;
   const QeRect box = absolute_rect(x, y, w, h);
-  const DrawingState& s = drawing_state();
-  const int32_t rx = box.x - s.origin_x, ry = box.y - s.origin_y;
+  const int32_t rx = box.x - draw_origin_x(), ry = box.y - draw_origin_y();
   const int32_t n = std::min({size + 1, box.w, box.h});
   const auto right = int32_t(int64_t(rx) + box.w - n), top = int32_t(int64_t(ry) + box.h - n);
   for (const auto& [cx, cy] : {std::pair{rx, ry}, std::pair{rx, top}, std::pair{right, top}, std::pair{right, ry}})

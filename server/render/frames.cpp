@@ -14,6 +14,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
 
@@ -109,8 +110,7 @@ void restore_3d_colors(int32_t triple) {
 void draw_symbol_points(int32_t x, int32_t y, const corner_list* list, int32_t orientation, int32_t start,
                         int32_t end, int32_t smooth) {
   if (!list || list->count <= 0 || orientation < 0 || orientation > 3) return;
-  const DrawingState& s = drawing_state();
-  const int64_t ox = int64_t(x) + s.origin_x, oy = int64_t(y) + s.origin_y;
+  const int64_t ox = int64_t(x) + draw_origin_x(), oy = int64_t(y) + draw_origin_y();
   auto place = [&](const corner_point& p, int64_t* px, int64_t* py) {
     switch (orientation) {
       case 0: *px = ox + p.column, *py = oy + p.row; break;

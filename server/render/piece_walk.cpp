@@ -22,7 +22,7 @@ std::vector<QeRect> pieces_of(const QeRect& r) {
     }
     return out;
   }
-  const int32_t n = visible_rects(r.x, r.y, r.w, r.h, drawing_state().target_window_index);
+  const int32_t n = visible_rects(r.x, r.y, r.w, r.h, current_window());
   for (int32_t i = 0; i < n && visible_pieces; ++i) out.push_back(visible_pieces[i]);
   return out;
 }
@@ -55,18 +55,16 @@ bool pieces_bounds(const std::vector<QeRect>& pieces, QeRect* out) {
 }
 
 ClipGuard::ClipGuard()
-    : clip_(drawing_state().clip), on_(drawing_state().clip_on), area_on_(drawing_state().object_area_on) {}
+    : clip_(clip_rect()), on_(clip_on()), area_on_(object_area_on()) {}
 
 ClipGuard::~ClipGuard() {
-  DrawingState& s = drawing_state();
-  s.clip = clip_, s.clip_on = on_, s.object_area_on = area_on_;
+  clip_rect() = clip_, clip_on() = on_, object_area_on() = area_on_;
   reselect_clip();
 }
 
 void ClipGuard::to_piece(const QeRect& piece) {
-  DrawingState& s = drawing_state();
-  s.clip_on = 1;
-  s.object_area_on = 0;
+  clip_on() = 1;
+  object_area_on() = 0;
   set_clip(&piece);
 }
 
@@ -95,8 +93,7 @@ void ScratchEntries::write_back() {
 }
 
 QeRect absolute_rect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  const DrawingState& s = drawing_state();
-  int64_t ax = int64_t(x) + s.origin_x, ay = int64_t(y) + s.origin_y;
+  int64_t ax = int64_t(x) + draw_origin_x(), ay = int64_t(y) + draw_origin_y();
   int64_t aw = w, ah = h;
   if (aw < 0) ax += aw + 1, aw = -aw;
   if (ah < 0) ay += ah + 1, ah = -ah;
