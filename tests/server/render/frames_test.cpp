@@ -72,6 +72,26 @@ TEST_F(Frames, RoundedCornersFollowTheList) {
   EXPECT_EQ(drawn_in(95, 5, 14, 5) + drawn_in(95, 14, 14, 5), 0);
 }
 
+TEST_F(Frames, SymbolPointsTurnWithTheirOrientation) {
+  // Style 3's list from (2, 0) to (0, 2), its colour running from c1 to c2.
+  const corner_list* l = fixed_corner_list(3);
+  struct Case {
+    int32_t orientation, first_x, first_y, last_x, last_y;
+  } cases[] = {{0, 52, 50, 50, 52}, {1, 50, 48, 52, 50}, {2, 48, 50, 50, 48}, {3, 50, 52, 48, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    fill_area(0, 0, kW, kH, white_);
+    draw_symbol_points(50, 50, l, c.orientation, c1_, c2_, 0);
+    EXPECT_EQ(drawn_in(40, 40, 20, 20), 5);
+    EXPECT_EQ(pixel(c.first_x, c.first_y), packed(167, 0, 33)) << "one step of six towards colour 2";
+    EXPECT_EQ(pixel(c.last_x, c.last_y), packed(34, 0, 166));
+  }
+  fill_area(0, 0, kW, kH, white_);
+  draw_symbol_points(50, 50, l, 4, c1_, c2_, 0);
+  draw_symbol_points(50, 50, nullptr, 0, c1_, c2_, 0);
+  EXPECT_EQ(drawn_in(40, 40, 20, 20), 0);
+}
+
 TEST_F(Frames, FirstColourFromTheSecondsLightShade) {
   corner_flags = kLightFirstColour;
   draw_frame(10, 10, 20, 20, 0, c1_, 7);
@@ -118,6 +138,8 @@ TEST_F(Frames, ThreeDColoursAreSavedAsATriple) {
   EXPECT_EQ(l1, light) << "-1 and -2 are the current shades";
   EXPECT_EQ(d1, dark);
   EXPECT_EQ(set_3d_colors(12), current_3d_triple() == 0 ? -1 : 7 + light * 256 + dark * 65536);
+  set_3d_colors_of(nullptr);
+  EXPECT_EQ(drawing_state().base_colour, design_background()) << "an object's frames stand on the design background";
   restore_3d_colors(before);
   EXPECT_EQ(current_3d_triple(), before);
 }
