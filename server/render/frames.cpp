@@ -15,6 +15,7 @@
 #include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
+#include "server/vector/surface.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
 
@@ -129,6 +130,16 @@ void draw_symbol_points(int32_t x, int32_t y, const corner_list* list, int32_t o
   const std::vector<QeRect> pieces =
       pieces_of({int32_t(x0), int32_t(y0), int32_t(x1 - x0 + 1), int32_t(y1 - y0 + 1)});
   if (pieces.empty()) return;
+  // In pixel-list mode the points are only recorded.
+  const display_rec* target = vector_target ? vector_target : cur_shadow_display;
+  if ((target ? target->draw_mode : server_draw_mode) == kModePixelList) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      int64_t px, py;
+      place(list->points[i], &px, &py);
+      if (in_pieces(pieces, int32_t(px), int32_t(py))) record_pixel(nullptr, int32_t(px), int32_t(py), uint32_t(start));
+    }
+    return;
+  }
   const auto a = colour_components(start), b = colour_components(end);
   std::optional<PointOpacity> opacity;
   if (smooth && list->with_coverage) opacity.emplace();

@@ -11,6 +11,7 @@
 
 #include "server/render/arrows.h"
 #include "server/render/box_fills.h"
+#include "server/vector/surface.h"
 #include "tests/server/render/window_fixture.h"
 #include "tests/server/vector/surface_fixture.h"
 
@@ -86,7 +87,14 @@ TEST_F(Frames, SymbolPointsTurnWithTheirOrientation) {
     EXPECT_EQ(pixel(c.first_x, c.first_y), packed(167, 0, 33)) << "one step of six towards colour 2";
     EXPECT_EQ(pixel(c.last_x, c.last_y), packed(34, 0, 166));
   }
+  // In pixel-list mode the points are recorded, not drawn.
   fill_area(0, 0, kW, kH, white_);
+  set_draw_mode(kModePixelList);
+  draw_symbol_points(50, 50, l, 0, c1_, c2_, 1);
+  set_draw_mode(kModeCopy);
+  EXPECT_EQ(pixel_list.count, 5);
+  mem_free(pixel_list.entries);
+  pixel_list = PixelList{};
   draw_symbol_points(50, 50, l, 4, c1_, c2_, 0);
   draw_symbol_points(50, 50, nullptr, 0, c1_, c2_, 0);
   EXPECT_EQ(drawn_in(40, 40, 20, 20), 0);
