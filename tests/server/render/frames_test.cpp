@@ -23,12 +23,12 @@ int32_t rgb_of_index(int32_t i) {
   return packed(e[2], e[1], e[0]);
 }
 
-class Frames : public WindowTest {
+class FrameDrawing : public WindowTest {
  protected:
   const int32_t c1_ = packed(200, 0, 0), c2_ = packed(0, 0, 200);
 };
 
-TEST_F(Frames, StyleZeroIsAPlainRectangle) {
+TEST_F(FrameDrawing, StyleZeroIsAPlainRectangle) {
   draw_frame(10, 10, 20, 15, 0, c1_, c2_);
   struct Pixel {
     int32_t x, y, colour;
@@ -41,7 +41,7 @@ TEST_F(Frames, StyleZeroIsAPlainRectangle) {
   EXPECT_EQ(drawn_in(0, 0, 40, 40), 2 * 20 + 2 * 13);
 }
 
-TEST_F(Frames, StylesAbove23DrawStyle23) {
+TEST_F(FrameDrawing, StylesAbove23DrawStyle23) {
   draw_frame(10, 10, 60, 60, 30, c1_, c2_);
   draw_frame(100, 10, 60, 60, 23, c1_, c2_);
   for (int32_t y = 8; y < 72; ++y)
@@ -49,7 +49,7 @@ TEST_F(Frames, StylesAbove23DrawStyle23) {
   EXPECT_EQ(pixel(10, 10), white_) << "a rounded corner";
 }
 
-TEST_F(Frames, RoundedCornersFollowTheList) {
+TEST_F(FrameDrawing, RoundedCornersFollowTheList) {
   draw_frame(10, 10, 30, 30, 4, c1_, c1_);
   // Style 4, bottom-left: (3,0) ... (0,3) of the list, edges from 4 pixels on.
   for (auto [x, y] : {std::pair{13, 10}, std::pair{11, 11}, std::pair{10, 13}, std::pair{14, 10}, std::pair{10, 14}})
@@ -73,7 +73,7 @@ TEST_F(Frames, RoundedCornersFollowTheList) {
   EXPECT_EQ(drawn_in(95, 5, 14, 5) + drawn_in(95, 14, 14, 5), 0);
 }
 
-TEST_F(Frames, SymbolPointsTurnWithTheirOrientation) {
+TEST_F(FrameDrawing, SymbolPointsTurnWithTheirOrientation) {
   // Style 3's list from (2, 0) to (0, 2), its colour running from c1 to c2.
   const corner_list* l = fixed_corner_list(3);
   struct Case {
@@ -100,7 +100,7 @@ TEST_F(Frames, SymbolPointsTurnWithTheirOrientation) {
   EXPECT_EQ(drawn_in(40, 40, 20, 20), 0);
 }
 
-TEST_F(Frames, FirstColourFromTheSecondsLightShade) {
+TEST_F(FrameDrawing, FirstColourFromTheSecondsLightShade) {
   corner_flags = kLightFirstColour;
   draw_frame(10, 10, 20, 20, 0, c1_, 7);
   int32_t light = 0;
@@ -109,7 +109,7 @@ TEST_F(Frames, FirstColourFromTheSecondsLightShade) {
   EXPECT_EQ(pixel(29, 20), rgb_of_index(7));
 }
 
-TEST_F(Frames, GradientSidesUnderFlag173) {
+TEST_F(FrameDrawing, GradientSidesUnderFlag173) {
   set_state_flag(kFlagGradientSides);
   draw_frame(10, 10, 20, 40, 0, packed(0, 0, 0), packed(0, 200, 0));
   EXPECT_NE(pixel(10, 45), pixel(10, 15));
@@ -117,7 +117,7 @@ TEST_F(Frames, GradientSidesUnderFlag173) {
   EXPECT_EQ(pixel(20, 49), packed(0, 0, 0)) << "the top stays in colour 1";
 }
 
-TEST_F(Frames, ThreeDRectangleLinesMeetAtTheCorners) {
+TEST_F(FrameDrawing, ThreeDRectangleLinesMeetAtTheCorners) {
   draw_3d_rect(10, 10, 10, 10, c1_, c2_, 0);
   struct Pixel {
     int32_t x, y, colour;
@@ -136,7 +136,7 @@ TEST_F(Frames, ThreeDRectangleLinesMeetAtTheCorners) {
   EXPECT_EQ(pixel(30, 19), white_);
 }
 
-TEST_F(Frames, ThreeDColoursAreSavedAsATriple) {
+TEST_F(FrameDrawing, ThreeDColoursAreSavedAsATriple) {
   const int32_t before = set_3d_colors(7);
   int32_t light = 0, dark = 0;
   shade_colors(7, &light, &dark);
@@ -152,7 +152,7 @@ TEST_F(Frames, ThreeDColoursAreSavedAsATriple) {
   EXPECT_EQ(current_3d_triple(), before);
 }
 
-TEST_F(Frames, RingFramesTakeTheirShadeRow) {
+TEST_F(FrameDrawing, RingFramesTakeTheirShadeRow) {
   // Under flag 88 every 3D frame is one ring of kind 1.
   set_state_flag(kFlagFrameRingsOnly);
   set_state_flag(kFlagPlainInside);
@@ -176,7 +176,7 @@ TEST_F(Frames, RingFramesTakeTheirShadeRow) {
   EXPECT_EQ(pixel(63, 25), packed(90, 90, 160));
 }
 
-TEST_F(Frames, RingTablesAndTheWhiteBase) {
+TEST_F(FrameDrawing, RingTablesAndTheWhiteBase) {
   int32_t light[6], dark[6];
   ring_colors(15, 6, light, dark);
   EXPECT_EQ(std::vector<int32_t>(light, light + 6), (std::vector<int32_t>{63, 64, 8, 65, 65, 32}));
@@ -188,7 +188,7 @@ TEST_F(Frames, RingTablesAndTheWhiteBase) {
   EXPECT_EQ(std::vector<int32_t>(dark, dark + 4), (std::vector<int32_t>{row[2], row[3], row[4], row[4]}));
 }
 
-TEST_F(Frames, CompoundShapesStayInTheirBox) {
+TEST_F(FrameDrawing, CompoundShapesStayInTheirBox) {
   const frame_desc bevel{40, 24, 3, 2, 0, 0, packed(200, 200, 200), -1, -1};
   draw_button_bevel(bevel, 10, 10);
   draw_round_box(60, 10, 40, 24, 3, packed(30, 160, 30), -1, 0);
@@ -208,7 +208,7 @@ TEST_F(Frames, CompoundShapesStayInTheirBox) {
   EXPECT_EQ(pixel(49, 83), packed(0, 0, 1));
 }
 
-TEST_F(Frames, SmoothCornersBlendOnDeepSurfaces) {
+TEST_F(FrameDrawing, SmoothCornersBlendOnDeepSurfaces) {
   TestSurface s(32, 40, 40);
   s.fill32(bgra(255, 255, 255, 255));
   cur_shadow_display = &s.d;
@@ -254,7 +254,7 @@ TEST(SmoothCornerLists, ArcsAreSymmetricAndSplitTheirCoverage) {
   }
 }
 
-class Arrows : public WindowTest {
+class ArrowSymbols : public WindowTest {
  protected:
   // Pixels of row y (or column x) that are not white, from..to.
   std::string row(int32_t y, int32_t x0, int32_t n) {
@@ -265,7 +265,7 @@ class Arrows : public WindowTest {
   const int32_t c_ = packed(0, 120, 0);
 };
 
-TEST_F(Arrows, KindsPointTheirWay) {
+TEST_F(ArrowSymbols, KindsPointTheirWay) {
   draw_arrow_symbol({10, 10, 7, 4}, 0, kArrowDown, c_, 0, -1, 0);
   EXPECT_EQ(row(13, 10, 7), "#######");
   EXPECT_EQ(row(12, 10, 7), ".#####.");
@@ -289,7 +289,7 @@ TEST_F(Arrows, KindsPointTheirWay) {
   EXPECT_EQ(drawn_in(0, 17, kW, 10), 0);
 }
 
-TEST_F(Arrows, EdgesAndBase) {
+TEST_F(ArrowSymbols, EdgesAndBase) {
   int32_t light = 0, dark = 0;
   shade_colors(c_, &light, &dark);
   const int32_t l = rgb_of_index(light), d = rgb_of_index(dark);
@@ -327,7 +327,7 @@ TEST_F(Arrows, EdgesAndBase) {
   EXPECT_EQ(pixel(24, 5), c_);
 }
 
-TEST_F(Arrows, DropdownArrowAndSeparator) {
+TEST_F(ArrowSymbols, DropdownArrowAndSeparator) {
   const QeRect r{10, 10, 60, 20};
   draw_dropdown_arrow(r, 0, packed(0, 0, 0), 35);
   EXPECT_EQ(drawn_in(10, 10, 45, 20), 0) << "no separator without flag 81";
