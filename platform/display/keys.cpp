@@ -132,6 +132,14 @@ void WindowModel::on_commit(std::u16string_view text) {
   preedit_.clear();
 }
 
+void WindowModel::on_preedit_done() {
+  if (composing_ == kNoWindow) return;
+  const WindowId w = composing_;
+  composing_ = kNoWindow;
+  preedit_.clear();
+  queue_composition(w, CompositionPhase::End, {}, 0);
+}
+
 bool WindowModel::ime_enable(WindowId w, bool on) {
   Window* win = find(w);
   if (!win) return false;
