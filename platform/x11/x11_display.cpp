@@ -870,8 +870,10 @@ void X11Backend::key_event(XKeyEvent& e) {
   if (n == 1 && buf[0] == 0x7f && sym == XK_Delete) return;
   const std::u16string text = utf16_of(buf.data(), size_t(n));
   // What ends a composition is its commit, never typed text.
-  if (ctx && (ctx->preedit.active() || ctx->done_pending)) {
-    ctx->done_pending = false;
+  if (ctx && (ctx->preedit.active() || ctx->done_pending || ctx->empty_pending)) {
+    ctx->done_pending = ctx->empty_pending = false;
+    ctx->shown.clear();
+    ctx->shown_caret = -1;
     model_->on_commit(text);
     return;
   }
@@ -899,16 +901,27 @@ void X11Backend::ime_reset(WindowId w) {
   if (char* rest = XmbResetIC(c->ic)) XFree(rest);
   c->ignore = false;
   c->preedit.done();
-  c->done_pending = false;
+  c->done_pending = c->empty_pending = false;
+  c->shown.clear();
+  c->shown_caret = -1;
 }
 
 void X11Backend::ime_set_spot(WindowId w, Point client) {
   if (ImeContext* c = context(w)) set_input_spot(*c, client.x, client.y);
 }
 
+// Servers clear the text before they commit it, and report the caret apart
+// from the text: only changes are passed on, an empty text only when no
+// commit came with it.
 void X11Backend::preedit_changed(ImeContext& c) {
   c.done_pending = false;
-  model_->on_preedit(c.preedit.text(), c.preedit.caret());
+  const std::u16string text = c.preedit.text();
+  const int32_t caret = c.preedit.caret();
+  c.empty_pending = text.empty() && !c.shown.empty();
+  if (text.empty() || (text == c.shown && caret == c.shown_caret)) return;
+  c.shown = text;
+  c.shown_caret = caret;
+  model_->on_preedit(text, caret);
 }
 
 // The commit often follows the end of the preedit; the composition ends
@@ -916,11 +929,20 @@ void X11Backend::preedit_changed(ImeContext& c) {
 void X11Backend::preedit_done(ImeContext& c) { c.done_pending = true; }
 
 void X11Backend::finish_preedits() {
-  for (auto& [w, c] : ics_)
+  for (auto& [w, c] : ics_) {
+    if (c->empty_pending && !c->done_pending) {
+      c->shown.clear();
+      c->shown_caret = 0;
+      model_->on_preedit({}, 0);
+    }
+    c->empty_pending = false;
     if (c->done_pending) {
       c->done_pending = false;
+      c->shown.clear();
+      c->shown_caret = -1;
       model_->on_preedit_done();
     }
+  }
 }
 
 // The layout named in the rules the X server keeps on the root.

@@ -168,6 +168,7 @@ bool open_input_context(XIM im, ::Window w, XFontSet fontset, ImeContext& ctx) {
   ctx.done = {reinterpret_cast<XPointer>(&ctx), reinterpret_cast<XIMProc>(on_done)};
   ctx.draw = {reinterpret_cast<XPointer>(&ctx), reinterpret_cast<XIMProc>(on_draw)};
   ctx.caret = {reinterpret_cast<XPointer>(&ctx), reinterpret_cast<XIMProc>(on_caret)};
+  if (!im) return false;
   XIMStyle style = pick_style(im, fontset != nullptr);
   XIC ic = style ? create_ic(im, w, style, fontset, ctx) : nullptr;
   // A method that refuses the preferred style may still take the plain one.

@@ -49,6 +49,9 @@ struct ImeContext {
   XIMStyle style = 0;
   Preedit preedit;
   bool done_pending = false;  // PreeditDone came; End unless a commit follows
+  bool empty_pending = false;  // the text went empty; an Update unless a commit follows
+  std::u16string shown;        // the last text and caret reported
+  int32_t shown_caret = -1;
   bool ignore = false;        // callbacks during a reset of our own
   // The callbacks as handed to Xlib; they point back here.
   XICCallback start{};
