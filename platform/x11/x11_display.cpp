@@ -226,12 +226,14 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   void preedit_changed(ImeContext& c) override;
   void preedit_done(ImeContext& c) override;
   void finish_preedits();
+  void input_method_gone();
   ImeContext* context(WindowId w) {
     auto it = ics_.find(w);
     return it != ics_.end() && alive() ? it->second.get() : nullptr;
   }
   XIM im_ = nullptr;
   XFontSet fontset_ = nullptr;  // for over-the-spot composition
+  XIMCallback im_gone_{};
   int xi_opcode_ = -1;  // XInput 2.2 is there: touch events
   void select_touch(::Window w);
   std::map<WindowId, std::unique_ptr<ImeContext>> ics_;
@@ -314,6 +316,11 @@ bool X11Backend::open(const char* name) {
     im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
   }
   if (im_) {
+    // A server that stops takes its contexts along: keys are then X's own.
+    im_gone_ = {reinterpret_cast<XPointer>(this), [](XIM, XPointer self, XPointer) {
+                  reinterpret_cast<X11Backend*>(self)->input_method_gone();
+                }};
+    XSetIMValues(im_, XNDestroyCallback, &im_gone_, nullptr);
     // Over-the-spot composition is drawn by the method in a font set of ours.
     char** missing = nullptr;
     int missing_count = 0;
@@ -352,7 +359,8 @@ bool X11Backend::open(const char* name) {
 X11Backend::~X11Backend() {
   if (dpy_) {
     if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
-    for (auto& [w, c] : ics_) XDestroyIC(c->ic);
+    for (auto& [w, c] : ics_)
+      if (c->ic) XDestroyIC(c->ic);
     if (im_) XCloseIM(im_);
     if (fontset_) XFreeFontSet(dpy_, fontset_);
     for (auto& [w, im] : images_) free_images(im);
@@ -927,6 +935,14 @@ void X11Backend::preedit_changed(ImeContext& c) {
 // The commit often follows the end of the preedit; the composition ends
 // without one only when none came with it.
 void X11Backend::preedit_done(ImeContext& c) { c.done_pending = true; }
+
+// Xlib has closed the method and destroyed its contexts itself.
+void X11Backend::input_method_gone() {
+  for (auto& [w, c] : ics_) c->ic = nullptr;
+  ics_.clear();
+  im_ = nullptr;
+  model_->on_preedit_done();
+}
 
 void X11Backend::finish_preedits() {
   for (auto& [w, c] : ics_) {

@@ -288,5 +288,20 @@ TEST_F(XimServer, OurOwnCompleteAndCancelAndTheMethodSwitchedOff) {
   EXPECT_EQ(texts, 1);
 }
 
+TEST_F(XimServer, ServerThatStopsLeavesTypedText) {
+  int texts = 0;
+  RecordingSink sink = type({"shift+space", "a"}, 2);
+  EXPECT_EQ(compositions(sink, &texts), (std::vector<std::u16string>{u"S", u"Ua"}));
+  test::wait_child(server_, 0);
+  server_ = -1;
+  sink = type({}, 1);
+  EXPECT_EQ(compositions(sink, &texts), (std::vector<std::u16string>{u"E"}));
+  EXPECT_FALSE(display_->ime_available());
+  sink = type({"e"}, 0, 1);
+  compositions(sink, &texts);
+  EXPECT_EQ(texts, 1);
+  EXPECT_TRUE(display_->ime_cancel(w_));
+}
+
 }  // namespace
 }  // namespace qe::platform
