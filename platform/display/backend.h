@@ -79,6 +79,7 @@ class DisplayBackend {
   virtual std::string layout_language() const { return "en"; }
   // The input method: the memory display's is injected and always there.
   virtual bool ime_available() const { return true; }
+  // On: the window's keys go through the method (it is enabled and open).
   virtual void ime_enable(WindowId w, bool on) {}
   virtual void ime_set_spot(WindowId w, Point client) {}
   virtual void ime_reset(WindowId w) {}

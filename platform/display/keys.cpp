@@ -145,7 +145,7 @@ bool WindowModel::ime_enable(WindowId w, bool on) {
   if (!win) return false;
   if (!on && composing_ == w) ime_cancel(w);
   win->ime_enabled = on;
-  backend_->ime_enable(w, on);
+  backend_->ime_enable(w, on && win->ime_open);
   return true;
 }
 
@@ -176,6 +176,8 @@ bool WindowModel::ime_set_open(WindowId w, bool open) {
   if (!win) return false;
   if (!open) ime_cancel(w);
   win->ime_open = open;
+  // A closed method takes no keys: what is typed is the window's text.
+  backend_->ime_enable(w, open && win->ime_enabled);
   return true;
 }
 

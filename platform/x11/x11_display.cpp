@@ -891,9 +891,11 @@ void X11Backend::key_event(XKeyEvent& e) {
 // ---------------------------------------------------------------------------
 // The input method's side.
 
+// Only a method that composes is switched off: X's own (dead keys and
+// compose) belongs to the keyboard, as on Windows.
 void X11Backend::ime_enable(WindowId w, bool on) {
   if (ImeContext* c = context(w)) {
-    if (on)
+    if (on || !(c->style & (XIMPreeditCallbacks | XIMPreeditPosition)))
       XSetICFocus(c->ic);
     else
       XUnsetICFocus(c->ic);

@@ -286,6 +286,15 @@ TEST_F(XimServer, OurOwnCompleteAndCancelAndTheMethodSwitchedOff) {
   sink = type({"e"}, 0, 1);
   EXPECT_TRUE(compositions(sink, &texts).empty());
   EXPECT_EQ(texts, 1);
+  // Enabled but closed, likewise; opened again, it composes.
+  ASSERT_TRUE(display_->ime_enable(w_, true));
+  ASSERT_TRUE(display_->ime_set_open(w_, false));
+  sink = type({"e"}, 0, 1);
+  EXPECT_TRUE(compositions(sink, &texts).empty());
+  EXPECT_EQ(texts, 1);
+  ASSERT_TRUE(display_->ime_set_open(w_, true));
+  sink = type({"e"}, 2);
+  EXPECT_EQ(compositions(sink, &texts), (std::vector<std::u16string>{u"S", u"Ue"}));
 }
 
 TEST_F(XimServer, ServerThatStopsLeavesTypedText) {
