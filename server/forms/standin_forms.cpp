@@ -31,4 +31,10 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_f
 
 int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
 
+int32_t& cell_focus_calls() {
+  static int32_t n = 0;
+  return n;
+}
+void draw_cell_focus(const QeRect&, int32_t) { ++cell_focus_calls(); }
+
 }  // namespace qe

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "tests/platform/font_files.h"
+#include "tests/support/fixtures.h"
 
 namespace qe::test {
 
@@ -92,5 +99,22 @@ inline std::vector<uint8_t> make_fon(const std::vector<FonFace>& faces) {
   w.zeros(((w.size() + 15) & ~size_t(15)) - w.size());
   return std::move(w.data());
 }
+
+// The installation directory with FONTS/Sarvint9.fon, fixed before anything
+// asks for it.
+class InstallDir : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<TempDir>();
+    setenv("SARVINT9", dir_->path().c_str(), 1);
+    mkdir((dir_->path() + "/FONTS").c_str(), 0700);
+    ASSERT_TRUE(write_file(fon(), as_file(make_fon({FonFace{"DeReded12", 8, 12, 10, 400}, FonFace{"DeRededB12", 8, 12, 10, 700}}))));
+    ASSERT_TRUE(use_test_font_config({"/usr/share/fonts/truetype/wqy"}));
+  }
+  static std::string fon() { return dir_->path() + "/FONTS/Sarvint9.fon"; }
+
+ private:
+  static inline std::unique_ptr<TempDir> dir_;
+};
 
 }  // namespace qe::test

@@ -23,22 +23,6 @@ namespace {
 const FonFace kRegular{"DeReded12", 8, 12, 10, 400};
 const FonFace kBold{"DeRededB12", 8, 12, 10, 700};
 
-// The installation directory with FONTS/Sarvint9.fon, fixed before anything
-// asks for it.
-class InstallDir : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<TempDir>();
-    setenv("SARVINT9", dir_->path().c_str(), 1);
-    mkdir((dir_->path() + "/FONTS").c_str(), 0700);
-    ASSERT_TRUE(write_file(fon(), as_file(make_fon({kRegular, kBold}))));
-    ASSERT_TRUE(use_test_font_config({"/usr/share/fonts/truetype/wqy"}));
-  }
-  static std::string fon() { return dir_->path() + "/FONTS/Sarvint9.fon"; }
-
- private:
-  static inline std::unique_ptr<TempDir> dir_;
-};
 const auto* const kInstall = ::testing::AddGlobalTestEnvironment(new InstallDir);
 
 class WindowsFonts : public WindowTest {
