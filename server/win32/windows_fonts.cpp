@@ -307,14 +307,17 @@ font_entry* find_fallback_font(font_entry* entry, int height, int32_t style, con
     return entry;
   }
   const qe_wchar ch = text[0];
-  const int script = char_script(text, 0, 2);
   const std::string& face = entry->windows->face;
+  // Below 256 every face keeps its own characters: no script to find.
+  const int script = ch < 256 ? 0 : char_script(text, 0, 2);
   if ((ch < 256 || (ch <= 0x2FFF && !scanned_script(script))) &&
       (ch < 0x100 || ch > 0x24F || (!starts(face, "DeReded") && !contains(face, "Serif")))) {
-    c.face = face.substr(0, kFallbackFaceMax);
-    c.entry = entry;
-    c.height = height;
-    c.style = style;
+    if (c.entry != entry || c.height != height || c.style != style) {
+      c.face = face.substr(0, kFallbackFaceMax);
+      c.entry = entry;
+      c.height = height;
+      c.style = style;
+    }
     return entry;
   }
   const int row = fallback_row(script, ch);
