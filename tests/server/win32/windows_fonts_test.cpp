@@ -277,3 +277,34 @@ TEST_F(WindowsFonts, ClosingTheDisplayRemovesTheFileAndTheFonts) {
 
 }  // namespace
 }  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+// The installation's face file as the build makes it.
+TEST(SarvintFon, TheBuiltFileHoldsEveryDeRededFace) {
+  const std::string path = std::string(QE_BINARY_DIR) + "/FONTS/Sarvint9.fon";
+  ASSERT_GT(platform::font_add_file(path), 0);
+  struct Case {
+    int height;
+    bool bold;
+    int width;
+  } cases[] = {{8, false, 5},  {10, false, 6}, {12, false, 6}, {14, false, 7}, {16, false, 8}, {20, false, 10},
+               {8, true, 6},   {10, true, 7},  {12, true, 8},  {14, true, 7},  {16, true, 9},  {20, true, 13}};
+  for (const Case& c : cases) {
+    platform::FontRequest lf;
+    build_logfont(&lf, nullptr, c.height, c.bold ? kFontBold : 0);
+    const auto font = platform::Font::create(lf);
+    ASSERT_NE(font, nullptr) << lf.face;
+    EXPECT_EQ(font->face(), lf.face);
+    EXPECT_EQ(font->metrics().height, c.height) << lf.face;
+    EXPECT_EQ(font->metrics().ave_char_width, c.width) << lf.face;
+    EXPECT_EQ(font->metrics().weight, c.bold ? 700 : 400) << lf.face;
+    EXPECT_NE(font->coverage_mask(u"H").alpha, nullptr) << lf.face;
+    EXPECT_EQ(font->text_extent(u"Hello").w, 5 * c.width) << lf.face;
+  }
+  EXPECT_TRUE(platform::font_remove_file(path));
+}
+
+}  // namespace
+}  // namespace qe::test
