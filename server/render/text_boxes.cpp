@@ -10,7 +10,9 @@
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
+#include "server/render/display_rec.h"
 #include "server/render/shorten_text.h"
+#include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
 #include "server/text/text_output.h"
@@ -25,6 +27,7 @@ constexpr int kFlagNarrowRoomToo = 125;
 constexpr int kFlagAlwaysEllipsis = 101;
 constexpr int kFlagOneLine = 294;
 constexpr int kFlagWiderMargin = 166;
+constexpr int kFlagPlates = 180;
 
 int32_t units(const qe_wchar* t) {
   int32_t n = 0;
@@ -233,7 +236,10 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
       int32_t lx = 0, unused = 0;
       text_position(inner.x, inner.y, inner.x + inner.w - 1, top, reinterpret_cast<const qe_wchar*>(line.c_str()),
                     &lx, &unused, alignment);
-      draw_text(lx, line_y, line.c_str(), text_colour);
+      if (test_state_flag(kFlagPlates))
+        draw_text_plate(lx, line_y, reinterpret_cast<const qe_wchar*>(line.c_str()));
+      else
+        draw_text(lx, line_y, line.c_str(), text_colour);
       if (drawn.w == 0) drawn = {lx, line_y - lh + 1, lw, lh};
       drawn.w = std::max(drawn.w, lw);
       drawn.h = drawn.y + drawn.h - (line_y - lh + 1);
@@ -250,6 +256,33 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
   if (no_shortening_was) set_state_flag(kFlagNoShortening);
   else clear_state_flag(kFlagNoShortening);
   free_env(env);
+}
+
+void draw_text_plate(int32_t x, int32_t y, const qe_wchar* text) {
+  display_rec* d = cur_shadow_display;
+  if (!d || !text) return;
+  const bool held = test_state_flag(kFlagNoShortening);
+  set_state_flag(kFlagNoShortening);
+  const int32_t lh = font_state().line_height;
+  // y is the line's top row; the plate reaches 6 below its bottom.
+  QeRect plate{x - 6, y - lh + 1 - 6, measure(text, units(text)) + 12, lh + 6};
+  auto cut = [&plate](const QeRect& c) {
+    const int32_t x0 = std::max(plate.x, c.x), y0 = std::max(plate.y, c.y);
+    const int32_t x1 = std::min(plate.x + plate.w, c.x + c.w), y1 = std::min(plate.y + plate.h, c.y + c.h);
+    plate = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  };
+  if (drawing_state().clip_on) cut(drawing_state().clip);
+  if (const QeRect* limit = clip_limit()) cut(*limit);
+  if (plate.w > 0 && plate.h > 0) {
+    if (d->bytes_per_pixel == 1) {
+      const int32_t fill = drawing_state().fill_color;
+      fill_area(plate.x + 1, plate.y - 1, plate.w, plate.h, 0);  // the shadow
+      drawing_state().fill_color = fill;
+    }
+    draw_plate_figure(plate);
+  }
+  draw_text(x, y, reinterpret_cast<const char16_t*>(text), -1);
+  if (!held) clear_state_flag(kFlagNoShortening);
 }
 
 namespace {

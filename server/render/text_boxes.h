@@ -50,6 +50,10 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
 void draw_text_box_rec(const QeRect& r, const text_box_frame* frame, int32_t fill, const qe_wchar* text, int32_t mode,
                        int32_t flags, int32_t text_colour);
 
+// A text on a plate (its width + 12 by the line height + 6, from 6 pixels left
+// of and below the text) when drawing into a display; nothing otherwise.
+void draw_text_plate(int32_t x, int32_t y, const qe_wchar* text);
+
 // The design's text margin (the margin of aligned lines is one more).
 extern int32_t design_text_margin;
 

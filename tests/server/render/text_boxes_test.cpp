@@ -170,6 +170,14 @@ TEST_F(TextBoxes, AColourSampleIsABoxInTheDigitsColour) {
   EXPECT_EQ(pixel(16 + 48, 14 + 10), white_);  // 12 narrower
 }
 
+TEST_F(TextBoxes, PlatesAreDrawnOnlyIntoDisplays) {
+  set_state_flag(180);
+  draw_text_lines(10, 40, 100, 40, 0, 0, u"AB", 0, 0, 0, kAlignTop);
+  clear_state_flag(180);
+  EXPECT_EQ(drawn_in(0, 30, 130, 60), 0);
+  EXPECT_FALSE(test_state_flag(70));
+}
+
 TEST_F(TextBoxes, FramedBoxesDrawTheirTextInside) {
   const text_box_frame frame{0, 1, {0, 0}};
   cell_focus_calls() = 0;
