@@ -7,7 +7,9 @@
 
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
+#include "server/core/design_colors.h"
 #include "server/render/box_fills.h"
+#include "server/render/server_palette.h"
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
 #include "server/render/display_rec.h"
@@ -296,6 +298,25 @@ int32_t box_fill(int32_t fill, bool* see_through) {
   return v >= 256 ? v - 256 : v;
 }
 
+int32_t mean_component(int32_t colour) {
+  const uint32_t e = palette_entry(colour);
+  return int32_t((e & 0xFF) + (e >> 8 & 0xFF) + (e >> 16 & 0xFF)) / 3;
+}
+
+// The shade pair of a box's fill.
+void box_shades(int32_t base, int32_t* light, int32_t* dark) {
+  *light = *dark = base;
+  shade_colors(base, light, dark);
+  if (*light == kMiddleLightEntry || base == kFaceEntry) *light = kLightEntry;
+  const int32_t background = design_background();
+  int32_t l = -1, d = -1;
+  if (*light == background && shade_colors(*light, &l, &d) >= 0 && l >= 0) *light = l;
+  l = d = -1;
+  if (*dark == background && shade_colors(*dark, &l, &d) >= 0 && d >= 0) *dark = d;
+  l = d = -1;
+  if (mean_component(base) < mean_component(*dark) + 20 && shade_colors(*dark, &l, &d) >= 0 && d >= 0) *dark = d;
+}
+
 void plain_rings(int32_t x, int32_t y, int32_t w, int32_t h, int32_t rings) {
   for (int32_t i = 0; i < rings; ++i) draw_rect(x + i, y + i, w - 2 * i, h - 2 * i, -1);
 }
@@ -313,7 +334,7 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
   const int32_t saved_text = drawing_state().text_colour, saved_back = drawing_state().text_background;
   const int32_t base = colour == -1 ? drawing_state().base_colour : colour;
   int32_t light = 0, dark = 0;
-  ring_colors(base, 1, &light, &dark);
+  box_shades(base, &light, &dark);
   if (mode == 5 || mode == 6) std::swap(light, dark);
   const bool fill_only = rings == 0 && mode <= 2 && kind != 4 && kind != 12 && kind != 13 && kind != 16 && kind != 19;
   if (fill_only) {
@@ -332,6 +353,9 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
           draw_3d_rect(x + i, y + i, w - 2 * i, h - 2 * i, light, dark,
                        kind == 1 && !test_state_flag(kFlagSmallerBox) ? 1 : 0);
         if (!see_through) fill_area(x + rings, y + rings, w - 2 * rings, h - 2 * rings, colour);
+        if (kind == 9 && w > 2 * rings + 1 && h > 2 * rings + 1)  // the inner frame
+          draw_3d_rect(x + rings, y + rings, w - 2 * rings, h - 2 * rings, rings == 1 ? light : design_background(),
+                       dark, 0);
         break;
       case 2: case 8:
         for (int32_t i = 0; i < rings; ++i) draw_3d_rect(x + i, y + i, w - 2 * i, h - 2 * i, dark, light, 0);

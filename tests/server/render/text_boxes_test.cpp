@@ -170,6 +170,22 @@ TEST_F(TextBoxes, AColourSampleIsABoxInTheDigitsColour) {
   EXPECT_EQ(pixel(16 + 48, 14 + 10), white_);  // 12 narrower
 }
 
+TEST_F(TextBoxes, RaisedAndSunkenBoxesTakeTheFacesShades) {
+  fill_area(150, 120, 4, 4, 79);
+  fill_area(160, 120, 4, 4, 35);
+  const int32_t highlight = pixel(151, 121), face = pixel(161, 121);
+  auto mean = [](int32_t p) { return ((p >> 24 & 0xFF) + (p >> 16 & 0xFF) + (p >> 8 & 0xFF)) / 3; };
+  const text_box_frame raised{2, 1, {0, 0}};
+  draw_text_box(10, 10, 40, 20, &raised, 35, u"", 0, 0, 0);
+  EXPECT_EQ(pixel(20, 29), highlight);  // top row light
+  EXPECT_EQ(pixel(30, 20), face);       // inside
+  EXPECT_LT(mean(pixel(20, 10)), mean(face));  // bottom row dark
+  const text_box_frame sunken{2, 1, {0, 0}};
+  draw_text_box(60, 10, 40, 20, &sunken, 35, u"", 5, 0, 0);  // mode 5 swaps the shades
+  EXPECT_EQ(pixel(70, 10), highlight);
+  EXPECT_LT(mean(pixel(70, 29)), mean(face));
+}
+
 TEST_F(TextBoxes, PlatesAreDrawnOnlyIntoDisplays) {
   set_state_flag(180);
   draw_text_lines(10, 40, 100, 40, 0, 0, u"AB", 0, 0, 0, kAlignTop);
