@@ -26,8 +26,6 @@ void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour,
   text_background_colour = text_background;
 }
 
-void calc_window_areas(const window_rec* w, area_rec* areas) {
-  if (w && areas) areas->client = {w->x, w->y, w->w, w->h};
-}
+const design_style* task_style_record(int32_t) { return nullptr; }
 
 }  // namespace qe

@@ -1,13 +1,12 @@
-// Stand-ins of the form code that later work brings: the clip and pen setters,
-// the text style and the window's area record.
+// Stand-ins of the form code that later work brings: the clip and pen setters
+// the text style and the task's frame style record.
 #pragma once
 #include <cstdint>
 
+#include "library/resources/design_file.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
-
-struct window_rec;
 
 // Sets the current clip rectangle; while the clip limit is on, the rectangle is
 // cut to the limit first. Stores the rectangle only.
@@ -17,11 +16,8 @@ void set_colors(int32_t line_colour, int32_t colour_index);
 // Sets font and text colours. Stores them only.
 void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background);
 
-// The areas of a window: only the client area so far.
-struct area_rec {
-  QeRect client;
-};
-// Fills the record for the window: the client area is the window's rectangle.
-void calc_window_areas(const window_rec* w, area_rec* areas);
+// The frame style record a task carries with its task icon; none until tasks
+// have icons.
+const design_style* task_style_record(int32_t task);
 
 }  // namespace qe
