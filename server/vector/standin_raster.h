@@ -1,4 +1,4 @@
-// Stand-ins for what later parts of the server provide: the alpha blender, the figure
+// Stand-ins for what later parts of the server provide: the figure
 // renderer with its style record and cache pair, the curve flattener,
 // the gradient builder, the changed-box growth, the current font and text background, and the window
 // the screen drawing goes to.
@@ -14,21 +14,6 @@ namespace qe {
 namespace platform {
 class Canvas;
 }
-
-// Blends a rectangle of a 32-bit display with alpha onto another; records its calls with a
-// copy of the source display's pixels of the rectangle (B, G, R, A words, top row first).
-void alpha_blending(display_rec* dest, display_rec* source, display_rec* dest_rows, int32_t x, int32_t y,
-                    int32_t sx, int32_t sy, int32_t w, int32_t h);
-struct AlphaBlendCall {
-  display_rec* dest;
-  display_rec source;  // as it was during the call (its tables are gone afterwards)
-  int32_t x, y, sx, sy, w, h;
-  bool source_aligned;
-  int64_t row0_offset;  // where the source's row 0 starts
-  uint32_t first_word;  // the source's pixel (sx, sy)
-};
-extern AlphaBlendCall alpha_blend_last;
-extern int alpha_blend_calls;
 
 // The style record of one figure: the fields that box drawing fills.
 inline constexpr uint32_t kStyleFill = 0x10;
