@@ -17,9 +17,6 @@ path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int
   return points;
 }
 
-int32_t gradient_flags = 0;
-int32_t gradient_second_colour = 0;
-void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 cache_pair current_cache_pair{};
 cache_pair server_cache_pair{};

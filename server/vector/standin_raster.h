@@ -1,6 +1,6 @@
 // Stand-ins for what later parts of the server provide: the figure
 // renderer with its style record and cache pair, the curve flattener,
-// the gradient builder, the changed-box growth, the current font and text background, and the window
+// the changed-box growth, the current font and text background, and the window
 // the screen drawing goes to.
 #pragma once
 #include <cstdint>
@@ -72,13 +72,5 @@ extern ScreenTarget screen_target;
 // The curve flattener: the points of an open or closed path with its curves replaced by
 // line segments. Until curves are drawn, the points are the segments; *count_out = count.
 path_point* flatten_curves(path_point* points, int32_t count, int closed, uint32_t flags, int32_t* count_out);
-
-// The current gradient flags (a fill takes its colours from the gradient record when
-// one of the six low bits is set), the second gradient colour, and the builder of the
-// current gradient record for a box; the stand-in leaves the record as it is.
-extern int32_t gradient_flags;
-extern int32_t gradient_second_colour;
-void gradient_fill(int32_t colour, int32_t second, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
-                   int32_t alpha);
 
 }  // namespace qe
