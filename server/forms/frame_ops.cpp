@@ -22,6 +22,7 @@ bool window_event_mode_override = false;
 
 int32_t current_frame_symbol_inset() { return g_symbol_inset; }
 int32_t current_frame_button_mask() { return g_button_mask; }
+void set_frame_symbol_inset(int32_t inset) { g_symbol_inset = inset; }
 
 int32_t frame_symbol_inset(int32_t style) {
   const int32_t previous = g_symbol_inset;

@@ -27,6 +27,8 @@ extern bool window_event_mode_override;
 // The inset of frame symbols and the mask of frame buttons the symbol drawing shows.
 int32_t current_frame_symbol_inset();
 int32_t current_frame_button_mask();
+// Puts back an inset frame_symbol_inset returned.
+void set_frame_symbol_inset(int32_t inset);
 
 // Sets the inset of frame symbols for a frame style; the previous inset.
 int32_t frame_symbol_inset(int32_t style);
