@@ -20,6 +20,8 @@ inline constexpr int32_t kSymbolRestore = int32_t(0x80000000u);  // with kSymbol
 // Bits of a symbol's state beside the window state 0..3.
 inline constexpr int32_t kSymbolPressed = 0x20000;
 inline constexpr int32_t kSymbolHot = 0x40000;
+// The frame colour of the box being drawn.
+extern int32_t current_frame_colour;
 // Colour 253 stands for the object's own colour.
 inline constexpr int32_t kOwnColour = 253;
 
