@@ -118,7 +118,9 @@ void draw_clipped_edge(const QeRect* first, const QeRect& second, int32_t colour
 
 void draw_frame_icon_button(const area_rec* areas, const design_style* task_style, int32_t colour, int32_t style) {
   if (!areas) return;
-  const QeRect& r = areas->rect[kAreaClose];
+  // The task icon sits at the left end of the caption, as high as the caption.
+  const QeRect& caption = areas->rect[kAreaCaption];
+  const QeRect r{areas->rect[kAreaInner].x, caption.y, caption.h, caption.h};
   if (r.w <= 0 || r.h <= 0) return;
   draw_style_edge(r.w, r.h, colour, theme_style(style), r.x, r.y);
   FlagsFor f{56, 6};
