@@ -15,6 +15,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
 #include "server/forms/frame_ops.h"
+#include "server/forms/system_tables.h"
 #include "server/forms/theme_styles.h"
 #include "server/forms/window_frames.h"
 #include "server/render/display_rec.h"
@@ -165,12 +166,15 @@ TEST_F(StyleBox, BorderWidthWithAHighHalfAsGoldenPictures) {
        "....................\n"
        "....................\n"},
   };
-  design_style& s = *theme_style(1);
+  // The record travels as command 114 sets it and shows at the next drawing.
+  design_style s{};
   s.word[0] = 2;
   s.word[5] = 1;  // a caption edge: not flat
+  s.word[32] = 16;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     s.word[1] = c.width;
+    ASSERT_EQ(set_boxen_design(1, &s, int32_t(sizeof s), kThemeStyleTable), 0);
     fill_area(0, 0, kW, kH, white_);
     area_rec a = box_areas();
     draw_style_box(&tree_[1], 0, nullptr, 0, 0, kBoxColour, 1, &a, 0, 0, 0, 0, 1);
