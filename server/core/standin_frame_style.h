@@ -17,6 +17,7 @@ struct FrameStyleValues {
   int32_t alpha[2] = {0, 0};
   int32_t caption_tab = 0;
   int32_t gradient_mode = 0;
+  bool shadow = false;  // the design's shadow switch
 };
 FrameStyleValues& frame_style_values();
 // Loads the frame values of a window or object; the design's defaults until

@@ -74,6 +74,32 @@ int32_t window_colour(const obj_rec* obj) {
   return design_colour_index(design_state().settings.window_color);
 }
 
+// Clears the corners of the outer rectangle and draws the drop shadow as
+// rings from the outside in, each less transparent than the one before.
+void draw_shadow(const obj_rec* obj, const area_rec& a) {
+  const FrameStyleValues& fv = frame_style_values();
+  const QeRect& o = a.rect[kAreaOuter];
+  const uint8_t saved = draw_alpha;
+  draw_alpha = 255;
+  const int32_t n = fv.shadow_extent + 3;
+  for (const auto& [x, y] : {std::pair{o.x, o.y}, std::pair{o.x + o.w - n, o.y}, std::pair{o.x, o.y + o.h - n},
+                             std::pair{o.x + o.w - n, o.y + o.h - n}})
+    fill_area(x, y, n, n, 0);
+  if (fv.shadow && fv.shadow_width >= 1) {
+    int32_t rings = fv.shadow_width + 2;
+    if (fv.shadow_extent == 10 || fv.shadow_extent == 11) rings += 3;
+    else if (fv.shadow_extent >= 12) rings += 4;
+    if (obj->attr & 0x800) rings += 2;
+    const int32_t alpha = std::min(fv.alpha[0], fv.alpha[1]);
+    const int32_t step = (255 - alpha / 2) / std::max(1, fv.shadow_width * 3 / 2);
+    for (int32_t i = 0; i < rings && 2 * i < std::min(o.w, o.h); ++i) {
+      draw_alpha = uint8_t(std::clamp(255 - (i + 1) * step, alpha, 255));
+      draw_frame(o.x + i, o.y + i, o.w - 2 * i, o.h - 2 * i, 0, 0, 0);
+    }
+  }
+  draw_alpha = saved;
+}
+
 // The border rings of a buffered window, outside in.
 void draw_border_rings(const obj_rec* obj, const area_rec& a) {
   const FrameStyleValues& fv = frame_style_values();
@@ -300,6 +326,7 @@ int32_t draw_buffered_frame(obj_rec* obj) {
   const int was_211 = (fv.gradient_mode & 0x10) ? set_state_flag(211) : 1;
   const bool active = w->focus_state == 1;
 
+  if (clip_reaches_beyond(a->rect[kAreaObject])) draw_shadow(obj, *a);
   if (!(obj->attr & 0x800) && fv.border_width >= 1) draw_border_rings(obj, *a);
   const int32_t band = draw_caption_band(obj, *a, *rec, active);
   draw_button_backgrounds(obj, *a, *rec, band, active);

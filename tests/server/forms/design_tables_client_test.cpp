@@ -31,7 +31,10 @@ int32_t probe(qe::Call& call) {
 
 void build_fixture() { qe::set_command_handler(kProbe, probe); }
 
-QE_CHILD(design_tables_server) { run_fixture_server(build_fixture); }
+QE_CHILD(design_tables_server) {
+  run_fixture_server(build_fixture);
+  return 0;
+}
 
 class DesignTablesClient : public ::testing::Test {
  protected:
@@ -52,7 +55,9 @@ class DesignTablesClient : public ::testing::Test {
   }
   void TearDown() override {
     qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    if (server_ > 0) {
+      EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    }
     qe_set_displayname(display_.c_str());
     qe_free_shared_memory("qeapi");
     unsetenv("QEDISPLAY");
@@ -106,9 +111,14 @@ TEST_F(DesignTablesClient, Command114AsATable) {
       EXPECT_NE(r, 0);
     }
     const int32_t e = error_seen();
-    if (c.error == -2) EXPECT_NE(e, -1);
-    else EXPECT_EQ(e, c.error);
-    if (!c.ok) EXPECT_EQ(word(9, 5), before);
+    if (c.error == -2) {
+      EXPECT_NE(e, -1);
+    } else {
+      EXPECT_EQ(e, c.error);
+    }
+    if (!c.ok) {
+      EXPECT_EQ(word(9, 5), before);
+    }
   }
   for (int32_t k : {0, 5, 32}) EXPECT_EQ(word(9, k), record[size_t(k)]) << k;
   EXPECT_TRUE(server_ > 0 && kill(server_, 0) == 0);

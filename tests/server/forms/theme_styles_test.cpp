@@ -222,7 +222,10 @@ TEST_F(ThemeStyles, MenuInsetsTakeTheFirstRuleThatApplies) {
     style(0).word[28] = int32_t(c.flags);
     frame_style out{-1, -1, -1, -1};
     EXPECT_EQ(theme_frame_insets(&out), c.written);
-    if (c.out.kind == 12) EXPECT_EQ(out.width, c.line_width), out.width = 3;
+    if (c.out.kind == 12) {
+      EXPECT_EQ(out.width, c.line_width);
+      out.width = 3;
+    }
     EXPECT_EQ(out.kind, c.out.kind);
     EXPECT_EQ(out.width, c.out.width);
     EXPECT_EQ(out.color_1, c.out.color_1);
