@@ -2,7 +2,8 @@
 // run: draw_object_frame of a 640 x 480 window (a window drawn through its own
 // buffer: border rings, caption band, frame buttons, client background; and a
 // server-drawn frame that paints only its background) per second, beside one
-// plain fill_area of the same rectangle.
+// plain fill_area of the same rectangle; in the window and on a 32-bit shadow
+// display of it.
 //
 //   bench_server_window_frames [rounds]
 #include <chrono>
@@ -76,14 +77,25 @@ int main(int argc, char** argv) {
   qe::window_stack().push_back(w);
   qe::set_state_flag(qe::kFlagFrameButtonsOwnBuffer);
 
-  const double buffered = per_second(rounds, [&](int) { qe::draw_object_frame(0, nullptr, &t, nullptr, -1); });
-  t.attr = 0x800;
-  qe::calc_window_areas(&t, &areas);
-  const double server = per_second(rounds, [&](int) { qe::draw_object_frame(0, nullptr, &t, nullptr, -1); });
-  const double plain = per_second(rounds, [](int i) { qe::fill_area(0, 0, kW, kH, i & 0x7f); });
-  std::printf("draw_object_frame %dx%d: %.1f/s buffered frame with caption and buttons, %.1f/s server-drawn "
-              "frame; fill_area of the same rectangle: %.1f/s\n",
-              kW, kH, buffered, server, plain);
+  auto measure = [&](const char* where) {
+    t.attr = 0x1000;
+    qe::calc_window_areas(&t, &areas);
+    const double buffered = per_second(rounds, [&](int) { qe::draw_object_frame(0, nullptr, &t, nullptr, -1); });
+    t.attr = 0x800;
+    qe::calc_window_areas(&t, &areas);
+    const double server = per_second(rounds, [&](int) { qe::draw_object_frame(0, nullptr, &t, nullptr, -1); });
+    const double plain = per_second(rounds, [](int i) { qe::fill_area(0, 0, kW, kH, i & 0x7f); });
+    std::printf("%s: draw_object_frame %dx%d: %.1f/s buffered frame with caption and buttons, %.1f/s "
+                "server-drawn frame; fill_area of the same rectangle: %.1f/s\n",
+                where, kW, kH, buffered, server, plain);
+  };
+  measure("window");
+  const int32_t whole[4] = {0, 0, kW, kH};
+  qe::shadow_handle* h = qe::begin_shadow_drawing(whole, nullptr, qe::kShadowAsDisplay);
+  if (h && qe::cur_shadow_display) {
+    measure("32-bit shadow display");
+    qe::end_shadow_drawing(0, h);
+  }
   qe::window_stack().clear();
   qe::close_display();
   return 0;
