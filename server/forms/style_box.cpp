@@ -255,11 +255,11 @@ void draw_scroll_parts(obj_rec* obj, design_style& rec, const area_rec& a, int32
     set_colors(dark, -1);
     if (elements & 0xe00) {
       const int32_t y = r[kAreaHTrack].y + r[kAreaHTrack].h;
-      draw_line(r[kAreaLeft].x, y, r[kAreaRight].x + r[kAreaRight].w - 1, y);
+      draw_line(r[kAreaLeft].x, y, r[kAreaRight].x + r[kAreaRight].w, y);
     }
     if (elements & 0x1c0) {
       const int32_t x = r[kAreaVTrack].x - 1;
-      draw_line(x, r[kAreaDown].y, x, r[kAreaUp].y + r[kAreaUp].h - 1);
+      draw_line(x, r[kAreaDown].y, x, r[kAreaUp].y + r[kAreaUp].h);
     }
   }
 }

@@ -20,9 +20,10 @@ namespace {
 int32_t darker(int32_t c) { return is_palette_index(c) ? server_palette().shade_dark[size_t(c)] : c; }
 int32_t lighter(int32_t c) { return is_palette_index(c) ? server_palette().shade_light[size_t(c)] : c; }
 
+// Lines leave out their end point, as draw_rect's do.
 void hline(int32_t x, int32_t y, int32_t w, int32_t colour) {
   set_colors(colour, -1);
-  draw_line(x, y, x + w - 1, y);
+  draw_line(x, y, x + w, y);
 }
 
 // Raises the flags for one fill and clears those it raised.
@@ -132,8 +133,8 @@ void draw_frame_icon_button(const area_rec* areas, const design_style* task_styl
 
 void draw_button_corner(const QeRect& r) {
   select_neutral_pen();
-  draw_line(r.x, r.y - 1, r.x + r.w, r.y - 1);
-  draw_line(r.x + r.w, r.y, r.x + r.w, r.y + r.h - 1);
+  draw_line(r.x, r.y - 1, r.x + r.w + 1, r.y - 1);
+  draw_line(r.x + r.w, r.y, r.x + r.w, r.y + r.h);
 }
 
 }  // namespace qe

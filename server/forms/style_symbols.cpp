@@ -3,10 +3,12 @@
 #include "library/core/heap.h"
 #include "server/core/design_colors.h"
 #include "server/core/design_load.h"
+#include "server/core/event_queue.h"
 #include "server/core/standin_frame_style.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_ops.h"
+#include "server/forms/standin_forms.h"
 #include "server/forms/style_box.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
@@ -78,6 +80,19 @@ void symbol_colours(const design_style& own, uint32_t flags, int32_t state, cons
   if (*colour == 0) *colour = 35;
 }
 
+// The frame hit test at the pointer names this button.
+bool hot_part(const obj_rec* obj, const area_rec* areas, int32_t code) {
+  int32_t x = 0, y = 0;
+  if (const EventSources& src = event_sources(); src.pointer) src.pointer(&x, &y);
+  const int32_t part = frame_hit_test(obj, areas, 0, x, y);
+  switch (code & 0x7fffffff) {
+    case kSymbolClose: return part == 14;
+    case kSymbolMinimise: return part == 12;
+    case kSymbolMaximise: return part == 13;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 SymbolDrawing& symbol_drawing() {
@@ -123,7 +138,7 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
 
   const bool pressed = (state & kSymbolPressed) || (obj && obj == pressed_frame_object &&
                                                     pressed_frame_part == (code & 0x7fffffff));
-  const bool hot = state & kSymbolHot;
+  const bool hot = (state & kSymbolHot) || (obj && obj == mouse_over_object() && hot_part(obj, areas, code));
   const bool own_style = style == 7 || style == 9;
   const uint32_t flags = own_style ? style_flag_word(*record) : design_second_flags();
   const uint32_t extra = style_extra_flags(style);
@@ -198,8 +213,9 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
 
   if (transparent && kept_shade != -1) {
     set_colors(kept_shade, -1);
-    if (sym.area == kAreaLeft || sym.area == kAreaRight) draw_line(rect.x, rect.y + rect.h - 1, rect.x + rect.w - 1, rect.y + rect.h - 1);
-    else draw_line(rect.x, rect.y, rect.x, rect.y + rect.h - 1);
+    const int32_t top = rect.y + rect.h - 1;
+    if (sym.area == kAreaLeft || sym.area == kAreaRight) draw_line(rect.x, top, rect.x + rect.w, top);
+    else draw_line(rect.x, rect.y, rect.x, rect.y + rect.h);
   }
   if (border_kind(*record) == 7 && frame.kind == 2) {
     select_neutral_pen();

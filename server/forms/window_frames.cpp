@@ -4,6 +4,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
+#include "server/core/obj_visible.h"
 #include "server/core/design_colors.h"
 #include "server/core/request_loop.h"
 #include "server/core/standin_frame_style.h"
@@ -11,6 +12,7 @@
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_ops.h"
+#include "server/forms/standin_forms.h"
 #include "server/forms/style_box.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
@@ -236,9 +238,18 @@ void draw_style_frame(int32_t, const design_style* record, obj_rec* obj, const a
     const int32_t first = mode == 3 ? (colour == 15 ? 32 : darker(colour)) : darker(colour);
     const int32_t second = mode == 3 ? darker(first) : lighter(colour);
     set_colors(first, -1);
-    draw_line(band.x, band.y - 1, band.x + band.w - 1, band.y - 1);
+    draw_line(band.x, band.y - 1, band.x + band.w, band.y - 1);
     set_colors(second, -1);
-    draw_line(band.x, band.y - 2, band.x + band.w - 1, band.y - 2);
+    draw_line(band.x, band.y - 2, band.x + band.w, band.y - 2);
+  }
+  if (buffered && obj->typ == QE_FIRSTOBJECT) {
+    // The band was drawn over the window's menu: its menus come back on top.
+    for (obj_rec* r = obj + 1; r->typ == QE_MAIN_MENU; ++r) {
+      if (!obj_is_visible(r)) continue;
+      if (r == mouse_over_object()) draw_mouse_over(r);
+      else obj_draw(r, obj);
+    }
+    set_state_flag(13);
   }
 }
 
@@ -303,7 +314,7 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
     int32_t line = obj->color == 0xff ? design_background() : obj->color;
     if (line == fill) line = darker(line);
     set_colors(line, -1);
-    draw_line(caption.x, caption.y, caption.x + caption.w - 1, caption.y);
+    draw_line(caption.x, caption.y, caption.x + caption.w, caption.y);
   }
   ds.text_colour = saved_text;
   ds.background_colour = saved_background;

@@ -356,5 +356,58 @@ TEST_F(StyleBox, PressedFramePartIsDrawnPressed) {
   }
 }
 
+TEST_F(StyleBox, MenuBandByShadingMode) {
+  make_window(0, 0, 3, false, 1);
+  area_rec a;
+  clear_area_rec(&a);
+  a.rect[kAreaMenu] = {4, 6, 12, 4};
+  design_style& s = *theme_style(3);
+  s.word[31] = kBoxColour;
+  struct Case {
+    const char* name;
+    int32_t kind, width;
+    uint32_t band, flags;
+    const char* golden;
+  } cases[] = {
+      {"mode 2: filled, two lines below", 12, 2, 0, 0,
+       "....................\n"
+       "....oooooooooooo....\n"
+       "....oooooooooooo....\n"
+       "....oooooooooooo....\n"
+       "....oooooooooooo....\n"
+       "....????????????....\n"
+       "....????????????....\n"
+       "....................\n"},
+      {"mode 1: an outline one pixel taller", 7, 2, 0, kStyleFlat,
+       "....................\n"
+       "....oooooooooooo....\n"
+       "....o..........o....\n"
+       "....o..........o....\n"
+       "....o..........o....\n"
+       "....oooooooooooo....\n"
+       "....................\n"
+       "....................\n"},
+      {"no caption: nothing", 12, 2, 0xffff, 0,
+       "....................\n"
+       "....................\n"
+       "....................\n"
+       "....................\n"
+       "....................\n"
+       "....................\n"
+       "....................\n"
+       "....................\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.word[0] = c.kind;
+    s.word[1] = c.width;
+    s.word[28] = int32_t(c.flags);
+    s.word[32] = int32_t(c.band == 0xffff ? 0xffff : 16);
+    fill_area(0, 0, kW, kH, white_);
+    draw_style_frame(0, &s, tree_.data(), &a);
+    EXPECT_EQ(picture({0, 3, 20, 8}), c.golden);
+  }
+}
+
 }  // namespace
 }  // namespace qe::test
