@@ -70,7 +70,9 @@ class DesignTablesClient : public ::testing::Test {
     const intptr_t address = intptr_t(_qe_server_data(4)) + address_offset;
     return _qe_set_fkt(kSetBoxenDesign, 4, intptr_t(index), address, intptr_t(length), intptr_t(kind));
   }
-  static int32_t word(int32_t record, int32_t index) { return _qe_set_fkt(kProbe, 2, intptr_t(record), intptr_t(index)); }
+  static int32_t word(int32_t record, int32_t index) {
+    return _qe_set_fkt(kProbe, 2, intptr_t(record), intptr_t(index));
+  }
 
   // The error word of the one API error since the last call, -1 for none.
   int32_t error_seen() {
