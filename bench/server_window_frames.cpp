@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "library/core/heap.h"
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
 #include "server/core/standin_frame_style.h"
@@ -26,7 +27,6 @@
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/windows.h"
-#include "library/core/heap.h"
 
 namespace {
 

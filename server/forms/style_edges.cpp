@@ -1,6 +1,10 @@
+#include "server/forms/style_box.h"
+
 #include <algorithm>
 
-#include "server/forms/style_box.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/frame_ops.h"
+#include "server/forms/standin_forms.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
 #include "server/render/box_fills.h"
@@ -8,11 +12,8 @@
 #include "server/render/frames.h"
 #include "server/render/gradients.h"
 #include "server/render/server_palette.h"
-#include "server/render/visible_pieces.h"
-#include "server/forms/draw_env.h"
-#include "server/forms/frame_ops.h"
-#include "server/forms/standin_forms.h"
 #include "server/render/standin_frame_parts.h"
+#include "server/render/visible_pieces.h"
 
 namespace qe {
 namespace {

@@ -1,3 +1,5 @@
+#include "server/forms/style_box.h"
+
 #include <cstring>
 
 #include "library/core/heap.h"
@@ -9,7 +11,6 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/standin_forms.h"
-#include "server/forms/style_box.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"

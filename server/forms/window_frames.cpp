@@ -4,8 +4,8 @@
 
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
-#include "server/core/obj_visible.h"
 #include "server/core/design_colors.h"
+#include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
 #include "server/core/standin_frame_style.h"
 #include "server/core/window_stack.h"
@@ -19,13 +19,13 @@
 #include "server/objects/text_queries.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
+#include "server/render/draw_state.h"
 #include "server/render/frames.h"
 #include "server/render/gradients.h"
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
-#include "server/render/draw_state.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
