@@ -406,7 +406,8 @@ int32_t draw_object_frame(int32_t, const QeRect* outer, obj_rec* obj, const QeRe
     }();
     if ((result & kFrameCaptionWanted) && w && a && !inside_client && !(obj->attr & 0x800)) {
       const int32_t saved_error = error_word;
-      const char16_t* text = get_text_of(-1, obj->name, 0);
+      const char16_t* text = obj->typ == QE_FIRSTOBJECT ? get_text_of(-1, obj->name, 0)
+                                                        : get_text_of(obj->name, tree_head(obj)->name, 0);
       error_word = saved_error;
       const int32_t state = w->focus_state == 1 ? 1 : 0;
       const uint8_t caption_alpha = draw_alpha;
