@@ -20,6 +20,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
+#include "tests/server/objects/object_fixture.h"
 
 using namespace qe;
 
@@ -417,6 +418,31 @@ TEST_F(ThemeStyles, DesignChangeKeepsRecordsSevenAndNine) {
     const bool kept = std::memcmp(theme_style(i), &marker, sizeof marker) == 0;
     EXPECT_EQ(kept, i == 7 || i == 9) << "record " << i;
   }
+}
+
+// Touch sizes: while the touch task is connected and flag 201 is set, captions
+// are at least the touch minimum.
+class TouchCaptions : public test::ObjectModel {};
+
+TEST_F(TouchCaptions, RaisedToTheTouchMinimumWhileTheTouchTaskRuns) {
+  init_core_tables();
+  design_style& s = *theme_style(2);
+  s = design_style{};
+  touch_caption_minimum() = 28;
+  s.word[32] = 20;
+  EXPECT_EQ(style_caption_height(nullptr, 2), 20);
+  set_state_flag(kFlagTouchSizes);
+  EXPECT_EQ(style_caption_height(nullptr, 2), 20);  // no touch task
+  task_entry* e = server_area().entry(7);  // a client becomes the touch task
+  std::memset(e->name, 0, sizeof e->name);
+  for (size_t k = 0; k < 7; ++k) e->name[k] = qe_wchar("ReDidur"[k]);
+  EXPECT_EQ(style_caption_height(nullptr, 2), 28);
+  s.word[32] = 30;
+  EXPECT_EQ(style_caption_height(nullptr, 2), 30);
+  clear_state_flag(kFlagTouchSizes);
+  s.word[32] = 20;
+  EXPECT_EQ(style_caption_height(nullptr, 2), 20);
+  touch_caption_minimum() = 0;
 }
 
 }  // namespace
