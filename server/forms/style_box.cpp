@@ -81,6 +81,7 @@ struct Saved {
 // False when the drawing ends here.
 bool draw_border_style(obj_rec* obj, const design_style& rec, const area_rec& a, int32_t colour, int32_t line) {
   const QeRect* r = a.rect;
+  if (!area_present(r[kAreaInner]) || !area_present(r[kAreaObject])) return true;
   window_rec* w = find_window_of_obj(obj);
   const frame_style& bs = border_style(rec);
   if ((bs.width == 0 && r[kAreaInner].x != r[kAreaObject].x) || (obj->attr & 0x800)) {
@@ -89,7 +90,7 @@ bool draw_border_style(obj_rec* obj, const design_style& rec, const area_rec& a,
       fill_frame_ring_rec(ring, obj, colour);
     } else if (obj->typ == QE_L_BOX && obj->design == 9 && (extra_flags(rec) & 0x1000000)) {
       draw_object_frame(0, &r[kAreaObject], obj, nullptr, colour);
-      fill_area_rec(r[kAreaClient], colour);
+      if (area_present(r[kAreaClient])) fill_area_rec(r[kAreaClient], colour);
       return false;
     } else {
       draw_object_frame(0, &r[kAreaInner], obj, nullptr, colour);
@@ -211,7 +212,8 @@ void draw_frame_buttons(obj_rec* obj, design_style& rec, int32_t style, const ar
     const QeRect& inner = a.rect[kAreaInner];
     const QeRect row{cap.x + cap.w, cap.y, inner.x + inner.w - (cap.x + cap.w), cap.h};
     if (row.w > 0 && cap.h > 0) draw_clipped_edge(&row, inner, box_caption, &rec);
-    if ((symbol_kind == 4 || (symbol_kind >= 12 && symbol_kind <= 14) || symbol_kind == 16) && !(flags & 0x100))
+    const bool filled_kind = symbol_kind == 4 || (symbol_kind >= 12 && symbol_kind <= 14) || symbol_kind == 16;
+    if (filled_kind && !(flags & 0x100) && area_present(a.rect[kAreaClose]))
       fill_area_rec(a.rect[kAreaClose], box_caption);
   }
   if (elements & kPartClose) {
@@ -235,7 +237,8 @@ void draw_scroll_parts(obj_rec* obj, design_style& rec, const area_rec& a, int32
                        int32_t elements, int32_t v_value, int32_t v_size, int32_t h_value, int32_t h_size) {
   const QeRect* r = a.rect;
   const bool see_through = (attr & 0x800) && obj->color == 0xfe;
-  if ((elements & 0x900) == 0x900 && !see_through) {
+  const bool corner = area_present(r[kAreaClient]) && area_present(r[kAreaDown]) && area_present(r[kAreaRight]);
+  if ((elements & 0x900) == 0x900 && !see_through && corner) {
     const int32_t x = r[kAreaClient].x + r[kAreaClient].w;
     const int32_t w = r[kAreaDown].x + r[kAreaDown].w - x;
     fill_area(x, r[kAreaRight].y, w, r[kAreaRight].h, drawing_state().background_colour);
@@ -327,7 +330,7 @@ void draw_style_box(obj_rec* obj, uint32_t handle, const char16_t* text, int32_t
   if (elements & 0x20) handle |= 0x40000;
   if ((attr & 0x40) || style_flat_flags(style)) handle &= ~0x40000u;
 
-  const bool present = redraw_state(state) || r[kAreaInner].x > r[kAreaObject].x;
+  const bool present = area_present(r[kAreaObject]) && (redraw_state(state) || r[kAreaInner].x > r[kAreaObject].x);
   if (present && border_width(*rec) >= 0 && style != 4 && !test_state_flag(kFlagNoBorder))
     draw_border_kind(obj, *rec, style, *areas, colour, state, line, extra, handle, saved.base);
 

@@ -211,7 +211,7 @@ void draw_style_frame(int32_t, const design_style* record, obj_rec* obj, const a
     if (theme_style(i) == record) style = i;
   if (style < 0 || style_caption_height(obj, style) == -1) return;
   const QeRect band = areas->rect[kAreaMenu];
-  if (band.w <= 0 || band.h <= 0) return;
+  if (!area_present(band)) return;
   int32_t colour = menu_band_colour(*record);
   if (colour == -1) colour = design_colour_index(design_state().settings.window_color);
   else if (colour < 0) colour = rgb_to_index((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff);

@@ -35,6 +35,9 @@ enum AreaIndex : int {
   kAreaHTrack = 15,
 };
 
+// A part that was computed and is not empty.
+inline bool area_present(const QeRect& r) { return r.w > 0 && r.h > 0; }
+
 // Every word -1.
 inline void clear_area_rec(area_rec* areas) { std::memset(areas, 0xff, sizeof *areas); }
 

@@ -326,6 +326,14 @@ TEST_F(StyleBox, BadInputDrawsNothing) {
   draw_style_box(&tree_[1], 0, nullptr, 0, 0, kBoxColour, 1, nullptr, 0, 0, 0, 0, 1);
   draw_style_box(nullptr, 0, nullptr, 0, 0, kBoxColour, 1, &a, 0, 0, 0, 0, 1);
   EXPECT_EQ(drawn_in(0, 0, 40, 40), 0);
+  // An area record that was never computed: every part absent.
+  area_rec none;
+  clear_area_rec(&none);
+  tree_[1].elements = int16_t(0x3fd6);
+  for (int32_t state = 0; state <= 5; ++state)
+    draw_style_box(&tree_[1], 0, nullptr, 0, 0, kBoxColour, 1, &none, 0, 0, 0, 0, state);
+  EXPECT_EQ(drawn_in(0, 0, kW, kH), 0);
+  EXPECT_TRUE(icons_.empty());
 
   // Symbols need an open window with an area record, and a style record.
   std::vector<obj_rec> closed(2);
