@@ -1,6 +1,7 @@
 #include "server/render/draw2d.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -34,9 +35,13 @@ constexpr int32_t kEngravedPlain = 7;
 
 display_rec* colour_target() { return vector_target ? vector_target : cur_shadow_display; }
 
+int32_t saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // Normalises a negative extent: the rectangle lies on the other side of the corner.
 void normalise(int32_t& a, int32_t& len) {
-  if (len < 0) a += len + 1, len = -len;
+  if (len >= 0) return;
+  a = saturate(int64_t(a) + len + 1);
+  len = saturate(-int64_t(len));
 }
 
 bool cut(const QeRect& a, const QeRect& b, QeRect* out) {
@@ -53,6 +58,7 @@ void per_piece(const QeRect& box, F&& draw) {
   QeRect* pieces = save_visible_rects(&count);
   if (!pieces) return;
   DrawingState& s = drawing_state();
+  const KeepDisplayClip keep;
   const QeRect saved_clip = s.clip;
   const int32_t saved_on = s.clip_on;
   const int32_t saved_area_on = s.object_area_on;
@@ -146,7 +152,7 @@ void fill_area(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   DrawingState& s = drawing_state();
   s.fill_color = s.second_fill_color = colour;
   fill_brush().color = colour;
-  x += s.origin_x, y += s.origin_y;
+  x = saturate(int64_t(x) + s.origin_x), y = saturate(int64_t(y) + s.origin_y);
   normalise(x, w);
   normalise(y, h);
   const QeRect box{x, y, w, h};
@@ -208,10 +214,12 @@ void fill_frame_ring_rec(const QeRect* rects, obj_rec* o, int32_t colour) {
 
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const DrawingState& s = drawing_state();
-  x1 += s.origin_x, x2 += s.origin_x, y1 += s.origin_y, y2 += s.origin_y;
-  QeRect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1};
-  const int32_t lw = line_state().width;
-  if (lw > 1) box = {box.x - lw / 2, box.y - lw / 2, box.w + 2 * (lw / 2), box.h + 2 * (lw / 2)};
+  x1 = saturate(int64_t(x1) + s.origin_x), x2 = saturate(int64_t(x2) + s.origin_x);
+  y1 = saturate(int64_t(y1) + s.origin_y), y2 = saturate(int64_t(y2) + s.origin_y);
+  const int64_t grow = line_state().width > 1 ? line_state().width / 2 : 0;
+  const int64_t bx = int64_t(std::min(x1, x2)) - grow, by = int64_t(std::min(y1, y2)) - grow;
+  const QeRect box{saturate(bx), saturate(by), saturate(std::abs(int64_t(x2) - x1) + 1 + 2 * grow),
+                   saturate(std::abs(int64_t(y2) - y1) + 1 + 2 * grow)};
   per_piece(box, [&] { dc_line(x1, y1, x2, y2); });
 }
 

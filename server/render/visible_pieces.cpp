@@ -1,9 +1,9 @@
 #include "server/render/visible_pieces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
-#include <vector>
 
 #include "library/core/heap.h"
 #include "server/core/memory.h"
@@ -13,16 +13,11 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
+#include "server/render/draw_state.h"
 #include "server/render/object_colors.h"
 #include "server/render/shadow_displays.h"
 #include "server/win32/display_open.h"
-#include "server/render/draw2d.h"
-#include "server/vector/cover_rects.h"
-#include "server/vector/span.h"
-#include "server/vector/surface_moves.h"
 #include "server/win32/primitives.h"
-#include "server/win32/standin_win32.h"
-#include "library/files/dirs.h"
 
 namespace qe {
 
@@ -33,7 +28,6 @@ obj_rec* current_object = nullptr;
 int32_t cover_by_windows = 1;
 const QeRect* update_rects = nullptr;
 int32_t update_count = 0;
-int (*scroll_compare)(const void*, const void*) = nullptr;
 
 namespace {
 
@@ -46,7 +40,6 @@ constexpr int kFlagInvalidTreeCovers = 218;
 constexpr int kFlagCoverUnderFlatMenus = 225;
 constexpr int kFlagNoObjectCover = 237;
 constexpr int kFlagClipFixed = 311;
-constexpr int kFlagNoScrollFill = 44;
 
 constexpr uint32_t kAttrHidden = 0x100;
 constexpr uint32_t kAttrNoShadow = 0x800;
@@ -336,6 +329,18 @@ void reselect_clip() {
   select_clip_rect(c.y, c.x, c.x + c.w - 1, c.y + c.h - 1);
 }
 
+KeepDisplayClip::KeepDisplayClip() : display_(vector_target ? vector_target : cur_shadow_display) {
+  if (!display_) return;
+  on_ = display_->clip_on;
+  x0_ = display_->clip_x0, y0_ = display_->clip_y0, x1_ = display_->clip_x1, y1_ = display_->clip_y1;
+}
+
+KeepDisplayClip::~KeepDisplayClip() {
+  if (!display_) return;
+  display_->clip_on = on_;
+  display_->clip_x0 = x0_, display_->clip_y0 = y0_, display_->clip_x1 = x1_, display_->clip_y1 = y1_;
+}
+
 bool cover_types(int32_t type) {
   if (type == QE_MAIN_MENU || type == QE_SUB_MENU) return false;
   if (test_state_flag(kFlagEveryTypeCovers)) return true;
@@ -352,6 +357,9 @@ int32_t visible_rects(int32_t x, int32_t y, int32_t w, int32_t h, int32_t window
     if (!visible_pieces) return visible_count = 0;
   }
   const DrawingState& s = drawing_state();
+  // Far ends are kept representable, so that no edge sum below overflows.
+  if (w > 0 && int64_t(x) + w > INT32_MAX) w = INT32_MAX - x;
+  if (h > 0 && int64_t(y) + h > INT32_MAX) h = INT32_MAX - y;
   const QeRect r{x, y, w, h};
   if (!s.clip_on) {
     const DisplaySize d = display_size();
@@ -376,13 +384,10 @@ int32_t visible_rects(int32_t x, int32_t y, int32_t w, int32_t h, int32_t window
   return visible_count = n;
 }
 
-int32_t visible_rects_rec(const QeRect& r) {
-  return visible_rects(r.x, r.y, r.w, r.h, drawing_state().target_window_index);
-}
+int32_t visible_rects_rec(const QeRect& r) { return visible_rects(r.x, r.y, r.w, r.h, current_window()); }
 
 int32_t visible_rects_origin(const QeRect& r) {
-  const DrawingState& s = drawing_state();
-  return visible_rects(r.x + s.origin_x, r.y + s.origin_y, r.w, r.h, s.target_window_index);
+  return visible_rects(r.x + draw_origin_x(), r.y + draw_origin_y(), r.w, r.h, current_window());
 }
 
 QeRect* save_visible_rects(int32_t* count) {
@@ -440,8 +445,8 @@ int32_t set_clip_on(int32_t flag) {
 }
 
 void set_draw_origin(int32_t x, int32_t y) {
-  drawing_state().origin_x = x;
-  drawing_state().origin_y = y;
+  draw_origin_x() = x;
+  draw_origin_y() = y;
 }
 
 void reset_draw_origin() { set_draw_origin(0, 0); }
@@ -479,125 +484,6 @@ int32_t object_frame_inset(const obj_rec* o) {
     }
   }
   return design_frame_width(o->typ);
-}
-
-namespace {
-
-int scroll_before_right(const void* pa, const void* pb) {
-  const QeRect& a = *static_cast<const QeRect*>(pa);
-  const QeRect& b = *static_cast<const QeRect*>(pb);
-  if ((a.x < b.x && a.y >= b.y + b.h) || (a.x > b.x && b.y < a.y + a.h) || (a.x == b.x && a.y > b.y)) return -1;
-  return 1;
-}
-
-int scroll_before_up(const void* pa, const void* pb) {
-  const QeRect& a = *static_cast<const QeRect*>(pa);
-  const QeRect& b = *static_cast<const QeRect*>(pb);
-  if ((a.x < b.x && a.y < b.y + b.h) || (a.x > b.x && b.y >= a.y + a.h) || (a.x == b.x && a.y <= b.y)) return -1;
-  return 1;
-}
-
-int scroll_before_other(const void* pa, const void* pb) {
-  const QeRect& a = *static_cast<const QeRect*>(pa);
-  const QeRect& b = *static_cast<const QeRect*>(pb);
-  if ((a.x < b.x && a.y + a.h > b.y) || (a.x > b.x && b.y + b.h <= a.y) || (a.x == b.x && a.y >= b.y)) return -1;
-  return 1;
-}
-
-int32_t g_scrolled_count = 0;
-
-int32_t window_background(int32_t window) {
-  const auto& stack = window_stack();
-  if (window >= 0 && size_t(window) < stack.size() && tree_valid(stack[size_t(window)].tree))
-    return object_color(stack[size_t(window)].tree);
-  return design_window_color();
-}
-
-// Moves what stays visible of the piece and gives the strip it uncovers.
-QeRect scroll_piece(const QeRect& p, int32_t code, int32_t d, std::vector<QeRect>& moved) {
-  const bool horizontal = code == kScrollLeft || code == kScrollRight;
-  if (d >= (horizontal ? p.w : p.h) || d <= 0) return d <= 0 ? QeRect{p.x, p.y, 0, 0} : p;
-  QeRect from = p, to = p, strip = p;
-  switch (code) {
-    case kScrollLeft:  // content moves right
-      from.w = to.w = p.w - d, to.x = p.x + d, strip.w = d;
-      break;
-    case kScrollRight: {  // content moves left
-      from.x = p.x + d, from.w = to.w = p.w - d;
-      strip = {p.x + p.w - d, p.y, d, p.h};
-      const int32_t screen_w = display_size().max_x + 1;
-      if (p.x + p.w > screen_w) strip.x = screen_w - d;
-      break;
-    }
-    case kScrollUp:  // content moves towards smaller y
-      from.y = p.y + d, from.h = to.h = p.h - d;
-      strip = {p.x, p.y + p.h - d, p.w, d};
-      break;
-    default:  // content moves towards larger y
-      from.h = to.h = p.h - d, to.y = p.y + d, strip.h = d;
-      break;
-  }
-  if (cur_shadow_display) surface_blit(cur_shadow_display, from.x, from.y, from.w, from.h, to.x, to.y);
-  else scroll_dc(from.x, from.y, from.w, from.h, to.x, to.y);
-  if (moved.size() < size_t(kScrollRecords)) moved.push_back(to);
-  return strip;
-}
-
-void fill_uncovered(const QeRect& strip, int32_t window, int32_t fill) {
-  if (is_empty(strip)) return;
-  DrawingState& s = drawing_state();
-  const QeRect saved_area = s.object_area;
-  const int32_t saved_on = s.object_area_on;
-  s.object_area = strip;
-  s.object_area_on = 1;
-  if (fill != kNoScrollFill && !test_state_flag(kFlagNoScrollFill)) {
-    const int32_t colour = fill == -1 ? window_background(window) : fill;
-    if (cur_shadow_display && fill != -1) {
-      surface_fill_rect(cur_shadow_display, strip.x, strip.y, strip.w, strip.h, uint32_t(colour));
-    } else {
-      const int32_t ox = s.origin_x, oy = s.origin_y;
-      s.origin_x = s.origin_y = 0;
-      fill_area(strip.x, strip.y, strip.w, strip.h, colour);
-      s.origin_x = ox, s.origin_y = oy;
-    }
-  }
-  CoverSaved* cover = push_cover_rects(nullptr);
-  regenerate_window(window);
-  pop_cover_rects(cover);
-  s.object_area = saved_area;
-  s.object_area_on = saved_on;
-}
-
-}  // namespace
-
-int32_t scrolled_area_count() { return g_scrolled_count; }
-
-int32_t scroll_window_area(const ScrollArea& area, int32_t window, int32_t fill) {
-  DrawingState& s = drawing_state();
-  const int32_t saved_cover = cover_by_windows;
-  cover_by_windows = 1;
-  const int32_t n = visible_rects(area.x + s.origin_x, area.y + s.origin_y, area.w, area.h, window);
-  cover_by_windows = saved_cover;
-  if (n <= 0) return 0;
-  int (*compare)(const void*, const void*) = scroll_compare;
-  if (!compare) compare = area.code == kScrollRight ? scroll_before_right
-                          : area.code == kScrollUp  ? scroll_before_up
-                                                    : scroll_before_other;
-  if (n > 1) qe_sort(visible_pieces, n, int(sizeof(QeRect)), compare);
-  const int32_t saved_on = set_clip_on(0);
-  int32_t count = 0;
-  QeRect* pieces = save_visible_rects(&count);
-  for (int32_t i = 0; i < count; ++i) {
-    std::vector<QeRect> moved;
-    moved.reserve(size_t(kScrollRecords) + 1);
-    const QeRect strip = scroll_piece(pieces[i], area.code, area.distance, moved);
-    g_scrolled_count = int32_t(moved.size());
-    fill_uncovered(strip, window, fill);
-  }
-  set_clip_on(saved_on);
-  restore_visible_rects(pieces, count);
-  mem_free(pieces);
-  return count;
 }
 
 }  // namespace qe

@@ -2,7 +2,7 @@
 // window that nothing covers (windows above it, their shadows, opaque objects
 // drawn later in the same tree) and that lie inside the clip, the object area,
 // the update rectangles and the top shadow display, then draws piece by piece.
-// Also the clip, the drawing origin and the scrolling of a window area.
+// Also the clip and the drawing origin.
 //
 // The clip (`clip_rect`, `clip_on`, `clip_limit`), the drawing origin
 // (`draw_origin_x`/`draw_origin_y`), the object area and the index of the
@@ -12,12 +12,29 @@
 #pragma once
 #include <cstdint>
 
+#include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
 
+struct display_rec;
 struct obj_rec;
 struct window_rec;
+
+// The clip, origin, object area and window drawn under the names drawing
+// code knows them by; each is the DrawingState field, not a copy.
+inline QeRect& clip_rect() { return drawing_state().clip; }
+inline int32_t& clip_on() { return drawing_state().clip_on; }
+// Null while no clip limit applies.
+inline const QeRect* clip_limit() {
+  const DrawingState& s = drawing_state();
+  return s.clip_limit_on ? &s.clip_limit : nullptr;
+}
+inline int32_t& draw_origin_x() { return drawing_state().origin_x; }
+inline int32_t& draw_origin_y() { return drawing_state().origin_y; }
+inline QeRect& object_area() { return drawing_state().object_area; }
+inline int32_t& object_area_on() { return drawing_state().object_area_on; }
+inline int32_t& current_window() { return drawing_state().target_window_index; }
 
 // Result half and work half of the piece buffer.
 inline constexpr int32_t kPieceCapacity = 1000;
@@ -37,9 +54,6 @@ extern int32_t cover_by_windows;
 // Update rectangles every piece is cut to while update_count > 0.
 extern const QeRect* update_rects;
 extern int32_t update_count;
-// Comparator the scrolling sorts its pieces with instead of the one its
-// direction picks; null: by direction.
-extern int (*scroll_compare)(const void*, const void*);
 
 // Whether an object of the type covers what lies below it (state flags 66,
 // 107 and 116 widen the set).
@@ -70,6 +84,21 @@ int32_t set_clip_on(int32_t flag);
 // in the drawing target again.
 void reselect_clip();
 
+// Puts the software target's own clip back at the end of a scope that sets
+// clips piece by piece: reselecting the clip state would open it to the whole
+// screen, beyond a shadow display's rectangle.
+class KeepDisplayClip {
+ public:
+  KeepDisplayClip();
+  ~KeepDisplayClip();
+  KeepDisplayClip(const KeepDisplayClip&) = delete;
+  KeepDisplayClip& operator=(const KeepDisplayClip&) = delete;
+
+ private:
+  display_rec* display_;
+  int32_t on_, x0_, y0_, x1_, y1_;
+};
+
 void set_draw_origin(int32_t x, int32_t y);
 void reset_draw_origin();
 
@@ -78,26 +107,6 @@ void reset_draw_origin();
 void set_window_state(window_rec* w, int32_t state);
 // The window the task's windows last changed state in; 0 none.
 int32_t task_last_window(int32_t task);
-
-// Window scrolling: direction codes and the area moved.
-inline constexpr int32_t kScrollLeft = -11;   // content moves right
-inline constexpr int32_t kScrollRight = -12;  // content moves left
-inline constexpr int32_t kScrollUp = -13;     // content moves towards smaller y
-inline constexpr int32_t kScrollDown = -14;   // content moves towards larger y
-struct ScrollArea {
-  int32_t x, y, w, h;  // window coordinates, added to the drawing origin
-  int32_t code;        // kScrollLeft .. kScrollDown
-  int32_t distance;
-};
-// Fill colour for the uncovered strip: -1 the window background, kNoScrollFill none.
-inline constexpr int32_t kNoScrollFill = -2;
-// At most this many scrolled areas are recorded per piece.
-inline constexpr int32_t kScrollRecords = 499;
-// Scrolls the area of the window of stack index `window` piece by piece; the
-// uncovered strips are filled with `fill` and regenerated. The pieces scrolled.
-int32_t scroll_window_area(const ScrollArea& area, int32_t window, int32_t fill);
-// The scrolled areas of the last piece scrolled (for tests and the refresh).
-int32_t scrolled_area_count();
 
 // The width by which an object's frame insets its covering rectangle.
 int32_t object_frame_inset(const obj_rec* o);

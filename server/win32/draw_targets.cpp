@@ -254,10 +254,24 @@ int32_t copy_shadow_to_window(int32_t partial, const int32_t* rect) {
   if (!rect_intersection(r[0], r[1], r[2], r[3], s->rect[0], s->rect[1], s->rect[2], s->rect[3], &r[0], &r[1],
                          &r[2], &r[3]))
     return 1;
-  const platform::Point from = shadow_local(*s, r[0], r[1], r[3]);
-  const platform::Point to{r[0] - s->saved_origin_x, s->saved_origin_y - (r[1] + r[3] - 1)};
+  const platform::Region saved = w->clip();
   w->reset_clip();
-  w->blit(to, *s->surface, platform::Rect::from_xywh(from.x, from.y, r[2], r[3]));
+  auto copy = [&](const QeRect& c) {
+    const platform::Point from = shadow_local(*s, c.x, c.y, c.h);
+    const platform::Point to{c.x - s->saved_origin_x, s->saved_origin_y - (c.y + c.h - 1)};
+    w->blit(to, *s->surface, platform::Rect::from_xywh(from.x, from.y, c.w, c.h));
+  };
+  const QeRect area{r[0], r[1], r[2], r[3]};
+  if (pieces_preset && visible_pieces && visible_count > 0) {
+    // One copy per visible piece: windows above keep their pixels.
+    for (int32_t i = 0; i < visible_count; ++i) {
+      QeRect c;
+      if (intersect_rects(visible_pieces[i], area, &c) && c.w > 0 && c.h > 0) copy(c);
+    }
+  } else {
+    copy(area);
+  }
+  w->set_clip(saved);
   return 1;
 }
 

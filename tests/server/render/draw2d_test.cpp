@@ -12,7 +12,9 @@
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
+#include "server/render/shadow_displays.h"
 #include "server/render/visible_pieces.h"
+#include "server/render/window_scroll.h"
 #include "server/text/standin_text.h"
 #include "server/vector/surface.h"
 #include "tests/server/vector/surface_fixture.h"
@@ -154,6 +156,14 @@ TEST_F(Draw2dTest, FillsNormaliseAndRefuseBadInput) {
     clear_state_flag(kFlagNoFills);
     EXPECT_EQ(count(5, 5, 35, 35, white), 31 * 31);
   }
+  // Extremes of the coordinate range draw what lies on the window and nothing else.
+  fill_area(INT32_MAX, 10, INT32_MIN, 5, red_);
+  EXPECT_EQ(pixel(0, 12), red);
+  fill_area(0, 0, 100, 100, white_);
+  draw_line(-1000000, 50, 1000000, 50);
+  EXPECT_EQ(pixel(50, 50), black);
+  draw_line(INT32_MIN, 60, INT32_MAX, 60);  // nothing to see, nothing overflows
+  fill_area(0, 0, 100, 100, white_);
   // The drawing origin moves every fill.
   set_draw_origin(20, 30);
   fill_area(0, 0, 2, 2, red_);
@@ -184,6 +194,36 @@ TEST_F(Draw2dTest, NothingIsDrawnOutsideTheClipOrUnderAWindowAbove) {
   EXPECT_EQ(s.clip_on, 0) << "the clip state comes back";
 }
 
+TEST_F(Draw2dTest, FillsIntoAShadowDisplayStayInsideItAndGrowItsChangedBox) {
+  int32_t rect[4] = {0, 0, 50, 50};
+  shadow_display_entry* e = CreateShadowDisplay(rect, rect, 0);
+  ASSERT_NE(e, nullptr);
+  bounding_box box{1000, -1000, 1000, -1000};
+  cur_shadow_display->changed_box = &box;
+  fill_area(20, 20, 100, 10, red_);
+  EXPECT_EQ(box.x0, 20);
+  EXPECT_EQ(box.x1, 49) << "the piece is cut to the shadow display";
+  EXPECT_EQ(box.y0, 20);
+  EXPECT_EQ(box.y1, 29);
+  display_rec* d = cur_shadow_display;
+  d->changed_box = nullptr;
+  auto red_at = [d](int32_t x, int32_t y) {
+    const int64_t off = d->rows[y] + int64_t(x) * 4;
+    if (off < 0 || off + 4 > d->pixels_size) return false;
+    const uint8_t* p = d->pixels + off;
+    return p[2] == 255 && p[1] == 0 && p[0] == 0;
+  };
+  EXPECT_TRUE(red_at(25, 25));
+  EXPECT_TRUE(red_at(49, 29));
+  EXPECT_FALSE(red_at(49, 30));
+  EXPECT_EQ(pixel(25, 25), white) << "the window is not drawn meanwhile";
+  const int32_t clip[4] = {d->clip_x0, d->clip_y0, d->clip_x1, d->clip_y1};
+  draw_line(0, 40, 99, 40);
+  EXPECT_TRUE(d->clip_x0 == clip[0] && d->clip_y0 == clip[1] && d->clip_x1 == clip[2] && d->clip_y1 == clip[3])
+      << "the display keeps its own clip";
+  DestroyShadowDisplay(e);
+}
+
 TEST_F(Draw2dTest, RectanglesLinesAndRings) {
   draw_rect(10, 10, 1, 20, -1);
   EXPECT_EQ(count(9, 9, 11, 31, black), 20) << "one vertical line";
@@ -209,6 +249,20 @@ TEST_F(Draw2dTest, RectanglesLinesAndRings) {
   EXPECT_EQ(count(10, 10, 39, 39, red), 900 - 400);
   EXPECT_EQ(pixel(20, 20), white);
   EXPECT_EQ(pieces_preset, 0);
+}
+
+TEST_F(Draw2dTest, SeeThroughBackgroundsAreNotFilled) {
+  obj_rec box{};
+  box.typ = QE_GROUP_BOX;
+  box.color = 7;
+  fill_object_background(&box, 10, 10, 20, 20, 254);
+  EXPECT_EQ(count(10, 10, 29, 29, white), 400) << "what lies below shows through";
+  EXPECT_EQ(box.color, 7) << "the group box's colour comes back";
+  EXPECT_EQ(drawing_state().origin_x, 0);
+  fill_object_background(&box, 10, 10, 20, 20, red_);
+  EXPECT_EQ(count(10, 10, 29, 29, red), 400);
+  fill_object_background(nullptr, 40, 40, 5, 5, 254);
+  EXPECT_EQ(count(40, 40, 44, 44, white), 0) << "without an object 254 is a colour";
 }
 
 TEST_F(Draw2dTest, DiamondFillLines) {
@@ -363,6 +417,22 @@ TEST_F(Draw2dTest, AlphaBlendingOntoDisplays) {
   EXPECT_EQ(dst32.px32(2, 1), bgra(200, 200, 200, 255));
   EXPECT_TRUE(dst32.guard_intact());
   EXPECT_TRUE(dst24.guard_intact());
+}
+
+TEST_F(Draw2dTest, DisplaysBlitOverTheirBackgroundOntoTheWindow) {
+  make_blend_table();
+  TestSurface d(32, 4, 4), back(32, 4, 4);
+  for (TestSurface* t : {&d, &back}) t->d.red_shift = 16, t->d.green_shift = 8, t->d.blue_shift = 0;
+  back.fill32(bgra(255, 0, 0, 255));
+  std::memcpy(d.at(1, 1), "\xFF\x00\x00\xFF", 4);  // one opaque blue pixel (B, G, R, A)
+  blit_display(&d.d, back.buffer.data(), 10, 10, 0, 0, 4, 4, 0);
+  EXPECT_EQ(pixel(10, 10), red) << "the background where the display is clear";
+  EXPECT_EQ(pixel(11, 11), (Rgb{0, 0, 255})) << "the display over it";
+  EXPECT_EQ(pixel(13, 13), red);
+  EXPECT_EQ(pixel(14, 14), white);
+  blit_display(&d.d, nullptr, 10, 10, 0, 0, 4, 4, 0);  // no background: nothing
+  blit_display(&d.d, back.buffer.data(), 10, 10, 0, 0, 0, 4, 0);
+  EXPECT_EQ(pixel(14, 10), white);
 }
 
 TEST_F(Draw2dTest, GridOperationsOfTheVectorRenderer) {

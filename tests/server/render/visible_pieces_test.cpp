@@ -209,6 +209,10 @@ TEST_F(VisiblePiecesTest, ManyWindowsStayWithinThePieceBuffer) {
   for (int32_t i = 0; i < 200; ++i) add_window({(i * 37) % 380, (i * 53) % 380, 15, 9});
   const std::vector<QeRect> two_hundred = pieces({0, 0, 400, 400});
   EXPECT_LE(two_hundred.size(), size_t(kPieceCapacity));
+  // Extents reaching the end of the coordinate range split without overflow.
+  const std::vector<QeRect> far = pieces({10, 10, INT32_MAX, INT32_MAX});
+  EXPECT_GT(far.size(), 0u);
+  for (const QeRect& r : far) EXPECT_LE(int64_t(r.x) + r.w, int64_t(INT32_MAX));
 }
 
 TEST_F(VisiblePiecesTest, PresetPiecesAndSavedLists) {
@@ -229,13 +233,27 @@ TEST_F(VisiblePiecesTest, PresetPiecesAndSavedLists) {
   EXPECT_EQ(pieces({900, 900, 10, 10}).size(), 0u) << "wholly off the screen with the clip off";
 }
 
+TEST_F(VisiblePiecesTest, WindowStateNamesTheTasksLastWindow) {
+  window_rec& w = window_stack()[1];
+  w.task = 4;
+  w.window = 77;
+  set_window_state(&w, 0);
+  EXPECT_EQ(task_last_window(4), 0);
+  set_window_state(&w, 7);
+  EXPECT_EQ(w.display_state, 7);
+  EXPECT_EQ(task_last_window(4), 77);
+  set_window_state(nullptr, 7);
+}
+
 TEST_F(VisiblePiecesTest, ClipSettersCutToLimitAndObjectArea) {
   DrawingState& s = drawing_state();
   s.clip_limit_on = 1;
   s.clip_limit = {0, 0, 50, 50};
   set_clip_xywh(10, 10, 100, 100);
   EXPECT_TRUE(s.clip == (QeRect{10, 10, 40, 40}));
+  ASSERT_NE(clip_limit(), nullptr);
   s.clip_limit_on = 0;
+  EXPECT_EQ(clip_limit(), nullptr);
   s.object_area_on = 1;
   s.object_area = {200, 200, 10, 10};
   set_clip_xywh(10, 10, 100, 100);
