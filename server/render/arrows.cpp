@@ -8,6 +8,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
 
 namespace qe {
 
@@ -62,7 +63,7 @@ void draw_arrow_symbol(const QeRect& r, int32_t frame_width, int32_t kind, int32
     colour = int32_t(uint32_t(colour) & 0x7FFFFFFFu);
   }
   const Edges e = edge_colours(colour, frame_width, pressed);
-  const int32_t fw = std::min(std::abs(frame_width), 1 << 16);
+  const auto fw = int32_t(std::min<int64_t>(std::llabs(int64_t(frame_width)), 1 << 16));
   const bool columns = base_kind == kArrowLeft || base_kind == kArrowRight;
   // Lines run across the arrow's length; `count` of them, each `across` long.
   const int32_t count = columns ? r.w : r.h, across = columns ? r.h : r.w;
@@ -70,17 +71,26 @@ void draw_arrow_symbol(const QeRect& r, int32_t frame_width, int32_t kind, int32
   const bool half = kind & (kHalfArrowLow | kHalfArrowHigh);
   const bool base_in_edge = (end_flags & kArrowOpenBase) == 0;
   const int32_t base_colour = (base_kind == kArrowRight || base_kind == kArrowDown) ? e.first : e.second;
-  for (int32_t i = 0; i < count; ++i) {
+  // Only the lines that reach a piece are drawn.
+  QeRect bounds{};
+  if (!pieces_bounds(pieces, &bounds)) return;
+  const int64_t seen_lo = columns ? int64_t(bounds.x) - draw_origin_x() : int64_t(bounds.y) - draw_origin_y();
+  const int64_t seen_hi = seen_lo + (columns ? bounds.w : bounds.h) - 1;
+  const int64_t first_at = columns ? r.x : r.y, last_at = first_at + count - 1;
+  const bool from_low = base_kind == kArrowRight || base_kind == kArrowUp;
+  const int64_t i_lo = from_low ? seen_lo - first_at : last_at - seen_hi;
+  const int64_t i_hi = from_low ? seen_hi - first_at : last_at - seen_lo;
+  for (auto i = int32_t(std::max<int64_t>(i_lo, 0)); i < count && i <= i_hi; ++i) {
     const int64_t pull = half ? int64_t(across - 1) * i / count : int64_t(across / 2 + across % 2) * i / count;
     int64_t lo = first_across, hi = int64_t(first_across) + across - 1;
     if (!(kind & kHalfArrowLow)) lo += pull;
     if (!(kind & kHalfArrowHigh)) hi -= pull;
     if (hi < lo) continue;
     // Kinds 7 and 8 start at the low edge, 6 and 9 at the high one.
-    const bool from_low = base_kind == kArrowRight || base_kind == kArrowUp;
-    const int32_t at = from_low ? (columns ? r.x : r.y) + i : (columns ? r.x + r.w : r.y + r.h) - 1 - i;
+    const auto at = int32_t(from_low ? first_at + i : last_at - i);
     const Line line{columns, at};
-    const auto l = int32_t(lo), h = int32_t(hi);
+    const auto l = int32_t(std::clamp<int64_t>(lo, INT32_MIN, INT32_MAX));
+    const auto h = int32_t(std::clamp<int64_t>(hi, INT32_MIN, INT32_MAX));
     if (i < fw && base_in_edge) {
       line.span(l, h, base_colour);
     } else {

@@ -106,7 +106,8 @@ void fill_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour1, int32
   FillBrush& brush = fill_brush();
   const int32_t saved_brush = brush.color;
   brush.color = colour1;
-  for (const QeRect& piece : pieces) {
+  for (QeRect piece : pieces) {
+    if (!cut_to_screen(&piece)) continue;
     clip.to_piece(piece);
     fill_piece(box, piece, insets, gradient);
     if (depth > 8) {
@@ -147,7 +148,8 @@ void gradient_line(int32_t x, int32_t y1, int32_t, int32_t y2, int32_t colour1, 
   const gradient_record& g = *current_gradient;
   const std::vector<QeRect> pieces = pieces_of(line);
   ClipGuard clip;
-  for (const QeRect& piece : pieces) {
+  for (QeRect piece : pieces) {
+    if (!cut_to_screen(&piece)) continue;
     clip.to_piece(piece);
     const int64_t top = int64_t(line.y) + line.h - 1;
     for (int64_t py = piece.y; py < int64_t(piece.y) + piece.h; ++py) {
@@ -181,18 +183,17 @@ const std::array<int32_t, 6>& white_bands() {
 void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int32_t direction) {
   if (w == 0 || h == 0) return;
   const QeRect box = absolute_rect(x, y, w, h);
-  const DrawingState& s = drawing_state();
-  const int32_t rx = box.x - s.origin_x, ry = box.y - s.origin_y;  // normalised, relative again
+  const int32_t rx = box.x - draw_origin_x(), ry = box.y - draw_origin_y();  // normalised, relative again
   if (colour == 15) {
     const int32_t band = std::clamp(box.h / 6, 1, 8);
     const auto& bands = white_bands();
     int32_t done = 0;
     for (size_t k = 0; k < bands.size() && done < box.h; ++k, done += band) {
       const int32_t rows = std::min(band, box.h - done);
-      const int32_t by = direction == 2 ? ry + done : ry + box.h - done - rows;
+      const auto by = int32_t(direction == 2 ? int64_t(ry) + done : int64_t(ry) + box.h - done - rows);
       fill_area(rx, by, box.w, rows, bands[k]);
     }
-    if (done < box.h) fill_area(rx, direction == 2 ? ry + done : ry, box.w, box.h - done, 15);
+    if (done < box.h) fill_area(rx, int32_t(direction == 2 ? int64_t(ry) + done : ry), box.w, box.h - done, 15);
     return;
   }
   if (drawing_depth() <= 8) return fill_area(rx, ry, box.w, box.h, colour);
@@ -200,12 +201,18 @@ void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int
   std::array<int32_t, 3> delta;
   for (size_t k = 0; k < 3; ++k)
     delta[k] = direction == 2 ? (c[k] >= 230 ? 255 - c[k] : 26) : -(c[k] < 26 ? c[k] : 26);
+  // Only the rows that reach a piece are drawn.
+  QeRect seen{};
+  if (!pieces_bounds(pieces_of(box), &seen)) return;
+  const int64_t seen_lo = int64_t(seen.y) - box.y, seen_hi = seen_lo + seen.h - 1;
+  const int64_t i_lo = direction == 2 ? seen_lo : box.h - 1 - seen_hi;
+  const int64_t i_hi = direction == 2 ? seen_hi : box.h - 1 - seen_lo;
   ScratchEntries scratch;
-  for (int32_t i = 0; i < box.h; ++i) {
+  for (auto i = int32_t(std::max<int64_t>(i_lo, 0)); i < box.h && i <= i_hi; ++i) {
     std::array<int32_t, 3> v;
-    for (size_t k = 0; k < 3; ++k) v[k] = c[k] + delta[k] * i / box.h;
+    for (size_t k = 0; k < 3; ++k) v[k] = int32_t(c[k] + int64_t(delta[k]) * i / box.h);
     set_palette_entry(0, v[0], v[1], v[2]);
-    const int32_t row = direction == 2 ? ry + i : ry + box.h - 1 - i;
+    const auto row = int32_t(direction == 2 ? int64_t(ry) + i : int64_t(ry) + box.h - 1 - i);
     fill_area(rx, row, box.w, 1, 0);
   }
 }
@@ -213,10 +220,9 @@ void shaded_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int
 void clear_box_corners(obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size, int32_t colour) {
   if (size < 0 || w == 0 || h == 0) return;
   const QeRect box = absolute_rect(x, y, w, h);
-  const DrawingState& s = drawing_state();
-  const int32_t rx = box.x - s.origin_x, ry = box.y - s.origin_y;
+  const int32_t rx = box.x - draw_origin_x(), ry = box.y - draw_origin_y();
   const int32_t n = std::min({size + 1, box.w, box.h});
-  const int32_t right = rx + box.w - n, top = ry + box.h - n;
+  const auto right = int32_t(int64_t(rx) + box.w - n), top = int32_t(int64_t(ry) + box.h - n);
   for (const auto& [cx, cy] : {std::pair{rx, ry}, std::pair{rx, top}, std::pair{right, top}, std::pair{right, ry}})
     fill_object_background(o, cx, cy, n, n, colour);
 }

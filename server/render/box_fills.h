@@ -7,7 +7,7 @@ namespace qe {
 
 struct obj_rec;
 
-// Set while a box fill asks for white bands in a shaded fill.
+// While set, fill_box_lightened fills with a gradient from the light shade.
 inline constexpr int kFlagFillLightened = 110;
 
 // Fills {x, y, w, h} (relative to the drawing origin) with colour1, or with the

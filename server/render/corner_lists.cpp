@@ -75,35 +75,27 @@ struct SmoothList {
 };
 std::array<SmoothList, kMaxFrameStyle + 1> smooth_lists;
 
-// The quarter arc of radius r about (r, r) from the bottom edge to the left edge, one
-// point per column on the flat half and per row on the steep half. Each point splits
-// between the pixel the arc crosses and the one outwards of it: the arc's fraction
-// inside the pixel is the first's coverage, the rest the second's.
+// The quarter arc of radius r about (r, r) from the bottom edge to the left edge. On
+// the flat half (from the bottom edge to 45 degrees) one point per column; each
+// splits between the pixel the arc crosses and the one outwards of it: the arc's
+// fraction inside the pixel is the first's coverage, the rest the second's. The
+// steep half is the flat half mirrored on the diagonal.
 std::vector<corner_point> arc_points(int32_t r) {
-  std::vector<corner_point> out;
+  std::vector<corner_point> flat;
   const double radius = r;
-  auto add = [&](int32_t along, double across, bool flat) {
-    const int32_t inner = int32_t(std::floor(across)) + 1;
-    const double frac = across - std::floor(across);
-    const auto cov_inner = uint8_t(std::lround(frac * 255));
-    const auto cov_outer = uint8_t(255 - cov_inner);
-    auto at = [&](int32_t n, uint8_t c) {
-      if (n < 0 || c == 0) return;
-      out.push_back(flat ? corner_point{int8_t(along), int8_t(n), c} : corner_point{int8_t(n), int8_t(along), c});
-    };
-    at(inner, cov_inner);
-    at(inner - 1, cov_outer);
-  };
-  // Flat half: columns where the arc falls less than one row per column.
-  const auto half = int32_t(std::floor(radius - radius / std::sqrt(2.0)));
-  for (int32_t c = r - 1; c > half; --c) {
+  const auto first = int32_t(std::ceil(radius - radius / std::sqrt(2.0) - 0.5));
+  for (int32_t c = r - 1; c >= first; --c) {
     const double dx = radius - (c + 0.5);
-    add(c, radius - std::sqrt(radius * radius - dx * dx) - 0.5, true);
+    const double across = radius - std::sqrt(radius * radius - dx * dx) - 0.5;
+    const double below = std::floor(across);
+    const auto inner = uint8_t(std::lround((across - below) * 255));
+    const auto row = int32_t(below) + 1;
+    if (inner) flat.push_back({int8_t(c), int8_t(row), inner});
+    if (row >= 1 && inner != 255) flat.push_back({int8_t(c), int8_t(row - 1), uint8_t(255 - inner)});
   }
-  for (int32_t row = half; row >= 0; --row) {
-    const double dy = radius - (row + 0.5);
-    add(row, radius - std::sqrt(radius * radius - dy * dy) - 0.5, false);
-  }
+  std::vector<corner_point> out = flat;
+  for (auto it = flat.rbegin(); it != flat.rend(); ++it)
+    if (it->column != it->row) out.push_back({it->row, it->column, it->coverage});
   return out;
 }
 

@@ -14,6 +14,8 @@
 #include "server/render/object_colors.h"
 #include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
+#include "server/vector/surface.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
 
@@ -109,8 +111,7 @@ void restore_3d_colors(int32_t triple) {
 void draw_symbol_points(int32_t x, int32_t y, const corner_list* list, int32_t orientation, int32_t start,
                         int32_t end, int32_t smooth) {
   if (!list || list->count <= 0 || orientation < 0 || orientation > 3) return;
-  const DrawingState& s = drawing_state();
-  const int64_t ox = int64_t(x) + s.origin_x, oy = int64_t(y) + s.origin_y;
+  const int64_t ox = int64_t(x) + draw_origin_x(), oy = int64_t(y) + draw_origin_y();
   auto place = [&](const corner_point& p, int64_t* px, int64_t* py) {
     switch (orientation) {
       case 0: *px = ox + p.column, *py = oy + p.row; break;
@@ -129,6 +130,16 @@ void draw_symbol_points(int32_t x, int32_t y, const corner_list* list, int32_t o
   const std::vector<QeRect> pieces =
       pieces_of({int32_t(x0), int32_t(y0), int32_t(x1 - x0 + 1), int32_t(y1 - y0 + 1)});
   if (pieces.empty()) return;
+  // In pixel-list mode the points are only recorded.
+  const display_rec* target = vector_target ? vector_target : cur_shadow_display;
+  if ((target ? target->draw_mode : server_draw_mode) == kModePixelList) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      int64_t px, py;
+      place(list->points[i], &px, &py);
+      if (in_pieces(pieces, int32_t(px), int32_t(py))) record_pixel(nullptr, int32_t(px), int32_t(py), uint32_t(start));
+    }
+    return;
+  }
   const auto a = colour_components(start), b = colour_components(end);
   std::optional<PointOpacity> opacity;
   if (smooth && list->with_coverage) opacity.emplace();

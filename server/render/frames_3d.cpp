@@ -74,7 +74,7 @@ int32_t derived_second(const frame_desc& f, int32_t base) {
   return second;
 }
 
-// Keeps a state flag set for a while, and the corner shape.
+// Keeps a state flag set for a while.
 class FlagScope {
  public:
   explicit FlagScope(int flag) : flag_(flag), was_(set_state_flag(flag)) {}
@@ -112,10 +112,9 @@ void draw_3d_frame(const frame_desc& f, int32_t x, int32_t y) {
   int32_t rings = std::clamp(f.rings, 0, kMaxRings), kind = f.kind;
   if ((corner_flags & kOpenSides) && rings >= 2) {
     // Open sides reach beyond the rectangle, which stays the clip.
-    const DrawingState& s = drawing_state();
     QeRect cut = absolute_rect(x, y, w, h);
-    if (s.clip_on && !intersect_rects(cut, s.clip, &cut)) return;
-    if (s.object_area_on && !intersect_rects(cut, s.object_area, &cut)) return;
+    if (clip_on() && !intersect_rects(cut, clip_rect(), &cut)) return;
+    if (object_area_on() && !intersect_rects(cut, object_area(), &cut)) return;
     clip.to_piece(cut);
     const int32_t more = rings == 2 ? 1 : rings - 2;
     if (corner_flags & 0x10) y -= more, h += more;

@@ -22,6 +22,8 @@ int32_t gradient_second_colour = 0;
 
 namespace {
 
+inline constexpr int32_t kMaxRamp = 1 << 20;
+
 using Rgb = std::array<int32_t, 3>;
 
 void put(uint8_t* entry, const Rgb& c, uint8_t alpha) {
@@ -186,7 +188,9 @@ void free_gradient(gradient_record* g) {
 int32_t gradient_fill(int32_t from, int32_t to, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
                       int32_t alpha) {
   const bool along_x = (flags & kGradientHorizontal) || test_state_flag(kFlagGradientAlongX);
-  const int32_t length = along_x ? w : h;
+  // Rows past the longest ramp take its last entry: a huge box must not ask for
+  // gigabytes of ramp.
+  const int32_t length = std::min(along_x ? w : h, kMaxRamp);
   if (length < 1 || test_state_flag(kFlagGradientEdges)) return 0;
   const Shape s = shape_of(flags, length);
   if ((flags & kGradientSwap) || gradient_reverse || test_state_flag(kFlagGradientSwap)) std::swap(from, to);

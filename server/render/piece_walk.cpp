@@ -1,10 +1,14 @@
 #include "server/render/piece_walk.h"
 
+#include <algorithm>
+
 #include "server/core/memory.h"
 
 #include "server/render/draw2d.h"
+#include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
+#include "server/win32/display_open.h"
 
 namespace qe {
 
@@ -18,24 +22,49 @@ std::vector<QeRect> pieces_of(const QeRect& r) {
     }
     return out;
   }
-  const int32_t n = visible_rects(r.x, r.y, r.w, r.h, drawing_state().target_window_index);
+  const int32_t n = visible_rects(r.x, r.y, r.w, r.h, current_window());
   for (int32_t i = 0; i < n && visible_pieces; ++i) out.push_back(visible_pieces[i]);
   return out;
 }
 
+bool cut_to_screen(QeRect* r) {
+  // Nothing is drawn beyond the screen or the current display.
+  const DisplaySize screen = display_size();
+  int64_t limit_x = int64_t(screen.max_x) + 1, limit_y = int64_t(screen.max_y) + 1;
+  if (const display_rec* d = vector_target ? vector_target : cur_shadow_display)
+    limit_x = std::max<int64_t>(limit_x, d->width), limit_y = std::max<int64_t>(limit_y, d->height);
+  const int64_t x0 = std::max<int64_t>(r->x, 0), y0 = std::max<int64_t>(r->y, 0);
+  const int64_t x1 = std::min(int64_t(r->x) + r->w, limit_x), y1 = std::min(int64_t(r->y) + r->h, limit_y);
+  if (x1 <= x0 || y1 <= y0) return false;
+  *r = {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+  return true;
+}
+
+bool pieces_bounds(const std::vector<QeRect>& pieces, QeRect* out) {
+  if (pieces.empty()) return false;
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const QeRect& p : pieces) {
+    x0 = std::min<int64_t>(x0, p.x), y0 = std::min<int64_t>(y0, p.y);
+    x1 = std::max<int64_t>(x1, int64_t(p.x) + p.w), y1 = std::max<int64_t>(y1, int64_t(p.y) + p.h);
+  }
+  QeRect box{int32_t(x0), int32_t(y0), int32_t(std::min<int64_t>(x1 - x0, INT32_MAX)),
+             int32_t(std::min<int64_t>(y1 - y0, INT32_MAX))};
+  if (!cut_to_screen(&box)) return false;
+  *out = box;
+  return true;
+}
+
 ClipGuard::ClipGuard()
-    : clip_(drawing_state().clip), on_(drawing_state().clip_on), area_on_(drawing_state().object_area_on) {}
+    : clip_(clip_rect()), on_(clip_on()), area_on_(object_area_on()) {}
 
 ClipGuard::~ClipGuard() {
-  DrawingState& s = drawing_state();
-  s.clip = clip_, s.clip_on = on_, s.object_area_on = area_on_;
+  clip_rect() = clip_, clip_on() = on_, object_area_on() = area_on_;
   reselect_clip();
 }
 
 void ClipGuard::to_piece(const QeRect& piece) {
-  DrawingState& s = drawing_state();
-  s.clip_on = 1;
-  s.object_area_on = 0;
+  clip_on() = 1;
+  object_area_on() = 0;
   set_clip(&piece);
 }
 
@@ -64,8 +93,7 @@ void ScratchEntries::write_back() {
 }
 
 QeRect absolute_rect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  const DrawingState& s = drawing_state();
-  int64_t ax = int64_t(x) + s.origin_x, ay = int64_t(y) + s.origin_y;
+  int64_t ax = int64_t(x) + draw_origin_x(), ay = int64_t(y) + draw_origin_y();
   int64_t aw = w, ah = h;
   if (aw < 0) ax += aw + 1, aw = -aw;
   if (ah < 0) ay += ah + 1, ah = -ah;

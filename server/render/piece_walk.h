@@ -15,6 +15,13 @@ namespace qe {
 // pieces are preset, else the pieces computed for the current window.
 std::vector<QeRect> pieces_of(const QeRect& r);
 
+// Cuts the absolute rectangle to the screen (or the current display where that is
+// larger); false when nothing is left.
+bool cut_to_screen(QeRect* r);
+// The box around the pieces (absolute) cut to the screen or the current display;
+// false when nothing of them is left.
+bool pieces_bounds(const std::vector<QeRect>& pieces, QeRect* out);
+
 // Keeps the clip and puts it back when it goes; meanwhile to_piece() makes a piece
 // (which lies inside the clip and object area already) the clip.
 class ClipGuard {

@@ -6,6 +6,9 @@
 
 #include <set>
 
+#include "server/core/window_stack.h"
+#include "server/render/arrows.h"
+#include "server/render/frames.h"
 #include "server/render/object_colors.h"
 #include "tests/server/render/window_fixture.h"
 #include "tests/server/vector/surface_fixture.h"
@@ -150,6 +153,13 @@ TEST_F(BoxFills, ColouredShadingFallsOrRisesBy26) {
   EXPECT_EQ(pixel(32, 10), packed(100, 10, 240)) << "direction 2: the bottom row";
   EXPECT_EQ(pixel(32, 35), packed(125, 35, 254));
   EXPECT_EQ(server_palette().entries[0], e0);
+  // A huge shading draws only the rows that reach the screen.
+  shaded_fill(50, -1000000000, 10, 2000000000, packed(100, 10, 240), 0);
+  EXPECT_NE(pixel(55, 5), white_);
+  fill_box(70, -1000000000, 10, 2000000000, packed(0, 0, 0), packed(250, 0, 0));
+  gradient_line(85, -1000000000, 85, 1000000000, packed(0, 0, 0), packed(250, 0, 0));
+  EXPECT_NE(pixel(75, 5), white_);
+  EXPECT_NE(pixel(85, 5), white_);
 }
 
 TEST_F(BoxFills, ShadeRowsAndCorners) {
@@ -174,6 +184,44 @@ TEST_F(BoxFills, ShadeRowsAndCorners) {
   EXPECT_EQ(pixel(12, 12), c);
   EXPECT_EQ(pixel(13, 13), white_);
   EXPECT_EQ(pixel(27, 27), c);
+}
+
+TEST_F(BoxFills, CompoundDrawingLeavesAWindowAboveAlone) {
+  set_state_flag(225);  // cover also under flat menus
+  window_stack().clear();
+  for (const QeRect& r : {QeRect{0, 0, kW, kH}, QeRect{50, 20, 30, 100}}) {
+    window_rec w;
+    w.x = r.x, w.y = r.y, w.w = r.w, w.h = r.h;
+    w.display_state = 7;  // always shown
+    window_stack().push_back(w);
+  }
+  current_window() = 0;
+  corner_shape = 6;
+  fill_box(10, 10, 180, 130, packed(0, 0, 0), packed(0, 250, 0));
+  corner_shape = 0;
+  draw_frame(20, 30, 100, 60, 8 | kSmoothCorners, packed(200, 0, 0), packed(0, 0, 200));
+  draw_3d_frame({120, 40, 5, 3, 0, 0, packed(90, 90, 160), -1, -1}, 30, 95);
+  draw_arrow_symbol({5, 60, 150, 30}, 2, kArrowRight, packed(200, 200, 0), 0, -1, 0);
+  shaded_fill(40, 130, 60, 8, packed(100, 100, 250), 0);
+  EXPECT_EQ(drawn_in(50, 20, 30, 100), 0) << "the window above is not drawn over";
+  EXPECT_GT(drawn_in(10, 10, 40, 130), 40 * 130 - 40) << "its left neighbour is, but for the rounded corners";
+  EXPECT_NE(pixel(80, 100), white_);
+  EXPECT_NE(pixel(49, 100), white_);
+  window_stack().clear();
+  clear_state_flag(225);
+}
+
+TEST_F(BoxFills, ObjectBackgroundColours) {
+  obj_rec o{};
+  o.typ = QE_TEXT;
+  o.ext_data[2] = 12, o.ext_data[3] = 0;
+  EXPECT_EQ(object_bg_color(&o), 12);
+  o.ext_data[2] = 0x34, o.ext_data[3] = 0x01;
+  EXPECT_EQ(object_bg_color(&o), 0x134);
+  o.typ = QE_GROUP_BOX;
+  o.color = 9;
+  EXPECT_EQ(object_bg_color(&o), 9);
+  EXPECT_EQ(object_bg_color(nullptr), -1);
 }
 
 TEST_F(BoxFills, ShallowAndSixteenBitSurfaces) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "server/render/arrows.h"
 #include "server/render/box_fills.h"
+#include "server/vector/surface.h"
 #include "tests/server/render/window_fixture.h"
 #include "tests/server/vector/surface_fixture.h"
 
@@ -20,12 +23,12 @@ int32_t rgb_of_index(int32_t i) {
   return packed(e[2], e[1], e[0]);
 }
 
-class Frames : public WindowTest {
+class FrameDrawing : public WindowTest {
  protected:
   const int32_t c1_ = packed(200, 0, 0), c2_ = packed(0, 0, 200);
 };
 
-TEST_F(Frames, StyleZeroIsAPlainRectangle) {
+TEST_F(FrameDrawing, StyleZeroIsAPlainRectangle) {
   draw_frame(10, 10, 20, 15, 0, c1_, c2_);
   struct Pixel {
     int32_t x, y, colour;
@@ -38,7 +41,7 @@ TEST_F(Frames, StyleZeroIsAPlainRectangle) {
   EXPECT_EQ(drawn_in(0, 0, 40, 40), 2 * 20 + 2 * 13);
 }
 
-TEST_F(Frames, StylesAbove23DrawStyle23) {
+TEST_F(FrameDrawing, StylesAbove23DrawStyle23) {
   draw_frame(10, 10, 60, 60, 30, c1_, c2_);
   draw_frame(100, 10, 60, 60, 23, c1_, c2_);
   for (int32_t y = 8; y < 72; ++y)
@@ -46,7 +49,7 @@ TEST_F(Frames, StylesAbove23DrawStyle23) {
   EXPECT_EQ(pixel(10, 10), white_) << "a rounded corner";
 }
 
-TEST_F(Frames, RoundedCornersFollowTheList) {
+TEST_F(FrameDrawing, RoundedCornersFollowTheList) {
   draw_frame(10, 10, 30, 30, 4, c1_, c1_);
   // Style 4, bottom-left: (3,0) ... (0,3) of the list, edges from 4 pixels on.
   for (auto [x, y] : {std::pair{13, 10}, std::pair{11, 11}, std::pair{10, 13}, std::pair{14, 10}, std::pair{10, 14}})
@@ -70,7 +73,34 @@ TEST_F(Frames, RoundedCornersFollowTheList) {
   EXPECT_EQ(drawn_in(95, 5, 14, 5) + drawn_in(95, 14, 14, 5), 0);
 }
 
-TEST_F(Frames, FirstColourFromTheSecondsLightShade) {
+TEST_F(FrameDrawing, SymbolPointsTurnWithTheirOrientation) {
+  // Style 3's list from (2, 0) to (0, 2), its colour running from c1 to c2.
+  const corner_list* l = fixed_corner_list(3);
+  struct Case {
+    int32_t orientation, first_x, first_y, last_x, last_y;
+  } cases[] = {{0, 52, 50, 50, 52}, {1, 50, 48, 52, 50}, {2, 48, 50, 50, 48}, {3, 50, 52, 48, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    fill_area(0, 0, kW, kH, white_);
+    draw_symbol_points(50, 50, l, c.orientation, c1_, c2_, 0);
+    EXPECT_EQ(drawn_in(40, 40, 20, 20), 5);
+    EXPECT_EQ(pixel(c.first_x, c.first_y), packed(167, 0, 33)) << "one step of six towards colour 2";
+    EXPECT_EQ(pixel(c.last_x, c.last_y), packed(34, 0, 166));
+  }
+  // In pixel-list mode the points are recorded, not drawn.
+  fill_area(0, 0, kW, kH, white_);
+  set_draw_mode(kModePixelList);
+  draw_symbol_points(50, 50, l, 0, c1_, c2_, 1);
+  set_draw_mode(kModeCopy);
+  EXPECT_EQ(pixel_list.count, 5);
+  mem_free(pixel_list.entries);
+  pixel_list = PixelList{};
+  draw_symbol_points(50, 50, l, 4, c1_, c2_, 0);
+  draw_symbol_points(50, 50, nullptr, 0, c1_, c2_, 0);
+  EXPECT_EQ(drawn_in(40, 40, 20, 20), 0);
+}
+
+TEST_F(FrameDrawing, FirstColourFromTheSecondsLightShade) {
   corner_flags = kLightFirstColour;
   draw_frame(10, 10, 20, 20, 0, c1_, 7);
   int32_t light = 0;
@@ -79,7 +109,7 @@ TEST_F(Frames, FirstColourFromTheSecondsLightShade) {
   EXPECT_EQ(pixel(29, 20), rgb_of_index(7));
 }
 
-TEST_F(Frames, GradientSidesUnderFlag173) {
+TEST_F(FrameDrawing, GradientSidesUnderFlag173) {
   set_state_flag(kFlagGradientSides);
   draw_frame(10, 10, 20, 40, 0, packed(0, 0, 0), packed(0, 200, 0));
   EXPECT_NE(pixel(10, 45), pixel(10, 15));
@@ -87,7 +117,7 @@ TEST_F(Frames, GradientSidesUnderFlag173) {
   EXPECT_EQ(pixel(20, 49), packed(0, 0, 0)) << "the top stays in colour 1";
 }
 
-TEST_F(Frames, ThreeDRectangleLinesMeetAtTheCorners) {
+TEST_F(FrameDrawing, ThreeDRectangleLinesMeetAtTheCorners) {
   draw_3d_rect(10, 10, 10, 10, c1_, c2_, 0);
   struct Pixel {
     int32_t x, y, colour;
@@ -106,7 +136,7 @@ TEST_F(Frames, ThreeDRectangleLinesMeetAtTheCorners) {
   EXPECT_EQ(pixel(30, 19), white_);
 }
 
-TEST_F(Frames, ThreeDColoursAreSavedAsATriple) {
+TEST_F(FrameDrawing, ThreeDColoursAreSavedAsATriple) {
   const int32_t before = set_3d_colors(7);
   int32_t light = 0, dark = 0;
   shade_colors(7, &light, &dark);
@@ -116,11 +146,13 @@ TEST_F(Frames, ThreeDColoursAreSavedAsATriple) {
   EXPECT_EQ(l1, light) << "-1 and -2 are the current shades";
   EXPECT_EQ(d1, dark);
   EXPECT_EQ(set_3d_colors(12), current_3d_triple() == 0 ? -1 : 7 + light * 256 + dark * 65536);
+  set_3d_colors_of(nullptr);
+  EXPECT_EQ(drawing_state().base_colour, design_background()) << "an object's frames stand on the design background";
   restore_3d_colors(before);
   EXPECT_EQ(current_3d_triple(), before);
 }
 
-TEST_F(Frames, RingFramesTakeTheirShadeRow) {
+TEST_F(FrameDrawing, RingFramesTakeTheirShadeRow) {
   // Under flag 88 every 3D frame is one ring of kind 1.
   set_state_flag(kFlagFrameRingsOnly);
   set_state_flag(kFlagPlainInside);
@@ -144,7 +176,7 @@ TEST_F(Frames, RingFramesTakeTheirShadeRow) {
   EXPECT_EQ(pixel(63, 25), packed(90, 90, 160));
 }
 
-TEST_F(Frames, RingTablesAndTheWhiteBase) {
+TEST_F(FrameDrawing, RingTablesAndTheWhiteBase) {
   int32_t light[6], dark[6];
   ring_colors(15, 6, light, dark);
   EXPECT_EQ(std::vector<int32_t>(light, light + 6), (std::vector<int32_t>{63, 64, 8, 65, 65, 32}));
@@ -156,7 +188,7 @@ TEST_F(Frames, RingTablesAndTheWhiteBase) {
   EXPECT_EQ(std::vector<int32_t>(dark, dark + 4), (std::vector<int32_t>{row[2], row[3], row[4], row[4]}));
 }
 
-TEST_F(Frames, CompoundShapesStayInTheirBox) {
+TEST_F(FrameDrawing, CompoundShapesStayInTheirBox) {
   const frame_desc bevel{40, 24, 3, 2, 0, 0, packed(200, 200, 200), -1, -1};
   draw_button_bevel(bevel, 10, 10);
   draw_round_box(60, 10, 40, 24, 3, packed(30, 160, 30), -1, 0);
@@ -170,13 +202,13 @@ TEST_F(Frames, CompoundShapesStayInTheirBox) {
   EXPECT_EQ(drawn_in(50, 60, 20, 24), 0);
   EXPECT_GT(drawn_in(10, 10, 40, 24), 400);
   EXPECT_EQ(pixel(80, 22), packed(30, 160, 30)) << "the round box's inside";
-  int corner = 0;  // the rounded outer ring leaves part of the corner square showing
-  for (int32_t y = 60; y < 64; ++y)
-    for (int32_t x = 10; x < 14; ++x) corner += pixel(x, y) == packed(0, 0, 0);
-  EXPECT_GT(corner, 0);
+  fill_area(0, 0, kW, kH, white_);
+  draw_3d_frame({40, 24, 4, 3, 0, 0, packed(30, 30, 160), -1, packed(0, 0, 1)}, 10, 60);
+  EXPECT_EQ(pixel(10, 60), packed(0, 0, 1)) << "the rounded corner shows the corner colour";
+  EXPECT_EQ(pixel(49, 83), packed(0, 0, 1));
 }
 
-TEST_F(Frames, SmoothCornersBlendOnDeepSurfaces) {
+TEST_F(FrameDrawing, SmoothCornersBlendOnDeepSurfaces) {
   TestSurface s(32, 40, 40);
   s.fill32(bgra(255, 255, 255, 255));
   cur_shadow_display = &s.d;
@@ -196,7 +228,33 @@ TEST_F(Frames, SmoothCornersBlendOnDeepSurfaces) {
   cur_shadow_display = nullptr;
 }
 
-class Arrows : public WindowTest {
+TEST(SmoothCornerLists, ArcsAreSymmetricAndSplitTheirCoverage) {
+  EXPECT_EQ(smooth_corner_list(2), nullptr);
+  EXPECT_EQ(smooth_corner_list(40), smooth_corner_list(23));
+  for (int32_t style = 3; style <= 23; ++style) {
+    SCOPED_TRACE(style);
+    const corner_list* l = smooth_corner_list(style);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l, smooth_corner_list(style)) << "made once and kept";
+    std::map<std::pair<int, int>, int> at;
+    for (int32_t i = 0; i < l->count; ++i) at[{l->points[i].column, l->points[i].row}] += l->points[i].coverage;
+    for (const auto& [p, coverage] : at) {
+      EXPECT_EQ(at.count({p.second, p.first}), 1u) << p.first << "," << p.second;
+      const double d = std::hypot(style + 1 - (p.first + 0.5), style + 1 - (p.second + 0.5));
+      EXPECT_NEAR(d, style + 1, 1.5) << p.first << "," << p.second;
+    }
+    // A column of the flat half off the edge row carries one pixel's worth in all.
+    for (int c = style; c > (style + 1) / 2 + 1; --c) {
+      int sum = 0;
+      bool on_edge = false;
+      for (const auto& [p, coverage] : at)
+        if (p.first == c) sum += coverage, on_edge |= p.second == 0;
+      if (!on_edge) EXPECT_EQ(sum, 255) << c;
+    }
+  }
+}
+
+class ArrowSymbols : public WindowTest {
  protected:
   // Pixels of row y (or column x) that are not white, from..to.
   std::string row(int32_t y, int32_t x0, int32_t n) {
@@ -207,7 +265,7 @@ class Arrows : public WindowTest {
   const int32_t c_ = packed(0, 120, 0);
 };
 
-TEST_F(Arrows, KindsPointTheirWay) {
+TEST_F(ArrowSymbols, KindsPointTheirWay) {
   draw_arrow_symbol({10, 10, 7, 4}, 0, kArrowDown, c_, 0, -1, 0);
   EXPECT_EQ(row(13, 10, 7), "#######");
   EXPECT_EQ(row(12, 10, 7), ".#####.");
@@ -231,7 +289,7 @@ TEST_F(Arrows, KindsPointTheirWay) {
   EXPECT_EQ(drawn_in(0, 17, kW, 10), 0);
 }
 
-TEST_F(Arrows, EdgesAndBase) {
+TEST_F(ArrowSymbols, EdgesAndBase) {
   int32_t light = 0, dark = 0;
   shade_colors(c_, &light, &dark);
   const int32_t l = rgb_of_index(light), d = rgb_of_index(dark);
@@ -261,9 +319,15 @@ TEST_F(Arrows, EdgesAndBase) {
   EXPECT_EQ(drawn_in(0, 0, 40, 40), 0);
   draw_arrow_symbol({10, 10, 6, 9}, INT32_MIN, kArrowUp, c_, 0, -1, 0);
   EXPECT_EQ(drawn_in(0, 0, 40, 40), drawn_in(10, 10, 6, 9));
+  // A huge arrow draws only the lines that reach the screen.
+  fill_area(0, 0, kW, kH, white_);
+  draw_arrow_symbol({-1000000000, 20, 2000000000, 9}, 1, kArrowLeft, c_, 0, -1, 0);
+  draw_arrow_symbol({20, -1000000000, 9, 2000000000}, 1, kArrowDown, c_, 0, -1, 0);
+  EXPECT_EQ(pixel(5, 24), c_);
+  EXPECT_EQ(pixel(24, 5), c_);
 }
 
-TEST_F(Arrows, DropdownArrowAndSeparator) {
+TEST_F(ArrowSymbols, DropdownArrowAndSeparator) {
   const QeRect r{10, 10, 60, 20};
   draw_dropdown_arrow(r, 0, packed(0, 0, 0), 35);
   EXPECT_EQ(drawn_in(10, 10, 45, 20), 0) << "no separator without flag 81";

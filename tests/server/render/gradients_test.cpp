@@ -178,6 +178,10 @@ TEST_F(Gradients, NothingIsPreparedForBadLengthsOrUnderFlag176) {
   EXPECT_EQ(gradient_fill(grey(0), grey(90), 0, 0, 1, 5, 1), 0);
   EXPECT_EQ(current_gradient, nullptr);
   clear_state_flag(kFlagGradientEdges);
+  // A huge box gets a ramp of a bounded length.
+  EXPECT_EQ(gradient_fill(grey(0), grey(90), 0, 0, 1, INT32_MAX, 1), INT32_MAX);
+  EXPECT_EQ(current_gradient->capacity, 1 << 20);
+  free_gradient(current_gradient);
   // A failed allocation leaves no record and reports.
   mem_inject_failures(1);
   EXPECT_EQ(gradient_fill(grey(0), grey(90), 0, 0, 1, 5, 1), 0);
