@@ -15,7 +15,7 @@ struct window_rec;
 void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background);
 
 struct area_rec;
-// The part of a window frame at a point (Part of the frame events): -1, nothing
+// The part of a window frame at a point: -1, nothing
 // is hot until frames respond.
 int32_t frame_hit_test(const obj_rec* obj, const area_rec* areas, int32_t code, int32_t x, int32_t y);
 // The object under the pointer that shows its mouse-over look: none yet.
