@@ -6,17 +6,8 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/standin_frame_parts.h"
-#include "server/vector/standin_raster.h"
 
 namespace qe {
-
-void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background) {
-  DrawingState& s = drawing_state();
-  s.font_height = font_height, s.font_type = font_type;
-  s.text_colour = text_colour, s.text_background = text_background;
-  current_font_height = font_height;
-  text_background_colour = text_background;
-}
 
 const design_style* task_style_record(int32_t) { return nullptr; }
 

@@ -1,6 +1,6 @@
-// Stand-ins of the form code that later work brings: the text style, the
-// window's frame style, the active and scrolled objects and the task's frame
-// style record.
+// Stand-ins of the form code that later work brings: the window's frame
+// style, the active, scrolled and mouse-over objects, the frame hit test and
+// the task's frame style record.
 #pragma once
 #include <cstdint>
 
@@ -10,10 +10,6 @@
 namespace qe {
 
 struct window_rec;
-
-// Sets font and text colours. Stores them only.
-void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background);
-
 struct area_rec;
 // The part of a window frame at a point: -1, nothing
 // is hot until frames respond.

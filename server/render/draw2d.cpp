@@ -14,7 +14,9 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"
-#include "server/text/standin_text.h"
+#include "server/text/char_script.h"
+#include "server/text/font_cache.h"
+#include "server/text/text_output.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/display_open.h"
@@ -292,6 +294,7 @@ void use_text_colour(int32_t colour) {
   if (is_palette_index(colour) && colour >= server_palette().palette_size) colour = 0;
   set_text_color(colour, -1);
   s.text_colour = colour;
+  font_state().text_colour = colour;  // what the text renderer draws with
 }
 
 // The rectangle one line of the text may touch, in screen coordinates.
@@ -305,13 +308,14 @@ QeRect text_line_box(int32_t x, int32_t y, const char16_t* text) {
   int32_t right = display_size().max_x + 1;
   if (s.clip_on) right = s.clip.x + s.clip.w;
   const int64_t w = int64_t(right) - start + int64_t(tabs) * (kTabWidth - 1) * cell;
-  return {start, y, int32_t(std::clamp<int64_t>(w, 0, INT32_MAX)), height};
+  // y is the line's top; rows count upwards.
+  return {start, y - height + 1, int32_t(std::clamp<int64_t>(w, 0, INT32_MAX)), height};
 }
 
 void text_in_pieces(int32_t x, int32_t y, const char16_t* text) {
   const QeRect box = text_line_box(x, y, text);
   const int32_t saved_preset = pieces_preset;
-  per_piece(box, [&] { render_text(0, y, x, text); });
+  per_piece(box, [&] { render_text(x, y, text); });
   pieces_preset = saved_preset;
 }
 
@@ -328,11 +332,12 @@ int32_t draw_text(int32_t x, int32_t y, const char16_t* text, int32_t colour) {
   DrawingState& s = drawing_state();
   x += s.origin_x, y += s.origin_y;
   ime_caret() = {x, y};
-  const int32_t script = char_script(text);
+  // The whole text's script class holds for every copy drawn.
+  WholeTextClass whole(text);
   use_text_colour(colour);
   if (!test_state_flag(kFlagEngraved)) {
     text_in_pieces(x, y, text);
-    return script;
+    return 0;
   }
   const int32_t saved_text = s.text_colour, saved_back = s.text_background;
   const int32_t c = colour == -1 ? s.text_colour : colour;
@@ -351,7 +356,7 @@ int32_t draw_text(int32_t x, int32_t y, const char16_t* text, int32_t colour) {
   }
   use_text_colour(saved_text);
   s.text_background = saved_back;
-  return script;
+  return 0;
 }
 
 int32_t align_text_x(const text_element& e) {

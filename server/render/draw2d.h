@@ -48,7 +48,7 @@ void draw_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill);
 // draws a polygon; colour other than -1 becomes the line colour.
 void draw_polyline(path_point* points, int32_t count, int32_t polygon_mode, int32_t colour, int32_t closing);
 void draw_diamond(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill);
-// The previous text-script state.
+// 0: the text's script class is set only while it is drawn.
 int32_t draw_text(int32_t x, int32_t y, const char16_t* text, int32_t colour);
 
 // Blends the source display's rectangle onto the destination display (its

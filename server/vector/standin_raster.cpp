@@ -8,8 +8,6 @@
 
 namespace qe {
 
-int32_t current_font_height = 12;
-int32_t text_background_colour = -1;
 ScreenTarget screen_target;
 
 path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {

@@ -1,6 +1,6 @@
 // Stand-ins for what later parts of the server provide: the figure
 // renderer with its style record and cache pair, the curve flattener,
-// the changed-box growth, the current font and text background, and the window
+// the changed-box growth, and the window
 // the screen drawing goes to.
 #pragma once
 #include <cstdint>
@@ -52,10 +52,6 @@ extern int vector_object_calls;
 
 // Grows the display's changed box so that it holds both corners.
 void extend_bounding_box(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-
-// The current font height (12 at start) and the text background colour (-1 = none).
-extern int32_t current_font_height;
-extern int32_t text_background_colour;
 
 // What screen drawing goes to: the window DC, the window's x origin and its height
 // (screen y = height - server y), the valid row range and the per-pixel gradient flag.

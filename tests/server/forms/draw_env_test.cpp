@@ -14,6 +14,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/display_rec.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"

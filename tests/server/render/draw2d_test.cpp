@@ -15,7 +15,8 @@
 #include "server/render/shadow_displays.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
-#include "server/text/standin_text.h"
+#include "server/text/font_cache.h"
+#include "tests/server/text/current_font.h"
 #include "server/vector/surface.h"
 #include "tests/server/vector/surface_fixture.h"
 #include "server/win32/display_open.h"
@@ -72,6 +73,7 @@ class Draw2dTest : public ::testing::Test {
     w.display_state = 7;
     window_stack().push_back(w);
   }
+  std::vector<int32_t> ink_columns(uint32_t colour);
   Rgb pixel(int32_t x, int32_t y) {
     platform::Display& d = *screen_state().display;
     d.flush();
@@ -343,31 +345,49 @@ TEST_F(Draw2dTest, ScrollComparatorsOrderPiecesByDirection) {
   EXPECT_EQ(visible_count, 4);
 }
 
+// Columns of the text line (rows 50 down to 38) holding a pixel of the colour.
+std::vector<int32_t> Draw2dTest::ink_columns(uint32_t colour) {
+  const auto& e = server_palette().entries[colour];
+  std::vector<int32_t> columns;
+  for (int32_t x = 0; x < 100; ++x)
+    for (int32_t y = 50; y > 36; --y) {
+      const Rgb c = pixel(x, y);
+      if (c.r == e[2] && c.g == e[1] && c.b == e[0]) {
+        columns.push_back(x);
+        break;
+      }
+    }
+  return columns;
+}
+
 TEST_F(Draw2dTest, TextIsDrawnPiecewiseAndEngraved) {
+  test::CurrentFont font(test::small_font());
   add_window({40, 0, 20, 100});
-  RenderTextCalls& calls = render_text_calls();
-  calls = RenderTextCalls{};
+  const std::u16string line = u"aaaaaaaaaaaaa";
   EXPECT_EQ(draw_text(0, 50, nullptr, 12), 0);
-  EXPECT_EQ(calls.count, 0);
-  draw_text(10, 50, u"abc", 12);
-  EXPECT_EQ(calls.count, 2) << "left and right of the window above";
-  EXPECT_EQ(calls.clip[0], 60);
+  draw_text(10, 50, line.c_str(), 12);
+  std::vector<int32_t> ink = ink_columns(12);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_LT(ink.front(), 40) << "left of the window above";
+  EXPECT_GE(ink.back(), 60) << "right of the window above";
+  for (int32_t x : ink) EXPECT_TRUE(x < 40 || x >= 60) << "drawn under the window above at " << x;
   EXPECT_EQ(drawing_state().text_colour, 12);
   EXPECT_EQ(drawing_state().clip_on, 0);
-  calls = RenderTextCalls{};
-  set_state_flag(27);
-  draw_text(10, 50, u"abc", 12);
-  EXPECT_EQ(calls.count, 4) << "a light copy, then the dark one";
+
   int32_t light = 0, dark = 0;
   shade_colors(12, &light, &dark);
-  EXPECT_EQ(calls.colour, dark);
-  calls = RenderTextCalls{};
-  draw_text(10, 50, u"\u0004abc", 12);
-  EXPECT_EQ(calls.count, 2) << "no light copy for a text starting with U+0004";
-  calls = RenderTextCalls{};
-  draw_text(10, 50, u"abc", 15);
-  EXPECT_EQ(calls.count, 2);
-  EXPECT_EQ(calls.colour, 7) << "light colours are drawn in colour 7 only";
+  set_state_flag(27);
+  fill_area(0, 0, 100, 100, white_);
+  draw_text(10, 50, line.c_str(), 12);
+  EXPECT_FALSE(ink_columns(light).empty()) << "a light copy";
+  EXPECT_FALSE(ink_columns(dark).empty()) << "then the dark one";
+  fill_area(0, 0, 100, 100, white_);
+  draw_text(10, 50, (u"\u0004" + line).c_str(), 12);
+  EXPECT_TRUE(ink_columns(light).empty()) << "no light copy for a text starting with U+0004";
+  EXPECT_FALSE(ink_columns(dark).empty());
+  fill_area(0, 0, 100, 100, white_);
+  draw_text(10, 50, line.c_str(), 15);
+  EXPECT_FALSE(ink_columns(7).empty()) << "light colours are drawn in colour 7 only";
   clear_state_flag(27);
   EXPECT_EQ(drawing_state().text_colour, 15);
 }
