@@ -11,6 +11,7 @@
 
 #include "server/core/server.h"
 #include "server/text/font_cache.h"
+#include "server/vector/coverage_pixels.h"
 #include "server/vector/glyph_strings.h"
 #include "server/win32/text_metrics.h"
 #include "tests/server/render/window_fixture.h"
@@ -174,6 +175,51 @@ TEST_F(WindowsFonts, RotatedTextWithoutRotationLightsTheSamePixels) {
   vector_target = nullptr;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 80; ++x) EXPECT_EQ(t.px32(x, y), s.px32(x, y)) << x << "," << y;
+}
+
+TEST_F(WindowsFonts, RotatedTextTurnsAboutTheTextOrigin) {
+  ASSERT_NE(current(12, 0), nullptr);
+  set_text_style(-1, -1, 0x00FF00, -1);
+  auto lit_box = [](TestSurface& s, int* n) {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    *n = 0;
+    for (int y = 0; y < s.d.height; ++y)
+      for (int x = 0; x < s.d.width; ++x)
+        if (s.px32(x, y) & 0xFFFFFF) ++*n, x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return std::pair{x1 - x0 + 1, y1 - y0 + 1};
+  };
+  TestSurface flat(32, 100, 100);
+  draw_rotated_text(&flat.d, 40, 40, u"Hello");
+  int flat_count = 0;
+  const auto flat_box = lit_box(flat, &flat_count);
+  TestSurface turned(32, 100, 100);
+  const rotation_record quarter{90000, 50 * 256, 50 * 256};
+  text_origin = &quarter;
+  EXPECT_EQ(draw_rotated_text(&turned.d, 40, 40, u"Hello"), 40);
+  text_origin = nullptr;
+  int turned_count = 0;
+  const auto turned_box = lit_box(turned, &turned_count);
+  EXPECT_EQ(turned_count, flat_count);
+  EXPECT_EQ(turned_box.first, flat_box.second);
+  EXPECT_EQ(turned_box.second, flat_box.first);
+}
+
+TEST_F(WindowsFonts, XorTextTakesTheInverseTextValue) {
+  ASSERT_NE(current(12, 0), nullptr);
+  fill_area(150, 120, 4, 4, 12 ^ 0xF0);
+  const int32_t inverse = pixel(151, 121);
+  fill_area(150, 120, 4, 4, white_);
+  set_text_style(-1, -1, 12, -1);
+  const int32_t saved = xor_colour;
+  xor_colour = 0xF0;
+  set_state_flag(64);
+  gdi_text_out(10, 100, u"H");
+  clear_state_flag(64);
+  xor_colour = saved;
+  const auto got = lit(0, 80, 30, 30);
+  ASSERT_FALSE(got.empty());
+  for (const auto& [x, y] : got) EXPECT_EQ(pixel(x, y), inverse);
+  EXPECT_EQ(font_state().text_colour, 12);  // the text colour comes back
 }
 
 TEST_F(WindowsFonts, InlineCodesAndQuotesMeasureAsTheirText) {
