@@ -117,7 +117,8 @@ std::string family_face(int32_t type) {
       case 8: case 48: return "Times New Roman";
       case 24: return "Lucida Sans";
       case 32: return "Courier New";
-      default: return "Arial";
+      // The interface font's face once the system look supplied one.
+      default: return interface_font().face.empty() ? "Arial" : interface_font().face;
     }
   }
   if (cache().design_table) {

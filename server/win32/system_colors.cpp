@@ -179,6 +179,9 @@ void interface_font_step(SystemLook& s) {
   restore_font_state(before);
   s.interface_face = f.face;
   s.interface_font_slot = kInterfaceFontType;
+  // The menu font of the design: the font of menus.
+  design_state().settings.menu_font_type = kInterfaceFontType;
+  design_state().settings.menu_font_height = kHeight;
   s.menu_item_height = platform::menu_item_height();
 }
 

@@ -529,7 +529,16 @@ int32_t draw_rotated_text(display_rec* d, int32_t x, int32_t y, const qe_wchar* 
   std::vector<coverage_pixel> px =
       collect(*target->surface, std::min(width, target->surface->width()), std::min(height, target->surface->height()),
               x, y - margin, d, text_origin != nullptr);
-  if (!px.empty()) draw_coverage_pixels(d, px.data(), int32_t(px.size()), coverage_colour(), text_origin, 0);
+  if (px.empty()) return width;
+  // A transparent text style draws in its mode at the style's opacity.
+  const int16_t mode = d->draw_mode, alpha = d->alpha;
+  if (fs.transparency > 0 && fs.draw_mode != 0) {
+    d->draw_mode = fs.draw_mode;
+    d->alpha = int16_t(255 - std::min(fs.transparency, 255));
+  }
+  draw_coverage_pixels(d, px.data(), int32_t(px.size()), coverage_colour(), text_origin, 0);
+  d->draw_mode = mode;
+  d->alpha = alpha;
   return width;
 }
 

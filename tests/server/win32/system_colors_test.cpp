@@ -92,6 +92,8 @@ TEST_F(SystemLookTest, TheInterfaceFontIsTheProfilesSansSerifFace) {
   const int index = find_font(240, 12);
   ASSERT_GE(index, 0);
   EXPECT_EQ(font_cache_at(index)->flags, 3);
+  EXPECT_EQ(design_state().settings.menu_font_type, 240);
+  EXPECT_EQ(design_state().settings.menu_font_height, 12);
   // A face the icon-title list does not name leaves the default font.
   EXPECT_EQ(design_state().settings.font_type, type);
   EXPECT_EQ(design_state().settings.font_height, height);
