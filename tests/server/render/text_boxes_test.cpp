@@ -16,6 +16,7 @@
 #include "server/win32/text_metrics.h"
 #include "server/win32/windows_fonts.h"
 #include "tests/server/render/window_fixture.h"
+#include "tests/server/vector/surface_fixture.h"
 #include "tests/server/win32/fon_file.h"
 
 namespace qe::test {
@@ -191,6 +192,21 @@ TEST_F(TextBoxes, PlatesAreDrawnOnlyIntoDisplays) {
   draw_text_lines(10, 40, 100, 40, 0, 0, u"AB", 0, 0, 0, kAlignTop);
   clear_state_flag(180);
   EXPECT_EQ(drawn_in(0, 30, 130, 60), 0);
+  EXPECT_FALSE(test_state_flag(70));
+}
+
+TEST_F(TextBoxes, APlateIsDrawnIntoADisplay) {
+  TestSurface s(32, 120, 60);
+  s.fill32(0xFFFFFFFF);
+  cur_shadow_display = &s.d;
+  drawing_state().fill_color = packed(255, 0, 0);
+  draw_text_plate(20, 30, u"AB");
+  cur_shadow_display = nullptr;
+  int plate = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) plate += (s.px32(x, y) & 0xFFFFFF) == 0xFF0000;
+  EXPECT_GT(plate, 0);
+  EXPECT_LE(plate, 28 * 18);  // (16 + 12) x (12 + 6) at most
   EXPECT_FALSE(test_state_flag(70));
 }
 
