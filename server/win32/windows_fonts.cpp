@@ -366,11 +366,13 @@ int32_t text_out_run(int32_t x, int32_t y, const qe_wchar* text) {
     if (display_rec* d = vector_target ? vector_target : cur_shadow_display) return draw_rotated_text(d, x, y, text);
   font_entry* e = font_state().entry;
   const platform::Font* font = platform_font(e);
-  if (!font || !current_canvas()) return 0;
+  if (!font) return 0;
   const std::u16string run = plain_run(text, int32_t(std::char_traits<char16_t>::length(text)));
-  // Runs far off the screen are not written, but still advance the line.
+  // Runs far off the screen, or without a DC, are not written, but still
+  // advance the line.
   const ScreenState& s = screen_state();
-  if (!g_white_pass && (x < -10000 || x > s.width_1 || y < -10000 || y > s.height_1 + 100))
+  if (!current_canvas() ||
+      (!g_white_pass && (x < -10000 || x > s.width_1 || y < -10000 || y > s.height_1 + 100)))
     return font->text_extent(run).w;
   const DrawTargets& t = draw_targets();
   int32_t top = t.origin_y - y;
