@@ -326,12 +326,17 @@ void plain_rings(int32_t x, int32_t y, int32_t w, int32_t h, int32_t rings) {
 void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_frame* frame, int32_t fill,
                    const qe_wchar* text, int32_t mode, int32_t flags, int32_t text_colour) {
   if (w <= 0 || h <= 0) return;
+  const DrawingState& ds = drawing_state();
+  if (ds.clip_on && (x >= ds.clip.x + ds.clip.w || x + w <= ds.clip.x || y >= ds.clip.y + ds.clip.h ||
+                     y + h <= ds.clip.y))
+    return;  // outside the clip
   bool see_through = false;
   const int32_t colour = box_fill(fill, &see_through);
   if (mode == 2) mode = 0;
   const int32_t kind = frame ? frame->kind : 0;
   const int32_t rings = std::min({frame ? frame->width & 0xFFFF : 0, w / 2, h / 2});
   const int32_t saved_text = drawing_state().text_colour, saved_back = drawing_state().text_background;
+  const int32_t saved_line = drawing_state().line_colour, saved_index = drawing_state().colour_index;
   const int32_t base = colour == -1 ? drawing_state().base_colour : colour;
   int32_t light = 0, dark = 0;
   box_shades(base, &light, &dark);
@@ -362,19 +367,38 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
         if (!see_through) fill_box_lightened(x + rings, y + rings, w - 2 * rings, h - 2 * rings, 0, 0, colour);
         break;
       case 10: case 11:
-        draw_diamond(x, y, w, h, see_through ? -1 : colour);
+        // A diamond reaches its right and top corners inclusively: one less.
+        --w, --h;
+        for (int32_t i = 0; i + 1 < rings; ++i) {
+          set_colors(kind == 11 && i + 2 == rings ? 0 : dark, -1);
+          draw_diamond(x + i, y + i, w - 2 * i, h - 2 * i, -1);
+        }
+        set_colors(kind == 11 && rings > 1 ? design_background() : dark, -1);
+        draw_diamond(x + std::max(rings - 1, 0), y + std::max(rings - 1, 0), w - 2 * std::max(rings - 1, 0),
+                     h - 2 * std::max(rings - 1, 0), see_through ? -1 : colour);
+        ++w, ++h;
         break;
-      case 12: case 13:
-        draw_round_box(x, y, w, h, 2, base, -1, kind == 13 ? 1 : 0);
+      case 12: case 13: {
+        const int32_t corner = std::min(std::min(w, h) / 2 - 1, 12);
+        frame_desc f{w, h, std::max(corner, 0), 2, kind == 13 ? 1 : 0, 0, base, -1, -1};
+        draw_3d_frame(f, x, y);
         break;
+      }
       case 4: case 14: case 16: case 19: {
         frame_desc f{w, h, 0, rings, 1, kind == 14 ? kFrameLightInside : 0, base, -1, -1};
         draw_3d_frame(f, x, y);
         break;
       }
       default:  // 3, 5, 6, 7 and kinds without a drawing of their own
-        for (int32_t i = 0; i < rings; ++i)
-          draw_3d_rect(x + i, y + i, w - 2 * i, h - 2 * i, i % 2 ? light : dark, i % 2 ? dark : light, 0);
+        for (int32_t i = 0; i < rings; ++i) {
+          int32_t bottom_right = i % 2 ? light : dark, top_left = i % 2 ? dark : light;
+          if (kind == 7) {  // raised outside, the face between, sunken inside
+            const bool outer = i == 0, inner = i == rings - 1 && rings > 1;
+            bottom_right = outer ? dark : inner ? light : base;
+            top_left = outer ? light : inner ? dark : base;
+          }
+          draw_3d_rect(x + i, y + i, w - 2 * i, h - 2 * i, bottom_right, top_left, 0);
+        }
         if (!see_through && kind != 7) fill_area(x + rings, y + rings, w - 2 * rings, h - 2 * rings, colour);
         break;
     }
@@ -382,6 +406,7 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
   draw_text_lines(x, y, w, h, 0, rings, text, rings > 0, text_colour, flags, flags);
   drawing_state().text_colour = saved_text;
   drawing_state().text_background = saved_back;
+  set_colors(saved_line, saved_index);
 }
 
 void draw_text_box_rec(const QeRect& r, const text_box_frame* frame, int32_t fill, const qe_wchar* text, int32_t mode,

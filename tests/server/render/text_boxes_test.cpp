@@ -187,6 +187,21 @@ TEST_F(TextBoxes, RaisedAndSunkenBoxesTakeTheFacesShades) {
   EXPECT_LT(mean(pixel(70, 29)), mean(face));
 }
 
+TEST_F(TextBoxes, EveryFrameKindStaysInsideItsBox) {
+  for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 19, 25}) {
+    for (int32_t rings : {0, 1, 3}) {
+      fill_area(0, 0, kW, kH, white_);
+      const text_box_frame frame{kind, rings, {0, 0}};
+      draw_text_box(20, 20, 90, 40, &frame, 35, u"AB\\nCD", 0, 0, 0);
+      EXPECT_GT(drawn_in(20, 20, 90, 40), 0) << kind << "/" << rings;
+      EXPECT_EQ(drawn_in(0, 0, kW, 20) + drawn_in(0, 60, kW, kH - 60) + drawn_in(0, 20, 20, 40) +
+                    drawn_in(110, 20, kW - 110, 40),
+                0)
+          << kind << "/" << rings;
+    }
+  }
+}
+
 TEST_F(TextBoxes, PlatesAreDrawnOnlyIntoDisplays) {
   set_state_flag(180);
   draw_text_lines(10, 40, 100, 40, 0, 0, u"AB", 0, 0, 0, kAlignTop);
