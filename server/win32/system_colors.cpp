@@ -211,7 +211,7 @@ int32_t get_system_color(int index) {
   // The nearest colour the display shows: itself on true colour, a palette
   // slot on 8 bits.
   if (screen_state().bits <= 8) {
-    const int32_t i = find_palette_rgb(c.r, c.g, c.b, 0);
+    const int32_t i = find_palette_rgb(c.r, c.g, c.b, 1);
     if (i >= 0) {
       const uint32_t e = palette_entry(i);
       c = {uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e), 255};
