@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/connection/connect.h"
@@ -86,6 +88,29 @@ int32_t find_reader() {
   return -1;
 }
 
+// Whether the reader waits in qe_event: its first header says so (status 0)
+// and no request of it is in the server's hands.
+bool reader_waits(int32_t task) {
+  qe::ServerArea& a = qe::server_area();
+  return __atomic_load_n(&a.module(task)->header.status, __ATOMIC_ACQUIRE) == 0 &&
+         __atomic_load_n(&a.busy()[task], __ATOMIC_ACQUIRE) == 0;
+}
+
+void pause_us(long us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+// The server's part while the reader makes its calls: the real main loop,
+// until the reader waits for events (a request between two calls also shows
+// status 0 for a moment, but not a millisecond later, as it waits for this
+// process then).
+void serve_until_reader_waits(int32_t task) {
+  for (;;) {
+    qe::main_loop_pass();
+    if (!reader_waits(task)) continue;
+    pause_us(1000);
+    if (reader_waits(task)) return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,16 +140,18 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5000 && (task = find_reader()) < 0; ++i) qe::wait_for_event(-1);
   if (task < 0) return 1;
 
-  // A stream: every event as fast as the queue takes it.
+  serve_until_reader_waits(task);
+  // A stream: every event as fast as the queue takes it; a full queue is
+  // tried again a moment later.
   for (int i = 0; i < stream; ++i)
-    while (qe::post_task_event(task, 0, 1, i, -1, -1, -1, -1, -1, -1, 0) == -1) qe::wait_for_event(-1);
-  // Single events: each posted once the reader sleeps again.
+    while (qe::post_task_event(task, 0, 1, i, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(20);
+  // Single events: each posted once the reader has slept a while again.
   for (int i = 0; i < single; ++i) {
-    uint32_t start = qe_get_ticks();
-    while (qe_get_ticks() - start < 3) qe::wait_for_event(-1);
+    while (!reader_waits(task)) pause_us(100);
+    pause_us(2000);
     qe::post_task_event(task, 0, kSingle, static_cast<int32_t>(qe_get_uticks()), -1, -1, -1, -1, -1, -1, 0);
   }
-  while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) qe::wait_for_event(-1);
+  while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(100);
   int status = 0;
   while (waitpid(child, &status, WNOHANG) != child) qe::wait_for_event(-1);
   qe::server_area().detach();
