@@ -333,7 +333,7 @@ int take_pending_requests(int32_t* out) {
   long k = std::min<long>(fifo_used_bounded(fifo, capacity) / 4,
                           kPendingMax - static_cast<long>(g_pending.size()));
   if (k >= 1) {
-    std::vector<int32_t> indices(static_cast<size_t>(k));
+    std::array<int32_t, kPendingMax> indices;
     long got = fifo_read_bounded(fifo, capacity, indices.data(), k * 4) / 4;
     for (long i = 0; i < got; ++i) {
       int32_t t = indices[static_cast<size_t>(i)];
