@@ -5,6 +5,7 @@
 //
 //   bench_server_events [stream events] [single events]
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "platform/futex.h"
 #include "platform/named_mutex.h"
 
 extern char** environ;
@@ -36,6 +38,39 @@ namespace {
 constexpr int32_t kEnd = 999;
 constexpr int32_t kSingle = 2;
 constexpr int32_t kScreenSize = 62;
+
+// The least a wake-up of a sleeping process costs on this machine: a
+// process that slept 2 ms on a futex word is woken by this one; the delays
+// from the wake to its return, in microseconds.
+std::vector<uint32_t> idle_wake_floor(int n) {
+  auto* w = static_cast<uint32_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (w == MAP_FAILED) return {};
+  uint32_t* word = w;
+  uint32_t* stamp = w + 1;
+  uint32_t* delays = w + 2;
+  n = std::min(n, 1000);
+  *word = 0;
+  pid_t sleeper = fork();
+  if (sleeper == 0) {
+    for (int i = 0; i < n; ++i) {
+      while (__atomic_load_n(word, __ATOMIC_ACQUIRE) == static_cast<uint32_t>(i))
+        qe::platform::futex_wait(word, static_cast<uint32_t>(i), -1);
+      delays[i] = qe_get_uticks() - __atomic_load_n(stamp, __ATOMIC_ACQUIRE);
+    }
+    _exit(0);
+  }
+  for (int i = 0; i < n; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(2000));
+    __atomic_store_n(stamp, qe_get_uticks(), __ATOMIC_RELEASE);
+    __atomic_store_n(word, static_cast<uint32_t>(i + 1), __ATOMIC_RELEASE);
+    qe::platform::futex_wake(word);
+  }
+  waitpid(sleeper, nullptr, 0);
+  std::vector<uint32_t> out(delays, delays + n);
+  munmap(w, 4096);
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // The client: reads until event 999; prints its figures.
 int reader() {
@@ -67,6 +102,7 @@ int reader() {
     }
   }
   std::sort(delays.begin(), delays.end());
+  std::vector<uint32_t> floor = idle_wake_floor(static_cast<int>(std::max<size_t>(delays.size(), 100)));
   double secs = (last - first) / 1e6;
   std::printf("stream: %d events in %.3f s = %.0f events/s\n", stream, secs, secs > 0 ? (stream - 1) / secs : 0.0);
   if (!delays.empty())
@@ -75,6 +111,17 @@ int reader() {
   if (!calls.empty())
     std::printf("answered call (command 62): median %u us, p99 %u us (%zu calls)\n", calls[calls.size() / 2],
                 calls[calls.size() * 99 / 100], calls.size());
+  if (!floor.empty())
+    std::printf("futex wake of a process asleep 2 ms (floor): median %u us, p99 %u us\n", floor[floor.size() / 2],
+                floor[floor.size() * 99 / 100]);
+  if (!delays.empty() && !calls.empty()) {
+    const uint32_t median = delays[delays.size() / 2], p99 = delays[delays.size() * 99 / 100];
+    std::printf("  median delay at most the answered call: %s; p99 at most 4 x its median: %s\n",
+                median <= calls[calls.size() / 2] ? "met" : "missed", p99 <= 4 * median ? "met" : "missed");
+  }
+  // Written before the deinit: the last client's deinit ends the server,
+  // which is this bench's parent.
+  std::fflush(stdout);
   qe_deinit_appl();
   return 0;
 }
