@@ -630,7 +630,8 @@ QE_API int qe_event(void) {
           }
           tsleep(kPoll);
           code = take_timer(&cur);
-          if (code == -1 && !server_alive()) fatal_exit(257);
+          // The server is looked at when nothing came: an event that did is read first.
+          if (code == -1 && !fifo_has_event(b) && !server_alive()) fatal_exit(257);
         }
       }
       set_first_status(1);
