@@ -700,7 +700,8 @@ using namespace qe;
 extern "C" {
 
 QE_API int32_t _qe_set_fkt(int32_t command, uint32_t count, ...) {
-  std::array<intptr_t, kMaxSlots> args{};
+  // Only the `count` words given are read: the rest stays unset (2 KB a call).
+  std::array<intptr_t, kMaxSlots> args;
   va_list ap;
   va_start(ap, count);
   for (uint32_t i = 0; i < (count & 0xff); ++i) args[i] = va_arg(ap, intptr_t);
