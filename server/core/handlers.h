@@ -29,6 +29,7 @@ int32_t set_image_list(Call& call);
 // ---- Fonts (server/text/font_handlers.cpp) ----
 int32_t load_font(Call& call);
 int32_t _qe_free_font(Call& call);
+int32_t get_font_size(Call& call);
 // ---- end of fonts ----
 
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----
@@ -100,6 +101,9 @@ int32_t alloc_colors(Call& call);
 int32_t set_color_nr(Call& call);
 int32_t get_color_nr(Call& call);
 // ---- end of palette ----
+
+// The design tables a client replaces (server/forms/system_tables.cpp).
+int32_t set_boxen_design(Call& call);
 
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);

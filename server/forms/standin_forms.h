@@ -1,27 +1,45 @@
-// Stand-ins of the form code that later work brings: the clip and pen setters,
-// the text style and the window's area record.
+// Stand-ins of the form code that later work brings: the window's frame
+// style, the active, scrolled and mouse-over objects, the frame hit test and
+// the task's frame style record.
 #pragma once
 #include <cstdint>
 
+#include "library/resources/design_file.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
 
 struct window_rec;
+struct area_rec;
+// The part of a window frame at a point: -1, nothing
+// is hot until frames respond.
+int32_t frame_hit_test(const obj_rec* obj, const area_rec* areas, int32_t code, int32_t x, int32_t y);
+// The object under the pointer that shows its mouse-over look: none yet.
+obj_rec* mouse_over_object();
+// Draws an object in its mouse-over look: only obj_draw until pointing shows it.
+void draw_mouse_over(obj_rec* obj);
 
-// Sets the current clip rectangle; while the clip limit is on, the rectangle is
-// cut to the limit first. Stores the rectangle only.
-void set_clip(int32_t x, int32_t y, int32_t w, int32_t h);
-// Sets the current pen: line colour and colour index. Stores them only.
-void set_colors(int32_t line_colour, int32_t colour_index);
-// Sets font and text colours. Stores them only.
-void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background);
+// The frame style record a task carries with its task icon; none until tasks
+// have icons.
+const design_style* task_style_record(int32_t task);
 
-// The areas of a window: only the client area so far.
-struct area_rec {
-  QeRect client;
+struct obj_rec;
+// The window object recorded as active; none until forms take the focus.
+obj_rec* active_window_object();
+// The register object the view scrolling moves now; none until views scroll.
+obj_rec* scrolled_view_object();
+// The frame style of a window: style number, size value (0..6) and whether
+// the rounded corners apply at the top as well. Until window frames are
+// chosen, a style noted for the window's id, else style 0.
+struct WindowFrame {
+  int32_t style = 0;
+  int32_t size = 0;
+  bool top_corners = true;
 };
-// Fills the record for the window: the client area is the window's rectangle.
-void calc_window_areas(const window_rec* w, area_rec* areas);
+WindowFrame window_frame_style(const window_rec& w);
+void note_window_frame_style(int32_t window, const WindowFrame& frame);
+// The design's frame width of an object type: the deepest 3-D frame of the
+// design until types have widths of their own.
+int32_t design_frame_width(int32_t type);
 
 }  // namespace qe
