@@ -75,6 +75,8 @@ int (*g_exported_pump)(void) = nullptr;
 bool call_exported_pump() { return g_exported_pump && g_exported_pump() != 0; }
 }  // namespace
 
+namespace {
+
 // tsleep; without `tell` a wake-up returns 1, not the milliseconds slept,
 // and the clock is read once.
 int sleep_woken_early(uint32_t n, bool tell) {
@@ -86,7 +88,8 @@ int sleep_woken_early(uint32_t n, bool tell) {
   auto elapsed = [start] { return static_cast<int>(platform::ticks_us() / 1000 - start); };
   auto woken = [&] { return tell ? elapsed() : 1; };
   // The first wait takes the whole time without another look at the clock.
-  for (int left = static_cast<int>(total), first = 1;; left = static_cast<int>(total) - elapsed(), first = 0) {
+  bool first = true;
+  for (int left = static_cast<int>(total);; left = static_cast<int>(total) - elapsed(), first = false) {
     if (left <= 0) return 0;
     platform::Message m;
     switch (platform::wait_message(&m, left, first ? start_us : platform::ticks_us())) {
@@ -112,6 +115,8 @@ int sleep_woken_early(uint32_t n, bool tell) {
     if (m.message != kWmMouseMove) return woken();
   }
 }
+
+}  // namespace
 
 }  // namespace qe
 

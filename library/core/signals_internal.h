@@ -16,10 +16,6 @@ inline constexpr uint32_t kWmMouseMove = 0x0200;
 // Sends signal `sig` as message 1025 to `pid`, without asking the thread table.
 bool post_signal(pid_t pid, int32_t sig);
 
-// tsleep(n); with `tell` false a wake-up returns 1 instead of the milliseconds
-// slept, which saves a look at the clock (for loops that look themselves).
-int sleep_woken_early(uint32_t n, bool tell);
-
 // Handles a message that a wait took and does not consume itself (window
 // messages of the display layer). Default: dropped, as a thread message
 // without a window is.
