@@ -40,7 +40,8 @@ struct Bell {
   pid_t pid;
   int fd;
 };
-// A server keeps those of its clients: room for more than a display has tasks.
+// A server keeps those of its clients (32 task slots unless told otherwise);
+// beyond this the oldest is let go, and its process is woken by a message.
 constexpr size_t kBellsKept = 256;
 
 // Tags of the epoll set; watched descriptors are tagged by their number.
