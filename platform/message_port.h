@@ -35,6 +35,10 @@ bool post_message(pid_t pid, const Message& msg);
 // as the wake-up signal (message 1025, lParam 1). False when this process
 // holds no bell of `pid`: post the wake-up instead.
 bool ring(pid_t pid);
+// Lets `pid`'s bell go: the next wake-up goes as a message, which hands this
+// process's bell over again and brings back the one `pid` has now (a task
+// that registers may be a new process under an old pid).
+void forget_bell(pid_t pid);
 
 enum class Wait { Message, Timeout, Fd, Error };
 

@@ -146,15 +146,16 @@ Received receive(Message* out) {
   ucred sender{};
   if (cred) std::memcpy(&sender, cred, sizeof sender);
   const bool ours = cred && sender.uid == own_uid() && n == static_cast<ssize_t>(sizeof m);
+  const bool bell_only = handed >= 0 && is_bell_only(m);
   if (handed >= 0) {
     if (ours && sender.pid > 0 && is_eventfd(handed)) {
       keep_bell(sender.pid, handed);
-      give_bell(sender.pid);
+      if (!bell_only) give_bell(sender.pid);
     } else {
       close(handed);
     }
   }
-  if (!ours || (handed >= 0 && is_bell_only(m))) return Received::Dropped;
+  if (!ours || bell_only) return Received::Dropped;
   *out = m;
   return Received::Message;
 }
@@ -164,7 +165,7 @@ void forget_bells() {
   port().bells.clear();
 }
 
-void forget_bell(pid_t pid) {
+void drop_bell(pid_t pid) {
   auto& bells = port().bells;
   for (size_t i = 0; i < bells.size(); ++i)
     if (bells[i].pid == pid) {
@@ -176,7 +177,7 @@ void forget_bell(pid_t pid) {
 
 // A bell replaces the one kept for its pid (a new process under a reused pid).
 void keep_bell(pid_t pid, int fd) {
-  forget_bell(pid);
+  drop_bell(pid);
   auto& bells = port().bells;
   if (bells.size() >= kBellsKept) {
     close(bells.front().fd);
@@ -192,7 +193,7 @@ void forget_peers() {
 
 // A port that refuses a send has gone, and with it the bell of its process.
 void forget_peer(pid_t pid) {
-  forget_bell(pid);
+  drop_bell(pid);
   auto& peers = port().peers;
   for (size_t i = 0; i < peers.size(); ++i)
     if (peers[i].pid == pid) {
@@ -251,14 +252,14 @@ ssize_t send_to_peer(Peer* peer, const Message& msg) {
   return n;
 }
 
-// A peer that handed over its bell gets this process's in return (a
-// datagram with message 0 that carries only the bell), unless it has it.
+// A peer that handed over its bell with a message gets this process's in
+// return, in a datagram that carries only the bell (and asks for nothing back).
 void give_bell(pid_t pid) {
   if (pid == port().owner) return;
-  for (const Peer& peer : port().peers)
-    if (peer.pid == pid && peer.bell_given) return;
   Peer* peer = peer_socket(pid);
-  if (peer) send_to_peer(peer, kBellOnly);
+  if (!peer) return;
+  peer->bell_given = false;
+  send_to_peer(peer, kBellOnly);
 }
 
 void add_to_set(int fd, uint32_t events, uint64_t tag) {
@@ -381,6 +382,13 @@ Post post(pid_t pid, const Message& msg) {
 }
 
 bool post_message(pid_t pid, const Message& msg) { return post(pid, msg) == Post::Sent; }
+
+void forget_bell(pid_t pid) {
+  if (!port_open()) return;
+  drop_bell(pid);
+  for (Peer& peer : port().peers)
+    if (peer.pid == pid) peer.bell_given = false;
+}
 
 bool ring(pid_t pid) {
   if (pid <= 0 || !port_open()) return false;

@@ -313,6 +313,8 @@ int accept_connect() {
   char name[sizeof rec.name + 1];
   std::memcpy(name, rec.name, sizeof rec.name);
   name[sizeof rec.name] = 0;
+  platform::forget_bell(rec.pid);
+  if (rec.answer_pid != rec.pid) platform::forget_bell(rec.answer_pid);
   register_task(name, rec.pid, rec.parent);
   // Signal 1 in every case: a refused client finds out from the table.
   if (rec.answer_pid > 0) qe_kill(rec.answer_pid, QE_SIG_WAKE);

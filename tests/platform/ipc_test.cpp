@@ -80,6 +80,23 @@ QE_CHILD(bell_giver) {
   return 4;
 }
 
+// Tells the parent its pid (message 54), waits for message 55, then for a
+// ring: the parent forgot this process's bell before 55 and got it back.
+QE_CHILD(bell_regiver) {
+  if (!port_open()) return 2;
+  Message m;
+  m.message = 54;
+  m.wparam = getpid();
+  if (!post_message(getppid(), m)) return 3;
+  bool asked = false;
+  for (uint32_t end = ticks_ms() + 5000; ticks_ms() < end;) {
+    if (wait_message(&m, 100) != Wait::Message) continue;
+    if (m.message == 55) asked = true;
+    if (m.message == 1025 && m.lparam == 1 && asked) return 0;  // an earlier ring does not count
+  }
+  return 4;
+}
+
 // Sends message 53 with a pipe's write end attached, as a bell would be, to
 // the parent's port; the parent must not keep it as this process's bell.
 QE_CHILD(false_bell) {
@@ -285,6 +302,29 @@ TEST(Bells, ForgottenWhenTheirPortHasGone) {
   EXPECT_EQ(exit_code(wait_child(child)), 0);
   EXPECT_EQ(post(child, m), Post::NoPort);
   EXPECT_FALSE(ring(child));
+}
+
+// A forgotten bell comes back with the next message: the message carries
+// this process's bell, and the peer answers with its own.
+TEST(Bells, AForgottenBellIsHandedOverAgain) {
+  ASSERT_TRUE(port_open());
+  pid_t child = spawn_child("bell_regiver");
+  ASSERT_GT(child, 0);
+  Message m;
+  ASSERT_EQ(wait_message(&m, 5000), Wait::Message);
+  EXPECT_EQ(m.message, 54u);
+  EXPECT_TRUE(ring(child));
+  forget_bell(child);
+  EXPECT_FALSE(ring(child));
+  m.message = 55;
+  ASSERT_TRUE(post_message(child, m));
+  bool back = false;
+  for (uint32_t end = ticks_ms() + 5000; !back && ticks_ms() < end;) {
+    wait_message(&m, 20);  // takes the answer that carries only the bell
+    back = ring(child);
+  }
+  EXPECT_TRUE(back);
+  EXPECT_EQ(exit_code(wait_child(child)), 0);
 }
 
 // Only an eventfd is taken for a bell: another descriptor is closed unused.
