@@ -161,7 +161,9 @@ QE_API int qe_get_task_nameA(int32_t pid, char* buffer, int max) {
   // The caller's max + 1 bytes bound the 8-bit text, which in UTF-8 can be
   // longer than its characters.
   char* narrow = alloc_ansi_from_unicode(wide.data());
-  const size_t bytes = narrow ? strnlen(narrow, size_t(max)) : 0;
+  size_t bytes = narrow ? strnlen(narrow, size_t(max)) : 0;
+  if (qe_set_utf8(-1) == 1)
+    while (bytes > 0 && (uint8_t(narrow[bytes]) & 0xC0) == 0x80) --bytes;
   if (narrow) std::memcpy(buffer, narrow, bytes);
   buffer[bytes] = 0;
   qe_free(narrow);
