@@ -1,0 +1,142 @@
+// Caption, colour and font calls of the library against a real server: a
+// server program in a child process builds a window with a caption once its
+// main loop runs, and the test process calls the library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "server/core/main_loop.h"
+#include "server/core/server.h"
+#include "server/objects/lookup.h"
+#include "server/objects/resources.h"
+#include "server/objects/tree_ops.h"
+#include "server/objects/trees.h"
+#include "tests/server/objects/fixture_server.h"
+#include "tests/server/server_support.h"
+// The client's API after the server's headers: its pool macros would rename their enumerators.
+#include "library/connection/connect.h"
+#include "library/connection/error_report.h"
+#include "library/objects/colors.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
+#include "library/resources/resources.h"
+#include "library/transport/transport.h"
+
+using namespace qe::test;
+
+namespace {
+
+// Resource 0: tree 0 a window captioned "Pump station" holding a text; tree 1
+// a window without caption.
+void build_fixture() {
+  using namespace qe;
+  if (rs_creat("windows", 0, 0) != 0) return;
+  const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "MAIN", -1, -1);
+  obj_insert(t, QE_TEXT, 0, 0, nullptr, -1, -1);
+  set_obj_text(find_obj(t, -1), u"Pump station");
+  obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "PLAIN", -1, -1);
+  save_rsc_globals();
+}
+
+QE_CHILD(window_fixture_server) { run_fixture_server(build_fixture); }
+
+class WindowClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = unique_display("wcl");
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    server_ = spawn_child("window_fixture_server");
+    ASSERT_GT(server_, 0);
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    static char program[] = "winclient";
+    static char* argv[] = {program, nullptr};
+    ASSERT_GE(qe_init_appl(1, argv), 1);
+    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    ASSERT_EQ(qe__rs_change(0), 0);
+    errors().clear();
+  }
+  void TearDown() override {
+    qe_deinit_appl();
+    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+    unsetenv("QEDISPLAY");
+  }
+
+  std::string display_;
+  pid_t server_ = -1;
+};
+
+TEST_F(WindowClient, Captions) {
+  qe_wchar wide[64] = u"x";
+  EXPECT_EQ(qe_get_captionW(0, -1, wide), 1);
+  EXPECT_EQ(std::u16string(wide), u"Pump station");
+  char narrow[64] = "x";
+  EXPECT_EQ(qe_get_captionA(0, -1, narrow), 1);
+  EXPECT_STREQ(narrow, "Pump station");
+  EXPECT_EQ(qe_get_captionA(1, -1, narrow), 0);
+  EXPECT_STREQ(narrow, "");
+  // A text object has no caption: the server refuses and nothing is copied.
+  std::strcpy(narrow, "x");
+  EXPECT_EQ(qe_get_captionA(0, 0, narrow), -1);
+  EXPECT_STREQ(narrow, "");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0].error, 0x0707C402);
+  errors().clear();
+}
+
+TEST_F(WindowClient, PaletteColours) {
+  const int entry = qe_alloc_color(0x12, 0x34, 0x56);
+  EXPECT_GE(entry, 150);
+  EXPECT_LT(entry, 256);
+  int red = -1, green = -1, blue = -1;
+  EXPECT_EQ(qe_get_color_nr(entry, &red, &green, &blue), 1);
+  EXPECT_EQ(red, 0x12);
+  EXPECT_EQ(green, 0x34);
+  EXPECT_EQ(blue, 0x56);
+  // The entry can be changed while the task holds it, and is freed after.
+  qe_set_color_nr(entry, 0x1ff, 0x100, 0x80);
+  EXPECT_EQ(qe_get_color_nr(entry, &red, &green, &blue), 1);
+  EXPECT_EQ(red, 0xff);
+  EXPECT_EQ(green, 0);
+  EXPECT_EQ(blue, 0x80);
+  qe_free_color(entry);
+  qe_flush();
+
+  // An array: each record blue, green, red, index; the answered indices come back.
+  int32_t colours[3] = {0x00102030, 0x00405060, 0x00708090};
+  const int32_t sent[3] = {colours[0], colours[1], colours[2]};
+  EXPECT_EQ(qe_alloc_colors(0, 3, colours), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(colours[i] & 0xffffff, sent[i]) << i;
+    const int index = int(uint32_t(colours[i]) >> 24);
+    EXPECT_GE(index, 150) << i;
+    ASSERT_EQ(qe_get_color_nr(index, &red, &green, &blue), 1);
+    EXPECT_EQ(blue, sent[i] & 0xff) << i;
+    EXPECT_EQ(green, (sent[i] >> 8) & 0xff) << i;
+    EXPECT_EQ(red, (sent[i] >> 16) & 0xff) << i;
+  }
+  EXPECT_EQ(qe_free_colors(3, colours), 3);
+  EXPECT_TRUE(errors().empty());
+}
+
+// Until the server draws with system fonts a face may not load: then the
+// answer is -1; a key it gives is freed once.
+TEST_F(WindowClient, LoadedFontsAreFreedOnce) {
+  EXPECT_EQ(qe_free_font(136), -1);
+  const int font = qe_load_fontW(u"DejaVu Sans", 16, 0);
+  if (font != -1) {
+    EXPECT_GE(font, 136);
+    EXPECT_EQ(font & 7, 0);
+    EXPECT_EQ(qe_free_font(font), 0);
+    EXPECT_EQ(qe_free_font(font), -1);
+  }
+  EXPECT_EQ(qe_load_fontW(nullptr, 16, 0), -1);
+}
+
+}  // namespace
