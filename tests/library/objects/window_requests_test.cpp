@@ -35,7 +35,7 @@ class WindowPeer : public RawPeer {
 
  protected:
   int32_t handle(int, int32_t cmd, int32_t* s, request_header*) override {
-    if (cmd == QE_CMD_move_box || cmd == QE_CMD_set_task_iconname) note_area(s);
+    if (cmd == QE_CMD_move_box || cmd == QE_CMD_set_task_iconname || cmd == QE_CMD_new_design) note_area(s);
     if (cmd != QE_CMD_get_work_area || s[0] >= 0) return 0;
     int32_t monitors = 2;
     std::ifstream(file("monitors")) >> monitors;
@@ -225,7 +225,9 @@ TEST_F(WindowRequests, PlainCallsAndQueuedOnes) {
   qe_new_design("flat");
   Seen r = take_one();
   EXPECT_EQ(r.slots, (Slots{r.args + 4}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes.data() + 4)), "flat");
+  const std::vector<uint8_t> design = area_of(r);
+  ASSERT_GT(design.size(), 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(design.data() + 4)), "flat");
   // Task icons: a file name as 8-bit text, a record as its 766 bytes, other kinds a bare pointer.
   qe_set_task_icon(0, intptr_t("/icons/task.ico"), 1, 2);
   EXPECT_TRUE(take().empty());  // queued
