@@ -101,6 +101,10 @@ int32_t set_color_nr(Call& call);
 int32_t get_color_nr(Call& call);
 // ---- end of palette ----
 
+// ---- Window geometry (server/objects/window_areas.cpp) ----
+int32_t calculate_window(Call& call);
+// ---- end of window geometry ----
+
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);
 

@@ -22,6 +22,7 @@
 #include "library/objects/colors.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
 
@@ -122,6 +123,21 @@ TEST_F(WindowClient, PaletteColours) {
     EXPECT_EQ(red, (sent[i] >> 16) & 0xff) << i;
   }
   EXPECT_EQ(qe_free_colors(3, colours), 3);
+  EXPECT_TRUE(errors().empty());
+}
+
+// The area record of command 111 comes back whole; the rectangle given is rect 1.
+TEST_F(WindowClient, WindowAreasFromTheServer) {
+  std::vector<int32_t> areas(64, 0x5A5A5A5A);
+  EXPECT_EQ(qe_calculate_window(10, 20, 300, 200, 0x10, 0, 0, areas.data()), 0);
+  EXPECT_EQ(std::vector<int32_t>(areas.begin() + 4, areas.begin() + 8), (std::vector<int32_t>{10, 20, 300, 200}));
+  for (int k : {2, 5}) {
+    EXPECT_GE(areas[4 * k], 10) << k;
+    EXPECT_LE(areas[4 * k] + areas[4 * k + 2], 310) << k;
+  }
+  EXPECT_EQ(areas[4 * 6], -1);  // no caption box asked for
+  EXPECT_EQ(qe_calculate_window(10, 20, 300, 200, 0x10, 12, 0, areas.data()), -1);
+  EXPECT_EQ(areas, std::vector<int32_t>(64, -1));
   EXPECT_TRUE(errors().empty());
 }
 

@@ -1,0 +1,15 @@
+// Stand-ins until pointing at forms and the icon layout exist.
+#include "server/core/standin_pointing.h"
+
+namespace qe {
+
+PointerPosition& pointer_position() {
+  static PointerPosition p;
+  return p;
+}
+
+int32_t find_desktop_task() { return -1; }
+bool is_taskbar_obj(const obj_rec*) { return false; }
+int32_t icon_bottom_margin() { return 0; }
+
+}  // namespace qe

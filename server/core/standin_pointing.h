@@ -1,0 +1,24 @@
+// Stand-ins until pointing at forms and the icon layout exist: the pointer's
+// position, the desktop task, the task bar and the icon layout's margin.
+#pragma once
+#include <cstdint>
+
+namespace qe {
+
+struct obj_rec;
+
+// The pointer in display pixels, y counted up from the bottom edge.
+struct PointerPosition {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+PointerPosition& pointer_position();
+
+// The task index of the desktop; -1 none.
+int32_t find_desktop_task();
+// Whether the object is the task bar.
+bool is_taskbar_obj(const obj_rec* object);
+// Rows the icon layout keeps free at the bottom of a monitor.
+int32_t icon_bottom_margin();
+
+}  // namespace qe

@@ -1,0 +1,23 @@
+// Stand-ins of the themed window frames and of the drawing state that the
+// window area calculation reads: the style's caption height and shade mode
+// (for no object, touch sizes off) and the current frame style's widths.
+#pragma once
+#include <cstdint>
+
+namespace qe {
+
+struct obj_rec;
+
+// Byte 0 of word 32 of the style's entry; -1 when its low 16 bits are 0xFFFF.
+int32_t style_caption_height(const obj_rec* object, int32_t number);
+// How the style shades its menu bar: 0..3.
+int32_t style_shade_mode(int32_t number);
+
+// Border and shadow width of the current frame style.
+struct FrameStyleWidths {
+  int32_t border = 0;
+  int32_t shadow = 0;
+};
+FrameStyleWidths& current_frame_widths();
+
+}  // namespace qe

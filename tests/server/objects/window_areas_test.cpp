@@ -1,0 +1,214 @@
+// The window area calculation in-process, on hand-made design styles, with the
+// system sizes set by the test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "server/core/core_tables.h"
+#include "server/core/design_colors.h"
+#include "server/core/standin_pointing.h"
+#include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/forms/standin_window_style.h"
+#include "server/objects/window_areas.h"
+#include "server/win32/display_open.h"
+
+namespace {
+
+using qe::QeRect;
+using qe::WindowAreas;
+
+constexpr int32_t kParts = 0x3FFE;  // every part but the caption inside the client area
+
+bool same(const QeRect& a, const QeRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool unset(const QeRect& r) { return r.x == -1 && r.y == -1 && r.w == -1 && r.h == -1; }
+std::vector<int32_t> words(const WindowAreas& a) {
+  std::vector<int32_t> out(64);
+  std::memcpy(out.data(), &a, sizeof a);
+  return out;
+}
+
+class WindowAreasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qe::init_core_tables();
+    std::memset(qe::core_tables().design_styles, 0, qe::kDesignStyleCount * sizeof(design_style));
+    qe::design_state().settings.flags_a = 0;
+    qe::window_metrics() = qe::WindowMetrics{};
+    qe::current_frame_widths() = {};
+    qe::screen_state().width_1 = 1023;
+    qe::screen_state().height_1 = 767;
+    qe::screen_state().monitors.clear();
+    qe::screen_state().work_areas.clear();
+    qe::screen_state().desktop_rect = {0, 0, 1024, 768};
+    qe::screen_state().win8_or_later = 0;
+    qe::window_stack().clear();
+    qe::pointer_position() = {};
+  }
+  void TearDown() override {
+    qe::window_stack().clear();
+    qe::screen_state().monitors.clear();
+    qe::screen_state().work_areas.clear();
+  }
+  design_style& style(int n) { return qe::core_tables().design_styles[n]; }
+  static void set_line(design_style& e, int i, int32_t kind, int32_t width) {
+    e.word[4 * i] = kind;
+    e.word[4 * i + 1] = width;
+  }
+};
+
+TEST_F(WindowAreasTest, NoStyleNoRecordAndBadStyles) {
+  const QeRect in{100, 200, 300, 150};
+  WindowAreas a;
+  ASSERT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, -1, &a, 0, 0), 0);
+  for (int k = 0; k < qe::kAreaRects; ++k) {
+    if (k == 0 || k == 1 || k == 2 || k == 5)
+      EXPECT_TRUE(same(a.rect[k], in)) << k;
+    else if (k == 4)
+      EXPECT_TRUE(same(a.rect[k], QeRect{100, -1, 300, -1}));
+    else
+      EXPECT_TRUE(unset(a.rect[k])) << k;
+  }
+  // The wanted client area without a style is the rectangle itself.
+  WindowAreas b;
+  ASSERT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, -1, &b, qe::kAreaClientGiven, 0), 0);
+  EXPECT_EQ(words(a), words(b));
+
+  EXPECT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, 10, &a, 0, 0), -1);
+  EXPECT_EQ(words(a), std::vector<int32_t>(64, -1));
+  EXPECT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, int32_t(0x8000000A), &a, 0, 0), -1);
+  EXPECT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, 1, nullptr, 0, 0), -1);
+}
+
+TEST_F(WindowAreasTest, NoPartsAndTheStylesSizes) {
+  set_line(style(1), 0, 1, 2);
+  style(1).word[27] = 0x0A0B0C;
+  WindowAreas a;
+  ASSERT_EQ(qe::calculate_window(100, 200, 300, 150, 0, 1, &a, 0, 0), 0);
+  for (int k : {0, 1, 2, 5}) EXPECT_FALSE(unset(a.rect[k])) << k;
+  EXPECT_EQ(a.rect[4].x, a.rect[2].x);
+  EXPECT_EQ(a.rect[4].w, a.rect[2].w);
+  EXPECT_EQ(a.rect[4].y, -1);
+  for (int k : {3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) EXPECT_TRUE(unset(a.rect[k])) << k;
+
+  // The entry's word 27 takes the Windows caption and thumb sizes, except for
+  // styles 5, 7 and 9 and while the design keeps the styles' own sizes.
+  qe::window_metrics().cy_caption = 23;
+  qe::window_metrics().cy_vthumb = 17;
+  EXPECT_EQ(style(1).word[27], 23 * 256 + 17);
+  for (int n : {5, 7, 9}) {
+    style(n).word[27] = 0x0A0B0C;
+    qe::calculate_window(0, 0, 300, 150, 0x10, n, &a, 0, 0);
+    EXPECT_EQ(style(n).word[27], 0x0A0B0C) << n;
+  }
+  style(2).word[27] = 0x0A0B0C;
+  qe::design_state().settings.flags_a = 0x10000;
+  qe::calculate_window(0, 0, 300, 150, 0x10, 2, &a, 0, 0);
+  EXPECT_EQ(style(2).word[27], 0x0A0B0C);
+  qe::design_state().settings.flags_a = 0;
+  qe::calculate_window(0, 0, 300, 150, 0x10, 2, &a, 0, 0);
+  EXPECT_EQ(style(2).word[27], 23 * 256 + 17);
+}
+
+// Style 1 framed by a line of kind 1 and width 2, with a caption and the two
+// arrows of a vertical scroll bar, worked out step by step.
+TEST_F(WindowAreasTest, CaptionAndVerticalArrowsByHand) {
+  set_line(style(1), 0, 1, 2);
+  WindowAreas a;
+  ASSERT_EQ(qe::calculate_window(100, 200, 300, 200, 0xD0, 1, &a, 0, 0), 0);
+  // T = 17 (SM_CYVTHUMB), C = T; the frame F = (102, 202, 296, 196), X2 = Y2 = 398.
+  const std::vector<QeRect> want = {
+      {100, 200, 300, 200},  // 0 outer
+      {100, 200, 300, 200},  // 1 given
+      {102, 202, 280, 179},  // 2 inside: width 300 - 4 - 17 + 1, height 200 - 4 - 17
+      {102, 381, 296, 17},   // 3 caption: Y2 - C
+      {102, -1, 280, -1},    // 4 menu: x and width only
+      {102, 202, 280, 179},  // 5 client
+      {-1, -1, -1, -1},     {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
+      {381, 364, 17, 17},    // 10 up: x2 - T, Y2 - C - T
+      {381, 202, 17, 17},    // 11 down: F.y
+      {-1, -1, -1, -1},     {-1, -1, -1, -1},
+      {381, 219, 17, 146},   // 14 track: up.y - (down.y + T) + 1
+      {-1, -1, -1, -1},
+  };
+  for (int k = 0; k < qe::kAreaRects; ++k)
+    EXPECT_TRUE(same(a.rect[k], want[size_t(k)]))
+        << k << ": " << a.rect[k].x << ' ' << a.rect[k].y << ' ' << a.rect[k].w << ' ' << a.rect[k].h;
+}
+
+TEST_F(WindowAreasTest, AClientsPlainStyleIsStyleZeroWithoutBorder) {
+  set_line(style(0), 0, 1, 3);
+  set_line(style(0), 1, 1, 1);
+  style(0).word[27] = 0x14;
+  WindowAreas client, borderless;
+  ASSERT_EQ(qe::calculate_window(50, 60, 400, 300, kParts, int32_t(0x80000000u), &client, 0, 0), 0);
+  set_line(style(0), 0, 1, 0);
+  ASSERT_EQ(qe::calculate_window(50, 60, 400, 300, kParts, 0, &borderless, 0, 0), 0);
+  EXPECT_EQ(words(client), words(borderless));
+}
+
+TEST_F(WindowAreasTest, CentringMovesEveryRectangleAlike) {
+  set_line(style(1), 0, 1, 2);
+  WindowAreas plain, centred;
+  ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0xD0, 1, &plain, 0, 0), 0);
+  ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0xD0, 1, &centred, 0, 1), 0);
+  // No monitor list: the middle of the screen.
+  const int32_t dx = centred.rect[1].x - plain.rect[1].x, dy = centred.rect[1].y - plain.rect[1].y;
+  EXPECT_EQ(centred.rect[1].x, 512 - 150);
+  EXPECT_EQ(centred.rect[1].y, 384 - 100);
+  for (int k = 0; k < qe::kAreaRects; ++k) {
+    EXPECT_EQ(centred.rect[k].x, plain.rect[k].x + dx) << k;
+    EXPECT_EQ(centred.rect[k].y, plain.rect[k].y + dy) << k;
+    EXPECT_EQ(centred.rect[k].w, plain.rect[k].w) << k;
+    EXPECT_EQ(centred.rect[k].h, plain.rect[k].h) << k;
+  }
+}
+
+TEST_F(WindowAreasTest, CentredNearTheFarEdgeStaysInTheWorkArea) {
+  // Two monitors side by side; the second's work area leaves 40 rows at its bottom.
+  auto& st = qe::screen_state();
+  st.width_1 = 2047;
+  st.monitors = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+  st.work_areas = {{0, 0, 1024, 768}, {1024, 0, 2048, 728}};
+  st.desktop_rect = {0, 0, 2048, 768};
+  // The pointer on the second monitor: the window goes to the middle of its work area.
+  qe::pointer_position() = {2040, 700};
+  WindowAreas a;
+  ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0, -1, &a, 0, 1), 0);
+  EXPECT_TRUE(same(a.rect[1], QeRect{1536 - 150, 40 + 364 - 100, 300, 200}));
+  // Centred on a top window near the far edge: pushed back inside.
+  static qe::obj_rec tree{};
+  qe::window_stack().push_back({});
+  qe::window_rec top{};
+  top.x = 1900;
+  top.y = 600;
+  top.w = 140;
+  top.h = 160;
+  top.tree = &tree;
+  top.task = qe::current_task();
+  qe::window_stack().push_back(top);
+  ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0, -1, &a, 0, 1), 0);
+  EXPECT_EQ(a.rect[1].x, 2048 - 300);
+  EXPECT_EQ(a.rect[1].y, 40 + 728 - 200);
+  EXPECT_GE(a.rect[1].x, 1024);
+}
+
+TEST_F(WindowAreasTest, FrameLineTests) {
+  struct Case {
+    qe::FrameLine a, b;
+    int drawn, ranges;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, 1, 0},  // kind 0 is drawn at any width; ranges need widths
+      {{1, 1}, {0, 2}, 1, 1},  {{1, 2}, {0, 2}, 1, 0},  {{3, 2}, {1, 1}, 1, 1},
+      {{7, 1}, {3, 1}, 1, 1},  {{2, 1}, {0, 1}, 0, 1},  {{4, 1}, {0, 1}, 0, 1},
+      {{1, 0}, {1, 1}, 0, 0},  {{8, 1}, {0, 1}, 0, 0},  {{3, 1}, {2, 1}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qe::both_lines_drawn(c.a, c.b), c.drawn) << c.a.kind << ',' << c.a.width << ' ' << c.b.kind;
+    EXPECT_EQ(qe::both_ranges_active(c.a, c.b), c.ranges) << c.a.kind << ',' << c.a.width << ' ' << c.b.kind;
+  }
+}
+
+}  // namespace
