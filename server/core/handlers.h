@@ -17,7 +17,6 @@ struct NoHandler {};
 
 int32_t deinit_appl(Call& call);
 int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
-int32_t get_screen_size(Call& call);
 int32_t remote_exec(Call& call);
 
 // Stand-ins that take the chunks of bulk commands (server/vector,
@@ -101,8 +100,15 @@ int32_t set_color_nr(Call& call);
 int32_t get_color_nr(Call& call);
 // ---- end of palette ----
 
-// ---- Window geometry (server/objects/window_areas.cpp) ----
+// ---- Window geometry (server/objects/window_areas.cpp, geometry_queries.cpp) ----
 int32_t calculate_window(Call& call);
+int32_t get_screen_size(Call& call);
+int32_t get_obj_size(Call& call);
+int32_t get_size_of(Call& call);
+int32_t get_work_area(Call& call);
+int32_t get_cursor(Call& call);
+int32_t get_window_id(Call& call);
+int32_t get_window_stack(Call& call);
 // ---- end of window geometry ----
 
 // Stand-in until language switching exists: takes the request and answers 0.

@@ -8,6 +8,11 @@ PointerPosition& pointer_position() {
   return p;
 }
 
+uint32_t& pointer_button_word() {
+  static uint32_t word = 0;
+  return word;
+}
+
 int32_t find_desktop_task() { return -1; }
 bool is_taskbar_obj(const obj_rec*) { return false; }
 int32_t icon_bottom_margin() { return 0; }

@@ -13,6 +13,8 @@ struct PointerPosition {
   int32_t y = 0;
 };
 PointerPosition& pointer_position();
+// The button word of the pointer: which buttons are held.
+uint32_t& pointer_button_word();
 
 // The task index of the desktop; -1 none.
 int32_t find_desktop_task();

@@ -2,6 +2,7 @@
 #include "server/forms/standin_window_style.h"
 
 #include "server/core/core_tables.h"
+#include "server/objects/lookup.h"
 
 namespace qe {
 namespace {
@@ -36,5 +37,9 @@ FrameStyleWidths& current_frame_widths() {
   static FrameStyleWidths widths;
   return widths;
 }
+
+bool obj_if_shown(const obj_rec* tree) { return tree && !(tree->attr & 0x800) && !test_state_flag(40); }
+
+void register_page_rect(const obj_rec* reg, QeRect* out) { *out = {reg->x, reg->y, reg->width, reg->height}; }
 
 }  // namespace qe

@@ -20,4 +20,10 @@ struct FrameStyleWidths {
 };
 FrameStyleWidths& current_frame_widths();
 
+// Whether a window's tree is shown: not hidden (attr 0x800) and server state flag 40 clear.
+bool obj_if_shown(const obj_rec* tree);
+// The page rectangle of a register: its own rectangle until pages are laid out.
+struct QeRect;
+void register_page_rect(const obj_rec* reg, QeRect* out);
+
 }  // namespace qe

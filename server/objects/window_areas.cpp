@@ -15,6 +15,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_window_style.h"
+#include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -371,6 +372,54 @@ int32_t calculate_window(int32_t x, int32_t y, int32_t width, int32_t height, in
   if (!out) return -1;
   Calc c{*out};
   return calculate_into(c, x, y, width, height, parts, style, object_flags, centre);
+}
+
+int32_t calc_obj_work_area(const obj_rec* object, WindowAreas* out, int32_t x, int32_t y) {
+  if (!object || !out) return -1;
+  const int16_t type = object->typ;
+  if (type != QE_L_BOX && type != QE_FIRSTOBJECT && type != QE_G_BOX && type != QE_I_BOX && type != QE_BITMAP)
+    return -1;
+  if (x == -1 && y == -1) {
+    const obj_rec* head = tree_head(const_cast<obj_rec*>(object));
+    x = head ? head->x : 0;
+    y = head ? head->y + head->height : 0;
+  }
+  int32_t style = object->design, flags = 0, centre = 0;
+  WindowMetrics& m = window_metrics();
+  const int32_t saved_min = m.min_caption_height;
+  design_style* styles = core_tables().design_styles;
+  design_style* entry = styles && object->design < kDesignStyleCount ? &styles[object->design] : nullptr;
+  const design_style saved_entry = entry ? *entry : design_style{};
+  if (type == QE_FIRSTOBJECT) {
+    if (object->attr & 0x840) style = 4;
+    flags = (object->attr & 0x20) ? kAreaClientGiven : 0;
+    centre = (object->attr & 0x2) ? 1 : 0;
+  } else {
+    // The object's own font decides how high a caption must be.
+    const int32_t font_height = object->font_height;
+    if (object->design == 9 && styles)
+      m.min_caption_height = ((styles[9].word[27] >> 8) & 0xFF) + 2 * styles[9].word[5];
+    else if (object->design & 0x80)
+      m.min_caption_height = font_height + 6;
+    else
+      m.min_caption_height = font_height + 2 * (entry ? entry->word[5] : 0) + 2;
+  }
+  if (entry && (object->attr & 0x800)) {
+    entry->word[0] = entry->word[12] = 9;
+    entry->word[1] = entry->word[13] = 0;
+  }
+  int32_t result = 0;
+  if ((object->attr & 0x800) && object->elements == 0) {
+    std::memset(out, 0xFF, sizeof *out);
+    for (int k : {kAreaGiven, kAreaInside, kAreaClient})
+      out->rect[k] = {object->x + x, object->y + y, object->width, object->height};
+  } else {
+    result = calculate_window(object->x + x, object->y + y, object->width, object->height, object->elements, style,
+                              out, flags | int32_t(object->attr & 0x800), centre);
+  }
+  if (entry) *entry = saved_entry;
+  m.min_caption_height = saved_min;
+  return result;
 }
 
 void fit_to_monitor(int32_t x, int32_t y, QeRect* out) {

@@ -55,6 +55,12 @@ bool style_flat_flags(int32_t number);
 // of 10 and above (every word -1). style -1: no style; bit 31: no border.
 int32_t calculate_window(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
                          WindowAreas* out, int32_t object_flags, int32_t centre);
+// The areas of a list, window record, graphic box, list-text object or bitmap
+// whose rectangle is moved by (x, y) (both -1: by its window record's x and
+// top edge); what it changes for the call is restored. The calculation's
+// result, 0, or -1 for another type.
+int32_t calc_obj_work_area(const obj_rec* object, WindowAreas* out, int32_t x, int32_t y);
+
 // Moves every rectangle of the record so that rect 1 lies centred on the
 // monitor the top window or the pointer is on.
 void center_on_monitor(WindowAreas* areas);
