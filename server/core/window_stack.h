@@ -16,6 +16,7 @@ inline constexpr uint32_t kWindowNoRefocus = 0x40;
 inline constexpr uint32_t kWindowPopup = 0x80;     // closes on a press outside it
 inline constexpr uint32_t kWindowTaskTop = 0x100;
 inline constexpr uint32_t kWindowDialog = 0x800;
+inline constexpr uint32_t kWindowScaled = 0x10000000;  // drawn scaled from its design size
 
 // Kinds of desktop icon records, kept apart from the tree pointer.
 inline constexpr int32_t kPrivateIcon = 3;

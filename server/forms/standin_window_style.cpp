@@ -42,4 +42,12 @@ bool obj_if_shown(const obj_rec* tree) { return tree && !(tree->attr & 0x800) &&
 
 void register_page_rect(const obj_rec* reg, QeRect* out) { *out = {reg->x, reg->y, reg->width, reg->height}; }
 
+ScaleStandin& scale_standin() {
+  static ScaleStandin s;
+  return s;
+}
+bool window_is_scaled(const obj_rec*) { return scale_standin().window_scaled; }
+bool in_scaled_group(const obj_rec*) { return scale_standin().in_group; }
+int32_t scale_percent() { return scale_standin().percent; }
+
 }  // namespace qe

@@ -20,6 +20,19 @@ struct FrameStyleWidths {
 };
 FrameStyleWidths& current_frame_widths();
 
+// Scaled windows: whether a window is drawn scaled, whether an object belongs
+// to a scaled menu group, and the server's scale percentage. Nothing is
+// scaled until themed frames come; tests set the values.
+struct ScaleStandin {
+  bool window_scaled = false;
+  bool in_group = false;
+  int32_t percent = 150;
+};
+ScaleStandin& scale_standin();
+bool window_is_scaled(const obj_rec* window);
+bool in_scaled_group(const obj_rec* object);
+int32_t scale_percent();
+
 // Whether a window's tree is shown: not hidden (attr 0x800) and server state flag 40 clear.
 bool obj_if_shown(const obj_rec* tree);
 // The page rectangle of a register: its own rectangle until pages are laid out.

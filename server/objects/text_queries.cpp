@@ -19,6 +19,8 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/win32/standin_win32.h"
 #include "server/vector/value_format.h"
 #include "server/web/standin_web.h"
 #include "standin_objects.h"
@@ -266,6 +268,27 @@ const std::string& get_rscpath() {
   return dir;
 }
 
+namespace {
+
+// The caption of the first window of task c.arg[1]; 0 when it has none.
+int32_t task_caption(Call& c) {
+  platform::WindowId windows[50];
+  if (get_task_windows(c.arg[1], windows, 50) < 1) return 0;
+  const window_rec* w = find_window_by_handle(int32_t(windows[0]));
+  if (!w || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
+  const int32_t task = current_task(), resource = current_rsc();
+  set_current_task(w->task);
+  rs_change(w->resource);
+  const obj_rec* head = w->tree;
+  const std::u16string caption = reply_form(head->text == -1 ? nullptr : get_obj_text_ptr(head));
+  set_current_task(task);
+  rs_change(resource);
+  if (_qe_addr_check(c.arg[2]) && !put_text(c, c.arg[2], caption)) return fail_request(kWrongAddress, __LINE__);
+  return 1;
+}
+
+}  // namespace
+
 namespace handlers {
 
 int32_t get_text(Call& c) {
@@ -295,6 +318,7 @@ int32_t get_text(Call& c) {
 }
 
 int32_t get_caption(Call& c) {
+  if (c.arg[0] == -5) return task_caption(c);
   const obj_rec* r = find_obj(c.arg[0], c.arg[1]);
   if (!r) return -1;
   if (r->typ != QE_L_BOX && r->typ != QE_FIRSTOBJECT && r->typ != QE_G_BOX && r->typ != QE_I_BOX)
