@@ -14,6 +14,8 @@
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
+#include "server/core/api_area_server.h"
+#include "server/core/window_stack.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/server_support.h"
 // The client's API after the server's headers: its pool macros would rename their enumerators.
@@ -42,7 +44,45 @@ void build_fixture() {
   save_rsc_globals();
 }
 
-QE_CHILD(window_fixture_server) { run_fixture_server(build_fixture); }
+// Once the test's client has registered, its windows go into the stack: tree
+// 0 (focused) and tree 1 of resource 0, and a minimised window without tree.
+bool add_client_windows() {
+  using namespace qe;
+  ServerArea& a = server_area();
+  for (int32_t i = 1; i < a.tasks(); ++i) {
+    const task_entry* e = a.entry(i);
+    if (!e || e->pid <= 0 || std::u16string(reinterpret_cast<const char16_t*>(e->name)) != u"winclient") continue;
+    if (window_stack().empty()) window_stack().push_back({});
+    auto add = [&](int32_t handle, obj_rec* tree, int32_t focus) {
+      window_rec w;
+      w.x = 40, w.y = 60, w.w = 300, w.h = 200;
+      w.normal_x = 1, w.normal_y = 2, w.normal_w = 3, w.normal_h = 4;
+      w.window = handle, w.tree = tree, w.task = i, w.resource = 0, w.focus_state = focus;
+      window_stack().push_back(w);
+    };
+    add(-130, find_obj(0, -1), 1);
+    add(-131, find_obj(1, -1), 0);
+    add(-140, nullptr, 2);
+    return true;
+  }
+  return false;
+}
+
+QE_CHILD(window_fixture_server) {
+  qe::main_loop_hooks().poll_input = [] {
+    static int stage = 0;
+    if (stage == 0) {
+      build_fixture();
+      stage = 1;
+    } else if (stage == 1 && add_client_windows()) {
+      stage = 2;
+    }
+    return 0;
+  };
+  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
+  static char* args[] = {name, noinfo, nullptr};
+  qe::server_main(2, args);
+}
 
 class WindowClient : public ::testing::Test {
  protected:
@@ -139,6 +179,53 @@ TEST_F(WindowClient, WindowAreasFromTheServer) {
   EXPECT_EQ(qe_calculate_window(10, 20, 300, 200, 0x10, 12, 0, areas.data()), -1);
   EXPECT_EQ(areas, std::vector<int32_t>(64, -1));
   EXPECT_TRUE(errors().empty());
+}
+
+// Windows of the client's task as the server keeps them (made by the
+// fixture once the client registered).
+TEST_F(WindowClient, WindowsOfTheTask) {
+  std::vector<int32_t> stack(11 * 10, -7);
+  int n = 0;
+  for (int k = 0; k < 200 && (n = qe_get_window_stack(stack.data(), 10, 0)) < 4; ++k) usleep(10000);
+  ASSERT_EQ(n, 4);
+  const int32_t own = qe_get_task_table_id();
+  const int32_t* first = &stack[11], *second = &stack[22], *minimised = &stack[33];
+  EXPECT_EQ(first[6], -130);
+  EXPECT_EQ(first[5], 0);
+  EXPECT_EQ(first[4] & 0x2000, 0x2000);  // the keyboard focus
+  EXPECT_EQ(second[4] & 0x2000, 0);
+  EXPECT_EQ(second[7], -130);  // the task's window before it
+  EXPECT_EQ(second[8], own);
+  EXPECT_EQ(second[9], 0);
+  EXPECT_EQ(minimised[4], 2);
+  EXPECT_EQ(minimised[8], -1);
+  EXPECT_EQ(qe_get_window_id(qe_getpid(), -1, 1), -131);
+  EXPECT_EQ(qe_get_window_id(qe_getpid(), -1, 5), 0);
+  EXPECT_EQ(qe_get_state(-140, 0), 2);
+  qe_wchar caption[64] = u"x";
+  EXPECT_EQ(qe_get_captionW(-5, own, caption), 1);
+  EXPECT_EQ(std::u16string(caption), u"Pump station");
+
+  int a = 0, b = 0, c = 0, d = 0;
+  EXPECT_EQ(qe_get_size_of(-100, &a, &b, &c, &d), 0);
+  EXPECT_EQ(std::vector<int>({a, b, c, d}), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(qe_get_size_of(-82, &a, &b, &c, &d), 0);
+  EXPECT_EQ(std::vector<int>({a, b, c, d}), (std::vector<int>{-1, -1, -1, -1}));
+  EXPECT_EQ(qe_get_size_of(-140, &a, &b, &c, &d), -19);
+  EXPECT_EQ(std::vector<int>({a, b, c, d}), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(qe_get_size_of(-150, &a, &b, &c, &d), -1);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0].error, 0x07134C06);
+  errors().clear();
+
+  int width = 0, height = 0;
+  EXPECT_EQ(qe_get_screen_size(&width, &height), 32);
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+  int x = -5, y = -5;
+  EXPECT_EQ(qe_get_work_area_absolut(-2, 99, &x, &y, &width, &height), 1);
+  EXPECT_EQ(std::vector<int>({x, y, width, height}), (std::vector<int>{0, 0, 1024, 768}));
 }
 
 // Until the server draws with system fonts a face may not load: then the
