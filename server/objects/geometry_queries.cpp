@@ -1,6 +1,8 @@
 // The geometry queries of clients: object and window rectangles, work areas
 // of monitors and objects, the screen size, the pointer relative to a window,
 // window ids and the window stack as 44-byte records.
+#include "server/objects/geometry_queries.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -192,6 +194,26 @@ void stack_record(const window_rec& w, int32_t* out) {
 }
 
 }  // namespace
+
+int32_t get_clip_state(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+  const DrawingState& d = drawing_state();
+  if (x) *x = d.clip.x;
+  if (y) *y = d.clip.y;
+  if (w) *w = d.clip.w;
+  if (h) *h = d.clip.h;
+  return d.clip_on;
+}
+
+int32_t get_clip_rect(QeRect* out) {
+  if (out) *out = drawing_state().clip;
+  return drawing_state().clip_on;
+}
+
+int32_t get_draw_origin(int32_t* x, int32_t* y) {
+  if (x) *x = drawing_state().origin_x;
+  if (y) *y = drawing_state().origin_y;
+  return 0;
+}
 
 namespace handlers {
 

@@ -10,6 +10,8 @@
 #include "server/core/handlers.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/geometry_queries.h"
 #include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
@@ -190,6 +192,24 @@ TEST_F(GeometryQueries, WindowIdsAndTheStack) {
   // Only what fits into the argument area is written: from near its end, one record.
   const int32_t last = (4000 - 44) / 4;
   EXPECT_EQ(run(handlers::get_window_stack, {slot(last), 10}), 1);
+}
+
+TEST_F(GeometryQueries, ClipAndOrigin) {
+  DrawingState& d = drawing_state();
+  const DrawingState saved = d;
+  d.clip = {1, 2, 3, 4};
+  d.clip_on = 1;
+  d.origin_x = 7, d.origin_y = 9;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  EXPECT_EQ(get_clip_state(&x, &y, &w, &h), 1);
+  EXPECT_EQ(std::vector<int32_t>({x, y, w, h}), (std::vector<int32_t>{1, 2, 3, 4}));
+  QeRect r{};
+  d.clip_on = 0;
+  EXPECT_EQ(get_clip_rect(&r), 0);
+  EXPECT_EQ(r.w, 3);
+  EXPECT_EQ(get_draw_origin(&x, nullptr), 0);
+  EXPECT_EQ(x, 7);
+  d = saved;
 }
 
 }  // namespace

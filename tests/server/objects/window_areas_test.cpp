@@ -137,6 +137,32 @@ TEST_F(WindowAreasTest, CaptionAndVerticalArrowsByHand) {
         << k << ": " << a.rect[k].x << ' ' << a.rect[k].y << ' ' << a.rect[k].w << ' ' << a.rect[k].h;
 }
 
+// Style 2 (caption 30, boxes 30) with the three caption boxes inside a surface
+// frame of border 5: the boxes placed first at the ends, then laid flat at the
+// right end of the inside area (one pixel wider for boxes 1 and 3).
+TEST_F(WindowAreasTest, FlatBoxesInASurfaceFrameByHand) {
+  qe::current_frame_widths() = {5, 0};
+  WindowAreas a;
+  ASSERT_EQ(qe::calculate_window(100, 100, 400, 300, 0x2006, 2, &a, qe::kAreaSurfaceFrame, 0), 0);
+  // T = 17, C = R = 30, R' = 38, B = 5: F = (106, 106, 388, 288), X2 = 494, Y2 = 394; I = 4.
+  const std::vector<QeRect> want = {
+      {100, 100, 400, 300},  // 0
+      {100, 100, 400, 300},  // 1
+      {105, 105, 390, 260},  // 2: inset by B, the caption's 30 off the height
+      {135, 364, 262, 30},   // 3: after box 1's first place, up to box 3's flat place
+      {105, -1, 390, -1},    // 4
+      {105, 105, 390, 260},  // 5
+      {456, 368, 39, 26},    // 6: bw = R', one wider and one further left
+      {397, 368, 31, 26},    // 7 (third box): one wider
+      {427, 368, 30, 26},    // 8 (second box)
+      {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
+      {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
+  };
+  for (int k = 0; k < qe::kAreaRects; ++k)
+    EXPECT_TRUE(same(a.rect[k], want[size_t(k)]))
+        << k << ": " << a.rect[k].x << ' ' << a.rect[k].y << ' ' << a.rect[k].w << ' ' << a.rect[k].h;
+}
+
 TEST_F(WindowAreasTest, AClientsPlainStyleIsStyleZeroWithoutBorder) {
   set_line(style(0), 0, 1, 3);
   set_line(style(0), 1, 1, 1);
