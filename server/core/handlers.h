@@ -110,6 +110,7 @@ int32_t get_cursor(Call& call);
 int32_t get_window_id(Call& call);
 int32_t get_window_stack(Call& call);
 int32_t get_obj_font(Call& call);  // object_fonts.cpp
+int32_t get_obj_cursor(Call& call);
 // ---- end of window geometry ----
 
 // Stand-in until language switching exists: takes the request and answers 0.

@@ -13,7 +13,8 @@ struct PointerPosition {
   int32_t y = 0;
 };
 PointerPosition& pointer_position();
-// The button word of the pointer: which buttons are held.
+// The button word of the pointer: which buttons are held (bit 0 left, bit 1
+// middle, bit 2 right).
 uint32_t& pointer_button_word();
 
 // The task index of the desktop; -1 none.

@@ -18,6 +18,7 @@
 #include "server/forms/standin_window_style.h"
 #include "server/objects/client_args.h"
 #include "server/objects/lookup.h"
+#include "server/objects/object_fonts.h"
 #include "server/objects/resources.h"
 #include "server/objects/value_queries.h"
 #include "server/objects/window_areas.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int32_t kNullOutError = 0x0712D001;
 constexpr int32_t kUnknownWindowError = 0x07134C06;
+constexpr int32_t kObjCursorTypeError = 0x070C6202;
 constexpr int32_t kMinimisedResult = -19;
 constexpr int32_t kAreaResult = -29;
 constexpr size_t kStackRecordBytes = 44;
@@ -146,6 +148,35 @@ size_t argument_room(const Call& c, int32_t address) {
   if (!args) return 0;
   const int64_t from = QE_PSEUDO_BASE + int64_t(args - a.base()), end = from + a.data_size();
   return address >= from && address < end ? size_t(end - address) : 0;
+}
+
+// The object's rectangle on the screen: window-relative objects are placed
+// from their window's top edge.
+QeRect screen_rect(const obj_rec* r) {
+  const obj_rec* head = tree_head(const_cast<obj_rec*>(r));
+  if (!head || head == r) return {r->x, r->y, r->width, r->height};
+  return {head->x + r->x, head->y + head->height + r->y, r->width, r->height};
+}
+
+bool holds(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+// The image pixel under the pointer of an icon (32 x 32) or a bitmap, rows
+// counted from the top; false outside the image.
+bool image_pixel(obj_rec* r, const PointerPosition& p, int32_t* column, int32_t* row) {
+  const double zx = get_obj_zoom_x(r), zy = get_obj_zoom_y(r);
+  QeRect area = screen_rect(r);
+  int32_t first_column = 0, first_row = 0;
+  if (r->typ == QE_BITMAP) {
+    WindowAreas areas;
+    if (calc_obj_work_area(r, &areas, -1, -1) >= 0) area = areas.rect[kAreaClient];
+    first_column = int32_t(r->h_pos * r->h_step / zx);
+    // The upper bytes of v_pos are the zoom bytes: the scroll position is its low half.
+    first_row = int32_t((r->v_pos & 0xFFFF) * r->v_step / zy);
+  }
+  if (!holds(area, p.x, p.y)) return false;
+  *column = first_column + int32_t((p.x - area.x) / zx);
+  *row = first_row + int32_t((area.y + area.h - 1 - p.y) / zy);
+  return r->typ != QE_ICON || (*column < 32 && *row < 32);
 }
 
 // Word 4 of a window-stack record.
@@ -313,6 +344,26 @@ int32_t get_cursor(Call& c) {
   }
   for (int k = 0; k < 3; ++k)
     if (_qe_addr_check(c.arg[k]) && !c.reply(c.arg[k], values[k])) return fail_request(kWrongAddress, __LINE__);
+  return result;
+}
+
+int32_t get_obj_cursor(Call& c) {
+  obj_rec* r = find_obj(c.arg[0], c.arg[1]);
+  if (!r) return -1;
+  if (r->typ != QE_G_BOX && r->typ != QE_BITMAP && r->typ != QE_ICON && r->typ != QE_L_BOX)
+    return fail(kObjCursorTypeError);
+  const PointerPosition p = pointer_position();
+  int32_t values[5] = {0, 0, 0, 0, 0};
+  int32_t result = 0;
+  if (holds(screen_rect(r), p.x, p.y)) {
+    const uint32_t buttons = pointer_button_word();
+    values[2] = buttons & 1, values[3] = (buttons >> 1) & 1, values[4] = (buttons >> 2) & 1;
+    // Lists and graphic boxes map the pointer with their own layouts, which come later.
+    if ((r->typ == QE_BITMAP || r->typ == QE_ICON) && image_pixel(r, p, &values[0], &values[1])) result = 1;
+    if (!result) std::fill(values, values + 5, 0);
+  }
+  for (int k = 0; k < 5; ++k)
+    if (_qe_addr_check(c.arg[2 + k]) && !c.reply(c.arg[2 + k], values[k])) return fail_request(kWrongAddress, __LINE__);
   return result;
 }
 

@@ -194,6 +194,31 @@ TEST_F(GeometryQueries, WindowIdsAndTheStack) {
   EXPECT_EQ(run(handlers::get_window_stack, {slot(last), 10}), 1);
 }
 
+TEST_F(GeometryQueries, ImagePixelUnderThePointer) {
+  const int32_t outs[5] = {slot(2), slot(3), slot(4), slot(5), slot(6)};
+  auto cursor = [&](int32_t n) { return run(handlers::get_obj_cursor, {tree_, n, outs[0], outs[1], outs[2], outs[3], outs[4]}); };
+  obj_insert(tree_, QE_BITMAP, 0, 40, nullptr, -1, -1);
+  obj_rec* b = find_obj(tree_, 40);
+  // On the window's top edge (350) the bitmap lies at 110, 250, 64 x 40, shown at zoom 2.
+  b->x = 10, b->y = -100, b->width = 64, b->height = 40;
+  b->attr |= 0x800;
+  b->elements = 0;
+  b->v_pos = int32_t(0x02020000u);
+  pointer_position() = {110 + 9, 250 + 40 - 1 - 5};
+  pointer_button_word() = 5;
+  EXPECT_EQ(cursor(40), 1);
+  EXPECT_EQ(reply(2, 5), (std::vector<int32_t>{4, 2, 1, 0, 1}));
+  pointer_position() = {300, 300};
+  EXPECT_EQ(cursor(40), 0);
+  EXPECT_EQ(reply(2, 5), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+  pointer_button_word() = 0;
+  EXPECT_EQ(cursor(kText), -1);
+  EXPECT_EQ(error_word, 0x070C6202);
+  // The inner area of a text object is not computed.
+  WindowAreas areas;
+  EXPECT_EQ(calc_obj_work_area(find_obj(tree_, kText), &areas, 0, 0), -1);
+}
+
 TEST_F(GeometryQueries, ClipAndOrigin) {
   DrawingState& d = drawing_state();
   const DrawingState saved = d;
