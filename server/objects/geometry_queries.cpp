@@ -20,6 +20,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/resources.h"
+#include "server/objects/screen_lists.h"
 #include "server/objects/value_queries.h"
 #include "server/objects/window_areas.h"
 #include "server/text/standin_caret.h"
@@ -150,21 +151,13 @@ size_t argument_room(const Call& c, int32_t address) {
   return address >= from && address < end ? size_t(end - address) : 0;
 }
 
-// The object's rectangle on the screen: window-relative objects are placed
-// from their window's top edge.
-QeRect screen_rect(const obj_rec* r) {
-  const obj_rec* head = tree_head(const_cast<obj_rec*>(r));
-  if (!head || head == r) return {r->x, r->y, r->width, r->height};
-  return {head->x + r->x, head->y + head->height + r->y, r->width, r->height};
-}
-
 bool holds(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 // The image pixel under the pointer of an icon (32 x 32) or a bitmap, rows
 // counted from the top; false outside the image.
 bool image_pixel(obj_rec* r, const PointerPosition& p, int32_t* column, int32_t* row) {
   const double zx = get_obj_zoom_x(r), zy = get_obj_zoom_y(r);
-  QeRect area = screen_rect(r);
+  QeRect area = obj_screen_rect(r);
   int32_t first_column = 0, first_row = 0;
   if (r->typ == QE_BITMAP) {
     WindowAreas areas;
@@ -355,7 +348,7 @@ int32_t get_obj_cursor(Call& c) {
   const PointerPosition p = pointer_position();
   int32_t values[5] = {0, 0, 0, 0, 0};
   int32_t result = 0;
-  if (holds(screen_rect(r), p.x, p.y)) {
+  if (holds(obj_screen_rect(r), p.x, p.y)) {
     const uint32_t buttons = pointer_button_word();
     values[2] = buttons & 1, values[3] = (buttons >> 1) & 1, values[4] = (buttons >> 2) & 1;
     // Lists and graphic boxes map the pointer with their own layouts, which come later.

@@ -219,6 +219,39 @@ TEST_F(GeometryQueries, ImagePixelUnderThePointer) {
   EXPECT_EQ(calc_obj_work_area(find_obj(tree_, kText), &areas, 0, 0), -1);
 }
 
+TEST_F(GeometryQueries, ObjectsWithTheirScreenRectangles) {
+  auto record = [&](int i) { return reinterpret_cast<const Object*>(words(4) + 20 * i); };
+  const int32_t t = make_tree({QE_TEXT, QE_TEXT, QE_TEXT}, 50);
+  obj_rec* head = find_obj(t, -1);
+  head->x = 200, head->y = 100, head->width = 300, head->height = 200;
+  for (int32_t n : {50, 51, 52}) {
+    obj_rec* r = find_obj(t, n);
+    r->x = 10 * (n - 49), r->y = -30, r->width = 20, r->height = 10;
+  }
+  find_obj(t, 51)->attr |= 0x100;  // hidden
+  const int32_t answer = run(handlers::get_memlist, {13, t, 0, slot(4), 0});
+  ASSERT_EQ(answer & 0xFFFF, 3);
+  EXPECT_EQ(answer >> 16, 4);  // behind the window record and the three objects
+  EXPECT_EQ(std::vector<int32_t>({record(0)->x, record(0)->y, record(0)->width}), (std::vector<int32_t>{200, 100, 300}));
+  EXPECT_EQ(record(1)->name, 50);
+  EXPECT_EQ(std::vector<int32_t>({record(1)->x, record(1)->y, record(1)->width, record(1)->height}),
+            (std::vector<int32_t>{210, 270, 20, 10}));
+  EXPECT_EQ(record(2)->name, 52);
+  EXPECT_EQ(words(4)[60], -1);
+
+  // The objects of a register page, scrolled by the page position.
+  obj_insert(tree_, QE_TEXT, 0, 60, nullptr, -1, -1);
+  obj_rec* on_page = find_obj(tree_, 60);
+  on_page->x = 30, on_page->y = 30, on_page->width = 5, on_page->height = 5;
+  on_page->refer_to_obj = kRegister, on_page->refer_to_nr = 0;
+  const int32_t page = run(handlers::get_memlist, {14, tree_, kRegister, slot(4), 0});
+  ASSERT_EQ(page & 0xFFFF, 2);
+  EXPECT_EQ(record(0)->typ, QE_FIRSTOBJECT);
+  EXPECT_EQ(record(1)->name, 60);
+  EXPECT_EQ(std::vector<int32_t>({record(1)->x, record(1)->y}), (std::vector<int32_t>{100 + 36, 350 + 28}));
+  EXPECT_EQ(words(4)[40], -1);
+}
+
 TEST_F(GeometryQueries, ClipAndOrigin) {
   DrawingState& d = drawing_state();
   const DrawingState saved = d;
