@@ -1,7 +1,9 @@
 #include "server/forms/standin_forms.h"
 
 #include "server/core/window_stack.h"
+#include "library/core/heap.h"
 #include "server/forms/draw_env.h"
+#include "server/objects/window_areas.h"
 #include "server/vector/standin_raster.h"
 
 namespace qe {
@@ -27,7 +29,16 @@ void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour,
 }
 
 void calc_window_areas(const window_rec* w, area_rec* areas) {
-  if (w && areas) areas->client = {w->x, w->y, w->w, w->h};
+  if (!w || !areas) return;
+  areas->client = {w->x, w->y, w->w, w->h};
+  const obj_rec* tree = w->tree;
+  if (!tree || !_qe_addr_check(reinterpret_cast<intptr_t>(tree))) return;
+  // The window's own rectangle divided by its style and parts; the record
+  // keeps the client area so far.
+  const int32_t style = (tree->attr & 0x840) ? 4 : tree->design;
+  WindowAreas all;
+  if (calculate_window(w->x, w->y, w->w, w->h, tree->elements, style, &all, 0, 0) == 0)
+    areas->client = all.rect[kAreaClient];
 }
 
 }  // namespace qe

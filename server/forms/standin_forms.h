@@ -21,7 +21,8 @@ void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour,
 struct area_rec {
   QeRect client;
 };
-// Fills the record for the window: the client area is the window's rectangle.
+// Fills the record for the window: the client area that calculate_window
+// gives its rectangle, or the rectangle itself for a window without tree.
 void calc_window_areas(const window_rec* w, area_rec* areas);
 
 }  // namespace qe

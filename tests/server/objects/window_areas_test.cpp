@@ -10,6 +10,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/standin_forms.h"
 #include "server/forms/standin_window_style.h"
 #include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
@@ -218,6 +219,24 @@ TEST_F(WindowAreasTest, CentredNearTheFarEdgeStaysInTheWorkArea) {
   EXPECT_EQ(a.rect[1].x, 2048 - 300);
   EXPECT_EQ(a.rect[1].y, 40 + 728 - 200);
   EXPECT_GE(a.rect[1].x, 1024);
+}
+
+TEST_F(WindowAreasTest, AWindowsClientAreaComesFromItsStyle) {
+  set_line(style(1), 0, 1, 2);
+  static qe::obj_rec tree{};
+  tree.typ = qe::QE_FIRSTOBJECT;
+  tree.design = 1;
+  tree.elements = 0x10;
+  qe::window_rec w;
+  w.x = 100, w.y = 200, w.w = 300, w.h = 200;
+  qe::area_rec areas{};
+  qe::calc_window_areas(&w, &areas);  // no tree: the rectangle itself
+  EXPECT_TRUE(same(areas.client, QeRect{100, 200, 300, 200}));
+  w.tree = &tree;
+  qe::calc_window_areas(&w, &areas);
+  // Inside the frame of 2 (and its line) and below the caption of T = 17.
+  EXPECT_TRUE(same(areas.client, QeRect{102, 202, 296, 179}))
+      << areas.client.x << ' ' << areas.client.y << ' ' << areas.client.w << ' ' << areas.client.h;
 }
 
 TEST_F(WindowAreasTest, FrameLineTests) {
