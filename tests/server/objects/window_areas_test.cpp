@@ -138,6 +138,35 @@ TEST_F(WindowAreasTest, CaptionAndVerticalArrowsByHand) {
         << k << ": " << a.rect[k].x << ' ' << a.rect[k].y << ' ' << a.rect[k].w << ' ' << a.rect[k].h;
 }
 
+// Style 0 with every part but the inner caption, lines all of kind 0 width 0:
+// caption 30 and boxes 30 from the system, T = 17, menu bar 25, frame width 8.
+TEST_F(WindowAreasTest, StyleZeroWithAllPartsByHand) {
+  WindowAreas a;
+  ASSERT_EQ(qe::calculate_window(0, 0, 400, 300, 0x3FFE, 0, &a, 0, 0), 0);
+  // F = the rectangle (widened back for border 0), X2 = 400, Y2 = 300.
+  const std::vector<QeRect> want = {
+      {0, 0, 400, 300},    // 0
+      {0, 0, 400, 300},    // 1
+      {8, 24, 368, 212},   // 2: frame width 8; the scroll bars' T; caption, menu bar and T off the height
+      {29, 270, 312, 30},  // 3: after box 1 (30 - 1), before boxes 3 and 2
+      {8, 238, 368, 32},   // 4: on the inside area plus the shade 2, up to the caption
+      {8, 24, 368, 210},   // 5: 2 lower for the menu bar
+      {0, 270, 30, 30},    // 6 first box
+      {340, 270, 30, 30},  // 7 third box, left of the second
+      {370, 270, 30, 30},  // 8 second box
+      {370, 0, 30, 30},    // 9 size box
+      {383, 228, 17, 17},  // 10 up: below caption and menu bar
+      {383, 34, 17, 17},   // 11 down: above the size box, then the horizontal bar
+      {0, 0, 17, 17},      // 12 left
+      {366, 0, 17, 17},    // 13 right: two T from the right edge
+      {383, 51, 17, 178},  // 14 vertical track
+      {16, 0, 351, 17},    // 15 horizontal track
+  };
+  for (int k = 0; k < qe::kAreaRects; ++k)
+    EXPECT_TRUE(same(a.rect[k], want[size_t(k)]))
+        << k << ": " << a.rect[k].x << ' ' << a.rect[k].y << ' ' << a.rect[k].w << ' ' << a.rect[k].h;
+}
+
 // Style 2 (caption 30, boxes 30) with the three caption boxes inside a surface
 // frame of border 5: the boxes placed first at the ends, then laid flat at the
 // right end of the inside area (one pixel wider for boxes 1 and 3).
