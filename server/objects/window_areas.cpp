@@ -35,7 +35,7 @@ const design_style* style_entry(int32_t number) {
   return &styles[number];
 }
 
-// One calculation: what its steps share.
+// One calculation: the record and which of its rectangles were written.
 struct Calc {
   WindowAreas& out;
   bool set[kAreaRects] = {};
@@ -46,9 +46,201 @@ struct Calc {
   }
 };
 
+// What a call asks for, after step 1.
+struct Request {
+  QeRect given;
+  int32_t parts;         // as given, for a second calculation
+  int32_t P;             // the parts used
+  int32_t style;
+  int32_t object_flags;  // without the sliders-only and surface bits
+  bool surface = false, sliders_only = false;
+  bool V, Hz, Mn, Cap;
+};
+
+// The style's values for one call (steps 3 to 7).
+struct Frame {
+  design_style* e = nullptr;
+  int32_t n = 0;
+  uint32_t flags = 0;
+  FrameLine l[5];
+  FrameLine Z;
+  bool no_border = false, surface = false, large = false, spaced = false, flat = false;
+  int32_t K = 0, B = 0, A = 0, I = 0, T = 0, C = 0, R = 0, Rp = 0, G = 0, t = 0, d = 0;
+  QeRect F{};
+  int32_t X2 = 0, Y2 = 0;
+};
+
 int32_t border_value(int32_t b) {
   if (b < 0) return 0;
   return b > 0xFFFF ? (b & 0xFFFF) : b;
+}
+
+Request request_of(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
+                   int32_t object_flags) {
+  Request q{{x, y, width, height}, parts, parts, style, object_flags};
+  if (object_flags != -1) {
+    const int32_t design_flags = design_state().settings.flags_a;
+    if (uint32_t(style) == kNoBorder && (design_flags & kClientSurfaceFlag)) q.surface = true;
+    if (object_flags & kAreaSurfaceFrame) q.surface = true;
+    if (object_flags & kAreaSlidersOnly) {
+      q.sliders_only = true;
+      q.P &= 0xFC0;
+    }
+    q.object_flags &= ~(kAreaSlidersOnly | kAreaSurfaceFrame);
+  }
+  q.V = q.P & 0x1C0, q.Hz = q.P & 0xE00, q.Mn = q.P & 0x1000;
+  q.Cap = (q.P & 0x10) && (q.P & 0xA) != 0x8;
+  return q;
+}
+
+// Steps 3 to 5: the style's kind, border and sizes; false for no such style.
+bool style_values(const Request& q, Frame& f) {
+  f.n = int32_t(uint32_t(q.style) & 0x7FFFFFFFu);
+  if (f.n >= kDesignStyleCount || !core_tables().design_styles) return false;
+  f.e = &core_tables().design_styles[f.n];
+  design_style& E = *f.e;
+  for (int i = 0; i < 5; ++i) f.l[i] = line(E, i);
+  f.flags = uint32_t(E.word[28]);
+  f.no_border = uint32_t(q.style) & kNoBorder;
+  f.large = f.flags & 0x40000000u;
+  f.spaced = (f.flags & 0x80000200u) == 0x80000200u ||
+             (!(f.flags & 0x80000000u) && f.l[0].kind == 2 && f.l[0].width > 2 && f.l[1].width < 1);
+  f.flat = style_flat_flags(f.n);
+  f.surface = q.surface;
+  if (q.surface) {
+    f.K = 8;
+    f.B = q.sliders_only ? 0 : std::max(current_frame_widths().border, 4);
+    f.flat = true;
+    f.spaced = false;
+    f.I = 4;
+    f.A = 1;
+  } else {
+    f.K = f.l[0].kind;
+    f.B = f.l[0].width;
+    f.A = E.word[20] == 14 ? 1 : 0;
+  }
+  if (f.no_border) f.B = 0;
+  f.B = border_value(f.B);
+  f.Z = {f.B == 0 && (f.flags & 0x80000) && !(q.P & 0x10) ? 0 : 8, 0};
+  const WindowMetrics& m = window_metrics();
+  if ((design_state().settings.flags_a & kOwnSizesFlag) || f.n == 5 || f.n == 7 || f.n == 9) {
+    f.G = style_caption_height(nullptr, f.n) + 1;
+  } else {
+    E.word[27] = m.cy_caption * 256 + m.cy_vthumb;
+    f.G = m.menu_height;
+  }
+  f.T = E.word[27] & 0xFF;
+  if (f.n == 0 || f.n == 2 || f.n == 4 || f.n == 9) {
+    f.C = m.caption_height;
+    f.R = f.large ? f.C - 2 : f.C;
+  } else {
+    f.C = std::max(f.T, m.min_caption_height);
+    if (f.large) f.C = std::max(f.C, 20);
+    f.R = 0;
+  }
+  return true;
+}
+
+// Steps 6 and 7: the frame rectangle and the corrections.
+void frame_rect(const Request& q, Frame& f) {
+  const int32_t W = f.B + 1;
+  const QeRect& g = q.given;
+  f.F = {g.x + W, g.y + W, g.w - 2 * W, g.h - 2 * W};
+  const int32_t K = f.K;
+  const bool widen = f.surface ? f.B == 0 : (f.B == 0 || K == 0 || K == 1 || K == 9 || K == 12 || K == 13);
+  if (widen) f.F = {f.F.x - 1, f.F.y - 1, f.F.w + 2, f.F.h + 2};
+  f.X2 = f.F.x + f.F.w;
+  f.Y2 = f.F.y + f.F.h;
+  if (f.Y2 == screen_state().height_1 && f.B == 0) ++f.Y2;
+  f.t = both_ranges_active(f.l[0], f.l[2]) || (f.l[0].kind == 7 && (f.flags & 0x80000)) ? 1 : 0;
+  f.d = both_lines_drawn(f.l[2], f.l[2]);
+  f.Rp = f.surface ? f.R + 8 : f.R;
+}
+
+// Steps 8 and 9: caption boxes, size box and arrows where they first go.
+void boxes_and_arrows(Calc& c, const Request& q, const Frame& f) {
+  const int32_t P = q.P, t = f.t, R = f.R, Rp = f.Rp, T = f.T, A = f.A;
+  if (P & 0x2) c.put(kAreaBox1, f.F.x - t, f.Y2 - R, Rp + t, R + t);
+  if (P & 0x4) c.put(kAreaBox2, f.X2 - Rp, f.Y2 - R, R + t, R + t);
+  if (P & 0x2000)
+    c.put(kAreaBox3, c.set[kAreaBox2] ? c.r(kAreaBox2).x - R : f.X2 - Rp, f.Y2 - R, R + t, R + t);
+  if (P & 0x20) c.put(kAreaSizeBox, f.X2 - R, f.F.y, R + t, R + t);
+  const int32_t ax = f.X2 - T + A;
+  const int32_t above = q.Cap || c.set[kAreaBox3] || c.set[kAreaBox2] ? 1 : 0;
+  if (P & 0x40) c.put(kAreaArrowUp, ax, f.Y2 - above * f.C - (q.Mn ? f.G : 0) - T, T + t - A, T + t);
+  if (P & 0x80) c.put(kAreaArrowDown, ax, f.F.y + (c.set[kAreaSizeBox] ? T : 0) - t, T + t - A, T + t);
+  if (P & 0x200) c.put(kAreaArrowLeft, f.F.x - t, f.F.y - t, T + t, T + t - A);
+  if (P & 0x400)
+    c.put(kAreaArrowRight, f.X2 - T * (q.V || c.set[kAreaSizeBox] ? 2 : 1), f.F.y - t, T + t, T + t - A);
+}
+
+// Step 10: the caption bar between the boxes.
+void caption_bar(Calc& c, const Request& q, const Frame& f) {
+  if (!q.Cap && !(q.P & 0x2006)) return;
+  const FrameLine *l = f.l;
+  const int32_t R2 = f.spaced ? f.R + 2 : f.R;
+  const bool right_boxes = c.set[kAreaBox3] || c.set[kAreaBox2];
+  const int32_t x =
+      f.F.x + (c.set[kAreaBox1] ? R2 - both_lines_drawn(l[2], l[1]) : -both_ranges_active(l[0], l[1]));
+  const int32_t n = (c.set[kAreaBox3] ? 1 : 0) + (c.set[kAreaBox2] ? 1 : 0);
+  c.put(kAreaCaption, x, f.Y2 - f.C,
+        f.X2 - n * R2 - x + (right_boxes ? both_lines_drawn(l[1], l[2]) : both_ranges_active(l[0], l[1])),
+        f.C + both_ranges_active(l[0], l[1]));
+}
+
+// Step 11: the scroll-bar tracks between the arrows.
+void tracks(Calc& c, const Request& q, const Frame& f) {
+  const int32_t T = f.T, d = f.d;
+  if (q.V) {
+    const QeRect& down = c.r(kAreaArrowDown);
+    c.put(kAreaTrackV, down.x, down.y + T, down.w, c.r(kAreaArrowUp).y - (down.y + T) + d);
+  }
+  if (!q.Hz) return;
+  const int32_t m = both_ranges_active(f.l[0], f.l[4]);
+  const int32_t x = f.F.x - d + T;
+  c.put(kAreaTrackH, x, f.F.y - m, c.r(kAreaArrowRight).x - x + d, T + m - f.A);
+  if (q.V) {
+    const int32_t grow = c.r(kAreaArrowDown).h;
+    c.r(kAreaArrowDown).y += grow;
+    c.r(kAreaTrackV).y += grow;
+    c.r(kAreaTrackV).h -= grow;
+  }
+}
+
+// Step 12: inside the frame, the outer rectangle, the menu bar and the client area.
+void inside_areas(Calc& c, const Request& q, const Frame& f) {
+  const FrameLine *l = f.l;
+  const QeRect& g = q.given;
+  int32_t L = f.F.x - g.x;
+  if (f.n == 0) L = window_metrics().frame_width;
+  if (f.surface) L = f.B;
+  int32_t a = 0, b = 0;
+  if (!f.no_border && (l[3].width > 0 || l[0].width < 1) && f.n != 0) {
+    a = both_ranges_active(l[0], l[3]);
+    b = both_lines_drawn(l[3], l[4]);
+  }
+  const int32_t e = both_lines_drawn(l[3], l[4]), T = f.T;
+  const bool captioned = q.Cap || c.set[kAreaBox1] || c.set[kAreaBox3] || c.set[kAreaBox2];
+  QeRect in;
+  in.x = g.x + L;
+  in.w = g.w - 2 * L - (q.V ? T : 0) + a + (q.V ? e : a);
+  in.y = g.y + L + (q.Hz ? T : 0) - (q.Hz ? e : a);
+  in.h = g.h - 2 * L - (captioned ? f.C : 0) - (q.Mn ? f.G : 0) - (q.Hz ? T : 0) + (q.Hz ? b : 2 * a);
+  if (l[3].width > 0) in.h += q.Mn ? both_lines_drawn(l[3], f.Z) : q.Cap ? both_lines_drawn(l[3], l[1]) : a;
+  c.put(kAreaInside, in.x, in.y, in.w, in.h);
+  c.put(kAreaGiven, g.x, g.y, g.w, g.h);
+  c.put(kAreaOuter, g.x, g.y, g.w, g.h);
+  const int32_t z = current_frame_widths().shadow;
+  if (f.surface && z != 0) c.put(kAreaOuter, g.x - z / 2, g.y - z, g.w + z + z / 2, g.h + z + z / 2);
+  if (q.Mn) {
+    const int32_t k = std::min(style_shade_mode(f.n), 2);
+    c.r(kAreaMenu).y = in.y + in.h + k;
+    c.r(kAreaMenu).h = f.G + both_lines_drawn(l[2], f.Z) - k;
+  }
+  QeRect client;
+  inset_rect(in, &client, f.no_border ? 0 : l[3].width);
+  if (q.Mn) client.h -= 2;
+  c.put(kAreaClient, client.x, client.y, client.w, client.h);
 }
 
 // Step 14: large caption boxes at the right end, 3:2.
@@ -66,21 +258,22 @@ void large_boxes(Calc& c) {
   cap.w = pos - cap.x;
 }
 
-struct Style {
-  const design_style* e;
-  int32_t n;
-  bool surface;
-  bool large, spaced, flat;
-  int32_t C, R, Rp, T, I;
-};
+// Step 16: the caption bar at the top of the client area.
+void inner_caption(Calc& c, const Request& q, const Frame& f) {
+  const int32_t edge = both_ranges_active(f.l[0], f.l[1]);
+  QeRect& client = c.r(kAreaClient);
+  c.put(kAreaCaption, client.x - edge, client.y + client.h - f.C,
+        client.w + edge + (q.V ? both_lines_drawn(f.l[1], f.l[2]) : edge), f.C + edge);
+  client.h -= f.C;
+}
 
-// Step 17: flat caption boxes inside the caption bar.
-void flat_boxes(Calc& c, const Style& s) {
+// Step 17: flat caption boxes inside the caption bar, from the right end.
+void flat_boxes(Calc& c, const Frame& f) {
   QeRect& cap = c.r(kAreaCaption);
-  int32_t margin = (uint32_t(s.e->word[27]) >> 16) & 0xFF;
+  int32_t margin = (uint32_t(f.e->word[27]) >> 16) & 0xFF;
   int32_t ih, bh, by;
-  const int32_t sp = s.spaced ? 1 : 0;
-  if (s.spaced) {
+  const int32_t sp = f.spaced ? 1 : 0;
+  if (f.spaced) {
     ih = cap.h - 3;
     bh = cap.h - 5;
     margin = 2;
@@ -89,24 +282,23 @@ void flat_boxes(Calc& c, const Style& s) {
     ih = bh = cap.h - 2 * margin;
     by = cap.y + margin;
   }
-  const FrameLine l0 = line(*s.e, 0);
-  if (l0.kind == 4 && l0.width > 2) ++by;
-  const int32_t bw = s.surface ? s.Rp : ih;
+  if (f.l[0].kind == 4 && f.l[0].width > 2) ++by;
+  const int32_t bw = f.surface ? f.Rp : ih;
   int32_t pos = c.r(kAreaInside).x + c.r(kAreaInside).w;
   if (c.set[kAreaBox1]) {
     const int32_t x = pos - margin - bw;
-    c.put(kAreaBox1, x, by + s.I, bw - sp, bh - s.I);
-    if (s.surface) {
+    c.put(kAreaBox1, x, by + f.I, bw - sp, bh - f.I);
+    if (f.surface) {
       c.r(kAreaBox1).w += 1;
       c.r(kAreaBox1).x -= 1;
     }
-    pos = s.spaced ? x - margin : x;
+    pos = f.spaced ? x - margin : x;
   }
   for (int k : {kAreaBox2, kAreaBox3}) {
     if (!c.set[k]) continue;
-    const int32_t x = s.spaced ? pos - ih : pos - margin - ih;
-    c.put(k, x, by + s.I, ih - sp, bh - s.I);
-    if (s.surface && k == kAreaBox3) c.r(k).w += 1;
+    const int32_t x = f.spaced ? pos - ih : pos - margin - ih;
+    c.put(k, x, by + f.I, ih - sp, bh - f.I);
+    if (f.surface && k == kAreaBox3) c.r(k).w += 1;
     pos = x;
   }
   if (c.set[kAreaBox1]) cap.w = pos - cap.x;
@@ -115,16 +307,16 @@ void flat_boxes(Calc& c, const Style& s) {
 }
 
 // Step 18: arrows that overlap share the room.
-void split_arrows(Calc& c, bool vertical, bool horizontal) {
+void split_arrows(Calc& c, const Request& q) {
   QeRect &left = c.r(kAreaArrowLeft), &right = c.r(kAreaArrowRight);
-  if (horizontal && rects_overlap(left, right)) {
+  if (q.Hz && rects_overlap(left, right)) {
     const QeRect& client = c.r(kAreaClient);
     left.w = client.w / 2;
     right.x = left.x + client.w / 2;
     right.w = client.x + client.w - right.x;
   }
   QeRect &up = c.r(kAreaArrowUp), &down = c.r(kAreaArrowDown);
-  if (vertical && rects_overlap(down, up)) {
+  if (q.V && rects_overlap(down, up)) {
     const int32_t s = up.y + up.h - down.y;
     down.h = s / 2;
     up.y = down.y + s / 2;
@@ -132,7 +324,59 @@ void split_arrows(Calc& c, bool vertical, bool horizontal) {
   }
 }
 
+int32_t calculate_into(Calc& c, int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
+                       int32_t object_flags, int32_t centre) {
+  const Request q = request_of(x, y, width, height, parts, style, object_flags);
+  std::memset(&c.out, 0xFF, sizeof c.out);
+  const bool styled = style != -1;
+  Frame f;
+  if (!styled) {
+    for (int k : {kAreaOuter, kAreaGiven, kAreaInside, kAreaClient}) c.put(k, x, y, width, height);
+  } else {
+    if (!style_values(q, f)) return -1;
+    frame_rect(q, f);
+    boxes_and_arrows(c, q, f);
+    caption_bar(c, q, f);
+    tracks(c, q, f);
+    inside_areas(c, q, f);
+  }
+  // Step 13: the rectangle given is the wanted client area; calculate again
+  // around it, the result replacing this one.
+  bool again = false;
+  if (q.object_flags == kAreaClientGiven) {
+    const QeRect cl = c.r(kAreaClient);
+    const int32_t flags = (q.sliders_only ? kAreaSlidersOnly : 0) | (q.surface ? kAreaSurfaceFrame : 0);
+    Calc outer{c.out};
+    calculate_into(outer, 2 * x - cl.x, 2 * y - cl.y, 2 * width - cl.w, 2 * height - cl.h, q.parts,
+                   styled ? f.n : -1, flags, 0);
+    std::copy(std::begin(outer.set), std::end(outer.set), std::begin(c.set));
+    again = true;
+  }
+  if (styled && f.large && c.r(kAreaCaption).h > 10) {
+    const QeRect& box1 = c.r(kAreaBox1);
+    if (again || (box1.w > 10 && box1.h > 10 && box1.x == 0)) large_boxes(c);
+  }
+  if (centre == 1) center_on_monitor(&c.out);
+  if (styled) {
+    if ((q.P & 0xA) == 0x8) inner_caption(c, q, f);
+    if (f.flat && !f.large) flat_boxes(c, f);
+    split_arrows(c, q);
+  }
+  // Step 19. Without a style there is no menu bar to fit under a caption.
+  c.r(kAreaMenu).x = c.r(kAreaInside).x;
+  c.r(kAreaMenu).w = c.r(kAreaInside).w;
+  if (styled && q.Mn && q.Cap) c.r(kAreaMenu).h = c.r(kAreaCaption).y - c.r(kAreaMenu).y;
+  return 0;
+}
+
 }  // namespace
+
+int32_t calculate_window(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
+                         WindowAreas* out, int32_t object_flags, int32_t centre) {
+  if (!out) return -1;
+  Calc c{*out};
+  return calculate_into(c, x, y, width, height, parts, style, object_flags, centre);
+}
 
 WindowMetrics& window_metrics() {
   static WindowMetrics m;
@@ -156,222 +400,6 @@ bool style_flat_flags(int32_t number) {
   if (number == 9) return flags;
   const FrameLine l0 = line(*e, 0), l1 = line(*e, 1);
   return (l0.kind == 2 && l0.width > 2 && l1.width < 1) || flags;
-}
-
-namespace {
-
-int32_t calculate_into(Calc& c, int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
-                       int32_t object_flags, int32_t centre) {
-  WindowAreas* out = &c.out;
-  const int32_t given_parts = parts;
-  int32_t P = parts;
-  bool surface = false, sliders_only = false;
-  const int32_t design_flags = design_state().settings.flags_a;
-  if (object_flags != -1) {
-    if (uint32_t(style) == kNoBorder && (design_flags & kClientSurfaceFlag)) surface = true;
-    if (object_flags & kAreaSurfaceFrame) surface = true;
-    if (object_flags & kAreaSlidersOnly) {
-      sliders_only = true;
-      P &= 0xFC0;
-    }
-    object_flags &= ~(kAreaSlidersOnly | kAreaSurfaceFrame);
-  }
-  // Step 2.
-  std::memset(out, 0xFF, sizeof *out);
-  const bool V = P & 0x1C0, Hz = P & 0xE00, Mn = P & 0x1000;
-  const bool Cap = (P & 0x10) && (P & 0xA) != 0x8;
-  Style s{};
-  const bool styled = style != -1;
-  bool rerun = false;
-  if (!styled) {
-    for (int k : {kAreaOuter, kAreaGiven, kAreaInside, kAreaClient}) c.put(k, x, y, width, height);
-  } else {
-    // Step 3.
-    s.n = int32_t(uint32_t(style) & 0x7FFFFFFFu);
-    if (s.n >= kDesignStyleCount) return -1;
-    design_style* entry = core_tables().design_styles ? &core_tables().design_styles[s.n] : nullptr;
-    if (!entry) return -1;
-    s.e = entry;
-    const design_style& E = *entry;
-    const uint32_t flags = uint32_t(E.word[28]);
-    const FrameLine l0 = line(E, 0), l1 = line(E, 1), l2 = line(E, 2), l3 = line(E, 3), l4 = line(E, 4);
-    const bool no_border = uint32_t(style) & kNoBorder;
-    s.large = flags & 0x40000000u;
-    s.spaced = (flags & 0x80000200u) == 0x80000200u ||
-               (!(flags & 0x80000000u) && l0.kind == 2 && l0.width > 2 && l1.width < 1);
-    s.flat = style_flat_flags(s.n);
-    // Step 4.
-    int32_t K, B, A;
-    s.surface = surface;
-    if (surface) {
-      K = 8;
-      B = sliders_only ? 0 : std::max(current_frame_widths().border, 4);
-      s.flat = true;
-      s.spaced = false;
-      s.I = 4;
-      A = 1;
-    } else {
-      K = l0.kind;
-      B = l0.width;
-      s.I = 0;
-      A = E.word[20] == 14 ? 1 : 0;
-    }
-    if (no_border) B = 0;
-    B = border_value(B);
-    const FrameLine Z{B == 0 && (flags & 0x80000) && !(P & 0x10) ? 0 : 8, 0};
-    // Step 5.
-    const WindowMetrics& m = window_metrics();
-    int32_t G;
-    if ((design_flags & kOwnSizesFlag) || s.n == 5 || s.n == 7 || s.n == 9) {
-      G = style_caption_height(nullptr, s.n) + 1;
-    } else {
-      entry->word[27] = m.cy_caption * 256 + m.cy_vthumb;
-      G = m.menu_height;
-    }
-    s.T = E.word[27] & 0xFF;
-    const int32_t T = s.T;
-    if (s.n == 0 || s.n == 2 || s.n == 4 || s.n == 9) {
-      s.C = m.caption_height;
-      s.R = s.large ? s.C - 2 : s.C;
-    } else {
-      s.C = std::max(T, m.min_caption_height);
-      if (s.large) s.C = std::max(s.C, 20);
-      s.R = 0;
-    }
-    const int32_t C = s.C, R = s.R;
-    // Step 6.
-    const int32_t W = B + 1;
-    QeRect F{x + W, y + W, width - 2 * W, height - 2 * W};
-    const bool widen = surface ? B == 0 : (B == 0 || K == 0 || K == 1 || K == 9 || K == 12 || K == 13);
-    if (widen) F = {F.x - 1, F.y - 1, F.w + 2, F.h + 2};
-    const int32_t X2 = F.x + F.w;
-    int32_t Y2 = F.y + F.h;
-    if (Y2 == screen_state().height_1 && B == 0) ++Y2;
-    // Step 7.
-    const int32_t t = both_ranges_active(l0, l2) || (l0.kind == 7 && (flags & 0x80000)) ? 1 : 0;
-    const int32_t d = both_lines_drawn(l2, l2);
-    s.Rp = surface ? R + 8 : R;
-    const int32_t Rp = s.Rp;
-    // Step 8.
-    if (P & 0x2) c.put(kAreaBox1, F.x - t, Y2 - R, Rp + t, R + t);
-    if (P & 0x4) c.put(kAreaBox2, X2 - Rp, Y2 - R, R + t, R + t);
-    if (P & 0x2000) c.put(kAreaBox3, c.set[kAreaBox2] ? c.r(kAreaBox2).x - R : X2 - Rp, Y2 - R, R + t, R + t);
-    if (P & 0x20) c.put(kAreaSizeBox, X2 - R, F.y, R + t, R + t);
-    // Step 9.
-    const int32_t ax = X2 - T + A;
-    const int32_t q = Cap || c.set[kAreaBox3] || c.set[kAreaBox2] ? 1 : 0;
-    if (P & 0x40) c.put(kAreaArrowUp, ax, Y2 - q * C - (Mn ? G : 0) - T, T + t - A, T + t);
-    if (P & 0x80) c.put(kAreaArrowDown, ax, F.y + (c.set[kAreaSizeBox] ? T : 0) - t, T + t - A, T + t);
-    if (P & 0x200) c.put(kAreaArrowLeft, F.x - t, F.y - t, T + t, T + t - A);
-    if (P & 0x400)
-      c.put(kAreaArrowRight, X2 - T * (V || c.set[kAreaSizeBox] ? 2 : 1), F.y - t, T + t, T + t - A);
-    // Step 10.
-    const bool boxes78 = c.set[kAreaBox3] || c.set[kAreaBox2];
-    if (Cap || (P & 0x2006)) {
-      const int32_t R2 = s.spaced ? R + 2 : R;
-      const int32_t cx = F.x + (c.set[kAreaBox1] ? R2 - both_lines_drawn(l2, l1) : -both_ranges_active(l0, l1));
-      const int32_t n78 = (c.set[kAreaBox3] ? 1 : 0) + (c.set[kAreaBox2] ? 1 : 0);
-      c.put(kAreaCaption, cx, Y2 - C,
-            X2 - n78 * R2 - cx + (boxes78 ? both_lines_drawn(l1, l2) : both_ranges_active(l0, l1)),
-            C + both_ranges_active(l0, l1));
-    }
-    // Step 11.
-    const int32_t mh = both_ranges_active(l0, l4);
-    if (V) {
-      const QeRect& down = c.r(kAreaArrowDown);
-      c.put(kAreaTrackV, down.x, down.y + T, down.w, c.r(kAreaArrowUp).y - (down.y + T) + d);
-    }
-    if (Hz) {
-      const int32_t hx = F.x - d + T;
-      c.put(kAreaTrackH, hx, F.y - mh, c.r(kAreaArrowRight).x - hx + d, T + mh - A);
-      if (V) {
-        const int32_t grow = c.r(kAreaArrowDown).h;
-        c.r(kAreaArrowDown).y += grow;
-        c.r(kAreaTrackV).y += grow;
-        c.r(kAreaTrackV).h -= grow;
-      }
-    }
-    // Step 12.
-    int32_t L = F.x - x;
-    if (s.n == 0) L = m.frame_width;
-    if (surface) L = B;
-    int32_t a = 0, b = 0;
-    if (!no_border && (l3.width > 0 || l0.width < 1) && s.n != 0) {
-      a = both_ranges_active(l0, l3);
-      b = both_lines_drawn(l3, l4);
-    }
-    const int32_t e = both_lines_drawn(l3, l4);
-    const bool any_caption = Cap || c.set[kAreaBox1] || c.set[kAreaBox3] || c.set[kAreaBox2];
-    QeRect inside;
-    inside.x = x + L;
-    inside.w = width - 2 * L - (V ? T : 0) + a + (V ? e : a);
-    inside.y = y + L + (Hz ? T : 0) - (Hz ? e : a);
-    inside.h = height - 2 * L - (any_caption ? C : 0) - (Mn ? G : 0) - (Hz ? T : 0) + (Hz ? b : 2 * a);
-    if (l3.width > 0) inside.h += Mn ? both_lines_drawn(l3, Z) : Cap ? both_lines_drawn(l3, l1) : a;
-    c.put(kAreaInside, inside.x, inside.y, inside.w, inside.h);
-    c.put(kAreaGiven, x, y, width, height);
-    c.put(kAreaOuter, x, y, width, height);
-    const int32_t z = current_frame_widths().shadow;
-    if (surface && z != 0) c.put(kAreaOuter, x - z / 2, y - z, width + z + z / 2, height + z + z / 2);
-    if (Mn) {
-      const int32_t k = std::min(style_shade_mode(s.n), 2);
-      c.r(kAreaMenu).y = inside.y + inside.h + k;
-      c.r(kAreaMenu).h = G + both_lines_drawn(l2, Z) - k;
-    }
-    QeRect client;
-    inset_rect(inside, &client, no_border ? 0 : l3.width);
-    if (Mn) client.h -= 2;
-    c.put(kAreaClient, client.x, client.y, client.w, client.h);
-  }
-  // Step 13.
-  if (object_flags == kAreaClientGiven) {
-    const QeRect cl = c.r(kAreaClient);
-    const int32_t again = (sliders_only ? kAreaSlidersOnly : 0) | (surface ? kAreaSurfaceFrame : 0);
-    Calc again_calc{*out};
-    calculate_into(again_calc, 2 * x - cl.x, 2 * y - cl.y, 2 * width - cl.w, 2 * height - cl.h, given_parts,
-                   styled ? s.n : -1, again, 0);
-    std::copy(std::begin(again_calc.set), std::end(again_calc.set), std::begin(c.set));
-    rerun = true;
-  }
-  if (styled) {
-    // Step 14.
-    const QeRect& box1 = c.r(kAreaBox1);
-    if (s.large && c.r(kAreaCaption).h > 10 && (rerun || (box1.w > 10 && box1.h > 10 && box1.x == 0)))
-      large_boxes(c);
-  }
-  // Step 15.
-  if (centre == 1) center_on_monitor(out);
-  if (styled) {
-    const design_style& E = *s.e;
-    const FrameLine l0 = line(E, 0), l1 = line(E, 1), l2 = line(E, 2);
-    // Step 16.
-    if ((P & 0xA) == 0x8) {
-      const int32_t q = both_ranges_active(l0, l1);
-      QeRect& client = c.r(kAreaClient);
-      c.put(kAreaCaption, client.x - q, client.y + client.h - s.C, client.w + q + (V ? both_lines_drawn(l1, l2) : q),
-            s.C + q);
-      client.h -= s.C;
-    }
-    // Step 17.
-    if (s.flat && !s.large) flat_boxes(c, s);
-    // Step 18.
-    split_arrows(c, V, Hz);
-  }
-  // Step 19.
-  c.r(kAreaMenu).x = c.r(kAreaInside).x;
-  c.r(kAreaMenu).w = c.r(kAreaInside).w;
-  // Without a style there is no menu bar to fit under a caption.
-  if (styled && Mn && Cap) c.r(kAreaMenu).h = c.r(kAreaCaption).y - c.r(kAreaMenu).y;
-  return 0;
-}
-
-}  // namespace
-
-int32_t calculate_window(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
-                         WindowAreas* out, int32_t object_flags, int32_t centre) {
-  if (!out) return -1;
-  Calc c{*out};
-  return calculate_into(c, x, y, width, height, parts, style, object_flags, centre);
 }
 
 int32_t calc_obj_work_area(const obj_rec* object, WindowAreas* out, int32_t x, int32_t y) {
