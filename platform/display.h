@@ -98,6 +98,10 @@ inline constexpr uint32_t kMkRButton = 0x2;
 inline constexpr uint32_t kMkMButton = 0x10;
 inline constexpr int32_t kWheelDelta = 120;  // one notch; positive: turned away from the user
 
+// The part of a window a pointer event happened over: the client area, or
+// the menu bar the window was given (WM_NC* messages with HTMENU).
+enum class PointerArea : uint8_t { Client, MenuBar };
+
 // Touch contacts, as WM_POINTERENTER/DOWN/UPDATE/UP/LEAVE carry them.
 enum class TouchPhase : uint8_t { Enter, Down, Update, Up, Leave };
 inline constexpr size_t kMaxTouches = 10;
@@ -152,7 +156,8 @@ enum class EventType : uint8_t {
   Destroyed,       // the window went with its owner (the caller knows of the others)
   PointerMove,     // screen and client positions, buttons held
   PointerButton,   // button, down or up, buttons held after it; activating when the press
-                   // activated the window (the press can be dropped, the activation stays)
+                   // activated the window (the press can be dropped, the activation stays);
+                   // area on every pointer event
   PointerWheel,    // wheel = +-120 a notch
   PointerLeave,    // the pointer left the window
   CaptureLost,     // the window lost the pointer capture
@@ -184,6 +189,7 @@ struct Event {
   MouseButton button = MouseButton::None;
   bool down = false;
   bool activating = false;
+  PointerArea area = PointerArea::Client;
   uint32_t buttons = 0;  // kMk* bits
   int32_t wheel = 0;
   // Key and Text events.
@@ -314,14 +320,26 @@ class Display {
   // SetWindowRgn: the window shows only inside `shape` (client coordinates);
   // null removes the shape.
   bool set_shape(WindowId w, const Region* shape);
+  // The window's menu bar, drawn by its owner inside the client area
+  // (client coordinates): pointer events over it have the area MenuBar,
+  // unless the window holds the capture. Null: no menu bar.
+  bool set_menu_bar(WindowId w, const Rect* area);
+  // UpdateLayeredWindow with per-pixel alpha: `content` (Argb8888, straight,
+  // at the client's top left) becomes what the window shows, and the window
+  // is there for the pointer only where that alpha is not 0 (elsewhere the
+  // window beneath gets it). The window stays layered. Until windows are
+  // presented translucent the colours are shown as they are. False for an
+  // unknown window or content without alpha.
+  bool update_layered(WindowId w, const Surface& content);
   std::optional<FrameExtents> frame_extents(WindowId w) const;
   std::optional<WindowState> state(WindowId w) const;
 
   // Stacking. restack with AboveSibling needs a sibling of ours.
   bool restack(WindowId w, Restack how, WindowId sibling = kNoWindow);
   std::vector<WindowId> stacking_order() const;  // our windows, bottom first
-  // The window under a screen point; hidden, minimized and disabled windows
-  // and the parts outside a shape are looked through.
+  // The window under a screen point; hidden, minimized and disabled windows,
+  // the parts outside a shape and the fully transparent pixels of layered
+  // windows are looked through.
   WindowHit window_at(Point screen) const;
 
   // Activation and focus (BringWindowToTop + SetActiveWindow, SetFocus).

@@ -38,7 +38,8 @@ bool shm_unmap(void* addr, size_t size);
 // Removes the name; mappings stay valid until unmapped.
 bool shm_unlink(std::string_view name);
 
-// True when the object exists and its creator still lives.
+// False when the object is gone or its creator has died; true otherwise,
+// also when it cannot be opened or mapped just now.
 bool shm_live(std::string_view name);
 
 // Removes what ended processes of this namespace left in the runtime

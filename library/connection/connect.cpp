@@ -98,12 +98,7 @@ Area open_module(const char* name) {
   Area a;
   a.addr = qe_shared_memory_open(name);
   if (!a.addr) return a;
-  char full[QE_MODULE_NAME_MAX + 1] = {};
-  qe_make_modul_name(name, full, nullptr);
-  int32_t count = 0;
-  qe_module_record* dir = qe_get_modul_dir(&count);
-  for (int32_t i = 0; dir && i < count && i < QE_MAX_MODULES; ++i)
-    if (strcasecmp(dir[i].name, full) == 0 && dir[i].size > 0) a.size = static_cast<size_t>(dir[i].size);
+  a.size = display_module_size(name);
   if (a.size == 0) {
     qe_shared_memory_close(name);
     a.addr = nullptr;

@@ -144,6 +144,20 @@ platform::ProcessIdentity module_creator(const void* address) {
   return {};
 }
 
+size_t registered_module_size(const char* full_name) {
+  if (!full_name) return 0;
+  RegistryLock reg;
+  if (!reg) return 0;
+  int i = find_record(*reg, full_name);
+  return i >= 0 && reg->records[i].size > 0 ? static_cast<size_t>(reg->records[i].size) : 0;
+}
+
+size_t display_module_size(const char* name) {
+  char full[QE_MODULE_NAME_MAX + 1] = {};
+  if (!name || qe_make_modul_name(name, full, nullptr) != 0) return 0;
+  return registered_module_size(full);
+}
+
 int collect_dead_objects() {
   int removed = 0;
   {

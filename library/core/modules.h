@@ -91,6 +91,12 @@ namespace qe {
 // The process that created the module this process mapped at `address`
 // (pid and start time); {0, 0} when the address is no view of this process.
 QE_API platform::ProcessIdentity module_creator(const void* address);
+// The size registered for a module, read under the registry's lock (other
+// processes shift the records while they remove one); 0 when unknown.
+// `full_name` is the name qe_make_modul_name gives.
+QE_API size_t registered_module_size(const char* full_name);
+// The same for a module of the current display.
+QE_API size_t display_module_size(const char* name);
 // Forgets the modules nobody holds any more and removes what ended processes
 // left in the runtime directory (mutex objects, message ports); the number
 // of objects removed.

@@ -125,7 +125,10 @@ RegistryLock::RegistryLock() {
   if (InitAppl() != 1) return;
   Local& l = local();
   if (!l.reg || !l.mutex) return;
-  if (l.mutex->lock(kLockTimeoutMs) == platform::NamedMutex::Lock::TimedOut) return;
+  // Only a lock really held opens the registry: a failed one must not let
+  // two processes shift its records at once.
+  const auto r = l.mutex->lock(kLockTimeoutMs);
+  if (r != platform::NamedMutex::Lock::Acquired && r != platform::NamedMutex::Lock::Recovered) return;
   reg_ = l.reg;
 }
 

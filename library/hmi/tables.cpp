@@ -32,14 +32,7 @@ DisplayNameCleared::DisplayNameCleared() {
 
 DisplayNameCleared::~DisplayNameCleared() { qe_set_displayname(saved_.c_str()); }
 
-long module_size(const char* name) {
-  char full[128];
-  if (qe_make_modul_name(name, full, nullptr) != 0) return 0;
-  qe_module_record* dir = qe_get_modul_dir(nullptr);
-  for (int32_t i = 0; dir && i < QE_MAX_MODULES; ++i)
-    if (std::strcmp(dir[i].name, full) == 0) return dir[i].size;
-  return 0;
-}
+long module_size(const char* name) { return static_cast<long>(display_module_size(name)); }
 
 SharedTable& local_table() {
   static SharedTable t;

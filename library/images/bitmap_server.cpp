@@ -74,16 +74,7 @@ std::optional<ArgumentArea> current_area() {
   return area;
 }
 
-size_t module_size(const char* name) {
-  char full[QE_MODULE_NAME_MAX + 1];
-  if (qe_make_modul_name(name, full, nullptr) != 0) return 0;
-  int32_t count = 0;
-  const qe_module_record* records = qe_get_modul_dir(&count);
-  for (int32_t i = 0; records && i < count && i < QE_MAX_MODULES; i++)
-    if (strncasecmp(records[i].name, full, sizeof records[i].name) == 0)
-      return records[i].size > 0 ? size_t(records[i].size) : 0;
-  return 0;
-}
+size_t module_size(const char* name) { return display_module_size(name); }
 
 }  // namespace qe::image
 

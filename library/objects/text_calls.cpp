@@ -54,6 +54,20 @@ std::u16string expand(const char* format, va_list ap) {
   return to_wide(out.c_str());
 }
 
+// The text a call sends: its format expanded with the call's arguments when
+// formatting applies; an 8-bit text converted; an id passed on unchanged.
+const qe_wchar* sent_text(const qe_wchar* format, va_list ap, std::u16string& text) {
+  if (!qe_text_formatingW(format)) return format;
+  text = expand(format, ap);
+  return text.c_str();
+}
+
+const qe_wchar* sent_text(const char* format, va_list ap, std::u16string& text) {
+  if (qe_text_formatingA(format)) text = expand(format, ap);
+  else if (is_text_pointer(format)) text = to_wide(format);
+  return sent_form(format, text);
+}
+
 int32_t send_text(int command, uint32_t count, int tree, int object, uint32_t text_slot, const qe_wchar* text,
                   intptr_t last) {
   const intptr_t address = text_to_slot(text_slot, text ? text : u"");
@@ -169,39 +183,28 @@ QE_API int qe_text_formatingW(const qe_wchar* text) {
 
 QE_API int qe_set_textW(int tree, int object, const qe_wchar* format, int line, ...) {
   std::u16string text;
-  if (qe_text_formatingW(format)) {
-    va_list ap;
-    va_start(ap, line);
-    text = expand(format, ap);
-    va_end(ap);
-    format = text.c_str();
-  }
+  va_list ap;
+  va_start(ap, line);
+  format = sent_text(format, ap, text);
+  va_end(ap);
   return send_text(QE_CMD_set_text, kSetTextCount, tree, object, 4, format, line);
 }
 
 QE_API int qe_set_textA(int tree, int object, const char* format, int line, ...) {
   std::u16string text;
-  if (qe_text_formatingA(format)) {
-    va_list ap;
-    va_start(ap, line);
-    text = expand(format, ap);
-    va_end(ap);
-  } else if (is_text_pointer(format)) {
-    text = to_wide(format);
-  }
-  return send_text(QE_CMD_set_text, kSetTextCount, tree, object, 4, sent_form(format, text),
-                   line);
+  va_list ap;
+  va_start(ap, line);
+  const qe_wchar* sent = sent_text(format, ap, text);
+  va_end(ap);
+  return send_text(QE_CMD_set_text, kSetTextCount, tree, object, 4, sent, line);
 }
 
 QE_API int qe_change_textW(int tree, int object, const qe_wchar* format, ...) {
   std::u16string text;
-  if (qe_text_formatingW(format)) {
-    va_list ap;
-    va_start(ap, format);
-    text = expand(format, ap);
-    va_end(ap);
-    format = text.c_str();
-  }
+  va_list ap;
+  va_start(ap, format);
+  format = sent_text(format, ap, text);
+  va_end(ap);
   const int32_t r = send_text(QE_CMD_set_text, kChangeTextCount, tree, object, 4, format, -1);
   qe_flush();
   return r;
@@ -209,16 +212,11 @@ QE_API int qe_change_textW(int tree, int object, const qe_wchar* format, ...) {
 
 QE_API int qe_change_textA(int tree, int object, const char* format, ...) {
   std::u16string text;
-  if (qe_text_formatingA(format)) {
-    va_list ap;
-    va_start(ap, format);
-    text = expand(format, ap);
-    va_end(ap);
-  } else if (is_text_pointer(format)) {
-    text = to_wide(format);
-  }
-  const int32_t r = send_text(QE_CMD_set_text, kChangeTextCount, tree, object, 4,
-                              sent_form(format, text), -1);
+  va_list ap;
+  va_start(ap, format);
+  const qe_wchar* sent = sent_text(format, ap, text);
+  va_end(ap);
+  const int32_t r = send_text(QE_CMD_set_text, kChangeTextCount, tree, object, 4, sent, -1);
   qe_flush();
   return r;
 }
@@ -233,28 +231,20 @@ QE_API int qe_set_data_reference(int tree, int object, int a, int b, int c) {
 
 QE_API int qe_set_obj_helpW(int tree, int object, const qe_wchar* format, ...) {
   std::u16string text;
-  if (qe_text_formatingW(format)) {
-    va_list ap;
-    va_start(ap, format);
-    text = expand(format, ap);
-    va_end(ap);
-    format = text.c_str();
-  }
+  va_list ap;
+  va_start(ap, format);
+  format = sent_text(format, ap, text);
+  va_end(ap);
   return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, format, 0);
 }
 
 QE_API int qe_set_obj_helpA(int tree, int object, const char* format, ...) {
   std::u16string text;
-  if (qe_text_formatingA(format)) {
-    va_list ap;
-    va_start(ap, format);
-    text = expand(format, ap);
-    va_end(ap);
-  } else if (is_text_pointer(format)) {
-    text = to_wide(format);
-  }
-  return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3,
-                   sent_form(format, text), 0);
+  va_list ap;
+  va_start(ap, format);
+  const qe_wchar* sent = sent_text(format, ap, text);
+  va_end(ap);
+  return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, sent, 0);
 }
 
 QE_API int qe_set_captionW(int tree, int object, const qe_wchar* format, ...) {

@@ -58,15 +58,7 @@ bool check_area(const uint8_t* area, size_t size, AreaBounds* out) {
   return true;
 }
 
-size_t module_size(const char* full_name) {
-  RegistryLock reg;
-  if (!reg) return 0;
-  for (int i = 0; i < record_count(*reg); ++i) {
-    const qe_module_record& rec = reg->records[i];
-    if (strncmp(rec.name, full_name, sizeof rec.name) == 0) return rec.size > 0 ? static_cast<size_t>(rec.size) : 0;
-  }
-  return 0;
-}
+size_t module_size(const char* full_name) { return registered_module_size(full_name); }
 
 std::string entry_name(const uint8_t* entry) {
   qe_wchar units[kEntryNameUnits + 1];

@@ -164,13 +164,7 @@ namespace {
 bool map_area_unconnected() {
   void* addr = qe_shared_memory_open("qeapi");
   if (!addr) return false;
-  char full[QE_MODULE_NAME_MAX + 1] = {};
-  qe_make_modul_name("qeapi", full, nullptr);
-  int32_t count = 0;
-  size_t size = 0;
-  qe_module_record* dir = qe_get_modul_dir(&count);
-  for (int32_t i = 0; dir && i < count && i < QE_MAX_MODULES; ++i)
-    if (strcasecmp(dir[i].name, full) == 0 && dir[i].size > 0) size = static_cast<size_t>(dir[i].size);
+  const size_t size = qe::display_module_size("qeapi");
   if (size && qe::api_attach(addr, size)) return true;
   qe_shared_memory_close("qeapi");
   return false;

@@ -50,6 +50,8 @@ class DisplayBackend {
   virtual void set_enabled(WindowId w, bool enabled) {}
   virtual void set_opacity(WindowId w, uint8_t alpha) {}
   virtual void set_shape(WindowId w, const Region* shape) {}
+  // Where the window takes pointer input (client coordinates); null: everywhere.
+  virtual void set_input_shape(WindowId w, const Region* area) {}
   // _NET_WM_STATE: modal, topmost, bottom, maximized.
   virtual void set_wm_state(WindowId w, const WindowStyle& style, bool maximized) {}
   virtual void set_minimized(WindowId w, bool minimized, const Rect& client) {}
@@ -77,6 +79,7 @@ class DisplayBackend {
   virtual std::string layout_language() const { return "en"; }
   // The input method: the memory display's is injected and always there.
   virtual bool ime_available() const { return true; }
+  // On: the window's keys go through the method (it is enabled and open).
   virtual void ime_enable(WindowId w, bool on) {}
   virtual void ime_set_spot(WindowId w, Point client) {}
   virtual void ime_reset(WindowId w) {}

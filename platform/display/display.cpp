@@ -47,6 +47,8 @@ bool Display::set_enabled(WindowId w, bool enabled) { return model_->set_enabled
 bool Display::set_no_activate(WindowId w, bool on) { return model_->set_no_activate(w, on); }
 bool Display::set_opacity(WindowId w, uint8_t alpha) { return model_->set_opacity(w, alpha); }
 bool Display::set_shape(WindowId w, const Region* shape) { return model_->set_shape(w, shape); }
+bool Display::set_menu_bar(WindowId w, const Rect* area) { return model_->set_menu_bar(w, area); }
+bool Display::update_layered(WindowId w, const Surface& content) { return model_->update_layered(w, content); }
 std::optional<FrameExtents> Display::frame_extents(WindowId w) const { return model_->frame_extents(w); }
 std::optional<WindowState> Display::state(WindowId w) const { return model_->state(w); }
 bool Display::restack(WindowId w, Restack how, WindowId sibling) { return model_->restack(w, how, sibling); }

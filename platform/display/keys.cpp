@@ -132,12 +132,20 @@ void WindowModel::on_commit(std::u16string_view text) {
   preedit_.clear();
 }
 
+void WindowModel::on_preedit_done() {
+  if (composing_ == kNoWindow) return;
+  const WindowId w = composing_;
+  composing_ = kNoWindow;
+  preedit_.clear();
+  queue_composition(w, CompositionPhase::End, {}, 0);
+}
+
 bool WindowModel::ime_enable(WindowId w, bool on) {
   Window* win = find(w);
   if (!win) return false;
   if (!on && composing_ == w) ime_cancel(w);
   win->ime_enabled = on;
-  backend_->ime_enable(w, on);
+  backend_->ime_enable(w, on && win->ime_open);
   return true;
 }
 
@@ -168,6 +176,8 @@ bool WindowModel::ime_set_open(WindowId w, bool open) {
   if (!win) return false;
   if (!open) ime_cancel(w);
   win->ime_open = open;
+  // A closed method takes no keys: what is typed is the window's text.
+  backend_->ime_enable(w, open && win->ime_enabled);
   return true;
 }
 

@@ -44,9 +44,24 @@ Event WindowModel::pointer_event(EventType t, WindowId w, Point p) const {
   e.type = t;
   e.window = w;
   e.screen = p;
-  if (const Window* win = find(w)) e.client = {p.x - win->client.left, p.y - win->client.top};
+  if (const Window* win = find(w)) {
+    e.client = {p.x - win->client.left, p.y - win->client.top};
+    // Under a capture every event counts as the client's, as Windows has it.
+    if (win->menu_bar && capture_ != w && win->menu_bar->contains(e.client) && hit(*win, p))
+      e.area = PointerArea::MenuBar;
+  }
   e.buttons = buttons_;
   return e;
+}
+
+bool WindowModel::set_menu_bar(WindowId w, const Rect* area) {
+  Window* win = find(w);
+  if (!win) return false;
+  if (area && !area->empty())
+    win->menu_bar = *area;
+  else
+    win->menu_bar.reset();
+  return true;
 }
 
 void WindowModel::on_pointer_move(WindowId hint, Point p) {

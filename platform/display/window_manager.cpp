@@ -215,6 +215,8 @@ void WindowModel::on_focus_out_to_foreign(WindowId w) {
     e.type = EventType::Activate;
     queue(e);
   }
+  // The user works elsewhere now: a capture held on would hold the pointer.
+  release_capture();
 }
 
 // ---------------------------------------------------------------------------
@@ -394,12 +396,18 @@ std::optional<WindowState> WindowModel::state(WindowId w) const {
   return s;
 }
 
+// Whether the pointer at screen point p is over the window: shapes and the
+// transparent pixels of layered windows are looked through.
+bool WindowModel::hit(const Window& win, Point p) const {
+  if (!mapped(win) || !win.enabled || !win.client.contains(p)) return false;
+  const Point local{p.x - win.client.left, p.y - win.client.top};
+  if (win.shape && !win.shape->contains(local)) return false;
+  return !win.layered || win.layered->contains(local);
+}
+
 WindowHit WindowModel::window_at(Point p) const {
   if (!Rect::from_size(backend_->screen().size).contains(p)) return {};
-  auto hits = [&](const Window& win) {
-    if (!mapped(win) || !win.enabled || !win.client.contains(p)) return false;
-    return !win.shape || win.shape->contains(Point{p.x - win.client.left, p.y - win.client.top});
-  };
+  auto hits = [&](const Window& win) { return hit(win, p); };
   std::vector<std::pair<uint32_t, Rect>> stack;
   if (backend_->screen_stack(&stack)) {
     for (const auto& [id, area] : stack) {

@@ -46,6 +46,8 @@ class WindowModel {
   bool set_no_activate(WindowId w, bool no_activate);
   bool set_opacity(WindowId w, uint8_t alpha);
   bool set_shape(WindowId w, const Region* shape);
+  bool set_menu_bar(WindowId w, const Rect* area);
+  bool update_layered(WindowId w, const Surface& content);
   std::optional<FrameExtents> frame_extents(WindowId w) const;
   std::optional<WindowState> state(WindowId w) const;
   bool restack(WindowId w, Restack how, WindowId sibling);
@@ -102,6 +104,7 @@ class WindowModel {
   bool on_touch(uint32_t id, int stage, Point screen);
   void on_preedit(std::u16string_view text, int32_t caret);
   void on_commit(std::u16string_view text);
+  void on_preedit_done();  // the method ended the composition without a commit
   bool ime_enable(WindowId w, bool on);
   bool ime_complete(WindowId w);
   bool ime_cancel(WindowId w);
@@ -153,6 +156,7 @@ class WindowModel {
   void end_drag();
   WindowId pointer_target(WindowId hint, Point p) const;
   Event pointer_event(EventType t, WindowId w, Point p) const;
+  bool hit(const Window& win, Point p) const;
   void forget_pointer_window(WindowId w);
   void add_update(Window& win, const Region& area);
   void palette_changed(WindowId cause);

@@ -73,7 +73,10 @@ bool process_alive(pid_t pid, uint64_t start_time) {
   if (pid <= 0) return false;
   char state;
   uint64_t start;
-  if (!read_stat(pid, &state, &start)) return false;
+  errno = 0;
+  // Only a process /proc no longer shows is gone; a read that fails for want
+  // of descriptors or memory must not end a live one's objects.
+  if (!read_stat(pid, &state, &start)) return errno != 0 && errno != ENOENT && errno != ESRCH;
   if (state == 'Z' || state == 'X') return false;
   return start_time == 0 || start == start_time;
 }

@@ -85,7 +85,8 @@ bool existing_is_stale(const std::string& path) {
   struct stat st{};
   if (fstat(fd.get(), &st) != 0 || static_cast<size_t>(st.st_size) < kTrailerSize) return true;
   ShmView v;
-  if (map_fd(fd.get(), 0, &v) != ShmResult::Ok) return true;
+  // A mapping that fails for want of memory says nothing about the creator.
+  if (map_fd(fd.get(), 0, &v) != ShmResult::Ok) return false;
   bool stale = !creator_lives(trailer_of(v.addr, v.size));
   munmap(v.addr, v.size + kTrailerSize);
   return stale;
@@ -169,7 +170,10 @@ bool shm_unlink(std::string_view name) {
 
 bool shm_live(std::string_view name) {
   ShmView v;
-  if (shm_open(name, 0, &v) != ShmResult::Ok) return false;
+  // Only an object that is gone is dead: one that cannot be opened or mapped
+  // just now (descriptors or memory short, another user's) is left alone.
+  const ShmResult r = shm_open(name, 0, &v);
+  if (r != ShmResult::Ok) return r != ShmResult::NotFound;
   bool live = creator_lives(trailer_of(v.addr, v.size));
   shm_unmap(v.addr, v.size);
   return live;

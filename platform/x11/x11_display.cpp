@@ -17,6 +17,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
 #include "platform/x11/xi2_touch.h"
+#include "platform/x11/xim_preedit.h"
 
 // X's headers come last: they define macros with common names.
 #include <X11/Xatom.h>
@@ -134,7 +135,7 @@ struct Images {
   int next = 0;
 };
 
-class X11Backend final : public DisplayBackend {
+class X11Backend final : public DisplayBackend, PreeditListener {
  public:
   X11Backend() = default;
   ~X11Backend() override;
@@ -161,6 +162,7 @@ class X11Backend final : public DisplayBackend {
   void set_enabled(WindowId w, bool enabled) override;
   void set_opacity(WindowId w, uint8_t alpha) override;
   void set_shape(WindowId w, const Region* shape) override;
+  void set_input_shape(WindowId w, const Region* area) override;
   void set_wm_state(WindowId w, const WindowStyle& style, bool maximized) override;
   void set_minimized(WindowId w, bool minimized, const Rect& client) override;
   FrameExtents frame_extents(WindowId w) const override;
@@ -201,6 +203,7 @@ class X11Backend final : public DisplayBackend {
   void write_wm_hints(WindowId w);
   void send_wm_message(WindowId w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
   void handle_focus(const XFocusChangeEvent& e);
+  void combine_shape(WindowId w, int kind, const Region* shape);
 
   // What the manager is told about each window, for rewriting hints.
   struct Hints {
@@ -217,23 +220,27 @@ class X11Backend final : public DisplayBackend {
   void key_event(XKeyEvent& e);
   std::string layout_language() const override;
   bool ime_available() const override { return im_ != nullptr; }
-  void ime_enable(WindowId w, bool on) override {
-    if (auto it = ics_.find(w); it != ics_.end() && alive()) {
-      if (on)
-        XSetICFocus(it->second);
-      else
-        XUnsetICFocus(it->second);
-    }
-  }
-  void ime_reset(WindowId w) override {
-    if (auto it = ics_.find(w); it != ics_.end() && alive())
-      if (char* rest = XmbResetIC(it->second)) XFree(rest);
+  void ime_enable(WindowId w, bool on) override;
+  void ime_reset(WindowId w) override;
+  void ime_set_spot(WindowId w, Point client) override;
+  void preedit_changed(ImeContext& c) override;
+  void preedit_done(ImeContext& c) override;
+  void finish_preedits();
+  void input_method_gone();
+  ImeContext* context(WindowId w) {
+    auto it = ics_.find(w);
+    return it != ics_.end() && alive() ? it->second.get() : nullptr;
   }
   XIM im_ = nullptr;
+  XFontSet fontset_ = nullptr;  // for over-the-spot composition
+  XIMCallback im_gone_{};
   int xi_opcode_ = -1;  // XInput 2.2 is there: touch events
   void select_touch(::Window w);
-  std::map<WindowId, XIC> ics_;
+  std::map<WindowId, std::unique_ptr<ImeContext>> ics_;
   bool grab(::Window w, bool owner_events);
+  void grab_lost();
+  void crossing(const XCrossingEvent& e);
+  unsigned long grab_serial_ = 0;  // the request of our latest grab
 
   ::Display* dpy_ = nullptr;
   std::string name_;
@@ -308,6 +315,19 @@ bool X11Backend::open(const char* name) {
     XSetLocaleModifiers("@im=none");
     im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
   }
+  if (im_) {
+    // A server that stops takes its contexts along: keys are then X's own.
+    im_gone_ = {reinterpret_cast<XPointer>(this), [](XIM, XPointer self, XPointer) {
+                  reinterpret_cast<X11Backend*>(self)->input_method_gone();
+                }};
+    XSetIMValues(im_, XNDestroyCallback, &im_gone_, nullptr);
+    // Over-the-spot composition is drawn by the method in a font set of ours.
+    char** missing = nullptr;
+    int missing_count = 0;
+    char* fallback = nullptr;
+    fontset_ = XCreateFontSet(dpy_, "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*", &missing, &missing_count, &fallback);
+    if (missing) XFreeStringList(missing);
+  }
   {
     int xi_major = 2, xi_minor = 2, first_event = 0, first_error = 0;
     int opcode = 0;
@@ -339,8 +359,10 @@ bool X11Backend::open(const char* name) {
 X11Backend::~X11Backend() {
   if (dpy_) {
     if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
-    for (auto& [w, ic] : ics_) XDestroyIC(ic);
+    for (auto& [w, c] : ics_)
+      if (c->ic) XDestroyIC(c->ic);
     if (im_) XCloseIM(im_);
+    if (fontset_) XFreeFontSet(dpy_, fontset_);
     for (auto& [w, im] : images_) free_images(im);
     free_shm_image(read_image_, &read_shm_);
     // On a lost connection Xlib sends nothing more but still frees its side.
@@ -431,7 +453,7 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
   a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                 LeaveWindowMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
+                 LeaveWindowMask | EnterWindowMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
   a.override_redirect = kind == WindowKind::Popup;
   const ::Window w =
       XCreateWindow(dpy_, root_, client.left, client.top, unsigned(client.width()), unsigned(client.height()),
@@ -454,10 +476,11 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
   }
   if (kind != WindowKind::Hidden) select_touch(w);
   if (im_ && kind != WindowKind::Hidden) {
-    if (XIC ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
-                           XNFocusWindow, w, nullptr)) {
-      ics_[WindowId(w)] = ic;
-      XSetICFocus(ic);  // the local method filters only for focused contexts
+    auto ctx = std::make_unique<ImeContext>();
+    ctx->listener = this;
+    if (open_input_context(im_, w, fontset_, *ctx)) {
+      XSetICFocus(ctx->ic);  // the local method filters only for focused contexts
+      ics_[WindowId(w)] = std::move(ctx);
     }
   }
   if (!gc_) gc_ = XCreateGC(dpy_, w, 0, nullptr);
@@ -473,7 +496,7 @@ void X11Backend::destroy(WindowId w, const Rect&, bool) {
   config_serial_.erase(w);
   hints_.erase(w);
   if (auto it = ics_.find(w); it != ics_.end()) {
-    XDestroyIC(it->second);
+    XDestroyIC(it->second->ic);
     ics_.erase(it);
   }
   if (!alive()) return;
@@ -595,19 +618,22 @@ void X11Backend::set_opacity(WindowId w, uint8_t alpha) {
   XFlush(dpy_);
 }
 
-void X11Backend::set_shape(WindowId w, const Region* shape) {
+void X11Backend::set_shape(WindowId w, const Region* shape) { combine_shape(w, ShapeBounding, shape); }
+void X11Backend::set_input_shape(WindowId w, const Region* area) { combine_shape(w, ShapeInput, area); }
+
+void X11Backend::combine_shape(WindowId w, int kind, const Region* shape) {
   if (!alive()) return;
   int ev = 0, err = 0;
   if (!XShapeQueryExtension(dpy_, &ev, &err)) return;
   if (!shape) {
-    XShapeCombineMask(dpy_, w, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineMask(dpy_, w, kind, 0, 0, None, ShapeSet);
   } else {
     std::vector<XRectangle> rects;
     for (const Rect& r : shape->rects())
       rects.push_back({short(std::clamp(r.left, -32768, 32767)), short(std::clamp(r.top, -32768, 32767)),
                        static_cast<unsigned short>(std::min<int64_t>(r.width(), 65535)),
                        static_cast<unsigned short>(std::min<int64_t>(r.height(), 65535))});
-    XShapeCombineRectangles(dpy_, w, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
+    XShapeCombineRectangles(dpy_, w, kind, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
   }
   XFlush(dpy_);
 }
@@ -725,11 +751,21 @@ void X11Backend::end_pointer_follow() {
 
 // Grabs go through the confinement window when there is one.
 bool X11Backend::grab(::Window w, bool owner_events) {
-  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+  grab_serial_ = NextRequest(dpy_);
+  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | EnterWindowMask;
   const bool ok = XGrabPointer(dpy_, w, owner_events ? True : False, mask, GrabModeAsync, GrabModeAsync,
                                confine_window_ ? confine_window_ : None, None, CurrentTime) == GrabSuccess;
   XFlush(dpy_);
   return ok;
+}
+
+// The X server ended our capture's grab (its window went, or another
+// client's doing): the model hears of it, and a confinement grabs again.
+void X11Backend::grab_lost() {
+  if (!captured_) return;
+  captured_ = false;
+  if (confine_window_) grab(confine_window_, true);
+  model_->on_capture_broken();
 }
 
 bool X11Backend::grab_pointer(WindowId w) {
@@ -822,20 +858,109 @@ void X11Backend::key_event(XKeyEvent& e) {
     model_->on_key(virtual_key_of(base), e.keycode >= 8 ? e.keycode - 8 : 0, down);
   }
   if (!down) return;
-  char buf[64];
+  std::vector<char> buf(64);
   KeySym sym = 0;
   Status status = 0;
   int n = 0;
-  auto ic = ics_.find(WindowId(e.window));
-  if (ic != ics_.end())
-    n = Xutf8LookupString(ic->second, &e, buf, sizeof buf, &sym, &status);
-  else
-    n = XLookupString(&e, buf, sizeof buf, &sym, nullptr);
-  if (ic != ics_.end() && status != XLookupChars && status != XLookupBoth) n = 0;
+  ImeContext* ctx = context(WindowId(e.window));
+  if (ctx) {
+    n = Xutf8LookupString(ctx->ic, &e, buf.data(), int(buf.size()), &sym, &status);
+    if (status == XBufferOverflow) {  // a long commit: asked again with room for it
+      buf.resize(size_t(n) + 1);
+      n = Xutf8LookupString(ctx->ic, &e, buf.data(), int(buf.size()), &sym, &status);
+    }
+    if (status != XLookupChars && status != XLookupBoth) n = 0;
+  } else {
+    n = XLookupString(&e, buf.data(), int(buf.size()), &sym, nullptr);
+  }
   if (n <= 0 || sym == XK_ISO_Left_Tab) return;
   // Delete gives DEL through X's table; Windows gives no character for it.
   if (n == 1 && buf[0] == 0x7f && sym == XK_Delete) return;
-  model_->on_text(utf16_of(buf, size_t(n)));
+  const std::u16string text = utf16_of(buf.data(), size_t(n));
+  // What ends a composition is its commit, never typed text.
+  if (ctx && (ctx->preedit.active() || ctx->done_pending || ctx->empty_pending)) {
+    ctx->done_pending = ctx->empty_pending = false;
+    ctx->shown.clear();
+    ctx->shown_caret = -1;
+    model_->on_commit(text);
+    return;
+  }
+  model_->on_text(text);
+}
+
+// ---------------------------------------------------------------------------
+// The input method's side.
+
+// Only a method that composes is switched off: X's own (dead keys and
+// compose) belongs to the keyboard, as on Windows.
+void X11Backend::ime_enable(WindowId w, bool on) {
+  if (ImeContext* c = context(w)) {
+    if (on || !(c->style & (XIMPreeditCallbacks | XIMPreeditPosition)))
+      XSetICFocus(c->ic);
+    else
+      XUnsetICFocus(c->ic);
+  }
+}
+
+// Our own end of a composition (complete or cancel): what the method says
+// while it resets is not news.
+void X11Backend::ime_reset(WindowId w) {
+  ImeContext* c = context(w);
+  if (!c) return;
+  c->ignore = true;
+  if (char* rest = XmbResetIC(c->ic)) XFree(rest);
+  c->ignore = false;
+  c->preedit.done();
+  c->done_pending = c->empty_pending = false;
+  c->shown.clear();
+  c->shown_caret = -1;
+}
+
+void X11Backend::ime_set_spot(WindowId w, Point client) {
+  if (ImeContext* c = context(w)) set_input_spot(*c, client.x, client.y);
+}
+
+// Servers clear the text before they commit it, and report the caret apart
+// from the text: only changes are passed on, an empty text only when no
+// commit came with it.
+void X11Backend::preedit_changed(ImeContext& c) {
+  c.done_pending = false;
+  const std::u16string text = c.preedit.text();
+  const int32_t caret = c.preedit.caret();
+  c.empty_pending = text.empty() && !c.shown.empty();
+  if (text.empty() || (text == c.shown && caret == c.shown_caret)) return;
+  c.shown = text;
+  c.shown_caret = caret;
+  model_->on_preedit(text, caret);
+}
+
+// The commit often follows the end of the preedit; the composition ends
+// without one only when none came with it.
+void X11Backend::preedit_done(ImeContext& c) { c.done_pending = true; }
+
+// Xlib has closed the method and destroyed its contexts itself.
+void X11Backend::input_method_gone() {
+  for (auto& [w, c] : ics_) c->ic = nullptr;
+  ics_.clear();
+  im_ = nullptr;
+  model_->on_preedit_done();
+}
+
+void X11Backend::finish_preedits() {
+  for (auto& [w, c] : ics_) {
+    if (c->empty_pending && !c->done_pending) {
+      c->shown.clear();
+      c->shown_caret = 0;
+      model_->on_preedit({}, 0);
+    }
+    c->empty_pending = false;
+    if (c->done_pending) {
+      c->done_pending = false;
+      c->shown.clear();
+      c->shown_caret = -1;
+      model_->on_preedit_done();
+    }
+  }
 }
 
 // The layout named in the rules the X server keeps on the root.
@@ -884,7 +1009,17 @@ void X11Backend::button_event(const XButtonEvent& e, bool down) {
   }
 }
 
+// An ungrab that we did not ask for, after our latest grab, ended it.
+void X11Backend::crossing(const XCrossingEvent& e) {
+  if (e.mode == NotifyUngrab && captured_ && e.serial >= grab_serial_) grab_lost();
+  if (e.type == LeaveNotify && e.mode == NotifyNormal && e.detail != NotifyInferior)
+    model_->on_pointer_leave(WindowId(e.window));
+}
+
 void X11Backend::handle_focus(const XFocusChangeEvent& e) {
+  // Another client grabbed the keyboard (a menu, a locker): as Windows'
+  // WM_CANCELMODE, our capture ends.
+  if (e.type == FocusOut && e.mode == NotifyGrab && captured_) model_->release_capture();
   if (e.mode != NotifyNormal && e.mode != NotifyWhileGrabbed) return;
   if (e.detail == NotifyInferior || e.detail == NotifyPointer) return;
   // Focus events may be stale: only where the focus is now counts. Without
@@ -1124,6 +1259,7 @@ void X11Backend::poll_input() {
     if (XFilterEvent(&ev, None)) continue;  // taken by the input method (a dead key)
     handle(ev);
   }
+  finish_preedits();
   if (lost_) {
     lose_connection();
     return;
@@ -1173,9 +1309,10 @@ void X11Backend::handle(XEvent& ev) {
     case KeyPress:
     case KeyRelease: key_event(ev.xkey); break;
     case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
-    case LeaveNotify:
-      if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
-        model_->on_pointer_leave(WindowId(ev.xcrossing.window));
+    case EnterNotify:
+    case LeaveNotify: crossing(ev.xcrossing); break;
+    case UnmapNotify:
+      if (captured_ && WindowId(ev.xunmap.window) == model_->capture()) grab_lost();
       break;
     case FocusIn:
     case FocusOut: handle_focus(ev.xfocus); break;

@@ -34,15 +34,7 @@ qe_wchar g_server_name[30];
 constexpr long kProtocolFifo = 1000000;
 
 // Size of a registered module of this display, 0 when unknown.
-long module_size(const char* name) {
-  char full[128];
-  if (qe_make_modul_name(name, full, nullptr) != 0) return 0;
-  int32_t count = 0;
-  qe_module_record* recs = qe_get_modul_dir(&count);
-  for (int32_t i = 0; recs && i < count; ++i)
-    if (strcasecmp(recs[i].name, full) == 0) return recs[i].size;
-  return 0;
-}
+long module_size(const char* name) { return static_cast<long>(display_module_size(name)); }
 
 // Terminates the clients an ended server left behind. The old area is read
 // with its own header's layout, and only as far as the mapping reaches.

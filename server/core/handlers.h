@@ -28,6 +28,7 @@ int32_t set_image_list(Call& call);
 // ---- Fonts (server/text/font_handlers.cpp) ----
 int32_t load_font(Call& call);
 int32_t _qe_free_font(Call& call);
+int32_t get_font_size(Call& call);
 // ---- end of fonts ----
 
 // ---- Resources, trees and pools (server/objects/object_handlers.cpp) ----

@@ -38,4 +38,14 @@ int32_t change_language(Call& call) {
 }
 
 }  // namespace handlers
+int32_t get_window_buffer_mode(const obj_rec*) { return 0; }
+int32_t switch_drawing_state = 0;
+
+DesignLooks& design_looks() {
+  static DesignLooks d;
+  return d;
+}
+bool state_colors_apply(const obj_rec*) { return false; }
+bool theme_style_has_gradient(int32_t) { return false; }
+
 }  // namespace qe

@@ -16,6 +16,8 @@ inline constexpr uint32_t kWindowNoRefocus = 0x40;
 inline constexpr uint32_t kWindowPopup = 0x80;     // closes on a press outside it
 inline constexpr uint32_t kWindowTaskTop = 0x100;
 inline constexpr uint32_t kWindowDialog = 0x800;
+// Set by the visible-piece computation while windows above cover part of it.
+inline constexpr uint32_t kWindowPartlyCovered = 0x8000;
 inline constexpr uint32_t kWindowScaled = 0x10000000;  // drawn scaled from its design size
 
 // Kinds of desktop icon records, kept apart from the tree pointer.
@@ -30,6 +32,7 @@ struct window_rec {
   obj_rec* tree = nullptr;          // the type-13 record; validated before every use
   obj_rec* active_input = nullptr;  // the object with the input focus
   int32_t focus_state = 0;          // 1 focused, 0 not, 2 minimised, 3 drawn while modal, -99 passed over
+  int32_t display_state = 0;        // 0 normal, 2 minimised or an icon, 7 always shown
   int32_t resource = -1;
   int32_t task = -1;
   int32_t window = 0;               // the platform window id, the id clients see

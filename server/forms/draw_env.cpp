@@ -10,7 +10,10 @@
 #include "server/core/window_stack.h"
 #include "server/forms/standin_forms.h"
 #include "server/objects/resources.h"
+#include "server/render/draw2d.h"
+#include "server/render/visible_pieces.h"
 #include "server/render/display_rec.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"
@@ -107,7 +110,7 @@ void restore_state(const draw_env* e) {
   if (e->window != current_window_id()) select_window_dc(platform::WindowId(e->window == -1 ? 0 : e->window));
   s.clip_limit_on = 0;
   if (restores_window_state(e)) {
-    set_clip(e->clip.x, e->clip.y, e->clip.w, e->clip.h);
+    set_clip_xywh(e->clip.x, e->clip.y, e->clip.w, e->clip.h);
     set_text_style(e->font_height, e->font_type, e->text_colour, e->text_background);
     set_colors(e->line_colour, e->colour_index);
     s.line_height = e->line_height;
@@ -196,11 +199,11 @@ int32_t select_window_area(obj_rec* obj, int32_t recompute) {
   DrawingState& s = drawing_state();
   QeRect r = areas->client;
   if (s.clip_limit_on) intersect_rects(r, s.clip_limit, &r);
-  set_clip(r.x, r.y, r.w, r.h);
+  set_clip_xywh(r.x, r.y, r.w, r.h);
   s.origin_x = areas->client.x;
   s.origin_y = areas->client.y + areas->client.h;
   s.clip_on = 1;
-  set_clip(s.clip.x, s.clip.y, s.clip.w, s.clip.h);
+  set_clip_xywh(s.clip.x, s.clip.y, s.clip.w, s.clip.h);
   mem_free(temporary);
   return 0;
 }

@@ -20,8 +20,8 @@ struct DrawingState {
   int32_t clip_limit_on = 0;  // while 1, every clip is cut to clip_limit
   QeRect clip_limit{};
   int32_t covered_window = 0;  // 1 while the window drawn is not the top of the stack
-  int32_t target_window_index = 0;
-  int32_t base_colour = 35, light_shade = 15, dark_shade = 7;
+  int32_t target_window_index = 0;  // current_window: stack index of the window drawn
+  int32_t base_colour = 35, light_shade = 15, dark_shade = 7;  // object_base_color and its 3D shades
   int32_t background_colour = 8;
   int32_t font_height = 12, font_type = 0;
   int32_t text_colour = 0, text_background = -1;
@@ -31,6 +31,12 @@ struct DrawingState {
   int32_t second_fill_color = 15;
   int32_t cell_width = 6;  // the character cell
   int32_t cell_height = 12;
+  // The rectangle of the object being drawn; while object_area_on is 1 every
+  // clip and piece is cut to it.
+  QeRect object_area{};
+  int32_t object_area_on = 0;
+  // The colour the object last resolved stands on (object_color).
+  int32_t current_color = 35;
 };
 DrawingState& drawing_state();
 

@@ -1,32 +1,14 @@
 #include "server/forms/standin_forms.h"
 
+#include <map>
+
+#include "server/core/design_colors.h"
 #include "server/core/window_stack.h"
 #include "library/core/heap.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/window_areas.h"
-#include "server/vector/standin_raster.h"
 
 namespace qe {
-
-void set_clip(int32_t x, int32_t y, int32_t w, int32_t h) {
-  DrawingState& s = drawing_state();
-  QeRect r{x, y, w, h};
-  if (s.clip_limit_on) intersect_rects(r, s.clip_limit, &r);
-  s.clip = r;
-}
-
-void set_colors(int32_t line_colour, int32_t colour_index) {
-  drawing_state().line_colour = line_colour;
-  drawing_state().colour_index = colour_index;
-}
-
-void set_text_style(int32_t font_height, int32_t font_type, int32_t text_colour, int32_t text_background) {
-  DrawingState& s = drawing_state();
-  s.font_height = font_height, s.font_type = font_type;
-  s.text_colour = text_colour, s.text_background = text_background;
-  current_font_height = font_height;
-  text_background_colour = text_background;
-}
 
 void calc_window_areas(const window_rec* w, area_rec* areas) {
   if (!w || !areas) return;
@@ -40,5 +22,24 @@ void calc_window_areas(const window_rec* w, area_rec* areas) {
   if (calculate_window(w->x, w->y, w->w, w->h, tree->elements, style, &all, 0, 0) == 0)
     areas->client = all.rect[kAreaClient];
 }
+
+obj_rec* active_window_object() { return nullptr; }
+obj_rec* scrolled_view_object() { return nullptr; }
+
+namespace {
+std::map<int32_t, WindowFrame>& noted_frames() {
+  static std::map<int32_t, WindowFrame> m;
+  return m;
+}
+}  // namespace
+
+WindowFrame window_frame_style(const window_rec& w) {
+  const auto it = noted_frames().find(w.window);
+  return it == noted_frames().end() ? WindowFrame{} : it->second;
+}
+
+void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_frames()[window] = frame; }
+
+int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
 
 }  // namespace qe

@@ -40,8 +40,6 @@ FrameStyleWidths& current_frame_widths() {
 
 bool obj_if_shown(const obj_rec* tree) { return tree && !(tree->attr & 0x800) && !test_state_flag(40); }
 
-void register_page_rect(const obj_rec* reg, QeRect* out) { *out = {reg->x, reg->y, reg->width, reg->height}; }
-
 ScaleStandin& scale_standin() {
   static ScaleStandin s;
   return s;
@@ -49,22 +47,5 @@ ScaleStandin& scale_standin() {
 bool window_is_scaled(const obj_rec*) { return scale_standin().window_scaled; }
 bool in_scaled_group(const obj_rec*) { return scale_standin().in_group; }
 int32_t scale_percent() { return scale_standin().percent; }
-
-bool obj_is_visible(const obj_rec* object) {
-  if (test_state_flag(246) || test_state_flag(235)) return true;
-  if (!object || test_state_flag(68)) return false;
-  const bool line = object->typ == 23 || object->typ == 25;
-  if (!line && (object->attr & 0x100)) return false;
-  if (object->typ == QE_END_OF_TREE) return false;
-  if (!line && object->typ != 15 && (object->width <= 0 || object->height <= 0)) return false;
-  if (object->refer_to_obj < 0) return true;
-  const obj_rec* reg = nullptr;
-  for (const obj_rec* r = tree_head(const_cast<obj_rec*>(object)); r && r->typ != QE_END_OF_TREE && !reg; ++r)
-    if (r->name == object->refer_to_obj && r->typ == QE_REGISTER) reg = r;
-  if (!reg || reg->typ != QE_REGISTER || cur_state_index(reg) != object->refer_to_nr) return false;
-  return obj_is_visible(reg);
-}
-
-bool object_is_transparent(const obj_rec*) { return false; }
 
 }  // namespace qe

@@ -33,17 +33,7 @@ bool window_is_scaled(const obj_rec* window);
 bool in_scaled_group(const obj_rec* object);
 int32_t scale_percent();
 
-// Whether an object and what it lies on are shown: not hidden (attr 0x100),
-// not empty, and on its register's current page. Until drawing over
-// overlapping windows tests coverage as well.
-bool obj_is_visible(const obj_rec* object);
-// Whether the objects below show through the object: none do yet.
-bool object_is_transparent(const obj_rec* object);
-
 // Whether a window's tree is shown: not hidden (attr 0x800) and server state flag 40 clear.
 bool obj_if_shown(const obj_rec* tree);
-// The page rectangle of a register: its own rectangle until pages are laid out.
-struct QeRect;
-void register_page_rect(const obj_rec* reg, QeRect* out);
 
 }  // namespace qe

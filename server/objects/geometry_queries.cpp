@@ -23,6 +23,7 @@
 #include "server/objects/screen_lists.h"
 #include "server/objects/value_queries.h"
 #include "server/objects/window_areas.h"
+#include "server/render/standin_render.h"
 #include "server/text/standin_caret.h"
 #include "server/win32/display_open.h"
 #include "server/win32/standin_placement.h"
@@ -120,7 +121,7 @@ int32_t object_area(int32_t tree, int32_t object, int32_t* position, int32_t* si
   if (!r) return -1;
   if (r->typ == QE_REGISTER) {
     QeRect page;
-    register_page_rect(r, &page);
+    layout_register(r, &page);
     *position = packed(page.x, page.y);
     *size = packed(page.w, page.h);
     return 0;

@@ -12,6 +12,7 @@
 #include "server/forms/standin_window_style.h"
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
+#include "server/render/object_colors.h"
 #include "server/text/font_cache.h"
 #include "server/win32/gdi_objects.h"
 
@@ -160,7 +161,13 @@ int32_t select_obj_font(const obj_rec* object, int32_t foreground, int32_t backg
 
 const frame_style* get_frame_style(const obj_rec* object, int32_t number) {
   frame_style* table = core_tables().frame_styles;
-  if ((number & 0x80) && object) return nullptr;
+  if ((number & 0x80) && object) {
+    // The object's own frame, in the one record kept for it.
+    static frame_style own;
+    own = frame_style{};
+    object_frame_style(const_cast<obj_rec*>(object), &own);
+    return &own;
+  }
   if (!table || number < 0 || number >= kFrameStyleCount) return nullptr;
   return &table[number];
 }

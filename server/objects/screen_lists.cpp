@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "library/core/heap.h"
-#include "server/forms/standin_window_style.h"
+#include "server/core/obj_visible.h"
+#include "server/render/object_colors.h"
+#include "server/render/standin_render.h"
 #include "server/objects/memory_lists.h"
 #include "server/objects/resources.h"
 #include "server/objects/value_queries.h"
@@ -30,7 +32,7 @@ struct Writer {
     screen.y += o.y - r->y;
     if (r->typ == QE_REGISTER) {
       QeRect page;
-      register_page_rect(r, &page);
+      layout_register(r, &page);
       screen = {screen.x + page.x - r->x, screen.y + page.y - r->y, page.w, page.h};
     }
     o.x = screen.x, o.y = screen.y, o.width = screen.w, o.height = screen.h;

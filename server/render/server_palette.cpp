@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/core/design_colors.h"
+#include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/win32/windows_palette.h"
 
@@ -280,8 +281,8 @@ int shade_colors(int32_t colour, int32_t* light, int32_t* dark) {
   } else if (is_palette_index(colour)) {
     l = p.shade_light[colour], d = p.shade_dark[colour];
   } else if (colour == -1 || colour == -2) {
-    // The current 3-D colours are the face entry's shades until frames come.
-    l = p.shade_light[p.default_background], d = p.shade_dark[p.default_background];
+    // The current 3-D colours.
+    l = drawing_state().light_shade, d = drawing_state().dark_shade;
   } else if (const DesignShadePair* pair = design_pair(colour)) {
     l = pair->light, d = pair->dark;
   } else {

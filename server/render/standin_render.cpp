@@ -1,5 +1,6 @@
 #include "server/render/standin_render.h"
 
+#include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -13,5 +14,11 @@ void set_icon_grid() {
   const ScreenState& s = screen_state();
   icon_grid() = {s.width_1 <= 1024 ? 120 : 140, s.height_1 <= 800 ? 80 : 100, 12};
 }
+
+void layout_register(const obj_rec* reg, QeRect* page) {
+  if (reg && page) *page = {reg->x, reg->y, reg->width, reg->height};
+}
+
+void redraw_area_below(obj_rec*, const QeRect&) {}
 
 }  // namespace qe

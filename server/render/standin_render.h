@@ -15,4 +15,13 @@ IconGrid& icon_grid();
 // reads it.
 void set_icon_grid();
 
+struct obj_rec;
+struct QeRect;
+// The client page rectangle of a register (its own coordinates): the
+// register's own rectangle until tabs are laid out.
+void layout_register(const obj_rec* reg, QeRect* page);
+// Draws what lies below the object in the screen rectangle (the objects
+// before it and the window background): nothing until forms are drawn.
+void redraw_area_below(obj_rec* o, const QeRect& area);
+
 }  // namespace qe

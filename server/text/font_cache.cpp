@@ -17,9 +17,11 @@
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
+#include "server/objects/text_queries.h"
+#include "server/forms/draw_env.h"
+#include "server/win32/gdi_objects.h"
 #include "server/text/glyphs.h"
 #include "server/win32/windows_fonts.h"
-#include "server/objects/text_queries.h"
 
 namespace qe {
 namespace {
@@ -310,6 +312,8 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
 
 FontState& font_state() { return cache().state; }
 int32_t override_text_colour = 0;
+int32_t text_background_colour = -1;
+int32_t xor_colour = 255;
 int font_cache_count() { return static_cast<int>(cache().entries.size()); }
 font_entry* font_cache_at(int index) {
   auto& e = cache().entries;
@@ -369,8 +373,17 @@ void font_name_from_id(int32_t type, int height, qe_wchar* out) {
   set_name(out, name);
 }
 
+int find_font(const font_entry* entry) {
+  const auto& e = cache().entries;
+  const auto it = std::find(e.begin(), e.end(), entry);
+  return it == e.end() ? -1 : static_cast<int>(it - e.begin());
+}
+
 int find_font(int32_t type, int height) {
   const auto& entries = cache().entries;
+  if (type == design_state().settings.menu_font_type)
+    for (size_t i = 0; i < entries.size(); ++i)
+      if ((entries[i]->flags & 2) && entries[i]->height == height) return static_cast<int>(i);
   qe_wchar want[33] = {};
   font_name_from_id(type, height, want);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -449,6 +462,24 @@ int LoadFont(int height, const qe_wchar* name, int32_t type) {
   return index;
 }
 
+int LoadFont(int height, font_entry* entry) {
+  const int index = find_font(entry);
+  if (index >= 0) select_entry(index, height, entry->type);
+  return index;
+}
+
+void restore_font_state(const FontState& saved) {
+  FontState& s = cache().state;
+  s.entry = saved.entry;
+  s.height = saved.height;
+  s.type = saved.type;
+  s.line_height = saved.line_height;
+  s.char_width = saved.char_width;
+  s.ascent = saved.ascent;
+  s.descent = saved.descent;
+  s.variable_pitch = saved.variable_pitch;
+}
+
 void select_font_entry(font_entry* entry, int height, int32_t type) {
   const auto& e = cache().entries;
   const auto it = std::find(e.begin(), e.end(), entry);
@@ -461,6 +492,32 @@ void set_font(int height, int32_t type) {
   if (height == -1) height = s.height;
   if (type == -1) type = s.type;
   LoadFont(std::max(8, height), nullptr, type);
+}
+
+void set_text_style(int32_t height, int32_t type, int32_t foreground, int32_t background) {
+  DrawingState& d = drawing_state();
+  FontState& s = cache().state;
+  if (foreground != -1) {
+    (void)set_text_color(foreground, -1);
+    s.text_colour = foreground;
+    d.text_colour = foreground;
+  }
+  // Glyph edges blend against the background of the text now drawn; a stale one
+  // would fringe transparent text.
+  text_background_colour = background;
+  d.text_background = background;
+  if (type >= static_cast<int32_t>(0xffffff00u) && type != -1) type &= 0xff;
+  d.font_height = height == -1 ? s.height : height;
+  d.font_type = type == -1 ? s.type : type;
+  set_font(height, type);
+}
+
+void get_font_state(int32_t* height, int32_t* type, int32_t* foreground, int32_t* background) {
+  const FontState& s = cache().state;
+  if (height) *height = s.height;
+  if (type) *type = s.type;
+  if (foreground) *foreground = s.text_colour;
+  if (background) *background = text_background_colour;
 }
 
 void task_add_font(font_entry* entry) {

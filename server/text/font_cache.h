@@ -57,10 +57,25 @@ struct FontState {
   int32_t descent = 0;
   bool variable_pitch = false;
   int32_t text_colour = 0;  // colour value glyph strings are drawn in
+  // A transparency above 0 with a draw mode (non-zero) makes glyph strings
+  // draw in that mode at alpha 255 - transparency.
+  int32_t transparency = 0;
+  int16_t draw_mode = 0;
 };
 FontState& font_state();
 // The text colour that list and text drawing impose while state flag 21 is set.
 extern int32_t override_text_colour;
+// The background (-1 or low byte 254: none) glyph edges are blended against on
+// 32-bit surfaces.
+extern int32_t text_background_colour;
+// What text colours are XOR-ed with while XOR drawing (state flag 64) is on.
+extern int32_t xor_colour;
+
+// Sets the text colours (a background other than -1 is also remembered), then
+// the font as set_font does.
+void set_text_style(int32_t height, int32_t type, int32_t foreground, int32_t background);
+// Any pointer may be null.
+void get_font_state(int32_t* height, int32_t* type, int32_t* foreground, int32_t* background);
 
 // The cache, in load order.
 int font_cache_count();
@@ -69,13 +84,27 @@ font_entry* font_cache_at(int index);
 // Selects the font of `type` at `height` (or of `name`, null or empty for none),
 // loading it when needed; its cache index, or -1 with the current font unchanged.
 int LoadFont(int height, const qe_wchar* name, int32_t type);
+// Selects a cached entry as it is: its index, or -1 for an entry not cached.
+int LoadFont(int height, font_entry* entry);
+// The menu font's entry for the design's menu font type, else an entry of the
+// same height, style and name; -1 for none.
 [[nodiscard]] int find_font(int32_t type, int height);
+// The cache index of an entry, -1 when it is not cached.
+[[nodiscard]] int find_font(const font_entry* entry);
+// get_font_size: the metrics of a font (type -1: -1; keys lose their style bits)
+// through get_font_metrics; the tab width goes to the record's width of code 9.
+// The current font and height come back afterwards.
+struct font_metrics;
+int32_t get_font_size(int height, int32_t type, int32_t* char_width, int32_t* line_height, font_metrics* record);
 // Loads a bitmap font file; a new entry (not yet cached) or null.
 font_entry* load_qef_font(const qe_wchar* name, int height, int32_t type, std::string* path, bool nested);
 // The face name of `type` with its style and height suffix into `out` (33 units). A
 // name already in `out` is used instead of the type's face.
 void font_name_from_id(int32_t type, int height, qe_wchar* out);
 void set_font(int height, int32_t type);
+// Puts the font part of a saved state back (entry, height, type, metrics),
+// whether or not the entry is cached.
+void restore_font_state(const FontState& saved);
 // Makes a cached entry current again (nothing for an entry not in the cache).
 void select_font_entry(font_entry* entry, int height, int32_t type);
 

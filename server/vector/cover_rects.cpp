@@ -41,6 +41,7 @@ CoverSaved* push_cover_rects(const QeRect* r) {
       const QeRect& c = rect_list.items[i];
       w.x = c.x, w.y = c.y, w.w = c.w, w.h = c.h;
       w.focus_state = kCoverFocusState;
+      w.display_state = kCoverFocusState;  // always shown: the visible pieces leave it out
       covered.push_back(w);
     }
     saved = new CoverSaved{std::move(stack)};

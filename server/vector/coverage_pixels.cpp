@@ -8,6 +8,7 @@
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/render/draw_state.h"
+#include "server/text/font_cache.h"
 #include "server/vector/raster_internal.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
@@ -80,7 +81,7 @@ void draw_rotated(display_rec* d, const coverage_pixel* px, int32_t count, uint3
     if (fx > 0 && fy > 0) put(x + 1, y + 1, a * fx * fy / 65025);
   }
   const int32_t angle = rot.angle;
-  if (current_font_height > 20 && angle != 90000 && angle != 180000 && angle != 270000) {
+  if (font_state().height > 20 && angle != 90000 && angle != 180000 && angle != 270000) {
     sort_pixels(out, n);
     n = merge_pixels(out, n);
   }

@@ -141,9 +141,10 @@ void screen_row(const Row& r, int32_t y, int32_t x, int32_t length) {
   }
   gradient_vertex* v = r.g.vertices;
   for (int32_t i = 0; i < r.g.vertex_count; ++i) v[i].y = sy + (i & 1);
-  for (int32_t i = 0; i + 1 < r.g.vertex_count; i += 2) {
+  // The mesh joins neighbouring vertices: vertex_count - 1 rectangles.
+  for (int32_t i = 0; i + 1 < r.g.vertex_count; ++i) {
     uint32_t ia = uint32_t(i), ib = uint32_t(i + 1);
-    if (r.g.rects) ia = r.g.rects[i / 2].first, ib = r.g.rects[i / 2].second;
+    if (r.g.rects) ia = r.g.rects[i].first, ib = r.g.rects[i].second;
     if (ia >= uint32_t(r.g.vertex_count) || ib >= uint32_t(r.g.vertex_count)) continue;
     const gradient_vertex &a = v[ia], &b = v[ib];
     dc->gradient_fill({a.x, a.y, a.red, a.green, a.blue, a.alpha}, {b.x, b.y, b.red, b.green, b.blue, b.alpha},

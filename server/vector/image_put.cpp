@@ -6,6 +6,7 @@
 
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
+#include "server/render/draw2d.h"
 #include "server/render/draw_state.h"
 #include "library/images/bitmap.h"
 #include "server/vector/raster_internal.h"
@@ -194,6 +195,7 @@ void blend_rows(display_rec* d, const Source& src, const Area& a, int32_t line_b
   }
   display_rec tmp{};
   tmp.bits_per_pixel = 32;
+  tmp.red_shift = 16, tmp.green_shift = 8;  // blue, green, red, alpha
   tmp.bytes_per_line = src.stride;
   tmp.width = line_bytes / 4;
   tmp.height = src.rows;

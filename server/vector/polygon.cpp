@@ -7,6 +7,7 @@
 #include "server/core/memory.h"
 #include "server/render/draw_state.h"
 #include "server/render/gradient_record.h"
+#include "server/render/gradients.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/vector/gradient_rows.h"

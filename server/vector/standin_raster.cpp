@@ -8,8 +8,6 @@
 
 namespace qe {
 
-int32_t current_font_height = 12;
-int32_t text_background_colour = -1;
 ScreenTarget screen_target;
 
 path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {
@@ -17,27 +15,6 @@ path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int
   return points;
 }
 
-int32_t gradient_flags = 0;
-int32_t gradient_second_colour = 0;
-void gradient_fill(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
-AlphaBlendCall alpha_blend_last{};
-int alpha_blend_calls = 0;
-void alpha_blending(display_rec* dest, display_rec* source, display_rec*, int32_t x, int32_t y, int32_t sx,
-                    int32_t sy, int32_t w, int32_t h) {
-  AlphaBlendCall& c = alpha_blend_last;
-  c = AlphaBlendCall{};
-  c.dest = dest;
-  if (source) c.source = *source;
-  c.x = x, c.y = y, c.sx = sx, c.sy = sy, c.w = w, c.h = h;
-  if (source && source->pixels) {
-    c.source_aligned = (reinterpret_cast<uintptr_t>(source->pixels) & 3) == 0;
-    if (source->rows && source->height > 0) c.row0_offset = source->rows[0];
-    if (source->rows && sy >= 0 && sy < source->height && sx >= 0 && sx < source->width)
-      std::memcpy(&c.first_word, source->pixels + source->rows[sy] + int64_t(sx) * 4, 4);
-  }
-  ++alpha_blend_calls;
-}
 
 cache_pair current_cache_pair{};
 cache_pair server_cache_pair{};

@@ -1,6 +1,6 @@
-// Stand-ins for what later parts of the server provide: the alpha blender, the figure
+// Stand-ins for what later parts of the server provide: the figure
 // renderer with its style record and cache pair, the curve flattener,
-// the gradient builder, the changed-box growth, the current font and text background, and the window
+// the changed-box growth, and the window
 // the screen drawing goes to.
 #pragma once
 #include <cstdint>
@@ -14,21 +14,6 @@ namespace qe {
 namespace platform {
 class Canvas;
 }
-
-// Blends a rectangle of a 32-bit display with alpha onto another; records its calls with a
-// copy of the source display's pixels of the rectangle (B, G, R, A words, top row first).
-void alpha_blending(display_rec* dest, display_rec* source, display_rec* dest_rows, int32_t x, int32_t y,
-                    int32_t sx, int32_t sy, int32_t w, int32_t h);
-struct AlphaBlendCall {
-  display_rec* dest;
-  display_rec source;  // as it was during the call (its tables are gone afterwards)
-  int32_t x, y, sx, sy, w, h;
-  bool source_aligned;
-  int64_t row0_offset;  // where the source's row 0 starts
-  uint32_t first_word;  // the source's pixel (sx, sy)
-};
-extern AlphaBlendCall alpha_blend_last;
-extern int alpha_blend_calls;
 
 // The style record of one figure: the fields that box drawing fills.
 inline constexpr uint32_t kStyleFill = 0x10;
@@ -68,10 +53,6 @@ extern int vector_object_calls;
 // Grows the display's changed box so that it holds both corners.
 void extend_bounding_box(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-// The current font height (12 at start) and the text background colour (-1 = none).
-extern int32_t current_font_height;
-extern int32_t text_background_colour;
-
 // What screen drawing goes to: the window DC, the window's x origin and its height
 // (screen y = height - server y), the valid row range and the per-pixel gradient flag.
 struct ScreenTarget {
@@ -87,13 +68,5 @@ extern ScreenTarget screen_target;
 // The curve flattener: the points of an open or closed path with its curves replaced by
 // line segments. Until curves are drawn, the points are the segments; *count_out = count.
 path_point* flatten_curves(path_point* points, int32_t count, int closed, uint32_t flags, int32_t* count_out);
-
-// The current gradient flags (a fill takes its colours from the gradient record when
-// one of the six low bits is set), the second gradient colour, and the builder of the
-// current gradient record for a box; the stand-in leaves the record as it is.
-extern int32_t gradient_flags;
-extern int32_t gradient_second_colour;
-void gradient_fill(int32_t colour, int32_t second, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
-                   int32_t alpha);
 
 }  // namespace qe

@@ -14,6 +14,7 @@
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/render/gradients.h"
 #include "server/render/server_palette.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/draw_targets.h"
@@ -260,6 +261,7 @@ int close_display() {
   r.records.fill(window_dc_rec{});
   r.count = 0;
   free_font_cache();
+  free_gradient(current_gradient);
   s.loop.reset();
   s.display.reset();
   return 1;

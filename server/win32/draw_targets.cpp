@@ -12,6 +12,7 @@
 #include "server/render/display_rec.h"
 #include "server/render/draw_state.h"
 #include "server/render/shadow_displays.h"
+#include "server/render/visible_pieces.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
@@ -122,13 +123,13 @@ platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32
   set_draw_mode(0);
   if (!test_state_flag(kFlagKeepClip)) {
     const DisplaySize s = display_size();
-    set_clip(0, 0, s.max_x + 1, s.max_y + 1);
+    set_clip_xywh(0, 0, s.max_x + 1, s.max_y + 1);
   }
   DrawingState& now = drawing_state();
   now.clip_on = saved.clip_on;
   now.clip_limit_on = saved.clip_limit_on;
   now.clip_limit = saved.clip_limit;
-  set_clip(saved.clip.x, saved.clip.y, saved.clip.w, saved.clip.h);
+  set_clip_xywh(saved.clip.x, saved.clip.y, saved.clip.w, saved.clip.h);
   return window;
 }
 
@@ -140,7 +141,8 @@ int32_t select_stack_window(window_rec* w) {
   if (t.suspended == 1 || t.paint_dc || t.shadow) return 0;
   if (select_window_dc(platform::WindowId(w->window)) < 0) return -1;
   t.stack_index = int32_t(w - window_stack().data());
-  set_clip(w->x, w->y, w->w, w->h);
+  drawing_state().target_window_index = t.stack_index;
+  set_clip_xywh(w->x, w->y, w->w, w->h);
   return w->window;
 }
 
@@ -252,10 +254,24 @@ int32_t copy_shadow_to_window(int32_t partial, const int32_t* rect) {
   if (!rect_intersection(r[0], r[1], r[2], r[3], s->rect[0], s->rect[1], s->rect[2], s->rect[3], &r[0], &r[1],
                          &r[2], &r[3]))
     return 1;
-  const platform::Point from = shadow_local(*s, r[0], r[1], r[3]);
-  const platform::Point to{r[0] - s->saved_origin_x, s->saved_origin_y - (r[1] + r[3] - 1)};
+  const platform::Region saved = w->clip();
   w->reset_clip();
-  w->blit(to, *s->surface, platform::Rect::from_xywh(from.x, from.y, r[2], r[3]));
+  auto copy = [&](const QeRect& c) {
+    const platform::Point from = shadow_local(*s, c.x, c.y, c.h);
+    const platform::Point to{c.x - s->saved_origin_x, s->saved_origin_y - (c.y + c.h - 1)};
+    w->blit(to, *s->surface, platform::Rect::from_xywh(from.x, from.y, c.w, c.h));
+  };
+  const QeRect area{r[0], r[1], r[2], r[3]};
+  if (pieces_preset && visible_pieces && visible_count > 0) {
+    // One copy per visible piece: windows above keep their pixels.
+    for (int32_t i = 0; i < visible_count; ++i) {
+      QeRect c;
+      if (intersect_rects(visible_pieces[i], area, &c) && c.w > 0 && c.h > 0) copy(c);
+    }
+  } else {
+    copy(area);
+  }
+  w->set_clip(saved);
   return 1;
 }
 

@@ -359,17 +359,17 @@ int32_t set_text_color(int32_t colour, int32_t index) {
   return previous;
 }
 
-void set_draw_mode(int32_t mode) {
+int32_t set_draw_mode(int32_t mode) {
   static constexpr platform::Rop2 kRops[] = {platform::Rop2::Copy, platform::Rop2::Xor, platform::Rop2::And,
                                              platform::Rop2::Or};
-  if (mode == kModeAlpha || mode == kModePixelList) {
-    server_draw_mode = int16_t(mode);
-    return;
-  }
-  if (mode < 0 || mode > 3) return;
+  if ((mode < 0 || mode > 4) && mode != kModePixelList) return 0;
+  if (mode == kModeAlpha && blend_table()[255][255] == 0) make_blend_table();
+  if (cur_shadow_display) cur_shadow_display->draw_mode = int16_t(mode);
   server_draw_mode = int16_t(mode);
+  if (mode == kModeAlpha || mode == kModePixelList) return mode;
   gdi().rop = kRops[mode];
   apply_selections();
+  return mode;
 }
 
 int32_t pack_rgb(int first, int second, int third) {

@@ -63,9 +63,10 @@ int32_t set_line_width(int32_t width);
 int32_t set_line_style(int32_t style);
 void set_line_color(int32_t colour, int32_t index);
 int32_t set_text_color(int32_t colour, int32_t index);
-// 0..3 also set the raster operation; 4 and 128 are only recorded; others
-// change nothing.
-void set_draw_mode(int32_t mode);
+// 0..3 also set the raster operation; 4 (which makes the blend table) and 128
+// are only recorded, also in the current display; the mode, or 0 for any other
+// value, which changes nothing.
+int32_t set_draw_mode(int32_t mode);
 int32_t pack_rgb(int first, int second, int third);
 
 // The platform objects behind handles (null for none or another kind).

@@ -6,12 +6,14 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
+#include "server/render/visible_pieces.h"
 #include "server/render/server_palette.h"
 #include "server/vector/polygon.h"
 #include "server/vector/polyline.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
 #include "server/vector/surface_ellipse.h"
+#include "server/vector/surface_moves.h"
 #include "server/vector/wide_lines.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
@@ -113,7 +115,17 @@ void screen_rect_frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     d.draw_mode = kModePixelList;
     d.line_style = line_state().style;
     d.line_width = line_state().width;
+    const int32_t first = pixel_list.count;
     surface_rect(&d, x0, y0, x1 - x0, y1 - y0);
+    // The engine records list pixels beyond its clip; the frame keeps only those inside.
+    if (!pixel_list.entries || pixel_list.count < first) return;  // the list started anew
+    int32_t kept = first;
+    for (int32_t i = first; i < pixel_list.count; ++i) {
+      const pixel_entry& e = pixel_list.entries[i];
+      if (e.x >= d.clip_x0 && e.x <= d.clip_x1 && e.y >= d.clip_y0 && e.y <= d.clip_y1)
+        pixel_list.entries[kept++] = e;
+    }
+    pixel_list.count = kept;
     return;
   }
   platform::Canvas* c = current_canvas();
@@ -243,6 +255,7 @@ void scroll_dc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t new_x, int32_
   cut(x, new_x, w, sw);
   cut(y, new_y, h, sh);
   if (w < 1 || h < 1) return;
+  if (rect_list.items && rect_list.count < rect_list.capacity) rect_list.items[rect_list.count++] = {new_x, new_y, w, h};
   const Rect src = dc_rect(x, y, w, h);
   const Rect dst = dc_rect(new_x, new_y, w, h);
   const Rect area{std::min(src.left, dst.left), std::min(src.top, dst.top), std::max(src.right, dst.right),
@@ -274,11 +287,7 @@ void select_clip_rect(int32_t y0, int32_t x0, int32_t x1, int32_t y1) {
 }
 
 void restore_clip(int32_t flag) {
-  const DrawingState& s = drawing_state();
-  if (flag && s.clip_on) {
-    select_clip_rect(s.clip.y, s.clip.x, s.clip.x + s.clip.w - 1, s.clip.y + s.clip.h - 1);
-    return;
-  }
+  if (flag) return reselect_clip();
   const DisplaySize d = display_size();
   select_clip_rect(0, 0, d.max_x, d.max_y);
 }

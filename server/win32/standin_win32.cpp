@@ -57,4 +57,9 @@ void free_font_cache() {}
 bool attach_menu_bar(platform::WindowId) { return false; }
 int32_t set_class_icon(platform::WindowId, platform::WindowId) { return 0; }
 
+ImeCaret& ime_caret() {
+  static ImeCaret c;
+  return c;
+}
+
 }  // namespace qe

@@ -41,4 +41,11 @@ void remove_bitmap_font_file();
 // Frees the platform font cache; there is none until text comes.
 void free_font_cache();
 
+// Where the input-method caret goes: the position of the last text drawn.
+// Typing into a form sets and reads it; until then only drawing records it.
+struct ImeCaret {
+  int32_t x = 0, y = 0;
+};
+ImeCaret& ime_caret();
+
 }  // namespace qe

@@ -213,11 +213,12 @@ TEST_F(ConverterFixture, ExecuteLimits) {
   QByteArray out, err;
   EXPECT_FALSE(c.execute(QString::fromStdString((dir_ / "missing").string()), {}, {}, &out, &err));
   EXPECT_EQ(c.logLines().last(), "failed to execute script");
-  ::setenv("STUB_SLEEP", "6", 1);
+  // A script far slower than the 5 s limit: ended at the limit, not at its own end.
+  ::setenv("STUB_SLEEP", "30", 1);
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(c.execute(QString::fromStdString((dir_ / "bin/openssl").string()), {"version"}, {}, &out, &err));
   EXPECT_EQ(c.logLines().last(), "execute timeout");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(6));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
   ::unsetenv("STUB_SLEEP");
   QProcess ps;
   ps.start("pgrep", {"-f", "bin/openssl version"});

@@ -1,5 +1,7 @@
-// Fuzz harness of the .qef reader (libFuzzer, -DQE_FUZZ=ON): the input is a font
-// file; every glyph is looked up, decoded and each of its pixels read. Run with
+// Fuzz harness of the .qef reader and the glyph drawer (libFuzzer, -DQE_FUZZ=ON):
+// the input is a font file; every glyph is looked up, decoded and each of its
+// pixels read, then a run of its codes with marks is drawn onto a small
+// surface, slanted or not. Run with
 //   build-fuzz/tests/fuzz/qef_font_fuzz -max_total_time=60 build-fuzz/qef_corpus
 // The corpus directory is seeded with hand-made fonts on the first run.
 #include <sys/stat.h>
@@ -9,8 +11,15 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
+#include "server/render/display_rec.h"
+#include "server/render/draw_state.h"
+#include "server/text/font_cache.h"
 #include "server/text/glyphs.h"
 #include "server/text/qef_font.h"
+#include "server/vector/glyph_strings.h"
+#include "server/vector/surface.h"
 #include "tests/server/text/qef_writer.h"
 #include "tests/support/fixtures.h"
 
@@ -35,6 +44,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// The font's codes with marks, Thai vowels and spaces between them, drawn on a
+// 32-bit surface of 64 x 48 whose buffer is exactly its size.
+void draw_codes(qe::qef_font* font, uint8_t flags) {
+  std::vector<qe_wchar> text;
+  const qe_wchar extra[] = {0x0301, 0x0E33, 0x0E49, 0x3000, 0xE001, 0x20, 0x4E00};
+  for (int i = 0; i < font->glyph_count && text.size() < 200; ++i) {
+    text.push_back(font->codes[i]);
+    text.push_back(extra[i % 7]);
+  }
+  text.push_back(0);
+  qe::font_entry entry{};
+  entry.bitmap = font;
+  qe::FontState& s = qe::font_state();
+  const qe::FontState saved = s;
+  s.entry = &entry;
+  s.type = flags & 4;
+  s.ascent = font->ascent;
+  constexpr int32_t kW = 64, kH = 48;
+  std::vector<uint8_t> pixels(size_t(kW) * kH * 4);
+  qe::display_rec d{};
+  d.bits_per_pixel = 32;
+  d.bytes_per_line = kW * 4;
+  d.width = kW;
+  d.height = kH;
+  d.row_mode = 1;
+  qe::surface_set_depth(pixels.data(), 0, &d);
+  qe::vector_target = &d;
+  qe::draw_glyph_string((flags & 8) ? -20 : 2, (flags & 16) ? -30 : 3, text.data());
+  qe::vector_target = nullptr;
+  qe::surface_free_bits(&d);
+  s = saved;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A block of exactly the input's size, so every read past the end is caught.
   auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
@@ -58,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)qe::font_search_code(font, 0x80);
   (void)qe::font_search_code(font, 0xffff);
+  draw_codes(font, size ? data[size - 1] : 0);
   qe::free_qef_font(font);
   return ink == -1;
 }

@@ -117,11 +117,10 @@ class Leaks : public testing::Test {
   pid_t stayer_ = -1;
 };
 
-// Disabled: in about a third of full-suite runs some of the 40 clients find no
-// server at the start, start servers of their own, and the servers then repair
-// each other's area ("damaged record(s) of the API area repaired"); run alone
-// it passes. The race between a starting server and connecting clients must
-// be found before this runs in every build again (--gtest_also_run_disabled_tests).
+// Disabled: in about one of twenty loaded runs some of the 40 clients at a
+// time find no "qeapi" record in the module registry although the server
+// lives, start servers of their own, and the servers then repair each
+// other's area. Run alone it passes (--gtest_also_run_disabled_tests).
 TEST_F(Leaks, DISABLED_AThousandClientsLeavingADesignBehindCostUnderOneMegabyte) {
   leak(kParallel);  // the server's tables and pools reach their working size
   long before = resident(server_.pid());

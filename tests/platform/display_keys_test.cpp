@@ -183,6 +183,13 @@ TEST_F(X11Keys, DeadKeyThenLetterGivesOneComposedCharacter) {
   for (const std::string& k : got)
     if (k[0] == 'T') texts.push_back(k);
   EXPECT_EQ(texts, (std::vector<std::string>{"TU+228"})) << ::testing::PrintToString(got);
+
+  // Dead keys belong to the keyboard: they compose with the method switched off too.
+  ASSERT_TRUE(display_->ime_enable(display_->focus(), false));
+  texts.clear();
+  for (const std::string& k : type({"key", "dead_diaeresis", "a"}, 2))
+    if (k[0] == 'T') texts.push_back(k);
+  EXPECT_EQ(texts, (std::vector<std::string>{"TU+228"}));
 }
 
 // Held keys as X reports them with detectable autorepeat: presses without

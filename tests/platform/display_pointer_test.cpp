@@ -210,6 +210,76 @@ TEST_F(MemoryPointer, WheelConfinementAndWarp) {
   EXPECT_FALSE(in.button(MouseButton::None, true));
 }
 
+
+TEST_F(MemoryPointer, MenuBarAreaUnlessCaptured) {
+  const Rect bar = Rect::from_xywh(0, 0, 100, 20);
+  ASSERT_TRUE(display_->set_menu_bar(a_, &bar));
+  EXPECT_FALSE(display_->set_menu_bar(0x4242, &bar));
+  struct Case {
+    Point at;
+    bool capture;
+    WindowId window;
+    PointerArea area;
+  } cases[] = {
+      {{10, 10}, false, a_, PointerArea::MenuBar},
+      {{99, 19}, false, a_, PointerArea::MenuBar},
+      {{10, 20}, false, a_, PointerArea::Client},  // the bar's bottom row is excluded
+      {{210, 10}, false, b_, PointerArea::Client},  // B has no bar
+      {{10, 10}, true, a_, PointerArea::Client},    // a captured window's events are the client's
+  };
+  for (const Case& c : cases) {
+    if (c.capture) display_->capture_pointer(c.window);
+    click(c.at);
+    if (c.capture) display_->release_capture();
+    const auto buttons = of_type(drain(), EventType::PointerButton);
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const Event& e : buttons) {
+      EXPECT_EQ(e.window, c.window);
+      EXPECT_EQ(e.area, c.area) << c.at.x << "," << c.at.y;
+    }
+  }
+  Injector in(*display_);
+  in.move({20, 5});
+  in.wheel(120);
+  for (const Event& e : drain().events)
+    if (e.type == EventType::PointerMove || e.type == EventType::PointerWheel) EXPECT_EQ(e.area, PointerArea::MenuBar);
+  ASSERT_TRUE(display_->set_menu_bar(a_, nullptr));
+  click({10, 10});
+  for (const Event& e : of_type(drain(), EventType::PointerButton)) EXPECT_EQ(e.area, PointerArea::Client);
+}
+
+// A layered window over A: its left half fully transparent, its right half
+// barely visible (alpha 1).
+TEST_F(MemoryPointer, TransparentPixelsOfLayeredWindowsLetThePointerThrough) {
+  const WindowId top = shown(Rect::from_xywh(0, 0, 100, 100));
+  auto content = Surface::create(PixelFormat::Argb8888, {100, 100});
+  ASSERT_TRUE(content);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 50; x < 100; ++x) reinterpret_cast<uint32_t*>(content->row(y))[x] = 0x01ff0000;
+  ASSERT_TRUE(display_->update_layered(top, *content));
+  EXPECT_EQ(display_->window_at({10, 10}), (WindowHit{HitKind::Own, a_}));
+  EXPECT_EQ(display_->window_at({60, 10}), (WindowHit{HitKind::Own, top}));
+  click({60, 10});
+  click({10, 10});  // raises A: the layered window is clicked first
+  RecordingSink sink = drain();
+  EXPECT_EQ(sink.count(EventType::PointerButton, a_), 2);
+  EXPECT_EQ(sink.count(EventType::PointerButton, top), 2);
+  // The pixels shown are the content's colours.
+  display_->restack(top, Restack::Top);
+  display_->flush();
+  EXPECT_EQ(test::screen_pixel(*display_, 60, 10), (Rgb{255, 0, 0, 255}));
+
+  // Fully transparent everywhere: the window is not there for the pointer.
+  auto clear = Surface::create(PixelFormat::Argb8888Premul, {100, 100});
+  ASSERT_TRUE(display_->update_layered(top, *clear));
+  EXPECT_EQ(display_->window_at({60, 10}), (WindowHit{HitKind::Own, a_}));
+
+  auto opaque = Surface::create(PixelFormat::Xrgb8888, {100, 100});
+  EXPECT_FALSE(display_->update_layered(top, *opaque));  // no alpha
+  EXPECT_FALSE(display_->update_layered(0x4242, *clear));
+  EXPECT_EQ(display_->window_at({60, 10}), (WindowHit{HitKind::Own, a_}));
+}
+
 // ---------------------------------------------------------------------------
 // The same under Xvfb, with XTEST input from xdotool.
 
@@ -308,6 +378,37 @@ TEST_F(X11Pointer, CaptureGetsClicksElsewhere) {
   xdotool({"click", "1"});
   sink = collect(EventType::PointerButton, 2);
   EXPECT_EQ(sink.count(EventType::PointerButton, w_), 2);
+}
+
+
+TEST_F(X11Pointer, MenuBarAreaAndLayeredTransparency) {
+  const Rect bar = Rect::from_xywh(0, 0, 400, 20);
+  ASSERT_TRUE(display_->set_menu_bar(w_, &bar));
+  xdotool({"mousemove", "50", "10", "click", "1", "mousemove", "50", "60", "click", "1"});
+  RecordingSink sink = collect(EventType::PointerButton, 4);
+  auto buttons = of_type(sink, EventType::PointerButton);
+  ASSERT_EQ(buttons.size(), 4u);
+  EXPECT_EQ(buttons[0].area, PointerArea::MenuBar);
+  EXPECT_EQ(buttons[1].area, PointerArea::MenuBar);
+  EXPECT_EQ(buttons[2].area, PointerArea::Client);
+  EXPECT_EQ(buttons[3].area, PointerArea::Client);
+
+  // A layered window over the left part, transparent in its left half.
+  const WindowId top = display_->create_window(Rect::from_xywh(0, 100, 100, 100), WindowKind::Normal);
+  display_->show(top, ShowCommand::ShowNoActivate);
+  auto content = Surface::create(PixelFormat::Argb8888, {100, 100});
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 50; x < 100; ++x) reinterpret_cast<uint32_t*>(content->row(y))[x] = 0xff00ff00;
+  ASSERT_TRUE(display_->update_layered(top, *content));
+  collect(EventType::Paint, 1);
+  xdotool({"mousemove", "20", "150", "click", "1", "mousemove", "70", "150", "click", "1"});
+  sink = collect(EventType::PointerButton, 4);
+  buttons = of_type(sink, EventType::PointerButton);
+  ASSERT_EQ(buttons.size(), 4u);
+  EXPECT_EQ(buttons[0].window, w_);
+  EXPECT_EQ(buttons[1].window, w_);
+  EXPECT_EQ(buttons[2].window, top);
+  EXPECT_EQ(buttons[3].window, top);
 }
 
 }  // namespace

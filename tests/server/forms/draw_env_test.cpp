@@ -9,7 +9,10 @@
 #include "server/core/memory.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_forms.h"
+#include "server/render/draw2d.h"
+#include "server/render/visible_pieces.h"
 #include "server/render/display_rec.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"
@@ -181,12 +184,12 @@ TEST_F(DrawEnvWindow, MinimisedWindowKeepsClipFontAndPenUnlessOffScreen) {
     cur_shadow_display = c.off_screen ? off : nullptr;
     DrawingState& s = drawing_state();
     s = DrawingState{};
-    set_clip(1, 1, 10, 10);
+    set_clip_xywh(1, 1, 10, 10);
     set_text_style(14, 1, 2, 3);
     set_colors(4, 5);
     s.line_height = 16, s.origin_x = 21, s.base_colour = 40;
     draw_env* e = alloc_env();
-    set_clip(0, 0, 99, 99);
+    set_clip_xywh(0, 0, 99, 99);
     set_text_style(30, 0, 0, 0);
     set_colors(0, 0);
     s.line_height = 0, s.origin_x = 0, s.base_colour = 0;

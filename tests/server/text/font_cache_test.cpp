@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "library/files/files.h"
 #include "server/core/tasks.h"
+#include "server/core/design_colors.h"
 #include "server/text/glyphs.h"
+#include "server/text/text_output.h"
+#include "server/win32/text_metrics.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/text/qef_writer.h"
 #include "tests/support/fixtures.h"
@@ -195,6 +199,87 @@ struct NameCase {
   const char16_t* given;
   const char16_t* want;
 };
+
+TEST_F(FontCache, FontSizeOfATypeLeavesTheCurrentFont) {
+  install("DeReded12.qef", test::small_font());
+  install("Fa16.qef", test::small_font(16));
+  ASSERT_GE(LoadFont(16, u"Fa", 0), 0);
+  const font_entry* current = font_state().entry;
+
+  EXPECT_EQ(get_font_size(12, -1, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(font_state().entry, current);
+
+  int32_t width = 0, height = 0;
+  font_metrics record;
+  std::memset(&record, 0xAB, sizeof record);
+  EXPECT_EQ(get_font_size(12, 0, &width, &height, &record), 0);
+  EXPECT_EQ(width, 5);  // proportional: sum of advances / count - 1
+  EXPECT_EQ(height, 12);
+  EXPECT_EQ(record.height, 12);
+  EXPECT_EQ(record.ascent, 9);
+  EXPECT_EQ(record.descent, 3);
+  EXPECT_EQ(record.style & 0x80, 0x80);
+  EXPECT_EQ(record.last, 255);
+  EXPECT_EQ(record.widths['a'], 6);
+  EXPECT_EQ(record.widths['A'], 7);
+  EXPECT_EQ(record.widths['B'], 0);  // no glyph
+  EXPECT_EQ(record.widths[0x80], 8);  // the euro glyph
+  EXPECT_EQ(record.widths[9], 5 * text_tab_factor);
+  EXPECT_EQ(font_state().entry, current);
+  EXPECT_EQ(font_state().height, 16);
+
+  // Bold alone is one column wider; a key is measured without its style bits.
+  EXPECT_EQ(get_font_size(12, 2, &width, nullptr, nullptr), 0);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(load_font(u"Fa", 16, 0), 136);
+  EXPECT_EQ(get_font_size(16, 136 | 2, &width, &height, nullptr), 0);
+  EXPECT_EQ(height, 12);
+  EXPECT_EQ(get_font_size(16, 200, &width, &height, nullptr), -1);
+}
+
+TEST_F(FontCache, FindFontTakesTheMenuFontAndEntries) {
+  install("DeReded12.qef", test::small_font());
+  install("Fa12.qef", test::small_font());
+  const int plain = LoadFont(12, nullptr, 0);
+  const int named = LoadFont(12, u"Fa", 0);
+  ASSERT_GE(plain, 0);
+  ASSERT_GE(named, 0);
+  EXPECT_EQ(find_font(font_cache_at(named)), named);
+  font_entry stranger{};
+  EXPECT_EQ(find_font(&stranger), -1);
+  EXPECT_EQ(LoadFont(12, &stranger), -1);
+  EXPECT_EQ(LoadFont(12, font_cache_at(named)), named);
+  EXPECT_EQ(font_state().entry, font_cache_at(named));
+
+  // The entry marked as the menu font answers the design's menu font type.
+  font_cache_at(named)->flags = 3;
+  const int32_t saved = design_state().settings.menu_font_type;
+  design_state().settings.menu_font_type = 240;
+  EXPECT_EQ(find_font(240, 12), named);
+  EXPECT_EQ(find_font(240, 13), -1);
+  EXPECT_EQ(find_font(0, 12), plain);
+  design_state().settings.menu_font_type = saved;
+}
+
+TEST_F(FontCache, TextStyleSetsColoursAndFont) {
+  install("DeReded12.qef", test::small_font());
+  install("DeReded14.qef", test::small_font(14));
+  set_text_style(14, 0, 9, 4);
+  int32_t height = 0, type = -2, fg = 0, bg = 0;
+  get_font_state(&height, &type, &fg, &bg);
+  EXPECT_EQ(height, 14);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(fg, 9);
+  EXPECT_EQ(bg, 4);
+  ASSERT_NE(font_state().entry, nullptr);
+  EXPECT_STREQ(font_state().entry->bitmap->base_name, "DeReded14");
+  // -1 keeps each value.
+  set_text_style(-1, -1, -1, -1);
+  get_font_state(&height, nullptr, &fg, nullptr);
+  EXPECT_EQ(height, 14);
+  EXPECT_EQ(fg, 9);
+  get_font_state(nullptr, nullptr, nullptr, nullptr);
+}
 
 TEST_F(FontCache, NamesFromTypes) {
   const NameCase cases[] = {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/server/server_support.h"
 #include "tests/server/text/qef_writer.h"
@@ -17,7 +19,7 @@ using test::AreaView;
 using test::RawClient;
 using test::ServerGuard;
 
-constexpr int32_t kLoadFont = 30, kFreeFont = 37;
+constexpr int32_t kLoadFont = 30, kFreeFont = 37, kFontSize = 68;
 
 class FontCommands : public ::testing::Test {
  protected:
@@ -81,6 +83,57 @@ TEST_F(FontCommands, NamesOutsideTheTaskAreRefused) {
   reinterpret_cast<int32_t*>(args_)[0] = area_.pseudo(module_end - 2);
   ASSERT_TRUE(client_->send());
   EXPECT_EQ(client_->header()->count, -1);
+  EXPECT_TRUE(server_->running());
+}
+
+// get_font_size with its three reply places behind the argument slots.
+struct FontSizeReply {
+  int32_t answer;
+  int32_t width, height;
+  std::vector<uint8_t> record;
+};
+
+TEST_F(FontCommands, FontSizeWritesOnlyThroughTheTasksOwnPointers) {
+  ASSERT_EQ(load(u"Fa", 12, 0), 136);
+  const int32_t far = QE_PSEUDO_BASE + 0x7000000;
+  constexpr int kWidthAt = 64, kHeightAt = 68, kRecordAt = 72, kRecordSize = 304;
+  auto ask = [&](int32_t type, bool bad_width) {
+    args_ = client_->lay_out({{kFontSize, {12, type, 0, 0, 0}}})[0];
+    std::memset(args_ + kWidthAt, 0x55, 8 + kRecordSize);
+    auto* slots = reinterpret_cast<int32_t*>(args_);
+    slots[2] = bad_width ? far : area_.pseudo(args_ + kWidthAt);
+    slots[3] = area_.pseudo(args_ + kHeightAt);
+    slots[4] = area_.pseudo(args_ + kRecordAt);
+    EXPECT_TRUE(client_->send());
+    FontSizeReply r{client_->header()->count, 0, 0, {}};
+    std::memcpy(&r.width, args_ + kWidthAt, 4);
+    std::memcpy(&r.height, args_ + kHeightAt, 4);
+    r.record.assign(args_ + kRecordAt, args_ + kRecordAt + kRecordSize);
+    return r;
+  };
+  const int32_t untouched = 0x55555555;
+  FontSizeReply r = ask(136, false);
+  EXPECT_EQ(r.answer, 0);
+  EXPECT_EQ(r.width, 5);
+  EXPECT_EQ(r.height, 12);
+  EXPECT_EQ(r.record[0], 12);        // height word
+  EXPECT_EQ(r.record[48 + 'a'], 6);  // widths from byte 48
+  EXPECT_EQ(r.record[48 + 9], 40);   // the tab width
+
+  r = ask(-1, false);  // no font type
+  EXPECT_EQ(r.answer, -1);
+  EXPECT_EQ(r.width, untouched);
+  EXPECT_EQ(r.height, untouched);
+
+  r = ask(200, false);  // a key the task does not hold
+  EXPECT_EQ(r.answer, -1);
+  EXPECT_EQ(r.height, untouched);
+
+  r = ask(136, true);  // the width pointer leads outside the task
+  EXPECT_EQ(r.answer, 0);
+  EXPECT_EQ(r.width, untouched);
+  EXPECT_EQ(r.height, 12);
+  EXPECT_EQ(r.record, std::vector<uint8_t>(kRecordSize, 0x55));
   EXPECT_TRUE(server_->running());
 }
 

@@ -91,6 +91,16 @@ inline std::vector<uint8_t> qef_image(const TestFont& f) {
   return out;
 }
 
+// Adds glyphs to a font, keeping the codes in ascending order.
+inline void add_glyphs(TestFont& f, const std::vector<TestGlyph>& more) {
+  for (const TestGlyph& g : more) {
+    auto it = f.glyphs.begin();
+    while (it != f.glyphs.end() && it->code < g.code) ++it;
+    if (it != f.glyphs.end() && it->code == g.code) *it = g;
+    else f.glyphs.insert(it, g);
+  }
+}
+
 // A small proportional font of a few Latin glyphs.
 inline TestFont small_font(int nominal_height = 12) {
   TestFont f;

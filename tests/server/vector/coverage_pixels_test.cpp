@@ -94,7 +94,7 @@ TEST_F(CoveragePixels, MaskWeightsAndBoundsThePixels) {
 TEST_F(CoveragePixels, RotationByRightAnglesKeepsWholePixels) {
   TestSurface s(32, 16, 16);
   s.d.draw_mode = kModePixelList;
-  current_font_height = 30;
+  font_state().height = 30;
   rotation_record r{90000, 5 * 256, 5 * 256};
   coverage_pixel p[2] = {{6, 5, 200}, {5, 5, 100}};
   draw_coverage_pixels(&s.d, p, 2, 3, &r, 0);
@@ -112,7 +112,7 @@ TEST_F(CoveragePixels, RotationSplitsAndMergesAboveFontHeightTwenty) {
   for (int32_t height : {12, 30}) {
     s.fill32(0);
     s.d.draw_mode = kModePixelList;
-    current_font_height = height;
+    font_state().height = height;
     pixel_list.count = 0;
     coverage_pixel q[2] = {p[0], p[1]};
     draw_coverage_pixels(&s.d, q, 2, 3, &r, 0);

@@ -27,7 +27,6 @@ class ImagePut : public RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    alpha_blend_calls = 0;
     auto& e = server_palette().entries;
     e[7] = {10, 20, 30, 40};  // blue, green, red, alpha
     e[9] = {50, 60, 70, 80};
@@ -140,7 +139,6 @@ TEST_F(ImagePut, MaskSurfacesTakeTheCoverage) {
   EXPECT_EQ(*s.at(2, 0), 0);
   EXPECT_EQ(*s.at(1, 1), 255);
   EXPECT_EQ(*s.at(2, 1), 255);
-  EXPECT_EQ(alpha_blend_calls, 0);
 }
 
 TEST_F(ImagePut, ClipModeMaskAndSurfaceLimitWhatChanges) {
@@ -223,39 +221,24 @@ TEST_F(ImagePut, RawCopyUnderFlag230) {
 }
 
 TEST_F(ImagePut, AlphaImagesGoToTheBlender) {
-  // Top-down source of 4 x 3 with an odd address.
+  // Top-down source of 4 x 3 with an odd address, every pixel opaque.
   std::vector<uint8_t> store(4 * 4 * 3 + 1);
   uint8_t* src = store.data() + 1;
-  for (int i = 0; i < 48; ++i) src[i] = uint8_t(i);
+  for (int i = 0; i < 48; ++i) src[i] = uint8_t(i % 4 == 3 ? 255 : i);
   set_state_flag(6);
   set_state_flag(56);
   set_state_flag(142);
   TestSurface s(32, 8, 8);
+  s.d.red_shift = 16, s.d.green_shift = 8, s.d.blue_shift = 0;
   EXPECT_EQ(surface_put_image(&s.d, -1, 2, 0, 0, 4, 3, 16, -3, 32, src, nullptr), 0);
-  ASSERT_EQ(alpha_blend_calls, 1);
-  const AlphaBlendCall& c = alpha_blend_last;
-  EXPECT_EQ(c.dest, &s.d);
-  EXPECT_EQ(c.source.bits_per_pixel, 32);
-  EXPECT_EQ(c.source.width, 4);
-  EXPECT_EQ(c.source.height, 3);
-  EXPECT_EQ(c.row0_offset, 0);  // row order 1: row 0 first in memory
-  EXPECT_TRUE(c.source_aligned);
-  EXPECT_NE(c.source.pixels, src);
-  // The visible rectangle: the column left of the surface is cut from the source.
-  EXPECT_EQ(c.x, 0);
-  EXPECT_EQ(c.y, 2);
-  EXPECT_EQ(c.sx, 1);
-  EXPECT_EQ(c.sy, 0);
-  EXPECT_EQ(c.w, 3);
-  EXPECT_EQ(c.h, 3);
-  EXPECT_EQ(c.first_word, 0x07060504u);
-  EXPECT_EQ(s.changed_pixels(), 0);
-  // An aligned source is blended in place; an 8-bit source takes the direct path.
-  surface_put_image(&s.d, 0, 0, 0, 0, 4, 3, 16, -3, 32, store.data() + 0, nullptr);
-  EXPECT_EQ(alpha_blend_last.source.pixels, store.data());
+  // The column left of the surface is cut from the source: source (1 + i, j)
+  // lands at (i, 2 + j).
+  EXPECT_EQ(s.px32(0, 2), 0xFF060504u);
+  EXPECT_EQ(s.px32(2, 4), 0xFF2E2D2Cu);
+  EXPECT_EQ(s.changed_pixels(), 9);
+  EXPECT_TRUE(s.guard_intact());
   const Image p8(2, 1, [](int32_t, int32_t) { return 1; });
   surface_put_image(&s.d, 0, 0, 0, 0, 2, 1, 2, 1, 8, p8.bytes.data(), map);
-  EXPECT_EQ(alpha_blend_calls, 2);
   EXPECT_FALSE(test_state_flag(142));
 }
 

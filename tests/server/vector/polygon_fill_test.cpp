@@ -5,6 +5,7 @@
 
 #include "server/objects/lookup.h"
 #include "server/render/gradient_record.h"
+#include "server/render/gradients.h"
 #include "server/vector/lines.h"
 #include "server/vector/polygon.h"
 #include "server/vector/scratch.h"
@@ -272,18 +273,17 @@ TEST_F(PolygonFill, SixteenAndTwentyFourBitSpansInFullColour) {
 }
 
 TEST_F(PolygonFill, StateIsRestoredAfterAGradientFill) {
-  std::vector<uint8_t> ramp;
-  for (int i = 0; i < 10; ++i) ramp.insert(ramp.end(), {uint8_t(i * 20), 0, 0, 255});
-  gradient_record g{};
-  g.capacity = 10, g.ramp = ramp.data(), g.y = 0, g.h = 10;
-  current_gradient = &g;
+  // The figure's box is 0..11 both ways: a vertical ramp of 12 entries from red 200 to 20.
   gradient_flags = 1;
+  gradient_second_colour = int32_t(rgb(20, 0, 0));
   TestSurface s(32, 12, 12);
   s.d.color = 5, s.d.line_width = 4, s.d.line_style = 3, s.d.draw_mode = kModeCopy, s.d.alpha = 77;
   const auto e0 = server_palette().entries[0], e1 = server_palette().entries[1];
   dash_gap_colour = 3;
   fill(s, {P(1, 1), P(10, 1), P(10, 9), P(5, 10), P(1, 9)}, 0, rgb(200, 0, 0));
-  EXPECT_EQ(s.px32(3, 3), bgra(0, 0, 120, 255));  // step 10 - 3 - 1 = 6
+  EXPECT_EQ(s.px32(3, 3), bgra(80, 0, 0, 255));  // entry 12 - 3 - 1 = 8: 200 - 180 * 8 / 12
+  ASSERT_NE(current_gradient, nullptr);
+  EXPECT_EQ(current_gradient->ramp[3], 77) << "the ramp carries the figure's opacity";
   EXPECT_EQ(s.d.color, 5);
   EXPECT_EQ(s.d.line_width, 4);
   EXPECT_EQ(s.d.line_style, 3);
@@ -293,8 +293,9 @@ TEST_F(PolygonFill, StateIsRestoredAfterAGradientFill) {
   EXPECT_EQ(dash_gap_colour, 255);
   TestSurface s24(24, 12, 12);
   fill(s24, {P(1, 1), P(10, 1), P(10, 9), P(5, 10), P(1, 9)}, 0, rgb(200, 0, 0));
-  EXPECT_EQ(s24.px24(3, 3), 0x000078u);
-  current_gradient = nullptr;
+  EXPECT_EQ(s24.px24(3, 3), 0x500000u);
+  free_gradient(current_gradient);
+  gradient_second_colour = 0;
 }
 
 TEST_F(PolygonFill, BadOutlinesStayInsideAndTakeNoTime) {

@@ -12,6 +12,7 @@
 #include "server/core/request_loop.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
@@ -109,7 +110,7 @@ class RasterTest : public ::testing::Test {
     dest_alpha_mode = false;
     point_stamp = 0;
     text_background_colour = -1;
-    current_font_height = 12;
+    font_state().height = 12;
     screen_target = ScreenTarget{};
     mem_free(pixel_list.entries);
     pixel_list = PixelList{};

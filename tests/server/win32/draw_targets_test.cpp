@@ -13,6 +13,8 @@
 #include "server/render/server_palette.h"
 #include "server/vector/surface.h"
 #include "server/render/standin_render.h"
+#include "server/render/visible_pieces.h"
+#include "server/vector/surface_moves.h"
 #include "server/vector/coverage_pixels.h"
 #include "server/vector/image_put.h"
 #include "server/win32/put_pixels.h"
@@ -153,6 +155,53 @@ TEST_F(DrawTargetsTest, ShadowBitmapShowsOnlyAfterTheCopy) {
   EXPECT_EQ(current_canvas(), window_dc);
   fill(60, 60, 2, 2, packed(1, 2, 3));
   EXPECT_EQ(pixel(60, 60), (Rgb{1, 2, 3})) << "the window's origin is back";
+}
+
+TEST_F(DrawTargetsTest, ShadowCopyGoesPieceByPieceWhilePiecesArePreset) {
+  const int32_t area[4] = {0, 0, 100, 100};
+  shadow_handle* h = begin_shadow_drawing(area, nullptr, 0);
+  ASSERT_NE(h, nullptr);
+  fill(0, 0, 100, 100, packed(0, 128, 0));
+  // Two pieces left and right of a window above, preset for the copy.
+  const QeRect pieces[2] = {{0, 0, 30, 100}, {60, 0, 40, 100}};
+  restore_visible_rects(pieces, 2);
+  if (visible_count == 0) {
+    visible_rects(0, 0, 1, 1, -1);  // makes the piece buffer
+    restore_visible_rects(pieces, 2);
+  }
+  pieces_preset = 1;
+  EXPECT_EQ(copy_shadow_to_window(0, nullptr), 1);
+  pieces_preset = 0;
+  EXPECT_EQ(pixel(10, 50), (Rgb{0, 128, 0}));
+  EXPECT_EQ(pixel(45, 50), white) << "between the pieces";
+  EXPECT_EQ(pixel(80, 50), (Rgb{0, 128, 0}));
+  end_shadow_drawing(0, h);
+}
+
+TEST_F(DrawTargetsTest, AnEmptyClipLetsNothingThrough) {
+  DrawingState& st = drawing_state();
+  st.clip_on = 1;
+  st.clip = {10, 10, 0, 10};
+  restore_clip(1);
+  fill(0, 0, 100, 100, packed(255, 0, 0));
+  EXPECT_EQ(pixel(10, 12), white);
+  EXPECT_EQ(pixel(9, 12), white);
+  restore_clip(0);
+  fill(0, 0, 100, 100, packed(255, 0, 0));
+  EXPECT_EQ(pixel(10, 12), (Rgb{255, 0, 0})) << "the whole screen again";
+  st.clip_on = 0;
+}
+
+TEST_F(DrawTargetsTest, ScrollsAreRecordedInTheRectangleList) {
+  rect_list_alloc(1);
+  scroll_dc(0, 0, 10, 10, 50, 50);
+  scroll_dc(0, 0, 10, 10, 60, 60);  // no room left: moved, not recorded
+  EXPECT_EQ(rect_list.count, 1);
+  EXPECT_EQ(rect_list.items[0].x, 50);
+  EXPECT_EQ(rect_list.items[0].w, 10);
+  rect_list_free();
+  scroll_dc(0, 0, 10, 10, 50, 50);  // without a list nothing is recorded
+  EXPECT_EQ(rect_list.count, 0);
 }
 
 // Read back at 32 bits: (col, row) of a bottom-up block w pixels wide.
@@ -333,6 +382,14 @@ TEST_F(DrawTargetsTest, PixelListModeRecordsFramesInsteadOfDrawingThem) {
   EXPECT_TRUE(border_only(10, 10, 19, 14));
   for (auto [x, y] : {std::pair{10, 10}, {19, 10}, {19, 14}, {10, 14}, {15, 10}, {10, 12}})
     EXPECT_TRUE(recorded(x, y)) << x << "," << y;
+  // With the clip on, only what lies in the clip is recorded.
+  pixel_list.count = 0;
+  drawing_state().clip_on = 1;
+  set_clip_xywh(0, 0, 15, 100);
+  screen_rect_frame(10, 10, 20, 15);
+  drawing_state().clip_on = 0;
+  EXPECT_TRUE(recorded(10, 12));
+  EXPECT_FALSE(recorded(19, 12)) << "right of the clip";
   mem_free(pixel_list.entries);
   pixel_list = PixelList{};
   set_draw_mode(0);
