@@ -2,6 +2,7 @@
 // server program in a child process builds a window with a caption once its
 // main loop runs, and the test process calls the library.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "server/core/window_stack.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/server_support.h"
+#include "tests/server/text/qef_writer.h"
+#include "tests/support/fixtures.h"
 // The client's API after the server's headers: its pool macros would rename their enumerators.
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
@@ -240,6 +243,52 @@ TEST_F(WindowClient, LoadedFontsAreFreedOnce) {
     EXPECT_EQ(qe_free_font(font), -1);
   }
   EXPECT_EQ(qe_load_fontW(nullptr, 16, 0), -1);
+}
+
+// Fonts of a font installation of the server's own: a bitmap font "Fa" of 12 pixels.
+class FontClient : public WindowClient {
+ protected:
+  void SetUp() override {
+    mkdir((dir_.path() + "/FONTS").c_str(), 0700);
+    const auto image = qef_image(small_font());
+    ASSERT_TRUE(write_file(dir_.path() + "/FONTS/Fa12.qef", std::vector<unsigned char>(image.begin(), image.end())));
+    setenv("SARVINT9", dir_.path().c_str(), 1);
+    WindowClient::SetUp();
+  }
+  void TearDown() override {
+    WindowClient::TearDown();
+    unsetenv("SARVINT9");
+  }
+  TempDir dir_;
+};
+
+TEST_F(FontClient, MetricsAndSizesOfALoadedFont) {
+  const int font = qe_load_fontW(u"Fa", 12, 0);
+  ASSERT_EQ(font, 136);
+  std::vector<uint8_t> metric(QE_FONT_METRIC_SIZE, 0xEE);
+  EXPECT_EQ(qe_get_font_metric(12, font, metric.data()), 0);
+  EXPECT_EQ(metric[0], 12);        // the height word
+  EXPECT_EQ(metric[48 + 'a'], 6);  // widths from byte 48
+  int a = 0, b = 0;
+  std::vector<uint8_t> table(QE_FONT_TABLE_SIZE, 0);
+  EXPECT_EQ(qe_get_font_size(12, font, &a, &b, table.data()), 0);
+  int32_t word0, word3;
+  std::memcpy(&word0, metric.data(), 4);
+  std::memcpy(&word3, metric.data() + 12, 4);
+  EXPECT_EQ(a, word3);
+  EXPECT_EQ(b, word0);
+  EXPECT_TRUE(std::equal(table.begin(), table.end(), metric.begin() + 48));
+  // Without a table: width and height, asked once and then kept.
+  EXPECT_EQ(qe_get_font_size(12, font, &a, &b, nullptr), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 12);
+  EXPECT_EQ(qe_free_font(font), 0);
+  EXPECT_EQ(qe_free_font(font), -1);
+  a = b = 0;
+  EXPECT_EQ(qe_get_font_size(12, font, &a, &b, nullptr), 0);  // from the cache
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(qe_get_font_metric(12, -1, metric.data()), -1);
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace
