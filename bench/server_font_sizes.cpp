@@ -1,10 +1,10 @@
 // Font sizes from the library's cache beside the same query sent to a server
 // as command 68, in the same run: calls per second of each and their ratio.
-// The server runs in a child process on a display of its own; until the
-// server measures system fonts, its command 68 is a handler of this program
-// that answers two fixed values, so the figure is the round trip itself.
+// The server runs in a child process on a display of its own, with a font
+// installation of its own holding one bitmap font ("Fa", 12 pixels).
 //
 //   bench_server_font_sizes [calls]
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,36 +21,21 @@
 #include "library/transport/commands.h"
 #include "library/transport/transport.h"
 #include "platform/clock.h"
-#include "server/core/command_table.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "tests/server/text/qef_writer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kHeight = 16;
-constexpr int kFont = 136;
+constexpr int kHeight = 12;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-int32_t answer_font_size(qe::Call& c) {
-  (void)c.reply(c.arg[2], 17);
-  (void)c.reply(c.arg[3], 9);
-  return 1;
-}
 
 [[noreturn]] void serve() {
   // The server's banner and messages would mix into the figures.
   std::freopen("/dev/null", "w", stdout);
   std::freopen("/dev/null", "w", stderr);
-  qe::main_loop_hooks().poll_input = [] {
-    static bool set = false;
-    if (!set) {
-      set = true;
-      qe::set_command_handler(QE_CMD_get_font_size, answer_font_size);
-    }
-    return 0;
-  };
   static char name[] = "Sarvint9", noinfo[] = "-noinfo";
   static char* args[] = {name, noinfo, nullptr};
   qe::server_main(2, args);
@@ -76,11 +61,13 @@ bool server_ready() {
 }
 
 int measure(int calls) {
+  const int kFont = qe_load_fontW(u"Fa", kHeight, 0);
   int a = 0, b = 0;
-  if (qe_get_font_size(kHeight, kFont, &a, &b, nullptr) != 1 || a != 17 || b != 9) {
-    std::fprintf(stderr, "server_font_sizes: command 68 is not answered\n");
+  if (kFont < 0 || qe_get_font_size(kHeight, kFont, &a, &b, nullptr) != 0 || b != kHeight) {
+    std::fprintf(stderr, "server_font_sizes: the font does not load or command 68 is not answered\n");
     return 1;
   }
+  const int width = a;
   auto t0 = Clock::now();
   long sum = 0;
   for (int i = 0; i < calls; ++i) sum += qe_get_font_size(kHeight, kFont, &a, &b, nullptr) + a;
@@ -91,7 +78,7 @@ int measure(int calls) {
     sum += _qe_set_fkt(QE_CMD_get_font_size, 5, intptr_t{kHeight}, intptr_t{kFont}, intptr_t(_qe_server_data(2)),
                        intptr_t(_qe_server_data(3)), intptr_t{0});
   const double sent_s = seconds_since(t0);
-  if (sum != long(calls) * (1 + 17) + calls) return 1;
+  if (sum != long(calls) * width) return 1;
   const double cached = calls / cached_s, sent = calls / sent_s;
   std::printf("server_font_sizes: %d calls each way\n", calls);
   std::printf("  qe_get_font_size (cached)     %14.0f calls per second\n", cached);
@@ -106,6 +93,17 @@ int main(int argc, char** argv) {
   const int calls = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 20000;
   const std::string display = "fsbench" + std::to_string(getpid());
   setenv("QEDISPLAY", display.c_str(), 1);
+  // The server's installation: FONTS/Fa12.qef.
+  char root[] = "/tmp/fsbenchXXXXXX";
+  if (!mkdtemp(root)) return 1;
+  const std::string fonts = std::string(root) + "/FONTS", font = fonts + "/Fa12.qef";
+  mkdir(fonts.c_str(), 0700);
+  const std::vector<uint8_t> image = qe::test::qef_image(qe::test::small_font());
+  if (FILE* f = std::fopen(font.c_str(), "wb")) {
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+  }
+  setenv("SARVINT9", root, 1);
   const pid_t server = fork();
   if (server == 0) serve();
   InitAppl();
@@ -130,5 +128,8 @@ int main(int argc, char** argv) {
   qe_set_displayname(display.c_str());
   qe_free_shared_memory("qeapi");
   DeinitAppl();
+  std::remove(font.c_str());
+  rmdir(fonts.c_str());
+  rmdir(root);
   return rc;
 }
