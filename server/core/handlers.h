@@ -70,6 +70,7 @@ int32_t get_memlist(Call& call);  // memory_lists.cpp
 // ---- Texts, names and lists (server/objects/text_queries.cpp, list_queries.cpp) ----
 int32_t get_text(Call& call);
 int32_t get_caption(Call& call);
+int32_t get_text_width(Call& call);
 int32_t get_obj_help(Call& call);
 int32_t get_etext(Call& call);
 int32_t get_etext_valid(Call& call);

@@ -20,6 +20,8 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/text/font_cache.h"
+#include "server/text/text_output.h"
 #include "server/win32/standin_win32.h"
 #include "server/vector/value_format.h"
 #include "server/web/standin_web.h"
@@ -270,6 +272,28 @@ const std::string& get_rscpath() {
 
 namespace {
 
+// The zero-terminated 16-bit text at a client address inside the task's own
+// module; false when there is none.
+bool client_units(const Call& c, int32_t address, std::u16string* out) {
+  if (!_qe_addr_check(address)) return false;
+  const size_t room = client_room(c, address);
+  const auto* p = static_cast<const unsigned char*>(room >= 2 ? c.resolve(address, room) : nullptr);
+  if (!p) return false;
+  out->clear();
+  for (size_t i = 0; i + 1 < room; i += 2) {
+    const char16_t unit = char16_t(p[i] | p[i + 1] << 8);
+    if (!unit) return true;
+    out->push_back(unit);
+  }
+  return false;
+}
+
+// A font argument: -1 the current font, 0xFFFFFF00 and above its low byte.
+int32_t font_argument(int32_t font, int32_t current) {
+  if (font == -1) return current;
+  return uint32_t(font) >= 0xFFFFFF00u ? font & 0xFF : font;
+}
+
 // The caption of the first window of task c.arg[1]; 0 when it has none.
 int32_t task_caption(Call& c) {
   platform::WindowId windows[50];
@@ -315,6 +339,22 @@ int32_t get_text(Call& c) {
   if (!reply.empty() && reply.back() == u'\n') reply.pop_back();
   put_text(c, out, reply);
   return 1;
+}
+
+int32_t get_text_width(Call& c) {
+  std::u16string text;
+  if (!client_units(c, c.arg[2], &text)) return -1;
+  int32_t height = 0, type = 0;
+  get_font_state(&height, &type, nullptr, nullptr);
+  const int32_t size = c.arg[0] == -1 ? height : c.arg[0];
+  const int32_t saved = error_word;
+  error_word = -1;
+  LoadFont(std::max(size, 8), nullptr, font_argument(c.arg[1], type));
+  const bool loaded = error_word == -1;
+  const int32_t width = loaded ? measure_text(text.c_str(), -1, 1) : -1;
+  if (loaded) error_word = saved;
+  LoadFont(std::max(height, 8), nullptr, type);
+  return width;
 }
 
 int32_t get_caption(Call& c) {

@@ -278,6 +278,9 @@ TEST_F(FontClient, MetricsAndSizesOfALoadedFont) {
   EXPECT_EQ(a, word3);
   EXPECT_EQ(b, word0);
   EXPECT_TRUE(std::equal(table.begin(), table.end(), metric.begin() + 48));
+  // Text widths in it: 'a' is 6 pixels wide; a font id from 0xFFFFFF00 is its low byte.
+  EXPECT_EQ(qe_get_text_widthW(12, font, u"aaa", 0), 18);
+  EXPECT_EQ(qe_get_text_widthW(12, int(0xFFFFFF00u | uint32_t(font)), u"a", 0), 6);
   // Without a table: width and height, asked once and then kept.
   EXPECT_EQ(qe_get_font_size(12, font, &a, &b, nullptr), 0);
   EXPECT_EQ(a, 5);
