@@ -3,11 +3,6 @@
 
 namespace qe {
 
-PointerPosition& pointer_position() {
-  static PointerPosition p;
-  return p;
-}
-
 uint32_t& pointer_button_word() {
   static uint32_t word = 0;
   return word;

@@ -1,18 +1,14 @@
 // Stand-ins until pointing at forms and the icon layout exist: the pointer's
-// position, the desktop task, the task bar and the icon layout's margin.
+// buttons, the desktop task, the task bar and the icon layout's margin.
 #pragma once
 #include <cstdint>
+
+#include "server/core/standin_pointer.h"
 
 namespace qe {
 
 struct obj_rec;
 
-// The pointer in display pixels, y counted up from the bottom edge.
-struct PointerPosition {
-  int32_t x = 0;
-  int32_t y = 0;
-};
-PointerPosition& pointer_position();
 // The button word of the pointer: which buttons are held (bit 0 left, bit 1
 // middle, bit 2 right).
 uint32_t& pointer_button_word();
