@@ -114,6 +114,8 @@ int32_t get_window_stack(Call& call);
 int32_t get_obj_font(Call& call);  // object_fonts.cpp
 int32_t get_obj_cursor(Call& call);
 // ---- end of window geometry ----
+// The design tables a client replaces (server/forms/system_tables.cpp).
+int32_t set_boxen_design(Call& call);
 
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);

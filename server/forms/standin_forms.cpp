@@ -4,24 +4,12 @@
 
 #include "server/core/design_colors.h"
 #include "server/core/window_stack.h"
-#include "library/core/heap.h"
 #include "server/forms/draw_env.h"
-#include "server/objects/window_areas.h"
+#include "server/render/standin_frame_parts.h"
 
 namespace qe {
 
-void calc_window_areas(const window_rec* w, area_rec* areas) {
-  if (!w || !areas) return;
-  areas->client = {w->x, w->y, w->w, w->h};
-  const obj_rec* tree = w->tree;
-  if (!tree || !_qe_addr_check(reinterpret_cast<intptr_t>(tree))) return;
-  // The window's own rectangle divided by its style and parts; the record
-  // keeps the client area so far.
-  const int32_t style = (tree->attr & 0x840) ? 4 : tree->design;
-  WindowAreas all;
-  if (calculate_window(w->x, w->y, w->w, w->h, tree->elements, style, &all, 0, 0) == 0)
-    areas->client = all.rect[kAreaClient];
-}
+const design_style* task_style_record(int32_t) { return nullptr; }
 
 obj_rec* active_window_object() { return nullptr; }
 obj_rec* scrolled_view_object() { return nullptr; }
@@ -41,5 +29,9 @@ WindowFrame window_frame_style(const window_rec& w) {
 void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_frames()[window] = frame; }
 
 int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
+
+int32_t frame_hit_test(const obj_rec*, const area_rec*, int32_t, int32_t, int32_t) { return -1; }
+obj_rec* mouse_over_object() { return nullptr; }
+void draw_mouse_over(obj_rec* obj) { obj_draw(obj, obj ? tree_head(obj) : nullptr); }
 
 }  // namespace qe

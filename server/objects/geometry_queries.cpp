@@ -132,7 +132,7 @@ int32_t object_area(int32_t tree, int32_t object, int32_t* position, int32_t* si
     return 0;
   }
   const DrawingState saved = drawing_state();
-  WindowAreas areas;
+  area_rec areas;
   const int32_t result = r->typ == QE_FIRSTOBJECT ? calc_obj_work_area(r, &areas, 0, 0)
                                                   : calc_obj_work_area(r, &areas, -1, -1);
   drawing_state() = saved;
@@ -161,7 +161,7 @@ bool image_pixel(obj_rec* r, const PointerPosition& p, int32_t* column, int32_t*
   QeRect area = obj_screen_rect(r);
   int32_t first_column = 0, first_row = 0;
   if (r->typ == QE_BITMAP) {
-    WindowAreas areas;
+    area_rec areas;
     if (calc_obj_work_area(r, &areas, -1, -1) >= 0) area = areas.rect[kAreaClient];
     first_column = int32_t(r->h_pos * r->h_step / zx);
     // The upper bytes of v_pos are the zoom bytes: the scroll position is its low half.
@@ -257,9 +257,9 @@ int32_t get_obj_size(Call& c) {
   if (!r) return -1;
   QeRect out;
   if (r->typ == QE_FIRSTOBJECT) {
-    WindowAreas areas;
+    area_rec areas;
     calc_obj_work_area(r, &areas, 0, 0);
-    out = areas.rect[kAreaGiven];
+    out = areas.rect[kAreaObject];
   } else {
     Object d;
     describe_object(r, &d);

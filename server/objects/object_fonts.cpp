@@ -9,7 +9,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
-#include "server/forms/standin_window_style.h"
+#include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
@@ -101,8 +101,7 @@ int32_t scale_font_size(const obj_rec* window, const obj_rec* object, int32_t si
     if (size == -1) size = object->font_height != 0xFF ? object->font_height : design_state().settings.font_height;
     return std::min(c, int32_t(int64_t{c} * size / object->design_rect[3]));
   }
-  if (head && window_is_scaled(head) && in_scaled_group(object) && scale_percent() != 0)
-    size = size * scale_percent() / 100;
+  if (head && window_is_scaled(head) && in_scaled_group(object)) size = scale_percent(size);
   return size;
 }
 

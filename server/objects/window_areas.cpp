@@ -14,7 +14,8 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_window_style.h"
+#include "server/core/standin_frame_style.h"
+#include "server/forms/theme_styles.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 
@@ -37,7 +38,7 @@ const design_style* style_entry(int32_t number) {
 
 // One calculation: the record and which of its rectangles were written.
 struct Calc {
-  WindowAreas& out;
+  area_rec& out;
   bool set[kAreaRects] = {};
   QeRect& r(int k) { return out.rect[k]; }
   void put(int k, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -109,7 +110,7 @@ bool style_values(const Request& q, Frame& f) {
   f.surface = q.surface;
   if (q.surface) {
     f.K = 8;
-    f.B = q.sliders_only ? 0 : std::max(current_frame_widths().border, 4);
+    f.B = q.sliders_only ? 0 : std::max(frame_style_values().border_width, 4);
     f.flat = true;
     f.spaced = false;
     f.I = 4;
@@ -160,18 +161,18 @@ void frame_rect(const Request& q, Frame& f) {
 // Steps 8 and 9: caption boxes, size box and arrows where they first go.
 void boxes_and_arrows(Calc& c, const Request& q, const Frame& f) {
   const int32_t P = q.P, t = f.t, R = f.R, Rp = f.Rp, T = f.T, A = f.A;
-  if (P & 0x2) c.put(kAreaBox1, f.F.x - t, f.Y2 - R, Rp + t, R + t);
-  if (P & 0x4) c.put(kAreaBox2, f.X2 - Rp, f.Y2 - R, R + t, R + t);
+  if (P & 0x2) c.put(kAreaClose, f.F.x - t, f.Y2 - R, Rp + t, R + t);
+  if (P & 0x4) c.put(kAreaMaximise, f.X2 - Rp, f.Y2 - R, R + t, R + t);
   if (P & 0x2000)
-    c.put(kAreaBox3, c.set[kAreaBox2] ? c.r(kAreaBox2).x - R : f.X2 - Rp, f.Y2 - R, R + t, R + t);
+    c.put(kAreaMinimise, c.set[kAreaMaximise] ? c.r(kAreaMaximise).x - R : f.X2 - Rp, f.Y2 - R, R + t, R + t);
   if (P & 0x20) c.put(kAreaSizeBox, f.X2 - R, f.F.y, R + t, R + t);
   const int32_t ax = f.X2 - T + A;
-  const int32_t above = q.Cap || c.set[kAreaBox3] || c.set[kAreaBox2] ? 1 : 0;
-  if (P & 0x40) c.put(kAreaArrowUp, ax, f.Y2 - above * f.C - (q.Mn ? f.G : 0) - T, T + t - A, T + t);
-  if (P & 0x80) c.put(kAreaArrowDown, ax, f.F.y + (c.set[kAreaSizeBox] ? T : 0) - t, T + t - A, T + t);
-  if (P & 0x200) c.put(kAreaArrowLeft, f.F.x - t, f.F.y - t, T + t, T + t - A);
+  const int32_t above = q.Cap || c.set[kAreaMinimise] || c.set[kAreaMaximise] ? 1 : 0;
+  if (P & 0x40) c.put(kAreaUp, ax, f.Y2 - above * f.C - (q.Mn ? f.G : 0) - T, T + t - A, T + t);
+  if (P & 0x80) c.put(kAreaDown, ax, f.F.y + (c.set[kAreaSizeBox] ? T : 0) - t, T + t - A, T + t);
+  if (P & 0x200) c.put(kAreaLeft, f.F.x - t, f.F.y - t, T + t, T + t - A);
   if (P & 0x400)
-    c.put(kAreaArrowRight, f.X2 - T * (q.V || c.set[kAreaSizeBox] ? 2 : 1), f.F.y - t, T + t, T + t - A);
+    c.put(kAreaRight, f.X2 - T * (q.V || c.set[kAreaSizeBox] ? 2 : 1), f.F.y - t, T + t, T + t - A);
 }
 
 // Step 10: the caption bar between the boxes.
@@ -179,10 +180,10 @@ void caption_bar(Calc& c, const Request& q, const Frame& f) {
   if (!q.Cap && !(q.P & 0x2006)) return;
   const FrameLine *l = f.l;
   const int32_t R2 = f.spaced ? f.R + 2 : f.R;
-  const bool right_boxes = c.set[kAreaBox3] || c.set[kAreaBox2];
+  const bool right_boxes = c.set[kAreaMinimise] || c.set[kAreaMaximise];
   const int32_t x =
-      f.F.x + (c.set[kAreaBox1] ? R2 - both_lines_drawn(l[2], l[1]) : -both_ranges_active(l[0], l[1]));
-  const int32_t n = (c.set[kAreaBox3] ? 1 : 0) + (c.set[kAreaBox2] ? 1 : 0);
+      f.F.x + (c.set[kAreaClose] ? R2 - both_lines_drawn(l[2], l[1]) : -both_ranges_active(l[0], l[1]));
+  const int32_t n = (c.set[kAreaMinimise] ? 1 : 0) + (c.set[kAreaMaximise] ? 1 : 0);
   c.put(kAreaCaption, x, f.Y2 - f.C,
         f.X2 - n * R2 - x + (right_boxes ? both_lines_drawn(l[1], l[2]) : both_ranges_active(l[0], l[1])),
         f.C + both_ranges_active(l[0], l[1]));
@@ -192,18 +193,18 @@ void caption_bar(Calc& c, const Request& q, const Frame& f) {
 void tracks(Calc& c, const Request& q, const Frame& f) {
   const int32_t T = f.T, d = f.d;
   if (q.V) {
-    const QeRect& down = c.r(kAreaArrowDown);
-    c.put(kAreaTrackV, down.x, down.y + T, down.w, c.r(kAreaArrowUp).y - (down.y + T) + d);
+    const QeRect& down = c.r(kAreaDown);
+    c.put(kAreaVTrack, down.x, down.y + T, down.w, c.r(kAreaUp).y - (down.y + T) + d);
   }
   if (!q.Hz) return;
   const int32_t m = both_ranges_active(f.l[0], f.l[4]);
   const int32_t x = f.F.x - d + T;
-  c.put(kAreaTrackH, x, f.F.y - m, c.r(kAreaArrowRight).x - x + d, T + m - f.A);
+  c.put(kAreaHTrack, x, f.F.y - m, c.r(kAreaRight).x - x + d, T + m - f.A);
   if (q.V) {
-    const int32_t grow = c.r(kAreaArrowDown).h;
-    c.r(kAreaArrowDown).y += grow;
-    c.r(kAreaTrackV).y += grow;
-    c.r(kAreaTrackV).h -= grow;
+    const int32_t grow = c.r(kAreaDown).h;
+    c.r(kAreaDown).y += grow;
+    c.r(kAreaVTrack).y += grow;
+    c.r(kAreaVTrack).h -= grow;
   }
 }
 
@@ -220,17 +221,17 @@ void inside_areas(Calc& c, const Request& q, const Frame& f) {
     b = both_lines_drawn(l[3], l[4]);
   }
   const int32_t e = both_lines_drawn(l[3], l[4]), T = f.T;
-  const bool captioned = q.Cap || c.set[kAreaBox1] || c.set[kAreaBox3] || c.set[kAreaBox2];
+  const bool captioned = q.Cap || c.set[kAreaClose] || c.set[kAreaMinimise] || c.set[kAreaMaximise];
   QeRect in;
   in.x = g.x + L;
   in.w = g.w - 2 * L - (q.V ? T : 0) + a + (q.V ? e : a);
   in.y = g.y + L + (q.Hz ? T : 0) - (q.Hz ? e : a);
   in.h = g.h - 2 * L - (captioned ? f.C : 0) - (q.Mn ? f.G : 0) - (q.Hz ? T : 0) + (q.Hz ? b : 2 * a);
   if (l[3].width > 0) in.h += q.Mn ? both_lines_drawn(l[3], f.Z) : q.Cap ? both_lines_drawn(l[3], l[1]) : a;
-  c.put(kAreaInside, in.x, in.y, in.w, in.h);
-  c.put(kAreaGiven, g.x, g.y, g.w, g.h);
+  c.put(kAreaInner, in.x, in.y, in.w, in.h);
+  c.put(kAreaObject, g.x, g.y, g.w, g.h);
   c.put(kAreaOuter, g.x, g.y, g.w, g.h);
-  const int32_t z = current_frame_widths().shadow;
+  const int32_t z = frame_style_values().shadow_width;
   if (f.surface && z != 0) c.put(kAreaOuter, g.x - z / 2, g.y - z, g.w + z + z / 2, g.h + z + z / 2);
   if (q.Mn) {
     const int32_t k = std::min(style_shade_mode(f.n), 2);
@@ -245,12 +246,12 @@ void inside_areas(Calc& c, const Request& q, const Frame& f) {
 
 // Step 14: large caption boxes at the right end, 3:2.
 void large_boxes(Calc& c) {
-  const int32_t in = c.r(kAreaClient).x - c.r(kAreaGiven).x;
+  const int32_t in = c.r(kAreaClient).x - c.r(kAreaObject).x;
   QeRect& cap = c.r(kAreaCaption);
-  cap.h = c.r(kAreaGiven).y + c.r(kAreaGiven).h - cap.y - in;
+  cap.h = c.r(kAreaObject).y + c.r(kAreaObject).h - cap.y - in;
   const int32_t bw = 3 * cap.h / 2, bh = cap.h - 1, by = cap.y + 1;
-  int32_t pos = c.r(kAreaGiven).x + c.r(kAreaGiven).w - in;
-  for (int k : {kAreaBox1, kAreaBox2, kAreaBox3}) {
+  int32_t pos = c.r(kAreaObject).x + c.r(kAreaObject).w - in;
+  for (int k : {kAreaClose, kAreaMaximise, kAreaMinimise}) {
     if (!c.set[k]) continue;
     c.put(k, pos - bw, by, bw, bh);
     pos -= bw;
@@ -284,38 +285,38 @@ void flat_boxes(Calc& c, const Frame& f) {
   }
   if (f.l[0].kind == 4 && f.l[0].width > 2) ++by;
   const int32_t bw = f.surface ? f.Rp : ih;
-  int32_t pos = c.r(kAreaInside).x + c.r(kAreaInside).w;
-  if (c.set[kAreaBox1]) {
+  int32_t pos = c.r(kAreaInner).x + c.r(kAreaInner).w;
+  if (c.set[kAreaClose]) {
     const int32_t x = pos - margin - bw;
-    c.put(kAreaBox1, x, by + f.I, bw - sp, bh - f.I);
+    c.put(kAreaClose, x, by + f.I, bw - sp, bh - f.I);
     if (f.surface) {
-      c.r(kAreaBox1).w += 1;
-      c.r(kAreaBox1).x -= 1;
+      c.r(kAreaClose).w += 1;
+      c.r(kAreaClose).x -= 1;
     }
     pos = f.spaced ? x - margin : x;
   }
-  for (int k : {kAreaBox2, kAreaBox3}) {
+  for (int k : {kAreaMaximise, kAreaMinimise}) {
     if (!c.set[k]) continue;
     const int32_t x = f.spaced ? pos - ih : pos - margin - ih;
     c.put(k, x, by + f.I, ih - sp, bh - f.I);
-    if (f.surface && k == kAreaBox3) c.r(k).w += 1;
+    if (f.surface && k == kAreaMinimise) c.r(k).w += 1;
     pos = x;
   }
-  if (c.set[kAreaBox1]) cap.w = pos - cap.x;
-  for (int k : {kAreaBox1, kAreaBox2, kAreaBox3})
+  if (c.set[kAreaClose]) cap.w = pos - cap.x;
+  for (int k : {kAreaClose, kAreaMaximise, kAreaMinimise})
     if (c.set[k]) cap.h = std::max(cap.h, c.r(k).y + c.r(k).h - cap.y);
 }
 
 // Step 18: arrows that overlap share the room.
 void split_arrows(Calc& c, const Request& q) {
-  QeRect &left = c.r(kAreaArrowLeft), &right = c.r(kAreaArrowRight);
+  QeRect &left = c.r(kAreaLeft), &right = c.r(kAreaRight);
   if (q.Hz && rects_overlap(left, right)) {
     const QeRect& client = c.r(kAreaClient);
     left.w = client.w / 2;
     right.x = left.x + client.w / 2;
     right.w = client.x + client.w - right.x;
   }
-  QeRect &up = c.r(kAreaArrowUp), &down = c.r(kAreaArrowDown);
+  QeRect &up = c.r(kAreaUp), &down = c.r(kAreaDown);
   if (q.V && rects_overlap(down, up)) {
     const int32_t s = up.y + up.h - down.y;
     down.h = s / 2;
@@ -331,7 +332,7 @@ int32_t calculate_into(Calc& c, int32_t x, int32_t y, int32_t width, int32_t hei
   const bool styled = style != -1;
   Frame f;
   if (!styled) {
-    for (int k : {kAreaOuter, kAreaGiven, kAreaInside, kAreaClient}) c.put(k, x, y, width, height);
+    for (int k : {kAreaOuter, kAreaObject, kAreaInner, kAreaClient}) c.put(k, x, y, width, height);
   } else {
     if (!style_values(q, f)) return -1;
     frame_rect(q, f);
@@ -353,7 +354,7 @@ int32_t calculate_into(Calc& c, int32_t x, int32_t y, int32_t width, int32_t hei
     again = true;
   }
   if (styled && f.large && c.r(kAreaCaption).h > 10) {
-    const QeRect& box1 = c.r(kAreaBox1);
+    const QeRect& box1 = c.r(kAreaClose);
     if (again || (box1.w > 10 && box1.h > 10 && box1.x == 0)) large_boxes(c);
   }
   if (centre == 1) center_on_monitor(&c.out);
@@ -363,8 +364,8 @@ int32_t calculate_into(Calc& c, int32_t x, int32_t y, int32_t width, int32_t hei
     split_arrows(c, q);
   }
   // Step 19. Without a style there is no menu bar to fit under a caption.
-  c.r(kAreaMenu).x = c.r(kAreaInside).x;
-  c.r(kAreaMenu).w = c.r(kAreaInside).w;
+  c.r(kAreaMenu).x = c.r(kAreaInner).x;
+  c.r(kAreaMenu).w = c.r(kAreaInner).w;
   if (styled && q.Mn && q.Cap) c.r(kAreaMenu).h = c.r(kAreaCaption).y - c.r(kAreaMenu).y;
   return 0;
 }
@@ -372,7 +373,7 @@ int32_t calculate_into(Calc& c, int32_t x, int32_t y, int32_t width, int32_t hei
 }  // namespace
 
 int32_t calculate_window(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
-                         WindowAreas* out, int32_t object_flags, int32_t centre) {
+                         area_rec* out, int32_t object_flags, int32_t centre) {
   if (!out) return -1;
   Calc c{*out};
   return calculate_into(c, x, y, width, height, parts, style, object_flags, centre);
@@ -402,7 +403,7 @@ bool style_flat_flags(int32_t number) {
   return (l0.kind == 2 && l0.width > 2 && l1.width < 1) || flags;
 }
 
-int32_t calc_obj_work_area(const obj_rec* object, WindowAreas* out, int32_t x, int32_t y) {
+int32_t calc_obj_work_area(const obj_rec* object, area_rec* out, int32_t x, int32_t y) {
   if (!object || !out) return -1;
   const int16_t type = object->typ;
   if (type != QE_L_BOX && type != QE_FIRSTOBJECT && type != QE_G_BOX && type != QE_I_BOX && type != QE_BITMAP)
@@ -439,7 +440,7 @@ int32_t calc_obj_work_area(const obj_rec* object, WindowAreas* out, int32_t x, i
   int32_t result = 0;
   if ((object->attr & 0x800) && object->elements == 0) {
     std::memset(out, 0xFF, sizeof *out);
-    for (int k : {kAreaGiven, kAreaInside, kAreaClient})
+    for (int k : {kAreaObject, kAreaInner, kAreaClient})
       out->rect[k] = {object->x + x, object->y + y, object->width, object->height};
   } else {
     result = calculate_window(object->x + x, object->y + y, object->width, object->height, object->elements, style,
@@ -471,7 +472,7 @@ void fit_to_monitor(int32_t x, int32_t y, QeRect* out) {
   *out = bottom_up(found < st.work_areas.size() ? st.work_areas[found] : monitors[found]);
 }
 
-void center_on_monitor(WindowAreas* areas) {
+void center_on_monitor(area_rec* areas) {
   const ScreenState& st = screen_state();
   QeRect M{st.desktop_rect.x, st.desktop_rect.y, st.desktop_rect.w, st.desktop_rect.h};
   int32_t cx = -1, cy = -1;
@@ -518,7 +519,7 @@ void center_on_monitor(WindowAreas* areas) {
     else if (2 * st.height_1 > 3 * st.width_1)
       cy = p.y < st.height_1 / 2 ? rows / 4 : 3 * rows / 4;
   }
-  QeRect r = areas->rect[kAreaGiven];
+  QeRect r = areas->rect[kAreaObject];
   if (st.win8_or_later) inset_rect(r, &r, window_metrics().frame_width - 1);
   int32_t nx = std::max(cx - r.w / 2, M.x);
   int32_t ny = std::max(cy - r.h / 2, M.y + icon_bottom_margin());
@@ -534,7 +535,7 @@ void center_on_monitor(WindowAreas* areas) {
 namespace handlers {
 
 int32_t calculate_window(Call& c) {
-  auto* out = static_cast<WindowAreas*>(c.resolve(c.arg[6], sizeof(WindowAreas)));
+  auto* out = static_cast<area_rec*>(c.resolve(c.arg[6], sizeof(area_rec)));
   if (!out || !_qe_addr_check(c.arg[6])) return -1;
   return qe::calculate_window(c.arg[0], c.arg[1], c.arg[2], c.arg[3], c.arg[4], c.arg[5], out, c.arg[7], c.arg[8]);
 }

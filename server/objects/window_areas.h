@@ -4,23 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
 
-// 256 bytes: sixteen rectangles, bottom-up y; -1 in every word of a part not computed.
 inline constexpr int kAreaRects = 16;
-struct WindowAreas {
-  QeRect rect[kAreaRects];
-};
-static_assert(sizeof(WindowAreas) == 256);
-
-// Rectangles of the record.
-enum : int {
-  kAreaOuter = 0, kAreaGiven, kAreaInside, kAreaCaption, kAreaMenu, kAreaClient,
-  kAreaBox1, kAreaBox3, kAreaBox2, kAreaSizeBox, kAreaArrowUp, kAreaArrowDown,
-  kAreaArrowLeft, kAreaArrowRight, kAreaTrackV, kAreaTrackH,
-};
 
 // Object flags of calculate_window.
 inline constexpr int32_t kAreaClientGiven = 1;      // the rectangle is the wanted client area
@@ -54,16 +43,16 @@ bool style_flat_flags(int32_t number);
 // Fills `out`; 0, or -1 for a null record (nothing written) or a style number
 // of 10 and above (every word -1). style -1: no style; bit 31: no border.
 int32_t calculate_window(int32_t x, int32_t y, int32_t width, int32_t height, int32_t parts, int32_t style,
-                         WindowAreas* out, int32_t object_flags, int32_t centre);
+                         area_rec* out, int32_t object_flags, int32_t centre);
 // The areas of a list, window record, graphic box, list-text object or bitmap
 // whose rectangle is moved by (x, y) (both -1: by its window record's x and
 // top edge); what it changes for the call is restored. The calculation's
 // result, 0, or -1 for another type.
-int32_t calc_obj_work_area(const obj_rec* object, WindowAreas* out, int32_t x, int32_t y);
+int32_t calc_obj_work_area(const obj_rec* object, area_rec* out, int32_t x, int32_t y);
 
 // Moves every rectangle of the record so that rect 1 lies centred on the
 // monitor the top window or the pointer is on.
-void center_on_monitor(WindowAreas* areas);
+void center_on_monitor(area_rec* areas);
 // The work area of the monitor that holds (x, y) (bottom-up), else of the first
 // whose columns hold x, else the screen; bottom-up.
 void fit_to_monitor(int32_t x, int32_t y, QeRect* out);

@@ -215,7 +215,7 @@ TEST_F(GeometryQueries, ImagePixelUnderThePointer) {
   EXPECT_EQ(cursor(kText), -1);
   EXPECT_EQ(error_word, 0x070C6202);
   // The inner area of a text object is not computed.
-  WindowAreas areas;
+  area_rec areas;
   EXPECT_EQ(calc_obj_work_area(find_obj(tree_, kText), &areas, 0, 0), -1);
 }
 

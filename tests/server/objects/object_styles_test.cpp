@@ -10,7 +10,6 @@
 #include "server/core/design_colors.h"
 #include "server/core/handlers.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_window_style.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/window_areas.h"
 #include "server/render/server_palette.h"
@@ -41,7 +40,6 @@ class ObjectStyles : public ObjectModel {
   }
   void TearDown() override {
     design_state().settings = saved_;
-    scale_standin() = {};
     ObjectModel::TearDown();
   }
   obj_rec* obj(int32_t n) { return find_obj(tree_, n); }
@@ -144,9 +142,6 @@ TEST_F(ObjectStyles, FontsOfObjects) {
   EXPECT_EQ(scale_font_size(nullptr, obj(kText), 12), 24);
   EXPECT_EQ(scale_font_size(nullptr, obj(kText), 200), 254);
   obj(kText)->zoom = 0;
-  scale_standin() = {true, true, 150};
-  EXPECT_EQ(scale_font_size(nullptr, obj(kText), 12), 18);
-  scale_standin() = {};
 
   // A line has no font: nothing is selected.
   font_state().height = 17;

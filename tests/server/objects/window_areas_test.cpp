@@ -10,21 +10,22 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_forms.h"
-#include "server/forms/standin_window_style.h"
+#include "server/forms/areas.h"
+#include "server/core/standin_frame_style.h"
 #include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
 
 namespace {
 
 using qe::QeRect;
-using qe::WindowAreas;
+using qe::area_rec;
+
 
 constexpr int32_t kParts = 0x3FFE;  // every part but the caption inside the client area
 
 bool same(const QeRect& a, const QeRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool unset(const QeRect& r) { return r.x == -1 && r.y == -1 && r.w == -1 && r.h == -1; }
-std::vector<int32_t> words(const WindowAreas& a) {
+std::vector<int32_t> words(const area_rec& a) {
   std::vector<int32_t> out(64);
   std::memcpy(out.data(), &a, sizeof a);
   return out;
@@ -37,7 +38,7 @@ class WindowAreasTest : public ::testing::Test {
     std::memset(qe::core_tables().design_styles, 0, qe::kDesignStyleCount * sizeof(design_style));
     qe::design_state().settings.flags_a = 0;
     qe::window_metrics() = qe::WindowMetrics{};
-    qe::current_frame_widths() = {};
+    qe::frame_style_values() = {};
     qe::screen_state().width_1 = 1023;
     qe::screen_state().height_1 = 767;
     qe::screen_state().monitors.clear();
@@ -61,7 +62,7 @@ class WindowAreasTest : public ::testing::Test {
 
 TEST_F(WindowAreasTest, NoStyleNoRecordAndBadStyles) {
   const QeRect in{100, 200, 300, 150};
-  WindowAreas a;
+  area_rec a;
   ASSERT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, -1, &a, 0, 0), 0);
   for (int k = 0; k < qe::kAreaRects; ++k) {
     if (k == 0 || k == 1 || k == 2 || k == 5)
@@ -72,7 +73,7 @@ TEST_F(WindowAreasTest, NoStyleNoRecordAndBadStyles) {
       EXPECT_TRUE(unset(a.rect[k])) << k;
   }
   // The wanted client area without a style is the rectangle itself.
-  WindowAreas b;
+  area_rec b;
   ASSERT_EQ(qe::calculate_window(100, 200, 300, 150, kParts, -1, &b, qe::kAreaClientGiven, 0), 0);
   EXPECT_EQ(words(a), words(b));
 
@@ -85,7 +86,7 @@ TEST_F(WindowAreasTest, NoStyleNoRecordAndBadStyles) {
 TEST_F(WindowAreasTest, NoPartsAndTheStylesSizes) {
   set_line(style(1), 0, 1, 2);
   style(1).word[27] = 0x0A0B0C;
-  WindowAreas a;
+  area_rec a;
   ASSERT_EQ(qe::calculate_window(100, 200, 300, 150, 0, 1, &a, 0, 0), 0);
   for (int k : {0, 1, 2, 5}) EXPECT_FALSE(unset(a.rect[k])) << k;
   EXPECT_EQ(a.rect[4].x, a.rect[2].x);
@@ -116,7 +117,7 @@ TEST_F(WindowAreasTest, NoPartsAndTheStylesSizes) {
 // arrows of a vertical scroll bar, worked out step by step.
 TEST_F(WindowAreasTest, CaptionAndVerticalArrowsByHand) {
   set_line(style(1), 0, 1, 2);
-  WindowAreas a;
+  area_rec a;
   ASSERT_EQ(qe::calculate_window(100, 200, 300, 200, 0xD0, 1, &a, 0, 0), 0);
   // T = 17 (SM_CYVTHUMB), C = T; the frame F = (102, 202, 296, 196), X2 = Y2 = 398.
   const std::vector<QeRect> want = {
@@ -141,7 +142,7 @@ TEST_F(WindowAreasTest, CaptionAndVerticalArrowsByHand) {
 // Style 0 with every part but the inner caption, lines all of kind 0 width 0:
 // caption 30 and boxes 30 from the system, T = 17, menu bar 25, frame width 8.
 TEST_F(WindowAreasTest, StyleZeroWithAllPartsByHand) {
-  WindowAreas a;
+  area_rec a;
   ASSERT_EQ(qe::calculate_window(0, 0, 400, 300, 0x3FFE, 0, &a, 0, 0), 0);
   // F = the rectangle (widened back for border 0), X2 = 400, Y2 = 300.
   const std::vector<QeRect> want = {
@@ -171,8 +172,9 @@ TEST_F(WindowAreasTest, StyleZeroWithAllPartsByHand) {
 // frame of border 5: the boxes placed first at the ends, then laid flat at the
 // right end of the inside area (one pixel wider for boxes 1 and 3).
 TEST_F(WindowAreasTest, FlatBoxesInASurfaceFrameByHand) {
-  qe::current_frame_widths() = {5, 0};
-  WindowAreas a;
+  qe::frame_style_values().border_width = 5;
+  qe::frame_style_values().shadow_width = 0;
+  area_rec a;
   ASSERT_EQ(qe::calculate_window(100, 100, 400, 300, 0x2006, 2, &a, qe::kAreaSurfaceFrame, 0), 0);
   // T = 17, C = R = 30, R' = 38, B = 5: F = (106, 106, 388, 288), X2 = 494, Y2 = 394; I = 4.
   const std::vector<QeRect> want = {
@@ -197,7 +199,7 @@ TEST_F(WindowAreasTest, AClientsPlainStyleIsStyleZeroWithoutBorder) {
   set_line(style(0), 0, 1, 3);
   set_line(style(0), 1, 1, 1);
   style(0).word[27] = 0x14;
-  WindowAreas client, borderless;
+  area_rec client, borderless;
   ASSERT_EQ(qe::calculate_window(50, 60, 400, 300, kParts, int32_t(0x80000000u), &client, 0, 0), 0);
   set_line(style(0), 0, 1, 0);
   ASSERT_EQ(qe::calculate_window(50, 60, 400, 300, kParts, 0, &borderless, 0, 0), 0);
@@ -206,7 +208,7 @@ TEST_F(WindowAreasTest, AClientsPlainStyleIsStyleZeroWithoutBorder) {
 
 TEST_F(WindowAreasTest, CentringMovesEveryRectangleAlike) {
   set_line(style(1), 0, 1, 2);
-  WindowAreas plain, centred;
+  area_rec plain, centred;
   ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0xD0, 1, &plain, 0, 0), 0);
   ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0xD0, 1, &centred, 0, 1), 0);
   // No monitor list: the middle of the screen.
@@ -230,7 +232,7 @@ TEST_F(WindowAreasTest, CentredNearTheFarEdgeStaysInTheWorkArea) {
   st.desktop_rect = {0, 0, 2048, 768};
   // The pointer on the second monitor: the window goes to the middle of its work area.
   qe::pointer_position() = {2040, 700};
-  WindowAreas a;
+  area_rec a;
   ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0, -1, &a, 0, 1), 0);
   EXPECT_TRUE(same(a.rect[1], QeRect{1536 - 150, 40 + 364 - 100, 300, 200}));
   // Centred on a top window near the far edge: pushed back inside.
@@ -250,22 +252,21 @@ TEST_F(WindowAreasTest, CentredNearTheFarEdgeStaysInTheWorkArea) {
   EXPECT_GE(a.rect[1].x, 1024);
 }
 
-TEST_F(WindowAreasTest, AWindowsClientAreaComesFromItsStyle) {
+// A window's areas (as the forms keep them) come from this calculation.
+TEST_F(WindowAreasTest, AWindowsAreasComeFromItsStyle) {
   set_line(style(1), 0, 1, 2);
   static qe::obj_rec tree{};
   tree.typ = qe::QE_FIRSTOBJECT;
   tree.design = 1;
   tree.elements = 0x10;
-  qe::window_rec w;
-  w.x = 100, w.y = 200, w.w = 300, w.h = 200;
-  qe::area_rec areas{};
-  qe::calc_window_areas(&w, &areas);  // no tree: the rectangle itself
-  EXPECT_TRUE(same(areas.client, QeRect{100, 200, 300, 200}));
-  w.tree = &tree;
-  qe::calc_window_areas(&w, &areas);
+  tree.x = 100, tree.y = 200, tree.width = 300, tree.height = 200;
+  area_rec areas;
+  ASSERT_EQ(qe::calc_window_areas(&tree, &areas), 0);
   // Inside the frame of 2 (and its line) and below the caption of T = 17.
-  EXPECT_TRUE(same(areas.client, QeRect{102, 202, 296, 179}))
-      << areas.client.x << ' ' << areas.client.y << ' ' << areas.client.w << ' ' << areas.client.h;
+  const QeRect& client = areas.rect[qe::kAreaClient];
+  EXPECT_TRUE(same(client, QeRect{102, 202, 280 + 16, 179}))
+      << client.x << ' ' << client.y << ' ' << client.w << ' ' << client.h;
+  EXPECT_TRUE(same(areas.rect[qe::kAreaCaption], QeRect{102, 381, 296, 17}));
 }
 
 TEST_F(WindowAreasTest, FrameLineTests) {
