@@ -423,6 +423,11 @@ int32_t calc_obj_work_area(const obj_rec* object, area_rec* out, int32_t x, int3
     if (object->attr & 0x840) style = 4;
     flags = (object->attr & 0x20) ? kAreaClientGiven : 0;
     centre = (object->attr & 0x2) ? 1 : 0;
+    // A window drawn through its own surface gets the frame the server draws.
+    if (get_window_buffer_mode(object) & 2) {
+      set_frame_style(object);
+      flags |= kAreaSurfaceFrame;
+    }
   } else {
     // The object's own font decides how high a caption must be.
     const int32_t font_height = object->font_height;

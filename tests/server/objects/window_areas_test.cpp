@@ -2,6 +2,7 @@
 // system sizes set by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -267,6 +268,24 @@ TEST_F(WindowAreasTest, AWindowsAreasComeFromItsStyle) {
   EXPECT_TRUE(same(client, QeRect{102, 202, 280 + 16, 179}))
       << client.x << ' ' << client.y << ' ' << client.w << ' ' << client.h;
   EXPECT_TRUE(same(areas.rect[qe::kAreaCaption], QeRect{102, 381, 296, 17}));
+}
+
+// A window drawn through its own surface: the frame the server draws, of the
+// current frame style's border.
+TEST_F(WindowAreasTest, ABufferedWindowGetsTheSurfaceFrame) {
+  set_line(style(1), 0, 1, 2);
+  static qe::obj_rec tree{};
+  tree.typ = qe::QE_FIRSTOBJECT;
+  tree.design = 1;
+  tree.x = 100, tree.y = 200, tree.width = 300, tree.height = 200;
+  area_rec plain, buffered;
+  ASSERT_EQ(qe::calc_obj_work_area(&tree, &plain, 0, 0), 0);
+  EXPECT_EQ(plain.rect[qe::kAreaInner].x, 102);
+  tree.attr |= 0x1000;
+  ASSERT_EQ(qe::calc_obj_work_area(&tree, &buffered, 0, 0), 0);
+  const int32_t border = std::max(qe::frame_style_values().border_width, 4);
+  EXPECT_EQ(buffered.rect[qe::kAreaInner].x, 100 + border);
+  EXPECT_TRUE(same(buffered.rect[qe::kAreaObject], QeRect{100, 200, 300, 200}));
 }
 
 TEST_F(WindowAreasTest, FrameLineTests) {
