@@ -102,6 +102,9 @@ int32_t set_color_nr(Call& call);
 int32_t get_color_nr(Call& call);
 // ---- end of palette ----
 
+// The design tables a client replaces (server/forms/system_tables.cpp).
+int32_t set_boxen_design(Call& call);
+
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);
 

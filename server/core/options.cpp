@@ -133,7 +133,6 @@ StartOptions read_start_options(int argc, char** argv, const char* tasks_env) {
     o.scale_flag = true;
   } else if (get_option(argc, argv, "scale", &v) != QE_FAILURE) {
     o.scale = v < 100 ? 0 : v;
-    o.scale_flag = true;
   }
   return o;
 }

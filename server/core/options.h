@@ -25,7 +25,7 @@ struct StartOptions {
   int32_t task_slots = 32;      // a multiple of 4
   int32_t event_entries = 100;  // at least 5
   int32_t scale = 0;            // percent; 0 = none
-  bool scale_flag = false;
+  bool scale_flag = false;     // "scale" given without a value
   int32_t alloc_seconds = 0;
   bool no_soft_keyboard = false;
 };

@@ -199,6 +199,7 @@ void server_main(int argc, char** argv) {
   st.display = choose_display(argc, argv);
   st.scale = o.scale;
   st.scale_flag = o.scale_flag;
+  if (st.scale_flag) set_state_flag(kFlagScaleOption);
   qe_set_displayname(st.display.c_str());
 
   st.install_dir = get_rscpath();

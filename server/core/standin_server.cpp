@@ -50,7 +50,6 @@ int32_t change_language(Call& call) {
 }
 
 }  // namespace handlers
-int32_t get_window_buffer_mode(const obj_rec*) { return 0; }
 int32_t switch_drawing_state = 0;
 
 DesignLooks& design_looks() {

@@ -26,9 +26,6 @@ bool form_redraw_window_of_current_task(int32_t task);
 bool resource_shown(task_module* m);
 
 struct obj_rec;
-// Whether the window's tree is drawn into a buffer of its own: no window is
-// drawn so yet (0).
-int32_t get_window_buffer_mode(const obj_rec* window);
 // The switch-drawing state that set_switch_state sets while it redraws; until
 // switches are typed into, nothing sets it.
 extern int32_t switch_drawing_state;

@@ -8,6 +8,7 @@
 #include "server/core/memory.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/areas.h"
 #include "server/forms/standin_forms.h"
 #include "server/objects/resources.h"
 #include "server/render/draw2d.h"
@@ -195,13 +196,14 @@ int32_t select_window_area(obj_rec* obj, int32_t recompute) {
     if (!temporary) return -1;
     areas = temporary;
   }
-  if (recompute) calc_window_areas(w, areas);
+  if (recompute) calc_window_areas(w->tree, areas);
   DrawingState& s = drawing_state();
-  QeRect r = areas->client;
+  const QeRect client = areas->rect[kAreaClient];
+  QeRect r = client;
   if (s.clip_limit_on) intersect_rects(r, s.clip_limit, &r);
   set_clip_xywh(r.x, r.y, r.w, r.h);
-  s.origin_x = areas->client.x;
-  s.origin_y = areas->client.y + areas->client.h;
+  s.origin_x = client.x;
+  s.origin_y = client.y + client.h;
   s.clip_on = 1;
   set_clip_xywh(s.clip.x, s.clip.y, s.clip.w, s.clip.h);
   mem_free(temporary);

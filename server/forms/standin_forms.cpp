@@ -5,12 +5,12 @@
 #include "server/core/design_colors.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/render/standin_frame_parts.h"
+#include "server/vector/standin_raster.h"
 
 namespace qe {
 
-void calc_window_areas(const window_rec* w, area_rec* areas) {
-  if (w && areas) areas->client = {w->x, w->y, w->w, w->h};
-}
+const design_style* task_style_record(int32_t) { return nullptr; }
 
 obj_rec* active_window_object() { return nullptr; }
 obj_rec* scrolled_view_object() { return nullptr; }
@@ -30,5 +30,9 @@ WindowFrame window_frame_style(const window_rec& w) {
 void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_frames()[window] = frame; }
 
 int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
+
+int32_t frame_hit_test(const obj_rec*, const area_rec*, int32_t, int32_t, int32_t) { return -1; }
+obj_rec* mouse_over_object() { return nullptr; }
+void draw_mouse_over(obj_rec* obj) { obj_draw(obj, obj ? tree_head(obj) : nullptr); }
 
 }  // namespace qe

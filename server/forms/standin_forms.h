@@ -1,21 +1,27 @@
-// Stand-ins of the form code that later work brings: the window's area
-// record and frame style, the active and scrolled objects.
+// Stand-ins of the form code that later work brings: the window's frame
+// style, the active and scrolled objects and the task's frame style record.
 #pragma once
 #include <cstdint>
 
+#include "library/resources/design_file.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
 
 struct window_rec;
 
+struct area_rec;
+// The part of a window frame at a point: -1, nothing
+// is hot until frames respond.
+int32_t frame_hit_test(const obj_rec* obj, const area_rec* areas, int32_t code, int32_t x, int32_t y);
+// The object under the pointer that shows its mouse-over look: none yet.
+obj_rec* mouse_over_object();
+// Draws an object in its mouse-over look: only obj_draw until pointing shows it.
+void draw_mouse_over(obj_rec* obj);
 
-// The areas of a window: only the client area so far.
-struct area_rec {
-  QeRect client;
-};
-// Fills the record for the window: the client area is the window's rectangle.
-void calc_window_areas(const window_rec* w, area_rec* areas);
+// The frame style record a task carries with its task icon; none until tasks
+// have icons.
+const design_style* task_style_record(int32_t task);
 
 struct obj_rec;
 // The window object recorded as active; none until forms take the focus.

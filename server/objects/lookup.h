@@ -97,6 +97,7 @@ inline constexpr int kFlagNoSort = 15;
 inline constexpr int kFlagChangeLists = 61;
 inline constexpr int kFlagPreferDiskFile = 98;
 inline constexpr int kFlagMemlist = 240;
+inline constexpr int kFlagScaleOption = 305;  // the option "scale" given without a value
 int state_flag(int n, int op);
 int set_state_flag(int n);
 int clear_state_flag(int n);

@@ -59,6 +59,18 @@ TEST(ServerOptions, TaskSlotsEventsAndScale) {
   }
 }
 
+// Only "scale" without a value raises the scale state flag.
+TEST(ServerOptions, ScaleAloneSetsTheScaleFlag) {
+  const struct {
+    const char* arg;
+    bool flag;
+  } cases[] = {{"-scale", true}, {"-scale=120", true}, {"-scale 120", false}, {"-scale 80", false}, {"-x", false}};
+  for (const auto& c : cases) {
+    Args a({c.arg});
+    EXPECT_EQ(qe::read_start_options(a.argc(), a.argv(), nullptr).scale_flag, c.flag) << c.arg;
+  }
+}
+
 TEST(ServerOptions, LookupForms) {
   Args a({"-debug", "/dt=300", "-ks=off", "-x=on", "-alloc=+3", "-e", "-dbg"});
   EXPECT_EQ(qe::has_option(a.argc(), a.argv(), "debug"), 1);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "server/core/core_tables.h"
 #include "server/core/memory.h"
 #include "server/core/window_stack.h"
+#include "server/forms/areas.h"
 #include "server/forms/standin_forms.h"
 #include "server/render/draw2d.h"
 #include "server/render/visible_pieces.h"
@@ -146,7 +148,12 @@ class DrawEnvWindow : public DrawEnv {
     window_stack().clear();
     window_stack().push_back(window_rec{});
     tree_.resize(4);
+    init_core_tables();  // the style records the areas are computed by
     tree_[0].typ = QE_FIRSTOBJECT;
+    tree_[3].typ = QE_END_OF_TREE;
+    // A window whose rectangle is its client area.
+    tree_[0].attr = 0x800;
+    tree_[0].x = 10, tree_[0].y = 20, tree_[0].width = 100, tree_[0].height = 50;
     window_rec w;
     w.x = 10, w.y = 20, w.w = 100, w.h = 50;
     w.tree = tree_.data();
@@ -240,13 +247,15 @@ TEST_F(DrawEnvWindow, WindowAreaBecomesTheDrawingArea) {
 }
 
 TEST_F(DrawEnvWindow, WindowAreaUsesTheWindowsOwnAreaRecord) {
-  area_rec areas{{0, 0, 5, 6}};
+  area_rec areas;
+  clear_area_rec(&areas);
+  areas.rect[kAreaClient] = {0, 0, 5, 6};
   window().area_record = &areas;
   ASSERT_EQ(select_window_area(&tree_[1], 0), 0);
   EXPECT_EQ(drawing_state().clip.w, 5);
   EXPECT_EQ(drawing_state().origin_y, 6);
   ASSERT_EQ(select_window_area(&tree_[1], 1), 0);
-  EXPECT_EQ(areas.client.w, 100);
+  EXPECT_EQ(areas.rect[kAreaClient].w, 100);
   window().area_record = nullptr;
 }
 

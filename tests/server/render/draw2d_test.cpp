@@ -411,6 +411,8 @@ TEST_F(Draw2dTest, ColoursAndObjectTransparency) {
   o.ext_data[5] = 0;
   window.attr = 0x1000, window.ext_data[5] = 2, window.position = 40;
   EXPECT_EQ(object_transparency(&window, &o), 40);
+  EXPECT_EQ(object_transparency(&window, &window), 255) << "a window drawn through its own buffer";
+  window.attr = 0;
   EXPECT_EQ(object_transparency(&window, &window), 0) << "a window drawn straight is opaque";
 }
 

@@ -1,0 +1,36 @@
+#include "server/render/standin_frame_parts.h"
+
+#include "server/render/draw2d.h"
+
+namespace qe {
+
+std::function<void(const IconCall&)> icon_call_observer;
+
+void draw_icon(const QeRect& r, const void* icon, const void*, int32_t colour, int32_t pressed,
+               const frame_style* frame, int32_t, int32_t) {
+  if (icon_call_observer) icon_call_observer({r, icon, colour, pressed, frame ? *frame : frame_style{}});
+  fill_area_rec(r, colour);
+}
+
+void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style*, int32_t colour, const char16_t*,
+                   int32_t) {
+  if (colour != -2) fill_area(x, y, w, h, colour);
+}
+
+void draw_scroll_bar(const QeRect&, const void*, int32_t, int32_t, int32_t) {}
+
+int32_t state_back_color(const obj_rec* o) { return o && o->color != 0xff ? o->color : 35; }
+int32_t object_state_color(const obj_rec* o, const void*) { return state_back_color(o); }
+
+void draw_state_background(const obj_rec*, const void*, int32_t, const QeRect&, const QeRect&) {}
+
+int32_t obj_draw_calls = 0;
+int32_t obj_draw(obj_rec* obj, obj_rec* first) {
+  if (!obj || !first) return -1;
+  ++obj_draw_calls;
+  return 0;
+}
+
+int32_t object_frame_kind(const obj_rec*, const obj_rec*) { return 0; }
+
+}  // namespace qe

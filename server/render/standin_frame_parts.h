@@ -1,0 +1,51 @@
+// Stand-ins of the object drawing that later work brings and that themed
+// frames call: icon buttons, text boxes, scroll bars, state backgrounds and
+// the frame kind of buffered windows.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "library/resources/design_file.h"
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+
+// One call of draw_icon as it was made.
+struct IconCall {
+  QeRect rect;
+  const void* icon;
+  int32_t colour;
+  int32_t pressed;
+  frame_style frame;
+};
+// Called with every draw_icon call while set (tests watch the frame buttons).
+extern std::function<void(const IconCall&)> icon_call_observer;
+
+// An icon button with its frame: fills the rectangle in the colour until
+// icon images are drawn.
+void draw_icon(const QeRect& r, const void* icon, const void* unused, int32_t colour, int32_t pressed,
+               const frame_style* frame, int32_t mode, int32_t count);
+// A text box with frame style, fill (colour -2 none) and text: draws the fill
+// until texts are drawn.
+void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style* style, int32_t colour,
+                   const char16_t* text, int32_t flags);
+// An object's scroll bar: draws nothing until scroll bars are drawn.
+void draw_scroll_bar(const QeRect& r, const void* style, int32_t range, int32_t position, int32_t mode);
+// The background and state colour of an object in its state: its colour byte
+// (35 when unset) until state colours are resolved.
+int32_t state_back_color(const obj_rec* o);
+int32_t object_state_color(const obj_rec* o, const void* descriptor);
+// The state background of an object: nothing until state backgrounds are drawn.
+void draw_state_background(const obj_rec* o, const void* descriptor, int32_t kind, const QeRect& r,
+                           const QeRect& track);
+// Draws one object whole in the current window: counts the requests until
+// objects are drawn; -1 for a bad object.
+int32_t obj_draw(obj_rec* obj, obj_rec* first);
+extern int32_t obj_draw_calls;
+// The frame kind (alpha) of an object in a buffered window: 0 until windows
+// are drawn as layered windows.
+int32_t object_frame_kind(const obj_rec* window, const obj_rec* o);
+
+}  // namespace qe
