@@ -172,7 +172,8 @@ int32_t obj_in_visible_parts(obj_rec* obj) {
   if (!k.rects) return 1;
   const obj_rec* head = window_of(obj);
   QeRect r{obj->x, obj->y, std::max(obj->width, 1), std::max(obj->height, 1)};
-  if (head && head != obj) r.x += head->x, r.y += head->y;
+  // Objects lie relative to the top-left corner of their window's client area.
+  if (head && head != obj) r.x += head->x, r.y += head->y + head->height;
   for (int32_t i = 0; i < k.count; ++i) {
     const int code = rects_overlap(r, k.rects[i]);
     if (code) {

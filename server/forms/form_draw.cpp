@@ -458,8 +458,13 @@ int32_t run(Drawing& d) {
   draw_frame_and_body(d);
   (void)select_window_area(head, d.open ? 1 : 0);
   window_rec* w = find_window_of_obj(head);
-  if (w) (void)compute_visible_parts({w->x, w->y, w->w, w->h});
-  const bool drawn = draw_objects(head);
+  // Nothing of the window visible: no object is drawn.
+  bool visible = true;
+  if (w) {
+    QeRect parts{w->x, w->y, w->w, w->h};
+    visible = (!d.region || intersect_rects(parts, s.clip_limit, &parts)) && compute_visible_parts(parts);
+  }
+  const bool drawn = !visible || draw_objects(head);
   free_visible_parts();
   if (!drawn) {
     clear_marks(head);

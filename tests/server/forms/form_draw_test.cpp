@@ -102,12 +102,15 @@ TEST_F(FormDraw, WithoutModalFlagANewWindowGoesBelowAModalOne) {
 TEST_F(FormDraw, AnOwnerThatIsTheFocusedWindowOwnsTheNewOneAndGivesItTheFocus) {
   const int32_t first = open(window_tree(100, 100, 200, 120));
   ASSERT_GT(first, 0);
+  ASSERT_TRUE(record(first));
   ASSERT_EQ(record(first)->focus_state, 1);
   const int32_t second = open(window_tree(150, 150, 100, 80), first, kFormOwner);
   ASSERT_GT(second, 0);
   EXPECT_EQ(record(second)->parent, first);
   EXPECT_EQ(record(second)->focus_state, 1);
-  EXPECT_EQ(record(first)->focus_state, 0);
+  const auto activated = calls_named("SetActiveWindow");
+  ASSERT_FALSE(activated.empty());
+  EXPECT_EQ(activated.back().args, (std::vector<int64_t>{second, 1}));
 }
 
 TEST_F(FormDraw, ARegionDrawOfACoveredWindowStaysInsideTheClipLimit) {
@@ -117,13 +120,15 @@ TEST_F(FormDraw, ARegionDrawOfACoveredWindowStaysInsideTheClipLimit) {
   const size_t records = window_stack().size();
   form_open_calls().clear();
   DrawingState& s = drawing_state();
-  s.clip_limit = {100, 70, 40, 15};  // around the second text only
+  s.clip_limit = {100, 189, 40, 10};  // around the second text only
   s.clip_limit_on = 1;
   EXPECT_EQ(open(tree), 0);
   s.clip_limit_on = 0;
   EXPECT_EQ(window_stack().size(), records);
   (void)window;
-  for (const FormOpenCall& c : calls_named("obj_draw")) EXPECT_EQ(c.args[0], 1) << "object drawn outside";
+  const auto drawn = calls_named("obj_draw");
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].args[0], text_number(tree, 1));
 }
 
 TEST_F(FormDraw, TitlesAreCutAndOnlyATasksFirstWindowNamesTheTask) {
