@@ -446,18 +446,26 @@ int32_t run(Drawing& d) {
     calc_window_areas(head, d.work.areas);
   }
   int32_t result = 0;
+  QeRect outer = d.work.areas->rect[kAreaOuter];
+  if (!area_present(outer)) outer = d.work.areas->rect[kAreaObject];
   if (d.open) {
     result = open_window(d, 0);
     if (!result) return finish(d, 0);
   } else {
-    QeRect outer = d.work.areas->rect[kAreaObject];
-    if (d.region) (void)intersect_rects(outer, s.clip_limit, &outer);
-    set_clip_xywh(outer.x, outer.y, outer.w, outer.h);
     (void)select_window_dc(platform::WindowId(shown->window));
   }
+  if (d.region) (void)intersect_rects(outer, s.clip_limit, &outer);
+  set_draw_origin(0, 0);
+  s.clip_on = 1;
+  set_clip_xywh(outer.x, outer.y, outer.w, outer.h);
   draw_frame_and_body(d);
-  (void)select_window_area(head, d.open ? 1 : 0);
   window_rec* w = find_window_of_obj(head);
+  if (d.open && w && !get_window_buffer_mode(head) && !drawing_to_shadow() && d.style != 255 && w->area_record) {
+    // The frame once more over the client area: the window's background.
+    const QeRect client = static_cast<const area_rec*>(w->area_record)->rect[kAreaClient];
+    (void)draw_object_frame(0, nullptr, head, &client, window_colour(head));
+  }
+  (void)select_window_area(head, d.open ? 1 : 0);
   // Nothing of the window visible: no object is drawn.
   bool visible = true;
   if (w) {

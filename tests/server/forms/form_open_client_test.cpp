@@ -37,6 +37,7 @@ enum ProbeQuestion : int32_t {
   kSetAttr,            // attr of tree arg[1] |= arg[2]
   kStackSize,
   kFormError,          // the error word command 13 left last
+  kSetColour,          // colour byte of tree arg[1] := arg[2]
   kSetSize,            // tree arg[1] becomes arg[2] x arg[3] at (100, 100), its design size too
 };
 
@@ -75,6 +76,12 @@ int32_t probe(qe::Call& call) {
     }
     case kStackSize:
       return int32_t(window_stack().size());
+    case kSetColour: {
+      obj_rec* head = find_obj(call.arg[1], -1);
+      if (!head) return -1;
+      head->color = uint8_t(call.arg[2]);
+      return 0;
+    }
     case kFormError:
       return last_form_error;
     case kSetSize: {
@@ -187,16 +194,20 @@ TEST_P(FormOpenClient, AWindowOpensOnceAndShowsItsBackground) {
   EXPECT_EQ(error_seen(), 0x0500FC05);
 }
 
-TEST_P(FormOpenClient, AThemedWindowDrawsItsBorder) {
+// A window with attribute 0x800 has no platform frame: the server paints it
+// up to its outer edge (the frame in the window's colour, as its frame style
+// draws it) and the platform window is the outer rectangle.
+TEST_P(FormOpenClient, AServerFramedWindowIsPaintedToItsOuterEdge) {
   const int32_t tree = window_tree(160, 100);
   ASSERT_EQ(ask(kSetAttr, tree, 0x800), 0);
+  ASSERT_EQ(ask(kSetColour, tree, 4), 0);
   const int window = qe_form_draw(tree);
   ASSERT_GT(window, 0) << std::hex << error_seen();
   const int32_t inside = ask(kPixel, window, 80, 60);
-  const int32_t edge = ask(kPixel, window, 0, 50);
   EXPECT_GE(inside, 0);
-  EXPECT_GE(edge, 0);
-  EXPECT_NE(edge, inside);
+  EXPECT_NE(inside, 0xbfbfbf);  // not the design's window colour: the object's own
+  for (int32_t x : {0, 1, 2}) EXPECT_EQ(ask(kPixel, window, x, 50), inside) << x;
+  EXPECT_EQ(ask(kPixel, window, 80, 0), inside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, FormOpenClient, ::testing::Values("memory", "xvfb"));
