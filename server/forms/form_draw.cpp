@@ -120,10 +120,13 @@ int32_t window_colour(const obj_rec* head) {
   return design_window_color();
 }
 
+// A window whose tree is still a valid record.
+bool live_tree(const obj_rec* tree) { return tree && _qe_addr_check(reinterpret_cast<intptr_t>(tree)); }
+
 int32_t task_window_count(int32_t task) {
   int32_t n = 0;
   for (const window_rec& w : window_stack())
-    if (w.task == task && w.window && obj_is_live(w.tree)) ++n;
+    if (w.task == task && w.window && live_tree(w.tree)) ++n;
   return n;
 }
 
@@ -139,7 +142,7 @@ int32_t choose_owner(int32_t task, int32_t position, int32_t flags, int32_t host
   // The last window grouped with the first window of the root task.
   const int32_t root = find_root_task(task);
   for (const window_rec& w : window_stack())
-    if (w.task == root && w.window && obj_is_live(w.tree)) {
+    if (w.task == root && w.window && live_tree(w.tree)) {
       if (flags & kFormOwner) return w.window;
       platform::WindowId grouped[kGroupedWindows];
       const int32_t n = get_task_windows(w.window, grouped, kGroupedWindows);

@@ -353,7 +353,7 @@ int32_t grouping_task(int32_t window, const window_rec** start) {
   const auto& stack = window_stack();
   for (size_t tries = 0; tries <= stack.size(); ++tries) {
     const window_rec* w = find_window_by_handle(window);
-    if (w && (obj_is_live(w->tree) || (w->flags & kWindowModal)) && w->task >= 0) {
+    if (w && (valid(w->tree) || (w->flags & kWindowModal)) && w->task >= 0) {
       *start = w;
       return w->task;
     }
@@ -387,7 +387,7 @@ int32_t collect(int32_t window, platform::WindowId* out, int32_t n, bool again) 
   const int32_t root = find_root_task(task);
   size_t first = stack.size();
   for (size_t i = 0; i < stack.size() && first == stack.size(); ++i)
-    if (stack[i].task == root && obj_is_live(stack[i].tree)) first = i;
+    if (stack[i].task == root && valid(stack[i].tree)) first = i;
   for (size_t i = 0; i < stack.size() && first == stack.size(); ++i)
     if (stack[i].task == task) first = i;
   std::vector<int32_t> collected;
