@@ -232,6 +232,7 @@ struct Drawing {
   WorkRecords work;
   int32_t style = 0;
   bool focus = false;
+  bool no_owner = false;
   std::u16string text;
 };
 
@@ -242,7 +243,7 @@ int32_t open_window(Drawing& d, int32_t insert_at_hint) {
   const area_rec& a = *d.work.areas;
   const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
   const bool own_buffer = get_window_buffer_mode(head) != 0;
-  const int32_t owner = choose_owner(d.task, d.position, d.flags, d.placement.host_window);
+  const int32_t owner = d.no_owner ? 0 : choose_owner(d.task, d.position, d.flags, d.placement.host_window);
   QeRect r = a.rect[kAreaOuter];
   if (!area_present(r)) r = a.rect[kAreaObject];
   if (platform_frame && !own_buffer) {
@@ -374,6 +375,8 @@ int32_t run(Drawing& d) {
   }
   if (!d.open && !shown) return finish(d, 0);
   d.placement = place_form(head, d.position, d.flags, d.open);
+  // Embedding into a host that does not exist: an ordinary window without owner.
+  d.no_owner = (d.flags & kFormEmbedded) == kFormEmbedded && !d.placement.host_window;
   d.flags = d.placement.flags;
   if (head->attr & kAttrServerFrame) head->handle &= ~kHandleResizable;
   if ((head->elements & kElementMenu) && !has_visible_main_menu(head)) head->elements &= int16_t(~kElementMenu);
