@@ -6,7 +6,6 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/standin_frame_parts.h"
-#include "server/vector/standin_raster.h"
 
 namespace qe {
 

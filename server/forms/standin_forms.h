@@ -1,5 +1,6 @@
 // Stand-ins of the form code that later work brings: the window's frame
-// style, the active and scrolled objects and the task's frame style record.
+// style, the active, scrolled and mouse-over objects, the frame hit test and
+// the task's frame style record.
 #pragma once
 #include <cstdint>
 
@@ -9,7 +10,6 @@
 namespace qe {
 
 struct window_rec;
-
 struct area_rec;
 // The part of a window frame at a point: -1, nothing
 // is hot until frames respond.

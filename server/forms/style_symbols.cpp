@@ -15,6 +15,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/render/draw2d.h"
+#include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
 
@@ -210,7 +211,10 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
   frame_symbol_inset(slot);
   sd.icon_frame_colour = icon_frame;
   ds.background_colour = draw_colour;
+  const uint8_t saved_alpha = draw_alpha;
+  if (draw_alpha && frame.width > 0 && obj != mouse_over_object()) draw_alpha = 0;
   draw_icon(rect, symbol_icon(style, slot), nullptr, draw_colour, pressed ? 1 : 0, &frame, 2, 1);
+  draw_alpha = saved_alpha;
 
   if (transparent && kept_shade != -1) {
     set_colors(kept_shade, -1);

@@ -26,6 +26,7 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -263,9 +264,12 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
   if (!rec || caption.w <= 0 || caption.h <= 0) return;
   DrawingState& ds = drawing_state();
   const int32_t saved_text = ds.text_colour, saved_background = ds.background_colour;
+  const FontState saved_font = font_state();
   int32_t text_colour = window ? caption_text_color(obj, state) : ds.text_colour;
   if (style == 9) text_colour = list_caption_colour(*rec, state == 1);
   ds.text_colour = text_colour;
+  font_state().text_colour = text_colour;
+  if (window) set_font(design_state().settings.caption_font_height, design_state().settings.caption_font_type);
 
   // The first window of a task that a link runs for another host names it.
   std::u16string remote;
@@ -318,6 +322,10 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
   }
   ds.text_colour = saved_text;
   ds.background_colour = saved_background;
+  if (saved_font.entry && font_state().entry != saved_font.entry)
+    select_font_entry(saved_font.entry, saved_font.height, saved_font.type);
+  restore_font_state(saved_font);
+  font_state().text_colour = saved_font.text_colour;
 }
 
 int32_t draw_buffered_frame(obj_rec* obj) {
