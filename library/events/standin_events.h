@@ -1,14 +1,9 @@
-// Stand-ins for what the task calls and the error reporting will provide; the
-// event functions call them under the names those families give them.
+// Stand-in for what the error reporting will provide; the event functions
+// call it under the name that family gives it.
 #pragma once
 #include <cstdint>
 
 #include "qe_export.h"
-
-extern "C" {
-// The task index of process `pid`, -1 when no task has it.
-QE_API int qe_is_task(int32_t pid);
-}
 
 namespace qe {
 // A library dialog box is open and a language change waits for it.

@@ -1,7 +1,6 @@
 // What the runtime asks of families still being built; standin_hmi.cpp
 // answers until they declare it.
 #pragma once
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,13 +19,4 @@ QE_API int hmi_time_text(char* output, const char* format);
 QE_API void hmi_show_value(data_node* record);
 // Properties of a record from its bound object; 0 (none known yet).
 QE_API int HMI_RetrieveGUIProperties(data_node* record);
-// The red, green and blue of a palette colour (from the palette a test sets); 0, or -1.
-QE_API int qe_get_color_nr(int number, int* red, int* green, int* blue);
 }
-
-namespace qe::hmi {
-
-// Palette colour n as 0xRRGGBB.
-QE_API void set_standin_palette(const std::map<int, int32_t>& palette);
-
-}  // namespace qe::hmi

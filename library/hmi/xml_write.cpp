@@ -12,6 +12,7 @@
 #include "library/files/files.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/hmi/standin_hmi.h"
+#include "library/objects/colors.h"
 #include "library/text/text.h"
 
 namespace qe::hmi {

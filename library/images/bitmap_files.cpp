@@ -8,6 +8,7 @@
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
 #include "library/images/image_request.h"
+#include "library/objects/windows.h"
 
 namespace qe::image {
 namespace {

@@ -15,7 +15,6 @@
 QE_BEGIN_DECLS
 
 /* Object calls of other families. */
-QE_API int qe_get_work_area(int tree, int object, int* width, int* height);
 QE_API int qe_set_icon_fromA(int tree, int object, int c, int pool, int d, const char* text);
 
 /* Vector objects: the size of one in memory, checked against length (0 when it does not fit). */

@@ -21,12 +21,6 @@ std::vector<OpenWindow>& windows() {
 // Word 5 of the embed record keeps the first window the program opened.
 constexpr int kEmbedWindow = 5;
 
-int32_t own_display_state() {
-  task_entry* table = qe_get_task_table();
-  const int32_t own = qe_get_task_table_id();
-  return table && own > 0 ? table[own].display_state : 0;
-}
-
 }  // namespace
 
 const std::vector<OpenWindow>& open_windows() { return windows(); }

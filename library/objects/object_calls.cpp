@@ -40,10 +40,6 @@ void flush_unless_redirected() {
   if (!qe_is_task_redirected()) qe_flush();
 }
 
-namespace {
-
-// An 8-bit text inline from `slot`, cut to what `request_bytes` leaves behind
-// the slots; its slot's server address, 0 when it does not fit at all.
 int32_t put_narrow(ArgumentArea& area, uint32_t slot, const char* text, size_t request_bytes) {
   const size_t from = size_t{4} * slot;
   if (request_bytes <= from + 1 || from + 1 > area.bytes.size()) return 0;
@@ -53,6 +49,18 @@ int32_t put_narrow(ArgumentArea& area, uint32_t slot, const char* text, size_t r
   area.bytes[from + n] = 0;
   return int32_t(slot_address(area, slot));
 }
+
+void store_reply(int* out, const ArgumentArea& area, uint32_t slot) {
+  if (out) *out = get_slot(area, slot).value_or(0);
+}
+
+int32_t own_display_state() {
+  task_entry* table = qe_get_task_table();
+  const int32_t own = qe_get_task_table_id();
+  return table && own > 0 && own < qe_get_max_tasks() ? table[own].display_state : 0;
+}
+
+namespace {
 
 // Bytes the server takes as the request of a command with an inline 8-bit name.
 constexpr size_t kNamedRequestBytes = 200;

@@ -27,6 +27,16 @@ int32_t send(int command, uint32_t count, Args... args) {
 // Copies n reply bytes from slot `slot` of `area` (as far as the area holds them).
 size_t copy_reply(const ArgumentArea& area, uint32_t slot, void* out, size_t n);
 
+// An 8-bit text inline from `slot`, cut to what `request_bytes` leaves behind
+// the slots; its slot's server address, 0 when it does not fit at all.
+int32_t put_narrow(ArgumentArea& area, uint32_t slot, const char* text, size_t request_bytes);
+
+// Reply slot `slot` through an out-pointer that may be null.
+void store_reply(int* out, const ArgumentArea& area, uint32_t slot);
+
+// The own task entry's display state (2: its windows are to be raised first).
+[[nodiscard]] int32_t own_display_state();
+
 // While events are caught, the pending list events (class 4) of (current
 // resource, tree, object) go into the local queue.
 void pull_list_events(int tree, int object);

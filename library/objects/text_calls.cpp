@@ -22,6 +22,7 @@ namespace {
 constexpr uint32_t kSetTextCount = 0x34000004;
 constexpr uint32_t kChangeTextCount = 0x9b000004;
 constexpr uint32_t kSetHelpCount = 0x8d000003;
+constexpr uint32_t kSetCaptionCount = 0xbf000003;
 constexpr size_t kFormatUnits = 20000;
 
 bool is_text_pointer(const void* p) { return p && is_pointer(reinterpret_cast<intptr_t>(p)); }
@@ -244,6 +245,47 @@ QE_API int qe_set_obj_helpA(int tree, int object, const char* format, ...) {
   const qe_wchar* sent = sent_text(format, ap, text);
   va_end(ap);
   return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, sent, 0);
+}
+
+QE_API int qe_set_captionW(int tree, int object, const qe_wchar* format, ...) {
+  std::u16string text;
+  if (qe_text_formatingW(format)) {
+    va_list ap;
+    va_start(ap, format);
+    text = expand(format, ap);
+    va_end(ap);
+    format = text.c_str();
+  }
+  return send_text(QE_CMD_set_caption, kSetCaptionCount, tree, object, 3, format, 0);
+}
+
+QE_API int qe_set_captionA(int tree, int object, const char* format, ...) {
+  std::u16string text;
+  if (qe_text_formatingA(format)) {
+    va_list ap;
+    va_start(ap, format);
+    text = expand(format, ap);
+    va_end(ap);
+  } else if (is_text_pointer(format)) {
+    text = to_wide(format);
+  }
+  return send_text(QE_CMD_set_caption, kSetCaptionCount, tree, object, 3, sent_form(format, text), 0);
+}
+
+QE_API int qe_get_captionW(int tree, int object, qe_wchar* buffer) {
+  if (buffer) buffer[0] = 0;
+  std::u16string text;
+  const int32_t r = read_text(QE_CMD_get_caption, 3, tree, object, 0, 1000, &text);
+  if (r == 1 && buffer) put_wide(buffer, text);
+  return r;
+}
+
+QE_API int qe_get_captionA(int tree, int object, char* buffer) {
+  if (buffer) buffer[0] = 0;
+  std::u16string text;
+  const int32_t r = read_text(QE_CMD_get_caption, 3, tree, object, 0, 1000, &text);
+  if (r == 1 && buffer) put_ansi(buffer, text);
+  return r;
 }
 
 QE_API int qe_get_textW(int tree, int object, qe_wchar* buffer, int line) {

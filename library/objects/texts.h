@@ -36,6 +36,14 @@ QE_API int qe_set_data_reference(int tree, int object, int a, int b, int c);
 QE_API int qe_set_obj_helpW(int tree, int object, const qe_wchar* format, ...);
 QE_API int qe_set_obj_helpA(int tree, int object, const char* format, ...);
 
+/* Window, list and graphic-box captions: a printf-style format while
+   formatting is on. The reading forms copy the caption only on answer 1
+   (the buffer is emptied first). */
+QE_API int qe_set_captionW(int tree, int object, const qe_wchar* format, ...);
+QE_API int qe_set_captionA(int tree, int object, const char* format, ...);
+QE_API int qe_get_captionW(int tree, int object, qe_wchar* buffer);
+QE_API int qe_get_captionA(int tree, int object, char* buffer);
+
 /* The text of an object (line: a list's line, -1 the current one); the
    buffer is emptied first. The answer, -1 on failure. */
 QE_API int qe_get_textW(int tree, int object, qe_wchar* buffer, int line);

@@ -9,7 +9,8 @@
 #include "library/transport/client_state.h"
 #include "library/connection/connect.h"
 #include "library/resources/resources.h"
-#include "library/resources/standin_rsc.h"
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/trace/trace.h"
 #include "library/transport/transport.h"
 

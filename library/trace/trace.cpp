@@ -271,7 +271,7 @@ size_t build_record(const State& s, int kind, const uint8_t* header, const uint8
     n = std::clamp(n, 0, kMaxPayload);
     bytes = payload_bytes(kind, n);
     if (bytes && !data) return 0;
-    std::memcpy(payload, data, bytes);
+    if (bytes) std::memcpy(payload, data, bytes);
     count_byte = n;
   }
   if (kind == kTraceRequest && header) byte6 = header[12];

@@ -442,7 +442,8 @@ int32_t work_modul(int32_t count) {
   }
   const uint32_t n = static_cast<uint32_t>(count) & 0xff;
   request_header* h = c.current;
-  qe_write_proto_ctrl(0, h, reinterpret_cast<const int32_t*>(c.args), static_cast<int>(n));
+  // The whole count word: its top byte names a text call, which the protocol prints inline.
+  qe_write_proto_ctrl(0, h, reinterpret_cast<const int32_t*>(c.args), count);
   h->command &= 0xff;
   const uint32_t cmd = static_cast<uint32_t>(h->command);
   c.reply = h;

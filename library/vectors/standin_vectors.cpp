@@ -12,10 +12,6 @@ extern "C" {
 
 QE_API int qe_set_data(int tree, int object, int kind, const void* data, long size) { return -1; }
 QE_API int qe_set_g_obj(int tree, int object, const vector_element* elements, int count) { return -1; }
-QE_API int qe_get_obj_size(int tree, int object, int* x, int* y, int* width, int* height) {
-  *x = *y = *width = *height = 0;
-  return -1;
-}
 QE_API int qe_set_g_view(int tree, int object, int type, int whole_x, int whole_y, int whole_w, int whole_h,
                          int view_x, int view_y, int view_w, int view_h) {
   return -1;

@@ -7,6 +7,7 @@
 
 #include "library/images/bitmap.h"
 #include "library/images/standin_images.h"
+#include "library/objects/windows.h"
 #include "library/transport/transport.h"
 #include "library/vectors/vector.h"
 
@@ -15,7 +16,6 @@
 extern "C" {
 QE_API int qe_set_data(int tree, int object, int kind, const void* data, long size);
 QE_API int qe_set_g_obj(int tree, int object, const vector_element* elements, int count);
-QE_API int qe_get_obj_size(int tree, int object, int* x, int* y, int* width, int* height);
 QE_API int qe_set_g_view(int tree, int object, int type, int whole_x, int whole_y, int whole_w, int whole_h,
                          int view_x, int view_y, int view_w, int view_h);
 }

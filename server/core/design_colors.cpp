@@ -259,4 +259,13 @@ void apply_design_colors() {
   s.keyboard = s.keyboard_valid ? k : keyboard_style{};
 }
 
+int32_t* system_colour_slot(int32_t id) {
+  int32_t slot;
+  if (id >= 256 && id <= 260) slot = id - 256;
+  else if (id >= 263 && id <= 292) slot = id - 263 + 5;
+  else if (id == 295 || id == 296) slot = id - 295 + 35;
+  else return nullptr;
+  return &design_state().system_colours[slot];
+}
+
 }  // namespace qe

@@ -34,6 +34,9 @@ inline constexpr int kDarkEntry = 80;
 
 inline constexpr int32_t kPaletteIndexErrorWord = 0x27005C03;
 
+// System colour ids that have a colour word of their own.
+inline constexpr int kSystemColourSlots = 37;
+
 // A design colour whose 3-D shades are fixed by the design instead of looked up.
 struct DesignShadePair {
   int32_t colour = -1;  // the packed colour value; -1 unused
@@ -62,9 +65,15 @@ struct DesignState {
   int32_t label_value = -1;
   bool keyboard_valid = false;
   keyboard_style keyboard{};
+  // One colour word per system colour id (256..260, 263..292, 295, 296), as
+  // clients read them with qe_get_color(-2, id); 0 until set.
+  int32_t system_colours[kSystemColourSlots] = {};
 };
 
 DesignState& design_state();
+
+// The colour word of system colour id `id`; null for an id without one.
+int32_t* system_colour_slot(int32_t id);
 
 // The built-in values: the drawing state and the style tables take the whole header.
 void seed_design_state(const design_header& builtin);

@@ -17,7 +17,6 @@ struct NoHandler {};
 
 int32_t deinit_appl(Call& call);
 int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
-int32_t get_screen_size(Call& call);
 int32_t remote_exec(Call& call);
 
 // Stand-ins that take the chunks of bulk commands (server/vector,
@@ -71,6 +70,7 @@ int32_t get_memlist(Call& call);  // memory_lists.cpp
 // ---- Texts, names and lists (server/objects/text_queries.cpp, list_queries.cpp) ----
 int32_t get_text(Call& call);
 int32_t get_caption(Call& call);
+int32_t get_text_width(Call& call);
 int32_t get_obj_help(Call& call);
 int32_t get_etext(Call& call);
 int32_t get_etext_valid(Call& call);
@@ -102,6 +102,18 @@ int32_t set_color_nr(Call& call);
 int32_t get_color_nr(Call& call);
 // ---- end of palette ----
 
+// ---- Window geometry (server/objects/window_areas.cpp, geometry_queries.cpp) ----
+int32_t calculate_window(Call& call);
+int32_t get_screen_size(Call& call);
+int32_t get_obj_size(Call& call);
+int32_t get_size_of(Call& call);
+int32_t get_work_area(Call& call);
+int32_t get_cursor(Call& call);
+int32_t get_window_id(Call& call);
+int32_t get_window_stack(Call& call);
+int32_t get_obj_font(Call& call);  // object_fonts.cpp
+int32_t get_obj_cursor(Call& call);
+// ---- end of window geometry ----
 // The design tables a client replaces (server/forms/system_tables.cpp).
 int32_t set_boxen_design(Call& call);
 

@@ -2,9 +2,14 @@
 
 namespace qe {
 
+PointerPosition& pointer_position() {
+  static PointerPosition p;
+  return p;
+}
+
 void read_pointer_pos(int32_t* x, int32_t* y) {
-  if (x) *x = -0x40000000;
-  if (y) *y = -0x40000000;
+  if (x) *x = pointer_position().x;
+  if (y) *y = pointer_position().y;
 }
 
 }  // namespace qe

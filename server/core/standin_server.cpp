@@ -30,18 +30,6 @@ bool resource_shown(task_module*) { return false; }
 
 namespace handlers {
 
-// Width and height of the display through the two reply addresses; the colour
-// depth as result. An id in place of an address gets no reply.
-int32_t get_screen_size(Call& call) {
-  const ScreenState& d = screen_state();
-  const int32_t values[2] = {d.width_1 + 1, d.height_1 + 1};
-  for (int k = 0; k < 2; ++k) {
-    if (!_qe_addr_check(call.arg[k])) continue;
-    if (!call.reply(call.arg[k], values[k])) return fail_request(kWrongAddress, __LINE__);
-  }
-  return d.bits;
-}
-
 // The language of the texts; -1 keeps the one in force.
 int32_t change_language(Call& call) {
   qe::change_language(call.arg[0]);

@@ -3,7 +3,7 @@
 #include "library/core/heap.h"
 #include "server/core/window_buffers.h"
 #include "server/objects/lookup.h"
-#include "server/objects/standin_geometry.h"
+#include "server/objects/window_areas.h"
 
 namespace qe {
 namespace {

@@ -12,7 +12,7 @@
 #include "server/forms/theme_styles.h"
 #include "server/forms/window_frames.h"
 #include "server/objects/lookup.h"
-#include "server/objects/standin_geometry.h"
+#include "server/objects/window_areas.h"
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
 #include "server/render/server_palette.h"

@@ -9,7 +9,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
-#include "server/objects/standin_geometry.h"
+#include "server/objects/window_areas.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_buttons.h"
 

@@ -11,6 +11,7 @@
 #include "library/core/heap.h"
 #include "lookup.h"
 #include "resources.h"
+#include "screen_lists.h"
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
@@ -255,6 +256,7 @@ int32_t get_memlist(Call& c) {
     }
     return write_records(mode, heads, start, out, limit);
   }
+  if (mode == 13 || mode == 14) return write_screen_records(mode, source, sub, start, out, limit);
   if (mode == 11) return write_clipboard(start, out, limit);
   if (mode == 15) return write_line_numbers(source, sub, out, limit);
   if (mode != 0 && mode != 1) return 0;  // the other kinds belong to other parts

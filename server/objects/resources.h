@@ -7,6 +7,7 @@
 
 #include "object.h"
 #include "server/core/memory.h"
+#include "library/transport/display_list.h"
 
 namespace qe {
 
@@ -143,23 +144,6 @@ int32_t task_language(int32_t task);
 int32_t new_rsc_slot();
 // Drops every resource (tests and shutdown).
 void free_all_resources();
-
-// "QeDisplays": one list for the machine, read by clients (qe_get_display_list).
-#pragma pack(push, 1)
-struct display_entry {
-  char display[64];
-  char server[32];
-  int32_t pid;  // 0 or -1: free
-};
-struct display_list {
-  int32_t marker;  // 1
-  int32_t count;
-  display_entry entry[20];
-};
-#pragma pack(pop)
-static_assert(sizeof(display_entry) == 100);
-static_assert(sizeof(display_list) == 2008);
-static_assert(offsetof(display_list, entry) == 8);
 
 // Entry `display`, "Sarvint9", pid of "QeDisplays" (add != 0), or marks it free.
 void update_display_list(int add, const char* server_name);

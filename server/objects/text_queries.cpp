@@ -19,6 +19,10 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/text/font_cache.h"
+#include "server/text/text_output.h"
+#include "server/win32/standin_win32.h"
 #include "server/vector/value_format.h"
 #include "server/web/standin_web.h"
 #include "standin_objects.h"
@@ -266,6 +270,49 @@ const std::string& get_rscpath() {
   return dir;
 }
 
+namespace {
+
+// The zero-terminated 16-bit text at a client address inside the task's own
+// module; false when there is none.
+bool client_units(const Call& c, int32_t address, std::u16string* out) {
+  if (!_qe_addr_check(address)) return false;
+  const size_t room = client_room(c, address);
+  const auto* p = static_cast<const unsigned char*>(room >= 2 ? c.resolve(address, room) : nullptr);
+  if (!p) return false;
+  out->clear();
+  for (size_t i = 0; i + 1 < room; i += 2) {
+    const char16_t unit = char16_t(p[i] | p[i + 1] << 8);
+    if (!unit) return true;
+    out->push_back(unit);
+  }
+  return false;
+}
+
+// A font argument: -1 the current font, 0xFFFFFF00 and above its low byte.
+int32_t font_argument(int32_t font, int32_t current) {
+  if (font == -1) return current;
+  return uint32_t(font) >= 0xFFFFFF00u ? font & 0xFF : font;
+}
+
+// The caption of the first window of task c.arg[1]; 0 when it has none.
+int32_t task_caption(Call& c) {
+  platform::WindowId windows[50];
+  if (get_task_windows(c.arg[1], windows, 50) < 1) return 0;
+  const window_rec* w = find_window_by_handle(int32_t(windows[0]));
+  if (!w || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
+  const int32_t task = current_task(), resource = current_rsc();
+  set_current_task(w->task);
+  rs_change(w->resource);
+  const obj_rec* head = w->tree;
+  const std::u16string caption = reply_form(head->text == -1 ? nullptr : get_obj_text_ptr(head));
+  set_current_task(task);
+  rs_change(resource);
+  if (_qe_addr_check(c.arg[2]) && !put_text(c, c.arg[2], caption)) return fail_request(kWrongAddress, __LINE__);
+  return 1;
+}
+
+}  // namespace
+
 namespace handlers {
 
 int32_t get_text(Call& c) {
@@ -294,7 +341,24 @@ int32_t get_text(Call& c) {
   return 1;
 }
 
+int32_t get_text_width(Call& c) {
+  std::u16string text;
+  if (!client_units(c, c.arg[2], &text)) return -1;
+  int32_t height = 0, type = 0;
+  get_font_state(&height, &type, nullptr, nullptr);
+  const int32_t size = c.arg[0] == -1 ? height : c.arg[0];
+  const int32_t saved = error_word;
+  error_word = -1;
+  LoadFont(std::max(size, 8), nullptr, font_argument(c.arg[1], type));
+  const bool loaded = error_word == -1;
+  const int32_t width = loaded ? measure_text(text.c_str(), -1, 1) : -1;
+  if (loaded) error_word = saved;
+  LoadFont(std::max(height, 8), nullptr, type);
+  return width;
+}
+
 int32_t get_caption(Call& c) {
+  if (c.arg[0] == -5) return task_caption(c);
   const obj_rec* r = find_obj(c.arg[0], c.arg[1]);
   if (!r) return -1;
   if (r->typ != QE_L_BOX && r->typ != QE_FIRSTOBJECT && r->typ != QE_G_BOX && r->typ != QE_I_BOX)

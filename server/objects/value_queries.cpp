@@ -13,6 +13,10 @@
 #include "server/core/design_colors.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_stack.h"
+#include "server/forms/theme_styles.h"
+#include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "trees.h"
 
 namespace qe {
@@ -82,6 +86,49 @@ void describe_object(const obj_rec* rec, Object* out) {
   if (reg->v_length > 0) out->y -= reg->v_pos;
 }
 
+namespace {
+
+// A colour given as a packed value (red in the low byte) or a palette index:
+// -3 its palette index, -4 and -5 the light and dark shade of that index.
+int32_t converted_colour(int32_t kind, int32_t colour) {
+  int r, g, b;
+  if (uint32_t(colour) > 255) {
+    r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+  } else {
+    const uint32_t e = palette_entry(colour);
+    r = int((e >> 16) & 0xFF), g = int((e >> 8) & 0xFF), b = int(e & 0xFF);
+  }
+  const int32_t index = find_palette_rgb(r, g, b, 0);
+  if (kind == -3) return index;
+  int32_t light = -1, dark = -1;
+  shade_colors(index, &light, &dark);
+  return kind == -4 ? light : dark;
+}
+
+int32_t system_colour(int32_t id) {
+  if (const int32_t* slot = system_colour_slot(id)) return *slot;
+  const DesignState& d = design_state();
+  switch (id) {
+    case 261:
+    case 262: {
+      // The window style's own frame colours when its flags say so.
+      const design_style* s = theme_style(0);
+      if (!s) return d.settings.face_color;
+      const bool active = id == 261;
+      const uint32_t own = 0x80000000u | (active ? kStyleOwnActiveFrame : kStyleOwnInactiveFrame);
+      if ((style_flag_word(*s) & own) == own) return active ? active_frame_colour(*s) : inactive_frame_colour(*s);
+      return active ? d.settings.active_caption_color : d.settings.inactive_caption_color;
+    }
+    case 293: return d.select_color;
+    case 294: return d.select_text_color;
+    case 297: return int32_t(server_palette().background_color);
+    case 298: return d.text_color;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 namespace handlers {
 
 int32_t get_attr(Call& c) {
@@ -95,6 +142,16 @@ int32_t get_handling(Call& c) {
 }
 
 int32_t get_state(Call& c) {
+  const int32_t first = c.arg[0];
+  if (first >= -999 && first <= -100) {
+    // A window id: the state of a window without object tree.
+    for (const window_rec& w : window_stack())
+      if (w.window == first) {
+        if (_qe_addr_check(reinterpret_cast<intptr_t>(w.tree))) break;
+        return w.focus_state;
+      }
+    return get_error(0x1682, 3);
+  }
   const obj_rec* r = find_obj(c.arg[0], c.arg[1]);
   return r ? r->stat : -1;
 }
@@ -233,6 +290,15 @@ int32_t get_obj_desc(Call& c) {
   if (out) {
     Object o;
     describe_object(r, &o);
+    // In a scaled window a client sees the object as it was designed.
+    const window_rec* w = find_window_of_obj(r);
+    if (w && (w->flags & kWindowScaled) && _qe_addr_check(reinterpret_cast<intptr_t>(w->tree)) &&
+        (w->tree->attr & 0xC000)) {
+      o.x = r->design_rect[0];
+      o.y = r->design_rect[1];
+      o.width = r->design_rect[2];
+      o.height = r->design_rect[3];
+    }
     std::memcpy(out, &o, sizeof o);
   }
   return 1;
@@ -291,6 +357,10 @@ int32_t get_obj_typs(Call& c) {
 }
 
 int32_t get_color(Call& c) {
+  const int32_t first = c.arg[0], second = c.arg[1];
+  if (first == -3 || first == -4 || first == -5) return converted_colour(first, second);
+  if (first == -2) return system_colour(second);
+  if (first == -1 && second == -1) return screen_state().bits;
   const obj_rec* r = find_obj(c.arg[0], c.arg[1]);
   if (!r) return -1;
   if (r->color != 0xFF) return r->color;

@@ -14,7 +14,8 @@
 #include "library/connection/connect.h"
 #include "library/events/events.h"
 #include "library/resources/resources.h"
-#include "library/resources/standin_rsc.h"
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 

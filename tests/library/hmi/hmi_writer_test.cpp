@@ -7,8 +7,8 @@
 #include "library/core/heap.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
 #include "tests/library/hmi/hmi_fixture.h"
+#include "tests/support/raw_peer.h"
 
 namespace {
 
@@ -47,7 +47,6 @@ TEST(HmiWriter, FixtureByteForByteAndRoundTrips) {
 }
 
 TEST(HmiWriter, DocumentedCases) {
-  qe::hmi::set_standin_palette({{255, 0x123456}});
   const struct {
     const char* what;
     std::string xml;
@@ -70,10 +69,6 @@ TEST(HmiWriter, DocumentedCases) {
        project_xml("<program><window name=\"W\"><object name=\"O\">\n"
                    "<action cmd=\"SHELL_COMMAND\" call=\"run 'a b'\"/>\n</object></window></program>\n"),
        {"call=\"run 'a b'\" wait=\"false\""}},
-      {"palette colour",
-       project_xml("<program><window name=\"W\"><object name=\"O\">\n"
-                   "<action cmd=\"COLOR\" variable=\"v\" max_color=\"#00ff00\"/>\n</object></window></program>\n"),
-       {"min_color=\"#123456\" max_color=\"#00ff00\""}},
       {"one window, no names", project_xml("<program>\n<window name=\"W\">\n</window>\n</program>\n"),
        {"\t<names>\r\n\t</names>\r\n"}},
       {"window loop and interval",
@@ -93,10 +88,28 @@ TEST(HmiWriter, DocumentedCases) {
   EXPECT_EQ(movable->windows[0].flags, 0x100u);
   qe::test::Project shell = read_project_text(rewritten(cases[3].xml));
   EXPECT_STREQ(shell->windows[0].objects[0].references[0].attributes, "run \"a b\"");
-  qe::test::Project loop = read_project_text(rewritten(cases[6].xml));
+  qe::test::Project loop = read_project_text(rewritten(cases[5].xml));
   EXPECT_EQ(loop->windows[0].loop_count, 1);
   EXPECT_EQ(loop->delay_interval, 50);
-  qe::hmi::set_standin_palette({});
+}
+
+QE_RAW_PEER_CHILD(palette_peer, qe::test::RawPeer)
+
+class HmiPalette : public qe::test::RawPeerTest {};
+
+// A colour without its bytes is written as the server's palette entry.
+TEST_F(HmiPalette, ColourWithoutBytesTakesThePaletteEntry) {
+  start("palette_peer", "hmiwriter");
+  const int32_t rgb[3] = {0x12, 0x34, 0x56};
+  reply(QE_CMD_get_color_nr, 1, rgb, sizeof rgb);
+  const std::string text = rewritten(
+      project_xml("<program><window name=\"W\"><object name=\"O\">\n"
+                  "<action cmd=\"COLOR\" variable=\"v\" max_color=\"#00ff00\"/>\n</object></window></program>\n"));
+  EXPECT_TRUE(has(text, "min_color=\"#123456\" max_color=\"#00ff00\"")) << text;
+  std::vector<int32_t> asked;
+  for (const qe::test::Seen& s : take())
+    if (s.cmd == QE_CMD_get_color_nr) asked.push_back(s.slots[0]);
+  EXPECT_EQ(asked, std::vector<int32_t>{255});
 }
 
 std::string model(const std::string& body) {

@@ -10,7 +10,8 @@
 
 #include "library/connection/connect.h"
 #include "library/resources/resources.h"
-#include "library/resources/standin_rsc.h"
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/transport/transport.h"
 #include "tests/server/objects/rsc_fixture.h"
 #include "tests/server/server_support.h"

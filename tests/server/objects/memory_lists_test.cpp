@@ -187,7 +187,7 @@ TEST_F(MemoryLists, NameTablesKindsAndAddresses) {
   EXPECT_EQ(memlist(0, -1000, 0, 0), -1);
   EXPECT_EQ(error_word, 0x0703611C);
   g.tree_names = trees;
-  for (int32_t mode : {12, 3, 8, 11, 13, 14, 15, 99}) EXPECT_EQ(memlist(mode, 0, 0, 0), 0) << mode;
+  for (int32_t mode : {12, 3, 8, 11, 15, 99}) EXPECT_EQ(memlist(mode, 0, 0, 0), 0) << mode;
 
   // A list address in another task's area is refused.
   Call c;
