@@ -10,6 +10,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/core/standin_pointing.h"
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
@@ -340,7 +341,7 @@ int32_t notify_desktop(int32_t task_or_window, int32_t kind) {
     if (get_task_windows(task_or_window, grouped, kGroupScan) != 1) return 0;
   }
   const int32_t desktop = find_desktop_task();
-  if (!desktop || task_is_named(task, u"QeClock") || task_is_named(task, u"DeRizOde")) return 0;
+  if (desktop <= 0 || task_is_named(task, u"QeClock") || task_is_named(task, u"DeRizOde")) return 0;
   post_task_event(desktop, task, kWindowChangesEvent, -1, task, -1, -1, kind, 0, 0, 0);
   return 0;
 }

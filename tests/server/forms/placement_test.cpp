@@ -26,8 +26,13 @@ TEST_F(Placement, AScaledFormTwiceTooWideOpensAtTheScreenWidthWithHalfItsHeight)
   server_state().scale = 200;
   set_state_flag(kFlagScaleOption);
   event_sources().pointer_mode = [] { return int32_t(2); };
-  // At 200 % the outer width (width + two 3-pixel borders) is 1600: twice the screen.
-  const int32_t tree = window_tree(0, 200, 797, 100);
+  // A width whose outer width at 200 % is 1600: twice the screen.
+  const int32_t probe = window_tree(0, 200, 800, 200);
+  area_rec a;
+  calc_window_areas(head(probe), &a);
+  const int32_t frame = a.rect[kAreaObject].w - 800;
+  ASSERT_EQ(frame % 2, 0);
+  const int32_t tree = window_tree(0, 200, (1600 - frame) / 2, 100);
   const qe::Placement p = place_form(head(tree), -1, 0, true);
   EXPECT_TRUE(p.scaled);
   const auto applied = calls_named("set_obj_desc");
@@ -36,7 +41,7 @@ TEST_F(Placement, AScaledFormTwiceTooWideOpensAtTheScreenWidthWithHalfItsHeight)
   EXPECT_EQ(applied[0].args[3], 100);
   // With flag 0x10 it is left alone.
   form_open_calls().clear();
-  const int32_t other = window_tree(0, 200, 797, 100);
+  const int32_t other = window_tree(0, 200, (1600 - frame) / 2, 100);
   EXPECT_FALSE(place_form(head(other), -1, kFormNoFit, true).scaled);
 }
 
