@@ -166,6 +166,43 @@ TEST_F(WindowRecords, GroupedWindowsFollowOwnerChainsAcrossProcesses) {
   EXPECT_EQ(get_task_windows(12345, out, 50), 0);
 }
 
+TEST_F(WindowRecords, AnEmbeddedWindowCountsWithItsHostsWindows) {
+  const int32_t host = open(window_tree(100, 100, 200, 120), -1, 0, 2);
+  const int32_t embedded = open(window_tree(300, 100, 100, 80), -1, 0, 3);
+  ASSERT_GT(host, 0);
+  ASSERT_GT(embedded, 0);
+  record(embedded)->flags |= 0x12;
+  record(embedded)->parent = host;
+  platform::WindowId out[50];
+  ASSERT_EQ(get_task_windows(embedded, out, 50), 2);
+  EXPECT_EQ(int32_t(out[0]), host);
+  EXPECT_EQ(int32_t(out[1]), embedded);
+}
+
+// Command 14 waits while a form is drawn when its window is grouped with the
+// stack's current window.
+TEST_F(WindowRecords, ARedrawIsHeldForTheCurrentWindowsGroupOnly) {
+  const int32_t mine = open(window_tree(100, 100, 200, 120), -1, 0, 2);
+  const int32_t theirs = open(window_tree(300, 100, 100, 80), -1, 0, 3);
+  ASSERT_GT(mine, 0);
+  ASSERT_GT(theirs, 0);
+  drawing_state().target_window_index = stack_index(mine);
+  struct Case {
+    const char* what;
+    int32_t window;
+    bool held;
+  } cases[] = {
+      {"the current window", mine, true},
+      {"another task's window", theirs, false},
+      {"no window", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memcpy(server_area().arguments(2), &c.window, sizeof c.window);
+    EXPECT_EQ(form_redraw_window_of_current_task(2), c.held);
+  }
+}
+
 TEST_F(WindowRecords, AnEleventhRememberedWindowIsDropped) {
   reset_task_window_list(2);
   reset_task_window_list(3);
