@@ -305,7 +305,6 @@ int32_t open_window(Drawing& d) {
     (void)save_window_rec(&w);
   }
   w.active_input = prepare_tree_focus(head);
-  remember_task_window(&w);
   return int32_t(window);
 }
 
