@@ -18,6 +18,7 @@ struct NoHandler {};
 int32_t deinit_appl(Call& call);
 int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
 int32_t remote_exec(Call& call);
+int32_t manage_window(Call& call);  // server/core/window_commands.cpp
 
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).

@@ -1,9 +1,10 @@
 // Stand-ins until pointing at forms and the icon layout exist: the pointer's
-// buttons, the desktop task, the task bar and the icon layout's margin.
+// buttons, the task bar and the icon layout's margin.
 #pragma once
 #include <cstdint>
 
 #include "server/core/standin_pointer.h"
+#include "server/core/window_commands.h"
 
 namespace qe {
 
@@ -13,8 +14,6 @@ struct obj_rec;
 // middle, bit 2 right).
 uint32_t& pointer_button_word();
 
-// The task index of the desktop (the live "ZuDiveriz"); -1 none.
-int32_t find_desktop_task();
 // Whether the object is the task bar.
 bool is_taskbar_obj(const obj_rec* object);
 // Rows the icon layout keeps free at the bottom of a monitor.

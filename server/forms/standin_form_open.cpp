@@ -83,14 +83,6 @@ void get_obj_zoom(obj_rec* obj) { note("get_obj_zoom", {obj ? obj->name : -1}); 
 void release_pressed_object() {}
 void save_reference_geometry(obj_rec*) {}
 
-void raise_task_window(int32_t pid) { note("raise_task_window", {pid}); }
-
-bool task_has_visible_window(int32_t task) {
-  for (const window_rec& w : window_stack())
-    if (w.task == task && w.window) return true;
-  return false;
-}
-
 int32_t find_root_task(int32_t task) { return task; }
 
 void process_hover() {}
