@@ -1,0 +1,76 @@
+// Command 79 through a real client: the answer and the error word come back
+// over the request protocol.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "server/core/window_stack.h"
+#include "tests/server/objects/fixture_server.h"
+#include "tests/server/server_support.h"
+// The client's API after the server's headers.
+#include "library/connection/connect.h"
+#include "library/connection/error_report.h"
+#include "library/objects/windows.h"
+#include "library/resources/resources.h"
+
+using namespace qe::test;
+
+namespace {
+
+constexpr int kWindow = 0x7001;
+
+void build_window() {
+  static qe::obj_rec tree[2] = {};
+  tree[0].typ = qe::QE_FIRSTOBJECT;
+  tree[0].attr = 0x40;  // maximised
+  tree[1].typ = qe::QE_END_OF_TREE;
+  qe::window_rec w;
+  w.tree = tree;
+  w.window = kWindow;
+  w.task = 0;
+  qe::window_stack().push_back(w);
+}
+
+QE_CHILD(window_command_server) { run_fixture_server(build_window); }
+
+class WindowCommandsClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = unique_display("wcc");
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    server_ = spawn_child("window_command_server");
+    ASSERT_GT(server_, 0);
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    static char program[] = "wmclient";
+    static char* argv[] = {program, nullptr};
+    ASSERT_GE(qe_init_appl(1, argv), 1);
+    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    errors().clear();
+  }
+  void TearDown() override {
+    qe_deinit_appl();
+    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+    unsetenv("QEDISPLAY");
+  }
+  std::string display_;
+  pid_t server_ = -1;
+};
+
+TEST_F(WindowCommandsClient, ManageWindowAnswersTheHandleOrAnError) {
+  // The fixture window comes with the server's first pass: ask until it is there.
+  int answer = -1;
+  for (int k = 0; k < 200 && (answer = qe_manage_window(kWindow, -9)) != kWindow; ++k) usleep(10000);
+  EXPECT_EQ(answer, kWindow);
+  errors().clear();
+  EXPECT_EQ(qe_manage_window(kWindow, -29), kWindow);
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(qe_manage_window(0x7999, -9), -1);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors().back().error, 0x1300bb03);
+}
+
+}  // namespace
