@@ -1,0 +1,151 @@
+#include "server/core/pointer_pump.h"
+
+#include "library/core/fifo.h"
+#include "server/core/pointer_input.h"
+#include "server/core/server_proto.h"
+#include "server/core/standin_pointing.h"
+#include "server/win32/display_open.h"
+#include "server/win32/touch_tables.h"
+
+namespace qe {
+namespace {
+
+constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
+constexpr int32_t kPointerControl = 72;
+
+qe_fifo_header* header(void* fifo) { return static_cast<qe_fifo_header*>(fifo); }
+
+// The next whole record without taking it; false when none is queued.
+template <typename Record>
+bool peek(void* fifo, Record* r) {
+  if (qe_fifo_info(fifo) < long(sizeof(Record))) return false;
+  if (qe_fifo_read(fifo, r, sizeof(Record)) != long(sizeof(Record))) return false;
+  qe_fifo_unget(fifo, r, sizeof(Record));
+  return true;
+}
+
+template <typename Record>
+bool take(void* fifo, Record* r) {
+  return qe_fifo_read(fifo, r, sizeof(Record)) == long(sizeof(Record));
+}
+
+uint32_t buttons_of_code(int32_t code) {
+  switch (code) {
+    case kButtonLeft: return kLeftBit;
+    case kButtonMiddle: return kMiddleBit;
+    case kButtonRight: return kRightBit;
+    default: return 0;
+  }
+}
+
+uint32_t buttons_of_state(uint32_t state) {
+  uint32_t b = 0;
+  if (state & 0x00FF0000) b |= kLeftBit;
+  if (state & 0x0000FF00) b |= kMiddleBit;
+  if (state & 0x000000FF) b |= kRightBit;
+  return b;
+}
+
+int32_t wheel_step(uint32_t state) {
+  if (state & kRecordWheelAway) return 1;
+  if (state & kRecordWheelToward) return -1;
+  return 0;
+}
+
+void set_position(int32_t x, int32_t y) {
+  pointer_position().x = x;
+  pointer_position().y = y;
+}
+
+int32_t pump_mode_fifo(int32_t mode) {
+  void*& fifo = mode_fifo(mode);
+  mode_record r;
+  bool first = true;
+  int32_t code = 0;
+  while (peek(fifo, &r) && (first || r.code == code)) {
+    take(fifo, &r);
+    first = false;
+    code = r.code;
+    set_position(r.x, r.y);
+    pointer_button_word() = buttons_of_code(r.code);
+    pointer_state().button_code = buttons_of_code(r.code) ? r.code : 0;
+  }
+  if (qe_fifo_info(fifo) <= 0) {
+    qe_fifo_free(fifo);
+    fifo = nullptr;
+  }
+  return pointer_button_word() ? 1 : 0;
+}
+
+int32_t button_code_of(uint32_t buttons) {
+  if (buttons & kRightBit) return kButtonRight;
+  if (buttons & kMiddleBit) return kButtonMiddle;
+  if (buttons & kLeftBit) return kButtonLeft;
+  return 0;
+}
+
+void pump_button_fifo() {
+  void* fifo = screen_state().pointer_fifo;
+  if (!fifo) return;
+  pointer_record r;
+  bool first = true;
+  uint32_t seen = 0;
+  while (peek(fifo, &r)) {
+    const uint32_t buttons = buttons_of_state(r.state);
+    if (!first && buttons != seen) break;
+    take(fifo, &r);
+    first = false;
+    seen = buttons;
+    set_position(r.x, r.y);
+    pointer_button_word() = buttons;
+    pointer_state().button_code = button_code_of(buttons);
+    pointer_state().wheel += wheel_step(r.state);
+  }
+}
+
+}  // namespace
+
+bool write_pointer_record(void* fifo, const pointer_record& r) {
+  return fifo && fifo_write_whole(header(fifo), int32_t(kPointerFifoSize), &r, sizeof r);
+}
+
+void*& mode_fifo(int32_t mode) {
+  static void* fifos[2] = {};
+  return fifos[mode == kPointerTouch ? 1 : 0];
+}
+
+uint32_t pointer_protocol_word(int32_t x, int32_t y, uint32_t buttons) {
+  uint32_t bits = 0;
+  if (buttons & kLeftBit) bits |= 1;
+  if (buttons & kMiddleBit) bits |= 2;
+  if (buttons & kRightBit) bits += 4;
+  return ((uint32_t(y) << 14) & 0x0FFFFFFF) | (uint32_t(x) & 0x3FFF) | (bits << 29);
+}
+
+int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode) {
+  static int32_t last_x = 0, last_y = 0;
+  static uint32_t last_buttons = 0;
+  int32_t result;
+  if ((mode == kPointerMouse || mode == kPointerTouch) && mode_fifo(mode)) {
+    result = pump_mode_fifo(mode);
+  } else if (mode == kPointerTouch && touch_state().active_count == 0 && (pointer_button_word() & kLeftBit)) {
+    // The touch ended without a record saying so.
+    pointer_button_word() &= ~kLeftBit;
+    result = 0;
+  } else {
+    pump_button_fifo();
+    result = pointer_button_word() ? 1 : 0;
+  }
+  const PointerPosition& p = pointer_position();
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+  const uint32_t buttons = pointer_button_word();
+  if ((p.x != last_x || p.y != last_y || buttons != last_buttons) && server_protocol_on())
+    write_task_proto_ctrl(kPointerControl, 0, int32_t(pointer_protocol_word(p.x, p.y, buttons)), 0, 0);
+  last_x = p.x;
+  last_y = p.y;
+  last_buttons = buttons;
+  return result;
+}
+
+}  // namespace qe
