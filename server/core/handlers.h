@@ -19,6 +19,7 @@ int32_t deinit_appl(Call& call);
 int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
 int32_t remote_exec(Call& call);
 int32_t manage_window(Call& call);  // server/core/window_commands.cpp
+int32_t move_cursor(Call& call);    // server/core/pointer_commands.cpp
 
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).
