@@ -1,0 +1,89 @@
+// A held press on an object becomes one rest event for its task.
+#include "server/core/pending_press.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "server/core/standin_pointing.h"
+#include "server/core/window_stack.h"
+#include "tests/server/objects/object_fixture.h"
+// The event header after the server's: its macros would rename the object types.
+#include "library/events/events.h"
+
+namespace qe {
+namespace {
+
+class PendingPressTest : public test::ObjectModel {
+ protected:
+  void SetUp() override {
+    ObjectModel::SetUp();
+    tree.fill(obj_rec{});
+    tree[0].typ = QE_FIRSTOBJECT;
+    tree[0].name = 3;  // the tree number
+    tree[1].typ = QE_BTEXT;
+    tree[1].name = 1;
+    tree[2].typ = QE_BTEXT;
+    tree[2].name = 2;
+    tree[3].typ = QE_END_OF_TREE;
+    window_rec w;
+    w.tree = tree.data();
+    w.window = 7001;
+    w.task = 2;
+    window_stack().push_back(w);
+  }
+  void TearDown() override {
+    clear_pressed_obj();
+    pointer_button_word() = 0;
+    ObjectModel::TearDown();
+  }
+  // Makes the press older than the rest time.
+  void age() { const_cast<PendingPress*>(pending_press())->tick -= kPressRestMs + 1; }
+  std::vector<raw_event> queued(int32_t task) {
+    task_module* m = server_area().module(task);
+    std::vector<raw_event> out;
+    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
+    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(raw_event_load(data + at));
+    return out;
+  }
+  std::array<obj_rec, 4> tree;
+};
+
+TEST_F(PendingPressTest, AHeldPressPostsExactlyOneRestEvent) {
+  pointer_button_word() = 1;
+  set_pending_press(&tree[1]);
+  ASSERT_NE(pending_press(), nullptr);
+  check_pending_press();  // too early: nothing
+  EXPECT_TRUE(queued(2).empty());
+  ASSERT_NE(pending_press(), nullptr);
+  age();
+  check_pending_press();
+  EXPECT_EQ(pending_press(), nullptr);
+  ASSERT_EQ(queued(2).size(), 1u);
+  check_pending_press();
+  EXPECT_EQ(queued(2).size(), 1u);
+}
+
+TEST_F(PendingPressTest, ReleasedButtonPostsNothingAndMenusAreIgnored) {
+  set_pending_press(&tree[1]);
+  age();
+  check_pending_press();
+  EXPECT_EQ(pending_press(), nullptr);
+  EXPECT_TRUE(queued(2).empty());
+  tree[2].typ = QE_MAIN_MENU;
+  set_pending_press(&tree[2]);
+  EXPECT_EQ(pending_press(), nullptr);
+}
+
+TEST_F(PendingPressTest, APressOnAnotherObjectTakesTheOldPressedLook) {
+  tree[1].stat = 0x03;
+  set_pending_press(&tree[1]);
+  set_pending_press(&tree[2]);
+  EXPECT_EQ(tree[1].stat, 0x01);
+  EXPECT_EQ(pending_press()->object, &tree[2]);
+  clear_pressed_obj();
+  EXPECT_EQ(pending_press(), nullptr);
+}
+
+}  // namespace
+}  // namespace qe
