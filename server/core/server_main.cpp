@@ -11,6 +11,7 @@
 #include "api_area_server.h"
 #include "command_table.h"
 #include "core_tables.h"
+#include "pending_press.h"
 #include "library/trace/debug_channel.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
@@ -263,6 +264,7 @@ void server_main(int argc, char** argv) {
   _qe_set_system_wait_proc(nullptr);
 
   main_loop_hooks().supervise = supervise_tasks;
+  main_loop_hooks().pending_press = check_pending_press;
   set_current_task(0);
   update_display_list(1, argv[0]);
   reset_fonts();
