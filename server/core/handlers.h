@@ -20,6 +20,8 @@ int32_t hardcopy(Call& call);  // server/render/screen_copies.cpp
 int32_t remote_exec(Call& call);
 int32_t manage_window(Call& call);  // server/core/window_commands.cpp
 int32_t move_cursor(Call& call);    // server/core/pointer_commands.cpp
+int32_t grab_buttons(Call& call);   // server/core/pointer_grab.cpp
+int32_t ungrab_buttons(Call& call);
 
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).

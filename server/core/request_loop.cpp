@@ -12,6 +12,7 @@
 
 #include "api_area_server.h"
 #include "command_table.h"
+#include "pointer_grab.h"
 #include "library/transport/commands.h"
 #include "library/trace/debug_channel.h"
 #include "exception_report.h"
@@ -544,6 +545,7 @@ int32_t exec_api_requests(int32_t task) {
       count = 2;
     }
     call.count = count;
+    note_pointer_grab(command, task);
 
     proto_ctrl(kCtrlRequest, task, command, i, n);
     int32_t result;

@@ -1,5 +1,5 @@
-// Command 79 through a real client: the answer and the error word come back
-// over the request protocol.
+// Commands 79, 54 and 57 through a real client: the answers and the error
+// word come back over the request protocol.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 // The client's API after the server's headers.
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
+#include "library/events/events.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 
@@ -71,6 +72,14 @@ TEST_F(WindowCommandsClient, ManageWindowAnswersTheHandleOrAnError) {
   EXPECT_EQ(qe_manage_window(0x7999, -9), -1);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors().back().error, 0x1300bb03);
+}
+
+TEST_F(WindowCommandsClient, OnlyTheGrabbingTaskUngrabs) {
+  EXPECT_EQ(qe_ungrab_buttons(), -1);  // nothing grabbed
+  EXPECT_EQ(qe_grab_buttons(), -1);    // the grab answers -1 by design
+  EXPECT_EQ(qe_ungrab_buttons(), 0);
+  EXPECT_EQ(qe_ungrab_buttons(), -1);  // already ended
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace
