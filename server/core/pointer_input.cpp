@@ -45,6 +45,7 @@ int32_t read_input_record() {
     pointer_position().y = record[2];
   }
   if (pointer_state().clear_marker_on_read) record[0] &= ~kInputMarker;
+  pointer_state().last_code = record[0];
   return record[0];
 }
 

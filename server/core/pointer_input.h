@@ -6,10 +6,10 @@
 namespace qe {
 
 // Button codes of the pointer state.
-inline constexpr int32_t kButtonLeft = 0x8000FE;
-inline constexpr int32_t kButtonMiddle = 0x8000FD;
-inline constexpr int32_t kButtonRight = 0x8000FC;
-inline constexpr int32_t kButtonTouch = 0x8000FB;  // a touch press, as mouse_info reports it
+inline constexpr int32_t kButtonCodeLeft = 0x8000FE;
+inline constexpr int32_t kButtonCodeMiddle = 0x8000FD;
+inline constexpr int32_t kButtonCodeRight = 0x8000FC;
+inline constexpr int32_t kButtonCodeTouch = 0x8000FB;  // a touch press, as mouse_info reports it
 // A marker bit on input codes that readers clear.
 inline constexpr int32_t kInputMarker = 0x200000;
 inline constexpr long kInputRecordSize = 12;
@@ -27,6 +27,7 @@ struct PointerState {
   int32_t mode = kPointerMouse;
   bool widening_off = false;          // touch widening of hit tests switched off
   bool clear_marker_on_read = false;  // the key state that clears the marker when reading
+  int32_t last_code = -1;             // the code read_input_record answered last
   // What pointer_moved saw last; the first call always reports a move.
   bool seen = false;
   int32_t last_x = 0, last_y = 0;

@@ -1,6 +1,7 @@
 #include "server/core/pointer_pump.h"
 
 #include "library/core/fifo.h"
+#include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
 #include "server/core/server_proto.h"
 #include "server/core/standin_pointing.h"
@@ -31,9 +32,9 @@ bool take(void* fifo, Record* r) {
 
 uint32_t buttons_of_code(int32_t code) {
   switch (code) {
-    case kButtonLeft: return kLeftBit;
-    case kButtonMiddle: return kMiddleBit;
-    case kButtonRight: return kRightBit;
+    case kButtonCodeLeft: return kLeftBit;
+    case kButtonCodeMiddle: return kMiddleBit;
+    case kButtonCodeRight: return kRightBit;
     default: return 0;
   }
 }
@@ -78,9 +79,9 @@ int32_t pump_mode_fifo(int32_t mode) {
 }
 
 int32_t button_code_of(uint32_t buttons) {
-  if (buttons & kRightBit) return kButtonRight;
-  if (buttons & kMiddleBit) return kButtonMiddle;
-  if (buttons & kLeftBit) return kButtonLeft;
+  if (buttons & kRightBit) return kButtonCodeRight;
+  if (buttons & kMiddleBit) return kButtonCodeMiddle;
+  if (buttons & kLeftBit) return kButtonCodeLeft;
   return 0;
 }
 
@@ -146,6 +147,18 @@ int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode) {
   last_y = p.y;
   last_buttons = buttons;
   return result;
+}
+
+void connect_pointer_sources() {
+  EventSources& src = event_sources();
+  src.pointer = [](int32_t* x, int32_t* y) {
+    if (x) *x = pointer_position().x;
+    if (y) *y = pointer_position().y;
+  };
+  src.buttons = [] { return pointer_button_word(); };
+  src.pointer_mode = pointer_mode;
+  src.last_input_code = [] { return pointer_state().last_code; };
+  src.pump_pointer = [] { pump_pointer_events(nullptr, nullptr, pointer_mode()); };
 }
 
 }  // namespace qe

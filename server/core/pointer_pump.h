@@ -45,4 +45,8 @@ int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode);
 // buttons (1 left, 2 middle, 4 right) from bit 29.
 uint32_t pointer_protocol_word(int32_t x, int32_t y, uint32_t buttons);
 
+// Hands the event writer the pointer: position, buttons, mode, the last
+// input code and one pump pass.
+void connect_pointer_sources();
+
 }  // namespace qe

@@ -12,6 +12,7 @@
 #include "command_table.h"
 #include "core_tables.h"
 #include "pending_press.h"
+#include "pointer_pump.h"
 #include "library/trace/debug_channel.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
@@ -265,6 +266,7 @@ void server_main(int argc, char** argv) {
 
   main_loop_hooks().supervise = supervise_tasks;
   main_loop_hooks().pending_press = check_pending_press;
+  connect_pointer_sources();
   set_current_task(0);
   update_display_list(1, argv[0]);
   reset_fonts();

@@ -51,7 +51,7 @@ TEST_F(PointerPump, RecordsWithTheSameButtonsGoInOneCall) {
   EXPECT_EQ(pump_pointer_events(&x, &y, kPointerThird), 1);
   EXPECT_EQ(x, 11);
   EXPECT_EQ(y, 21);
-  EXPECT_EQ(pointer_state().button_code, kButtonLeft);
+  EXPECT_EQ(pointer_state().button_code, kButtonCodeLeft);
   EXPECT_EQ(qe_fifo_info(fifo), kPointerRecordSize);  // the release waits for the next call
   EXPECT_EQ(pump_pointer_events(&x, &y, kPointerThird), 0);
   EXPECT_EQ(x, 12);
@@ -85,8 +85,8 @@ TEST_F(PointerPump, AFullFifoDropsAWholeRecord) {
 }
 
 TEST_F(PointerPump, ModeFifoReadsWhileTheCodeStaysAndIsFreedWhenEmpty) {
-  put_mode(kPointerMouse, kButtonRight, 1, 2);
-  put_mode(kPointerMouse, kButtonRight, 3, 4);
+  put_mode(kPointerMouse, kButtonCodeRight, 1, 2);
+  put_mode(kPointerMouse, kButtonCodeRight, 3, 4);
   put_mode(kPointerMouse, 0, 5, 6);
   int32_t x, y;
   EXPECT_EQ(pump_pointer_events(&x, &y, kPointerMouse), 1);
