@@ -8,7 +8,6 @@ uint32_t& pointer_button_word() {
   return word;
 }
 
-int32_t find_desktop_task() { return -1; }
 bool is_taskbar_obj(const obj_rec*) { return false; }
 int32_t icon_bottom_margin() { return 0; }
 

@@ -20,7 +20,6 @@ inline constexpr uint32_t kWindowDialog = 0x800;
 inline constexpr uint32_t kWindowScaled = 0x10000000;  // drawn scaled from its design size
 // Set by the visible-piece computation while windows above cover part of it.
 inline constexpr uint32_t kWindowPartlyCovered = 0x8000;
-inline constexpr uint32_t kWindowScaled = 0x10000000;  // drawn scaled from its design size
 
 // Kinds of desktop icon records, kept apart from the tree pointer.
 inline constexpr int32_t kPrivateIcon = 3;

@@ -15,7 +15,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_fit_monitor.h"
+#include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
 
 namespace qe {

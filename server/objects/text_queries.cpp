@@ -296,9 +296,12 @@ int32_t font_argument(int32_t font, int32_t current) {
 
 // The caption of the first window of task c.arg[1]; 0 when it has none.
 int32_t task_caption(Call& c) {
-  platform::WindowId windows[50];
-  if (get_task_windows(c.arg[1], windows, 50) < 1) return 0;
-  const window_rec* w = find_window_by_handle(int32_t(windows[0]));
+  const window_rec* w = nullptr;
+  for (const window_rec& r : window_stack())
+    if (r.task == c.arg[1] && r.window) {
+      w = &r;
+      break;
+    }
   if (!w || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
   const int32_t task = current_task(), resource = current_rsc();
   set_current_task(w->task);
