@@ -275,6 +275,14 @@ bool overlapped_by_sibling(const obj_rec* o) {
   return false;
 }
 
+// The area of a window drawn again from its tree (noted, so that what a
+// change drew can be told).
+void regenerate_area(window_rec* w, const QeRect& r) {
+  object_change_calls().push_back({"regenerate_area", -1, {r.x, r.y, r.w, r.h}});
+  const auto index = int32_t(w - window_stack().data());
+  (void)regenerate_window(index, w->x + r.x, w->y - r.y - r.h, r.w, r.h);
+}
+
 // Step 18.
 void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   window_rec* w = find_window_of_obj(o);
@@ -293,8 +301,7 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
     return;
   }
   const QeRect before = object_outer_rect(&old), after = object_outer_rect(o);
-  const auto index = int32_t(w - window_stack().data());
-  if (moved && !rects_overlap(before, after)) (void)regenerate_window(index, before.x, before.y, before.w, before.h);
+  if (moved && !rects_overlap(before, after)) regenerate_area(w, before);
   const bool outer_same =
       before.x == after.x && before.y == after.y && before.w == after.w && before.h == after.h;
   if (outer_same && !(o->attr & kAttrBackground) && !object_is_transparent(o) && !overlapped_by_sibling(o)) {
@@ -314,7 +321,7 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
     area = after;
   }
   if ((old.stat | o->stat) & 0x10) area = {area.x - 3, area.y - 3, area.w + 6, area.h + 6};
-  (void)regenerate_window(index, area.x, area.y, area.w, area.h);
+  regenerate_area(w, area);
 }
 
 // The list adjustment when nothing is drawn: its event mode changed.
