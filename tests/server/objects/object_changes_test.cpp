@@ -12,6 +12,7 @@
 #include "server/core/handlers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
+#include "server/objects/refresh_rects.h"
 #include "server/objects/relayout.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
@@ -472,6 +473,44 @@ TEST_F(ObjectChanges, ResizeLayoutAnchors) {
   obj(kLine2)->design_rect[1] = 9999 - 80;
   EXPECT_EQ(find_adjacent_object(1, o, head, QE_H_LINE), obj(kLine2));
   EXPECT_EQ(find_adjacent_object(5, o, head, QE_H_LINE), nullptr);
+}
+
+TEST_F(ObjectChanges, RefreshRectanglesAndTheirRegions) {
+  obj_rec* g = obj(kGbox);
+  g->x = 10, g->y = -300, g->width = 250, g->height = 200;
+  auto messages = [] {
+    std::vector<std::vector<int64_t>> out;
+    for (const ObjectChangeCall& c : object_change_calls())
+      if (c.name == "web_message") out.push_back(c.args);
+    return out;
+  };
+  const QeRect whole[] = {{0, 0, 0, 0}};
+  draw_refresh_rects(g, whole, 1);
+  EXPECT_EQ(obj_draws_asked, 1);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0][3], g->width);
+  EXPECT_EQ(messages()[0][4], g->height);
+
+  forget_drawing();
+  const QeRect apart[] = {{0, 0, 10, 10}, {110, 0, 10, 10}};
+  draw_refresh_rects(g, apart, 2);
+  EXPECT_EQ(messages().size(), 2u);
+
+  forget_drawing();
+  const QeRect side_by_side[] = {{10, 0, 10, 10}, {0, 0, 10, 10}};
+  draw_refresh_rects(g, side_by_side, 2);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], (std::vector<int64_t>{37, 0, 190, 20, 10}));
+  EXPECT_FALSE(refresh_state().restricted);
+  EXPECT_TRUE(refresh_state().rects.empty());
+
+  forget_drawing();
+  g->attr |= kAttrInvisible;
+  draw_refresh_rects(g, whole, 1);
+  EXPECT_EQ(obj_draws_asked, 0);
+  draw_refresh_rects(nullptr, whole, 1);
+  draw_refresh_rects(obj(kText), nullptr, 3);
+  EXPECT_EQ(obj_draws_asked, 0);
 }
 
 TEST_F(ObjectChanges, BadInputNeverHalfChanges) {
