@@ -5,14 +5,17 @@
 //
 //   bench_server_events [stream events] [single events]
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/connection/connect.h"
@@ -25,6 +28,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "platform/futex.h"
 #include "platform/named_mutex.h"
 
 extern char** environ;
@@ -34,6 +38,39 @@ namespace {
 constexpr int32_t kEnd = 999;
 constexpr int32_t kSingle = 2;
 constexpr int32_t kScreenSize = 62;
+
+// The least a wake-up of a sleeping process costs on this machine: a
+// process that slept 2 ms on a futex word is woken by this one; the delays
+// from the wake to its return, in microseconds.
+std::vector<uint32_t> idle_wake_floor(int n) {
+  auto* w = static_cast<uint32_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (w == MAP_FAILED) return {};
+  uint32_t* word = w;
+  uint32_t* stamp = w + 1;
+  uint32_t* delays = w + 2;
+  n = std::min(n, 1000);
+  *word = 0;
+  pid_t sleeper = fork();
+  if (sleeper == 0) {
+    for (int i = 0; i < n; ++i) {
+      while (__atomic_load_n(word, __ATOMIC_ACQUIRE) == static_cast<uint32_t>(i))
+        qe::platform::futex_wait(word, static_cast<uint32_t>(i), -1);
+      delays[i] = qe_get_uticks() - __atomic_load_n(stamp, __ATOMIC_ACQUIRE);
+    }
+    _exit(0);
+  }
+  for (int i = 0; i < n; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(2000));
+    __atomic_store_n(stamp, qe_get_uticks(), __ATOMIC_RELEASE);
+    __atomic_store_n(word, static_cast<uint32_t>(i + 1), __ATOMIC_RELEASE);
+    qe::platform::futex_wake(word);
+  }
+  waitpid(sleeper, nullptr, 0);
+  std::vector<uint32_t> out(delays, delays + n);
+  munmap(w, 4096);
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // The client: reads until event 999; prints its figures.
 int reader() {
@@ -65,6 +102,7 @@ int reader() {
     }
   }
   std::sort(delays.begin(), delays.end());
+  std::vector<uint32_t> floor = idle_wake_floor(static_cast<int>(std::max<size_t>(delays.size(), 100)));
   double secs = (last - first) / 1e6;
   std::printf("stream: %d events in %.3f s = %.0f events/s\n", stream, secs, secs > 0 ? (stream - 1) / secs : 0.0);
   if (!delays.empty())
@@ -73,6 +111,17 @@ int reader() {
   if (!calls.empty())
     std::printf("answered call (command 62): median %u us, p99 %u us (%zu calls)\n", calls[calls.size() / 2],
                 calls[calls.size() * 99 / 100], calls.size());
+  if (!floor.empty())
+    std::printf("futex wake of a process asleep 2 ms (floor): median %u us, p99 %u us\n", floor[floor.size() / 2],
+                floor[floor.size() * 99 / 100]);
+  if (!delays.empty() && !calls.empty()) {
+    const uint32_t median = delays[delays.size() / 2], p99 = delays[delays.size() * 99 / 100];
+    std::printf("  median delay at most the answered call: %s; p99 at most 4 x its median: %s\n",
+                median <= calls[calls.size() / 2] ? "met" : "missed", p99 <= 4 * median ? "met" : "missed");
+  }
+  // Written before the deinit: the last client's deinit ends the server,
+  // which is this bench's parent.
+  std::fflush(stdout);
   qe_deinit_appl();
   return 0;
 }
@@ -84,6 +133,29 @@ int32_t find_reader() {
         a.entry(i)->version == QE_VERSION)
       return i;
   return -1;
+}
+
+// Whether the reader waits in qe_event: its first header says so (status 0)
+// and no request of it is in the server's hands.
+bool reader_waits(int32_t task) {
+  qe::ServerArea& a = qe::server_area();
+  return __atomic_load_n(&a.module(task)->header.status, __ATOMIC_ACQUIRE) == 0 &&
+         __atomic_load_n(&a.busy()[task], __ATOMIC_ACQUIRE) == 0;
+}
+
+void pause_us(long us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+// The server's part while the reader makes its calls: the real main loop,
+// until the reader waits for events (a request between two calls also shows
+// status 0 for a moment, but not a millisecond later, as it waits for this
+// process then).
+void serve_until_reader_waits(int32_t task) {
+  for (;;) {
+    qe::main_loop_pass();
+    if (!reader_waits(task)) continue;
+    pause_us(1000);
+    if (reader_waits(task)) return;
+  }
 }
 
 }  // namespace
@@ -115,16 +187,18 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5000 && (task = find_reader()) < 0; ++i) qe::wait_for_event(-1);
   if (task < 0) return 1;
 
-  // A stream: every event as fast as the queue takes it.
+  serve_until_reader_waits(task);
+  // A stream: every event as fast as the queue takes it; a full queue is
+  // tried again a moment later.
   for (int i = 0; i < stream; ++i)
-    while (qe::post_task_event(task, 0, 1, i, -1, -1, -1, -1, -1, -1, 0) == -1) qe::wait_for_event(-1);
-  // Single events: each posted once the reader sleeps again.
+    while (qe::post_task_event(task, 0, 1, i, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(20);
+  // Single events: each posted once the reader has slept a while again.
   for (int i = 0; i < single; ++i) {
-    uint32_t start = qe_get_ticks();
-    while (qe_get_ticks() - start < 3) qe::wait_for_event(-1);
+    while (!reader_waits(task)) pause_us(100);
+    pause_us(2000);
     qe::post_task_event(task, 0, kSingle, static_cast<int32_t>(qe_get_uticks()), -1, -1, -1, -1, -1, -1, 0);
   }
-  while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) qe::wait_for_event(-1);
+  while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(100);
   int status = 0;
   while (waitpid(child, &status, WNOHANG) != child) qe::wait_for_event(-1);
   qe::server_area().detach();

@@ -29,17 +29,31 @@ Post post(pid_t pid, const Message& msg);
 // post() == Sent.
 bool post_message(pid_t pid, const Message& msg);
 
+// Wakes process `pid` through its bell, an eventfd it handed over with the
+// first message it sent this process (and got this process's in return):
+// cheaper than a message, and it coalesces. The receiver's waits see a ring
+// as the wake-up signal (message 1025, lParam 1). False when this process
+// holds no bell of `pid`: post the wake-up instead.
+bool ring(pid_t pid);
+// Lets `pid`'s bell go: the next wake-up goes as a message, which hands this
+// process's bell over again and brings back the one `pid` has now (a task
+// that registers may be a new process under an old pid).
+void forget_bell(pid_t pid);
+
 enum class Wait { Message, Timeout, Fd, Error };
 
-// Waits at most timeout_ms (-1: no limit) for a message, or for input on a
-// watched descriptor. A message is taken into *out.
+// Waits at most timeout_ms (-1: no limit) for a message, a ring, or input on
+// a watched descriptor. A message (or a ring as one) is taken into *out.
 Wait wait_message(Message* out, int timeout_ms);
+// The same, with the time counted from `started_us`, a reading of ticks_us()
+// the caller has just taken (the clock is not read again for the first wait).
+Wait wait_message(Message* out, int timeout_ms, uint64_t started_us);
 
-// Takes a pending message without waiting.
+// Takes a pending message (or ring) without waiting.
 bool peek_message(Message* out);
 
-// True when a message, or input on a watched descriptor, waits; nothing is
-// taken. For brief spins before a wait that would sleep.
+// True when a message, a ring, or input on a watched descriptor waits;
+// nothing is taken. For brief spins before a wait that would sleep.
 bool message_waiting();
 
 // Further descriptors that end a wait when readable (the X11 connection).

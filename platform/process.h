@@ -27,7 +27,8 @@ ProcessIdentity process_identity(pid_t pid);
 bool identity_alive(const ProcessIdentity& id);
 // The same for waits that look many times a second: /proc is read at most
 // every 200 ms for the same identity, in between the pid is only probed
-// (which a zombie or a reused pid would pass, for those 200 ms at most).
+// (which a zombie or a reused pid would pass, for those 200 ms at most), and
+// a probe that passed holds for 2 ms.
 bool identity_alive_lately(const ProcessIdentity& id);
 
 enum class Terminate { Done, NoSuchProcess, Failed };

@@ -108,8 +108,8 @@ FifoAccess::FifoAccess(qe_fifo_header* fifo, int32_t capacity) : fifo_(fifo), ca
   auto busy = word(fifo->busy);
   auto owner = word(fifo->lock.owner);
   const int32_t self = self_pid();
-  const uint32_t start = platform::ticks_ms();
-  for (;;) {
+  uint32_t start = 0;  // the clock is read only when the word is found taken
+  for (bool first = true;; first = false) {
     // The owner is named before the busy word is taken, so a holder that dies
     // inside leaves its pid behind.
     if (busy.load(std::memory_order_relaxed) == 0) {
@@ -123,6 +123,7 @@ FifoAccess::FifoAccess(qe_fifo_header* fifo, int32_t capacity) : fifo_(fifo), ca
     int32_t who = owner.load(std::memory_order_relaxed);
     bool dead = who == 0 ? locked_ && sem().recovered
                          : who != self && !platform::process_alive(static_cast<pid_t>(who));
+    if (first) start = platform::ticks_ms();
     bool overdue = platform::ticks_ms() - start >= static_cast<uint32_t>(kBusyLimitMs);
     if (dead || overdue) {
       owner.store(self, std::memory_order_relaxed);

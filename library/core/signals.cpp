@@ -56,6 +56,8 @@ int yield_once() {
 }  // namespace
 
 bool post_signal(pid_t pid, int32_t sig) {
+  // A wake-up rings the receiver's bell where this process holds it.
+  if (sig == QE_SIG_WAKE && platform::ring(pid)) return true;
   platform::Message m;
   m.message = QE_MSG_SIGNAL;
   m.wparam = qe_dll_getpid();
@@ -71,6 +73,49 @@ void set_display_pump(DisplayPump pump) { state().pump = pump; }
 namespace {
 int (*g_exported_pump)(void) = nullptr;
 bool call_exported_pump() { return g_exported_pump && g_exported_pump() != 0; }
+}  // namespace
+
+namespace {
+
+// tsleep; without `tell` a wake-up returns 1, not the milliseconds slept,
+// and the clock is read once.
+int sleep_woken_early(uint32_t n, bool tell) {
+  if (n == 0) return -1;
+  if (n == 1) return yield_once();
+  int64_t total = std::min<int64_t>(wait_ms(n), INT32_MAX);
+  const uint64_t start_us = platform::ticks_us();
+  const uint64_t start = start_us / 1000;
+  auto elapsed = [start] { return static_cast<int>(platform::ticks_us() / 1000 - start); };
+  auto woken = [&] { return tell ? elapsed() : 1; };
+  // The first wait takes the whole time without another look at the clock.
+  bool first = true;
+  for (int left = static_cast<int>(total);; left = static_cast<int>(total) - elapsed(), first = false) {
+    if (left <= 0) return 0;
+    platform::Message m;
+    switch (platform::wait_message(&m, left, first ? start_us : platform::ticks_us())) {
+      case platform::Wait::Timeout:
+        return 0;
+      case platform::Wait::Error:  // no port: nothing can wake us
+        platform::sleep_ms(left);
+        return 0;
+      case platform::Wait::Fd:
+        if (pump_display()) return woken();
+        continue;
+      case platform::Wait::Message:
+        break;
+    }
+    if (m.message == kWmTimer) return 0;
+    if (m.message == QE_MSG_ANSWER) return woken();
+    if (m.message == QE_MSG_SIGNAL) {
+      if (m.lparam == QE_SIG_KILL) end_by_signal();
+      if (m.lparam == QE_SIG_WAKE) return woken();
+      if (m.lparam == QE_SIG_ALIVE) continue;
+    }
+    dispatch(m);
+    if (m.message != kWmMouseMove) return woken();
+  }
+}
+
 }  // namespace
 
 }  // namespace qe
@@ -104,39 +149,9 @@ QE_API int qe_kill(int32_t pid, int32_t sig) {
   return result == 0 ? -1 : result;
 }
 
-QE_API int tsleep(uint32_t n) {
-  if (n == 0) return -1;
-  if (n == 1) return yield_once();
-  int64_t total = std::min<int64_t>(wait_ms(n), INT32_MAX);
-  uint64_t start = platform::ticks_us() / 1000;
-  auto elapsed = [start] { return static_cast<int>(platform::ticks_us() / 1000 - start); };
-  for (;;) {
-    int left = static_cast<int>(total) - elapsed();
-    if (left <= 0) return 0;
-    platform::Message m;
-    switch (platform::wait_message(&m, left)) {
-      case platform::Wait::Timeout:
-        return 0;
-      case platform::Wait::Error:  // no port: nothing can wake us
-        platform::sleep_ms(left);
-        return 0;
-      case platform::Wait::Fd:
-        if (pump_display()) return elapsed();
-        continue;
-      case platform::Wait::Message:
-        break;
-    }
-    if (m.message == kWmTimer) return 0;
-    if (m.message == QE_MSG_ANSWER) return elapsed();
-    if (m.message == QE_MSG_SIGNAL) {
-      if (m.lparam == QE_SIG_KILL) end_by_signal();
-      if (m.lparam == QE_SIG_WAKE) return elapsed();
-      if (m.lparam == QE_SIG_ALIVE) continue;
-    }
-    dispatch(m);
-    if (m.message != kWmMouseMove) return elapsed();
-  }
-}
+QE_API int tsleep(uint32_t n) { return qe::sleep_woken_early(n, true); }
+
+QE_API int _qe_tsleep_untold(uint32_t n) { return qe::sleep_woken_early(n, false); }
 
 QE_API int qe_dll_sleep(uint32_t n) {
   if (n == 0) {

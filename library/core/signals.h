@@ -26,6 +26,9 @@ QE_API int qe_kill(int32_t pid, int32_t sig);
 /* Message-pumping sleep: n * 10 ms, or with the high bit set (n & 0x7fffffff) * 4 ms;
    1 yields; 0 gives -1. 0 when the whole time passed, else the milliseconds slept. */
 QE_API int tsleep(uint32_t n);
+/* tsleep for a loop that reads the clock itself: a wake-up returns 1, not the
+ * milliseconds slept, which saves a look at the clock per sleep. */
+QE_API int _qe_tsleep_untold(uint32_t n);
 /* n * 1,024 ms; n = 0 waits for the next signal. Returns 0. */
 QE_API int qe_dll_sleep(uint32_t n);
 /* Waits for the next wake-up: 1 for signal 1, 10000 for message 10000. */

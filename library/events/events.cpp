@@ -5,6 +5,8 @@
 
 #include "library/connection/error_report.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
+#include "platform/clock.h"
 #include "library/transport/transport.h"
 
 namespace qe {
@@ -98,6 +101,16 @@ void set_first_status(int32_t v) {
 }
 
 void set_flag(event_block* b, int32_t v) { __atomic_store_n(&b->flag, v, __ATOMIC_RELEASE); }
+
+// A write takes the server microseconds: it is waited for with yields (which
+// let the server run where it shares the processor) before the 20 ms polls.
+// Bounded: a word stuck at 1 (a client wrote it) is repaired by the server.
+void wait_while_server_writes() {
+  constexpr uint64_t kYieldUs = 200;
+  const uint64_t start = platform::ticks_us();
+  while (event_status() == 1 && platform::ticks_us() - start < kYieldUs) sched_yield();
+  for (uint32_t t0 = qe_get_ticks(); event_status() == 1 && qe_get_ticks() - t0 < kStatusWaitMs;) tsleep(kPoll);
+}
 
 // A whole record is queued (the used bytes are the truth; the count word follows them).
 bool fifo_has_event(event_block* b) { return b && qe_fifo_info(&b->fifo) >= kEntry; }
@@ -603,8 +616,7 @@ QE_API int qe_event(void) {
       code = read_event(&cur, &seen);
     } else {
       set_first_status(0);
-      // Bounded: a word stuck at 1 (a client wrote it) is repaired by the server.
-      for (uint32_t t0 = qe_get_ticks(); event_status() == 1 && qe_get_ticks() - t0 < kStatusWaitMs;) tsleep(kPoll);
+      wait_while_server_writes();
       event_block* b = own_block();
       if (fifo_has_event(b)) {
         code = read_event(&cur, &seen);
@@ -619,7 +631,8 @@ QE_API int qe_event(void) {
           }
           tsleep(kPoll);
           code = take_timer(&cur);
-          if (code == -1 && !server_alive()) fatal_exit(257);
+          // The server is looked at when nothing came: an event that did is read first.
+          if (code == -1 && !fifo_has_event(b) && !server_alive()) fatal_exit(257);
         }
       }
       set_first_status(1);

@@ -99,7 +99,9 @@ struct State {
   uint8_t* table = nullptr;
   int max_tasks = 0;
   int index = -1;
-  uint8_t* switch_byte = nullptr;
+  // Read without the lock by the early test of every record: the protocol is
+  // off nearly always, and a record is written for every request.
+  std::atomic<uint8_t*> switch_byte{nullptr};
   uint8_t* area = nullptr;
   size_t area_size = 0;
   intptr_t area_handle = 0;
@@ -289,7 +291,7 @@ size_t build_record(const State& s, int kind, const uint8_t* header, const uint8
 }
 
 int write_record(State& s, int kind, const void* header, const void* data, int count, bool raw_text) {
-  if (!s.table || s.index < 0 || !s.switch_byte || !*s.switch_byte) return -1;
+  if (!s.table || s.index < 0 || !s.switch_byte || !*s.switch_byte.load()) return -1;
   uint32_t mask = static_cast<uint32_t>(entry0_mask(s.table));
   if (mask == 0) {
     close_area(s);
@@ -415,11 +417,7 @@ uint8_t* connected_table(int* max_tasks) {
   return s.table;
 }
 
-uint8_t* switch_byte() {
-  State& s = state();
-  std::lock_guard guard(s.mutex);
-  return s.switch_byte;
-}
+uint8_t* switch_byte() { return state().switch_byte.load(std::memory_order_acquire); }
 
 }  // namespace trace
 
@@ -556,7 +554,7 @@ QE_API int32_t server_proto_mask(void) {
 QE_API int32_t qe_set_proto_mask(int32_t mask) {
   State& s = state();
   std::lock_guard guard(s.mutex);
-  if (!s.switch_byte || !*s.switch_byte) return 0;
+  if (!s.switch_byte || !*s.switch_byte.load()) return 0;
   int32_t old = entry0_mask(s.table);
   put32(s.table + kEntryProtoMask, static_cast<uint32_t>(mask));
   return old;
@@ -564,9 +562,12 @@ QE_API int32_t qe_set_proto_mask(int32_t mask) {
 
 QE_API int qe_write_proto_ctrl(int kind, const void* header, const void* data, int count) {
   if (t_in_record) return -1;
+  State& s = state();
+  if (const uint8_t* on = s.switch_byte.load(std::memory_order_acquire);
+      !on || __atomic_load_n(on, __ATOMIC_RELAXED) == 0)
+    return -1;
   t_in_record = true;
   int saved_errno = errno;
-  State& s = state();
   int result;
   {
     std::lock_guard guard(s.mutex);

@@ -159,7 +159,7 @@ uint32_t load(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); 
 // where the server can run meanwhile (never on one shared processor). The
 // 2000 ms timer stays; every 20 ms without an answer the process's messages
 // are taken as in any wait and the server is looked at.
-void wait_for_answer(answer_word* w, uint32_t before) {
+void wait_for_answer(answer_word* w, uint32_t before, uint32_t start) {
   SpinRecord& record = spin_record();
   const bool apart = load(&w->server_cpu) != load(&w->client_cpu);
   if (apart && platform::peer_runs_beside(server_pid()) && record.worth()) {
@@ -172,16 +172,17 @@ void wait_for_answer(answer_word* w, uint32_t before) {
   // word before it reads this mark, either sees it and wakes the sleep or
   // has advanced the word already, which ends the sleep at once.
   __atomic_store_n(&w->waiting, QE_ANSWER_ASLEEP, __ATOMIC_SEQ_CST);
-  const uint32_t start = qe_get_ticks();
+  // The clock is read only when a slice ends without the answer.
+  int left = kAnswerTimeoutMs;
   while (load(&w->sequence) == before) {
-    int left = kAnswerTimeoutMs - static_cast<int>(qe_get_ticks() - start);
-    if (left <= 0) return;
     platform::futex_wait(&w->sequence, before, std::min(left, kPollMs));
     if (load(&w->sequence) != before) return;
     platform::Message m;
     while (platform::peek_message(&m))
       if (!is_answer(m)) take_in_wait(m);
     if (!server_alive()) fatal_exit(257);
+    left = kAnswerTimeoutMs - static_cast<int>(qe_get_ticks() - start);
+    if (left <= 0) return;
   }
 }
 
@@ -190,6 +191,7 @@ void wait_for_answer(answer_word* w, uint32_t before) {
 // false once that many milliseconds passed without `done`.
 template <class Done>
 bool wait_until(Done done, int limit_ms = -1) {
+  if (done()) return true;
   const uint32_t start = qe_get_ticks();
   for (;;) {
     if (done()) return true;
@@ -217,8 +219,8 @@ bool hand_over(int32_t index) {
   ClientState& c = client();
   qe_fifo_header* f = c.request_fifo;
   const int32_t capacity = 4 * qe_get_max_tasks();
-  const uint32_t start = qe_get_ticks();
-  for (;;) {
+  uint32_t start = 0;  // read when the first try finds no room
+  for (bool first = true;; first = false) {
     {
       FifoAccess access(f, capacity);
       int32_t at = access.consistent() ? f->used & ~3 : capacity;
@@ -231,6 +233,7 @@ bool hand_over(int32_t index) {
     }
     // Only stale or damaged contents fill the fifo (one entry per task); the server drains and repairs it.
     if (!server_alive()) fatal_exit(257);
+    if (first) start = qe_get_ticks();
     if (qe_get_ticks() - start >= static_cast<uint32_t>(kHandOverLimitMs)) return false;
     platform::sleep_ms(kPollMs);
   }
@@ -259,6 +262,8 @@ void wake_server() {
 // Step 13, second half: stale copies of the own index leave the request fifo.
 void scrub_request_fifo(int32_t index) {
   qe_fifo_header* f = client().request_fifo;
+  // An empty fifo holds no copy: the server took the index with all others.
+  if (load(&f->used) < 4) return;
   FifoAccess access(f, 4 * qe_get_max_tasks());
   if (!access.consistent()) return;
   int32_t n = f->used / 4;
@@ -289,13 +294,15 @@ void trace_dialog_lines(const qe_wchar* text) {
 // costs a system call per request: within a burst of requests the port is
 // looked at once a millisecond. Every wait takes messages all the same, so a
 // message is at most that much later, never lost.
-void let_windows_work_now_and_then() {
+// Returns the time of the call, in microseconds.
+uint64_t let_windows_work_now_and_then() {
   constexpr uint64_t kLookEveryUs = 1000;
   static uint64_t looked_us = 0;
   const uint64_t now = platform::ticks_us();
-  if (looked_us != 0 && now - looked_us < kLookEveryUs) return;
+  if (looked_us != 0 && now - looked_us < kLookEveryUs) return now;
   letWindowsWork();
   looked_us = platform::ticks_us();
+  return looked_us;
 }
 
 // Steps 3 to 14 for the current header (the first one for a flush).
@@ -339,9 +346,11 @@ int32_t exchange(bool flush) {
   };
   if (control) fill_next();
 
-  let_windows_work_now_and_then();  // nothing is dispatched from here until the answer
+  // Nothing is dispatched from here until the answer. One look at the clock
+  // serves the request's tick and the answer's timer.
+  const uint32_t sent_ms = static_cast<uint32_t>(let_windows_work_now_and_then() / 1000);
   qe_write_proto_ctrl(7, h, nullptr, 0);
-  c.own_entry->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+  c.own_entry->last_request_tick = static_cast<int32_t>(sent_ms);
   // Without chunks the answer comes by the answer word; the chunk handshake
   // keeps to the message port.
   answer_word* answer = control || !c.answer ? nullptr : c.answer;
@@ -364,7 +373,7 @@ int32_t exchange(bool flush) {
   if (cmd == kDeinit && !flush) return 0;
 
   if (answer)
-    wait_for_answer(answer, before);
+    wait_for_answer(answer, before, sent_ms);
   else
     wait_for_answer_message();
   if (!control) {
@@ -692,7 +701,8 @@ using namespace qe;
 extern "C" {
 
 QE_API int32_t _qe_set_fkt(int32_t command, uint32_t count, ...) {
-  std::array<intptr_t, kMaxSlots> args{};
+  // Only the `count` words given are read: the rest stays unset (2 KB a call).
+  std::array<intptr_t, kMaxSlots> args;
   va_list ap;
   va_start(ap, count);
   for (uint32_t i = 0; i < (count & 0xff); ++i) args[i] = va_arg(ap, intptr_t);

@@ -75,18 +75,20 @@ NamedMutex::Lock NamedMutex::lock(int timeout_ms) {
   int rc;
   if (timeout_ms < 0) {
     rc = pthread_mutex_lock(&shared_->mutex);
-  } else if (timeout_ms == 0) {
-    rc = pthread_mutex_trylock(&shared_->mutex);
   } else {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    ts.tv_sec += timeout_ms / 1000;
-    ts.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1'000'000;
-    if (ts.tv_nsec >= 1'000'000'000) {
-      ts.tv_sec += 1;
-      ts.tv_nsec -= 1'000'000'000;
+    // A free mutex (nearly always) is taken without reading the clock.
+    rc = pthread_mutex_trylock(&shared_->mutex);
+    if (rc == EBUSY && timeout_ms > 0) {
+      struct timespec ts;
+      clock_gettime(CLOCK_REALTIME, &ts);
+      ts.tv_sec += timeout_ms / 1000;
+      ts.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1'000'000;
+      if (ts.tv_nsec >= 1'000'000'000) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1'000'000'000;
+      }
+      rc = pthread_mutex_timedlock(&shared_->mutex, &ts);
     }
-    rc = pthread_mutex_timedlock(&shared_->mutex, &ts);
   }
   if (rc == 0) {
     if (shared_->depth++ == 0) shared_->holder.store(current_process_id(), std::memory_order_relaxed);

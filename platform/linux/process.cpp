@@ -60,12 +60,18 @@ bool identity_alive(const ProcessIdentity& id) {
 
 bool identity_alive_lately(const ProcessIdentity& id) {
   static ProcessIdentity checked;
-  static uint64_t checked_us = 0;
+  static uint64_t checked_us = 0, probed_us = 0;
   uint64_t now = ticks_us();
-  if (id == checked && now - checked_us < 200'000) return id.pid > 0 && (kill(id.pid, 0) == 0 || errno == EPERM);
+  if (id == checked && now - checked_us < 200'000) {
+    // A probe costs a system call: one that passed 2 ms ago still holds.
+    if (now - probed_us < 2'000) return true;
+    if (id.pid <= 0 || (kill(id.pid, 0) != 0 && errno != EPERM)) return false;
+    probed_us = now;
+    return true;
+  }
   if (!identity_alive(id)) return false;
   checked = id;
-  checked_us = now;
+  checked_us = probed_us = now;
   return true;
 }
 

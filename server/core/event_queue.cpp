@@ -383,13 +383,15 @@ int32_t post_task_event(int32_t task, int32_t tree, int32_t code, int32_t key, i
       src.task_has_modal_window(target) && src.refocus_modal_window)
     src.refocus_modal_window();
 
+  // The status word is cleared before the wake: a task woken on another
+  // processor would otherwise find it still set and sleep out a poll.
+  __atomic_store_n(area.event_status(), 0, __ATOMIC_RELEASE);
   if (task != -1 && result == 1) {
     task_module* m = area.module(target);
     int32_t status = __atomic_load_n(&m->header.status, __ATOMIC_ACQUIRE);
     bool remote = entry->link_owner != -1;
     if ((status == 0 || status == 6 || remote) && area.busy()[target] == 0) wake_task(target, 2);
   }
-  __atomic_store_n(area.event_status(), 0, __ATOMIC_RELEASE);
 
   if (flag(kFlagPointerQuery)) {
     set_flag(kFlagPointerQuery, false);

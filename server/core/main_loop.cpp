@@ -19,12 +19,17 @@ constexpr uint32_t kSuperviseMs = 99;
 constexpr uint64_t kFollowSpinUs = 100;
 constexpr uint64_t kPortLookUs = 5;
 
+// The loop looks at the clock once a pass: a pass that serves a request
+// takes microseconds, and every look costs as much as a short request.
 struct Clocks {
   uint32_t streak = 0;  // when the current serving streak began
+  bool streak_restarts = false;  // it begins at the next pass
   uint32_t blink = 0;
   uint32_t supervise = 0;
   bool waiting = false;
-  uint64_t served_us = 0;  // when the last request was served
+  bool served = false;  // the last pass served a request
+  uint32_t pass_ms = 0;  // the time the last pass took for its own
+  bool reused = false;   // it was the time of the pass before
 };
 
 Clocks& clocks() {
@@ -47,7 +52,7 @@ void sleep_until_woken() {
       return;
     }
   }
-  tsleep(kShortWait);
+  _qe_tsleep_untold(kShortWait);
   if (asleep) __atomic_store_n(asleep, 0, __ATOMIC_SEQ_CST);
 }
 
@@ -62,12 +67,12 @@ bool requests_waiting() {
 // within microseconds: it is looked for a little while before the loop
 // sleeps, as the sleep and its wake-up cost more. A message ends the look,
 // so the wait that takes messages runs as before.
-bool request_follows(uint64_t served_us) {
+bool request_follows() {
   // Only where the client can run meanwhile: on a processor the two share,
   // spinning would only keep it from sending.
   int32_t client = last_answered_process();
-  if (client <= 0 || !platform::peer_runs_beside(client) || last_answered_shares_cpu()) return false;
-  platform::Spin spin(served_us + kFollowSpinUs);
+  if (client <= 0 || last_answered_shares_cpu() || !platform::peer_runs_beside(client)) return false;
+  platform::Spin spin(platform::ticks_us() + kFollowSpinUs);
   uint64_t port_looked = 0;
   while (spin.step()) {
     if (requests_waiting()) return true;
@@ -120,7 +125,17 @@ void main_loop_pass() {
   Clocks& c = clocks();
   MainLoopHooks& h = main_loop_hooks();
   ServingStates& s = serving_states();
-  uint32_t now = qe_get_ticks();
+  // A pass right after one that served takes that pass's time (a request
+  // takes microseconds; a long one makes the timed duties run a pass late),
+  // but never two passes in a row.
+  const bool reuse = c.served && !c.reused;
+  const uint32_t now = reuse ? c.pass_ms : qe_get_ticks();
+  c.pass_ms = now;
+  c.reused = reuse;
+  if (c.streak_restarts) {
+    c.streak = now;
+    c.streak_restarts = false;
+  }
   if (h.pending_press) h.pending_press();
   if (h.animate) h.animate();
   if (h.web_display) h.web_display();
@@ -140,20 +155,20 @@ void main_loop_pass() {
   s.serving_step = true;
   int served = serve_next_client();
   s.serving_step = step;
-  if (served) c.served_us = platform::ticks_us();
   // A busy client gets back-to-back service for about 20 ms before input is polled.
-  if (served && qe_get_ticks() - c.streak <= kStreakMs) return;
-
-  if (h.poll_input && h.poll_input()) {
-    c.streak = qe_get_ticks();
+  if (served && now - c.streak <= kStreakMs) {
+    c.served = true;
     return;
   }
-  if (!requests_waiting() && !request_follows(c.served_us)) wait_for_event(-2);
-  c.streak = qe_get_ticks();
+  const bool follow = served || c.served;
+  c.served = false;
+  c.streak_restarts = true;
+  if (h.poll_input && h.poll_input()) return;
+  if (!requests_waiting() && !(follow && request_follows())) wait_for_event(-2);
 }
 
 void main_loop() {
-  clocks().streak = qe_get_ticks();
+  clocks().streak_restarts = true;
   for (;;) main_loop_pass();
 }
 

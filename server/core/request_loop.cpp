@@ -314,6 +314,8 @@ int accept_connect() {
   char name[sizeof rec.name + 1];
   std::memcpy(name, rec.name, sizeof rec.name);
   name[sizeof rec.name] = 0;
+  platform::forget_bell(rec.pid);
+  if (rec.answer_pid != rec.pid) platform::forget_bell(rec.answer_pid);
   register_task(name, rec.pid, rec.parent);
   // Signal 1 in every case: a refused client finds out from the table.
   if (rec.answer_pid > 0) qe_kill(rec.answer_pid, QE_SIG_WAKE);
@@ -334,7 +336,7 @@ int take_pending_requests(int32_t* out) {
   long k = std::min<long>(fifo_used_bounded(fifo, capacity) / 4,
                           kPendingMax - static_cast<long>(g_pending.size()));
   if (k >= 1) {
-    std::vector<int32_t> indices(static_cast<size_t>(k));
+    std::array<int32_t, kPendingMax> indices;
     long got = fifo_read_bounded(fifo, capacity, indices.data(), k * 4) / 4;
     for (long i = 0; i < got; ++i) {
       int32_t t = indices[static_cast<size_t>(i)];

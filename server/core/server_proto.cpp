@@ -28,6 +28,10 @@ void write_protocol_line(const char* text) {
 }
 
 int write_task_proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int32_t c) {
+  // Records are written only while entry 0's protocol byte is set: without
+  // it nothing below would write, and this runs for every event and request.
+  task_entry* e0 = server_area().entry(0);
+  if (e0 && e0->proto_on == 0) return -1;
   ensure_connected();
   const int32_t words[3] = {a, b, c};
   trace_set_task_index(task);

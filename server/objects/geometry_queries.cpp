@@ -77,7 +77,9 @@ int32_t window_size(const window_rec& w, QeRect* out) {
     return kMinimisedResult;
   }
   if (valid(w.tree) && ((w.tree->attr & 0x40) || obj_if_shown(w.tree))) return get_window_placement(w, out);
-  *out = {w.x, w.y, w.w, w.h};
+  // The rectangle the area calculation was given, else the record's own.
+  const auto* areas = static_cast<const area_rec*>(w.area_record);
+  *out = areas ? areas->rect[kAreaObject] : QeRect{w.x, w.y, w.w, w.h};
   return kAreaResult;
 }
 

@@ -14,6 +14,7 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/theme_styles.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "trees.h"
@@ -108,8 +109,16 @@ int32_t system_colour(int32_t id) {
   if (const int32_t* slot = system_colour_slot(id)) return *slot;
   const DesignState& d = design_state();
   switch (id) {
-    case 261: return d.settings.window_color;
-    case 262: return d.settings.face_color;
+    case 261:
+    case 262: {
+      // The window style's own frame colours when its flags say so.
+      const design_style* s = theme_style(0);
+      if (!s) return d.settings.face_color;
+      const bool active = id == 261;
+      const uint32_t own = 0x80000000u | (active ? kStyleOwnActiveFrame : kStyleOwnInactiveFrame);
+      if ((style_flag_word(*s) & own) == own) return active ? active_frame_colour(*s) : inactive_frame_colour(*s);
+      return active ? d.settings.active_caption_color : d.settings.inactive_caption_color;
+    }
     case 293: return d.select_color;
     case 294: return d.select_text_color;
     case 297: return int32_t(server_palette().background_color);

@@ -221,7 +221,8 @@ TEST_F(ConverterFixture, ExecuteLimits) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
   ::unsetenv("STUB_SLEEP");
   QProcess ps;
-  ps.start("pgrep", {"-f", "bin/openssl version"});
+  // Only this test's stub: other builds may run the same test at the same time.
+  ps.start("pgrep", {"-f", QString::fromStdString((dir_ / "bin/openssl").string()) + " version"});
   ps.waitForFinished(2000);
   EXPECT_TRUE(ps.readAllStandardOutput().isEmpty());  // the slow one is gone
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/linux/names.h"
 #include "platform/message_port.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -47,6 +50,81 @@ QE_CHILD(echo) {
   pid_t back = static_cast<pid_t>(m.wparam);
   m.lparam += 1;
   return post_message(back, m) ? 0 : 4;
+}
+
+// Tells the parent its pid (message 50), then waits for a ring: exit code 0
+// when one came as the wake-up signal and the parent's bell can be rung back;
+// a message carrying only a bell never shows as a message.
+QE_CHILD(bell_sleeper) {
+  if (!port_open()) return 2;
+  Message hello;
+  hello.message = 50;
+  hello.wparam = getpid();
+  if (!post_message(getppid(), hello)) return 3;
+  Message m;
+  if (wait_message(&m, 5000) != Wait::Message) return 4;
+  if (m.message != 1025 || m.lparam != 1) return 5;
+  return ring(getppid()) ? 0 : 6;
+}
+
+// Exchanges bells with the parent, then waits for message 52 and ends.
+QE_CHILD(bell_giver) {
+  if (!port_open()) return 2;
+  Message hello;
+  hello.message = 51;
+  hello.wparam = getpid();
+  if (!post_message(getppid(), hello)) return 3;
+  Message m;
+  for (uint32_t end = ticks_ms() + 5000; ticks_ms() < end;)
+    if (wait_message(&m, 100) == Wait::Message && m.message == 52) return 0;
+  return 4;
+}
+
+// Tells the parent its pid (message 54), waits for message 55, then for a
+// ring: the parent forgot this process's bell before 55 and got it back.
+QE_CHILD(bell_regiver) {
+  if (!port_open()) return 2;
+  Message m;
+  m.message = 54;
+  m.wparam = getpid();
+  if (!post_message(getppid(), m)) return 3;
+  bool asked = false;
+  for (uint32_t end = ticks_ms() + 5000; ticks_ms() < end;) {
+    if (wait_message(&m, 100) != Wait::Message) continue;
+    if (m.message == 55) asked = true;
+    if (m.message == 1025 && m.lparam == 1 && asked) return 0;  // an earlier ring does not count
+  }
+  return 4;
+}
+
+// Sends message 53 with a pipe's write end attached, as a bell would be, to
+// the parent's port; the parent must not keep it as this process's bell.
+QE_CHILD(false_bell) {
+  int p[2];
+  if (pipe(p) != 0) return 3;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = qe::platform::linux_impl::object_path("port." + std::to_string(getppid()));
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+  Message m;
+  m.message = 53;
+  m.wparam = getpid();
+  iovec iov{&m, sizeof m};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr h{};
+  h.msg_name = &addr;
+  h.msg_namelen = sizeof addr;
+  h.msg_iov = &iov;
+  h.msg_iovlen = 1;
+  h.msg_control = control;
+  h.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&h);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &p[1], sizeof(int));
+  return sendmsg(fd, &h, 0) == static_cast<ssize_t>(sizeof m) ? 0 : 4;
 }
 
 bool wait_until(bool (*pred)(), int ms) {
@@ -189,6 +267,76 @@ TEST(MessagePort, TimeoutAndWatchedDescriptor) {
   unwatch_fd(p[0]);
   close(p[0]);
   close(p[1]);
+}
+
+// Wake-ups between two processes that exchanged a message ring each other's
+// bells: no datagram, and the receiver's wait sees the wake-up signal.
+TEST(Bells, HandedOverWithTheFirstMessageAndRungFromThenOn) {
+  ASSERT_TRUE(port_open());
+  pid_t child = spawn_child("bell_sleeper");
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(ring(child));  // nothing exchanged yet
+  Message m;
+  ASSERT_EQ(wait_message(&m, 5000), Wait::Message);
+  EXPECT_EQ(m.message, 50u);
+  EXPECT_TRUE(ring(child));
+  ASSERT_EQ(wait_message(&m, 5000), Wait::Message);
+  EXPECT_EQ(m.message, 1025u);
+  EXPECT_EQ(m.lparam, 1);
+  EXPECT_EQ(exit_code(wait_child(child)), 0);
+  // Rings coalesce like wake-ups: several unread ones end one wait.
+  EXPECT_FALSE(peek_message(&m));
+}
+
+// A bell goes with its process: once the port refuses, the bell is not rung.
+TEST(Bells, ForgottenWhenTheirPortHasGone) {
+  ASSERT_TRUE(port_open());
+  pid_t child = spawn_child("bell_giver");
+  ASSERT_GT(child, 0);
+  Message m;
+  ASSERT_EQ(wait_message(&m, 5000), Wait::Message);
+  EXPECT_EQ(m.message, 51u);
+  EXPECT_TRUE(ring(child));
+  m.message = 52;
+  EXPECT_TRUE(post_message(child, m));
+  EXPECT_EQ(exit_code(wait_child(child)), 0);
+  EXPECT_EQ(post(child, m), Post::NoPort);
+  EXPECT_FALSE(ring(child));
+}
+
+// A forgotten bell comes back with the next message: the message carries
+// this process's bell, and the peer answers with its own.
+TEST(Bells, AForgottenBellIsHandedOverAgain) {
+  ASSERT_TRUE(port_open());
+  pid_t child = spawn_child("bell_regiver");
+  ASSERT_GT(child, 0);
+  Message m;
+  ASSERT_EQ(wait_message(&m, 5000), Wait::Message);
+  EXPECT_EQ(m.message, 54u);
+  EXPECT_TRUE(ring(child));
+  forget_bell(child);
+  EXPECT_FALSE(ring(child));
+  m.message = 55;
+  ASSERT_TRUE(post_message(child, m));
+  bool back = false;
+  for (uint32_t end = ticks_ms() + 5000; !back && ticks_ms() < end;) {
+    wait_message(&m, 20);  // takes the answer that carries only the bell
+    back = ring(child);
+  }
+  EXPECT_TRUE(back);
+  EXPECT_EQ(exit_code(wait_child(child)), 0);
+}
+
+// Only an eventfd is taken for a bell: another descriptor is closed unused.
+TEST(Bells, OnlyAnEventfdIsTakenForABell) {
+  ASSERT_TRUE(port_open());
+  pid_t child = spawn_child("false_bell");
+  ASSERT_GT(child, 0);
+  Message m;
+  ASSERT_EQ(wait_message(&m, 5000), Wait::Message);
+  EXPECT_EQ(m.message, 53u);
+  EXPECT_FALSE(ring(child));
+  EXPECT_EQ(exit_code(wait_child(child)), 0);
 }
 
 TEST(Process, LivenessZombiesAndTermination) {

@@ -196,6 +196,13 @@ TEST(Waits, WhatEndsATsleep) {
   post(getpid(), qe::kWmTimer);
   EXPECT_EQ(tsleep(100), 0);
 
+  // The form that does not tell how long it slept: 1 for a wake-up, 0 at the end.
+  post(getpid(), QE_MSG_SIGNAL, QE_SIG_WAKE);
+  start = qe_get_ticks();
+  EXPECT_EQ(_qe_tsleep_untold(100), 1);
+  EXPECT_LT(qe_get_ticks() - start, 500u);
+  EXPECT_EQ(_qe_tsleep_untold(2), 0);
+
   post(getpid(), QE_MSG_SIGNAL, QE_SIG_ALIVE);
   post(getpid(), QE_MSG_SIGNAL, QE_SIG_WAKE);
   EXPECT_EQ(qe_pause(), 1);

@@ -110,6 +110,14 @@ TEST_F(GeometryQueries, SizesOfSpecialIdsWindowsAndObjects) {
   // A window hidden from view answers its record's rectangle and -29.
   find_obj(tree_, -1)->attr |= 0x800;
   EXPECT_EQ(size_of(tree_), -29);
+  EXPECT_EQ(reply(1, 4), (std::vector<int32_t>{100, 50, 400, 300}));
+  area_rec areas;
+  clear_area_rec(&areas);
+  areas.rect[kAreaObject] = {5, 6, 7, 8};
+  window_stack().back().area_record = &areas;
+  EXPECT_EQ(size_of(-151), -29);
+  EXPECT_EQ(reply(1, 4), (std::vector<int32_t>{5, 6, 7, 8}));
+  window_stack().back().area_record = nullptr;
   find_obj(tree_, -1)->attr &= ~0x800u;
   EXPECT_EQ(size_of(-152), -1);
   EXPECT_EQ(error_word, 0x07134C06);

@@ -25,6 +25,7 @@
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 
 using namespace qe::test;
@@ -178,6 +179,9 @@ TEST_F(ObjectClient, ValueQueries) {
   ASSERT_EQ(qe_get_obj_desc(0, kOnPage, &d), 1);
   EXPECT_EQ(d.x, 36);
   EXPECT_EQ(d.y, 28);
+  int x = 0, y = 0, w = 0, h = 0;
+  EXPECT_EQ(qe_get_obj_size(0, kOnPage, &x, &y, &w, &h), 0);
+  EXPECT_EQ(std::vector<int>({x, y}), (std::vector<int>{36, 28}));
   EXPECT_TRUE(server_ > 0 && kill(server_, 0) == 0);
 }
 

@@ -186,6 +186,17 @@ TEST_F(ObjectStyles, ColourValuesAndWindowStates) {
   *system_colour_slot(256) = 0x123456;
   EXPECT_EQ(run(handlers::get_color, {-2, 256}), 0x123456);
   EXPECT_EQ(run(handlers::get_color, {-2, 299}), 0);
+  // The window style's frame colours, its own when its flags say so.
+  design_state().settings.active_caption_color = 41;
+  design_state().settings.inactive_caption_color = 42;
+  design_style& window = core_tables().design_styles[0];
+  window.word[2] = 0x00C80096;  // inactive 200, active 150
+  EXPECT_EQ(run(handlers::get_color, {-2, 261}), 41);
+  window.word[28] = int32_t(0x80000400u);
+  EXPECT_EQ(run(handlers::get_color, {-2, 261}), 150);
+  EXPECT_EQ(run(handlers::get_color, {-2, 262}), 42);
+  window.word[28] = int32_t(0x80000800u);
+  EXPECT_EQ(run(handlers::get_color, {-2, 262}), 200);
   *system_colour_slot(256) = 0;
   screen_state().bits = 24;
   EXPECT_EQ(run(handlers::get_color, {-1, -1}), 24);
