@@ -58,9 +58,9 @@ bool same_program(int32_t task, int32_t served) {
 const window_rec* reference_window(int32_t served) {
   const auto& stack = window_stack();
   for (size_t i = stack.size(); i-- > 1;)
-    if (obj_is_live(stack[i].tree) && is_task_or_parent(stack[i].task, served)) return &stack[i];
+    if (valid(stack[i].tree) && is_task_or_parent(stack[i].task, served)) return &stack[i];
   for (size_t i = stack.size(); i-- > 1;)
-    if (obj_is_live(stack[i].tree) && same_program(stack[i].task, served)) return &stack[i];
+    if (valid(stack[i].tree) && same_program(stack[i].task, served)) return &stack[i];
   return nullptr;
 }
 

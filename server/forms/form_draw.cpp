@@ -65,10 +65,6 @@ int32_t form_error(int line, int32_t error) {
 
 bool trace_on() { return test_state_flag(kFlagFormProtocol) != 0; }
 
-void trace(const char* line) {
-  if (trace_on()) write_protocol_line(line);
-}
-
 void trace_result(bool region, int32_t result) {
   if (!trace_on()) return;
   char line[64];
@@ -120,10 +116,13 @@ int32_t window_colour(const obj_rec* head) {
   return design_window_color();
 }
 
+// A window whose tree is still a valid record.
+bool live_tree(const obj_rec* tree) { return tree && _qe_addr_check(reinterpret_cast<intptr_t>(tree)); }
+
 int32_t task_window_count(int32_t task) {
   int32_t n = 0;
   for (const window_rec& w : window_stack())
-    if (w.task == task && w.window && obj_is_live(w.tree)) ++n;
+    if (w.task == task && w.window && live_tree(w.tree)) ++n;
   return n;
 }
 
@@ -139,7 +138,7 @@ int32_t choose_owner(int32_t task, int32_t position, int32_t flags, int32_t host
   // The last window grouped with the first window of the root task.
   const int32_t root = find_root_task(task);
   for (const window_rec& w : window_stack())
-    if (w.task == root && w.window && obj_is_live(w.tree)) {
+    if (w.task == root && w.window && live_tree(w.tree)) {
       if (flags & kFormOwner) return w.window;
       platform::WindowId grouped[kGroupedWindows];
       const int32_t n = get_task_windows(w.window, grouped, kGroupedWindows);
@@ -217,29 +216,25 @@ bool draw_objects(obj_rec* head) {
   return true;
 }
 
-QeRect to_server(const platform::Rect& r) {
-  return {r.left, screen_state().height_1 + 1 - r.bottom, r.right - r.left, r.bottom - r.top};
-}
-
 struct Drawing {
-  int32_t tree, task, position, flags;
+  int32_t tree = -1, task = 0, position = -1, flags = 0;
   bool region = false, open = false;
   obj_rec* head = nullptr;
   Placement placement;
   WorkRecords work;
   int32_t style = 0;
   bool focus = false;
+  bool no_owner = false;
   std::u16string text;
 };
 
 // Steps of the open: the platform window and the window record.
-int32_t open_window(Drawing& d, int32_t insert_at_hint) {
-  (void)insert_at_hint;
+int32_t open_window(Drawing& d) {
   obj_rec* head = d.head;
   const area_rec& a = *d.work.areas;
   const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
   const bool own_buffer = get_window_buffer_mode(head) != 0;
-  const int32_t owner = choose_owner(d.task, d.position, d.flags, d.placement.host_window);
+  const int32_t owner = d.no_owner ? 0 : choose_owner(d.task, d.position, d.flags, d.placement.host_window);
   QeRect r = a.rect[kAreaOuter];
   if (!area_present(r)) r = a.rect[kAreaObject];
   if (platform_frame && !own_buffer) {
@@ -264,7 +259,7 @@ int32_t open_window(Drawing& d, int32_t insert_at_hint) {
   }
   auto& stack = window_stack();
   const size_t at = insertion_point(head, owner, d.flags);
-  if (at + 1 < stack.size() + 1 && at < stack.size()) drawing_state().covered_window = 1;
+  if (at < stack.size()) drawing_state().covered_window = 1;
   stack.reserve(stack.size() + 10);
   window_rec rec;
   rec.x = r.x, rec.y = r.y, rec.w = r.w, rec.h = r.h;
@@ -310,7 +305,6 @@ int32_t open_window(Drawing& d, int32_t insert_at_hint) {
     (void)save_window_rec(&w);
   }
   w.active_input = prepare_tree_focus(head);
-  remember_task_window(&w);
   return int32_t(window);
 }
 
@@ -371,6 +365,8 @@ int32_t run(Drawing& d) {
   }
   if (!d.open && !shown) return finish(d, 0);
   d.placement = place_form(head, d.position, d.flags, d.open);
+  // Embedding into a host that does not exist: an ordinary window without owner.
+  d.no_owner = (d.flags & kFormEmbedded) == kFormEmbedded && !d.placement.host_window;
   d.flags = d.placement.flags;
   if (head->attr & kAttrServerFrame) head->handle &= ~kHandleResizable;
   if ((head->elements & kElementMenu) && !has_visible_main_menu(head)) head->elements &= int16_t(~kElementMenu);
@@ -449,7 +445,7 @@ int32_t run(Drawing& d) {
   QeRect outer = d.work.areas->rect[kAreaOuter];
   if (!area_present(outer)) outer = d.work.areas->rect[kAreaObject];
   if (d.open) {
-    result = open_window(d, 0);
+    result = open_window(d);
     if (!result) return finish(d, 0);
   } else {
     (void)select_window_dc(platform::WindowId(shown->window));
@@ -513,7 +509,8 @@ int32_t run(Drawing& d) {
 }  // namespace
 
 int32_t form_draw(int32_t tree, int32_t task, int32_t position, int32_t flags, int32_t) {
-  Drawing d{tree, task, position, flags == -1 ? 0 : flags};
+  Drawing d;
+  d.tree = tree, d.task = task, d.position = position, d.flags = flags == -1 ? 0 : flags;
   const DrawingState& s = drawing_state();
   d.region = s.clip_limit_on != 0;
   d.open = !d.region && !test_state_flag(kFlagDiffDrawing) && !test_state_flag(kFlagInPlaceDraw);

@@ -76,16 +76,6 @@ bool task_has_visible_window(int32_t task) {
 
 int32_t find_root_task(int32_t task) { return task; }
 
-int32_t find_desktop_task() {
-  const ServerArea& a = server_area();
-  static const std::u16string_view kDesktop = u"ZuDiveriz";
-  for (int32_t t = 1; t < a.tasks(); ++t) {
-    const task_entry* e = a.entry(t);
-    if (e && e->pid != -1 && std::u16string_view(e->name) == kDesktop) return t;
-  }
-  return 0;
-}
-
 void process_hover() {}
 
 obj_rec* prepare_tree_focus(obj_rec*) { return nullptr; }

@@ -43,11 +43,10 @@ void release_pressed_object();
 void save_reference_geometry(obj_rec* tree);
 
 // Tasks: the raise is noted; a task with windows has a visible one; the root
-// task is the task itself; the desktop task is the live "ZuDiveriz" (0 none).
+// task is the task itself.
 void raise_task_window(int32_t pid);
 bool task_has_visible_window(int32_t task);
 int32_t find_root_task(int32_t task);
-int32_t find_desktop_task();
 void process_hover();
 // Focus: the tree's first object with the input flag, none until typing comes.
 obj_rec* prepare_tree_focus(obj_rec* tree);

@@ -10,6 +10,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/core/standin_pointing.h"
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
@@ -340,7 +341,7 @@ int32_t notify_desktop(int32_t task_or_window, int32_t kind) {
     if (get_task_windows(task_or_window, grouped, kGroupScan) != 1) return 0;
   }
   const int32_t desktop = find_desktop_task();
-  if (!desktop || task_is_named(task, u"QeClock") || task_is_named(task, u"DeRizOde")) return 0;
+  if (desktop <= 0 || task_is_named(task, u"QeClock") || task_is_named(task, u"DeRizOde")) return 0;
   post_task_event(desktop, task, kWindowChangesEvent, -1, task, -1, -1, kind, 0, 0, 0);
   return 0;
 }
@@ -353,7 +354,7 @@ int32_t grouping_task(int32_t window, const window_rec** start) {
   const auto& stack = window_stack();
   for (size_t tries = 0; tries <= stack.size(); ++tries) {
     const window_rec* w = find_window_by_handle(window);
-    if (w && (obj_is_live(w->tree) || (w->flags & kWindowModal)) && w->task >= 0) {
+    if (w && (valid(w->tree) || (w->flags & kWindowModal)) && w->task >= 0) {
       *start = w;
       return w->task;
     }
@@ -387,7 +388,7 @@ int32_t collect(int32_t window, platform::WindowId* out, int32_t n, bool again) 
   const int32_t root = find_root_task(task);
   size_t first = stack.size();
   for (size_t i = 0; i < stack.size() && first == stack.size(); ++i)
-    if (stack[i].task == root && obj_is_live(stack[i].tree)) first = i;
+    if (stack[i].task == root && valid(stack[i].tree)) first = i;
   for (size_t i = 0; i < stack.size() && first == stack.size(); ++i)
     if (stack[i].task == task) first = i;
   std::vector<int32_t> collected;

@@ -91,7 +91,8 @@ TEST_F(FormDraw, WithoutModalFlagANewWindowGoesBelowAModalOne) {
   const int32_t modal = open(modal_tree, -1, kFormModal);
   ASSERT_GT(modal, 0);
   EXPECT_TRUE(record(modal)->flags & kWindowModal);
-  exclusive_window() = 0;
+  EXPECT_TRUE(test_state_flag(kFlagModalOpen));  // until the window closes
+  EXPECT_EQ(exclusive_window(), 0);             // back once the record was made
   clear_state_flag(kFlagModalOpen);
   const int32_t other = open(window_tree(300, 100, 100, 80), -1, 0, 2);
   ASSERT_GT(other, 0);

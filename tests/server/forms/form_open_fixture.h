@@ -9,6 +9,7 @@
 #include "server/core/memory.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/objects/area_rec.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/placement.h"
 #include "server/forms/standin_form_open.h"
@@ -51,6 +52,9 @@ class FormOpen : public ObjectModel {
   // A window of w x h at (x, y) (server coordinates) with `texts` text
   // objects; its tree number.
   int32_t window_tree(int32_t x, int32_t y, int32_t w, int32_t h, int texts = 1) {
+    const int32_t rsc = current_rsc();
+    set_current_task(1);  // the resource's owner
+    make_resource_current(rsc);
     const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
     EXPECT_GE(t, 0);
     for (int k = 0; k < texts; ++k) EXPECT_EQ(obj_insert(t, QE_TEXT, 0, text_number(t, k), nullptr, -1, -1), text_number(t, k));
