@@ -169,8 +169,10 @@ bool rect_differs(const Object& a, const Object& b) {
 void window_geometry(obj_rec* o, Object* c) {
   if (c->attr & kAttrGeometryTaken) {
     c->attr &= ~0x60u;
+    obj_rec probe = *o;
+    static_cast<Object&>(probe) = *c;
     area_rec a{};
-    if (calc_obj_work_area(static_cast<const obj_rec*>(o), &a, 0, 0) == 0 && (a.rect[1].w > 0 || a.rect[1].h > 0))
+    if (calc_obj_work_area(&probe, &a, 0, 0) == 0 && (a.rect[1].w > 0 || a.rect[1].h > 0))
       c->x = a.rect[1].x, c->y = a.rect[1].y, c->width = a.rect[1].w, c->height = a.rect[1].h;
   }
   o->attr = (o->attr & ~0x40u) | (c->attr & 0x40);
