@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "library/core/heap.h"
-#include "library/trace/debug_channel.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/handlers.h"
+#include "server/core/memory.h"
 #include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
@@ -341,12 +341,10 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   normalise_elements(&d);
   if (std::memcmp(static_cast<const Object*>(o), &d, sizeof(Object)) == 0) return 0;
 
-  auto* saved = static_cast<obj_rec*>(qe_calloc(1, sizeof(obj_rec)));
-  if (!saved) {
-    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", long(sizeof(obj_rec)));
-    error_word = 0x02004a09;
-    return -1;
-  }
+  // The work record: a failed allocation is reported by mem_alloc and
+  // leaves the object as it was.
+  auto* saved = static_cast<obj_rec*>(mem_alloc(long(sizeof(obj_rec))));
+  if (!saved) return -1;
   obj_rec& old = *saved;
   std::memcpy(static_cast<void*>(&old), static_cast<const void*>(o), sizeof(obj_rec));
   Object c = d;
@@ -382,7 +380,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   o->flag_b |= kFlagBChanged;
   if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && modal_window_exists())
     set_state_flag(162);
-  qe_free(saved);
+  (void)mem_free(saved);
   return 0;
 }
 

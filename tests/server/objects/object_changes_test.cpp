@@ -10,6 +10,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/handlers.h"
+#include "server/core/memory.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/refresh_rects.h"
@@ -515,6 +516,25 @@ TEST_F(ObjectChanges, RefreshRectanglesAndTheirRegions) {
 
 TEST_F(ObjectChanges, BadInputNeverHalfChanges) {
   const Object before = *obj(kText);
+  Object moved = before;
+  moved.x += 40;
+  mem_inject_failures(1);
+  EXPECT_EQ(apply(kText, moved), -1);
+  mem_inject_failures(0);
+  EXPECT_EQ(error_word, kAllocErrorWord);
+  EXPECT_EQ(std::memcmp(static_cast<const Object*>(obj(kText)), &before, sizeof before), 0);
+
+  // A resource shared with a task whose window shows the tree: its objects
+  // change only through the setters that do not check protection.
+  rsc_slot(current_rsc())->share_count = 2;
+  window_stack().back().task = 2;
+  EXPECT_EQ(run(handlers::set_state, {tree_, kText, 1, 1}), -1);
+  EXPECT_EQ(error_word, kErrPermission);
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kSlider, 7}), 0);
+  EXPECT_EQ(obj(kSlider)->v_pos, 7);
+  window_stack().back().task = 1;
+  rsc_slot(current_rsc())->share_count = 0;
+
   EXPECT_EQ(run(handlers::set_obj_desc, {int32_t(QE_PSEUDO_BASE + 64), -1, desc_slot(before)}), -1);
   EXPECT_EQ(error_word, kErrBadTree);
   EXPECT_EQ(run(handlers::set_obj_desc, {tree_, kText, 0x7fffffff}), -1);
