@@ -414,7 +414,7 @@ int32_t set_obj_desc(Call& c) {
   if (!o) return -1;
   const auto* desc = static_cast<const Object*>(c.resolve(c.arg[2], sizeof(Object)));
   if (!desc) {
-    error_word = (kSetModule << 24) | (0x0067 << 8) | 1;  // wrong address
+    error_word = kErrDescAddress;
     return -1;
   }
   Object copy;

@@ -239,6 +239,7 @@ TEST_F(ObjectChanges, OneAspectSetters) {
       {"element = count", handlers::set_pos, {t, kSelection, 4}, -1, kErrElementPos},
       {"element 3", handlers::set_pos, {t, kSelection, 3}, 0, -1},
       {"position of a text", handlers::set_pos, {t, kText, 0}, -1, kErrPosType},
+      {"edit field without selection word", handlers::set_pos, {t, kEdit, 0}, -1, kErrElementPos},
       {"switch value 2", handlers::set_switch, {t, kSwitch, 2}, -1, kErrSwitchValue},
       {"switch a text", handlers::set_switch, {t, kText, 1}, -1, kErrSwitchType},
       {"missing object", handlers::set_state, {t, 99, 1, 1}, -1, kErrNoObject},
@@ -538,7 +539,7 @@ TEST_F(ObjectChanges, BadInputNeverHalfChanges) {
   EXPECT_EQ(run(handlers::set_obj_desc, {int32_t(QE_PSEUDO_BASE + 64), -1, desc_slot(before)}), -1);
   EXPECT_EQ(error_word, kErrBadTree);
   EXPECT_EQ(run(handlers::set_obj_desc, {tree_, kText, 0x7fffffff}), -1);
-  EXPECT_NE(error_word, -1);
+  EXPECT_EQ(error_word, kErrDescAddress);
   EXPECT_EQ(std::memcmp(static_cast<const Object*>(obj(kText)), &before, sizeof before), 0);
 
   const std::vector<int32_t> extremes = {int32_t(0x80000000), -1, 0x7fffffff, 0};
