@@ -126,6 +126,31 @@ bool needs_redraw(const obj_rec* o, const Object& c, bool* hotkeys) {
   return r || *hotkeys;
 }
 
+// Step 12: a register whose place or tab layout changes carries its pages'
+// objects along; nested registers through their own description.
+void move_register_pages(obj_rec* o, const Object& c) {
+  if (o->typ != QE_REGISTER) return;
+  const bool changed = o->x != c.x || int64_t(o->y) + o->height != int64_t(c.y) + c.height || ((o->attr ^ c.attr) & 0x844);
+  if (!changed) return;
+  obj_rec probe = *o;
+  static_cast<Object&>(probe) = c;
+  QeRect before{}, after{};
+  layout_register(o, &before);
+  layout_register(&probe, &after);
+  const int32_t dx = after.x - before.x, dy = after.y - before.y;  // page areas in window coordinates
+  if (!dx && !dy) return;
+  for (obj_rec* r = tree_head(o) + 1; r->typ != QE_END_OF_TREE; ++r) {
+    if (r == o || r->refer_to_obj != o->name) continue;
+    if (r->typ == QE_REGISTER) {
+      Object moved = *r;
+      moved.x += dx, moved.y += dy;
+      (void)set_obj_desc(r, &moved);
+    } else {
+      r->x += dx, r->y += dy;
+    }
+  }
+}
+
 // Step 13: the fields a description may change.
 void write_fields(obj_rec* o, const Object& c) {
   o->handle = c.handle;
@@ -359,6 +384,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   bool redraw = needs_redraw(o, c, &hotkeys);
   if (o->typ == QE_G_BOX && ((o->handle ^ c.handle) & 1)) redraw = true;
 
+  move_register_pages(o, c);
   write_fields(o, c);
   if (c.refer_to_obj >= 0 && by_number && !keep_page) page_to_window(o, &c);
   const bool geometry = old.elements != o->elements || rect_differs(old, c) || ((old.attr ^ c.attr) & 0xfc900);

@@ -202,6 +202,26 @@ TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
   EXPECT_EQ(drawn(), 0u);
 }
 
+TEST_F(ObjectChanges, ARegisterCarriesItsPages) {
+  const int32_t reg = obj_insert(tree_, QE_REGISTER, 0, 70, nullptr, -1, -1);
+  const int32_t inner = obj_insert(tree_, QE_REGISTER, 0, 71, nullptr, -1, -1);
+  const int32_t child = obj_insert(tree_, QE_TEXT, 0, 72, nullptr, -1, -1);
+  ASSERT_EQ(reg, 70);
+  ASSERT_EQ(inner, 71);
+  ASSERT_EQ(child, 72);
+  obj(71)->refer_to_obj = 70, obj(72)->refer_to_obj = 71;
+  obj(70)->x = 10, obj(70)->y = -200, obj(70)->width = 300, obj(70)->height = 150;
+  obj(71)->x = 20, obj(71)->y = -180, obj(71)->width = 100, obj(71)->height = 100;
+  obj(72)->x = 30, obj(72)->y = -150, obj(72)->width = 20, obj(72)->height = 10;
+  Object d = *obj(70);
+  d.x += 10, d.y += 5, d.stat |= 0x40;
+  EXPECT_EQ(apply(70, d), 0);
+  EXPECT_EQ(obj(71)->x, 30);
+  EXPECT_EQ(obj(71)->y, -175);
+  EXPECT_EQ(obj(72)->x, 40);
+  EXPECT_EQ(obj(72)->y, -145);
+}
+
 TEST_F(ObjectChanges, LinkedScrollLinesShareTheirValues) {
   obj(kLine2)->attr = 0x11;
   Object d = *obj(kLine1);
