@@ -403,6 +403,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   if (shown && (redraw || moved)) redraw_change(o, old, moved);
   else adjust_list_mode(o, old.event_mode);
 
+  if (old.mouse_form != o->mouse_form) process_hover();  // the cursor shape follows
   o->flag_b |= kFlagBChanged;
   if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && modal_window_exists())
     set_state_flag(162);
