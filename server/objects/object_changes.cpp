@@ -17,6 +17,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/standin_objects.h"
@@ -351,11 +352,26 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   regenerate_area(w, area);
 }
 
+list_rec* list_of(const obj_rec* o) {
+  RscGlobals& g = rsc();
+  return o->structur >= 0 && o->structur < g.list_count && g.lists ? &g.lists[o->structur] : nullptr;
+}
+
 // The list adjustment when nothing is drawn: its event mode changed.
 void adjust_list_mode(obj_rec* o, uint8_t old_mode) {
   if (o->typ != QE_L_BOX || o->event_mode == old_mode) return;
   o->handle &= ~0xC0u;
-  if (o->event_mode == 1 && old_mode == 3) o->handle |= 0x40;
+  if (o->event_mode == 1 && old_mode == 3) {
+    // The current line is set again as a plain line number and selected.
+    const list_rec* l = list_of(o);
+    if (l && l->line_count > 0) {
+      const int32_t line = l->current;
+      list_of(o)->current = -1;
+      (void)set_pos(o, int32_t(0x80000000u | uint32_t(line)));
+      if (uint8_t* marks = list_of(o)->marks) marks[line >> 3] |= uint8_t(1u << (line & 7));
+    }
+    o->handle |= 0x40;
+  }
   else if (o->event_mode == 2) o->handle |= 0x80;
   else if (!obj_hidden(o)) redraw_obj(o);
 }

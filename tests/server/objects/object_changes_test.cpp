@@ -192,6 +192,17 @@ TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
   EXPECT_EQ(objects_called("ScrollWindow"), std::vector<int32_t>{kList});
   EXPECT_EQ(drawn(), 0u);
 
+  // A hidden list going from mode 3 to mode 1 selects its current line again.
+  obj(kList)->attr |= kAttrNoAutoRefresh;
+  obj(kList)->event_mode = 3;
+  list(kList).current = 6;
+  d = *obj(kList);
+  d.event_mode = 1;
+  EXPECT_EQ(apply(kList, d), 0);
+  EXPECT_EQ(list(kList).current, 6);
+  EXPECT_EQ(list(kList).marks[0], 1 << 6);
+  EXPECT_NE(obj(kList)->handle & 0x40, 0u);
+
   forget_drawing();
   obj(kText)->attr |= kAttrNoAutoRefresh;
   d = *obj(kText);
@@ -487,6 +498,13 @@ TEST_F(ObjectChanges, ResizeLayoutAnchors) {
   head->width = 500;
   relayout_child(head, o, QE_G_BOX);
   EXPECT_EQ(o->width, 150);
+  // An icon keeps its size in 32-pixel steps in the upper bytes of v_pos.
+  obj_rec* icon = obj(kIcon);
+  icon->x = 10, icon->y = -100, icon->width = 64, icon->height = 96;
+  icon->design_rect[0] = 10, icon->design_rect[1] = -100, icon->design_rect[2] = 64, icon->design_rect[3] = 96;
+  icon->v_pos = 0x1234;
+  relayout_child(head, icon, QE_ICON);
+  EXPECT_EQ(uint32_t(icon->v_pos), 0x03021234u);
 
   // Candidates farther than 9999 px are no anchors.
   obj(kLine2)->x = 0, obj(kLine2)->width = 400, obj(kLine2)->y = 10000 - 80, obj(kLine2)->height = 0;
