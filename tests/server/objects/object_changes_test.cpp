@@ -376,6 +376,12 @@ TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(obj(kButtonB)->font_type, 8);
   EXPECT_EQ(obj(kButtonB)->ext_data[1], 0);
   EXPECT_EQ(obj(kButtonB)->font_height, 12);
+  // A shown text is hidden and shown again around the change, and stays shown.
+  forget_drawing();
+  EXPECT_EQ(run(handlers::set_obj_font, {tree_, kText, 14, 2}), 0);
+  EXPECT_EQ(obj(kText)->attr & kAttrInvisible, 0u);
+  EXPECT_EQ(obj(kText)->font_height, 14);
+  EXPECT_TRUE(objects_called("redraw_obj").empty());
 
   ServerPalette& p = server_palette();
   p.use_counts[200] = 0;
