@@ -17,6 +17,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/objects/relayout.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
