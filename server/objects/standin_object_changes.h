@@ -46,6 +46,11 @@ void gbox_refit_view(obj_rec* obj);
 QeRect object_outer_rect(const obj_rec* obj);
 // Moves a register's pages by a position change: noted.
 void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);
+// The Windows menu of a menu object: its bar rebuilt (0 when done), an item
+// inserted or removed; noted.
+int32_t update_menu_bar(obj_rec* menu);
+void insert_menu_item(obj_rec* menu);
+void change_menu_item(obj_rec* menu);
 // Expands a list's tree view to show a line: nothing to expand.
 int32_t list_expand_to_line(obj_rec* list, int32_t line);
 

@@ -345,6 +345,19 @@ TEST_F(ObjectChanges, SpinAttrAndStateValues) {
   EXPECT_EQ(obj(kEdit)->stat, 0x10);
 }
 
+TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
+  const int32_t menu = obj_insert(tree_, QE_MAIN_MENU, 0, 80, nullptr, -1, -1);
+  ASSERT_EQ(menu, 80);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 1}), 0);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 1}), 0);  // no change
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 0}), 0);
+  EXPECT_EQ(objects_called("change_menu_item"), std::vector<int32_t>{80});
+  EXPECT_EQ(objects_called("insert_menu_item"), std::vector<int32_t>{80});
+  EXPECT_EQ(run(handlers::set_state, {tree_, 80, 1, 1}), 0);
+  EXPECT_TRUE(objects_called("redraw_obj").empty());
+  EXPECT_FALSE(objects_called("update_menu_bar").empty());
+}
+
 TEST_F(ObjectChanges, RadioGroupsSwitch) {
   EXPECT_EQ(run(handlers::set_switch, {tree_, kRadio2, 1}), 0);
   EXPECT_EQ(obj(kRadio1)->stat, 0);
