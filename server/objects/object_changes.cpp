@@ -315,6 +315,13 @@ void regenerate_area(window_rec* w, const QeRect& r) {
 // Step 18.
 void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   window_rec* w = find_window_of_obj(o);
+  if (is_menu(o->typ)) {
+    const bool was_hidden = old.attr & kAttrInvisible, hidden = o->attr & kAttrInvisible;
+    if (was_hidden && !hidden) insert_menu_item(o);
+    else if (!was_hidden && hidden) change_menu_item(o);
+    else (void)update_menu_bar(o);
+    return;
+  }
   if (o->typ == QE_FIRSTOBJECT) {
     if (!w) return;
     const bool only_moved = old.width == o->width && old.height == o->height && old.attr == o->attr &&

@@ -356,6 +356,13 @@ TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
   EXPECT_EQ(run(handlers::set_state, {tree_, 80, 1, 1}), 0);
   EXPECT_TRUE(objects_called("redraw_obj").empty());
   EXPECT_FALSE(objects_called("update_menu_bar").empty());
+
+  object_change_calls().clear();
+  Object d = *obj(80);
+  d.attr |= kAttrInvisible;
+  EXPECT_EQ(apply(80, d), 0);
+  EXPECT_EQ(objects_called("change_menu_item"), std::vector<int32_t>{80});
+  EXPECT_EQ(drawn(), 0u);
 }
 
 TEST_F(ObjectChanges, RadioGroupsSwitch) {
