@@ -1,0 +1,14 @@
+// Colour rules of states: colours kept dark enough to show on light grounds.
+#pragma once
+#include <cstdint>
+
+namespace qe {
+
+// A palette colour whose red, green and blue average at most 240: packed RGB
+// is mapped to the palette, pure white becomes 35, and a colour too light
+// steps down the shade table until it is dark enough.
+int32_t darken_too_light(int32_t colour);
+// The mean of red, green and blue of a colour value.
+int32_t color_brightness(int32_t colour);
+
+}  // namespace qe
