@@ -36,3 +36,26 @@ inline constexpr int32_t kButtonCancel = 9, kButtonOk = 14, kButtonContinue = 17
 int32_t normalize_dialog_buttons(int32_t* b1, int32_t* b2, int32_t* b3);
 
 }  // namespace qe
+
+namespace qe {
+
+// What lays out a message box: screen, design values and the measured text.
+struct DialogMetrics {
+  int32_t sw = 0, sh = 0;               // largest x and y of the screen
+  int32_t margin = 8;                   // m
+  int32_t button_width = 80, button_height = 24;
+  int32_t placement = 0;                // bit 0x2: buttons spread evenly
+  int32_t caption_mode = 0;             // 0 none, 2 framed text (1 counts as 2)
+  int32_t frame_color = 0, window_color = 0;
+  int32_t font_height_value = -1, font_type_value = -1;  // as the design stores them
+  int32_t line_height = 12, char_width = 6;              // of the dialog font
+  bool icon = false;
+  int32_t buttons = 0;
+  int32_t lines = 0, widest = 0;
+};
+inline constexpr int kDialogLayoutWords = 27;
+// The 27 words of the box's layout (negative y values count from the box's
+// bottom edge).
+void layout_dialog(const DialogMetrics& d, int32_t* w);
+
+}  // namespace qe

@@ -94,3 +94,81 @@ TEST(DialogButtons, KnownPairsTakeTheirOrder) {
 
 }  // namespace
 }  // namespace qe
+
+namespace qe {
+namespace {
+
+struct Layout {
+  int32_t w[kDialogLayoutWords];
+};
+Layout layout(const DialogMetrics& d) {
+  Layout l{};
+  layout_dialog(d, l.w);
+  return l;
+}
+DialogMetrics box(int32_t sw, int32_t sh, int32_t buttons, int32_t lines) {
+  DialogMetrics d;
+  d.sw = sw, d.sh = sh;
+  d.button_width = 200, d.button_height = 30;
+  d.buttons = buttons, d.lines = lines, d.widest = 120;
+  return d;
+}
+
+TEST(DialogLayout, SmallScreensGetSmallButtons) {
+  struct Case {
+    int32_t sw, bw, width, height;
+  } cases[] = {{479, 200, 150, 20}, {479, 100, 100, 20}, {799, 200, 200, 30}, {799, 90, 90, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sw);
+    DialogMetrics d = box(c.sw, 479, 2, 2);
+    d.button_width = c.bw;
+    const Layout l = layout(d);
+    EXPECT_EQ(l.w[17], c.width);
+    EXPECT_EQ(l.w[18], c.height);
+    // Fixed words and a box no wider than the usable screen.
+    EXPECT_EQ(l.w[25], -1);
+    EXPECT_LE(l.w[2], c.sw - 16);
+    EXPECT_EQ(l.w[3], -l.w[1]);
+  }
+}
+
+TEST(DialogLayout, ButtonsSpreadOrAlignRight) {
+  DialogMetrics d = box(1023, 767, 2, 3);
+  d.button_width = 80;
+  d.placement = 0x2;
+  Layout l = layout(d);
+  const int32_t gap = l.w[13];
+  EXPECT_GT(gap, 0);
+  EXPECT_EQ(l.w[14], l.w[13] + 80 + gap);
+  EXPECT_NEAR(l.w[2] - (l.w[14] + 80), gap, 2);
+  EXPECT_EQ(l.w[15], 0);
+  d.placement = 0;
+  l = layout(d);
+  EXPECT_EQ(l.w[14] + 80 + d.margin, l.w[2]);
+  EXPECT_EQ(l.w[14] - l.w[13], 80 + d.margin);
+  // One button is always centred.
+  d.buttons = 1;
+  l = layout(d);
+  EXPECT_EQ(l.w[13], (l.w[2] - 80) / 2);
+}
+
+TEST(DialogLayout, LinesAreCappedByCountAndScreen) {
+  struct Case {
+    int32_t sh, lines, shown;
+  } cases[] = {{767, 3, 3}, {767, 25, 20}, {767, 20, 20}, {199, 25, 3}, {479, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const Layout l = layout(box(1023, c.sh, 2, c.lines));
+    EXPECT_EQ(l.w[21], c.shown);
+  }
+  // With an icon it sits left of the text.
+  DialogMetrics d = box(1023, 767, 1, 2);
+  d.icon = true;
+  const Layout l = layout(d);
+  EXPECT_EQ(l.w[6], 48);
+  EXPECT_GE(l.w[19], l.w[4] + 48);
+  EXPECT_EQ(layout(box(1023, 767, 1, 2)).w[6], -1);
+}
+
+}  // namespace
+}  // namespace qe
