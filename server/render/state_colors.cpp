@@ -1,8 +1,36 @@
 #include "server/render/state_colors.h"
 
+#include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
 
 namespace qe {
+namespace {
+
+// The palette colour nearest to the colour's components scaled by percent.
+int32_t scaled_color(int32_t colour, int percent) {
+  const uint32_t e = palette_entry(colour);
+  const int b = int(e & 0xff), g = int(e >> 8 & 0xff), r = int(e >> 16 & 0xff);
+  return find_palette_rgb(r * percent / 100, g * percent / 100, b * percent / 100, 0);
+}
+
+bool very_dark(int32_t colour) {
+  const uint32_t e = palette_entry(colour);
+  return (e & 0xff) < 30 && (e >> 8 & 0xff) < 30 && (e >> 16 & 0xff) < 30;
+}
+
+int32_t light_of(int32_t colour) {
+  int32_t l = colour;
+  shade_colors(colour, &l, nullptr);
+  return l;
+}
+
+int32_t dark_of(int32_t colour) {
+  int32_t d = colour;
+  shade_colors(colour, nullptr, &d);
+  return d;
+}
+
+}  // namespace
 
 int32_t color_brightness(int32_t colour) {
   const uint32_t e = palette_entry(colour);
@@ -20,6 +48,39 @@ int32_t darken_too_light(int32_t colour) {
     colour = dark;
   }
   return colour;
+}
+
+}  // namespace qe
+
+namespace qe {
+
+int32_t pressed_shades(int32_t colour, int32_t fallback, int32_t* first, int32_t* second, int32_t* third) {
+  int32_t a = colour, b = colour;
+  if (very_dark(colour)) {
+    a = light_of(colour), b = light_of(a);
+  } else if (colour == 35) {
+    a = scaled_color(colour, 90), b = scaled_color(colour, 80);
+  } else {
+    a = dark_of(colour), b = dark_of(a);
+  }
+  if (first) *first = a;
+  if (second) *second = b;
+  if (third) *third = fallback;
+  return a;
+}
+
+bool object_has_plain_frame(obj_rec* o) {
+  if (!o) return false;
+  switch (o->typ) {
+    case QE_BTEXT: case QE_CANCEL_BOX: case QE_BICON: case QE_OK_BOX: case QE_CONTINUE_BOX: case QE_YES_BOX:
+    case QE_NO_BOX: {
+      frame_style f{};
+      object_frame_style(o, &f);
+      return f.width == 0;
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace qe

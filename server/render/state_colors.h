@@ -12,3 +12,15 @@ int32_t darken_too_light(int32_t colour);
 int32_t color_brightness(int32_t colour);
 
 }  // namespace qe
+
+namespace qe {
+
+struct obj_rec;
+
+// Shades of a pressed colour: the first (returned) for a normal track thumb,
+// the second while pressed, the third the fallback. Outputs may be null.
+int32_t pressed_shades(int32_t colour, int32_t fallback, int32_t* first, int32_t* second, int32_t* third);
+// True for the button-like types whose frame style has no width.
+bool object_has_plain_frame(obj_rec* o);
+
+}  // namespace qe
