@@ -1,7 +1,12 @@
 #include "server/render/state_colors.h"
 
+#include <vector>
+
+#include "server/forms/draw_env.h"
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
+#include "server/win32/put_pixels.h"
 
 namespace qe {
 namespace {
@@ -80,6 +85,32 @@ bool object_has_plain_frame(obj_rec* o) {
     }
     default:
       return false;
+  }
+}
+
+}  // namespace qe
+
+namespace qe {
+
+void draw_dither_fill(const QeRect& r, int32_t first, int32_t second) {
+  if (r.w <= 0 || r.h <= 0 || int64_t(r.w) * r.h > (int64_t{1} << 26)) return;
+  const auto index = [](int32_t c) {
+    return uint8_t(is_palette_index(c) ? c : rgb_to_index(packed_red(c), packed_green(c), packed_blue(c)));
+  };
+  const uint8_t a = index(first), b = index(second);
+  // Absolute coordinates decide the phase. Rows padded to four bytes; row 0
+  // is the bottom row.
+  const QeRect box{r.x + draw_origin_x(), r.y + draw_origin_y(), r.w, r.h};
+  const int32_t line = (r.w + 3) & ~3;
+  std::vector<uint8_t> image(size_t(line) * size_t(r.h));
+  for (int32_t j = 0; j < r.h; ++j)
+    for (int32_t i = 0; i < r.w; ++i)
+      image[size_t(j) * size_t(line) + size_t(i)] = ((box.x + i + box.y + j) & 1) == 0 ? a : b;
+  const int32_t n = pieces_preset ? visible_count : visible_rects_rec(box);
+  for (int32_t k = 0; k < n && visible_pieces; ++k) {
+    QeRect q{};
+    if (!intersect_rects(visible_pieces[k], box, &q) || q.w <= 0 || q.h <= 0) continue;
+    put_pixels(q.x, q.y, q.x - box.x, q.y - box.y, q.w, q.h, line, r.h, image.data(), 8, nullptr);
   }
 }
 

@@ -24,3 +24,13 @@ int32_t pressed_shades(int32_t colour, int32_t fallback, int32_t* first, int32_t
 bool object_has_plain_frame(obj_rec* o);
 
 }  // namespace qe
+
+namespace qe {
+
+struct QeRect;
+// A checkerboard of two colours over the rectangle: `first` on the pixels
+// whose absolute coordinates have an even sum, `second` on the others, so
+// that pieces drawn apart join without a seam.
+void draw_dither_fill(const QeRect& r, int32_t first, int32_t second);
+
+}  // namespace qe
