@@ -76,3 +76,25 @@ int32_t set_dialog_text(int32_t rsc_index, int32_t number, const char16_t* text)
 }
 
 }  // namespace qe
+
+namespace qe {
+
+int32_t get_dialog_info(int32_t rsc_index, int32_t tree, char16_t* buffer, int32_t size, DialogInfo* info,
+                        int32_t task) {
+  RscScope keep;
+  if (rsc_index != -1 && rs_change(rsc_index) == -1) return -1;
+  obj_rec* head = find_obj(tree, -1);
+  if (!head) return -1;
+  DialogInfo found;
+  found.position = head->position;
+  found.color = head->color;
+  int n = 0;
+  for (obj_rec* o = head + 1; o->typ != QE_END_OF_TREE && n < 3; ++o)
+    if (o->typ == kButtonCancel || o->typ == kButtonOk || o->typ == kButtonContinue || o->typ == kButtonYes ||
+        o->typ == kButtonNo)
+      found.buttons[n++] = o->typ;
+  if (info) *info = found;
+  return read_dialog_text(-1, head->name, buffer, size, task, 0);
+}
+
+}  // namespace qe

@@ -18,3 +18,18 @@ int32_t read_dialog_text(int32_t rsc, int32_t number, char16_t* buffer, int32_t 
 int32_t set_dialog_text(int32_t rsc, int32_t number, const char16_t* text);
 
 }  // namespace qe
+
+namespace qe {
+
+// What a dialogue window of a resource holds: its position and colour bytes,
+// the types of its first three standard buttons (-1 missing) and its text.
+struct DialogInfo {
+  int32_t position = 0;
+  int32_t color = 0;
+  int32_t buttons[3] = {-1, -1, -1};
+};
+// read_dialog_text of the section with the tree's number (start 0); -1 when
+// the resource or the tree is missing. `info` may be null.
+int32_t get_dialog_info(int32_t rsc, int32_t tree, char16_t* buffer, int32_t size, DialogInfo* info, int32_t task);
+
+}  // namespace qe

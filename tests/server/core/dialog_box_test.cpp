@@ -73,3 +73,32 @@ TEST_F(DialogBoxText, FailedAllocationChangesNothing) {
 
 }  // namespace
 }  // namespace qe
+
+namespace qe {
+namespace {
+
+TEST_F(DialogBoxText, InfoNamesTheFirstThreeStandardButtons) {
+  const int32_t n = make_rsc("info");
+  const int32_t t = make_tree({QE_TEXT, QE_YES_BOX, QE_BTEXT, QE_NO_BOX});
+  ASSERT_GE(t, 0);
+  obj_rec* head = find_obj(t, -1);
+  ASSERT_NE(head, nullptr);
+  head->position = 3, head->color = 12;
+  ASSERT_EQ(set_dialog_text(n, t, u"Save changes?"), 0);
+  DialogInfo info;
+  char16_t buf[32];
+  EXPECT_EQ(get_dialog_info(n, t, buf, 32, &info, 1), 13);
+  EXPECT_EQ(std::u16string(buf), u"Save changes?");
+  EXPECT_EQ(info.position, 3);
+  EXPECT_EQ(info.color, 12);
+  EXPECT_EQ(info.buttons[0], QE_YES_BOX);
+  EXPECT_EQ(info.buttons[1], QE_NO_BOX);
+  EXPECT_EQ(info.buttons[2], -1);
+  // Missing trees and resources answer -1; the outputs may be left out.
+  EXPECT_EQ(get_dialog_info(n, t + 7, buf, 32, &info, 1), -1);
+  EXPECT_EQ(get_dialog_info(n + 9, t, buf, 32, &info, 1), -1);
+  EXPECT_EQ(get_dialog_info(n, t, nullptr, 0, nullptr, 1), 13);
+}
+
+}  // namespace
+}  // namespace qe
