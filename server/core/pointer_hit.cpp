@@ -8,6 +8,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
+#include "server/objects/trees.h"
 
 namespace qe {
 namespace {
@@ -50,11 +51,17 @@ Box box_of(const obj_rec* o) { return {o->x, o->y, o->width, o->height}; }
 
 bool horizontal(const Box& b) { return b.w >= b.h; }
 
+bool has_caption(const obj_rec* o) {
+  if (o->text < 0) return false;
+  const char16_t* text = get_obj_text_ptr(o);
+  return !text || *text;  // a text index without the resource's texts at hand still names a caption
+}
+
 }  // namespace
 
 int32_t pointer_in_obj(const obj_rec* object) {
   if (!valid(object) || object->typ != QE_GROUP_BOX) return 1;
-  const Box inner{object->x + 4, object->y + 4, object->width - 8, object->height - (object->text ? 24 : 8)};
+  const Box inner{object->x + 4, object->y + 4, object->width - 8, object->height - (has_caption(object) ? 24 : 8)};
   const PointerPosition& p = pointer_position();
   return in_rect(inner, p.x, p.y) ? 1 : 0;
 }

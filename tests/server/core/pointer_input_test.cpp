@@ -222,6 +222,7 @@ TEST_F(HitTest, LinesMapTheirHandles) {
 
 TEST_F(HitTest, GroupBoxTakesThePointerInItsInnerArea) {
   obj_rec* group = add(QE_GROUP_BOX, 0, 0, 100, 100);
+  group->text = -1;  // no caption
   pointer_position() = {2, 50};
   EXPECT_EQ(pointer_in_obj(group), 0);
   pointer_position() = {4, 50};
