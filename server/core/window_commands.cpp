@@ -162,8 +162,13 @@ int32_t raise_task_window(int32_t id) {
     SetActiveWindow(target, 1);
   } else {
     run_window_path(index_of(target));
-    target->focus_state = 0;
-    SetActiveWindow(target, 1);
+  }
+  if (window_rec* focus = find_focus_window()) {
+    focus->focus_state = 0;
+    SetActiveWindow(focus, 1);
+  } else {
+    for (window_rec& w : window_stack())
+      if (w.window == last) SetActiveWindow(&w, 1);
   }
   return 0;
 }

@@ -98,7 +98,10 @@ TEST_F(WindowCommands, RaiseByServedTaskRunsTheWindowPathForItsLastWindow) {
   EXPECT_EQ(window_stack_op_calls(), (Calls{{1, last}}));
   EXPECT_EQ(test_state_flag(179), 0);  // set only while the window path runs
   EXPECT_EQ(server_area().entry(2)->display_state, 1);
-  EXPECT_EQ(calls_named("SetActiveWindow").front().args, (std::vector<int64_t>{7003, 0}));
+  const auto activations = calls_named("SetActiveWindow");
+  ASSERT_EQ(activations.size(), 2u);
+  EXPECT_EQ(activations[0].args, (std::vector<int64_t>{7003, 0}));  // the other task loses the focus
+  EXPECT_EQ(activations[1].args, (std::vector<int64_t>{7002, 1}));  // no focus window: the last one is activated
   EXPECT_EQ(current_task(), 2);
 }
 
