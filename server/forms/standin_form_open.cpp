@@ -50,11 +50,6 @@ int32_t& last_active_window() {
   return window;
 }
 
-int32_t diff_draw(obj_rec* tree, int32_t task) {
-  note("diff_draw", {tree ? tree->name : -1, task});
-  return 0;
-}
-
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
   note("set_window_size", {x, y, w, h});
   if (!valid(tree)) return -1;
