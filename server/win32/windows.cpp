@@ -20,6 +20,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/window_style.h"
 #include "server/win32/windows_palette.h"
 
 namespace qe {
@@ -187,9 +188,9 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     platform::WindowStyle ws;
     ws.owner = owner;
     ws.topmost = topmost;
+    if (styled) ws.decoration = decoration_for_style(style);
     window = s.display->create_window(client, owner ? platform::WindowKind::Owned : platform::WindowKind::Normal, {}, ws);
   }
-  (void)style;
   if (!window) {
     r.open_close = false;
     return 0;

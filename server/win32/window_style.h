@@ -1,0 +1,29 @@
+// A server window's frame: the platform style computed from its window
+// object, and what that style asks of the display's decorations.
+#pragma once
+#include <cstdint>
+
+#include "platform/display.h"
+
+namespace qe {
+
+struct obj_rec;
+
+// Style bits, with the values clients and traces know them by.
+inline constexpr uint32_t kWsPopup = 0x80000000u;
+inline constexpr uint32_t kWsVisible = 0x10000000u;
+inline constexpr uint32_t kWsCaption = 0x00C00000u;
+inline constexpr uint32_t kWsSysMenu = 0x00080000u;
+inline constexpr uint32_t kWsThickFrame = 0x00040000u;
+inline constexpr uint32_t kWsMinimizeBox = 0x00020000u;
+inline constexpr uint32_t kWsMaximizeBox = 0x00010000u;
+
+// The style of a window showing `tree` (its type-13 record): a borderless
+// popup without window flags, caption and boxes after the flags. 0 for a
+// null or unreadable tree.
+uint32_t compute_window_style(const obj_rec* tree);
+// The decorations a style asks for: a caption with the boxes it names, a
+// plain border for a sizing frame without caption, else none.
+platform::Decoration decoration_for_style(uint32_t style);
+
+}  // namespace qe
