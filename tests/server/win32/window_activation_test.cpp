@@ -6,6 +6,7 @@
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_activation.h"
+#include "server/win32/window_placement.h"
 #include "server/win32/windows.h"
 #include "tests/server/objects/object_fixture.h"
 
@@ -112,6 +113,26 @@ TEST_F(WindowActivation, MinimiseAndWindowsOffTheStack) {
   EXPECT_EQ(system_command(0x7777, SysCommand::Maximize), -1);
   EXPECT_EQ(mouse_activation(0x7777, 1), kMouseNoActivate);
   EXPECT_EQ(activate_hwnd(0x7777), 0);
+}
+
+TEST_F(WindowActivation, PlacementAnswersTheStateAndTheNormalRectangle) {
+  const window_rec& a = window_stack()[1];
+  const Rect client = *s.display->client_rect(a_);
+  QeRect place{};
+  EXPECT_EQ(get_window_placement(a, &place), kEventNormalized);
+  const QeRect normal{client.left, s.height_1 + 1 - client.bottom, int32_t(client.width()), int32_t(client.height())};
+  EXPECT_EQ(place.x, normal.x);
+  EXPECT_EQ(place.y, normal.y);
+  EXPECT_EQ(place.w, normal.w);
+  EXPECT_EQ(place.h, normal.h);
+  // Maximised or minimised, the normal rectangle stays what it was.
+  s.display->show(a_, platform::ShowCommand::Maximize);
+  EXPECT_EQ(get_window_placement(a, &place), kEventMaximized);
+  EXPECT_EQ(place.w, normal.w);
+  EXPECT_EQ(place.y, normal.y);
+  s.display->show(a_, platform::ShowCommand::Minimize);
+  EXPECT_EQ(get_window_placement(a, &place), kEventMinimized);
+  EXPECT_EQ(place.x, normal.x);
 }
 
 }  // namespace
