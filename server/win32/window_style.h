@@ -26,4 +26,9 @@ uint32_t compute_window_style(const obj_rec* tree);
 // plain border for a sizing frame without caption, else none.
 platform::Decoration decoration_for_style(uint32_t style);
 
+// Sets a window's caption, cut to 220 characters; a window whose style has
+// no caption yet gets its style brought up to date first. 0 for a null
+// window or title, else 1.
+int32_t set_window_caption(platform::WindowId window, const char16_t* title);
+
 }  // namespace qe

@@ -1,7 +1,12 @@
 // Window styles from the window object's flags and the frames they ask for.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
 #include "server/objects/object.h"
+#include "server/win32/display_open.h"
 #include "server/win32/window_style.h"
 
 namespace qe {
@@ -50,6 +55,51 @@ TEST(WindowStyle, NoTreeNoStyle) {
   // A task-button window has its frame bits taken away: no frame is left.
   const uint32_t stripped = (kFramed | kWsSysMenu) & ~(kWsPopup | 0x00800000u | kWsThickFrame);
   EXPECT_EQ(decoration_for_style(stripped).frame, FrameKind::None);
+}
+
+class WindowCaption : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
+    ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
+    window_ = screen_state().display->create_window(platform::Rect::from_xywh(10, 10, 100, 80),
+                                                    platform::WindowKind::Normal);
+    tree_[0].typ = QE_FIRSTOBJECT;
+    tree_[1].typ = QE_END_OF_TREE;
+    window_stack().clear();
+    window_stack().push_back(window_rec{});
+    window_rec w;
+    w.window = int32_t(window_);
+    w.tree = tree_;
+    window_stack().push_back(w);
+    form_open_calls().clear();
+  }
+  void TearDown() override {
+    window_stack().clear();
+    form_open_calls().clear();
+    EXPECT_EQ(close_display(), 1);
+  }
+  platform::WindowId window_ = 0;
+  obj_rec tree_[2]{};
+};
+
+TEST_F(WindowCaption, LongTitlesAreCutAndStylesComeFirst) {
+  const std::u16string title(300, u'x');
+  EXPECT_EQ(set_window_caption(window_, title.c_str()), 1);
+  // No caption in the style yet: the style is applied before the title.
+  const auto& calls = form_open_calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].name, "apply_window_style");
+  EXPECT_EQ(calls[1].name, "set_window_text");
+  EXPECT_EQ(calls[1].text, title.substr(0, 220));
+  // A captioned window gets its title alone.
+  form_open_calls().clear();
+  tree_[0].elements = 0x2;
+  EXPECT_EQ(set_window_caption(window_, u"Panel"), 1);
+  ASSERT_EQ(calls_named("set_window_text").size(), 1u);
+  EXPECT_TRUE(calls_named("apply_window_style").empty());
+  EXPECT_EQ(set_window_caption(0, u"x"), 0);
+  EXPECT_EQ(set_window_caption(window_, nullptr), 0);
 }
 
 }  // namespace
