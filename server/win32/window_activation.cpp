@@ -5,8 +5,10 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/standin_window_outer_size.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
+#include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
@@ -17,6 +19,10 @@ namespace {
 constexpr int32_t kMaxTaskWindows = 50;
 constexpr uint32_t kAttrMaximized = 0x40;
 constexpr int32_t kDisplayMinimized = 2;
+constexpr int kFlagDrawingWindow = 14;
+constexpr int kFlagOuterSize = 126;
+constexpr int32_t kFixedMinimum = 32;
+constexpr int32_t kLargestSide = 32767;
 
 platform::WindowId g_last_activated = 0;
 
@@ -112,6 +118,55 @@ int32_t system_command(platform::WindowId window, SysCommand cmd) {
                     cmd == SysCommand::Maximize ? kEventMaximized : kEventNormalized, -1);
   w->display_state = w->display_state == kDisplayMinimized ? 0 : 1;
   return 1;
+}
+
+int32_t window_min_track_size(platform::WindowId window, int32_t* width, int32_t* height) {
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;) {
+    const window_rec& w = stack[i];
+    if (w.window != int32_t(window)) continue;
+    if (!has_tree(w) || w.tree->typ != QE_FIRSTOBJECT) return 0;
+    const int32_t former = current_rsc();
+    if (w.resource >= 0) rs_change(w.resource);
+    const int was = test_state_flag(kFlagOuterSize);
+    set_state_flag(kFlagOuterSize);
+    const int32_t ok = window_outer_size(w.tree, width, height);
+    if (!was) clear_state_flag(kFlagOuterSize);
+    if (w.resource >= 0) rs_change(former);
+    return ok ? 1 : 0;
+  }
+  return 0;
+}
+
+SizeLimits window_size_limits(platform::WindowId window) {
+  SizeLimits limits;
+  platform::Display* d = screen_state().display.get();
+  const int32_t index = window_record_index(window);
+  const auto client = d ? d->client_rect(window) : std::nullopt;
+  if (!client) return limits;
+  const bool fixed = index >= 0 && window_records().records[index].opened_with_tree && !test_state_flag(kFlagDrawingWindow);
+  const window_rec* w = find_window_by_handle(int32_t(window));
+  if (fixed) {
+    limits.apply = true;
+    if (w && has_tree(*w)) {
+      limits.min = {kFixedMinimum, kFixedMinimum};
+      limits.max = {kLargestSide, kLargestSide};
+    } else {
+      limits.min = limits.max = {int32_t(client->width()), int32_t(client->height())};
+    }
+    return limits;
+  }
+  int32_t width = 0, height = 0;
+  if (!window_min_track_size(window, &width, &height)) return limits;
+  limits.apply = true;
+  limits.min = {width, height};
+  limits.max = {kLargestSide, kLargestSide};
+  return limits;
+}
+
+bool apply_size_limits(platform::WindowId window) {
+  const SizeLimits limits = window_size_limits(window);
+  return limits.apply && screen_state().display->set_size_limits(window, limits.min, limits.max);
 }
 
 }  // namespace qe

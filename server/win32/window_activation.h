@@ -42,4 +42,22 @@ enum class SysCommand : uint8_t { Minimize, Maximize, Restore };
 // a window not on the stack.
 int32_t system_command(platform::WindowId window, SysCommand cmd);
 
+// The smallest outer size of a form window of the stack (index 0 never):
+// 1 with the size, 0 for any other window.
+int32_t window_min_track_size(platform::WindowId window, int32_t* width, int32_t* height);
+
+// The size limits the display is given for a window ahead of any resize.
+// Fixed-size mode (a window opened with a tree, outside drawing or a size
+// loop): 32 x 32 at least for a window with a tree, exactly its size for
+// any other; else the tree's minimum outer size. `apply` false: nothing to
+// give.
+struct SizeLimits {
+  bool apply = false;
+  platform::Size min;
+  platform::Size max;
+};
+SizeLimits window_size_limits(platform::WindowId window);
+// Gives the display the window's limits; false when there are none.
+bool apply_size_limits(platform::WindowId window);
+
 }  // namespace qe

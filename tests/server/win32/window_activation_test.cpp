@@ -135,5 +135,37 @@ TEST_F(WindowActivation, PlacementAnswersTheStateAndTheNormalRectangle) {
   EXPECT_EQ(place.x, normal.x);
 }
 
+TEST_F(WindowActivation, SizeLimitsAheadOfResizes) {
+  WindowRecords& r = window_records();
+  window_dc_rec& a_rec = r.records[window_record_index(a_)];
+  window_dc_rec& b_rec = r.records[window_record_index(b_)];
+  const Rect b_client = *s.display->client_rect(b_);
+  // Fixed-size mode: a form window may shrink to 32 x 32, a window without
+  // tree keeps its size exactly.
+  a_rec.opened_with_tree = b_rec.opened_with_tree = 1;
+  window_stack()[2].tree = nullptr;
+  SizeLimits a = window_size_limits(a_);
+  EXPECT_TRUE(a.apply);
+  EXPECT_EQ(a.min, (platform::Size{32, 32}));
+  const SizeLimits b = window_size_limits(b_);
+  EXPECT_TRUE(b.apply);
+  EXPECT_EQ(b.min, (platform::Size{int32_t(b_client.width()), int32_t(b_client.height())}));
+  EXPECT_EQ(b.max, b.min);
+  EXPECT_TRUE(apply_size_limits(b_));
+  // Outside fixed-size mode the tree's outer size is the minimum; a window
+  // without tree gets nothing.
+  set_state_flag(14);
+  trees_[0][0].width = 150;
+  trees_[0][0].height = 100;
+  a = window_size_limits(a_);
+  EXPECT_TRUE(a.apply);
+  EXPECT_EQ(a.min, (platform::Size{150, 100}));
+  EXPECT_FALSE(window_size_limits(b_).apply);
+  clear_state_flag(14);
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(window_min_track_size(s.server_window, &w, &h), 0);
+  EXPECT_FALSE(apply_size_limits(0x7777));
+}
+
 }  // namespace
 }  // namespace qe
