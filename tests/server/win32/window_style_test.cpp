@@ -7,6 +7,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
+#include "server/win32/windows.h"
 #include "server/win32/window_style.h"
 
 namespace qe {
@@ -84,22 +85,45 @@ class WindowCaption : public ::testing::Test {
 };
 
 TEST_F(WindowCaption, LongTitlesAreCutAndStylesComeFirst) {
+  // The window object asks for another place: bringing the style up to
+  // date moves the window there before the title is set.
+  tree_[0].x = 20, tree_[0].y = 300, tree_[0].width = 100, tree_[0].height = 80;
   const std::u16string title(300, u'x');
   EXPECT_EQ(set_window_caption(window_, title.c_str()), 1);
-  // No caption in the style yet: the style is applied before the title.
-  const auto& calls = form_open_calls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].name, "apply_window_style");
-  EXPECT_EQ(calls[1].name, "set_window_text");
-  EXPECT_EQ(calls[1].text, title.substr(0, 220));
-  // A captioned window gets its title alone.
-  form_open_calls().clear();
-  tree_[0].elements = 0x2;
-  EXPECT_EQ(set_window_caption(window_, u"Panel"), 1);
-  ASSERT_EQ(calls_named("set_window_text").size(), 1u);
-  EXPECT_TRUE(calls_named("apply_window_style").empty());
+  EXPECT_EQ(*screen_state().display->client_rect(window_), platform::Rect::from_xywh(20, 480 - 300 - 80, 100, 80));
+  EXPECT_TRUE(tree_[0].attr & 0x20);
+  const auto texts = calls_named("set_window_text");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, title.substr(0, 220));
   EXPECT_EQ(set_window_caption(0, u"x"), 0);
   EXPECT_EQ(set_window_caption(window_, nullptr), 0);
+}
+
+TEST_F(WindowCaption, StylesAndRectanglesRefuseBadWindows) {
+  EXPECT_EQ(sync_window_style(window_), 1);
+  EXPECT_EQ(sync_window_style(0x7777), -1);
+  window_stack()[1].tree = nullptr;
+  EXPECT_EQ(sync_window_style(window_), 0);
+  // No drawing record: 0; the hidden server window: -1; a window with a
+  // record but off the stack is returned as it is.
+  EXPECT_EQ(set_window_rect(window_, 0, 0, 50, 50), 0);
+  EXPECT_EQ(set_window_rect(screen_state().server_window, 0, 0, 50, 50), -1);
+  WindowRecords& r = window_records();
+  r.records[r.count].window = window_;
+  ++r.count;
+  window_stack().pop_back();
+  const platform::Rect before = *screen_state().display->client_rect(window_);
+  EXPECT_EQ(set_window_rect(window_, 0, 0, 50, 50), int64_t(window_));
+  EXPECT_EQ(*screen_state().display->client_rect(window_), before);
+  // On the stack it moves: y counts from the bottom.
+  window_rec w;
+  w.window = int32_t(window_);
+  window_stack().push_back(w);
+  EXPECT_EQ(set_window_rect(window_, 30, 100, 60, 40), int64_t(window_));
+  EXPECT_EQ(*screen_state().display->client_rect(window_), platform::Rect::from_xywh(30, 480 - 100 - 40, 60, 40));
+  EXPECT_EQ(window_stack()[1].y, 100);
+  EXPECT_EQ(r.records[r.count - 1].client_top, 480 - 100 - 40);
+  r.records[--r.count] = {};
 }
 
 }  // namespace
