@@ -17,6 +17,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"
+#include "server/win32/window_style.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -29,6 +30,18 @@ constexpr int kFlagTraceHitTest = 190;
 constexpr uint32_t kAttrFollowsWindow = 0x20;
 constexpr uint32_t kAttrMaximized = 0x40;
 constexpr int32_t kEventClose = -8;
+constexpr int32_t kEventSize = -10;
+constexpr int32_t kKeyUserResize = 0x8000FE;
+constexpr uint32_t kHandleDragsWindow = 0x200;
+constexpr uint32_t kHandlePlatformSizing = 0x40000;
+
+// The running interactive move or resize: its window and the record's
+// rectangle when it began.
+struct SizeLoop {
+  platform::WindowId window = 0;
+  QeRect start{};
+};
+SizeLoop g_size_loop;
 // Bounded wait of the close for the pointer's buttons: 10 ms polls, 2 s.
 constexpr int kButtonPolls = 200;
 
@@ -169,6 +182,37 @@ void state_changed(const platform::Event& e) {
   else if (!e.maximized && zoomed) system_command(e.window, SysCommand::Restore);
 }
 
+// A move or resize by someone else: the record follows, unless the window
+// is a form that moves only through its own frame handling.
+void configure(const platform::Event& e) {
+  window_rec* w = find_window_by_handle(int32_t(e.window));
+  if (!w || window_records().closing == e.window) return;
+  const ScreenState& s = screen_state();
+  const bool moved_only = int32_t(e.rect.width()) == w->w && int32_t(e.rect.height()) == w->h;
+  if (e.by_user && moved_only && has_tree(*w) && !(w->tree->handle & kHandleDragsWindow)) {
+    move_window_guarded(e.window, w->x, s.height_1 + 1 - w->y - w->h, w->w, w->h, true);
+    return;
+  }
+  read_back_geometry(w);
+  if (has_tree(*w) && w->area_record) calc_window_areas(w->tree, static_cast<area_rec*>(w->area_record));
+  serve_requests_now();
+}
+
+void size_move(const platform::Event& e) {
+  window_rec* w = find_window_by_handle(int32_t(e.window));
+  if (!w) return;
+  if (e.gained) {
+    g_size_loop = {e.window, {w->x, w->y, w->w, w->h}};
+    return;
+  }
+  const bool resized = g_size_loop.window == e.window && (g_size_loop.start.w != w->w || g_size_loop.start.h != w->h);
+  g_size_loop = {};
+  if (!resized || !has_tree(*w)) return;
+  const obj_rec* o = w->tree;
+  if ((o->handle & kHandlePlatformSizing) || (o->event_mode != 0 && o->structur == 0))
+    post_window_event(w->resource, w->task, o->name, kEventSize, kKeyUserResize);
+}
+
 uint32_t message_of(const platform::Event& e) {
   using T = platform::EventType;
   switch (e.type) {
@@ -201,6 +245,8 @@ class WindowProc final : public platform::EventSink {
       case T::CloseRequest: close_request(e.window); break;
       case T::SessionEnd: server_shutdown(); break;
       case T::StateChanged: state_changed(e); break;
+      case T::Configure: configure(e); break;
+      case T::SizeMove: size_move(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
         break;

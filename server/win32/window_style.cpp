@@ -69,10 +69,6 @@ int32_t sync_window_style(platform::WindowId window) {
   return 1;
 }
 
-namespace {
-
-// The record, its drawing record and (unbuffered) the object take the
-// window's real client area.
 void read_back_geometry(window_rec* w) {
   ScreenState& s = screen_state();
   const auto client = s.display->client_rect(platform::WindowId(w->window));
@@ -94,8 +90,6 @@ void read_back_geometry(window_rec* w) {
     o->attr |= kAttrFollowsWindow;
   }
 }
-
-}  // namespace
 
 window_rec* apply_window_style(window_rec* w) {
   ScreenState& s = screen_state();

@@ -40,6 +40,10 @@ window_rec* apply_window_style(window_rec* w);
 // stack is returned untouched.
 int64_t set_window_rect(platform::WindowId window, int32_t x, int32_t y, int32_t w, int32_t h);
 
+// The record, its drawing record and (for an unbuffered window) its window
+// object take the window's real client area.
+void read_back_geometry(window_rec* w);
+
 // Sets a window's caption, cut to 220 characters; a window whose style has
 // no caption yet gets its style brought up to date first. 0 for a null
 // window or title, else 1.

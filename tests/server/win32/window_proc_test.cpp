@@ -123,6 +123,55 @@ TEST_F(WindowProcTest, StateChangesFollowTheFrame) {
   EXPECT_EQ(queued_events(), 2);
 }
 
+// The user moved or resized the window: the display's Configure.
+void user_changed(platform::WindowId window, const Rect& client) {
+  screen_state().display->set_geometry(window, client);
+  Event e;
+  e.type = EventType::Configure;
+  e.window = window;
+  e.rect = client;
+  e.by_user = true;
+  window_proc().on_event(e);
+}
+
+TEST_F(WindowProcTest, AFormMovesByTheUserOnlyWhenItsHandleAllows) {
+  send(EventType::Paint, form_);  // the record fits the window
+  const Rect home = *s.display->client_rect(form_);
+  const Rect away = Rect::from_xywh(home.left + 50, home.top + 30, int32_t(home.width()), int32_t(home.height()));
+  user_changed(form_, away);
+  EXPECT_EQ(*s.display->client_rect(form_), home);
+  tree_[0].handle |= 0x200;
+  user_changed(form_, away);
+  EXPECT_EQ(*s.display->client_rect(form_), away);
+  const window_rec& w = *find_window_by_handle(int32_t(form_));
+  EXPECT_EQ(w.x, away.left);
+  EXPECT_EQ(tree_[0].x, away.left);
+  EXPECT_EQ(w.y, s.height_1 + 1 - away.bottom);
+}
+
+TEST_F(WindowProcTest, AUserResizeEndsWithASizeEventWhenTheHandleAsks) {
+  send(EventType::Paint, form_);
+  const Rect home = *s.display->client_rect(form_);
+  const Rect bigger = Rect::from_xywh(home.left, home.top, int32_t(home.width()) + 40, int32_t(home.height()) + 20);
+  for (uint32_t handle : {0u, 0x40000u}) {
+    tree_[0].handle = handle;
+    user_changed(form_, home);  // outside a size loop: no event
+    const int32_t before = queued_events();
+    Event loop;
+    loop.type = EventType::SizeMove;
+    loop.window = form_;
+    loop.gained = true;
+    window_proc().on_event(loop);
+    user_changed(form_, bigger);
+    const window_rec& w = *find_window_by_handle(int32_t(form_));
+    EXPECT_EQ(w.w, int32_t(s.display->client_rect(form_)->width()));
+    EXPECT_EQ(tree_[0].height, w.h);
+    loop.gained = false;
+    window_proc().on_event(loop);
+    EXPECT_EQ(queued_events(), before + (handle ? 1 : 0)) << std::hex << handle;
+  }
+}
+
 TEST(WindowProcTrace, MessageNames) {
   struct Case {
     uint32_t message;
