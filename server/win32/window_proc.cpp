@@ -120,11 +120,7 @@ int32_t stack_index_from_bottom(platform::WindowId window) {
 bool has_tree(const window_rec& w) { return w.tree && _qe_addr_check(reinterpret_cast<intptr_t>(w.tree)); }
 
 void trace(uint32_t message, platform::WindowId window, uint64_t wparam, int64_t lparam) {
-  const ScreenState& s = screen_state();
-  if (message == kRequestPending || !s.show_all || s.proto_all) return;
-  if (message == kWmGetText) return;
-  if ((message == kWmSetCursor || message == kWmNcHitTest) && !test_state_flag(kFlagTraceHitTest)) return;
-  qe_dll_printf("%s\n", trace_line(message, window, wparam, lparam).c_str());
+  trace_message(message, window, wparam, lparam);
 }
 
 // Paint: the update rectangle regenerated from the window's tree.
@@ -292,6 +288,15 @@ std::string trace_line(uint32_t message, platform::WindowId window, uint64_t wpa
          format(": hWnd=0x%x, x=%d, y=%d, w=%d, h=%d, DC=0x%x, wParam=0x%x, lParam=0x%lx, F=0x%x, C=0x%x",
                 unsigned(window), r.left, r.top, int(r.width()), int(r.height()), unsigned(window_records().current),
                 unsigned(wparam), static_cast<unsigned long>(lparam), focus, capture);
+}
+
+bool trace_message(uint32_t message, platform::WindowId window, uint64_t wparam, int64_t lparam) {
+  const ScreenState& s = screen_state();
+  if (message == kRequestPending || !s.show_all || s.proto_all) return false;
+  if (message == kWmGetText) return false;
+  if ((message == kWmSetCursor || message == kWmNcHitTest) && !test_state_flag(kFlagTraceHitTest)) return false;
+  qe_dll_printf("%s\n", trace_line(message, window, wparam, lparam).c_str());
+  return true;
 }
 
 int32_t fit_window_rec_to_hwnd(platform::WindowId window, window_rec* w) {

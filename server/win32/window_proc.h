@@ -25,6 +25,11 @@ std::string message_name(uint32_t message, uint64_t wparam);
 // The trace line of a message to a window, as "-showall" prints it.
 std::string trace_line(uint32_t message, platform::WindowId window, uint64_t wparam, int64_t lparam);
 
+// Prints the trace line of a message under "-showall" (not "-protoall"):
+// never for 9999 nor WM_GETTEXT, WM_SETCURSOR and WM_NCHITTEST only under
+// state flag 190. Whether a line was printed.
+bool trace_message(uint32_t message, platform::WindowId window, uint64_t wparam, int64_t lparam);
+
 // Fits the record and its window object to the window's place on the
 // screen (borders equal left, right and bottom). 0 for a record without
 // tree or a window the display does not know, else 1.

@@ -172,6 +172,22 @@ TEST_F(WindowProcTest, AUserResizeEndsWithASizeEventWhenTheHandleAsks) {
   }
 }
 
+TEST(WindowProcTrace, WhatShowAllPrints) {
+  ScreenState& s = screen_state();
+  s.show_all = true;
+  EXPECT_TRUE(trace_message(kWmPaint, 0x10, 0, 0));
+  EXPECT_FALSE(trace_message(kRequestPending, 0x10, 0, 1));
+  EXPECT_FALSE(trace_message(kWmGetText, 0x10, 0, 0));
+  EXPECT_FALSE(trace_message(kWmNcHitTest, 0x10, 0, 0));
+  set_state_flag(190);
+  EXPECT_TRUE(trace_message(kWmNcHitTest, 0x10, 0, 0));
+  clear_state_flag(190);
+  s.proto_all = true;  // built, not printed
+  EXPECT_FALSE(trace_message(kWmPaint, 0x10, 0, 0));
+  s.proto_all = s.show_all = false;
+  EXPECT_FALSE(trace_message(kWmPaint, 0x10, 0, 0));
+}
+
 TEST(WindowProcTrace, MessageNames) {
   struct Case {
     uint32_t message;
