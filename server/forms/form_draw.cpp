@@ -30,6 +30,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/window_style.h"
 #include "server/win32/windows.h"
 
 namespace qe {

@@ -78,13 +78,6 @@ obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }
 window_rec* find_focus_window() { return nullptr; }
 void refocus_modal_window() { note("refocus_modal_window", {}); }
 
-int32_t set_window_caption(platform::WindowId window, const char16_t* text) {
-  note("set_window_caption", {int64_t(window)}, text ? text : u"");
-  return 1;
-}
-
-void apply_window_style(window_rec* w) { note("apply_window_style", {w ? w->window : 0}); }
-void sync_window_style(obj_rec*, platform::WindowId window) { note("sync_window_style", {int64_t(window)}); }
 
 void show_window(platform::WindowId window, platform::ShowCommand how) {
   note("show", {int64_t(window), int64_t(how)});

@@ -52,10 +52,6 @@ obj_rec* find_focus_candidate(obj_rec* tree);
 window_rec* find_focus_window();
 void refocus_modal_window();
 
-// Window texts and styles: the title goes to the platform; styles are noted.
-int32_t set_window_caption(platform::WindowId window, const char16_t* text);
-void apply_window_style(window_rec* w);
-void sync_window_style(obj_rec* tree, platform::WindowId window);
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);
 
