@@ -17,6 +17,7 @@
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/win32/draw_targets.h"
+#include "server/win32/window_style.h"
 
 namespace qe {
 namespace {
