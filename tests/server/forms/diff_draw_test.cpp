@@ -62,6 +62,7 @@ TEST_F(DiffDraw, TheTopmostWindowOfTheTreeIsRedrawnInPlace) {
   EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(tree, 0)});
   EXPECT_EQ(window_stack().size(), records);  // nothing opened
   EXPECT_TRUE(calls_named("SetActiveWindow").empty());
+  EXPECT_EQ(record(upper)->h, kept.h);  // the window's style applied left its geometry whole
   EXPECT_EQ(diff_draw_nesting(), 0);
 }
 
