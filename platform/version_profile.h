@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "platform/geometry.h"
+
 namespace qe::platform {
 
 struct VersionProfile {
@@ -18,6 +20,14 @@ struct VersionProfile {
 VersionProfile version_profile();
 // Flat menus are offered from 16 bits per pixel on.
 bool flat_menus(int depth);
+// The system colours of the profile by Windows colour index (COLOR_MENU 4,
+// ...); false for an index the profile has no colour for.
+bool system_color(int index, Rgb* out);
+// GetSystemMetrics of the profile (SM_CYCAPTION 4, SM_CYMENU 15, ...); 0 unknown.
+int system_metric(int index);
+// NONCLIENTMETRICS.iMenuHeight of the profile.
+int menu_item_height();
+
 // uname's release ("6.1.0-13-amd64"), empty when unknown.
 std::string kernel_release();
 

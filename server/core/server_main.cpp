@@ -15,6 +15,7 @@
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
 #include "server/render/server_palette.h"
+#include "server/win32/system_colors.h"
 #include "server/win32/display_open.h"
 #include "event_queue.h"
 #include "exception_report.h"
@@ -235,6 +236,7 @@ void server_main(int argc, char** argv) {
   else
     load_design_file(design.c_str());
   apply_design_colors();
+  apply_system_colors();
   change_language(st.language);
   if (const char* lang = option_value(argc, argv, "-l=")) {
     int32_t id = qe_get_lang_id(lang);

@@ -1,5 +1,8 @@
 #include "server/render/standin_render.h"
 
+#include "server/render/draw2d.h"
+#include "server/forms/draw_env.h"
+
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 
@@ -20,5 +23,7 @@ void layout_register(const obj_rec* reg, QeRect* page) {
 }
 
 void redraw_area_below(obj_rec*, const QeRect&) {}
+
+void draw_plate_figure(const QeRect& r) { fill_area(r.x, r.y, r.w, r.h, drawing_state().fill_color); }
 
 }  // namespace qe

@@ -24,4 +24,9 @@ void layout_register(const obj_rec* reg, QeRect* page);
 // before it and the window background): nothing until forms are drawn.
 void redraw_area_below(obj_rec* o, const QeRect& area);
 
+// The renderer's cached vector drawing of a text plate (a rounded box) over
+// the rectangle; until vector figures come, the rectangle filled plainly in
+// the fill colour.
+void draw_plate_figure(const QeRect& r);
+
 }  // namespace qe

@@ -117,7 +117,8 @@ std::string family_face(int32_t type) {
       case 8: case 48: return "Times New Roman";
       case 24: return "Lucida Sans";
       case 32: return "Courier New";
-      default: return "Arial";
+      // The interface font's face once the system look supplied one.
+      default: return interface_font().face.empty() ? "Arial" : interface_font().face;
     }
   }
   if (cache().design_table) {
@@ -229,6 +230,7 @@ void destroy_entry(font_entry* e) {
                c.keys.end());
   if (c.state.entry == e) c.state.entry = nullptr;
   free_qef_font(e->bitmap);
+  free_gdi_font(e->windows);
   (void)mem_free(e);
 }
 
@@ -246,6 +248,12 @@ void select_entry(int index, int height, int32_t type) {
     s.char_width = proportional ? f->char_width : f->char_width + f->spacing + ((f->type & kFontBoldEmulated) ? 1 : 0);
     s.ascent = f->ascent;
     s.descent = f->descent;
+  } else if (const gdi_font* w = e->windows) {
+    s.line_height = w->metrics.height;
+    s.char_width = w->metrics.ave_char_width;
+    s.ascent = w->metrics.ascent;
+    s.descent = w->metrics.descent;
+    s.variable_pitch = (w->metrics.pitch_and_family & platform::kPitchVariable) != 0;
   }
 }
 
@@ -291,7 +299,7 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
     std::u16string cut(face);
     const size_t suffix = (t & (kFontBold | kFontItalic)) == kFontBold ? 3 : 2;
     cut.resize(cut.size() > suffix ? cut.size() - suffix : 0);
-    if (create_gdi_font(*height, t, nullptr)) return nullptr;  // Windows fonts: not cached here yet
+    if (font_entry* e = create_gdi_font(*height, t, nullptr)) return e;
     return load_walking(cut, height, t & ~kFontItalic, walk, walked);
   }
   if (name.empty() && t >= 0 && t <= 7)
@@ -302,7 +310,7 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
     if (font_entry* e = load_qef_font(u"SansSerif", *height, t, nullptr, false)) return e;
   if (!(t >= 0 && t <= 7) && !(t >= 64 && t <= 71)) {
     const qe_wchar* face = name.empty() ? nullptr : reinterpret_cast<const qe_wchar*>(name.c_str());
-    if (create_gdi_font(*height, t, face)) return nullptr;  // Windows fonts: not cached here yet
+    if (font_entry* e = create_gdi_font(*height, t, face)) return e;
   }
   if (!name.empty()) return load_walking(name, height, t, walk, walked);
   return nullptr;
@@ -624,11 +632,26 @@ void free_task_font_keys(int32_t task) {
   for (int32_t key : keys) (void)free_font_key(task, key);
 }
 
+int add_cached_font(font_entry* entry) {
+  if (!entry) return -1;
+  auto& e = cache().entries;
+  if (std::find(e.begin(), e.end(), entry) == e.end()) e.push_back(entry);
+  return find_font(entry);
+}
+
+void free_cached_fonts() {
+  FontCache& c = cache();
+  while (!c.entries.empty()) destroy_entry(c.entries.back());
+  c.task_fonts.clear();
+  c.keys.clear();
+  c.state.entry = nullptr;
+}
+
 void set_font_opener(FontOpener opener) { cache().opener = opener ? opener : qe_openA; }
 
 void clear_font_cache_for_tests() {
   FontCache& c = cache();
-  while (!c.entries.empty()) destroy_entry(c.entries.back());
+  free_font_cache();
   c.failed_font_names.clear();
   c.task_fonts.clear();
   c.keys.clear();

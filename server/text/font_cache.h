@@ -116,6 +116,10 @@ int32_t free_font_key(int32_t task, int32_t key);
 void free_task_font_keys(int32_t task);
 
 void task_add_font(font_entry* entry);
+// Puts an entry made elsewhere into the cache; its index (-1 for null).
+int add_cached_font(font_entry* entry);
+// Destroys every cached entry (display closing).
+void free_cached_fonts();
 void free_task_fonts(int32_t task);
 void release_font(font_entry* entry);
 void free_rsc_fonts();

@@ -20,6 +20,7 @@
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_cursors.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/windows_fonts.h"
 #include "server/win32/windows.h"
 #include "server/win32/windows_palette.h"
 

@@ -107,6 +107,8 @@ void set_shadow_canvas(platform::Canvas* canvas) {
   apply_selections();
 }
 
+platform::Canvas* shadow_canvas() { return g_shadow_canvas; }
+
 platform::Canvas* current_canvas() {
   if (g_shadow_canvas) return g_shadow_canvas;
   const ScreenState& s = screen_state();

@@ -82,6 +82,7 @@ platform::Canvas* current_canvas();
 // While set, the current DC is this canvas (a shadow bitmap's) instead of
 // the current window's; the selections follow it.
 void set_shadow_canvas(platform::Canvas* canvas);
+platform::Canvas* shadow_canvas();
 // Puts the current selections into the current DC's canvas (after the
 // current record changed).
 void apply_selections();

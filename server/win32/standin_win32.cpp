@@ -46,13 +46,6 @@ std::vector<intptr_t>& tray_icon_slots() {
 
 int32_t tray_icon(int32_t, const void*, const char16_t*) { return 1; }
 
-int32_t& bitmap_font_count() {
-  static int32_t count = 0;
-  return count;
-}
-
-void remove_bitmap_font_file() {}
-void free_font_cache() {}
 
 bool attach_menu_bar(platform::WindowId) { return false; }
 int32_t set_class_icon(platform::WindowId, platform::WindowId) { return 0; }

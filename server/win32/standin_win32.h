@@ -35,11 +35,6 @@ int32_t set_class_icon(platform::WindowId window, platform::WindowId from);
 std::vector<intptr_t>& tray_icon_slots();
 // Adds, changes or (with neither icon nor tip) removes the icon of a slot; 1.
 int32_t tray_icon(int32_t slot, const void* icon, const char16_t* tip);
-// How often the server's bitmap font file was added; never until text comes.
-int32_t& bitmap_font_count();
-void remove_bitmap_font_file();
-// Frees the platform font cache; there is none until text comes.
-void free_font_cache();
 
 // Where the input-method caret goes: the position of the last text drawn.
 // Typing into a form sets and reads it; until then only drawing records it.

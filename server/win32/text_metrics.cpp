@@ -10,6 +10,8 @@
 #include "server/text/glyphs.h"
 #include "server/text/scripts.h"
 #include "server/text/text_output.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/windows_fonts.h"
 
 namespace qe {
 namespace {
@@ -72,12 +74,44 @@ int32_t weight_class(int32_t weight) {
   return weight > 400 ? 1 : 0;
 }
 
+// get_font_metrics of a Windows font.
+int32_t windows_metrics(font_entry* e, int32_t* char_width, int32_t* line_height, font_metrics* record) {
+  const platform::TextMetrics& m = e->windows->metrics;
+  if (char_width) *char_width = m.ave_char_width;
+  if (line_height) *line_height = m.height;
+  if (!record) return 0;
+  std::memset(record, 0, sizeof *record);
+  const platform::Font* font = font_of(e->windows->handle);
+  for (int code = 9; code < 256 && font; ++code) {
+    const char16_t three[3] = {char16_t(code), char16_t(code), char16_t(code)};
+    record->widths[code] = uint8_t(std::min(font->text_extent(std::u16string_view(three, 3)).w / 3, 255));
+  }
+  record->height = m.height;
+  record->ascent = m.ascent;
+  record->descent = m.descent;
+  record->average_width = m.ave_char_width;
+  record->maximum_width = m.max_char_width;
+  record->weight_class = weight_class(m.weight);
+  record->style = (m.weight >= 700 ? 2 : 0) | (m.italic ? 4 : 0) | ((m.pitch_and_family & platform::kPitchVariable) ? 0x80 : 0);
+  record->charset = m.charset != 0 ? 255 : 0;
+  record->last = 255;
+  return 0;
+}
+
 }  // namespace
 
 int32_t measure_run(font_entry* entry, const qe_wchar* text, int32_t length, int32_t* width) {
   if (width) *width = 0;
-  // Windows fonts are measured by the platform font layer once it draws.
-  if (!entry || !entry->bitmap || !text) return 0;
+  if (!entry || !text) return 0;
+  if (entry->windows) {
+    const platform::Font* font = font_of(entry->windows->handle);
+    if (!font) return 0;
+    int32_t n = 0;
+    while (n < length && text[n]) ++n;
+    if (width) *width = font->text_extent(std::u16string_view(reinterpret_cast<const char16_t*>(text), size_t(n))).w;
+    return 1;
+  }
+  if (!entry->bitmap) return 0;
   const FontState before = font_state();
   int32_t total = 0, widest_mark = 0;
   for (int32_t i = 0; i < length && text[i]; ++i) total += bitmap_advance(entry, text, i, &widest_mark);
@@ -90,12 +124,14 @@ int32_t text_width(const qe_wchar* text) {
   if (!text) return 0;
   const FontState before = font_state();
   std::u16string run;
+  font_entry* run_entry = nullptr;  // the fall-back face of the run (Windows fonts)
   int32_t total = 0;
   auto flush = [&] {
     int32_t w = 0;
-    if (!run.empty()) measure_run(font_state().entry, run.c_str(), int32_t(run.size()), &w);
+    if (!run.empty()) measure_run(run_entry ? run_entry : font_state().entry, run.c_str(), int32_t(run.size()), &w);
     total += w;
     run.clear();
+    run_entry = nullptr;
   };
   for (size_t i = 0; text[i];) {
     const qe_wchar c = text[i];
@@ -123,6 +159,16 @@ int32_t text_width(const qe_wchar* text) {
       flush();
       total += special_char_width(c);
       ++i;
+    } else if (font_entry* current = font_state().entry; current && current->windows) {
+      const int style = font_state().type & (kFontBold | kFontItalic);
+      font_entry* e = find_fallback_font(current, font_state().height, style, text + i);
+      qe_wchar shown = c;
+      if (!e) shown = u'?', e = run_entry ? run_entry : current;
+      if (run_entry && e != run_entry) flush();
+      run_entry = e;
+      if (is_fancy_quote(shown) && !(e->windows && face_keeps_quotes(e->windows->face))) shown = u'"';
+      run.push_back(shown);
+      ++i;
     } else {
       run.push_back(c);
       ++i;
@@ -140,6 +186,7 @@ int32_t get_font_metrics(int height, int32_t type, int32_t* char_width, int32_t*
   else
     index = LoadFont(height, nullptr, type);
   const FontState& s = font_state();
+  if (index >= 0 && s.entry && s.entry->windows) return windows_metrics(s.entry, char_width, line_height, record);
   if (index < 0 || !s.entry || !s.entry->bitmap) return -1;
   const qef_font* f = s.entry->bitmap;
   // Bold alone is emulated one pixel wider.

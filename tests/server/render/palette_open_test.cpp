@@ -10,6 +10,7 @@
 #include "server/win32/gdi_objects.h"
 #include "server/win32/standin_cursors.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/windows_fonts.h"
 
 namespace qe {
 namespace {

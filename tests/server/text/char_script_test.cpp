@@ -2,6 +2,8 @@
 #include "server/text/char_script.h"
 
 #include <gtest/gtest.h>
+
+#include "server/win32/windows_fonts.h"
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -25,9 +27,11 @@ class CharScript : public ::testing::Test {
     mkdir((dir_.path() + "/CONFIG").c_str(), 0700);
     reset_char_script_state();
     clear_font_cache_for_tests();
+    set_gdi_fonts_for_tests(false);  // the bitmap faces alone
     server_state().language = 0;
   }
   void TearDown() override {
+    set_gdi_fonts_for_tests(true);
     clear_font_cache_for_tests();
     reset_char_script_state();
     server_state().language = -1;

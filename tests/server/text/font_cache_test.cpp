@@ -3,6 +3,8 @@
 #include "server/text/font_cache.h"
 
 #include <gtest/gtest.h>
+
+#include "server/win32/windows_fonts.h"
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -40,9 +42,11 @@ class FontCache : public test::ObjectModel {
     g_opens.clear();
     set_font_opener(counting_open);
     clear_font_cache_for_tests();
+    set_gdi_fonts_for_tests(false);  // the bitmap faces alone
     set_current_task(1);
   }
   void TearDown() override {
+    set_gdi_fonts_for_tests(true);
     clear_font_cache_for_tests();
     set_font_opener(nullptr);
     unsetenv("SARVINT9");

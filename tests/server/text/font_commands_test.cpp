@@ -64,7 +64,7 @@ TEST_F(FontCommands, KeysAreHandedOutAndGivenBack) {
   EXPECT_EQ(call(kFreeFont, {136}), -1);
   EXPECT_EQ(call(kFreeFont, {200}), -1);
   EXPECT_EQ(load(u"Fa", 12, 0), 136);
-  EXPECT_EQ(load(u"Missing", 12, 0), -1);
+  EXPECT_EQ(load(u"Missing", 12, 0), 152);  // a platform face stands in
 }
 
 TEST_F(FontCommands, FifteenthKeyOfATaskIsRefused) {
@@ -125,9 +125,8 @@ TEST_F(FontCommands, FontSizeWritesOnlyThroughTheTasksOwnPointers) {
   EXPECT_EQ(r.width, untouched);
   EXPECT_EQ(r.height, untouched);
 
-  r = ask(200, false);  // a key the task does not hold
-  EXPECT_EQ(r.answer, -1);
-  EXPECT_EQ(r.height, untouched);
+  r = ask(200, false);  // a key the task does not hold: the platform face of its family
+  EXPECT_EQ(r.answer, 0);
 
   r = ask(136, true);  // the width pointer leads outside the task
   EXPECT_EQ(r.answer, 0);

@@ -233,12 +233,6 @@ TEST_F(GlyphStrings, DrawsNothingWithoutFontTextOrSurface) {
     draw_glyph_string(1, 2, u"A");
     font.entry.bitmap = kept;
   }
-  {
-    CurrentFont font(small_font());
-    int platform_font = 0;  // a Windows font goes to the display layer, not to the glyphs
-    font.entry.windows = reinterpret_cast<gdi_font*>(&platform_font);
-    draw_glyph_string(1, 2, u"A");
-  }
   font_state().entry = nullptr;
   draw_glyph_string(1, 2, u"A");
   EXPECT_EQ(s.changed_pixels(), 0);
