@@ -14,7 +14,7 @@
 #include "library/core/heap.h"
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
 #include "server/forms/style_box.h"

@@ -117,6 +117,9 @@ int32_t get_obj_cursor(Call& call);
 // The design tables a client replaces (server/forms/system_tables.cpp).
 int32_t set_boxen_design(Call& call);
 
+// Opens or redraws a form's window (server/forms/form_draw.cpp).
+int32_t form_draw(Call& call);
+
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);
 

@@ -25,6 +25,7 @@
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
 #include "server_proto.h"
+#include "server/forms/window_records.h"
 #include "standin_server.h"
 #include "tasks.h"
 #include "window_stack.h"

@@ -1,5 +1,11 @@
-// Stand-ins until pointing at forms and the icon layout exist.
+// Stand-ins until pointing at forms and the icon layout exist. The desktop
+// task is the live "ZuDiveriz".
 #include "server/core/standin_pointing.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "server/core/api_area_server.h"
 
 namespace qe {
 
@@ -8,7 +14,18 @@ uint32_t& pointer_button_word() {
   return word;
 }
 
-int32_t find_desktop_task() { return -1; }
+int32_t find_desktop_task() {
+  const ServerArea& a = server_area();
+  if (!a.attached()) return -1;
+  static constexpr std::u16string_view kDesktop = u"ZuDiveriz";
+  for (int32_t t = 1; t < a.tasks(); ++t) {
+    const task_entry* e = a.entry(t);
+    if (!e || e->pid == -1) continue;
+    const size_t n = std::find(e->name, e->name + 128, u'\0') - e->name;
+    if (std::u16string_view(e->name, n) == kDesktop) return t;
+  }
+  return -1;
+}
 bool is_taskbar_obj(const obj_rec*) { return false; }
 int32_t icon_bottom_margin() { return 0; }
 

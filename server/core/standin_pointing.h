@@ -13,7 +13,7 @@ struct obj_rec;
 // middle, bit 2 right).
 uint32_t& pointer_button_word();
 
-// The task index of the desktop; -1 none.
+// The task index of the desktop (the live "ZuDiveriz"); -1 none.
 int32_t find_desktop_task();
 // Whether the object is the task bar.
 bool is_taskbar_obj(const obj_rec* object);

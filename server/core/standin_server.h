@@ -19,10 +19,8 @@ void show_server_window(char* area);
 // "-l=" given to a second server: the language goes to the running one.
 void forward_language_option(int argc, char** argv);
 
-// Admission: whether command 14's window belongs to the task of the stack's
-// current window, and whether a window of the stack shows the resource of a
-// pending command 41.
-bool form_redraw_window_of_current_task(int32_t task);
+// Admission: whether a window of the stack shows the resource of a pending
+// command 41.
 bool resource_shown(task_module* m);
 
 struct obj_rec;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "server/objects/lookup.h"
 #include "server/objects/object.h"
 
 namespace qe {
@@ -16,13 +17,25 @@ inline constexpr uint32_t kWindowNoRefocus = 0x40;
 inline constexpr uint32_t kWindowPopup = 0x80;     // closes on a press outside it
 inline constexpr uint32_t kWindowTaskTop = 0x100;
 inline constexpr uint32_t kWindowDialog = 0x800;
+inline constexpr uint32_t kWindowScaled = 0x10000000;  // drawn scaled from its design size
 // Set by the visible-piece computation while windows above cover part of it.
 inline constexpr uint32_t kWindowPartlyCovered = 0x8000;
-inline constexpr uint32_t kWindowScaled = 0x10000000;  // drawn scaled from its design size
 
 // Kinds of desktop icon records, kept apart from the tree pointer.
 inline constexpr int32_t kPrivateIcon = 3;
 inline constexpr int32_t kPublicIcon = 4;
+
+// An embedded window kept on a placeholder object of this window's tree.
+struct ChildWindow {
+  int32_t window = -1;  // -1 until the embedded window exists
+  int32_t object = 0;   // the placeholder's object number
+  int32_t flags = 0;    // bits 24-30 of the opening's flags
+};
+// An entry of a window's attachment list; `owned` is freed with the record.
+struct WindowAttachment {
+  int32_t word[4] = {};
+  void* owned = nullptr;
+};
 
 // One window of the stack. In process memory only, so its pointers are 64
 // bits wide and the record is larger than the original's.
@@ -46,6 +59,12 @@ struct window_rec {
   void* buffer_surface = nullptr;
   void* gradient = nullptr;
   obj_rec* marked_bitmap = nullptr;
+  QeRect frame{};           // the window's own rectangle as its areas were computed
+  int32_t tree_number = -1;
+  void* members[3] = {};    // further allocated members, freed with the record
+  std::vector<ChildWindow> children;
+  std::vector<WindowAttachment> attachments;
+  void* shadow = nullptr;   // a shadow_handle while the window draws off-screen
 };
 
 // The stack, with room for 10 records from the start.

@@ -1,7 +1,7 @@
 #include "server/forms/areas.h"
 
 #include "library/core/heap.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
 

@@ -4,7 +4,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/design_colors.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_ops.h"

@@ -6,7 +6,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/design_load.h"
 #include "server/core/event_queue.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_ops.h"

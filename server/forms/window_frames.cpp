@@ -7,7 +7,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"

@@ -16,6 +16,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_window_style.h"
+#include "server/forms/window_records.h"
 #include "server/objects/client_args.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object_fonts.h"
@@ -196,7 +197,7 @@ int32_t state_word(const window_rec& w) {
 int32_t preceding_window(const window_rec& w) {
   if ((w.flags & kWindowAttached) && w.parent) return w.parent;
   platform::WindowId list[kTaskWindows];
-  const int32_t n = get_task_windows(w.task, list, kTaskWindows);
+  const int32_t n = get_task_windows(w.window, list, kTaskWindows);
   for (int32_t i = 1; i < n; ++i)
     if (int32_t(list[i]) == w.window) return find_window_by_handle(int32_t(list[i - 1])) ? int32_t(list[i - 1]) : 0;
   return 0;

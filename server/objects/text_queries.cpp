@@ -20,6 +20,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/window_records.h"
 #include "server/text/font_cache.h"
 #include "server/text/text_output.h"
 #include "server/win32/standin_win32.h"
@@ -296,8 +297,12 @@ int32_t font_argument(int32_t font, int32_t current) {
 
 // The caption of the first window of task c.arg[1]; 0 when it has none.
 int32_t task_caption(Call& c) {
+  // The windows grouped with the task's lowest window.
+  int32_t any = 0;
+  for (const window_rec& r : window_stack())
+    if (r.task == c.arg[1] && r.window && !any) any = r.window;
   platform::WindowId windows[50];
-  if (get_task_windows(c.arg[1], windows, 50) < 1) return 0;
+  if (!any || get_task_windows(any, windows, 50) < 1) return 0;
   const window_rec* w = find_window_by_handle(int32_t(windows[0]));
   if (!w || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
   const int32_t task = current_task(), resource = current_rsc();

@@ -14,7 +14,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"

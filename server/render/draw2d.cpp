@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "server/core/memory.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"

@@ -8,7 +8,7 @@
 #include "library/core/heap.h"
 #include "server/core/memory.h"
 #include "server/core/obj_visible.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"

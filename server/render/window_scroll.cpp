@@ -5,6 +5,7 @@
 #include "server/core/memory.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/window_records.h"
 #include "server/render/display_rec.h"
 #include "server/render/draw2d.h"
 #include "server/render/object_colors.h"
@@ -112,7 +113,7 @@ void fill_uncovered(const QeRect& strip, int32_t window, int32_t fill) {
   }
   // The moved parts are covered while the window is regenerated.
   CoverSaved* cover = push_cover_rects(nullptr);
-  regenerate_window(window);
+  (void)regenerate_window(window, 0, 0, 0, 0);
   pop_cover_rects(cover);
   s.object_area = saved_area;
   s.object_area_on = saved_on;

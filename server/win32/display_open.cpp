@@ -13,6 +13,7 @@
 #include "server/core/design_load.h"
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
+#include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/render/gradients.h"
 #include "server/render/server_palette.h"
@@ -116,7 +117,7 @@ void move_plain_windows(const ServerRect& area) {
     w.x += area.x - s.work_area.x;
     w.y += area.y - s.work_area.y;
     w.window = int32_t(open_window_and_select(w.x, w.y, w.w, w.h, w.x, 0, kModeNormal, nullptr, 0));
-    regenerate_window(int32_t(i));
+    (void)regenerate_window(int32_t(i), 0, 0, 0, 0);
     queue_delayed_redraw(int32_t(i));
   }
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/windows.h"
@@ -17,18 +18,7 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
   c->blit({0, 0}, content, content.bounds());
 }
 
-void regenerate_window(int32_t) {}
 void queue_delayed_redraw(int32_t) {}
-
-int32_t get_task_windows(int32_t task, platform::WindowId* out, int32_t max) {
-  int32_t n = 0;
-  for (const window_rec& w : window_stack())
-    if (w.task == task && w.window && n < max) {
-      if (out) out[n] = platform::WindowId(w.window);
-      ++n;
-    }
-  return n;
-}
 
 uint32_t compute_window_style(const void*) { return 0; }
 
@@ -36,6 +26,7 @@ int32_t set_window_text(platform::WindowId window, const char16_t* text) {
   ScreenState& s = screen_state();
   if (!s.display || !text) return 0;
   std::u16string_view t(text);
+  form_open_calls().push_back({"set_window_text", {int64_t(window)}, std::u16string(t)});
   return s.display->set_title(window, t.substr(0, 250)) ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "library/core/heap.h"
 #include "server/objects/lookup.h"
@@ -123,7 +124,7 @@ int32_t get_base_class_info() { return 1; }
 
 int32_t is_last_owned_window(platform::WindowId window) {
   platform::WindowId later[50];
-  const int32_t n = get_task_windows(current_task(), later, 50);
+  const int32_t n = get_task_windows(int32_t(window), later, 50);
   for (int32_t i = 0; i < n; ++i) {
     const int32_t index = window_record_index(later[i]);
     if (index > 0 && later[i] != window && window_records().records[index].owner == window) return 0;
@@ -278,7 +279,7 @@ int32_t CloseWindow(platform::WindowId window) {
   // On the palette display a task's only window may be kept for the next
   // window of a like class.
   platform::WindowId others[2];
-  const bool keep = s.palette_display && r.keep_for_reuse && get_task_windows(current_task(), others, 2) < 2;
+  const bool keep = s.palette_display && r.keep_for_reuse && get_task_windows(int32_t(window), others, 2) < 2;
   if (keep) {
     s.display->show(window, platform::ShowCommand::Hide);
     r.classes.push_back({class_name, window, menu_bar});

@@ -12,7 +12,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
-#include "server/core/standin_frame_style.h"
+#include "server/core/window_buffers.h"
 #include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
 

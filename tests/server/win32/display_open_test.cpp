@@ -10,6 +10,7 @@
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"
 #include "server/core/window_stack.h"
+#include "server/forms/window_records.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
 #include "tests/server/server_support.h"
@@ -337,8 +338,11 @@ TEST_F(ServerDisplay, ATaskWithAnotherWindowDoesNotKeepTheClosedOne) {
     rec.task = current_task();
     window_stack().push_back(rec);
   }
+  // Records without trees are found through the task's main window.
+  task_forms(current_task()).main_window = int32_t(a);
   r.keep_for_reuse = true;
   EXPECT_EQ(CloseWindow(a), 0);
+  task_forms(current_task()) = TaskForms{};
   EXPECT_TRUE(r.classes.empty());
   EXPECT_EQ(s.display->client_rect(a), std::nullopt);
   window_stack().clear();

@@ -1,0 +1,546 @@
+#include "server/forms/form_draw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "library/core/heap.h"
+#include "server/core/command_table.h"
+#include "server/core/handlers.h"
+#include "server/core/memory.h"
+#include "server/core/request_loop.h"
+#include "server/core/server_proto.h"
+#include "server/core/tasks.h"
+#include "server/core/window_buffers.h"
+#include "server/core/window_stack.h"
+#include "server/forms/areas.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/placement.h"
+#include "server/forms/standin_form_open.h"
+#include "server/forms/style_box.h"
+#include "server/forms/window_frames.h"
+#include "server/forms/window_records.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/resources.h"
+#include "server/objects/trees.h"
+#include "server/render/object_colors.h"
+#include "server/render/visible_pieces.h"
+#include "server/vector/cover_rects.h"
+#include "server/win32/display_open.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/standin_win32.h"
+#include "server/win32/windows.h"
+
+namespace qe {
+namespace {
+
+constexpr uint32_t kAttrCentre = 0x2;
+constexpr uint32_t kAttrMenuBar = 0x8;
+constexpr uint32_t kAttrMaximised = 0x40;
+constexpr uint32_t kAttrHidden = 0x100;
+constexpr uint32_t kAttrCascade = 0x200;
+constexpr uint32_t kAttrServerFrame = 0x800;
+constexpr uint32_t kAttrOwnBuffer = 0x1000;
+constexpr uint32_t kAttrModal = 0x100000;
+constexpr uint32_t kHandleResizable = 0x40000;
+constexpr uint32_t kHandleDialogue = 0x200;
+constexpr int16_t kElementMenu = 0x1000;
+constexpr int kFlagMenuBar = 13;
+constexpr int kFlagPlatformFrame = 14;
+constexpr int kFlagSelectionList = 15;
+constexpr int kFlagPlatformFrames = 40;
+constexpr int kFlagDiffDrawing = 55;
+constexpr int kFlagNoSortDraw = 59;
+constexpr int kFlagSurfaceMaking = 182;
+constexpr int32_t kTitleUnits = 220;
+constexpr int32_t kGroupedWindows = 50;
+constexpr uint8_t kMark = kFlagACopied;
+constexpr int kSavedFlags[] = {13, 14, 32, 34, 135, 164, 182, 253};
+
+int32_t form_error(int line, int32_t error) {
+  error_word = (kFormDrawModule << 24) | (line << 8) | error;
+  return 0;
+}
+
+bool trace_on() { return test_state_flag(kFlagFormProtocol) != 0; }
+
+void trace(const char* line) {
+  if (trace_on()) write_protocol_line(line);
+}
+
+void trace_result(bool region, int32_t result) {
+  if (!trace_on()) return;
+  char line[64];
+  if (region)
+    std::snprintf(line, sizeof line, "\x9d" "form_draw_region() done");
+  else if (result)
+    std::snprintf(line, sizeof line, "\x9d" "form_draw() = 0x%x", unsigned(result));
+  else
+    std::snprintf(line, sizeof line, "\x9d" "form_draw() = 0");
+  write_protocol_line(line);
+}
+
+// The state flags and drawing values put back at the end.
+class SavedState {
+ public:
+  SavedState() : s_(drawing_state()) {
+    for (size_t i = 0; i < std::size(kSavedFlags); ++i) flags_[i] = test_state_flag(kSavedFlags[i]);
+  }
+  ~SavedState() {
+    for (size_t i = 0; i < std::size(kSavedFlags); ++i)
+      flags_[i] ? (void)set_state_flag(kSavedFlags[i]) : (void)clear_state_flag(kSavedFlags[i]);
+    DrawingState& now = drawing_state();
+    now.clip_limit = s_.clip_limit;
+    now.clip_limit_on = s_.clip_limit_on;
+  }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+  const DrawingState& before() const { return s_; }
+
+ private:
+  DrawingState s_;
+  std::array<int, std::size(kSavedFlags)> flags_{};
+};
+
+bool has_visible_main_menu(const obj_rec* head) {
+  for (const obj_rec* o = head + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (o->typ == QE_MAIN_MENU && !(o->attr & kAttrHidden)) return true;
+  return false;
+}
+
+std::u16string window_text(const obj_rec* head) {
+  if (head->text < 0) return {};
+  const char16_t* t = get_obj_text_ptr(head);
+  return t ? std::u16string(t) : std::u16string();
+}
+
+int32_t window_colour(const obj_rec* head) {
+  if (head->color != 255) return head->color;
+  return design_window_color();
+}
+
+// A window whose tree is still a valid record.
+bool live_tree(const obj_rec* tree) { return tree && _qe_addr_check(reinterpret_cast<intptr_t>(tree)); }
+
+int32_t task_window_count(int32_t task) {
+  int32_t n = 0;
+  for (const window_rec& w : window_stack())
+    if (w.task == task && w.window && live_tree(w.tree)) ++n;
+  return n;
+}
+
+// Whether the window is a modal window of the stack.
+bool modal_in_stack(int32_t window) {
+  const window_rec* w = find_window_by_handle(window);
+  return w && (w->flags & kWindowModal);
+}
+
+int32_t choose_owner(int32_t task, int32_t position, int32_t flags, int32_t host) {
+  if (host) return host;
+  if (position != 0 && position != -1) return position;
+  // The last window grouped with the first window of the root task.
+  const int32_t root = find_root_task(task);
+  for (const window_rec& w : window_stack())
+    if (w.task == root && w.window && live_tree(w.tree)) {
+      if (flags & kFormOwner) return w.window;
+      platform::WindowId grouped[kGroupedWindows];
+      const int32_t n = get_task_windows(w.window, grouped, kGroupedWindows);
+      return n > 0 ? int32_t(grouped[n - 1]) : w.window;
+    }
+  return 0;
+}
+
+bool takes_focus(int32_t task, int32_t position, int32_t flags) {
+  if (flags & kFormModal) return true;
+  const window_rec* focus = find_task_focus_window();
+  if ((flags & kFormOwner) && focus && focus->window == position) return true;
+  if (task_window_count(task) > 0) return task_forms(task).focused != 0;
+  return true;
+}
+
+bool modal_tree(const obj_rec* tree) {
+  return tree && _qe_addr_check(reinterpret_cast<intptr_t>(tree)) && (tree->attr & kAttrModal) &&
+         tree->event_mode == 0;
+}
+
+// Where the new record goes: on top for modal windows and windows owned by
+// one, else below the lowest modal window.
+size_t insertion_point(obj_rec* head, int32_t owner, int32_t flags) {
+  auto& stack = window_stack();
+  const window_rec* o = find_window_by_handle(owner);
+  if (o && modal_tree(o->tree)) head->attr |= kAttrModal;
+  if (modal_tree(head) || (flags & kFormModal)) return stack.size();
+  int32_t first = 0, second = 0;
+  find_modal_window(&first, &second);
+  return std::clamp<size_t>(size_t(std::max(second, 1)), 1, stack.size());
+}
+
+// Blocks that must exist before anything is created: released on every way out.
+struct WorkRecords {
+  area_rec* areas = nullptr;
+  design_style* private_style = nullptr;
+  ~WorkRecords() {
+    mem_free(areas);
+    mem_free(private_style);
+  }
+};
+
+uint32_t record_flags(const obj_rec* head, int32_t flags, const Placement& p) {
+  uint32_t f = 0;
+  if (head->attr & kAttrCentre) f |= 0x1000000;
+  if (head->attr & kAttrCascade) f |= 0x2000000;
+  if ((p.flags & kFormEmbedded) == kFormEmbedded) f |= 0x10;
+  if (p.scaled) f |= kWindowScaled;
+  if (flags & kFormModal) f |= uint32_t(flags & 0x4c);
+  return f;
+}
+
+void clear_marks(obj_rec* head) {
+  for (obj_rec* o = head; o->typ != QE_END_OF_TREE; ++o) o->flag_a &= uint8_t(~kMark);
+}
+
+// Draws the records after the window record; false when one failed.
+bool draw_objects(obj_rec* head) {
+  for (obj_rec* o = head + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (o->refer_to_obj != -1 || (o->flag_a & kMark)) continue;
+    if (o->typ == QE_SUB_MENU) continue;
+    if (o->typ == QE_MAIN_MENU) {
+      if (!(get_window_buffer_mode(head) & 2) && !test_state_flag(kFlagMenuBar) && obj_in_visible_parts(o))
+        if (obj_draw_object(o, head) < 0) return false;
+      continue;
+    }
+    if (o->typ == QE_ETEXT || o->typ == QE_COMBO_BOX) o->v_step = o->h_step = -1;
+    if (o->attr & kAttrHidden) continue;
+    o->flag_a &= uint8_t(~1u);
+    const DrawingState& s = drawing_state();
+    if (s.origin_x == 0 && s.origin_y == 0) (void)select_window_area(head, 0);
+    if (obj_in_visible_parts(o) && obj_draw_object(o, head) < 0) return false;
+  }
+  return true;
+}
+
+QeRect to_server(const platform::Rect& r) {
+  return {r.left, screen_state().height_1 + 1 - r.bottom, r.right - r.left, r.bottom - r.top};
+}
+
+struct Drawing {
+  int32_t tree, task, position, flags;
+  bool region = false, open = false;
+  obj_rec* head = nullptr;
+  Placement placement;
+  WorkRecords work;
+  int32_t style = 0;
+  bool focus = false;
+  bool no_owner = false;
+  std::u16string text;
+};
+
+// Steps of the open: the platform window and the window record.
+int32_t open_window(Drawing& d, int32_t insert_at_hint) {
+  (void)insert_at_hint;
+  obj_rec* head = d.head;
+  const area_rec& a = *d.work.areas;
+  const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
+  const bool own_buffer = get_window_buffer_mode(head) != 0;
+  const int32_t owner = d.no_owner ? 0 : choose_owner(d.task, d.position, d.flags, d.placement.host_window);
+  QeRect r = a.rect[kAreaOuter];
+  if (!area_present(r)) r = a.rect[kAreaObject];
+  if (platform_frame && !own_buffer) {
+    r = a.rect[kAreaClient];
+    const QeRect& inner = a.rect[kAreaInner];
+    if (inner.w == r.w && inner.h != r.h && area_present(inner)) r.h = inner.h;
+  }
+  int32_t mode = kModeNormal;
+  if (head->attr & kAttrOwnBuffer) mode |= kModeTransparent;
+  WindowRecords& records = window_records();
+  records.opening_tree = platform_frame ? head : nullptr;
+  const platform::WindowId window =
+      open_window_and_select(r.x, r.y, r.w, r.h, r.x, platform::WindowId(owner > 0 ? owner : 0), mode, nullptr,
+                             find_root_task(d.task));
+  records.opening_tree = nullptr;
+  if (!window) return 0;
+  if (platform_frame) set_state_flag(kFlagPlatformFrame);
+  TaskForms& tf = task_forms(d.task);
+  if (!tf.main_window) {
+    tf.main_window = int32_t(window);
+    if (!d.text.empty()) (void)set_window_caption(window, tf.title.empty() ? d.text.c_str() : tf.title.c_str());
+  }
+  auto& stack = window_stack();
+  const size_t at = insertion_point(head, owner, d.flags);
+  if (at + 1 < stack.size() + 1 && at < stack.size()) drawing_state().covered_window = 1;
+  stack.reserve(stack.size() + 10);
+  window_rec rec;
+  rec.x = r.x, rec.y = r.y, rec.w = r.w, rec.h = r.h;
+  rec.tree = head;
+  rec.tree_number = d.tree;
+  rec.resource = current_rsc();
+  rec.task = d.task;
+  rec.window = int32_t(window);
+  rec.parent = owner > 0 ? owner : 0;
+  rec.flags = record_flags(head, d.flags, d.placement);
+  rec.focus_state = d.focus ? 1 : 0;
+  rec.area_record = d.work.areas;
+  d.work.areas = nullptr;  // the record owns it now
+  stack.insert(stack.begin() + std::ptrdiff_t(at), std::move(rec));
+  window_rec& w = stack[at];
+  // The frame from the window's design rectangle, attribute 0x40 aside.
+  const uint32_t maximised = head->attr & kAttrMaximised;
+  head->attr &= ~kAttrMaximised;
+  set_frame_style(head);
+  area_rec fresh;
+  calc_window_areas(head, &fresh);
+  set_frame_style(head);
+  head->attr |= maximised;
+  *static_cast<area_rec*>(w.area_record) = fresh;
+  const QeRect client = fresh.rect[kAreaClient];
+  head->design_rect[0] = client.x, head->design_rect[1] = client.y;
+  head->design_rect[2] = client.w, head->design_rect[3] = client.h;
+  w.frame = fresh.rect[kAreaObject];
+  if (d.placement.host_window) {
+    if (window_rec* host = find_window_by_handle(d.placement.host_window);
+        host && d.placement.child_index >= 0 && size_t(d.placement.child_index) < host->children.size())
+      host->children[size_t(d.placement.child_index)].window = int32_t(window);
+    head->flag_d |= 0x10;
+  }
+  if (d.focus) {
+    tf.focused = int32_t(window);
+    last_active_window() = int32_t(window);
+  }
+  if (d.flags & kFormModal) exclusive_window() = 0;
+  drawing_state().target_window_index = int32_t(at);
+  if (own_buffer) {
+    (void)create_window_buffer(&w, r.w, r.h);
+    (void)save_window_rec(&w);
+  }
+  w.active_input = prepare_tree_focus(head);
+  remember_task_window(&w);
+  return int32_t(window);
+}
+
+void draw_frame_and_body(Drawing& d) {
+  obj_rec* head = d.head;
+  window_rec* w = find_window_of_obj(head);
+  if (d.style == 255 || get_window_buffer_mode(head)) return;
+  const int32_t colour = window_colour(head);
+  const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
+  area_rec* areas = w ? static_cast<area_rec*>(w->area_record) : nullptr;
+  if (platform_frame) {
+    (void)draw_object_frame(0, nullptr, head, nullptr, colour);
+    if (d.open && w) {
+      const std::u16string title = d.text.substr(0, kTitleUnits);
+      if (!d.text.empty()) (void)set_window_text(platform::WindowId(w->window), title.c_str());
+    }
+    return;
+  }
+  if (d.open && d.focus) {
+    for (window_rec& other : window_stack())
+      if (&other != w && other.focus_state == 1) {
+        if (!(d.flags & kFormKeepOthers)) (void)SetActiveWindow(&other, 0);
+        other.focus_state = 0;
+      }
+  }
+  const uint32_t attr_flags = (head->attr & kAttrMaximised) ? 0x42 : 0x2;
+  draw_style_box(head, head->handle, d.text.empty() ? nullptr : d.text.c_str(), 0, attr_flags, colour, d.style,
+                 areas, head->v_length, head->v_pos, head->h_length, head->h_pos, d.focus ? 1 : 0);
+}
+
+int32_t finish(Drawing& d, int32_t result) {
+  trace_result(d.region, d.region ? 0 : result);
+  return result;
+}
+
+int32_t run(Drawing& d) {
+  SavedState saved;
+  DrawingState& s = drawing_state();
+  if (d.open) {
+    if (d.flags & kFormNoFit) set_state_flag(kFlagOpeningWindow);
+    reset_task_window_list(d.task);
+  }
+  obj_rec* head = find_obj(d.tree, -1);
+  if (!head) return finish(d, 0);
+  if (head->typ != QE_FIRSTOBJECT) return finish(d, form_error(311, 2));
+  d.head = head;
+  window_rec* shown = find_window_of_obj(head);
+  // The work records come first, so that a failure leaves nothing behind.
+  d.work.areas = static_cast<area_rec*>(mem_alloc(long(sizeof(area_rec))));
+  if (!d.work.areas) return finish(d, 0);
+  if (d.open && head->design == 255) {
+    d.work.private_style = static_cast<design_style*>(mem_alloc(long(sizeof(design_style))));
+    if (!d.work.private_style) return finish(d, 0);
+  }
+  if (d.open && shown && head->event_mode != 3) {
+    form_error(781, 15);
+    return finish(d, 0);
+  }
+  if (!d.open && !shown) return finish(d, 0);
+  d.placement = place_form(head, d.position, d.flags, d.open);
+  // Embedding into a host that does not exist: an ordinary window without owner.
+  d.no_owner = (d.flags & kFormEmbedded) == kFormEmbedded && !d.placement.host_window;
+  d.flags = d.placement.flags;
+  if (head->attr & kAttrServerFrame) head->handle &= ~kHandleResizable;
+  if ((head->elements & kElementMenu) && !has_visible_main_menu(head)) head->elements &= int16_t(~kElementMenu);
+  if (!d.open) {
+    s.target_window_index = int32_t(shown - window_stack().data());
+    if (get_window_buffer_mode(head) == 0 && shown->buffer_surface) free_window_buffer(shown);
+  }
+  if (d.open && !s.clip_limit_on && !test_state_flag(kFlagDiffDrawing) &&
+      (!test_state_flag(kFlagModalOpen) || any_modal_window())) {
+    const int32_t owner = d.placement.host_window ? d.placement.host_window : d.position;
+    if (!modal_in_stack(owner) && owner == -1 && any_modal_window()) refocus_modal_window();
+    clear_state_flag(kFlagMenuBar);
+    clear_state_flag(kFlagPlatformFrame);
+  }
+  clear_tree_mark(head);
+  if (head->attr & kAttrServerFrame) head->elements &= int16_t(~kElementMenu);
+  if (!(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames)) head->attr &= ~kAttrMaximised;
+  if (head->structur == kDialogueWindow) head->handle |= kHandleDialogue;
+  if (!test_state_flag(kFlagDiffDrawing) && !s.clip_limit_on) release_pressed_object();
+  if (!test_state_flag(kFlagNoSortDraw)) {
+    obj_rec* sorted = sort_tree(head);
+    if (sorted) head = d.head = sorted;
+  }
+  d.style = (head->attr & kAttrServerFrame) ? 4 : head->design;
+  if (d.style == 4 && !(head->attr & kAttrServerFrame)) d.style = 0;
+  if ((head->attr & kAttrMaximised) && ((head->attr & kAttrServerFrame) || test_state_flag(kFlagPlatformFrames)) &&
+      !s.clip_limit_on) {
+    int32_t mx = 0, my = 0, mw = 0, mh = 0;
+    if (monitor_rect_of_obj(head, &mx, &my, &mw, &mh) == 0) (void)set_window_size(head, mx, my, mw, mh);
+  }
+  fit_window_to_monitor(head, d.open);
+  calc_window_areas(head, d.work.areas);
+  if (!test_state_flag(kFlagNoSortDraw)) {
+    const QeRect client = d.work.areas->rect[kAreaClient];
+    head->x = client.x, head->y = client.y, head->width = client.w, head->height = client.h;
+    head->attr |= kAttrGeometryTaken;
+  }
+  if (trace_on()) {
+    const rsc_rec* r = current_rsc_rec();
+    char line[256];
+    if (d.region)
+      std::snprintf(line, sizeof line, "\x0c" "form_draw_region(\"%s\",id=%d,x=%ld,y=%ld,w=%ld,h=%ld)",
+                    r && r->name ? r->name : "", int(d.tree), long(s.clip_limit.x), long(s.clip_limit.y),
+                    long(s.clip_limit.w), long(s.clip_limit.h));
+    else
+      std::snprintf(line, sizeof line, "\x0c" "form_draw(\"%s\",id=%d)", r && r->name ? r->name : "", int(d.tree));
+    write_protocol_line(line);
+  }
+  d.focus = d.open && takes_focus(d.task, d.position, d.flags);
+  if (test_state_flag(kFlagTopWindowKept)) top_window_index = int32_t(window_stack().size()) - 1;
+
+  // The window record.
+  if ((d.flags & kFormModal) && d.open) {
+    set_state_flag(kFlagModalOpen);
+    exclusive_window() = 1;
+  }
+  d.text = window_text(head);
+  const int32_t screen_w = screen_state().width_1 + 1;
+  if (((head->attr & kAttrServerFrame) || test_state_flag(kFlagPlatformFrames)) &&
+      d.work.areas->rect[kAreaClient].w > screen_w) {
+    head->width -= d.work.areas->rect[kAreaClient].w - screen_w;
+    calc_window_areas(head, d.work.areas);
+  }
+  if (d.open && (head->attr & kAttrCascade)) {
+    const DrawingState& before = saved.before();
+    (void)place_new_window(head, d.work.areas, before.origin_x, before.origin_y);
+    if ((head->attr & 0x202) == 0x202) {
+      const QeRect r = (head->attr & kAttrGeometryTaken) ? d.work.areas->rect[kAreaClient]
+                                                          : d.work.areas->rect[kAreaObject];
+      head->x = r.x, head->y = r.y;
+      head->attr &= ~0x202u;
+    }
+    calc_window_areas(head, d.work.areas);
+  }
+  int32_t result = 0;
+  QeRect outer = d.work.areas->rect[kAreaOuter];
+  if (!area_present(outer)) outer = d.work.areas->rect[kAreaObject];
+  if (d.open) {
+    result = open_window(d, 0);
+    if (!result) return finish(d, 0);
+  } else {
+    (void)select_window_dc(platform::WindowId(shown->window));
+  }
+  if (d.region) (void)intersect_rects(outer, s.clip_limit, &outer);
+  set_draw_origin(0, 0);
+  s.clip_on = 1;
+  set_clip_xywh(outer.x, outer.y, outer.w, outer.h);
+  draw_frame_and_body(d);
+  window_rec* w = find_window_of_obj(head);
+  if (d.open && w && !get_window_buffer_mode(head) && !drawing_to_shadow() && d.style != 255 && w->area_record) {
+    // The frame once more over the client area: the window's background.
+    const QeRect client = static_cast<const area_rec*>(w->area_record)->rect[kAreaClient];
+    (void)draw_object_frame(0, nullptr, head, &client, window_colour(head));
+  }
+  (void)select_window_area(head, d.open ? 1 : 0);
+  // Nothing of the window visible: no object is drawn.
+  bool visible = true;
+  if (w) {
+    QeRect parts{w->x, w->y, w->w, w->h};
+    visible = (!d.region || intersect_rects(parts, s.clip_limit, &parts)) && compute_visible_parts(parts);
+  }
+  const bool drawn = !visible || draw_objects(head);
+  free_visible_parts();
+  if (!drawn) {
+    clear_marks(head);
+    return finish(d, 0);
+  }
+  TaskForms& tf = task_forms(d.task);
+  if (!s.clip_limit_on && !test_state_flag(kFlagDiffDrawing)) {
+    tf.saved[0] = int16_t(s.origin_x), tf.saved[1] = int16_t(s.origin_y);
+    tf.saved[2] = int16_t(s.clip.x), tf.saved[3] = int16_t(s.clip.y);
+    tf.saved[4] = int16_t(s.clip.w), tf.saved[5] = int16_t(s.clip.h);
+  }
+  if (d.open) {
+    w = find_window_of_obj(head);
+    if (w && !w->active_input)
+      if (obj_rec* candidate = find_focus_candidate(head)) (void)SetActiveInputObject(candidate, 1);
+    if (w && !test_state_flag(kFlagModalOpen) && !test_state_flag(kFlagSelectionList) && d.style != 255)
+      (void)SetActiveWindow(w, 1);
+    if (w) {
+      const platform::WindowId id = platform::WindowId(w->window);
+      if (head->attr & kAttrMaximised)
+        show_window(id, platform::ShowCommand::Maximize);
+      else if (platform::Display* display = screen_state().display.get())
+        (void)display->validate(id);
+      w->flags |= uint32_t(d.flags & kFormFlagsKept);
+    }
+  }
+  clear_marks(head);
+  if (d.open) {
+    process_hover();
+    tf.first_window = result;
+    (void)notify_desktop(result, 13);
+    platform::WindowId grouped[2];
+    if (get_task_windows(result, grouped, 2) == 1) tf.title = d.text.substr(0, kTaskTitleUnits);
+  }
+  return finish(d, d.open ? result : 0);
+}
+
+}  // namespace
+
+int32_t form_draw(int32_t tree, int32_t task, int32_t position, int32_t flags, int32_t) {
+  Drawing d{tree, task, position, flags == -1 ? 0 : flags};
+  const DrawingState& s = drawing_state();
+  d.region = s.clip_limit_on != 0;
+  d.open = !d.region && !test_state_flag(kFlagDiffDrawing) && !test_state_flag(kFlagInPlaceDraw);
+  if (tree == -1) {
+    form_error(252, 5);
+    return finish(d, 0);
+  }
+  ServingStates& serving = serving_states();
+  const bool was = serving.form_drawing;
+  serving.form_drawing = true;
+  const int32_t r = run(d);
+  serving.form_drawing = was;
+  return r;
+}
+
+namespace handlers {
+
+int32_t form_draw(Call& call) {
+  return qe::form_draw(call.arg[0], call.task >= 0 ? call.task : call.arg[1], call.arg[2], call.arg[3],
+                       call.arg[4]);
+}
+
+}  // namespace handlers
+}  // namespace qe

@@ -1,0 +1,128 @@
+#include "server/forms/standin_form_open.h"
+
+#include "library/core/heap.h"
+#include "server/core/api_area_server.h"
+#include "server/core/window_stack.h"
+#include "server/objects/lookup.h"
+#include "server/render/standin_frame_parts.h"
+#include "server/win32/display_open.h"
+
+namespace qe {
+namespace {
+
+void note(const char* name, std::vector<int64_t> args, std::u16string text = {}) {
+  form_open_calls().push_back({name, std::move(args), std::move(text)});
+}
+
+bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
+
+}  // namespace
+
+std::vector<FormOpenCall>& form_open_calls() {
+  static std::vector<FormOpenCall> calls;
+  return calls;
+}
+
+std::vector<FormOpenCall> calls_named(const std::string& name) {
+  std::vector<FormOpenCall> out;
+  for (const FormOpenCall& c : form_open_calls())
+    if (c.name == name) out.push_back(c);
+  return out;
+}
+
+int32_t set_obj_desc(obj_rec* obj, const Object* desc) {
+  if (!valid(obj) || !desc) return -1;
+  note("set_obj_desc", {desc->x, desc->y, desc->width, desc->height, int64_t(desc->attr)});
+  obj->x = desc->x, obj->y = desc->y, obj->width = desc->width, obj->height = desc->height;
+  obj->attr = desc->attr;
+  obj->handle = desc->handle;
+  obj->elements = desc->elements;
+  return 0;
+}
+
+int32_t set_attr(obj_rec* obj, uint32_t attr) {
+  if (!valid(obj)) return -1;
+  note("set_attr", {int64_t(attr)});
+  obj->attr = attr;
+  return 0;
+}
+
+int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
+  note("obj_draw", {obj ? obj->name : -1, obj ? obj->typ : -1});
+  return obj_draw(obj, first);
+}
+
+int32_t SetActiveWindow(window_rec* w, int32_t on) {
+  note("SetActiveWindow", {w ? w->window : 0, on});
+  return 0;
+}
+
+int32_t SetActiveInputObject(obj_rec* obj, int32_t on) {
+  note("SetActiveInputObject", {obj ? obj->name : -1, on});
+  return 0;
+}
+
+int32_t& last_active_window() {
+  static int32_t window = 0;
+  return window;
+}
+
+int32_t diff_draw(obj_rec* tree, int32_t task) {
+  note("diff_draw", {tree ? tree->name : -1, task});
+  return 0;
+}
+
+int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
+  note("set_window_size", {x, y, w, h});
+  if (!valid(tree)) return -1;
+  tree->x = x, tree->y = y, tree->width = w, tree->height = h;
+  return 0;
+}
+
+void get_obj_zoom(obj_rec* obj) { note("get_obj_zoom", {obj ? obj->name : -1}); }
+void release_pressed_object() {}
+void save_reference_geometry(obj_rec*) {}
+
+void raise_task_window(int32_t pid) { note("raise_task_window", {pid}); }
+
+bool task_has_visible_window(int32_t task) {
+  for (const window_rec& w : window_stack())
+    if (w.task == task && w.window) return true;
+  return false;
+}
+
+int32_t find_root_task(int32_t task) { return task; }
+
+void process_hover() {}
+
+obj_rec* prepare_tree_focus(obj_rec*) { return nullptr; }
+obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }
+window_rec* find_focus_window() { return nullptr; }
+void refocus_modal_window() { note("refocus_modal_window", {}); }
+
+int32_t set_window_caption(platform::WindowId window, const char16_t* text) {
+  note("set_window_caption", {int64_t(window)}, text ? text : u"");
+  return 1;
+}
+
+void apply_window_style(window_rec* w) { note("apply_window_style", {w ? w->window : 0}); }
+void sync_window_style(obj_rec*, platform::WindowId window) { note("sync_window_style", {int64_t(window)}); }
+
+void show_window(platform::WindowId window, platform::ShowCommand how) {
+  note("show", {int64_t(window), int64_t(how)});
+}
+
+int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height) {
+  note("create_window_buffer", {w ? w->window : 0, width, height});
+  return 0;
+}
+void* save_window_rec(window_rec*) { return nullptr; }
+void restore_window_rec() {}
+void free_window_buffer(window_rec* w) {
+  note("free_window_buffer", {w ? w->window : 0});
+  if (w) w->buffer_surface = nullptr;
+}
+void flush_shadow_display(int32_t) {}
+void update_transparent_window(const QeRect*, window_rec*, int32_t) {}
+
+}  // namespace qe

@@ -1,0 +1,75 @@
+// Stand-ins of what opening a form calls into and later work brings: object
+// changes, activation and focus, difference drawing, window sizing and
+// styles, tasks raised and found, hover processing and the window buffers.
+// Each call is noted in form_open_calls() so that tests can see it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/objects/object_desc.h"
+#include "platform/display.h"
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+struct window_rec;
+struct area_rec;
+
+// One call of a stand-in: its name, its integer arguments and a text.
+struct FormOpenCall {
+  std::string name;
+  std::vector<int64_t> args;
+  std::u16string text;
+};
+std::vector<FormOpenCall>& form_open_calls();
+// The calls of that name noted so far.
+std::vector<FormOpenCall> calls_named(const std::string& name);
+
+// Applies a description to an object: its rectangle and attribute words.
+int32_t set_obj_desc(obj_rec* obj, const Object* desc);
+int32_t set_attr(obj_rec* obj, uint32_t attr);
+// Draws one object with its first record: the object drawing stand-in.
+int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
+
+// Activation and focus: noted only; windows are shown without activation.
+int32_t SetActiveWindow(window_rec* w, int32_t on);
+int32_t SetActiveInputObject(obj_rec* obj, int32_t on);
+int32_t& last_active_window();
+// Redraws a tree anew for a task: noted only, 0.
+int32_t diff_draw(obj_rec* tree, int32_t task);
+// Lays the tree out for a new window size: takes the size.
+int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h);
+void get_obj_zoom(obj_rec* obj);
+void release_pressed_object();
+void save_reference_geometry(obj_rec* tree);
+
+// Tasks: the raise is noted; a task with windows has a visible one; the root
+// task is the task itself.
+void raise_task_window(int32_t pid);
+bool task_has_visible_window(int32_t task);
+int32_t find_root_task(int32_t task);
+void process_hover();
+// Focus: the tree's first object with the input flag, none until typing comes.
+obj_rec* prepare_tree_focus(obj_rec* tree);
+obj_rec* find_focus_candidate(obj_rec* tree);
+window_rec* find_focus_window();
+void refocus_modal_window();
+
+// Window texts and styles: the title goes to the platform; styles are noted.
+int32_t set_window_caption(platform::WindowId window, const char16_t* text);
+void apply_window_style(window_rec* w);
+void sync_window_style(obj_rec* tree, platform::WindowId window);
+// How a window is shown (noted; Maximize is recorded only).
+void show_window(platform::WindowId window, platform::ShowCommand how);
+
+// Window buffers that draw straight to the window: a buffer marker, no copy.
+int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height);
+void* save_window_rec(window_rec* w);
+void restore_window_rec();
+void free_window_buffer(window_rec* w);
+void flush_shadow_display(int32_t all);
+void update_transparent_window(const QeRect* r, window_rec* w, int32_t flush);
+
+}  // namespace qe
