@@ -117,6 +117,20 @@ int32_t get_obj_cursor(Call& call);
 // The design tables a client replaces (server/forms/system_tables.cpp).
 int32_t set_boxen_design(Call& call);
 
+// ---- Object changes (server/objects/object_changes.cpp, aspect_setters.cpp, look_setters.cpp) ----
+int32_t set_obj_desc(Call& call);
+int32_t set_pos(Call& call);
+int32_t set_handling(Call& call);
+int32_t set_attr(Call& call);
+int32_t set_state(Call& call);
+int32_t set_switch(Call& call);
+int32_t set_obj_font(Call& call);
+int32_t set_obj_tool(Call& call);
+int32_t set_obj_zoom(Call& call);
+int32_t change_obj_size(Call& call);
+int32_t set_color(Call& call);
+// ---- end of object changes ----
+
 // Opens or redraws a form's window (server/forms/form_draw.cpp).
 int32_t form_draw(Call& call);
 

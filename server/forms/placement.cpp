@@ -15,6 +15,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
+#include "server/objects/set_handlers.h"
 #include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
 
@@ -212,7 +213,7 @@ void keep_on_screen(obj_rec* tree) {
   tree->attr |= kAttrMarked;
   copy.attr |= kAttrMarked;
   if (size_fits) {
-    (void)set_attr(tree, tree->attr | kAttrCentre);
+    (void)set_attr(tree, kAttrCentre, 1);
     tree->x += copy.x - own.x;
     tree->y += copy.y - own.y;
   } else if ((copy.handle & kHandleResizable) || (copy.elements & kElementMaximise)) {

@@ -30,23 +30,6 @@ std::vector<FormOpenCall> calls_named(const std::string& name) {
   return out;
 }
 
-int32_t set_obj_desc(obj_rec* obj, const Object* desc) {
-  if (!valid(obj) || !desc) return -1;
-  note("set_obj_desc", {desc->x, desc->y, desc->width, desc->height, int64_t(desc->attr)});
-  obj->x = desc->x, obj->y = desc->y, obj->width = desc->width, obj->height = desc->height;
-  obj->attr = desc->attr;
-  obj->handle = desc->handle;
-  obj->elements = desc->elements;
-  return 0;
-}
-
-int32_t set_attr(obj_rec* obj, uint32_t attr) {
-  if (!valid(obj)) return -1;
-  note("set_attr", {int64_t(attr)});
-  obj->attr = attr;
-  return 0;
-}
-
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   note("obj_draw", {obj ? obj->name : -1, obj ? obj->typ : -1});
   return obj_draw(obj, first);

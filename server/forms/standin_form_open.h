@@ -1,5 +1,5 @@
 // Stand-ins of what opening a form calls into and later work brings: object
-// changes, activation and focus, difference drawing, window sizing and
+// drawing, activation and focus, difference drawing, window sizing and
 // styles, tasks raised and found, hover processing and the window buffers.
 // Each call is noted in form_open_calls() so that tests can see it.
 #pragma once
@@ -27,9 +27,6 @@ std::vector<FormOpenCall>& form_open_calls();
 // The calls of that name noted so far.
 std::vector<FormOpenCall> calls_named(const std::string& name);
 
-// Applies a description to an object: its rectangle and attribute words.
-int32_t set_obj_desc(obj_rec* obj, const Object* desc);
-int32_t set_attr(obj_rec* obj, uint32_t attr);
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 

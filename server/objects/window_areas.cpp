@@ -492,7 +492,8 @@ void center_on_monitor(area_rec* areas) {
       for (int32_t i = 0; const task_entry* e = server_area().entry(i); ++i)
         if (e->pid == own->parent) parent_entry = e;
     const bool ours = top.task == served || (parent_entry && server_area().entry(top.task) == parent_entry);
-    if (top.tree && _qe_addr_check(reinterpret_cast<intptr_t>(top.tree)) && ours && served != find_desktop_task() &&
+    const int32_t desktop = find_desktop_task();  // 0 or -1: none
+    if (top.tree && _qe_addr_check(reinterpret_cast<intptr_t>(top.tree)) && ours && (desktop <= 0 || served != desktop) &&
         !is_taskbar_obj(top.tree)) {
       cx = top.x + top.w / 2;
       cy = top.y + top.h / 2;

@@ -77,6 +77,7 @@ class GeometryQueries : public ObjectModel {
     w.x = 100, w.y = 50, w.w = 400, w.h = 300;
     w.normal_x = 1, w.normal_y = 2, w.normal_w = 3, w.normal_h = 4;
     w.tree = tree;
+    if (tree) tree->attr |= 0x100000;  // shown, as drawing the form leaves it
     w.window = handle;
     w.task = task;
     w.resource = current_rsc();

@@ -61,6 +61,7 @@ bool add_client_windows() {
       w.x = 40, w.y = 60, w.w = 300, w.h = 200;
       w.normal_x = 1, w.normal_y = 2, w.normal_w = 3, w.normal_h = 4;
       w.window = handle, w.tree = tree, w.task = i, w.resource = 0, w.focus_state = focus;
+      if (tree) tree->attr |= 0x100000;  // shown, as drawing the form leaves it
       window_stack().push_back(w);
     };
     add(-130, find_obj(0, -1), 1);

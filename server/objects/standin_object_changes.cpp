@@ -1,0 +1,55 @@
+#include "server/objects/standin_object_changes.h"
+
+namespace qe {
+namespace {
+
+void note(const char* name, const obj_rec* obj, std::vector<int64_t> args = {}) {
+  object_change_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
+}
+
+}  // namespace
+
+std::vector<ObjectChangeCall>& object_change_calls() {
+  static std::vector<ObjectChangeCall> calls;
+  return calls;
+}
+
+std::vector<int32_t> objects_called(const std::string& name) {
+  std::vector<int32_t> out;
+  for (const ObjectChangeCall& c : object_change_calls())
+    if (c.name == name) out.push_back(c.object);
+  return out;
+}
+
+void redraw_obj(obj_rec* obj) { note("redraw_obj", obj); }
+void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos) { note("ScrollWindow", obj, {v_pos, h_pos}); }
+
+obj_rec*& handled_object() {
+  static obj_rec* o = nullptr;
+  return o;
+}
+obj_rec*& pressed_object() {
+  static obj_rec* o = nullptr;
+  return o;
+}
+obj_rec*& hovered_object() {
+  static obj_rec* o = nullptr;
+  return o;
+}
+
+void clear_pressed_obj() { note("clear_pressed_obj", nullptr); }
+bool modal_window_exists() { return false; }
+bool is_keyboard_task(int32_t) { return false; }
+void assign_hotkeys(obj_rec* tree) { note("assign_hotkeys", tree); }
+void maximize_window(obj_rec* tree) { note("maximize_window", tree); }
+void restore_window(obj_rec* tree) { note("restore_window", tree); }
+void gbox_refit_view(obj_rec* obj) { note("gbox_refit_view", obj); }
+
+QeRect object_outer_rect(const obj_rec* obj) {
+  return obj ? QeRect{obj->x, obj->y, obj->width, obj->height} : QeRect{0, 0, 0, 0};
+}
+
+void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy) { note("shift_register_pages", reg, {dx, dy}); }
+int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
+
+}  // namespace qe

@@ -1,0 +1,52 @@
+// Stand-ins of what changing objects calls into and later work brings: object
+// redraws, list scrolling, the pressed, handled and hovered objects, window
+// maximising, the soft keyboard, hot keys and the window buffers. Each call
+// is noted in object_change_calls() so that tests can see what a change drew.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct ObjectChangeCall {
+  std::string name;
+  int32_t object = -1;  // the object's number, -1 none
+  std::vector<int64_t> args;
+};
+std::vector<ObjectChangeCall>& object_change_calls();
+// The numbers of the objects that calls of that name were about.
+std::vector<int32_t> objects_called(const std::string& name);
+
+// Redraws an object over its whole extent: noted.
+void redraw_obj(obj_rec* obj);
+// Scrolls a list's contents to new positions: noted.
+void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos);
+// The object an event procedure handles now; the object held pressed; the
+// object shown with the pointer over it: none until pointing and pressing exist.
+obj_rec*& handled_object();
+obj_rec*& pressed_object();
+obj_rec*& hovered_object();
+// Forgets the pressed object: noted.
+void clear_pressed_obj();
+// Whether a modal window exists: none until forms take the focus.
+bool modal_window_exists();
+// The soft keyboard task: none.
+bool is_keyboard_task(int32_t task);
+// Hot keys of a tree assigned anew: noted.
+void assign_hotkeys(obj_rec* tree);
+// Maximises or restores a window: noted.
+void maximize_window(obj_rec* tree);
+void restore_window(obj_rec* tree);
+// A graphic box refits its view to a new rectangle: noted.
+void gbox_refit_view(obj_rec* obj);
+// The outer rectangle of an object (frames, shadows): its own rectangle.
+QeRect object_outer_rect(const obj_rec* obj);
+// Moves a register's pages by a position change: noted.
+void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);
+// Expands a list's tree view to show a line: nothing to expand.
+int32_t list_expand_to_line(obj_rec* list, int32_t line);
+
+}  // namespace qe
