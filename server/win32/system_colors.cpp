@@ -211,7 +211,7 @@ int32_t get_system_color(int index) {
   // The nearest colour the display shows: itself on true colour, a palette
   // slot on 8 bits.
   if (screen_state().bits <= 8) {
-    const int32_t i = find_palette_rgb(c.r, c.g, c.b, 0);
+    const int32_t i = find_palette_rgb(c.r, c.g, c.b, 1);
     if (i >= 0) {
       const uint32_t e = palette_entry(i);
       c = {uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e), 255};
@@ -251,20 +251,18 @@ int32_t user_language_number() {
   return 1;
 }
 
-void apply_system_colors() {
-  SystemLook& s = system_look();
+namespace {
+
+// Steps 2 to 6: depth class, accent, language, the menu and window colours;
+// whether menus are flat.
+bool depth_language_and_menus(SystemLook& s) {
   const ScreenState& screen = screen_state();
-  const platform::VersionProfile v = platform::version_profile();
-  const bool vista_or_7 = v.true_major == 6 && v.true_minor < 2;
-  if (vista_or_7 && (s.look_flags & 0x10000)) return;
-  // 2: depth class, accent, flat menus.
   s.depth_class = screen.bits <= 8 ? 1 : screen.bits <= 16 ? 2 : screen.bits <= 24 ? 3 : 4;
   s.accent_enabled = s.design_style >= 5 && s.design_style <= 7;
   s.menu_flags |= kFlatMenus;
-  // 3: language. 4: no win.ini, no border width.
+  // No win.ini here: no border width to take from it.
   if (server_state().language == -1) server_state().language = user_language_number();
   s.language = server_state().language;
-  // 5, 6: menu and window colours.
   bool flat = platform::flat_menus(screen.bits);
   update_system_colour_slot(&s.menu_colour, flat ? kColorMenuBar : kColorMenu);
   if (s.menu_colour < 0) update_system_colour_slot(&s.menu_colour, kColorMenu);
@@ -275,7 +273,12 @@ void apply_system_colors() {
   if (!flat) s.menu_colour = kFaceEntry;
   update_system_colour_slot(&s.window_colour[0], kColorWindow);
   s.window_colour[1] = s.window_colour[2] = s.window_colour[0];
-  // 7: the system's 3D shades.
+  return flat;
+}
+
+// Steps 7 to 9: the system's 3D shades, the 3D indices, the menu colour and
+// the selection light.
+void shades_and_selection(SystemLook& s, bool flat) {
   if (s.design_style == 14 || (s.design_style == 2 && !flat)) {
     system_shades();
     if (flat) {
@@ -287,22 +290,23 @@ void apply_system_colors() {
       update_system_colour_slot(&s.scroll_bar, kColorScrollbar);
     }
   }
-  // 8: the 3D indices and the menu colour.
   s.highlight_index = kLightEntry;
   s.dark_shadow_index = kDarkEntry;
   if (flat) update_system_colour_slot(&s.menu_colour, kColorMenuBar);
   if (s.menu_colour == -1) s.menu_colour = kFaceEntry;
   s.menubar[0] = s.menubar[1] = s.menu_colour;
-  design_header& d = design_state().settings;
-  d.menu_color = s.menu_colour;
-  // 9: selection light from the design's selected-window colour.
+  design_state().settings.menu_color = s.menu_colour;
   release(&s.selection_light[0]);
   const Colour sel = design_state().select_color >= 0 ? colour_of(design_state().select_color) : Colour{255, 255, 255};
   s.selection_light[0] = sel.r < 201 || sel.g < 201 || sel.b < 201
                              ? entry_for({(sel.r + 255) / 2, (sel.g + 255) / 2, (sel.b + 255) / 2})
                              : 8;
   s.selection_light[1] = s.selection_light[0];
-  // 10: menu text, captions.
+}
+
+// Step 10: menu text, the active caption and the caption bar, darkened until
+// its mean is 100 or less.
+void captions(SystemLook& s) {
   update_system_colour_slot(&s.menu_text, kColorMenuText);
   update_system_colour_slot(&s.active_caption, kColorActiveCaption);
   s.caption_bar = s.active_caption;
@@ -314,16 +318,11 @@ void apply_system_colors() {
     if (dark < 0 || dark == s.caption_bar) break;
     s.caption_bar = dark;
   }
-  // 11: theme colours.
-  if (flat) {
-    theme_colours(s);
-  } else {
-    s.menu_background = s.menubar[0];
-    s.contrast = label_color_for(s.highlight[0] >= 0 ? s.highlight[0] : 0);
-    s.look_flags |= kNoThemeColours;
-    s.menubar_border_dark = 0;
-  }
-  // 12: the other captions, borders, tooltip text and menu bar.
+}
+
+// Steps 12 and 13: the other captions, borders, tooltip text, menu bar,
+// highlight and desktop.
+void other_slots(SystemLook& s, bool flat) {
   update_system_colour_slot(&s.inactive_caption, kColorInactiveCaption);
   update_system_colour_slot(&s.caption_text, kColorCaptionText);
   update_system_colour_slot(&s.inactive_caption_text, kColorInactiveCaptionText);
@@ -338,7 +337,6 @@ void apply_system_colors() {
   if (!flat) update_system_colour_slot(&s.menu_colour, kColorMenu);
   s.menubar[0] = s.window_colour[0];
   if (s.window_colour[0] == 15) s.menubar[1] = 65;
-  // 13: highlight, highlight text, desktop.
   update_system_colour_slot(&s.highlight[0], kColorHighlight);
   s.highlight[1] = s.highlight[0];
   update_system_colour_slot(&s.highlight_text[0], kColorHighlightText);
@@ -347,14 +345,18 @@ void apply_system_colors() {
   if (s.highlight_light > 150) release(&s.highlight_light);
   const Colour h = colour_of(s.highlight[0]);
   s.highlight_light = lighten_color(h.r, h.g, h.b);
-  // 14: menu and caption heights.
+}
+
+// Steps 14 to 16: menu and caption heights, the default and interface fonts.
+void metrics_and_fonts(SystemLook& s) {
+  design_header& d = design_state().settings;
   s.menu_height = d.menu_height;
   s.caption_height = d.caption_height;
   if (platform::system_metric(15) >= 9) s.menu_height = d.menu_height = platform::system_metric(15);
   if (platform::system_metric(4) >= 9) s.caption_height = d.caption_height = platform::system_metric(4);
-  // 15: the icon-title font (the profile's sans-serif face at 12 pixels).
   s.font_type = d.font_type;
   s.font_height = d.font_height;
+  // The icon-title font: the profile's sans-serif face at 12 pixels.
   platform::FontRequest title;
   title.face = "sans-serif";
   title.height = -12;
@@ -362,9 +364,12 @@ void apply_system_colors() {
   icon_title_font(s, title_font ? title_font->face() : std::string(), -12, 400, false);
   d.font_type = s.font_type;
   d.font_height = s.font_height;
-  // 16: the interface font.
   interface_font_step(s);
-  // The design's own colour fields that the look fills.
+}
+
+// The design's own colour fields that the look fills.
+void design_fields(const SystemLook& s) {
+  design_header& d = design_state().settings;
   d.window_color = s.window_colour[0];
   d.menu_text_color = s.menu_text;
   d.active_caption_color = s.active_caption;
@@ -373,7 +378,29 @@ void apply_system_colors() {
   d.inactive_caption_text_color = s.inactive_caption_text;
   d.highlight_text_color = s.highlight_text[0];
   d.desktop_color = s.desktop;
-  // 17.
+}
+
+}  // namespace
+
+void apply_system_colors() {
+  SystemLook& s = system_look();
+  const platform::VersionProfile v = platform::version_profile();
+  const bool vista_or_7 = v.true_major == 6 && v.true_minor < 2;
+  if (vista_or_7 && (s.look_flags & 0x10000)) return;
+  const bool flat = depth_language_and_menus(s);
+  shades_and_selection(s, flat);
+  captions(s);
+  if (flat) {
+    theme_colours(s);
+  } else {
+    s.menu_background = s.menubar[0];
+    s.contrast = label_color_for(s.highlight[0] >= 0 ? s.highlight[0] : 0);
+    s.look_flags |= kNoThemeColours;
+    s.menubar_border_dark = 0;
+  }
+  other_slots(s, flat);
+  metrics_and_fonts(s);
+  design_fields(s);
   windows_palette().changed = true;
   realize_palette();
 }

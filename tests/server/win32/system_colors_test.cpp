@@ -99,6 +99,29 @@ TEST_F(SystemLookTest, TheInterfaceFontIsTheProfilesSansSerifFace) {
   EXPECT_EQ(design_state().settings.font_height, height);
 }
 
+TEST(SystemLookEightBits, ColoursAreTheNearestFixedSlotsAndMenusAreNotFlat) {
+  ASSERT_TRUE(test::use_test_font_config());
+  const char* argv[] = {"Sarvint9", "-ram", "-vga=640x480x8"};
+  ASSERT_EQ(open_display(3, const_cast<char**>(argv)), 0);
+  system_look() = SystemLook{};
+  const int32_t v = get_system_color(kColorHighlight);
+  ASSERT_GE(v, 0);
+  bool fixed = false;
+  for (int i = 0; i < 150 && !fixed; ++i) {
+    const auto c = fixed_color(i);
+    fixed = v == (c[0] | c[1] << 8 | c[2] << 16);
+  }
+  EXPECT_TRUE(fixed);
+  apply_system_colors();
+  const SystemLook& s = system_look();
+  EXPECT_EQ(s.depth_class, 1);
+  EXPECT_EQ(s.look_flags & 0x20, 0x20);  // no theme colours
+  EXPECT_EQ(s.menubar_border_dark, 0);
+  EXPECT_EQ(get_system_color(999), -1);
+  server_state().language = -1;
+  close_display();
+}
+
 TEST(UserLanguage, FromTheLocaleVariablesInTheirOrder) {
   const struct {
     const char* lang;
