@@ -1,0 +1,191 @@
+// One object into its window. Every piece of drawing state touched here is
+// saved on entry and restored on each way out: drawers re-enter obj_draw.
+#include "server/render/object_draw.h"
+
+#include <array>
+#include <utility>
+
+#include "library/core/heap.h"
+#include "library/objects/objects.h"
+#include "server/core/design_colors.h"
+#include "server/core/obj_visible.h"
+#include "server/core/request_loop.h"
+#include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/object.h"
+#include "server/objects/object_fonts.h"
+#include "server/objects/trees.h"
+#include "server/render/draw2d.h"
+#include "server/render/object_colors.h"
+#include "server/render/text_boxes.h"
+#include "server/text/font_cache.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/text_metrics.h"
+
+namespace qe {
+namespace {
+
+constexpr uint32_t kAttrHalfIntensity = 0x10;
+constexpr uint32_t kAttrTransparent = 0x1000;
+constexpr uint32_t kAttrLowered = 0x400000;
+constexpr uint32_t kAttrRaised = 0x800000;
+constexpr int kFlagDisabledLook = 27;
+constexpr int kFlagDrawAnyway = 87;
+constexpr int kFlagHidden = 58;
+
+std::array<object_drawer, kObjectTypes>& drawers() {
+  static std::array<object_drawer, kObjectTypes> table;
+  return table;
+}
+
+bool undrawable(int32_t type) {
+  return type == 4 || type == QE_END_OF_TREE || type == QE_FIRSTOBJECT || type == 11 || type == QE_HELP_BOX;
+}
+
+// Whether the state flag 27 (disabled look) applies to the object.
+bool disabled_look(const obj_rec* o) {
+  const int32_t t = o->typ;
+  const bool keeps_look = t == 1 || t == 3 || t == 6 || t == 21 || t == 24 || t == 32 || t == 35;
+  if (!(o->handle & QE_SELECTABLE) && !keeps_look) return true;
+  return (o->attr & kAttrHalfIntensity) && t != 2 && t != 6 && t != 10 && t != 32;
+}
+
+// What obj_draw changes and puts back.
+struct SavedDrawing {
+  DrawingState state = drawing_state();
+  FontState font = font_state();
+  int32_t flag27 = test_state_flag(kFlagDisabledLook);
+  ~SavedDrawing() {
+    drawing_state() = state;
+    font_state() = font;
+    if (flag27) set_state_flag(kFlagDisabledLook);
+    else clear_state_flag(kFlagDisabledLook);
+  }
+};
+
+// The text colour of an object: its font colour, else the design's text colour.
+int32_t text_color_of(const obj_rec* o) {
+  if (o->font_fcolor != 0xFF) return o->font_fcolor;
+  const int32_t c = design_state().settings.text_color;
+  return c >= 0 ? c : 0;
+}
+
+int32_t default_draw(int32_t type, obj_rec* o, obj_rec* window, const frame_style& f, int32_t back, int32_t text) {
+  if (const object_drawer& d = drawers()[size_t(type)]) return d(o, window, f, back, text);
+  if (type == QE_TEXT) return draw_text_obj(o, window, back, text);
+  return 0;  // sub-menus have no body; other types bring their own drawer
+}
+
+}  // namespace
+
+void set_object_drawer(int32_t type, object_drawer drawer) {
+  if (type >= 0 && type < kObjectTypes) drawers()[size_t(type)] = std::move(drawer);
+}
+
+QeRect object_rect(const obj_rec* obj) {
+  if (!obj) return {0, 0, 0, 0};
+  return {obj->x, obj->y, obj->width, obj->height};
+}
+
+int32_t object_is_visible(const obj_rec* obj) {
+  if (!obj || !find_window_of_obj(obj)) return 0;
+  return obj_is_visible(obj);
+}
+
+void draw_corner_marks(const QeRect& r, int32_t colour) {
+  if (r.w <= 0 || r.h <= 0) return;
+  const int32_t right = r.x + r.w - 1, top = r.y + r.h - 1;
+  if (r.w < 8 || r.h < 8) {  // too small for corners: a dotted outline
+    for (int32_t x = r.x; x <= right; x += 2) {
+      fill_area(x, r.y, 1, 1, colour);
+      fill_area(x, top, 1, 1, colour);
+    }
+    for (int32_t y = r.y; y <= top; y += 2) {
+      fill_area(r.x, y, 1, 1, colour);
+      fill_area(right, y, 1, 1, colour);
+    }
+    return;
+  }
+  constexpr int32_t kArm = 4;
+  fill_area(r.x, r.y, kArm, 1, colour);
+  fill_area(r.x, r.y, 1, kArm, colour);
+  fill_area(right - kArm + 1, r.y, kArm, 1, colour);
+  fill_area(right, r.y, 1, kArm, colour);
+  fill_area(r.x, top, kArm, 1, colour);
+  fill_area(r.x, top - kArm + 1, 1, kArm, colour);
+  fill_area(right - kArm + 1, top, kArm, 1, colour);
+  fill_area(right, top - kArm + 1, 1, kArm, colour);
+}
+
+int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_colour) {
+  if (o->attr & kAttrLowered) o->design = 12;
+  else if (o->attr & kAttrRaised) o->design = 0;
+  const qe_wchar* text = o->text >= 0 ? reinterpret_cast<const qe_wchar*>(get_obj_text_ptr(o)) : nullptr;
+  text_box_frame frame{0, 0, {0, 0}};
+  int32_t drawn_by_body = 0;
+  if (o->design == 0xFF) {
+    // Without a frame number the text sizes itself to the font.
+    const FontState& f = font_state();
+    int32_t cell = f.char_width, line = f.line_height;
+    (void)get_font_metrics(f.height, f.type, &cell, &line, nullptr);
+    o->height = line + 4;
+    o->width = text && *text ? text_width(text) + 4 : cell * 10;
+    frame.kind = 9;  // entry 13 draws a plain single ring
+  } else if (o->design == 12) {
+    frame = {9, 1, {0, 0}};
+  } else if (o->design == 0) {
+    frame = {8, 2, {0, 0}};
+  } else {
+    drawn_by_body = 1;
+  }
+  if (o->attr & kAttrTransparent) {
+    frame = {9, 0, {0, 0}};
+    background = -2;  // nothing behind the letters
+    o->color = 0xFF;
+    drawn_by_body = 1;
+  }
+  draw_text_box(o->x, o->y, o->width, o->height, &frame, background, text, 0, 0, text_colour);
+  return drawn_by_body;
+}
+
+int32_t obj_draw(obj_rec* obj, obj_rec* window) {
+  if (!obj) return 0;
+  window_rec* w = find_window_of_obj(obj);
+  if (!w || !w->tree) return 0;  // no window shows the object
+  // A small number or a record of another tree is not this object's window.
+  if (!window || !_qe_addr_check(reinterpret_cast<intptr_t>(window)) || (window != w->tree && window != tree_head(obj)))
+    window = w->tree;
+  SavedDrawing saved;
+  draw_env* env = alloc_env();
+  struct EnvGuard {
+    draw_env* e;
+    ~EnvGuard() { free_env(e); }
+  } env_guard{env};
+  if (!test_state_flag(kFlagDrawAnyway) && (!object_is_visible(obj) || test_state_flag(kFlagHidden))) return 0;
+  (void)object_shade_colors(obj);
+  if (select_object_window(window) < 0) return 0;
+  (void)select_window_area(window, 0);
+  if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);
+  int32_t background = object_color(obj);
+  const int32_t text = text_color_of(obj);
+  DrawingState& ds = drawing_state();
+  ds.current_color = background;
+  frame_style frame{};
+  (void)object_frame_style(obj, &frame);
+  (void)select_obj_font(obj, text, -1);
+  int32_t result = 0;
+  int32_t frame_drawn = 0;
+  if (undrawable(obj->typ)) {
+    error_word = kErrUndrawableType;
+    result = -1;
+  } else {
+    frame_drawn = default_draw(obj->typ, obj, window, frame, background, text);
+  }
+  if (window->event_mode > 0 && (frame_drawn || (object_is_transparent(obj) && obj->typ != QE_H_LINE &&
+                                                 obj->typ != QE_V_LINE)))
+    draw_corner_marks(object_rect(obj), background == 0 ? 7 : 0);
+  return result;
+}
+
+}  // namespace qe
