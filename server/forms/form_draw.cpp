@@ -65,10 +65,6 @@ int32_t form_error(int line, int32_t error) {
 
 bool trace_on() { return test_state_flag(kFlagFormProtocol) != 0; }
 
-void trace(const char* line) {
-  if (trace_on()) write_protocol_line(line);
-}
-
 void trace_result(bool region, int32_t result) {
   if (!trace_on()) return;
   char line[64];
@@ -220,12 +216,8 @@ bool draw_objects(obj_rec* head) {
   return true;
 }
 
-QeRect to_server(const platform::Rect& r) {
-  return {r.left, screen_state().height_1 + 1 - r.bottom, r.right - r.left, r.bottom - r.top};
-}
-
 struct Drawing {
-  int32_t tree, task, position, flags;
+  int32_t tree = -1, task = 0, position = -1, flags = 0;
   bool region = false, open = false;
   obj_rec* head = nullptr;
   Placement placement;
@@ -237,8 +229,7 @@ struct Drawing {
 };
 
 // Steps of the open: the platform window and the window record.
-int32_t open_window(Drawing& d, int32_t insert_at_hint) {
-  (void)insert_at_hint;
+int32_t open_window(Drawing& d) {
   obj_rec* head = d.head;
   const area_rec& a = *d.work.areas;
   const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
@@ -268,7 +259,7 @@ int32_t open_window(Drawing& d, int32_t insert_at_hint) {
   }
   auto& stack = window_stack();
   const size_t at = insertion_point(head, owner, d.flags);
-  if (at + 1 < stack.size() + 1 && at < stack.size()) drawing_state().covered_window = 1;
+  if (at < stack.size()) drawing_state().covered_window = 1;
   stack.reserve(stack.size() + 10);
   window_rec rec;
   rec.x = r.x, rec.y = r.y, rec.w = r.w, rec.h = r.h;
@@ -314,7 +305,6 @@ int32_t open_window(Drawing& d, int32_t insert_at_hint) {
     (void)save_window_rec(&w);
   }
   w.active_input = prepare_tree_focus(head);
-  remember_task_window(&w);
   return int32_t(window);
 }
 
@@ -455,7 +445,7 @@ int32_t run(Drawing& d) {
   QeRect outer = d.work.areas->rect[kAreaOuter];
   if (!area_present(outer)) outer = d.work.areas->rect[kAreaObject];
   if (d.open) {
-    result = open_window(d, 0);
+    result = open_window(d);
     if (!result) return finish(d, 0);
   } else {
     (void)select_window_dc(platform::WindowId(shown->window));
@@ -519,7 +509,8 @@ int32_t run(Drawing& d) {
 }  // namespace
 
 int32_t form_draw(int32_t tree, int32_t task, int32_t position, int32_t flags, int32_t) {
-  Drawing d{tree, task, position, flags == -1 ? 0 : flags};
+  Drawing d;
+  d.tree = tree, d.task = task, d.position = position, d.flags = flags == -1 ? 0 : flags;
   const DrawingState& s = drawing_state();
   d.region = s.clip_limit_on != 0;
   d.open = !d.region && !test_state_flag(kFlagDiffDrawing) && !test_state_flag(kFlagInPlaceDraw);

@@ -34,9 +34,10 @@ int32_t refuse(int32_t word) {
 
 bool shown(const obj_rec* o) { return !obj_hidden(o); }
 
+// The element table of a choice object; edit fields have none.
 state_desc* state_of(const obj_rec* o) {
   RscGlobals& g = rsc();
-  if (o->structur < 0 || o->structur >= g.state_desc_count || !g.state_descs) return nullptr;
+  if (!is_state_type(o->typ) || o->structur < 0 || o->structur >= g.state_desc_count || !g.state_descs) return nullptr;
   return &g.state_descs[o->structur];
 }
 
@@ -211,7 +212,7 @@ int32_t set_pos(obj_rec* o, int32_t pos) {
     case QE_ETEXT:
     case QE_COMBO_BOX:
       if ((uint32_t(pos) >> 24) == 0x80) return edit_position(o, pos);
-      return o->typ == QE_COMBO_BOX ? element_position(o, pos) : refuse(kErrPosType);
+      return element_position(o, pos);
     case QE_P_BOX:
     case QE_SELECTION_BOX:
     case QE_REGISTER:

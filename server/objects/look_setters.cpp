@@ -150,10 +150,11 @@ int32_t change_obj_size(int32_t tree, int32_t number, int32_t x, int32_t y, int3
   }
   if (number == -1 || o->typ == QE_FIRSTOBJECT) {
     area_rec now{}, next{};
-    if (!window_areas_for(o, o->x, o->y, o->width, o->height, &now) ||
-        !window_areas_for(o, copy.x, copy.y, copy.width, copy.height, &next))
-      return -1;
-    if (std::memcmp(&now, &next, sizeof now) == 0 && copy.attr == o->attr) return 0;
+    const bool computed = window_areas_for(o, o->x, o->y, o->width, o->height, &now) &&
+                          window_areas_for(o, copy.x, copy.y, copy.width, copy.height, &next);
+    const bool same = computed ? std::memcmp(&now, &next, sizeof now) == 0
+                               : copy.x == o->x && copy.y == o->y && copy.width == o->width && copy.height == o->height;
+    if (same && copy.attr == o->attr) return 0;
     copy.attr |= kAttrGeometryTaken;
   }
   const uint32_t kept = o->attr & 0x8000c000u;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "library/core/heap.h"
-#include "library/trace/debug_channel.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/handlers.h"
+#include "server/core/memory.h"
 #include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
@@ -169,8 +169,10 @@ bool rect_differs(const Object& a, const Object& b) {
 void window_geometry(obj_rec* o, Object* c) {
   if (c->attr & kAttrGeometryTaken) {
     c->attr &= ~0x60u;
+    obj_rec probe = *o;
+    static_cast<Object&>(probe) = *c;
     area_rec a{};
-    if (calc_obj_work_area(static_cast<const obj_rec*>(o), &a, 0, 0) == 0 && (a.rect[1].w > 0 || a.rect[1].h > 0))
+    if (calc_obj_work_area(&probe, &a, 0, 0) == 0 && (a.rect[1].w > 0 || a.rect[1].h > 0))
       c->x = a.rect[1].x, c->y = a.rect[1].y, c->width = a.rect[1].w, c->height = a.rect[1].h;
   }
   o->attr = (o->attr & ~0x40u) | (c->attr & 0x40);
@@ -275,6 +277,14 @@ bool overlapped_by_sibling(const obj_rec* o) {
   return false;
 }
 
+// The area of a window drawn again from its tree (noted, so that what a
+// change drew can be told).
+void regenerate_area(window_rec* w, const QeRect& r) {
+  object_change_calls().push_back({"regenerate_area", -1, {r.x, r.y, r.w, r.h}});
+  const auto index = int32_t(w - window_stack().data());
+  (void)regenerate_window(index, w->x + r.x, w->y - r.y - r.h, r.w, r.h);
+}
+
 // Step 18.
 void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   window_rec* w = find_window_of_obj(o);
@@ -293,8 +303,7 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
     return;
   }
   const QeRect before = object_outer_rect(&old), after = object_outer_rect(o);
-  const auto index = int32_t(w - window_stack().data());
-  if (moved && !rects_overlap(before, after)) (void)regenerate_window(index, before.x, before.y, before.w, before.h);
+  if (moved && !rects_overlap(before, after)) regenerate_area(w, before);
   const bool outer_same =
       before.x == after.x && before.y == after.y && before.w == after.w && before.h == after.h;
   if (outer_same && !(o->attr & kAttrBackground) && !object_is_transparent(o) && !overlapped_by_sibling(o)) {
@@ -314,7 +323,7 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
     area = after;
   }
   if ((old.stat | o->stat) & 0x10) area = {area.x - 3, area.y - 3, area.w + 6, area.h + 6};
-  (void)regenerate_window(index, area.x, area.y, area.w, area.h);
+  regenerate_area(w, area);
 }
 
 // The list adjustment when nothing is drawn: its event mode changed.
@@ -332,12 +341,10 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   normalise_elements(&d);
   if (std::memcmp(static_cast<const Object*>(o), &d, sizeof(Object)) == 0) return 0;
 
-  auto* saved = static_cast<obj_rec*>(qe_calloc(1, sizeof(obj_rec)));
-  if (!saved) {
-    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", long(sizeof(obj_rec)));
-    error_word = 0x02004a09;
-    return -1;
-  }
+  // The work record: a failed allocation is reported by mem_alloc and
+  // leaves the object as it was.
+  auto* saved = static_cast<obj_rec*>(mem_alloc(long(sizeof(obj_rec))));
+  if (!saved) return -1;
   obj_rec& old = *saved;
   std::memcpy(static_cast<void*>(&old), static_cast<const void*>(o), sizeof(obj_rec));
   Object c = d;
@@ -373,7 +380,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   o->flag_b |= kFlagBChanged;
   if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && modal_window_exists())
     set_state_flag(162);
-  qe_free(saved);
+  (void)mem_free(saved);
   return 0;
 }
 
@@ -407,7 +414,7 @@ int32_t set_obj_desc(Call& c) {
   if (!o) return -1;
   const auto* desc = static_cast<const Object*>(c.resolve(c.arg[2], sizeof(Object)));
   if (!desc) {
-    error_word = (kSetModule << 24) | (0x0067 << 8) | 1;  // wrong address
+    error_word = kErrDescAddress;
     return -1;
   }
   Object copy;

@@ -25,6 +25,8 @@ inline constexpr int32_t kErrStretchType = 0x10204302;
 inline constexpr int32_t kErrZoomType = 0x10206602;
 inline constexpr int32_t kErrColour = 0x10073b0a;
 inline constexpr int32_t kErrSystemColour = 0x10075006;
+// A description that does not lie in the requesting task's own area.
+inline constexpr int32_t kErrDescAddress = 0x10006701;
 
 // Object bits with a role in changes.
 inline constexpr uint32_t kHandleSelectable = 0x1;

@@ -53,3 +53,11 @@ void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy) { note("shift_re
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 
 }  // namespace qe
+
+namespace qe {
+void web_refresh_message(int32_t message, const obj_rec* obj, const QeRect* rects, int32_t count) {
+  std::vector<int64_t> args{message};
+  for (int32_t i = 0; i < count; ++i) args.insert(args.end(), {rects[i].x, rects[i].y, rects[i].w, rects[i].h});
+  object_change_calls().push_back({"web_message", obj ? obj->name : -1, std::move(args)});
+}
+}  // namespace qe

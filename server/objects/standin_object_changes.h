@@ -50,3 +50,9 @@ void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);
 int32_t list_expand_to_line(obj_rec* list, int32_t line);
 
 }  // namespace qe
+
+namespace qe {
+// Tells the web display that regions of an object changed (message 37, or 38
+// first): noted with the rectangles.
+void web_refresh_message(int32_t message, const obj_rec* obj, const QeRect* rects, int32_t count);
+}  // namespace qe

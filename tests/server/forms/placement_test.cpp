@@ -35,7 +35,7 @@ TEST_F(Placement, AScaledFormTwiceTooWideOpensAtTheScreenWidthWithHalfItsHeight)
   const int32_t tree = window_tree(0, 200, (1600 - frame) / 2, 100);
   const qe::Placement p = place_form(head(tree), -1, 0, true);
   EXPECT_TRUE(p.scaled);
-  const auto applied = calls_named("set_obj_desc");
+  const auto applied = calls_named("set_window_size");
   ASSERT_FALSE(applied.empty());
   EXPECT_EQ(applied[0].args[2], 800);
   EXPECT_EQ(applied[0].args[3], 100);

@@ -1,0 +1,557 @@
+// Changing objects in process: whole descriptions, the one-aspect setters,
+// fonts, zoom, sizes and colours, called as task 1's requests on a resource
+// whose window is on the stack. What a change draws is read from the
+// recording stand-ins of the drawing code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "library/core/heap.h"
+#include "server/core/handlers.h"
+#include "server/core/memory.h"
+#include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
+#include "server/objects/refresh_rects.h"
+#include "server/objects/relayout.h"
+#include "server/objects/set_handlers.h"
+#include "server/objects/standin_object_changes.h"
+#include "server/render/server_palette.h"
+#include "tests/server/objects/object_fixture.h"
+
+namespace qe::test {
+namespace {
+
+enum : int32_t {
+  kButtonA = 0, kButtonB, kList, kText, kEdit, kRadio1, kRadio2, kRadio3, kOtherGroup, kPush, kLine1, kLine2,
+  kLine3, kSlider, kSelection, kSpin, kIcon, kGbox, kSwitch, kCount,
+};
+
+class ObjectChanges : public ObjectModel {
+ protected:
+  void SetUp() override {
+    ObjectModel::SetUp();
+    server_area().entry(1)->version = 7406;
+    ASSERT_GE(make_rsc("changes"), 0);
+    tree_ = make_tree({QE_BTEXT, QE_BTEXT, QE_L_BOX, QE_TEXT, QE_ETEXT, QE_SWITCH, QE_SWITCH, QE_SWITCH, QE_SWITCH,
+                       QE_BTEXT, QE_H_LINE, QE_H_LINE, QE_H_LINE, QE_SLIDER_BOX, QE_SELECTION_BOX, QE_SPIN_CONTROL,
+                       QE_ICON, QE_G_BOX, QE_SWITCH});
+    ASSERT_GE(tree_, 0);
+    obj_rec* head = find_obj(tree_, -1);
+    head->width = 400, head->height = 300;
+    for (int32_t n = 0; n < kCount; ++n) {
+      obj_rec* o = obj(n);
+      o->x = 10 + 20 * n, o->y = -20 - 10 * n, o->width = 15, o->height = 8;
+      o->handle |= kHandleSelectable;
+    }
+    obj(kButtonA)->handle |= kHandleDefault | kHandleDefault2;
+    obj(kList)->handle |= kHandleDefault;
+    for (int32_t n : {kRadio1, kRadio2, kRadio3, kOtherGroup}) obj(n)->handle |= kHandleRadio, obj(n)->group = 4;
+    obj(kOtherGroup)->group = 5;
+    obj(kRadio1)->stat = kStatChecked;
+    obj(kOtherGroup)->stat = kStatChecked;
+    for (int32_t n : {kLine1, kLine2, kLine3}) obj(n)->design = 0x35, obj(n)->group = 2;
+    obj(kSlider)->v_length = 100;
+    entries(kSelection, {1, 2, 3, 4});
+    lines(kList, 10);
+    auto* spin = static_cast<spin_rec*>(obj(kSpin)->ext_rec);
+    spin->value[0] = 5, spin->value[1] = 2;
+    window_rec w;
+    w.tree = head, w.window = 77, w.task = 1, w.resource = current_rsc();
+    w.x = 0, w.y = 0, w.w = 400, w.h = 300;
+    window_stack().push_back(w);
+    object_change_calls().clear();
+    form_open_calls().clear();
+    obj_draws_asked = 0;
+  }
+
+  void TearDown() override {
+    handled_object() = nullptr;
+    hovered_object() = nullptr;
+    ObjectModel::TearDown();
+  }
+
+  obj_rec* obj(int32_t n) { return find_obj(tree_, n); }
+
+  void entries(int32_t n, std::vector<int32_t> values) {
+    RscGlobals& g = rsc();
+    ASSERT_TRUE(grow_table(g.state_entries, g.state_entry_count, g.state_entry_count + int32_t(values.size())));
+    state_desc& d = g.state_descs[obj(n)->structur];
+    d.first = int16_t(g.state_entry_count), d.count = int16_t(values.size()), d.current = 0;
+    for (int32_t v : values) g.state_entries[g.state_entry_count++] = v;
+    save_rsc_globals();
+  }
+
+  void lines(int32_t n, int32_t count) {
+    list_rec& l = rsc().lists[obj(n)->structur];
+    l.lines = static_cast<char16_t**>(qe_alloc(long(count) * long(sizeof(char16_t*))));
+    for (int32_t i = 0; i < count; ++i) l.lines[i] = mem_wcsdup(u"line");
+    l.line_count = count;
+    l.marks = static_cast<uint8_t*>(qe_calloc(1, (count + 7) / 8));
+    l.current = 0;
+    obj(n)->event_mode = 1;
+    obj(n)->v_length = 4;
+  }
+  list_rec& list(int32_t n) { return rsc().lists[obj(n)->structur]; }
+
+  // Everything the drawing stand-ins were asked to draw.
+  size_t drawn() {
+    return size_t(obj_draws_asked) + objects_called("redraw_obj").size() + calls_named("obj_draw").size() +
+           calls_named("diff_draw").size() + objects_called("regenerate_area").size();
+  }
+  void forget_drawing() {
+    object_change_calls().clear();
+    form_open_calls().clear();
+    obj_draws_asked = 0;
+  }
+
+  int32_t run(int32_t (*handler)(Call&), std::vector<int32_t> args) {
+    Call c;
+    c.task = 1;
+    c.count = int32_t(args.size());
+    for (size_t i = 0; i < args.size(); ++i) c.arg[i] = args[i];
+    error_word = -1;
+    return handler(c);
+  }
+
+  // A description in task 1's argument area, as a client sends it.
+  int32_t desc_slot(const Object& d) {
+    char* p = server_area().arguments(1) + 12;
+    std::memcpy(p, &d, sizeof d);
+    return QE_PSEUDO_BASE + int32_t(p - server_area().base());
+  }
+  int32_t apply(int32_t n, const Object& d) { return run(handlers::set_obj_desc, {tree_, n, desc_slot(d)}); }
+
+  int32_t tree_ = -1;
+};
+
+TEST_F(ObjectChanges, DescriptionsTakeOnlyTheirFields) {
+  Object d = *obj(kButtonB);
+  const int16_t text = d.text;
+  EXPECT_EQ(apply(kButtonB, d), 0);
+  EXPECT_EQ(drawn(), 0u);
+
+  d.typ = QE_TEXT, d.name = 99, d.text = 5, d.help = 6, d.x += 3;
+  EXPECT_EQ(apply(kButtonB, d), 0);
+  EXPECT_EQ(obj(kButtonB)->typ, QE_BTEXT);
+  EXPECT_EQ(obj(kButtonB)->name, kButtonB);
+  EXPECT_EQ(obj(kButtonB)->text, text);
+  EXPECT_EQ(obj(kButtonB)->x, 10 + 20 * kButtonB + 3);
+  EXPECT_GT(drawn(), 0u);
+
+  d = *obj(kText);
+  d.refer_to_obj = kText, d.refer_to_nr = 2;
+  EXPECT_EQ(apply(kText, d), 0);
+  EXPECT_EQ(obj(kText)->refer_to_obj, -1);
+  EXPECT_EQ(obj(kText)->refer_to_nr, -1);
+
+  struct Elements {
+    int16_t given, stored;
+  };
+  for (const Elements e : {Elements{0x100, 0x1C0}, Elements{0x800, 0xE00}, Elements{0xC0, 0}}) {
+    d = *obj(kText);
+    d.elements = e.given;
+    EXPECT_EQ(apply(kText, d), 0);
+    EXPECT_EQ(obj(kText)->elements, e.stored) << e.given;
+  }
+
+  d = *obj(kPush);
+  d.handle = (d.handle & ~kHandleSelectable) | 0x404;
+  EXPECT_EQ(apply(kPush, d), 0);
+  EXPECT_EQ(obj(kPush)->handle & 0x404, 0u);
+}
+
+TEST_F(ObjectChanges, OldClientsKeepReferencesAndExtraBytes) {
+  for (int16_t version : {304, 305}) {
+    server_area().entry(1)->version = version;
+    obj(kText)->refer_to_obj = obj(kText)->refer_to_nr = -1;
+    std::memset(obj(kText)->ext_data, 0, 8);
+    Object d = *obj(kText);
+    d.refer_to_obj = kList, d.refer_to_nr = 1, d.ext_data[6] = 9;
+    EXPECT_EQ(apply(kText, d), 0);
+    const bool takes = version > 304;
+    EXPECT_EQ(obj(kText)->refer_to_obj, takes ? kList : -1) << version;
+    EXPECT_EQ(obj(kText)->ext_data[6], takes ? 9 : 0) << version;
+  }
+}
+
+TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
+  Object d = *obj(kButtonB);
+  d.handle |= kHandleDefault;
+  EXPECT_EQ(apply(kButtonB, d), 0);
+  EXPECT_EQ(obj(kButtonA)->handle & (kHandleDefault | kHandleDefault2), 0u);
+  EXPECT_NE(obj(kList)->handle & kHandleDefault, 0u);
+  const auto redrawn = objects_called("redraw_obj");
+  EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), kButtonA), redrawn.end());
+
+  forget_drawing();
+  d = *obj(kList);
+  d.v_pos = 3;
+  EXPECT_EQ(apply(kList, d), 0);
+  EXPECT_EQ(objects_called("ScrollWindow"), std::vector<int32_t>{kList});
+  EXPECT_EQ(drawn(), 0u);
+
+  forget_drawing();
+  obj(kText)->attr |= kAttrNoAutoRefresh;
+  d = *obj(kText);
+  d.color = 7, d.x = 200;
+  EXPECT_EQ(apply(kText, d), 0);
+  EXPECT_EQ(obj(kText)->color, 7);
+  EXPECT_EQ(obj(kText)->x, 200);
+  EXPECT_EQ(drawn(), 0u);
+}
+
+TEST_F(ObjectChanges, LinkedScrollLinesShareTheirValues) {
+  obj(kLine2)->attr = 0x11;
+  Object d = *obj(kLine1);
+  d.color = 9, d.font_height = 14, d.v_length = 500, d.h_step = 3, d.attr |= kAttrBackground, d.x = 300;
+  EXPECT_EQ(apply(kLine1, d), 0);
+  for (int32_t n : {kLine2, kLine3}) {
+    EXPECT_EQ(obj(n)->color, 9) << n;
+    EXPECT_EQ(obj(n)->font_height, 14) << n;
+    EXPECT_EQ(obj(n)->v_length, 500) << n;
+    EXPECT_EQ(obj(n)->h_step, 3) << n;
+    EXPECT_NE(obj(n)->attr & kAttrBackground, 0u) << n;
+    EXPECT_EQ(obj(n)->x, 10 + 20 * n) << n;  // the rest stays theirs
+  }
+  EXPECT_EQ(obj(kLine2)->attr & 0x11, 0x11u);
+  EXPECT_EQ(obj(kLine1)->x, 300);
+  int32_t count = -1;
+  (void)scroll_links(&count);
+  EXPECT_EQ(count, 0);  // the list was freed
+}
+
+TEST_F(ObjectChanges, OneAspectSetters) {
+  struct Case {
+    const char* what;
+    int32_t (*handler)(Call&);
+    std::vector<int32_t> args;
+    int32_t result, error;
+  };
+  const int32_t t = tree_;
+  const Case cases[] = {
+      {"handling on = 2", handlers::set_handling, {t, kButtonB, 4, 2}, -1, kErrHandlingMode},
+      {"attr mode 2", handlers::set_attr, {t, kText, 4, 2}, -1, kErrAttrMode},
+      {"state on = 3", handlers::set_state, {t, kText, 1, 3}, -1, kErrStateMode},
+      {"slider beyond", handlers::set_pos, {t, kSlider, 101}, -1, kErrSliderPos},
+      {"slider at its length", handlers::set_pos, {t, kSlider, 100}, 0, -1},
+      {"element = count", handlers::set_pos, {t, kSelection, 4}, -1, kErrElementPos},
+      {"element 3", handlers::set_pos, {t, kSelection, 3}, 0, -1},
+      {"position of a text", handlers::set_pos, {t, kText, 0}, -1, kErrPosType},
+      {"edit field without selection word", handlers::set_pos, {t, kEdit, 0}, -1, kErrElementPos},
+      {"switch value 2", handlers::set_switch, {t, kSwitch, 2}, -1, kErrSwitchValue},
+      {"switch a text", handlers::set_switch, {t, kText, 1}, -1, kErrSwitchType},
+      {"missing object", handlers::set_state, {t, 99, 1, 1}, -1, kErrNoObject},
+      {"missing tree", handlers::set_attr, {t + 7, 0, 1, 1}, -1, kErrBadTree},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.handler, c.args), c.result) << c.what;
+    EXPECT_EQ(error_word, c.error) << c.what;
+  }
+  EXPECT_EQ(obj(kSlider)->v_pos, 100);
+}
+
+TEST_F(ObjectChanges, ListPositions) {
+  forget_drawing();
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kList, 0}), 0);  // the current line
+  EXPECT_EQ(drawn(), 0u);
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kList, 25}), 0);
+  EXPECT_EQ(list(kList).current, 9);
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kList, -1}), 0);
+  EXPECT_EQ(list(kList).current, 0);
+  list(kList).marks[0] = 1;
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kList, 0x30005}), 0);
+  EXPECT_EQ(list(kList).current, 5);
+  EXPECT_EQ(list(kList).second, 3);
+  EXPECT_EQ(list(kList).marks[0], 1 << 5);
+  EXPECT_FALSE(objects_called("ScrollWindow").empty());
+}
+
+TEST_F(ObjectChanges, LinkedListsEndTheirUpdate) {
+  const int32_t other = obj_insert(tree_, QE_L_BOX, 0, 50, nullptr, -1, -1);
+  ASSERT_EQ(other, 50);
+  lines(50, 10);
+  list(kList).sync[0] = int32_t(0x80000000u | 50);
+  list(50).sync[0] = int32_t(0x80000000u | kList);
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kList, 4}), 0);
+  EXPECT_EQ(list(50).current, 4);
+  EXPECT_EQ(list(kList).current, 4);
+}
+
+TEST_F(ObjectChanges, SpinAttrAndStateValues) {
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kSpin, -3}), 0);
+  EXPECT_EQ(static_cast<spin_rec*>(obj(kSpin)->ext_rec)->value[1], 0);
+
+  obj(kText)->attr = 0x1234;
+  EXPECT_EQ(run(handlers::set_attr, {tree_, kText, 0, 1}), 0);
+  EXPECT_EQ(obj(kText)->attr, 0u);
+  obj(kText)->attr = 0x1234;
+  EXPECT_EQ(run(handlers::set_attr, {tree_, kText, 0, 0}), 0);
+  EXPECT_EQ(obj(kText)->attr, 0u);
+
+  obj_rec* head = find_obj(tree_, -1);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, -1, 0x200, 1}), 0);
+  EXPECT_NE(window_stack().back().flags & 0x2000000u, 0u);
+
+  head->attr |= 0x4000;
+  head->design_rect[0] = 1, head->design_rect[2] = 2;
+  obj(kText)->design_rect[0] = 3, obj(kText)->design_rect[2] = 4;
+  EXPECT_EQ(run(handlers::set_attr, {tree_, -1, 0x4000, 0}), 0);
+  EXPECT_EQ(head->design_rect[2], head->width);
+  EXPECT_EQ(obj(kText)->design_rect[0], obj(kText)->x);
+  EXPECT_EQ(obj(kText)->design_rect[2], obj(kText)->width);
+
+  obj(kText)->stat = 0x13;
+  EXPECT_EQ(run(handlers::set_state, {tree_, kText, 0, 1}), 0);
+  EXPECT_EQ(obj(kText)->stat, 0);
+  handled_object() = obj(kText);
+  EXPECT_EQ(run(handlers::set_state, {tree_, kText, 1, 1}), 0);
+  EXPECT_EQ(obj(kText)->stat, 0);  // the handled object is left alone
+  hovered_object() = obj(kEdit);
+  obj(kEdit)->stat = 0x1;
+  EXPECT_EQ(run(handlers::set_state, {tree_, kEdit, 0x10, 1}), 0);
+  EXPECT_EQ(obj(kEdit)->stat, 0x10);
+}
+
+TEST_F(ObjectChanges, RadioGroupsSwitch) {
+  EXPECT_EQ(run(handlers::set_switch, {tree_, kRadio2, 1}), 0);
+  EXPECT_EQ(obj(kRadio1)->stat, 0);
+  EXPECT_EQ(obj(kRadio2)->stat, kStatChecked);
+  EXPECT_EQ(obj(kRadio3)->stat, 0);
+  EXPECT_EQ(obj(kOtherGroup)->stat, kStatChecked);
+  auto redrawn = objects_called("redraw_obj");
+  std::sort(redrawn.begin(), redrawn.end());
+  EXPECT_EQ(redrawn, (std::vector<int32_t>{kRadio1, kRadio2}));
+
+  forget_drawing();
+  EXPECT_EQ(run(handlers::set_switch, {tree_, kPush, 0}), 0);
+  EXPECT_EQ(run(handlers::set_switch, {tree_, kPush, 1}), 0);
+  EXPECT_EQ(obj(kPush)->stat, 0);  // no double state: nothing happens
+  EXPECT_EQ(drawn(), 0u);
+
+  Object d = *obj(kRadio3);
+  d.stat = kStatChecked;
+  EXPECT_EQ(apply(kRadio3, d), 0);
+  EXPECT_EQ(obj(kRadio2)->stat, 0);
+  EXPECT_EQ(obj(kRadio3)->stat, kStatChecked);
+}
+
+TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
+  EXPECT_EQ(run(handlers::set_obj_font, {tree_, kButtonB, 12, 0x0203}), 0);
+  EXPECT_EQ(obj(kButtonB)->font_type, 3);
+  EXPECT_EQ(obj(kButtonB)->ext_data[1], 2);
+  EXPECT_EQ(run(handlers::set_obj_font, {tree_, kButtonB, 12, 0x0208}), 0);
+  EXPECT_EQ(obj(kButtonB)->font_type, 8);
+  EXPECT_EQ(obj(kButtonB)->ext_data[1], 0);
+  EXPECT_EQ(obj(kButtonB)->font_height, 12);
+
+  ServerPalette& p = server_palette();
+  p.use_counts[200] = 0;
+  p.use_counts[201] = 1;
+  struct Case {
+    const char* what;
+    int32_t (*handler)(Call&);
+    std::vector<int32_t> args;
+    int32_t result, error;
+  };
+  const int32_t t = tree_;
+  const Case cases[] = {
+      {"unused palette index", handlers::set_color, {t, kText, 200}, -1, kErrColour},
+      {"colour 256", handlers::set_color, {t, kText, 256}, -1, kErrColour},
+      {"frame colour ignored", handlers::set_color, {-2, 261, 201}, 0, -1},
+      {"system id without slot", handlers::set_color, {-2, 5000, 201}, -1, kErrSystemColour},
+      {"stretch on an icon", handlers::set_obj_zoom, {t, kIcon, 2, 2, 1}, -1, kErrStretchType},
+      {"zoom on a button", handlers::set_obj_zoom, {t, kButtonB, 2, 2, 0}, -1, kErrZoomType},
+      {"zoom on an icon", handlers::set_obj_zoom, {t, kIcon, 2, 3, 0}, 0, -1},
+      {"tool on a list", handlers::set_obj_tool, {t, kList, 1, 2, 3, 4, 5, 6, 7}, -1, kErrToolType},
+      {"no tree", handlers::change_obj_size, {-100, 0, 1, 2, 3, 4, 0}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.handler, c.args), c.result) << c.what;
+    EXPECT_EQ(error_word, c.error) << c.what;
+  }
+  EXPECT_EQ((obj(kIcon)->v_pos >> 8) & 0xffff, 0x0302);
+
+  forget_drawing();
+  obj(kText)->color = 201;
+  EXPECT_EQ(run(handlers::set_color, {tree_, kText, 201}), 0);
+  EXPECT_EQ(drawn(), 0u);
+  EXPECT_EQ(run(handlers::set_color, {tree_, kText, 254}), 0);
+  EXPECT_EQ(obj(kText)->attr & 0x1800u, 0x1800u);
+  EXPECT_EQ(obj(kText)->elements, 0);
+  EXPECT_EQ(obj(kText)->color, 255);
+  obj(kText)->ext_data[4] = 0x55;
+  EXPECT_EQ(run(handlers::set_color, {tree_, kText, 0x01071234}), 0);
+  EXPECT_EQ(obj(kText)->ext_data[5], 7);
+  EXPECT_EQ(obj(kText)->ext_data[4], 0x55);
+
+  obj(kPush)->refer_to_obj = kButtonA;
+  EXPECT_EQ(run(handlers::change_obj_size, {tree_, kPush, 5, -4, -1, -1, 0x1}), 0);
+  EXPECT_EQ(obj(kPush)->x, obj(kButtonA)->x + 5);
+  EXPECT_EQ(obj(kPush)->y, obj(kButtonA)->y + obj(kButtonA)->height - 4);
+
+  forget_drawing();
+  const obj_rec* head = find_obj(tree_, -1);
+  EXPECT_EQ(run(handlers::change_obj_size, {tree_, -1, head->x, head->y, head->width, head->height, 0}), 0);
+  EXPECT_EQ(drawn(), 0u);
+}
+
+TEST_F(ObjectChanges, RelayoutOfChildren) {
+  obj_rec* head = find_obj(tree_, -1);
+  auto design = [](obj_rec* o) {
+    o->design_rect[0] = o->x, o->design_rect[1] = o->y, o->design_rect[2] = o->width, o->design_rect[3] = o->height;
+  };
+  for (obj_rec* o = head; o->typ != QE_END_OF_TREE; ++o) design(o);
+  obj_rec* child = obj(kText);
+  child->attr |= 0x10000;  // gravity right
+  head->width += 100;
+  relayout_child(head, child);
+  EXPECT_EQ(child->x, child->design_rect[0] + 100);
+  EXPECT_EQ(child->width, child->design_rect[2]);
+
+  // A plain child keeps its distance to the top when the window grows.
+  obj_rec* plain = obj(kEdit);
+  head->height += 50;
+  relayout_child(head, plain);
+  EXPECT_EQ(plain->y, plain->design_rect[1]);
+
+  // Proportional width between two vertical lines.
+  const int32_t left = obj_insert(tree_, QE_V_LINE, 0, 60, nullptr, -1, -1);
+  const int32_t right = obj_insert(tree_, QE_V_LINE, 0, 61, nullptr, -1, -1);
+  ASSERT_EQ(left, 60);
+  ASSERT_EQ(right, 61);
+  head = find_obj(tree_, -1);
+  obj_rec* l = find_obj(tree_, 60), *r = find_obj(tree_, 61), *c = find_obj(tree_, kSlider);
+  l->x = 100, l->y = 0, l->width = 0, l->height = -300;
+  l->y = -300, l->height = 300;
+  r->x = 300, r->y = -300, r->width = 0, r->height = 300;
+  c->x = 150, c->y = -100, c->width = 100, c->height = 10;
+  c->attr |= 0x4000;
+  design(l), design(r), design(c);
+  r->x = 500;  // the lines now 400 apart instead of 200
+  relayout_child(head, c);
+  EXPECT_EQ(c->x, 200);
+  EXPECT_EQ(c->width, 200);
+
+  // Window zoom: W0 = 2, W1 = 3, x = 1, w = 1.
+  obj_rec* z = obj(kIcon);
+  head->attr |= 0x4000;
+  head->design_rect[2] = 2, head->width = 3;
+  z->design_rect[0] = 1, z->design_rect[2] = 1, z->design_rect[1] = -5, z->design_rect[3] = 1;
+  relayout_child(head, z);
+  EXPECT_EQ(z->width, 1);
+  relayout_child(head, z, QE_ICON);
+  EXPECT_EQ(z->width, 2);
+}
+
+TEST_F(ObjectChanges, ResizeLayoutAnchors) {
+  obj_rec* head = find_obj(tree_, -1);
+  head->design_rect[2] = head->width, head->design_rect[3] = head->height;
+  // A line with resize-height follows the bottom anchor: at height 0.
+  obj_rec* line = obj(kLine1);
+  line->attr |= 0x80000;
+  line->x = 0, line->y = -290, line->width = 400, line->height = 0;
+  line->design_rect[0] = 0, line->design_rect[1] = -290, line->design_rect[2] = 400, line->design_rect[3] = 0;
+  for (int32_t n : {kLine2, kLine3}) obj(n)->x = 5000;  // out of the way
+  head->height = 350;
+  relayout_child(head, line, -1);
+  EXPECT_EQ(line->y, -340);
+  EXPECT_EQ(line->height, 0);
+
+  // A resize-width object without a line beside it stretches with the window.
+  obj_rec* o = obj(kGbox);
+  o->attr |= 0x40000;
+  o->x = 10, o->y = -100, o->width = 50, o->height = 20;
+  o->design_rect[0] = 10, o->design_rect[1] = -100, o->design_rect[2] = 50, o->design_rect[3] = 20;
+  head->width = 500;
+  relayout_child(head, o, QE_G_BOX);
+  EXPECT_EQ(o->width, 150);
+
+  // Candidates farther than 9999 px are no anchors.
+  obj(kLine2)->x = 0, obj(kLine2)->width = 400, obj(kLine2)->y = 10000 - 80, obj(kLine2)->height = 0;
+  obj(kLine2)->design_rect[0] = 0, obj(kLine2)->design_rect[1] = 10000 - 80, obj(kLine2)->design_rect[2] = 400;
+  EXPECT_EQ(find_adjacent_object(1, o, head, QE_H_LINE), nullptr);
+  obj(kLine2)->design_rect[1] = 9999 - 80;
+  EXPECT_EQ(find_adjacent_object(1, o, head, QE_H_LINE), obj(kLine2));
+  EXPECT_EQ(find_adjacent_object(5, o, head, QE_H_LINE), nullptr);
+}
+
+TEST_F(ObjectChanges, RefreshRectanglesAndTheirRegions) {
+  obj_rec* g = obj(kGbox);
+  g->x = 10, g->y = -300, g->width = 250, g->height = 200;
+  auto messages = [] {
+    std::vector<std::vector<int64_t>> out;
+    for (const ObjectChangeCall& c : object_change_calls())
+      if (c.name == "web_message") out.push_back(c.args);
+    return out;
+  };
+  const QeRect whole[] = {{0, 0, 0, 0}};
+  draw_refresh_rects(g, whole, 1);
+  EXPECT_EQ(obj_draws_asked, 1);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0][3], g->width);
+  EXPECT_EQ(messages()[0][4], g->height);
+
+  forget_drawing();
+  const QeRect apart[] = {{0, 0, 10, 10}, {110, 0, 10, 10}};
+  draw_refresh_rects(g, apart, 2);
+  EXPECT_EQ(messages().size(), 2u);
+
+  forget_drawing();
+  const QeRect side_by_side[] = {{10, 0, 10, 10}, {0, 0, 10, 10}};
+  draw_refresh_rects(g, side_by_side, 2);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], (std::vector<int64_t>{37, 0, 190, 20, 10}));
+  EXPECT_FALSE(refresh_state().restricted);
+  EXPECT_TRUE(refresh_state().rects.empty());
+
+  forget_drawing();
+  g->attr |= kAttrInvisible;
+  draw_refresh_rects(g, whole, 1);
+  EXPECT_EQ(obj_draws_asked, 0);
+  draw_refresh_rects(nullptr, whole, 1);
+  draw_refresh_rects(obj(kText), nullptr, 3);
+  EXPECT_EQ(obj_draws_asked, 0);
+}
+
+TEST_F(ObjectChanges, BadInputNeverHalfChanges) {
+  const Object before = *obj(kText);
+  Object moved = before;
+  moved.x += 40;
+  mem_inject_failures(1);
+  EXPECT_EQ(apply(kText, moved), -1);
+  mem_inject_failures(0);
+  EXPECT_EQ(error_word, kAllocErrorWord);
+  EXPECT_EQ(std::memcmp(static_cast<const Object*>(obj(kText)), &before, sizeof before), 0);
+
+  // A resource shared with a task whose window shows the tree: its objects
+  // change only through the setters that do not check protection.
+  rsc_slot(current_rsc())->share_count = 2;
+  window_stack().back().task = 2;
+  EXPECT_EQ(run(handlers::set_state, {tree_, kText, 1, 1}), -1);
+  EXPECT_EQ(error_word, kErrPermission);
+  EXPECT_EQ(run(handlers::set_pos, {tree_, kSlider, 7}), 0);
+  EXPECT_EQ(obj(kSlider)->v_pos, 7);
+  window_stack().back().task = 1;
+  rsc_slot(current_rsc())->share_count = 0;
+
+  EXPECT_EQ(run(handlers::set_obj_desc, {int32_t(QE_PSEUDO_BASE + 64), -1, desc_slot(before)}), -1);
+  EXPECT_EQ(error_word, kErrBadTree);
+  EXPECT_EQ(run(handlers::set_obj_desc, {tree_, kText, 0x7fffffff}), -1);
+  EXPECT_EQ(error_word, kErrDescAddress);
+  EXPECT_EQ(std::memcmp(static_cast<const Object*>(obj(kText)), &before, sizeof before), 0);
+
+  const std::vector<int32_t> extremes = {int32_t(0x80000000), -1, 0x7fffffff, 0};
+  using Handler = int32_t (*)(Call&);
+  for (Handler h : std::initializer_list<Handler>{handlers::set_pos, handlers::set_handling, handlers::set_attr, handlers::set_state,
+                  handlers::set_switch, handlers::set_obj_font, handlers::set_obj_tool, handlers::set_obj_zoom,
+                  handlers::change_obj_size, handlers::set_color, handlers::set_obj_desc})
+    for (int32_t a : extremes)
+      for (int32_t n : {int32_t(kList), int32_t(kSlider), int32_t(kSpin), int32_t(kSelection), -1, a})
+        (void)run(h, {tree_, n, a, a, a, a, a, a, a});
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace qe::test
