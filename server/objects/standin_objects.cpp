@@ -12,9 +12,6 @@ namespace qe {
 
 bool is_ime_task(int32_t) { return false; }
 
-int32_t obj_draws_asked = 0;
-
-void _obj_draw(obj_rec*) { ++obj_draws_asked; }
 
 
 }  // namespace qe

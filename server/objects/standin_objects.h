@@ -6,14 +6,12 @@
 
 #include "object.h"
 #include "server/core/window_stack.h"
+#include "server/render/object_redraw.h"
 
 namespace qe {
 
 // The task of the input-method editor.
 bool is_ime_task(int32_t task);
 
-// Redraws one object (drawing is not there yet: it only counts the requests).
-void _obj_draw(obj_rec* rec);
-extern int32_t obj_draws_asked;
 
 }  // namespace qe
