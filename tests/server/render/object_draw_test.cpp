@@ -11,7 +11,9 @@
 
 #include "server/core/request_loop.h"
 #include "server/objects/trees.h"
+#include "server/objects/trees.h"
 #include "server/render/object_draw.h"
+#include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -200,6 +202,86 @@ TEST_F(ObjectDraw, ABadWindowRecordIsReplacedByTheObjectsWindow) {
     ASSERT_EQ(obj_draw(text_, window), 0);
     EXPECT_GT(shot().count(text_->color), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ObjectRedraw : public ObjectDraw {
+ protected:
+  int32_t number() const { return text_number(tree_, 0); }
+};
+
+TEST_F(ObjectRedraw, UnknownObjectsAnswerMinusOneWithTheirErrorWords) {
+  error_word = 0;
+  EXPECT_EQ(_obj_draw(tree_, 9999), -1);
+  EXPECT_EQ(error_word, kErrDrawNoObject);
+  error_word = 0;
+  EXPECT_EQ(obj_refresh(tree_, 9999, -1, -1), -1);
+  EXPECT_EQ(error_word, kErrRefreshNoObject);
+}
+
+TEST_F(ObjectRedraw, SubMenusAndWindowRecordsAnswerOneAndDrawNothing) {
+  text_->color = 4;
+  const Shot before = shot();
+  EXPECT_EQ(_obj_draw(tree_, -1), 1);
+  EXPECT_TRUE(shot() == before);
+  text_->typ = QE_SUB_MENU;
+  EXPECT_EQ(_obj_draw(tree_, number()), 1);
+  EXPECT_TRUE(shot() == before);
+}
+
+TEST_F(ObjectRedraw, RefreshDrawsTheWholeObjectOnlyForTheWholeRange) {
+  text_->color = 4;
+  EXPECT_EQ(obj_refresh(tree_, number(), 5, -1), 0);
+  EXPECT_EQ(shot().count(4), 0);
+  text_->attr |= 0x100;  // invisible
+  EXPECT_EQ(obj_refresh(tree_, number(), -1, -1), 0);
+  EXPECT_EQ(shot().count(4), 0);
+  text_->attr &= ~0x100u;
+  EXPECT_EQ(obj_refresh(tree_, number(), -1, -1), 1);
+  EXPECT_EQ(shot().box(4).w, 56);
+}
+
+TEST_F(ObjectRedraw, AClosedWindowIsNotRefreshed) {
+  const int32_t closed = window_tree(300, 300, 50, 50);
+  find_obj(closed, text_number(closed, 0))->color = 4;
+  const Shot before = shot();
+  EXPECT_EQ(obj_refresh(closed, text_number(closed, 0), -1, -1), 0);
+  EXPECT_EQ(_obj_draw(closed, text_number(closed, 0)), 0);
+  EXPECT_TRUE(shot() == before);
+}
+
+TEST_F(ObjectRedraw, AnObjectAboveThatOverlapsIsDrawnAgain) {
+  const int32_t above = text_number(tree_, 1);
+  ASSERT_EQ(obj_insert(tree_, QE_TEXT, number(), above, nullptr, -1, -1), above);
+  text_ = find_obj(tree_, number());  // the insert may move records
+  obj_rec* top = find_obj(tree_, above);
+  ASSERT_TRUE(text_ && top);
+  text_->color = 4;
+  top->x = 20, top->y = -35, top->width = 20, top->height = 10, top->design = 12, top->color = 5;
+  top->attr &= ~0x1000u;
+  EXPECT_EQ(_obj_draw(tree_, number()), 1);
+  const Shot s = shot();
+  EXPECT_EQ(s.box(5).w, 20 - 4);
+  EXPECT_GT(s.count(4), 0);
+}
+
+TEST_F(ObjectRedraw, RedrawRequestsOfChangesReachTheScreen) {
+  text_->color = 4;
+  obj_draws_asked = 0;
+  _obj_draw(text_);
+  EXPECT_EQ(obj_draws_asked, 1);
+  EXPECT_GT(shot().count(4), 0);
+}
+
+TEST_F(ObjectRedraw, ATransparentTextIsDrawnOverWhatLiesBehindIt) {
+  text_->attr |= 0x1000;
+  text_->font_fcolor = 2;
+  set_obj_text(text_, u"Hello");
+  EXPECT_EQ(_obj_draw(tree_, number()), 1);
+  EXPECT_GT(shot().ink(), 0);
 }
 
 }  // namespace
