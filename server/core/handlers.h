@@ -28,6 +28,7 @@ int32_t set_image_list(Call& call);
 // ---- Drawing and refreshing objects (server/render/object_redraw.cpp) ----
 int32_t obj_draw(Call& call);
 int32_t obj_refresh(Call& call);
+int32_t obj_scroll(Call& call);
 // ---- end of drawing objects ----
 
 // ---- Fonts (server/text/font_handlers.cpp) ----

@@ -16,6 +16,7 @@
 #include "server/forms/standin_window_style.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
+#include "server/objects/standin_object_changes.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/win32/draw_targets.h"
@@ -126,10 +127,53 @@ int32_t obj_refresh(int32_t tree, int32_t number, int32_t first, int32_t count) 
   return draw_found_object(obj);
 }
 
+namespace {
+
+constexpr uint32_t kAttrNoAutoRefresh = 0x2000000;
+
+// The new position: relative or absolute, -1 unchanged.
+int32_t scrolled(int32_t now, int32_t asked, int32_t mode) {
+  if (mode == 1) return now + asked;
+  return asked == -1 ? now : asked;
+}
+
+}  // namespace
+
+int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, int32_t h_pos) {
+  obj_rec* obj = find_obj(tree, number);
+  if (!obj) return -1;
+  const int32_t v = scrolled(obj->v_pos, v_pos, mode), h = scrolled(obj->h_pos, h_pos, mode);
+  switch (obj->typ) {
+    case QE_ETEXT: {
+      const bool changed = v != obj->v_pos || h != obj->h_pos;
+      obj->v_pos = v, obj->h_pos = int16_t(h);
+      if (changed && !(obj->attr & (kAttrInvisible | kAttrNoAutoRefresh))) _obj_draw(obj);
+      return 0;
+    }
+    case QE_L_BOX: case QE_I_BOX: case QE_REGISTER: {
+      const int32_t nv = std::clamp(v, 0, std::max<int32_t>(obj->v_length, 0));
+      const int32_t nh = std::clamp(h, 0, std::max<int32_t>(obj->h_length, 0));
+      const bool v_changed = nv != obj->v_pos, h_changed = nh != obj->h_pos;
+      if (!v_changed && !h_changed) return 0;
+      if (v_changed && h_changed) {
+        obj->v_pos = nv, obj->h_pos = int16_t(nh);
+        _obj_draw(obj);
+      } else {
+        ScrollWindow(obj, nv, nh);  // stores the positions and moves the pixels
+      }
+      return 0;
+    }
+    default:
+      error_word = kErrScrollType;
+      return -1;
+  }
+}
+
 namespace handlers {
 
 int32_t obj_draw(Call& c) { return qe::_obj_draw(c.arg[0], c.arg[1]); }
 int32_t obj_refresh(Call& c) { return qe::obj_refresh(c.arg[0], c.arg[1], c.arg[2], c.arg[3]); }
+int32_t obj_scroll(Call& c) { return qe::obj_scroll(c.arg[0], c.arg[1], c.arg[2], c.arg[3], c.arg[4]); }
 
 }  // namespace handlers
 }  // namespace qe

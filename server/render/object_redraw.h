@@ -31,6 +31,13 @@ extern int32_t obj_draws_asked;
 // -1 with kErrRefreshNoObject when not found.
 int32_t obj_refresh(int32_t tree, int32_t number, int32_t first, int32_t count);
 
+inline constexpr int32_t kErrScrollType = 0x0d18be02;
+
+// Scrolls (tree, object) to new positions (mode 1: relative; otherwise
+// absolute with -1 unchanged): edit texts, text lists, icon lists and
+// registers; 0, -1 when not found or of another type (kErrScrollType).
+int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, int32_t h_pos);
+
 // The object that _obj_draw or obj_refresh is redrawing now, null none.
 obj_rec*& redrawn_object();
 obj_rec*& refreshed_object();

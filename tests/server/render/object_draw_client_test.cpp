@@ -22,6 +22,7 @@
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
@@ -111,6 +112,7 @@ class ObjectDrawClient : public ::testing::TestWithParam<std::string> {
     static char program[] = "drawclient";
     static char* argv[] = {program, nullptr};
     ASSERT_GE(qe_init_appl(1, argv), 1);
+    qe_error_action(QE_ERROR_CALLBACK, note_error);
     for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
     ASSERT_GE(qe_rs_creatA("drawtest"), 0);
     tree_ = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
@@ -162,13 +164,25 @@ TEST_P(ObjectDrawClient, TheFormShowsItsTextAndCommand34DrawsItAgain) {
   EXPECT_EQ(text_pixel(window), ask(kRgb, 6));
 }
 
-TEST_P(ObjectDrawClient, SubMenusAndUnknownObjectsDrawNothing) {
+TEST_P(ObjectDrawClient, SubMenusUnscrolledListsAndUnknownObjectsDrawNothing) {
   const int window = qe_form_draw(tree_);
   ASSERT_GT(window, 0);
   ASSERT_EQ(ask(kPlaceText, tree_, kText, 5), 0);
   ASSERT_EQ(ask(kSetType, tree_, kText, 16), 0);
   qe_obj_draw(tree_, kText);
   EXPECT_EQ(text_pixel(window), ask(kRgb, 4));  // the screen unchanged
+
+  // Scrolling: a button cannot, a text list with its positions as they are
+  // draws nothing.
+  ASSERT_EQ(ask(kSetType, tree_, kText, 2), 0);
+  errors().clear();
+  EXPECT_NE(qe_obj_scroll(tree_, kText, 0, 1, 1), 0);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_EQ(errors()[0].command, 135);
+  EXPECT_EQ(errors()[0].error, 0x0d18be02);
+  ASSERT_EQ(ask(kSetType, tree_, kText, 6), 0);
+  EXPECT_EQ(qe_obj_scroll(tree_, kText, 0, -1, -1), 0);
+  EXPECT_EQ(text_pixel(window), ask(kRgb, 4));
 
   // An unknown object draws nothing; the server goes on serving.
   qe_obj_draw(tree_, 999);

@@ -12,6 +12,7 @@
 #include "server/core/request_loop.h"
 #include "server/objects/trees.h"
 #include "server/objects/trees.h"
+#include "server/objects/standin_object_changes.h"
 #include "server/render/object_draw.h"
 #include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
@@ -282,6 +283,57 @@ TEST_F(ObjectRedraw, ATransparentTextIsDrawnOverWhatLiesBehindIt) {
   set_obj_text(text_, u"Hello");
   EXPECT_EQ(_obj_draw(tree_, number()), 1);
   EXPECT_GT(shot().ink(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ObjectScroll : public ObjectDraw {
+ protected:
+  int32_t number() const { return text_number(tree_, 0); }
+};
+
+TEST_F(ObjectScroll, TypesThatDoNotScrollAnswerMinusOne) {
+  text_->typ = QE_BTEXT;
+  error_word = 0;
+  EXPECT_EQ(obj_scroll(tree_, number(), 0, 1, 1), -1);
+  EXPECT_EQ(error_word, kErrScrollType);
+  EXPECT_EQ(obj_scroll(tree_, 9999, 0, 1, 1), -1);
+}
+
+TEST_F(ObjectScroll, ListPositionsAreBoundedAndUnchangedOnesDrawNothing) {
+  text_->typ = QE_L_BOX;
+  text_->v_length = 10, text_->h_length = 4;
+  text_->v_pos = 3, text_->h_pos = 1;
+  obj_draws_asked = 0;
+  object_change_calls().clear();
+  EXPECT_EQ(obj_scroll(tree_, number(), 0, -1, -1), 0);
+  EXPECT_EQ(obj_scroll(tree_, number(), 0, 3, 1), 0);
+  EXPECT_EQ(obj_draws_asked, 0);
+  EXPECT_TRUE(object_change_calls().empty());
+
+  EXPECT_EQ(obj_scroll(tree_, number(), 0, 50, -9), 0);  // both change: stored and drawn
+  EXPECT_EQ(text_->v_pos, 10);
+  EXPECT_EQ(text_->h_pos, 0);
+  EXPECT_EQ(obj_draws_asked, 1);
+
+  EXPECT_EQ(obj_scroll(tree_, number(), 1, -4, 0), 0);  // one changes: the contents scroll
+  EXPECT_EQ(objects_called("ScrollWindow"), std::vector<int32_t>{number()});
+  EXPECT_EQ(obj_draws_asked, 1);
+}
+
+TEST_F(ObjectScroll, EditTextsTakeTheirPositionsAndRedrawWhenShownAutomatically) {
+  text_->typ = QE_ETEXT;
+  obj_draws_asked = 0;
+  EXPECT_EQ(obj_scroll(tree_, number(), 0, 2, 5), 0);
+  EXPECT_EQ(text_->v_pos, 2);
+  EXPECT_EQ(text_->h_pos, 5);
+  EXPECT_EQ(obj_draws_asked, 1);
+  text_->attr |= 0x2000000;  // no automatic refresh
+  EXPECT_EQ(obj_scroll(tree_, number(), 1, 1, 1), 0);
+  EXPECT_EQ(text_->v_pos, 3);
+  EXPECT_EQ(obj_draws_asked, 1);
 }
 
 }  // namespace
