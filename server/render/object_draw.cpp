@@ -2,6 +2,7 @@
 // saved on entry and restored on each way out: drawers re-enter obj_draw.
 #include "server/render/object_draw.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -147,6 +148,24 @@ int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_col
   }
   draw_text_box(o->x, o->y, o->width, o->height, &frame, background, text, 0, 0, text_colour);
   return drawn_by_body;
+}
+
+void draw_obj_typs(obj_rec* tree, int32_t owner, int32_t page) {
+  if (!tree || tree->typ != QE_FIRSTOBJECT) return;
+  constexpr uint32_t kAttrHidden = 0x100;
+  constexpr uint8_t kMark = kFlagACopied;  // the tree mark: drawn already
+  // Registers last: their pages' objects draw over what lies below them.
+  for (const bool registers : {false, true})
+    for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+      if ((o->typ == QE_REGISTER) != registers) continue;
+      if (o->refer_to_obj != owner || o->refer_to_nr != page) continue;
+      if (o->typ == QE_SUB_MENU || (o->attr & kAttrHidden) || (o->flag_a & kMark)) continue;
+      o->flag_a |= kMark;
+      if (!obj_is_visible(o)) continue;
+      if (o->typ == QE_H_LINE) o->height = std::max(o->height, 1);  // lines at least 1 thick
+      if (o->typ == QE_V_LINE) o->width = std::max(o->width, 1);
+      (void)obj_draw(o, tree);
+    }
 }
 
 int32_t obj_draw(obj_rec* obj, obj_rec* window) {

@@ -25,6 +25,10 @@ using object_drawer = std::function<int32_t(obj_rec*, obj_rec*, const frame_styl
 // Installs the drawer of `type`; an empty one restores the default.
 void set_object_drawer(int32_t type, object_drawer drawer);
 
+// Draws the objects on page `page` of register `owner` of the tree that are
+// shown and not yet marked, registers after the others; each is marked.
+void draw_obj_typs(obj_rec* tree, int32_t owner, int32_t page);
+
 // A TEXT: its frame, background and text; 1 when the frame was drawn.
 int32_t draw_text_obj(obj_rec* obj, obj_rec* window, int32_t background, int32_t text_colour);
 

@@ -337,3 +337,35 @@ TEST_F(ObjectScroll, EditTextsTakeTheirPositionsAndRedrawWhenShownAutomatically)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, APagesRegistersAreDrawnAfterItsOtherObjects) {
+  const int32_t reg = 900, a = 901, b = 902, other_page = 903;
+  for (int32_t n : {reg, a, b, other_page}) ASSERT_EQ(obj_insert(tree_, QE_TEXT, 0, n, nullptr, -1, -1), n);
+  auto place = [&](int32_t n, int16_t type, int16_t owner, int16_t page) {
+    obj_rec* o = find_obj(tree_, n);
+    o->typ = type, o->refer_to_obj = owner, o->refer_to_nr = page;
+    o->x = 10, o->y = -60, o->width = 20, o->height = 10;
+  };
+  place(reg, QE_REGISTER, 5, 1);  // a register on the page, before the texts in the tree
+  place(a, QE_TEXT, 5, 1);
+  place(b, QE_H_LINE, 5, 1);
+  place(other_page, QE_TEXT, 5, 2);
+  find_obj(tree_, b)->height = 0;
+  std::vector<int32_t> order;
+  auto note = [&](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
+    order.push_back(o->name);
+    return 0;
+  };
+  for (int16_t t : {QE_TEXT, QE_REGISTER, QE_H_LINE}) set_object_drawer(t, note);
+  set_state_flag(246);  // every object counts as visible: no register record is needed
+  draw_obj_typs(head(tree_), 5, 1);
+  draw_obj_typs(head(tree_), 5, 1);  // marked now: nothing again
+  clear_state_flag(246);
+  for (int16_t t : {QE_TEXT, QE_REGISTER, QE_H_LINE}) set_object_drawer(t, {});
+  EXPECT_EQ(order, (std::vector<int32_t>{a, b, reg}));
+  EXPECT_EQ(find_obj(tree_, b)->height, 1);
+}
+
+}  // namespace
