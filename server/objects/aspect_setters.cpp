@@ -201,6 +201,8 @@ void attr_consequences(obj_rec* o, uint32_t before, uint32_t bits, int32_t mode)
     if (mode == 1 && (bits & kAttrInvisible)) refresh_area(o);
     return;
   }
+  const bool menu = o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU;
+  if (menu && update_menu_bar(o) == 0 && !(bits & kAttrInvisible)) return;
   if (((bits & kAttrInvisible) && mode == 1) || o->typ == QE_MAIN_MENU) refresh_area(o);
   else _obj_draw(o);
 }
@@ -245,6 +247,11 @@ int32_t set_attr(obj_rec* o, uint32_t bits, int32_t mode, bool by_number) {
     return 0;
   }
   const uint32_t before = o->attr;
+  if ((o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU) && (bits & kAttrInvisible) && bits != 0) {
+    const bool hidden = before & kAttrInvisible;
+    if (mode == 1 && !hidden) change_menu_item(o);
+    if (mode == 0 && hidden) insert_menu_item(o);
+  }
   if (bits == 0) {
     o->attr = 0;
   } else if (mode == 0) {
@@ -286,7 +293,11 @@ int32_t set_state(obj_rec* o, uint32_t bits, int32_t on, bool by_number) {
   if (bits == 0) o->stat = 0;
   else o->stat = uint8_t(on ? (o->stat | bits) : (o->stat & ~bits));
   if (o == hovered_object() && !(o->stat & kStatChecked)) o->stat &= uint8_t(~0x1);
-  if (shown(o)) redraw_obj(o);
+  if (o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU) {
+    if (!(o->attr & kAttrInvisible)) (void)update_menu_bar(o);
+  } else if (shown(o)) {
+    redraw_obj(o);
+  }
   return 0;
 }
 
@@ -301,7 +312,11 @@ void select_radio(obj_rec* o) {
       continue;
     }
     r->stat = 0;
-    if (shown(r)) redraw_obj(r);
+    if (r->typ == QE_MAIN_MENU || r->typ == QE_SUB_MENU) {
+      if (!(r->attr & kAttrInvisible)) (void)update_menu_bar(r);
+    } else if (shown(r)) {
+      redraw_obj(r);
+    }
   }
 }
 

@@ -91,7 +91,10 @@ int32_t set_obj_font(obj_rec* o, int32_t height, int32_t style) {
 int32_t set_color(int32_t tree, int32_t number, int32_t colour) {
   if (!acceptable_colour(colour)) return refuse(kErrColour);
   if (tree == kSystemColours) return system_colour(number, colour);
-  if (tree == -1 && number == -1) return 0;  // the design is rebuilt by the form code
+  if (tree == -1 && number == -1) {
+    if (colour >= 0x1000000) new_design(colour);
+    return 0;
+  }
   obj_rec* o = find_obj_writable(tree, number);
   if (!o) return -1;
   if (colour >= 0x1000000) {

@@ -17,6 +17,8 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/objects/relayout.h"
+#include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/standin_objects.h"
@@ -124,6 +126,31 @@ bool needs_redraw(const obj_rec* o, const Object& c, bool* hotkeys) {
   if ((c.typ == QE_BICON && (da & 0x880)) || (c.typ == QE_TEXT && (da & 0x39001240)) || (da & 0x4001c3f)) r = true;
   *hotkeys = o->typ != QE_BITMAP && (o->hotkey != c.hotkey || (dh & 0x20000000));
   return r || *hotkeys;
+}
+
+// Step 12: a register whose place or tab layout changes carries its pages'
+// objects along; nested registers through their own description.
+void move_register_pages(obj_rec* o, const Object& c) {
+  if (o->typ != QE_REGISTER) return;
+  const bool changed = o->x != c.x || int64_t(o->y) + o->height != int64_t(c.y) + c.height || ((o->attr ^ c.attr) & 0x844);
+  if (!changed) return;
+  obj_rec probe = *o;
+  static_cast<Object&>(probe) = c;
+  QeRect before{}, after{};
+  layout_register(o, &before);
+  layout_register(&probe, &after);
+  const int32_t dx = after.x - before.x, dy = after.y - before.y;  // page areas in window coordinates
+  if (!dx && !dy) return;
+  for (obj_rec* r = tree_head(o) + 1; r->typ != QE_END_OF_TREE; ++r) {
+    if (r == o || r->refer_to_obj != o->name) continue;
+    if (r->typ == QE_REGISTER) {
+      Object moved = *r;
+      moved.x += dx, moved.y += dy;
+      (void)set_obj_desc(r, &moved);
+    } else {
+      r->x += dx, r->y += dy;
+    }
+  }
 }
 
 // Step 13: the fields a description may change.
@@ -288,6 +315,13 @@ void regenerate_area(window_rec* w, const QeRect& r) {
 // Step 18.
 void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   window_rec* w = find_window_of_obj(o);
+  if (is_menu(o->typ)) {
+    const bool was_hidden = old.attr & kAttrInvisible, hidden = o->attr & kAttrInvisible;
+    if (was_hidden && !hidden) insert_menu_item(o);
+    else if (!was_hidden && hidden) change_menu_item(o);
+    else (void)update_menu_bar(o);
+    return;
+  }
   if (o->typ == QE_FIRSTOBJECT) {
     if (!w) return;
     const bool only_moved = old.width == o->width && old.height == o->height && old.attr == o->attr &&
@@ -326,11 +360,26 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   regenerate_area(w, area);
 }
 
+list_rec* list_of(const obj_rec* o) {
+  RscGlobals& g = rsc();
+  return o->structur >= 0 && o->structur < g.list_count && g.lists ? &g.lists[o->structur] : nullptr;
+}
+
 // The list adjustment when nothing is drawn: its event mode changed.
 void adjust_list_mode(obj_rec* o, uint8_t old_mode) {
   if (o->typ != QE_L_BOX || o->event_mode == old_mode) return;
   o->handle &= ~0xC0u;
-  if (o->event_mode == 1 && old_mode == 3) o->handle |= 0x40;
+  if (o->event_mode == 1 && old_mode == 3) {
+    // The current line is set again as a plain line number and selected.
+    const list_rec* l = list_of(o);
+    if (l && l->line_count > 0) {
+      const int32_t line = l->current;
+      list_of(o)->current = -1;
+      (void)set_pos(o, int32_t(0x80000000u | uint32_t(line)));
+      if (uint8_t* marks = list_of(o)->marks) marks[line >> 3] |= uint8_t(1u << (line & 7));
+    }
+    o->handle |= 0x40;
+  }
   else if (o->event_mode == 2) o->handle |= 0x80;
   else if (!obj_hidden(o)) redraw_obj(o);
 }
@@ -359,6 +408,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   bool redraw = needs_redraw(o, c, &hotkeys);
   if (o->typ == QE_G_BOX && ((o->handle ^ c.handle) & 1)) redraw = true;
 
+  move_register_pages(o, c);
   write_fields(o, c);
   if (c.refer_to_obj >= 0 && by_number && !keep_page) page_to_window(o, &c);
   const bool geometry = old.elements != o->elements || rect_differs(old, c) || ((old.attr ^ c.attr) & 0xfc900);
@@ -377,6 +427,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   if (shown && (redraw || moved)) redraw_change(o, old, moved);
   else adjust_list_mode(o, old.event_mode);
 
+  if (old.mouse_form != o->mouse_form) process_hover();  // the cursor shape follows
   o->flag_b |= kFlagBChanged;
   if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && modal_window_exists())
     set_state_flag(162);

@@ -1,5 +1,5 @@
-// The refresh list that restricts an object's drawing while
-// draw_refresh_rects runs (declared with the set handlers).
+// Drawing one object again inside a list of changed rectangles, and the
+// refresh list that restricts its drawing meanwhile.
 #pragma once
 #include <vector>
 
@@ -13,5 +13,9 @@ struct RefreshState {
   bool restricted = false;    // drawing keeps to the list
 };
 const RefreshState& refresh_state();
+
+// Redraws an object only inside the listed rectangles (x, y, w, h each, in
+// the object's own coordinates); one 0 x 0 rectangle is its whole inner area.
+void draw_refresh_rects(obj_rec* obj, const QeRect* rects, int32_t count);
 
 }  // namespace qe

@@ -165,6 +165,12 @@ void relayout_child(obj_rec* container, obj_rec* object, int32_t type) {
     case QE_G_BOX:
       if (!test_state_flag(126) && !test_state_flag(76)) gbox_refit_view(object);
       break;
+    case QE_ICON:
+      if (!test_state_flag(76)) {
+        auto* v = reinterpret_cast<uint8_t*>(&object->v_pos);
+        v[2] = uint8_t(object->width / 32), v[3] = uint8_t(object->height / 32);
+      }
+      break;
     case QE_H_LINE:
       object->height = 0;
       break;

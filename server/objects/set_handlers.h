@@ -67,16 +67,4 @@ int32_t set_obj_font(obj_rec* obj, int32_t height, int32_t style);
 int32_t set_color(int32_t tree, int32_t number, int32_t colour);
 int32_t change_obj_size(int32_t tree, int32_t number, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags);
 
-// Redraws an object only inside the listed rectangles (x, y, w, h each, in
-// the object's own coordinates); one 0 x 0 rectangle is its whole inner area.
-void draw_refresh_rects(obj_rec* obj, const QeRect* rects, int32_t count);
-
-// Lays a window's child out for the window's drawn size.
-void relayout_child(obj_rec* window, obj_rec* child);
-// The linked scroll lines of a line object's group; 1 when it built the list,
-// 0 when one exists already.
-int32_t collect_scroll_links(obj_rec* line);
-void free_scroll_links();
-obj_rec** scroll_links(int32_t* count);
-
 }  // namespace qe

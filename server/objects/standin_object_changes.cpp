@@ -46,6 +46,13 @@ void gbox_refit_view(obj_rec* obj) { note("gbox_refit_view", obj); }
 
 void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy) { note("shift_register_pages", reg, {dx, dy}); }
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
+int32_t update_menu_bar(obj_rec* menu) {
+  note("update_menu_bar", menu);
+  return 0;
+}
+void new_design(int32_t colour_mode) { note("new_design", nullptr, {colour_mode}); }
+void insert_menu_item(obj_rec* menu) { note("insert_menu_item", menu); }
+void change_menu_item(obj_rec* menu) { note("change_menu_item", menu); }
 
 }  // namespace qe
 

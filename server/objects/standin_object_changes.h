@@ -43,6 +43,13 @@ void restore_window(obj_rec* tree);
 void gbox_refit_view(obj_rec* obj);
 // Moves a register's pages by a position change: noted.
 void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);
+// The Windows menu of a menu object: its bar rebuilt (0 when done), an item
+// inserted or removed; noted.
+int32_t update_menu_bar(obj_rec* menu);
+void insert_menu_item(obj_rec* menu);
+void change_menu_item(obj_rec* menu);
+// Rebuilds the design from a colour-mode value: noted.
+void new_design(int32_t colour_mode);
 // Expands a list's tree view to show a line: nothing to expand.
 int32_t list_expand_to_line(obj_rec* list, int32_t line);
 

@@ -192,6 +192,17 @@ TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
   EXPECT_EQ(objects_called("ScrollWindow"), std::vector<int32_t>{kList});
   EXPECT_EQ(drawn(), 0u);
 
+  // A hidden list going from mode 3 to mode 1 selects its current line again.
+  obj(kList)->attr |= kAttrNoAutoRefresh;
+  obj(kList)->event_mode = 3;
+  list(kList).current = 6;
+  d = *obj(kList);
+  d.event_mode = 1;
+  EXPECT_EQ(apply(kList, d), 0);
+  EXPECT_EQ(list(kList).current, 6);
+  EXPECT_EQ(list(kList).marks[0], 1 << 6);
+  EXPECT_NE(obj(kList)->handle & 0x40, 0u);
+
   forget_drawing();
   obj(kText)->attr |= kAttrNoAutoRefresh;
   d = *obj(kText);
@@ -200,6 +211,26 @@ TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
   EXPECT_EQ(obj(kText)->color, 7);
   EXPECT_EQ(obj(kText)->x, 200);
   EXPECT_EQ(drawn(), 0u);
+}
+
+TEST_F(ObjectChanges, ARegisterCarriesItsPages) {
+  const int32_t reg = obj_insert(tree_, QE_REGISTER, 0, 70, nullptr, -1, -1);
+  const int32_t inner = obj_insert(tree_, QE_REGISTER, 0, 71, nullptr, -1, -1);
+  const int32_t child = obj_insert(tree_, QE_TEXT, 0, 72, nullptr, -1, -1);
+  ASSERT_EQ(reg, 70);
+  ASSERT_EQ(inner, 71);
+  ASSERT_EQ(child, 72);
+  obj(71)->refer_to_obj = 70, obj(72)->refer_to_obj = 71;
+  obj(70)->x = 10, obj(70)->y = -200, obj(70)->width = 300, obj(70)->height = 150;
+  obj(71)->x = 20, obj(71)->y = -180, obj(71)->width = 100, obj(71)->height = 100;
+  obj(72)->x = 30, obj(72)->y = -150, obj(72)->width = 20, obj(72)->height = 10;
+  Object d = *obj(70);
+  d.x += 10, d.y += 5, d.stat |= 0x40;
+  EXPECT_EQ(apply(70, d), 0);
+  EXPECT_EQ(obj(71)->x, 30);
+  EXPECT_EQ(obj(71)->y, -175);
+  EXPECT_EQ(obj(72)->x, 40);
+  EXPECT_EQ(obj(72)->y, -145);
 }
 
 TEST_F(ObjectChanges, LinkedScrollLinesShareTheirValues) {
@@ -314,6 +345,26 @@ TEST_F(ObjectChanges, SpinAttrAndStateValues) {
   EXPECT_EQ(obj(kEdit)->stat, 0x10);
 }
 
+TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
+  const int32_t menu = obj_insert(tree_, QE_MAIN_MENU, 0, 80, nullptr, -1, -1);
+  ASSERT_EQ(menu, 80);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 1}), 0);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 1}), 0);  // no change
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 0}), 0);
+  EXPECT_EQ(objects_called("change_menu_item"), std::vector<int32_t>{80});
+  EXPECT_EQ(objects_called("insert_menu_item"), std::vector<int32_t>{80});
+  EXPECT_EQ(run(handlers::set_state, {tree_, 80, 1, 1}), 0);
+  EXPECT_TRUE(objects_called("redraw_obj").empty());
+  EXPECT_FALSE(objects_called("update_menu_bar").empty());
+
+  object_change_calls().clear();
+  Object d = *obj(80);
+  d.attr |= kAttrInvisible;
+  EXPECT_EQ(apply(80, d), 0);
+  EXPECT_EQ(objects_called("change_menu_item"), std::vector<int32_t>{80});
+  EXPECT_EQ(drawn(), 0u);
+}
+
 TEST_F(ObjectChanges, RadioGroupsSwitch) {
   EXPECT_EQ(run(handlers::set_switch, {tree_, kRadio2, 1}), 0);
   EXPECT_EQ(obj(kRadio1)->stat, 0);
@@ -345,6 +396,12 @@ TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(obj(kButtonB)->font_type, 8);
   EXPECT_EQ(obj(kButtonB)->ext_data[1], 0);
   EXPECT_EQ(obj(kButtonB)->font_height, 12);
+  // A shown text is hidden and shown again around the change, and stays shown.
+  forget_drawing();
+  EXPECT_EQ(run(handlers::set_obj_font, {tree_, kText, 14, 2}), 0);
+  EXPECT_EQ(obj(kText)->attr & kAttrInvisible, 0u);
+  EXPECT_EQ(obj(kText)->font_height, 14);
+  EXPECT_TRUE(objects_called("redraw_obj").empty());
 
   ServerPalette& p = server_palette();
   p.use_counts[200] = 0;
@@ -385,6 +442,8 @@ TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(run(handlers::set_color, {tree_, kText, 0x01071234}), 0);
   EXPECT_EQ(obj(kText)->ext_data[5], 7);
   EXPECT_EQ(obj(kText)->ext_data[4], 0x55);
+  EXPECT_EQ(run(handlers::set_color, {-1, -1, 0x01020000}), 0);
+  EXPECT_EQ(objects_called("new_design").size(), 1u);
 
   obj(kPush)->refer_to_obj = kButtonA;
   EXPECT_EQ(run(handlers::change_obj_size, {tree_, kPush, 5, -4, -1, -1, 0x1}), 0);
@@ -467,6 +526,13 @@ TEST_F(ObjectChanges, ResizeLayoutAnchors) {
   head->width = 500;
   relayout_child(head, o, QE_G_BOX);
   EXPECT_EQ(o->width, 150);
+  // An icon keeps its size in 32-pixel steps in the upper bytes of v_pos.
+  obj_rec* icon = obj(kIcon);
+  icon->x = 10, icon->y = -100, icon->width = 64, icon->height = 96;
+  icon->design_rect[0] = 10, icon->design_rect[1] = -100, icon->design_rect[2] = 64, icon->design_rect[3] = 96;
+  icon->v_pos = 0x1234;
+  relayout_child(head, icon, QE_ICON);
+  EXPECT_EQ(uint32_t(icon->v_pos), 0x03021234u);
 
   // Candidates farther than 9999 px are no anchors.
   obj(kLine2)->x = 0, obj(kLine2)->width = 400, obj(kLine2)->y = 10000 - 80, obj(kLine2)->height = 0;
