@@ -191,7 +191,8 @@ void clean_up_dead_server(char* area, size_t size);
 // ended and the area closed, so that a new server is started in its place.
 bool area_has_server(Area& a) {
   platform::ProcessIdentity creator = module_creator(a.addr);
-  if (platform::identity_alive(creator)) return true;
+  // A creator this process cannot name is not a dead one: clean-up ends processes.
+  if (creator.pid <= 0 || platform::identity_alive(creator)) return true;
   clean_up_dead_server(static_cast<char*>(a.addr), a.size);
   qe_shared_memory_close("qeapi");
   a = Area{};
@@ -353,6 +354,10 @@ int connect_to_server(int argc, char** argv, bool attach_only) {
     (void)tasks;
     // The server is the area's creator, as long as it runs; entry 0 is only a word in the table.
     platform::ProcessIdentity creator = module_creator(c.area.addr);
+    if (creator.pid <= 0) {  // not known just now: look again rather than end anybody
+      close_area();
+      continue;
+    }
     if (!platform::identity_alive(creator)) {
       Area dead = c.area;
       clean_up_dead_server(static_cast<char*>(dead.addr), dead.size);

@@ -223,7 +223,7 @@ TEST(ClientServer, DeinitReturnsWithoutWaitingForAnAnswer) {
   EXPECT_EQ(view.entry(index)->pid, -1);
   EXPECT_EQ(qe_get_task_table_id(), -1);
   std::ofstream(dir.file("leave")) << "go";
-  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 10000)), 0);
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 10000)), 0) << server.output();
   unsetenv("QEDISPLAY");
 }
 
