@@ -18,6 +18,8 @@
 #include "server/objects/trees.h"
 #include "server/render/draw2d.h"
 #include "server/render/object_colors.h"
+#include "server/render/object_text_boxes.h"
+#include "server/render/standin_button_draw.h"
 #include "server/render/text_boxes.h"
 #include "server/text/font_cache.h"
 #include "server/win32/draw_targets.h"
@@ -72,10 +74,60 @@ int32_t text_color_of(const obj_rec* o) {
   return c >= 0 ? c : 0;
 }
 
+constexpr uint32_t kAttrSymbol = 0x1;  // dialogue button drawn with its system symbol
+
+// The system symbol drawn for the object, 0 none.
+int32_t symbol_of(const obj_rec* o) {
+  switch (o->typ) {
+    case QE_LEFT_BOX: return 6;
+    case QE_RIGHT_BOX: return 7;
+    case QE_UP_BOX: return 8;
+    case QE_DOWN_BOX: return 9;
+    default: break;
+  }
+  if (!(o->attr & kAttrSymbol)) return 0;
+  switch (o->typ) {
+    case QE_CANCEL_BOX: return 14;
+    case QE_OK_BOX: return 13;
+    case QE_CONTINUE_BOX: return 16;
+    case QE_YES_BOX: return 18;
+    case QE_NO_BOX: return 15;
+    default: return 0;
+  }
+}
+
+bool text_button(int32_t type) {
+  return type == QE_BTEXT || type == QE_BICON || type == QE_CANCEL_BOX || type == QE_OK_BOX ||
+         type == QE_CONTINUE_BOX || type == QE_YES_BOX || type == QE_NO_BOX;
+}
+
+int32_t draw_text_button(obj_rec* o, const frame_style& f, int32_t back, int32_t text_colour) {
+  const qe_wchar* text = o->text >= 0 ? reinterpret_cast<const qe_wchar*>(get_obj_text_ptr(o)) : nullptr;
+  if (text && !*text) text = nullptr;
+  qe_wchar marked[kHotkeyBufferUnits];
+  if (text && (o->handle & QE_SELECTABLE)) text = mark_hotkey(text, o->hotkey, marked);
+  (void)text_colour;
+  draw_button_obj(o, 2, object_rect(o), &f, nullptr, text, back, 0, o->handle, o->attr);
+  return 0;
+}
+
 int32_t default_draw(int32_t type, obj_rec* o, obj_rec* window, const frame_style& f, int32_t back, int32_t text) {
   if (const object_drawer& d = drawers()[size_t(type)]) return d(o, window, f, back, text);
   if (type == QE_TEXT) return draw_text_obj(o, window, back, text);
-  return 0;  // sub-menus have no body; other types bring their own drawer
+  if (text_button(type) && !symbol_of(o)) return draw_text_button(o, f, back, text);
+  return 0;  // sub-menus have no body; symbols come after; other types bring their own drawer
+}
+
+// The dialogue symbol of a button: the default look follows the focus in
+// dialogue windows.
+void draw_symbol(obj_rec* o, obj_rec* window, const frame_style& f, int32_t symbol, int32_t colour) {
+  constexpr int16_t kDialogueWindow = 2;
+  if (window->structur == kDialogueWindow) {
+    if (!(o->handle & 0x200) && (o->handle & QE_KEYBOARD_FOCUS)) o->handle |= QE_DEFAULT;
+    else o->handle &= ~uint32_t(QE_DEFAULT);
+  }
+  draw_button_obj(o, 1, object_rect(o), &f, &system_symbols[symbol][3], nullptr, colour, 0x10000, o->handle,
+                  o->attr);
 }
 
 }  // namespace
@@ -200,6 +252,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
     result = -1;
   } else {
     frame_drawn = default_draw(obj->typ, obj, window, frame, background, text);
+    if (const int32_t symbol = symbol_of(obj)) draw_symbol(obj, window, frame, symbol, text);
   }
   if (window->event_mode > 0 && (frame_drawn || (object_is_transparent(obj) && obj->typ != QE_H_LINE &&
                                                  obj->typ != QE_V_LINE)))

@@ -13,7 +13,10 @@
 #include "server/objects/trees.h"
 #include "server/objects/trees.h"
 #include "server/objects/standin_object_changes.h"
+#include "library/objects/objects.h"
+#include "server/core/standin_server.h"
 #include "server/render/object_draw.h"
+#include "server/render/standin_button_draw.h"
 #include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/win32/screen_pixels.h"
@@ -366,6 +369,53 @@ TEST_F(ObjectDraw, APagesRegistersAreDrawnAfterItsOtherObjects) {
   for (int16_t t : {QE_TEXT, QE_REGISTER, QE_H_LINE}) set_object_drawer(t, {});
   EXPECT_EQ(order, (std::vector<int32_t>{a, b, reg}));
   EXPECT_EQ(find_obj(tree_, b)->height, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, DialogueButtonsTakeTheirSymbolUnderTheMenuFlags) {
+  text_->typ = QE_CANCEL_BOX;
+  text_->attr = 0;
+  struct Case {
+    int32_t menu_flags;
+    int16_t window_kind;
+    bool symbol;
+  } cases[] = {{0x2, 0, true}, {0x1, 0, false}, {0x1, 2, true}, {0x2, 2, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu_flags * 10 + c.window_kind);
+    design_looks().menu_flags = c.menu_flags;
+    head(tree_)->structur = c.window_kind;
+    text_->attr &= ~0x3u;
+    button_draw_calls().clear();
+    ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+    ASSERT_EQ(button_draw_calls().size(), 1u);
+    const ButtonDrawCall& call = button_draw_calls()[0];
+    EXPECT_EQ((text_->attr & 0x1) != 0, c.symbol);
+    EXPECT_EQ(call.kind, c.symbol ? 1 : 2);
+    if (c.symbol) EXPECT_EQ(call.image, &system_symbols[14][3]);
+  }
+  design_looks().menu_flags = 0;
+  head(tree_)->structur = 0;
+}
+
+TEST_F(ObjectDraw, InADialogueWindowTheFocusedSymbolButtonIsTheDefault) {
+  text_->typ = QE_OK_BOX;
+  design_looks().menu_flags = 0x1;
+  head(tree_)->structur = 2;
+  text_->handle = QE_SELECTABLE | QE_KEYBOARD_FOCUS;
+  window_rec* w = record(window_);
+  w->active_input = text_;
+  w->focus_state = 1;
+  ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  EXPECT_NE(text_->handle & QE_DEFAULT, 0u);
+  text_->handle = QE_SELECTABLE;
+  w->active_input = nullptr;
+  ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  EXPECT_EQ(text_->handle & QE_DEFAULT, 0u);
+  design_looks().menu_flags = 0;
+  head(tree_)->structur = 0;
 }
 
 }  // namespace
