@@ -16,8 +16,11 @@
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
+#include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
+#include "server/render/server_palette.h"
 #include "server/render/object_colors.h"
+#include "server/render/object_geometry.h"
 #include "server/render/object_text_boxes.h"
 #include "server/render/standin_button_draw.h"
 #include "server/render/text_boxes.h"
@@ -128,6 +131,34 @@ void draw_symbol(obj_rec* o, obj_rec* window, const frame_style& f, int32_t symb
   }
   draw_button_obj(o, 1, object_rect(o), &f, &system_symbols[symbol][3], nullptr, colour, 0x10000, o->handle,
                   o->attr);
+}
+
+constexpr int kFlagMarkTint = 191;
+constexpr int kFlagNoMarkTint = 103;
+constexpr uint8_t kStatChecked = 0x2, kStatMarked = 0x10;
+
+// Whether a marked object gets the translucent tint under it (it has no
+// background of its own to show the mark).
+bool takes_mark_tint(const obj_rec* o) {
+  if (!(o->stat & kStatMarked) || !test_state_flag(kFlagMarkTint) || test_state_flag(kFlagNoMarkTint)) return false;
+  if (server_palette().depth <= 8) return false;
+  const bool line = o->typ == QE_H_LINE || o->typ == QE_V_LINE;
+  return object_is_transparent(o) || line || (object_without_background(o) && !(o->stat & kStatChecked));
+}
+
+void draw_mark_tint(obj_rec* o, const QeRect& r) {
+  const int32_t saved = set_draw_alpha(192);
+  fill_box(r.x, r.y, r.w, r.h, 75, 70);
+  (void)set_draw_alpha(saved);
+  if (o->typ == QE_TEXT || o->typ == QE_GROUP_BOX) o->attr &= ~kAttrHalfIntensity;
+  o->handle |= QE_SELECTABLE;
+}
+
+void draw_mark_outline(const QeRect& r) {
+  const int32_t line = drawing_state().line_colour, index = drawing_state().colour_index;
+  (void)set_colors(71, 71);
+  draw_rect(r.x, r.y, r.w, r.h, -1);
+  (void)set_colors(line, index);
 }
 
 }  // namespace
@@ -247,6 +278,9 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   (void)select_obj_font(obj, text, -1);
   int32_t result = 0;
   int32_t frame_drawn = 0;
+  const bool tint = takes_mark_tint(obj);
+  const QeRect outer = object_outer_rect(obj);
+  if (tint) draw_mark_tint(obj, outer);
   if (undrawable(obj->typ)) {
     error_word = kErrUndrawableType;
     result = -1;
@@ -254,6 +288,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
     frame_drawn = default_draw(obj->typ, obj, window, frame, background, text);
     if (const int32_t symbol = symbol_of(obj)) draw_symbol(obj, window, frame, symbol, text);
   }
+  if (tint) draw_mark_outline(outer);
   if (window->event_mode > 0 && (frame_drawn || (object_is_transparent(obj) && obj->typ != QE_H_LINE &&
                                                  obj->typ != QE_V_LINE)))
     draw_corner_marks(object_rect(obj), background == 0 ? 7 : 0);

@@ -419,3 +419,28 @@ TEST_F(ObjectDraw, InADialogueWindowTheFocusedSymbolButtonIsTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, AMarkedTransparentObjectIsTintedAndOutlined) {
+  text_->attr |= 0x1000;
+  text_->stat |= 0x10;
+  text_->handle &= ~uint32_t(QE_SELECTABLE);
+  const Shot before = shot();
+  ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  EXPECT_TRUE(shot() == before);  // without state flag 191 nothing shows
+
+  set_state_flag(191);
+  ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  clear_state_flag(191);
+  const Shot after = shot();
+  const QeRect outline = after.box(71);
+  EXPECT_EQ(outline.w, 60);
+  EXPECT_EQ(outline.h, 20);
+  int tinted = 0;  // inside the outline: translucent, neither the old pixels nor a plain colour
+  for (size_t i = 0; i < after.px.size(); ++i) tinted += after.px[i] != before.px[i];
+  EXPECT_GT(tinted, 2 * (60 + 20));
+  EXPECT_NE(text_->handle & QE_SELECTABLE, 0u);
+}
+
+}  // namespace
