@@ -15,6 +15,7 @@
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
+#include "server/objects/set_handlers.h"
 #include "server/objects/trees.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
@@ -161,6 +162,20 @@ void draw_mark_outline(const QeRect& r) {
   (void)set_colors(line, index);
 }
 
+constexpr int kFlagKeepFocusBits = 235;
+constexpr uint32_t kHandleEditableEntry = 0x1000000;
+
+// The focus bit follows the window's active input object.
+void update_focus_bit(obj_rec* o, const window_rec* w) {
+  if (test_state_flag(kFlagKeepFocusBits)) return;
+  if (w->active_input == o) {
+    if ((o->handle & QE_SELECTABLE) && w->focus_state > 0) o->handle |= QE_KEYBOARD_FOCUS;
+    return;
+  }
+  o->handle &= ~uint32_t(QE_KEYBOARD_FOCUS);
+  if (obj_type_no_input(o)) o->handle &= ~kHandleEditableEntry;
+}
+
 }  // namespace
 
 void set_object_drawer(int32_t type, object_drawer drawer) {
@@ -268,6 +283,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   (void)object_shade_colors(obj);
   if (select_object_window(window) < 0) return 0;
   (void)select_window_area(window, 0);
+  update_focus_bit(obj, w);
   if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);
   int32_t background = object_color(obj);
   const int32_t text = text_color_of(obj);

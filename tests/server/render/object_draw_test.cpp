@@ -404,16 +404,22 @@ TEST_F(ObjectDraw, InADialogueWindowTheFocusedSymbolButtonIsTheDefault) {
   text_->typ = QE_OK_BOX;
   design_looks().menu_flags = 0x1;
   head(tree_)->structur = 2;
-  text_->handle = QE_SELECTABLE | QE_KEYBOARD_FOCUS;
+  text_->handle = QE_SELECTABLE;
   window_rec* w = record(window_);
   w->active_input = text_;
   w->focus_state = 1;
   ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
   EXPECT_NE(text_->handle & QE_DEFAULT, 0u);
-  text_->handle = QE_SELECTABLE;
-  w->active_input = nullptr;
+  EXPECT_NE(text_->handle & QE_KEYBOARD_FOCUS, 0u);
+  w->active_input = nullptr;  // the focus bit follows the window's input object
   ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  EXPECT_EQ(text_->handle & QE_KEYBOARD_FOCUS, 0u);
   EXPECT_EQ(text_->handle & QE_DEFAULT, 0u);
+  w->active_input = text_;
+  w->focus_state = 0;  // an unfocused window shows no focus
+  ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  EXPECT_EQ(text_->handle & QE_KEYBOARD_FOCUS, 0u);
+  w->active_input = nullptr;
   design_looks().menu_flags = 0;
   head(tree_)->structur = 0;
 }
