@@ -23,6 +23,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_geometry.h"
 #include "server/render/object_text_boxes.h"
+#include "server/render/object_text_colors.h"
 #include "server/render/standin_button_draw.h"
 #include "server/render/text_boxes.h"
 #include "server/text/font_cache.h"
@@ -70,13 +71,6 @@ struct SavedDrawing {
     else clear_state_flag(kFlagDisabledLook);
   }
 };
-
-// The text colour of an object: its font colour, else the design's text colour.
-int32_t text_color_of(const obj_rec* o) {
-  if (o->font_fcolor != 0xFF) return o->font_fcolor;
-  const int32_t c = design_state().settings.text_color;
-  return c >= 0 ? c : 0;
-}
 
 constexpr uint32_t kAttrSymbol = 0x1;  // dialogue button drawn with its system symbol
 
@@ -285,8 +279,9 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   (void)select_window_area(window, 0);
   update_focus_bit(obj, w);
   if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);
-  int32_t background = object_color(obj);
-  const int32_t text = text_color_of(obj);
+  const text_colors colours = object_text_colors(obj);
+  int32_t background = colours.back;
+  const int32_t text = colours.text;
   DrawingState& ds = drawing_state();
   ds.current_color = background;
   frame_style frame{};
