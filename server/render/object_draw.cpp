@@ -238,6 +238,8 @@ int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_col
     o->color = 0xFF;
     drawn_by_body = 1;
   }
+  qe_wchar marked[kHotkeyBufferUnits];
+  if (text && !(o->attr & kAttrHalfIntensity)) text = mark_hotkey(text, o->hotkey, marked);
   draw_text_box(o->x, o->y, o->width, o->height, &frame, background, text, 0, 0, text_colour);
   return drawn_by_body;
 }
