@@ -11,7 +11,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_buttons.h"
+#include "server/render/state_colors.h"
 
 namespace qe {
 namespace {

@@ -13,6 +13,7 @@
 #include "resources.h"
 #include "screen_lists.h"
 #include "server/core/api_area_server.h"
+#include "server/core/dialog_box.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "standin_text_input.h"
@@ -186,6 +187,14 @@ int32_t write_clipboard(int32_t start, uint8_t* out, size_t room) {
   return int32_t(n);
 }
 
+// A page of dialogue section `number` from unit `start`, 0-terminated in the room.
+int32_t write_dialog_text(int32_t task, int32_t number, int32_t start, uint8_t* out, size_t room) {
+  std::vector<char16_t> page(room / 2);
+  const int32_t r = read_dialog_text(-1, number, page.data(), int32_t(page.size()), task, start);
+  std::memcpy(out, page.data(), page.size() * 2);
+  return r;
+}
+
 // The per-line numbers of a list from its scroll position on; never beyond its lines.
 int32_t write_line_numbers(int32_t tree, int32_t number, uint8_t* out, size_t room) {
   const obj_rec* r = find_obj(tree, number);
@@ -258,6 +267,7 @@ int32_t get_memlist(Call& c) {
   }
   if (mode == 13 || mode == 14) return write_screen_records(mode, source, sub, start, out, limit);
   if (mode == 11) return write_clipboard(start, out, limit);
+  if (mode == 8) return write_dialog_text(c.task, source, start, out, limit);
   if (mode == 15) return write_line_numbers(source, sub, out, limit);
   if (mode != 0 && mode != 1) return 0;  // the other kinds belong to other parts
 

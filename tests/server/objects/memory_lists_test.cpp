@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/dialog_box.h"
 #include "server/core/handlers.h"
 #include "server/objects/memory_lists.h"
 #include "tests/server/objects/object_fixture.h"
@@ -66,6 +67,28 @@ TEST_F(MemoryLists, DescriptionsPageByPageWithTheNextIndex) {
   ASSERT_EQ(names.size(), 300u);  // the window record and its 299 objects
   EXPECT_EQ(names[0], t);
   EXPECT_EQ(names[299], 298);
+}
+
+TEST_F(MemoryLists, LongDialogueTextsArriveWholeInPages) {
+  std::u16string text;
+  for (int i = 0; i < 5000; ++i) text += char16_t(u'a' + i % 26);
+  ASSERT_EQ(set_dialog_text(-1, 4, text.c_str()), 0);
+  // Each page keeps its terminator inside the 3,972 usable bytes.
+  constexpr int32_t kUnits = (4000 - 28) / 2 - 1;
+  EXPECT_EQ(memlist(8, 4, -1, 0), 5000);
+  std::u16string got(reinterpret_cast<const char16_t*>(data()), size_t(kUnits));
+  EXPECT_EQ(word_at(size_t(kUnits) * 2) & 0xffff, 0);
+  int32_t start = kUnits, pages = 1;
+  while (start < 5000) {
+    const int32_t h = memlist(8, 4, -1, start);
+    ASSERT_GT(h, 0);
+    got.append(reinterpret_cast<const char16_t*>(data()), size_t(h));
+    start += h, ++pages;
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(memlist(8, 4, -1, 6000), 0);
+  EXPECT_EQ(memlist(8, 5, -1, 0), -1);
 }
 
 TEST_F(MemoryLists, ChangedAndMarkedObjectsEndWithAMinusOneWord) {
@@ -187,7 +210,7 @@ TEST_F(MemoryLists, NameTablesKindsAndAddresses) {
   EXPECT_EQ(memlist(0, -1000, 0, 0), -1);
   EXPECT_EQ(error_word, 0x0703611C);
   g.tree_names = trees;
-  for (int32_t mode : {12, 3, 8, 11, 15, 99}) EXPECT_EQ(memlist(mode, 0, 0, 0), 0) << mode;
+  for (int32_t mode : {12, 3, 11, 15, 99}) EXPECT_EQ(memlist(mode, 0, 0, 0), 0) << mode;
 
   // A list address in another task's area is refused.
   Call c;
