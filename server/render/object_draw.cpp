@@ -19,6 +19,7 @@
 #include "server/objects/trees.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
+#include "server/render/line_objects.h"
 #include "server/render/server_palette.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_geometry.h"
@@ -112,6 +113,10 @@ int32_t draw_text_button(obj_rec* o, const frame_style& f, int32_t back, int32_t
 int32_t default_draw(int32_t type, obj_rec* o, obj_rec* window, const frame_style& f, int32_t back, int32_t text) {
   if (const object_drawer& d = drawers()[size_t(type)]) return d(o, window, f, back, text);
   if (type == QE_TEXT) return draw_text_obj(o, window, back, text);
+  if (type == QE_H_LINE || type == QE_V_LINE) {
+    draw_line_object(o);
+    return 0;
+  }
   if (text_button(type) && !symbol_of(o)) return draw_text_button(o, f, back, text);
   return 0;  // sub-menus have no body; symbols come after; other types bring their own drawer
 }

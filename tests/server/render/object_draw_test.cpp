@@ -450,3 +450,20 @@ TEST_F(ObjectDraw, AMarkedTransparentObjectIsTintedAndOutlined) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, LinesAreDrawnByTheLineDrawer) {
+  const Shot before = shot();
+  text_->typ = QE_H_LINE;
+  text_->attr &= ~0x100u;
+  text_->handle |= QE_SELECTABLE;
+  text_->design = 1;  // one plain row
+  text_->height = 1;
+  text_->color = 4;
+  ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+  const Shot after = shot();
+  EXPECT_FALSE(after == before);
+}
+
+}  // namespace
