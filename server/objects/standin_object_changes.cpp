@@ -44,7 +44,6 @@ void maximize_window(obj_rec* tree) { note("maximize_window", tree); }
 void restore_window(obj_rec* tree) { note("restore_window", tree); }
 void gbox_refit_view(obj_rec* obj) { note("gbox_refit_view", obj); }
 
-void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy) { note("shift_register_pages", reg, {dx, dy}); }
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 int32_t update_menu_bar(obj_rec* menu) {
   note("update_menu_bar", menu);

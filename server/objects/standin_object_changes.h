@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/objects/lookup.h"
+#include "server/render/object_changes_redraw.h"
 #include "server/render/object_geometry.h"
 
 namespace qe {
@@ -41,8 +42,6 @@ void maximize_window(obj_rec* tree);
 void restore_window(obj_rec* tree);
 // A graphic box refits its view to a new rectangle: noted.
 void gbox_refit_view(obj_rec* obj);
-// Moves a register's pages by a position change: noted.
-void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);
 // The Windows menu of a menu object: its bar rebuilt (0 when done), an item
 // inserted or removed; noted.
 int32_t update_menu_bar(obj_rec* menu);
