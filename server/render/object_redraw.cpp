@@ -17,6 +17,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/standin_object_changes.h"
+#include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/win32/draw_targets.h"
@@ -36,15 +37,6 @@ struct Keep {
 };
 
 bool cut(const QeRect& a, const QeRect& b, QeRect* out) { return intersect_rects(a, b, out) != 0; }
-
-// Objects after `obj` in its tree that overlap `r` and are shown.
-void draw_objects_above(obj_rec* obj, obj_rec* head, const QeRect& r) {
-  for (obj_rec* o = obj + 1; o->typ != QE_END_OF_TREE; ++o) {
-    if (o->typ == QE_SUB_MENU || (o->attr & kAttrInvisible)) continue;
-    QeRect unused{};
-    if (cut(object_rect(o), r, &unused)) (void)obj_draw(o, head);
-  }
-}
 
 }  // namespace
 
@@ -91,7 +83,7 @@ int32_t draw_found_object(obj_rec* obj) {
       (void)regenerate_window(index, r.x, r.y, r.w, r.h);
     } else {
       (void)obj_draw(obj, head);
-      draw_objects_above(obj, head, own);
+      (void)refresh_objs_above(nullptr, obj, 1);
     }
   }
   free_env(env);
