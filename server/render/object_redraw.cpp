@@ -13,7 +13,6 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
-#include "server/forms/standin_window_style.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/standin_object_changes.h"
@@ -55,7 +54,6 @@ obj_rec*& refreshed_object() {
 int32_t visible_window_index(const obj_rec* obj) {
   const window_rec* w = obj ? find_window_of_obj(obj) : nullptr;
   if (!w || !w->tree || w->focus_state == 2 || w->display_state == 2) return -1;
-  if (!obj_if_shown(w->tree)) return -1;
   return int32_t(w - window_stack().data());
 }
 

@@ -467,3 +467,15 @@ TEST_F(ObjectDraw, LinesAreDrawnByTheLineDrawer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectDraw, AServerFramedWindowCountsAsShown) {
+  head(tree_)->attr |= 0x800;  // the server draws its frame: still a visible window
+  text_->color = 4;
+  EXPECT_EQ(_obj_draw(tree_, text_number(tree_, 0)), 1);
+  EXPECT_GT(shot().count(4), 0);
+  head(tree_)->attr &= ~0x800u;
+}
+
+}  // namespace
