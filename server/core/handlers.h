@@ -139,6 +139,8 @@ int32_t set_color(Call& call);
 
 // Opens or redraws a form's window (server/forms/form_draw.cpp).
 int32_t form_draw(Call& call);
+// Redraws a form's open window in place (server/forms/diff_draw.cpp).
+int32_t diff_draw(Call& call);
 
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);

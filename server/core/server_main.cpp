@@ -12,6 +12,7 @@
 #include "command_table.h"
 #include "core_tables.h"
 #include "library/trace/debug_channel.h"
+#include "server/win32/delayed_redraw.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
 #include "server/render/server_palette.h"
@@ -46,7 +47,7 @@
 namespace qe {
 namespace {
 
-constexpr int kDelayedRedrawFifo = 1000;
+constexpr int kDelayedRedrawFifo = 8000;  // 1000 records
 
 // The display's mutex, named by the server's pid; it lives as long as the server.
 std::unique_ptr<platform::NamedMutex>& display_mutex() {
@@ -55,8 +56,6 @@ std::unique_ptr<platform::NamedMutex>& display_mutex() {
 }
 
 void remove_display_mutex() { platform::NamedMutex::remove(std::to_string(getpid())); }
-
-void* g_delayed_redraws = nullptr;
 
 const char* option_value(int argc, char** argv, const char* prefix) {
   const char* found = nullptr;
@@ -249,7 +248,8 @@ void server_main(int argc, char** argv) {
 
   int32_t dt = 0;
   if (get_option(argc, argv, "dt", &dt) != QE_FAILURE) st.double_click_ms = dt;
-  g_delayed_redraws = qe_fifo_create(kDelayedRedrawFifo);
+  delayed_redraw_fifo() = qe_fifo_create(kDelayedRedrawFifo);
+  main_loop_hooks().delayed_redraws = run_delayed_redraws;
   // Clients wait for this word: from here on requests are served.
   st.ready_value = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
   *server_area().ready_word() = st.ready_value;

@@ -30,6 +30,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/window_style.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -235,13 +236,7 @@ int32_t open_window(Drawing& d) {
   const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
   const bool own_buffer = get_window_buffer_mode(head) != 0;
   const int32_t owner = d.no_owner ? 0 : choose_owner(d.task, d.position, d.flags, d.placement.host_window);
-  QeRect r = a.rect[kAreaOuter];
-  if (!area_present(r)) r = a.rect[kAreaObject];
-  if (platform_frame && !own_buffer) {
-    r = a.rect[kAreaClient];
-    const QeRect& inner = a.rect[kAreaInner];
-    if (inner.w == r.w && inner.h != r.h && area_present(inner)) r.h = inner.h;
-  }
+  const QeRect r = window_record_rect(head, a);
   int32_t mode = kModeNormal;
   if (head->attr & kAttrOwnBuffer) mode |= kModeTransparent;
   WindowRecords& records = window_records();
@@ -507,6 +502,18 @@ int32_t run(Drawing& d) {
 }
 
 }  // namespace
+
+QeRect window_record_rect(const obj_rec* head, const area_rec& a) {
+  const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
+  QeRect r = a.rect[kAreaOuter];
+  if (!area_present(r)) r = a.rect[kAreaObject];
+  if (platform_frame && !get_window_buffer_mode(head)) {
+    r = a.rect[kAreaClient];
+    const QeRect& inner = a.rect[kAreaInner];
+    if (inner.w == r.w && inner.h != r.h && area_present(inner)) r.h = inner.h;
+  }
+  return r;
+}
 
 int32_t form_draw(int32_t tree, int32_t task, int32_t position, int32_t flags, int32_t) {
   Drawing d;

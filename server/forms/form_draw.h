@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "server/objects/lookup.h"
+
 namespace qe {
 
 inline constexpr int32_t kFormDrawModule = 5;
@@ -14,6 +16,13 @@ inline constexpr int kFlagInPlaceDraw = 18;
 inline constexpr int kFlagFormProtocol = 214;
 inline constexpr int kFlagOpeningWindow = 253;
 inline constexpr int kFlagTopWindowKept = 172;
+
+struct obj_rec;
+struct area_rec;
+// The rectangle a window record holds for the tree's areas: the outer one
+// (the object's own without a shadow); a window the platform frames, its
+// client area.
+QeRect window_record_rect(const obj_rec* head, const area_rec& areas);
 
 // The new window's id in open mode; 0 in region and in-place mode and on
 // every failure (the error word tells which).

@@ -51,11 +51,6 @@ int32_t& last_active_window() {
   return window;
 }
 
-int32_t diff_draw(obj_rec* tree, int32_t task) {
-  note("diff_draw", {tree ? tree->name : -1, task});
-  return 0;
-}
-
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
   note("set_window_size", {x, y, w, h});
   if (!valid(tree)) return -1;
@@ -84,13 +79,6 @@ obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }
 window_rec* find_focus_window() { return nullptr; }
 void refocus_modal_window() { note("refocus_modal_window", {}); }
 
-int32_t set_window_caption(platform::WindowId window, const char16_t* text) {
-  note("set_window_caption", {int64_t(window)}, text ? text : u"");
-  return 1;
-}
-
-void apply_window_style(window_rec* w) { note("apply_window_style", {w ? w->window : 0}); }
-void sync_window_style(obj_rec*, platform::WindowId window) { note("sync_window_style", {int64_t(window)}); }
 
 void show_window(platform::WindowId window, platform::ShowCommand how) {
   note("show", {int64_t(window), int64_t(how)});

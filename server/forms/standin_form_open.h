@@ -1,5 +1,5 @@
 // Stand-ins of what opening a form calls into and later work brings: object
-// drawing, activation and focus, difference drawing, window sizing and
+// drawing, activation and focus, window sizing and
 // styles, tasks raised and found, hover processing and the window buffers.
 // Each call is noted in form_open_calls() so that tests can see it.
 #pragma once
@@ -34,8 +34,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 int32_t SetActiveWindow(window_rec* w, int32_t on);
 int32_t SetActiveInputObject(obj_rec* obj, int32_t on);
 int32_t& last_active_window();
-// Redraws a tree anew for a task: noted only, 0.
-int32_t diff_draw(obj_rec* tree, int32_t task);
 // Lays the tree out for a new window size: takes the size.
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h);
 void get_obj_zoom(obj_rec* obj);
@@ -54,10 +52,6 @@ obj_rec* find_focus_candidate(obj_rec* tree);
 window_rec* find_focus_window();
 void refocus_modal_window();
 
-// Window texts and styles: the title goes to the platform; styles are noted.
-int32_t set_window_caption(platform::WindowId window, const char16_t* text);
-void apply_window_style(window_rec* w);
-void sync_window_style(obj_rec* tree, platform::WindowId window);
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);
 

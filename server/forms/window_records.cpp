@@ -16,6 +16,7 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/diff_draw.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_form_open.h"

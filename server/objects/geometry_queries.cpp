@@ -27,7 +27,7 @@
 #include "server/render/standin_render.h"
 #include "server/text/standin_caret.h"
 #include "server/win32/display_open.h"
-#include "server/win32/standin_placement.h"
+#include "server/win32/window_placement.h"
 #include "server/win32/standin_win32.h"
 
 namespace qe {

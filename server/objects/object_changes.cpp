@@ -14,6 +14,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/diff_draw.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"

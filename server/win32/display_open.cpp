@@ -17,6 +17,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/gradients.h"
 #include "server/render/server_palette.h"
+#include "server/win32/delayed_redraw.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_cursors.h"
@@ -118,7 +119,7 @@ void move_plain_windows(const ServerRect& area) {
     w.y += area.y - s.work_area.y;
     w.window = int32_t(open_window_and_select(w.x, w.y, w.w, w.h, w.x, 0, kModeNormal, nullptr, 0));
     (void)regenerate_window(int32_t(i), 0, 0, 0, 0);
-    queue_delayed_redraw(int32_t(i));
+    queue_delayed_redraw(w.window);
   }
 }
 

@@ -18,10 +18,6 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
   c->blit({0, 0}, content, content.bounds());
 }
 
-void queue_delayed_redraw(int32_t) {}
-
-uint32_t compute_window_style(const void*) { return 0; }
-
 int32_t set_window_text(platform::WindowId window, const char16_t* text) {
   ScreenState& s = screen_state();
   if (!s.display || !text) return 0;

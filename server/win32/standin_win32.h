@@ -10,12 +10,7 @@ namespace qe {
 // Shows a layered window's 32-bit content (straight alpha). Until windows
 // are translucent: copied into the window as it is.
 void layered_update(platform::WindowId window, const platform::Surface& content);
-// Asks for a redraw of the window a little later: nothing to draw yet.
-void queue_delayed_redraw(int32_t stack_index);
 
-// The platform style of a window tree; until window styles come every window
-// is a plain popup (0).
-uint32_t compute_window_style(const void* tree);
 // The window's title, at most 250 characters: the platform's title meanwhile.
 // Each call is noted among the form-opening calls.
 int32_t set_window_text(platform::WindowId window, const char16_t* text);

@@ -20,6 +20,8 @@
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/window_activation.h"
+#include "server/win32/window_style.h"
 #include "server/win32/windows_palette.h"
 
 namespace qe {
@@ -187,9 +189,9 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     platform::WindowStyle ws;
     ws.owner = owner;
     ws.topmost = topmost;
+    if (styled) ws.decoration = decoration_for_style(style);
     window = s.display->create_window(client, owner ? platform::WindowKind::Owned : platform::WindowKind::Normal, {}, ws);
   }
-  (void)style;
   if (!window) {
     r.open_close = false;
     return 0;
@@ -248,6 +250,7 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   rec.client_width = int32_t(placed.width());
   rec.client_height = int32_t(placed.height());
   ++r.count;
+  apply_size_limits(window);
   if (mode == kModeNormal && parent) set_class_icon(window, parent);
   r.open_close = false;
   protocol('\x9d', "OpenWindow() = 0x%x, DC = 0x%x", unsigned(window), unsigned(index));

@@ -210,6 +210,26 @@ TEST_P(FormOpenClient, AServerFramedWindowIsPaintedToItsOuterEdge) {
   EXPECT_EQ(ask(kPixel, window, 80, 0), inside);
 }
 
+// Command 5: a tree that is loaded but not open answers -1; an open window is
+// redrawn in place (0) and shows what its tree says now.
+TEST_P(FormOpenClient, DifferenceDrawingRedrawsAnOpenWindowInPlace) {
+  const int32_t tree = window_tree(160, 100);
+  ASSERT_EQ(ask(kSetAttr, tree, 0x800), 0);
+  EXPECT_EQ(qe_diff_draw(tree), -1);
+  const int window = qe_form_draw(tree);
+  ASSERT_GT(window, 0) << std::hex << error_seen();
+  const int32_t stack = ask(kStackSize);
+  const int32_t before = ask(kPixel, window, 80, 60);
+  ASSERT_EQ(ask(kSetColour, tree, 4), 0);
+  EXPECT_EQ(ask(kPixel, window, 80, 60), before);  // not drawn yet
+  EXPECT_EQ(qe_diff_draw(tree), 0);
+  const int32_t after = ask(kPixel, window, 80, 60);
+  EXPECT_GE(after, 0);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(ask(kStackSize), stack);  // nothing opened
+  EXPECT_EQ(qe_diff_draw(-1), 0);     // the topmost window of the resource
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, FormOpenClient, ::testing::Values("memory", "xvfb"));
 
 }  // namespace

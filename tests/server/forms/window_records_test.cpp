@@ -45,12 +45,12 @@ TEST_F(WindowRecords, RegenerationAsATable) {
   struct Case {
     const char* what;
     int32_t x, y, w, h;
-    size_t diff_draws, objects_drawn;
+    size_t objects_drawn;
   } cases[] = {
-      {"whole window by difference drawing", -1, -1, -1, -1, 1, 0},
-      {"width 0: the window's rectangle", 0, 0, 0, 50, 0, 2},
-      {"height 0: the window's rectangle", 0, 0, 50, 0, 0, 2},
-      {"a rectangle around the first text", 100, 199, 40, 10, 0, 1},
+      {"whole window by difference drawing", -1, -1, -1, -1, 2},
+      {"width 0: the window's rectangle", 0, 0, 0, 50, 2},
+      {"height 0: the window's rectangle", 0, 0, 50, 0, 2},
+      {"a rectangle around the first text", 100, 199, 40, 10, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,7 +58,6 @@ TEST_F(WindowRecords, RegenerationAsATable) {
     const int32_t saved_error = error_word = 0x01020304;
     EXPECT_EQ(regenerate_window(index, c.x, c.y, c.w, c.h), 0);
     EXPECT_EQ(error_word, saved_error);
-    EXPECT_EQ(calls_named("diff_draw").size(), c.diff_draws);
     EXPECT_EQ(calls_named("obj_draw").size(), c.objects_drawn);
     EXPECT_EQ(drawing_state().clip_limit_on, 0);
   }
@@ -75,7 +74,6 @@ TEST_F(WindowRecords, RegenerationAsATable) {
   window_stack()[size_t(index)].tree = saved_tree;
   EXPECT_EQ(regenerate_window(int32_t(window_stack().size()) + 3, 0, 0, 0, 0), 0);
   EXPECT_TRUE(calls_named("obj_draw").empty());
-  EXPECT_TRUE(calls_named("diff_draw").empty());
 }
 
 TEST_F(WindowRecords, ChildrenFollowTheirPlaceholders) {
@@ -101,12 +99,15 @@ TEST_F(WindowRecords, ChildrenFollowTheirPlaceholders) {
   move_child_windows(record(parent));
   EXPECT_EQ(record(child)->x, x + 10);
   EXPECT_EQ(record(child)->y, y);
-  EXPECT_TRUE(calls_named("diff_draw").empty());
+  EXPECT_TRUE(calls_named("obj_draw").empty());  // moved only, not redrawn
 
   record(parent)->children[0].object = grown->name;
   grown->width = 50, grown->height = 20;
   move_child_windows(record(parent));
-  EXPECT_EQ(calls_named("diff_draw").size(), 1u);
+  const auto redrawn = calls_named("obj_draw");  // resized: drawn anew
+  ASSERT_FALSE(redrawn.empty());
+  EXPECT_EQ(redrawn[0].args[0], text_number(child_tree, 0));
+  EXPECT_EQ(record(child)->w, 50);
 
   remove_child_window(child);
   EXPECT_TRUE(record(parent)->children.empty());

@@ -103,10 +103,10 @@ TEST_F(GeometryQueries, SizesOfSpecialIdsWindowsAndObjects) {
   add_window(-151, find_obj(tree_, -1));
   EXPECT_EQ(size_of(-150), -19);
   EXPECT_EQ(reply(1, 4), (std::vector<int32_t>{1, 2, 3, 4}));
-  // A shown window answers its placement.
-  EXPECT_EQ(size_of(-151), 1);
+  // A shown window answers its placement: normal (-29) without a display.
+  EXPECT_EQ(size_of(-151), -29);
   EXPECT_EQ(reply(1, 4), (std::vector<int32_t>{100, 50, 400, 300}));
-  EXPECT_EQ(size_of(-1), 1);
+  EXPECT_EQ(size_of(-1), -29);
   // A window hidden from view answers its record's rectangle and -29.
   find_obj(tree_, -1)->attr |= 0x800;
   EXPECT_EQ(size_of(tree_), -29);

@@ -98,7 +98,7 @@ class ObjectChanges : public ObjectModel {
   // Everything the drawing stand-ins were asked to draw.
   size_t drawn() {
     return size_t(obj_draws_asked) + objects_called("redraw_obj").size() + calls_named("obj_draw").size() +
-           calls_named("diff_draw").size() + objects_called("regenerate_area").size();
+           objects_called("regenerate_area").size();
   }
   void forget_drawing() {
     object_change_calls().clear();

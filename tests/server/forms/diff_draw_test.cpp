@@ -1,0 +1,147 @@
+// Difference drawing in this process: which window is redrawn, what it
+// answers, the style a window keeps afterwards, and what a failure leaves.
+#include <gtest/gtest.h>
+
+#include "server/core/command_table.h"
+#include "server/core/handlers.h"
+#include "server/core/memory.h"
+#include "server/core/request_loop.h"
+#include "server/forms/diff_draw.h"
+#include "tests/server/forms/form_open_fixture.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+class DiffDraw : public FormOpen {
+ protected:
+  // The object numbers the drawing stand-in was asked to draw.
+  std::vector<int64_t> drawn() {
+    std::vector<int64_t> names;
+    for (const FormOpenCall& c : calls_named("obj_draw")) names.push_back(c.args[0]);
+    return names;
+  }
+};
+
+TEST_F(DiffDraw, NoOpenWindowAnswersMinusOneAndLeavesTheErrorWord) {
+  const int32_t loaded = window_tree(100, 100, 200, 120);
+  struct Case {
+    const char* what;
+    int32_t tree;
+  } cases[] = {{"a loaded tree that is not open", loaded}, {"no tree of that number", 77}, {"topmost of none", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_open_calls().clear();
+    error_word = 0x01020304;
+    EXPECT_EQ(diff_draw(c.tree, -1), -1);
+    EXPECT_EQ(error_word, 0x01020304);
+    EXPECT_TRUE(drawn().empty());
+  }
+  EXPECT_EQ(diff_draw(head(loaded), -1), -1);
+  EXPECT_EQ(diff_draw(static_cast<obj_rec*>(nullptr), -1), -1);
+  EXPECT_EQ(diff_draw_nesting(), 0);
+}
+
+TEST_F(DiffDraw, TheTopmostWindowOfTheTreeIsRedrawnInPlace) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  const int32_t lower = open(tree);
+  head(tree)->event_mode = 3;  // may be open twice
+  const int32_t upper = open(tree);
+  ASSERT_GT(lower, 0);
+  ASSERT_GT(upper, 0);
+  const QeRect kept{record(upper)->x, record(upper)->y, record(upper)->w, record(upper)->h};
+  // Spoil both rectangles: only the redrawn window gets its own back.
+  record(lower)->x = record(upper)->x = 1;
+  const size_t records = window_stack().size();
+  form_open_calls().clear();
+  EXPECT_EQ(diff_draw(tree, -1), 0);
+  EXPECT_EQ(record(upper)->x, kept.x);
+  EXPECT_EQ(record(upper)->w, kept.w);
+  EXPECT_EQ(record(lower)->x, 1);
+  EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(tree, 0)});
+  EXPECT_EQ(window_stack().size(), records);  // nothing opened
+  EXPECT_TRUE(calls_named("SetActiveWindow").empty());
+  EXPECT_EQ(record(upper)->h, kept.h);  // the window's style applied left its geometry whole
+  EXPECT_EQ(diff_draw_nesting(), 0);
+}
+
+TEST_F(DiffDraw, TreeMinusOneIsTheTopmostWindowOfTheResource) {
+  const int32_t first = window_tree(100, 100, 200, 120);
+  const int32_t second = window_tree(150, 150, 200, 120);
+  ASSERT_GT(open(first), 0);
+  ASSERT_GT(open(second), 0);
+  form_open_calls().clear();
+  EXPECT_EQ(diff_draw(-1, -1), 0);
+  EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(second, 0)});
+  form_open_calls().clear();
+  EXPECT_EQ(diff_draw(head(first), 1), 0);
+  EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(first, 0)});
+}
+
+TEST_F(DiffDraw, StyleFourWithoutServerFrameOrMaximisedBecomesZero) {
+  struct Case {
+    const char* what;
+    uint32_t attr;
+    uint8_t style_after;
+  } cases[] = {
+      {"plain", 0, 0},
+      {"maximised", 0x40, 4},
+      {"server frame", 0x800, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t tree = window_tree(100, 100, 200, 120);
+    ASSERT_GT(open(tree), 0);
+    head(tree)->design = 4;
+    head(tree)->attr |= c.attr;
+    EXPECT_EQ(diff_draw(tree, -1), 0);
+    EXPECT_EQ(head(tree)->design, c.style_after);
+  }
+}
+
+TEST_F(DiffDraw, AWindowWithItsOwnBufferAnswersItsHandle) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  head(tree)->attr |= 0x1000;
+  const int32_t window = open(tree);
+  ASSERT_GT(window, 0);
+  record(window)->buffer_surface = nullptr;
+  form_open_calls().clear();
+  EXPECT_EQ(diff_draw(tree, -1), window);
+  const auto made = calls_named("create_window_buffer");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].args[0], window);
+  EXPECT_EQ(made[0].args[1], record(window)->w);
+  EXPECT_EQ(made[0].args[2], record(window)->h);
+  EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(tree, 0)});
+}
+
+TEST_F(DiffDraw, WithoutItsWorkRecordNothingIsDrawn) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  ASSERT_GT(open(tree), 0);
+  head(tree)->design = 4;
+  form_open_calls().clear();
+  error_word = 0;
+  mem_inject_failures(1);
+  EXPECT_EQ(diff_draw(tree, -1), -1);
+  mem_inject_failures(0);
+  EXPECT_EQ(error_word, kAllocErrorWord);
+  EXPECT_TRUE(drawn().empty());
+  EXPECT_EQ(head(tree)->design, 4);
+  EXPECT_EQ(diff_draw_nesting(), 0);
+}
+
+TEST_F(DiffDraw, TheCommandTakesTreeAndTask) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  ASSERT_GT(open(tree), 0);
+  Call c;
+  c.command = 5, c.task = 1, c.count = 2;
+  c.arg[0] = tree, c.arg[1] = 1;
+  form_open_calls().clear();
+  EXPECT_EQ(handlers::diff_draw(c), 0);
+  EXPECT_EQ(drawn().size(), 1u);
+  c.arg[0] = tree + 40;
+  EXPECT_EQ(handlers::diff_draw(c), -1);
+}
+
+}  // namespace
