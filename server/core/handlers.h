@@ -29,6 +29,12 @@ int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
 
+// ---- Drawing and refreshing objects (server/render/object_redraw.cpp) ----
+int32_t obj_draw(Call& call);
+int32_t obj_refresh(Call& call);
+int32_t obj_scroll(Call& call);
+// ---- end of drawing objects ----
+
 // ---- Fonts (server/text/font_handlers.cpp) ----
 int32_t load_font(Call& call);
 int32_t _qe_free_font(Call& call);

@@ -4,6 +4,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/render/object_draw.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/win32/display_open.h"
 

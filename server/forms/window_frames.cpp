@@ -24,6 +24,7 @@
 #include "server/render/gradients.h"
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
+#include "server/render/object_draw.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"

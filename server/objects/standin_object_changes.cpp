@@ -39,17 +39,11 @@ obj_rec*& hovered_object() {
 
 void clear_pressed_obj() { note("clear_pressed_obj", nullptr); }
 bool modal_window_exists() { return false; }
-bool is_keyboard_task(int32_t) { return false; }
 void assign_hotkeys(obj_rec* tree) { note("assign_hotkeys", tree); }
 void maximize_window(obj_rec* tree) { note("maximize_window", tree); }
 void restore_window(obj_rec* tree) { note("restore_window", tree); }
 void gbox_refit_view(obj_rec* obj) { note("gbox_refit_view", obj); }
 
-QeRect object_outer_rect(const obj_rec* obj) {
-  return obj ? QeRect{obj->x, obj->y, obj->width, obj->height} : QeRect{0, 0, 0, 0};
-}
-
-void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy) { note("shift_register_pages", reg, {dx, dy}); }
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 int32_t update_menu_bar(obj_rec* menu) {
   note("update_menu_bar", menu);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "server/objects/lookup.h"
+#include "server/render/object_changes_redraw.h"
+#include "server/render/object_geometry.h"
 
 namespace qe {
 
@@ -33,8 +35,6 @@ obj_rec*& hovered_object();
 void clear_pressed_obj();
 // Whether a modal window exists: none until forms take the focus.
 bool modal_window_exists();
-// The soft keyboard task: none.
-bool is_keyboard_task(int32_t task);
 // Hot keys of a tree assigned anew: noted.
 void assign_hotkeys(obj_rec* tree);
 // Maximises or restores a window: noted.
@@ -42,10 +42,6 @@ void maximize_window(obj_rec* tree);
 void restore_window(obj_rec* tree);
 // A graphic box refits its view to a new rectangle: noted.
 void gbox_refit_view(obj_rec* obj);
-// The outer rectangle of an object (frames, shadows): its own rectangle.
-QeRect object_outer_rect(const obj_rec* obj);
-// Moves a register's pages by a position change: noted.
-void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);
 // The Windows menu of a menu object: its bar rebuilt (0 when done), an item
 // inserted or removed; noted.
 int32_t update_menu_bar(obj_rec* menu);

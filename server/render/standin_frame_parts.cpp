@@ -24,12 +24,6 @@ int32_t object_state_color(const obj_rec* o, const void*) { return state_back_co
 
 void draw_state_background(const obj_rec*, const void*, int32_t, const QeRect&, const QeRect&) {}
 
-int32_t obj_draw_calls = 0;
-int32_t obj_draw(obj_rec* obj, obj_rec* first) {
-  if (!obj || !first) return -1;
-  ++obj_draw_calls;
-  return 0;
-}
 
 int32_t object_frame_kind(const obj_rec*, const obj_rec*) { return 0; }
 

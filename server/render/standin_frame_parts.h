@@ -40,10 +40,6 @@ int32_t object_state_color(const obj_rec* o, const void* descriptor);
 // The state background of an object: nothing until state backgrounds are drawn.
 void draw_state_background(const obj_rec* o, const void* descriptor, int32_t kind, const QeRect& r,
                            const QeRect& track);
-// Draws one object whole in the current window: counts the requests until
-// objects are drawn; -1 for a bad object.
-int32_t obj_draw(obj_rec* obj, obj_rec* first);
-extern int32_t obj_draw_calls;
 // The frame kind (alpha) of an object in a buffered window: 0 until windows
 // are drawn as layered windows.
 int32_t object_frame_kind(const obj_rec* window, const obj_rec* o);

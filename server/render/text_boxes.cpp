@@ -199,8 +199,9 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
   const QeRect inner{x + inset, y + inset, w - 2 * inset, h - 2 * inset};
   if (inner.w <= 0 || inner.h <= 0) return;
   const DrawingState& ds = drawing_state();
-  if (ds.clip_on && (inner.x >= ds.clip.x + ds.clip.w || inner.x + inner.w <= ds.clip.x ||
-                     inner.y >= ds.clip.y + ds.clip.h || inner.y + inner.h <= ds.clip.y))
+  const int32_t sx = inner.x + ds.origin_x, sy = inner.y + ds.origin_y;  // the clip is in screen coordinates
+  if (ds.clip_on && (sx >= ds.clip.x + ds.clip.w || sx + inner.w <= ds.clip.x || sy >= ds.clip.y + ds.clip.h ||
+                     sy + inner.h <= ds.clip.y))
     return;
   draw_env* env = alloc_env();
   const bool no_shortening_was = test_state_flag(kFlagNoShortening);
@@ -217,7 +218,7 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
     line_y = inner.y + total - 1;
   else
     line_y = inner.y + (inner.h + total) / 2 - 1;
-  if (!clip_limit()) set_clip_xywh(inner.x, inner.y, inner.w, inner.h);
+  if (!clip_limit()) set_clip_xywh(sx, sy, inner.w, inner.h);
   if (!colour_sample(text, inner.x, inner.y, inner.w, inner.h)) {
     const bool escapes = has_escape(text);
     const qe_wchar* p = text;
@@ -327,8 +328,9 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
                    const qe_wchar* text, int32_t mode, int32_t flags, int32_t text_colour) {
   if (w <= 0 || h <= 0) return;
   const DrawingState& ds = drawing_state();
-  if (ds.clip_on && (x >= ds.clip.x + ds.clip.w || x + w <= ds.clip.x || y >= ds.clip.y + ds.clip.h ||
-                     y + h <= ds.clip.y))
+  const int32_t sx = x + ds.origin_x, sy = y + ds.origin_y;  // the clip is in screen coordinates
+  if (ds.clip_on && (sx >= ds.clip.x + ds.clip.w || sx + w <= ds.clip.x || sy >= ds.clip.y + ds.clip.h ||
+                     sy + h <= ds.clip.y))
     return;  // outside the clip
   bool see_through = false;
   const int32_t colour = box_fill(fill, &see_through);
