@@ -17,6 +17,7 @@
 #include "server/render/frames.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
+#include "server/render/text_boxes.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/cover_rects.h"
 
@@ -110,7 +111,7 @@ bool draw_border_style(obj_rec* obj, const design_style& rec, const area_rec& a,
   } else {
     const bool no_fill = obj->typ == QE_FIRSTOBJECT || colour == kOwnColour;
     const QeRect& b = r[kAreaInner];
-    draw_text_box(b.x, b.y, b.w, b.h, &bs, no_fill ? -2 : colour, nullptr, 0);
+    draw_style_text_box(b.x, b.y, b.w, b.h, bs, no_fill ? -2 : colour, nullptr, 0);
     if ((obj->typ == QE_FIRSTOBJECT && obj->color != 0xfe) || colour == kOwnColour) fill_client_background(w, nullptr);
   }
   if (obj->color == 0xfe && colour != kOwnColour) {
@@ -160,7 +161,7 @@ void draw_border_kind(obj_rec* obj, const design_style& rec, int32_t style, cons
     if (kind == 8) ++text_style.width;
     const int32_t saved = ds.base_colour;
     ds.base_colour = obj->color == 0xff ? saved : obj->color;
-    draw_text_box(own.x, own.y, own.w, own.h, &text_style, -2, nullptr, int32_t(handle));
+    draw_style_text_box(own.x, own.y, own.w, own.h, text_style, -2, nullptr, int32_t(handle));
     ds.base_colour = saved;
   }
   const int32_t pen = ds.base_colour;
@@ -360,6 +361,12 @@ void draw_style_box(obj_rec* obj, uint32_t handle, const char16_t* text, int32_t
   }
   rec->word[1] = saved_width;
   saved.restore(true);
+}
+
+void draw_style_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style& style, int32_t fill,
+                         const char16_t* text, int32_t flags) {
+  const text_box_frame frame{style.kind, style.width, {style.color_1, style.color_2}};
+  draw_text_box(x, y, w, h, &frame, fill, text, 0, flags, drawing_state().text_colour);
 }
 
 }  // namespace qe

@@ -50,6 +50,11 @@ void draw_round_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t count,
 void draw_clipped_edge(const QeRect* first, const QeRect& second, int32_t colour, const design_style* record);
 // The task icon button of a caption.
 void draw_frame_icon_button(const area_rec* areas, const design_style* task_style, int32_t colour, int32_t style);
+// A text box framed by a design frame style (its colour words are the box's
+// further words); fill -2 draws no background; the text takes the flags as
+// alignment and the current text colour.
+void draw_style_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style& style, int32_t fill,
+                         const char16_t* text, int32_t flags);
 // Two one-pixel lines in the neutral pen below and right of the rectangle.
 void draw_button_corner(const QeRect& r);
 // The neutral pen: palette colour 0.

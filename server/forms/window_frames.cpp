@@ -156,7 +156,7 @@ void draw_button_backgrounds(obj_rec* obj, const area_rec& a, const design_style
     if (r.w <= 0) continue;
     if (transparent) {
       const frame_style kind{19, 0, 0, 0};
-      draw_text_box(r.x, r.y, r.w, r.h, &kind, fill, nullptr, 0);
+      draw_style_text_box(r.x, r.y, r.w, r.h, kind, fill, nullptr, 0);
       continue;
     }
     const frame_style kind{12, 1, 0, 0};
@@ -166,7 +166,7 @@ void draw_button_backgrounds(obj_rec* obj, const area_rec& a, const design_style
     symbol_drawing().corner_radius = r.h / 2 - 2;
     frame_button_mask(obj, object_style_index(obj));
     const int was = set_state_flag(215);
-    draw_text_box(r.x, r.y, r.w, r.h, &kind, frame_style_values().frame_colour[1], nullptr, 0);
+    draw_style_text_box(r.x, r.y, r.w, r.h, kind, frame_style_values().frame_colour[1], nullptr, 0);
     if (!was) clear_state_flag(215);
     symbol_drawing().corner_radius = saved_radius;
     set_frame_symbol_inset(inset);
@@ -225,7 +225,7 @@ void draw_style_frame(int32_t, const design_style* record, obj_rec* obj, const a
     const frame_style box{kind, kind == 8 ? inset + 1 : inset, 0, 0};
     const int32_t saved = drawing_state().background_colour;
     drawing_state().background_colour = colour;
-    draw_text_box(band.x, band.y, band.w, band.h, &box, colour, nullptr, 0);
+    draw_style_text_box(band.x, band.y, band.w, band.h, box, colour, nullptr, 0);
     drawing_state().background_colour = saved;
     return;
   }
@@ -299,7 +299,7 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
     const uint8_t saved_alpha = draw_alpha;
     draw_alpha = 0;
     const int was = set_state_flag(228);
-    draw_text_box(caption.x, caption.y, caption.w, caption.h + extra, &kind, -2, text, int32_t(text_flags));
+    draw_style_text_box(caption.x, caption.y, caption.w, caption.h + extra, kind, -2, text, int32_t(text_flags));
     if (!was) clear_state_flag(228);
     draw_alpha = saved_alpha;
   } else {
@@ -312,7 +312,7 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
       draw_clipped_edge(&row, caption, fill, rec);
       filled = false;
     }
-    draw_text_box(caption.x, caption.y, caption.w, caption.h, &look, filled ? fill : -2, text,
+    draw_style_text_box(caption.x, caption.y, caption.w, caption.h, look, filled ? fill : -2, text,
                   int32_t(text_flags));
   }
   if (!window && !has_own_backgrounds(*rec)) {

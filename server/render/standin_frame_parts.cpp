@@ -12,11 +12,6 @@ void draw_icon(const QeRect& r, const void* icon, const void*, int32_t colour, i
   fill_area_rec(r, colour);
 }
 
-void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style*, int32_t colour, const char16_t*,
-                   int32_t) {
-  if (colour != -2) fill_area(x, y, w, h, colour);
-}
-
 void draw_scroll_bar(const QeRect&, const void*, int32_t, int32_t, int32_t) {}
 
 int32_t state_back_color(const obj_rec* o) { return o && o->color != 0xff ? o->color : 35; }

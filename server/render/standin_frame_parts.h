@@ -1,5 +1,5 @@
 // Stand-ins of the object drawing that later work brings and that themed
-// frames call: icon buttons, text boxes, scroll bars, state backgrounds and
+// frames call: icon buttons, scroll bars, state backgrounds and
 // the frame kind of buffered windows.
 #pragma once
 #include <cstdint>
@@ -27,10 +27,6 @@ extern std::function<void(const IconCall&)> icon_call_observer;
 // icon images are drawn.
 void draw_icon(const QeRect& r, const void* icon, const void* unused, int32_t colour, int32_t pressed,
                const frame_style* frame, int32_t mode, int32_t count);
-// A text box with frame style, fill (colour -2 none) and text: draws the fill
-// until texts are drawn.
-void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style* style, int32_t colour,
-                   const char16_t* text, int32_t flags);
 // An object's scroll bar: draws nothing until scroll bars are drawn.
 void draw_scroll_bar(const QeRect& r, const void* style, int32_t range, int32_t position, int32_t mode);
 // The background and state colour of an object in its state: its colour byte

@@ -123,25 +123,26 @@ TEST_F(StyleBox, BorderWidthWithAHighHalfAsGoldenPictures) {
     int32_t width;
     const char* golden;
   } cases[] = {
-      // High half 2, low half 5: one-pixel rings at insets 3, 4 and 5 around
-      // the inner rectangle, which the box colour fills.
+      // High half 2, low half 5: the sunken text-box rings in the shades,
+      // then one-pixel rings at insets 3, 4 and 5 over them around the inner
+      // rectangle, which the box colour fills.
       {0x00020005,
        "....................\n"
        "....................\n"
-       "....................\n"
-       "....................\n"
-       "....................\n"
-       ".....##########.....\n"
-       ".....##########.....\n"
-       ".....##########.....\n"
-       ".....###oooo###.....\n"
-       ".....###oooo###.....\n"
-       ".....##########.....\n"
-       ".....##########.....\n"
-       ".....##########.....\n"
-       "....................\n"
-       "....................\n"
-       "....................\n"
+       "..????????????????..\n"
+       "..????????????????..\n"
+       "..????????????????..\n"
+       "..???##########???..\n"
+       "..???##########???..\n"
+       "..???##########???..\n"
+       "..???###oooo###???..\n"
+       "..???###oooo###???..\n"
+       "..???##########???..\n"
+       "..???##########???..\n"
+       "..???##########???..\n"
+       "..????????????????..\n"
+       "..????????????????..\n"
+       "..????????????????..\n"
        "....................\n"
        "....................\n"},
       // High half 5, low half 2: insets 0, 1 and 2, then the outer ring and
