@@ -16,6 +16,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
 #include "server/render/server_palette.h"
+#include "server/render/object_text_boxes.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/text_boxes.h"
 #include "server/render/visible_pieces.h"
@@ -365,7 +366,7 @@ void draw_style_box(obj_rec* obj, uint32_t handle, const char16_t* text, int32_t
 
 void draw_style_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const frame_style& style, int32_t fill,
                          const char16_t* text, int32_t flags) {
-  const text_box_frame frame{style.kind, style.width, {style.color_1, style.color_2}};
+  const text_box_frame frame = text_box_frame_of(style);
   draw_text_box(x, y, w, h, &frame, fill, text, 0, flags, drawing_state().text_colour);
 }
 

@@ -220,7 +220,7 @@ int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_col
   if (o->attr & kAttrLowered) o->design = 12;
   else if (o->attr & kAttrRaised) o->design = 0;
   const qe_wchar* text = o->text >= 0 ? reinterpret_cast<const qe_wchar*>(get_obj_text_ptr(o)) : nullptr;
-  text_box_frame frame{0, 0, {0, 0}};
+  frame_style frame{0, 0, 0, 0};
   int32_t drawn_by_body = 0;
   if (o->design == 0xFF) {
     // Without a frame number the text sizes itself to the font.
@@ -231,21 +231,27 @@ int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_col
     o->width = text && *text ? text_width(text) + 4 : cell * 10;
     frame.kind = 9;  // entry 13 draws a plain single ring
   } else if (o->design == 12) {
-    frame = {9, 1, {0, 0}};
+    frame = {9, 1, 0, 0};
   } else if (o->design == 0) {
-    frame = {8, 2, {0, 0}};
+    frame = {8, 2, 0, 0};
   } else {
     drawn_by_body = 1;
   }
   if (o->attr & kAttrTransparent) {
-    frame = {9, 0, {0, 0}};
+    frame = {9, 0, 0, 0};
     background = -2;  // nothing behind the letters
     o->color = 0xFF;
     drawn_by_body = 1;
   }
   qe_wchar marked[kHotkeyBufferUnits];
   if (text && !(o->attr & kAttrHalfIntensity)) text = mark_hotkey(text, o->hotkey, marked);
-  draw_text_box(o->x, o->y, o->width, o->height, &frame, background, text, 0, 0, text_colour);
+  if (text_colour != -1) {
+    // The box draws in the current colour: the object's, for the renderer too.
+    (void)set_text_color(text_colour, -1);
+    drawing_state().text_colour = text_colour;
+    font_state().text_colour = text_colour;
+  }
+  draw_object_text_box_at(o, background, text, 0, &frame, 0, o->attr);
   return drawn_by_body;
 }
 

@@ -2,9 +2,14 @@
 // text underlines the letter without knowing about hotkeys.
 #include "server/render/object_text_boxes.h"
 
+#include "server/core/standin_server.h"
+#include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/trees.h"
+#include "server/render/object_colors.h"
+#include "server/render/text_boxes.h"
+#include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
 
 namespace qe {
@@ -89,6 +94,98 @@ int32_t calc_menu_metrics(const obj_rec* item, menu_metrics* out) {
     else out->right = 4;
   }
   return 0;
+}
+
+text_box_frame text_box_frame_of(const frame_style& entry) {
+  return {entry.kind, entry.width, {entry.color_1, entry.color_2}};
+}
+
+namespace {
+
+constexpr int kFlagEditText = 99, kFlagOneLine = 294, kFlagStaticText = 88;
+constexpr int32_t kLookFlat = 0x4;
+constexpr int32_t kFlagsNoFrame = 0x10, kFlagsNotForTheBox = 0x40000;
+
+// What an object text box changes for its drawing and puts back after.
+class ObjectTextBoxScope {
+ public:
+  ObjectTextBoxScope()
+      : ds_(drawing_state()),
+        text_background_(ds_.text_background),
+        clip_(ds_.clip),
+        clip_on_(ds_.clip_on),
+        edit_text_(test_state_flag(kFlagEditText)),
+        one_line_(test_state_flag(kFlagOneLine)) {}
+  ~ObjectTextBoxScope() {
+    clear_state_flag(kFlagStaticText);
+    ds_.text_background = text_background_;
+    if (clipped_) {
+      set_clip(&clip_);
+      set_clip_on(clip_on_);
+    }
+    restore(kFlagEditText, edit_text_);
+    restore(kFlagOneLine, one_line_);
+  }
+  ObjectTextBoxScope(const ObjectTextBoxScope&) = delete;
+  ObjectTextBoxScope& operator=(const ObjectTextBoxScope&) = delete;
+
+  // The clip cut to the box; false when nothing of it is left.
+  bool clip_to(int32_t x, int32_t y, int32_t w, int32_t h) {
+    QeRect box{x + ds_.origin_x, y + ds_.origin_y, w, h};  // the clip is in screen coordinates
+    if (ds_.clip_on && !intersect_rects(box, ds_.clip, &box)) return false;
+    clipped_ = true;
+    set_clip(&box);
+    set_clip_on(1);
+    return true;
+  }
+
+ private:
+  static void restore(int flag, int was) {
+    if (was) set_state_flag(flag);
+    else clear_state_flag(flag);
+  }
+  DrawingState& ds_;
+  int32_t text_background_;
+  QeRect clip_;
+  int32_t clip_on_;
+  int edit_text_, one_line_;
+  bool clipped_ = false;
+};
+
+bool edit_like(const obj_rec* o) { return o->typ == QE_ETEXT || o->typ == QE_COMBO_BOX || o->typ == QE_SPIN_CONTROL; }
+
+}  // namespace
+
+void draw_object_text_box(obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h, int32_t background,
+                          const qe_wchar* text, int32_t depth, const frame_style* entry, int32_t flags, uint32_t) {
+  if (!o || w <= 0 || h <= 0) return;
+  ObjectTextBoxScope scope;
+  if (!scope.clip_to(x, y, w, h)) return;
+  if (o->typ == QE_ETEXT) {
+    set_state_flag(kFlagEditText);
+    set_state_flag(kFlagOneLine);
+    drawing_state().text_background = background;
+  }
+  text_box_frame frame = entry ? text_box_frame_of(*entry) : text_box_frame{0, 0, {0, 0}};
+  if (flags & kFlagsNoFrame) frame.kind = 8, frame.width = 0;
+  if (object_is_transparent(o)) {
+    frame.kind = 8, frame.width = 0;
+    background = -2;
+  }
+  if (o->typ == QE_TEXT) set_state_flag(kFlagStaticText);
+  if (edit_like(o)) {
+    const bool flat = design_looks().look_flags & kLookFlat;
+    if (frame.kind == 4) depth = flat ? 0 : 1;
+    else if (flat) frame.width = 0;  // the flat design draws thin rectangles instead
+  }
+  draw_text_box(x, y, w, h, &frame, background, text, depth, flags & ~kFlagsNotForTheBox,
+                drawing_state().text_colour);
+}
+
+void draw_object_text_box_at(obj_rec* o, int32_t background, const qe_wchar* text, int32_t depth,
+                             const frame_style* entry, int32_t flags, uint32_t attr) {
+  if (!o) return;
+  draw_object_text_box(o, o->x, o->y, o->width, o->height, background, text, depth, entry, flags, attr);
 }
 
 }  // namespace qe
