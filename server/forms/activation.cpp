@@ -1,5 +1,6 @@
 #include "server/forms/activation.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "library/core/heap.h"
@@ -7,11 +8,13 @@
 #include "server/core/event_queue.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_grab.h"
+#include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/resources.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -59,6 +62,32 @@ void activate_input(window_rec& w, int32_t mode) {
   SetActiveInputObject(in, mode);
   w.tree->handle = mode == 1 ? state | kTreeActive : state;
 }
+
+void trace_activation(const window_rec& w) {
+  char line[320];
+  char name[128];
+  const task_entry* e = server_area().entry(w.task);
+  name[0] = 0;
+  if (e) entry_name(*e, name, sizeof name);
+  write_protocol_line("\x0c" "SetActiveWindow()");
+  std::snprintf(line, sizeof line, "Task: %s", name);
+  write_protocol_line(line);
+  const rsc_rec* r = current_rsc_rec();
+  std::snprintf(line, sizeof line, "RSC: %d, \"%s\"", int(current_rsc()), r && r->name ? r->name : "");
+  write_protocol_line(line);
+  std::snprintf(line, sizeof line, "Window: Handle=%d, ID=%d", int(w.window), int(w.tree->name));
+  write_protocol_line(line);
+}
+
+// Keeps the current task and resource as the caller had them.
+struct KeepCurrent {
+  int32_t task = current_task();
+  int32_t resource = current_rsc();
+  ~KeepCurrent() {
+    set_current_task(task);
+    make_resource_current(resource);
+  }
+};
 
 }  // namespace
 
@@ -133,12 +162,16 @@ int32_t SetActiveWindow(window_rec* w, int32_t mode) {
     w->focus_state = mode;
   }
   if (mode != 0 && mode != 1) return 0;  // frames are redrawn by the window layer
+  KeepCurrent keep;
+  make_resource_current(target->resource);
+  if (mode == 1) trace_activation(*target);
   activation_running() = 1;
   if (mode == 1) task_active_window(w->task) = target->window;
   post_activate_event(target, mode, previous_pid);
   activate_input(*target, mode);
   if (mode == 1) {
     last_active_window() = target->window;
+    write_protocol_line("\x9d" "SetActiveWindow() done");
   } else if (last_active_window() == target->window) {
     last_active_window() = 0;
   }

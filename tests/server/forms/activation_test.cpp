@@ -67,7 +67,11 @@ TEST_F(Activation, AWindowWithTheParentFlagActivatesItsParent) {
   window_rec* child = record(c);
   child->parent = p;
   child->flags |= kWindowActivateParent;
+  set_current_task(3);
+  make_resource_current(-1);
   EXPECT_EQ(SetActiveWindow(child, 1), 0);
+  EXPECT_EQ(current_task(), 3);  // the caller's task and resource are kept
+  EXPECT_EQ(current_rsc(), -1);
   EXPECT_EQ(record(p)->focus_state, 1);
   EXPECT_EQ(record(c)->focus_state, 0);
   EXPECT_EQ(task_active_window(2), p);  // the parent's own task
