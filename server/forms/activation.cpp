@@ -79,6 +79,19 @@ void trace_activation(const window_rec& w) {
   write_protocol_line(line);
 }
 
+// The frame and title in the look of `mode`, where the server draws them.
+void redraw_frame(window_rec& w, int32_t mode) {
+  if (!(w.tree->attr & kTreeOwnFrame) && !test_state_flag(40)) return;
+  void* copy = w.buffer_surface ? save_window_rec(&w) : nullptr;
+  const bool through_buffer = w.tree->attr & 0x1000;
+  const int32_t web = test_state_flag(278);
+  if (through_buffer) clear_state_flag(278);
+  int32_t drawn = -1, task = -1;
+  (void)begin_frame_drawing(copy, &w, mode, &drawn, &task);
+  if (through_buffer && web) set_state_flag(278);
+  if (copy) flush_shadow_display(1);
+}
+
 // Keeps the current task and resource as the caller had them.
 struct KeepCurrent {
   int32_t task = current_task();
@@ -161,11 +174,15 @@ int32_t SetActiveWindow(window_rec* w, int32_t mode) {
   } else if (mode == 0 || mode == 1) {
     w->focus_state = mode;
   }
-  if (mode != 0 && mode != 1) return 0;  // frames are redrawn by the window layer
   KeepCurrent keep;
   make_resource_current(target->resource);
   if (mode == 1) trace_activation(*target);
   activation_running() = 1;
+  redraw_frame(*target, mode);
+  if (mode != 0 && mode != 1) {
+    activation_running() = running;
+    return 0;
+  }
   if (mode == 1) task_active_window(w->task) = target->window;
   post_activate_event(target, mode, previous_pid);
   activate_input(*target, mode);

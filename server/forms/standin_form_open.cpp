@@ -79,6 +79,12 @@ void free_window_buffer(window_rec* w) {
   if (w) w->buffer_surface = nullptr;
 }
 void flush_shadow_display(int32_t) {}
+void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task) {
+  note("begin_frame_drawing", {w ? w->window : 0, mode, copy != nullptr});
+  if (drawn) *drawn = -1;
+  if (task) *task = -1;
+  return nullptr;
+}
 void update_transparent_window(const QeRect*, window_rec*, int32_t) {}
 
 }  // namespace qe

@@ -59,6 +59,9 @@ void* save_window_rec(window_rec* w);
 void restore_window_rec();
 void free_window_buffer(window_rec* w);
 void flush_shadow_display(int32_t all);
+// Redraws the window's frame and title in the look of `mode` (1 active, 0
+// inactive, -1/-2 as it is): noted only, nothing drawn (-1 in both places).
+void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task);
 void update_transparent_window(const QeRect* r, window_rec* w, int32_t flush);
 
 }  // namespace qe

@@ -121,6 +121,25 @@ TEST_F(Activation, ATooltipStopsActivationOnlyWithoutStateFlag8) {
   EXPECT_EQ(w->focus_state, 1);
 }
 
+TEST_F(Activation, WithATooltipOpenOnlyTheFrameIsRedrawn) {
+  const int32_t id = window(1);
+  ASSERT_TRUE(record(id));
+  record(id)->tree->attr |= 0x800;  // the server draws its frame
+  popup_open() = 1;
+  form_open_calls().clear();
+  EXPECT_EQ(SetActiveWindow(record(id), 1), 0);
+  EXPECT_TRUE(calls_named("begin_frame_drawing").empty());
+  EXPECT_EQ(SetActiveWindow(record(id), -1), 0);
+  const auto frames = calls_named("begin_frame_drawing");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].args, (std::vector<int64_t>{id, -1, 0}));
+  EXPECT_EQ(record(id)->focus_state, 0);
+  EXPECT_EQ(last_active_window(), 0);
+  record(id)->tree->attr &= ~0x800u;  // a frame the window layer draws
+  EXPECT_EQ(SetActiveWindow(record(id), -1), 0);
+  EXPECT_EQ(calls_named("begin_frame_drawing").size(), 1u);
+}
+
 TEST_F(Activation, TheDesktopBarIsNeverActivated) {
   const DisplaySize screen = display_size();
   rename(2, "ZuDiveriz");
