@@ -1,0 +1,193 @@
+// Buttons in their current state. Everything the drawer changes in the
+// drawing state is put back on every way out.
+#include "server/render/button_draw.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "server/core/design_colors.h"
+#include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/object.h"
+#include "server/render/draw2d.h"
+#include "server/render/object_colors.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_frame_parts.h"
+#include "server/render/state_colors.h"
+#include "server/render/text_boxes.h"
+
+namespace qe {
+
+int32_t system_symbols[kSystemSymbols][4] = {};
+
+namespace {
+
+constexpr uint32_t kHandleSelectable = 0x1, kHandleDefault = 0x4, kHandleStatePress = 0x80;
+constexpr uint32_t kHandleFocus = 0x400, kHandleRefusesFocus = 0x800000;
+constexpr uint32_t kHandleDoubleState = 0x1000;
+constexpr uint8_t kStatSelected = 0x1, kStatChecked = 0x2, kStatPressed = 0x8, kStatMarked = 0x10;
+constexpr int kFlagNotSelectable = 27;
+constexpr int kFlagPressedLook = 93;
+constexpr int32_t kModeSunken = 5;
+constexpr int32_t kWhite = 15, kBlack = 0;
+
+bool is_pressed(const obj_rec* o) { return (o->handle & kHandleStatePress) && (o->stat & (kStatSelected | kStatChecked)); }
+bool checked_or_pressed(const obj_rec* o) { return o->stat & (kStatChecked | kStatPressed); }
+bool is_focused(const obj_rec* o) { return (o->handle & kHandleFocus) && !(o->handle & kHandleRefusesFocus); }
+
+// The state-colour bytes of the object: four groups of background, text,
+// frame and symbol (normal, mouse-over, pressed, focused).
+const uint8_t* state_bytes(const obj_rec* o) {
+  if (!(o->attr & kAttrButtonStateColours)) return nullptr;
+  return reinterpret_cast<const uint8_t*>(&o->v_length);
+}
+
+int32_t red_of(int32_t c) { return int32_t(palette_entry(c) >> 16 & 0xff); }
+int32_t green_of(int32_t c) { return int32_t(palette_entry(c) >> 8 & 0xff); }
+
+int32_t darker(int32_t colour) {
+  int32_t d = colour;
+  shade_colors(colour, nullptr, &d);
+  return d;
+}
+
+// The drawing values a button changes, put back when it is done.
+struct SavedButtonState {
+  DrawingState state = drawing_state();
+  int32_t flag27 = test_state_flag(kFlagNotSelectable);
+  int32_t flag93 = test_state_flag(kFlagPressedLook);
+  ~SavedButtonState() {
+    drawing_state() = state;
+    restore(kFlagNotSelectable, flag27);
+    restore(kFlagPressedLook, flag93);
+  }
+  static void restore(int flag, int32_t was) {
+    if (was) set_state_flag(flag);
+    else clear_state_flag(flag);
+  }
+};
+
+// Steps for a button that cannot be selected: no focus, no default look.
+void drop_selection(obj_rec* o, uint32_t* handle, int32_t* flags) {
+  if (o->handle & kHandleSelectable) return;
+  o->handle &= ~kHandleFocus;
+  *handle &= ~kHandleSelectable;
+  if (!(o->handle & kHandleDoubleState)) {
+    const window_rec* w = find_window_of_obj(o);
+    if (w && w->tree && w->tree->event_mode == 0) o->stat &= uint8_t(~kStatMarked);
+  }
+  if (!(*handle & kHandleSelectable)) {
+    set_state_flag(kFlagNotSelectable);
+    *handle &= ~(kHandleDefault | kHandleFocus);
+    if (!(o->handle & kHandleDoubleState)) *flags &= ~1;
+  }
+}
+
+// The background the object's state colours ask for; `colour` when none.
+int32_t state_background(const obj_rec* o, int32_t colour) {
+  const uint8_t* b = state_bytes(o);
+  if (!b) return colour;
+  int32_t c = colour;
+  if (is_focused(o)) {
+    if (checked_or_pressed(o) && b[8] != kStateColourUnset) c = b[8];
+    else if (b[12] != kStateColourUnset) c = b[12];
+  } else if (checked_or_pressed(o) && b[8] != kStateColourUnset) {
+    c = b[8];
+  } else if (!checked_or_pressed(o) && b[0] != kStateColourUnset) {
+    c = b[0];
+  }
+  return c == -1 || c == 254 ? c : (c & 0xff);
+}
+
+}  // namespace
+
+int32_t style_fills_background(int32_t kind) {
+  return kind == 4 || kind == 12 || kind == 13 || kind == 14 || kind == 16 ? 1 : 0;
+}
+
+bool button_state_colors(const obj_rec* o, button_state_record* out) {
+  const uint8_t* b = o ? state_bytes(o) : nullptr;
+  if (!b) return false;
+  const int group = checked_or_pressed(o) || is_pressed(o) ? 8 : is_focused(o) ? 12 : 0;
+  button_state_record r{b[group], b[group + 1], b[group + 2], b[group + 3]};
+  if (group != 12 && is_focused(o)) {  // a focused button fills its gaps from the focus group
+    if (r.background == kStateColourUnset) r.background = b[12];
+    if (r.text == kStateColourUnset) r.text = b[13];
+    if (r.frame == kStateColourUnset) r.frame = b[14];
+    if (r.symbol == kStateColourUnset) r.symbol = b[15];
+  }
+  if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) r.frame = 63;
+  if (out) *out = r;
+  return true;
+}
+
+int32_t button_pressed_colors(const obj_rec* o, int32_t* text, int32_t* shade) {
+  button_state_record r;
+  if (button_state_colors(o, &r) && r.background != kStateColourUnset) {
+    if (text) *text = r.text == kStateColourUnset ? o->font_fcolor : r.text;
+    if (shade) *shade = r.frame == kStateColourUnset ? darker(darker(r.background)) : r.frame;
+    return r.background;
+  }
+  const DesignState& design = design_state();
+  int32_t back = -1, fore = design.text_color < 0 ? kBlack : design.text_color;
+  bool highlight = false;
+  if (o->handle & kHandleStatePress) {
+    back = o->active_color == 0xff ? -1 : o->active_color;
+    if (back == -1 || back == design.select_color) {
+      back = design.select_color < 0 ? 1 : design.select_color;
+      fore = design.select_text_color < 0 ? kWhite : design.select_text_color;
+      highlight = true;
+    } else {
+      fore = o->font_fcolor;
+    }
+  }
+  if (back == -1) back = label_color_for(drawing_state().base_colour);
+  if (!is_palette_index(fore)) fore = rgb_to_index(packed_red(fore), packed_green(fore), packed_blue(fore));
+  if (std::abs(red_of(back) - red_of(fore)) <= 128 && std::abs(green_of(back) - green_of(fore)) <= 128)
+    fore = color_brightness(back) > 128 ? kBlack : kWhite;
+  const int32_t dark = darker(darker(back));
+  int32_t s = dark;
+  if (!highlight) {
+    // The shade table may end in a cycle: the walk is bounded.
+    for (int step = 0; step < 256; ++step) {
+      if (color_brightness(s) <= color_brightness(back) / 2 && color_brightness(s) <= color_brightness(dark)) break;
+      s = darker(s);
+    }
+  }
+  if (text) *text = fore;
+  if (shade) *shade = s;
+  return back;
+}
+
+void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_style* frame, const void* image,
+                     const qe_wchar* text, int32_t colour, int32_t flags, uint32_t handle, uint32_t attr) {
+  if (!obj) return;
+  SavedButtonState saved;
+  const bool pressed = is_pressed(obj);
+  drop_selection(obj, &handle, &flags);
+  const uint8_t saved_stat = obj->stat;
+  colour = state_background(obj, colour);
+  if (!object_is_transparent(obj) && (flags & 1)) drawing_state().base_colour = colour;
+  if (!(flags & 0x10000) && !find_window_of_obj(obj)) return;
+  button_state_record states;
+  const bool has_states = button_state_colors(obj, &states);
+  set_state_flag(kFlagPressedLook);
+  const bool sunken = pressed && (handle & kHandleSelectable);
+  if (kind == 1) {
+    draw_icon(r, image, nullptr, colour, sunken ? 1 : 0, frame, flags, 0);
+    if (has_states && states.frame != kStateColourUnset && frame) {
+      drawing_state().line_colour = states.frame;
+      for (int32_t i = 0; i < (frame->width & 0xffff) && r.w > 2 * i && r.h > 2 * i; ++i)
+        draw_rect(r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i, -1);
+    }
+  } else {
+    int32_t fore = obj->font_fcolor;
+    if (has_states && states.text != kStateColourUnset) fore = states.text;
+    if ((obj->attr & 0x1000) && !(frame && frame->width)) colour = -2;  // no background of its own
+    const text_box_frame box{frame ? frame->kind : 0, frame ? frame->width : 0, {0, 0}};
+    draw_text_box(r.x, r.y, r.w, r.h, &box, colour, text, sunken ? kModeSunken : 0, flags & ~0x10000, fore);
+  }
+  if (!(obj->handle & kHandleStatePress)) obj->stat = saved_stat;
+}
+
+}  // namespace qe

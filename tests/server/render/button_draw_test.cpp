@@ -1,0 +1,167 @@
+// Text buttons in their states on the memory display, and the pressed colours.
+#include "server/render/button_draw.h"
+
+#include <cstring>
+#include <vector>
+
+#include "library/objects/objects.h"
+#include "server/core/design_colors.h"
+#include "server/core/standin_server.h"
+#include "server/core/window_stack.h"
+#include "server/objects/object.h"
+#include "server/render/state_colors.h"
+#include "window_fixture.h"
+
+namespace qe {
+namespace {
+
+using test::packed;
+
+constexpr uint32_t kStateHandle = 0x80, kFocus = 0x400, kDoubleState = 0x1000;
+constexpr uint8_t kChecked = 0x2, kMarked = 0x10;
+
+class ButtonDrawTest : public test::WindowTest {
+ protected:
+  // A selectable text button at (20, 20) 60 x 30 with state colours:
+  // normal 4, pressed 2, focused 1.
+  void SetUp() override {
+    WindowTest::SetUp();
+    tree_.assign(3, obj_rec{});
+    tree_[0].typ = QE_FIRSTOBJECT;
+    tree_[0].refer_to_obj = tree_[0].refer_to_nr = -1;
+    tree_[2].typ = QE_END_OF_TREE;
+    window_rec w;
+    w.tree = &tree_[0];
+    window_stack().push_back(w);
+  }
+  void TearDown() override {
+    window_stack().pop_back();
+    WindowTest::TearDown();
+  }
+  obj_rec* button() {
+    obj_rec& o_ = tree_[1];
+    o_ = obj_rec{};
+    o_.typ = QE_BTEXT;
+    o_.x = 20, o_.y = 20, o_.width = 60, o_.height = 30;
+    o_.handle = QE_SELECTABLE | kStateHandle;
+    o_.color = 35;
+    o_.font_fcolor = 0;
+    o_.refer_to_obj = o_.refer_to_nr = -1;
+    o_.attr = kAttrButtonStateColours;
+    uint8_t bytes[16];
+    std::memset(bytes, kStateColourUnset, sizeof bytes);
+    bytes[0] = 4, bytes[8] = 2, bytes[12] = 1;
+    std::memcpy(&o_.v_length, bytes, sizeof bytes);
+    return &o_;
+  }
+  std::vector<obj_rec> tree_;
+  void draw(obj_rec* o, int32_t colour = 35) {
+    const frame_style f{0, 0, 0, 0};
+    draw_button_obj(o, 2, QeRect{o->x, o->y, o->width, o->height}, &f, nullptr, nullptr, colour, 0x10001, o->handle,
+                    o->attr);
+  }
+  static int32_t rgb(int32_t colour) {
+    const uint32_t e = palette_entry(colour);
+    return packed(int(e >> 16 & 0xff), int(e >> 8 & 0xff), int(e & 0xff));
+  }
+};
+
+TEST_F(ButtonDrawTest, StateColoursFollowPressedAndFocus) {
+  struct Case {
+    uint8_t stat;
+    uint32_t handle;
+    int32_t background;
+  } cases[] = {{0, 0, 4}, {kChecked, 0, 2}, {0, kFocus, 1}, {kChecked, kFocus, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background);
+    obj_rec* o = button();
+    o->stat = c.stat;
+    o->handle |= c.handle;
+    draw(o);
+    EXPECT_EQ(pixel(50, 35), rgb(c.background));
+    EXPECT_EQ(o->stat, c.stat);  // the state is left as it was
+  }
+  EXPECT_EQ(test_state_flag(93), 0);
+  EXPECT_EQ(test_state_flag(27), 0);
+}
+
+TEST_F(ButtonDrawTest, WithoutStateColoursTheGivenColourFills) {
+  obj_rec* o = button();
+  o->attr = 0;
+  draw(o, 9);
+  EXPECT_EQ(pixel(50, 35), rgb(9));
+  EXPECT_EQ(pixel(19, 35), white_);
+  button_state_record r;
+  EXPECT_FALSE(button_state_colors(o, &r));
+}
+
+TEST_F(ButtonDrawTest, ANotSelectableButtonLosesFocusAndMark) {
+  struct Case {
+    uint32_t handle;
+    uint8_t window_events;
+    uint8_t marked_after;
+  } cases[] = {{0, 0, 0}, {kDoubleState, 0, kMarked}, {0, 1, kMarked}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle + c.window_events);
+    tree_[0].event_mode = c.window_events;
+    obj_rec* o = button();
+    o->handle = kFocus | c.handle;
+    o->stat = kMarked;
+    draw(o);
+    EXPECT_EQ(o->handle & kFocus, 0u);
+    EXPECT_EQ(o->stat & kMarked, c.marked_after);
+    // No focus background: the normal one shows.
+    EXPECT_EQ(pixel(50, 35), rgb(4));
+    EXPECT_EQ(test_state_flag(27), 0);
+  }
+}
+
+TEST_F(ButtonDrawTest, StateRecordFillsFocusGaps) {
+  obj_rec* o = button();
+  uint8_t* b = reinterpret_cast<uint8_t*>(&o->v_length);
+  b[9] = 5, b[13] = 6, b[14] = 7;  // pressed text, focus text and frame
+  o->stat = kChecked;
+  o->handle |= kFocus;
+  button_state_record r;
+  ASSERT_TRUE(button_state_colors(o, &r));
+  EXPECT_EQ(r.background, 2);
+  EXPECT_EQ(r.text, 5);
+  EXPECT_EQ(r.frame, 7);
+  o->handle &= ~uint32_t(QE_SELECTABLE);
+  ASSERT_TRUE(button_state_colors(o, &r));
+  EXPECT_EQ(r.frame, 63);  // a frame of a button that cannot be pressed
+}
+
+TEST_F(ButtonDrawTest, PressedTextTurnsBlackOrWhiteOnACloseBackground) {
+  set_palette_entry(160, 20, 20, 200);
+  set_palette_entry(161, 240, 240, 240);
+  set_palette_entry(162, 200, 200, 10);
+  obj_rec* o = button();
+  o->attr = 0;
+  struct Case {
+    uint8_t back, text;
+    int32_t expected;
+  } cases[] = {
+      {161, 162, 0},  // near white with yellow: black
+      {0, 160, 15},   // black with blue: white
+      {15, 0, 0},    // far apart: kept
+      {0, 15, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.back) * 100 + c.text);
+    o->active_color = c.back;
+    o->font_fcolor = c.text;
+    int32_t text = -1, shade = -1;
+    EXPECT_EQ(button_pressed_colors(o, &text, &shade), c.back);
+    EXPECT_EQ(text, c.expected);
+    EXPECT_LE(color_brightness(shade), color_brightness(c.back) / 2);
+  }
+}
+
+TEST(ButtonStyles, ThemedKindsThatFillFirst) {
+  for (int32_t k = 0; k < 24; ++k)
+    EXPECT_EQ(style_fills_background(k), k == 4 || k == 12 || k == 13 || k == 14 || k == 16 ? 1 : 0) << k;
+}
+
+}  // namespace
+}  // namespace qe
