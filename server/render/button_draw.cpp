@@ -2,10 +2,13 @@
 // drawing state is put back on every way out.
 #include "server/render/button_draw.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "server/core/design_colors.h"
+#include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
@@ -28,6 +31,10 @@ constexpr uint32_t kHandleDoubleState = 0x1000;
 constexpr uint8_t kStatSelected = 0x1, kStatChecked = 0x2, kStatPressed = 0x8, kStatMarked = 0x10;
 constexpr int kFlagNotSelectable = 27;
 constexpr int kFlagPressedLook = 93;
+constexpr int kFlagDrawProtocol = 214;
+constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
+constexpr uint32_t kHandleRaiseIfMouseOver = 0x10;
+constexpr uint32_t kAttrTransparentBack = 0x1000;
 constexpr int32_t kModeSunken = 5;
 constexpr int32_t kWhite = 15, kBlack = 0;
 
@@ -49,6 +56,43 @@ int32_t darker(int32_t colour) {
   int32_t d = colour;
   shade_colors(colour, nullptr, &d);
   return d;
+}
+
+// The entry line of the drawing protocol: tree, object, kind, text, the
+// rectangle on the screen and the colour.
+void protocol_entry(const obj_rec* o, int32_t kind, const QeRect& r, const qe_wchar* text, int32_t colour) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  std::string narrow;
+  for (const qe_wchar* t = text; t && *t && narrow.size() < 200; ++t) narrow += char(*t < 256 ? *t : '?');
+  const window_rec* w = find_window_of_obj(o);
+  char line[320];
+  std::snprintf(line, sizeof line, "%cdraw_button_obj(%d,%d,typ=%d,\"%s\",x=%d,y=%d,w=%d,h=%d,color=%d)", kEntryMarker,
+                w ? w->tree_number : -1, o->name, kind, narrow.c_str(), r.x + drawing_state().origin_x,
+                r.y + drawing_state().origin_y, r.w, r.h, colour);
+  write_protocol_line(line);
+}
+
+void protocol_exit() {
+  if (test_state_flag(kFlagDrawProtocol)) write_protocol_line((std::string(1, kExitMarker) + "draw_button_obj() done").c_str());
+}
+
+// Frame, background and text of a text button. The flat look that rises
+// under the pointer shows no frame and, undrawn, no background of its own.
+void draw_text_body(obj_rec* o, const QeRect& r, const frame_style* frame, const qe_wchar* text, int32_t colour,
+                    int32_t flags, uint32_t handle, const button_state_record* states, bool sunken) {
+  int32_t width = frame ? frame->width : 0;
+  const int32_t kind = frame ? frame->kind : 0;
+  if (o->typ != QE_BTEXT && o->typ != 6) flags = 0;
+  const bool flat = (handle & kHandleRaiseIfMouseOver) && (flags & ~0x10000) == 0 && kind != 19;
+  if (flat) {
+    width = 0;
+    if (o->stat == 0 && o->color == 0xff) colour = drawing_state().base_colour;
+  }
+  if (((o->attr & kAttrTransparentBack) && width == 0) || flat) colour = -2;
+  int32_t fore = o->font_fcolor;
+  if (states && states->text != kStateColourUnset) fore = states->text;
+  const text_box_frame box{kind, width, {0, 0}};
+  draw_text_box(r.x, r.y, r.w, r.h, &box, colour, text, sunken ? kModeSunken : 0, flags & ~0x10000, fore);
 }
 
 // The drawing values a button changes, put back when it is done.
@@ -162,13 +206,17 @@ int32_t button_pressed_colors(const obj_rec* o, int32_t* text, int32_t* shade) {
 void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_style* frame, const void* image,
                      const qe_wchar* text, int32_t colour, int32_t flags, uint32_t handle, uint32_t attr) {
   if (!obj) return;
+  protocol_entry(obj, kind, r, text, colour);
   SavedButtonState saved;
   const bool pressed = is_pressed(obj);
   drop_selection(obj, &handle, &flags);
   const uint8_t saved_stat = obj->stat;
   colour = state_background(obj, colour);
   if (!object_is_transparent(obj) && (flags & 1)) drawing_state().base_colour = colour;
-  if (!(flags & 0x10000) && !find_window_of_obj(obj)) return;
+  if (!(flags & 0x10000) && !find_window_of_obj(obj)) {  // its window does not show
+    protocol_exit();
+    return;
+  }
   button_state_record states;
   const bool has_states = button_state_colors(obj, &states);
   set_state_flag(kFlagPressedLook);
@@ -181,13 +229,10 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
         draw_rect(r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i, -1);
     }
   } else {
-    int32_t fore = obj->font_fcolor;
-    if (has_states && states.text != kStateColourUnset) fore = states.text;
-    if ((obj->attr & 0x1000) && !(frame && frame->width)) colour = -2;  // no background of its own
-    const text_box_frame box{frame ? frame->kind : 0, frame ? frame->width : 0, {0, 0}};
-    draw_text_box(r.x, r.y, r.w, r.h, &box, colour, text, sunken ? kModeSunken : 0, flags & ~0x10000, fore);
+    draw_text_body(obj, r, frame, text, colour, flags, handle, has_states ? &states : nullptr, sunken);
   }
   if (!(obj->handle & kHandleStatePress)) obj->stat = saved_stat;
+  protocol_exit();
 }
 
 }  // namespace qe

@@ -55,9 +55,8 @@ class ButtonDrawTest : public test::WindowTest {
     return &o_;
   }
   std::vector<obj_rec> tree_;
-  void draw(obj_rec* o, int32_t colour = 35) {
-    const frame_style f{0, 0, 0, 0};
-    draw_button_obj(o, 2, QeRect{o->x, o->y, o->width, o->height}, &f, nullptr, nullptr, colour, 0x10001, o->handle,
+  void draw(obj_rec* o, int32_t colour = 35, frame_style f = {0, 0, 0, 0}, int32_t flags = 0x10001) {
+    draw_button_obj(o, 2, QeRect{o->x, o->y, o->width, o->height}, &f, nullptr, nullptr, colour, flags, o->handle,
                     o->attr);
   }
   static int32_t rgb(int32_t colour) {
@@ -113,6 +112,49 @@ TEST_F(ButtonDrawTest, ANotSelectableButtonLosesFocusAndMark) {
     // No focus background: the normal one shows.
     EXPECT_EQ(pixel(50, 35), rgb(4));
     EXPECT_EQ(test_state_flag(27), 0);
+  }
+}
+
+TEST_F(ButtonDrawTest, APressedButtonSwapsItsEdges) {
+  obj_rec* o = button();
+  o->attr = 0;
+  const frame_style raised{1, 2, 0, 0};
+  draw(o, 35, raised);
+  const int32_t top = pixel(50, 49), bottom = pixel(50, 20);
+  ASSERT_NE(top, bottom);
+  o->stat = kChecked;
+  draw(o, 35, raised);
+  EXPECT_EQ(pixel(50, 49), bottom);
+  EXPECT_EQ(pixel(50, 20), top);
+  EXPECT_EQ(pixel(50, 35), rgb(35));
+  // Without the state bit of its handle a checked button is not pressed.
+  o->handle &= ~kStateHandle;
+  draw(o, 35, raised);
+  EXPECT_EQ(pixel(50, 49), top);
+}
+
+TEST_F(ButtonDrawTest, FlatAndSeeThroughButtonsLeaveTheBackground) {
+  struct Case {
+    uint32_t handle, attr;
+    frame_style frame;
+    int32_t flags;
+    bool filled;
+  } cases[] = {
+      {0x10, 0, {1, 2, 0, 0}, 0x10000, false},   // the flat look rising under the pointer
+      {0x10, 0, {19, 2, 0, 0}, 0x10000, true},   // not for the themed kind
+      {0x10, 0, {1, 2, 0, 0}, 0x10001, true},    // not while drawn selectable
+      {0, 0x1000, {0, 0, 0, 0}, 0x10001, false}, // transparent without a frame
+      {0, 0x1000, {1, 2, 0, 0}, 0x10001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle + c.attr + c.frame.kind + c.flags);
+    fill_area(0, 0, kW, kH, white_);
+    obj_rec* o = button();
+    o->handle |= c.handle;
+    o->attr = c.attr;
+    draw(o, 4, c.frame, c.flags);
+    // The themed kind draws its own face: only whether anything was filled counts.
+    EXPECT_EQ(pixel(50, 35) != white_, c.filled);
   }
 }
 
