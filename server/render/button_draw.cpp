@@ -95,6 +95,14 @@ void draw_text_body(obj_rec* o, const QeRect& r, const frame_style* frame, const
   draw_text_box(r.x, r.y, r.w, r.h, &box, colour, text, sunken ? kModeSunken : 0, flags & ~0x10000, fore);
 }
 
+// One rectangle outline, drawn as four fills so that no pen changes.
+void outline(const QeRect& r, int32_t colour) {
+  fill_area(r.x, r.y, r.w, 1, colour);
+  fill_area(r.x, r.y + r.h - 1, r.w, 1, colour);
+  fill_area(r.x, r.y, 1, r.h, colour);
+  fill_area(r.x + r.w - 1, r.y, 1, r.h, colour);
+}
+
 // The drawing values a button changes, put back when it is done.
 struct SavedButtonState {
   DrawingState state = drawing_state();
@@ -224,9 +232,8 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   if (kind == 1) {
     draw_icon(r, image, nullptr, colour, sunken ? 1 : 0, frame, flags, 0);
     if (has_states && states.frame != kStateColourUnset && frame) {
-      drawing_state().line_colour = states.frame;
       for (int32_t i = 0; i < (frame->width & 0xffff) && r.w > 2 * i && r.h > 2 * i; ++i)
-        draw_rect(r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i, -1);
+        outline(QeRect{r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i}, states.frame);
     }
   } else {
     draw_text_body(obj, r, frame, text, colour, flags, handle, has_states ? &states : nullptr, sunken);

@@ -9,6 +9,7 @@
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
+#include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 #include "window_fixture.h"
 
@@ -156,6 +157,25 @@ TEST_F(ButtonDrawTest, FlatAndSeeThroughButtonsLeaveTheBackground) {
     // The themed kind draws its own face: only whether anything was filled counts.
     EXPECT_EQ(pixel(50, 35) != white_, c.filled);
   }
+}
+
+TEST_F(ButtonDrawTest, AnImageButtonGetsTheStateFrameAroundItsBody) {
+  obj_rec* o = button();
+  o->typ = QE_BICON;
+  reinterpret_cast<uint8_t*>(&o->v_length)[10] = 2;  // pressed frame colour
+  o->stat = kChecked;
+  std::vector<IconCall> icons;
+  icon_call_observer = [&](const IconCall& call) { icons.push_back(call); };
+  const frame_style f{0, 2, 0, 0};
+  const int32_t image = 0;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, 9, 0x10001, o->handle, o->attr);
+  icon_call_observer = nullptr;
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].icon, &image);
+  EXPECT_EQ(icons[0].pressed, 1);
+  EXPECT_EQ(icons[0].colour, 2);  // the pressed background
+  // Two rings, one per frame-width pixel, in the frame colour.
+  for (int32_t x : {20, 21, 78, 79}) EXPECT_EQ(pixel(x, 35), rgb(2)) << x;
 }
 
 TEST_F(ButtonDrawTest, StateRecordFillsFocusGaps) {
