@@ -2,6 +2,7 @@
 // drawing state is put back on every way out.
 #include "server/render/button_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 #include "server/render/draw2d.h"
+#include "server/render/frames.h"
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
@@ -35,6 +37,8 @@ constexpr int kFlagDrawProtocol = 214;
 constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
 constexpr uint32_t kHandleRaiseIfMouseOver = 0x10;
 constexpr uint32_t kAttrTransparentBack = 0x1000;
+constexpr uint32_t kAttrSubmenuArrow = 0x20, kAttrArrowDown = 0x40;
+constexpr int kFlagArrowDown = 81, kFlagSubmenuArrow = 125;
 constexpr int32_t kModeSunken = 5;
 constexpr int32_t kWhite = 15, kBlack = 0;
 
@@ -93,6 +97,22 @@ void draw_text_body(obj_rec* o, const QeRect& r, const frame_style* frame, const
   if (states && states->text != kStateColourUnset) fore = states->text;
   const text_box_frame box{kind, width, {0, 0}};
   draw_text_box(r.x, r.y, r.w, r.h, &box, colour, text, sunken ? kModeSunken : 0, flags & ~0x10000, fore);
+}
+
+// The state flag of the arrow a button carries beside its body; 0 none.
+int arrow_flag(const obj_rec* o) {
+  if (o->typ != QE_BTEXT && o->typ != QE_BICON) return 0;
+  if (o->attr & kAttrArrowDown) return kFlagArrowDown;
+  return o->attr & kAttrSubmenuArrow ? kFlagSubmenuArrow : 0;
+}
+
+// The arrow inside the frame on the right, drawn on the object's colour.
+void draw_side_arrow(const obj_rec* o, const QeRect& r, const frame_style* frame, uint32_t handle) {
+  const int32_t inset = std::max(frame ? frame->width & 0xffff : 0, 2);
+  const int32_t saved_base = drawing_state().base_colour;
+  drawing_state().base_colour = o->color;
+  draw_dropdown_arrow(QeRect{r.x - inset, r.y, r.w, r.h}, 0, handle & kHandleSelectable ? -1 : o->color, o->color);
+  drawing_state().base_colour = saved_base;
 }
 
 // One rectangle outline, drawn as four fills so that no pen changes.
@@ -229,6 +249,9 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   const bool has_states = button_state_colors(obj, &states);
   set_state_flag(kFlagPressedLook);
   const bool sunken = pressed && (handle & kHandleSelectable);
+  const int arrow = arrow_flag(obj);
+  const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
+  if (arrow) set_state_flag(arrow);  // the body leaves room for it
   if (kind == 1) {
     draw_icon(r, image, nullptr, colour, sunken ? 1 : 0, frame, flags, 0);
     if (has_states && states.frame != kStateColourUnset && frame) {
@@ -237,6 +260,10 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
     }
   } else {
     draw_text_body(obj, r, frame, text, colour, flags, handle, has_states ? &states : nullptr, sunken);
+  }
+  if (arrow) {
+    draw_side_arrow(obj, r, frame, handle);
+    SavedButtonState::restore(arrow, had_arrow_flag);
   }
   if (!(obj->handle & kHandleStatePress)) obj->stat = saved_stat;
   protocol_exit();

@@ -178,6 +178,28 @@ TEST_F(ButtonDrawTest, AnImageButtonGetsTheStateFrameAroundItsBody) {
   for (int32_t x : {20, 21, 78, 79}) EXPECT_EQ(pixel(x, 35), rgb(2)) << x;
 }
 
+TEST_F(ButtonDrawTest, AnArrowSitsInsideTheRightEdge) {
+  struct Case {
+    uint32_t attr;
+    int flag;
+  } cases[] = {{0, 0}, {0x40, 81}, {0x20, 125}, {0x60, 81}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    fill_area(0, 0, kW, kH, white_);
+    obj_rec* o = button();
+    o->attr = c.attr;
+    o->color = 4;
+    draw(o, 4);
+    // The arrow lies within the 14 columns left of the right edge (x 79).
+    int arrow_pixels = 0;
+    for (int32_t x = 60; x < 80; ++x)
+      for (int32_t y = 21; y < 49; ++y) arrow_pixels += pixel(x, y) != rgb(4);
+    EXPECT_EQ(arrow_pixels > 0, c.flag != 0);
+    EXPECT_EQ(drawn_in(81, 20, 10, 30), 0);
+    EXPECT_EQ(test_state_flag(81) + test_state_flag(125), 0);
+  }
+}
+
 TEST_F(ButtonDrawTest, StateRecordFillsFocusGaps) {
   obj_rec* o = button();
   uint8_t* b = reinterpret_cast<uint8_t*>(&o->v_length);
