@@ -12,6 +12,7 @@
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/standin_forms.h"
 #include "server/objects/object.h"
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
@@ -33,6 +34,7 @@ constexpr uint32_t kHandleDoubleState = 0x1000;
 constexpr uint8_t kStatSelected = 0x1, kStatChecked = 0x2, kStatPressed = 0x8, kStatMarked = 0x10;
 constexpr int kFlagNotSelectable = 27;
 constexpr int kFlagPressedLook = 93;
+constexpr int kFlagMouseOverLook = 89, kFlagMouseOverColours = 138;
 constexpr int kFlagDrawProtocol = 214;
 constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
 constexpr uint32_t kHandleRaiseIfMouseOver = 0x10;
@@ -160,7 +162,9 @@ int32_t state_background(const obj_rec* o, int32_t colour) {
   const uint8_t* b = state_bytes(o);
   if (!b) return colour;
   int32_t c = colour;
-  if (is_focused(o)) {
+  if (mouse_over_object() && test_state_flag(kFlagMouseOverColours) && b[4] != kStateColourUnset) {
+    c = b[4];
+  } else if (is_focused(o)) {
     if (checked_or_pressed(o) && b[8] != kStateColourUnset) c = b[8];
     else if (b[12] != kStateColourUnset) c = b[12];
   } else if (checked_or_pressed(o) && b[8] != kStateColourUnset) {
@@ -180,9 +184,16 @@ int32_t style_fills_background(int32_t kind) {
 bool button_state_colors(const obj_rec* o, button_state_record* out) {
   const uint8_t* b = o ? state_bytes(o) : nullptr;
   if (!b) return false;
-  const int group = checked_or_pressed(o) || is_pressed(o) ? 8 : is_focused(o) ? 12 : 0;
+  const bool pressed = checked_or_pressed(o) || is_pressed(o);
+  const bool hovered = test_state_flag(kFlagMouseOverLook);
+  const int group = pressed ? 8 : hovered ? 4 : is_focused(o) ? 12 : 0;
   button_state_record r{b[group], b[group + 1], b[group + 2], b[group + 3]};
-  if (group != 12 && is_focused(o)) {  // a focused button fills its gaps from the focus group
+  if (pressed && hovered) {  // the set mouse-over bytes win over the pressed ones
+    if (b[4] != kStateColourUnset) r.background = b[4];
+    if (b[5] != kStateColourUnset) r.text = b[5];
+    if (b[7] != kStateColourUnset) r.symbol = b[7];
+  }
+  if (group != 12 && !hovered && is_focused(o)) {  // a focused button fills its gaps from the focus group
     if (r.background == kStateColourUnset) r.background = b[12];
     if (r.text == kStateColourUnset) r.text = b[13];
     if (r.frame == kStateColourUnset) r.frame = b[14];

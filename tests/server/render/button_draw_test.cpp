@@ -216,6 +216,32 @@ TEST_F(ButtonDrawTest, StateRecordFillsFocusGaps) {
   EXPECT_EQ(r.frame, 63);  // a frame of a button that cannot be pressed
 }
 
+TEST_F(ButtonDrawTest, TheMouseOverLookTakesItsGroup) {
+  obj_rec* o = button();
+  uint8_t* b = reinterpret_cast<uint8_t*>(&o->v_length);
+  b[4] = 5, b[5] = 6, b[9] = 3;  // mouse-over background and text, pressed text
+  struct Case {
+    uint8_t stat;
+    bool hovered;
+    uint8_t background, text;
+  } cases[] = {
+      {0, false, 4, kStateColourUnset},
+      {0, true, 5, 6},
+      {kChecked, false, 2, 3},
+      {kChecked, true, 5, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stat * 10 + c.hovered);
+    o->stat = c.stat;
+    if (c.hovered) set_state_flag(89);
+    else clear_state_flag(89);
+    button_state_record r;
+    ASSERT_TRUE(button_state_colors(o, &r));
+    EXPECT_EQ(r.background, c.background);
+    EXPECT_EQ(r.text, c.text);
+  }
+}
+
 TEST_F(ButtonDrawTest, PressedTextTurnsBlackOrWhiteOnACloseBackground) {
   set_palette_entry(160, 20, 20, 200);
   set_palette_entry(161, 240, 240, 240);
