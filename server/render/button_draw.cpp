@@ -117,6 +117,18 @@ void draw_side_arrow(const obj_rec* o, const QeRect& r, const frame_style* frame
   drawing_state().base_colour = saved_base;
 }
 
+// The colour of a pressed button with a themed frame: its light shade, or
+// the active colour where that shade would be nearly white.
+int32_t themed_pressed_colour(const obj_rec* o, int32_t colour) {
+  if (colour == -2) return colour;
+  int32_t light = colour;
+  shade_colors(colour, &light, nullptr);
+  const uint32_t e = palette_entry(light);
+  if ((e >> 16 & 0xff) >= 221 && (e >> 8 & 0xff) >= 221 && (e & 0xff) >= 221)
+    return o->active_color == 0xff ? kWhite : o->active_color;
+  return light;
+}
+
 // One rectangle outline, drawn as four fills so that no pen changes.
 void outline(const QeRect& r, int32_t colour) {
   fill_area(r.x, r.y, r.w, 1, colour);
@@ -260,6 +272,8 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   const bool has_states = button_state_colors(obj, &states);
   set_state_flag(kFlagPressedLook);
   const bool sunken = pressed && (handle & kHandleSelectable);
+  const int32_t style_kind = frame ? frame->kind : 0;
+  if (sunken && (style_kind == 12 || style_kind == 13)) colour = themed_pressed_colour(obj, colour);
   const int arrow = arrow_flag(obj);
   const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
   if (arrow) set_state_flag(arrow);  // the body leaves room for it

@@ -200,6 +200,43 @@ TEST_F(ButtonDrawTest, AnArrowSitsInsideTheRightEdge) {
   }
 }
 
+TEST_F(ButtonDrawTest, AThemedPressedButtonTakesItsLightShadeOrActiveColour) {
+  set_palette_entry(160, 0, 0, 0);  // a light shade well below white
+  set_palette_entry(161, 235, 235, 235);  // a light shade near white
+  struct Case {
+    int32_t colour;
+    uint8_t stat;
+    uint8_t active;
+    int32_t kind;
+    int32_t expected;
+  } cases[] = {
+      {160, kChecked, 4, 12, -1},  // its light shade
+      {161, kChecked, 4, 13, 4},   // the active colour
+      {161, kChecked, 0xff, 12, 15},
+      {161, 0, 4, 12, 161},        // not pressed: unchanged
+      {161, kChecked, 4, 0, 161},  // other kinds keep their colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour * 100 + c.kind);
+    obj_rec* o = button();
+    o->attr = 0;
+    o->stat = c.stat;
+    o->active_color = c.active;
+    int32_t light = c.colour;
+    shade_colors(c.colour, &light, nullptr);
+    if (c.expected == -1) ASSERT_LT(palette_entry(light) >> 16 & 0xff, 221u);
+    std::vector<IconCall> icons;
+    icon_call_observer = [&](const IconCall& call) { icons.push_back(call); };
+    const frame_style f{c.kind, 2, 0, 0};
+    const int32_t image = 0;
+    draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, c.colour, 0x10001, o->handle,
+                    o->attr);
+    icon_call_observer = nullptr;
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].colour, c.expected == -1 ? light : c.expected);
+  }
+}
+
 TEST_F(ButtonDrawTest, StateRecordFillsFocusGaps) {
   obj_rec* o = button();
   uint8_t* b = reinterpret_cast<uint8_t*>(&o->v_length);
