@@ -24,6 +24,8 @@ std::vector<FormOpenCall>& form_open_calls() {
   return calls;
 }
 
+void note_form_open_call(const char* name, std::vector<int64_t> args) { note(name, std::move(args)); }
+
 std::vector<FormOpenCall> calls_named(const std::string& name) {
   std::vector<FormOpenCall> out;
   for (const FormOpenCall& c : form_open_calls())
@@ -36,19 +38,9 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   return obj_draw(obj, first);
 }
 
-int32_t SetActiveWindow(window_rec* w, int32_t on) {
-  note("SetActiveWindow", {w ? w->window : 0, on});
-  return 0;
-}
-
 int32_t SetActiveInputObject(obj_rec* obj, int32_t on) {
   note("SetActiveInputObject", {obj ? obj->name : -1, on});
   return 0;
-}
-
-int32_t& last_active_window() {
-  static int32_t window = 0;
-  return window;
 }
 
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -87,6 +79,12 @@ void free_window_buffer(window_rec* w) {
   if (w) w->buffer_surface = nullptr;
 }
 void flush_shadow_display(int32_t) {}
+void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task) {
+  note("begin_frame_drawing", {w ? w->window : 0, mode, copy != nullptr});
+  if (drawn) *drawn = -1;
+  if (task) *task = -1;
+  return nullptr;
+}
 void update_transparent_window(const QeRect*, window_rec*, int32_t) {}
 
 }  // namespace qe

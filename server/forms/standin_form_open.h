@@ -9,6 +9,7 @@
 
 #include "library/objects/object_desc.h"
 #include "platform/display.h"
+#include "server/forms/activation.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -26,14 +27,14 @@ struct FormOpenCall {
 std::vector<FormOpenCall>& form_open_calls();
 // The calls of that name noted so far.
 std::vector<FormOpenCall> calls_named(const std::string& name);
+// Notes a call of a function that tests want to follow.
+void note_form_open_call(const char* name, std::vector<int64_t> args);
 
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
-// Activation and focus: noted only; windows are shown without activation.
-int32_t SetActiveWindow(window_rec* w, int32_t on);
+// Focus of an input object: noted only.
 int32_t SetActiveInputObject(obj_rec* obj, int32_t on);
-int32_t& last_active_window();
 // Lays the tree out for a new window size: takes the size.
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h);
 void get_obj_zoom(obj_rec* obj);
@@ -58,6 +59,9 @@ void* save_window_rec(window_rec* w);
 void restore_window_rec();
 void free_window_buffer(window_rec* w);
 void flush_shadow_display(int32_t all);
+// Redraws the window's frame and title in the look of `mode` (1 active, 0
+// inactive, -1/-2 as it is): noted only, nothing drawn (-1 in both places).
+void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task);
 void update_transparent_window(const QeRect* r, window_rec* w, int32_t flush);
 
 }  // namespace qe

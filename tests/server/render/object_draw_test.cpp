@@ -16,7 +16,8 @@
 #include "library/objects/objects.h"
 #include "server/core/standin_server.h"
 #include "server/render/object_draw.h"
-#include "server/render/standin_button_draw.h"
+#include "server/render/button_draw.h"
+#include "server/render/standin_frame_parts.h"
 #include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/win32/screen_pixels.h"
@@ -388,13 +389,14 @@ TEST_F(ObjectDraw, DialogueButtonsTakeTheirSymbolUnderTheMenuFlags) {
     design_looks().menu_flags = c.menu_flags;
     head(tree_)->structur = c.window_kind;
     text_->attr &= ~0x3u;
-    button_draw_calls().clear();
+    std::vector<IconCall> icons;
+    icon_call_observer = [&](const IconCall& call) { icons.push_back(call); };
     ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
-    ASSERT_EQ(button_draw_calls().size(), 1u);
-    const ButtonDrawCall& call = button_draw_calls()[0];
+    icon_call_observer = nullptr;
     EXPECT_EQ((text_->attr & 0x1) != 0, c.symbol);
-    EXPECT_EQ(call.kind, c.symbol ? 1 : 2);
-    if (c.symbol) EXPECT_EQ(call.image, &system_symbols[14][3]);
+    // A symbol is drawn as an image; a text button draws no icon.
+    ASSERT_EQ(icons.size(), c.symbol ? 1u : 0u);
+    if (c.symbol) EXPECT_EQ(icons[0].icon, &system_symbols[14][3]);
   }
   design_looks().menu_flags = 0;
   head(tree_)->structur = 0;

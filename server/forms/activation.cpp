@@ -1,0 +1,199 @@
+#include "server/forms/activation.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "library/core/heap.h"
+#include "server/core/api_area_server.h"
+#include "server/core/event_queue.h"
+#include "server/core/obj_visible.h"
+#include "server/core/pointer_grab.h"
+#include "server/core/server_proto.h"
+#include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
+#include "server/objects/lookup.h"
+#include "server/objects/object.h"
+#include "server/objects/resources.h"
+#include "server/win32/display_open.h"
+
+namespace qe {
+namespace {
+
+constexpr uint32_t kTreeActive = 0x400;   // the tree of the active window
+constexpr uint32_t kTreeOwnFrame = 0x800;  // attr: the server draws the frame
+constexpr uint32_t kButtonMarked = 0x80;
+
+bool valid_tree(const obj_rec* t) { return t && _qe_addr_check(reinterpret_cast<intptr_t>(t)); }
+
+bool is_task_named(int32_t task, const char* name) {
+  const task_entry* e = server_area().entry(task);
+  return e && entry_name_is(*e, name);
+}
+
+// The desktop's task bar: full width, low, at the bottom, server-framed.
+bool is_desktop_bar(const window_rec& w) {
+  if (!is_task_named(w.task, "ZuDiveriz") || !valid_tree(w.tree)) return false;
+  const DisplaySize screen = display_size();
+  return w.y <= 0 && w.w >= screen.max_x + 1 && w.h < 50 && (w.tree->attr & kTreeOwnFrame);
+}
+
+bool refused(const window_rec& w, int32_t mode) {
+  if (pointer_grab().active || test_state_flag(9) || test_state_flag(186)) return true;
+  if (popup_open() && !test_state_flag(8) && (mode == 0 || mode == 1)) return true;
+  return is_desktop_bar(w) || focus_busy() == 1 || test_state_flag(209);
+}
+
+void deactivate_others(const window_rec* w) {
+  std::vector<int32_t> ids;  // the stack may change while windows deactivate
+  for (const window_rec& o : window_stack())
+    if (&o != w && valid_tree(o.tree) && o.focus_state == 1) ids.push_back(o.window);
+  for (int32_t id : ids)
+    if (window_rec* o = find_window_by_handle(id)) SetActiveWindow(o, 0);
+}
+
+// Hands the window's input object the same activation.
+void activate_input(window_rec& w, int32_t mode) {
+  obj_rec* in = w.active_input;
+  if (test_state_flag(174) || !in || !valid_tree(w.tree) || !obj_is_visible(in)) return;
+  if (in->typ != 13 && (in->handle & kButtonMarked) && obj_is_button(in)) return;
+  const uint32_t state = w.tree->handle;
+  in->handle &= ~kTreeActive;
+  SetActiveInputObject(in, mode);
+  w.tree->handle = mode == 1 ? state | kTreeActive : state;
+}
+
+void trace_activation(const window_rec& w) {
+  char line[320];
+  char name[128];
+  const task_entry* e = server_area().entry(w.task);
+  name[0] = 0;
+  if (e) entry_name(*e, name, sizeof name);
+  write_protocol_line("\x0c" "SetActiveWindow()");
+  std::snprintf(line, sizeof line, "Task: %s", name);
+  write_protocol_line(line);
+  const rsc_rec* r = current_rsc_rec();
+  std::snprintf(line, sizeof line, "RSC: %d, \"%s\"", int(current_rsc()), r && r->name ? r->name : "");
+  write_protocol_line(line);
+  std::snprintf(line, sizeof line, "Window: Handle=%d, ID=%d", int(w.window), int(w.tree->name));
+  write_protocol_line(line);
+}
+
+// The frame and title in the look of `mode`, where the server draws them.
+void redraw_frame(window_rec& w, int32_t mode) {
+  if (!(w.tree->attr & kTreeOwnFrame) && !test_state_flag(40)) return;
+  void* copy = w.buffer_surface ? save_window_rec(&w) : nullptr;
+  const bool through_buffer = w.tree->attr & 0x1000;
+  const int32_t web = test_state_flag(278);
+  if (through_buffer) clear_state_flag(278);
+  int32_t drawn = -1, task = -1;
+  (void)begin_frame_drawing(copy, &w, mode, &drawn, &task);
+  if (through_buffer && web) set_state_flag(278);
+  if (copy) flush_shadow_display(1);
+}
+
+// Keeps the current task and resource as the caller had them.
+struct KeepCurrent {
+  int32_t task = current_task();
+  int32_t resource = current_rsc();
+  ~KeepCurrent() {
+    set_current_task(task);
+    make_resource_current(resource);
+  }
+};
+
+}  // namespace
+
+int32_t& task_active_window(int32_t task) {
+  static std::vector<int32_t> table;
+  static int32_t none = 0;
+  if (task < 0 || task >= 4096) return none = 0;
+  if (size_t(task) >= table.size()) table.resize(size_t(task) + 1, 0);
+  return table[size_t(task)];
+}
+
+int32_t& last_active_window() {
+  static int32_t window = 0;
+  return window;
+}
+int32_t& focus_busy() {
+  static int32_t v = 0;
+  return v;
+}
+int32_t& activation_running() {
+  static int32_t v = 0;
+  return v;
+}
+int32_t& popup_open() {
+  static int32_t v = 0;
+  return v;
+}
+
+int32_t active_window_pid() {
+  const std::vector<window_rec>& s = window_stack();
+  if (s.size() < 2) return -1;
+  for (size_t i = s.size() - 1; i >= 1; --i) {
+    if (s[i].focus_state != 1) continue;
+    const task_entry* e = server_area().entry(s[i].task);
+    return e ? e->pid : -1;
+  }
+  return -1;
+}
+
+void post_activate_event(const window_rec* w, int32_t mode, int32_t previous_pid) {
+  if ((mode != 0 && mode != 1) || !w || !valid_tree(w->tree) || popup_open()) return;
+  if (!(w->tree->handle & kTreeActivateEvents)) return;
+  const int32_t tree = w->tree->name;
+  (void)post_task_event(w->task, tree, kEventFocusWindowChanged, 0, -1, -1, -1, mode, previous_pid, tree, 0);
+}
+
+int32_t SetActiveWindow(window_rec* w, int32_t mode) {
+  // Callers' activations are noted for tests to follow; the nested ones
+  // that deactivate the other windows are not.
+  static int32_t depth = 0;
+  if (depth == 0) note_form_open_call("SetActiveWindow", {w ? w->window : 0, mode});
+  struct Depth {
+    Depth() { ++depth; }
+    ~Depth() { --depth; }
+  } nested;
+  if (!w || refused(*w, mode)) return 0;  // no record: nothing to change
+  const int32_t previous_pid = active_window_pid();
+  const int32_t running = activation_running();
+  if (mode == 1) {
+    if (valid_tree(w->tree) && (w->tree->handle & kTreeNoActivate)) return 0;
+    deactivate_others(w);
+  }
+  if (!valid_tree(w->tree) || w->focus_state > 1 || !test_state_flag(60)) return 0;
+  window_rec* target = w;
+  if (mode == 1 && (w->flags & kWindowActivateParent)) {
+    if (window_rec* parent = find_window_by_handle(w->parent)) {
+      target = parent;
+      target->focus_state = 1;
+      task_active_window(target->task) = target->window;
+    }
+  } else if (mode == 0 || mode == 1) {
+    w->focus_state = mode;
+  }
+  KeepCurrent keep;
+  make_resource_current(target->resource);
+  if (mode == 1) trace_activation(*target);
+  activation_running() = 1;
+  redraw_frame(*target, mode);
+  if (mode != 0 && mode != 1) {
+    activation_running() = running;
+    return 0;
+  }
+  if (mode == 1) task_active_window(w->task) = target->window;
+  post_activate_event(target, mode, previous_pid);
+  activate_input(*target, mode);
+  if (mode == 1) {
+    last_active_window() = target->window;
+    write_protocol_line("\x9d" "SetActiveWindow() done");
+  } else if (last_active_window() == target->window) {
+    last_active_window() = 0;
+  }
+  activation_running() = running;
+  return 0;
+}
+
+}  // namespace qe

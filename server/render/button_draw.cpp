@@ -1,0 +1,297 @@
+// Buttons in their current state. Everything the drawer changes in the
+// drawing state is put back on every way out.
+#include "server/render/button_draw.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server/core/design_colors.h"
+#include "server/core/server_proto.h"
+#include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/standin_forms.h"
+#include "server/objects/object.h"
+#include "server/render/draw2d.h"
+#include "server/render/frames.h"
+#include "server/render/object_colors.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_frame_parts.h"
+#include "server/render/state_colors.h"
+#include "server/render/text_boxes.h"
+
+namespace qe {
+
+int32_t system_symbols[kSystemSymbols][4] = {};
+
+namespace {
+
+constexpr uint32_t kHandleSelectable = 0x1, kHandleDefault = 0x4, kHandleStatePress = 0x80;
+constexpr uint32_t kHandleFocus = 0x400, kHandleRefusesFocus = 0x800000;
+constexpr uint32_t kHandleDoubleState = 0x1000;
+constexpr uint8_t kStatSelected = 0x1, kStatChecked = 0x2, kStatPressed = 0x8, kStatMarked = 0x10;
+constexpr int kFlagNotSelectable = 27;
+constexpr int kFlagPressedLook = 93;
+constexpr int kFlagMouseOverLook = 89, kFlagMouseOverColours = 138;
+constexpr int kFlagDrawProtocol = 214;
+constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
+constexpr uint32_t kHandleRaiseIfMouseOver = 0x10;
+constexpr uint32_t kAttrTransparentBack = 0x1000;
+constexpr uint32_t kAttrSubmenuArrow = 0x20, kAttrArrowDown = 0x40;
+constexpr int kFlagArrowDown = 81, kFlagSubmenuArrow = 125;
+constexpr int32_t kModeSunken = 5;
+constexpr int32_t kWhite = 15, kBlack = 0;
+
+bool is_pressed(const obj_rec* o) { return (o->handle & kHandleStatePress) && (o->stat & (kStatSelected | kStatChecked)); }
+bool checked_or_pressed(const obj_rec* o) { return o->stat & (kStatChecked | kStatPressed); }
+bool is_focused(const obj_rec* o) { return (o->handle & kHandleFocus) && !(o->handle & kHandleRefusesFocus); }
+
+// The state-colour bytes of the object: four groups of background, text,
+// frame and symbol (normal, mouse-over, pressed, focused).
+const uint8_t* state_bytes(const obj_rec* o) {
+  if (!(o->attr & kAttrButtonStateColours)) return nullptr;
+  return reinterpret_cast<const uint8_t*>(&o->v_length);
+}
+
+int32_t red_of(int32_t c) { return int32_t(palette_entry(c) >> 16 & 0xff); }
+int32_t green_of(int32_t c) { return int32_t(palette_entry(c) >> 8 & 0xff); }
+
+int32_t darker(int32_t colour) {
+  int32_t d = colour;
+  shade_colors(colour, nullptr, &d);
+  return d;
+}
+
+// The entry line of the drawing protocol: tree, object, kind, text, the
+// rectangle on the screen and the colour.
+void protocol_entry(const obj_rec* o, int32_t kind, const QeRect& r, const qe_wchar* text, int32_t colour) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  std::string narrow;
+  for (const qe_wchar* t = text; t && *t && narrow.size() < 200; ++t) narrow += char(*t < 256 ? *t : '?');
+  const window_rec* w = find_window_of_obj(o);
+  char line[320];
+  std::snprintf(line, sizeof line, "%cdraw_button_obj(%d,%d,typ=%d,\"%s\",x=%d,y=%d,w=%d,h=%d,color=%d)", kEntryMarker,
+                w ? w->tree_number : -1, o->name, kind, narrow.c_str(), r.x + drawing_state().origin_x,
+                r.y + drawing_state().origin_y, r.w, r.h, colour);
+  write_protocol_line(line);
+}
+
+void protocol_exit() {
+  if (test_state_flag(kFlagDrawProtocol)) write_protocol_line((std::string(1, kExitMarker) + "draw_button_obj() done").c_str());
+}
+
+// Frame, background and text of a text button. The flat look that rises
+// under the pointer shows no frame and, undrawn, no background of its own.
+void draw_text_body(obj_rec* o, const QeRect& r, const frame_style* frame, const qe_wchar* text, int32_t colour,
+                    int32_t flags, uint32_t handle, const button_state_record* states, bool sunken) {
+  int32_t width = frame ? frame->width : 0;
+  const int32_t kind = frame ? frame->kind : 0;
+  if (o->typ != QE_BTEXT && o->typ != 6) flags = 0;
+  const bool flat = (handle & kHandleRaiseIfMouseOver) && (flags & ~0x10000) == 0 && kind != 19;
+  if (flat) {
+    width = 0;
+    if (o->stat == 0 && o->color == 0xff) colour = drawing_state().base_colour;
+  }
+  if (((o->attr & kAttrTransparentBack) && width == 0) || flat) colour = -2;
+  int32_t fore = o->font_fcolor;
+  if (states && states->text != kStateColourUnset) fore = states->text;
+  const text_box_frame box{kind, width, {0, 0}};
+  draw_text_box(r.x, r.y, r.w, r.h, &box, colour, text, sunken ? kModeSunken : 0, flags & ~0x10000, fore);
+}
+
+// The state flag of the arrow a button carries beside its body; 0 none.
+int arrow_flag(const obj_rec* o) {
+  if (o->typ != QE_BTEXT && o->typ != QE_BICON) return 0;
+  if (o->attr & kAttrArrowDown) return kFlagArrowDown;
+  return o->attr & kAttrSubmenuArrow ? kFlagSubmenuArrow : 0;
+}
+
+// The arrow inside the frame on the right, drawn on the object's colour.
+void draw_side_arrow(const obj_rec* o, const QeRect& r, const frame_style* frame, uint32_t handle) {
+  const int32_t inset = std::max(frame ? frame->width & 0xffff : 0, 2);
+  const int32_t saved_base = drawing_state().base_colour;
+  drawing_state().base_colour = o->color;
+  draw_dropdown_arrow(QeRect{r.x - inset, r.y, r.w, r.h}, 0, handle & kHandleSelectable ? -1 : o->color, o->color);
+  drawing_state().base_colour = saved_base;
+}
+
+// The colour of a pressed button with a themed frame: its light shade, or
+// the active colour where that shade would be nearly white.
+int32_t themed_pressed_colour(const obj_rec* o, int32_t colour) {
+  if (colour == -2) return colour;
+  int32_t light = colour;
+  shade_colors(colour, &light, nullptr);
+  const uint32_t e = palette_entry(light);
+  if ((e >> 16 & 0xff) >= 221 && (e >> 8 & 0xff) >= 221 && (e & 0xff) >= 221)
+    return o->active_color == 0xff ? kWhite : o->active_color;
+  return light;
+}
+
+// One rectangle outline, drawn as four fills so that no pen changes.
+void outline(const QeRect& r, int32_t colour) {
+  fill_area(r.x, r.y, r.w, 1, colour);
+  fill_area(r.x, r.y + r.h - 1, r.w, 1, colour);
+  fill_area(r.x, r.y, 1, r.h, colour);
+  fill_area(r.x + r.w - 1, r.y, 1, r.h, colour);
+}
+
+// The drawing values a button changes, put back when it is done.
+struct SavedButtonState {
+  DrawingState state = drawing_state();
+  int32_t flag27 = test_state_flag(kFlagNotSelectable);
+  int32_t flag93 = test_state_flag(kFlagPressedLook);
+  ~SavedButtonState() {
+    drawing_state() = state;
+    restore(kFlagNotSelectable, flag27);
+    restore(kFlagPressedLook, flag93);
+  }
+  static void restore(int flag, int32_t was) {
+    if (was) set_state_flag(flag);
+    else clear_state_flag(flag);
+  }
+};
+
+// Steps for a button that cannot be selected: no focus, no default look.
+void drop_selection(obj_rec* o, uint32_t* handle, int32_t* flags) {
+  if (o->handle & kHandleSelectable) return;
+  o->handle &= ~kHandleFocus;
+  *handle &= ~kHandleSelectable;
+  if (!(o->handle & kHandleDoubleState)) {
+    const window_rec* w = find_window_of_obj(o);
+    if (w && w->tree && w->tree->event_mode == 0) o->stat &= uint8_t(~kStatMarked);
+  }
+  if (!(*handle & kHandleSelectable)) {
+    set_state_flag(kFlagNotSelectable);
+    *handle &= ~(kHandleDefault | kHandleFocus);
+    if (!(o->handle & kHandleDoubleState)) *flags &= ~1;
+  }
+}
+
+// The background the object's state colours ask for; `colour` when none.
+int32_t state_background(const obj_rec* o, int32_t colour) {
+  const uint8_t* b = state_bytes(o);
+  if (!b) return colour;
+  int32_t c = colour;
+  if (mouse_over_object() && test_state_flag(kFlagMouseOverColours) && b[4] != kStateColourUnset) {
+    c = b[4];
+  } else if (is_focused(o)) {
+    if (checked_or_pressed(o) && b[8] != kStateColourUnset) c = b[8];
+    else if (b[12] != kStateColourUnset) c = b[12];
+  } else if (checked_or_pressed(o) && b[8] != kStateColourUnset) {
+    c = b[8];
+  } else if (!checked_or_pressed(o) && b[0] != kStateColourUnset) {
+    c = b[0];
+  }
+  return c == -1 || c == 254 ? c : (c & 0xff);
+}
+
+}  // namespace
+
+int32_t style_fills_background(int32_t kind) {
+  return kind == 4 || kind == 12 || kind == 13 || kind == 14 || kind == 16 ? 1 : 0;
+}
+
+bool button_state_colors(const obj_rec* o, button_state_record* out) {
+  const uint8_t* b = o ? state_bytes(o) : nullptr;
+  if (!b) return false;
+  const bool pressed = checked_or_pressed(o) || is_pressed(o);
+  const bool hovered = test_state_flag(kFlagMouseOverLook);
+  const int group = pressed ? 8 : hovered ? 4 : is_focused(o) ? 12 : 0;
+  button_state_record r{b[group], b[group + 1], b[group + 2], b[group + 3]};
+  if (pressed && hovered) {  // the set mouse-over bytes win over the pressed ones
+    if (b[4] != kStateColourUnset) r.background = b[4];
+    if (b[5] != kStateColourUnset) r.text = b[5];
+    if (b[7] != kStateColourUnset) r.symbol = b[7];
+  }
+  if (group != 12 && !hovered && is_focused(o)) {  // a focused button fills its gaps from the focus group
+    if (r.background == kStateColourUnset) r.background = b[12];
+    if (r.text == kStateColourUnset) r.text = b[13];
+    if (r.frame == kStateColourUnset) r.frame = b[14];
+    if (r.symbol == kStateColourUnset) r.symbol = b[15];
+  }
+  if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) r.frame = 63;
+  if (out) *out = r;
+  return true;
+}
+
+int32_t button_pressed_colors(const obj_rec* o, int32_t* text, int32_t* shade) {
+  button_state_record r;
+  if (button_state_colors(o, &r) && r.background != kStateColourUnset) {
+    if (text) *text = r.text == kStateColourUnset ? o->font_fcolor : r.text;
+    if (shade) *shade = r.frame == kStateColourUnset ? darker(darker(r.background)) : r.frame;
+    return r.background;
+  }
+  const DesignState& design = design_state();
+  int32_t back = -1, fore = design.text_color < 0 ? kBlack : design.text_color;
+  bool highlight = false;
+  if (o->handle & kHandleStatePress) {
+    back = o->active_color == 0xff ? -1 : o->active_color;
+    if (back == -1 || back == design.select_color) {
+      back = design.select_color < 0 ? 1 : design.select_color;
+      fore = design.select_text_color < 0 ? kWhite : design.select_text_color;
+      highlight = true;
+    } else {
+      fore = o->font_fcolor;
+    }
+  }
+  if (back == -1) back = label_color_for(drawing_state().base_colour);
+  if (!is_palette_index(fore)) fore = rgb_to_index(packed_red(fore), packed_green(fore), packed_blue(fore));
+  if (std::abs(red_of(back) - red_of(fore)) <= 128 && std::abs(green_of(back) - green_of(fore)) <= 128)
+    fore = color_brightness(back) > 128 ? kBlack : kWhite;
+  const int32_t dark = darker(darker(back));
+  int32_t s = dark;
+  if (!highlight) {
+    // The shade table may end in a cycle: the walk is bounded.
+    for (int step = 0; step < 256; ++step) {
+      if (color_brightness(s) <= color_brightness(back) / 2 && color_brightness(s) <= color_brightness(dark)) break;
+      s = darker(s);
+    }
+  }
+  if (text) *text = fore;
+  if (shade) *shade = s;
+  return back;
+}
+
+void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_style* frame, const void* image,
+                     const qe_wchar* text, int32_t colour, int32_t flags, uint32_t handle, uint32_t attr) {
+  if (!obj) return;
+  protocol_entry(obj, kind, r, text, colour);
+  SavedButtonState saved;
+  const bool pressed = is_pressed(obj);
+  drop_selection(obj, &handle, &flags);
+  const uint8_t saved_stat = obj->stat;
+  colour = state_background(obj, colour);
+  if (!object_is_transparent(obj) && (flags & 1)) drawing_state().base_colour = colour;
+  if (!(flags & 0x10000) && !find_window_of_obj(obj)) {  // its window does not show
+    protocol_exit();
+    return;
+  }
+  button_state_record states;
+  const bool has_states = button_state_colors(obj, &states);
+  set_state_flag(kFlagPressedLook);
+  const bool sunken = pressed && (handle & kHandleSelectable);
+  const int32_t style_kind = frame ? frame->kind : 0;
+  if (sunken && (style_kind == 12 || style_kind == 13)) colour = themed_pressed_colour(obj, colour);
+  const int arrow = arrow_flag(obj);
+  const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
+  if (arrow) set_state_flag(arrow);  // the body leaves room for it
+  if (kind == 1) {
+    draw_icon(r, image, nullptr, colour, sunken ? 1 : 0, frame, flags, 0);
+    if (has_states && states.frame != kStateColourUnset && frame) {
+      for (int32_t i = 0; i < (frame->width & 0xffff) && r.w > 2 * i && r.h > 2 * i; ++i)
+        outline(QeRect{r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i}, states.frame);
+    }
+  } else {
+    draw_text_body(obj, r, frame, text, colour, flags, handle, has_states ? &states : nullptr, sunken);
+  }
+  if (arrow) {
+    draw_side_arrow(obj, r, frame, handle);
+    SavedButtonState::restore(arrow, had_arrow_flag);
+  }
+  if (!(obj->handle & kHandleStatePress)) obj->stat = saved_stat;
+  protocol_exit();
+}
+
+}  // namespace qe

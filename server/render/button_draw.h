@@ -1,0 +1,42 @@
+// Buttons: text and image buttons in their current state (normal, pressed,
+// focused, not selectable) with the state colours an object may carry.
+#pragma once
+#include <cstdint>
+
+#include "library/qe_types.h"
+#include "library/resources/design_file.h"
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+
+// One entry per system symbol; the fourth word is the symbol's image (none
+// until the symbols are loaded).
+inline constexpr int kSystemSymbols = 32;
+extern int32_t system_symbols[kSystemSymbols][4];
+
+// The object's 16 state-colour bytes (from v_length) are valid.
+inline constexpr uint32_t kAttrButtonStateColours = 0x80000000u;
+inline constexpr uint8_t kStateColourUnset = 255;
+
+// Colours of the state a button is drawn in; 255 for a byte not set.
+struct button_state_record {
+  uint8_t background = kStateColourUnset, text = kStateColourUnset;
+  uint8_t frame = kStateColourUnset, symbol = kStateColourUnset;
+};
+
+// The state colours of the object's current state; false when it has none.
+bool button_state_colors(const obj_rec* o, button_state_record* out);
+// Background of a pressed or highlighted button with its text and shade colours.
+int32_t button_pressed_colors(const obj_rec* o, int32_t* text, int32_t* shade);
+// 1 for the frame kinds whose themed drawing fills the background first.
+int32_t style_fills_background(int32_t kind);
+
+// A button: kind 1 with an image, kind 2 a text button. Bit 16 of `flags`
+// says the caller already knows the window is visible; bit 0 of `handle` is
+// the selectable flag.
+void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_style* frame, const void* image,
+                     const qe_wchar* text, int32_t colour, int32_t flags, uint32_t handle, uint32_t attr);
+
+}  // namespace qe
