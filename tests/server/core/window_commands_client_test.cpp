@@ -35,30 +35,13 @@ void build_window() {
 
 QE_CHILD(window_command_server) { run_fixture_server(build_window); }
 
-class WindowCommandsClient : public ::testing::Test {
+class WindowCommandsClient : public FixtureClientTest {
  protected:
   void SetUp() override {
-    display_ = unique_display("wcc");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("window_command_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "wmclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("wcc", "window_command_server", "wmclient"));
     errors().clear();
   }
-  void TearDown() override {
-    qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-    unsetenv("QEDISPLAY");
-  }
-  std::string display_;
-  pid_t server_ = -1;
+  void TearDown() override { stop_session(); }
 };
 
 TEST_F(WindowCommandsClient, ManageWindowAnswersTheHandleOrAnError) {

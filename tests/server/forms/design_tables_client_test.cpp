@@ -36,32 +36,15 @@ QE_CHILD(design_tables_server) {
   return 0;
 }
 
-class DesignTablesClient : public ::testing::Test {
+class DesignTablesClient : public FixtureClientTest {
  protected:
   void SetUp() override {
-    display_ = unique_display("dtc");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("design_tables_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "tableclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("dtc", "design_tables_server", "tableclient"));
     // The probe is installed on the server's first pass: ask until it answers.
     for (int k = 0; k < 200 && word(9, 0) == QE_FAILURE; ++k) usleep(10000);
     errors().clear();
   }
-  void TearDown() override {
-    qe_deinit_appl();
-    if (server_ > 0) {
-      EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-    }
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-    unsetenv("QEDISPLAY");
-  }
+  void TearDown() override { stop_session(); }
 
   // The request as the library sends it: the record copied to slot 4.
   static int32_t send(int32_t index, const void* data, int32_t length, int32_t kind, int32_t address_offset = 0) {
@@ -82,8 +65,6 @@ class DesignTablesClient : public ::testing::Test {
     return e;
   }
 
-  std::string display_;
-  pid_t server_ = -1;
 };
 
 TEST_F(DesignTablesClient, Command114AsATable) {

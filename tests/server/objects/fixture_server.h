@@ -1,11 +1,19 @@
 // A real server whose object model a test builds on the server's first pass,
 // and the error records a client in the test collects through its callback.
 #pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
 #include <vector>
 
+#include "library/connection/connect.h"
 #include "library/connection/error_report.h"
+#include "library/core/modules.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
 
 namespace qe::test {
 
@@ -36,5 +44,41 @@ inline int note_error(qe_error_record* r) {
   errors().push_back(*r);
   return 0;
 }
+
+// A test whose fixture server runs in a child process on a display of its
+// own, with this process connected to it and its API errors collected.
+class FixtureClientTest : public ::testing::Test {
+ protected:
+  // Starts the server child `child` on a new display named after `tag` and
+  // connects as `program`.
+  ::testing::AssertionResult start_session(const char* tag, const char* child, const char* program) {
+    display_ = unique_display(tag);
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    server_ = spawn_child(child);
+    if (server_ <= 0) return ::testing::AssertionFailure() << "no server child";
+    AreaView ready;
+    if (!ready.open(display_)) return ::testing::AssertionFailure() << "no API area on " << display_;
+    program_ = program;
+    argv_[0] = program_.data();
+    if (qe_init_appl(1, argv_) < 1) return ::testing::AssertionFailure() << "no connection";
+    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    return ::testing::AssertionSuccess();
+  }
+  // The client leaves; the server, whose only client it was, ends with 0.
+  void stop_session() {
+    qe_deinit_appl();
+    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+    unsetenv("QEDISPLAY");
+  }
+
+  std::string display_;
+  pid_t server_ = -1;
+
+ private:
+  std::string program_;
+  char* argv_[2] = {nullptr, nullptr};
+};
 
 }  // namespace qe::test

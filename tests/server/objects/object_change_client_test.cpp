@@ -54,30 +54,15 @@ void build_fixture() {
 
 QE_CHILD(change_server) { run_fixture_server(build_fixture); }
 
-class ObjectChangeClient : public ::testing::Test {
+class ObjectChangeClient : public FixtureClientTest {
  protected:
   void SetUp() override {
-    display_ = unique_display("occ");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("change_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "changeclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("occ", "change_server", "changeclient"));
     for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }
-  void TearDown() override {
-    qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-    unsetenv("QEDISPLAY");
-  }
+  void TearDown() override { stop_session(); }
 
   int32_t error_seen() {
     const int32_t e = errors().empty() ? -1 : errors().back().error;
@@ -85,8 +70,6 @@ class ObjectChangeClient : public ::testing::Test {
     return e;
   }
 
-  std::string display_;
-  pid_t server_ = -1;
 };
 
 TEST_F(ObjectChangeClient, DescriptionsTakeOnlyTheirFields) {

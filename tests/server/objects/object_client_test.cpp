@@ -98,31 +98,16 @@ QE_CHILD(fixture_server) { run_fixture_server(build_fixture); }
 
 using Desc = qe::Object;
 
-class ObjectClient : public ::testing::Test {
+class ObjectClient : public FixtureClientTest {
  protected:
   void SetUp() override {
-    display_ = unique_display("ocl");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("fixture_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "objclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("ocl", "fixture_server", "objclient"));
     // The fixture is built on the server's first pass: ask until it is there.
     for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }
-  void TearDown() override {
-    qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-    unsetenv("QEDISPLAY");
-  }
+  void TearDown() override { stop_session(); }
 
   // The error word of the one API error since the last call, -1 for none.
   int32_t error_seen() {
@@ -132,8 +117,6 @@ class ObjectClient : public ::testing::Test {
     return e;
   }
 
-  std::string display_;
-  pid_t server_ = -1;
 };
 
 TEST_F(ObjectClient, ValueQueries) {

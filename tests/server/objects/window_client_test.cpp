@@ -88,33 +88,16 @@ QE_CHILD(window_fixture_server) {
   qe::server_main(2, args);
 }
 
-class WindowClient : public ::testing::Test {
+class WindowClient : public FixtureClientTest {
  protected:
   void SetUp() override {
-    display_ = unique_display("wcl");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("window_fixture_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "winclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("wcl", "window_fixture_server", "winclient"));
     for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }
-  void TearDown() override {
-    qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-    unsetenv("QEDISPLAY");
-  }
+  void TearDown() override { stop_session(); }
 
-  std::string display_;
-  pid_t server_ = -1;
 };
 
 TEST_F(WindowClient, Captions) {
