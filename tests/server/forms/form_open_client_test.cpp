@@ -115,7 +115,7 @@ QE_CHILD(form_open_server) {
 }
 
 // The display the server opens: "" for the one in memory, "xvfb" for an Xvfb.
-class FormOpenClient : public ::testing::TestWithParam<std::string> {
+class FormOpenClient : public ::testing::TestWithParam<std::string>, protected FixtureSession {
  protected:
   void SetUp() override {
     if (GetParam() == "xvfb") {
@@ -125,28 +125,13 @@ class FormOpenClient : public ::testing::TestWithParam<std::string> {
     } else {
       unsetenv("DISPLAY");
     }
-    display_ = unique_display("foc");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("form_open_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "formclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("foc", "form_open_server", "formclient"));
     for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
     ASSERT_GE(qe_rs_creatA("formtest"), 0);
     errors().clear();
   }
   void TearDown() override {
-    if (server_ > 0) {
-      qe_deinit_appl();
-      EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-      qe_set_displayname(display_.c_str());
-      qe_free_shared_memory("qeapi");
-    }
-    unsetenv("QEDISPLAY");
+    stop_session();
     unsetenv("DISPLAY");
   }
 
@@ -164,8 +149,6 @@ class FormOpenClient : public ::testing::TestWithParam<std::string> {
   static int32_t error_seen() { return ask(kFormError); }
 
   std::unique_ptr<Xvfb> xvfb_;
-  std::string display_;
-  pid_t server_ = -1;
 };
 
 TEST_P(FormOpenClient, AWindowOpensOnceAndShowsItsBackground) {

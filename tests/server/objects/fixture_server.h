@@ -45,9 +45,9 @@ inline int note_error(qe_error_record* r) {
   return 0;
 }
 
-// A test whose fixture server runs in a child process on a display of its
-// own, with this process connected to it and its API errors collected.
-class FixtureClientTest : public ::testing::Test {
+// A fixture server in a child process on a display of its own, with this
+// process connected to it and its API errors collected.
+class FixtureSession {
  protected:
   // Starts the server child `child` on a new display named after `tag` and
   // connects as `program`.
@@ -66,10 +66,12 @@ class FixtureClientTest : public ::testing::Test {
   }
   // The client leaves; the server, whose only client it was, ends with 0.
   void stop_session() {
-    qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
+    if (server_ > 0) {
+      qe_deinit_appl();
+      EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+      qe_set_displayname(display_.c_str());
+      qe_free_shared_memory("qeapi");
+    }
     unsetenv("QEDISPLAY");
   }
 
@@ -80,5 +82,7 @@ class FixtureClientTest : public ::testing::Test {
   std::string program_;
   char* argv_[2] = {nullptr, nullptr};
 };
+
+class FixtureClientTest : public ::testing::Test, protected FixtureSession {};
 
 }  // namespace qe::test

@@ -93,7 +93,7 @@ QE_CHILD(object_draw_server) {
   return 0;
 }
 
-class ObjectDrawClient : public ::testing::TestWithParam<std::string> {
+class ObjectDrawClient : public ::testing::TestWithParam<std::string>, protected FixtureSession {
  protected:
   void SetUp() override {
     if (GetParam() == "xvfb") {
@@ -103,16 +103,7 @@ class ObjectDrawClient : public ::testing::TestWithParam<std::string> {
     } else {
       unsetenv("DISPLAY");
     }
-    display_ = unique_display("odc");
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    server_ = spawn_child("object_draw_server");
-    ASSERT_GT(server_, 0);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    static char program[] = "drawclient";
-    static char* argv[] = {program, nullptr};
-    ASSERT_GE(qe_init_appl(1, argv), 1);
-    qe_error_action(QE_ERROR_CALLBACK, note_error);
+    ASSERT_TRUE(start_session("odc", "object_draw_server", "drawclient"));
     for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
     ASSERT_GE(qe_rs_creatA("drawtest"), 0);
     tree_ = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
@@ -122,13 +113,7 @@ class ObjectDrawClient : public ::testing::TestWithParam<std::string> {
     ASSERT_EQ(ask(kPlaceText, tree_, kText, 4), 0);
   }
   void TearDown() override {
-    if (server_ > 0) {
-      qe_deinit_appl();
-      EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
-      qe_set_displayname(display_.c_str());
-      qe_free_shared_memory("qeapi");
-    }
-    unsetenv("QEDISPLAY");
+    stop_session();
     unsetenv("DISPLAY");
   }
   static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
@@ -139,8 +124,6 @@ class ObjectDrawClient : public ::testing::TestWithParam<std::string> {
 
   static constexpr int32_t kText = 7;
   std::unique_ptr<Xvfb> xvfb_;
-  std::string display_;
-  pid_t server_ = -1;
   int32_t tree_ = -1;
 };
 
