@@ -109,6 +109,21 @@ int32_t read_text(int command, uint32_t slots, int tree, int object, int extra, 
   return failed(answer) ? -1 : answer;
 }
 
+void put_text(qe_wchar* buffer, const std::u16string& text) { put_wide(buffer, text); }
+void put_text(char* buffer, const std::u16string& text) { put_ansi(buffer, text); }
+
+// Reads a text into the caller's buffer, which is emptied first; with
+// `only_whole` the text is copied only on the answer 1, else on any but -1.
+template <class Unit>
+int32_t text_into(Unit* buffer, int command, uint32_t slots, int tree, int object, int extra, size_t reserve,
+                  bool only_whole) {
+  if (buffer) buffer[0] = 0;
+  std::u16string text;
+  const int32_t r = read_text(command, slots, tree, object, extra, reserve, &text);
+  if ((only_whole ? r == 1 : r != -1) && buffer) put_text(buffer, text);
+  return r;
+}
+
 std::vector<qe_wchar> digits(long value) {
   char b[16];
   std::snprintf(b, sizeof b, "%5ld", value);
@@ -249,75 +264,44 @@ QE_API int qe_set_obj_helpA(int tree, int object, const char* format, ...) {
 
 QE_API int qe_set_captionW(int tree, int object, const qe_wchar* format, ...) {
   std::u16string text;
-  if (qe_text_formatingW(format)) {
-    va_list ap;
-    va_start(ap, format);
-    text = expand(format, ap);
-    va_end(ap);
-    format = text.c_str();
-  }
+  va_list ap;
+  va_start(ap, format);
+  format = sent_text(format, ap, text);
+  va_end(ap);
   return send_text(QE_CMD_set_caption, kSetCaptionCount, tree, object, 3, format, 0);
 }
 
 QE_API int qe_set_captionA(int tree, int object, const char* format, ...) {
   std::u16string text;
-  if (qe_text_formatingA(format)) {
-    va_list ap;
-    va_start(ap, format);
-    text = expand(format, ap);
-    va_end(ap);
-  } else if (is_text_pointer(format)) {
-    text = to_wide(format);
-  }
-  return send_text(QE_CMD_set_caption, kSetCaptionCount, tree, object, 3, sent_form(format, text), 0);
+  va_list ap;
+  va_start(ap, format);
+  const qe_wchar* sent = sent_text(format, ap, text);
+  va_end(ap);
+  return send_text(QE_CMD_set_caption, kSetCaptionCount, tree, object, 3, sent, 0);
 }
 
 QE_API int qe_get_captionW(int tree, int object, qe_wchar* buffer) {
-  if (buffer) buffer[0] = 0;
-  std::u16string text;
-  const int32_t r = read_text(QE_CMD_get_caption, 3, tree, object, 0, 1000, &text);
-  if (r == 1 && buffer) put_wide(buffer, text);
-  return r;
+  return text_into(buffer, QE_CMD_get_caption, 3, tree, object, 0, 1000, true);
 }
 
 QE_API int qe_get_captionA(int tree, int object, char* buffer) {
-  if (buffer) buffer[0] = 0;
-  std::u16string text;
-  const int32_t r = read_text(QE_CMD_get_caption, 3, tree, object, 0, 1000, &text);
-  if (r == 1 && buffer) put_ansi(buffer, text);
-  return r;
+  return text_into(buffer, QE_CMD_get_caption, 3, tree, object, 0, 1000, true);
 }
 
 QE_API int qe_get_textW(int tree, int object, qe_wchar* buffer, int line) {
-  if (buffer) buffer[0] = 0;
-  std::u16string text;
-  const int32_t r = read_text(QE_CMD_get_text, 4, tree, object, line, 250, &text);
-  if (r != -1 && buffer) put_wide(buffer, text);
-  return r;
+  return text_into(buffer, QE_CMD_get_text, 4, tree, object, line, 250, false);
 }
 
 QE_API int qe_get_textA(int tree, int object, char* buffer, int line) {
-  if (buffer) buffer[0] = 0;
-  std::u16string text;
-  const int32_t r = read_text(QE_CMD_get_text, 4, tree, object, line, 250, &text);
-  if (r != -1 && buffer) put_ansi(buffer, text);
-  return r;
+  return text_into(buffer, QE_CMD_get_text, 4, tree, object, line, 250, false);
 }
 
 QE_API int qe_get_obj_helpW(int tree, int object, qe_wchar* buffer) {
-  if (buffer) buffer[0] = 0;
-  std::u16string text;
-  const int32_t r = read_text(QE_CMD_get_obj_help, 3, tree, object, 0, 1000, &text);
-  if (r == 1 && buffer) put_wide(buffer, text);
-  return r;
+  return text_into(buffer, QE_CMD_get_obj_help, 3, tree, object, 0, 1000, true);
 }
 
 QE_API int qe_get_obj_helpA(int tree, int object, char* buffer) {
-  if (buffer) buffer[0] = 0;
-  std::u16string text;
-  const int32_t r = read_text(QE_CMD_get_obj_help, 3, tree, object, 0, 1000, &text);
-  if (r == 1 && buffer) put_ansi(buffer, text);
-  return r;
+  return text_into(buffer, QE_CMD_get_obj_help, 3, tree, object, 0, 1000, true);
 }
 
 QE_API int qe_get_text_widthW(int size, int font, const qe_wchar* text, int) {

@@ -12,7 +12,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/standin_objects.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 

@@ -11,7 +11,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 #include "tree_ops.h"
 #include "trees.h"
 

@@ -22,7 +22,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/standin_objects.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_render.h"

@@ -13,7 +13,7 @@
 #include "resources.h"
 #include "server/text/font_cache.h"
 #include "server/core/request_loop.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 #include "trees.h"
 
 namespace qe {

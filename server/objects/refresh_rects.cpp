@@ -11,7 +11,7 @@
 #include "server/objects/refresh_rects.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/standin_objects.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/window_areas.h"
 
 namespace qe {

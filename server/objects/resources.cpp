@@ -22,7 +22,7 @@
 #include "server/core/tasks.h"
 #include "server/objects/task_registration.h"
 #include "server/render/server_palette.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 #include "trees.h"
 
 namespace qe {

@@ -18,7 +18,7 @@
 #include "server/core/server.h"
 #include "server/core/tasks.h"
 #include "server/objects/task_registration.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 
 namespace qe {
 namespace {

@@ -19,7 +19,7 @@
 #include "server/core/server.h"
 #include "server/core/standin_server.h"
 #include "server/core/tasks.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 #include "task_registration.h"
 #include "trees.h"
 

@@ -26,7 +26,7 @@
 #include "server/win32/standin_win32.h"
 #include "server/vector/value_format.h"
 #include "server/web/standin_web.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 #include "trees.h"
 #include "value_queries.h"
 

@@ -10,7 +10,7 @@
 #include "pools.h"
 #include "resources.h"
 #include "server/core/request_loop.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 #include "trees.h"
 
 namespace qe {

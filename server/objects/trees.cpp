@@ -12,7 +12,7 @@
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/request_loop.h"
-#include "standin_objects.h"
+#include "object_drawing.h"
 
 namespace qe {
 namespace {

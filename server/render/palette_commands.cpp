@@ -8,7 +8,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
-#include "server/objects/standin_objects.h"
+#include "server/objects/object_drawing.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows_palette.h"

@@ -14,7 +14,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/pools.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_objects.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/task_registration.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"

@@ -6,7 +6,7 @@
 #include "server/core/handlers.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_objects.h"
+#include "server/objects/object_drawing.h"
 #include "server/render/server_palette.h"
 
 namespace qe {

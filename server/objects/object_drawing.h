@@ -1,6 +1,5 @@
 // What the object model calls in the drawing code: object redraws and the
-// task predicates. Kept as one include for the files that used the former
-// stand-ins.
+// task predicates, in one include.
 #pragma once
 #include <cstdint>
 #include <vector>
