@@ -15,6 +15,7 @@
 #include "server/objects/lookup.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"
 #include "server/win32/window_style.h"
@@ -223,7 +224,7 @@ uint32_t message_of(const platform::Event& e) {
     case T::Timer: return kWmTimer;
     case T::PaletteChanged: return kWmPaletteChanged;
     case T::PortMessage: return e.message.message;
-    default: return 0;
+    default: return pointer_message_of(e);
   }
 }
 
@@ -245,6 +246,10 @@ class WindowProc final : public platform::EventSink {
       case T::SizeMove: size_move(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
+        break;
+      case T::PointerMove: case T::PointerButton: case T::PointerWheel:
+      case T::PointerLeave: case T::CaptureLost: case T::Touch:
+        pointer_event(e);
         break;
       default: break;
     }
