@@ -1,15 +1,14 @@
 // The window procedure: every event of the display arrives here.
 #include "server/win32/window_proc.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "library/core/heap.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/event_queue.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_op.h"
 #include "server/forms/areas.h"
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
@@ -29,7 +28,6 @@ constexpr int kFlagWholeWindow = 15;
 constexpr int kFlagTraceHitTest = 190;
 constexpr uint32_t kAttrFollowsWindow = 0x20;
 constexpr uint32_t kAttrMaximized = 0x40;
-constexpr int32_t kEventClose = -8;
 constexpr int32_t kEventSize = -10;
 constexpr int32_t kKeyUserResize = 0x8000FE;
 constexpr uint32_t kHandleDragsWindow = 0x200;
@@ -42,8 +40,6 @@ struct SizeLoop {
   QeRect start{};
 };
 SizeLoop g_size_loop;
-// Bounded wait of the close for the pointer's buttons: 10 ms polls, 2 s.
-constexpr int kButtonPolls = 200;
 
 struct MessageName {
   uint32_t number;
@@ -318,18 +314,6 @@ int32_t fit_window_rec_to_hwnd(platform::WindowId window, window_rec* w) {
   o->attr |= kAttrFollowsWindow;
   if (w->area_record) calc_window_areas(o, static_cast<area_rec*>(w->area_record));
   return 1;
-}
-
-int32_t window_stack_op(int32_t mode, int32_t index) {
-  const auto& stack = window_stack();
-  if (mode != 4 || index < 1 || index >= int32_t(stack.size())) return -1;
-  EventSources& src = event_sources();
-  for (int i = 0; i < kButtonPolls && src.buttons && src.buttons(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const window_rec& w = window_stack()[size_t(index)];
-  const int32_t key = src.last_input_code ? src.last_input_code() : -1;
-  post_window_event(w.resource, w.task, has_tree(w) ? w.tree->name : w.window, kEventClose, key);
-  return kEventClose;
 }
 
 platform::EventSink& window_proc() {

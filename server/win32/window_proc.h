@@ -35,10 +35,4 @@ bool trace_message(uint32_t message, platform::WindowId window, uint64_t wparam,
 // tree or a window the display does not know, else 1.
 int32_t fit_window_rec_to_hwnd(platform::WindowId window, window_rec* w);
 
-// The close of mode 4: waits (bounded) until no pointer button is down,
-// then posts the close (-8) to the task of the window at stack `index`.
-// -8, or -1 for an index outside the stack. Other modes come with the
-// pointer and key paths: -1.
-int32_t window_stack_op(int32_t mode, int32_t index);
-
 }  // namespace qe
