@@ -7,6 +7,7 @@
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_proc.h"
+#include "server/core/window_stack_op.h"
 #include "server/win32/windows.h"
 #include "tests/server/objects/object_fixture.h"
 
