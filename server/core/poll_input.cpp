@@ -13,7 +13,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/server.h"
 #include "server/core/standin_stack_paths.h"
-#include "server/core/standin_window_stack_op.h"
+#include "server/core/window_stack_op.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"

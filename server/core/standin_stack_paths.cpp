@@ -43,12 +43,13 @@ obj_rec* object_at(window_rec& w, int32_t x, int32_t y) {
 
 }  // namespace
 
-int32_t window_frame_action(int32_t* x, int32_t* y, int32_t code, int32_t mode) {
-  note_form_open_call("window_frame_action", {code, mode});
+int32_t window_frame_action(window_rec* window, int32_t* x, int32_t* y, int32_t code, int32_t mode) {
+  auto& stack = window_stack();
+  const int32_t index = window ? int32_t(window - stack.data()) : -1;
+  note_form_open_call("window_frame_action", {index, code, mode});
   if (code != -1) return code;
-  const int32_t index = window_index_at_point(*x, *y);
-  if (index < 1) return -1;
-  window_rec& w = window_stack()[size_t(index)];
+  if (index < 1 || index >= int32_t(stack.size())) return -1;
+  window_rec& w = stack[size_t(index)];
   if (!valid(w.tree)) return -1;
   obj_rec* o = object_at(w, *x, *y);
   if (!o) return -1;
@@ -80,12 +81,12 @@ int32_t maximize_window_rec(window_rec* w, int32_t mode) {
 }
 
 bool object_drag_running() { return false; }
-bool auto_repeat_held() { return false; }
 obj_rec* held_object() { return nullptr; }
 
-void stack_key_path(StackPass& pass) {
+PathEnd stack_key_path(StackOp& op) {
   read_input_record();
-  pass.done = true;
+  op.code = -1;
+  return PathEnd::Done;
 }
 
 int32_t classify_gesture() { return 0; }

@@ -6,29 +6,29 @@
 #pragma once
 #include <cstdint>
 
+#include "server/core/window_stack_op.h"
+
 namespace qe {
 
-struct StackPass;
 struct window_rec;
 struct obj_rec;
 
-// A frame action on the window being served (-9, -10, -21, -8), or with -1 a
-// press on it: the object under the press, when it is selectable, gives its
-// number once the button is released on it; a press on any other object
+// A frame action on the window (-9, -10, -21, -8): the code itself; or with
+// -1 a press on it: the object under the press, when it is selectable, gives
+// its number once the button is released on it; a press on any other object
 // notes the press for the rest event. The code to post, -1 none.
-int32_t window_frame_action(int32_t* x, int32_t* y, int32_t code, int32_t mode);
+int32_t window_frame_action(window_rec* w, int32_t* x, int32_t* y, int32_t code, int32_t mode);
 // Brings the window and its task's windows up: the window is raised.
 void raise_window_rec(int32_t index);
 // 1 maximises, 0 restores: noted only; 0.
 int32_t maximize_window_rec(window_rec* w, int32_t mode);
-// A drag started by an object, the auto-repeat button and the object held
-// pressed: none until objects are pressed.
+// A drag started by an object and the object held pressed: none until
+// objects are pressed.
 bool object_drag_running();
-bool auto_repeat_held();
 obj_rec* held_object();
 // The keys of the input fifo for their window: dropped one by one until
 // typing into a form comes.
-void stack_key_path(StackPass& pass);
+PathEnd stack_key_path(StackOp& op);
 // Gestures from the trail: none (0). touch_track: noted only.
 int32_t classify_gesture();
 void touch_track(int32_t kind);

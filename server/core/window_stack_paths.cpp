@@ -13,6 +13,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/poll_input.h"
 #include "server/core/standin_stack_paths.h"
+#include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
@@ -72,9 +73,11 @@ void wait_release() {
 int32_t last_input_code() { return pointer_state().last_code; }
 
 // The served task made current for the window; the pass puts it back.
-void serve_window_task(StackPass& pass, const window_rec& w) {
-  if (pass.switched_task < 0) pass.switched_task = current_task();
-  if (w.task >= 0) set_current_task(w.task);
+void serve_window_task(StackOp& op, const window_rec& w) {
+  if (w.task >= 0) {
+    set_current_task(w.task);
+    op.task_switched = true;
+  }
   if (w.resource >= 0) rs_change(w.resource);
 }
 
@@ -148,56 +151,52 @@ bool takes_press(int32_t index) {
 }
 
 // Steps 5.2 to 5.8 for the window of the press (index -1: the one under it).
-void dispatch_press(StackPass& pass, int32_t index) {
+PathEnd dispatch_press(StackOp& op, int32_t index) {
   show_tooltip(0);
   sort_windows_by_z_order();
   const window_rec* focus = find_focus_window();
   auto& stack = window_stack();
   const window_rec* served = focus ? focus : (stack.empty() ? nullptr : &stack.back());
   if (served && served->task >= 0) {
-    pass.switched_task = current_task();
     set_current_task(served->task);
+    op.task_switched = true;
   }
   const PointerPosition p = pointer_position();
   if (index < 0) index = window_index_at_point(p.x, p.y);
   if (test_state_flag(kFlagModal) && press_outside_modal(p.x, p.y)) {
     refocus_modal_window();
-    pass.done = true;
-    return;
+    return PathEnd::Done;
   }
-  if (pass.mode == 0 && (pointer_mode() == kPointerMouse || pointer_mode() == kPointerTouch))
+  if (op.mode == 0 && (pointer_mode() == kPointerMouse || pointer_mode() == kPointerTouch))
     close_popup_outside(p.x, p.y);
   if (index < 1) {
     press_on_nothing();
-    pass.done = true;
-    return;
+    return PathEnd::Done;
   }
-  pass.index = index;
+  op.index = index;
   if (!takes_press(index)) {
     redirect_to_modal(index);
-    pass.done = true;
-    return;
+    return PathEnd::Done;
   }
   window_rec& w = stack[size_t(index)];
-  serve_window_task(pass, w);
+  serve_window_task(op, w);
   if ((w.tree->handle & kHandleNoDispatch) && w.tree->event_mode <= 0) {
-    pass.done = true;
-    return;
+    return PathEnd::Done;
   }
   int32_t x = p.x, y = p.y;
-  int32_t code = window_frame_action(&x, &y, -1, pass.mode == 0 ? 3 : 1);
+  int32_t code = window_frame_action(&w, &x, &y, -1, op.mode == 0 ? 3 : 1);
   const uint32_t start = qe_get_ticks();
   while (code <= -11 && code >= -14 && w.active_input && button_down() && qe_get_ticks() - start < kReleaseWaitMs)
-    code = window_frame_action(&x, &y, -1, pass.mode == 0 ? 3 : 1);
-  if (code <= -11 && code >= -16 && valid(w.active_input)) pass.dest_name = w.active_input->name;
+    code = window_frame_action(&w, &x, &y, -1, op.mode == 0 ? 3 : 1);
+  if (code <= -11 && code >= -16 && valid(w.active_input)) op.dest_name = w.active_input->name;
   if (code == kEventMinimized) {
     if (platform::Display* d = screen_state().display.get())
       d->show(platform::WindowId(w.window), platform::ShowCommand::Minimize);
-    pass.done = true;
-    return;
+    return PathEnd::Done;
   }
-  pass.code = code;
+  op.code = code;
   if (index < int32_t(stack.size())) stack_focus_maintenance(stack[size_t(index)]);
+  return PathEnd::Post;
 }
 
 }  // namespace
@@ -231,59 +230,42 @@ int32_t hit_window_frame(const window_rec* w, int32_t x, int32_t y) {
   return outer.has(x, y) && !inner.has(x, y) ? 1 : 0;
 }
 
-void stack_dispatch_path(StackPass& pass) {
-  if (!poll_input()) {
-    pass.done = true;
-    return;
-  }
+PathEnd stack_dispatch_path(StackOp& op) {
+  if (!poll_input()) return PathEnd::Done;
   const int32_t task = current_task();
   const task_entry* e = server_area().attached() ? server_area().entry(task) : nullptr;
   if (task > 0 && e && e->pid != -1 && !current_task_alive()) {
     deinit_appl(task);
-    pass.code = -1;
-    pass.done = true;
-    return;
+    op.code = -1;
+    return PathEnd::Done;
   }
-  if (peek_input_code() != -1) return stack_key_path(pass);
-  stack_pointer_path(pass);
+  if (op.mode == kStackInjectKey || peek_input_code() != -1) return stack_key_path(op);
+  return stack_pointer_path(op);
 }
 
-void stack_pointer_path(StackPass& pass) {
+PathEnd stack_pointer_path(StackOp& op) {
   const PointerPosition before = pointer_position();
   start_pointer_trail(before.x, before.y, pointer_state().button_code);
   read_pointer_pos(nullptr, nullptr);
   if (!button_down() && !held_object()) {
     const PointerPosition& p = pointer_position();
     if (window_index_at_point(p.x, p.y) < 0) track_mouse_over(nullptr, nullptr);
-    pass.done = true;
-    return;
+    return PathEnd::Done;
   }
-  if (object_drag_running() && !(pointer_button_word() & kMiddleBit)) {
-    pass.done = true;
-    return;
-  }
-  dispatch_press(pass, pass.mode == 1 ? int32_t(pass.argument) : -1);
+  if (object_drag_running() && !(pointer_button_word() & kMiddleBit)) return PathEnd::Done;
+  return dispatch_press(op, op.mode == kStackRaise ? int32_t(op.argument) : -1);
 }
 
-void stack_window_path(StackPass& pass) {
-  if (auto_repeat_held()) {
-    pass.done = true;
-    return;
-  }
-  const int32_t index = int32_t(pass.argument);
+PathEnd stack_window_path(StackOp& op) {
+  if (held_repeat_button()) return PathEnd::Done;
+  const int32_t index = int32_t(op.argument);
   auto& stack = window_stack();
-  if (index < 1 || index >= int32_t(stack.size())) {
-    pass.done = true;
-    return;
-  }
+  if (index < 1 || index >= int32_t(stack.size())) return PathEnd::Done;
   const bool pressed = read_pointer_pos(nullptr, nullptr) != 0;
   raise_window_rec(index);
   if (index < int32_t(stack.size())) stack_focus_maintenance(stack[size_t(index)]);
-  if (!pressed || object_drag_running() || held_object()) {
-    pass.done = true;
-    return;
-  }
-  dispatch_press(pass, index);
+  if (!pressed || object_drag_running() || held_object()) return PathEnd::Done;
+  return dispatch_press(op, index);
 }
 
 void stack_focus_maintenance(window_rec& w) {
@@ -299,29 +281,29 @@ void stack_focus_maintenance(window_rec& w) {
   w.active_input = a;
 }
 
-void stack_frame_path(StackPass& pass) {
+PathEnd stack_frame_path(StackOp& op) {
   static constexpr int32_t kCodes[] = {-9, -21, -10};
-  const int32_t index = int32_t(pass.argument);
+  const int32_t index = int32_t(op.argument);
   auto& stack = window_stack();
-  pass.done = true;
-  if (pass.mode < 10 || pass.mode > 12 || index < 1 || index >= int32_t(stack.size())) return;
-  const int32_t code = kCodes[pass.mode - 10];
+  if (op.mode < kStackMaximize || op.mode > kStackResize || index < 1 || index >= int32_t(stack.size()))
+    return PathEnd::Done;
+  const int32_t code = kCodes[op.mode - kStackMaximize];
   if (platform::Display* d = screen_state().display.get(); d && d->capture()) d->release_capture();
   window_rec& w = stack[size_t(index)];
-  if (!has_tree(w)) return;
-  if (w.focus_state == kMinimised && code != -21) return;
-  pass.index = index;
-  serve_window_task(pass, w);
+  if (!has_tree(w)) return PathEnd::Done;
+  if (w.focus_state == kMinimised && code != -21) return PathEnd::Done;
+  op.index = index;
+  serve_window_task(op, w);
   const PointerPosition p = pointer_position();
   int32_t x = p.x, y = p.y;
-  const int32_t result = window_frame_action(&x, &y, code, 1);
+  const int32_t result = window_frame_action(&w, &x, &y, code, 1);
   if (result == kEventMinimized) {
     if (platform::Display* d = screen_state().display.get())
       d->show(platform::WindowId(w.window), platform::ShowCommand::Minimize);
-    return;
+    return PathEnd::Done;
   }
-  pass.code = result;
-  pass.done = false;
+  op.code = result;
+  return PathEnd::Post;
 }
 
 }  // namespace qe

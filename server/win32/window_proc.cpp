@@ -7,6 +7,7 @@
 
 #include "library/core/heap.h"
 #include "library/trace/debug_channel.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/standin_pointing.h"

@@ -103,18 +103,18 @@ TEST_F(StackPaths, WindowIndexAtPointTellsRecordsBackgroundAndNothing) {
 TEST_F(StackPaths, APressOutsideAPopupClosesItAndGoesToTheWindowUnderIt) {
   window_stack()[2].flags |= kWindowPopup;
   press_at(50, 50);
-  StackPass pass;
-  stack_pointer_path(pass);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
   EXPECT_EQ(window_stack()[2].flags & kWindowPopup, 0u);
   EXPECT_EQ(queued(kTaskB), 1);  // -8 to the pop-up's task
-  EXPECT_FALSE(pass.done);
+  EXPECT_FALSE(pass_done);
   EXPECT_EQ(pass.index, 1);
   EXPECT_EQ(calls_named("window_frame_action").size(), 1u);
   // Inside the pop-up nothing is closed.
   window_stack()[2].flags |= kWindowPopup;
   pointer_button_word() = 0;
   press_at(310, 210);
-  StackPass inside;
+  StackOp inside;
   stack_pointer_path(inside);
   EXPECT_NE(window_stack()[2].flags & kWindowPopup, 0u);
   EXPECT_EQ(inside.index, 2);
@@ -124,25 +124,25 @@ TEST_F(StackPaths, UnderTheModalFlagAPressOutsideTheModalWindowRefocuses) {
   window_stack()[2].flags |= kWindowModal;
   set_state_flag(8);
   press_at(50, 50);
-  StackPass pass;
-  stack_pointer_path(pass);
-  EXPECT_TRUE(pass.done);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_TRUE(pass_done);
   EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
   EXPECT_TRUE(calls_named("window_frame_action").empty());
   // Inside it the press is dispatched.
   pointer_button_word() = 0;
   press_at(310, 210);
-  StackPass inside;
-  stack_pointer_path(inside);
-  EXPECT_FALSE(inside.done);
+  StackOp inside;
+  const bool inside_done = stack_pointer_path(inside) == PathEnd::Done;
+  EXPECT_FALSE(inside_done);
   EXPECT_EQ(calls_named("window_frame_action").size(), 1u);
 }
 
 TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
   ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, server_y(50)}));
-  StackPass pass;
-  stack_pointer_path(pass);
-  EXPECT_TRUE(pass.done);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_TRUE(pass_done);
   EXPECT_TRUE(calls_named("window_frame_action").empty());
   // The press started the trail with its first sample.
   ASSERT_NE(pointer_trail(), nullptr);
@@ -152,9 +152,9 @@ TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
 TEST_F(StackPaths, AWindowWhoseTreeFailsTheCheckTakesNoPress) {
   window_stack()[1].tree = reinterpret_cast<obj_rec*>(intptr_t(17));  // an id, not a record
   press_at(50, 50);
-  StackPass pass;
-  stack_pointer_path(pass);
-  EXPECT_TRUE(pass.done);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_TRUE(pass_done);
   EXPECT_TRUE(calls_named("window_frame_action").empty());
 }
 
@@ -165,27 +165,27 @@ TEST_F(StackPaths, TheFramePathRunsTheActionOfItsMode) {
   } cases[] = {{10, -9}, {11, -21}, {12, -10}};
   for (const Case& c : cases) {
     form_open_calls().clear();
-    StackPass pass;
+    StackOp pass;
     pass.mode = c.mode;
     pass.argument = 1;
-    stack_frame_path(pass);
-    EXPECT_FALSE(pass.done);
+    const bool pass_done = stack_frame_path(pass) == PathEnd::Done;
+    EXPECT_FALSE(pass_done);
     EXPECT_EQ(pass.code, c.code);
     ASSERT_EQ(calls_named("window_frame_action").size(), 1u);
-    EXPECT_EQ(calls_named("window_frame_action")[0].args[0], c.code);
+    EXPECT_EQ(calls_named("window_frame_action")[0].args, (std::vector<int64_t>{1, c.code, 1}));
   }
   // A minimised window takes only the move; a bad index nothing.
   window_stack()[1].focus_state = 2;
-  StackPass maximise;
+  StackOp maximise;
   maximise.mode = 10;
   maximise.argument = 1;
-  stack_frame_path(maximise);
-  EXPECT_TRUE(maximise.done);
-  StackPass bad;
+  const bool maximise_done = stack_frame_path(maximise) == PathEnd::Done;
+  EXPECT_TRUE(maximise_done);
+  StackOp bad;
   bad.mode = 11;
   bad.argument = 9;
-  stack_frame_path(bad);
-  EXPECT_TRUE(bad.done);
+  const bool bad_done = stack_frame_path(bad) == PathEnd::Done;
+  EXPECT_TRUE(bad_done);
 }
 
 TEST_F(StackPaths, FocusMaintenanceDropsAnActiveObjectThatCannotHaveIt) {
