@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/core/fifo.h"
+#include "platform/input.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/poll_input.h"
@@ -241,9 +242,10 @@ TEST_F(StackPaths, TheSizingRingDependsOnTheInputMode) {
 
 TEST_F(StackPaths, MouseInfoOverTheBackgroundAnswersZero) {
   int32_t out[5];
-  pointer_position() = {600, server_y(470)};
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.move({600, 470}));
   EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0);
-  pointer_position() = {50, server_y(50)};
+  ASSERT_TRUE(in.move({50, 50}));
   EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0x800001);  // no button: 0x800000 + the mouse mode
   EXPECT_EQ(out[0], getpid());
   EXPECT_EQ(out[1], int32_t(a_));
