@@ -70,23 +70,27 @@ int main(int argc, char** argv) {
     qe::pointer_record r;
     qe_fifo_read(fifo, &r, sizeof r);
   });
+  long records = 0;
+  const double injected = per_second(moves, [&](int i) {
+    inject(i);
+    qe::pointer_record r;
+    if (qe_fifo_read(fifo, &r, sizeof r) == long(sizeof r)) ++records;
+  });
+
   int32_t x = 0, y = 0;
+  long seen = 0;
   const double pumped = per_second(moves, [&](int i) {
     inject(i);
+    const int32_t before = x;
     qe::pump_pointer_events(&x, &y, qe::kPointerMouse);
+    seen += x != before;
   });
   const double stacked = per_second(moves, [&](int i) {
     inject(i);
     qe::window_stack_op(0, 0);
   });
-  long records = 0;
-  const double injected = per_second(moves, [&](int i) {
-    inject(i);
-    qe::pointer_record r;
-    while (qe_fifo_read(fifo, &r, sizeof r) == long(sizeof r)) ++records;
-  });
-
-  std::printf("pointer moves per second (%d moves, %.2f records a move)\n", moves, double(records) / moves);
+  std::printf("pointer moves per second (%d moves; records a move: %.2f delivered, %.2f pumped)\n", moves,
+              double(records) / moves, double(seen) / moves);
   std::printf("  reference: bare fifo write + read of a record  %12.0f\n", bare);
   std::printf("  injected and delivered only                    %12.0f\n", injected);
   std::printf("  injected, delivered, pump_pointer_events       %12.0f\n", pumped);

@@ -266,5 +266,48 @@ TEST_F(StackPaths, AFullTrailIsReleasedAndStartedAgain) {
   EXPECT_EQ(pointer_trail_count(), 1);
 }
 
+TEST_F(StackPaths, TheReleaseOfASyntheticPressComesOnceTheButtonsAreUp) {
+  synthetic_press() = {kTaskA, -34};
+  pointer_button_word() = 4;
+  int32_t x, y;
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordRight, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 0);  // held
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 0);  // a record came: not yet
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 1);  // -37
+  EXPECT_EQ(synthetic_press().task, -1);
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 1);
+}
+
+TEST_F(StackPaths, AChangeOfTheButtonsActivatesTheWindowUnderThePointer) {
+  last_active_window() = 0;
+  int32_t x, y;
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 310, server_y(210)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  const auto calls = calls_named("SetActiveWindow");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<int64_t>{int64_t(b_), 1}));
+  // Moves with the button held change nothing.
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(calls_named("SetActiveWindow").size(), 1u);
+}
+
+TEST_F(StackPaths, TheDoubleClickWaitEndsWithTheTrailsTime) {
+  ASSERT_TRUE(start_pointer_trail(50, server_y(50), kButtonCodeLeft));
+  pointer_trail()[0].tick -= 1000;  // older than the double-click time
+  int32_t left = -1, right = -1, middle = -1;
+  pointer_button_word() = 1;
+  EXPECT_FALSE(wait_double_click(50, server_y(50), &left, &right, &middle));
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 0);
+  EXPECT_EQ(middle, 0);
+  EXPECT_EQ(wait_pointer_release(50, server_y(50), 0), 0);
+}
+
 }  // namespace
 }  // namespace qe
