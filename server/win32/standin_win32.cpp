@@ -1,7 +1,5 @@
 #include "server/win32/standin_win32.h"
 
-#include <string_view>
-
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
 #include "server/win32/display_open.h"
@@ -16,14 +14,6 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
   if (!c) return;
   c->reset_clip();
   c->blit({0, 0}, content, content.bounds());
-}
-
-int32_t set_window_text(platform::WindowId window, const char16_t* text) {
-  ScreenState& s = screen_state();
-  if (!s.display || !text) return 0;
-  std::u16string_view t(text);
-  form_open_calls().push_back({"set_window_text", {int64_t(window)}, std::u16string(t)});
-  return s.display->set_title(window, t.substr(0, 250)) ? 1 : 0;
 }
 
 std::vector<intptr_t>& tray_icon_slots() {
