@@ -25,7 +25,6 @@ int32_t tray_icon(int32_t, const void*, const char16_t*) { return 1; }
 
 
 bool attach_menu_bar(platform::WindowId) { return false; }
-int32_t set_class_icon(platform::WindowId, platform::WindowId) { return 0; }
 
 ImeCaret& ime_caret() {
   static ImeCaret c;

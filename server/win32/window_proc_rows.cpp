@@ -185,7 +185,8 @@ void on_destroyed(const platform::Event& e) {
 void on_palette_changed(const platform::Event& e) {
   ScreenState& s = screen_state();
   // The server's own realizing changes nothing further.
-  if (!s.palette_display || (e.window && window_record_index(e.window) >= 0)) return;
+  const bool ours = e.window && (window_record_index(e.window) >= 0 || find_window_by_handle(int32_t(e.window)));
+  if (!s.palette_display || ours) return;
   sync_system_palette();
   const auto& stack = window_stack();
   for (size_t i = 1; i < stack.size(); ++i)
