@@ -5,7 +5,6 @@
 #include "library/core/heap.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
 #include "server/objects/trees.h"

@@ -7,8 +7,8 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointer.h"
 #include "server/core/standin_pointing.h"
+#include "server/core/standin_stack_paths.h"
 #include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
@@ -98,7 +98,9 @@ void reset_producers(StackOp& op) {
   int32_t& raised = last_raised_window();
   if (raised >= count) raised = count - 1;
   if (raised < -1) raised = -1;
-  read_pointer_pos(&p.x1, &p.y1);
+  // The position only: the records stay queued for the path that reads them.
+  p.x1 = pointer_position().x;
+  p.y1 = pointer_position().y;
 }
 
 // Mode 4: the close, once the pointer has let go.

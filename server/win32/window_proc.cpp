@@ -7,6 +7,7 @@
 
 #include "library/core/heap.h"
 #include "library/trace/debug_channel.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/standin_pointing.h"
@@ -20,6 +21,7 @@
 #include "server/objects/resources.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"
 #include "server/win32/window_proc_rows.h"
@@ -241,7 +243,7 @@ uint32_t message_of(const platform::Event& e) {
     case T::Timer: return kWmTimer;
     case T::PaletteChanged: return kWmPaletteChanged;
     case T::PortMessage: return e.message.message;
-    default: return 0;
+    default: return pointer_message_of(e);
   }
 }
 
@@ -294,6 +296,10 @@ class WindowProc final : public platform::EventSink {
       case T::PaletteChanged: on_palette_changed(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
+        break;
+      case T::PointerMove: case T::PointerButton: case T::PointerWheel:
+      case T::PointerLeave: case T::CaptureLost: case T::Touch:
+        pointer_event(e);
         break;
       default: break;
     }

@@ -1,6 +1,7 @@
 #include "server/win32/window_proc_rows.h"
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/event_queue.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/window_commands.h"

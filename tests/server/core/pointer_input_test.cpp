@@ -9,7 +9,6 @@
 #include "library/core/fifo.h"
 #include "server/core/core_tables.h"
 #include "server/core/pointer_hit.h"
-#include "server/core/standin_pointing.h"
 #include "server/objects/lookup.h"
 
 namespace qe {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "server/core/standin_window_stack_paths.h"
 #include "server/core/window_stack_op.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
@@ -19,12 +18,24 @@ namespace {
 
 using Calls = std::vector<std::pair<int32_t, intptr_t>>;
 
+// The paths window_stack_op took, {mode, index}, from what they handed on:
+// the window path raises, the frame path runs a frame action.
+Calls window_stack_path_calls() {
+  Calls out;
+  for (const FormOpenCall& c : form_open_calls()) {
+    if (c.name == "raise_window_rec") out.emplace_back(1, c.args[0]);
+    if (c.name == "window_frame_action" && c.args[1] != -1)
+      out.emplace_back(c.args[1] == -9 ? 10 : c.args[1] == -21 ? 11 : 12, c.args[0]);
+  }
+  return out;
+}
+
 class WindowCommands : public test::ObjectModel {
  protected:
   void SetUp() override {
     ObjectModel::SetUp();
     for (int32_t t = 0; t < kTasks; ++t) reset_task_window_list(t);
-    window_stack_path_calls().clear();
+    form_open_calls().clear();
     form_open_calls().clear();
     exclusive_window() = 0;
     for (auto& t : trees) {
@@ -76,14 +87,14 @@ TEST_F(WindowCommands, ManageWindowActsByCodeAndMaximisedState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window_stack_path_calls().clear();
+    form_open_calls().clear();
     trees[1][0].attr = c.maximised ? 0x40 : 0;
     EXPECT_EQ(manage_window(7001, c.code), 7001);
     EXPECT_EQ(window_stack_path_calls(), c.expected);
     EXPECT_EQ(current_task(), 3);
   }
   error_word = -1;
-  window_stack_path_calls().clear();
+  form_open_calls().clear();
   EXPECT_EQ(manage_window(7999, -9), -1);
   EXPECT_EQ(error_word, kManageWindowUnknown);
   EXPECT_TRUE(window_stack_path_calls().empty());

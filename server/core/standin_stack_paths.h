@@ -1,0 +1,52 @@
+// Stand-ins of what the window stack's pointer paths hand input to, until
+// the form code brings them: the frame and object dispatch of a press, the
+// raise and restore of windows, the pressed object and drags, the key path,
+// gestures and the pointer trail record, and pointer shapes. Calls that
+// tests follow are noted in form_open_calls().
+#pragma once
+#include <cstdint>
+
+#include "server/core/window_stack_op.h"
+
+namespace qe {
+
+struct window_rec;
+struct obj_rec;
+
+// A frame action on the window (-9, -10, -21, -8): the code itself; or with
+// -1 a press on it: the object under the press, when it is selectable, gives
+// its number once the button is released on it; a press on any other object
+// notes the press for the rest event. The code to post, -1 none.
+int32_t window_frame_action(window_rec* w, int32_t* x, int32_t* y, int32_t code, int32_t mode);
+// Brings the window and its task's windows up: the window is raised.
+void raise_window_rec(int32_t index);
+// 1 maximises, 0 restores: noted only; 0.
+int32_t maximize_window_rec(window_rec* w, int32_t mode);
+// A drag started by an object and the object held pressed: none until
+// objects are pressed.
+bool object_drag_running();
+obj_rec* held_object();
+// The keys of the input fifo for their window: dropped one by one until
+// typing into a form comes.
+PathEnd stack_key_path(StackOp& op);
+// Gestures from the trail: none (0). touch_track: noted only.
+int32_t classify_gesture();
+void touch_track(int32_t kind);
+// The pointer shape by cursor-table number: the shape is shown.
+int32_t set_cursor_form(int32_t number);
+
+// The pointer trail: up to 10,000 samples of seven words.
+inline constexpr int32_t kTrailSamples = 10000;
+struct trail_sample {
+  int32_t x, y;
+  int32_t spare;
+  int32_t code;
+  int32_t spare2;
+  uint32_t tick;
+  int32_t spare3;
+};
+trail_sample*& pointer_trail();  // null while there is none
+int32_t& pointer_trail_count();
+void free_pointer_trail();
+
+}  // namespace qe
