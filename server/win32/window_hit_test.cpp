@@ -2,7 +2,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/request_loop.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_window_drag.h"
 #include "server/objects/area_rec.h"
@@ -49,13 +49,15 @@ int32_t nc_hit_test(platform::WindowId window, platform::Point screen) {
   return kHtDefault;
 }
 
-int32_t press_hit_test(platform::WindowId window, platform::Point screen) {
+int32_t press_hit_test(platform::WindowId window, platform::Point screen, bool* moving) {
+  if (moving) *moving = false;
   const int32_t code = nc_hit_test(window, screen);
   trace_hit_test(window, screen.x, screen.y, code);
   if (code != kHtCaption) return code;
   const window_rec* w = find_window_by_handle(int32_t(window));
   const bool follows = w && (!has_tree(*w) || (w->tree->handle & kHandleDragsWindow));
-  if (follows) screen_state().display->begin_interactive_move(window);
+  const bool began = follows && screen_state().display->begin_interactive_move(window);
+  if (moving) *moving = began;
   return code;
 }
 
