@@ -144,6 +144,88 @@ TEST_P(WindowBehaviour, ClosingACoveringWindowRedrawsTheUncoveredPartFromTheTree
   EXPECT_TRUE(screen_bytes(outside) == desktop);
 }
 
+// Under Xvfb only: what the manager reads and what XTEST input does.
+class WindowBehaviourX11 : public WindowBehaviour {};
+
+TEST_P(WindowBehaviourX11, WindowFlagsAsMotifHints) {
+  struct Case {
+    uint16_t flags;
+    uint32_t attr;
+    const char* fields;  // flags, functions, decorations
+  } cases[] = {
+      {0, 0, "0x3, 0x4, 0x0"},          // no decoration
+      {0x2, 0, "0x3, 0x26, 0x1e"},      // caption, close, sizing frame
+      {0x2000, 0, "0x3, 0xe, 0x2e"},    // caption, minimise, sizing frame
+      {0x4, 0, "0x3, 0x16, 0x4e"},      // caption, maximise, sizing frame
+      {0x10, 0, "0x3, 0x6, 0xe"},       // caption, sizing frame
+      {0x2, 0x800, "0x3, 0x4, 0x0"},    // object flag 0x800: none
+  };
+  const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
+  ASSERT_NE(w, 0u);
+  obj_rec* head = find_window_by_handle(int32_t(w))->tree;
+  for (const Case& c : cases) {
+    head->elements = int16_t(c.flags);
+    head->attr = (head->attr & ~0x800u) | c.attr;
+    ASSERT_EQ(sync_window_style(w), 1);
+    const std::string out = xprop(w, "_MOTIF_WM_HINTS");
+    EXPECT_NE(out.find(c.fields), std::string::npos) << std::hex << c.flags << ": " << out;
+  }
+}
+
+TEST_P(WindowBehaviourX11, AWindowWithoutTreeKeepsItsSizeInFixedSizeMode) {
+  set_state_flag(14);  // opened with a tree: fixed-size mode
+  const WindowId w = OpenWindow(100, 300, 120, 90, 0, kModeNormal, nullptr, 0);
+  clear_state_flag(14);
+  ASSERT_NE(w, 0u);
+  const std::string hints = xprop(w, "WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 120 by 90"), std::string::npos) << hints << window_records().records[window_record_index(w)].opened_with_tree;
+  EXPECT_NE(hints.find("maximum size: 120 by 90"), std::string::npos) << hints;
+  CloseWindow(w);
+}
+
+// A press on the caption: a form whose handle has 0x200 follows the
+// pointer, one without stays where it is.
+TEST_P(WindowBehaviourX11, ACaptionDragMovesOnlyAFormThatAllowsIt) {
+  CountingSink sink;
+  for (uint32_t handle : {0u, 0x200u}) {
+    const int32_t left = handle ? 500 : 100;
+    const Rect home = Rect::from_xywh(left, 100, 200, 150);
+    const WindowId w = form(home);
+    ASSERT_NE(w, 0u);
+    window_rec* rec = find_window_by_handle(int32_t(w));
+    rec->tree->handle = handle;
+    // The form's own caption: its top 20 rows.
+    area_rec* areas = static_cast<area_rec*>(rec->area_record);
+    ASSERT_TRUE(areas);
+    const int32_t bottom = s.height_1 - 249;
+    areas->rect[kAreaObject] = {left, bottom, 200, 150};
+    areas->rect[kAreaCaption] = {left, bottom + 130, 200, 20};
+    areas->rect[kAreaClient] = {left, bottom, 200, 130};
+    areas->rect[kAreaClose] = {-1, -1, -1, -1};
+    settle(sink);
+    const std::string x0 = std::to_string(left + 50), x1 = std::to_string(left + 80), x2 = std::to_string(left + 100);
+    xdotool({"mousemove", x0, "110", "mousedown", "1"});
+    settle(sink);
+    xdotool({"mousemove", x1, "130"});
+    settle(sink);
+    xdotool({"mousemove", x2, "150"});
+    settle(sink);
+    xdotool({"mouseup", "1"});
+    settle(sink);
+    const Rect now = *s.display->client_rect(w);
+    if (handle) {
+      EXPECT_EQ(now, Rect::from_xywh(left + 50, 140, 200, 150));
+      rec = find_window_by_handle(int32_t(w));
+      EXPECT_EQ(rec->x, left + 50);
+      EXPECT_EQ(rec->tree->x, left + 50);
+    } else {
+      EXPECT_EQ(now, home);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Xvfb, WindowBehaviourX11, ::testing::Values(Screen::X11));
+
 INSTANTIATE_TEST_SUITE_P(Screens, WindowBehaviour, ::testing::Values(Screen::Memory, Screen::X11),
                          [](const auto& info) { return info.param == Screen::X11 ? "X11" : "Memory"; });
 
