@@ -150,7 +150,8 @@ SizeLimits window_size_limits(platform::WindowId window) {
   const window_rec* w = find_window_by_handle(int32_t(window));
   if (fixed) {
     limits.apply = true;
-    if (w && has_tree(*w)) {
+    // A window opened for a tree takes its stack record after the opening.
+    if ((w && has_tree(*w)) || (!w && window_records().opening_tree)) {
       limits.min = {kFixedMinimum, kFixedMinimum};
       limits.max = {kLargestSide, kLargestSide};
     } else {

@@ -17,6 +17,8 @@
 #include "server/render/server_palette.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/support/xvfb.h"
+// After the object model: its enumerators share names with these macros.
+#include "library/events/events.h"
 
 namespace qe {
 namespace {
@@ -222,6 +224,44 @@ TEST_P(WindowBehaviourX11, ACaptionDragMovesOnlyAFormThatAllowsIt) {
       EXPECT_EQ(now, home);
     }
   }
+}
+
+// A user resize of a form whose handle has 0x40000: the new client
+// rectangle reaches the record, the window object and the drawing record,
+// and -10 with the left button's key follows when the resize ends.
+TEST_P(WindowBehaviourX11, AResizeEndsWithTheNewRectangleAndASizeEvent) {
+  CountingSink sink;
+  const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
+  ASSERT_NE(w, 0u);
+  find_window_by_handle(int32_t(w))->tree->handle = 0x40000;
+  settle(sink);
+  task_module* m = server_area().module(kTask);
+  const int32_t before = m->events.count;
+  xdotool({"mousemove", "290", "240", "mousedown", "1"});
+  settle(sink);
+  ASSERT_TRUE(s.display->begin_interactive_resize(w, platform::Edge::BottomRight));
+  xdotool({"mousemove", "320", "260"});
+  settle(sink);
+  xdotool({"mousemove", "350", "280"});
+  settle(sink);
+  xdotool({"mouseup", "1"});
+  settle(sink);
+  const Rect client = *s.display->client_rect(w);
+  EXPECT_EQ(client, Rect::from_xywh(100, 100, 260, 190));
+  const window_rec* rec = find_window_by_handle(int32_t(w));
+  EXPECT_EQ(rec->w, 260);
+  EXPECT_EQ(rec->h, 190);
+  EXPECT_EQ(rec->tree->width, 260);
+  EXPECT_EQ(rec->tree->height, 190);
+  const window_dc_rec& dc = window_records().records[window_record_index(w)];
+  EXPECT_EQ(dc.client_width, 260);
+  EXPECT_EQ(dc.client_height, 190);
+  // The last event queued is the size event with the left button's key.
+  ASSERT_GT(m->events.count, before);
+  const auto* fifo = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
+  const raw_event e = raw_event_load(fifo + size_t(m->events.count - 1) * sizeof(raw_event));
+  EXPECT_EQ(int16_t(e.w[0] & 0xffff), -10);
+  EXPECT_EQ(e.w[6], 0x8000FE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Xvfb, WindowBehaviourX11, ::testing::Values(Screen::X11));
