@@ -1,6 +1,7 @@
 // Windows that behave, on the display in memory and on an Xvfb of the
 // test's own: repainting from the trees, frames as the manager reads them,
-// size limits, and interactive moves driven through XTEST with xdotool.
+// size limits, interactive moves and resizes driven through XTEST with
+// xdotool, and the manager's close message sent as another X client would.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +20,8 @@
 #include "tests/support/xvfb.h"
 // After the object model: its enumerators share names with these macros.
 #include "library/events/events.h"
+// Last: the other X client of the close test.
+#include <X11/Xlib.h>
 
 namespace qe {
 namespace {
@@ -262,6 +265,38 @@ TEST_P(WindowBehaviourX11, AResizeEndsWithTheNewRectangleAndASizeEvent) {
   const raw_event e = raw_event_load(fifo + size_t(m->events.count - 1) * sizeof(raw_event));
   EXPECT_EQ(int16_t(e.w[0] & 0xffff), -10);
   EXPECT_EQ(e.w[6], 0x8000FE);
+}
+
+// Another client asks the window to close, as a window manager does.
+void send_delete_window(const std::string& display, WindowId w) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  ASSERT_TRUE(x);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, w, False, NoEventMask, &ev);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
+TEST_P(WindowBehaviourX11, TheManagersCloseMessageGivesTheTaskOneClose) {
+  CountingSink sink;
+  const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
+  ASSERT_NE(w, 0u);
+  settle(sink);
+  task_module* m = server_area().module(kTask);
+  const int32_t before = m->events.count;
+  send_delete_window(xvfb_->display(), w);
+  settle(sink);
+  ASSERT_EQ(m->events.count, before + 1);
+  const auto* fifo = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
+  const raw_event e = raw_event_load(fifo + size_t(before) * sizeof(raw_event));
+  EXPECT_EQ(int16_t(e.w[0] & 0xffff), -8);
+  EXPECT_TRUE(s.display->visible(w));  // closing is the task's decision
 }
 
 INSTANTIATE_TEST_SUITE_P(Xvfb, WindowBehaviourX11, ::testing::Values(Screen::X11));
