@@ -233,6 +233,26 @@ TEST_F(WindowProcRows, HitTestFromTheAreaRecord) {
   EXPECT_EQ(nc_hit_test(form_, {60, 45}), kHtDefault);
 }
 
+TEST_F(WindowProcRows, AFrameRedrawAsksThePlatformForOnePixel) {
+  s.display->validate(plain_);
+  redraw_window_frame(plain_);
+  EXPECT_EQ(*s.display->update_rect(plain_), Rect::from_xywh(0, 0, 1, 1));
+  redraw_window_frame(0x7777);  // an unknown window: nothing
+}
+
+TEST_F(WindowProcRows, FlatMenusNeedMoreThanFifteenBits) {
+  const int32_t bits = s.bits, flat = s.flat_menus;
+  s.flat_menus = 1;
+  s.bits = 32;
+  EXPECT_EQ(flat_menus_active(), 1);
+  s.bits = 8;
+  EXPECT_EQ(flat_menus_active(), 0);
+  s.bits = 32;
+  s.flat_menus = 0;  // the design's option off
+  EXPECT_EQ(flat_menus_active(), 0);
+  s.bits = bits, s.flat_menus = flat;
+}
+
 TEST(ClassIcons, ListedIconsGoWhenNoWindowShowsThem) {
   const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
   ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
