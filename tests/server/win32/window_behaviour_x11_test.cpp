@@ -267,6 +267,22 @@ TEST_P(WindowBehaviourX11, AResizeEndsWithTheNewRectangleAndASizeEvent) {
   EXPECT_EQ(e.w[6], 0x8000FE);
 }
 
+TEST_P(WindowBehaviourX11, CaptionsAndTheTitleOfALinkedTask) {
+  const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
+  ASSERT_NE(w, 0u);
+  const std::u16string long_title(300, u'c');
+  EXPECT_EQ(set_window_caption(w, long_title.c_str()), 1);
+  EXPECT_NE(xprop(w, "_NET_WM_NAME").find("\"" + std::string(220, 'c') + "\""), std::string::npos);
+  constexpr int32_t kLink = 2;
+  task_entry* link = server_area().entry(kLink);
+  link->pid = getpid();
+  std::snprintf(link->display, sizeof link->display, "%s", "station");
+  server_area().entry(kTask)->link_owner = kLink;
+  set_window_text(w, u"Pump");
+  server_area().entry(kTask)->link_owner = -1;
+  EXPECT_NE(xprop(w, "_NET_WM_NAME").find("\"Pump @ station\""), std::string::npos) << xprop(w, "_NET_WM_NAME");
+}
+
 // Another client asks the window to close, as a window manager does.
 void send_delete_window(const std::string& display, WindowId w) {
   ::Display* x = XOpenDisplay(display.c_str());
