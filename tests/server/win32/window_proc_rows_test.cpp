@@ -69,6 +69,18 @@ TEST_F(WindowProcRows, APlainWindowsActivationIsPendingUntilTheNextEvent) {
   EXPECT_EQ(queued_events(), 0);
 }
 
+TEST_F(WindowProcRows, AFormsActivationReachesItsTaskOnce) {
+  set_state_flag(60);
+  tree_[0].handle = 0x100000;  // the client wants -75
+  activate(form_, true, true);
+  EXPECT_EQ(rec(form_).focus_state, 1);
+  EXPECT_EQ(queued_events(), 1);
+  activate(form_, false, false);
+  EXPECT_EQ(rec(form_).focus_state, 0);
+  EXPECT_EQ(queued_events(), 2);
+  clear_state_flag(60);
+}
+
 TEST_F(WindowProcRows, IgnoredActivations) {
   // Under state flag 15, for hidden windows and while a window is opened.
   set_state_flag(15);
