@@ -198,6 +198,20 @@ std::optional<std::u16string> WindowModel::title(WindowId w) const {
   return win->title;
 }
 
+bool WindowModel::set_icon(WindowId w, const Surface* icon) {
+  Window* win = find(w);
+  if (!win) return false;
+  win->icon_size = icon ? std::optional<Size>(icon->size()) : std::nullopt;
+  backend_->set_icon(w, icon);
+  return true;
+}
+
+std::optional<Size> WindowModel::icon_size(WindowId w) const {
+  const Window* win = find(w);
+  if (!win) return std::nullopt;
+  return win->icon_size;
+}
+
 bool WindowModel::set_class_name(WindowId w, std::string_view name) {
   Window* win = find(w);
   if (!win) return false;

@@ -75,6 +75,7 @@ IconHandle set_class_icon(platform::WindowId window, IconHandle icon) {
     IconHandle& slot = i.class_icons[window];
     const IconHandle previous = slot;
     slot = icon;
+    d->set_icon(window, icon_picture(icon));
     return previous;
   }
   forget_gone_windows();

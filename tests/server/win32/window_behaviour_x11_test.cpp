@@ -11,6 +11,7 @@
 
 #include "server/core/window_stack.h"
 #include "server/objects/area_rec.h"
+#include "server/win32/class_icons.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_proc.h"
 #include "server/win32/window_style.h"
@@ -281,6 +282,21 @@ TEST_P(WindowBehaviourX11, CaptionsAndTheTitleOfALinkedTask) {
   set_window_text(w, u"Pump");
   server_area().entry(kTask)->link_owner = -1;
   EXPECT_NE(xprop(w, "_NET_WM_NAME").find("\"Pump @ station\""), std::string::npos) << xprop(w, "_NET_WM_NAME");
+}
+
+TEST_P(WindowBehaviourX11, AClassIconReachesTheManager) {
+  const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
+  ASSERT_NE(w, 0u);
+  auto picture = platform::Surface::create(platform::PixelFormat::Argb8888, {2, 2});
+  ASSERT_TRUE(picture);
+  picture->set_pixel({0, 0}, picture->encode(platform::Rgb{255, 0, 0, 255}));
+  const IconHandle icon = create_icon(std::move(picture));
+  set_class_icon(w, icon);
+  const std::string out = xprop(w, "_NET_WM_ICON");
+  EXPECT_NE(out.find("Icon (2 x 2)"), std::string::npos) << out;
+  set_class_icon(w, 0);
+  set_class_icon(0, 0);
+  EXPECT_FALSE(icon_picture(icon));
 }
 
 // Another client asks the window to close, as a window manager does.

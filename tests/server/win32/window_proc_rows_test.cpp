@@ -279,6 +279,7 @@ TEST(ClassIcons, ListedIconsGoWhenNoWindowShowsThem) {
   const IconHandle two = create_icon(platform::Surface::create(platform::PixelFormat::Argb8888, {32, 32}));
   EXPECT_EQ(gdi_counters().icons, icons + 2);
   EXPECT_EQ(set_class_icon(a, one), 0u);
+  EXPECT_EQ(d.icon_size(a), (platform::Size{32, 32}));  // the manager shows it
   EXPECT_EQ(set_class_icon(a, one), one);  // listed once
   EXPECT_EQ(set_class_icon(kListOnly, two), 0u);
   EXPECT_EQ(class_icon_list().size(), 2u);
