@@ -1,5 +1,7 @@
 #include "server/win32/pointer_proc.h"
 
+#include "server/win32/window_hit_test.h"
+
 #include "library/core/signals.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
@@ -272,6 +274,11 @@ void pointer_event(const Event& e) {
   if (e.type == EventType::PointerButton && e.down && e.activating) {
     const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
     if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;
+  }
+  if (e.type == EventType::PointerButton && e.down && e.button == MouseButton::Left) {
+    bool moving = false;
+    press_hit_test(e.window, e.screen, &moving);
+    if (moving) return;  // the platform's move takes the press
   }
   pointer_proc(e, m);
 }

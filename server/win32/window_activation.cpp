@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kMaxTaskWindows = 50;
 constexpr uint32_t kAttrMaximized = 0x40;
 constexpr int32_t kDisplayMinimized = 2;
-constexpr int kFlagDrawingWindow = 14;
 constexpr int kFlagOuterSize = 126;
 constexpr int32_t kFixedMinimum = 32;
 constexpr int32_t kLargestSide = 32767;
@@ -144,11 +143,15 @@ SizeLimits window_size_limits(platform::WindowId window) {
   const int32_t index = window_record_index(window);
   const auto client = d ? d->client_rect(window) : std::nullopt;
   if (!client) return limits;
-  const bool fixed = index >= 0 && window_records().records[index].opened_with_tree && !test_state_flag(kFlagDrawingWindow);
+  // The limits are given ahead, for the user's resizes: those never run
+  // while the server draws, so the drawing flag (set while a window is
+  // opened) does not count here.
+  const bool fixed = index >= 0 && window_records().records[index].opened_with_tree;
   const window_rec* w = find_window_by_handle(int32_t(window));
   if (fixed) {
     limits.apply = true;
-    if (w && has_tree(*w)) {
+    // A window opened for a tree takes its stack record after the opening.
+    if ((w && has_tree(*w)) || (!w && window_records().opening_tree)) {
       limits.min = {kFixedMinimum, kFixedMinimum};
       limits.max = {kLargestSide, kLargestSide};
     } else {

@@ -65,8 +65,10 @@ void activate_row(const platform::Event& e) {
   window_rec* w = &window_stack()[size_t(index)];
   platform::WindowId ids[kMaxTaskWindows];
   if (has_tree(*w) && get_task_windows(w->window, ids, kMaxTaskWindows) > 0) {
+    // The frame's activation ran first: a window already in the state it
+    // asks for is not activated twice (the client would hear it twice).
     if (!e.gained) {
-      SetActiveWindow(w, 0);
+      if (w->focus_state != 0) SetActiveWindow(w, 0);
       return;
     }
     const int32_t last = task_active_window(w->task);
@@ -77,7 +79,7 @@ void activate_row(const platform::Event& e) {
       SetActiveWindow(other, 1);
     } else {
       mark_input_object(w);
-      SetActiveWindow(w, 1);
+      if (w->focus_state != 1) SetActiveWindow(w, 1);
       d->set_focus(e.window);
     }
     process_hover();
@@ -186,7 +188,8 @@ void on_destroyed(const platform::Event& e) {
 void on_palette_changed(const platform::Event& e) {
   ScreenState& s = screen_state();
   // The server's own realizing changes nothing further.
-  if (!s.palette_display || (e.window && window_record_index(e.window) >= 0)) return;
+  const bool ours = e.window && (window_record_index(e.window) >= 0 || find_window_by_handle(int32_t(e.window)));
+  if (!s.palette_display || ours) return;
   sync_system_palette();
   const auto& stack = window_stack();
   for (size_t i = 1; i < stack.size(); ++i)
