@@ -185,7 +185,8 @@ int32_t mouse_info(int32_t flags, int32_t window, int32_t task, int32_t* out) {
   for (int i = 0; i < 5; ++i) out[i] = 0;
   auto& stack = window_stack();
   if (flags & kTouchedObject) {
-    const PointerPosition p = pointer_position();
+    PointerPosition p;
+    pointer_screen_pos(&p.x, &p.y);
     const int32_t index = window_index_at_point(p.x, p.y);
     if (index < 1) return 0;
     const window_rec& w = stack[size_t(index)];

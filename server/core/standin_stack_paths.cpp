@@ -14,6 +14,7 @@
 #include "server/render/hit_object.h"
 #include "server/render/standin_hit_lists.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/standin_cursors.h"
 
 namespace qe {
@@ -55,8 +56,12 @@ int32_t window_frame_action(window_rec* window, int32_t* x, int32_t* y, int32_t 
   if (!o) return -1;
   const int32_t number = o->name;
   if (!(o->handle & kSelectable)) {
-    const PendingPress* p = pending_press();
-    if (!p || p->object != o) set_pending_press(o);
+    // Once per press: the passes that follow while it is held find it noted.
+    static uint32_t noted = 0;
+    if (pointer_proc_state().presses != noted) {
+      noted = pointer_proc_state().presses;
+      set_pending_press(o);
+    }
     return -1;
   }
   const uint32_t start = qe_get_ticks();

@@ -231,7 +231,10 @@ void pointer_proc(const Event& e, uint32_t m) {
     set_button_flag(s.pressed_key);
     write_pointer_record(screen_state().pointer_fifo, {state, x, y});
     s.state &= ~(kRecordWheelAway | kRecordWheelToward);
-    if (is_down(m)) capture_pointer(e.window);
+    if (is_down(m)) {
+      ++s.presses;
+      capture_pointer(e.window);
+    }
     else if (is_up(m)) release_capture_unless_popup();
     if (entry == 0) touch_move(id, x, y);
   }

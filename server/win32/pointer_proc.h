@@ -34,6 +34,7 @@ struct PointerProcState {
   bool activity = false;     // a pointer message came
   int32_t suppress_moves = 0;  // moves still to drop after a contact left
   uint32_t touch_tick = 0;   // when the last touch record was written
+  uint32_t presses = 0;      // counts the presses written, to tell one press from the next
 };
 PointerProcState& pointer_proc_state();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/core/fifo.h"
+#include "platform/input.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/poll_input.h"
@@ -241,9 +242,10 @@ TEST_F(StackPaths, TheSizingRingDependsOnTheInputMode) {
 
 TEST_F(StackPaths, MouseInfoOverTheBackgroundAnswersZero) {
   int32_t out[5];
-  pointer_position() = {600, server_y(470)};
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.move({600, 470}));
   EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0);
-  pointer_position() = {50, server_y(50)};
+  ASSERT_TRUE(in.move({50, 50}));
   EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0x800001);  // no button: 0x800000 + the mouse mode
   EXPECT_EQ(out[0], getpid());
   EXPECT_EQ(out[1], int32_t(a_));
@@ -262,6 +264,49 @@ TEST_F(StackPaths, AFullTrailIsReleasedAndStartedAgain) {
   // A sample like the last one is not kept.
   append_trail_sample(7, 8, kButtonCodeRight);
   EXPECT_EQ(pointer_trail_count(), 1);
+}
+
+TEST_F(StackPaths, TheReleaseOfASyntheticPressComesOnceTheButtonsAreUp) {
+  synthetic_press() = {kTaskA, -34};
+  pointer_button_word() = 4;
+  int32_t x, y;
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordRight, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 0);  // held
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 0);  // a record came: not yet
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 1);  // -37
+  EXPECT_EQ(synthetic_press().task, -1);
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 1);
+}
+
+TEST_F(StackPaths, AChangeOfTheButtonsActivatesTheWindowUnderThePointer) {
+  last_active_window() = 0;
+  int32_t x, y;
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 310, server_y(210)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  const auto calls = calls_named("SetActiveWindow");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<int64_t>{int64_t(b_), 1}));
+  // Moves with the button held change nothing.
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(calls_named("SetActiveWindow").size(), 1u);
+}
+
+TEST_F(StackPaths, TheDoubleClickWaitEndsWithTheTrailsTime) {
+  ASSERT_TRUE(start_pointer_trail(50, server_y(50), kButtonCodeLeft));
+  pointer_trail()[0].tick -= 1000;  // older than the double-click time
+  int32_t left = -1, right = -1, middle = -1;
+  pointer_button_word() = 1;
+  EXPECT_FALSE(wait_double_click(50, server_y(50), &left, &right, &middle));
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 0);
+  EXPECT_EQ(middle, 0);
+  EXPECT_EQ(wait_pointer_release(50, server_y(50), 0), 0);
 }
 
 }  // namespace
