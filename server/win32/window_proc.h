@@ -32,6 +32,7 @@ struct WindowProcState {
   bool drag_icon = false;           // no source here: never set
   platform::WindowId popup_capture = 0;  // the popup that keeps the capture while it is shown
   platform::WindowId full_repaint = 0;   // marked by a restore, forgotten by its paint
+  int32_t flat_menus = -1;               // the flat-menu state the settings were read with
 };
 WindowProcState& window_proc_state();
 

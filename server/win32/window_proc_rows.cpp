@@ -11,6 +11,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/system_colors.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_order.h"
 #include "server/win32/window_proc.h"
@@ -183,6 +184,21 @@ void on_destroyed(const platform::Event& e) {
       remove_active_pointer(t.active[i].id);
       return;
     }
+}
+
+void settings_changed() {
+  ScreenState& s = screen_state();
+  if (!s.display) return;
+  WindowProcState& st = window_proc_state();
+  const int32_t flat = flat_menus_active();
+  const int depth = s.display->screen().depth;
+  if ((s.xp_or_later && flat != st.flat_menus) || depth != s.bits) {
+    s.bits = depth;
+    choose_theme();
+  }
+  update_screen_geometry();
+  apply_system_colors();
+  st.flat_menus = flat;
 }
 
 void on_palette_changed(const platform::Event& e) {

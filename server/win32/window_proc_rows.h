@@ -15,6 +15,10 @@ void on_focus(const platform::Event& e);
 void on_timer(const platform::Event& e);
 void on_destroyed(const platform::Event& e);
 void on_palette_changed(const platform::Event& e);
+// WM_SETTINGCHANGE and WM_SYSCOLORCHANGE, for the screen's changes: a new
+// depth or flat-menu state chooses the theme again; monitors, work area and
+// the platform's colours are read again.
+void settings_changed();
 
 // The frame's activation changes (`active`); `other` is the window on the
 // other side. 0 or 1 as the server answers it, kHtDefault (-1) where the

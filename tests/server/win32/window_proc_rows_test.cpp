@@ -265,6 +265,16 @@ TEST_F(WindowProcRows, FlatMenusNeedMoreThanFifteenBits) {
   s.bits = bits, s.flat_menus = flat;
 }
 
+TEST_F(WindowProcRows, ChangedSettingsReadTheScreenAgain) {
+  const int32_t bits = s.bits;
+  s.bits = 16;  // the depth the server knew
+  s.monitors.clear();
+  settings_changed();
+  EXPECT_EQ(s.bits, bits);
+  EXPECT_EQ(s.monitors.size(), 1u);
+  EXPECT_EQ(window_proc_state().flat_menus, flat_menus_active());
+}
+
 TEST(ClassIcons, ListedIconsGoWhenNoWindowShowsThem) {
   const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
   ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
