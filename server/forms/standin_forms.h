@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "library/resources/design_file.h"
+#include "server/forms/focus.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -42,9 +43,5 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame);
 // design until types have widths of their own.
 int32_t design_frame_width(int32_t type);
 
-// The focus frame around a text box's lines; none until forms take the focus.
-// Calls are counted for tests.
-void draw_cell_focus(const QeRect& r, int32_t flags);
-int32_t& cell_focus_calls();
 
 }  // namespace qe

@@ -179,16 +179,17 @@ TEST_F(Activation, TheInputObjectFollowsAndTheTreeCarriesTheActiveBit) {
   window_rec* w = record(window(1));
   ASSERT_TRUE(w);
   const int32_t tree = w->tree->name;
-  w->active_input = find_obj(tree, text_number(tree, 0));
-  ASSERT_TRUE(w->active_input);
-  form_open_calls().clear();
+  obj_rec* input = find_obj(tree, text_number(tree, 0));
+  ASSERT_TRUE(input);
+  input->handle |= 0x1;  // may take the focus
+  w->active_input = input;
   EXPECT_EQ(SetActiveWindow(w, 1), 0);
   EXPECT_TRUE(w->tree->handle & 0x400);
-  EXPECT_EQ(calls_named("SetActiveInputObject").size(), 1u);
+  EXPECT_TRUE(input->handle & 0x400);
+  EXPECT_EQ(focus_object_id() & 0xffff, text_number(tree, 0));
   EXPECT_EQ(SetActiveWindow(w, 0), 0);
-  const auto given = calls_named("SetActiveInputObject");
-  ASSERT_EQ(given.size(), 2u);
-  EXPECT_EQ(given[1].args, (std::vector<int64_t>{text_number(tree, 0), 0}));
+  EXPECT_FALSE(input->handle & 0x600);
+  EXPECT_EQ(focus_busy(), 0);
 }
 
 TEST_F(Activation, NoRecordAnswersZero) { EXPECT_EQ(SetActiveWindow(nullptr, 1), 0); }
