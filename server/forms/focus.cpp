@@ -361,7 +361,9 @@ void set_object_focus(window_rec* w, int32_t id, int32_t element, int32_t mode) 
   mem_free(areas);
 }
 
-void focus_outline_points(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out) {
+namespace {
+
+void outline_points(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out) {
   for (int32_t k = 0; k < outlines; ++k) {
     const int32_t x0 = r.x + k, y0 = r.y + k, x1 = r.x + r.w - 1 - k, y1 = r.y + r.h - 1 - k;
     if (x1 < x0 || y1 < y0) return;
@@ -369,6 +371,17 @@ void focus_outline_points(const QeRect& r, int32_t outlines, std::vector<FocusPo
     for (int32_t y = y0 + 1; y <= y1; ++y) out->push_back({x1, y});
     for (int32_t x = x1 - 1; x >= x0 && y1 > y0; --x) out->push_back({x, y1});
     for (int32_t y = y1 - 1; y > y0 && x1 > x0; --y) out->push_back({x0, y});
+  }
+}
+
+}  // namespace
+
+void focus_dots(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out) {
+  std::vector<FocusPoint> points;
+  outline_points(r, outlines, &points);
+  for (const FocusPoint& p : points) {
+    if (!out->empty() && std::abs(p.x - out->back().x) <= 1 && std::abs(p.y - out->back().y) <= 1) continue;
+    out->push_back(p);
   }
 }
 
@@ -411,14 +424,9 @@ void draw_cell_focus(int32_t x, int32_t y, int32_t mode, int32_t width, int32_t 
     r.w -= 1, r.h -= 1;
   }
   if (bits & kFocusEvenLeft) r.x &= ~1;
-  std::vector<FocusPoint> points;
-  focus_outline_points(r, std::max(focus_width, 1), &points);
-  const FocusPoint* last = nullptr;
-  for (const FocusPoint& p : points) {
-    if (last && std::abs(p.x - last->x) <= 1 && std::abs(p.y - last->y) <= 1) continue;
-    set_pixel(p.x, p.y, c);
-    last = &p;
-  }
+  std::vector<FocusPoint> dots;
+  focus_dots(r, std::max(focus_width, 1), &dots);
+  for (const FocusPoint& p : dots) set_pixel(p.x, p.y, c);
 }
 
 void draw_cell_focus(const QeRect& r, int32_t flags) {

@@ -38,10 +38,12 @@ void draw_cell_focus(int32_t x, int32_t y, int32_t mode, int32_t width, int32_t 
                      int32_t frame_kind, int32_t flags, int32_t colour);
 // The marking around a text box's lines in the current text colour.
 void draw_cell_focus(const QeRect& r, int32_t flags);
-// The points a marking plots, in plotting order (for its callers' tests).
+// The points a marking of `outlines` nested outlines plots, in order: each
+// outline is walked and a point within one pixel of the last one plotted is
+// skipped.
 struct FocusPoint {
   int32_t x, y;
 };
-void focus_outline_points(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out);
+void focus_dots(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out);
 
 }  // namespace qe
