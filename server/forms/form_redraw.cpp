@@ -102,16 +102,17 @@ struct KeptEditField {
 
 window_rec* topmost_focused() {
   auto& s = window_stack();
-  for (size_t i = s.size(); i-- > 1;)
+  for (size_t i = s.size(); i-- > 0;)
     if (s[i].focus_state == 1) return &s[i];
   return nullptr;
 }
 
+// The stack may start with a bottom record that stands for no window.
 int32_t find_index(int32_t window, int32_t task) {
   auto& s = window_stack();
   if (window != -1) return index_of(std::abs(window));
-  for (size_t i = s.size(); i-- > 1;)
-    if (s[i].task == task) return int32_t(i);
+  for (size_t i = s.size(); i-- > 0;)
+    if (s[i].task == task && s[i].window) return int32_t(i);
   return -1;
 }
 
@@ -201,13 +202,13 @@ void free_members(window_rec& w) {
 // the one below the lowest modal window, else the top.
 void select_next(int32_t closed_task) {
   auto& s = window_stack();
-  if (s.size() <= 1) return;
-  size_t pick = 0;
-  for (size_t i = s.size(); i-- > 1 && !pick;)
-    if (s[i].task == closed_task) pick = i;
-  for (size_t i = 1; i < s.size() && !pick; ++i)
+  if (s.empty()) return;
+  size_t pick = s.size();
+  for (size_t i = s.size(); i-- > 0 && pick == s.size();)
+    if (s[i].task == closed_task && s[i].window) pick = i;
+  for (size_t i = 1; i < s.size() && pick == s.size(); ++i)
     if (valid(s[i].tree) && (s[i].tree->attr & kAttrModalTree) && s[i].tree->event_mode == 0) pick = i - 1;
-  if (!pick) pick = s.size() - 1;
+  if (pick == s.size()) pick = s.size() - 1;
   window_rec& w = s[pick];
   drawing_state().target_window_index = int32_t(pick);
   if (!valid(w.tree)) {
@@ -289,12 +290,12 @@ int32_t close(int32_t window, bool check_remembered) {
   if (window_rec* w = at(index);
       w && is_keyboard_task(w->task) && w->task == task && !test_state_flag(kFlagSoftKeyboardOff))
     kept.keep();
-  const int32_t handle = index > 0 ? at(index)->window : 0;
+  const int32_t handle = index >= 0 ? at(index)->window : 0;
   if (handle) close_owned(handle);
   if (window < -1) keep_bitmaps_window() = handle;
   index = handle ? index_of(handle) : -1;
   window_rec* w = at(index);
-  if (!w || index == 0 || (!valid(w->tree) && w->focus_state != kFocusModalDrawn)) {
+  if (!w || (!valid(w->tree) && w->focus_state != kFocusModalDrawn)) {
     keep_bitmaps_window() = saved.keep_bitmaps;
     return refuse(task);
   }
@@ -311,7 +312,7 @@ int32_t close(int32_t window, bool check_remembered) {
   const int32_t owner = std::abs(w->parent);
   if (window_rec* o = owner && owner != handle ? find_window_by_handle(owner) : nullptr)
     task_forms(o->task).focused = o->window;
-  if (window == -1 && index_of(handle) > 0) {
+  if (window == -1) {
     window_rec& top = window_stack().back();
     if (top.focus_state == kFocusModalDrawn && top.task == w->task && top.window != handle) {
       (void)close(top.window, false);
@@ -389,8 +390,8 @@ void close_task_windows(int32_t task) {
   auto& s = window_stack();
   for (size_t guard = 0; guard < 1024; ++guard) {
     size_t i = s.size();
-    while (i-- > 1 && s[i].task != task) {}
-    if (i == 0 || i >= s.size()) return;
+    while (i-- > 0 && s[i].task != task) {}
+    if (i >= s.size()) return;
     const int32_t window = s[i].window;
     const int32_t saved = error_word;
     if (!window || close(window, false) != 0)
