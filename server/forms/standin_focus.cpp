@@ -11,7 +11,10 @@ int64_t number(const obj_rec* o) { return o ? o->name : -1; }
 }  // namespace
 
 void cursor_blink(int32_t mode) { note_form_open_call("cursor_blink", {mode}); }
-int32_t caret_window() { return 0; }
+int32_t& caret_window() {
+  static int32_t window = 0;
+  return window;
+}
 void show_tooltip(int32_t on) { note_form_open_call("show_tooltip", {on}); }
 void track_mouse_over(obj_rec* obj) { note_form_open_call("track_mouse_over", {number(obj)}); }
 void forget_mouse_over() {}

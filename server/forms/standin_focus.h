@@ -16,8 +16,9 @@ struct window_rec;
 
 // The text cursor: mode 0 stops it (noted).
 void cursor_blink(int32_t mode);
-// The window whose field shows the blinking text cursor: none until typing.
-int32_t caret_window();
+// The window whose field shows the blinking text cursor: none until typing
+// notes one.
+int32_t& caret_window();
 // The tooltip: 0 takes it down (noted).
 void show_tooltip(int32_t on);
 // Moves the mouse-over highlight to `obj` (null removes it; noted).
