@@ -189,6 +189,11 @@ int32_t& last_active_window() {
   static int32_t window = 0;
   return window;
 }
+obj_rec* active_window_object() {
+  const window_rec* w = last_active_window() ? find_window_by_handle(last_active_window()) : nullptr;
+  return w && valid_tree(w->tree) ? w->tree : nullptr;
+}
+
 int32_t& focus_busy() {
   static int32_t v = 0;
   return v;

@@ -12,7 +12,6 @@ namespace qe {
 
 const design_style* task_style_record(int32_t) { return nullptr; }
 
-obj_rec* active_window_object() { return nullptr; }
 obj_rec* scrolled_view_object() { return nullptr; }
 
 namespace {

@@ -25,8 +25,6 @@ void draw_mouse_over(obj_rec* obj);
 const design_style* task_style_record(int32_t task);
 
 struct obj_rec;
-// The window object recorded as active; none until forms take the focus.
-obj_rec* active_window_object();
 // The register object the view scrolling moves now; none until views scroll.
 obj_rec* scrolled_view_object();
 // The frame style of a window: style number, size value (0..6) and whether

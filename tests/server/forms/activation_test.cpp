@@ -57,9 +57,11 @@ TEST_F(Activation, ActivatingOneWindowDeactivatesEveryOther) {
   EXPECT_EQ(record(ids[2])->focus_state, 1);
   EXPECT_EQ(last_active_window(), ids[2]);
   EXPECT_EQ(task_active_window(1), ids[2]);
+  EXPECT_EQ(active_window_object(), record(ids[2])->tree);
   EXPECT_EQ(SetActiveWindow(record(ids[2]), 0), 0);
   EXPECT_EQ(record(ids[2])->focus_state, 0);
   EXPECT_EQ(last_active_window(), 0);
+  EXPECT_EQ(active_window_object(), nullptr);
 }
 
 TEST_F(Activation, AWindowWithTheParentFlagActivatesItsParent) {
