@@ -42,6 +42,7 @@ enum ProbeQuestion : int32_t {
   kPlatformWindow,   // 1 when the display knows window arg[1]
   kSetColour,        // colour byte of tree arg[1] := arg[2], attr |= arg[3]
   kFocusWidth,       // the focus marking width of the design in force
+  kStateFlag,        // state flag arg[1]
 };
 
 int32_t probe(qe::Call& call) {
@@ -79,6 +80,8 @@ int32_t probe(qe::Call& call) {
       return window_stack().empty() ? 0 : window_stack().back().window;
     case kPlatformWindow:
       return s.display && s.display->client_rect(platform::WindowId(call.arg[1])) ? 1 : 0;
+    case kStateFlag:
+      return test_state_flag(call.arg[1]);
     case kFocusWidth:
       return design_state().settings.focus_style;
     case kSetColour: {
@@ -135,6 +138,17 @@ QE_CHILD(owned_client) {
   const int r = qe_form_redraw(window);
   qe_deinit_appl();
   return r == 0 ? 0 : 5;
+}
+
+// The browser's task: its first design request without a name. Exit code:
+// what the request answered, 2 no connection.
+QE_CHILD(browser_client) {
+  static char name[] = "ViZuduz";
+  char* args[] = {name, nullptr};
+  if (qe_init_appl(1, args) < 1) return 2;
+  const int r = qe_new_design(nullptr);
+  qe_deinit_appl();
+  return r;
 }
 
 class FormCloseClient : public FixtureClientTest {
@@ -232,6 +246,15 @@ TEST_F(FormCloseClient, TheDesignSwitchesOnlyToAGoodFile) {
   EXPECT_EQ(qe_new_design(good.c_str()), 0);
   EXPECT_EQ(ask(kFocusWidth), 3);
   EXPECT_EQ(ask(kRecordCount, window), 1);  // redrawn, not reopened
+}
+
+TEST_F(FormCloseClient, ABrowsersFirstDesignRequestOnlyMarksItsStart) {
+  const pid_t browser = spawn_child("browser_client");
+  ASSERT_GT(browser, 0);
+  EXPECT_EQ(exit_code(wait_child(browser, 5000)), 0);
+  // The redraw for the browser followed the request and ended its marks.
+  EXPECT_EQ(ask(kStateFlag, 236), 0);
+  EXPECT_EQ(ask(kStateFlag, 277), 0);
 }
 
 }  // namespace
