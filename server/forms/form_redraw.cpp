@@ -154,6 +154,15 @@ void notify_focus_lost(const window_rec& w, int32_t pid) {
   (void)post_task_event(w.task, tree, kEventFocusWindowChanged, 0, -1, -1, -1, 0, pid, tree, 0);
 }
 
+// A list's in-place edit tree goes with the window.
+void drop_edit_tree(const obj_rec* list) {
+  RscGlobals& g = rsc();
+  if (!g.lists || list->structur < 0 || list->structur >= g.list_count) return;
+  list_rec& l = g.lists[list->structur];
+  if (l.edit_tree) checked_free(l.edit_tree);
+  l.edit_tree = nullptr;
+}
+
 // Objects give back what the window made of them.
 void release_objects(window_rec& w) {
   obj_rec* head = w.tree;
@@ -164,10 +173,13 @@ void release_objects(window_rec& w) {
     o->attr &= ~kAttrFocus;
     if (button_like(o->typ)) o->attr &= ~kAttrDefaultMark;
     if (o->typ == QE_BITMAP && !keep_bitmaps_window()) free_bitmap(o);
+    if (o->typ == QE_L_BOX) drop_edit_tree(o);
   }
 }
 
 void tidy_tree(window_rec& w) {
+  const RscScope scope;
+  make_resource_current(w.resource);
   auto& s = window_stack();
   for (const window_rec& r : s)
     if (!valid(r.tree) && r.window) queue_delayed_redraw(r.window);

@@ -162,7 +162,14 @@ TEST_F(FormRedraw, TreesGetTheirDesignRectanglesAndLooksBack) {
   text->attr |= 0x400;
   button->attr |= 0x1000000 | 0x400;
   record(window)->flags |= kWindowScaled;
+  const int32_t list_number = text_number(tree, 5);
+  ASSERT_EQ(obj_insert(tree, QE_L_BOX, 0, list_number, nullptr, -1, -1), list_number);
+  text = find_obj(tree, text_number(tree, 0));  // the insert may move the records
+  button = find_obj(tree, text_number(tree, 1));
+  list_rec& list = rsc().lists[find_obj(tree, list_number)->structur];
+  list.edit_tree = static_cast<obj_rec*>(mem_alloc(long(2 * sizeof(obj_rec))));
   EXPECT_EQ(close_as(1, window), 0);
+  EXPECT_EQ(list.edit_tree, nullptr);
   EXPECT_EQ(text->x, 5);
   EXPECT_EQ(text->width, 30);
   EXPECT_EQ(text->attr & 0x400, 0u);
