@@ -10,6 +10,7 @@
 #include "server/core/memory.h"
 #include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
+#include "server/core/standin_pointing.h"
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
@@ -26,6 +27,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
+#include "server/objects/trees.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
@@ -146,13 +148,31 @@ int32_t redraw_list(window_rec& w, obj_rec* obj, int32_t mode) {
   return obj->event_mode == 3 ? 1 : 0;
 }
 
+// Whether the caret stands on a place the field's class string marks for
+// the input method.
+bool wants_input_method(const obj_rec* obj) {
+  if (obj->typ == QE_SPIN_CONTROL || (obj->attr & kFocus)) return false;
+  const char16_t* mask = etext_class_mask(obj);
+  if (!mask || obj->h_pos < 0 || size_t(obj->h_pos) >= wlen(mask)) return false;
+  return mask[obj->h_pos] == u'X' || mask[obj->h_pos] == u'x';
+}
+
+bool pointer_inside(const window_rec& w, const obj_rec* obj) {
+  const QeRect r = on_window(w, obj->x, obj->y, obj->width, obj->height);
+  const PointerPosition& p = pointer_position();
+  return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
 int32_t redraw_field(window_rec& w, obj_rec* obj, int32_t mode) {
   if (mode == 1) {
     EditFieldRecord& f = edit_field_record();
     if (obj->typ == QE_SPIN_CONTROL && f.sel_start == -1 && f.sel_end == -1) obj->stat |= kSpinFresh;
     draw_edit_field(obj);
-    etext_commit(obj, 0);
-    return 0;
+    const bool pressed_inside = (pointer_button_word() & 1) && !test_state_flag(267) &&
+                                obj->typ != QE_SPIN_CONTROL && pointer_inside(w, obj);
+    if (pressed_inside) draw_edit_field(obj);
+    else etext_commit(obj, 0);
+    return wants_input_method(obj) ? 1 : 0;
   }
   if (obj->stat & kSpinFresh) etext_hide_caret(obj);
   cursor_blink(0);

@@ -10,6 +10,7 @@
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
 #include "server/core/design_colors.h"
+#include "server/core/standin_pointing.h"
 #include "server/forms/focus.h"
 #include "server/forms/standin_focus.h"
 #include "server/objects/standin_object_changes.h"
@@ -83,6 +84,38 @@ TEST_F(Focus, WhileTheSoftKeyboardTypesIntoAFieldTheFocusStays) {
   EXPECT_EQ(SetActiveInputObject(object(1), 1), 0);
   EXPECT_EQ(w->active_input, object(0));
   EXPECT_FALSE(object(1)->handle & 0x400);
+}
+
+TEST_F(Focus, AFieldEnteredByAPressInsideIsDrawnAgainElseItsValueIsTaken) {
+  struct Case {
+    const char* what;
+    uint32_t buttons;
+    bool inside;
+    size_t draws, commits;
+  } cases[] = {
+      {"button up", 0, true, 1, 1},
+      {"pressed inside", 1, true, 2, 0},
+      {"pressed outside", 1, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_rec* w = window();
+    ASSERT_TRUE(w);
+    w->active_input = nullptr;
+    obj_rec* field = object(0);
+    field->typ = QE_ETEXT;
+    const QeRect client = static_cast<const area_rec*>(w->area_record)->rect[kAreaClient];
+    pointer_position() = c.inside ? PointerPosition{client.x + field->x + 2, client.y + client.h + field->y + 2}
+                                  : PointerPosition{};
+    pointer_button_word() = c.buttons;
+    form_open_calls().clear();
+    EXPECT_EQ(SetActiveInputObject(field, 1), 0);
+    pointer_button_word() = 0;
+    pointer_position() = PointerPosition{};
+    EXPECT_EQ(calls_named("draw_edit_field").size(), c.draws);
+    EXPECT_EQ(calls_named("etext_commit").size(), c.commits);
+    EXPECT_EQ(w->active_input, field);
+  }
 }
 
 TEST_F(Focus, AFailedPreconditionChangesNothing) {
