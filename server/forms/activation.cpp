@@ -22,6 +22,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
+#include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/draw_targets.h"
@@ -271,6 +272,7 @@ int32_t SetActiveWindow(window_rec* w, int32_t mode) {
   if (mode == 1) trace_activation(*target);
   activation_running() = 1;
   redraw_frame(*target, mode);
+  if (!drawing_state().clip_limit_on) (void)httpd_msg(target->window, 10, target->window);
   drawing.shades();
   if (mode != 0 && mode != 1) {
     activation_running() = running;

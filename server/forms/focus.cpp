@@ -34,6 +34,7 @@
 #include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
+#include "server/web/standin_web.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/primitives.h"
 
@@ -219,6 +220,7 @@ int32_t redraw_by_type(window_rec& w, obj_rec* obj, int32_t mode, bool no_defaul
     case QE_COMBO_BOX:
       set_focus_bit(obj, mode);
       draw_active_input(obj, mode);
+      (void)httpd_msg(reinterpret_cast<intptr_t>(obj), 12, 0);
       if (obj->typ != QE_COMBO_BOX) return 0;
       return redraw_field(w, obj, mode);
     case QE_ETEXT:
@@ -230,6 +232,7 @@ int32_t redraw_by_type(window_rec& w, obj_rec* obj, int32_t mode, bool no_defaul
       set_focus_bit(obj, mode);
       if (mode == 0) drop_input(w, obj);
       draw_active_input(obj, mode == 1 ? 1 : 2);
+      (void)httpd_msg(reinterpret_cast<intptr_t>(obj), 12, 0);
       return 0;
     case QE_I_BOX:
       set_focus_bit(obj, mode);
