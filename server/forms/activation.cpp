@@ -279,7 +279,13 @@ int32_t SetActiveWindow(window_rec* w, int32_t mode) {
     return 0;
   }
   if (mode == 1) task_active_window(w->task) = target->window;
+  const int32_t target_id = target->window;
   post_activate_event(target, mode, previous_pid);
+  // Queuing the event can end a task that is gone, windows and all.
+  if (!(target = find_window_by_handle(target_id))) {
+    activation_running() = running;
+    return 0;
+  }
   if (mode == 0) {
     leave_window(*target);
     if ((target->flags & kConfinement) && test_state_flag(77) && test_state_flag(78))

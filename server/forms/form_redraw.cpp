@@ -321,6 +321,8 @@ int32_t close(int32_t window, bool check_remembered) {
   if ((w->flags & kFlagsAnyConfine) && test_state_flag(77) && test_state_flag(78))
     for (int f : {77, 79, 80, 160}) clear_state_flag(f);
   notify_focus_lost(*w, saved.pid);
+  // Queuing an event can end a task that is gone, windows and all.
+  if (!(w = find_window_by_handle(handle))) return 0;
   const int32_t owner = std::abs(w->parent);
   if (window_rec* o = owner && owner != handle ? find_window_by_handle(owner) : nullptr)
     task_forms(o->task).focused = o->window;

@@ -1,6 +1,7 @@
 // Activation of form windows in this process: which window ends up active,
 // what each task remembers, when -75 is queued and when nothing changes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "server/core/api_area_server.h"
@@ -210,6 +211,18 @@ TEST_F(Activation, DeactivationStopsTheCaretAndEndsThePointerConfinement) {
   EXPECT_EQ(stops[0].args, std::vector<int64_t>{0});
   for (int f : {77, 79, 80, 160}) EXPECT_FALSE(test_state_flag(f)) << f;
   EXPECT_TRUE(test_state_flag(78));
+}
+
+// Queuing -75 for a task whose process is gone ends the task with its
+// windows: the activation stops there.
+TEST_F(Activation, AWindowWhoseTaskIsGoneLeavesDuringTheCall) {
+  const int32_t id = window(3);
+  ASSERT_TRUE(record(id));
+  record(id)->tree->handle |= kTreeActivateEvents;
+  ASSERT_NE(kill(server_area().entry(3)->pid, 0), 0);  // its process is gone
+  EXPECT_EQ(SetActiveWindow(record(id), 1), 0);
+  EXPECT_EQ(record(id), nullptr);
+  EXPECT_EQ(activation_running(), 0);
 }
 
 TEST_F(Activation, NoRecordAnswersZero) { EXPECT_EQ(SetActiveWindow(nullptr, 1), 0); }

@@ -246,6 +246,18 @@ TEST_F(FormRedraw, TheSoftKeyboardsFieldSurvivesItsWindow) {
   EXPECT_EQ(field.object, nullptr);
 }
 
+// Queuing -75 for a task whose process is gone ends the task with its
+// windows: the close ends there too.
+TEST_F(FormRedraw, AWindowWhoseTaskIsGoneLeavesDuringTheClose) {
+  const int32_t window = open(window_tree(100, 100, 200, 120), -1, 0, 3);
+  ASSERT_GT(window, 0);
+  record(window)->focus_state = 1;
+  record(window)->tree->handle |= 0x100000;
+  EXPECT_EQ(close_as(1, window), 0);
+  EXPECT_EQ(record(window), nullptr);
+  EXPECT_FALSE(on_screen(window));
+}
+
 TEST_F(FormRedraw, TheCommandTakesTheHandle) {
   const int32_t window = open(window_tree(100, 100, 200, 120));
   ASSERT_GT(window, 0);
