@@ -209,10 +209,10 @@ int32_t& popup_open() {
 }
 
 int32_t active_window_pid() {
+  // A bottom record, where the stack has one, stands for no window.
   const std::vector<window_rec>& s = window_stack();
-  if (s.size() < 2) return -1;
-  for (size_t i = s.size() - 1; i >= 1; --i) {
-    if (s[i].focus_state != 1) continue;
+  for (size_t i = s.size(); i-- > 0;) {
+    if (s[i].focus_state != 1 || !s[i].window) continue;
     const task_entry* e = server_area().entry(s[i].task);
     return e ? e->pid : -1;
   }
