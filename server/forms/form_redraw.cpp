@@ -77,6 +77,7 @@ struct Saved {
   int32_t keep_bitmaps = keep_bitmaps_window();
   obj_rec* mouse_over = mouse_over_object();
   int32_t pid = active_window_pid();
+  bool pressed = pending_press() != nullptr;
   int32_t font_height = 0, font_type = 0, text_colour = 0, text_background = 0;
 };
 
@@ -371,7 +372,8 @@ int32_t close(int32_t window, bool check_remembered) {
   tell_desktop(noted_task, count);
   keep_bitmaps_window() = saved.keep_bitmaps;
   if (freed_resource >= 0) (void)rs_free(freed_resource, closed_task);
-  clear_pressed_obj();
+  // A press noted while the window closed goes; one from before stays.
+  if (pending_press() && !saved.pressed) clear_pressed_obj();
   return 0;
 }
 
