@@ -257,4 +257,22 @@ TEST_F(FormCloseClient, ABrowsersFirstDesignRequestOnlyMarksItsStart) {
   EXPECT_EQ(ask(kStateFlag, 277), 0);
 }
 
+// What a closed window covered is drawn again.
+TEST_F(FormCloseClient, WhatTheClosedWindowCoveredIsRedrawn) {
+  const int32_t lower_tree = window_tree(200, 150);
+  ASSERT_EQ(ask(kSetColour, lower_tree, 4, 0x800), 0);
+  const int lower = qe_form_draw(lower_tree);
+  ASSERT_GT(lower, 0);
+  const int32_t background = ask(kPixel, lower, 100, 75);
+  const int32_t upper_tree = window_tree(120, 80);
+  ASSERT_EQ(ask(kSetColour, upper_tree, 2, 0x800), 0);
+  const int upper = qe_form_draw(upper_tree);
+  ASSERT_GT(upper, 0);
+  ASSERT_NE(ask(kPixel, lower, 20, 130), background);  // covered by the upper window
+  EXPECT_EQ(qe_form_redraw(upper), 0);
+  int32_t seen = -1;
+  for (int k = 0; k < 100 && (seen = ask(kPixel, lower, 20, 130)) != background; ++k) usleep(10000);
+  EXPECT_EQ(seen, background);
+}
+
 }  // namespace
