@@ -15,10 +15,6 @@ int32_t& caret_window() {
   static int32_t window = 0;
   return window;
 }
-void show_tooltip(int32_t on) { note_form_open_call("show_tooltip", {on}); }
-void track_mouse_over(obj_rec* obj) { note_form_open_call("track_mouse_over", {number(obj)}); }
-void forget_mouse_over() {}
-int32_t window_at_point() { return 0; }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
 void handle_special_key(int32_t key) { note_form_open_call("handle_special_key", {key}); }
 void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
