@@ -317,7 +317,7 @@ int32_t close(int32_t window, bool check_remembered) {
   }
   // The record may move while windows close: it is found again by handle.
   const PointerPosition pointer = pointer_position();
-  const bool under_pointer = int32_t(window_at_point(pointer.x, pointer.y)) == handle;
+  const bool under_pointer = window_at_point(pointer.x, pointer.y) == handle;
   remove_window_animations(handle);
   drawing_state().target_window_index = index_of(handle);
   w = find_window_by_handle(handle);
