@@ -11,6 +11,7 @@
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_proc.h"
@@ -130,7 +131,7 @@ int32_t flat_menus_active() {
 
 void check_popup_focus(platform::WindowId losing, platform::WindowId gaining) {
   ScreenState& s = screen_state();
-  if (!s.display || window_proc_state().popup_capture) return;
+  if (!s.display || popup_capture_window()) return;
   if (!losing) losing = s.display->focus();
   auto& stack = window_stack();
   if (!gaining && !serving_states().frame_action) {
