@@ -156,6 +156,10 @@ int32_t query_new_palette(platform::WindowId window) {
 }
 
 void on_activate(const platform::Event& e) {
+  // An activation that a later one undid already is stale: acting on it
+  // would take the activation back, and two such would chase each other.
+  const platform::Display* d = screen_state().display.get();
+  if ((d->active() == e.window) != e.gained) return;
   frame_activation(e.window, e.gained, e.other);
   activate_row(e);
   if (e.gained && screen_state().palette_display) query_new_palette(e.window);
