@@ -18,6 +18,7 @@
 #include "server/render/hit_object.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
+#include "server/win32/standin_cursors.h"
 
 namespace qe {
 namespace {
@@ -185,7 +186,7 @@ void process_hover() {
   if (index < 1 || index >= int32_t(stack.size()) || !valid(stack[size_t(index)].tree)) {
     track_mouse_over(nullptr, nullptr);
     tooltip_track(nullptr, 0);
-    set_cursor_form(0);
+    if (current_cursor() != 0) set_cursor_form(0);
     return;
   }
   window_rec& w = stack[size_t(index)];
@@ -193,7 +194,8 @@ void process_hover() {
   if (w.resource >= 0) rs_change(w.resource);
   int32_t ox = 0, oy = 0;
   obj_rec* o = object_under(w, p.x, p.y, &ox, &oy);
-  set_cursor_form(shape_for(w, o, ox, oy));
+  const int32_t shape = shape_for(w, o, ox, oy);
+  if (shape != current_cursor()) set_cursor_form(shape);
   track_mouse_over(&w, o);
   tooltip_track(o, 1);
 }

@@ -3,13 +3,17 @@
 #include "server/win32/window_hit_test.h"
 
 #include "library/core/signals.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
 #include "server/win32/display_open.h"
 #include "server/win32/standin_pointer_keys.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_activation.h"
+#include "server/win32/window_order.h"
+#include "server/win32/window_proc.h"
 
 namespace qe {
 namespace {
@@ -164,11 +168,6 @@ PointerProcState& pointer_proc_state() {
   return s;
 }
 
-platform::WindowId& popup_capture_window() {
-  static platform::WindowId w = 0;
-  return w;
-}
-
 uint32_t pointer_message_of(const Event& e) {
   const bool menu_bar = e.area == platform::PointerArea::MenuBar;
   switch (e.type) {
@@ -189,7 +188,7 @@ void capture_pointer(platform::WindowId window) {
 void release_capture_unless_popup() {
   platform::Display* d = screen_state().display.get();
   if (!d) return;
-  const platform::WindowId popup = popup_capture_window();
+  const platform::WindowId popup = window_proc_state().popup_capture;
   if (popup && d->capture() == popup) return;
   d->release_capture();
 }

@@ -38,20 +38,17 @@ struct PointerProcState {
 };
 PointerProcState& pointer_proc_state();
 
-// The pop-up (tooltip, drop-down, pop-up form) that keeps the capture while
-// it is shown; 0 none.
-platform::WindowId& popup_capture_window();
-
 // The message an event stands for (0 for events that are no pointer input).
 uint32_t pointer_message_of(const platform::Event& e);
 // The window procedure's rows for pointer events: activation of a press,
-// move suppression, the pointer records, capture.
+// move suppression, the pointer records, capture, a shown tooltip taken
+// down by a left press, the pop-up check after presses and releases.
 void pointer_event(const platform::Event& e);
 // Turns one pointer message into the pointer state and a record.
 void pointer_proc(const platform::Event& e, uint32_t message);
 
 void capture_pointer(platform::WindowId window);
-// Releases the capture unless the pop-up capture window holds it.
+// Releases the capture unless the pop-up that keeps it while shown holds it.
 void release_capture_unless_popup();
 // The same; -1.
 int32_t release_pointer_capture();

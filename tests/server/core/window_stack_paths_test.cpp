@@ -11,6 +11,7 @@
 #include "server/core/poll_input.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_op.h"
 #include "server/forms/areas.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
@@ -152,6 +153,8 @@ TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
 
 TEST_F(StackPaths, AWindowWhoseTreeFailsTheCheckTakesNoPress) {
   window_stack()[1].tree = reinterpret_cast<obj_rec*>(intptr_t(17));  // an id, not a record
+  EXPECT_EQ(window_stack_op(kStackRaise, 1), -1);
+  EXPECT_TRUE(calls_named("raise_window_rec").empty());
   press_at(50, 50);
   StackOp pass;
   const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
