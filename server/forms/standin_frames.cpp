@@ -1,6 +1,7 @@
 #include "server/forms/standin_frames.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "library/core/signals.h"
 #include "library/core/heap.h"
@@ -48,10 +49,13 @@ void proto_obj_event(const char* format, const obj_rec*, long value) {
 int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
   const uint32_t start = qe_get_ticks();
   const int32_t mode = pointer_mode();
-  int32_t px = 0, py = 0;
+  const int32_t x0 = pointer_position().x, y0 = pointer_position().y;
+  int32_t px = x0, py = y0;
   bool released = false, again = false;
   while (!again && qe_get_ticks() - start < kDoubleClickMs) {
     const int32_t held = pump_pointer_events(&px, &py, mode);
+    // A press that moves away is a drag, not the start of a double click.
+    if (held && !released && (std::abs(px - x0) > point_tolerance() || std::abs(py - y0) > point_tolerance())) break;
     if (!held) released = true;
     else if (released) again = true;
     if (!again) wait_for_event(-2);
