@@ -44,6 +44,8 @@ constexpr uint32_t kHandleTakesKeys = 0x1;
 constexpr int16_t kElementVBar = 0x100, kElementHBar = 0x800;
 constexpr int32_t kPixelStep = 31, kWheelRegisterStep = 93;
 constexpr int32_t kFirstRepeatMs = 400;
+// Later repetitions come at this pace while the button stays down.
+constexpr int32_t kRepeatMs = 30;
 constexpr int kLinkDepth = 64;
 constexpr int32_t kReturn = 13;
 
@@ -260,8 +262,7 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
     // A held arrow repeats, the first time only after a pause.
     int32_t px = *x, py = *y;
     obj_rec* o = object;
-    const int32_t held =
-        first_repeat ? wait_while_pressed(kFirstRepeatMs, &px, &py, &o, nullptr) : pump_pointer_events(&px, &py, pointer_mode());
+    const int32_t held = wait_while_pressed(first_repeat ? kFirstRepeatMs : kRepeatMs, &px, &py, &o, nullptr);
     first_repeat = false;
     object = o;
     if (!held || !object) break;
