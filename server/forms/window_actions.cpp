@@ -68,19 +68,23 @@ int32_t frame_press(window_rec* w, area_rec* areas, int32_t* x, int32_t* y, int3
   set_window_event_mode(tree);
   (void)calc_window_areas(tree, areas);
   int32_t key = 0;
+  bool framed = true;
   switch (action) {
     case kEventMove: key = kKeyAltF7; break;
     case kEventSize: key = kKeyAltF8; break;
     case kEventClose: key = kKeyAltSpace; break;
     case -1: break;
-    default: return action;
+    default: framed = false; break;
   }
-  const bool maximised = tree->attr & kAttrMaximised;
-  const int had = test_state_flag(kFlagSuppressed);
-  if (maximised) set_state_flag(kFlagSuppressed);
-  int32_t v = tree->v_pos, h = tree->h_pos;
-  int32_t result = FrameEventProc(areas, tree, tree->v_length, &v, tree->h_length, &h, x, y, key, maximised);
-  if (maximised && !had) clear_state_flag(kFlagSuppressed);
+  int32_t result = action;
+  if (framed) {
+    const bool maximised = tree->attr & kAttrMaximised;
+    const int had = test_state_flag(kFlagSuppressed);
+    if (maximised) set_state_flag(kFlagSuppressed);
+    int32_t v = tree->v_pos, h = tree->h_pos;
+    result = FrameEventProc(areas, tree, tree->v_length, &v, tree->h_length, &h, x, y, key, maximised);
+    if (maximised && !had) clear_state_flag(kFlagSuppressed);
+  }
   if (mode == kFrameActionPress && ((result <= kEventWindowLeft && result >= kEventMinimized) || result == kEventClose))
     result = -1;
   if (result == kEventMaximized || result == kEventMaximiseAsked) result = maximisable(tree) ? kEventMaximized : -1;

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "tests/server/forms/frame_fixture.h"
@@ -22,6 +24,8 @@ class LayoutTest : public FrameTest {
     FrameTest::SetUp();
     // The rectangle a layout is given is the client area.
     set_state_flag(14);
+    // Events go to task 1: it is this process, so waking it does not find it dead.
+    server_area().entry(1)->pid = getpid();
   }
   // A window of w x h (client area) holding the pieces, numbered from 1 in
   // the tree; its tree number.
