@@ -26,6 +26,7 @@ namespace qe {
 
 QeRect new_window_rect{-1, -1, -1, -1};
 int32_t frame_action_depth = 0;
+bool frame_double_clicked = false;
 
 namespace {
 
@@ -135,7 +136,10 @@ bool leave_maximised(Frame& f) {
 int32_t drag(Frame& f) {
   obj_rec* tree = f.tree;
   const bool maximisable = tree->elements & kElementMaximise;
-  if (!f.key && maximisable && wait_pointer_release(&f.x, &f.y, 0)) return kEventMaximized;
+  if (!f.key && maximisable && wait_pointer_release(&f.x, &f.y, 0)) {
+    frame_double_clicked = true;
+    return kEventMaximized;
+  }
   if (!f.w) return -1;
   if ((tree->attr & kAttrMaximised) && !f.key && !leave_maximised(f)) return -1;
   if (interaction_refused(f) || (!f.key && !(pointer_button_word() & kButtonsLeft))) return -1;
@@ -271,6 +275,7 @@ int32_t run(Frame& f, int32_t v_range, int32_t* v_pos, int32_t h_range, int32_t*
     pressed_frame_object = f.object;
     const int32_t closed = wait_pointer_release(&f.x, &f.y, 0);
     pressed_frame_object = nullptr;
+    frame_double_clicked = closed != 0;
     return closed ? kEventClose : -1;
   }
   if (is_window(f) && (drag_area || part == kHitCaption)) return drag(f);
@@ -299,6 +304,7 @@ int32_t FrameEventProc(area_rec* areas, obj_rec* object, int32_t v_range, int32_
                        int32_t* h_pos, int32_t* x, int32_t* y, int32_t key, int32_t suppress) {
   pressed_frame_object = nullptr;
   pressed_frame_part = 0;
+  frame_double_clicked = false;
   if (test_state_flag(kFlagFramesOff) || !areas || !object || !x || !y ||
       !_qe_addr_check(reinterpret_cast<intptr_t>(object)))
     return -1;

@@ -31,6 +31,8 @@ inline constexpr int32_t kKeyAltSpace = 0x10020, kKeyAltF7 = 0x410007, kKeyAltF8
 extern QeRect new_window_rect;
 // Nesting of window_frame_action.
 extern int32_t frame_action_depth;
+// Set when the last FrameEventProc ended on a double click.
+extern bool frame_double_clicked;
 
 // Runs the frame interaction of `object` for the pointer at (*x, *y) (window
 // coordinates) or for `key` (0 none). The ranges and positions are those of

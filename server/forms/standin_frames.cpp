@@ -112,6 +112,10 @@ int32_t& scroll_bar_draws() {
   static int32_t n = 0;
   return n;
 }
-void draw_object_scroll_bar(obj_rec*, const area_rec*, int32_t) { ++scroll_bar_draws(); }
+void (*scroll_bar_drawn)(obj_rec*) = nullptr;
+void draw_object_scroll_bar(obj_rec* object, const area_rec*, int32_t) {
+  ++scroll_bar_draws();
+  if (scroll_bar_drawn) scroll_bar_drawn(object);
+}
 
 }  // namespace qe

@@ -62,6 +62,8 @@ void clamp_list_view(obj_rec* object, const area_rec* areas);
 // The scroll bar of an object drawn anew: counted, for tests.
 void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode);
 int32_t& scroll_bar_draws();
+// Called from the scroll-bar drawing, for tests that scroll from inside a scroll.
+extern void (*scroll_bar_drawn)(obj_rec* object);
 // What a scroll noted: the names of the stand-ins it called, in order.
 std::vector<std::string>& scroll_calls();
 

@@ -1,6 +1,7 @@
 #include "server/forms/window_actions.h"
 
 #include "library/core/heap.h"
+#include "library/core/signals.h"
 #include "platform/display.h"
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
@@ -30,6 +31,8 @@ constexpr int32_t kElementMaximise = 0x4;
 constexpr uint32_t kHandleResizable = 0x40000;
 constexpr uint32_t kMiddleOrRight = 2 | 4;
 constexpr int32_t kEventMaximiseAsked = -24;
+// A lost button-up must not hold the server.
+constexpr uint32_t kDrainLimitMs = 2000;
 
 bool on_stack(const window_rec* w) {
   const auto& s = window_stack();
@@ -176,6 +179,13 @@ int32_t window_frame_action(window_rec* w, int32_t* x, int32_t* y, int32_t actio
   pressed_frame_part = 0;
   free_env(env);
   --frame_action_depth;
+  if (frame_double_clicked) {
+    // The second release of the double click is not a press of its own.
+    frame_double_clicked = false;
+    int32_t dx = 0, dy = 0;
+    const uint32_t start = qe_get_ticks();
+    while (pump_pointer_events(&dx, &dy, pointer_mode()) && qe_get_ticks() - start < kDrainLimitMs) wait_for_event(-2);
+  }
   if (x) *x = px;
   if (y) *y = py;
   return result;

@@ -15,6 +15,7 @@
 #include "server/core/api_area_server.h"
 #include "server/forms/areas.h"
 #include "server/forms/frame_events.h"
+#include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
@@ -105,6 +106,21 @@ TEST_F(ViewScroll, SmallScrollsMoveThePictureLargerOnesRegenerate) {
   EXPECT_TRUE(red_at(mx, my + 20));  // the picture moved up by two lines
   EXPECT_EQ(ScrollWindow(0, nullptr, list, 2 + client.h / 10 + 1, 0), 0);
   EXPECT_EQ(last_scroll_redraw(), 2);
+}
+
+TEST_F(ViewScroll, TheObjectBeingScrolledIsNotScrolledFromInside) {
+  const int32_t t = shown_tree({{QE_L_BOX, 10, -150, 200, 100}});
+  obj_rec* list = piece(t, 0);
+  list->v_length = 10, list->elements = 0x100;
+  static int32_t inner;
+  inner = -5;
+  scroll_bar_drawn = [](obj_rec* o) { inner = ScrollWindow(0, nullptr, o, 9, 0); };
+  const int32_t bars = scroll_bar_draws();
+  EXPECT_EQ(ScrollWindow(0, nullptr, list, 4, 0), 0);
+  scroll_bar_drawn = nullptr;
+  EXPECT_EQ(scroll_bar_draws(), bars + 1);
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(list->v_pos, 4);
 }
 
 TEST_F(ViewScroll, LinkedListsScrollTogetherWithoutLoopingBack) {
