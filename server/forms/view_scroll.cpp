@@ -30,6 +30,8 @@
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
 #include "server/render/object_changes_redraw.h"
+#include "server/render/draw2d.h"
+#include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
@@ -123,8 +125,12 @@ void redraw_scrolled(obj_rec* object, window_rec* w, const QeRect& client, int32
     g_last_redraw = 1;
   } else {
     if (!test_state_flag(kFlagNoScrollFill) && object->typ != QE_L_BOX && !buffered) {
-      QeRect r{client.x - drawing_state().origin_x, client.y - drawing_state().origin_y, client.w, client.h};
-      (void)r;  // the regeneration below paints the whole area
+      // The area goes blank at once; the regeneration paints it anew.
+      DrawingState& s = drawing_state();
+      const int32_t ox = s.origin_x, oy = s.origin_y;
+      s.origin_x = s.origin_y = 0;
+      fill_area(client.x, client.y, client.w, client.h, colour == -1 ? object_color(w->tree) : colour);
+      s.origin_x = ox, s.origin_y = oy;
     }
     if (buffered) update_transparent_window(&client, w, 1);
     else (void)regenerate_window(index, client.x, client.y, client.w, client.h);

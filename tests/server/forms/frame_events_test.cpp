@@ -73,6 +73,31 @@ TEST_F(FrameEvents, ADoubleClickOnTheSystemIconCloses) {
   EXPECT_EQ(run(a, window, &x, &y), -1);  // a single click does nothing
 }
 
+TEST_F(FrameEvents, FrameButtonsCountWhenReleasedInside) {
+  const int32_t t = layout_tree(200, 150, {});
+  obj_rec* window = head(t);
+  window->attr |= 0x1000;
+  window->elements = 0x2 | 0x4 | 0x2000;
+  area_rec a = frame();
+  a.rect[kAreaMinimise] = {230, 225, 18, 18};
+  a.rect[kAreaMaximise] = {250, 225, 18, 18};
+  a.rect[kAreaClose] = {270, 225, 20, 18};
+  struct Case {
+    int32_t x, y;
+    int32_t release_x;
+    int32_t result;
+  } cases[] = {{279, 233, 279, kEventClose}, {259, 233, 259, kEventMaximized}, {239, 233, 239, kEventMinimized},
+               {279, 233, 150, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    int32_t x = c.x, y = c.y;
+    held_at(x, y);
+    release(c.release_x, c.y);
+    EXPECT_EQ(run(a, window, &x, &y), c.result);
+    EXPECT_EQ(pressed_frame_part, 0);
+  }
+}
+
 TEST_F(FrameEvents, HeldArrowsArePublishedAndDrawnBackWhenLeft) {
   const int32_t t = layout_tree(200, 150, {{QE_L_BOX, 10, -100, 100, 50}});
   obj_rec* list = piece(t, 0);
