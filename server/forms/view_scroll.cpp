@@ -197,9 +197,7 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
     scroll_linked(mode, object, v_pos, h_pos, v_code != 0, h_code != 0);
   }
   if (object->typ == QE_REGISTER) process_hover();
-  if (mem_free(own) != 0) {
-    // refused and reported: the record stays
-  }
+  (void)mem_free(own);  // a block the heap refuses is reported and kept
   if (!had59) clear_state_flag(kFlagScrolling);
   clear_state_flag(kFlagScrollDown);
   free_env(env);
