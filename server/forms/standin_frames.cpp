@@ -12,7 +12,10 @@
 #include "server/core/server_proto.h"
 #include "server/core/standin_pointer.h"
 #include "server/core/window_stack.h"
+#include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
+#include "server/objects/area_rec.h"
+#include "server/render/standin_frame_parts.h"
 
 namespace qe {
 namespace {
@@ -113,8 +116,13 @@ int32_t& scroll_bar_draws() {
   return n;
 }
 void (*scroll_bar_drawn)(obj_rec*) = nullptr;
-void draw_object_scroll_bar(obj_rec* object, const area_rec*, int32_t) {
+void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode) {
   ++scroll_bar_draws();
+  if (object && areas) {
+    const bool vertical = mode & 0x20000;
+    draw_scroll_bar(areas->rect[vertical ? kAreaVTrack : kAreaHTrack], task_frame_style(object),
+                    vertical ? object->v_length : object->h_length, vertical ? object->v_pos : object->h_pos, mode);
+  }
   if (scroll_bar_drawn) scroll_bar_drawn(object);
 }
 
