@@ -155,7 +155,8 @@ int32_t drag(Frame& f) {
   if ((tree->attr & kAttrMaximised) || !maximisable) return kEventMove;
   const int32_t mode = pointer_mode();
   const bool top_row = mode == kPointerMouse && f.y >= screen_height() - 1;
-  const bool flicked_up = mode == kPointerTouch && f.y > start_y && tree->y + tree->height >= screen_height() - kTopBand;
+  const bool flicked_up =
+      mode == kPointerTouch && f.y > start_y && tree->y + tree->height >= screen_height() - kTopBand;
   if (top_row || flicked_up) {
     (void)manage_window(f.w->window, kEventMaximized);
     return kEventMaximized;

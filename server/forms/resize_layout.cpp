@@ -99,7 +99,8 @@ bool button_like(int16_t t) {
 }
 
 bool checked_in_trial(int16_t t) {
-  return t == QE_ETEXT || t == QE_L_BOX || t == QE_SELECTION_BOX || t == QE_G_BOX || (t >= QE_I_BOX && t <= QE_REGISTER);
+  return t == QE_ETEXT || t == QE_L_BOX || t == QE_SELECTION_BOX || t == QE_G_BOX ||
+         (t >= QE_I_BOX && t <= QE_REGISTER);
 }
 
 // The trial layout on a copy of the tree: the shortfall of the objects that

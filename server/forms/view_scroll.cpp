@@ -290,6 +290,7 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
   }
   pressed_frame_part = 0;
   pressed_frame_object = nullptr;
+  if (!(pointer_button_word() & 1)) release_pressed_object();
   if (object && areas) draw_frame_button(code, areas, object);
   free_env(env);
   return code;
