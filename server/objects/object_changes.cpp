@@ -17,17 +17,17 @@
 #include "server/forms/diff_draw.h"
 #include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/view_scroll.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/relayout.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/object_drawing.h"
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_render.h"
-#include "server/forms/view_scroll.h"
 
 namespace qe {
 namespace {
