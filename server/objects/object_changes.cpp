@@ -245,10 +245,8 @@ bool per_type_values(obj_rec* o, const Object& c) {
     }
     case QE_L_BOX:
     case QE_I_BOX:
-      if (o->v_pos != c.v_pos || o->h_pos != c.h_pos) {
-        o->v_pos = c.v_pos, o->h_pos = c.h_pos;
-        (void)ScrollWindow(0, nullptr, o, c.v_pos, c.h_pos);
-      }
+      // The scroll stores the positions and moves what is shown.
+      if (o->v_pos != c.v_pos || o->h_pos != c.h_pos) (void)ScrollWindow(0, nullptr, o, c.v_pos, c.h_pos);
       return false;
     case QE_REGISTER: {
       if (o->v_pos == c.v_pos && o->h_pos == c.h_pos) {
