@@ -105,12 +105,6 @@ void draw_scroll_arrow(obj_rec*, const QeRect&, int32_t) { ++scroll_arrow_draws(
 
 void set_g_view(obj_rec*, int32_t, const int32_t*) {}
 
-std::vector<std::string>& scroll_calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-void redraw_changed_object(obj_rec*, const area_rec*) { scroll_calls().push_back("redraw_changed_object"); }
-void clamp_list_view(obj_rec*, const area_rec*) {}
 int32_t& scroll_bar_draws() {
   static int32_t n = 0;
   return n;

@@ -55,17 +55,11 @@ int32_t& scroll_arrow_draws();
 // A graphic box's stored view applied again: nothing until vector views.
 void set_g_view(obj_rec* object, int32_t mode, const int32_t* values);
 
-// The uncovered parts of a scrolled object redrawn: noted, for tests.
-void redraw_changed_object(obj_rec* object, const area_rec* areas);
-// An icon list's position limited to its content: nothing yet.
-void clamp_list_view(obj_rec* object, const area_rec* areas);
 // The scroll bar of an object drawn anew through the scroll-bar drawing;
 // counted, for tests.
 void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode);
 int32_t& scroll_bar_draws();
 // Called from the scroll-bar drawing, for tests that scroll from inside a scroll.
 extern void (*scroll_bar_drawn)(obj_rec* object);
-// What a scroll noted: the names of the stand-ins it called, in order.
-std::vector<std::string>& scroll_calls();
 
 }  // namespace qe
