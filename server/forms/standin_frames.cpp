@@ -28,12 +28,6 @@ bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x 
 
 }  // namespace
 
-int32_t obj_is_selectable(const obj_rec* object) {
-  const int32_t cached = cached_selectable(object);
-  if (cached >= 0) return cached;
-  return object && (object->handle & 0x1) && obj_is_visible(object) ? 1 : 0;
-}
-
 int32_t find_neighbour_obj(obj_rec*, int32_t, int32_t) { return -1; }
 bool interactive_resize_running() { return false; }
 

@@ -15,9 +15,6 @@ struct obj_rec;
 struct window_rec;
 struct area_rec;
 
-// Whether the object can take focus: the selectable cache while a layout
-// keeps one, else its focus bit (handle 0x1) on a shown object.
-int32_t obj_is_selectable(const obj_rec* object);
 // The index of the neighbouring focusable object in a direction: none yet (-1).
 int32_t find_neighbour_obj(obj_rec* tree, int32_t index, int32_t direction);
 // Whether an interactive resize runs: none until moving and resizing comes.
