@@ -131,7 +131,7 @@ int32_t flat_menus_active() {
 
 void check_popup_focus(platform::WindowId losing, platform::WindowId gaining) {
   ScreenState& s = screen_state();
-  if (!s.display || popup_capture_window()) return;
+  if (!s.display || window_proc_state().popup_capture) return;
   if (!losing) losing = s.display->focus();
   auto& stack = window_stack();
   if (!gaining && !serving_states().frame_action) {

@@ -30,6 +30,7 @@ struct WindowProcState {
   bool pending_size = false;        // the next event for a window of the stack posts -10 to its task
   int32_t pending_activation = -1;  // the stack index of a plain window activated last
   bool drag_icon = false;           // no source here: never set
+  platform::WindowId popup_capture = 0;  // the popup that keeps the capture while it is shown
   platform::WindowId full_repaint = 0;   // marked by a restore, forgotten by its paint
   int32_t flat_menus = -1;               // the flat-menu state the settings were read with
 };

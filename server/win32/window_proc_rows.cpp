@@ -104,7 +104,7 @@ int32_t frame_activation(platform::WindowId window, bool active, platform::Windo
   ScreenState& s = screen_state();
   platform::Display* d = s.display.get();
   const bool opening = opening_window();
-  if (!active && (popup_capture_window() || (opening && test_state_flag(kFlagWholeWindow)))) {
+  if (!active && (window_proc_state().popup_capture || (opening && test_state_flag(kFlagWholeWindow)))) {
     if (!opening && !pointer_over_server_window()) set_state_flag(kFlagRefocus);
     return 0;
   }

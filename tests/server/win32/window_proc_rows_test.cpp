@@ -141,10 +141,10 @@ TEST_F(WindowProcRows, APopupThatLosesTheFocusClosesOnce) {
   EXPECT_EQ(queued_events(), 1);
   // Nothing while a popup keeps the capture.
   rec(plain_).flags |= kWindowPopup;
-  popup_capture_window() = plain_;
+  window_proc_state().popup_capture = plain_;
   lose_focus(plain_, form_);
   EXPECT_EQ(queued_events(), 1);
-  popup_capture_window() = 0;
+  window_proc_state().popup_capture = 0;
   // A popup that has an attached child stays.
   const platform::WindowId child = add_window(300, tree_);
   rec(child).parent = int32_t(plain_);
@@ -207,12 +207,12 @@ TEST_F(WindowProcRows, FrameActivationAnswers) {
   EXPECT_EQ(frame_activation(form_, false, 0), kHtDefault);
   // While a popup keeps the capture the frame stays active, and a pointer
   // over no server window asks for a refocus.
-  popup_capture_window() = plain_;
+  window_proc_state().popup_capture = plain_;
   clear_state_flag(162);
   EXPECT_EQ(frame_activation(form_, false, 0), 0);
   EXPECT_TRUE(test_state_flag(162));
   clear_state_flag(162);
-  popup_capture_window() = 0;
+  window_proc_state().popup_capture = 0;
   set_state_flag(61);  // a rubber band is drawn
   EXPECT_EQ(frame_activation(form_, true, 0), 0);
   clear_state_flag(61);
