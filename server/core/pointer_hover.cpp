@@ -12,6 +12,7 @@
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"
 #include "server/forms/areas.h"
+#include "server/forms/frame_hit.h"
 #include "server/forms/standin_forms.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"

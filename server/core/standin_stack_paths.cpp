@@ -44,33 +44,6 @@ obj_rec* object_at(window_rec& w, int32_t x, int32_t y) {
 
 }  // namespace
 
-int32_t window_frame_action(window_rec* window, int32_t* x, int32_t* y, int32_t code, int32_t mode) {
-  auto& stack = window_stack();
-  const int32_t index = window ? int32_t(window - stack.data()) : -1;
-  note_form_open_call("window_frame_action", {index, code, mode});
-  if (code != -1) return code;
-  if (index < 1 || index >= int32_t(stack.size())) return -1;
-  window_rec& w = stack[size_t(index)];
-  if (!valid(w.tree)) return -1;
-  obj_rec* o = object_at(w, *x, *y);
-  if (!o) return -1;
-  const int32_t number = o->name;
-  if (!(o->handle & kSelectable)) {
-    // Once per press: the passes that follow while it is held find it noted.
-    static uint32_t noted = 0;
-    if (pointer_proc_state().presses != noted) {
-      noted = pointer_proc_state().presses;
-      set_pending_press(o);
-    }
-    return -1;
-  }
-  const uint32_t start = qe_get_ticks();
-  while (read_pointer_pos(x, y) && qe_get_ticks() - start < kReleaseWaitMs) wait_for_event(-1);
-  const int32_t again = window_index_at_point(*x, *y);
-  if (again != index) return -1;
-  obj_rec* under = object_at(window_stack()[size_t(index)], *x, *y);
-  return under && under->name == number ? number : -1;
-}
 
 void raise_window_rec(int32_t index) {
   note_form_open_call("raise_window_rec", {index});

@@ -8,17 +8,13 @@
 
 #include "server/core/pointer_pump.h"
 #include "server/core/window_stack_op.h"
+#include "server/forms/window_actions.h"
 
 namespace qe {
 
 struct window_rec;
 struct obj_rec;
 
-// A frame action on the window (-9, -10, -21, -8): the code itself; or with
-// -1 a press on it: the object under the press, when it is selectable, gives
-// its number once the button is released on it; a press on any other object
-// notes the press for the rest event. The code to post, -1 none.
-int32_t window_frame_action(window_rec* w, int32_t* x, int32_t* y, int32_t code, int32_t mode);
 // Brings the window and its task's windows up: the window is raised.
 void raise_window_rec(int32_t index);
 // 1 maximises, 0 restores: noted only; 0.

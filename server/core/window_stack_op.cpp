@@ -219,7 +219,13 @@ int32_t& last_raised_window() {
   return index;
 }
 
+StackOpObserver& window_stack_op_observer() {
+  static StackOpObserver observer = nullptr;
+  return observer;
+}
+
 int32_t window_stack_op(int32_t mode, intptr_t argument) {
+  if (StackOpObserver observe = window_stack_op_observer()) observe(mode, argument);
   StackOp op;
   op.mode = mode;
   op.argument = argument;

@@ -50,6 +50,9 @@ int32_t event_tree_of(const window_rec& w);
 
 // The event code produced or handled, -1 none; 0 for an empty stack.
 int32_t window_stack_op(int32_t mode, intptr_t argument);
+// Told of every call as it begins (the protocol's and tests' view); null none.
+using StackOpObserver = void (*)(int32_t mode, intptr_t argument);
+StackOpObserver& window_stack_op_observer();
 
 // Calls of window_stack_op running now (nested calls count).
 int32_t window_stack_depth();

@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/activation.h"
 
 #include <algorithm>

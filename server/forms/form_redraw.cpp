@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/form_redraw.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
+#include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
@@ -190,7 +192,7 @@ void tidy_tree(window_rec& w) {
   obj_rec* head = w.tree;
   if (head->attr & kAttrMaximised) {
     set_state_flag(kFlagFrameRestore);
-    restore_window(head);
+    (void)restore_window(&w);
     clear_state_flag(kFlagFrameRestore);
   }
   if (!test_state_flag(kFlagKeepLayout)) release_objects(w);

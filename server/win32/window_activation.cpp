@@ -5,7 +5,8 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_window_outer_size.h"
+#include "server/core/window_stack_op.h"
+#include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/lookup.h"
@@ -27,7 +28,6 @@ platform::WindowId g_last_activated = 0;
 
 bool has_tree(const window_rec& w) { return w.tree && _qe_addr_check(reinterpret_cast<intptr_t>(w.tree)); }
 
-int32_t tree_number(const window_rec& w) { return has_tree(w) ? w.tree->name : w.window; }
 
 // How many windows the window's task shows, and whether one has the focus.
 int32_t task_windows(platform::WindowId window, bool* any_focused, platform::WindowId* last) {
@@ -93,7 +93,7 @@ int32_t system_command(platform::WindowId window, SysCommand cmd) {
   const bool zoomed = has_tree(*w) && (w->tree->attr & kAttrMaximized);
   if (cmd == SysCommand::Minimize) {
     w->display_state = kDisplayMinimized;
-    post_window_event(w->resource, w->task, tree_number(*w), kEventMinimized, -1);
+    post_window_event(w->resource, w->task, event_tree_of(*w), kEventMinimized, -1);
     return 1;
   }
   bool any_focused = false;
@@ -113,7 +113,7 @@ int32_t system_command(platform::WindowId window, SysCommand cmd) {
     if (cmd == SysCommand::Maximize) w->tree->attr |= kAttrMaximized;
     else w->tree->attr &= ~kAttrMaximized;
   }
-  post_window_event(w->resource, w->task, tree_number(*w),
+  post_window_event(w->resource, w->task, event_tree_of(*w),
                     cmd == SysCommand::Maximize ? kEventMaximized : kEventNormalized, -1);
   w->display_state = w->display_state == kDisplayMinimized ? 0 : 1;
   return 1;

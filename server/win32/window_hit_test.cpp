@@ -8,6 +8,7 @@
 #include "server/objects/area_rec.h"
 #include "server/render/hit_object.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/window_proc.h"
 #include "server/win32/window_trace.h"
 
@@ -23,8 +24,7 @@ bool has_tree(const window_rec& w) { return w.tree && _qe_addr_check(reinterpret
 
 int32_t nc_hit_test(platform::WindowId window, platform::Point screen) {
   ScreenState& s = screen_state();
-  const WindowProcState& st = window_proc_state();
-  if (st.popup_capture == window && serving_states().tooltip_up) return kHtClient;
+  if (window_proc_state().popup_capture == window && serving_states().tooltip_up) return kHtClient;
   const int32_t x = screen.x, y = s.height_1 - screen.y;
   pointer_position() = {x, y};
   const window_rec* w = find_window_by_handle(int32_t(window));

@@ -11,6 +11,7 @@
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_proc.h"

@@ -226,7 +226,7 @@ void size_move(const platform::Event& e) {
   if (!resized || !has_tree(*w)) return;
   const obj_rec* o = w->tree;
   if ((o->handle & kHandlePlatformSizing) || (o->event_mode != 0 && o->structur == 0))
-    post_window_event(w->resource, w->task, o->name, kEventSize, kKeyUserResize);
+    post_window_event(w->resource, w->task, event_tree_of(*w), kEventSize, kKeyUserResize);
 }
 
 uint32_t message_of(const platform::Event& e) {

@@ -11,6 +11,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/system_colors.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_order.h"
@@ -158,6 +159,10 @@ int32_t query_new_palette(platform::WindowId window) {
 }
 
 void on_activate(const platform::Event& e) {
+  // An activation that a later one undid already is stale: acting on it
+  // would take the activation back, and two such would chase each other.
+  const platform::Display* d = screen_state().display.get();
+  if ((d->active() == e.window) != e.gained) return;
   frame_activation(e.window, e.gained, e.other);
   activate_row(e);
   if (e.gained && screen_state().palette_display) query_new_palette(e.window);

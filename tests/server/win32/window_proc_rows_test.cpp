@@ -9,6 +9,7 @@
 #include "server/win32/class_icons.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/touch_tables.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/window_hit_test.h"
 #include "server/win32/window_order.h"
 #include "server/win32/window_proc_rows.h"
@@ -35,7 +36,10 @@ class WindowProcRows : public WindowProcTest {
     form_open_calls().clear();
     WindowProcTest::TearDown();
   }
+  // The display's activation changes first, as it does before its event.
   void activate(platform::WindowId w, bool gained, bool by_user, platform::WindowId other = 0) {
+    if (gained) s.display->activate(w);
+    else if (s.display->active() == w) s.display->activate(w == form_ ? plain_ : form_);
     Event e;
     e.type = EventType::Activate;
     e.window = w;
@@ -79,6 +83,20 @@ TEST_F(WindowProcRows, AFormsActivationReachesItsTaskOnce) {
   EXPECT_EQ(rec(form_).focus_state, 0);
   EXPECT_EQ(queued_events(), 2);
   clear_state_flag(60);
+}
+
+TEST_F(WindowProcRows, StaleActivationsAreLeftAlone) {
+  // The display activated the form after the plain window: the plain
+  // window's activation, delivered late, changes nothing.
+  s.display->activate(plain_);
+  s.display->activate(form_);
+  Event e;
+  e.type = EventType::Activate;
+  e.window = plain_;
+  e.gained = true;
+  window_proc().on_event(e);
+  EXPECT_EQ(window_proc_state().pending_activation, -1);
+  EXPECT_EQ(s.display->active(), form_);
 }
 
 TEST_F(WindowProcRows, IgnoredActivations) {
