@@ -16,8 +16,9 @@ struct obj_rec;
 inline constexpr int kSystemSymbols = 32;
 extern int32_t system_symbols[kSystemSymbols][4];
 
-// The object's 16 state-colour bytes (from v_length) are valid.
-inline constexpr uint32_t kAttrButtonStateColours = 0x80000000u;
+// The object's 16 state-colour bytes (from v_length) are valid; on button
+// types and switches the bit that raises a text.
+inline constexpr uint32_t kAttrButtonStateColours = 0x800000u;
 inline constexpr uint8_t kStateColourUnset = 255;
 
 // Colours of the state a button is drawn in; 255 for a byte not set.
