@@ -12,7 +12,10 @@
 
 #include "server/core/design_colors.h"
 #include "server/core/server_proto.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
+#include "server/render/object_changes_redraw.h"
+#include "server/win32/display_open.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/theme_styles.h"
@@ -32,6 +35,11 @@
 namespace qe {
 
 int32_t system_symbols[kSystemSymbols][4] = {};
+
+obj_rec*& refresh_above_request() {
+  static obj_rec* requester = nullptr;
+  return requester;
+}
 
 ButtonDesign& button_design() {
   static ButtonDesign d;
@@ -56,6 +64,8 @@ constexpr int kFlagArrowDown = 81, kFlagSubmenuArrow = 125;
 constexpr int32_t kModeSunken = 5;
 constexpr int32_t kWhite = 15, kBlack = 0;
 constexpr int kFlagNoPressEffect = 95;
+constexpr int kFlagFocusedLook = 286, kFlagTaskbarLook = 295;
+constexpr uint32_t kAttrNoFrame = 0x800;
 
 bool is_button_type(int32_t t) {
   return t == 2 || t == 9 || t == 10 || t == 14 || t == 17 || t == 18 || t == 19 || (t >= 27 && t <= 30);
@@ -247,16 +257,39 @@ struct SavedButtonState {
   DrawingState state = drawing_state();
   int32_t flag27 = test_state_flag(kFlagNotSelectable);
   int32_t flag93 = test_state_flag(kFlagPressedLook);
+  int32_t flag286 = test_state_flag(kFlagFocusedLook);
+  int32_t flag295 = test_state_flag(kFlagTaskbarLook);
   ~SavedButtonState() {
     drawing_state() = state;
     restore(kFlagNotSelectable, flag27);
     restore(kFlagPressedLook, flag93);
+    restore(kFlagFocusedLook, flag286);
+    restore(kFlagTaskbarLook, flag295);
   }
   static void restore(int flag, int32_t was) {
     if (was) set_state_flag(flag);
     else clear_state_flag(flag);
   }
 };
+
+// A focused button of the plain design that takes the input or lies in the
+// focused window shows its focus look.
+bool focused_look(const obj_rec* o, uint32_t handle) {
+  const frame_style* t = core_tables().frame_styles;
+  if (!t || t[0].kind != 0 || !is_focused(o) || (handle & kHandleRaiseIfMouseOver)) return false;
+  const window_rec* w = find_window_of_obj(o);
+  return w && (w->active_input == o || w->focus_state == 1);
+}
+
+// A small icon button on the desktop's taskbar: a window of the desktop task
+// at least as wide as the screen, lower than 50 pixels, without a frame.
+bool on_taskbar(const obj_rec* o) {
+  if (o->typ != QE_BICON || (o->width >= 32 && o->height >= 32)) return false;
+  const window_rec* w = find_window_of_obj(o);
+  const int32_t desktop = find_desktop_task();
+  if (!w || !w->tree || desktop < 0 || w->task != desktop) return false;
+  return w->w >= display_size().max_x + 1 && w->h < 50 && w->y >= 0 && (w->tree->attr & kAttrNoFrame);
+}
 
 // Steps for a button that cannot be selected: no focus, no default look.
 void drop_selection(obj_rec* o, uint32_t* handle, int32_t* flags) {
@@ -379,6 +412,10 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   const bool selectable = handle & kHandleSelectable;
   const bool hovered = mouse_over_object() == obj;
   const bool plain = object_has_plain_frame(obj);
+  if (is_button_type(obj->typ) && plain && (!pressed || button_design().state_images < 2) &&
+      focused_look(obj, handle))
+    set_state_flag(kFlagFocusedLook);
+  if (on_taskbar(obj)) set_state_flag(kFlagTaskbarLook);
   if (hovered && plain && !pressed && is_button_type(obj->typ)) colour = shade_color_of(colour, 2);
   PressedLook look{colour, frame ? *frame : frame_style{}};
   if (look.frame.kind == 17) look.frame.kind = 4;  // drawn as kind 4
@@ -415,6 +452,10 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
     SavedButtonState::restore(arrow, had_arrow_flag);
   }
   if (!(obj->handle & kHandleStatePress)) obj->stat = saved_stat;
+  if (refresh_above_request() == obj) {
+    refresh_above_request() = nullptr;
+    (void)refresh_objs_above(nullptr, obj, 1);
+  }
   protocol_exit();
 }
 

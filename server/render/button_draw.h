@@ -37,6 +37,9 @@ struct ButtonDesign {
   int32_t button_text_color = -1;
 };
 ButtonDesign& button_design();
+// The object that asked for what lies above it to be drawn again once it is
+// drawn itself; null none.
+obj_rec*& refresh_above_request();
 // The shades the flat look draws a pressed frame with.
 inline constexpr uint8_t kFlatPressedShades[16] = {7, 81, 82, 51, 12, 85, 86, 64, 32, 9, 50, 11, 84, 13, 54, 15};
 

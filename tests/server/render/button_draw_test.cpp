@@ -365,5 +365,28 @@ TEST(FieldInputKind, FollowsTheFrameKindOfTheDesign) {
   EXPECT_FALSE(object_has_alpha(&o));
 }
 
+TEST_F(ButtonDrawTest, AFocusedPlainButtonLooksFocusedOnlyWhileDrawn) {
+  init_core_tables();
+  frame_style* t = core_tables().frame_styles;
+  const frame_style saved0 = t[0];
+  t[0] = {0, 0, 0, 0};
+  obj_rec* o = button();
+  o->attr = 0;
+  o->handle |= kFocus;
+  window_stack().back().focus_state = 1;
+  bool seen = false;
+  icon_call_observer = [&](const IconCall&) { seen = test_state_flag(286) != 0; };
+  const int32_t image = 0;
+  const frame_style f{0, 0, 0, 0};  // no width: the plain look
+  refresh_above_request() = o;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, 9, 0x10001, o->handle, o->attr);
+  icon_call_observer = nullptr;
+  window_stack().back().focus_state = 0;
+  t[0] = saved0;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(test_state_flag(286), 0);
+  EXPECT_EQ(refresh_above_request(), nullptr);  // the request is served once
+}
+
 }  // namespace
 }  // namespace qe
