@@ -75,6 +75,15 @@ bool is_pressed(const obj_rec* o) { return (o->handle & kHandleStatePress) && (o
 bool checked_or_pressed(const obj_rec* o) { return o->stat & (kStatChecked | kStatPressed); }
 bool is_focused(const obj_rec* o) { return (o->handle & kHandleFocus) && !(o->handle & kHandleRefusesFocus); }
 
+constexpr int32_t kKindThemedButton = 19;
+
+// The kind of the object's frame style.
+int32_t style_kind(const obj_rec* o) {
+  frame_style f{};
+  (void)object_frame_style(const_cast<obj_rec*>(o), &f);
+  return f.kind & 0xff;
+}
+
 // The state-colour bytes of the object: four groups of background, text,
 // frame and symbol (normal, mouse-over, pressed, focused).
 const uint8_t* state_bytes(const obj_rec* o) {
@@ -225,6 +234,17 @@ void pressed_look(obj_rec* o, bool pressed, bool plain, bool hovered, PressedLoo
   }
 }
 
+// The label colour of a selectable image button on `colour`: the design's
+// button text colour on its button colour, its pressed text colour on its
+// pressed colour, white on other dark colours, else the current one.
+int32_t label_colour(int32_t colour) {
+  const ButtonDesign& d = button_design();
+  if (colour >= 0 && colour == d.button_color && d.button_text_color >= 0) return d.button_text_color;
+  if (colour >= 0 && colour == d.pressed_color && d.pressed_text_color >= 0) return d.pressed_text_color;
+  if (colour >= 0 && colour != 254 && color_brightness(colour) <= 128) return kWhite;
+  return drawing_state().text_colour;
+}
+
 // The flat look's shade table for the time a pressed button draws.
 class FlatShades {
  public:
@@ -332,7 +352,11 @@ int32_t style_fills_background(int32_t kind) {
 }
 
 bool button_state_colors(const obj_rec* o, button_state_record* out) {
-  const uint8_t* b = o ? state_bytes(o) : nullptr;
+  if (!o) return false;
+  const uint8_t* design_groups = button_design().state_groups;
+  const bool themed = style_kind(o) == kKindThemedButton;
+  const uint8_t* b = state_bytes(o);
+  if (!b && o->ext_data[7] && themed) b = design_groups;
   if (!b) return false;
   const bool pressed = checked_or_pressed(o) || is_pressed(o);
   const bool hovered = test_state_flag(kFlagMouseOverLook);
@@ -349,7 +373,14 @@ bool button_state_colors(const obj_rec* o, button_state_record* out) {
     if (r.frame == kStateColourUnset) r.frame = b[14];
     if (r.symbol == kStateColourUnset) r.symbol = b[15];
   }
-  if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) r.frame = 63;
+  if (themed) {  // the themed kind fills what is still unset from the design
+    uint8_t* bytes[4] = {&r.background, &r.text, &r.frame, &r.symbol};
+    for (int i = 0; i < 4; ++i)
+      if (*bytes[i] == kStateColourUnset) *bytes[i] = design_groups[group + i];
+    if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) r.frame = 63;
+  } else if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) {
+    r.frame = 63;
+  }
   if (out) *out = r;
   return true;
 }
@@ -364,7 +395,11 @@ int32_t button_pressed_colors(const obj_rec* o, int32_t* text, int32_t* shade) {
   const DesignState& design = design_state();
   int32_t back = -1, fore = design.text_color < 0 ? kBlack : design.text_color;
   bool highlight = false;
-  if (o->handle & kHandleStatePress) {
+  if (o->typ == QE_MAIN_MENU && (o->stat & (kStatSelected | kStatChecked | kStatPressed)) &&
+      button_design().menu_highlight) {
+    back = design_colour_index(design.settings.menu_select_back_color);
+    fore = design_colour_index(design.settings.menu_select_text_color);
+  } else if (o->handle & kHandleStatePress) {
     back = o->active_color == 0xff ? -1 : o->active_color;
     if (back == -1 || back == design.select_color) {
       back = design.select_color < 0 ? 1 : design.select_color;
@@ -429,6 +464,7 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
   if (arrow) set_state_flag(arrow);  // the body leaves room for it
   if (kind == 1) {
+    if (flags & 1) drawing_state().text_colour = label_colour(colour);
     draw_icon(r, image, nullptr, colour, look.sunken ? 1 : 0, &look.frame, flags, 0);
     if (look.shade >= 0) {
       outline(r, look.shade);

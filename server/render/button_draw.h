@@ -35,6 +35,10 @@ struct ButtonDesign {
   int32_t pressed_color = -1;
   int32_t button_color = -1;
   int32_t button_text_color = -1;
+  int32_t pressed_text_color = -1;
+  bool menu_highlight = false;  // pressed main-menu entries in the menu highlight colours
+  // The four state groups of themed buttons (kind 19 with a last ext_data byte).
+  uint8_t state_groups[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 };
 ButtonDesign& button_design();
 // The object that asked for what lies above it to be drawn again once it is

@@ -388,5 +388,54 @@ TEST_F(ButtonDrawTest, AFocusedPlainButtonLooksFocusedOnlyWhileDrawn) {
   EXPECT_EQ(refresh_above_request(), nullptr);  // the request is served once
 }
 
+TEST_F(ButtonDrawTest, ThemedButtonsFillTheirStateColoursFromTheDesign) {
+  init_core_tables();
+  frame_style* t = core_tables().frame_styles;
+  const frame_style saved = t[6];
+  t[6] = {19, 1, 0, 0};
+  obj_rec* o = button();
+  o->design = 6;
+  uint8_t* own = reinterpret_cast<uint8_t*>(&o->v_length);
+  own[0] = 255;  // no normal background of its own
+  own[1] = 9;    // but a text colour
+  ButtonDesign& d = button_design();
+  d.state_groups[0] = 5, d.state_groups[1] = 6, d.state_groups[8] = 7;
+  button_state_record r;
+  ASSERT_TRUE(button_state_colors(o, &r));
+  EXPECT_EQ(r.background, 5);
+  EXPECT_EQ(r.text, 9);
+  // Without own state colours the design's groups apply through the last ext_data byte.
+  o->attr = 0;
+  EXPECT_FALSE(button_state_colors(o, &r));
+  o->ext_data[7] = 1;
+  o->stat = kChecked;
+  ASSERT_TRUE(button_state_colors(o, &r));
+  EXPECT_EQ(r.background, 7);
+  d = ButtonDesign{};
+  t[6] = saved;
+}
+
+TEST_F(ButtonDrawTest, ImageButtonLabelsShowOnTheirColour) {
+  obj_rec* o = button();
+  o->typ = QE_BICON;
+  o->attr = 0;
+  ButtonDesign& d = button_design();
+  d.button_color = 35, d.button_text_color = 4;
+  int32_t label = -9;
+  icon_call_observer = [&](const IconCall&) { label = drawing_state().text_colour; };
+  const frame_style f{0, 0, 0, 0};
+  const int32_t image = 0;
+  struct Case {
+    int32_t colour, label;
+  } cases[] = {{35, 4}, {0, 15}};
+  for (const Case& c : cases) {
+    draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, c.colour, 0x10001, o->handle,
+                    o->attr);
+    EXPECT_EQ(label, c.label) << c.colour;
+  }
+  icon_call_observer = nullptr;
+  d = ButtonDesign{};
+}
+
 }  // namespace
 }  // namespace qe
