@@ -16,6 +16,8 @@
 #include "server/render/object_text_boxes.h"
 #include "server/render/text_boxes.h"
 #include "server/text/font_cache.h"
+#include "server/render/display_rec.h"
+#include "server/render/visible_pieces.h"
 #include "server/vector/cover_rects.h"
 #include "server/win32/text_metrics.h"
 
@@ -80,6 +82,7 @@ namespace {
 
 constexpr int kFlagCaptionBox = 99, kFlagGradientAlongX = 97;
 constexpr int kFlagCoverCaption = 183, kFlagCoverCaption2 = 225;
+constexpr int kFlagTopWindowsOnly = 172;
 constexpr uint32_t kAttrNoFrame = 0x800, kAttrRegisterContainer = 0x4000000;
 constexpr int32_t kSeeThrough = 254;
 
@@ -235,6 +238,20 @@ void draw_rounded(GroupBox& g) {
   draw_text_box(text_x, text_y, bar.w - 8, g.e, &none, -2, g.text, 0, 0, 7);
 }
 
+// Leaves the caption out of the frame drawing. Drawing into a shadow copy,
+// the cover sits directly above the current window with the windows above
+// cut away, so that only the caption covers the window meanwhile.
+CoverSaved* cover_caption(const QeRect& screen) {
+  if (!cur_shadow_display) return push_cover_rects(&screen);
+  const int32_t saved_top = top_window_index;
+  FlagsKept kept{kFlagTopWindowsOnly};
+  top_window_index = current_window();
+  set_state_flag(kFlagTopWindowsOnly);
+  CoverSaved* cover = push_cover_rects(&screen);
+  top_window_index = saved_top;
+  return cover;
+}
+
 // Kinds 5, 6, 7 and the others: an etched frame with the caption on its top edge.
 void draw_etched(GroupBox& g) {
   obj_rec* o = g.o;
@@ -280,7 +297,7 @@ void draw_etched(GroupBox& g) {
     const QeRect screen{cap.x + ds.origin_x, cap.y + ds.origin_y, cap.w, cap.h};
     set_state_flag(kFlagCoverCaption);
     set_state_flag(kFlagCoverCaption2);
-    cover = push_cover_rects(&screen);
+    cover = cover_caption(screen);
   }
   int32_t light = g.c.caption, dark = g.c.caption;
   if (g.kind != 7) {
