@@ -77,6 +77,36 @@ TEST_F(GroupBoxDraw, AnEtchedCaptionBreaksTheFrame) {
   EXPECT_EQ(at(25, frame_row), line);  // left of the caption box it shows again
 }
 
+TEST_F(GroupBoxDraw, FrameLinesWithoutColourLeaveTheInsideUntouched) {
+  core_tables().frame_styles[3] = {18, 2, 0, 0};
+  o_->color = 0xfe;  // -2: no inside
+  const uint32_t before = at(95, -60);
+  ASSERT_EQ(obj_draw(o_, head(tree_)), 0);
+  EXPECT_EQ(at(20, -60), rgb(2));   // the two frame lines in the caption colour
+  EXPECT_EQ(at(21, -60), rgb(2));
+  EXPECT_EQ(at(95, -60), before);   // the inside as it was
+  // With a colour the inside is filled.
+  o_->color = 4;
+  ASSERT_EQ(obj_draw(o_, head(tree_)), 0);
+  EXPECT_EQ(at(95, -60), rgb(4));
+}
+
+TEST_F(GroupBoxDraw, ACaptionBoxStandsAboveTheFrame) {
+  core_tables().frame_styles[3] = {8, 2, 0, 0};
+  o_->font_fcolor = 2;
+  set_obj_text(o_, u"Settings");
+  ASSERT_EQ(obj_draw(o_, head(tree_)), 0);
+  // The frame below the caption: its edges run through the middle of the box
+  // but stop short of the object's top, where the caption box has its own.
+  int32_t caption_bottom = 0;
+  for (int32_t y = -22; y > -60 && !caption_bottom; --y)
+    if (at(95, y) != rgb(4) && at(95, y - 1) != rgb(4) && at(95, y - 2) == rgb(4)) caption_bottom = y;
+  ASSERT_NE(caption_bottom, 0);
+  EXPECT_LT(caption_bottom, -25);     // the caption takes at least a line
+  EXPECT_EQ(at(95, -60), rgb(4));     // the background below it
+  EXPECT_EQ(test_state_flag(99), 0);  // the caption-box flag is put back
+}
+
 TEST(GroupBoxCaption, TheEtchedCaptionNeverOutgrowsTheBox) {
   obj_rec o{};
   o.width = 100;
