@@ -20,6 +20,7 @@
 #include "server/forms/standin_forms.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/object.h"
+#include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
 #include "server/render/standin_object_bitmaps.h"
@@ -464,8 +465,16 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
   if (arrow) set_state_flag(arrow);  // the body leaves room for it
   if (kind == 1) {
+    // Computed pressed colours of a thin plain frame show on a checked or pressed button.
+    const bool computed = button_design().computed_pressed && look.frame.kind == 0 &&
+                          (look.frame.width & 0xffff) < 2 && checked_or_pressed(obj);
+    if (computed) {
+      set_state_flag(kFlagFillLightened);
+      colour = button_pressed_colors(obj, nullptr, nullptr);
+    }
     if (flags & 1) drawing_state().text_colour = label_colour(colour);
     draw_icon(r, image, nullptr, colour, look.sunken ? 1 : 0, &look.frame, flags, 0);
+    clear_state_flag(kFlagFillLightened);
     if (look.shade >= 0) {
       outline(r, look.shade);
     } else if (has_states && states.frame != kStateColourUnset) {

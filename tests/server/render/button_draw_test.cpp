@@ -437,5 +437,34 @@ TEST_F(ButtonDrawTest, ImageButtonLabelsShowOnTheirColour) {
   d = ButtonDesign{};
 }
 
+TEST_F(ButtonDrawTest, CheckedImageButtonsTakeComputedPressedColours) {
+  obj_rec* o = button();
+  o->typ = QE_BICON;
+  o->attr = 0;
+  o->handle = QE_SELECTABLE;  // checked, but not pressed by its handle
+  o->stat = kChecked;
+  button_design().computed_pressed = true;
+  int32_t colour = -9, flag110 = -9;
+  icon_call_observer = [&](const IconCall& c) { colour = c.colour, flag110 = test_state_flag(110); };
+  const frame_style thin{0, 1, 0, 0};
+  const int32_t image = 0;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &thin, &image, nullptr, 9, 0x10001, o->handle,
+                  o->attr);
+  // Worked out on the button's own colour, which is the base colour while it draws.
+  const int32_t base = drawing_state().base_colour;
+  drawing_state().base_colour = 9;
+  EXPECT_EQ(colour, button_pressed_colors(o, nullptr, nullptr));
+  drawing_state().base_colour = base;
+  EXPECT_EQ(flag110, 1);
+  EXPECT_EQ(test_state_flag(110), 0);
+  // Not checked: the given colour.
+  o->stat = 0;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &thin, &image, nullptr, 9, 0x10001, o->handle,
+                  o->attr);
+  EXPECT_EQ(colour, 9);
+  icon_call_observer = nullptr;
+  button_design() = ButtonDesign{};
+}
+
 }  // namespace
 }  // namespace qe
