@@ -11,6 +11,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/theme_styles.h"
+#include "server/objects/object.h"
 #include "server/objects/trees.h"
 #include "server/render/button_draw.h"
 #include "server/render/check_marks.h"
@@ -34,6 +35,9 @@ constexpr int kFlagMouseOver = 89, kFlagFramed = 94, kFlagNoPress = 95, kFlagEdi
 constexpr int kFlagStateSymbol = 158;
 constexpr int32_t kLookFrameColour = 0x2;
 constexpr int32_t kModeSunken = 5;
+constexpr int kFlagVectorSwitch = 257;
+constexpr uint32_t kAttrGboxSetUp = 0x1900, kAttrInvisible = 0x100;
+constexpr int32_t kSwitchViewMode = 0x60aa01, kViewNotSelectable = 0x1000000;
 
 // Sets a state flag for a scope and puts its old value back.
 class FlagScope {
@@ -181,9 +185,30 @@ void draw_switch_body(obj_rec* o, const QeRect& box, int32_t colour, int32_t kin
 bool draw_switch_vector(int32_t checked, int32_t mouse_over, obj_rec* o, const QeRect* r) {
   if (!o) return false;
   const char* name = (o->handle & kHandleRadio) ? "SwitchBox.qvo" : "CheckBox.qvo";
+  const bool selectable = o->handle & kHandleSelectable;
+  const bool transparent = object_is_transparent(o);
+  FlagScope vector_drawing(kFlagVectorSwitch, true);
+  // The switch is a temporary graphic box while its figure draws, then itself
+  // again on every way out.
+  struct Restore {
+    obj_rec* o;
+    Object stored;
+    ~Restore() { static_cast<Object&>(*o) = stored; }
+  } restore{o, *o};
   const QeRect area = r ? *r : QeRect{o->x, o->y, o->width, o->height};
-  const int32_t disabled = (o->handle & kHandleSelectable) ? 0 : 1;
-  return draw_switch_figure(name, checked, mouse_over, disabled, o, area);
+  Object box{};
+  box.typ = QE_G_BOX;
+  box.name = o->name;
+  box.x = area.x, box.y = area.y, box.width = area.w, box.height = area.h;
+  box.design = 255;
+  box.color = transparent ? 255 : o->color;
+  box.attr = kAttrGboxSetUp;
+  box.handle = (o->handle & kHandleSelectable) | 0x8;
+  box.refer_to_obj = o->refer_to_obj, box.refer_to_nr = o->refer_to_nr;
+  static_cast<Object&>(*o) = box;
+  const int32_t mode = kSwitchViewMode | (selectable ? 0 : kViewNotSelectable);
+  o->attr &= ~kAttrInvisible;
+  return draw_switch_figure(name, checked, mouse_over, selectable ? 0 : 1, o, mode);
 }
 
 int32_t draw_switch_obj(obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {

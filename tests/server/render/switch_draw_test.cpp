@@ -2,6 +2,7 @@
 // through obj_draw's drawer table.
 #include "server/render/switch_draw.h"
 
+#include <string>
 #include <vector>
 
 #include "server/core/core_tables.h"
@@ -10,6 +11,7 @@
 #include "library/objects/objects.h"
 #include "server/objects/object.h"
 #include "server/render/object_draw.h"
+#include "server/render/standin_switches.h"
 #include "window_fixture.h"
 
 namespace qe {
@@ -95,6 +97,53 @@ TEST_P(SwitchDrawTest, OnlyAFocusedBoxAsksForTheFocusMark) {
   draw();
   draw_switch_body(&o_, QeRect{o_.x, o_.y, o_.width, o_.height}, 15, 22, 0, o_.handle | 0x200);
   EXPECT_EQ(cell_focus_calls(), 1);
+}
+
+TEST_P(SwitchDrawTest, DeepDisplaysDrawTheVectorFigureWhenItIsThere) {
+  struct Seen {
+    std::string name;
+    int32_t status, mouse_over, disabled, mode;
+    Object box;
+    int32_t flag257;
+  };
+  std::vector<Seen> seen;
+  switch_figure_observer = [&](const char* name, int32_t status, int32_t mouse, int32_t disabled, obj_rec* g,
+                               int32_t mode) {
+    seen.push_back({name, status, mouse, disabled, mode, *g, test_state_flag(257)});
+    return true;
+  };
+  o_.handle = kRadio;  // not selectable
+  o_.stat = kChecked;
+  draw();
+  o_.handle = QE_SELECTABLE;  // a check box
+  o_.stat = 0;
+  core_tables().frame_styles[9] = {12, 1, 0, 4};
+  draw();
+  switch_figure_observer = nullptr;
+  if (server_palette().depth <= 8) {
+    EXPECT_TRUE(seen.empty());  // the classic box
+    return;
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].name, "SwitchBox.qvo");
+  EXPECT_EQ(seen[0].status, 1);
+  EXPECT_EQ(seen[0].disabled, 1);
+  EXPECT_EQ(seen[0].mode, 0x160aa01);
+  EXPECT_EQ(seen[0].box.typ, QE_G_BOX);
+  EXPECT_EQ(seen[0].box.attr, 0x1800u);
+  EXPECT_EQ(seen[0].box.handle, 0x8u);
+  EXPECT_EQ(seen[0].box.design, 255);
+  EXPECT_EQ(seen[0].flag257, 1);
+  EXPECT_EQ(seen[1].name, "CheckBox.qvo");
+  EXPECT_EQ(seen[1].status, 0);
+  EXPECT_EQ(seen[1].disabled, 0);
+  EXPECT_EQ(seen[1].mode, 0x60aa01);
+  EXPECT_EQ(seen[1].box.handle, 0x9u);
+  // Nothing classic was drawn, and the switch is itself again.
+  EXPECT_EQ(drawn_in(20, 20, 30, 30), 0);
+  EXPECT_EQ(o_.typ, QE_SWITCH_BOX);
+  EXPECT_EQ(o_.handle, uint32_t(QE_SELECTABLE));
+  EXPECT_EQ(test_state_flag(257), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SwitchDrawTest, ::testing::Values("-vga=800x600x8", "-vga=800x600"));
