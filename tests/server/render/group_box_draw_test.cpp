@@ -107,6 +107,24 @@ TEST_F(GroupBoxDraw, ACaptionBoxStandsAboveTheFrame) {
   EXPECT_EQ(test_state_flag(99), 0);  // the caption-box flag is put back
 }
 
+TEST_F(GroupBoxDraw, RoundedBoxesCarryTheirCaptionBar) {
+  o_->font_fcolor = 2;
+  set_obj_text(o_, u"Pump");
+  // Kind 16: the bar in the caption colour across the top.
+  core_tables().frame_styles[3] = {16, 0, 0, 0};
+  o_->active_color = 5;
+  ASSERT_EQ(obj_draw(o_, head(tree_)), 0);
+  EXPECT_EQ(at(160, -22), rgb(5));
+  EXPECT_EQ(at(95, -70), rgb(4));  // the box below it in the background
+  // Kind 14: the caption box sits half above the box; the strip beside it is
+  // left as it was (see-through).
+  core_tables().frame_styles[3] = {14, 1, 0, 0};
+  const uint32_t below = at(160, -21);
+  ASSERT_EQ(obj_draw(o_, head(tree_)), 0);
+  EXPECT_EQ(at(160, -21), below);
+  EXPECT_EQ(at(95, -70), rgb(4));
+}
+
 TEST(GroupBoxCaption, TheEtchedCaptionNeverOutgrowsTheBox) {
   obj_rec o{};
   o.width = 100;
