@@ -177,12 +177,6 @@ struct PressedLook {
   bool sunken = false;
 };
 
-int32_t light_of(int32_t colour) {
-  int32_t l = colour;
-  shade_colors(colour, &l, nullptr);
-  return l;
-}
-
 // A button's active colour: with state colours the pressed background byte
 // stands in its place. -1 unset.
 int32_t active_colour_of(const obj_rec* o) {
