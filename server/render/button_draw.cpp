@@ -65,7 +65,7 @@ constexpr int kFlagArrowDown = 81, kFlagSubmenuArrow = 125;
 constexpr int32_t kModeSunken = 5;
 constexpr int32_t kWhite = 15, kBlack = 0;
 constexpr int kFlagNoPressEffect = 95;
-constexpr int kFlagFocusedLook = 286, kFlagTaskbarLook = 295;
+constexpr int kFlagFocusedLook = 286, kFlagTaskbarLook = 295, kFlagKind17AsFour = 111;
 constexpr uint32_t kAttrNoFrame = 0x800;
 
 bool is_button_type(int32_t t) {
@@ -274,7 +274,11 @@ struct SavedButtonState {
   int32_t flag93 = test_state_flag(kFlagPressedLook);
   int32_t flag286 = test_state_flag(kFlagFocusedLook);
   int32_t flag295 = test_state_flag(kFlagTaskbarLook);
+  int32_t flag95 = test_state_flag(kFlagNoPressEffect);
+  int32_t flag111 = test_state_flag(kFlagKind17AsFour);
   ~SavedButtonState() {
+    restore(kFlagNoPressEffect, flag95);
+    restore(kFlagKind17AsFour, flag111);
     drawing_state() = state;
     restore(kFlagNotSelectable, flag27);
     restore(kFlagPressedLook, flag93);
@@ -448,7 +452,10 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   if (on_taskbar(obj)) set_state_flag(kFlagTaskbarLook);
   if (hovered && plain && !pressed && is_button_type(obj->typ)) colour = shade_color_of(colour, 2);
   PressedLook look{colour, frame ? *frame : frame_style{}};
-  if (look.frame.kind == 17) look.frame.kind = 4;  // drawn as kind 4
+  if (look.frame.kind == 17) {  // drawn as kind 4
+    look.frame.kind = 4;
+    set_state_flag(kFlagKind17AsFour);
+  }
   if (is_button_type(obj->typ) && (!selectable || (look.frame.kind == 14 && (obj->stat & kStatChecked))))
     set_state_flag(kFlagNoPressEffect);
   const bool allowed = pressed || (!hovered && test_state_flag(kFlagMouseOverLook) && test_state_flag(96));
@@ -485,7 +492,6 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
     const int32_t c = button_design().button_color >= 0 ? button_design().button_color : drawing_state().base_colour;
     draw_frame(r.x, r.y, r.w, r.h, 0, c, c);
   }
-  clear_state_flag(kFlagNoPressEffect);
   if (arrow) {
     draw_side_arrow(obj, r, frame, handle);
     SavedButtonState::restore(arrow, had_arrow_flag);
