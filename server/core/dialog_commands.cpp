@@ -256,7 +256,8 @@ int32_t draw_dialogbox(const char16_t* text, int32_t icon, int32_t b1, int32_t b
   const int32_t limit = line_limit > 0 ? std::min(line_limit, kMaxLines) : kMaxLines;
   const std::vector<std::u16string> lines = dialog_lines(text ? text : u"", limit);
   int32_t w[kDialogLayoutWords];
-  const int32_t widest = (select_dialog_font(dialog_design()), widest_line(lines));
+  select_dialog_font(dialog_design());  // the lines are measured in the dialogue font
+  const int32_t widest = widest_line(lines);
   (void)calculate_dialogbox(nullptr, icon, n, w, int32_t(lines.size()), widest);
   int32_t line_height = 0, char_width = 0;
   font_cell(&line_height, &char_width);
