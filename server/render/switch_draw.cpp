@@ -9,6 +9,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/standin_server.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/focus.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/object.h"

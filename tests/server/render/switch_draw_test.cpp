@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "server/core/core_tables.h"
+#include "server/core/design_colors.h"
 #include "server/core/standin_server.h"
-#include "server/forms/standin_forms.h"
 #include "library/objects/objects.h"
 #include "server/objects/object.h"
 #include "server/render/object_draw.h"
@@ -85,18 +85,33 @@ TEST_P(SwitchDrawTest, ACheckBoxTicksOnlyWhenChecked) {
   EXPECT_GT(marks(), 40);
 }
 
-TEST_P(SwitchDrawTest, OnlyAFocusedBoxAsksForTheFocusMark) {
-  cell_focus_calls() = 0;
+TEST_P(SwitchDrawTest, OnlyAFocusedBoxShowsTheFocusMark) {
+  // Pixels of colour c inside the box, its outer ring left out.
+  auto inside = [&](int32_t c) {
+    int n = 0;
+    for (int32_t y = 22; y < 48; ++y)
+      for (int32_t x = 22; x < 48; ++x) n += pixel(x, y) == rgb(c);
+    return n;
+  };
+  drawing_state().text_colour = 4;  // the check box's dotted rectangle
+  const int32_t saved_focus = design_state().settings.focus_style;
+  design_state().settings.focus_style = 1;  // one dotted outline
   draw();
-  EXPECT_EQ(cell_focus_calls(), 0);
+  const int plain = inside(4);
   o_.handle |= kFocus;
+  fill_area(0, 0, kW, kH, white_);
   draw();
-  EXPECT_EQ(cell_focus_calls(), 1);
-  // A radio box dots a circle instead, and 0x200 of the handle asks for none.
+  EXPECT_GT(inside(4), plain + 10);
+  // A radio box dots a circle in the line colour instead; 0x200 of the handle asks for none.
   o_.handle |= kRadio;
+  drawing_state().current_color = 4;
+  fill_area(0, 0, kW, kH, white_);
   draw();
+  const int dotted = inside(4);
+  fill_area(0, 0, kW, kH, white_);
   draw_switch_body(&o_, QeRect{o_.x, o_.y, o_.width, o_.height}, 15, 22, 0, o_.handle | 0x200);
-  EXPECT_EQ(cell_focus_calls(), 1);
+  EXPECT_GT(dotted, inside(4) + 10);
+  design_state().settings.focus_style = saved_focus;
 }
 
 TEST_P(SwitchDrawTest, DeepDisplaysDrawTheVectorFigureWhenItIsThere) {
