@@ -128,7 +128,7 @@ namespace qe {
 namespace {
 
 constexpr int32_t kTypeSlider = 26;
-constexpr int32_t kSliderDesign = 6;
+constexpr int32_t kSliderDesign = 6, kUserSliderDesign = 7;
 constexpr int32_t kThumbKindThemed = 14;
 constexpr int32_t kVertical = 0x20000;
 constexpr int kFlagGradientAlongX = 97;
@@ -214,7 +214,8 @@ int32_t state_back_color(const obj_rec* o, const scroll_design* sd, int32_t* sec
   int32_t c = object_state_color(o);
   if (d.thumb.kind == kThumbKindThemed) c = 77;
   if (c == -1) c = 35;
-  if (track_colours().track != -1) c = track_colours().track;
+  // User sliders keep their own track colour; the others take the design's.
+  if (track_colours().track != -1 && !(o && o->design == kUserSliderDesign)) c = track_colours().track;
   if (o && o->typ == kTypeSlider && o->active_color != 0xff) c = o->active_color;
   if (!second) return c;
   int32_t s;
