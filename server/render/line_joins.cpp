@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "library/files/dirs.h"
+#include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 #include "server/render/line_objects.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_vector_lines.h"
+#include "server/render/visible_pieces.h"
+#include "server/vector/cover_rects.h"
 
 namespace qe {
 namespace {
@@ -98,6 +101,29 @@ vector_element element(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t
   return e;
 }
 
+bool is_arrow_end(int32_t style) { return style >= 5 && style <= 9; }
+
+// The square of the pen width around an end point, in window pixels.
+QeRect end_square(line_point p, int32_t pen) {
+  const int32_t side = std::max(pen, 1);
+  return {p.x / kUnit - side / 2, p.y / kUnit - side / 2, side, side};
+}
+
+// The box drawn again inside `r` only (window coordinates).
+void draw_clipped_to(obj_rec* o, const line_gbox& box, const QeRect& r) {
+  DrawingState& s = drawing_state();
+  const QeRect saved = s.clip;
+  const int32_t was_on = s.clip_on;
+  QeRect c{r.x + s.origin_x, r.y + s.origin_y, r.w, r.h};
+  if (was_on && !intersect_rects(c, saved, &c)) return;
+  set_clip(&c);
+  (void)set_clip_on(1);
+  (void)draw_g_obj(o, box, 0, 0, 1000000);
+  s.clip = saved;
+  (void)set_clip_on(was_on);
+  reselect_clip();
+}
+
 }  // namespace
 
 int compare_x(const void* a, const void* b) {
@@ -185,10 +211,24 @@ void draw_joined_line(obj_rec* o) {
   const std::vector<line_point> pts = joined_line_points(o);
   const line_gbox box = build_line_gbox(o, pts.data(), int32_t(pts.size()));
   if (box.elements.empty()) return;
+  // Arrow ends draw on their own, each in its square of the pen width.
+  const int32_t pen = std::max<int32_t>(settings(o)[0], 1);
+  std::vector<QeRect> arrows;
+  if (is_arrow_end(start_style(o))) arrows.push_back(end_square(pts.front(), pen));
+  if (is_arrow_end(end_style(o))) arrows.push_back(end_square(pts.back(), pen));
   // The object covers the polyline while it draws, then is itself again.
   const Object stored = *o;
   o->x = box.outer.x, o->y = box.outer.y, o->width = box.outer.w, o->height = box.outer.h;
-  (void)draw_g_obj(o, box, 0, 0, 1000000);
+  {
+    std::vector<CoverSaved*> covers;
+    for (const QeRect& a : arrows) {
+      const QeRect screen{a.x + draw_origin_x(), a.y + draw_origin_y(), a.w, a.h};
+      if (CoverSaved* c = push_cover_rects(&screen)) covers.push_back(c);
+    }
+    (void)draw_g_obj(o, box, 0, 0, 1000000);
+    for (auto c = covers.rbegin(); c != covers.rend(); ++c) pop_cover_rects(*c);
+  }
+  for (const QeRect& a : arrows) draw_clipped_to(o, box, a);
   static_cast<Object&>(*o) = stored;
 }
 

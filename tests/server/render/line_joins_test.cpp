@@ -115,6 +115,24 @@ TEST_F(LineJoinsTest, WithoutAGroupTheLineIsItselfAndStyle0Extends) {
   EXPECT_EQ(points(boxes_[0]), (std::vector<line_point>{{900, 5000}, {5100, 5000}}));
 }
 
+TEST_F(LineJoinsTest, ArrowEndsDrawOnTheirOwnInsideTheirSquare) {
+  make_tree(1);
+  obj_rec* h = line(0, QE_H_LINE, 10, 50, 40, 5, 9);  // arrow ends at both ends
+  reinterpret_cast<uint8_t*>(&h->v_length)[0] = 4;
+  draw_line_object(h);
+  ASSERT_EQ(boxes_.size(), 3u);  // the line, then each arrow end
+  EXPECT_EQ(drawing_state().clip_on, 0);
+  // The line reaches both ends: the arrows fill their squares again.
+  EXPECT_NE(pixel(10, 50), white_);
+  EXPECT_NE(pixel(50, 51), white_);
+  EXPECT_NE(pixel(30, 50), white_);
+  // Caps are no arrows.
+  boxes_.clear();
+  line(0, QE_H_LINE, 10, 70, 40, kCap, 4);
+  draw_line_object(&tree_[1]);
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
 TEST(LineJoinOrder, ComparesAlongTheLine) {
   const line_point a{100, 500}, b{300, 200};
   EXPECT_LT(compare_x(&a, &b), 0);
