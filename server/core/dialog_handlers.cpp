@@ -8,6 +8,7 @@
 #include "server/core/dialog_commands.h"
 #include "server/core/dialog_text.h"
 #include "server/core/handlers.h"
+#include "library/transport/api_area.h"
 #include "server/objects/task_registration.h"
 
 namespace qe {
@@ -36,6 +37,11 @@ std::u16string module_text(const Call& c, int32_t address) {
     s += *p;
   }
   return s;
+}
+
+bool live_task(int32_t task) {
+  const task_entry* t = qe_get_task_table();
+  return t && task > 0 && task < qe_get_max_tasks() && t[task].name[0] != 0;
 }
 
 }  // namespace
@@ -75,7 +81,8 @@ int32_t draw_dialogbox(Call& c) {
   const std::u16string caption = module_text(c, c.arg[5]);
   std::u16string text;
   if (!receive_text(&text)) return -1;
-  const int32_t owner = c.arg[6] > 0 ? c.arg[6] : c.task;
+  // The box belongs to the task named, when that is a live task; else to the asking one.
+  const int32_t owner = live_task(c.arg[6]) ? c.arg[6] : c.task;
   // The bulk transfer took slots 7 and 8: no line limit travels.
   return qe::draw_dialogbox(text.c_str(), c.arg[1], c.arg[2], c.arg[3], c.arg[4], caption.c_str(), owner, 0,
                             c.arg[9]);

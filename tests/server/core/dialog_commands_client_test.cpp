@@ -136,6 +136,16 @@ TEST_F(DialogCommandsClient, AYesNoBoxStandsWhereItsLayoutSays) {
   EXPECT_EQ(errors().size(), 1u);
 }
 
+TEST_F(DialogCommandsClient, AnUnknownOwnerLeavesTheBoxToTheAskingTask) {
+  for (int32_t owner : {999, -4, 63}) {
+    const int32_t box = _qe_set_fkt(kDrawDialogbox, 10, intptr_t(u"Hello"), intptr_t{-1}, intptr_t{qe::kButtonOk},
+                                    intptr_t{-1}, intptr_t{-1}, intptr_t{0}, intptr_t(owner), intptr_t{0}, intptr_t{0},
+                                    intptr_t{0});
+    EXPECT_GT(box, 0) << owner;
+    EXPECT_EQ(ask(kRecordCount, box), 1);
+  }
+}
+
 TEST_F(DialogCommandsClient, ManyLinesMakeOneList) {
   std::u16string text;
   for (int i = 0; i < 25; ++i) text += u"line " + std::u16string(1, char16_t(u'a' + i)) + u"\n";
