@@ -73,9 +73,6 @@ void activate_row(const platform::Event& e) {
       if (w->focus_state != 0) SetActiveWindow(w, 0);
       return;
     }
-    // A gain that another activation overtook is stale: acting on it would
-    // take the activation back, and the two would answer each other forever.
-    if (d->active() != e.window) return;
     const int32_t last = task_active_window(w->task);
     window_rec* other = last && last != w->window ? find_window_by_handle(last) : nullptr;
     if (!e.by_user && other && other->task == w->task) {
