@@ -1,5 +1,6 @@
 // Stand-ins of what the window stack's pointer paths hand input to, until
-// the form code brings them: the frame and object dispatch of a press, the
+// the form code brings them: the object event procedure of a press (its
+// declaration is the frame code's, standin_frames.h), the
 // raise and restore of windows, the pressed object and drags, the key path,
 // gestures and the pointer trail record, and pointer shapes. Calls that
 // tests follow are noted in form_open_calls().
@@ -26,7 +27,9 @@ obj_rec* held_object();
 // The keys of the input fifo for their window: dropped one by one until
 // typing into a form comes.
 PathEnd stack_key_path(StackOp& op);
-// Gestures from the trail: none (0). touch_track: noted only.
+// Gestures from the trail: 4 (double click) when a press, its release and
+// a second press lie in it; 1, 2, 3 (a move across, up or down, aslant)
+// when the held press moved away; else 0. touch_track: noted only.
 int32_t classify_gesture();
 void touch_track(int32_t kind);
 // The pointer shape by cursor-table number: the shape is shown.

@@ -43,26 +43,6 @@ void proto_obj_event(const char* format, const obj_rec*, long value) {
   if (server_protocol_on()) write_protocol_line(line);
 }
 
-int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
-  const uint32_t start = qe_get_ticks();
-  const int32_t mode = pointer_mode();
-  const int32_t x0 = pointer_position().x, y0 = pointer_position().y;
-  int32_t px = x0, py = y0;
-  bool released = false, again = false;
-  while (!again && qe_get_ticks() - start < kDoubleClickMs) {
-    const int32_t held = pump_pointer_events(&px, &py, mode);
-    // A press that moves away is a drag, not the start of a double click.
-    if (held && !released && (std::abs(px - x0) > point_tolerance() || std::abs(py - y0) > point_tolerance())) break;
-    if (!held) released = true;
-    else if (released) again = true;
-    if (!again) wait_for_event(-2);
-  }
-  if (x) *x = px;
-  if (y) *y = py;
-  return again ? 1 : 0;
-}
-
-
 bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
   int32_t x = 0, y = 0;
   (void)pump_pointer_events(&x, &y, pointer_mode());
@@ -78,7 +58,6 @@ int32_t ButtonEventProc(const QeRect& r, obj_rec*) {
   return inside(r, x, y) ? 1 : 0;
 }
 
-int32_t ObjectEventProc(obj_rec*, int32_t, int32_t, int32_t) { return -1; }
 int32_t object_area_at(obj_rec*, int32_t, int32_t) { return -1; }
 
 int32_t& scroll_arrow_draws() {
