@@ -11,7 +11,13 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/server_proto.h"
 #include "server/core/pointer_input.h"
+#include "server/core/pending_press.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
+#include "server/forms/areas.h"
+#include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
+#include "server/win32/pointer_proc.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
 #include "server/objects/area_rec.h"
@@ -25,6 +31,22 @@ constexpr uint32_t kDoubleClickMs = 400;
 constexpr uint32_t kButtonLimitMs = 10000;
 
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+constexpr uint32_t kSelectable = 0x1;
+
+// The object of the window under a point (server coordinates), taken as the
+// press position.
+obj_rec* object_at(window_rec& w, int32_t x, int32_t y) {
+  area_rec areas;
+  if (!w.tree || calc_window_areas(w.tree, &areas) != 0) return nullptr;
+  const QeRect& c = areas.rect[kAreaClient];
+  last_press_position() = {x - c.x, y - (c.y + c.h)};
+  int32_t number = -1;
+  if (!hit_object(&w, &number, nullptr, kHitAny)) return nullptr;
+  for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (o->name == number) return o;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -78,7 +100,28 @@ int32_t ButtonEventProc(const QeRect& r, obj_rec*) {
   return inside(r, x, y) ? 1 : 0;
 }
 
-int32_t ObjectEventProc(obj_rec*, int32_t, int32_t, int32_t) { return -1; }
+int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t) {
+  window_rec* w = find_window_of_obj(tree);
+  if (!w) return -1;
+  const int32_t index = int32_t(w - window_stack().data());
+  obj_rec* o = object_at(*w, x, y);
+  if (!o) return -1;
+  const int32_t number = o->name;
+  if (!(o->handle & kSelectable)) {
+    // Once per press: the passes that follow while it is held find it noted.
+    static uint32_t noted = 0;
+    if (pointer_proc_state().presses != noted) {
+      noted = pointer_proc_state().presses;
+      set_pending_press(o);
+    }
+    return -1;
+  }
+  const uint32_t start = qe_get_ticks();
+  while (read_pointer_pos(&x, &y) && qe_get_ticks() - start < kButtonLimitMs) wait_for_event(-1);
+  if (window_index_at_point(x, y) != index) return -1;
+  obj_rec* under = object_at(window_stack()[size_t(index)], x, y);
+  return under && under->name == number ? number : -1;
+}
 int32_t object_area_at(obj_rec*, int32_t, int32_t) { return -1; }
 
 int32_t& scroll_arrow_draws() {

@@ -35,7 +35,9 @@ int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t rang
 // A frame button pressed: follows the pointer until the button is up; 1 when
 // it was released inside the rectangle.
 int32_t ButtonEventProc(const QeRect& r, obj_rec* object);
-// The object event procedure for a press in the client area: nothing (-1).
+// The object event procedure for a press in the client area (x, y: server
+// coordinates): a selectable object under it gives its number once the
+// button is let go on it; any other object is noted as pressed (-1).
 int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key);
 // The tab or area of a register under a point: none (-1).
 int32_t object_area_at(obj_rec* reg, int32_t x, int32_t y);
