@@ -179,6 +179,13 @@ void track_mouse_over(window_rec* w, obj_rec* o) {
   if (o) draw_mouse_over(o, 1);
 }
 
+void track_mouse_over(obj_rec* o) { track_mouse_over(o ? find_window_of_obj(o) : nullptr, o); }
+
+void forget_mouse_over() {
+  hovered() = nullptr;
+  hovered_window() = nullptr;
+}
+
 void process_hover() {
   if (hover_suppressed() || object_drag_running()) return;
   const PointerPosition p = pointer_position();

@@ -15,6 +15,10 @@ bool obj_wants_hover(const obj_rec* object);
 obj_rec* mouse_over_object();
 // Moves the highlight to `object` (null: none) of `window`.
 void track_mouse_over(window_rec* window, obj_rec* object);
+// The same for the object's own window.
+void track_mouse_over(obj_rec* object);
+// Forgets the highlighted object without drawing it again.
+void forget_mouse_over();
 // Redraws the object with (1) or without (0) the highlight, under the state
 // flags that mark hover drawing.
 void draw_mouse_over(obj_rec* object, int32_t on = 1);

@@ -150,37 +150,34 @@ SyntheticPress& synthetic_press() {
 }
 
 bool start_pointer_trail(int32_t x, int32_t y, int32_t code) {
-  trail_sample*& trail = pointer_trail();
-  if (!trail) {
-    trail = static_cast<trail_sample*>(std::calloc(kTrailSamples, sizeof(trail_sample)));
-    if (!trail) {
-      qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", static_cast<long>(kTrailSamples * sizeof(trail_sample)));
-      return false;
-    }
+  if (!alloc_pointer_trail()) {
+    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", static_cast<long>(kTrailSamples * sizeof(trail_sample)));
+    return false;
   }
-  const uint32_t now = qe_get_ticks();
-  trail[0] = {x, y, 0, code, 0, now, 0};
-  pointer_trail_count() = 1;
+  PointerTrail& t = pointer_trail();
+  const int32_t now = int32_t(qe_get_ticks());
+  t.samples[0] = {x, y, 0, code, 0, now, now};
+  t.count = 1;
   return true;
 }
 
 void append_trail_sample(int32_t x, int32_t y, int32_t code) {
-  trail_sample* trail = pointer_trail();
-  if (!trail) return;
-  int32_t& n = pointer_trail_count();
-  const uint32_t now = qe_get_ticks();
-  if (n > 0) {
-    const trail_sample& last = trail[n - 1];
+  PointerTrail& t = pointer_trail();
+  if (!t.samples) return;
+  const int32_t now = int32_t(qe_get_ticks());
+  if (t.count > 0) {
+    const trail_sample& last = t.samples[t.count - 1];
     const bool moved = last.x != x || last.y != y;
     if (last.code == code && !(moved && last.tick != now)) return;
   }
-  if (n >= kTrailSamples) {
+  if (t.count >= kTrailSamples) {
     // Full: released and started again with this sample.
     free_pointer_trail();
     start_pointer_trail(x, y, code);
     return;
   }
-  trail[n++] = {x, y, 0, code, 0, now, 0};
+  const int32_t press = t.count > 0 ? t.samples[0].word6 : now;
+  t.samples[t.count++] = {x, y, 0, code, 0, now, press};
 }
 
 bool write_pointer_record(void* fifo, const pointer_record& r) {

@@ -159,7 +159,8 @@ bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int3
   const uint32_t dt = server_state().double_click_ms > 0 ? uint32_t(server_state().double_click_ms)
                                                           : kDefaultDoubleClickMs;
   bool dbl = false;
-  while (pointer_trail() && pointer_trail_count() > 0 && qe_get_ticks() - pointer_trail()[0].tick < dt) {
+  const PointerTrail& trail = pointer_trail();
+  while (trail.samples && trail.count > 0 && qe_get_ticks() - uint32_t(trail.samples[0].tick) < dt) {
     int32_t px = x, py = y;
     pump_pointer_events(&px, &py, pointer_mode());
     const int32_t gesture = classify_gesture();
@@ -177,8 +178,12 @@ bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int3
   return dbl;
 }
 
-int32_t wait_pointer_release(int32_t x, int32_t y, int32_t) {
-  return wait_double_click(x, y, nullptr, nullptr, nullptr) ? 1 : 0;
+int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
+  const PointerPosition p = pointer_position();
+  const bool dbl = wait_double_click(x ? *x : p.x, y ? *y : p.y, nullptr, nullptr, nullptr);
+  if (x) *x = pointer_position().x;
+  if (y) *y = pointer_position().y;
+  return dbl ? 1 : 0;
 }
 
 int32_t mouse_info(int32_t flags, int32_t window, int32_t task, int32_t* out) {

@@ -20,8 +20,9 @@ int poll_input_step();
 // Waits up to the double-click time after a press for the trail to be
 // classified; true on a double click. The three button flags are given.
 bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int32_t* middle);
-// The same for event procedures: 1 on a double click, else 0.
-int32_t wait_pointer_release(int32_t x, int32_t y, int32_t flags);
+// The same for event procedures from (*x, *y): 1 on a double click, else 0;
+// *x, *y get the pointer afterwards.
+int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t flags);
 // When the last double click was recognised.
 uint32_t& last_double_click();
 

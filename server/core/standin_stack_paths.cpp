@@ -72,20 +72,20 @@ void touch_track(int32_t kind) { note_form_open_call("touch_track", {kind}); }
 
 int32_t set_cursor_form(int32_t number) { return set_cursor_shape(number); }
 
-trail_sample*& pointer_trail() {
-  static trail_sample* trail = nullptr;
+PointerTrail& pointer_trail() {
+  static PointerTrail trail;
   return trail;
 }
 
-int32_t& pointer_trail_count() {
-  static int32_t count = 0;
-  return count;
+bool alloc_pointer_trail() {
+  PointerTrail& t = pointer_trail();
+  if (!t.samples) t.samples = static_cast<trail_sample*>(std::calloc(kTrailSamples, sizeof(trail_sample)));
+  return t.samples != nullptr;
 }
 
 void free_pointer_trail() {
-  std::free(pointer_trail());
-  pointer_trail() = nullptr;
-  pointer_trail_count() = 0;
+  std::free(pointer_trail().samples);
+  pointer_trail() = PointerTrail{};
 }
 
 }  // namespace qe

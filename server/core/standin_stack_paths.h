@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "server/core/pointer_pump.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/window_actions.h"
 
@@ -31,18 +32,18 @@ void touch_track(int32_t kind);
 // The pointer shape by cursor-table number: the shape is shown.
 int32_t set_cursor_form(int32_t number);
 
-// The pointer trail: up to 10,000 samples of seven words.
+// The pointer trail of the current press until gestures come: a sample has
+// the layout of the mode fifos' records (x, y, a word, the button code, a
+// word, the sample's tick, the press tick).
+using trail_sample = mode_record;
 inline constexpr int32_t kTrailSamples = 10000;
-struct trail_sample {
-  int32_t x, y;
-  int32_t spare;
-  int32_t code;
-  int32_t spare2;
-  uint32_t tick;
-  int32_t spare3;
+struct PointerTrail {
+  trail_sample* samples = nullptr;  // kTrailSamples entries once allocated
+  int32_t count = 0;
 };
-trail_sample*& pointer_trail();  // null while there is none
-int32_t& pointer_trail_count();
+PointerTrail& pointer_trail();
+// Allocates the trail once; false when that failed.
+[[nodiscard]] bool alloc_pointer_trail();
 void free_pointer_trail();
 
 }  // namespace qe

@@ -1,6 +1,5 @@
 // Stand-ins of what closing a form and moving the focus call into and later
-// work brings: the text cursor, tooltips and mouse-over tracking, the pointer
-// under a window, animations, special keys, bitmaps and graphic-box caches,
+// work brings: the text cursor, animations, special keys, bitmaps and graphic-box caches,
 // the edit-field record, and the drawers of edit fields, lists, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
@@ -19,12 +18,6 @@ void cursor_blink(int32_t mode);
 // The window whose field shows the blinking text cursor: none until typing
 // notes one.
 int32_t& caret_window();
-// Moves the mouse-over highlight to `obj` (null removes it; noted).
-void track_mouse_over(obj_rec* obj);
-// Forgets the object that shows the mouse-over highlight.
-void forget_mouse_over();
-// The window under the pointer: none until pointing.
-int32_t window_at_point();
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
 // A key the window stack treats before any object (noted).
@@ -66,6 +59,8 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event);
 void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
 void list_column_layout(obj_rec* obj);
 int32_t list_column_at(obj_rec* obj, int32_t x);
+// Cuts the clip to the object inside its container.
+void clip_to_object(obj_rec* obj);
 // The input method of the window on or off (noted).
 void enable_window_ime(int32_t window, int32_t on);
 // The background behind an object, drawn in a mode (noted).

@@ -282,7 +282,7 @@ void pointer_event(const Event& e) {
   pointer_proc(e, m);
 }
 
-platform::WindowId window_at_point(int32_t x, int32_t y) {
+int32_t window_at_point(int32_t x, int32_t y) {
   const PointerProcState& s = pointer_proc_state();
   if (server_window(s.last_window)) {
     const window_rec* w = find_window_by_handle(int32_t(s.last_window));
@@ -290,14 +290,14 @@ platform::WindowId window_at_point(int32_t x, int32_t y) {
     for (auto c = w->children.rbegin(); c != w->children.rend(); ++c) {
       const window_rec* child = c->window > 0 ? find_window_by_handle(c->window) : nullptr;
       if (child && p.x >= child->x && p.x < child->x + child->w && p.y >= child->y && p.y < child->y + child->h)
-        return platform::WindowId(c->window);
+        return c->window;
     }
-    return s.last_window;
+    return int32_t(s.last_window);
   }
   const platform::Display* d = screen_state().display.get();
   if (!d) return 0;
   const platform::WindowHit hit = d->window_at({x, server_y(y)});
-  return hit.kind == platform::HitKind::Own ? hit.window : 0;
+  return hit.kind == platform::HitKind::Own ? int32_t(hit.window) : 0;
 }
 
 int32_t read_pointer_mode0(int32_t* x, int32_t* y) { return pump_pointer_events(x, y, kPointerThird); }

@@ -56,7 +56,7 @@ int32_t release_pointer_capture();
 // The window under (x, y) in server coordinates: of the last pointer window
 // the topmost child under the pointer, or that window; else the display's
 // window there (0 over none of ours).
-platform::WindowId window_at_point(int32_t x, int32_t y);
+int32_t window_at_point(int32_t x, int32_t y);
 
 // The pointer procedures' reads of the position: mode 0 (keys, no pump),
 // mode 1 (mouse) and mode 2 (touch); 1 while a button is held.

@@ -144,8 +144,8 @@ TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
   const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
   EXPECT_TRUE(pass_done);
   // The press started the trail with its first sample.
-  ASSERT_NE(pointer_trail(), nullptr);
-  EXPECT_GE(pointer_trail_count(), 1);
+  ASSERT_NE(pointer_trail().samples, nullptr);
+  EXPECT_GE(pointer_trail().count, 1);
 }
 
 TEST_F(StackPaths, AWindowWhoseTreeFailsTheCheckTakesNoPress) {
@@ -255,13 +255,13 @@ TEST_F(StackPaths, MouseInfoOverTheBackgroundAnswersZero) {
 TEST_F(StackPaths, AFullTrailIsReleasedAndStartedAgain) {
   ASSERT_TRUE(start_pointer_trail(1, 1, kButtonCodeLeft));
   for (int32_t i = 1; i < kTrailSamples; ++i) append_trail_sample(1, 1, i % 2 ? 0 : kButtonCodeLeft);
-  EXPECT_EQ(pointer_trail_count(), kTrailSamples);
+  EXPECT_EQ(pointer_trail().count, kTrailSamples);
   append_trail_sample(7, 8, kButtonCodeRight);
-  EXPECT_EQ(pointer_trail_count(), 1);
-  EXPECT_EQ(pointer_trail()[0].x, 7);
+  EXPECT_EQ(pointer_trail().count, 1);
+  EXPECT_EQ(pointer_trail().samples[0].x, 7);
   // A sample like the last one is not kept.
   append_trail_sample(7, 8, kButtonCodeRight);
-  EXPECT_EQ(pointer_trail_count(), 1);
+  EXPECT_EQ(pointer_trail().count, 1);
 }
 
 TEST_F(StackPaths, TheReleaseOfASyntheticPressComesOnceTheButtonsAreUp) {
@@ -297,14 +297,15 @@ TEST_F(StackPaths, AChangeOfTheButtonsActivatesTheWindowUnderThePointer) {
 
 TEST_F(StackPaths, TheDoubleClickWaitEndsWithTheTrailsTime) {
   ASSERT_TRUE(start_pointer_trail(50, server_y(50), kButtonCodeLeft));
-  pointer_trail()[0].tick -= 1000;  // older than the double-click time
+  pointer_trail().samples[0].tick -= 1000;  // older than the double-click time
   int32_t left = -1, right = -1, middle = -1;
   pointer_button_word() = 1;
   EXPECT_FALSE(wait_double_click(50, server_y(50), &left, &right, &middle));
   EXPECT_EQ(left, 1);
   EXPECT_EQ(right, 0);
   EXPECT_EQ(middle, 0);
-  EXPECT_EQ(wait_pointer_release(50, server_y(50), 0), 0);
+  int32_t px = 50, py = server_y(50);
+  EXPECT_EQ(wait_pointer_release(&px, &py, 0), 0);
 }
 
 }  // namespace

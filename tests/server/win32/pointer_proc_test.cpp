@@ -283,10 +283,10 @@ TEST_F(PointerProc, MouseInputWhileContactsAreDownAndAnEleventhContactAreIgnored
 }
 
 TEST_F(PointerProc, WindowAtPointPrefersTheLastPointerWindow) {
-  EXPECT_EQ(window_at_point(15, server_y(15)), a_);
-  EXPECT_EQ(window_at_point(600, server_y(470)), platform::kNoWindow);
+  EXPECT_EQ(window_at_point(15, server_y(15)), int32_t(a_));
+  EXPECT_EQ(window_at_point(600, server_y(470)), 0);
   pointer_proc_state().last_window = a_;
-  EXPECT_EQ(window_at_point(600, server_y(470)), a_);
+  EXPECT_EQ(window_at_point(600, server_y(470)), int32_t(a_));
 }
 
 }  // namespace
