@@ -50,8 +50,6 @@ int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t 
   return 0;
 }
 
-void get_obj_zoom(obj_rec* obj) { note("get_obj_zoom", {obj ? obj->name : -1}); }
-void release_pressed_object() {}
 void save_reference_geometry(obj_rec*) {}
 
 int32_t find_root_task(int32_t task) { return task; }
