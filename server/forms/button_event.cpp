@@ -21,6 +21,7 @@
 #include "server/render/button_draw.h"
 #include "server/render/hit_object.h"
 #include "server/render/object_draw.h"
+#include "server/render/visible_pieces.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {
@@ -273,9 +274,13 @@ int32_t ButtonEventProc(const QeRect& rect, obj_rec* o, const ButtonLook& look, 
   p.pressed = o;
   if (test_state_flag(kFlagGestureRunning)) return 0;
   window_rec* w = find_window_of_obj(o);
-  if (w) (void)select_window_dc(platform::WindowId(w->window));
   if (!p.pending) show_tooltip(0);
+  // The caller's drawing state is saved before the window is chosen, so that
+  // it comes back whole.
   draw_env* env = alloc_env();
+  const int32_t origin_x = drawing_state().origin_x, origin_y = drawing_state().origin_y;
+  if (w) (void)select_object_window(w->tree);
+  drawing_state().origin_x = origin_x, drawing_state().origin_y = origin_y;
   if (o->refer_to_obj >= 0 && !clip_to_object(o)) {
     free_env(env);
     return 0;
@@ -284,6 +289,8 @@ int32_t ButtonEventProc(const QeRect& rect, obj_rec* o, const ButtonLook& look, 
   set_state_flag(kFlagButtonPress);
   DrawingState& s = drawing_state();
   s.covered_window = (w && w != &window_stack().back()) ? 1 : 0;
+  set_clip_xywh(rect.x, rect.y, rect.w, rect.h);
+  s.clip_on = 1;
   const bool temporary_pressing = button_type(o->typ) && !(look.handle & kHandleToggle) && o->stat == 0;
   if (temporary_pressing) o->stat = kStatPressing;
   GestureState& g = gesture_state();

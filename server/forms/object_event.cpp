@@ -12,6 +12,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/pointer_trail.h"
+#include "server/core/standin_pointer.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
@@ -35,6 +36,7 @@
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
+#include "server/win32/draw_targets.h"
 
 namespace qe {
 namespace {
@@ -164,7 +166,11 @@ bool Dispatch::search() {
         continue;
       }
       if (touch && selectable_line) continue;
+      // The handle test measures from the pointer, in the objects' coordinates.
+      const PointerPosition screen = pointer_position();
+      pointer_position() = {wx_, wy_};
       const int32_t code = hit_test_obj_handles(o, wx_, wy_);
+      pointer_position() = screen;
       if (code < (!touch && pass == 0 ? 2 : 1)) continue;
       hit_ = code;
       const int32_t number = o->name;
@@ -618,6 +624,7 @@ int32_t Dispatch::run() {
   d.clicked = 0;
   d.touch_line_hit = false;
   d.current_key = key_;
+  (void)select_object_window(tree_);
   if (select_window_area(tree_, 0) != 0) {
     free_env(env_);
     return -1;
