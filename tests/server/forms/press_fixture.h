@@ -51,12 +51,16 @@ class Pressing : public FormOpen {
     FormOpen::SetUp();
     reset_state();
     main_loop_hooks().animate = &Pressing::tick;
+    // The client tasks are names only: a wake-up would find no process and
+    // end them. A busy task is not woken.
+    for (int32_t t = 1; t < kTasks; ++t) server_area().busy()[t] = 1;
     if (core_tables().frame_styles) core_tables().frame_styles[1] = frame_style{1, 2, 0, 0};
     current() = this;
   }
   void TearDown() override {
     main_loop_hooks().animate = nullptr;
     current() = nullptr;
+    for (int32_t t = 1; t < kTasks; ++t) server_area().busy()[t] = 0;
     for (int32_t mode : {kPointerMouse, kPointerTouch}) {
       qe_fifo_free(mode_fifo(mode));
       mode_fifo(mode) = nullptr;
