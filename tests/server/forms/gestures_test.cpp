@@ -1,0 +1,221 @@
+// Gestures from recorded pointer trails: classification, the long press
+// reported once as a right click, coasting after a flick, pinch zoom limits
+// and the swipes that give nothing.
+#include "server/forms/gestures.h"
+
+#include <cmath>
+
+#include "tests/server/forms/press_fixture.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+constexpr int32_t L = kButtonCodeLeft;
+
+class Gestures : public Pressing {
+ protected:
+  // A steady swipe of n steps of (dx, dy) from (x, y), 10 ms apart, still held.
+  void swipe_trail(int32_t x, int32_t y, int32_t n, const int32_t* dx, const int32_t* dy) {
+    ASSERT_TRUE(alloc_pointer_trail());
+    PointerTrail& t = pointer_trail();
+    const int32_t now = int32_t(qe_get_ticks());
+    t.count = 0;
+    t.samples[t.count++] = trail_sample{x, y, 0, L, 0, now, now};
+    for (int32_t i = 0; i < n; ++i) {
+      x += dx[i], y += dy[i];
+      t.samples[t.count++] = trail_sample{x, y, 0, L, 0, now + 10 * (i + 1), now};
+    }
+  }
+  std::vector<std::pair<int64_t, int64_t>> scrolls(int32_t number) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const ObjectChangeCall& c : object_change_calls())
+      if (c.name == "ScrollWindow" && c.object == number) out.push_back({c.args[0], c.args[1]});
+    return out;
+  }
+};
+
+TEST_F(Gestures, TrailsAreClassifiedByTheirTravel) {
+  struct Case {
+    const char* name;
+    int32_t dx[10], dy[10];
+    int32_t expected;
+  } cases[] = {
+      {"20 right, 5 down", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {-1, 0, -1, 0, -1, 0, -1, 0, -1, 0}, kGestureHorizontal},
+      {"20 right, 15 down", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {-2, -1, -2, -1, -2, -1, -2, -1, -2, -1}, kGestureDiagonal},
+      {"20 up", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, kGestureVertical},
+      {"3 right", {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kGestureNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    swipe_trail(100, 100, 10, c.dx, c.dy);
+    EXPECT_EQ(classify_gesture(), c.expected);
+  }
+}
+
+TEST_F(Gestures, TwoTapsCloseInTimeAndPlaceAreADoubleClick) {
+  struct Case {
+    const char* name;
+    int32_t second_x, second_t;
+    int32_t expected;
+  } cases[] = {
+      {"7 px, 300 ms", 7, 300, kGestureDoubleClick},
+      {"8 px", 8, 300, kGestureNone},
+      {"after 450 ms", 2, 450, kGestureNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trail({{50, 50, 0, L}, {50, 50, 80, 0}, {50 + c.second_x, 50, c.second_t, L}, {50 + c.second_x, 50, c.second_t + 60, 0}});
+    EXPECT_EQ(classify_gesture(), c.expected);
+  }
+}
+
+TEST_F(Gestures, AStillTouchOfEightHundredMsIsALongPressReportedOnce) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}}));
+  pointer_state().mode = kPointerTouch;
+  auto [x, y] = on(10);
+  trail({{x, y, 0, L}, {x + 1, y, 300, L}}, 800);
+  dispatch_state().current_event_object = obj(10);
+  EXPECT_EQ(classify_gesture(), kGestureTouchRight);
+  EXPECT_EQ(classify_gesture(), kGestureTouchRight);
+  const auto events = take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, -37);
+  EXPECT_EQ(events[0].key, kKeyMouseRight);
+  EXPECT_EQ(events[0].dest_name, 10);
+  // In mouse mode, or held shorter, it is no long press.
+  clear_state_flag(kFlagLongPress);
+  pointer_state().mode = kPointerMouse;
+  EXPECT_EQ(classify_gesture(), kGestureNone);
+  pointer_state().mode = kPointerTouch;
+  trail({{x, y, 0, L}}, 300);
+  EXPECT_EQ(classify_gesture(), kGestureNone);
+  EXPECT_TRUE(take_events().empty());
+}
+
+TEST_F(Gestures, NoTrailOrASingleSampleIsNoGesture) {
+  free_pointer_trail();
+  EXPECT_EQ(classify_gesture(), kGestureNone);
+  trail({{5, 5, 0, L}});
+  EXPECT_EQ(classify_gesture(), kGestureNone);
+  EXPECT_FALSE(is_touch_right());
+}
+
+TEST_F(Gestures, TheCoastingOffsetRisesLikeASineAndStopsAtSevenTenths) {
+  struct Case {
+    int32_t elapsed, speed, expected;
+  } cases[] = {{0, 1000, 0}, {500, 1000, 494}, {1000, 1000, 700}, {3000, 1000, 700}, {1000, -500, -350}};
+  for (const Case& c : cases) EXPECT_EQ(kinetic_offset(1000, c.elapsed, c.speed), c.expected) << c.elapsed;
+  EXPECT_EQ(kinetic_offset(0, 10, 1000), 0);
+  const trail_sample a{0, 0, 0, L, 0, 100, 100}, b{50, -20, 0, L, 0, 150, 100};
+  EXPECT_EQ(sample_speed(a, b, 0), 1000);
+  EXPECT_EQ(sample_speed(a, b, 1), -400);
+  EXPECT_EQ(sample_speed(a, a, 0), 0);
+}
+
+TEST_F(Gestures, AFlickOfAThousandPixelsASecondCoastsASecondTowardsSevenHundred) {
+  ASSERT_TRUE(window({{QE_I_BOX, 80, {20, -190, 200, 180}}}));
+  obj(80)->elements = 0x100;
+  pointer_state().mode = kPointerTouch;
+  auto [x, y] = on(80, 50, 20);
+  trail({{x, y, 0, L}, {x, y + 50, 50, L}, {x, y + 100, 100, L}, {x, y + 150, 150, L}, {x, y + 200, 200, L}});
+  const uint32_t start = qe_get_ticks();
+  EXPECT_EQ(DoGestureEvent(obj(80)), kGestureVertical);
+  const uint32_t took = qe_get_ticks() - start;
+  EXPECT_GE(took, 950u);
+  EXPECT_LE(took, 1300u);
+  const auto s = scrolls(80);
+  ASSERT_GE(s.size(), 10u);
+  EXPECT_EQ(s[0].first, 200) << "the finger's travel first";
+  int64_t most = 0;
+  for (size_t i = 1; i < s.size(); ++i) most = std::max(most, s[i].first);
+  EXPECT_LE(most, 700);
+  EXPECT_GE(s.back().first, 680);
+  EXPECT_EQ(pointer_trail().count, 0);
+}
+
+TEST_F(Gestures, ASlowSwipeDoesNotCoastAlongItsAxis) {
+  ASSERT_TRUE(window({{QE_I_BOX, 81, {20, -190, 200, 180}}}));
+  obj(81)->elements = 0x100;
+  pointer_state().mode = kPointerTouch;
+  auto [x, y] = on(81, 50, 20);
+  trail({{x, y, 0, L}, {x, y + 8, 100, L}, {x, y + 16, 200, L}, {x, y + 24, 300, L}});
+  EXPECT_EQ(DoGestureEvent(obj(81)), kGestureVertical);
+  EXPECT_EQ(scrolls(81).size(), 1u) << "only the finger's own travel";
+}
+
+TEST_F(Gestures, APinchStopsAtTheZoomLimitsOfListsAndIconLists) {
+  ASSERT_TRUE(window({{QE_L_BOX, 90, {20, -100, 200, 80}}, {QE_I_BOX, 91, {20, -190, 200, 80}}}));
+  struct Case {
+    const char* name;
+    int32_t number, ratio, expected;
+  } cases[] = {
+      {"list shrunk below half", 90, 3000, 5000},
+      {"list grown beyond three times", 90, 40000, 30000},
+      {"icon list shrunk: 100 %, kept as 0", 91, 5000, 0},
+      {"list at exactly 100 %", 90, 10000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    obj(c.number)->zoom = 0;
+    for (int32_t& d : gesture_state().zoom_default) d = 0;
+    gesture_state().pinch_ratio = c.ratio;
+    trail({{sx(30), sy(-50), 0, L}, {sx(31), sy(-50), 10, L}});
+    EXPECT_EQ(DoGestureEvent(obj(c.number)), kGestureZoom);
+    EXPECT_EQ(obj(c.number)->zoom, c.expected);
+    const auto events = take_events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().code, -95);
+  }
+  // A list whose zoom is 0 follows the default its kind was last zoomed to.
+  store_obj_zoom(obj(90), 15000);
+  EXPECT_EQ(gesture_state().zoom_default[kZoomTextList], 15000);
+  obj(90)->zoom = 0;
+  EXPECT_EQ(get_obj_zoom(obj(90)), 15000);
+  obj(91)->zoom = 0;
+  EXPECT_EQ(get_obj_zoom(obj(91)), 0) << "icon lists keep their own default";
+  store_obj_zoom(obj(90), -5);
+  EXPECT_EQ(obj(90)->zoom, 15000) << "a negative zoom is ignored";
+}
+
+TEST_F(Gestures, AGraphicBoxBelowOnePercentStartsThePinchFromIt) {
+  ASSERT_TRUE(window({{QE_G_BOX, 95, {20, -100, 200, 80}}}));
+  obj(95)->zoom = 50;
+  gesture_state().pinch_ratio = 10000;
+  trail({{sx(30), sy(-50), 0, L}, {sx(31), sy(-50), 10, L}});
+  EXPECT_EQ(DoGestureEvent(obj(95)), kGestureZoom);
+  EXPECT_EQ(obj(95)->zoom, 100);
+}
+
+TEST_F(Gestures, SwipesThatGiveNothing) {
+  ASSERT_TRUE(window({{QE_L_BOX, 100, {20, -100, 200, 80}},
+                      {QE_GROUP_BOX, 101, {20, -190, 250, 80}},
+                      {QE_ETEXT, 102, {30, -180, 100, 30}}}));
+  obj(100)->elements = 0x900;
+  obj(101)->elements = 0x800;
+  obj(102)->refer_to_obj = 101;
+  pointer_state().mode = kPointerTouch;
+  // Three pixels across a list.
+  const int32_t right3[10] = {1, 1, 1}, none[10] = {};
+  swipe_trail(sx(50), sy(-50), 3, right3, none);
+  EXPECT_EQ(WaitForGesture(obj(100), sx(50), sy(-50)), kGestureNone);
+  EXPECT_TRUE(scrolls(100).empty());
+  // Sideways on an edit field in a group: the group stays.
+  const int32_t right4[10] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+  swipe_trail(sx(40), sy(-170), 10, right4, none);
+  EXPECT_EQ(DoGestureEvent(obj(102)), kGestureNone);
+  EXPECT_TRUE(scrolls(101).empty());
+  EXPECT_TRUE(scrolls(102).empty());
+}
+
+TEST_F(Gestures, TheTrailIsAllPressedWhileEverySampleCarriesAButton) {
+  trail({{0, 0, 0, L}, {1, 0, 10, L}, {1, 0, 20, 0}});
+  EXPECT_TRUE(trail_all_pressed()) << "a release where the last sample was";
+  trail({{0, 0, 0, L}, {1, 0, 10, L}, {2, 0, 20, 0}});
+  EXPECT_FALSE(trail_all_pressed());
+  trail({{0, 0, 0, L}, {1, 0, 10, 0}, {2, 0, 20, L}});
+  EXPECT_FALSE(trail_all_pressed());
+}
+
+}  // namespace
