@@ -15,6 +15,8 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/standin_pressing.h"
+#include "server/forms/standin_frames.h"
+#include "server/forms/window_ops.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
@@ -60,6 +62,7 @@ bool active_radio_member(const obj_rec* o) {
 // Draws the button in a drawing state through the button drawer: the
 // pressed states show sunken, the selected one in the pressed colour.
 void draw_in_state(obj_rec* o, const ButtonLook& look, const QeRect& screen, int32_t state) {
+  if (o->typ == QE_FIRSTOBJECT) return;  // a window's frame button: the frame draws it
   button_drawings().push_back({o->name, state});
   const DrawingState& s = drawing_state();
   const QeRect r{screen.x - s.origin_x, screen.y - s.origin_y, screen.w, screen.h};
@@ -169,6 +172,7 @@ int32_t normal_press(obj_rec*& o, const QeRect& rect, const ButtonLook& look, ui
     }
   }
   release_pressed_object();
+  pressed_state().pressed = o;  // kept until the window stack lets go of it
   if (gesture == kGestureZoom) {
     (void)DoGestureEvent(o);
     return 0;
@@ -341,6 +345,9 @@ void release_pressed_object() {
   }
   p.pending = false;
   p.pending_object = nullptr;
+  // With every button up the press is over: the window stack lets go of the
+  // pressed object here.
+  if (!pointer_button_word()) p.pressed = nullptr;
 }
 
 }  // namespace qe

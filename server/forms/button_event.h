@@ -51,7 +51,8 @@ std::vector<std::pair<int32_t, int32_t>>& button_drawings();
 // auto-repeat. `state` is the object's state byte at the press.
 int32_t ButtonEventProc(const QeRect& rect, obj_rec* object, const ButtonLook& look, int32_t repeat_ms,
                         uint8_t state);
-// Draws the held auto-repeat button released and forgets the pending press.
+// Draws the held auto-repeat button released and forgets the pending press;
+// with every button up it also lets go of the pressed object.
 void release_pressed_object();
 
 }  // namespace qe

@@ -21,9 +21,10 @@
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
 #include "server/forms/standin_pressing.h"
+#include "server/forms/standin_frames.h"
+#include "server/forms/view_scroll.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_object_changes.h"
 #include "server/render/hit_object.h"
 #include "server/render/object_redraw.h"
 
@@ -145,7 +146,7 @@ void take_start(Scroll& s) {
   s.start_h = s.target->h_pos;
 }
 
-void scroll_to(Scroll& s, int32_t v, int32_t h) { ScrollWindow(s.target, v, h); }
+void scroll_to(Scroll& s, int32_t v, int32_t h) { (void)ScrollWindow(0, nullptr, s.target, v, h); }
 
 int32_t frame_interval_ms() {
   const GestureState& g = gesture_state();

@@ -23,6 +23,10 @@
 #include "server/forms/pressed_objects.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_pressing.h"
+#include "server/forms/press_wait.h"
+#include "server/forms/splitters.h"
+#include "server/forms/standin_frames.h"
+#include "server/forms/view_scroll.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
@@ -484,12 +488,12 @@ int32_t Dispatch::register_press() {
     return -1;
   }
   if (area_ < -1 && area_ != kEventWindowInside) {
-    scroll_view_pointer(o, area_);
+    (void)scroll_view_pointer(o);
     return -1;
   }
   if (area_ < 0) return -1;
   if (area_ == cur_state_index(o)) {
-    scroll_view_pointer(o, area_);
+    (void)scroll_view_pointer(o);
     return -1;
   }
   set_switch_state(o, area_);

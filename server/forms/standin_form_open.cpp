@@ -43,13 +43,6 @@ int32_t SetActiveInputObject(obj_rec* obj, int32_t on) {
   return 0;
 }
 
-int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
-  note("set_window_size", {x, y, w, h});
-  if (!valid(tree)) return -1;
-  tree->x = x, tree->y = y, tree->width = w, tree->height = h;
-  return 0;
-}
-
 void save_reference_geometry(obj_rec*) {}
 
 int32_t find_root_task(int32_t task) { return task; }

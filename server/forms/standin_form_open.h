@@ -35,8 +35,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
 // Focus of an input object: noted only.
 int32_t SetActiveInputObject(obj_rec* obj, int32_t on);
-// Lays the tree out for a new window size: takes the size.
-int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h);
 void save_reference_geometry(obj_rec* tree);
 
 // Tasks: the root task is the task itself.

@@ -37,7 +37,6 @@ int32_t& cell_focus_calls() {
 }
 void draw_cell_focus(const QeRect&, int32_t) { ++cell_focus_calls(); }
 
-int32_t frame_hit_test(const obj_rec*, const area_rec*, int32_t, int32_t, int32_t) { return -1; }
 obj_rec* mouse_over_object() { return nullptr; }
 void draw_mouse_over(obj_rec* obj) { obj_draw(obj, obj ? tree_head(obj) : nullptr); }
 

@@ -1,5 +1,5 @@
 // Stand-ins until the per-type event procedures, editing modes, register
-// layouts, menus, the clipboard and the frame waits come.
+// layouts, menus and the clipboard come.
 #include "server/forms/standin_pressing.h"
 
 #include <cstdio>
@@ -52,20 +52,7 @@ void reset_pressing_standins() {
   pressing_results() = PressingResults{};
   layouts().clear();
   last_popup().clear();
-  object_event_trace().clear();
   record_edit_selection(0, 0);
-}
-
-std::vector<std::string>& object_event_trace() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-void proto_obj_event(const char* format, const obj_rec*, long value) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, value);
-  object_event_trace().push_back(line);
-  if (server_protocol_on()) write_protocol_line(line);
 }
 
 const RegisterLayout* layout_register_tabs(obj_rec* reg) {
@@ -154,28 +141,6 @@ void mark_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) { note("ma
 int32_t handle_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) {
   note("handle_edit_press", o, {hit, side});
   return pressing_results().edit_press;
-}
-
-int32_t wait_while_pressed(int32_t limit_ms, int32_t* x, int32_t* y, obj_rec** object1, obj_rec**) {
-  const int32_t mode = pointer_mode();
-  if (x) *x = pointer_position().x;
-  if (y) *y = pointer_position().y;
-  if (mode == kPointerThird) return 0;
-  const uint32_t start = qe_get_ticks();
-  int32_t down = pump_pointer_events(x, y, mode);
-  while (down && int32_t(qe_get_ticks() - start) < limit_ms) {
-    if (object1 && *object1 && !find_window_of_obj(*object1)) break;
-    wait_for_event(-1);
-    down = pump_pointer_events(x, y, mode);
-  }
-  return pump_pointer_events(x, y, mode);
-}
-void scroll_view_pointer(obj_rec* o, int32_t area) { note("scroll_view_pointer", o, {area}); }
-int32_t clip_to_object(obj_rec*) { return 1; }
-void splitter_range(obj_rec* line, int32_t* lo, int32_t* hi) {
-  note("splitter_range", line);
-  if (lo) *lo = -0x4000;
-  if (hi) *hi = 0x4000;
 }
 
 int32_t form_redraw(int32_t window) {

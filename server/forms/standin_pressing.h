@@ -1,7 +1,6 @@
 // Stand-ins of what pressing objects calls into and later work brings: the
 // per-type event procedures, the editing modes, register tab layouts, the
-// popup menu, the clipboard, pointer confinement, waits of window frames and
-// the trace of object event procedures. Each call is noted in
+// popup menu, the clipboard and pointer confinement. Each call is noted in
 // pressing_calls(); tests set the few results that matter.
 #pragma once
 #include <cstdint>
@@ -34,11 +33,6 @@ struct PressingResults {
 };
 PressingResults& pressing_results();
 void reset_pressing_standins();
-
-// Trace lines of the object event procedures, noted also while the protocol
-// is off; written to the protocol while it is on.
-std::vector<std::string>& object_event_trace();
-void proto_obj_event(const char* format, const obj_rec* object, long value);
 
 // A register's tab layout: tabs with ids, the tab-strip scroll areas, the
 // close button and the page, in window coordinates.
@@ -97,12 +91,6 @@ int32_t move_box(obj_rec* object, int32_t lo, int32_t hi);
 // the dispatch sends there (its result).
 void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
-
-// Window frames that respond.
-int32_t wait_while_pressed(int32_t limit_ms, int32_t* x, int32_t* y, obj_rec** object1, obj_rec** object2);
-void scroll_view_pointer(obj_rec* object, int32_t area);
-int32_t clip_to_object(obj_rec* object);
-void splitter_range(obj_rec* line, int32_t* lo, int32_t* hi);
 
 // Focus and closing forms.
 int32_t form_redraw(int32_t window);

@@ -15,6 +15,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/diff_draw.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
@@ -26,6 +27,7 @@
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_render.h"
+#include "server/forms/view_scroll.h"
 
 namespace qe {
 namespace {
@@ -245,7 +247,7 @@ bool per_type_values(obj_rec* o, const Object& c) {
     case QE_I_BOX:
       if (o->v_pos != c.v_pos || o->h_pos != c.h_pos) {
         o->v_pos = c.v_pos, o->h_pos = c.h_pos;
-        ScrollWindow(o, c.v_pos, c.h_pos);
+        (void)ScrollWindow(0, nullptr, o, c.v_pos, c.h_pos);
       }
       return false;
     case QE_REGISTER: {

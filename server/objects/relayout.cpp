@@ -10,6 +10,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/render/standin_render.h"
+#include "server/forms/resize_layout.h"
 
 namespace qe {
 namespace {

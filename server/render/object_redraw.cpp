@@ -20,6 +20,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/win32/draw_targets.h"
+#include "server/forms/view_scroll.h"
 
 namespace qe {
 namespace {
@@ -149,7 +150,7 @@ int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, in
         obj->v_pos = nv, obj->h_pos = int16_t(nh);
         _obj_draw(obj);
       } else {
-        ScrollWindow(obj, nv, nh);  // stores the positions and moves the pixels
+        (void)ScrollWindow(0, nullptr, obj, nv, nh);  // stores the positions and moves the pixels
       }
       return 0;
     }

@@ -35,8 +35,8 @@ TEST_F(ButtonPress, AClickOnAButtonWithAnEventModeStaysPressedForTheMinimumTime)
   EXPECT_EQ(press(x, y), kButton);
   EXPECT_GE(qe_get_ticks() - start, 400u);
   EXPECT_EQ(states_of(kButton), (std::vector<int32_t>{kDrawPressed, kDrawNormal}));
-  EXPECT_EQ(object_event_trace().front(), "\x0c" "ObjectEventProc()");
-  EXPECT_EQ(object_event_trace().back(), "\x9d" "ObjectEventProc() = 10");
+  EXPECT_EQ(proto_obj_event_lines().front(), "\x0c" "ObjectEventProc()");
+  EXPECT_EQ(proto_obj_event_lines().back(), "\x9d" "ObjectEventProc() = 10");
 }
 
 TEST_F(ButtonPress, SlidingOffDrawsItNormalAndSlidingBackPressedAgain) {
@@ -130,7 +130,7 @@ TEST_F(ButtonPress, APinchStartingOnAButtonGoesToTheGestureHandler) {
   });
   script({{60, x, y, 0}});
   EXPECT_EQ(press(x, y, kKeyTouch), -1);
-  const auto& trace = object_event_trace();
+  const auto& trace = proto_obj_event_lines();
   EXPECT_NE(std::find(trace.begin(), trace.end(), "DoGestureEvent()"), trace.end());
   EXPECT_NE(std::find(trace.begin(), trace.end(), "\x9d" "ButtonEventProc() = 0"), trace.end());
   EXPECT_TRUE(take_events().empty());
@@ -142,7 +142,12 @@ TEST_F(ButtonPress, AnotherObjectBeingPressedRefusesTheButton) {
   ButtonLook look;
   EXPECT_EQ(ButtonEventProc({0, 0, 10, 10}, obj(kButton), look, -1, 0), -1);
   EXPECT_TRUE(button_drawings().empty());
-  pressed_state().pressed = nullptr;
+  pointer_button_word() = kButtonLeft;
+  release_pressed_object();
+  EXPECT_EQ(pressed_state().pressed, obj(kOther)) << "held: still pressed";
+  pointer_button_word() = 0;
+  release_pressed_object();
+  EXPECT_EQ(pressed_state().pressed, nullptr) << "every button up: let go";
   EXPECT_EQ(ButtonEventProc({0, 0, 10, 10}, nullptr, look, -1, 0), -1);
 }
 

@@ -4,6 +4,7 @@
 #include "server/forms/gestures.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "tests/server/forms/press_fixture.h"
 
@@ -28,12 +29,15 @@ class Gestures : public Pressing {
       t.samples[t.count++] = trail_sample{x, y, 0, L, 0, now + 10 * (i + 1), now};
     }
   }
-  std::vector<std::pair<int64_t, int64_t>> scrolls(int32_t number) {
-    std::vector<std::pair<int64_t, int64_t>> out;
-    for (const ObjectChangeCall& c : object_change_calls())
-      if (c.name == "ScrollWindow" && c.object == number) out.push_back({c.args[0], c.args[1]});
-    return out;
+  // The vertical positions the object shows while procedures wait.
+  void watch(int32_t number) {
+    seen_.clear();
+    each_tick = [this, number] {
+      obj_rec* o = obj(number);
+      if (o && (seen_.empty() || seen_.back() != o->v_pos)) seen_.push_back(o->v_pos);
+    };
   }
+  std::vector<int32_t> seen_;
 };
 
 TEST_F(Gestures, TrailsAreClassifiedByTheirTravel) {
@@ -117,32 +121,33 @@ TEST_F(Gestures, TheCoastingOffsetRisesLikeASineAndStopsAtSevenTenths) {
 TEST_F(Gestures, AFlickOfAThousandPixelsASecondCoastsASecondTowardsSevenHundred) {
   ASSERT_TRUE(window({{QE_I_BOX, 80, {20, -190, 200, 180}}}));
   obj(80)->elements = 0x100;
+  obj(80)->v_length = 5000;
   pointer_state().mode = kPointerTouch;
   auto [x, y] = on(80, 50, 20);
   trail({{x, y, 0, L}, {x, y + 50, 50, L}, {x, y + 100, 100, L}, {x, y + 150, 150, L}, {x, y + 200, 200, L}});
+  watch(80);
   const uint32_t start = qe_get_ticks();
   EXPECT_EQ(DoGestureEvent(obj(80)), kGestureVertical);
   const uint32_t took = qe_get_ticks() - start;
   EXPECT_GE(took, 950u);
   EXPECT_LE(took, 1300u);
-  const auto s = scrolls(80);
-  ASSERT_GE(s.size(), 10u);
-  EXPECT_EQ(s[0].first, 200) << "the finger's travel first";
-  int64_t most = 0;
-  for (size_t i = 1; i < s.size(); ++i) most = std::max(most, s[i].first);
-  EXPECT_LE(most, 700);
-  EXPECT_GE(s.back().first, 680);
+  ASSERT_GE(seen_.size(), 10u);
+  EXPECT_EQ(seen_[0], 200) << "the finger's travel first";
+  EXPECT_LE(*std::max_element(seen_.begin(), seen_.end()), 200 + 700);
+  EXPECT_GE(obj(80)->v_pos, 200 + 680);
   EXPECT_EQ(pointer_trail().count, 0);
 }
 
 TEST_F(Gestures, ASlowSwipeDoesNotCoastAlongItsAxis) {
   ASSERT_TRUE(window({{QE_I_BOX, 81, {20, -190, 200, 180}}}));
   obj(81)->elements = 0x100;
+  obj(81)->v_length = 5000;
   pointer_state().mode = kPointerTouch;
   auto [x, y] = on(81, 50, 20);
   trail({{x, y, 0, L}, {x, y + 8, 100, L}, {x, y + 16, 200, L}, {x, y + 24, 300, L}});
+  watch(81);
   EXPECT_EQ(DoGestureEvent(obj(81)), kGestureVertical);
-  EXPECT_EQ(scrolls(81).size(), 1u) << "only the finger's own travel";
+  EXPECT_EQ(obj(81)->v_pos, 24) << "only the finger's own travel";
 }
 
 TEST_F(Gestures, APinchStopsAtTheZoomLimitsOfListsAndIconLists) {
@@ -190,23 +195,29 @@ TEST_F(Gestures, AGraphicBoxBelowOnePercentStartsThePinchFromIt) {
 
 TEST_F(Gestures, SwipesThatGiveNothing) {
   ASSERT_TRUE(window({{QE_L_BOX, 100, {20, -100, 200, 80}},
-                      {QE_GROUP_BOX, 101, {20, -190, 250, 80}},
-                      {QE_ETEXT, 102, {30, -180, 100, 30}}}));
+                      {QE_REGISTER, 101, {20, -190, 250, 80}},
+                      {QE_ETEXT, 102, {30, -180, 100, 30}},
+                      {QE_TEXT, 103, {140, -180, 100, 30}, 0}}));
   obj(100)->elements = 0x900;
   obj(101)->elements = 0x800;
-  obj(102)->refer_to_obj = 101;
+  obj(100)->h_length = obj(101)->h_length = 500;
+  obj(100)->h_pos = obj(101)->h_pos = 100;
+  obj(102)->refer_to_obj = obj(103)->refer_to_obj = 101;
   pointer_state().mode = kPointerTouch;
   // Three pixels across a list.
-  const int32_t right3[10] = {1, 1, 1}, none[10] = {};
-  swipe_trail(sx(50), sy(-50), 3, right3, none);
+  const int32_t left3[10] = {-1, -1, -1}, none[10] = {};
+  swipe_trail(sx(50), sy(-50), 3, left3, none);
   EXPECT_EQ(WaitForGesture(obj(100), sx(50), sy(-50)), kGestureNone);
-  EXPECT_TRUE(scrolls(100).empty());
-  // Sideways on an edit field in a group: the group stays.
-  const int32_t right4[10] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
-  swipe_trail(sx(40), sy(-170), 10, right4, none);
+  EXPECT_EQ(obj(100)->h_pos, 100);
+  // Sideways on an edit field in a register: the register stays.
+  const int32_t left4[10] = {-4, -4, -4, -4, -4, -4, -4, -4, -4, -4};
+  swipe_trail(sx(40), sy(-170), 10, left4, none);
   EXPECT_EQ(DoGestureEvent(obj(102)), kGestureNone);
-  EXPECT_TRUE(scrolls(101).empty());
-  EXPECT_TRUE(scrolls(102).empty());
+  EXPECT_EQ(obj(101)->h_pos, 100);
+  // The same swipe on a plain text of the register moves the register.
+  swipe_trail(sx(150), sy(-170), 10, left4, none);
+  EXPECT_EQ(DoGestureEvent(obj(103)), kGestureHorizontal);
+  EXPECT_GE(obj(101)->h_pos, 140);
 }
 
 TEST_F(Gestures, TheTrailIsAllPressedWhileEverySampleCarriesAButton) {

@@ -31,7 +31,7 @@ TEST_F(Dispatching, AWindowWithoutPointerInputIgnoresPressesOfMouseAndTouch) {
     pointer_state().mode = mode;
     EXPECT_EQ(press(x, y, mode == kPointerTouch ? kKeyTouch : kKeyMouseLeft), -1);
     EXPECT_TRUE(button_drawings().empty());
-    EXPECT_TRUE(object_event_trace().empty());
+    EXPECT_TRUE(proto_obj_event_lines().empty());
     EXPECT_TRUE(take_events().empty());
   }
   // Input from the fifo is dispatched.
@@ -49,7 +49,6 @@ TEST_F(Dispatching, InTouchModeAPressBesideAThinSelectableLineHitsTheLine) {
   pointer_state().mode = kPointerTouch;
   script({{20, sx(110), sy(-80), 0}});
   EXPECT_EQ(press(sx(110), sy(-80), kKeyTouch), -1);
-  EXPECT_EQ(objects_of("splitter_range"), std::vector<int32_t>{20});
   EXPECT_EQ(objects_of("move_box"), std::vector<int32_t>{20});
   EXPECT_TRUE(button_drawings().empty());
 
@@ -57,7 +56,7 @@ TEST_F(Dispatching, InTouchModeAPressBesideAThinSelectableLineHitsTheLine) {
   reset_state();
   script({{20, sx(110), sy(-80), 0}});
   EXPECT_EQ(press(sx(110), sy(-80)), 10);
-  EXPECT_TRUE(objects_of("splitter_range").empty());
+  EXPECT_TRUE(objects_of("move_box").empty());
 }
 
 TEST_F(Dispatching, TheResizeHandleOfAMarkedObjectIsFoundUnderASmallerObject) {

@@ -22,6 +22,7 @@
 #include "server/forms/button_event.h"
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
+#include "server/forms/standin_frames.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/win32/touch_tables.h"
@@ -71,6 +72,7 @@ class Pressing : public FormOpen {
   }
   static void reset_state() {
     reset_pressing_standins();
+    proto_obj_event_lines().clear();
     dispatch_state() = DispatchState{};
     pressed_state() = PressedState{};
     gesture_state() = GestureState{};
@@ -169,6 +171,7 @@ class Pressing : public FormOpen {
       mode_record r{s.x, s.y, 0, s.code, 0, int32_t(qe_get_ticks()), int32_t(t->start_)};
       qe_fifo_write(fifo, &r, sizeof r);
     }
+    if (t->each_tick) t->each_tick();
     for (auto& a : t->actions_)
       if (!a.done && a.at <= now) {
         a.done = true;
@@ -232,6 +235,7 @@ class Pressing : public FormOpen {
   std::vector<Step> steps_;
   size_t next_ = 0;
   std::vector<Action> actions_;
+  std::function<void()> each_tick;  // runs whenever a procedure waits
   std::vector<Queued> events_;
 };
 
