@@ -104,6 +104,10 @@ TEST_F(Gestures, NoTrailOrASingleSampleIsNoGesture) {
   trail({{5, 5, 0, L}});
   EXPECT_EQ(classify_gesture(), kGestureNone);
   EXPECT_FALSE(is_touch_right());
+  // Any hold counts when asked: a press and release on the spot.
+  trail({{5, 5, 0, L}, {6, 5, 40, 0}});
+  EXPECT_TRUE(is_touch_right());
+  EXPECT_EQ(gesture_state().long_press_ms, 750) << "the long-press time is put back";
 }
 
 TEST_F(Gestures, TheCoastingOffsetRisesLikeASineAndStopsAtSevenTenths) {

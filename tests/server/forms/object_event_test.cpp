@@ -4,6 +4,7 @@
 
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
+#include "server/core/memory.h"
 #include "tests/server/forms/press_fixture.h"
 
 using namespace qe;
@@ -293,6 +294,39 @@ TEST_F(Dispatching, ObjectsAreFoundAgainByNumberAfterANestedCall) {
   EXPECT_EQ(o, nullptr);
   EXPECT_EQ(head, tree());
   EXPECT_EQ(error_word, 1234) << "the error word is left as it was";
+}
+
+TEST_F(Dispatching, ObjectsThatAskForPointerEventsGetPressAndRelease) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}, 0x9 | 0x40000}, {QE_G_BOX, 11, {150, -100, 100, 80}, 0x9 | 0x40000}}));
+  auto [x, y] = on(10);
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), 10);
+  auto events = take_events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, 10);
+  EXPECT_EQ(events[0].key & 0xFFFFFF, kKeyMouseLeft);
+  EXPECT_EQ(events[0].h, 1);
+  EXPECT_EQ(events[1].code, 10);
+  EXPECT_EQ(events[1].h, 0);
+  // A graphic box that takes presses itself is reported before its procedure,
+  // the release once the buttons are up.
+  reset_state();
+  obj(11)->attr |= 0x800;
+  auto [gx, gy] = on(11);
+  script({{20, gx, gy, 0}});
+  EXPECT_EQ(press(gx, gy), -1);
+  EXPECT_EQ(codes(take_events()), (std::vector<int32_t>{-32, -35}));
+  EXPECT_EQ(objects_of("VectorGraphicEventProc"), std::vector<int32_t>{11});
+  EXPECT_FALSE(test_state_flag(kFlagPressReported));
+}
+
+TEST_F(Dispatching, TheMenuIsLeftOutWhenItsEntriesCannotBeAllocated) {
+  ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
+  mem_inject_failures(1);
+  edit_context_menu(obj(70));
+  mem_inject_failures(0);
+  EXPECT_TRUE(last_popup().empty());
+  EXPECT_EQ(error_word, kAllocErrorWord);
 }
 
 }  // namespace
