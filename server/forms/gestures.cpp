@@ -8,6 +8,7 @@
 #include "server/core/pointer_grab.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointer.h"
+#include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/forms/object_event.h"
 #include "server/objects/lookup.h"
@@ -66,6 +67,11 @@ const char* gesture_name(int32_t code) {
   static const char* const names[] = {nullptr, "HORIZONTAL_MOVE", "VERTICAL_MOVE", "DIAGONAL_MOVE",
                                       "DOUBLE_CLICK", "TOUCH_RIGHT", "ZOOM"};
   return code >= 1 && code <= 6 ? names[code] : nullptr;
+}
+
+void clear_finished_gesture() {
+  GestureState& g = gesture_state();
+  if (g.in_progress && g.touch_contacts == 0 && !pointer_button_word()) g.in_progress = 0;
 }
 
 int32_t classify_gesture() {

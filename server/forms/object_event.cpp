@@ -694,6 +694,7 @@ int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key) {
   if ((mode == kPointerMouse || mode == kPointerTouch) && (tree->handle & kHandleNoPointerInput) &&
       tree->event_mode == 0)
     return -1;
+  clear_finished_gesture();
   Dispatch dispatch(tree, x, y, key);
   const int32_t result = dispatch.run();
   proto_obj_event("\x9d" "ObjectEventProc() = %ld", tree, long(result));

@@ -224,6 +224,17 @@ TEST_F(Gestures, SwipesThatGiveNothing) {
   EXPECT_GE(obj(101)->h_pos, 140);
 }
 
+TEST_F(Gestures, APerformedGestureBlocksOthersUntilEveryContactIsUp) {
+  ASSERT_TRUE(window({{QE_L_BOX, 110, {20, -100, 200, 80}}}));
+  gesture_state().in_progress = kGestureVertical;
+  gesture_state().touch_contacts = 1;
+  clear_finished_gesture();
+  EXPECT_EQ(gesture_state().in_progress, kGestureVertical);
+  gesture_state().touch_contacts = 0;
+  clear_finished_gesture();
+  EXPECT_EQ(gesture_state().in_progress, 0);
+}
+
 TEST_F(Gestures, TheTrailIsAllPressedWhileEverySampleCarriesAButton) {
   trail({{0, 0, 0, L}, {1, 0, 10, L}, {1, 0, 20, 0}});
   EXPECT_TRUE(trail_all_pressed()) << "a release where the last sample was";
