@@ -30,6 +30,7 @@
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
+#include "server/objects/text_queries.h"
 #include "server/objects/trees.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
@@ -358,14 +359,22 @@ int32_t Dispatch::button_press() {
   obj_rec* o = obj_;
   const bool sw = o->typ == QE_SWITCH || o->typ == QE_SWITCH_BOX;
   ButtonLook look = label_look(o);
+  const bool own_text = (o->typ == QE_BTEXT || o->typ == QE_SWITCH) && o->text >= 0;
+  look.text = own_text ? get_obj_text_ptr(o) : nullptr;
+  if (is_standard_button(o->typ)) look.text = system_text(-(o->typ == QE_CANCEL_BOX ? 2 : o->typ == QE_OK_BOX ? 3
+                                                              : o->typ == QE_CONTINUE_BOX ? 4 : o->typ == QE_YES_BOX ? 5 : 6));
   if (sw) {
     (void)object_shade_colors(o);
     if (o->active_color != 0xff) look.colour = o->active_color;
+    QeRect text{}, check{};
+    frame_style entry{}, check_entry{};
+    (void)object_frame_insets(o, &text, &check, &entry, &check_entry);
+    if (point_in_box(check, wx_, wy_)) {
+      look.text = nullptr;
+      look.drawing_type = 2;
+    }
     look.handle &= ~0x1000004u;
   }
-  const bool own_text = (o->typ == QE_BTEXT || o->typ == QE_SWITCH) && o->text >= 0;
-  look.text = own_text ? get_obj_text_ptr(o) : nullptr;
-  if (is_standard_button(o->typ)) look.text = get_obj_text_ptr(o);
   post_pointer_event(o, 1);
   const int32_t res = ButtonEventProc(screen_rect(o), o, look, (o->handle & kHandleRepeat) ? 300 : -1, o->stat);
   refresh();

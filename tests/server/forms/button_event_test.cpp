@@ -151,4 +151,16 @@ TEST_F(ButtonPress, AnotherObjectBeingPressedRefusesTheButton) {
   EXPECT_EQ(ButtonEventProc({0, 0, 10, 10}, nullptr, look, -1, 0), -1);
 }
 
+TEST_F(ButtonPress, ImageAndDialogueButtonsActivateToo) {
+  ASSERT_TRUE(window({{QE_BICON, 20, {20, -60, 80, 30}}, {QE_OK_BOX, QE_OK_NUMBER, {150, -60, 80, 30}}}));
+  for (int32_t number : {20, int32_t(QE_OK_NUMBER)}) {
+    SCOPED_TRACE(number);
+    reset_state();
+    auto [x, y] = on(number);
+    script({{20, x, y, 0}});
+    EXPECT_EQ(press(x, y), number);
+    EXPECT_EQ(states_of(number).front(), kDrawPressed);
+  }
+}
+
 }  // namespace
