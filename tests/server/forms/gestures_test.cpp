@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "server/objects/resources.h"
 #include "tests/server/forms/press_fixture.h"
 
 using namespace qe;
@@ -242,6 +243,25 @@ TEST_F(Gestures, TheTrailIsAllPressedWhileEverySampleCarriesAButton) {
   EXPECT_FALSE(trail_all_pressed());
   trail({{0, 0, 0, L}, {1, 0, 10, 0}, {2, 0, 20, L}});
   EXPECT_FALSE(trail_all_pressed());
+}
+
+TEST_F(Gestures, LinkedListsFollowAZoomedOne) {
+  ASSERT_TRUE(window({{QE_L_BOX, 120, {20, -100, 200, 80}}, {QE_L_BOX, 121, {20, -190, 200, 80}},
+                      {QE_L_BOX, 122, {240, -190, 50, 80}}}));
+  const RscGlobals& g = rsc();
+  ASSERT_TRUE(obj(120)->structur >= 0 && obj(120)->structur < g.list_count);
+  g.lists[obj(120)->structur].sync[0] = int32_t(0x80000000u | 121);
+  g.lists[obj(121)->structur].sync[0] = int32_t(0x80000000u | 120);  // back to the start: the chain ends
+  obj(120)->zoom = 20000;
+  obj(120)->v_pos = 7;
+  obj(120)->v_length = 50;
+  sync_linked_zoom(obj(120), 0x100);
+  EXPECT_EQ(obj(121)->zoom, 20000);
+  EXPECT_EQ(obj(121)->v_pos, 7);
+  EXPECT_EQ(obj(121)->v_length, 50);
+  EXPECT_EQ(obj(122)->zoom, 0) << "not linked";
+  sync_linked_zoom(obj(120), 0x800);  // no horizontal link
+  EXPECT_EQ(obj(122)->zoom, 0);
 }
 
 }  // namespace

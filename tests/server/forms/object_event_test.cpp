@@ -329,4 +329,41 @@ TEST_F(Dispatching, TheMenuIsLeftOutWhenItsEntriesCannotBeAllocated) {
   EXPECT_EQ(error_word, kAllocErrorWord);
 }
 
+TEST_F(Dispatching, TheRegisterPartUnderAPoint) {
+  ASSERT_TRUE(window({{QE_REGISTER, 45, {20, -180, 250, 170}}}));
+  RegisterLayout l;
+  l.tabs = {{0, {20, -30, 60, 20}}, {1, {80, -30, 60, 20}, 0x1000}, {2, {140, -30, 60, 20}}};
+  l.scroll[0] = {200, -30, 20, 20};
+  l.close = {245, -30, 20, 20};
+  l.page = {20, -180, 250, 150};
+  record_register_layout(45, l);
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(tree(), 0), 0);
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    uint32_t attr;
+    int16_t elements;
+    int32_t expected;
+  } cases[] = {
+      {"first tab", 30, -20, 0, 0, 0},
+      {"a tab with state bits 0x3000", 90, -20, 0, 0, -1},
+      {"third tab", 150, -20, 0, 0, 2},
+      {"tabs not tried", 150, -20, 0x40, 0, -1},
+      {"tab-strip scroll area", 205, -20, 0, 0, -2},
+      {"close button", 250, -20, 0, 0, -8},
+      {"page", 100, -100, 0, 0, -1},
+      {"page of a swiping register", 100, -100, 0, 0x100, -17},
+      {"outside", 290, -100, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    obj(45)->attr = c.attr;
+    obj(45)->elements = c.elements;
+    EXPECT_EQ(object_area_at(obj(45), sx(c.x), sy(c.y)), c.expected);
+  }
+  free_env(env);
+  EXPECT_EQ(object_area_at(nullptr, 0, 0), -1);
+}
+
 }  // namespace
