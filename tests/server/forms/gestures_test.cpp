@@ -264,4 +264,31 @@ TEST_F(Gestures, LinkedListsFollowAZoomedOne) {
   EXPECT_EQ(obj(122)->zoom, 0);
 }
 
+TEST_F(Gestures, TheTouchContactRecordFollowsAGraphicBoxPress) {
+  ASSERT_TRUE(window({{QE_G_BOX, 130, {20, -100, 200, 80}}}));
+  pointer_position() = {10, 20};
+  pointer_state().button_code = L;
+  touch_track(obj(130), 1);
+  touch_contact& c = touch_contact_storage();
+  EXPECT_EQ(c.object, obj(130));
+  EXPECT_EQ(c.press.x, 10);
+  EXPECT_EQ(c.latest.y, 20);
+  pointer_position() = {15, 25};
+  touch_track(obj(130), 2);
+  EXPECT_EQ(c.latest.x, 15);
+  EXPECT_EQ(c.press.x, 10);
+  pointer_state().button_code = 0;
+  touch_track(obj(130), 3);
+  EXPECT_EQ(c.release.x, 15);
+  EXPECT_EQ(c.release.code, 0);
+  pointer_position() = {40, 40};
+  touch_track(obj(130), 2);
+  EXPECT_EQ(c.latest.x, 15) << "after the release nothing moves";
+  // Switched off for a moment: nothing is recorded.
+  touch_contact_record() = nullptr;
+  touch_track(obj(130), 1);
+  touch_contact_record() = &touch_contact_storage();
+  EXPECT_EQ(c.release.x, 15);
+}
+
 }  // namespace
