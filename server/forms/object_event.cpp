@@ -93,6 +93,16 @@ class Dispatch {
   int32_t complete(int32_t result);
   void refresh();
   bool is_window() const { return obj_ == tree_; }
+  // The hit tests of objects measure from the pointer in the objects' own
+  // (window) coordinates.
+  template <typename F>
+  int32_t in_window_coordinates(F test) const {
+    const PointerPosition screen = pointer_position();
+    pointer_position() = {wx_, wy_};
+    const int32_t r = test();
+    pointer_position() = screen;
+    return r;
+  }
   QeRect screen_rect(const obj_rec* o) const {
     return {o->x + origin_x_, o->y + origin_y_, o->width, o->height};
   }
@@ -159,8 +169,7 @@ bool Dispatch::search() {
     if (exact) set_state_flag(kFlagExactTargets);
     else clear_state_flag(kFlagExactTargets);
     pointer_state().widening_off = exact;
-    obj_rec* end = tree_end(tree_);
-    for (obj_rec* o = end - 1; o > tree_ && !found; --o) {
+    for (obj_rec* o = tree_end(tree_) - 1; o > tree_ && !found; --o) {
       const bool selectable_line = is_line(o) && (o->handle & kHandleSelectable);
       if (touch && pass == 0) {
         if (selectable_line && obj_is_visible(o) && band_hit(o)) {
@@ -171,11 +180,7 @@ bool Dispatch::search() {
         continue;
       }
       if (touch && selectable_line) continue;
-      // The handle test measures from the pointer, in the objects' coordinates.
-      const PointerPosition screen = pointer_position();
-      pointer_position() = {wx_, wy_};
-      const int32_t code = hit_test_obj_handles(o, wx_, wy_);
-      pointer_position() = screen;
+      const int32_t code = in_window_coordinates([&] { return hit_test_obj_handles(o, wx_, wy_); });
       if (code < (!touch && pass == 0 ? 2 : 1)) continue;
       hit_ = code;
       const int32_t number = o->name;
@@ -192,15 +197,13 @@ bool Dispatch::search() {
           break;
         }
         const RegisterLayout* l = o->typ == QE_REGISTER ? layout_register_tabs(o) : nullptr;
-        if ((l && o->height - l->page.h <= 8) || !pointer_in_obj(o)) {
+        if ((l && o->height - l->page.h <= 8) || !in_window_coordinates([&] { return pointer_in_obj(o); })) {
           found = o;
           break;
         }
         if (candidate_ == -1) candidate_ = number;
-        if (candidate_ != number) continue;
       }
       if (ends_search(o)) found = o;
-      end = tree_end(tree_);
     }
   }
   if (saved_flag) set_state_flag(kFlagExactTargets);
