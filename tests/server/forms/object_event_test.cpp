@@ -366,4 +366,41 @@ TEST_F(Dispatching, TheRegisterPartUnderAPoint) {
   EXPECT_EQ(object_area_at(nullptr, 0, 0), -1);
 }
 
+TEST_F(Dispatching, InAnEditingModeAGroupBoxPressedInsideIsMarkedAfterTheDispatch) {
+  ASSERT_TRUE(window({{QE_GROUP_BOX, 80, {20, -180, 200, 160}}}, 1));
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    uint8_t stat;
+  } cases[] = {{"inside: remembered, then marked", 100, -100, 0x10}, {"on its edge: taken at once", 21, -100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    obj(80)->stat = 0;
+    script({{20, sx(c.x), sy(c.y), 0}});
+    (void)press(sx(c.x), sy(c.y));
+    const auto marks = pressing_calls_named("mark_edit_press");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].object, 80);
+    EXPECT_EQ(obj(80)->stat & 0x10, c.stat);
+  }
+}
+
+TEST_F(Dispatching, InputFromTheFifoGoesToTheFocusObjectWithoutASearch) {
+  ASSERT_TRUE(window({{QE_ETEXT, 90, {20, -60, 80, 30}}, {QE_BTEXT, 91, {150, -60, 80, 30}}}));
+  record(id_)->active_input = obj(90);
+  pointer_state().mode = kPointerThird;
+  auto [ex, ey] = on(90);
+  pointer_position() = {ex, ey};
+  (void)ObjectEventProc(tree(), ex, ey, 'a');
+  EXPECT_EQ(objects_of("EditEventProc"), std::vector<int32_t>{90});
+  // On the button the focus object is still the one chosen: it misses, and
+  // the button gets nothing.
+  auto [bx, by] = on(91);
+  pointer_position() = {bx, by};
+  EXPECT_EQ(ObjectEventProc(tree(), bx, by, 'a'), -1);
+  EXPECT_EQ(objects_of("EditEventProc").size(), 1u);
+  EXPECT_TRUE(button_drawings().empty());
+}
+
 }  // namespace
