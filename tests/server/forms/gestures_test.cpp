@@ -151,8 +151,15 @@ TEST_F(Gestures, ASlowSwipeDoesNotCoastAlongItsAxis) {
   auto [x, y] = on(81, 50, 20);
   trail({{x, y, 0, L}, {x, y + 8, 100, L}, {x, y + 16, 200, L}, {x, y + 24, 300, L}});
   watch(81);
-  EXPECT_EQ(DoGestureEvent(obj(81)), kGestureVertical);
+  EXPECT_EQ(WaitForGesture(obj(81), x, y), kGestureVertical);
   EXPECT_EQ(obj(81)->v_pos, 24) << "only the finger's own travel";
+  const auto& lines = proto_obj_event_lines();
+  const std::vector<std::string> traced(lines.begin(), lines.end());
+  auto has = [&](const std::string& l) { return std::find(traced.begin(), traced.end(), l) != traced.end(); };
+  EXPECT_TRUE(has("WaitForGesture()"));
+  EXPECT_TRUE(has("DoGestureEvent()"));
+  EXPECT_TRUE(has("DoGestureEvent() = 2\n"));
+  EXPECT_TRUE(has("WaitForGesture() = VERTICAL_MOVE"));
 }
 
 TEST_F(Gestures, APinchStopsAtTheZoomLimitsOfListsAndIconLists) {
