@@ -2,17 +2,10 @@
 // layouts, menus and the clipboard come.
 #include "server/forms/standin_pressing.h"
 
-#include <cstdio>
 #include <map>
 
 #include "library/core/signals.h"
-#include "server/core/main_loop.h"
-#include "server/core/pointer_input.h"
-#include "server/core/pointer_pump.h"
-#include "server/core/server_proto.h"
 #include "server/core/standin_pointer.h"
-#include "server/core/standin_pointing.h"
-#include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 
