@@ -403,4 +403,16 @@ TEST_F(Dispatching, InputFromTheFifoGoesToTheFocusObjectWithoutASearch) {
   EXPECT_TRUE(button_drawings().empty());
 }
 
+TEST_F(Dispatching, ARightButtonDragInEditingModeOneIsLeftToTheEditingHandling) {
+  ASSERT_TRUE(window({{QE_TEXT, 95, {20, -60, 80, 30}}}, 1));
+  auto [x, y] = on(95);
+  const int32_t R = kButtonCodeRight;
+  script({{20, x + 10, y, R}, {60, x + 10, y, 0}});
+  (void)press(x, y, kKeyMouseRight);
+  EXPECT_EQ(codes(take_events()), std::vector<int32_t>{-34}) << "no release: a drag began";
+  const auto edits = pressing_calls_named("handle_edit_press");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0].args[1], 99);
+}
+
 }  // namespace
