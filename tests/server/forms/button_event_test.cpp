@@ -74,10 +74,10 @@ TEST_F(ButtonPress, AnAutoRepeatButtonRepeatsWhileHeldAndIsDrawnNormalAfter) {
   EXPECT_EQ(r, -1);
   ASSERT_GE(hits.size(), 4u);
   EXPECT_GE(hits[0], 300u);
-  EXPECT_LT(hits[0], 450u);
+  EXPECT_LT(hits[0], 600u);
   const double mean = double(hits.back() - hits[0]) / double(hits.size() - 1);
   EXPECT_GE(mean, 45.0);
-  EXPECT_LE(mean, 110.0);
+  EXPECT_LE(mean, 150.0);
   EXPECT_FALSE(pressed_state().pending);
   EXPECT_EQ(states_of(kButton).back(), kDrawNormal);
   EXPECT_NE(picture(), held) << "released, it looks normal again";

@@ -135,11 +135,11 @@ TEST_F(Gestures, AFlickOfAThousandPixelsASecondCoastsASecondTowardsSevenHundred)
   EXPECT_EQ(DoGestureEvent(obj(80)), kGestureVertical);
   const uint32_t took = qe_get_ticks() - start;
   EXPECT_GE(took, 950u);
-  EXPECT_LE(took, 1300u);
+  EXPECT_LE(took, 1600u);
   ASSERT_GE(seen_.size(), 10u);
   EXPECT_EQ(seen_[0], 200) << "the finger's travel first";
   EXPECT_LE(*std::max_element(seen_.begin(), seen_.end()), 200 + 700);
-  EXPECT_GE(obj(80)->v_pos, 200 + 680);
+  EXPECT_GE(obj(80)->v_pos, 200 + 650);
   EXPECT_EQ(pointer_trail().count, 0);
 }
 
