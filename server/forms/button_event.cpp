@@ -237,7 +237,7 @@ int32_t finish_press(obj_rec* o, int32_t result, bool temporary_pressing, uint8_
   if (temporary_pressing && o) o->stat &= uint8_t(~kStatPressing);
   if (!p.pending) p.pending_x = p.pending_y = -1;
   free_env(env);
-  if (!p.pending) track_mouse_over();
+  if (!p.pending) track_mouse_over(nullptr);
   process_hover();
   if (!o) return result;
   if (find_window_of_obj(o) && (o->handle & kHandleSelectable)) {
@@ -273,7 +273,7 @@ std::vector<std::pair<int32_t, int32_t>>& button_drawings() {
 int32_t ButtonEventProc(const QeRect& rect, obj_rec* o, const ButtonLook& look, int32_t repeat_ms, uint8_t state) {
   PressedState& p = pressed_state();
   if (!o || !_qe_addr_check(reinterpret_cast<intptr_t>(o))) return -1;
-  if (mouse_over_object()) track_mouse_over();
+  if (mouse_over_object()) track_mouse_over(nullptr);
   if (p.pressed && p.pressed != o) return -1;
   p.pressed = o;
   if (test_state_flag(kFlagGestureRunning)) return 0;

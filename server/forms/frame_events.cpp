@@ -100,8 +100,14 @@ int32_t resize(Frame& f, int32_t part) {
   platform::Display* d = display();
   if (!f.w || !d) return -1;
   int32_t min_w = 0, min_h = 0;
-  if (window_outer_size(f.tree, &min_w, &min_h))
+  if (window_outer_size(f.tree, &min_w, &min_h)) {
+    // Never above the present size: the window must stay where it is.
+    if (const auto client = d->client_rect(platform::WindowId(f.w->window))) {
+      min_w = std::min(min_w, int32_t(client->width()));
+      min_h = std::min(min_h, int32_t(client->height()));
+    }
     (void)d->set_size_limits(platform::WindowId(f.w->window), {min_w, min_h}, {0x7fff, 0x7fff});
+  }
   const bool started = d->begin_interactive_resize(platform::WindowId(f.w->window), edge_of(part));
   // Windows drawn through their own buffer report the size; the others
   // tell it through the platform's own size messages.
@@ -150,7 +156,8 @@ int32_t drag(Frame& f) {
   if ((tree->attr & kAttrMaximised) || !maximisable) return kEventMove;
   const int32_t mode = pointer_mode();
   const bool top_row = mode == kPointerMouse && f.y >= screen_height() - 1;
-  const bool flicked_up = mode == kPointerTouch && f.y > start_y && tree->y + tree->height >= screen_height() - kTopBand;
+  const bool flicked_up =
+      mode == kPointerTouch && f.y > start_y && tree->y + tree->height >= screen_height() - kTopBand;
   if (top_row || flicked_up) {
     (void)manage_window(f.w->window, kEventMaximized);
     return kEventMaximized;

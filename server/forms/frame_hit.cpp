@@ -24,6 +24,8 @@ constexpr uint32_t kAttrServerFrame = 0x800;
 constexpr uint32_t kHandleResizable = 0x40000, kHandleDragAnywhere = 0x200, kHandleFocus = 0x1;
 constexpr int32_t kFrameParts = 0x2 | 0x4 | 0x10 | 0x1000 | 0x2000;
 constexpr uint32_t kMiddleOrRight = 2 | 4;
+// In this resource the whole window drags.
+constexpr const char* kClipboardPlacement = "ClipboardPlacementWindow";
 
 bool in(const QeRect& r, int32_t x, int32_t y) {
   return area_present(r) && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
@@ -128,10 +130,11 @@ int32_t is_window_drag_area(obj_rec* tree, int32_t x, int32_t y) {
       break;
     }
   if (w && w->resource >= 0)
-    if (const rsc_rec* rs = rsc_slot(w->resource); rs && rs->name && std::strcmp(rs->name, "ClipboardPlacementWindow") == 0)
+    if (const rsc_rec* rs = rsc_slot(w->resource); rs && rs->name && std::strcmp(rs->name, kClipboardPlacement) == 0)
       return 1;
   if (tree->event_mode) return 0;
-  if (!hit) return (tree->handle & (kHandleDragAnywhere | kHandleFocus)) == (kHandleDragAnywhere | kHandleFocus) ? 1 : 0;
+  constexpr uint32_t kBoth = kHandleDragAnywhere | kHandleFocus;
+  if (!hit) return (tree->handle & kBoth) == kBoth ? 1 : 0;
   if (hit->typ == QE_REGISTER && object_area_at(hit, px, py) != -1) return 0;
   if ((hit->handle & kHandleFocus) && hit->typ != QE_TEXT && hit->typ != QE_GROUP_BOX) return 0;
   int guard = 0;

@@ -19,6 +19,8 @@
 #include "server/forms/areas.h"
 #include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/focus.h"
+#include "server/forms/form_redraw.h"
 #include "server/forms/gestures.h"
 #include "server/forms/object_dispatch.h"
 #include "server/forms/pressed_objects.h"

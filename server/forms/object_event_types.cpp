@@ -21,6 +21,7 @@
 #include "server/forms/areas.h"
 #include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/focus.h"
 #include "server/forms/gestures.h"
 #include "server/forms/pressed_objects.h"
 #include "server/forms/standin_form_open.h"

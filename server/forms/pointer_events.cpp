@@ -13,6 +13,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/focus.h"
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
 #include "server/forms/standin_form_open.h"

@@ -1,5 +1,7 @@
 #include "server/forms/press_wait.h"
 
+#include <algorithm>
+
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/main_loop.h"
@@ -42,6 +44,8 @@ void refind(obj_rec** place, const ObjectKey& k) {
 
 }  // namespace
 
+uint32_t press_wait_cap_ms = 10000;
+
 int32_t wait_while_pressed(int32_t limit, int32_t* x, int32_t* y, obj_rec** first, obj_rec** second) {
   int32_t px = pointer_position().x, py = pointer_position().y;
   const int32_t mode = pointer_mode();
@@ -56,7 +60,7 @@ int32_t wait_while_pressed(int32_t limit, int32_t* x, int32_t* y, obj_rec** firs
   const int32_t resource = current_rsc();
   const ObjectKey k1 = key_of(first), k2 = key_of(second);
   const uint32_t start = qe_get_ticks();
-  const uint32_t span = limit > 0 ? uint32_t(limit) : 0u;
+  const uint32_t span = limit > 0 ? std::min(uint32_t(limit), press_wait_cap_ms) : 0u;
   int32_t held = pump_pointer_events(&px, &py, mode);
   while (held && qe_get_ticks() - start < span) {
     if (MainLoopHooks& h = main_loop_hooks(); h.poll_input) h.poll_input();

@@ -16,4 +16,8 @@ struct obj_rec;
 // *x, *y: the latest pointer position the pump read.
 int32_t wait_while_pressed(int32_t limit, int32_t* x, int32_t* y, obj_rec** first, obj_rec** second);
 
+// No wait lasts longer than this many ms, whatever limit it is given: a
+// button-up that never arrives must not hold every client for good.
+extern uint32_t press_wait_cap_ms;
+
 }  // namespace qe

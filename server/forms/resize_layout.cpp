@@ -9,6 +9,7 @@
 #include "server/core/obj_visible.h"
 #include "server/forms/areas.h"
 #include "server/forms/splitters.h"
+#include "server/forms/standin_focus.h"
 #include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kScaleX = 0x4000, kScaleY = 0x8000, kKeepRight = 0x10000, kKe
 constexpr uint32_t kStretchX = 0x40000, kStretchY = 0x80000;
 // Layout marks in the run-time flag byte: moved vertically, horizontally.
 constexpr uint8_t kLayoutMarks = 0x08 | 0x10;
+constexpr int32_t kMaxNesting = 32;
 
 struct SelectableCache {
   int32_t tree = -1;  // the cached tree's number
@@ -98,7 +100,8 @@ bool button_like(int16_t t) {
 }
 
 bool checked_in_trial(int16_t t) {
-  return t == QE_ETEXT || t == QE_L_BOX || t == QE_SELECTION_BOX || t == QE_G_BOX || (t >= QE_I_BOX && t <= QE_REGISTER);
+  return t == QE_ETEXT || t == QE_L_BOX || t == QE_SELECTION_BOX || t == QE_G_BOX ||
+         (t >= QE_I_BOX && t <= QE_REGISTER);
 }
 
 // The trial layout on a copy of the tree: the shortfall of the objects that
@@ -130,9 +133,7 @@ void trial_shortfall(obj_rec* tree, int32_t width, int32_t height, int32_t* more
   for (int32_t i = 0; i < records; ++i)
     if (copy[i].typ == QE_REGISTER && copy[i].ext_rec) free_obj_data(copy + i);
   g.trees[number] = tree;
-  if (mem_free(copy) != 0) {
-    // refused and reported; the copy stays
-  }
+  (void)mem_free(copy);  // a block the heap refuses is reported and kept
   if (!was14) clear_state_flag(kFlagPlatformFrame);
   if (!was76) clear_state_flag(kFlagTrialLayout);
 }
@@ -196,7 +197,11 @@ void relayout_lines(obj_rec* container, int32_t owner) {
 }
 
 void relayout_children(obj_rec* container, int32_t owner, int32_t page, area_rec* areas) {
-  if (!container) return;
+  // Registers nest their pages; owners that refer to each other must not
+  // nest without end.
+  static int32_t depth = 0;
+  if (!container || depth >= kMaxNesting) return;
+  ++depth;
   const int was = test_state_flag(kFlagChildLayout);
   set_state_flag(kFlagChildLayout);
   obj_rec* head = tree_head(container);
@@ -219,6 +224,7 @@ void relayout_children(obj_rec* container, int32_t owner, int32_t page, area_rec
     }
   }
   if (!was) clear_state_flag(kFlagChildLayout);
+  --depth;
 }
 
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -103,7 +103,8 @@ bool spans_line(obj_rec* object, const obj_rec* line, bool vertical_line) {
   const Box l = design_box(line);
   for (obj_rec* o = object; o; ) {
     if (is_owner_type(o->typ)) return false;
-    const bool owned = line->refer_to_obj < 0 || (line->refer_to_obj == o->refer_to_obj && line->refer_to_nr == o->refer_to_nr);
+    const bool owned = line->refer_to_obj < 0 ||
+                       (line->refer_to_obj == o->refer_to_obj && line->refer_to_nr == o->refer_to_nr);
     const Box d = design_box(o);
     bool inside;
     if (vertical_line) {
@@ -115,7 +116,8 @@ bool spans_line(obj_rec* object, const obj_rec* line, bool vertical_line) {
     }
     if (owned && inside && (!test_state_flag(kFlagLinesInside) || interactive_resize_running())) {
       // A line lying within the object's own extent is part of it, not beside it.
-      const int64_t lp = vertical_line ? line->x : line->y, ls = std::max(1, vertical_line ? line->width : line->height);
+      const int64_t lp = vertical_line ? line->x : line->y;
+      const int64_t ls = std::max(1, vertical_line ? line->width : line->height);
       const int64_t op = vertical_line ? o->x : o->y, os = std::max(1, vertical_line ? o->width : o->height);
       if (lp >= op && lp + ls <= op + os) inside = false;
     }

@@ -38,11 +38,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   return obj_draw(obj, first);
 }
 
-int32_t SetActiveInputObject(obj_rec* obj, int32_t on) {
-  note("SetActiveInputObject", {obj ? obj->name : -1, on});
-  return 0;
-}
-
 void save_reference_geometry(obj_rec*) {}
 
 int32_t find_root_task(int32_t task) { return task; }

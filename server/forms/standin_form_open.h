@@ -10,6 +10,7 @@
 #include "library/objects/object_desc.h"
 #include "platform/display.h"
 #include "server/forms/activation.h"
+#include "server/forms/focus.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -33,8 +34,6 @@ void note_form_open_call(const char* name, std::vector<int64_t> args);
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
-// Focus of an input object: noted only.
-int32_t SetActiveInputObject(obj_rec* obj, int32_t on);
 void save_reference_geometry(obj_rec* tree);
 
 // Tasks: the root task is the task itself.

@@ -12,7 +12,10 @@
 #include "server/core/server_proto.h"
 #include "server/core/standin_pointer.h"
 #include "server/core/window_stack.h"
+#include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
+#include "server/objects/area_rec.h"
+#include "server/render/standin_frame_parts.h"
 
 namespace qe {
 namespace {
@@ -24,12 +27,6 @@ constexpr uint32_t kButtonLimitMs = 10000;
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 }  // namespace
-
-int32_t obj_is_selectable(const obj_rec* object) {
-  const int32_t cached = cached_selectable(object);
-  if (cached >= 0) return cached;
-  return object && (object->handle & 0x1) && obj_is_visible(object) ? 1 : 0;
-}
 
 int32_t find_neighbour_obj(obj_rec*, int32_t, int32_t) { return -1; }
 bool interactive_resize_running() { return false; }
@@ -93,19 +90,18 @@ void draw_scroll_arrow(obj_rec*, const QeRect&, int32_t) { ++scroll_arrow_draws(
 
 void set_g_view(obj_rec*, int32_t, const int32_t*) {}
 
-std::vector<std::string>& scroll_calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-void redraw_changed_object(obj_rec*, const area_rec*) { scroll_calls().push_back("redraw_changed_object"); }
-void clamp_list_view(obj_rec*, const area_rec*) {}
 int32_t& scroll_bar_draws() {
   static int32_t n = 0;
   return n;
 }
 void (*scroll_bar_drawn)(obj_rec*) = nullptr;
-void draw_object_scroll_bar(obj_rec* object, const area_rec*, int32_t) {
+void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode) {
   ++scroll_bar_draws();
+  if (object && areas) {
+    const bool vertical = mode & 0x20000;
+    draw_scroll_bar(areas->rect[vertical ? kAreaVTrack : kAreaHTrack], task_frame_style(object),
+                    vertical ? object->v_length : object->h_length, vertical ? object->v_pos : object->h_pos, mode);
+  }
   if (scroll_bar_drawn) scroll_bar_drawn(object);
 }
 

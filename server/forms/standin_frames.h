@@ -15,9 +15,6 @@ struct obj_rec;
 struct window_rec;
 struct area_rec;
 
-// Whether the object can take focus: the selectable cache while a layout
-// keeps one, else its focus bit (handle 0x1) on a shown object.
-int32_t obj_is_selectable(const obj_rec* object);
 // The index of the neighbouring focusable object in a direction: none yet (-1).
 int32_t find_neighbour_obj(obj_rec* tree, int32_t index, int32_t direction);
 // Whether an interactive resize runs: none until moving and resizing comes.
@@ -48,16 +45,11 @@ int32_t& scroll_arrow_draws();
 // A graphic box's stored view applied again: nothing until vector views.
 void set_g_view(obj_rec* object, int32_t mode, const int32_t* values);
 
-// The uncovered parts of a scrolled object redrawn: noted, for tests.
-void redraw_changed_object(obj_rec* object, const area_rec* areas);
-// An icon list's position limited to its content: nothing yet.
-void clamp_list_view(obj_rec* object, const area_rec* areas);
-// The scroll bar of an object drawn anew: counted, for tests.
+// The scroll bar of an object drawn anew through the scroll-bar drawing;
+// counted, for tests.
 void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode);
 int32_t& scroll_bar_draws();
 // Called from the scroll-bar drawing, for tests that scroll from inside a scroll.
 extern void (*scroll_bar_drawn)(obj_rec* object);
-// What a scroll noted: the names of the stand-ins it called, in order.
-std::vector<std::string>& scroll_calls();
 
 }  // namespace qe

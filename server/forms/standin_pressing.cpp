@@ -136,18 +136,11 @@ int32_t handle_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) {
   return pressing_results().edit_press;
 }
 
-int32_t form_redraw(int32_t window) {
-  note("form_redraw", nullptr, {window});
-  return 0;
-}
-void DrawBackground(obj_rec* o, int32_t mode) { note("DrawBackground", o, {mode}); }
 int32_t object_draw_class(const obj_rec*) { return 0; }
 int32_t obj_line_height(const obj_rec*) {
   const int32_t h = drawing_state().cell_height;
   return h > 0 ? h : 12;
 }
-void track_mouse_over() {}
-void show_tooltip(int32_t) {}
 void set_cursor_pos(int32_t x, int32_t y) {
   pointer_position().x = x;
   pointer_position().y = y;

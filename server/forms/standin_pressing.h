@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/forms/standin_focus.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -92,15 +93,10 @@ int32_t move_box(obj_rec* object, int32_t lo, int32_t hi);
 void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 
-// Focus and closing forms.
-int32_t form_redraw(int32_t window);
 // Drawing of objects.
-void DrawBackground(obj_rec* object, int32_t mode);
 int32_t object_draw_class(const obj_rec* object);
 int32_t obj_line_height(const obj_rec* object);
 // The pointer and hover.
-void track_mouse_over();
-void show_tooltip(int32_t on);
 void set_cursor_pos(int32_t x, int32_t y);
 // A graphic box's element under the pointer: sets the event cursor.
 void get_obj_cursor(obj_rec* object);

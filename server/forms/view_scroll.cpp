@@ -18,6 +18,7 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr int kFlagLayout = 58, kFlagScrolling = 59, kFlagScrollDown = 192, kFlagPartialRedraw = 146;
 constexpr int kFlagNoScrollFill = 44;
+constexpr int kFlagUnclipped = 126;
 constexpr uint32_t kHandleReportScroll = 0x1000000;
 constexpr uint32_t kHandleTakesKeys = 0x1;
 constexpr int16_t kElementVBar = 0x100, kElementHBar = 0x800;
@@ -102,6 +104,23 @@ void scroll_linked(int32_t mode, obj_rec* object, int32_t v, int32_t h, bool v_c
 
 int32_t step_of(int32_t step) { return step > 0 ? step : 1; }
 
+// The areas of a scrolled object: a window's own, a register's its rectangle
+// until its tabs are laid out, any other object's work area.
+void object_areas(obj_rec* object, area_rec* a) {
+  clear_area_rec(a);
+  if (object->typ == QE_FIRSTOBJECT) {
+    (void)calc_window_areas(object, a);
+  } else if (object->typ == QE_REGISTER) {
+    const int had = test_state_flag(kFlagUnclipped);
+    set_state_flag(kFlagUnclipped);
+    QeRect r;
+    if (object_visible_rect(object, &r)) a->rect[kAreaObject] = a->rect[kAreaInner] = a->rect[kAreaClient] = r;
+    if (!had) clear_state_flag(kFlagUnclipped);
+  } else {
+    (void)calc_obj_work_area(object, a, -1, -1);
+  }
+}
+
 // The object's area in the drawing origin's coordinates.
 ScrollArea scroll_area(const QeRect& client, int32_t code, int32_t distance) {
   const DrawingState& s = drawing_state();
@@ -158,10 +177,7 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
   if (test_state_flag(kFlagLayout)) on_screen = false;
   area_rec* own = given ? nullptr : static_cast<area_rec*>(mem_alloc(sizeof(area_rec)));
   area_rec* areas = given ? given : own;
-  if (own) {
-    if (object->typ == QE_FIRSTOBJECT) (void)calc_window_areas(object, own);
-    else (void)calc_obj_work_area(object, own, -1, -1);
-  }
+  if (own) object_areas(object, own);
   const int32_t v0 = object->v_pos, h0 = object->h_pos;
   const int32_t v_range = std::max(0, object->v_length), h_range = std::max<int32_t>(0, object->h_length);
   v_pos = std::min(v_pos, v_range), h_pos = std::min(h_pos, h_range);
@@ -197,9 +213,7 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
     scroll_linked(mode, object, v_pos, h_pos, v_code != 0, h_code != 0);
   }
   if (object->typ == QE_REGISTER) process_hover();
-  if (mem_free(own) != 0) {
-    // refused and reported: the record stays
-  }
+  (void)mem_free(own);  // a block the heap refuses is reported and kept
   if (!had59) clear_state_flag(kFlagScrolling);
   clear_state_flag(kFlagScrollDown);
   free_env(env);
@@ -277,6 +291,7 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
   }
   pressed_frame_part = 0;
   pressed_frame_object = nullptr;
+  if (!(pointer_button_word() & 1)) release_pressed_object();
   if (object && areas) draw_frame_button(code, areas, object);
   free_env(env);
   return code;
@@ -285,9 +300,7 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
 int32_t scroll_view_pointer(obj_rec* object) {
   if (!valid(object)) return -1;
   area_rec a;
-  clear_area_rec(&a);
-  if (object->typ == QE_FIRSTOBJECT) (void)calc_window_areas(object, &a);
-  else (void)calc_obj_work_area(object, &a, -1, -1);
+  object_areas(object, &a);
   int32_t x = pointer_position().x, y = pointer_position().y;
   (void)scroll_view_event(&x, &y, object, &a);
   return -1;

@@ -41,7 +41,9 @@ bool on_stack(const window_rec* w) {
          _qe_addr_check(reinterpret_cast<intptr_t>(w->tree)) && w->tree->typ == QE_FIRSTOBJECT;
 }
 
-bool maximisable(const obj_rec* tree) { return (tree->elements & kElementMaximise) || (tree->handle & kHandleResizable); }
+bool maximisable(const obj_rec* tree) {
+  return (tree->elements & kElementMaximise) || (tree->handle & kHandleResizable);
+}
 
 bool rect_pending() { return new_window_rect.w > 0 && new_window_rect.h > 0; }
 

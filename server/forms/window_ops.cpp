@@ -81,7 +81,8 @@ int32_t restore_window(window_rec* w) {
   if (a.rec && calc_window_areas(tree, a.rec) == 0) frame = a.rec->rect[kAreaObject], client = a.rec->rect[kAreaClient];
   set_rect(tree, frame);
   tree->attr &= ~kAttrGeometryTaken;
-  if (w->normal_w == 0 || w->normal_h == 0) w->normal_x = frame.x, w->normal_y = frame.y, w->normal_w = frame.w, w->normal_h = frame.h;
+  if (w->normal_w == 0 || w->normal_h == 0)
+    w->normal_x = frame.x, w->normal_y = frame.y, w->normal_w = frame.w, w->normal_h = frame.h;
   // Kept where it can be grabbed: its left edge on the screen, its top below
   // the screen's top.
   const ScreenState& s = screen_state();

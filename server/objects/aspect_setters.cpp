@@ -7,17 +7,17 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/view_scroll.h"
+#include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/object_drawing.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
-#include "server/forms/resize_layout.h"
-#include "server/forms/view_scroll.h"
-#include "server/forms/window_ops.h"
 
 namespace qe {
 namespace {

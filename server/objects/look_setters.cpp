@@ -9,13 +9,14 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/window_ops.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/window_areas.h"
+#include "server/forms/new_design.h"
 #include "server/render/server_palette.h"
-#include "server/forms/window_ops.h"
 
 namespace qe {
 namespace {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "server/forms/resize_layout.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/render/standin_render.h"
-#include "server/forms/resize_layout.h"
 
 namespace qe {
 namespace {

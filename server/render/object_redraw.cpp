@@ -13,6 +13,7 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/view_scroll.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/standin_object_changes.h"
@@ -20,7 +21,6 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/win32/draw_targets.h"
-#include "server/forms/view_scroll.h"
 
 namespace qe {
 namespace {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "library/core/fifo.h"
 #include "library/core/signals.h"
+#include "platform/input.h"
+#include "server/core/api_area_server.h"
 #include "server/core/standin_window_stack_op.h"
 #include "server/forms/areas.h"
 #include "server/forms/frame_ops.h"
@@ -232,6 +235,45 @@ TEST_F(FrameEvents, DroppingAtTheTopRowMaximisesWithAMouseOnly) {
     EXPECT_EQ(run(a, window, &x, &y), c.result);
     EXPECT_EQ(!window_stack_op_calls().empty(), c.asked);
   }
+}
+
+TEST_F(FrameEvents, AWindowInAnEventModeTakesPressesItsOwnWay) {
+  const int32_t t = layout_tree(200, 150, {});
+  obj_rec* window = head(t);
+  const int32_t id = open(t);
+  ASSERT_GT(id, 0);
+  window->attr |= 0x1000;
+  window->elements = 0x10 | 0x1000;
+  window->event_mode = 1;
+  set_window_event_mode(window);
+  area_rec a = frame();
+  a.rect[kAreaMenu] = {104, 200, 176, 20};
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    int32_t result;
+  } cases[] = {{"inside", 150, 150, kEventWindowInside}, {"menu line", 150, 210, kEventMenuLine},
+               {"outside", 20, 20, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t x = c.x, y = c.y;
+    held_at(x, y);
+    if (c.result == -1) pointer_button_word() = 0, pointer_state().button_code = 0;
+    EXPECT_EQ(run(a, window, &x, &y, 0), c.result);
+  }
+  // A resize of such a window is told to its task as a size event, not returned.
+  platform::Injector inject(*screen_state().display);
+  const platform::Rect client = *screen_state().display->client_rect(platform::WindowId(id));
+  ASSERT_TRUE(inject.move({client.right - 2, client.top + 40}));
+  ASSERT_TRUE(inject.button(platform::MouseButton::Left, true));
+  task_module* m = server_area().module(1);
+  const long before = m->events.fifo.used;
+  int32_t x = 299, y = 150;
+  held_at(x, y);
+  EXPECT_EQ(run(a, window, &x, &y, 0), -1);
+  EXPECT_EQ(m->events.fifo.used, before + 48);
+  (void)inject.button(platform::MouseButton::Left, false);
+  window_event_mode = 0;
 }
 
 }  // namespace

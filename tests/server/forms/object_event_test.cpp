@@ -156,9 +156,7 @@ TEST_F(Dispatching, FocusMovesToThePressedObjectAndIsReportedWhenAsked) {
   auto [x, y] = on(10);
   script({{20, x, y, 0}});
   EXPECT_EQ(press(x, y), 10);
-  const auto calls = calls_named("SetActiveInputObject");
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls[0].args, (std::vector<int64_t>{10, 0x101}));
+  EXPECT_EQ(record(id_)->active_input, obj(10));
   const auto events = take_events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0].code, -46);

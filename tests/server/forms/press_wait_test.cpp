@@ -30,6 +30,17 @@ TEST_F(PressWait, AHeldButtonWaitsTheLimitAndAReleaseEndsAtOnce) {
   EXPECT_EQ(y, 25);
 }
 
+TEST_F(PressWait, ALostReleaseHoldsNoLongerThanTheCap) {
+  const uint32_t cap = press_wait_cap_ms;
+  press_wait_cap_ms = 40;
+  held_at(10, 20);
+  int32_t x = 0, y = 0;
+  const uint32_t start = qe_get_ticks();
+  EXPECT_EQ(wait_while_pressed(1000000000, &x, &y, nullptr, nullptr), 1);
+  EXPECT_LT(qe_get_ticks() - start, 5000u);
+  press_wait_cap_ms = cap;
+}
+
 TEST_F(PressWait, NoRecordKeepsTheEntryPositionAndModeZeroDoesNotWait) {
   held_at(30, 40);
   int32_t x = 0, y = 0;
