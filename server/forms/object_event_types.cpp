@@ -178,7 +178,7 @@ int32_t Dispatch::drop_down() {
     const int32_t index = cur_state_index(o);
     char16_t** text = get_entry_text(o, index);
     (void)set_text(o, text ? *text : nullptr);
-    (void)etext_commit(o);
+    etext_commit(o, 0);
     if (o->handle & kHandleReportLine) {
       (void)post_task_event(w_->task, tree_no_, o->name, 0, -1, -1, -1, -1, -1, index, -1);
       d.current_key = 0;

@@ -82,10 +82,6 @@ int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
   note("edit_field_click", o, {x, y, qe_get_ticks()});
   return pressing_results().edit_click;
 }
-int32_t etext_commit(obj_rec* o) {
-  note("etext_commit", o);
-  return 0;
-}
 int32_t set_text(obj_rec* o, const char16_t*) {
   note("set_text", o);
   return 0;
