@@ -413,4 +413,25 @@ TEST_F(Dispatching, ARightButtonDragInEditingModeOneIsLeftToTheEditingHandling) 
   EXPECT_EQ(edits[0].args[1], 99);
 }
 
+TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
+  ASSERT_TRUE(window({{QE_COMBO_BOX, 96, {20, -60, 120, 30}, 0x9 | 0x4000000}}));
+  auto [x, y] = on(96, 110, 5);  // on the drop-down button
+  pressing_results().edit_click = 2;
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  EXPECT_EQ(objects_of("edit_field_click"), std::vector<int32_t>{96});
+  EXPECT_EQ(objects_of("set_text"), std::vector<int32_t>{96});
+  const auto events = take_events();
+  ASSERT_EQ(codes(events), std::vector<int32_t>{96});
+  EXPECT_EQ(events[0].key, 0);
+  EXPECT_EQ(dispatch_state().current_key, 0);
+  // Nothing chosen: nothing taken.
+  reset_state();
+  pressing_results().edit_click = -12345678;
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  EXPECT_TRUE(objects_of("set_text").empty());
+  EXPECT_TRUE(take_events().empty());
+}
+
 }  // namespace
