@@ -298,4 +298,34 @@ TEST_F(Gestures, TheTouchContactRecordFollowsAGraphicBoxPress) {
   EXPECT_EQ(c.release.x, 15);
 }
 
+TEST_F(Gestures, AStillPressGivesItsNewSamplesBackAsAnOrdinaryPress) {
+  ASSERT_TRUE(window({{QE_L_BOX, 140, {20, -100, 200, 80}}}));
+  obj(140)->elements = 0x100;
+  pointer_state().mode = kPointerTouch;
+  touch_state().active_count = 1;
+  auto [x, y] = on(140, 50, 20);
+  pointer_position() = {x, y};
+  pointer_button_word() = kButtonLeft;
+  trail({{x, y, 0, L}});
+  start_ = qe_get_ticks();
+  // The pump's part, standing in: two more samples at the same place.
+  int added = 0;
+  each_tick = [&] {
+    const uint32_t now = qe_get_ticks() - start_;
+    PointerTrail& t = pointer_trail();
+    if ((added == 0 && now >= 20) || (added == 1 && now >= 40)) {
+      t.samples[t.count++] = trail_sample{x, y, 0, L, 0, int32_t(qe_get_ticks()), int32_t(start_)};
+      ++added;
+    }
+  };
+  const uint32_t begin = qe_get_ticks();
+  EXPECT_EQ(WaitForGesture(obj(140), x, y), kGestureNone);
+  EXPECT_LT(qe_get_ticks() - begin, 400u) << "a gesture is waited for a short while only";
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(pointer_trail().count, 1) << "the trail as it was";
+  ASSERT_NE(mode_fifo(kPointerTouch), nullptr);
+  EXPECT_EQ(qe_fifo_info(mode_fifo(kPointerTouch)), 2 * 28) << "the two samples back in the touch fifo";
+  EXPECT_EQ(pointer_button_word(), kButtonLeft);
+}
+
 }  // namespace
