@@ -17,6 +17,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
@@ -257,7 +258,7 @@ PathEnd stack_pointer_path(StackOp& op) {
 }
 
 PathEnd stack_window_path(StackOp& op) {
-  if (held_repeat_button()) return PathEnd::Done;
+  if (pressed_state().pending) return PathEnd::Done;
   const int32_t index = int32_t(op.argument);
   auto& stack = window_stack();
   if (index < 1 || index >= int32_t(stack.size())) return PathEnd::Done;

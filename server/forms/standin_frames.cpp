@@ -32,21 +32,6 @@ constexpr uint32_t kButtonLimitMs = 10000;
 
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
-constexpr uint32_t kSelectable = 0x1;
-
-// The object of the window under a point (server coordinates), taken as the
-// press position.
-obj_rec* object_at(window_rec& w, int32_t x, int32_t y) {
-  area_rec areas;
-  if (!w.tree || calc_window_areas(w.tree, &areas) != 0) return nullptr;
-  const QeRect& c = areas.rect[kAreaClient];
-  last_press_position() = {x - c.x, y - (c.y + c.h)};
-  int32_t number = -1;
-  if (!hit_object(&w, &number, nullptr, kHitAny)) return nullptr;
-  for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
-    if (o->name == number) return o;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -65,24 +50,6 @@ void proto_obj_event(const char* format, const obj_rec*, long value) {
   if (server_protocol_on()) write_protocol_line(line);
 }
 
-int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
-  const uint32_t start = qe_get_ticks();
-  const int32_t mode = pointer_mode();
-  const int32_t x0 = pointer_position().x, y0 = pointer_position().y;
-  int32_t px = x0, py = y0;
-  bool released = false, again = false;
-  while (!again && qe_get_ticks() - start < kDoubleClickMs) {
-    const int32_t held = pump_pointer_events(&px, &py, mode);
-    // A press that moves away is a drag, not the start of a double click.
-    if (held && !released && (std::abs(px - x0) > point_tolerance() || std::abs(py - y0) > point_tolerance())) break;
-    if (!held) released = true;
-    else if (released) again = true;
-    if (!again) wait_for_event(-2);
-  }
-  if (x) *x = px;
-  if (y) *y = py;
-  return again ? 1 : 0;
-}
 
 
 bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
@@ -93,36 +60,6 @@ bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
 
 int32_t SliderCursorEventProc(obj_rec*, const QeRect&, int32_t, int32_t*, int32_t) { return 0; }
 
-int32_t ButtonEventProc(const QeRect& r, obj_rec*) {
-  const uint32_t start = qe_get_ticks();
-  int32_t x = 0, y = 0;
-  while (pump_pointer_events(&x, &y, pointer_mode()) && qe_get_ticks() - start < kButtonLimitMs) wait_for_event(-2);
-  return inside(r, x, y) ? 1 : 0;
-}
-
-int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t) {
-  window_rec* w = find_window_of_obj(tree);
-  if (!w) return -1;
-  const int32_t index = int32_t(w - window_stack().data());
-  obj_rec* o = object_at(*w, x, y);
-  if (!o) return -1;
-  const int32_t number = o->name;
-  if (!(o->handle & kSelectable)) {
-    // Once per press: the passes that follow while it is held find it noted.
-    static uint32_t noted = 0;
-    if (pointer_proc_state().presses != noted) {
-      noted = pointer_proc_state().presses;
-      set_pending_press(o);
-    }
-    return -1;
-  }
-  const uint32_t start = qe_get_ticks();
-  while (read_pointer_pos(&x, &y) && qe_get_ticks() - start < kButtonLimitMs) wait_for_event(-1);
-  if (window_index_at_point(x, y) != index) return -1;
-  obj_rec* under = object_at(window_stack()[size_t(index)], x, y);
-  return under && under->name == number ? number : -1;
-}
-int32_t object_area_at(obj_rec*, int32_t, int32_t) { return -1; }
 
 int32_t& scroll_arrow_draws() {
   static int32_t n = 0;
