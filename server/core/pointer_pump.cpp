@@ -167,7 +167,7 @@ bool start_pointer_trail(int32_t x, int32_t y, int32_t code) {
 
 void append_trail_sample(int32_t x, int32_t y, int32_t code) {
   PointerTrail& t = pointer_trail();
-  if (!t.samples) return;
+  if (!t.samples || t.count == 0) return;  // only a trail a press started
   const int32_t now = int32_t(qe_get_ticks());
   if (t.count > 0) {
     const trail_sample& last = t.samples[t.count - 1];

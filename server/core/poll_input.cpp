@@ -1,5 +1,7 @@
 #include "server/core/poll_input.h"
 
+#include <cstdlib>
+
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/api_area_server.h"
@@ -158,11 +160,15 @@ uint32_t& last_double_click() {
 bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int32_t* middle) {
   const uint32_t dt = server_state().double_click_ms > 0 ? uint32_t(server_state().double_click_ms)
                                                           : kDefaultDoubleClickMs;
-  bool dbl = false;
+  bool dbl = false, released = false;
   const PointerTrail& trail = pointer_trail();
   while (trail.samples && trail.count > 0 && qe_get_ticks() - uint32_t(trail.samples[0].tick) < dt) {
     int32_t px = x, py = y;
-    pump_pointer_events(&px, &py, pointer_mode());
+    const bool held = pump_pointer_events(&px, &py, pointer_mode()) != 0;
+    released = released || !held;
+    // A press that moves away before it is let go is a drag: no double click
+    // can follow at the same place.
+    if (held && !released && (std::abs(px - x) > point_tolerance() || std::abs(py - y) > point_tolerance())) break;
     const int32_t gesture = classify_gesture();
     if (gesture != 0) {
       dbl = gesture == kDoubleClick;

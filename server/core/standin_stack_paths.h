@@ -1,6 +1,5 @@
 // Stand-ins of what the window stack's pointer paths hand input to, until
-// the form code brings them: the object event procedure of a press (its
-// declaration is the frame code's, standin_frames.h), the
+// the form code brings them: the frame and object dispatch of a press, the
 // raise and restore of windows, the pressed object and drags, the key path,
 // gestures and the pointer trail record, and pointer shapes. Calls that
 // tests follow are noted in form_open_calls().
@@ -8,7 +7,9 @@
 #include <cstdint>
 
 #include "server/core/pointer_pump.h"
+#include "server/core/pointer_trail.h"
 #include "server/core/window_stack_op.h"
+#include "server/forms/gestures.h"
 #include "server/forms/window_actions.h"
 
 namespace qe {
@@ -27,26 +28,10 @@ obj_rec* held_object();
 // The keys of the input fifo for their window: dropped one by one until
 // typing into a form comes.
 PathEnd stack_key_path(StackOp& op);
-// Gestures from the trail: 4 (double click) when a press, its release and
-// a second press lie in it; 1, 2, 3 (a move across, up or down, aslant)
-// when the held press moved away; else 0. touch_track: noted only.
-int32_t classify_gesture();
+// touch_track: noted only.
 void touch_track(int32_t kind);
 // The pointer shape by cursor-table number: the shape is shown.
 int32_t set_cursor_form(int32_t number);
 
-// The pointer trail of the current press until gestures come: a sample has
-// the layout of the mode fifos' records (x, y, a word, the button code, a
-// word, the sample's tick, the press tick).
-using trail_sample = mode_record;
-inline constexpr int32_t kTrailSamples = 10000;
-struct PointerTrail {
-  trail_sample* samples = nullptr;  // kTrailSamples entries once allocated
-  int32_t count = 0;
-};
-PointerTrail& pointer_trail();
-// Allocates the trail once; false when that failed.
-[[nodiscard]] bool alloc_pointer_trail();
-void free_pointer_trail();
 
 }  // namespace qe

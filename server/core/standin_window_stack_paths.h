@@ -9,8 +9,6 @@
 
 namespace qe {
 
-// The button the button event procedure holds for auto-repeat, 0 none.
-int32_t& held_repeat_button();
 // The list's current line and memory position become the current event
 // position pair.
 void set_list_event_pos(const obj_rec* list);

@@ -12,6 +12,7 @@
 #include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
@@ -81,8 +82,9 @@ bool start(StackOp& op) {
       }
     }
   }
-  if (!left_button_down()) held_repeat_button() = 0;
   clear_state_flag(kFlagAbortTracking);
+  // With the left button up the auto-repeat button is forgotten and a held
+  // object let go.
   if (!left_button_down()) release_pressed_object();
   return true;
 }

@@ -6,6 +6,8 @@
 #include "library/core/signals.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
+#include "server/core/pointer_hit.h"
+#include "server/core/pending_press.h"
 #include "server/core/main_loop.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_hover.h"
@@ -17,11 +19,14 @@
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
+#include "server/forms/areas.h"
 #include "server/win32/window_order.h"
 
 namespace qe {
@@ -150,6 +155,26 @@ bool takes_press(int32_t index) {
   return listed_exception(index);
 }
 
+// The topmost object of the window under (x, y), null none.
+obj_rec* object_under(window_rec& w, int32_t x, int32_t y) {
+  area_rec areas;
+  if (!has_tree(w) || calc_window_areas(w.tree, &areas) != 0) return nullptr;
+  const QeRect& c = areas.rect[kAreaClient];
+  obj_rec* last = nullptr;
+  for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (hit_test_obj_type(o, x - c.x, y - (c.y + c.h))) last = o;
+  return last;
+}
+
+// A new press on an object waits to become the rest event; the passes that
+// follow while it is held find it noted.
+void note_press(window_rec& w, int32_t x, int32_t y) {
+  static uint32_t noted = 0;
+  if (pointer_proc_state().presses == noted) return;
+  noted = pointer_proc_state().presses;
+  if (obj_rec* o = object_under(w, x, y)) set_pending_press(o);
+}
+
 // Steps 5.2 to 5.8 for the window of the press (index -1: the one under it).
 PathEnd dispatch_press(StackOp& op, int32_t index) {
   show_tooltip(0);
@@ -184,6 +209,7 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
     return PathEnd::Done;
   }
   int32_t x = p.x, y = p.y;
+  note_press(w, x, y);
   int32_t code = window_frame_action(&w, &x, &y, -1, op.mode == 0 ? 3 : 1);
   const uint32_t start = qe_get_ticks();
   while (code <= -11 && code >= -14 && w.active_input && button_down() && qe_get_ticks() - start < kReleaseWaitMs)
@@ -257,7 +283,7 @@ PathEnd stack_pointer_path(StackOp& op) {
 }
 
 PathEnd stack_window_path(StackOp& op) {
-  if (held_repeat_button()) return PathEnd::Done;
+  if (pressed_state().pending) return PathEnd::Done;
   const int32_t index = int32_t(op.argument);
   auto& stack = window_stack();
   if (index < 1 || index >= int32_t(stack.size())) return PathEnd::Done;

@@ -11,7 +11,13 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/server_proto.h"
 #include "server/core/pointer_input.h"
+#include "server/core/pending_press.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
+#include "server/forms/areas.h"
+#include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
+#include "server/win32/pointer_proc.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
 #include "server/objects/area_rec.h"
@@ -25,6 +31,7 @@ constexpr uint32_t kDoubleClickMs = 400;
 constexpr uint32_t kButtonLimitMs = 10000;
 
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
 
 }  // namespace
 
@@ -43,6 +50,8 @@ void proto_obj_event(const char* format, const obj_rec*, long value) {
   if (server_protocol_on()) write_protocol_line(line);
 }
 
+
+
 bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
   int32_t x = 0, y = 0;
   (void)pump_pointer_events(&x, &y, pointer_mode());
@@ -51,14 +60,6 @@ bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
 
 int32_t SliderCursorEventProc(obj_rec*, const QeRect&, int32_t, int32_t*, int32_t) { return 0; }
 
-int32_t ButtonEventProc(const QeRect& r, obj_rec*) {
-  const uint32_t start = qe_get_ticks();
-  int32_t x = 0, y = 0;
-  while (pump_pointer_events(&x, &y, pointer_mode()) && qe_get_ticks() - start < kButtonLimitMs) wait_for_event(-2);
-  return inside(r, x, y) ? 1 : 0;
-}
-
-int32_t object_area_at(obj_rec*, int32_t, int32_t) { return -1; }
 
 int32_t& scroll_arrow_draws() {
   static int32_t n = 0;

@@ -100,7 +100,7 @@ bool pointer_over_server_window() {
 
 }  // namespace
 
-int32_t frame_activation(platform::WindowId window, bool active, platform::WindowId other) {
+int32_t frame_activation(platform::WindowId window, bool active, platform::WindowId other, bool by_click) {
   ScreenState& s = screen_state();
   platform::Display* d = s.display.get();
   const bool opening = opening_window();
@@ -127,7 +127,9 @@ int32_t frame_activation(platform::WindowId window, bool active, platform::Windo
   const auto st = d->state(window);
   const window_rec* from = other ? find_window_by_handle(int32_t(other)) : nullptr;
   const bool small_square = w->w == w->h && w->w <= kSmallSquare;
-  if (st && !st->minimized && (!from || from->task != w->task) && !small_square &&
+  // A press from elsewhere that activated the window brings its task up
+  // (the left button is held only by that press then).
+  if (by_click && st && !st->minimized && (!from || from->task != w->task) && !small_square &&
       (pointer_button_word() & kButtonLeft)) {
     raise_task_window(w->window);
     w = find_window_by_handle(int32_t(window));  // raising reorders the stack
@@ -160,7 +162,7 @@ void on_activate(const platform::Event& e) {
   // would take the activation back, and two such would chase each other.
   const platform::Display* d = screen_state().display.get();
   if ((d->active() == e.window) != e.gained) return;
-  frame_activation(e.window, e.gained, e.other);
+  frame_activation(e.window, e.gained, e.other, e.by_user);
   activate_row(e);
   if (e.gained && screen_state().palette_display) query_new_palette(e.window);
 }

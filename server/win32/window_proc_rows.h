@@ -21,9 +21,9 @@ void on_palette_changed(const platform::Event& e);
 void settings_changed();
 
 // The frame's activation changes (`active`); `other` is the window on the
-// other side. 0 or 1 as the server answers it, kHtDefault (-1) where the
-// platform's own handling stands.
-int32_t frame_activation(platform::WindowId window, bool active, platform::WindowId other);
+// other side, `by_click` when a press activated it. 0 or 1 as the server
+// answers it, kHtDefault (-1) where the platform's own handling stands.
+int32_t frame_activation(platform::WindowId window, bool active, platform::WindowId other, bool by_click = false);
 // The window is about to take the palette: the server palette realized in
 // the foreground; the number of entries that changed (every window above
 // the hidden one is then invalidated), 0 while a window is closed, -1 where
