@@ -90,7 +90,11 @@ void activate_under_pointer() {
   const int32_t index = window_index_at_point(p.x, p.y);
   if (index < 1) return;
   window_rec& w = window_stack()[size_t(index)];
-  if (w.window != last_active_window()) SetActiveWindow(&w, 1);
+  const platform::Display* d = screen_state().display.get();
+  const bool active = w.focus_state == 1 || w.window == last_active_window() ||
+                      (d && d->active() == platform::WindowId(w.window));
+  if (active) return;
+  SetActiveWindow(&w, 1);
 }
 
 int32_t pump_mode_fifo(int32_t mode) {

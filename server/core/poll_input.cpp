@@ -168,7 +168,7 @@ bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int3
       dbl = gesture == kDoubleClick;
       break;
     }
-    if (!poll_input() || !pointer_moved(px, py)) wait_for_event(-1);
+    if (poll_pointer_state() == kNoInput || !pointer_moved(px, py)) wait_for_event(-1);
   }
   const uint32_t word = pointer_button_word();
   if (left) *left = (word & kLeftBit) ? 1 : 0;
@@ -180,7 +180,12 @@ bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int3
 
 int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
   const PointerPosition p = pointer_position();
+  // Called on a press that no pointer pass began a trail for: the press
+  // starts it.
+  const bool own_trail = !pointer_trail().samples || pointer_trail().count == 0;
+  if (own_trail) (void)start_pointer_trail(p.x, p.y, pointer_state().button_code);
   const bool dbl = wait_double_click(x ? *x : p.x, y ? *y : p.y, nullptr, nullptr, nullptr);
+  if (own_trail) free_pointer_trail();
   if (x) *x = pointer_position().x;
   if (y) *y = pointer_position().y;
   return dbl ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/render/hit_object.h"
 #include "server/render/standin_hit_lists.h"
+#include "server/forms/standin_frames.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/standin_cursors.h"

@@ -1,5 +1,6 @@
 // Stand-ins of what the window stack's pointer paths hand input to, until
-// the form code brings them: the frame and object dispatch of a press, the
+// the form code brings them: the object event procedure of a press (its
+// declaration is the frame code's, standin_frames.h), the
 // raise and restore of windows, the pressed object and drags, the key path,
 // gestures and the pointer trail record, and pointer shapes. Calls that
 // tests follow are noted in form_open_calls().

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "server/win32/display_open.h"
+
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
 #include "platform/input.h"
@@ -192,6 +194,8 @@ TEST_F(FrameEvents, AMaximisedWindowLeavesTheTopBandBeforeItIsRestored) {
   obj_rec* window = head(t);
   const int32_t id = open(t);
   ASSERT_GT(id, 0);
+  // The opening's own activation comes before any press.
+  screen_state().display->deliver_events(window_proc());
   window->handle |= 0x201;
   window->elements = 0x4;
   window->attr |= 0x40 | 0x800;  // a frame of the server's own: the whole window drags
