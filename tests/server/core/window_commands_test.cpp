@@ -18,21 +18,22 @@ namespace {
 
 using Calls = std::vector<std::pair<int32_t, intptr_t>>;
 
-// The calls of window_stack_op, {mode, index}, as its observer sees them.
-Calls& stack_calls() {
+// The calls of window_stack_op, {mode, argument}, as its observer sees them.
+Calls& window_stack_path_calls() {
   static Calls calls;
   return calls;
 }
-Calls window_stack_path_calls() { return stack_calls(); }
 
 class WindowCommands : public test::ObjectModel {
  protected:
   void SetUp() override {
     ObjectModel::SetUp();
     for (int32_t t = 0; t < kTasks; ++t) reset_task_window_list(t);
-    window_stack_op_observer() = [](int32_t mode, intptr_t index) { stack_calls().emplace_back(mode, index); };
-    form_open_calls().clear(), stack_calls().clear();
-    form_open_calls().clear(), stack_calls().clear();
+    window_stack_path_calls().clear();
+    window_stack_op_observer() = [](int32_t mode, intptr_t argument) {
+      window_stack_path_calls().emplace_back(mode, argument);
+    };
+    form_open_calls().clear();
     exclusive_window() = 0;
     for (auto& t : trees) {
       t.fill(obj_rec{});
@@ -84,14 +85,14 @@ TEST_F(WindowCommands, ManageWindowActsByCodeAndMaximisedState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    form_open_calls().clear(), stack_calls().clear();
+    window_stack_path_calls().clear();
     trees[1][0].attr = c.maximised ? 0x40 : 0;
     EXPECT_EQ(manage_window(7001, c.code), 7001);
     EXPECT_EQ(window_stack_path_calls(), c.expected);
     EXPECT_EQ(current_task(), 3);
   }
   error_word = -1;
-  form_open_calls().clear(), stack_calls().clear();
+  window_stack_path_calls().clear();
   EXPECT_EQ(manage_window(7999, -9), -1);
   EXPECT_EQ(error_word, kManageWindowUnknown);
   EXPECT_TRUE(window_stack_path_calls().empty());

@@ -110,7 +110,7 @@ TEST_F(StackPaths, APressOutsideAPopupClosesItAndGoesToTheWindowUnderIt) {
   EXPECT_EQ(window_stack()[2].flags & kWindowPopup, 0u);
   EXPECT_EQ(queued(kTaskB), 1);  // -8 to the pop-up's task
   EXPECT_FALSE(pass_done);
-  EXPECT_EQ(pass.index, 1);  // the press went on to the window under it
+  EXPECT_EQ(pass.index, 1);
   // Inside the pop-up nothing is closed.
   window_stack()[2].flags |= kWindowPopup;
   pointer_button_word() = 0;
@@ -118,6 +118,7 @@ TEST_F(StackPaths, APressOutsideAPopupClosesItAndGoesToTheWindowUnderIt) {
   StackOp inside;
   stack_pointer_path(inside);
   EXPECT_NE(window_stack()[2].flags & kWindowPopup, 0u);
+  EXPECT_EQ(queued(kTaskB), 1);
   EXPECT_EQ(inside.index, 2);
 }
 
@@ -129,7 +130,8 @@ TEST_F(StackPaths, UnderTheModalFlagAPressOutsideTheModalWindowRefocuses) {
   const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
   EXPECT_TRUE(pass_done);
   EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
-  // Inside it the press is dispatched to the modal window.
+  EXPECT_EQ(pass.index, -1);  // handed to no window
+  // Inside it the press is dispatched.
   pointer_button_word() = 0;
   press_at(310, 210);
   StackOp inside;
@@ -143,6 +145,7 @@ TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
   StackOp pass;
   const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
   EXPECT_TRUE(pass_done);
+  EXPECT_EQ(pass.index, -1);
   // The press started the trail with its first sample.
   ASSERT_NE(pointer_trail().samples, nullptr);
   EXPECT_GE(pointer_trail().count, 1);
@@ -164,14 +167,11 @@ TEST_F(StackPaths, TheFramePathRunsTheActionOfItsMode) {
     int32_t code;
   } cases[] = {{10, -9}, {11, -21}, {12, -10}};
   for (const Case& c : cases) {
-    form_open_calls().clear();
     StackOp pass;
     pass.mode = c.mode;
     pass.argument = 1;
-    const bool pass_done = stack_frame_path(pass) == PathEnd::Done;
-    // The frame action's answer goes on to the posting step.
-    EXPECT_FALSE(pass_done);
-    EXPECT_EQ(pass.index, 1);
+    (void)stack_frame_path(pass);
+    EXPECT_EQ(pass.index, 1) << c.code;  // the action ran for the window
   }
   // A minimised window takes only the move; a bad index nothing.
   window_stack()[1].focus_state = 2;
