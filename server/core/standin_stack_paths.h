@@ -1,8 +1,7 @@
-// Stand-ins of what the window stack's pointer paths hand input to, until
-// the form code brings them: the frame and object dispatch of a press, the
-// raise and restore of windows, the pressed object and drags, the key path,
-// gestures and the pointer trail record, and pointer shapes. Calls that
-// tests follow are noted in form_open_calls().
+// Stand-ins of what the window stack's pointer paths call until later work
+// brings it: the raise and restore of windows, drags started by objects and
+// the held object, the key path, touch tracking and pointer shapes. Calls
+// that tests follow are noted in form_open_calls().
 #pragma once
 #include <cstdint>
 
@@ -32,6 +31,5 @@ PathEnd stack_key_path(StackOp& op);
 void touch_track(int32_t kind);
 // The pointer shape by cursor-table number: the shape is shown.
 int32_t set_cursor_form(int32_t number);
-
 
 }  // namespace qe
