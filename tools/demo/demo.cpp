@@ -148,7 +148,8 @@ int run_panel(const Options& o, bool pictures) {
     qe_get_event_info(&e);
     const Reaction r = events.react(code, e);
     if (r == Reaction::kEnd) {
-      say("window closed (event %d)", code);
+      if (code == KILL_TASK) say("the server ends");
+      else say("window closed (event %d)", code);
       if (code != -80) qe_form_redraw(window);
       return 0;
     }
