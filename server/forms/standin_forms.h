@@ -5,15 +5,13 @@
 #include <cstdint>
 
 #include "library/resources/design_file.h"
+#include "server/forms/focus.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
 
 struct window_rec;
 struct area_rec;
-// The part of a window frame at a point: -1, nothing
-// is hot until frames respond.
-int32_t frame_hit_test(const obj_rec* obj, const area_rec* areas, int32_t code, int32_t x, int32_t y);
 // The object under the pointer that shows its mouse-over look: none yet.
 obj_rec* mouse_over_object();
 // Draws an object in its mouse-over look: only obj_draw until pointing shows it.
@@ -24,8 +22,6 @@ void draw_mouse_over(obj_rec* obj);
 const design_style* task_style_record(int32_t task);
 
 struct obj_rec;
-// The window object recorded as active; none until forms take the focus.
-obj_rec* active_window_object();
 // The register object the view scrolling moves now; none until views scroll.
 obj_rec* scrolled_view_object();
 // The frame style of a window: style number, size value (0..6) and whether
@@ -42,9 +38,5 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame);
 // design until types have widths of their own.
 int32_t design_frame_width(int32_t type);
 
-// The focus frame around a text box's lines; none until forms take the focus.
-// Calls are counted for tests.
-void draw_cell_focus(const QeRect& r, int32_t flags);
-int32_t& cell_focus_calls();
 
 }  // namespace qe

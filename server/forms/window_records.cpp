@@ -19,6 +19,7 @@
 #include "server/forms/diff_draw.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
@@ -319,6 +320,18 @@ const TaskWindowList* task_window_list(int32_t task) {
 void reset_task_window_list(int32_t task) {
   TaskLists& l = task_lists();
   if (l.lists && task >= 0 && task < l.tasks) l.lists[task].count = 0;
+}
+
+bool forget_task_window(int32_t task, int32_t window) {
+  TaskLists& l = task_lists();
+  if (!l.lists || task < 0 || task >= l.tasks) return false;
+  TaskWindowList& list = l.lists[task];
+  int32_t* end = list.window + std::min(list.count, kRememberedWindows);
+  int32_t* it = std::find(list.window, end, window);
+  if (it == end) return false;
+  std::copy(it + 1, end, it);
+  --list.count;
+  return true;
 }
 
 void remove_child_window(int32_t window) {

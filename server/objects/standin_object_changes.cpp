@@ -22,7 +22,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
 }
 
 void redraw_obj(obj_rec* obj) { note("redraw_obj", obj); }
-void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos) { note("ScrollWindow", obj, {v_pos, h_pos}); }
 
 obj_rec*& handled_object() {
   static obj_rec* o = nullptr;
@@ -40,16 +39,12 @@ obj_rec*& hovered_object() {
 void clear_pressed_obj() { note("clear_pressed_obj", nullptr); }
 bool modal_window_exists() { return false; }
 void assign_hotkeys(obj_rec* tree) { note("assign_hotkeys", tree); }
-void maximize_window(obj_rec* tree) { note("maximize_window", tree); }
-void restore_window(obj_rec* tree) { note("restore_window", tree); }
-void gbox_refit_view(obj_rec* obj) { note("gbox_refit_view", obj); }
 
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 int32_t update_menu_bar(obj_rec* menu) {
   note("update_menu_bar", menu);
   return 0;
 }
-void new_design(int32_t colour_mode) { note("new_design", nullptr, {colour_mode}); }
 void insert_menu_item(obj_rec* menu) { note("insert_menu_item", menu); }
 void change_menu_item(obj_rec* menu) { note("change_menu_item", menu); }
 

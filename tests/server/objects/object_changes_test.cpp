@@ -189,7 +189,7 @@ TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
   d = *obj(kList);
   d.v_pos = 3;
   EXPECT_EQ(apply(kList, d), 0);
-  EXPECT_EQ(objects_called("ScrollWindow"), std::vector<int32_t>{kList});
+  EXPECT_EQ(obj(kList)->v_pos, 3);
   EXPECT_EQ(drawn(), 0u);
 
   // A hidden list going from mode 3 to mode 1 selects its current line again.
@@ -296,7 +296,7 @@ TEST_F(ObjectChanges, ListPositions) {
   EXPECT_EQ(list(kList).current, 5);
   EXPECT_EQ(list(kList).second, 3);
   EXPECT_EQ(list(kList).marks[0], 1 << 5);
-  EXPECT_FALSE(objects_called("ScrollWindow").empty());
+  EXPECT_GT(obj(kList)->v_pos, 0);  // scrolled to show the current line
 }
 
 TEST_F(ObjectChanges, LinkedListsEndTheirUpdate) {
@@ -442,8 +442,9 @@ TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(run(handlers::set_color, {tree_, kText, 0x01071234}), 0);
   EXPECT_EQ(obj(kText)->ext_data[5], 7);
   EXPECT_EQ(obj(kText)->ext_data[4], 0x55);
+  error_word = 0x01020304;
   EXPECT_EQ(run(handlers::set_color, {-1, -1, 0x01020000}), 0);
-  EXPECT_EQ(objects_called("new_design").size(), 1u);
+  EXPECT_EQ(error_word, -1);  // the design in force was applied again
 
   obj(kPush)->refer_to_obj = kButtonA;
   EXPECT_EQ(run(handlers::change_obj_size, {tree_, kPush, 5, -4, -1, -1, 0x1}), 0);
