@@ -136,6 +136,8 @@ TEST_F(Demo, OnceDrawsThePanelIntoAPictureAndLeavesNothingBehind) {
   // The button: its frame and its label darker than the window.
   EXPECT_GT(p.count_other({kButtonBox.x, kButtonBox.top, kButtonBox.width, 1}, window), kButtonBox.width / 2);
   EXPECT_GT(p.count_darker(inside(kButtonBox, 3), 200), 30);
+  // The switch: its label and its box.
+  EXPECT_GT(p.count_other(kSwitchBox, window), 100);
   // The texts: the hint, the label, the footer in the server's bitmap face.
   EXPECT_GT(p.count_other(kHintBox, window), 100);
   EXPECT_GT(p.count_other(kFieldLabelBox, window), 50);

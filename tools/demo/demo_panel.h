@@ -40,7 +40,7 @@ inline constexpr int kPanelHeight = 250;
 inline constexpr PanelBox kTitleBox{0, 0, 400, 30};
 inline constexpr PanelBox kHintBox{16, 40, 368, 20};
 inline constexpr PanelBox kButtonBox{16, 72, 130, 32};
-inline constexpr PanelBox kSwitchBox{170, 76, 180, 24};
+inline constexpr PanelBox kSwitchBox{170, 76, 130, 24};
 inline constexpr PanelBox kFieldLabelBox{16, 122, 90, 24};
 inline constexpr PanelBox kFieldBox{110, 122, 120, 24};
 inline constexpr PanelBox kStatusBox{16, 170, 368, 28};
