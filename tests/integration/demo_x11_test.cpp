@@ -1,7 +1,7 @@
 // The demonstration panel on X11, under an Xvfb of the test's own: the window
-// appears with its caption as title, "-once" copies the X screen, and the
-// window manager's close message ends the program and its server with
-// nothing left behind.
+// appears with its caption as title, clicks on its button and switch change
+// its status, "-once" copies the X screen, and the window manager's close
+// message ends the program and its server with nothing left behind.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,7 +64,7 @@ class DemoOnX11 : public ::testing::Test {
   qe::test::TempDir dir_;
 };
 
-TEST_F(DemoOnX11, TheWindowAppearsAndClosingItEndsProgramAndServer) {
+TEST_F(DemoOnX11, TheWindowAppearsReactsToClicksAndClosingItEndsProgramAndServer) {
   const std::string log = dir_.file("demo.txt");
   const pid_t demo = qe::test::start_process({demo_binary()}, {{"DISPLAY", xvfb_.display()}}, log);
   ASSERT_GT(demo, 0);
@@ -85,6 +85,31 @@ TEST_F(DemoOnX11, TheWindowAppearsAndClosingItEndsProgramAndServer) {
   EXPECT_EQ(std::stoi(m[3]), kPanelHeight);
   const long server = server_pid(out);
   ASSERT_GT(server, 0) << out;
+
+  // Clicks on the button and on the switch's box: the server presses them,
+  // toggles the switch and reports both.
+  const int left = (1024 - kPanelWidth) / 2, top = (768 - kPanelHeight) / 2;
+  struct Click {
+    PanelBox box;
+    int x;  // from the box's left
+    const char* status;
+  };
+  const Click clicks[] = {{kButtonBox, kButtonBox.width / 2, "Pump started: button pressed 1 time."},
+                          {kSwitchBox, kSwitchBox.width - 12, "Valve open: on."}};
+  setenv("DISPLAY", xvfb_.display().c_str(), 1);  // for xdotool
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.status);
+    qe::test::run_output({"xdotool", "mousemove", "--sync", std::to_string(left + c.box.x + c.x),
+                          std::to_string(top + c.box.top + c.box.height / 2)});
+    qe::test::run_output({"xdotool", "click", "1"});
+    const std::string want = std::string("qe_demo: status \"") + c.status + "\"";
+    for (int waited = 0; waited < 10000 && out.find(want) == std::string::npos; waited += 20) {
+      qe::platform::sleep_ms(20);
+      out = qe::test::slurp(log);
+    }
+    EXPECT_NE(out.find(want), std::string::npos) << out;
+  }
+  unsetenv("DISPLAY");
 
   send_close(xvfb_.display(), std::stoul(m[1], nullptr, 16));
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(demo, 10000)), 0) << qe::test::slurp(log);
