@@ -4,7 +4,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_window_drag.h"
+#include "server/forms/frame_hit.h"
 #include "server/objects/area_rec.h"
 #include "server/render/hit_object.h"
 #include "server/win32/display_open.h"
