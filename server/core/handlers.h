@@ -29,6 +29,11 @@ int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
 
+// ---- Moving and resizing with the pointer (server/forms/move_commands.cpp) ----
+int32_t move_box(Call& call);
+int32_t size_box(Call& call);
+// ---- end of moving and resizing ----
+
 // ---- Drawing and refreshing objects (server/render/object_redraw.cpp) ----
 int32_t obj_draw(Call& call);
 int32_t obj_refresh(Call& call);
