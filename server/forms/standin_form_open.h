@@ -36,7 +36,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
 void get_obj_zoom(obj_rec* obj);
 void release_pressed_object();
-void save_reference_geometry(obj_rec* tree);
 
 // Tasks: the root task is the task itself.
 int32_t find_root_task(int32_t task);
