@@ -13,6 +13,7 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/pointer_track.h"
 #include "server/forms/rubber_band.h"
+#include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/standin_moving.h"
 #include "server/objects/object.h"
@@ -31,6 +32,7 @@ constexpr uint8_t kStatMarked = 0x10;
 constexpr int32_t kCursorMove = 5, kCursorNoDrop = 18, kCursorOwnForm = 20;
 constexpr int32_t kDragThreshold = 3;
 constexpr int32_t kXorMode = 1;
+constexpr uint32_t kAttrNoLayout = 0x2000;
 
 // The limits of a move: a pair whose maximum is not above its minimum
 // limits nothing on that axis.
@@ -51,6 +53,8 @@ struct Move {
   int32_t ox = 0, oy = 0;  // the last offsets (start minus now)
   bool shown = false;
   bool drag_drop = false;
+  obj_rec* line = nullptr;  // a splitter line moved live
+  int32_t line_start = 0;   // its x (vertical) or y (horizontal) at the start
   int32_t ref_x = 0, ref_y = 0;        // a point list's reference point
   int32_t centre_x = 0, centre_y = 0;  // its centre offset
 };
@@ -113,7 +117,20 @@ void read_point_header(Move& m) {
   ++m.points, --m.count;
 }
 
+// A live line move: the line and its neighbours follow the pointer, and the
+// design follows the line.
+void move_line_to(Move& m, int32_t position) {
+  const int32_t now = m.line->typ == QE_V_LINE ? m.line->x : m.line->y;
+  if (position == now) return;
+  (void)move_splitter(m.line, position);
+  save_reference_geometry(m.line);
+}
+
 void draw_outline(Move& m) {
+  if (m.line) {
+    move_line_to(m, m.line_start - (m.line->typ == QE_V_LINE ? m.ox : m.oy));
+    return;
+  }
   new_window_rect = {m.start.x - m.ox, m.start.y - m.oy, m.start.w, m.start.h};
   draw_rubber_band(0, m.ox, m.oy, m.points, m.count, m.rings);
   m.shown = !m.shown;
@@ -225,6 +242,7 @@ class MoveDrawing {
 
 int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_place) {
   if (t.cancelled) m.ox = m.oy = 0;
+  if (t.cancelled && m.line) move_line_to(m, m.line_start);
   if (m.points) new_window_rect = {m.ref_x - m.ox, m.ref_y - m.oy, 1, 1};
   else new_window_rect = {m.start.x - m.ox, m.start.y - m.oy, m.start.w, m.start.h};
   const bool moved = (m.ox || m.oy) && !t.cancelled;
@@ -283,6 +301,13 @@ int32_t move_box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mi
   m.count = m.points ? count : 0;
   read_point_header(m);
   m.rings = !m.points && m.start.w > 4 && m.start.h > 4 ? 3 : 1;
+  if (object && (object->typ == QE_H_LINE || object->typ == QE_V_LINE)) {
+    const obj_rec* tree = tree_head(object);
+    if (tree && !(tree->attr & kAttrNoLayout)) {
+      m.line = object;
+      m.line_start = object->typ == QE_V_LINE ? object->x : object->y;
+    }
+  }
   if (object) {
     const obj_rec* tree = tree_head(object);
     m.drag_drop = tree && tree->event_mode > 0;

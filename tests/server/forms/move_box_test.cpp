@@ -147,6 +147,27 @@ TEST_F(MoveBox, AnotherButtonCancelsAPressedMove) {
   EXPECT_EQ(nx, 100);
 }
 
+TEST_F(MoveBox, ASplitterLineMovesLive) {
+  set_state_flag(76);  // geometry only
+  const int32_t t = layout_tree(300, 200, {{QE_V_LINE, 150, -190, 0, 180, 0, 0x1}, {QE_L_BOX, 160, -100, 60, 80}});
+  obj_rec* line = piece(t, 0);
+  drag(400, 300, 420, 300);
+  int32_t nx = 0, ny = 0;
+  EXPECT_EQ(move_box(250, 110, 1, 180, 0, 0, 0, 0, &nx, &ny, line, nullptr, 0), 1);
+  EXPECT_EQ(line->x, 170);
+  EXPECT_EQ(line->design_rect[0], 170);
+  EXPECT_EQ(piece(t, 1)->x, 180);
+  EXPECT_EQ(nx, 270);
+
+  // Escape in a keyboard move puts the line and its neighbour back.
+  pointer_position() = {300, 300};
+  keys({kKeyLeft, kKeyLeft, kKeyEscape});
+  EXPECT_EQ(move_box(270, 110, 1, 180, 0, 0, 0, 0, &nx, &ny, line, nullptr, 0), 0);
+  EXPECT_EQ(line->x, 170);
+  EXPECT_EQ(piece(t, 1)->x, 180);
+  clear_state_flag(76);
+}
+
 TEST_F(MoveBox, RefusalsAndFailures) {
   set_state_flag(163);
   drag(400, 300, 450, 300);
