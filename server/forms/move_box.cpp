@@ -327,4 +327,13 @@ int32_t move_box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mi
   return result;
 }
 
+int32_t move_box(obj_rec* line, int32_t lo, int32_t hi) {
+  if (!line || (line->typ != QE_H_LINE && line->typ != QE_V_LINE)) return 0;
+  const bool vertical = line->typ == QE_V_LINE;
+  const int32_t w = std::max(line->width, 1), h = std::max(line->height, 1);
+  // Only the line's own axis is limited: the other pair limits nothing.
+  if (vertical) return move_box(line->x, line->y, w, h, lo, 0, hi + w, 0, nullptr, nullptr, line, nullptr, 0);
+  return move_box(line->x, line->y, w, h, 0, lo, 0, hi + h, nullptr, nullptr, line, nullptr, 0);
+}
+
 }  // namespace qe

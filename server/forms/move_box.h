@@ -30,6 +30,10 @@ int32_t move_box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mi
                  int32_t max_right, int32_t max_top, int32_t* x_place, int32_t* y_place, obj_rec* object,
                  const outline_point* points, int32_t count);
 
+// A splitter line dragged from its press: it moves live with its neighbours
+// between lo and hi (its x, or y for a horizontal line). 1 when it moved.
+int32_t move_box(obj_rec* line, int32_t lo, int32_t hi);
+
 // Sizes the rectangle by the frame part's edges. With kSizeInArea the four
 // result places hold the allowed area on entry. Non-zero when the rectangle
 // changed; the places get the new rectangle (all -1 when none was made).

@@ -10,6 +10,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/standin_moving.h"
+#include "server/forms/standin_pressing.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 

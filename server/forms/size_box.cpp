@@ -15,6 +15,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/standin_moving.h"
+#include "server/forms/standin_pressing.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
