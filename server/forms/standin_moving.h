@@ -1,5 +1,6 @@
 // Stand-ins of what moving and resizing calls and later work brings: the
-// pointer's shape and the lower pointer limit. (Placing the pointer,
+// pointer's shape, the lower pointer limit, the keyboard's selection
+// modifier and the focus frame of marked objects. (Placing the pointer,
 // set_cursor_pos, stands in standin_pressing.h.)
 #pragma once
 #include <cstdint>
@@ -11,5 +12,14 @@ void set_cursor_form(int32_t form);
 int32_t cursor_form();
 // The lowest y the pointer may take: none yet (0).
 int32_t lower_pointer_limit();
+
+struct obj_rec;
+// The selection modifier from the keyboard: 1 plain, 2 Shift, 3 Ctrl. Plain
+// until the keyboard state comes; tests choose it with select_modifier().
+int32_t get_select_modifier();
+int32_t& select_modifier();
+// A marked object's focus frame: counted, for tests.
+void draw_focus_frame(obj_rec* object);
+int32_t& focus_frame_draws();
 
 }  // namespace qe

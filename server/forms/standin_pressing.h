@@ -85,9 +85,8 @@ void redraw_window_objects(obj_rec* tree, int32_t mode);
 void set_pointer_flags(const QeRect* r, int32_t flags);
 void clip_cursor(int32_t mode, int32_t window, int32_t object);
 
-// Editing modes: the marking of every press, and the handling of presses
-// the dispatch sends there (its result).
-void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
+// Editing modes: the handling of presses the dispatch sends there (its
+// result). The marking of every press is mark_edit_press (edit_marking.h).
 int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 
 // Drawing of objects.

@@ -76,10 +76,9 @@ TEST_F(Dispatching, TheResizeHandleOfAMarkedObjectIsFoundUnderASmallerObject) {
   auto [x, y] = std::pair{sx(21), sy(-119)};  // at the corner handle, inside the small object
   script({{20, x, y, 0}});
   EXPECT_EQ(press(x, y), 10);
-  const auto marks = pressing_calls_named("mark_edit_press");
-  ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].object, 10);
-  EXPECT_GE(marks[0].args[0], 2) << "a handle, not the body";
+  // A body press on the small object would have cleared the big one's mark.
+  EXPECT_TRUE(obj(10)->stat & 0x10) << "a handle, not the body";
+  EXPECT_FALSE(obj(11)->stat & 0x10);
 }
 
 TEST_F(Dispatching, ARightClickQueuesButtonThreeEventsUnlessATextListTakesIt) {
@@ -386,9 +385,6 @@ TEST_F(Dispatching, InAnEditingModeAGroupBoxPressedInsideIsMarkedAfterTheDispatc
     obj(80)->stat = 0;
     script({{20, sx(c.x), sy(c.y), 0}});
     (void)press(sx(c.x), sy(c.y));
-    const auto marks = pressing_calls_named("mark_edit_press");
-    ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].object, 80);
     EXPECT_EQ(obj(80)->stat & 0x10, c.stat);
   }
 }
