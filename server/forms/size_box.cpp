@@ -125,7 +125,8 @@ void grab_edge(const Resize& r, PointerTrack& t) {
 }
 
 void follow(Resize& r, PointerTrack& t) {
-  r.rect = r.start;
+  // A band from a press point may have grown before the resize began.
+  r.rect = r.from_pointer ? size_for(r, t.x, t.y) : r.start;
   show(r);
   while (!t.done) {
     if (track_step(t) && !t.cancelled) {
@@ -195,14 +196,14 @@ int32_t size_box(uint32_t part_word, int32_t x, int32_t y, int32_t width, int32_
   r.part = int32_t(part_word & ~(kSizeInArea | kSizeListScroll | kSizeKeyboard | kSizeLive));
   r.edges = edges_of(r.part);
   r.start = {x, y, width, height};
-  if (width == 1 && height == 1 && t.pressed && (x != t.x || y != t.y)) r.start.x = t.x, r.start.y = t.y;
-  r.from_pointer = r.part == kSizeWholeWindow && !keyboard;
+  // A band from a press point, or the whole window from its corner.
+  r.from_pointer = (r.part == kSizeWholeWindow && !keyboard) || (width == 1 && height == 1 && t.pressed);
   r.min_w = std::max(min_width, kMinimumSize), r.min_h = std::max(min_height, kMinimumSize);
   r.live = live_window(kind);
   SizeDrawing drawing;
   set_cursor_form(cursor_of(r.part, keyboard));
   if (!r.from_pointer) grab_edge(r, t);
-  const int32_t x0 = t.x, y0 = t.y;
+  const int32_t x0 = r.from_pointer ? r.start.x : t.x, y0 = r.from_pointer ? r.start.y : t.y;
   new_window_rect = {-1, -1, -1, -1};
   follow(r, t);
   const bool moved = t.x != x0 || t.y != y0;

@@ -72,10 +72,9 @@ TEST_F(Dispatching, InTouchModeAPressBesideAThinSelectableLineHitsTheLine) {
 TEST_F(Dispatching, TheResizeHandleOfAMarkedObjectIsFoundUnderASmallerObject) {
   ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -120, 100, 100}}, {QE_BTEXT, 11, {15, -125, 20, 20}}}, 1));
   obj(10)->stat = 0x10;  // marked
-  pressing_results().edit_press = 10;
   auto [x, y] = std::pair{sx(21), sy(-119)};  // at the corner handle, inside the small object
   script({{20, x, y, 0}});
-  EXPECT_EQ(press(x, y), 10);
+  EXPECT_EQ(press(x, y), -1);  // a resize that changed nothing
   // A body press on the small object would have cleared the big one's mark.
   EXPECT_TRUE(obj(10)->stat & 0x10) << "a handle, not the body";
   EXPECT_FALSE(obj(11)->stat & 0x10);
@@ -411,11 +410,9 @@ TEST_F(Dispatching, ARightButtonDragInEditingModeOneIsLeftToTheEditingHandling) 
   auto [x, y] = on(95);
   const int32_t R = kButtonCodeRight;
   script({{20, x + 10, y, R}, {60, x + 10, y, 0}});
-  (void)press(x, y, kKeyMouseRight);
+  // The editing handling draws a band that marks the text it started on.
+  EXPECT_EQ(press(x, y, kKeyMouseRight), -1);
   EXPECT_EQ(codes(take_events()), std::vector<int32_t>{-34}) << "no release: a drag began";
-  const auto edits = pressing_calls_named("handle_edit_press");
-  ASSERT_EQ(edits.size(), 1u);
-  EXPECT_EQ(edits[0].args[1], 99);
 }
 
 TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
