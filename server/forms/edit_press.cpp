@@ -106,6 +106,36 @@ int32_t window_press(Press& p) {
   return -1;
 }
 
+// The rectangle around every marked object, window coordinates.
+QeRect marked_bounds(obj_rec* tree) {
+  QeRect b{0, 0, -1, -1};
+  for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (!(o->stat & kStatMarked)) continue;
+    if (b.w < 0) {
+      b = {o->x, o->y, o->width, o->height};
+      continue;
+    }
+    const int32_t right = std::max(b.x + b.w, o->x + o->width), top = std::max(b.y + b.h, o->y + o->height);
+    b.x = std::min(b.x, o->x), b.y = std::min(b.y, o->y);
+    b.w = right - b.x, b.h = top - b.y;
+  }
+  return b;
+}
+
+// A left press on a marked object in mode 1 drags the whole marked group;
+// the move is asked for with -47 and value f -22.
+int32_t group_press(Press& p) {
+  const QeRect b = marked_bounds(p.tree);
+  int32_t nx = 0, ny = 0;
+  set_cursor_pos(p.x, p.y);
+  if (move_box(p.ox + b.x, p.oy + b.y, b.w, b.h, 0, 0, 0, 0, &nx, &ny, p.object, nullptr, 0) != 1) return -1;
+  if (p.tree->event_mode == 1)
+    post(p, kEventMoveRequest, kEventMarkedObj, pack_geometry(b.x, nx - p.ox), pack_geometry(b.y, ny - p.oy),
+         pack_geometry(b.w, b.w), pack_geometry(b.h, b.h));
+  dispatch_state().current_key = 0;
+  return -1;
+}
+
 // A press on an object: a click, or a move reported as -47.
 int32_t object_press(Press& p) {
   DispatchState& d = dispatch_state();
@@ -117,6 +147,7 @@ int32_t object_press(Press& p) {
   if (p.tree->structur != 0 && p.tree->structur != 2) return -1;
   if (!(pointer_button_word() & kButtonLeft)) return o->name;
   if (p.hit != kHitBody) return -1;
+  if ((o->stat & kStatMarked) && p.mode == 1) return group_press(p);
   const QeRect old{o->x, o->y, o->width, o->height};
   int32_t nx = 0, ny = 0;
   // The move counts from the press, also when the pointer left it already.

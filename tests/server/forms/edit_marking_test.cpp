@@ -182,6 +182,25 @@ TEST_F(EditPress, AnObjectMovedInItsWindowIsAskedForWithOldAndNewGeometry) {
 
 namespace {
 
+TEST_F(EditPress, TheMarkedGroupMovesAsOne) {
+  ASSERT_TRUE(edited(1));
+  obj(10)->stat |= 0x10;
+  obj(11)->stat |= 0x10;
+  EXPECT_EQ(drag(30, -50, 60, -40), -1);
+  const auto events = raw_events();
+  ASSERT_EQ(events.size(), 1u);
+  const raw_event& e = events[0];
+  EXPECT_EQ(low_half(e.w[0]), -47);
+  EXPECT_EQ(e.w[3], -22);  // the marked group
+  EXPECT_EQ(e.w[4], (20 << 16) | 50);
+  EXPECT_EQ(e.w[8], (210 << 16) | 210);  // both objects' width
+  EXPECT_TRUE(marked(10) && marked(11));
+}
+
+}  // namespace
+
+namespace {
+
 TEST(EditGeometry, PackedHalvesStayInTheirHalves) {
   struct Case {
     int32_t old_value, new_value;
