@@ -14,6 +14,7 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/move_box.h"
 #include "server/forms/object_event.h"
+#include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/standin_moving.h"
 #include "server/forms/standin_pressing.h"
@@ -136,6 +137,29 @@ int32_t group_press(Press& p) {
   return -1;
 }
 
+// A marked object dragged by one of its handles (2 bottom-left, then
+// counter-clockwise to 9 left-middle) is sized from the matching frame part;
+// the size is asked for with -48.
+int32_t resize_press(Press& p) {
+  constexpr int32_t kPartOfHandle[8] = {6, 5, 4, 3, 2, 1, 0, 7};
+  obj_rec* o = p.object;
+  int32_t min_w = 0, min_h = 0;
+  (void)min_obj_size(o, &min_w, &min_h);
+  const QeRect old{o->x, o->y, o->width, o->height};
+  QeRect r{-1, -1, -1, -1};
+  const uint32_t part = uint32_t(kPartOfHandle[p.hit - 2]);
+  if (size_box(part, p.ox + o->x, p.oy + o->y, o->width, o->height, min_w, min_h, &r.x, &r.y, &r.w, &r.h, 0, o) == 0)
+    return -1;
+  const int32_t under = window_at_point(pointer_position().x, pointer_position().y);
+  if (under != 0 && under != p.w->window) return o->name;
+  if (p.mode == 1) {
+    post(p, kEventSizeRequest, o->name, pack_geometry(old.x, r.x - p.ox), pack_geometry(old.y, r.y - p.oy),
+         pack_geometry(old.w, r.w), pack_geometry(old.h, r.h));
+  }
+  dispatch_state().current_key = 0;
+  return -1;
+}
+
 // A press on an object: a click, or a move reported as -47.
 int32_t object_press(Press& p) {
   DispatchState& d = dispatch_state();
@@ -146,6 +170,10 @@ int32_t object_press(Press& p) {
   }
   if (p.tree->structur != 0 && p.tree->structur != 2) return -1;
   if (!(pointer_button_word() & kButtonLeft)) return o->name;
+  if (p.hit >= 2 && p.hit <= 9) {
+    const bool sizable = (o->stat & kStatMarked) && p.tree->structur != 2 && o->typ != QE_ICON;
+    return sizable ? resize_press(p) : -1;
+  }
   if (p.hit != kHitBody) return -1;
   if ((o->stat & kStatMarked) && p.mode == 1) return group_press(p);
   const QeRect old{o->x, o->y, o->width, o->height};

@@ -197,6 +197,23 @@ TEST_F(EditPress, TheMarkedGroupMovesAsOne) {
   EXPECT_TRUE(marked(10) && marked(11));
 }
 
+TEST_F(EditPress, AMarkedObjectSizedByItsHandleIsAskedForWithMinusFortyEight) {
+  ASSERT_TRUE(edited(1));
+  obj(10)->stat |= 0x10;
+  // Beside the right-middle handle of {20, -60, 80, 30} (a press exactly on
+  // a handle's point is no handle press), dragged to x 130.
+  EXPECT_EQ(drag(99, -44, 130, -44), -1);
+  const auto events = raw_events();
+  ASSERT_EQ(events.size(), 1u);
+  const raw_event& e = events[0];
+  EXPECT_EQ(low_half(e.w[0]), -48);
+  EXPECT_EQ(e.w[3], 10);
+  EXPECT_EQ(e.w[4], (20 << 16) | 20);   // x stays
+  EXPECT_EQ(e.w[8], (80 << 16) | 110);  // the right edge followed the pointer
+  EXPECT_EQ(e.w[9], (30 << 16) | 30);
+  EXPECT_EQ(obj(10)->width, 80) << "the client sizes it";
+}
+
 }  // namespace
 
 namespace {
