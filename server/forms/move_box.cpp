@@ -1,6 +1,7 @@
 #include "server/forms/move_box.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/display.h"
@@ -14,6 +15,8 @@
 #include "server/forms/pointer_track.h"
 #include "server/forms/rubber_band.h"
 #include "server/forms/splitters.h"
+#include "server/forms/temp_move.h"
+#include "server/forms/window_records.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/standin_moving.h"
 #include "server/objects/object.h"
@@ -33,6 +36,7 @@ constexpr int32_t kCursorMove = 5, kCursorNoDrop = 18, kCursorOwnForm = 20;
 constexpr int32_t kDragThreshold = 3;
 constexpr int32_t kXorMode = 1;
 constexpr uint32_t kAttrNoLayout = 0x2000;
+constexpr int kFlagGeometryUpdate = 209;
 
 // The limits of a move: a pair whose maximum is not above its minimum
 // limits nothing on that axis.
@@ -53,6 +57,8 @@ struct Move {
   int32_t ox = 0, oy = 0;  // the last offsets (start minus now)
   bool shown = false;
   bool drag_drop = false;
+  int32_t copy_window = 0;  // the copy that follows a dragged window, 0 none
+  int32_t copy_x = 0, copy_y = 0;  // its tree's position at the start
   obj_rec* line = nullptr;  // a splitter line moved live
   int32_t line_start = 0;   // its x (vertical) or y (horizontal) at the start
   int32_t ref_x = 0, ref_y = 0;        // a point list's reference point
@@ -126,7 +132,28 @@ void move_line_to(Move& m, int32_t position) {
   save_reference_geometry(m.line);
 }
 
+// The copy window follows the pointer.
+void move_copy(Move& m) {
+  window_rec* w = find_window_by_handle(m.copy_window);
+  if (!w || !w->tree) return;
+  const int32_t x = m.copy_x - m.ox, y = m.copy_y - m.oy;
+  if (x == w->tree->x && y == w->tree->y) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "\x0c" "ChangeWindowPos(%d,%d)", int(x), int(y));
+  if (server_protocol_on()) write_protocol_line(line);
+  w->tree->x = x, w->tree->y = y;
+  const int was = test_state_flag(kFlagGeometryUpdate);
+  set_state_flag(kFlagGeometryUpdate);
+  (void)update_window_geometry(w->tree);
+  if (!was) clear_state_flag(kFlagGeometryUpdate);
+  if (server_protocol_on()) write_protocol_line("\x9d" "ChangeWindowPos() done");
+}
+
 void draw_outline(Move& m) {
+  if (m.copy_window) {
+    move_copy(m);
+    return;
+  }
   if (m.line) {
     move_line_to(m, m.line_start - (m.line->typ == QE_V_LINE ? m.ox : m.oy));
     return;
@@ -240,6 +267,17 @@ class MoveDrawing {
   bool captured_ = false;
 };
 
+// A dragged window is shown by a copy that follows the pointer; without one
+// the rubber band shows the move.
+void start_copy(Move& m) {
+  int32_t rsc = -1;
+  const int32_t window = CreateTransparentCopy(m.object, &rsc, m.start, nullptr, 0, nullptr);
+  const window_rec* w = window > 0 ? find_window_by_handle(window) : nullptr;
+  if (!w || !w->tree) return;
+  m.copy_window = window;
+  m.copy_x = w->tree->x, m.copy_y = w->tree->y;
+}
+
 int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_place) {
   if (t.cancelled) m.ox = m.oy = 0;
   if (t.cancelled && m.line) move_line_to(m, m.line_start);
@@ -270,7 +308,12 @@ int32_t run_move(Move& m, int32_t* x_place, int32_t* y_place) {
     t.cancelled = true;
     return finish(m, t, x_place, y_place);
   }
+  if (window_drag) start_copy(m);
   follow(m, t, x0, y0);
+  if (m.copy_window) {
+    end_temp_move(m.copy_window);
+    m.copy_window = 0;
+  }
   const int32_t result = finish(m, t, x_place, y_place);
   return result;
 }

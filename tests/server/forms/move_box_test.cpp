@@ -14,6 +14,7 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/pointer_track.h"
 #include "server/forms/rubber_band.h"
+#include "server/forms/standin_frames.h"
 #include "server/forms/standin_moving.h"
 #include "server/render/draw_state.h"
 #include "server/win32/gdi_objects.h"
@@ -63,6 +64,10 @@ class MoveBox : public LayoutTest {
     EXPECT_GT(id, 0);
     screen_state().display->flush();
     return id;
+  }
+  int32_t record_of_tree(int32_t t) {
+    window_rec* w = find_window_of_obj(head(t));
+    return w ? w->window : 0;
   }
   std::vector<uint32_t> screen() {
     auto& d = *screen_state().display;
@@ -120,6 +125,23 @@ TEST_F(MoveBox, AWindowPressReleasedWithinThreePixelsMovesNothing) {
   drag(400, 300, 410, 300);
   EXPECT_EQ(move_rect(100, 100, 0, &nx, &ny, head(t)), 1);
   EXPECT_EQ(nx, 110);
+}
+
+TEST_F(MoveBox, ADraggedWindowIsShownByACopyThatFollows) {
+  const int32_t t = layout_tree(300, 200, {});
+  ASSERT_GT(open(t), 0);
+  screen_state().display->show(platform::WindowId(record_of_tree(t)), platform::ShowCommand::Show);
+  const size_t windows = window_stack().size();
+  int32_t copies = 0;
+  proto_obj_event_lines().clear();
+  drag(400, 300, 440, 290);
+  int32_t nx = 0, ny = 0;
+  EXPECT_EQ(move_rect(100, 100, 0, &nx, &ny, head(t)), 1);
+  EXPECT_EQ(nx, 140);
+  EXPECT_EQ(ny, 90);
+  for (const std::string& line : proto_obj_event_lines()) copies += line.rfind("\x9dreturn=", 0) == 0 && line != "\x9dreturn=-1";
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(window_stack().size(), windows) << "the copy is closed again";
 }
 
 TEST_F(MoveBox, KeysStepAndEndAKeyboardMove) {
