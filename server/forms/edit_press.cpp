@@ -32,10 +32,12 @@ constexpr int32_t kModifierPlain = 1, kModifierCtrl = 3;
 constexpr int32_t kBandSlack = 4;
 constexpr int32_t kSideDrag = 99;
 
+// What a press keeps. The window is held by its id: a drag may add windows
+// to the stack and move its records.
 struct Press {
   obj_rec* tree;
   obj_rec* object;
-  window_rec* w;
+  int32_t window;
   int32_t hit;
   int32_t mode;  // the editing mode
   int32_t x, y;  // the press, server coordinates
@@ -56,7 +58,9 @@ bool released_on_the_spot(Press& p) {
 void post(const Press& p, int32_t code, int32_t f, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   EventPosition& ep = event_position();
   ep.x1 = x1, ep.y1 = y1, ep.x2 = x2, ep.y2 = y2;
-  (void)post_task_event(p.w->task, p.tree->name, code, dispatch_state().current_key, -1, -1, -1, -1, -1, f, -1);
+  const window_rec* w = find_window_by_handle(p.window);
+  if (!w) return;
+  (void)post_task_event(w->task, p.tree->name, code, dispatch_state().current_key, -1, -1, -1, -1, -1, f, -1);
   ep.x2 = ep.y2 = -1;
 }
 
@@ -151,7 +155,7 @@ int32_t resize_press(Press& p) {
   if (size_box(part, p.ox + o->x, p.oy + o->y, o->width, o->height, min_w, min_h, &r.x, &r.y, &r.w, &r.h, 0, o) == 0)
     return -1;
   const int32_t under = window_at_point(pointer_position().x, pointer_position().y);
-  if (under != 0 && under != p.w->window) return o->name;
+  if (under != 0 && under != p.window) return o->name;
   if (p.mode == 1) {
     post(p, kEventSizeRequest, o->name, pack_geometry(old.x, r.x - p.ox), pack_geometry(old.y, r.y - p.oy),
          pack_geometry(old.w, r.w), pack_geometry(old.h, r.h));
@@ -183,7 +187,7 @@ int32_t object_press(Press& p) {
   const int32_t moved = move_box(p.ox + o->x, p.oy + o->y, o->width, o->height, 0, 0, 0, 0, &nx, &ny, o, nullptr, 0);
   if (moved != 1) return -1;
   const int32_t under = window_at_point(pointer_position().x, pointer_position().y);
-  if (under != 0 && under != p.w->window) return o->name;  // dropped on another window
+  if (under != 0 && under != p.window) return o->name;  // dropped on another window
   if (p.mode == 1) {
     post(p, kEventMoveRequest, o->name, pack_geometry(old.x, nx - p.ox), pack_geometry(old.y, ny - p.oy), pack_geometry(old.w, old.w),
          pack_geometry(old.h, old.h));
@@ -202,7 +206,7 @@ int32_t pack_geometry(int32_t old_value, int32_t new_value) {
 int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result) {
   window_rec* w = tree ? find_window_of_obj(tree) : nullptr;
   if (!w || !object) return -1;
-  Press p{tree, object, w, hit, dispatch_state().editing_mode, pointer_position().x, pointer_position().y,
+  Press p{tree, object, w->window, hit, dispatch_state().editing_mode, pointer_position().x, pointer_position().y,
           drawing_state().origin_x, drawing_state().origin_y, side_result == kSideDrag};
   const bool right = pointer_button_word() & kButtonRight;
   const bool on_window = object == tree || object->typ == QE_END_OF_TREE;
