@@ -39,7 +39,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
 
 int32_t find_root_task(int32_t task) { return task; }
 
-void process_hover() {}
 
 obj_rec* prepare_tree_focus(obj_rec*) { return nullptr; }
 obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }
