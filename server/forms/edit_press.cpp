@@ -14,12 +14,14 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/move_box.h"
 #include "server/forms/object_event.h"
+#include "server/core/poll_input.h"
 #include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/standin_moving.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
+#include "server/win32/pointer_proc.h"
 
 namespace qe {
 namespace {

@@ -18,7 +18,9 @@
 #include "server/forms/temp_move.h"
 #include "server/forms/window_records.h"
 #include "server/forms/standin_frames.h"
+#include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
+#include "server/win32/standin_cursors.h"
 #include "server/objects/object.h"
 #include "server/render/draw_state.h"
 #include "server/win32/display_open.h"
@@ -241,7 +243,7 @@ class FlagScope {
 // pointer captured by the top window; all put back at the end.
 class MoveDrawing {
  public:
-  MoveDrawing() : env_(alloc_env()), mode_(server_draw_mode), form_(cursor_form()), style_(line_state().style) {
+  MoveDrawing() : env_(alloc_env()), mode_(server_draw_mode), form_(current_cursor()), style_(line_state().style) {
     DrawingState& ds = drawing_state();
     ds.origin_x = ds.origin_y = 0;
     ds.clip_on = 0;
@@ -292,7 +294,7 @@ int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_plac
   const int32_t ry = m.points ? t.y + m.centre_y : new_window_rect.y;
   if (x_place) *x_place = rx;
   if (y_place) *y_place = ry;
-  return moved && cursor_form() != kCursorNoDrop ? 1 : 0;
+  return moved && current_cursor() != kCursorNoDrop ? 1 : 0;
 }
 
 int32_t run_move(Move& m, int32_t* x_place, int32_t* y_place) {

@@ -14,7 +14,9 @@
 #include "server/forms/rubber_band.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_frames.h"
+#include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
+#include "server/win32/standin_cursors.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
@@ -150,7 +152,7 @@ window_rec* live_window(int32_t kind) {
 // The drawing state of a resize: XOR from origin 0, put back at the end.
 class SizeDrawing {
  public:
-  SizeDrawing() : env_(alloc_env()), mode_(server_draw_mode), form_(cursor_form()) {
+  SizeDrawing() : env_(alloc_env()), mode_(server_draw_mode), form_(current_cursor()) {
     DrawingState& ds = drawing_state();
     ds.origin_x = ds.origin_y = 0;
     ds.clip_on = 0;
