@@ -21,7 +21,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
   return out;
 }
 
-void redraw_obj(obj_rec* obj) { note("redraw_obj", obj); }
 void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos) { note("ScrollWindow", obj, {v_pos, h_pos}); }
 
 obj_rec*& handled_object() {

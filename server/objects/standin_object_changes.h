@@ -10,6 +10,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_geometry.h"
+#include "server/render/object_redraw.h"
 
 namespace qe {
 
@@ -22,8 +23,6 @@ std::vector<ObjectChangeCall>& object_change_calls();
 // The numbers of the objects that calls of that name were about.
 std::vector<int32_t> objects_called(const std::string& name);
 
-// Redraws an object over its whole extent: noted.
-void redraw_obj(obj_rec* obj);
 // Scrolls a list's contents to new positions: noted.
 void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos);
 // The object an event procedure handles now; the object held pressed; the

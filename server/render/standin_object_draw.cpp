@@ -1,0 +1,52 @@
+#include "server/render/standin_object_draw.h"
+
+#include "server/forms/draw_env.h"
+#include "server/objects/object.h"
+#include "server/render/visible_pieces.h"
+
+namespace qe {
+namespace {
+
+void note(const char* name, const obj_rec* obj, std::vector<int64_t> args = {}) {
+  object_draw_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
+}
+
+}  // namespace
+
+std::vector<ObjectDrawCall>& object_draw_calls() {
+  static std::vector<ObjectDrawCall> calls;
+  return calls;
+}
+
+int32_t object_draw_calls_named(const std::string& name) {
+  int32_t n = 0;
+  for (const ObjectDrawCall& c : object_draw_calls()) n += c.name == name;
+  return n;
+}
+
+obj_rec* param_edit_object() { return nullptr; }
+void track_mouse_over() { note("track_mouse_over", nullptr); }
+void set_mouse_over_object(obj_rec* obj) { note("set_mouse_over_object", obj); }
+
+int32_t clip_to_object(const obj_rec* ref) {
+  if (!ref) return 1;
+  const DrawingState& ds = drawing_state();
+  QeRect r{ref->x + ds.origin_x, ref->y + ds.origin_y, ref->width, ref->height};
+  if (ds.clip_on && !intersect_rects(r, ds.clip, &r)) return 0;
+  if (r.w <= 0 || r.h <= 0) return 0;
+  set_clip(&r);
+  return 1;
+}
+
+void draw_mark_frame(obj_rec* obj) { note("draw_mark_frame", obj); }
+
+void draw_image_text(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_t colour, int32_t text_bits,
+                     int32_t columns, int32_t rows) {
+  note("draw_image_text", obj, {x, y, colour, text_bits, columns, rows});
+}
+
+void draw_plain_image(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_t w, int32_t h) {
+  note("draw_plain_image", obj, {x, y, w, h});
+}
+
+}  // namespace qe

@@ -1,0 +1,43 @@
+// Stand-ins of what object drawing calls and later work brings: the running
+// parameter edit, hover tracking, the clip to a referred object, mark frames
+// and the icon drawers. Calls are noted in object_draw_calls() for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+
+struct ObjectDrawCall {
+  std::string name;
+  int32_t object = -1;  // the object's number, -1 none
+  std::vector<int64_t> args;
+};
+std::vector<ObjectDrawCall>& object_draw_calls();
+int32_t object_draw_calls_named(const std::string& name);
+
+// The parameter object a running parameter edit owns: none until parameter
+// edits run.
+obj_rec* param_edit_object();
+// Hover tracking runs again: noted.
+void track_mouse_over();
+// The object shown in its mouse-over look becomes `obj`: noted.
+void set_mouse_over_object(obj_rec* obj);
+// The clip is cut to the visible rectangle of the object `ref`: its own
+// rectangle until enclosing groups and client areas count. 0 when nothing of
+// it is visible.
+int32_t clip_to_object(const obj_rec* ref);
+// The mark frame round a marked object: noted.
+void draw_mark_frame(obj_rec* obj);
+// An icon grid with its text: noted with x, y, colour, text bits, columns
+// and rows.
+void draw_image_text(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t colour, int32_t text_bits,
+                     int32_t columns, int32_t rows);
+// A plain image in a rectangle: noted with x, y, w, h.
+void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
+
+}  // namespace qe
