@@ -210,6 +210,10 @@ int32_t redraw_below(const QeRect* refresh_rect, int32_t x, obj_rec* obj, int32_
   return redraw_below_at(refresh_rect, obj, QeRect{x, y, w, h}, 0);
 }
 
+void redraw_area_below(obj_rec* o, const QeRect& area) {
+  (void)redraw_below(nullptr, area.x, o, area.y, area.w, area.h);
+}
+
 int32_t redraw_changed_object(obj_rec* obj, const QeRect* old_rect) {
   if (!obj) return 0;
   obj_rec* head = tree_head(obj);

@@ -23,6 +23,10 @@ int32_t refresh_objs_above(const QeRect* limit, obj_rec* obj, int32_t draw);
 // the drawing origin's y as it was.
 int32_t redraw_below(const QeRect* refresh_rect, int32_t x, obj_rec* obj, int32_t y, int32_t w, int32_t h);
 
+// Draws what lies below the object in the screen rectangle: redraw_below
+// without a refresh rectangle.
+void redraw_area_below(obj_rec* o, const QeRect& area);
+
 // Redraws a changed object over the union of `old_rect` (object coordinates;
 // null or without height: the object's own rectangle) and its rectangle now,
 // off-screen in one pass and shown in one copy. obj_draw's result.
