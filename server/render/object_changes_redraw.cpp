@@ -90,6 +90,19 @@ void redraw_inside(obj_rec* o, obj_rec* head, const QeRect& area) {
 
 int32_t redraw_below_at(const QeRect* refresh, obj_rec* obj, const QeRect& area, int32_t depth);
 
+// Whether the record lies in the tree of a window of the stack: only then
+// may the walks below step back to its window record.
+bool in_shown_tree(const obj_rec* o) {
+  for (const window_rec& w : window_stack()) {
+    if (!w.tree || o < w.tree) continue;
+    for (const obj_rec* r = w.tree; r <= o; ++r) {
+      if (r == o) return true;
+      if (r->typ == QE_END_OF_TREE) break;
+    }
+  }
+  return false;
+}
+
 void shift_pages(obj_rec* reg, int32_t dx, int32_t dy, int depth) {
   if (depth > kMaxRegisterDepth) return;
   for (obj_rec* o = reg + 1; o->typ != QE_END_OF_TREE; ++o) {
@@ -206,7 +219,7 @@ int32_t redraw_below_at(const QeRect* refresh, obj_rec* obj, const QeRect& area,
 }  // namespace
 
 int32_t redraw_below(const QeRect* refresh_rect, int32_t x, obj_rec* obj, int32_t y, int32_t w, int32_t h) {
-  if (!obj) return drawing_state().origin_y;
+  if (!obj || !in_shown_tree(obj)) return drawing_state().origin_y;
   return redraw_below_at(refresh_rect, obj, QeRect{x, y, w, h}, 0);
 }
 
@@ -215,9 +228,8 @@ void redraw_area_below(obj_rec* o, const QeRect& area) {
 }
 
 int32_t redraw_changed_object(obj_rec* obj, const QeRect* old_rect) {
-  if (!obj) return 0;
+  if (!obj || !in_shown_tree(obj)) return 0;
   obj_rec* head = tree_head(obj);
-  if (!head || !find_window_of_obj(obj)) return 0;
   draw_env* env = alloc_env();
   (void)select_window_area(head, 0);
   const bool already = drawing_to_shadow() != 0;
