@@ -33,6 +33,7 @@
 #include "server/render/redraw_state.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/text_boxes.h"
+#include "server/render/translucent_objects.h"
 #include "server/text/font_cache.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
@@ -402,6 +403,11 @@ int32_t draw_body(obj_rec* o, obj_rec* window, const frame_style& frame, int32_t
   return 0;
 }
 
+QeRect on_screen_rect(const obj_rec* o) {
+  const DrawingState& ds = drawing_state();
+  return {o->x + ds.origin_x, o->y + ds.origin_y, o->width, o->height};
+}
+
 const obj_rec* object_in_tree(const obj_rec* head, int32_t number) {
   for (const obj_rec* o = head ? head + 1 : nullptr; o && o->typ != QE_END_OF_TREE; ++o)
     if (o->name == number) return o;
@@ -460,6 +466,18 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   const bool transparent = object_is_transparent(obj) != 0;
   const bool refreshing = test_state_flag(kFlagBackgroundNow) || test_state_flag(kFlagBackgroundInRefresh) ||
                           rs.window_refresh_active;
+  struct KeepAlpha {
+    int32_t old = -1;
+    void set(int32_t a) { old = set_draw_alpha(a); }
+    ~KeepAlpha() {
+      if (old >= 0 && old <= 255) (void)set_draw_alpha(old);
+    }
+  } saved_alpha;
+  TranslucentDrawing translucent;
+  if (const int32_t alpha = object_transparency(window, obj); alpha > 0) {
+    if (test_state_flag(kFlagKeepFocusBits)) saved_alpha.set(alpha);  // drawn as opaque otherwise
+    else translucent.begin(obj, on_screen_rect(obj), alpha);
+  }
   if (transparent && refreshing && !test_state_flag(kFlagNoBackground) && !drawing_to_shadow())
     (void)DrawBackground(obj, kBackgroundArea);
   (void)select_obj_font(obj, text, -1);

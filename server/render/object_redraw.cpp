@@ -26,10 +26,12 @@
 #include "server/forms/standin_forms.h"
 #include "server/objects/object.h"
 #include "server/objects/refresh_rects.h"
+#include "server/objects/relayout.h"
 #include "server/objects/resources.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/render/draw_background.h"
 #include "server/render/redraw_state.h"
+#include "server/render/standin_object_draw.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
@@ -72,6 +74,7 @@ constexpr int kFlagDrawing = 135, kFlagWholeBackground = 269, kFlagNoBackground 
 constexpr int kFlagBackgroundInRefresh = 109, kFlagNoSortDraw = 59, kFlagElementsWhole = 153;
 constexpr int kFlagRegenerating = 51, kFlagBufferedDirect = 246, kFlagDrawProtocol = 214;
 constexpr uint8_t kStatPressed = 0x8, kStatMarked = 0x10;
+constexpr uint32_t kAttrNoAutoRefreshLink = 0x2000000;
 constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
 
 void protocol_entry(const obj_rec* o) {
@@ -202,6 +205,47 @@ void _obj_draw(obj_rec* rec) {
   if (rec && _qe_addr_check(reinterpret_cast<intptr_t>(rec)) && find_window_of_obj(rec)) (void)draw_found_object(rec);
 }
 
+namespace {
+
+// The lines linked for scrolling with a line each get their rectangle
+// regenerated off-screen; false when the line has no links.
+bool redraw_scroll_links(obj_rec* line, int32_t index) {
+  (void)collect_scroll_links(line);
+  int32_t n = 0;
+  obj_rec** links = scroll_links(&n);
+  if (!links || n <= 0) {
+    free_scroll_links();
+    return false;
+  }
+  obj_rec* head = window_stack()[size_t(index)].tree;
+  draw_env* env = alloc_env();
+  (void)select_window_area(head, 0);
+  const DrawingState& ds = drawing_state();
+  const QeRect window{ds.origin_x, ds.origin_y - head->height, head->width, head->height};
+  for (int32_t i = 0; i < n; ++i) {
+    obj_rec* link = links[i];
+    if (!link) continue;
+    link->attr &= ~kAttrNoAutoRefreshLink;
+    QeRect r{};
+    if (!cut(on_screen(object_outer_rect(link)), window, &r)) continue;
+    const int32_t area[4] = {r.x, r.y, r.w, r.h};
+    shadow_handle* shadow = drawing_to_shadow() ? nullptr : begin_shadow_drawing(area, nullptr, 0x10000ff);
+    {
+      const KeepFlag drawing(kFlagDrawing, true);
+      (void)regenerate_window(index, r.x, r.y, r.w, r.h);
+    }
+    if (shadow) {
+      (void)copy_shadow_to_window(1, area);
+      (void)end_shadow_drawing(0, shadow);
+    }
+  }
+  free_env(env);
+  free_scroll_links();
+  return true;
+}
+
+}  // namespace
+
 int32_t obj_refresh(int32_t tree, int32_t number, int32_t first, int32_t count) {
   if (test_state_flag(kFlagDrawingOff)) return 0;
   obj_rec* obj = find_obj(tree, number);
@@ -209,7 +253,11 @@ int32_t obj_refresh(int32_t tree, int32_t number, int32_t first, int32_t count) 
     error_word = kErrRefreshNoObject;
     return -1;
   }
-  if (visible_window_index(obj) < 0) return 0;  // closed or hidden window
+  const int32_t index = visible_window_index(obj);
+  if (index < 0) return 0;  // closed or hidden window
+  if ((obj->typ == QE_H_LINE || obj->typ == QE_V_LINE) && obj->group && first == 0 && count > 1 &&
+      redraw_scroll_links(obj, index))
+    return 0;
   const bool invisible = obj->attr & kAttrInvisible;
   if (!invisible && refresh_objs_above(nullptr, obj, 0) > 0) return draw_found_object(obj);
   const KeepValue<obj_rec*> refreshed(refreshed_object(), obj);
@@ -349,6 +397,8 @@ int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, in
       }
       return 0;
     }
+    case QE_G_BOX:
+      return set_g_view(obj, mode, v_pos, h_pos);
     default:
       error_word = kErrScrollType;
       return -1;

@@ -49,4 +49,9 @@ void draw_plain_image(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_
   note("draw_plain_image", obj, {x, y, w, h});
 }
 
+int32_t set_g_view(obj_rec* box, int32_t mode, int32_t v_pos, int32_t h_pos) {
+  note("set_g_view", box, {mode, v_pos, h_pos});
+  return 0;
+}
+
 }  // namespace qe

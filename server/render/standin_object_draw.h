@@ -40,4 +40,8 @@ void draw_image_text(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, i
 // A plain image in a rectangle: noted with x, y, w, h.
 void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
 
+// Sets the view of a graphic box to scroll positions (mode bits 0x1
+// relative, 0x2 vertical given, 0x4 horizontal given): noted, 0.
+int32_t set_g_view(obj_rec* box, int32_t mode, int32_t v_pos, int32_t h_pos);
+
 }  // namespace qe

@@ -12,6 +12,7 @@
 #include "server/render/object_redraw.h"
 #include "server/render/redraw_state.h"
 #include "server/render/standin_object_draw.h"
+#include "server/render/translucent_objects.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/server/render/object_shot.h"
 #include "tests/server/win32/fon_file.h"
@@ -176,6 +177,45 @@ TEST_F(RedrawLayer, ATransparentObjectIsRedrawnPieceByPiece) {
   EXPECT_EQ(redraw_obj(text(1)), 1);
   EXPECT_FALSE(redraw_state().refresh_list.empty());
   EXPECT_GT(shot().ink(), 0);
+}
+
+TEST_F(RedrawLayer, ATranslucentTextIsBlendedOntoWhatLiesBehindIt) {
+  place(0, {10, -40, 60, 20}, 2);  // pure green below
+  place(1, {20, -35, 30, 10}, 4);
+  text(1)->design = 0x80;  // no frame: only its fill
+  ASSERT_EQ(obj_draw(text(1), head(tree_)), 0);
+  ASSERT_GT(shot().count(4), 0);
+  ASSERT_EQ(obj_draw(text(0), head(tree_)), 0);
+  ASSERT_EQ(shot().count(4), 0);
+  text(1)->ext_data[5] |= 1, text(1)->ext_data[4] = 128;  // half transparent
+  ASSERT_EQ(obj_draw(text(1), head(tree_)), 0);
+  const Shot s = shot();
+  EXPECT_EQ(s.count(4), 0);  // never its own colour plainly
+  const QeRect r = screen_rect(text(1));
+  const Shot inside = Shot::take(r.x + 10, r.y + 4, 1, 1);
+  const uint32_t p = inside.px[0] & 0xFFFFFF, green = Shot::rgb(2), own = Shot::rgb(4);
+  EXPECT_NE(p, green);
+  EXPECT_NE(p, own);
+  for (int shift : {0, 8, 16}) {  // each channel between the two
+    const int a = int(green >> shift & 0xFF), b = int(own >> shift & 0xFF), c = int(p >> shift & 0xFF);
+    EXPECT_GE(c, std::min(a, b) - 1) << shift;
+    EXPECT_LE(c, std::max(a, b) + 1) << shift;
+  }
+}
+
+TEST(TranslucentCopies, AlphaBytesAreScaledAndTheirLowestBitCleared) {
+  struct Case {
+    uint8_t alpha;
+    int32_t object_alpha;
+    uint8_t result;
+  } cases[] = {{255, 128, 126}, {200, 128, 98}, {1, 128, 0}, {0, 128, 0}, {255, 0, 254}, {255, 255, 0}, {99, 0, 98}};
+  for (const Case& c : cases) {
+    uint8_t px[4] = {11, 22, 33, c.alpha};
+    scale_copy_alpha(px, 1, c.object_alpha);
+    EXPECT_EQ(px[3], c.result) << int(c.alpha) << " at " << c.object_alpha;
+    EXPECT_EQ(px[0], 11);  // the colours stay
+    EXPECT_EQ(px[2], 33);
+  }
 }
 
 }  // namespace
