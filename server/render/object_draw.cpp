@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "library/core/heap.h"
@@ -15,7 +16,10 @@
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
+#include "server/objects/resources.h"
+#include "server/objects/standin_object_changes.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/set_handlers.h"
@@ -174,7 +178,13 @@ constexpr uint32_t kHandleEditableEntry = 0x1000000;
 // The focus bit follows the window's active input object.
 void update_focus_bit(obj_rec* o, const window_rec* w) {
   if (test_state_flag(kFlagKeepFocusBits)) return;
-  if (w->active_input == o) {
+  const obj_rec* active = w->active_input;
+  // The drop-down list of an edit field takes the focus of the field.
+  if (!active && (o->handle & QE_KEYBOARD_FOCUS)) {
+    const rsc_rec* r = rsc_slot(current_rsc());
+    if (r && r->name && std::strcmp(r->name, "SelectList") == 0) active = o;
+  }
+  if (active == o) {
     if ((o->handle & QE_SELECTABLE) && w->focus_state > 0) o->handle |= QE_KEYBOARD_FOCUS;
     return;
   }
@@ -264,6 +274,19 @@ int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_col
 
 void draw_obj_typs(obj_rec* tree, int32_t owner, int32_t page) {
   if (!tree || tree->typ != QE_FIRSTOBJECT) return;
+  const bool trace = server_protocol_on();
+  if (trace) {
+    char line[120];
+    std::snprintf(line, sizeof line, "draw_obj_typs(%d,typ=%d,refer_to=%d,page=%d)", int(tree->name), -2, int(owner),
+                  int(page));
+    write_protocol_line(line);
+  }
+  struct Done {
+    bool trace;
+    ~Done() {
+      if (trace) write_protocol_line("done");
+    }
+  } done{trace};
   constexpr uint32_t kAttrHidden = 0x100;
   constexpr uint8_t kMark = kFlagACopied;  // the tree mark: drawn already
   // Registers last: their pages' objects draw over what lies below them.
@@ -478,6 +501,10 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
     if (test_state_flag(kFlagKeepFocusBits)) saved_alpha.set(alpha);  // drawn as opaque otherwise
     else translucent.begin(obj, on_screen_rect(obj), alpha);
   }
+  // A pressed button's release look goes first when this object stands in its place.
+  if (obj_rec* pressed = pressed_object();
+      pressed && pressed != obj && !(obj->handle & QE_SELECTABLE) && pressed->x == obj->x && pressed->y == obj->y)
+    release_pressed_object();
   if (transparent && refreshing && !test_state_flag(kFlagNoBackground) && !drawing_to_shadow())
     (void)DrawBackground(obj, kBackgroundArea);
   (void)select_obj_font(obj, text, -1);
