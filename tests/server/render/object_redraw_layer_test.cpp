@@ -4,7 +4,10 @@
 // an object, hover and mark frames in object drawing, and redraw_obj.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "server/core/request_loop.h"
+#include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "server/render/draw_background.h"
 #include "server/render/object_changes_redraw.h"
@@ -201,6 +204,44 @@ TEST_F(RedrawLayer, ATranslucentTextIsBlendedOntoWhatLiesBehindIt) {
     EXPECT_GE(c, std::min(a, b) - 1) << shift;
     EXPECT_LE(c, std::max(a, b) + 1) << shift;
   }
+}
+
+TEST_F(RedrawLayer, IconsGoToTheIconDrawerAsAGridOrPlainly) {
+  std::array<uint8_t, 766> icon{};
+  icon[2] = 1, icon[4] = 1, icon[6] = 32, icon[7] = 32, icon[8] = 16;  // a 32 x 32, 16-colour icon
+  RscGlobals& g = rsc();
+  icon_entry* const old_icons = g.icons;
+  const int16_t old_count = g.icon_count;
+  icon_entry entry{32, 32, 766, icon.data()};
+  g.icons = &entry, g.icon_count = 1;
+  obj_rec* o = text(0);
+  o->typ = QE_ICON;
+  o->structur = 0;
+  o->x = 10, o->y = -100, o->width = 10, o->height = 10;
+  o->color = 5;
+  EXPECT_EQ(obj_draw(o, head(tree_)), 0);
+  ASSERT_EQ(object_draw_calls().size(), 1u);
+  EXPECT_EQ(object_draw_calls()[0].name, "draw_image_text");
+  EXPECT_EQ(object_draw_calls()[0].args, (std::vector<int64_t>{10, -100, 254, 0xFFFF, 1, 1}));  // 1 x 1: no colour
+
+  object_draw_calls().clear();
+  o->v_pos = 2 << 16 | 3 << 24 | 6 << 8;  // 2 columns, 3 rows, frame colour 6
+  o->attr |= 0x400 | 0x8;
+  EXPECT_EQ(obj_draw(o, head(tree_)), 0);
+  ASSERT_EQ(object_draw_calls().size(), 1u);
+  EXPECT_EQ(object_draw_calls()[0].args, (std::vector<int64_t>{10, -100, 5, 0x8 << 21 | 0xFFFF, 2, 3}));
+  EXPECT_EQ(o->width, 64);
+  EXPECT_EQ(o->height, 96);
+  const QeRect frame = shot().box(6);  // the frame round the grid
+  EXPECT_EQ(frame.w, 65);
+  EXPECT_EQ(frame.h, 97);
+
+  object_draw_calls().clear();
+  icon[6] = 48;  // not an icon: drawn plainly in the object's rectangle
+  EXPECT_EQ(obj_draw(o, head(tree_)), 0);
+  ASSERT_EQ(object_draw_calls().size(), 1u);
+  EXPECT_EQ(object_draw_calls()[0].name, "draw_plain_image");
+  g.icons = old_icons, g.icon_count = old_count;
 }
 
 TEST(TranslucentCopies, AlphaBytesAreScaledAndTheirLowestBitCleared) {
