@@ -202,10 +202,7 @@ QE_CHILD(keeper) {
 
 // Command 174 gets no answer: qe_deinit_appl returns once the server freed
 // the entry, without waiting out the answer timeout (about two seconds).
-// Disabled: in about one run of ten its keeper client either never finds its
-// registered entry (it gives up after 10 s) or ends with 1 at once; the race
-// is not found yet. Run it with --gtest_also_run_disabled_tests.
-TEST(ClientServer, DISABLED_DeinitReturnsWithoutWaitingForAnAnswer) {
+TEST(ClientServer, DeinitReturnsWithoutWaitingForAnAnswer) {
   std::string display = qe::test::unique_display("cd");
   ServerGuard server(display);
   AreaView view;
@@ -214,9 +211,8 @@ TEST(ClientServer, DISABLED_DeinitReturnsWithoutWaitingForAnAnswer) {
   // Another client keeps the server running after this one leaves.
   qe::test::TempDir dir;
   pid_t keeper = qe::test::spawn_child("keeper", {dir.file("leave")});
-  // Wait for exactly the keeper: a task still on its way out may be counted a moment longer.
-  for (int i = 0; i < 500 && view.header()->task_count != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(view.header()->task_count, 1);
+  // The keeper must be registered before the other client leaves, or the last one out would end the server.
+  ASSERT_TRUE(view.wait_for_task(keeper));
   int index = init_with({"leaving"});
   ASSERT_GE(index, 1);
   auto t0 = std::chrono::steady_clock::now();

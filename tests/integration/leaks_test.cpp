@@ -91,9 +91,7 @@ class Leaks : public testing::Test {
     stayer_ = qe::test::spawn_child("leak_stayer", {leave_});
     // The stayer must be registered before any leaker leaves, or the last one
     // out would end the server.
-    for (int i = 0; i < 1000 && view_.header()->task_count < 1; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(view_.header()->task_count, 1);
+    ASSERT_TRUE(view_.wait_for_task(stayer_));
   }
   void TearDown() override {
     if (stayer_ < 0) return;
@@ -117,11 +115,7 @@ class Leaks : public testing::Test {
   pid_t stayer_ = -1;
 };
 
-// Disabled: in about one of twenty loaded runs some of the 40 clients at a
-// time find no "qeapi" record in the module registry although the server
-// lives, start servers of their own, and the servers then repair each
-// other's area. Run alone it passes (--gtest_also_run_disabled_tests).
-TEST_F(Leaks, DISABLED_AThousandClientsLeavingADesignBehindCostUnderOneMegabyte) {
+TEST_F(Leaks, AThousandClientsLeavingADesignBehindCostUnderOneMegabyte) {
   leak(kParallel);  // the server's tables and pools reach their working size
   long before = resident(server_.pid());
   leak(kClients);

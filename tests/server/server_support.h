@@ -137,6 +137,18 @@ class AreaView {
     return QE_PSEUDO_BASE + static_cast<int32_t>(static_cast<const char*>(p) - base_);
   }
   int32_t server_pid() const { return entry(0)->pid; }
+  // Waits until `pid` holds a completed entry. The header's task count is no
+  // sign of a client: while the server registers itself it counts its own entry.
+  bool wait_for_task(pid_t pid, int timeout_ms = 10000) const {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+      for (int32_t i = 1; i < tasks(); ++i)
+        if (__atomic_load_n(&entry(i)->pid, __ATOMIC_ACQUIRE) == pid &&
+            __atomic_load_n(&entry(i)->registration_tick, __ATOMIC_ACQUIRE) != 0)
+          return true;
+      platform::sleep_ms(10);
+    }
+    return false;
+  }
 
  private:
   char* base_ = nullptr;
