@@ -14,6 +14,7 @@
 #include "server/render/object_draw.h"
 #include "server/render/object_redraw.h"
 #include "server/render/redraw_state.h"
+#include "server/render/shadow_displays.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/translucent_objects.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -242,6 +243,36 @@ TEST_F(RedrawLayer, IconsGoToTheIconDrawerAsAGridOrPlainly) {
   ASSERT_EQ(object_draw_calls().size(), 1u);
   EXPECT_EQ(object_draw_calls()[0].name, "draw_plain_image");
   g.icons = old_icons, g.icon_count = old_count;
+}
+
+// Inside a shadow display the object is drawn into a duplicate of the
+// display's buffer, which is blended back: its colour never lands plainly.
+TEST_F(RedrawLayer, InsideAShadowDisplayATranslucentTextIsBlendedIntoIt) {
+  place(0, {10, -40, 60, 20}, 2);
+  place(1, {20, -35, 30, 10}, 4);
+  text(1)->design = 0x80;
+  const QeRect area = screen_rect(text(0));
+  int32_t rect[4] = {area.x, area.y, area.w, area.h};
+  shadow_display_entry* e = CreateShadowDisplay(rect, nullptr, kShadowClear);
+  ASSERT_NE(e, nullptr);
+  const display_rec* d = e->display;
+  auto count = [&](uint32_t rgb) {
+    int n = 0;
+    for (int32_t i = 0; i + 3 < d->pixels_size; i += 4) {
+      const uint8_t* p = d->pixels + i;
+      n += (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) == rgb;
+    }
+    return n;
+  };
+  const uint32_t green = Shot::rgb(2), own = Shot::rgb(4);
+  ASSERT_EQ(obj_draw(text(0), head(tree_)), 0);
+  const int behind = count(green);
+  ASSERT_GT(behind, 0);
+  text(1)->ext_data[5] |= 1, text(1)->ext_data[4] = 128;
+  ASSERT_EQ(obj_draw(text(1), head(tree_)), 0);
+  EXPECT_EQ(count(own), 0);
+  EXPECT_LT(count(green), behind);  // part of it is covered, half-way
+  DestroyShadowDisplay(e);
 }
 
 TEST(TranslucentCopies, AlphaBytesAreScaledAndTheirLowestBitCleared) {
