@@ -328,8 +328,8 @@ void protocol_exit(int32_t result) {
   write_protocol_line(line);
 }
 
-// Steps 3 and 4: the object under the pointer. True when hover tracking
-// takes over instead of drawing.
+// The object under the pointer: a hover redraw of it runs the hover
+// tracking instead. True when that took over from drawing.
 bool hover_takes_over(obj_rec* o) {
   obj_rec* over = mouse_over_object();
   if (o == over && !(o->handle & QE_SELECTABLE)) set_mouse_over_object(nullptr), over = nullptr;
@@ -344,8 +344,8 @@ bool hover_takes_over(obj_rec* o) {
   return true;
 }
 
-// Step 8: the hover painter draws the object under the pointer during an
-// area refresh.
+// The hover painter draws the object under the pointer during an area
+// refresh.
 bool hover_paints(obj_rec* o) {
   if (o != mouse_over_object() || !redraw_state().window_refresh_active || test_state_flag(kFlagHoverColours) ||
       test_state_flag(kFlagTopWindowKept))
@@ -388,7 +388,7 @@ int32_t draw_icon_obj(obj_rec* o) {
   return 0;
 }
 
-// Step 35: the mark frame of a marked object, and those of earlier marked
+// The mark frame of a marked object, and those of earlier marked
 // objects it may have drawn over.
 void draw_mark_frames(obj_rec* o, obj_rec* head) {
   if (!(o->stat & kStatMarked)) return;
@@ -400,7 +400,7 @@ void draw_mark_frames(obj_rec* o, obj_rec* head) {
   }
 }
 
-// Step 34: under state flag 87 the mark goes once the object is drawn whole.
+// Under state flag 87 the mark goes once the object is drawn whole.
 void drop_mark_when_whole(obj_rec* o) {
   if (!test_state_flag(kFlagDrawAnyway)) return;
   const RedrawState& rs = redraw_state();
@@ -418,7 +418,7 @@ int32_t draw_body(obj_rec* o, obj_rec* window, const frame_style& frame, int32_t
   if (o->typ == QE_ICON && !drawers()[size_t(QE_ICON)]) return draw_icon_obj(o);
   *frame_drawn |= default_draw(o->typ, o, window, frame, background, text);
   if (const int32_t symbol = symbol_of(o)) draw_symbol(o, window, frame, symbol, text);
-  // Step 32: types whose drawer does not keep the flag itself.
+  // The sunken-frame flag, for types whose drawer does not keep it itself.
   if (!drawers()[size_t(o->typ)]) {
     if (frame.kind == 12 || frame.kind == 13) runtime_color_flags(o) |= kRuntimeFrameSunken;
     else runtime_color_flags(o) &= uint8_t(~kRuntimeFrameSunken);
