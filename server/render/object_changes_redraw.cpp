@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "server/core/obj_visible.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
@@ -258,6 +260,28 @@ int32_t redraw_changed_object(obj_rec* obj, const QeRect* old_rect) {
   }
   free_env(env);
   return result;
+}
+
+int32_t refresh_gbox(obj_rec* box, const int32_t* elements, int32_t count, int32_t view) {
+  (void)elements, (void)count, (void)view;  // changed elements redraw the whole box for now
+  constexpr uint32_t kAttrNoAutoRefresh = 0x2000000;
+  constexpr int kFlagElementsWhole = 153;
+  static std::vector<const obj_rec*> busy;  // a box is not refreshed from inside its own refresh
+  if (!box || box->typ != QE_G_BOX || (box->attr & kAttrNoAutoRefresh) || !in_shown_tree(box) ||
+      !obj_is_visible(box) || std::find(busy.begin(), busy.end(), box) != busy.end())
+    return 0;
+  busy.push_back(box);
+  obj_rec* head = tree_head(box);
+  draw_env* env = alloc_env();
+  (void)select_window_area(head, 0);
+  {
+    const KeepFlag whole(kFlagElementsWhole, true);
+    (void)obj_draw(box, head);
+  }
+  (void)refresh_objs_above(nullptr, box, 1);
+  free_env(env);
+  busy.pop_back();
+  return 1;
 }
 
 void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy) {

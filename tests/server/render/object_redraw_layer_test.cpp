@@ -110,6 +110,19 @@ TEST_F(RedrawLayer, ObjectsAboveAreCountedToTheFirstOrDrawn) {
   EXPECT_EQ(refresh_objs_above(nullptr, text(2), 0), 0);
 }
 
+TEST_F(RedrawLayer, AGraphicBoxRefreshDrawsTheObjectsAboveIt) {
+  place(1, {20, -35, 20, 10}, 5);  // above the box, over it
+  obj_rec* box = text(0);
+  box->typ = QE_G_BOX;
+  EXPECT_EQ(refresh_gbox(box, nullptr, 0, 0), 1);
+  EXPECT_GT(shot().count(5), 0);
+  box->attr |= 0x2000000;  // kept from automatic refreshes
+  EXPECT_EQ(refresh_gbox(box, nullptr, 0, 0), 0);
+  box->attr &= ~0x2000000u;
+  box->typ = QE_TEXT;
+  EXPECT_EQ(refresh_gbox(box, nullptr, 0, 0), 0);
+}
+
 TEST_F(RedrawLayer, TheBackgroundBehindAnObjectLeavesTheObjectOut) {
   draw_all();
   const int32_t inside = shot().count(4);
