@@ -8,6 +8,7 @@
 
 #include "server/core/window_buffers.h"
 #include "server/objects/object.h"
+#include "server/render/draw_background.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -102,9 +103,15 @@ TEST(WindowQueries, MainMenusAskBit2OfTheirWindowsMode) {
   EXPECT_EQ(window_mode_bit2(&tree[2]), 2);
   EXPECT_EQ(obj_window_mode(&tree[1]), 2);
   EXPECT_EQ(obj_window_mode(&tree[2]), 4);
+  EXPECT_TRUE(needs_underlay(&tree[2]));  // drawn in window mode
+  EXPECT_FALSE(needs_underlay(&tree[0]));  // never the window itself
   tree[0].attr = 0;
   EXPECT_EQ(obj_window_mode(&tree[1]), 0);
   EXPECT_EQ(obj_window_mode(&tree[2]), 0);
+  tree[2].color = 4;
+  EXPECT_FALSE(needs_underlay(&tree[2]));
+  tree[2].attr = 0x1000;  // a transparent text
+  EXPECT_TRUE(needs_underlay(&tree[2]));
 }
 
 }  // namespace
