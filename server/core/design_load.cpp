@@ -68,40 +68,59 @@ void load_shape(VectorShape& shape, const char* name) {
   shape.size = size;
 }
 
-int load_named_file(const char* name) {
-  std::string tried = name;
-  int id = open_read(tried);
+// A named design file read whole: where it was found and what is wrong
+// with it, if anything.
+struct NamedFile {
+  std::string tried;
+  uint8_t* data = nullptr;  // checked heap
+  long size = 0;
+  bool found = false;
+  bool no_memory = false;
+  const char* problem = nullptr;  // null: readable and of a fitting size
+  NamedFile() = default;
+  NamedFile(const NamedFile&) = delete;
+  NamedFile& operator=(const NamedFile&) = delete;
+  ~NamedFile() { mem_free(data); }
+};
+
+void read_named_file(const char* name, NamedFile& f) {
+  f.tried = name;
+  int id = open_read(f.tried);
   if (id < 0 && name[0] != '/') {
-    tried = get_rscpath() + "/CONFIG/" + name;
-    id = open_read(tried);
+    f.tried = get_rscpath() + "/CONFIG/" + name;
+    id = open_read(f.tried);
     if (id < 0) {
-      tried += ".conf";
-      id = open_read(tried);
+      f.tried += ".conf";
+      id = open_read(f.tried);
     }
   }
-  if (id < 0) return 0;  // the built-in design stays
-  long size = qe_get_size(id);
-  if (size < QE_DESIGN_SERVER_MIN_SIZE) {
-    qe_close(id);
-    end_for_damaged_design(tried, nullptr);
-  }
-  if (size > 0x7FFFFFFFL) {
-    qe_close(id);
-    end_for_damaged_design(tried, "design file too large");
-  }
-  auto* data = static_cast<uint8_t*>(mem_alloc_raw(size));
-  if (!data) {
-    qe_close(id);
-    return 0;
-  }
-  bool read = read_all(id, data, size);
+  if (id < 0) return;
+  f.found = true;
+  f.size = qe_get_size(id);
+  if (f.size < QE_DESIGN_SERVER_MIN_SIZE) f.problem = "";
+  else if (f.size > 0x7FFFFFFFL) f.problem = "design file too large";
+  else if (!(f.data = static_cast<uint8_t*>(mem_alloc_raw(f.size)))) f.no_memory = true;
+  else if (!read_all(id, f.data, f.size)) f.problem = "design file cannot be read";
   qe_close(id);
+}
+
+void load_builtin_design() {
+  int32_t size = 0;
+  void* builtin = get_builtin_file("qe.conf", 1, &size, 0, nullptr);
+  if (!builtin) return;
   qe_design_status status{};
-  int version = read ? read_design_record(data, size, &status) : -1;
-  mem_free(data);
-  if (!read) end_for_damaged_design(tried, "design file cannot be read");
-  if (version < 0) end_for_damaged_design(tried, status.message);
-  return version > 1 ? 1 : 0;
+  int version = read_design_record(builtin, size, &status);
+  mem_free(builtin);
+  if (version < 0) {
+    qe_dll_printf("Sarvint9: built-in design: %s\n", status.message);
+    return;
+  }
+  seed_design_state(design_record()->header);
+}
+
+void load_shapes() {
+  load_shape(switch_box(), "SwitchBox.qvo");
+  load_shape(check_box(), "CheckBox.qvo");
 }
 
 }  // namespace
@@ -187,21 +206,50 @@ int read_design_record(const void* data, long size, qe_design_status* status) {
 }
 
 int load_design_file(const char* name) {
-  int32_t size = 0;
-  void* builtin = get_builtin_file("qe.conf", 1, &size, 0, nullptr);
-  if (!builtin) return 0;
-  qe_design_status status{};
-  int version = read_design_record(builtin, size, &status);
-  mem_free(builtin);
-  if (version < 0) {
-    qe_dll_printf("Sarvint9: built-in design: %s\n", status.message);
-    return 0;
+  NamedFile f;
+  if (name && *name) read_named_file(name, f);
+  if (f.no_memory) f.found = false;  // the built-in design stays
+  if (f.found && f.problem) end_for_damaged_design(f.tried, f.problem);
+  load_builtin_design();
+  int result = 0;
+  if (f.found) {
+    qe_design_status status{};
+    const int version = read_design_record(f.data, f.size, &status);
+    if (version < 0) end_for_damaged_design(f.tried, status.message);
+    result = version > 1 ? 1 : 0;
   }
-  seed_design_state(design_record()->header);
-  int result = name && *name ? load_named_file(name) : 0;
-  load_shape(switch_box(), "SwitchBox.qvo");
-  load_shape(check_box(), "CheckBox.qvo");
+  load_shapes();
   return result;
+}
+
+int load_design_file_checked(const char* name) {
+  NamedFile f;
+  read_named_file(name ? name : "", f);
+  if (!f.found || f.no_memory) return -1;
+  qe_design_status status{};
+  if (!f.problem) {
+    // A trial read: nothing of the current design is touched unless it passes.
+    if (qe_design* trial = qe_design_read(f.data, f.size, QE_DESIGN_READ_PLAIN, &status)) qe_design_destroy(trial);
+    else f.problem = status.message[0] ? status.message : "damaged design file";
+  }
+  if (f.problem) {
+    if (!*f.problem) qe_dll_printf(QE_DESIGN_TOO_SMALL_TEXT, f.tried.c_str());
+    else qe_dll_printf("Sarvint9: %s: %s\n", f.tried.c_str(), f.problem);
+    return -1;
+  }
+  load_builtin_design();
+  const int version = read_design_record(f.data, f.size, &status);
+  load_shapes();
+  return version > 1 ? 1 : 0;
+}
+
+bool design_file_exists(const char* name) {
+  if (!name || !*name) return false;
+  std::string tried = name;
+  if (qe_accessA(tried.c_str(), 0) == 0) return true;
+  if (name[0] == '/') return false;
+  tried = get_rscpath() + "/CONFIG/" + name;
+  return qe_accessA(tried.c_str(), 0) == 0 || qe_accessA((tried + ".conf").c_str(), 0) == 0;
 }
 
 }  // namespace qe

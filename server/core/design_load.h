@@ -58,6 +58,13 @@ std::string conf_path_file(bool nouser);
 // version 2 or higher was read, else 0. A file that is too small or damaged ends the
 // server with a message.
 int load_design_file(const char* name);
+// The same for a design switch while the server runs: the file is read and
+// checked before anything of the current design is replaced. -1 when it is
+// missing, too small or damaged (reported; the design in force stays), else
+// as load_design_file.
+int load_design_file_checked(const char* name);
+// Whether the named design file can be accessed where load_design_file looks.
+bool design_file_exists(const char* name);
 
 // Fills the design record and the image slots from a design file image. The version,
 // or -1 (with the reason in *status when given) when the data are no design.

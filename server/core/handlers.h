@@ -146,6 +146,11 @@ int32_t form_draw(Call& call);
 // Redraws a form's open window in place (server/forms/diff_draw.cpp).
 int32_t diff_draw(Call& call);
 
+// ---- Closing forms and switching the design (server/forms/form_redraw.cpp, new_design.cpp) ----
+int32_t form_redraw(Call& call);
+int32_t new_design(Call& call);
+// ---- end of closing forms ----
+
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);
 

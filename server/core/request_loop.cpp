@@ -26,6 +26,7 @@
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
 #include "server_proto.h"
+#include "server/forms/new_design.h"
 #include "server/forms/window_records.h"
 #include "standin_server.h"
 #include "tasks.h"
@@ -117,6 +118,16 @@ void proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int32_t c) {
 // A text line led by the exit marker.
 void proto_exit_line(const std::string& text) {
   if (server_protocol_on()) write_protocol_line((std::string(1, static_cast<char>(QE_PROTO_EXIT)) + text).c_str());
+}
+
+// A browser that joined during the requests gets every window drawn for it.
+void welcome_browser() {
+  constexpr int kFlagBrowserJoined = 236;
+  if (!test_state_flag(kFlagBrowserJoined)) return;
+  clear_state_flag(kFlagBrowserJoined);
+  if (server_protocol_on()) write_protocol_line("\x0c" "HttpdInit()");
+  (void)new_design(static_cast<const char*>(nullptr));
+  proto_exit_line("HttpdInit() done");
 }
 
 std::string command_name(int32_t command) {
@@ -462,6 +473,7 @@ int32_t run_task_request(int32_t task) {
   int32_t saved_task = current_task();
   int32_t saved_resource = current_rsc();
   int32_t r = exec_api_requests(task);
+  welcome_browser();
   set_current_task(saved_task);
   if (const rsc_rec* saved = rsc_slot(saved_resource); saved && saved->name && saved->name[0])
     rs_change(saved_resource);

@@ -1,6 +1,8 @@
 #include "server/forms/activation.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "library/core/heap.h"
@@ -11,11 +13,19 @@
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/standin_forms.h"
+#include "server/forms/window_records.h"
+#include "server/objects/object_fonts.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
+#include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
+#include "server/render/visible_pieces.h"
+#include "server/win32/draw_targets.h"
 
 namespace qe {
 namespace {
@@ -23,6 +33,7 @@ namespace {
 constexpr uint32_t kTreeActive = 0x400;   // the tree of the active window
 constexpr uint32_t kTreeOwnFrame = 0x800;  // attr: the server draws the frame
 constexpr uint32_t kButtonMarked = 0x80;
+constexpr uint32_t kConfinement = 0xff0000;  // window flags: the pointer-confinement mode
 
 bool valid_tree(const obj_rec* t) { return t && _qe_addr_check(reinterpret_cast<intptr_t>(t)); }
 
@@ -52,15 +63,27 @@ void deactivate_others(const window_rec* w) {
     if (window_rec* o = find_window_by_handle(id)) SetActiveWindow(o, 0);
 }
 
-// Hands the window's input object the same activation.
-void activate_input(window_rec& w, int32_t mode) {
+// Hands the window's input object the same activation; whether it did.
+bool activate_input(window_rec& w, int32_t mode) {
   obj_rec* in = w.active_input;
-  if (test_state_flag(174) || !in || !valid_tree(w.tree) || !obj_is_visible(in)) return;
-  if (in->typ != 13 && (in->handle & kButtonMarked) && obj_is_button(in)) return;
+  if (test_state_flag(174) || !in || !valid_tree(w.tree) || !obj_is_visible(in)) return false;
+  if (in->typ != 13 && (in->handle & kButtonMarked) && obj_is_button(in)) return false;
   const uint32_t state = w.tree->handle;
+  const int32_t limit = drawing_state().clip_limit_on;
+  drawing_state().clip_limit_on = 0;
   in->handle &= ~kTreeActive;
   SetActiveInputObject(in, mode);
+  drawing_state().clip_limit_on = limit;
   w.tree->handle = mode == 1 ? state | kTreeActive : state;
+  return true;
+}
+
+void trace_input(const window_rec& w) {
+  const obj_rec* in = w.active_input;
+  if (!in || !(in->handle & kTreeActive)) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "SetActiveInputObject(%d,%d)", int(w.tree->name), int(in->name));
+  write_protocol_line(line);
 }
 
 void trace_activation(const window_rec& w) {
@@ -102,6 +125,57 @@ struct KeepCurrent {
   }
 };
 
+// What an activation changes of the drawing state and puts back: the 3D
+// shades, the covered-window flag and state flags 13, 14 and 164.
+struct KeepDrawing {
+  int32_t light = drawing_state().light_shade, dark = drawing_state().dark_shade;
+  int32_t covered = drawing_state().covered_window;
+  int32_t flags[3] = {test_state_flag(13), test_state_flag(14), test_state_flag(164)};
+  void shades() const {
+    drawing_state().light_shade = light;
+    drawing_state().dark_shade = dark;
+  }
+  ~KeepDrawing() {
+    drawing_state().covered_window = covered;
+    const int numbers[3] = {13, 14, 164};
+    for (int i = 0; i < 3; ++i) flags[i] ? set_state_flag(numbers[i]) : clear_state_flag(numbers[i]);
+  }
+};
+
+// The per-task drawing records of the current task and the window's task:
+// the drawing may change them, the caller finds them as they were. A task
+// that ended meanwhile is left ended.
+struct KeepTaskRecords {
+  struct One {
+    int32_t task, resource;
+    TaskForms forms;
+  };
+  One kept[2];
+  explicit KeepTaskRecords(int32_t window_task)
+      : kept{{window_task, resource_of(window_task), task_forms(window_task)},
+             {current_task(), resource_of(current_task()), task_forms(current_task())}} {}
+  static int32_t resource_of(int32_t task) {
+    const task_entry* e = server_area().attached() ? server_area().entry(task) : nullptr;
+    return e ? e->current_resource : -1;
+  }
+  ~KeepTaskRecords() {
+    for (const One& k : kept) {
+      task_entry* e = server_area().attached() ? server_area().entry(k.task) : nullptr;
+      if (!e || e->pid == -1) continue;
+      e->current_resource = k.resource;
+      std::copy(std::begin(k.forms.saved), std::end(k.forms.saved), task_forms(k.task).saved);
+    }
+  }
+};
+
+bool in_tree(const obj_rec* o, const window_rec& w) { return o && valid_tree(w.tree) && find_window_of_obj(o) == &w; }
+
+// Deactivation: the mouse-over look and the caret leave the window.
+void leave_window(const window_rec& w) {
+  if (in_tree(mouse_over_object(), w)) track_mouse_over(nullptr);
+  if (caret_window() && caret_window() == w.window) cursor_blink(0);
+}
+
 }  // namespace
 
 int32_t& task_active_window(int32_t task) {
@@ -116,6 +190,11 @@ int32_t& last_active_window() {
   static int32_t window = 0;
   return window;
 }
+obj_rec* active_window_object() {
+  const window_rec* w = last_active_window() ? find_window_by_handle(last_active_window()) : nullptr;
+  return w && valid_tree(w->tree) ? w->tree : nullptr;
+}
+
 int32_t& focus_busy() {
   static int32_t v = 0;
   return v;
@@ -130,10 +209,10 @@ int32_t& popup_open() {
 }
 
 int32_t active_window_pid() {
+  // A bottom record, where the stack has one, stands for no window.
   const std::vector<window_rec>& s = window_stack();
-  if (s.size() < 2) return -1;
-  for (size_t i = s.size() - 1; i >= 1; --i) {
-    if (s[i].focus_state != 1) continue;
+  for (size_t i = s.size(); i-- > 0;) {
+    if (s[i].focus_state != 1 || !s[i].window) continue;
     const task_entry* e = server_area().entry(s[i].task);
     return e ? e->pid : -1;
   }
@@ -159,9 +238,13 @@ int32_t SetActiveWindow(window_rec* w, int32_t mode) {
   if (!w || refused(*w, mode)) return 0;  // no record: nothing to change
   const int32_t previous_pid = active_window_pid();
   const int32_t running = activation_running();
+  KeepDrawing drawing;
+  drawing_state().covered_window = 0;
   if (mode == 1) {
     if (valid_tree(w->tree) && (w->tree->handle & kTreeNoActivate)) return 0;
     deactivate_others(w);
+  } else if (mode == 0) {
+    leave_window(*w);
   }
   if (!valid_tree(w->tree) || w->focus_state > 1 || !test_state_flag(60)) return 0;
   window_rec* target = w;
@@ -172,22 +255,47 @@ int32_t SetActiveWindow(window_rec* w, int32_t mode) {
       task_active_window(target->task) = target->window;
     }
   } else if (mode == 0 || mode == 1) {
+    clear_state_flag(164);
     w->focus_state = mode;
   }
   KeepCurrent keep;
+  KeepTaskRecords records(target->task);
+  struct Env {
+    draw_env* env = alloc_env();
+    ~Env() { free_env(env); }
+  } env;
+  (void)select_object_window(target->tree);
   make_resource_current(target->resource);
+  set_draw_origin(0, 0);
+  const DisplaySize screen = display_size();
+  set_clip_xywh(0, 0, screen.max_x + 1, screen.max_y + 1);
   if (mode == 1) trace_activation(*target);
   activation_running() = 1;
   redraw_frame(*target, mode);
+  if (!drawing_state().clip_limit_on) (void)httpd_msg(target->window, 10, target->window);
+  drawing.shades();
   if (mode != 0 && mode != 1) {
     activation_running() = running;
     return 0;
   }
   if (mode == 1) task_active_window(w->task) = target->window;
+  const int32_t target_id = target->window;
   post_activate_event(target, mode, previous_pid);
-  activate_input(*target, mode);
+  // Queuing the event can end a task that is gone, windows and all.
+  if (!(target = find_window_by_handle(target_id))) {
+    activation_running() = running;
+    return 0;
+  }
+  if (mode == 0) {
+    leave_window(*target);
+    if ((target->flags & kConfinement) && test_state_flag(77) && test_state_flag(78))
+      for (int f : {160, 80, 77, 79}) clear_state_flag(f);
+  }
+  const bool handed = activate_input(*target, mode);
   if (mode == 1) {
     last_active_window() = target->window;
+    if (valid_tree(target->tree)) (void)select_obj_font(target->tree, target->tree->color, -1);
+    if (!handed) trace_input(*target);
     write_protocol_line("\x9d" "SetActiveWindow() done");
   } else if (last_active_window() == target->window) {
     last_active_window() = 0;

@@ -25,6 +25,8 @@ int32_t active_window_pid();
 // The window id each task activated last; 0 for a task out of range.
 int32_t& task_active_window(int32_t task);
 int32_t& last_active_window();
+// The tree of the window activated last; null when none is active.
+obj_rec* active_window_object();
 int32_t& focus_busy();
 int32_t& activation_running();
 int32_t& popup_open();

@@ -38,11 +38,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   return obj_draw(obj, first);
 }
 
-int32_t SetActiveInputObject(obj_rec* obj, int32_t on) {
-  note("SetActiveInputObject", {obj ? obj->name : -1, on});
-  return 0;
-}
-
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
   note("set_window_size", {x, y, w, h});
   if (!valid(tree)) return -1;

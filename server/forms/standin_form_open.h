@@ -10,6 +10,7 @@
 #include "library/objects/object_desc.h"
 #include "platform/display.h"
 #include "server/forms/activation.h"
+#include "server/forms/focus.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -33,8 +34,6 @@ void note_form_open_call(const char* name, std::vector<int64_t> args);
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
-// Focus of an input object: noted only.
-int32_t SetActiveInputObject(obj_rec* obj, int32_t on);
 // Lays the tree out for a new window size: takes the size.
 int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h);
 void get_obj_zoom(obj_rec* obj);

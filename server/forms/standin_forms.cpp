@@ -12,7 +12,6 @@ namespace qe {
 
 const design_style* task_style_record(int32_t) { return nullptr; }
 
-obj_rec* active_window_object() { return nullptr; }
 obj_rec* scrolled_view_object() { return nullptr; }
 
 namespace {
@@ -31,11 +30,6 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_f
 
 int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
 
-int32_t& cell_focus_calls() {
-  static int32_t n = 0;
-  return n;
-}
-void draw_cell_focus(const QeRect&, int32_t) { ++cell_focus_calls(); }
 
 int32_t frame_hit_test(const obj_rec*, const area_rec*, int32_t, int32_t, int32_t) { return -1; }
 obj_rec* mouse_over_object() { return nullptr; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "library/resources/design_file.h"
+#include "server/forms/focus.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -24,8 +25,6 @@ void draw_mouse_over(obj_rec* obj);
 const design_style* task_style_record(int32_t task);
 
 struct obj_rec;
-// The window object recorded as active; none until forms take the focus.
-obj_rec* active_window_object();
 // The register object the view scrolling moves now; none until views scroll.
 obj_rec* scrolled_view_object();
 // The frame style of a window: style number, size value (0..6) and whether
@@ -42,9 +41,5 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame);
 // design until types have widths of their own.
 int32_t design_frame_width(int32_t type);
 
-// The focus frame around a text box's lines; none until forms take the focus.
-// Calls are counted for tests.
-void draw_cell_focus(const QeRect& r, int32_t flags);
-int32_t& cell_focus_calls();
 
 }  // namespace qe

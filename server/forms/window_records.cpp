@@ -321,6 +321,18 @@ void reset_task_window_list(int32_t task) {
   if (l.lists && task >= 0 && task < l.tasks) l.lists[task].count = 0;
 }
 
+bool forget_task_window(int32_t task, int32_t window) {
+  TaskLists& l = task_lists();
+  if (!l.lists || task < 0 || task >= l.tasks) return false;
+  TaskWindowList& list = l.lists[task];
+  int32_t* end = list.window + std::min(list.count, kRememberedWindows);
+  int32_t* it = std::find(list.window, end, window);
+  if (it == end) return false;
+  std::copy(it + 1, end, it);
+  --list.count;
+  return true;
+}
+
 void remove_child_window(int32_t window) {
   for (window_rec& w : window_stack()) {
     auto it = std::find_if(w.children.begin(), w.children.end(),

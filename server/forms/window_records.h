@@ -43,6 +43,9 @@ void remember_task_window(const window_rec* w);
 const TaskWindowList* task_window_list(int32_t task);
 // The form drawing of a task starts the list anew.
 void reset_task_window_list(int32_t task);
+// Takes the window off the task's list (the later entries move up); whether
+// it was listed.
+bool forget_task_window(int32_t task, int32_t window);
 
 // Removes the first child-list entry with that handle from every record.
 void remove_child_window(int32_t window);

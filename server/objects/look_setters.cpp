@@ -14,6 +14,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/window_areas.h"
+#include "server/forms/new_design.h"
 #include "server/render/server_palette.h"
 
 namespace qe {

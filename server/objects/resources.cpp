@@ -20,6 +20,7 @@
 #include "server/core/standin_server.h"
 #include "server/core/standin_server_library.h"
 #include "server/core/tasks.h"
+#include "server/forms/form_redraw.h"
 #include "server/objects/task_registration.h"
 #include "server/render/server_palette.h"
 #include "object_drawing.h"
@@ -340,13 +341,11 @@ int32_t rs_free(int32_t n, int32_t task) {
 
 void release_task_resources(int32_t task) {
   if (task <= 0) return;
-  // A resource that a window shows is not freed: the task's windows leave the
-  // stack first (from the top; record 0 is the stack's own).
-  auto& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 1;)
-    if (stack[i].task == task) stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
+  // A resource that a window shows is not freed: the task's windows close
+  // first, from the top (record 0 is the stack's own).
   int32_t former = current_task();
   set_current_task(task);
+  close_task_windows(task);
   if (uint8_t* list = task_resource_list(task)) {
     uint8_t slots[kTaskResourceSlots];
     std::memcpy(slots, list, sizeof slots);

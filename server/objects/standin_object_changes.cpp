@@ -48,7 +48,6 @@ int32_t update_menu_bar(obj_rec* menu) {
   note("update_menu_bar", menu);
   return 0;
 }
-void new_design(int32_t colour_mode) { note("new_design", nullptr, {colour_mode}); }
 void insert_menu_item(obj_rec* menu) { note("insert_menu_item", menu); }
 void change_menu_item(obj_rec* menu) { note("change_menu_item", menu); }
 

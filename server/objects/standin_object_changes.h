@@ -46,8 +46,6 @@ void gbox_refit_view(obj_rec* obj);
 int32_t update_menu_bar(obj_rec* menu);
 void insert_menu_item(obj_rec* menu);
 void change_menu_item(obj_rec* menu);
-// Rebuilds the design from a colour-mode value: noted.
-void new_design(int32_t colour_mode);
 // Expands a list's tree view to show a line: nothing to expand.
 int32_t list_expand_to_line(obj_rec* list, int32_t line);
 

@@ -12,6 +12,7 @@
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/activation.h"
 #include "server/forms/standin_forms.h"
 #include "server/render/draw_state.h"
 #include "server/render/object_colors.h"

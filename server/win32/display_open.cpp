@@ -24,6 +24,8 @@
 #include "server/win32/standin_win32.h"
 #include "server/win32/windows_fonts.h"
 #include "server/win32/windows.h"
+#include "server/forms/new_design.h"
+#include "server/core/request_loop.h"
 #include "server/win32/windows_palette.h"
 
 namespace qe {
@@ -231,7 +233,10 @@ void choose_theme() {
                      : s.bits > 15 && s.vista_or_later && s.flat_menus ? "WinAreo.conf"
                      : s.xp_or_later && s.flat_menus                    ? "WinXP.conf"
                                                                         : "Win95.conf";
-  load_design_file(name);
+  // A theme that is not installed leaves the design as it is.
+  const int32_t saved = error_word;
+  (void)new_design(name);
+  error_word = saved;
 }
 
 int close_display() {

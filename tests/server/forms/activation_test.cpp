@@ -1,11 +1,13 @@
 // Activation of form windows in this process: which window ends up active,
 // what each task remembers, when -75 is queued and when nothing changes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "server/core/api_area_server.h"
 #include "server/core/pointer_grab.h"
 #include "server/forms/activation.h"
+#include "server/forms/standin_focus.h"
 #include "tests/server/forms/form_open_fixture.h"
 
 using namespace qe;
@@ -56,9 +58,11 @@ TEST_F(Activation, ActivatingOneWindowDeactivatesEveryOther) {
   EXPECT_EQ(record(ids[2])->focus_state, 1);
   EXPECT_EQ(last_active_window(), ids[2]);
   EXPECT_EQ(task_active_window(1), ids[2]);
+  EXPECT_EQ(active_window_object(), record(ids[2])->tree);
   EXPECT_EQ(SetActiveWindow(record(ids[2]), 0), 0);
   EXPECT_EQ(record(ids[2])->focus_state, 0);
   EXPECT_EQ(last_active_window(), 0);
+  EXPECT_EQ(active_window_object(), nullptr);
 }
 
 TEST_F(Activation, AWindowWithTheParentFlagActivatesItsParent) {
@@ -179,16 +183,46 @@ TEST_F(Activation, TheInputObjectFollowsAndTheTreeCarriesTheActiveBit) {
   window_rec* w = record(window(1));
   ASSERT_TRUE(w);
   const int32_t tree = w->tree->name;
-  w->active_input = find_obj(tree, text_number(tree, 0));
-  ASSERT_TRUE(w->active_input);
-  form_open_calls().clear();
+  obj_rec* input = find_obj(tree, text_number(tree, 0));
+  ASSERT_TRUE(input);
+  input->handle |= 0x1;  // may take the focus
+  w->active_input = input;
   EXPECT_EQ(SetActiveWindow(w, 1), 0);
   EXPECT_TRUE(w->tree->handle & 0x400);
-  EXPECT_EQ(calls_named("SetActiveInputObject").size(), 1u);
+  EXPECT_TRUE(input->handle & 0x400);
+  EXPECT_EQ(focus_object_id() & 0xffff, text_number(tree, 0));
   EXPECT_EQ(SetActiveWindow(w, 0), 0);
-  const auto given = calls_named("SetActiveInputObject");
-  ASSERT_EQ(given.size(), 2u);
-  EXPECT_EQ(given[1].args, (std::vector<int64_t>{text_number(tree, 0), 0}));
+  EXPECT_FALSE(input->handle & 0x600);
+  EXPECT_EQ(focus_busy(), 0);
+}
+
+TEST_F(Activation, DeactivationStopsTheCaretAndEndsThePointerConfinement) {
+  window_rec* w = record(window(1));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(SetActiveWindow(w, 1), 0);
+  caret_window() = w->window;
+  w->flags |= 0x20000;  // a confinement mode
+  for (int f : {77, 78, 79, 80, 160}) set_state_flag(f);
+  form_open_calls().clear();
+  EXPECT_EQ(SetActiveWindow(w, 0), 0);
+  caret_window() = 0;
+  const auto stops = calls_named("cursor_blink");
+  ASSERT_FALSE(stops.empty());
+  EXPECT_EQ(stops[0].args, std::vector<int64_t>{0});
+  for (int f : {77, 79, 80, 160}) EXPECT_FALSE(test_state_flag(f)) << f;
+  EXPECT_TRUE(test_state_flag(78));
+}
+
+// Queuing -75 for a task whose process is gone ends the task with its
+// windows: the activation stops there.
+TEST_F(Activation, AWindowWhoseTaskIsGoneLeavesDuringTheCall) {
+  const int32_t id = window(3);
+  ASSERT_TRUE(record(id));
+  record(id)->tree->handle |= kTreeActivateEvents;
+  ASSERT_NE(kill(server_area().entry(3)->pid, 0), 0);  // its process is gone
+  EXPECT_EQ(SetActiveWindow(record(id), 1), 0);
+  EXPECT_EQ(record(id), nullptr);
+  EXPECT_EQ(activation_running(), 0);
 }
 
 TEST_F(Activation, NoRecordAnswersZero) { EXPECT_EQ(SetActiveWindow(nullptr, 1), 0); }

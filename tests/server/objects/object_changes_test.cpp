@@ -444,8 +444,9 @@ TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(run(handlers::set_color, {tree_, kText, 0x01071234}), 0);
   EXPECT_EQ(obj(kText)->ext_data[5], 7);
   EXPECT_EQ(obj(kText)->ext_data[4], 0x55);
+  error_word = 0x01020304;
   EXPECT_EQ(run(handlers::set_color, {-1, -1, 0x01020000}), 0);
-  EXPECT_EQ(objects_called("new_design").size(), 1u);
+  EXPECT_EQ(error_word, -1);  // the design in force was applied again
 
   obj(kPush)->refer_to_obj = kButtonA;
   EXPECT_EQ(run(handlers::change_obj_size, {tree_, kPush, 5, -4, -1, -1, 0x1}), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "server/core/design_colors.h"
 #include "server/core/server.h"
 #include "server/forms/standin_forms.h"
 #include "server/render/shorten_text.h"
@@ -227,9 +228,33 @@ TEST_F(TextBoxes, APlateIsDrawnIntoADisplay) {
 
 TEST_F(TextBoxes, FramedBoxesDrawTheirTextInside) {
   const text_box_frame frame{0, 1, {0, 0}};
-  cell_focus_calls() = 0;
+  draw_text_box(10, 10, 80, 30, &frame, 15, u"AB", 0, 0, 0);
+  const auto plain = lit(0, 0, 100, 50);
+  // With the focus the lines get a dotted marking: pixels of their own, never
+  // two side by side.
+  fill_area(0, 0, kW, kH, white_);
+  const int32_t focus_width = design_state().settings.focus_style;
+  design_state().settings.focus_style = 1;
   draw_text_box(10, 10, 80, 30, &frame, 15, u"AB", 0, 0x600, 0);
-  EXPECT_EQ(cell_focus_calls(), 1);
+  design_state().settings.focus_style = focus_width;
+  std::set<std::pair<int, int>> dots;
+  for (const auto& p : lit(0, 0, 100, 50))
+    if (!plain.count(p)) dots.insert(p);
+  EXPECT_GT(dots.size(), 4u);
+  for (const auto& [x, y] : dots) EXPECT_FALSE(dots.count({x + 1, y})) << x << "," << y;
+  // A design without focus width, and the states that draw no marking: none.
+  for (int32_t flag : {-1, 158, 286}) {
+    SCOPED_TRACE(flag);
+    fill_area(0, 0, kW, kH, white_);
+    if (flag > 0) set_state_flag(flag);
+    design_state().settings.focus_style = flag > 0 ? 1 : 0;
+    draw_text_box(10, 10, 80, 30, &frame, 15, u"AB", 0, 0x600, 0);
+    if (flag > 0) clear_state_flag(flag);
+    EXPECT_EQ(lit(0, 0, 100, 50), plain);
+  }
+  design_state().settings.focus_style = focus_width;
+  fill_area(0, 0, kW, kH, white_);
+  draw_text_box(10, 10, 80, 30, &frame, 15, u"AB", 0, 0x600, 0);
   EXPECT_NE(pixel(10, 10), white_);  // the ring
   EXPECT_GT(drawn_in(12, 12, 70, 26), 0);
   const text_box_frame none{0, 0, {0, 0}};

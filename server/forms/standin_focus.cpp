@@ -1,0 +1,62 @@
+#include "server/forms/standin_focus.h"
+
+#include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
+
+namespace qe {
+namespace {
+
+int64_t number(const obj_rec* o) { return o ? o->name : -1; }
+
+}  // namespace
+
+void cursor_blink(int32_t mode) { note_form_open_call("cursor_blink", {mode}); }
+int32_t& caret_window() {
+  static int32_t window = 0;
+  return window;
+}
+void show_tooltip(int32_t on) { note_form_open_call("show_tooltip", {on}); }
+void track_mouse_over(obj_rec* obj) { note_form_open_call("track_mouse_over", {number(obj)}); }
+void forget_mouse_over() {}
+int32_t window_at_point() { return 0; }
+void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
+void handle_special_key(int32_t key) { note_form_open_call("handle_special_key", {key}); }
+void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
+void release_bitmap_palette(obj_rec* obj) { note_form_open_call("release_bitmap_palette", {number(obj)}); }
+void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }
+void reset_gesture() {}
+
+EditFieldRecord& edit_field_record() {
+  static EditFieldRecord r;
+  return r;
+}
+
+bool window_is_active(const window_rec* w) { return w && w->focus_state == 1; }
+bool obj_is_selectable(const obj_rec* obj) { return obj && !(obj->attr & 0x80); }
+
+void draw_edit_field(obj_rec* obj) { note_form_open_call("draw_edit_field", {number(obj)}); }
+void etext_commit(obj_rec* obj, int32_t value) { note_form_open_call("etext_commit", {number(obj), value}); }
+void etext_hide_caret(obj_rec* obj) { note_form_open_call("etext_hide_caret", {number(obj)}); }
+void draw_active_input(obj_rec* obj, int32_t mode) { note_form_open_call("draw_active_input", {number(obj), mode}); }
+void draw_register(obj_rec* obj, int32_t mode, int32_t colour) {
+  note_form_open_call("draw_register", {number(obj), mode, colour});
+}
+void draw_icon_list(obj_rec* obj, int32_t range) { note_form_open_call("draw_icon_list", {number(obj), range}); }
+void icon_list_scroll_current(obj_rec* obj) { note_form_open_call("icon_list_scroll_current", {number(obj)}); }
+void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode) {
+  note_form_open_call("draw_icon_list_item", {number(obj), item, mode});
+}
+int32_t TextListEventProc(obj_rec* obj, int32_t event) {
+  note_form_open_call("TextListEventProc", {number(obj), event});
+  return 0;
+}
+void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t*, int32_t mode) {
+  note_form_open_call("draw_list_line", {number(obj), row, line, mode});
+}
+void list_column_layout(obj_rec*) {}
+int32_t list_column_at(obj_rec*, int32_t) { return 0; }
+void clip_to_object(obj_rec*) {}
+void enable_window_ime(int32_t window, int32_t on) { note_form_open_call("enable_window_ime", {window, on}); }
+void DrawBackground(obj_rec* obj, int32_t mode) { note_form_open_call("DrawBackground", {number(obj), mode}); }
+
+}  // namespace qe

@@ -1,0 +1,78 @@
+// Stand-ins of what closing a form and moving the focus call into and later
+// work brings: the text cursor, tooltips and mouse-over tracking, the pointer
+// under a window, animations, special keys, bitmaps and graphic-box caches,
+// the edit-field record, and the drawers of edit fields, lists, icon lists,
+// registers and sliders. Calls that tests follow are noted in
+// form_open_calls().
+#pragma once
+#include <cstdint>
+
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+struct window_rec;
+
+// The text cursor: mode 0 stops it (noted).
+void cursor_blink(int32_t mode);
+// The window whose field shows the blinking text cursor: none until typing
+// notes one.
+int32_t& caret_window();
+// The tooltip: 0 takes it down (noted).
+void show_tooltip(int32_t on);
+// Moves the mouse-over highlight to `obj` (null removes it; noted).
+void track_mouse_over(obj_rec* obj);
+// Forgets the object that shows the mouse-over highlight.
+void forget_mouse_over();
+// The window under the pointer: none until pointing.
+int32_t window_at_point();
+// The window's animations leave the animation list (noted).
+void remove_window_animations(int32_t window);
+// A key the window stack treats before any object (noted).
+void handle_special_key(int32_t key);
+// A bitmap object gives its picture back (noted).
+void free_bitmap(obj_rec* obj);
+void release_bitmap_palette(obj_rec* obj);
+// A graphic box frees its raster caches and drawing buffers (noted).
+void gbox_free_cache(obj_rec* obj);
+// The touch gesture being followed is reset: none to reset yet.
+void reset_gesture();
+
+// The field being edited: its object, its working text (a checked-heap
+// block) and the selection.
+struct EditFieldRecord {
+  obj_rec* object = nullptr;
+  char16_t* text = nullptr;
+  int32_t caret = 0;
+  int32_t sel_start = -1, sel_end = -1;
+};
+EditFieldRecord& edit_field_record();
+
+// Whether the window's input object takes keys now: the window is active.
+bool window_is_active(const window_rec* w);
+// Whether a list or icon list can take the focus: shown and enabled.
+bool obj_is_selectable(const obj_rec* obj);
+
+// Drawers that take the focus look (noted with the object and the mode).
+void draw_edit_field(obj_rec* obj);
+void etext_commit(obj_rec* obj, int32_t value);
+void etext_hide_caret(obj_rec* obj);
+void draw_active_input(obj_rec* obj, int32_t mode);
+void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
+void draw_icon_list(obj_rec* obj, int32_t range);
+void icon_list_scroll_current(obj_rec* obj);
+void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode);
+int32_t TextListEventProc(obj_rec* obj, int32_t event);
+// One row of a text list in a marking mode (bit 0 marked) (noted).
+void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
+void list_column_layout(obj_rec* obj);
+int32_t list_column_at(obj_rec* obj, int32_t x);
+// Cuts the clip to the object inside its container.
+void clip_to_object(obj_rec* obj);
+// The input method of the window on or off (noted).
+void enable_window_ime(int32_t window, int32_t on);
+// The background behind an object, drawn in a mode (noted).
+void DrawBackground(obj_rec* obj, int32_t mode);
+
+}  // namespace qe
