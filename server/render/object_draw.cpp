@@ -431,12 +431,6 @@ QeRect on_screen_rect(const obj_rec* o) {
   return {o->x + ds.origin_x, o->y + ds.origin_y, o->width, o->height};
 }
 
-const obj_rec* object_in_tree(const obj_rec* head, int32_t number) {
-  for (const obj_rec* o = head ? head + 1 : nullptr; o && o->typ != QE_END_OF_TREE; ++o)
-    if (o->name == number) return o;
-  return nullptr;
-}
-
 // The icon colour map a BICON is drawn with, put back afterwards.
 struct KeepIconMap {
   std::array<uint8_t, 16> old = icon_color_map();
@@ -470,9 +464,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
     if (select_object_window(window) < 0) return 0;
     (void)select_window_area(window, 0);
   }
-  if (obj->refer_to_obj != -1) {
-    if (!clip_to_object(object_in_tree(tree_head(obj), obj->refer_to_obj))) return 0;  // nothing of it is visible
-  }
+  if (obj->refer_to_obj != -1 && !clip_to_object(obj)) return 0;  // nothing of what it lies on is visible
   const KeepValue<obj_rec*> drawn(drawn_object(), obj);
   update_focus_bit(obj, w);
   if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);

@@ -28,7 +28,11 @@ obj_rec* param_edit_object() { return nullptr; }
 void track_mouse_over() { note("track_mouse_over", nullptr); }
 void set_mouse_over_object(obj_rec* obj) { note("set_mouse_over_object", obj); }
 
-int32_t clip_to_object(const obj_rec* ref) {
+int32_t clip_to_object(const obj_rec* obj) {
+  if (!obj || obj->refer_to_obj == -1) return 1;
+  const obj_rec* ref = nullptr;
+  for (const obj_rec* o = obj - 1; o->typ != QE_FIRSTOBJECT && !ref; --o)
+    if (o->name == obj->refer_to_obj) ref = o;
   if (!ref) return 1;
   const DrawingState& ds = drawing_state();
   QeRect r{ref->x + ds.origin_x, ref->y + ds.origin_y, ref->width, ref->height};

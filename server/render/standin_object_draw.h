@@ -27,10 +27,10 @@ obj_rec* param_edit_object();
 void track_mouse_over();
 // The object shown in its mouse-over look becomes `obj`: noted.
 void set_mouse_over_object(obj_rec* obj);
-// The clip is cut to the visible rectangle of the object `ref`: its own
-// rectangle until enclosing groups and client areas count. 0 when nothing of
-// it is visible.
-int32_t clip_to_object(const obj_rec* ref);
+// The clip is cut to the visible rectangle of the object `obj` refers to:
+// that object's own rectangle until enclosing groups and client areas count.
+// 0 when nothing of it is visible; 1 (clip unchanged) without a reference.
+int32_t clip_to_object(const obj_rec* obj);
 // The mark frame round a marked object: noted.
 void draw_mark_frame(obj_rec* obj);
 // An icon grid with its text: noted with x, y, colour, text bits, columns
