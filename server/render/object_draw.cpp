@@ -16,6 +16,7 @@
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
 #include "server/objects/resources.h"
@@ -339,7 +340,7 @@ bool hover_takes_over(obj_rec* o) {
     return false;
   set_mouse_over_object(nullptr);
   rs.hover_redraw_object = nullptr;
-  track_mouse_over();
+  track_mouse_over(nullptr);
   rs.hover_redraw_object = over;
   return true;
 }

@@ -25,7 +25,6 @@ int32_t object_draw_calls_named(const std::string& name) {
 }
 
 obj_rec* param_edit_object() { return nullptr; }
-void track_mouse_over() { note("track_mouse_over", nullptr); }
 void set_mouse_over_object(obj_rec* obj) { note("set_mouse_over_object", obj); }
 
 int32_t clip_to_object(const obj_rec* obj) {

@@ -23,8 +23,6 @@ int32_t object_draw_calls_named(const std::string& name);
 // The parameter object a running parameter edit owns: none until parameter
 // edits run.
 obj_rec* param_edit_object();
-// Hover tracking runs again: noted.
-void track_mouse_over();
 // The object shown in its mouse-over look becomes `obj`: noted.
 void set_mouse_over_object(obj_rec* obj);
 // The clip is cut to the visible rectangle of the object `obj` refers to:

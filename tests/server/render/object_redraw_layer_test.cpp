@@ -45,6 +45,7 @@ class RedrawLayer : public FormOpen {
     place(1, {150, -100, 20, 10}, 5);
     place(2, {150, -60, 20, 10}, 6);
     object_draw_calls().clear();
+    form_open_calls().clear();
     redraw_state() = RedrawState{};
   }
   void TearDown() override {
@@ -146,7 +147,7 @@ TEST_F(RedrawLayer, TheHoverRedrawObjectIsTrackedInsteadOfDrawn) {
   redraw_state().hover_redraw_object = text(0);
   EXPECT_EQ(obj_draw(text(0), head(tree_)), 0);
   EXPECT_EQ(shot().count(4), 0);
-  EXPECT_EQ(object_draw_calls_named("track_mouse_over"), 1);
+  EXPECT_EQ(calls_named("track_mouse_over").size(), 1u);
   EXPECT_EQ(redraw_state().hover_redraw_object, nullptr);
   EXPECT_EQ(obj_draw(text(0), head(tree_)), 0);  // next time it is drawn
   EXPECT_GT(shot().count(4), 0);
