@@ -21,6 +21,8 @@
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
+#include "server/forms/view_scroll.h"
+#include "server/forms/window_ops.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
@@ -89,13 +91,13 @@ void scroll_into_view(const window_rec& w, obj_rec* obj) {
     int32_t v = box->v_pos;
     if (r.y < view.y) v = box->v_pos + (view.y - r.y) + kMargin;
     else if (r.y + r.h > view.y + view.h) v = snapped(box->v_pos - ((r.y + r.h) - (view.y + view.h)) - kMargin);
-    ScrollWindow(box, v, box->h_pos);
+    (void)ScrollWindow(0, nullptr, box, v, box->h_pos);
   }
   if (box->h_length) {
     int32_t h = box->h_pos;
     if (r.x < view.x) h = snapped(box->h_pos + r.x - view.x - kMargin);
     else if (r.x + r.w > view.x + view.w) h = box->h_pos + (r.x + r.w) - (view.x + view.w) + kMargin;
-    ScrollWindow(box, box->v_pos, h);
+    (void)ScrollWindow(0, nullptr, box, box->v_pos, h);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
+#include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
@@ -187,7 +188,7 @@ void tidy_tree(window_rec& w) {
   obj_rec* head = w.tree;
   if (head->attr & kAttrMaximised) {
     set_state_flag(kFlagFrameRestore);
-    restore_window(head);
+    (void)restore_window(&w);
     clear_state_flag(kFlagFrameRestore);
   }
   if (!test_state_flag(kFlagKeepLayout)) release_objects(w);

@@ -38,13 +38,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   return obj_draw(obj, first);
 }
 
-int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h) {
-  note("set_window_size", {x, y, w, h});
-  if (!valid(tree)) return -1;
-  tree->x = x, tree->y = y, tree->width = w, tree->height = h;
-  return 0;
-}
-
 void get_obj_zoom(obj_rec* obj) { note("get_obj_zoom", {obj ? obj->name : -1}); }
 void release_pressed_object() {}
 void save_reference_geometry(obj_rec*) {}

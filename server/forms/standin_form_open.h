@@ -34,8 +34,6 @@ void note_form_open_call(const char* name, std::vector<int64_t> args);
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
-// Lays the tree out for a new window size: takes the size.
-int32_t set_window_size(obj_rec* tree, int32_t x, int32_t y, int32_t w, int32_t h);
 void get_obj_zoom(obj_rec* obj);
 void release_pressed_object();
 void save_reference_geometry(obj_rec* tree);

@@ -31,7 +31,6 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_f
 int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
 
 
-int32_t frame_hit_test(const obj_rec*, const area_rec*, int32_t, int32_t, int32_t) { return -1; }
 obj_rec* mouse_over_object() { return nullptr; }
 void draw_mouse_over(obj_rec* obj) { obj_draw(obj, obj ? tree_head(obj) : nullptr); }
 

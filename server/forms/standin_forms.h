@@ -12,9 +12,6 @@ namespace qe {
 
 struct window_rec;
 struct area_rec;
-// The part of a window frame at a point: -1, nothing
-// is hot until frames respond.
-int32_t frame_hit_test(const obj_rec* obj, const area_rec* areas, int32_t code, int32_t x, int32_t y);
 // The object under the pointer that shows its mouse-over look: none yet.
 obj_rec* mouse_over_object();
 // Draws an object in its mouse-over look: only obj_draw until pointing shows it.

@@ -10,6 +10,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_ops.h"
+#include "server/forms/frame_hit.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"

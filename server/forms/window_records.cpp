@@ -19,6 +19,7 @@
 #include "server/forms/diff_draw.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"

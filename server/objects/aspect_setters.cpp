@@ -7,12 +7,15 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/view_scroll.h"
+#include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/object_drawing.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 
@@ -124,8 +127,8 @@ int32_t list_position(obj_rec* o, int32_t pos) {
   if (o->event_mode == 1) set_mark(l, before, false), set_mark(l, line, true);
   if (shown(o)) redraw_obj(o);
   const int32_t visible = o->v_length;
-  if (line < o->v_pos) ScrollWindow(o, line, o->h_pos);
-  else if (visible > 0 && line > o->v_pos + visible - 1) ScrollWindow(o, line - visible + 1, o->h_pos);
+  if (line < o->v_pos) (void)ScrollWindow(0, nullptr, o, line, o->h_pos);
+  else if (visible > 0 && line > o->v_pos + visible - 1) (void)ScrollWindow(0, nullptr, o, line - visible + 1, o->h_pos);
   pass_to_linked(o, l, line);
   return 0;
 }
@@ -189,8 +192,8 @@ void attr_consequences(obj_rec* o, uint32_t before, uint32_t bits, int32_t mode)
   const uint32_t changed = before ^ o->attr;
   if (o->typ == QE_FIRSTOBJECT) {
     if ((changed & kAttrMaximised) && find_window_of_obj(o)) {
-      if (o->attr & kAttrMaximised) maximize_window(o);
-      else restore_window(o);
+      if (o->attr & kAttrMaximised) (void)maximize_window(find_window_of_obj(o), nullptr);
+      else (void)restore_window(find_window_of_obj(o));
       (void)update_window_geometry(o);
     }
     return;

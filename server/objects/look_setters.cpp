@@ -9,6 +9,7 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/window_ops.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
@@ -130,8 +131,8 @@ int32_t change_obj_size(int32_t tree, int32_t number, int32_t x, int32_t y, int3
   if (!o) return -1;
   if (o->typ == QE_FIRSTOBJECT && (flags & 0x40) && w == -1 && (o->attr & 0x40)) {
     window_rec* wr = find_window_of_obj(o);
-    restore_window(o);
-    maximize_window(o);
+    (void)restore_window(wr);
+    (void)maximize_window(wr, nullptr);
     if (wr) (void)post_task_event(wr->task, o->name, kMaximisedEvent, 0, -1, -1, -1, 0, 0, 0, 0);
     return 1;
   }

@@ -15,14 +15,16 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/diff_draw.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/view_scroll.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/objects/object_drawing.h"
 #include "server/objects/relayout.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/object_drawing.h"
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_render.h"
@@ -243,10 +245,8 @@ bool per_type_values(obj_rec* o, const Object& c) {
     }
     case QE_L_BOX:
     case QE_I_BOX:
-      if (o->v_pos != c.v_pos || o->h_pos != c.h_pos) {
-        o->v_pos = c.v_pos, o->h_pos = c.h_pos;
-        ScrollWindow(o, c.v_pos, c.h_pos);
-      }
+      // The scroll stores the positions and moves what is shown.
+      if (o->v_pos != c.v_pos || o->h_pos != c.h_pos) (void)ScrollWindow(0, nullptr, o, c.v_pos, c.h_pos);
       return false;
     case QE_REGISTER: {
       if (o->v_pos == c.v_pos && o->h_pos == c.h_pos) {

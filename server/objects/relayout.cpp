@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "server/forms/resize_layout.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/render/standin_render.h"

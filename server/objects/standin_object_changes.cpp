@@ -21,7 +21,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
   return out;
 }
 
-void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos) { note("ScrollWindow", obj, {v_pos, h_pos}); }
 
 obj_rec*& handled_object() {
   static obj_rec* o = nullptr;
@@ -39,9 +38,6 @@ obj_rec*& hovered_object() {
 void clear_pressed_obj() { note("clear_pressed_obj", nullptr); }
 bool modal_window_exists() { return false; }
 void assign_hotkeys(obj_rec* tree) { note("assign_hotkeys", tree); }
-void maximize_window(obj_rec* tree) { note("maximize_window", tree); }
-void restore_window(obj_rec* tree) { note("restore_window", tree); }
-void gbox_refit_view(obj_rec* obj) { note("gbox_refit_view", obj); }
 
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 int32_t update_menu_bar(obj_rec* menu) {

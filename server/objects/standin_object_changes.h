@@ -23,8 +23,6 @@ std::vector<ObjectChangeCall>& object_change_calls();
 // The numbers of the objects that calls of that name were about.
 std::vector<int32_t> objects_called(const std::string& name);
 
-// Scrolls a list's contents to new positions: noted.
-void ScrollWindow(obj_rec* obj, int32_t v_pos, int32_t h_pos);
 // The object an event procedure handles now; the object held pressed; the
 // object shown with the pointer over it: none until pointing and pressing exist.
 obj_rec*& handled_object();
@@ -36,11 +34,6 @@ void clear_pressed_obj();
 bool modal_window_exists();
 // Hot keys of a tree assigned anew: noted.
 void assign_hotkeys(obj_rec* tree);
-// Maximises or restores a window: noted.
-void maximize_window(obj_rec* tree);
-void restore_window(obj_rec* tree);
-// A graphic box refits its view to a new rectangle: noted.
-void gbox_refit_view(obj_rec* obj);
 // The Windows menu of a menu object: its bar rebuilt (0 when done), an item
 // inserted or removed; noted.
 int32_t update_menu_bar(obj_rec* menu);

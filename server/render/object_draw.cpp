@@ -19,6 +19,7 @@
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
+#include "server/forms/window_ops.h"
 #include "server/objects/resources.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/object.h"

@@ -17,6 +17,7 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/view_scroll.h"
 #include "server/forms/window_records.h"
 #include "server/core/memory.h"
 #include "server/core/server_proto.h"
@@ -393,7 +394,7 @@ int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, in
         obj->v_pos = nv, obj->h_pos = int16_t(nh);
         _obj_draw(obj);
       } else {
-        ScrollWindow(obj, nv, nh);  // stores the positions and moves the pixels
+        (void)ScrollWindow(0, nullptr, obj, nv, nh);  // stores the positions and moves the pixels
       }
       return 0;
     }

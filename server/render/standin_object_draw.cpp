@@ -1,8 +1,6 @@
 #include "server/render/standin_object_draw.h"
 
-#include "server/forms/draw_env.h"
 #include "server/objects/object.h"
-#include "server/render/visible_pieces.h"
 
 namespace qe {
 namespace {
@@ -26,20 +24,6 @@ int32_t object_draw_calls_named(const std::string& name) {
 
 obj_rec* param_edit_object() { return nullptr; }
 void set_mouse_over_object(obj_rec* obj) { note("set_mouse_over_object", obj); }
-
-int32_t clip_to_object(const obj_rec* obj) {
-  if (!obj || obj->refer_to_obj == -1) return 1;
-  const obj_rec* ref = nullptr;
-  for (const obj_rec* o = obj - 1; o->typ != QE_FIRSTOBJECT && !ref; --o)
-    if (o->name == obj->refer_to_obj) ref = o;
-  if (!ref) return 1;
-  const DrawingState& ds = drawing_state();
-  QeRect r{ref->x + ds.origin_x, ref->y + ds.origin_y, ref->width, ref->height};
-  if (ds.clip_on && !intersect_rects(r, ds.clip, &r)) return 0;
-  if (r.w <= 0 || r.h <= 0) return 0;
-  set_clip(&r);
-  return 1;
-}
 
 void draw_mark_frame(obj_rec* obj) { note("draw_mark_frame", obj); }
 

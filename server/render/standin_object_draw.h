@@ -1,6 +1,6 @@
 // Stand-ins of what object drawing calls and later work brings: the running
-// parameter edit, hover tracking, the clip to a referred object, mark frames
-// and the icon drawers. Calls are noted in object_draw_calls() for tests.
+// parameter edit, the mouse-over object, mark frames, the icon drawers and
+// the view of graphic boxes. Calls are noted in object_draw_calls() for tests.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,10 +25,6 @@ int32_t object_draw_calls_named(const std::string& name);
 obj_rec* param_edit_object();
 // The object shown in its mouse-over look becomes `obj`: noted.
 void set_mouse_over_object(obj_rec* obj);
-// The clip is cut to the visible rectangle of the object `obj` refers to:
-// that object's own rectangle until enclosing groups and client areas count.
-// 0 when nothing of it is visible; 1 (clip unchanged) without a reference.
-int32_t clip_to_object(const obj_rec* obj);
 // The mark frame round a marked object: noted.
 void draw_mark_frame(obj_rec* obj);
 // An icon grid with its text: noted with x, y, colour, text bits, columns

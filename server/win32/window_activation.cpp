@@ -5,7 +5,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_window_outer_size.h"
+#include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/objects/lookup.h"

@@ -174,14 +174,9 @@ TEST_F(Focus, AnObjectOutsideItsRegisterPageIsScrolledIntoViewWithAMargin) {
     obj_rec* o = object(0);
     o->refer_to_obj = int16_t(page->name);
     o->x = 10, o->y = c.y, o->width = 50, o->height = 10;
-    object_change_calls().clear();
     (void)SetActiveInputObject(o, 1);
-    std::vector<ObjectChangeCall> scrolls;
-    for (const ObjectChangeCall& k : object_change_calls())
-      if (k.name == "ScrollWindow") scrolls.push_back(k);
-    ASSERT_EQ(scrolls.size(), 1u);
-    EXPECT_EQ(scrolls[0].object, page->name);
-    EXPECT_EQ(scrolls[0].args, (std::vector<int64_t>{c.expected, 0}));
+    EXPECT_EQ(page->v_pos, c.expected);  // the page scrolled there
+    EXPECT_EQ(page->h_pos, 0);
   }
 }
 

@@ -67,7 +67,10 @@ class FormOpen : public ObjectModel {
     for (int k = 0; k < texts; ++k) {
       obj_rec* o = find_obj(t, text_number(t, k));
       if (!o) continue;
-      o->x = 5, o->y = -20 - 10 * k, o->width = 30, o->height = 8;
+      o->x = o->design_rect[0] = 5;
+      o->y = o->design_rect[1] = -20 - 10 * k;
+      o->width = o->design_rect[2] = 30;
+      o->height = o->design_rect[3] = 8;
     }
     return t;
   }

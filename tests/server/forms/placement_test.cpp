@@ -35,10 +35,11 @@ TEST_F(Placement, AScaledFormTwiceTooWideOpensAtTheScreenWidthWithHalfItsHeight)
   const int32_t tree = window_tree(0, 200, (1600 - frame) / 2, 100);
   const qe::Placement p = place_form(head(tree), -1, 0, true);
   EXPECT_TRUE(p.scaled);
-  const auto applied = calls_named("set_window_size");
-  ASSERT_FALSE(applied.empty());
-  EXPECT_EQ(applied[0].args[2], 800);
-  EXPECT_EQ(applied[0].args[3], 100);
+  // Laid out at the screen width with half the scaled height (its frame
+  // comes on top of that).
+  EXPECT_EQ(head(tree)->width, 800);
+  EXPECT_GE(head(tree)->height, 100);
+  EXPECT_LT(head(tree)->height, 200);
   // With flag 0x10 it is left alone.
   form_open_calls().clear();
   const int32_t other = window_tree(0, 200, (1600 - frame) / 2, 100);

@@ -287,7 +287,7 @@ TEST_F(ObjectScroll, ListPositionsAreBoundedAndUnchangedOnesDrawNothing) {
   EXPECT_EQ(obj_draws_asked, 1);
 
   EXPECT_EQ(obj_scroll(tree_, number(), 1, -4, 0), 0);  // one changes: the contents scroll
-  EXPECT_EQ(objects_called("ScrollWindow"), std::vector<int32_t>{number()});
+  EXPECT_EQ(text_->v_pos, 6);  // the contents scroll
   EXPECT_EQ(obj_draws_asked, 1);
 }
 

@@ -60,7 +60,7 @@ class WindowActivation : public test::ObjectModel {
   }
   int32_t queued_events() const { return server_area().module(task_)->events.fifo.used / 48; }
   ScreenState& s = screen_state();
-  obj_rec trees_[2][2]{};
+  obj_rec trees_[2][3]{};
   platform::WindowId a_ = 0, b_ = 0;
   int32_t task_ = 1;
 };
@@ -157,6 +157,12 @@ TEST_F(WindowActivation, SizeLimitsAheadOfResizes) {
   set_state_flag(14);
   trees_[0][0].width = 150;
   trees_[0][0].height = 100;
+  // An edit field that needs the whole window.
+  obj_rec& field = trees_[0][1];
+  field.typ = QE_ETEXT;
+  field.x = 0, field.y = -100, field.width = 150, field.height = 100;
+  field.refer_to_obj = field.refer_to_nr = -1;
+  trees_[0][2].typ = QE_END_OF_TREE;
   a = window_size_limits(a_);
   EXPECT_TRUE(a.apply);
   EXPECT_EQ(a.min, (platform::Size{150, 100}));

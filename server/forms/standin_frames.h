@@ -1,0 +1,62 @@
+// Stand-ins of what the frame, scrolling and resize-layout code calls and
+// later work brings: pointing, pressing, typing, scroll bars, text and icon
+// lists, graphic-box views and the object-event trace. Each keeps the name
+// and contract of the function it stands for, as far as these callers use it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+struct window_rec;
+struct area_rec;
+
+// The index of the neighbouring focusable object in a direction: none yet (-1).
+int32_t find_neighbour_obj(obj_rec* tree, int32_t index, int32_t direction);
+// Whether an interactive resize runs: none until moving and resizing comes.
+bool interactive_resize_running();
+
+// One object-event trace line while the protocol is on; also kept, for tests.
+void proto_obj_event(const char* format, const obj_rec* object, long value);
+std::vector<std::string>& proto_obj_event_lines();
+
+// Waits up to the double-click time (400 ms) for a second press; 1 on a
+// double click, else 0. *x, *y: the pointer afterwards.
+int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t flag);
+// Whether (x, y) lies on the window's sizing ring in touch mode: never yet.
+int32_t hit_window_frame(const window_rec* w, int32_t x, int32_t y);
+// The handle of the topmost window of the stack whose rectangle holds the
+// point (server coordinates); 0 none.
+int32_t window_at_point(int32_t x, int32_t y);
+
+// A scroll arrow held: true while the pointer lies on the arrow.
+bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
+// One slider drag step: no drag until scroll bars are worked (0).
+int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t range, int32_t* value, int32_t orientation);
+// A frame button pressed: follows the pointer until the button is up; 1 when
+// it was released inside the rectangle.
+int32_t ButtonEventProc(const QeRect& r, obj_rec* object);
+// The object event procedure for a press in the client area: nothing (-1).
+int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key);
+// The tab or area of a register under a point: none (-1).
+int32_t object_area_at(obj_rec* reg, int32_t x, int32_t y);
+
+// Draws a scroll arrow back in its normal look: counted, for tests.
+void draw_scroll_arrow(obj_rec* object, const QeRect& arrow, int32_t direction);
+int32_t& scroll_arrow_draws();
+
+// A graphic box's stored view applied again: nothing until vector views.
+void set_g_view(obj_rec* object, int32_t mode, const int32_t* values);
+
+// The scroll bar of an object drawn anew through the scroll-bar drawing;
+// counted, for tests.
+void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode);
+int32_t& scroll_bar_draws();
+// Called from the scroll-bar drawing, for tests that scroll from inside a scroll.
+extern void (*scroll_bar_drawn)(obj_rec* object);
+
+}  // namespace qe

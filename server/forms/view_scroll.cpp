@@ -1,0 +1,308 @@
+#include "server/forms/view_scroll.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "library/core/heap.h"
+#include "server/core/event_queue.h"
+#include "server/core/main_loop.h"
+#include "server/core/memory.h"
+#include "server/core/obj_visible.h"
+#include "server/core/pointer_input.h"
+#include "server/core/pointer_pump.h"
+#include "server/core/request_loop.h"
+#include "server/core/server_proto.h"
+#include "server/core/standin_pointer.h"
+#include "server/core/standin_pointing.h"
+#include "server/core/tasks.h"
+#include "server/core/window_buffers.h"
+#include "server/core/window_stack.h"
+#include "server/forms/areas.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/frame_events.h"
+#include "server/forms/frame_ops.h"
+#include "server/forms/press_wait.h"
+#include "server/forms/standin_form_open.h"
+#include "server/forms/standin_frames.h"
+#include "server/forms/window_ops.h"
+#include "server/forms/window_records.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/resources.h"
+#include "server/objects/window_areas.h"
+#include "server/render/object_changes_redraw.h"
+#include "server/render/draw2d.h"
+#include "server/render/object_colors.h"
+#include "server/render/object_draw.h"
+#include "server/render/visible_pieces.h"
+#include "server/render/window_scroll.h"
+
+namespace qe {
+namespace {
+
+constexpr int kFlagLayout = 58, kFlagScrolling = 59, kFlagScrollDown = 192, kFlagPartialRedraw = 146;
+constexpr int kFlagNoScrollFill = 44;
+constexpr int kFlagUnclipped = 126;
+constexpr uint32_t kHandleReportScroll = 0x1000000;
+constexpr uint32_t kHandleTakesKeys = 0x1;
+constexpr int16_t kElementVBar = 0x100, kElementHBar = 0x800;
+constexpr int32_t kPixelStep = 31, kWheelRegisterStep = 93;
+constexpr int32_t kFirstRepeatMs = 400;
+// Later repetitions come at this pace while the button stays down.
+constexpr int32_t kRepeatMs = 30;
+constexpr int kLinkDepth = 64;
+constexpr int32_t kReturn = 13;
+
+obj_rec* g_scrolling = nullptr;
+bool g_linked = false;
+int32_t g_last_redraw = 0;
+
+bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
+
+void trace(const char* text) {
+  if (server_protocol_on()) write_protocol_line(text);
+}
+
+bool shown(const window_rec* w, const obj_rec* object) {
+  return w && w->focus_state != 2 && w->display_state != 2 && obj_is_visible(object);
+}
+
+int32_t window_index(const window_rec* w) { return w ? int32_t(w - window_stack().data()) : -1; }
+
+list_rec* list_of(const obj_rec* o) {
+  const RscGlobals& g = rsc();
+  if (o->typ != QE_L_BOX || o->structur < 0 || o->structur >= g.list_count || !g.lists) return nullptr;
+  return &g.lists[o->structur];
+}
+
+// The partner a list is linked to on one axis; null for none.
+obj_rec* linked_partner(const obj_rec* o, int axis) {
+  const list_rec* l = list_of(o);
+  if (!l) return nullptr;
+  const int32_t link = l->sync[axis];
+  if (link >= 0 || link == -1) return nullptr;
+  const int32_t saved = error_word;
+  obj_rec* p = find_obj(-1, link & 0x7fffffff);
+  error_word = saved;
+  return p;
+}
+
+// Lists linked to this one follow it, each scrolled once.
+void scroll_linked(int32_t mode, obj_rec* object, int32_t v, int32_t h, bool v_changed, bool h_changed) {
+  if (g_linked || object->typ != QE_L_BOX) return;
+  g_linked = true;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(axis == 0 ? v_changed : h_changed)) continue;
+    obj_rec* p = linked_partner(object, axis);
+    for (int n = 0; p && p != object && p->typ == object->typ && n < kLinkDepth; ++n) {
+      (void)ScrollWindow(mode, nullptr, p, axis == 0 ? v : p->v_pos, axis == 0 ? p->h_pos : h);
+      p = linked_partner(p, axis);
+    }
+  }
+  g_linked = false;
+}
+
+int32_t step_of(int32_t step) { return step > 0 ? step : 1; }
+
+// The areas of a scrolled object: a window's own, a register's its rectangle
+// until its tabs are laid out, any other object's work area.
+void object_areas(obj_rec* object, area_rec* a) {
+  clear_area_rec(a);
+  if (object->typ == QE_FIRSTOBJECT) {
+    (void)calc_window_areas(object, a);
+  } else if (object->typ == QE_REGISTER) {
+    const int had = test_state_flag(kFlagUnclipped);
+    set_state_flag(kFlagUnclipped);
+    QeRect r;
+    if (object_visible_rect(object, &r)) a->rect[kAreaObject] = a->rect[kAreaInner] = a->rect[kAreaClient] = r;
+    if (!had) clear_state_flag(kFlagUnclipped);
+  } else {
+    (void)calc_obj_work_area(object, a, -1, -1);
+  }
+}
+
+// The object's area in the drawing origin's coordinates.
+ScrollArea scroll_area(const QeRect& client, int32_t code, int32_t distance) {
+  const DrawingState& s = drawing_state();
+  return {client.x - s.origin_x, client.y - s.origin_y, client.w, client.h, code, distance};
+}
+
+void redraw_scrolled(obj_rec* object, window_rec* w, const QeRect& client, int32_t v_code, int32_t dv, int32_t h_code,
+                     int32_t dh, int32_t colour) {
+  const bool small = (dv == 0 || dv < client.h) && (dh == 0 || dh < client.w);
+  const int32_t index = window_index(w);
+  const bool buffered = get_window_buffer_mode(w->tree) != 0;
+  const int had146 = test_state_flag(kFlagPartialRedraw);
+  set_state_flag(kFlagPartialRedraw);
+  if (small) {
+    if (buffered) {
+      update_transparent_window(&client, w, 1);
+    } else {
+      if (dv) (void)scroll_window_area(scroll_area(client, v_code, dv), index, colour);
+      if (dh) (void)scroll_window_area(scroll_area(client, h_code, dh), index, colour);
+    }
+    g_last_redraw = 1;
+  } else {
+    if (!test_state_flag(kFlagNoScrollFill) && object->typ != QE_L_BOX && !buffered) {
+      // The area goes blank at once; the regeneration paints it anew.
+      DrawingState& s = drawing_state();
+      const int32_t ox = s.origin_x, oy = s.origin_y;
+      s.origin_x = s.origin_y = 0;
+      fill_area(client.x, client.y, client.w, client.h, colour == -1 ? object_color(w->tree) : colour);
+      s.origin_x = ox, s.origin_y = oy;
+    }
+    if (buffered) update_transparent_window(&client, w, 1);
+    else (void)regenerate_window(index, client.x, client.y, client.w, client.h);
+    g_last_redraw = 2;
+  }
+  if (!had146) clear_state_flag(kFlagPartialRedraw);
+}
+
+}  // namespace
+
+int32_t last_scroll_redraw() { return g_last_redraw; }
+
+int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_pos, int32_t h_pos) {
+  if (!valid(object) || object == g_scrolling) return 0;
+  window_rec* w = find_window_of_obj(object);
+  bool on_screen = shown(w, object);
+  v_pos = std::max(v_pos, 0), h_pos = std::max(h_pos, 0);
+  draw_env* env = alloc_env();
+  char line[96];
+  std::snprintf(line, sizeof line, "\x0cScrollWindow(%d,%d,%d,%d)", int(tree_head(object)->name), int(object->name),
+                int(v_pos), int(h_pos));
+  trace(line);
+  const int had59 = test_state_flag(kFlagScrolling);
+  set_state_flag(kFlagScrolling);
+  if (test_state_flag(kFlagLayout)) on_screen = false;
+  area_rec* own = given ? nullptr : static_cast<area_rec*>(mem_alloc(sizeof(area_rec)));
+  area_rec* areas = given ? given : own;
+  if (own) object_areas(object, own);
+  const int32_t v0 = object->v_pos, h0 = object->h_pos;
+  const int32_t v_range = std::max(0, object->v_length), h_range = std::max<int32_t>(0, object->h_length);
+  v_pos = std::min(v_pos, v_range), h_pos = std::min(h_pos, h_range);
+  const int32_t v_step = step_of(object->v_step), h_step = step_of(object->h_step);
+  int32_t colour = object->color == 255 ? -1 : object->color;
+  const int32_t v_code = v_pos < v0 ? kEventWindowUp : v_pos > v0 ? kEventWindowDown : 0;
+  const int32_t h_code = h_pos < h0 ? kEventWindowLeft : h_pos > h0 ? kEventWindowRight : 0;
+  if (v_code == kEventWindowDown) set_state_flag(kFlagScrollDown);
+  if (on_screen && select_window_area(object, 0) == 0) (void)clip_to_object(object);
+  const bool changed = v_code || h_code;
+  bool register_moved = false;
+  if (changed) {
+    const int16_t elements = object->elements;
+    if (object->typ == QE_REGISTER) {
+      set_register_offset(object, h_pos, v_pos);
+      register_moved = true;
+    } else {
+      object->v_pos = v_pos, object->h_pos = int16_t(h_pos);
+    }
+    const int32_t dv = std::abs(v_pos - v0) * v_step, dh = std::abs(h_pos - h0) * h_step;
+    g_scrolling = object;
+    if (on_screen && areas) {
+      if (object->elements != elements) {
+        (void)obj_draw(object, tree_head(object));
+        g_last_redraw = 3;
+      } else {
+        redraw_scrolled(object, w, areas->rect[kAreaClient], v_code, dv, h_code, dh, colour);
+      }
+      if (v_code && (object->elements & kElementVBar)) draw_object_scroll_bar(object, areas, 0x20000);
+      if (h_code && (object->elements & kElementHBar)) draw_object_scroll_bar(object, areas, 0x10000);
+    }
+    g_scrolling = nullptr;
+    scroll_linked(mode, object, v_pos, h_pos, v_code != 0, h_code != 0);
+  }
+  if (object->typ == QE_REGISTER) process_hover();
+  (void)mem_free(own);  // a block the heap refuses is reported and kept
+  if (!had59) clear_state_flag(kFlagScrolling);
+  clear_state_flag(kFlagScrollDown);
+  free_env(env);
+  trace("\x9dScrollWindow() done");
+  if (!register_moved) return 0;
+  if (object->handle & kHandleReportScroll)
+    (void)post_task_event(current_task(), tree_head(object)->name, kScrollEvent, 0, -1, -1, -1, object->name,
+                          h_pos, v_pos, -1);
+  return 1;
+}
+
+int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* areas) {
+  if (!valid(object) || !x || !y) return -1;
+  window_rec* w = find_window_of_obj(object);
+  if (!shown(w, object) || object->typ == QE_I_BOX) return -1;  // icon lists: their records come later
+  int32_t key = 0;
+  if (peek_input_code() != -1) {
+    key = read_input_record() & ~(0x20000 | 0x40000);
+    if (key == 32 || key == 160 || key == 0x3000 || key == 12351)
+      return object->typ == QE_L_BOX && (object->handle & 0x40) ? -1 : kToggleButtonEvent;
+    if (key == kReturn) return kActivateButtonEvent;
+    const bool pointer_key = key == 0x800001 || key == 0x800002 || key == kKeyLeft || key == kKeyUp ||
+                             key == kKeyRight || (key >= kKeyDown && key <= kKeyWheelDown) || key == kKeyPageUp ||
+                             key == kKeyPageDown;
+    if (!pointer_key) {
+      (void)post_task_event(current_task(), tree_head(object)->name, kKeyEvent, key, -1, -1, -1, object->name, -1,
+                            -1, -1);
+      return -1;
+    }
+  }
+  const int32_t tree_number = tree_head(object)->name, number = object->name;
+  draw_env* env = alloc_env();
+  int32_t code = -1;
+  if (!(object->handle & kHandleTakesKeys)) {
+    switch (key) {
+      case kKeyLeft: code = kEventWindowLeft; break;
+      case kKeyUp: code = kEventWindowUp; break;
+      case kKeyRight: code = kEventWindowRight; break;
+      case kKeyDown: code = kEventWindowDown; break;
+      case kKeyPageUp: key = kKeyWheelUp; break;
+      case kKeyPageDown: key = kKeyWheelDown; break;
+      default: break;
+    }
+  }
+  bool first_repeat = true;
+  for (;;) {
+    int32_t v = object->v_pos, h = object->h_pos;
+    const int32_t v_before = v;
+    if (code == -1 || !key)
+      code = FrameEventProc(areas, object, object->v_length, &v, object->h_length, &h, x, y, key, 0);
+    const bool wheel = key == kKeyWheelUp || key == kKeyWheelDown;
+    const int32_t step = wheel && object->typ == QE_REGISTER ? kWheelRegisterStep : kPixelStep;
+    if (v == v_before) {
+      if (code == kEventWindowUp) v -= step;
+      if (code == kEventWindowDown) v += step;
+    }
+    if (code == kEventWindowLeft) h -= step;
+    if (code == kEventWindowRight) h += step;
+    if (window_event_mode != 1 && code <= kEventWindowLeft && code >= kEventHSlider) {
+      (void)ScrollWindow(0, nullptr, object, v, h);
+      object = find_obj(tree_number, number);
+      if (!object) break;
+    }
+    if (key || code == -1 || code == kEventWindowInside) break;
+    if (code < kEventWindowDown || code > kEventWindowLeft) break;
+    // A held arrow repeats, the first time only after a pause.
+    int32_t px = *x, py = *y;
+    obj_rec* o = object;
+    const int32_t held = wait_while_pressed(first_repeat ? kFirstRepeatMs : kRepeatMs, &px, &py, &o, nullptr);
+    first_repeat = false;
+    object = o;
+    if (!held || !object) break;
+    *x = px, *y = py;
+    code = -1;
+  }
+  pressed_frame_part = 0;
+  pressed_frame_object = nullptr;
+  if (!(pointer_button_word() & 1)) release_pressed_object();
+  if (object && areas) draw_frame_button(code, areas, object);
+  free_env(env);
+  return code;
+}
+
+int32_t scroll_view_pointer(obj_rec* object) {
+  if (!valid(object)) return -1;
+  area_rec a;
+  object_areas(object, &a);
+  int32_t x = pointer_position().x, y = pointer_position().y;
+  (void)scroll_view_event(&x, &y, object, &a);
+  return -1;
+}
+
+}  // namespace qe
