@@ -29,6 +29,13 @@ int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
 
+// ---- Dialogue texts and message boxes (server/core/dialog_handlers.cpp) ----
+int32_t set_dialog_text(Call& call);
+int32_t get_dialog_info(Call& call);
+int32_t calculate_dialogbox(Call& call);
+int32_t draw_dialogbox(Call& call);
+// ---- end of dialogue texts and message boxes ----
+
 // ---- Drawing and refreshing objects (server/render/object_redraw.cpp) ----
 int32_t obj_draw(Call& call);
 int32_t obj_refresh(Call& call);
