@@ -401,7 +401,7 @@ TEST_F(ObjectChanges, ARadioMemberUnderThePointerIsClearedNotRedrawn) {
   clear_state_flag(89);
   EXPECT_EQ(obj(kRadio1)->stat, 0);
   EXPECT_EQ(obj(kRadio3)->stat, kStatChecked);
-  EXPECT_EQ(objects_called("redraw_obj"), std::vector<int32_t>{kRadio2});
+  EXPECT_EQ(redraw_requests(), std::vector<int32_t>{kRadio2});
 }
 
 TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
