@@ -14,6 +14,8 @@
 #include "pending_press.h"
 #include "pointer_pump.h"
 #include "library/trace/debug_channel.h"
+#include "server/forms/button_event.h"
+#include "server/forms/object_event.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
@@ -169,6 +171,8 @@ static void connect_event_sources() {
     obj_rec* o = find_obj(tree, object);
     return o ? o->typ : -1;
   };
+  e.object_held = [] { return pressed_state().pending; };
+  e.long_press_object = [] { return dispatch_state().long_press_object; };
 }
 
 void server_main(int argc, char** argv) {

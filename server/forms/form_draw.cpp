@@ -17,6 +17,7 @@
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/placement.h"
+#include "server/forms/button_event.h"
 #include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/style_box.h"

@@ -14,6 +14,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/activation.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_focus.h"

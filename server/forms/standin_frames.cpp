@@ -81,15 +81,6 @@ bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
 
 int32_t SliderCursorEventProc(obj_rec*, const QeRect&, int32_t, int32_t*, int32_t) { return 0; }
 
-int32_t ButtonEventProc(const QeRect& r, obj_rec*) {
-  const uint32_t start = qe_get_ticks();
-  int32_t x = 0, y = 0;
-  while (pump_pointer_events(&x, &y, pointer_mode()) && qe_get_ticks() - start < kButtonLimitMs) wait_for_event(-2);
-  return inside(r, x, y) ? 1 : 0;
-}
-
-int32_t ObjectEventProc(obj_rec*, int32_t, int32_t, int32_t) { return -1; }
-int32_t object_area_at(obj_rec*, int32_t, int32_t) { return -1; }
 
 int32_t& scroll_arrow_draws() {
   static int32_t n = 0;

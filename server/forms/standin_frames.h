@@ -37,13 +37,6 @@ int32_t window_at_point(int32_t x, int32_t y);
 bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
 // One slider drag step: no drag until scroll bars are worked (0).
 int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t range, int32_t* value, int32_t orientation);
-// A frame button pressed: follows the pointer until the button is up; 1 when
-// it was released inside the rectangle.
-int32_t ButtonEventProc(const QeRect& r, obj_rec* object);
-// The object event procedure for a press in the client area: nothing (-1).
-int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key);
-// The tab or area of a register under a point: none (-1).
-int32_t object_area_at(obj_rec* reg, int32_t x, int32_t y);
 
 // Draws a scroll arrow back in its normal look: counted, for tests.
 void draw_scroll_arrow(obj_rec* object, const QeRect& arrow, int32_t direction);

@@ -18,6 +18,7 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"

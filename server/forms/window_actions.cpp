@@ -11,6 +11,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/object_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"

@@ -22,14 +22,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
 }
 
 
-obj_rec*& handled_object() {
-  static obj_rec* o = nullptr;
-  return o;
-}
-obj_rec*& pressed_object() {
-  static obj_rec* o = nullptr;
-  return o;
-}
 obj_rec*& hovered_object() {
   static obj_rec* o = nullptr;
   return o;

@@ -15,6 +15,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"

@@ -85,6 +85,10 @@ TEST_F(FrameEvents, FrameButtonsCountWhenReleasedInside) {
   a.rect[kAreaMinimise] = {230, 225, 18, 18};
   a.rect[kAreaMaximise] = {250, 225, 18, 18};
   a.rect[kAreaClose] = {270, 225, 20, 18};
+  // The button procedure follows a press only while the window is open.
+  window_rec open;
+  open.tree = window;
+  window_stack().push_back(open);
   struct Case {
     int32_t x, y;
     int32_t release_x;
