@@ -32,9 +32,10 @@ int32_t luminance_of(int32_t colour) {
 // rise under the pointer.
 int32_t flat_button_shade(const obj_rec* o) {
   if (!button_like(o->typ)) return -1;
-  obj_rec copy = *o;
   frame_style f{};
-  (void)object_frame_style(&copy, &f);
+  // In its tree: the frame entry of a dialogue button depends on its window
+  // (and sets its alignment bits, as it does whenever it is drawn).
+  (void)object_frame_style(const_cast<obj_rec*>(o), &f);
   if (f.kind != 0) return -1;
   constexpr uint32_t kRaise = 0x800 | 0x1000;
   constexpr uint8_t kPressed = 0x8;
