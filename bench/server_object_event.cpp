@@ -11,7 +11,7 @@
 #include "bench/form_model.h"
 #include "bench/server_model.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"

@@ -23,6 +23,9 @@ int32_t move_cursor(Call& call);    // server/core/pointer_commands.cpp
 int32_t grab_buttons(Call& call);   // server/core/pointer_grab.cpp
 int32_t ungrab_buttons(Call& call);
 
+// Pointer input (server/core/poll_input.cpp).
+int32_t mouse_info(Call& call);
+
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).
 int32_t set_g_obj(Call& call);

@@ -13,6 +13,7 @@
 #include "core_tables.h"
 #include "pending_press.h"
 #include "pointer_pump.h"
+#include "poll_input.h"
 #include "library/trace/debug_channel.h"
 #include "server/forms/button_event.h"
 #include "server/forms/object_event.h"
@@ -270,7 +271,7 @@ void server_main(int argc, char** argv) {
 
   main_loop_hooks().supervise = supervise_tasks;
   main_loop_hooks().pending_press = check_pending_press;
-  connect_pointer_sources();
+  connect_pointer_input();
   set_current_task(0);
   update_display_list(1, argv[0]);
   reset_fonts();

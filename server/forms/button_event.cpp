@@ -4,6 +4,7 @@
 #include "library/core/signals.h"
 #include "server/core/main_loop.h"
 #include "server/core/obj_visible.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/standin_pointing.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/core/memory.h"

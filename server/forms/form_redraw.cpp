@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/form_redraw.h"
 
 #include <algorithm>
@@ -5,6 +6,9 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
+#include "server/core/pointer_input.h"
+#include "server/win32/pointer_proc.h"
 #include "server/core/command_table.h"
 #include "server/core/event_queue.h"
 #include "server/core/handlers.h"
@@ -315,7 +319,8 @@ int32_t close(int32_t window, bool check_remembered) {
     return refuse(task);
   }
   // The record may move while windows close: it is found again by handle.
-  const bool under_pointer = window_at_point() == handle;
+  const PointerPosition pointer = pointer_position();
+  const bool under_pointer = window_at_point(pointer.x, pointer.y) == handle;
   remove_window_animations(handle);
   drawing_state().target_window_index = index_of(handle);
   w = find_window_by_handle(handle);

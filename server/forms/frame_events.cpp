@@ -1,3 +1,5 @@
+#include "server/core/window_stack_paths.h"
+#include "server/core/poll_input.h"
 #include "server/forms/frame_events.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "library/core/heap.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/event_queue.h"
 #include "server/forms/draw_env.h"

@@ -1,7 +1,6 @@
 #include "server/forms/standin_focus.h"
 
 #include "server/core/window_stack.h"
-#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 
 namespace qe {
@@ -16,10 +15,6 @@ int32_t& caret_window() {
   static int32_t window = 0;
   return window;
 }
-void show_tooltip(int32_t on) { note_form_open_call("show_tooltip", {on}); }
-void track_mouse_over(obj_rec* obj) { note_form_open_call("track_mouse_over", {number(obj)}); }
-void forget_mouse_over() {}
-int32_t window_at_point() { return 0; }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
 void handle_special_key(int32_t key) { note_form_open_call("handle_special_key", {key}); }
 void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
@@ -33,11 +28,7 @@ EditFieldRecord& edit_field_record() {
 }
 
 bool window_is_active(const window_rec* w) { return w && w->focus_state == 1; }
-bool obj_is_selectable(const obj_rec* obj) {
-  // While a layout keeps the selectable cache, its answers hold.
-  if (const int32_t cached = cached_selectable(obj); cached >= 0) return cached != 0;
-  return obj && !(obj->attr & 0x80);
-}
+bool obj_is_selectable(const obj_rec* obj) { return obj && !(obj->attr & 0x80); }
 
 void draw_edit_field(obj_rec* obj) { note_form_open_call("draw_edit_field", {number(obj)}); }
 void etext_commit(obj_rec* obj, int32_t value) { note_form_open_call("etext_commit", {number(obj), value}); }

@@ -42,7 +42,6 @@ void save_reference_geometry(obj_rec*) {}
 
 int32_t find_root_task(int32_t task) { return task; }
 
-void process_hover() {}
 
 obj_rec* prepare_tree_focus(obj_rec*) { return nullptr; }
 obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "library/core/signals.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
 #include "server/core/design_load.h"
 #include "server/core/event_queue.h"

@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/view_scroll.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "server/core/pointer_hover.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_commands.h"

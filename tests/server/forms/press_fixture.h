@@ -17,7 +17,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/pointer_trail.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/forms/button_event.h"
 #include "server/forms/gestures.h"
