@@ -12,6 +12,7 @@
 #include "library/objects/objects.h"
 #include "server/core/design_colors.h"
 #include "server/core/obj_visible.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
@@ -338,17 +339,17 @@ void protocol_exit(int32_t result) {
 }
 
 // The object under the pointer: a hover redraw of it runs the hover
-// tracking instead. True when that took over from drawing.
+// processing instead. True when that took over from drawing.
 bool hover_takes_over(obj_rec* o) {
   obj_rec* over = mouse_over_object();
-  if (o == over && !(o->handle & QE_SELECTABLE)) set_mouse_over_object(nullptr), over = nullptr;
+  if (o == over && !(o->handle & QE_SELECTABLE)) forget_mouse_over(), over = nullptr;
   RedrawState& rs = redraw_state();
   if ((o->stat & kStatMarked) || o != rs.hover_redraw_object || test_state_flag(kFlagHoverColours) ||
       test_state_flag(kFlagNoHoverRedraw))
     return false;
-  set_mouse_over_object(nullptr);
+  forget_mouse_over();
   rs.hover_redraw_object = nullptr;
-  track_mouse_over(nullptr);
+  process_hover();
   rs.hover_redraw_object = over;
   return true;
 }
@@ -359,9 +360,7 @@ bool hover_paints(obj_rec* o) {
   if (o != mouse_over_object() || !redraw_state().window_refresh_active || test_state_flag(kFlagHoverColours) ||
       test_state_flag(kFlagTopWindowKept))
     return false;
-  set_mouse_over_object(nullptr);
   draw_mouse_over(o);
-  set_mouse_over_object(o);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/core/obj_visible.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"

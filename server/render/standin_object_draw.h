@@ -1,5 +1,5 @@
 // Stand-ins of what object drawing calls and later work brings: the running
-// parameter edit, the mouse-over object, mark frames, the icon drawers and
+// parameter edit, mark frames, the icon drawers and
 // the view of graphic boxes. Calls are noted in object_draw_calls() for tests.
 #pragma once
 #include <cstdint>
@@ -23,8 +23,6 @@ int32_t object_draw_calls_named(const std::string& name);
 // The parameter object a running parameter edit owns: none until parameter
 // edits run.
 obj_rec* param_edit_object();
-// The object shown in its mouse-over look becomes `obj`: noted.
-void set_mouse_over_object(obj_rec* obj);
 // The mark frame round a marked object: noted.
 void draw_mark_frame(obj_rec* obj);
 // An icon grid with its text: noted with x, y, colour, text bits, columns

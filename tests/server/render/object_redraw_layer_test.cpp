@@ -147,7 +147,6 @@ TEST_F(RedrawLayer, TheHoverRedrawObjectIsTrackedInsteadOfDrawn) {
   redraw_state().hover_redraw_object = text(0);
   EXPECT_EQ(obj_draw(text(0), head(tree_)), 0);
   EXPECT_EQ(shot().count(4), 0);
-  EXPECT_EQ(calls_named("track_mouse_over").size(), 1u);
   EXPECT_EQ(redraw_state().hover_redraw_object, nullptr);
   EXPECT_EQ(obj_draw(text(0), head(tree_)), 0);  // next time it is drawn
   EXPECT_GT(shot().count(4), 0);
