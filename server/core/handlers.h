@@ -108,6 +108,12 @@ int32_t unget_etext_event(Call& call);
 int32_t unget_keys(Call& call);
 // --- end of event queue ---
 
+// ---- Object texts, captions and edit values (server/objects/standin_text_setters.cpp) ----
+int32_t set_text(Call& call);
+int32_t set_caption(Call& call);
+int32_t set_etext(Call& call);
+// ---- end of object texts ----
+
 // ---- Resource files (server/objects/rsc_handlers.cpp) ----
 int32_t rs_load(Call& call);
 int32_t rs_save(Call& call);

@@ -31,6 +31,7 @@
 #include "library/core/heap.h"
 #include "library/resources/languages.h"
 #include "main_loop.h"
+#include "window_stack.h"
 #include "library/core/modules.h"
 #include "options.h"
 #include "platform/named_mutex.h"
@@ -101,6 +102,16 @@ void set_up_paths(const std::string& install) {
   if (old.find(dir) != std::string::npos) return;
   std::string value = old.empty() ? dir : dir + ":" + old;
   setenv("PATH", value.c_str(), 1);
+}
+
+// Record 0 of the window stack stands for the hidden server window, below
+// every window a client opens: the stack's walks stop above it.
+void add_bottom_record() {
+  auto& stack = window_stack();
+  if (!stack.empty()) return;
+  window_rec bottom;
+  bottom.window = int32_t(screen_state().server_window);
+  stack.push_back(bottom);
 }
 
 void read_debug_flags(int argc, char** argv, ServerState& st) {
@@ -236,6 +247,7 @@ void server_main(int argc, char** argv) {
   load_design_file("");
   if (DesignRecord* record = design_record()) record->header.caption_height_2 = record->header.caption_height = 20;
   open_display(argc, argv);
+  add_bottom_record();
   std::string design = find_design_file(argc, argv);
   if (design.empty())
     choose_theme();

@@ -38,16 +38,6 @@ constexpr int kFlagMouseOverFrame = 151;
 constexpr int kFlagKeepPending = 266, kFlagNoRelease1 = 108, kFlagNoRelease2 = 59;
 constexpr uint32_t kTailMs = 100;
 
-bool button_type(int16_t t) {
-  switch (t) {
-    case QE_BTEXT: case QE_SWITCH: case QE_CANCEL_BOX: case QE_BICON: case QE_OK_BOX: case QE_CONTINUE_BOX:
-    case QE_YES_BOX: case QE_NO_BOX: case QE_SWITCH_BOX: case QE_LEFT_BOX: case QE_RIGHT_BOX: case QE_UP_BOX:
-    case QE_DOWN_BOX:
-      return true;
-    default:
-      return false;
-  }
-}
 bool is_switch(const obj_rec* o) { return o->typ == QE_SWITCH || o->typ == QE_SWITCH_BOX; }
 
 uint32_t elapsed_since(uint32_t t) { return qe_get_ticks() - t; }
@@ -56,7 +46,7 @@ uint32_t elapsed_since(uint32_t t) { return qe_get_ticks() - t; }
 bool active_radio_member(const obj_rec* o) {
   if (!(o->handle & kHandleRadio)) return false;
   for (const obj_rec* r = tree_head(const_cast<obj_rec*>(o)) + 1; r->typ != QE_END_OF_TREE; ++r)
-    if (button_type(r->typ) && r->group == o->group && (r->handle & kHandleRadio) && (r->stat & kStatChecked))
+    if (is_button_like(r->typ) && r->group == o->group && (r->handle & kHandleRadio) && (r->stat & kStatChecked))
       return r == o;
   return false;
 }
@@ -297,7 +287,7 @@ int32_t ButtonEventProc(const QeRect& rect, obj_rec* o, const ButtonLook& look, 
   s.covered_window = (w && w != &window_stack().back()) ? 1 : 0;
   set_clip_xywh(rect.x, rect.y, rect.w, rect.h);
   s.clip_on = 1;
-  const bool temporary_pressing = button_type(o->typ) && !(look.handle & kHandleToggle) && o->stat == 0;
+  const bool temporary_pressing = is_button_like(o->typ) && !(look.handle & kHandleToggle) && o->stat == 0;
   if (temporary_pressing) o->stat = kStatPressing;
   GestureState& g = gesture_state();
   const int32_t saved_long_press = g.long_press_ms;

@@ -60,11 +60,6 @@ constexpr uint32_t kAttrModalTree = 0x100000;
 
 bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
 
-bool button_like(int32_t type) {
-  static constexpr int32_t kTypes[] = {2, 5, 9, 10, 14, 17, 18, 19, 22, 27, 28, 29, 30};
-  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
-}
-
 int32_t index_of(int32_t window) {
   const window_rec* w = find_window_by_handle(window);
   return w ? int32_t(w - window_stack().data()) : -1;
@@ -178,7 +173,7 @@ void release_objects(window_rec& w) {
     if (scaled) o->x = o->design_rect[0], o->y = o->design_rect[1], o->width = o->design_rect[2],
                 o->height = o->design_rect[3];
     o->attr &= ~kAttrFocus;
-    if (button_like(o->typ)) o->attr &= ~kAttrDefaultMark;
+    if (is_button_like(o->typ)) o->attr &= ~kAttrDefaultMark;
     if (o->typ == QE_BITMAP && !keep_bitmaps_window()) free_bitmap(o);
     if (o->typ == QE_L_BOX) drop_edit_tree(o);
   }

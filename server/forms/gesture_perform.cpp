@@ -37,17 +37,6 @@ constexpr int32_t kWaitLimitMs = 100, kLineWaitLimitMs = 10000;
 constexpr int32_t kFifoBytes = 2800;
 constexpr int32_t kZoomFull = 10000;
 
-bool button_like(int16_t t) {
-  switch (t) {
-    case QE_BTEXT: case QE_SWITCH: case QE_CANCEL_BOX: case QE_BICON: case QE_OK_BOX: case QE_CONTINUE_BOX:
-    case QE_YES_BOX: case QE_NO_BOX: case QE_SWITCH_BOX: case QE_LEFT_BOX: case QE_RIGHT_BOX: case QE_UP_BOX:
-    case QE_DOWN_BOX:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void trace(const char* text) { proto_obj_event(text, nullptr, 0); }
 
 list_rec* list_of(const obj_rec* o) {
@@ -393,7 +382,7 @@ void give_back(int32_t start_count) {
 
 // The reasons a press gets no gesture at all.
 bool no_gesture(obj_rec* o, int32_t x, int32_t y) {
-  if (button_like(o->typ) || gesture_state().in_progress) return true;
+  if (is_button_like(o->typ) || gesture_state().in_progress) return true;
   if (o->typ == QE_G_BOX && !in_swipe_register(o) &&
       (find_g_element(o, x, y) != -1 || ((o->attr & 0x800) && (o->handle & kHandleReports))))
     return true;

@@ -25,17 +25,6 @@ int sign(int32_t v) { return (v > 0) - (v < 0); }
 
 bool tap_code(int32_t c) { return c == 0 || c == kButtonCodeLeft; }
 
-bool button_like(int16_t t) {
-  switch (t) {
-    case QE_BTEXT: case QE_SWITCH: case QE_CANCEL_BOX: case QE_BICON: case QE_OK_BOX: case QE_CONTINUE_BOX:
-    case QE_YES_BOX: case QE_NO_BOX: case QE_SWITCH_BOX: case QE_LEFT_BOX: case QE_RIGHT_BOX: case QE_UP_BOX:
-    case QE_DOWN_BOX:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The right-click report of a long press, once per press.
 void report_long_press() {
   GestureState& g = gesture_state();
@@ -46,7 +35,7 @@ void report_long_press() {
   window_rec* w = find_window_of_obj(o);
   if (!w || (w->flags & kWindowNoLongPress) || !w->tree) return;
   g.cached = kGestureTouchRight;  // asked again while the report is queued
-  if (button_like(o->typ))
+  if (is_button_like(o->typ))
     (void)post_task_event(w->task, w->tree->name, -37, kKeyMouseRight, -1, -1, -1, o->name, -1, -1, -1);
   else
     (void)post_task_event(w->task, w->tree->name, o->name, kKeyMouseRight, -1, -1, -1, -1, -1, d.marked_number, 0);
