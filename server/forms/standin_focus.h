@@ -61,7 +61,5 @@ void list_column_layout(obj_rec* obj);
 int32_t list_column_at(obj_rec* obj, int32_t x);
 // The input method of the window on or off (noted).
 void enable_window_ime(int32_t window, int32_t on);
-// The background behind an object, drawn in a mode (noted).
-void DrawBackground(obj_rec* obj, int32_t mode);
 
 }  // namespace qe

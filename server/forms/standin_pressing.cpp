@@ -123,7 +123,6 @@ void clip_cursor(int32_t mode, int32_t window, int32_t object) {
 }
 
 
-int32_t object_draw_class(const obj_rec*) { return 0; }
 int32_t obj_line_height(const obj_rec*) {
   const int32_t h = drawing_state().cell_height;
   return h > 0 ? h : 12;

@@ -86,7 +86,6 @@ void clip_cursor(int32_t mode, int32_t window, int32_t object);
 
 
 // Drawing of objects.
-int32_t object_draw_class(const obj_rec* object);
 int32_t obj_line_height(const obj_rec* object);
 // The pointer and hover.
 void set_cursor_pos(int32_t x, int32_t y);
