@@ -9,6 +9,7 @@
 #include "server/core/pointer_hit.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_stack_paths.h"
+#include "server/core/tooltip_window.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"
 #include "server/forms/areas.h"
@@ -50,9 +51,12 @@ std::unique_ptr<TooltipRecord>& tooltip() {
   return t;
 }
 
-uint32_t& tooltip_gone_at() {
-  static uint32_t t = 0;
-  return t;
+
+// Set while the tooltip's window opens: drawing it runs the hover pass,
+// which must not replace the record being shown.
+bool& tooltip_opening() {
+  static bool b = false;
+  return b;
 }
 
 std::u16string& shown_text() {
@@ -117,6 +121,7 @@ void take_tooltip_down() {
     t->shown = false;
     shown_text().clear();
     tooltip_gone_at() = qe_get_ticks();
+    close_tooltip_window(*t);
   }
 }
 
@@ -212,6 +217,7 @@ TooltipRecord* tooltip_record() { return tooltip().get(); }
 
 void tooltip_track(obj_rec* o, int32_t create) {
   std::unique_ptr<TooltipRecord>& t = tooltip();
+  if (tooltip_opening()) return;
   const std::u16string text = help_text(o);
   const PointerPosition p = pointer_position();
   const uint32_t now = qe_get_ticks();
@@ -253,8 +259,18 @@ void show_tooltip(int32_t mode) {
   if (tooltip_gone_at() && now - tooltip_gone_at() < kTooltipPauseMs) return;
   t->shown = true;
   shown_text() = t->text;
+  // Without a window (no display, no room in the tables) the text stays
+  // noted, so the pass is not tried again every 50 ms.
+  tooltip_opening() = true;
+  (void)open_tooltip_window(*t);
+  tooltip_opening() = false;
 }
 
 const std::u16string& shown_tooltip_text() { return shown_text(); }
+
+uint32_t& tooltip_gone_at() {
+  static uint32_t t = 0;
+  return t;
+}
 
 }  // namespace qe

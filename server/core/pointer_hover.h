@@ -48,6 +48,8 @@ void tooltip_track(obj_rec* object, int32_t create);
 // 1: shows the tooltip once the pointer rested 500 ms (and 1,000 ms after
 // the last one went); 0: takes it down.
 void show_tooltip(int32_t mode);
+// When the last tooltip was taken down (ticks); 0 none.
+uint32_t& tooltip_gone_at();
 // What a shown tooltip holds: its lines.
 const std::u16string& shown_tooltip_text();
 
