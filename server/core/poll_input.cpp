@@ -13,6 +13,8 @@
 #include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
+#include "server/core/request_loop.h"
+#include "server/forms/gestures.h"
 #include "server/core/server.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/window_stack_op.h"
@@ -145,9 +147,35 @@ bool poll_input_keep_objs(obj_rec** first, obj_rec** second, int32_t* distance) 
   return input;
 }
 
+bool& gesture_pump_requested() {
+  static bool requested = false;
+  return requested;
+}
+
+void run_gesture_pump() {
+  ServingStates& s = serving_states();
+  const bool was_running = s.gesture_pump;
+  s.gesture_pump = true;
+  // A release that never comes (a lost event) must not hold the server.
+  const uint32_t start = qe_get_ticks();
+  while (qe_get_ticks() - start < kGesturePumpLimitMs) {
+    const int32_t mode = pointer_mode();
+    if (mode != kPointerMouse && mode != kPointerThird && mode != kPointerTouch) break;
+    int32_t x = 0, y = 0;
+    if (!pump_pointer_events(&x, &y, mode)) break;
+    wait_for_event(-1);
+    (void)poll_input();
+    if (classify_gesture() == kGestureZoom) break;
+  }
+  s.gesture_pump = was_running;
+  gesture_pump_requested() = false;
+}
+
 int poll_input_step() {
   if (!poll_input()) return 0;
   const int32_t result = window_stack_op(0, 0);
+  serving_states().popup_refused = false;
+  if (gesture_pump_requested()) run_gesture_pump();
   if (result == -1 && button_down()) wait_for_event(-2);
   return 1;
 }
@@ -174,6 +202,7 @@ bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int3
       dbl = gesture == kDoubleClick;
       break;
     }
+    if (gesture_pump_requested()) continue;
     if (poll_pointer_state() == kNoInput || !pointer_moved(px, py)) wait_for_event(-1);
   }
   const uint32_t word = pointer_button_word();

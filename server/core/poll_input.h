@@ -17,6 +17,15 @@ bool poll_input_keep_objs(obj_rec** first, obj_rec** second, int32_t* distance);
 // when input came.
 int poll_input_step();
 
+// Set by the gesture code when the main loop is to pump pointer records for
+// a gesture after its next stack pass; cleared once the pump ran.
+bool& gesture_pump_requested();
+// The gesture pump: pointer records are read in the active mode until no
+// button is held or a zoom is recognised (bounded to 30 s). The serving
+// state tells the request loop that it runs.
+void run_gesture_pump();
+inline constexpr uint32_t kGesturePumpLimitMs = 30000;
+
 // Waits up to the double-click time after a press for the trail to be
 // classified; true on a double click. The three button flags are given.
 bool wait_double_click(int32_t x, int32_t y, int32_t* left, int32_t* right, int32_t* middle);

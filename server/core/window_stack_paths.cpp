@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/api_area_server.h"
@@ -26,6 +27,7 @@
 #include "server/objects/resources.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
+#include "server/win32/touch_tables.h"
 #include "server/forms/areas.h"
 #include "server/win32/window_order.h"
 
@@ -227,6 +229,14 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
 
 }  // namespace
 
+// The press the held contact made was dispatched already, so only the
+// position is followed until the gesture code has classified it.
+bool touch_pending() {
+  if (pointer_mode() != kPointerTouch || touch_state().active_count == 0) return false;
+  void* fifo = screen_state().pointer_fifo;
+  return !fifo || qe_fifo_info(fifo) < long(sizeof(pointer_record));
+}
+
 int32_t window_index_at_point(int32_t x, int32_t y) {
   const platform::Display* d = screen_state().display.get();
   if (!d) return -1;
@@ -258,6 +268,10 @@ int32_t hit_window_frame(const window_rec* w, int32_t x, int32_t y) {
 
 PathEnd stack_dispatch_path(StackOp& op) {
   if (!poll_input()) return PathEnd::Done;
+  if (touch_pending()) {
+    read_pointer_pos(nullptr, nullptr);
+    return PathEnd::Done;
+  }
   const int32_t task = current_task();
   const task_entry* e = server_area().attached() ? server_area().entry(task) : nullptr;
   if (task > 0 && e && e->pid != -1 && !current_task_alive()) {

@@ -18,6 +18,9 @@ struct obj_rec;
 // applies the modal, pop-up and top-of-task rules and hands the press to
 // the window's frame and objects.
 PathEnd stack_pointer_path(StackOp& op);
+// A contact held in touch mode with no new pointer record waiting: the
+// dispatch path then only follows the pointer.
+bool touch_pending();
 // Step 7: the window keeps a usable active input object.
 void stack_focus_maintenance(window_rec& w);
 

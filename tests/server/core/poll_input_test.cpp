@@ -12,6 +12,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
+#include "server/core/request_loop.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe {
@@ -87,6 +88,27 @@ TEST_F(PollInput, ReadPointerPosPumpsThroughTheActiveProcedure) {
   EXPECT_EQ(read_pointer_pos(&x, &y), 0);
   EXPECT_EQ(x, 31);
   EXPECT_EQ(qe_fifo_info(s.pointer_fifo), kPointerRecordSize);
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+TEST_F(PollInput, TheGesturePumpReadsUntilTheButtonGoesUp) {
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 50, 50}));
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, 50}));
+  gesture_pump_requested() = true;
+  run_gesture_pump();
+  EXPECT_FALSE(gesture_pump_requested());
+  EXPECT_FALSE(serving_states().gesture_pump);
+  EXPECT_EQ(pointer_button_word() & 7u, 0u);
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), 0);
+  // Without a button held it ends at once.
+  gesture_pump_requested() = true;
+  run_gesture_pump();
+  EXPECT_FALSE(gesture_pump_requested());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/poll_input.h"
+#include "server/core/pointer_trail.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
@@ -306,6 +307,24 @@ TEST_F(StackPaths, TheDoubleClickWaitEndsWithTheTrailsTime) {
   EXPECT_EQ(middle, 0);
   int32_t px = 50, py = server_y(50);
   EXPECT_EQ(wait_pointer_release(&px, &py, 0), 0);
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+TEST_F(StackPaths, AHeldTouchIsPendingOnlyWhileNoRecordWaits) {
+  EXPECT_FALSE(touch_pending());  // the mouse
+  pointer_state().mode = kPointerTouch;
+  EXPECT_FALSE(touch_pending());  // no contact down
+  touch_state().active_count = 1;
+  EXPECT_TRUE(touch_pending());
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordTouch | kRecordLeft, 50, server_y(50)}));
+  EXPECT_FALSE(touch_pending());  // a new record is input again
+  pointer_state().mode = kPointerMouse;
+  EXPECT_FALSE(touch_pending());
 }
 
 }  // namespace
