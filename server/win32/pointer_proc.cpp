@@ -274,9 +274,10 @@ void pointer_event(const Event& e) {
     const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
     if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;
   }
-  if (e.type == EventType::PointerButton && e.down && e.button == MouseButton::Left) {
+  if (e.type == EventType::PointerButton && e.down) {
+    // Every press is hit-tested; only the left one may start a move.
     bool moving = false;
-    press_hit_test(e.window, e.screen, &moving);
+    press_hit_test(e.window, e.screen, e.button == MouseButton::Left ? &moving : nullptr);
     if (moving) return;  // the platform's move takes the press
   }
   pointer_proc(e, m);

@@ -53,7 +53,7 @@ int32_t press_hit_test(platform::WindowId window, platform::Point screen, bool* 
   if (moving) *moving = false;
   const int32_t code = nc_hit_test(window, screen);
   trace_hit_test(window, screen.x, screen.y, code);
-  if (code != kHtCaption) return code;
+  if (code != kHtCaption || !moving) return code;
   const window_rec* w = find_window_by_handle(int32_t(window));
   const bool follows = w && (!has_tree(*w) || (w->tree->handle & kHandleDragsWindow));
   const bool began = follows && screen_state().display->begin_interactive_move(window);

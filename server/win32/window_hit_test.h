@@ -17,7 +17,8 @@ int32_t nc_hit_test(platform::WindowId window, platform::Point screen);
 // Run for every press: the hit test, traced under "-showall"; on the
 // caption of a window that may follow the pointer (one without tree, or
 // whose window object's handle has 0x200) the platform's interactive move
-// starts (*moving then true: the press is the move's). The hit test's answer.
+// starts (*moving then true: the press is the move's); a null `moving`
+// never starts one. The hit test's answer.
 int32_t press_hit_test(platform::WindowId window, platform::Point screen, bool* moving);
 
 }  // namespace qe

@@ -291,3 +291,29 @@ TEST_F(PointerProc, WindowAtPointPrefersTheLastPointerWindow) {
 
 }  // namespace
 }  // namespace qe
+
+namespace qe {
+namespace {
+
+TEST_F(PointerProc, EveryPressIsHitTestedBeforeItsRecord) {
+  for (MouseButton b : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+    pointer_position() = PointerPosition{};
+    qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+    platform::Event e;
+    e.type = platform::EventType::PointerButton;
+    e.window = a_;
+    e.button = b;
+    e.down = true;
+    e.screen = {25, 30};
+    window_proc().on_event(e);
+    // The hit test puts the pointer at the press before any pump ran.
+    EXPECT_EQ(pointer_position().x, 25) << int(b);
+    EXPECT_EQ(pointer_position().y, server_y(30)) << int(b);
+    EXPECT_EQ(qe_fifo_info(s.pointer_fifo), kPointerRecordSize) << int(b);
+    e.down = false;
+    window_proc().on_event(e);
+  }
+}
+
+}  // namespace
+}  // namespace qe
