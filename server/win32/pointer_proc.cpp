@@ -2,13 +2,17 @@
 
 #include "server/win32/window_hit_test.h"
 
+#include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
+#include "server/core/event_queue.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
+#include "server/render/object_redraw.h"
 #include "server/win32/display_open.h"
+#include "server/win32/standin_menu_bar.h"
 #include "server/win32/standin_pointer_keys.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_activation.h"
@@ -161,6 +165,28 @@ int32_t server_y(int32_t screen_y) { return display_size().max_y - screen_y; }
 
 bool server_window(platform::WindowId w) { return w && find_window_by_handle(int32_t(w)); }
 
+constexpr int32_t kEventWorkArea = -20;
+constexpr int32_t kEventButton3Press = -34;
+constexpr int32_t kEventButton3Release = -37;
+
+// A right press or release over a form window's menu bar: the menu object
+// under it hears -34 or -37; a press on the bar beside every object is -20.
+void menu_bar_right(const Event& e, uint32_t m) {
+  const window_rec* w = find_window_by_handle(int32_t(e.window));
+  if (!w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return;
+  const bool press = m == kWmNcRButtonDown;
+  if (press && (w->tree->handle == 0 || e.area != platform::PointerArea::MenuBar)) return;
+  const int32_t x = e.screen.x, y = server_y(e.screen.y);
+  obj_rec* o = menu_bar_object_at(w, x, y);
+  if (o) {
+    (void)redraw_obj(o);
+    post_task_event(w->task, w->tree->name, press ? kEventButton3Press : kEventButton3Release, kButtonCodeRight,
+                    o->name, -1, -1, -1, -1, -1, -1);
+  } else if (press) {
+    post_task_event(w->task, w->tree->name, kEventWorkArea, kButtonCodeRight, -1, -1, -1, -1, -1, -1, -1);
+  }
+}
+
 }  // namespace
 
 PointerProcState& pointer_proc_state() {
@@ -281,6 +307,8 @@ void pointer_event(const Event& e) {
     if (moving) return;  // the platform's move takes the press
   }
   pointer_proc(e, m);
+  if (m == kWmNcRButtonDown) refocus_modal_window();
+  if (m == kWmNcRButtonDown || m == kWmNcRButtonUp || m == kWmRButtonUp) menu_bar_right(e, m);
 }
 
 int32_t window_at_point(int32_t x, int32_t y) {

@@ -18,6 +18,7 @@
 #include "server/win32/window_proc.h"
 #include "server/win32/windows.h"
 #include "server/win32/touch_tables.h"
+#include "server/forms/standin_form_open.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe {
@@ -313,6 +314,44 @@ TEST_F(PointerProc, EveryPressIsHitTestedBeforeItsRecord) {
     e.down = false;
     window_proc().on_event(e);
   }
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+TEST_F(PointerProc, ARightPressOnTheMenuBarBesideItsObjectsIsAWorkAreaEvent) {
+  auto queued = [] { return server_area().module(kTask)->events.fifo.used / 48; };
+  platform::Event e;
+  e.type = platform::EventType::PointerButton;
+  e.window = a_;
+  e.button = MouseButton::Right;
+  e.down = true;
+  e.area = platform::PointerArea::MenuBar;
+  e.screen = {25, 15};
+  // A window object without handle bits hears nothing.
+  window_proc().on_event(e);
+  EXPECT_EQ(queued(), 0);
+  e.down = false;
+  window_proc().on_event(e);
+  trees_[0][0].handle = 0x1;
+  form_open_calls().clear();
+  e.down = true;
+  window_proc().on_event(e);
+  EXPECT_EQ(queued(), 1);  // -20 with the right button's code
+  EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
+  // The release over no menu object posts nothing more; nor does a press
+  // in the client area.
+  e.down = false;
+  window_proc().on_event(e);
+  e.area = platform::PointerArea::Client;
+  e.down = true;
+  window_proc().on_event(e);
+  EXPECT_EQ(queued(), 1);
+  e.down = false;
+  window_proc().on_event(e);
 }
 
 }  // namespace
