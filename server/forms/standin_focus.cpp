@@ -21,7 +21,6 @@ void track_mouse_over(obj_rec* obj) { note_form_open_call("track_mouse_over", {n
 void forget_mouse_over() {}
 int32_t window_at_point() { return 0; }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
-void handle_special_key(int32_t key) { note_form_open_call("handle_special_key", {key}); }
 void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
 void release_bitmap_palette(obj_rec* obj) { note_form_open_call("release_bitmap_palette", {number(obj)}); }
 void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }

@@ -29,8 +29,6 @@ void forget_mouse_over();
 int32_t window_at_point();
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
-// A key the window stack treats before any object (noted).
-void handle_special_key(int32_t key);
 // A bitmap object gives its picture back (noted).
 void free_bitmap(obj_rec* obj);
 void release_bitmap_palette(obj_rec* obj);

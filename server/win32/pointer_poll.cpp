@@ -5,6 +5,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/standin_pointing.h"
 #include "server/win32/display_open.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/touch_tables.h"
 
 namespace qe {
@@ -52,6 +53,7 @@ int32_t poll_pointer_state() {
       return (r.state & kRecordTouch) ? kTouchInput : kMouseInput;
     }
   }
+  if (key_pending()) return poll_keys();
   if (!(pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit))) return kNoInput;
   return pointer_mode() == kPointerTouch ? kTouchInput : kMouseInput;
 }

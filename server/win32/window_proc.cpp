@@ -16,6 +16,7 @@
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_activation.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/window_order.h"
 #include "server/win32/window_style.h"
 #include "server/win32/windows.h"
@@ -243,6 +244,7 @@ class WindowProc final : public platform::EventSink {
       case T::StateChanged: state_changed(e); break;
       case T::Configure: configure(e); break;
       case T::SizeMove: size_move(e); break;
+      case T::Key: case T::Text: case T::Composition: keyboard_proc(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
         break;
