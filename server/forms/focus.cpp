@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/design_colors.h"
 #include "server/core/memory.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"

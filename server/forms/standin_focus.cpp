@@ -32,11 +32,6 @@ EditFieldRecord& edit_field_record() {
 }
 
 bool window_is_active(const window_rec* w) { return w && w->focus_state == 1; }
-bool obj_is_selectable(const obj_rec* obj) {
-  // While a layout keeps the selectable cache, its answers hold.
-  if (const int32_t cached = cached_selectable(obj); cached >= 0) return cached != 0;
-  return obj && !(obj->attr & 0x80);
-}
 
 void draw_edit_field(obj_rec* obj) { note_form_open_call("draw_edit_field", {number(obj)}); }
 void etext_commit(obj_rec* obj, int32_t value) { note_form_open_call("etext_commit", {number(obj), value}); }

@@ -49,8 +49,6 @@ EditFieldRecord& edit_field_record();
 
 // Whether the window's input object takes keys now: the window is active.
 bool window_is_active(const window_rec* w);
-// Whether a list or icon list can take the focus: shown and enabled.
-bool obj_is_selectable(const obj_rec* obj);
 
 // Drawers that take the focus look (noted with the object and the mode).
 void draw_edit_field(obj_rec* obj);

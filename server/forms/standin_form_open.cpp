@@ -46,9 +46,6 @@ int32_t find_root_task(int32_t task) { return task; }
 
 void process_hover() {}
 
-obj_rec* prepare_tree_focus(obj_rec*) { return nullptr; }
-obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }
-window_rec* find_focus_window() { return nullptr; }
 void refocus_modal_window() { note("refocus_modal_window", {}); }
 
 
