@@ -20,6 +20,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_focus.h"
+#include "server/win32/keyboard.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/view_scroll.h"

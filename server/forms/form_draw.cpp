@@ -19,6 +19,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/placement.h"
 #include "server/forms/resize_layout.h"
+#include "server/core/modal_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/style_box.h"
 #include "server/forms/window_frames.h"

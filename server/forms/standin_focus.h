@@ -64,8 +64,6 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event);
 void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
 void list_column_layout(obj_rec* obj);
 int32_t list_column_at(obj_rec* obj, int32_t x);
-// The input method of the window on or off (noted).
-void enable_window_ime(int32_t window, int32_t on);
 // The background behind an object, drawn in a mode (noted).
 void DrawBackground(obj_rec* obj, int32_t mode);
 

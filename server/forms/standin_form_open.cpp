@@ -46,7 +46,6 @@ int32_t find_root_task(int32_t task) { return task; }
 
 void process_hover() {}
 
-void refocus_modal_window() { note("refocus_modal_window", {}); }
 
 
 void show_window(platform::WindowId window, platform::ShowCommand how) {

@@ -41,7 +41,6 @@ void save_reference_geometry(obj_rec* tree);
 // Tasks: the root task is the task itself.
 int32_t find_root_task(int32_t task);
 void process_hover();
-void refocus_modal_window();
 
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);

@@ -8,10 +8,13 @@
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
+#include "server/core/standin_pointing.h"
 #include "server/core/special_keys.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_poll.h"
+#include "server/win32/standin_keys.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/window_activation.h"
 
@@ -24,7 +27,9 @@ constexpr int32_t kReasonEnd = 270, kReasonResult = 271;
 constexpr int kFlagNoSoftKeyboard = 310;
 constexpr uint32_t kScanF9 = 0x43, kScanF10 = 0x44;
 constexpr uint16_t kElementsMaximise = 0x4, kElementsMinimise = 0x2000;
-constexpr uint32_t kAttrMaximised = 0x40;
+constexpr uint32_t kAttrMaximised = 0x40, kAttrSoftKeyboard = 0x100000;
+constexpr int16_t kMainMenuType = 15;
+constexpr int32_t kReasonKillFocus = 8, kReasonCancelMode = 31;
 
 platform::Display* display() { return screen_state().display.get(); }
 
@@ -216,6 +221,20 @@ bool soft_keyboard_task(int32_t task) {
   return std::u16string_view(e->name, n) == u"QeKeyboard";
 }
 
+// The soft keyboard's window, from the top of the stack: its task is
+// "QeKeyboard", its window object has attr 0x100000 and no main menu follows.
+const window_rec* soft_keyboard_window() {
+  if (test_state_flag(kFlagNoSoftKeyboard)) return nullptr;
+  const auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;) {
+    const window_rec& w = stack[i];
+    if (!soft_keyboard_task(w.task) || !w.tree || !(w.tree->attr & kAttrSoftKeyboard)) continue;
+    if (w.tree[1].typ == kMainMenuType) continue;
+    return &w;
+  }
+  return nullptr;
+}
+
 // The topmost record when it belongs to the soft keyboard.
 const window_rec* soft_keyboard_on_top() {
   const auto& stack = window_stack();
@@ -310,6 +329,36 @@ void flush_ime_result(int32_t window, int32_t reason) {
     d->ime_set_open(platform::WindowId(window), false);
     d->ime_set_open(platform::WindowId(window), true);
   }
+}
+
+void enable_window_ime(int32_t window, int32_t on) {
+  platform::Display* d = display();
+  if (!d) return;
+  const window_rec* w = find_window_by_handle(window);
+  const bool wants = on && w && w->active_input && field_wants_ime(w->active_input);
+  d->ime_enable(platform::WindowId(window), wants);
+}
+
+void check_soft_keyboard(int32_t reason, int32_t other) {
+  static bool running = false;
+  if (running) return;
+  const window_rec* keyboard = soft_keyboard_window();
+  if (!keyboard) return;
+  running = true;
+  if (reason == kReasonKillFocus) {
+    if (!find_window_by_handle(other)) post_window_event(keyboard->resource, keyboard->task, -1, kWmClose, 0);
+  } else {
+    int32_t x = 0, y = 0;
+    if (reason != kReasonCancelMode) {
+      pointer_screen_pos(&x, &y);
+      read_mouse_buttons();
+    }
+    const bool down = pointer_button_word() & 7;
+    const bool inside = x >= keyboard->x && x < keyboard->x + keyboard->w && y >= keyboard->y &&
+                        y < keyboard->y + keyboard->h;
+    if (down && !inside) post_window_event(keyboard->resource, keyboard->task, -1, kWmClose, 0);
+  }
+  running = false;
 }
 
 }  // namespace qe

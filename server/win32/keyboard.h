@@ -51,6 +51,14 @@ int32_t poll_keys();
 
 // The composition window at the caret of the window's field.
 void set_ime_window(int32_t window);
+// The window's input method on when `on` is set and its active input field
+// takes input-method text, else off.
+void enable_window_ime(int32_t window, int32_t on);
+// The soft keyboard closes (-8 to its task) when the user works outside it:
+// a press outside its box (reasons 31 cancel-mode, 33 mouse-activate and the
+// button downs), or the focus going to no server window (reason 8, `other`
+// the window that takes it).
+void check_soft_keyboard(int32_t reason, int32_t other = 0);
 // Delivers the composition string (reasons 270 end, 271 result, else the
 // input method is reset too).
 void flush_ime_result(int32_t window, int32_t reason);

@@ -16,7 +16,9 @@
 #include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointer.h"
+#include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
+#include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
 #include "server/win32/window_proc.h"
@@ -70,6 +72,7 @@ class Keyboard : public test::ObjectModel {
   }
   void TearDown() override {
     keyboard_state() = KeyboardState{};
+    pointer_button_word() = 0;
     event_sources().text_input_target = nullptr;
     qe_fifo_init(core_tables().input_fifo, kInputFifoSize);
     window_stack().clear();
@@ -235,6 +238,83 @@ TEST_F(Keyboard, AComposedTextNobodyTakesGoesInAsKeys) {
   pump();
   EXPECT_FALSE(keyboard_state().composing);
   EXPECT_TRUE(input_codes().empty());
+}
+
+TEST_F(Keyboard, TheInputMethodIsOnOnlyForAFieldThatWantsIt) {
+  obj_rec tree[3]{};
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[1].typ = 2;  // a button
+  tree[2].typ = QE_END_OF_TREE;
+  window_rec w;
+  w.window = int32_t(window_);
+  w.task = kTask;
+  w.tree = tree;
+  w.active_input = &tree[1];
+  window_stack().push_back(w);
+  platform::Injector in(*s.display);
+  struct Case {
+    int16_t type;
+    int32_t on;
+    bool composes;
+  } cases[] = {{2, 1, false}, {3, 1, true}, {3, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " on " << c.on);
+    tree[1].typ = c.type;
+    enable_window_ime(int32_t(window_), c.on);
+    ASSERT_TRUE(in.preedit(u"a", 1));
+    pump();
+    EXPECT_EQ(keyboard_state().composing, c.composes);
+    s.display->ime_cancel(window_);
+    pump();
+  }
+  // A window the stack does not know: the input method stays off.
+  enable_window_ime(12345, 1);
+}
+
+TEST_F(Keyboard, APressOutsideTheSoftKeyboardClosesIt) {
+  task_entry* e = server_area().entry(2);
+  e->pid = getpid();
+  const std::u16string name = u"QeKeyboard";
+  std::copy(name.begin(), name.end(), e->name);
+  e->name[name.size()] = 0;
+  obj_rec tree[3]{};
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[0].attr = 0x100000;
+  tree[1].typ = 2;
+  tree[2].typ = QE_END_OF_TREE;
+  window_rec keyboard;
+  keyboard.task = 2;
+  keyboard.window = int32_t(window_);
+  keyboard.tree = tree;
+  keyboard.x = 0, keyboard.y = 0, keyboard.w = 300, keyboard.h = 100;  // the bottom of the screen
+  window_stack().push_back(keyboard);
+  auto events = [] { return server_area().module(2)->events.fifo.used / 48; };
+  platform::Injector in(*s.display);
+  const int32_t kButtonDown = 0x201;
+  // Inside its box (screen y 450 is 29 up from the bottom): nothing.
+  ASSERT_TRUE(in.move({50, 450}));
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+  check_soft_keyboard(kButtonDown);
+  EXPECT_EQ(events(), 0);
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  // Outside without a button: nothing; with one: closed.
+  ASSERT_TRUE(in.move({500, 50}));
+  check_soft_keyboard(kButtonDown);
+  EXPECT_EQ(events(), 0);
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+  check_soft_keyboard(kButtonDown);
+  EXPECT_EQ(events(), 1);
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  // The focus going to a window of someone else closes it too; to one of
+  // the server's own windows it does not.
+  check_soft_keyboard(8, int32_t(window_));
+  EXPECT_EQ(events(), 1);
+  check_soft_keyboard(8, 0);
+  EXPECT_EQ(events(), 2);
+  // Without attr 0x100000 the window is no soft keyboard.
+  tree[0].attr = 0;
+  check_soft_keyboard(8, 0);
+  EXPECT_EQ(events(), 2);
 }
 
 TEST_F(Keyboard, BengaliFallsBackForQuestionMarks) {
