@@ -4,7 +4,12 @@
 #include <string>
 
 #include "library/core/heap.h"
+#include "server/core/event_queue.h"
 #include "server/core/obj_visible.h"
+#include "server/core/pointer_input.h"
+#include "server/core/standin_pointing.h"
+#include "server/core/standin_server.h"
+#include "server/core/tasks.h"
 #include "server/core/special_keys.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
@@ -12,6 +17,8 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/relayout.h"
+#include "server/objects/resources.h"
+#include "server/objects/standin_object_changes.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
@@ -32,6 +39,7 @@ constexpr uint32_t kAttrRegisterNoFocus = 0x840, kAttrRegisterVertical = 0x4;
 constexpr uint8_t kStatSelectAll = 0x80;
 constexpr int kFlagNeighbourSearch = 46, kFlagKeepFocusIndex = 55;
 constexpr int32_t kLabelGap = 16;
+constexpr int kFlagSwitchDrawing = 82;
 
 // Types 2, 3, 5-10, 14, 17-19, 21, 22, 26-30, 32-36.
 constexpr uint64_t kFocusableTypes = (1ull << 2) | (1ull << 3) | (1ull << 5) | (1ull << 6) | (1ull << 7) |
@@ -387,6 +395,31 @@ window_rec* find_focus_window() {
   }
   if (found && found->task >= 0) task_last_focus(found->task) = found->window;
   return found;
+}
+
+int32_t set_switch_state(obj_rec* obj, int32_t state) {
+  RscGlobals& g = rsc();
+  if (!obj || obj->structur < 0 || obj->structur >= g.state_desc_count || !g.state_descs) return 0;
+  state_desc& d = g.state_descs[obj->structur];
+  // Under the third and touch procedures, with the left button held or for
+  // the current state, selecting the current state again changes nothing.
+  const bool strict = pointer_mode() != kPointerMouse || (pointer_button_word() & 1) || state == -1;
+  if (state == -1) state = d.current;
+  int32_t result = 0;
+  if (!(strict && (state & 0xFFF) == (d.current & 0xFFF))) {
+    d.current = int16_t(state);
+    set_state_flag(kFlagSwitchDrawing);
+    switch_drawing_state = 1;
+    redraw_obj(obj);
+    switch_drawing_state = 0;
+    clear_state_flag(kFlagSwitchDrawing);
+    result = 1;
+  }
+  obj_rec* head = tree_head(obj);
+  post_task_event(current_task(), head ? head->name : -1, obj->name, pointer_state().last_code, -1, -1, -1, -1, -1,
+                  state, -1);
+  pointer_state().last_code = 0;
+  return result;
 }
 
 }  // namespace qe

@@ -41,3 +41,12 @@ int32_t tab_page_enabled(const obj_rec* reg, int32_t page);
 window_rec* find_focus_window();
 
 }  // namespace qe
+
+namespace qe {
+
+// Selects a state of an object with a state table (-1: the current one),
+// redraws it and posts its event with source_pos = the state; 1, or 0 when
+// the state was current already.
+int32_t set_switch_state(obj_rec* obj, int32_t state);
+
+}  // namespace qe

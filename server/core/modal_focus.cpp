@@ -8,7 +8,6 @@
 #include "server/core/window_stack.h"
 #include "server/forms/activation.h"
 #include "server/forms/draw_env.h"
-#include "server/forms/form_redraw.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
@@ -45,9 +44,8 @@ void activate(int32_t index) {
     window_rec& below = stack[size_t(index - 1)];
     if (below.window == w.parent && below.focus_state != 1) (void)SetActiveWindow(&below, 1);
   }
-  const int32_t handle = stack[size_t(index)].window;
+  // Activation redraws the window's frame; form_redraw would close it.
   (void)SetActiveWindow(&stack[size_t(index)], 1);
-  (void)form_redraw(handle);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "tests/server/objects/object_fixture.h"
 
@@ -149,6 +151,34 @@ TEST_F(FocusRules, AFieldTakesItsHotkeyFromItsLabel) {
   assign_hotkeys(t);
   EXPECT_EQ(obj(t, 1)->hotkey, 0);
   EXPECT_EQ(obj(t, 2)->hotkey, 0);
+}
+
+TEST_F(FocusRules, ASwitchStateIsSelectedAndReported) {
+  obj_rec* t = tree({{QE_SWITCH, 10, 10, 80, 20}});
+  obj_rec* sw = obj(t, 0);
+  // A state table of its own, for the test's length.
+  RscGlobals& g = rsc();
+  state_desc table[1] = {{0, 3, 0, -1}};
+  struct Keep {
+    RscGlobals& g;
+    state_desc* descs = g.state_descs;
+    decltype(g.state_desc_count) count = g.state_desc_count;
+    ~Keep() { g.state_descs = descs, g.state_desc_count = count; }
+  } keep{g};
+  g.state_descs = table;
+  g.state_desc_count = 1;
+  sw->structur = 0;
+  auto events = [] { return server_area().module(1)->events.fifo.used / 48; };
+  const int32_t before = events();
+  EXPECT_EQ(set_switch_state(sw, 1), 1);
+  EXPECT_EQ(table[0].current, 1);
+  EXPECT_EQ(events(), before + 1);
+  // The current one again: nothing changes.
+  EXPECT_EQ(set_switch_state(sw, -1), 0);
+  EXPECT_EQ(table[0].current, 1);
+  EXPECT_EQ(pointer_state().last_code, 0);  // reset by the posting
+  EXPECT_EQ(set_switch_state(nullptr, 1), 0);
+  sw->structur = -1;
 }
 
 TEST_F(FocusRules, KeyClasses) {
