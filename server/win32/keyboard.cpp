@@ -33,9 +33,20 @@ constexpr int32_t kReasonKillFocus = 8, kReasonCancelMode = 31;
 
 platform::Display* display() { return screen_state().display.get(); }
 
-bool held(uint32_t vk) { return key_state(vk) != 0; }
-// The left Alt: X reports Alt_L as VK_LMENU; a bare VK_MENU counts as well.
-bool left_alt_held() { return held(platform::vk::kLMenu) || (held(platform::vk::kMenu) && !held(platform::vk::kRMenu)); }
+// The modifiers are read as the event saw them: by the time it is handled
+// the keys may be up already (XTEST types faster than the loop reads).
+bool held(uint32_t vk) {
+  const uint32_t m = keyboard_state().modifiers;
+  switch (vk) {
+    case platform::vk::kShift: return m & platform::kModShift;
+    case platform::vk::kControl: return m & platform::kModControl;
+    case platform::vk::kMenu:
+    case platform::vk::kLMenu: return m & platform::kModAlt;
+    default: return key_state(vk) != 0;
+  }
+}
+// The left Alt: Alt held without AltGr.
+bool left_alt_held() { return held(platform::vk::kLMenu) && !key_state(platform::vk::kRMenu); }
 bool is_left_alt(uint32_t vk) { return vk == platform::vk::kLMenu || vk == platform::vk::kMenu; }
 
 int32_t modifier_bits() {
@@ -281,6 +292,7 @@ int32_t key_state(uint32_t virtual_key) {
 void keyboard_proc(const platform::Event& e) {
   switch (e.type) {
     case platform::EventType::Key:
+      keyboard_state().modifiers = e.modifiers;
       if (e.down)
         key_down(e);
       else

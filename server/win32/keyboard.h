@@ -20,6 +20,9 @@ struct KeyboardState {
   bool pending = false;  // the key-pending input flag
   // Modifier memory.
   bool alt_alone = false, shift_used = false, ctrl_used = false;
+  // The modifiers as the key being handled saw them (the display's kMod
+  // bits); the text of a key reads its key's.
+  uint32_t modifiers = 0;
   // The key-down snapshot.
   uint32_t scan = 0;
   bool shift = false, right_alt = false, capital = false;
