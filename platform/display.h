@@ -300,6 +300,11 @@ class Display {
   bool show(WindowId w, ShowCommand cmd);
   bool set_geometry(WindowId w, const Rect& client);
   bool set_title(WindowId w, std::u16string_view title);
+  std::optional<std::u16string> title(WindowId w) const;  // the title set last
+  // The icon the manager shows for the window (a copy is kept); null
+  // removes it. icon_size: the size of the icon set, none without one.
+  bool set_icon(WindowId w, const Surface* icon);
+  std::optional<Size> icon_size(WindowId w) const;
   // The window's class (X11: WM_CLASS, name and class alike).
   bool set_class_name(WindowId w, std::string_view name);
   std::optional<std::string> class_name(WindowId w) const;

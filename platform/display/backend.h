@@ -42,6 +42,7 @@ class DisplayBackend {
   virtual void configure(WindowId w, const Rect& old_client, const Rect& client) = 0;
   virtual void set_title(WindowId w, std::u16string_view title) = 0;
   virtual void set_class_name(WindowId w, std::string_view name) {}
+  virtual void set_icon(WindowId w, const Surface* icon) {}
 
   // The manager's side. A backend with a window manager passes wishes on;
   // without one the model's decisions are simply carried out.

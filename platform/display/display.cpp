@@ -32,6 +32,9 @@ bool Display::destroy_window(WindowId w) { return model_->destroy(w); }
 bool Display::show(WindowId w, ShowCommand cmd) { return model_->show(w, cmd); }
 bool Display::set_geometry(WindowId w, const Rect& client) { return model_->set_geometry(w, client); }
 bool Display::set_title(WindowId w, std::u16string_view title) { return model_->set_title(w, title); }
+std::optional<std::u16string> Display::title(WindowId w) const { return model_->title(w); }
+bool Display::set_icon(WindowId w, const Surface* icon) { return model_->set_icon(w, icon); }
+std::optional<Size> Display::icon_size(WindowId w) const { return model_->icon_size(w); }
 bool Display::set_class_name(WindowId w, std::string_view name) { return model_->set_class_name(w, name); }
 std::optional<std::string> Display::class_name(WindowId w) const { return model_->class_name(w); }
 bool Display::set_word(WindowId w, int32_t value) { return model_->set_word(w, value); }

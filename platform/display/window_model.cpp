@@ -125,6 +125,7 @@ WindowId WindowModel::create(const Rect& client, WindowKind kind, std::u16string
   win->canvas = std::make_unique<Canvas>(*win->store);
   win->id = backend_->create(win->client, kind, win->style);
   if (win->id == kNoWindow) return kNoWindow;
+  win->title = title;
   if (!title.empty()) backend_->set_title(win->id, title);
   const WindowId id = win->id;
   windows_.push_back(std::move(win));
@@ -184,9 +185,31 @@ bool WindowModel::set_geometry(WindowId w, const Rect& client) {
 }
 
 bool WindowModel::set_title(WindowId w, std::u16string_view title) {
-  if (!find(w)) return false;
+  Window* win = find(w);
+  if (!win) return false;
+  win->title = title;
   backend_->set_title(w, title);
   return true;
+}
+
+std::optional<std::u16string> WindowModel::title(WindowId w) const {
+  const Window* win = find(w);
+  if (!win) return std::nullopt;
+  return win->title;
+}
+
+bool WindowModel::set_icon(WindowId w, const Surface* icon) {
+  Window* win = find(w);
+  if (!win) return false;
+  win->icon_size = icon ? std::optional<Size>(icon->size()) : std::nullopt;
+  backend_->set_icon(w, icon);
+  return true;
+}
+
+std::optional<Size> WindowModel::icon_size(WindowId w) const {
+  const Window* win = find(w);
+  if (!win) return std::nullopt;
+  return win->icon_size;
 }
 
 bool WindowModel::set_class_name(WindowId w, std::string_view name) {

@@ -31,6 +31,9 @@ class WindowModel {
   bool show(WindowId w, ShowCommand cmd);
   bool set_geometry(WindowId w, const Rect& client);
   bool set_title(WindowId w, std::u16string_view title);
+  std::optional<std::u16string> title(WindowId w) const;
+  bool set_icon(WindowId w, const Surface* icon);
+  std::optional<Size> icon_size(WindowId w) const;
   bool set_class_name(WindowId w, std::string_view name);
   std::optional<std::string> class_name(WindowId w) const;
   bool set_word(WindowId w, int32_t value);

@@ -30,6 +30,8 @@ struct WindowModel::Window {
   int32_t word = 0;
   PaletteId palette = 0;
   std::string class_name;
+  std::u16string title;
+  std::optional<Size> icon_size;
   std::unique_ptr<Surface> store;
   std::unique_ptr<Canvas> canvas;
   Region update;           // client coordinates

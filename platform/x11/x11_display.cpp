@@ -156,6 +156,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   void map(WindowId w, bool shown, const Rect& client) override;
   void configure(WindowId w, const Rect& old_client, const Rect& client) override;
   void set_title(WindowId w, std::u16string_view title) override;
+  void set_icon(WindowId w, const Surface* icon) override;
   void set_class_name(WindowId w, std::string_view name) override;
   void set_decoration(WindowId w, const Decoration& d) override;
   void set_size_limits(WindowId w, const Rect& client, Size min, Size max) override;
@@ -528,6 +529,30 @@ void X11Backend::set_title(WindowId w, std::u16string_view title) {
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
   XChangeProperty(dpy_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+  XFlush(dpy_);
+}
+
+void X11Backend::set_icon(WindowId w, const Surface* icon) {
+  if (!alive()) return;
+  const Atom net_wm_icon = atom("_NET_WM_ICON");
+  if (!icon) {
+    XDeleteProperty(dpy_, w, net_wm_icon);
+    XFlush(dpy_);
+    return;
+  }
+  // Width, height, then one ARGB word a pixel; format 32 travels as longs.
+  const Size size = icon->size();
+  std::vector<long> data;
+  data.reserve(2 + size_t(size.w) * size_t(size.h));
+  data.push_back(size.w);
+  data.push_back(size.h);
+  for (int32_t y = 0; y < size.h; ++y)
+    for (int32_t x = 0; x < size.w; ++x) {
+      const Rgb c = icon->decode(icon->pixel({x, y}));
+      data.push_back(long(uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
+    }
+  XChangeProperty(dpy_, w, net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
   XFlush(dpy_);
 }
 

@@ -23,11 +23,21 @@ int32_t move_cursor(Call& call);    // server/core/pointer_commands.cpp
 int32_t grab_buttons(Call& call);   // server/core/pointer_grab.cpp
 int32_t ungrab_buttons(Call& call);
 
+// Pointer input (server/core/poll_input.cpp).
+int32_t mouse_info(Call& call);
+
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).
 int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
+
+// ---- Dialogue texts and message boxes (server/core/dialog_handlers.cpp) ----
+int32_t set_dialog_text(Call& call);
+int32_t get_dialog_info(Call& call);
+int32_t calculate_dialogbox(Call& call);
+int32_t draw_dialogbox(Call& call);
+// ---- end of dialogue texts and message boxes ----
 
 // ---- Drawing and refreshing objects (server/render/object_redraw.cpp) ----
 int32_t obj_draw(Call& call);
@@ -97,6 +107,12 @@ int32_t get_tabs(Call& call);
 int32_t unget_etext_event(Call& call);
 int32_t unget_keys(Call& call);
 // --- end of event queue ---
+
+// ---- Object texts, captions and edit values (server/objects/standin_text_setters.cpp) ----
+int32_t set_text(Call& call);
+int32_t set_caption(Call& call);
+int32_t set_etext(Call& call);
+// ---- end of object texts ----
 
 // ---- Resource files (server/objects/rsc_handlers.cpp) ----
 int32_t rs_load(Call& call);

@@ -9,7 +9,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/focus.h"
-#include "server/forms/standin_frames.h"
+#include "server/forms/object_event.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
@@ -224,6 +224,11 @@ int32_t move_focus(window_rec* w, int32_t direction) {
   }
   activate_object(w, found);
   return 1;
+}
+
+PathEnd stack_key_path(StackOp& op) {
+  op.code = window_stack_keys(op.mode, op.argument);
+  return PathEnd::Done;
 }
 
 int32_t window_stack_keys(int32_t mode, intptr_t argument) {

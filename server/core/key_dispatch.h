@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "server/core/window_stack_op.h"
+
 namespace qe {
 
 struct obj_rec;
@@ -13,6 +15,8 @@ struct window_rec;
 // Takes the key waiting in the input fifo (mode 2: the key injected for the
 // object `argument`). The event code posted, -1 none.
 int32_t window_stack_keys(int32_t mode, intptr_t argument);
+// The key path of window_stack_op: the key is dispatched and posted here.
+PathEnd stack_key_path(StackOp& op);
 
 // Moves the focus of the window in a direction of find_neighbour_obj; 1
 // moved or asked for, 0 none found.

@@ -8,7 +8,9 @@
 #include "server/core/window_stack.h"
 #include "server/forms/activation.h"
 #include "server/forms/draw_env.h"
+#include "server/core/pointer_hover.h"
 #include "server/forms/standin_focus.h"
+#include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
@@ -51,6 +53,7 @@ void activate(int32_t index) {
 }  // namespace
 
 void refocus_modal_window() {
+  note_form_open_call("refocus_modal_window", {});
   if (test_state_flag(kFlagRefocusing) || (test_state_flag(kFlagQuietRefocus) && exclusive_window())) return;
   set_state_flag(kFlagRefocusing);
   show_tooltip(0);

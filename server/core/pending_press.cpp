@@ -6,7 +6,7 @@
 #include "library/core/signals.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/event_queue.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"

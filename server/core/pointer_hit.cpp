@@ -5,10 +5,10 @@
 #include "library/core/heap.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
 #include "server/objects/trees.h"
+#include "server/render/standin_render.h"
 
 namespace qe {
 namespace {
@@ -57,12 +57,46 @@ bool has_caption(const obj_rec* o) {
   return !text || *text;  // a text index without the resource's texts at hand still names a caption
 }
 
+// The register whose page the object lies on; null for none.
+const obj_rec* register_of(const obj_rec* o) {
+  if (o->refer_to_obj == -1 || o->typ == QE_FIRSTOBJECT) return nullptr;
+  const obj_rec* head = o;
+  while (head->typ != QE_FIRSTOBJECT) --head;
+  for (const obj_rec* k = head + 1; k->typ != QE_END_OF_TREE; ++k)
+    if (k->typ == QE_REGISTER && k->name == o->refer_to_obj && k != o) return k;
+  return nullptr;
+}
+
+Box page_of(const obj_rec* reg) {
+  QeRect page{};
+  layout_register(reg, &page);
+  return {page.x, page.y, page.w, page.h};
+}
+
+// The part of `b` inside `clip`; an empty box when they do not meet.
+Box clipped(const Box& b, const Box& clip) {
+  const int64_t x0 = std::max<int64_t>(b.x, clip.x), y0 = std::max<int64_t>(b.y, clip.y);
+  const int64_t x1 = std::min<int64_t>(int64_t(b.x) + std::max(b.w, 1), int64_t(clip.x) + clip.w);
+  const int64_t y1 = std::min<int64_t>(int64_t(b.y) + std::max(b.h, 1), int64_t(clip.y) + clip.h);
+  if (x1 <= x0 || y1 <= y0) return {0, 0, -1, -1};
+  return {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+}
+
 }  // namespace
 
 int32_t pointer_in_obj(const obj_rec* object) {
-  if (!valid(object) || object->typ != QE_GROUP_BOX) return 1;
-  const Box inner{object->x + 4, object->y + 4, object->width - 8, object->height - (has_caption(object) ? 24 : 8)};
+  if (!valid(object)) return 1;
   const PointerPosition& p = pointer_position();
+  if (object->typ == QE_REGISTER) {
+    Box page = page_of(object);
+    page.w = std::min(page.w, object->width - 8);
+    page.h = std::min(page.h, object->height - 8);
+    page.x += 4;
+    page.y += 4;
+    return in_rect(page, p.x, p.y) ? 1 : 0;
+  }
+  if (object->typ != QE_GROUP_BOX) return 1;
+  const Box inner{object->x + 4, object->y + 4, object->width - 8, object->height - (has_caption(object) ? 24 : 8)};
   return in_rect(inner, p.x, p.y) ? 1 : 0;
 }
 
@@ -83,6 +117,7 @@ int32_t hit_test_obj_type(const obj_rec* object, int32_t x, int32_t y) {
       }
     }
   }
+  if (const obj_rec* reg = register_of(object)) b = clipped(b, page_of(reg));
   return obj_is_visible(object) && in_rect(b, x, y) ? 1 : 0;
 }
 

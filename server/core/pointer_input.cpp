@@ -5,7 +5,7 @@
 
 #include "library/core/fifo.h"
 #include "server/core/core_tables.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_pump.h"
 
 namespace qe {
 namespace {
@@ -15,6 +15,26 @@ constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
 qe_fifo_header* input_fifo() { return static_cast<qe_fifo_header*>(core_tables().input_fifo); }
 
 }  // namespace
+
+PointerPosition& pointer_position() {
+  static PointerPosition p;
+  return p;
+}
+
+uint32_t& pointer_button_word() {
+  static uint32_t word = 0;
+  return word;
+}
+
+int32_t read_pointer_pos(int32_t* x, int32_t* y) {
+  const int32_t mode = pointer_mode();
+  if (mode != kPointerThird && mode != kPointerMouse && mode != kPointerTouch) {
+    if (x) *x = pointer_position().x;
+    if (y) *y = pointer_position().y;
+    return 0;
+  }
+  return pump_pointer_events(x, y, mode);
+}
 
 PointerState& pointer_state() {
   static PointerState state;

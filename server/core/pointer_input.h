@@ -19,8 +19,22 @@ inline constexpr int32_t kPointerThird = 0;
 inline constexpr int32_t kPointerMouse = 1;
 inline constexpr int32_t kPointerTouch = 2;
 
-// What the core keeps of the pointer beside its position and button word
-// (standin_pointer.h, standin_pointing.h hold those two).
+// The pointer in display pixels, y counted up from the bottom edge. It
+// starts off every screen, so no object sees the pointer over it before the
+// first pointer record.
+struct PointerPosition {
+  int32_t x = -0x40000000;
+  int32_t y = -0x40000000;
+};
+PointerPosition& pointer_position();
+// The buttons held: bit 0 left, bit 1 middle, bit 2 right.
+uint32_t& pointer_button_word();
+
+// Pumps the pointer records once through the active pointer procedure and
+// gives the position; 1 while a button is held, 0 also without a procedure.
+int32_t read_pointer_pos(int32_t* x, int32_t* y);
+
+// What the core keeps of the pointer beside its position and button word.
 struct PointerState {
   int32_t wheel = 0;        // accumulated wheel steps
   int32_t button_code = 0;  // the current button code, 0 none

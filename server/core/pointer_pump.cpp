@@ -1,10 +1,19 @@
 #include "server/core/pointer_pump.h"
 
+#include <cstdlib>
+
 #include "library/core/fifo.h"
+#include "library/core/signals.h"
+#include "library/trace/debug_channel.h"
+#include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
 #include "server/core/server_proto.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/standin_stack_paths.h"
+#include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
+#include "server/forms/activation.h"
 #include "server/win32/display_open.h"
 #include "server/win32/touch_tables.h"
 
@@ -58,6 +67,36 @@ void set_position(int32_t x, int32_t y) {
   pointer_position().y = y;
 }
 
+int32_t button_code_of(uint32_t buttons);
+
+// A mode record goes into the trail as it came.
+void trail_record(const mode_record& r) { append_trail_sample(r.x, r.y, r.code); }
+
+// The release of a synthetic press, once no button is held.
+void end_synthetic_press() {
+  SyntheticPress& p = synthetic_press();
+  if (p.task < 0) return;
+  const int32_t task = p.task, release = p.code - 3;
+  p = SyntheticPress{};
+  if (release < -37 || release > -35) return;
+  post_task_event(task, -1, release, -1, -1, -1, -1, -1, -1, -1, -1);
+  task_module* m = server_area().attached() ? server_area().module(task) : nullptr;
+  if (m && (m->header.status == 0 || m->header.status == 6)) wake_task(task, 1);
+}
+
+// A change of the buttons activates the window under the pointer.
+void activate_under_pointer() {
+  const PointerPosition& p = pointer_position();
+  const int32_t index = window_index_at_point(p.x, p.y);
+  if (index < 1) return;
+  window_rec& w = window_stack()[size_t(index)];
+  const platform::Display* d = screen_state().display.get();
+  const bool active = w.focus_state == 1 || w.window == last_active_window() ||
+                      (d && d->active() == platform::WindowId(w.window));
+  if (active) return;
+  SetActiveWindow(&w, 1);
+}
+
 int32_t pump_mode_fifo(int32_t mode) {
   void*& fifo = mode_fifo(mode);
   mode_record r;
@@ -70,6 +109,7 @@ int32_t pump_mode_fifo(int32_t mode) {
     set_position(r.x, r.y);
     pointer_button_word() = buttons_of_code(r.code);
     pointer_state().button_code = buttons_of_code(r.code) ? r.code : 0;
+    trail_record(r);
   }
   if (qe_fifo_info(fifo) <= 0) {
     qe_fifo_free(fifo);
@@ -85,9 +125,10 @@ int32_t button_code_of(uint32_t buttons) {
   return 0;
 }
 
-void pump_button_fifo() {
+// Whether a record came.
+bool pump_button_fifo() {
   void* fifo = screen_state().pointer_fifo;
-  if (!fifo) return;
+  if (!fifo) return false;
   pointer_record r;
   bool first = true;
   uint32_t seen = 0;
@@ -102,9 +143,46 @@ void pump_button_fifo() {
     pointer_state().button_code = button_code_of(buttons);
     pointer_state().wheel += wheel_step(r.state);
   }
+  return !first;
 }
 
 }  // namespace
+
+SyntheticPress& synthetic_press() {
+  static SyntheticPress p;
+  return p;
+}
+
+bool start_pointer_trail(int32_t x, int32_t y, int32_t code) {
+  if (!alloc_pointer_trail()) {
+    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", static_cast<long>(kTrailSamples * sizeof(trail_sample)));
+    return false;
+  }
+  PointerTrail& t = pointer_trail();
+  const int32_t now = int32_t(qe_get_ticks());
+  t.samples[0] = {x, y, 0, code, 0, now, now};
+  t.count = 1;
+  return true;
+}
+
+void append_trail_sample(int32_t x, int32_t y, int32_t code) {
+  PointerTrail& t = pointer_trail();
+  if (!t.samples || t.count == 0) return;  // only a trail a press started
+  const int32_t now = int32_t(qe_get_ticks());
+  if (t.count > 0) {
+    const trail_sample& last = t.samples[t.count - 1];
+    const bool moved = last.x != x || last.y != y;
+    if (last.code == code && !(moved && last.tick != now)) return;
+  }
+  if (t.count >= kTrailSamples) {
+    // Full: released and started again with this sample.
+    free_pointer_trail();
+    start_pointer_trail(x, y, code);
+    return;
+  }
+  const int32_t press = t.count > 0 ? t.samples[0].word6 : now;
+  t.samples[t.count++] = {x, y, 0, code, 0, now, press};
+}
 
 bool write_pointer_record(void* fifo, const pointer_record& r) {
   return fifo && fifo_write_whole(header(fifo), int32_t(kPointerFifoSize), &r, sizeof r);
@@ -134,15 +212,26 @@ int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode) {
     pointer_button_word() &= ~kLeftBit;
     result = 0;
   } else {
-    pump_button_fifo();
+    const bool came = pump_button_fifo();
     result = pointer_button_word() ? 1 : 0;
+    if (!came && !result) end_synthetic_press();
   }
   const PointerPosition& p = pointer_position();
   if (x) *x = p.x;
   if (y) *y = p.y;
   const uint32_t buttons = pointer_button_word();
-  if ((p.x != last_x || p.y != last_y || buttons != last_buttons) && server_protocol_on())
-    write_task_proto_ctrl(kPointerControl, 0, int32_t(pointer_protocol_word(p.x, p.y, buttons)), 0, 0);
+  if (buttons != last_buttons) activate_under_pointer();
+  if (p.x != last_x || p.y != last_y || buttons != last_buttons) {
+    if (server_protocol_on())
+      write_task_proto_ctrl(kPointerControl, 0, int32_t(pointer_protocol_word(p.x, p.y, buttons)), 0, 0);
+    if (mode == kPointerTouch) {
+      static int32_t contacts = 0;
+      const int32_t now = touch_state().active_count;
+      touch_track(now >= 2 && contacts < 2 ? 2 : 3);
+      contacts = now;
+    }
+    append_trail_sample(p.x, p.y, button_code_of(buttons));
+  }
   last_x = p.x;
   last_y = p.y;
   last_buttons = buttons;

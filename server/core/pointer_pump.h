@@ -45,6 +45,22 @@ int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode);
 // buttons (1 left, 2 middle, 4 right) from bit 29.
 uint32_t pointer_protocol_word(int32_t x, int32_t y, uint32_t buttons);
 
+// A press that an object's event procedure posted to a task as its own event
+// (-32 left, -33 middle, -34 right): the pump posts its release (-35, -36,
+// -37) once no button is held. Task -1: none.
+struct SyntheticPress {
+  int32_t task = -1;
+  int32_t code = 0;
+};
+SyntheticPress& synthetic_press();
+
+// The pointer trail's writing: a press starts it with its first sample
+// (allocated on first use); the pump appends samples that differ from the
+// last in code, or in position and time. A full trail is released and
+// started again. False when it could not be allocated.
+bool start_pointer_trail(int32_t x, int32_t y, int32_t code);
+void append_trail_sample(int32_t x, int32_t y, int32_t code);
+
 // Hands the event writer the pointer: position, buttons, mode, the last
 // input code and one pump pass.
 void connect_pointer_sources();

@@ -13,12 +13,15 @@
 #include "core_tables.h"
 #include "pending_press.h"
 #include "pointer_pump.h"
+#include "poll_input.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/focus_rules.h"
 #include "server/core/modal_focus.h"
 #include "server/core/window_stack.h"
 #include "server/core/special_keys.h"
 #include "server/win32/keyboard.h"
+#include "server/forms/button_event.h"
+#include "server/forms/object_event.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
@@ -33,6 +36,7 @@
 #include "library/core/heap.h"
 #include "library/resources/languages.h"
 #include "main_loop.h"
+#include "window_stack.h"
 #include "library/core/modules.h"
 #include "options.h"
 #include "platform/named_mutex.h"
@@ -103,6 +107,16 @@ void set_up_paths(const std::string& install) {
   if (old.find(dir) != std::string::npos) return;
   std::string value = old.empty() ? dir : dir + ":" + old;
   setenv("PATH", value.c_str(), 1);
+}
+
+// Record 0 of the window stack stands for the hidden server window, below
+// every window a client opens: the stack's walks stop above it.
+void add_bottom_record() {
+  auto& stack = window_stack();
+  if (!stack.empty()) return;
+  window_rec bottom;
+  bottom.window = int32_t(screen_state().server_window);
+  stack.push_back(bottom);
 }
 
 void read_debug_flags(int argc, char** argv, ServerState& st) {
@@ -186,6 +200,8 @@ static void connect_event_sources() {
     return (key_state(platform::vk::kMenu) ? 0x10000u : 0) | (key_state(platform::vk::kControl) ? 0x20000u : 0) |
            (key_state(platform::vk::kShift) ? 0x40000u : 0);
   };
+  e.object_held = [] { return pressed_state().pending; };
+  e.long_press_object = [] { return dispatch_state().long_press_object; };
 }
 
 void server_main(int argc, char** argv) {
@@ -248,6 +264,7 @@ void server_main(int argc, char** argv) {
   load_design_file("");
   if (DesignRecord* record = design_record()) record->header.caption_height_2 = record->header.caption_height = 20;
   open_display(argc, argv);
+  add_bottom_record();
   std::string design = find_design_file(argc, argv);
   if (design.empty())
     choose_theme();
@@ -283,7 +300,7 @@ void server_main(int argc, char** argv) {
 
   main_loop_hooks().supervise = supervise_tasks;
   main_loop_hooks().pending_press = check_pending_press;
-  connect_pointer_sources();
+  connect_pointer_input();
   set_current_task(0);
   update_display_list(1, argv[0]);
   reset_fonts();

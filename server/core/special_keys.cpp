@@ -7,7 +7,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/server.h"
 #include "server/core/server_proto.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_server.h"
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"

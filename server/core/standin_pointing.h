@@ -1,18 +1,13 @@
-// Stand-ins until pointing at forms and the icon layout exist: the pointer's
-// buttons, the task bar and the icon layout's margin.
+// Stand-ins until the task bar and the icon layout exist.
 #pragma once
 #include <cstdint>
 
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_commands.h"
 
 namespace qe {
 
 struct obj_rec;
-
-// The button word of the pointer: which buttons are held (bit 0 left, bit 1
-// middle, bit 2 right).
-uint32_t& pointer_button_word();
 
 // Whether the object is the task bar.
 bool is_taskbar_obj(const obj_rec* object);

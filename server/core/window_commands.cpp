@@ -10,7 +10,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
-#include "server/core/standin_window_stack_op.h"
+#include "server/core/window_stack_op.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"

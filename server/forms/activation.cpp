@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/activation.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/obj_visible.h"

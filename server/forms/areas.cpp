@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kAttrServerFrame = 0x800;
 constexpr uint32_t kAttrMaximised = 0x40;
 constexpr uint32_t kAttrOwnSize = 0x100;
-constexpr uint32_t kButtonTypes = 0x784e4624;
 
 }  // namespace
 
@@ -40,8 +39,7 @@ int32_t calc_window_areas(obj_rec* obj, area_rec* areas) {
 }
 
 bool is_button_type(const obj_rec* obj) {
-  if (!obj || obj->typ < 0 || obj->typ >= 32) return false;
-  return (kButtonTypes >> obj->typ) & 1;
+  return obj && is_button_like(obj->typ);
 }
 
 }  // namespace qe

@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/focus.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "server/core/focus_rules.h"
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
 #include "server/core/memory.h"
 #include "server/core/obj_visible.h"

@@ -7,6 +7,7 @@
 
 #include "server/core/focus_rules.h"
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
@@ -18,6 +19,7 @@
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/placement.h"
+#include "server/forms/button_event.h"
 #include "server/forms/resize_layout.h"
 #include "server/core/modal_focus.h"
 #include "server/forms/standin_form_open.h"

@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/form_redraw.h"
 
 #include <algorithm>
@@ -5,6 +6,9 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
+#include "server/core/pointer_input.h"
+#include "server/win32/pointer_proc.h"
 #include "server/core/command_table.h"
 #include "server/core/event_queue.h"
 #include "server/core/handlers.h"
@@ -14,6 +18,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/activation.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/core/special_keys.h"
@@ -55,11 +60,6 @@ constexpr uint32_t kFlagsGaveAttr2 = 0x1000000, kFlagsGaveAttr200 = 0x2000000;
 constexpr uint32_t kAttrModalTree = 0x100000;
 
 bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
-
-bool button_like(int32_t type) {
-  static constexpr int32_t kTypes[] = {2, 5, 9, 10, 14, 17, 18, 19, 22, 27, 28, 29, 30};
-  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
-}
 
 int32_t index_of(int32_t window) {
   const window_rec* w = find_window_by_handle(window);
@@ -174,7 +174,7 @@ void release_objects(window_rec& w) {
     if (scaled) o->x = o->design_rect[0], o->y = o->design_rect[1], o->width = o->design_rect[2],
                 o->height = o->design_rect[3];
     o->attr &= ~kAttrFocus;
-    if (button_like(o->typ)) o->attr &= ~kAttrDefaultMark;
+    if (is_button_like(o->typ)) o->attr &= ~kAttrDefaultMark;
     if (o->typ == QE_BITMAP && !keep_bitmaps_window()) free_bitmap(o);
     if (o->typ == QE_L_BOX) drop_edit_tree(o);
   }
@@ -315,7 +315,8 @@ int32_t close(int32_t window, bool check_remembered) {
     return refuse(task);
   }
   // The record may move while windows close: it is found again by handle.
-  const bool under_pointer = window_at_point() == handle;
+  const PointerPosition pointer = pointer_position();
+  const bool under_pointer = window_at_point(pointer.x, pointer.y) == handle;
   remove_window_animations(handle);
   drawing_state().target_window_index = index_of(handle);
   w = find_window_by_handle(handle);

@@ -1,3 +1,5 @@
+#include "server/core/window_stack_paths.h"
+#include "server/core/poll_input.h"
 #include "server/forms/frame_events.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
+#include "server/forms/button_event.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/window_buffers.h"
@@ -169,7 +172,7 @@ int32_t frame_button(Frame& f, int32_t area, int32_t part, int32_t result) {
   pressed_frame_object = f.object;
   pressed_frame_part = part;
   set_state_flag(kFlagButtonShown);
-  const int32_t inside = ButtonEventProc(r, f.object);
+  const int32_t inside = ButtonEventProc(r, f.object, ButtonLook{}, -1, f.object->stat);
   clear_state_flag(kFlagButtonShown);
   pressed_frame_part = 0;
   pressed_frame_object = nullptr;

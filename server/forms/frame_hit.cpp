@@ -10,6 +10,7 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/object_event.h"
 #include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"

@@ -10,6 +10,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/gestures.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/theme_styles.h"
 #include "server/forms/window_records.h"

@@ -8,7 +8,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/request_loop.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"

@@ -1,7 +1,6 @@
 #include "server/forms/standin_focus.h"
 
 #include "server/core/window_stack.h"
-#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 
 namespace qe {
@@ -16,10 +15,6 @@ int32_t& caret_window() {
   static int32_t window = 0;
   return window;
 }
-void show_tooltip(int32_t on) { note_form_open_call("show_tooltip", {on}); }
-void track_mouse_over(obj_rec* obj) { note_form_open_call("track_mouse_over", {number(obj)}); }
-void forget_mouse_over() {}
-int32_t window_at_point() { return 0; }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
 void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
 void release_bitmap_palette(obj_rec* obj) { note_form_open_call("release_bitmap_palette", {number(obj)}); }

@@ -1,6 +1,5 @@
 // Stand-ins of what closing a form and moving the focus call into and later
-// work brings: the text cursor, tooltips and mouse-over tracking, the pointer
-// under a window, animations, special keys, bitmaps and graphic-box caches,
+// work brings: the text cursor, animations, special keys, bitmaps and graphic-box caches,
 // the edit-field record, and the drawers of edit fields, lists, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
@@ -19,14 +18,6 @@ void cursor_blink(int32_t mode);
 // The window whose field shows the blinking text cursor: none until typing
 // notes one.
 int32_t& caret_window();
-// The tooltip: 0 takes it down (noted).
-void show_tooltip(int32_t on);
-// Moves the mouse-over highlight to `obj` (null removes it; noted).
-void track_mouse_over(obj_rec* obj);
-// Forgets the object that shows the mouse-over highlight.
-void forget_mouse_over();
-// The window under the pointer: none until pointing.
-int32_t window_at_point();
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
 // A bitmap object gives its picture back (noted).

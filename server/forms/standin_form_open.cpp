@@ -38,13 +38,10 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   return obj_draw(obj, first);
 }
 
-void get_obj_zoom(obj_rec* obj) { note("get_obj_zoom", {obj ? obj->name : -1}); }
-void release_pressed_object() {}
 void save_reference_geometry(obj_rec*) {}
 
 int32_t find_root_task(int32_t task) { return task; }
 
-void process_hover() {}
 
 
 

@@ -34,13 +34,10 @@ void note_form_open_call(const char* name, std::vector<int64_t> args);
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
-void get_obj_zoom(obj_rec* obj);
-void release_pressed_object();
 void save_reference_geometry(obj_rec* tree);
 
 // Tasks: the root task is the task itself.
 int32_t find_root_task(int32_t task);
-void process_hover();
 
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);

@@ -31,7 +31,5 @@ void note_window_frame_style(int32_t window, const WindowFrame& frame) { noted_f
 int32_t design_frame_width(int32_t) { return design_state().frame_inset; }
 
 
-obj_rec* mouse_over_object() { return nullptr; }
-void draw_mouse_over(obj_rec* obj) { obj_draw(obj, obj ? tree_head(obj) : nullptr); }
 
 }  // namespace qe

@@ -12,10 +12,6 @@ namespace qe {
 
 struct window_rec;
 struct area_rec;
-// The object under the pointer that shows its mouse-over look: none yet.
-obj_rec* mouse_over_object();
-// Draws an object in its mouse-over look: only obj_draw until pointing shows it.
-void draw_mouse_over(obj_rec* obj);
 
 // The frame style record a task carries with its task icon; none until tasks
 // have icons.

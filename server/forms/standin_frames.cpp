@@ -10,8 +10,14 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/server_proto.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
+#include "server/core/pending_press.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
+#include "server/forms/areas.h"
+#include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
+#include "server/win32/pointer_proc.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
 #include "server/objects/area_rec.h"
@@ -25,6 +31,7 @@ constexpr uint32_t kDoubleClickMs = 400;
 constexpr uint32_t kButtonLimitMs = 10000;
 
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
 
 }  // namespace
 
@@ -42,35 +49,7 @@ void proto_obj_event(const char* format, const obj_rec*, long value) {
   if (server_protocol_on()) write_protocol_line(line);
 }
 
-int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
-  const uint32_t start = qe_get_ticks();
-  const int32_t mode = pointer_mode();
-  const int32_t x0 = pointer_position().x, y0 = pointer_position().y;
-  int32_t px = x0, py = y0;
-  bool released = false, again = false;
-  while (!again && qe_get_ticks() - start < kDoubleClickMs) {
-    const int32_t held = pump_pointer_events(&px, &py, mode);
-    // A press that moves away is a drag, not the start of a double click.
-    if (held && !released && (std::abs(px - x0) > point_tolerance() || std::abs(py - y0) > point_tolerance())) break;
-    if (!held) released = true;
-    else if (released) again = true;
-    if (!again) wait_for_event(-2);
-  }
-  if (x) *x = px;
-  if (y) *y = py;
-  return again ? 1 : 0;
-}
 
-int32_t hit_window_frame(const window_rec*, int32_t, int32_t) { return 0; }
-
-int32_t window_at_point(int32_t x, int32_t y) {
-  auto& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 1;) {
-    const window_rec& w = stack[i];
-    if (w.tree && inside({w.x, w.y, w.w, w.h}, x, y)) return w.window;
-  }
-  return 0;
-}
 
 bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
   int32_t x = 0, y = 0;
@@ -80,15 +59,6 @@ bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
 
 int32_t SliderCursorEventProc(obj_rec*, const QeRect&, int32_t, int32_t*, int32_t) { return 0; }
 
-int32_t ButtonEventProc(const QeRect& r, obj_rec*) {
-  const uint32_t start = qe_get_ticks();
-  int32_t x = 0, y = 0;
-  while (pump_pointer_events(&x, &y, pointer_mode()) && qe_get_ticks() - start < kButtonLimitMs) wait_for_event(-2);
-  return inside(r, x, y) ? 1 : 0;
-}
-
-int32_t ObjectEventProc(obj_rec*, int32_t, int32_t, int32_t) { return -1; }
-int32_t object_area_at(obj_rec*, int32_t, int32_t) { return -1; }
 
 int32_t& scroll_arrow_draws() {
   static int32_t n = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/core/poll_input.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -22,26 +23,11 @@ bool interactive_resize_running();
 void proto_obj_event(const char* format, const obj_rec* object, long value);
 std::vector<std::string>& proto_obj_event_lines();
 
-// Waits up to the double-click time (400 ms) for a second press; 1 on a
-// double click, else 0. *x, *y: the pointer afterwards.
-int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t flag);
-// Whether (x, y) lies on the window's sizing ring in touch mode: never yet.
-int32_t hit_window_frame(const window_rec* w, int32_t x, int32_t y);
-// The handle of the topmost window of the stack whose rectangle holds the
-// point (server coordinates); 0 none.
-int32_t window_at_point(int32_t x, int32_t y);
 
 // A scroll arrow held: true while the pointer lies on the arrow.
 bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
 // One slider drag step: no drag until scroll bars are worked (0).
 int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t range, int32_t* value, int32_t orientation);
-// A frame button pressed: follows the pointer until the button is up; 1 when
-// it was released inside the rectangle.
-int32_t ButtonEventProc(const QeRect& r, obj_rec* object);
-// The object event procedure for a press in the client area: nothing (-1).
-int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key);
-// The tab or area of a register under a point: none (-1).
-int32_t object_area_at(obj_rec* reg, int32_t x, int32_t y);
 
 // Draws a scroll arrow back in its normal look: counted, for tests.
 void draw_scroll_arrow(obj_rec* object, const QeRect& arrow, int32_t direction);

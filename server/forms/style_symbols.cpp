@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
 #include "server/core/design_load.h"
 #include "server/core/event_queue.h"
@@ -19,6 +20,7 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
+#include "server/render/state_colors.h"
 
 namespace qe {
 namespace {
@@ -167,7 +169,7 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
   if ((code & 0x7fffffff) == kSymbolMaximise && ((code & kSymbolRestore) || (obj && (obj->attr & 0x40)))) slot = 10;
   int32_t draw_colour = (code & 0x7fffffff) == kSymbolClose ? close : colour;
   if (sym.arrow) {
-    draw_colour = has_own_backgrounds(*record) ? object_state_color(obj, nullptr) : state_back_color(obj);
+    draw_colour = has_own_backgrounds(*record) ? object_state_color(obj) : state_back_color(obj);
     if (extra & 0x4000)
       icon_frame = own_style ? style_byte(*record, 45) : design_colour_index(design_state().settings.symbol_color);
   }
@@ -180,7 +182,7 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
     const int32_t kind = state_background_kind(*record);
     if (sym.arrow && (kind == 4 || kind > 9)) {
       fill_object_background(obj, rect.x, rect.y, rect.w, rect.h, background);
-      draw_state_background(obj, nullptr, sym.area <= kAreaDown ? 0x20000 : 0x10000, rect, areas->rect[kAreaVTrack]);
+      draw_state_background(obj, nullptr, sym.area <= kAreaDown ? 0x20000 : 0x10000, rect);
     }
   }
   if (flags & kStyleShadeTable) {

@@ -1,3 +1,4 @@
+#include "server/core/pointer_hover.h"
 #include "server/forms/view_scroll.h"
 
 #include <algorithm>
@@ -12,12 +13,13 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"

@@ -1,3 +1,4 @@
+#include "server/win32/pointer_proc.h"
 #include "server/forms/window_actions.h"
 
 #include "library/core/heap.h"
@@ -11,6 +12,7 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
+#include "server/forms/object_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"
@@ -140,7 +142,7 @@ int32_t window_frame_action(window_rec* w, int32_t* x, int32_t* y, int32_t actio
     const bool side_press = (pointer_button_word() & kMiddleOrRight) && tree->event_mode == 3;
     window_rec* other = nullptr;
     if (!side_press && pointer_mode() == kPointerMouse) {
-      const int32_t at = window_at_point(px, py);
+      const int32_t at = int32_t(window_at_point(px, py));
       if (at && at != w->window) other = find_window_by_handle(at);
     }
     if (other) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/api_area_server.h"
 #include "server/core/design_colors.h"
 #include "server/core/obj_visible.h"

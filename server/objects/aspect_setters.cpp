@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "server/core/pointer_hover.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
@@ -304,12 +305,38 @@ int32_t set_state(obj_rec* o, uint32_t bits, int32_t on, bool by_number) {
   return 0;
 }
 
+namespace {
+
+// While a group switches, members are drawn in their plain look: the
+// mouse-over drawing state is neutral and put back afterwards.
+class NeutralHover {
+ public:
+  NeutralHover() : was_(test_state_flag(kFlagMouseOverLook)) { clear_state_flag(kFlagMouseOverLook); }
+  ~NeutralHover() {
+    if (was_) set_state_flag(kFlagMouseOverLook);
+  }
+  NeutralHover(const NeutralHover&) = delete;
+  NeutralHover& operator=(const NeutralHover&) = delete;
+
+ private:
+  static constexpr int kFlagMouseOverLook = 89;
+  int32_t was_;
+};
+
+}  // namespace
+
 void select_radio(obj_rec* o) {
   if (!(o->handle & kHandleRadio)) return;
+  NeutralHover neutral;
   for (obj_rec* r = tree_head(o) + 1; r->typ != QE_END_OF_TREE; ++r) {
     if (r == o || !(r->handle & kHandleRadio) || r->group != o->group || r->refer_to_obj != o->refer_to_obj ||
         r->refer_to_nr != o->refer_to_nr || r->stat == 0)
       continue;
+    if (r == hovered_object()) {  // the hover look shows it off
+      r->stat = 0;
+      process_hover();
+      continue;
+    }
     if (r->typ == QE_G_BOX) {
       (void)set_switch(r, 0);
       continue;

@@ -21,6 +21,11 @@ enum : int16_t {
 };
 inline constexpr int kObjectTypes = 37;
 
+// The button family: text and image buttons, switches, the dialogue and arrow boxes.
+inline bool is_button_like(int32_t type) {
+  return type >= 0 && type < 32 && ((0x784E4624u >> type) & 1u) != 0;
+}
+
 // Pool kinds (the API's pool ids); -1 stands for the system texts.
 enum : int32_t {
   QE_TEXT_POOL = -2, QE_ICON_POOL = -3, QE_BITMAP_POOL = -4, QE_FONT_POOL = -6,

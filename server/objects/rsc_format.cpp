@@ -85,16 +85,6 @@ namespace {
 
 constexpr uint32_t bit(int n) { return 1u << n; }
 
-bool button_like(int16_t t) {
-  switch (t) {
-    case 2: case 5: case 9: case 10: case 14: case 17: case 18: case 19: case 22: case 27: case 28:
-    case 29: case 30:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint8_t* byte_at(Object& o, size_t at) { return reinterpret_cast<uint8_t*>(&o) + at; }
 
 // A text the object can show: its own text, or a text-pool entry that exists.
@@ -141,7 +131,7 @@ void convert_old_objects(obj_rec* head, int32_t format, uint32_t flags) {
         r->v_length += 1;
         r->h_pos = 1;
       }
-      if (button_like(t) && !(r->attr & bit(23))) std::memset(byte_at(*r, 48), 0xFF, 16);
+      if (is_button_like(t) && !(r->attr & bit(23))) std::memset(byte_at(*r, 48), 0xFF, 16);
       if (!(flags & 0x20) && (t == QE_ETEXT || t == QE_COMBO_BOX)) r->attr &= ~(bit(11) | bit(12) | bit(30));
       if (!(flags & 0x40) && (t == 3 || t == 6 || t == 7 || t == 8 || t == 34 || t == 36)) r->position = -1;
       if (!(flags & 0x80)) {
@@ -212,7 +202,7 @@ void convert_old_objects(obj_rec* head, int32_t format, uint32_t flags) {
     }
     if (t != QE_FIRSTOBJECT) {
       r->handle &= ~bit(10);
-      if (button_like(t)) r->handle &= ~bit(24);
+      if (is_button_like(t)) r->handle &= ~bit(24);
     }
   }
 }

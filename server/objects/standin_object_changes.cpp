@@ -23,14 +23,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
 
 void redraw_obj(obj_rec* obj) { note("redraw_obj", obj); }
 
-obj_rec*& handled_object() {
-  static obj_rec* o = nullptr;
-  return o;
-}
-obj_rec*& pressed_object() {
-  static obj_rec* o = nullptr;
-  return o;
-}
 obj_rec*& hovered_object() {
   static obj_rec* o = nullptr;
   return o;

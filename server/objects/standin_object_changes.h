@@ -1,5 +1,5 @@
 // Stand-ins of what changing objects calls into and later work brings: object
-// redraws, list scrolling, the pressed, handled and hovered objects, window
+// redraws, list scrolling, the hovered object, window
 // maximising, the soft keyboard, hot keys and the window buffers. Each call
 // is noted in object_change_calls() so that tests can see what a change drew.
 #pragma once
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/forms/pressed_objects.h"
 #include "server/objects/lookup.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_geometry.h"
@@ -24,10 +25,7 @@ std::vector<int32_t> objects_called(const std::string& name);
 
 // Redraws an object over its whole extent: noted.
 void redraw_obj(obj_rec* obj);
-// The object an event procedure handles now; the object held pressed; the
-// object shown with the pointer over it: none until pointing and pressing exist.
-obj_rec*& handled_object();
-obj_rec*& pressed_object();
+// The object shown with the pointer over it: none until pointing exists.
 obj_rec*& hovered_object();
 // Forgets the pressed object: noted.
 void clear_pressed_obj();

@@ -14,9 +14,5 @@ inline constexpr int32_t kGetModule = 0x07;
 // page is shifted by the register's scroll position.
 void describe_object(const obj_rec* rec, Object* out);
 
-// The button-like types (a bit set over the type number).
-inline bool is_button_like(int32_t type) {
-  return type >= 0 && type < 32 && ((0x784E4624u >> type) & 1u) != 0;
-}
 
 }  // namespace qe

@@ -3,19 +3,31 @@
 #include "server/render/button_draw.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
 #include "server/core/server_proto.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
+#include "server/render/object_changes_redraw.h"
+#include "server/win32/display_open.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
+#include "server/forms/theme_styles.h"
 #include "server/objects/object.h"
+#include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
+#include "server/render/standin_object_bitmaps.h"
+#include "server/core/core_tables.h"
+#include "library/images/bitmap.h"
+#include "library/core/modules.h"
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_frame_parts.h"
@@ -25,6 +37,16 @@
 namespace qe {
 
 int32_t system_symbols[kSystemSymbols][4] = {};
+
+obj_rec*& refresh_above_request() {
+  static obj_rec* requester = nullptr;
+  return requester;
+}
+
+ButtonDesign& button_design() {
+  static ButtonDesign d;
+  return d;
+}
 
 namespace {
 
@@ -43,10 +65,26 @@ constexpr uint32_t kAttrSubmenuArrow = 0x20, kAttrArrowDown = 0x40;
 constexpr int kFlagArrowDown = 81, kFlagSubmenuArrow = 125;
 constexpr int32_t kModeSunken = 5;
 constexpr int32_t kWhite = 15, kBlack = 0;
+constexpr int kFlagNoPressEffect = 95;
+constexpr int kFlagFocusedLook = 286, kFlagTaskbarLook = 295, kFlagKind17AsFour = 111;
+constexpr uint32_t kAttrNoFrame = 0x800;
+
+bool is_button_type(int32_t t) {
+  return t == 2 || t == 9 || t == 10 || t == 14 || t == 17 || t == 18 || t == 19 || (t >= 27 && t <= 30);
+}
 
 bool is_pressed(const obj_rec* o) { return (o->handle & kHandleStatePress) && (o->stat & (kStatSelected | kStatChecked)); }
 bool checked_or_pressed(const obj_rec* o) { return o->stat & (kStatChecked | kStatPressed); }
 bool is_focused(const obj_rec* o) { return (o->handle & kHandleFocus) && !(o->handle & kHandleRefusesFocus); }
+
+constexpr int32_t kKindThemedButton = 19;
+
+// The kind of the object's frame style.
+int32_t style_kind(const obj_rec* o) {
+  frame_style f{};
+  (void)object_frame_style(const_cast<obj_rec*>(o), &f);
+  return f.kind & 0xff;
+}
 
 // The state-colour bytes of the object: four groups of background, text,
 // frame and symbol (normal, mouse-over, pressed, focused).
@@ -129,6 +167,99 @@ int32_t themed_pressed_colour(const obj_rec* o, int32_t colour) {
   return light;
 }
 
+// What the pressed look of step 13 decided: the body's colour, frame and
+// text colour, the shade outlined after the body, the flat look's extra frame.
+struct PressedLook {
+  int32_t colour;
+  frame_style frame;
+  int32_t text = -1;      // -1: the object's own
+  int32_t shade = -1;     // >= 0: pressed colours applied, outline in it
+  bool extra_frame = false;
+  bool sunken = false;
+};
+
+// A button's active colour: with state colours the pressed background byte
+// stands in its place. -1 unset.
+int32_t active_colour_of(const obj_rec* o) {
+  const uint8_t* b = state_bytes(o);
+  const uint8_t c = b ? b[8] : o->active_color;
+  return c == kStateColourUnset ? -1 : c;
+}
+
+// Step 13's looks by frame kind.
+void pressed_look(obj_rec* o, bool pressed, bool plain, bool hovered, PressedLook* look) {
+  const ButtonDesign& d = button_design();
+  const int32_t kind = look->frame.kind;
+  look->sunken = pressed;
+  if (kind == 0 || kind == 2) {
+    if (!pressed) return;
+    int32_t c = active_colour_of(o);
+    if (c == -1 && (o->handle & kHandleStatePress)) c = d.pressed_color;
+    if (c != -1) look->colour = c;
+    if (d.computed_pressed) {
+      int32_t text = 0, shade = 0;
+      const int32_t back = button_pressed_colors(o, &text, &shade);
+      if (d.mouse_over) {
+        look->colour = plain ? shade_color_of(o->color == 0xff ? look->colour : o->color, 2) : darker(o->color);
+        look->text = o->font_fcolor;
+        if (!hovered && d.state_images >= 2) look->frame.kind = 4, look->frame.width = 2;
+      } else {
+        look->colour = back;
+        look->text = text;
+        look->shade = shade;
+      }
+    } else if (o->handle & kHandleStatePress) {
+      look->text = d.button_text_color;
+    }
+    return;
+  }
+  if (kind == 12 || kind == 13 || d.themed) {
+    if (pressed) look->colour = themed_pressed_colour(o, look->colour);
+    if (kind == 14) look->frame.kind = 4, look->frame.width = 3;
+    if (d.mouse_over && o->stat == 0 && kind != 8) look->frame.width = 1;
+    return;
+  }
+  if (d.flat && pressed) {
+    look->extra_frame = kind != 19;
+    if (kind != 4) {
+      int32_t text = 0, shade = 0;
+      look->colour = button_pressed_colors(o, &text, &shade);
+      look->text = text;
+      if (kind != 19) look->frame.width = 0;
+    }
+  }
+}
+
+// The label colour of a selectable image button on `colour`: the design's
+// button text colour on its button colour, its pressed text colour on its
+// pressed colour, white on other dark colours, else the current one.
+int32_t label_colour(int32_t colour) {
+  const ButtonDesign& d = button_design();
+  if (colour >= 0 && colour == d.button_color && d.button_text_color >= 0) return d.button_text_color;
+  if (colour >= 0 && colour == d.pressed_color && d.pressed_text_color >= 0) return d.pressed_text_color;
+  if (colour >= 0 && colour != 254 && color_brightness(colour) <= 128) return kWhite;
+  return drawing_state().text_colour;
+}
+
+// The flat look's shade table for the time a pressed button draws.
+class FlatShades {
+ public:
+  explicit FlatShades(bool on) : on_(on) {
+    if (!on_) return;
+    saved_ = shade_table();
+    std::copy(std::begin(kFlatPressedShades), std::end(kFlatPressedShades), shade_table().begin());
+  }
+  ~FlatShades() {
+    if (on_) shade_table() = saved_;
+  }
+  FlatShades(const FlatShades&) = delete;
+  FlatShades& operator=(const FlatShades&) = delete;
+
+ private:
+  bool on_;
+  std::array<uint8_t, 16> saved_{};
+};
+
 // One rectangle outline, drawn as four fills so that no pen changes.
 void outline(const QeRect& r, int32_t colour) {
   fill_area(r.x, r.y, r.w, 1, colour);
@@ -142,16 +273,43 @@ struct SavedButtonState {
   DrawingState state = drawing_state();
   int32_t flag27 = test_state_flag(kFlagNotSelectable);
   int32_t flag93 = test_state_flag(kFlagPressedLook);
+  int32_t flag286 = test_state_flag(kFlagFocusedLook);
+  int32_t flag295 = test_state_flag(kFlagTaskbarLook);
+  int32_t flag95 = test_state_flag(kFlagNoPressEffect);
+  int32_t flag111 = test_state_flag(kFlagKind17AsFour);
   ~SavedButtonState() {
+    restore(kFlagNoPressEffect, flag95);
+    restore(kFlagKind17AsFour, flag111);
     drawing_state() = state;
     restore(kFlagNotSelectable, flag27);
     restore(kFlagPressedLook, flag93);
+    restore(kFlagFocusedLook, flag286);
+    restore(kFlagTaskbarLook, flag295);
   }
   static void restore(int flag, int32_t was) {
     if (was) set_state_flag(flag);
     else clear_state_flag(flag);
   }
 };
+
+// A focused button of the plain design that takes the input or lies in the
+// focused window shows its focus look.
+bool focused_look(const obj_rec* o, uint32_t handle) {
+  const frame_style* t = core_tables().frame_styles;
+  if (!t || t[0].kind != 0 || !is_focused(o) || (handle & kHandleRaiseIfMouseOver)) return false;
+  const window_rec* w = find_window_of_obj(o);
+  return w && (w->active_input == o || w->focus_state == 1);
+}
+
+// A small icon button on the desktop's taskbar: a window of the desktop task
+// at least as wide as the screen, lower than 50 pixels, without a frame.
+bool on_taskbar(const obj_rec* o) {
+  if (o->typ != QE_BICON || (o->width >= 32 && o->height >= 32)) return false;
+  const window_rec* w = find_window_of_obj(o);
+  const int32_t desktop = find_desktop_task();
+  if (!w || !w->tree || desktop < 0 || w->task != desktop) return false;
+  return w->w >= display_size().max_x + 1 && w->h < 50 && w->y >= 0 && (w->tree->attr & kAttrNoFrame);
+}
 
 // Steps for a button that cannot be selected: no focus, no default look.
 void drop_selection(obj_rec* o, uint32_t* handle, int32_t* flags) {
@@ -194,7 +352,11 @@ int32_t style_fills_background(int32_t kind) {
 }
 
 bool button_state_colors(const obj_rec* o, button_state_record* out) {
-  const uint8_t* b = o ? state_bytes(o) : nullptr;
+  if (!o) return false;
+  const uint8_t* design_groups = button_design().state_groups;
+  const bool themed = style_kind(o) == kKindThemedButton;
+  const uint8_t* b = state_bytes(o);
+  if (!b && o->ext_data[7] && themed) b = design_groups;
   if (!b) return false;
   const bool pressed = checked_or_pressed(o) || is_pressed(o);
   const bool hovered = test_state_flag(kFlagMouseOverLook);
@@ -211,7 +373,14 @@ bool button_state_colors(const obj_rec* o, button_state_record* out) {
     if (r.frame == kStateColourUnset) r.frame = b[14];
     if (r.symbol == kStateColourUnset) r.symbol = b[15];
   }
-  if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) r.frame = 63;
+  if (themed) {  // the themed kind fills what is still unset from the design
+    uint8_t* bytes[4] = {&r.background, &r.text, &r.frame, &r.symbol};
+    for (int i = 0; i < 4; ++i)
+      if (*bytes[i] == kStateColourUnset) *bytes[i] = design_groups[group + i];
+    if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) r.frame = 63;
+  } else if (r.frame != 254 && r.frame != kStateColourUnset && !(o->handle & kHandleSelectable)) {
+    r.frame = 63;
+  }
   if (out) *out = r;
   return true;
 }
@@ -226,7 +395,11 @@ int32_t button_pressed_colors(const obj_rec* o, int32_t* text, int32_t* shade) {
   const DesignState& design = design_state();
   int32_t back = -1, fore = design.text_color < 0 ? kBlack : design.text_color;
   bool highlight = false;
-  if (o->handle & kHandleStatePress) {
+  if (o->typ == QE_MAIN_MENU && (o->stat & (kStatSelected | kStatChecked | kStatPressed)) &&
+      button_design().menu_highlight) {
+    back = design_colour_index(design.settings.menu_select_back_color);
+    fore = design_colour_index(design.settings.menu_select_text_color);
+  } else if (o->handle & kHandleStatePress) {
     back = o->active_color == 0xff ? -1 : o->active_color;
     if (back == -1 || back == design.select_color) {
       back = design.select_color < 0 ? 1 : design.select_color;
@@ -271,27 +444,93 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   button_state_record states;
   const bool has_states = button_state_colors(obj, &states);
   set_state_flag(kFlagPressedLook);
-  const bool sunken = pressed && (handle & kHandleSelectable);
-  const int32_t style_kind = frame ? frame->kind : 0;
-  if (sunken && (style_kind == 12 || style_kind == 13)) colour = themed_pressed_colour(obj, colour);
+  const bool selectable = handle & kHandleSelectable;
+  const bool hovered = mouse_over_object() == obj;
+  const bool plain = object_has_plain_frame(obj);
+  if (is_button_type(obj->typ) && plain && (!pressed || button_design().state_images < 2) &&
+      focused_look(obj, handle))
+    set_state_flag(kFlagFocusedLook);
+  if (on_taskbar(obj)) set_state_flag(kFlagTaskbarLook);
+  if (hovered && plain && !pressed && is_button_type(obj->typ)) colour = shade_color_of(colour, 2);
+  PressedLook look{colour, frame ? *frame : frame_style{}};
+  if (look.frame.kind == 17) {  // drawn as kind 4
+    look.frame.kind = 4;
+    set_state_flag(kFlagKind17AsFour);
+  }
+  if (is_button_type(obj->typ) && (!selectable || (look.frame.kind == 14 && (obj->stat & kStatChecked))))
+    set_state_flag(kFlagNoPressEffect);
+  const bool allowed = pressed || (!hovered && test_state_flag(kFlagMouseOverLook) && test_state_flag(96));
+  if (selectable && allowed) pressed_look(obj, pressed, plain, hovered, &look);
+  colour = look.colour;
+  FlatShades flat(look.extra_frame);
   const int arrow = arrow_flag(obj);
   const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
   if (arrow) set_state_flag(arrow);  // the body leaves room for it
   if (kind == 1) {
-    draw_icon(r, image, nullptr, colour, sunken ? 1 : 0, frame, flags, 0);
-    if (has_states && states.frame != kStateColourUnset && frame) {
-      for (int32_t i = 0; i < (frame->width & 0xffff) && r.w > 2 * i && r.h > 2 * i; ++i)
+    // Computed pressed colours of a thin plain frame show on a checked or pressed button.
+    const bool computed = button_design().computed_pressed && look.frame.kind == 0 &&
+                          (look.frame.width & 0xffff) < 2 && checked_or_pressed(obj);
+    if (computed) {
+      set_state_flag(kFlagFillLightened);
+      colour = button_pressed_colors(obj, nullptr, nullptr);
+    }
+    if (flags & 1) drawing_state().text_colour = label_colour(colour);
+    draw_icon(r, image, nullptr, colour, look.sunken ? 1 : 0, &look.frame, flags, 0);
+    clear_state_flag(kFlagFillLightened);
+    if (look.shade >= 0) {
+      outline(r, look.shade);
+    } else if (has_states && states.frame != kStateColourUnset) {
+      for (int32_t i = 0; i < (look.frame.width & 0xffff) && r.w > 2 * i && r.h > 2 * i; ++i)
         outline(QeRect{r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i}, states.frame);
     }
   } else {
-    draw_text_body(obj, r, frame, text, colour, flags, handle, has_states ? &states : nullptr, sunken);
+    button_state_record text_states = states;
+    if (look.text >= 0) text_states.text = uint8_t(look.text);
+    draw_text_body(obj, r, &look.frame, text, colour, flags, handle,
+                   has_states || look.text >= 0 ? &text_states : nullptr, look.sunken);
+  }
+  if (look.extra_frame && look.frame.kind != 4) {
+    const int32_t c = button_design().button_color >= 0 ? button_design().button_color : drawing_state().base_colour;
+    draw_frame(r.x, r.y, r.w, r.h, 0, c, c);
   }
   if (arrow) {
     draw_side_arrow(obj, r, frame, handle);
     SavedButtonState::restore(arrow, had_arrow_flag);
   }
   if (!(obj->handle & kHandleStatePress)) obj->stat = saved_stat;
+  if (refresh_above_request() == obj) {
+    refresh_above_request() = nullptr;
+    (void)refresh_objs_above(nullptr, obj, 1);
+  }
   protocol_exit();
 }
+
+}  // namespace qe
+
+namespace qe {
+
+int32_t field_input_kind(const obj_rec* o) {
+  if (!o) return 0;
+  if (o->typ != QE_ETEXT && button_design().sunken_input_fields) return 1;
+  if (o->design == 128) return 3;
+  if (o->design > 19) return 0;
+  const frame_style* t = core_tables().frame_styles;
+  const int32_t kind = t ? t[o->design].kind & 0xff : 0;
+  if (kind == 4 || kind == 8 || kind == 9) return 1;
+  return kind == 12 || kind == 13 ? 4 : 0;
+}
+
+int32_t object_image_depth(obj_rec* o) {
+  const char* shared = nullptr;
+  void* image = o ? get_object_bitmap(o, &shared) : nullptr;
+  if (!image) return 0;
+  qe_bitmap_fileheader file{};
+  qe_bitmap_infoheader info{};
+  const long r = qe_read_bitmap_structur(reinterpret_cast<intptr_t>(image), &file, &info);
+  if (shared) (void)qe_shared_memory_close(shared);
+  return r < 0 ? 0 : int32_t(info.bit_count);
+}
+
+bool object_has_alpha(obj_rec* o) { return object_image_depth(o) == 32; }
 
 }  // namespace qe

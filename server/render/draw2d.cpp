@@ -303,7 +303,10 @@ QeRect text_line_box(int32_t x, int32_t y, const char16_t* text) {
   int32_t tabs = 0;
   for (const char16_t* p = text; *p; ++p) tabs += *p == u'\t';
   const int32_t cell = std::max(s.cell_width, 1);
-  const int32_t height = std::max(s.cell_height, s.font_height) + ((s.font_type & 2) ? s.cell_height / 2 : 0);
+  // A platform font's line (ascent and descent) is taller than its size:
+  // without it the descenders were cut off at the base line.
+  const int32_t cell_height = std::max({s.cell_height, s.font_height, int32_t(font_state().line_height)});
+  const int32_t height = cell_height + ((s.font_type & 2) ? s.cell_height / 2 : 0);
   const int32_t start = x + fixed_font_offset();
   int32_t right = display_size().max_x + 1;
   if (s.clip_on) right = s.clip.x + s.clip.w;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/forms/draw_env.h"
 #include "server/render/arrows.h"
 #include "server/render/box_fills.h"

@@ -23,6 +23,7 @@
 #include "server/render/line_objects.h"
 #include "server/render/server_palette.h"
 #include "server/render/object_colors.h"
+#include "server/render/object_drawers.h"
 #include "server/render/object_geometry.h"
 #include "server/render/object_text_boxes.h"
 #include "server/render/object_text_colors.h"
@@ -44,7 +45,11 @@ constexpr int kFlagDrawAnyway = 87;
 constexpr int kFlagHidden = 58;
 
 std::array<object_drawer, kObjectTypes>& drawers() {
-  static std::array<object_drawer, kObjectTypes> table;
+  static std::array<object_drawer, kObjectTypes> table = [] {
+    std::array<object_drawer, kObjectTypes> t;
+    for (int32_t type = 0; type < kObjectTypes; ++type) t[size_t(type)] = builtin_object_drawer(type);
+    return t;
+  }();
   return table;
 }
 
@@ -178,7 +183,8 @@ void update_focus_bit(obj_rec* o, const window_rec* w) {
 }  // namespace
 
 void set_object_drawer(int32_t type, object_drawer drawer) {
-  if (type >= 0 && type < kObjectTypes) drawers()[size_t(type)] = std::move(drawer);
+  if (type < 0 || type >= kObjectTypes) return;
+  drawers()[size_t(type)] = drawer ? std::move(drawer) : builtin_object_drawer(type);
 }
 
 QeRect object_rect(const obj_rec* obj) {

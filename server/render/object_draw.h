@@ -22,7 +22,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window);
 // The drawer of one object type: (object, window record, frame entry,
 // background colour, text colour); 1 when it drew the frame itself.
 using object_drawer = std::function<int32_t(obj_rec*, obj_rec*, const frame_style&, int32_t, int32_t)>;
-// Installs the drawer of `type`; an empty one restores the default.
+// Installs the drawer of `type`; an empty one restores the built-in one.
 void set_object_drawer(int32_t type, object_drawer drawer);
 
 // Draws the objects on page `page` of register `owner` of the tree that are

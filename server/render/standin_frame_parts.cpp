@@ -14,11 +14,6 @@ void draw_icon(const QeRect& r, const void* icon, const void*, int32_t colour, i
 
 void draw_scroll_bar(const QeRect&, const void*, int32_t, int32_t, int32_t) {}
 
-int32_t state_back_color(const obj_rec* o) { return o && o->color != 0xff ? o->color : 35; }
-int32_t object_state_color(const obj_rec* o, const void*) { return state_back_color(o); }
-
-void draw_state_background(const obj_rec*, const void*, int32_t, const QeRect&, const QeRect&) {}
-
 
 int32_t object_frame_kind(const obj_rec*, const obj_rec*) { return 0; }
 

@@ -1,6 +1,5 @@
 // Stand-ins of the object drawing that later work brings and that themed
-// frames call: icon buttons, scroll bars, state backgrounds and
-// the frame kind of buffered windows.
+// frames call: icon buttons, scroll bars and the frame kind of buffered windows.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -29,13 +28,6 @@ void draw_icon(const QeRect& r, const void* icon, const void* unused, int32_t co
                const frame_style* frame, int32_t mode, int32_t count);
 // An object's scroll bar: draws nothing until scroll bars are drawn.
 void draw_scroll_bar(const QeRect& r, const void* style, int32_t range, int32_t position, int32_t mode);
-// The background and state colour of an object in its state: its colour byte
-// (35 when unset) until state colours are resolved.
-int32_t state_back_color(const obj_rec* o);
-int32_t object_state_color(const obj_rec* o, const void* descriptor);
-// The state background of an object: nothing until state backgrounds are drawn.
-void draw_state_background(const obj_rec* o, const void* descriptor, int32_t kind, const QeRect& r,
-                           const QeRect& track);
 // The frame kind (alpha) of an object in a buffered window: 0 until windows
 // are drawn as layered windows.
 int32_t object_frame_kind(const obj_rec* window, const obj_rec* o);

@@ -84,6 +84,14 @@ void open_server_window(ScreenState& s) {
   rec = window_dc_rec{};
   rec.window = s.server_window;
   rec.client_width = rec.client_height = 1;
+  // The bottom record of the window stack stands for the hidden window: the
+  // lookups from the top stop above it.
+  auto& stack = window_stack();
+  if (stack.empty()) {
+    window_rec bottom;
+    bottom.window = int32_t(s.server_window);
+    stack.push_back(bottom);
+  }
 }
 
 void put_le(uint8_t* p, uint32_t v, int bytes) {

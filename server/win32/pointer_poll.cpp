@@ -1,9 +1,9 @@
 #include "server/win32/pointer_poll.h"
 
 #include "library/core/fifo.h"
+#include "library/core/signals.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
-#include "server/core/standin_pointing.h"
 #include "server/win32/display_open.h"
 #include "server/win32/keyboard.h"
 #include "server/win32/touch_tables.h"
@@ -13,7 +13,29 @@ namespace {
 
 constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
 
+bool button_down() { return pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit); }
+
+void keep_confinement() {
+  ConfinementRequest& c = confinement_request();
+  platform::Display* d = screen_state().display.get();
+  if (!button_down()) {
+    c.active = c.while_pressed = false;
+    if (c.clipped && d) d->confine_pointer(nullptr);
+    c.clipped = false;
+    return;
+  }
+  if (c.clipped || !c.active || !c.while_pressed || !d) return;
+  const int32_t top = display_size().max_y - c.y - c.h + 1;
+  const platform::Rect r{c.x, top, c.x + c.w, display_size().max_y - c.y + 1};
+  c.clipped = d->confine_pointer(&r);
+}
+
 }  // namespace
+
+ConfinementRequest& confinement_request() {
+  static ConfinementRequest c;
+  return c;
+}
 
 void read_mouse_buttons() {
   uint32_t& word = pointer_button_word();
@@ -46,6 +68,8 @@ int32_t pointer_screen_pos(int32_t* x, int32_t* y) {
 }
 
 int32_t poll_pointer_state() {
+  for (int i = 0; i < 3; ++i) letWindowsWork();
+  keep_confinement();
   if (void* fifo = screen_state().pointer_fifo; fifo && qe_fifo_info(fifo) >= kPointerRecordSize) {
     pointer_record r;
     if (qe_fifo_read(fifo, &r, sizeof r) == kPointerRecordSize) {
@@ -54,7 +78,7 @@ int32_t poll_pointer_state() {
     }
   }
   if (key_pending()) return poll_keys();
-  if (!(pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit))) return kNoInput;
+  if (!button_down()) return kNoInput;
   return pointer_mode() == kPointerTouch ? kTouchInput : kMouseInput;
 }
 

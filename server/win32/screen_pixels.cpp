@@ -21,6 +21,7 @@ std::unique_ptr<platform::Surface> read_source(int32_t x, int32_t y, int32_t w, 
   const DrawTargets& t = draw_targets();
   if (!t.shadow || !t.shadow->surface) {
     platform::Display* d = screen_state().display.get();
+    d->flush();  // what was drawn last is on the screen before it is read
     const platform::Rect area = platform::Rect::from_xywh(x, display_size().screen_height - (y + h), w, h);
     at = {std::max(area.left, 0) - area.left, std::max(area.top, 0) - area.top};
     return d->read_screen(area);

@@ -1,7 +1,5 @@
 #include "server/win32/standin_win32.h"
 
-#include <string_view>
-
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
 #include "server/win32/display_open.h"
@@ -18,14 +16,6 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
   c->blit({0, 0}, content, content.bounds());
 }
 
-int32_t set_window_text(platform::WindowId window, const char16_t* text) {
-  ScreenState& s = screen_state();
-  if (!s.display || !text) return 0;
-  std::u16string_view t(text);
-  form_open_calls().push_back({"set_window_text", {int64_t(window)}, std::u16string(t)});
-  return s.display->set_title(window, t.substr(0, 250)) ? 1 : 0;
-}
-
 std::vector<intptr_t>& tray_icon_slots() {
   static std::vector<intptr_t> slots;
   return slots;
@@ -35,7 +25,6 @@ int32_t tray_icon(int32_t, const void*, const char16_t*) { return 1; }
 
 
 bool attach_menu_bar(platform::WindowId) { return false; }
-int32_t set_class_icon(platform::WindowId, platform::WindowId) { return 0; }
 
 ImeCaret& ime_caret() {
   static ImeCaret c;

@@ -11,15 +11,9 @@ namespace qe {
 // are translucent: copied into the window as it is.
 void layered_update(platform::WindowId window, const platform::Surface& content);
 
-// The window's title, at most 250 characters: the platform's title meanwhile.
-// Each call is noted among the form-opening calls.
-int32_t set_window_text(platform::WindowId window, const char16_t* text);
 // Builds the window's menu bar from the tree being opened; none until menus
 // in forms come (false).
 bool attach_menu_bar(platform::WindowId window);
-// Gives the window the class icon of `from`; (0, 0) destroys the icons no
-// window uses. No class icons until icons come: 0.
-int32_t set_class_icon(platform::WindowId window, platform::WindowId from);
 
 // The notification-area icons by slot (0: free); none until icons come.
 std::vector<intptr_t>& tray_icon_slots();

@@ -5,6 +5,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_op.h"
 #include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int32_t kMaxTaskWindows = 50;
 constexpr uint32_t kAttrMaximized = 0x40;
 constexpr int32_t kDisplayMinimized = 2;
-constexpr int kFlagDrawingWindow = 14;
 constexpr int kFlagOuterSize = 126;
 constexpr int32_t kFixedMinimum = 32;
 constexpr int32_t kLargestSide = 32767;
@@ -28,7 +28,6 @@ platform::WindowId g_last_activated = 0;
 
 bool has_tree(const window_rec& w) { return w.tree && _qe_addr_check(reinterpret_cast<intptr_t>(w.tree)); }
 
-int32_t tree_number(const window_rec& w) { return has_tree(w) ? w.tree->name : w.window; }
 
 // How many windows the window's task shows, and whether one has the focus.
 int32_t task_windows(platform::WindowId window, bool* any_focused, platform::WindowId* last) {
@@ -94,7 +93,7 @@ int32_t system_command(platform::WindowId window, SysCommand cmd) {
   const bool zoomed = has_tree(*w) && (w->tree->attr & kAttrMaximized);
   if (cmd == SysCommand::Minimize) {
     w->display_state = kDisplayMinimized;
-    post_window_event(w->resource, w->task, tree_number(*w), kEventMinimized, -1);
+    post_window_event(w->resource, w->task, event_tree_of(*w), kEventMinimized, -1);
     return 1;
   }
   bool any_focused = false;
@@ -114,7 +113,7 @@ int32_t system_command(platform::WindowId window, SysCommand cmd) {
     if (cmd == SysCommand::Maximize) w->tree->attr |= kAttrMaximized;
     else w->tree->attr &= ~kAttrMaximized;
   }
-  post_window_event(w->resource, w->task, tree_number(*w),
+  post_window_event(w->resource, w->task, event_tree_of(*w),
                     cmd == SysCommand::Maximize ? kEventMaximized : kEventNormalized, -1);
   w->display_state = w->display_state == kDisplayMinimized ? 0 : 1;
   return 1;
@@ -144,11 +143,15 @@ SizeLimits window_size_limits(platform::WindowId window) {
   const int32_t index = window_record_index(window);
   const auto client = d ? d->client_rect(window) : std::nullopt;
   if (!client) return limits;
-  const bool fixed = index >= 0 && window_records().records[index].opened_with_tree && !test_state_flag(kFlagDrawingWindow);
+  // The limits are given ahead, for the user's resizes: those never run
+  // while the server draws, so the drawing flag (set while a window is
+  // opened) does not count here.
+  const bool fixed = index >= 0 && window_records().records[index].opened_with_tree;
   const window_rec* w = find_window_by_handle(int32_t(window));
   if (fixed) {
     limits.apply = true;
-    if (w && has_tree(*w)) {
+    // A window opened for a tree takes its stack record after the opening.
+    if ((w && has_tree(*w)) || (!w && window_records().opening_tree)) {
       limits.min = {kFixedMinimum, kFixedMinimum};
       limits.max = {kLargestSide, kLargestSide};
     } else {

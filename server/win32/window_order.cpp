@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "server/core/modal_focus.h"
+#include "platform/version_profile.h"
+#include "server/core/pointer_input.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_stack_op.h"
+#include "server/forms/standin_form_open.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/draw_targets.h"
+#include "server/win32/window_activation.h"
+#include "server/win32/window_proc.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -17,6 +25,8 @@ constexpr int kFlagRequestsBlocked = 7;
 constexpr int kFlagServingNow = 25;
 constexpr int32_t kMaxMoveNesting = 2;
 constexpr int32_t kMaxServedPerPump = 5;
+constexpr int32_t kEventClose = -8;
+constexpr uint32_t kWindowNoTakeBack = 0x10000;
 
 int32_t g_move_depth = 0;
 bool g_pump_active = false;
@@ -104,6 +114,49 @@ int32_t serve_requests_now() {
   }
   clear_state_flag(kFlagServingNow);
   return ran;
+}
+
+void redraw_window_frame(platform::WindowId window) {
+  // The frame lies outside the client area the server draws: only the
+  // platform can draw it again, and a 1 x 1 invalidation makes it do so.
+  platform::Display* d = screen_state().display.get();
+  if (!d) return;
+  const platform::Rect corner = platform::Rect::from_xywh(0, 0, 1, 1);
+  d->invalidate(window, &corner);
+}
+
+int32_t flat_menus_active() {
+  const ScreenState& s = screen_state();
+  return s.bits > 15 && s.flat_menus && platform::flat_menus(s.bits) ? 1 : 0;
+}
+
+void check_popup_focus(platform::WindowId losing, platform::WindowId gaining) {
+  ScreenState& s = screen_state();
+  if (!s.display || window_proc_state().popup_capture) return;
+  if (!losing) losing = s.display->focus();
+  auto& stack = window_stack();
+  if (!gaining && !serving_states().frame_action) {
+    const platform::WindowHit hit = s.display->window_at(s.display->pointer_position());
+    const window_rec* under = hit.kind == platform::HitKind::Own ? find_window_by_handle(int32_t(hit.window)) : nullptr;
+    if (under && (under->flags & kWindowPopup)) return;
+  }
+  const obj_rec* opening = window_records().opening_tree;
+  for (size_t i = stack.size(); i-- > 1;) {
+    window_rec& w = stack[i];
+    if (w.window != int32_t(losing) || !(w.flags & kWindowPopup) || (opening && w.tree == opening)) continue;
+    if (find_child_window(&w)) continue;
+    w.flags &= ~kWindowPopup;
+    post_window_event(w.resource, w.task, event_tree_of(w), kEventClose, pointer_state().button_code);
+    return;
+  }
+  for (size_t i = 1; i + 1 < stack.size(); ++i) {
+    if (stack[i].window != int32_t(losing)) continue;
+    const window_rec& above = stack[i + 1];
+    if ((above.flags & (kWindowModal | kWindowPopup)) && !(above.flags & kWindowNoTakeBack) &&
+        above.window != int32_t(gaining))
+      refocus_modal_window();
+    return;
+  }
 }
 
 }  // namespace qe

@@ -37,6 +37,17 @@ class MoveNesting {
   static int32_t depth();
 };
 
+// Makes the platform draw the window's frame again (the menu bar with it).
+void redraw_window_frame(platform::WindowId window);
+// Whether menus are drawn flat: the design's flat-menu option on a display
+// of more than 15 bits per pixel; 0 otherwise.
+int32_t flat_menus_active();
+// A window lost the focus to `gaining` (0: none of ours): a popup of the
+// stack for it closes with -8 to its task, or a modal or popup window
+// directly above takes the focus back. Nothing while a popup keeps the
+// capture.
+void check_popup_focus(platform::WindowId losing, platform::WindowId gaining);
+
 // Serves one pending client request now, from inside a nested event pump:
 // nothing on re-entry (state flag 25), while requests are blocked (state
 // flag 7) or an event procedure runs, and at most 5 times per guarded pump.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "server/win32/window_trace.h"
 
 namespace qe {
 
@@ -20,25 +21,24 @@ inline constexpr uint32_t kWmExitSizeMove = 0x232, kWmPaletteChanged = 0x311, kW
 inline constexpr uint32_t kWmGetText = 0x0D, kWmImeNotify = 0x282, kWmImeRequest = 0x288, kWmImeChar = 0x286;
 inline constexpr uint32_t kRequestPending = 9999;  // a client request waits
 
-// The name the trace gives a message: its symbolic name, else "msg = 0x..".
-std::string message_name(uint32_t message, uint64_t wparam);
-// The trace line of a message to a window, as "-showall" prints it.
-std::string trace_line(uint32_t message, platform::WindowId window, uint64_t wparam, int64_t lparam);
+// Answers of the hit test (HT codes); kHtDefault leaves the point to the
+// platform's own handling.
+inline constexpr int32_t kHtNowhere = 0, kHtClient = 1, kHtCaption = 2, kHtSysMenu = 3, kHtDefault = -1;
 
-// Prints the trace line of a message under "-showall" (not "-protoall"):
-// never for 9999 nor WM_GETTEXT, WM_SETCURSOR and WM_NCHITTEST only under
-// state flag 190. Whether a line was printed.
-bool trace_message(uint32_t message, platform::WindowId window, uint64_t wparam, int64_t lparam);
+// What the window procedure keeps between events.
+struct WindowProcState {
+  bool pending_size = false;        // the next event for a window of the stack posts -10 to its task
+  int32_t pending_activation = -1;  // the stack index of a plain window activated last
+  bool drag_icon = false;           // no source here: never set
+  platform::WindowId popup_capture = 0;  // the popup that keeps the capture while it is shown
+  platform::WindowId full_repaint = 0;   // marked by a restore, forgotten by its paint
+  int32_t flat_menus = -1;               // the flat-menu state the settings were read with
+};
+WindowProcState& window_proc_state();
 
 // Fits the record and its window object to the window's place on the
 // screen (borders equal left, right and bottom). 0 for a record without
 // tree or a window the display does not know, else 1.
 int32_t fit_window_rec_to_hwnd(platform::WindowId window, window_rec* w);
-
-// The close of mode 4: waits (bounded) until no pointer button is down,
-// then posts the close (-8) to the task of the window at stack `index`.
-// -8, or -1 for an index outside the stack. Other modes come with the
-// pointer and key paths: -1.
-int32_t window_stack_op(int32_t mode, int32_t index);
 
 }  // namespace qe

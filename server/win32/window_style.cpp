@@ -3,7 +3,10 @@
 #include "library/core/heap.h"
 #include <string>
 
+#include "server/core/api_area_server.h"
+#include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
+#include "library/trace/debug_channel.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
 #include "server/forms/standin_form_open.h"
@@ -11,7 +14,8 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
-#include "server/win32/standin_win32.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/window_proc.h"
 #include "server/win32/window_order.h"
 #include "server/win32/windows.h"
 
@@ -29,8 +33,28 @@ constexpr size_t kMaxCaption = 220;
 constexpr uint32_t kAttrFollowsWindow = 0x20;
 constexpr int kFlagDrawing13 = 13;
 constexpr int kFlagDrawing14 = 14;
+constexpr size_t kMaxTitle = 250;
+constexpr int kHidePasses = 50;
+
+int32_t g_frame_border = 0;
 
 bool has_tree(const window_rec* w) { return w && w->tree && _qe_addr_check(reinterpret_cast<intptr_t>(w->tree)); }
+
+// The display name a link task shows its task's window under; empty for a
+// task no link runs, a window attached to a server window, or a link gone.
+std::u16string link_display_name(platform::WindowId window) {
+  ServerArea& area = server_area();
+  if (!area.attached()) return {};
+  const window_rec* w = find_window_by_handle(int32_t(window));
+  if (w && w->parent && find_window_by_handle(w->parent)) return {};
+  const task_entry* e = area.entry(w ? w->task : current_task());
+  if (!e || e->link_owner < 0 || e->link_owner >= area.tasks()) return {};
+  const task_entry* link = area.entry(e->link_owner);
+  if (!link || link->pid == -1 || !link->display[0]) return {};
+  std::u16string name;
+  for (size_t i = 0; i < sizeof link->display && link->display[i]; ++i) name += char16_t(uint8_t(link->display[i]));
+  return name;
+}
 
 }  // namespace
 
@@ -129,6 +153,56 @@ int64_t set_window_rect(platform::WindowId window, int32_t x, int32_t y, int32_t
   clear_state_flag(kFlagDrawing13);
   clear_state_flag(kFlagDrawing14);
   return int64_t(window);
+}
+
+int32_t set_window_text(platform::WindowId window, const char16_t* text) {
+  platform::Display* d = screen_state().display.get();
+  if (!d || !text) return 0;
+  std::u16string title(text);
+  const std::u16string link = link_display_name(window);
+  if (!link.empty()) {
+    if (title.size() > kMaxTitle) title.resize(kMaxTitle);
+    title += u" @ " + link;
+  }
+  if (!d->set_title(window, title)) qe_dll_printf("SetWindowText() failed, %s\n", "invalid window");
+  return 0;
+}
+
+int32_t show_or_minimize(platform::WindowId window, int32_t mode) {
+  platform::Display* d = screen_state().display.get();
+  if (d) d->show(window, mode == 1 ? platform::ShowCommand::Hide : platform::ShowCommand::Minimize);
+  return 1;
+}
+
+void show_without_activation(platform::WindowId window) {
+  platform::Display* d = screen_state().display.get();
+  if (d) d->show(window, platform::ShowCommand::ShowNoActivate);
+}
+
+int32_t hide_window_wait(platform::WindowId window) {
+  platform::Display* d = screen_state().display.get();
+  if (!d) return 0;
+  d->show(window, platform::ShowCommand::Hide);
+  for (int i = 0; i < kHidePasses && d->visible(window); ++i) d->deliver_events(window_proc());
+  return 0;
+}
+
+int32_t frame_border_width(platform::WindowId window) {
+  platform::Display* d = screen_state().display.get();
+  const auto st = d ? d->state(window) : std::nullopt;
+  if (!st) return -1;
+  g_frame_border = int32_t(st->outer.width() - st->client.width()) / 2;
+  return g_frame_border;
+}
+
+int32_t measured_frame_border() { return g_frame_border; }
+
+bool client_rect_of_window(platform::WindowId window, platform::Rect* out) {
+  platform::Display* d = screen_state().display.get();
+  const auto client = d ? d->client_rect(window) : std::nullopt;
+  if (!client || !out) return false;
+  *out = *client;
+  return true;
 }
 
 int32_t set_window_caption(platform::WindowId window, const char16_t* title) {

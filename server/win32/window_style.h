@@ -44,6 +44,27 @@ int64_t set_window_rect(platform::WindowId window, int32_t x, int32_t y, int32_t
 // object take the window's real client area.
 void read_back_geometry(window_rec* w);
 
+// Sets the window's title: at most 250 characters, and for a window of a
+// task that a display link runs, " @ " and the link's display name after
+// it. 0; a failure is reported and answers 0 as well.
+int32_t set_window_text(platform::WindowId window, const char16_t* text);
+
+// Hides the window (mode 1) or minimises it; 1.
+int32_t show_or_minimize(platform::WindowId window, int32_t mode);
+// Shows the window without activating it or changing its place or order.
+void show_without_activation(platform::WindowId window);
+// Hides the window and lets the display's events run until it is hidden
+// (a bounded number of passes); 0.
+int32_t hide_window_wait(platform::WindowId window);
+// Measures the window's frame border ((outer width - client width) / 2),
+// keeps it as the last measured and answers it; -1 for an unknown window.
+int32_t frame_border_width(platform::WindowId window);
+// The frame border width measured last (0 before the first).
+int32_t measured_frame_border();
+// The client area in screen coordinates (left, top, right, bottom); false
+// for an unknown window.
+bool client_rect_of_window(platform::WindowId window, platform::Rect* out);
+
 // Sets a window's caption, cut to 220 characters; a window whose style has
 // no caption yet gets its style brought up to date first. 0 for a null
 // window or title, else 1.

@@ -21,6 +21,7 @@
 #include "server/win32/gdi_objects.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/window_activation.h"
+#include "server/win32/class_icons.h"
 #include "server/win32/window_style.h"
 #include "server/win32/windows_palette.h"
 
@@ -46,6 +47,7 @@ constexpr int kPopupsNotTopmostFlag = 198;
 constexpr int kOpenedWithTreeFlag = 14;  // state flag: a window opened with its tree
 constexpr uint32_t kTreeMaximized = 0x40;     // tree flags: open maximised
 constexpr uint32_t kTreeNoState = 0x40000;
+constexpr uint16_t kWindowFlagClose = 0x2;  // window flag: caption with close box
 constexpr uint32_t kStyleFrameBits = 0x80000000u | 0x00800000u | 0x00040000u;  // popup, border, sizing frame
 constexpr uint32_t kWebSending = 0x4000000;  // stack record: the web display still sends it
 constexpr uint32_t kWebWaitUs = 2000u * 1000u;
@@ -251,7 +253,8 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   rec.client_height = int32_t(placed.height());
   ++r.count;
   apply_size_limits(window);
-  if (mode == kModeNormal && parent) set_class_icon(window, parent);
+  if (mode == kModeNormal && parent && tree && (uint16_t(tree->elements) & kWindowFlagClose))
+    set_class_icon(window, class_icon_of(parent));
   r.open_close = false;
   protocol('\x9d', "OpenWindow() = 0x%x, DC = 0x%x", unsigned(window), unsigned(index));
   return window;

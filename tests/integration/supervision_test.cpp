@@ -19,6 +19,7 @@
 #include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -195,6 +196,25 @@ TEST(Supervision, SigtermTellsEveryClientAndRemovesTheArea) {
       << out;
   EXPECT_NE(out.find("process 'beta'"), std::string::npos);
   EXPECT_TRUE(server.area_gone());
+  s.clients.clear();
+}
+
+// The X server going is the session's end: the server tells every client
+// and removes its area, as for SIGTERM.
+TEST(Supervision, TheXServerGoingTellsEveryClientAndRemovesTheArea) {
+  qe::test::Xvfb x;
+  ASSERT_TRUE(x.ok());
+  Server server("sx", {}, {{"DISPLAY", x.display()}});
+  Session s(server);
+  pid_t a = s.start_registered("alpha");
+  event_block* q = &reinterpret_cast<task_module*>(s.view.module(entry_of(s.view, a)))->events;
+  q->flag = 0;
+  x.kill();
+  EXPECT_NE(server.wait_end(5000), -2000);
+  EXPECT_EQ(q->flag, 1);
+  EXPECT_NE(server.output().find("process 'alpha'"), std::string::npos) << server.output();
+  EXPECT_TRUE(server.area_gone());
+  EXPECT_NE(qe::test::exit_code(qe::test::wait_child(a, 5000)), -2000);
   s.clients.clear();
 }
 

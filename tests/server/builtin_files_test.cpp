@@ -11,6 +11,7 @@
 
 #include "library/resources/design_file.h"
 #include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
@@ -81,6 +82,29 @@ struct LookupCase {
   const char* name;
   int entry;  // -1: none
 };
+
+TEST(BuiltinFiles, TheSwitchFiguresNameTheirSwitchedParts) {
+  for (const char* file : {"SwitchBox.qvo", "CheckBox.qvo"}) {
+    SCOPED_TRACE(file);
+    int32_t size = 0;
+    void* data = qe::get_builtin_file(file, 1, &size, 0, nullptr);
+    ASSERT_NE(data, nullptr);
+    vector_object* vo = qe_vector_object_structur_get(data, size);
+    qe_free(data);
+    ASSERT_NE(vo, nullptr);
+    std::vector<std::string> names;
+    for (int32_t l = 0; l < vo->list_count; ++l)
+      for (int32_t k = 0; k < vo->lists[l].count; ++k) {
+        const vector_element& e = vo->lists[l].elements[k];
+        if ((e.code & QE_GKIND_MASK) != QE_GNAME) continue;
+        const auto* name = static_cast<const char*>(qe_vector_handle_ptr(e.value1));
+        names.push_back(name ? name : "");
+      }
+    EXPECT_EQ(names, (std::vector<std::string>{"STATUS", "MOUSE_OVER", "DISABLED"}));
+    EXPECT_EQ(vo->box_width, 24);
+    qe_vector_object_free(vo);
+  }
+}
 
 TEST(BuiltinFiles, LookupIsExactThenBySuffixAndCaseSensitive) {
   const std::string too_long(256, 'a');

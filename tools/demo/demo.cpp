@@ -1,26 +1,41 @@
-// Demonstration of the system's main road: a client joins a display of its own
-// (or QEDISPLAY's), asks a few things, queues a few commands, sends them and
-// leaves; the server it started ends with it. "-hold" stays connected until
-// interrupted. Grown as the system grows.
-#include <chrono>
+// The demonstration panel: starts a server of its own (a window on X11 when
+// an X server answers at DISPLAY, else the display in memory), loads the
+// panel the build wrote, opens it and reacts to its button, switch and edit
+// field until the window is closed or the program is interrupted.
+//
+// On the display in memory, and always with "-once", a PNG screen copy is
+// written after drawing and after each change, and its path printed.
+// "-once" draws, writes the picture and ends; on the display in memory the
+// program ends after the first picture unless "-hold" keeps it running.
+// "-picture=<file>" writes the copies there instead of <build>/qe_demo.png.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Sarvint9.h"
+#include "demo_events.h"
+#include "demo_panel.h"
 #include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
+#include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
+#include "platform/x11_probe.h"
 #include "private_session.h"
 
 namespace {
 
-constexpr int32_t kGetScreenSize = 62;    // answers through two reply slots
-constexpr int32_t kChangeLanguage = 153;  // queued; -1: the language in force
-constexpr int kQueued = 3;
-constexpr int kTimedCalls = 1000;
+using namespace qe::demo;
+
+constexpr int32_t kGetScreenSize = 62;  // answers through two reply slots
+constexpr const char* kMemoryScreen = "-vga=640x480";
+constexpr size_t kTextRoom = 4096;  // the field's template allows far less
 
 void say(const char* format, auto... args) {
   std::printf("qe_demo: ");
@@ -43,66 +58,132 @@ ScreenSize get_screen_size() {
   return s;
 }
 
-bool has_argument(int argc, char** argv, const char* word) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], word) == 0) return true;
-  return false;
+struct Options {
+  bool once = false;
+  bool hold = false;
+  std::string picture;
+};
+
+Options read_options(int argc, char** argv) {
+  Options o;
+  constexpr const char* kPicture = "-picture=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-once") == 0) o.once = true;
+    else if (std::strcmp(argv[i], "-hold") == 0) o.hold = true;
+    else if (std::strncmp(argv[i], kPicture, std::strlen(kPicture)) == 0) o.picture = argv[i] + std::strlen(kPicture);
+  }
+  return o;
 }
 
-int32_t change_language(int32_t language) { return _qe_set_fkt(kChangeLanguage, 1, intptr_t{language}); }
+// The build folder: the programs live in its bin/.
+std::string build_dir() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ".";
+  std::string dir(exe, size_t(n));
+  dir.resize(dir.rfind('/'));
+  const size_t up = dir.rfind('/');
+  return up == std::string::npos ? dir : dir.substr(0, up);
+}
 
-int demo_main(qe::demo::PrivateSession& session, int argc, char** argv) {
-  if (!session.start_server()) {
+class Panel final : public PanelAccess {
+ public:
+  bool switch_on() override { return qe_get_switch(kPanelTree, kSwitch) > 0; }
+  std::string field_text() override {
+    std::vector<char> buffer(kTextRoom, 0);
+    if (qe_get_textA(kPanelTree, kField, buffer.data(), 0) < 0) return {};
+    return buffer.data();
+  }
+  void show_status(const std::string& text) override {
+    qe_set_text_unformatedA(kPanelTree, kStatus, text.c_str(), -1);
+    qe_obj_draw(kPanelTree, kStatus);
+    say("status \"%s\"", text.c_str());
+  }
+};
+
+// The whole screen through the server's screen copy, as PNG.
+bool write_picture(const std::string& path) {
+  const ScreenSize s = get_screen_size();
+  if (qe_hardcopyA(0, 0, s.width, s.height, 24, path.c_str()) != 0) {
+    say("can't write the picture %s", path.c_str());
+    return false;
+  }
+  say("picture %s", path.c_str());
+  return true;
+}
+
+// The window in the middle of the screen (the resource gives only its size).
+void centre_panel() {
+  const ScreenSize s = get_screen_size();
+  qe::Object w{};
+  if (qe_get_obj_desc(kPanelTree, -1, &w) < 0) return;
+  w.x = std::max(0, (s.width - w.width) / 2);
+  w.y = std::max(0, (s.height - w.height) / 2);
+  qe_set_obj_desc(kPanelTree, -1, &w);
+}
+
+int run_panel(const Options& o, bool pictures) {
+  const std::string rsc = build_dir() + "/" + kPanelDir + "/" + kPanelName + ".rsc";
+  if (qe_rs_loadA(rsc.c_str()) < 0) {
+    say("can't load the panel %s", rsc.c_str());
+    return 1;
+  }
+  centre_panel();
+  const int window = qe_form_draw(kPanelTree);
+  if (window <= 0) {
+    say("can't open the panel's window");
+    return 1;
+  }
+  say("panel open in window %d", window);
+  const std::string picture = o.picture.empty() ? build_dir() + "/qe_demo.png" : o.picture;
+  if (pictures && !write_picture(picture)) return 1;
+  if (o.once || (pictures && !o.hold)) return 0;  // nobody can use a panel in memory
+
+  say("waiting for the panel's events; close the window or press Ctrl-C to end");
+  Panel panel;
+  PanelEvents events(panel);
+  for (;;) {
+    const int code = qe_event();
+    Qe_event e;
+    qe_get_event_info(&e);
+    const Reaction r = events.react(code, e);
+    if (r == Reaction::kEnd) {
+      if (code == KILL_TASK) say("the server ends");
+      else say("window closed (event %d)", code);
+      if (code != -80) qe_form_redraw(window);
+      return 0;
+    }
+    if (r == Reaction::kChanged && pictures) write_picture(picture);
+  }
+}
+
+int demo_main(PrivateSession& session, int argc, char** argv, bool x11) {
+  const Options o = read_options(argc, argv);
+  if (!session.start_server(x11 ? std::vector<std::string>{} : std::vector<std::string>{kMemoryScreen})) {
     say("can't start the server of display \"%s\"", session.display().c_str());
     return 1;
   }
-  int index = qe_init_appl(argc, argv);
+  const int index = qe_init_appl(argc, argv);
   if (index < 1) {
     say("can't connect to the server of display \"%s\"", std::getenv("QEDISPLAY"));
     return 1;
   }
-  char display[64];
-  qe_get_displayname(display, sizeof display - 1);
   task_entry* table = qe_get_task_table();
-  say("connected to display \"%s\" as task %d \"%s\" (of %d), server pid %d", display, index, argv[0],
-      static_cast<int>(qe_get_max_tasks()), static_cast<int>(table[0].pid));
-  say("server version %d", static_cast<int>(qe_get_server_version()));
-
-  ScreenSize s = get_screen_size();
-  say("screen %d x %d, %d bits per pixel", static_cast<int>(s.width), static_cast<int>(s.height),
-      static_cast<int>(s.depth));
-
-  int32_t results = 0;
-  for (int k = 0; k < kQueued; ++k) results |= change_language(-1);
-  say("%d commands queued (results %d), %d bytes waiting", kQueued, static_cast<int>(results),
-      static_cast<int>(_qe_get_queue_cnt()));
-  qe_flush();
-  say("flushed, %d bytes waiting", static_cast<int>(_qe_get_queue_cnt()));
-
-  for (int k = 0; k < kQueued; ++k) change_language(-1);
-  s = get_screen_size();
-  say("%d queued and 1 answered in one exchange: screen %d x %d", kQueued, static_cast<int>(s.width),
-      static_cast<int>(s.height));
-
-  auto t0 = std::chrono::steady_clock::now();
-  for (int k = 0; k < kTimedCalls; ++k) get_screen_size();
-  std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - t0;
-  say("%d answered calls, %.1f us each", kTimedCalls, took.count() / kTimedCalls);
-
-  if (has_argument(argc, argv, "-hold")) {
-    // Other programs can join the display meanwhile; an interrupt ends the session.
-    say("holding display \"%s\" until interrupted", display);
-    for (;;) qe_tsleep(1000);
-  }
-  say("qe_deinit_appl: %d", qe_deinit_appl());
-  return 0;
+  say("connected to display \"%s\" as task %d, server pid %d, %s", session.display().c_str(), index,
+      static_cast<int>(table[0].pid), x11 ? "a window on X11" : "the display in memory");
+  const int rc = run_panel(o, !x11 || o.once);
+  qe_deinit_appl();
+  return rc;
 }
 
 }  // namespace
 
 // The start stub every program of the system has.
 int main(int argc, char** argv) {
-  qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("demo");
+  PrivateSession& session = PrivateSession::begin("demo");
+  // Without an answering X server the server keeps its screen in memory.
+  const bool x11 = qe::platform::x11_server_answers();
+  if (!x11) unsetenv("DISPLAY");
   std::atexit([] { DeinitAppl(); });
   InitAppl();
   std::string line;
@@ -112,7 +193,7 @@ int main(int argc, char** argv) {
   }
   char* args[QE_MAX_ARGS];
   int n = cmdToArgv(line.c_str(), args);
-  int rc = demo_main(session, n, args);
+  int rc = demo_main(session, n, args, x11);
   DeinitAppl();
   if (session.is_private()) {
     pid_t server = 0;

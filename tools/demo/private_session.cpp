@@ -81,14 +81,16 @@ void PrivateSession::catch_interrupts() {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
 }
 
-bool PrivateSession::start_server() {
+bool PrivateSession::start_server(const std::vector<std::string>& options) {
   if (!private_) return true;
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return false;
   std::string dir(exe, static_cast<size_t>(n));
   dir.resize(dir.rfind('/'));
-  pid_t pid = platform::spawn_program({dir + "/" + kServerName});
+  std::vector<std::string> argv{dir + "/" + kServerName};
+  argv.insert(argv.end(), options.begin(), options.end());
+  pid_t pid = platform::spawn_program(argv);
   if (pid <= 0) return false;
   server_ = pid;
   qe_set_displayname(display_.c_str());

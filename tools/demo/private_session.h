@@ -26,7 +26,8 @@ class PrivateSession {
   // display and waits until its area is there, so that qe_init_appl finds it
   // (a client that finds none starts a server of its own and takes the
   // display's name for a host first). True at once when joining a display.
-  [[nodiscard]] bool start_server();
+  // `options` follow the program name on the server's command line.
+  [[nodiscard]] bool start_server(const std::vector<std::string>& options = {});
 
   // Another child process of the run (a private display needs nothing else,
   // but a measurement may): ended together with the server.

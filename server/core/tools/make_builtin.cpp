@@ -14,6 +14,7 @@
 #include "library/resources/design_file_internal.h"
 #include "library/compression/gzip.h"
 #include "library/core/heap.h"
+#include "library/vectors/vector.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ struct Element {
 };
 
 // One list of plain elements in a w x h box, as a file holds it.
-Bytes vector_object(int w, int h, const std::vector<Element>& elements) {
+Bytes plain_vector_object(int w, int h, const std::vector<Element>& elements) {
   const size_t size = 52 + 48 + elements.size() * 12;
   Bytes out(size, 0);
   const int32_t header[11] = {2, 52, 0, 1 - h, w, h, 0, 0, int32_t(size), 0, 1};
@@ -160,6 +161,52 @@ Bytes vector_object(int w, int h, const std::vector<Element>& elements) {
 }
 
 constexpr uint8_t kPos = 0, kLine = 1, kRect = 2, kFilledRect = 3;
+constexpr uint8_t kEllipse = QE_GELLIPSE, kFilledEllipse = QE_GFELLIPSE, kName = QE_GNAME;
+
+// One element of a figure written by the library's writer: a name element
+// carries its text instead of coordinates.
+struct Figure {
+  uint8_t kind;
+  int32_t a = 0, b = 0;
+  const char* name = nullptr;
+  Figure(uint8_t k, int32_t x, int32_t y) : kind(k), a(x), b(y) {}
+  Figure(uint8_t k, const char* text) : kind(k), name(text) {}
+};
+
+// A vector object of one element list, as the library writes it.
+Bytes written_vector_object(int w, int h, const std::vector<Figure>& figures) {
+  std::vector<vector_element> elements;
+  std::vector<char*> names;
+  for (const Figure& f : figures) {
+    vector_element e{};
+    e.code = f.kind;
+    if (f.name) {
+      char* text = static_cast<char*>(qe_alloc(long(std::strlen(f.name) + 1)));
+      if (!text) return {};
+      std::memcpy(text, f.name, std::strlen(f.name) + 1);
+      names.push_back(text);
+      e.value1 = qe_vector_handle_add(text);
+    } else {
+      e.value1 = f.a, e.value2 = f.b;
+    }
+    elements.push_back(e);
+  }
+  element_list list{};
+  list.count = int32_t(elements.size());
+  list.elements = elements.data();
+  ::vector_object object{};
+  object.version = 2, object.header_size = QE_VO_HEADER_SIZE;
+  object.box_x = 0, object.box_y = 1 - h, object.box_width = w, object.box_height = h;
+  object.list_count = 1;
+  object.lists = &list;
+  const long size = qe_vector_object_saveW(nullptr, &object, QE_VO_SAVE_MEMORY);
+  Bytes out(size > 0 ? size_t(size) : 0);
+  if (size > 0 && qe_vector_object_saveW(out.data(), &object, QE_VO_SAVE_MEMORY) != size) out.clear();
+  for (const vector_element& e : elements)
+    if (e.code == kName) (void)qe_vector_handle_remove(e.value1);
+  for (char* n : names) qe_free(n);
+  return out;
+}
 
 // ---- the design ---------------------------------------------------------------------------
 
@@ -270,13 +317,19 @@ int main(int argc, char** argv) {
         c.line(7, 6, 16, 26, kWhite, 3);
         c.line(16, 26, 25, 6, kWhite, 3);
       }));
-  add(lib + "Varnok.qvo", vector_object(64, 64, {{kPos, 0, -63}, {kFilledRect, 64, 64}, {kPos, 12, -12},
-                                                 {kLine, 32, -52}, {kLine, 52, -12}}));
-  add(lib + "SwitchBox.qvo", vector_object(48, 24, {{kPos, 0, -23}, {kRect, 48, 24}, {kPos, 2, -21},
-                                                    {kFilledRect, 20, 20}}));
-  add(lib + "CheckBox.qvo", vector_object(24, 24, {{kPos, 0, -23}, {kRect, 24, 24}, {kPos, 5, -12},
-                                                   {kLine, 10, -18}, {kLine, 19, -5}}));
-  add(lib + "LineObject.qvo", vector_object(32, 32, {{kPos, 0, -31}, {kLine, 31, 0}}));
+  add(lib + "Varnok.qvo", plain_vector_object(64, 64, {{kPos, 0, -63}, {kFilledRect, 64, 64}, {kPos, 12, -12},
+                                                       {kLine, 32, -52}, {kLine, 52, -12}}));
+  // The switch figures: "STATUS", "MOUSE_OVER" and "DISABLED" name the parts
+  // whose look the server switches.
+  add(lib + "SwitchBox.qvo", written_vector_object(24, 24, {{kPos, 0, -23}, {kEllipse, 24, 24},
+                                                            {kPos, 6, -17}, {kFilledEllipse, 12, 12}, {kName, "STATUS"},
+                                                            {kPos, 1, -22}, {kEllipse, 22, 22}, {kName, "MOUSE_OVER"},
+                                                            {kPos, 0, -23}, {kFilledEllipse, 24, 24}, {kName, "DISABLED"}}));
+  add(lib + "CheckBox.qvo", written_vector_object(24, 24, {{kPos, 0, -23}, {kRect, 24, 24},
+                                                           {kPos, 5, -12}, {kLine, 10, -18}, {kLine, 19, -5}, {kName, "STATUS"},
+                                                           {kPos, 1, -22}, {kRect, 22, 22}, {kName, "MOUSE_OVER"},
+                                                           {kPos, 2, -21}, {kFilledRect, 20, 20}, {kName, "DISABLED"}}));
+  add(lib + "LineObject.qvo", plain_vector_object(32, 32, {{kPos, 0, -31}, {kLine, 31, 0}}));
 
   if (files.size() != 25) {
     std::fprintf(stderr, "make_builtin: %zu files instead of 25\n", files.size());

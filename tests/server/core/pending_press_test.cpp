@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "tests/server/objects/object_fixture.h"
 // The event header after the server's: its macros would rename the object types.

@@ -9,7 +9,6 @@
 #include "library/core/fifo.h"
 #include "server/core/core_tables.h"
 #include "server/core/pointer_hit.h"
-#include "server/core/standin_pointing.h"
 #include "server/objects/lookup.h"
 
 namespace qe {
@@ -233,6 +232,28 @@ TEST_F(HitTest, GroupBoxTakesThePointerInItsInnerArea) {
   EXPECT_EQ(pointer_in_obj(group), 0);
   obj_rec* text = add(QE_TEXT, 0, 0, 10, 10);
   EXPECT_EQ(pointer_in_obj(text), 1);
+}
+
+TEST_F(HitTest, RegistersTakeThePointerOnTheirPageAndClipTheirObjects) {
+  tree.reserve(16);
+  obj_rec* reg = add(QE_REGISTER, 0, 0, 100, 80);
+  const int16_t reg_name = reg->name;
+  // The page less 8 pixels, moved 4 in.
+  struct Case {
+    int32_t x, y, in;
+  } cases[] = {{2, 40, 0}, {4, 40, 1}, {95, 40, 1}, {96, 40, 0}, {50, 75, 1}, {50, 76, 0}};
+  for (const Case& c : cases) {
+    pointer_position() = {c.x, c.y};
+    EXPECT_EQ(pointer_in_obj(reg), c.in) << c.x << "," << c.y;
+  }
+  // An object on its page that reaches beyond it is hit only on the page.
+  obj_rec* on_page = add(QE_TEXT, 90, 10, 40, 10);
+  on_page->refer_to_obj = reg_name;
+  on_page->refer_to_nr = 0;  // the page shown
+  EXPECT_EQ(hit_test_obj_type(on_page, 95, 12), 1);
+  EXPECT_EQ(hit_test_obj_type(on_page, 105, 12), 0);
+  on_page->refer_to_obj = -1;
+  EXPECT_EQ(hit_test_obj_type(on_page, 105, 12), 1);
 }
 
 }  // namespace

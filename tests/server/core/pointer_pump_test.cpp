@@ -5,7 +5,6 @@
 
 #include "library/core/fifo.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
 #include "server/win32/display_open.h"
 #include "server/win32/touch_tables.h"
 

@@ -12,7 +12,7 @@
 #include "library/core/fifo.h"
 #include "server/core/core_tables.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 

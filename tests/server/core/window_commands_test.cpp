@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "server/core/standin_window_stack_op.h"
+#include "server/core/window_stack_op.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
@@ -18,12 +18,21 @@ namespace {
 
 using Calls = std::vector<std::pair<int32_t, intptr_t>>;
 
+// The calls of window_stack_op, {mode, argument}, as its observer sees them.
+Calls& window_stack_path_calls() {
+  static Calls calls;
+  return calls;
+}
+
 class WindowCommands : public test::ObjectModel {
  protected:
   void SetUp() override {
     ObjectModel::SetUp();
     for (int32_t t = 0; t < kTasks; ++t) reset_task_window_list(t);
-    window_stack_op_calls().clear();
+    window_stack_path_calls().clear();
+    window_stack_op_observer() = [](int32_t mode, intptr_t argument) {
+      window_stack_path_calls().emplace_back(mode, argument);
+    };
     form_open_calls().clear();
     exclusive_window() = 0;
     for (auto& t : trees) {
@@ -33,6 +42,7 @@ class WindowCommands : public test::ObjectModel {
     }
   }
   void TearDown() override {
+    window_stack_op_observer() = nullptr;
     exclusive_window() = 0;
     for (int32_t t = 0; t < kTasks; ++t) reset_task_window_list(t);
     ObjectModel::TearDown();
@@ -75,17 +85,17 @@ TEST_F(WindowCommands, ManageWindowActsByCodeAndMaximisedState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window_stack_op_calls().clear();
+    window_stack_path_calls().clear();
     trees[1][0].attr = c.maximised ? 0x40 : 0;
     EXPECT_EQ(manage_window(7001, c.code), 7001);
-    EXPECT_EQ(window_stack_op_calls(), c.expected);
+    EXPECT_EQ(window_stack_path_calls(), c.expected);
     EXPECT_EQ(current_task(), 3);
   }
   error_word = -1;
-  window_stack_op_calls().clear();
+  window_stack_path_calls().clear();
   EXPECT_EQ(manage_window(7999, -9), -1);
   EXPECT_EQ(error_word, kManageWindowUnknown);
-  EXPECT_TRUE(window_stack_op_calls().empty());
+  EXPECT_TRUE(window_stack_path_calls().empty());
 }
 
 TEST_F(WindowCommands, RaiseByServedTaskRunsTheWindowPathForItsLastWindow) {
@@ -95,7 +105,7 @@ TEST_F(WindowCommands, RaiseByServedTaskRunsTheWindowPathForItsLastWindow) {
   window_stack()[size_t(push(3, 7003, 3))].focus_state = 1;  // another task's window holds the focus
   set_current_task(2);
   EXPECT_EQ(raise_task_window(-1), 0);
-  EXPECT_EQ(window_stack_op_calls(), (Calls{{1, last}}));
+  EXPECT_EQ(window_stack_path_calls(), (Calls{{1, last}}));
   EXPECT_EQ(test_state_flag(179), 0);  // set only while the window path runs
   EXPECT_EQ(server_area().entry(2)->display_state, 1);
   const auto activations = calls_named("SetActiveWindow");
@@ -115,9 +125,9 @@ TEST_F(WindowCommands, RaiseRefusalsAndRaiseByHandle) {
   exclusive_window() = 7001;
   EXPECT_EQ(raise_task_window(7001), -1);
   exclusive_window() = 0;
-  EXPECT_TRUE(window_stack_op_calls().empty());
+  EXPECT_TRUE(window_stack_path_calls().empty());
   EXPECT_EQ(raise_task_window(7001 | 0x5000000), 0);  // the high byte is not part of the handle
-  EXPECT_EQ(window_stack_op_calls(), (Calls{{1, index}}));
+  EXPECT_EQ(window_stack_path_calls(), (Calls{{1, index}}));
   EXPECT_EQ(task_last_focus(2), 7001);
   EXPECT_EQ(raise_task_window(424242), -1);  // no task has that process id
   set_current_task(4);  // a task without windows
@@ -132,7 +142,7 @@ TEST_F(WindowCommands, RemoteProcessIdsGoThroughTheLinkOwner) {
   set_current_task(3);
   const int32_t remote = server_area().entry(5)->pid + (4 << 24);
   EXPECT_EQ(raise_task_window(remote), 0);
-  EXPECT_EQ(window_stack_op_calls(), (Calls{{1, index}}));
+  EXPECT_EQ(window_stack_path_calls(), (Calls{{1, index}}));
 }
 
 TEST_F(WindowCommands, RootTaskFollowsParentProcessIds) {

@@ -142,9 +142,7 @@ TEST_F(FormDraw, TitlesAreCutAndOnlyATasksFirstWindowNamesTheTask) {
   set_obj_text(head(tree), long_text.c_str());
   const int32_t window = open(tree);
   ASSERT_GT(window, 0);
-  const auto texts = calls_named("set_window_text");
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back().text, long_text.substr(0, 220));
+  EXPECT_EQ(screen_state().display->title(platform::WindowId(window)), long_text.substr(0, 220));
   EXPECT_EQ(task_forms(1).title, long_text.substr(0, 31));
 
   const int32_t second = window_tree(300, 100, 100, 80);

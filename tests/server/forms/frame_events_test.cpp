@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "server/win32/display_open.h"
+
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
 #include "platform/input.h"
 #include "server/core/api_area_server.h"
-#include "server/core/standin_window_stack_op.h"
+#include "server/core/window_stack_op.h"
 #include "server/forms/areas.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/standin_frames.h"
@@ -21,12 +23,25 @@ using namespace qe::test;
 
 namespace {
 
+// The calls of window_stack_op, {mode, argument}, as its observer sees them.
+std::vector<std::pair<int32_t, intptr_t>>& window_stack_op_calls() {
+  static std::vector<std::pair<int32_t, intptr_t>> calls;
+  return calls;
+}
+
 class FrameEvents : public LayoutTest {
  protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    window_stack_op_observer() = [](int32_t mode, intptr_t argument) {
+      window_stack_op_calls().emplace_back(mode, argument);
+    };
+  }
   void TearDown() override {
     pressed_frame_object = nullptr;
     pressed_frame_part = 0;
     window_stack_op_calls().clear();
+    window_stack_op_observer() = nullptr;
     LayoutTest::TearDown();
   }
   // A frame at (100, 100), 200 x 150, with scroll arrows at the right and the
@@ -85,6 +100,10 @@ TEST_F(FrameEvents, FrameButtonsCountWhenReleasedInside) {
   a.rect[kAreaMinimise] = {230, 225, 18, 18};
   a.rect[kAreaMaximise] = {250, 225, 18, 18};
   a.rect[kAreaClose] = {270, 225, 20, 18};
+  // The button procedure follows a press only while the window is open.
+  window_rec open;
+  open.tree = window;
+  window_stack().push_back(open);
   struct Case {
     int32_t x, y;
     int32_t release_x;
@@ -175,6 +194,8 @@ TEST_F(FrameEvents, AMaximisedWindowLeavesTheTopBandBeforeItIsRestored) {
   obj_rec* window = head(t);
   const int32_t id = open(t);
   ASSERT_GT(id, 0);
+  // The opening's own activation comes before any press.
+  screen_state().display->deliver_events(window_proc());
   window->handle |= 0x201;
   window->elements = 0x4;
   window->attr |= 0x40 | 0x800;  // a frame of the server's own: the whole window drags

@@ -388,6 +388,20 @@ TEST_F(ObjectChanges, RadioGroupsSwitch) {
   EXPECT_EQ(obj(kRadio3)->stat, kStatChecked);
 }
 
+TEST_F(ObjectChanges, ARadioMemberUnderThePointerIsClearedNotRedrawn) {
+  obj(kRadio3)->refer_to_obj = 7;  // another owner: another group
+  obj(kRadio3)->stat = kStatChecked;
+  hovered_object() = obj(kRadio1);
+  set_state_flag(89);  // the mouse-over look is on; it is neutral only while the group switches
+  EXPECT_EQ(run(handlers::set_switch, {tree_, kRadio2, 1}), 0);
+  hovered_object() = nullptr;
+  EXPECT_EQ(test_state_flag(89), 1);
+  clear_state_flag(89);
+  EXPECT_EQ(obj(kRadio1)->stat, 0);
+  EXPECT_EQ(obj(kRadio3)->stat, kStatChecked);
+  EXPECT_EQ(objects_called("redraw_obj"), std::vector<int32_t>{kRadio2});
+}
+
 TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(run(handlers::set_obj_font, {tree_, kButtonB, 12, 0x0203}), 0);
   EXPECT_EQ(obj(kButtonB)->font_type, 3);

@@ -1,11 +1,15 @@
 // Text buttons in their states on the memory display, and the pressed colours.
 #include "server/render/button_draw.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "library/objects/objects.h"
+#include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
+#include "server/forms/theme_styles.h"
 #include "server/core/standin_server.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
@@ -214,7 +218,8 @@ TEST_F(ButtonDrawTest, AThemedPressedButtonTakesItsLightShadeOrActiveColour) {
       {161, kChecked, 4, 13, 4},   // the active colour
       {161, kChecked, 0xff, 12, 15},
       {161, 0, 4, 12, 161},        // not pressed: unchanged
-      {161, kChecked, 4, 0, 161},  // other kinds keep their colour
+      {161, kChecked, 4, 1, 161},  // other kinds keep their colour
+      {161, kChecked, 4, 0, 4},    // kinds 0 and 2 take the active colour
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour * 100 + c.kind);
@@ -308,6 +313,157 @@ TEST_F(ButtonDrawTest, PressedTextTurnsBlackOrWhiteOnACloseBackground) {
 TEST(ButtonStyles, ThemedKindsThatFillFirst) {
   for (int32_t k = 0; k < 24; ++k)
     EXPECT_EQ(style_fills_background(k), k == 4 || k == 12 || k == 13 || k == 14 || k == 16 ? 1 : 0) << k;
+}
+
+TEST_F(ButtonDrawTest, TheFlatLookPressesWithItsOwnShadesAndPutsThemBack) {
+  obj_rec* o = button();
+  o->attr = 0;
+  o->stat = kChecked;
+  fill_shade_table(35);
+  const std::array<uint8_t, 16> before = shade_table();
+  button_design().flat = true;
+  std::array<uint8_t, 16> during{};
+  icon_call_observer = [&](const IconCall&) { during = shade_table(); };
+  const frame_style f{1, 2, 0, 0};
+  const int32_t image = 0;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, 9, 0x10001, o->handle, o->attr);
+  // Not pressed: the table stays.
+  o->stat = 0;
+  std::array<uint8_t, 16> unpressed{};
+  icon_call_observer = [&](const IconCall&) { unpressed = shade_table(); };
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, 9, 0x10001, o->handle, o->attr);
+  icon_call_observer = nullptr;
+  button_design() = ButtonDesign{};
+  EXPECT_TRUE(std::equal(during.begin(), during.end(), std::begin(kFlatPressedShades)));
+  EXPECT_EQ(unpressed, before);
+  EXPECT_EQ(shade_table(), before);
+}
+
+TEST(FieldInputKind, FollowsTheFrameKindOfTheDesign) {
+  init_core_tables();
+  frame_style* t = core_tables().frame_styles;
+  const std::vector<frame_style> saved(t, t + kFrameStyleCount);
+  t[1] = {4, 1, 0, 0}, t[2] = {8, 1, 0, 0}, t[3] = {12, 1, 0, 0}, t[5] = {6, 1, 0, 0};
+  struct Case {
+    int16_t type;
+    uint8_t design;
+    bool sunken_design;
+    int32_t kind;
+  } cases[] = {{QE_ETEXT, 1, false, 1}, {QE_ETEXT, 2, false, 1}, {QE_ETEXT, 3, false, 4}, {QE_ETEXT, 5, false, 0},
+               {QE_ETEXT, 128, false, 3}, {QE_ETEXT, 40, false, 0}, {QE_ETEXT, 5, true, 0}, {QE_TEXT, 5, true, 1}};
+  for (const Case& c : cases) {
+    obj_rec o{};
+    o.typ = c.type, o.design = c.design;
+    button_design().sunken_input_fields = c.sunken_design;
+    EXPECT_EQ(field_input_kind(&o), c.kind) << c.type << "/" << int(c.design);
+  }
+  button_design() = ButtonDesign{};
+  std::copy(saved.begin(), saved.end(), t);
+  // Without a picture there is no depth and no alpha.
+  obj_rec o{};
+  EXPECT_EQ(object_image_depth(&o), 0);
+  EXPECT_FALSE(object_has_alpha(&o));
+}
+
+TEST_F(ButtonDrawTest, AFocusedPlainButtonLooksFocusedOnlyWhileDrawn) {
+  init_core_tables();
+  frame_style* t = core_tables().frame_styles;
+  const frame_style saved0 = t[0];
+  t[0] = {0, 0, 0, 0};
+  obj_rec* o = button();
+  o->attr = 0;
+  o->handle |= kFocus;
+  window_stack().back().focus_state = 1;
+  bool seen = false;
+  icon_call_observer = [&](const IconCall&) { seen = test_state_flag(286) != 0; };
+  const int32_t image = 0;
+  const frame_style f{0, 0, 0, 0};  // no width: the plain look
+  refresh_above_request() = o;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, 9, 0x10001, o->handle, o->attr);
+  icon_call_observer = nullptr;
+  window_stack().back().focus_state = 0;
+  t[0] = saved0;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(test_state_flag(286), 0);
+  EXPECT_EQ(refresh_above_request(), nullptr);  // the request is served once
+}
+
+TEST_F(ButtonDrawTest, ThemedButtonsFillTheirStateColoursFromTheDesign) {
+  init_core_tables();
+  frame_style* t = core_tables().frame_styles;
+  const frame_style saved = t[6];
+  t[6] = {19, 1, 0, 0};
+  obj_rec* o = button();
+  o->design = 6;
+  uint8_t* own = reinterpret_cast<uint8_t*>(&o->v_length);
+  own[0] = 255;  // no normal background of its own
+  own[1] = 9;    // but a text colour
+  ButtonDesign& d = button_design();
+  d.state_groups[0] = 5, d.state_groups[1] = 6, d.state_groups[8] = 7;
+  button_state_record r;
+  ASSERT_TRUE(button_state_colors(o, &r));
+  EXPECT_EQ(r.background, 5);
+  EXPECT_EQ(r.text, 9);
+  // Without own state colours the design's groups apply through the last ext_data byte.
+  o->attr = 0;
+  EXPECT_FALSE(button_state_colors(o, &r));
+  o->ext_data[7] = 1;
+  o->stat = kChecked;
+  ASSERT_TRUE(button_state_colors(o, &r));
+  EXPECT_EQ(r.background, 7);
+  d = ButtonDesign{};
+  t[6] = saved;
+}
+
+TEST_F(ButtonDrawTest, ImageButtonLabelsShowOnTheirColour) {
+  obj_rec* o = button();
+  o->typ = QE_BICON;
+  o->attr = 0;
+  ButtonDesign& d = button_design();
+  d.button_color = 35, d.button_text_color = 4;
+  int32_t label = -9;
+  icon_call_observer = [&](const IconCall&) { label = drawing_state().text_colour; };
+  const frame_style f{0, 0, 0, 0};
+  const int32_t image = 0;
+  struct Case {
+    int32_t colour, label;
+  } cases[] = {{35, 4}, {0, 15}};
+  for (const Case& c : cases) {
+    draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image, nullptr, c.colour, 0x10001, o->handle,
+                    o->attr);
+    EXPECT_EQ(label, c.label) << c.colour;
+  }
+  icon_call_observer = nullptr;
+  d = ButtonDesign{};
+}
+
+TEST_F(ButtonDrawTest, CheckedImageButtonsTakeComputedPressedColours) {
+  obj_rec* o = button();
+  o->typ = QE_BICON;
+  o->attr = 0;
+  o->handle = QE_SELECTABLE;  // checked, but not pressed by its handle
+  o->stat = kChecked;
+  button_design().computed_pressed = true;
+  int32_t colour = -9, flag110 = -9;
+  icon_call_observer = [&](const IconCall& c) { colour = c.colour, flag110 = test_state_flag(110); };
+  const frame_style thin{0, 1, 0, 0};
+  const int32_t image = 0;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &thin, &image, nullptr, 9, 0x10001, o->handle,
+                  o->attr);
+  // Worked out on the button's own colour, which is the base colour while it draws.
+  const int32_t base = drawing_state().base_colour;
+  drawing_state().base_colour = 9;
+  EXPECT_EQ(colour, button_pressed_colors(o, nullptr, nullptr));
+  drawing_state().base_colour = base;
+  EXPECT_EQ(flag110, 1);
+  EXPECT_EQ(test_state_flag(110), 0);
+  // Not checked: the given colour.
+  o->stat = 0;
+  draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &thin, &image, nullptr, 9, 0x10001, o->handle,
+                  o->attr);
+  EXPECT_EQ(colour, 9);
+  icon_call_observer = nullptr;
+  button_design() = ButtonDesign{};
 }
 
 }  // namespace

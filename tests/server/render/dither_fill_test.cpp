@@ -1,6 +1,9 @@
 // The checkerboard of track backgrounds on the memory display.
 #include "server/render/state_colors.h"
 
+#include <vector>
+
+#include "server/objects/object.h"
 #include "window_fixture.h"
 
 namespace qe {
@@ -43,6 +46,33 @@ TEST_F(DitherFillTest, PhaseFollowsTheDrawingOrigin) {
   draw_dither_fill(QeRect{60, 60, 0, 5}, 0, 35);
   draw_dither_fill(QeRect{60, 60, 5, -1}, 0, 35);
   EXPECT_EQ(drawn_in(58, 58, 10, 10), 0);
+}
+
+// Track backgrounds: the checkerboard of the two track colours at 8 bits and
+// for the flat kinds, a gradient along the bar for kinds 12 and 13 above.
+TEST_F(DitherFillTest, TracksAreCheckeredOrGraded) {
+  std::vector<obj_rec> tree(3, obj_rec{});
+  tree[0].typ = QE_FIRSTOBJECT, tree[0].color = 35;
+  tree[0].refer_to_obj = tree[0].refer_to_nr = -1;
+  tree[2].typ = QE_END_OF_TREE;
+  obj_rec& o = tree[1];
+  o.typ = QE_SLIDER_BOX, o.design = 1, o.color = 35, o.active_color = 0xff, o.handle = 1;
+  o.refer_to_obj = o.refer_to_nr = -1;
+  scroll_design d = scroll_designs()[1];
+  d.track_kind = 9, d.track_width = 1;
+  draw_state_background(&o, &d, 0x10000, QeRect{10, 10, 40, 10});
+  int32_t second = 0;
+  const int32_t c = state_back_color(&o, &d, &second);
+  ASSERT_NE(rgb(c), rgb(second));
+  EXPECT_EQ(pixel(10, 10), rgb(c));
+  EXPECT_EQ(pixel(11, 10), rgb(second));
+  EXPECT_EQ(pixel(12, 11), rgb(second));
+  d.track_kind = 12, d.track_width = 1;
+  draw_state_background(&o, &d, 0x10000, QeRect{10, 30, 40, 10});
+  // A ramp: neighbours along a row alike, no checkerboard.
+  EXPECT_EQ(pixel(20, 35), pixel(21, 35));
+  EXPECT_NE(pixel(20, 31), pixel(20, 37));
+  EXPECT_EQ(test_state_flag(97), 0);
 }
 
 }  // namespace

@@ -392,6 +392,20 @@ TEST_F(Draw2dTest, TextIsDrawnPiecewiseAndEngraved) {
   EXPECT_EQ(drawing_state().text_colour, 15);
 }
 
+// A platform font's line (ascent and descent) is taller than its size: the
+// descenders below the base line are drawn, not cut at the size.
+TEST_F(Draw2dTest, TextReachesToTheBottomOfItsFontsLine) {
+  constexpr int32_t kArial = 16, kSize = 13;
+  ASSERT_GE(LoadFont(kSize, nullptr, kArial), 0);
+  ASSERT_GT(font_state().line_height, kSize);
+  add_window({60, 0, 20, 100});  // drawn in pieces
+  draw_text(10, 50, u"ppp", 12);
+  const auto& e = server_palette().entries[12];
+  const Rgb ink{e[2], e[1], e[0]};
+  EXPECT_GT(count(10, 50 - kSize - 3, 40, 50, ink), 0);
+  EXPECT_GT(count(10, 50 - font_state().line_height + 1, 40, 50 - kSize, ink), 0) << "below the size's rows";
+}
+
 TEST_F(Draw2dTest, ColoursAndObjectTransparency) {
   EXPECT_EQ(set_colors(red_, 300), 1);
   EXPECT_EQ(line_state().color, red_);

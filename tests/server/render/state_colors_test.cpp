@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "server/core/core_tables.h"
+#include "server/core/design_colors.h"
+#include "server/forms/draw_env.h"
+#include "server/render/object_colors.h"
 #include "server/objects/object.h"
 #include "server/render/server_palette.h"
 
@@ -88,6 +91,72 @@ TEST_F(StateColorsTest, PlainFramesOfButtonLikeTypes) {
     EXPECT_EQ(object_has_plain_frame(&o), c.plain);
   }
   EXPECT_FALSE(object_has_plain_frame(nullptr));
+}
+
+// An object without a colour of its own in design record 1, in a window of
+// colour `ground` (colours are resolved through the tree).
+obj_rec& standing_object(int16_t type, uint8_t ground) {
+  static std::vector<obj_rec> tree;
+  tree.assign(3, obj_rec{});
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[0].refer_to_obj = tree[0].refer_to_nr = -1;
+  tree[0].color = ground;
+  tree[2].typ = QE_END_OF_TREE;
+  obj_rec& o = tree[1];
+  o.typ = type;
+  o.design = 1;
+  o.color = 0xff;
+  o.active_color = 0xff;
+  o.handle = 0x1;
+  o.refer_to_obj = o.refer_to_nr = -1;
+  return o;
+}
+
+TEST_F(StateColorsTest, AWhiteGroundNeverGivesAWhiteThumb) {
+  set_entry(15, 255, 255, 255);
+  const obj_rec& o = standing_object(QE_BTEXT, 15);
+  const int32_t c = object_state_color(&o);
+  EXPECT_NE(palette_entry(c) & 0xffffff, 0xffffffu);
+  EXPECT_LE(color_brightness(c), 240);
+  EXPECT_EQ(c, 35);  // white becomes the default grey, light enough already
+}
+
+TEST_F(StateColorsTest, APlainDesignStepsBelowTheButtonColour) {
+  scroll_design& d = scroll_designs()[1];
+  const scroll_design saved = d;
+  d.track_width = 0, d.thumb.width = 0;
+  const int32_t saved_button = design_state().settings.button_color;
+  design_state().settings.button_color = 35;
+  obj_rec& o = standing_object(QE_BTEXT, 35);
+  const int32_t c = object_state_color(&o);
+  // The palette colour nearest to 15/16 of (210, 208, 200).
+  for (int32_t k = 0; k < 256; ++k) EXPECT_LE(distance(c, 196, 195, 187), distance(k, 196, 195, 187)) << k;
+  EXPECT_NE(c, 35);
+  // The same colour as the object's own: kept when bright, else lightened.
+  o.color = uint8_t(c);
+  EXPECT_EQ(object_state_color(&o), color_luminance(c) >= 200 ? c : light(c));
+  d = saved;
+  design_state().settings.button_color = saved_button;
+}
+
+TEST_F(StateColorsTest, TrackColoursPairTheStateColourWithItsShade) {
+  const obj_rec& o = standing_object(QE_SLIDER_BOX, 35);
+  scroll_design d = scroll_designs()[1];
+  struct Case {
+    int32_t thumb_kind, track_kind, track_width;
+    int32_t colour, second;
+  } cases[] = {
+      {1, 9, 1, 35, 79},   // the default grey pairs with the design's light track colour
+      {14, 9, 1, 77, -1},  // a themed thumb takes 77 and its shade
+      {1, 9, 0, 35, 35},   // a sunken track without width: one colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thumb_kind * 100 + c.track_width);
+    d.thumb.kind = c.thumb_kind, d.track_kind = c.track_kind, d.track_width = c.track_width;
+    int32_t second = -9;
+    EXPECT_EQ(state_back_color(&o, &d, &second), c.colour);
+    EXPECT_EQ(second, c.second == -1 ? (color_brightness(77) < 221 ? dark(77) : 15) : c.second);
+  }
 }
 
 }  // namespace

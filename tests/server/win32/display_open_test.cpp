@@ -101,7 +101,9 @@ TEST_F(ServerDisplay, PlainWindowsFollowTheWorkAreaOnce) {
   window_rec w;
   w.x = 10, w.y = 100, w.w = 50, w.h = 40;
   w.window = int32_t(OpenWindow(w.x, w.y, w.w, w.h, 0, kModeNormal, nullptr, 0));
-  window_stack().push_back(window_rec{});
+  // The opening put the bottom record of the stack there: the hidden window.
+  ASSERT_EQ(window_stack().size(), 1u);
+  EXPECT_EQ(window_stack()[0].window, int32_t(s.server_window));
   window_stack().push_back(w);
   // A panel of 40 pixels appears at the bottom.
   c.monitors[0].work = Rect::from_xywh(0, 0, 800, 560);

@@ -15,7 +15,7 @@
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointer.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"

@@ -9,7 +9,6 @@
 #include "platform/input.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
-#include "server/core/standin_pointing.h"
 #include "server/win32/display_open.h"
 #include "server/win32/touch_tables.h"
 

@@ -152,9 +152,13 @@ TEST_F(WindowActivation, SizeLimitsAheadOfResizes) {
   EXPECT_EQ(b.min, (platform::Size{int32_t(b_client.width()), int32_t(b_client.height())}));
   EXPECT_EQ(b.max, b.min);
   EXPECT_TRUE(apply_size_limits(b_));
+  // The drawing flag the opening sets does not change the limits given ahead.
+  set_state_flag(14);
+  EXPECT_EQ(window_size_limits(b_).min, b.min);
+  clear_state_flag(14);
   // Outside fixed-size mode the tree's outer size is the minimum; a window
   // without tree gets nothing.
-  set_state_flag(14);
+  a_rec.opened_with_tree = b_rec.opened_with_tree = 0;
   trees_[0][0].width = 150;
   trees_[0][0].height = 100;
   // An edit field that needs the whole window.
@@ -167,7 +171,6 @@ TEST_F(WindowActivation, SizeLimitsAheadOfResizes) {
   EXPECT_TRUE(a.apply);
   EXPECT_EQ(a.min, (platform::Size{150, 100}));
   EXPECT_FALSE(window_size_limits(b_).apply);
-  clear_state_flag(14);
   int32_t w = 0, h = 0;
   EXPECT_EQ(window_min_track_size(s.server_window, &w, &h), 0);
   EXPECT_FALSE(apply_size_limits(0x7777));

@@ -92,9 +92,7 @@ TEST_F(WindowCaption, LongTitlesAreCutAndStylesComeFirst) {
   EXPECT_EQ(set_window_caption(window_, title.c_str()), 1);
   EXPECT_EQ(*screen_state().display->client_rect(window_), platform::Rect::from_xywh(20, 480 - 300 - 80, 100, 80));
   EXPECT_TRUE(tree_[0].attr & 0x20);
-  const auto texts = calls_named("set_window_text");
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, title.substr(0, 220));
+  EXPECT_EQ(screen_state().display->title(window_), title.substr(0, 220));
   EXPECT_EQ(set_window_caption(0, u"x"), 0);
   EXPECT_EQ(set_window_caption(window_, nullptr), 0);
 }

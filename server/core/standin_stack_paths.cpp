@@ -1,0 +1,43 @@
+#include "server/core/standin_stack_paths.h"
+
+#include <cstdlib>
+
+#include "library/core/heap.h"
+#include "library/core/signals.h"
+#include "server/core/main_loop.h"
+#include "server/core/pending_press.h"
+#include "server/core/pointer_input.h"
+#include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
+#include "server/forms/areas.h"
+#include "server/forms/standin_form_open.h"
+#include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
+#include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
+#include "server/win32/standin_cursors.h"
+
+namespace qe {
+
+void raise_window_rec(int32_t index) {
+  note_form_open_call("raise_window_rec", {index});
+  auto& stack = window_stack();
+  platform::Display* d = screen_state().display.get();
+  if (d && index > 0 && index < int32_t(stack.size())) d->restack(platform::WindowId(stack[size_t(index)].window),
+                                                                  platform::Restack::Top);
+}
+
+int32_t maximize_window_rec(window_rec* w, int32_t mode) {
+  note_form_open_call("maximize_window_rec", {w ? w->window : 0, mode});
+  return 0;
+}
+
+bool object_drag_running() { return false; }
+obj_rec* held_object() { return nullptr; }
+
+void touch_track(int32_t kind) { note_form_open_call("touch_track", {kind}); }
+
+int32_t set_cursor_form(int32_t number) { return set_cursor_shape(number); }
+
+
+}  // namespace qe

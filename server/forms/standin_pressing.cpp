@@ -1,0 +1,169 @@
+// Stand-ins until the per-type event procedures, editing modes, register
+// layouts, menus and the clipboard come.
+#include "server/forms/standin_pressing.h"
+
+#include <map>
+
+#include "library/core/signals.h"
+#include "server/core/pointer_input.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/object.h"
+
+namespace qe {
+namespace {
+
+void note(const char* name, const obj_rec* o, std::vector<int64_t> args = {}) {
+  pressing_calls().push_back({name, o ? o->name : -1, std::move(args)});
+}
+
+std::map<int32_t, RegisterLayout>& layouts() {
+  static std::map<int32_t, RegisterLayout> m;
+  return m;
+}
+
+}  // namespace
+
+std::vector<PressingCall>& pressing_calls() {
+  static std::vector<PressingCall> calls;
+  return calls;
+}
+
+std::vector<PressingCall> pressing_calls_named(const std::string& name) {
+  std::vector<PressingCall> out;
+  for (const PressingCall& c : pressing_calls())
+    if (c.name == name) out.push_back(c);
+  return out;
+}
+
+PressingResults& pressing_results() {
+  static PressingResults r;
+  return r;
+}
+
+void reset_pressing_standins() {
+  pressing_calls().clear();
+  pressing_results() = PressingResults{};
+  layouts().clear();
+  last_popup().clear();
+  record_edit_selection(0, 0);
+}
+
+const RegisterLayout* layout_register_tabs(obj_rec* reg) {
+  note("layout_register", reg);
+  if (!reg) return nullptr;
+  auto it = layouts().find(reg->name);
+  return it == layouts().end() ? nullptr : &it->second;
+}
+
+void record_register_layout(int32_t number, const RegisterLayout& layout) { layouts()[number] = layout; }
+
+std::vector<popup_entry>& last_popup() {
+  static std::vector<popup_entry> e;
+  return e;
+}
+
+int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t, int32_t) {
+  note("popup_menu", nullptr, {count, x, y});
+  last_popup().assign(entries, entries + (count > 0 ? count : 0));
+  return pressing_results().popup_choice;
+}
+
+int32_t clipboard_text_length() { return pressing_results().clipboard_length; }
+int32_t clipboard_copy(obj_rec* o, const char16_t*) {
+  note("clipboard_copy", o);
+  return 0;
+}
+
+int32_t EditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
+  note("EditEventProc", o, {x, y, key});
+  return -1;
+}
+int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
+  note("edit_field_click", o, {x, y, qe_get_ticks()});
+  return pressing_results().edit_click;
+}
+int32_t set_text(obj_rec* o, const char16_t*) {
+  note("set_text", o);
+  return 0;
+}
+int32_t TextListEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
+  note("TextListEventProc", o, {x, y, key});
+  return pressing_results().text_list;
+}
+int32_t IconButtonEventProc(obj_rec* o, int32_t x, int32_t y) {
+  note("IconButtonEventProc", o, {x, y});
+  return -1;
+}
+int32_t IconListEventProc(obj_rec* o, int32_t x, int32_t y) {
+  note("IconListEventProc", o, {x, y});
+  return -1;
+}
+int32_t BitmapEditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
+  note("BitmapEditEventProc", o, {x, y, ox, oy});
+  return -1;
+}
+int32_t SliderEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
+  note("SliderEventProc", o, {x, y, key});
+  return -1;
+}
+int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
+  note("VectorGraphicEventProc", o, {x, y, ox, oy});
+  return -1;
+}
+int32_t find_g_element(obj_rec*, int32_t, int32_t) { return -1; }
+void bitset_put(obj_rec* list, int32_t line, int32_t value) { note("bitset_put", list, {line, value}); }
+void erase_scroll_overlay() {}
+void redraw_window_objects(obj_rec* tree, int32_t mode) { note("redraw_window_objects", tree, {mode}); }
+void set_pointer_flags(const QeRect* r, int32_t flags) {
+  note("set_pointer_flags", nullptr, {r ? r->x : 0, r ? r->y : 0, r ? r->w : 0, r ? r->h : 0, flags});
+}
+void clip_cursor(int32_t mode, int32_t window, int32_t object) {
+  note("clip_cursor", nullptr, {mode, window, object});
+}
+int32_t move_box(obj_rec* o, int32_t lo, int32_t hi) {
+  note("move_box", o, {lo, hi});
+  return pressing_results().move_box;
+}
+
+void mark_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) { note("mark_edit_press", o, {hit, side}); }
+int32_t handle_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) {
+  note("handle_edit_press", o, {hit, side});
+  return pressing_results().edit_press;
+}
+
+int32_t object_draw_class(const obj_rec*) { return 0; }
+int32_t obj_line_height(const obj_rec*) {
+  const int32_t h = drawing_state().cell_height;
+  return h > 0 ? h : 12;
+}
+void set_cursor_pos(int32_t x, int32_t y) {
+  pointer_position().x = x;
+  pointer_position().y = y;
+}
+void get_obj_cursor(obj_rec* o) { note("get_obj_cursor", o); }
+
+}  // namespace qe
+
+namespace qe {
+const char16_t* language_text(const char* key) {
+  static const struct {
+    const char* key;
+    const char16_t* text;
+  } rows[] = {{"CUT", u"Cut"}, {"COPY", u"Copy"}, {"PASTE", u"Paste"}, {"DELETE", u"Delete"},
+              {"SELECTALL", u"Select all"}};
+  for (const auto& r : rows)
+    if (std::string(r.key) == key) return r.text;
+  return u"";
+}
+}  // namespace qe
+
+namespace qe {
+namespace {
+int32_t selection[2] = {0, 0};
+}
+void edit_selection(const obj_rec*, int32_t* start, int32_t* end) {
+  if (start) *start = selection[0];
+  if (end) *end = selection[1];
+}
+void record_edit_selection(int32_t start, int32_t end) { selection[0] = start, selection[1] = end; }
+}  // namespace qe

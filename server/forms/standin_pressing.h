@@ -1,0 +1,115 @@
+// Stand-ins of what pressing objects calls into and later work brings: the
+// per-type event procedures, the editing modes, register tab layouts, the
+// popup menu, the clipboard and pointer confinement. Each call is noted in
+// pressing_calls(); tests set the few results that matter.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "server/forms/standin_focus.h"
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+
+struct PressingCall {
+  std::string name;
+  int32_t object = -1;  // the object's number, -1 none
+  std::vector<int64_t> args;
+};
+std::vector<PressingCall>& pressing_calls();
+std::vector<PressingCall> pressing_calls_named(const std::string& name);
+
+// Results tests choose; reset by reset_pressing_standins().
+struct PressingResults {
+  int32_t text_list = -1;       // TextListEventProc
+  int32_t edit_click = 0;       // edit_field_click
+  int32_t popup_choice = -1;    // popup_menu: the chosen value
+  int32_t clipboard_length = 0; // clipboard_text_length
+  int32_t move_box = 0;         // move_box: 1 moved
+  int32_t edit_press = -1;      // the editing-mode handling's result
+};
+PressingResults& pressing_results();
+void reset_pressing_standins();
+
+// A register's tab layout: tabs with ids, the tab-strip scroll areas, the
+// close button and the page, in window coordinates.
+struct RegisterTab {
+  int32_t id = 0;
+  QeRect r{};
+  uint32_t state = 0;  // the tab's state entry
+  bool visible = true;
+};
+struct RegisterLayout {
+  std::vector<RegisterTab> tabs;
+  QeRect scroll[2] = {{0, 0, -1, -1}, {0, 0, -1, -1}};
+  QeRect close{0, 0, -1, -1};
+  QeRect page{0, 0, -1, -1};
+};
+// Lays the register's tabs out; the recorded layout of its number, null none.
+const RegisterLayout* layout_register_tabs(obj_rec* reg);
+void record_register_layout(int32_t number, const RegisterLayout& layout);
+
+// One popup entry: text, symbol, state (9 available, 0 not, 0x1000000 a
+// separator) and the value a choice returns. 28 bytes with a 32-bit pointer.
+struct popup_entry {
+  const char16_t* text;
+  uint32_t symbol;
+  int32_t state;
+  int32_t value;
+};
+int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t a, int32_t b);
+// The entries of the last popup, copied.
+std::vector<popup_entry>& last_popup();
+int32_t clipboard_text_length();
+int32_t clipboard_copy(obj_rec* object, const char16_t* text);
+
+// Event procedures of other object types.
+int32_t EditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
+int32_t edit_field_click(obj_rec* object, int32_t x, int32_t y);
+int32_t set_text(obj_rec* object, const char16_t* text);
+int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
+int32_t IconButtonEventProc(obj_rec* object, int32_t x, int32_t y);
+int32_t IconListEventProc(obj_rec* object, int32_t x, int32_t y);
+int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
+int32_t SliderEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
+int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
+// The element of a graphic box under a point, -1 none.
+int32_t find_g_element(obj_rec* object, int32_t x, int32_t y);
+void bitset_put(obj_rec* list, int32_t line, int32_t value);
+void erase_scroll_overlay();
+void redraw_window_objects(obj_rec* tree, int32_t mode);
+void set_pointer_flags(const QeRect* r, int32_t flags);
+void clip_cursor(int32_t mode, int32_t window, int32_t object);
+int32_t move_box(obj_rec* object, int32_t lo, int32_t hi);
+
+// Editing modes: the marking of every press, and the handling of presses
+// the dispatch sends there (its result).
+void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
+int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
+
+// Drawing of objects.
+int32_t object_draw_class(const obj_rec* object);
+int32_t obj_line_height(const obj_rec* object);
+// The pointer and hover.
+void set_cursor_pos(int32_t x, int32_t y);
+// A graphic box's element under the pointer: sets the event cursor.
+void get_obj_cursor(obj_rec* object);
+
+}  // namespace qe
+
+namespace qe {
+// The language table's text of a key ("CUT", "COPY", ...): English until the
+// server's language tables come.
+const char16_t* language_text(const char* key);
+}  // namespace qe
+
+namespace qe {
+// The selection of an edit field (start, end); none until typing into
+// fields comes, unless a test records one.
+void edit_selection(const obj_rec* field, int32_t* start, int32_t* end);
+void record_edit_selection(int32_t start, int32_t end);
+}  // namespace qe

@@ -1,0 +1,307 @@
+#include "server/win32/pointer_proc.h"
+
+#include "server/win32/window_hit_test.h"
+
+#include "library/core/signals.h"
+#include "server/core/pointer_hover.h"
+#include "server/core/pointer_input.h"
+#include "server/core/pointer_pump.h"
+#include "server/core/window_stack.h"
+#include "server/forms/standin_form_open.h"
+#include "server/win32/display_open.h"
+#include "server/win32/keyboard.h"
+#include "server/win32/touch_tables.h"
+#include "server/win32/window_activation.h"
+#include "server/win32/window_order.h"
+#include "server/win32/window_proc.h"
+
+namespace qe {
+namespace {
+
+using platform::Event;
+using platform::EventType;
+using platform::MouseButton;
+using platform::TouchPhase;
+
+constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
+constexpr uint32_t kMkButtons = platform::kMkLButton | platform::kMkRButton | platform::kMkMButton;
+
+bool is_touch_message(uint32_t m) { return m >= kWmPointerUpdate && m <= kWmPointerLeave; }
+
+bool is_down(uint32_t m) {
+  return m == kWmLButtonDown || m == kWmRButtonDown || m == kWmMButtonDown || m == kWmPointerDown;
+}
+bool is_up(uint32_t m) {
+  return m == kWmLButtonUp || m == kWmRButtonUp || m == kWmMButtonUp || m == kWmPointerUp;
+}
+
+uint32_t button_message(MouseButton b, bool down, bool menu_bar) {
+  switch (b) {
+    case MouseButton::Left:
+      return menu_bar ? (down ? kWmNcLButtonDown : kWmNcLButtonUp) : (down ? kWmLButtonDown : kWmLButtonUp);
+    case MouseButton::Right:
+      return menu_bar ? (down ? kWmNcRButtonDown : kWmNcRButtonUp) : (down ? kWmRButtonDown : kWmRButtonUp);
+    case MouseButton::Middle:
+      return menu_bar ? (down ? kWmNcMButtonDown : kWmNcMButtonUp) : (down ? kWmMButtonDown : kWmMButtonUp);
+    default: return 0;
+  }
+}
+
+uint32_t touch_message(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Enter: return kWmPointerEnter;
+    case TouchPhase::Down: return kWmPointerDown;
+    case TouchPhase::Update: return kWmPointerUpdate;
+    case TouchPhase::Up: return kWmPointerUp;
+    case TouchPhase::Leave: return kWmPointerLeave;
+  }
+  return 0;
+}
+
+// The button-down flags of the core: exactly the held button.
+void set_button_flag(int32_t key) {
+  uint32_t& word = pointer_button_word();
+  word &= ~(kLeftBit | kMiddleBit | kRightBit);
+  if (key == kButtonCodeLeft) word |= kLeftBit;
+  else if (key == kButtonCodeMiddle) word |= kMiddleBit;
+  else if (key == kButtonCodeRight) word |= kRightBit;
+}
+
+int32_t key_of_flags() {
+  const uint32_t word = pointer_button_word();
+  if (word & kLeftBit) return kButtonCodeLeft;
+  if (word & kMiddleBit) return kButtonCodeMiddle;
+  if (word & kRightBit) return kButtonCodeRight;
+  return 0;
+}
+
+struct Press {
+  uint32_t state;
+  int32_t key;
+};
+
+// The state word and key of a press message; key 0 for no press.
+Press press_of(uint32_t m) {
+  switch (m) {
+    case kWmLButtonDown: case kWmNcLButtonDown: return {kRecordLeft, kButtonCodeLeft};
+    case kWmRButtonDown: case kWmNcRButtonDown: return {kRecordRight, kButtonCodeRight};
+    case kWmMButtonDown: case kWmNcMButtonDown: return {kRecordMiddle, kButtonCodeMiddle};
+    default: return {0, 0};
+  }
+}
+
+int32_t release_key_of(uint32_t m) {
+  switch (m) {
+    case kWmLButtonUp: case kWmNcLButtonUp: return kButtonCodeLeft;
+    case kWmRButtonUp: case kWmNcRButtonUp: return kButtonCodeRight;
+    case kWmMButtonUp: case kWmNcMButtonUp: return kButtonCodeMiddle;
+    default: return 0;
+  }
+}
+
+// The buttons column of the message table; false for a message that changes
+// nothing.
+void apply_buttons(PointerProcState& s, const Event& e, uint32_t m, int32_t x, int32_t y) {
+  auto press = [&](uint32_t state, int32_t key) {
+    s.state = state;
+    s.last_key = key;
+    s.pressed_key = key;
+    s.press_x = x;
+    s.press_y = y;
+  };
+  if (const Press p = press_of(m); p.key) return press(p.state, p.key);
+  if (const int32_t key = release_key_of(m)) {
+    s.state = 0;
+    s.last_key = key;
+    s.pressed_key = 0;
+    return;
+  }
+  switch (m) {
+    case kWmMouseMove:
+    case kWmNcMouseMove: {
+      const uint32_t held = e.buttons & kMkButtons;
+      if (held == 0) {
+        s.state = 0;
+        if (const int32_t key = key_of_flags()) s.last_key = key;
+        s.pressed_key = 0;
+      } else if (held == platform::kMkLButton) {
+        press(kRecordLeft, kButtonCodeLeft);
+      } else if (held == platform::kMkRButton) {
+        press(kRecordRight, kButtonCodeRight);
+      } else if (held == platform::kMkMButton) {
+        press(kRecordMiddle, kButtonCodeMiddle);
+      }
+      return;
+    }
+    case kWmMouseWheel:
+      if (e.wheel == 0) return;
+      s.state |= e.wheel > 0 ? kRecordWheelAway : kRecordWheelToward;
+      key_ring_put(e.wheel > 0 ? kKeyWheelAway : kKeyWheelToward);
+      return;
+    case kWmPointerUpdate:
+    case kWmPointerDown:
+    case kWmPointerEnter:
+      press(kRecordLeft, kButtonCodeLeft);
+      return;
+    case kWmPointerUp:
+      s.last_key = kButtonCodeLeft;
+      if (touch_state().active_count >= 2) {
+        s.state = kRecordLeft;  // the primary stays down while another contact is
+        s.pressed_key = kButtonCodeLeft;
+      } else {
+        s.state = 0;
+        s.pressed_key = 0;
+      }
+      return;
+    default: return;
+  }
+}
+
+int32_t server_y(int32_t screen_y) { return display_size().max_y - screen_y; }
+
+bool server_window(platform::WindowId w) { return w && find_window_by_handle(int32_t(w)); }
+
+}  // namespace
+
+PointerProcState& pointer_proc_state() {
+  static PointerProcState s;
+  return s;
+}
+
+uint32_t pointer_message_of(const Event& e) {
+  const bool menu_bar = e.area == platform::PointerArea::MenuBar;
+  switch (e.type) {
+    case EventType::PointerMove: return menu_bar ? kWmNcMouseMove : kWmMouseMove;
+    case EventType::PointerButton: return button_message(e.button, e.down, menu_bar);
+    case EventType::PointerWheel: return kWmMouseWheel;
+    case EventType::PointerLeave: return kWmNcMouseLeave;
+    case EventType::CaptureLost: return kWmCaptureChanged;
+    case EventType::Touch: return touch_message(e.touch_phase);
+    default: return 0;
+  }
+}
+
+void capture_pointer(platform::WindowId window) {
+  if (platform::Display* d = screen_state().display.get()) d->capture_pointer(window);
+}
+
+void release_capture_unless_popup() {
+  platform::Display* d = screen_state().display.get();
+  if (!d) return;
+  const platform::WindowId popup = window_proc_state().popup_capture;
+  if (popup && d->capture() == popup) return;
+  d->release_capture();
+}
+
+int32_t release_pointer_capture() {
+  release_capture_unless_popup();
+  return -1;
+}
+
+void pointer_proc(const Event& e, uint32_t m) {
+  PointerProcState& s = pointer_proc_state();
+  TouchState& t = touch_state();
+  s.last_window = e.window;
+  const int32_t x = e.screen.x, y = server_y(e.screen.y);
+  const int32_t id = e.touch_id;
+  if (m == kWmPointerEnter) {
+    if (touch_enter(id, int32_t(e.window), x, y) < 0) return;  // an eleventh contact
+  } else if (m == kWmPointerLeave) {
+    touch_leave(id);
+    if (t.active_count < 2) {
+      s.last_window = 0;
+      return;
+    }
+  } else if (t.active_count > 0 && (!is_touch_message(m) || touch_index(id) < 0)) {
+    return;  // mouse input and untracked contacts while contacts are down
+  }
+  s.activity = true;
+  const int32_t entry = is_touch_message(m) ? touch_index(id) : -1;
+  const bool primary = t.active_count == 0 || entry == 0;
+  if (entry > 0) {
+    touch_move(id, x, y);  // a secondary contact only moves its entry
+  } else if (primary) {
+    apply_buttons(s, e, m, x, y);
+    uint32_t state = s.state;
+    if (is_touch_message(m) || s.touch_input) {
+      state |= kRecordTouch;
+      s.touch_tick = qe_get_ticks();
+    }
+    set_button_flag(s.pressed_key);
+    write_pointer_record(screen_state().pointer_fifo, {state, x, y});
+    s.state &= ~(kRecordWheelAway | kRecordWheelToward);
+    if (is_down(m)) {
+      ++s.presses;
+      capture_pointer(e.window);
+    }
+    else if (is_up(m)) release_capture_unless_popup();
+    if (entry == 0) touch_move(id, x, y);
+  }
+  if (t.active_count >= 2 && (m == kWmPointerUpdate || m == kWmPointerEnter || m == kWmPointerLeave))
+    update_touch_gesture();
+}
+
+void pointer_event(const Event& e) {
+  PointerProcState& s = pointer_proc_state();
+  const uint32_t m = pointer_message_of(e);
+  if (!m) return;
+  switch (m) {
+    case kWmMouseMove:
+    case kWmNcMouseMove:
+      if (s.suppress_moves > 0) {
+        --s.suppress_moves;
+        return;
+      }
+      if (s.touch_input) return;
+      return pointer_proc(e, m);
+    case kWmNcMouseLeave:
+      s.last_window = 0;
+      return;
+    case kWmCaptureChanged:
+      if (!(pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit))) release_capture_unless_popup();
+      return;
+    case kWmPointerEnter:
+      s.touch_input = true;
+      return pointer_proc(e, m);
+    case kWmPointerLeave:
+      pointer_proc(e, m);
+      ++s.suppress_moves;
+      if (touch_state().active_count == 0) s.touch_input = false;
+      return;
+    default: break;
+  }
+  if (e.type == EventType::PointerButton && e.down && e.activating) {
+    const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
+    if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;
+  }
+  if (e.type == EventType::PointerButton && e.down && e.button == MouseButton::Left) {
+    bool moving = false;
+    press_hit_test(e.window, e.screen, &moving);
+    if (moving) return;  // the platform's move takes the press
+  }
+  pointer_proc(e, m);
+}
+
+int32_t window_at_point(int32_t x, int32_t y) {
+  const PointerProcState& s = pointer_proc_state();
+  if (server_window(s.last_window)) {
+    const window_rec* w = find_window_by_handle(int32_t(s.last_window));
+    const PointerPosition& p = pointer_position();
+    for (auto c = w->children.rbegin(); c != w->children.rend(); ++c) {
+      const window_rec* child = c->window > 0 ? find_window_by_handle(c->window) : nullptr;
+      if (child && p.x >= child->x && p.x < child->x + child->w && p.y >= child->y && p.y < child->y + child->h)
+        return c->window;
+    }
+    return int32_t(s.last_window);
+  }
+  const platform::Display* d = screen_state().display.get();
+  if (!d) return 0;
+  const platform::WindowHit hit = d->window_at({x, server_y(y)});
+  return hit.kind == platform::HitKind::Own ? int32_t(hit.window) : 0;
+}
+
+int32_t read_pointer_mode0(int32_t* x, int32_t* y) { return pump_pointer_events(x, y, kPointerThird); }
+int32_t read_pointer_mode1(int32_t* x, int32_t* y) { return pump_pointer_events(x, y, kPointerMouse); }
+int32_t read_pointer_mode2(int32_t* x, int32_t* y) { return pump_pointer_events(x, y, kPointerTouch); }
+
+}  // namespace qe

@@ -1,0 +1,312 @@
+// The pointer paths of the window stack on the memory display: which window a
+// press is for, pop-ups, the modal rule, the frame ring and the frame path.
+#include "server/core/window_stack_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "library/core/fifo.h"
+#include "platform/input.h"
+#include "server/core/pointer_input.h"
+#include "server/core/pointer_pump.h"
+#include "server/core/poll_input.h"
+#include "server/core/standin_stack_paths.h"
+#include "server/core/window_stack.h"
+#include "server/core/window_stack_op.h"
+#include "server/forms/areas.h"
+#include "server/forms/standin_form_open.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/object.h"
+#include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
+#include "server/win32/touch_tables.h"
+#include "tests/server/objects/object_fixture.h"
+
+namespace qe {
+namespace {
+
+using platform::Rect;
+
+class StackPaths : public test::ObjectModel {
+ protected:
+  void SetUp() override {
+    test::ObjectModel::SetUp();
+    for (int32_t t : {kTaskA, kTaskB}) server_area().entry(t)->pid = getpid();
+    const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
+    ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
+    qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+    window_stack().clear();
+    window_stack().push_back(window_rec{});
+    window_stack()[0].window = int32_t(s.server_window);
+    a_ = add_window(0, kTaskA, Rect::from_xywh(20, 20, 200, 150));
+    b_ = add_window(1, kTaskB, Rect::from_xywh(300, 200, 200, 150));
+    form_open_calls().clear();
+    reset_pointer();
+  }
+  void TearDown() override {
+    reset_pointer();
+    free_pointer_trail();
+    clear_state_flag(8);
+    window_stack().clear();
+    EXPECT_EQ(close_display(), 1);
+    test::ObjectModel::TearDown();
+  }
+  void reset_pointer() {
+    pointer_button_word() = 0;
+    pointer_state() = PointerState{};
+    pointer_position() = PointerPosition{};
+    pointer_proc_state() = PointerProcState{};
+    reset_touch_state();
+  }
+  platform::WindowId add_window(int i, int32_t task, const Rect& r) {
+    const platform::WindowId id = s.display->create_window(r, platform::WindowKind::Normal);
+    s.display->show(id, platform::ShowCommand::ShowNoActivate);
+    obj_rec* t = trees_[i];
+    t[0].typ = QE_FIRSTOBJECT;
+    t[0].name = int16_t(i + 1);
+    t[0].x = r.left;
+    t[0].y = s.height_1 + 1 - r.bottom;
+    t[0].width = int32_t(r.width());
+    t[0].height = int32_t(r.height());
+    t[1].typ = QE_END_OF_TREE;
+    window_rec w;
+    w.window = int32_t(id);
+    w.task = task;
+    w.tree = t;
+    w.x = t[0].x, w.y = t[0].y, w.w = t[0].width, w.h = t[0].height;
+    w.flags = kWindowTaskTop;
+    window_stack().push_back(w);
+    return id;
+  }
+  // A press at a screen point as the pump will read it.
+  void press_at(int32_t x, int32_t screen_y) {
+    ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, x, s.height_1 - screen_y}));
+  }
+  int32_t queued(int32_t task) const { return server_area().module(task)->events.fifo.used / 48; }
+  int32_t server_y(int32_t screen_y) const { return s.height_1 - screen_y; }
+
+  static constexpr int32_t kTaskA = 1, kTaskB = 2;
+  ScreenState& s = screen_state();
+  obj_rec trees_[2][2]{};
+  platform::WindowId a_ = 0, b_ = 0;
+};
+
+TEST_F(StackPaths, WindowIndexAtPointTellsRecordsBackgroundAndNothing) {
+  EXPECT_EQ(window_index_at_point(30, server_y(30)), 1);
+  EXPECT_EQ(window_index_at_point(310, server_y(210)), 2);
+  EXPECT_EQ(window_index_at_point(600, server_y(470)), 0);  // the desktop background
+  EXPECT_EQ(window_index_at_point(-5, server_y(10)), -1);   // off the screen
+  // A window of ours that has no record counts as background too.
+  const platform::WindowId stray = s.display->create_window(Rect::from_xywh(560, 10, 40, 40),
+                                                            platform::WindowKind::Normal);
+  s.display->show(stray, platform::ShowCommand::ShowNoActivate);
+  EXPECT_EQ(window_index_at_point(570, server_y(20)), 0);
+}
+
+TEST_F(StackPaths, APressOutsideAPopupClosesItAndGoesToTheWindowUnderIt) {
+  window_stack()[2].flags |= kWindowPopup;
+  press_at(50, 50);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_EQ(window_stack()[2].flags & kWindowPopup, 0u);
+  EXPECT_EQ(queued(kTaskB), 1);  // -8 to the pop-up's task
+  EXPECT_FALSE(pass_done);
+  EXPECT_EQ(pass.index, 1);
+  // Inside the pop-up nothing is closed.
+  window_stack()[2].flags |= kWindowPopup;
+  pointer_button_word() = 0;
+  press_at(310, 210);
+  StackOp inside;
+  stack_pointer_path(inside);
+  EXPECT_NE(window_stack()[2].flags & kWindowPopup, 0u);
+  EXPECT_EQ(queued(kTaskB), 1);
+  EXPECT_EQ(inside.index, 2);
+}
+
+TEST_F(StackPaths, UnderTheModalFlagAPressOutsideTheModalWindowRefocuses) {
+  window_stack()[2].flags |= kWindowModal;
+  set_state_flag(8);
+  press_at(50, 50);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_TRUE(pass_done);
+  EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
+  EXPECT_EQ(pass.index, -1);  // handed to no window
+  // Inside it the press is dispatched.
+  pointer_button_word() = 0;
+  press_at(310, 210);
+  StackOp inside;
+  const bool inside_done = stack_pointer_path(inside) == PathEnd::Done;
+  EXPECT_FALSE(inside_done);
+  EXPECT_EQ(inside.index, 2);
+}
+
+TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, server_y(50)}));
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_TRUE(pass_done);
+  EXPECT_EQ(pass.index, -1);
+  // The press started the trail with its first sample.
+  ASSERT_NE(pointer_trail().samples, nullptr);
+  EXPECT_GE(pointer_trail().count, 1);
+}
+
+TEST_F(StackPaths, AWindowWhoseTreeFailsTheCheckTakesNoPress) {
+  window_stack()[1].tree = reinterpret_cast<obj_rec*>(intptr_t(17));  // an id, not a record
+  EXPECT_EQ(window_stack_op(kStackRaise, 1), -1);
+  EXPECT_TRUE(calls_named("raise_window_rec").empty());
+  press_at(50, 50);
+  StackOp pass;
+  const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
+  EXPECT_TRUE(pass_done);
+}
+
+TEST_F(StackPaths, TheFramePathRunsTheActionOfItsMode) {
+  struct Case {
+    int32_t mode;
+    int32_t code;
+  } cases[] = {{10, -9}, {11, -21}, {12, -10}};
+  for (const Case& c : cases) {
+    StackOp pass;
+    pass.mode = c.mode;
+    pass.argument = 1;
+    (void)stack_frame_path(pass);
+    EXPECT_EQ(pass.index, 1) << c.code;  // the action ran for the window
+  }
+  // A minimised window takes only the move; a bad index nothing.
+  window_stack()[1].focus_state = 2;
+  StackOp maximise;
+  maximise.mode = 10;
+  maximise.argument = 1;
+  const bool maximise_done = stack_frame_path(maximise) == PathEnd::Done;
+  EXPECT_TRUE(maximise_done);
+  StackOp bad;
+  bad.mode = 11;
+  bad.argument = 9;
+  const bool bad_done = stack_frame_path(bad) == PathEnd::Done;
+  EXPECT_TRUE(bad_done);
+}
+
+TEST_F(StackPaths, FocusMaintenanceDropsAnActiveObjectThatCannotHaveIt) {
+  obj_rec tree[3]{};
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[1].typ = QE_MAIN_MENU;
+  tree[2].typ = QE_END_OF_TREE;
+  window_rec w;
+  w.tree = tree;
+  w.active_input = &tree[1];
+  stack_focus_maintenance(w);
+  EXPECT_EQ(w.active_input, nullptr);
+}
+
+TEST_F(StackPaths, TheSizingRingDependsOnTheInputMode) {
+  window_rec& w = window_stack()[1];
+  area_rec areas{};
+  areas.rect[kAreaObject] = {100, 100, 200, 100};
+  areas.rect[kAreaInner] = {102, 102, 196, 96};  // a frame of 2 pixels
+  w.area_record = &areas;
+  w.tree->event_mode = 1;
+  struct Case {
+    int32_t mode;
+    int32_t x, y;
+    int32_t hit;
+  } cases[] = {
+      {kPointerMouse, 150, 150, 0},  // inside
+      {kPointerMouse, 101, 150, 1},  // on the frame
+      {kPointerMouse, 95, 150, 1},   // 7 out: the ring is at least 8 wide
+      {kPointerMouse, 93, 150, 0},   // 9 out
+      {kPointerTouch, 80, 150, 1},   // 22 out: within 8 + 16
+      {kPointerTouch, 77, 150, 0},   // 25 out
+      {kPointerTouch, 109, 150, 1},  // 7 inside the client edge: the ring is 32 wide
+      {kPointerTouch, 110, 150, 0},
+  };
+  for (const Case& c : cases) {
+    pointer_state().mode = c.mode;
+    EXPECT_EQ(hit_window_frame(&w, c.x, c.y), c.hit) << c.mode << " " << c.x;
+  }
+  pointer_state().mode = kPointerMouse;
+  set_state_flag(313);
+  EXPECT_EQ(hit_window_frame(&w, 101, 150), 1);
+  EXPECT_EQ(hit_window_frame(&w, 95, 150), 0);
+  clear_state_flag(313);
+  // Not sizeable, or without areas: never.
+  w.tree->event_mode = 0;
+  EXPECT_EQ(hit_window_frame(&w, 101, 150), 0);
+  w.tree->handle = 0x40000;
+  EXPECT_EQ(hit_window_frame(&w, 101, 150), 1);
+  w.area_record = nullptr;
+  EXPECT_EQ(hit_window_frame(&w, 101, 150), 0);
+}
+
+TEST_F(StackPaths, MouseInfoOverTheBackgroundAnswersZero) {
+  int32_t out[5];
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.move({600, 470}));
+  EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0);
+  ASSERT_TRUE(in.move({50, 50}));
+  EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0x800001);  // no button: 0x800000 + the mouse mode
+  EXPECT_EQ(out[0], getpid());
+  EXPECT_EQ(out[1], int32_t(a_));
+  EXPECT_EQ(out[3], 1);
+  pointer_button_word() = 4;
+  EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), kButtonCodeRight);
+}
+
+TEST_F(StackPaths, AFullTrailIsReleasedAndStartedAgain) {
+  ASSERT_TRUE(start_pointer_trail(1, 1, kButtonCodeLeft));
+  for (int32_t i = 1; i < kTrailSamples; ++i) append_trail_sample(1, 1, i % 2 ? 0 : kButtonCodeLeft);
+  EXPECT_EQ(pointer_trail().count, kTrailSamples);
+  append_trail_sample(7, 8, kButtonCodeRight);
+  EXPECT_EQ(pointer_trail().count, 1);
+  EXPECT_EQ(pointer_trail().samples[0].x, 7);
+  // A sample like the last one is not kept.
+  append_trail_sample(7, 8, kButtonCodeRight);
+  EXPECT_EQ(pointer_trail().count, 1);
+}
+
+TEST_F(StackPaths, TheReleaseOfASyntheticPressComesOnceTheButtonsAreUp) {
+  synthetic_press() = {kTaskA, -34};
+  pointer_button_word() = 4;
+  int32_t x, y;
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordRight, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 0);  // held
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 0);  // a record came: not yet
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 1);  // -37
+  EXPECT_EQ(synthetic_press().task, -1);
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(queued(kTaskA), 1);
+}
+
+TEST_F(StackPaths, AChangeOfTheButtonsActivatesTheWindowUnderThePointer) {
+  last_active_window() = 0;
+  int32_t x, y;
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 310, server_y(210)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  const auto calls = calls_named("SetActiveWindow");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<int64_t>{int64_t(b_), 1}));
+  // Moves with the button held change nothing.
+  ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, 50, server_y(50)}));
+  pump_pointer_events(&x, &y, kPointerMouse);
+  EXPECT_EQ(calls_named("SetActiveWindow").size(), 1u);
+}
+
+TEST_F(StackPaths, TheDoubleClickWaitEndsWithTheTrailsTime) {
+  ASSERT_TRUE(start_pointer_trail(50, server_y(50), kButtonCodeLeft));
+  pointer_trail().samples[0].tick -= 1000;  // older than the double-click time
+  int32_t left = -1, right = -1, middle = -1;
+  pointer_button_word() = 1;
+  EXPECT_FALSE(wait_double_click(50, server_y(50), &left, &right, &middle));
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 0);
+  EXPECT_EQ(middle, 0);
+  int32_t px = 50, py = server_y(50);
+  EXPECT_EQ(wait_pointer_release(&px, &py, 0), 0);
+}
+
+}  // namespace
+}  // namespace qe

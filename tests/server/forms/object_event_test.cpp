@@ -1,0 +1,439 @@
+// The object event dispatch as a table of presses: which object a press
+// reaches, what the window's task receives, and what a bad press leaves.
+#include "server/forms/object_event.h"
+
+#include "server/core/core_tables.h"
+#include "server/core/event_queue.h"
+#include "server/core/memory.h"
+#include "tests/server/forms/press_fixture.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+constexpr int32_t L = kButtonCodeLeft;
+
+class Dispatching : public Pressing {
+ protected:
+  std::vector<int32_t> objects_of(const std::string& name) {
+    std::vector<int32_t> out;
+    for (const PressingCall& c : pressing_calls_named(name)) out.push_back(c.object);
+    return out;
+  }
+};
+
+TEST_F(Dispatching, AWindowWithoutPointerInputIgnoresPressesOfMouseAndTouch) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}}));
+  tree()->handle |= 0x2000000;
+  auto [x, y] = on(10);
+  for (int32_t mode : {kPointerMouse, kPointerTouch}) {
+    SCOPED_TRACE(mode);
+    pointer_state().mode = mode;
+    EXPECT_EQ(press(x, y, mode == kPointerTouch ? kKeyTouch : kKeyMouseLeft), -1);
+    EXPECT_TRUE(button_drawings().empty());
+    EXPECT_TRUE(proto_obj_event_lines().empty());
+    EXPECT_TRUE(take_events().empty());
+  }
+  // Input from the fifo is dispatched.
+  pointer_state().mode = kPointerThird;
+  pointer_position() = {x, y};
+  pointer_button_word() = 0;
+  EXPECT_EQ(ObjectEventProc(tree(), x, y, 13), 10);
+  EXPECT_FALSE(button_drawings().empty());
+}
+
+TEST_F(Dispatching, InTouchModeAPressBesideAThinSelectableLineHitsTheLine) {
+  // The button lies under the press; the line 10 px to its left wins.
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -150, 200, 140}}, {QE_V_LINE, 20, {100, -150, 1, 140}}}));
+  std::swap(*obj(10), *obj(20));  // the line drawn first, the button above it
+  pointer_state().mode = kPointerTouch;
+  script({{20, sx(110), sy(-80), 0}});
+  EXPECT_EQ(press(sx(110), sy(-80), kKeyTouch), -1);
+  EXPECT_EQ(objects_of("move_box"), std::vector<int32_t>{20});
+  EXPECT_TRUE(button_drawings().empty());
+
+  // In mouse mode the same press reaches the button.
+  reset_state();
+  script({{20, sx(110), sy(-80), 0}});
+  EXPECT_EQ(press(sx(110), sy(-80)), 10);
+  EXPECT_TRUE(objects_of("move_box").empty());
+}
+
+TEST_F(Dispatching, TheResizeHandleOfAMarkedObjectIsFoundUnderASmallerObject) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -120, 100, 100}}, {QE_BTEXT, 11, {15, -125, 20, 20}}}, 1));
+  obj(10)->stat = 0x10;  // marked
+  pressing_results().edit_press = 10;
+  auto [x, y] = std::pair{sx(21), sy(-119)};  // at the corner handle, inside the small object
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), 10);
+  const auto marks = pressing_calls_named("mark_edit_press");
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].object, 10);
+  EXPECT_GE(marks[0].args[0], 2) << "a handle, not the body";
+}
+
+TEST_F(Dispatching, ARightClickQueuesButtonThreeEventsUnlessATextListTakesIt) {
+  struct Case {
+    const char* name;
+    int16_t type;
+    int32_t number;
+    std::vector<int32_t> codes;
+  } cases[] = {
+      {"plain object", QE_TEXT, 30, {-34, -37}},
+      {"text list", QE_L_BOX, 31, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(window({{c.type, c.number, {20, -60, 80, 30}}}));
+    reset_state();
+    auto [x, y] = on(c.number);
+    script({{30, x, y, 0}});
+    EXPECT_EQ(press(x, y, kKeyMouseRight), -1);
+    const auto events = take_events();
+    EXPECT_EQ(codes(events), c.codes);
+    for (const Queued& e : events) EXPECT_EQ(e.dest_name, c.number);
+    EXPECT_EQ(objects_of("TextListEventProc").size(), c.type == QE_L_BOX ? 1u : 0u);
+  }
+}
+
+TEST_F(Dispatching, ReleasingOnARegistersCloseButtonQueuesTheCloseEvent) {
+  ASSERT_TRUE(window({{QE_REGISTER, 40, {20, -180, 250, 170}}}));
+  RegisterLayout l;
+  l.tabs = {{0, {20, -30, 60, 20}}, {1, {80, -30, 60, 20}}};
+  l.close = {245, -30, 20, 20};
+  l.page = {20, -180, 250, 150};
+  record_register_layout(40, l);
+  const int32_t x = sx(250), y = sy(-25);
+  script({{30, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  const auto events = take_events();
+  ASSERT_EQ(codes(events), std::vector<int32_t>{-87});
+  EXPECT_EQ(events[0].dest_name, 40);
+  EXPECT_EQ(events[0].f, 0) << "the current page";
+
+  // Released outside: nothing.
+  reset_state();
+  record_register_layout(40, l);
+  script({{20, x + 100, y, L}, {40, x + 100, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  EXPECT_TRUE(take_events().empty());
+  // Another tab switches the page.
+  reset_state();
+  record_register_layout(40, l);
+  script({{20, sx(90), sy(-25), 0}});
+  EXPECT_EQ(press(sx(90), sy(-25)), -1);
+  ASSERT_GE(obj(40)->structur, 0);
+  EXPECT_EQ(rsc().state_descs[obj(40)->structur].current, 1);  // the page switched
+}
+
+TEST_F(Dispatching, AnObjectWithFrameStyleFiveReportsItsNumberEvenWithoutAnActivation) {
+  ASSERT_TRUE(window({{QE_TEXT, 50, {20, -60, 80, 30}, 0x1}}));
+  auto [x, y] = on(50);
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  obj(50)->design = 5;
+  reset_state();
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), 50);
+}
+
+TEST_F(Dispatching, ASpinControlHeldOneSecondRepeatsAboutEveryTenthSecond) {
+  ASSERT_TRUE(window({{QE_SPIN_CONTROL, 60, {20, -60, 80, 30}}}));
+  auto [x, y] = on(60);
+  script({{1000, x, y, 0}});
+  EXPECT_EQ(press(x, y), 60);
+  const auto clicks = pressing_calls_named("edit_field_click");
+  ASSERT_GE(clicks.size(), 5u);
+  EXPECT_LE(clicks.size(), 12u);
+  const double mean = double(clicks.back().args[2] - clicks[1].args[2]) / double(clicks.size() - 2);
+  EXPECT_GE(mean, 90.0);
+  EXPECT_LE(mean, 170.0);
+}
+
+TEST_F(Dispatching, FocusMovesToThePressedObjectAndIsReportedWhenAsked) {
+  // The form opens with its edit text focused; the press moves the focus.
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}, 0x9 | 0x8000000}, {QE_ETEXT, 11, {20, -120, 80, 20}, 0x1}}));
+  ASSERT_EQ(record(id_)->active_input, obj(11));
+  auto [x, y] = on(10);
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), 10);
+  EXPECT_EQ(record(id_)->active_input, obj(10));
+  const auto events = take_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].code, -46);
+  EXPECT_EQ(events[0].h, 11);  // the object that had the focus
+  EXPECT_EQ(events[0].f, 10);
+}
+
+TEST_F(Dispatching, BadPressesGiveMinusOneQueueNothingAndRestoreTheDrawingState) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}}));
+  const DrawingState before = drawing_state();
+  auto same_state = [&] {
+    const DrawingState& now = drawing_state();
+    EXPECT_EQ(now.origin_x, before.origin_x);
+    EXPECT_EQ(now.origin_y, before.origin_y);
+    EXPECT_EQ(now.clip.x, before.clip.x);
+    EXPECT_EQ(now.clip.w, before.clip.w);
+    EXPECT_EQ(now.clip_on, before.clip_on);
+  };
+  const int32_t held = env_records_held();
+  EXPECT_EQ(ObjectEventProc(nullptr, 0, 0, kKeyMouseLeft), -1);
+  EXPECT_EQ(ObjectEventProc(obj(10), 0, 0, kKeyMouseLeft), -1) << "not a window's head";
+  // A press beside every object.
+  EXPECT_EQ(press(sx(250), sy(-150)), -1);
+  same_state();
+  // The window closes while the button is held.
+  reset_state();
+  auto [x, y] = on(10);
+  at(40, [&] { record(id_)->tree = nullptr; });
+  script({{80, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  same_state();
+  EXPECT_TRUE(take_events().empty());
+  EXPECT_EQ(env_records_held(), held);
+  EXPECT_EQ(dispatch_state().current_event_object, nullptr);
+}
+
+class ContextMenu : public Dispatching {
+ protected:
+  void SetUp() override {
+    Dispatching::SetUp();
+    event_sources().object_type = [](int32_t tree, int32_t object) -> int32_t {
+      obj_rec* o = find_obj(tree, object);
+      return o ? o->typ : -1;
+    };
+  }
+  void TearDown() override {
+    event_sources().object_type = nullptr;
+    Dispatching::TearDown();
+  }
+  std::vector<int32_t> states() {
+    std::vector<int32_t> out;
+    for (const popup_entry& e : last_popup()) out.push_back(e.state);
+    return out;
+  }
+};
+
+TEST_F(ContextMenu, ALongPressOnAnEditFieldInTouchModeOpensTheMenu) {
+  ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
+  pointer_state().mode = kPointerTouch;
+  auto [x, y] = on(70);
+  trail({{x, y, 0, L}});
+  script({{1500, x, y, 0}});
+  const uint32_t start = qe_get_ticks();
+  EXPECT_EQ(press(x, y, kKeyTouch), -1);
+  EXPECT_GE(qe_get_ticks() - start, 750u);
+  ASSERT_EQ(last_popup().size(), 6u);
+  EXPECT_EQ(states(), (std::vector<int32_t>{0, 0, 0, 0, 0x1000000, 9}))
+      << "no selection, no text on the clipboard";
+  EXPECT_TRUE(objects_of("EditEventProc").empty());
+}
+
+TEST_F(ContextMenu, TheEntriesFollowTheSelectionAndTheClipboard) {
+  ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
+  record_edit_selection(1, 4);
+  pressing_results().clipboard_length = 3;
+  edit_context_menu(obj(70));
+  EXPECT_EQ(states(), (std::vector<int32_t>{9, 9, 9, 9, 0x1000000, 9}));
+}
+
+TEST_F(ContextMenu, ARightClickOpensItOutsideEditingModesOnly) {
+  for (uint8_t mode : {uint8_t(0), uint8_t(1)}) {
+    SCOPED_TRACE(int(mode));
+    const int32_t number = 70 + mode;
+    ASSERT_TRUE(window({{QE_ETEXT, number, {20, -60, 80, 30}}}, mode));
+    reset_state();
+    auto [x, y] = on(number);
+    pointer_position() = {x, y};
+    (void)ObjectEventProc(tree(), x, y, kKeyMouseRight);  // the button is up again
+    EXPECT_EQ(last_popup().size(), mode == 0 ? 6u : 0u);
+  }
+}
+
+TEST_F(ContextMenu, ChoosingSelectAllPushesTheTwoKeysIntoTheInput) {
+  ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
+  pressing_results().popup_choice = 5;
+  edit_context_menu(obj(70));
+  EXPECT_EQ(read_input_record(), 0x800001);
+  EXPECT_EQ(read_input_record(), 0x840002);
+  EXPECT_EQ(read_input_record(), -1);
+  pressing_results().popup_choice = -1;  // cancelled: nothing
+  edit_context_menu(obj(70));
+  EXPECT_EQ(read_input_record(), -1);
+}
+
+TEST_F(Dispatching, CountersOfMarkedObjectsAndGroupedLines) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}},
+                      {QE_H_LINE, 20, {20, -80, 80, 1}},
+                      {QE_H_LINE, 21, {20, -90, 80, 1}},
+                      {QE_V_LINE, 22, {20, -120, 1, 30}}}));
+  for (int32_t n : {10, 20, 21, 22}) obj(n)->stat = 0x10;
+  obj(20)->design = obj(21)->design = obj(22)->design = 0x31;
+  obj(20)->group = obj(21)->group = 2;
+  obj(22)->group = 3;
+  EXPECT_EQ(count_marked_objs(tree()), 4);
+  EXPECT_EQ(count_marked_lines(obj(20)), 2);
+  EXPECT_EQ(count_marked_lines(obj(22)), 1);
+  obj(21)->design = 0x21;  // not a grouped line
+  EXPECT_EQ(count_marked_lines(obj(20)), 1);
+}
+
+TEST_F(Dispatching, ObjectsAreFoundAgainByNumberAfterANestedCall) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}}));
+  window_rec* w = nullptr;
+  obj_rec* head = nullptr;
+  obj_rec* o = nullptr;
+  EXPECT_EQ(refresh_obj_ptrs(current_rsc(), tree_, 10, &w, &head, &o), 1);
+  EXPECT_EQ(o, obj(10));
+  EXPECT_EQ(head, tree());
+  EXPECT_EQ(w, record(id_));
+  EXPECT_EQ(refresh_obj_ptrs(current_rsc(), tree_, 10, &w, &head, &o), 0) << "nothing moved";
+  error_word = 1234;
+  EXPECT_EQ(refresh_obj_ptrs(current_rsc(), tree_, 99, &w, &head, &o), 0);
+  EXPECT_EQ(o, nullptr);
+  EXPECT_EQ(head, tree());
+  EXPECT_EQ(error_word, 1234) << "the error word is left as it was";
+}
+
+TEST_F(Dispatching, ObjectsThatAskForPointerEventsGetPressAndRelease) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}, 0x9 | 0x40000}, {QE_G_BOX, 11, {150, -100, 100, 80}, 0x9 | 0x40000}}));
+  auto [x, y] = on(10);
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), 10);
+  auto events = take_events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, 10);
+  EXPECT_EQ(events[0].key & 0xFFFFFF, kKeyMouseLeft);
+  EXPECT_EQ(events[0].h, 1);
+  EXPECT_EQ(events[1].code, 10);
+  EXPECT_EQ(events[1].h, 0);
+  // A graphic box that takes presses itself is reported before its procedure,
+  // the release once the buttons are up.
+  reset_state();
+  obj(11)->attr |= 0x800;
+  auto [gx, gy] = on(11);
+  script({{20, gx, gy, 0}});
+  EXPECT_EQ(press(gx, gy), -1);
+  EXPECT_EQ(codes(take_events()), (std::vector<int32_t>{-32, -35}));
+  EXPECT_EQ(objects_of("VectorGraphicEventProc"), std::vector<int32_t>{11});
+  EXPECT_FALSE(test_state_flag(kFlagPressReported));
+}
+
+TEST_F(Dispatching, TheMenuIsLeftOutWhenItsEntriesCannotBeAllocated) {
+  ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
+  mem_inject_failures(1);
+  edit_context_menu(obj(70));
+  mem_inject_failures(0);
+  EXPECT_TRUE(last_popup().empty());
+  EXPECT_EQ(error_word, kAllocErrorWord);
+}
+
+TEST_F(Dispatching, TheRegisterPartUnderAPoint) {
+  ASSERT_TRUE(window({{QE_REGISTER, 45, {20, -180, 250, 170}}}));
+  RegisterLayout l;
+  l.tabs = {{0, {20, -30, 60, 20}}, {1, {80, -30, 60, 20}, 0x1000}, {2, {140, -30, 60, 20}}};
+  l.scroll[0] = {200, -30, 20, 20};
+  l.close = {245, -30, 20, 20};
+  l.page = {20, -180, 250, 150};
+  record_register_layout(45, l);
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(tree(), 0), 0);
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    uint32_t attr;
+    int16_t elements;
+    int32_t expected;
+  } cases[] = {
+      {"first tab", 30, -20, 0, 0, 0},
+      {"a tab with state bits 0x3000", 90, -20, 0, 0, -1},
+      {"third tab", 150, -20, 0, 0, 2},
+      {"tabs not tried", 150, -20, 0x40, 0, -1},
+      {"tab-strip scroll area", 205, -20, 0, 0, -2},
+      {"close button", 250, -20, 0, 0, -8},
+      {"page", 100, -100, 0, 0, -1},
+      {"page of a swiping register", 100, -100, 0, 0x100, -17},
+      {"outside", 290, -100, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    obj(45)->attr = c.attr;
+    obj(45)->elements = c.elements;
+    EXPECT_EQ(object_area_at(obj(45), sx(c.x), sy(c.y)), c.expected);
+  }
+  free_env(env);
+  EXPECT_EQ(object_area_at(nullptr, 0, 0), -1);
+}
+
+TEST_F(Dispatching, InAnEditingModeAGroupBoxPressedInsideIsMarkedAfterTheDispatch) {
+  ASSERT_TRUE(window({{QE_GROUP_BOX, 80, {20, -180, 200, 160}}}, 1));
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    uint8_t stat;
+  } cases[] = {{"inside: remembered, then marked", 100, -100, 0x10}, {"on its edge: taken at once", 21, -100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    obj(80)->stat = 0;
+    script({{20, sx(c.x), sy(c.y), 0}});
+    (void)press(sx(c.x), sy(c.y));
+    const auto marks = pressing_calls_named("mark_edit_press");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].object, 80);
+    EXPECT_EQ(obj(80)->stat & 0x10, c.stat);
+  }
+}
+
+TEST_F(Dispatching, InputFromTheFifoGoesToTheFocusObjectWithoutASearch) {
+  ASSERT_TRUE(window({{QE_ETEXT, 90, {20, -60, 80, 30}}, {QE_BTEXT, 91, {150, -60, 80, 30}}}));
+  record(id_)->active_input = obj(90);
+  pointer_state().mode = kPointerThird;
+  auto [ex, ey] = on(90);
+  pointer_position() = {ex, ey};
+  (void)ObjectEventProc(tree(), ex, ey, 'a');
+  EXPECT_EQ(objects_of("EditEventProc"), std::vector<int32_t>{90});
+  // On the button the focus object is still the one chosen: it misses, and
+  // the button gets nothing.
+  auto [bx, by] = on(91);
+  pointer_position() = {bx, by};
+  EXPECT_EQ(ObjectEventProc(tree(), bx, by, 'a'), -1);
+  EXPECT_EQ(objects_of("EditEventProc").size(), 1u);
+  EXPECT_TRUE(button_drawings().empty());
+}
+
+TEST_F(Dispatching, ARightButtonDragInEditingModeOneIsLeftToTheEditingHandling) {
+  ASSERT_TRUE(window({{QE_TEXT, 95, {20, -60, 80, 30}}}, 1));
+  auto [x, y] = on(95);
+  const int32_t R = kButtonCodeRight;
+  script({{20, x + 10, y, R}, {60, x + 10, y, 0}});
+  (void)press(x, y, kKeyMouseRight);
+  EXPECT_EQ(codes(take_events()), std::vector<int32_t>{-34}) << "no release: a drag began";
+  const auto edits = pressing_calls_named("handle_edit_press");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0].args[1], 99);
+}
+
+TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
+  ASSERT_TRUE(window({{QE_COMBO_BOX, 96, {20, -60, 120, 30}, 0x9 | 0x4000000}}));
+  auto [x, y] = on(96, 110, 5);  // on the drop-down button
+  pressing_results().edit_click = 2;
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  EXPECT_EQ(objects_of("edit_field_click"), std::vector<int32_t>{96});
+  EXPECT_EQ(objects_of("set_text"), std::vector<int32_t>{96});
+  const auto events = take_events();
+  ASSERT_EQ(codes(events), std::vector<int32_t>{96});
+  EXPECT_EQ(events[0].key, 0);
+  EXPECT_EQ(dispatch_state().current_key, 0);
+  // Nothing chosen: nothing taken.
+  reset_state();
+  pressing_results().edit_click = -12345678;
+  script({{20, x, y, 0}});
+  EXPECT_EQ(press(x, y), -1);
+  EXPECT_TRUE(objects_of("set_text").empty());
+  EXPECT_TRUE(take_events().empty());
+}
+
+}  // namespace

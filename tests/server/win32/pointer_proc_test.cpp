@@ -1,0 +1,295 @@
+// Pointer events of the memory display through the window procedure: the
+// 12-byte pointer records, capture, the wheel codes and touch contacts.
+#include "server/win32/pointer_proc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "library/core/fifo.h"
+#include "platform/input.h"
+#include "server/core/pointer_input.h"
+#include "server/core/pointer_pump.h"
+#include "server/core/window_stack.h"
+#include "server/forms/window_records.h"
+#include "server/objects/object.h"
+#include "server/win32/display_open.h"
+#include "server/win32/keyboard.h"
+#include "server/win32/window_proc.h"
+#include "server/win32/windows.h"
+#include "server/win32/touch_tables.h"
+#include "tests/server/objects/object_fixture.h"
+
+namespace qe {
+namespace {
+
+using platform::MouseButton;
+using platform::Rect;
+
+class PointerProc : public test::ObjectModel {
+ protected:
+  void SetUp() override {
+    test::ObjectModel::SetUp();
+    server_area().entry(kTask)->pid = getpid();
+    const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
+    ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
+    qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+    window_stack().clear();
+    window_stack().push_back(window_rec{});
+    window_stack()[0].window = int32_t(s.server_window);
+    a_ = add_window(0, 10);
+    reset();
+  }
+  void TearDown() override {
+    reset();
+    window_stack().clear();
+    EXPECT_EQ(close_display(), 1);
+    test::ObjectModel::TearDown();
+  }
+  void reset() {
+    pointer_proc_state() = PointerProcState{};
+    pointer_button_word() = 0;
+    pointer_state() = PointerState{};
+    pointer_position() = PointerPosition{};
+    reset_touch_state();
+    keyboard_state() = KeyboardState{};
+  }
+  platform::WindowId add_window(int i, int32_t at) {
+    const platform::WindowId id =
+        s.display->create_window(Rect::from_xywh(at, at, 200, 150), platform::WindowKind::Normal);
+    s.display->show(id, platform::ShowCommand::ShowNoActivate);
+    trees_[i][0].typ = QE_FIRSTOBJECT;
+    trees_[i][0].name = int16_t(i + 1);
+    trees_[i][1].typ = QE_END_OF_TREE;
+    window_rec w;
+    w.window = int32_t(id);
+    w.task = kTask;
+    w.tree = trees_[i];
+    window_stack().push_back(w);
+    return id;
+  }
+  // Delivers what the injector queued to the window procedure.
+  void deliver() { s.display->deliver_events(window_proc()); }
+  std::vector<pointer_record> records() {
+    std::vector<pointer_record> out;
+    pointer_record r;
+    while (qe_fifo_read(s.pointer_fifo, &r, sizeof r) == long(sizeof r)) out.push_back(r);
+    return out;
+  }
+  int32_t server_y(int32_t screen_y) const { return s.height_1 - screen_y; }
+
+  static constexpr int32_t kTask = 1;
+  ScreenState& s = screen_state();
+  obj_rec trees_[2][2]{};
+  platform::WindowId a_ = 0;
+};
+
+TEST_F(PointerProc, AClickWritesAPressAndAReleaseWithTheCaptureBetween) {
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.move({50, 60}));
+  deliver();
+  qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+  ASSERT_TRUE(in.button(MouseButton::Left, true));
+  deliver();
+  EXPECT_EQ(s.display->capture(), a_);
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), kPointerRecordSize);
+  // The bytes as they lie in the fifo: little-endian words.
+  uint8_t raw[12];
+  ASSERT_EQ(qe_fifo_read(s.pointer_fifo, raw, 12), 12);
+  const uint8_t press[12] = {0x00, 0x00, 0x01, 0x00, 50, 0, 0, 0, uint8_t(server_y(60)), uint8_t(server_y(60) >> 8), 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(raw, raw + 12), std::vector<uint8_t>(press, press + 12));
+  EXPECT_EQ(pointer_proc_state().pressed_key, kButtonCodeLeft);
+  ASSERT_TRUE(in.button(MouseButton::Left, false));
+  deliver();
+  const auto after = records();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].state, 0u);
+  EXPECT_EQ(after[0].x, 50);
+  EXPECT_EQ(after[0].y, server_y(60));
+  EXPECT_EQ(s.display->capture(), platform::kNoWindow);
+  EXPECT_EQ(pointer_proc_state().last_key, kButtonCodeLeft);
+  EXPECT_EQ(pointer_proc_state().pressed_key, 0);
+}
+
+TEST_F(PointerProc, TheButtonsGiveTheirStateBitsAndKeys) {
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.move({70, 70}));
+  deliver();
+  struct Case {
+    MouseButton button;
+    uint32_t state;
+    int32_t key;
+  } cases[] = {{MouseButton::Left, kRecordLeft, kButtonCodeLeft},
+               {MouseButton::Right, kRecordRight, kButtonCodeRight},
+               {MouseButton::Middle, kRecordMiddle, kButtonCodeMiddle}};
+  for (const Case& c : cases) {
+    qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+    ASSERT_TRUE(in.button(c.button, true));
+    ASSERT_TRUE(in.button(c.button, false));
+    deliver();
+    const auto r = records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].state, c.state);
+    EXPECT_EQ(r[1].state, 0u);
+    EXPECT_EQ(pointer_proc_state().last_key, c.key);
+  }
+}
+
+TEST_F(PointerProc, AWheelNotchMarksOneRecordAndHandsTheKeyRingItsCode) {
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.move({20, 30}));
+  deliver();
+  qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+  ASSERT_TRUE(in.wheel(platform::kWheelDelta));
+  deliver();
+  ASSERT_TRUE(in.move({21, 30}));
+  deliver();
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].state, kRecordWheelAway);
+  EXPECT_EQ(r[1].state, 0u);
+  EXPECT_TRUE(key_pending());
+  std::vector<int32_t> codes(kKeyRingEntries + 1);
+  codes.resize(size_t(drain_key_ring(codes.data())));
+  EXPECT_EQ(codes, std::vector<int32_t>{kKeyWheelAway});
+  ASSERT_TRUE(in.wheel(-platform::kWheelDelta));
+  deliver();
+  EXPECT_EQ(records().at(0).state, kRecordWheelToward);
+  EXPECT_EQ(drain_key_ring(codes.data()), 1);
+  EXPECT_EQ(codes[0], kKeyWheelToward);
+}
+
+TEST_F(PointerProc, ARecordThatDoesNotFitIsDroppedWhole) {
+  platform::Injector in(*s.display);
+  // 9 records leave 12 bytes: one more fits, the next does not.
+  const uint8_t filler[9 * 12] = {};
+  ASSERT_EQ(qe_fifo_write(s.pointer_fifo, filler, sizeof filler), long(sizeof filler));
+  ASSERT_TRUE(in.move({15, 15}));
+  ASSERT_TRUE(in.move({16, 15}));
+  deliver();
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), 10 * kPointerRecordSize);
+  const auto r = records();
+  EXPECT_EQ(r.back().x, 15);
+}
+
+TEST_F(PointerProc, APressOnAWindowThatOwnsAnotherIsDropped) {
+  const platform::WindowId b = add_window(1, 40);
+  WindowRecords& wr = window_records();
+  wr.records[wr.count].window = a_;
+  wr.records[wr.count].owner = a_;
+  wr.records[wr.count + 1].window = b;
+  wr.records[wr.count + 1].owner = a_;
+  wr.count += 2;
+  s.display->set_focus(b);
+  platform::Event e;
+  e.type = platform::EventType::PointerButton;
+  e.window = a_;
+  e.button = MouseButton::Left;
+  e.down = true;
+  e.activating = true;
+  e.screen = {15, 15};
+  qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+  window_proc().on_event(e);
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), 0);
+  // Without activation the same press is written.
+  e.activating = false;
+  window_proc().on_event(e);
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), kPointerRecordSize);
+  wr.records[wr.count - 1] = {};
+  wr.records[wr.count - 2] = {};
+  wr.count -= 2;
+}
+
+TEST_F(PointerProc, TwoContactsSpreadingToTwiceTheirDistanceZoomTwice) {
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.touch_down(1, {100, 100}));
+  ASSERT_TRUE(in.touch_down(2, {200, 100}));
+  deliver();
+  ASSERT_EQ(touch_state().active_count, 2);
+  ASSERT_TRUE(in.touch_move(1, {50, 100}));
+  ASSERT_TRUE(in.touch_move(2, {250, 100}));
+  deliver();
+  EXPECT_EQ(touch_state().gesture.zoom, 20000);
+  EXPECT_EQ(touch_state().current_zoom, 20000);
+  EXPECT_NE(touch_state().current_gesture, nullptr);
+  // Records carry the touch bit; only the primary contact writes them.
+  for (const pointer_record& r : records()) {
+    EXPECT_NE(r.state & kRecordTouch, 0u);
+    EXPECT_NE(r.x, 200);
+    EXPECT_NE(r.x, 250);
+  }
+}
+
+TEST_F(PointerProc, LiftingThePrimaryOfTwoContactsKeepsTheButtonDownUntilItLeaves) {
+  platform::Event e;
+  e.type = platform::EventType::Touch;
+  e.window = a_;
+  auto touch = [&](uint16_t id, platform::TouchPhase phase, int32_t x) {
+    e.touch_id = id;
+    e.touch_phase = phase;
+    e.screen = {x, 50};
+    window_proc().on_event(e);
+  };
+  touch(1, platform::TouchPhase::Enter, 30);
+  touch(1, platform::TouchPhase::Down, 30);
+  touch(2, platform::TouchPhase::Enter, 90);
+  touch(2, platform::TouchPhase::Down, 90);
+  qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+  touch(1, platform::TouchPhase::Up, 30);
+  auto r = records();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].state, kRecordLeft | kRecordTouch);
+  EXPECT_EQ(pointer_button_word() & 1u, 1u);
+  touch(1, platform::TouchPhase::Leave, 30);
+  EXPECT_EQ(touch_state().active_count, 1);
+  EXPECT_EQ(touch_state().current_gesture, nullptr);
+  // The remaining contact is the primary now; its release ends the press.
+  touch(2, platform::TouchPhase::Up, 90);
+  r = records();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].state, kRecordTouch);
+  EXPECT_EQ(pointer_button_word() & 1u, 0u);
+}
+
+TEST_F(PointerProc, MouseInputWhileContactsAreDownAndAnEleventhContactAreIgnored) {
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.touch_down(1, {40, 40}));
+  deliver();
+  qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+  platform::Event e;
+  e.type = platform::EventType::PointerButton;
+  e.window = a_;
+  e.button = MouseButton::Right;
+  e.down = true;
+  e.screen = {60, 60};
+  window_proc().on_event(e);
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), 0);
+  for (uint16_t id = 2; id <= 10; ++id) {
+    e = {};
+    e.type = platform::EventType::Touch;
+    e.window = a_;
+    e.touch_id = id;
+    e.touch_phase = platform::TouchPhase::Enter;
+    e.screen = {id * 10, 100};
+    window_proc().on_event(e);
+  }
+  ASSERT_EQ(touch_state().active_count, kMaxTouchPointers);
+  e.touch_id = 11;
+  window_proc().on_event(e);
+  EXPECT_EQ(touch_state().active_count, kMaxTouchPointers);
+  EXPECT_EQ(touch_index(11), -1);
+  e.touch_phase = platform::TouchPhase::Update;
+  qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+  window_proc().on_event(e);
+  EXPECT_EQ(qe_fifo_info(s.pointer_fifo), 0);
+}
+
+TEST_F(PointerProc, WindowAtPointPrefersTheLastPointerWindow) {
+  EXPECT_EQ(window_at_point(15, server_y(15)), int32_t(a_));
+  EXPECT_EQ(window_at_point(600, server_y(470)), 0);
+  pointer_proc_state().last_window = a_;
+  EXPECT_EQ(window_at_point(600, server_y(470)), int32_t(a_));
+}
+
+}  // namespace
+}  // namespace qe
