@@ -1,5 +1,5 @@
 // Redrawing one text of a window of 200 texts on the memory display
-// (_obj_draw, the redraw a change asks for) per second, beside the reference
+// (redraw_obj, the redraw a change asks for) per second, beside the reference
 // of the same run: regenerate_window redrawing the whole window.
 //
 //   bench_server_object_redraw [rounds]
@@ -40,12 +40,12 @@ int main(int argc, char** argv) {
   qe::obj_rec* text = qe::find_obj(tree, 55);
   const int redraws = rounds * 20;
   const auto t0 = Clock::now();
-  for (int i = 0; i < redraws; ++i) qe::_obj_draw(text);
+  for (int i = 0; i < redraws; ++i) (void)qe::redraw_obj(text, -1, -1);
   const double redraw_s = std::chrono::duration<double>(Clock::now() - t0).count();
   const auto t1 = Clock::now();
   for (int i = 0; i < rounds; ++i) (void)qe::regenerate_window(index, 0, 0, 0, 0);
   const double regen_s = std::chrono::duration<double>(Clock::now() - t1).count();
-  std::printf("redraw of one text, %d objects:  %10.0f per second\n", kObjects, redraws / redraw_s);
+  std::printf("redraw_obj of one text, %d objects: %10.0f per second\n", kObjects, redraws / redraw_s);
   std::printf("regenerate_window, same window:  %10.0f per second (reference)\n", rounds / regen_s);
   qe::bench::drop_window(window);
   return 0;

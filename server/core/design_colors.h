@@ -1,6 +1,7 @@
 // Turning the loaded design into the server's drawing state: the header settings by
 // version, the style tables, the 3-D colours and the resolved design colours.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "library/resources/design_file.h"
@@ -65,6 +66,14 @@ struct DesignState {
   int32_t label_value = -1;
   bool keyboard_valid = false;
   keyboard_style keyboard{};
+  // Edit texts and list cells: text and background with the keyboard focus,
+  // the input background and the disabled text (palette indices, -1 none).
+  int32_t focus_text_color = -1;
+  int32_t focus_back_color = -1;
+  int32_t input_back_color = -1;
+  int32_t disabled_text_color = -1;
+  // One label colour per palette entry, 0 none.
+  std::array<uint8_t, 256> label_table{};
   // One colour word per system colour id (256..260, 263..292, 295, 296), as
   // clients read them with qe_get_color(-2, id); 0 until set.
   int32_t system_colours[kSystemColourSlots] = {};

@@ -32,6 +32,11 @@ int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
 int32_t set_image_list(Call& call);
 
+// ---- Moving and resizing with the pointer (server/forms/move_commands.cpp) ----
+int32_t move_box(Call& call);
+int32_t size_box(Call& call);
+// ---- end of moving and resizing ----
+
 // ---- Dialogue texts and message boxes (server/core/dialog_handlers.cpp) ----
 int32_t set_dialog_text(Call& call);
 int32_t get_dialog_info(Call& call);

@@ -505,6 +505,7 @@ int32_t exec_api_requests(int32_t task) {
   char* h = first;
   char* args = a.arguments(task);
   char* failed_header = nullptr;
+  int32_t failed_count = 0;
   bool deinit = false;
   int32_t executed = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -603,6 +604,7 @@ int32_t exec_api_requests(int32_t task) {
       fill_error_record(command, error_word, done.count, done.arg, system_error);
       proto_failed(command, error_word);
       failed_header = h;
+      failed_count = count;
       break;
     }
   }
@@ -619,7 +621,9 @@ int32_t exec_api_requests(int32_t task) {
   if (failed) {
     // The client reads its result from the batch's last header; the failing
     // one and the last one both carry the failure.
-    if (failed_header) reinterpret_cast<request_header*>(failed_header)->count = QE_FAILURE;
+    // The size of a variable request follows from its argument count: the
+    // failing header keeps it until the last header has been found.
+    if (failed_header) reinterpret_cast<request_header*>(failed_header)->count = failed_count;
     char* last = failed_header;
     char* walk = failed_header ? failed_header : first;
     call.task = task;
@@ -628,6 +632,7 @@ int32_t exec_api_requests(int32_t task) {
       if (walk) last = walk;
     }
     current_call() = Call();
+    if (failed_header) reinterpret_cast<request_header*>(failed_header)->count = QE_FAILURE;
     if (last) reinterpret_cast<request_header*>(last)->count = QE_FAILURE;
     else m->header.count = QE_FAILURE;
   }

@@ -109,16 +109,6 @@ void set_up_paths(const std::string& install) {
   setenv("PATH", value.c_str(), 1);
 }
 
-// Record 0 of the window stack stands for the hidden server window, below
-// every window a client opens: the stack's walks stop above it.
-void add_bottom_record() {
-  auto& stack = window_stack();
-  if (!stack.empty()) return;
-  window_rec bottom;
-  bottom.window = int32_t(screen_state().server_window);
-  stack.push_back(bottom);
-}
-
 void read_debug_flags(int argc, char** argv, ServerState& st) {
   if (has_option(argc, argv, "dbg2")) {
     st.draw_proto = true;
@@ -263,8 +253,7 @@ void server_main(int argc, char** argv) {
   error_word = -1;
   load_design_file("");
   if (DesignRecord* record = design_record()) record->header.caption_height_2 = record->header.caption_height = 20;
-  open_display(argc, argv);
-  add_bottom_record();
+  open_display(argc, argv);  // also puts the hidden window's record at the stack's bottom
   std::string design = find_design_file(argc, argv);
   if (design.empty())
     choose_theme();

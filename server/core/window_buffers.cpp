@@ -112,6 +112,16 @@ int32_t window_mode_bit4(const obj_rec* obj) {
   return get_window_buffer_mode(window_of(obj)) & 4;
 }
 
+int32_t window_mode_bit2(const obj_rec* obj) {
+  if (!valid(obj)) return 0;
+  return get_window_buffer_mode(window_of(obj)) & 2;
+}
+
+int32_t obj_window_mode(const obj_rec* obj) {
+  if (valid(obj) && obj->typ == QE_MAIN_MENU) return window_mode_bit2(obj);
+  return window_mode_bit4(obj);
+}
+
 int32_t place_new_window(obj_rec* tree, area_rec* areas, int32_t x, int32_t y) {
   if (!valid(tree) || !areas || (tree->attr & kAttrMaximised)) return 0;
   set_draw_origin(x, y);

@@ -44,6 +44,11 @@ int32_t get_window_buffer_mode(const obj_rec* obj);
 int32_t window_mode_bit1(const obj_rec* obj);
 // Bit 0x4 of the mode of the object's window (0 for a bad object).
 int32_t window_mode_bit4(const obj_rec* obj);
+// Bit 0x2 of the mode of the object's window (0 for a bad object).
+int32_t window_mode_bit2(const obj_rec* obj);
+// Whether the object is drawn through its window's own buffer: bit 0x4 of
+// the window's mode; for a main menu bit 0x2.
+int32_t obj_window_mode(const obj_rec* obj);
 
 // Cascades a new window from the last window of the served task (or of its
 // parent, or of the same program on the same display): 1 placed, 0 not.

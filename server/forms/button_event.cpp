@@ -22,6 +22,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/render/button_draw.h"
+#include "server/render/draw_background.h"
 #include "server/render/hit_object.h"
 #include "server/render/object_draw.h"
 #include "server/render/visible_pieces.h"

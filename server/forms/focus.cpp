@@ -37,8 +37,10 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
+#include "server/render/draw_background.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
+#include "server/render/standin_object_draw.h"
 #include "server/render/standin_render.h"
 #include "server/web/standin_web.h"
 #include "server/win32/draw_targets.h"
@@ -204,7 +206,7 @@ void redraw_button(window_rec& w, obj_rec* obj, int32_t mode, bool no_default) {
   if (obj->color == 254) {  // see-through: what lies below shows again
     obj->handle &= ~(kFocus | kFocusLost);
     drop_input(w, obj);
-    DrawBackground(obj, 4);
+    (void)DrawBackground(obj, kBackgroundArea);
   }
   _obj_draw(obj);
 }

@@ -25,6 +25,7 @@
 #include "server/forms/object_dispatch.h"
 #include "server/forms/pressed_objects.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/edit_marking.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/splitters.h"

@@ -26,6 +26,7 @@
 #include "server/forms/gestures.h"
 #include "server/forms/pressed_objects.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/move_box.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/splitters.h"

@@ -11,6 +11,7 @@
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/gestures.h"
+#include "server/forms/splitters.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/theme_styles.h"
 #include "server/forms/window_records.h"
@@ -106,9 +107,8 @@ bool scale_to_screen(obj_rec* tree) {
 }
 
 // Rule 2.
-void anchor_to_corner(obj_rec* tree) {
-  const int32_t dx = tree->design_rect[0], dy = tree->design_rect[1];
-  const int32_t dw = tree->design_rect[2], dh = tree->design_rect[3];
+void anchor_to_corner(obj_rec* tree, const QeRect& design) {
+  const int32_t dx = design.x, dy = design.y, dw = design.w, dh = design.h;
   if (tree->width != dw || tree->height != dh) {
     const uint32_t a = tree->attr;
     if (a & (1u << 24)) {
@@ -252,12 +252,15 @@ Placement place_form(obj_rec* tree, int32_t position, int32_t flags, bool open) 
   p.flags = flags == -1 ? 0 : flags;
   if (!tree) return p;
   if (open) {
+    // Corner anchoring compares with the design as it was before this
+    // opening recorded the current geometry as the design.
+    const QeRect design{tree->design_rect[0], tree->design_rect[1], tree->design_rect[2], tree->design_rect[3]};
     save_reference_geometry(tree);
     if (tree->event_mode == 0 && !(p.flags & kFormNoFit) && window_is_scaled(tree)) {
       save_reference_geometry(tree);
       p.scaled = scale_to_screen(tree);
     }
-    if (!test_state_flag(kFlagSelectionList)) anchor_to_corner(tree);
+    if (!test_state_flag(kFlagSelectionList)) anchor_to_corner(tree, design);
     if ((p.flags & kFormEmbedded) == kFormEmbedded && !embed(tree, position, p.flags, &p))
       p.flags &= ~kFormEmbedded;
     if ((p.flags & kFormEmbedded) != kFormEmbedded && !(tree->attr & kAttrCentre)) centre_on_monitor(tree);

@@ -27,6 +27,15 @@ bool in_hscroll_register(obj_rec* tree, const obj_rec* object);
 // The x (vertical line) or y (horizontal line) range the line may take.
 void splitter_range(obj_rec* line, int32_t* minimum, int32_t* maximum);
 
+// Moves the line to `position` (its x, or y for a horizontal line) with the
+// objects beside it by their anchors and redraws what changed (nothing under
+// state flag 76). 0.
+int32_t move_splitter(obj_rec* line, int32_t position);
+// Records the designed geometry of the object's tree: every object's current
+// rectangle (and design font size) becomes its designed one, the client
+// rectangle the tree's.
+void save_reference_geometry(obj_rec* object);
+
 // The object's owner (by refer_to_obj) in its tree; null without one.
 obj_rec* owner_object(obj_rec* object);
 // Designed rectangle: the recorded one, else the current one.

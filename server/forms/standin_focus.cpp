@@ -49,6 +49,5 @@ void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t*, in
 }
 void list_column_layout(obj_rec*) {}
 int32_t list_column_at(obj_rec*, int32_t) { return 0; }
-void DrawBackground(obj_rec* obj, int32_t mode) { note_form_open_call("DrawBackground", {number(obj), mode}); }
 
 }  // namespace qe

@@ -55,7 +55,5 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event);
 void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
 void list_column_layout(obj_rec* obj);
 int32_t list_column_at(obj_rec* obj, int32_t x);
-// The background behind an object, drawn in a mode (noted).
-void DrawBackground(obj_rec* obj, int32_t mode);
 
 }  // namespace qe

@@ -15,8 +15,6 @@ void note(const char* name, std::vector<int64_t> args, std::u16string text = {})
   form_open_calls().push_back({name, std::move(args), std::move(text)});
 }
 
-bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
-
 }  // namespace
 
 std::vector<FormOpenCall>& form_open_calls() {
@@ -38,7 +36,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
   return obj_draw(obj, first);
 }
 
-void save_reference_geometry(obj_rec*) {}
 
 int32_t find_root_task(int32_t task) { return task; }
 

@@ -34,7 +34,6 @@ void note_form_open_call(const char* name, std::vector<int64_t> args);
 // Draws one object with its first record: the object drawing stand-in.
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
-void save_reference_geometry(obj_rec* tree);
 
 // Tasks: the root task is the task itself.
 int32_t find_root_task(int32_t task);

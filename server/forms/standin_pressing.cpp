@@ -120,18 +120,8 @@ void set_pointer_flags(const QeRect* r, int32_t flags) {
 void clip_cursor(int32_t mode, int32_t window, int32_t object) {
   note("clip_cursor", nullptr, {mode, window, object});
 }
-int32_t move_box(obj_rec* o, int32_t lo, int32_t hi) {
-  note("move_box", o, {lo, hi});
-  return pressing_results().move_box;
-}
 
-void mark_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) { note("mark_edit_press", o, {hit, side}); }
-int32_t handle_edit_press(obj_rec*, obj_rec* o, int32_t hit, int32_t side) {
-  note("handle_edit_press", o, {hit, side});
-  return pressing_results().edit_press;
-}
 
-int32_t object_draw_class(const obj_rec*) { return 0; }
 int32_t obj_line_height(const obj_rec*) {
   const int32_t h = drawing_state().cell_height;
   return h > 0 ? h : 12;

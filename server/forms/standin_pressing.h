@@ -29,8 +29,6 @@ struct PressingResults {
   int32_t edit_click = 0;       // edit_field_click
   int32_t popup_choice = -1;    // popup_menu: the chosen value
   int32_t clipboard_length = 0; // clipboard_text_length
-  int32_t move_box = 0;         // move_box: 1 moved
-  int32_t edit_press = -1;      // the editing-mode handling's result
 };
 PressingResults& pressing_results();
 void reset_pressing_standins();
@@ -84,15 +82,9 @@ void erase_scroll_overlay();
 void redraw_window_objects(obj_rec* tree, int32_t mode);
 void set_pointer_flags(const QeRect* r, int32_t flags);
 void clip_cursor(int32_t mode, int32_t window, int32_t object);
-int32_t move_box(obj_rec* object, int32_t lo, int32_t hi);
 
-// Editing modes: the marking of every press, and the handling of presses
-// the dispatch sends there (its result).
-void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
-int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 
 // Drawing of objects.
-int32_t object_draw_class(const obj_rec* object);
 int32_t obj_line_height(const obj_rec* object);
 // The pointer and hover.
 void set_cursor_pos(int32_t x, int32_t y);

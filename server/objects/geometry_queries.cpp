@@ -15,7 +15,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
-#include "server/forms/standin_window_style.h"
+#include "server/core/window_queries.h"
 #include "server/forms/window_records.h"
 #include "server/objects/client_args.h"
 #include "server/objects/lookup.h"

@@ -21,7 +21,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
   return out;
 }
 
-void redraw_obj(obj_rec* obj) { note("redraw_obj", obj); }
 
 obj_rec*& hovered_object() {
   static obj_rec* o = nullptr;

@@ -11,6 +11,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_geometry.h"
+#include "server/render/object_redraw.h"
 
 namespace qe {
 
@@ -23,8 +24,6 @@ std::vector<ObjectChangeCall>& object_change_calls();
 // The numbers of the objects that calls of that name were about.
 std::vector<int32_t> objects_called(const std::string& name);
 
-// Redraws an object over its whole extent: noted.
-void redraw_obj(obj_rec* obj);
 // The object shown with the pointer over it: none until pointing exists.
 obj_rec*& hovered_object();
 // Forgets the pressed object: noted.

@@ -11,6 +11,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
+#include "server/render/object_changes_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"

@@ -15,6 +15,29 @@ struct obj_rec;
 // when given) and counted; with draw 0 the first one ends the count.
 int32_t refresh_objs_above(const QeRect* limit, obj_rec* obj, int32_t draw);
 
+// Repaints what lies below the object inside the area {x, y, w, h} (screen
+// coordinates): the window's background when nothing opaque below covers the
+// area, then the objects below of the same owner that meet it, lowest first,
+// each cut to the area. `refresh_rect` (may be null) becomes the current
+// refresh rectangle meanwhile. Not nested beyond one register page. Returns
+// the drawing origin's y as it was.
+int32_t redraw_below(const QeRect* refresh_rect, int32_t x, obj_rec* obj, int32_t y, int32_t w, int32_t h);
+
+// Draws what lies below the object in the screen rectangle: redraw_below
+// without a refresh rectangle.
+void redraw_area_below(obj_rec* o, const QeRect& area);
+
+// Redraws a changed object over the union of `old_rect` (object coordinates;
+// null or without height: the object's own rectangle) and its rectangle now,
+// off-screen in one pass and shown in one copy. obj_draw's result.
+int32_t redraw_changed_object(obj_rec* obj, const QeRect* old_rect);
+
+// Redraws a graphic box after its contents changed (the changed elements,
+// or a new view), then the objects above it; 0 for a box kept from automatic
+// refreshes, not shown, or being refreshed already. The whole box is drawn
+// until graphic boxes keep the rectangles of their changed elements.
+int32_t refresh_gbox(obj_rec* box, const int32_t* elements, int32_t count, int32_t view);
+
 // Moves the pages of a register by -dx horizontally and +dy vertically,
 // registers on them passing the shift on to their own pages.
 void shift_register_pages(obj_rec* reg, int32_t dx, int32_t dy);

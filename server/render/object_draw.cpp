@@ -4,15 +4,26 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "library/core/heap.h"
 #include "library/objects/objects.h"
 #include "server/core/design_colors.h"
 #include "server/core/obj_visible.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
+#include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/standin_focus.h"
+#include "server/forms/standin_form_open.h"
+#include "server/forms/standin_forms.h"
+#include "server/forms/window_ops.h"
+#include "server/objects/resources.h"
+#include "server/objects/standin_object_changes.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/set_handlers.h"
@@ -20,6 +31,7 @@
 #include "server/render/box_fills.h"
 #include "server/render/button_draw.h"
 #include "server/render/draw2d.h"
+#include "server/render/draw_background.h"
 #include "server/render/line_objects.h"
 #include "server/render/server_palette.h"
 #include "server/render/object_colors.h"
@@ -27,7 +39,10 @@
 #include "server/render/object_geometry.h"
 #include "server/render/object_text_boxes.h"
 #include "server/render/object_text_colors.h"
+#include "server/render/redraw_state.h"
+#include "server/render/standin_object_draw.h"
 #include "server/render/text_boxes.h"
+#include "server/render/translucent_objects.h"
 #include "server/text/font_cache.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
@@ -172,7 +187,13 @@ constexpr uint32_t kHandleEditableEntry = 0x1000000;
 // The focus bit follows the window's active input object.
 void update_focus_bit(obj_rec* o, const window_rec* w) {
   if (test_state_flag(kFlagKeepFocusBits)) return;
-  if (w->active_input == o) {
+  const obj_rec* active = w->active_input;
+  // The drop-down list of an edit field takes the focus of the field.
+  if (!active && (o->handle & QE_KEYBOARD_FOCUS)) {
+    const rsc_rec* r = rsc_slot(current_rsc());
+    if (r && r->name && std::strcmp(r->name, "SelectList") == 0) active = o;
+  }
+  if (active == o) {
     if ((o->handle & QE_SELECTABLE) && w->focus_state > 0) o->handle |= QE_KEYBOARD_FOCUS;
     return;
   }
@@ -263,6 +284,19 @@ int32_t draw_text_obj(obj_rec* o, obj_rec*, int32_t background, int32_t text_col
 
 void draw_obj_typs(obj_rec* tree, int32_t owner, int32_t page) {
   if (!tree || tree->typ != QE_FIRSTOBJECT) return;
+  const bool trace = server_protocol_on();
+  if (trace) {
+    char line[120];
+    std::snprintf(line, sizeof line, "draw_obj_typs(%d,typ=%d,refer_to=%d,page=%d)", int(tree->name), -2, int(owner),
+                  int(page));
+    write_protocol_line(line);
+  }
+  struct Done {
+    bool trace;
+    ~Done() {
+      if (trace) write_protocol_line("done");
+    }
+  } done{trace};
   constexpr uint32_t kAttrHidden = 0x100;
   constexpr uint8_t kMark = kFlagACopied;  // the tree mark: drawn already
   // Registers last: their pages' objects draw over what lies below them.
@@ -279,50 +313,220 @@ void draw_obj_typs(obj_rec* tree, int32_t owner, int32_t page) {
     }
 }
 
+namespace {
+
+constexpr int kFlagHoverColours = 138, kFlagNoHoverRedraw = 255, kFlagTopWindowKept = 172;
+constexpr int kFlagMouseOverLook = 89, kFlagDrawProtocol = 214;
+constexpr int kFlagBackgroundNow = 107, kFlagBackgroundInRefresh = 109, kFlagNoBackground = 296;
+constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
+constexpr uint8_t kRuntimeFrameSunken = 0x02;  // frame kind 12 or 13 drawn
+
+void protocol_entry(const obj_rec* o, const window_rec* w) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  const DrawingState& ds = drawing_state();
+  char line[200];
+  std::snprintf(line, sizeof line, "%cobj_draw(%d,%d,typ=%d,x=%d,y=%d,w=%d,h=%d,refer_to=%d,page=%d)", kEntryMarker,
+                w ? int(w->tree_number) : -1, int(o->name), int(o->typ), int(o->x + ds.origin_x),
+                int(o->y + ds.origin_y), int(o->width), int(o->height), int(o->refer_to_obj), int(o->refer_to_nr));
+  write_protocol_line(line);
+}
+
+void protocol_exit(int32_t result) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  char line[40];
+  std::snprintf(line, sizeof line, "%cobj_draw()=%d", kExitMarker, int(result));
+  write_protocol_line(line);
+}
+
+// The object under the pointer: a hover redraw of it runs the hover
+// processing instead. True when that took over from drawing.
+bool hover_takes_over(obj_rec* o) {
+  obj_rec* over = mouse_over_object();
+  if (o == over && !(o->handle & QE_SELECTABLE)) forget_mouse_over(), over = nullptr;
+  RedrawState& rs = redraw_state();
+  if ((o->stat & kStatMarked) || o != rs.hover_redraw_object || test_state_flag(kFlagHoverColours) ||
+      test_state_flag(kFlagNoHoverRedraw))
+    return false;
+  forget_mouse_over();
+  rs.hover_redraw_object = nullptr;
+  process_hover();
+  rs.hover_redraw_object = over;
+  return true;
+}
+
+// The hover painter draws the object under the pointer during an area
+// refresh.
+bool hover_paints(obj_rec* o) {
+  if (o != mouse_over_object() || !redraw_state().window_refresh_active || test_state_flag(kFlagHoverColours) ||
+      test_state_flag(kFlagTopWindowKept))
+    return false;
+  draw_mouse_over(o);
+  return true;
+}
+
+constexpr uint32_t kAttrIconFrameColour = 0x400, kAttrIconTextBits = 0x8;
+constexpr int kFlagIconTransparent = 56, kFlagIconHalf = 73;
+
+// An icon: a 766-byte icon image as a grid with its text, any other image
+// plainly in the object's rectangle.
+int32_t draw_icon_obj(obj_rec* o) {
+  const KeepFlag transparent(kFlagIconTransparent, (o->attr & kAttrTransparent) || test_state_flag(kFlagIconTransparent));
+  const uint8_t* image = get_obj_image(o);
+  if (!image) return 0;
+  const KeepFlag half(kFlagIconHalf, (o->attr & kAttrHalfIntensity) || test_state_flag(kFlagIconHalf));
+  if (!(image[2] == 1 && image[6] == 32 && image[7] == 32 && image[8] == 16)) {
+    draw_plain_image(o, image, o->x, o->y, o->width, o->height);
+    return 0;
+  }
+  const uint32_t v = uint32_t(o->v_pos);
+  const int32_t columns = std::max<int32_t>(1, uint8_t(v >> 16)), rows = std::max<int32_t>(1, uint8_t(v >> 24));
+  int32_t colour = object_is_transparent(o) || o->color == 0xFF ? 254 : o->color;
+  if (columns == 1 && rows == 1) colour = 254;
+  const int32_t text_bits = int32_t((o->attr & kAttrIconTextBits) << 21 | 0xFFFF);
+  const uint8_t frame_colour = uint8_t(v >> 8);
+  draw_image_text(o, image, o->x, o->y, colour, text_bits, columns, rows);
+  if (o->attr & kAttrIconFrameColour) {
+    const int32_t line = drawing_state().line_colour, index = drawing_state().colour_index;
+    (void)set_colors(frame_colour, frame_colour);
+    draw_rect(o->x, o->y, 32 * columns + 1, 32 * rows + 1, -1);
+    (void)set_colors(line, index);
+  }
+  o->width = std::max(o->width, 32 * columns);
+  o->height = std::max(o->height, 32 * rows);
+  return 0;
+}
+
+// The mark frame of a marked object, and those of earlier marked
+// objects it may have drawn over.
+void draw_mark_frames(obj_rec* o, obj_rec* head) {
+  if (!(o->stat & kStatMarked)) return;
+  draw_mark_frame(o);
+  const QeRect own = object_outer_rect(o);
+  for (obj_rec* e = o - 1; e > head; --e) {
+    if (!(e->stat & kStatMarked) || !obj_is_visible(e)) continue;
+    if (rects_overlap(object_outer_rect(e), own)) draw_mark_frame(e);
+  }
+}
+
+// Under state flag 87 the mark goes once the object is drawn whole.
+void drop_mark_when_whole(obj_rec* o) {
+  if (!test_state_flag(kFlagDrawAnyway)) return;
+  const RedrawState& rs = redraw_state();
+  const DrawingState& ds = drawing_state();
+  const QeRect own{o->x + ds.origin_x, o->y + ds.origin_y, o->width, o->height};
+  if (!rs.window_refresh_active || rects_overlap(own, rs.refresh_area) == 2) o->stat &= uint8_t(~kStatMarked);
+}
+
+int32_t draw_body(obj_rec* o, obj_rec* window, const frame_style& frame, int32_t background, int32_t text,
+                  int32_t* frame_drawn) {
+  if (undrawable(o->typ)) {
+    error_word = kErrUndrawableType;
+    return -1;
+  }
+  if (o->typ == QE_ICON && !drawers()[size_t(QE_ICON)]) return draw_icon_obj(o);
+  *frame_drawn |= default_draw(o->typ, o, window, frame, background, text);
+  if (const int32_t symbol = symbol_of(o)) draw_symbol(o, window, frame, symbol, text);
+  // The sunken-frame flag, for types whose drawer does not keep it itself.
+  if (!drawers()[size_t(o->typ)]) {
+    if (frame.kind == 12 || frame.kind == 13) runtime_color_flags(o) |= kRuntimeFrameSunken;
+    else runtime_color_flags(o) &= uint8_t(~kRuntimeFrameSunken);
+  }
+  return 0;
+}
+
+QeRect on_screen_rect(const obj_rec* o) {
+  const DrawingState& ds = drawing_state();
+  return {o->x + ds.origin_x, o->y + ds.origin_y, o->width, o->height};
+}
+
+// The icon colour map a BICON is drawn with, put back afterwards.
+struct KeepIconMap {
+  std::array<uint8_t, 16> old = icon_color_map();
+  ~KeepIconMap() { icon_color_map() = old; }
+};
+
+}  // namespace
+
 int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   if (!obj) return 0;
+  SavedDrawing saved;
+  if (obj == param_edit_object()) return 0;
+  if (hover_takes_over(obj)) return 0;
   window_rec* w = find_window_of_obj(obj);
   if (!w || !w->tree) return 0;  // no window shows the object
   // A small number or a record of another tree is not this object's window.
   if (!window || !_qe_addr_check(reinterpret_cast<intptr_t>(window)) || (window != w->tree && window != tree_head(obj)))
     window = w->tree;
-  SavedDrawing saved;
   draw_env* env = alloc_env();
   struct EnvGuard {
     draw_env* e;
     ~EnvGuard() { free_env(e); }
   } env_guard{env};
-  if (!test_state_flag(kFlagDrawAnyway) && (!object_is_visible(obj) || test_state_flag(kFlagHidden))) return 0;
+  RedrawState& rs = redraw_state();
+  if (!rs.form_draw_active && !test_state_flag(kFlagDrawAnyway) &&
+      (!object_is_visible(obj) || test_state_flag(kFlagHidden)))
+    return 0;
+  if (hover_paints(obj)) return 0;
   (void)object_shade_colors(obj);
-  if (select_object_window(window) < 0) return 0;
-  (void)select_window_area(window, 0);
+  if (!rs.form_draw_active) {
+    if (select_object_window(window) < 0) return 0;
+    (void)select_window_area(window, 0);
+  }
+  if (obj->refer_to_obj != -1 && !clip_to_object(obj)) return 0;  // nothing of what it lies on is visible
+  const KeepValue<obj_rec*> drawn(drawn_object(), obj);
   update_focus_bit(obj, w);
   if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);
   const text_colors colours = object_text_colors(obj);
+  KeepIconMap icon_map;
+  if (colours.swapped_map) icon_color_map() = *colours.swapped_map;
   int32_t background = colours.back;
   const int32_t text = colours.text;
   DrawingState& ds = drawing_state();
   ds.current_color = background;
   frame_style frame{};
   (void)object_frame_style(obj, &frame);
+  int32_t frame_drawn = frame.kind >= 10 && frame.kind <= 13;
+  const bool transparent = object_is_transparent(obj) != 0;
+  const bool refreshing = test_state_flag(kFlagBackgroundNow) || test_state_flag(kFlagBackgroundInRefresh) ||
+                          rs.window_refresh_active;
+  struct KeepAlpha {
+    int32_t old = -1;
+    void set(int32_t a) { old = set_draw_alpha(a); }
+    ~KeepAlpha() {
+      if (old >= 0 && old <= 255) (void)set_draw_alpha(old);
+    }
+  } saved_alpha;
+  TranslucentDrawing translucent;
+  if (const int32_t alpha = object_transparency(window, obj); alpha > 0) {
+    if (test_state_flag(kFlagKeepFocusBits)) saved_alpha.set(alpha);  // drawn as opaque otherwise
+    else translucent.begin(obj, on_screen_rect(obj), alpha);
+  }
+  // A pressed button's release look goes first when this object stands in its place.
+  if (obj_rec* pressed = pressed_object();
+      pressed && pressed != obj && !(obj->handle & QE_SELECTABLE) && pressed->x == obj->x && pressed->y == obj->y)
+    release_pressed_object();
+  if (transparent && refreshing && !test_state_flag(kFlagNoBackground) && !drawing_to_shadow())
+    (void)DrawBackground(obj, kBackgroundArea);
   (void)select_obj_font(obj, text, -1);
-  int32_t result = 0;
-  int32_t frame_drawn = 0;
+  (void)object_draw_class(obj);
+  const KeepFlag look(kFlagMouseOverLook, obj == mouse_over_object() && test_state_flag(kFlagMouseOverLook));
   const bool tint = takes_mark_tint(obj);
   const QeRect outer = object_outer_rect(obj);
   if (tint) draw_mark_tint(obj, outer);
-  if (undrawable(obj->typ)) {
-    error_word = kErrUndrawableType;
-    result = -1;
-  } else {
-    frame_drawn = default_draw(obj->typ, obj, window, frame, background, text);
-    if (const int32_t symbol = symbol_of(obj)) draw_symbol(obj, window, frame, symbol, text);
-  }
+  protocol_entry(obj, w);
+  const int32_t result = draw_body(obj, window, frame, background, text, &frame_drawn);
   if (tint) draw_mark_outline(outer);
-  if (window->event_mode > 0 && (frame_drawn || (object_is_transparent(obj) && obj->typ != QE_H_LINE &&
-                                                 obj->typ != QE_V_LINE)))
+  if (window->event_mode > 0 && (frame_drawn || (transparent && obj->typ != QE_H_LINE && obj->typ != QE_V_LINE)))
     draw_corner_marks(object_rect(obj), background == 0 ? 7 : 0);
+  drop_mark_when_whole(obj);
+  draw_mark_frames(obj, tree_head(obj));
+  protocol_exit(result);
   return result;
+}
+
+obj_rec*& drawn_object() {
+  static obj_rec* object = nullptr;
+  return object;
 }
 
 }  // namespace qe

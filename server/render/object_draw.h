@@ -40,6 +40,9 @@ void draw_corner_marks(const QeRect& r, int32_t colour);
 // are visible, and a page object is on the current page of its register.
 int32_t object_is_visible(const obj_rec* obj);
 
+// The object obj_draw is drawing now, null none.
+obj_rec*& drawn_object();
+
 // The object with its frame, in window coordinates.
 QeRect object_rect(const obj_rec* obj);
 

@@ -25,10 +25,36 @@ bool task_named(int32_t task, std::u16string_view name) {
   return std::u16string_view(e->name, n) == name;
 }
 
+// The sizes of a vector line's two ends, in 1/128 pixel (bytes 44..47).
+int32_t line_end_size(const obj_rec* o, int end) {
+  const auto* b = reinterpret_cast<const uint8_t*>(static_cast<const Object*>(o)) + 44 + 2 * end;
+  return (b[0] | b[1] << 8) / 128;
+}
+
+// A line reaches half its thickness beyond its axis, and beyond an end only
+// where that end has a line end drawn on it.
+QeRect line_outer_rect(const obj_rec* o) {
+  QeRect r{o->x, o->y, o->width, o->height};
+  const int32_t code = o->design & 0xF0;
+  const bool plain = code < 17 || code == 0x20;
+  const int32_t ends[2] = {plain ? 0 : line_end_size(o, 0), plain ? 0 : line_end_size(o, 1)};
+  const int32_t half = (plain ? o->design & 0x0F : std::max(ends[0], ends[1])) / 2;
+  const bool horizontal = o->typ == QE_H_LINE;
+  int32_t& across = horizontal ? r.y : r.x;
+  int32_t& across_size = horizontal ? r.h : r.w;
+  across -= half, across_size += 2 * half;
+  int32_t& along = horizontal ? r.x : r.y;
+  int32_t& along_size = horizontal ? r.w : r.h;
+  if (ends[0]) along -= half, along_size += half;
+  if (ends[1]) along_size += half;
+  return r;
+}
+
 }  // namespace
 
 QeRect object_outer_rect(const obj_rec* o) {
   if (!o) return {0, 0, 0, 0};
+  if (o->typ == QE_H_LINE || o->typ == QE_V_LINE) return line_outer_rect(o);
   QeRect r{o->x, o->y, o->width, o->height};
   if (o->typ == QE_ICON) {
     // A frame round a grid of icons closes on the right and at the top.

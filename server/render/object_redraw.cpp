@@ -4,19 +4,37 @@
 #include "server/render/object_redraw.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "library/core/heap.h"
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/core/obj_visible.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/view_scroll.h"
 #include "server/forms/window_records.h"
+#include "server/core/memory.h"
+#include "server/core/server_proto.h"
+#include "server/core/tasks.h"
+#include "server/forms/diff_draw.h"
+#include "server/forms/standin_form_open.h"
+#include "server/forms/standin_forms.h"
 #include "server/objects/object.h"
+#include "server/objects/refresh_rects.h"
+#include "server/objects/relayout.h"
+#include "server/objects/resources.h"
 #include "server/objects/standin_object_changes.h"
+#include "server/render/draw_background.h"
+#include "server/render/redraw_state.h"
+#include "server/render/standin_object_draw.h"
+#include "server/render/visible_pieces.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
@@ -29,12 +47,6 @@ constexpr int kFlagDrawingOff = 58;
 constexpr uint32_t kAttrInvisible = 0x100;
 
 // Restores a pointer-sized slot on every way out.
-struct Keep {
-  obj_rec*& slot;
-  obj_rec* old;
-  Keep(obj_rec*& s, obj_rec* now) : slot(s), old(s) { slot = now; }
-  ~Keep() { slot = old; }
-};
 
 bool cut(const QeRect& a, const QeRect& b, QeRect* out) { return intersect_rects(a, b, out) != 0; }
 
@@ -58,33 +70,124 @@ int32_t visible_window_index(const obj_rec* obj) {
   return int32_t(w - window_stack().data());
 }
 
+namespace {
+
+constexpr int kFlagDrawing = 135, kFlagWholeBackground = 269, kFlagNoBackground = 296;
+constexpr int kFlagBackgroundInRefresh = 109, kFlagNoSortDraw = 59, kFlagElementsWhole = 153;
+constexpr int kFlagRegenerating = 51, kFlagBufferedDirect = 246, kFlagDrawProtocol = 214;
+constexpr uint8_t kStatPressed = 0x8, kStatMarked = 0x10;
+constexpr uint32_t kAttrNoAutoRefreshLink = 0x2000000;
+constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
+
+void protocol_entry(const obj_rec* o) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  const DrawingState& ds = drawing_state();
+  char line[160];
+  std::snprintf(line, sizeof line, "%c_obj_draw(id=%d,x=%d,y=%d,w=%d,h=%d)", kEntryMarker, int(o->name),
+                int(o->x + ds.origin_x), int(o->y + ds.origin_y), int(o->width), int(o->height));
+  write_protocol_line(line);
+}
+
+void protocol_exit() {
+  if (test_state_flag(kFlagDrawProtocol)) write_protocol_line((std::string(1, kExitMarker) + "_obj_draw() done").c_str());
+}
+
+QeRect on_screen(const QeRect& r) {
+  const DrawingState& ds = drawing_state();
+  return {r.x + ds.origin_x, r.y + ds.origin_y, r.w, r.h};
+}
+
+bool inside(const QeRect& inner, const QeRect& outer) { return rects_overlap(outer, inner) == 2; }
+
+// Whether the object needs what lies behind it painted before it is drawn.
+bool wants_background(obj_rec* o) {
+  if (test_state_flag(kFlagWholeBackground)) return true;
+  if (o->typ == QE_GROUP_BOX || o->typ == QE_REGISTER) return true;
+  if (o->typ == QE_G_BOX && o != refreshed_object()) return true;
+  return refresh_objs_above(nullptr, o, 0) > 0;
+}
+
+// Draws an opaque object inside r (screen coordinates) of its window, what
+// lies behind first where it needs it, then the overlapping objects above;
+// all off-screen in one copy when a background is painted.
+void draw_in_rect(obj_rec* o, obj_rec* head, int32_t index, QeRect r) {
+  shadow_handle* shadow = nullptr;
+  const bool background = wants_background(o);
+  if (background && !drawing_to_shadow()) {
+    const int32_t area[4] = {r.x, r.y, r.w, r.h};
+    shadow = begin_shadow_drawing(area, nullptr, 0x10000ff);
+  }
+  if (background) {
+    const KeepFlag in_refresh(kFlagBackgroundInRefresh, true);
+    if (o->typ == QE_REGISTER && o->color == 0xFE) (void)DrawBackground(o, kBackgroundForced | kBackgroundArea);
+    const int32_t forced = shadow ? kBackgroundForced : 0;
+    if (o->typ != QE_REGISTER && !test_state_flag(kFlagNoBackground))
+      (void)DrawBackground(o, kBackgroundShadowRect | forced | kBackgroundArea);
+  }
+  {
+    const KeepValue<obj_rec*> redrawn(redrawn_object(), o);
+    const KeepFlag sort(kFlagNoSortDraw, true), whole(kFlagElementsWhole, true), regen(kFlagRegenerating, true);
+    const QeRect own = on_screen(object_rect(o));
+    if (!(o->stat & kStatMarked) || inside(r, own)) {
+      RedrawState& rs = redraw_state();
+      {
+        const KeepValue<int32_t> active(rs.window_refresh_active, 1);
+        const KeepValue<QeRect> area(rs.refresh_area, r);
+        draw_env* env = alloc_env();
+        set_clip(&r);
+        (void)obj_draw(o, head);
+        free_env(env);
+      }
+      (void)refresh_objs_above(&r, o, 1);
+    } else {
+      (void)regenerate_window(index, r.x, r.y, r.w, r.h);  // the mark frame reaches outside
+    }
+  }
+  if (shadow) {
+    const int32_t area[4] = {r.x, r.y, r.w, r.h};
+    (void)copy_shadow_to_window(1, area);
+    (void)end_shadow_drawing(0, shadow);
+  }
+}
+
+}  // namespace
+
 int32_t draw_found_object(obj_rec* obj) {
   if (test_state_flag(kFlagDrawingOff)) return 0;
   if (!obj_is_visible(obj)) return 0;
+  if (obj == mouse_over_object() && !(obj->stat & (kStatPressed | kStatMarked))) {
+    draw_mouse_over(obj);
+    return 1;
+  }
   const int32_t index = visible_window_index(obj);
   if (index < 0) return 0;
   obj_rec* head = window_stack()[size_t(index)].tree;
   clear_tree_mark(head);
   if (obj->typ == QE_SUB_MENU || obj->typ == QE_FIRSTOBJECT || obj->typ == QE_END_OF_TREE) return 1;
-  if (select_object_window(head) <= 0) return 0;
+  if (select_object_window(head) < 0) return 0;
   draw_env* env = alloc_env();
+  const KeepFlag drawing(kFlagDrawing, true);
   (void)select_window_area(head, 0);
+  protocol_entry(obj);
   const DrawingState& ds = drawing_state();
-  const QeRect own = object_rect(obj);
-  const QeRect on_screen{own.x + ds.origin_x, own.y + ds.origin_y, own.w, own.h};
-  QeRect r{};
-  const bool shown = !ds.clip_on || cut(on_screen, ds.clip, &r);
-  if (!ds.clip_on) r = on_screen;
-  if (shown && r.w > 0 && r.h > 0) {
-    Keep refreshed(refreshed_object(), obj), redrawn(redrawn_object(), obj);
-    if (object_is_transparent(obj)) {
+  QeRect r = on_screen(object_outer_rect(obj));
+  const RefreshState& refresh = refresh_state();
+  if (refresh.restricted && !cut(r, on_screen(refresh.clip), &r)) r.w = r.h = 0;
+  const bool buffered = obj_window_mode(obj) != 0;
+  if (!buffered && ds.clip_on && !cut(r, ds.clip, &r)) r.w = r.h = 0;
+  if (r.w > 0 && r.h > 0) {
+    const KeepValue<obj_rec*> refreshed(refreshed_object(), obj);
+    if (buffered && !test_state_flag(kFlagBufferedDirect)) {
+      update_transparent_window(&r, &window_stack()[size_t(index)], 1);
+    } else if (object_is_transparent(obj)) {
       // What lies behind comes back first; that draws the object too.
+      const KeepValue<obj_rec*> redrawn(redrawn_object(), obj);
       (void)regenerate_window(index, r.x, r.y, r.w, r.h);
     } else {
-      (void)obj_draw(obj, head);
-      (void)refresh_objs_above(nullptr, obj, 1);
+      draw_in_rect(obj, head, index, r);
     }
   }
+  protocol_exit();
   free_env(env);
   return 1;
 }
@@ -104,6 +207,47 @@ void _obj_draw(obj_rec* rec) {
   if (rec && _qe_addr_check(reinterpret_cast<intptr_t>(rec)) && find_window_of_obj(rec)) (void)draw_found_object(rec);
 }
 
+namespace {
+
+// The lines linked for scrolling with a line each get their rectangle
+// regenerated off-screen; false when the line has no links.
+bool redraw_scroll_links(obj_rec* line, int32_t index) {
+  (void)collect_scroll_links(line);
+  int32_t n = 0;
+  obj_rec** links = scroll_links(&n);
+  if (!links || n <= 0) {
+    free_scroll_links();
+    return false;
+  }
+  obj_rec* head = window_stack()[size_t(index)].tree;
+  draw_env* env = alloc_env();
+  (void)select_window_area(head, 0);
+  const DrawingState& ds = drawing_state();
+  const QeRect window{ds.origin_x, ds.origin_y - head->height, head->width, head->height};
+  for (int32_t i = 0; i < n; ++i) {
+    obj_rec* link = links[i];
+    if (!link) continue;
+    link->attr &= ~kAttrNoAutoRefreshLink;
+    QeRect r{};
+    if (!cut(on_screen(object_outer_rect(link)), window, &r)) continue;
+    const int32_t area[4] = {r.x, r.y, r.w, r.h};
+    shadow_handle* shadow = drawing_to_shadow() ? nullptr : begin_shadow_drawing(area, nullptr, 0x10000ff);
+    {
+      const KeepFlag drawing(kFlagDrawing, true);
+      (void)regenerate_window(index, r.x, r.y, r.w, r.h);
+    }
+    if (shadow) {
+      (void)copy_shadow_to_window(1, area);
+      (void)end_shadow_drawing(0, shadow);
+    }
+  }
+  free_env(env);
+  free_scroll_links();
+  return true;
+}
+
+}  // namespace
+
 int32_t obj_refresh(int32_t tree, int32_t number, int32_t first, int32_t count) {
   if (test_state_flag(kFlagDrawingOff)) return 0;
   obj_rec* obj = find_obj(tree, number);
@@ -111,11 +255,112 @@ int32_t obj_refresh(int32_t tree, int32_t number, int32_t first, int32_t count) 
     error_word = kErrRefreshNoObject;
     return -1;
   }
-  if (visible_window_index(obj) < 0) return 0;  // closed or hidden window
-  if (first != -1 && count == -1) return 0;
-  if (obj->attr & kAttrInvisible) return 0;
-  // A range of elements is drawn with its whole object until elements draw alone.
-  return draw_found_object(obj);
+  const int32_t index = visible_window_index(obj);
+  if (index < 0) return 0;  // closed or hidden window
+  if ((obj->typ == QE_H_LINE || obj->typ == QE_V_LINE) && obj->group && first == 0 && count > 1 &&
+      redraw_scroll_links(obj, index))
+    return 0;
+  const bool invisible = obj->attr & kAttrInvisible;
+  if (!invisible && refresh_objs_above(nullptr, obj, 0) > 0) return draw_found_object(obj);
+  const KeepValue<obj_rec*> refreshed(refreshed_object(), obj);
+  const KeepValue<obj_rec*> redrawn(redrawn_object(), redrawn_object());
+  if (first == -1 && count == -1) return invisible ? 0 : draw_found_object(obj);
+  if (count == -1) return 0;  // a range without count draws nothing
+  clear_tree_mark(tree_head(obj));
+  return redraw_obj(obj, first, count);
+}
+
+std::vector<int32_t>& redraw_requests() {
+  static std::vector<int32_t> asked;
+  return asked;
+}
+
+namespace {
+
+constexpr uint32_t kAttrNoRefresh = 0x2000000;
+
+int32_t list_lines(const obj_rec* o) {
+  const RscGlobals& g = rsc();
+  if (o->typ != QE_L_BOX || o->structur < 0 || o->structur >= g.list_count || !g.lists) return 0;
+  const list_rec& l = g.lists[o->structur];
+  return l.lines ? l.line_count : 0;
+}
+
+// The visible pieces of the object each get the object drawn inside them;
+// the pieces make the refresh list.
+int32_t draw_by_pieces(obj_rec* obj) {
+  const KeepFlag drawing(kFlagDrawing, true);
+  RedrawState& rs = redraw_state();
+  const DrawingState& ds = drawing_state();
+  const QeRect r{obj->x + ds.origin_x, obj->y + ds.origin_y, obj->width, obj->height};
+  const int32_t n = visible_rects_origin(object_rect(obj));
+  int32_t saved_count = 0;
+  QeRect* pieces = save_visible_rects(&saved_count);
+  int32_t result = 0;
+  for (int32_t i = 0; i < n && pieces && i < saved_count; ++i) {
+    QeRect piece{};
+    if (!cut(pieces[i], r, &piece)) continue;
+    const KeepValue<int32_t> active(rs.window_refresh_active, 1);
+    const KeepValue<QeRect> area(rs.refresh_area, piece);
+    draw_env* env = alloc_env();
+    set_clip(&piece);
+    result = draw_found_object(obj);
+    free_env(env);
+    rs.refresh_list.push_back(piece);
+  }
+  mem_free(pieces);
+  return result;
+}
+
+}  // namespace
+
+int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
+  if (!obj) return 0;
+  redraw_requests().push_back(obj->name);
+  if (obj->typ == QE_FIRSTOBJECT) {
+    const window_rec* w = find_window_of_obj(obj);
+    (void)diff_draw(obj, w ? w->task : current_task());
+    return 1;
+  }
+  if (obj->typ == QE_SUB_MENU || test_state_flag(kFlagDrawingOff)) return 0;
+  if (obj == mouse_over_object()) {
+    process_hover();
+    if (obj == mouse_over_object()) return 1;
+  }
+  const int32_t index = visible_window_index(obj);
+  if (index < 0 || !obj_is_visible(obj)) return 0;
+  obj_rec* head = window_stack()[size_t(index)].tree;
+  if (select_object_window(head) < 0) return 0;
+  draw_env* env = alloc_env();
+  (void)object_shade_colors(obj);
+  (void)select_window_area(head, 0);
+  RedrawState& rs = redraw_state();
+  const KeepValue<int32_t> in_progress(rs.redraw_in_progress, 1);
+  int32_t result = 0;
+  const bool lines = obj->typ == QE_L_BOX;
+  const bool whole = obj->typ != QE_L_BOX || count == -1 || std::abs(count) >= list_lines(obj);
+  if (whole) {
+    rs.refresh_list.clear();
+    if (object_is_transparent(obj) || obj_window_mode(obj)) result = draw_by_pieces(obj);
+    else result = draw_found_object(obj);
+  } else if (obj->attr & kAttrInvisible) {
+    result = DrawBackground(obj, kBackgroundArea);
+  } else if (lines) {
+    result = draw_found_object(obj);  // the range comes with the list drawer
+  }
+  clear_state_flag(kFlagBackgroundInRefresh);
+  free_env(env);
+  return result;
+}
+
+int32_t redraw_visible_obj(obj_rec* obj) {
+  if (!obj || (obj->attr & (kAttrInvisible | kAttrNoRefresh))) return 0;
+  return redraw_obj(obj, -1, -1);
+}
+
+int32_t redraw_visible_elements(obj_rec* obj, int32_t first, int32_t count) {
+  if (!obj || (obj->attr & (kAttrInvisible | kAttrNoRefresh))) return 0;
+  return redraw_obj(obj, first, count);
 }
 
 namespace {
@@ -154,6 +399,8 @@ int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, in
       }
       return 0;
     }
+    case QE_G_BOX:
+      return set_g_view(obj, mode, v_pos, h_pos);
     default:
       error_word = kErrScrollType;
       return -1;

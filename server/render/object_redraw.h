@@ -2,6 +2,7 @@
 // commands, and the queries they decide with.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "server/objects/lookup.h"
 
@@ -37,6 +38,17 @@ inline constexpr int32_t kErrScrollType = 0x0d18be02;
 // absolute with -1 unchanged): edit texts, text lists, icon lists and
 // registers; 0, -1 when not found or of another type (kErrScrollType).
 int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, int32_t h_pos);
+
+// Redraws an object in its window, or a range of its elements (-1, -1: the
+// whole object); a window record redraws its window by difference drawing.
+// 1 drawn, 0 when nothing was drawn.
+int32_t redraw_obj(obj_rec* obj, int32_t first = -1, int32_t count = -1);
+// redraw_obj unless the object is invisible or kept from automatic redraws.
+int32_t redraw_visible_obj(obj_rec* obj);
+int32_t redraw_visible_elements(obj_rec* obj, int32_t first, int32_t count);
+// The numbers of the objects redraw_obj was asked for since the last clear
+// (the statistics line counts them).
+std::vector<int32_t>& redraw_requests();
 
 // The object that _obj_draw or obj_refresh is redrawing now, null none.
 obj_rec*& redrawn_object();

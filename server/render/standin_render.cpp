@@ -22,8 +22,6 @@ void layout_register(const obj_rec* reg, QeRect* page) {
   if (reg && page) *page = {reg->x, reg->y, reg->width, reg->height};
 }
 
-void redraw_area_below(obj_rec*, const QeRect&) {}
-
 void draw_plate_figure(const QeRect& r) { fill_area(r.x, r.y, r.w, r.h, drawing_state().fill_color); }
 
 }  // namespace qe

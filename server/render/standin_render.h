@@ -20,9 +20,6 @@ struct QeRect;
 // The client page rectangle of a register (its own coordinates): the
 // register's own rectangle until tabs are laid out.
 void layout_register(const obj_rec* reg, QeRect* page);
-// Draws what lies below the object in the screen rectangle (the objects
-// before it and the window background): nothing until forms are drawn.
-void redraw_area_below(obj_rec* o, const QeRect& area);
 
 // The renderer's cached vector drawing of a text plate (a rounded box) over
 // the rectangle; until vector figures come, the rectangle filled plainly in

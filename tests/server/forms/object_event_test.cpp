@@ -5,6 +5,7 @@
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
 #include "server/core/memory.h"
+#include "server/forms/standin_frames.h"
 #include "tests/server/forms/press_fixture.h"
 
 using namespace qe;
@@ -20,6 +21,12 @@ class Dispatching : public Pressing {
     std::vector<int32_t> out;
     for (const PressingCall& c : pressing_calls_named(name)) out.push_back(c.object);
     return out;
+  }
+  // How many moves the object trace saw begin.
+  static int moves_traced() {
+    int n = 0;
+    for (const std::string& line : proto_obj_event_lines()) n += line == "\x0cMoveEventProc()";
+    return n;
   }
 };
 
@@ -49,28 +56,28 @@ TEST_F(Dispatching, InTouchModeAPressBesideAThinSelectableLineHitsTheLine) {
   std::swap(*obj(10), *obj(20));  // the line drawn first, the button above it
   pointer_state().mode = kPointerTouch;
   script({{20, sx(110), sy(-80), 0}});
+  proto_obj_event_lines().clear();
   EXPECT_EQ(press(sx(110), sy(-80), kKeyTouch), -1);
-  EXPECT_EQ(objects_of("move_box"), std::vector<int32_t>{20});
+  EXPECT_EQ(moves_traced(), 1);
   EXPECT_TRUE(button_drawings().empty());
 
   // In mouse mode the same press reaches the button.
   reset_state();
   script({{20, sx(110), sy(-80), 0}});
+  proto_obj_event_lines().clear();
   EXPECT_EQ(press(sx(110), sy(-80)), 10);
-  EXPECT_TRUE(objects_of("move_box").empty());
+  EXPECT_EQ(moves_traced(), 0);
 }
 
 TEST_F(Dispatching, TheResizeHandleOfAMarkedObjectIsFoundUnderASmallerObject) {
   ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -120, 100, 100}}, {QE_BTEXT, 11, {15, -125, 20, 20}}}, 1));
   obj(10)->stat = 0x10;  // marked
-  pressing_results().edit_press = 10;
   auto [x, y] = std::pair{sx(21), sy(-119)};  // at the corner handle, inside the small object
   script({{20, x, y, 0}});
-  EXPECT_EQ(press(x, y), 10);
-  const auto marks = pressing_calls_named("mark_edit_press");
-  ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].object, 10);
-  EXPECT_GE(marks[0].args[0], 2) << "a handle, not the body";
+  EXPECT_EQ(press(x, y), -1);  // a resize that changed nothing
+  // A body press on the small object would have cleared the big one's mark.
+  EXPECT_TRUE(obj(10)->stat & 0x10) << "a handle, not the body";
+  EXPECT_FALSE(obj(11)->stat & 0x10);
 }
 
 TEST_F(Dispatching, ARightClickQueuesButtonThreeEventsUnlessATextListTakesIt) {
@@ -379,9 +386,6 @@ TEST_F(Dispatching, InAnEditingModeAGroupBoxPressedInsideIsMarkedAfterTheDispatc
     obj(80)->stat = 0;
     script({{20, sx(c.x), sy(c.y), 0}});
     (void)press(sx(c.x), sy(c.y));
-    const auto marks = pressing_calls_named("mark_edit_press");
-    ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].object, 80);
     EXPECT_EQ(obj(80)->stat & 0x10, c.stat);
   }
 }
@@ -408,11 +412,9 @@ TEST_F(Dispatching, ARightButtonDragInEditingModeOneIsLeftToTheEditingHandling) 
   auto [x, y] = on(95);
   const int32_t R = kButtonCodeRight;
   script({{20, x + 10, y, R}, {60, x + 10, y, 0}});
-  (void)press(x, y, kKeyMouseRight);
+  // The editing handling draws a band that marks the text it started on.
+  EXPECT_EQ(press(x, y, kKeyMouseRight), -1);
   EXPECT_EQ(codes(take_events()), std::vector<int32_t>{-34}) << "no release: a drag began";
-  const auto edits = pressing_calls_named("handle_edit_press");
-  ASSERT_EQ(edits.size(), 1u);
-  EXPECT_EQ(edits[0].args[1], 99);
 }
 
 TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {

@@ -63,6 +63,7 @@ class ObjectChanges : public ObjectModel {
     window_stack().push_back(w);
     object_change_calls().clear();
     form_open_calls().clear();
+    redraw_requests().clear();
     obj_draws_asked = 0;
   }
 
@@ -97,11 +98,12 @@ class ObjectChanges : public ObjectModel {
 
   // Everything the drawing stand-ins were asked to draw.
   size_t drawn() {
-    return size_t(obj_draws_asked) + objects_called("redraw_obj").size() + calls_named("obj_draw").size() +
+    return size_t(obj_draws_asked) + redraw_requests().size() + calls_named("obj_draw").size() +
            objects_called("regenerate_area").size();
   }
   void forget_drawing() {
     object_change_calls().clear();
+    redraw_requests().clear();
     form_open_calls().clear();
     obj_draws_asked = 0;
   }
@@ -182,7 +184,7 @@ TEST_F(ObjectChanges, DefaultFocusScrollAndHiddenDecisions) {
   EXPECT_EQ(apply(kButtonB, d), 0);
   EXPECT_EQ(obj(kButtonA)->handle & (kHandleDefault | kHandleDefault2), 0u);
   EXPECT_NE(obj(kList)->handle & kHandleDefault, 0u);
-  const auto redrawn = objects_called("redraw_obj");
+  const auto redrawn = redraw_requests();
   EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), kButtonA), redrawn.end());
 
   forget_drawing();
@@ -354,7 +356,7 @@ TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
   EXPECT_EQ(objects_called("change_menu_item"), std::vector<int32_t>{80});
   EXPECT_EQ(objects_called("insert_menu_item"), std::vector<int32_t>{80});
   EXPECT_EQ(run(handlers::set_state, {tree_, 80, 1, 1}), 0);
-  EXPECT_TRUE(objects_called("redraw_obj").empty());
+  EXPECT_TRUE(redraw_requests().empty());
   EXPECT_FALSE(objects_called("update_menu_bar").empty());
 
   object_change_calls().clear();
@@ -371,7 +373,7 @@ TEST_F(ObjectChanges, RadioGroupsSwitch) {
   EXPECT_EQ(obj(kRadio2)->stat, kStatChecked);
   EXPECT_EQ(obj(kRadio3)->stat, 0);
   EXPECT_EQ(obj(kOtherGroup)->stat, kStatChecked);
-  auto redrawn = objects_called("redraw_obj");
+  auto redrawn = redraw_requests();
   std::sort(redrawn.begin(), redrawn.end());
   EXPECT_EQ(redrawn, (std::vector<int32_t>{kRadio1, kRadio2}));
 
@@ -399,7 +401,7 @@ TEST_F(ObjectChanges, ARadioMemberUnderThePointerIsClearedNotRedrawn) {
   clear_state_flag(89);
   EXPECT_EQ(obj(kRadio1)->stat, 0);
   EXPECT_EQ(obj(kRadio3)->stat, kStatChecked);
-  EXPECT_EQ(objects_called("redraw_obj"), std::vector<int32_t>{kRadio2});
+  EXPECT_EQ(redraw_requests(), std::vector<int32_t>{kRadio2});
 }
 
 TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
@@ -415,7 +417,7 @@ TEST_F(ObjectChanges, FontsColoursZoomAndSizes) {
   EXPECT_EQ(run(handlers::set_obj_font, {tree_, kText, 14, 2}), 0);
   EXPECT_EQ(obj(kText)->attr & kAttrInvisible, 0u);
   EXPECT_EQ(obj(kText)->font_height, 14);
-  EXPECT_TRUE(objects_called("redraw_obj").empty());
+  EXPECT_TRUE(redraw_requests().empty());
 
   ServerPalette& p = server_palette();
   p.use_counts[200] = 0;

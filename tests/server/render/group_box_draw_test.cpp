@@ -117,11 +117,13 @@ TEST_F(GroupBoxDraw, RoundedBoxesCarryTheirCaptionBar) {
   EXPECT_EQ(at(160, -22), rgb(5));
   EXPECT_EQ(at(95, -70), rgb(4));  // the box below it in the background
   // Kind 14: the caption box sits half above the box; the strip beside it is
-  // left as it was (see-through).
+  // see-through: what lies below it, the window's background, shows again
+  // where the bar of kind 16 was.
   core_tables().frame_styles[3] = {14, 1, 0, 0};
-  const uint32_t below = at(160, -21);
+  const uint32_t window = at(190, -10);
+  ASSERT_NE(at(160, -21), window);
   ASSERT_EQ(obj_draw(o_, head(tree_)), 0);
-  EXPECT_EQ(at(160, -21), below);
+  EXPECT_EQ(at(160, -21), window);
   EXPECT_EQ(at(95, -70), rgb(4));
 }
 

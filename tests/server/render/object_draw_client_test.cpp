@@ -169,9 +169,32 @@ TEST_P(ObjectDrawClient, SubMenusUnscrolledListsAndUnknownObjectsDrawNothing) {
 
   // An unknown object draws nothing; the server goes on serving.
   qe_obj_draw(tree_, 999);
+  qe_flush();
   qe_obj_refresh(tree_, 999, -1, -1);
+  qe_flush();
   EXPECT_GT(ask(kStackSize), 0);
   EXPECT_EQ(text_pixel(window), ask(kRgb, 4));
+}
+
+// A queued command that fails stops its batch: the answered request sent
+// with it fails too, and the error record names the queued command.
+TEST_P(ObjectDrawClient, UnknownObjectsReachTheErrorCallbackWithTheirWords) {
+  ASSERT_GT(qe_form_draw(tree_), 0);
+  struct Case {
+    int32_t command, error;
+    bool flushed;
+  } cases[] = {{34, 0x0d00ca01, true}, {28, 0x0d0b0401, true}, {34, 0x0d00ca01, false}, {28, 0x0d0b0401, false}};
+  for (const Case& c : cases) {
+    errors().clear();
+    if (c.command == 34) qe_obj_draw(tree_, 999);
+    else qe_obj_refresh(tree_, 999, -1, -1);
+    if (c.flushed) qe_flush();
+    else EXPECT_LT(ask(kStackSize), 0);  // sent with the failing one: not run
+    ASSERT_EQ(errors().size(), 1u) << c.command;
+    EXPECT_EQ(errors()[0].command, c.command);
+    EXPECT_EQ(errors()[0].error, c.error);
+    EXPECT_GT(ask(kStackSize), 0);  // the server goes on serving
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ObjectDrawClient, ::testing::Values("memory", "xvfb"));

@@ -1,0 +1,246 @@
+// size_box and the live resize of a window it drives.
+#include <algorithm>
+
+#include "server/core/server_proto.h"
+#include "server/core/window_buffers.h"
+#include "server/core/window_stack.h"
+#include "server/forms/areas.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/frame_events.h"
+#include "server/forms/frame_hit.h"
+#include "server/forms/move_box.h"
+#include "server/forms/pointer_track.h"
+#include "server/forms/resize_layout.h"
+#include "server/forms/rubber_band.h"
+#include "server/forms/standin_form_open.h"
+#include "server/forms/standin_frames.h"
+#include "server/core/standin_stack_paths.h"
+#include "server/forms/standin_moving.h"
+#include "server/win32/standin_cursors.h"
+#include "server/forms/standin_pressing.h"
+#include "server/forms/window_records.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/object.h"
+#include "server/render/draw_state.h"
+#include "server/win32/display_open.h"
+#include "server/win32/gdi_objects.h"
+
+namespace qe {
+namespace {
+
+constexpr int kFlagMoving = 66;
+constexpr uint32_t kAttrOwnDrawn = 0x800;
+constexpr int32_t kMinimumSize = 4;
+constexpr int32_t kXorMode = 1;
+constexpr int32_t kCursorWholeWindow = 1, kCursorKeyboard = 0, kCursorOther = 5;
+
+// Which edges follow the pointer.
+struct Edges {
+  bool left = false, right = false, top = false, bottom = false;
+};
+
+Edges edges_of(int32_t part) {
+  Edges e;
+  e.left = part == 0 || part == 6 || part == 7;
+  e.right = part == 2 || part == 3 || part == 4 || part == kSizeWholeWindow;
+  e.top = part == 0 || part == 1 || part == 2;
+  e.bottom = part == 4 || part == 5 || part == 6 || part == kSizeWholeWindow;
+  return e;
+}
+
+int32_t cursor_of(int32_t part, bool keyboard) {
+  // Frame parts 0..7 from the top-left corner clockwise.
+  constexpr int32_t kForms[8] = {9, 13, 10, 14, 11, 15, 12, 16};
+  if (part >= 0 && part < 8) return kForms[part];
+  if (part == kSizeWholeWindow) return keyboard ? kCursorKeyboard : kCursorWholeWindow;
+  return kCursorOther;
+}
+
+window_rec* top_window() {
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;)
+    if (stack[i].tree) return &stack[i];
+  return nullptr;
+}
+
+// What one resize keeps.
+struct Resize {
+  int32_t part = 0;
+  Edges edges;
+  QeRect start{};
+  int32_t min_w = kMinimumSize, min_h = kMinimumSize;
+  bool from_pointer = false;  // the rectangle is spanned from its corner by the pointer
+  window_rec* live = nullptr;  // the window resized live, else an outline
+  bool shown = false;
+  QeRect rect{};
+};
+
+void show(Resize& r) {
+  new_window_rect = r.rect;
+  if (r.live) {
+    (void)apply_window_resize(r.live, nullptr);
+    return;
+  }
+  size_outline(r.part, 1);
+  r.shown = !r.shown;
+}
+
+// The rectangle for the pointer at (x, y): the moving edges follow it, kept
+// at least the minimum size from the fixed ones; the moving left and bottom
+// edges snap the size to the grid.
+QeRect size_for(const Resize& r, int32_t x, int32_t y) {
+  int32_t left = r.start.x, right = r.start.x + r.start.w;
+  int32_t bottom = r.start.y, top = r.start.y + r.start.h;
+  if (r.from_pointer) {
+    right = x, bottom = y;
+    if (right < left) std::swap(left, right);
+    if (top < bottom) std::swap(top, bottom);
+  }
+  if (r.edges.left && !r.from_pointer) left = std::min(x, right - r.min_w);
+  if (r.edges.right && !r.from_pointer) right = std::max(x, left + r.min_w);
+  if (r.edges.bottom && !r.from_pointer) bottom = std::min(y, top - r.min_h);
+  if (r.edges.top && !r.from_pointer) top = std::max(y, bottom + r.min_h);
+  const ScreenState& s = screen_state();
+  int32_t w = std::min(right - left, s.width_1 + 2), h = std::min(top - bottom, s.height_1 + 2);
+  if (r.edges.left && grid_size >= 2) {
+    w = std::max(snap_to_grid(w), r.min_w);
+    left = right - w;
+  }
+  if (r.edges.bottom && grid_size >= 2) {
+    h = std::max(snap_to_grid(h), r.min_h);
+    bottom = top - h;
+  }
+  if (r.from_pointer) w = std::max(w, r.min_w), h = std::max(h, r.min_h);
+  return {left, bottom, w, h};
+}
+
+// Puts the pointer on the grabbed edge or corner.
+void grab_edge(const Resize& r, PointerTrack& t) {
+  int32_t x = t.x, y = t.y;
+  if (r.edges.left) x = r.start.x;
+  if (r.edges.right) x = r.start.x + r.start.w;
+  if (r.edges.bottom) y = r.start.y;
+  if (r.edges.top) y = r.start.y + r.start.h;
+  if (x == t.x && y == t.y) return;
+  set_cursor_pos(x, y);
+  t.x = x, t.y = y;
+}
+
+void follow(Resize& r, PointerTrack& t) {
+  // A band from a press point may have grown before the resize began.
+  r.rect = r.from_pointer ? size_for(r, t.x, t.y) : r.start;
+  show(r);
+  while (!t.done) {
+    if (track_step(t) && !t.cancelled) {
+      if (r.shown) show(r);
+      r.rect = size_for(r, t.x, t.y);
+      show(r);
+    }
+    track_wait(t);
+  }
+  if (r.shown) show(r);
+}
+
+window_rec* live_window(int32_t kind) {
+  if (kind != kSizeTopWindow) return nullptr;
+  window_rec* w = top_window();
+  if (!w) return nullptr;
+  const bool own_buffer = get_window_buffer_mode(w->tree) || (w->tree->attr & kAttrOwnDrawn);
+  return own_buffer && test_state_flag(kFlagMoving) ? w : nullptr;
+}
+
+// The drawing state of a resize: XOR from origin 0, put back at the end.
+class SizeDrawing {
+ public:
+  SizeDrawing() : env_(alloc_env()), mode_(server_draw_mode), form_(current_cursor()) {
+    DrawingState& ds = drawing_state();
+    ds.origin_x = ds.origin_y = 0;
+    ds.clip_on = 0;
+    (void)set_draw_mode(kXorMode);
+  }
+  ~SizeDrawing() {
+    (void)set_draw_mode(mode_);
+    set_cursor_form(form_);
+    free_env(env_);
+  }
+  SizeDrawing(const SizeDrawing&) = delete;
+  SizeDrawing& operator=(const SizeDrawing&) = delete;
+
+ private:
+  draw_env* env_;
+  int32_t mode_, form_;
+};
+
+void write_places(const QeRect& r, int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+  if (x) *x = r.x;
+  if (y) *y = r.y;
+  if (w) *w = r.w;
+  if (h) *h = r.h;
+}
+
+}  // namespace
+
+int32_t size_box(uint32_t part_word, int32_t x, int32_t y, int32_t width, int32_t height, int32_t min_width,
+                 int32_t min_height, int32_t* x_place, int32_t* y_place, int32_t* w_place, int32_t* h_place,
+                 int32_t kind, obj_rec* object) {
+  proto_obj_event("\x0cResizeEventProc()", object, 0);
+  PointerTrack t = start_track();
+  t.other_buttons_cancel = false;
+  if (part_word & kSizeInArea) {
+    // The allowed area comes in the result places.
+    if (x_place && y_place && w_place && h_place) {
+      t.left = *x_place, t.right = *x_place + *w_place - 1;
+      t.bottom = *y_place, t.top = *y_place + *h_place - 1;
+    }
+  }
+  const bool keyboard = part_word & kSizeKeyboard;
+  Resize r;
+  r.part = int32_t(part_word & ~(kSizeInArea | kSizeListScroll | kSizeKeyboard | kSizeLive));
+  r.edges = edges_of(r.part);
+  r.start = {x, y, width, height};
+  // A band from a press point, or the whole window from its corner.
+  r.from_pointer = (r.part == kSizeWholeWindow && !keyboard) || (width == 1 && height == 1 && t.pressed);
+  r.min_w = std::max(min_width, kMinimumSize), r.min_h = std::max(min_height, kMinimumSize);
+  r.live = live_window(kind);
+  SizeDrawing drawing;
+  set_cursor_form(cursor_of(r.part, keyboard));
+  if (!r.from_pointer) grab_edge(r, t);
+  const int32_t x0 = r.from_pointer ? r.start.x : t.x, y0 = r.from_pointer ? r.start.y : t.y;
+  new_window_rect = {-1, -1, -1, -1};
+  follow(r, t);
+  const bool moved = t.x != x0 || t.y != y0;
+  const QeRect result = t.cancelled || !moved ? QeRect{-1, -1, -1, -1} : r.rect;
+  if (t.cancelled && r.live) {
+    r.rect = r.start;
+    show(r);
+  }
+  new_window_rect = result;
+  write_places(result, x_place, y_place, w_place, h_place);
+  const QeRect& s = r.start;
+  const int32_t changed = !t.cancelled && moved && (result.x != s.x || result.y != s.y || result.w != s.w ||
+                                                    result.h != s.h);
+  proto_obj_event("\x9dResizeEventProc() = %ld", object, changed);
+  rubber_band_shown = 0;
+  return changed;
+}
+
+int32_t apply_window_resize(window_rec* w, area_rec* areas) {
+  if (!w || !w->tree) return -1;
+  obj_rec* tree = w->tree;
+  const QeRect r = new_window_rect;
+  if (r.w <= 0 || r.h <= 0) return -1;
+  area_rec local;
+  area_rec* a = areas ? areas : &local;
+  maximizing = 1;
+  (void)set_window_size(tree, r.x, r.y, r.w, r.h);
+  maximizing = 0;
+  if (get_window_buffer_mode(tree)) {
+    free_window_buffer(w);
+    (void)create_window_buffer(w, r.w, r.h);
+  }
+  (void)update_window_geometry(tree);
+  if (calc_window_areas(tree, a) == 0 && area_present(a->rect[kAreaObject])) new_window_rect = a->rect[kAreaObject];
+  return 0;
+}
+
+}  // namespace qe

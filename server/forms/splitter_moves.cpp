@@ -1,0 +1,174 @@
+// Moving a splitter line with its neighbours, and recording the designed
+// geometry that splitter moves and resize layouts are computed against.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "server/core/window_stack.h"
+#include "server/forms/areas.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/resize_layout.h"
+#include "server/forms/splitters.h"
+#include "server/forms/window_records.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/lookup.h"
+#include "server/objects/object.h"
+#include "server/objects/object_fonts.h"
+#include "server/objects/relayout.h"
+
+namespace qe {
+namespace {
+
+constexpr uint32_t kAttrNoLayout = 0x2000;
+constexpr int kFlagSplitterMove = 282, kFlagTrialLayout = 76, kFlagSplitterRedraw = 107;
+constexpr uint8_t kChangedVertically = 0x08, kChangedHorizontally = 0x10;
+constexpr uint32_t kKeepRight = 0x10000, kKeepTop = 0x20000, kStretchX = 0x40000, kStretchY = 0x80000;
+constexpr uint32_t kAttrRefitView = 0x2000100;
+constexpr uint32_t kAttrScaleTabs = 0x80000000u, kTreeScaleTabs = 0x8000c000u;
+
+enum class Side { Before, Across, After };  // left or lower, across, right or upper
+
+QeRect design_of(const obj_rec* o) {
+  QeRect r;
+  designed_rect(o, &r.x, &r.y, &r.w, &r.h);
+  return r;
+}
+
+// An H_LINE's neighbour by the anchors: y up, so the upper side comes after.
+void move_beside_hline(obj_rec* o, const QeRect& line, int32_t d, obj_rec* tree) {
+  const QeRect od = design_of(o);
+  const Side side = od.y >= line.y + line.h ? Side::After : od.y + std::abs(od.h) <= line.y ? Side::Before : Side::Across;
+  o->flag_d |= kChangedVertically;
+  if (side == Side::Across) {
+    o->y += d;
+  } else if (side == Side::After) {
+    if (o->attr & kStretchY) o->y += d, o->height -= d;
+    else if (o->attr & kKeepTop) o->y += d;
+  } else if (o->attr & kStretchY) {
+    o->height += d;
+    // The lower edge stays with the nearest line below, or the window's edge.
+    const obj_rec* below = find_adjacent_object(2, o, tree, QE_H_LINE);
+    const int32_t shift = below ? below->y - design_of(below).y : -(tree->height - tree->design_rect[3]);
+    o->y = od.y + shift;
+  } else if (!(o->attr & kKeepTop)) {
+    o->y += d;
+  }
+}
+
+void move_beside_vline(obj_rec* o, const QeRect& line, int32_t d) {
+  const QeRect od = design_of(o);
+  const Side side = od.x > line.x + line.w ? Side::After : od.x + std::abs(od.w) <= line.x ? Side::Before : Side::Across;
+  o->flag_d |= kChangedHorizontally;
+  if (side == Side::Across) {
+    o->x += d;
+  } else if (side == Side::After) {
+    if (o->attr & kStretchX) o->x += d, o->width -= d;
+    else if (!(o->attr & kKeepRight)) o->x += d;
+  } else if (o->attr & kStretchX) {
+    o->width += d;
+  } else if (o->attr & kKeepRight) {
+    o->x += d;
+  }
+}
+
+bool same_rect(const obj_rec& a, const obj_rec& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+void refit_views(obj_rec* tree, int32_t n) {
+  for (int32_t i = 1; i < n; ++i) {
+    obj_rec* o = tree + i;
+    if (o->typ != QE_G_BOX) continue;
+    const uint32_t attr = o->attr;
+    o->attr |= kAttrRefitView;
+    gbox_refit_view(o);
+    o->attr = attr;
+  }
+}
+
+// The changed objects are drawn again in their window.
+void redraw_changed(obj_rec* tree, const std::vector<obj_rec>& before) {
+  const int32_t n = int32_t(before.size());
+  bool any = false;
+  for (int32_t i = 0; i < n && !any; ++i) any = !same_rect(tree[i], before[i]);
+  window_rec* w = find_window_of_obj(tree);
+  if (!any || !w) return;
+  refit_views(tree, n);
+  const int was = test_state_flag(kFlagSplitterRedraw);
+  set_state_flag(kFlagSplitterRedraw);
+  (void)regenerate_window(int32_t(w - window_stack().data()), 0, 0, 0, 0);
+  if (!was) clear_state_flag(kFlagSplitterRedraw);
+}
+
+// A register's tab size follows the tree's size when the tree was sized.
+void scale_tabs(obj_rec* tree, obj_rec* o) {
+  if (o->typ != QE_REGISTER) return;
+  const bool sized = o->width != o->design_rect[2] || o->height != o->design_rect[3];
+  const bool tree_sized = tree->design_rect[3] != tree->height && tree->design_rect[2] >= 1 && tree->design_rect[3] >= 1;
+  const bool asked = (tree->attr & kAttrScaleTabs) || (o->attr & kAttrScaleTabs) ||
+                     (tree->attr & kTreeScaleTabs) == kTreeScaleTabs;
+  const bool editing = tree->event_mode != 0 && (tree->attr & kAttrNoLayout);
+  if (!sized || !tree_sized || !asked || editing) return;
+  o->v_length = int32_t(int64_t(o->v_length) * tree->height / tree->design_rect[3]);
+  o->h_length = int16_t(int64_t(o->h_length) * tree->width / tree->design_rect[2]);
+}
+
+}  // namespace
+
+int32_t move_splitter(obj_rec* line, int32_t position) {
+  obj_rec* tree = line ? tree_head(line) : nullptr;
+  if (!tree || (line->typ != QE_H_LINE && line->typ != QE_V_LINE)) return 0;
+  if ((tree->attr & kAttrNoLayout) && tree->event_mode == 1) return 0;
+  const int32_t n = tree_records(tree);
+  const std::vector<obj_rec> before(tree, tree + n);
+  const int was = test_state_flag(kFlagSplitterMove);
+  set_state_flag(kFlagSplitterMove);
+  draw_env* env = alloc_env();
+  const QeRect ld = design_of(line);
+  const bool horizontal = line->typ == QE_H_LINE;
+  const int32_t d = position - (horizontal ? line->y : line->x);
+  // Which objects lie beside the line is judged where it was.
+  std::vector<obj_rec*> beside;
+  for (int32_t i = 1; i < n; ++i) {
+    obj_rec* o = tree + i;
+    if (o == line || o->typ == QE_END_OF_TREE) continue;
+    if (horizontal ? spans_hline(o, line) : spans_vline(o, line)) beside.push_back(o);
+  }
+  (horizontal ? line->y : line->x) = position;
+  for (obj_rec* o : beside) {
+    if (horizontal) move_beside_hline(o, ld, d, tree);
+    else move_beside_vline(o, ld, d);
+  }
+  if (!test_state_flag(kFlagTrialLayout)) redraw_changed(tree, before);
+  free_env(env);
+  if (!was) clear_state_flag(kFlagSplitterMove);
+  return 0;
+}
+
+void save_reference_geometry(obj_rec* object) {
+  obj_rec* tree = object ? tree_head(object) : nullptr;
+  if (!tree) return;
+  QeRect client{tree->x, tree->y, tree->width, tree->height};
+  if (!(tree->attr & kAttrGeometryTaken)) {
+    area_rec areas;
+    if (calc_window_areas(tree, &areas) == 0 && area_present(areas.rect[kAreaClient])) client = areas.rect[kAreaClient];
+  }
+  const int32_t n = tree_records(tree);
+  for (int32_t i = 1; i < n; ++i) {
+    obj_rec* o = tree + i;
+    if (o->typ == QE_END_OF_TREE) continue;
+    if (o->font_height != 0xff) {
+      const int32_t zoom = o->zoom;
+      o->zoom = 0;
+      o->font_height = uint8_t(std::clamp(scale_font_size(tree, o, o->font_height), 0, 254));
+      o->zoom = zoom;
+    }
+    scale_tabs(tree, o);
+    o->design_rect[0] = o->x, o->design_rect[1] = o->y;
+    o->design_rect[2] = o->width, o->design_rect[3] = o->height;
+  }
+  tree->design_rect[0] = client.x, tree->design_rect[1] = client.y;
+  tree->design_rect[2] = client.w, tree->design_rect[3] = client.h;
+}
+
+}  // namespace qe

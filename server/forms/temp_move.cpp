@@ -1,0 +1,146 @@
+#include "server/forms/temp_move.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/display.h"
+#include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/forms/form_draw.h"
+#include "server/forms/form_redraw.h"
+#include "server/forms/standin_frames.h"
+#include "server/objects/object.h"
+#include "server/objects/resources.h"
+#include "server/objects/tree_ops.h"
+#include "server/win32/display_open.h"
+
+namespace qe {
+
+obj_rec* transparent_copy_object = nullptr;
+
+namespace {
+
+constexpr uint8_t kStatMarked = 0x10;
+constexpr uint32_t kWindowDragged = 0x8000;
+constexpr uint32_t kAttrKeepPlace = 0x2;
+constexpr int kFlagCopyShown = 197, kFlagCopyNoRedraw = 198;
+
+// What lives from the copy's making to its closing.
+struct Copy {
+  int32_t window = 0;
+  int32_t rsc = -1;
+  int32_t source_window = 0;
+  int32_t source_rsc = -1, source_tree = -1;
+  std::vector<uint8_t> stats;  // the source tree's stat bytes
+};
+Copy copy;
+
+QeRect in_order(QeRect r) {
+  if (r.w < 0) r.x += r.w, r.w = -r.w;
+  if (r.h < 0) r.y += r.h, r.h = -r.h;
+  return r;
+}
+
+bool taken(const obj_rec* o, const obj_rec* object) { return o == object || (o->stat & kStatMarked); }
+
+// The objects taken, moved so that their bounding rectangle's top-left is the
+// copy's.
+void copy_objects(obj_rec* tree, obj_rec* object, int32_t tree_no) {
+  QeRect b{0, 0, -1, -1};
+  for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (!taken(o, object)) continue;
+    if (b.w < 0) {
+      b = {o->x, o->y, o->width, o->height};
+      continue;
+    }
+    const int32_t right = std::max(b.x + b.w, o->x + o->width), top = std::max(b.y + b.h, o->y + o->height);
+    b.x = std::min(b.x, o->x), b.y = std::min(b.y, o->y), b.w = right - b.x, b.h = top - b.y;
+  }
+  std::vector<std::pair<int32_t, QeRect>> wanted;
+  for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (taken(o, object)) wanted.push_back({o->name, {o->x - b.x, o->y - (b.y + b.h), o->width, o->height}});
+  for (const auto& [name, r] : wanted) {
+    const int32_t n = obj_copy(copy.source_rsc, copy.source_tree, name, copy.rsc, tree_no, 0, -1);
+    obj_rec* c = n >= 0 ? find_obj(tree_no, n) : nullptr;
+    if (!c) continue;
+    c->x = r.x, c->y = r.y, c->width = r.w, c->height = r.h;
+    c->stat &= uint8_t(~kStatMarked);
+  }
+}
+
+int32_t make_copy(obj_rec* object, const QeRect& rect, int32_t no_redraw_flag) {
+  window_rec* src = object ? find_window_of_obj(object) : nullptr;
+  if (object && !src) return -1;
+  obj_rec* tree = object ? tree_head(object) : nullptr;
+  copy = Copy{};
+  if (tree) {
+    copy.source_window = src->window;
+    copy.source_rsc = src->resource >= 0 ? src->resource : current_rsc();
+    copy.source_tree = tree->name;
+    for (obj_rec* o = tree; o->typ != QE_END_OF_TREE; ++o) copy.stats.push_back(o->stat);
+  }
+  copy.rsc = rs_creat("temp_move", current_task(), 0);
+  if (copy.rsc < 0) return -1;
+  make_resource_current(copy.rsc);
+  const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
+  obj_rec* head = t >= 0 ? find_obj(t, -1) : nullptr;
+  if (!head) return -1;
+  head->x = rect.x, head->y = rect.y, head->width = rect.w, head->height = rect.h;
+  head->attr |= kAttrKeepPlace;
+  if (tree) copy_objects(tree, object, t);
+  if (!no_redraw_flag) set_state_flag(kFlagCopyNoRedraw);
+  set_state_flag(kFlagCopyShown);
+  const int32_t window = form_draw(t, current_task(), -1, 0, -1);
+  if (window <= 0) {
+    clear_state_flag(kFlagCopyShown);
+    return -1;
+  }
+  copy.window = window;
+  if (window_rec* s = find_window_by_handle(copy.source_window)) s->flags |= kWindowDragged;
+  if (platform::Display* d = screen_state().display.get()) (void)d->set_enabled(platform::WindowId(window), false);
+  transparent_copy_object = object;
+  return window;
+}
+
+}  // namespace
+
+int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect& rect, const QeRect*, int32_t flag,
+                              obj_rec*) {
+  proto_obj_event("\x0cCreateTransparentCopy()", object, 0);
+  const int32_t saved_rsc = current_rsc();
+  const int32_t window = make_copy(object, in_order(rect), flag);
+  if (window <= 0 && copy.rsc >= 0) {
+    (void)rs_free(copy.rsc, current_task());
+    copy = Copy{};
+  }
+  make_resource_current(saved_rsc);
+  if (rsc_place) *rsc_place = window > 0 ? copy.rsc : -1;
+  const int32_t result = window > 0 ? window : -1;
+  proto_obj_event("\x9dreturn=%d", object, result);
+  return result;
+}
+
+void end_temp_move(int32_t copy_window) {
+  if (copy_window <= 0 || copy_window != copy.window || !find_window_by_handle(copy_window)) return;
+  if (window_rec* s = find_window_by_handle(copy.source_window)) {
+    s->flags &= ~kWindowDragged;
+    s->focus_state = 1;
+  }
+  (void)form_redraw(copy_window);
+  const int32_t saved_rsc = current_rsc();
+  (void)rs_free(copy.rsc, current_task());
+  clear_state_flag(kFlagCopyShown);
+  // The source tree gets its marks back, from its second record on.
+  if (copy.source_tree >= 0) {
+    make_resource_current(copy.source_rsc);
+    if (obj_rec* tree = find_obj(copy.source_tree, -1)) {
+      size_t i = 1;
+      for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE && i < copy.stats.size(); ++o, ++i) o->stat = copy.stats[i];
+    }
+  }
+  make_resource_current(saved_rsc);
+  copy = Copy{};
+  transparent_copy_object = nullptr;
+}
+
+}  // namespace qe

@@ -1,0 +1,43 @@
+#include "server/render/standin_object_draw.h"
+
+#include "server/objects/object.h"
+
+namespace qe {
+namespace {
+
+void note(const char* name, const obj_rec* obj, std::vector<int64_t> args = {}) {
+  object_draw_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
+}
+
+}  // namespace
+
+std::vector<ObjectDrawCall>& object_draw_calls() {
+  static std::vector<ObjectDrawCall> calls;
+  return calls;
+}
+
+int32_t object_draw_calls_named(const std::string& name) {
+  int32_t n = 0;
+  for (const ObjectDrawCall& c : object_draw_calls()) n += c.name == name;
+  return n;
+}
+
+obj_rec* param_edit_object() { return nullptr; }
+
+void draw_mark_frame(obj_rec* obj) { note("draw_mark_frame", obj); }
+
+void draw_image_text(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_t colour, int32_t text_bits,
+                     int32_t columns, int32_t rows) {
+  note("draw_image_text", obj, {x, y, colour, text_bits, columns, rows});
+}
+
+void draw_plain_image(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_t w, int32_t h) {
+  note("draw_plain_image", obj, {x, y, w, h});
+}
+
+int32_t set_g_view(obj_rec* box, int32_t mode, int32_t v_pos, int32_t h_pos) {
+  note("set_g_view", box, {mode, v_pos, h_pos});
+  return 0;
+}
+
+}  // namespace qe

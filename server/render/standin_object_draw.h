@@ -1,0 +1,39 @@
+// Stand-ins of what object drawing calls and later work brings: the running
+// parameter edit, mark frames, the icon drawers and
+// the view of graphic boxes. Calls are noted in object_draw_calls() for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/objects/lookup.h"
+
+namespace qe {
+
+struct obj_rec;
+
+struct ObjectDrawCall {
+  std::string name;
+  int32_t object = -1;  // the object's number, -1 none
+  std::vector<int64_t> args;
+};
+std::vector<ObjectDrawCall>& object_draw_calls();
+int32_t object_draw_calls_named(const std::string& name);
+
+// The parameter object a running parameter edit owns: none until parameter
+// edits run.
+obj_rec* param_edit_object();
+// The mark frame round a marked object: noted.
+void draw_mark_frame(obj_rec* obj);
+// An icon grid with its text: noted with x, y, colour, text bits, columns
+// and rows.
+void draw_image_text(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t colour, int32_t text_bits,
+                     int32_t columns, int32_t rows);
+// A plain image in a rectangle: noted with x, y, w, h.
+void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
+
+// Sets the view of a graphic box to scroll positions (mode bits 0x1
+// relative, 0x2 vertical given, 0x4 horizontal given): noted, 0.
+int32_t set_g_view(obj_rec* box, int32_t mode, int32_t v_pos, int32_t h_pos);
+
+}  // namespace qe
