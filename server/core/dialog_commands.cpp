@@ -1,5 +1,6 @@
 // Message boxes: the layout words of a box and the box window itself, built
 // as a tree of a temporary resource of the asking task.
+#include "server/core/modal_focus.h"
 #include "server/core/dialog_commands.h"
 
 #include <algorithm>

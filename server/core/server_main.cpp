@@ -15,6 +15,11 @@
 #include "pointer_pump.h"
 #include "poll_input.h"
 #include "library/trace/debug_channel.h"
+#include "server/core/focus_rules.h"
+#include "server/core/modal_focus.h"
+#include "server/core/window_stack.h"
+#include "server/core/special_keys.h"
+#include "server/win32/keyboard.h"
 #include "server/forms/button_event.h"
 #include "server/forms/object_event.h"
 #include "server/win32/delayed_redraw.h"
@@ -172,6 +177,18 @@ static void connect_event_sources() {
   e.object_type = [](int32_t tree, int32_t object) -> int32_t {
     obj_rec* o = find_obj(tree, object);
     return o ? o->typ : -1;
+  };
+  // The keyboard's part: the focus window, the modal refocus, the special
+  // keys and the modifiers held.
+  e.focus_window = []() -> int32_t {
+    const window_rec* w = find_focus_window();
+    return w ? w->window : -1;
+  };
+  e.refocus_modal_window = refocus_modal_window;
+  e.handle_special_key = handle_special_key;
+  e.modifiers = []() -> uint32_t {
+    return (key_state(platform::vk::kMenu) ? 0x10000u : 0) | (key_state(platform::vk::kControl) ? 0x20000u : 0) |
+           (key_state(platform::vk::kShift) ? 0x40000u : 0);
   };
   e.object_held = [] { return pressed_state().pending; };
   e.long_press_object = [] { return dispatch_state().long_press_object; };

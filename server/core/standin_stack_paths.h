@@ -24,9 +24,6 @@ int32_t maximize_window_rec(window_rec* w, int32_t mode);
 // objects are pressed.
 bool object_drag_running();
 obj_rec* held_object();
-// The keys of the input fifo for their window: dropped one by one until
-// typing into a form comes.
-PathEnd stack_key_path(StackOp& op);
 // touch_track: noted only.
 void touch_track(int32_t kind);
 // The pointer shape by cursor-table number: the shape is shown.

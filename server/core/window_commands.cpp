@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"

@@ -1,5 +1,6 @@
 // The frame of window_stack_op: its start, the routing of the modes, the
 // close of mode 4, the posting of the event produced and the end.
+#include "server/core/modal_focus.h"
 #include "server/core/window_stack_op.h"
 
 #include "library/core/heap.h"

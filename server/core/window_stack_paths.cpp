@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "library/core/fifo.h"
+#include "server/core/key_dispatch.h"
+#include "server/core/focus_rules.h"
+#include "server/core/modal_focus.h"
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/api_area_server.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
@@ -21,6 +22,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_focus.h"
+#include "server/win32/keyboard.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/view_scroll.h"

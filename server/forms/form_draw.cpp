@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/command_table.h"
@@ -20,6 +21,7 @@
 #include "server/forms/placement.h"
 #include "server/forms/button_event.h"
 #include "server/forms/resize_layout.h"
+#include "server/core/modal_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/style_box.h"
 #include "server/forms/window_frames.h"

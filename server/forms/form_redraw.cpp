@@ -21,6 +21,7 @@
 #include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
+#include "server/core/special_keys.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"

@@ -1,5 +1,6 @@
 // The focus and the procedures of one dispatch by object type: buttons,
 // icon buttons, drop-downs, text lists, registers and the rest of the table.
+#include "server/core/focus_rules.h"
 #include "server/forms/object_dispatch.h"
 
 #include "library/core/heap.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/memory.h"
 #include "server/core/obj_visible.h"

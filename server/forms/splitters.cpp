@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/request_loop.h"
 #include "server/forms/standin_frames.h"

@@ -16,7 +16,6 @@ int32_t& caret_window() {
   return window;
 }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
-void handle_special_key(int32_t key) { note_form_open_call("handle_special_key", {key}); }
 void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
 void release_bitmap_palette(obj_rec* obj) { note_form_open_call("release_bitmap_palette", {number(obj)}); }
 void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }
@@ -28,7 +27,6 @@ EditFieldRecord& edit_field_record() {
 }
 
 bool window_is_active(const window_rec* w) { return w && w->focus_state == 1; }
-bool obj_is_selectable(const obj_rec* obj) { return obj && !(obj->attr & 0x80); }
 
 void draw_edit_field(obj_rec* obj) { note_form_open_call("draw_edit_field", {number(obj)}); }
 void etext_commit(obj_rec* obj, int32_t value) { note_form_open_call("etext_commit", {number(obj), value}); }
@@ -51,6 +49,5 @@ void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t*, in
 }
 void list_column_layout(obj_rec*) {}
 int32_t list_column_at(obj_rec*, int32_t) { return 0; }
-void enable_window_ime(int32_t window, int32_t on) { note_form_open_call("enable_window_ime", {window, on}); }
 
 }  // namespace qe

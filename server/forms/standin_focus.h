@@ -20,8 +20,6 @@ void cursor_blink(int32_t mode);
 int32_t& caret_window();
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
-// A key the window stack treats before any object (noted).
-void handle_special_key(int32_t key);
 // A bitmap object gives its picture back (noted).
 void free_bitmap(obj_rec* obj);
 void release_bitmap_palette(obj_rec* obj);
@@ -42,8 +40,6 @@ EditFieldRecord& edit_field_record();
 
 // Whether the window's input object takes keys now: the window is active.
 bool window_is_active(const window_rec* w);
-// Whether a list or icon list can take the focus: shown and enabled.
-bool obj_is_selectable(const obj_rec* obj);
 
 // Drawers that take the focus look (noted with the object and the mode).
 void draw_edit_field(obj_rec* obj);
@@ -59,7 +55,5 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event);
 void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
 void list_column_layout(obj_rec* obj);
 int32_t list_column_at(obj_rec* obj, int32_t x);
-// The input method of the window on or off (noted).
-void enable_window_ime(int32_t window, int32_t on);
 
 }  // namespace qe

@@ -40,10 +40,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
 int32_t find_root_task(int32_t task) { return task; }
 
 
-obj_rec* prepare_tree_focus(obj_rec*) { return nullptr; }
-obj_rec* find_focus_candidate(obj_rec*) { return nullptr; }
-window_rec* find_focus_window() { return nullptr; }
-void refocus_modal_window() { note("refocus_modal_window", {}); }
 
 
 void show_window(platform::WindowId window, platform::ShowCommand how) {

@@ -37,11 +37,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
 // Tasks: the root task is the task itself.
 int32_t find_root_task(int32_t task);
-// Focus: the tree's first object with the input flag, none until typing comes.
-obj_rec* prepare_tree_focus(obj_rec* tree);
-obj_rec* find_focus_candidate(obj_rec* tree);
-window_rec* find_focus_window();
-void refocus_modal_window();
 
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);

@@ -35,7 +35,6 @@ bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x 
 
 }  // namespace
 
-int32_t find_neighbour_obj(obj_rec*, int32_t, int32_t) { return -1; }
 bool interactive_resize_running() { return false; }
 
 std::vector<std::string>& proto_obj_event_lines() {

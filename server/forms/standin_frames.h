@@ -16,8 +16,6 @@ struct obj_rec;
 struct window_rec;
 struct area_rec;
 
-// The index of the neighbouring focusable object in a direction: none yet (-1).
-int32_t find_neighbour_obj(obj_rec* tree, int32_t index, int32_t direction);
 // Whether an interactive resize runs: none until moving and resizing comes.
 bool interactive_resize_running();
 

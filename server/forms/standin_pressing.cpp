@@ -112,7 +112,6 @@ int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int
 }
 int32_t find_g_element(obj_rec*, int32_t, int32_t) { return -1; }
 void bitset_put(obj_rec* list, int32_t line, int32_t value) { note("bitset_put", list, {line, value}); }
-void set_switch_state(obj_rec* o, int32_t index) { note("set_switch_state", o, {index}); }
 void erase_scroll_overlay() {}
 void redraw_window_objects(obj_rec* tree, int32_t mode) { note("redraw_window_objects", tree, {mode}); }
 void set_pointer_flags(const QeRect* r, int32_t flags) {

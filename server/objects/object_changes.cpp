@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/focus_rules.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"

@@ -29,7 +29,6 @@ obj_rec*& hovered_object() {
 
 void clear_pressed_obj() { note("clear_pressed_obj", nullptr); }
 bool modal_window_exists() { return false; }
-void assign_hotkeys(obj_rec* tree) { note("assign_hotkeys", tree); }
 
 int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 int32_t update_menu_bar(obj_rec* menu) {

@@ -31,7 +31,6 @@ void clear_pressed_obj();
 // Whether a modal window exists: none until forms take the focus.
 bool modal_window_exists();
 // Hot keys of a tree assigned anew: noted.
-void assign_hotkeys(obj_rec* tree);
 // The Windows menu of a menu object: its bar rebuilt (0 when done), an item
 // inserted or removed; noted.
 int32_t update_menu_bar(obj_rec* menu);

@@ -5,6 +5,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/win32/display_open.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/touch_tables.h"
 
 namespace qe {
@@ -76,6 +77,7 @@ int32_t poll_pointer_state() {
       return (r.state & kRecordTouch) ? kTouchInput : kMouseInput;
     }
   }
+  if (key_pending()) return poll_keys();
   if (!button_down()) return kNoInput;
   return pointer_mode() == kPointerTouch ? kTouchInput : kMouseInput;
 }

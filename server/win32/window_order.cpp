@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "server/core/modal_focus.h"
 #include "platform/version_profile.h"
 #include "server/core/pointer_input.h"
 #include "server/core/request_loop.h"

@@ -23,6 +23,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/window_activation.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/window_order.h"
 #include "server/win32/window_proc_rows.h"
 #include "server/win32/window_style.h"
@@ -289,6 +290,7 @@ class WindowProc final : public platform::EventSink {
       case T::StateChanged: state_changed(e); break;
       case T::Configure: configure(e); break;
       case T::SizeMove: size_move(e); break;
+      case T::Key: case T::Text: case T::Composition: keyboard_proc(e); break;
       case T::Activate: on_activate(e); break;
       case T::Focus: on_focus(e); break;
       case T::Timer: on_timer(e); break;

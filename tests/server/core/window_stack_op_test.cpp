@@ -61,7 +61,7 @@ TEST_F(WindowStackOp, ARefocusRequestGoesToTheModalWindow) {
   EXPECT_EQ(window_stack_op(kStackClose, 1), -1);
   EXPECT_FALSE(test_state_flag(162));
   EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
-  EXPECT_EQ(queued(), 1);
+  EXPECT_EQ(queued(), 2);  // the close before, and -80 for the modal window's task
 }
 
 TEST_F(WindowStackOp, ProducersStartAfreshAndAnEmptyStackEndsAtOnce) {

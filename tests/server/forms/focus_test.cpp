@@ -188,6 +188,11 @@ TEST_F(Focus, OneRowIsDrawnInTheMarkingAskedFor) {
   w = record(w->window);
   obj_rec* list = find_obj(tree_, list_number);
   ASSERT_TRUE(list);
+  // Enabled and shown: a list that can take the focus.
+  list->handle |= 0x1;
+  list->attr &= ~0x100u;
+  list->x = 10, list->y = 10, list->width = 100, list->height = 60;
+  list->refer_to_obj = -1;
   list_rec& l = rsc().lists[list->structur];
   l.lines = static_cast<char16_t**>(qe_alloc(long(4 * sizeof(char16_t*))));
   for (int i = 0; i < 4; ++i) l.lines[i] = mem_wcsdup(u"row");

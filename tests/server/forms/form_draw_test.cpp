@@ -2,6 +2,7 @@
 // refusals, stacking under modal windows, owners and focus, titles, and what
 // an allocation failure leaves behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,6 +88,9 @@ TEST_F(FormDraw, AnAllocationFailureLeavesNoRecordAndNoWindow) {
 }
 
 TEST_F(FormDraw, WithoutModalFlagANewWindowGoesBelowAModalOne) {
+  // The modal window's task runs: it hears the refocus (-80) that the new
+  // window's opening gives the modal window.
+  server_area().entry(1)->pid = getpid();
   const int32_t modal_tree = window_tree(100, 100, 200, 120);
   const int32_t modal = open(modal_tree, -1, kFormModal);
   ASSERT_GT(modal, 0);

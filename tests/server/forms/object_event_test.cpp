@@ -130,8 +130,8 @@ TEST_F(Dispatching, ReleasingOnARegistersCloseButtonQueuesTheCloseEvent) {
   record_register_layout(40, l);
   script({{20, sx(90), sy(-25), 0}});
   EXPECT_EQ(press(sx(90), sy(-25)), -1);
-  ASSERT_EQ(pressing_calls_named("set_switch_state").size(), 1u);
-  EXPECT_EQ(pressing_calls_named("set_switch_state")[0].args[0], 1);
+  ASSERT_GE(obj(40)->structur, 0);
+  EXPECT_EQ(rsc().state_descs[obj(40)->structur].current, 1);  // the page switched
 }
 
 TEST_F(Dispatching, AnObjectWithFrameStyleFiveReportsItsNumberEvenWithoutAnActivation) {
@@ -159,7 +159,9 @@ TEST_F(Dispatching, ASpinControlHeldOneSecondRepeatsAboutEveryTenthSecond) {
 }
 
 TEST_F(Dispatching, FocusMovesToThePressedObjectAndIsReportedWhenAsked) {
-  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}, 0x9 | 0x8000000}}));
+  // The form opens with its edit text focused; the press moves the focus.
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}, 0x9 | 0x8000000}, {QE_ETEXT, 11, {20, -120, 80, 20}, 0x1}}));
+  ASSERT_EQ(record(id_)->active_input, obj(11));
   auto [x, y] = on(10);
   script({{20, x, y, 0}});
   EXPECT_EQ(press(x, y), 10);
@@ -167,7 +169,7 @@ TEST_F(Dispatching, FocusMovesToThePressedObjectAndIsReportedWhenAsked) {
   const auto events = take_events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0].code, -46);
-  EXPECT_EQ(events[0].h, -1);
+  EXPECT_EQ(events[0].h, 11);  // the object that had the focus
   EXPECT_EQ(events[0].f, 10);
 }
 

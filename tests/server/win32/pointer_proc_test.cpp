@@ -14,7 +14,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
-#include "server/win32/standin_pointer_keys.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/window_proc.h"
 #include "server/win32/windows.h"
 #include "server/win32/touch_tables.h"
@@ -53,8 +53,7 @@ class PointerProc : public test::ObjectModel {
     pointer_state() = PointerState{};
     pointer_position() = PointerPosition{};
     reset_touch_state();
-    key_ring_codes().clear();
-    key_pending() = false;
+    keyboard_state() = KeyboardState{};
   }
   platform::WindowId add_window(int i, int32_t at) {
     const platform::WindowId id =
@@ -150,12 +149,15 @@ TEST_F(PointerProc, AWheelNotchMarksOneRecordAndHandsTheKeyRingItsCode) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].state, kRecordWheelAway);
   EXPECT_EQ(r[1].state, 0u);
-  EXPECT_EQ(key_ring_codes(), std::vector<int32_t>{kKeyWheelAway});
   EXPECT_TRUE(key_pending());
+  std::vector<int32_t> codes(kKeyRingEntries + 1);
+  codes.resize(size_t(drain_key_ring(codes.data())));
+  EXPECT_EQ(codes, std::vector<int32_t>{kKeyWheelAway});
   ASSERT_TRUE(in.wheel(-platform::kWheelDelta));
   deliver();
   EXPECT_EQ(records().at(0).state, kRecordWheelToward);
-  EXPECT_EQ(key_ring_codes().back(), kKeyWheelToward);
+  EXPECT_EQ(drain_key_ring(codes.data()), 1);
+  EXPECT_EQ(codes[0], kKeyWheelToward);
 }
 
 TEST_F(PointerProc, ARecordThatDoesNotFitIsDroppedWhole) {
