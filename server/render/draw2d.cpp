@@ -226,6 +226,11 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   per_piece(box, [&] { dc_line(x1, y1, x2, y2); });
 }
 
+void draw_line_colored(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
+  if (colour != -1) set_colors(colour, -1);
+  draw_line(x1, y1, x2, y2);
+}
+
 void draw_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill) {
   normalise(x, w);
   normalise(y, h);

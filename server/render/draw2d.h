@@ -42,6 +42,8 @@ void fill_frame_ring_rec(const QeRect* rects, obj_rec* o, int32_t colour);
 
 // A line in the current pen.
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// A line in `colour`, which stays the line colour; -1 draws in the current pen.
+void draw_line_colored(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
 // The outline in line_color, the inside filled unless fill is -1.
 void draw_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t fill);
 // Points in whole pixels relative to the origin; polygon_mode other than -1

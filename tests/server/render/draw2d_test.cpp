@@ -165,6 +165,12 @@ TEST_F(Draw2dTest, FillsNormaliseAndRefuseBadInput) {
   draw_line(-1000000, 50, 1000000, 50);
   EXPECT_EQ(pixel(50, 50), black);
   draw_line(INT32_MIN, 60, INT32_MAX, 60);  // nothing to see, nothing overflows
+  // A coloured line keeps its colour as the pen; -1 draws in that pen.
+  draw_line_colored(0, 70, 99, 70, red_);
+  draw_line_colored(0, 72, 99, 72, -1);
+  EXPECT_EQ(pixel(50, 70), red);
+  EXPECT_EQ(pixel(50, 72), red);
+  set_colors(packed(0, 0, 0), -1);
   fill_area(0, 0, 100, 100, white_);
   // The drawing origin moves every fill.
   set_draw_origin(20, 30);
