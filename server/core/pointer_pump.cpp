@@ -14,6 +14,7 @@
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"
 #include "server/forms/activation.h"
+#include "server/forms/gestures.h"
 #include "server/win32/display_open.h"
 #include "server/win32/touch_tables.h"
 
@@ -227,7 +228,7 @@ int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode) {
     if (mode == kPointerTouch) {
       static int32_t contacts = 0;
       const int32_t now = touch_state().active_count;
-      touch_track(now >= 2 && contacts < 2 ? 2 : 3);
+      touch_track(nullptr, now >= 2 && contacts < 2 ? 2 : 3);
       contacts = now;
     }
     append_trail_sample(p.x, p.y, button_code_of(buttons));

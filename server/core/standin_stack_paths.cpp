@@ -35,8 +35,6 @@ int32_t maximize_window_rec(window_rec* w, int32_t mode) {
 bool object_drag_running() { return false; }
 obj_rec* held_object() { return nullptr; }
 
-void touch_track(int32_t kind) { note_form_open_call("touch_track", {kind}); }
-
 int32_t set_cursor_form(int32_t number) { return set_cursor_shape(number); }
 
 

@@ -1,6 +1,6 @@
 // Stand-ins of what the window stack's pointer paths call until later work
 // brings it: the raise and restore of windows, drags started by objects and
-// the held object, the key path, touch tracking and pointer shapes. Calls
+// the held object and pointer shapes. Calls
 // that tests follow are noted in form_open_calls().
 #pragma once
 #include <cstdint>
@@ -24,8 +24,6 @@ int32_t maximize_window_rec(window_rec* w, int32_t mode);
 // objects are pressed.
 bool object_drag_running();
 obj_rec* held_object();
-// touch_track: noted only.
-void touch_track(int32_t kind);
 // The pointer shape by cursor-table number: the shape is shown.
 int32_t set_cursor_form(int32_t number);
 
