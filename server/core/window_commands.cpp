@@ -218,6 +218,12 @@ int32_t find_root_task(int32_t task, int32_t* window, int32_t* slot) {
   return 1;
 }
 
+int32_t root_task_of(int32_t task) {
+  int32_t slot = task;
+  find_root_task(task, nullptr, &slot);
+  return slot;
+}
+
 int32_t is_taskbar_obj(int32_t task, int32_t resource, const obj_rec* object) {
   if (!task_is_desktop(task) || !valid(object) || object->name != 0) return 0;
   const rsc_rec* r = rsc_slot(resource);

@@ -26,6 +26,8 @@ int32_t task_has_visible_window(int32_t window);
 // Walks the parent process ids up to the root task: its slot and main window;
 // 1 when a record shows that window and is no icon record, else 0 (null window).
 int32_t find_root_task(int32_t task, int32_t* window, int32_t* slot);
+// The task at the top of `task`'s parent chain (the task itself without parents).
+int32_t root_task_of(int32_t task);
 // 1 when the object is the window record of tree 0 of the desktop's "QeTaskbar".
 int32_t is_taskbar_obj(int32_t task, int32_t resource, const obj_rec* object);
 // The index of the modal last window of the record's task, else the index

@@ -22,6 +22,7 @@
 #include "server/forms/button_event.h"
 #include "server/forms/resize_layout.h"
 #include "server/core/modal_focus.h"
+#include "server/core/window_commands.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/style_box.h"
 #include "server/forms/window_frames.h"
@@ -142,7 +143,7 @@ int32_t choose_owner(int32_t task, int32_t position, int32_t flags, int32_t host
   if (host) return host;
   if (position != 0 && position != -1) return position;
   // The last window grouped with the first window of the root task.
-  const int32_t root = find_root_task(task);
+  const int32_t root = root_task_of(task);
   for (const window_rec& w : window_stack())
     if (w.task == root && w.window && live_tree(w.tree)) {
       if (flags & kFormOwner) return w.window;
@@ -248,7 +249,7 @@ int32_t open_window(Drawing& d) {
   records.opening_tree = platform_frame ? head : nullptr;
   const platform::WindowId window =
       open_window_and_select(r.x, r.y, r.w, r.h, r.x, platform::WindowId(owner > 0 ? owner : 0), mode, nullptr,
-                             find_root_task(d.task));
+                             root_task_of(d.task));
   records.opening_tree = nullptr;
   if (!window) return 0;
   if (platform_frame) set_state_flag(kFlagPlatformFrame);

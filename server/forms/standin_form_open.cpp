@@ -37,7 +37,6 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
 }
 
 
-int32_t find_root_task(int32_t task) { return task; }
 
 
 

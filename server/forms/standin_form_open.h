@@ -35,9 +35,6 @@ void note_form_open_call(const char* name, std::vector<int64_t> args);
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 
 
-// Tasks: the root task is the task itself.
-int32_t find_root_task(int32_t task);
-
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);
 

@@ -20,6 +20,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/resize_layout.h"
+#include "server/core/window_commands.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
@@ -399,7 +400,7 @@ int32_t collect(int32_t window, platform::WindowId* out, int32_t n, bool again) 
   const int32_t task = grouping_task(window, &start);
   if (task < 0) return 0;
   auto& stack = window_stack();
-  const int32_t root = find_root_task(task);
+  const int32_t root = root_task_of(task);
   size_t first = stack.size();
   for (size_t i = 0; i < stack.size() && first == stack.size(); ++i)
     if (stack[i].task == root && valid(stack[i].tree)) first = i;
