@@ -3,7 +3,6 @@
 
 namespace qe {
 
-bool is_taskbar_obj(const obj_rec*) { return false; }
 int32_t icon_bottom_margin() { return 0; }
 
 }  // namespace qe

@@ -1,4 +1,4 @@
-// Stand-ins until the task bar and the icon layout exist.
+// Stand-in until the icon layout exists.
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,6 @@ namespace qe {
 
 struct obj_rec;
 
-// Whether the object is the task bar.
-bool is_taskbar_obj(const obj_rec* object);
 // Rows the icon layout keeps free at the bottom of a monitor.
 int32_t icon_bottom_margin();
 

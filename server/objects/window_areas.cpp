@@ -494,7 +494,7 @@ void center_on_monitor(area_rec* areas) {
     const bool ours = top.task == served || (parent_entry && server_area().entry(top.task) == parent_entry);
     const int32_t desktop = find_desktop_task();  // 0 or -1: none
     if (top.tree && _qe_addr_check(reinterpret_cast<intptr_t>(top.tree)) && ours && (desktop <= 0 || served != desktop) &&
-        !is_taskbar_obj(top.tree)) {
+        !is_taskbar_obj(top.task, top.resource, top.tree)) {
       cx = top.x + top.w / 2;
       cy = top.y + top.h / 2;
       fit_to_monitor(cx, cy, &M);
