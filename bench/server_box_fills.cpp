@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/rate.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
 #include "server/render/gradients.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double per_second(int n, F&& f) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) f(i);
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  return n / s;
-}
+using qe::bench::per_second;
 
 constexpr int32_t kW = 1024, kH = 768;
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/rate.h"
 #include "library/core/fifo.h"
 #include "platform/input.h"
 #include "server/core/core_tables.h"
@@ -23,15 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double per_second(int n, F&& f) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) f(i);
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  return n / s;
-}
+using qe::bench::per_second;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/rate.h"
 #include "server/render/server_palette.h"
 #include "server/core/memory.h"
 #include "server/forms/draw_env.h"
@@ -26,15 +27,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double per_second(int n, F&& f) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) f(i);
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  return n / s;
-}
+using qe::bench::per_second;
 
 void fills() {
   for (int k = 0; k < 200; ++k) {

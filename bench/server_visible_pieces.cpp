@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/rate.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double per_second(int n, F&& f) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) f(i);
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  return n / s;
-}
+using qe::bench::per_second;
 
 void add_window(int32_t x, int32_t y, int32_t w, int32_t h) {
   qe::window_rec r;

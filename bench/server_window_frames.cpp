@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/rate.h"
 #include "library/core/heap.h"
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
@@ -30,15 +31,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double per_second(int n, F&& f) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) f(i);
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  return n / s;
-}
+using qe::bench::per_second;
 
 constexpr int32_t kW = 640, kH = 480;
 
