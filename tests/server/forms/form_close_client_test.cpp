@@ -54,17 +54,8 @@ int32_t probe(qe::Call& call) {
       for (const window_rec& w : window_stack()) n += w.window == call.arg[1];
       return n;
     }
-    case kPixel: {
-      if (!s.display) return -1;
-      s.display->flush();
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      auto shot = s.display->read_screen(
-          platform::Rect::from_xywh(client->left + call.arg[2], client->top + call.arg[3], 1, 1));
-      if (!shot) return -1;
-      const platform::Rgb c = shot->decode(shot->pixel({0, 0}));
-      return c.r << 16 | c.g << 8 | c.b;
-    }
+    case kPixel:
+      return qe::test::window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kStackSize:
       return int32_t(window_stack().size());
     case kSetSize: {

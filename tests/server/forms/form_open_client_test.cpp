@@ -55,17 +55,8 @@ int32_t probe(qe::Call& call) {
     }
     case kPlatformWindow:
       return s.display && s.display->client_rect(platform::WindowId(call.arg[1])) ? 1 : 0;
-    case kPixel: {
-      if (!s.display) return -1;
-      s.display->flush();
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      auto shot = s.display->read_screen(
-          platform::Rect::from_xywh(client->left + call.arg[2], client->top + call.arg[3], 1, 1));
-      if (!shot) return -1;
-      const platform::Rgb c = shot->decode(shot->pixel({0, 0}));
-      return c.r << 16 | c.g << 8 | c.b;
-    }
+    case kPixel:
+      return qe::test::window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kSetEventMode:
     case kSetAttr: {
       obj_rec* head = find_obj(call.arg[1], -1);

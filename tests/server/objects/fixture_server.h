@@ -12,10 +12,25 @@
 #include "library/core/modules.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "server/win32/display_open.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 
 namespace qe::test {
+
+// The colour (0xRRGGBB) the screen shows at (x, y) of a window's client area;
+// -1 without a display or such a window. Probes of the fixture servers use it.
+inline int32_t window_pixel(int32_t window, int32_t x, int32_t y) {
+  ScreenState& s = screen_state();
+  if (!s.display) return -1;
+  s.display->flush();
+  const auto client = s.display->client_rect(platform::WindowId(window));
+  if (!client) return -1;
+  auto shot = s.display->read_screen(platform::Rect::from_xywh(client->left + x, client->top + y, 1, 1));
+  if (!shot) return -1;
+  const platform::Rgb c = shot->decode(shot->pixel({0, 0}));
+  return c.r << 16 | c.g << 8 | c.b;
+}
 
 // Runs the server (never returns); `build` makes the fixture once, on its first pass.
 inline void run_fixture_server(void (*build)()) {

@@ -43,19 +43,9 @@ enum ProbeQuestion : int32_t {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   switch (call.arg[0]) {
-    case kPixel: {
-      if (!s.display) return -1;
-      s.display->flush();
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      auto shot = s.display->read_screen(
-          platform::Rect::from_xywh(client->left + call.arg[2], client->top + call.arg[3], 1, 1));
-      if (!shot) return -1;
-      const platform::Rgb c = shot->decode(shot->pixel({0, 0}));
-      return c.r << 16 | c.g << 8 | c.b;
-    }
+    case kPixel:
+      return qe::test::window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kSetSize: {
       obj_rec* head = find_obj(call.arg[1], -1);
       if (!head) return -1;
