@@ -20,6 +20,7 @@
 #include "server/win32/touch_tables.h"
 #include "server/forms/standin_form_open.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/win32/window_proc_fixture.h"
 
 namespace qe {
 namespace {
@@ -56,18 +57,7 @@ class PointerProc : public test::ObjectModel {
     keyboard_state() = KeyboardState{};
   }
   platform::WindowId add_window(int i, int32_t at) {
-    const platform::WindowId id =
-        s.display->create_window(Rect::from_xywh(at, at, 200, 150), platform::WindowKind::Normal);
-    s.display->show(id, platform::ShowCommand::ShowNoActivate);
-    trees_[i][0].typ = QE_FIRSTOBJECT;
-    trees_[i][0].name = int16_t(i + 1);
-    trees_[i][1].typ = QE_END_OF_TREE;
-    window_rec w;
-    w.window = int32_t(id);
-    w.task = kTask;
-    w.tree = trees_[i];
-    window_stack().push_back(w);
-    return id;
+    return test::stack_plain_window(trees_[i], int16_t(i + 1), kTask, Rect::from_xywh(at, at, 200, 150));
   }
   // Delivers what the injector queued to the window procedure.
   void deliver() { s.display->deliver_events(window_proc()); }

@@ -9,6 +9,7 @@
 #include "server/win32/window_placement.h"
 #include "server/win32/windows.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/win32/window_proc_fixture.h"
 
 namespace qe {
 namespace {
@@ -46,17 +47,7 @@ class WindowActivation : public test::ObjectModel {
     test::ObjectModel::TearDown();
   }
   platform::WindowId add_window(int i, int32_t at) {
-    const platform::WindowId id = s.display->create_window(Rect::from_xywh(at, at, 120, 90), platform::WindowKind::Normal);
-    s.display->show(id, platform::ShowCommand::ShowNoActivate);
-    trees_[i][0].typ = QE_FIRSTOBJECT;
-    trees_[i][0].name = int16_t(i + 1);
-    trees_[i][1].typ = QE_END_OF_TREE;
-    window_rec w;
-    w.window = int32_t(id);
-    w.task = task_;
-    w.tree = trees_[i];
-    window_stack().push_back(w);
-    return id;
+    return test::stack_plain_window(trees_[i], int16_t(i + 1), task_, Rect::from_xywh(at, at, 120, 90));
   }
   int32_t queued_events() const { return server_area().module(task_)->events.fifo.used / 48; }
   ScreenState& s = screen_state();

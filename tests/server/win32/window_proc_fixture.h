@@ -68,4 +68,21 @@ class WindowProcTest : public ObjectModel {
   platform::WindowId form_ = 0, plain_ = 0;
 };
 
+// A shown, not activated window over `tree` (a window head named `number`
+// and its end record), on top of the window stack for `task`.
+inline platform::WindowId stack_plain_window(obj_rec* tree, int16_t number, int32_t task,
+                                             const platform::Rect& rect) {
+  const platform::WindowId id = screen_state().display->create_window(rect, platform::WindowKind::Normal);
+  screen_state().display->show(id, platform::ShowCommand::ShowNoActivate);
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[0].name = number;
+  tree[1].typ = QE_END_OF_TREE;
+  window_rec w;
+  w.window = int32_t(id);
+  w.task = task;
+  w.tree = tree;
+  window_stack().push_back(w);
+  return id;
+}
+
 }  // namespace qe::test
