@@ -4,12 +4,14 @@
 #include "server/core/event_queue.h"
 #include "server/core/focus_rules.h"
 #include "server/core/key_rows_objects.h"
+#include "server/core/key_windows.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
 #include "server/core/standin_keys.h"
 #include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
 #include "server/forms/focus.h"
 #include "server/forms/object_event.h"
 #include "server/objects/lookup.h"
@@ -24,8 +26,8 @@ namespace {
 constexpr int32_t kEventKey = -26, kEventClose = -8, kEventFocusChanged = -46, kEventFocusRequest = -53;
 constexpr int32_t kReturn = 13, kCtrlJ = 10, kTab = 9, kBacktab = 29, kSpace = 0x20;
 constexpr int32_t kLeft = 0x800008, kUp = 0x80000B, kRight = 0x80000C, kDown = 0x800016;
-constexpr int32_t kAltAlone = 0x10000, kCtrlAlone = 0x20000, kAltSpace = 0x10020, kAltF4 = 0x410004;
-constexpr int32_t kCtrlTab = 0x20009, kCtrlBacktab = 0x2001D;
+constexpr int32_t kAltAlone = 0x10000, kCtrlAlone = 0x20000, kAltSpace = 0x10020;
+constexpr int32_t kCtrlTab = 0x20009;
 constexpr uint32_t kHandleDefaultButton = 0x4, kHandleReturn = 0x8, kHandleInitialFocus = 0x400;
 constexpr uint32_t kHandleNavigation = 0x200000, kHandleTab = 0x400000, kHandleChosenDefault = 0x1000000;
 constexpr uint32_t kHandleAllKeys = 0x4000000, kHandleConsent = 0x8000000, kHandleFieldArrows = 0x100000;
@@ -46,18 +48,6 @@ int32_t post(const window_rec& w, int32_t code, int32_t key, int32_t dest_name, 
   return code;
 }
 int32_t active_number(const window_rec& w) { return valid(w.active_input) ? w.active_input->name : -1; }
-
-// The window the key belongs to: the injected object's window in mode 2,
-// else the one with the focus.
-window_rec* key_window(int32_t mode, intptr_t argument) {
-  if (mode != 2) return find_focus_window();
-  obj_rec* o = reinterpret_cast<obj_rec*>(argument);
-  if (!valid(o)) return nullptr;
-  obj_rec* head = tree_head(o);
-  for (window_rec& w : window_stack())
-    if (w.tree == head) return &w;
-  return nullptr;
-}
 
 int32_t index_in_tree(const window_rec& w, const obj_rec* o) { return o ? int32_t(o - w.tree) : 0; }
 
@@ -172,16 +162,9 @@ bool field_key(window_rec& w, int32_t key) {
 
 int32_t table(window_rec& w, int32_t key, int32_t mode) {
   switch (key) {
-    case kCtrlTab:
-    case kCtrlBacktab:
     case kCtrlAlone:
-    case kAltAlone:
-      // Window cycling among one window of the task changes nothing.
       read_input_record();
       return -1;
-    case kAltF4:
-      read_input_record();
-      return post(w, kEventClose, key, -1);
     case kAltSpace:
       read_input_record();
       return post(w, kEventClose, key, -1);
@@ -257,12 +240,12 @@ int32_t window_stack_keys(int32_t mode, intptr_t argument) {
   window_rec* w = key_window(mode, argument);
   auto& stack = window_stack();
   if (!w || w == &stack.front() || !valid(w->tree)) {
-    // No window to take it: only a function-key program may.
-    (void)start_function_key_program(read_input_record());
+    key_without_window(w == &stack.front());
     return -1;
   }
   if (w->task >= 0) set_current_task(w->task);
   if (w->resource >= 0) rs_change(w->resource);
+  stack_focus_maintenance(*w);
   if (is_alt_character(key)) return hotkey(*w, key);
   int32_t code = -1;
   if (taken_by_handle(*w, key, &code)) return code;
@@ -271,6 +254,7 @@ int32_t window_stack_keys(int32_t mode, intptr_t argument) {
     read_input_record();
     return -1;
   }
+  if (window_key(*w, key, &code)) return code;
   return table(*w, key, mode);
 }
 

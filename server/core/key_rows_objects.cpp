@@ -32,7 +32,6 @@ namespace {
 
 constexpr int32_t kLeft = 0x800008, kUp = 0x80000B, kRight = 0x80000C, kDown = 0x800016;
 constexpr int32_t kWheelUp = 0x800017, kWheelDown = 0x800018, kPageUp = 0x800089, kPageDown = 0x8000B3;
-constexpr int32_t kAltUp = 0x81000B, kAltDown = 0x810016;
 constexpr int32_t kReturn = 13, kShiftAlone = 0x40000, kChangeKey = 0x8FFFFF;
 constexpr uint32_t kHandleEnabled = 0x1, kHandleReports = 0x8, kHandleInitialFocus = 0x400;
 constexpr uint32_t kHandleListTab = 0x400000, kHandleDefaultReturn = 0x1 | 0x4 | 0x8;
@@ -127,7 +126,7 @@ int32_t register_key(obj_rec* reg, int32_t step) {
 
 // The key an object's event procedure gets for `key`, 0 when the procedure
 // does not take it. The wheel counts as UP and DOWN on sliders and spin
-// controls.
+// controls. (Alt+UP and Alt+DOWN on lists are window keys.)
 int32_t procedure_key(const obj_rec* o, int32_t key) {
   const int32_t as_arrow = key == kWheelUp ? kUp : key == kWheelDown ? kDown : key;
   switch (o->typ) {
@@ -145,11 +144,6 @@ int32_t procedure_key(const obj_rec* o, int32_t key) {
         return key;
       break;
     }
-    case kListBox:
-    case kSelectBox:
-    case kCombo:
-      if (key == kAltUp || key == kAltDown) return key;
-      break;
     default: break;
   }
   if (!is_space_char(key) || is_field(o) || o->typ == kGraphicBox) return 0;
