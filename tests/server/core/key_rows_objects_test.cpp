@@ -441,6 +441,17 @@ TEST_F(KeyRows, ReturnPressesTheDefaultButtonForAnObjectThatTakesEveryKey) {
   EXPECT_EQ(key[0].object, kKey);
 }
 
+TEST_F(KeyRows, ATreeThatTakesEveryKeyGetsNoInputMethodKeys) {
+  open({{QE_BTEXT, 10, 100}});
+  tree_->handle |= 0x4000000;
+  // Only the input-method task gets these two; here they are dropped.
+  EXPECT_TRUE(press({0x80003A, 0x8000BA}).empty());
+  EXPECT_EQ(peek_input_code(), -1);
+  const auto got = press({0x800001});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].object, kKey);
+}
+
 TEST_F(KeyRows, OpeningATreeResetsItsViewsAndMenus) {
   struct View {
     int16_t type;
