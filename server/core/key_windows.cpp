@@ -8,6 +8,7 @@
 #include "library/core/signals.h"
 #include "server/core/event_queue.h"
 #include "server/core/focus_rules.h"
+#include "server/core/key_rows_objects.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
@@ -155,7 +156,9 @@ bool alt_arrow(window_rec& w, int32_t key, int32_t* code) {
   const bool list = active && (active->typ == kList || active->typ == kSelectBox || active->typ == kCombo);
   if (list && (key == kAltUp || key == kAltDown)) {
     read_input_record();
-    const int32_t r = ObjectEventProc(w.tree, active->x + active->width / 2, active->y + active->height / 2, key);
+    int32_t x = 0, y = 0;
+    object_centre(active, &x, &y);
+    const int32_t r = ObjectEventProc(w.tree, x, y, key);
     if (r >= 0) *code = post(w, r, key, r);
     return true;
   }
