@@ -20,6 +20,7 @@
 #include "server/objects/resources.h"
 #include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
+#include "server/win32/window_order.h"
 
 namespace qe {
 namespace {
@@ -61,8 +62,8 @@ bool hidden_taskbar(const window_rec& w) {
 bool focus_hangs_on(const window_rec* focus, int32_t window) {
   const window_rec* f = focus;
   for (size_t steps = 0; f && steps < window_stack().size(); ++steps) {
-    if (f->parent == window && f->window != window) return true;
     if ((f->flags & kWindowCycling) || f->parent <= 0) return false;
+    if (f->parent == window && f->window != window) return true;
     f = find_window_by_handle(f->parent);
   }
   return false;
@@ -93,9 +94,12 @@ int32_t move_records(const std::vector<int32_t>& ids, const window_rec* before) 
       if (rest[i].window == before_window) at = i;
   rest.insert(rest.begin() + ptrdiff_t(at), taken.begin(), taken.end());
   stack.swap(rest);
-  if (platform::Display* d = display())
+  if (platform::Display* d = display()) {
     for (size_t i = at; i < stack.size(); ++i)
       if (stack[i].window > 0) d->restack(platform::WindowId(stack[i].window), platform::Restack::Top);
+    // Owned windows stay above their owners: the records follow the display.
+    sort_windows_by_z_order();
+  }
   return int32_t(at);
 }
 
