@@ -170,6 +170,25 @@ int32_t procedure_row(window_rec& w, obj_rec* o, int32_t key, int32_t handed) {
   return r >= 0 ? post(t, r, key) : -1;
 }
 
+// The wheel on a graphic box that does not scroll: the focus goes to the
+// largest selectable object on the same owner and page (a list or view
+// there that can scroll). False when the box lies on no owner or nothing
+// else there can take the focus.
+bool wheel_to_linked(window_rec& w, obj_rec* box) {
+  if (box->refer_to_obj < 0) return false;
+  obj_rec* best = nullptr;
+  int64_t best_area = 0;
+  for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (o == box || o->refer_to_obj != box->refer_to_obj || o->refer_to_nr != box->refer_to_nr) continue;
+    const int64_t area = int64_t(o->width) * o->height;
+    if (area > best_area && obj_is_selectable(o)) best = o, best_area = area;
+  }
+  if (!best) return false;
+  (void)read_input_record();
+  activate_object(&w, best);
+  return true;
+}
+
 bool icon_list_key(int32_t key) {
   return is_space_char(key) || key == kReturn || is_arrow(key) || key == kPageUp || key == kPageDown ||
          is_wheel(key) || key == kShiftAlone;
@@ -246,6 +265,7 @@ RowResult object_key_rows(window_rec& w, int32_t key, int32_t mode, int32_t* cod
     *code = procedure_row(w, o, key, handed);
     return RowResult::Taken;
   }
+  if (o->typ == kGraphicBox && is_wheel(key) && wheel_to_linked(w, o)) return RowResult::Taken;
   if (o->typ == kIconList && ((o->handle & kHandleEnabled) || o->elements) && pointer_mode() == kPointerThird &&
       icon_list_key(key))
     return icon_list_row(w, o, key, code);

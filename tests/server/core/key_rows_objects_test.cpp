@@ -329,6 +329,28 @@ TEST_F(KeyRows, NavigationKeysGoToTheEventProceduresOfSlidersSpinControlsAndView
   }
 }
 
+TEST_F(KeyRows, TheWheelOnAGraphicBoxThatDoesNotScrollFocusesTheLargestObjectOfItsPage) {
+  open({{QE_REGISTER, 10, 10}, {QE_G_BOX, 10, 100}, {QE_BTEXT, 100, 100}, {QE_P_BOX, 10, 150},
+        {QE_BTEXT, 200, 150}, {QE_G_BOX, 300, 10}});
+  set_state_flag(246);  // every object counts as shown: no register layout here
+  for (int32_t k = 1; k <= 4; ++k) {
+    obj(k)->refer_to_obj = int16_t(obj(0)->name);
+    obj(k)->refer_to_nr = 0;
+  }
+  obj(3)->height = 60;                       // the largest on page 0
+  obj(4)->height = 90, obj(4)->refer_to_nr = 1;  // larger, on another page
+  focus(1);
+  EXPECT_TRUE(press({kWheelDown}).empty());
+  EXPECT_EQ(record()->active_input, obj(3));
+  EXPECT_EQ(peek_input_code(), -1);
+  // On no owner the wheel is a key for the task.
+  focus(5);
+  const auto got = press({kWheelDown});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].object, kKey);
+  EXPECT_EQ(record()->active_input, obj(5));
+}
+
 TEST_F(KeyRows, AnIconListThatAnswersNothingLeavesTheKeyToTheLastRow) {
   open({{QE_I_BOX, 10, 100}, {QE_BTEXT, 10, 200}});
   obj(1)->handle |= 0x4;  // a default button Return would otherwise press
