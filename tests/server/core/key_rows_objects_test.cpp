@@ -402,6 +402,12 @@ TEST_F(KeyRows, APlainTextListGetsOnlyTheKeysNoOtherRowTakes) {
   (void)press({9});
   EXPECT_EQ(record()->active_input, obj(1));
   EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 1u);
+  // Space goes through the list's dispatch, which hands the key back to the
+  // procedure; it is taken once.
+  focus(0);
+  (void)press({' '});
+  EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 2u);
+  EXPECT_EQ(peek_input_code(), -1);
 }
 
 TEST_F(KeyRows, ReturnOnATextListReportsItsCurrentLine) {
