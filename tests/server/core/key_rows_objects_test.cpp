@@ -249,6 +249,24 @@ TEST_F(KeyRows, TheWheelOnSideBySideTabsIsNoPageKey) {
   EXPECT_EQ(current_entry(0), 0);
 }
 
+TEST_F(KeyRows, AScrolledRegisterScrollsWithTheKeysNoOtherRowTakes) {
+  open({{QE_REGISTER, 10, 100}, {QE_BTEXT, 10, 10}, {QE_BTEXT, 10, 200}});
+  entries(0, {0, 1}, {}, 0);
+  for (int32_t v_length : {100, 0}) {
+    SCOPED_TRACE(v_length);
+    obj(0)->v_length = v_length;
+    // Scrolled, the register keeps the focus; else one of the arrows moves it.
+    bool kept = true;
+    for (int32_t key : {kUp, kDown}) {
+      focus(0);
+      (void)press({key});
+      EXPECT_EQ(peek_input_code(), -1);
+      kept = kept && record()->active_input == obj(0);
+    }
+    EXPECT_EQ(kept, v_length != 0);
+  }
+}
+
 TEST_F(KeyRows, RegisterPagesGetHotkeysAndAltSelectsThePage) {
   open({{QE_REGISTER, 10, 100}, {QE_BTEXT, 10, 200, u"Go"}}, [&] {
     entries(0, {0, 1, 2}, {u"General", u"Graphics", u"Gallery"}, 0);
