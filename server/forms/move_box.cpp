@@ -81,6 +81,7 @@ struct Move {
   int32_t ref_x = 0, ref_y = 0;        // a point list's reference point
   int32_t centre_x = 0, centre_y = 0;  // its centre offset
   bool use_image = false;   // the drag image follows the pointer
+  bool no_drop = false;     // it ended where nothing may be dropped
   int32_t drop_window = 0, drop_object = -1;  // the list marked as drop target
 };
 
@@ -237,11 +238,13 @@ void show_drop_place(Move& m, const PointerTrack& t) {
   const bool own_copy = over && m.copy_window && over->window == m.copy_window;
   if (hit.kind == platform::HitKind::Own && !own_copy && (!source || int32_t(hit.window) != source->window) &&
       over && over->tree) {
-    set_cursor_form(test_state_flag(kFlagNoDropCursor) ? kCursorNoDrop : kCursorOwnForm);
+    m.no_drop = test_state_flag(kFlagNoDropCursor);
+    set_cursor_form(m.no_drop ? kCursorNoDrop : kCursorOwnForm);
     mark_drop_target(m, over, t);
     return;
   }
   unmark_drop_target(m);
+  m.no_drop = hit.kind != platform::HitKind::Own && hit.kind != platform::HitKind::Desktop;
   switch (hit.kind) {
     case platform::HitKind::Own: set_cursor_form(kCursorMove); break;
     case platform::HitKind::Desktop: set_cursor_form(kCursorMove); break;
@@ -254,6 +257,8 @@ void show_drop_place(Move& m, const PointerTrack& t) {
 void follow(Move& m, PointerTrack& t, int32_t x0, int32_t y0) {
   place(m, x0 - t.x, y0 - t.y);
   draw_outline(m);
+  // A drag begun only once the pointer had left the press is over a place already.
+  if (m.drag_drop) show_drop_place(m, t);
   while (!t.done) {
     // The place where the move ended counts too, unless it was cancelled.
     if (track_step(t) && !t.cancelled) {
@@ -388,7 +393,7 @@ int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_plac
   const int32_t ry = m.points ? t.y + m.centre_y : new_window_rect.y;
   if (x_place) *x_place = rx;
   if (y_place) *y_place = ry;
-  return moved && current_cursor() != kCursorNoDrop ? 1 : 0;
+  return moved && !m.no_drop ? 1 : 0;
 }
 
 int32_t run_move(Move& m, int32_t* x_place, int32_t* y_place) {
@@ -407,6 +412,9 @@ int32_t run_move(Move& m, int32_t* x_place, int32_t* y_place) {
   if (window_drag) start_copy(m);
   else if (m.use_image) start_image(m, t);
   follow(m, t, x0, y0);
+  // Judged before the copy goes: closing it may set the pointer's shape.
+  // The place the pointer was last over judged it already.
+  m.no_drop = m.no_drop || current_cursor() == kCursorNoDrop;
   unmark_drop_target(m);
   reset_drop_scrolling();
   if (m.copy_window) {
