@@ -29,7 +29,7 @@ std::string name_part(const char* name) {
 // The target resource as the task can name it; -1 with the error word set.
 int32_t named_resource(int32_t index) {
   const rsc_rec* slot = rsc_slot(index);
-  if (!slot || !slot->name || !slot->name[0]) {
+  if (!slot || !slot->name) {
     RscScope scope;
     return rs_change(index) < 0 ? -1 : index;  // sets the word of a slot without a name
   }
