@@ -34,6 +34,7 @@ constexpr int kFlagsWhileDrawn[] = {191, 263};
 constexpr int kFlagSingleImage = 180;
 constexpr int32_t kTouchDrop = 16;
 constexpr uint8_t kCountColour = 15, kCountBackground = 'F';
+constexpr uint32_t kAttrSeeThrough = 0x1000;
 
 // What lives from the copy's making to its closing.
 struct Copy {
@@ -130,9 +131,10 @@ void add_drag_image(int32_t tree_no, const QeRect& rect) {
     const std::u16string text(digits.begin(), digits.end());
     const int32_t w = int32_t(text.size()) * std::max(line / 2, 6) + 4;
     if (obj_rec* count = add_object(tree_no, QE_TEXT, std::min(rect.w - w, (rect.w + n) / 2), -line, w, line)) {
+      set_obj_text(count, text.c_str());
       count->font_fcolor = kCountColour;
       count->color = kCountBackground;
-      set_obj_text(count, text.c_str());
+      count->attr &= ~kAttrSeeThrough;  // the count stands on its own ground
     }
   }
 }
