@@ -26,6 +26,7 @@
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"
+#include "server/render/object_geometry.h"
 #include "server/render/standin_hit_lists.h"
 #include "server/win32/pointer_proc.h"
 
@@ -91,10 +92,13 @@ namespace {
 // was marked.
 bool mark_inside(Press& p, const QeRect& band) {
   const bool ctrl = get_select_modifier() == kModifierCtrl;
+  // A line is measured by what it draws; it is thin by nature.
   const auto inside = [&](const obj_rec* o) {
-    const int32_t x = p.ox + o->x, y = p.oy + o->y;
-    return o->width >= 2 && o->height >= 2 && x >= band.x && y >= band.y && x + o->width <= band.x + band.w &&
-           y + o->height <= band.y + band.h;
+    const bool line = o->typ == QE_H_LINE || o->typ == QE_V_LINE;
+    const QeRect r = line ? object_outer_rect(o) : QeRect{o->x, o->y, o->width, o->height};
+    const int32_t x = p.ox + r.x, y = p.oy + r.y;
+    return (line || (r.w >= 2 && r.h >= 2)) && x >= band.x && y >= band.y && x + r.w <= band.x + band.w &&
+           y + r.h <= band.y + band.h;
   };
   const auto group_inside = [&](const obj_rec* line) {
     for (const obj_rec* r = p.tree + 1; r->typ != QE_END_OF_TREE; ++r)
