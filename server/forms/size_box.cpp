@@ -1,6 +1,8 @@
 // size_box and the live resize of a window it drives.
 #include <algorithm>
 
+#include "server/core/event_queue.h"
+#include "server/core/pointer_input.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
@@ -270,6 +272,8 @@ int32_t size_box(uint32_t part_word, int32_t x, int32_t y, int32_t width, int32_
   proto_obj_event("\x0cResizeEventProc()", object, 0);
   PointerTrack t = start_track();
   t.other_buttons_cancel = false;
+  // A band may be dragged with the right button too (editing modes).
+  if (pointer_button_word() & kButtonRight) t.pressed = true;
   if (part_word & kSizeInArea) {
     // The allowed area comes in the result places.
     if (x_place && y_place && w_place && h_place) {
