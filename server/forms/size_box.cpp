@@ -309,6 +309,10 @@ int32_t size_box(uint32_t part_word, int32_t x, int32_t y, int32_t width, int32_
   // A design object sized over another resource's window goes there.
   const obj_rec* tree = object ? tree_head(object) : nullptr;
   if (result.w > 0 && tree && tree->event_mode) (void)transfer_sized_object(object, result, t.x, t.y);
+  // The outline went over the design's marks: they are shown again.
+  if (tree && tree->event_mode && find_window_of_obj(tree))
+    for (obj_rec* o = tree_head(object) + 1; o->typ != QE_END_OF_TREE; ++o)
+      if (o->stat & kStatMarked) draw_focus_frame(o);
   new_window_rect = result;
   write_places(result, x_place, y_place, w_place, h_place);
   const QeRect& s = r.start;

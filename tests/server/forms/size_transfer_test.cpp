@@ -167,6 +167,41 @@ TEST_F(SizeTransfer, ACopyIsSizedLiveInPlaceOfTheOutline) {
   EXPECT_EQ(r[2], 80);
 }
 
+// With bit 0x200 the pointer beyond the window's icon list scrolls the list
+// and the rectangle's fixed edge moves with the contents.
+TEST_F(SizeTransfer, APointerBeyondAnIconListScrollsIt) {
+  const int32_t t = layout_tree(300, 200, {{QE_I_BOX, 10, -190, 200, 180}});
+  const int32_t id = show(t);
+  obj_rec* icons = piece(t, 0);
+  icons->elements = 0x100;  // scrolls vertically
+  window_rec* w = record(id);
+  ASSERT_TRUE(w);
+  w->active_input = icons;
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(head(t), 0), 0);
+  const int32_t top = drawing_state().origin_y + icons->y + icons->height;
+  const int32_t left = drawing_state().origin_x + icons->x;
+  free_env(env);
+  form_open_calls().clear();
+  // The bottom edge of {left + 20, top - 60, 40, 40} dragged up out of the view.
+  held_at(left + 40, top - 60);
+  feed(kRecordLeft, left + 40, top + 30);
+  release(left + 40, top + 30);
+  int32_t r[4] = {};
+  (void)size_box(5 | kSizeListScroll, left + 20, top - 60, 40, 40, 0, 0, &r[0], &r[1], &r[2], &r[3], 0, nullptr);
+  const auto scrolls = calls_named("scroll_icon_list");
+  ASSERT_FALSE(scrolls.empty());
+  EXPECT_EQ(scrolls[0].args[1], 0);
+  EXPECT_EQ(scrolls[0].args[2], -32);  // towards the top of the list
+  // Without the bit the list stays.
+  form_open_calls().clear();
+  held_at(left + 40, top - 60);
+  feed(kRecordLeft, left + 40, top + 30);
+  release(left + 40, top + 30);
+  (void)size_box(5, left + 20, top - 60, 40, 40, 0, 0, &r[0], &r[1], &r[2], &r[3], 0, nullptr);
+  EXPECT_TRUE(calls_named("scroll_icon_list").empty());
+}
+
 TEST_F(SizeTransfer, AWindowThatSizesItsChildTakesItAlong) {
   const int32_t t = layout_tree(100, 80, {{QE_L_BOX, 0, -80, 100, 80}}, kAttrGeometryTaken);
   const int32_t id = open(t);
