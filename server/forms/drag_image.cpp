@@ -166,6 +166,12 @@ void create_drag_image(int32_t size, int32_t count, const DragPicture* picture, 
 }
 
 int32_t count_selected_items(obj_rec* object, int32_t row, int32_t* first) {
+  // The list's rows live in its own resource.
+  RscScope scope;
+  if (object) {
+    const int32_t rsc = rsc_of_tree(object);
+    if (rsc >= 0) (void)rs_change(rsc);
+  }
   const bool multi = object && (object->event_mode == 2 || (object->event_mode == 1 && (object->stat & kStatMultiSelect)));
   int32_t n = 0, at = -1;
   if (multi && object->typ == QE_L_BOX) {
@@ -185,8 +191,13 @@ int32_t count_selected_items(obj_rec* object, int32_t row, int32_t* first) {
 
 int32_t show_drop_target(int32_t window, int32_t object_id, int32_t element, int32_t mode) {
   window_rec* w = find_window_by_handle(window);
-  obj_rec* o = w && w->tree ? find_obj(w->tree->name, object_id) : nullptr;
-  if (!is_list(o) || tree_head(o) != w->tree) return -1;
+  obj_rec* o = nullptr;
+  for (obj_rec* e = w && w->tree ? w->tree + 1 : nullptr; e && e->typ != QE_END_OF_TREE && !o; ++e)
+    if (e->name == object_id) o = e;
+  if (!is_list(o)) return -1;
+  // The list and its rows belong to the window's resource.
+  RscScope scope;
+  if (w->resource >= 0 && rs_change(w->resource) < 0) return -1;
   if (mode != 0 && mode != 1) return auto_scroll(o);
   int32_t& at = drop_position(o);
   const int32_t old = at, now = mode == 1 ? element : -1;
