@@ -1,7 +1,5 @@
 #include "server/core/key_rows_objects.h"
 
-#include <algorithm>
-
 #include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "server/core/core_tables.h"
@@ -33,7 +31,7 @@ namespace {
 constexpr int32_t kLeft = 0x800008, kUp = 0x80000B, kRight = 0x80000C, kDown = 0x800016;
 constexpr int32_t kWheelUp = 0x800017, kWheelDown = 0x800018, kPageUp = 0x800089, kPageDown = 0x8000B3;
 constexpr int32_t kReturn = 13, kShiftAlone = 0x40000, kChangeKey = 0x8FFFFF;
-constexpr uint32_t kHandleEnabled = 0x1, kHandleReports = 0x8, kHandleInitialFocus = 0x400;
+constexpr uint32_t kHandleEnabled = 0x1, kHandleInitialFocus = 0x400;
 constexpr uint32_t kHandleListTab = 0x400000, kHandleDefaultReturn = 0x1 | 0x4 | 0x8;
 constexpr uint32_t kAttrVertical = 0x4;
 constexpr int16_t kElementsVScroll = 0x100, kElementsHScroll = 0x800, kElementsRegisterKeys = 0x900;
@@ -166,8 +164,31 @@ int32_t procedure_row(window_rec& w, obj_rec* o, int32_t key, int32_t handed) {
   (void)read_input_record();
   int32_t x = 0, y = 0;
   press_point(w, o, &x, &y);
+  const long before = input_waiting();
   const int32_t r = ObjectEventProc(w.tree, x, y, handed);
+  // A text list's dispatch puts the key back for its procedure to read; one
+  // left there would come round again.
+  if (input_waiting() > before && peek_input_code() == handed) (void)read_input_record();
   return r >= 0 ? post(t, r, key) : -1;
+}
+
+// The wheel on a graphic box that does not scroll: the focus goes to the
+// largest selectable object on the same owner and page (a list or view
+// there that can scroll). False when the box lies on no owner or nothing
+// else there can take the focus.
+bool wheel_to_linked(window_rec& w, obj_rec* box) {
+  if (box->refer_to_obj < 0) return false;
+  obj_rec* best = nullptr;
+  int64_t best_area = 0;
+  for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (o == box || o->refer_to_obj != box->refer_to_obj || o->refer_to_nr != box->refer_to_nr) continue;
+    const int64_t area = int64_t(o->width) * o->height;
+    if (area > best_area && obj_is_selectable(o)) best = o, best_area = area;
+  }
+  if (!best) return false;
+  (void)read_input_record();
+  activate_object(&w, best);
+  return true;
 }
 
 bool icon_list_key(int32_t key) {
@@ -246,6 +267,7 @@ RowResult object_key_rows(window_rec& w, int32_t key, int32_t mode, int32_t* cod
     *code = procedure_row(w, o, key, handed);
     return RowResult::Taken;
   }
+  if (o->typ == kGraphicBox && is_wheel(key) && wheel_to_linked(w, o)) return RowResult::Taken;
   if (o->typ == kIconList && ((o->handle & kHandleEnabled) || o->elements) && pointer_mode() == kPointerThird &&
       icon_list_key(key))
     return icon_list_row(w, o, key, code);

@@ -249,6 +249,24 @@ TEST_F(KeyRows, TheWheelOnSideBySideTabsIsNoPageKey) {
   EXPECT_EQ(current_entry(0), 0);
 }
 
+TEST_F(KeyRows, AScrolledRegisterScrollsWithTheKeysNoOtherRowTakes) {
+  open({{QE_REGISTER, 10, 100}, {QE_BTEXT, 10, 10}, {QE_BTEXT, 10, 200}});
+  entries(0, {0, 1}, {}, 0);
+  for (int32_t v_length : {100, 0}) {
+    SCOPED_TRACE(v_length);
+    obj(0)->v_length = v_length;
+    // Scrolled, the register keeps the focus; else one of the arrows moves it.
+    bool kept = true;
+    for (int32_t key : {kUp, kDown}) {
+      focus(0);
+      (void)press({key});
+      EXPECT_EQ(peek_input_code(), -1);
+      kept = kept && record()->active_input == obj(0);
+    }
+    EXPECT_EQ(kept, v_length != 0);
+  }
+}
+
 TEST_F(KeyRows, RegisterPagesGetHotkeysAndAltSelectsThePage) {
   open({{QE_REGISTER, 10, 100}, {QE_BTEXT, 10, 200, u"Go"}}, [&] {
     entries(0, {0, 1, 2}, {u"General", u"Graphics", u"Gallery"}, 0);
@@ -329,6 +347,28 @@ TEST_F(KeyRows, NavigationKeysGoToTheEventProceduresOfSlidersSpinControlsAndView
   }
 }
 
+TEST_F(KeyRows, TheWheelOnAGraphicBoxThatDoesNotScrollFocusesTheLargestObjectOfItsPage) {
+  open({{QE_REGISTER, 10, 10}, {QE_G_BOX, 10, 100}, {QE_BTEXT, 100, 100}, {QE_P_BOX, 10, 150},
+        {QE_BTEXT, 200, 150}, {QE_G_BOX, 300, 10}});
+  set_state_flag(246);  // every object counts as shown: no register layout here
+  for (int32_t k = 1; k <= 4; ++k) {
+    obj(k)->refer_to_obj = int16_t(obj(0)->name);
+    obj(k)->refer_to_nr = 0;
+  }
+  obj(3)->height = 60;                       // the largest on page 0
+  obj(4)->height = 90, obj(4)->refer_to_nr = 1;  // larger, on another page
+  focus(1);
+  EXPECT_TRUE(press({kWheelDown}).empty());
+  EXPECT_EQ(record()->active_input, obj(3));
+  EXPECT_EQ(peek_input_code(), -1);
+  // On no owner the wheel is a key for the task.
+  focus(5);
+  const auto got = press({kWheelDown});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].object, kKey);
+  EXPECT_EQ(record()->active_input, obj(5));
+}
+
 TEST_F(KeyRows, AnIconListThatAnswersNothingLeavesTheKeyToTheLastRow) {
   open({{QE_I_BOX, 10, 100}, {QE_BTEXT, 10, 200}});
   obj(1)->handle |= 0x4;  // a default button Return would otherwise press
@@ -380,6 +420,12 @@ TEST_F(KeyRows, APlainTextListGetsOnlyTheKeysNoOtherRowTakes) {
   (void)press({9});
   EXPECT_EQ(record()->active_input, obj(1));
   EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 1u);
+  // Space goes through the list's dispatch, which hands the key back to the
+  // procedure; it is taken once.
+  focus(0);
+  (void)press({' '});
+  EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 2u);
+  EXPECT_EQ(peek_input_code(), -1);
 }
 
 TEST_F(KeyRows, ReturnOnATextListReportsItsCurrentLine) {
