@@ -76,11 +76,10 @@ bool any_root_task_window() {
 }
 
 // The records of `ids` (in that order) taken out and put back below the
-// record `before` (null: on top); the display's stacking follows. The index
-// of the first record moved.
-int32_t move_records(const std::vector<int32_t>& ids, const window_rec* before) {
+// record of window `before_window` (0: on top); the display's stacking
+// follows. The index of the first record moved.
+int32_t move_records(const std::vector<int32_t>& ids, int32_t before_window) {
   auto& stack = window_stack();
-  const int32_t before_window = before ? before->window : 0;
   std::vector<window_rec> taken, rest;
   taken.reserve(ids.size());
   for (int32_t id : ids)
@@ -127,6 +126,21 @@ void tell_tree_editor(const window_rec& w) {
   post_task_event(w.task, w.tree->name, kEventRaiseTask, -1, -1, -1, -1, -1, -1, -1, -1);
 }
 
+// The window that had the focus gets it back when nobody has it now; a task
+// left without a focused window gets the raised one activated.
+void settle_focus(const window_rec& raised, int32_t had_focus) {
+  if (!focused_record()) {
+    if (window_rec* before = find_window_by_handle(had_focus)) SetActiveWindow(before, 1);
+    return;
+  }
+  const int32_t served = current_task();
+  set_current_task(raised.task);
+  const bool task_focused = find_task_focus_window() != nullptr;
+  set_current_task(served);
+  if (!task_focused)
+    if (window_rec* w = find_window_by_handle(raised.window)) SetActiveWindow(w, 1);
+}
+
 std::u16string caption_of(int32_t task) {
   const task_entry* e = server_area().attached() ? server_area().entry(task) : nullptr;
   if (!e) return {};
@@ -148,9 +162,10 @@ int32_t raise_window_rec(int32_t index) {
   if (hidden_taskbar(raised)) return 0;
   int32_t first = 0, modal = 0;
   find_modal_window(&first, &modal);
-  const window_rec* below_modal = nullptr;
+  // A task showing no window comes up below the lowest modal window.
+  int32_t below_modal = 0;
   if (!task_has_visible_window(raised.window) && modal > index && modal < int32_t(stack.size()))
-    below_modal = &stack[size_t(modal)];
+    below_modal = stack[size_t(modal)].window;
   platform::WindowId grouped[kMaxTaskWindows];
   int32_t n = get_task_windows(raised.window, grouped, kMaxTaskWindows);
   std::vector<int32_t> ids(grouped, grouped + n);
@@ -180,16 +195,7 @@ int32_t raise_window_rec(int32_t index) {
   if (const window_rec* w = find_window_by_handle(raised.window)) tell_tree_editor(*w);
   (void)notify_desktop(raised.task, kDesktopRaised);
   process_hover();
-  if (!focused_record()) {
-    if (window_rec* before = find_window_by_handle(had_focus)) SetActiveWindow(before, 1);
-  } else {
-    const int32_t served = current_task();
-    set_current_task(raised.task);
-    const bool task_focused = find_task_focus_window() != nullptr;
-    set_current_task(served);
-    if (!task_focused)
-      if (window_rec* w = find_window_by_handle(raised.window)) SetActiveWindow(w, 1);
-  }
+  settle_focus(raised, had_focus);
   (void)httpd_msg(0, kWebStack, 0);
   return 1;
 }
