@@ -75,6 +75,18 @@ bool any_root_task_window() {
   return false;
 }
 
+// The display stacks the windows of the records from `from` up in their
+// order; owned windows stay above their owners, so the records follow the
+// display's order afterwards.
+void restack_from(size_t from) {
+  platform::Display* d = display();
+  if (!d) return;
+  auto& stack = window_stack();
+  for (size_t i = from; i < stack.size(); ++i)
+    if (stack[i].window > 0) d->restack(platform::WindowId(stack[i].window), platform::Restack::Top);
+  sort_windows_by_z_order();
+}
+
 // The records of `ids` (in that order) taken out and put back below the
 // record of window `before_window` (0: on top); the display's stacking
 // follows. The index of the first record moved.
@@ -93,13 +105,19 @@ int32_t move_records(const std::vector<int32_t>& ids, int32_t before_window) {
       if (rest[i].window == before_window) at = i;
   rest.insert(rest.begin() + ptrdiff_t(at), taken.begin(), taken.end());
   stack.swap(rest);
-  if (platform::Display* d = display()) {
-    for (size_t i = at; i < stack.size(); ++i)
-      if (stack[i].window > 0) d->restack(platform::WindowId(stack[i].window), platform::Restack::Top);
-    // Owned windows stay above their owners: the records follow the display.
-    sort_windows_by_z_order();
-  }
+  restack_from(at);
   return int32_t(at);
+}
+
+// A focused window that allows cycling and the raised one change places.
+void swap_records(int32_t raised, int32_t focused) {
+  window_rec* a = find_window_by_handle(raised);
+  window_rec* b = find_window_by_handle(focused);
+  if (!a || !b) return;
+  std::swap(*a, *b);
+  auto& stack = window_stack();
+  const size_t from = size_t(std::min(a, b) - stack.data());
+  restack_from(from);
 }
 
 window_rec* focused_record() {
@@ -174,6 +192,7 @@ int32_t raise_window_rec(int32_t index) {
   if (focus && std::find(ids.begin(), ids.end(), focus->window) != ids.end() && focus_hangs_on(focus, raised.window))
     return 0;
   const int32_t had_focus = focus ? focus->window : 0;
+  const bool swap = focus && (focus->flags & kWindowCycling) && focus->window != raised.window;
   bool any_focused = false;
   for (window_rec& w : stack) {
     if (w.focus_state != 1) continue;
@@ -185,7 +204,10 @@ int32_t raise_window_rec(int32_t index) {
     // its task's windows.
     ids.erase(std::remove(ids.begin(), ids.end(), raised.window), ids.end());
     ids.push_back(raised.window);
-    move_records(ids, below_modal);
+    if (swap)
+      swap_records(raised.window, had_focus);
+    else
+      move_records(ids, below_modal);
     if (window_rec* w = find_window_by_handle(raised.window)) {
       task_last_focus(w->task) = w->window;
       activate_platform_window(*w);

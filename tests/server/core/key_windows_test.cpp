@@ -368,10 +368,13 @@ TEST_F(KeyWindows, AnOwnerWhoseOwnedWindowHasTheFocusIsNotRaised) {
   window_stack()[size_t(owned)].focus_state = 1;
   EXPECT_EQ(raise_window_rec(owner), 0);
   EXPECT_EQ(window_stack().back().task, kTaskB);
-  // A window that allows cycling ends the chain: the owner comes up.
+  // A window that allows cycling ends the chain, and the raised window and
+  // the focused one change places.
+  const std::vector<int32_t> before = order();
   window_stack()[size_t(owned)].flags |= kWindowCycling;
   EXPECT_EQ(raise_window_rec(owner), 1);
-  EXPECT_EQ(window_stack().back().task, kTaskA);
+  EXPECT_EQ(order(), (std::vector<int32_t>{before[1], before[0], before[2]}));
+  EXPECT_EQ(s.display->focus(), platform::WindowId(before[0]));
 }
 
 TEST_F(KeyWindows, TheTreeEditorHearsWhenItsWindowComesOnTop) {
