@@ -35,7 +35,10 @@ int32_t maximize_window_rec(window_rec* w, int32_t mode) {
 bool object_drag_running() { return false; }
 obj_rec* held_object() { return nullptr; }
 
-int32_t set_cursor_form(int32_t number) { return set_cursor_shape(number); }
+int32_t set_cursor_form(int32_t number) {
+  note_form_open_call("set_cursor_form", {number});
+  return set_cursor_shape(number);
+}
 
 
 }  // namespace qe
