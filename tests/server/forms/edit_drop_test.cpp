@@ -1,6 +1,7 @@
 // Editing modes beyond the single window: objects dropped on other windows,
 // the special drop targets, lines moved by their thickness, splitter groups
 // marked together, and the clicks that make no band.
+#include "server/core/pointer_pump.h"
 #include "server/core/tasks.h"
 #include "server/forms/edit_marking.h"
 #include "server/forms/object_event.h"
@@ -26,6 +27,7 @@ class EditDrop : public Pressing {
   void TearDown() override {
     select_modifier() = 1;
     if (special_) special_->tree = saved_tree_;
+    synthetic_press() = SyntheticPress{};
     Pressing::TearDown();
   }
   obj_rec* edited(uint8_t mode) {
@@ -190,12 +192,15 @@ TEST_F(EditDrop, ClicksWithoutABand) {
 TEST_F(EditDrop, SideClicksArePendingUntilTheButtonsAreUp) {
   ASSERT_TRUE(edited(1));
   EXPECT_EQ(fifo_press(250, -150, kKeyMouseMiddle), -33);
-  EXPECT_EQ(dispatch_state().pending_side_press, -33);
-  EXPECT_EQ(dispatch_state().pending_side_task, current_task());
+  EXPECT_EQ(synthetic_press().task, current_task());
+  EXPECT_EQ(synthetic_press().code, -33);
   // One pending press at a time.
   EXPECT_EQ(fifo_press(250, -150, kKeyMouseRight), -1);
-  dispatch_state().pending_side_press = 0;
+  // (The pointer pump posts its release and forgets it.)
+  synthetic_press() = SyntheticPress{};
   EXPECT_EQ(fifo_press(250, -150, kKeyMouseRight), -34);
+  EXPECT_EQ(synthetic_press().code, -34);
+  synthetic_press() = SyntheticPress{};
 }
 
 TEST_F(EditDrop, APlainClickOnTheWorkAreaClearsTheMarks) {
