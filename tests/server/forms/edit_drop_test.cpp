@@ -217,6 +217,28 @@ TEST_F(EditDrop, APlainClickOnTheWorkAreaClearsTheMarks) {
   EXPECT_FALSE(marked(10));
 }
 
+
+TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
+  struct Case {
+    int32_t structur;
+    int32_t list_answer;  // what the text list makes of the press
+    bool asked;           // -47 queued
+  } cases[] = {{0, -1, true}, {2, -1, true}, {1, -1, false}, {0, -27, false}};
+  int32_t number = 40;  // numbers are unique in the resource
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.structur * 100 + c.list_answer);
+    ASSERT_TRUE(window({{QE_L_BOX, number++, {20, -60, 80, 30}}}, 1));
+    tree()->structur = int16_t(c.structur);
+    pressing_results().text_list = c.list_answer;
+    EXPECT_EQ(drag_to_screen(30, -50, sx(60), sy(-40)), -1);
+    const auto events = raw_events();
+    EXPECT_EQ(events.size(), c.asked ? 1u : 0u);
+    if (c.asked) EXPECT_EQ(low_half(events[0].w[0]), -47);
+    EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), c.structur == 0 ? 1u : 0u);
+    reset_pressing_standins();
+  }
+}
+
 }  // namespace
 
 namespace {
