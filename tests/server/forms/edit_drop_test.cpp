@@ -218,6 +218,23 @@ TEST_F(EditDrop, APlainClickOnTheWorkAreaClearsTheMarks) {
 }
 
 
+TEST_F(EditDrop, AMarkedGroupDroppedOnAnotherWindowNamesIt) {
+  ASSERT_TRUE(edited(1));
+  const int32_t other = second(1);
+  obj(10)->stat |= kMarked;
+  obj(11)->stat |= kMarked;
+  const auto [cx, cy] = client_top_left(other);
+  EXPECT_EQ(drag_to_screen(30, -50, cx + 60, cy - 60), -1);
+  const auto events = raw_events();
+  ASSERT_EQ(events.size(), 1u);
+  const raw_event& e = events[0];
+  EXPECT_EQ(low_half(e.w[0]), -47);
+  EXPECT_EQ(e.w[2], other) << "the target's id";
+  EXPECT_EQ(e.w[3], server_area().entry(1)->pid);
+  EXPECT_EQ(e.w[8], pair(90, -22)) << "the object under the drop point; the marked group";
+  EXPECT_EQ(take_drop_destination().name, other);
+}
+
 TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
   struct Case {
     int32_t structur;
