@@ -49,7 +49,6 @@ class DragImageTest : public LayoutTest {
   int32_t list_window(int32_t rows, int16_t elements = 0x100) {
     tree_ = layout_tree(300, 200, {{QE_L_BOX, 10, -190, 200, 180}});
     obj_rec* o = piece(tree_, 0);
-    o->elements = elements;
     list_rec& l = rsc().lists[o->structur];
     l.lines = static_cast<char16_t**>(qe_alloc(long(rows) * long(sizeof(char16_t*))));
     for (int32_t i = 0; i < rows; ++i) l.lines[i] = mem_wcsdup(u"row");
@@ -58,6 +57,8 @@ class DragImageTest : public LayoutTest {
     o->v_length = rows;
     window_ = open(tree_);
     EXPECT_GT(window_, 0);
+    // Opening resets the scroll-bar bits; the list's layout sets them again.
+    list()->elements = elements;
     screen_state().display->show(platform::WindowId(window_), platform::ShowCommand::Show);
     return window_;
   }
