@@ -17,7 +17,6 @@ constexpr uint8_t kFlagDTypeChanged = 0x02;
 constexpr int16_t kElementsKeep = 0x08;            // cleared by a type change
 constexpr int16_t kElementsItems = 0x1C0;          // an icon list's item bits
 constexpr uint32_t kAttrGboxReleased = 0x08;
-constexpr uint32_t kAttrGboxText = 0x1000;         // cleared on a new graphic box
 constexpr uint32_t kAttrListMade = 1u << 24;
 constexpr uint32_t kAttrNoRedraw = 0x100 | (1u << 25);
 
@@ -82,7 +81,7 @@ bool make_new(obj_rec* o) {
       o->design = 2;
       return ensure_state_desc(o);
     case QE_G_BOX:
-      o->attr &= ~kAttrGboxText;
+      o->attr &= ~kAttrPlainText;
       o->structur = static_cast<int16_t>(add_gbox_rec());
       return o->structur >= 0;
     case QE_I_BOX:
