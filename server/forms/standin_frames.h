@@ -1,11 +1,9 @@
 // Stand-ins of what the frame, scrolling and resize-layout code calls and
 // later work brings: pointing, pressing, typing, scroll bars, text and icon
-// lists, graphic-box views and the object-event trace. Each keeps the name
-// and contract of the function it stands for, as far as these callers use it.
+// lists and graphic-box views. Each keeps the name and contract of the
+// function it stands for, as far as these callers use it.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "server/core/poll_input.h"
 #include "server/objects/lookup.h"
@@ -18,11 +16,6 @@ struct area_rec;
 
 // Whether an interactive resize runs: none until moving and resizing comes.
 bool interactive_resize_running();
-
-// One object-event trace line while the protocol is on; also kept, for tests.
-void proto_obj_event(const char* format, const obj_rec* object, long value);
-std::vector<std::string>& proto_obj_event_lines();
-
 
 // A scroll arrow held: true while the pointer lies on the arrow.
 bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
