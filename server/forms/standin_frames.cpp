@@ -47,8 +47,6 @@ int32_t& scroll_arrow_draws() {
 }
 void draw_scroll_arrow(obj_rec*, const QeRect&, int32_t) { ++scroll_arrow_draws(); }
 
-void set_g_view(obj_rec*, int32_t, const int32_t*) {}
-
 int32_t& scroll_bar_draws() {
   static int32_t n = 0;
   return n;

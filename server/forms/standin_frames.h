@@ -1,7 +1,7 @@
 // Stand-ins of what the frame, scrolling and resize-layout code calls and
 // later work brings: pointing, pressing, typing, scroll bars, text and icon
-// lists and graphic-box views. Each keeps the name and contract of the
-// function it stands for, as far as these callers use it.
+// lists. Each keeps the name and contract of the function it stands for, as
+// far as these callers use it.
 #pragma once
 #include <cstdint>
 
@@ -25,9 +25,6 @@ int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t rang
 // Draws a scroll arrow back in its normal look: counted, for tests.
 void draw_scroll_arrow(obj_rec* object, const QeRect& arrow, int32_t direction);
 int32_t& scroll_arrow_draws();
-
-// A graphic box's stored view applied again: nothing until vector views.
-void set_g_view(obj_rec* object, int32_t mode, const int32_t* values);
 
 // The scroll bar of an object drawn anew through the scroll-bar drawing;
 // counted, for tests.
