@@ -407,7 +407,9 @@ TEST_F(Admission, NestedPassRules) {
     const int32_t r = run_task_request(asking);
     EXPECT_EQ(r != kFailure, c.admitted) << r;
     EXPECT_EQ(queued_indices(), c.admitted ? std::vector<int32_t>{} : std::vector<int32_t>{asking});
-    if (c.command == kPopup) EXPECT_EQ(s.popup_refused, !c.admitted);
+    if (c.command == kPopup) {
+      EXPECT_EQ(s.popup_refused, !c.admitted);
+    }
   }
 }
 
