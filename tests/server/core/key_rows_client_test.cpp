@@ -19,6 +19,7 @@
 #include "server/objects/resources.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
@@ -32,7 +33,6 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kProbe = 111;
 enum ProbeQuestion : int32_t {
   kSetSize = 0,  // tree arg[1] becomes 300 x 150 at (100, 100)
   kPlace,        // object arg[2] of tree arg[1] at (10, arg[3]), 100 x 20, shown and selectable
@@ -102,36 +102,13 @@ int32_t probe(qe::Call& call) {
   return -1;
 }
 
-QE_CHILD(key_rows_server) {
-  qe::main_loop_hooks().poll_input = [] {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      qe::set_command_handler(kProbe, probe);
-    }
-    return qe::poll_input_step();
-  };
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
+QE_CHILD(key_rows_server) { qe::test::run_probe_server(probe); }
 
-class KeyRowsClient : public ::testing::Test, protected FixtureSession {
+class KeyRowsClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(start_session("krc", "key_rows_server", "keyrowsclient"));
-    ASSERT_GE(qe_rs_creatA("keyrows"), 0);
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv("DISPLAY");
-  }
-  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-    return _qe_set_fkt(kProbe, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
+    start("krc", "key_rows_server", "keyrowsclient", "keyrows");
+    if (IsSkipped() || HasFatalFailure()) return;
   }
   // A form with a list of three lines that opens focused and a register of
   // two pages below it; its window.
@@ -183,7 +160,6 @@ class KeyRowsClient : public ::testing::Test, protected FixtureSession {
 
   static constexpr int32_t kList = 7, kRegister = 8;
   int32_t tree_ = -1;
-  std::unique_ptr<Xvfb> xvfb_;
 };
 
 TEST_F(KeyRowsClient, UpOnTheFirstLineAndDownReportTheLine) {
