@@ -7,14 +7,17 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "server/core/command_table.h"
 #include "server/core/main_loop.h"
 #include "server/core/poll_input.h"
 #include "server/core/server.h"
+#include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
+#include "library/events/events.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
 
@@ -41,6 +44,16 @@ constexpr int32_t kProbeCommand = 111;
   qe::server_main(2, args);
 }
 
+// A probe's answer: the screen position of window `window`'s client area,
+// its left edge or its top; -1 without one.
+inline int32_t client_corner(int32_t window, bool left) {
+  const qe::ScreenState& s = qe::screen_state();
+  if (!s.display) return -1;
+  const auto client = s.display->client_rect(qe::platform::WindowId(window));
+  if (!client) return -1;
+  return left ? client->left : client->top;
+}
+
 class XProbeClient : public ::testing::Test, protected FixtureSession {
  protected:
   // Xvfb up and DISPLAY set, the server child `child` started and the client
@@ -63,6 +76,16 @@ class XProbeClient : public ::testing::Test, protected FixtureSession {
   }
   static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     return _qe_set_fkt(kProbeCommand, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
+  }
+  // The events that arrive within `ms`.
+  static std::vector<Qe_event> drain(int ms) {
+    std::vector<Qe_event> got;
+    for (int k = 0; k < ms / 10; ++k) {
+      Qe_event e;
+      while (qe_read_event(&e) != -1) got.push_back(e);
+      usleep(10000);
+    }
+    return got;
   }
 
   std::unique_ptr<Xvfb> xvfb_;

@@ -66,7 +66,6 @@ int32_t set_entries(int32_t tree, int32_t number, int32_t set) {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   switch (call.arg[0]) {
     case kSetSize: {
       obj_rec* head = find_obj(call.arg[1], -1);
@@ -86,12 +85,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kEntries:
       return set_entries(call.arg[1], call.arg[2], call.arg[3]);
     case kFocusedObject:
@@ -132,16 +126,6 @@ class KeyRowsClient : public qe::test::XProbeClient {
     EXPECT_EQ(ask(kFocusedObject), kList);
     drain(300);
     return window;
-  }
-  // The events that arrive within `ms`.
-  static std::vector<Qe_event> drain(int ms) {
-    std::vector<Qe_event> got;
-    for (int k = 0; k < ms / 10; ++k) {
-      Qe_event e;
-      while (qe_read_event(&e) != -1) got.push_back(e);
-      usleep(10000);
-    }
-    return got;
   }
   // The first event of `object` within 1.5 s after the keys.
   static bool typed(const std::string& keys, int32_t object, Qe_event* out) {

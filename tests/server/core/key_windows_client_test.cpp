@@ -59,12 +59,7 @@ int32_t probe(qe::Call& call) {
       return w ? w->window : -1;
     }
     case kClientLeft:
-    case kClientTop: {
-      const ScreenState& s = screen_state();
-      const auto client = s.display ? s.display->client_rect(platform::WindowId(call.arg[1])) : std::nullopt;
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
   }
   return -1;
 }
@@ -97,16 +92,6 @@ class KeyWindowsClient : public qe::test::XProbeClient {
       usleep(10000);
     }
     return false;
-  }
-  // The events that arrive within `ms`.
-  static std::vector<Qe_event> drain(int ms) {
-    std::vector<Qe_event> got;
-    for (int k = 0; k < ms / 10; ++k) {
-      Qe_event e;
-      while (qe_read_event(&e) != -1) got.push_back(e);
-      usleep(10000);
-    }
-    return got;
   }
 
 };

@@ -75,12 +75,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kAddFlags: {
       window_rec* w = find_window_by_handle(call.arg[1]);
       if (!w) return -1;

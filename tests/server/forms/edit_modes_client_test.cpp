@@ -47,7 +47,6 @@ enum ProbeQuestion : int32_t {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   obj_rec* o = call.arg[0] >= kPlace && call.arg[0] <= kMark ? find_obj(call.arg[1], call.arg[2]) : nullptr;
   switch (call.arg[0]) {
     case kSetUp: {
@@ -75,12 +74,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     case kModifier: select_modifier() = call.arg[1]; return 0;
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kStackSize: return int32_t(window_stack().size());
   }
   return -1;

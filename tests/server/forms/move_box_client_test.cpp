@@ -57,7 +57,6 @@ enum ProbeQuestion : int32_t {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   switch (call.arg[0]) {
     case kPlaceTree: {
       obj_rec* head = find_obj(call.arg[1], -1);
@@ -69,12 +68,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kButtons: return int32_t(pointer_button_word());
     case kEventMode: {
       obj_rec* head = find_obj(call.arg[1], -1);
