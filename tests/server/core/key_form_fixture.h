@@ -20,6 +20,7 @@
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 #include "library/events/events.h"
 
 namespace qe::test {
@@ -108,10 +109,7 @@ class KeyForm : public ObjectModel {
   }
   std::vector<Posted> events() {
     std::vector<Posted> out;
-    task_module* m = server_area().module(kTask);
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(posted(raw_event_load(data + at)));
-    m->events.fifo.used = 0;
+    for (const raw_event& e : task_events(kTask, Events::Take)) out.push_back(posted(e));
     return out;
   }
 
