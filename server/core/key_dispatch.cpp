@@ -5,7 +5,7 @@
 #include "server/core/focus_rules.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
-#include "server/core/standin_keys.h"
+#include "server/text/standin_field_editing.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/focus.h"
