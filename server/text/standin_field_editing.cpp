@@ -2,7 +2,6 @@
 #include "server/text/standin_field_editing.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "library/core/signals.h"
 #include "server/core/event_queue.h"

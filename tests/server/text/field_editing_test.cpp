@@ -214,6 +214,26 @@ TEST_F(FieldEditing, ReturnPostsTheFieldsEventOnceAndEachChangeItsKey) {
   EXPECT_EQ(events(), (std::vector<Posted>{{-26, kEsc, 0xffff}}));
 }
 
+TEST_F(FieldEditing, APressPutsTheCursorWhereThePointerIs) {
+  enter();
+  const PointerState saved = pointer_state();
+  pointer_state().mode = kPointerThird;  // the press is not waited out
+  pointer_button_word() = 1;
+  const int32_t left = screen_state().display->client_rect(platform::WindowId(id_))->left + field()->x;
+  // Left of the text: the start; the value stays for the next key.
+  EXPECT_EQ(EditEventProc(field(), left + 1, 0, 0), field()->name);
+  EXPECT_EQ(field()->v_pos, 0);
+  type("7");
+  EXPECT_EQ(value(), u"72.5");
+  // Behind the text: its end.
+  EXPECT_EQ(EditEventProc(field(), left + field()->width - 2, 0, 0), field()->name);
+  EXPECT_EQ(field()->v_pos, 4);
+  // An unmoved cursor is no change of the field.
+  EXPECT_EQ(EditEventProc(field(), left + field()->width - 2, 0, 0), -1);
+  pointer_button_word() = 0;
+  pointer_state() = saved;
+}
+
 TEST_F(FieldEditing, TheFieldShowsItsValueAndACaretOnlyWhileItHasTheFocus) {
   set_texts(piece(tree_, 1), u"42", std::u16string(16, u'_'), std::u16string(16, u'x'));
   _obj_draw(piece(tree_, 1));
