@@ -1,5 +1,6 @@
 #include "server/core/focus_rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
+#include "server/win32/standin_menu_state.h"
 
 namespace qe {
 namespace {
@@ -40,6 +42,8 @@ constexpr uint8_t kStatSelectAll = 0x80;
 constexpr int kFlagNeighbourSearch = 46, kFlagKeepFocusIndex = 55;
 constexpr int32_t kLabelGap = 16;
 constexpr int kFlagSwitchDrawing = 82;
+constexpr uint16_t kElementScrollBars = 0xFC0;
+constexpr int8_t kDesignListKept = 5, kDesignViewKept = 9, kDesignViewReset = 6;
 
 // Types 2, 3, 5-10, 14, 17-19, 21, 22, 26-30, 32-36.
 constexpr uint64_t kFocusableTypes = (1ull << 2) | (1ull << 3) | (1ull << 5) | (1ull << 6) | (1ull << 7) |
@@ -243,6 +247,48 @@ void assign_one(obj_rec* tree, obj_rec* o) {
   if (label) label->hotkey = uint8_t(c);
 }
 
+// Registers keep one hotkey per page in the high half of the page's entry.
+bool pages_take_hotkeys(const obj_rec* o) { return o->typ == kRegister && !(o->attr & kAttrRegisterNoFocus); }
+
+void clear_page_hotkeys(const obj_rec* reg) {
+  for (int32_t i = 0, n = register_page_count(reg); i < n; ++i)
+    if (state_entry* e = get_state_entry(reg, i)) *e &= 0xFFFF;
+}
+
+void assign_page_hotkeys(obj_rec* reg) {
+  if (reg->handle & kHandleKeepsHotkey) return;
+  for (int32_t i = 0, n = register_page_count(reg); i < n; ++i) {
+    char16_t** text = get_entry_text(reg, i);
+    const int32_t c = choose_hotkey(reg, text ? *text : nullptr);
+    if (state_entry* e = get_state_entry(reg, i)) *e = (*e & 0xFFFF) | (c << 16);
+  }
+}
+
+bool page_uses(const obj_rec* reg, int32_t want) {
+  for (int32_t i = 0, n = register_page_count(reg); i < n; ++i)
+    if (const int32_t c = register_page_hotkey(reg, i); c && lower(c) == want) return true;
+  return false;
+}
+
+// A tree being opened starts its views without scroll bars and its menus
+// without a pressed or open state.
+void reset_view_state(obj_rec* o) {
+  switch (o->typ) {
+    case kMainMenu:
+    case kSubMenu: reset_menu_state(o); return;
+    case kList:
+      if (o->design == kDesignListKept) return;
+      [[fallthrough]];
+    case kGraphicBox:
+    case kInputBox:
+      if (o->attr & kAttrBitmap) return;
+      o->elements = int16_t(o->elements & ~kElementScrollBars);
+      if (o->design != kDesignViewKept) o->design = kDesignViewReset;
+      return;
+    default: return;
+  }
+}
+
 }  // namespace
 
 bool obj_is_selectable(const obj_rec* obj) {
@@ -302,12 +348,15 @@ obj_rec* find_initial_focus(obj_rec* tree) {
 obj_rec* prepare_tree_focus(obj_rec* tree) {
   if (!tree) return nullptr;
   obj_rec* candidate = nullptr;
+  // A tree in an editing mode keeps its stored focus index.
+  const bool keep_index = tree->event_mode != 0 || test_state_flag(kFlagKeepFocusIndex);
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o) {
     if (is_field(o)) o->stat |= kStatSelectAll;
+    reset_view_state(o);
     if (!(o->handle & kHandleInitialFocus) || !obj_is_selectable(o)) continue;
     if (o->typ == kEditText) {
       candidate = o;
-      if (!test_state_flag(kFlagKeepFocusIndex)) tree->h_step = -1;
+      if (!keep_index) tree->h_step = -1;
     } else if (!candidate) {
       candidate = o;
     }
@@ -340,12 +389,13 @@ int32_t is_hotkey_used(const obj_rec* obj, int32_t ch) {
   if (!tree) return 0;
   const int32_t want = lower(ch);
   for (const obj_rec* o = tree + 1; o->typ != kEnd; ++o) {
-    if (o == obj || o->typ == kText || !o->hotkey) continue;
+    if ((o == obj && o->typ != kRegister) || o->typ == kText) continue;
     if (obj->typ == kSubMenu && (o->typ != kSubMenu || o->group != obj->group)) continue;
     if (obj->typ == kMainMenu && o->typ != kMainMenu) continue;
     if (obj->typ != kSubMenu && o->typ == kSubMenu) continue;
     if (o->refer_to_obj == obj->refer_to_obj && on_register(o) && o->refer_to_nr != obj->refer_to_nr) continue;
-    if (lower(o->hotkey) == want) return 1;
+    if (o->typ == kRegister && page_uses(o, want)) return 1;
+    if (o != obj && o->hotkey && lower(o->hotkey) == want) return 1;
   }
   return 0;
 }
@@ -355,12 +405,16 @@ int32_t assign_hotkeys(obj_rec* any) {
   if (!tree) return 0;
   const bool none = tree->handle & kHandleNoHotkeys;
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o) {
-    const bool kind = hotkey_type(o->typ) || (o->typ == kRegister && !(o->attr & kAttrRegisterNoFocus));
-    if ((kind || none) && !(o->handle & kHandleKeepsHotkey)) o->hotkey = 0;
+    const bool kind = hotkey_type(o->typ) || pages_take_hotkeys(o);
+    if ((!kind && !none) || (o->handle & kHandleKeepsHotkey)) continue;
+    o->hotkey = 0;
+    if (o->typ == kRegister) clear_page_hotkeys(o);
   }
   if (none) return 0;
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o)
     if (o->typ == kMainMenu || o->typ == kSubMenu) assign_one(tree, o);
+  for (obj_rec* o = tree + 1; o->typ != kEnd; ++o)
+    if (pages_take_hotkeys(o)) assign_page_hotkeys(o);
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o)
     if (o->typ != kMainMenu && o->typ != kSubMenu && !on_register(o)) assign_one(tree, o);
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o)
@@ -374,6 +428,18 @@ obj_rec* find_default_button(obj_rec* any) {
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o)
     if ((o->handle & (kHandleChosenDefault | kHandleDefaultButton)) && obj_type_no_input(o)) return o;
   return nullptr;
+}
+
+int32_t register_page_count(const obj_rec* reg) {
+  const RscGlobals& g = rsc();
+  if (!reg || reg->structur < 0 || reg->structur >= g.state_desc_count || !g.state_descs) return 0;
+  return std::max<int32_t>(0, g.state_descs[reg->structur].count);
+}
+
+int32_t register_page_hotkey(const obj_rec* reg, int32_t page) {
+  if (page < 0 || page >= register_page_count(reg)) return 0;
+  const state_entry* e = get_state_entry(reg, page);
+  return e ? (uint32_t(*e) >> 16) & 0xFFFF : 0;
 }
 
 int32_t tab_page_enabled(const obj_rec* reg, int32_t page) {

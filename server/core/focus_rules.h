@@ -36,6 +36,10 @@ int32_t is_hotkey_used(const obj_rec* obj, int32_t ch);
 obj_rec* find_default_button(obj_rec* any);
 // 1 when the register's page (-1: the current one) can be selected.
 int32_t tab_page_enabled(const obj_rec* reg, int32_t page);
+// The pages of a register (entries of its state table), 0 none.
+int32_t register_page_count(const obj_rec* reg);
+// The hotkey character of a register's page, 0 none.
+int32_t register_page_hotkey(const obj_rec* reg, int32_t page);
 // The record that has the display's focus (focus state 1, every other
 // record 0); null.
 window_rec* find_focus_window();

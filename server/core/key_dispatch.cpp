@@ -3,17 +3,22 @@
 #include "library/core/heap.h"
 #include "server/core/event_queue.h"
 #include "server/core/focus_rules.h"
+#include "server/core/key_rows_objects.h"
+#include "server/core/key_windows.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
-#include "server/text/standin_field_editing.h"
+#include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
 #include "server/forms/focus.h"
 #include "server/forms/object_event.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
+#include "server/render/object_geometry.h"
+#include "server/text/standin_field_editing.h"
 
 namespace qe {
 namespace {
@@ -21,14 +26,17 @@ namespace {
 constexpr int32_t kEventKey = -26, kEventClose = -8, kEventFocusChanged = -46, kEventFocusRequest = -53;
 constexpr int32_t kReturn = 13, kCtrlJ = 10, kTab = 9, kBacktab = 29, kSpace = 0x20;
 constexpr int32_t kLeft = 0x800008, kUp = 0x80000B, kRight = 0x80000C, kDown = 0x800016;
-constexpr int32_t kAltAlone = 0x10000, kCtrlAlone = 0x20000, kAltSpace = 0x10020, kAltF4 = 0x410004;
-constexpr int32_t kCtrlTab = 0x20009, kCtrlBacktab = 0x2001D;
+constexpr int32_t kAltAlone = 0x10000, kCtrlAlone = 0x20000, kAltSpace = 0x10020;
+constexpr int32_t kCtrlTab = 0x20009;
 constexpr uint32_t kHandleDefaultButton = 0x4, kHandleReturn = 0x8, kHandleInitialFocus = 0x400;
 constexpr uint32_t kHandleNavigation = 0x200000, kHandleTab = 0x400000, kHandleChosenDefault = 0x1000000;
 constexpr uint32_t kHandleAllKeys = 0x4000000, kHandleConsent = 0x8000000, kHandleFieldArrows = 0x100000;
 constexpr int16_t kButton = 2, kEditText = 3, kSwitch = 5, kSelectBox = 8, kIconButton = 10, kWindowType = 13;
-constexpr int16_t kMainMenu = 15, kSubMenu = 16, kGraphicBox = 21, kCombo = 34, kRegister = 35, kSpin = 36;
-constexpr int16_t kDialogue = 2;
+constexpr int16_t kMainMenu = 15, kSubMenu = 16, kCombo = 34, kRegister = 35, kSpin = 36;
+constexpr int16_t kDialogue = 2, kTextList = 6;
+constexpr int32_t kPageHotkey = 0x10030;
+// Special keys only the input-method task may get.
+constexpr int32_t kImeKeyA = 0x80003A, kImeKeyB = 0x8000BA;
 
 bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
 bool is_field(const obj_rec* o) { return o && (o->typ == kEditText || o->typ == kCombo || o->typ == kSpin); }
@@ -41,18 +49,6 @@ int32_t post(const window_rec& w, int32_t code, int32_t key, int32_t dest_name, 
 }
 int32_t active_number(const window_rec& w) { return valid(w.active_input) ? w.active_input->name : -1; }
 
-// The window the key belongs to: the injected object's window in mode 2,
-// else the one with the focus.
-window_rec* key_window(int32_t mode, intptr_t argument) {
-  if (mode != 2) return find_focus_window();
-  obj_rec* o = reinterpret_cast<obj_rec*>(argument);
-  if (!valid(o)) return nullptr;
-  obj_rec* head = tree_head(o);
-  for (window_rec& w : window_stack())
-    if (w.tree == head) return &w;
-  return nullptr;
-}
-
 int32_t index_in_tree(const window_rec& w, const obj_rec* o) { return o ? int32_t(o - w.tree) : 0; }
 
 // Alt + character: the first selectable object with that hotkey.
@@ -61,7 +57,15 @@ int32_t hotkey(window_rec& w, int32_t key) {
   const int32_t want = key & 0xFF;
   auto lower = [](int32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
   for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o) {
-    if (o->typ == kMainMenu || o->typ == kSubMenu || o->typ == kRegister) continue;
+    if (o->typ == kRegister) {
+      const int32_t page = register_page_of_hotkey(o, want);
+      if (page < 0) continue;
+      pointer_state().last_code = kPageHotkey + page;
+      activate_object(&w, o);
+      (void)set_switch_state(o, page);
+      return o->name;
+    }
+    if (o->typ == kMainMenu || o->typ == kSubMenu) continue;
     if (!o->hotkey || lower(o->hotkey) != lower(want) || !obj_is_selectable(o)) continue;
     activate_object(&w, o);
     if (o->typ == kButton || o->typ == kSwitch || o->typ == kSelectBox || o->typ == kIconButton)
@@ -85,11 +89,16 @@ bool taken_by_handle(window_rec& w, int32_t key, int32_t* code) {
   obj_rec* active = valid(w.active_input) ? w.active_input : nullptr;
   const bool field_return = is_field(active) && (active->handle & kHandleReturn) && key == kReturn;
   if (!claimed_by(w.tree, key, true) && !claimed_by(active, key, false) && !field_return) return false;
+  if (key == kReturn && !(w.tree->handle & kHandleAllKeys) && active && (active->handle & kHandleAllKeys) &&
+      press_default_button(w, code))
+    return true;
   read_input_record();
+  if ((key == kImeKeyA || key == kImeKeyB) && !is_ime_task(w.task)) return true;
   if (field_return && !(w.tree->handle & kHandleAllKeys)) {
     *code = post(w, active->name, key, active->name, -1, 0x8000 + active->v_pos);
     return true;
   }
+  if (active && active->typ == kTextList) set_list_event_pos(active);
   *code = post(w, kEventKey, key, active_number(w));
   return true;
 }
@@ -100,9 +109,12 @@ int32_t return_key(window_rec& w, int32_t key) {
   read_input_record();
   obj_rec* active = valid(w.active_input) ? w.active_input : nullptr;
   if (active && (active->handle & kHandleChosenDefault)) {
-    const int32_t r = ObjectEventProc(w.tree, active->x + active->width / 2, active->y + active->height / 2, kSpace);
+    int32_t x = 0, y = 0;
+    object_centre(active, &x, &y);
+    const int32_t r = ObjectEventProc(w.tree, x, y, kSpace);
     return r >= 0 ? post(w, r, key, r) : -1;
   }
+  if (active && active->typ == kTextList && (active->handle & kHandleReturn)) return text_list_return(w, active, key);
   if (obj_rec* b = find_default_button(w.tree)) return post(w, b->name, key, b->name);
   return post(w, kEventKey, key, active_number(w));
 }
@@ -148,30 +160,14 @@ bool field_key(window_rec& w, int32_t key) {
   return true;
 }
 
-int32_t table(window_rec& w, int32_t key) {
+int32_t table(window_rec& w, int32_t key, int32_t mode) {
   switch (key) {
-    case kCtrlTab:
-    case kCtrlBacktab:
     case kCtrlAlone:
-    case kAltAlone:
-      // Window cycling among one window of the task changes nothing.
       read_input_record();
       return -1;
-    case kAltF4:
-      read_input_record();
-      return post(w, kEventClose, key, -1);
     case kAltSpace:
       read_input_record();
       return post(w, kEventClose, key, -1);
-    case kTab:
-    case kBacktab:
-      read_input_record();
-      move_focus(&w, key == kTab ? kFocusNext : kFocusPrevious);
-      return -1;
-    case kReturn:
-    case kCtrlJ:
-      if (!(w.tree->handle & kHandleNavigation)) return return_key(w, key);
-      break;
     default: break;
   }
   if (key >= 0x400001 && key <= 0x40000C) {
@@ -182,13 +178,20 @@ int32_t table(window_rec& w, int32_t key) {
     read_input_record();
     return -1;
   }
-  obj_rec* active = valid(w.active_input) ? w.active_input : nullptr;
-  if (is_space_char(key) && active && !is_field(active) && active->typ != kGraphicBox && active->typ != kRegister) {
-    read_input_record();
-    const int32_t r = ObjectEventProc(w.tree, active->x + active->width / 2, active->y + active->height / 2, key);
-    return r >= 0 ? post(w, r, key, r) : -1;
+  int32_t code = -1;
+  switch (object_key_rows(w, key, mode, &code)) {
+    case RowResult::Taken: return code;
+    case RowResult::LastRow: return other_key(w, key);
+    case RowResult::NotTaken: break;
   }
   if (field_key(w, key)) return -1;
+  if (key == kTab || key == kBacktab) {
+    read_input_record();
+    move_focus(&w, key == kTab ? kFocusNext : kFocusPrevious);
+    return -1;
+  }
+  if ((key == kReturn || key == kCtrlJ) && !(w.tree->handle & kHandleNavigation)) return return_key(w, key);
+  if (late_object_key_rows(w, key, &code)) return code;
   return other_key(w, key);
 }
 
@@ -237,12 +240,12 @@ int32_t window_stack_keys(int32_t mode, intptr_t argument) {
   window_rec* w = key_window(mode, argument);
   auto& stack = window_stack();
   if (!w || w == &stack.front() || !valid(w->tree)) {
-    // No window to take it: only a function-key program may.
-    (void)start_function_key_program(read_input_record());
+    key_without_window(w == &stack.front());
     return -1;
   }
   if (w->task >= 0) set_current_task(w->task);
   if (w->resource >= 0) rs_change(w->resource);
+  stack_focus_maintenance(*w);
   if (is_alt_character(key)) return hotkey(*w, key);
   int32_t code = -1;
   if (taken_by_handle(*w, key, &code)) return code;
@@ -251,7 +254,8 @@ int32_t window_stack_keys(int32_t mode, intptr_t argument) {
     read_input_record();
     return -1;
   }
-  return table(*w, key);
+  if (window_key(*w, key, &code)) return code;
+  return table(*w, key, mode);
 }
 
 }  // namespace qe

@@ -19,23 +19,13 @@
 
 namespace qe {
 
-void raise_window_rec(int32_t index) {
-  note_form_open_call("raise_window_rec", {index});
-  auto& stack = window_stack();
-  platform::Display* d = screen_state().display.get();
-  if (d && index > 0 && index < int32_t(stack.size())) d->restack(platform::WindowId(stack[size_t(index)].window),
-                                                                  platform::Restack::Top);
-}
-
-int32_t maximize_window_rec(window_rec* w, int32_t mode) {
-  note_form_open_call("maximize_window_rec", {w ? w->window : 0, mode});
-  return 0;
-}
-
 bool object_drag_running() { return false; }
 obj_rec* held_object() { return nullptr; }
 
-int32_t set_cursor_form(int32_t number) { return set_cursor_shape(number); }
+int32_t set_cursor_form(int32_t number) {
+  note_form_open_call("set_cursor_form", {number});
+  return set_cursor_shape(number);
+}
 
 
 }  // namespace qe

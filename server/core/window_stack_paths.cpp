@@ -20,10 +20,12 @@
 #include "server/core/poll_input.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/standin_window_stack_paths.h"
+#include "server/core/window_raise.h"
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
 #include "server/forms/button_event.h"
+#include "server/forms/object_event.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
@@ -180,6 +182,13 @@ void note_press(window_rec& w, int32_t x, int32_t y) {
   if (obj_rec* o = object_under(w, x, y)) set_pending_press(o);
 }
 
+// A drop of an editing mode names where it went.
+void take_dispatch_destination(StackOp& op) {
+  const DropDestination d = take_drop_destination();
+  if (d.task == -1 && d.name == -1) return;
+  op.dest = d.task, op.dest_rsc = d.rsc, op.dest_tree = d.tree, op.dest_name = d.name, op.dest_pos = d.h;
+}
+
 // Steps 5.2 to 5.8 for the window of the press (index -1: the one under it).
 PathEnd dispatch_press(StackOp& op, int32_t index) {
   show_tooltip(0);
@@ -220,6 +229,7 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
   while (code <= -11 && code >= -14 && w.active_input && button_down() && qe_get_ticks() - start < kReleaseWaitMs)
     code = window_frame_action(&w, &x, &y, -1, op.mode == 0 ? 3 : 1);
   if (code <= -11 && code >= -16 && valid(w.active_input)) op.dest_name = w.active_input->name;
+  take_dispatch_destination(op);
   if (code == kEventMinimized) {
     if (platform::Display* d = screen_state().display.get())
       d->show(platform::WindowId(w.window), platform::ShowCommand::Minimize);

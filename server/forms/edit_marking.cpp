@@ -1,45 +1,37 @@
 // Editing modes: the marking that every press in an edited window runs
-// before the press is handled. Marks are bit 0x10 of `stat`.
+// before the press is handled. Marks are bit 0x10 of `stat`; the lines of a
+// splitter group carry one mark together.
 #include <algorithm>
 
 #include "server/core/event_queue.h"
 #include "server/core/standin_pointing.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/edit_detail.h"
+#include "server/forms/edit_marking.h"
 #include "server/forms/object_event.h"
 #include "server/forms/rubber_band.h"
+#include "server/forms/standin_form_open.h"
 #include "server/forms/standin_moving.h"
-#include "server/forms/edit_marking.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 
 namespace qe {
+namespace edit_detail {
 namespace {
 
-constexpr uint8_t kStatMarked = 0x10;
-constexpr int32_t kHitBody = 1;
-constexpr int32_t kSideDrag = 99;
-constexpr int32_t kModifierPlain = 1, kModifierCtrl = 3;
 constexpr int32_t kFocusFrameMargin = 3;
+constexpr int kFlagBufferedMark = 252;
 
-bool marked(const obj_rec* o) { return o->stat & kStatMarked; }
-
-// Clears the marks of every object of the window but `keep`; true when one was cleared.
-bool clear_other_marks(obj_rec* tree, const obj_rec* keep) {
-  bool any = false;
-  for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
-    if (o == keep || !marked(o)) continue;
-    o->stat &= uint8_t(~kStatMarked);
-    any = true;
-  }
-  if (any) redraw_window_objects(tree, 0);
-  return any;
+bool same_group(const obj_rec* a, const obj_rec* b) {
+  return a == b || (grouped_line(a) && grouped_line(b) && a->group == b->group);
 }
 
-// An unmarked object is drawn again from its window; a marked one gets its
-// focus frame.
-void redraw_mark(obj_rec* tree, obj_rec* o) {
+// An unmarked object is drawn again from its window (through its buffer
+// when the window has one); a marked one gets its focus frame.
+void redraw_one(obj_rec* tree, obj_rec* o) {
   if (marked(o)) {
     draw_focus_frame(o);
     return;
@@ -48,14 +40,58 @@ void redraw_mark(obj_rec* tree, obj_rec* o) {
   if (!w) return;
   const DrawingState& s = drawing_state();
   const int32_t m = kFocusFrameMargin;
-  (void)regenerate_window(int32_t(w - window_stack().data()), s.origin_x + o->x - m, s.origin_y + o->y - m,
-                          o->width + 2 * m, o->height + 2 * m);
+  const QeRect r{s.origin_x + o->x - m, s.origin_y + o->y - m, o->width + 2 * m, o->height + 2 * m};
+  if (get_window_buffer_mode(tree) == 7) {
+    const int was = test_state_flag(kFlagBufferedMark);
+    set_state_flag(kFlagBufferedMark);
+    update_transparent_window(&r, w, 1);
+    if (!was) clear_state_flag(kFlagBufferedMark);
+    return;
+  }
+  (void)regenerate_window(int32_t(w - window_stack().data()), r.x, r.y, r.w, r.h);
 }
 
 }  // namespace
 
+bool grouped_line(const obj_rec* o) { return o && check_line_style(o) && o->group != 0; }
+
+void set_mark(obj_rec* tree, obj_rec* o, bool on) {
+  for (obj_rec* r = grouped_line(o) ? tree + 1 : o; r->typ != QE_END_OF_TREE; ++r) {
+    if (same_group(r, o)) {
+      if (on) r->stat |= kStatMarked;
+      else r->stat &= uint8_t(~kStatMarked);
+    }
+    if (r == o && !grouped_line(o)) break;
+  }
+}
+
+void redraw_mark(obj_rec* tree, obj_rec* o) {
+  if (!grouped_line(o)) {
+    redraw_one(tree, o);
+    return;
+  }
+  for (obj_rec* r = tree + 1; r->typ != QE_END_OF_TREE; ++r)
+    if (same_group(r, o)) redraw_one(tree, r);
+}
+
+bool clear_marks(obj_rec* tree, const obj_rec* keep) {
+  bool any = false;
+  for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (!marked(o) || (keep && same_group(o, keep))) continue;
+    o->stat &= uint8_t(~kStatMarked);
+    any = true;
+  }
+  if (any) redraw_window_objects(tree, 0);
+  return any;
+}
+
+}  // namespace edit_detail
+
+using namespace edit_detail;
+
 void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result) {
   if (!tree || !object) return;
+  dispatch_state().marked_now = false;
   grid_size = tree->ext_data[0];
   grid_origin_x = drawing_state().origin_x;
   grid_origin_y = drawing_state().origin_y;
@@ -63,20 +99,23 @@ void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_r
   const uint32_t buttons = pointer_button_word();
   const bool right = buttons & kButtonRight;
   const bool on_object = object != tree && object->typ != QE_END_OF_TREE;
+  // A line of a group counts as marked while any line of its group is.
+  const bool was_marked = grouped_line(object) ? count_marked_lines(object) > 0 : on_object && marked(object);
   if (modifier == kModifierPlain && !right) {
-    if (hit == kHitBody && on_object && !marked(object)) {
-      (void)clear_other_marks(tree, object);
+    if (hit == kHitBody && on_object && !was_marked) {
+      (void)clear_marks(tree, object);
       return;
     }
   } else if (modifier == kModifierPlain && side_result == kSideDrag) {
-    (void)clear_other_marks(tree, object);
+    (void)clear_marks(tree, object);
     return;
   } else if (right && side_result == kSideDrag) {
     return;
   }
   if (hit != kHitBody || !on_object || !(buttons & (kButtonLeft | kButtonRight))) return;
-  if (modifier == kModifierCtrl && marked(object)) object->stat &= uint8_t(~kStatMarked);
-  else object->stat |= kStatMarked;
+  const bool on = !(modifier == kModifierCtrl && was_marked);
+  set_mark(tree, object, on);
+  dispatch_state().marked_now = on;
   redraw_mark(tree, object);
 }
 

@@ -6,11 +6,21 @@
 
 #include "platform/display.h"
 #include "server/core/event_queue.h"
+#include "server/core/pointer_input.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/drag_image.h"
+#include "server/forms/frame_ops.h"
+#include "server/forms/standin_drag.h"
+#include "server/forms/standin_focus.h"
+#include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
+#include "server/text/font_cache.h"
+#include "server/text/text_output.h"
+#include "server/text/standin_caret.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/pointer_track.h"
 #include "server/forms/rubber_band.h"
@@ -39,6 +49,11 @@ constexpr int32_t kDragThreshold = 3;
 constexpr int32_t kXorMode = 1;
 constexpr uint32_t kAttrNoLayout = 0x2000;
 constexpr int kFlagGeometryUpdate = 209;
+constexpr uint32_t kWindowDragImage = 0x8000000;
+constexpr int32_t kImageWindowSmall = 64, kImageMargin = 32, kLabelMargin = 16;
+constexpr uint32_t kCaretBackMs = 1000;
+constexpr int32_t kBlinkTick = 2;
+constexpr int32_t kDropMark = 1, kDropClear = 0, kDropScroll = 2;
 
 // The limits of a move: a pair whose maximum is not above its minimum
 // limits nothing on that axis.
@@ -65,6 +80,9 @@ struct Move {
   int32_t line_start = 0;   // its x (vertical) or y (horizontal) at the start
   int32_t ref_x = 0, ref_y = 0;        // a point list's reference point
   int32_t centre_x = 0, centre_y = 0;  // its centre offset
+  bool use_image = false;   // the drag image follows the pointer
+  bool no_drop = false;     // it ended where nothing may be dropped
+  int32_t drop_window = 0, drop_object = -1;  // the list marked as drop target
 };
 
 // Minimum x carries the grid in its high 16 bits; a plain 16-bit value, or
@@ -180,18 +198,55 @@ void place(Move& m, int32_t dx, int32_t dy) {
   if (m.points) m.ox = snap_to_grid(m.ox), m.oy = snap_to_grid(m.oy);
 }
 
-// Over a window of ours other than the source, a drop is allowed; over the
-// desktop too; over another program's window it is not (cursor 18).
-void show_drop_place(const Move& m, const PointerTrack& t) {
+void unmark_drop_target(Move& m) {
+  if (m.drop_window) (void)show_drop_target(m.drop_window, m.drop_object, -1, kDropClear);
+  m.drop_window = 0, m.drop_object = -1;
+}
+
+// The list element under the pointer in window w becomes the drop target.
+void mark_drop_target(Move& m, window_rec* w, const PointerTrack& t) {
+  draw_env* env = alloc_env();
+  int32_t object = -1, element = -1;
+  if (select_window_area(w->tree, 0) == 0) {
+    // hit_object tests the press position: the pointer stands in for it.
+    PressPosition& press = last_press_position();
+    const PressPosition saved = press;
+    press = {t.x - drawing_state().origin_x, t.y - drawing_state().origin_y};
+    (void)hit_object(w, &object, &element, kHitAny);
+    press = saved;
+  }
+  free_env(env);
+  const int32_t window = w->window;
+  if (m.drop_window == window && m.drop_object == object) {
+    if (object >= 0) (void)show_drop_target(window, object, element, element >= 0 ? kDropMark : kDropClear);
+    return;
+  }
+  unmark_drop_target(m);
+  if (object < 0 || element < 0) return;
+  if (show_drop_target(window, object, element, kDropMark) >= 0) m.drop_window = window, m.drop_object = object;
+}
+
+// Over a window of ours other than the source, a drop is allowed and a list
+// there shows where it lands; over the desktop too; over another program's
+// window it is not (cursor 18).
+void show_drop_place(Move& m, const PointerTrack& t) {
   platform::Display* d = screen_state().display.get();
   if (!d) return;
   const platform::WindowHit hit = d->window_at({t.x, screen_state().height_1 - t.y});
   const window_rec* source = m.object ? find_window_of_obj(m.object) : nullptr;
+  window_rec* over = hit.kind == platform::HitKind::Own ? find_window_by_handle(int32_t(hit.window)) : nullptr;
+  const bool own_copy = over && m.copy_window && over->window == m.copy_window;
+  if (hit.kind == platform::HitKind::Own && !own_copy && (!source || int32_t(hit.window) != source->window) &&
+      over && over->tree) {
+    m.no_drop = test_state_flag(kFlagNoDropCursor);
+    set_cursor_form(m.no_drop ? kCursorNoDrop : kCursorOwnForm);
+    mark_drop_target(m, over, t);
+    return;
+  }
+  unmark_drop_target(m);
+  m.no_drop = hit.kind != platform::HitKind::Own && hit.kind != platform::HitKind::Desktop;
   switch (hit.kind) {
-    case platform::HitKind::Own:
-      if (source && int32_t(hit.window) == source->window) set_cursor_form(kCursorMove);
-      else set_cursor_form(test_state_flag(kFlagNoDropCursor) ? kCursorNoDrop : kCursorOwnForm);
-      break;
+    case platform::HitKind::Own: set_cursor_form(kCursorMove); break;
     case platform::HitKind::Desktop: set_cursor_form(kCursorMove); break;
     default: set_cursor_form(kCursorNoDrop); break;
   }
@@ -202,6 +257,8 @@ void show_drop_place(const Move& m, const PointerTrack& t) {
 void follow(Move& m, PointerTrack& t, int32_t x0, int32_t y0) {
   place(m, x0 - t.x, y0 - t.y);
   draw_outline(m);
+  // A drag begun only once the pointer had left the press is over a place already.
+  if (m.drag_drop) show_drop_place(m, t);
   while (!t.done) {
     // The place where the move ended counts too, unless it was cancelled.
     if (track_step(t) && !t.cancelled) {
@@ -210,6 +267,8 @@ void follow(Move& m, PointerTrack& t, int32_t x0, int32_t y0) {
       place(m, x0 - t.x, y0 - t.y);
       draw_outline(m);
     }
+    // A list under the pointer scrolls while the pointer rests at its edge.
+    if (m.drop_window && !t.done) (void)show_drop_target(m.drop_window, m.drop_object, -1, kDropScroll);
     track_wait(t);
   }
   if (m.shown) draw_rubber_band(kRubberBandErase, 0, 0, nullptr, 0, 0);
@@ -280,6 +339,46 @@ void start_copy(Move& m) {
   m.copy_x = w->tree->x, m.copy_y = w->tree->y;
 }
 
+// The window of the drag image: around the picture, wide enough for the
+// label, centred on the pointer (under touch vertically as well).
+QeRect image_window_rect(const PointerTrack& t) {
+  const DragImage& d = drag_image();
+  const int32_t line = std::max(font_state().height, 1);
+  int32_t w = 0, h = 0;
+  if (d.pixels.empty()) {
+    h = 2 * line;
+  } else {
+    w = h = d.size <= 32 ? kImageWindowSmall : d.size + kImageMargin;
+  }
+  if (!d.label.empty()) {
+    const int32_t label = measure_text(d.label.c_str(), -1, 0);
+    const int32_t image = d.pixels.empty() ? 0 : d.size;
+    if (label > image + kLabelMargin) w = std::max(w, label + kLabelMargin);
+  }
+  w = std::max(w, 2 * line);
+  const int32_t y = pointer_mode() == kPointerTouch ? t.y - h / 2 : t.y - h;
+  return {t.x - w / 2, y, w, h};
+}
+
+void start_image(Move& m, const PointerTrack& t) {
+  int32_t rsc = -1;
+  const QeRect r = image_window_rect(t);
+  const int32_t window = CreateTransparentCopy(nullptr, &rsc, r, nullptr, 0, nullptr);
+  window_rec* w = window > 0 ? find_window_by_handle(window) : nullptr;
+  if (!w || !w->tree) return;
+  w->flags |= kWindowDragImage;
+  m.copy_window = window;
+  m.copy_x = w->tree->x, m.copy_y = w->tree->y;
+}
+
+// The caret of a moved tree goes off at once rather than at its next blink.
+void caret_off(const obj_rec* object) {
+  const window_rec* w = object ? find_window_of_obj(object) : nullptr;
+  if (!w || caret_window() != w->window || !caret_state().shown) return;
+  caret_toggle_time() -= kCaretBackMs;
+  cursor_blink(kBlinkTick);
+}
+
 int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_place) {
   if (t.cancelled) m.ox = m.oy = 0;
   if (t.cancelled && m.line) move_line_to(m, m.line_start);
@@ -294,7 +393,7 @@ int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_plac
   const int32_t ry = m.points ? t.y + m.centre_y : new_window_rect.y;
   if (x_place) *x_place = rx;
   if (y_place) *y_place = ry;
-  return moved && current_cursor() != kCursorNoDrop ? 1 : 0;
+  return moved && !m.no_drop ? 1 : 0;
 }
 
 int32_t run_move(Move& m, int32_t* x_place, int32_t* y_place) {
@@ -311,7 +410,13 @@ int32_t run_move(Move& m, int32_t* x_place, int32_t* y_place) {
     return finish(m, t, x_place, y_place);
   }
   if (window_drag) start_copy(m);
+  else if (m.use_image) start_image(m, t);
   follow(m, t, x0, y0);
+  // Judged before the copy goes: closing it may set the pointer's shape.
+  // The place the pointer was last over judged it already.
+  m.no_drop = m.no_drop || current_cursor() == kCursorNoDrop;
+  unmark_drop_target(m);
+  reset_drop_scrolling();
   if (m.copy_window) {
     end_temp_move(m.copy_window);
     m.copy_window = 0;
@@ -353,13 +458,14 @@ int32_t move_box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mi
       m.line_start = object->typ == QE_V_LINE ? object->x : object->y;
     }
   }
-  if (object) {
-    const obj_rec* tree = tree_head(object);
-    m.drag_drop = tree && tree->event_mode > 0;
-  }
+  const obj_rec* tree = object ? tree_head(object) : nullptr;
+  m.drag_drop = window_event_mode > 0 || (tree && tree->event_mode > 0);
+  // A tree in an editing mode moves its objects without the drag image.
+  m.use_image = drag_image().present() && !(tree && tree->event_mode) && !m.line;
   int32_t result = 0;
   if (void* work = mem_alloc(kMoveWorkBytes)) {
     proto_obj_event("\x0cMoveEventProc()", object, 0);
+    caret_off(object);
     result = run_move(m, x_place, y_place);
     (void)mem_free(work);
     proto_obj_event("\x9dMoveEventProc() = %ld", object, result);
@@ -368,6 +474,7 @@ int32_t move_box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mi
   }
   grid_origin_x = grid_origin_y = 0;
   forget_rubber_band();
+  clear_drag_image();
   if (!was_moving) clear_state_flag(kFlagMoving);
   return result;
 }

@@ -25,7 +25,10 @@ inline constexpr int32_t kMoveWorkBytes = 8000;
 // point list with the pointer. min_x carries the grid size in its high 16
 // bits; a limit pair whose maximum is not above its minimum limits nothing.
 // Width and height -1 without an object: the top window is moved by the
-// platform. 1 when something moved and landed on an allowed place, else 0.
+// platform. A drag image present (and no tree in an editing mode) is shown
+// in a window that follows the pointer; in a drag and drop the list under
+// the pointer shows the drop position. 1 when something moved and landed
+// on an allowed place (not another program's window), else 0.
 int32_t move_box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t min_x, int32_t min_y,
                  int32_t max_right, int32_t max_top, int32_t* x_place, int32_t* y_place, obj_rec* object,
                  const outline_point* points, int32_t count);

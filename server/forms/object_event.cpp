@@ -28,6 +28,7 @@
 #include "server/forms/edit_marking.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/press_wait.h"
+#include "server/forms/rubber_band.h"
 #include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
@@ -282,6 +283,10 @@ int32_t Dispatch::complete(int32_t result) {
     clear_state_flag(kFlagLineGroup);
   }
   d.current_event_object = nullptr;
+  if (d.editing_mode > 0) {
+    grid_size = 1;
+    grid_origin_x = grid_origin_y = 0;
+  }
   erase_scroll_overlay();
   if (result == -1 && obj_ && obj_->typ != QE_END_OF_TREE && obj_->design == 5) result = obj_->name;
   d.button_still_held = (pointer_button_word() & (kButtonLeft | kButtonRight)) != 0;
@@ -296,6 +301,8 @@ int32_t Dispatch::run() {
   d.editing_mode = d.editing_suspended ? 0 : tree_->event_mode;
   d.clicked = 0;
   d.touch_line_hit = false;
+  d.marked_now = false;
+  drop_destination() = DropDestination{};
   d.current_key = key_;
   (void)select_object_window(tree_);
   if (select_window_area(tree_, 0) != 0) {
@@ -358,6 +365,17 @@ DispatchState& dispatch_state() {
 }
 
 obj_rec*& handled_object() { return dispatch_state().current_event_object; }
+
+DropDestination& drop_destination() {
+  static DropDestination d;
+  return d;
+}
+
+DropDestination take_drop_destination() {
+  const DropDestination d = drop_destination();
+  drop_destination() = DropDestination{};
+  return d;
+}
 
 int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key) {
   if (!valid(tree) || tree->typ != QE_FIRSTOBJECT) return -1;

@@ -35,6 +35,7 @@ struct DispatchState {
   int32_t clicked = 0;
   int32_t redraw_once = 0;          // editing mode 3 closed the task's top window
   int32_t pending_side_press = 0;   // -33 or -34 until all buttons are up
+  int32_t pending_side_task = -1;   // the task that gets its release
   int32_t current_key = 0;
   int32_t marked_number = -1;       // object number last noted for -22
   int32_t long_press_object = -1;   // the object that got the long press
@@ -43,8 +44,18 @@ struct DispatchState {
   bool button_still_held = false;
   int32_t edit_redraw = 0;          // how edit fields are redrawn now (0, 1, 2)
   bool touch_line_hit = false;
+  bool marked_now = false;          // the marking of this press marked an object
 };
 DispatchState& dispatch_state();
+
+// Where a drop of an editing mode went: the destination values the caller
+// posts the dispatch's result with (-1 none).
+struct DropDestination {
+  int32_t task = -1, rsc = -1, tree = -1, name = -1, h = -1;
+};
+DropDestination& drop_destination();
+// Hands the destination of the last dispatch over and forgets it.
+DropDestination take_drop_destination();
 
 // The press or key at (x, y) (screen) on the window of `tree`; the event
 // code to report: an object number, -17, -20, -22, -33, -34 or -1.

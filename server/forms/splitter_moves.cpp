@@ -15,8 +15,16 @@
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/relayout.h"
+#include "server/render/object_geometry.h"
+#include "server/render/draw2d.h"
+#include "server/core/window_buffers.h"
+#include "server/forms/standin_form_open.h"
+#include "server/win32/draw_targets.h"
 
 namespace qe {
+
+QeRect last_splitter_redraw{0, 0, 0, 0};
+
 namespace {
 
 constexpr uint32_t kAttrNoLayout = 0x2000;
@@ -25,6 +33,7 @@ constexpr uint8_t kChangedVertically = 0x08, kChangedHorizontally = 0x10;
 constexpr uint32_t kKeepRight = 0x10000, kKeepTop = 0x20000, kStretchX = 0x40000, kStretchY = 0x80000;
 constexpr uint32_t kAttrRefitView = 0x2000100;
 constexpr uint32_t kAttrScaleTabs = 0x80000000u, kTreeScaleTabs = 0x8000c000u;
+constexpr int32_t kShadowWhole = 0x10000ff;
 
 enum class Side { Before, Across, After };  // left or lower, across, right or upper
 
@@ -86,17 +95,53 @@ void refit_views(obj_rec* tree, int32_t n) {
   }
 }
 
-// The changed objects are drawn again in their window.
+QeRect joined(const QeRect& a, const QeRect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  const int32_t right = std::max(a.x + a.w, b.x + b.w), top = std::max(a.y + a.h, b.y + b.h);
+  const int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, right - x, top - y};
+}
+
+// What the move changed, in the window's coordinates: the objects where they
+// are now and where they were (a shrunk object leaves its old place bare).
+QeRect changed_area(obj_rec* tree, const std::vector<obj_rec>& before) {
+  QeRect u{0, 0, 0, 0};
+  for (size_t i = 1; i < before.size(); ++i) {
+    if (same_rect(tree[i], before[i]) || tree[i].typ == QE_END_OF_TREE) continue;
+    u = joined(u, object_outer_rect(&tree[i]));
+    u = joined(u, object_outer_rect(&before[i]));
+  }
+  return u;
+}
+
+// The changed part of the window is drawn again, off-screen first, or into
+// the window's own buffer.
 void redraw_changed(obj_rec* tree, const std::vector<obj_rec>& before) {
-  const int32_t n = int32_t(before.size());
-  bool any = false;
-  for (int32_t i = 0; i < n && !any; ++i) any = !same_rect(tree[i], before[i]);
+  const QeRect changed = changed_area(tree, before);
   window_rec* w = find_window_of_obj(tree);
-  if (!any || !w) return;
-  refit_views(tree, n);
+  if (changed.w <= 0 || changed.h <= 0 || !w) return;
+  refit_views(tree, int32_t(before.size()));
+  if (select_window_area(tree, 0) != 0) return;
+  const DrawingState& ds = drawing_state();
+  QeRect r{};
+  if (!intersect_rects({changed.x + ds.origin_x, changed.y + ds.origin_y, changed.w, changed.h},
+                       {w->x, w->y, w->w, w->h}, &r))
+    return;
   const int was = test_state_flag(kFlagSplitterRedraw);
   set_state_flag(kFlagSplitterRedraw);
-  (void)regenerate_window(int32_t(w - window_stack().data()), 0, 0, 0, 0);
+  if (get_window_buffer_mode(tree)) {
+    update_transparent_window(&r, w, 1);
+  } else {
+    const int32_t area[4] = {r.x, r.y, r.w, r.h};
+    const int32_t index = int32_t(w - window_stack().data());
+    shadow_handle* shadow = drawing_to_shadow() ? nullptr : begin_shadow_drawing(area, nullptr, kShadowWhole);
+    (void)regenerate_window(index, r.x, r.y, r.w, r.h);
+    if (shadow) {
+      (void)copy_shadow_to_window(1, area);
+      (void)end_shadow_drawing(0, shadow);
+    }
+  }
+  last_splitter_redraw = r;
   if (!was) clear_state_flag(kFlagSplitterRedraw);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "server/objects/lookup.h"
+
 namespace qe {
 
 struct obj_rec;
@@ -31,6 +33,8 @@ void splitter_range(obj_rec* line, int32_t* minimum, int32_t* maximum);
 // objects beside it by their anchors and redraws what changed (nothing under
 // state flag 76). 0.
 int32_t move_splitter(obj_rec* line, int32_t position);
+// The screen rectangle the last splitter move drew again (for tests).
+extern QeRect last_splitter_redraw;
 // Records the designed geometry of the object's tree: every object's current
 // rectangle (and design font size) becomes its designed one, the client
 // rectangle the tree's.

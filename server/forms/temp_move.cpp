@@ -1,10 +1,16 @@
 #include "server/forms/temp_move.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/display.h"
+#include "server/core/pointer_input.h"
 #include "server/core/tasks.h"
+#include "server/forms/drag_image.h"
+#include "server/forms/standin_drag.h"
+#include "server/objects/trees.h"
+#include "server/text/font_cache.h"
 #include "server/core/window_stack.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/form_redraw.h"
@@ -24,6 +30,11 @@ constexpr uint8_t kStatMarked = 0x10;
 constexpr uint32_t kWindowDragged = 0x8000;
 constexpr uint32_t kAttrKeepPlace = 0x2;
 constexpr int kFlagCopyShown = 197, kFlagCopyNoRedraw = 198;
+constexpr int kFlagsWhileDrawn[] = {191, 263};
+constexpr int kFlagSingleImage = 180;
+constexpr int32_t kTouchDrop = 16;
+constexpr uint8_t kCountColour = 15, kCountBackground = 'F';
+constexpr uint32_t kAttrSeeThrough = 0x1000;
 
 // What lives from the copy's making to its closing.
 struct Copy {
@@ -32,6 +43,8 @@ struct Copy {
   int32_t source_window = 0;
   int32_t source_rsc = -1, source_tree = -1;
   std::vector<uint8_t> stats;  // the source tree's stat bytes
+  bool limited = false;
+  QeRect limit{};
 };
 Copy copy;
 
@@ -42,6 +55,19 @@ QeRect in_order(QeRect r) {
 }
 
 bool taken(const obj_rec* o, const obj_rec* object) { return o == object || (o->stat & kStatMarked); }
+
+bool is_line(const obj_rec* o) { return o->typ == QE_H_LINE || o->typ == QE_V_LINE; }
+
+// A line joined with its partners (same owner, same group) keeps that look
+// only when every partner is copied with it.
+bool partners_taken(obj_rec* tree, const obj_rec* line, const obj_rec* object) {
+  if (!is_line(line) || line->group == 0) return true;
+  for (const obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (o != line && is_line(o) && o->group == line->group && o->refer_to_obj == line->refer_to_obj &&
+        o->refer_to_nr == line->refer_to_nr && !taken(o, object))
+      return false;
+  return true;
+}
 
 // The objects taken, moved so that their bounding rectangle's top-left is the
 // copy's.
@@ -56,15 +82,60 @@ void copy_objects(obj_rec* tree, obj_rec* object, int32_t tree_no) {
     const int32_t right = std::max(b.x + b.w, o->x + o->width), top = std::max(b.y + b.h, o->y + o->height);
     b.x = std::min(b.x, o->x), b.y = std::min(b.y, o->y), b.w = right - b.x, b.h = top - b.y;
   }
-  std::vector<std::pair<int32_t, QeRect>> wanted;
+  struct Wanted {
+    int32_t name;
+    QeRect r;
+    bool keep_group;
+  };
+  std::vector<Wanted> wanted;
   for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o)
-    if (taken(o, object)) wanted.push_back({o->name, {o->x - b.x, o->y - (b.y + b.h), o->width, o->height}});
-  for (const auto& [name, r] : wanted) {
-    const int32_t n = obj_copy(copy.source_rsc, copy.source_tree, name, copy.rsc, tree_no, 0, -1);
+    if (taken(o, object))
+      wanted.push_back({o->name, {o->x - b.x, o->y - (b.y + b.h), o->width, o->height}, partners_taken(tree, o, object)});
+  for (const Wanted& want : wanted) {
+    const int32_t n = obj_copy(copy.source_rsc, copy.source_tree, want.name, copy.rsc, tree_no, 0, -1);
     obj_rec* c = n >= 0 ? find_obj(tree_no, n) : nullptr;
     if (!c) continue;
-    c->x = r.x, c->y = r.y, c->width = r.w, c->height = r.h;
+    c->x = want.r.x, c->y = want.r.y, c->width = want.r.w, c->height = want.r.h;
     c->stat &= uint8_t(~kStatMarked);
+    if (!want.keep_group) c->group = 0;
+  }
+}
+
+obj_rec* add_object(int32_t tree_no, int16_t type, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int32_t n = obj_insert(tree_no, type, 0, -1, nullptr, -1, -1);
+  obj_rec* o = n >= 0 ? find_obj(tree_no, n) : nullptr;
+  if (!o) return nullptr;
+  o->x = o->design_rect[0] = x, o->y = o->design_rect[1] = y;
+  o->width = o->design_rect[2] = w, o->height = o->design_rect[3] = h;
+  return o;
+}
+
+// The drag image in the window: the picture centred (16 pixels lower under
+// touch), the label under it, and the count of items on the picture's
+// corner when more than one is dragged.
+void add_drag_image(int32_t tree_no, const QeRect& rect) {
+  const DragImage& d = drag_image();
+  const int32_t line = std::max(font_state().height, 1);
+  const int32_t n = d.pixels.empty() ? 0 : d.size;
+  const int32_t below = d.label.empty() ? 0 : line;
+  int32_t top = std::max(0, (rect.h - n - below) / 2) + (pointer_mode() == kPointerTouch ? kTouchDrop : 0);
+  if (n > 0) {
+    if (obj_rec* image = add_object(tree_no, QE_BITMAP, (rect.w - n) / 2, -(top + n), n, n))
+      (void)set_bitmap(image, d.pixels.data(), n, n);
+    top += n;
+  }
+  if (!d.label.empty())
+    if (obj_rec* label = add_object(tree_no, QE_TEXT, 0, -(top + line), rect.w, line)) set_obj_text(label, d.label.c_str());
+  if (d.count > 1) {
+    const std::string digits = std::to_string(d.count);
+    const std::u16string text(digits.begin(), digits.end());
+    const int32_t w = int32_t(text.size()) * std::max(line / 2, 6) + 4;
+    if (obj_rec* count = add_object(tree_no, QE_TEXT, std::min(rect.w - w, (rect.w + n) / 2), -line, w, line)) {
+      set_obj_text(count, text.c_str());
+      count->font_fcolor = kCountColour;
+      count->color = kCountBackground;
+      count->attr &= ~kAttrSeeThrough;  // the count stands on its own ground
+    }
   }
 }
 
@@ -88,9 +159,21 @@ int32_t make_copy(obj_rec* object, const QeRect& rect, int32_t no_redraw_flag) {
   head->x = rect.x, head->y = rect.y, head->width = rect.w, head->height = rect.h;
   head->attr |= kAttrKeepPlace;
   if (tree) copy_objects(tree, object, t);
+  const bool image = drag_image().present();
+  if (image) add_drag_image(t, rect);
   if (!no_redraw_flag) set_state_flag(kFlagCopyNoRedraw);
   set_state_flag(kFlagCopyShown);
-  const int32_t window = form_draw(t, current_task(), -1, 0, -1);
+  // Drawn as a window of the source's, which it never covers for input.
+  int was[std::size(kFlagsWhileDrawn) + 1] = {};
+  for (size_t k = 0; k < std::size(kFlagsWhileDrawn); ++k) was[k] = test_state_flag(kFlagsWhileDrawn[k]);
+  for (int f : kFlagsWhileDrawn) set_state_flag(f);
+  const bool single = image && !object && drag_image().count <= 1;
+  was[std::size(kFlagsWhileDrawn)] = test_state_flag(kFlagSingleImage);
+  if (single) set_state_flag(kFlagSingleImage);
+  const int32_t window = form_draw(t, current_task(), copy.source_window ? copy.source_window : -1, 0, -1);
+  for (size_t k = 0; k < std::size(kFlagsWhileDrawn); ++k)
+    if (!was[k]) clear_state_flag(kFlagsWhileDrawn[k]);
+  if (single && !was[std::size(kFlagsWhileDrawn)]) clear_state_flag(kFlagSingleImage);
   if (window <= 0) {
     clear_state_flag(kFlagCopyShown);
     return -1;
@@ -104,11 +187,12 @@ int32_t make_copy(obj_rec* object, const QeRect& rect, int32_t no_redraw_flag) {
 
 }  // namespace
 
-int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect& rect, const QeRect*, int32_t flag,
-                              obj_rec*) {
+int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect& rect, const QeRect* limit,
+                              int32_t flag, obj_rec*) {
   proto_obj_event("\x0cCreateTransparentCopy()", object, 0);
   const int32_t saved_rsc = current_rsc();
   const int32_t window = make_copy(object, in_order(rect), flag);
+  if (window > 0 && limit) copy.limited = true, copy.limit = in_order(*limit);
   if (window <= 0 && copy.rsc >= 0) {
     (void)rs_free(copy.rsc, current_task());
     copy = Copy{};
@@ -118,6 +202,10 @@ int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect&
   const int32_t result = window > 0 ? window : -1;
   proto_obj_event("\x9dreturn=%d", object, result);
   return result;
+}
+
+const QeRect* transparent_copy_limit(int32_t copy_window) {
+  return copy_window > 0 && copy_window == copy.window && copy.limited ? &copy.limit : nullptr;
 }
 
 void end_temp_move(int32_t copy_window) {

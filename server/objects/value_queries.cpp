@@ -129,6 +129,27 @@ int32_t system_colour(int32_t id) {
 
 }  // namespace
 
+int32_t obj_position(const obj_rec* r) {
+  switch (r->typ) {
+    case QE_ETEXT:
+    case QE_SLIDER_BOX:
+      return r->v_pos;
+    case QE_L_BOX: {
+      const list_rec* l = list_of(r);
+      return l && l->line_count > 0 ? l->current : -1;
+    }
+    case QE_I_BOX: {
+      const ltext_rec* t = ltext_of(r);
+      return t ? t->word[kLtextCurrent] : -1;
+    }
+    case QE_SPIN_CONTROL:
+      return spin_of(r) ? spin_of(r)->value[1] : -1;
+    default:
+      if (!is_state_type(r->typ)) return get_error(0x1669, 2);
+      return state_count(r) > 0 ? cur_state_index(r) : -1;
+  }
+}
+
 namespace handlers {
 
 int32_t get_attr(Call& c) {
@@ -176,25 +197,9 @@ int32_t get_active_switch(Call& c) {
 int32_t get_pos(Call& c) {
   const obj_rec* r = find_obj(c.arg[0], c.arg[1]);
   if (!r) return -1;
-  switch (r->typ) {
-    case QE_ETEXT:
-    case QE_SLIDER_BOX:
-      return r->v_pos;
-    case QE_L_BOX: {
-      const list_rec* l = list_of(r);
-      return l && l->line_count > 0 ? l->current : -1;
-    }
-    case QE_I_BOX: {
-      const ltext_rec* t = ltext_of(r);
-      return t ? t->word[kLtextCurrent] : -1;
-    }
-    case QE_SPIN_CONTROL:
-      return spin_of(r) ? spin_of(r)->value[1] : -1;
-    default:
-      if (!is_state_type(r->typ)) return get_error(0x1669, 2);
-      return state_count(r) > 0 ? cur_state_index(r) : -1;
-  }
+  return obj_position(r);
 }
+
 
 int32_t get_pvalue(Call& c) {
   const obj_rec* r = find_obj(c.arg[0], c.arg[1]);

@@ -11,6 +11,9 @@
 #include "server/core/standin_pointing.h"
 #include "server/core/special_keys.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_op.h"
+#include "server/forms/form_redraw.h"
+#include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
@@ -25,7 +28,9 @@ constexpr int32_t kWmClose = -8, kEventKey = -26;
 constexpr int32_t kEscape = 27, kAltF4 = 0x410004;
 constexpr int32_t kReasonEnd = 270, kReasonResult = 271;
 constexpr int kFlagNoSoftKeyboard = 310;
-constexpr uint32_t kScanF9 = 0x43, kScanF10 = 0x44;
+constexpr uint32_t kScanF9 = 0x43, kScanF10 = 0x44, kScanLeftAlt = 0x38;
+constexpr int32_t kMaxGroupedWindows = 50, kRaiseInset = 10;
+constexpr uint32_t kWakeTimer = 1, kWakeTimerMs = 10;
 constexpr uint16_t kElementsMaximise = 0x4, kElementsMinimise = 0x2000;
 constexpr uint32_t kAttrMaximised = 0x40, kAttrSoftKeyboard = 0x100000;
 constexpr int16_t kMainMenuType = 15;
@@ -170,10 +175,28 @@ void key_down(const platform::Event& e) {
   queue_key(t.modifiers ? t.code | modifier_bits() : t.code, e.alt_context);
 }
 
+// The left Alt let go over a stack window that groups no task's windows
+// (a desktop icon's): the window comes up as if the pointer were inside it.
+void alt_release_raise(const platform::Event& e) {
+  if (!is_left_alt(e.key) || e.scan != kScanLeftAlt || closing_window()) return;
+  const auto& stack = window_stack();
+  int32_t index = -1;
+  for (size_t i = stack.size(); i-- > 1 && index < 0;)
+    if (stack[i].window == int32_t(e.window)) index = int32_t(i);
+  if (index < 1) return;
+  platform::WindowId grouped[kMaxGroupedWindows];
+  if (get_task_windows(stack[size_t(index)].window, grouped, kMaxGroupedWindows) > 0) return;
+  pointer_position() = {stack[size_t(index)].x + kRaiseInset, stack[size_t(index)].y + kRaiseInset};
+  window_stack_op(kStackRaiseAny, index);
+  ScreenState& s = screen_state();
+  if (s.loop) s.loop->set_timer(e.window, kWakeTimer, kWakeTimerMs);
+}
+
 void key_up(const platform::Event& e) {
   KeyboardState& k = keyboard_state();
   const bool sys = e.alt_context || e.key == platform::vk::kF1 + 9;
   if (sys && window_key_up(e)) return;
+  alt_release_raise(e);
   if (e.key == platform::vk::kShift && k.shift_used) {
     k.shift_used = false;
     queue_key(kKeyShift, false);

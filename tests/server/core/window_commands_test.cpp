@@ -98,7 +98,7 @@ TEST_F(WindowCommands, ManageWindowActsByCodeAndMaximisedState) {
   EXPECT_TRUE(window_stack_path_calls().empty());
 }
 
-TEST_F(WindowCommands, RaiseByServedTaskRunsTheWindowPathForItsLastWindow) {
+TEST_F(WindowCommands, RaiseByServedTaskBringsItsLastWindowToTheTop) {
   push(0, 0, 0);
   push(2, 7001, 1);
   const int32_t last = push(2, 7002, 2);
@@ -107,11 +107,16 @@ TEST_F(WindowCommands, RaiseByServedTaskRunsTheWindowPathForItsLastWindow) {
   EXPECT_EQ(raise_task_window(-1), 0);
   EXPECT_EQ(window_stack_path_calls(), (Calls{{1, last}}));
   EXPECT_EQ(test_state_flag(179), 0);  // set only while the window path runs
+  EXPECT_EQ(test_state_flag(19), 0);   // and the raise's own marker
   EXPECT_EQ(server_area().entry(2)->display_state, 1);
+  std::vector<int32_t> order;
+  for (const window_rec& w : window_stack()) order.push_back(w.window);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 7003, 7001, 7002}));  // the task's windows above, its last on top
   const auto activations = calls_named("SetActiveWindow");
-  ASSERT_EQ(activations.size(), 2u);
-  EXPECT_EQ(activations[0].args, (std::vector<int64_t>{7003, 0}));  // the other task loses the focus
-  EXPECT_EQ(activations[1].args, (std::vector<int64_t>{7002, 1}));  // no focus window: the last one is activated
+  ASSERT_GE(activations.size(), 2u);
+  EXPECT_EQ(activations.front().args, (std::vector<int64_t>{7003, 0}));  // the other task loses the focus
+  EXPECT_EQ(activations.back().args, (std::vector<int64_t>{7002, 1}));
+  EXPECT_EQ(task_last_focus(2), 7002);
   EXPECT_EQ(current_task(), 2);
 }
 

@@ -21,6 +21,7 @@
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
 #include "tests/server/objects/object_fixture.h"
+#include "library/events/events.h"
 
 namespace qe {
 namespace {
@@ -132,6 +133,16 @@ TEST_F(StackPaths, UnderTheModalFlagAPressOutsideTheModalWindowRefocuses) {
   EXPECT_TRUE(pass_done);
   EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
   EXPECT_EQ(pass.index, -1);  // handed to no window
+  // The modal window's task hears -80 and the window is activated.
+  ASSERT_EQ(queued(kTaskB), 1);
+  const auto* data = reinterpret_cast<const unsigned char*>(&server_area().module(kTaskB)->events.fifo) +
+                     QE_FIFO_HEADER_SIZE;
+  EXPECT_EQ(int16_t(raw_event_load(data).w[0] & 0xffff), -80);
+  server_area().module(kTaskB)->events.fifo.used = 0;
+  const auto activations = calls_named("SetActiveWindow");
+  ASSERT_FALSE(activations.empty());
+  EXPECT_EQ(activations.back().args, (std::vector<int64_t>{int64_t(b_), 1}));
+  EXPECT_EQ(test_state_flag(8), 0);
   // Inside it the press is dispatched.
   pointer_button_word() = 0;
   press_at(310, 210);

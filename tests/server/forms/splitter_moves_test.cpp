@@ -94,6 +94,16 @@ TEST_F(SplitterMoves, TheMoveIsDrawnUnlessATrialLayoutRuns) {
   EXPECT_EQ(move_splitter(piece(t, 0), 160), 0);
   EXPECT_EQ(piece(t, 1)->x, 170);
   EXPECT_FALSE(calls_named("obj_draw").empty());
+  // Only what changed is drawn again: from the line's new place (its outer
+  // rectangle) to where the list ended before, not the whole window.
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(head(t), 0), 0);
+  const int32_t ox = drawing_state().origin_x;
+  free_env(env);
+  EXPECT_GE(last_splitter_redraw.x, ox + 158);
+  EXPECT_LE(last_splitter_redraw.x, ox + 160);
+  EXPECT_EQ(last_splitter_redraw.x + last_splitter_redraw.w, ox + 240);
+  EXPECT_EQ(last_splitter_redraw.h, 180);
 }
 
 TEST_F(SplitterMoves, TheCurrentGeometryBecomesTheDesign) {

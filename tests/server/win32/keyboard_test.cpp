@@ -18,6 +18,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_stack_op.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
@@ -325,6 +326,32 @@ TEST_F(Keyboard, BengaliFallsBackForQuestionMarks) {
   EXPECT_EQ(ring(), std::vector<int32_t>{0x9CB});
   type({down(vk::kShift, kScanShift), down('3', 4), text(u"??"), up('3', 4), up(vk::kShift, kScanShift)});
   EXPECT_EQ(ring(), (std::vector<int32_t>{0x9CD, 0x9B0}));  // Shift joined no key: no 0x40000
+}
+
+TEST_F(Keyboard, TheLeftAltLetGoOverAWindowWithoutTaskWindowsRaisesIt) {
+  static std::vector<std::pair<int32_t, intptr_t>> calls;
+  calls.clear();
+  window_stack_op_observer() = [](int32_t mode, intptr_t argument) { calls.emplace_back(mode, argument); };
+  window_rec icon;  // a desktop icon's record: no tree, no task
+  icon.window = int32_t(window_);
+  icon.x = 20, icon.y = 360;
+  window_stack().push_back(icon);
+  type({down(vk::kLMenu, kScanAlt), up(vk::kLMenu, kScanAlt)});
+  EXPECT_EQ(calls, (std::vector<std::pair<int32_t, intptr_t>>{{5, 1}}));
+  EXPECT_EQ(pointer_position().x, 30);
+  EXPECT_EQ(pointer_position().y, 370);
+  EXPECT_EQ(ring(), (std::vector<int32_t>{0x10000}));  // Alt alone is queued all the same
+
+  // A window of a task groups its task's windows: nothing is raised.
+  calls.clear();
+  obj_rec tree[2]{};
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[1].typ = QE_END_OF_TREE;
+  window_stack()[1].tree = tree;
+  window_stack()[1].task = kTask;
+  type({down(vk::kLMenu, kScanAlt), up(vk::kLMenu, kScanAlt)});
+  EXPECT_TRUE(calls.empty());
+  window_stack_op_observer() = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Stand-in until menus in forms come: a reset is only noted.
+#include "server/win32/standin_menu_state.h"
+
+#include "server/objects/object.h"
+
+namespace qe {
+
+std::vector<int32_t>& menu_state_resets() {
+  static std::vector<int32_t> numbers;
+  return numbers;
+}
+
+void reset_menu_state(obj_rec* menu) {
+  if (menu) menu_state_resets().push_back(menu->name);
+}
+
+}  // namespace qe
