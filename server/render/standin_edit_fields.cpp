@@ -60,22 +60,29 @@ class ClipScope {
   bool empty_ = false;
 };
 
+// Characters from `first` on that fit `room` pixels.
+int32_t fitting(const std::u16string& display, int32_t first, int32_t room) {
+  int32_t shown = 0;
+  while (size_t(first + shown) < display.size() && width_of(display, size_t(first), size_t(shown + 1)) <= room)
+    ++shown;
+  return shown;
+}
+
 // The part of the display text that fits the text rectangle, starting left of
-// the cursor far enough that the cursor shows.
+// the cursor far enough that the cursor shows: a cursor left of it moves the
+// start back 4 characters at a time, one right of it brings the start just
+// close enough.
 void scroll_to_cursor(obj_rec* obj, const std::u16string& display, int32_t cursor, int32_t room) {
-  const int32_t size = int32_t(display.size());
-  int32_t first = std::clamp<int32_t>(obj->h_pos, 0, size);
+  int32_t first = std::clamp<int32_t>(obj->h_pos, 0, int32_t(display.size()));
   while (cursor < first) first = std::max(0, first - 4);
-  for (;;) {
-    int32_t shown = 0;
-    while (first + shown < size && width_of(display, size_t(first), size_t(shown + 1)) <= room) ++shown;
-    if (cursor <= first + shown || first >= size) {
-      obj->h_pos = int16_t(first);
-      obj->h_length = int16_t(shown);
-      return;
-    }
-    ++first;
+  int32_t shown = fitting(display, first, room);
+  if (cursor > first + shown) {
+    first = cursor;
+    while (first > 0 && width_of(display, size_t(first - 1), size_t(cursor - first + 1)) <= room) --first;
+    shown = fitting(display, first, room);
   }
+  obj->h_pos = int16_t(first);
+  obj->h_length = int16_t(shown);
 }
 
 // A block over the character at the cursor (the character shows through in

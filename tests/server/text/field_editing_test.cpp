@@ -234,6 +234,20 @@ TEST_F(FieldEditing, APressPutsTheCursorWhereThePointerIs) {
   pointer_state() = saved;
 }
 
+TEST_F(FieldEditing, ANarrowFieldScrollsToKeepTheCursorInView) {
+  field()->width = 40;
+  enter();
+  type("abcdefghijklmnop");
+  ASSERT_EQ(value(), u"abcdefghijklmnop");
+  EXPECT_GT(field()->h_pos, 0);
+  EXPECT_LT(field()->h_length, 16);
+  EXPECT_EQ(field()->h_pos + field()->h_length, 16) << "the end shows, with the cursor behind it";
+  press({kPos1});
+  EXPECT_EQ(field()->h_pos, 0);
+  press({kPos2, kLeft});
+  EXPECT_GE(field()->h_pos + field()->h_length, 15);
+}
+
 TEST_F(FieldEditing, TheFieldShowsItsValueAndACaretOnlyWhileItHasTheFocus) {
   set_texts(piece(tree_, 1), u"42", std::u16string(16, u'_'), std::u16string(16, u'x'));
   _obj_draw(piece(tree_, 1));
