@@ -144,8 +144,8 @@ std::u16string value_of(const obj_rec* f) {
 // copy could be made.
 bool store_value(const obj_rec* f, const std::u16string& value) {
   const int32_t i = obj_etext_index(f);
-  char16_t* copy = mem_wcsdup(value.c_str());
-  if (i < 0 || !copy) return false;
+  char16_t* copy = i < 0 ? nullptr : mem_wcsdup(value.c_str());
+  if (!copy) return false;
   checked_free(rsc().etext_values[i]);
   rsc().etext_values[i] = copy;
   return true;
@@ -332,7 +332,8 @@ int32_t etext_process_input(obj_rec* field, int32_t resume) {
   field->v_pos = std::clamp<int32_t>(field->v_pos, 0, int32_t(value.size()));
   etext_template_pos(field);
   const int32_t result = resume == 1 ? apply_pending(field, value) : 0;
-  if (value != before && !store_value(field, value)) field->v_pos = std::min<int32_t>(field->v_pos, int32_t(before.size()));
+  if (value != before && !store_value(field, value))
+    field->v_pos = std::min<int32_t>(field->v_pos, int32_t(before.size()));  // the old value stays
   return result;
 }
 
@@ -399,7 +400,9 @@ int32_t EditEventProc(obj_rec* field, int32_t x, int32_t y, int32_t key) {
   if (!field_window(field)) return -1;
   const uint32_t reporting = kHandleEditable | kHandleReports | kHandleReportsChanges;
   if (field->event_mode != 1 && (field->handle & reporting) != reporting) return -1;
-  const bool counts = field->v_pos != cursor || (pointer_mode() == kPointerMouse && !test_state_flag(kFlagUnmovedPressReports));
+  // With the mouse a press counts even where the cursor stays.
+  const bool counts =
+      field->v_pos != cursor || (pointer_mode() == kPointerMouse && !test_state_flag(kFlagUnmovedPressReports));
   return counts ? field->name : -1;
 }
 
