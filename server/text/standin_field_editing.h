@@ -39,11 +39,11 @@ void etext_template_pos(obj_rec* field);
 // RIGHT at the end). The value never grows beyond the template's '_'.
 int32_t etext_apply_key(const char16_t* templ, std::u16string& value, etext_key_rec& key);
 
-// One editing step of the focused field: resume 0 enters it (the cursor to
-// the end of the value, or under a press), resume 1 applies the key that
-// etext_end_with_key hands over. 0 while editing goes on; 1 after Tab, 2
-// after Backtab, 3 and 4 after UP and DOWN (handle 0x100000); 10 or 13 end
-// it with themselves.
+// One editing step of the focused field, in its resource (etext_commit makes
+// that current): resume 0 enters it (the cursor to the end of the value, or
+// under a press), resume 1 applies the key that etext_end_with_key hands
+// over. 0 while editing goes on; 1 after Tab, 2 after Backtab, 3 and 4 after
+// UP and DOWN (handle 0x100000); 10 or 13 end it with themselves.
 int32_t etext_process_input(obj_rec* field, int32_t resume);
 // The step in the field's own drawing environment, with its resource
 // current; a change is told to the web display. The step's result.
@@ -53,9 +53,10 @@ int32_t etext_commit(obj_rec* field, int32_t resume);
 // changed field with handle 0x800 posts its own event with the key (Return
 // excepted: the key dispatch posts that one).
 int32_t etext_end_with_key(obj_rec* field, int32_t key);
-// A press on the field: the cursor follows the pointer until the release.
-// The field's number when it reports (event_mode 1, or handle 0x1, 0x8 and
-// 0x800), else -1.
+// A press on the field at screen (x, y): the cursor follows the pointer
+// until the release. The field's number when it reports (event_mode 1, or
+// handle 0x1, 0x8 and 0x800) and the press changed it (with the mouse any
+// press does), else -1.
 int32_t EditEventProc(obj_rec* field, int32_t x, int32_t y, int32_t key);
 // The field no longer counts its caret as shown (h_step and v_step -1); the
 // caller draws the field again.
