@@ -15,11 +15,14 @@ struct obj_rec;
 void mark_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 
 // Handles a press the dispatch sends to the editing mode: -20 for a click on
-// the work area in mode 1 (the window's number in modes 2 to 5), an object's
-// number for a click on it or a drop on another window, -22 for a right
-// press while objects are marked, else -1. A rubber band marks the objects
+// the work area in mode 1 (the object's number when one lies there; the
+// window's number in modes 2 to 5), an object's number for a click on it or
+// a drop on another window (whose destination values drop_destination()
+// then holds), -22 for a right press while objects are marked, -33 or -34
+// for a side click left pending, else -1. A rubber band marks the objects
 // inside it (modes 1 to 3) or asks for its size with -48 (modes 4 and 5); an
-// object moved within its window is asked for with -47.
+// object moved or sized within its window is asked for with -47 or -48.
+// Afterwards a press that marked nothing clears the other marks.
 int32_t handle_edit_press(obj_rec* tree, obj_rec* object, int32_t hit, int32_t side_result);
 
 // Old and new value of -47 and -48 in one word, 16 bits each; a value beyond

@@ -10,6 +10,7 @@
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
+#include "server/core/pointer_pump.h"
 #include "server/core/pointer_trail.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
@@ -176,9 +177,10 @@ int32_t no_band(Press& p) {
     return kEventMarkedObj;
   }
   const int32_t pending = key == kKeyMouseMiddle ? -33 : key == kKeyMouseRight ? -34 : 0;
-  if (pending != 0 && !p.side_drag && d.pending_side_press == 0) {
-    d.pending_side_press = pending;
-    d.pending_side_task = current_task();
+  // The pointer pump posts its release to this task once the buttons are up.
+  SyntheticPress& pressed = synthetic_press();
+  if (pending != 0 && !p.side_drag && pressed.task < 0) {
+    pressed = {current_task(), pending};
     return pending;
   }
   return -1;

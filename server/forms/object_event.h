@@ -34,8 +34,6 @@ struct DispatchState {
   bool editing_suspended = false;  // the window stack suspends editing modes
   int32_t clicked = 0;
   int32_t redraw_once = 0;          // editing mode 3 closed the task's top window
-  int32_t pending_side_press = 0;   // -33 or -34 until all buttons are up
-  int32_t pending_side_task = -1;   // the task that gets its release
   int32_t current_key = 0;
   int32_t marked_number = -1;       // object number last noted for -22
   int32_t long_press_object = -1;   // the object that got the long press

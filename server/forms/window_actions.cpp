@@ -160,7 +160,9 @@ int32_t window_frame_action(window_rec* w, int32_t* x, int32_t* y, int32_t actio
   }
   if (result == kEventWindowInside) {
     clear_state_flag(kFlagGeometry);
-    const int32_t r = ObjectEventProc(tree, px, py, 0);
+    // The press's button is the key: the editing modes tell clicks and
+    // drags by it.
+    const int32_t r = ObjectEventProc(tree, px, py, pointer_state().button_code);
     result = r == -1 && window_event_mode == 3 ? kEventWindowInside : r;
   }
   if (areas && (mode == kFrameActionApplySize || ((result == kEventSize || result == kEventMove) && rect_pending())) &&

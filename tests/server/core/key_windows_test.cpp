@@ -360,6 +360,23 @@ TEST_F(KeyWindows, RaisingPutsAHiddenTasksWindowsBelowTheModalWindow) {
   EXPECT_EQ(raise_window_rec(99), 0);
 }
 
+TEST_F(KeyWindows, AnOwnerWhoseOwnedWindowHasTheFocusIsNotRaised) {
+  const int32_t owner = open(kTaskA, Rect::from_xywh(20, 20, 200, 150));
+  const int32_t owned = open(kTaskA, Rect::from_xywh(60, 60, 100, 80));
+  open(kTaskB, Rect::from_xywh(300, 200, 200, 150));
+  window_stack()[size_t(owned)].parent = id(owner);
+  window_stack()[size_t(owned)].focus_state = 1;
+  EXPECT_EQ(raise_window_rec(owner), 0);
+  EXPECT_EQ(window_stack().back().task, kTaskB);
+  // A window that allows cycling ends the chain, and the raised window and
+  // the focused one change places.
+  const std::vector<int32_t> before = order();
+  window_stack()[size_t(owned)].flags |= kWindowCycling;
+  EXPECT_EQ(raise_window_rec(owner), 1);
+  EXPECT_EQ(order(), (std::vector<int32_t>{before[1], before[0], before[2]}));
+  EXPECT_EQ(s.display->focus(), platform::WindowId(before[0]));
+}
+
 TEST_F(KeyWindows, TheTreeEditorHearsWhenItsWindowComesOnTop) {
   name_task(kTaskB, u"QeTreeEd");
   const int32_t editor = open(kTaskB, Rect::from_xywh(20, 20, 200, 150));

@@ -1,6 +1,7 @@
 // Editing modes beyond the single window: objects dropped on other windows,
 // the special drop targets, lines moved by their thickness, splitter groups
 // marked together, and the clicks that make no band.
+#include "server/core/pointer_pump.h"
 #include "server/core/tasks.h"
 #include "server/forms/edit_marking.h"
 #include "server/forms/object_event.h"
@@ -26,6 +27,7 @@ class EditDrop : public Pressing {
   void TearDown() override {
     select_modifier() = 1;
     if (special_) special_->tree = saved_tree_;
+    synthetic_press() = SyntheticPress{};
     Pressing::TearDown();
   }
   obj_rec* edited(uint8_t mode) {
@@ -190,12 +192,15 @@ TEST_F(EditDrop, ClicksWithoutABand) {
 TEST_F(EditDrop, SideClicksArePendingUntilTheButtonsAreUp) {
   ASSERT_TRUE(edited(1));
   EXPECT_EQ(fifo_press(250, -150, kKeyMouseMiddle), -33);
-  EXPECT_EQ(dispatch_state().pending_side_press, -33);
-  EXPECT_EQ(dispatch_state().pending_side_task, current_task());
+  EXPECT_EQ(synthetic_press().task, current_task());
+  EXPECT_EQ(synthetic_press().code, -33);
   // One pending press at a time.
   EXPECT_EQ(fifo_press(250, -150, kKeyMouseRight), -1);
-  dispatch_state().pending_side_press = 0;
+  // (The pointer pump posts its release and forgets it.)
+  synthetic_press() = SyntheticPress{};
   EXPECT_EQ(fifo_press(250, -150, kKeyMouseRight), -34);
+  EXPECT_EQ(synthetic_press().code, -34);
+  synthetic_press() = SyntheticPress{};
 }
 
 TEST_F(EditDrop, APlainClickOnTheWorkAreaClearsTheMarks) {
@@ -210,6 +215,45 @@ TEST_F(EditDrop, APlainClickOnTheWorkAreaClearsTheMarks) {
   script({{20, sx(250), sy(-150), 0}});
   EXPECT_EQ(press(sx(250), sy(-150)), -20);
   EXPECT_FALSE(marked(10));
+}
+
+
+TEST_F(EditDrop, AMarkedGroupDroppedOnAnotherWindowNamesIt) {
+  ASSERT_TRUE(edited(1));
+  const int32_t other = second(1);
+  obj(10)->stat |= kMarked;
+  obj(11)->stat |= kMarked;
+  const auto [cx, cy] = client_top_left(other);
+  EXPECT_EQ(drag_to_screen(30, -50, cx + 60, cy - 60), -1);
+  const auto events = raw_events();
+  ASSERT_EQ(events.size(), 1u);
+  const raw_event& e = events[0];
+  EXPECT_EQ(low_half(e.w[0]), -47);
+  EXPECT_EQ(e.w[2], other) << "the target's id";
+  EXPECT_EQ(e.w[3], server_area().entry(1)->pid);
+  EXPECT_EQ(e.w[8], pair(90, -22)) << "the object under the drop point; the marked group";
+  EXPECT_EQ(take_drop_destination().name, other);
+}
+
+TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
+  struct Case {
+    int32_t structur;
+    int32_t list_answer;  // what the text list makes of the press
+    bool asked;           // -47 queued
+  } cases[] = {{0, -1, true}, {2, -1, true}, {1, -1, false}, {0, -27, false}};
+  int32_t number = 40;  // numbers are unique in the resource
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.structur * 100 + c.list_answer);
+    ASSERT_TRUE(window({{QE_L_BOX, number++, {20, -60, 80, 30}}}, 1));
+    tree()->structur = int16_t(c.structur);
+    pressing_results().text_list = c.list_answer;
+    EXPECT_EQ(drag_to_screen(30, -50, sx(60), sy(-40)), -1);
+    const auto events = raw_events();
+    EXPECT_EQ(events.size(), c.asked ? 1u : 0u);
+    if (c.asked) EXPECT_EQ(low_half(events[0].w[0]), -47);
+    EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), c.structur == 0 ? 1u : 0u);
+    reset_pressing_standins();
+  }
 }
 
 }  // namespace
