@@ -122,8 +122,11 @@ void cycle_windows(window_rec& w, int32_t key) {
     return;
   std::vector<int32_t>& cycle = window_cycle();
   if (cycle.empty()) {
+    // The cycle starts at the key's window, so that the first key already
+    // brings another window up, whether the window is owned or not.
     cycle = ids;
-    if (w.parent <= 0) std::rotate(cycle.begin(), cycle.begin() + 1, cycle.end());
+    const auto own = std::find(cycle.begin(), cycle.end(), w.window);
+    if (own != cycle.end()) std::rotate(cycle.begin(), own, cycle.end());
   }
   if (key == kCtrlTab)
     std::rotate(cycle.rbegin(), cycle.rbegin() + 1, cycle.rend());

@@ -20,6 +20,7 @@
 #include "server/objects/resources.h"
 #include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
+#include "server/win32/window_order.h"
 
 namespace qe {
 namespace {
@@ -61,8 +62,8 @@ bool hidden_taskbar(const window_rec& w) {
 bool focus_hangs_on(const window_rec* focus, int32_t window) {
   const window_rec* f = focus;
   for (size_t steps = 0; f && steps < window_stack().size(); ++steps) {
-    if (f->parent == window && f->window != window) return true;
     if ((f->flags & kWindowCycling) || f->parent <= 0) return false;
+    if (f->parent == window && f->window != window) return true;
     f = find_window_by_handle(f->parent);
   }
   return false;
@@ -74,12 +75,23 @@ bool any_root_task_window() {
   return false;
 }
 
-// The records of `ids` (in that order) taken out and put back below the
-// record `before` (null: on top); the display's stacking follows. The index
-// of the first record moved.
-int32_t move_records(const std::vector<int32_t>& ids, const window_rec* before) {
+// The display stacks the windows of the records from `from` up in their
+// order; owned windows stay above their owners, so the records follow the
+// display's order afterwards.
+void restack_from(size_t from) {
+  platform::Display* d = display();
+  if (!d) return;
   auto& stack = window_stack();
-  const int32_t before_window = before ? before->window : 0;
+  for (size_t i = from; i < stack.size(); ++i)
+    if (stack[i].window > 0) d->restack(platform::WindowId(stack[i].window), platform::Restack::Top);
+  sort_windows_by_z_order();
+}
+
+// The records of `ids` (in that order) taken out and put back below the
+// record of window `before_window` (0: on top); the display's stacking
+// follows. The index of the first record moved.
+int32_t move_records(const std::vector<int32_t>& ids, int32_t before_window) {
+  auto& stack = window_stack();
   std::vector<window_rec> taken, rest;
   taken.reserve(ids.size());
   for (int32_t id : ids)
@@ -93,10 +105,19 @@ int32_t move_records(const std::vector<int32_t>& ids, const window_rec* before) 
       if (rest[i].window == before_window) at = i;
   rest.insert(rest.begin() + ptrdiff_t(at), taken.begin(), taken.end());
   stack.swap(rest);
-  if (platform::Display* d = display())
-    for (size_t i = at; i < stack.size(); ++i)
-      if (stack[i].window > 0) d->restack(platform::WindowId(stack[i].window), platform::Restack::Top);
+  restack_from(at);
   return int32_t(at);
+}
+
+// A focused window that allows cycling and the raised one change places.
+void swap_records(int32_t raised, int32_t focused) {
+  window_rec* a = find_window_by_handle(raised);
+  window_rec* b = find_window_by_handle(focused);
+  if (!a || !b) return;
+  std::swap(*a, *b);
+  auto& stack = window_stack();
+  const size_t from = size_t(std::min(a, b) - stack.data());
+  restack_from(from);
 }
 
 window_rec* focused_record() {
@@ -123,6 +144,21 @@ void tell_tree_editor(const window_rec& w) {
   post_task_event(w.task, w.tree->name, kEventRaiseTask, -1, -1, -1, -1, -1, -1, -1, -1);
 }
 
+// The window that had the focus gets it back when nobody has it now; a task
+// left without a focused window gets the raised one activated.
+void settle_focus(const window_rec& raised, int32_t had_focus) {
+  if (!focused_record()) {
+    if (window_rec* before = find_window_by_handle(had_focus)) SetActiveWindow(before, 1);
+    return;
+  }
+  const int32_t served = current_task();
+  set_current_task(raised.task);
+  const bool task_focused = find_task_focus_window() != nullptr;
+  set_current_task(served);
+  if (!task_focused)
+    if (window_rec* w = find_window_by_handle(raised.window)) SetActiveWindow(w, 1);
+}
+
 std::u16string caption_of(int32_t task) {
   const task_entry* e = server_area().attached() ? server_area().entry(task) : nullptr;
   if (!e) return {};
@@ -144,9 +180,10 @@ int32_t raise_window_rec(int32_t index) {
   if (hidden_taskbar(raised)) return 0;
   int32_t first = 0, modal = 0;
   find_modal_window(&first, &modal);
-  const window_rec* below_modal = nullptr;
+  // A task showing no window comes up below the lowest modal window.
+  int32_t below_modal = 0;
   if (!task_has_visible_window(raised.window) && modal > index && modal < int32_t(stack.size()))
-    below_modal = &stack[size_t(modal)];
+    below_modal = stack[size_t(modal)].window;
   platform::WindowId grouped[kMaxTaskWindows];
   int32_t n = get_task_windows(raised.window, grouped, kMaxTaskWindows);
   std::vector<int32_t> ids(grouped, grouped + n);
@@ -155,6 +192,7 @@ int32_t raise_window_rec(int32_t index) {
   if (focus && std::find(ids.begin(), ids.end(), focus->window) != ids.end() && focus_hangs_on(focus, raised.window))
     return 0;
   const int32_t had_focus = focus ? focus->window : 0;
+  const bool swap = focus && (focus->flags & kWindowCycling) && focus->window != raised.window;
   bool any_focused = false;
   for (window_rec& w : stack) {
     if (w.focus_state != 1) continue;
@@ -166,7 +204,10 @@ int32_t raise_window_rec(int32_t index) {
     // its task's windows.
     ids.erase(std::remove(ids.begin(), ids.end(), raised.window), ids.end());
     ids.push_back(raised.window);
-    move_records(ids, below_modal);
+    if (swap)
+      swap_records(raised.window, had_focus);
+    else
+      move_records(ids, below_modal);
     if (window_rec* w = find_window_by_handle(raised.window)) {
       task_last_focus(w->task) = w->window;
       activate_platform_window(*w);
@@ -176,16 +217,7 @@ int32_t raise_window_rec(int32_t index) {
   if (const window_rec* w = find_window_by_handle(raised.window)) tell_tree_editor(*w);
   (void)notify_desktop(raised.task, kDesktopRaised);
   process_hover();
-  if (!focused_record()) {
-    if (window_rec* before = find_window_by_handle(had_focus)) SetActiveWindow(before, 1);
-  } else {
-    const int32_t served = current_task();
-    set_current_task(raised.task);
-    const bool task_focused = find_task_focus_window() != nullptr;
-    set_current_task(served);
-    if (!task_focused)
-      if (window_rec* w = find_window_by_handle(raised.window)) SetActiveWindow(w, 1);
-  }
+  settle_focus(raised, had_focus);
   (void)httpd_msg(0, kWebStack, 0);
   return 1;
 }

@@ -30,6 +30,7 @@
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 #include "library/events/events.h"
 
 namespace qe {
@@ -133,13 +134,8 @@ class KeyWindows : public test::ObjectModel {
   // The events the task got since the last call.
   std::vector<Event> events(int32_t task) {
     std::vector<Event> out;
-    task_module* m = server_area().module(task);
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) {
-      const raw_event e = raw_event_load(data + at);
+    for (const raw_event& e : test::task_events(task, test::Events::Take))
       out.push_back({int16_t(e.w[0] & 0xffff), int16_t(uint32_t(e.w[0]) >> 16), e.w[6]});
-    }
-    m->events.fifo.used = 0;
     return out;
   }
 
@@ -358,6 +354,23 @@ TEST_F(KeyWindows, RaisingPutsAHiddenTasksWindowsBelowTheModalWindow) {
   EXPECT_EQ(raise_window_rec(1), 0);
   clear_state_flag(19);
   EXPECT_EQ(raise_window_rec(99), 0);
+}
+
+TEST_F(KeyWindows, AnOwnerWhoseOwnedWindowHasTheFocusIsNotRaised) {
+  const int32_t owner = open(kTaskA, Rect::from_xywh(20, 20, 200, 150));
+  const int32_t owned = open(kTaskA, Rect::from_xywh(60, 60, 100, 80));
+  open(kTaskB, Rect::from_xywh(300, 200, 200, 150));
+  window_stack()[size_t(owned)].parent = id(owner);
+  window_stack()[size_t(owned)].focus_state = 1;
+  EXPECT_EQ(raise_window_rec(owner), 0);
+  EXPECT_EQ(window_stack().back().task, kTaskB);
+  // A window that allows cycling ends the chain, and the raised window and
+  // the focused one change places.
+  const std::vector<int32_t> before = order();
+  window_stack()[size_t(owned)].flags |= kWindowCycling;
+  EXPECT_EQ(raise_window_rec(owner), 1);
+  EXPECT_EQ(order(), (std::vector<int32_t>{before[1], before[0], before[2]}));
+  EXPECT_EQ(s.display->focus(), platform::WindowId(before[0]));
 }
 
 TEST_F(KeyWindows, TheTreeEditorHearsWhenItsWindowComesOnTop) {
