@@ -572,9 +572,14 @@ int32_t request_size(uint32_t command, uint32_t count, std::span<const int32_t> 
     case 47:
       b = slot(5) != 0 ? 38 + 2 * inline_units(9) : 36;
       break;
-    case 61:
-      b = 24 + text_size(2) + text_size(3) + text_size(4);
+    case 61: {
+      // The value and the template are placed on whole slot pairs (slot 5,
+      // then + ((length + 4) / 4) x 2 each): the request covers that layout,
+      // or the next request of a batch would land on the class string.
+      auto pairs = [&](size_t k) { return 8 * ((std::max<int64_t>(at_length(k), 0) + 4) / 4); };
+      b = std::max(24 + text_size(2) + text_size(3) + text_size(4), 20 + pairs(2) + pairs(3) + text_size(4));
       break;
+    }
     case 102:
       b = 50 + 2 * inline_units(11);
       break;

@@ -7,7 +7,6 @@
 #include "server/core/key_windows.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
-#include "server/core/standin_keys.h"
 #include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
@@ -19,6 +18,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/render/object_geometry.h"
+#include "server/text/standin_field_editing.h"
 
 namespace qe {
 namespace {

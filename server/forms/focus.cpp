@@ -22,6 +22,8 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_focus.h"
+#include "server/render/standin_edit_fields.h"
+#include "server/text/standin_field_editing.h"
 #include "server/win32/keyboard.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"

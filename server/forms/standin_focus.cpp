@@ -28,9 +28,6 @@ EditFieldRecord& edit_field_record() {
 
 bool window_is_active(const window_rec* w) { return w && w->focus_state == 1; }
 
-void draw_edit_field(obj_rec* obj) { note_form_open_call("draw_edit_field", {number(obj)}); }
-void etext_commit(obj_rec* obj, int32_t value) { note_form_open_call("etext_commit", {number(obj), value}); }
-void etext_hide_caret(obj_rec* obj) { note_form_open_call("etext_hide_caret", {number(obj)}); }
 void draw_active_input(obj_rec* obj, int32_t mode) { note_form_open_call("draw_active_input", {number(obj), mode}); }
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour) {
   note_form_open_call("draw_register", {number(obj), mode, colour});

@@ -1,6 +1,6 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: the text cursor, animations, special keys, bitmaps and graphic-box caches,
-// the edit-field record, and the drawers of edit fields, lists, icon lists,
+// the edit-field record, and the drawers of value objects, lists, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
@@ -42,9 +42,6 @@ EditFieldRecord& edit_field_record();
 bool window_is_active(const window_rec* w);
 
 // Drawers that take the focus look (noted with the object and the mode).
-void draw_edit_field(obj_rec* obj);
-void etext_commit(obj_rec* obj, int32_t value);
-void etext_hide_caret(obj_rec* obj);
 void draw_active_input(obj_rec* obj, int32_t mode);
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
 void draw_icon_list(obj_rec* obj, int32_t range);

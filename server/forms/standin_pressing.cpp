@@ -74,10 +74,6 @@ int32_t clipboard_copy(obj_rec* o, const char16_t*) {
   return 0;
 }
 
-int32_t EditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
-  note("EditEventProc", o, {x, y, key});
-  return -1;
-}
 int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
   note("edit_field_click", o, {x, y, qe_get_ticks()});
   return pressing_results().edit_click;

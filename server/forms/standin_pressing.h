@@ -66,7 +66,6 @@ int32_t clipboard_text_length();
 int32_t clipboard_copy(obj_rec* object, const char16_t* text);
 
 // Event procedures of other object types.
-int32_t EditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
 int32_t edit_field_click(obj_rec* object, int32_t x, int32_t y);
 int32_t set_text(obj_rec* object, const char16_t* text);
 int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);

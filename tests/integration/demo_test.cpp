@@ -142,6 +142,10 @@ TEST_F(Demo, OnceDrawsThePanelIntoAPictureAndLeavesNothingBehind) {
   EXPECT_GT(p.count_other(kHintBox, window), 100);
   EXPECT_GT(p.count_other(kFieldLabelBox, window), 50);
   EXPECT_GT(p.count_other(kFooterBox, window), 100);
+  // The edit field: white with its value, 12.5, in it.
+  const PanelBox field = inside(kFieldBox, 3);
+  EXPECT_EQ(p.client(field.x + field.width - 4, field.top + field.height / 2), (Rgb{255, 255, 255}));
+  EXPECT_GT(p.count_darker({field.x, field.top, 40, field.height}, 200), 20);
   // The status box: white with "Ready." in it.
   const PanelBox status = inside(kStatusBox, 3);
   EXPECT_EQ(p.client(status.x + status.width - 4, status.top + status.height / 2), (Rgb{255, 255, 255}));

@@ -28,6 +28,7 @@
 #include "server/objects/task_registration.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/server/task_events.h"
 
 namespace {
 
@@ -119,11 +120,7 @@ void remove_tasks() {
 }
 
 std::vector<raw_event> queued(int32_t task) {
-  task_module* m = server_area().module(task);
-  std::vector<raw_event> out;
-  auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-  for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(raw_event_load(data + at));
-  return out;
+  return test::task_events(task);
 }
 
 int32_t post(int32_t task, int32_t tree, int32_t code, int32_t key = -1) {

@@ -24,6 +24,7 @@
 #include "demo_panel.h"
 #include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
+#include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
 #include "platform/x11_probe.h"
@@ -91,7 +92,7 @@ class Panel final : public PanelAccess {
   bool switch_on() override { return qe_get_switch(kPanelTree, kSwitch) > 0; }
   std::string field_text() override {
     std::vector<char> buffer(kTextRoom, 0);
-    if (qe_get_textA(kPanelTree, kField, buffer.data(), 0) < 0) return {};
+    if (qe_get_etextA(kPanelTree, kField, buffer.data(), nullptr, nullptr) < 0) return {};
     return buffer.data();
   }
   void show_status(const std::string& text) override {

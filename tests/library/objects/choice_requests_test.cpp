@@ -169,6 +169,18 @@ TEST_F(ChoiceRequests, RegisterPagesTravelAsPageWords) {
   qe_free(chars);
 }
 
+TEST_F(ChoiceRequests, AFieldsClassStringSurvivesTheRequestQueuedBehindIt) {
+  const std::u16string blanks(16, u'_'), classes(16, u'x');
+  qe_set_etextW(1, 2, u"12.5", blanks.c_str(), classes.c_str());
+  qe_set_etextW(1, 3, u"", u"_", u"d");
+  qe_flush();
+  const std::vector<Seen> seen = take();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].slots[4], seen[0].args + 4 * 19);
+  EXPECT_EQ(seen[0].text_at(19), std::string(16, 'x'));
+  EXPECT_EQ(seen[1].text_at(9), "d");
+}
+
 TEST_F(ChoiceRequests, EditTextsAndValidSets) {
   qe_set_etextW(1, 2, u"abc", u"", u"12345");
   qe_flush();

@@ -19,6 +19,7 @@
 #include "server/objects/resources.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
@@ -32,7 +33,6 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kProbe = 111;
 enum ProbeQuestion : int32_t {
   kSetSize = 0,  // tree arg[1] becomes 300 x 150 at (100, 100)
   kPlace,        // object arg[2] of tree arg[1] at (10, arg[3]), 100 x 20, shown and selectable
@@ -66,7 +66,6 @@ int32_t set_entries(int32_t tree, int32_t number, int32_t set) {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   switch (call.arg[0]) {
     case kSetSize: {
       obj_rec* head = find_obj(call.arg[1], -1);
@@ -86,12 +85,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kEntries:
       return set_entries(call.arg[1], call.arg[2], call.arg[3]);
     case kFocusedObject:
@@ -102,36 +96,13 @@ int32_t probe(qe::Call& call) {
   return -1;
 }
 
-QE_CHILD(key_rows_server) {
-  qe::main_loop_hooks().poll_input = [] {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      qe::set_command_handler(kProbe, probe);
-    }
-    return qe::poll_input_step();
-  };
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
+QE_CHILD(key_rows_server) { qe::test::run_probe_server(probe); }
 
-class KeyRowsClient : public ::testing::Test, protected FixtureSession {
+class KeyRowsClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(start_session("krc", "key_rows_server", "keyrowsclient"));
-    ASSERT_GE(qe_rs_creatA("keyrows"), 0);
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv("DISPLAY");
-  }
-  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-    return _qe_set_fkt(kProbe, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
+    start("krc", "key_rows_server", "keyrowsclient", "keyrows");
+    if (IsSkipped() || HasFatalFailure()) return;
   }
   // A form with a list of three lines that opens focused and a register of
   // two pages below it; its window.
@@ -156,16 +127,6 @@ class KeyRowsClient : public ::testing::Test, protected FixtureSession {
     drain(300);
     return window;
   }
-  // The events that arrive within `ms`.
-  static std::vector<Qe_event> drain(int ms) {
-    std::vector<Qe_event> got;
-    for (int k = 0; k < ms / 10; ++k) {
-      Qe_event e;
-      while (qe_read_event(&e) != -1) got.push_back(e);
-      usleep(10000);
-    }
-    return got;
-  }
   // The first event of `object` within 1.5 s after the keys.
   static bool typed(const std::string& keys, int32_t object, Qe_event* out) {
     run_output({"xdotool", "key", keys});
@@ -183,7 +144,6 @@ class KeyRowsClient : public ::testing::Test, protected FixtureSession {
 
   static constexpr int32_t kList = 7, kRegister = 8;
   int32_t tree_ = -1;
-  std::unique_ptr<Xvfb> xvfb_;
 };
 
 TEST_F(KeyRowsClient, UpOnTheFirstLineAndDownReportTheLine) {

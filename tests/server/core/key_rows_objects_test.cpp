@@ -27,7 +27,7 @@
 #include "server/render/object_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/standin_menu_state.h"
-#include "tests/server/objects/object_fixture.h"
+#include "tests/server/core/key_form_fixture.h"
 #include "library/events/events.h"
 
 namespace qe {
@@ -37,83 +37,21 @@ constexpr int32_t kKey = -26;
 constexpr int32_t kLeft = 0x800008, kUp = 0x80000B, kRight = 0x80000C, kDown = 0x800016;
 constexpr int32_t kWheelUp = 0x800017, kWheelDown = 0x800018;
 
-// The fields of a posted event the tests read.
-struct Posted {
-  int32_t object, key, dest_name, dest_pos, source_pos;
-  int32_t dest_pid, dest_rsc_tree;
-};
-Posted posted(const raw_event& r) {
-  return {int16_t(r.w[0] & 0xffff), r.w[6], r.w[2], int16_t(uint32_t(r.w[8]) >> 16), int16_t(r.w[8] & 0xffff),
-          r.w[3], r.w[4]};
-}
-
-struct Place {
-  int16_t type;
-  int32_t x, y;
-  const char16_t* text = nullptr;
-};
-
-class KeyRows : public test::ObjectModel {
+class KeyRows : public test::KeyForm {
  protected:
   void SetUp() override {
-    test::ObjectModel::SetUp();
-    server_area().entry(kTask)->pid = getpid();
-    const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
-    ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
-    init_core_tables();
-    qe_fifo_init(core_tables().input_fifo, kInputFifoSize);
-    ASSERT_GE(make_rsc("rows", kTask), 0);
-    window_stack().clear();
-    window_stack().push_back(window_rec{});
+    test::KeyForm::SetUp();
+    open_display("rows");
+    // In drawing order, as a form opens: the dispatch sorts it too.
+    sort_on_open_ = true;
     reset_pressing_standins();
     form_open_calls().clear();
     menu_state_resets().clear();
   }
   void TearDown() override {
     pointer_state().mode = kPointerMouse;
-    qe_fifo_init(core_tables().input_fifo, kInputFifoSize);
-    window_stack().clear();
-    EXPECT_EQ(close_display(), 1);
-    test::ObjectModel::TearDown();
+    test::KeyForm::TearDown();
   }
-  // A focused window with objects at the places given, enabled and shown;
-  // obj(k) is the k-th. `before` runs on the tree before its focus is prepared.
-  void open(std::initializer_list<Place> places, const std::function<void()>& before = {}) {
-    const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
-    tree_number_ = t;
-    // Object numbers run on through the resource.
-    first_number_ = next_number_;
-    for (const Place& p : places) {
-      const int32_t n = next_number_++;
-      ASSERT_EQ(obj_insert(t, p.type, 0, n, nullptr, -1, -1), n);
-      obj_rec* o = find_obj(t, n);
-      o->x = p.x, o->y = p.y, o->width = 80, o->height = 20;
-      o->handle |= 0x1;
-      o->attr &= ~0x100u;
-      o->refer_to_obj = o->refer_to_nr = -1;
-      if (p.text) set_obj_text(o, p.text);
-    }
-    tree_ = tree_head(find_obj(t, -1));
-    tree_->width = 400, tree_->height = 300;
-    if (before) before();
-    // In drawing order, as a form opens: the dispatch sorts it too.
-    tree_ = sort_tree(tree_);
-    ScreenState& s = screen_state();
-    const platform::WindowId id =
-        s.display->create_window(platform::Rect::from_xywh(10, 10, 400, 300), platform::WindowKind::Normal);
-    s.display->show(id, platform::ShowCommand::Show);
-    ASSERT_TRUE(s.display->set_focus(id));
-    window_rec w;
-    w.window = int32_t(id);
-    w.task = kTask;
-    w.tree = tree_;
-    w.resource = current_rsc();
-    window_stack().push_back(w);
-    record()->active_input = prepare_tree_focus(tree_);
-  }
-  window_rec* record() { return &window_stack().back(); }
-  // The k-th object placed.
-  obj_rec* obj(int32_t k) { return find_obj(tree_number_, first_number_ + k); }
   void focus(int32_t k) { activate_object(record(), obj(k)); }
   // Entries of a choice object: values and texts, and the current one.
   void entries(int32_t k, std::vector<int32_t> values, std::vector<std::u16string> texts, int16_t current) {
@@ -133,24 +71,6 @@ class KeyRows : public test::ObjectModel {
     save_rsc_globals();
   }
   int32_t current_entry(int32_t k) { return rsc().state_descs[obj(k)->structur].current; }
-  // Queues the keys and dispatches until the input is empty; the events the task got.
-  std::vector<Posted> press(std::initializer_list<int32_t> keys) {
-    for (int32_t k : keys) write_input_record(k, 5, 5);
-    for (size_t i = 0; i < keys.size() && peek_input_code() != -1; ++i) window_stack_keys(0, 0);
-    return events();
-  }
-  std::vector<Posted> events() {
-    std::vector<Posted> out;
-    task_module* m = server_area().module(kTask);
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(posted(raw_event_load(data + at)));
-    m->events.fifo.used = 0;
-    return out;
-  }
-
-  static constexpr int32_t kTask = 1;
-  int32_t tree_number_ = -1, next_number_ = 0, first_number_ = 0;
-  obj_rec* tree_ = nullptr;
 };
 
 TEST_F(KeyRows, UpAndDownSelectTheLinesOfListsAndComboBoxes) {

@@ -19,6 +19,7 @@
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
@@ -32,7 +33,6 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kProbe = 111;
 enum ProbeQuestion : int32_t {
   kPlaceWindow = 0,  // tree arg[1] becomes 200 x 120 at (arg[2], 100)
   kTopWindow,        // the window of the topmost record
@@ -59,46 +59,18 @@ int32_t probe(qe::Call& call) {
       return w ? w->window : -1;
     }
     case kClientLeft:
-    case kClientTop: {
-      const ScreenState& s = screen_state();
-      const auto client = s.display ? s.display->client_rect(platform::WindowId(call.arg[1])) : std::nullopt;
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
   }
   return -1;
 }
 
-QE_CHILD(key_windows_server) {
-  qe::main_loop_hooks().poll_input = [] {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      qe::set_command_handler(kProbe, probe);
-    }
-    return qe::poll_input_step();
-  };
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
+QE_CHILD(key_windows_server) { qe::test::run_probe_server(probe); }
 
-class KeyWindowsClient : public ::testing::Test, protected FixtureSession {
+class KeyWindowsClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(start_session("kwc", "key_windows_server", "keywindowsclient"));
-    ASSERT_GE(qe_rs_creatA("keywindows"), 0);
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv("DISPLAY");
-  }
-  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0) {
-    return _qe_set_fkt(kProbe, 3, intptr_t(question), intptr_t(a), intptr_t(b));
+    start("kwc", "key_windows_server", "keywindowsclient", "keywindows");
+    if (IsSkipped() || HasFatalFailure()) return;
   }
   // A window that allows cycling at x; its tree in *tree.
   static int open(int32_t x, int32_t* tree) {
@@ -121,18 +93,7 @@ class KeyWindowsClient : public ::testing::Test, protected FixtureSession {
     }
     return false;
   }
-  // The events that arrive within `ms`.
-  static std::vector<Qe_event> drain(int ms) {
-    std::vector<Qe_event> got;
-    for (int k = 0; k < ms / 10; ++k) {
-      Qe_event e;
-      while (qe_read_event(&e) != -1) got.push_back(e);
-      usleep(10000);
-    }
-    return got;
-  }
 
-  std::unique_ptr<Xvfb> xvfb_;
 };
 
 TEST_F(KeyWindowsClient, CtrlTabFocusesTheOtherWindowAndAltF4AsksToClose) {

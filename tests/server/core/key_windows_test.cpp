@@ -30,6 +30,7 @@
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 #include "library/events/events.h"
 
 namespace qe {
@@ -133,13 +134,8 @@ class KeyWindows : public test::ObjectModel {
   // The events the task got since the last call.
   std::vector<Event> events(int32_t task) {
     std::vector<Event> out;
-    task_module* m = server_area().module(task);
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) {
-      const raw_event e = raw_event_load(data + at);
+    for (const raw_event& e : test::task_events(task, test::Events::Take))
       out.push_back({int16_t(e.w[0] & 0xffff), int16_t(uint32_t(e.w[0]) >> 16), e.w[6]});
-    }
-    m->events.fifo.used = 0;
     return out;
   }
 

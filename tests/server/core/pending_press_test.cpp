@@ -8,6 +8,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 // The event header after the server's: its macros would rename the object types.
 #include "library/events/events.h"
 
@@ -40,11 +41,7 @@ class PendingPressTest : public test::ObjectModel {
   // Makes the press older than the rest time.
   void age() { const_cast<PendingPress*>(pending_press())->tick -= kPressRestMs + 1; }
   std::vector<raw_event> queued(int32_t task) {
-    task_module* m = server_area().module(task);
-    std::vector<raw_event> out;
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(raw_event_load(data + at));
-    return out;
+    return test::task_events(task);
   }
   std::array<obj_rec, 4> tree;
 };

@@ -19,6 +19,7 @@
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
@@ -33,7 +34,6 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kProbe = 111;
 enum ProbeQuestion : int32_t {
   kSetSize = 0,  // tree arg[1] becomes arg[2] x arg[3] at (100, 100)
   kPlace,        // object arg[2] of tree arg[1]: at (10, -30), 60 x 20, selectable when arg[3]
@@ -75,12 +75,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kAddFlags: {
       window_rec* w = find_window_by_handle(call.arg[1]);
       if (!w) return -1;
@@ -103,37 +98,13 @@ int32_t probe(qe::Call& call) {
   return -1;
 }
 
-QE_CHILD(pointer_server) {
-  qe::main_loop_hooks().poll_input = [] {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      qe::set_command_handler(kProbe, probe);
-    }
-    return qe::poll_input_step();
-  };
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
+QE_CHILD(pointer_server) { qe::test::run_probe_server(probe); }
 
-class PointerClient : public ::testing::Test, protected FixtureSession {
+class PointerClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(start_session("ptc", "pointer_server", "pointerclient"));
-    for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
-    ASSERT_GE(qe_rs_creatA("pointertest"), 0);
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv("DISPLAY");
-  }
-  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-    return _qe_set_fkt(kProbe, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
+    start("ptc", "pointer_server", "pointerclient", "pointertest", kStackSize);
+    if (IsSkipped() || HasFatalFailure()) return;
   }
   // A form of 160 x 100 at x with object `object` (selectable or not); its window.
   int form(int32_t x, bool selectable, int32_t object = kObject) {
@@ -171,7 +142,6 @@ class PointerClient : public ::testing::Test, protected FixtureSession {
   }
 
   static constexpr int32_t kObject = 7;
-  std::unique_ptr<Xvfb> xvfb_;
 };
 
 TEST_F(PointerClient, AClickOnATextButtonPostsItsEvent) {

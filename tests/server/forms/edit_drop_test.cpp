@@ -9,6 +9,7 @@
 #include "server/forms/standin_moving.h"
 #include "server/render/object_geometry.h"
 #include "tests/server/forms/press_fixture.h"
+#include "tests/server/task_events.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -51,13 +52,7 @@ class EditDrop : public Pressing {
   }
   bool marked(int32_t n) { return obj(n)->stat & kMarked; }
   std::vector<raw_event> raw_events() {
-    task_module* m = server_area().module(1);
-    std::vector<raw_event> out;
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(raw_event_load(data + at));
-    m->events.fifo.used = 0;
-    m->events.count = 0;
-    return out;
+    return test::task_events(1, test::Events::Take);
   }
   // A left-button drag from window point (x0, y0) to screen point (x1, y1).
   int32_t drag_to_screen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -250,7 +245,9 @@ TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
     EXPECT_EQ(drag_to_screen(30, -50, sx(60), sy(-40)), -1);
     const auto events = raw_events();
     EXPECT_EQ(events.size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(low_half(events[0].w[0]), -47);
+    if (c.asked) {
+      EXPECT_EQ(low_half(events[0].w[0]), -47);
+    }
     EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), c.structur == 0 ? 1u : 0u);
     reset_pressing_standins();
   }

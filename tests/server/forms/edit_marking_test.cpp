@@ -5,6 +5,7 @@
 #include "server/forms/rubber_band.h"
 #include "server/forms/standin_moving.h"
 #include "tests/server/forms/press_fixture.h"
+#include "tests/server/task_events.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -130,13 +131,7 @@ class EditPress : public Pressing {
   bool marked(int32_t n) { return obj(n)->stat & 0x10; }
   // The raw words of the events queued for task 1 since the last call.
   std::vector<raw_event> raw_events() {
-    task_module* m = server_area().module(1);
-    std::vector<raw_event> out;
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) out.push_back(raw_event_load(data + at));
-    m->events.fifo.used = 0;
-    m->events.count = 0;
-    return out;
+    return test::task_events(1, test::Events::Take);
   }
   // A left-button drag from window point (x0, y0) to (x1, y1).
   int32_t drag(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

@@ -19,6 +19,7 @@
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
@@ -33,7 +34,6 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kProbe = 112;
 enum ProbeQuestion : int32_t {
   kSetUp = 0,    // tree arg[1]: 300 x 200 at (100, 100), structur 0, editing mode arg[2]
   kPlace,        // object arg[2] of tree arg[1] at window point (arg[3], -60), 60 x 30; y -140 when arg[3] < 0
@@ -47,7 +47,6 @@ enum ProbeQuestion : int32_t {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   obj_rec* o = call.arg[0] >= kPlace && call.arg[0] <= kMark ? find_obj(call.arg[1], call.arg[2]) : nullptr;
   switch (call.arg[0]) {
     case kSetUp: {
@@ -75,51 +74,22 @@ int32_t probe(qe::Call& call) {
       return 0;
     case kModifier: select_modifier() = call.arg[1]; return 0;
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kStackSize: return int32_t(window_stack().size());
   }
   return -1;
 }
 
-QE_CHILD(edit_modes_server) {
-  qe::main_loop_hooks().poll_input = [] {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      qe::set_command_handler(kProbe, probe);
-    }
-    return qe::poll_input_step();
-  };
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
+QE_CHILD(edit_modes_server) { qe::test::run_probe_server(probe); }
 
 // Objects of the form: A and B side by side, C below A.
 constexpr int32_t kA = 1, kB = 2, kC = 3;
 
-class EditModesClient : public ::testing::Test, protected FixtureSession {
+class EditModesClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(start_session("emc", "edit_modes_server", "editclient"));
-    for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
-    ASSERT_GE(qe_rs_creatA("edittest"), 0);
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv("DISPLAY");
-  }
-  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-    return _qe_set_fkt(kProbe, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
+    start("emc", "edit_modes_server", "editclient", "edittest", kStackSize);
+    if (IsSkipped() || HasFatalFailure()) return;
   }
   // The form in editing mode `mode`: A at (10, -60), B at (100, -60), C at
   // (10, -140), each 60 x 30. Object numbers are unique in the resource:
@@ -178,7 +148,6 @@ class EditModesClient : public ::testing::Test, protected FixtureSession {
   bool marked(int32_t n) { return ask(kMarked, tree_, base_ + n) == 1; }
   void mark(int32_t n) { ASSERT_EQ(ask(kMark, tree_, base_ + n), 0); }
 
-  std::unique_ptr<Xvfb> xvfb_;
   int32_t tree_ = -1, window_ = 0, left_ = 0, top_ = 0;
   int32_t base_ = 0;
 };

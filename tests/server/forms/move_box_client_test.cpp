@@ -24,6 +24,7 @@
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/xvfb.h"
@@ -39,7 +40,7 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kProbe = 111, kMoveBoxCommand = 82;
+constexpr int32_t kMoveBoxCommand = 82;
 enum ProbeQuestion : int32_t {
   kPlaceTree = 0,  // tree arg[1] at (arg[2], 100), 200 x 150
   kClientLeft,     // the screen position of window arg[1]'s client area
@@ -56,7 +57,6 @@ enum ProbeQuestion : int32_t {
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  ScreenState& s = screen_state();
   switch (call.arg[0]) {
     case kPlaceTree: {
       obj_rec* head = find_obj(call.arg[1], -1);
@@ -68,12 +68,7 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kClientLeft:
-    case kClientTop: {
-      if (!s.display) return -1;
-      const auto client = s.display->client_rect(platform::WindowId(call.arg[1]));
-      if (!client) return -1;
-      return call.arg[0] == kClientLeft ? client->left : client->top;
-    }
+    case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kButtons: return int32_t(pointer_button_word());
     case kEventMode: {
       obj_rec* head = find_obj(call.arg[1], -1);
@@ -98,19 +93,7 @@ int32_t probe(qe::Call& call) {
   return -1;
 }
 
-QE_CHILD(move_server) {
-  qe::main_loop_hooks().poll_input = [] {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      qe::set_command_handler(kProbe, probe);
-    }
-    return qe::poll_input_step();
-  };
-  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
-  static char* args[] = {name, noinfo, nullptr};
-  qe::server_main(2, args);
-}
+QE_CHILD(move_server) { qe::test::run_probe_server(probe); }
 
 // Another program's window over the screen rectangle given as x y w h; it
 // stays until the test ends it.
@@ -147,16 +130,11 @@ QE_CHILD(pointer_script) {
   return 0;
 }
 
-class MoveBoxClient : public ::testing::Test, protected FixtureSession {
+class MoveBoxClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(start_session("mbc", "move_server", "moveclient"));
-    for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
-    ASSERT_GE(qe_rs_creatA("movetest"), 0);
+    start("mbc", "move_server", "moveclient", "movetest", kStackSize);
+    if (IsSkipped() || HasFatalFailure()) return;
     // Object word 0 of the command means none: the forms' trees start at 1.
     ASSERT_EQ(qe_obj_insert(-1, 13, 0, -1, 0, -1, -1), 0);
   }
@@ -166,11 +144,7 @@ class MoveBoxClient : public ::testing::Test, protected FixtureSession {
       (void)wait_child(foreign_, 2000);
     }
     if (script_ > 0) (void)wait_child(script_, 5000);
-    stop_session();
-    unsetenv("DISPLAY");
-  }
-  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0) {
-    return _qe_set_fkt(kProbe, 3, intptr_t(question), intptr_t(a), intptr_t(b));
+    XProbeClient::TearDown();
   }
   // An empty form of 200 x 150 at x; its tree in *tree, its window. The
   // presses of a test land on a form below another of the task: the server
@@ -224,7 +198,6 @@ class MoveBoxClient : public ::testing::Test, protected FixtureSession {
                        intptr_t(0));
   }
 
-  std::unique_ptr<Xvfb> xvfb_;
   pid_t script_ = -1, foreign_ = -1;
   int32_t press_x_ = 0, press_y_ = 0;
 };

@@ -27,6 +27,7 @@
 #include "server/objects/standin_object_changes.h"
 #include "server/win32/touch_tables.h"
 #include "tests/server/forms/form_open_fixture.h"
+#include "tests/server/task_events.h"
 // The event header after the server's: its macros would rename the object types.
 #include "library/events/events.h"
 
@@ -72,7 +73,6 @@ class Pressing : public FormOpen {
   }
   static void reset_state() {
     reset_pressing_standins();
-    proto_obj_event_lines().clear();
     dispatch_state() = DispatchState{};
     pressed_state() = PressedState{};
     gesture_state() = GestureState{};
@@ -181,15 +181,9 @@ class Pressing : public FormOpen {
 
   // The events queued for the window's task since the last call.
   std::vector<Queued> take_events(int32_t task = 1) {
-    task_module* m = server_area().module(task);
     std::vector<Queued> out;
-    auto* data = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
-    for (int32_t at = 0; at + 48 <= m->events.fifo.used; at += 48) {
-      const raw_event e = raw_event_load(data + at);
+    for (const raw_event& e : test::task_events(task, test::Events::Take))
       out.push_back({low_half(e.w[0]), e.w[6], e.w[2], high_half(e.w[8]), low_half(e.w[8])});
-    }
-    m->events.fifo.used = 0;
-    m->events.count = 0;
     return out;
   }
   static std::vector<int32_t> codes(const std::vector<Queued>& e) {

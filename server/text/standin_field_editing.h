@@ -1,0 +1,65 @@
+// Stand-ins of the field editor until typing into fields comes whole: plain
+// left-aligned edit fields (type 3) take printable keys at the cursor,
+// Backspace, Delete, LEFT, RIGHT, POS1 and POS2, checked against the
+// template and the class string; a press places the cursor; Tab and Backtab
+// end the editing; a change is reported to the owning task. Not yet:
+// selections and the clipboard keys, right-aligned, decimal and password
+// display, combo boxes and spin controls, bidirectional values, queued input
+// texts, the soft keyboard and the input-method switch.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace qe {
+
+struct obj_rec;
+
+// The key a field applies, with what decides its effect.
+struct etext_key_rec {
+  const char16_t* classes = nullptr;  // one class character per template position; null: all 'x'
+  int32_t key = 0;
+  int32_t insert = 0;                 // 1 insert mode, 0 overwrite
+  obj_rec* field = nullptr;           // its cursor (v_pos, v_length) and stat bit 7 follow the key
+};
+
+// Whether class character `cls` admits *c; *c may be replaced (upper-cased,
+// ',' to '.', a class table's entry). 1 admitted, 0 not.
+int32_t template_char_allowed(char16_t* c, char16_t cls);
+// The displayed text: '_' of the template takes the next value character
+// ('*' for a password field, attr 0x400), other template characters are
+// copied; the text ends where the value runs out.
+std::u16string etext_merge_template(const char16_t* value, const char16_t* templ, uint32_t attr);
+// Direction 1: template index of value position n; 0: value position of
+// template index n (the '_' before it).
+int32_t etext_display_pos(const obj_rec* field, int32_t n, int32_t direction);
+// v_length from v_pos.
+void etext_template_pos(obj_rec* field);
+// Applies one key to `value`: 0 when the key was taken, else the key handed
+// back (controls, ESC, Return, UP, DOWN, PAGEUP, PAGEDOWN, LEFT at the start,
+// RIGHT at the end). The value never grows beyond the template's '_'.
+int32_t etext_apply_key(const char16_t* templ, std::u16string& value, etext_key_rec& key);
+
+// One editing step of the focused field, in its resource (etext_commit makes
+// that current): resume 0 enters it (the cursor to the end of the value, or
+// under a press), resume 1 applies the key that etext_end_with_key hands
+// over. 0 while editing goes on; 1 after Tab, 2 after Backtab, 3 and 4 after
+// UP and DOWN (handle 0x100000); 10 or 13 end it with themselves.
+int32_t etext_process_input(obj_rec* field, int32_t resume);
+// The step in the field's own drawing environment, with its resource
+// current; a change is told to the web display. The step's result.
+int32_t etext_commit(obj_rec* field, int32_t resume);
+// The field's handling of key k: the step's result (a focus direction when
+// the key ends the editing), else 0. ESC posts QE_KEY 27 for the window; a
+// changed field with handle 0x800 posts its own event with the key (Return
+// excepted: the key dispatch posts that one).
+int32_t etext_end_with_key(obj_rec* field, int32_t key);
+// A press on the field at screen (x, y): the cursor follows the pointer
+// until the release. The field's number when it reports (event_mode 1, or
+// handle 0x1, 0x8 and 0x800) and the press changed it (with the mouse any
+// press does), else -1.
+int32_t EditEventProc(obj_rec* field, int32_t x, int32_t y, int32_t key);
+// The field no longer counts its caret as shown (h_step and v_step -1); the
+// caller draws the field again.
+void etext_hide_caret(obj_rec* field);
+
+}  // namespace qe
