@@ -49,6 +49,9 @@ void sleep_until_woken() {
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
     if (requests_waiting()) {
       __atomic_store_n(asleep, 0, __ATOMIC_SEQ_CST);
+      // A wait that does not serve them (a drag in progress) still takes
+      // the display's input, or a waiting client would hide the release.
+      letWindowsWork();
       return;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "server/core/command_table.h"
@@ -15,6 +16,7 @@
 #include "server/core/server.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/support/child.h"
 #include "tests/support/xvfb.h"
 // The client's API after the server's headers.
 #include "library/events/events.h"
@@ -52,6 +54,26 @@ inline int32_t client_corner(int32_t window, bool left) {
   const auto client = s.display->client_rect(qe::platform::WindowId(window));
   if (!client) return -1;
   return left ? client->left : client->top;
+}
+
+// The pointer's script, played in a child process while the client waits: each
+// argument is "sleep:<ms>" or an xdotool command with its words joined by
+// commas.
+QE_CHILD(pointer_script) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string step = argv[i];
+    if (step.rfind("sleep:", 0) == 0) {
+      usleep(useconds_t(std::atoi(step.c_str() + 6)) * 1000);
+      continue;
+    }
+    std::vector<std::string> words{"xdotool"};
+    size_t at = 0;
+    for (size_t comma; (comma = step.find(',', at)) != std::string::npos; at = comma + 1)
+      words.push_back(step.substr(at, comma - at));
+    words.push_back(step.substr(at));
+    run_output(words);
+  }
+  return 0;
 }
 
 class XProbeClient : public ::testing::Test, protected FixtureSession {

@@ -165,6 +165,26 @@ TEST_F(EditModesClient, ModeOneClicksAndBands) {
   EXPECT_FALSE(marked(kC));
 }
 
+// The server answers no request while a band runs; one that waits meanwhile
+// must not keep the band from seeing the release (it then ran into its 10 s
+// limit and marked nothing).
+TEST_F(EditModesClient, ABandEndsWhileARequestWaits) {
+  form(1);
+  const auto at = [&](int32_t x, int32_t y) {
+    return "mousemove," + std::to_string(left_ + x) + "," + std::to_string(top_ + y);
+  };
+  const pid_t script = spawn_child("pointer_script", {at(5, 25), "mousedown,1", "sleep:300", at(30, 40), "sleep:150",
+                                                      at(55, 55), "sleep:150", at(80, 65), "sleep:400", "mouseup,1"});
+  ASSERT_GT(script, 0);
+  usleep(600000);  // the band runs: this request waits for its end
+  const uint32_t asked = qe_get_ticks();
+  (void)marked(kA);
+  EXPECT_LT(qe_get_ticks() - asked, 5000u);
+  EXPECT_EQ(exit_code(wait_child(script, 5000)), 0);
+  for (int k = 0; k < 300 && !marked(kA); ++k) usleep(10000);
+  EXPECT_TRUE(marked(kA));
+}
+
 TEST_F(EditModesClient, ADragWithinTheWindowIsAskedForWithOldAndNewGeometry) {
   form(1);
   drag(30, 45, 60, 35);  // right 30, up 10

@@ -110,26 +110,6 @@ QE_CHILD(foreign_window) {
   for (;;) pause();
 }
 
-// The pointer's script, played while the client waits for the move: each
-// argument is "sleep:<ms>" or an xdotool command with its words joined by
-// commas.
-QE_CHILD(pointer_script) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string step = argv[i];
-    if (step.rfind("sleep:", 0) == 0) {
-      usleep(useconds_t(std::atoi(step.c_str() + 6)) * 1000);
-      continue;
-    }
-    std::vector<std::string> words{"xdotool"};
-    size_t at = 0;
-    for (size_t comma; (comma = step.find(',', at)) != std::string::npos; at = comma + 1)
-      words.push_back(step.substr(at, comma - at));
-    words.push_back(step.substr(at));
-    run_output(words);
-  }
-  return 0;
-}
-
 class MoveBoxClient : public qe::test::XProbeClient {
  protected:
   void SetUp() override {
