@@ -10,9 +10,11 @@
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/special_keys.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/form_redraw.h"
+#include "server/forms/move_box.h"
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
@@ -246,14 +248,12 @@ void composition(const platform::Event& e) {
 
 bool is_space(char16_t c) { return c == 32 || c == 0x3000; }
 
-bool soft_keyboard_task(int32_t task) {
-  const ServerArea& a = server_area();
-  if (!a.attached() || task < 1 || task >= a.tasks()) return false;
-  const task_entry* e = a.entry(task);
-  if (!e || e->pid == -1) return false;
-  const size_t n = std::find(e->name, e->name + 128, u'\0') - e->name;
-  return std::u16string_view(e->name, n) == u"QeKeyboard";
+bool point_in(const QeRect& r, int32_t x, int32_t y) {
+  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
+
+// Only the keyboard the server started itself counts; its name alone does not.
+bool soft_keyboard_task(int32_t task) { return is_started_soft_keyboard(task); }
 
 // The soft keyboard's window, from the top of the stack: its task is
 // "QeKeyboard", its window object has attr 0x100000 and no main menu follows.
@@ -389,9 +389,10 @@ void check_soft_keyboard(int32_t reason, int32_t other) {
       read_mouse_buttons();
     }
     const bool down = pointer_button_word() & 7;
-    const bool inside = x >= keyboard->x && x < keyboard->x + keyboard->w && y >= keyboard->y &&
-                        y < keyboard->y + keyboard->h;
-    if (down && !inside) post_window_event(keyboard->resource, keyboard->task, -1, kWmClose, 0);
+    const QeRect box{keyboard->x, keyboard->y, keyboard->w, keyboard->h};
+    // A move or resize under way works in its own rectangle: no work outside.
+    if (down && !point_in(box, x, y) && !in_interaction_rect(x, y))
+      post_window_event(keyboard->resource, keyboard->task, -1, kWmClose, 0);
   }
   running = false;
 }
