@@ -7,6 +7,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
+#include "server/core/memory.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/special_keys.h"
@@ -230,17 +231,17 @@ void composition(const platform::Event& e) {
       break;
     case platform::CompositionPhase::Update:
       set_ime_window(window);
-      k.composition = e.text;
+      k.composition = copy_to_heap(e.text);
       break;
     case platform::CompositionPhase::Commit:
       set_ime_window(window);
-      k.composition = e.text;
+      k.composition = copy_to_heap(e.text);
       flush_ime_result(window, kReasonResult);
       break;
     case platform::CompositionPhase::End:
       // A composition that ends without a commit was cancelled.
       k.composing = false;
-      k.composition.clear();
+      k.composition.reset();
       flush_ime_result(window, kReasonEnd);
       break;
   }
@@ -278,6 +279,15 @@ const window_rec* soft_keyboard_on_top() {
 }
 
 }  // namespace
+
+void HeapUnitsFree::operator()(char16_t* units) const { (void)mem_free(units); }
+
+HeapUnits copy_to_heap(std::u16string_view text) {
+  if (text.empty()) return nullptr;
+  HeapUnits units(mem_alloc_wchars(long(text.size()) + 1));  // zeroed: the end is there
+  if (units) std::copy(text.begin(), text.end(), units.get());
+  return units;
+}
 
 KeyboardState& keyboard_state() {
   static KeyboardState state;
@@ -351,8 +361,8 @@ void set_ime_window(int32_t window) {
 
 void flush_ime_result(int32_t window, int32_t reason) {
   KeyboardState& k = keyboard_state();
-  std::u16string text;
-  text.swap(k.composition);
+  std::u16string text = k.composition ? std::u16string(k.composition.get()) : std::u16string();
+  k.composition.reset();
   const size_t start = std::find_if_not(text.begin(), text.end(), is_space) - text.begin();
   text.erase(0, start);
   if (!text.empty() && !post_text_input(text.c_str(), window)) {

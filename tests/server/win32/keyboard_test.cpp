@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
+#include "server/core/memory.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/tasks.h"
@@ -249,6 +250,25 @@ TEST_F(Keyboard, AComposedTextReachesTheTaskOnceWithoutItsLeadingSpaces) {
   EXPECT_EQ(taken().calls, 1);
   EXPECT_EQ(kept_input_text(), u"\u65e5\u672c");
   EXPECT_TRUE(ring().empty());
+}
+
+TEST_F(Keyboard, ACompositionStringWithoutMemoryStaysEmpty) {
+  ASSERT_TRUE(s.display->ime_enable(window_, true));
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.preedit(u"ni", 2));
+  pump();
+  ASSERT_NE(keyboard_state().composition, nullptr);
+  EXPECT_EQ(std::u16string(keyboard_state().composition.get()), u"ni");
+  mem_inject_failures(1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(in.preedit(u"nih", 3));
+  pump();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sarvint9: calloc(size=8) failed\n");
+  mem_inject_failures(0);
+  EXPECT_TRUE(keyboard_state().composing);
+  EXPECT_EQ(keyboard_state().composition, nullptr);
+  s.display->ime_cancel(window_);
+  pump();
 }
 
 TEST_F(Keyboard, AComposedTextNobodyTakesGoesInAsKeys) {
