@@ -370,6 +370,14 @@ TEST_F(Keyboard, APressOutsideTheSoftKeyboardClosesIt) {
   name_keyboard_task(false);
   press_at(500, 50);
   EXPECT_TRUE(keyboard_events().empty());
+  // The window procedure checks at every press.
+  name_keyboard_task(true);
+  ASSERT_TRUE(in.move({50, 50}));
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+  pump();
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  pump();
+  EXPECT_EQ(keyboard_events(), closed);
 }
 
 TEST_F(Keyboard, BengaliFallsBackForQuestionMarks) {
