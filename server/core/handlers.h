@@ -172,6 +172,11 @@ int32_t form_redraw(Call& call);
 int32_t new_design(Call& call);
 // ---- end of closing forms ----
 
+// ---- Task supervision: raising a task, changing an object's type ----
+int32_t raise_task(Call& call);  // server/core/task_commands.cpp
+int32_t change_typ(Call& call);  // server/objects/change_type.cpp
+// ---- end of task supervision ----
+
 // Stand-in until language switching exists: takes the request and answers 0.
 int32_t change_language(Call& call);
 

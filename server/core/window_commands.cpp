@@ -62,6 +62,13 @@ int32_t last_listed_window(int32_t task) {
   return list->window[std::min(list->count, kRememberedWindows) - 1];
 }
 
+// The last (topmost) window grouped with `window` (its task's window list); 0 none.
+int32_t last_grouped_window(int32_t window) {
+  platform::WindowId ids[kMaxTaskWindows];
+  const int32_t n = get_task_windows(window, ids, kMaxTaskWindows);
+  return n > 0 ? int32_t(ids[n - 1]) : 0;
+}
+
 bool any_focused() {
   for (const window_rec& w : window_stack())
     if (w.focus_state == 1) return true;
@@ -146,7 +153,7 @@ int32_t raise_task_window(int32_t id) {
   for (int32_t i = int32_t(stack.size()) - 1; i >= 1 && topmost < 0; --i)
     if (stack[size_t(i)].task == task) topmost = i;
   if (topmost < 0) return -1;
-  const int32_t last = last_listed_window(task);
+  const int32_t last = last_grouped_window(stack[size_t(topmost)].window);
   if (!last) return 0;
   window_rec* target = find_window_by_handle(last);
   if (!target || target == &stack[0]) return 0;

@@ -1,3 +1,4 @@
+#include "server/core/window_queries.h"
 #include "server/forms/button_event.h"
 
 #include "library/core/heap.h"
@@ -313,7 +314,7 @@ int32_t ButtonEventProc(const QeRect& rect, obj_rec* o, const ButtonLook& look, 
     result = finish_press(o, result, temporary_pressing, state, inside || result == 1, was_active, env);
   }
   g.long_press_ms = saved_long_press;
-  proto_obj_event("\x9d" "ButtonEventProc() = %ld", o, long(result));
+  proto_obj_event("\x9d" "ButtonEventProc() = %ld", o, result);
   return result;
 }
 

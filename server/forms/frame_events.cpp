@@ -1,3 +1,4 @@
+#include "server/core/window_queries.h"
 #include "server/core/window_stack_paths.h"
 #include "server/core/poll_input.h"
 #include "server/forms/frame_events.h"
@@ -375,7 +376,7 @@ int32_t FrameEventProc(area_rec* areas, obj_rec* object, int32_t v_range, int32_
     pressed_frame_object = nullptr;
     pressed_frame_part = 0;
   }
-  proto_obj_event("\x9d" "FrameEventProc() = %ld", object, long(result));
+  proto_obj_event("\x9d" "FrameEventProc() = %ld", object, result);
   return result;
 }
 

@@ -1,3 +1,4 @@
+#include "server/core/window_queries.h"
 #include "server/forms/move_box.h"
 
 #include <algorithm>

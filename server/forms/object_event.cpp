@@ -1,3 +1,4 @@
+#include "server/core/window_queries.h"
 #include "server/forms/object_event.h"
 
 #include "library/core/heap.h"
@@ -386,7 +387,7 @@ int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key) {
   clear_finished_gesture();
   Dispatch dispatch(tree, x, y, key);
   const int32_t result = dispatch.run();
-  proto_obj_event("\x9d" "ObjectEventProc() = %ld", tree, long(result));
+  proto_obj_event("\x9d" "ObjectEventProc() = %ld", tree, result);
   return result;
 }
 

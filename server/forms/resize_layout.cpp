@@ -16,6 +16,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/relayout.h"
 #include "server/objects/resources.h"
+#include "server/render/standin_object_draw.h"
 #include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 
@@ -182,7 +183,8 @@ void gbox_refit_view(obj_rec* object) {
   int32_t mode = box.stored[0];
   const int32_t view = mode & 0xff;
   if (view == 2 || (object->attr & 0x2000)) mode |= int32_t(0x80000000u);
-  set_g_view(object, mode, &box.stored[1]);
+  const int32_t* v = &box.stored[1];  // whole picture and view: x, y, w, h each
+  (void)set_g_view(object, -1, mode, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
 void relayout_lines(obj_rec* container, int32_t owner) {

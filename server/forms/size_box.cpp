@@ -5,6 +5,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_buffers.h"
+#include "server/core/window_queries.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"

@@ -1,6 +1,5 @@
 #include "server/forms/standin_frames.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "library/core/signals.h"
@@ -9,7 +8,6 @@
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
-#include "server/core/server_proto.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pending_press.h"
 #include "server/core/window_stack.h"
@@ -31,25 +29,9 @@ constexpr uint32_t kDoubleClickMs = 400;
 constexpr uint32_t kButtonLimitMs = 10000;
 
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
-
-
 }  // namespace
 
 bool interactive_resize_running() { return false; }
-
-std::vector<std::string>& proto_obj_event_lines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-void proto_obj_event(const char* format, const obj_rec*, long value) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, value);
-  proto_obj_event_lines().push_back(line);
-  if (server_protocol_on()) write_protocol_line(line);
-}
-
-
 
 bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
   int32_t x = 0, y = 0;
@@ -59,14 +41,11 @@ bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
 
 int32_t SliderCursorEventProc(obj_rec*, const QeRect&, int32_t, int32_t*, int32_t) { return 0; }
 
-
 int32_t& scroll_arrow_draws() {
   static int32_t n = 0;
   return n;
 }
 void draw_scroll_arrow(obj_rec*, const QeRect&, int32_t) { ++scroll_arrow_draws(); }
-
-void set_g_view(obj_rec*, int32_t, const int32_t*) {}
 
 int32_t& scroll_bar_draws() {
   static int32_t n = 0;

@@ -1,11 +1,9 @@
 // Stand-ins of what the frame, scrolling and resize-layout code calls and
 // later work brings: pointing, pressing, typing, scroll bars, text and icon
-// lists, graphic-box views and the object-event trace. Each keeps the name
-// and contract of the function it stands for, as far as these callers use it.
+// lists. Each keeps the name and contract of the function it stands for, as
+// far as these callers use it.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "server/core/poll_input.h"
 #include "server/objects/lookup.h"
@@ -19,11 +17,6 @@ struct area_rec;
 // Whether an interactive resize runs: none until moving and resizing comes.
 bool interactive_resize_running();
 
-// One object-event trace line while the protocol is on; also kept, for tests.
-void proto_obj_event(const char* format, const obj_rec* object, long value);
-std::vector<std::string>& proto_obj_event_lines();
-
-
 // A scroll arrow held: true while the pointer lies on the arrow.
 bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
 // One slider drag step: no drag until scroll bars are worked (0).
@@ -32,9 +25,6 @@ int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t rang
 // Draws a scroll arrow back in its normal look: counted, for tests.
 void draw_scroll_arrow(obj_rec* object, const QeRect& arrow, int32_t direction);
 int32_t& scroll_arrow_draws();
-
-// A graphic box's stored view applied again: nothing until vector views.
-void set_g_view(obj_rec* object, int32_t mode, const int32_t* values);
 
 // The scroll bar of an object drawn anew through the scroll-bar drawing;
 // counted, for tests.

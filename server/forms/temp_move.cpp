@@ -1,3 +1,4 @@
+#include "server/core/window_queries.h"
 #include "server/forms/temp_move.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ int32_t make_copy(obj_rec* object, const QeRect& rect, int32_t no_redraw_flag) {
 
 int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect& rect, const QeRect* limit,
                               int32_t flag, obj_rec*) {
-  proto_obj_event("\x0cCreateTransparentCopy()", object, 0);
+  proto_obj_event("\x0c" "CreateTransparentCopy()", object, 0);
   const int32_t saved_rsc = current_rsc();
   const int32_t window = make_copy(object, in_order(rect), flag);
   if (window > 0 && limit) copy.limited = true, copy.limit = in_order(*limit);
@@ -200,7 +201,7 @@ int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect&
   make_resource_current(saved_rsc);
   if (rsc_place) *rsc_place = window > 0 ? copy.rsc : -1;
   const int32_t result = window > 0 ? window : -1;
-  proto_obj_event("\x9dreturn=%d", object, result);
+  proto_obj_event("\x9dreturn=%ld", object, result);
   return result;
 }
 

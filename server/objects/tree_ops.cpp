@@ -312,20 +312,6 @@ void remove_ptr_at(T** array, int32_t i, int32_t count) {
   array_remove_range(array, i, 1, count);
 }
 
-void remove_etext(int32_t i) {
-  RscGlobals& g = rsc();
-  if (i < 0 || i >= g.etext_count) return;
-  remove_ptr_at(g.etext_values, i, g.etext_count);
-  remove_ptr_at(g.etext_templates, i, g.etext_count);
-  remove_ptr_at(g.etext_classes, i, g.etext_count);
-  --g.etext_count;
-  for_each_record([&](obj_rec* r) {
-    if (r->typ == QE_ETEXT && r->structur > i) --r->structur;
-  });
-  for (int32_t d = 0; d < g.state_desc_count; ++d)
-    if (g.state_descs[d].etext > i) --g.state_descs[d].etext;
-}
-
 // The section "#n#" of a dialogue text: [from, to), to being the next '#'
 // followed by a digit or the end; the body starts behind the marker.
 bool find_dialog_section(const std::u16string& s, int32_t n, size_t* from, size_t* body, size_t* to) {
@@ -416,6 +402,43 @@ void delete_side_data(obj_rec* r) {
 }
 
 }  // namespace
+
+void remove_etext(int32_t i) {
+  RscGlobals& g = rsc();
+  if (i < 0 || i >= g.etext_count) return;
+  remove_ptr_at(g.etext_values, i, g.etext_count);
+  remove_ptr_at(g.etext_templates, i, g.etext_count);
+  remove_ptr_at(g.etext_classes, i, g.etext_count);
+  --g.etext_count;
+  for_each_record([&](obj_rec* r) {
+    if (r->typ == QE_ETEXT && r->structur > i) --r->structur;
+  });
+  for (int32_t d = 0; d < g.state_desc_count; ++d)
+    if (g.state_descs[d].etext > i) --g.state_descs[d].etext;
+}
+
+void remove_text(int32_t i) {
+  RscGlobals& g = rsc();
+  if (i < 0 || i >= g.text_count) return;
+  remove_ptr_at(g.texts, i, g.text_count);
+  --g.text_count;
+  renumber_texts_after(i);
+}
+
+void remove_list_record(int32_t i) {
+  RscGlobals& g = rsc();
+  remove_side_record(g.lists, g.list_count, i, free_list_rec, QE_L_BOX);
+}
+
+void remove_gbox_record(int32_t i) {
+  RscGlobals& g = rsc();
+  remove_side_record(g.gboxes, g.gbox_count, i, free_gbox_rec, QE_G_BOX);
+}
+
+void remove_image_record(int32_t i) {
+  RscGlobals& g = rsc();
+  remove_side_record(g.images, g.image_count, i, free_image_rec, QE_BITMAP);
+}
 
 int32_t obj_delete(int32_t tree, int32_t number, int32_t redraw) {
   if (is_pool_kind(tree)) return remove_pool_entry(tree, number);

@@ -21,6 +21,15 @@ int32_t obj_delete_rec(obj_rec* rec, int32_t redraw);
 int32_t obj_copy(int32_t src_rsc, int32_t src_tree, int32_t src_obj, int32_t dst_rsc,
                  int32_t dst_tree, int32_t flags, int32_t language);
 
+// Side records of the current resource: each frees entry i of its table and
+// closes the gap, lowering the later indices that objects (and, for edit
+// texts, combo boxes' descriptors) hold.
+void remove_etext(int32_t i);
+void remove_text(int32_t i);
+void remove_list_record(int32_t i);
+void remove_gbox_record(int32_t i);
+void remove_image_record(int32_t i);
+
 // Drawing order.
 int compare_draw_order(const obj_rec* a, const obj_rec* b);
 void sort_records(obj_rec* head, int32_t n);

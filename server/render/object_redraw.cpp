@@ -373,6 +373,29 @@ int32_t scrolled(int32_t now, int32_t asked, int32_t mode) {
   return asked == -1 ? now : asked;
 }
 
+// Words of a graphic box's stored view: type, whole picture and view
+// (x, y, w, h each), and the box's flag word.
+constexpr int kGboxType = 0, kGboxWhole = 1, kGboxView = 5, kGboxFlags = 23;
+constexpr int32_t kGboxRaster32 = 0x400000;
+constexpr uint32_t kKeepZoom = 0x80000000u;
+
+// A graphic box scrolls by moving its view's origin (mode 0x2 vertical
+// given, 0x4 horizontal, neither both; 0x1 relative to the current view),
+// keeping the whole picture, the view size and the zoom.
+int32_t scroll_g_box(obj_rec* obj, int32_t mode, int32_t v_pos, int32_t h_pos) {
+  const RscGlobals& g = rsc();
+  if (obj->structur < 0 || obj->structur >= g.gbox_count || !g.gboxes) return -1;
+  const int32_t* s = g.gboxes[obj->structur].stored;
+  const bool both = !(mode & 0x6), v_given = both || (mode & 0x2), h_given = both || (mode & 0x4);
+  const bool relative = mode & 0x1;
+  const int32_t* whole = s + kGboxWhole;
+  const int32_t* view = s + kGboxView;
+  const int32_t x = !h_given ? view[0] : relative ? view[0] + h_pos : h_pos;
+  const int32_t y = !v_given ? view[1] : relative ? view[1] + v_pos : v_pos;
+  const int32_t type = s[kGboxType] | (s[kGboxFlags] & kGboxRaster32) | int32_t(kKeepZoom);
+  return set_g_view(obj, -1, type, whole[0], whole[1], whole[2], whole[3], x, y, view[2], view[3]);
+}
+
 }  // namespace
 
 int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, int32_t h_pos) {
@@ -400,7 +423,7 @@ int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, in
       return 0;
     }
     case QE_G_BOX:
-      return set_g_view(obj, mode, v_pos, h_pos);
+      return scroll_g_box(obj, mode, v_pos, h_pos);
     default:
       error_word = kErrScrollType;
       return -1;

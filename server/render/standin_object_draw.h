@@ -32,8 +32,10 @@ void draw_image_text(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, i
 // A plain image in a rectangle: noted with x, y, w, h.
 void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
 
-// Sets the view of a graphic box to scroll positions (mode bits 0x1
-// relative, 0x2 vertical given, 0x4 horizontal given): noted, 0.
-int32_t set_g_view(obj_rec* box, int32_t mode, int32_t v_pos, int32_t h_pos);
+// Sets the view of a graphic box (the object, id -1; or tree and id): view
+// type, whole picture and view rectangle. Noted with id, type and the eight
+// values; 0.
+int32_t set_g_view(obj_rec* object, int32_t id, int32_t type, int32_t whole_x, int32_t whole_y, int32_t whole_w,
+                   int32_t whole_h, int32_t view_x, int32_t view_y, int32_t view_w, int32_t view_h);
 
 }  // namespace qe

@@ -32,13 +32,12 @@
 #include "server/objects/tree_ops.h"
 #include "server/win32/display_open.h"
 #include "server/win32/windows.h"
-#include "tests/support/fixtures.h"
+#include "tests/server/protocol_lines.h"
 
 namespace {
 
 using namespace qe;
 
-constexpr uint32_t kRecordMarker = 0xFFEEDDCC;
 constexpr int32_t kFailure = static_cast<int32_t>(0xFF439EB2);
 
 // The area of 8 task slots with the API protocol on, made once.
@@ -100,52 +99,8 @@ std::vector<int32_t> queued_indices() {
   return out;
 }
 
-struct Record {
-  int kind, writer, byte6, count;
-  std::vector<int32_t> words;  // control records
-  std::u16string text;         // text lines
-};
-
-bool operator==(const Record& a, const Record& b) {
-  return a.kind == b.kind && a.writer == b.writer && a.byte6 == b.byte6 && a.words == b.words && a.text == b.text;
-}
-
-std::ostream& operator<<(std::ostream& o, const Record& r) {
-  o << "{kind " << r.kind << ", task " << r.byte6;
-  for (int32_t w : r.words) o << ", " << w;
-  if (!r.text.empty()) o << ", \"" << std::string(r.text.begin(), r.text.end()) << "\"";
-  return o << "}";
-}
-
-uint32_t get32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// The records of a profile saved with qe_save_proto; control records of
-// three words, text lines and diagnostic texts are decoded.
-std::vector<Record> saved_profile() {
-  qe::test::TempDir dir;
-  EXPECT_EQ(qe_save_proto(dir.file("p.api").c_str(), nullptr, 0), 1);
-  std::vector<unsigned char> f = qe::test::read_file(dir.file("p.api"));
-  std::vector<Record> out;
-  for (size_t at = 0; at + 12 <= f.size(); ++at) {
-    if (get32(&f[at]) != kRecordMarker) continue;
-    Record r{f[at + 4], f[at + 5], f[at + 6], f[at + 7], {}, {}};
-    const unsigned char* payload = &f[at + 12];
-    const bool whole = at + 12 + static_cast<size_t>(r.count) <= f.size();
-    if (r.kind == kTraceLine && whole) {
-      for (int i = 0; i + 1 < r.count; i += 2) r.text.push_back(static_cast<char16_t>(payload[i] | payload[i + 1] << 8));
-    } else if (r.kind == kTraceDiagnostic && whole) {
-      for (int i = 0; i < r.count && payload[i]; ++i) r.text.push_back(payload[i]);
-    } else if (r.count == 3 && at + 24 <= f.size()) {
-      for (int i = 0; i < 3; ++i) r.words.push_back(static_cast<int32_t>(get32(payload + 4 * i)));
-    }
-    out.push_back(r);
-  }
-  return out;
-}
+using Record = qe::test::ProtoRecord;
+using qe::test::saved_profile;
 
 Record control(int kind, int task, int32_t a, int32_t b, int32_t c) { return Record{kind, 0, task, 3, {a, b, c}, {}}; }
 Record line(const std::u16string& text) { return Record{kTraceLine, 0, 0, 0, {}, text}; }
@@ -452,7 +407,9 @@ TEST_F(Admission, NestedPassRules) {
     const int32_t r = run_task_request(asking);
     EXPECT_EQ(r != kFailure, c.admitted) << r;
     EXPECT_EQ(queued_indices(), c.admitted ? std::vector<int32_t>{} : std::vector<int32_t>{asking});
-    if (c.command == kPopup) EXPECT_EQ(s.popup_refused, !c.admitted);
+    if (c.command == kPopup) {
+      EXPECT_EQ(s.popup_refused, !c.admitted);
+    }
   }
 }
 

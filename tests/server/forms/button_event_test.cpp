@@ -4,6 +4,7 @@
 #include "server/forms/button_event.h"
 
 #include "tests/server/forms/press_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -31,12 +32,15 @@ TEST_F(ButtonPress, AClickOnAButtonWithAnEventModeStaysPressedForTheMinimumTime)
   obj(kButton)->event_mode = 1;
   auto [x, y] = on(kButton);
   script({{10, x, y, 0}});
+  ProtocolLines protocol;
   const uint32_t start = qe_get_ticks();
   EXPECT_EQ(press(x, y), kButton);
   EXPECT_GE(qe_get_ticks() - start, 400u);
   EXPECT_EQ(states_of(kButton), (std::vector<int32_t>{kDrawPressed, kDrawNormal}));
-  EXPECT_EQ(proto_obj_event_lines().front(), "\x0c" "ObjectEventProc()");
-  EXPECT_EQ(proto_obj_event_lines().back(), "\x9d" "ObjectEventProc() = 10");
+  const std::vector<std::string> trace = event_proc_lines(protocol.lines());
+  ASSERT_FALSE(trace.empty());
+  EXPECT_TRUE(is_event_line(trace.front(), "\x0c" "ObjectEventProc()")) << trace.front();
+  EXPECT_TRUE(is_event_line(trace.back(), "\x9d" "ObjectEventProc() = 10")) << trace.back();
 }
 
 TEST_F(ButtonPress, SlidingOffDrawsItNormalAndSlidingBackPressedAgain) {
@@ -129,10 +133,14 @@ TEST_F(ButtonPress, APinchStartingOnAButtonGoesToTheGestureHandler) {
     gesture_state().touch_contacts = 2;
   });
   script({{60, x, y, 0}});
+  ProtocolLines protocol;
   EXPECT_EQ(press(x, y, kKeyTouch), -1);
-  const auto& trace = proto_obj_event_lines();
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "DoGestureEvent()"), trace.end());
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "\x9d" "ButtonEventProc() = 0"), trace.end());
+  const std::vector<std::string> trace = protocol.lines();
+  auto has = [&](const std::string& text) {
+    return std::any_of(trace.begin(), trace.end(), [&](const std::string& l) { return is_event_line(l, text); });
+  };
+  EXPECT_TRUE(has("DoGestureEvent()"));
+  EXPECT_TRUE(has("\x9d" "ButtonEventProc() = 0"));
   EXPECT_TRUE(take_events().empty());
 }
 

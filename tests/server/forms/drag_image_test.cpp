@@ -21,6 +21,7 @@
 #include "server/objects/trees.h"
 #include "server/text/standin_caret.h"
 #include "tests/server/forms/layout_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -211,7 +212,7 @@ TEST_F(DragImageTest, AMoveWithADragImageDragsItsWindowAndForgetsIt) {
   picture.pixels = &pixel, picture.width = picture.height = 1;
   create_drag_image(32, 1, &picture, u"Tank");
   const size_t windows = window_stack().size();
-  proto_obj_event_lines().clear();
+  ProtocolLines protocol;
   form_open_calls().clear();
   held_at(400, 300);
   feed(kRecordLeft, 430, 280);
@@ -220,10 +221,7 @@ TEST_F(DragImageTest, AMoveWithADragImageDragsItsWindowAndForgetsIt) {
   EXPECT_EQ(move_box(390, 290, 32, 32, 0, 0, 0, 0, &nx, &ny, nullptr, nullptr, 0), 1);
   EXPECT_EQ(nx, 420);
   EXPECT_EQ(ny, 270);
-  int copies = 0;
-  for (const std::string& line : proto_obj_event_lines())
-    copies += line.rfind("\x9dreturn=", 0) == 0 && line != "\x9dreturn=-1";
-  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(copies_made(protocol.lines()), 1);
   EXPECT_EQ(calls_named("set_bitmap").size(), 1u);
   EXPECT_EQ(window_stack().size(), windows);
   EXPECT_FALSE(drag_image().present());

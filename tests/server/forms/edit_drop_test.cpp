@@ -245,7 +245,9 @@ TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
     EXPECT_EQ(drag_to_screen(30, -50, sx(60), sy(-40)), -1);
     const auto events = raw_events();
     EXPECT_EQ(events.size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(low_half(events[0].w[0]), -47);
+    if (c.asked) {
+      EXPECT_EQ(low_half(events[0].w[0]), -47);
+    }
     EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), c.structur == 0 ? 1u : 0u);
     reset_pressing_standins();
   }

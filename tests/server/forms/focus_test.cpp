@@ -231,7 +231,9 @@ TEST_F(Focus, TheMarkingPlotsEverySecondOutlinePixel) {
     EXPECT_TRUE(outline) << p.x << "," << p.y;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
-        if (dx || dy) EXPECT_FALSE(lit.count({p.x + dx, p.y + dy})) << p.x << "," << p.y;
+        if (dx || dy) {
+          EXPECT_FALSE(lit.count({p.x + dx, p.y + dy})) << p.x << "," << p.y;
+        }
   }
   // Two outlines for a focus width of 2, the second one pixel further in.
   std::vector<FocusPoint> two;

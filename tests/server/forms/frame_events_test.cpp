@@ -17,6 +17,7 @@
 #include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "tests/server/forms/layout_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -80,11 +81,12 @@ TEST_F(FrameEvents, ADoubleClickOnTheSystemIconCloses) {
   release(x, y);
   press(x, y);
   release(x, y);
-  proto_obj_event_lines().clear();
+  ProtocolLines protocol;
   EXPECT_EQ(run(a, window, &x, &y), kEventClose);
-  ASSERT_EQ(proto_obj_event_lines().size(), 2u);
-  EXPECT_EQ(proto_obj_event_lines()[0], "\x0c" "FrameEventProc()");
-  EXPECT_EQ(proto_obj_event_lines()[1], "\x9d" "FrameEventProc() = -8");
+  const std::vector<std::string> trace = event_proc_lines(protocol.lines());
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_TRUE(is_event_line(trace[0], "\x0c" "FrameEventProc()")) << trace[0];
+  EXPECT_TRUE(is_event_line(trace[1], "\x9d" "FrameEventProc() = -8")) << trace[1];
 
   held_at(x, y);
   release(x, y);

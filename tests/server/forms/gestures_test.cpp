@@ -8,6 +8,7 @@
 
 #include "server/objects/resources.h"
 #include "tests/server/forms/press_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -151,14 +152,14 @@ TEST_F(Gestures, ASlowSwipeDoesNotCoastAlongItsAxis) {
   auto [x, y] = on(81, 50, 20);
   trail({{x, y, 0, L}, {x, y + 8, 100, L}, {x, y + 16, 200, L}, {x, y + 24, 300, L}});
   watch(81);
+  ProtocolLines protocol;
   EXPECT_EQ(WaitForGesture(obj(81), x, y), kGestureVertical);
   EXPECT_EQ(obj(81)->v_pos, 24) << "only the finger's own travel";
-  const auto& lines = proto_obj_event_lines();
-  const std::vector<std::string> traced(lines.begin(), lines.end());
+  const std::vector<std::string> traced = protocol.lines();
   auto has = [&](const std::string& l) { return std::find(traced.begin(), traced.end(), l) != traced.end(); };
   EXPECT_TRUE(has("WaitForGesture()"));
   EXPECT_TRUE(has("DoGestureEvent()"));
-  EXPECT_TRUE(has("DoGestureEvent() = 2\n"));
+  EXPECT_TRUE(has("DoGestureEvent() = 2")) << "a line ends at its line feed";
   EXPECT_TRUE(has("WaitForGesture() = VERTICAL_MOVE"));
 }
 

@@ -21,6 +21,7 @@
 #include "server/render/draw_state.h"
 #include "server/win32/gdi_objects.h"
 #include "tests/server/forms/layout_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -134,15 +135,13 @@ TEST_F(MoveBox, ADraggedWindowIsShownByACopyThatFollows) {
   ASSERT_GT(open(t), 0);
   screen_state().display->show(platform::WindowId(record_of_tree(t)), platform::ShowCommand::Show);
   const size_t windows = window_stack().size();
-  int32_t copies = 0;
-  proto_obj_event_lines().clear();
+  ProtocolLines protocol;
   drag(400, 300, 440, 290);
   int32_t nx = 0, ny = 0;
   EXPECT_EQ(move_rect(100, 100, 0, &nx, &ny, head(t)), 1);
   EXPECT_EQ(nx, 140);
   EXPECT_EQ(ny, 90);
-  for (const std::string& line : proto_obj_event_lines()) copies += line.rfind("\x9dreturn=", 0) == 0 && line != "\x9dreturn=-1";
-  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(copies_made(protocol.lines()), 1);
   EXPECT_EQ(window_stack().size(), windows) << "the copy is closed again";
 }
 

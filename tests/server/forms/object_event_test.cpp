@@ -7,6 +7,7 @@
 #include "server/core/memory.h"
 #include "server/forms/standin_frames.h"
 #include "tests/server/forms/press_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -23,9 +24,9 @@ class Dispatching : public Pressing {
     return out;
   }
   // How many moves the object trace saw begin.
-  static int moves_traced() {
+  static int moves_traced(const std::vector<std::string>& lines) {
     int n = 0;
-    for (const std::string& line : proto_obj_event_lines()) n += line == "\x0cMoveEventProc()";
+    for (const std::string& line : lines) n += is_event_line(line, "\x0cMoveEventProc()");
     return n;
   }
 };
@@ -34,12 +35,13 @@ TEST_F(Dispatching, AWindowWithoutPointerInputIgnoresPressesOfMouseAndTouch) {
   ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}}));
   tree()->handle |= 0x2000000;
   auto [x, y] = on(10);
+  ProtocolLines protocol;
   for (int32_t mode : {kPointerMouse, kPointerTouch}) {
     SCOPED_TRACE(mode);
     pointer_state().mode = mode;
     EXPECT_EQ(press(x, y, mode == kPointerTouch ? kKeyTouch : kKeyMouseLeft), -1);
     EXPECT_TRUE(button_drawings().empty());
-    EXPECT_TRUE(proto_obj_event_lines().empty());
+    EXPECT_TRUE(event_proc_lines(protocol.lines()).empty());
     EXPECT_TRUE(take_events().empty());
   }
   // Input from the fifo is dispatched.
@@ -56,17 +58,39 @@ TEST_F(Dispatching, InTouchModeAPressBesideAThinSelectableLineHitsTheLine) {
   std::swap(*obj(10), *obj(20));  // the line drawn first, the button above it
   pointer_state().mode = kPointerTouch;
   script({{20, sx(110), sy(-80), 0}});
-  proto_obj_event_lines().clear();
+  ProtocolLines protocol;
   EXPECT_EQ(press(sx(110), sy(-80), kKeyTouch), -1);
-  EXPECT_EQ(moves_traced(), 1);
+  EXPECT_EQ(moves_traced(protocol.lines()), 1);
   EXPECT_TRUE(button_drawings().empty());
 
   // In mouse mode the same press reaches the button.
   reset_state();
   script({{20, sx(110), sy(-80), 0}});
-  proto_obj_event_lines().clear();
+  protocol.clear();
   EXPECT_EQ(press(sx(110), sy(-80)), 10);
-  EXPECT_EQ(moves_traced(), 0);
+  EXPECT_EQ(moves_traced(protocol.lines()), 0);
+}
+
+// The trace of a dispatch names the window's task, resource and window, and
+// on entry the chosen object; without the mask's object-event bit it is left out.
+TEST_F(Dispatching, TheTraceNamesTaskResourceWindowAndObject) {
+  ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}}));
+  auto [x, y] = on(10);
+  script({{10, x, y, 0}});
+  ProtocolLines protocol;
+  EXPECT_EQ(press(x, y), 10);
+  ASSERT_NE(record(id_), nullptr);
+  const std::string names = ", Task=\"Client1\", RSC=\"forms\", Window=" + std::to_string(record(id_)->tree_number);
+  std::vector<std::string> lines = event_proc_lines(protocol.lines());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "\x0c" "ObjectEventProc()" + names + ", Object=10");
+  EXPECT_EQ(lines.back(), "\x9d" "ObjectEventProc() = 10" + names);
+
+  reset_state();
+  server_area().entry(0)->proto_mask &= ~0x10;
+  script({{10, x, y, 0}});
+  EXPECT_EQ(press(x, y), 10);
+  EXPECT_TRUE(event_proc_lines(protocol.lines()).empty());
 }
 
 TEST_F(Dispatching, TheResizeHandleOfAMarkedObjectIsFoundUnderASmallerObject) {

@@ -73,7 +73,6 @@ class Pressing : public FormOpen {
   }
   static void reset_state() {
     reset_pressing_standins();
-    proto_obj_event_lines().clear();
     dispatch_state() = DispatchState{};
     pressed_state() = PressedState{};
     gesture_state() = GestureState{};

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "server/core/memory.h"
 #include "server/forms/splitters.h"
+#include "server/objects/resources.h"
+#include "server/render/standin_object_draw.h"
 #include "tests/server/forms/layout_fixture.h"
 
 using namespace qe;
@@ -137,6 +143,31 @@ TEST_F(ResizeLayout, OwnerChainsAndTheSelectableCache) {
   EXPECT_EQ(cached_selectable(button), before);  // answers as when it was built
   free_selectable_cache();
   EXPECT_EQ(cached_selectable(button), -1);
+}
+
+// A graphic box refitted after a resize applies its stored view again; a fit
+// view (view kind 2) or one of an object with attr 0x2000 is marked to be
+// redrawn whole (the type's top bit).
+TEST_F(ResizeLayout, ARefittedGraphicBoxAppliesItsStoredView) {
+  const int32_t t = layout_tree(300, 200, {{QE_G_BOX, 10, -190, 280, 180}});
+  obj_rec* box = piece(t, 0);
+  ASSERT_TRUE(box->structur >= 0 && box->structur < rsc().gbox_count);
+  int32_t* stored = rsc().gboxes[box->structur].stored;
+  const int32_t view[] = {0x1001, 0, -1000, 2000, 1000, 100, -500, 400, 300};
+  std::copy(std::begin(view), std::end(view), stored);
+  struct Case {
+    int32_t type;
+    uint32_t attr, sent;
+  } cases[] = {{0x1001, 0, 0x1001}, {0x1002, 0, 0x80001002u}, {0x1001, 0x2000, 0x80001001u}};
+  for (const Case& c : cases) {
+    stored[0] = c.type;
+    box->attr = c.attr;
+    object_draw_calls().clear();
+    gbox_refit_view(box);
+    ASSERT_EQ(object_draw_calls_named("set_g_view"), 1);
+    const std::vector<int64_t> want = {-1, int32_t(c.sent), 0, -1000, 2000, 1000, 100, -500, 400, 300};
+    EXPECT_EQ(object_draw_calls().back().args, want) << std::hex << c.type << " " << c.attr;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
 #include "tests/server/forms/layout_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -156,13 +157,10 @@ TEST_F(SizeTransfer, ACopyIsSizedLiveInPlaceOfTheOutline) {
   held_at(340, 300);
   feed(kRecordLeft, 380, 300);
   release(380, 300);
-  proto_obj_event_lines().clear();
+  ProtocolLines protocol;
   int32_t r[4] = {};
   EXPECT_NE(size_box(kRightEdge, 300, 280, 40, 30, 0, 0, &r[0], &r[1], &r[2], &r[3], kSizeTopWindow, o), 0);
-  int copies = 0;
-  for (const std::string& line : proto_obj_event_lines())
-    copies += line.rfind("\x9dreturn=", 0) == 0 && line != "\x9dreturn=-1";
-  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(copies_made(protocol.lines()), 1);
   EXPECT_EQ(window_stack().size(), windows) << "the copy is closed again";
   EXPECT_EQ(r[2], 80);
 }

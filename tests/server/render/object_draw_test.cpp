@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "server/core/memory.h"
 #include <vector>
@@ -19,6 +20,7 @@
 #include "server/render/button_draw.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/object_redraw.h"
+#include "server/render/standin_object_draw.h"
 #include "server/render/server_palette.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -289,6 +291,38 @@ TEST_F(ObjectScroll, ListPositionsAreBoundedAndUnchangedOnesDrawNothing) {
   EXPECT_EQ(obj_scroll(tree_, number(), 1, -4, 0), 0);  // one changes: the contents scroll
   EXPECT_EQ(text_->v_pos, 6);  // the contents scroll
   EXPECT_EQ(obj_draws_asked, 1);
+}
+
+// A graphic box moves its view's origin to the positions: the stored whole
+// picture and view size stay, and the zoom is kept (the type's top bit).
+TEST_F(ObjectScroll, AGraphicBoxMovesItsViewsOrigin) {
+  constexpr int32_t kBox = 950;
+  ASSERT_EQ(obj_insert(tree_, QE_G_BOX, 0, kBox, nullptr, -1, -1), kBox);
+  obj_rec* box = find_obj(tree_, kBox);
+  ASSERT_TRUE(box && box->structur >= 0 && box->structur < rsc().gbox_count);
+  int32_t* stored = rsc().gboxes[box->structur].stored;
+  const int32_t view[] = {0x1002, 0, -1000, 2000, 1000, 100, -500, 400, 300};
+  std::copy(std::begin(view), std::end(view), stored);
+  stored[23] = 0x400001;  // 32-bit raster, draw new
+  struct Case {
+    int32_t mode, v, h, x, y;
+  } cases[] = {
+      {0, 7, 9, 9, 7},          // both, absolute
+      {1, 7, 9, 109, -493},     // both, relative
+      {2, 7, 9, 100, 7},        // vertical only
+      {4 | 1, 7, 9, 109, -500}, // horizontal only, relative
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    object_draw_calls().clear();
+    EXPECT_EQ(obj_scroll(tree_, kBox, c.mode, c.v, c.h), 0);
+    auto call = std::find_if(object_draw_calls().begin(), object_draw_calls().end(),
+                             [](const ObjectDrawCall& d) { return d.name == "set_g_view"; });
+    ASSERT_NE(call, object_draw_calls().end());
+    EXPECT_EQ(call->object, kBox);
+    const std::vector<int64_t> want = {-1, int32_t(0x80401002u), 0, -1000, 2000, 1000, c.x, c.y, 400, 300};
+    EXPECT_EQ(call->args, want);
+  }
 }
 
 TEST_F(ObjectScroll, EditTextsTakeTheirPositionsAndRedrawWhenShownAutomatically) {
