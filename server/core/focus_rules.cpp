@@ -1,6 +1,7 @@
 #include "server/core/focus_rules.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -428,6 +429,40 @@ obj_rec* find_default_button(obj_rec* any) {
   for (obj_rec* o = tree + 1; o->typ != kEnd; ++o)
     if ((o->handle & (kHandleChosenDefault | kHandleDefaultButton)) && obj_type_no_input(o)) return o;
   return nullptr;
+}
+
+namespace {
+
+// The number of the leading run of '+', '-' and digits at `*t` (as atol
+// reads such a run: signs only before the digits), clamped to 32 bits;
+// `*t` moves past the run.
+int32_t leading_number(const char16_t** t) {
+  const char16_t* p = *t;
+  const char16_t* end = p;
+  while (*end == u'+' || *end == u'-' || (*end >= u'0' && *end <= u'9')) ++end;
+  *t = end;
+  bool negative = false;
+  if (p < end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
+  int64_t v = 0;
+  for (; p < end && *p >= u'0' && *p <= u'9'; ++p) v = std::min<int64_t>(v * 10 + (*p - u'0'), int64_t(1) << 31);
+  if (negative) v = -v;
+  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int32_t read_obj_text_point(const obj_rec* obj) {
+  const char16_t* t = obj ? get_obj_text_ptr(obj) : nullptr;
+  if (!t) t = u"";
+  const int32_t first = leading_number(&t);
+  int32_t second = 0;
+  if (*t == u',' || *t == u'.') {
+    ++t;
+    second = leading_number(&t);
+  }
+  EventPosition& p = event_position();
+  p.x1 = first, p.y1 = second;
+  return first;
 }
 
 int32_t register_page_count(const obj_rec* reg) {

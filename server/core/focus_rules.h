@@ -34,6 +34,10 @@ int32_t assign_hotkeys(obj_rec* any);
 int32_t is_hotkey_used(const obj_rec* obj, int32_t ch);
 // The first default button of the tree of `any`; null.
 obj_rec* find_default_button(obj_rec* any);
+// Reads the object's text as "first[,.]second" (each a leading run of '+',
+// '-' and digits) into the event position pair, (first, 0) without a second;
+// the first number.
+int32_t read_obj_text_point(const obj_rec* obj);
 // 1 when the register's page (-1: the current one) can be selected.
 int32_t tab_page_enabled(const obj_rec* reg, int32_t page);
 // The pages of a register (entries of its state table), 0 none.

@@ -149,6 +149,36 @@ bool task_not_queued(int32_t task) {
 
 int32_t input_method_task() { return g_input_method_task; }
 
+int32_t& soft_keyboard_pid() {
+  static int32_t pid = 0;
+  return pid;
+}
+
+bool is_started_soft_keyboard(int32_t task) {
+  const ServerArea& a = server_area();
+  if (!a.attached() || task < 1 || task >= a.tasks()) return false;
+  const task_entry* e = a.entry(task);
+  return e && e->pid > 0 && e->pid == soft_keyboard_pid() && named(*e, "QeKeyboard");
+}
+
+int32_t start_soft_keyboard_program(const std::string& command_line) {
+  if (server_state().command_proto) {
+    const std::string proto = "qe_system(\"" + command_line + "\")";
+    write_server_proto(0, proto.c_str());
+  }
+  // Started detached, as start_program does, but through the start that
+  // tells the process id: the record is what makes its task the keyboard.
+  setenv("QEPARENT", "-1", 1);
+  const std::string detached = command_line + " &";
+  const int pid = qe_dll_system(detached.c_str());
+  if (pid <= 0) {
+    qe_dll_printf("Sarvint9: qe_system(%s) failed, %s\n", command_line.c_str(), std::strerror(errno));
+    return -1;
+  }
+  soft_keyboard_pid() = pid;
+  return pid;
+}
+
 int32_t task_process_id(int32_t task) {
   task_entry* e = server_area().entry(task);
   if (!e) return 0;
@@ -269,6 +299,7 @@ int32_t deinit_appl(int32_t task) {
   e->version = 0;
   e->registration_tick = 0;
   forget_task_start_time(task);
+  if (e->pid == soft_keyboard_pid()) soft_keyboard_pid() = 0;
   e->pid = -1;
   // The slot is free: the next task in it starts idle.
   a.busy()[task] = 0;

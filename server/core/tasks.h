@@ -2,6 +2,7 @@
 // a task and the end of the server.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "library/transport/api_area.h"
 
@@ -44,5 +45,15 @@ bool task_alive(const task_entry& e);
 bool task_not_queued(int32_t task);
 // Index of the live "ZaRAV" task, 0 when none.
 int32_t input_method_task();
+
+// The process the server started as its soft keyboard ("QeKeyboard"), 0
+// none. Only that process's task is treated as the soft keyboard: a task
+// that merely calls itself so gains nothing.
+int32_t& soft_keyboard_pid();
+// Whether `task` is live, named "QeKeyboard" and the process of soft_keyboard_pid.
+bool is_started_soft_keyboard(int32_t task);
+// Starts the soft keyboard's command line as start_program does and keeps
+// its process as soft_keyboard_pid. The process id, or -1.
+int32_t start_soft_keyboard_program(const std::string& command_line);
 
 }  // namespace qe

@@ -9,6 +9,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/key_windows.h"
 #include "server/core/pointer_hover.h"
+#include "server/core/request_loop.h"
 #include "server/core/standin_window_keys.h"
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"
@@ -20,6 +21,7 @@
 #include "server/objects/resources.h"
 #include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
+#include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"
 
 namespace qe {
@@ -126,17 +128,20 @@ window_rec* focused_record() {
   return nullptr;
 }
 
-// The display's window comes up with the keyboard focus.
-void activate_platform_window(window_rec& w) {
-  platform::Display* d = display();
-  if (!d || w.window <= 0) return;
-  const platform::WindowId id(w.window);
-  if (const auto st = d->state(id); st && st->minimized) {
-    d->show(id, platform::ShowCommand::Restore);
-    if (w.focus_state == kMinimised) w.focus_state = 0;
+// Step 6: an iconic window is restored. While a client request runs the
+// window is activated and becomes its task's last focused window; a raise of
+// the server's own (a key, a press) only brings it to the top and leaves the
+// activation to the display's focus change. The keyboard focus goes to it
+// either way.
+void bring_up(window_rec& w) {
+  const bool activate = serving_states().executing;
+  if (activate) task_last_focus(w.task) = w.window;
+  if (platform::Display* d = display(); d && w.window > 0) {
+    const auto st = d->state(platform::WindowId(w.window));
+    if (st && st->minimized && w.focus_state == kMinimised) w.focus_state = 0;
+    (void)activate_hwnd(platform::WindowId(w.window));
   }
-  d->activate(id);
-  d->set_focus(id);
+  if (activate) SetActiveWindow(&w, 1);
 }
 
 void tell_tree_editor(const window_rec& w) {
@@ -208,11 +213,7 @@ int32_t raise_window_rec(int32_t index) {
       swap_records(raised.window, had_focus);
     else
       move_records(ids, below_modal);
-    if (window_rec* w = find_window_by_handle(raised.window)) {
-      task_last_focus(w->task) = w->window;
-      activate_platform_window(*w);
-      SetActiveWindow(w, 1);
-    }
+    if (window_rec* w = find_window_by_handle(raised.window)) bring_up(*w);
   }
   if (const window_rec* w = find_window_by_handle(raised.window)) tell_tree_editor(*w);
   (void)notify_desktop(raised.task, kDesktopRaised);

@@ -51,6 +51,8 @@ constexpr uint32_t kAttrListedPress = 0x4000000;
 constexpr int32_t kEventClose = -8;
 constexpr int32_t kEventWorkArea = -20;
 constexpr int32_t kEventMinimized = -19;
+constexpr int32_t kEventNormalised = -29;
+constexpr int32_t kEventMaximised = -9, kEventMaximiseAsked = -24;
 constexpr int32_t kMinimised = 2;  // focus state
 constexpr int32_t kMouseRing = 8;
 constexpr int32_t kTouchReach = 16;
@@ -189,6 +191,20 @@ void take_dispatch_destination(StackOp& op) {
   op.dest = d.task, op.dest_rsc = d.rsc, op.dest_tree = d.tree, op.dest_name = d.name, op.dest_pos = d.h;
 }
 
+// The press went to the task's modal window instead (`modal`, its record
+// index): one whose re-creation value still holds a maximise (-24 asked, -9
+// done) is brought back to its normal size, and the top window's task hears
+// -29.
+void restore_redirected(int32_t modal) {
+  auto& stack = window_stack();
+  if (modal < 1 || modal >= int32_t(stack.size())) return;
+  window_rec& w = stack[size_t(modal)];
+  if (w.recreation != kEventMaximiseAsked && w.recreation != kEventMaximised) return;
+  (void)maximize_window_rec(&w, 0);
+  const window_rec& top = window_stack().back();
+  post_task_event(top.task, event_tree_of(top), kEventNormalised, last_input_code(), -1, -1, -1, -1, -1, -1, -1);
+}
+
 // Steps 5.2 to 5.8 for the window of the press (index -1: the one under it).
 PathEnd dispatch_press(StackOp& op, int32_t index) {
   show_tooltip(0);
@@ -214,7 +230,7 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
   }
   op.index = index;
   if (!takes_press(index)) {
-    redirect_to_modal(index);
+    restore_redirected(redirect_to_modal(index));
     return PathEnd::Done;
   }
   window_rec& w = stack[size_t(index)];

@@ -489,4 +489,9 @@ int32_t move_box(obj_rec* line, int32_t lo, int32_t hi) {
   return move_box(line->x, line->y, w, h, 0, lo, 0, hi + h, nullptr, nullptr, line, nullptr, 0);
 }
 
+bool in_interaction_rect(int32_t x, int32_t y) {
+  const QeRect& r = new_window_rect;
+  return r.w > 0 && r.h > 0 && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
 }  // namespace qe

@@ -48,4 +48,8 @@ int32_t size_box(uint32_t part, int32_t x, int32_t y, int32_t width, int32_t hei
 // the window's new frame rectangle there. 0; -1 for a window without a tree.
 int32_t apply_window_resize(window_rec* w, area_rec* areas);
 
+// Whether a move or resize has left its rectangle in new_window_rect (the
+// interaction rectangle, server coordinates) and (x, y) lies in it.
+bool in_interaction_rect(int32_t x, int32_t y);
+
 }  // namespace qe

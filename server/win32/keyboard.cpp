@@ -7,12 +7,15 @@
 #include "server/core/api_area_server.h"
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
+#include "server/core/memory.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/special_keys.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/form_redraw.h"
+#include "server/forms/move_box.h"
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
@@ -228,17 +231,17 @@ void composition(const platform::Event& e) {
       break;
     case platform::CompositionPhase::Update:
       set_ime_window(window);
-      k.composition = e.text;
+      k.composition = copy_to_heap(e.text);
       break;
     case platform::CompositionPhase::Commit:
       set_ime_window(window);
-      k.composition = e.text;
+      k.composition = copy_to_heap(e.text);
       flush_ime_result(window, kReasonResult);
       break;
     case platform::CompositionPhase::End:
       // A composition that ends without a commit was cancelled.
       k.composing = false;
-      k.composition.clear();
+      k.composition.reset();
       flush_ime_result(window, kReasonEnd);
       break;
   }
@@ -246,14 +249,12 @@ void composition(const platform::Event& e) {
 
 bool is_space(char16_t c) { return c == 32 || c == 0x3000; }
 
-bool soft_keyboard_task(int32_t task) {
-  const ServerArea& a = server_area();
-  if (!a.attached() || task < 1 || task >= a.tasks()) return false;
-  const task_entry* e = a.entry(task);
-  if (!e || e->pid == -1) return false;
-  const size_t n = std::find(e->name, e->name + 128, u'\0') - e->name;
-  return std::u16string_view(e->name, n) == u"QeKeyboard";
+bool point_in(const QeRect& r, int32_t x, int32_t y) {
+  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
+
+// Only the keyboard the server started itself counts; its name alone does not.
+bool soft_keyboard_task(int32_t task) { return is_started_soft_keyboard(task); }
 
 // The soft keyboard's window, from the top of the stack: its task is
 // "QeKeyboard", its window object has attr 0x100000 and no main menu follows.
@@ -278,6 +279,15 @@ const window_rec* soft_keyboard_on_top() {
 }
 
 }  // namespace
+
+void HeapUnitsFree::operator()(char16_t* units) const { (void)mem_free(units); }
+
+HeapUnits copy_to_heap(std::u16string_view text) {
+  if (text.empty()) return nullptr;
+  HeapUnits units(mem_alloc_wchars(long(text.size()) + 1));  // zeroed: the end is there
+  if (units) std::copy(text.begin(), text.end(), units.get());
+  return units;
+}
 
 KeyboardState& keyboard_state() {
   static KeyboardState state;
@@ -351,8 +361,8 @@ void set_ime_window(int32_t window) {
 
 void flush_ime_result(int32_t window, int32_t reason) {
   KeyboardState& k = keyboard_state();
-  std::u16string text;
-  text.swap(k.composition);
+  std::u16string text = k.composition ? std::u16string(k.composition.get()) : std::u16string();
+  k.composition.reset();
   const size_t start = std::find_if_not(text.begin(), text.end(), is_space) - text.begin();
   text.erase(0, start);
   if (!text.empty() && !post_text_input(text.c_str(), window)) {
@@ -389,9 +399,10 @@ void check_soft_keyboard(int32_t reason, int32_t other) {
       read_mouse_buttons();
     }
     const bool down = pointer_button_word() & 7;
-    const bool inside = x >= keyboard->x && x < keyboard->x + keyboard->w && y >= keyboard->y &&
-                        y < keyboard->y + keyboard->h;
-    if (down && !inside) post_window_event(keyboard->resource, keyboard->task, -1, kWmClose, 0);
+    const QeRect box{keyboard->x, keyboard->y, keyboard->w, keyboard->h};
+    // A move or resize under way works in its own rectangle: no work outside.
+    if (down && !point_in(box, x, y) && !in_interaction_rect(x, y))
+      post_window_event(keyboard->resource, keyboard->task, -1, kWmClose, 0);
   }
   running = false;
 }

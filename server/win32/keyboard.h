@@ -3,7 +3,9 @@
 // the input method's composition reaches the focused window's task.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 
@@ -13,6 +15,16 @@ namespace qe {
 inline constexpr int32_t kKeyAlt = 0x10000, kKeyCtrl = 0x20000, kKeyShift = 0x40000;
 inline constexpr int32_t kKeyFunction = 0x400000, kKeySpecial = 0x800000;
 inline constexpr int32_t kKeyRingEntries = 1024;
+
+// The composition string: 16-bit units ending in 0 in a block of the
+// server's heap; null when empty.
+struct HeapUnitsFree {
+  void operator()(char16_t* units) const;
+};
+using HeapUnits = std::unique_ptr<char16_t[], HeapUnitsFree>;
+// A copy of `text` in the server's heap; null for an empty text and, with
+// the failure reported, when the block cannot be had.
+HeapUnits copy_to_heap(std::u16string_view text);
 
 struct KeyboardState {
   int32_t ring[kKeyRingEntries] = {};
@@ -30,7 +42,7 @@ struct KeyboardState {
   // The input method.
   bool composing = false;
   bool candidates = false;  // stays clear: the input method draws its own list
-  std::u16string composition;
+  HeapUnits composition;
 };
 KeyboardState& keyboard_state();
 

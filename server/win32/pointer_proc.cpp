@@ -297,6 +297,9 @@ void pointer_event(const Event& e) {
       return;
     default: break;
   }
+  // Work outside the soft keyboard closes it: one check per press, as the
+  // mouse activation's when the press activates.
+  if (e.type == EventType::PointerButton && e.down) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
   if (e.type == EventType::PointerButton && e.down && e.activating) {
     const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
     if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;

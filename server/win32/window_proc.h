@@ -18,6 +18,7 @@ inline constexpr uint32_t kWmQueryEndSession = 0x11, kWmSettingChange = 0x1A;
 inline constexpr uint32_t kWmWindowPosChanged = 0x47, kWmNcActivate = 0x86, kWmNcHitTest = 0x84;
 inline constexpr uint32_t kWmSysCommand = 0x112, kWmTimer = 0x113, kWmEnterSizeMove = 0x231;
 inline constexpr uint32_t kWmExitSizeMove = 0x232, kWmPaletteChanged = 0x311, kWmSetCursor = 0x20;
+inline constexpr uint32_t kWmMouseActivate = 0x21;
 inline constexpr uint32_t kWmGetText = 0x0D, kWmImeNotify = 0x282, kWmImeRequest = 0x288, kWmImeChar = 0x286;
 inline constexpr uint32_t kRequestPending = 9999;  // a client request waits
 

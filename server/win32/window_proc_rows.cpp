@@ -11,6 +11,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/system_colors.h"
 #include "server/win32/touch_tables.h"
@@ -177,6 +178,7 @@ void on_focus(const platform::Event& e) {
     auto& stack = window_stack();
     if (stack.size() > 1) SetActiveWindow(&stack.back(), 0);
   }
+  check_soft_keyboard(kWmKillFocus, int32_t(e.other));
 }
 
 void on_timer(const platform::Event& e) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
 #include "server/core/window_stack.h"
@@ -193,6 +195,28 @@ TEST_F(FocusRules, KeyClasses) {
   EXPECT_FALSE(is_alt_character(0x30078));
   EXPECT_TRUE(is_tab_key(29));
   EXPECT_TRUE(is_space_char(0x303F));
+}
+
+TEST_F(FocusRules, AnObjectsTextIsReadAsAPoint) {
+  obj_rec* t = tree({{kText, 0, 0, 50, 20, u""}});
+  obj_rec* o = obj(t, 0);
+  struct Case {
+    const char16_t* text;
+    int32_t x, y;
+  } cases[] = {
+      {u"12,34", 12, 34}, {u"-7.5", -7, 5},     {u"+3", 3, 0},   {u"8;9", 8, 0},
+      {u"abc", 0, 0},     {u"", 0, 0},          {u"1,x", 1, 0},  {u"5-3,2", 5, 2},
+      {u"99999999999,1", INT32_MAX, 1},         {u"-99999999999", INT32_MIN, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    set_obj_text(o, c.text);
+    event_position() = EventPosition{};
+    EXPECT_EQ(read_obj_text_point(o), c.x);
+    EXPECT_EQ(event_position().x1, c.x);
+    EXPECT_EQ(event_position().y1, c.y);
+  }
+  EXPECT_EQ(read_obj_text_point(nullptr), 0);
 }
 
 TEST_F(FocusRules, FunctionKeyProgramsComeFromTheirVariables) {

@@ -21,6 +21,8 @@
 #include "server/core/key_dispatch.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
+#include "server/core/request_loop.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_raise.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
@@ -29,6 +31,7 @@
 #include "server/objects/object.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
+#include "server/win32/window_activation.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/task_events.h"
 #include "library/events/events.h"
@@ -354,6 +357,34 @@ TEST_F(KeyWindows, RaisingPutsAHiddenTasksWindowsBelowTheModalWindow) {
   EXPECT_EQ(raise_window_rec(1), 0);
   clear_state_flag(19);
   EXPECT_EQ(raise_window_rec(99), 0);
+}
+
+TEST_F(KeyWindows, ARaiseActivatesTheWindowOnlyWhileAClientRequestRuns) {
+  const int32_t a = open(kTaskA, Rect::from_xywh(20, 20, 200, 150));
+  open(kTaskB, Rect::from_xywh(300, 200, 200, 150));
+  const int32_t wa = id(a);
+  task_last_focus(kTaskA) = 0;
+  auto activated = [wa] {
+    for (const FormOpenCall& c : calls_named("SetActiveWindow"))
+      if (c.args == std::vector<int64_t>{wa, 1}) return true;
+    return false;
+  };
+  // The server's own raise (a key, a press): on top with the keyboard
+  // focus; the activation is left to the display's focus change.
+  form_open_calls().clear();
+  EXPECT_EQ(raise_window_rec(a), 1);
+  EXPECT_EQ(window_stack().back().window, wa);
+  EXPECT_EQ(s.display->focus(), platform::WindowId(wa));
+  EXPECT_FALSE(activated());
+  EXPECT_EQ(task_last_focus(kTaskA), 0);
+  // Asked by a client: activated and its task's last focused window.
+  form_open_calls().clear();
+  serving_states().executing = true;
+  EXPECT_EQ(raise_window_rec(int32_t(window_stack().size()) - 1), 1);
+  serving_states().executing = false;
+  EXPECT_TRUE(activated());
+  EXPECT_EQ(task_last_focus(kTaskA), wa);
+  EXPECT_EQ(last_activated_window(), platform::WindowId(wa));
 }
 
 TEST_F(KeyWindows, AnOwnerWhoseOwnedWindowHasTheFocusIsNotRaised) {

@@ -104,7 +104,9 @@ TEST_F(WindowCommands, RaiseByServedTaskBringsItsLastWindowToTheTop) {
   const int32_t last = push(2, 7002, 2);
   window_stack()[size_t(push(3, 7003, 3))].focus_state = 1;  // another task's window holds the focus
   set_current_task(2);
+  serving_states().executing = true;  // a client asks
   EXPECT_EQ(raise_task_window(-1), 0);
+  serving_states().executing = false;
   EXPECT_EQ(window_stack_path_calls(), (Calls{{1, last}}));
   EXPECT_EQ(test_state_flag(179), 0);  // set only while the window path runs
   EXPECT_EQ(test_state_flag(19), 0);   // and the raise's own marker

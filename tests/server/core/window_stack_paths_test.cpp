@@ -12,7 +12,9 @@
 #include "server/core/pointer_trail.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_stack_op.h"
+#include "server/forms/window_records.h"
 #include "server/forms/areas.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
@@ -21,6 +23,7 @@
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 #include "library/events/events.h"
 
 namespace qe {
@@ -88,7 +91,7 @@ class StackPaths : public test::ObjectModel {
 
   static constexpr int32_t kTaskA = 1, kTaskB = 2;
   ScreenState& s = screen_state();
-  obj_rec trees_[2][2]{};
+  obj_rec trees_[3][2]{};
   platform::WindowId a_ = 0, b_ = 0;
 };
 
@@ -150,6 +153,38 @@ TEST_F(StackPaths, UnderTheModalFlagAPressOutsideTheModalWindowRefocuses) {
   const bool inside_done = stack_pointer_path(inside) == PathEnd::Done;
   EXPECT_FALSE(inside_done);
   EXPECT_EQ(inside.index, 2);
+}
+
+TEST_F(StackPaths, APressTurnedToAModalWindowStillMaximisingRestoresIt) {
+  const platform::WindowId modal = add_window(2, kTaskA, Rect::from_xywh(400, 20, 100, 80));
+  window_stack()[3].flags |= kWindowModal;
+  reset_task_window_list(kTaskA);
+  remember_task_window(&window_stack()[1]);
+  remember_task_window(&window_stack()[3]);
+  auto normalised = [&] {
+    int32_t n = 0;
+    for (const raw_event& e : test::task_events(kTaskA, test::Events::Take)) n += int16_t(e.w[0] & 0xffff) == -29;
+    return n;
+  };
+  struct Case {
+    int32_t recreation;
+    int32_t posted;
+  } cases[] = {{0, 0}, {-24, 1}, {-9, 1}, {-10, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recreation);
+    window_rec* m = find_window_by_handle(int32_t(modal));
+    ASSERT_NE(m, nullptr);
+    m->recreation = c.recreation;
+    reset_pointer();
+    press_at(50, 50);  // on the task's other window
+    StackOp pass;
+    const bool done = stack_pointer_path(pass) == PathEnd::Done;
+    EXPECT_TRUE(done);
+    EXPECT_EQ(normalised(), c.posted);
+    m = find_window_by_handle(int32_t(modal));
+    ASSERT_NE(m, nullptr);
+    if (c.posted) EXPECT_EQ(m->recreation, 0);
+  }
 }
 
 TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/core/fifo.h"
@@ -14,15 +15,18 @@
 #include "platform/input.h"
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
-#include "server/core/pointer_input.h"
+#include "server/core/memory.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
+#include "server/forms/frame_events.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
 #include "server/win32/window_proc.h"
+#include "tests/server/task_events.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe {
@@ -73,6 +77,8 @@ class Keyboard : public test::ObjectModel {
   }
   void TearDown() override {
     keyboard_state() = KeyboardState{};
+    soft_keyboard_pid() = 0;
+    new_window_rect = {-1, -1, -1, -1};
     pointer_button_word() = 0;
     event_sources().text_input_target = nullptr;
     qe_fifo_init(core_tables().input_fifo, kInputFifoSize);
@@ -96,13 +102,30 @@ class Keyboard : public test::ObjectModel {
     codes.resize(size_t(drain_key_ring(codes.data())));
     return codes;
   }
+  // Task 2 named "QeKeyboard"; with `started` its process is the one the
+  // server started as its soft keyboard.
+  static void name_keyboard_task(bool started) {
+    task_entry* e = server_area().entry(kKeyboardTask);
+    e->pid = getpid();
+    const std::u16string name = u"QeKeyboard";
+    std::copy(name.begin(), name.end(), e->name);
+    e->name[name.size()] = 0;
+    soft_keyboard_pid() = started ? e->pid : 0;
+  }
+  // The codes and keys of the events the keyboard's task got since the last call.
+  static std::vector<std::pair<int32_t, int32_t>> keyboard_events() {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const raw_event& e : test::task_events(kKeyboardTask, test::Events::Take))
+      out.emplace_back(int16_t(e.w[0] & 0xffff), e.w[6]);
+    return out;
+  }
   static std::vector<int32_t> input_codes() {
     std::vector<int32_t> codes;
     for (int32_t c; (c = read_input_record()) != -1;) codes.push_back(c);
     return codes;
   }
 
-  static constexpr int32_t kTask = 1;
+  static constexpr int32_t kTask = 1, kKeyboardTask = 2;
   ScreenState& s = screen_state();
   platform::WindowId window_ = 0;
 };
@@ -173,24 +196,27 @@ TEST_F(Keyboard, ThePollMovesKeysIntoTheInputFifo) {
 }
 
 TEST_F(Keyboard, TheSoftKeyboardOnTopGetsTheKeyAndEscapeIsRemoved) {
-  task_entry* e = server_area().entry(2);
-  e->pid = getpid();
-  const std::u16string name = u"QeKeyboard";
-  std::copy(name.begin(), name.end(), e->name);
-  e->name[name.size()] = 0;
+  name_keyboard_task(true);
   window_rec keyboard;
-  keyboard.task = 2;
+  keyboard.task = kKeyboardTask;
   keyboard.window = int32_t(window_);
   window_stack().push_back(keyboard);
-  const int32_t before = server_area().module(2)->events.fifo.used;
+  keyboard_events();
   type({text(u"\x1b")});
   EXPECT_EQ(poll_pointer_state(), 2);
-  EXPECT_GT(server_area().module(2)->events.fifo.used, before);  // -26 posted
+  EXPECT_EQ(keyboard_events(), (std::vector<std::pair<int32_t, int32_t>>{{-26, 27}}));
   EXPECT_TRUE(input_codes().empty());
   // Another key stays for the window stack.
   type({text(u"k")});
   EXPECT_EQ(poll_pointer_state(), 2);
+  EXPECT_EQ(keyboard_events(), (std::vector<std::pair<int32_t, int32_t>>{{-26, 'k'}}));
   EXPECT_EQ(input_codes(), std::vector<int32_t>{'k'});
+  // A task that only calls itself "QeKeyboard" is no soft keyboard.
+  name_keyboard_task(false);
+  type({text(u"\x1b")});
+  EXPECT_EQ(poll_pointer_state(), 2);
+  EXPECT_TRUE(keyboard_events().empty());
+  EXPECT_EQ(input_codes(), std::vector<int32_t>{27});
 }
 
 struct TextTaken {
@@ -224,6 +250,25 @@ TEST_F(Keyboard, AComposedTextReachesTheTaskOnceWithoutItsLeadingSpaces) {
   EXPECT_EQ(taken().calls, 1);
   EXPECT_EQ(kept_input_text(), u"\u65e5\u672c");
   EXPECT_TRUE(ring().empty());
+}
+
+TEST_F(Keyboard, ACompositionStringWithoutMemoryStaysEmpty) {
+  ASSERT_TRUE(s.display->ime_enable(window_, true));
+  platform::Injector in(*s.display);
+  ASSERT_TRUE(in.preedit(u"ni", 2));
+  pump();
+  ASSERT_NE(keyboard_state().composition, nullptr);
+  EXPECT_EQ(std::u16string(keyboard_state().composition.get()), u"ni");
+  mem_inject_failures(1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(in.preedit(u"nih", 3));
+  pump();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sarvint9: calloc(size=8) failed\n");
+  mem_inject_failures(0);
+  EXPECT_TRUE(keyboard_state().composing);
+  EXPECT_EQ(keyboard_state().composition, nullptr);
+  s.display->ime_cancel(window_);
+  pump();
 }
 
 TEST_F(Keyboard, AComposedTextNobodyTakesGoesInAsKeys) {
@@ -273,49 +318,66 @@ TEST_F(Keyboard, TheInputMethodIsOnOnlyForAFieldThatWantsIt) {
 }
 
 TEST_F(Keyboard, APressOutsideTheSoftKeyboardClosesIt) {
-  task_entry* e = server_area().entry(2);
-  e->pid = getpid();
-  const std::u16string name = u"QeKeyboard";
-  std::copy(name.begin(), name.end(), e->name);
-  e->name[name.size()] = 0;
+  name_keyboard_task(true);
   obj_rec tree[3]{};
   tree[0].typ = QE_FIRSTOBJECT;
   tree[0].attr = 0x100000;
   tree[1].typ = 2;
   tree[2].typ = QE_END_OF_TREE;
   window_rec keyboard;
-  keyboard.task = 2;
+  keyboard.task = kKeyboardTask;
   keyboard.window = int32_t(window_);
   keyboard.tree = tree;
   keyboard.x = 0, keyboard.y = 0, keyboard.w = 300, keyboard.h = 100;  // the bottom of the screen
   window_stack().push_back(keyboard);
-  auto events = [] { return server_area().module(2)->events.fifo.used / 48; };
+  keyboard_events();
+  using Events = std::vector<std::pair<int32_t, int32_t>>;
+  const Events closed{{-8, 0}};
   platform::Injector in(*s.display);
   const int32_t kButtonDown = 0x201;
+  auto press_at = [&](int32_t x, int32_t y) {
+    ASSERT_TRUE(in.move({x, y}));
+    ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+    check_soft_keyboard(kButtonDown);
+    ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  };
   // Inside its box (screen y 450 is 29 up from the bottom): nothing.
-  ASSERT_TRUE(in.move({50, 450}));
-  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
-  check_soft_keyboard(kButtonDown);
-  EXPECT_EQ(events(), 0);
-  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  press_at(50, 450);
+  EXPECT_TRUE(keyboard_events().empty());
   // Outside without a button: nothing; with one: closed.
   ASSERT_TRUE(in.move({500, 50}));
   check_soft_keyboard(kButtonDown);
-  EXPECT_EQ(events(), 0);
-  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
-  check_soft_keyboard(kButtonDown);
-  EXPECT_EQ(events(), 1);
-  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  EXPECT_TRUE(keyboard_events().empty());
+  press_at(500, 50);
+  EXPECT_EQ(keyboard_events(), closed);
+  // Inside the rectangle a move or resize works in (server y 429): nothing.
+  new_window_rect = {450, 400, 100, 60};
+  press_at(500, 50);
+  EXPECT_TRUE(keyboard_events().empty());
+  new_window_rect = {-1, -1, -1, -1};
   // The focus going to a window of someone else closes it too; to one of
   // the server's own windows it does not.
   check_soft_keyboard(8, int32_t(window_));
-  EXPECT_EQ(events(), 1);
+  EXPECT_TRUE(keyboard_events().empty());
   check_soft_keyboard(8, 0);
-  EXPECT_EQ(events(), 2);
-  // Without attr 0x100000 the window is no soft keyboard.
+  EXPECT_EQ(keyboard_events(), closed);
+  // Without attr 0x100000 the window is no soft keyboard, nor is a task
+  // that names itself so without being the keyboard the server started.
   tree[0].attr = 0;
   check_soft_keyboard(8, 0);
-  EXPECT_EQ(events(), 2);
+  EXPECT_TRUE(keyboard_events().empty());
+  tree[0].attr = 0x100000;
+  name_keyboard_task(false);
+  press_at(500, 50);
+  EXPECT_TRUE(keyboard_events().empty());
+  // The window procedure checks at every press.
+  name_keyboard_task(true);
+  ASSERT_TRUE(in.move({50, 50}));
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+  pump();
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  pump();
+  EXPECT_EQ(keyboard_events(), closed);
 }
 
 TEST_F(Keyboard, BengaliFallsBackForQuestionMarks) {
