@@ -152,7 +152,7 @@ QE_API int qe_get_file_listW(const qe_wchar* path, const qe_wchar* const* patter
   clear_outputs(directories, files, directory_count, file_count);
   auto native = native_path(path);
   if (!native) return -1;
-  if (native->empty()) *native = "/";
+  if (native->empty()) native->push_back('/');  // the empty path is the root
 
   std::vector<std::u16string> wanted;
   if (pattern_count > 0 && !_qe_addr_check(reinterpret_cast<intptr_t>(patterns))) return fail(EFAULT);

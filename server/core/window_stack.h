@@ -62,8 +62,8 @@ struct window_rec {
   QeRect frame{};           // the window's own rectangle as its areas were computed
   int32_t tree_number = -1;
   void* members[3] = {};    // further allocated members, freed with the record
-  std::vector<ChildWindow> children;
-  std::vector<WindowAttachment> attachments;
+  std::vector<ChildWindow> children{};
+  std::vector<WindowAttachment> attachments{};
   void* shadow = nullptr;   // a shadow_handle while the window draws off-screen
 };
 

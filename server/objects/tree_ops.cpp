@@ -710,7 +710,7 @@ int32_t copy_one(obj_rec* src, int32_t src_rsc, int32_t dst_rsc, int32_t dst_tre
     --g_copy_depth;
     return -1;
   }
-  int32_t type = window ? (o.structur == kDialogueWindow || o.structur == kSpecialWindow ? o.structur : QE_FIRSTOBJECT)
+  int32_t type = window ? (o.structur == kDialogueWindow || o.structur == kSpecialWindow ? o.structur : int16_t{QE_FIRSTOBJECT})
                         : (is_standard_button(o.typ) ? o.name : o.typ);
   int32_t number = (flags & 1) ? o.name : -1;
   int32_t menu = o.typ == QE_SUB_MENU ? o.group : o.position;

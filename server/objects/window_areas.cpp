@@ -55,7 +55,7 @@ struct Request {
   int32_t style;
   int32_t object_flags;  // without the sliders-only and surface bits
   bool surface = false, sliders_only = false;
-  bool V, Hz, Mn, Cap;
+  bool V = false, Hz = false, Mn = false, Cap = false;
 };
 
 // The style's values for one call (steps 3 to 7).

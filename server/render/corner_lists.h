@@ -10,7 +10,7 @@ namespace qe {
 // bottom-left corner, y upwards). Coverage 0..255; 0 in a list without coverage.
 struct corner_point {
   int8_t column, row;
-  uint8_t coverage;
+  uint8_t coverage = 0;  // lists without coverage leave it out
 };
 
 struct corner_list {

@@ -249,7 +249,7 @@ int32_t object_color(const obj_rec* o) {
 int32_t object_shade_colors(const obj_rec* o) {
   if (!o) return -1;
   DrawingState& s = drawing_state();
-  const int32_t t = o->typ == QE_SWITCH ? QE_TEXT : o->typ;
+  const int32_t t = o->typ == QE_SWITCH ? int16_t{QE_TEXT} : o->typ;
   const bool own = o->color != 254 && o->color != 255;
   int32_t base;
   if (t == QE_FIRSTOBJECT) {

@@ -6,12 +6,12 @@
 namespace qe {
 
 struct path_point {
-  int32_t x, y;           // 1/256 pixel, or whole pixels where the caller says so
-  int32_t aux;            // carried along; rotated ellipse outlines add their angle
-  uint8_t marker_kind;    // handle marker drawn here (255 full, 0 none)
-  uint8_t subpath_flags;  // 0x80 last point of a sub-path; 0x04, 0x08 direction marks
-  uint8_t flags;          // 0x01 group transform, 0x10 closed path, 0x20 line-end marker
-  uint8_t spare;
+  int32_t x, y;               // 1/256 pixel, or whole pixels where the caller says so
+  int32_t aux = 0;            // carried along; rotated ellipse outlines add their angle
+  uint8_t marker_kind = 0;    // handle marker drawn here (255 full, 0 none)
+  uint8_t subpath_flags = 0;  // 0x80 last point of a sub-path; 0x04, 0x08 direction marks
+  uint8_t flags = 0;          // 0x01 group transform, 0x10 closed path, 0x20 line-end marker
+  uint8_t spare = 0;
 };
 
 // Sub-path and point flags.

@@ -217,7 +217,7 @@ shadow_handle* begin_shadow_drawing(const int32_t* area, const int32_t* second, 
     platform::Canvas* w = window_canvas();
     const platform::Point at{r[0] - t.origin_x, t.origin_y - (r[1] + r[3] - 1)};
     s->canvas->blit({0, 0}, w->surface(), platform::Rect::from_xywh(at.x, at.y, r[2], r[3]));
-    s->surface->take_damage();
+    (void)s->surface->take_damage();  // a copy of the window is not new drawing
   }
   if (!(flags & kShadowRowTable)) t.origin_x = r[0], t.origin_y = r[1] + r[3] - 1;
   t.shadow = s.release();

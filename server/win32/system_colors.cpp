@@ -27,10 +27,6 @@ struct Colour {
   int r, g, b;
 };
 
-int32_t brightness(int32_t index) {
-  const uint32_t e = palette_entry(index);
-  return int32_t((e & 0xFF) + (e >> 8 & 0xFF) + (e >> 16 & 0xFF));
-}
 Colour colour_of(int32_t index) {
   const uint32_t e = palette_entry(index);
   return {int(e >> 16 & 0xFF), int(e >> 8 & 0xFF), int(e & 0xFF)};

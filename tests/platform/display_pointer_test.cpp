@@ -242,7 +242,9 @@ TEST_F(MemoryPointer, MenuBarAreaUnlessCaptured) {
   in.move({20, 5});
   in.wheel(120);
   for (const Event& e : drain().events)
-    if (e.type == EventType::PointerMove || e.type == EventType::PointerWheel) EXPECT_EQ(e.area, PointerArea::MenuBar);
+    if (e.type == EventType::PointerMove || e.type == EventType::PointerWheel) {
+      EXPECT_EQ(e.area, PointerArea::MenuBar);
+    }
   ASSERT_TRUE(display_->set_menu_bar(a_, nullptr));
   click({10, 10});
   for (const Event& e : of_type(drain(), EventType::PointerButton)) EXPECT_EQ(e.area, PointerArea::Client);

@@ -324,7 +324,7 @@ Bytes zip_entry(const Bytes& data, uint16_t method, uint16_t flags, int32_t size
   const std::string name = "dir/file.txt";
   const uint32_t crc = crc_of(data);
   const bool descriptor = flags & 0x08;
-  Bytes m(30);
+  Bytes m(30 + name.size());
   qe::gz::put_le32(m.data(), 0x04034B50);
   m[4] = 20;
   m[6] = static_cast<uint8_t>(flags);
@@ -334,7 +334,7 @@ Bytes zip_entry(const Bytes& data, uint16_t method, uint16_t flags, int32_t size
   qe::gz::put_le32(m.data() + 22, static_cast<uint32_t>(descriptor && method == 8 ? 0 : data.size() + size_error));
   m[26] = static_cast<uint8_t>(name.size());
   m[28] = 4;
-  m.insert(m.end(), name.begin(), name.end());
+  std::copy(name.begin(), name.end(), m.begin() + 30);
   m.insert(m.end(), {0xAA, 0xBB, 0, 0});  // extra field
   m.insert(m.end(), body.begin(), body.end());
   if (descriptor) {
@@ -468,8 +468,12 @@ TEST_F(GzipTest, DamagedMembersEndWithTheOutputSoFar) {
     const Bytes once = decompress_once(member, data.size(), GZIP_ALLOC, &result, &status);
     EXPECT_EQ(status & kDamaged, kDamaged);
     EXPECT_GE(result, 0);
-    if (c.prefix) EXPECT_TRUE(is_prefix(once, data));
-    if (c.all_decoded) EXPECT_EQ(once, data);
+    if (c.prefix) {
+      EXPECT_TRUE(is_prefix(once, data));
+    }
+    if (c.all_decoded) {
+      EXPECT_EQ(once, data);
+    }
     if (c.message)
       EXPECT_STREQ(qe::gz::last_error(), c.message);
     else
@@ -477,7 +481,9 @@ TEST_F(GzipTest, DamagedMembersEndWithTheOutputSoFar) {
     long chunked_status = 0;
     const Bytes chunked = decompress_chunked(member, 8192, 8192, &chunked_status);
     EXPECT_EQ(chunked_status & kDamaged, kDamaged);
-    if (c.prefix) EXPECT_TRUE(is_prefix(chunked, data));
+    if (c.prefix) {
+      EXPECT_TRUE(is_prefix(chunked, data));
+    }
   }
   // Nothing decoded: 0 and the flags, no output flag.
   Bytes member = good;

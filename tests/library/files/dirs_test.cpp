@@ -226,8 +226,9 @@ TEST(FindStr, Cases) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qe_findstrA(c.start, c.text, c.pattern), c.expected) << c.text << " / " << c.pattern << " @" << c.start;
-    if (c.text && c.pattern)
+    if (c.text && c.pattern) {
       EXPECT_EQ(qe_findstrW(c.start, W(c.text).c_str(), W(c.pattern).c_str()), c.expected) << c.text;
+    }
   }
 }
 
@@ -286,7 +287,9 @@ TEST(Sort, SortsWordsAndRecords) {
     }
     qe_sort(records.data(), count, sizeof(Record), compare_records);
     for (size_t i = 0; i < records.size(); ++i) {
-      if (i > 0) EXPECT_LE(records[i - 1].key, records[i].key);
+      if (i > 0) {
+        EXPECT_LE(records[i - 1].key, records[i].key);
+      }
       EXPECT_EQ(std::to_string(records[i].key), records[i].text);  // moved whole
     }
   }

@@ -143,9 +143,10 @@ TEST(ConvertBitmap, TwoHundredFiftySixColoursAreDithered) {
     const bool same = out.size() == size_t(qe_calculate_bitmap_size(intptr_t(dithered.p))) &&
                       std::memcmp(out.data(), dithered.p, out.size()) == 0;
     EXPECT_EQ(same, c.dithered);
-    if (!c.dithered)
+    if (!c.dithered) {
       for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++) EXPECT_EQ(bmp_pixel(out.data(), x, y), colour(x, y)) << x << "," << y;
+    }
   }
 }
 

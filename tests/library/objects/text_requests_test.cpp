@@ -252,7 +252,9 @@ TEST(TextSequences, ControlAndIconSequences) {
     EXPECT_EQ(qe_make_text_iconW(w, c.size, c.color, c.icon), c.wide) << c.size << ',' << c.color << ',' << c.icon;
     EXPECT_EQ(std::u16string(w), c.text) << c.icon;
     EXPECT_EQ(qe_make_text_iconA(a, c.size, c.color, c.icon), c.narrow) << c.icon;
-    if (c.narrow) EXPECT_EQ(std::string(a).size(), 8u);
+    if (c.narrow) {
+      EXPECT_EQ(std::string(a).size(), 8u);
+    }
   }
   EXPECT_EQ(qe_make_text_iconW(nullptr, 500, 5, 1), 8);
 }

@@ -183,7 +183,9 @@ TEST_F(StackPaths, APressTurnedToAModalWindowStillMaximisingRestoresIt) {
     EXPECT_EQ(normalised(), c.posted);
     m = find_window_by_handle(int32_t(modal));
     ASSERT_NE(m, nullptr);
-    if (c.posted) EXPECT_EQ(m->recreation, 0);
+    if (c.posted) {
+      EXPECT_EQ(m->recreation, 0);
+    }
   }
 }
 

@@ -33,7 +33,7 @@ inline int32_t window_pixel(int32_t window, int32_t x, int32_t y) {
 }
 
 // Runs the server (never returns); `build` makes the fixture once, on its first pass.
-inline void run_fixture_server(void (*build)()) {
+[[noreturn]] inline void run_fixture_server(void (*build)()) {
   static void (*fixture)() = nullptr;
   fixture = build;
   qe::main_loop_hooks().poll_input = [] {

@@ -21,7 +21,9 @@ class RscFiles : public ObjectModel {
  protected:
   void put(const std::string& base, const RscFixture& f, bool with_txt = true) {
     ASSERT_TRUE(write_file(dir_.file(base + ".rsc"), f.rsc));
-    if (with_txt) ASSERT_TRUE(write_file(dir_.file(base + ".txt"), f.txt));
+    if (with_txt) {
+      ASSERT_TRUE(write_file(dir_.file(base + ".txt"), f.txt));
+    }
     ASSERT_TRUE(write_file(dir_.file(base + ".def"), f.def));
     ASSERT_TRUE(write_file(dir_.file(base + ".hin"), f.hin));
   }
@@ -61,7 +63,9 @@ TEST_F(RscFiles, HandMadeFormat40LoadsAndSavesBackUnchanged) {
   std::vector<unsigned char> saved = read_file(dir_.file("out.rsc"));
   ASSERT_EQ(saved.size(), f.rsc.size());
   for (size_t i = 0; i < saved.size(); ++i)
-    if (i / 4 != 21) EXPECT_EQ(saved[i], f.rsc[i]) << "byte " << i;
+    if (i / 4 != 21) {
+      EXPECT_EQ(saved[i], f.rsc[i]) << "byte " << i;
+    }
   int32_t edition;
   std::memcpy(&edition, saved.data() + 84, 4);
   EXPECT_EQ(edition, 8);
@@ -228,7 +232,7 @@ TEST_F(RscFiles, DecodingByteOrderMarks) {
 // A resource built through the object calls survives writer and reader: wide
 // strings switch the string block to UTF-16, the euro sign alone does not.
 TEST_F(RscFiles, BuiltResourceRoundTripsWithWideStrings) {
-  for (const std::u16string header : {std::u16string(u"Preis \u20AC"), std::u16string(u"\u0416\u0418")}) {
+  for (const std::u16string& header : {std::u16string(u"Preis \u20AC"), std::u16string(u"\u0416\u0418")}) {
     SCOPED_TRACE(std::string(header.begin(), header.end()));
     int32_t n = make_rsc("built");
     int32_t t = make_tree({QE_TEXT, QE_L_BOX, QE_ETEXT});

@@ -127,7 +127,9 @@ class TextClient : public ::testing::Test {
   }
   void TearDown() override {
     qe_deinit_appl();
-    if (server_ > 0) EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    if (server_ > 0) {
+      EXPECT_EQ(exit_code(wait_child(server_, 5000)), 0);
+    }
     qe_set_displayname(display_.c_str());
     qe_free_shared_memory("qeapi");
     unsetenv("QEDISPLAY");

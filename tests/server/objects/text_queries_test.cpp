@@ -136,7 +136,9 @@ TEST_F(TextQueries, TextsOfObjectsPoolsAndSystemKinds) {
     words(10)[0] = 0x00580058;
     EXPECT_EQ(run(handlers::get_text, c.args), c.result) << c.what;
     EXPECT_EQ(error_word, c.error) << c.what;
-    if (c.args[2]) EXPECT_EQ(wide_at(10), c.text) << c.what;
+    if (c.args[2]) {
+      EXPECT_EQ(wide_at(10), c.text) << c.what;
+    }
   }
 }
 
@@ -343,7 +345,9 @@ TEST_F(ListQueries, InformationMarksAndTabs) {
   for (const Case& c : marks) {
     words(20)[0] = 0;
     EXPECT_EQ(run(handlers::get_lmarken, {tree_, kList, slot(20), c.offset, c.count}), c.result) << c.offset;
-    if (c.result) EXPECT_EQ(words(20)[0], 0x02);
+    if (c.result) {
+      EXPECT_EQ(words(20)[0], 0x02);
+    }
   }
   EXPECT_EQ(run(handlers::get_lmarken, {tree_, kText, slot(20), 0, 1}), -1);
   EXPECT_EQ(error_word, 0x070A0202);
@@ -402,7 +406,9 @@ TEST_F(TextQueries, MemoryListsOfLineNumbersAndTheEmptyClipboard) {
     obj(kList)->v_pos = c.v_pos;
     obj(kList)->v_length = c.v_length;
     EXPECT_EQ(run(handlers::get_memlist, {15, tree_, kList, slot(5), 0}), c.result) << c.v_pos << ',' << c.v_length;
-    if (c.result) EXPECT_EQ(words(5)[0], 70 + c.v_pos);
+    if (c.result) {
+      EXPECT_EQ(words(5)[0], 70 + c.v_pos);
+    }
   }
   EXPECT_EQ(run(handlers::get_memlist, {11, -1, -1, slot(5), 0}), 0);
 }

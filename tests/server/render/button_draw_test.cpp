@@ -229,7 +229,9 @@ TEST_F(ButtonDrawTest, AThemedPressedButtonTakesItsLightShadeOrActiveColour) {
     o->active_color = c.active;
     int32_t light = c.colour;
     shade_colors(c.colour, &light, nullptr);
-    if (c.expected == -1) ASSERT_LT(palette_entry(light) >> 16 & 0xff, 221u);
+    if (c.expected == -1) {
+      ASSERT_LT(palette_entry(light) >> 16 & 0xff, 221u);
+    }
     std::vector<IconCall> icons;
     icon_call_observer = [&](const IconCall& call) { icons.push_back(call); };
     const frame_style f{c.kind, 2, 0, 0};

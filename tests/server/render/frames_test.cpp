@@ -249,7 +249,9 @@ TEST(SmoothCornerLists, ArcsAreSymmetricAndSplitTheirCoverage) {
       bool on_edge = false;
       for (const auto& [p, coverage] : at)
         if (p.first == c) sum += coverage, on_edge |= p.second == 0;
-      if (!on_edge) EXPECT_EQ(sum, 255) << c;
+      if (!on_edge) {
+        EXPECT_EQ(sum, 255) << c;
+      }
     }
   }
 }

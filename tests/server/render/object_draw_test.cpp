@@ -394,7 +394,9 @@ TEST_F(ObjectDraw, DialogueButtonsTakeTheirSymbolUnderTheMenuFlags) {
     EXPECT_EQ((text_->attr & 0x1) != 0, c.symbol);
     // A symbol is drawn as an image; a text button draws no icon.
     ASSERT_EQ(icons.size(), c.symbol ? 1u : 0u);
-    if (c.symbol) EXPECT_EQ(icons[0].icon, &system_symbols[14][3]);
+    if (c.symbol) {
+      EXPECT_EQ(icons[0].icon, &system_symbols[14][3]);
+    }
   }
   design_looks().menu_flags = 0;
   head(tree_)->structur = 0;

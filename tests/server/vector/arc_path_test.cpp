@@ -123,7 +123,9 @@ TEST(ArcPath, LargerEllipsesAreSpacedMoreCoarsely) {
   ASSERT_GT(fine.count, 20);
   for (int32_t i = 1; i + 1 < fine.count; ++i) {
     const bool middle = fine[i].y == fine.work.cy || fine[i - 1].y == fine.work.cy;  // always kept
-    if (!middle) EXPECT_GE(manhattan(fine[i], fine[i - 1]), 1024) << i;
+    if (!middle) {
+      EXPECT_GE(manhattan(fine[i], fine[i - 1]), 1024) << i;
+    }
   }
   EXPECT_LT(coarse.count, fine.count);
 }

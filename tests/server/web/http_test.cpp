@@ -195,9 +195,13 @@ TEST_F(Http, ProtocolLinesHideRefusedPathsAndPasswords) {
     Answer a = net_.exchange(c.request);
     std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     // A refused path gets no answer at all.
-    if (c.shown.rfind("DISCARD", 0) == 0) EXPECT_EQ(a.text, "") << c.shown;
+    if (c.shown.rfind("DISCARD", 0) == 0) {
+      EXPECT_EQ(a.text, "") << c.shown;
+    }
     EXPECT_NE(out.find(c.shown), std::string::npos) << out;
-    if (c.hidden) EXPECT_EQ(out.find(c.hidden), std::string::npos) << out;
+    if (c.hidden) {
+      EXPECT_EQ(out.find(c.hidden), std::string::npos) << out;
+    }
   }
   qe::server_state().time_stamps = false;
 }
@@ -282,7 +286,9 @@ TEST_F(Http, BadRequests) {
   for (const auto& c : cases) {
     Answer a = net_.exchange(c.request);
     EXPECT_EQ(a.result, c.result) << c.name;
-    if (c.result == 0 || c.result == -1) EXPECT_EQ(a.text, "") << c.name;
+    if (c.result == 0 || c.result == -1) {
+      EXPECT_EQ(a.text, "") << c.name;
+    }
   }
 }
 

@@ -423,7 +423,9 @@ TEST_F(DrawTargetsTest, PixelsOfAWindowWithItsOwnBufferGoIntoTheBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     set_pixel(c.x, c.y, packed(10, 20, 30));
-    if (c.lands) EXPECT_EQ(at(c.x - 20, c.y - 30), (Rgb{10, 20, 30}));
+    if (c.lands) {
+      EXPECT_EQ(at(c.x - 20, c.y - 30), (Rgb{10, 20, 30}));
+    }
     EXPECT_EQ(pixel(c.x, c.y), white) << "the window's DC is not drawn";
   }
   EXPECT_EQ(at(8, 3), black) << "outside the clip";

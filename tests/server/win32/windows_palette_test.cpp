@@ -103,7 +103,9 @@ TEST_F(PaletteDisplay, MatchingSharesNearColoursUntilThePaletteIsFull) {
   EXPECT_EQ(match_palette_color(200, 100, 50, 1), first);
   EXPECT_EQ(server_palette().use_counts[first], 2);
   for (int i = 16; i < 256; ++i)
-    if (!server_palette().use_counts[i]) ASSERT_GE(match_palette_color(2 * i % 256, 77, 1, 0), 0);
+    if (!server_palette().use_counts[i]) {
+      ASSERT_GE(match_palette_color(2 * i % 256, 77, 1, 0), 0);
+    }
   EXPECT_EQ(match_palette_color(3, 250, 250, 1), -1);
 }
 
