@@ -41,10 +41,7 @@ class ByteReader {
     return static_cast<int16_t>(swap_ ? __builtin_bswap16(v) : v);
   }
   bool bytes(void* dst, size_t n) {
-    if (!has(n)) {
-      std::memset(dst, 0, n);
-      return false;
-    }
+    if (!has(n)) return false;
     std::memcpy(dst, p_ + pos_, n);
     pos_ += n;
     return true;

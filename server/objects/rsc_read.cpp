@@ -38,7 +38,7 @@ bool read_string(ByteReader& r, bool wide, std::u16string& out) {
     if (wide) {
       c = static_cast<char16_t>(r.i16());
     } else {
-      uint8_t b;
+      uint8_t b = 0;
       r.bytes(&b, 1);
       // 8-bit strings are written through the code page, where U+20AC is 0x80.
       c = b == 0x80 ? char16_t{0x20AC} : char16_t{b};
