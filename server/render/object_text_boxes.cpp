@@ -18,6 +18,7 @@ namespace {
 constexpr qe_wchar kEscape = 0xFFFF;
 constexpr qe_wchar kIconCode = 0x0004;
 constexpr int32_t kEscapeUnits = 4, kIconUnits = 8;
+constexpr qe_wchar kUnchanged = u'/';  // an escape's colour word that keeps the colour
 
 qe_wchar fold(qe_wchar c) { return c >= 'A' && c <= 'Z' ? qe_wchar(c - 'A' + 'a') : c; }
 
@@ -61,9 +62,11 @@ const qe_wchar* mark_hotkey(const qe_wchar* text, int32_t hotkey, qe_wchar* buff
     }
     const qe_wchar c = text[i++];
     if (!marked && c < 256 && fold(c) == key) {
-      for (qe_wchar u : {kEscape, qe_wchar(0x2F), qe_wchar(0x2F), qe_wchar(type | 1)}) put(u);
+      // The font type leads the escape, as the text drawer reads it; the
+      // colours stay ("/"). With the type last it became the background.
+      for (qe_wchar u : {kEscape, qe_wchar(type | 1), kUnchanged, kUnchanged}) put(u);
       put(c);
-      for (qe_wchar u : {kEscape, qe_wchar(0x2F), qe_wchar(0x2F), type}) put(u);
+      for (qe_wchar u : {kEscape, type, kUnchanged, kUnchanged}) put(u);
       marked = true;
     } else {
       put(c);

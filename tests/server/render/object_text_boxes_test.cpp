@@ -17,7 +17,7 @@ const qe_wchar* w(const std::u16string& s) { return reinterpret_cast<const qe_wc
 
 // The underline codes around one letter at font type 0.
 std::u16string underlined(char16_t c) {
-  return std::u16string{0xFFFF, 0x2F, 0x2F, u'1', c, 0xFFFF, 0x2F, 0x2F, u'0'};
+  return std::u16string{0xFFFF, u'1', 0x2F, 0x2F, c, 0xFFFF, u'0', 0x2F, 0x2F};
 }
 
 TEST(MarkHotkey, TheFirstMatchWithoutCaseIsWrapped) {
@@ -56,7 +56,7 @@ TEST(MarkHotkey, TheFontTypeGoesIntoTheCodes) {
   const std::u16string text = u"Go";
   qe_wchar buffer[kHotkeyBufferUnits];
   EXPECT_EQ(as_text(mark_hotkey(w(text), 'g', buffer)),
-            (std::u16string{0xFFFF, 0x2F, 0x2F, u'5', u'G', 0xFFFF, 0x2F, 0x2F, u'4', u'o'}));
+            (std::u16string{0xFFFF, u'5', 0x2F, 0x2F, u'G', 0xFFFF, u'4', 0x2F, 0x2F, u'o'}));
   font_state().type = 0;
 }
 
