@@ -180,10 +180,7 @@ int32_t box_tree(int32_t owner, window_rec* reuse, bool topmost) {
 
 // The window a new box is opened over: the owner's topmost record.
 const window_rec* owner_window(int32_t owner) {
-  const std::vector<window_rec>& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 1;)
-    if (stack[i].task == owner && stack[i].tree) return &stack[i];
-  return nullptr;
+  return topmost_window([owner](const window_rec& w) { return w.task == owner && w.tree; });
 }
 
 }  // namespace

@@ -76,10 +76,7 @@ bool resource_named(int32_t resource, const char* name) {
 }
 
 window_rec* topmost_desktop_window() {
-  auto& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 1;)
-    if (task_is_desktop(stack[i].task)) return &stack[i];
-  return nullptr;
+  return topmost_window([](const window_rec& w) { return task_is_desktop(w.task); });
 }
 
 // For a while after the task switcher was on top, keys go to the desktop.

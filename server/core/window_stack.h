@@ -70,6 +70,15 @@ struct window_rec {
 // The stack, with room for 10 records from the start.
 std::vector<window_rec>& window_stack();
 
+// The topmost record above the bottom one that `match` accepts; null for none.
+template <class Match>
+window_rec* topmost_window(Match match) {
+  std::vector<window_rec>& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;)
+    if (match(stack[i])) return &stack[i];
+  return nullptr;
+}
+
 // The record whose tree holds the object; null when the object is invalid
 // or no window shows its tree.
 window_rec* find_window_of_obj(const obj_rec* rec);

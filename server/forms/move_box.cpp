@@ -106,10 +106,7 @@ int32_t fit_size(int32_t v) {
 }
 
 window_rec* top_window() {
-  auto& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 1;)
-    if (stack[i].tree) return &stack[i];
-  return nullptr;
+  return topmost_window([](const window_rec& w) { return w.tree != nullptr; });
 }
 
 // Step 2: the platform moves the top window itself.

@@ -72,10 +72,7 @@ int32_t cursor_of(int32_t part, bool keyboard) {
 }
 
 window_rec* top_window() {
-  auto& stack = window_stack();
-  for (size_t i = stack.size(); i-- > 1;)
-    if (stack[i].tree) return &stack[i];
-  return nullptr;
+  return topmost_window([](const window_rec& w) { return w.tree != nullptr; });
 }
 
 // What one resize keeps.
