@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,6 +32,26 @@ constexpr int kPollMs = 10;
 int g_interrupt_pipe[2] = {-1, -1};
 std::mutex g_end_lock;
 bool g_ended = false;
+// The signal being handled, and the session it ends.
+std::atomic<int> g_interrupted{0};
+PrivateSession* g_session = nullptr;
+
+// Ends the process by the signal being handled, after the clean-up.
+[[noreturn]] void die_by(int signo) {
+  signal(signo, SIG_DFL);
+  raise(signo);
+  _exit(128 + signo);
+}
+
+// The main thread may leave while the clean-up stops the server: its wait
+// sees the server die and exits. That exit finishes the clean-up (or waits
+// for it) and still ends by the signal.
+void finish_interrupt() {
+  const int signo = g_interrupted.load();
+  if (signo == 0 || !g_session) return;
+  g_session->end();
+  die_by(signo);
+}
 
 void on_interrupt(int signo) {
   const char byte = static_cast<char>(signo);
@@ -65,15 +86,16 @@ PrivateSession& PrivateSession::begin(const char* tag) {
 
 void PrivateSession::catch_interrupts() {
   if (pipe2(g_interrupt_pipe, O_CLOEXEC) != 0) return;
+  g_session = this;
+  std::atexit(finish_interrupt);
   // The waits of the library run on the main thread; the clean-up runs here.
   std::thread([this] {
     char byte = 0;
     while (read(g_interrupt_pipe[0], &byte, 1) != 1)
       if (errno != EINTR) return;
+    g_interrupted = byte;
     end();
-    signal(byte, SIG_DFL);
-    raise(byte);
-    _exit(128 + byte);
+    die_by(byte);
   }).detach();
   struct sigaction sa{};
   sa.sa_handler = on_interrupt;
