@@ -36,6 +36,20 @@ int read_record(FILE* in, void* record, size_t size) {
   return errno ? errno : -1;
 }
 
+void put_le16(uint8_t*& p, uint16_t v) {
+  *p++ = static_cast<uint8_t>(v);
+  *p++ = static_cast<uint8_t>(v >> 8);
+}
+void put_le32(uint8_t*& p, uint32_t v) {
+  put_le16(p, static_cast<uint16_t>(v));
+  put_le16(p, static_cast<uint16_t>(v >> 16));
+}
+template <size_t N>
+void put_bytes(uint8_t*& p, const char (&field)[N]) {
+  std::memcpy(p, field, N);
+  p += N;
+}
+
 const char* error_text(int error) { return error > 0 ? std::strerror(error) : "end of input"; }
 
 int run_action(FILE* in, FILE* out) {
@@ -46,11 +60,10 @@ int run_action(FILE* in, FILE* out) {
       COMM_CONNECT_R reply{};
       uint32_t subtype = 0;
       if (OvtIdentifyTool(&reply, &subtype) != 0) return -1;
-      const uint8_t sub[4] = {static_cast<uint8_t>(subtype), static_cast<uint8_t>(subtype >> 8),
-                              static_cast<uint8_t>(subtype >> 16), static_cast<uint8_t>(subtype >> 24)};
+      uint8_t id[OVT_ID_FILE_SIZE];
+      encode_ovt_id(reply, subtype, id);
       errno = 0;
-      if (std::fwrite(&reply, sizeof reply, 1, out) != 1 || std::fwrite(sub, 4, 1, out) != 1 ||
-          std::fflush(out) != 0) {
+      if (std::fwrite(id, sizeof id, 1, out) != 1 || std::fflush(out) != 0) {
         const int error = errno ? errno : -1;
         std::printf("Writing ident failed (%s)!\n", error_text(error));
         return error;
@@ -127,6 +140,31 @@ BT_TOOL_TIME ovt_tool_time(const std::tm& t) {
   r.Month = mkbcd(static_cast<unsigned>(t.tm_mon + 1));
   r.Year = mkbcd(static_cast<unsigned>((t.tm_year + 1900) % 100));
   return r;
+}
+
+// Field by field, so that the file keeps its byte order whatever the host's.
+void encode_ovt_id(const COMM_CONNECT_R& r, uint32_t subtype, uint8_t out[OVT_ID_FILE_SIZE]) {
+  uint8_t* p = out;
+  put_le32(p, r.masterID);
+  put_bytes(p, r.toolSerial);
+  *p++ = r.ucWlanType;
+  *p++ = r.ucPortWlanTypeEx;
+  *p++ = static_cast<uint8_t>(r.toolConfig);
+  put_le32(p, r.ver.unVer.ver);
+  put_bytes(p, r.ver.suffix);
+  *p++ = r.ver.ucProtocolLayer;
+  put_bytes(p, r.buildDate);
+  put_bytes(p, r.acSeq);
+  put_le32(p, r.ulToolCfgEx);
+  for (const uint8_t b : {r.ucCountry, r.ucToolConnectionState, r.ucToolType, r.ucDummy}) *p++ = b;
+  put_le32(p, r.usSupportedWlanStandards);
+  put_le32(p, r.ulDummy2);
+  put_le32(p, r.ulSNumber);
+  put_bytes(p, r.ucRevision);
+  for (const uint32_t f : r.aulFeatureList) put_le32(p, f);
+  put_le16(p, r.usHwType);
+  put_le16(p, r.usHwRevision);
+  put_le32(p, subtype);
 }
 
 BT_SYSTEM_SETTINGS ovt_diagnostic_settings(uint8_t language) {

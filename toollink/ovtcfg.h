@@ -130,6 +130,9 @@ OvtOptions& ovt_options();
 void ovt_parse_connection(const char* value, ST_ACCU_CONNECTION* connection);
 /* The tool clock of a local time. */
 BT_TOOL_TIME ovt_tool_time(const std::tm& local);
+/* The identification file: the connect reply as converted, then the
+ * sub-type; every multi-byte field little-endian. */
+void encode_ovt_id(const COMM_CONNECT_R& reply, uint32_t subtype, uint8_t out[OVT_ID_FILE_SIZE]);
 /* The system settings that enable the diagnostic menu. */
 BT_SYSTEM_SETTINGS ovt_diagnostic_settings(uint8_t language);
 }  // namespace qe::toollink

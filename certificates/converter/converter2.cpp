@@ -287,7 +287,9 @@ bool Converter2::writeEapFile(const QString& path, const QList<QByteArray>& cert
   QByteArray entries;
   for (int i = 0; i < certificates.size(); ++i) {
     append_entry(entries, certificates[i]);
-    if (options_.exportDer) write_quietly(QStringLiteral("%1_cert%2.der").arg(path).arg(i + 1), certificates[i], false);
+    if (options_.exportDer)
+      write_quietly(path + QStringLiteral("_cert") + QString::number(i + 1) + QStringLiteral(".der"), certificates[i],
+                    false);
   }
   if (options_.exportDer) {
     write_quietly(path + QStringLiteral(".raw"), entries, false);
@@ -362,10 +364,11 @@ bool Converter2::convert(const QStringList& files) {
   if (path.isEmpty()) return failed();
   const bool written = writeEapFile(path, ders, key_der);
   const QFileInfo info(path);
+  // Names are joined, never formatted: a '%' with a digit in the user's name is text.
+  const QString stem = info.absolutePath() + QStringLiteral("//") + info.completeBaseName() + QLatin1Char('_');
   if (options_.exportEap)
     for (int i = 0; i < ders.size(); ++i)
-      (void)writeEapFile(QStringLiteral("%1//%2_%3.eap").arg(info.absolutePath(), info.completeBaseName()).arg(i + 1),
-                         {ders[i]}, key_der);
+      (void)writeEapFile(stem + QString::number(i + 1) + QStringLiteral(".eap"), {ders[i]}, key_der);
   g_last_save_directory = info.absolutePath();
   if (!written) return failed();
   log(QStringLiteral("EAP file successfully created"));

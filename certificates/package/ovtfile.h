@@ -109,16 +109,19 @@ int write_eap_package(const char* path, const uint8_t sub_header[EAP_DATA_HDR_SI
 int write_raw_package(const char* input, const char* output, const char* version);
 
 constexpr size_t kSrecImageSize = 512 * 1024;
+enum class SrecRead { Ok, BadRecord, PastImage };
 /* Reads S-records into `image` (resized to kSrecImageSize, zeroed); `length`
- * = highest address + data length, at most the image. False on a bad record
- * or a read that ends inside one. */
-bool read_srec_image(const uint8_t* text, size_t size, std::vector<uint8_t>& image, uint32_t* length);
+ * = the highest end (address + data length) over the records. BadRecord on a
+ * bad record or a read that ends inside one; PastImage when `length` exceeds
+ * the image: such an image is refused, never cut. */
+SrecRead read_srec_image(const uint8_t* text, size_t size, std::vector<uint8_t>& image, uint32_t* length);
 /* The test flag's rewrites of the version area. */
 void mark_test_image(std::vector<uint8_t>& image);
 /* Removes a failed output when `fd` (or, with -1, `path`) is a regular file. */
 void remove_if_regular(int fd, const char* path);
-/* 1 on success, 0 otherwise (no output file left). */
-int write_srec_package(const char* srec, const char* output, bool test);
+/* 1 on success, 0 otherwise (no output file left). An image past 512 KB is
+ * reported before the 0. */
+int write_srec_package(const char* srec, const char* output, bool test, PackageReporter& reporter);
 
 }  // namespace qe::package
 #endif

@@ -61,35 +61,35 @@ class Reader {
 void store_s2(const uint8_t* bytes, size_t count, std::vector<uint8_t>& image, uint32_t* length) {
   const uint32_t address = static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
   if (address > kHighestAddress) return;
-  const size_t data = count - 4;  // address and check byte
-  for (size_t i = 0; i < data && address + i < image.size(); ++i) image[address + i] = bytes[3 + i];
-  // Data past the image is not stored, so the length stops at its end.
-  const uint32_t end = static_cast<uint32_t>(std::min<size_t>(address + data, image.size()));
+  const uint32_t data = static_cast<uint32_t>(count - 4);  // address and check byte
+  const uint32_t end = address + data;
+  // Data past the image makes the whole image refused: a cut one would go to the tool as firmware.
+  if (end <= image.size()) std::memcpy(&image[address], bytes + 3, data);
   *length = std::max(*length, end);
 }
 
 }  // namespace
 
-bool read_srec_image(const uint8_t* text, size_t size, std::vector<uint8_t>& image, uint32_t* length) {
+SrecRead read_srec_image(const uint8_t* text, size_t size, std::vector<uint8_t>& image, uint32_t* length) {
   image.assign(kSrecImageSize, 0);
   *length = 0;
   Reader r(text, size);
   while (r.next_record()) {
     uint8_t type, count;
-    if (!r.take(&type) || !r.hex_byte(&count) || count == 0) return false;
+    if (!r.take(&type) || !r.hex_byte(&count) || count == 0) return SrecRead::BadRecord;
     uint8_t bytes[255];
     unsigned sum = count;
     for (unsigned i = 0; i < count; ++i) {
-      if (!r.hex_byte(&bytes[i])) return false;
+      if (!r.hex_byte(&bytes[i])) return SrecRead::BadRecord;
       if (i + 1 < count) sum += bytes[i];
     }
-    if (bytes[count - 1] != static_cast<uint8_t>(~sum)) return false;
+    if (bytes[count - 1] != static_cast<uint8_t>(~sum)) return SrecRead::BadRecord;
     if (type == '2') {
-      if (count < 4) return false;  // no room for the address
+      if (count < 4) return SrecRead::BadRecord;  // no room for the address
       store_s2(bytes, count, image, length);
     }
   }
-  return true;
+  return *length > image.size() ? SrecRead::PastImage : SrecRead::Ok;
 }
 
 void mark_test_image(std::vector<uint8_t>& image) {
@@ -108,7 +108,7 @@ void mark_test_image(std::vector<uint8_t>& image) {
   if (image[kTestMarks] == 'M' && image[kTestMarks + 2] == 'M') image[kTestMarks + 1] = 1;
 }
 
-int write_srec_package(const char* srec, const char* output, bool test) {
+int write_srec_package(const char* srec, const char* output, bool test, PackageReporter& reporter) {
   std::vector<uint8_t> text;
   {
     const int fd = ::open(srec, O_RDONLY | O_CLOEXEC);
@@ -126,7 +126,17 @@ int write_srec_package(const char* srec, const char* output, bool test) {
   }
   std::vector<uint8_t> image;
   uint32_t length = 0;
-  if (!read_srec_image(text.data(), text.size(), image, &length)) return 0;
+  switch (read_srec_image(text.data(), text.size(), image, &length)) {
+    case SrecRead::Ok: break;
+    case SrecRead::BadRecord: return 0;
+    case SrecRead::PastImage: {
+      char message[128];
+      std::snprintf(message, sizeof message, "The S-record image needs %u bytes, more than the %zu of a package.",
+                    static_cast<unsigned>(length), kSrecImageSize);
+      reporter.report(message);
+      return 0;
+    }
+  }
   if (test) mark_test_image(image);
 
   OVT_FILE_HDR h = new_header();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,57 @@ TEST_F(ConverterFixture, ExportsAndAnEmptySaveAnswer) {
   Converter2 d(answers_);
   EXPECT_FALSE(d.convert({two, key}));
   EXPECT_EQ(d.logLines().last(), "failed to create EAP file");
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> listing(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = read_text(e.path());
+  return out;
+}
+
+// A '%' with a digit in the chosen name stays text in every name formed from it.
+TEST_F(ConverterFixture, NamesFormedFromTheSaveNameAsTyped) {
+  use_stub();
+  const QString two = file("two.pem", "CERT\n" + cert_block("AAA") + cert_block("BBB"));
+  const QString key = file("k.pem", "KEY\n");
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  // What "%1"/"%2" formatting would have made of the names below.
+  for (const char* decoy : {"site1A.eap_cert1.der", "plant1_1.eap", "keep.eap"}) write_text(out / decoy, decoy);
+  const struct {
+    std::string save;
+    std::vector<std::string> per_certificate;
+  } cases[] = {
+      {"site%2A.eap", {"site%2A_1.eap", "site%2A_2.eap"}},
+      {"plant%3.eap", {"plant%3_1.eap", "plant%3_2.eap"}},
+      {"a%%b.eap", {"a%%b_1.eap", "a%%b_2.eap"}},
+  };
+  for (const auto& c : cases) {
+    const auto before = listing(out);
+    answers_.save = QString::fromStdString((out / c.save).string());
+    Converter2 conv(answers_, {true, true});
+    ASSERT_TRUE(conv.convert({two, key})) << conv.logLines().join("|").toStdString();
+    // Each bundle with its DER files: the certificates, the raw entries and the key.
+    std::map<std::string, int> bundles = {{c.save, 2}};
+    for (const auto& name : c.per_certificate) bundles[name] = 1;
+    std::vector<std::string> want;
+    for (const auto& [name, certificates] : bundles) {
+      want.insert(want.end(), {name, name + ".raw", name + "_key.der"});
+      for (int i = 1; i <= certificates; ++i) want.push_back(name + "_cert" + std::to_string(i) + ".der");
+    }
+    std::sort(want.begin(), want.end());
+    const auto after = listing(out);
+    std::vector<std::string> added;
+    for (const auto& [name, bytes] : after) {
+      const auto old = before.find(name);
+      if (old == before.end()) added.push_back(name);
+      else EXPECT_EQ(bytes, old->second) << name << " changed for " << c.save;
+    }
+    EXPECT_EQ(added, want) << c.save;
+    EXPECT_EQ(after.size(), before.size() + want.size()) << c.save;
+    EXPECT_EQ(read_text(out / (c.per_certificate[1] + "_cert1.der")), "DER(BBB)") << c.save;
+  }
 }
 
 TEST_F(ConverterFixture, ExecuteLimits) {

@@ -261,12 +261,13 @@ class SrecPackage : public ::testing::Test {
     std::remove(out_.c_str());
   }
   std::string src_ = temp_path("fw.s19"), out_ = temp_path("fw.ovt");
+  Collect reports_;
 };
 
 TEST_F(SrecPackage, ImageVersionAndDate) {
   write_file(src_, "S00600004844521B\r\n" + s2(0, {1, 2, 3, 4}) + s2(0xF00, version_area("Dec 12 2026 (RC1)")) +
                        s2(0x80000, {9, 9}) + "S804000000FB\r\n");
-  ASSERT_EQ(write_srec_package(src_.c_str(), out_.c_str(), false), 1);
+  ASSERT_EQ(write_srec_package(src_.c_str(), out_.c_str(), false, reports_), 1);
   const Bytes p = read_file(out_);
   ASSERT_EQ(le32(p, 100), 0xF28u);
   ASSERT_EQ(p.size(), 108u + 0xF28);
@@ -282,7 +283,7 @@ TEST_F(SrecPackage, ImageVersionAndDate) {
 
 TEST_F(SrecPackage, TestFlagRewrites) {
   write_file(src_, s2(0xF00, version_area("(RC1)")));
-  ASSERT_EQ(write_srec_package(src_.c_str(), out_.c_str(), true), 1);
+  ASSERT_EQ(write_srec_package(src_.c_str(), out_.c_str(), true, reports_), 1);
   const Bytes p = read_file(out_);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 36)), "TEST RC1");
   EXPECT_EQ(p[108 + 0xF25], 1);
@@ -298,29 +299,64 @@ TEST_F(SrecPackage, BadRecordsLeaveNoFile) {
   };
   for (const auto& c : cases) {
     write_file(src_, c);
-    EXPECT_EQ(write_srec_package(src_.c_str(), out_.c_str(), false), 0) << c;
+    EXPECT_EQ(write_srec_package(src_.c_str(), out_.c_str(), false, reports_), 0) << c;
     EXPECT_FALSE(std::filesystem::exists(out_)) << c;
   }
   write_file(src_, s2(0, {1}));
-  EXPECT_EQ(write_srec_package(src_.c_str(), "/dev/full", false), 0);
+  EXPECT_EQ(write_srec_package(src_.c_str(), "/dev/full", false, reports_), 0);
 }
 
-TEST(SrecImage, EdgesOfTheImage) {
+// The image ends at the highest end of its records; data past 512 KB refuses
+// the whole image instead of being cut off.
+TEST_F(SrecPackage, ImageLimit) {
+  const struct {
+    std::string records;
+    SrecRead read;
+    uint32_t length;
+  } cases[] = {
+      {s2(0x7FFFE, {1, 2}), SrecRead::Ok, 0x80000},
+      {s2(0x7FFFF, {7}), SrecRead::Ok, 0x80000},
+      {s2(0x7FFFE, {1, 2, 3}), SrecRead::PastImage, 0x80001},
+      {s2(0x7FFFE, {1, 2, 3, 4}) + s2(0, {5}), SrecRead::PastImage, 0x80002},
+      {s2(0x100, Bytes(32, 1)) + s2(0x110, {2, 2}), SrecRead::Ok, 0x120},  // a later, shorter record inside it
+      {s2(0x80000, {9, 9}) + s2(0x10, {1}), SrecRead::Ok, 0x11},            // above the highest address: skipped
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> image;
+    uint32_t length = 0;
+    EXPECT_EQ(read_srec_image(reinterpret_cast<const uint8_t*>(c.records.data()), c.records.size(), image, &length),
+              c.read)
+        << c.records;
+    EXPECT_EQ(length, c.length) << c.records;
+    EXPECT_EQ(image.size(), kSrecImageSize);
+    write_file(src_, c.records);
+    std::remove(out_.c_str());
+    reports_.texts.clear();
+    const bool ok = c.read == SrecRead::Ok;
+    EXPECT_EQ(write_srec_package(src_.c_str(), out_.c_str(), false, reports_), ok ? 1 : 0) << c.records;
+    EXPECT_EQ(std::filesystem::exists(out_), ok) << c.records;
+    if (ok) {
+      EXPECT_EQ(read_file(out_).size(), OVT_FILE_HDR_SIZE + c.length) << c.records;
+      EXPECT_TRUE(reports_.texts.empty()) << c.records;
+    } else {
+      ASSERT_EQ(reports_.texts.size(), 1u) << c.records;
+      EXPECT_NE(reports_.texts[0].find(std::to_string(c.length) + " bytes"), std::string::npos) << reports_.texts[0];
+    }
+  }
+}
+
+TEST(SrecImage, LongVersionText) {
   std::vector<uint8_t> image;
   uint32_t length = 0;
-  // Data running past 512 KB is cut there and the length with it.
-  const std::string tail = s2(0x7FFFE, {1, 2, 3, 4});
-  ASSERT_TRUE(read_srec_image(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), image, &length));
-  EXPECT_EQ(length, 0x80000u);
-  EXPECT_EQ(image[0x7FFFF], 2);
   // A long text at 0xF04 is cut so that the version keeps its terminator.
   Bytes v = version_area("");
   std::memset(v.data() + 4, 'x', 8);
   const std::string area = s2(0xF00, v) + s2(0xF0C, Bytes(24, 'y'));
-  ASSERT_TRUE(read_srec_image(reinterpret_cast<const uint8_t*>(area.data()), area.size(), image, &length));
+  ASSERT_EQ(read_srec_image(reinterpret_cast<const uint8_t*>(area.data()), area.size(), image, &length), SrecRead::Ok);
   const std::string src = temp_path("long.s19"), out = temp_path("long.ovt");
   write_file(src, area);
-  ASSERT_EQ(write_srec_package(src.c_str(), out.c_str(), false), 1);
+  Collect reports;
+  ASSERT_EQ(write_srec_package(src.c_str(), out.c_str(), false, reports), 1);
   const Bytes p = read_file(out);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 4)), "2.01.39xxxxxxxxyyyyyyyy");
   std::remove(src.c_str());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -137,6 +138,37 @@ TEST(WinOvtConfig, IdentifyOlderTool) {
   EXPECT_EQ(std::vector<uint8_t>(id.begin(), id.begin() + 20), std::vector<uint8_t>(std::begin(head), std::end(head)));
   for (size_t i = 52; i < 132; ++i) EXPECT_EQ(id[i], 0) << i;
   EXPECT_EQ(std::vector<uint8_t>(id.begin() + 132, id.end()), (std::vector<uint8_t>{3, 0, 0, 0}));
+}
+
+// The whole identification file of a tool that answers the full reply.
+TEST(WinOvtConfig, IdentificationFileBytes) {
+  Simulator sim(Simulator::Line::Tcp, {"subtype=4"});
+  ASSERT_TRUE(sim.running());
+  const std::string file = temp_path("ovt_id_full.bin");
+  const Outcome r = run_program({"-c", sim.uri(), "-i", "-w", file});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> id((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  std::vector<uint8_t> want(136, 0);
+  auto put = [&](size_t at, std::initializer_list<uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), want.begin() + at); };
+  auto text = [&](size_t at, const char* t) { std::memcpy(want.data() + at, t, std::strlen(t)); };
+  put(0, {0x11, 0x22, 0x33, 0x44});  // masterID: no table converts it
+  text(4, "12345678");
+  put(13, {5, 0x0D, 0x03});
+  put(16, {0x0A, 0x02, 0x03, 0x00});  // version 3.2 build 10
+  text(20, "beta");
+  put(27, {7});
+  text(28, "Dec 12 2026 21:57:43");
+  text(52, "SEQ-0042");
+  put(84, {0x00, 0x20, 0x00, 0x00});
+  put(92, {0x0F, 0x00, 0x00, 0x00});
+  put(100, {0x67, 0x12, 0x00, 0x00});  // serial number 4711
+  text(104, "C");
+  put(112, {0xA1, 0xA2, 0xA3, 0xA4});  // the feature list is not converted either
+  put(128, {0x02, 0x01, 0x04, 0x03});
+  put(132, {4, 0, 0, 0});  // the sub-type
+  EXPECT_EQ(qe::test::hex(id.data(), id.size()), qe::test::hex(want.data(), want.size()));
 }
 
 TEST(WinOvtConfig, IdentifyBadReplies) {
