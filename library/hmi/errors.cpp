@@ -94,6 +94,15 @@ std::string window_text(const char* text) {
 
 }  // namespace
 
+// Unlike the names section's room, where a run of line ends counts once, every
+// line end here is a line: the writer's empty lines are lines of the file.
+int line_of(const char* text, const char* position) {
+  int n = 0;
+  for (const char* q = text; q < position; ++q)
+    if (*q == '\n' || (*q == '\r' && !(q + 1 < position && q[1] == '\n'))) ++n;
+  return n;
+}
+
 }  // namespace qe::hmi
 
 using namespace qe::hmi;

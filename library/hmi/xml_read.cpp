@@ -374,8 +374,6 @@ hmi_project* read_project(const qe_wchar* path, char* text) {
 
 }  // namespace
 
-int line_of(const char* text, const char* position) { return line_breaks(text, position); }
-
 }  // namespace qe::hmi
 
 using namespace qe::hmi;

@@ -365,14 +365,16 @@ void httpd_add_client(int fd, int kind) {
   // Start-page entries let mirror browsers past the slots only while the
   // mirror display is on at all.
   bool room = before < w.display_slots || (w.start_page_entries != 0 && w.display_slots > 0);
-  bool accepted = kind == kWebMirror && (w.session_instance || (room && !mirror_needs_login()));
+  bool login = kind == kWebMirror && !w.session_instance && mirror_needs_login();
+  bool accepted = kind == kWebMirror && (w.session_instance || (room && !login));
   int32_t event = 47;
   if (accepted) {
     c.ready = 1;
   } else {
     qe_dll_printf("WebSocket: Access denied!\n");
     proto("\x0c" "HttpdAccessDenied(" + peer + ")");
-    event = kind == kWebProgramRefused || w.display_slots < 1 ? 44 : 43;
+    // Only a full table means "too many users"; a login refuses the display itself.
+    event = kind == kWebProgramRefused || login || w.display_slots < 1 ? 44 : 43;
   }
   httpd_msg(0, event, 0);
   w.adding_client = w.client_init = false;

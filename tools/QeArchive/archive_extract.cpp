@@ -267,7 +267,8 @@ int archive_extract_entry(ArchiveSettings& s, int archive, const archive_entry& 
     if (!(flags & kExtractNoPaths)) qez::make_parent_directories(target + "/", nullptr);
     return kExtractSkipped;
   }
-  int result = (e.mode >> kTextKindShift) & 0x07 ? kExtractText : kExtractBinary;
+  const bool text = (e.mode >> kTextKindShift) & 0x07;
+  int result = text ? kExtractText : kExtractBinary;
   if ((flags & kExtractAskOverwrite) && qe_accessA(target.c_str(), 0) == 0) {
     switch (s.interface().ask_overwrite(target)) {
       case OverwriteAnswer::skip: return kExtractSkipped;
@@ -282,7 +283,8 @@ int archive_extract_entry(ArchiveSettings& s, int archive, const archive_entry& 
     s.errors++;
     return cancel ? kExtractCancel : kExtractSkipped;
   }
-  LineEnds ends((flags & kExtractLineEnds) && result != kExtractBinary, flags);
+  // The entry's kind decides, not the answer: "overwrite all" says nothing of it.
+  LineEnds ends((flags & kExtractLineEnds) && text, flags);
   Output out{s, file, target, e.size, ends};
   Data data = Data::ok;
   if (e.stored_size == 0) {

@@ -41,11 +41,22 @@ long long minutes(const std::string& path) {
   return ((static_cast<long long>(year) * 12 + month) * 31 + day) * 1440 + hour * 60 + minute;
 }
 
+// Names every component that is not there; true when all are.
+bool all_present(const std::vector<std::string>& names, const LibGenPrint& print) {
+  bool all = true;
+  for (const std::string& n : names)
+    if (minutes(n) < 0) {
+      print("QeLibGen: can't find " + n + "\n");
+      all = false;
+    }
+  return all;
+}
+
 bool any_newer(const std::string& library, const std::vector<std::string>& names) {
   const long long own = minutes(library);
   for (const std::string& n : names) {
     const long long t = minutes(n);
-    // A component that is gone counts as newer: the build then names it.
+    // One gone since it was looked for counts as newer: the build then names it.
     if (t < 0 || t >= own) return true;
   }
   return false;
@@ -97,6 +108,7 @@ int libgen_command_line(const std::vector<std::string>& args, const LibGenPrint&
       print("QeLibGen: this is no library file\n");
       continue;
     }
+    if (make && !all_present(names, print)) return 1;
     if (make && !any_newer(library, names)) {
       print("QeLibGen: no newer files found\n");
       return 0;

@@ -105,14 +105,27 @@ TEST(HmiErrors, ConnectedTaskReportsTheLine) {
   ASSERT_TRUE(ready.open(display));
   setenv("QEDISPLAY", display.c_str(), 1);
   qe::test::TempDir dir;
-  const char* lines[] = {"<?xml version=\"1.0\"?>", "<Sarvint9:HMI name=\"P\">", "<program>", "<window name=\"A\">",
-                         "</window>",             "<!-- the next window is not closed -->", "<window name=\"B\">",
-                         "<object name=\"x\"/>",  "</program>", "<names><window name=\"A\" id=\"1\"></window></names>",
-                         "</Sarvint9:HMI>"};
-  for (const char* eol : {"\n", "\r\n", "\r"}) {
-    SCOPED_TRACE(eol[0] == '\n' ? "LF" : eol[1] ? "CR LF" : "CR");
+  // The unclosed window B follows `blank` empty lines; every line end, also
+  // each of a run, ends one line.
+  const char* head[] = {"<?xml version=\"1.0\"?>", "<Sarvint9:HMI name=\"P\">", "<program>", "<window name=\"A\">",
+                        "</window>"};
+  const char* tail[] = {"<!-- the next window is not closed -->", "<window name=\"B\">", "<object name=\"x\"/>",
+                        "</program>", "<names><window name=\"A\" id=\"1\"></window></names>", "</Sarvint9:HMI>"};
+  const struct {
+    const char* label;
+    const char* eol;
+    int blank;
+    int line;
+  } cases[] = {{"LF", "\n", 0, 7},  {"CR LF", "\r\n", 0, 7},  {"CR", "\r", 0, 7},
+               {"LF", "\n", 1, 8},  {"CR LF", "\r\n", 1, 8},  {"CR", "\r", 1, 8},
+               {"LF", "\n", 3, 10}, {"CR LF", "\r\n", 3, 10}, {"CR", "\r", 3, 10},
+               {"LF CR", "\n\r", 0, 13}};  // an LF before a CR is two line ends
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " after " + std::to_string(c.blank) + " empty lines");
     std::string text;
-    for (const char* l : lines) text += std::string(l) + eol;
+    for (const char* l : head) text += std::string(l) + c.eol;
+    for (int i = 0; i < c.blank; ++i) text += c.eol;
+    for (const char* l : tail) text += std::string(l) + c.eol;
     std::string file = dir.file("p.xml"), out = dir.file("out");
     ASSERT_TRUE(qe::test::write_file(file, text));
     pid_t pid = spawn_child("read_connected", {out, file});
@@ -123,7 +136,9 @@ TEST(HmiErrors, ConnectedTaskReportsTheLine) {
     size_t at = printed.find("HMI_Error:");
     ASSERT_NE(at, std::string::npos) << printed;
     size_t end = printed.find('\n', at);
-    EXPECT_EQ(printed.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at), "HMI_Error: </window>, File: \"" + file + "\"\\nLine 7:  Tag not closed\n");
+    EXPECT_EQ(printed.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at),
+              "HMI_Error: </window>, File: \"" + file + "\"\\nLine " + std::to_string(c.line) +
+                  ":  Tag not closed\n");
   }
   unsetenv("QEDISPLAY");
 }

@@ -69,11 +69,19 @@ TEST_F(WebServer, NoMirrorSlots) {
   }
 }
 
+// A login that nothing checks refuses the mirror display itself, whatever
+// slots are free: not "too many users".
 TEST_F(WebServer, MirrorNeedsNoLoginThatNothingChecks) {
-  start("Synchronous display: yes\nUser: operator\nPassword: x\n");
-  Browser b(port_);
-  ASSERT_TRUE(b.upgrade());
-  EXPECT_EQ(b.next_command(), "E1\"/>");
+  for (const char* list : {"Synchronous display: yes\nUser: operator\nPassword: x\n",
+                           "Synchronous display: yes\nDisplays: 2\nUser: operator\n",
+                           "Synchronous display: yes\nDisplays: 2\nPassword: x\n"}) {
+    start(list);
+    Browser b(port_);
+    ASSERT_TRUE(b.upgrade()) << list;
+    EXPECT_EQ(b.next_command(), "E2\"/>") << list;
+    server_.reset();
+    area_.close();
+  }
 }
 
 TEST_F(WebServer, AMirrorBrowserLeavesAndTheServerGoesOn) {

@@ -190,6 +190,8 @@ TEST_F(QesScript, SaveWritesTheModelAndReadsBack) {
       "copy \"My Files/a.txt\" \"docs/a.txt\"\n"
       "\n"
       "cmd \"echo after\"\n"
+      // Written after its archive's name: before it, the command would read
+      // back as the first archive's last.
       "Archive: \"my archive.qez\"\n"
       "cmd \"echo second before\"\n"
       "Compress: no\n"

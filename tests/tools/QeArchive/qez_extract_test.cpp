@@ -107,39 +107,56 @@ TEST(QezExtract, BinaryFilesAreNeverConverted) {
   }
 }
 
-TEST(QezExtract, OverwriteAnswers) {
-  TempDir dir;
-  write_file(dir.file("f.txt"), std::string("new\n"));
-  RecordingUi ui;
-  ArchiveSettings s;
-  s.ui = &ui;
-  const archive_rec rec = archive_named(dir.file("a.qez"));
-  ASSERT_EQ(write_archive(s, rec, {{"f.txt", dir.file("f.txt")}}), 1);
-  ArchiveOpened a;
-  ASSERT_TRUE(archive_open(s, rec.name, &a));
-  const int file = qe_openA(rec.name.c_str(), QE_FILE_READ);
-  std::filesystem::create_directories(dir.file("out"));
-  struct Case {
-    OverwriteAnswer answer;
-    int result;
-    const char* content;
-  } cases[] = {{OverwriteAnswer::skip, kExtractSkipped, "old\n"},
-               {OverwriteAnswer::cancel, kExtractCancel, "old\n"},
-               {OverwriteAnswer::overwrite_all, kExtractOverwriteAll, "new\n"},
-               {OverwriteAnswer::overwrite, kExtractText, "new\n"}};
-  for (const Case& c : cases) {
-    write_file(dir.file("out/f.txt"), std::string("old\n"));
-    ui.overwrite = c.answer;
-    EXPECT_EQ(archive_extract_entry(s, file, a.table.entries[0], dir.file("out"), "", kExtractAskOverwrite),
-              c.result);
-    EXPECT_EQ(read_file(dir.file("out/f.txt")), text_bytes(c.content));
+// The answer decides whether a file is written; its kind alone decides its
+// line ends (a binary file is never converted, whatever the answer).
+TEST(QezExtract, OverwriteAnswersOverBothKinds) {
+  Bytes binary = text_bytes("new\r\nbin\r");
+  binary.push_back(0);
+  const struct Kind {
+    const char* label;
+    Bytes content;
+    Bytes written;  // with line-end conversion to LF
+    int result;     // when written without "overwrite all"
+  } kinds[] = {{"text", text_bytes("new\r\nline\r"), text_bytes("new\nline\n"), kExtractText},
+               {"binary", binary, binary, kExtractBinary}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.label);
+    TempDir dir;
+    write_file(dir.file("f"), k.content);
+    RecordingUi ui;
+    ArchiveSettings s;
+    s.ui = &ui;
+    const archive_rec rec = archive_named(dir.file("a.qez"));
+    ASSERT_EQ(write_archive(s, rec, {{"f", dir.file("f")}}), 1);
+    ArchiveOpened a;
+    ASSERT_TRUE(archive_open(s, rec.name, &a));
+    const int file = qe_openA(rec.name.c_str(), QE_FILE_READ);
+    std::filesystem::create_directories(dir.file("out"));
+    const Bytes old = text_bytes("old\n");
+    const struct {
+      OverwriteAnswer answer;
+      int result;
+      bool written;
+    } answers[] = {{OverwriteAnswer::skip, kExtractSkipped, false},
+                   {OverwriteAnswer::cancel, kExtractCancel, false},
+                   {OverwriteAnswer::overwrite_all, kExtractOverwriteAll, true},
+                   {OverwriteAnswer::overwrite, k.result, true}};
+    const int flags = kExtractAskOverwrite | kExtractLineEnds | kExtractToLf;
+    for (const auto& c : answers) {
+      write_file(dir.file("out/f"), old);
+      ui.overwrite = c.answer;
+      EXPECT_EQ(archive_extract_entry(s, file, a.table.entries[0], dir.file("out"), "", flags), c.result)
+          << int(c.answer);
+      EXPECT_EQ(read_file(dir.file("out/f")), c.written ? k.written : old) << int(c.answer);
+    }
+    // Without the flag an existing file is replaced unasked.
+    write_file(dir.file("out/f"), old);
+    ui.overwrite = OverwriteAnswer::cancel;
+    EXPECT_EQ(archive_extract_entry(s, file, a.table.entries[0], dir.file("out"), "", flags & ~kExtractAskOverwrite),
+              k.result);
+    EXPECT_EQ(read_file(dir.file("out/f")), k.written);
+    qe_close(file);
   }
-  // Without the flag an existing file is replaced unasked.
-  write_file(dir.file("out/f.txt"), std::string("old\n"));
-  ui.overwrite = OverwriteAnswer::cancel;
-  EXPECT_EQ(archive_extract_entry(s, file, a.table.entries[0], dir.file("out"), "", 0), kExtractText);
-  EXPECT_EQ(read_file(dir.file("out/f.txt")), text_bytes("new\n"));
-  qe_close(file);
 }
 
 TEST(QezExtract, CommonPrefixIsRemovedAndTheTimeSet) {

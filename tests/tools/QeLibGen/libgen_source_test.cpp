@@ -189,6 +189,31 @@ TEST_F(LibGen, MakeRebuildsOnlyForNewerComponents) {
   EXPECT_NE(text_of("lib.c").find("#define RSCLIB_INFO_CNT 2\r\n"), std::string::npos);
 }
 
+// A missing component is named before anything is built, whether or not an
+// earlier one is newer than the library.
+TEST_F(LibGen, MakeNamesMissingComponentsAndFails) {
+  put("old.txt", "old\n");
+  put("new.txt", "new\n");
+  const struct {
+    const char* library;
+    const char* printed;
+  } cases[] = {
+      {"x{\"old.txt\"}{\"gone.txt\"}", "QeLibGen: can't find gone.txt\n"},
+      {"x{\"new.txt\"}{\"gone.txt\"}", "QeLibGen: can't find gone.txt\n"},
+      {"x{\"gone.txt\"}{\"new.txt\"}{\"lost.txt\"}",
+       "QeLibGen: can't find gone.txt\nQeLibGen: can't find lost.txt\n"},
+  };
+  for (const auto& c : cases) {
+    put("lib.c", c.library);
+    set_time("old.txt", 0);
+    set_time("lib.c", 10);
+    set_time("new.txt", 20);
+    EXPECT_EQ(run({"-make=lib.c"}), 1) << c.library;
+    EXPECT_EQ(printed, c.printed) << c.library;
+    EXPECT_EQ(text_of("lib.c"), c.library);
+  }
+}
+
 TEST_F(LibGen, UsageAndArgumentsThatBuildNothing) {
   EXPECT_EQ(run({"-build=x.c", "-?"}), 1);
   EXPECT_EQ(printed.rfind("QeLibGen [options]\nversion:   1.1\ndate:      2000/04/19\n", 0), 0u);
