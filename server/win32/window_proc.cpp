@@ -298,6 +298,7 @@ class WindowProc final : public platform::EventSink {
       case T::PaletteChanged: on_palette_changed(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
+        else if (e.message.message == kWmCancelMode) cancel_mode();
         break;
       case T::PointerMove: case T::PointerButton: case T::PointerWheel:
       case T::PointerLeave: case T::CaptureLost: case T::Touch:
