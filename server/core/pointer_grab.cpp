@@ -1,7 +1,7 @@
 #include "server/core/pointer_grab.h"
 
 #include "server/core/handlers.h"
-#include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 
 namespace qe {
 namespace {
@@ -32,7 +32,7 @@ int32_t ungrab_buttons(int32_t task) {
   if (task < 0 || task != g.task) return -1;
   g.active = false;
   g.task = -1;
-  if (platform::Display* d = screen_state().display.get()) d->release_capture();
+  release_capture_unless_popup();  // a shown popup keeps the capture it holds
   return 0;
 }
 

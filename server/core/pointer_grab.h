@@ -14,7 +14,7 @@ PointerGrab& pointer_grab();
 // calling task; 57 of the grabbing task ends it.
 void note_pointer_grab(int32_t command, int32_t task);
 // 57: refused (-1) unless `task` grabbed; else the grab ends, the pointer
-// capture is released and the answer is 0.
+// capture is released (unless the shown popup holds it) and the answer is 0.
 int32_t ungrab_buttons(int32_t task);
 
 }  // namespace qe

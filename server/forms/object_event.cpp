@@ -172,7 +172,9 @@ bool Dispatch::before_dispatch() {
   if (mode == kPointerMouse && (pointer_button_word() & kButtonMiddle) &&
       (obj_->typ == QE_ETEXT || obj_->typ == QE_COMBO_BOX))
     (void)clipboard_copy(obj_, nullptr);
-  side_ = post_side_button_events(obj_);
+  side_ = post_side_button_events(&obj_);
+  if (!obj_) return false;  // the window went while a button was held
+  tree_ = tree_head(obj_);
   effective_type_ = obj_->typ;
   if (obj_->typ == QE_COMBO_BOX) {
     // The text part: the box less its drop-down button on the right.
@@ -184,6 +186,7 @@ bool Dispatch::before_dispatch() {
     if (mode == kPointerTouch && left_down() && !is_keyboard_task(current_task()) && pointer_trail().count >= 1) {
       const uint32_t first = uint32_t(pointer_trail().samples[0].tick);
       int32_t c = 0;
+      PressWatch watch(obj_);
       for (;;) {
         c = classify_gesture();
         if (c != 0 || !left_down()) break;
@@ -194,7 +197,10 @@ bool Dispatch::before_dispatch() {
         if (main_loop_hooks().poll_input) main_loop_hooks().poll_input();
         (void)pump_pointer_events(nullptr, nullptr, mode);
         wait_for_event(-1);
+        if (!watch.lasts(&obj_)) break;
       }
+      if (!obj_) return false;
+      tree_ = tree_head(obj_);
       if (c == kGestureTouchRight && tree_->event_mode == 0) {
         edit_context_menu(obj_);
         return false;
@@ -229,20 +235,23 @@ int32_t Dispatch::drop_press() {
   DispatchState& d = dispatch_state();
   if (tree_->event_mode == 1 && !(obj_->stat & kStatMarked)) redraw_window_objects(tree_, 0);
   d.current_event_object = nullptr;
-  if ((obj_->handle & kHandleConfine) && !test_state_flag(kFlagNoConfine)) {
+  const uint32_t handle = obj_->handle;
+  if ((handle & kHandleConfine) && !test_state_flag(kFlagNoConfine)) {
     const QeRect r = screen_rect(obj_);
     set_pointer_flags(&r, r.w > 0 && r.h > 0 ? 1 : 0);
   }
   if (owed_release_) {
-    while (pointer_button_word()) {
+    PressWatch watch(obj_);
+    while (pointer_button_word() && watch.lasts(&obj_)) {
       if (main_loop_hooks().poll_input) main_loop_hooks().poll_input();
       wait_for_event(-1);
       (void)pump_pointer_events(nullptr, nullptr, pointer_mode());
     }
+    (void)watch.lasts(&obj_);
     clear_state_flag(kFlagPressReported);
-    post_pointer_event(obj_, 0);
+    post_pointer_event(obj_, 0);  // nobody to hear it once the window went
   }
-  if ((obj_->handle & kHandleConfine) && (obj_->handle & kHandleSelectable) && !test_state_flag(kFlagNoConfine))
+  if ((handle & kHandleConfine) && (handle & kHandleSelectable) && !test_state_flag(kFlagNoConfine))
     set_pointer_flags(nullptr, 0);
   return -1;
 }

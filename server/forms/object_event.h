@@ -62,8 +62,29 @@ int32_t ObjectEventProc(obj_rec* tree, int32_t x, int32_t y, int32_t key);
 // Reports a press (1) or release (0) of an object that asks for them.
 void post_pointer_event(obj_rec* object, int32_t pressed);
 // Middle and right buttons: 0 not handled, 1 press and release reported,
-// 99 a drag began in editing mode 1.
-int32_t post_side_button_events(obj_rec* object);
+// 99 a drag began in editing mode 1. *object is looked up again after the
+// wait for the release; null when its window went meanwhile.
+int32_t post_side_button_events(obj_rec** object);
+
+// The bound of an event procedure's wait for a held button: the wait ends
+// when the object's window goes or press_wait_cap_ms have passed, so that a
+// release that never comes holds no client for good. Made as the wait
+// begins, with the object watched (null: only the time).
+class PressWatch {
+ public:
+  explicit PressWatch(obj_rec* object);
+  // After each turn of the wait: makes the wait's resource current again and
+  // finds the object again by number into *object (null once its window has
+  // gone). False when the wait is over.
+  bool lasts(obj_rec** object);
+
+ private:
+  int32_t resource_ = -1;
+  int32_t tree_ = -1, number_ = -1;
+  bool watched_ = false, end_record_ = false;
+  uint32_t start_ = 0;
+};
+
 // The context menu of an edit field.
 void edit_context_menu(obj_rec* object);
 // The part of a register at (x, y): a tab id, -2 scroll areas, -8 the close

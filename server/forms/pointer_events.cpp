@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "library/core/heap.h"
+#include "library/core/signals.h"
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/memory.h"
@@ -16,8 +17,10 @@
 #include "server/forms/focus.h"
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
+#include "server/forms/press_wait.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_pressing.h"
+#include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"
@@ -60,14 +63,17 @@ void poll_and_wait(int32_t mode) {
 }
 
 // Waits in touch mode for a long press on a window in an editing mode.
-int32_t long_press_side_events(obj_rec* o) {
+int32_t long_press_side_events(obj_rec** place) {
   const int32_t mode = pointer_mode();
   if (mode != kPointerTouch) return 0;
-  window_rec* w = find_window_of_obj(o);
+  window_rec* w = find_window_of_obj(*place);
   if (!w || !w->tree || w->tree->event_mode == 0) return 0;
   int32_t g = 0;
-  while (pointer_button_word() && (g = classify_gesture()) == 0) poll_and_wait(mode);
-  if (g != kGestureTouchRight) return 0;
+  PressWatch watch(*place);
+  while (pointer_button_word() && (g = classify_gesture()) == 0 && watch.lasts(place)) poll_and_wait(mode);
+  (void)watch.lasts(place);
+  obj_rec* o = *place;
+  if (!o || g != kGestureTouchRight) return 0;
   const Target t = target_of(o);
   (void)post_task_event(t.task, t.tree, kButton3Press, 0, -1, -1, -1, event_number(o), -1, -1, -1);
   (void)post_task_event(t.task, t.tree, kButton3Release, 0, -1, -1, -1, event_number(o), -1, -1, -1);
@@ -75,6 +81,29 @@ int32_t long_press_side_events(obj_rec* o) {
 }
 
 }  // namespace
+
+PressWatch::PressWatch(obj_rec* o) : resource_(current_rsc()), start_(qe_get_ticks()) {
+  if (!valid(o)) return;
+  obj_rec* head = tree_head(o);
+  tree_ = head->name;
+  end_record_ = o->typ == QE_END_OF_TREE;
+  number_ = o == head || end_record_ ? -1 : o->name;
+  watched_ = true;
+}
+
+bool PressWatch::lasts(obj_rec** o) {
+  if (resource_ >= 0 && current_rsc() != resource_) (void)rs_change(resource_);
+  if (watched_) {
+    // Nested calls may have reloaded or reordered the trees: by number again.
+    const int32_t saved_error = error_word;
+    obj_rec* head = find_obj(tree_, -1);
+    obj_rec* found = !head ? nullptr : end_record_ ? tree_end(head) : number_ == -1 ? head : find_obj(tree_, number_);
+    error_word = saved_error;
+    *o = found && find_window_of_obj(head) ? found : nullptr;
+    if (!*o) return false;
+  }
+  return qe_get_ticks() - start_ < press_wait_cap_ms;
+}
 
 void post_pointer_event(obj_rec* o, int32_t pressed) {
   if (!valid(o)) return;
@@ -98,10 +127,11 @@ void post_pointer_event(obj_rec* o, int32_t pressed) {
   ep.x1 = x1, ep.y1 = y1;
 }
 
-int32_t post_side_button_events(obj_rec* o) {
+int32_t post_side_button_events(obj_rec** place) {
+  obj_rec* o = place ? *place : nullptr;
   if (!valid(o)) return 0;
   const uint32_t buttons = pointer_button_word();
-  if (!(buttons & (kButtonMiddle | kButtonRight))) return long_press_side_events(o);
+  if (!(buttons & (kButtonMiddle | kButtonRight))) return long_press_side_events(place);
   window_rec* w = find_window_of_obj(o);
   const int32_t window_mode = w && w->tree ? w->tree->event_mode : 0;
   if (window_mode == 0 && (o->typ == QE_L_BOX || o->typ == QE_ICON || o->typ == QE_I_BOX || o->typ == QE_BITMAP))
@@ -115,26 +145,32 @@ int32_t post_side_button_events(obj_rec* o) {
     touch_contact_record() = saved;
   }
   const Target t = target_of(o);
-  (void)post_task_event(t.task, t.tree, press, dispatch_state().current_key, -1, -1, -1, event_number(o), -1, -1, -1);
+  const int32_t number = event_number(o);
+  (void)post_task_event(t.task, t.tree, press, dispatch_state().current_key, -1, -1, -1, number, -1, -1, -1);
   const int32_t mode = pointer_mode();
   const int32_t x0 = pointer_position().x, y0 = pointer_position().y;
   auto held = [&] {
     const bool side = pointer_button_word() & (kButtonMiddle | kButtonRight);
     return mode == kPointerTouch ? side && !test_state_flag(kFlagLongPress) : side;
   };
+  PressWatch watch(o);
   while (held()) {
     if (main_loop_hooks().poll_input) main_loop_hooks().poll_input();
     int32_t x = x0, y = y0;
     (void)pump_pointer_events(&x, &y, mode);
+    if (!watch.lasts(place)) break;
     if (window_mode == 1 && (std::abs(x - x0) > 2 || std::abs(y - y0) > 2)) {
       if (pointer_button_word()) return 99;
       break;
     }
     wait_for_event(-1);
   }
+  (void)watch.lasts(place);
+  o = *place;
+  if (!o) return 1;  // the window went: nobody to hear the release
   if (o->typ == QE_G_BOX) get_obj_cursor(o);
   (void)post_task_event(t.task, t.tree, right ? kButton3Release : kButton2Release, dispatch_state().current_key, -1,
-                        -1, -1, event_number(o), -1, -1, -1);
+                        -1, -1, number, -1, -1, -1);
   return 1;
 }
 

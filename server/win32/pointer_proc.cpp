@@ -9,8 +9,11 @@
 #include "server/core/event_queue.h"
 #include "server/core/modal_focus.h"
 #include "server/core/pointer_pump.h"
+#include "server/core/tooltip_window.h"
 #include "server/core/window_stack.h"
+#include "server/forms/rubber_band.h"
 #include "server/forms/standin_form_open.h"
+#include "server/objects/lookup.h"
 #include "server/render/object_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/keyboard.h"
@@ -29,6 +32,11 @@ using platform::MouseButton;
 using platform::TouchPhase;
 
 constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
+constexpr int kFlagModal = 8;
+constexpr int kFlagWholeWindow = 15;
+constexpr int kFlagRubberBand = 61;
+constexpr int kFlagRefocus = 162;
+constexpr int kFlagCopyShown = 197;  // a window's move copy follows the pointer
 constexpr uint32_t kMkButtons = platform::kMkLButton | platform::kMkRButton | platform::kMkMButton;
 
 bool is_touch_message(uint32_t m) { return m >= kWmPointerUpdate && m <= kWmPointerLeave; }
@@ -166,6 +174,14 @@ int32_t server_y(int32_t screen_y) { return display_size().max_y - screen_y; }
 
 bool server_window(platform::WindowId w) { return w && find_window_by_handle(int32_t(w)); }
 
+// The popup-window check of presses and releases: a focused popup closes
+// when the pointer works outside it. Under the modal state (flag 8) the
+// window stack refocuses the modal window for a press outside it and drops
+// the press; a refocus here would end that state before the press is read.
+void popup_check() {
+  if (!test_state_flag(kFlagModal)) check_popup_focus(0, 0);
+}
+
 constexpr int32_t kEventWorkArea = -20;
 constexpr int32_t kEventButton3Press = -34;
 constexpr int32_t kEventButton3Release = -37;
@@ -177,6 +193,7 @@ void menu_bar_right(const Event& e, uint32_t m) {
   if (!w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return;
   const bool press = m == kWmNcRButtonDown;
   if (press && (w->tree->handle == 0 || e.area != platform::PointerArea::MenuBar)) return;
+  if (press) popup_check();
   const int32_t x = e.screen.x, y = server_y(e.screen.y);
   obj_rec* o = menu_bar_object_at(w, x, y);
   if (o) {
@@ -185,6 +202,29 @@ void menu_bar_right(const Event& e, uint32_t m) {
                     o->name, -1, -1, -1, -1, -1, -1);
   } else if (press) {
     post_task_event(w->task, w->tree->name, kEventWorkArea, kButtonCodeRight, -1, -1, -1, -1, -1, -1, -1);
+  }
+}
+
+bool held_buttons() { return (pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit)) != 0; }
+
+// A left press ends what the pointer left on the screen: a shown tooltip
+// goes and the window it was shown for has the focus again; a rubber band
+// still drawn is erased.
+void end_pointer_displays() {
+  if (tooltip_window()) {
+    const TooltipRecord* t = tooltip_record();
+    const bool known = t && t->object && _qe_addr_check(reinterpret_cast<intptr_t>(t->object));
+    const window_rec* under = known ? find_window_of_obj(t->object) : nullptr;
+    const int32_t owner = under ? under->window : 0;
+    release_capture_unless_popup();
+    show_tooltip(0);
+    platform::Display* d = screen_state().display.get();
+    if (d && owner > 0 && find_window_by_handle(owner)) d->set_focus(platform::WindowId(owner));
+  }
+  if (test_state_flag(kFlagRubberBand)) {
+    // Drawn again the XOR outline disappears.
+    if (rubber_band_shown) draw_rubber_band(kRubberBandErase, 0, 0, nullptr, 0, 0);
+    clear_state_flag(kFlagRubberBand);
   }
 }
 
@@ -285,7 +325,10 @@ void pointer_event(const Event& e) {
       s.last_window = 0;
       return;
     case kWmCaptureChanged:
-      if (!(pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit))) release_capture_unless_popup();
+      // Taken away under a held button (another client's grab, the window
+      // hidden): the mode the press began is cancelled.
+      if (!e.other && held_buttons()) cancel_mode();
+      if (!held_buttons()) release_capture_unless_popup();
       return;
     case kWmPointerEnter:
       s.touch_input = true;
@@ -297,22 +340,42 @@ void pointer_event(const Event& e) {
       return;
     default: break;
   }
+  const bool press = e.type == EventType::PointerButton && e.down;
   // Work outside the soft keyboard closes it: one check per press, as the
   // mouse activation's when the press activates.
-  if (e.type == EventType::PointerButton && e.down) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
-  if (e.type == EventType::PointerButton && e.down && e.activating) {
+  if (press) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
+  if (press && e.activating) {
     const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
     if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;
   }
-  if (e.type == EventType::PointerButton && e.down) {
+  if (m == kWmNcLButtonDown || m == kWmNcMButtonDown) {
+    // Left and middle presses on the frame or the menu bar write no record.
+    release_capture_unless_popup();
+    refocus_modal_window();
+    return;
+  }
+  if (press) {
     // Every press is hit-tested; only the left one may start a move.
     bool moving = false;
     press_hit_test(e.window, e.screen, e.button == MouseButton::Left ? &moving : nullptr);
-    if (moving) return;  // the platform's move takes the press
+    if (moving) {
+      // The platform's move takes the press, a frame press. It follows the
+      // pointer through a grab of its own, which a release would end.
+      refocus_modal_window();
+      return;
+    }
   }
+  if (m == kWmLButtonDown) end_pointer_displays();
   pointer_proc(e, m);
   if (m == kWmNcRButtonDown) refocus_modal_window();
   if (m == kWmNcRButtonDown || m == kWmNcRButtonUp || m == kWmRButtonUp) menu_bar_right(e, m);
+  const bool release = m == kWmLButtonUp || m == kWmNcLButtonUp;
+  if ((press && m != kWmNcRButtonDown) || (release && !test_state_flag(kFlagCopyShown))) popup_check();
+}
+
+void cancel_mode() {
+  if (test_state_flag(kFlagWholeWindow)) set_state_flag(kFlagRefocus);
+  check_soft_keyboard(kWmCancelMode);
 }
 
 int32_t window_at_point(int32_t x, int32_t y) {

@@ -41,9 +41,15 @@ PointerProcState& pointer_proc_state();
 // The message an event stands for (0 for events that are no pointer input).
 uint32_t pointer_message_of(const platform::Event& e);
 // The window procedure's rows for pointer events: activation of a press,
-// move suppression, the pointer records, capture, a shown tooltip taken
-// down by a left press, the pop-up check after presses and releases.
+// move suppression, the pointer records, capture, a shown tooltip and a
+// rubber band taken down by a left press, the pop-up check after presses and
+// releases; left and middle presses on the frame or the menu bar write no
+// record and refocus the modal window.
 void pointer_event(const platform::Event& e);
+// WM_CANCELMODE: the mode a press began is cancelled (while windows are
+// being drawn the modal window is refocused later, state flag 162); the
+// soft keyboard is checked.
+void cancel_mode();
 // Turns one pointer message into the pointer state and a record.
 void pointer_proc(const platform::Event& e, uint32_t message);
 

@@ -1,6 +1,7 @@
 // The window procedure: every event of the display arrives here.
 #include "server/win32/window_proc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -261,7 +262,30 @@ uint64_t wparam_of(const platform::Event& e) {
   }
 }
 
-// Before every event: a pending SIZE goes out, a pending activation ends.
+// The messages that complete an open composition first: each may take the
+// keyboard from the field the text is composed for.
+constexpr uint32_t kCompletingMessages[] = {
+    kWmMove, kWmSize, kWmActivate, kWmSetFocus, kWmKillFocus, kWmClose, 0x1C /* WM_ACTIVATEAPP */,
+    0x46 /* WM_WINDOWPOSCHANGING */, kWmWindowPosChanged, kWmNcActivate, kWmNcLButtonDown, kWmNcLButtonUp,
+    kWmNcRButtonDown, kWmNcRButtonUp, 0x10E /* WM_IME_ENDCOMPOSITION */, kWmSysCommand, 0x11F /* WM_MENUSELECT */,
+    kWmLButtonDown, kWmLButtonUp, 0x211 /* WM_ENTERMENULOOP */, 0x212 /* WM_EXITMENULOOP */, 0x214 /* WM_SIZING */,
+    0x216 /* WM_MOVING */, kWmEnterSizeMove};
+
+// The text composed so far goes to its window before the message is
+// handled (not while the input method's candidate list is open); the input
+// method, closed and opened again by the delivery, forgets it: its own
+// commit would deliver it a second time.
+void complete_composition(uint32_t message, platform::WindowId window) {
+  KeyboardState& k = keyboard_state();
+  const auto* end = std::end(kCompletingMessages);
+  if (!k.composing || k.candidates || std::find(std::begin(kCompletingMessages), end, message) == end) return;
+  const platform::WindowId ime = window_proc_state().ime_window;
+  flush_ime_result(int32_t(ime ? ime : window), int32_t(message));
+  k.composing = false;
+}
+
+// Before every event: a pending SIZE goes out, a pending activation ends,
+// an open composition is completed.
 void prologue(const platform::Event& e, uint32_t message) {
   post_pending_size(e.window);
   WindowProcState& st = window_proc_state();
@@ -270,6 +294,9 @@ void prologue(const platform::Event& e, uint32_t message) {
     st.drag_icon = false;
     st.pending_activation = -1;
   }
+  if (e.type == platform::EventType::Composition && e.composition != platform::CompositionPhase::End)
+    st.ime_window = e.window;
+  complete_composition(e.type == platform::EventType::StateChanged ? kWmSysCommand : message, e.window);
 }
 
 class WindowProc final : public platform::EventSink {
@@ -298,6 +325,7 @@ class WindowProc final : public platform::EventSink {
       case T::PaletteChanged: on_palette_changed(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
+        else if (e.message.message == kWmCancelMode) cancel_mode();
         break;
       case T::PointerMove: case T::PointerButton: case T::PointerWheel:
       case T::PointerLeave: case T::CaptureLost: case T::Touch:

@@ -34,6 +34,7 @@ struct WindowProcState {
   platform::WindowId popup_capture = 0;  // the popup that keeps the capture while it is shown
   platform::WindowId full_repaint = 0;   // marked by a restore, forgotten by its paint
   int32_t flat_menus = -1;               // the flat-menu state the settings were read with
+  platform::WindowId ime_window = 0;     // the window the input method composes for
 };
 WindowProcState& window_proc_state();
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "server/core/command_table.h"
+#include "server/win32/pointer_proc.h"
+#include "tests/server/win32/window_proc_fixture.h"
+
 namespace qe {
 namespace {
 
@@ -21,6 +25,44 @@ TEST(PointerGrabState, AnotherTasksUngrabChangesNothing) {
   EXPECT_EQ(ungrab_buttons(-1), -1);  // no grab: -1 is nobody
   note_pointer_grab(13, 5);           // other commands leave it alone
   EXPECT_FALSE(pointer_grab().active);
+}
+
+class PointerGrabCapture : public test::WindowProcTest {
+ protected:
+  void TearDown() override {
+    window_proc_state() = WindowProcState{};
+    pointer_grab() = PointerGrab{};
+    WindowProcTest::TearDown();
+  }
+};
+
+TEST_F(PointerGrabCapture, TheUngrabLeavesTheShownPopupItsCapture) {
+  init_api_table();
+  const Handler ungrab = command_handler(57);
+  ASSERT_NE(ungrab, nullptr);
+  // The plain window is the popup that keeps the capture while it is shown.
+  struct Case {
+    const char* name;
+    platform::WindowId holder;
+    platform::WindowId after;
+  } cases[] = {
+      {"the popup holds it", plain_, plain_},
+      {"another window holds it", form_, platform::kNoWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_proc_state().popup_capture = plain_;
+    capture_pointer(c.holder);
+    ASSERT_EQ(s.display->capture(), c.holder);
+    note_pointer_grab(54, kTask);
+    Call call;
+    call.command = 57;
+    call.task = kTask;
+    note_pointer_grab(57, kTask);
+    EXPECT_EQ(ungrab(call), 0);
+    EXPECT_EQ(s.display->capture(), c.after);
+    (void)s.display->release_capture();
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "server/objects/trees.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
+#include "server/win32/window_proc.h"
 #include "tests/server/forms/form_open_fixture.h"
 
 namespace qe {
@@ -127,6 +128,28 @@ TEST_F(TooltipWindow, APressWhileShownTakesItDownAndReachesTheObjectUnderIt) {
   EXPECT_FALSE(test_state_flag(kFlagTooltipModal));
   ASSERT_NE(pending_press(), nullptr);
   EXPECT_EQ(pending_press()->object, text_);
+}
+
+TEST_F(TooltipWindow, ALeftPressOnTheDisplayTakesItDownAndGivesItsWindowTheFocus) {
+  set_obj_help_text(text_, u"Help");
+  rest_on_text();
+  show_tooltip(1);
+  const int32_t tip = tooltip_window();
+  ASSERT_GT(tip, 0);
+  platform::Display* d = screen_state().display.get();
+  (void)d->set_focus(platform::kNoWindow);
+  platform::Event e;
+  e.type = platform::EventType::PointerButton;
+  e.window = platform::WindowId(window_);
+  e.button = platform::MouseButton::Left;
+  e.down = true;
+  e.screen = {x_, screen_state().height_1 - y_};
+  window_proc().on_event(e);
+  EXPECT_EQ(tooltip_window(), 0);
+  EXPECT_EQ(record(tip), nullptr);
+  EXPECT_EQ(d->focus(), platform::WindowId(window_));
+  e.down = false;
+  window_proc().on_event(e);
 }
 
 TEST_F(TooltipWindow, NearTheTopOfTheScreenItOpensBelowThePointer) {

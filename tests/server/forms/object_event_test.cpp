@@ -5,6 +5,8 @@
 #include "server/core/core_tables.h"
 #include "server/core/event_queue.h"
 #include "server/core/memory.h"
+#include "server/forms/form_redraw.h"
+#include "server/forms/press_wait.h"
 #include "server/forms/standin_frames.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -460,6 +462,104 @@ TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
   EXPECT_EQ(press(x, y), -1);
   EXPECT_TRUE(objects_of("set_text").empty());
   EXPECT_TRUE(take_events().empty());
+}
+
+// Waits for a release that never comes. Each must end by itself, when the
+// window closes or the bound has passed; should one go on, the test lets the
+// button go itself after a number of turns and notes that it had to.
+class LostRelease : public Dispatching {
+ protected:
+  void SetUp() override {
+    Dispatching::SetUp();
+    each_tick = [this] {
+      if (++turns_ > kValveTurns && pointer_button_word()) {
+        released_by_test_ = true;
+        pointer_button_word() = 0;
+      }
+    };
+  }
+  void TearDown() override {
+    each_tick = nullptr;
+    press_wait_cap_ms = cap_;
+    Dispatching::TearDown();
+  }
+  static std::vector<int32_t> button_codes(const std::vector<Queued>& events) {
+    std::vector<int32_t> out;
+    for (const Queued& e : events)
+      if (e.code <= -32 && e.code >= -37) out.push_back(e.code);
+    return out;
+  }
+
+  static constexpr int kValveTurns = 40;
+  int turns_ = 0;
+  bool released_by_test_ = false;
+  const uint32_t cap_ = press_wait_cap_ms;
+};
+
+TEST_F(LostRelease, EveryButtonWaitEndsWhenTheWindowClosesOrTheBoundPasses) {
+  enum class End { WindowCloses, BoundPasses };
+  enum class Wait { SideButton, OwedRelease, EditingLongPress, EditFieldLongPress };
+  struct Case {
+    const char* name;
+    Wait wait;
+    End end;
+    std::vector<int32_t> codes;
+  } cases[] = {
+      {"right button held", Wait::SideButton, End::WindowCloses, {-34}},
+      {"right button held", Wait::SideButton, End::BoundPasses, {-34, -37}},
+      {"press reported by a graphic box it missed", Wait::OwedRelease, End::WindowCloses, {-32}},
+      {"press reported by a graphic box it missed", Wait::OwedRelease, End::BoundPasses, {-32, -35}},
+      {"touch held in an editing window", Wait::EditingLongPress, End::WindowCloses, {}},
+      {"touch held on an edit field", Wait::EditFieldLongPress, End::WindowCloses, {}},
+  };
+  int32_t number = 200;  // object numbers are unique in the resource
+  for (const Case& c : cases) {
+    number += 10;
+    SCOPED_TRACE(testing::Message() << c.name << (c.end == End::WindowCloses ? ", window closes" : ", bound passes"));
+    reset_state();
+    actions_.clear();
+    turns_ = 0;
+    released_by_test_ = false;
+    int32_t x = 0, y = 0, key = kKeyMouseLeft;
+    switch (c.wait) {
+      case Wait::SideButton:
+        ASSERT_TRUE(window({{QE_TEXT, number, {20, -60, 80, 30}}}));
+        std::tie(x, y) = on(number);
+        key = kKeyMouseRight;
+        break;
+      case Wait::OwedRelease:
+        // Beside a box 2 px wide: the search widens it, its own test does not.
+        ASSERT_TRUE(window({{QE_G_BOX, number, {150, -100, 2, 80}, 0x9 | 0x40000}}));
+        obj(number)->attr |= 0x800;
+        x = sx(153), y = sy(-60);
+        break;
+      case Wait::EditingLongPress:
+      case Wait::EditFieldLongPress:
+        ASSERT_TRUE(window({{QE_ETEXT, number, {20, -60, 80, 30}}}, c.wait == Wait::EditingLongPress ? 1 : 0));
+        pointer_state().mode = kPointerTouch;
+        gesture_state().long_press_ms = 1000000000;
+        std::tie(x, y) = on(number);
+        trail({{x, y, 0, L}});
+        key = kKeyTouch;
+        break;
+    }
+    if (c.end == End::WindowCloses) {
+      const int32_t window = id_;
+      at(0, [window] {
+        set_current_task(1);
+        EXPECT_EQ(form_redraw(window), 0);
+      });
+    } else {
+      press_wait_cap_ms = 0;
+    }
+    EXPECT_EQ(press(x, y, key), -1);
+    EXPECT_FALSE(released_by_test_) << "the wait outlived " << (c.end == End::WindowCloses ? "its window" : "its bound");
+    EXPECT_EQ(button_codes(take_events()), c.codes);
+    EXPECT_EQ(record(id_) == nullptr, c.end == End::WindowCloses);
+    EXPECT_TRUE(last_popup().empty());
+    press_wait_cap_ms = cap_;
+    if (record(id_)) (void)form_redraw(id_);
+  }
 }
 
 }  // namespace

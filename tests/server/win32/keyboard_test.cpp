@@ -252,6 +252,60 @@ TEST_F(Keyboard, AComposedTextReachesTheTaskOnceWithoutItsLeadingSpaces) {
   EXPECT_TRUE(ring().empty());
 }
 
+TEST_F(Keyboard, APressOrAMoveOfTheWindowCompletesAnOpenComposition) {
+  static int32_t target = 0;
+  event_sources().text_input_target = [](int32_t window, TextInputTarget* t) {
+    ++taken().calls;
+    target = window;
+    t->task = kTask;
+    t->tree = 1;
+    t->window_takes_text = true;
+    return true;
+  };
+  ASSERT_TRUE(s.display->ime_enable(window_, true));
+  platform::Injector in(*s.display);
+  platform::Event move;
+  move.type = platform::EventType::Configure;
+  move.window = window_;
+  move.rect = Rect::from_xywh(30, 30, 200, 100);
+  platform::Event wheel;
+  wheel.type = platform::EventType::PointerWheel;
+  wheel.window = window_;
+  wheel.wheel = 120;
+  platform::Event press;
+  press.type = platform::EventType::PointerButton;
+  press.window = window_;
+  press.button = platform::MouseButton::Left;
+  press.down = true;
+  press.screen = {40, 40};
+  struct Case {
+    const char* name;
+    platform::Event event;
+    bool completes;
+  } cases[] = {{"left press", press, true}, {"window moved", move, true}, {"wheel", wheel, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    taken() = {};
+    (void)take_kept_input_text();
+    ASSERT_TRUE(in.preedit(u"ni", 2));
+    pump();
+    window_proc().on_event(c.event);
+    EXPECT_EQ(keyboard_state().composing, !c.completes);
+    EXPECT_EQ(taken().calls, c.completes ? 1 : 0);
+    EXPECT_EQ(kept_input_text(), c.completes ? u"ni" : u"");
+    if (c.completes) {
+      EXPECT_EQ(target, int32_t(window_)) << "the window it was composed for";
+    }
+    // The input method forgot it: nothing comes a second time.
+    pump();
+    EXPECT_EQ(taken().calls, c.completes ? 1 : 0);
+    s.display->ime_cancel(window_);
+    pump();
+    EXPECT_FALSE(keyboard_state().composing);
+  }
+  pointer_button_word() = 0;
+}
+
 TEST_F(Keyboard, ACompositionStringWithoutMemoryStaysEmpty) {
   ASSERT_TRUE(s.display->ime_enable(window_, true));
   platform::Injector in(*s.display);

@@ -11,7 +11,11 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/window_stack.h"
+#include "server/forms/frame_events.h"
+#include "server/forms/rubber_band.h"
 #include "server/forms/window_records.h"
+#include "server/objects/lookup.h"
+#include "server/render/draw_state.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "server/win32/keyboard.h"
@@ -344,6 +348,138 @@ TEST_F(PointerProc, ARightPressOnTheMenuBarBesideItsObjectsIsAWorkAreaEvent) {
   EXPECT_EQ(queued(), 1);
   e.down = false;
   window_proc().on_event(e);
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+platform::Event button_event(platform::WindowId w, MouseButton b, bool down, platform::Point at,
+                             platform::PointerArea area = platform::PointerArea::Client) {
+  platform::Event e;
+  e.type = platform::EventType::PointerButton;
+  e.window = w;
+  e.button = b;
+  e.down = down;
+  e.screen = at;
+  e.area = area;
+  return e;
+}
+
+TEST_F(PointerProc, LeftAndMiddlePressesOnTheMenuBarWriteNoRecordAndRefocusTheModalWindow) {
+  const platform::WindowId b = add_window(1, 40);
+  for (MouseButton button : {MouseButton::Left, MouseButton::Middle}) {
+    SCOPED_TRACE(int(button));
+    // Another window's capture ends; the shown popup's stays.
+    for (const bool popup : {false, true}) {
+      window_proc_state().popup_capture = popup ? b : platform::kNoWindow;
+      capture_pointer(b);
+      form_open_calls().clear();
+      qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
+      window_proc().on_event(button_event(a_, button, true, {25, 15}, platform::PointerArea::MenuBar));
+      EXPECT_EQ(qe_fifo_info(s.pointer_fifo), 0);
+      EXPECT_EQ(pointer_button_word(), 0u);
+      EXPECT_EQ(calls_named("refocus_modal_window").size(), 1u);
+      EXPECT_EQ(s.display->capture(), popup ? b : platform::kNoWindow);
+      (void)s.display->release_capture();
+    }
+  }
+  window_proc_state().popup_capture = platform::kNoWindow;
+}
+
+TEST_F(PointerProc, PressesAndLeftReleasesElsewhereCloseTheFocusedPopup) {
+  const platform::WindowId popup = add_window(1, 300);
+  auto queued = [] { return server_area().module(kTask)->events.fifo.used / 48; };
+  platform::Injector in(*s.display);
+  struct Case {
+    const char* name;
+    MouseButton button;
+    bool down;
+    bool copy_shown;  // a window's move copy follows the pointer
+    int32_t closes;
+  } cases[] = {
+      {"left press", MouseButton::Left, true, false, 1},
+      {"right press", MouseButton::Right, true, false, 1},
+      {"middle press", MouseButton::Middle, true, false, 1},
+      {"left release", MouseButton::Left, false, false, 1},
+      {"left release under a move copy", MouseButton::Left, false, true, 0},
+      {"right release", MouseButton::Right, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_rec* p = find_window_by_handle(int32_t(popup));
+    ASSERT_NE(p, nullptr);
+    p->flags |= kWindowPopup;
+    ASSERT_TRUE(s.display->set_focus(popup));
+    ASSERT_TRUE(in.move({15, 15}));  // over the other window
+    deliver();
+    if (c.copy_shown) set_state_flag(197);
+    const int32_t before = queued();
+    window_proc().on_event(button_event(a_, c.button, c.down, {15, 15}));
+    clear_state_flag(197);
+    EXPECT_EQ(queued() - before, c.closes);  // -8 to the popup's task
+    EXPECT_EQ((p->flags & kWindowPopup) == 0, c.closes == 1);
+    if (c.down) window_proc().on_event(button_event(a_, c.button, false, {15, 15}));
+  }
+}
+
+TEST_F(PointerProc, ALeftPressErasesARubberBandStillDrawn) {
+  const Rect client = *s.display->client_rect(a_);
+  auto screen = [&] {
+    s.display->flush();
+    auto shot = s.display->read_screen(client);
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; shot && y < shot->height(); ++y)
+      for (int32_t x = 0; x < shot->width(); ++x) out.push_back(shot->pixel({x, y}));
+    return out;
+  };
+  const int16_t mode = server_draw_mode;
+  server_draw_mode = 1;  // XOR over the screen
+  const auto clean = screen();
+  set_state_flag(61);
+  new_window_rect = {client.left + 20, s.height_1 - client.top - 80, 60, 50};
+  draw_rubber_band(0, 0, 0, nullptr, 0, 1);
+  ASSERT_NE(screen(), clean);
+  window_proc().on_event(button_event(a_, MouseButton::Left, true, {client.left + 5, client.top + 5}));
+  EXPECT_EQ(screen(), clean);
+  EXPECT_FALSE(test_state_flag(61));
+  window_proc().on_event(button_event(a_, MouseButton::Left, false, {client.left + 5, client.top + 5}));
+  forget_rubber_band();
+  new_window_rect = {-1, -1, -1, -1};
+  server_draw_mode = mode;
+}
+
+TEST_F(PointerProc, ACancelledModeWhileWindowsAreDrawnAsksForTheModalRefocus) {
+  platform::Event cancel;
+  cancel.type = platform::EventType::PortMessage;
+  cancel.message.message = kWmCancelMode;
+  platform::Event lost;
+  lost.type = platform::EventType::CaptureLost;
+  lost.window = a_;
+  struct Case {
+    const char* name;
+    platform::Event event;
+    uint32_t buttons;
+    bool drawing;  // state flag 15
+    bool refocus;
+  } cases[] = {
+      {"cancel-mode message", cancel, 0, true, true},
+      {"cancel-mode message, nothing drawn", cancel, 0, false, false},
+      {"capture taken under a held button", lost, 1, true, true},
+      {"capture ended with the buttons up", lost, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pointer_button_word() = c.buttons;
+    if (c.drawing) set_state_flag(15);
+    window_proc().on_event(c.event);
+    EXPECT_EQ(test_state_flag(162) != 0, c.refocus);
+    clear_state_flag(15);
+    clear_state_flag(162);
+  }
+  pointer_button_word() = 0;
 }
 
 }  // namespace
