@@ -475,6 +475,10 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   if (obj->refer_to_obj != -1 && !clip_to_object(obj)) return 0;  // nothing of what it lies on is visible
   const KeepValue<obj_rec*> drawn(drawn_object(), obj);
   update_focus_bit(obj, w);
+  // Texts, images and fonts come from the object's own resource, whichever
+  // one the caller works in: hover and redraws cross from window to window.
+  const RscScope callers_resource;
+  if (const rsc_rec* r = rsc_slot(w->resource); r && r->name && r->name[0]) (void)rs_change(w->resource);
   if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);
   const text_colors colours = object_text_colors(obj);
   KeepIconMap icon_map;

@@ -481,3 +481,31 @@ TEST_F(ObjectDraw, AServerFramedWindowCountsAsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text of another resource at the same index must not take the place of
+// the object's own: the hover redraws an object of one window while the
+// resource of another is current.
+TEST_F(ObjectDraw, AnObjectIsDrawnFromItsOwnResource) {
+  text_->color = 4;
+  text_->font_fcolor = 2;
+  set_obj_text(text_, u"Il");
+  obj_rec* const window = head(tree_);
+  ASSERT_EQ(obj_draw(text_, window), 0);
+  const int alone = shot().ink();
+  ASSERT_GT(alone, 0);
+
+  const int32_t other = make_rsc("other", 2);
+  ASSERT_GE(other, 0);
+  const int32_t tree = window_tree(500, 100, 200, 120);
+  obj_rec* foreign = find_obj(tree, text_number(tree, 0));
+  ASSERT_TRUE(foreign);
+  set_obj_text(foreign, u"WWWWWWWW");
+  ASSERT_EQ(foreign->text, text_->text);  // the same index in each resource
+  ASSERT_EQ(obj_draw(text_, window), 0);
+  EXPECT_EQ(shot().ink(), alone);
+  EXPECT_EQ(current_rsc(), other);  // the caller's resource is current again
+}
+
+}  // namespace
