@@ -67,7 +67,9 @@ constexpr int32_t kModeSunken = 5;
 constexpr int32_t kWhite = 15, kBlack = 0;
 constexpr int kFlagNoPressEffect = 95;
 constexpr int kFlagFocusedLook = 286, kFlagTaskbarLook = 295, kFlagKind17AsFour = 111;
+constexpr int kFlagStateSymbol = 158;
 constexpr uint32_t kAttrNoFrame = 0x800;
+constexpr uint32_t kAttrRightAligned = 0x1, kAttrCentred = 0x2;
 
 bool is_button_type(int32_t t) {
   return t == 2 || t == 9 || t == 10 || t == 14 || t == 17 || t == 18 || t == 19 || (t >= 27 && t <= 30);
@@ -140,10 +142,17 @@ void draw_text_body(obj_rec* o, const QeRect& r, const frame_style* frame, const
 }
 
 // The state flag of the arrow a button carries beside its body; 0 none.
-int arrow_flag(const obj_rec* o) {
+int arrow_flag(const obj_rec* o, uint32_t attr) {
   if (o->typ != QE_BTEXT && o->typ != QE_BICON) return 0;
-  if (o->attr & kAttrArrowDown) return kFlagArrowDown;
-  return o->attr & kAttrSubmenuArrow ? kFlagSubmenuArrow : 0;
+  if (attr & kAttrArrowDown) return kFlagArrowDown;
+  return attr & kAttrSubmenuArrow ? kFlagSubmenuArrow : 0;
+}
+
+// The attributes the body is drawn with: an arrow box's arrow sits centred,
+// and an arrow beside the body is not the body's.
+uint32_t body_attributes(const obj_rec* o, uint32_t attr) {
+  if (o->typ >= QE_LEFT_BOX && o->typ <= QE_DOWN_BOX) attr = kAttrCentred | (o->attr & kAttrRightAligned);
+  return attr & ~kAttrArrowDown;
 }
 
 // The arrow inside the frame on the right, drawn on the object's colour.
@@ -277,6 +286,7 @@ struct SavedButtonState {
   int32_t flag295 = test_state_flag(kFlagTaskbarLook);
   int32_t flag95 = test_state_flag(kFlagNoPressEffect);
   int32_t flag111 = test_state_flag(kFlagKind17AsFour);
+  int32_t flag158 = test_state_flag(kFlagStateSymbol);
   ~SavedButtonState() {
     restore(kFlagNoPressEffect, flag95);
     restore(kFlagKind17AsFour, flag111);
@@ -285,6 +295,7 @@ struct SavedButtonState {
     restore(kFlagPressedLook, flag93);
     restore(kFlagFocusedLook, flag286);
     restore(kFlagTaskbarLook, flag295);
+    restore(kFlagStateSymbol, flag158);
   }
   static void restore(int flag, int32_t was) {
     if (was) set_state_flag(flag);
@@ -308,23 +319,32 @@ bool on_taskbar(const obj_rec* o) {
   const window_rec* w = find_window_of_obj(o);
   const int32_t desktop = find_desktop_task();
   if (!w || !w->tree || desktop < 0 || w->task != desktop) return false;
-  return w->w >= display_size().max_x + 1 && w->h < 50 && w->y >= 0 && (w->tree->attr & kAttrNoFrame);
+  // Server y grows upwards: the bar lies on the bottom edge.
+  return w->w >= display_size().max_x + 1 && w->h < 50 && w->y <= 0 && (w->tree->attr & kAttrNoFrame);
 }
 
-// Steps for a button that cannot be selected: no focus, no default look.
+// A button that cannot be selected loses focus and mark; drawn as not
+// selectable (by the object or by the caller's handle) it shows no focus, no
+// default look and no selection.
 void drop_selection(obj_rec* o, uint32_t* handle, int32_t* flags) {
-  if (o->handle & kHandleSelectable) return;
-  o->handle &= ~kHandleFocus;
-  *handle &= ~kHandleSelectable;
-  if (!(o->handle & kHandleDoubleState)) {
-    const window_rec* w = find_window_of_obj(o);
-    if (w && w->tree && w->tree->event_mode == 0) o->stat &= uint8_t(~kStatMarked);
+  if (!(o->handle & kHandleSelectable)) {
+    o->handle &= ~kHandleFocus;
+    *handle &= ~kHandleSelectable;
+    if (!(o->handle & kHandleDoubleState)) {
+      const window_rec* w = find_window_of_obj(o);
+      if (w && w->tree && w->tree->event_mode == 0) o->stat &= uint8_t(~kStatMarked);
+    }
   }
-  if (!(*handle & kHandleSelectable)) {
-    set_state_flag(kFlagNotSelectable);
-    *handle &= ~(kHandleDefault | kHandleFocus);
-    if (!(o->handle & kHandleDoubleState)) *flags &= ~1;
-  }
+  if (*handle & kHandleSelectable) return;
+  set_state_flag(kFlagNotSelectable);
+  *handle &= ~(kHandleDefault | kHandleFocus);
+  if (!(o->handle & kHandleDoubleState)) *flags &= ~1;
+}
+
+// The focus group's symbol byte asks, with bit 6, for the state symbol look.
+bool wants_state_symbol(const obj_rec* o) {
+  const uint8_t* b = state_bytes(o);
+  return b && b[15] != kStateColourUnset && (b[15] & 0x40);
 }
 
 // The background the object's state colours ask for; `colour` when none.
@@ -433,10 +453,21 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   protocol_entry(obj, kind, r, text, colour);
   SavedButtonState saved;
   const bool pressed = is_pressed(obj);
+  // Mouse-over and focus looks of the plain frame; the state colours below
+  // take the place of the shade where the object has them.
+  const bool plain = object_has_plain_frame(obj);
+  const bool hovered = mouse_over_object() == obj;
+  if (is_button_type(obj->typ) && plain && (!pressed || button_design().state_images < 2)) {
+    if (focused_look(obj, handle)) set_state_flag(kFlagFocusedLook);
+    if (hovered) colour = shade_color_of(colour, 2);
+  }
+  if (on_taskbar(obj)) set_state_flag(kFlagTaskbarLook);
   drop_selection(obj, &handle, &flags);
   const uint8_t saved_stat = obj->stat;
   colour = state_background(obj, colour);
+  if (wants_state_symbol(obj)) set_state_flag(kFlagStateSymbol);
   if (!object_is_transparent(obj) && (flags & 1)) drawing_state().base_colour = colour;
+  const uint32_t body_attr = body_attributes(obj, attr);
   if (!(flags & 0x10000) && !find_window_of_obj(obj)) {  // its window does not show
     protocol_exit();
     return;
@@ -445,25 +476,19 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
   const bool has_states = button_state_colors(obj, &states);
   set_state_flag(kFlagPressedLook);
   const bool selectable = handle & kHandleSelectable;
-  const bool hovered = mouse_over_object() == obj;
-  const bool plain = object_has_plain_frame(obj);
-  if (is_button_type(obj->typ) && plain && (!pressed || button_design().state_images < 2) &&
-      focused_look(obj, handle))
-    set_state_flag(kFlagFocusedLook);
-  if (on_taskbar(obj)) set_state_flag(kFlagTaskbarLook);
-  if (hovered && plain && !pressed && is_button_type(obj->typ)) colour = shade_color_of(colour, 2);
   PressedLook look{colour, frame ? *frame : frame_style{}};
   if (look.frame.kind == 17) {  // drawn as kind 4
     look.frame.kind = 4;
     set_state_flag(kFlagKind17AsFour);
   }
-  if (is_button_type(obj->typ) && (!selectable || (look.frame.kind == 14 && (obj->stat & kStatChecked))))
+  if (is_button_type(obj->typ) &&
+      ((!selectable && look.frame.kind != 4) || (look.frame.kind == 14 && (obj->stat & kStatChecked))))
     set_state_flag(kFlagNoPressEffect);
   const bool allowed = pressed || (!hovered && test_state_flag(kFlagMouseOverLook) && test_state_flag(96));
   if (selectable && allowed) pressed_look(obj, pressed, plain, hovered, &look);
   colour = look.colour;
   FlatShades flat(look.extra_frame);
-  const int arrow = arrow_flag(obj);
+  const int arrow = arrow_flag(obj, attr);
   const int32_t had_arrow_flag = arrow ? test_state_flag(arrow) : 0;
   if (arrow) set_state_flag(arrow);  // the body leaves room for it
   if (kind == 1) {
@@ -475,7 +500,7 @@ void draw_button_obj(obj_rec* obj, int32_t kind, const QeRect& r, const frame_st
       colour = button_pressed_colors(obj, nullptr, nullptr);
     }
     if (flags & 1) drawing_state().text_colour = label_colour(colour);
-    draw_icon(r, image, nullptr, colour, look.sunken ? 1 : 0, &look.frame, flags, 0);
+    draw_icon(r, image, text, colour, look.sunken ? 1 : 0, &look.frame, int32_t(body_attr), int32_t(handle));
     clear_state_flag(kFlagFillLightened);
     if (look.shade >= 0) {
       outline(r, look.shade);

@@ -120,13 +120,20 @@ bool text_button(int32_t type) {
          type == QE_CONTINUE_BOX || type == QE_YES_BOX || type == QE_NO_BOX;
 }
 
-int32_t draw_text_button(obj_rec* o, const frame_style& f, int32_t back, int32_t text_colour) {
+// The draw flags of a button drawn with an image: its selected, checked and
+// pressed bits, and that obj_draw has made sure the window shows.
+int32_t image_button_flags(const obj_rec* o) { return (o->stat & 0xb) | 0x10000; }
+
+// A text button, or an icon button with its image and label.
+int32_t draw_text_button(obj_rec* o, const frame_style& f, int32_t back) {
   const qe_wchar* text = o->text >= 0 ? reinterpret_cast<const qe_wchar*>(get_obj_text_ptr(o)) : nullptr;
   if (text && !*text) text = nullptr;
   qe_wchar marked[kHotkeyBufferUnits];
   if (text && (o->handle & QE_SELECTABLE)) text = mark_hotkey(text, o->hotkey, marked);
-  (void)text_colour;
-  draw_button_obj(o, 2, object_rect(o), &f, nullptr, text, back, 0, o->handle, o->attr);
+  if (o->typ == QE_BICON)
+    draw_button_obj(o, 1, object_rect(o), &f, get_obj_image(o), text, back, image_button_flags(o), o->handle, o->attr);
+  else
+    draw_button_obj(o, 2, object_rect(o), &f, nullptr, text, back, 0, o->handle, o->attr);
   return 0;
 }
 
@@ -137,7 +144,7 @@ int32_t default_draw(int32_t type, obj_rec* o, obj_rec* window, const frame_styl
     draw_line_object(o);
     return 0;
   }
-  if (text_button(type) && !symbol_of(o)) return draw_text_button(o, f, back, text);
+  if (text_button(type) && !symbol_of(o)) return draw_text_button(o, f, back);
   return 0;  // sub-menus have no body; symbols come after; other types bring their own drawer
 }
 
@@ -149,8 +156,8 @@ void draw_symbol(obj_rec* o, obj_rec* window, const frame_style& f, int32_t symb
     if (!(o->handle & 0x200) && (o->handle & QE_KEYBOARD_FOCUS)) o->handle |= QE_DEFAULT;
     else o->handle &= ~uint32_t(QE_DEFAULT);
   }
-  draw_button_obj(o, 1, object_rect(o), &f, &system_symbols[symbol][3], nullptr, colour, 0x10000, o->handle,
-                  o->attr);
+  draw_button_obj(o, 1, object_rect(o), &f, &system_symbols[symbol][3], nullptr, colour, image_button_flags(o),
+                  o->handle, o->attr);
 }
 
 constexpr int kFlagMarkTint = 191;
@@ -475,6 +482,10 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   if (obj->refer_to_obj != -1 && !clip_to_object(obj)) return 0;  // nothing of what it lies on is visible
   const KeepValue<obj_rec*> drawn(drawn_object(), obj);
   update_focus_bit(obj, w);
+  // Texts, images and fonts come from the object's own resource, whichever
+  // one the caller works in: hover and redraws cross from window to window.
+  const RscScope callers_resource;
+  if (const rsc_rec* r = rsc_slot(w->resource); r && r->name && r->name[0]) (void)rs_change(w->resource);
   if (disabled_look(obj)) set_state_flag(kFlagDisabledLook);
   const text_colors colours = object_text_colors(obj);
   KeepIconMap icon_map;

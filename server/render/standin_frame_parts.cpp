@@ -6,9 +6,10 @@ namespace qe {
 
 std::function<void(const IconCall&)> icon_call_observer;
 
-void draw_icon(const QeRect& r, const void* icon, const void*, int32_t colour, int32_t pressed,
-               const frame_style* frame, int32_t, int32_t) {
-  if (icon_call_observer) icon_call_observer({r, icon, colour, pressed, frame ? *frame : frame_style{}});
+void draw_icon(const QeRect& r, const void* icon, const void* label, int32_t colour, int32_t pressed,
+               const frame_style* frame, int32_t attr, int32_t handle) {
+  if (icon_call_observer)
+    icon_call_observer({r, icon, colour, pressed, frame ? *frame : frame_style{}, label, attr, handle});
   fill_area_rec(r, colour);
 }
 

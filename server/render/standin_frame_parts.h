@@ -18,14 +18,18 @@ struct IconCall {
   int32_t colour;
   int32_t pressed;
   frame_style frame;
+  const void* label = nullptr;
+  int32_t attr = 0;
+  int32_t handle = 0;
 };
 // Called with every draw_icon call while set (tests watch the frame buttons).
 extern std::function<void(const IconCall&)> icon_call_observer;
 
-// An icon button with its frame: fills the rectangle in the colour until
-// icon images are drawn.
-void draw_icon(const QeRect& r, const void* icon, const void* unused, int32_t colour, int32_t pressed,
-               const frame_style* frame, int32_t mode, int32_t count);
+// An icon button with its image, label and frame, laid out by the object's
+// `attr` and `handle` flags: fills the rectangle in the colour until icon
+// images are drawn.
+void draw_icon(const QeRect& r, const void* icon, const void* label, int32_t colour, int32_t pressed,
+               const frame_style* frame, int32_t attr, int32_t handle);
 // An object's scroll bar: draws nothing until scroll bars are drawn.
 void draw_scroll_bar(const QeRect& r, const void* style, int32_t range, int32_t position, int32_t mode);
 // The frame kind (alpha) of an object in a buffered window: 0 until windows

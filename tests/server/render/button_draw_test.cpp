@@ -8,6 +8,7 @@
 
 #include "library/objects/objects.h"
 #include "server/core/core_tables.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/design_colors.h"
 #include "server/forms/theme_styles.h"
 #include "server/core/standin_server.h"
@@ -15,6 +16,8 @@
 #include "server/objects/object.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
+#include "server/win32/display_open.h"
+#include "tests/server/forms/form_open_fixture.h"
 #include "window_fixture.h"
 
 namespace qe {
@@ -466,6 +469,236 @@ TEST_F(ButtonDrawTest, CheckedImageButtonsTakeComputedPressedColours) {
   EXPECT_EQ(colour, 9);
   icon_call_observer = nullptr;
   button_design() = ButtonDesign{};
+}
+
+// Image buttons drawn through the icon drawer, with what it saw.
+class ButtonLooks : public ButtonDrawTest {
+ protected:
+  void SetUp() override {
+    ButtonDrawTest::SetUp();
+    init_core_tables();
+    saved_style_ = core_tables().frame_styles[0];
+    core_tables().frame_styles[0] = {0, 0, 0, 0};  // the plain frame without width
+    icon_call_observer = [this](const IconCall& c) {
+      calls_.push_back(c);
+      for (int f : {27, 81, 95, 125, 158}) flags_seen_[f] = test_state_flag(f);
+    };
+  }
+  void TearDown() override {
+    icon_call_observer = nullptr;
+    forget_mouse_over();
+    clear_state_flag(138);
+    core_tables().frame_styles[0] = saved_style_;
+    ButtonDrawTest::TearDown();
+  }
+  // Draws `o` with an image, the frame entry `f` and the caller's handle and attributes.
+  void draw_image(obj_rec* o, frame_style f, uint32_t handle, uint32_t attr, const qe_wchar* text = nullptr) {
+    calls_.clear();
+    flags_seen_ = {};
+    draw_button_obj(o, 1, QeRect{o->x, o->y, o->width, o->height}, &f, &image_, text, 9, 0x10001, handle, attr);
+    ASSERT_EQ(calls_.size(), 1u);
+  }
+  const IconCall& call() const { return calls_.back(); }
+  int flag_seen(int f) const { return flags_seen_[size_t(f)]; }
+
+  frame_style saved_style_{};
+  const int32_t image_ = 0;
+  std::vector<IconCall> calls_;
+  std::array<int, 300> flags_seen_{};
+};
+
+// Under the pointer a plain button is drawn one shade lighter, unless its
+// state colours give it a colour of its own for the state it is in.
+TEST_F(ButtonLooks, AHoveredButtonShowsItsStateColour) {
+  constexpr int32_t kOwn = 35;
+  struct Case {
+    const char* what;
+    bool state_colours, hovered, hover_colours;
+    int32_t expected;  // -1: the shade of its own colour
+  } cases[] = {
+      {"plain", false, false, false, kOwn},
+      {"plain under the pointer", false, true, false, -1},
+      {"state colours", true, false, false, 4},
+      {"state colours under the pointer", true, true, false, 4},
+      {"mouse-over colour under the pointer", true, true, true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    forget_mouse_over();
+    obj_rec* o = button();
+    if (!c.state_colours) o->attr = 0;
+    reinterpret_cast<uint8_t*>(&o->v_length)[4] = 5;  // the mouse-over background
+    if (c.hovered) {
+      track_mouse_over(nullptr, o);
+      ASSERT_EQ(mouse_over_object(), o);
+    }
+    if (c.hover_colours) set_state_flag(138);
+    else clear_state_flag(138);
+    draw(o, kOwn, {0, 0, 0, 0});
+    EXPECT_EQ(pixel(50, 35), rgb(c.expected == -1 ? shade_color_of(kOwn, 2) : c.expected));
+  }
+}
+
+TEST_F(ButtonLooks, OnlyTheNamedKindsDrawWithoutPressEffect) {
+  struct Case {
+    uint32_t handle;
+    int32_t kind;
+    uint8_t stat;
+    int expected;
+  } cases[] = {
+      {QE_SELECTABLE, 0, 0, 0},
+      {0, 0, 0, 1},              // not selectable
+      {0, 4, 0, 0},              // ... but of kind 4
+      {0, 17, 0, 0},             // drawn as kind 4
+      {QE_SELECTABLE, 14, kChecked, 1},
+      {QE_SELECTABLE, 14, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.handle << "/" << c.kind << "/" << int(c.stat));
+    obj_rec* o = button();
+    o->typ = QE_BICON;
+    o->handle = c.handle;
+    o->stat = c.stat;
+    draw_image(o, {c.kind, 2, 0, 0}, o->handle, 0);
+    EXPECT_EQ(flag_seen(95), c.expected);
+    EXPECT_EQ(test_state_flag(95), 0);
+  }
+}
+
+// Bit 6 of the focus group's symbol byte asks for the state symbol look
+// while the button draws; an unset byte (255) asks for nothing.
+TEST_F(ButtonLooks, TheFocusSymbolByteAsksForTheStateSymbolLook) {
+  struct Case {
+    uint8_t symbol;
+    int expected;
+  } cases[] = {{0x40, 1}, {0x41, 1}, {0x3f, 0}, {kStateColourUnset, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.symbol));
+    obj_rec* o = button();
+    o->typ = QE_BICON;
+    reinterpret_cast<uint8_t*>(&o->v_length)[15] = c.symbol;
+    draw_image(o, {0, 0, 0, 0}, o->handle, o->attr);
+    EXPECT_EQ(flag_seen(158), c.expected);
+    EXPECT_EQ(test_state_flag(158), 0);
+  }
+}
+
+// A caller may draw a selectable object as not selectable: it shows then
+// neither focus nor default look, as one that cannot be selected.
+TEST_F(ButtonLooks, TheCallersHandleCanDrawAButtonAsNotSelectable) {
+  constexpr uint32_t kDefault = 0x4;
+  struct Case {
+    uint32_t object, given;
+    int expected;
+  } cases[] = {
+      {QE_SELECTABLE, QE_SELECTABLE, 0},
+      {QE_SELECTABLE, 0, 1},
+      {0, QE_SELECTABLE, 1},
+      {0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.object << "/" << c.given);
+    obj_rec* o = button();
+    o->typ = QE_BICON;
+    o->attr = 0;
+    o->handle = c.object;
+    draw_image(o, {0, 0, 0, 0}, c.given | kDefault | kFocus, 0);
+    EXPECT_EQ(flag_seen(27), c.expected);
+    EXPECT_EQ(uint32_t(call().handle) & (kDefault | kFocus), c.expected ? 0u : kDefault | kFocus);
+    EXPECT_EQ(uint32_t(call().handle) & QE_SELECTABLE, c.expected ? 0u : uint32_t(QE_SELECTABLE));
+  }
+}
+
+// The body is drawn with the attributes the caller gives: an arrow box's
+// arrow sits centred, and an arrow beside the body leaves the body's.
+TEST_F(ButtonLooks, TheBodyTakesTheGivenAttributes) {
+  struct Case {
+    int16_t type;
+    uint32_t object, given, body;
+    int arrow_flag;
+  } cases[] = {
+      {QE_BICON, 0, 0x2, 0x2, 0},
+      {QE_BICON, 0x2, 0x1, 0x1, 0},       // the caller's, not the object's
+      {QE_BICON, 0, 0x42, 0x2, 81},       // an arrow beside it
+      {QE_BICON, 0, 0x21, 0x21, 125},     // a sub-menu arrow
+      {QE_LEFT_BOX, 0x1041, 0x1041, 0x3, 0},
+      {QE_DOWN_BOX, 0x1040, 0x1041, 0x2, 0},
+  };
+  const qe_wchar label[] = {u'O', u'K', 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << "/" << c.given);
+    obj_rec* o = button();
+    o->typ = c.type;
+    o->attr = c.object;
+    draw_image(o, {0, 0, 0, 0}, o->handle, c.given, label);
+    EXPECT_EQ(uint32_t(call().attr), c.body);
+    EXPECT_EQ(call().handle, int32_t(o->handle));
+    EXPECT_EQ(call().label, label);
+    EXPECT_EQ(flag_seen(81) ? 81 : flag_seen(125) ? 125 : 0, c.arrow_flag);
+  }
+}
+
+// The desktop's taskbar: a frameless window of the desktop task as wide as
+// the screen and lower than 50 pixels, on the bottom edge (server y grows
+// upwards), whose small icon buttons take the taskbar look.
+class TaskbarLook : public test::FormOpen {
+ protected:
+  static constexpr int32_t kDesktop = 2;
+  void SetUp() override {
+    FormOpen::SetUp();
+    std::char_traits<qe_wchar>::copy(server_area().entry(kDesktop)->name, u"ZuDiveriz", 10);
+    tree_.assign(3, obj_rec{});
+    tree_[0].typ = QE_FIRSTOBJECT;
+    tree_[0].attr = 0x800;  // no frame
+    tree_[2].typ = QE_END_OF_TREE;
+    obj_rec& b = tree_[1];
+    b.typ = QE_BICON;
+    b.x = 4, b.y = 4, b.width = 24, b.height = 24;
+    b.handle = QE_SELECTABLE;
+    b.refer_to_obj = b.refer_to_nr = -1;
+    window_rec w;
+    w.tree = &tree_[0];
+    w.task = kDesktop;
+    w.w = display_size().max_x + 1, w.h = 32;
+    window_stack().push_back(w);
+  }
+  // Whether the button drew in the taskbar look.
+  int taskbar_look() {
+    int seen = -1;
+    icon_call_observer = [&](const IconCall&) { seen = test_state_flag(295); };
+    const frame_style f{0, 0, 0, 0};
+    const int32_t image = 0;
+    const obj_rec& b = tree_[1];
+    draw_button_obj(&tree_[1], 1, QeRect{b.x, b.y, b.width, b.height}, &f, &image, nullptr, 9, 0x10001, b.handle,
+                    b.attr);
+    icon_call_observer = nullptr;
+    EXPECT_EQ(test_state_flag(295), 0);
+    return seen;
+  }
+  std::vector<obj_rec> tree_;
+};
+
+TEST_F(TaskbarLook, SmallIconButtonsOfABarOnTheBottomEdge) {
+  struct Case {
+    const char* what;
+    int32_t y, width, height;
+    int expected;
+  } cases[] = {
+      {"on the bottom edge", 0, 24, 24, 1},
+      {"reaching below it", -4, 24, 24, 1},
+      {"above the bottom edge", 100, 24, 24, 0},
+      {"a wide button", 0, 40, 24, 1},
+      {"a large button", 0, 40, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_stack().back().y = c.y;
+    tree_[1].width = c.width, tree_[1].height = c.height;
+    EXPECT_EQ(taskbar_look(), c.expected);
+  }
+  window_stack().back().y = 0;
+  window_stack().back().task = 3;  // not the desktop's
+  EXPECT_EQ(taskbar_look(), 0);
 }
 
 }  // namespace

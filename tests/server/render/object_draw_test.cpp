@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 
@@ -478,6 +479,84 @@ TEST_F(ObjectDraw, AServerFramedWindowCountsAsShown) {
   EXPECT_EQ(_obj_draw(tree_, text_number(tree_, 0)), 1);
   EXPECT_GT(shot().count(4), 0);
   head(tree_)->attr &= ~0x800u;
+}
+
+}  // namespace
+
+namespace {
+
+// A text of another resource at the same index must not take the place of
+// the object's own: the hover redraws an object of one window while the
+// resource of another is current.
+TEST_F(ObjectDraw, AnObjectIsDrawnFromItsOwnResource) {
+  text_->color = 4;
+  text_->font_fcolor = 2;
+  set_obj_text(text_, u"Il");
+  obj_rec* const window = head(tree_);
+  ASSERT_EQ(obj_draw(text_, window), 0);
+  const int alone = shot().ink();
+  ASSERT_GT(alone, 0);
+
+  const int32_t other = make_rsc("other", 2);
+  ASSERT_GE(other, 0);
+  const int32_t tree = window_tree(500, 100, 200, 120);
+  obj_rec* foreign = find_obj(tree, text_number(tree, 0));
+  ASSERT_TRUE(foreign);
+  set_obj_text(foreign, u"WWWWWWWW");
+  ASSERT_EQ(foreign->text, text_->text);  // the same index in each resource
+  ASSERT_EQ(obj_draw(text_, window), 0);
+  EXPECT_EQ(shot().ink(), alone);
+  EXPECT_EQ(current_rsc(), other);  // the caller's resource is current again
+}
+
+// Icon buttons and the buttons drawn as a system symbol draw through the icon
+// drawer with their image and their selection: a selected one shows its
+// label in white on its dark colour, others keep the current text colour.
+TEST_F(ObjectDraw, IconAndSymbolButtonsDrawTheirImageWithTheirSelection) {
+  std::array<uint8_t, 766> icon{};
+  icon[2] = 1, icon[4] = 1, icon[6] = 32, icon[7] = 32, icon[8] = 16;  // 32 x 32, 16 colours
+  icon[126] = 0x10;  // not all black
+  RscGlobals& g = rsc();
+  icon_entry* const old_icons = g.icons;
+  const int32_t old_count = g.icon_count;
+  icon_entry entry{32, 32, 766, icon.data()};
+  g.icons = &entry, g.icon_count = 1;
+  struct Case {
+    int16_t type;
+    uint8_t stat;
+    const void* image;
+    bool white_label;
+  } cases[] = {
+      {QE_BICON, 0, icon.data(), false},
+      {QE_BICON, 0x1, icon.data(), true},
+      {QE_LEFT_BOX, 0, &system_symbols[6][3], false},
+      {QE_LEFT_BOX, 0x1, &system_symbols[6][3], true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << "/" << int(c.stat));
+    text_->typ = c.type;
+    text_->stat = c.stat;
+    text_->handle = QE_SELECTABLE;
+    text_->structur = 0;
+    text_->color = 1;  // dark
+    text_->font_fcolor = 2;
+    set_obj_text(text_, u"Pump");
+    std::vector<IconCall> icons;
+    std::vector<int32_t> labels;
+    icon_call_observer = [&](const IconCall& call) {
+      icons.push_back(call);
+      labels.push_back(drawing_state().text_colour);
+    };
+    ASSERT_EQ(obj_draw(text_, head(tree_)), 0);
+    icon_call_observer = nullptr;
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].icon, c.image);
+    EXPECT_EQ(labels[0] == 15, c.white_label);
+    if (c.type == QE_BICON) {
+      EXPECT_EQ(icons[0].label, static_cast<const void*>(get_obj_text_ptr(text_)));
+    }
+  }
+  g.icons = old_icons, g.icon_count = old_count;
 }
 
 }  // namespace
