@@ -345,6 +345,15 @@ void settle_frame_parts(obj_rec* head) {
   }
 }
 
+// A new window on top of the stack marks its task focused: raising that
+// task again then has nothing to do.
+void mark_top_task_focused(int32_t window) {
+  const auto& stack = window_stack();
+  if (stack.size() < 2 || stack.back().window != window) return;
+  task_entry* e = server_area().attached() ? server_area().entry(stack.back().task) : nullptr;
+  if (e && e->pid != -1) e->display_state = 1;
+}
+
 // The preparation before the window is drawn.
 void prepare(Drawing& d, window_rec* shown) {
   obj_rec* head = d.head;
@@ -623,6 +632,7 @@ int32_t run(Drawing& d) {
     process_hover();
     tf.first_window = result;
     (void)notify_desktop(result, 13);
+    mark_top_task_focused(result);
     platform::WindowId grouped[2];
     if (get_task_windows(result, grouped, 2) == 1) tf.title = d.text.substr(0, kTaskTitleUnits);
   }

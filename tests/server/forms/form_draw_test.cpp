@@ -288,6 +288,7 @@ TEST_F(FormDraw, OpeningRaisesTheCallersWindowsAboveOtherPrograms) {
     ASSERT_GT(added, 0);
     EXPECT_EQ(stack_index(own) > stack_index(other), c.raised);
     EXPECT_EQ(stack_index(added), int32_t(window_stack().size()) - 1);
+    EXPECT_EQ(server_area().entry(1)->display_state, 1);  // on top: nothing left to raise
     make_resource_current(forms);
   }
 }
