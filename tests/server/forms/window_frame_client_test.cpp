@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "server/core/pointer_input.h"
@@ -129,8 +130,9 @@ class WindowFrameClient : public XProbeClient {
   }
 };
 
-// A size box on a window with a server frame: a press on the frame's right
-// edge starts a resize that follows the pointer; its end tells the client.
+// A size box on a window whose frame the server draws (through the window's
+// own buffer): a press on the frame's right edge starts a resize that
+// follows the pointer; its end tells the client.
 TEST_F(WindowFrameClient, AWindowWithASizeBoxIsResizedByDraggingItsFrame) {
   int32_t tree = -1;
   const int window = form(0x1000, 0x20 | 0x10, &tree);
