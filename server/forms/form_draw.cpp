@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "server/core/api_area_server.h"
 #include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/pointer_hover.h"
@@ -14,6 +17,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
+#include "server/core/tooltip_window.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
@@ -31,6 +35,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "server/render/object_colors.h"
+#include "server/render/redraw_state.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/cover_rects.h"
 #include "server/win32/display_open.h"
@@ -53,6 +58,9 @@ constexpr uint32_t kAttrModal = 0x100000;
 constexpr uint32_t kHandleResizable = 0x40000;
 constexpr uint32_t kHandleDialogue = 0x200;
 constexpr int16_t kElementMenu = 0x1000;
+constexpr int16_t kElementSizeBox = 0x20;
+constexpr int16_t kElementMaximise = 0x4;
+constexpr int16_t kElementMinimise = 0x2000;
 constexpr int kFlagMenuBar = 13;
 constexpr int kFlagPlatformFrame = 14;
 constexpr int kFlagSelectionList = 15;
@@ -60,6 +68,7 @@ constexpr int kFlagPlatformFrames = 40;
 constexpr int kFlagDiffDrawing = 55;
 constexpr int kFlagNoSortDraw = 59;
 constexpr int kFlagSurfaceMaking = 182;
+constexpr int kFlagFullScreen = 296;
 constexpr int32_t kTitleUnits = 220;
 constexpr int32_t kGroupedWindows = 50;
 constexpr uint8_t kMark = kFlagACopied;
@@ -235,6 +244,145 @@ struct Drawing {
   std::u16string text;
 };
 
+int32_t task_pid(int32_t task) {
+  const task_entry* e = server_area().attached() ? server_area().entry(task) : nullptr;
+  return e ? e->pid : -1;
+}
+
+bool task_running(std::u16string_view name) {
+  const ServerArea& a = server_area();
+  for (int32_t t = 1; a.attached() && t < a.tasks(); ++t)
+    if (task_is_named(t, name)) return true;
+  return false;
+}
+
+// The tooltip's window, or one owned by it: opening it must not raise the
+// task whose object is hovered.
+bool for_tooltip(int32_t position) {
+  if (tooltip_window() && position == tooltip_window()) return true;
+  const rsc_rec* r = current_rsc_rec();
+  return r && r->name && std::strcmp(r->name, kTooltipResource) == 0;
+}
+
+// Brings the caller's windows to the front; the resource stays current.
+void raise_caller(const Drawing& d) {
+  const int32_t pid = task_pid(d.task);
+  if (pid == -1 || for_tooltip(d.position)) return;
+  RscScope keep;
+  (void)raise_task_window(pid);
+}
+
+bool top_is_modal() {
+  const auto& stack = window_stack();
+  return stack.size() > 1 && (stack.back().flags & kWindowModal);
+}
+
+// A modal window takes the focus back from a window opened beside it,
+// unless the request being served opens it for a window of the caller's
+// own process.
+bool refocus_for(int32_t owner) {
+  if (owner == -1 || !serving_states().executing) return true;
+  const window_rec* w = find_window_by_handle(owner);
+  return w && task_pid(w->task) != task_pid(current_task());
+}
+
+void settle_modal_focus(const Drawing& d) {
+  if (drawing_state().clip_limit_on || test_state_flag(kFlagDiffDrawing)) return;
+  if (test_state_flag(kFlagModalOpen) && !top_is_modal()) return;
+  const int32_t owner = d.placement.host_window ? d.placement.host_window : d.position;
+  if (!modal_in_stack(owner) && any_modal_window() && refocus_for(owner)) refocus_modal_window();
+  clear_state_flag(kFlagMenuBar);
+  clear_state_flag(kFlagPlatformFrame);
+}
+
+// Only a program's first window keeps its minimise button: the windows of
+// child programs and the later windows of a program are minimised with it.
+bool loses_minimise(int32_t task) {
+  if (task_is_named(task, u"ZuDiveriz")) return false;
+  int32_t main = 0, root = task;
+  (void)find_root_task(task, &main, &root);
+  if (root != task) return true;
+  platform::WindowId grouped[kGroupedWindows];
+  if (main && get_task_windows(main, grouped, kGroupedWindows) > 0) return true;
+  const auto& stack = window_stack();
+  const int32_t t = drawing_state().target_window_index;
+  if (t < 1 || t != int32_t(stack.size()) - 1) return false;
+  return stack[size_t(t)].task == current_task() && live_tree(stack[size_t(t)].tree);
+}
+
+// The window drawn is the target of the drawing state. A new window's
+// record does not exist yet: while the last target was covered, the current
+// task's topmost window stands in. A window drawn again stays the target
+// itself, looked up anew because raising its task may have moved it.
+void retarget(const Drawing& d) {
+  DrawingState& s = drawing_state();
+  const auto& stack = window_stack();
+  if (!d.open) {
+    if (const window_rec* w = find_window_of_obj(d.head)) s.target_window_index = int32_t(w - stack.data());
+    return;
+  }
+  if (!s.covered_window || s.clip_limit_on) return;
+  const int32_t task = current_task();
+  const window_rec* top = topmost_window([task](const window_rec& w) { return w.task == task && w.window; });
+  if (top)
+    s.target_window_index = int32_t(top - stack.data());
+  else
+    s.covered_window = 0;
+}
+
+// A size box makes the window resizable by its frame; the box itself stays
+// only while the touch program runs. A lone window in full-screen mode
+// opens maximised, without the buttons that would undo that.
+void settle_frame_parts(obj_rec* head) {
+  if ((head->handle & kHandleResizable) || (head->elements & kElementSizeBox)) {
+    head->handle |= kHandleResizable;
+    if (!task_running(u"ReDidur")) head->elements &= int16_t(~kElementSizeBox);
+  }
+  const bool sizeable = (head->handle & kHandleResizable) || (head->elements & kElementMaximise);
+  if (window_stack().size() < 2 && sizeable && test_state_flag(kFlagFullScreen)) {
+    head->attr |= kAttrMaximised;
+    head->elements &= int16_t(~(kElementMinimise | kElementMaximise));
+  }
+}
+
+// A new window on top of the stack marks its task focused: raising that
+// task again then has nothing to do.
+void mark_top_task_focused(int32_t window) {
+  const auto& stack = window_stack();
+  if (stack.size() < 2 || stack.back().window != window) return;
+  task_entry* e = server_area().attached() ? server_area().entry(stack.back().task) : nullptr;
+  if (e && e->pid != -1) e->display_state = 1;
+}
+
+// The preparation before the window is drawn.
+void prepare(Drawing& d, window_rec* shown) {
+  obj_rec* head = d.head;
+  DrawingState& s = drawing_state();
+  // Only a platform frame is sized by the platform; a server frame is
+  // resizable through its size box. Cleared at the open only: a redraw must
+  // not take back what the size box gave.
+  if (d.open && (head->attr & kAttrServerFrame)) head->handle &= ~kHandleResizable;
+  if ((head->elements & kElementMenu) && !has_visible_main_menu(head)) head->elements &= int16_t(~kElementMenu);
+  // The caller's other windows come to the front before the new one opens
+  // on top of them; a selection list opens where its field is.
+  if (d.open && d.position != 0 && !test_state_flag(kFlagSelectionList)) raise_caller(d);
+  if (!d.open && get_window_buffer_mode(head) == 0 && shown->buffer_surface) free_window_buffer(shown);
+  settle_modal_focus(d);
+  // Again after the modal refocus, unless an object redraw is drawing into
+  // the windows as they lie.
+  if (!s.clip_limit_on && !test_state_flag(kFlagDiffDrawing) && !redraw_state().redraw_in_progress) raise_caller(d);
+  clear_tree_mark(head);
+  if (head->attr & kAttrServerFrame) head->elements &= int16_t(~kElementMenu);
+  if (d.open && loses_minimise(d.task)) head->elements &= int16_t(~kElementMinimise);
+  if (!(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames)) head->attr &= ~kAttrMaximised;
+  if (head->structur == kDialogueWindow) head->handle |= kHandleDialogue;
+  retarget(d);
+  if (!test_state_flag(kFlagDiffDrawing) && !s.clip_limit_on) release_pressed_object();
+  if (!test_state_flag(kFlagNoSortDraw))
+    if (obj_rec* sorted = sort_tree(head)) d.head = sorted;
+  settle_frame_parts(d.head);
+}
+
 // Steps of the open: the platform window and the window record.
 int32_t open_window(Drawing& d) {
   obj_rec* head = d.head;
@@ -369,28 +517,8 @@ int32_t run(Drawing& d) {
   // Embedding into a host that does not exist: an ordinary window without owner.
   d.no_owner = (d.flags & kFormEmbedded) == kFormEmbedded && !d.placement.host_window;
   d.flags = d.placement.flags;
-  if (head->attr & kAttrServerFrame) head->handle &= ~kHandleResizable;
-  if ((head->elements & kElementMenu) && !has_visible_main_menu(head)) head->elements &= int16_t(~kElementMenu);
-  if (!d.open) {
-    s.target_window_index = int32_t(shown - window_stack().data());
-    if (get_window_buffer_mode(head) == 0 && shown->buffer_surface) free_window_buffer(shown);
-  }
-  if (d.open && !s.clip_limit_on && !test_state_flag(kFlagDiffDrawing) &&
-      (!test_state_flag(kFlagModalOpen) || any_modal_window())) {
-    const int32_t owner = d.placement.host_window ? d.placement.host_window : d.position;
-    if (!modal_in_stack(owner) && owner == -1 && any_modal_window()) refocus_modal_window();
-    clear_state_flag(kFlagMenuBar);
-    clear_state_flag(kFlagPlatformFrame);
-  }
-  clear_tree_mark(head);
-  if (head->attr & kAttrServerFrame) head->elements &= int16_t(~kElementMenu);
-  if (!(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames)) head->attr &= ~kAttrMaximised;
-  if (head->structur == kDialogueWindow) head->handle |= kHandleDialogue;
-  if (!test_state_flag(kFlagDiffDrawing) && !s.clip_limit_on) release_pressed_object();
-  if (!test_state_flag(kFlagNoSortDraw)) {
-    obj_rec* sorted = sort_tree(head);
-    if (sorted) head = d.head = sorted;
-  }
+  prepare(d, shown);
+  head = d.head;
   d.style = (head->attr & kAttrServerFrame) ? 4 : head->design;
   if (d.style == 4 && !(head->attr & kAttrServerFrame)) d.style = 0;
   if ((head->attr & kAttrMaximised) && ((head->attr & kAttrServerFrame) || test_state_flag(kFlagPlatformFrames)) &&
@@ -448,8 +576,11 @@ int32_t run(Drawing& d) {
   if (d.open) {
     result = open_window(d);
     if (!result) return finish(d, 0);
+  } else if (const window_rec* again = find_window_of_obj(head)) {
+    // Looked up again: raising the task may have moved the record.
+    (void)select_window_dc(platform::WindowId(again->window));
   } else {
-    (void)select_window_dc(platform::WindowId(shown->window));
+    return finish(d, 0);
   }
   if (d.region) (void)intersect_rects(outer, s.clip_limit, &outer);
   set_draw_origin(0, 0);
@@ -501,6 +632,7 @@ int32_t run(Drawing& d) {
     process_hover();
     tf.first_window = result;
     (void)notify_desktop(result, 13);
+    mark_top_task_focused(result);
     platform::WindowId grouped[2];
     if (get_task_windows(result, grouped, 2) == 1) tf.title = d.text.substr(0, kTaskTitleUnits);
   }

@@ -203,6 +203,9 @@ void keep_on_screen(obj_rec* tree) {
   const bool size_fits = own.w <= sw && own.h <= sh;
   obj_rec copy = *tree;
   copy.x = own.x, copy.y = own.y, copy.width = own.w, copy.height = own.h;
+  // Back over the right edge and the top as well, not only over the left
+  // and the bottom, so that the copy lies on the screen whichever edge the
+  // window left by (attribute 0x2 then centres a framed window all the same).
   if (copy.x + over < sx) copy.x = sx - fw;
   if (copy.x > highest_x()) copy.x = highest_x() - copy.width + 1;
   if (copy.y + over < sy + icon) copy.y = icon + sy - fw;

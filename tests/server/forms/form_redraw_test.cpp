@@ -109,8 +109,10 @@ TEST_F(FormRedraw, UnknownWindowsAreRefusedWithTheErrorWord) {
 TEST_F(FormRedraw, OwnedWindowsOfAnotherTaskCloseFirstAndAreRemembered) {
   const int32_t owner = open(window_tree(100, 100, 300, 200), -1, 0, 1);
   ASSERT_GT(owner, 0);
-  const int32_t foreign = open(window_tree(120, 120, 100, 80), -1, 0, 2);
+  // The other task's window opens last: a window of task 1 opened after it
+  // would raise task 1's windows above it.
   const int32_t own = open(window_tree(140, 140, 100, 80), -1, 0, 1);
+  const int32_t foreign = open(window_tree(120, 120, 100, 80), -1, 0, 2);
   ASSERT_GT(foreign, 0);
   ASSERT_GT(own, 0);
   record(foreign)->parent = owner;

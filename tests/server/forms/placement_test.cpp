@@ -1,7 +1,9 @@
 // Where a form's window opens: scaled forms, corner anchoring, embedding,
-// centring on a monitor, cascading and the buffering of small displays.
+// centring on a monitor, keeping on the screen, cascading and the buffering
+// of small displays.
 #include <gtest/gtest.h>
 
+#include "server/core/pointer_input.h"
 #include "server/core/server.h"
 #include "server/core/window_buffers.h"
 #include "server/objects/area_rec.h"
@@ -195,6 +197,34 @@ TEST_F(Placement, BufferingFollowsTheDisplayDepth) {
   h->attr = 0x1000;
   EXPECT_EQ(get_window_buffer_mode(h), 1);
   h->typ = QE_FIRSTOBJECT;
+}
+
+// A window drawn again after its client moved it off the screen comes back
+// whichever edge it left by: its client area ends on the screen.
+TEST_F(Placement, KeepingOnTheScreenPullsWindowsBackOverEveryEdge) {
+  pointer_position() = {400, 300};
+  struct Case {
+    const char* what;
+    int32_t x, y;
+  } cases[] = {
+      {"off the left", -500, 200},
+      {"off the right", 900, 200},
+      {"off the top", 200, 700},
+      {"off the top right", 1200, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t tree = window_tree(c.x, c.y, 200, 120);
+    obj_rec* h = head(tree);
+    (void)place_form(h, -1, 0, false);
+    area_rec a;
+    calc_window_areas(h, &a);
+    const QeRect client = a.rect[kAreaClient];
+    EXPECT_GE(client.x, 0);
+    EXPECT_GE(client.y, 0);
+    EXPECT_LE(client.x + client.w, 800);
+    EXPECT_LE(client.y + client.h, 600);
+  }
 }
 
 }  // namespace
