@@ -14,9 +14,6 @@ struct obj_rec;
 struct window_rec;
 struct area_rec;
 
-// Whether an interactive resize runs: none until moving and resizing comes.
-bool interactive_resize_running();
-
 // A scroll arrow held: true while the pointer lies on the arrow.
 bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
 // Called before the held arrow's pointer is read, for tests that move or
