@@ -277,6 +277,15 @@ char* arguments_of(char* h, char* first) {
                     : h + sizeof(request_header);
 }
 
+// The resource a waiting rs_free of `task` names: its first argument, -1
+// for the task's current one.
+int32_t freed_resource(int32_t task) {
+  int32_t n = -1;
+  std::memcpy(&n, server_area().arguments(task), sizeof n);
+  const task_entry* e = server_area().entry(task);
+  return n == -1 && e ? e->current_resource : n;
+}
+
 }  // namespace
 
 int32_t last_answered_process() { return g_last_answered; }
@@ -463,7 +472,7 @@ int32_t run_task_request(int32_t task) {
     }
     if (last_rule) {
       if (command == 138) s.popup_refused = true;
-      else if (command == 41) admitted = !resource_shown(m);
+      else if (command == 41) admitted = !resource_shown(freed_resource(task));
     }
     if (!admitted) {
       requeue(task);

@@ -26,7 +26,6 @@ std::string user_directory() {
 void change_language(int32_t) {}
 void show_server_window(char*) {}
 void forward_language_option(int, char**) {}
-bool resource_shown(task_module*) { return false; }
 
 namespace handlers {
 

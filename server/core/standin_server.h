@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "library/transport/api_area.h"
-
 namespace qe {
 
 // User directory: USER_PATH, else $XDG_CONFIG_HOME/sarvint9 (~/.config/sarvint9).
@@ -18,10 +16,6 @@ void change_language(int32_t language);
 void show_server_window(char* area);
 // "-l=" given to a second server: the language goes to the running one.
 void forward_language_option(int argc, char** argv);
-
-// Admission: whether a window of the stack shows the resource of a pending
-// command 41.
-bool resource_shown(task_module* m);
 
 struct obj_rec;
 // The switch-drawing state that set_switch_state sets while it redraws; until

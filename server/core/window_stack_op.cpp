@@ -108,12 +108,15 @@ void reset_producers(StackOp& op) {
 
 // Mode 4: the close, once the pointer has let go.
 PathEnd close_path(StackOp& op) {
-  const int32_t count = int32_t(window_stack().size());
-  if (op.argument < 1 || op.argument >= count) return PathEnd::Done;
+  const auto& stack = window_stack();
+  if (op.argument < 1 || op.argument >= int32_t(stack.size())) return PathEnd::Done;
+  const int32_t handle = stack[size_t(op.argument)].window;
   wait_for_release();
-  // The wait may have served requests that changed the stack.
-  if (op.argument >= int32_t(window_stack().size())) return PathEnd::Done;
-  op.index = int32_t(op.argument);
+  // The wait may have served requests that changed the stack: the close goes
+  // to the window chosen, wherever it is now, and to none when it is gone.
+  const window_rec* w = find_window_by_handle(handle);
+  if (!w) return PathEnd::Done;
+  op.index = int32_t(w - window_stack().data());
   op.code = kEventClose;
   return PathEnd::Post;
 }
@@ -159,44 +162,6 @@ bool withheld(const StackOp& op, const window_rec& w) {
   return false;
 }
 
-void post_window_code(StackOp& op, const window_rec& w) {
-  int32_t code = op.code;
-  if (w.icon_kind && code == kEventMove) code = kEventClose;
-  if (w.resource >= 0) rs_change(w.resource);
-  int32_t dest_name = op.dest_name;
-  if (code == QE_KEY && tree_valid(w) && w.active_input) dest_name = w.active_input->name;
-  if (code >= 0 && op.list && op.list->typ == kListType) set_list_event_pos(op.list);
-  post_task_event(w.task, event_tree_of(w), code, last_input_code(), op.dest, op.dest_rsc, op.dest_tree, dest_name,
-                  op.dest_pos, op.source_pos, op.doubleclick);
-}
-
-// Step 10: the event goes to the window's task.
-void post(StackOp& op) {
-  if (op.task_switched && op.served_task >= 0) set_current_task(op.served_task);
-  if (op.code == kEventPaneMenu) op.code = kEventWorkArea;
-  const auto& stack = window_stack();
-  if (op.index < 0 || op.index >= int32_t(stack.size()) || op.code == -1) return;
-  const window_rec w = stack[size_t(op.index)];  // posting may serve requests that change the stack
-  if (op.code < kFirstIconEvent) {
-    post_icon_event(op, w);
-    return;
-  }
-  if (test_state_flag(kFlagEditInjection)) return;
-  if (!object_held()) {
-    if (op.dest_name == -1 && !withheld(op, w)) post_window_code(op, w);
-    return;
-  }
-  // An object held pressed: only a change of button (or the right button
-  // let go) ends the hold with an event.
-  const int32_t last = last_input_code();
-  const bool right_up = last == kButtonCodeRight && !(pointer_button_word() & kButtonRight);
-  if (op.code != kEventSize && (op.code != -1 || op.dest_name != -1) && (op.start_button != last || right_up)) {
-    post_window_code(op, w);
-    release_pressed_object();
-    op.dest_name = -1;
-  }
-}
-
 // Step 11.
 void finish(const StackOp& op, int32_t resource) {
   ServerArea& area = server_area();
@@ -213,6 +178,44 @@ void finish(const StackOp& op, int32_t resource) {
 int32_t event_tree_of(const window_rec& w) {
   if (w.tree_number >= 0) return w.tree_number;
   return tree_valid(w) ? w.tree->name : w.window;
+}
+
+void post_window_code(const StackOp& op, const window_rec& w) {
+  int32_t code = op.code;
+  if (w.icon_kind && code == kEventMove) code = kEventClose;
+  if (w.resource >= 0) rs_change(w.resource);
+  int32_t dest_name = op.dest_name;
+  if (code == QE_KEY && tree_valid(w) && w.active_input) dest_name = w.active_input->name;
+  if (code >= 0 && op.list && op.list->typ == kListType) set_list_event_pos(op.list);
+  post_task_event(w.task, event_tree_of(w), code, last_input_code(), op.dest, op.dest_rsc, op.dest_tree, dest_name,
+                  op.dest_pos, op.source_pos, op.doubleclick);
+}
+
+// Step 10.
+void stack_post(StackOp& op) {
+  if (op.task_switched && op.served_task >= 0) set_current_task(op.served_task);
+  if (op.code == kEventPaneMenu) op.code = kEventWorkArea;
+  const auto& stack = window_stack();
+  if (op.index < 0 || op.index >= int32_t(stack.size())) return;
+  const window_rec w = stack[size_t(op.index)];  // posting may serve requests that change the stack
+  if (op.code < kFirstIconEvent) {
+    post_icon_event(op, w);
+    return;
+  }
+  if (test_state_flag(kFlagEditInjection)) return;
+  if (!object_held()) {
+    if (op.code != -1 && op.dest_name == -1 && !withheld(op, w)) post_window_code(op, w);
+    return;
+  }
+  // An object held pressed: only a change of button (or the right button
+  // let go) ends the hold with an event.
+  const int32_t last = last_input_code();
+  const bool right_up = last == kButtonCodeRight && !(pointer_button_word() & kButtonRight);
+  if (op.code != kEventSize && (op.code != -1 || op.dest_name != -1) && (op.start_button != last || right_up)) {
+    post_window_code(op, w);
+    release_pressed_object();
+    op.dest_name = -1;
+  }
 }
 
 int32_t window_stack_depth() { return g_depth; }
@@ -240,7 +243,7 @@ int32_t window_stack_op(int32_t mode, intptr_t argument) {
   const int32_t resource = current_rsc();
   ++g_depth;
   set_state_flag(kFlagInStack);
-  if (route(op) == PathEnd::Post) post(op);
+  if (route(op) == PathEnd::Post) stack_post(op);
   finish(op, resource);
   return op.code;
 }

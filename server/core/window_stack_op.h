@@ -47,6 +47,11 @@ PathEnd stack_frame_path(StackOp& op);     // modes 10, 11 and 12
 
 // The tree number events of the window carry.
 int32_t event_tree_of(const window_rec& w);
+// Step 10: posts what the paths left in op to the task of window op.index,
+// by the rules for held objects, icons and frame codes.
+void stack_post(StackOp& op);
+// Posts op.code for `w` as step 10 does once it has decided to post.
+void post_window_code(const StackOp& op, const window_rec& w);
 
 // The event code produced or handled, -1 none; 0 for an empty stack.
 int32_t window_stack_op(int32_t mode, intptr_t argument);

@@ -30,6 +30,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
+#include "server/objects/screen_lists.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
@@ -42,15 +43,18 @@ namespace {
 constexpr int kFlagModal = 8;
 constexpr int kFlagLongPressRight = 250;
 constexpr int kFlagFrameRing = 313;
+constexpr int kFlagNoSoftKeyboard = 310;
 constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
 constexpr uint32_t kHandleNoDispatch = 0x2000000;
 constexpr uint32_t kHandleSizeable = 0x40200;
 constexpr uint32_t kHandleFocus = 0x400;
 constexpr uint32_t kAttrHidden = 0x100;
+constexpr uint32_t kAttrShown = 0x100000;
 constexpr uint32_t kAttrListedPress = 0x4000000;
 constexpr int32_t kEventClose = -8;
 constexpr int32_t kEventWorkArea = -20;
 constexpr int32_t kEventMinimized = -19;
+constexpr int32_t kEventScrolledFirst = -11, kEventScrolledLast = -16;  // window scroll arrows and sliders
 constexpr int32_t kEventNormalised = -29;
 constexpr int32_t kEventMaximised = -9, kEventMaximiseAsked = -24;
 constexpr int32_t kMinimised = 2;  // focus state
@@ -95,6 +99,32 @@ void serve_window_task(StackOp& op, const window_rec& w) {
   if (w.resource >= 0) rs_change(w.resource);
 }
 
+// The soft keyboard the server started, unless it is switched off.
+bool soft_keyboard_task(int32_t task) {
+  return !test_state_flag(kFlagNoSoftKeyboard) && is_started_soft_keyboard(task);
+}
+
+bool on_soft_keyboard(int32_t index) {
+  const auto& stack = window_stack();
+  return index >= 1 && index < int32_t(stack.size()) && soft_keyboard_task(stack[size_t(index)].task);
+}
+
+// While the soft keyboard shows, the field it types into: the input object
+// of the focused window; null otherwise.
+const obj_rec* soft_keyboard_target() {
+  const auto& stack = window_stack();
+  const bool shown = std::any_of(stack.begin(), stack.end(), [](const window_rec& w) {
+    return soft_keyboard_task(w.task) && has_tree(w);
+  });
+  if (!shown) return nullptr;
+  for (size_t i = stack.size(); i-- > 1;) {
+    const window_rec& w = stack[i];
+    if (w.focus_state == 1 && !soft_keyboard_task(w.task) && has_tree(w))
+      return valid(w.active_input) ? w.active_input : nullptr;
+  }
+  return nullptr;
+}
+
 // The modal rule: a press outside every modal window's tree refocuses.
 bool press_outside_modal(int32_t x, int32_t y) {
   bool any = false;
@@ -106,13 +136,16 @@ bool press_outside_modal(int32_t x, int32_t y) {
   return any;
 }
 
-// Open pop-ups the press lands outside of are closed.
+// Open pop-ups the press lands outside of are closed; a press on the field
+// the soft keyboard types into leaves them open.
 void close_popup_outside(int32_t x, int32_t y) {
   auto& stack = window_stack();
   for (size_t i = stack.size(); i-- > 1;) {
     window_rec& w = stack[i];
     if (!(w.flags & kWindowPopup)) continue;
     if (contains(w, x, y)) return;
+    const obj_rec* target = soft_keyboard_target();
+    if (target && box(obj_screen_rect(target)).has(x, y)) return;
     w.flags &= ~kWindowPopup;
     post_task_event(w.task, has_tree(w) ? w.tree->name : w.window, kEventClose, pointer_state().button_code, -1, -1,
                     -1, -1, -1, -1, -1);
@@ -161,6 +194,8 @@ bool takes_press(int32_t index) {
   const window_rec& w = window_stack()[size_t(index)];
   if (!has_tree(w)) return false;
   if (is_top_of_task(index) && w.focus_state != kMinimised) return true;
+  // The soft keyboard types into any shown window.
+  if (soft_keyboard_task(current_task()) && (w.tree->attr & kAttrShown)) return true;
   return listed_exception(index);
 }
 
@@ -218,7 +253,7 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
   }
   const PointerPosition p = pointer_position();
   if (index < 0) index = window_index_at_point(p.x, p.y);
-  if (test_state_flag(kFlagModal) && press_outside_modal(p.x, p.y)) {
+  if (test_state_flag(kFlagModal) && press_outside_modal(p.x, p.y) && !on_soft_keyboard(index)) {
     refocus_modal_window();
     return PathEnd::Done;
   }
@@ -244,7 +279,8 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
   const uint32_t start = qe_get_ticks();
   while (code <= -11 && code >= -14 && w.active_input && button_down() && qe_get_ticks() - start < kReleaseWaitMs)
     code = window_frame_action(&w, &x, &y, -1, op.mode == 0 ? 3 : 1);
-  if (code <= -11 && code >= -16 && valid(w.active_input)) op.dest_name = w.active_input->name;
+  const bool scrolled = code <= kEventScrolledFirst && code >= kEventScrolledLast;
+  if (scrolled && valid(w.active_input)) op.dest_name = w.active_input->name;
   take_dispatch_destination(op);
   if (code == kEventMinimized) {
     if (platform::Display* d = screen_state().display.get())
@@ -252,8 +288,13 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
     return PathEnd::Done;
   }
   op.code = code;
-  if (index < int32_t(stack.size())) stack_focus_maintenance(stack[size_t(index)]);
-  return PathEnd::Post;
+  if (index >= int32_t(stack.size())) return PathEnd::Post;
+  stack_focus_maintenance(stack[size_t(index)]);
+  // Scrolling is posted here, naming the object with the focus; the
+  // posting step, which leaves codes with a named object alone, is not reached.
+  if (!scrolled) return PathEnd::Post;
+  post_window_code(op, stack[size_t(index)]);
+  return PathEnd::Done;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
+#include "server/forms/gestures.h"
+#include "server/forms/object_event.h"
 #include "server/core/special_keys.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
@@ -294,7 +296,8 @@ int32_t close(int32_t window, bool check_remembered) {
     }
     if (mouse_over_object()) track_mouse_over(nullptr);
   }
-  reset_gesture();
+  // A gesture under way ends with the window, except in editing mode 3.
+  if (dispatch_state().editing_mode != 3) reset_gesture();
   release_pressed_object();
   const DrawingState& ds = drawing_state();
   saved.font_height = ds.font_height, saved.font_type = ds.font_type;

@@ -63,6 +63,8 @@ void clear_finished_gesture() {
   if (g.in_progress && g.touch_contacts == 0 && !pointer_button_word()) g.in_progress = 0;
 }
 
+void reset_gesture() { gesture_state().in_progress = 0; }
+
 int32_t classify_gesture() {
   GestureState& g = gesture_state();
   if (g.button_shown_pressed) return 0;

@@ -46,6 +46,8 @@ GestureState& gesture_state();
 // Forgets the gesture performed last once no contact and no button is down;
 // the main loop's step, also taken before a new press looks for a gesture.
 void clear_finished_gesture();
+// Forgets the gesture being performed, so that it holds back no new one.
+void reset_gesture();
 // The gesture the current trail shows (0 none).
 int32_t classify_gesture();
 // Whether the trail is a long press when any hold counts as long.

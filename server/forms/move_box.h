@@ -44,6 +44,9 @@ int32_t size_box(uint32_t part, int32_t x, int32_t y, int32_t width, int32_t hei
                  int32_t min_height, int32_t* x_place, int32_t* y_place, int32_t* w_place, int32_t* h_place,
                  int32_t kind, obj_rec* object);
 
+// Whether size_box runs now: an interactive resize or a rubber band.
+bool interactive_resize_running();
+
 // Lays the window out to new_window_rect during a live resize and leaves
 // the window's new frame rectangle there. 0; -1 for a window without a tree.
 int32_t apply_window_resize(window_rec* w, area_rec* areas);

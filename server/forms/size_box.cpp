@@ -49,6 +49,16 @@ constexpr int16_t kScrollsVertically = 0x100, kScrollsHorizontally = 0x800;
 constexpr int32_t kIconListStep = 32;
 constexpr int kFlagRefitChild = 251;
 
+int32_t g_resizing = 0;  // size_box calls running, nested ones counted
+
+// Marks a size_box run for as long as it lasts.
+struct Resizing {
+  Resizing() { ++g_resizing; }
+  ~Resizing() { --g_resizing; }
+  Resizing(const Resizing&) = delete;
+  Resizing& operator=(const Resizing&) = delete;
+};
+
 // Which edges follow the pointer.
 struct Edges {
   bool left = false, right = false, top = false, bottom = false;
@@ -264,10 +274,13 @@ void write_places(const QeRect& r, int32_t* x, int32_t* y, int32_t* w, int32_t* 
 
 }  // namespace
 
+bool interactive_resize_running() { return g_resizing > 0; }
+
 int32_t size_box(uint32_t part_word, int32_t x, int32_t y, int32_t width, int32_t height, int32_t min_width,
                  int32_t min_height, int32_t* x_place, int32_t* y_place, int32_t* w_place, int32_t* h_place,
                  int32_t kind, obj_rec* object) {
   proto_obj_event("\x0cResizeEventProc()", object, 0);
+  const Resizing running;
   PointerTrack t = start_track();
   t.other_buttons_cancel = false;
   // A band may be dragged with the right button too (editing modes).

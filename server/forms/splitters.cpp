@@ -5,7 +5,7 @@
 #include "server/core/focus_rules.h"
 #include "library/core/heap.h"
 #include "server/core/request_loop.h"
-#include "server/forms/standin_frames.h"
+#include "server/forms/move_box.h"
 #include "server/forms/window_ops.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"

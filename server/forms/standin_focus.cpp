@@ -19,7 +19,6 @@ void remove_window_animations(int32_t window) { note_form_open_call("remove_wind
 void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
 void release_bitmap_palette(obj_rec* obj) { note_form_open_call("release_bitmap_palette", {number(obj)}); }
 void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }
-void reset_gesture() {}
 
 EditFieldRecord& edit_field_record() {
   static EditFieldRecord r;

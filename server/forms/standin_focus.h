@@ -25,8 +25,6 @@ void free_bitmap(obj_rec* obj);
 void release_bitmap_palette(obj_rec* obj);
 // A graphic box frees its raster caches and drawing buffers (noted).
 void gbox_free_cache(obj_rec* obj);
-// The touch gesture being followed is reset: none to reset yet.
-void reset_gesture();
 
 // The field being edited: its object, its working text (a checked-heap
 // block) and the selection.

@@ -31,9 +31,9 @@ constexpr uint32_t kButtonLimitMs = 10000;
 bool inside(const QeRect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 }  // namespace
 
-bool interactive_resize_running() { return false; }
-
+void (*arrow_held)() = nullptr;
 bool press_button(obj_rec*, const QeRect& arrow, int32_t, int32_t*, int32_t) {
+  if (arrow_held) arrow_held();
   int32_t x = 0, y = 0;
   (void)pump_pointer_events(&x, &y, pointer_mode());
   return inside(arrow, x, y);

@@ -14,11 +14,11 @@ struct obj_rec;
 struct window_rec;
 struct area_rec;
 
-// Whether an interactive resize runs: none until moving and resizing comes.
-bool interactive_resize_running();
-
 // A scroll arrow held: true while the pointer lies on the arrow.
 bool press_button(obj_rec* object, const QeRect& arrow, int32_t range, int32_t* value, int32_t direction);
+// Called before the held arrow's pointer is read, for tests that move or
+// release it meanwhile; null none.
+extern void (*arrow_held)();
 // One slider drag step: no drag until scroll bars are worked (0).
 int32_t SliderCursorEventProc(obj_rec* object, const QeRect& track, int32_t range, int32_t* value, int32_t orientation);
 

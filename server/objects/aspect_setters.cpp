@@ -6,6 +6,7 @@
 
 #include "server/core/pointer_hover.h"
 #include "server/core/handlers.h"
+#include "server/core/pending_press.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
 #include "server/forms/resize_layout.h"
@@ -60,7 +61,7 @@ ltext_rec* ltext_of(const obj_rec* o) {
 constexpr int kLtextCurrent = 3, kLtextCursor = 4;
 
 void note_event_hidden(const obj_rec* o) {
-  if (o == handled_object() && (o->attr & kAttrInvisible) && modal_window_exists()) set_state_flag(kFlagEventHidden);
+  if (o == handled_object() && (o->attr & kAttrInvisible) && any_modal_window()) set_state_flag(kFlagEventHidden);
 }
 
 // Edit fields and combo boxes: selection anchor and cursor in one word.
@@ -296,7 +297,7 @@ int32_t set_state(obj_rec* o, uint32_t bits, int32_t on, bool by_number) {
   if (o->typ == QE_G_BOX && (bits & kStatChecked)) return set_switch(o, on);
   if (bits == 0) o->stat = 0;
   else o->stat = uint8_t(on ? (o->stat | bits) : (o->stat & ~bits));
-  if (o == hovered_object() && !(o->stat & kStatChecked)) o->stat &= uint8_t(~0x1);
+  if (o == mouse_over_object() && !(o->stat & kStatChecked)) o->stat &= uint8_t(~0x1);
   if (o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU) {
     if (!(o->attr & kAttrInvisible)) (void)update_menu_bar(o);
   } else if (shown(o)) {
@@ -332,7 +333,7 @@ void select_radio(obj_rec* o) {
     if (r == o || !(r->handle & kHandleRadio) || r->group != o->group || r->refer_to_obj != o->refer_to_obj ||
         r->refer_to_nr != o->refer_to_nr || r->stat == 0)
       continue;
-    if (r == hovered_object()) {  // the hover look shows it off
+    if (r == mouse_over_object()) {  // the hover look shows it off
       r->stat = 0;
       process_hover();
       continue;

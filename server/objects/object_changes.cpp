@@ -307,10 +307,10 @@ bool overlapped_by_sibling(const obj_rec* o) {
   return false;
 }
 
-// The area of a window drawn again from its tree (noted, so that what a
-// change drew can be told).
+// The area of a window drawn again from its tree (noted while a test
+// records, so that what a change drew can be told).
 void regenerate_area(window_rec* w, const QeRect& r) {
-  object_change_calls().push_back({"regenerate_area", -1, {r.x, r.y, r.w, r.h}});
+  note_object_change("regenerate_area", nullptr, {r.x, r.y, r.w, r.h});
   const auto index = int32_t(w - window_stack().data());
   (void)regenerate_window(index, w->x + r.x, w->y - r.y - r.h, r.w, r.h);
 }
@@ -432,7 +432,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
 
   if (old.mouse_form != o->mouse_form) process_hover();  // the cursor shape follows
   o->flag_b |= kFlagBChanged;
-  if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && modal_window_exists())
+  if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && any_modal_window())
     set_state_flag(162);
   (void)mem_free(saved);
   return 0;

@@ -282,6 +282,14 @@ int32_t rs_creat(const char* name, int32_t task, int32_t shared) {
   return g_current;
 }
 
+bool resource_shown(int32_t n) {
+  if (n < 0) return false;
+  const auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;)
+    if (stack[i].tree && stack[i].resource == n) return true;
+  return false;
+}
+
 int32_t rs_free(int32_t n, int32_t task) {
   if (n < -1 || n >= g_slots) return -1;
   if (task == -1) task = current_task();
@@ -290,12 +298,7 @@ int32_t rs_free(int32_t n, int32_t task) {
   int32_t result = -1;
   bool freed = false;
   int32_t previous = -1;
-  bool shown = false;
-  if (n < kTaskResourceSlots && g_table[n].share_count < 2) {
-    auto& stack = window_stack();
-    for (size_t i = stack.size(); i-- > 1;)
-      if (stack[i].tree && stack[i].resource == n) shown = true;
-  }
+  const bool shown = n < kTaskResourceSlots && g_table[n].share_count < 2 && resource_shown(n);
   if (shown) {
     error_word = 0x0F09E818;
   } else {

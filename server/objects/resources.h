@@ -132,6 +132,8 @@ int32_t rs_creat(const char* name, int32_t task, int32_t shared);
 // Releases one share of resource n (-1 current) for `task` (-1 the one served):
 // 1 freed, 0 still shared, -1 refused.
 int32_t rs_free(int32_t n, int32_t task);
+// Whether a window of the stack shows a tree of resource n.
+bool resource_shown(int32_t n);
 // What a task that goes leaves behind: its windows leave the stack and every
 // resource it loaded or created is freed for it (a shared one loses one user).
 void release_task_resources(int32_t task);

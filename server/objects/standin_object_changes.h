@@ -1,7 +1,7 @@
-// Stand-ins of what changing objects calls into and later work brings: object
-// redraws, list scrolling, the hovered object, window
-// maximising, the soft keyboard, hot keys and the window buffers. Each call
-// is noted in object_change_calls() so that tests can see what a change drew.
+// Stand-ins of what changing objects calls into and later work brings: the
+// Windows menus of menu objects, tree-view expansion and the web display's
+// refresh messages. While a test turns recording on, each call is noted in
+// object_change_calls() so that it can see what a change drew.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,16 +21,13 @@ struct ObjectChangeCall {
   std::vector<int64_t> args;
 };
 std::vector<ObjectChangeCall>& object_change_calls();
+// Whether calls are noted; off unless a test turns it on.
+bool& object_change_recording();
+// Notes a call while recording is on.
+void note_object_change(const char* name, const obj_rec* obj, std::vector<int64_t> args = {});
 // The numbers of the objects that calls of that name were about.
 std::vector<int32_t> objects_called(const std::string& name);
 
-// The object shown with the pointer over it: none until pointing exists.
-obj_rec*& hovered_object();
-// Forgets the pressed object: noted.
-void clear_pressed_obj();
-// Whether a modal window exists: none until forms take the focus.
-bool modal_window_exists();
-// Hot keys of a tree assigned anew: noted.
 // The Windows menu of a menu object: its bar rebuilt (0 when done), an item
 // inserted or removed; noted.
 int32_t update_menu_bar(obj_rec* menu);

@@ -413,6 +413,39 @@ TEST_F(Admission, NestedPassRules) {
   }
 }
 
+// rs_free waits in a nested pass while a window shows the resource it names.
+TEST_F(Admission, NestedRsFreeOfAShownResourceWaits) {
+  constexpr int32_t kRsFree = 41;
+  obj_rec tree[2]{};
+  tree[0].typ = QE_FIRSTOBJECT;
+  tree[1].typ = QE_END_OF_TREE;
+  struct Case {
+    const char* what;
+    int32_t shown, named, current;  // resource shown, the first argument, the task's current one
+    bool admitted;
+  } cases[] = {
+      {"another resource shown", 98, 99, 5, true},
+      {"the resource named shown", 99, 99, 5, false},
+      {"the current resource shown", 99, -1, 99, false},
+      {"the current resource not shown", 98, -1, 99, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_stack().assign(2, window_rec{});
+    window_stack()[1].tree = tree;
+    window_stack()[1].resource = c.shown;
+    serving_states() = ServingStates{};
+    serving_states().executing = true;
+    set_current_task(task);
+    server_area().entry(task)->current_resource = c.current;
+    error_word = -1;
+    put_request(task, kRsFree, {c.named, -1});
+    const int32_t r = run_task_request(task);
+    EXPECT_EQ(r != kFailure, c.admitted) << r;
+    EXPECT_EQ(queued_indices(), c.admitted ? std::vector<int32_t>{} : std::vector<int32_t>{task});
+  }
+}
+
 TEST_F(ExchangeProtocol, WindowsOpenAndCloseInTheProtocol) {
   static char name[] = "Sarvint9", ram[] = "-ram", vga[] = "-vga=800x600";
   char* argv[] = {name, ram, vga, nullptr};

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "server/core/event_queue.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
+#include "server/forms/button_event.h"
 #include "server/forms/standin_form_open.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 
 namespace qe {
 namespace {
@@ -28,6 +31,13 @@ class WindowStackOp : public test::ObjectModel {
     w.resource = current_rsc();
     window_stack().push_back(w);
     form_open_calls().clear();
+  }
+  void TearDown() override {
+    event_sources() = EventSources{};
+    pressed_state() = PressedState{};
+    pointer_button_word() = 0;
+    pointer_state() = PointerState{};
+    test::ObjectModel::TearDown();
   }
   int32_t queued() const { return server_area().module(kTask)->events.count; }
 
@@ -75,6 +85,97 @@ TEST_F(WindowStackOp, ProducersStartAfreshAndAnEmptyStackEndsAtOnce) {
   last_raised_window() = 40;
   EXPECT_EQ(window_stack_op(kStackClose, 1), 0);
   EXPECT_EQ(last_raised_window(), -1);  // clamped to the empty stack
+}
+
+TEST_F(WindowStackOp, PostingFollowsTheHeldObjectAndTheNamedDestination) {
+  // Held: an auto-repeat press the button object keeps.
+  event_sources().object_held = [] { return pressed_state().pending; };
+  constexpr int32_t L = kButtonCodeLeft, M = kButtonCodeMiddle, R = kButtonCodeRight;
+  struct Case {
+    const char* what;
+    bool held;
+    int32_t code, dest_name;
+    int32_t start_button, last_code;
+    uint32_t buttons;
+    int32_t queued;   // entries written
+    bool marked;      // the queue marked without an entry: code -1 posted
+    bool released;    // the hold ended
+  } cases[] = {
+      {"an object event", false, 5, -1, L, L, 0, 1, false, false},
+      {"nothing produced", false, -1, -1, L, L, 0, 0, false, false},
+      {"nothing produced, a destination named", false, -1, 7, L, L, 0, 0, false, false},
+      {"an event whose object is named", false, 5, 7, L, L, 0, 0, false, false},
+      {"held, nothing produced, a destination named", true, -1, 7, L, M, 1, 0, true, true},
+      {"held, nothing produced", true, -1, -1, L, M, 1, 0, false, false},
+      {"held, the same button", true, 5, -1, L, L, 1, 0, false, false},
+      {"held, another button", true, 5, -1, L, M, 2, 1, false, true},
+      {"held, a resize", true, -10, -1, L, M, 2, 0, false, false},
+      {"held right button let go", true, 5, -1, R, R, 0, 1, false, true},
+      {"held right button still down", true, 5, -1, R, R, 4, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::task_events(kTask, test::Events::Take);
+    server_area().module(kTask)->events.flag = 0;
+    pressed_state().pending = c.held;
+    pointer_button_word() = c.buttons;
+    pointer_state().last_code = c.last_code;
+    StackOp op;
+    op.index = 1;
+    op.code = c.code;
+    op.dest_name = c.dest_name;
+    op.start_button = c.start_button;
+    stack_post(op);
+    EXPECT_EQ(queued(), c.queued);
+    EXPECT_EQ(server_area().module(kTask)->events.flag == 1, c.marked);
+    EXPECT_EQ(pressed_state().pending, c.held && !c.released);
+    if (c.released) {
+      EXPECT_EQ(op.dest_name, -1);
+    }
+  }
+}
+
+// What a request served during the wait of mode 4 does to the stack.
+void (*g_during_wait)() = nullptr;
+
+TEST_F(WindowStackOp, ModeFourClosesTheWindowItChoseAfterTheWait) {
+  constexpr int32_t kOther = 2;
+  server_area().entry(kOther)->pid = getpid();
+  const std::vector<window_rec> below = window_stack();
+  window_rec chosen = window_stack()[1];
+  chosen.window = 3002;
+  chosen.task = kOther;
+  struct Case {
+    const char* what;
+    void (*change)();
+    int32_t result;
+    int32_t closes_other, closes_own;  // -8 events queued for each task
+  } cases[] = {
+      {"nothing changes", [] {}, -8, 1, 0},
+      {"the window below closes", [] { window_stack().erase(window_stack().begin() + 1); }, -8, 1, 0},
+      {"a window opens below",
+       [] {
+         window_rec w = window_stack()[1];
+         w.window = 3003;
+         window_stack().insert(window_stack().begin() + 1, w);
+       },
+       -8, 1, 0},
+      {"the chosen window closes", [] { window_stack().pop_back(); }, -1, 0, 0},
+  };
+  event_sources().pump_pointer = [] {
+    g_during_wait();
+    pointer_button_word() = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_stack() = below;
+    window_stack().push_back(chosen);
+    g_during_wait = c.change;
+    pointer_button_word() = kButtonLeft;
+    EXPECT_EQ(window_stack_op(kStackClose, 2), c.result);
+    EXPECT_EQ(test::task_events(kOther, test::Events::Take).size(), size_t(c.closes_other));
+    EXPECT_EQ(test::task_events(kTask, test::Events::Take).size(), size_t(c.closes_own));
+  }
 }
 
 }  // namespace

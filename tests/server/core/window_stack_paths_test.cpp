@@ -11,17 +11,20 @@
 #include "server/core/poll_input.h"
 #include "server/core/pointer_trail.h"
 #include "server/core/standin_stack_paths.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/window_records.h"
 #include "server/forms/areas.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
+#include "tests/server/forms/layout_fixture.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/task_events.h"
 #include "library/events/events.h"
@@ -50,6 +53,7 @@ class StackPaths : public test::ObjectModel {
   void TearDown() override {
     reset_pointer();
     free_pointer_trail();
+    soft_keyboard_pid() = 0;
     clear_state_flag(8);
     window_stack().clear();
     EXPECT_EQ(close_display(), 1);
@@ -82,6 +86,24 @@ class StackPaths : public test::ObjectModel {
     window_stack().push_back(w);
     return id;
   }
+  // The soft keyboard's window at the bottom of the screen, task 3 named as
+  // the keyboard; `started`: the process the server started as its keyboard.
+  int32_t add_keyboard(bool started) {
+    task_entry* e = server_area().entry(kKeyboard);
+    e->pid = getpid();
+    const std::u16string name = u"QeKeyboard";
+    std::copy(name.begin(), name.end(), e->name);
+    e->name[name.size()] = 0;
+    soft_keyboard_pid() = started ? getpid() : 0;
+    k_ = add_window(2, kKeyboard, Rect::from_xywh(100, 400, 300, 70));
+    return int32_t(window_stack().size()) - 1;
+  }
+  // Back to windows A and B.
+  void remove_keyboard() {
+    window_stack().resize(3);
+    if (k_) s.display->destroy_window(k_);
+    k_ = 0;
+  }
   // A press at a screen point as the pump will read it.
   void press_at(int32_t x, int32_t screen_y) {
     ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {kRecordLeft, x, s.height_1 - screen_y}));
@@ -89,10 +111,10 @@ class StackPaths : public test::ObjectModel {
   int32_t queued(int32_t task) const { return server_area().module(task)->events.fifo.used / 48; }
   int32_t server_y(int32_t screen_y) const { return s.height_1 - screen_y; }
 
-  static constexpr int32_t kTaskA = 1, kTaskB = 2;
+  static constexpr int32_t kTaskA = 1, kTaskB = 2, kKeyboard = 3;
   ScreenState& s = screen_state();
   obj_rec trees_[3][2]{};
-  platform::WindowId a_ = 0, b_ = 0;
+  platform::WindowId a_ = 0, b_ = 0, k_ = 0;
 };
 
 TEST_F(StackPaths, WindowIndexAtPointTellsRecordsBackgroundAndNothing) {
@@ -373,6 +395,148 @@ TEST_F(StackPaths, AHeldTouchIsPendingOnlyWhileNoRecordWaits) {
   EXPECT_FALSE(touch_pending());  // a new record is input again
   pointer_state().mode = kPointerMouse;
   EXPECT_FALSE(touch_pending());
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+TEST_F(StackPaths, APressOnTheSoftKeyboardIsNoPressOutsideTheModalWindow) {
+  for (bool started : {true, false}) {
+    SCOPED_TRACE(started ? "the keyboard the server started" : "a task only named so");
+    remove_keyboard();
+    form_open_calls().clear();
+    const int32_t keyboard = add_keyboard(started);
+    window_stack()[2].flags |= kWindowModal;
+    set_state_flag(8);
+    reset_pointer();
+    press_at(150, 430);
+    StackOp pass;
+    const bool done = stack_pointer_path(pass) == PathEnd::Done;
+    EXPECT_EQ(done, !started);
+    EXPECT_EQ(calls_named("refocus_modal_window").size(), started ? 0u : 1u);
+    EXPECT_EQ(pass.index, started ? keyboard : -1);
+  }
+}
+
+TEST_F(StackPaths, APressOnTheFieldTheSoftKeyboardTypesIntoKeepsAPopupOpen) {
+  // Window A holds an edit field with the focus; B is an open pop-up.
+  obj_rec tree[3]{};
+  tree[0] = trees_[0][0];
+  tree[0].attr |= 0x100000;
+  tree[1].typ = QE_ETEXT;
+  tree[1].name = 5;
+  tree[1].x = 10, tree[1].y = -40, tree[1].width = 50, tree[1].height = 20;  // screen x 30..79, y 40..59
+  tree[2].typ = QE_END_OF_TREE;
+  struct Case {
+    const char* what;
+    bool keyboard;
+    int32_t x, y;  // the press on the screen
+    bool closed;
+  } cases[] = {
+      {"the field, the keyboard shown", true, 40, 50, false},
+      {"the field, no keyboard", false, 40, 50, true},
+      {"beside the field, the keyboard shown", true, 120, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_keyboard();
+    if (c.keyboard) add_keyboard(true);
+    window_rec& a = window_stack()[1];
+    a.tree = tree;
+    a.active_input = &tree[1];
+    window_stack()[2].flags |= kWindowPopup;
+    ASSERT_TRUE(s.display->set_focus(a_));
+    test::task_events(kTaskB, test::Events::Take);
+    reset_pointer();
+    press_at(c.x, c.y);
+    StackOp pass;
+    (void)stack_pointer_path(pass);
+    const window_rec* popup = find_window_by_handle(int32_t(b_));  // the press sorts the stack
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ((popup->flags & kWindowPopup) == 0, c.closed);
+    EXPECT_EQ(test::task_events(kTaskB, test::Events::Take).size(), c.closed ? 1u : 0u);
+  }
+}
+
+TEST_F(StackPaths, WhileTheSoftKeyboardIsServedAPressReachesAnyShownWindow) {
+  struct Case {
+    const char* what;
+    bool keyboard_focused;
+    bool shown;
+    bool dispatched;
+  } cases[] = {
+      {"the keyboard served, the window shown", true, true, true},
+      {"the keyboard served, the window not shown", true, false, false},
+      {"another task served", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_keyboard();
+    add_keyboard(true);
+    // Window A is not the top window of its task.
+    window_rec& a = window_stack()[1];
+    a.flags &= ~kWindowTaskTop;
+    if (c.shown) a.tree->attr |= 0x100000;
+    else a.tree->attr &= ~0x100000u;
+    ASSERT_TRUE(s.display->set_focus(c.keyboard_focused ? k_ : b_));
+    reset_pointer();
+    press_at(50, 50);
+    StackOp pass;
+    const bool done = stack_pointer_path(pass) == PathEnd::Done;
+    EXPECT_EQ(!done, c.dispatched);
+    EXPECT_EQ(pass.index, 1);
+  }
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+// Windows opened by the form code, with their own frames.
+class StackScroll : public test::LayoutTest {
+ protected:
+  void TearDown() override {
+    arrow_held = nullptr;
+    test::LayoutTest::TearDown();
+  }
+};
+
+// Where the arrow is let go.
+int32_t g_arrow_x = 0, g_arrow_y = 0;
+
+TEST_F(StackScroll, AScrollArrowIsPostedNamingTheFocusedObject) {
+  // A window with scroll arrows up and down, drawn through its own buffer
+  // so that the server's frame answers the press.
+  const int32_t t = layout_tree(300, 200, {{QE_ETEXT, 10, -40, 50, 20}}, 0x1000);
+  head(t)->elements = 0x40 | 0x80;
+  const int32_t id = open(t);
+  ASSERT_GT(id, 0);
+  area_rec areas{};
+  ASSERT_EQ(calc_window_areas(head(t), &areas), 0);
+  const QeRect up = areas.rect[kAreaUp];
+  ASSERT_GT(up.w, 0);
+  g_arrow_x = up.x + up.w / 2, g_arrow_y = up.y + up.h / 2;
+  arrow_held = [] { ASSERT_TRUE(write_pointer_record(screen_state().pointer_fifo, {0, g_arrow_x, g_arrow_y})); };
+  for (bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "an object with the focus" : "no object with the focus");
+    window_rec* w = record(id);
+    ASSERT_NE(w, nullptr);
+    w->active_input = focused ? piece(t, 0) : nullptr;
+    test::task_events(1, test::Events::Take);
+    press(g_arrow_x, g_arrow_y);
+    StackOp pass;
+    if (stack_pointer_path(pass) == PathEnd::Post) stack_post(pass);
+    std::vector<std::pair<int32_t, int32_t>> got;  // code, object named
+    for (const raw_event& e : test::task_events(1, test::Events::Take))
+      got.emplace_back(int16_t(e.w[0] & 0xffff), e.w[2]);
+    const std::vector<std::pair<int32_t, int32_t>> want = {{-13, focused ? piece(t, 0)->name : -1}};
+    EXPECT_EQ(got, want);
+  }
 }
 
 }  // namespace

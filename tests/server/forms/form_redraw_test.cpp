@@ -6,6 +6,8 @@
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/forms/form_redraw.h"
+#include "server/forms/gestures.h"
+#include "server/forms/object_event.h"
 #include "server/forms/standin_focus.h"
 #include "server/objects/trees.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -21,6 +23,8 @@ class FormRedraw : public FormOpen {
     keep_bitmaps_window() = 0;
     closing_window() = 0;
     edit_field_record() = EditFieldRecord{};
+    gesture_state().in_progress = 0;
+    dispatch_state().editing_mode = 0;
     FormOpen::TearDown();
   }
   static int32_t events(int32_t task) { return server_area().module(task)->events.fifo.used / 48; }
@@ -63,6 +67,18 @@ TEST_F(FormRedraw, AClosedWindowLeavesTheStackAndTheScreen) {
   EXPECT_TRUE(on_screen(b));
   EXPECT_EQ(closing_window(), 0);
   EXPECT_EQ(drawing_state().clip_limit_on, 0);
+}
+
+TEST_F(FormRedraw, AGestureUnderWayEndsWithTheWindowOutsideEditingModeThree) {
+  for (int32_t mode : {0, 1, 3}) {
+    SCOPED_TRACE(mode);
+    const int32_t w = open(window_tree(100, 100, 200, 120));
+    ASSERT_GT(w, 0);
+    gesture_state().in_progress = kGestureVertical;
+    dispatch_state().editing_mode = mode;
+    EXPECT_EQ(close_as(1, w), 0);
+    EXPECT_EQ(gesture_state().in_progress, mode == 3 ? kGestureVertical : 0);
+  }
 }
 
 TEST_F(FormRedraw, MinusOneClosesTheCallersTopmostWindow) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "server/core/event_queue.h"
+#include "server/core/main_loop.h"
+#include "server/core/pointer_input.h"
+#include "server/forms/move_box.h"
+#include "server/forms/pointer_track.h"
 #include "tests/server/forms/layout_fixture.h"
 
 using namespace qe;
@@ -78,6 +83,29 @@ TEST_F(Splitters, OwnersThatScroll) {
   error_word = -1;
   EXPECT_FALSE(in_vscroll_register(head(t), button));
   EXPECT_NE(error_word, -1);
+}
+
+// Read from inside a keyboard resize, which the reading ends.
+obj_rec* g_list = nullptr;
+obj_rec* g_line = nullptr;
+int g_spans_while_sizing = -1;
+
+TEST_F(Splitters, ALineInsideAnObjectIsNotBesideItWhileAResizeRuns) {
+  const int32_t t = layout_tree(300, 200, {{QE_L_BOX, 10, -190, 200, 180}, {QE_V_LINE, 60, -190, 0, 180, 0, 0x1}});
+  g_list = piece(t, 0), g_line = piece(t, 1);
+  set_state_flag(61);
+  EXPECT_TRUE(spans_vline(g_list, g_line));
+  main_loop_hooks().animate = [] {
+    g_spans_while_sizing = spans_vline(g_list, g_line) ? 1 : 0;
+    unget_input_record(kKeyEscape);
+  };
+  pointer_position() = {0, 0};
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  (void)size_box(0x80000004u, 100, 100, 50, 40, 0, 0, &x, &y, &w, &h, 0, nullptr);
+  main_loop_hooks().animate = nullptr;
+  EXPECT_EQ(g_spans_while_sizing, 0);
+  EXPECT_TRUE(spans_vline(g_list, g_line));
+  clear_state_flag(61);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "library/core/heap.h"
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
+#include "server/core/pending_press.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/window_stack.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/refresh_rects.h"
@@ -61,6 +63,7 @@ class ObjectChanges : public ObjectModel {
     w.tree = head, w.window = 77, w.task = 1, w.resource = current_rsc();
     w.x = 0, w.y = 0, w.w = 400, w.h = 300;
     window_stack().push_back(w);
+    object_change_recording() = true;
     object_change_calls().clear();
     form_open_calls().clear();
     redraw_requests().clear();
@@ -69,11 +72,17 @@ class ObjectChanges : public ObjectModel {
 
   void TearDown() override {
     handled_object() = nullptr;
-    hovered_object() = nullptr;
+    forget_mouse_over();
+    object_change_recording() = false;
     ObjectModel::TearDown();
   }
 
   obj_rec* obj(int32_t n) { return find_obj(tree_, n); }
+  // The pointer's highlight on object n.
+  void hover(int32_t n) {
+    track_mouse_over(obj(n));
+    ASSERT_EQ(mouse_over_object(), obj(n));
+  }
 
   void entries(int32_t n, std::vector<int32_t> values) {
     RscGlobals& g = rsc();
@@ -341,10 +350,52 @@ TEST_F(ObjectChanges, SpinAttrAndStateValues) {
   handled_object() = obj(kText);
   EXPECT_EQ(run(handlers::set_state, {tree_, kText, 1, 1}), 0);
   EXPECT_EQ(obj(kText)->stat, 0);  // the handled object is left alone
-  hovered_object() = obj(kEdit);
-  obj(kEdit)->stat = 0x1;
-  EXPECT_EQ(run(handlers::set_state, {tree_, kEdit, 0x10, 1}), 0);
-  EXPECT_EQ(obj(kEdit)->stat, 0x10);
+  hover(kButtonB);
+  obj(kButtonB)->stat = 0x1;
+  EXPECT_EQ(run(handlers::set_state, {tree_, kButtonB, 0x10, 1}), 0);
+  EXPECT_EQ(obj(kButtonB)->stat, 0x10);
+}
+
+TEST_F(ObjectChanges, HidingTheHandledObjectUnderAModalWindowAsksForTheRefocus) {
+  struct Case {
+    const char* what;
+    bool modal;
+    bool described;  // hidden through its description, else through its attributes
+    bool refocus;
+  } cases[] = {
+      {"attributes, a modal window", true, false, true},
+      {"attributes, no modal window", false, false, false},
+      {"description, a modal window", true, true, true},
+      {"description, no modal window", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_state_flag(162);
+    obj(kText)->attr &= ~kAttrInvisible;
+    window_stack().back().flags = c.modal ? kWindowModal : 0;
+    handled_object() = obj(kText);
+    if (c.described) {
+      Object d = *obj(kText);
+      d.attr |= kAttrInvisible;
+      EXPECT_EQ(apply(kText, d), 0);
+    } else {
+      EXPECT_EQ(run(handlers::set_attr, {tree_, kText, int32_t(kAttrInvisible), 1}), 0);
+    }
+    EXPECT_EQ(test_state_flag(162), c.refocus ? 1 : 0);
+  }
+}
+
+TEST_F(ObjectChanges, ASwitchSetOutsideAPressEndsTheWaitingPress) {
+  for (bool pressing : {false, true}) {
+    SCOPED_TRACE(pressing ? "during a press" : "outside a press");
+    set_pending_press(obj(kButtonA));
+    pressed_object() = pressing ? obj(kButtonA) : nullptr;
+    const int32_t on = obj(kSwitch)->stat & kStatChecked ? 0 : 1;
+    EXPECT_EQ(run(handlers::set_switch, {tree_, kSwitch, on}), 0);
+    EXPECT_EQ(pending_press() != nullptr, pressing);
+    pressed_object() = nullptr;
+    set_pending_press(nullptr);
+  }
 }
 
 TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
@@ -365,6 +416,18 @@ TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
   EXPECT_EQ(apply(80, d), 0);
   EXPECT_EQ(objects_called("change_menu_item"), std::vector<int32_t>{80});
   EXPECT_EQ(drawn(), 0u);
+}
+
+// The server keeps no record of these calls unless a test asks for one.
+TEST_F(ObjectChanges, CallsAreNotedOnlyWhileRecording) {
+  object_change_recording() = false;
+  const int32_t menu = obj_insert(tree_, QE_MAIN_MENU, 0, 80, nullptr, -1, -1);
+  ASSERT_EQ(menu, 80);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 1}), 0);
+  EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 0}), 0);
+  const QeRect whole[] = {{0, 0, 0, 0}};
+  draw_refresh_rects(obj(kGbox), whole, 1);
+  EXPECT_TRUE(object_change_calls().empty());
 }
 
 TEST_F(ObjectChanges, RadioGroupsSwitch) {
@@ -393,10 +456,10 @@ TEST_F(ObjectChanges, RadioGroupsSwitch) {
 TEST_F(ObjectChanges, ARadioMemberUnderThePointerIsClearedNotRedrawn) {
   obj(kRadio3)->refer_to_obj = 7;  // another owner: another group
   obj(kRadio3)->stat = kStatChecked;
-  hovered_object() = obj(kRadio1);
+  hover(kRadio1);
+  redraw_requests().clear();
   set_state_flag(89);  // the mouse-over look is on; it is neutral only while the group switches
   EXPECT_EQ(run(handlers::set_switch, {tree_, kRadio2, 1}), 0);
-  hovered_object() = nullptr;
   EXPECT_EQ(test_state_flag(89), 1);
   clear_state_flag(89);
   EXPECT_EQ(obj(kRadio1)->stat, 0);
