@@ -118,6 +118,7 @@ std::string family_face(int32_t type) {
       case 8: case 48: return "Times New Roman";
       case 24: return "Lucida Sans";
       case 32: return "Courier New";
+      case 16: return "Arial";
       // The interface font's face once the system look supplied one.
       default: return interface_font().face.empty() ? "Arial" : interface_font().face;
     }
@@ -206,15 +207,36 @@ void finish_font(qef_font* f, int height, int32_t type, bool bold_emulated, bool
     f->advances[32] = static_cast<uint8_t>(proportional ? f->line_height / 4 : f->spacing + f->max_width + bold);
 }
 
-// One bitmap font file, without the style and height fall-backs.
-font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool bold_emulated, std::string* path_out) {
+// The name of a face (empty: the type's) at a height and style, as its file is named.
+std::u16string file_name(const std::u16string& face, int height, int32_t type) {
   qe_wchar name[33] = {};
   set_name(name, face);
   font_name_from_id(type, height, name);
-  std::string file = narrow(name);
-  const bool serif = starts_with(file, "Serif") || starts_with(file, "Courier") || starts_with(file, "Times");
+  return name;
+}
+
+// Where a font file lies: a name starting with '/' as it is, others under the
+// installation's FONTS.
+std::string font_path(const std::u16string& name) {
+  std::string file = narrow(name.c_str());
   if (file.find(".qef") == std::string::npos) file += ".qef";
-  std::string path = file[0] == '/' ? file : get_rscpath() + "/FONTS/" + file;
+  return file[0] == '/' ? file : get_rscpath() + "/FONTS/" + file;
+}
+
+// Whether the installation holds a bitmap file of a named face at this height,
+// styled or upright (the style is emulated then).
+bool has_bitmap_file(const std::u16string& face, int height, int32_t type) {
+  for (int32_t t : {type, type & ~(kFontBold | kFontItalic)})
+    if (qe_accessA(font_path(file_name(face, height, t)).c_str(), QE_FILE_READ) == 0) return true;
+  return false;
+}
+
+// One bitmap font file, without the style and height fall-backs.
+font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool bold_emulated, std::string* path_out) {
+  const std::u16string name = file_name(face, height, type);
+  const std::string path = font_path(name);
+  const std::string file = narrow(name.c_str());
+  const bool serif = starts_with(file, "Serif") || starts_with(file, "Courier") || starts_with(file, "Times");
   if (path_out) *path_out = path;
   FontCache& c = cache();
   if (std::find(c.failed_font_names.begin(), c.failed_font_names.end(), path) != c.failed_font_names.end())
@@ -235,7 +257,7 @@ font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool 
     return nullptr;
   }
   finish_font(f, height, type, bold_emulated, serif);
-  set_name(e->name, face.empty() ? std::u16string(name) : face);
+  set_name(e->name, face.empty() ? name : face);
   e->type = type & ~kFontItalic;
   e->height = height;
   e->use_count = 1;
@@ -327,7 +349,9 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
     if (font_entry* e = load_qef_font(u"QeDiacritical", *height, t, nullptr, false)) return e;
   if (*height <= 11 && t >= 56 && t <= 63)
     if (font_entry* e = load_qef_font(u"SansSerif", *height, t, nullptr, false)) return e;
-  if (!(t >= 0 && t <= 7) && !(t >= 64 && t <= 71)) {
+  // Platform faces stand in for any name; a face the installation has as a
+  // bitmap file at this height is the server's own and loads from it.
+  if (name.empty() || !has_bitmap_file(name, *height, t)) {
     const qe_wchar* face = name.empty() ? nullptr : reinterpret_cast<const qe_wchar*>(name.c_str());
     if (font_entry* e = create_gdi_font(*height, t, face)) return e;
   }
