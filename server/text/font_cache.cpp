@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -117,6 +118,7 @@ std::string family_face(int32_t type) {
       case 8: case 48: return "Times New Roman";
       case 24: return "Lucida Sans";
       case 32: return "Courier New";
+      case 16: return "Arial";
       // The interface font's face once the system look supplied one.
       default: return interface_font().face.empty() ? "Arial" : interface_font().face;
     }
@@ -162,6 +164,26 @@ std::u16string listed_font_name(int32_t type, bool* suffix) {
   return {};
 }
 
+// The face of a type before its style and height suffix: a family's face, a
+// charset row's field, a resource's listed face or a load-font key's name (which
+// gets no suffix: `suffix` false).
+std::u16string type_face(int32_t type, bool* suffix) {
+  *suffix = true;
+  const int32_t family = type & kFontFamilyBits;
+  if (family <= kFamilyDiacritical || family >= kFontCharsetRow) return widen(family_face(type).c_str());
+  return listed_font_name(type, suffix);
+}
+
+// What a face name gets after it: "B" when bold without underline (never for
+// family 40) and the height in two or more digits.
+std::u16string name_suffix(int32_t type, int height) {
+  std::u16string suffix;
+  if ((type & kFontBold) && !(type & kFontUnderline) && (type & kFontFamilyBits) != 40) suffix += u'B';
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02ld", static_cast<long>(height));
+  return suffix + widen(digits);
+}
+
 void print_cant_load(const std::string& name) {
   qe_dll_printf(kCantLoad, name.c_str(), std::strerror(errno ? errno : ENOENT));
 }
@@ -185,15 +207,36 @@ void finish_font(qef_font* f, int height, int32_t type, bool bold_emulated, bool
     f->advances[32] = static_cast<uint8_t>(proportional ? f->line_height / 4 : f->spacing + f->max_width + bold);
 }
 
-// One bitmap font file, without the style and height fall-backs.
-font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool bold_emulated, std::string* path_out) {
+// The name of a face (empty: the type's) at a height and style, as its file is named.
+std::u16string file_name(const std::u16string& face, int height, int32_t type) {
   qe_wchar name[33] = {};
   set_name(name, face);
   font_name_from_id(type, height, name);
-  std::string file = narrow(name);
-  const bool serif = starts_with(file, "Serif") || starts_with(file, "Courier") || starts_with(file, "Times");
+  return name;
+}
+
+// Where a font file lies: a name starting with '/' as it is, others under the
+// installation's FONTS.
+std::string font_path(const std::u16string& name) {
+  std::string file = narrow(name.c_str());
   if (file.find(".qef") == std::string::npos) file += ".qef";
-  std::string path = file[0] == '/' ? file : get_rscpath() + "/FONTS/" + file;
+  return file[0] == '/' ? file : get_rscpath() + "/FONTS/" + file;
+}
+
+// Whether the installation holds a bitmap file of a named face at this height,
+// styled or upright (the style is emulated then).
+bool has_bitmap_file(const std::u16string& face, int height, int32_t type) {
+  for (int32_t t : {type, type & ~(kFontBold | kFontItalic)})
+    if (qe_accessA(font_path(file_name(face, height, t)).c_str(), QE_FILE_READ) == 0) return true;
+  return false;
+}
+
+// One bitmap font file, without the style and height fall-backs.
+font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool bold_emulated, std::string* path_out) {
+  const std::u16string name = file_name(face, height, type);
+  const std::string path = font_path(name);
+  const std::string file = narrow(name.c_str());
+  const bool serif = starts_with(file, "Serif") || starts_with(file, "Courier") || starts_with(file, "Times");
   if (path_out) *path_out = path;
   FontCache& c = cache();
   if (std::find(c.failed_font_names.begin(), c.failed_font_names.end(), path) != c.failed_font_names.end())
@@ -214,7 +257,7 @@ font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool 
     return nullptr;
   }
   finish_font(f, height, type, bold_emulated, serif);
-  set_name(e->name, face.empty() ? std::u16string(name) : face);
+  set_name(e->name, face.empty() ? name : face);
   e->type = type & ~kFontItalic;
   e->height = height;
   e->use_count = 1;
@@ -294,13 +337,11 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
   const bool walk = n > 0;
   const int32_t id = t & ~kFontStyleBits;
   if (name.empty() && ((id >= 256 && id < 65535) || (t & kFontCharsetRow))) {
-    qe_wchar face[33] = {};
-    font_name_from_id(t, *height, face);
-    std::u16string cut(face);
-    const size_t suffix = (t & (kFontBold | kFontItalic)) == kFontBold ? 3 : 2;
-    cut.resize(cut.size() > suffix ? cut.size() - suffix : 0);
+    // The bare face: its file name gets the style and height of each try.
+    bool suffix = true;
+    const std::u16string face = type_face(t, &suffix);
     if (font_entry* e = create_gdi_font(*height, t, nullptr)) return e;
-    return load_walking(cut, height, t & ~kFontItalic, walk, walked);
+    return load_walking(face, height, t & ~kFontItalic, walk, walked);
   }
   if (name.empty() && t >= 0 && t <= 7)
     if (font_entry* e = load_qef_font(u"DeReded", *height, t, nullptr, false)) return e;
@@ -308,7 +349,9 @@ font_entry* try_attempt(int n, int32_t t, const std::u16string& name, int* heigh
     if (font_entry* e = load_qef_font(u"QeDiacritical", *height, t, nullptr, false)) return e;
   if (*height <= 11 && t >= 56 && t <= 63)
     if (font_entry* e = load_qef_font(u"SansSerif", *height, t, nullptr, false)) return e;
-  if (!(t >= 0 && t <= 7) && !(t >= 64 && t <= 71)) {
+  // Platform faces stand in for any name; a face the installation has as a
+  // bitmap file at this height is the server's own and loads from it.
+  if (name.empty() || !has_bitmap_file(name, *height, t)) {
     const qe_wchar* face = name.empty() ? nullptr : reinterpret_cast<const qe_wchar*>(name.c_str());
     if (font_entry* e = create_gdi_font(*height, t, face)) return e;
   }
@@ -365,19 +408,9 @@ void font_name_from_id(int32_t type, int height, qe_wchar* out) {
       suffix = false;
     }
   } else {
-    const int32_t family = type & kFontFamilyBits;
-    if (family <= kFamilyDiacritical || family >= kFontCharsetRow) {
-      name = widen(family_face(type).c_str());
-    } else {
-      name = listed_font_name(type, &suffix);
-    }
+    name = type_face(type, &suffix);
   }
-  if (suffix) {
-    if ((type & kFontBold) && !(type & kFontUnderline) && (type & kFontFamilyBits) != 40) name += u'B';
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02ld", static_cast<long>(height));
-    name += widen(digits);
-  }
+  if (suffix) name += name_suffix(type, height);
   set_name(out, name);
 }
 
@@ -459,8 +492,9 @@ int LoadFont(int height, const qe_wchar* name, int32_t type) {
     return -1;
   }
   if (n > 1) print_cant_load(narrow(shown));
-  // Cached under the request, so that the same request finds it at once.
-  got->type = type & ~kFontItalic;
+  // Cached under the request, italic bit included, so that the same request
+  // finds it at once.
+  got->type = type;
   got->height = height;
   set_name(got->name, std::u16string(shown));
   c.entries.push_back(got);
@@ -562,11 +596,10 @@ void free_rsc_fonts() {
     const std::u16string listed(static_cast<const char16_t*>(g.font_pool[i].data));
     for (size_t k = c.entries.size(); k-- > 0;) {
       font_entry* e = c.entries[k];
-      std::u16string name(e->name);
-      const int style = e->type & (kFontBold | kFontItalic);
-      const size_t suffix = 2 + (style == (kFontBold | kFontItalic) ? 2 : style ? 1 : 0);
-      name.resize(name.size() > suffix ? name.size() - suffix : 0);
-      if (name == listed) destroy_entry(e);
+      // Entries of a listed face carry the suffix of their own style and height.
+      qe_wchar named[33] = {};
+      set_name(named, listed + name_suffix(e->type, e->height));
+      if (std::u16string(e->name) == named) destroy_entry(e);
     }
   }
 }

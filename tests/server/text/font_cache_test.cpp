@@ -11,10 +11,14 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "library/files/files.h"
 #include "server/core/tasks.h"
 #include "server/core/design_colors.h"
+#include "server/core/memory.h"
+#include "server/objects/pools.h"
+#include "server/objects/resources.h"
 #include "server/text/glyphs.h"
 #include "server/text/text_output.h"
 #include "server/win32/text_metrics.h"
@@ -100,6 +104,108 @@ TEST_F(FontCache, UnnamedRequestsHitTheCache) {
   set_font(-1, -1);
   EXPECT_TRUE(g_opens.empty());
   EXPECT_EQ(font_state().entry, font_cache_at(index));
+}
+
+// Italic bitmap faces are drawn slanted from the upright files, so italic and
+// bold-italic requests come back to their first entry.
+TEST_F(FontCache, RepeatedStyledRequestsKeepOneEntryAndOpenEachFileOnce) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    int height;
+    std::vector<std::string> files;
+    std::map<std::string, int> opens;
+    bool emulated;
+  };
+  const Case cases[] = {
+      {"italic", kFontItalic, 12, {"DeReded12.qef"}, {{"DeReded12.qef", 1}}, false},
+      {"bold italic", kFontBold | kFontItalic, 14, {"DeRededB14.qef"}, {{"DeRededB14.qef", 1}}, false},
+      {"bold italic, bold emulated",
+       kFontBold | kFontItalic,
+       16,
+       {"DeReded16.qef"},
+       {{"DeRededB16.qef", 1}, {"DeReded16.qef", 1}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_font_cache_for_tests();
+    g_opens.clear();
+    for (const std::string& file : c.files) install(file, test::small_font(c.height));
+    for (int n = 0; n < 10; ++n) set_font(c.height, c.type);
+    EXPECT_EQ(font_cache_count(), 1);
+    for (const auto& [file, count] : c.opens) EXPECT_EQ(opens_of(file), count) << file;
+    const FontState& s = font_state();
+    ASSERT_NE(s.entry, nullptr);
+    EXPECT_EQ(s.entry->type, c.type);
+    EXPECT_EQ(s.type, c.type);  // drawn slanted
+    EXPECT_EQ((s.entry->bitmap->type & kFontBoldEmulated) != 0, c.emulated);
+  }
+}
+
+TEST_F(FontCache, AnItalicKeyFindsItsFontAgain) {
+  install("Fa12.qef", test::small_font());
+  install("DeReded12.qef", test::small_font());
+  const int32_t key = load_font(u"Fa", 12, kFontItalic);
+  ASSERT_EQ(key, 136 | kFontItalic);
+  font_entry* fa = font_state().entry;
+  EXPECT_EQ(load_font(u"Fa", 12, kFontItalic), 144 | kFontItalic);
+  EXPECT_EQ(font_cache_count(), 1);
+  EXPECT_EQ(opens_of("Fa12.qef"), 1);
+  EXPECT_EQ(fa->use_count, 2);
+
+  // Another font, then the key's again: selected from the cache.
+  set_font(12, 0);
+  ASSERT_NE(font_state().entry, fa);
+  g_opens.clear();
+  set_font(12, key);
+  EXPECT_EQ(font_state().entry, fa);
+  EXPECT_TRUE(g_opens.empty());
+  EXPECT_EQ(font_cache_count(), 2);
+}
+
+// Faces a resource lists load from their own files, whatever the style and
+// height, and go when the resource's fonts are freed.
+TEST_F(FontCache, ResourceFacesLoadTheirFilesAndGoWithTheResource) {
+  ASSERT_GE(make_rsc("faces"), 0);
+  const int32_t id = add_pool_entry(QE_FONT_POOL, -1, "FACE");
+  ASSERT_EQ(id, 256);
+  char16_t* listed = mem_alloc_wchars(3);
+  std::copy_n(u"Fa", 3, listed);
+  rsc().font_pool[0].data = listed;
+  install("Fa12.qef", test::small_font());
+  install("FaB12.qef", test::small_font());
+  install("Fa100.qef", test::small_font(100));
+  install("DeReded12.qef", test::small_font());
+  ASSERT_GE(LoadFont(12, nullptr, 0), 0);  // not the resource's
+
+  struct Case {
+    int32_t type;
+    int height;
+    const char* file;
+  };
+  const Case cases[] = {
+      {id, 12, "Fa12"},
+      {id | kFontItalic, 12, "Fa12"},
+      {id | kFontBold | kFontItalic, 12, "FaB12"},
+      {id | kFontBold | kFontUnderline, 12, "Fa12"},  // underline: no bold mark
+      {id, 100, "Fa100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " at " << c.height);
+    const int index = LoadFont(c.height, nullptr, c.type);
+    ASSERT_GE(index, 0);
+    const qef_font* f = font_cache_at(index)->bitmap;
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->base_name, c.file);
+    EXPECT_EQ(f->type & kFontBoldEmulated, 0);
+  }
+  EXPECT_EQ(opens_of("FaBB12.qef"), 0);
+  ASSERT_EQ(font_cache_count(), 6);
+
+  free_rsc_fonts();
+  ASSERT_EQ(font_cache_count(), 1);
+  EXPECT_EQ(std::u16string(font_cache_at(0)->name), u"DeReded12");
 }
 
 TEST_F(FontCache, BoldWithoutABoldFileIsEmulated) {
