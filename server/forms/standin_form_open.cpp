@@ -2,6 +2,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
+#include "server/core/standin_recording.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/render/object_draw.h"
@@ -12,7 +13,7 @@ namespace qe {
 namespace {
 
 void note(const char* name, std::vector<int64_t> args, std::u16string text = {}) {
-  form_open_calls().push_back({name, std::move(args), std::move(text)});
+  if (standin_recording()) form_open_calls().push_back({name, std::move(args), std::move(text)});
 }
 
 }  // namespace

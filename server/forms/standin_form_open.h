@@ -1,7 +1,7 @@
 // Stand-ins of what opening a form calls into and later work brings: object
 // drawing, activation and focus, window sizing and
 // styles, tasks raised and found, hover processing and the window buffers.
-// Each call is noted in form_open_calls() so that tests can see it.
+// While a test records, each call is noted in form_open_calls().
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,7 +28,7 @@ struct FormOpenCall {
 std::vector<FormOpenCall>& form_open_calls();
 // The calls of that name noted so far.
 std::vector<FormOpenCall> calls_named(const std::string& name);
-// Notes a call of a function that tests want to follow.
+// Notes a call of a function that tests want to follow, while they record.
 void note_form_open_call(const char* name, std::vector<int64_t> args);
 
 // Draws one object with its first record: the object drawing stand-in.

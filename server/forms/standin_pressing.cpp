@@ -6,15 +6,12 @@
 
 #include "library/core/signals.h"
 #include "server/core/pointer_input.h"
+#include "server/core/standin_recording.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 
 namespace qe {
 namespace {
-
-void note(const char* name, const obj_rec* o, std::vector<int64_t> args = {}) {
-  pressing_calls().push_back({name, o ? o->name : -1, std::move(args)});
-}
 
 std::map<int32_t, RegisterLayout>& layouts() {
   static std::map<int32_t, RegisterLayout> m;
@@ -22,6 +19,10 @@ std::map<int32_t, RegisterLayout>& layouts() {
 }
 
 }  // namespace
+
+void note_pressing_call(const char* name, const obj_rec* o, std::vector<int64_t> args) {
+  if (standin_recording()) pressing_calls().push_back({name, o ? o->name : -1, std::move(args)});
+}
 
 std::vector<PressingCall>& pressing_calls() {
   static std::vector<PressingCall> calls;
@@ -49,7 +50,7 @@ void reset_pressing_standins() {
 }
 
 const RegisterLayout* layout_register_tabs(obj_rec* reg) {
-  note("layout_register", reg);
+  note_pressing_call("layout_register", reg);
   if (!reg) return nullptr;
   auto it = layouts().find(reg->name);
   return it == layouts().end() ? nullptr : &it->second;
@@ -63,58 +64,58 @@ std::vector<popup_entry>& last_popup() {
 }
 
 int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t, int32_t) {
-  note("popup_menu", nullptr, {count, x, y});
-  last_popup().assign(entries, entries + (count > 0 ? count : 0));
+  note_pressing_call("popup_menu", nullptr, {count, x, y});
+  if (standin_recording()) last_popup().assign(entries, entries + (count > 0 ? count : 0));
   return pressing_results().popup_choice;
 }
 
 int32_t clipboard_text_length() { return pressing_results().clipboard_length; }
 int32_t clipboard_copy(obj_rec* o, const char16_t*) {
-  note("clipboard_copy", o);
+  note_pressing_call("clipboard_copy", o);
   return 0;
 }
 
 int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
-  note("edit_field_click", o, {x, y, qe_get_ticks()});
+  note_pressing_call("edit_field_click", o, {x, y, qe_get_ticks()});
   return pressing_results().edit_click;
 }
 int32_t set_text(obj_rec* o, const char16_t*) {
-  note("set_text", o);
+  note_pressing_call("set_text", o);
   return 0;
 }
 int32_t TextListEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
-  note("TextListEventProc", o, {x, y, key});
+  note_pressing_call("TextListEventProc", o, {x, y, key});
   return pressing_results().text_list;
 }
 int32_t IconButtonEventProc(obj_rec* o, int32_t x, int32_t y) {
-  note("IconButtonEventProc", o, {x, y});
+  note_pressing_call("IconButtonEventProc", o, {x, y});
   return -1;
 }
 int32_t IconListEventProc(obj_rec* o, int32_t x, int32_t y) {
-  note("IconListEventProc", o, {x, y});
+  note_pressing_call("IconListEventProc", o, {x, y});
   return -1;
 }
 int32_t BitmapEditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
-  note("BitmapEditEventProc", o, {x, y, ox, oy});
+  note_pressing_call("BitmapEditEventProc", o, {x, y, ox, oy});
   return -1;
 }
 int32_t SliderEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
-  note("SliderEventProc", o, {x, y, key});
+  note_pressing_call("SliderEventProc", o, {x, y, key});
   return -1;
 }
 int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
-  note("VectorGraphicEventProc", o, {x, y, ox, oy});
+  note_pressing_call("VectorGraphicEventProc", o, {x, y, ox, oy});
   return -1;
 }
 int32_t find_g_element(obj_rec*, int32_t, int32_t) { return -1; }
-void bitset_put(obj_rec* list, int32_t line, int32_t value) { note("bitset_put", list, {line, value}); }
+void bitset_put(obj_rec* list, int32_t line, int32_t value) { note_pressing_call("bitset_put", list, {line, value}); }
 void erase_scroll_overlay() {}
-void redraw_window_objects(obj_rec* tree, int32_t mode) { note("redraw_window_objects", tree, {mode}); }
+void redraw_window_objects(obj_rec* tree, int32_t mode) { note_pressing_call("redraw_window_objects", tree, {mode}); }
 void set_pointer_flags(const QeRect* r, int32_t flags) {
-  note("set_pointer_flags", nullptr, {r ? r->x : 0, r ? r->y : 0, r ? r->w : 0, r ? r->h : 0, flags});
+  note_pressing_call("set_pointer_flags", nullptr, {r ? r->x : 0, r ? r->y : 0, r ? r->w : 0, r ? r->h : 0, flags});
 }
 void clip_cursor(int32_t mode, int32_t window, int32_t object) {
-  note("clip_cursor", nullptr, {mode, window, object});
+  note_pressing_call("clip_cursor", nullptr, {mode, window, object});
 }
 
 
@@ -126,7 +127,7 @@ void set_cursor_pos(int32_t x, int32_t y) {
   pointer_position().x = x;
   pointer_position().y = y;
 }
-void get_obj_cursor(obj_rec* o) { note("get_obj_cursor", o); }
+void get_obj_cursor(obj_rec* o) { note_pressing_call("get_obj_cursor", o); }
 
 }  // namespace qe
 

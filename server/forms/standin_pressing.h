@@ -1,7 +1,7 @@
 // Stand-ins of what pressing objects calls into and later work brings: the
 // per-type event procedures, the editing modes, register tab layouts, the
-// popup menu, the clipboard and pointer confinement. Each call is noted in
-// pressing_calls(); tests set the few results that matter.
+// popup menu, the clipboard and pointer confinement. While a test records,
+// each call is noted in pressing_calls(); tests set the few results that matter.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,6 +22,8 @@ struct PressingCall {
 };
 std::vector<PressingCall>& pressing_calls();
 std::vector<PressingCall> pressing_calls_named(const std::string& name);
+// Notes a call while tests record stand-ins.
+void note_pressing_call(const char* name, const obj_rec* o, std::vector<int64_t> args = {});
 
 // Results tests choose; reset by reset_pressing_standins().
 struct PressingResults {
@@ -60,7 +62,7 @@ struct popup_entry {
   int32_t value;
 };
 int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t a, int32_t b);
-// The entries of the last popup, copied.
+// The entries of the last popup, copied while a test records.
 std::vector<popup_entry>& last_popup();
 int32_t clipboard_text_length();
 int32_t clipboard_copy(obj_rec* object, const char16_t* text);

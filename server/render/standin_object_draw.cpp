@@ -1,12 +1,13 @@
 #include "server/render/standin_object_draw.h"
 
+#include "server/core/standin_recording.h"
 #include "server/objects/object.h"
 
 namespace qe {
 namespace {
 
 void note(const char* name, const obj_rec* obj, std::vector<int64_t> args = {}) {
-  object_draw_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
+  if (standin_recording()) object_draw_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
 }
 
 }  // namespace

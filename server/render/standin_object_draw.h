@@ -1,6 +1,7 @@
 // Stand-ins of what object drawing calls and later work brings: the running
 // parameter edit, mark frames, the icon drawers and
-// the view of graphic boxes. Calls are noted in object_draw_calls() for tests.
+// the view of graphic boxes. While a test records, calls are noted in
+// object_draw_calls().
 #pragma once
 #include <cstdint>
 #include <string>

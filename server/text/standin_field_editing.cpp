@@ -375,7 +375,7 @@ int32_t etext_end_with_key(obj_rec* field, int32_t key) {
 }
 
 int32_t EditEventProc(obj_rec* field, int32_t x, int32_t y, int32_t key) {
-  pressing_calls().push_back({"EditEventProc", field ? field->name : -1, {x, y, key}});
+  note_pressing_call("EditEventProc", field, {x, y, key});
   if (!editable_field(field)) return -1;
   field->stat &= uint8_t(~kStatReplace);
   edit_field_record().sel_start = edit_field_record().sel_end = -1;

@@ -373,6 +373,21 @@ void pointer_event(const Event& e) {
   if ((press && m != kWmNcRButtonDown) || (release && !test_state_flag(kFlagCopyShown))) popup_check();
 }
 
+void release_after_size_move(platform::WindowId window) {
+  const platform::Display* d = screen_state().display.get();
+  const PointerProcState& s = pointer_proc_state();
+  const int32_t key = s.pressed_key ? s.pressed_key : key_of_flags();
+  if (!d || !key || (d->pointer_buttons() & kMkButtons)) return;
+  Event e;
+  e.type = EventType::PointerButton;
+  e.window = window;
+  e.screen = d->pointer_position();
+  e.button = key == kButtonCodeRight ? MouseButton::Right : key == kButtonCodeMiddle ? MouseButton::Middle
+                                                                                      : MouseButton::Left;
+  e.down = false;
+  pointer_proc(e, button_message(e.button, false, false));
+}
+
 void cancel_mode() {
   if (test_state_flag(kFlagWholeWindow)) set_state_flag(kFlagRefocus);
   check_soft_keyboard(kWmCancelMode);

@@ -50,6 +50,10 @@ void pointer_event(const platform::Event& e);
 // being drawn the modal window is refocused later, state flag 162); the
 // soft keyboard is checked.
 void cancel_mode();
+// The platform's interactive move or resize of `window` ended: it took the
+// release of the button that started it, which the pointer records still
+// hold. Once no button is down the release is written as if it had come.
+void release_after_size_move(platform::WindowId window);
 // Turns one pointer message into the pointer state and a record.
 void pointer_proc(const platform::Event& e, uint32_t message);
 

@@ -8,7 +8,8 @@ namespace qe {
 
 struct obj_rec;
 
-// Forgets the menu object's pressed or open state. Noted by object number.
+// Forgets the menu object's pressed or open state. Noted by object number
+// while a test records.
 void reset_menu_state(obj_rec* menu);
 std::vector<int32_t>& menu_state_resets();
 

@@ -217,6 +217,7 @@ void configure(const platform::Event& e) {
 }
 
 void size_move(const platform::Event& e) {
+  if (!e.gained) release_after_size_move(e.window);
   window_rec* w = find_window_by_handle(int32_t(e.window));
   if (!w) return;
   if (e.gained) {

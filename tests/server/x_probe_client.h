@@ -14,6 +14,7 @@
 #include "server/core/main_loop.h"
 #include "server/core/poll_input.h"
 #include "server/core/server.h"
+#include "server/core/standin_recording.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/support/child.h"
@@ -41,6 +42,8 @@ constexpr int32_t kProbeCommand = 111;
     }
     return qe::poll_input_step();
   };
+  // Probes answer from what stand-ins were called with.
+  qe::standin_recording() = true;
   static char name[] = "Sarvint9", noinfo[] = "-noinfo";
   static char* args[] = {name, noinfo, nullptr};
   qe::server_main(2, args);

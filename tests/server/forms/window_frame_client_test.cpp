@@ -132,7 +132,7 @@ class WindowFrameClient : public XProbeClient {
 
 // A size box on a window whose frame the server draws (through the window's
 // own buffer): a press on the frame's right edge starts a resize that
-// follows the pointer; its end tells the client.
+// follows the pointer; its end tells the client and lets the button go.
 TEST_F(WindowFrameClient, AWindowWithASizeBoxIsResizedByDraggingItsFrame) {
   int32_t tree = -1;
   const int window = form(0x1000, 0x20 | 0x10, &tree);
@@ -171,6 +171,8 @@ TEST_F(WindowFrameClient, AWindowWithASizeBoxIsResizedByDraggingItsFrame) {
   EXPECT_GT(now, width);
   EXPECT_LE(now, width + to - x);
   EXPECT_TRUE(await([&] { return ask(kRecordWidth, window) == now; }));
+  // The resize took the release, but the server knows the button is up.
+  EXPECT_TRUE(await([&] { return ask(kButtons) == 0; }, 5)) << "the server still holds the button";
 }
 
 // Only a program's first window has a minimise button: the frame of its

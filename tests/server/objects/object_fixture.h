@@ -10,6 +10,7 @@
 #include "library/transport/api_area.h"
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
+#include "server/core/standin_recording.h"
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"
 #include "server/objects/pools.h"
@@ -42,9 +43,11 @@ class ObjectModel : public ::testing::Test {
     for (int32_t i = 1; i < kTasks; ++i) register_task(("Client" + std::to_string(i)).c_str(), 100000 + i, -1);
     set_current_task(1);
     error_word = -1;
+    standin_recording() = true;  // the tests read what stand-ins were called with
   }
 
   void TearDown() override {
+    standin_recording() = false;
     window_stack().clear();
     free_all_resources();
     set_current_task(0);
