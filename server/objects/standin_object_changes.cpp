@@ -1,14 +1,11 @@
 #include "server/objects/standin_object_changes.h"
 
+#include "server/core/standin_recording.h"
+
 namespace qe {
 
-bool& object_change_recording() {
-  static bool on = false;
-  return on;
-}
-
 void note_object_change(const char* name, const obj_rec* obj, std::vector<int64_t> args) {
-  if (object_change_recording()) object_change_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
+  if (standin_recording()) object_change_calls().push_back({name, obj ? obj->name : -1, std::move(args)});
 }
 
 std::vector<ObjectChangeCall>& object_change_calls() {
@@ -35,7 +32,7 @@ void change_menu_item(obj_rec* menu) { note_object_change("change_menu_item", me
 
 namespace qe {
 void web_refresh_message(int32_t message, const obj_rec* obj, const QeRect* rects, int32_t count) {
-  if (!object_change_recording()) return;
+  if (!standin_recording()) return;
   std::vector<int64_t> args{message};
   for (int32_t i = 0; i < count; ++i) args.insert(args.end(), {rects[i].x, rects[i].y, rects[i].w, rects[i].h});
   note_object_change("web_message", obj, std::move(args));

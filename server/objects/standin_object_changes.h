@@ -21,9 +21,7 @@ struct ObjectChangeCall {
   std::vector<int64_t> args;
 };
 std::vector<ObjectChangeCall>& object_change_calls();
-// Whether calls are noted; off unless a test turns it on.
-bool& object_change_recording();
-// Notes a call while recording is on.
+// Notes a call while a test records (standin_recording).
 void note_object_change(const char* name, const obj_rec* obj, std::vector<int64_t> args = {});
 // The numbers of the objects that calls of that name were about.
 std::vector<int32_t> objects_called(const std::string& name);

@@ -18,6 +18,7 @@
 #include "server/objects/refresh_rects.h"
 #include "server/objects/relayout.h"
 #include "server/objects/set_handlers.h"
+#include "server/core/standin_recording.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/render/server_palette.h"
 #include "tests/server/objects/object_fixture.h"
@@ -63,7 +64,7 @@ class ObjectChanges : public ObjectModel {
     w.tree = head, w.window = 77, w.task = 1, w.resource = current_rsc();
     w.x = 0, w.y = 0, w.w = 400, w.h = 300;
     window_stack().push_back(w);
-    object_change_recording() = true;
+    standin_recording() = true;
     object_change_calls().clear();
     form_open_calls().clear();
     redraw_requests().clear();
@@ -73,7 +74,7 @@ class ObjectChanges : public ObjectModel {
   void TearDown() override {
     handled_object() = nullptr;
     forget_mouse_over();
-    object_change_recording() = false;
+    standin_recording() = false;
     ObjectModel::TearDown();
   }
 
@@ -420,7 +421,7 @@ TEST_F(ObjectChanges, MenusChangeTheirWindowsMenu) {
 
 // The server keeps no record of these calls unless a test asks for one.
 TEST_F(ObjectChanges, CallsAreNotedOnlyWhileRecording) {
-  object_change_recording() = false;
+  standin_recording() = false;
   const int32_t menu = obj_insert(tree_, QE_MAIN_MENU, 0, 80, nullptr, -1, -1);
   ASSERT_EQ(menu, 80);
   EXPECT_EQ(run(handlers::set_attr, {tree_, 80, int32_t(kAttrInvisible), 1}), 0);

@@ -14,6 +14,7 @@
 #include "server/core/request_loop.h"
 #include "server/objects/trees.h"
 #include "server/objects/trees.h"
+#include "server/core/standin_recording.h"
 #include "server/objects/standin_object_changes.h"
 #include "library/objects/objects.h"
 #include "server/core/standin_server.h"
@@ -278,7 +279,7 @@ TEST_F(ObjectScroll, ListPositionsAreBoundedAndUnchangedOnesDrawNothing) {
   text_->v_length = 10, text_->h_length = 4;
   text_->v_pos = 3, text_->h_pos = 1;
   obj_draws_asked = 0;
-  object_change_recording() = true;
+  standin_recording() = true;
   object_change_calls().clear();
   EXPECT_EQ(obj_scroll(tree_, number(), 0, -1, -1), 0);
   EXPECT_EQ(obj_scroll(tree_, number(), 0, 3, 1), 0);
@@ -293,7 +294,7 @@ TEST_F(ObjectScroll, ListPositionsAreBoundedAndUnchangedOnesDrawNothing) {
   EXPECT_EQ(obj_scroll(tree_, number(), 1, -4, 0), 0);  // one changes: the contents scroll
   EXPECT_EQ(text_->v_pos, 6);  // the contents scroll
   EXPECT_EQ(obj_draws_asked, 1);
-  object_change_recording() = false;
+  standin_recording() = false;
 }
 
 // A graphic box moves its view's origin to the positions: the stored whole
