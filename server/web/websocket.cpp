@@ -19,7 +19,8 @@ namespace {
 
 // Two frames of the largest kind: enough to find the end of one.
 constexpr size_t kInputLimit = 2 * (14 + kWsMaxPayload);
-constexpr uint8_t kStatusTooBig[] = {0x03, 0xF1};  // 1009
+constexpr uint8_t kStatusProtocolError[] = {0x03, 0xEA};  // 1002
+constexpr uint8_t kStatusTooBig[] = {0x03, 0xF1};         // 1009
 constexpr size_t kOneWriteBytes = 4096;
 
 void proto(const std::string& line) { write_server_proto(0, line.c_str()); }
@@ -30,20 +31,26 @@ bool debug_print() { return server_state().draw_proto; }
 struct FrameHead {
   enum Verdict { kWhole, kPartial, kBad, kTooBig } verdict = kPartial;
   int opcode = 0;
-  bool masked = false;
   size_t header = 0;
   uint64_t length = 0;
   size_t total() const { return header + static_cast<size_t>(length); }
 };
 
+bool known_opcode(int opcode) {
+  return opcode == kWsText || opcode == kWsBinary || opcode == kWsClose || opcode == kWsPing || opcode == kWsPong;
+}
+
 FrameHead read_head(const std::vector<uint8_t>& in) {
   FrameHead h;
   if (in.size() < 2) return h;
   h.opcode = in[0] & 0x0F;
-  h.masked = (in[1] & 0x80) != 0;
+  bool masked = (in[1] & 0x80) != 0;
   unsigned code = in[1] & 0x7F;
-  // Reserved bits and continuation frames are not spoken here.
-  if ((in[0] & 0x70) || h.opcode == kWsContinuation) {
+  // A browser masks every frame. Fragments are not assembled here: a frame
+  // without FIN (a control frame must never be one), a continuation, reserved
+  // bits and opcodes end the connection.
+  bool fin = (in[0] & 0x80) != 0;
+  if (!masked || !fin || (in[0] & 0x70) || !known_opcode(h.opcode)) {
     h.verdict = FrameHead::kBad;
     return h;
   }
@@ -60,11 +67,12 @@ FrameHead read_head(const std::vector<uint8_t>& in) {
     h.verdict = FrameHead::kTooBig;
     return h;
   }
-  if (h.opcode >= kWsClose && h.length > 125) {
+  // A close payload starts with a two-byte status.
+  if ((h.opcode >= kWsClose && h.length > 125) || (h.opcode == kWsClose && h.length == 1)) {
     h.verdict = FrameHead::kBad;
     return h;
   }
-  if (h.masked) h.header += 4;
+  h.header += 4;
   h.verdict = in.size() >= h.total() ? FrameHead::kWhole : FrameHead::kPartial;
   return h;
 }
@@ -155,24 +163,27 @@ std::optional<std::string> ws_read_frame(int& opcode) {
     ws_send_frame(kWsClose, kStatusTooBig, sizeof kStatusTooBig);
     return gone(fd, opcode);
   }
-  if (h.verdict == FrameHead::kBad) return gone(fd, opcode);
+  if (h.verdict == FrameHead::kBad) {
+    ws_send_frame(kWsClose, kStatusProtocolError, sizeof kStatusProtocolError);
+    return gone(fd, opcode);
+  }
 
   std::string payload(c->input.begin() + static_cast<long>(h.total() - h.length), c->input.begin() + static_cast<long>(h.total()));
-  if (h.masked) {
-    const uint8_t* key = &c->input[h.header - 4];
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ key[i % 4]);
-  }
+  const uint8_t* key = &c->input[h.header - 4];
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ key[i % 4]);
   c->input.erase(c->input.begin(), c->input.begin() + static_cast<long>(h.total()));
   c->waiting_since = c->input.empty() ? 0 : (now ? now : 1);
   opcode = h.opcode;
   const std::string prefix = c->peer;
 
+  // The close is answered and ends the connection; its status and reason are
+  // no command.
   if (h.opcode == kWsClose) {
     drop_readable(*c);
     proto(prefix + ".Read: \"CLOSE\"");
     ws_send_frame(kWsClose, nullptr, 0);
-    if (payload.empty()) return std::nullopt;
-    return payload;
+    httpd_close_client(fd);
+    return std::nullopt;
   }
   if (payload.empty()) return std::nullopt;
   switch (h.opcode) {

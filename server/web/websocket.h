@@ -26,9 +26,11 @@ inline constexpr uint32_t kWsFrameWaitMs = 900;
 inline constexpr size_t kWsMaxPayload = 65535;
 
 // Reads from the current connection what has arrived and takes one frame from
-// it. A payload is returned (unmasked) for text and binary frames and for a
-// close frame that carries one; pings are answered, pongs dropped. `opcode`
-// tells what was taken, or kWsIncomplete / kWsGone.
+// it. A payload is returned (unmasked) for text and binary frames; pings are
+// answered, pongs dropped; a close is answered and ends the connection. A frame
+// no browser may send (unmasked, fragmented, reserved bits or opcodes) ends it
+// with the status 1002. `opcode` tells what was taken, or kWsIncomplete /
+// kWsGone.
 std::optional<std::string> ws_read_frame(int& opcode);
 // Whether the current connection's buffer holds a whole frame.
 bool ws_frame_buffered();

@@ -103,6 +103,34 @@ TEST_F(WebServer, AMirrorBrowserLeavesAndTheServerGoesOn) {
   EXPECT_EQ(again.next_command(), "V\"/>");
 }
 
+// Frames a browser must not send, and a close with its status: each is
+// answered with a close and ends that connection, never the server.
+TEST_F(WebServer, FramesThatEndTheConnection) {
+  std::string unmasked = Browser::frame(0x81, "");
+  unmasked[1] = 0;  // an empty text frame without mask
+  const struct {
+    const char* name;
+    std::string frame;
+    std::string status;
+  } cases[] = {
+      {"close with status and reason", Browser::frame(0x88, "\x03\xe8" "bye"), ""},
+      {"unmasked text", unmasked, "\x03\xea"},
+      {"fragmented ping", Browser::frame(0x09, "p"), "\x03\xea"},
+  };
+  start("Synchronous display: yes\n");
+  for (const auto& c : cases) {
+    Browser b(port_);
+    ASSERT_TRUE(b.upgrade()) << c.name;
+    EXPECT_EQ(b.next_command(), "V\"/>") << c.name;
+    b.send_bytes(c.frame);
+    auto [op, payload] = b.next_frame();
+    EXPECT_EQ(op, 8) << c.name;
+    EXPECT_EQ(payload, c.status) << c.name;
+    EXPECT_EQ(b.next_frame(5000).first, -2) << c.name;
+  }
+  EXPECT_TRUE(server_->running());
+}
+
 TEST_F(WebServer, HalfAFrameStopsNobody) {
   start("Synchronous display: yes\n");
   Browser slow(port_), other(port_);

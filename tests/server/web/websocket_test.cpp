@@ -39,6 +39,19 @@ Bytes browser_frame(uint8_t first, const std::string& payload, bool masked = tru
   return f;
 }
 
+// All the other end receives until the connection ends (bounded by 5 s).
+Bytes received_until_end(int fd) {
+  Bytes got;
+  uint8_t buf[256];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 5000) > 0) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
 // A connection in the client table, served end and browser end of a socket pair.
 class Frames : public testing::Test {
  protected:
@@ -118,15 +131,12 @@ TEST_F(Frames, ReadFrames) {
     Bytes answer;
   } cases[] = {
       {"masked text", browser_frame(0x81, "OK=17"), qe::kWsText, "OK=17", {}},
-      {"unmasked binary", browser_frame(0x82, "ab", false), qe::kWsBinary, "ab", {}},
       {"16-bit length", browser_frame(0x81, std::string(300, 't')), qe::kWsText, std::string(300, 't'), {}},
       {"largest payload", browser_frame(0x82, std::string(65535, 'b')), qe::kWsBinary, std::string(65535, 'b'), {}},
       {"ping", browser_frame(0x89, "x"), qe::kWsPing, std::nullopt, {0x8A, 0x01, 'x'}},
       {"empty ping", browser_frame(0x89, ""), qe::kWsPing, std::nullopt, {}},
       {"pong", browser_frame(0x8A, "y"), qe::kWsPong, std::nullopt, {}},
       {"empty text", browser_frame(0x81, ""), qe::kWsText, std::nullopt, {}},
-      {"close with status", browser_frame(0x88, "\x03\xe8"), qe::kWsClose, "\x03\xe8", {0x88, 0x00}},
-      {"empty close", browser_frame(0x88, ""), qe::kWsClose, std::nullopt, {0x88, 0x00}},
   };
   for (const auto& c : cases) {
     browser_sends(c.in);
@@ -164,18 +174,69 @@ TEST_F(Frames, FramesArriveInPieces) {
   EXPECT_TRUE(browser_sees_close());
 }
 
+// A close frame, with or without status and reason, is answered with an empty
+// close and ends the connection; its payload is never handed on.
+TEST_F(Frames, CloseEndsTheConnection) {
+  const struct {
+    const char* name;
+    Bytes in;
+  } cases[] = {
+      {"empty close", browser_frame(0x88, "")},
+      {"close with status", browser_frame(0x88, "\x03\xe8")},
+      {"close with status and reason", browser_frame(0x88, "\x03\xe9" "bye")},
+      {"close after text", [] {
+         Bytes b = browser_frame(0x81, "OK=1");
+         Bytes c = browser_frame(0x88, "\x03\xe8");
+         b.insert(b.end(), c.begin(), c.end());
+         return b;
+       }()},
+  };
+  for (const auto& c : cases) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    qe::append_web_client(sv[0], 0x0100007F);
+    qe::current_connection() = sv[0];
+    ASSERT_EQ(send(sv[1], c.in.data(), c.in.size(), 0), static_cast<ssize_t>(c.in.size()));
+    int opcode = 0;
+    std::vector<std::string> handed_on;
+    for (int i = 0; i < 10 && qe::find_web_client(sv[0]) && opcode != qe::kWsClose; ++i) {
+      qe::current_connection() = sv[0];
+      if (std::optional<std::string> p = qe::ws_read_frame(opcode)) handed_on.push_back(*p);
+    }
+    EXPECT_EQ(opcode, qe::kWsClose) << c.name;
+    EXPECT_EQ(handed_on.size(), c.in[0] == 0x81 ? 1u : 0u) << c.name;
+    EXPECT_EQ(qe::find_web_client(sv[0]), nullptr) << c.name;
+    if (qe::find_web_client(sv[0])) {
+      qe::current_connection() = sv[0];
+      qe::httpd_close_client(sv[0]);
+    }
+    EXPECT_EQ(received_until_end(sv[1]), (Bytes{0x88, 0x00})) << c.name;
+    close(sv[1]);
+  }
+}
+
 TEST_F(Frames, RefusedFramesCloseTheConnection) {
   Bytes huge_length{0x82, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 1, 2, 3, 4, 'a'};
+  const Bytes too_big{0x88, 0x02, 0x03, 0xF1};         // 1009
+  const Bytes protocol_error{0x88, 0x02, 0x03, 0xEA};  // 1002
   const struct {
     const char* name;
     Bytes in;
     Bytes answer;
   } cases[] = {
-      {"payload above 65,535", browser_frame(0x82, std::string(65536, 'x')), {0x88, 0x02, 0x03, 0xF1}},
-      {"upper length bits", huge_length, {0x88, 0x02, 0x03, 0xF1}},
-      {"continuation", browser_frame(0x80, "x"), {}},
-      {"reserved bit", browser_frame(0xC1, "x"), {}},
-      {"long control frame", browser_frame(0x89, std::string(126, 'x')), {}},
+      {"payload above 65,535", browser_frame(0x82, std::string(65536, 'x')), too_big},
+      {"upper length bits", huge_length, too_big},
+      {"unmasked text", browser_frame(0x81, "OK=1", false), protocol_error},
+      {"unmasked empty ping", browser_frame(0x89, "", false), protocol_error},
+      {"fragmented ping", browser_frame(0x09, "x"), protocol_error},
+      {"fragmented close", browser_frame(0x08, "\x03\xe8"), protocol_error},
+      {"first fragment of a text", browser_frame(0x01, "OK="), protocol_error},
+      {"continuation", browser_frame(0x80, "x"), protocol_error},
+      {"reserved bit", browser_frame(0xC1, "x"), protocol_error},
+      {"reserved data opcode", browser_frame(0x83, "x"), protocol_error},
+      {"reserved control opcode", browser_frame(0x8B, "x"), protocol_error},
+      {"long control frame", browser_frame(0x89, std::string(126, 'x')), protocol_error},
+      {"close with one byte", browser_frame(0x88, "\x03"), protocol_error},
   };
   for (const auto& c : cases) {
     int sv[2];
@@ -184,8 +245,10 @@ TEST_F(Frames, RefusedFramesCloseTheConnection) {
     qe::current_connection() = sv[0];
     std::thread writer([&] { send(sv[1], c.in.data(), c.in.size(), MSG_NOSIGNAL); });
     int opcode = 0;
+    std::vector<std::string> handed_on;
     for (int i = 0; i < 200 && opcode != qe::kWsGone; ++i) {
-      qe::ws_read_frame(opcode);
+      qe::current_connection() = sv[0];
+      if (std::optional<std::string> p = qe::ws_read_frame(opcode)) handed_on.push_back(*p);
       if (opcode != qe::kWsGone) usleep(5000);
     }
     writer.join();
@@ -194,12 +257,8 @@ TEST_F(Frames, RefusedFramesCloseTheConnection) {
       qe::httpd_close_client(sv[0]);
     }
     EXPECT_EQ(opcode, qe::kWsGone) << c.name;
-    EXPECT_EQ(qe::find_web_client(sv[0]), nullptr) << c.name;
-    Bytes got;
-    uint8_t buf[64];
-    ssize_t n;
-    while ((n = recv(sv[1], buf, sizeof buf, 0)) > 0) got.insert(got.end(), buf, buf + n);
-    EXPECT_EQ(got, c.answer) << c.name;  // then the end of the connection
+    EXPECT_TRUE(handed_on.empty()) << c.name;
+    EXPECT_EQ(received_until_end(sv[1]), c.answer) << c.name;
     close(sv[1]);
   }
 }
