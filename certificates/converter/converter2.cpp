@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "certificates/converter/private_output.h"
 #include "certificates/package/ovtfile.h"
 
 namespace qe::converter {
@@ -43,12 +44,11 @@ void append_entry(QByteArray& entries, const QByteArray& der) {
   entries.append(der);
 }
 
-// Files that may hold the key are created 0600.
-void write_quietly(const QString& path, const QByteArray& bytes, bool secret) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;  // skipped without a message
-  if (secret) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  f.write(bytes);
+QString eap_result_text(int rc, const QString& path) {
+  if (rc == qe::package::kEapWriteFailed || rc == qe::package::kEapShortWrite)
+    return QStringLiteral("unable to write %1 file").arg(path);
+  if (rc == qe::package::kEapNoMemory) return QStringLiteral("unable to allocate memory");
+  return QStringLiteral("unable to create %1 file").arg(path);
 }
 
 bool executable(const QString& path) {
@@ -285,34 +285,40 @@ bool Converter2::writeEapFile(const QString& path, const QList<QByteArray>& cert
       return false;
     }
   QByteArray entries;
-  for (int i = 0; i < certificates.size(); ++i) {
-    append_entry(entries, certificates[i]);
-    if (options_.exportDer)
-      write_quietly(path + QStringLiteral("_cert") + QString::number(i + 1) + QStringLiteral(".der"), certificates[i],
-                    false);
-  }
-  if (options_.exportDer) {
-    write_quietly(path + QStringLiteral(".raw"), entries, false);
-    write_quietly(path + QStringLiteral("_key.der"), key, true);
-  }
+  for (const QByteArray& der : certificates) append_entry(entries, der);
+  if (options_.exportDer && !exportDerFiles(path, certificates, entries, key)) return false;
   append_entry(entries, key);
   uint8_t sub[EAP_DATA_HDR_SIZE] = {};
   sub[EAP_ENTRY_COUNT_OFFSET] = static_cast<uint8_t>(certificates.size() + 1);
   const QByteArray sha1 = QCryptographicHash::hash(entries, QCryptographicHash::Sha1);
   std::memcpy(sub + EAP_SHA1_OFFSET, sha1.constData(), 20);
-  const QByteArray local = QFile::encodeName(path);
-  const int rc = qe::package::write_eap_package(local.constData(), sub,
-                                                reinterpret_cast<const uint8_t*>(entries.constData()),
-                                                static_cast<size_t>(entries.size()));
-  if (rc == qe::package::kEapOk) return true;
-  if (rc == qe::package::kEapWriteFailed || rc == qe::package::kEapShortWrite)
-    log(QStringLiteral("unable to write %1 file").arg(path));
-  else if (rc == qe::package::kEapCreateFailed)
-    log(QStringLiteral("unable to create %1 file").arg(path));
-  else if (rc == qe::package::kEapNoMemory)
-    log(QStringLiteral("unable to allocate memory"));
-  if (QFile::exists(path)) QFile::remove(path);
+  int rc = qe::package::kEapOk;
+  const QString error = write_output(path, Access::Private, [&](int fd) {
+    // The writer opens by name: this name is the new file itself, whatever happens in its folder.
+    const QByteArray own = "/proc/self/fd/" + QByteArray::number(fd);
+    rc = qe::package::write_eap_package(own.constData(), sub, reinterpret_cast<const uint8_t*>(entries.constData()),
+                                        static_cast<size_t>(entries.size()));
+    return rc == qe::package::kEapOk ? QString() : eap_result_text(rc, path);
+  });
+  if (error.isEmpty()) return true;
+  log(rc == qe::package::kEapOk ? QStringLiteral("unable to create %1 file: %2").arg(path, error) : error);
   return false;
+}
+
+// The certificates are public: a file that cannot be written is logged and
+// skipped. The key file holds the secret: not writing it is a failure.
+bool Converter2::exportDerFiles(const QString& path, const QList<QByteArray>& certificates, const QByteArray& entries,
+                                const QByteArray& key) {
+  auto write = [this](const QString& name, Access access, const QByteArray& bytes) {
+    const QString error = write_output(name, access, bytes);
+    if (!error.isEmpty()) log(QStringLiteral("unable to create %1 file: %2").arg(name, error));
+    return error.isEmpty();
+  };
+  for (int i = 0; i < certificates.size(); ++i)
+    write(path + QStringLiteral("_cert") + QString::number(i + 1) + QStringLiteral(".der"), Access::Ordinary,
+          certificates[i]);
+  write(path + QStringLiteral(".raw"), Access::Ordinary, entries);
+  return write(path + QStringLiteral("_key.der"), Access::Private, key);
 }
 
 bool Converter2::convert(const QStringList& files) {

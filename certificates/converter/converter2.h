@@ -60,6 +60,8 @@ class Converter2 {
   bool run_pkcs12(const QStringList& arguments, QByteArray* out, QString* error, const QString* password);
   bool mac_verified(const QString& error) const;
   bool version3();
+  bool exportDerFiles(const QString& path, const QList<QByteArray>& certificates, const QByteArray& entries,
+                      const QByteArray& key);
 
   ConverterQuestions& questions_;
   ConverterOptions options_;

@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "certificates/converter/private_output.h"
 #include "certificates/package/ovtfile.h"
 
 namespace {
@@ -206,6 +208,140 @@ TEST_F(ConverterFixture, ExportsAndAnEmptySaveAnswer) {
   Converter2 d(answers_);
   EXPECT_FALSE(d.convert({two, key}));
   EXPECT_EQ(d.logLines().last(), "failed to create EAP file");
+}
+
+// What a name in a folder holds, without following it.
+struct Entry {
+  bool link = false;
+  uid_t owner = 0;
+  mode_t mode = 0;
+  std::string bytes;  // a link's target for a link
+  bool operator==(const Entry& o) const {
+    return link == o.link && owner == o.owner && mode == o.mode && bytes == o.bytes;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << (e.link ? "link to " : "file ") << e.bytes << " uid " << e.owner << " mode " << std::oct << e.mode
+            << std::dec;
+}
+Entry entry(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  const bool link = S_ISLNK(st.st_mode);
+  return {link, st.st_uid, static_cast<mode_t>(st.st_mode & 07777),
+          link ? fs::read_symlink(p).string() : read_text(p)};
+}
+
+// In a shared sticky folder another user planted one of the output names, as
+// a file of their own or as a link to a file of theirs: the planted file and
+// what a link points to stay as they were, and the conversion fails saying
+// which name it refused; the key is never written anywhere but a new file.
+TEST_F(ConverterFixture, PlantedOutputNames) {
+  constexpr uid_t kOther = 65534;
+  use_stub();
+  const QString cert = file("c.pem", "CERT\n" + cert_block("AAA"));
+  const QString key = file("k.pem", "KEY\n");
+  const fs::path shared = dir_ / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path victim = dir_ / "victim";  // outside the shared folder
+  write_text(victim, "victim");
+  if (::chown(victim.c_str(), kOther, kOther) != 0) GTEST_SKIP() << "needs root to plant files of another user";
+  const struct {
+    const char* name;
+    bool link;
+  } cases[] = {{"out.eap_key.der", false}, {"out.eap_key.der", true}, {"out.eap", false}, {"out.eap", true}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.name) + (c.link ? " as a link" : " as a file");
+    for (const auto& e : fs::directory_iterator(shared)) fs::remove(e.path());
+    const fs::path planted = shared / c.name;
+    if (c.link) {
+      fs::create_symlink(victim, planted);
+    } else {
+      write_text(planted, "planted");
+      fs::permissions(planted, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read | fs::perms::others_write);
+    }
+    ASSERT_EQ(::lchown(planted.c_str(), kOther, kOther), 0);
+    const Entry planted_before = entry(planted), victim_before = entry(victim);
+
+    answers_.save = QString::fromStdString((shared / "out.eap").string());
+    Converter2 conv(answers_, {true, false});
+    EXPECT_FALSE(conv.convert({cert, key})) << what;
+    const QString refused = QStringLiteral("unable to create %1 file").arg(QString::fromStdString(planted.string()));
+    EXPECT_TRUE(conv.logLines().join('\n').contains(refused)) << what << ": " << conv.logLines().join('|').toStdString();
+    EXPECT_EQ(entry(planted), planted_before) << what;
+    EXPECT_EQ(entry(victim), victim_before) << what;
+    // Besides the planted name only outputs written before the refusal, the
+    // key only in a private file of ours, and no unfinished file left behind.
+    for (const auto& e : fs::directory_iterator(shared)) {
+      const std::string name = e.path().filename().string();
+      if (name == c.name) continue;
+      EXPECT_TRUE(name == "out.eap_cert1.der" || name == "out.eap.raw" || name == "out.eap_key.der")
+          << what << " left " << name;
+      const Entry written = entry(e.path());
+      EXPECT_EQ(written.owner, ::geteuid()) << what << ": " << name;
+      if (written.bytes.find("KEYDER") != std::string::npos) {
+        EXPECT_EQ(written.mode, 0600u) << what << ": " << name;
+      }
+    }
+  }
+}
+
+// A name that is the user's own file is replaced by a new private file: an
+// earlier wide mode does not carry over to the key.
+TEST_F(ConverterFixture, OwnOutputsReplacedByPrivateFiles) {
+  use_stub();
+  const QString cert = file("c.pem", "CERT\n" + cert_block("AAA"));
+  const QString key = file("k.pem", "KEY\n");
+  for (const char* name : {"out.eap", "out.eap_key.der"}) {
+    write_text(dir_ / name, "old");
+    fs::permissions(dir_ / name, fs::perms::all);
+  }
+  answers_.save = eap();
+  Converter2 conv(answers_, {true, false});
+  ASSERT_TRUE(conv.convert({cert, key})) << conv.logLines().join('|').toStdString();
+  for (const char* name : {"out.eap", "out.eap_key.der"}) {
+    const Entry e = entry(dir_ / name);
+    EXPECT_EQ(e.mode, 0600u) << name;
+    EXPECT_NE(e.bytes, "old") << name;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"args.log", "bin", "c.pem", "k.pem", "out.eap", "out.eap.raw",
+                                             "out.eap_cert1.der", "out.eap_key.der"}));
+}
+
+// A write that fails, or whose name is taken while it is written, leaves the
+// name as it was and no unfinished file behind.
+TEST_F(ConverterFixture, UnfinishedOutputLeavesNothing) {
+  const fs::path name = dir_ / "out.der";
+  const struct {
+    const char* what;
+    bool existed;
+    std::function<QString(int)> fill;
+    std::string left;
+  } cases[] = {
+      {"failed write over an own file", true, [](int) { return QStringLiteral("no space"); }, "old"},
+      {"failed write to a free name", false, [](int) { return QStringLiteral("no space"); }, ""},
+      {"name planted meanwhile", false,
+       [&](int fd) {
+         write_text(name, "planted");
+         return ::write(fd, "key", 3) == 3 ? QString() : QStringLiteral("write");
+       },
+       "planted"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(name);
+    if (c.existed) write_text(name, "old");
+    const QString error = write_output(QString::fromStdString(name.string()), Access::Private, c.fill);
+    EXPECT_FALSE(error.isEmpty()) << c.what;
+    EXPECT_EQ(fs::exists(name) ? read_text(name) : "", c.left) << c.what;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>(c.left.empty() ? 0 : 1, "out.der")) << c.what;
+  }
 }
 
 // Every file of a folder with its bytes.
