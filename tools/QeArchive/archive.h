@@ -106,6 +106,8 @@ enum class ArchiveText {
   unnamed_archive = 105,  // a script's archive without a name
   module_failed = 106,    // the data module was not made; the archive stays
   module_refused = 107,   // a path or module name that cannot go on mkdatmod's line
+  expansion_refused = 108,  // an entry that would grow beyond the expansion bound
+  no_space = 109,           // an entry larger than the destination's free space
 };
 
 // Dialogue answers as the library's dialogs give them.
@@ -163,6 +165,10 @@ struct ArchiveSettings {
   std::string base_path;      // where relative archive names go (see archive_create)
   bool base_given = false;    // "-d=": walked directories get no entry of their own
   bool quiet_walk = false;    // no "Add:" lines (the window)
+  // "-ratio=": the most an entry may expand (its size per stored byte) when
+  // extracted; 0 allows any. Archives come from outside: a few stored bytes
+  // must not fill the disk.
+  long expansion_bound = 200;
   ArchiveClock (*clock)() = nullptr;  // null: the local time
   // Counters of the run.
   long files_added = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/compression/gzip.h"
+#include "library/files/dirs.h"
 #include "library/files/files.h"
 #include "tools/QeArchive/archive.h"
 #include "tools/QeArchive/archive_format.h"
@@ -113,9 +114,11 @@ struct Output {
   LineEnds& ends;
   long produced = 0;
   bool too_long = false;
+  bool write_failed = false;  // the disk is full or failing: nothing more is written
 
+  bool stopped() const { return too_long || write_failed; }
   void put(const uint8_t* p, long n) {
-    if (n <= 0) return;
+    if (n <= 0 || stopped()) return;
     produced += n;
     if (produced > size) {  // more than the record says: damaged (and no bomb)
       too_long = true;
@@ -124,6 +127,7 @@ struct Output {
     long m = 0;
     const uint8_t* q = ends.convert(p, n, &m);
     if (m > 0 && qe_write(file, q, int(m)) != int(m)) {
+      write_failed = true;
       s.write_errors++;
       s.interface().report(ArchiveText::write_error, path);
     }
@@ -147,7 +151,7 @@ struct Input {
 };
 
 Data copy_plain(Input& in, Output& out) {
-  while (in.left > 0) {
+  while (in.left > 0 && !out.stopped()) {
     const long n = in.next(true);
     if (n < 0) return Data::short_read;
     out.put(in.buffer.data(), n);
@@ -163,7 +167,7 @@ Data inflate_gzip(Input& in, Output& out, long first, long stored) {
   const auto deliver = [&](long got) {
     if (got < 0 || (status & GZIP_ERROR)) return false;
     out.put(piece.data(), got);
-    return !out.too_long;
+    return !out.stopped();
   };
   for (long n = first;;) {
     bool ok = deliver(gzip_decompress(&status, stored, in.buffer.data(), n, piece.data(), kPiece));
@@ -196,7 +200,7 @@ Data expand_lzw(Input& in, Output& out, long first, long stored) {
     mode = 1;
     if (*taken < 0) return -1L;
     out.put(piece.data(), count);
-    return out.too_long ? -1L : count;
+    return out.stopped() ? -1L : count;
   };
   for (long n = first; n > 0 && result == Data::ok;) {
     for (long pos = 0; pos < n;) {
@@ -244,6 +248,38 @@ int create_destination(ArchiveSettings& s, const std::string& target, bool* canc
   return file;
 }
 
+// An entry that would grow beyond the bound from few stored bytes; its size
+// is what the output is held to, so this bounds what it can write.
+bool expands_too_much(const ArchiveSettings& s, const archive_entry& e) {
+  return s.expansion_bound > 0 && e.stored_size > 0 && int64_t(e.size) > int64_t(e.stored_size) * s.expansion_bound;
+}
+
+// Whether the entry fits the free space where the target will be; asked of
+// the nearest existing directory, before an existing file is truncated. True
+// when the space is not known. Entries of a piece or less are not asked
+// about: a failed write stops them as well.
+bool fits(const std::string& target, const archive_entry& e) {
+  if (e.size <= kPiece) return true;
+  std::filesystem::path at = std::filesystem::path(target).parent_path();
+  std::error_code ec;
+  while (!at.empty() && !std::filesystem::exists(at, ec)) at = at.parent_path();
+  if (at.empty()) at = ".";
+  int32_t free_kb = 0;
+  if (qe_get_device_infoA(at.string().c_str(), nullptr, nullptr, &free_kb) == -1) return true;
+  return int64_t(e.size) <= int64_t(free_kb) * 1000;
+}
+
+// Refuses, before anything is written, an entry the destination cannot take.
+bool refused(ArchiveSettings& s, const archive_entry& e, const std::string& path, const std::string& target) {
+  ArchiveText why;
+  if (expands_too_much(s, e)) why = ArchiveText::expansion_refused;
+  else if (!fits(target, e)) why = ArchiveText::no_space;
+  else return false;
+  s.errors++;
+  s.interface().report(why, path);
+  return true;
+}
+
 void set_status(int file, const std::string& target, const archive_entry& e) {
   const int year = e.date >> 16, month = (e.date >> 8) & 0xff, day = e.date & 0xff;
   const int hour = (e.time >> 8) & 0xff, minute = e.time & 0xff;
@@ -267,6 +303,7 @@ int archive_extract_entry(ArchiveSettings& s, int archive, const archive_entry& 
     if (!(flags & kExtractNoPaths)) qez::make_parent_directories(target + "/", nullptr);
     return kExtractSkipped;
   }
+  if (refused(s, e, path, target)) return kExtractSkipped;
   const bool text = (e.mode >> kTextKindShift) & 0x07;
   int result = text ? kExtractText : kExtractBinary;
   if ((flags & kExtractAskOverwrite) && qe_accessA(target.c_str(), 0) == 0) {
@@ -295,15 +332,16 @@ int archive_extract_entry(ArchiveSettings& s, int archive, const archive_entry& 
     }
   } else {
     data = extract_data(s, archive, e, out);
-    if (data == Data::ok && out.produced != e.size) data = Data::damaged;
+    if (data == Data::ok && (out.produced != e.size || out.write_failed)) data = Data::damaged;
   }
   if (data == Data::ok) set_status(file, target, e);
   qe_close(file);
   if (data == Data::ok) return result;
-  // A damaged or short copy must not pass for the file.
+  // A damaged, short or partly written copy must not pass for the file.
   qe_unlinkA(target.c_str());
   s.errors++;
-  s.interface().report(data == Data::short_read ? ArchiveText::read_error : ArchiveText::data_damaged, path);
+  if (!out.write_failed)  // a failed write was reported as it happened
+    s.interface().report(data == Data::short_read ? ArchiveText::read_error : ArchiveText::data_damaged, path);
   return kExtractSkipped;
 }
 

@@ -24,6 +24,9 @@ std::string archive_text(ArchiveText text, const std::string& a) {
     case ArchiveText::unnamed_archive: return "Error in script: Unnamed archive entry";
     case ArchiveText::module_failed: return "No data module was made of \"" + a + "\"; the archive is kept";
     case ArchiveText::module_refused: return "\"" + a + "\" cannot be passed to mkdatmod";
+    case ArchiveText::expansion_refused:
+      return "\"" + a + "\" would expand more than the bound (-ratio=) allows; not extracted";
+    case ArchiveText::no_space: return "Not enough free space for \"" + a + "\"; not extracted";
   }
   return a;
 }

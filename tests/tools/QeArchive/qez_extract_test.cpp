@@ -33,6 +33,7 @@ OneFile round_trip(const Bytes& content, bool compress, int flags, ArchiveSettin
   TempDir dir;
   write_file(dir.file("f.txt"), content);
   ArchiveSettings local;
+  local.expansion_bound = 0;  // the fillers expand far beyond the default bound
   ArchiveSettings& s = settings ? *settings : local;
   s.no_compress = !compress;
   const archive_rec rec = archive_named(dir.file("a.qez"));

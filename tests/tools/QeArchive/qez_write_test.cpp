@@ -77,6 +77,7 @@ TEST_P(QezRoundTrip, ReadsBackAndExtractsByteForByte) {
   s.ui = &ui;
   s.no_compress = c.no_compress;
   s.short_header = c.short_header;
+  s.expansion_bound = 0;  // the repeated lines expand far beyond the default bound
   archive_rec rec = archive_named(tree.path("t.qez"));
   ASSERT_EQ(write_archive(s, rec, tree.items()), 10);
   EXPECT_EQ(s.files_added, 8);
