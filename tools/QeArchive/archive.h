@@ -16,6 +16,7 @@ constexpr int32_t kModeDirectory = 0x40000;
 constexpr int32_t kModeNewDirectory = 0x40777;  // directories made in the window
 constexpr int32_t kModeRights = 0x777;
 constexpr int kTextKindShift = 24;  // bits 24..26: the text kind
+constexpr int64_t kFreeExpansion = int64_t(64) << 20;  // entries up to 64 MiB expand without bound
 constexpr int32_t kTextCr = 0x01;
 constexpr int32_t kTextCrLf = 0x02;
 constexpr int32_t kTextLf = 0x04;
@@ -165,9 +166,9 @@ struct ArchiveSettings {
   std::string base_path;      // where relative archive names go (see archive_create)
   bool base_given = false;    // "-d=": walked directories get no entry of their own
   bool quiet_walk = false;    // no "Add:" lines (the window)
-  // "-ratio=": the most an entry may expand (its size per stored byte) when
-  // extracted; 0 allows any. Archives come from outside: a few stored bytes
-  // must not fill the disk.
+  // "-ratio=": the most an entry larger than kFreeExpansion may expand (its
+  // size per stored byte) when extracted; 0 allows any. Archives come from
+  // outside: a few stored bytes must not fill the disk.
   long expansion_bound = 200;
   ArchiveClock (*clock)() = nullptr;  // null: the local time
   // Counters of the run.

@@ -249,9 +249,12 @@ int create_destination(ArchiveSettings& s, const std::string& target, bool* canc
 }
 
 // An entry that would grow beyond the bound from few stored bytes; its size
-// is what the output is held to, so this bounds what it can write.
+// is what the output is held to, so this bounds what it can write. Entries
+// up to kFreeExpansion expand freely: a blank picture compresses a
+// thousandfold, and so small an output fills no disk.
 bool expands_too_much(const ArchiveSettings& s, const archive_entry& e) {
-  return s.expansion_bound > 0 && e.stored_size > 0 && int64_t(e.size) > int64_t(e.stored_size) * s.expansion_bound;
+  return s.expansion_bound > 0 && e.stored_size > 0 && int64_t(e.size) > kFreeExpansion &&
+         int64_t(e.size) > int64_t(e.stored_size) * s.expansion_bound;
 }
 
 // Whether the entry fits the free space where the target will be; asked of

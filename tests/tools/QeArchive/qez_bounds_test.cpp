@@ -61,11 +61,13 @@ void extract_all(ArchiveSettings& s, Extracted* r, const TempDir& dir) {
 }
 
 // The 1 GiB entry of a 1 MB archive is refused by its record, before a byte
-// is written; within the bound, or with the bound lifted, entries expand.
+// is written; within the bound, with the bound lifted, or up to 64 MiB,
+// entries expand.
 TEST(QezBounds, ExpansionBeyondTheBoundIsRefusedUnlessAllowed) {
   const Bytes gib = zero_bomb(1024);
   ASSERT_LT(gib.size(), 1100000u);
   const Bytes four = zero_bomb(4);  // about 1000:1
+  const Bytes big = zero_bomb(72);
   const Bytes text = text_bytes(std::string(20000, 'x'));
   const Bytes loose = zlib_deflate(text, 1, 31);  // well below 200:1
   const struct Case {
@@ -76,9 +78,10 @@ TEST(QezBounds, ExpansionBeyondTheBoundIsRefusedUnlessAllowed) {
     bool extracted;
   } cases[] = {
       {"1 GiB from 1 MB", gib, int64_t(1) << 30, 200, false},
-      {"4 MiB from 4 kB", four, 4 << 20, 200, false},
-      {"4 MiB from 4 kB with a bound of 2000", four, 4 << 20, 2000, true},
-      {"4 MiB from 4 kB, any expansion allowed", four, 4 << 20, 0, true},
+      {"72 MiB from 72 kB", big, 72 << 20, 200, false},
+      {"72 MiB from 72 kB with a bound of 2000", big, 72 << 20, 2000, true},
+      {"72 MiB from 72 kB, any expansion allowed", big, 72 << 20, 0, true},
+      {"4 MiB from 4 kB: small entries expand freely", four, 4 << 20, 200, true},
       {"ordinary text", loose, int64_t(text.size()), 200, true},
   };
   for (const Case& c : cases) {
