@@ -193,8 +193,8 @@ TEST(WinOvtConfig, IdentifyBadReplies) {
   EXPECT_EQ(r.status, 255);
 }
 
-// A peer that streams noise and never a frame: the exchanges time out as
-// with a silent tool, on either kind of line.
+// A peer that, once asked, streams noise and never a frame: the exchanges
+// time out as with a silent tool, on either kind of line.
 TEST(WinOvtConfig, IdentifyEndsAgainstAStreamingPeer) {
   for (const auto line : {Simulator::Line::Tcp, Simulator::Line::Pty}) {
     const char* const kind = line == Simulator::Line::Tcp ? "tcp" : "pty";
