@@ -30,6 +30,10 @@ SourceEntry g_sources[8];
 
 bool is_open(const OVTCOMM* h) { return h && h->inUse; }
 
+// Bytes skipped while hunting for a preamble before the reader gives up: more
+// than the largest frame is noise, not a frame that was joined late.
+constexpr uint32_t kPreambleSearchLimit = T_MSG_HEADER_LENGTH + T_MAX_MSG_LENGTH_EXTENDED;
+
 uint16_t get_be16(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);
   return static_cast<uint16_t>(b[0] << 8 | b[1]);
@@ -265,7 +269,12 @@ int ovtcomm_recvMsg(OVTCOMM_HANDLE h, T_MSG* frame, uint32_t startTime, uint32_t
   if (!is_open(h) || !frame) return OVTCOMM_E_INVALID_PARAMS;
   auto* bytes = reinterpret_cast<uint8_t*>(frame);
   uint32_t n = 0;
-  for (;;) {
+  for (uint32_t skipped = 0;; ++skipped) {
+    if (skipped == kPreambleSearchLimit) {
+      HostLogMessage(LOG_INFO, "ovtcomm_recvMsg: no preamble in %lu bytes - %s",
+                     static_cast<unsigned long>(kPreambleSearchLimit), h->acLogName);
+      return OVTCOMM_E_NO_MSG;
+    }
     if (ovtcomm_portRead(h, bytes, 1, &n, startTime, timeout) != 1 || n != 1) return OVTCOMM_E_NO_MSG;
     if (bytes[0] == T_MSG_PREAMBLE || bytes[0] == T_MSG_PREAMBLE_RPL) break;
   }

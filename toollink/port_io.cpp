@@ -170,6 +170,9 @@ bool deadline_open(uint32_t startTime, uint32_t timeout) {
 
 int read_serial_user(PORT_DATA* d, PORT_HANDLE* handle, uint8_t* buffer, uint32_t count, uint32_t* read,
                      uint32_t startTime, uint32_t timeout) {
+  // Past the deadline nothing more is taken, so that a peer that never stops
+  // sending cannot keep a byte-wise reader going.
+  if (!deadline_open(startTime, timeout)) return 1;
   while (std::min(unread(d, *handle), kMaxQueued) < count && connected(d) && deadline_open(startTime, timeout))
     CptSleepDeep(10);
   SlotLock guard(d);
@@ -192,8 +195,9 @@ int read_tcp_user(PORT_DATA* d, uint8_t* buffer, uint32_t count, uint32_t* read,
     int avail = 0;
     const int s = d->fd;
     if (!connected(d) || s < 0) return -1;
-    if (::ioctl(s, FIONREAD, &avail) == 0 && static_cast<uint32_t>(avail) >= count) break;
+    // The deadline first: bytes that keep coming do not extend it.
     if (!deadline_open(startTime, timeout)) return -1;
+    if (::ioctl(s, FIONREAD, &avail) == 0 && static_cast<uint32_t>(avail) >= count) break;
     CptSleepDeep(1);
   }
   if (d->ops->read(d, buffer, count, read) != 1 || *read != count) return -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toollink/ovtcomm.h"
 #include "toollink/payload_records.h"
@@ -73,6 +74,56 @@ TEST(Frames, EmptyPayloadIsTheHeaderAlone) {
   const uint16_t crc = static_cast<uint16_t>(header[10] << 8 | header[11]);
   header[10] = header[11] = 0;
   EXPECT_EQ(crc, crc_by_bits(header, 12));
+}
+
+// A line of noise bytes, then the bytes of one frame, then nothing. It never
+// looks at the deadline, like a peer that sends faster than it is read.
+struct NoisyLine {
+  uint32_t noise;
+  std::vector<uint8_t> frame;
+  uint32_t taken = 0;
+
+  static int read(void* context, void* buffer, uint32_t count, uint32_t* read, uint32_t, uint32_t) {
+    auto* line = static_cast<NoisyLine*>(context);
+    auto* out = static_cast<uint8_t*>(buffer);
+    *read = 0;
+    for (; *read < count; ++*read, ++line->taken) {
+      if (line->taken < line->noise) {
+        out[*read] = static_cast<uint8_t>(line->taken % 0x5B);  // below '[' and ']'
+      } else if (line->taken - line->noise < line->frame.size()) {
+        out[*read] = line->frame[line->taken - line->noise];
+      } else {
+        break;
+      }
+    }
+    return *read > 0 ? 1 : -1;
+  }
+};
+
+TEST(Frames, PreambleSearchIsBounded) {
+  const uint32_t limit = T_MSG_HEADER_LENGTH + T_MAX_MSG_LENGTH_EXTENDED;
+  const struct {
+    uint32_t noise;
+    int result;
+    uint32_t taken;  // bytes read from the line
+  } cases[] = {
+      {0, 1, 12},
+      {limit - 1, 1, limit - 1 + 12},
+      {limit, OVTCOMM_E_NO_MSG, limit},
+      {16u << 20, OVTCOMM_E_NO_MSG, limit},
+  };
+  for (const auto& c : cases) {
+    OVTCOMM h = built_handle();
+    h.inUse = 1;
+    auto f = std::make_unique<T_MSG>();
+    ASSERT_EQ(ovtcomm_makeMsg(&h, f.get(), COMM_CMD_INIT_TOOL, nullptr, 0), 12);
+    NoisyLine line{c.noise, std::vector<uint8_t>(reinterpret_cast<uint8_t*>(f.get()),
+                                                 reinterpret_cast<uint8_t*>(f.get()) + 12)};
+    qe::toollink::ovtcomm_setByteSource(&h, &NoisyLine::read, &line);
+    EXPECT_EQ(ovtcomm_recvMsg(&h, f.get(), clock_getTick(), 100), c.result) << c.noise;
+    EXPECT_EQ(line.taken, c.taken) << c.noise;
+    qe::toollink::ovtcomm_setByteSource(&h, nullptr, nullptr);
+  }
 }
 
 TEST(Frames, Refusals) {

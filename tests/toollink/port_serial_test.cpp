@@ -95,6 +95,17 @@ TEST_F(SerialPortTest, ReadReturnsWhatArrivedBeforeTheDeadline) {
   EXPECT_EQ(n, 0u);
 }
 
+// Bytes that are waiting do not extend a deadline that has passed.
+TEST_F(SerialPortTest, ReadPastTheDeadlineTakesNothing) {
+  com.send("abc");
+  ASSERT_TRUE(eventually([&] { return port_getAvailBytes(&h) == 3; }, 1000));
+  char buf[3];
+  uint32_t n = 99;
+  EXPECT_EQ(port_read(&h, buf, 1, &n, clock_getTick() - 1000, 10), 1);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(read(&h, 3), "abc");
+}
+
 // Writes wait for the hold-off that incoming bytes set, unless forced.
 TEST_F(SerialPortTest, HoldOffAfterIncomingBytes) {
   for (bool force : {false, true}) {

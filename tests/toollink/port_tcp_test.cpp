@@ -59,6 +59,18 @@ TEST_F(TcpPortTest, BytesBothWaysInExactCounts) {
   EXPECT_LT(clock_getTick() - tick, 1000u);
 }
 
+// Bytes that are waiting do not extend a deadline that has passed.
+TEST_F(TcpPortTest, ReadPastTheDeadlineTakesNothing) {
+  listener.send("abc");
+  ASSERT_TRUE(eventually([&] { return port_getAvailBytes(&h) == 3; }, 1000));
+  char c = 0;
+  uint32_t n = 0;
+  EXPECT_EQ(port_read(&h, &c, 1, &n, clock_getTick() - 1000, 10), -1);
+  EXPECT_EQ(port_getAvailBytes(&h), 3);
+  ASSERT_EQ(port_read(&h, &c, 1, &n, clock_getTick(), 10), 1);
+  EXPECT_EQ(c, 'a');
+}
+
 TEST_F(TcpPortTest, LargeWriteToASlowReaderArrivesWhole) {
   const int small = 4096;
   ::setsockopt(listener.peer(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);

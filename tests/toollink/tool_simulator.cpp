@@ -33,6 +33,8 @@
 //   upload-fast=1         accept blocks without acknowledgement when offered
 //   ack-index=1           acknowledge blocks with their index, not its complement
 //   exit-after=N          end the process (and the line) on the N-th request
+//   stream=N              from the N-th request on send bytes other than '[' and ']'
+//                         without pause, and answer nothing
 // Upload: ENABLE_SOFT_UPD (165) with a header answers two little-endian bytes,
 // bit 15 set when acknowledgement-free blocks are offered and accepted; then
 // TX_SOFT_UPD (166) blocks are not answered. Otherwise each block is
@@ -84,6 +86,8 @@ struct Scenario {
   bool upload_fast = false, ack_index = false;
   bool ack_free = false;  // the upload in progress sends no block answers
   int exit_after = 0;
+  int stream = 0;  // requests left before the noise starts; 0: none
+  bool noisy = false;
 };
 
 Scenario g_s;
@@ -321,6 +325,8 @@ void on_frame(const uint8_t* f, size_t n) {
   }
   if (f[0] != '[') return;
   if (g_s.exit_after > 0 && --g_s.exit_after == 0) std::exit(0);
+  if (g_s.stream > 0 && --g_s.stream == 0) g_s.noisy = true;
+  if (g_s.noisy) return;
   if (g_s.silent > 0) {
     --g_s.silent;
     return;
@@ -462,7 +468,19 @@ void directive(const std::string& d) {
   else if (key == "upload-fast") g_s.upload_fast = a != 0;
   else if (key == "ack-index") g_s.ack_index = a != 0;
   else if (key == "exit-after") g_s.exit_after = a;
+  else if (key == "stream") g_s.stream = a;
   else std::fprintf(stderr, "tool_simulator: unknown directive %s\n", d.c_str());
+}
+
+// One piece of the noise of stream=N: every byte value but the two preambles.
+void send_noise() {
+  static const Bytes noise = [] {
+    Bytes b;
+    for (int i = 0; i < 256; ++i)
+      if (i != '[' && i != ']') b.push_back(static_cast<uint8_t>(i));
+    return b;
+  }();
+  if (::write(g_fd, noise.data(), noise.size()) < 0) ::usleep(1000);
 }
 
 }  // namespace
@@ -503,12 +521,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   uint8_t buf[65536];
   for (;;) {
-    pollfd p{g_fd >= 0 ? g_fd : listener, POLLIN, 0};
+    const bool noisy = g_s.noisy && g_fd >= 0;
+    pollfd p{g_fd >= 0 ? g_fd : listener, static_cast<short>(POLLIN | (noisy ? POLLOUT : 0)), 0};
     if (::poll(&p, 1, -1) < 0) continue;
     if (g_fd < 0) {
       g_fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       continue;
     }
+    if (noisy && (p.revents & POLLOUT)) send_noise();
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
     const ssize_t n = ::read(g_fd, buf, sizeof buf);
     if (n > 0) {
       on_bytes(buf, static_cast<size_t>(n));

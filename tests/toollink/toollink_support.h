@@ -282,7 +282,9 @@ struct Outcome {
   pid_t pid;
 };
 
-inline Outcome run_program(std::vector<std::string> args) {
+// With a bound of seconds, a program still running then is killed and its
+// status is -2.
+inline Outcome run_program(std::vector<std::string> args, int bound_s = 0) {
   args.insert(args.begin(), std::string(QE_BINARY_DIR) + "/bin/WinOvtConfig");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -302,12 +304,25 @@ inline Outcome run_program(std::vector<std::string> args) {
     return {-1, "", -1};
   }
   Outcome r{-1, "", pid};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(bound_s);
+  bool killed = false;
   char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    if (bound_s > 0 && ::poll(&p, 1, 100) == 0) {
+      if (std::chrono::steady_clock::now() < end) continue;
+      ::kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<size_t>(n));
+  }
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.status = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 

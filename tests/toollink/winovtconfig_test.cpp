@@ -193,6 +193,19 @@ TEST(WinOvtConfig, IdentifyBadReplies) {
   EXPECT_EQ(r.status, 255);
 }
 
+// A peer that, once asked, streams noise and never a frame: the exchanges
+// time out as with a silent tool, on either kind of line.
+TEST(WinOvtConfig, IdentifyEndsAgainstAStreamingPeer) {
+  for (const auto line : {Simulator::Line::Tcp, Simulator::Line::Pty}) {
+    const char* const kind = line == Simulator::Line::Tcp ? "tcp" : "pty";
+    Simulator sim(line, {"stream=1"});
+    ASSERT_TRUE(sim.running()) << kind;
+    const Outcome r = run_program({"-c", sim.uri(), "-i", "-w", "/dev/null"}, 60);
+    EXPECT_EQ(r.status, 255) << kind;
+    EXPECT_EQ(r.out, "Connect command failed!\n") << kind;
+  }
+}
+
 TEST(WinOvtConfig, DiagnosticMenu) {
   Simulator sim(Simulator::Line::Tcp, {});
   ASSERT_TRUE(sim.running());
