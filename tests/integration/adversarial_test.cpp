@@ -278,7 +278,8 @@ QE_CHILD(adv_asker) {
 TEST(ServerDeath, AWaitingClientEndsSoonWith257) {
   Attack a("death");
   pid_t asker = qe::test::spawn_child("adv_asker");
-  std::this_thread::sleep_for(200ms);  // connected and asking
+  for (int i = 0; i < 1000 && !a.registered(asker); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(a.registered(asker));  // connected and asking
   kill(a.server.pid(), SIGSTOP);
   std::this_thread::sleep_for(100ms);  // now waiting for an answer that does not come
   auto t0 = std::chrono::steady_clock::now();
