@@ -51,6 +51,9 @@ QE_API int qe_time(int* year, int* month, int* day, int* hours, int* minutes, in
 QE_API uint32_t qe_get_ticks(void);
 /* Microseconds since boot, low 32 bits. */
 QE_API uint32_t qe_get_uticks(void);
+/* The clock qe_get_ticks and qe_get_uticks read, in microseconds, for a caller
+   that decides itself when time passes (a test); null gives the system's back. */
+QE_API void _qe_set_tick_source(uint64_t (*source_us)(void));
 /* Two-digit years: below 80 -> 20yy, 80..999 -> + 1900. */
 QE_API int qe_convert_year(int year);
 /* Memory in KB through the pointers that are not null ("page file" = RAM + swap);

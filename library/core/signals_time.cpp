@@ -1,6 +1,7 @@
 // Client timers, time, memory and CPU figures, the saved display environment
 // and environment lookups.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -34,6 +35,7 @@ struct TimeState {
   uint32_t cpu_tick = 0;
   uint64_t cpu_busy = 0;
   std::map<std::string, std::string> env_copies;
+  std::atomic<uint64_t (*)(void)> tick_source{nullptr};
 };
 
 TimeState& state() {
@@ -111,11 +113,17 @@ QE_API int qe_time(int* year, int* month, int* day, int* hours, int* minutes, in
   return 0;
 }
 
-QE_API uint32_t qe_get_ticks(void) { return platform::ticks_ms(); }
+QE_API void _qe_set_tick_source(uint64_t (*source_us)(void)) { state().tick_source.store(source_us); }
+
+QE_API uint32_t qe_get_ticks(void) {
+  uint64_t (*source)(void) = state().tick_source.load(std::memory_order_relaxed);
+  return source ? static_cast<uint32_t>(source() / 1000u) : platform::ticks_ms();
+}
 
 QE_API uint32_t qe_get_uticks(void) {
-  uint32_t us = static_cast<uint32_t>(platform::ticks_us());
-  return us != 0 ? us : platform::ticks_ms() * 1000u;
+  uint64_t (*source)(void) = state().tick_source.load(std::memory_order_relaxed);
+  uint32_t us = static_cast<uint32_t>(source ? source() : platform::ticks_us());
+  return us != 0 ? us : qe_get_ticks() * 1000u;
 }
 
 QE_API int qe_convert_year(int year) {

@@ -3,6 +3,7 @@
 // client and still ends on SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,14 +67,22 @@ QE_CHILD(adv_bulk_caller) {
   return depth == 32 ? 0 : 3;
 }
 
-// Sends 64 MiB as the data of a memory load: thousands of chunks.
+// Sends 64 MiB as the data of a memory load, thousands of chunks, and stops
+// itself halfway: the second half cannot be read, and the first chunk taken
+// from it stops the process while the server waits for that chunk.
 QE_CHILD(adv_big_loader) {
   if (connect_as("loader") < 1) return 2;
-  std::vector<char> junk(size_t{64} << 20, 0);
-  qe_rs_load_ext("junk", 0, QE_RS_LOAD_MEMORY, static_cast<int32_t>(junk.size()), 0, 0, 0, 0, 0, junk.data(),
-                 nullptr, nullptr);
-  qe_deinit_appl();
-  return 0;
+  const size_t size = size_t{64} << 20;
+  void* junk = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (junk == MAP_FAILED || mprotect(static_cast<char*>(junk) + size / 2, size / 2, PROT_NONE) != 0) return 3;
+  struct sigaction stop{};
+  stop.sa_handler = [](int) {
+    raise(SIGSTOP);
+    _exit(4);
+  };
+  sigaction(SIGSEGV, &stop, nullptr);
+  qe_rs_load_ext("junk", 0, QE_RS_LOAD_MEMORY, static_cast<int32_t>(size), 0, 0, 0, 0, 0, junk, nullptr, nullptr);
+  return 5;
 }
 
 // Takes the display mutex and the request fifo's busy word, then stops itself
@@ -269,7 +278,8 @@ QE_CHILD(adv_asker) {
 TEST(ServerDeath, AWaitingClientEndsSoonWith257) {
   Attack a("death");
   pid_t asker = qe::test::spawn_child("adv_asker");
-  std::this_thread::sleep_for(200ms);  // connected and asking
+  for (int i = 0; i < 1000 && !a.registered(asker); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(a.registered(asker));  // connected and asking
   kill(a.server.pid(), SIGSTOP);
   std::this_thread::sleep_for(100ms);  // now waiting for an answer that does not come
   auto t0 = std::chrono::steady_clock::now();
@@ -294,17 +304,15 @@ TEST(Sigterm, EndsAServerStuckInABulkTransfer) {
   Attack a("stuck");
   qe::test::TempDir dir;
   pid_t loader = qe::test::spawn_child("adv_big_loader");
-  int32_t index = -1;
-  for (int i = 0; i < 1000 && index < 0; ++i) {
-    index = a.index_of(loader);
-    if (index < 0) std::this_thread::sleep_for(5ms);
+  siginfo_t info{};
+  for (int i = 0; i < 6000 && info.si_pid != loader; ++i) {
+    ASSERT_EQ(waitid(P_PID, id_t(loader), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT), 0);
+    if (info.si_pid != loader) std::this_thread::sleep_for(10ms);
   }
+  ASSERT_EQ(info.si_code, CLD_STOPPED) << "the loader ended with " << info.si_status;
+  const int32_t index = a.index_of(loader);
   ASSERT_GT(index, 0);
-  bool in_transfer = false;
-  for (auto until = std::chrono::steady_clock::now() + 5s; !in_transfer && std::chrono::steady_clock::now() < until;)
-    in_transfer = __atomic_load_n(&a.view.busy()[index], __ATOMIC_ACQUIRE) == 3;
-  ASSERT_TRUE(in_transfer);
-  kill(loader, SIGSTOP);
+  ASSERT_EQ(__atomic_load_n(&a.view.busy()[index], __ATOMIC_ACQUIRE), 3) << "in the bulk transfer";
   auto t0 = std::chrono::steady_clock::now();
   kill(a.server.pid(), SIGTERM);
   EXPECT_NE(qe::test::wait_child(a.server.pid(), 10000), -1);

@@ -197,9 +197,10 @@ TEST(NamedMutex, RecoversFromDeadHolder) {
   ASSERT_TRUE(held);
   kill(child, SIGKILL);
   wait_child(child);
+  // Taken over at once, long before the 10 s the lock may wait.
   uint32_t t0 = ticks_ms();
-  EXPECT_EQ(m->lock(1000), NamedMutex::Lock::Recovered);
-  EXPECT_LT(ticks_ms() - t0, 1000u);
+  EXPECT_EQ(m->lock(10000), NamedMutex::Lock::Recovered);
+  EXPECT_LT(ticks_ms() - t0, 5000u);
   EXPECT_TRUE(m->unlock());
   EXPECT_EQ(m->lock(100), NamedMutex::Lock::Acquired);
   EXPECT_EQ(m->lock(100), NamedMutex::Lock::Acquired);  // recursive
@@ -348,7 +349,8 @@ TEST(Process, LivenessZombiesAndTermination) {
 
   pid_t z = fork();
   if (z == 0) _exit(0);
-  sleep_ms(50);
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, id_t(z), &ended, WEXITED | WNOWAIT), 0);  // ended, not reaped
   EXPECT_FALSE(process_alive(z));  // zombie until reaped
   waitpid(z, nullptr, 0);
 

@@ -35,11 +35,12 @@ TEST_F(RawTasks, BusyTaskMissingFromTheFifoIsQueuedAgain) {
   int32_t i = client_->index();
   char* args = client_->lay_out({{kScreenSize, {0, 0}}})[0];
   (void)args;
-  area_.entry(i)->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+  const uint32_t since = qe_get_ticks();
+  area_.entry(i)->last_request_tick = static_cast<int32_t>(since);
   area_.busy()[i] = 1;
   client_->wake_server();
-  EXPECT_FALSE(client_->wait_answer(700));
-  EXPECT_TRUE(client_->wait_answer(2500));
+  EXPECT_TRUE(client_->wait_answer(10000));
+  EXPECT_GE(qe_get_ticks() - since, 1000u) << "not before a second";
   EXPECT_EQ(client_->header()->count, 32);
 }
 

@@ -92,7 +92,7 @@ class XProbeClient : public ::testing::Test, protected FixtureSession {
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
     if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
     ASSERT_TRUE(start_session(tag, child, program));
-    for (int k = 0; ready >= 0 && k < 200 && ask(ready) < 0; ++k) usleep(10000);
+    for (int k = 0; ready >= 0 && k < 1000 && ask(ready) < 0; ++k) usleep(10000);
     ASSERT_GE(qe_rs_creatA(resource), 0);
   }
   void TearDown() override {

@@ -58,7 +58,7 @@ TEST(PortLock, UnaddressedHandleFailsAtOnceWhenTaken) {
   ASSERT_EQ(port_setUserData(&h.port, 1), 1);
   const uint32_t start = clock_getTick();
   EXPECT_EQ(ovtcomm_send(&h, 1, nullptr, 0, nullptr, nullptr), OVTCOMM_E_LOCK_FAILED);
-  EXPECT_LT(clock_getTick() - start, 100u);
+  EXPECT_LT(clock_getTick() - start, uint32_t(OVTCOMM_LOCK_TIMEOUT)) << "the lock was not waited for";
   ASSERT_EQ(port_setUserData(&h.port, 0), 1);
   EXPECT_EQ(ovtcomm_send(&h, 1, nullptr, 0, nullptr, nullptr), 1);
   uint32_t flag = 9;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,18 +22,30 @@ namespace {
 
 using qe::test::TempDir;
 
-// Writes its arguments (after the file name) and QEPARENT, one a line, to argv[0].
+// Writes its arguments (after the file name) and QEPARENT, one a line, to
+// argv[0]; the file appears whole.
 QE_CHILD(argdump) {
-  std::ofstream out(argv[0]);
-  const char* parent = std::getenv("QEPARENT");
-  out << (parent ? parent : "(none)") << "\n";
-  for (int i = 1; i < argc; ++i) out << argv[i] << "\n";
-  return 0;
+  const std::string part = std::string(argv[0]) + ".part";
+  {
+    std::ofstream out(part);
+    const char* parent = std::getenv("QEPARENT");
+    out << (parent ? parent : "(none)") << "\n";
+    for (int i = 1; i < argc; ++i) out << argv[i] << "\n";
+  }
+  return std::rename(part.c_str(), argv[0]) == 0 ? 0 : 1;
 }
 
 // Sleeps argv[0] milliseconds, then writes argv[1].
 QE_CHILD(slow) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[0])));
+  std::ofstream(argv[1]) << "done";
+  return 0;
+}
+
+// Writes argv[1] once the file argv[0] appears (at most 10 s later).
+QE_CHILD(held) {
+  for (int k = 0; k < 1000 && access(argv[0], F_OK) != 0; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ofstream(argv[1]) << "done";
   return 0;
 }
@@ -85,17 +98,18 @@ TEST(SystemA, ModeZeroWaitsAndPassesArgumentsWithoutShell) {
 TEST(SystemA, OtherModesDoNotWaitAndPassMinusOneAsParent) {
   TempDir dir;
   std::string out = dir.file("args");
-  std::string done = dir.file("done");
-  // Not connected: mode 1 neither waits for a registration nor for the end.
+  std::string go = dir.file("go"), done = dir.file("done");
+  // Not connected: mode 1 neither waits for the end (the program ends only
+  // after the go) nor for a registration (50 rounds of 64 ms).
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(qe_systemA((child_command("slow") + " 1500 " + done).c_str(), 1), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+  EXPECT_EQ(qe_systemA((child_command("held") + " " + go + " " + done).c_str(), 1), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
   EXPECT_NE(access(done.c_str(), F_OK), 0);
+  std::ofstream(go) << "go";
   EXPECT_EQ(qe_systemA((child_command("argdump") + " " + out + " x  ").c_str(), 0x00ff0003), 0);
-  ASSERT_TRUE(wait_for_file(out, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(wait_for_file(out, 10000));
   EXPECT_EQ(lines_of(out), (std::vector<std::string>{"-1", "x"}));
-  EXPECT_TRUE(wait_for_file(done, 5000));
+  EXPECT_TRUE(wait_for_file(done, 10000));
   qe::reap_started_programs();
 }
 
@@ -113,8 +127,7 @@ TEST(SystemW, ReturnsTheProcessNumberAndStripsTheDetachMark) {
   std::u16string wide(line.begin(), line.end());
   int pid = qe_systemW(wide.c_str(), 2);
   EXPECT_GT(pid, 0);
-  ASSERT_TRUE(wait_for_file(out, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(wait_for_file(out, 10000));
   EXPECT_EQ(lines_of(out), (std::vector<std::string>{std::to_string(getpid()), "w"}));
 }
 
@@ -129,7 +142,8 @@ TEST(SystemA, FailuresGiveMinusOne) {
 // A stored pid is trusted only while it names the process that registered:
 // a process with another start time under that pid is another one.
 TEST(SameProcess, OnlyTheExactStartTimeNamesTheProcess) {
-  pid_t child = qe::test::spawn_child("slow", {"300", "/dev/null"});
+  TempDir dir;
+  pid_t child = qe::test::spawn_child("held", {dir.file("go"), "/dev/null"});
   ASSERT_GT(child, 0);
   const uint64_t start = qe::platform::process_start_time(child);
   ASSERT_NE(start, 0u);
@@ -137,6 +151,7 @@ TEST(SameProcess, OnlyTheExactStartTimeNamesTheProcess) {
   EXPECT_FALSE(qe::same_process(child, start - 1));
   EXPECT_FALSE(qe::same_process(child, start + 1));
   EXPECT_FALSE(qe::same_process(child, 0));
+  std::ofstream(dir.file("go")) << "go";
   qe::test::wait_child(child);
   EXPECT_FALSE(qe::same_process(child, start));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,13 @@ using qe::test::spawn_child;
 using qe::test::wait_child;
 
 namespace {
+
+// How often this thread waited (blocked) so far; being preempted does not count.
+long waits_so_far() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
 
 void drain() {
   qe::platform::Message m;
@@ -95,9 +103,13 @@ QE_CHILD(quick) { return 0; }
 
 TEST(Sleep, ZeroAndYield) {
   EXPECT_EQ(tsleep(0), -1);
-  uint32_t start = qe_get_ticks();
+  // A yield gives the processor up but never waits.
+  const long waits = waits_so_far();
   EXPECT_EQ(tsleep(1), 0);
-  EXPECT_LT(qe_get_ticks() - start, 50u);
+  EXPECT_EQ(waits_so_far(), waits);
+  EXPECT_EQ(tsleep(2), 0);
+  EXPECT_GT(waits_so_far(), waits) << "a sleep waits";
+  uint32_t start = qe_get_ticks();
   EXPECT_EQ(qe_dll_sleep(1), 0);  // one 1,024 ms unit
   EXPECT_GE(qe_get_ticks() - start, 1000u);
 }
@@ -183,24 +195,26 @@ TEST(Waits, WhatEndsATsleep) {
   EXPECT_EQ(tsleep(5), 0);  // signal 0 is dropped
   EXPECT_EQ(dispatched(), std::vector<uint32_t>{qe::kWmMouseMove});
 
+  // Sleeps of 10 s that end early: well within half of it, however loaded
+  // the machine is.
   post(getpid(), 0x0100);  // a key
   uint32_t start = qe_get_ticks();
-  tsleep(100);
-  EXPECT_LT(qe_get_ticks() - start, 500u);
+  tsleep(1000);
+  EXPECT_LT(qe_get_ticks() - start, 5000u);
   EXPECT_EQ(dispatched().back(), 0x0100u);
 
   post(getpid(), QE_MSG_ANSWER);
   start = qe_get_ticks();
-  tsleep(100);
-  EXPECT_LT(qe_get_ticks() - start, 500u);
+  tsleep(1000);
+  EXPECT_LT(qe_get_ticks() - start, 5000u);
   post(getpid(), qe::kWmTimer);
   EXPECT_EQ(tsleep(100), 0);
 
   // The form that does not tell how long it slept: 1 for a wake-up, 0 at the end.
   post(getpid(), QE_MSG_SIGNAL, QE_SIG_WAKE);
   start = qe_get_ticks();
-  EXPECT_EQ(_qe_tsleep_untold(100), 1);
-  EXPECT_LT(qe_get_ticks() - start, 500u);
+  EXPECT_EQ(_qe_tsleep_untold(1000), 1);
+  EXPECT_LT(qe_get_ticks() - start, 5000u);
   EXPECT_EQ(_qe_tsleep_untold(2), 0);
 
   post(getpid(), QE_MSG_SIGNAL, QE_SIG_ALIVE);
@@ -260,6 +274,21 @@ TEST(Timers, IdsFrom1000AreReused) {
   EXPECT_EQ(qe_timer(1000, 0, 0), 1000);
   EXPECT_EQ(qe_timer(1001, 0, 0), 1001);
   qe::set_timer_stop_hook(nullptr);
+}
+
+// A test's own clock replaces the system's for both tick counts, and goes again.
+TEST(Time, ATickSourceDecidesWhatTheTicksRead) {
+  static uint64_t now_us;
+  now_us = (uint64_t{7} << 32) + 5'000'123;
+  _qe_set_tick_source([] { return now_us; });
+  EXPECT_EQ(qe_get_uticks(), 5'000'123u) << "the low 32 bits";
+  EXPECT_EQ(qe_get_ticks(), uint32_t(now_us / 1000));
+  now_us += 12'000;
+  EXPECT_EQ(qe_get_uticks(), 5'012'123u);
+  _qe_set_tick_source(nullptr);
+  const uint32_t before = qe::platform::ticks_ms();
+  const uint32_t ticks = qe_get_ticks();
+  EXPECT_LE(ticks - before, qe::platform::ticks_ms() - before) << "the system's again";
 }
 
 TEST(Time, ConvertYear) {

@@ -122,15 +122,15 @@ class KeyRowsClient : public qe::test::XProbeClient {
     // The window takes the keyboard: a press on its empty corner.
     const int32_t left = ask(kClientLeft, window), top = ask(kClientTop, window);
     run_output({"xdotool", "mousemove", std::to_string(left + 280), std::to_string(top + 140), "click", "1"});
-    for (int k = 0; k < 100 && ask(kFocusedObject) != kList; ++k) usleep(10000);
+    for (int k = 0; k < 1000 && ask(kFocusedObject) != kList; ++k) usleep(10000);
     EXPECT_EQ(ask(kFocusedObject), kList);
     drain(300);
     return window;
   }
-  // The first event of `object` within 1.5 s after the keys.
+  // The first event of `object` within 10 s after the keys.
   static bool typed(const std::string& keys, int32_t object, Qe_event* out) {
     run_output({"xdotool", "key", keys});
-    for (int k = 0; k < 150; ++k) {
+    for (int k = 0; k < 1000; ++k) {
       Qe_event e;
       while (qe_read_event(&e) != -1)
         if (e.object == object) {

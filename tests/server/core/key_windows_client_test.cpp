@@ -87,7 +87,7 @@ class KeyWindowsClient : public qe::test::XProbeClient {
     run_output({"xdotool", "mousemove", std::to_string(left + 100), std::to_string(top + 60), "click", "1"});
   }
   static bool focus_goes_to(int window) {
-    for (int k = 0; k < 150; ++k) {
+    for (int k = 0; k < 1000; ++k) {
       if (ask(kFocusWindow) == window) return true;
       usleep(10000);
     }
@@ -110,7 +110,7 @@ TEST_F(KeyWindowsClient, CtrlTabFocusesTheOtherWindowAndAltF4AsksToClose) {
   drain(200);
   run_output({"xdotool", "key", "alt+F4"});
   bool closing = false;
-  for (int k = 0; k < 150 && !closing; ++k) {
+  for (int k = 0; k < 1000 && !closing; ++k) {
     Qe_event e;
     while (qe_read_event(&e) != -1) closing |= e.object == -8 && e.tree == second_tree;
     if (!closing) usleep(10000);

@@ -126,13 +126,19 @@ class PointerClient : public qe::test::XProbeClient {
     for (const std::string& a : then) argv.push_back(a);
     run_output(argv);
   }
-  // The event codes that arrive within `ms`.
-  static std::vector<int> events_for(int ms) {
+  // The event codes that arrive within `ms`, or until one with code `until`
+  // (then those of another half second, where a second one would show).
+  static std::vector<int> events_for(int ms, int until = 0) {
     std::vector<int> codes;
     for (int k = 0; k < ms / 10; ++k) {
       for (int code; (code = qe_check_event()) != -1;) codes.push_back(code);
+      if (until && count(codes, until)) return until_then(codes);
       usleep(10000);
     }
+    return codes;
+  }
+  static std::vector<int> until_then(std::vector<int> codes) {
+    for (int code : events_for(500)) codes.push_back(code);
     return codes;
   }
   static int count(const std::vector<int>& codes, int code) {
@@ -147,7 +153,7 @@ class PointerClient : public qe::test::XProbeClient {
 TEST_F(PointerClient, AClickOnATextButtonPostsItsEvent) {
   const int window = form(100, true);
   pointer(window, 40, 20, {"click", "1"});
-  const auto codes = events_for(1500);
+  const auto codes = events_for(10000, kObject);
   EXPECT_EQ(count(codes, kObject), 1);
   // A click beside the button posts nothing of it.
   pointer(window, 120, 80, {"click", "1"});
@@ -160,7 +166,7 @@ TEST_F(PointerClient, APressOutsideAPopupClosesItAndIsDispatched) {
   ASSERT_EQ(ask(kAddFlags, popup, 0x80), 0);
   ASSERT_EQ(ask(kAddFlags, below, 0x100), 0);  // takes presses though it is not the task's top
   pointer(below, 40, 20, {"click", "1"});
-  const auto codes = events_for(1500);
+  const auto codes = events_for(10000, kObject);
   ASSERT_EQ(count(codes, -8), 1);
   ASSERT_EQ(count(codes, kObject), 1);
   size_t close = 0, button = 0;
@@ -178,15 +184,21 @@ TEST_F(PointerClient, UnderTheModalFlagAPressOutsideTheModalWindowIsNotDispatche
   ASSERT_EQ(ask(kAddFlags, below, 0x100), 0);
   ask(kModalFlag, 1);
   pointer(below, 40, 20, {"click", "1"});
-  EXPECT_EQ(count(events_for(1000), kObject), 0);
+  // Once the server has taken the press, the modal window has the focus.
+  for (int k = 0; k < 1000 && ask(kRefocusCalls) < 1; ++k) usleep(10000);
   EXPECT_GE(ask(kRefocusCalls), 1);
+  EXPECT_EQ(count(events_for(500), kObject), 0);
   ask(kModalFlag, 0);
 }
 
 TEST_F(PointerClient, APressRestingOnAnObjectGivesOneRestEvent) {
   const int window = form(100, false);
-  pointer(window, 40, 20, {"mousedown", "1", "sleep", "0.6", "mouseup", "1"});
-  EXPECT_EQ(count(events_for(800), -84), 1);
+  // Held until the event comes, however long the server takes to see the press rest.
+  pointer(window, 40, 20, {"mousedown", "1"});
+  auto codes = events_for(10000, -84);
+  run_output({"xdotool", "mouseup", "1"});
+  for (int code : events_for(500)) codes.push_back(code);
+  EXPECT_EQ(count(codes, -84), 1);
 }
 
 TEST_F(PointerClient, MouseInfoOverTheBackgroundAnswersZero) {

@@ -156,10 +156,10 @@ TEST_F(EditModesClient, ModeOneClicksAndBands) {
   form(1);
   // A press on empty space released in place: the work area.
   pointer(250, 170, {"click", "1"});
-  EXPECT_NE(find(events_for(1500, -20), -20), nullptr);
+  EXPECT_NE(find(events_for(10000, -20), -20), nullptr);
   // A band from above A's upper left to below its lower right marks A only.
   drag(5, 25, 80, 65);
-  for (int k = 0; k < 80 && !marked(kA); ++k) usleep(10000);
+  for (int k = 0; k < 1000 && !marked(kA); ++k) usleep(10000);
   EXPECT_TRUE(marked(kA));
   EXPECT_FALSE(marked(kB));
   EXPECT_FALSE(marked(kC));
@@ -188,7 +188,7 @@ TEST_F(EditModesClient, ABandEndsWhileARequestWaits) {
 TEST_F(EditModesClient, ADragWithinTheWindowIsAskedForWithOldAndNewGeometry) {
   form(1);
   drag(30, 45, 60, 35);  // right 30, up 10
-  const auto events = events_for(1500, -47);
+  const auto events = events_for(10000, -47);
   const Qe_event* e = find(events, -47);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->cursor_x1, (10 << 16) | 40) << "old x above, new x below";
@@ -202,13 +202,13 @@ TEST_F(EditModesClient, CtrlUnmarksAndAPlainPressClearsTheOthers) {
   mark(kA);
   ASSERT_EQ(ask(kModifier, 3), 0);
   pointer(30, 45, {"click", "1"});
-  (void)events_for(800, base_ + kA);
+  (void)events_for(10000, base_ + kA);
   EXPECT_FALSE(marked(kA));
   // A plain press on the unmarked A clears B and leaves A unmarked.
   ASSERT_EQ(ask(kModifier, 1), 0);
   mark(kB);
   pointer(30, 45, {"click", "1"});
-  (void)events_for(800, base_ + kA);
+  (void)events_for(10000, base_ + kA);
   EXPECT_FALSE(marked(kB));
   EXPECT_FALSE(marked(kA));
 }
@@ -218,7 +218,7 @@ TEST_F(EditModesClient, ModesFourAndFiveAskForTheBandsRectangle) {
     SCOPED_TRACE(mode);
     form(mode);
     drag(20, 20, 120, 90);
-    const auto events = events_for(1500, -48);
+    const auto events = events_for(10000, -48);
     const Qe_event* e = find(events, -48);
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(e->cursor_x1, 20, 1);

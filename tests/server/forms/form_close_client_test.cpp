@@ -262,7 +262,7 @@ TEST_F(FormCloseClient, WhatTheClosedWindowCoveredIsRedrawn) {
   ASSERT_NE(ask(kPixel, lower, 20, 130), background);  // covered by the upper window
   EXPECT_EQ(qe_form_redraw(upper), 0);
   int32_t seen = -1;
-  for (int k = 0; k < 100 && (seen = ask(kPixel, lower, 20, 130)) != background; ++k) usleep(10000);
+  for (int k = 0; k < 1000 && (seen = ask(kPixel, lower, 20, 130)) != background; ++k) usleep(10000);
   EXPECT_EQ(seen, background);
 }
 

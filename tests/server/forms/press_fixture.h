@@ -1,13 +1,15 @@
 // Presses on a form in this process: a window on the memory display with
-// objects at known places, pointer records fed on a time script while the
+// objects at known places, pointer records and actions fed in order while the
 // event procedures wait, the events the window's task receives and pictures
-// of the window read back from the screen.
+// of the window read back from the screen. Time is counted in turns of the
+// waiting loop, so a loaded machine changes nothing a test sees.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "library/core/fifo.h"
@@ -28,6 +30,7 @@
 #include "server/win32/touch_tables.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/server/task_events.h"
+#include "tests/server/turn_clock.h"
 // The event header after the server's: its macros would rename the object types.
 #include "library/events/events.h"
 
@@ -52,6 +55,7 @@ class Pressing : public FormOpen {
   void SetUp() override {
     FormOpen::SetUp();
     reset_state();
+    clock_.emplace();
     main_loop_hooks().animate = &Pressing::tick;
     // The client tasks are names only: a wake-up would find no process and
     // end them. A busy task is not woken.
@@ -61,7 +65,9 @@ class Pressing : public FormOpen {
   }
   void TearDown() override {
     main_loop_hooks().animate = nullptr;
+    clock_.reset();
     current() = nullptr;
+    fed_ = -1;
     for (int32_t t = 1; t < kTasks; ++t) server_area().busy()[t] = 0;
     for (int32_t mode : {kPointerMouse, kPointerTouch}) {
       qe_fifo_free(mode_fifo(mode));
@@ -142,41 +148,48 @@ class Pressing : public FormOpen {
     return ObjectEventProc(tree(), x, y, key);
   }
 
-  // Pointer records fed while procedures wait: at `at` ms after the press the
-  // pointer is at (x, y) with the button code (0 = released).
+  // Pointer records fed while procedures wait: no earlier than `at` ms after
+  // the press the pointer is at (x, y) with the button code (0 = released).
+  // A script replaces the steps of the one before that did not come; records
+  // a press left unread do not hold it up.
   struct Step {
     uint32_t at;
     int32_t x, y, code;
   };
-  void script(std::vector<Step> steps) {
-    steps_ = std::move(steps);
-    next_ = 0;
+  void script(const std::vector<Step>& steps) {
+    std::erase_if(pending_, [](const Pending& p) { return !p.action; });
+    fed_ = -1;
+    for (const Step& s : steps) add({s.at, s, nullptr});
   }
-  // Something to do at a time after the press (a picture, a change).
-  void at(uint32_t ms, std::function<void()> f) { actions_.push_back({ms, std::move(f), false}); }
+  // Something to do no earlier than `ms` after the press (a picture, a change).
+  void at(uint32_t ms, std::function<void()> f) { add({ms, {}, std::move(f)}); }
 
   static Pressing*& current() {
     static Pressing* p = nullptr;
     return p;
   }
+  // One turn of a waiting loop: the clock moves on and the next step or
+  // action that is due happens, only one, and only once the pointer records
+  // fed before it were read: a picture always follows the step before it.
   static void tick() {
+    TurnClock::turn();
     Pressing* t = current();
     if (!t) return;
-    const uint32_t now = qe_get_ticks() - t->start_;
-    const int32_t mode = pointer_state().mode == kPointerTouch ? kPointerTouch : kPointerMouse;
-    while (t->next_ < t->steps_.size() && t->steps_[t->next_].at <= now) {
-      const Step& s = t->steps_[t->next_++];
-      void*& fifo = mode_fifo(mode);
-      if (!fifo) fifo = qe_fifo_create(2800);
-      mode_record r{s.x, s.y, 0, s.code, 0, int32_t(qe_get_ticks()), int32_t(t->start_)};
-      qe_fifo_write(fifo, &r, sizeof r);
-    }
     if (t->each_tick) t->each_tick();
-    for (auto& a : t->actions_)
-      if (!a.done && a.at <= now) {
-        a.done = true;
-        a.f();
-      }
+    if (t->pending_.empty() || t->pending_.front().at > qe_get_ticks() - t->start_) return;
+    if (t->fed_ >= 0 && mode_fifo(t->fed_) && qe_fifo_info(mode_fifo(t->fed_)) > 0) return;
+    Pending p = std::move(t->pending_.front());
+    t->pending_.erase(t->pending_.begin());
+    if (p.action) {
+      p.action();
+      return;
+    }
+    const int32_t mode = pointer_state().mode == kPointerTouch ? kPointerTouch : kPointerMouse;
+    void*& fifo = mode_fifo(mode);
+    if (!fifo) fifo = qe_fifo_create(2800);
+    const mode_record r{p.step.x, p.step.y, 0, p.step.code, 0, int32_t(qe_get_ticks()), int32_t(t->start_)};
+    qe_fifo_write(fifo, &r, sizeof r);
+    t->fed_ = mode;
   }
 
   // The events queued for the window's task since the last call.
@@ -217,18 +230,24 @@ class Pressing : public FormOpen {
       t.samples[t.count++] = trail_sample{s[0], s[1], 0, s[3], 0, first + s[2], first};
   }
 
-  struct Action {
+  // A step or an action still to come, in the order they happen.
+  struct Pending {
     uint32_t at;
-    std::function<void()> f;
-    bool done;
+    Step step;
+    std::function<void()> action;
   };
+  void add(Pending p) {
+    const auto later = std::upper_bound(pending_.begin(), pending_.end(), p.at,
+                                        [](uint32_t at, const Pending& q) { return at < q.at; });
+    pending_.insert(later, std::move(p));
+  }
   int32_t tree_ = -1;
   int32_t id_ = 0;
   int32_t ox_ = 0, oy_ = 0;
   uint32_t start_ = 0;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  std::vector<Action> actions_;
+  std::optional<TurnClock> clock_;
+  std::vector<Pending> pending_;
+  int32_t fed_ = -1;  // the mode whose fifo the last step went to (the pump frees it once read)
   std::function<void()> each_tick;  // runs whenever a procedure waits
   std::vector<Queued> events_;
 };

@@ -20,6 +20,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
 #include "tests/server/forms/layout_fixture.h"
+#include "tests/server/turn_clock.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -194,6 +195,8 @@ TEST_F(ViewScroll, AHeldArrowRepeatsOnlyAfterAPause) {
     uint32_t release_after;
     bool repeated;
   } cases[] = {{200, false}, {700, true}};
+  TurnClock clock;
+  main_loop_hooks().animate = &TurnClock::turn;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.release_after);
     const int32_t t = shown_tree({{QE_BITMAP, 10, -150, 200, 100}});
@@ -223,6 +226,7 @@ TEST_F(ViewScroll, AHeldArrowRepeatsOnlyAfterAPause) {
     else EXPECT_EQ(bmp->v_pos, 31);
     main_loop_hooks().poll_input = nullptr;
   }
+  main_loop_hooks().animate = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/window_order.h"
 #include "server/win32/windows.h"
+#include "tests/server/turn_clock.h"
 
 namespace qe {
 namespace {
@@ -166,7 +167,12 @@ std::vector<RedrawRecord> queued_redraws() {
   return out;
 }
 
-TEST(DelayedRedraw, AWindowQueuedTwiceKeepsOneRecordWithTheLaterTick) {
+// The clock stands still: records made one after the other share a tick.
+class DelayedRedraw : public ::testing::Test {
+  qe::test::TurnClock clock_;
+};
+
+TEST_F(DelayedRedraw, AWindowQueuedTwiceKeepsOneRecordWithTheLaterTick) {
   empty_redraw_fifo();
   queue_delayed_redraw(0x101);
   queue_delayed_redraw(0x102);
@@ -185,7 +191,7 @@ TEST(DelayedRedraw, AWindowQueuedTwiceKeepsOneRecordWithTheLaterTick) {
   empty_redraw_fifo();
 }
 
-TEST(DelayedRedraw, DueRecordsGoFreshOnesWait) {
+TEST_F(DelayedRedraw, DueRecordsGoFreshOnesWait) {
   window_stack().clear();
   const uint32_t now = qe_get_ticks();
   // Due, but its window is gone: dropped. Fresh: stays queued.
