@@ -517,7 +517,8 @@ TEST_F(LostRelease, EveryButtonWaitEndsWhenTheWindowClosesOrTheBoundPasses) {
     number += 10;
     SCOPED_TRACE(testing::Message() << c.name << (c.end == End::WindowCloses ? ", window closes" : ", bound passes"));
     reset_state();
-    actions_.clear();
+    pending_.clear();
+    fed_ = -1;
     turns_ = 0;
     released_by_test_ = false;
     int32_t x = 0, y = 0, key = kKeyMouseLeft;
