@@ -100,8 +100,10 @@ class WebSession : public testing::Test {
   // The session instances the listening server runs.
   std::vector<pid_t> sessions() {
     std::vector<pid_t> out;
-    for (pid_t p : children_of(server_->pid()))
-      if (alive(p) && cmdline(p).size() > 1 && cmdline(p)[1] == "-httpdcmd") out.push_back(p);
+    for (pid_t p : children_of(server_->pid())) {
+      const std::vector<std::string> a = cmdline(p);  // once: it may end between two reads
+      if (alive(p) && a.size() > 1 && a[1] == "-httpdcmd") out.push_back(p);
+    }
     return out;
   }
   void TearDown() override {
@@ -177,8 +179,11 @@ TEST_F(WebSession, NumbersPerAddress) {
   browsers.push_back(std::make_unique<Browser>(port_, "127.0.0.2"));
   ASSERT_TRUE(browsers.back()->upgrade("/x?sleep%2030"));
   EXPECT_TRUE(wait_until([&] {
-    for (pid_t p : sessions())
-      if (cmdline(p).size() > 4 && cmdline(p)[4] == "-host=127.0.0.2:0") return true;
+    for (pid_t p : sessions()) {
+      // Read once: a session ending between two reads leaves the second empty.
+      const std::vector<std::string> a = cmdline(p);
+      if (a.size() > 4 && a[4] == "-host=127.0.0.2:0") return true;
+    }
     return false;
   }));
 }
