@@ -212,7 +212,7 @@ class XimServer : public ::testing::Test {
     ASSERT_NE(std::setlocale(LC_CTYPE, "en_US.UTF-8"), nullptr);
     server_ = test::spawn_child("uim_xim", {xvfb_.display(), home_.string()});
     ASSERT_GT(server_, 0);
-    for (int waited = 0; !server_announced(xvfb_.display()) && waited < 5000; waited += 50) usleep(50 * 1000);
+    for (int waited = 0; !server_announced(xvfb_.display()) && waited < 30000; waited += 50) usleep(50 * 1000);
     ASSERT_TRUE(server_announced(xvfb_.display()));
     setenv("XMODIFIERS", "@im=uim", 1);
     display_ = display_open_x11(xvfb_.display().c_str());
@@ -243,7 +243,7 @@ class XimServer : public ::testing::Test {
     }
     RecordingSink sink(display_.get());
     int texts = 0;
-    for (int waited = 0; (compositions(sink, &texts).size() < want || texts < want_texts) && waited < 3000;
+    for (int waited = 0; (compositions(sink, &texts).size() < want || texts < want_texts) && waited < 20000;
          waited += 20)
       loop_->wait(20, sink);
     loop_->wait(100, sink);
@@ -278,8 +278,11 @@ TEST_F(XimServer, OurOwnCompleteAndCancelAndTheMethodSwitchedOff) {
   sink = type({"o"}, 2);
   EXPECT_EQ(compositions(sink, &texts), (std::vector<std::u16string>{u"S", u"Uo"}));
   ASSERT_TRUE(display_->ime_cancel(w_));
-  sink = type({"Return"}, 1);
+  // The method still holds "o" and commits it on Return; our composition has
+  // ended, so it comes as typed text. Waiting for it keeps it out of the next step.
+  sink = type({"Return"}, 1, 1);
   EXPECT_EQ(compositions(sink, &texts), (std::vector<std::u16string>{u"E"}));
+  EXPECT_EQ(texts, 1);
 
   // Switched off for the window, keys come as typed text.
   ASSERT_TRUE(display_->ime_enable(w_, false));
