@@ -250,6 +250,10 @@ typedef struct hmi_project {
   data_node* nodes;
   /* Entries the name table has room for (name_count at most). */
   int32_t name_room;
+  /* The name lookups' index of the table: the library's own, made by the
+     first lookup and freed with the project. It follows entries appended and a
+     new table; entries are rewritten in place only by the library. */
+  void* name_index;
 } hmi_project;
 
 /* ---- The model ---- */
