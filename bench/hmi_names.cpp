@@ -77,6 +77,7 @@ hmi_project* read_whole(benchmark::State& state, int names) {
 
 void BM_ReadNames(benchmark::State& state) {
   int names = static_cast<int>(state.range(0));
+  file(names);
   for (auto _ : state) {
     hmi_project* p = read_whole(state, names);
     if (!p) break;
