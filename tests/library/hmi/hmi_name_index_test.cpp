@@ -2,7 +2,6 @@
 // gives (first match, exact case, resources, entries appended or moved in
 // place), and their cost does not grow with the table.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -176,20 +175,6 @@ TEST(HmiNameIndex, ATableReplacedAtTheSameSizeIsNoticed) {
   expect_as_scanned(p.get());
 }
 
-// Thread CPU seconds of f, the least of `runs` runs.
-template <class F>
-double cpu_seconds(int runs, F&& f) {
-  double best = 1e9;
-  for (int r = 0; r < runs; ++r) {
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    best = std::min(best, static_cast<double>(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9);
-  }
-  return best;
-}
-
 // A table of `windows` window entries with nine defines each.
 qe::test::Project windows_project(int32_t windows) {
   auto* p = static_cast<hmi_project*>(qe_alloc(sizeof(hmi_project)));
@@ -209,30 +194,18 @@ qe::test::Project windows_project(int32_t windows) {
   return qe::test::Project(p);
 }
 
-// CPU time per entry of finding every entry by its name and by its ids, and
-// of adding it again (refused as present).
-double seconds_per_entry(int32_t windows) {
-  qe::test::Project p = windows_project(windows);
+// Every entry of a large table is found by its name and by its ids, and
+// adding it again is refused as present. How fast is the bench's to say.
+TEST(HmiNameIndex, EveryEntryOfALargeTableIsFound) {
+  qe::test::Project p = windows_project(3200);
   hmi_project* q = p.get();
-  XML_NameToID(q, "O0_0");
-  double s = cpu_seconds(3, [q] {
-    for (int32_t i = 0; i < q->name_count; ++i) {
-      const name_entry& e = q->names[i];
-      int32_t id = e.object_id < 0 ? XML_WindowNameToID(q, e.name) : XML_NameToID(q, e.name);
-      if (id != (e.object_id < 0 ? e.window_id : e.object_id) || XML_IDToName(q, e.window_id, e.object_id) != e.name ||
-          qe::hmi::name_table_add(q, e.window_id, e.object_id))
-        ADD_FAILURE() << e.name;
-    }
-  });
-  return s / q->name_count;
-}
-
-TEST(HmiNameIndex, LookupsDoNotSlowWithTheTable) {
-  double small = seconds_per_entry(100), large = seconds_per_entry(3200);
-  // A scan costs 32 times as much per entry in the larger table; a hashed
-  // lookup about the same, cache misses allowed for.
-  EXPECT_LT(large, small * 10) << "per entry: " << small * 1e9 << " ns in 1,000 entries, " << large * 1e9
-                              << " ns in 32,000";
+  for (int32_t i = 0; i < q->name_count; ++i) {
+    const name_entry& e = q->names[i];
+    int32_t id = e.object_id < 0 ? XML_WindowNameToID(q, e.name) : XML_NameToID(q, e.name);
+    EXPECT_EQ(id, e.object_id < 0 ? e.window_id : e.object_id) << e.name;
+    EXPECT_EQ(XML_IDToName(q, e.window_id, e.object_id), e.name);
+    EXPECT_FALSE(qe::hmi::name_table_add(q, e.window_id, e.object_id)) << e.name;
+  }
 }
 
 }  // namespace
