@@ -250,6 +250,10 @@ typedef struct hmi_project {
   data_node* nodes;
   /* Entries the name table has room for (name_count at most). */
   int32_t name_room;
+  /* The name lookups' index of the table: the library's own, made by the
+     first lookup and freed with the project. It follows entries appended and a
+     new table; entries are rewritten in place only by the library. */
+  void* name_index;
 } hmi_project;
 
 /* ---- The model ---- */
@@ -281,7 +285,11 @@ QE_API int XML_FreeAction(program_action* action);
 
 /* ---- The reader ---- */
 
-/* A project file, or with a null path the module "VariableClipboard"; null on failure. */
+/* A project file, or with a null path the module "VariableClipboard"; null on failure.
+   An array variable is expanded up to 65,536 elements, or up to the count in the
+   environment variable QE_HMI_MAX_DIMENSION; a larger dimension, or one that is
+   no count of decimal digits, is reported (65544 with its line) and the
+   variable left out. */
 QE_API hmi_project* XML_ReadFileW(const qe_wchar* path);
 QE_API hmi_project* XML_ReadFileA(const char* path);
 /* Finds element `name` in text: 1 with [*start, *end), or 0. */

@@ -97,6 +97,21 @@ void xml_read_model_data(hmi_project* project, char* text);
 void xml_read_model_nodes(hmi_model* model, char* text);
 
 // ---- names ----
+// The first entries with a name (positions in the table; -1 when none), by
+// the kind each lookup asks for.
+struct NameMatches {
+  int32_t object = -1;  // object id not -1
+  int32_t window = -1;  // object id -1, window id not -1: a window or pool
+  int32_t loose = -1;   // window id -1, object id not -1: a define outside any window
+};
+// Lookups through the table's index (made or brought up to date as needed).
+NameMatches name_matches(hmi_project* project, const char* name);
+// The first entry with these ids and resource, or with these ids of any resource; -1 when none.
+int32_t name_with_ids(hmi_project* project, int32_t resource_id, int32_t window_id, int32_t object_id);
+int32_t name_with_ids(hmi_project* project, int32_t window_id, int32_t object_id);
+// Frees the index; the next lookup makes a new one. Called when entries were
+// rewritten in place (moved, renamed) and when the project is freed.
+void drop_name_index(hmi_project* project);
 // Appends an entry with an empty name (room grows as needed); false when it
 // cannot be added (window -1, already present, or no memory).
 bool name_table_add(hmi_project* project, int32_t window_id, int32_t object_id);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "library/core/heap.h"
 #include "library/hmi/hmi_internal.h"
@@ -61,10 +63,19 @@ size_t embed_items(const char* call, size_t limit, EmbedItems* out) {
   return static_cast<size_t>(at - call) + 1;
 }
 
-int32_t index_of(char** names, int32_t count, const std::string& name) {
+// Positions of names in a list of the server's, the first of each.
+using Positions = std::unordered_map<std::string_view, int32_t>;
+
+Positions positions(char** names, int32_t count) {
+  Positions at;
   for (int32_t i = 0; names && i < count; ++i)
-    if (names[i] && name == names[i]) return i;
-  return -1;
+    if (names[i]) at.try_emplace(names[i], i);
+  return at;
+}
+
+int32_t index_of(const Positions& at, const std::string& name) {
+  auto it = at.find(name);
+  return it == at.end() ? -1 : it->second;
 }
 
 // The server's definitions while the table is rebuilt.
@@ -74,6 +85,7 @@ struct Definitions {
   char** objects = nullptr;
   int32_t object_count = 0;
   int32_t tree_list = 0, object_list = 0;  // the lists' own lengths
+  Positions tree_at, object_at;
   ~Definitions() {
     qe_free_list(trees, tree_list);
     qe_free_list(objects, object_list);
@@ -83,8 +95,8 @@ struct Definitions {
 void add_embed(hmi_project* p, const Definitions& d, const char* call) {
   EmbedItems items;
   if (!embed_items(call, 49, &items)) return;
-  int32_t window = index_of(d.trees, d.tree_count, items.window);
-  int32_t object = index_of(d.objects, d.object_count, items.object);
+  int32_t window = index_of(d.tree_at, items.window);
+  int32_t object = index_of(d.object_at, items.object);
   name_table_add(p, window, -1);
   if (object != -1) name_table_add(p, window, object);
 }
@@ -149,9 +161,7 @@ void name_entries(hmi_project* p, const Definitions& d) {
 }  // namespace
 
 bool name_table_add(hmi_project* p, int32_t window_id, int32_t object_id) {
-  if (!p || window_id == -1) return false;
-  for (int32_t i = 0; i < p->name_count; ++i)
-    if (p->names[i].window_id == window_id && p->names[i].object_id == object_id) return false;
+  if (!p || window_id == -1 || name_with_ids(p, window_id, object_id) >= 0) return false;
   if (p->name_count >= p->name_room) {
     int32_t room = p->name_room > 0 ? p->name_room * 2 : 16;
     void* grown = qe_realloc(p->names, static_cast<long>(p->name_room) * static_cast<long>(sizeof(name_entry)),
@@ -189,9 +199,8 @@ extern "C" {
 
 QE_API int32_t XML_NameToID(hmi_project* p, const char* name) {
   if (!name) return -1;
-  for (int32_t i = 0; p && p->names && i < p->name_count; ++i) {
+  if (int32_t i = name_matches(p, name).object; i >= 0) {
     const name_entry& e = p->names[i];
-    if (e.object_id == -1 || std::strcmp(e.name, name) != 0) continue;
     if (e.window_id < -1)
       return static_cast<int32_t>(static_cast<uint32_t>(e.window_id) << 16 | (static_cast<uint32_t>(e.object_id) & 0xffff));
     return e.object_id;
@@ -202,35 +211,21 @@ QE_API int32_t XML_NameToID(hmi_project* p, const char* name) {
 
 QE_API int32_t XML_WindowNameToID(hmi_project* p, const char* name) {
   if (!name) return -1;
-  for (int32_t i = 0; p && p->names && i < p->name_count; ++i) {
-    const name_entry& e = p->names[i];
-    if (e.object_id == -1 && e.window_id != -1 && std::strcmp(e.name, name) == 0) return e.window_id;
-  }
+  NameMatches m = name_matches(p, name);
+  if (m.window >= 0) return p->names[m.window].window_id;
   int32_t id;
   if (standard(kPools, std::size(kPools), name, &id)) return id;
-  for (int32_t i = 0; p && p->names && i < p->name_count; ++i) {
-    const name_entry& e = p->names[i];
-    if (e.window_id == -1 && e.object_id != -1 && std::strcmp(e.name, name) == 0) return e.object_id;
-  }
-  return -1;
+  return m.loose >= 0 ? p->names[m.loose].object_id : -1;
 }
 
 QE_API const char* XML_IDToName(hmi_project* p, int32_t window_id, int32_t object_id) {
-  int32_t rsc = qe_rs_name();
-  for (int32_t i = 0; p && p->names && i < p->name_count; ++i) {
-    const name_entry& e = p->names[i];
-    if (e.window_id == window_id && e.object_id == object_id && e.resource_id == rsc) return e.name;
-  }
-  return "";
+  int32_t i = name_with_ids(p, qe_rs_name(), window_id, object_id);
+  return i >= 0 ? p->names[i].name : "";
 }
 
 QE_API const char* XML_WindowIDToName(hmi_project* p, int32_t window_id) {
-  int32_t rsc = qe_rs_name();
-  for (int32_t i = 0; p && p->names && i < p->name_count; ++i) {
-    const name_entry& e = p->names[i];
-    if (e.window_id == window_id && e.object_id == -1 && e.resource_id == rsc) return e.name;
-  }
-  return nullptr;
+  int32_t i = name_with_ids(p, qe_rs_name(), window_id, -1);
+  return i >= 0 ? p->names[i].name : nullptr;
 }
 
 QE_API int XML_UpdateNames(hmi_project* p) {
@@ -242,7 +237,10 @@ QE_API int XML_UpdateNames(hmi_project* p) {
   d.tree_count = d.trees ? d.tree_list : 0;
   d.object_list = qe_get_obj_defs(&count, &spare, &d.objects);
   d.object_count = d.objects ? d.object_list : 0;
+  d.tree_at = positions(d.trees, d.tree_count);
+  d.object_at = positions(d.objects, d.object_count);
 
+  drop_name_index(p);
   if (p->names) qe_free(p->names);
   p->names = nullptr;
   p->name_count = p->name_room = 0;
@@ -274,6 +272,7 @@ QE_API int XML_UpdateNames(hmi_project* p) {
     }
   }
   name_entries(p, d);
+  drop_name_index(p);  // the entries got their names in place
   return 0;
 }
 

@@ -231,6 +231,7 @@ QE_API void XML_FreeStruct(hmi_project* p) {
   if (!p) return;
   free_text(p->file_name);
   free_text(p->project_name);
+  qe::hmi::drop_name_index(p);
   if (p->names) qe_free(p->names);
   if (p->task) {
     if (p->task->name) qe_free(p->task->name);

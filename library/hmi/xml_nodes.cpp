@@ -3,6 +3,7 @@
 // Unlike the element scanner it counts nesting of same-named containers.
 #include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,8 @@ namespace qe::hmi {
 namespace {
 
 constexpr int kMaxDepth = 1000;
+// Elements of one array variable unless QE_HMI_MAX_DIMENSION says otherwise.
+constexpr int64_t kDefaultMaxDimension = 65536;
 
 // Writes a NUL at p for the scope and puts the byte back.
 class Cut {
@@ -36,11 +39,33 @@ class Cut {
   char saved_;
 };
 
+// A count as a file or the setting writes it: decimal digits with blanks or
+// tabs round them, at most INT32_MAX. False for anything else (also a sign).
+bool count_text(const std::string& text, int64_t* out) {
+  size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
+  if (a == std::string::npos) return false;
+  int64_t n = 0;
+  for (size_t i = a; i <= b; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    n = n * 10 + (text[i] - '0');
+    if (n > INT32_MAX) return false;
+  }
+  *out = n;
+  return true;
+}
+
+int64_t dimension_limit() {
+  const char* setting = std::getenv("QE_HMI_MAX_DIMENSION");
+  int64_t n = 0;
+  return setting && count_text(setting, &n) && n > 0 ? n : kDefaultMaxDimension;
+}
+
 struct Reader {
   hmi_project* project;
   int depth = 1;
   bool system = false;
   std::vector<std::string> path = std::vector<std::string>(kMaxDepth + 1);
+  int64_t max_dimension = dimension_limit();
 };
 
 struct Element {
@@ -340,23 +365,50 @@ bool expand_array(Reader& r, int32_t head_index, int32_t dimension, const char* 
   return true;
 }
 
+// The own name after the names of the enclosing containers.
+std::string full_name(const Reader& r, const std::string& own) {
+  std::string full;
+  bool first = true;
+  for (int d = 1; d < r.depth; ++d) {
+    if (r.path[static_cast<size_t>(d)].empty()) continue;
+    full += r.path[static_cast<size_t>(d)];
+    full += first && r.system ? ":" : ".";
+    first = false;
+  }
+  return full + own;
+}
+
+// A variable's dimension (0 without one). A dimension that is no count or
+// exceeds the limit is reported with the element's line and the variable is
+// left out before anything is allocated for it.
+bool variable_dimension(const Reader& r, char* text, const std::string& own, int32_t* out) {
+  std::string v;
+  {
+    Cut cut(start_tag_end(text));
+    if (!attribute(text, nullptr, " dimension=", &v)) return *out = 0, true;
+  }
+  int64_t n = 0;
+  if (count_text(v, &n) && n <= r.max_dimension) return *out = static_cast<int32_t>(n), true;
+  error_context().position = text - 1;
+  std::string shown = full_name(r, own) + " dimension=\"" + v.substr(0, 40) + (v.size() > 40 ? "...\"" : "\"");
+  HMI_CheckError(HMI_ERR_LOAD_XML, shown.c_str());
+  return false;
+}
+
 bool xml_read_data_node(Reader& r, char* text, int kind) {
   std::string own;
   if (!tag_name(text, &own)) return false;
+  int32_t dimension = 0;
+  if (kind == HMI_KIND_VARIABLE && !variable_dimension(r, text, own, &dimension)) return false;
   hmi_project* p = r.project;
   data_node* n = append(&p->nodes, &p->node_count);
   if (!n) return false;
   int32_t index = p->node_count - 1;
   char* tag_end = start_tag_end(text);
-  int32_t dimension = 0;
   std::string v;
   {
     Cut cut(tag_end);
-    if (kind == HMI_KIND_VARIABLE) {
-      if (attribute(text, nullptr, " dimension=", &v)) dimension = decimal(v);
-    } else {
-      r.path[static_cast<size_t>(r.depth)] = own;
-    }
+    if (kind != HMI_KIND_VARIABLE) r.path[static_cast<size_t>(r.depth)] = own;
     switch (kind) {
       case HMI_KIND_MEMORY: n->type = kind, n->flags = HMI_NODE_MEMORY; break;
       case HMI_KIND_GROUP: n->type = kind, n->flags = HMI_NODE_GROUP; break;
@@ -365,16 +417,7 @@ bool xml_read_data_node(Reader& r, char* text, int kind) {
       case HMI_KIND_VARIABLE: break;
       default: n->type = kind; break;
     }
-    std::string full;
-    bool first = true;
-    for (int d = 1; d < r.depth; ++d) {
-      if (r.path[static_cast<size_t>(d)].empty()) continue;
-      full += r.path[static_cast<size_t>(d)];
-      full += first && r.system ? ":" : ".";
-      first = false;
-    }
-    full += own;
-    n->name = dup_text(full);
+    n->name = dup_text(full_name(r, own));
     if (std::strstr(text, "class=\"Unit\"")) n->flags |= HMI_CLASS_UNIT;
     else if (std::strstr(text, "class=\"Generator\"")) n->flags |= HMI_CLASS_GENERATOR;
     else n->flags |= HMI_CLASS_GAMMA;

@@ -265,14 +265,23 @@ int compare_names(const void* a, const void* b) {
 void xml_write_names(hmi_project* p) {
   xml_out_text("");
   xml_out_text("\t<names>");
-  if (p->names && p->name_count > 1) qe_sort(p->names, p->name_count, sizeof(name_entry), compare_names);
-  std::vector<int32_t> groups;
-  for (int32_t i = 0; p->names && i < p->name_count; ++i) {
-    const name_entry& e = p->names[i];
-    bool pool = e.window_id < -1, window = e.window_id >= 0 && e.object_id == -1;
-    if ((pool || window) && (groups.empty() || groups.back() != e.window_id)) groups.push_back(e.window_id);
+  if (p->names && p->name_count > 1) {
+    qe_sort(p->names, p->name_count, sizeof(name_entry), compare_names);
+    drop_name_index(p);
   }
-  for (int32_t id : groups) {
+  // Sorted, the entries of one window or pool are a run; each group keeps
+  // where its run starts.
+  struct Group {
+    int32_t id, run;
+  };
+  std::vector<Group> groups;
+  for (int32_t i = 0, run = 0; p->names && i < p->name_count; ++i) {
+    const name_entry& e = p->names[i];
+    if (i > 0 && e.window_id != p->names[i - 1].window_id) run = i;
+    bool pool = e.window_id < -1, window = e.window_id >= 0 && e.object_id == -1;
+    if ((pool || window) && (groups.empty() || groups.back().id != e.window_id)) groups.push_back({e.window_id, run});
+  }
+  for (auto [id, run] : groups) {
     const char* closing = "\t\t</pool>";
     switch (id) {
       case QE_VECTOR_OBJECT_POOL_ID: xml_out_text("\t\t<pool class=\"vector\">"); break;
@@ -285,9 +294,9 @@ void xml_write_names(hmi_project* p) {
         closing = "\t\t</window>";
         break;
     }
-    for (int32_t i = 0; i < p->name_count; ++i) {
+    for (int32_t i = run; i < p->name_count && p->names[i].window_id == id; ++i) {
       const name_entry& e = p->names[i];
-      if (e.window_id == id && e.object_id != -1) xml_out("\t\t\t<define name=\"%s\" id=\"%d\"/>", e.name, e.object_id);
+      if (e.object_id != -1) xml_out("\t\t\t<define name=\"%s\" id=\"%d\"/>", e.name, e.object_id);
     }
     xml_out_text(closing);
   }
