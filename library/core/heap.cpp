@@ -66,6 +66,10 @@ constexpr int32_t kFullRing = 1;
 struct Slot {
   HeapNode* node;
   int32_t next_free;
+  // The node's largest-run figure may be below the truth: a claim from its
+  // largest run lowered it by guess. Only such nodes are walked again when
+  // no node has room, so a growing heap does not rewalk every full pool.
+  bool largest_low;
 };
 
 // Address range of a node: a pointer is only read after it is found inside one,
@@ -229,7 +233,7 @@ int32_t new_node(int32_t bytes, int32_t magic, long asked) {
   } else {
     s = g.slot_count++;
   }
-  g.slots[s] = {n, -1};
+  g.slots[s] = {n, -1, false};
 
   uintptr_t begin = reinterpret_cast<uintptr_t>(n);
   bool inside = false;
@@ -255,7 +259,7 @@ void destroy_node(int32_t s) {
     std::memmove(g.ranges + i, g.ranges + i + 1, static_cast<size_t>(g.range_count - i - 1) * sizeof(Range));
     --g.range_count;
   }
-  g.slots[s] = {nullptr, g.free_slot};
+  g.slots[s] = {nullptr, g.free_slot, false};
   g.free_slot = s;
   if (g.current == s) g.current = kRoomRing;
   std::free(n);
@@ -290,7 +294,10 @@ void claim(int32_t s, int32_t r, int32_t need) {
   }
   b->size = static_cast<int16_t>(-need);
   n->free_units -= need;
-  if (size >= n->largest) n->largest = n->largest > need ? n->largest - need : 0;
+  if (size >= n->largest) {
+    n->largest = n->largest > need ? n->largest - need : 0;
+    g.slots[s].largest_low = true;
+  }
   g.current = s;
   if (n->free_units < kRoomMin) move_to_full(s);
 }
@@ -318,6 +325,7 @@ Search search_pool(int32_t s, int32_t need, BlockHeader** out) {
     if (r < 0 || r >= kPoolUnits) return Search::Damaged;
     if (r == start) {
       n->largest = best;
+      g.slots[s].largest_low = false;
       return Search::NoRoom;
     }
   }
@@ -335,6 +343,7 @@ Search search_pool(int32_t s, int32_t need, BlockHeader** out) {
     r = b->next;
     if (r == 0) {
       n->largest = best;
+      g.slots[s].largest_low = false;
       return true;
     }
   }
@@ -382,7 +391,8 @@ void* allocate(long bytes, bool clear) {
     if (r == Search::NoRoom) {
       int32_t s = g.room.next;
       for (int32_t steps = 0; s != kRoomRing && r != Search::Damaged; ++steps) {
-        if (steps > g.slot_count || !valid_slot(s) || !recompute_largest(s)) r = Search::Damaged;
+        if (steps > g.slot_count || !valid_slot(s) || (g.slots[s].largest_low && !recompute_largest(s)))
+          r = Search::Damaged;
         else s = at(s)->next;
       }
       if (r != Search::Damaged) r = search_room(kRoomRing, need, &b);
@@ -578,7 +588,10 @@ bool grow_in_place(const Located& l, int32_t need) {
   }
   b->size = static_cast<int16_t>(-need);
   n->free_units -= extra;
-  if (fsize >= n->largest) n->largest = n->largest > extra ? n->largest - extra : 0;
+  if (fsize >= n->largest) {
+    n->largest = n->largest > extra ? n->largest - extra : 0;
+    g.slots[l.slot].largest_low = true;
+  }
   if (n->free_units < kRoomMin) move_to_full(l.slot);
   return true;
 }
