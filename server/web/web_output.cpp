@@ -63,26 +63,58 @@ std::vector<Lingering>& lingering_connections() {
   return l;
 }
 
-void close_connection(int fd) {
+namespace {
+
+// Drops what the peer sent; false once it has closed its side.
+bool drop_input(int fd) {
   char buf[4096];
   size_t dropped = 0;
-  for (ssize_t n; dropped < kDrainBytes && (n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
-    dropped += static_cast<size_t>(n);
+  while (dropped < kDrainBytes) {
+    ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      dropped += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  return true;
+}
+
+// One step of a lingering close; true when the connection can be closed:
+// everything is written and either the peer has it or has closed its side
+// (then no unread input is left to turn the close into a reset).
+bool lingered(Lingering& c) {
+  bool open = drop_input(c.fd);
+  Flushed f = flush_outbox(c.fd, c.out);
+  if (f != Flushed::kAll) return f == Flushed::kFailed;
+  if (!c.shut) {
+    shutdown(c.fd, SHUT_WR);
+    c.shut = true;
+  }
+  return !open || unsent_in_kernel(c.fd) == 0;
+}
+
+}  // namespace
+
+void close_connection(int fd) {
+  drop_input(fd);
   close(fd);
 }
 
 void linger_then_close(int fd, Outbox out, uint32_t address, bool answer) {
-  if (flush_outbox(fd, out) != Flushed::kWaiting) {
+  Lingering c{fd, address, answer, qe_get_ticks(), false, std::move(out)};
+  if (lingered(c)) {
     close_connection(fd);
     return;
   }
-  lingering_connections().push_back(Lingering{fd, address, answer, qe_get_ticks(), std::move(out)});
+  lingering_connections().push_back(std::move(c));
 }
 
 void serve_lingering(uint32_t now, uint32_t limit_ms) {
   std::vector<Lingering>& l = lingering_connections();
   for (size_t i = 0; i < l.size();) {
-    if (flush_outbox(l[i].fd, l[i].out) == Flushed::kWaiting && ticks_since(now, l[i].since) <= limit_ms) {
+    if (!lingered(l[i]) && ticks_since(now, l[i].since) <= limit_ms) {
       ++i;
       continue;
     }

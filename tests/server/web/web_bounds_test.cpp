@@ -192,27 +192,6 @@ TEST_F(WebBounds, BrowsersThatDoNotReadHoldUpNoClient) {
   RawClient client(area_);
   ASSERT_GE(client.register_as("web_bounds_test"), 1);
 
-  // Twice the bound in pongs for each, more than any socket buffer holds of it.
-  std::string pings;
-  for (int i = 0; i < 64; ++i) pings += Browser::frame(0x89, std::string(125, 'p'));
-  constexpr size_t kEach = 160 * 1024;
-  std::atomic<bool> flooding{true};
-  std::thread flood([&] {
-    std::vector<size_t> sent(browsers.size());
-    uint32_t start = qe_get_ticks();
-    for (bool more = true; more && qe_get_ticks() - start < 30000;) {
-      more = false;
-      for (size_t i = 0; i < browsers.size(); ++i) {
-        if (sent[i] >= kEach) continue;
-        ssize_t n = send(browsers[i]->fd(), pings.data(), pings.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) sent[i] += static_cast<size_t>(n);
-        if (n < 0 && errno != EAGAIN) sent[i] = kEach;
-        more = more || sent[i] < kEach;
-      }
-      qe::platform::sleep_ms(1);
-    }
-    flooding = false;
-  });
   // Each is closed once the server has answered enough of its pings.
   auto closed = [&] {
     std::string out = server_->output();
@@ -220,6 +199,31 @@ TEST_F(WebBounds, BrowsersThatDoNotReadHoldUpNoClient) {
     for (size_t at = 0; (at = out.find("reads too slowly", at)) != std::string::npos; ++at) ++n;
     return n;
   };
+  // Pings for twice the bound in answers; the first browser sends more than
+  // the server's socket buffer could take of answers, where a server that
+  // waits for its browsers would wait.
+  std::string pings;
+  for (int i = 0; i < 64; ++i) pings += Browser::frame(0x89, std::string(125, 'p'));
+  std::vector<size_t> goal(browsers.size(), 160 * 1024);
+  goal[0] = 8 << 20;
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    std::vector<size_t> sent(browsers.size());
+    uint32_t start = qe_get_ticks();
+    for (int round = 0; qe_get_ticks() - start < 30000 && (round % 64 || closed() < 30); ++round) {
+      bool more = false;
+      for (size_t i = 0; i < browsers.size(); ++i) {
+        if (sent[i] >= goal[i]) continue;
+        ssize_t n = send(browsers[i]->fd(), pings.data(), pings.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) sent[i] += static_cast<size_t>(n);
+        if (n < 0 && errno != EAGAIN) sent[i] = goal[i];
+        more = more || sent[i] < goal[i];
+      }
+      if (!more) break;
+      qe::platform::sleep_ms(1);
+    }
+    flooding = false;
+  });
   // Calls all the while the server reads the pings and writes the answers.
   uint32_t worst = 0;
   int calls = 0;

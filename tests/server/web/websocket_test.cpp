@@ -330,6 +330,11 @@ TEST(FramesOut, BeyondTheBoundTheBrowserIsClosedWith1008) {
     if (n > 0) got.insert(got.end(), buf, buf + n);
     else usleep(1000);
   }
+  // Closed once the browser has everything.
+  for (int i = 0; i < 2000 && !qe::lingering_connections().empty(); ++i) {
+    qe::serve_lingering(qe_get_ticks(), 60000);
+    usleep(1000);
+  }
   EXPECT_TRUE(qe::lingering_connections().empty());
   size_t at = 0;
   int texts = 0;
