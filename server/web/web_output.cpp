@@ -13,7 +13,7 @@
 namespace qe {
 namespace {
 
-// Written bytes are cut off the front once they are this many and the larger part.
+// Written bytes are cut off the front once they are this many and most of the queue.
 constexpr size_t kCompactBytes = 64 * 1024;
 // Unread input dropped before a close, at most.
 constexpr size_t kDrainBytes = 256 * 1024;

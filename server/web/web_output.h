@@ -17,7 +17,7 @@ struct Outbox {
   void add(const void* data, size_t n);
 };
 
-// Bytes written to `fd` that its peer has not taken yet (the kernel's part).
+// Bytes written to `fd` that its peer has not taken yet (what the kernel holds).
 size_t unsent_in_kernel(int fd);
 
 enum class Flushed { kAll, kWaiting, kFailed };

@@ -223,11 +223,13 @@ void expire(uint32_t now) {
 }
 
 // A browser that has sent nothing, not even an acknowledgement, for the idle
-// bound is gone or was never one.
-void drop_idle_clients(uint32_t now) {
+// bound is gone or was never one. One whose frames wait to be read (`ready`)
+// is not idle.
+void drop_idle_clients(uint32_t now, const std::vector<int>& ready) {
   std::vector<int> idle;
   for (const WebClient& c : web_clients())
-    if (ticks_since(now, c.last_heard) > web_state().idle_ms) idle.push_back(c.fd);
+    if (ticks_since(now, c.last_heard) > web_state().idle_ms && std::count(ready.begin(), ready.end(), c.fd) == 0)
+      idle.push_back(c.fd);
   for (int fd : idle) {
     if (!find_web_client(fd)) continue;
     current_connection() = fd;
@@ -383,7 +385,7 @@ int httpd_poll() {
     return 0;
   }
   if (r == 0 && !buffered) {
-    drop_idle_clients(now);
+    drop_idle_clients(now, {});
     return 0;
   }
 
@@ -406,7 +408,7 @@ int httpd_poll() {
   for (int fd : ready_clients)
     if (find_web_client(fd)) read_client(fd);
   // After the reading: what came in while the server was busy elsewhere counts.
-  drop_idle_clients(now);
+  drop_idle_clients(now, ready_clients);
   for (int fd : ready_pending) {
     auto it = std::find_if(l.pending.begin(), l.pending.end(), [&](const Pending& p) { return p.fd == fd; });
     if (it != l.pending.end()) serve_pending(static_cast<size_t>(it - l.pending.begin()));

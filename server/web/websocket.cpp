@@ -128,8 +128,8 @@ std::optional<std::string> gone(int fd, int& opcode) {
 // The close a browser gets when it takes too little of its output: status 1008.
 constexpr uint8_t kClosePolicy[] = {0x88, 0x02, 0x03, 0xF0};
 
-// Queues `a` and `b` as one piece for the current connection and writes what
-// it takes now. A piece beyond the connection's output bound is dropped and the
+// Queues `a` and `b` as one unit for the current connection and writes what
+// it takes now. A unit beyond the connection's output bound is dropped and the
 // browser closed with 1008: one that does not read must not hold the server.
 bool queue_output(const void* a, size_t na, const void* b, size_t nb) {
   int fd = current_connection();
@@ -143,8 +143,8 @@ bool queue_output(const void* a, size_t na, const void* b, size_t nb) {
     if (!errno) errno = EAGAIN;
     return false;
   }
-  // The bound counts what the browser has not taken, the kernel's part too;
-  // one piece larger than the bound still goes to a browser that keeps up.
+  // The bound counts what the browser has not taken, what the kernel holds too;
+  // one unit larger than the bound still goes to a browser that keeps up.
   if (c->output.waiting() + unsent_in_kernel(fd) >= web_state().output_bound) {
     qe_dll_printf("WebSocket: %s reads too slowly, connection closed\n", c->peer.c_str());
     c->output.add(kClosePolicy, sizeof kClosePolicy);
