@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -82,11 +83,14 @@ double frames_per_second(int frames, size_t bytes_per_frame, Send send_one) {
 void compare_frames(const char* what, int frames, size_t payload_size, int opcode) {
   std::string payload(payload_size, 'x');
   std::string frame = qe::websocket_frame(opcode, payload_size) + payload;
+  qe::web_state().output_bound = SIZE_MAX;  // this browser reads as fast as it can
   double ours = frames_per_second(frames, frame.size(), [&](int fd) {
     qe::current_connection() = fd;
     if (qe::web_clients().empty()) qe::append_web_client(fd, 0x0100007F);
     qe::web_clients().front().fd = fd;
     qe::ws_send_frame(opcode, payload.data(), payload.size());
+    // What the socket has not taken yet goes before the next frame.
+    while (!qe::web_clients().empty() && qe::web_clients().front().output.waiting()) qe::flush_web_clients();
   });
   qe::web_clients().clear();
   qe::current_connection() = -1;

@@ -115,7 +115,12 @@ bool send_all(int fd, const char* p, size_t n) {
   return true;
 }
 
-void send_or_report(int fd, const std::string& data) {
+// An answer goes to `out` when the caller writes it, else straight to `fd`.
+void send_or_report(int fd, std::string* out, const std::string& data) {
+  if (out) {
+    *out += data;
+    return;
+  }
   if (!send_all(fd, data.data(), data.size())) qe_dll_printf("write() failed, %s\n", std::strerror(errno));
 }
 
@@ -227,7 +232,7 @@ bool take_program_from_path(std::string& path) {
   return true;
 }
 
-int answer_websocket(int fd, std::string_view request) {
+int answer_websocket(int fd, std::string_view request, std::string* out) {
   std::optional<std::string> path = httpd_parse_get(request);
   HttpRequest r = parse_http_request(request);
   if (!origin_allowed(r)) {
@@ -249,11 +254,11 @@ int answer_websocket(int fd, std::string_view request) {
   answer += "Sec-WebSocket-Accept: " + key + "\r\n";
   if (r.protocol) answer += "Sec-WebSocket-Protocol: " + *r.protocol + "\r\n";
   answer += "\r\n";
-  send_or_report(fd, answer);
+  send_or_report(fd, out, answer);
   return kHandshakeWebSocket;
 }
 
-int answer_file(int fd, std::string_view request) {
+int answer_file(int fd, std::string_view request, std::string* out) {
   std::optional<std::string> path = httpd_parse_get(request);
   qe_dll_printf("%d: %s\n\"%s\")\n", static_cast<int>(getpid()), std::string(43, '#').c_str(),
                 hide_password(request).c_str());
@@ -295,8 +300,8 @@ int answer_file(int fd, std::string_view request) {
   head += "Content-Length:" + std::to_string(static_cast<long>(body.size())) + "\r\n";
   head += "Last-Modified:" + date + "\r\n";
   head += "Connection: close\r\n\r\n";
-  send_or_report(fd, head);
-  if (!body.empty()) send_or_report(fd, body);
+  send_or_report(fd, out, head);
+  if (!body.empty()) send_or_report(fd, out, body);
   return kHandshakeFileServed;
 }
 
@@ -389,10 +394,10 @@ std::optional<std::string> httpd_parse_get(std::string_view request) {
   return path;
 }
 
-int httpd_answer_request(int fd, std::string_view request) {
+int httpd_answer_request(int fd, std::string_view request, std::string* out) {
   request = request.substr(0, request.find('\0'));
-  if (request.find("Sec-WebSocket-Key:") != std::string_view::npos) return answer_websocket(fd, request);
-  if (request.find("GET ") != std::string_view::npos) return answer_file(fd, request);
+  if (request.find("Sec-WebSocket-Key:") != std::string_view::npos) return answer_websocket(fd, request, out);
+  if (request.find("GET ") != std::string_view::npos) return answer_file(fd, request, out);
   return kHandshakeNotServed;
 }
 

@@ -22,8 +22,9 @@ enum HandshakeResult : int {
 
 // Reads the first request of connection `fd` with one read and answers it.
 int httpd_handshake(int fd);
-// Answers `request`, read already, on `fd`.
-int httpd_answer_request(int fd, std::string_view request);
+// Answers `request`, read already, on `fd`; with `out` the answer is appended
+// there for the caller to write.
+int httpd_answer_request(int fd, std::string_view request, std::string* out = nullptr);
 
 // The decoded path of the request's GET, or none when there is none or the
 // path is refused. Writes the "GET:" or "DISCARD:" protocol line.

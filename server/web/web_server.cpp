@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "server/objects/lookup.h"
 #include "standin_web.h"
 #include "web_clients.h"
+#include "web_output.h"
 #include "web_state.h"
 #include "web_sessions.h"
 #include "websocket.h"
@@ -31,6 +33,10 @@ namespace qe {
 namespace {
 
 constexpr int kFlagAddingToDisplay = 280;
+// Connections taken from the kernel's queue in one pass, at most.
+constexpr int kAcceptsPerPass = 256;
+// The close of a browser that sent nothing for the idle bound: status 1001.
+constexpr uint8_t kStatusGoingAway[] = {0x03, 0xE9};
 
 // A connection whose request has not come in whole yet.
 struct Pending {
@@ -58,7 +64,18 @@ void proto(const std::string& line) { write_server_proto(0, line.c_str()); }
 
 size_t connections() {
   const Listener& l = listener();
-  return web_clients().size() + l.pending.size() + (l.deferred >= 0 ? 1 : 0);
+  return web_clients().size() + l.pending.size() + (l.deferred >= 0 ? 1 : 0) + lingering_connections().size();
+}
+
+// Connections of `address` not yet proven a browser: requests not yet whole,
+// answers still going out, WebSockets that have sent no frame yet.
+int unproven(uint32_t address) {
+  const Listener& l = listener();
+  int n = l.deferred >= 0 && l.deferred_peer == address ? 1 : 0;
+  for (const Pending& p : l.pending) n += p.peer == address;
+  for (const Lingering& c : lingering_connections()) n += c.answer && c.address == address;
+  for (const WebClient& c : web_clients()) n += !c.heard && c.address == address;
+  return n;
 }
 
 uint32_t address_of(const sockaddr_in& a) { return a.sin_addr.s_addr; }
@@ -66,7 +83,7 @@ uint32_t address_of(const sockaddr_in& a) { return a.sin_addr.s_addr; }
 void accept_new() {
   Listener& l = listener();
   if (l.fd < 0) return;
-  for (;;) {
+  for (int n = 0; n < kAcceptsPerPass; ++n) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
     int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -74,7 +91,8 @@ void accept_new() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    if (connections() >= kMaxWebConnections) {
+    // One address cannot fill the table with connections that do nothing.
+    if (connections() >= kMaxWebConnections || unproven(address_of(a)) >= web_state().unproven_per_address) {
       close(fd);
       continue;
     }
@@ -144,20 +162,36 @@ void serve_pending(size_t index) {
     return;
   }
   web_state().peer_address = taken.peer;
-  if (httpd_answer_request(taken.fd, taken.request) != kHandshakeWebSocket) {
-    close(taken.fd);
+  Outbox answer;
+  if (httpd_answer_request(taken.fd, taken.request, &answer.bytes) != kHandshakeWebSocket) {
+    // A file goes out as the browser takes it; the server does not wait for it.
+    linger_then_close(taken.fd, std::move(answer), taken.peer, true);
+    return;
+  }
+  // The upgrade's answer is short and the connection has written nothing yet:
+  // it goes out whole at once, before any frame or a session's hand-over.
+  if (flush_outbox(taken.fd, answer) != Flushed::kAll) {
+    close_connection(taken.fd);
     return;
   }
   websocket_opened(taken.fd, taken.peer);
 }
 
+// Frames the browsers may still send in this service of the web display: a
+// client's request waits at most for so many.
+int& frame_budget() {
+  static int budget = INT_MAX;
+  return budget;
+}
+
 void read_client(int fd) {
   current_connection() = fd;
-  for (int n = 0; n < kFramesPerPass && find_web_client(fd); ++n) {
+  for (int n = 0; n < kFramesPerPass && frame_budget() > 0 && find_web_client(fd); ++n) {
     if (!ws_frame_buffered() && httpd_socket_readable() != 1) break;
     int opcode = 0;
     std::optional<std::string> payload = ws_read_frame(opcode);
     if (opcode == kWsGone || opcode == kWsIncomplete) break;
+    --frame_budget();
     if (payload) {
       if (WebClient* c = find_web_client(fd)) c->last_activity = qe_get_ticks();
       httpd_command(payload->c_str());
@@ -184,6 +218,24 @@ void expire(uint32_t now) {
   for (int fd : fds) {
     current_connection() = fd;
     ws_check_incomplete_frame(now);
+  }
+  current_connection() = -1;
+}
+
+// A browser that has sent nothing, not even an acknowledgement, for the idle
+// bound is gone or was never one. One whose frames wait to be read (`ready`)
+// is not idle.
+void drop_idle_clients(uint32_t now, const std::vector<int>& ready) {
+  std::vector<int> idle;
+  for (const WebClient& c : web_clients())
+    if (ticks_since(now, c.last_heard) > web_state().idle_ms && std::count(ready.begin(), ready.end(), c.fd) == 0)
+      idle.push_back(c.fd);
+  for (int fd : idle) {
+    if (!find_web_client(fd)) continue;
+    current_connection() = fd;
+    qe_dll_printf("WebSocket: %s sent nothing, connection closed\n", ws_log_prefix().c_str());
+    ws_send_frame(kWsClose, kStatusGoingAway, sizeof kStatusGoingAway);
+    if (current_connection() == fd) httpd_close_client(fd);
   }
   current_connection() = -1;
 }
@@ -235,7 +287,9 @@ bool httpd_listen(const std::string& where) {
   int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   socklen_t len = sizeof a;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+  // A long queue: connections that are closed at once must not crowd others
+  // out of the kernel's queue, where the kernel would drop them meanwhile.
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
     qe_dll_printf("Sarvint9: can't listen on %s, %s\n", where.c_str(), std::strerror(errno));
     if (fd >= 0) close(fd);
@@ -255,6 +309,7 @@ void httpd_close_listener() {
   for (const Pending& p : l.pending) close(p.fd);
   if (l.deferred >= 0) close(l.deferred);
   if (l.fd >= 0) close(l.fd);
+  close_lingering();
   l = Listener{};
 }
 
@@ -310,6 +365,8 @@ int httpd_poll() {
   if (!w.display_on) return 0;
   accept_new();
   expire(now);
+  serve_lingering(now, w.idle_ms);
+  flush_web_clients();
   ping_silent_clients(now);
 
   std::vector<pollfd> set;
@@ -327,7 +384,10 @@ int httpd_poll() {
     if (errno != EINTR) qe_dll_printf("select() failed, \"%s\"\n", std::strerror(errno));
     return 0;
   }
-  if (r == 0 && !buffered) return 0;
+  if (r == 0 && !buffered) {
+    drop_idle_clients(now, {});
+    return 0;
+  }
 
   std::vector<int> ready_clients, ready_pending;
   for (size_t i = 0; i < set.size(); ++i) {
@@ -340,8 +400,15 @@ int httpd_poll() {
       ready_pending.push_back(set[i].fd);
     }
   }
+  // Each pass starts with another browser: a budget spent early falls on each in turn.
+  static size_t first_reader = 0;
+  if (!ready_clients.empty())
+    std::rotate(ready_clients.begin(), ready_clients.begin() + static_cast<long>(first_reader++ % ready_clients.size()),
+                ready_clients.end());
   for (int fd : ready_clients)
     if (find_web_client(fd)) read_client(fd);
+  // After the reading: what came in while the server was busy elsewhere counts.
+  drop_idle_clients(now, ready_clients);
   for (int fd : ready_pending) {
     auto it = std::find_if(l.pending.begin(), l.pending.end(), [&](const Pending& p) { return p.fd == fd; });
     if (it != l.pending.end()) serve_pending(static_cast<size_t>(it - l.pending.begin()));
@@ -379,19 +446,26 @@ void httpd_add_client(int fd, int kind) {
   httpd_msg(0, event, 0);
   w.adding_client = w.client_init = false;
   state_flag(kFlagAddingToDisplay, saved ? 1 : 0);
+  // A refused browser keeps no place in the table: it leaves once its EXIT is out.
+  if (!accepted && current_connection() == fd) drop_web_client(fd);
   current_connection() = -1;
 }
 
 void httpd_serve_between_commands() {
   if (!web_state().display_on) return;
   errno = 0;
-  for (int i = 0; i < kPassesPerCommand && httpd_poll() == 1; ++i) {
+  frame_budget() = kFramesPerService;
+  for (int i = 0; i < kPassesPerCommand && frame_budget() > 0 && httpd_poll() == 1; ++i) {
   }
+  frame_budget() = INT_MAX;
   httpd_throttle(0);
 }
 
 void httpd_main_loop_pass() {
-  if (web_state().display_on || listener().deferred >= 0) httpd_poll();
+  if (!web_state().display_on && listener().deferred < 0) return;
+  frame_budget() = kFramesPerService;
+  httpd_poll();
+  frame_budget() = INT_MAX;
 }
 
 }  // namespace qe

@@ -19,6 +19,8 @@ inline constexpr uint32_t kPingMs = 10000;
 inline constexpr uint32_t kRequestMs = 5000;
 inline constexpr int kFramesPerPass = 64;
 inline constexpr int kPassesPerCommand = 8;
+// Browser frames taken before one API command or in one main loop pass, at most.
+inline constexpr int kFramesPerService = 128;
 
 // Starts the web display as the command line asks: "-httpd=<port>" or
 // "-httpd=<address>:<port>" opens a listener; "-httpdcmd" makes this instance

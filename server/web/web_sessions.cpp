@@ -72,6 +72,10 @@ std::vector<std::string> session_arguments(const std::string& program, uint32_t 
   std::vector<std::string> a = {"Sarvint9", "-httpdcmd", "-vga=1024x768", "-ram",
                                 "-host=" + peer_text(peer) + ":" + std::to_string(number)};
   if (!web_state().white_list_file.empty()) a.push_back("-httpd_whitelist=" + web_state().white_list_file);
+  // The bounds set for this server hold for its sessions too.
+  const WebState& w = web_state();
+  if (w.idle_ms != WebState{}.idle_ms) a.push_back("-httpd_idle=" + std::to_string(w.idle_ms / 1000));
+  if (w.output_bound != WebState{}.output_bound) a.push_back("-httpd_output=" + std::to_string(w.output_bound / 1024));
   a.push_back("-e");
   for (std::string& word : white_list_words(program)) a.push_back(std::move(word));
   return a;

@@ -1,6 +1,7 @@
 // The web display's process-wide state as the first request of a browser
 // reads and writes it. The connection tables join it with the web server loop.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ struct WebState {
   bool client_init = false;        // display commands go to the current connection only
   bool adding_client = false;      // a browser's greeting is being sent
   std::string white_list_file;     // "-httpd_whitelist=", empty for the default
+  // Bounds that keep browsers from locking others out ("-httpd_idle=<s>",
+  // "-httpd_per_address=<n>", "-httpd_output=<KiB>").
+  uint32_t idle_ms = 30000;          // a WebSocket that sends nothing for this long is dropped
+  int32_t unproven_per_address = 4;  // connections of one address not yet proven a browser
+  size_t output_bound = 1 << 20;     // bytes queued for a browser that does not read
 };
 
 WebState& web_state();
@@ -34,7 +40,8 @@ inline uint32_t ticks_since(uint32_t now, uint32_t then) {
   return d < 0 ? 0 : static_cast<uint32_t>(d);
 }
 
-// Reads the web display's options ("-httpd_whitelist=") from the command line.
+// Reads the web display's options ("-httpd_whitelist=", the bounds) from the
+// command line.
 void read_web_options(int argc, char** argv);
 
 // The white list in force: the named file, else "/WebVisu/WhiteList.txt" under

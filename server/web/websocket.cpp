@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "http.h"
 #include "library/core/signals.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/server.h"
 #include "web_clients.h"
+#include "web_output.h"
 #include "web_state.h"
 
 namespace qe {
@@ -21,7 +23,6 @@ namespace {
 constexpr size_t kInputLimit = 2 * (14 + kWsMaxPayload);
 constexpr uint8_t kStatusProtocolError[] = {0x03, 0xEA};  // 1002
 constexpr uint8_t kStatusTooBig[] = {0x03, 0xF1};         // 1009
-constexpr size_t kOneWriteBytes = 4096;
 
 void proto(const std::string& line) { write_server_proto(0, line.c_str()); }
 
@@ -40,7 +41,7 @@ bool known_opcode(int opcode) {
   return opcode == kWsText || opcode == kWsBinary || opcode == kWsClose || opcode == kWsPing || opcode == kWsPong;
 }
 
-FrameHead read_head(const std::vector<uint8_t>& in) {
+FrameHead read_head(std::span<const uint8_t> in) {
   FrameHead h;
   if (in.size() < 2) return h;
   h.opcode = in[0] & 0x0F;
@@ -77,8 +78,16 @@ FrameHead read_head(const std::vector<uint8_t>& in) {
   return h;
 }
 
+// The bytes read from a browser and not yet taken as frames.
+std::span<const uint8_t> unread(const WebClient& c) {
+  return std::span<const uint8_t>(c.input).subspan(c.input_taken);
+}
+
 // Takes what the connection has; false when the peer has closed it or it failed.
 bool take_input(WebClient& c) {
+  // Frames are taken from the front without moving the rest each time.
+  c.input.erase(c.input.begin(), c.input.begin() + static_cast<long>(c.input_taken));
+  c.input_taken = 0;
   uint8_t buf[16384];
   while (c.input.size() < kInputLimit) {
     ssize_t n = recv(c.fd, buf, std::min(sizeof buf, kInputLimit - c.input.size()), MSG_DONTWAIT);
@@ -103,6 +112,7 @@ bool take_input(WebClient& c) {
 
 void drop_readable(WebClient& c) {
   c.input.clear();
+  c.input_taken = 0;
   c.waiting_since = 0;
   uint8_t buf[4096];
   while (recv(c.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
@@ -113,6 +123,45 @@ std::optional<std::string> gone(int fd, int& opcode) {
   httpd_close_client(fd);
   opcode = kWsGone;
   return std::nullopt;
+}
+
+// The close a browser gets when it takes too little of its output: status 1008.
+constexpr uint8_t kClosePolicy[] = {0x88, 0x02, 0x03, 0xF0};
+
+// Queues `a` and `b` as one unit for the current connection and writes what
+// it takes now. A unit beyond the connection's output bound is dropped and the
+// browser closed with 1008: one that does not read must not hold the server.
+bool queue_output(const void* a, size_t na, const void* b, size_t nb) {
+  int fd = current_connection();
+  WebClient* c = find_web_client(fd);
+  if (!c) {
+    // Not a browser of the table: what the connection takes now, or nothing.
+    Outbox once;
+    once.add(a, na);
+    once.add(b, nb);
+    if (flush_outbox(fd, once) == Flushed::kAll) return true;
+    if (!errno) errno = EAGAIN;
+    return false;
+  }
+  // The bound counts what the browser has not taken, what the kernel holds too;
+  // one unit larger than the bound still goes to a browser that keeps up.
+  if (c->output.waiting() + unsent_in_kernel(fd) >= web_state().output_bound) {
+    qe_dll_printf("WebSocket: %s reads too slowly, connection closed\n", c->peer.c_str());
+    c->output.add(kClosePolicy, sizeof kClosePolicy);
+    httpd_close_client(fd);
+    errno = ENOBUFS;
+    return false;
+  }
+  bool was_waiting = c->output.waiting() > 0;
+  c->output.add(a, na);
+  c->output.add(b, nb);
+  // Behind a backlog the pass writes it; a send now would find no room.
+  if (was_waiting) return true;
+  if (flush_outbox(fd, c->output) != Flushed::kFailed) return true;
+  int err = errno;
+  httpd_close_client(fd);
+  errno = err;
+  return false;
 }
 
 }  // namespace
@@ -134,13 +183,13 @@ std::string websocket_frame(int opcode, uint64_t length) {
 
 bool ws_frame_buffered() {
   const WebClient* c = find_web_client(current_connection());
-  return c && read_head(c->input).verdict != FrameHead::kPartial;
+  return c && read_head(unread(*c)).verdict != FrameHead::kPartial;
 }
 
 void ws_check_incomplete_frame(uint32_t now) {
   WebClient* c = find_web_client(current_connection());
-  if (c && !c->input.empty() && c->waiting_since && ticks_since(now, c->waiting_since) > kWsFrameWaitMs &&
-      read_head(c->input).verdict == FrameHead::kPartial)
+  if (c && !unread(*c).empty() && c->waiting_since && ticks_since(now, c->waiting_since) > kWsFrameWaitMs &&
+      read_head(unread(*c)).verdict == FrameHead::kPartial)
     httpd_close_client(c->fd);
 }
 
@@ -149,14 +198,20 @@ std::optional<std::string> ws_read_frame(int& opcode) {
   int fd = current_connection();
   WebClient* c = find_web_client(fd);
   if (fd < 0 || !c) return std::nullopt;
-  bool open = take_input(*c);
-  FrameHead h = read_head(c->input);
+  // The connection is read when no whole frame waits in what was read before.
+  FrameHead h = read_head(unread(*c));
+  bool open = true;
+  if (h.verdict == FrameHead::kPartial) {
+    open = take_input(*c);
+    h = read_head(unread(*c));
+  }
   uint32_t now = qe_get_ticks();
   if (h.verdict == FrameHead::kPartial) {
     if (!open) return gone(fd, opcode);
-    if (!c->input.empty() && !c->waiting_since) c->waiting_since = now ? now : 1;
+    bool waiting = !unread(*c).empty();
+    if (waiting && !c->waiting_since) c->waiting_since = now ? now : 1;
     opcode = kWsIncomplete;
-    if (!c->input.empty() && ticks_since(now, c->waiting_since) > kWsFrameWaitMs) return gone(fd, opcode);
+    if (waiting && ticks_since(now, c->waiting_since) > kWsFrameWaitMs) return gone(fd, opcode);
     return std::nullopt;
   }
   if (h.verdict == FrameHead::kTooBig) {
@@ -168,11 +223,14 @@ std::optional<std::string> ws_read_frame(int& opcode) {
     return gone(fd, opcode);
   }
 
-  std::string payload(c->input.begin() + static_cast<long>(h.total() - h.length), c->input.begin() + static_cast<long>(h.total()));
-  const uint8_t* key = &c->input[h.header - 4];
+  std::span<const uint8_t> frame = unread(*c).first(h.total());
+  std::string payload(frame.begin() + static_cast<long>(h.total() - h.length), frame.end());
+  const uint8_t* key = &frame[h.header - 4];
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ key[i % 4]);
-  c->input.erase(c->input.begin(), c->input.begin() + static_cast<long>(h.total()));
-  c->waiting_since = c->input.empty() ? 0 : (now ? now : 1);
+  c->input_taken += h.total();
+  c->waiting_since = unread(*c).empty() ? 0 : (now ? now : 1);
+  c->last_heard = now;
+  c->heard = true;
   opcode = h.opcode;
   const std::string prefix = c->peer;
 
@@ -214,37 +272,20 @@ int ws_send_frame(int opcode, const void* data, size_t length) {
     else if (opcode == kWsClose)
       proto(prefix + ".Write: Close");
   }
-  std::string head = websocket_frame(opcode, length);
-  // A small frame leaves in one write: header and payload together.
-  if (length > 0 && length <= kOneWriteBytes) {
-    head.append(static_cast<const char*>(data), length);
-    long r = ws_write_all(head.data(), head.size());
-    if (r != static_cast<long>(head.size())) {
-      qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size()), std::strerror(errno));
-      return -1;
-    }
-    return static_cast<int>(length);
-  }
-  long r = ws_write_all(head.data(), head.size());
-  if (r != static_cast<long>(head.size())) {
-    qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size()), std::strerror(errno));
+  const std::string head = websocket_frame(opcode, length);
+  if (!queue_output(head.data(), head.size(), data, length)) {
+    qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(head.size() + length), std::strerror(errno));
     return -1;
   }
-  if (length == 0) return 0;
-  r = ws_write_all(data, length);
-  if (r != static_cast<long>(length)) {
-    qe_dll_printf("ViZuduz: write(%ld) failed, %s\n", static_cast<long>(length), std::strerror(errno));
-    return -1;
-  }
-  return static_cast<int>(r);
+  return static_cast<int>(length);
 }
 
-// Reads and writes do not wait for a peer that takes nothing: a failed call is
-// retried on EINTR and EAGAIN until 900 ms have passed without progress.
+// Reads do not wait for a peer that sends nothing: a failed call is retried on
+// EINTR and EAGAIN until 900 ms have passed without progress.
 namespace {
 
 template <typename Step>
-long move_all(size_t n, short events, bool writing, Step step) {
+long read_all(size_t n, Step step) {
   int fd = current_connection();
   if (fd < 0) return -1;
   size_t done = 0;
@@ -262,16 +303,9 @@ long move_all(size_t n, short events, bool writing, Step step) {
       if (!stalled) stalled = now ? now : 1;
       uint32_t waited = now - stalled;
       if (waited < kWsFrameWaitMs) {
-        pollfd p{fd, events, 0};
+        pollfd p{fd, POLLIN, 0};
         if (err != EINTR) poll(&p, 1, static_cast<int>(kWsFrameWaitMs - waited));
         continue;
-      }
-      if (writing) {
-        char line[160];
-        std::snprintf(line, sizeof line, "write(%ld) = %ld, %s, t=%ld", static_cast<long>(n), static_cast<long>(r),
-                      std::strerror(err), static_cast<long>(waited));
-        write_server_proto(0, line);
-        qe_dll_printf("%s\n", line);
       }
     }
     httpd_close_client(fd);
@@ -285,18 +319,15 @@ long move_all(size_t n, short events, bool writing, Step step) {
 
 long ws_read_exact(void* buffer, size_t n) {
   auto* b = static_cast<char*>(buffer);
-  return move_all(n, POLLIN, false, [&](int fd, size_t done) {
+  return read_all(n, [&](int fd, size_t done) {
     ssize_t r = recv(fd, b + done, n - done, MSG_DONTWAIT);
     return r < 0 && errno == ENOTSOCK ? read(fd, b + done, n - done) : r;
   });
 }
 
 long ws_write_all(const void* data, size_t n) {
-  const auto* b = static_cast<const char*>(data);
-  return move_all(n, POLLOUT, true, [&](int fd, size_t done) {
-    ssize_t r = send(fd, b + done, n - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    return r < 0 && errno == ENOTSOCK ? write(fd, b + done, n - done) : r;
-  });
+  if (current_connection() < 0) return -1;
+  return queue_output(data, n, nullptr, 0) ? static_cast<long>(n) : -1;
 }
 
 }  // namespace qe

@@ -1,5 +1,6 @@
 // WebSocket frames on the current connection: reading assembles a frame from
-// whatever has arrived, without waiting; writing sends whole frames.
+// whatever has arrived, without waiting; writing queues whole frames and
+// writes what the connection takes, without waiting either.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,16 +38,19 @@ bool ws_frame_buffered();
 // Closes the current connection when a frame has waited too long for its rest.
 void ws_check_incomplete_frame(uint32_t now);
 
-// Sends one unmasked frame with FIN to the current connection; the bytes of the
-// last write step (the payload length on success), -1 without a connection or
-// on failure.
+// Sends one unmasked frame with FIN to the current connection; the payload
+// length once it is written or queued, -1 without a connection or on failure.
+// A browser whose output is over the bound gets no more frames: it is closed
+// with 1008 (-1).
 int ws_send_frame(int opcode, const void* data, size_t length);
 // The header of an unmasked frame with FIN of `length` payload bytes.
 std::string websocket_frame(int opcode, uint64_t length);
 
-// Exactly n bytes from / all n bytes to the current connection; n, or -1 after
-// a call failed or nothing moved for 900 ms (the connection is then closed).
+// Exactly n bytes from the current connection; n, or -1 after a call failed
+// or nothing came for 900 ms (the connection is then closed).
 long ws_read_exact(void* buffer, size_t n);
+// All n bytes to the current connection, written or queued as one unit as
+// ws_send_frame does; n or -1.
 long ws_write_all(const void* data, size_t n);
 
 }  // namespace qe

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "server/web/web_clients.h"
+#include "server/web/web_output.h"
 #include "server/web/websocket.h"
 
 namespace {
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(pair[0]);
   }
   qe::current_connection() = -1;
+  qe::close_lingering();  // a connection whose close frame had not gone out yet
   close(pair[1]);
   return 0;
 }

@@ -83,9 +83,12 @@ TEST_F(WebPoll, SilentBrowsersArePinged) {
 TEST_F(WebPoll, ConnectionsBeyond32AreClosed) {
   ASSERT_TRUE(qe::httpd_listen("127.0.0.1:0"));
   std::vector<std::unique_ptr<Browser>> browsers;
+  // From as many addresses: one address may hold only a few that do nothing.
+  std::vector<std::string> from;
+  for (int i = 0; i < 33; ++i) from.push_back("127.0.1." + std::to_string(i + 1));
   for (int i = 0; i < 33; ++i) {
-    browsers.push_back(std::make_unique<Browser>(qe::httpd_port()));
-    qe::httpd_poll();  // accepted as they come: the backlog is short
+    browsers.push_back(std::make_unique<Browser>(qe::httpd_port(), from[i].c_str()));
+    qe::httpd_poll();
   }
   char b;
   for (int i = 0; i < 32; ++i) EXPECT_EQ(recv(browsers[i]->fd(), &b, 1, MSG_DONTWAIT), -1) << i;

@@ -26,6 +26,13 @@ TEST(WebSessions, ArgumentsAndPrograms) {
   EXPECT_EQ(qe::session_arguments("x", 0x0302000A, 30),
             (std::vector<std::string>{"Sarvint9", "-httpdcmd", "-vga=1024x768", "-ram", "-host=10.0.2.3:30",
                                       "-httpd_whitelist=/etc/w.txt", "-e", "x"}));
+  // Bounds set for the listening server hold for its sessions.
+  qe::web_state() = qe::WebState{};
+  qe::web_state().idle_ms = 5000;
+  qe::web_state().output_bound = 64 * 1024;
+  EXPECT_EQ(qe::session_arguments("x", 0x0100007F, 0),
+            (std::vector<std::string>{"Sarvint9", "-httpdcmd", "-vga=1024x768", "-ram", "-host=127.0.0.1:0",
+                                      "-httpd_idle=5", "-httpd_output=64", "-e", "x"}));
   qe::web_state() = qe::WebState{};
   const std::pair<const char*, const char*> programs[] = {
       {"Desktop", "ZuDiveriz"}, {"desktop", "ZuDiveriz"}, {"xesktop -a", "ZuDiveriz"},

@@ -133,8 +133,10 @@ namespace qe::test {
 // A browser on a real TCP connection: its first request, then WebSocket frames.
 class Browser {
  public:
-  explicit Browser(int port, const char* from = "127.0.0.1") {
+  // `receive_buffer`: a small one makes a browser that does not read fill up soon.
+  explicit Browser(int port, const char* from = "127.0.0.1", int receive_buffer = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in own{};
     own.sin_family = AF_INET;
     inet_pton(AF_INET, from, &own.sin_addr);

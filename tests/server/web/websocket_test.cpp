@@ -1,6 +1,8 @@
 #include "server/web/websocket.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "library/core/signals.h"
 #include "server/core/server.h"
 #include "server/web/web_clients.h"
+#include "server/web/web_output.h"
 #include "server/web/web_state.h"
 
 namespace {
@@ -277,6 +280,72 @@ TEST_F(Frames, PeerGoneAndExactMoves) {
   EXPECT_EQ(qe::find_web_client(pair_[0]), nullptr);
   EXPECT_EQ(qe::current_connection(), -1);
   pair_[0] = -1;
+}
+
+// A loopback TCP connection: the served end and a browser end that takes
+// little into its buffer.
+std::pair<int, int> tcp_pair() {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    return {-1, -1};
+  int browser = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int small = 4096;
+  setsockopt(browser, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  int served = connect(browser, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+                   ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)
+                   : -1;
+  close(listener);
+  return {served, browser};
+}
+
+// A browser that does not read: frames beyond the output bound are dropped, the
+// connection leaves the table, and what was queued goes out before the close
+// with 1008 once the browser reads again.
+TEST(FramesOut, BeyondTheBoundTheBrowserIsClosedWith1008) {
+  qe::web_state() = qe::WebState{};
+  qe::web_state().output_bound = 16 * 1024;
+  auto [served, browser] = tcp_pair();
+  ASSERT_GE(served, 0);
+  qe::append_web_client(served, 0x0100007F);
+  qe::current_connection() = served;
+  const std::string text(1000, 't');
+  int accepted = 0;
+  while (accepted < 10000 && qe::ws_send_frame(qe::kWsText, text.data(), text.size()) == 1000) ++accepted;
+  EXPECT_EQ(qe::find_web_client(served), nullptr);
+  EXPECT_EQ(qe::current_connection(), -1);
+  EXPECT_GE(accepted, 16);  // the bound's worth at least
+  EXPECT_LT(accepted, 10000);
+
+  Bytes got;
+  uint8_t buf[4096];
+  for (int i = 0; i < 2000; ++i) {
+    qe::serve_lingering(qe_get_ticks(), 60000);
+    ssize_t n = recv(browser, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0) break;
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+    else usleep(1000);
+  }
+  // Closed once the browser has everything.
+  for (int i = 0; i < 2000 && !qe::lingering_connections().empty(); ++i) {
+    qe::serve_lingering(qe_get_ticks(), 60000);
+    usleep(1000);
+  }
+  EXPECT_TRUE(qe::lingering_connections().empty());
+  size_t at = 0;
+  int texts = 0;
+  while (at + 4 <= got.size() && got[at] == 0x81 && got[at + 1] == 126) {
+    at += 4 + 1000;
+    ++texts;
+  }
+  EXPECT_EQ(texts, accepted);
+  EXPECT_EQ(Bytes(got.begin() + static_cast<long>(std::min(at, got.size())), got.end()), (Bytes{0x88, 0x02, 0x03, 0xF0}));
+  close(browser);
+  qe::web_state() = qe::WebState{};
 }
 
 TEST_F(Frames, ProtocolLines) {
