@@ -16,6 +16,7 @@
 #include "library/trace/debug_channel.h"
 #include "server.h"
 #include "server_proto.h"
+#include "server/objects/resources.h"
 #include "standin_server.h"
 #include "library/trace/trace.h"
 
@@ -82,9 +83,8 @@ std::string exception_call_lines() {
     std::snprintf(buf, sizeof buf, "Task: %s\nTask-ID: %d\n", name, static_cast<int>(e->pid));
     lines += buf;
   }
-  // The resource's name comes with the resource manager; its index until then.
-  if (call.resource >= 0) {
-    std::snprintf(buf, sizeof buf, "Resource: %d\n", static_cast<int>(call.resource));
+  if (const rsc_rec* r = rsc_slot(call.resource); r && r->name) {
+    std::snprintf(buf, sizeof buf, "Resource: %s\n", r->name);
     lines += buf;
   }
   char fname[QE_FUNCTION_NAME_SIZE];
