@@ -1,5 +1,6 @@
 #include "lookup.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -324,8 +325,9 @@ bool check_line_style(const Object* o) {
 bool obj_in_group_frame(const Object* frame, const Object* o) {
   if (frame->refer_to_obj != o->refer_to_obj || frame->refer_to_nr != o->refer_to_nr) return false;
   if (frame->typ == QE_REGISTER && o->refer_to_obj != frame->name) return false;
-  return o->x >= frame->x && o->y >= frame->y && o->x + o->width <= frame->x + frame->width &&
-         o->y + o->height <= frame->y + frame->height;
+  return o->x >= frame->x && o->y >= frame->y &&
+         int64_t{o->x} + o->width <= int64_t{frame->x} + frame->width &&
+         int64_t{o->y} + o->height <= int64_t{frame->y} + frame->height;
 }
 
 void free_obj_data(obj_rec* rec) {
@@ -344,9 +346,15 @@ void free_obj_data(obj_rec* rec) {
 
 // ---- Rectangles ----
 
+namespace {
+// Right and bottom edges in 64 bits: clients may send any 32-bit values.
+int64_t right(const QeRect& r) { return int64_t{r.x} + r.w; }
+int64_t bottom(const QeRect& r) { return int64_t{r.y} + r.h; }
+}  // namespace
+
 int rects_overlap(const QeRect& a, const QeRect& b) {
-  if (b.x >= a.x + a.w || a.x >= b.x + b.w || b.y >= a.y + a.h || a.y >= b.y + b.h) return 0;
-  if (b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h) return 2;
+  if (b.x >= right(a) || a.x >= right(b) || b.y >= bottom(a) || a.y >= bottom(b)) return 0;
+  if (b.x >= a.x && b.y >= a.y && right(b) <= right(a) && bottom(b) <= bottom(a)) return 2;
   return 1;
 }
 
@@ -356,10 +364,9 @@ int intersect_rects(const QeRect& a, const QeRect& b, QeRect* out) {
   if (a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && rects_overlap(a, b)) {
     r.x = a.x > b.x ? a.x : b.x;
     r.y = a.y > b.y ? a.y : b.y;
-    int32_t r2 = (a.x + a.w < b.x + b.w ? a.x + a.w : b.x + b.w);
-    int32_t t2 = (a.y + a.h < b.y + b.h ? a.y + a.h : b.y + b.h);
-    r.w = r2 - r.x;
-    r.h = t2 - r.y;
+    // Both rectangles have positive sizes, so the overlap fits 32 bits.
+    r.w = static_cast<int32_t>(std::min(right(a), right(b)) - r.x);
+    r.h = static_cast<int32_t>(std::min(bottom(a), bottom(b)) - r.y);
     result = r.w == b.w && r.h == b.h ? 2 : 1;
   }
   if (out) *out = r;
@@ -368,17 +375,19 @@ int intersect_rects(const QeRect& a, const QeRect& b, QeRect* out) {
 
 int rect_intersection(int32_t ax, int32_t ay, int32_t aw, int32_t ah, int32_t bx, int32_t by,
                       int32_t bw, int32_t bh, int32_t* ox, int32_t* oy, int32_t* ow, int32_t* oh) {
-  auto norm = [](int32_t& p, int32_t& s) {
-    if (s < 0) {
-      p += s;
-      s = -s;
-    }
+  // In 64 bits: a negative size moves the origin, and clients send any values.
+  struct Span {
+    int64_t from, to;
   };
-  norm(ax, aw), norm(ay, ah), norm(bx, bw), norm(by, bh);
-  int32_t x = ax > bx ? ax : bx, y = ay > by ? ay : by;
-  int32_t r = ax + aw < bx + bw ? ax + aw : bx + bw;
-  int32_t t = ay + ah < by + bh ? ay + ah : by + bh;
-  if (r <= x || t <= y) {
+  auto span = [](int32_t p, int32_t s) {
+    return s < 0 ? Span{int64_t{p} + s, int64_t{p}} : Span{int64_t{p}, int64_t{p} + s};
+  };
+  const Span a_x = span(ax, aw), a_y = span(ay, ah), b_x = span(bx, bw), b_y = span(by, bh);
+  const int64_t x = std::max(a_x.from, b_x.from), y = std::max(a_y.from, b_y.from);
+  const int64_t r = std::min(a_x.to, b_x.to), t = std::min(a_y.to, b_y.to);
+  // An overlap off the 32-bit plane cannot be answered: none.
+  auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (r <= x || t <= y || !fits(x) || !fits(y) || !fits(r - x) || !fits(t - y)) {
     if (ox) *ox = -1;
     if (oy) *oy = -1;
     if (ow) *ow = -1;
@@ -386,12 +395,12 @@ int rect_intersection(int32_t ax, int32_t ay, int32_t aw, int32_t ah, int32_t bx
     return 0;
   }
   if (ox) {
-    *ox = x;
-    if (oy) *oy = y;
-    if (ow) *ow = r - x;
-    if (oh) *oh = t - y;
+    *ox = static_cast<int32_t>(x);
+    if (oy) *oy = static_cast<int32_t>(y);
+    if (ow) *ow = static_cast<int32_t>(r - x);
+    if (oh) *oh = static_cast<int32_t>(t - y);
   }
-  return x == bx && y == by && r - x == bw && t - y == bh ? 2 : 1;
+  return x == b_x.from && y == b_y.from && r - x == b_x.to - b_x.from && t - y == b_y.to - b_y.from ? 2 : 1;
 }
 
 void copy_rect(QeRect* out, const QeRect* a) {

@@ -187,6 +187,36 @@ TEST(Rectangles, Routines) {
   EXPECT_EQ(out.w, 96);
 }
 
+// Clients send any 32-bit values: edges past the 32-bit range are reckoned
+// in full, never wrapped round into an overlap.
+TEST(Rectangles, ExtremeValues) {
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    QeRect a, b;
+    int overlap;
+  };
+  const Case cases[] = {
+      {{kMin, kMin, kMin, kMin}, {0, 0, 10, 10}, 0},
+      {{kMax, kMax, kMax, kMax}, {0, 0, 10, 10}, 0},
+      {{kMax - 5, 0, kMax, 10}, {kMax - 2, 0, 1, 5}, 2},
+      {{0, 0, 10, 10}, {kMin, kMin, kMax, kMax}, 0},
+      {{-10, -10, kMax, kMax}, {0, 0, 10, 10}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rects_overlap(c.a, c.b), c.overlap) << c.a.x << "," << c.a.w;
+    QeRect out;
+    EXPECT_EQ(intersect_rects(c.a, c.b, &out) != 0, c.overlap != 0 && c.a.w > 0 && c.a.h > 0);
+  }
+  int32_t x, y, w, h;
+  EXPECT_EQ(rect_intersection(kMin, kMin, kMin, kMin, 0, 0, 10, 10, &x, &y, &w, &h), 0);
+  EXPECT_EQ(rect_intersection(kMax, 0, kMax, 10, kMax - 1, 0, 10, 10, &x, &y, &w, &h), 1);
+  EXPECT_EQ(x, kMax);
+  EXPECT_EQ(w, 9);
+  EXPECT_EQ(rect_intersection(0, 0, kMin, 10, -5, 0, 5, 5, &x, &y, &w, &h), 2);
+  EXPECT_EQ(x, -5);
+  EXPECT_EQ(w, 5);
+}
+
 TEST(StateFlags, SetClearAndRead) {
   EXPECT_EQ(state_flag(98, 1), 0);
   EXPECT_EQ(state_flag(98, 5), 1);  // only reads
