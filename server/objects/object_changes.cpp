@@ -2,6 +2,7 @@
 // description an object takes, what follows from the change and what is
 // drawn again. The one-aspect setters and the window code come through here.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -276,6 +277,10 @@ bool per_type_values(obj_rec* o, const Object& c) {
   }
 }
 
+// Client values are any 32-bit numbers: sums are made in 64 bits and
+// held to the 32-bit range.
+int32_t saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // Step 17: an object that cannot hold the focus gives it up.
 void give_up_focus(obj_rec* o) {
   if (o->typ == QE_FIRSTOBJECT) return;
@@ -291,8 +296,8 @@ obj_rec* label_of(obj_rec* o) {
   obj_rec* best = nullptr;
   for (obj_rec* r = tree_head(o) + 1; r->typ != QE_END_OF_TREE; ++r) {
     if (r == o || r->typ != QE_TEXT || r->refer_to_obj != o->refer_to_obj) continue;
-    const int32_t cy = o->y + o->height / 2;
-    if (cy <= r->y || cy >= r->y + r->height || r->x + r->width > o->x) continue;
+    const int64_t cy = int64_t{o->y} + o->height / 2;
+    if (cy <= r->y || cy >= int64_t{r->y} + r->height || int64_t{r->x} + r->width > o->x) continue;
     if (!best || r->x > best->x) best = r;
   }
   return best;
@@ -312,7 +317,7 @@ bool overlapped_by_sibling(const obj_rec* o) {
 void regenerate_area(window_rec* w, const QeRect& r) {
   note_object_change("regenerate_area", nullptr, {r.x, r.y, r.w, r.h});
   const auto index = int32_t(w - window_stack().data());
-  (void)regenerate_window(index, w->x + r.x, w->y - r.y - r.h, r.w, r.h);
+  (void)regenerate_window(index, saturated(int64_t{w->x} + r.x), saturated(int64_t{w->y} - r.y - r.h), r.w, r.h);
 }
 
 // Step 18.
@@ -352,14 +357,16 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   }
   QeRect area = before;
   if (!moved || rects_overlap(before, after)) {
-    const int32_t x0 = std::min(before.x, after.x), y0 = std::min(before.y, after.y);
-    const int32_t x1 = std::max(before.x + before.w, after.x + after.w);
-    const int32_t y1 = std::max(before.y + before.h, after.y + after.h);
-    area = {x0, y0, x1 - x0, y1 - y0};
+    const int64_t x0 = std::min(before.x, after.x), y0 = std::min(before.y, after.y);
+    const int64_t x1 = std::max(int64_t{before.x} + before.w, int64_t{after.x} + after.w);
+    const int64_t y1 = std::max(int64_t{before.y} + before.h, int64_t{after.y} + after.h);
+    area = {int32_t(x0), int32_t(y0), saturated(x1 - x0), saturated(y1 - y0)};
   } else {
     area = after;
   }
-  if ((old.stat | o->stat) & 0x10) area = {area.x - 3, area.y - 3, area.w + 6, area.h + 6};
+  if ((old.stat | o->stat) & 0x10)
+    area = {saturated(int64_t{area.x} - 3), saturated(int64_t{area.y} - 3), saturated(int64_t{area.w} + 6),
+            saturated(int64_t{area.h} + 6)};
   regenerate_area(w, area);
 }
 

@@ -1008,7 +1008,7 @@ int compare_draw_order(const obj_rec* a, const obj_rec* b) {
         if (b->typ == QE_GROUP_BOX && input_like(a->typ)) return 1;
       }
     }
-    int32_t ta = a->y + a->height, tb = b->y + b->height;
+    const int64_t ta = int64_t{a->y} + a->height, tb = int64_t{b->y} + b->height;
     if (ta != tb) return order(ta > tb);
     if (a->x != b->x) return order(a->x < b->x);
     if (a->width != b->width) return order(a->width > b->width);

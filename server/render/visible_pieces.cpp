@@ -327,7 +327,11 @@ void reselect_clip() {
   const QeRect c = clip_rect_now();
   // An empty clip is selected as a pixel off the screen, so nothing is drawn.
   if (is_empty(c)) return select_clip_rect(-2, -2, -2, -2);
-  select_clip_rect(c.y, c.x, c.x + c.w - 1, c.y + c.h - 1);
+  // A clip set from client values can reach past the 32-bit range.
+  auto last = [](int32_t from, int32_t size) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{from} + size - 1, INT32_MAX));
+  };
+  select_clip_rect(c.y, c.x, last(c.x, c.w), last(c.y, c.h));
 }
 
 KeepDisplayClip::KeepDisplayClip() : display_(vector_target ? vector_target : cur_shadow_display) {
