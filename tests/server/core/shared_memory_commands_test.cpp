@@ -187,7 +187,9 @@ TEST_F(ModuleCommands, ModulesTogetherStayWithinTheRoomLeft) {
     made.push_back(name);
   }
   EXPECT_LE(made.size() * uint64_t{INT32_MAX}, room);
-  if (room >= 2 * uint64_t{INT32_MAX}) EXPECT_FALSE(made.empty());
+  if (room >= 2 * uint64_t{INT32_MAX}) {
+    EXPECT_FALSE(made.empty());
+  }
   EXPECT_TRUE(serves());
   for (const auto& name : made) EXPECT_EQ(remove(name), 0) << name;
   // Deleted modules give their room back.
