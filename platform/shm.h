@@ -42,6 +42,11 @@ bool shm_unlink(std::string_view name);
 // also when it cannot be opened or mapped just now.
 bool shm_live(std::string_view name);
 
+// Bytes the runtime directory's file system has free for this user: what
+// objects may still take there before a write into one of them fails. 0 when
+// unknown.
+uint64_t shm_room();
+
 // Removes what ended processes of this namespace left in the runtime
 // directory: mutex objects whose creator is dead and message ports of
 // processes that are gone. The number removed.

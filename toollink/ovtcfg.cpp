@@ -97,7 +97,8 @@ int run_action(FILE* in, FILE* out) {
         return -1;
       }
       if (o.action == 'u') {
-        const int rc = ovt_update_tool(o.serial.c_str(), in);
+        const char* name = o.has_read ? o.read_file.c_str() : kStandardInput;
+        const int rc = ovt_update_tool(o.serial.c_str(), in, name);
         if (rc == 0) std::printf("SW update done!\n");
         return rc;
       }

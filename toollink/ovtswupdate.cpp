@@ -1,8 +1,11 @@
 // The upload of a package to a tool, and the console program's -u action.
 #include "toollink/ovtswupdate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "certificates/package/ovtfile.h"
 #include "toollink/ovtintcfg.h"
@@ -135,6 +138,35 @@ bool read_header(Transfer& t) {
   return true;
 }
 
+// The package whole, read before the tool is opened: a package that fails
+// its check is refused with a line naming the file, and the tool never sees
+// a frame of it.
+std::optional<std::vector<uint8_t>> read_package(FILE* in, const char* name) {
+  std::vector<uint8_t> bytes(OVT_FILE_HDR_SIZE);
+  bytes.resize(static_cast<size_t>(std::max(read_some(in, bytes.data(), bytes.size()), 0L)));
+  if (bytes.size() == OVT_FILE_HDR_SIZE) {
+    // Grows only with what the file holds, whatever its header claims.
+    for (uint32_t left = qe::package::decode_header(bytes.data()).ulDataLength; left > 0;) {
+      const size_t at = bytes.size(), chunk = std::min<uint32_t>(left, 1 << 16);
+      bytes.resize(at + chunk);
+      const long got = read_some(in, bytes.data() + at, chunk);
+      bytes.resize(at + static_cast<size_t>(std::max(got, 0L)));
+      if (got <= 0) break;
+      left -= static_cast<uint32_t>(got);
+    }
+  }
+  const char* fault = nullptr;
+  switch (qe::package::check_package(bytes.data(), bytes.size())) {
+    case qe::package::PackageFault::None: return bytes;
+    case qe::package::PackageFault::ShortHeader: fault = "the header is incomplete"; break;
+    case qe::package::PackageFault::WrongKey: fault = "it does not begin with OVT0"; break;
+    case qe::package::PackageFault::ShortData: fault = "its data part ends early"; break;
+    case qe::package::PackageFault::WrongCrc16: fault = "its check word (usCRC16) does not match its data"; break;
+  }
+  std::printf("Invalid package %s: %s\n", name, fault);
+  return std::nullopt;
+}
+
 bool transfer(Transfer& t, const COMM_CONNECT_R* reply) {
   if (!read_header(t)) return false;
   const uint32_t count =
@@ -171,7 +203,11 @@ void encode_soft_upd_exec(const COMM_SOFT_UPD_EXEC& e, uint8_t out[sizeof(COMM_S
   put_be32(out + 20, e.nBuild);
 }
 
-int ovt_update_tool(const char* serial, FILE* package) {
+int ovt_update_tool(const char* serial, FILE* package, const char* name) {
+  auto bytes = read_package(package, name);
+  if (!bytes) return -1;
+  FILE* checked = fmemopen(bytes->data(), bytes->size(), "rb");
+  if (!checked) return -1;
   OVTCOMM h{};
   COMM_CONNECT_R reply{};
   uint32_t subtype = 0;
@@ -182,9 +218,10 @@ int ovt_update_tool(const char* serial, FILE* package) {
     std::printf("Tool serial mismatch\n");
     result = -5;
   } else {
-    result = OvtSwUpdate(&h, package, &reply) == 1 ? 0 : -1;
+    result = OvtSwUpdate(&h, checked, &reply) == 1 ? 0 : -1;
   }
   ovtcomm_close(&h);
+  std::fclose(checked);
   return result;
 }
 
@@ -218,7 +255,8 @@ int OvtUpdateTool(ST_ACCU_CONNECTION* connection, const char* serial) {
   const auto& o = qe::toollink::ovt_options();
   FILE* in = o.has_read ? std::fopen(o.read_file.c_str(), "rb") : stdin;
   if (!in) return -1;
-  const int rc = qe::toollink::ovt_update_tool(serial ? serial : "", in);
+  const int rc = qe::toollink::ovt_update_tool(serial ? serial : "", in,
+                                               o.has_read ? o.read_file.c_str() : qe::toollink::kStandardInput);
   if (in != stdin) std::fclose(in);
   return rc;
 }

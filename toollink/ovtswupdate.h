@@ -59,8 +59,11 @@ namespace qe::toollink {
 /* Wire forms, big-endian. */
 void encode_soft_upd_data(const COMM_SOFT_UPD_DATA& block, uint8_t out[sizeof(COMM_SOFT_UPD_DATA)]);
 void encode_soft_upd_exec(const COMM_SOFT_UPD_EXEC& exec, uint8_t out[sizeof(COMM_SOFT_UPD_EXEC)]);
-/* The -u action with its package already open. */
-int ovt_update_tool(const char* serial, FILE* package);
+/* The name messages give a package read from standard input. */
+inline constexpr const char* kStandardInput = "(standard input)";
+/* The -u action with its package already open: the package is read whole
+ * and checked before the tool is opened; `name` names it in messages. */
+int ovt_update_tool(const char* serial, FILE* package, const char* name);
 }  // namespace qe::toollink
 #endif
 

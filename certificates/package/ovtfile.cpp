@@ -143,6 +143,17 @@ OVT_FILE_HDR decode_header(const uint8_t in[OVT_FILE_HDR_SIZE]) {
 
 std::string field_text(const char* field, size_t size) { return std::string(field, ::strnlen(field, size)); }
 
+PackageFault check_package(const uint8_t* package, size_t size) {
+  if (!package || size < OVT_FILE_HDR_SIZE) return PackageFault::ShortHeader;
+  if (std::memcmp(package, OVT_FILE_KEY, 4) != 0) return PackageFault::WrongKey;
+  const OVT_FILE_HDR h = decode_header(package);
+  if (size - OVT_FILE_HDR_SIZE < h.ulDataLength) return PackageFault::ShortData;
+  const auto start = static_cast<uint16_t>(OVTFILE_FIRMWARE_CRC + h.usHardware);
+  if (package_crc16(start, package + OVT_FILE_HDR_SIZE, h.ulDataLength) != h.usCRC16)
+    return PackageFault::WrongCrc16;
+  return PackageFault::None;
+}
+
 std::vector<uint8_t> build_cert_package(const std::string& path, const std::string& password,
                                         PackageReporter& reporter) {
   if (path.empty()) {

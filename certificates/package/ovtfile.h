@@ -74,6 +74,13 @@ OVT_FILE_HDR decode_header(const uint8_t in[OVT_FILE_HDR_SIZE]);
 /* A text field up to its NUL or its end: packages need not terminate them. */
 std::string field_text(const char* field, size_t size);
 
+/* What a reader finds wrong with the `size` bytes of a package: they must
+ * hold the 108-byte header with the key "OVT0" and the ulDataLength bytes of
+ * the data part behind it, whose CRC-16 (start 0x2000 + usHardware) is
+ * usCRC16. Bytes past the data part are not looked at. */
+enum class PackageFault { None, ShortHeader, WrongKey, ShortData, WrongCrc16 };
+PackageFault check_package(const uint8_t* package, size_t size);
+
 /* Where a writer's errors go; the uploader's dialog shows them. */
 class PackageReporter {
  public:

@@ -152,6 +152,18 @@ size_t registered_module_size(const char* full_name) {
   return i >= 0 && reg->records[i].size > 0 ? static_cast<size_t>(reg->records[i].size) : 0;
 }
 
+std::optional<ModuleFacts> module_facts(const char* full_name, int32_t pid) {
+  if (!full_name) return std::nullopt;
+  RegistryLock reg;
+  if (!reg) return std::nullopt;
+  int i = find_record(*reg, full_name);
+  if (i < 0) return std::nullopt;
+  const qe_module_record& rec = reg->records[i];
+  ModuleFacts facts{rec.size, rec.creator_pid, false};
+  for (int j = 0; j < attachment_count(rec); ++j) facts.attached = facts.attached || rec.pid[j] == pid;
+  return facts;
+}
+
 size_t display_module_size(const char* name) {
   char full[QE_MODULE_NAME_MAX + 1] = {};
   if (!name || qe_make_modul_name(name, full, nullptr) != 0) return 0;

@@ -65,6 +65,14 @@ QE_API void* qe_shared_memory_open(const char* name);
    module still has; 0 when not found. NULL: drops every attachment, 0. */
 QE_API int qe_shared_memory_close(const char* name);
 
+/* Has the server create module `name` on the current display, so that it
+   outlives the calling process, and opens it: the view, or NULL (also for an
+   empty name or a size the server does not grant). Flags -1 count as 0. */
+QE_API void* qe_shared_memory_create(const char* name, long size, long flags);
+/* Drops every reference of the calling process to module `name`, then has
+   the server delete it: 0, or -1 (also for an empty name). */
+QE_API int qe_shared_memory_delete(const char* name);
+
 /* Removes every attachment of process `pid` (unmapping this process's views
    when `unmap` is 1); returns how many were removed. */
 QE_API int qe_dll_clear_process_moduls(int32_t pid, int unmap);
@@ -86,6 +94,8 @@ QE_API int qe_dll_cmpnam(const char* name, const char* pattern, int length, int 
 QE_END_DECLS
 
 #ifdef __cplusplus
+#include <optional>
+
 #include "platform/process.h"
 namespace qe {
 // The process that created the module this process mapped at `address`
@@ -97,6 +107,15 @@ QE_API platform::ProcessIdentity module_creator(const void* address);
 QE_API size_t registered_module_size(const char* full_name);
 // The same for a module of the current display.
 QE_API size_t display_module_size(const char* name);
+// What the registry records of module `full_name`, read under its lock:
+// its size, its creator's process number, and whether process `pid` holds an
+// attachment of it. Empty when it is not registered.
+struct ModuleFacts {
+  int32_t size = 0;
+  int32_t creator = 0;
+  bool attached = false;
+};
+QE_API std::optional<ModuleFacts> module_facts(const char* full_name, int32_t pid);
 // Forgets the modules nobody holds any more and removes what ended processes
 // left in the runtime directory (mutex objects, message ports); the number
 // of objects removed.

@@ -62,6 +62,52 @@ QE_API int qe_get_file_listA(const char* path, const char* const* patterns, int 
 /* Frees a list of either form and its texts; NULL is accepted. */
 QE_API void qe_free_file_list(void* list, int count);
 
+/* The single-entry search of the original platform, over the file lists:
+ * FindFirstFileX with the path "dir/" + a pattern starts a search for the
+ * entries of "dir" whose names match the pattern case-insensitively
+ * ('*', '?'; "*.*" matches every name), directories and files alike; the
+ * directories come first, each kind in the order the directory gives, "."
+ * and ".." never. Each call fills `data` with the next entry. */
+#define QE_FIND_ATTRIBUTE_READONLY 0x1
+#define QE_FIND_ATTRIBUTE_DIRECTORY 0x10
+#define QE_FIND_ATTRIBUTE_NORMAL 0x80 /* neither of the above */
+
+/* 100-ns ticks since 1601-01-01 UTC, low word first. */
+typedef struct qe_find_time {
+  uint32_t dwLowDateTime;
+  uint32_t dwHighDateTime;
+} qe_find_time;
+
+/* One entry, laid out as the original platform's 16-bit search record (592
+ * bytes). There is no creation time on every file system: it is the last
+ * write time. No short names: cAlternateFileName stays empty. */
+typedef struct qe_find_data {
+  uint32_t dwFileAttributes;
+  qe_find_time ftCreationTime;
+  qe_find_time ftLastAccessTime;
+  qe_find_time ftLastWriteTime;
+  uint32_t nFileSizeHigh;
+  uint32_t nFileSizeLow;
+  uint32_t dwReserved0;
+  uint32_t dwReserved1;
+  qe_wchar cFileName[260];
+  qe_wchar cAlternateFileName[14];
+} qe_find_data;
+
+/* FindFirstFileX's failure. */
+#define QE_FIND_INVALID ((void*)-1)
+
+/* The search's handle with the first entry in `data`, or QE_FIND_INVALID
+ * with the last error QE_ERR_FILE_NOT_FOUND (nothing matches, or the pattern
+ * is empty), QE_ERR_PATH_NOT_FOUND (no such directory) or the error of the
+ * listing. */
+QE_API void* FindFirstFileX(const qe_wchar* path, qe_find_data* data);
+/* The next entry: 1, or 0 with the last error QE_ERR_NO_MORE_FILES at the end
+ * or QE_ERR_INVALID_HANDLE for a handle that is no open search. */
+QE_API int FindNextFileX(void* search, qe_find_data* data);
+/* Ends a search: 1, or 0 (QE_ERR_INVALID_HANDLE) for no open search. */
+QE_API int FindCloseX(void* search);
+
 /* Results of qe_get_device_infoW: the kind of file system. */
 #define QE_FS_NTFS 9216
 #define QE_FS_FAT 5120

@@ -1,8 +1,4 @@
 // Directory listings with name patterns and a date filter.
-//
-// The system's programs walk directories only through these lists, so the
-// single-entry search pair of the original platform (FindFirstFileX and
-// FindNextFileX) is not provided.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

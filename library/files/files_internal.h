@@ -60,6 +60,8 @@ int fail(int errno_value);
 [[nodiscard]] std::optional<std::u16string> wide_path(const char* path);
 // A native (UTF-8) name as 16-bit text; fails on invalid UTF-8.
 [[nodiscard]] std::optional<std::u16string> wide_from_native(const std::string& name);
+// 16-bit text as UTF-8 with nothing changed; fails on an unpaired surrogate.
+[[nodiscard]] std::optional<std::string> utf8_from_utf16(const std::u16string& text);
 // 16-bit text as 8-bit text for protocol and diagnostic lines.
 [[nodiscard]] std::string text8(const qe_wchar* text);
 

@@ -75,7 +75,8 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// Strict UTF-16 -> UTF-8: an unpaired surrogate makes the name unusable.
+}  // namespace
+
 std::optional<std::string> utf8_from_utf16(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
@@ -91,8 +92,6 @@ std::optional<std::string> utf8_from_utf16(const std::u16string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 int32_t error_number(int errno_value) {
   for (const auto& e : kErrorNumbers)

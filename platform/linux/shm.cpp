@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,6 +178,13 @@ bool shm_live(std::string_view name) {
   bool live = creator_lives(trailer_of(v.addr, v.size));
   shm_unmap(v.addr, v.size);
   return live;
+}
+
+uint64_t shm_room() {
+  const std::string& dir = linux_impl::runtime_dir();
+  struct statvfs fs{};
+  if (dir.empty() || statvfs(dir.c_str(), &fs) != 0) return 0;
+  return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
 int collect_leftovers() {

@@ -22,6 +22,8 @@ int32_t manage_window(Call& call);  // server/core/window_commands.cpp
 int32_t move_cursor(Call& call);    // server/core/pointer_commands.cpp
 int32_t grab_buttons(Call& call);   // server/core/pointer_grab.cpp
 int32_t ungrab_buttons(Call& call);
+int32_t shared_memory_create(Call& call);  // server/core/shared_memory_commands.cpp
+int32_t shared_memory_delete(Call& call);
 
 // Pointer input (server/core/poll_input.cpp).
 int32_t mouse_info(Call& call);

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "certificates/package/ovtfile.h"
 #include "tests/toollink/toollink_support.h"
 #include "toollink/ovtswupdate.h"
 
@@ -58,7 +61,7 @@ struct PackageShape {
   uint32_t data_length;
   size_t image_bytes;  // bytes that follow the header
   uint16_t hardware = 0;
-  uint16_t crc16 = 0x1234;
+  std::optional<uint16_t> crc16 = std::nullopt;  // none: the check word of the bytes given
   std::string version = "1.2.3", date = "Dec 14 2026";
   std::string key = "OVT0";
 };
@@ -67,6 +70,10 @@ Bytes image_byte_pattern(size_t n) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % 251);
   return b;
+}
+
+uint16_t crc16_of(uint16_t hardware, const Bytes& data) {
+  return qe::package::package_crc16(static_cast<uint16_t>(0x2000 + hardware), data.data(), data.size());
 }
 
 // A package made by hand: the header as the format lays it out.
@@ -78,11 +85,28 @@ Bytes package(const PackageShape& s) {
   p[68] = static_cast<uint8_t>(s.hardware);
   p[69] = static_cast<uint8_t>(s.hardware >> 8);
   for (int i = 0; i < 4; ++i) p[100 + i] = static_cast<uint8_t>(s.data_length >> (8 * i));
-  p[104] = static_cast<uint8_t>(s.crc16);
-  p[105] = static_cast<uint8_t>(s.crc16 >> 8);
   const Bytes image = image_byte_pattern(s.image_bytes);
+  const uint16_t crc16 = s.crc16.value_or(crc16_of(s.hardware, image));
+  p[104] = static_cast<uint8_t>(crc16);
+  p[105] = static_cast<uint8_t>(crc16 >> 8);
   p.insert(p.end(), image.begin(), image.end());
   return p;
+}
+
+// Runs `f` with standard output going to a file; what it printed into `out`.
+int with_captured_stdout(const std::function<int()>& f, std::string* out) {
+  std::fflush(stdout);
+  FILE* capture = std::tmpfile();
+  const int saved = ::dup(1);
+  ::dup2(::fileno(capture), 1);
+  const int rc = f();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::rewind(capture);
+  for (int ch; (ch = std::fgetc(capture)) != EOF;) out->push_back(static_cast<char>(ch));
+  std::fclose(capture);
+  return rc;
 }
 
 class Upload : public ::testing::Test {
@@ -144,10 +168,12 @@ TEST_F(Upload, ExecuteRecordMatchesFixture) {
   ASSERT_TRUE(sim.running());
   PackageShape s{1023, 1023};
   s.hardware = 0x0102;  // above 3: the header goes with the enable
-  s.crc16 = 0xBEEF;
   ASSERT_EQ(upload(sim, package(s)).status, 0);
-  const Bytes fixture = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFC, 0x00, 0xBE, 0xEF, 0x41, 0x10,
-                         0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const uint16_t crc = crc16_of(s.hardware, image_byte_pattern(1023));
+  const auto hi = static_cast<uint8_t>(crc >> 8), lo = static_cast<uint8_t>(crc);
+  const Bytes fixture = {0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFC, 0x00, hi, lo, static_cast<uint8_t>(~hi),
+                         static_cast<uint8_t>(~lo), 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                         0x00, 0x00};
   EXPECT_EQ(traffic(sim).requests.back().payload, fixture);
 }
 
@@ -234,24 +260,83 @@ class UploadFailures : public Upload {
 TEST_F(UploadFailures, DuringTheTransfer) {
   run_cases({
       {{"ack-index=1"}, package({2044, 2044}), "12345678", 255, "\nAknw error: 65535 != 0", {kEnable, kBlock}},
-      {{}, package({3066, 1500}), "12345678", 255, "\nunexpected end of file 1: 478 :3 !!!\n", {kEnable, kBlock}},
-      {{}, package({1023, 1022}), "12345678", 255, "\nunexpected end of file 1: 0 :2 !!!\n", {kEnable, kBlock}},
       {{"error=167:3"}, package({1, 1}), "12345678", 255, "\nExec error: -10", {kEnable, kBlock, kExecute}},
       {{"error=165:3"}, package({1, 1}), "12345678", 255, "\nInit error: -10", {kEnable}},
   });
 }
 
-TEST_F(UploadFailures, SerialAndPackageChecks) {
-  Bytes short_header = package({1022, 1022});
-  short_header.resize(50);
+TEST_F(UploadFailures, SerialChecks) {
   run_cases({
       {{}, package({1022, 1022}), "87654321", 251, "Tool serial mismatch\n", {}},
-      {{}, package({.data_length = 10, .image_bytes = 10, .key = "OVT1"}), "12345678", 255, "OVT0", {}},
-      {{}, short_header, "12345678", 255, "header", {}},
       // A tool serial of 9 characters without terminator.
       {{"serial=123456789"}, package({1, 1}), "123456789", 0, "SW update done!", {kEnable, kBlock, kExecute}},
       {{"serial=123456789"}, package({1, 1}), "12345678", 251, "Tool serial mismatch", {}},
   });
+}
+
+// A package that fails its check never reaches the tool: not even the
+// connection's frames go out.
+TEST_F(Upload, PackagesFailingTheirCheckAreRefusedBeforeAnyFrame) {
+  Bytes short_header = package({1022, 1022});
+  short_header.resize(50);
+  PackageShape wrong{1022, 1022};
+  wrong.crc16 = static_cast<uint16_t>(crc16_of(0, image_byte_pattern(1022)) ^ 0x0100);
+  PackageShape other_kind{1022, 1022, 2};
+  other_kind.crc16 = crc16_of(0, image_byte_pattern(1022));  // the seed of kind 0
+  const struct {
+    Bytes pkg;
+    std::string fault;
+  } cases[] = {
+      {package(wrong), "its check word (usCRC16) does not match its data"},
+      {package(other_kind), "its check word (usCRC16) does not match its data"},
+      {package({3066, 1500}), "its data part ends early"},
+      {package({1023, 1022}), "its data part ends early"},
+      {package({.data_length = 10, .image_bytes = 10, .key = "OVT1"}), "it does not begin with OVT0"},
+      {short_header, "the header is incomplete"},
+      {{}, "the header is incomplete"},
+  };
+  for (const auto& c : cases) {
+    Simulator sim(Simulator::Line::Tcp, {});
+    ASSERT_TRUE(sim.running());
+    const Outcome r = upload(sim, c.pkg);
+    EXPECT_EQ(r.status, 255) << c.fault;
+    EXPECT_EQ(r.out, "Invalid package " + path_ + ": " + c.fault + "\n");
+    EXPECT_TRUE(sim.log().empty()) << c.fault;
+  }
+}
+
+// The transfer itself, handed a stream by its caller, stops where the image
+// ends early, after the blocks it could send.
+TEST_F(Upload, TheTransferStopsWhereTheImageEnds) {
+  const struct {
+    PackageShape shape;
+    std::string out;
+    size_t blocks;
+  } cases[] = {
+      {{3066, 1500}, "\nunexpected end of file 1: 478 :3 !!!\n", 1},
+      {{1023, 1022}, "\nunexpected end of file 1: 0 :2 !!!\n", 1},
+  };
+  for (const auto& c : cases) {
+    Simulator sim(Simulator::Line::Tcp, {});
+    ASSERT_TRUE(sim.running());
+    OVTCOMM h{};
+    ASSERT_EQ(ovtcomm_open(&h, sim.uri().c_str(), "TEST"), 1);
+    for (int i = 0; i < 500 && !(ovtcomm_portStatus(&h) & PORT_STATUS_CONNECTED); ++i) CptSleepDeep(10);
+    ovtcomm_setRetryCnt(&h, 2);
+    Bytes pkg = package(c.shape);
+    FILE* in = fmemopen(pkg.data(), pkg.size(), "rb");
+    ASSERT_NE(in, nullptr);
+    const COMM_CONNECT_R reply{};
+    std::string out;
+    const int rc = with_captured_stdout([&] { return OvtSwUpdate(&h, in, &reply); }, &out);
+    std::fclose(in);
+    ovtcomm_close(&h);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    std::vector<uint8_t> want = {kEnable};
+    want.insert(want.end(), c.blocks, kBlock);
+    EXPECT_EQ(commands(traffic(sim).requests), want);
+  }
 }
 
 TEST_F(Upload, UnterminatedTextsPrintTheirWholeFields) {

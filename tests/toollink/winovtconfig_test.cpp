@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "certificates/package/ovtfile.h"
 #include "tests/toollink/toollink_support.h"
 #include "toollink/ovtcfg.h"
 
@@ -48,6 +49,13 @@ std::vector<std::vector<uint8_t>> requests(const Simulator& sim) {
 
 TEST(WinOvtConfig, OptionStatuses) {
   const std::string missing_dir = temp_path("no-such-dir") + "/ovt_id.bin";
+  // A package with an empty data part, which passes its check.
+  const std::string package = temp_path("empty.ovt");
+  OVT_FILE_HDR h = qe::package::new_header();
+  h.usCRC16 = OVTFILE_FIRMWARE_CRC;
+  uint8_t header[OVT_FILE_HDR_SIZE];
+  qe::package::encode_header(h, header);
+  std::ofstream(package, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -62,7 +70,8 @@ TEST(WinOvtConfig, OptionStatuses) {
       {{"-u"}, 255, "No tool serial given.\n"},
       {{"-i", "-w", missing_dir}, 2, ""},
       {{"-f", "-r", "/dev/null"}, 255, "Reading ism config failed (end of input)!\n"},
-      {{"-u", "-s", "1234"}, 255, ""},  // no port to open
+      {{"-u", "-s", "1234", "-r", package}, 255, ""},  // no port to open
+      {{"-u", "-s", "1234", "-r", "/dev/null"}, 255, "Invalid package /dev/null: the header is incomplete\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = run_program(c.args);
@@ -71,6 +80,7 @@ TEST(WinOvtConfig, OptionStatuses) {
     EXPECT_EQ(r.status, c.status) << joined;
     EXPECT_EQ(r.out, c.out) << joined;
   }
+  std::remove(package.c_str());
 }
 
 TEST(WinOvtConfig, StartUpLogsEveryLevel) {
