@@ -29,6 +29,7 @@
 #include "server/forms/new_design.h"
 #include "server/forms/window_records.h"
 #include "standin_server.h"
+#include "task_identity.h"
 #include "tasks.h"
 #include "window_stack.h"
 #include "library/transport/transport.h"
@@ -211,7 +212,8 @@ void answer_task(int32_t task) {
   ServerArea& a = server_area();
   task_entry* e = a.entry(task);
   if (!e) return;
-  int32_t process = e->pid > 0xffffff ? e->link_owner : e->pid;
+  // The process that registered, not the pid of the table: any client can write that.
+  int32_t process = task_identity(task).process.pid;
   g_last_answered = process;
   g_last_answered_task = task;
   // A task that waits on its answer word is woken there, and only when it

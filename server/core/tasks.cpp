@@ -24,6 +24,7 @@
 #include "server/objects/task_registration.h"
 #include "server/win32/display_open.h"
 #include "server_proto.h"
+#include "task_identity.h"
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
@@ -61,25 +62,13 @@ std::string name_of(const task_entry& e) {
 
 bool entry_used(const task_entry& e) { return e.pid != -1 && e.pid != 0; }
 
-// The process that stands for a task: its own, or for a remote task that of
-// the link task named by the top byte of its process id; with the start time
-// the server read when that task registered.
-platform::ProcessIdentity process_of(const task_entry& e) {
-  ServerArea& a = server_area();
-  int32_t index = static_cast<int32_t>(&e - a.entry(0));
-  if (e.pid > kRemotePid) index = static_cast<int32_t>(static_cast<uint32_t>(e.pid) >> 24);
-  task_entry* owner = a.entry(index);
-  if (!owner) return {};
-  return {owner->pid, task_start_time(index)};
-}
-
 // Whether a task other than the server and those named in `ignored` is live.
 template <size_t N>
 bool other_live_tasks(const char* const (&ignored)[N]) {
   ServerArea& a = server_area();
   for (int32_t i = 1; i < a.tasks(); ++i) {
     task_entry* e = a.entry(i);
-    if (!entry_used(*e) || e->pid == getpid()) continue;
+    if (!entry_used(*e) || task_identity(i).number == getpid()) continue;
     if (is_message_task(*e)) continue;
     if (std::none_of(std::begin(ignored), std::end(ignored), [&](const char* n) { return named(*e, n); }))
       return true;
@@ -131,8 +120,6 @@ int32_t count_client_tasks() {
   }
   return n;
 }
-
-bool task_alive(const task_entry& e) { return e.pid != -1 && platform::identity_alive(process_of(e)); }
 
 bool task_not_queued(int32_t task) {
   ServerArea& a = server_area();
@@ -186,12 +173,12 @@ int32_t task_process_id(int32_t task) {
     deinit_appl(task);
     return 0;
   }
-  return e->pid > kRemotePid ? e->link_owner : e->pid;
+  return task_identity(task).process.pid;
 }
 
 bool current_task_alive() {
   task_entry* e = server_area().entry(g_current_task);
-  return e && qe_kill(task_process_id(g_current_task), QE_SIG_ALIVE) != -1;
+  return e && task_process_id(g_current_task) > 0 && task_process_alive(g_current_task);
 }
 
 int wake_task(int32_t task, int32_t kind) {
@@ -214,7 +201,7 @@ int wake_task(int32_t task, int32_t kind) {
     deinit_appl(task);
     return 0;
   }
-  int32_t pid = e->pid > kRemotePid ? e->link_owner : e->pid;
+  int32_t pid = task_identity(task).process.pid;
   if (pid > 0) {
     int32_t sig = kind == 2 && e->link_owner > 0 ? QE_SIG_REQUEST : QE_SIG_WAKE;
     if (qe_kill(pid, sig) == -1) deinit_appl(task);
@@ -248,16 +235,18 @@ void supervise_tasks() {
       std::snprintf(line, sizeof line, "TASKREQUEST missing %d", static_cast<int>(i));
       write_protocol_line(line);
     }
-    platform::ProcessIdentity id = process_of(*e);
-    int32_t process = id.pid;
-    if (platform::identity_alive(id)) continue;
+    if (task_process_alive(i)) continue;
+    const int32_t process = task_identity(i).process.pid;
 
     qe_dll_printf("%s is terminated\n", name_of(*e).c_str());
     int32_t former = g_current_task;
     set_current_task(i);
     if (proto) write_task_proto_ctrl(kCtrlRemoved, 0, i, 0, 0);
     deinit_appl(i);
-    qe_dll_clear_process_moduls(process, 1);
+    // The modules of a process that still runs (the server above all) stay:
+    // the recorded pid may name a later process by now.
+    if (process > 0 && process != getpid() && !platform::process_alive(process))
+      qe_dll_clear_process_moduls(process, 1);
     set_current_task(former);
     ++removed;
   }
@@ -298,8 +287,9 @@ int32_t deinit_appl(int32_t task) {
   }
   e->version = 0;
   e->registration_tick = 0;
-  forget_task_start_time(task);
-  if (e->pid == soft_keyboard_pid()) soft_keyboard_pid() = 0;
+  if (task_identity(task).number == soft_keyboard_pid()) soft_keyboard_pid() = 0;
+  forget_task_identity(task);
+  set_entry_start_time(*e, 0);
   e->pid = -1;
   // The slot is free: the next task in it starts idle.
   a.busy()[task] = 0;
@@ -327,15 +317,16 @@ void server_shutdown(int exit_code) {
   for (int32_t i = 1; a.attached() && i < a.tasks(); ++i) {
     task_entry* e = a.entry(i);
     if (!entry_used(*e)) continue;
-    if (e->pid > kRemotePid && !named(*e, "QeLinkS")) continue;
-    if (named(*e, "QeLinkC") || named(*e, "Sarvint9") || e->pid == getpid()) continue;
+    const TaskIdentity& id = task_identity(i);
+    if (id.number > kRemotePid && !named(*e, "QeLinkS")) continue;
+    if (named(*e, "QeLinkC") || named(*e, "Sarvint9") || id.process.pid == getpid()) continue;
     qe_dll_printf("Sarvint9: QE_SIG_KILL will be send to  process '%s'  ID=%ld !\n", name_of(*e).c_str(),
-                  static_cast<long>(e->pid));
+                  static_cast<long>(id.number));
     if (task_module* m = a.module(i)) m->events.count = 0;
     // Code -1 only marks the queue: a client waiting for events sees the end.
     post_task_event(i, -28, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    // A pid that now names a process started after the registration is not the task's.
-    if (same_process(e->pid, task_start_time(i))) qe_kill(e->pid, QE_SIG_KILL);
+    // Only the process that registered: the pid may name a later one by now.
+    if (platform::identity_alive(id.process)) qe_kill(id.process.pid, QE_SIG_KILL);
     e->pid = -1;
     e->current_resource = -1;
     a.header()->task_count -= 1;

@@ -39,8 +39,6 @@ bool current_task_alive();
 
 // Live entries not named "qe_message" or "ZuDiveriz".
 int32_t count_client_tasks();
-// The entry's process runs and is still the one that registered.
-bool task_alive(const task_entry& e);
 // Whether `task`'s index is among those queued in the request fifo.
 bool task_not_queued(int32_t task);
 // Index of the live "ZaRAV" task, 0 when none.

@@ -66,7 +66,13 @@ int32_t rs_change(Call& c) {
   return rs_change_name(name.c_str());
 }
 
-int32_t rs_free(Call& c) { return qe::rs_free(c.arg[0], c.arg[1]); }
+// A client releases only what its own task holds: another task's resource,
+// or its own named with another task's index, is refused and left as it is.
+int32_t rs_free(Call& c) {
+  const int32_t n = c.arg[0] == -1 ? current_rsc() : c.arg[0];
+  if ((c.arg[1] != -1 && c.arg[1] != c.task) || !task_holds_rsc(n, c.task)) return -1;
+  return qe::rs_free(n, c.task);
+}
 
 int32_t rs_name(Call&) { return current_rsc(); }
 

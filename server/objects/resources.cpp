@@ -342,6 +342,14 @@ int32_t rs_free(int32_t n, int32_t task) {
   return result;
 }
 
+bool task_holds_rsc(int32_t n, int32_t task) {
+  const rsc_rec* r = rsc_slot(n);
+  if (!r || !r->name) return false;
+  if (r->share_count == 0) return r->owner_task == task;
+  const uint8_t* list = task_resource_list(task);
+  return list && n < 0xff && std::memchr(list, n, kTaskResourceSlots) != nullptr;
+}
+
 void release_task_resources(int32_t task) {
   if (task <= 0) return;
   // A resource that a window shows is not freed: the task's windows close

@@ -132,6 +132,9 @@ int32_t rs_creat(const char* name, int32_t task, int32_t shared);
 // Releases one share of resource n (-1 current) for `task` (-1 the one served):
 // 1 freed, 0 still shared, -1 refused.
 int32_t rs_free(int32_t n, int32_t task);
+// Whether `task` holds resource n: its own private one, or a shared one in
+// its resource list.
+bool task_holds_rsc(int32_t n, int32_t task);
 // Whether a window of the stack shows a tree of resource n.
 bool resource_shown(int32_t n);
 // What a task that goes leaves behind: its windows leave the stack and every

@@ -11,10 +11,10 @@
 #include "library/trace/debug_channel.h"
 #include "library/core/heap.h"
 #include "library/core/programs.h"
-#include "platform/process.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/server.h"
+#include "server/core/task_identity.h"
 #include "library/core/signals.h"
 #include "library/text/text.h"
 
@@ -37,30 +37,11 @@ std::vector<std::vector<uint8_t>>& icons() {
 
 int32_t g_server_task = -1;
 
-std::vector<uint64_t>& start_times() {
-  static std::vector<uint64_t> t;
-  return t;
-}
-
 uint8_t* entry_bytes(task_entry* e) { return reinterpret_cast<uint8_t*>(e); }
-
-// Process that stands for a task: its own, or for a remote task its link owner.
-int32_t process_of(const task_entry& e) { return e.pid > 0xffffff ? e.link_owner : e.pid; }
 
 }  // namespace
 
 int32_t server_task_index() { return g_server_task; }
-
-uint64_t task_start_time(int32_t i) {
-  auto& t = start_times();
-  return i >= 0 && static_cast<size_t>(i) < t.size() ? t[static_cast<size_t>(i)] : 0;
-}
-
-void forget_task_start_time(int32_t i) {
-  auto& t = start_times();
-  if (i >= 0 && static_cast<size_t>(i) < t.size()) t[static_cast<size_t>(i)] = 0;
-  if (task_entry* e = server_area().entry(i)) set_entry_start_time(*e, 0);
-}
 
 const uint8_t* task_icon(int32_t i, size_t* size) {
   auto& t = icons();
@@ -128,12 +109,9 @@ int32_t register_task(const char* name, int32_t pid, int32_t parent_pid) {
       break;
     }
   }
-  auto& starts = start_times();
-  if (starts.size() < static_cast<size_t>(tasks)) starts.resize(static_cast<size_t>(tasks));
-  // A remote task's number is no local process: its link task stands for it.
-  uint64_t start = pid > 0 && pid <= 0xffffff ? platform::process_start_time(pid) : 0;
-  starts[static_cast<size_t>(index)] = start;
-  set_entry_start_time(*e, start);
+  record_task_identity(index, pid);
+  // The copy in the table is for others; a remote task's number has none.
+  set_entry_start_time(*e, pid > 0 && pid <= 0xffffff ? task_identity(index).process.start : 0);
   auto& table = icons();
   if (table.size() < static_cast<size_t>(tasks)) table.resize(static_cast<size_t>(tasks));
   size_t size = 0;
@@ -163,7 +141,8 @@ bool wait_for_client() {
   task_entry* e = a.entry(call.task);
   task_module* m = a.module(call.task);
   if (!e || !m) return false;
-  int32_t target = process_of(*e);
+  // The process that registered: the pid in the table is a word any client can write.
+  int32_t target = task_identity(call.task).process.pid;
   qe_dll_post_message(target, 10000 + static_cast<uint32_t>(call.task), 0, 0);
   // Bounded, and the client's life is checked: a client that dies between two
   // chunks must not hold the server.

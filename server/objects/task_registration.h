@@ -18,10 +18,6 @@ int32_t register_task(const char* name, int32_t pid, int32_t parent_pid);
 // the shared table. Empty when the slot has none.
 const uint8_t* task_icon(int32_t i, size_t* size);
 void free_task_icon(int32_t i);
-// Start time of task i's process as read at its registration (0: none, or a
-// remote task). Kept by the server: the copy in the table is for others.
-uint64_t task_start_time(int32_t i);
-void forget_task_start_time(int32_t i);
 // Index of the server's own task, -1 before it registered.
 int32_t server_task_index();
 

@@ -47,7 +47,7 @@ class KeyForm : public ObjectModel {
 
   // `resource` names the fixture's resource.
   void open_display(const char* resource) {
-    server_area().entry(kTask)->pid = getpid();
+    run_task_as(kTask);
     const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
     ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
     init_core_tables();

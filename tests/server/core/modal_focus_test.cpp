@@ -18,7 +18,7 @@ class ModalFocus : public test::ObjectModel {
  protected:
   void SetUp() override {
     test::ObjectModel::SetUp();
-    server_area().entry(kTask)->pid = getpid();
+    run_task_as(kTask);
     const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
     ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
     window_stack().clear();

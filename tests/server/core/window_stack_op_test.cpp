@@ -18,7 +18,7 @@ class WindowStackOp : public test::ObjectModel {
  protected:
   void SetUp() override {
     ObjectModel::SetUp();
-    server_area().entry(kTask)->pid = getpid();
+    run_task_as(kTask);
     ASSERT_GE(make_rsc("stackop"), 0);
     tree_ = make_tree({});
     window_stack().clear();
@@ -140,7 +140,7 @@ void (*g_during_wait)() = nullptr;
 
 TEST_F(WindowStackOp, ModeFourClosesTheWindowItChoseAfterTheWait) {
   constexpr int32_t kOther = 2;
-  server_area().entry(kOther)->pid = getpid();
+  run_task_as(kOther);
   const std::vector<window_rec> below = window_stack();
   window_rec chosen = window_stack()[1];
   chosen.window = 3002;

@@ -38,7 +38,7 @@ class StackPaths : public test::ObjectModel {
  protected:
   void SetUp() override {
     test::ObjectModel::SetUp();
-    for (int32_t t : {kTaskA, kTaskB}) server_area().entry(t)->pid = getpid();
+    for (int32_t t : {kTaskA, kTaskB}) run_task_as(t);
     const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
     ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
     qe_fifo_init(s.pointer_fifo, kPointerFifoSize);
@@ -89,8 +89,8 @@ class StackPaths : public test::ObjectModel {
   // The soft keyboard's window at the bottom of the screen, task 3 named as
   // the keyboard; `started`: the process the server started as its keyboard.
   int32_t add_keyboard(bool started) {
+    run_task_as(kKeyboard);
     task_entry* e = server_area().entry(kKeyboard);
-    e->pid = getpid();
     const std::u16string name = u"QeKeyboard";
     std::copy(name.begin(), name.end(), e->name);
     e->name[name.size()] = 0;

@@ -163,8 +163,8 @@ TEST_F(Activation, MinusSeventyFiveOnlyForTreesThatAskWithThePreviousPid) {
   ASSERT_TRUE(record(a) && record(b));
   record(a)->tree->handle |= kTreeActivateEvents;
   // Tasks that are alive, with pids apart.
-  server_area().entry(1)->pid = getpid();
-  server_area().entry(2)->pid = getppid();
+  run_task_as(1);
+  run_task_as(2, getppid());
   const int32_t queued1 = events(1), queued2 = events(2);
   EXPECT_EQ(active_window_pid(), -1);
   EXPECT_EQ(SetActiveWindow(record(a), 1), 0);  // none active before: -1

@@ -119,7 +119,7 @@ TEST_F(FormDraw, AnAllocationFailureLeavesNoRecordAndNoWindow) {
 TEST_F(FormDraw, WithoutModalFlagANewWindowGoesBelowAModalOne) {
   // The modal window's task runs: it hears the refocus (-80) that the new
   // window's opening gives the modal window.
-  server_area().entry(1)->pid = getpid();
+  run_task_as(1);
   const int32_t modal_tree = window_tree(100, 100, 200, 120);
   const int32_t modal = open(modal_tree, -1, kFormModal);
   ASSERT_GT(modal, 0);
@@ -232,7 +232,7 @@ TEST_F(FormDraw, OnlyAProgramsFirstWindowKeepsItsMinimiseButton) {
   constexpr int32_t kChild = 3, kDesktop = 4;
   server_area().entry(kChild)->parent = server_area().entry(1)->pid;
   name_task(kDesktop, u"ZuDiveriz");
-  server_area().entry(kDesktop)->pid = getpid();  // it hears of the windows
+  run_task_as(kDesktop);  // it hears of the windows
   struct Step {
     const char* what;
     int32_t task;
@@ -333,7 +333,7 @@ TEST_F(FormDraw, ALoneWindowInFullScreenModeOpensMaximisedWithoutButtons) {
 // A window opened beside a modal window gives the focus back to it, unless
 // the modal window owns it or the caller's own process owns it.
 TEST_F(FormDraw, AModalWindowTakesTheFocusBackFromWindowsOpenedBesideIt) {
-  server_area().entry(1)->pid = getpid();
+  run_task_as(1);
   const int32_t modal = open(window_tree(100, 100, 200, 120), -1, kFormModal);
   ASSERT_GT(modal, 0);
   clear_state_flag(kFlagModalOpen);

@@ -44,7 +44,7 @@ class FormRedraw : public FormOpen {
     return w;
   }
   // Tasks that hear of closes must be alive.
-  static void alive(int32_t task) { server_area().entry(task)->pid = getpid(); }
+  static void alive(int32_t task) { run_task_as(task); }
   // Closes as `task` would through its request.
   static int32_t close_as(int32_t task, int32_t window) {
     set_current_task(task);
@@ -153,7 +153,7 @@ TEST_F(FormRedraw, OwnedWindowsOfAnotherTaskCloseFirstAndAreRemembered) {
 
 TEST_F(FormRedraw, TheLastWindowOfATaskTellsTheDesktop) {
   rename(5, "ZuDiveriz");
-  server_area().entry(5)->pid = getpid();
+  run_task_as(5);
   const int32_t a = open(window_tree(100, 100, 200, 120), -1, 0, 1);
   const int32_t b = open(window_tree(150, 150, 200, 120), -1, 0, 1);
   ASSERT_GT(a, 0);

@@ -25,7 +25,7 @@ class LayoutTest : public FrameTest {
     // The rectangle a layout is given is the client area.
     set_state_flag(14);
     // Events go to task 1: it is this process, so waking it does not find it dead.
-    server_area().entry(1)->pid = getpid();
+    run_task_as(1);
   }
   // A window of w x h (client area) holding the pieces, numbered from 1 in
   // the tree; its tree number.

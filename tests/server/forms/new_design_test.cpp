@@ -43,7 +43,7 @@ class NewDesign : public FormOpen {
     size_t i = 0;
     for (; name[i]; ++i) e->name[i] = qe_wchar(name[i]);
     e->name[i] = 0;
-    e->pid = getpid();
+    run_task_as(task);
   }
 
   TempDir dir_;

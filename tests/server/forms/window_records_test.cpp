@@ -25,7 +25,7 @@ class WindowRecords : public FormOpen {
     task_entry* e = server_area().entry(task);
     std::memset(e->name, 0, sizeof e->name);
     std::memcpy(e->name, name, std::char_traits<char16_t>::length(name) * sizeof(char16_t));
-    e->pid = getpid();  // alive, so that its queue takes events
+    run_task_as(task);  // alive, so that its queue takes events
   }
   // The events queued for the task, and the code (tree and code share the
   // first word of the short form) and kind of the first.

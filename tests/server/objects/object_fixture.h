@@ -11,6 +11,7 @@
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
 #include "server/core/standin_recording.h"
+#include "server/core/task_identity.h"
 #include "server/core/tasks.h"
 #include "server/objects/lookup.h"
 #include "server/objects/pools.h"
@@ -53,6 +54,13 @@ class ObjectModel : public ::testing::Test {
     set_current_task(0);
     server_area().detach();
     for (int n = 0; n < kStateFlags; ++n) clear_state_flag(n);
+  }
+
+  // Task `task` runs as process `pid`, as if it had registered so: waking
+  // it or asking whether it lives finds that process.
+  static void run_task_as(int32_t task, pid_t pid = getpid()) {
+    server_area().entry(task)->pid = pid;
+    record_task_identity(task, pid);
   }
 
   // A private resource of `task` made current and recorded as the task's own,

@@ -52,7 +52,7 @@ class Keyboard : public test::ObjectModel {
  protected:
   void SetUp() override {
     test::ObjectModel::SetUp();
-    server_area().entry(kTask)->pid = getpid();
+    run_task_as(kTask);
     open("en");
     init_core_tables();
     qe_fifo_init(core_tables().input_fifo, kInputFifoSize);
@@ -105,8 +105,8 @@ class Keyboard : public test::ObjectModel {
   // Task 2 named "QeKeyboard"; with `started` its process is the one the
   // server started as its soft keyboard.
   static void name_keyboard_task(bool started) {
+    run_task_as(kKeyboardTask);
     task_entry* e = server_area().entry(kKeyboardTask);
-    e->pid = getpid();
     const std::u16string name = u"QeKeyboard";
     std::copy(name.begin(), name.end(), e->name);
     e->name[name.size()] = 0;

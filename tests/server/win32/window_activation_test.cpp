@@ -21,7 +21,7 @@ class WindowActivation : public test::ObjectModel {
   void SetUp() override {
     test::ObjectModel::SetUp();
     // A task of this process, so that it counts as running when events come.
-    server_area().entry(task_)->pid = getpid();
+    run_task_as(task_);
     const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
     ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
     window_stack().clear();

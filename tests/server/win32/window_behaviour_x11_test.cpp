@@ -61,7 +61,7 @@ class WindowBehaviour : public test::FormOpen, public ::testing::WithParamInterf
       ASSERT_EQ(open_display(2, const_cast<char**>(argv)), 0);
       ASSERT_FALSE(s.display->in_memory());
     }
-    server_area().entry(kTask)->pid = getpid();
+    run_task_as(kTask);
   }
   void TearDown() override {
     FormOpen::TearDown();

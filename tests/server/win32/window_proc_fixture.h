@@ -21,7 +21,7 @@ class WindowProcTest : public ObjectModel {
  protected:
   void SetUp() override {
     ObjectModel::SetUp();
-    server_area().entry(kTask)->pid = getpid();  // a running task
+    run_task_as(kTask);  // a running task
     const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
     ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
     window_stack().clear();
