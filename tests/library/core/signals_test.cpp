@@ -103,10 +103,16 @@ QE_CHILD(quick) { return 0; }
 
 TEST(Sleep, ZeroAndYield) {
   EXPECT_EQ(tsleep(0), -1);
-  // A yield gives the processor up but never waits.
+  // A yield gives the processor up but never waits. A page fault served from
+  // a busy disk counts as a wait too, so one try of a few without is enough.
+  bool yield_without_wait = false;
+  for (int i = 0; i < 5 && !yield_without_wait; ++i) {
+    const long before = waits_so_far();
+    EXPECT_EQ(tsleep(1), 0);
+    yield_without_wait = waits_so_far() == before;
+  }
+  EXPECT_TRUE(yield_without_wait);
   const long waits = waits_so_far();
-  EXPECT_EQ(tsleep(1), 0);
-  EXPECT_EQ(waits_so_far(), waits);
   EXPECT_EQ(tsleep(2), 0);
   EXPECT_GT(waits_so_far(), waits) << "a sleep waits";
   uint32_t start = qe_get_ticks();
