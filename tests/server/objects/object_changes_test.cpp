@@ -16,6 +16,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/button_event.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/placement.h"
 #include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/refresh_rects.h"
@@ -25,6 +26,7 @@
 #include "server/objects/standin_object_changes.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -806,6 +808,41 @@ TEST_F(ObjectChanges, ObjectsAnchoredOnAMovedObjectFollowIt) {
   d.x += 10;
   ASSERT_EQ(apply(kButtonA, d), 0);
   EXPECT_EQ(obj(kText)->x, held);
+}
+
+// Centring a window: x from the screen's largest x and its monitors'
+// smallest one, y from the largest y with the bottom reserve left out.
+TEST_F(ObjectChanges, CentringLeavesOutTheBottomReserve) {
+  ScreenState& screen = screen_state();
+  const int32_t width_1 = screen.width_1, height_1 = screen.height_1;
+  const std::vector<platform::Rect> monitors = screen.monitors;
+  screen.width_1 = 1023, screen.height_1 = 767;
+  struct Case {
+    const char* what;
+    int32_t reserve, leftmost, width, height;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {"no reserve", 0, 0, 400, 300, 711, 533},
+      {"a reserve of 40", 40, 0, 400, 300, 711, 553},
+      {"an odd reserve", 41, 0, 400, 300, 711, 554},
+      {"a monitor left of the screen", 40, -1280, 400, 300, 71, 553},
+      {"halves toward zero", 0, -2000, 100, 1, -438, 384},
+  };
+  for (const Case& c : cases) {
+    placement_metrics().icon_line = c.reserve;
+    screen.monitors = {platform::Rect::from_xywh(c.leftmost, 0, 1024, 768)};
+    obj_rec* head = find_obj(tree_, -1);
+    head->attr &= ~0x2u;
+    head->width = c.width, head->height = c.height;
+    EXPECT_EQ(run(handlers::set_attr, {tree_, -1, 0x2, 1}), 0) << c.what;
+    EXPECT_EQ(head->x, c.x) << c.what;
+    EXPECT_EQ(head->y, c.y) << c.what;
+    EXPECT_EQ(head->design_rect[0], c.x) << c.what;
+    EXPECT_EQ(head->design_rect[1], c.y) << c.what;
+  }
+  placement_metrics() = PlacementMetrics{};
+  screen.width_1 = width_1, screen.height_1 = height_1, screen.monitors = monitors;
 }
 
 TEST_F(ObjectChanges, BadInputNeverHalfChanges) {
