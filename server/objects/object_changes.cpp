@@ -338,11 +338,14 @@ void regenerate_area(window_rec* w, const QeRect& r) {
   (void)regenerate_window(index, w->x + r.x, w->y - r.y - r.h, r.w, r.h);
 }
 
-// The window's input object, when it still has the focus, takes it again:
-// drawing the area anew drew it without its focus look.
-void hand_focus_back(window_rec* w) {
+// The window's input object, when it still has the focus and lies in the
+// area drawn anew, takes the focus again: the area was drawn without its
+// focus look.
+void hand_focus_back(window_rec* w, const QeRect& drawn) {
   obj_rec* f = w ? w->active_input : nullptr;
   if (!valid(f) || !(f->handle & kHandleFocus)) return;
+  QeRect common{};
+  if (!intersect_rects(drawn, object_outer_rect(f), &common)) return;
   f->handle &= ~kHandleFocus;
   (void)SetActiveInputObject(f, 1);
   f->handle |= kHandleFocus;
@@ -397,7 +400,8 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved, const QeRect& fol
   if ((old.stat | o->stat) & 0x10) area = {area.x - 3, area.y - 3, area.w + 6, area.h + 6};
   regenerate_area(w, area);
   if (others_moved) regenerate_area(w, followers);
-  hand_focus_back(w);
+  hand_focus_back(w, area);
+  if (others_moved) hand_focus_back(w, followers);
 }
 
 list_rec* list_of(const obj_rec* o) {

@@ -707,23 +707,24 @@ TEST_F(ObjectChanges, TheFocusIsHandedBackAfterTheAreaIsDrawnAgain) {
   struct Case {
     const char* what;
     int32_t object;
-    int32_t dx;
-    bool drawn_alone;
+    int32_t x;
+    bool drawn_alone, handed_back;
   };
   const Case cases[] = {
-      {"the focused object moved a little", kSelection, 3, false},
-      {"another object moved a little", kButtonB, 3, false},
-      {"only the focused object's colour", kSelection, 0, true},
+      {"only the focused object's colour", kSelection, -1, true, false},
+      {"the focused object moved a little", kSelection, field->x + 3, false, true},
+      {"another object moved onto it", kButtonB, field->x + 3, false, true},
+      {"another object moved elsewhere", kButtonA, 600, false, false},
   };
   for (const Case& c : cases) {
     forget_drawing();
     Object d = *obj(c.object);
-    d.x += c.dx;
-    if (!c.dx) d.color = uint8_t(d.color + 1);
+    if (c.x == -1) d.color = uint8_t(d.color + 1);
+    else d.x = c.x, d.y = field->y;
     ASSERT_EQ(apply(c.object, d), 0) << c.what;
     EXPECT_EQ(objects_called("regenerate_area").empty(), c.drawn_alone) << c.what;
     const auto focus = calls_named("draw_active_input");
-    if (c.drawn_alone) {
+    if (!c.handed_back) {
       EXPECT_TRUE(focus.empty()) << c.what;
       continue;
     }
