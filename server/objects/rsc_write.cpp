@@ -249,9 +249,6 @@ std::vector<uint8_t> build_rsc_image(int32_t format, int32_t edition) {
 
 namespace {
 
-// Before writing: texts renumbered in tree order (an empty text is dropped),
-// image records likewise, objects on a register page that does not exist
-// deleted, window geometry marked as taken and stat bit 4 cleared.
 // A window is saved with its client area and attr 0x20. An open window's is
 // the one it has on the screen now: its tree does not follow every move (a
 // window drawn through its own buffer keeps it), so the rectangle the window
@@ -276,6 +273,9 @@ void take_window_geometry(obj_rec* head) {
   head->attr |= kAttrGeometryTaken;
 }
 
+// Before writing: texts renumbered in tree order (an empty text is dropped),
+// image records likewise, objects on a register page that does not exist
+// deleted, windows given their client areas and stat bit 4 cleared.
 void prepare_for_save() {
   RscGlobals& g = rsc();
   for (int32_t t = 0; g.trees && t < g.tree_slots(); ++t) {
