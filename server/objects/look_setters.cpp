@@ -141,7 +141,7 @@ int32_t refuse_size() {
   return -1;
 }
 
-// Step 1: the window is maximised again; its areas and, once, its tree's
+// A maximised window maximised again: its areas and, once, its tree's
 // rectangle follow the maximised place.
 int32_t maximise(obj_rec* o) {
   window_rec* wr = find_window_of_obj(o);
@@ -163,9 +163,8 @@ int32_t maximise(obj_rec* o) {
   return 1;
 }
 
-// Step 3: a window given only a place without flag 0x20 is given its
-// frame's place: the client area lies inside it by the frame's offsets,
-// and keeps its size.
+// A window given only a place without flag 0x20 is given its frame's place:
+// the client area lies inside it by the frame's offsets, and keeps its size.
 void place_client_area(obj_rec* o, Object* copy, int32_t x, int32_t y) {
   area_rec a;
   if (calc_window_areas(o, &a) != 0 || !area_present(a.rect[kAreaClient]) || !area_present(a.rect[kAreaObject]))
@@ -177,9 +176,9 @@ void place_client_area(obj_rec* o, Object* copy, int32_t x, int32_t y) {
   copy->width = client.w, copy->height = client.h;
 }
 
-// Step 6: the given rectangle was a design rectangle: the drawn ones follow
-// from the designs, a window's objects unscaled, another object scaled by
-// the tree's size over its design size.
+// Flag 0x10: the given rectangle was a design rectangle; the drawn ones
+// follow from the designs, a window's objects unscaled, another object
+// scaled by the tree's size over its design size.
 void refresh_drawn_rects(obj_rec* o, const Object& given) {
   obj_rec* head = tree_head(o);
   if (o == head) {
