@@ -146,6 +146,7 @@ int32_t get_window_id(Call& call);
 int32_t get_window_stack(Call& call);
 int32_t get_obj_font(Call& call);  // object_fonts.cpp
 int32_t get_obj_cursor(Call& call);
+int32_t get_line_distance(Call& call);
 // ---- end of window geometry ----
 // The design tables a client replaces (server/forms/system_tables.cpp).
 int32_t set_boxen_design(Call& call);

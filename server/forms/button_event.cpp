@@ -25,6 +25,7 @@
 #include "server/render/button_draw.h"
 #include "server/render/draw_background.h"
 #include "server/render/hit_object.h"
+#include "server/render/object_text_colors.h"
 #include "server/render/object_draw.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/draw_targets.h"
@@ -316,6 +317,15 @@ int32_t ButtonEventProc(const QeRect& rect, obj_rec* o, const ButtonLook& look, 
   g.long_press_ms = saved_long_press;
   proto_obj_event("\x9d" "ButtonEventProc() = %ld", o, result);
   return result;
+}
+
+void refresh_held_look(const obj_rec* object) {
+  PressedState& p = pressed_state();
+  if (!object || !p.pending || p.pending_object != object) return;
+  const int32_t colour = object_label_color(object);
+  p.pending_look.colour = colour == -1 ? drawing_state().base_colour : colour;
+  p.pending_look.handle = object->handle;
+  p.pending_look.attr = object->attr;
 }
 
 void release_pressed_object() {

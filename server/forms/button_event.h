@@ -54,5 +54,8 @@ int32_t ButtonEventProc(const QeRect& rect, obj_rec* object, const ButtonLook& l
 // Draws the held auto-repeat button released and forgets the pending press;
 // with every button up it also lets go of the pressed object.
 void release_pressed_object();
+// When `object` is the held auto-repeat button, the colour, handle and attr
+// its release is drawn with follow the object's present ones.
+void refresh_held_look(const obj_rec* object);
 
 }  // namespace qe

@@ -24,6 +24,7 @@
 #include "server/forms/standin_pressing.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
+#include "server/objects/geometry_queries.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"

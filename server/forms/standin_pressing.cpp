@@ -117,12 +117,6 @@ void set_pointer_flags(const QeRect* r, int32_t flags) {
 void clip_cursor(int32_t mode, int32_t window, int32_t object) {
   note_pressing_call("clip_cursor", nullptr, {mode, window, object});
 }
-
-
-int32_t obj_line_height(const obj_rec*) {
-  const int32_t h = drawing_state().cell_height;
-  return h > 0 ? h : 12;
-}
 void set_cursor_pos(int32_t x, int32_t y) {
   pointer_position().x = x;
   pointer_position().y = y;

@@ -85,8 +85,6 @@ void set_pointer_flags(const QeRect* r, int32_t flags);
 void clip_cursor(int32_t mode, int32_t window, int32_t object);
 
 
-// Drawing of objects.
-int32_t obj_line_height(const obj_rec* object);
 // The pointer and hover.
 void set_cursor_pos(int32_t x, int32_t y);
 // A graphic box's element under the pointer: sets the event cursor.

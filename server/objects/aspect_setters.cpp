@@ -10,6 +10,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
 #include "server/forms/resize_layout.h"
+#include "server/forms/placement.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/view_scroll.h"
 #include "server/forms/window_ops.h"
@@ -174,12 +175,15 @@ void refresh_area(obj_rec* o) {
   (void)regenerate_window(index, o->x, o->y, o->width, o->height);
 }
 
+// The height kept free at the bottom of the screen (for the icon line)
+// stays out of the centring.
 void centre_window(obj_rec* o) {
   const ScreenState& s = screen_state();
+  const int32_t reserve = placement_metrics().icon_line;
   int32_t min_x = 0;
   for (const platform::Rect& m : s.monitors) min_x = std::min(min_x, m.left);
-  o->x = o->design_rect[0] = (o->width + s.width_1 + min_x) / 2;
-  o->y = o->design_rect[1] = (o->height + s.height_1) / 2;
+  o->x = o->design_rect[0] = int32_t((int64_t(o->width) + s.width_1 + min_x) / 2);
+  o->y = o->design_rect[1] = int32_t((int64_t(o->height) - reserve + s.height_1) / 2 + reserve);
 }
 
 // Resets design x and width (or y and height) of the window and all later objects.

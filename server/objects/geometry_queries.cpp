@@ -22,9 +22,11 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/resources.h"
 #include "server/objects/screen_lists.h"
+#include "server/objects/trees.h"
 #include "server/objects/value_queries.h"
 #include "server/objects/window_areas.h"
 #include "server/render/standin_render.h"
+#include "server/text/font_cache.h"
 #include "server/text/standin_caret.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_placement.h"
@@ -55,6 +57,30 @@ bool reply_rect(const Call& c, const int32_t* outs, const QeRect& r) {
   for (int k = 0; k < 4; ++k)
     if (_qe_addr_check(outs[k]) && !c.reply(outs[k], values[k])) return false;
   return true;
+}
+
+// The two line-distance words of a list or an element object; null for
+// other objects or a missing record.
+const int32_t* line_distances(const obj_rec* o) {
+  const RscGlobals& g = rsc();
+  if (o->typ == QE_L_BOX)
+    return o->structur >= 0 && o->structur < g.list_count && g.lists ? g.lists[o->structur].line_distance : nullptr;
+  if (o->typ == QE_I_BOX) {
+    int32_t n = 0;
+    const ltext_rec* t = ltext_table(&n);
+    return t && o->structur >= 0 && o->structur < n ? t[o->structur].line_distance : nullptr;
+  }
+  return nullptr;
+}
+
+// The line height of the object's font; the current font is kept.
+int32_t font_line_height(const obj_rec* o) {
+  const FontState before = font_state();
+  (void)select_obj_font(o, -1, -1);
+  const FontState& f = font_state();
+  const int32_t height = f.line_height > 0 ? f.line_height : f.height;
+  restore_font_state(before);
+  return height;
 }
 
 // Four words that no call ever changes (id -82).
@@ -243,6 +269,18 @@ int32_t get_draw_origin(int32_t* x, int32_t* y) {
   return 0;
 }
 
+int32_t obj_line_height(const obj_rec* object, int32_t* half) {
+  if (!object) {
+    if (half) *half = 0;
+    return 0;
+  }
+  int32_t spacing = 2;
+  if (object->typ == QE_L_BOX)
+    if (const int32_t* d = line_distances(object)) spacing = std::max(spacing, d[1]);
+  if (half) *half = spacing / 2 + ((spacing & 1) && object->event_mode == 3 ? 1 : 0);
+  return font_line_height(object) + spacing;
+}
+
 namespace handlers {
 
 int32_t get_screen_size(Call& call) {
@@ -362,6 +400,19 @@ int32_t get_obj_cursor(Call& c) {
   for (int k = 0; k < 5; ++k)
     if (_qe_addr_check(c.arg[2 + k]) && !c.reply(c.arg[2 + k], values[k])) return fail_request(kWrongAddress, __LINE__);
   return result;
+}
+
+int32_t get_line_distance(Call& c) {
+  const obj_rec* r = find_obj(c.arg[0], c.arg[1]);
+  if (!r) return -1;
+  // Objects without line distances answer 0 in both: the library copies the
+  // two slots back after every answer, and untouched they hold their own
+  // addresses.
+  const int32_t* d = line_distances(r);
+  const int32_t values[2] = {d ? d[0] : 0, d ? d[1] : 0};
+  for (int k = 0; k < 2; ++k)
+    if (_qe_addr_check(c.arg[2 + k]) && !c.reply(c.arg[2 + k], values[k])) return fail_request(kWrongAddress, __LINE__);
+  return r->typ == QE_L_BOX ? values[1] + font_line_height(r) : 0;
 }
 
 int32_t get_window_id(Call& c) {

@@ -2,6 +2,7 @@
 // words (151), zoom and stretch (6), size and position (130) and its colour or
 // the system colours (172).
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "server/core/design_colors.h"
@@ -9,7 +10,9 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/areas.h"
 #include "server/forms/window_ops.h"
+#include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
@@ -27,6 +30,7 @@ constexpr int32_t kNoTree = -100;
 constexpr int32_t kMaximisedEvent = -9;
 constexpr uint32_t kAttrUseBackground = 0x1000;
 constexpr uint32_t kAttrTransparent = 0x1800;
+constexpr uint32_t kAttrMaximised = 0x40;
 
 int32_t refuse(int32_t word) {
   error_word = word;
@@ -125,35 +129,106 @@ int32_t set_color(int32_t tree, int32_t number, int32_t colour) {
   return 0;
 }
 
+namespace {
+
+constexpr int32_t kFlagRelative = 0x1, kFlagDrawnRects = 0x10, kFlagClientGiven = 0x20, kFlagMaximise = 0x40;
+constexpr int32_t kFlagKeepDesignRatio = 0x80;
+// Sizes a client may give: -1 keeps; no screen is larger.
+constexpr int32_t kLargestSize = 32767;
+
+int32_t refuse_size() {
+  error_word = (kSetModule << 24) | ((__LINE__ & 0xffff) << 8) | 10;  // wrong parameter(s)
+  return -1;
+}
+
+// A maximised window maximised again: its areas and, once, its tree's
+// rectangle follow the maximised place.
+int32_t maximise(obj_rec* o) {
+  window_rec* wr = find_window_of_obj(o);
+  (void)restore_window(wr);
+  (void)maximize_window(wr, nullptr);
+  wr = find_window_of_obj(o);
+  if (wr) {
+    auto* areas = static_cast<area_rec*>(wr->area_record);
+    area_rec scratch;
+    if (!areas) areas = &scratch;
+    if (calc_window_areas(o, areas) == 0 && !(o->attr & kAttrGeometryTaken) && area_present(areas->rect[kAreaClient])) {
+      const QeRect& client = areas->rect[kAreaClient];
+      o->x = client.x, o->y = client.y, o->width = client.w, o->height = client.h;
+      o->attr |= kAttrGeometryTaken;
+    }
+    (void)post_task_event(wr->task, o->name, kMaximisedEvent, 0, -1, -1, -1, 0, 0, 0, 0);
+  }
+  (void)update_window_geometry(o);
+  return 1;
+}
+
+// A window given only a place without flag 0x20 is given its frame's place:
+// the client area lies inside it by the frame's offsets, and keeps its size.
+void place_client_area(obj_rec* o, Object* copy, int32_t x, int32_t y) {
+  area_rec a;
+  if (calc_window_areas(o, &a) != 0 || !area_present(a.rect[kAreaClient]) || !area_present(a.rect[kAreaObject]))
+    return;
+  const QeRect& frame = a.rect[kAreaObject];
+  const QeRect& client = a.rect[kAreaClient];
+  if (x != -1) copy->x = int32_t(std::clamp<int64_t>(int64_t(x) + client.x - frame.x, INT32_MIN, INT32_MAX));
+  if (y != -1) copy->y = int32_t(std::clamp<int64_t>(int64_t(y) + client.y - frame.y, INT32_MIN, INT32_MAX));
+  copy->width = client.w, copy->height = client.h;
+}
+
+// Flag 0x10: the given rectangle was a design rectangle; the drawn ones
+// follow from the designs, a window's objects unscaled, another object
+// scaled by the tree's size over its design size.
+void refresh_drawn_rects(obj_rec* o, const Object& given) {
+  obj_rec* head = tree_head(o);
+  if (o == head) {
+    for (obj_rec* r = head + 1; r->typ != QE_END_OF_TREE; ++r)
+      if (r->design_rect[2] || r->design_rect[3])
+        r->x = r->design_rect[0], r->y = r->design_rect[1], r->width = r->design_rect[2], r->height = r->design_rect[3];
+    return;
+  }
+  o->design_rect[0] = given.x, o->design_rect[1] = given.y;
+  o->design_rect[2] = given.width, o->design_rect[3] = given.height;
+  const int64_t w = head->width, h = head->height;
+  const int64_t dw = head->design_rect[2] > 0 ? head->design_rect[2] : w;
+  const int64_t dh = head->design_rect[3] > 0 ? head->design_rect[3] : h;
+  if (dw <= 0 || dh <= 0) return;
+  o->x = int32_t(given.x * w / dw), o->width = int32_t(given.width * w / dw);
+  o->y = int32_t(given.y * h / dh), o->height = int32_t(given.height * h / dh);
+}
+
+}  // namespace
+
 int32_t change_obj_size(int32_t tree, int32_t number, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags) {
   if (tree == kNoTree) return 0;
   obj_rec* o = find_obj_writable(tree, number);
   if (!o) return -1;
-  if (o->typ == QE_FIRSTOBJECT && (flags & 0x40) && w == -1 && (o->attr & 0x40)) {
-    window_rec* wr = find_window_of_obj(o);
-    (void)restore_window(wr);
-    (void)maximize_window(wr, nullptr);
-    if (wr) (void)post_task_event(wr->task, o->name, kMaximisedEvent, 0, -1, -1, -1, 0, 0, 0, 0);
-    return 1;
-  }
+  if (w < -1 || h < -1 || w > kLargestSize || h > kLargestSize) return refuse_size();
+  const bool window = o->typ == QE_FIRSTOBJECT;
+  if (window && (flags & kFlagMaximise) && w == -1 && (o->attr & kAttrMaximised)) return maximise(o);
   Object copy = *o;
   if (x != -1) copy.x = x;
   if (y != -1) copy.y = y;
   if (w != -1) copy.width = w;
   if (h != -1) copy.height = h;
-  if (flags & 0x1) {
+  if (flags & kFlagRelative) {
     for (obj_rec* r = tree_head(o) + 1; r->typ != QE_END_OF_TREE; ++r)
       if (r->name == o->refer_to_obj && r != o) {
-        copy.x = r->x + x;
-        copy.y = r->y + r->height + y;
+        const int64_t rx = int64_t(r->x) + x, ry = int64_t(r->y) + r->height + y;
+        if (rx < INT32_MIN || rx > INT32_MAX || ry < INT32_MIN || ry > INT32_MAX) return refuse_size();
+        copy.x = int32_t(rx), copy.y = int32_t(ry);
         break;
       }
   }
-  if (o->typ == QE_FIRSTOBJECT && flags) {
+  if (window && flags) {
+    if (w == -1 && h == -1 && !(flags & kFlagClientGiven)) {
+      place_client_area(o, &copy, x, y);
+      flags |= kFlagClientGiven;
+    }
     copy.attr = (copy.attr & ~0x60u) | (uint32_t(flags) & 0x60);
     copy.attr = (copy.attr & ~0x202u) | (uint32_t(flags) & 0x202);
   }
-  if (number == -1 || o->typ == QE_FIRSTOBJECT) {
+  if (number == -1 || window) {
     area_rec now{}, next{};
     const bool computed = window_areas_for(o, o->x, o->y, o->width, o->height, &now) &&
                           window_areas_for(o, copy.x, copy.y, copy.width, copy.height, &next);
@@ -167,10 +242,12 @@ int32_t change_obj_size(int32_t tree, int32_t number, int32_t x, int32_t y, int3
   const int32_t result = set_obj_desc(o, &copy);
   o->attr = (o->attr & ~0x8000c000u) | kept;
   obj_rec* head = tree_head(o);
-  if ((flags & 0x80) && o == head && old_w > 0 && old_h > 0 &&
+  if ((flags & kFlagKeepDesignRatio) && o == head && old_w > 0 && old_h > 0 &&
       (head->design_rect[2] != old_w || head->design_rect[3] != old_h)) {
     head->design_rect[2] = int32_t(int64_t(head->design_rect[2]) * head->width / old_w);
     head->design_rect[3] = int32_t(int64_t(head->design_rect[3]) * head->height / old_h);
+  } else if ((flags & kFlagDrawnRects) && result == 0) {
+    refresh_drawn_rects(o, copy);
   }
   return result;
 }

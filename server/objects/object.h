@@ -131,12 +131,14 @@ struct list_rec {
   int32_t ltext;          // linked list-text record, -1 none
   obj_rec* edit_tree;     // in-place edit tree
   int32_t sync[2];        // synchronised partners | 0x80000000, -1 none
+  int32_t line_distance[2];  // the second is the spacing between lines
 };
 
 struct ltext_rec {
   int32_t word[24];       // word 2 == -1: free slot
   char16_t** lines;
   int32_t line_count;
+  int32_t line_distance[2];
 };
 
 struct gbox_rec {

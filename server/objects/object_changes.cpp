@@ -17,6 +17,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
 #include "server/forms/diff_draw.h"
 #include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
@@ -215,11 +216,27 @@ void window_geometry(obj_rec* o, Object* c) {
   o->design_rect[0] = o->x, o->design_rect[1] = o->y;
 }
 
-// Step 15 for other objects: design coordinates in a zoomed window.
-void object_geometry(obj_rec* o, Object* c) {
+// Whether the window shows its tree at the size it was designed for (or no
+// design size was recorded yet).
+bool at_design_size(const obj_rec* head) {
+  const int32_t dw = head->design_rect[2], dh = head->design_rect[3];
+  return (!dw && !dh) || (dw == head->width && dh == head->height);
+}
+
+void take_as_design(obj_rec* r) {
+  r->design_rect[0] = r->x, r->design_rect[1] = r->y, r->design_rect[2] = r->width, r->design_rect[3] = r->height;
+}
+
+// Step 15 for other objects: design coordinates in a zoomed window; the
+// objects anchored on the object follow it (their area in *followers). At
+// the designed size the new places are the designed ones too, so that a
+// later resize of the window starts from them and does not undo the change.
+void object_geometry(obj_rec* o, Object* c, QeRect* followers) {
+  *followers = {0, 0, 0, 0};
   obj_rec* head = tree_head(o);
   const window_rec* w = find_window_of_obj(o);
-  if (w && (w->flags & kWindowScaled)) {
+  const bool scaled = w && (w->flags & kWindowScaled);
+  if (scaled) {
     if ((head->attr & 0x4000) && head->design_rect[2] > 0) {
       o->design_rect[0] = c->x, o->design_rect[2] = c->width;
       c->x = int32_t(int64_t(c->x) * head->width / head->design_rect[2]);
@@ -234,6 +251,12 @@ void object_geometry(obj_rec* o, Object* c) {
   if (!rect_differs(*o, *c)) return;
   o->x = c->x, o->y = c->y, o->width = c->width, o->height = c->height;
   if (o->typ == QE_G_BOX) gbox_refit_view(o);
+  std::vector<int32_t> moved;
+  (void)relayout_followers(o, followers, &moved);
+  if (scaled || !at_design_size(head)) return;
+  take_as_design(o);
+  for (obj_rec* r = head + 1; r->typ != QE_END_OF_TREE; ++r)
+    if (std::find(moved.begin(), moved.end(), r->name) != moved.end()) take_as_design(r);
 }
 
 // Step 16: the values of bytes 48 to 63 by type; true when they need a redraw.
@@ -320,8 +343,21 @@ void regenerate_area(window_rec* w, const QeRect& r) {
   (void)regenerate_window(index, saturated(int64_t{w->x} + r.x), saturated(int64_t{w->y} - r.y - r.h), r.w, r.h);
 }
 
-// Step 18.
-void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
+// The window's input object, when it still has the focus and lies in the
+// area drawn anew, takes the focus again: the area was drawn without its
+// focus look.
+void hand_focus_back(window_rec* w, const QeRect& drawn) {
+  obj_rec* f = w ? w->active_input : nullptr;
+  if (!valid(f) || !(f->handle & kHandleFocus)) return;
+  QeRect common{};
+  if (!intersect_rects(drawn, object_outer_rect(f), &common)) return;
+  f->handle &= ~kHandleFocus;
+  (void)SetActiveInputObject(f, 1);
+  f->handle |= kHandleFocus;
+}
+
+// Step 18; `followers` is the area of the objects that moved with it.
+void redraw_change(obj_rec* o, const obj_rec& old, bool moved, const QeRect& followers) {
   window_rec* w = find_window_of_obj(o);
   if (is_menu(o->typ)) {
     const bool was_hidden = old.attr & kAttrInvisible, hidden = o->attr & kAttrInvisible;
@@ -348,7 +384,9 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
   if (moved && !rects_overlap(before, after)) regenerate_area(w, before);
   const bool outer_same =
       before.x == after.x && before.y == after.y && before.w == after.w && before.h == after.h;
-  if (outer_same && !(o->attr & kAttrBackground) && !object_is_transparent(o) && !overlapped_by_sibling(o)) {
+  const bool others_moved = area_present(followers);
+  if (outer_same && !others_moved && !(o->attr & kAttrBackground) && !object_is_transparent(o) &&
+      !overlapped_by_sibling(o)) {
     _obj_draw(o);
     if (o->typ == QE_ETEXT || o->typ == QE_P_BOX || o->typ == QE_SELECTION_BOX || o->typ == QE_COMBO_BOX ||
         o->typ == QE_SPIN_CONTROL)
@@ -368,6 +406,9 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved) {
     area = {saturated(int64_t{area.x} - 3), saturated(int64_t{area.y} - 3), saturated(int64_t{area.w} + 6),
             saturated(int64_t{area.h} + 6)};
   regenerate_area(w, area);
+  if (others_moved) regenerate_area(w, followers);
+  hand_focus_back(w, area);
+  if (others_moved) hand_focus_back(w, followers);
 }
 
 list_rec* list_of(const obj_rec* o) {
@@ -422,10 +463,11 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   write_fields(o, c);
   if (c.refer_to_obj >= 0 && by_number && !keep_page) page_to_window(o, &c);
   const bool geometry = old.elements != o->elements || rect_differs(old, c) || ((old.attr ^ c.attr) & 0xfc900);
+  QeRect followers{0, 0, 0, 0};
   if (geometry) {
     redraw = true;
     if (o->typ == QE_FIRSTOBJECT) window_geometry(o, &c);
-    else object_geometry(o, &c);
+    else object_geometry(o, &c, &followers);
   }
   if (per_type_values(o, c)) redraw = true;
   give_up_focus(o);
@@ -434,11 +476,12 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
 
   const bool moved = rect_differs(old, *o);
   const bool shown = !(o->attr & kAttrNoAutoRefresh) && find_window_of_obj(o) != nullptr;
-  if (shown && (redraw || moved)) redraw_change(o, old, moved);
+  if (shown && (redraw || moved)) redraw_change(o, old, moved, followers);
   else adjust_list_mode(o, old.event_mode);
 
   if (old.mouse_form != o->mouse_form) process_hover();  // the cursor shape follows
   o->flag_b |= kFlagBChanged;
+  refresh_held_look(o);
   if (o == handled_object() && ((o->attr & kAttrInvisible) || !(o->handle & 1)) && any_modal_window())
     set_state_flag(162);
   (void)mem_free(saved);

@@ -184,6 +184,69 @@ void relayout_child(obj_rec* container, obj_rec* object, int32_t type) {
   (void)type;
 }
 
+namespace {
+
+bool is_menu_type(int16_t t) { return t == QE_MAIN_MENU || t == QE_SUB_MENU; }
+
+// Whether `r` takes `o` as one of its anchors.
+bool anchored_on(obj_rec* head, obj_rec* r, const obj_rec* o) {
+  if (r == o || is_menu_type(r->typ) || r->typ == QE_END_OF_TREE) return false;
+  if (o->typ != QE_REGISTER && o->name >= 0 && r->refer_to_obj == o->name) return true;
+  if ((o->typ != QE_V_LINE && o->typ != QE_H_LINE) || r->refer_to_obj != o->refer_to_obj ||
+      r->refer_to_nr != o->refer_to_nr)
+    return false;
+  const int32_t first = o->typ == QE_V_LINE ? 3 : 1;
+  return find_adjacent_object(first, r, head, o->typ) == o || find_adjacent_object(first + 1, r, head, o->typ) == o;
+}
+
+void add_rect(QeRect* u, const QeRect& r) {
+  if (r.w <= 0 && r.h <= 0) return;
+  if (u->w <= 0 && u->h <= 0) {
+    *u = r;
+    return;
+  }
+  const int64_t x0 = std::min(u->x, r.x), y0 = std::min(u->y, r.y);
+  const int64_t x1 = std::max(int64_t(u->x) + u->w, int64_t(r.x) + r.w);
+  const int64_t y1 = std::max(int64_t(u->y) + u->h, int64_t(r.y) + r.h);
+  *u = {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+}
+
+}  // namespace
+
+int32_t relayout_followers(obj_rec* object, QeRect* changed, std::vector<int32_t>* numbers) {
+  QeRect united{0, 0, 0, 0};
+  int32_t moved = 0;
+  obj_rec* head = object ? tree_head(object) : nullptr;
+  if (head && !(head->attr & 0x2000)) {
+    // Followers are kept by number: laying one out never moves records, but
+    // a number is what survives if it ever did.
+    std::vector<int32_t> queue{object->name};
+    std::vector<int32_t> done;
+    const int32_t records = tree_records(head);
+    for (size_t k = 0; k < queue.size() && int32_t(done.size()) < records; ++k) {
+      obj_rec* leader = nullptr;
+      for (obj_rec* r = head + 1; r->typ != QE_END_OF_TREE && !leader; ++r)
+        if (r->name == queue[k]) leader = r;
+      if (!leader) continue;
+      done.push_back(leader->name);
+      for (obj_rec* r = head + 1; r->typ != QE_END_OF_TREE; ++r) {
+        if (std::find(done.begin(), done.end(), r->name) != done.end() || !anchored_on(head, r, leader)) continue;
+        const QeRect before{r->x, r->y, r->width, r->height};
+        relayout_child(head, r, r->typ);
+        const QeRect after{r->x, r->y, r->width, r->height};
+        if (before.x == after.x && before.y == after.y && before.w == after.w && before.h == after.h) continue;
+        add_rect(&united, before);
+        add_rect(&united, after);
+        ++moved;
+        if (numbers) numbers->push_back(r->name);
+        if (std::find(queue.begin(), queue.end(), r->name) == queue.end()) queue.push_back(r->name);
+      }
+    }
+  }
+  if (changed) *changed = united;
+  return moved;
+}
+
 int32_t collect_scroll_links(obj_rec* line) {
   if (links_made() || !line || line->group == 0) return 0;
   links().clear();

@@ -2,6 +2,7 @@
 // an object, and the list of linked scroll lines.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "server/objects/lookup.h"
 
@@ -15,6 +16,14 @@ obj_rec* find_adjacent_object(int32_t side, obj_rec* object, obj_rec* tree, int3
 void relayout_child(obj_rec* window, obj_rec* child);
 // Lays `object` out in its container from its design rectangle and anchors.
 void relayout_child(obj_rec* container, obj_rec* object, int32_t type);
+
+// After `object`'s rectangle changed: the objects that take it as an anchor
+// (those it owns, unless it is a register, whose pages move with their page
+// area; for a line the objects beside it, judged at their designed places),
+// and theirs in turn, are laid out anew. *changed receives the union of
+// their old and new rectangles (width 0 when none moved), *numbers (when
+// given) their numbers; the number moved.
+int32_t relayout_followers(obj_rec* object, QeRect* changed, std::vector<int32_t>* numbers = nullptr);
 
 // The linked scroll lines of a line object's group, highest `elements` first;
 // 1 when it built the list, 0 when one exists already.

@@ -14,6 +14,10 @@
 #include "rsc_internal.h"
 #include "rsc_text.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_stack.h"
+#include "server/forms/areas.h"
+#include "server/forms/form_draw.h"
+#include "server/objects/area_rec.h"
 #include "tree_ops.h"
 #include "trees.h"
 
@@ -245,9 +249,33 @@ std::vector<uint8_t> build_rsc_image(int32_t format, int32_t edition) {
 
 namespace {
 
+// A window is saved with its client area and attr 0x20. An open window's is
+// the one it has on the screen now: its tree does not follow every move (a
+// window drawn through its own buffer keeps it), so the rectangle the window
+// record was given is set against the window's present one and the client
+// area moved and sized by the difference. A closed window's is computed
+// from its rectangle unless that is the client area already.
+void take_window_geometry(obj_rec* head) {
+  const window_rec* w = find_window_of_obj(head);
+  if (w && w->focus_state == 2) w = nullptr;  // minimised: its place on the screen is no geometry
+  if (!w && (head->attr & kAttrGeometryTaken)) return;
+  area_rec a;
+  clear_area_rec(&a);
+  if (calc_window_areas(head, &a) == 0 && area_present(a.rect[kAreaClient])) {
+    QeRect client = a.rect[kAreaClient];
+    const QeRect given = w ? window_record_rect(head, a) : QeRect{};
+    if (w && area_present(given) && client.w + w->w - given.w > 0 && client.h + w->h - given.h > 0) {
+      client.x += w->x - given.x, client.y += w->y - given.y;
+      client.w += w->w - given.w, client.h += w->h - given.h;
+    }
+    head->x = client.x, head->y = client.y, head->width = client.w, head->height = client.h;
+  }
+  head->attr |= kAttrGeometryTaken;
+}
+
 // Before writing: texts renumbered in tree order (an empty text is dropped),
 // image records likewise, objects on a register page that does not exist
-// deleted, window geometry marked as taken and stat bit 4 cleared.
+// deleted, windows given their client areas and stat bit 4 cleared.
 void prepare_for_save() {
   RscGlobals& g = rsc();
   for (int32_t t = 0; g.trees && t < g.tree_slots(); ++t) {
@@ -292,7 +320,7 @@ void prepare_for_save() {
       std::memset(&g.images[r->structur], 0, sizeof(image_rec));
       r->structur = static_cast<int16_t>(images.size() - 1);
     }
-    if (r->typ == QE_FIRSTOBJECT) r->attr |= kAttrGeometryTaken;
+    if (r->typ == QE_FIRSTOBJECT) take_window_geometry(r);
     r->stat &= static_cast<uint8_t>(~0x10);
   });
   for (int32_t i = 0; i < g.text_count; ++i) checked_free(g.texts[i]);

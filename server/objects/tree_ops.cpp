@@ -140,6 +140,11 @@ void create_side_data(obj_rec* r, uint32_t attr) {
 
 }  // namespace
 
+TreeSwitches& tree_switches() {
+  static TreeSwitches switches;
+  return switches;
+}
+
 obj_rec* last_inserted() { return g_last_inserted; }
 
 int32_t obj_insert(int32_t tree, int32_t type, int32_t, int32_t number, const char* name, int32_t menu,
@@ -182,7 +187,7 @@ int32_t obj_insert(int32_t tree, int32_t type, int32_t, int32_t number, const ch
       return -1;
     }
     head.flag_d |= kFlagDChanged;
-    head.flag_b |= kFlagBInserted;
+    if (!tree_switches().no_insert_mark) head.flag_b |= kFlagBInserted;
     g.trees[n] = w;
     g.object_count += 2;
     save_rsc_globals();
@@ -208,7 +213,7 @@ int32_t obj_insert(int32_t tree, int32_t type, int32_t, int32_t number, const ch
     }
     if (found >= 0) {
       at = found;
-      for (int32_t i = 1; i < n - 1; ++i) {
+      for (int32_t i = 1; i < n - 1 && !tree_switches().keep_menu_positions; ++i) {
         if (head[i].typ == QE_MAIN_MENU && head[i].position >= menu) ++head[i].position;
         if (head[i].typ == QE_SUB_MENU && head[i].group >= menu) ++head[i].group;
       }
@@ -227,7 +232,7 @@ int32_t obj_insert(int32_t tree, int32_t type, int32_t, int32_t number, const ch
     }
     if (found >= 0) {
       at = found;
-      for (int32_t i = 1; i < n - 1; ++i)
+      for (int32_t i = 1; i < n - 1 && !tree_switches().keep_menu_positions; ++i)
         if (head[i].typ == QE_SUB_MENU && head[i].group == menu && head[i].position >= item) ++head[i].position;
     } else {
       item = last_item + 1;
@@ -266,7 +271,7 @@ int32_t obj_insert(int32_t tree, int32_t type, int32_t, int32_t number, const ch
   create_side_data(r, attr);
   r->design_rect[0] = r->x, r->design_rect[1] = r->y;
   r->design_rect[2] = r->width, r->design_rect[3] = r->height;
-  r->flag_b |= kFlagBInserted;
+  if (!tree_switches().no_insert_mark) r->flag_b |= kFlagBInserted;
   int32_t assigned = assign_number_and_name(r, name, number);
   if (assigned == -1 && number != -1) assigned = assign_number_and_name(r, name, -1);
   if (type == QE_MAIN_MENU) arr[0].elements |= 0x1000;
@@ -833,7 +838,8 @@ int32_t copy_one(obj_rec* src, int32_t src_rsc, int32_t dst_rsc, int32_t dst_tre
     r->handle = (o.handle & ~(0x4u | 0x200u | 0x400u | 0x1000000u)) | (o.handle & keep);
     if ((o.handle & 0x4) && !tree_has_bit(head, r, 0x4)) r->handle |= 0x4;
     if ((o.handle & 0x400) && !tree_has_bit(head, r, 0x400)) r->handle |= 0x400;
-    if (o.typ != QE_MAIN_MENU && o.typ != QE_SUB_MENU) r->position = o.position;
+    if ((o.typ != QE_MAIN_MENU && o.typ != QE_SUB_MENU) || tree_switches().copy_menu_positions)
+      r->position = o.position;
   }
   uint32_t pool_bits = r->attr & kAttrTextFromPool;
   r->attr = o.attr | (flags & 0x100) | pool_bits;
@@ -870,7 +876,7 @@ int32_t copy_one(obj_rec* src, int32_t src_rsc, int32_t dst_rsc, int32_t dst_tre
   r->byte_c = o.typ == QE_GROUP_BOX ? o.byte_c : 0;
   if ((flags & 1) && same_name) {
     r->flag_b = 0;
-    if (target_tree != s.src_tree) {
+    if (target_tree != s.src_tree && !tree_switches().no_copy_origin) {
       r->byte_c = static_cast<uint8_t>(s.src_tree);
       r->flag_b = kFlagBSameNameCopy;
     }
@@ -987,7 +993,9 @@ int compare_draw_order(const obj_rec* a, const obj_rec* b) {
     if (a->group != b->group) return a->group - b->group;
     if (a->position != b->position) return a->position - b->position;
   }
-  if (ra == 3) {
+  if (ra == 3 && tree_switches().number_order) {
+    if (a->name != b->name) return order(a->name < b->name);
+  } else if (ra == 3) {
     if (b->refer_to_obj >= 0 && a->name == b->refer_to_obj) return -1;
     if (a->refer_to_obj >= 0 && b->name == a->refer_to_obj) return 1;
     bool fa = full_group_box(a), fb = full_group_box(b);

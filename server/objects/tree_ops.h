@@ -30,6 +30,17 @@ void remove_list_record(int32_t i);
 void remove_gbox_record(int32_t i);
 void remove_image_record(int32_t i);
 
+// Switches of the tree operations that no server state flag carries; all off
+// is the normal behaviour. Editors of the tree order and the tests turn them on.
+struct TreeSwitches {
+  bool number_order = false;         // objects drawn in the order of their numbers alone
+  bool keep_menu_positions = false;  // an inserted menu or item moves no other one
+  bool no_insert_mark = false;       // new records stay without the inserted mark (flag_b 0x04)
+  bool copy_menu_positions = false;  // copied menus take the source's position
+  bool no_copy_origin = false;       // same-name copies into another tree keep no source mark
+};
+TreeSwitches& tree_switches();
+
 // Drawing order.
 int compare_draw_order(const obj_rec* a, const obj_rec* b);
 void sort_records(obj_rec* head, int32_t n);

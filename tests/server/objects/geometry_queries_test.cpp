@@ -12,7 +12,10 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/geometry_queries.h"
+#include "server/objects/object_fonts.h"
+#include "server/objects/trees.h"
 #include "server/objects/window_areas.h"
+#include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
 
@@ -277,6 +280,90 @@ TEST_F(GeometryQueries, ClipAndOrigin) {
   EXPECT_EQ(get_draw_origin(&x, nullptr), 0);
   EXPECT_EQ(x, 7);
   d = saved;
+}
+
+// The line height of an object's font as drawing selects it.
+int32_t font_height_of(const obj_rec* o) {
+  const FontState before = font_state();
+  (void)select_obj_font(o, -1, -1);
+  const int32_t h = font_state().line_height > 0 ? font_state().line_height : font_state().height;
+  restore_font_state(before);
+  return h;
+}
+
+TEST_F(GeometryQueries, LineDistancesOfListsAndElementObjects) {
+  ASSERT_EQ(obj_insert(tree_, QE_I_BOX, 0, 20, nullptr, -1, -1), 20);
+  obj_rec* list = find_obj(tree_, kList);
+  obj_rec* icons = find_obj(tree_, 20);
+  ASSERT_GE(icons->structur, 0);
+  list->font_height = 20;
+  int32_t n = 0;
+  auto distances = [&](const obj_rec* o) -> int32_t* {
+    return o->typ == QE_L_BOX ? rsc().lists[o->structur].line_distance : ltext_table(&n)[o->structur].line_distance;
+  };
+  const int32_t list_font = font_height_of(list);
+  ASSERT_GT(list_font, 0);
+  struct Case {
+    const char* what;
+    int32_t object, first, second;
+    int32_t result;
+    std::vector<int32_t> outs;
+  };
+  const Case cases[] = {
+      {"list", kList, 3, 7, 7 + list_font, {3, 7}},
+      {"list without distances", kList, 0, 0, list_font, {0, 0}},
+      {"element object", 20, 5, 9, 0, {5, 9}},
+      {"text: none", kText, 0, 0, 0, {0, 0}},
+      {"register: none", kRegister, 0, 0, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const obj_rec* o = find_obj(tree_, c.object);
+    if (o->typ == QE_L_BOX || o->typ == QE_I_BOX) distances(o)[0] = c.first, distances(o)[1] = c.second;
+    words(2)[0] = words(3)[0] = -77;
+    const FontState before = font_state();
+    EXPECT_EQ(run(handlers::get_line_distance, {tree_, c.object, slot(2), slot(3)}), c.result) << c.what;
+    EXPECT_EQ(reply(2, 2), c.outs) << c.what;
+    EXPECT_EQ(font_state().height, before.height) << c.what << ": the current font stays";
+    EXPECT_EQ(font_state().type, before.type) << c.what << ": the current font stays";
+  }
+  // Outs that are not given are skipped; one outside the task's area fails.
+  words(2)[0] = -77;
+  EXPECT_EQ(run(handlers::get_line_distance, {tree_, kList, slot(2), 0}), 0 + list_font);
+  EXPECT_EQ(words(2)[0], 0);
+  EXPECT_EQ(run(handlers::get_line_distance, {tree_, kList, 0x7ffffff0, slot(3)}), QE_FAILURE);
+  EXPECT_EQ(error_word & 0xff, kWrongAddress);
+  EXPECT_EQ(run(handlers::get_line_distance, {tree_, 99, slot(2), slot(3)}), -1);
+  EXPECT_EQ(error_word, kErrNoObject);
+  EXPECT_EQ(run(handlers::get_line_distance, {-7, kList, slot(2), slot(3)}), -1);
+  EXPECT_EQ(error_word, kErrBadTree);
+}
+
+TEST_F(GeometryQueries, LineHeightOfAnObject) {
+  obj_rec* list = find_obj(tree_, kList);
+  obj_rec* text = find_obj(tree_, kText);
+  int32_t* d = rsc().lists[list->structur].line_distance;
+  struct Case {
+    const char* what;
+    obj_rec* object;
+    int32_t spacing_word, event_mode;
+    int32_t spacing, half;
+  };
+  const Case cases[] = {
+      {"text: spacing 2", text, 0, 0, 2, 1},
+      {"list below 2", list, 1, 0, 2, 1},
+      {"list spacing 6", list, 6, 0, 6, 3},
+      {"list spacing 7", list, 7, 1, 7, 3},
+      {"editable list, odd spacing", list, 7, 3, 7, 4},
+      {"editable list, even spacing", list, 8, 3, 8, 4},
+  };
+  for (const Case& c : cases) {
+    d[1] = c.spacing_word;
+    c.object->event_mode = uint8_t(c.event_mode);
+    int32_t half = -1;
+    EXPECT_EQ(obj_line_height(c.object, &half), font_height_of(c.object) + c.spacing) << c.what;
+    EXPECT_EQ(half, c.half) << c.what;
+  }
+  EXPECT_EQ(obj_line_height(nullptr), 0);
 }
 
 }  // namespace

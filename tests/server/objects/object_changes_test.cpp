@@ -14,13 +14,19 @@
 #include "server/core/pending_press.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/window_stack.h"
+#include "server/forms/button_event.h"
+#include "server/forms/draw_env.h"
+#include "server/forms/placement.h"
+#include "server/forms/resize_layout.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/refresh_rects.h"
 #include "server/objects/relayout.h"
 #include "server/objects/set_handlers.h"
 #include "server/core/standin_recording.h"
 #include "server/objects/standin_object_changes.h"
+#include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
+#include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -660,6 +666,184 @@ TEST_F(ObjectChanges, RefreshRectanglesAndTheirRegions) {
   draw_refresh_rects(nullptr, whole, 1);
   draw_refresh_rects(obj(kText), nullptr, 3);
   EXPECT_EQ(obj_draws_asked, 0);
+}
+
+// The button held down by an auto-repeat press is drawn released with the
+// colour, handle and attr it has when the press ends, not those of its start.
+TEST_F(ObjectChanges, TheHeldButtonIsReleasedInItsNewLook) {
+  PressedState& p = pressed_state();
+  p.pending = true;
+  p.pending_object = obj(kPush);
+  p.pending_look.colour = 11, p.pending_look.handle = 0, p.pending_look.attr = 0;
+  Object d = *obj(kPush);
+  d.color = 77;
+  d.handle |= 0x100;  // auto-repeat
+  d.attr |= 0x10;
+  ASSERT_EQ(apply(kPush, d), 0);
+  ASSERT_EQ(obj(kPush)->color, 77);
+  const int32_t label = object_label_color(obj(kPush));
+  EXPECT_EQ(p.pending_look.colour, label == -1 ? drawing_state().base_colour : label);
+  EXPECT_EQ(p.pending_look.handle, obj(kPush)->handle);
+  EXPECT_EQ(p.pending_look.attr, obj(kPush)->attr);
+  // Another object's change leaves the held look alone.
+  const ButtonLook held = p.pending_look;
+  d = *obj(kButtonB);
+  d.color = 78;
+  ASSERT_EQ(apply(kButtonB, d), 0);
+  EXPECT_EQ(p.pending_look.colour, held.colour);
+  EXPECT_EQ(p.pending_look.handle, held.handle);
+  p.pending = false;
+  p.pending_object = nullptr;
+}
+
+// An object moved over others is drawn with its area from the tree; the
+// object with the window's focus then takes it again, so that its focus
+// look comes back.
+TEST_F(ObjectChanges, TheFocusIsHandedBackAfterTheAreaIsDrawnAgain) {
+  window_stack().back().focus_state = 1;  // the active window
+  obj_rec* field = obj(kSelection);
+  field->handle |= kHandleFocus;
+  window_stack().back().active_input = field;
+  struct Case {
+    const char* what;
+    int32_t object;
+    int32_t x;
+    bool drawn_alone, handed_back;
+  };
+  const Case cases[] = {
+      {"only the focused object's colour", kSelection, -1, true, false},
+      {"the focused object moved a little", kSelection, field->x + 3, false, true},
+      {"another object moved onto it", kButtonB, field->x + 3, false, true},
+      {"another object moved elsewhere", kButtonA, 600, false, false},
+  };
+  for (const Case& c : cases) {
+    forget_drawing();
+    Object d = *obj(c.object);
+    if (c.x == -1) d.color = uint8_t(d.color + 1);
+    else d.x = c.x, d.y = field->y;
+    ASSERT_EQ(apply(c.object, d), 0) << c.what;
+    EXPECT_EQ(objects_called("regenerate_area").empty(), c.drawn_alone) << c.what;
+    const auto focus = calls_named("draw_active_input");
+    if (!c.handed_back) {
+      EXPECT_TRUE(focus.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(focus.size(), 1u) << c.what;
+    EXPECT_EQ(focus[0].args, (std::vector<int64_t>{kSelection, 1})) << c.what;
+    EXPECT_EQ(window_stack().back().active_input, field) << c.what;
+    EXPECT_NE(field->handle & kHandleFocus, 0u) << c.what;
+  }
+}
+
+// Objects anchored on a moved object follow it, and at the window's designed
+// size the new places are the designed ones, so that resizing the window
+// later starts from where the client put them.
+TEST_F(ObjectChanges, ObjectsAnchoredOnAMovedObjectFollowIt) {
+  obj_rec* head = find_obj(tree_, -1);
+  for (obj_rec* o = head; o->typ != QE_END_OF_TREE; ++o)
+    o->design_rect[0] = o->x, o->design_rect[1] = o->y, o->design_rect[2] = o->width, o->design_rect[3] = o->height;
+  ASSERT_EQ(obj_insert(tree_, QE_V_LINE, 0, 60, nullptr, -1, -1), 60);
+  ASSERT_EQ(obj_insert(tree_, QE_BTEXT, 0, 61, nullptr, -1, -1), 61);
+  head = find_obj(tree_, -1);
+  auto place = [](obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h) {
+    o->x = o->design_rect[0] = x, o->y = o->design_rect[1] = y;
+    o->width = o->design_rect[2] = w, o->height = o->design_rect[3] = h;
+  };
+  place(find_obj(tree_, 60), 200, -290, 0, 280);   // a vertical line
+  place(find_obj(tree_, 61), 220, -150, 40, 20);   // right of it
+  place(obj(kButtonA), 10, -100, 100, 60);          // an owner ...
+  place(obj(kText), 20, -80, 30, 10);               // ... and what it holds
+  obj(kText)->refer_to_obj = kButtonA;
+  place(obj(kButtonB), 30, -295, 20, 3);            // below the line's reach
+  obj(kButtonB)->attr |= 0x10000;                   // keeps its distance to the right edge
+
+  struct Case {
+    const char* what;
+    int32_t moved, dx;
+    int32_t follower, follower_x;
+  };
+  const Case cases[] = {
+      {"an owner carries what it holds", kButtonA, 20, kText, 40},
+      {"a line carries what lies beside it", 60, 15, 61, 235},
+      {"a plain object carries nothing", kButtonB, 30, 61, 235},
+  };
+  for (const Case& c : cases) {
+    forget_drawing();
+    Object d = *obj(c.moved);
+    d.x += c.dx;
+    ASSERT_EQ(apply(c.moved, d), 0) << c.what;
+    EXPECT_EQ(obj(c.follower)->x, c.follower_x) << c.what;
+    EXPECT_EQ(obj(c.follower)->design_rect[0], c.follower_x) << c.what;
+    EXPECT_EQ(obj(c.moved)->design_rect[0], obj(c.moved)->x) << c.what;
+  }
+  // The followers' places are drawn again with the moved object's.
+  forget_drawing();
+  Object d = *obj(kButtonA);
+  d.x += 100;
+  ASSERT_EQ(apply(kButtonA, d), 0);
+  EXPECT_EQ(obj(kText)->x, 140);
+  bool text_drawn = false;
+  for (const ObjectChangeCall& call : object_change_calls())
+    if (call.name == "regenerate_area" && call.args[0] <= 140 && call.args[0] + call.args[2] >= 170) text_drawn = true;
+  EXPECT_TRUE(text_drawn);
+
+  // The window grows by 100: the object kept right moves from where the
+  // client put it, not from where it was designed first.
+  const int32_t before = obj(kButtonB)->x;
+  ASSERT_EQ(set_window_size(head, head->x, head->y, head->width + 100, head->height), 0);
+  EXPECT_EQ(obj(kButtonB)->x, before + 100);
+  EXPECT_EQ(obj(kText)->x, 140);
+
+  // At another than the designed size nothing becomes the design.
+  head = find_obj(tree_, -1);
+  const int32_t designed = obj(kButtonB)->design_rect[0];
+  d = *obj(kButtonB);
+  d.x += 7;
+  ASSERT_EQ(apply(kButtonB, d), 0);
+  EXPECT_EQ(obj(kButtonB)->design_rect[0], designed);
+
+  // A window that asks for no layout keeps everything in place.
+  head->attr |= 0x2000;
+  const int32_t held = obj(kText)->x;
+  d = *obj(kButtonA);
+  d.x += 10;
+  ASSERT_EQ(apply(kButtonA, d), 0);
+  EXPECT_EQ(obj(kText)->x, held);
+}
+
+// Centring a window: x from the screen's largest x and its monitors'
+// smallest one, y from the largest y with the bottom reserve left out.
+TEST_F(ObjectChanges, CentringLeavesOutTheBottomReserve) {
+  ScreenState& screen = screen_state();
+  const int32_t width_1 = screen.width_1, height_1 = screen.height_1;
+  const std::vector<platform::Rect> monitors = screen.monitors;
+  screen.width_1 = 1023, screen.height_1 = 767;
+  struct Case {
+    const char* what;
+    int32_t reserve, leftmost, width, height;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {"no reserve", 0, 0, 400, 300, 711, 533},
+      {"a reserve of 40", 40, 0, 400, 300, 711, 553},
+      {"an odd reserve", 41, 0, 400, 300, 711, 554},
+      {"a monitor left of the screen", 40, -1280, 400, 300, 71, 553},
+      {"halves toward zero", 0, -2000, 100, 1, -438, 384},
+  };
+  for (const Case& c : cases) {
+    placement_metrics().icon_line = c.reserve;
+    screen.monitors = {platform::Rect::from_xywh(c.leftmost, 0, 1024, 768)};
+    obj_rec* head = find_obj(tree_, -1);
+    head->attr &= ~0x2u;
+    head->width = c.width, head->height = c.height;
+    EXPECT_EQ(run(handlers::set_attr, {tree_, -1, 0x2, 1}), 0) << c.what;
+    EXPECT_EQ(head->x, c.x) << c.what;
+    EXPECT_EQ(head->y, c.y) << c.what;
+    EXPECT_EQ(head->design_rect[0], c.x) << c.what;
+    EXPECT_EQ(head->design_rect[1], c.y) << c.what;
+  }
+  placement_metrics() = PlacementMetrics{};
+  screen.width_1 = width_1, screen.height_1 = height_1, screen.monitors = monitors;
 }
 
 TEST_F(ObjectChanges, BadInputNeverHalfChanges) {

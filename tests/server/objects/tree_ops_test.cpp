@@ -24,6 +24,15 @@ class TreeOps : public ObjectModel {
     const RscGlobals& g = rsc();
     return n >= 0 && n < g.tree_slots() && g.tree_names[n] ? g.tree_names[n] : "<none>";
   }
+  // The register gets one page, key 0.
+  void one_page(obj_rec* reg) {
+    RscGlobals& g = rsc();
+    ASSERT_TRUE(grow_table(g.state_entries, g.state_entry_count, g.state_entry_count + 1));
+    state_desc& d = g.state_descs[reg->structur];
+    d.first = int16_t(g.state_entry_count), d.count = 1, d.current = 0;
+    g.state_entries[g.state_entry_count++] = 0;
+    save_rsc_globals();
+  }
   int32_t rsc_ = -1;
 };
 
@@ -282,6 +291,134 @@ TEST_F(TreeOps, DrawingOrder) {
   obj_rec* last = &head[3];
   EXPECT_EQ(sort_tree(last), last);
   --no_sort_counter();
+}
+
+// The tree switches are turned on for one test and always off again.
+class SwitchesOn {
+ public:
+  explicit SwitchesOn(const TreeSwitches& on) { tree_switches() = on; }
+  ~SwitchesOn() { tree_switches() = TreeSwitches{}; }
+  SwitchesOn(const SwitchesOn&) = delete;
+  SwitchesOn& operator=(const SwitchesOn&) = delete;
+};
+
+TEST_F(TreeOps, NumberModeOrdersObjectsByNumber) {
+  struct Placed {
+    int32_t number;
+    int16_t type;
+    int32_t x, y, w, h;
+    int16_t owner, page;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Placed> objects;
+    std::vector<int32_t> normal, by_number;  // the numbers after the window record
+  };
+  const Case cases[] = {
+      {"higher top edge first, or the smaller number",
+       {{3, QE_TEXT, 0, 90, 10, 10, -1, -1}, {1, QE_TEXT, 0, 10, 10, 10, -1, -1}, {2, QE_TEXT, 0, 50, 10, 10, -1, -1}},
+       {3, 2, 1}, {1, 2, 3}},
+      {"a container before what it holds, or the smaller number",
+       {{1, QE_TEXT, 10, 10, 5, 5, -1, -1}, {7, QE_L_BOX, 5, 5, 50, 50, -1, -1}},
+       {7, 1}, {1, 7}},
+      {"background objects first in either mode",
+       {{4, QE_GROUP_BOX, 0, 0, 10, 10, -1, -1}, {2, QE_TEXT, 100, 0, 10, 10, -1, -1}},
+       {4, 2}, {4, 2}},
+      {"the objects of a register page follow their register in either mode",
+       {{9, QE_REGISTER, 0, 0, 100, 100, -1, -1}, {3, QE_TEXT, 5, 5, 10, 10, 9, 0}, {8, QE_TEXT, 5, 40, 10, 10, -1, -1}},
+       {9, 3, 8}, {8, 9, 3}},
+  };
+  for (const Case& c : cases) {
+    for (bool by_number : {false, true}) {
+      SwitchesOn on({.number_order = by_number});
+      const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
+      ASSERT_GE(t, 0);
+      for (const Placed& p : c.objects) ASSERT_EQ(obj_insert(t, p.type, 0, p.number, nullptr, -1, -1), p.number);
+      for (const Placed& p : c.objects) {
+        obj_rec* o = obj(t, p.number);
+        o->x = p.x, o->y = p.y, o->width = p.w, o->height = p.h;
+        o->refer_to_obj = p.owner, o->refer_to_nr = p.page;
+        if (p.type == QE_REGISTER) one_page(o);
+      }
+      obj_rec* head = sort_tree(rsc().trees[t]);
+      std::vector<int32_t> order;
+      for (obj_rec* r = head + 1; r->typ != QE_END_OF_TREE; ++r) order.push_back(r->name);
+      EXPECT_EQ(order, by_number ? c.by_number : c.normal) << c.what << (by_number ? ", number mode" : "");
+      ASSERT_EQ(obj_delete(t, -1, 0), 0);
+    }
+  }
+}
+
+TEST_F(TreeOps, SwitchesWithoutAStateFlag) {
+  // Off: an inserted menu moves the later ones and new records are marked.
+  {
+    const int32_t t = make_tree({});
+    ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 10, nullptr, -1, -1), 10);
+    ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 20, nullptr, 0, -1), 20);
+    ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 21, nullptr, 0, 0), 21);
+    ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 11, nullptr, 0, -1), 11);
+    EXPECT_EQ(obj(t, 10)->position, 1);
+    EXPECT_EQ(obj(t, 20)->group, 1);
+    EXPECT_EQ(obj(t, 20)->position, 1);
+    EXPECT_NE(obj(t, 11)->flag_b & kFlagBInserted, 0);
+    EXPECT_NE(rsc().trees[t]->flag_b & kFlagBInserted, 0);
+  }
+  // On: nothing else moves and nothing is marked.
+  {
+    SwitchesOn on({.keep_menu_positions = true, .no_insert_mark = true});
+    const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
+    ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 30, nullptr, -1, -1), 30);
+    ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 40, nullptr, 0, -1), 40);
+    ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, 41, nullptr, 0, 0), 41);
+    ASSERT_EQ(obj_insert(t, QE_MAIN_MENU, 0, 31, nullptr, 0, -1), 31);
+    EXPECT_EQ(obj(t, 30)->position, 0);
+    EXPECT_EQ(obj(t, 31)->position, 0);
+    EXPECT_EQ(obj(t, 40)->group, 0);
+    EXPECT_EQ(obj(t, 40)->position, 0);
+    EXPECT_EQ(obj(t, 41)->position, 0);
+    // The new records still stand before the ones at their places.
+    EXPECT_EQ(rsc().trees[t][1].name, 31);
+    EXPECT_EQ(obj(t, 31)->flag_b & kFlagBInserted, 0);
+    EXPECT_EQ(obj(t, 41)->flag_b & kFlagBInserted, 0);
+    EXPECT_EQ(rsc().trees[t]->flag_b & kFlagBInserted, 0);
+  }
+
+  // Copies between resources of one name: a main menu copied into a tree
+  // whose menus take other positions, and a text copied into another tree.
+  const int32_t src = current_rsc();
+  const int32_t from = make_tree({QE_TEXT}, 1);
+  ASSERT_EQ(obj_insert(from, QE_MAIN_MENU, 0, 5, nullptr, -1, -1), 5);
+  ASSERT_EQ(obj_insert(from, QE_MAIN_MENU, 0, 6, nullptr, -1, -1), 6);  // position 1
+  const int32_t dst = make_rsc("ops");
+  ASSERT_GE(dst, 0);
+  while (obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1) < from) {
+  }
+  struct CopyCase {
+    const char* what;
+    TreeSwitches on;
+    int32_t menu_position;
+    uint8_t text_mark, text_source;
+  };
+  const CopyCase copies[] = {
+      {"switches off", {}, 0, kFlagBSameNameCopy, uint8_t(from)},
+      {"menus keep the source's position", {.copy_menu_positions = true}, 1, kFlagBSameNameCopy, uint8_t(from)},
+      {"no source mark", {.no_copy_origin = true}, 0, 0, 0},
+  };
+  for (const CopyCase& c : copies) {
+    SwitchesOn on(c.on);
+    rs_change(dst);
+    const int32_t into = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
+    ASSERT_GE(into, 0);
+    ASSERT_NE(into, from) << "the copy must land in another tree";
+    const int32_t menu = obj_copy(src, from, 6, dst, into, 0, -1);
+    ASSERT_GE(menu, 0) << c.what;
+    const int32_t text = obj_copy(src, from, 1, dst, into, 1, -1);
+    ASSERT_GE(text, 0) << c.what;
+    rs_change(dst);
+    EXPECT_EQ(find_obj(into, menu)->position, c.menu_position) << c.what;
+    EXPECT_EQ(find_obj(into, text)->flag_b & kFlagBSameNameCopy, c.text_mark) << c.what;
+    EXPECT_EQ(find_obj(into, text)->byte_c, c.text_source) << c.what;
+  }
 }
 
 TEST_F(TreeOps, CompactionMakesTablesFollowTreeOrder) {

@@ -25,6 +25,7 @@
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
 #include "library/objects/colors.h"
+#include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
@@ -43,6 +44,9 @@ void build_fixture() {
   const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "MAIN", -1, -1);
   obj_insert(t, QE_TEXT, 0, 0, nullptr, -1, -1);
   set_obj_text(find_obj(t, -1), u"Pump station");
+  obj_insert(t, QE_L_BOX, 0, 5, nullptr, -1, -1);
+  int32_t* distances = rsc().lists[find_obj(t, 5)->structur].line_distance;
+  distances[0] = 2, distances[1] = 5;
   obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "PLAIN", -1, -1);
   save_rsc_globals();
 }
@@ -151,6 +155,30 @@ TEST_F(WindowClient, PaletteColours) {
   }
   EXPECT_EQ(qe_free_colors(3, colours), 3);
   EXPECT_TRUE(errors().empty());
+}
+
+// Command 127: a list's two distances and its line distance; objects without
+// distances answer 0 in both.
+TEST_F(WindowClient, LineDistances) {
+  struct Case {
+    const char* what;
+    int object;
+    int32_t first, second;
+  };
+  const Case cases[] = {{"list", 5, 2, 5}, {"text", 0, 0, 0}, {"window", -1, 0, 0}};
+  for (const Case& c : cases) {
+    int32_t a = -7, b = -7;
+    const int result = qe_get_line_distance(0, c.object, &a, &b);
+    EXPECT_EQ(a, c.first) << c.what;
+    EXPECT_EQ(b, c.second) << c.what;
+    if (c.second) EXPECT_GT(result, c.second) << c.what << ": the distance and the font's line height";
+    else EXPECT_EQ(result, 0) << c.what;
+  }
+  int32_t a = -7;
+  EXPECT_EQ(qe_get_line_distance(0, 77, &a, nullptr), -1);
+  EXPECT_EQ(a, -7);
+  ASSERT_EQ(errors().size(), 1u);
+  errors().clear();
 }
 
 // The area record of command 111 comes back whole; the rectangle given is rect 1.
