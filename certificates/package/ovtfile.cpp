@@ -52,7 +52,8 @@ const char* read_certificate(const std::string& path, std::vector<uint8_t>& byte
   if (fd < 0) return "unable to open p12 file";
   struct stat st {};
   const char* error = nullptr;
-  if (::fstat(fd, &st) != 0) {
+  // A folder or a device is no certificate, whatever size it reports.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = "failed to read file";
   } else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kCertMaxFileSize) {
     error = "file is too big";
