@@ -723,6 +723,13 @@ QE_API int qe_get_event_info(Qe_event* event) {
 QE_API int qe_add_events_to_queue(int resource, int tree, int object, int event_class) {
   ClientState& c = client();
   if (!c.connected) return -1;
+  // Events go into heap blocks: a damaged heap is reported (once) and left alone.
+  if (qe_alloc_check(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != 0) {
+    static bool reported = false;
+    if (!reported) qe_mem_stat();
+    reported = true;
+    return -1;
+  }
   EventState& g = st();
   if (event_class) {
     qe_write_protoA("qe_check_remaining_events(%s)", class_name(event_class));
