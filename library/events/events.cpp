@@ -723,8 +723,9 @@ QE_API int qe_get_event_info(Qe_event* event) {
 QE_API int qe_add_events_to_queue(int resource, int tree, int object, int event_class) {
   ClientState& c = client();
   if (!c.connected) return -1;
-  // Events go into heap blocks: a damaged heap is reported (once) and left alone.
-  if (qe_alloc_check(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != 0) {
+  // Events go into heap blocks: once the heap has found itself damaged it is
+  // reported (once) and no event is taken.
+  if (qe::heap_damaged()) {
     static bool reported = false;
     if (!reported) qe_mem_stat();
     reported = true;

@@ -255,9 +255,10 @@ TEST_F(Area, ADamagedHeapIsReportedAndItsEventsStayQueued) {
   if (child == 0) {
     auto* a = static_cast<int16_t*>(qe_alloc(16));
     a[-1] = -2;  // an overrun shrinks the block: the blocks no longer chain
+    const bool found = qe_free(a) == -1;  // which the heap finds here
     const int drained = qe_add_events_to_queue(0, 0, 0, 0);
     const bool still_queued = api_task_module(1)->events.fifo.used == 48;
-    _exit(drained == -1 && still_queued ? 0 : 1);
+    _exit(found && drained == -1 && still_queued ? 0 : 1);
   }
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child)), 0);
   EXPECT_EQ(api_task_module(1)->events.fifo.used, 48);
