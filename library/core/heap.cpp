@@ -703,6 +703,7 @@ bool statistics_due() {
 }  // namespace
 
 void heap_statistics_on() { g.stat_stamp = platform::ticks_ms(); }
+bool heap_damaged() { return g.damaged; }
 void set_heap_protocol_hook(HeapProtocolHook hook) { g.protocol = hook; }
 void set_heap_task_name_hook(HeapTaskNameHook hook) { g.task_name = hook; }
 

@@ -41,6 +41,9 @@ namespace qe {
 /* The "-alloc" option: statistics after allocations from now on. */
 void heap_statistics_on();
 
+/* Whether the heap has found itself damaged (it never heals). */
+bool heap_damaged();
+
 /* The API protocol takes the heap's error and statistics texts (without the
    process id and newline) through this hook; null = no protocol. */
 using HeapProtocolHook = void (*)(const char* text);

@@ -723,6 +723,14 @@ QE_API int qe_get_event_info(Qe_event* event) {
 QE_API int qe_add_events_to_queue(int resource, int tree, int object, int event_class) {
   ClientState& c = client();
   if (!c.connected) return -1;
+  // Events go into heap blocks: once the heap has found itself damaged it is
+  // reported (once) and no event is taken.
+  if (qe::heap_damaged()) {
+    static bool reported = false;
+    if (!reported) qe_mem_stat();
+    reported = true;
+    return -1;
+  }
   EventState& g = st();
   if (event_class) {
     qe_write_protoA("qe_check_remaining_events(%s)", class_name(event_class));

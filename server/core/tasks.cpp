@@ -13,18 +13,21 @@
 #include "event_queue.h"
 #include "library/trace/debug_channel.h"
 #include "library/core/fifo.h"
+#include "library/core/heap.h"
 #include "handlers.h"
 #include "library/core/modules.h"
 #include "platform/process.h"
 #include "library/core/programs.h"
 #include "request_loop.h"
 #include "server.h"
+#include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
 #include "server/objects/task_registration.h"
 #include "server/win32/display_open.h"
 #include "server_proto.h"
 #include "task_identity.h"
+#include "window_stack.h"
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
@@ -76,6 +79,54 @@ bool other_live_tasks(const char* const (&ignored)[N]) {
   return false;
 }
 
+// A task's drawing origin and clip while another task is current. Kept in
+// the server's memory at full width: the shared entry is any client's to write.
+struct TaskDrawing {
+  int32_t origin_x = 0, origin_y = 0;
+  QeRect clip{};
+  int32_t clip_on = 0;
+};
+
+TaskDrawing& task_drawing(int32_t task) {
+  static std::vector<TaskDrawing> saved;
+  if (saved.size() <= static_cast<size_t>(task)) saved.resize(static_cast<size_t>(task) + 1);
+  return saved[static_cast<size_t>(task)];
+}
+
+void save_task_drawing(int32_t task) {
+  const DrawingState& s = drawing_state();
+  task_drawing(task) = {s.origin_x, s.origin_y, s.clip, s.clip_on};
+}
+
+void restore_task_drawing(int32_t task) {
+  const TaskDrawing& t = task_drawing(task);
+  DrawingState& s = drawing_state();
+  s.origin_x = t.origin_x;
+  s.origin_y = t.origin_y;
+  s.clip = t.clip;
+  s.clip_on = t.clip_on;
+  reselect_clip();
+}
+
+// Windows whose task died unseen by the pass over the table (the current
+// task, or an entry a client spoiled) take their task with them, from the
+// top of the stack down; one removal per pass.
+void remove_task_of_dead_window() {
+  const int32_t tasks = server_area().tasks();
+  const std::vector<window_rec>& stack = window_stack();
+  for (size_t k = stack.size(); k-- > 1;) {
+    const window_rec& w = stack[k];
+    if (!w.tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w.tree))) return;
+    if (w.task < 1 || w.task >= tasks || server_area().entry(w.task)->pid == -1) continue;
+    if (task_identity(w.task).number == -1 || task_process_alive(w.task)) continue;
+    const int32_t process = task_identity(w.task).process.pid;
+    deinit_appl(w.task);
+    if (process > 0 && process != getpid() && !platform::process_alive(process))
+      qe_dll_clear_process_moduls(process, 1);
+    return;
+  }
+}
+
 void count_tasks_into_header() { server_area().header()->task_count = count_client_tasks(); }
 
 // The orderly shutdown runs from the next supervision pass; a server stuck
@@ -96,10 +147,12 @@ void on_shutdown_overdue(int) { _exit(1); }
 int32_t current_task() { return g_current_task; }
 
 int set_current_task(int32_t task) {
-  // Origins, clips and windows of a task come with the display layer; the
-  // index and the task's own resource are what requests and events act on.
   task_entry* e = server_area().entry(task);
   if (!e) return 1;
+  if (task != g_current_task) {
+    save_task_drawing(g_current_task);
+    restore_task_drawing(task);
+  }
   g_current_task = task;
   make_resource_current(e->current_resource);
   return 1;
@@ -253,6 +306,7 @@ void supervise_tasks() {
   if (proto) write_task_proto_ctrl(kCtrlPassEnd, 0, 0, 0, 0);
   static const char* const kNotClients[] = {"ReDidur", "ZuDiveriz"};
   if (removed && !other_live_tasks(kNotClients)) server_shutdown();
+  remove_task_of_dead_window();
 
   g_input_method_task = 0;
   for (int32_t i = 1; i < a.tasks() && !g_input_method_task; ++i)
@@ -293,7 +347,11 @@ int32_t deinit_appl(int32_t task) {
   e->pid = -1;
   // The slot is free: the next task in it starts idle.
   a.busy()[task] = 0;
-  if (g_current_task == task) g_current_task = 0;
+  if (g_current_task == task) {
+    g_current_task = 0;
+    restore_task_drawing(0);
+  }
+  task_drawing(task) = TaskDrawing{};
   count_tasks_into_header();
 
   static const char* const kNotClients[] = {"ReDidur", "ZaRAV", "ZuDiveriz"};

@@ -16,6 +16,7 @@
 #include "library/transport/client_state.h"
 #include "library/connection/connect.h"
 #include "library/core/fifo.h"
+#include "library/core/heap.h"
 #include "library/transport/messages.h"
 #include "library/core/modules.h"
 #include "library/core/signals.h"
@@ -244,6 +245,23 @@ TEST_F(Area, ClassPurgeKeepsWhatItKeeps) {
   std::vector<int> codes;
   for (int c; (c = qe_read_event(nullptr)) != -1;) codes.push_back(c);
   EXPECT_EQ(codes, (std::vector<int>{-79, 8, QE_TASK_MESSAGE}));
+}
+
+// The damage lasts for the process: the case runs in a fork of the fixture.
+TEST_F(Area, ADamagedHeapIsReportedAndItsEventsStayQueued) {
+  queue_code(7);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* a = static_cast<int16_t*>(qe_alloc(16));
+    a[-1] = -2;  // an overrun shrinks the block: the blocks no longer chain
+    const bool found = qe_free(a) == -1;  // which the heap finds here
+    const int drained = qe_add_events_to_queue(0, 0, 0, 0);
+    const bool still_queued = api_task_module(1)->events.fifo.used == 48;
+    _exit(found && drained == -1 && still_queued ? 0 : 1);
+  }
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child)), 0);
+  EXPECT_EQ(api_task_module(1)->events.fifo.used, 48);
 }
 
 TEST_F(Area, AtMostEightSentEventsWait) {
