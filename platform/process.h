@@ -45,4 +45,9 @@ pid_t current_process_id();
 // Id of the calling thread.
 int64_t current_thread_id();
 
+// Hands the heap's free pages back to the system. A process that runs for
+// months calls it when a big user of memory has gone: the C library keeps
+// them otherwise, and the resident size grows in steps that never come back.
+void return_free_memory();
+
 }  // namespace qe::platform

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -101,6 +102,8 @@ Terminate terminate_process(pid_t pid, uint64_t start_time, int grace_ms) {
 namespace {
 std::atomic<pid_t> g_own_pid{0};
 }  // namespace
+
+void return_free_memory() { malloc_trim(0); }
 
 pid_t current_process_id() {
   pid_t pid = g_own_pid.load(std::memory_order_relaxed);

@@ -353,6 +353,9 @@ int32_t deinit_appl(int32_t task) {
   }
   task_drawing(task) = TaskDrawing{};
   count_tasks_into_header();
+  // What the task's windows and resources took is free now; the heap keeps
+  // such pages unless told.
+  platform::return_free_memory();
 
   static const char* const kNotClients[] = {"ReDidur", "ZaRAV", "ZuDiveriz"};
   bool connect_waiting = fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
