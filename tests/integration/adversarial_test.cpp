@@ -32,12 +32,9 @@ using qe::test::ServerGuard;
 
 constexpr int32_t kScreenSize = 62;
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using qe::test::file_exists;
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 // Stays connected until the file argv[0] appears.
 QE_CHILD(adv_stayer) {

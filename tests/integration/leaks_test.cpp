@@ -25,12 +25,9 @@ constexpr int kParallel = 40;
 constexpr int kClients = 1000;
 constexpr long kMiB = 1L << 20;
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using qe::test::file_exists;
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 // Resident bytes of a process.
 long resident(pid_t pid) {

@@ -85,7 +85,7 @@ bool eventually(const std::function<bool()>& done, int ms = 5000) {
   return done();
 }
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using qe::test::file_exists;
 
 int32_t entry_of(AreaView& view, pid_t pid) {
   for (int32_t i = 1; i < view.tasks(); ++i)
@@ -93,10 +93,7 @@ int32_t entry_of(AreaView& view, pid_t pid) {
   return -1;
 }
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 // Connects as argv[0] and stays until the file argv[1] appears.
 QE_CHILD(stayer) {

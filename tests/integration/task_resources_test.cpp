@@ -25,12 +25,9 @@ using namespace std::chrono_literals;
 using qe::test::AreaView;
 using qe::test::ServerGuard;
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using qe::test::file_exists;
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 // Whether the calls of this client see `name` (number `id`) as current.
 bool sees_own(int id, const char* name) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/connection/connect.h"
 #include "library/transport/api_area.h"
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
@@ -29,6 +30,14 @@ extern char** environ;
 namespace qe::test {
 
 inline std::string server_binary() { return QE_BINARY_DIR "/bin/Sarvint9"; }
+
+inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Connects this process as the client `name`, as a program started under that name.
+inline int connect_as(const char* name) {
+  std::vector<char*> words{const_cast<char*>(name), nullptr};
+  return qe_init_appl(1, words.data());
+}
 
 // A display name no other test uses.
 inline std::string unique_display(const std::string& tag) {

@@ -26,12 +26,9 @@ using qe::test::ServerGuard;
 
 constexpr int32_t kScreenSize = 62;
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using qe::test::file_exists;
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 bool eventually(const std::function<bool()>& done, int ms = 10000) {
   for (int waited = 0; waited < ms; waited += 10) {

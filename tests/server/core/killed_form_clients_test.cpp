@@ -32,12 +32,9 @@ constexpr long kKiB = 1024;
 constexpr int kWindowTree = 13, kText = 1, kButton = 2;
 constexpr int kColumns = 6, kRows = 8;
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using qe::test::file_exists;
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 bool eventually(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 10) {

@@ -25,10 +25,7 @@ constexpr int32_t kScreenSize = 62, kCreate = 55, kDelete = 56;
 constexpr int32_t kFailed = -7777;
 constexpr char kText[] = "written by the maker";
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 // Makes the module, writes into it and ends without deleting it.
 QE_CHILD(smc_maker) {

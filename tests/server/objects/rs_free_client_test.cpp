@@ -23,10 +23,7 @@ namespace {
 constexpr int32_t kRsFree = 41;
 constexpr int32_t kWindowTree = 13;
 
-int connect_as(const char* name) {
-  std::vector<char*> words{const_cast<char*>(name), nullptr};
-  return qe_init_appl(1, words.data());
-}
+using qe::test::connect_as;
 
 // Releases with the task word `task` (-1: the own index, as the library sends it).
 int release(int32_t resource, int32_t task) {
