@@ -256,6 +256,7 @@ bool debug_channel_open_reader(std::FILE* echo) {
   Reader& r = reader();
   r.active = true;
   r.echo = echo;
+  r.ring = DebugLineRing{};
   return true;
 }
 

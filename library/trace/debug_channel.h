@@ -41,8 +41,9 @@ class DebugLineRing {
 };
 
 /* Makes this process the channel's reader (creating "QePrintf" when needed);
-   lines are kept in its ring and, with `echo`, also written there (the server
-   started with "-debug" passes stderr). False when the module cannot be made. */
+   lines are kept in its ring, empty at first, and, with `echo`, also written
+   there (the server started with "-debug" passes stderr). False when the
+   module cannot be made. */
 QE_API bool debug_channel_open_reader(std::FILE* echo);
 QE_API void debug_channel_close_reader();
 /* Takes every waiting line into the reader's ring (and echo); the number of
