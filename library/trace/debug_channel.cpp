@@ -101,6 +101,7 @@ struct Reader {
   bool active = false;
   std::FILE* echo = nullptr;
   DebugLineRing ring;
+  void (*listener)() = nullptr;
 };
 
 Printer& printer() {
@@ -137,6 +138,7 @@ ChannelHeader* attach(Printer& p) {
 void deliver_local(Reader& r, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     r.ring.push(line);
+    if (r.listener) r.listener();
     if (r.echo) std::fprintf(r.echo, "%s\n", line.c_str());
   }
   if (r.echo) std::fflush(r.echo);
@@ -254,6 +256,7 @@ bool debug_channel_open_reader(std::FILE* echo) {
   Reader& r = reader();
   r.active = true;
   r.echo = echo;
+  r.ring = DebugLineRing{};
   return true;
 }
 
@@ -289,6 +292,12 @@ int debug_channel_drain() {
 }
 
 const DebugLineRing& debug_channel_lines() { return reader().ring; }
+
+void set_debug_line_listener(void (*listener)()) {
+  Printer& p = printer();
+  std::lock_guard guard(p.mutex);
+  reader().listener = listener;
+}
 
 void set_debug_channel_fallback(bool on) {
   Printer& p = printer();

@@ -41,8 +41,9 @@ class DebugLineRing {
 };
 
 /* Makes this process the channel's reader (creating "QePrintf" when needed);
-   lines are kept in its ring and, with `echo`, also written there (the server
-   started with "-debug" passes stderr). False when the module cannot be made. */
+   lines are kept in its ring, empty at first, and, with `echo`, also written
+   there (the server started with "-debug" passes stderr). False when the
+   module cannot be made. */
 QE_API bool debug_channel_open_reader(std::FILE* echo);
 QE_API void debug_channel_close_reader();
 /* Takes every waiting line into the reader's ring (and echo); the number of
@@ -51,6 +52,9 @@ QE_API void debug_channel_close_reader();
 QE_API int debug_channel_drain();
 /* The reader's ring (empty when this process is no reader). */
 QE_API const DebugLineRing& debug_channel_lines();
+/* Called after each line the reader takes into its ring, so a window can
+   follow the ring; null removes it. */
+QE_API void set_debug_line_listener(void (*listener)());
 
 /* Whether a process without a reader on the machine writes its lines to its
    own stderr (on by default); off, they are dropped. */
@@ -63,9 +67,9 @@ struct DebugPlacement {
 };
 /* A user directory ending in "/USER" (no display name yet) is read with
    "/home" appended; a missing or short file gives the default. */
-DebugPlacement read_debug_placement(const std::string& user_dir);
+QE_API DebugPlacement read_debug_placement(const std::string& user_dir);
 /* Written to the user directory as it is; false when it cannot be written. */
-bool write_debug_placement(const std::string& user_dir, const DebugPlacement& placement);
+QE_API bool write_debug_placement(const std::string& user_dir, const DebugPlacement& placement);
 
 }  // namespace qe
 #endif

@@ -22,6 +22,7 @@
 #include "server/win32/keyboard.h"
 #include "server/forms/button_event.h"
 #include "server/forms/object_event.h"
+#include "server/win32/debug_window.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/text/font_cache.h"
 #include "server/objects/lookup.h"
@@ -198,9 +199,11 @@ void server_main(int argc, char** argv) {
   ServerState& st = server_state();
   InitAppl();
   // "-debug" anywhere on the line, after "-e" too, shows the diagnostics of
-  // every program of the machine on the server's standard error.
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-debug") == 0) debug_channel_open_reader(stderr);
+  // every program of the machine in the debug window and on the server's
+  // standard error.
+  bool debug = false;
+  for (int i = 1; i < argc; ++i) debug = debug || std::strcmp(argv[i], "-debug") == 0;
+  if (debug) debug_channel_open_reader(stderr);
   qe_dll_printf("Sarvint9 Server\n");
   qe_dll_printf("%s, %s, %s\n", kVersionString, kBuildDate, kBuildTime);
   st.start_ticks = qe_get_ticks();
@@ -254,6 +257,7 @@ void server_main(int argc, char** argv) {
   load_design_file("");
   if (DesignRecord* record = design_record()) record->header.caption_height_2 = record->header.caption_height = 20;
   open_display(argc, argv);  // also puts the hidden window's record at the stack's bottom
+  _InitDisplay(0, debug ? 1 : 0, nullptr);
   std::string design = find_design_file(argc, argv);
   if (design.empty())
     choose_theme();

@@ -17,6 +17,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/gradients.h"
 #include "server/render/server_palette.h"
+#include "server/win32/debug_window.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/draw_targets.h"
@@ -251,6 +252,7 @@ int close_display() {
   ScreenState& s = screen_state();
   WindowRecords& r = window_records();
   _qe_set_display_pump(nullptr);
+  _DeinitDisplay(0);
   WindowsPalette& palette = windows_palette();
   palette.closing = true;
   std::vector<intptr_t>& tray = tray_icon_slots();

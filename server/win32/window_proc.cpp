@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "library/core/heap.h"
@@ -300,11 +301,26 @@ void prologue(const platform::Event& e, uint32_t message) {
   complete_composition(e.type == platform::EventType::StateChanged ? kWmSysCommand : message, e.window);
 }
 
+std::vector<std::pair<platform::WindowId, OwnProcedure>>& own_procedures() {
+  static std::vector<std::pair<platform::WindowId, OwnProcedure>> table;
+  return table;
+}
+
+OwnProcedure own_procedure(platform::WindowId window) {
+  for (const auto& [id, procedure] : own_procedures())
+    if (id == window) return procedure;
+  return nullptr;
+}
+
 class WindowProc final : public platform::EventSink {
  public:
   void on_event(const platform::Event& e) override {
     ScreenState& s = screen_state();
     if (!s.display) return;
+    if (OwnProcedure own = e.window ? own_procedure(e.window) : nullptr) {
+      own(e);
+      return;
+    }
     const uint32_t message = message_of(e);
     using T = platform::EventType;
     if (e.type == T::Activate) trace(kWmNcActivate, e.window, e.gained ? 1 : 0, int64_t(e.other));
@@ -326,6 +342,7 @@ class WindowProc final : public platform::EventSink {
       case T::PaletteChanged: on_palette_changed(e); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
+        else if (e.message.message == QE_MSG_DEBUG_LINE) debug_channel_drain();
         else if (e.message.message == kWmCancelMode) cancel_mode();
         break;
       case T::PointerMove: case T::PointerButton: case T::PointerWheel:
@@ -358,6 +375,12 @@ int32_t fit_window_rec_to_hwnd(platform::WindowId window, window_rec* w) {
   o->attr |= kAttrFollowsWindow;
   if (w->area_record) calc_window_areas(o, static_cast<area_rec*>(w->area_record));
   return 1;
+}
+
+void set_own_procedure(platform::WindowId window, OwnProcedure procedure) {
+  auto& table = own_procedures();
+  std::erase_if(table, [window](const auto& entry) { return entry.first == window; });
+  if (procedure) table.emplace_back(window, procedure);
 }
 
 WindowProcState& window_proc_state() {

@@ -38,6 +38,11 @@ struct WindowProcState {
 };
 WindowProcState& window_proc_state();
 
+// A window of the server's own that is no form window (not in the window
+// stack) takes all its events to a procedure of its own; null removes it.
+using OwnProcedure = void (*)(const platform::Event& e);
+void set_own_procedure(platform::WindowId window, OwnProcedure procedure);
+
 // Fits the record and its window object to the window's place on the
 // screen (borders equal left, right and bottom). 0 for a record without
 // tree or a window the display does not know, else 1.
