@@ -580,6 +580,22 @@ void copy_event_for_program(const Qe_event& cur, Qe_event* out) {
   if (out->rsc == 255) out->rsc = -1;
 }
 
+void queue_own_object_event(int32_t tree, int32_t object) {
+  EventState& g = st();
+  if (!client().connected || g.catch_flag == 0) return;
+  // What the server's writer gives an object event that no input caused: no
+  // key, no positions, no window, pointer and flags clear, no double click.
+  Qe_event e;
+  fill_unset(&e);
+  e.rsc = qe_rs_name();
+  e.tree = tree;
+  e.object = object;
+  e.doubleclick = 0;
+  e.flags = 0;
+  e.mouse_x = e.mouse_y = 0;
+  g.local.push_back(LocalEntry{object, 0, e});
+}
+
 void set_event_text_fetch(EventTextFetch fetch) { st().fetch = fetch; }
 int local_event_count() { return static_cast<int>(st().local.size()); }
 

@@ -177,6 +177,10 @@ void set_event_text_fetch(EventTextFetch fetch);
 // The current event record (the one the reads fill).
 Qe_event& current_event();
 
+// When the task catches its events: an object event for (current resource,
+// tree, object), as the server would queue it, joins the end of the local queue.
+void queue_own_object_event(int32_t tree, int32_t object);
+
 // The local queue, for tests: number of entries; forgets every entry.
 int local_event_count();
 void clear_local_events();

@@ -12,6 +12,7 @@
 #include "library/images/icon.h"
 #include "library/images/image_request.h"
 #include "library/core/modules.h"
+#include "library/events/events.h"
 
 namespace qe::image {
 namespace {
@@ -28,7 +29,6 @@ constexpr uint32_t kElementTextSlot = 5;
 constexpr size_t kFormat16 = 20000;
 constexpr size_t kFormat8 = 4000;
 constexpr char kMemoryModule[] = "MEMORY";
-constexpr int kObjectEventClass = 4;
 
 size_t wide_length(const qe_wchar* text) { return text ? size_t(unicode_len(text)) : 0; }
 
@@ -187,7 +187,7 @@ QE_API int qe_set_icon_listW(int tree, int object, const int32_t* c, const qe_wc
   const int32_t answer = send(QE_CMD_set_icon_list, 10, tree, object, reinterpret_cast<intptr_t>(c),
                               reinterpret_cast<intptr_t>(list), count, reinterpret_cast<intptr_t>(d), e, text_arg,
                               int32_t(uint32_t(g) << 16 | (uint32_t(f) & 0xFFFF)), text_list_size(list, count));
-  queue_own_object_event(tree, object, kObjectEventClass);
+  queue_own_object_event(tree, object);
   return answer;
 }
 

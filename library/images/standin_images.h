@@ -1,8 +1,8 @@
 // What the image calls need from modules that are still being written: a few
-// object calls of other families, event catching and the size of vector
-// objects. The declarations match the names and arguments those families
-// document; standin_images.cpp holds the smallest bodies, sent through the
-// request transport. Remove both files once the real modules land.
+// object calls of other families and the size of vector objects. The
+// declarations match the names and arguments those families document;
+// standin_images.cpp holds the smallest bodies, sent through the request
+// transport. Remove both files once the real modules land.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,3 @@ QE_API int qe_set_icon_fromA(int tree, int object, int c, int pool, int d, const
 /* Vector objects: the size of one in memory, checked against length (0 when it does not fit). */
 
 QE_END_DECLS
-
-namespace qe {
-
-// When the task catches object events: queues (current resource, tree, object, class) to itself.
-void queue_own_object_event(int tree, int object, int event_class);
-
-}  // namespace qe

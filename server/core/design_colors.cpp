@@ -244,6 +244,8 @@ void apply_design_colors() {
   s.select_color = resolve_held(s.settings.select_color);
   s.select_text_color = resolve_held(s.settings.select_text_color);
   s.highlight_text_color = resolve_held(s.settings.highlight_text_color);
+  s.tooltip_text_color = resolve_held(s.settings.font_color);
+  s.tooltip_back_color = resolve_held(s.settings.window_color);
   s.frame_inset = deepest_frame();
 
   for (int i = 0; i < QE_DESIGN_MOUSE_FORMS; ++i) {

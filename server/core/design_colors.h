@@ -57,6 +57,10 @@ struct DesignState {
   int32_t select_color = -1;
   int32_t select_text_color = -1;
   int32_t highlight_text_color = -1;
+  // Tooltips: the design's default text colour on its window colour, unless
+  // the system look gives the platform's tooltip colours.
+  int32_t tooltip_text_color = -1;
+  int32_t tooltip_back_color = -1;
   int32_t current_colors[3] = {};
   // The packed face colour draws with the design's own 3-D shades; the other
   // slots wait for design settings that carry pairs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/core/signals.h"
+#include "server/core/design_colors.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
@@ -15,7 +16,9 @@
 #include "server/objects/trees.h"
 #include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/text_metrics.h"
+#include "server/win32/window_proc.h"
 
 namespace qe {
 namespace {
@@ -25,6 +28,7 @@ constexpr int32_t kPointerLeft = 8;   // the window starts this far left of the 
 constexpr int32_t kPointerBelow = 20;  // room for the pointer shape when placed below it
 constexpr int32_t kMargin = 2;
 constexpr int kOwnFlags[] = {kFlagTooltipShown, kFlagTooltipModal, kFlagTooltipOpen};
+constexpr uint8_t kDefaultColour = 0xff;
 
 struct Shown {
   int32_t window = 0;
@@ -38,7 +42,14 @@ Shown& shown() {
   return s;
 }
 
-void line_metrics(const std::vector<std::u16string>& lines, int32_t* line_height, int32_t* widest) {
+// A palette index an object byte can hold; the default colour otherwise.
+uint8_t colour_byte(int32_t index) { return index >= 0 && index < kDefaultColour ? uint8_t(index) : kDefaultColour; }
+
+// The lines measured in the tooltip's own font; the current font is kept.
+void line_metrics(const std::vector<std::u16string>& lines, const TooltipLook& look, int32_t* line_height,
+                  int32_t* widest) {
+  const FontState saved = font_state();
+  set_font(look.font_height, look.font_type);
   const FontState& f = font_state();
   int32_t cw = f.char_width, lh = f.line_height;
   (void)get_font_metrics(f.height, f.type, &cw, &lh, nullptr);
@@ -50,6 +61,7 @@ void line_metrics(const std::vector<std::u16string>& lines, int32_t* line_height
     if (w <= 0) w = int32_t(l.size()) * cw;
     *widest = std::max(*widest, w);
   }
+  restore_font_state(saved);
 }
 
 // The window's bottom-left corner: 8 px left of the pointer and above it,
@@ -63,12 +75,14 @@ void place(int32_t px, int32_t py, int32_t w, int32_t h, int32_t* x, int32_t* y)
 }
 
 // The tree of lines in the current resource; its number, -1 on failure.
-int32_t build_tree(const std::vector<std::u16string>& lines, int32_t x, int32_t y, int32_t w, int32_t line_height) {
+int32_t build_tree(const std::vector<std::u16string>& lines, const TooltipLook& look, int32_t x, int32_t y,
+                   int32_t w, int32_t line_height) {
   const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
   obj_rec* head = t < 0 ? nullptr : find_obj(t, -1);
   if (!head) return -1;
   const int32_t h = int32_t(lines.size()) * line_height + 2 * kMargin;
   head->attr = kTopmost;
+  head->color = look.back;
   head->x = head->design_rect[0] = x;
   head->y = head->design_rect[1] = y;
   head->width = head->design_rect[2] = w;
@@ -82,10 +96,33 @@ int32_t build_tree(const std::vector<std::u16string>& lines, int32_t x, int32_t 
     o->width = o->design_rect[2] = std::max(w - 2 * kMargin, 1);
     o->height = o->design_rect[3] = line_height;
     o->design = 0xff;
-    o->color = 0xff;
+    o->color = look.back;
+    o->font_fcolor = look.text;
+    o->font_type = uint8_t(look.font_type);
+    o->font_height = uint8_t(look.font_height);
     set_obj_text(o, lines[k].c_str());
   }
   return t;
+}
+
+// The tooltip's window holds the pointer while it is shown.
+void take_capture(int32_t window) {
+  window_proc_state().popup_capture = platform::WindowId(window);
+  capture_pointer(platform::WindowId(window));
+}
+
+// Released only when the tooltip's window still holds it.
+void give_up_capture(int32_t window) {
+  WindowProcState& w = window_proc_state();
+  if (w.popup_capture == platform::WindowId(window)) w.popup_capture = 0;
+  platform::Display* d = screen_state().display.get();
+  if (d && d->capture() == platform::WindowId(window)) d->release_capture();
+}
+
+void clear_own_flags(Shown& s) {
+  for (int i = 0; i < 3; ++i)
+    if (s.set_flag[i]) clear_state_flag(kOwnFlags[i]);
+  for (bool& f : s.set_flag) f = false;
 }
 
 void drop_resource(Shown& s) {
@@ -94,6 +131,16 @@ void drop_resource(Shown& s) {
 }
 
 }  // namespace
+
+TooltipLook tooltip_look() {
+  const DesignState& d = design_state();
+  TooltipLook look;
+  look.font_type = d.settings.font_type & 0xff;
+  look.font_height = d.settings.font_height & 0xff;
+  look.text = colour_byte(d.tooltip_text_color);
+  look.back = colour_byte(d.tooltip_back_color);
+  return look;
+}
 
 std::vector<std::u16string> tooltip_lines(const std::u16string& text) {
   std::vector<std::u16string> lines(1);
@@ -126,15 +173,23 @@ int32_t open_tooltip_window(TooltipRecord& t) {
     return 0;
   }
   const std::vector<std::u16string> lines = tooltip_lines(t.text);
+  const TooltipLook look = tooltip_look();
   int32_t line_height = 0, widest = 0;
-  line_metrics(lines, &line_height, &widest);
+  line_metrics(lines, look, &line_height, &widest);
   const int32_t w = widest + 2 * kMargin, h = int32_t(lines.size()) * line_height + 2 * kMargin;
   int32_t x = 0, y = 0;
   place(t.x, t.y, w, h, &x, &y);
-  const int32_t tree = build_tree(lines, x, y, w, line_height);
+  const int32_t tree = build_tree(lines, look, x, y, w, line_height);
+  // Raised before the window is made: it becomes a popup, which the display
+  // never activates.
+  for (int i = 0; i < 3; ++i) {
+    s.set_flag[i] = !test_state_flag(kOwnFlags[i]);
+    set_state_flag(kOwnFlags[i]);
+  }
   const int32_t window = tree < 0 ? 0 : form_draw(tree, s.task, -1, kFormKeepOthers, -1);
   set_current_task(saved_task);
   if (window <= 0) {
+    clear_own_flags(s);
     drop_resource(s);
     return 0;
   }
@@ -142,10 +197,7 @@ int32_t open_tooltip_window(TooltipRecord& t) {
   t.window = window;
   t.resource = s.resource;
   exclusive_window() = window;
-  for (int i = 0; i < 3; ++i) {
-    s.set_flag[i] = !test_state_flag(kOwnFlags[i]);
-    set_state_flag(kOwnFlags[i]);
-  }
+  take_capture(window);
   cursor_blink(0);
   return window;
 }
@@ -158,8 +210,8 @@ void close_tooltip_window(TooltipRecord& t) {
   const int32_t window = s.window;
   s.window = 0;  // closing may ask for the tooltip to go again
   if (exclusive_window() == window) exclusive_window() = 0;
-  for (int i = 0; i < 3; ++i)
-    if (s.set_flag[i]) clear_state_flag(kOwnFlags[i]);
+  give_up_capture(window);
+  clear_own_flags(s);
   {
     RscScope keep;
     const int32_t saved_task = current_task();

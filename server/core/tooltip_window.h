@@ -14,6 +14,15 @@ inline constexpr int kFlagTooltipModal = 8;
 inline constexpr int kFlagTooltipOpen = 34;
 inline constexpr const char* kTooltipResource = "QeHelpRsc";
 
+// The tooltip's font and colours (palette bytes of its objects, 0xff the default).
+struct TooltipLook {
+  int32_t font_type = 0;
+  int32_t font_height = 0;
+  uint8_t text = 0xff;
+  uint8_t back = 0xff;
+};
+TooltipLook tooltip_look();
+
 // The lines of a help text: they end at a newline or at a backslash and n.
 std::vector<std::u16string> tooltip_lines(const std::u16string& text);
 // Opens the window for the record's text at its pointer position; the

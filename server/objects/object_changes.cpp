@@ -24,6 +24,7 @@
 #include "server/forms/view_scroll.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/objects/lookup.h"
 #include "server/objects/object_drawing.h"
 #include "server/objects/relayout.h"
 #include "server/objects/resources.h"
@@ -228,10 +229,11 @@ void take_as_design(obj_rec* r) {
 }
 
 // Step 15 for other objects: design coordinates in a zoomed window; the
-// objects anchored on the object follow it (their area in *followers). At
-// the designed size the new places are the designed ones too, so that a
-// later resize of the window starts from them and does not undo the change.
-void object_geometry(obj_rec* o, Object* c, QeRect* followers) {
+// objects anchored on the object follow it (their area in *followers) and the
+// tree takes its new drawing order. At the designed size the new places are
+// the designed ones too, so that a later resize of the window starts from
+// them and does not undo the change. The object's record after the sort.
+obj_rec* object_geometry(obj_rec* o, Object* c, QeRect* followers) {
   *followers = {0, 0, 0, 0};
   obj_rec* head = tree_head(o);
   const window_rec* w = find_window_of_obj(o);
@@ -248,15 +250,17 @@ void object_geometry(obj_rec* o, Object* c, QeRect* followers) {
       c->height = int32_t(int64_t(c->height) * head->height / head->design_rect[3]);
     }
   }
-  if (!rect_differs(*o, *c)) return;
+  if (!rect_differs(*o, *c)) return o;
   o->x = c->x, o->y = c->y, o->width = c->width, o->height = c->height;
   if (o->typ == QE_G_BOX) gbox_refit_view(o);
   std::vector<int32_t> moved;
   (void)relayout_followers(o, followers, &moved);
-  if (scaled || !at_design_size(head)) return;
+  o = sort_tree(o);
+  if (scaled || !at_design_size(head)) return o;
   take_as_design(o);
   for (obj_rec* r = head + 1; r->typ != QE_END_OF_TREE; ++r)
     if (std::find(moved.begin(), moved.end(), r->name) != moved.end()) take_as_design(r);
+  return o;
 }
 
 // Step 16: the values of bytes 48 to 63 by type; true when they need a redraw.
@@ -467,7 +471,7 @@ int32_t apply(obj_rec* o, const Object& given, bool by_number) {
   if (geometry) {
     redraw = true;
     if (o->typ == QE_FIRSTOBJECT) window_geometry(o, &c);
-    else object_geometry(o, &c, &followers);
+    else o = object_geometry(o, &c, &followers);
   }
   if (per_type_values(o, c)) redraw = true;
   give_up_focus(o);

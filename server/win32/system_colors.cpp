@@ -327,6 +327,7 @@ void other_slots(SystemLook& s, bool flat) {
   int32_t info = -1;
   update_system_colour_slot(&info, kColorInfoText);
   if (info > 0) s.tooltip_text = info;
+  update_system_colour_slot(&s.tooltip_back, kColorInfoBack);
   update_system_colour_slot(&s.menubar[0], kColorMenu);
   if ((s.menubar[0] < 0 || s.menubar[0] == s.menu_background) && s.menu_background == 15)
     s.menu_background = s.menubar[1] = 65;
@@ -374,6 +375,8 @@ void design_fields(const SystemLook& s) {
   d.inactive_caption_text_color = s.inactive_caption_text;
   d.highlight_text_color = s.highlight_text[0];
   d.desktop_color = s.desktop;
+  if (s.tooltip_text >= 0) design_state().tooltip_text_color = s.tooltip_text;
+  if (s.tooltip_back >= 0) design_state().tooltip_back_color = s.tooltip_back;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ enum SystemColorIndex : int {
   kColorMenu = 4, kColorWindow = 5, kColorMenuText = 7, kColorCaptionText = 9, kColorActiveBorder = 10,
   kColorInactiveBorder = 11, kColorHighlight = 13, kColorHighlightText = 14, kColorBtnFace = 15,
   kColorBtnShadow = 16, kColorInactiveCaptionText = 19, kColorBtnHighlight = 20, kColor3dDkShadow = 21,
-  kColor3dLight = 22, kColorInfoText = 23, kColorMenuBar = 30,
+  kColor3dLight = 22, kColorInfoText = 23, kColorInfoBack = 24, kColorMenuBar = 30,
 };
 
 // The colour slots and numbers the system look writes (palette indices; -1
@@ -28,7 +28,7 @@ struct SystemLook {
   int32_t menu_colour = -1, menubar[2] = {-1, -1}, window_colour[3] = {-1, -1, -1};
   int32_t menu_text = -1, active_caption = -1, caption_bar = -1, inactive_caption = -1;
   int32_t caption_text = -1, inactive_caption_text = -1, active_border = -1, inactive_border = -1;
-  int32_t tooltip_text = -1, highlight[2] = {-1, -1}, highlight_text[2] = {-1, -1}, highlight_light = -1;
+  int32_t tooltip_text = -1, tooltip_back = -1, highlight[2] = {-1, -1}, highlight_text[2] = {-1, -1}, highlight_light = -1;
   int32_t desktop = -1, selection_light[2] = {-1, -1}, selection_background = -1, scroll_bar = -1;
   int32_t theme_border[2] = {-1, -1}, theme_dark = -1, theme_colour = -1, accent = -1;
   int32_t menu_background = -1, menu_shade = -1, menu_shade_7_8 = -1, menubar_border = -1;

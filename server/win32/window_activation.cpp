@@ -4,6 +4,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
+#include "server/core/tooltip_window.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/window_ops.h"
@@ -73,7 +74,8 @@ int32_t mouse_activation(platform::WindowId window, int32_t button) {
   platform::Display* d = screen_state().display.get();
   if (!d) return kMouseNoActivate;
   const auto state = d->state(window);
-  if (!state) return kMouseNoActivate;
+  // The tooltip shows beside the window it helps with and never takes its place.
+  if (!state || (window && window == platform::WindowId(tooltip_window()))) return kMouseNoActivate;
   if (state->minimized) return kMouseActivate;
   bool any_focused = false;
   platform::WindowId last = 0;

@@ -1,7 +1,7 @@
 #include "server/win32/window_hit_test.h"
 
 #include "library/core/heap.h"
-#include "server/core/request_loop.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
 #include "server/forms/frame_hit.h"
@@ -24,7 +24,7 @@ bool has_tree(const window_rec& w) { return w.tree && _qe_addr_check(reinterpret
 
 int32_t nc_hit_test(platform::WindowId window, platform::Point screen) {
   ScreenState& s = screen_state();
-  if (window_proc_state().popup_capture == window && serving_states().tooltip_up) return kHtClient;
+  if (window_proc_state().popup_capture == window && tooltip_record()) return kHtClient;
   const int32_t x = screen.x, y = s.height_1 - screen.y;
   pointer_position() = {x, y};
   const window_rec* w = find_window_by_handle(int32_t(window));

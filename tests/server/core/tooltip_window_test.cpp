@@ -1,6 +1,7 @@
 // The tooltip's own window on the memory display: it opens after the pointer
-// rested, holds the modal flags while shown, and a press while it is shown
-// takes it down and still reaches the object under the pointer.
+// rested, in the design's tooltip font and colours, holds the modal flags and
+// the pointer capture while shown, and a press while it is shown takes it
+// down and still reaches the object under the pointer.
 #include "server/core/tooltip_window.h"
 
 #include "library/core/signals.h"
@@ -11,15 +12,23 @@
 #include "server/core/pointer_trail.h"
 #include "server/core/window_stack_op.h"
 #include "server/core/window_stack_paths.h"
+#include "server/core/design_colors.h"
 #include "server/forms/areas.h"
 #include "server/objects/trees.h"
+#include "server/render/server_palette.h"
+#include "server/win32/screen_pixels.h"
+#include "server/win32/window_activation.h"
+#include "server/win32/window_hit_test.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_proc.h"
 #include "tests/server/forms/form_open_fixture.h"
+#include "tests/server/win32/fon_file.h"
 
 namespace qe {
 namespace {
+
+const auto* const kInstall = ::testing::AddGlobalTestEnvironment(new test::InstallDir);
 
 class TooltipWindow : public test::FormOpen {
  protected:
@@ -60,9 +69,78 @@ class TooltipWindow : public test::FormOpen {
     tooltip_record()->rest_since = qe_get_ticks() - 600;
   }
 
+  // Pixels of palette colour c inside the client area of `window`.
+  int count_colour(int32_t window, int32_t c) {
+    window_rec* r = record(window);
+    area_rec areas;
+    if (!r || calc_window_areas(r->tree, &areas) != 0) return -1;
+    const QeRect& a = areas.rect[kAreaClient];
+    screen_state().display->flush();
+    const uint32_t want = palette_entry(c) & 0xFFFFFF;
+    uint8_t* b = read_screen_pixels(a.x, a.y, a.w, a.h, nullptr, 32);
+    int n = 0;
+    for (int32_t i = 0; b && i < a.w * a.h; ++i) n += (reinterpret_cast<uint32_t*>(b)[i] & 0xFFFFFF) == want;
+    mem_free(b);
+    return n;
+  }
+
   int32_t tree_ = -1, window_ = 0, x_ = 0, y_ = 0;
   obj_rec* text_ = nullptr;
 };
+
+TEST_F(TooltipWindow, ShowsTheDesignsTooltipFontAndColours) {
+  DesignState& d = design_state();
+  const DesignState saved = d;
+  constexpr int32_t kText = 4, kBack = 12;
+  d.tooltip_text_color = kText;
+  d.tooltip_back_color = kBack;
+  d.settings.font_type = 24;
+  d.settings.font_height = 12;
+  set_obj_help_text(text_, u"Pump\\nValve");
+  rest_on_text();
+  show_tooltip(1);
+  const int32_t tip = tooltip_window();
+  ASSERT_GT(tip, 0);
+  window_rec* r = record(tip);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->tree->color, kBack);
+  for (obj_rec* o = r->tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    EXPECT_EQ(o->font_fcolor, kText);
+    EXPECT_EQ(o->font_type, 24);
+    EXPECT_EQ(o->font_height, 12);
+  }
+  // On the screen: the background fills most of the window, the lines are in the text colour.
+  area_rec areas;
+  ASSERT_EQ(calc_window_areas(r->tree, &areas), 0);
+  const QeRect& a = areas.rect[kAreaClient];
+  EXPECT_GT(count_colour(tip, kBack), a.w * a.h / 2);
+  EXPECT_GT(count_colour(tip, kText), 0);
+  show_tooltip(0);
+  d = saved;
+}
+
+TEST_F(TooltipWindow, HoldsThePointerCaptureWhileShownAndIsNeverActivated) {
+  platform::Display* d = screen_state().display.get();
+  const platform::WindowId focus = d->focus();
+  set_obj_help_text(text_, u"Help");
+  rest_on_text();
+  show_tooltip(1);
+  const platform::WindowId tip = platform::WindowId(tooltip_window());
+  ASSERT_NE(tip, platform::kNoWindow);
+  EXPECT_EQ(window_proc_state().popup_capture, tip);
+  EXPECT_EQ(d->capture(), tip);
+  EXPECT_EQ(nc_hit_test(tip, {0, 0}), kHtClient);
+  // The server's own releases leave the capture with the tooltip.
+  release_capture_unless_popup();
+  EXPECT_EQ(d->capture(), tip);
+  // Neither showing it nor clicking it activates it.
+  EXPECT_EQ(d->focus(), focus);
+  EXPECT_EQ(mouse_activation(tip, 1), kMouseNoActivate);
+  EXPECT_EQ(d->focus(), focus);
+  show_tooltip(0);
+  EXPECT_EQ(window_proc_state().popup_capture, platform::kNoWindow);
+  EXPECT_EQ(d->capture(), platform::kNoWindow);
+}
 
 TEST_F(TooltipWindow, HelpTextsSplitAtNewlinesAndBackslashN) {
   struct Case {

@@ -591,6 +591,26 @@ TEST_F(ObjectChanges, RelayoutOfChildren) {
   EXPECT_EQ(z->width, 2);
 }
 
+TEST_F(ObjectChanges, AMovedObjectTakesItsPlaceInTheDrawingOrder) {
+  // Two texts of equal size: the higher one is drawn first.
+  for (int32_t n : {60, 61}) ASSERT_EQ(obj_insert(tree_, QE_TEXT, 0, n, nullptr, -1, -1), n);
+  auto place = [&](int32_t n, int32_t y) {
+    obj_rec* o = find_obj(tree_, n);
+    o->x = 10, o->y = y, o->width = 40, o->height = 10;
+  };
+  place(60, -250);
+  place(61, -270);
+  ASSERT_NE(sort_tree(find_obj(tree_, -1)), nullptr);
+  auto index = [&](int32_t n) { return find_obj(tree_, n) - find_obj(tree_, -1); };
+  ASSERT_LT(index(60), index(61));
+  // Command 76 moves the first below the second: the tree is in the new order.
+  Object d = *find_obj(tree_, 60);
+  d.y = -290;
+  ASSERT_EQ(apply(60, d), 0);
+  EXPECT_GT(index(60), index(61));
+  EXPECT_EQ(find_obj(tree_, 60)->y, -290);
+}
+
 TEST_F(ObjectChanges, ResizeLayoutAnchors) {
   obj_rec* head = find_obj(tree_, -1);
   head->design_rect[2] = head->width, head->design_rect[3] = head->height;
