@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,7 +21,9 @@
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/x_probe_client.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/xvfb.h"
 // The client's API after the server's headers.
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
@@ -64,6 +67,8 @@ enum ProbeQuestion : int32_t {
   kTextIs,        // 1 when object kFilled[arg[2]] of window arg[1] holds its text
   kClientSize,    // window arg[1]'s client area: width | height << 16
   kVersionLoaded, // 1 while a resource of that name is loaded
+  kClientLeft,    // the screen position of window arg[1]'s client area
+  kClientTop,
 };
 
 bool ends_with(const char* s, const char* tail) {
@@ -101,6 +106,8 @@ int32_t probe(qe::Call& call) {
       const window_rec* w = window_of_pid(call.arg[1], call.arg[0] == kBoxOf ? is_box : is_version);
       return w ? w->window : -1;
     }
+    case kClientLeft:
+    case kClientTop: return client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kVersionLoaded:
       for (int32_t n = 0; n < rsc_slot_count(); ++n)
         if (const rsc_rec* r = rsc_slot(n); r && r->name && ends_with(r->name, kVersionName)) return 1;
@@ -144,6 +151,9 @@ QE_CHILD(error_dialog_server) {
   run_fixture_server(build_fixture);
   return 0;
 }
+
+// The server on the test's Xvfb, reading its input.
+QE_CHILD(x_dialog_server) { run_probe_server(probe); }
 
 // The same server on a display in memory narrower than 600 pixels.
 QE_CHILD(narrow_dialog_server) {
@@ -269,6 +279,23 @@ TEST_F(ErrorDialogClient, TheBoxOfAFailingRequestAnswersContinueOrCancel) {
     }
     EXPECT_EQ(exit_code(wait_child(client, 20000)), c.exit);
   }
+}
+
+class ErrorDialogInput : public XProbeClient {};
+
+TEST_F(ErrorDialogInput, EscapeTypedIntoTheBoxCancelsAndEndsTheProgram) {
+  start("edx", "x_dialog_server", "dlgwatch", "watching", kStackSize);
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t client = spawn_child("erring_client", {"call"});
+  ASSERT_GT(client, 0);
+  int32_t box = -1;
+  for (int k = 0; k < 400 && (box = ask(kBoxOf, client)) < 0; ++k) usleep(50000);
+  ASSERT_GT(box, 0);
+  // The box may stand partly off the screen: the pointer goes to a point of it on the screen.
+  const int32_t left = ask(kClientLeft, box), top = ask(kClientTop, box);
+  run_output({"xdotool", "mousemove", std::to_string(std::max(left + 20, 1)), std::to_string(std::max(top + 20, 1)),
+              "key", "Escape"});
+  EXPECT_EQ(exit_code(wait_child(client, 20000)), 1);
 }
 
 TEST_F(ErrorDialogClient, TheDialogTextNamesTheResourceFile) {
