@@ -198,22 +198,24 @@ QE_CHILD(erring_client) {
   return failed ? 0 : kWrongResult;
 }
 
-// A client showing the version window of the installation argv[0] ("": none
-// to be found); ends with 0 when the call answered as expected and left the
-// caller's resource current and the version form freed.
+// A client showing the version window of the installation argv[0]; ends with
+// 0 when the call answered 0 and left the caller's resource current and the
+// version form freed. With "" it stays unconnected (connecting puts the
+// server's own folder on PATH, which names an installation) and finds none:
+// 0 when the call answered -1.
 QE_CHILD(version_client) {
   const std::string install = argv[0];
   if (install.empty()) {
     unsetenv("SARVINT9");
     setenv("PATH", "/usr/bin:/bin", 1);
-  } else {
-    setenv("SARVINT9", install.c_str(), 1);
+    return qe_version_dialog("Pump station", u"Version 7.4", "Built today", -1, -1, 0) == -1 ? 0 : kWrongResult;
   }
+  setenv("SARVINT9", install.c_str(), 1);
   if (!connect_as("versioner")) return kNoConnection;
   const int caller = qe_rs_creatA("callers_panel");
   const int r = qe_version_dialog("Pump station", u"Version 7.4", "Built today", -1, -1, 0);
   int code = 0;
-  if (r != (install.empty() ? -1 : 0)) code = kWrongResult;
+  if (r != 0) code = kWrongResult;
   else if (qe_rs_name() != caller) code = kResourceNotBack;
   else if (ask(kVersionLoaded) != 0) code = kVersionStillLoaded;
   qe_deinit_appl();
@@ -362,8 +364,7 @@ TEST_F(ErrorDialogClient, TheVersionWindowIsFilledShownAndFreedAfterOk) {
   }
 }
 
-TEST_F(ErrorDialogClient, WithoutAnInstallationTheVersionWindowIsRefused) {
-  start("error_dialog_server");
+TEST(VersionDialog, WithoutAnInstallationTheVersionWindowIsRefused) {
   const pid_t client = spawn_child("version_client", {""});
   ASSERT_GT(client, 0);
   EXPECT_EQ(exit_code(wait_child(client, 20000)), 0);
