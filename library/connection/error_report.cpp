@@ -313,7 +313,8 @@ void show_error_dialog(const std::u16string& text) {
   const int answer = error_box(text.c_str());
   if (formatting & 1) qe_set_text_formating(1);
   if (answer == QE_CANCEL_BOX) cancel_task();
-  if (answer != QE_CANCEL_BOX && answer != QE_CONTINUE_BOX) qe_dll_printf("%s\n", plain_text(text).c_str());
+  const bool answered = answer <= QE_CANCEL_BOX && answer >= QE_NO_BOX;
+  if (!answered) qe_dll_printf("%s\n", plain_text(text).c_str());
 }
 
 }  // namespace
