@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -12,11 +13,17 @@
 #include "library/transport/client_state.h"
 #include "library/transport/command_table.h"
 #include "library/trace/debug_channel.h"
+#include "library/connection/connect.h"
 #include "library/connection/display_name.h"
 #include "library/core/heap.h"
 #include "library/connection/last_error.h"
 #include "library/core/modules.h"
+#include "library/events/events.h"
+#include "library/objects/objects.h"
+#include "library/objects/standin_dialogs.h"
+#include "library/objects/windows.h"
 #include "library/text/text.h"
+#include "library/text/text_internal.h"
 #include "library/trace/trace.h"
 
 namespace qe {
@@ -29,6 +36,8 @@ constexpr int kWideScreen = 600;
 constexpr size_t kQuoteCut = 50;
 constexpr qe_wchar kCtrlMark = 0xFFFF;
 constexpr qe_wchar kLabelOn = 58, kLabelOff = 56;
+constexpr int kErrorSymbol = 32779;
+constexpr int32_t kDrawDialogbox = 160;
 
 constexpr std::array<const char*, kLastModule + 1> kModules = {
     "",         "main",     "alloc",    "changes",  "deinit",   "f_draw",   "f_redraw", "get_fkt",
@@ -42,6 +51,7 @@ struct ErrorState {
   int mode = 0;
   qe_error_callback callback = nullptr;
   int nesting = 0;
+  int quiet = 0;  // the dialog's own look-ups run: their failures are only noted
 };
 
 ErrorState& state() {
@@ -153,6 +163,14 @@ ErrorContext current_error_context() {
     c.display.assign(table[own].display, strnlen(table[own].display, sizeof table[own].display));
     c.resource = table[own].current_resource;
   }
+  if (!client().connected) return c;
+  ErrorState& s = state();
+  ++s.quiet;
+  int width = 0, height = 0;
+  if (qe_get_screen_size(&width, &height) >= 0 && width > 0) c.screen_width = width;
+  char file[2048];
+  if (c.resource != -1 && qe_get_rsc_string(static_cast<int>(c.resource), file) >= 0) c.resource_file = file;
+  --s.quiet;
   return c;
 }
 
@@ -259,6 +277,48 @@ bool read_error_record(qe_error_record* out) {
 
 int error_dialog_nesting() { return state().nesting; }
 
+namespace {
+
+int32_t g_kill_task_word = -1;
+
+int error_box(const qe_wchar* text, ...) {
+  va_list none;
+  va_start(none, text);
+  const int answer = __qe_dialogbox(text, 1, kErrorSymbol, kBoxCancel, kBoxContinue, -1, none);
+  va_end(none);
+  return answer;
+}
+
+// Cancel: a local task leaves and ends; a display-link task, or one the table
+// does not hold, has the index reached noted and goes on.
+void cancel_task() {
+  task_entry* table = qe_get_task_table();
+  const int32_t max = table ? qe_get_max_tasks() : 0;
+  const int32_t pid = qe_dll_getpid();
+  int32_t index = 1;
+  while (index < max && table[index].pid != pid) ++index;
+  if (index < max && table[index].link_owner == -1) {
+    qe_deinit_appl();
+    // The user broke the program off: a failure, never reported as success.
+    fatal_exit(1);
+  }
+  if (qe_kill_tasK) *qe_kill_tasK = index;
+}
+
+// Shows the dialog text in the message box with Cancel and Continue; a box
+// that cannot be drawn leaves the text on the debug output.
+void show_error_dialog(const std::u16string& text) {
+  const int formatting = qe_set_text_formating(-1);
+  qe_set_text_formating(0);
+  const int answer = error_box(text.c_str());
+  if (formatting & 1) qe_set_text_formating(1);
+  if (answer == QE_CANCEL_BOX) cancel_task();
+  const bool answered = answer <= QE_CANCEL_BOX && answer >= QE_NO_BOX;
+  if (!answered) qe_dll_printf("%s\n", plain_text(text).c_str());
+}
+
+}  // namespace
+
 void file_id_error_dialog(const char* function_text, const char* message) {
   // Only a connected client task shows it; the server and unconnected
   // programs have the protocol line alone.
@@ -269,9 +329,7 @@ void file_id_error_dialog(const char* function_text, const char* message) {
   const std::u16string error = label("Error: ") + widen(message);
   std::u16string text =
       error_dialog_text(current_error_context(), nullptr, nullptr, -1, nullptr, function.c_str(), error.c_str());
-  // The dialog box comes with the display layer; meanwhile the text goes to
-  // the debug output.
-  qe_dll_printf("%s\n", plain_text(text).c_str());
+  show_error_dialog(text);
   --s.nesting;
 }
 
@@ -279,6 +337,10 @@ int32_t api_error_message(request_header* reply) {
   ErrorState& s = state();
   qe_error_record record;
   read_error_record(&record);
+  if (s.quiet > 0) {
+    reply->count = -1;
+    return -1;
+  }
   if (s.mode & QE_ERROR_NOTE) {
     qe_set_last_error(record.error & 0xffff);
     reply->count = -1;
@@ -298,10 +360,11 @@ int32_t api_error_message(request_header* reply) {
     s.callback(&copy);
     reply->count = -1;
     result = -1;
-  } else {
-    // The dialog box comes with the display layer; meanwhile the text goes to
-    // the debug output and the call goes on as after "continue".
+  } else if (record.command == kDrawDialogbox) {
+    // The box itself failed: another box would fail the same way.
     qe_dll_printf("%s\n", plain_text(text).c_str());
+  } else {
+    show_error_dialog(text);
   }
   --s.nesting;
   if (result == kFailureAfterDialog) qe_write_protoA("%creturn = %ld", QE_PROTO_EXIT, static_cast<long>(result));
@@ -315,6 +378,8 @@ void restore_error_action(int mode) { state().mode = mode; }
 using namespace qe;
 
 extern "C" {
+
+QE_API int32_t* qe_kill_tasK = &g_kill_task_word;
 
 QE_API int qe_error_action(int mode, qe_error_callback callback) {
   ErrorState& s = state();

@@ -28,6 +28,11 @@ typedef struct qe_error_record {
 
 typedef int (*qe_error_callback)(qe_error_record* record);
 
+/* The word where Cancel in the API error dialog notes the task-table index it
+   reached when the task does not end (a display-link task, or one the table
+   does not hold); -1 until then. A program may point it elsewhere. */
+QE_API extern int32_t* qe_kill_tasK;
+
 /* Returns the previous mode; -1 only reads it. Otherwise sets the mode and,
    when bit 1 is set, the callback. */
 QE_API int qe_error_action(int mode, qe_error_callback callback);

@@ -109,6 +109,13 @@ QE_API int qe_set_task_iconnameA(const char* name);
 QE_API int qe_set_language(int a, int b, int c);
 QE_API int qe_change_language(int language);
 
+/* The version window from the installation's RSC/version: the title (8-bit;
+   empty: the text of object icon_obj >> 16 of the icon's tree), the version
+   (16-bit) and the build line (8-bit) until OK or close. 0, or -1 without a
+   resource directory or when the form cannot be loaded. */
+QE_API int qe_version_dialog(const char* text, const qe_wchar* text16, const char* text8, int icon_rsc,
+                             int icon_tree, int icon_obj);
+
 /* Library-only calls. */
 /* The low byte goes into the server's task entry; returns value. */
 QE_API int qe_set_framegrabber(int value);

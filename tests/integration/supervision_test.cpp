@@ -16,6 +16,7 @@
 #include "library/connection/error_report.h"
 #include "library/connection/last_error.h"
 #include "library/core/programs.h"
+#include "library/events/events.h"
 #include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
@@ -342,8 +343,9 @@ TEST(ErrorActions, NoteCallbackAndDialog) {
   EXPECT_EQ(g_seen.count, 2);
   EXPECT_EQ(g_seen.args[0], static_cast<int32_t>(outside));
 
-  // Without a dialog box yet the text goes to the debug output; the call fails.
+  // The dialog: Continue, queued before the call, lets the call fail and go on.
   qe_error_action(0, nullptr);
+  ASSERT_GE(qe_send_task_event(qe_getpid(), QE_CONTINUE_BOX), 0);
   EXPECT_EQ(_qe_set_fkt(kScreenSize, 2, outside, intptr_t{0}), QE_FAILURE);
   qe_error_action(before, nullptr);
   qe_deinit_appl();
