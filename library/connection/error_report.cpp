@@ -308,10 +308,15 @@ void cancel_task() {
 // Shows the dialog text in the message box with Cancel and Continue; a box
 // that cannot be drawn leaves the text on the debug output.
 void show_error_dialog(const std::u16string& text) {
+  // Requests of the box itself that fail are only noted: another box for
+  // them would fail the same way, over and over.
+  ErrorState& s = state();
+  ++s.quiet;
   const int formatting = qe_set_text_formating(-1);
   qe_set_text_formating(0);
   const int answer = error_box(text.c_str());
   if (formatting & 1) qe_set_text_formating(1);
+  --s.quiet;
   if (answer == QE_CANCEL_BOX) cancel_task();
   const bool answered = answer <= QE_CANCEL_BOX && answer >= QE_NO_BOX;
   if (!answered) qe_dll_printf("%s\n", plain_text(text).c_str());
@@ -324,6 +329,7 @@ void file_id_error_dialog(const char* function_text, const char* message) {
   // programs have the protocol line alone.
   if (!client().connected || qe_get_task_table_id() < 1) return;
   ErrorState& s = state();
+  if (s.quiet > 0) return;
   ++s.nesting;
   const std::u16string function = widen(function_text) + u"\n";
   const std::u16string error = label("Error: ") + widen(message);

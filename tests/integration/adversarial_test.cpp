@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/core/fifo.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
@@ -56,6 +57,7 @@ QE_CHILD(adv_caller) {
 // that is no design: the server takes every chunk before it finds out).
 QE_CHILD(adv_bulk_caller) {
   if (connect_as("bulk") < 1) return 2;
+  qe_error_action(QE_ERROR_NOTE, nullptr);  // the junk fails to load; no box waits for an answer
   std::vector<char> junk(200000, 0);
   qe_rs_load_ext("junk", 0, QE_RS_LOAD_MEMORY, static_cast<int32_t>(junk.size()), 0, 0, 0, 0, 0, junk.data(),
                  nullptr, nullptr);
@@ -69,6 +71,7 @@ QE_CHILD(adv_bulk_caller) {
 // from it stops the process while the server waits for that chunk.
 QE_CHILD(adv_big_loader) {
   if (connect_as("loader") < 1) return 2;
+  qe_error_action(QE_ERROR_NOTE, nullptr);
   const size_t size = size_t{64} << 20;
   void* junk = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (junk == MAP_FAILED || mprotect(static_cast<char*>(junk) + size / 2, size / 2, PROT_NONE) != 0) return 3;

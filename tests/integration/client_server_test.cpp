@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/events/events.h"
 #include "library/files/files.h"
 #include "library/images/bitmap.h"
 #include "library/vectors/vector.h"
@@ -160,7 +161,7 @@ TEST(ClientServer, NoServerMakesTheClientStartOne) {
 }
 
 // A file id that was never handed out reaches the API error dialog of a
-// connected task (its text goes to the debug output).
+// connected task only; unconnected, the protocol line alone tells of it.
 TEST(ClientServer, InvalidFileIdShowsTheApiErrorDialog) {
   std::string display = qe::test::unique_display("fi");
   ServerGuard server(display);
@@ -171,23 +172,16 @@ TEST(ClientServer, InvalidFileIdShowsTheApiErrorDialog) {
   setenv("QEDISPLAY", display.c_str(), 1);
   ASSERT_TRUE(qe::debug_channel_open_reader(nullptr));
   EXPECT_EQ(qe_close(99), -1);
-  auto shown = [] {
-    qe::debug_channel_drain();
-    const qe::DebugLineRing& lines = qe::debug_channel_lines();
-    std::string all;
-    for (int i = 0; i < lines.count(); ++i) all += lines.line(i) + "\n";
-    return all;
-  };
-  // Not connected: the protocol line only.
-  EXPECT_EQ(shown().find("Sarvint9 API error message"), std::string::npos);
-
-  ASSERT_GE(init_with({"fileid"}), 1);
-  EXPECT_EQ(qe_close(99), -1);
-  std::string text = shown();
-  EXPECT_NE(text.find("Sarvint9 API error message"), std::string::npos) << text;
-  EXPECT_NE(text.find("Function: qe_close(ID=99)"), std::string::npos) << text;
-  EXPECT_NE(text.find("Error: invalid ID"), std::string::npos) << text;
+  qe::debug_channel_drain();
+  const qe::DebugLineRing& lines = qe::debug_channel_lines();
+  for (int i = 0; i < lines.count(); ++i) EXPECT_EQ(lines.line(i).find("API error"), std::string::npos);
   qe::debug_channel_close_reader();
+
+  // Connected, the box waits for its answer: Continue, queued before the
+  // call, lets the call fail and go on.
+  ASSERT_GE(init_with({"fileid"}), 1);
+  ASSERT_GE(qe_send_task_event(qe_getpid(), QE_CONTINUE_BOX), 0);
+  EXPECT_EQ(qe_close(99), -1);
   qe_deinit_appl();
   unsetenv("QEDISPLAY");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
 #include "tests/server/objects/rsc_fixture.h"
@@ -64,6 +65,7 @@ QE_CHILD(leaker) {
 // it all before it finds out) and leaves.
 QE_CHILD(big_loader) {
   if (connect_as("loader") < 1) return 2;
+  qe_error_action(QE_ERROR_NOTE, nullptr);  // the junk fails to load; no box waits for an answer
   std::vector<char> junk(static_cast<size_t>(std::atol(argv[0])) * kMiB, 0);
   int id = qe_rs_load_ext("junk", 0, QE_RS_LOAD_MEMORY, static_cast<int32_t>(junk.size()), 0, 0, 0, 0, 0, junk.data(),
                           nullptr, nullptr);

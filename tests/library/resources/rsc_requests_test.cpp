@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/resources/resources.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
@@ -124,7 +125,9 @@ TEST_F(ResourceClient, LoadChangeSaveAndFreeFromAWorkingDirectory) {
   EXPECT_EQ(qe_rs_free(id), 1);
   EXPECT_EQ(qe_rs_name(), -1);  // asked of the server again: no window chooses one
   EXPECT_EQ(qe_rs_free(second), 1);
+  const int action = qe_error_action(QE_ERROR_NOTE, nullptr);  // no box waits for an answer
   EXPECT_EQ(qe_rs_loadA("missing.rsc"), -1);
+  qe_error_action(action, nullptr);
 }
 
 TEST_F(ResourceClient, LoadFromMemoryInChunksPlainAndPacked) {
