@@ -97,6 +97,9 @@ TEST_P(ScreenPixels, SourceFollowsTheDrawingState) {
       {"a paint of the lower window", Current::Lower, false, true, kRed, kWhite, kBlack},
   };
   const int32_t depth = GetParam() == 8 ? 8 : 32;
+  // A capture held while the screen is copied is neither taken nor ended.
+  platform::Display& display = *screen_state().display;
+  ASSERT_TRUE(display.capture_pointer(lower_));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GE(select_window_dc(c.current == Current::Lower ? lower_ : upper_), 0);
@@ -118,6 +121,7 @@ TEST_P(ScreenPixels, SourceFollowsTheDrawingState) {
     EXPECT_EQ(bmp_pixel(bmp, 60, 60), c.covered);
     EXPECT_EQ(bmp_pixel(bmp, 120, 120), c.beyond);
     mem_free(bmp);
+    EXPECT_EQ(display.capture(), lower_);
 
     t.suspended = 0;
     t.paint_dc = nullptr;
