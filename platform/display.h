@@ -321,7 +321,11 @@ class Display {
   bool set_size_limits(WindowId w, Size min, Size max);
   bool set_enabled(WindowId w, bool enabled);  // a disabled window gets no input
   bool set_no_activate(WindowId w, bool no_activate);
-  bool set_opacity(WindowId w, uint8_t alpha);  // 255: opaque
+  // The whole window's opacity, 255 opaque. X11 hands it to the compositor
+  // (_NET_WM_WINDOW_OPACITY). The display in memory composes it itself: each
+  // channel shows (window x alpha + beneath x (255 - alpha)) / 255, rounded to
+  // the nearest; at 8 bits, as without a compositor, it is not shown.
+  bool set_opacity(WindowId w, uint8_t alpha);
   // SetWindowRgn: the window shows only inside `shape` (client coordinates);
   // null removes the shape.
   bool set_shape(WindowId w, const Region* shape);

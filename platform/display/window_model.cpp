@@ -285,7 +285,7 @@ std::optional<Rect> WindowModel::update_rect(WindowId w) const {
 std::vector<WindowModel::View> WindowModel::visible_views() const {
   std::vector<View> out;
   for (const auto& p : windows_)
-    if (mapped(*p)) out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr});
+    if (mapped(*p)) out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr, p->opacity});
   return out;
 }
 

@@ -131,6 +131,7 @@ class WindowModel {
     Rect client;
     const Surface* store;
     const Region* shape;  // client coordinates; null: the whole client
+    uint8_t opacity;      // 255 opaque
   };
   std::vector<View> visible_views() const;
 

@@ -21,6 +21,17 @@ uint32_t quantise_565(uint32_t xrgb) {
   return 0xff000000u | r8 << 16 | g8 << 8 | b8;
 }
 
+// A window of opacity `alpha` over the frame's row, as a compositing manager
+// shows it: each channel (window x alpha + beneath x (255 - alpha)) / 255,
+// rounded to the nearest.
+void blend_row(uint8_t* frame, const uint8_t* window, int32_t n, uint8_t alpha) {
+  const uint32_t a = alpha, rest = 255 - alpha;
+  for (int32_t i = 0; i < n * 4; ++i) {
+    if (i % 4 == 3) continue;  // the unused byte of Xrgb8888
+    frame[i] = uint8_t((window[i] * a + frame[i] * rest + 127) / 255);
+  }
+}
+
 class MemoryBackend final : public DisplayBackend {
  public:
   explicit MemoryBackend(const MemoryConfig& c) : config_(c) {
@@ -74,6 +85,9 @@ class MemoryBackend final : public DisplayBackend {
   }
   void set_title(WindowId, std::u16string_view) override {}
   void set_minimized(WindowId, bool, const Rect& client) override { compose(client); }
+  void set_opacity(WindowId w, uint8_t) override {
+    if (auto r = model_->client_rect(w)) compose(*r);
+  }
   void set_shape(WindowId w, const Region*) override {
     if (auto r = model_->client_rect(w)) compose(*r);
   }
@@ -128,11 +142,15 @@ class MemoryBackend final : public DisplayBackend {
         shown.translate(v.client.left, v.client.top);
       }
       shown.intersect(v.client.intersected(r));
+      // A palette frame has no compositor: its windows show opaque.
+      const bool blend = v.opacity != 255 && frame_->format() == PixelFormat::Xrgb8888;
       for (const Rect& part : shown.rects())
-        for (int32_t y = part.top; y < part.bottom; ++y)
-          std::memcpy(frame_->row(y) + size_t(part.left) * bpp,
-                      v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp,
-                      size_t(part.width()) * bpp);
+        for (int32_t y = part.top; y < part.bottom; ++y) {
+          uint8_t* to = frame_->row(y) + size_t(part.left) * bpp;
+          const uint8_t* from = v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp;
+          if (blend) blend_row(to, from, int32_t(part.width()), v.opacity);
+          else std::memcpy(to, from, size_t(part.width()) * bpp);
+        }
     }
     if (config_.depth == 16) {
       for (int32_t y = r.top; y < r.bottom; ++y) {

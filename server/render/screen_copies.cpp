@@ -1,6 +1,7 @@
 #include "server/render/screen_copies.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,8 +31,8 @@ void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); 
 void put32(uint8_t* p, uint32_t v) { put16(p, v), put16(p + 2, v >> 16); }
 
 struct BmpLayout {
-  int32_t bits, colours, line;
-  int64_t image, offset;
+  int32_t bits, colours;
+  int64_t line, image, offset;
 };
 
 BmpLayout layout_for(int32_t w, int32_t h, int32_t bits) {
@@ -44,7 +45,9 @@ BmpLayout layout_for(int32_t w, int32_t h, int32_t bits) {
   return l;
 }
 
-std::vector<uint8_t> headers(const BmpLayout& l, int32_t w, int32_t h) {
+// With `collected`, an 8-bit table holds the colours the screen reads
+// collected; else it is the server palette's.
+std::vector<uint8_t> headers(const BmpLayout& l, int32_t w, int32_t h, const ScreenColours* collected) {
   std::vector<uint8_t> out(size_t(l.offset), 0);
   uint8_t* p = out.data();
   p[0] = 'B', p[1] = 'M';
@@ -58,7 +61,8 @@ std::vector<uint8_t> headers(const BmpLayout& l, int32_t w, int32_t h) {
   put32(p + 34, uint32_t(l.image));
   put32(p + 38, kResolution);
   put32(p + 42, kResolution);
-  if (l.colours) copy_palette_rgbquad(p + 54, l.colours);
+  if (collected && l.colours == 256) std::memcpy(p + 54, collected->table.data(), 4 * 256);
+  else if (l.colours) copy_palette_rgbquad(p + 54, l.colours);
   for (int32_t i = 0; i < l.colours; ++i) p[54 + 4 * i + 3] = 0;
   return out;
 }
@@ -102,6 +106,15 @@ class Sink {
     file_ = nullptr;
     return good;
   }
+  // Writes over the start of what was written.
+  bool rewrite(const uint8_t* p, size_t n) {
+    if (block_) {
+      std::memcpy(block_, p, n);
+      return true;
+    }
+    return std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(p, 1, n, file_) == n &&
+           std::fseek(file_, 0, SEEK_END) == 0;
+  }
   uint8_t* release() { return std::exchange(block_, nullptr); }
 
  private:
@@ -110,13 +123,13 @@ class Sink {
   size_t at_ = 0;
 };
 
-bool write_pixels(Sink& sink, const BmpLayout& l, int32_t x, int32_t y, int32_t w, int32_t h) {
-  const display_rec* shadow = cur_shadow_display;
-  if (shadow && shadow->pixels && shadow->pixels_size == l.image)
-    return sink.write(shadow->pixels, size_t(l.image));
+// The screen's rows in bands. The pointer keeps whatever capture it has: the
+// reads end before any input is looked at, and an X grab would reach the
+// whole session.
+bool write_screen_rows(Sink& sink, const BmpLayout& l, int32_t x, int32_t y, int32_t w, int32_t h) {
   const ScreenState& s = screen_state();
   const int32_t f = l.bits == 8 || (s.bits >= 8 && !s.palette_display) ? 1 : 2;
-  const int32_t band = std::max(1, kBandBytes / (l.line * f));
+  const int32_t band = int32_t(std::max<int64_t>(1, kBandBytes / (l.line * f)));
   std::vector<uint8_t> buffer(size_t(l.line) * size_t(std::min(band, h)) * size_t(f));
   for (int32_t done = 0; done < h; done += band) {
     const int32_t rows = std::min(band, h - done);
@@ -133,12 +146,25 @@ intptr_t write_screen_bmp(int32_t x, int32_t y, int32_t w, int32_t h, const char
   if (w < 1 || h < 1) return 0;
   x = std::max(x, 0), y = std::max(y, 0);
   const BmpLayout l = layout_for(w, h, output_depth(depth));
+  // The sizes of a BMP's header are 32-bit: a larger copy is not begun.
+  if (l.offset + l.image > INT32_MAX) return mode == kScreenCopyMemory ? 0 : -1;
   draw_env* saved = alloc_env();
   Sink sink(target, mode, l.offset + l.image);
   bool good = sink.ok();
   if (good) {
-    const std::vector<uint8_t> head = headers(l, w, h);
-    good = sink.write(head.data(), head.size()) && write_pixels(sink, l, x, y, w, h);
+    // A current shadow display of the image's size gives its own pixels,
+    // which index the server palette.
+    const display_rec* shadow = cur_shadow_display;
+    const bool own = shadow && shadow->pixels && shadow->pixels_size == l.image;
+    ScreenColourCollection collection;
+    const ScreenColours* colours = own ? nullptr : &collection.colours();
+    std::vector<uint8_t> head = headers(l, w, h, colours);
+    good = sink.write(head.data(), head.size()) &&
+           (own ? sink.write(shadow->pixels, size_t(l.image)) : write_screen_rows(sink, l, x, y, w, h));
+    if (good && colours && l.bits == 8 && colours->count > 16) {
+      head = headers(l, w, h, colours);
+      good = sink.rewrite(head.data(), head.size());
+    }
   }
   good = sink.finish() && good;
   free_env(saved);

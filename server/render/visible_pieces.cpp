@@ -462,6 +462,8 @@ void set_window_state(window_rec* w, int32_t state) {
   if (state != 0) last_windows()[w->task] = w->window;
 }
 
+void note_task_last_window(int32_t task, int32_t window) { last_windows()[task] = window; }
+
 int32_t task_last_window(int32_t task) {
   const auto it = last_windows().find(task);
   return it == last_windows().end() ? 0 : it->second;

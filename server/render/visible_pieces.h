@@ -105,8 +105,10 @@ void reset_draw_origin();
 // Stores the window's display state (0 normal, 2 minimised, 7 always shown);
 // a non-zero state also makes it its task's last window.
 void set_window_state(window_rec* w, int32_t state);
-// The window the task's windows last changed state in; 0 none.
+// The window the task's windows last changed state in, or last drawn into;
+// 0 none.
 int32_t task_last_window(int32_t task);
+void note_task_last_window(int32_t task, int32_t window);
 
 // The width by which an object's frame insets its covering rectangle.
 int32_t object_frame_inset(const obj_rec* o);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/trace/debug_channel.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
@@ -109,7 +110,10 @@ int32_t select_window_dc(platform::WindowId window) {
   apply_selections();
   set_window_origin(r.records[size_t(index)]);
   sync_screen_target();
-  return index == 0 ? -1 : 1;
+  if (index == 0) return -1;
+  // An auxiliary window does not count as the task's own.
+  if (r.records[size_t(index)].aux_mode == 0) note_task_last_window(current_task(), int32_t(window));
+  return 1;
 }
 
 platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t,

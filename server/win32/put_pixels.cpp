@@ -1,7 +1,9 @@
 #include "server/win32/put_pixels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "server/forms/draw_env.h"
@@ -9,8 +11,11 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/vector/image_put.h"
+#include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/windows.h"
+#include "server/win32/windows_palette.h"
 
 namespace qe {
 namespace {
@@ -46,17 +51,55 @@ void blend_alpha(platform::Canvas& c, platform::Point at, const Source& s, int32
   c.alpha_blend(at, *tmp, platform::Rect::from_xywh(0, 0, w, h));
 }
 
+platform::WindowId drawn_window() {
+  const WindowRecords& r = window_records();
+  return r.current > 0 && r.current < r.count ? r.records[size_t(r.current)].window : 0;
+}
+
+// Entries past the colour table's end show entry 0.
+int32_t within(int32_t entry, int32_t table_size) { return entry < table_size ? entry : 0; }
+
+// The palette entries that images of palette indices reach on the palette
+// display: every fixed colour, and up to the highest entry allocated since.
+int32_t palette_table_size() {
+  const ServerPalette& p = server_palette();
+  for (int32_t i = 255; i >= kFixedColors; --i)
+    if (p.use_counts[size_t(i)]) return i + 1;
+  return kFixedColors;
+}
+
+// On the palette display 8-bit pixels stay palette indices (the window's
+// palette slots, which palette animation reaches).
+void copy_palette_indices(platform::Canvas& c, platform::Point at, const Source& s, int32_t sx, int32_t sy,
+                          int32_t w, int32_t h, const uint8_t* colour_map) {
+  const platform::WindowId window = drawn_window();
+  const int32_t size = palette_table_size();
+  std::array<std::optional<platform::Color>, 256> colour_of{};
+  for (int32_t k = 0; k < h; ++k) {
+    const uint8_t* in = s.row(sy, k, h) + size_t(sx);
+    for (int32_t i = 0; i < w; ++i, ++in) {
+      auto& colour = colour_of[*in];
+      if (!colour) colour = windows_color(window, within(colour_map ? colour_map[*in] : *in, size));
+      c.set_pixel({at.x + i, at.y + k}, *colour);
+    }
+  }
+}
+
+// Other pixels become RGB: 16 server colours for depths up to 6, the server
+// palette through the colour map for 8 bits.
 void copy_pixels(platform::Canvas& c, platform::Point at, const Source& s, int32_t sx, int32_t sy, int32_t w,
-                 int32_t h, const uint8_t* colour_map) {
+                 int32_t h, int32_t depth, const uint8_t* colour_map) {
   auto tmp = platform::Surface::create(platform::PixelFormat::Xrgb8888, {w, h});
   if (!tmp) return;
   const auto& palette = server_palette().entries;
+  const bool sixteen = depth <= 6;
   for (int32_t k = 0; k < h; ++k) {
     const uint8_t* in = s.row(sy, k, h) + size_t(sx) * size_t(s.bytes_per_pixel);
     for (int32_t i = 0; i < w; ++i, in += s.bytes_per_pixel) {
       platform::Rgb rgb;
       if (s.bytes_per_pixel == 1) {
-        const auto& e = palette[colour_map ? colour_map[in[0]] : in[0]];
+        const int32_t entry = sixteen ? within(in[0], 16) : colour_map ? colour_map[in[0]] : in[0];
+        const auto& e = palette[size_t(entry)];
         rgb = {e[2], e[1], e[0], 255};
       } else {
         rgb = {in[2], in[1], in[0], 255};
@@ -94,7 +137,8 @@ void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t
   const DrawTargets& t = draw_targets();
   const platform::Point at{x - t.origin_x, t.origin_y - (y + h - 1)};
   if (alpha) blend_alpha(*c, at, s, sx, sy, w, h);
-  else copy_pixels(*c, at, s, sx, sy, w, h, colour_map);
+  else if (bpp == 1 && depth > 6 && screen_state().palette_display) copy_palette_indices(*c, at, s, sx, sy, w, h, colour_map);
+  else copy_pixels(*c, at, s, sx, sy, w, h, depth, colour_map);
 }
 
 }  // namespace qe

@@ -72,6 +72,60 @@ TEST(DisplayMemory, UpperWindowCoversLowerAndUncoversOnDestroy) {
   EXPECT_TRUE(d->visible(lower));
 }
 
+// A translucent window over a white one: each channel shows
+// (window x alpha + 255 x (255 - alpha)) / 255, rounded to the nearest.
+TEST(DisplayMemory, WindowOpacityBlendsOverWhatLiesBeneath) {
+  struct Case {
+    uint8_t alpha;
+    Rgb window, shown;
+  } cases[] = {
+      {128, {0, 0, 0}, {127, 127, 127}},
+      {128, {255, 255, 255}, {255, 255, 255}},
+      {128, {64, 128, 200}, {159, 191, 227}},
+      {128, {255, 0, 0}, {255, 127, 127}},
+      {64, {0, 0, 0}, {191, 191, 191}},
+      {1, {0, 0, 0}, {254, 254, 254}},
+      {0, {0, 0, 0}, {255, 255, 255}},
+      {255, {64, 128, 200}, {64, 128, 200}},
+  };
+  auto d = display_open_memory();
+  const WindowId white = d->create_window(Rect::from_xywh(40, 40, 100, 100), WindowKind::Normal);
+  d->show(white, ShowCommand::Show);
+  d->client_canvas(white)->fill_rect(Rect::from_xywh(0, 0, 100, 100), Rgb{255, 255, 255});
+  // Half over the white window, half over the black desktop.
+  const WindowId glass = d->create_window(Rect::from_xywh(120, 60, 40, 20), WindowKind::Normal);
+  d->show(glass, ShowCommand::Show);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.alpha));
+    d->client_canvas(glass)->fill_rect(Rect::from_xywh(0, 0, 40, 20), c.window);
+    d->flush();
+    ASSERT_TRUE(d->set_opacity(glass, c.alpha));
+    EXPECT_EQ(screen_pixel(*d, 125, 70), c.shown);
+    const auto over_black = [&](uint8_t v) { return uint8_t((v * c.alpha + 127) / 255); };
+    EXPECT_EQ(screen_pixel(*d, 150, 70), (Rgb{over_black(c.window.r), over_black(c.window.g), over_black(c.window.b)}));
+    EXPECT_EQ(screen_pixel(*d, 100, 70), (Rgb{255, 255, 255})) << "beside the window";
+  }
+  // Drawing into the translucent window is blended as it is presented.
+  ASSERT_TRUE(d->set_opacity(glass, 128));
+  d->client_canvas(glass)->fill_rect(Rect::from_xywh(0, 0, 40, 20), Rgb{0, 0, 0});
+  d->flush();
+  EXPECT_EQ(screen_pixel(*d, 125, 70), (Rgb{127, 127, 127}));
+  ASSERT_TRUE(d->set_opacity(glass, 255));
+  EXPECT_EQ(screen_pixel(*d, 125, 70), (Rgb{0, 0, 0}));
+}
+
+TEST(DisplayMemory, EightBitDisplayShowsTranslucentWindowsOpaque) {
+  MemoryConfig c;
+  c.depth = 8;
+  auto d = display_open_memory(c);
+  const WindowId w = d->create_window(Rect::from_xywh(10, 10, 20, 20), WindowKind::Normal);
+  d->show(w, ShowCommand::Show);
+  d->client_canvas(w)->fill_rect(Rect::from_xywh(0, 0, 20, 20), Rgb{255, 255, 255});
+  d->flush();
+  ASSERT_TRUE(d->set_opacity(w, 128));
+  EXPECT_EQ(screen_pixel(*d, 15, 15), (Rgb{255, 255, 255}));
+}
+
 TEST(DisplayMemory, HiddenKindIsNeverShown) {
   auto d = display_open_memory();
   const WindowId w = d->create_window(Rect::from_xywh(0, 0, 1, 1), WindowKind::Hidden);

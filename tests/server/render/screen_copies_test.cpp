@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,6 +115,18 @@ TEST_F(ScreenCopies, FilesAndRefusals) {
   EXPECT_EQ(write_screen_bmp(0, 0, 0, 10, nullptr, -1, kScreenCopyMemory), 0);
   EXPECT_EQ(write_screen_bmp(0, 0, 10, -1, "/tmp/x.bmp", -1, kScreenCopyFile), 0);
   EXPECT_EQ(write_screen_bmp(0, 0, 10, 10, "/nonexistent-dir-of-the-test/a.bmp", -1, kScreenCopyFile), -1);
+  // Sizes no BMP header holds: nothing is begun.
+  EXPECT_EQ(write_screen_bmp(0, 0, INT32_MAX, 1, nullptr, -1, kScreenCopyMemory), 0);
+  EXPECT_EQ(write_screen_bmp(INT32_MAX, INT32_MAX, 40000, 40000, nullptr, 32, kScreenCopyMemory), 0);
+  const std::string huge = "/tmp/qe_screen_copy_huge_" + std::to_string(getpid()) + ".bmp";
+  EXPECT_EQ(write_screen_bmp(0, 0, 1 << 20, 1 << 12, huge.c_str(), 32, kScreenCopyFile), -1);
+  EXPECT_NE(access(huge.c_str(), F_OK), 0);
+  // Far off the screen: black.
+  auto* off = reinterpret_cast<uint8_t*>(write_screen_bmp(INT32_MAX - 5, INT32_MAX - 5, 10, 10, nullptr, 24,
+                                                          kScreenCopyMemory));
+  ASSERT_NE(off, nullptr);
+  for (int32_t i = 54; i < 54 + 32 * 10; ++i) ASSERT_EQ(off[i], 0) << i;
+  mem_free(off);
   const std::string path = "/tmp/qe_screen_copy_" + std::to_string(getpid()) + ".bmp";
   // Tall enough for several bands.
   ASSERT_EQ(write_screen_bmp(0, 0, 1024, 300, path.c_str(), -1, kScreenCopyFile), 0);

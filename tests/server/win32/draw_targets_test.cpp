@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "server/core/memory.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/display_rec.h"
@@ -235,6 +236,20 @@ TEST_F(DrawTargetsTest, ReadingPixelsSeesTheShadowWhileItIsDrawn) {
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(read_back(got, 1, 0, 0), pixel(24, 24)) << "the screen again once the shadow ended";
   mem_free(got);
+}
+
+TEST_F(DrawTargetsTest, SelectingAWindowMakesItTheTasksLastWindow) {
+  const int32_t task = current_task();
+  const platform::WindowId other = OpenWindow(200, 200, 50, 50, 0, kModeNormal, nullptr, 0);
+  const platform::WindowId aux = OpenWindow(300, 300, 50, 50, 0, kModeAux, nullptr, 0);
+  ASSERT_EQ(select_window_dc(other), 1);
+  EXPECT_EQ(task_last_window(task), int32_t(other));
+  ASSERT_EQ(select_window_dc(aux), 1);
+  EXPECT_EQ(task_last_window(task), int32_t(other)) << "an auxiliary window is not recorded";
+  ASSERT_EQ(select_window_dc(window_), 1);
+  EXPECT_EQ(task_last_window(task), int32_t(window_));
+  EXPECT_EQ(select_window_dc(0), -1);
+  EXPECT_EQ(task_last_window(task), int32_t(window_)) << "nor the hidden server window";
 }
 
 TEST_F(DrawTargetsTest, ParkedShadowComesBackWithItsOrigin) {
