@@ -1,6 +1,7 @@
 // Counted drawing objects, the pen of the line state and the colour setters.
 #include "server/win32/gdi_objects.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -115,9 +116,46 @@ platform::Canvas* current_canvas() {
   return s.display ? s.display->client_canvas(current_window()) : nullptr;
 }
 
+namespace {
+
+// The record of the current DC; none while a shadow canvas stands in for it
+// (nothing is remembered for a shadow DC).
+window_dc_rec* current_dc_record() {
+  WindowRecords& r = window_records();
+  if (g_shadow_canvas || r.current < 0 || r.current >= std::max(r.count, 1)) return nullptr;
+  return &r.records[size_t(r.current)];
+}
+
+// A window's DC holds the stock objects until the server's first selection
+// into it: that is what its record gives back, never the object another
+// window had selected before.
+void remember_first_selection() {
+  window_dc_rec* rec = current_dc_record();
+  if (!rec) return;
+  if (!rec->previous_pen) rec->previous_pen = kStockPen;
+  if (!rec->previous_brush) rec->previous_brush = kStockBrush;
+  if (!rec->previous_font) rec->previous_font = kStockFont;
+}
+
+}  // namespace
+
+void give_back_dc_objects() {
+  window_dc_rec* rec = current_dc_record();
+  if (!rec) return;
+  if (platform::Canvas* c = current_canvas()) {
+    const platform::Pen* pen = pen_of(GdiHandle(rec->previous_pen));
+    if (rec->previous_pen) c->set_pen(pen ? *pen : platform::Pen{});
+    const platform::Brush* brush = brush_of(GdiHandle(rec->previous_brush));
+    if (rec->previous_brush) c->set_brush(brush ? *brush : platform::Brush{});
+  }
+  if (rec->previous_palette) select_palette(rec->window, platform::PaletteId(rec->previous_palette), true);
+  rec->previous_palette = rec->previous_font = rec->previous_pen = rec->previous_brush = 0;
+}
+
 void apply_selections() {
   platform::Canvas* c = current_canvas();
   if (!c) return;
+  remember_first_selection();
   const GdiState& g = gdi();
   const platform::Pen* pen = pen_of(g.pen);
   c->set_pen(pen ? *pen : platform::Pen{});
@@ -166,8 +204,7 @@ GdiHandle SelectBrush(GdiHandle brush) {
   }
   const GdiHandle out = g.brush;
   g.brush = brush;
-  window_dc_rec& rec = window_records().records[size_t(std::max(window_records().current, 0))];
-  if (!rec.previous_brush) rec.previous_brush = intptr_t(out);
+  remember_first_selection();
   apply_selections();
   return out;
 }
@@ -194,8 +231,7 @@ GdiHandle select_pen_object(GdiHandle pen) {
   GdiState& g = gdi();
   const GdiHandle out = g.pen;
   g.pen = pen;
-  window_dc_rec& rec = window_records().records[size_t(std::max(window_records().current, 0))];
-  if (!rec.previous_pen) rec.previous_pen = intptr_t(out);
+  remember_first_selection();
   apply_selections();
   return out;
 }
@@ -235,8 +271,7 @@ GdiHandle SelectFont(int32_t, GdiHandle font) {
   }
   const GdiHandle out = g.font;
   g.font = font;
-  window_dc_rec& rec = window_records().records[size_t(std::max(window_records().current, 0))];
-  if (!rec.previous_font) rec.previous_font = intptr_t(out);
+  remember_first_selection();
   return out;
 }
 

@@ -86,6 +86,11 @@ platform::Canvas* shadow_canvas();
 // Puts the current selections into the current DC's canvas (after the
 // current record changed).
 void apply_selections();
+// Puts back into the current window's DC what it held before the server's
+// first selection (a window about to close) and clears the record's memory
+// of it. The server's own pen, brush and font come out but stay current and
+// counted: the next DC takes them, and they are deleted when replaced.
+void give_back_dc_objects();
 
 // Display opening and closing: the default brush, pen and font.
 void create_default_objects();

@@ -407,4 +407,6 @@ void check_soft_keyboard(int32_t reason, int32_t other) {
   running = false;
 }
 
+const window_rec* running_soft_keyboard() { return soft_keyboard_window(); }
+
 }  // namespace qe

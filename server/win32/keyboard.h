@@ -11,6 +11,8 @@
 
 namespace qe {
 
+struct window_rec;
+
 // Key codes.
 inline constexpr int32_t kKeyAlt = 0x10000, kKeyCtrl = 0x20000, kKeyShift = 0x40000;
 inline constexpr int32_t kKeyFunction = 0x400000, kKeySpecial = 0x800000;
@@ -74,6 +76,8 @@ void enable_window_ime(int32_t window, int32_t on);
 // button downs), or the focus going to no server window (reason 8, `other`
 // the window that takes it).
 void check_soft_keyboard(int32_t reason, int32_t other = 0);
+// The window of the soft keyboard the server started, while it runs; null.
+const window_rec* running_soft_keyboard();
 // Delivers the composition string (reasons 270 end, 271 result, else the
 // input method is reset too).
 void flush_ime_result(int32_t window, int32_t reason);

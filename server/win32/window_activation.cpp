@@ -13,6 +13,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/win32/display_open.h"
+#include "server/win32/keyboard.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -39,6 +40,13 @@ int32_t task_windows(platform::WindowId window, bool* any_focused, platform::Win
   for (int32_t i = 0; i < n; ++i) *any_focused = *any_focused || (focus && ids[i] == focus);
   *last = n > 0 ? ids[n - 1] : 0;
   return n;
+}
+
+// A window of the running soft keyboard's task that has a parent window.
+bool soft_keyboard_child(platform::WindowId window) {
+  const window_rec* keyboard = running_soft_keyboard();
+  const window_rec* w = keyboard ? find_window_by_handle(int32_t(window)) : nullptr;
+  return w && w->task == keyboard->task && w->parent != 0;
 }
 
 }  // namespace
@@ -74,8 +82,10 @@ int32_t mouse_activation(platform::WindowId window, int32_t button) {
   platform::Display* d = screen_state().display.get();
   if (!d) return kMouseNoActivate;
   const auto state = d->state(window);
-  // The tooltip shows beside the window it helps with and never takes its place.
-  if (!state || (window && window == platform::WindowId(tooltip_window()))) return kMouseNoActivate;
+  // The tooltip shows beside the window it helps with and never takes its
+  // place; nor does a window the soft keyboard opened over another.
+  if (!state || (window && window == platform::WindowId(tooltip_window())) || soft_keyboard_child(window))
+    return kMouseNoActivate;
   if (state->minimized) return kMouseActivate;
   bool any_focused = false;
   platform::WindowId last = 0;

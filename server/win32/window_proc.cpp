@@ -122,6 +122,9 @@ void regenerate_painted(int32_t index, const platform::Rect& update, platform::W
 void paint(const platform::Event& e) {
   ScreenState& s = screen_state();
   if (!s.display->state(e.window)) return;  // destroyed meanwhile
+  // A form's window that is still opening is drawn whole by the opening; its
+  // update region stays for a paint after it.
+  if (window_records().opening_tree) return;
   sort_windows_by_z_order();
   WindowProcState& st = window_proc_state();
   if (st.full_repaint == e.window) st.full_repaint = 0;

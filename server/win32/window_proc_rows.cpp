@@ -105,7 +105,11 @@ int32_t frame_activation(platform::WindowId window, bool active, platform::Windo
   ScreenState& s = screen_state();
   platform::Display* d = s.display.get();
   const bool opening = opening_window();
-  if (!active && (window_proc_state().popup_capture || (opening && test_state_flag(kFlagWholeWindow)))) {
+  // The tooltip of the window that was active goes with the activation.
+  if (!closing_window() && !window_records().opening_tree && tooltip_record() && tooltip_record()->shown)
+    show_tooltip(0);
+  if (!active && (window_proc_state().popup_capture || running_soft_keyboard() ||
+                  (opening && test_state_flag(kFlagWholeWindow)))) {
     if (!opening && !pointer_over_server_window()) set_state_flag(kFlagRefocus);
     return 0;
   }

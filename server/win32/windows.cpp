@@ -18,7 +18,9 @@
 #include "library/core/heap.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
+#include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/class_icons.h"
@@ -51,6 +53,7 @@ constexpr uint16_t kWindowFlagClose = 0x2;  // window flag: caption with close b
 constexpr uint32_t kStyleFrameBits = 0x80000000u | 0x00800000u | 0x00040000u;  // popup, border, sizing frame
 constexpr uint32_t kWebSending = 0x4000000;  // stack record: the web display still sends it
 constexpr uint32_t kWebWaitUs = 2000u * 1000u;
+constexpr size_t kClassNameMax = 99;
 
 // One protocol line while the API protocol is on; `marker` 0x0c enters, 0x9d leaves.
 template <class... A>
@@ -114,6 +117,18 @@ platform::WindowId take_kept_window(const std::string& name, int32_t menu_bar) {
   return 0;
 }
 
+// A kept window takes the new one's frame, its place at the bottom (or in
+// the topmost band) and its rectangle, without being activated, and loses
+// its former title.
+void reuse_kept_window(platform::WindowId window, const platform::Rect& client, const platform::Decoration& frame,
+                       bool topmost) {
+  platform::Display& d = *screen_state().display;
+  d.set_decoration(window, frame);
+  d.restack(window, topmost ? platform::Restack::TopmostOn : platform::Restack::Bottom);
+  d.set_geometry(window, client);
+  d.set_title(window, u"");
+}
+
 }  // namespace
 
 int32_t add_window_class(const std::string&) { return ++window_records().class_count; }
@@ -174,13 +189,13 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   platform::WindowId window = 0;
   // Server y grows upwards and names the bottom row; the screen's y grows downwards.
   const platform::Rect client = platform::Rect::from_xywh(x, s.height_1 + 1 - y - h, w, h);
-  if (own) {
-    window = take_kept_window(class_name, menu_bar);
-    if (window) s.display->set_geometry(window, client);
-    else add_window_class(class_name);
-  }
   uint32_t style = styled ? compute_window_style(tree) : 0;
   if (mode == kModeTaskButton) style &= ~kStyleFrameBits;
+  if (own) {
+    window = take_kept_window(class_name, menu_bar);
+    if (window) reuse_kept_window(window, client, styled ? decoration_for_style(style) : platform::Decoration{}, topmost);
+    else add_window_class(class_name);
+  }
   platform::WindowId owner = 0;
   if (!window && mode == kModeTaskButton) {
     // A hidden 1 x 1 window owns the task-button window.
@@ -268,10 +283,16 @@ int32_t CloseWindow(platform::WindowId window) {
   protocol('\x0c', "CloseWindow(0x%x)", unsigned(window));
   const platform::WindowId owner = r.records[index].owner;
   wait_for_web_display(window);
-  r.open_close = true;
+  const std::string class_name = s.display->class_name(window).value_or("").substr(0, kClassNameMax);
   r.closing = window;
-  const std::string class_name = s.display->class_name(window).value_or("");
+  // A composition under way for the window is dropped, not delivered to it.
+  s.display->ime_cancel(window);
+  r.open_close = true;
   const int32_t menu_bar = r.records[index].menu_bar;
+  if (index == r.current) {
+    select_window_dc(window);
+    give_back_dc_objects();
+  }
   // The last record moves into the gap; its window learns its new index.
   const int32_t last = r.count - 1;
   if (index != last) {
@@ -287,6 +308,7 @@ int32_t CloseWindow(platform::WindowId window) {
   platform::WindowId others[2];
   const bool keep = s.palette_display && r.keep_for_reuse && get_task_windows(int32_t(window), others, 2) < 2;
   if (keep) {
+    set_class_icon(window, 0);
     s.display->show(window, platform::ShowCommand::Hide);
     r.classes.push_back({class_name, window, menu_bar});
   } else {
@@ -306,6 +328,8 @@ int32_t CloseWindow(platform::WindowId window) {
   r.closing = 0;
   set_class_icon(0, 0);
   protocol('\x9d', "CloseWindow() done");
+  PointerProcState& pointer = pointer_proc_state();
+  if (pointer.last_window == window) pointer.last_window = 0;
   return 0;
 }
 

@@ -11,7 +11,9 @@
 #include "server/objects/lookup.h"
 #include "server/core/window_stack.h"
 #include "server/forms/window_records.h"
+#include "server/win32/class_icons.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/windows.h"
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
@@ -327,6 +329,29 @@ TEST_F(ServerDisplay, PaletteDisplayKeepsATasksOnlyWindowForReuse) {
   EXPECT_TRUE(s.display->visible(again));
   EXPECT_EQ(s.display->client_rect(again), Rect::from_xywh(10, 600 - 10 - 40, 60, 40));
   EXPECT_EQ(s.display->word(again), 1);
+}
+
+// A kept window gives up its class icon; taken again it loses its former
+// title and goes into the band the new window asks for.
+TEST_F(ServerDisplay, AKeptWindowIsMadeOverForItsNextUse) {
+  open({"-vga=800x600x8"});
+  const platform::WindowId w = OpenWindow(0, 0, 50, 50, 0, kModeNormal, u"first", 0);
+  const IconHandle icon = create_icon(platform::Surface::create(platform::PixelFormat::Argb8888, {16, 16}));
+  ASSERT_NE(icon, 0u);
+  set_class_icon(w, icon);
+  pointer_proc_state().last_window = w;
+  r.keep_for_reuse = true;
+  ASSERT_EQ(CloseWindow(w), 0);
+  EXPECT_EQ(class_icon_of(w), 0u);
+  EXPECT_TRUE(std::find(class_icon_list().begin(), class_icon_list().end(), icon) == class_icon_list().end());
+  EXPECT_EQ(pointer_proc_state().last_window, 0u);
+
+  const platform::WindowId again = OpenWindow(10, 10, 60, 40, 0, kModeNormal | kModeTopmost, nullptr, 0);
+  ASSERT_EQ(again, w);
+  EXPECT_EQ(s.display->title(again), std::u16string());
+  const platform::WindowId later = OpenWindow(0, 0, 5, 5, 0, kModeNormal, nullptr, 0);
+  ASSERT_NE(later, 0u);
+  EXPECT_EQ(s.display->stacking_order().back(), again);
 }
 
 TEST_F(ServerDisplay, ATaskWithAnotherWindowDoesNotKeepTheClosedOne) {

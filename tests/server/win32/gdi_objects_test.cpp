@@ -134,5 +134,80 @@ TEST_F(GdiObjects, DeletingStockOrUnknownObjectsChangesNoCounter) {
   EXPECT_EQ(select_object_checked(0, 999999), 0u);
 }
 
+// A window's record remembers what its own DC held before the server's first
+// selection (the stock objects), never the objects another window had.
+TEST_F(GdiObjects, ARecordRemembersItsOwnDcsStockObjects) {
+  open("-vga=800x600");
+  set_line_color(3, -1);
+  fill_brush().color = 4;
+  const GdiHandle brush = CreateBrush();
+  const GdiHandle default_brush = SelectBrush(brush);
+  const platform::WindowId second = OpenWindow(0, 0, 50, 50, 0, kModeNormal, nullptr, 0);
+  ASSERT_EQ(select_window_dc(second), 1);
+  set_line_color(5, -1);
+  const window_dc_rec& rec = window_records().records[size_t(window_record_index(second))];
+  EXPECT_EQ(rec.previous_pen, intptr_t(kStockPen));
+  EXPECT_EQ(rec.previous_brush, intptr_t(kStockBrush));
+  EXPECT_EQ(rec.previous_font, intptr_t(kStockFont));
+  DeleteBrush(SelectBrush(default_brush));
+}
+
+// The window closed while current hands its DC back clean; the server's pen,
+// brush and font stay current and counted, for the window drawn next.
+TEST_F(GdiObjects, ClosingTheCurrentWindowGivesItsDcBack) {
+  open("-vga=800x600x8");  // a task's only window is kept there: its DC outlives the close
+  set_line_color(int32_t(0xFF000080u), -1);
+  const GdiHandle pen = current_pen(), brush = current_brush(), font = current_font();
+  const GdiCounters before = gdi_counters();
+  platform::Canvas* closing = current_canvas();
+  ASSERT_TRUE(closing);
+  window_records().keep_for_reuse = true;
+  ASSERT_EQ(CloseWindow(window_), 0);
+  ASSERT_EQ(window_records().classes.size(), 1u);
+  EXPECT_EQ(closing->pen().color.rgb, platform::Pen{}.color.rgb);
+  EXPECT_EQ(closing->brush().color.rgb, platform::Brush{}.color.rgb);
+  EXPECT_EQ(current_pen(), pen);
+  EXPECT_EQ(current_brush(), brush);
+  EXPECT_EQ(current_font(), font);
+  EXPECT_TRUE(pen_of(pen) && brush_of(brush) && font_of(font));
+  EXPECT_EQ(gdi_counters().pens, before.pens);
+  EXPECT_EQ(gdi_counters().brushes, before.brushes);
+  EXPECT_EQ(gdi_counters().fonts, before.fonts);
+}
+
+TEST_F(GdiObjects, AThousandWindowsWithTheirOwnObjectsLeaveTheCountersAsTheyWere) {
+  ASSERT_TRUE(debug_channel_open_reader(nullptr));
+  open("-vga=800x600");
+  const GdiCounters before = gdi_counters();
+  const GdiHandle first_brush = current_brush(), first_font = current_font();
+  platform::FontRequest request;
+  request.width = 6;
+  request.weight = 400;
+  for (int i = 0; i < 1000; ++i) {
+    const platform::WindowId w = OpenWindow(i % 300, i % 200, 40, 30, 0, kModeNormal, nullptr, 0);
+    ASSERT_NE(w, 0u) << i;
+    ASSERT_EQ(select_window_dc(w), 1) << i;
+    set_line_color(i % 250, -1);
+    set_line_width(1 + i % 3);
+    fill_brush().color = i % 250;
+    const GdiHandle brush_out = SelectBrush(CreateBrush());
+    if (brush_out != first_brush) DeleteBrush(brush_out);
+    request.height = 8 + i % 20;
+    const GdiHandle font_out = SelectFont(0, create_font(request));
+    if (font_out != first_font) DeleteFont(font_out);
+    ASSERT_EQ(CloseWindow(w), 0) << i;
+    ASSERT_TRUE(pen_of(current_pen()) && brush_of(current_brush()) && font_of(current_font())) << i;
+  }
+  DeleteBrush(SelectBrush(first_brush));
+  DeleteFont(SelectFont(0, first_font));
+  EXPECT_EQ(gdi_counters().pens, before.pens);
+  EXPECT_EQ(gdi_counters().brushes, before.brushes);
+  EXPECT_EQ(gdi_counters().fonts, before.fonts);
+  debug_channel_drain();
+  const DebugLineRing& lines = debug_channel_lines();
+  for (int i = 0; i < lines.count(); ++i) EXPECT_EQ(lines.line(i).find("failed"), std::string::npos) << lines.line(i);
+  debug_channel_close_reader();
+}
+
 }  // namespace
 }  // namespace qe

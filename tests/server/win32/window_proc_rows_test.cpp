@@ -3,12 +3,15 @@
 // the class icons.
 #include <gtest/gtest.h>
 
+#include "server/core/pointer_hover.h"
+#include "server/core/tasks.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
 #include "server/win32/class_icons.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/touch_tables.h"
+#include "server/win32/window_activation.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/window_hit_test.h"
 #include "server/win32/window_order.h"
@@ -216,6 +219,67 @@ TEST_F(WindowProcRows, FrameActivationAnswers) {
   set_state_flag(61);  // a rubber band is drawn
   EXPECT_EQ(frame_activation(form_, true, 0), 0);
   clear_state_flag(61);
+}
+
+// The soft keyboard runs as the window's task with the keyboard's name,
+// started by the server; its window object asks to be the soft keyboard.
+TEST_F(WindowProcRows, WhileTheSoftKeyboardRunsNoFrameLosesItsActivation) {
+  EXPECT_EQ(frame_activation(form_, false, 0), kHtDefault);
+  task_entry* e = server_area().entry(kTask);
+  const std::u16string name = u"QeKeyboard";
+  std::copy(name.begin(), name.end(), e->name);
+  e->name[name.size()] = 0;
+  soft_keyboard_pid() = e->pid;
+  tree_[0].attr |= 0x100000;
+  EXPECT_EQ(frame_activation(form_, false, 0), 0);
+  EXPECT_EQ(frame_activation(form_, true, 0), 1);
+  // A window the keyboard opened over another is not activated by a press.
+  EXPECT_EQ(mouse_activation(form_, 1), kMouseActivate);
+  rec(form_).parent = int32_t(plain_);
+  EXPECT_EQ(mouse_activation(form_, 1), kMouseNoActivate);
+  rec(form_).parent = 0;
+  tree_[0].attr &= ~0x100000u;
+  soft_keyboard_pid() = 0;
+}
+
+// A shown tooltip goes when a frame's activation changes, but not while a
+// window is closed or a form's window opens.
+TEST_F(WindowProcRows, AFramesActivationTakesTheTooltipDown) {
+  char16_t text[] = u"help";
+  char16_t* help[] = {text};
+  RscGlobals& g = rsc();
+  char16_t** const texts = g.help_texts;
+  const int32_t count = g.help_count;
+  g.help_texts = help;
+  g.help_count = 1;
+  tree_[0].help = 0;
+  struct Case {
+    const char* name;
+    bool closing, opening, active, hidden;
+  };
+  const Case cases[] = {
+      {"losing", false, false, false, true},
+      {"gaining", false, false, true, true},
+      {"while a window closes", true, false, true, false},
+      {"while a form's window opens", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tooltip_track(&tree_[0], 1);
+    ASSERT_NE(tooltip_record(), nullptr);
+    tooltip_record()->shown = true;
+    window_records().closing = c.closing ? plain_ : 0;
+    window_records().opening_tree = c.opening ? tree_ : nullptr;
+    frame_activation(form_, c.active, 0);
+    window_records().closing = 0;
+    window_records().opening_tree = nullptr;
+    ASSERT_NE(tooltip_record(), nullptr);
+    EXPECT_EQ(!tooltip_record()->shown, c.hidden);
+    show_tooltip(0);
+  }
+  tooltip_track(nullptr, 0);
+  g.help_texts = texts;
+  g.help_count = count;
 }
 
 TEST_F(WindowProcRows, PaletteChangesOfOthersRedrawThePlainWindows) {

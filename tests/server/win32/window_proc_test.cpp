@@ -57,6 +57,18 @@ TEST_F(WindowProcTest, PaintFitsTheFormRecordToItsWindow) {
   EXPECT_EQ(queued_redraws(), 0);  // a form is redrawn at once
 }
 
+TEST_F(WindowProcTest, NoPaintWhileAFormsWindowOpens) {
+  window_records().opening_tree = tree_;
+  send(EventType::Paint, plain_);
+  send(EventType::Paint, form_);
+  window_records().opening_tree = nullptr;
+  EXPECT_EQ(queued_redraws(), 0);
+  EXPECT_NE(tree_[0].attr & 0x20, 0x20u);  // the form record was not fitted
+  // The paint comes again afterwards.
+  send(EventType::Paint, plain_);
+  EXPECT_EQ(queued_redraws(), 1);
+}
+
 TEST_F(WindowProcTest, StateChangesFollowTheFrame) {
   window_stack()[1].focus_state = 1;
   s.display->show(form_, platform::ShowCommand::Maximize);
