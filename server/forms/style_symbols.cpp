@@ -26,6 +26,8 @@ namespace qe {
 namespace {
 
 constexpr int kFlagSymbolDrawing = 56;
+constexpr int kFlagScrollArrowKind14 = 104;
+constexpr int32_t kServerColour270 = 270;
 
 struct Symbol {
   int32_t area;
@@ -216,7 +218,14 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
   ds.background_colour = draw_colour;
   const uint8_t saved_alpha = draw_alpha;
   if (draw_alpha && frame.width > 0 && obj != mouse_over_object()) draw_alpha = 0;
+  // Frames of kind 14 take white for the server colour 270 while they draw.
+  int32_t* const colour_270 = frame.kind == 14 ? system_colour_slot(kServerColour270) : nullptr;
+  const int32_t saved_270 = colour_270 ? *colour_270 : 0;
+  const int was_arrow = sym.arrow && colour_270 ? set_state_flag(kFlagScrollArrowKind14) : 1;
+  if (colour_270) *colour_270 = 15;
   draw_icon(rect, symbol_icon(style, slot), nullptr, draw_colour, pressed ? 1 : 0, &frame, 2, 1);
+  if (colour_270) *colour_270 = saved_270;
+  if (!was_arrow) clear_state_flag(kFlagScrollArrowKind14);
   draw_alpha = saved_alpha;
 
   if (transparent && kept_shade != -1) {

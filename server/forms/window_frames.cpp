@@ -17,6 +17,7 @@
 #include "server/forms/style_box.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
+#include "server/objects/object_fonts.h"
 #include "server/objects/text_queries.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
@@ -271,7 +272,10 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
   if (style == 9) text_colour = list_caption_colour(*rec, state == 1);
   ds.text_colour = text_colour;
   font_state().text_colour = text_colour;
-  if (window) set_font(design_state().settings.caption_font_height, design_state().settings.caption_font_type);
+  int32_t font_height = design_state().settings.caption_font_height;
+  int32_t font_type = design_state().settings.caption_font_type;
+  if (!window) obj_font_and_size(obj, &font_height, &font_type);
+  set_font(std::max(font_height, 8), font_type);
 
   // The first window of a task that a link runs for another host names it.
   std::u16string remote;

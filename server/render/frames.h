@@ -50,6 +50,8 @@ inline constexpr int32_t kFrameLightInside = 0x20000;   // a plain inside takes 
 inline constexpr int32_t kFrameLighterSecond = 0x40000;  // the gradient runs to a lighter colour
 inline constexpr int32_t kFrameSearchSecond = 0x80000;   // searched until the brightness differs
 inline constexpr int32_t kFrameSearchDarker = 0x400000;
+// The outermost ring at half the drawing opacity, so that it fades into what lies below.
+inline constexpr int32_t kFrameHalfOpaqueOuterRing = 0x100000;
 
 struct frame_desc {
   int32_t w, h;

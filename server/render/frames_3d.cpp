@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "server/core/pointer_input.h"
 #include "server/forms/draw_env.h"
@@ -9,11 +10,13 @@
 #include "server/render/box_fills.h"
 #include "server/render/corner_lists.h"
 #include "server/render/draw2d.h"
+#include "server/render/draw_state.h"
 #include "server/render/frames.h"
 #include "server/render/gradients.h"
 #include "server/render/piece_walk.h"
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
+#include "server/win32/gdi_objects.h"
 
 namespace qe {
 
@@ -86,6 +89,31 @@ class FlagScope {
   int flag_, was_;
 };
 
+// Alpha drawing at half the opacity in force, put back afterwards.
+class HalfOpacity {
+ public:
+  HalfOpacity()
+      : display_(vector_target ? vector_target : cur_shadow_display),
+        mode_(display_ ? display_->draw_mode : server_draw_mode),
+        display_alpha_(display_ ? display_->alpha : 0),
+        alpha_(draw_alpha) {
+    const int32_t opacity = mode_ == kModeAlpha && display_ ? (display_alpha_ & 255) : draw_alpha;
+    set_draw_mode(kModeAlpha);
+    draw_alpha = uint8_t(opacity / 2);
+    if (display_) display_->alpha = int16_t(opacity / 2);
+  }
+  ~HalfOpacity() {
+    set_draw_mode(mode_);
+    if (display_) display_->alpha = display_alpha_;
+    draw_alpha = alpha_;
+  }
+
+ private:
+  display_rec* display_;
+  int16_t mode_, display_alpha_;
+  uint8_t alpha_;
+};
+
 }  // namespace
 
 void ring_colors(int32_t base, int32_t rings, int32_t* light, int32_t* dark) {
@@ -156,9 +184,13 @@ void draw_3d_frame(const frame_desc& f, int32_t x, int32_t y) {
   }
   corner_shape = saved_shape;
   if (!test_state_flag(kFlagNoRings)) {
+    const bool half_outer = f.options & kFrameHalfOpaqueOuterRing;
     for (int32_t i = rings - 1; i >= 0; --i) {
       uint32_t ring_style = uint32_t(std::max(style - i, 0));
-      if (i == 0) ring_style |= kSmoothCorners;
+      std::optional<HalfOpacity> half;
+      // A half-opaque outer ring is soft already: its corners need no coverage.
+      if (i == 0 && half_outer) half.emplace();
+      else if (i == 0) ring_style |= kSmoothCorners;
       draw_frame(x + i, y + i, w - 2 * i, h - 2 * i, ring_style, light[size_t(i)], dark[size_t(i)]);
     }
     if (rings > 0) note_frame_edges(light[0], dark[0]);

@@ -5,16 +5,20 @@
 #include <cstdlib>
 
 #include "server/core/api_area_server.h"
+#include "server/core/core_tables.h"
 #include "server/core/request_loop.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
+#include "server/render/box_fills.h"
 #include "server/render/display_rec.h"
+#include "server/render/server_palette.h"
 #include "server/render/draw_state.h"
 #include "server/text/font_cache.h"
 #include "server/text/text_output.h"
 #include "server/vector/span.h"
+#include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
 
@@ -64,17 +68,39 @@ unsigned segments_of(qe_wchar code) {
   }
 }
 
+// The look of plus and minus boxes: plain lines for the plain design and on
+// palette displays, else raised under a 3D design and soft under the others.
+enum class BoxLook { plain, raised, soft };
+
+BoxLook box_look() {
+  const frame_style* t = core_tables().frame_styles;
+  const int32_t kind = t ? t[0].kind & 0xff : 0;
+  const display_rec* d = text_target();
+  const int32_t bits = d ? d->bits_per_pixel : screen_state().bits;
+  if (kind == 0 || bits <= 8) return BoxLook::plain;
+  return kind == 4 || kind == 14 ? BoxLook::raised : BoxLook::soft;
+}
+
 // A plus or minus box of side 2 * (cell / 4) + 1 centred on (cx, cy).
 void draw_box(int32_t cx, int32_t cy, int32_t cell, bool plus, int32_t colour) {
   const int32_t r = cell / 4, side = 2 * r + 1;
   const int32_t x0 = cx - r, y0 = cy - r, x1 = x0 + side - 1, y1 = y0 + side - 1;
   // A clear inside keeps the connector through the cell from crossing the bars.
   const int32_t bg = text_background_colour;
-  text_fill(x0 + 1, y0 + 1, side - 2, side - 2, bg != -1 && (bg & 0xff) != 254 ? bg : kWhite);
-  text_line(x0, y0, x1, y0, colour);
-  text_line(x0, y1, x1, y1, colour);
-  text_line(x0, y0, x0, y1, colour);
-  text_line(x1, y0, x1, y1, colour);
+  int32_t inside = bg != -1 && (bg & 0xff) != 254 ? bg : kWhite;
+  int32_t upper_left = colour, lower_right = colour;
+  const BoxLook look = box_look();
+  if (look != BoxLook::plain) {
+    int32_t light = kWhite, dark = colour;
+    shade_colors(design_background(), &light, &dark);
+    if (look == BoxLook::raised) inside = design_background(), upper_left = kWhite, lower_right = dark;
+    else inside = kWhite, upper_left = lower_right = dark;
+  }
+  text_fill(x0 + 1, y0 + 1, side - 2, side - 2, inside);
+  text_line(x0, y0, x1, y0, upper_left);
+  text_line(x0, y0, x0, y1, upper_left);
+  text_line(x0 + 1, y1, x1, y1, lower_right);
+  text_line(x1, y0 + 1, x1, y1, lower_right);
   if (side >= 5) {
     text_line(x0 + 2, cy, x1 - 2, cy, colour);
     if (plus) text_line(cx, y0 + 2, cx, y1 - 2, colour);

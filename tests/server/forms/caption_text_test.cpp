@@ -114,6 +114,37 @@ TEST_F(CaptionText, CaptionTextShowsInTheCaptionTextColour) {
   }
 }
 
+TEST_F(CaptionText, CaptionsOfOtherObjectsTakeTheObjectsFont) {
+  font_entry* big = create_gdi_font(24, 0, nullptr);
+  ASSERT_NE(big, nullptr);
+  add_cached_font(big);
+  std::vector<obj_rec> box(3, obj_rec{});
+  box[0] = tree_[0];
+  box[2].typ = QE_END_OF_TREE;
+  obj_rec& o = box[1];
+  o.typ = QE_G_BOX;
+  o.font_type = 0;
+  o.color = 15;
+  drawing_state().text_colour = 0;
+  const QeRect c = areas_.rect[kAreaCaption];
+  auto ink = [&](int32_t height) {
+    o.font_height = uint8_t(height);
+    fill_area(0, 0, kW, kH, white_);
+    draw_caption(&o, &areas_, 2, 1, 0, u"AB");
+    int rows = 0;
+    for (int32_t y = c.y; y < c.y + c.h + 8; ++y) {
+      bool any = false;
+      for (int32_t x = c.x; x < c.x + c.w; ++x) any = any || pixel(x, y) == rgb_of_index(0);
+      rows += any;
+    }
+    return rows;
+  };
+  const int small = ink(12), large = ink(24);
+  EXPECT_GT(small, 0);
+  EXPECT_GT(large, small) << "the object's larger face";
+  EXPECT_EQ(font_state().height, 12) << "the font is put back";
+}
+
 TEST_F(CaptionText, AlignmentFlagsPlaceTheCaptionText) {
   const QeRect c = areas_.rect[kAreaCaption];
   const int32_t ink = rgb_of_index(caption_text_color(tree_.data(), 1));

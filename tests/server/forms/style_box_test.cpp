@@ -316,6 +316,31 @@ TEST_F(StyleBox, RedrawStatesDrawButtonsOnlyForOwnSymbolColoursOrFlatStyles) {
   }
 }
 
+TEST_F(StyleBox, SymbolFramesOfKind14DrawWithWhiteAsServerColour270) {
+  make_window(0, 0, 3, false, 1);
+  tree_[1].elements = 0x2006;
+  tree_[1].x = 30, tree_[1].y = 30, tree_[1].width = 80, tree_[1].height = 60;
+  design_style& s = *theme_style(3);
+  s.word[0] = 1, s.word[1] = 1, s.word[5] = 1;
+  int32_t* const colour_270 = system_colour_slot(270);
+  ASSERT_NE(colour_270, nullptr);
+  std::vector<int32_t> seen;
+  icon_call_observer = [&](const IconCall&) { seen.push_back(*colour_270); };
+  for (int32_t kind : {14, 12}) {
+    SCOPED_TRACE(kind);
+    s.word[8] = kind;  // the symbol frame
+    *colour_270 = 40;
+    seen.clear();
+    area_rec a;
+    calc_window_areas(&tree_[1], &a);
+    draw_style_box(&tree_[1], 0, nullptr, 0, 0, kBoxColour, 3, &a, 0, 0, 0, 0, 1);
+    ASSERT_EQ(seen.size(), 3u);
+    for (int32_t v : seen) EXPECT_EQ(v, kind == 14 ? 15 : 40);
+    EXPECT_EQ(*colour_270, 40) << "put back after the drawing";
+    EXPECT_FALSE(test_state_flag(104));
+  }
+}
+
 TEST_F(StyleBox, BadInputDrawsNothing) {
   make_window(0, 0x2006, 0, false, 1);
   tree_[1].elements = 0x2006;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -225,6 +226,50 @@ TEST_F(FrameDrawing, SmoothCornersBlendOnDeepSurfaces) {
   EXPECT_GT(shades().size(), 4u) << "coverage gives greys";
   EXPECT_EQ(s.d.draw_mode, kModeCopy);
   EXPECT_EQ(s.d.alpha, 0) << "the surface's opacity is put back";
+  cur_shadow_display = nullptr;
+}
+
+TEST_F(FrameDrawing, OuterRingAtHalfTheOpacity) {
+  // Two rings on a white 32-bit surface: with the option only ring 0 is mixed
+  // half and half with the white below; ring 1 and the inside stay opaque.
+  TestSurface s(32, 40, 40);
+  cur_shadow_display = &s.d;
+  set_state_flag(kFlagPlainInside);
+  const int32_t base = packed(40, 90, 160);
+  int32_t light[2], dark[2];
+  ring_colors(base, 2, light, dark);
+  auto rgb = [](uint32_t v) { return std::array<int, 3>{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}; };
+  auto entry = [](int32_t i) {
+    const auto& e = server_palette().entries[size_t(i)];
+    return std::array<int, 3>{e[2], e[1], e[0]};
+  };
+  auto half = [](std::array<int, 3> c) {
+    for (int& v : c) v = (v * 127 + 255 * 128) / 255;
+    return c;
+  };
+  auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+    for (size_t k = 0; k < 3; ++k)
+      if (std::abs(a[k] - b[k]) > 2) return false;
+    return true;
+  };
+  for (bool soft : {false, true}) {
+    SCOPED_TRACE(soft);
+    s.fill32(bgra(255, 255, 255, 255));
+    draw_3d_frame({30, 20, 0, 2, 0, soft ? kFrameHalfOpaqueOuterRing : 0, base, -1, -1}, 5, 10);
+    struct Pixel {
+      int32_t x, y;
+      std::array<int, 3> want;
+    } table[] = {
+        {5, 20, soft ? half(entry(light[0])) : entry(light[0])},   // ring 0, left
+        {34, 20, soft ? half(entry(dark[0])) : entry(dark[0])},    // ring 0, right
+        {6, 20, entry(light[1])},                                  // ring 1, left
+        {33, 20, entry(dark[1])},                                  // ring 1, right
+        {20, 20, rgb(uint32_t(packed(40, 90, 160)) >> 8)},         // the inside
+    };
+    for (const Pixel& p : table) EXPECT_TRUE(near(rgb(s.px32(p.x, p.y)), p.want)) << p.x << "," << p.y;
+    EXPECT_EQ(s.d.draw_mode, kModeCopy);
+    EXPECT_EQ(draw_alpha, 255) << "the opacity is put back";
+  }
   cur_shadow_display = nullptr;
 }
 

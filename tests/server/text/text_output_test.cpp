@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "server/core/core_tables.h"
 #include "server/core/request_loop.h"
 #include "server/objects/object.h"
+#include "server/render/box_fills.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_inline_images.h"
@@ -473,6 +476,56 @@ TEST_F(TextOnTheWindow, LinesLookAsOnSurfaces) {
     for (auto& row : on_surface) std::replace(row.begin(), row.end(), 'f', '.');
     EXPECT_EQ(window_picture(text), on_surface) << dump(window_picture(text));
   }
+}
+
+TEST_F(TextOnTheWindow, PlusBoxesTakeTheLookOfTheDesign) {
+  // The box of code 154 spans columns 4..12 and rows 2..10 below the line's top.
+  auto colour_at = [&](int32_t x, int32_t row) {
+    platform::Display& d = *screen_state().display;
+    d.flush();
+    const platform::Rect client = *d.client_rect(window_);
+    auto px = d.read_screen(platform::Rect::from_xywh(client.left + x, client.top + 39 - (30 - row), 1, 1));
+    const platform::Rgb c = px->decode(px->pixel({0, 0}));
+    return std::array<int, 3>{c.r, c.g, c.b};
+  };
+  auto entry = [](int32_t i) {
+    const auto& e = server_palette().entries[size_t(i)];
+    return std::array<int, 3>{e[2], e[1], e[0]};
+  };
+  int32_t light = 0, dark = 0;
+  shade_colors(design_background(), &light, &dark);
+  frame_style* const saved = core_tables().frame_styles;
+  frame_style table[kFrameStyleCount] = {};
+  core_tables().frame_styles = table;
+  struct Case {
+    int32_t kind;
+    int32_t upper_left, lower_right, inside;
+  } cases[] = {
+      {0, kFg, kFg, 15},                        // the plain design: lines in the text colour
+      {4, 15, dark, design_background()},       // 3D designs: raised
+      {14, 15, dark, design_background()},
+      {7, dark, dark, 15},                      // other designs: soft lines
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    table[0].kind = c.kind;
+    window_picture(u"\u009a");
+    EXPECT_EQ(colour_at(4, 2), entry(c.upper_left));
+    EXPECT_EQ(colour_at(4, 6), entry(c.upper_left));
+    EXPECT_EQ(colour_at(12, 10), entry(c.lower_right));
+    EXPECT_EQ(colour_at(12, 6), entry(c.lower_right));
+    EXPECT_EQ(colour_at(5, 3), entry(c.inside));
+    EXPECT_EQ(colour_at(8, 6), entry(kFg)) << "the bars";
+    EXPECT_EQ(colour_at(8, 4), entry(kFg));
+  }
+  // Palette surfaces keep the plain look under any design.
+  table[0].kind = 4;
+  vector_target = &surface_.d;
+  const Picture p = render(0, u"\u009a");
+  vector_target = nullptr;
+  EXPECT_EQ(p[2].substr(4, 9), "111111111");
+  EXPECT_EQ(p[10].substr(4, 9), "111111111");
+  core_tables().frame_styles = saved;
 }
 
 TEST_F(TextOutput, InlineIconsNameTheirImages) {
