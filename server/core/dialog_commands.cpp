@@ -8,10 +8,14 @@
 
 #include "library/transport/api_area.h"
 #include "server/core/dialog_text.h"
+#include "server/core/server.h"
+#include "server/core/standin_server.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/diff_draw.h"
 #include "server/forms/form_draw.h"
+#include "server/forms/placement.h"
+#include "server/forms/window_records.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
@@ -178,9 +182,20 @@ int32_t box_tree(int32_t owner, window_rec* reuse, bool topmost) {
   return t;
 }
 
-// The window a new box is opened over: the owner's topmost record.
+// The owner's topmost record, which decides whether the box has a parent.
 const window_rec* owner_window(int32_t owner) {
   return topmost_window([owner](const window_rec& w) { return w.task == owner && w.tree; });
+}
+
+// The window a new box opens over: the last window of the owner's list
+// while it is still open (else its topmost record's); 0 without either.
+int32_t parent_window(int32_t owner) {
+  const window_rec* top = owner_window(owner);
+  if (!top) return 0;
+  const TaskWindowList* list = task_window_list(owner);
+  const int32_t n = list ? std::min(list->count, kRememberedWindows) : 0;
+  if (n > 0 && find_window_by_handle(list->window[n - 1])) return list->window[n - 1];
+  return top->window;
 }
 
 }  // namespace
@@ -244,8 +259,10 @@ int32_t draw_dialogbox(const char16_t* text, int32_t icon, int32_t b1, int32_t b
   }
   RscScope keep;
   if (again && again->tree) {
-    // The reused box's tree lives in the resource its window shows.
+    // The reused box's tree lives in the resource its window shows; it is
+    // drawn again in the default language.
     make_resource_current(again->resource);
+    change_language(server_state().language);
   }
   bool topmost = false;
   icon = icon_number(icon, &topmost);
@@ -273,10 +290,13 @@ int32_t draw_dialogbox(const char16_t* text, int32_t icon, int32_t b1, int32_t b
     (void)diff_draw(t, owner);
     return reuse;
   }
-  const window_rec* parent = owner_window(owner);
-  // Over a shown parent (or none) the box stays on top.
-  if (head && (!parent || parent->display_state != 2)) head->attr |= kTopmost;
-  const int32_t opened = form_draw(t, owner, -1, 0, -1);
+  // The temporary resource was made in the owner's language (or the
+  // default one); the box opens over the parent and, over a shown parent or
+  // none, stays on top.
+  const int32_t parent = parent_window(owner);
+  const window_rec* shown = parent ? find_window_by_handle(parent) : nullptr;
+  if (head && (!shown || shown->display_state != 2)) head->attr |= kTopmost;
+  const int32_t opened = parent ? form_draw(t, owner, parent, kFormOwner, -1) : form_draw(t, owner, -1, 0, -1);
   if (opened <= 0) return -1;
   if (window_rec* r = find_window_by_handle(opened)) r->flags |= kWindowDialogueBox;
   return opened;

@@ -25,10 +25,12 @@
 #include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"
+#include "server/objects/object_fonts.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"
 #include "server/render/object_redraw.h"
+#include "server/text/font_cache.h"
 
 namespace qe {
 namespace {
@@ -280,6 +282,23 @@ void end_list_zoom(obj_rec* o) {
   for (int i = 0; i < times; ++i) post_list_select_event(src);
 }
 
+// The line height and character width of a text list at zoom z: its font is
+// loaded at that size (the zoom it has now must not count twice). An icon
+// list moves by pixels.
+void zoomed_cell(obj_rec* o, int32_t z, int32_t* lh, int32_t* cw) {
+  *lh = *cw = 1;
+  if (o->typ != QE_L_BOX) return;
+  const int32_t saved_zoom = o->zoom;
+  const FontState before = font_state();
+  o->zoom = z;
+  *lh = std::max(obj_line_height(o), 1);
+  (void)select_obj_font(o, -1, -1);
+  const FontState& f = font_state();
+  *cw = std::max(f.char_width > 0 ? f.char_width : f.height / 2, 1);
+  restore_font_state(before);
+  o->zoom = saved_zoom;
+}
+
 void list_zoom(obj_rec* o) {
   GestureState& g = gesture_state();
   int32_t zoom0 = get_obj_zoom(o);
@@ -300,8 +319,8 @@ void list_zoom(obj_rec* o) {
     if (o->typ == QE_I_BOX && z < kZoomFull) z = kZoomFull;
     int32_t line = o->v_pos, col = o->h_pos;
     if (g.two_contacts_on) {
-      const int32_t lh = o->typ == QE_L_BOX ? std::max(1, obj_line_height(o) * z / kZoomFull) : 1;
-      const int32_t cw = o->typ == QE_L_BOX ? std::max(1, drawing_state().cell_width * z / kZoomFull) : 1;
+      int32_t lh = 1, cw = 1;
+      zoomed_cell(o, z, &lh, &cw);
       int32_t cx = 0, cy = 0;
       centre(&cx, &cy);
       line = std::clamp((cy - cy0) / lh + line0, 0, std::max(o->v_length, 0));

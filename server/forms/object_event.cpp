@@ -1,6 +1,8 @@
 #include "server/core/window_queries.h"
 #include "server/forms/object_event.h"
 
+#include <algorithm>
+
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/core_tables.h"
@@ -50,6 +52,24 @@
 #include "server/win32/draw_targets.h"
 
 namespace qe {
+namespace {
+
+// The text part of a combo box: the text rectangle its value box lays out
+// inside the box's frame (value box kinds above 9 are kind 8). Without the
+// text-style table, the box less a square drop-down button on the right.
+QeRect combo_text_rect(const obj_rec* o) {
+  const frame_style* f = get_frame_style(o, o->design);
+  const int32_t inset = f ? std::clamp(f->width & 0xffff, 0, 0x7fff) : 0;
+  const int32_t w = std::max(o->width - 2 * inset, 0), h = std::max(o->height - 2 * inset, 0);
+  const int32_t kind = o->design > 9 ? 8 : o->design;
+  int32_t box[16] = {};
+  if (get_text_box(o, o->x + inset, o->y + inset, w, h, 0, 0, kind, box) < 0)
+    return QeRect{o->x, o->y, std::max(o->width - o->height, 0), o->height};
+  return QeRect{box[8], box[9], std::max(box[10], 0), std::max(box[11], 0)};
+}
+
+}  // namespace
+
 namespace dispatch_detail {
 
 bool Dispatch::band_hit(const obj_rec* line) const {
@@ -177,9 +197,7 @@ bool Dispatch::before_dispatch() {
   tree_ = tree_head(obj_);
   effective_type_ = obj_->typ;
   if (obj_->typ == QE_COMBO_BOX) {
-    // The text part: the box less its drop-down button on the right.
-    const QeRect text{obj_->x, obj_->y, obj_->width - obj_->height, obj_->height};
-    if (point_in_box(text, wx_, wy_)) effective_type_ = QE_ETEXT;
+    if (point_in_box(combo_text_rect(obj_), wx_, wy_)) effective_type_ = QE_ETEXT;
   }
   if (effective_type_ == QE_ETEXT && !end) {
     GestureState& g = gesture_state();

@@ -11,7 +11,9 @@
 #include "server/core/command_table.h"
 #include "server/core/dialog_text.h"
 #include "server/core/window_stack.h"
+#include "server/core/api_area_server.h"
 #include "server/objects/lookup.h"
+#include "server/objects/resources.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/server_support.h"
 // The client's API after the server's headers.
@@ -34,6 +36,9 @@ enum ProbeQuestion : int32_t {
   kRecordCount,  // window records of window arg[1]
   kWindowFlags,
   kIconNumber,   // the icon number of the box's icon object, -1 none
+  kParent,       // the window the box's record is attached to
+  kLanguage,     // the language of the resource the window shows
+  kSetLanguage,  // the asking task's language bytes become arg[1] (high 0xff)
 };
 
 qe::window_rec* window_of(int32_t handle) { return qe::find_window_by_handle(handle); }
@@ -41,6 +46,12 @@ qe::window_rec* window_of(int32_t handle) { return qe::find_window_by_handle(han
 int32_t probe(qe::Call& call) {
   using namespace qe;
   if (call.arg[0] == kStackSize) return int32_t(window_stack().size());
+  if (call.arg[0] == kSetLanguage) {
+    auto* e = reinterpret_cast<uint8_t*>(server_area().entry(call.task));
+    if (!e) return -1;
+    e[350] = 0xff, e[351] = uint8_t(call.arg[1]);
+    return 0;
+  }
   if (call.arg[0] == kRecordCount) {
     int32_t n = 0;
     for (const window_rec& w : window_stack()) n += w.window == call.arg[1];
@@ -64,6 +75,12 @@ int32_t probe(qe::Call& call) {
     }
     case kWindowFlags:
       return int32_t(w->flags);
+    case kParent:
+      return w->parent;
+    case kLanguage: {
+      const rsc_rec* r = rsc_slot(w->resource);
+      return r ? r->language : -2;
+    }
     case kIconNumber:
       for (const obj_rec* o = head + 1; o->typ != QE_END_OF_TREE; ++o)
         if (o->typ == QE_ICON) return o->structur;
@@ -134,6 +151,30 @@ TEST_F(DialogCommandsClient, AYesNoBoxStandsWhereItsLayoutSays) {
   errors().clear();
   EXPECT_EQ(draw_box(u"x", qe::kButtonOk, -1, 0x7abc), -1);
   EXPECT_EQ(errors().size(), 1u);
+}
+
+// A box opens over the last window its task opened, in a resource of the
+// task's language; without a window of the task it has no parent.
+TEST_F(DialogCommandsClient, ABoxOpensOverItsTasksLastWindowInTheTasksLanguage) {
+  ASSERT_EQ(ask(kSetLanguage, 3), 0);
+  const int32_t alone = draw_box(u"Alone", qe::kButtonOk, -1, 0);
+  ASSERT_GT(alone, 0);
+  EXPECT_EQ(ask(kParent, alone), 0);
+  EXPECT_EQ(ask(kLanguage, alone), 3);
+  EXPECT_EQ(qe_form_redraw(alone), 0);
+  constexpr int32_t kWindowTree = 13;
+  int32_t windows[2] = {};
+  for (int32_t& w : windows) {
+    const int32_t tree = qe_obj_insert(-1, kWindowTree, 0, -1, 0, -1, -1);
+    ASSERT_GE(tree, 0);
+    w = qe_form_draw(tree);
+    ASSERT_GT(w, 0);
+  }
+  ASSERT_EQ(ask(kSetLanguage, 5), 0);
+  const int32_t box = draw_box(kQuestion, qe::kButtonYes, qe::kButtonNo, 0);
+  ASSERT_GT(box, 0);
+  EXPECT_EQ(ask(kParent, box), windows[1]);
+  EXPECT_EQ(ask(kLanguage, box), 5);
 }
 
 TEST_F(DialogCommandsClient, AnUnknownOwnerLeavesTheBoxToTheAskingTask) {

@@ -3,9 +3,11 @@
 // and the swipes that give nothing.
 #include "server/forms/gestures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "server/objects/geometry_queries.h"
 #include "server/objects/resources.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -195,6 +197,54 @@ TEST_F(Gestures, APinchStopsAtTheZoomLimitsOfListsAndIconLists) {
   EXPECT_EQ(get_obj_zoom(obj(91)), 0) << "icon lists keep their own default";
   store_obj_zoom(obj(90), -5);
   EXPECT_EQ(obj(90)->zoom, 15000) << "a negative zoom is ignored";
+}
+
+// The first line follows the pinch centre by the line pitch the list has at
+// its new zoom: its font is loaded at that size. Measured by the font at
+// zoom z, not by the pitch it had before scaled once more.
+TEST_F(Gestures, APinchedListFollowsTheCentreInLinesOfItsZoomedFont) {
+  ASSERT_TRUE(window({{QE_L_BOX, 96, {20, -190, 260, 180}}}));
+  obj_rec* list = obj(96);
+  list->font_height = 16;
+  list->v_length = 200;
+  list->v_pos = 10;
+  struct Case {
+    const char* name;
+    int32_t zoom_before, ratio, lines_moved;
+  } cases[] = {
+      {"from 100 % to 200 %", 0, 20000, 5},
+      {"already at 200 %, held", 20000, 10000, 5},
+      {"already at 150 %, to 300 %", 15000, 20000, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list->zoom = c.zoom_before;
+    list->v_pos = 10;
+    for (int32_t& d : gesture_state().zoom_default) d = 0;
+    const int32_t zoom0 = c.zoom_before ? c.zoom_before : 10000;
+    const int32_t z = std::clamp(int32_t(int64_t(zoom0) * c.ratio / 10000), 5000, 30000);
+    const int32_t saved = list->zoom;
+    list->zoom = z;
+    const int32_t pitch = obj_line_height(list);
+    list->zoom = saved;
+    ASSERT_GT(pitch, 0);
+    GestureState& g = gesture_state();
+    g.touch_contacts = 2;
+    g.pinch_ratio = c.ratio;
+    g.two_contacts_on = true;
+    g.two = TwoContacts{sx(100), sx(140), sy(-100), sy(-100)};
+    trail({{sx(100), sy(-100), 0, L}, {sx(101), sy(-100), 10, L}});
+    pointer_button_word() = kButtonLeft;
+    start_ = qe_get_ticks();
+    // The fingers move up by the pitch times the lines and half a line; then they lift.
+    const int32_t dy = c.lines_moved * pitch + pitch / 2;
+    at(0, [dy] { gesture_state().two.y1 += dy, gesture_state().two.y2 += dy; });
+    at(1, [] { pointer_button_word() = 0; });
+    EXPECT_EQ(DoGestureEvent(list), kGestureZoom);
+    EXPECT_EQ(list->v_pos, 10 + c.lines_moved) << "pitch " << pitch;
+    pending_.clear();
+    (void)take_events();
+  }
 }
 
 TEST_F(Gestures, AGraphicBoxBelowOnePercentStartsThePinchFromIt) {

@@ -2,7 +2,11 @@
 // reaches, what the window's task receives, and what a bad press leaves.
 #include "server/forms/object_event.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "server/core/core_tables.h"
+#include "server/core/design_colors.h"
 #include "server/core/event_queue.h"
 #include "server/core/memory.h"
 #include "server/forms/form_redraw.h"
@@ -462,6 +466,59 @@ TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
   EXPECT_EQ(press(x, y), -1);
   EXPECT_TRUE(objects_of("set_text").empty());
   EXPECT_TRUE(take_events().empty());
+}
+
+// Which part of a combo box a press lands on, pixel by pixel: its text part
+// (the edit field's procedure) is the text rectangle its value box lays out
+// inside the frame; the rest opens the drop-down loop. The box is 120 x 30
+// with a frame 2 wide; the value box kind's button is 20 wide (plus 1).
+TEST_F(Dispatching, AComboBoxPressIsOnItsTextPartWhereItsValueBoxLaysOutTheText) {
+  ASSERT_TRUE(window({{QE_COMBO_BOX, 97, {20, -60, 120, 30}}}));
+  ASSERT_NE(core_tables().frame_styles, nullptr);
+  ASSERT_NE(core_tables().text_styles, nullptr);
+  const auto saved_frames = std::vector<frame_style>(core_tables().frame_styles, core_tables().frame_styles + 4);
+  const auto saved_styles = std::vector<control_style>(core_tables().text_styles, core_tables().text_styles + 4);
+  const int32_t saved_flags = design_state().settings.flags_a;
+  design_state().settings.flags_a &= ~0x100;  // boxes not shrunk
+  for (int32_t d : {2, 3}) {
+    core_tables().frame_styles[d] = frame_style{1, 2, 0, 0};
+    core_tables().text_styles[d] = control_style{};
+    core_tables().text_styles[d].word[18] = 20;
+  }
+  struct Case {
+    const char* name;
+    uint8_t design;
+    int32_t dx, dy;
+    bool text;
+  } cases[] = {
+      // Kind 2: the text, then one button on the right.
+      {"on the frame, left", 2, 1, 15, false},
+      {"inside the frame, left", 2, 2, 15, true},
+      {"middle", 2, 60, 15, true},
+      {"left of the button, past the square", 2, 95, 15, true},
+      {"last text column", 2, 97, 15, true},
+      {"first button column", 2, 98, 15, false},
+      {"on the frame, bottom", 2, 60, 1, false},
+      {"on the frame, top", 2, 60, 28, false},
+      // Kind 3: a button on each side of the text.
+      {"left button", 3, 10, 15, false},
+      {"first text column", 3, 22, 15, true},
+      {"last text column", 3, 97, 15, true},
+      {"right button", 3, 98, 15, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    obj(97)->design = c.design;
+    auto [x, y] = on(97, c.dx, c.dy);
+    script({{20, x, y, 0}});
+    (void)press(x, y);
+    EXPECT_EQ(objects_of("EditEventProc").size(), c.text ? 1u : 0u);
+    EXPECT_EQ(objects_of("edit_field_click").size(), c.text ? 0u : 1u);
+  }
+  std::copy(saved_frames.begin(), saved_frames.end(), core_tables().frame_styles);
+  std::copy(saved_styles.begin(), saved_styles.end(), core_tables().text_styles);
+  design_state().settings.flags_a = saved_flags;
 }
 
 // Waits for a release that never comes. Each must end by itself, when the
