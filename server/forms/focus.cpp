@@ -40,6 +40,12 @@
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
 #include "server/render/draw_background.h"
+#include "server/render/button_draw.h"
+#include "server/render/draw2d.h"
+#include "server/render/draw_state.h"
+#include "server/render/frames.h"
+#include "server/vector/surface.h"
+#include "server/win32/gdi_objects.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
@@ -394,28 +400,9 @@ void set_object_focus(window_rec* w, int32_t id, int32_t element, int32_t mode) 
   mem_free(areas);
 }
 
-namespace {
-
-void outline_points(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out) {
-  for (int32_t k = 0; k < outlines; ++k) {
-    const int32_t x0 = r.x + k, y0 = r.y + k, x1 = r.x + r.w - 1 - k, y1 = r.y + r.h - 1 - k;
-    if (x1 < x0 || y1 < y0) return;
-    for (int32_t x = x0; x <= x1; ++x) out->push_back({x, y0});
-    for (int32_t y = y0 + 1; y <= y1; ++y) out->push_back({x1, y});
-    for (int32_t x = x1 - 1; x >= x0 && y1 > y0; --x) out->push_back({x, y1});
-    for (int32_t y = y1 - 1; y > y0 && x1 > x0; --y) out->push_back({x0, y});
-  }
-}
-
-}  // namespace
-
-void focus_dots(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out) {
-  std::vector<FocusPoint> points;
-  outline_points(r, outlines, &points);
-  for (const FocusPoint& p : points) {
-    if (!out->empty() && std::abs(p.x - out->back().x) <= 1 && std::abs(p.y - out->back().y) <= 1) continue;
-    out->push_back(p);
-  }
+DrawnFrameStyles& drawn_frame_styles() {
+  static DrawnFrameStyles styles;
+  return styles;
 }
 
 namespace {
@@ -426,15 +413,74 @@ int32_t contrasting(int32_t colour) {
   return (r + g + b) / 3 >= 128 ? find_palette_rgb(r / 2, g / 2, b / 2, 0) : 32;
 }
 
+// The design's focus inset, which an inset of 0 takes.
+constexpr int32_t kDesignFocusInset = 1;
+
 QeRect inside_frame(QeRect r, const frame_style& frame, int32_t frame_kind, int32_t flags) {
   int32_t inset = frame_kind == 1 ? 2 : frame.width;
   if ((flags & 0x1000004) && frame_kind < 4) ++inset;
   if (frame_kind == 4 && frame.width <= 3) inset = (flags & 0x10) ? 1 : 3;
-  if (inset == 0) inset = 1;  // the design's focus inset
+  if (button_design().flat) inset = 0;
+  if (inset == 0) inset = kDesignFocusInset;
   return {r.x + inset, r.y + inset, r.w - 2 * inset + 1, r.h - 2 * inset + 1};
 }
 
+// The drawing mode of the server and of the software surface drawn into,
+// pixel list meanwhile; both put back when it goes.
+class RecordingMode {
+ public:
+  RecordingMode() : server_(server_draw_mode), target_(target()), target_mode_(target_ ? target_->draw_mode : 0) {
+    (void)set_draw_mode(kModePixelList);
+    if (target_) target_->draw_mode = kModePixelList;
+  }
+  ~RecordingMode() {
+    (void)set_draw_mode(server_);
+    if (target_) target_->draw_mode = target_mode_;
+  }
+  RecordingMode(const RecordingMode&) = delete;
+  RecordingMode& operator=(const RecordingMode&) = delete;
+
+ private:
+  static display_rec* target() { return vector_target ? vector_target : cur_shadow_display; }
+  int16_t server_;
+  display_rec* target_;
+  int16_t target_mode_;
+};
+
+// The points the outlines of the marking record, in the order they come,
+// the pixel list the caller had put back afterwards. Each outline lies one
+// pixel further in; a frame style of 3 or more draws rounded outlines. Only
+// the places count: the points are plotted in the focus colour later.
+std::vector<FocusPoint> record_outlines(const QeRect& r, int32_t outlines, int32_t style) {
+  const PixelList previous = pixel_list;
+  pixel_list = PixelList{};
+  {
+    const RecordingMode recording;
+    for (int32_t k = 0; k < outlines; ++k) {
+      const QeRect o{r.x + k, r.y + k, r.w - 2 * k, r.h - 2 * k};
+      if (o.w < 1 || o.h < 1) break;
+      if (style >= 3)
+        draw_frame(o.x, o.y, o.w, o.h, uint32_t(style), 0, 0);
+      else
+        draw_rect(o.x, o.y, o.w, o.h, -1);
+    }
+  }
+  std::vector<FocusPoint> points;
+  for (int32_t i = 0; pixel_list.entries && i < pixel_list.count; ++i)
+    points.push_back({pixel_list.entries[i].x, pixel_list.entries[i].y});
+  mem_free(pixel_list.entries);
+  pixel_list = previous;
+  return points;
+}
+
 }  // namespace
+
+void focus_dots(const QeRect& r, int32_t outlines, std::vector<FocusPoint>* out, int32_t style) {
+  for (const FocusPoint& p : record_outlines(r, outlines, style)) {
+    if (!out->empty() && std::abs(p.x - out->back().x) <= 1 && std::abs(p.y - out->back().y) <= 1) continue;
+    out->push_back(p);
+  }
+}
 
 void draw_cell_focus(int32_t x, int32_t y, int32_t mode, int32_t width, int32_t height, const frame_style* frame,
                      int32_t frame_kind, int32_t flags, int32_t colour) {
@@ -457,8 +503,10 @@ void draw_cell_focus(int32_t x, int32_t y, int32_t mode, int32_t width, int32_t 
     r.w -= 1, r.h -= 1;
   }
   if (bits & kFocusEvenLeft) r.x &= ~1;
+  const DrawnFrameStyles& styles = drawn_frame_styles();
+  const int32_t style = styles.frame ? styles.frame : styles.alternative;
   std::vector<FocusPoint> dots;
-  focus_dots(r, std::max(focus_width, 1), &dots);
+  focus_dots(r, std::max(focus_width, 1), &dots, style);
   for (const FocusPoint& p : dots) set_pixel(p.x, p.y, c);
 }
 

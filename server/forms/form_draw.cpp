@@ -521,6 +521,8 @@ int32_t run(Drawing& d) {
   head = d.head;
   d.style = (head->attr & kAttrServerFrame) ? 4 : head->design;
   if (d.style == 4 && !(head->attr & kAttrServerFrame)) d.style = 0;
+  // A private style record is cleared: of the window's elements only the menu flag stays.
+  if (d.style == 255) head->elements &= kElementMenu;
   if ((head->attr & kAttrMaximised) && ((head->attr & kAttrServerFrame) || test_state_flag(kFlagPlatformFrames)) &&
       !s.clip_limit_on) {
     int32_t mx = 0, my = 0, mw = 0, mh = 0;

@@ -31,6 +31,7 @@
 #include "server/render/box_fills.h"
 #include "server/render/button_draw.h"
 #include "server/render/draw2d.h"
+#include "server/forms/focus.h"
 #include "server/render/draw_background.h"
 #include "server/render/line_objects.h"
 #include "server/render/server_palette.h"
@@ -497,6 +498,8 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   frame_style frame{};
   (void)object_frame_style(obj, &frame);
   int32_t frame_drawn = frame.kind >= 10 && frame.kind <= 13;
+  // A rounded frame's corner style, which focus markings inside follow.
+  const KeepValue<DrawnFrameStyles> styles(drawn_frame_styles(), {object_corner_radius(obj), 0});
   const bool transparent = object_is_transparent(obj) != 0;
   const bool refreshing = test_state_flag(kFlagBackgroundNow) || test_state_flag(kFlagBackgroundInRefresh) ||
                           rs.window_refresh_active;

@@ -84,6 +84,13 @@ int32_t fill_rect(const int32_t* rect) {
   if (!rect) return 0;
   const int32_t colour = fill_brush().color;
   if (display_rec* d = software_target()) return surface_fill_rect(d, rect[0], rect[1], rect[2], rect[3], uint32_t(colour));
+  if (server_draw_mode == kModePixelList) {
+    // Recorded instead of drawn, as the frame's pixels are.
+    for (int64_t y = rect[1]; y < int64_t(rect[1]) + rect[3]; ++y)
+      for (int64_t x = rect[0]; x < int64_t(rect[0]) + rect[2]; ++x)
+        record_pixel(nullptr, int32_t(x), int32_t(y), uint32_t(colour));
+    return 1;
+  }
   platform::Canvas* c = current_canvas();
   if (!c) return 0;
   const Rect r = dc_rect(rect[0], rect[1], rect[2], rect[3]);

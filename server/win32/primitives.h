@@ -12,7 +12,8 @@ namespace qe {
 void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Fills {x, y, w, h} (y the bottom row) with the fill brush's colour; copy
 // mode fills, the other modes combine through a one-pixel pen of the same
-// colour. 1, 0 without a target.
+// colour; in pixel-list mode its pixels are recorded instead. 1, 0 without
+// a target.
 int32_t fill_rect(const int32_t* rect);
 // The frame through the corners (x0, y0) and (x1, y1) with the current pen;
 // in pixel-list mode its pixels are recorded instead of drawn.

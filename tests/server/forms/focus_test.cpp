@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
 #include "server/core/design_colors.h"
 #include "server/core/standin_pointing.h"
 #include "server/forms/focus.h"
+#include "server/render/draw2d.h"
+#include "server/render/frames.h"
 #include "server/forms/standin_focus.h"
 #include "server/objects/standin_object_changes.h"
 #include "tests/server/forms/form_open_fixture.h"
+#include "tests/server/render/object_shot.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -240,6 +244,101 @@ TEST_F(Focus, TheMarkingPlotsEverySecondOutlinePixel) {
   focus_dots({0, 0, 10, 6}, 2, &two);
   EXPECT_TRUE(std::any_of(two.begin(), two.end(), [](const FocusPoint& p) { return p.x == 1 && p.y >= 1 && p.y <= 4; }) ||
               std::any_of(two.begin(), two.end(), [](const FocusPoint& p) { return p.y == 1 && p.x >= 1 && p.x <= 8; }));
+}
+
+// The marking drawn into an open window and read back through the server's
+// screen copy: the cell's object drawing with frame style 3 (or 3 as its
+// alternative style) gets rounded dotted outlines, any other a dotted
+// rectangle, at the cell's place relative to the window's client area.
+class FocusMarking : public Focus {
+ protected:
+  void TearDown() override {
+    drawn_frame_styles() = DrawnFrameStyles{};
+    Focus::TearDown();
+  }
+  // The screen box of 16 x 12 around the cell {10, -20, 12, 8} of the
+  // client area, '#' where it has colour 4, top row first.
+  std::vector<std::string> rows() {
+    const DrawingState& s = drawing_state();
+    const Shot shot = Shot::take(s.origin_x + 8, s.origin_y - 22, 16, 12);
+    std::vector<std::string> out;
+    for (int32_t r = shot.h - 1; r >= 0; --r) {
+      std::string row;
+      for (int32_t c = 0; c < shot.w; ++c)
+        row += (shot.px[size_t(r * shot.w + c)] & 0xFFFFFF) == Shot::rgb(4) ? '#' : '.';
+      out.push_back(row);
+    }
+    return out;
+  }
+  // The marking of the cell in colour 4, and the same place with the
+  // outline drawn solid in the frame style the marking follows.
+  void mark(int32_t frame, int32_t alternative, std::vector<std::string>* dotted, std::vector<std::string>* solid) {
+    window_rec* w = window();
+    ASSERT_TRUE(w);
+    design_state().settings.focus_style = 1;
+    drawn_frame_styles() = {frame, alternative};
+    (void)select_window_area(w->tree, 0);
+    draw_cell_focus(10, -20, 0, 12, 8, nullptr, 0, 0, 4);
+    *dotted = rows();
+    const int32_t style = frame ? frame : alternative;
+    fill_area(8, -22, 16, 12, 15);
+    draw_frame(10, -20, 12, 8, uint32_t(style >= 3 ? style : 0), 4, 4);
+    *solid = rows();
+  }
+};
+
+TEST_F(FocusMarking, FrameStyleThreeRoundsTheDottedOutline) {
+  const std::vector<std::string> rounded = {
+      "................",
+      "................",
+      ".....#.#.#.#....",
+      "....#...........",
+      "..#.........#...",
+      "................",
+      "..#..........#..",
+      "...#.........#..",
+      "...........#....",
+      "....##.#.#......",
+      "................",
+      "................",
+  };
+  std::vector<std::string> dotted, solid;
+  mark(3, 0, &dotted, &solid);
+  EXPECT_EQ(dotted, rounded);
+}
+
+TEST_F(FocusMarking, TheMarkingDotsTheOutlineOfItsFrameStyle) {
+  struct Case {
+    const char* what;
+    int32_t frame, alternative;
+    bool rounded;
+  } cases[] = {
+      {"frame style 3", 3, 0, true},
+      {"alternative style 4", 0, 4, true},
+      {"frame style 2", 2, 5, false},
+      {"no frame style", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> dotted, solid;
+    mark(c.frame, c.alternative, &dotted, &solid);
+    ASSERT_EQ(dotted.size(), 12u);
+    int marked = 0, outline = 0;
+    for (size_t r = 0; r < 12; ++r)
+      for (size_t k = 0; k < 16; ++k) {
+        outline += solid[r][k] == '#';
+        if (dotted[r][k] != '#') continue;
+        ++marked;
+        EXPECT_EQ(solid[r][k], '#') << "off the outline at row " << r << ", column " << k;
+      }
+    // About every second pixel of the outline.
+    EXPECT_GE(3 * marked, outline);
+    EXPECT_LE(3 * marked, 2 * outline);
+    // The cell's corners: cut off by a rounded outline; a rectangle's
+    // marking starts at one.
+    const bool corner = dotted[2][2] == '#' || dotted[9][2] == '#' || dotted[2][13] == '#' || dotted[9][13] == '#';
+    EXPECT_EQ(corner, !c.rounded);
+  }
 }
 
 }  // namespace

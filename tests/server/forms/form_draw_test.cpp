@@ -384,4 +384,16 @@ TEST_F(FormDraw, TheWindowDrawnIsTheTarget) {
   EXPECT_EQ(drawing_state().target_window_index, stack_index(first));
 }
 
+// A window with a private style record keeps none of its frame elements
+// but the menu flag: nothing of the shared style's buttons is drawn for it.
+TEST_F(FormDraw, APrivateStyleKeepsOnlyTheMenuFlag) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  obj_rec* h = head(tree);
+  ASSERT_TRUE(h);
+  h->design = 255;
+  h->elements = int16_t(0x2004 | 0x0002);
+  ASSERT_GT(open(tree), 0);
+  EXPECT_EQ(h->elements & ~0x1000, 0);
+}
+
 }  // namespace
