@@ -22,6 +22,7 @@
 #include "server/forms/resize_layout.h"
 #include "server/core/window_commands.h"
 #include "server/forms/standin_form_open.h"
+#include "server/forms/theme_styles.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
@@ -33,11 +34,13 @@ namespace qe {
 namespace {
 
 constexpr int kFlagInPlace = 18;
+constexpr int kFlagMenuBar = 13;
 constexpr int kFlagCaptionFrame = 14;
 constexpr int kFlagForceResize = 312;
 constexpr int kFlagDiffDrawing = 55;
 constexpr int kFlagKeepActive = 209;
 constexpr uint32_t kAttrMaximised = 0x40;
+constexpr uint32_t kElementsThemedFrame = 0x1000;
 constexpr int32_t kDrawnKind = 13;
 constexpr int32_t kGroupScan = 10;
 constexpr int32_t kGroupedWindowsLooked = 50;
@@ -180,7 +183,12 @@ int32_t update_window_geometry(obj_rec* tree) {
     if (!resized || test_state_flag(kFlagForceResize)) {
       set_state_flag(kFlagInPlace);
       if (test_state_flag(kFlagCaptionFrame)) {
+        // The platform frame holds no menu bar here (menus are drawn by the
+        // server), so the height never becomes the sizing border's.
         w->x = client.x, w->y = client.y, w->w = client.w, w->h = client.h;
+        const int32_t caption = style_caption_height(nullptr, tree->structur);
+        if (!test_state_flag(kFlagMenuBar) && (tree->elements & kElementsThemedFrame) && caption > 0)
+          w->h += caption;
       } else if (tree->attr & kAttrMaximised) {
         show_window(platform::WindowId(w->window), platform::ShowCommand::Maximize);
       } else {

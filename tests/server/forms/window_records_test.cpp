@@ -126,6 +126,42 @@ TEST_F(WindowRecords, AMaximisedTreeIsShownMaximisedAfterAGeometryUpdate) {
   EXPECT_EQ(update_window_geometry(head(window_tree(0, 0, 10, 10))), -1);  // shown nowhere
 }
 
+// Under a platform caption the record holds the client area; a tree with a
+// themed frame adds its style's caption, unless a menu bar was attached.
+TEST_F(WindowRecords, APlatformCaptionedRecordAddsTheThemedCaption) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  const int32_t window = open(tree);
+  ASSERT_GT(window, 0);
+  head(tree)->structur = 4;
+  struct Case {
+    const char* what;
+    int16_t elements;
+    bool menu_bar;
+    int32_t caption;  // the style's caption height word
+    int32_t added;
+  } cases[] = {
+      {"themed frame", 0x1000, false, 18, 18},
+      {"no themed frame", 0, false, 18, 0},
+      {"a menu bar was attached", 0x1000, true, 18, 0},
+      {"a style without caption", 0x1000, false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    head(tree)->elements = c.elements;
+    theme_style(4)->word[32] = c.caption;
+    set_state_flag(14);
+    if (c.menu_bar) set_state_flag(13);
+    EXPECT_EQ(update_window_geometry(head(tree)), 0);
+    clear_state_flag(13);
+    clear_state_flag(14);
+    const window_rec* w = record(window);
+    const QeRect client = static_cast<const area_rec*>(w->area_record)->rect[kAreaClient];
+    EXPECT_EQ(w->y, client.y);
+    EXPECT_EQ(w->w, client.w);
+    EXPECT_EQ(w->h, client.h + c.added);
+  }
+}
+
 TEST_F(WindowRecords, TheDesktopHearsOfATasksFirstWindowOnly) {
   name_task(5, u"ZuDiveriz");
   name_task(4, u"QeClock");
