@@ -9,8 +9,11 @@
 #include "server/core/api_area_server.h"
 #include "server/core/event_queue.h"
 #include "server/core/memory.h"
+#include "server/core/pointer_grab.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
 #include "server/core/standin_pointing.h"
+#include "server/core/standin_stack_paths.h"
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
@@ -29,6 +32,7 @@
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
+#include "server/win32/standin_cursors.h"
 
 namespace qe {
 namespace {
@@ -92,6 +96,31 @@ TaskLists& task_lists() {
 }
 
 bool update_running = false;
+
+// The pointer capture is let go while a window is redrawn and taken back
+// afterwards; a capture by the window of the task that grabbed the pointer
+// stays.
+class CaptureAside {
+ public:
+  CaptureAside() {
+    platform::Display* d = screen_state().display.get();
+    const platform::WindowId held = d ? d->capture() : platform::kNoWindow;
+    if (!held) return;
+    const window_rec* w = find_window_by_handle(int32_t(held));
+    if (pointer_grab().active && w && w->task == pointer_grab().task) return;
+    d->release_capture();
+    released_ = held;
+  }
+  ~CaptureAside() {
+    platform::Display* d = screen_state().display.get();
+    if (released_ && d) d->capture_pointer(released_);
+  }
+  CaptureAside(const CaptureAside&) = delete;
+  CaptureAside& operator=(const CaptureAside&) = delete;
+
+ private:
+  platform::WindowId released_ = platform::kNoWindow;
+};
 
 }  // namespace
 
@@ -259,23 +288,11 @@ int32_t regenerate_window(int32_t index, int32_t x, int32_t y, int32_t w, int32_
 
 obj_rec* tree_being_redrawn = nullptr;
 
-void redraw_window_rect(const QeRect& r, int32_t index, int32_t keep_target) {
-  window_rec* rec = record_at(index);
-  if (!rec) return;
-  const int32_t saved_error = error_word;
-  obj_rec* const saved_redrawn = tree_being_redrawn;
-  if (!keep_target) tree_being_redrawn = rec->tree;
-  draw_env* env = alloc_env();
+namespace {
+
+void redraw_with_capture_aside(window_rec* rec, int32_t index, const QeRect& r) {
+  const CaptureAside capture;
   DrawingState& s = drawing_state();
-  s.target_window_index = index;
-  s.covered_window = size_t(index) + 1 < window_stack().size() ? 1 : 0;
-  set_clip_xywh(r.x, r.y, r.w, r.h);
-  if (visible_rects(r.x, r.y, r.w, r.h, index) <= 0) {
-    free_env(env);
-    tree_being_redrawn = saved_redrawn;
-    return;
-  }
-  const int32_t saved_task = current_task(), saved_rsc = current_rsc();
   s.covered_window = 0;
   const DisplaySize size = display_size();
   s.clip_on = 1;
@@ -297,9 +314,35 @@ void redraw_window_rect(const QeRect& r, int32_t index, int32_t keep_target) {
     }
   }
   s.clip_limit_on = 0;
+}
+
+}  // namespace
+
+void redraw_window_rect(const QeRect& r, int32_t index, int32_t keep_target) {
+  window_rec* rec = record_at(index);
+  if (!rec) return;
+  const int32_t saved_error = error_word;
+  obj_rec* const saved_redrawn = tree_being_redrawn;
+  if (!keep_target) tree_being_redrawn = rec->tree;
+  draw_env* env = alloc_env();
+  DrawingState& s = drawing_state();
+  s.target_window_index = index;
+  s.covered_window = size_t(index) + 1 < window_stack().size() ? 1 : 0;
+  set_clip_xywh(r.x, r.y, r.w, r.h);
+  if (visible_rects(r.x, r.y, r.w, r.h, index) <= 0) {
+    free_env(env);
+    tree_being_redrawn = saved_redrawn;
+    return;
+  }
+  const int32_t saved_task = current_task(), saved_rsc = current_rsc();
+  const int32_t saved_cursor = current_cursor();
+  redraw_with_capture_aside(rec, index, r);
   set_current_task(saved_task);
   make_resource_current(saved_rsc);
   free_env(env);
+  // The drawing may have changed the pointer shape.
+  if (saved_cursor != -1) set_cursor_form(saved_cursor);
+  else process_hover();
   error_word = saved_error;
   tree_being_redrawn = saved_redrawn;
 }

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "library/core/heap.h"
+#include "server/core/pointer_grab.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
+#include "server/win32/standin_cursors.h"
 #include "tests/server/forms/form_open_fixture.h"
 // The client's event record after the server's headers: its macros would rename their names.
 #include "library/events/events.h"
@@ -160,6 +162,50 @@ TEST_F(WindowRecords, APlatformCaptionedRecordAddsTheThemedCaption) {
     EXPECT_EQ(w->w, client.w);
     EXPECT_EQ(w->h, client.h + c.added);
   }
+}
+
+// A redraw lets the pointer capture go for the drawing and takes it back,
+// except from the window of the task that grabbed the pointer; the pointer
+// shape of before is set again.
+TEST_F(WindowRecords, ARedrawSetsTheCaptureAsideAndPutsThePointerShapeBack) {
+  struct Lost : platform::EventSink {
+    int count = 0;
+    void on_event(const platform::Event& e) override { count += e.type == platform::EventType::CaptureLost; }
+  };
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  const int32_t window = open(tree);
+  ASSERT_GT(window, 0);
+  platform::Display* d = screen_state().display.get();
+  const int32_t index = stack_index(window);
+  struct Case {
+    const char* what;
+    bool grabbed_by_its_task;
+    int lost;
+  } cases[] = {
+      {"a capture", false, 1},
+      {"the capture of the grabbing task's window", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(d->capture_pointer(platform::WindowId(window)));
+    Lost before;
+    d->deliver_events(before);
+    pointer_grab() = {c.grabbed_by_its_task, record(window)->task};
+    current_cursor() = 7;
+    form_open_calls().clear();
+    const window_rec& w = *record(window);
+    redraw_window_rect({w.x, w.y, w.w, w.h}, index, 0);
+    pointer_grab() = {};
+    Lost after;
+    d->deliver_events(after);
+    EXPECT_EQ(after.count, c.lost);
+    EXPECT_EQ(d->capture(), platform::WindowId(window));
+    const auto shapes = calls_named("set_cursor_form");
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_EQ(shapes.back().args[0], 7);
+    d->release_capture();
+  }
+  current_cursor() = -1;
 }
 
 TEST_F(WindowRecords, TheDesktopHearsOfATasksFirstWindowOnly) {
