@@ -191,6 +191,11 @@ void forget_mouse_over() {
   hovered_window() = nullptr;
 }
 
+void resume_mouse_over(window_rec* w, obj_rec* o) {
+  hovered() = o;
+  hovered_window() = o ? w : nullptr;
+}
+
 void process_hover() {
   if (hover_suppressed() || object_drag_running()) return;
   const PointerPosition p = pointer_position();
