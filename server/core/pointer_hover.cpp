@@ -117,6 +117,9 @@ std::u16string help_text(const obj_rec* o) {
 
 void take_tooltip_down() {
   TooltipRecord* t = tooltip().get();
+  // Its own window is being drawn: the hover processing that ends the
+  // drawing must not mark it taken down before there is a window to close.
+  if (tooltip_opening()) return;
   if (t && t->shown) {
     t->shown = false;
     shown_text().clear();
