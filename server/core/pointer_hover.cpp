@@ -117,6 +117,9 @@ std::u16string help_text(const obj_rec* o) {
 
 void take_tooltip_down() {
   TooltipRecord* t = tooltip().get();
+  // Its own window is being drawn: the hover processing that ends the
+  // drawing must not mark it taken down before there is a window to close.
+  if (tooltip_opening()) return;
   if (t && t->shown) {
     t->shown = false;
     shown_text().clear();
@@ -189,6 +192,11 @@ void track_mouse_over(obj_rec* o) { track_mouse_over(o ? find_window_of_obj(o) :
 void forget_mouse_over() {
   hovered() = nullptr;
   hovered_window() = nullptr;
+}
+
+void resume_mouse_over(window_rec* w, obj_rec* o) {
+  hovered() = o;
+  hovered_window() = o ? w : nullptr;
 }
 
 void process_hover() {

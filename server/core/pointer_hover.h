@@ -19,6 +19,8 @@ void track_mouse_over(window_rec* window, obj_rec* object);
 void track_mouse_over(obj_rec* object);
 // Forgets the highlighted object without drawing it again.
 void forget_mouse_over();
+// Takes a forgotten highlight back, again without drawing.
+void resume_mouse_over(window_rec* window, obj_rec* object);
 // Redraws the object with (1) or without (0) the highlight, under the state
 // flags that mark hover drawing.
 void draw_mouse_over(obj_rec* object, int32_t on = 1);

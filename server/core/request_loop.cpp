@@ -13,6 +13,7 @@
 #include "api_area_server.h"
 #include "command_table.h"
 #include "pointer_grab.h"
+#include "pointer_hover.h"
 #include "library/transport/commands.h"
 #include "library/trace/debug_channel.h"
 #include "exception_report.h"
@@ -31,6 +32,7 @@
 #include "standin_server.h"
 #include "task_identity.h"
 #include "tasks.h"
+#include "tooltip_window.h"
 #include "window_stack.h"
 #include "library/transport/transport.h"
 #include "platform/futex.h"
@@ -572,6 +574,8 @@ int32_t exec_api_requests(int32_t task) {
     note_pointer_grab(command, task);
 
     proto_ctrl(kCtrlRequest, task, command, i, n);
+    // A window opening, drawn or closing and a pop-up menu take a showing tooltip down.
+    if (tooltip_window() && (command == 7 || command == 13 || command == 14 || command == 138)) show_tooltip(0);
     int32_t result;
     if (static_cast<size_t>(count) * 4 > room) {
       // More arguments than the task's own area holds: refused like a bad address.

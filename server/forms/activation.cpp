@@ -180,6 +180,13 @@ void leave_window(const window_rec& w) {
 
 }  // namespace
 
+void trace_window_activation(const window_rec& w) {
+  if (!valid_tree(w.tree)) return;
+  trace_activation(w);
+  trace_input(w);
+  write_protocol_line("\x9d" "SetActiveWindow() done");
+}
+
 int32_t& task_active_window(int32_t task) {
   static std::vector<int32_t> table;
   static int32_t none = 0;

@@ -16,6 +16,9 @@ inline constexpr int32_t kEventFocusWindowChanged = -75;
 
 // Mode 1 activates, 0 deactivates, -1 and -2 redraw the frame only. Always 0.
 int32_t SetActiveWindow(window_rec* w, int32_t mode);
+// The protocol lines of an activation of `w`, from its start to its end: a
+// window that opens records them once its input object is chosen.
+void trace_window_activation(const window_rec& w);
 // Queues -75 for modes 0 and 1 when the window's tree asks for it.
 void post_activate_event(const window_rec* w, int32_t mode, int32_t previous_pid);
 // The pid of the task owning the active window (the bottom window never

@@ -9,6 +9,7 @@
 
 #include "server/core/api_area_server.h"
 #include "server/core/focus_rules.h"
+#include "server/core/key_windows.h"
 #include "library/core/heap.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/command_table.h"
@@ -20,6 +21,7 @@
 #include "server/core/tooltip_window.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
+#include "server/forms/activation.h"
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/placement.h"
@@ -35,6 +37,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "server/render/object_colors.h"
+#include "server/render/object_geometry.h"
 #include "server/render/redraw_state.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/cover_rects.h"
@@ -148,29 +151,6 @@ bool modal_in_stack(int32_t window) {
   return w && (w->flags & kWindowModal);
 }
 
-int32_t choose_owner(int32_t task, int32_t position, int32_t flags, int32_t host) {
-  if (host) return host;
-  if (position != 0 && position != -1) return position;
-  // The last window grouped with the first window of the root task.
-  const int32_t root = root_task_of(task);
-  for (const window_rec& w : window_stack())
-    if (w.task == root && w.window && live_tree(w.tree)) {
-      if (flags & kFormOwner) return w.window;
-      platform::WindowId grouped[kGroupedWindows];
-      const int32_t n = get_task_windows(w.window, grouped, kGroupedWindows);
-      return n > 0 ? int32_t(grouped[n - 1]) : w.window;
-    }
-  return 0;
-}
-
-bool takes_focus(int32_t task, int32_t position, int32_t flags) {
-  if (flags & kFormModal) return true;
-  const window_rec* focus = find_task_focus_window();
-  if ((flags & kFormOwner) && focus && focus->window == position) return true;
-  if (task_window_count(task) > 0) return task_forms(task).focused != 0;
-  return true;
-}
-
 bool modal_tree(const obj_rec* tree) {
   return tree && _qe_addr_check(reinterpret_cast<intptr_t>(tree)) && (tree->attr & kAttrModal) &&
          tree->event_mode == 0;
@@ -241,6 +221,13 @@ struct Drawing {
   int32_t style = 0;
   bool focus = false;
   bool no_owner = false;
+  bool keyboard_marker = false;  // the soft keyboard opens it beside the field it types into
+  int32_t hidden_first = 0;      // the first window of a task whose windows are all hidden
+  int32_t focus_window = 0;      // the window that stands for the focus while it opens
+  int32_t chosen_owner = 0;      // the owner the focus choice found, 0 none
+  int32_t activate_instead = 0;  // a window that keeps the focus and is activated at the end
+  int32_t hover_window = 0;      // the owner whose highlight is set aside while the window opens
+  obj_rec* hover_object = nullptr;
   std::u16string text;
 };
 
@@ -293,6 +280,17 @@ void settle_modal_focus(const Drawing& d) {
   if (!modal_in_stack(owner) && any_modal_window() && refocus_for(owner)) refocus_modal_window();
   clear_state_flag(kFlagMenuBar);
   clear_state_flag(kFlagPlatformFrame);
+}
+
+// A task whose windows are all hidden: its first window counts as a modal
+// owner for the modal check only.
+void settle_modal_focus_marked(const Drawing& d) {
+  const window_rec* first = d.hidden_first ? find_window_by_handle(d.hidden_first) : nullptr;
+  obj_rec* tree = first && live_tree(first->tree) ? first->tree : nullptr;
+  const uint32_t had = tree ? tree->attr & kAttrModal : 0;
+  if (tree) tree->attr |= kAttrModal;
+  settle_modal_focus(d);
+  if (tree && !had) tree->attr &= ~kAttrModal;
 }
 
 // Only a program's first window keeps its minimise button: the windows of
@@ -354,6 +352,171 @@ void mark_top_task_focused(int32_t window) {
   if (e && e->pid != -1) e->display_state = 1;
 }
 
+// The first window of the root task, 0 none.
+int32_t root_first_window(int32_t task) {
+  const int32_t root = root_task_of(task);
+  for (const window_rec& w : window_stack())
+    if (w.task == root && w.window && live_tree(w.tree)) return w.window;
+  return 0;
+}
+
+// The owner the platform window gets: a host; with flag 0x2 the position
+// given, else the first window of a task whose windows are all hidden, else
+// the root task's first window; without it a position other than -1 itself,
+// else the last window grouped with the owner the focus choice found.
+int32_t choose_owner(const Drawing& d) {
+  if (d.placement.host_window) return d.placement.host_window;
+  const int32_t first = root_first_window(d.task);
+  if (d.flags & kFormOwner) {
+    if (d.position != 0 && d.position != -1) return d.position;
+    return d.hidden_first ? d.hidden_first : first;
+  }
+  if (d.position != -1) return d.position;
+  if (d.chosen_owner) {
+    platform::WindowId grouped[kGroupedWindows];
+    const int32_t n = get_task_windows(d.chosen_owner, grouped, kGroupedWindows);
+    if (n > 0) return int32_t(grouped[n - 1]);
+  }
+  return first;
+}
+
+// The task slot of a live process, -1 none.
+int32_t task_of_process(int32_t pid) {
+  const ServerArea& a = server_area();
+  for (int32_t t = 1; pid > 0 && a.attached() && t < a.tasks(); ++t)
+    if (const task_entry* e = a.entry(t); e && e->pid == pid) return t;
+  return -1;
+}
+
+// Whether a task that the caller's process started shows windows.
+bool child_task_has_windows(int32_t task) {
+  const int32_t pid = task_pid(task);
+  const ServerArea& a = server_area();
+  for (int32_t t = 1; pid > 0 && a.attached() && t < a.tasks(); ++t) {
+    const task_entry* e = a.entry(t);
+    if (t != task && e && e->pid != -1 && e->parent == pid && task_window_count(t) > 0) return true;
+  }
+  return false;
+}
+
+window_rec* topmost_focused_window() {
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;)
+    if (stack[i].focus_state == 1 && live_tree(stack[i].tree)) return &stack[i];
+  return nullptr;
+}
+
+// Whether the new window takes the focus, and the window that stands for
+// the focus while it opens. A program whose child program shows windows
+// leaves the focus there. With no focused window at all, the platform's
+// keyboard focus tells which one is.
+void choose_focus(Drawing& d) {
+  window_rec* focus = find_task_focus_window();
+  if ((d.flags & kFormModal) || ((d.flags & kFormOwner) && focus && focus->window == d.position)) {
+    d.focus = true;
+  } else if (task_window_count(d.task) > 0) {
+    d.focus = task_forms(d.task).focused != 0;
+  } else if (child_task_has_windows(d.task)) {
+    d.focus = false;
+  } else {
+    d.focus = true;
+    focus = topmost_focused_window();
+  }
+  if (!focus) focus = find_focus_window();
+  if (!focus && window_stack().size() > 1) focus = &window_stack().back();
+  d.focus_window = focus ? focus->window : 0;
+}
+
+// The owner the focus window gives: the caller's own focus window (or the
+// position given with flag 0x2), the caller's window below an embedded
+// focus window, else the topmost window of the parent program's task.
+int32_t owner_from_focus(const Drawing& d) {
+  const bool given = (d.flags & kFormOwner) && d.position != 0 && d.position != -1;
+  const auto& stack = window_stack();
+  if (const window_rec* f = find_window_by_handle(d.focus_window)) {
+    if (f->task == d.task) return given ? d.position : f->window;
+    const size_t at = size_t(f - stack.data());
+    if ((f->flags & 0x10) && at > 1 && stack[at - 1].task == d.task) return given ? d.position : stack[at - 1].window;
+  }
+  const task_entry* e = server_area().attached() ? server_area().entry(d.task) : nullptr;
+  const int32_t parent = e ? task_of_process(e->parent) : -1;
+  if (parent < 0) return 0;
+  const window_rec* top = topmost_window([parent](const window_rec& w) { return w.task == parent && w.window; });
+  return top ? top->window : 0;
+}
+
+// A shown tooltip keeps the focus where it is, beside the window it helps with.
+bool tooltip_keeps_focus() {
+  const TooltipRecord* t = tooltip_record();
+  return t && t->shown;
+}
+
+// Where the keyboard is while the focus follows activation: a modal
+// window there (or a focused one the new owned window keeps beside it)
+// stays active and is activated again at the end; any other one is
+// deactivated unless the new window leaves the focus alone. Its highlight
+// is set aside while a window it owns opens.
+void settle_keyboard_focus(Drawing& d) {
+  if (d.style == 255 || focus_window_switch() != 1 || !last_active_window()) return;
+  const window_rec* f = find_window_by_handle(d.focus_window);
+  if (!f || !live_tree(f->tree) || f->focus_state != 1) return;
+  platform::Display* display = screen_state().display.get();
+  window_rec* keys = display ? find_window_by_handle(int32_t(display->focus())) : nullptr;
+  if (!keys) return;
+  const bool owner_given = d.position != 0 && d.position != -1;
+  if ((d.flags & kFormOwner) && d.position == keys->window && mouse_over_object() &&
+      find_window_of_obj(mouse_over_object()) == keys) {
+    d.hover_window = keys->window;
+    d.hover_object = mouse_over_object();
+    forget_mouse_over();
+  }
+  const bool beside = (d.flags & kFormOwner) && (d.flags & kFormKeepOthers) && owner_given;
+  if ((keys->flags & kWindowModal) || (beside && keys->focus_state == 1)) {
+    d.activate_instead = keys->window;
+    return;
+  }
+  if (tooltip_keeps_focus() || (d.flags & kFormKeepOthers) || d.keyboard_marker || d.placement.child_index >= 0 ||
+      test_state_flag(197))
+    return;
+  (void)SetActiveWindow(keys, 0);
+}
+
+// The highlight set aside while the window opened, back where its window still is.
+void resume_hover(Drawing& d) {
+  if (!d.hover_object) return;
+  window_rec* w = find_window_by_handle(d.hover_window);
+  if (w && find_window_of_obj(d.hover_object) == w) resume_mouse_over(w, d.hover_object);
+  d.hover_object = nullptr;
+}
+
+// The first window of the caller's task (as the task's windows are grouped)
+// when it has windows and none of them is shown; 0 otherwise.
+int32_t hidden_first_window(int32_t task) {
+  for (const window_rec& w : window_stack()) {
+    if (w.task != task || !w.window || !live_tree(w.tree)) continue;
+    if (task_has_visible_window(w.window)) return 0;
+    platform::WindowId grouped[kGroupedWindows];
+    return get_task_windows(w.window, grouped, kGroupedWindows) > 0 ? int32_t(grouped[0]) : w.window;
+  }
+  return 0;
+}
+
+// A window the platform frames was maximised or restored there: its
+// attribute 0x40 follows. A new window is not shown yet and keeps it; a
+// server frame is maximised by the server alone.
+void follow_zoomed(obj_rec* head) {
+  if ((head->attr & kAttrServerFrame) || test_state_flag(kFlagPlatformFrames)) return;
+  const window_rec* w = find_window_of_obj(head);
+  platform::Display* display = screen_state().display.get();
+  if (!w || !display) return;
+  const auto state = display->state(platform::WindowId(w->window));
+  if (!state || !state->visible) return;
+  if (state->maximized)
+    head->attr |= kAttrMaximised;
+  else
+    head->attr &= ~kAttrMaximised;
+}
+
 // The preparation before the window is drawn.
 void prepare(Drawing& d, window_rec* shown) {
   obj_rec* head = d.head;
@@ -367,10 +530,12 @@ void prepare(Drawing& d, window_rec* shown) {
   // on top of them; a selection list opens where its field is.
   if (d.open && d.position != 0 && !test_state_flag(kFlagSelectionList)) raise_caller(d);
   if (!d.open && get_window_buffer_mode(head) == 0 && shown->buffer_surface) free_window_buffer(shown);
-  settle_modal_focus(d);
-  // Again after the modal refocus, unless an object redraw is drawing into
-  // the windows as they lie.
-  if (!s.clip_limit_on && !test_state_flag(kFlagDiffDrawing) && !redraw_state().redraw_in_progress) raise_caller(d);
+  settle_modal_focus_marked(d);
+  // Again after the modal refocus where the keyboard follows the pointer,
+  // unless an object redraw is drawing into the windows as they lie.
+  if (focus_window_switch() == 0 && !s.clip_limit_on && !test_state_flag(kFlagDiffDrawing) &&
+      !redraw_state().redraw_in_progress)
+    raise_caller(d);
   clear_tree_mark(head);
   if (head->attr & kAttrServerFrame) head->elements &= int16_t(~kElementMenu);
   if (d.open && loses_minimise(d.task)) head->elements &= int16_t(~kElementMinimise);
@@ -389,7 +554,7 @@ int32_t open_window(Drawing& d) {
   const area_rec& a = *d.work.areas;
   const bool platform_frame = !(head->attr & kAttrServerFrame) && !test_state_flag(kFlagPlatformFrames);
   const bool own_buffer = get_window_buffer_mode(head) != 0;
-  const int32_t owner = d.no_owner ? 0 : choose_owner(d.task, d.position, d.flags, d.placement.host_window);
+  const int32_t owner = d.no_owner ? 0 : choose_owner(d);
   const QeRect r = window_record_rect(head, a);
   int32_t mode = kModeNormal;
   if (head->attr & kAttrOwnBuffer) mode |= kModeTransparent;
@@ -445,7 +610,7 @@ int32_t open_window(Drawing& d) {
   }
   if (d.focus) {
     tf.focused = int32_t(window);
-    last_active_window() = int32_t(window);
+    if (focus_window_switch() == 1) last_active_window() = int32_t(window);
   }
   if (d.flags & kFormModal) exclusive_window() = 0;
   drawing_state().target_window_index = int32_t(at);
@@ -454,6 +619,7 @@ int32_t open_window(Drawing& d) {
     (void)save_window_rec(&w);
   }
   w.active_input = prepare_tree_focus(head);
+  if (w.active_input) trace_window_activation(w);
   return int32_t(window);
 }
 
@@ -485,6 +651,7 @@ void draw_frame_and_body(Drawing& d) {
 }
 
 int32_t finish(Drawing& d, int32_t result) {
+  resume_hover(d);
   trace_result(d.region, d.region ? 0 : result);
   return result;
 }
@@ -494,7 +661,10 @@ int32_t run(Drawing& d) {
   DrawingState& s = drawing_state();
   if (d.open) {
     if (d.flags & kFormNoFit) set_state_flag(kFlagOpeningWindow);
+    // The soft keyboard opening a window for the field it types into.
+    d.keyboard_marker = is_keyboard_task(d.task) && d.position != -1 && (d.flags & kFormOwner);
     reset_task_window_list(d.task);
+    d.hidden_first = hidden_first_window(d.task);
   }
   obj_rec* head = find_obj(d.tree, -1);
   if (!head) return finish(d, 0);
@@ -546,7 +716,11 @@ int32_t run(Drawing& d) {
       std::snprintf(line, sizeof line, "\x0c" "form_draw(\"%s\",id=%d)", r && r->name ? r->name : "", int(d.tree));
     write_protocol_line(line);
   }
-  d.focus = d.open && takes_focus(d.task, d.position, d.flags);
+  if (d.open) {
+    choose_focus(d);
+    settle_keyboard_focus(d);
+    d.chosen_owner = owner_from_focus(d);
+  }
   if (test_state_flag(kFlagTopWindowKept)) top_window_index = int32_t(window_stack().size()) - 1;
 
   // The window record.
@@ -608,6 +782,7 @@ int32_t run(Drawing& d) {
     clear_marks(head);
     return finish(d, 0);
   }
+  if (!d.open) follow_zoomed(head);
   TaskForms& tf = task_forms(d.task);
   if (!s.clip_limit_on && !test_state_flag(kFlagDiffDrawing)) {
     tf.saved[0] = int16_t(s.origin_x), tf.saved[1] = int16_t(s.origin_y);
@@ -618,8 +793,10 @@ int32_t run(Drawing& d) {
     w = find_window_of_obj(head);
     if (w && !w->active_input)
       if (obj_rec* candidate = find_focus_candidate(head)) (void)SetActiveInputObject(candidate, 1);
-    if (w && !test_state_flag(kFlagModalOpen) && !test_state_flag(kFlagSelectionList) && d.style != 255)
-      (void)SetActiveWindow(w, 1);
+    if (w && !test_state_flag(kFlagModalOpen) && !test_state_flag(kFlagSelectionList) && d.style != 255) {
+      window_rec* kept = d.activate_instead ? find_window_by_handle(d.activate_instead) : nullptr;
+      (void)SetActiveWindow(kept ? kept : w, 1);
+    }
     if (w) {
       const platform::WindowId id = platform::WindowId(w->window);
       if (head->attr & kAttrMaximised)
@@ -631,6 +808,7 @@ int32_t run(Drawing& d) {
   }
   clear_marks(head);
   if (d.open) {
+    resume_hover(d);
     process_hover();
     tf.first_window = result;
     (void)notify_desktop(result, 13);

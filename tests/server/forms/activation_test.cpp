@@ -29,14 +29,17 @@ class Activation : public FormOpen {
     for (int32_t t = 0; t < 8; ++t) task_active_window(t) = 0;
     FormOpen::TearDown();
   }
-  // A window of `task` opened and then left inactive; its id.
+  // A window of `task` opened; its id. The cases start from none active:
+  // opening activates, and an open while no window is focused reads the
+  // focus back from the platform, which the earlier windows had. Every
+  // window is left inactive again.
   int32_t window(int32_t task, int32_t x = 100) {
     const int32_t on = test_state_flag(60);
-    clear_state_flag(60);  // opening activates: the cases start from none active
+    clear_state_flag(60);
     const int32_t id = open(window_tree(x, 100, 200, 120), -1, 0, task);
     if (on) set_state_flag(60);
     last_active_window() = 0;
-    if (window_rec* w = record(id)) w->focus_state = 0;
+    for (window_rec& w : window_stack()) w.focus_state = 0;
     return id;
   }
   static int32_t events(int32_t task) { return server_area().module(task)->events.fifo.used / 48; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/core/key_windows.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "server/core/tooltip_window.h"
@@ -255,24 +256,30 @@ TEST_F(FormDraw, OnlyAProgramsFirstWindowKeepsItsMinimiseButton) {
 }
 
 // A program opening a window brings its other windows to the front first,
-// except for the tooltip; without a position, not while an object is
-// being redrawn.
+// except for the tooltip; without a position only while the keyboard
+// follows the pointer, and not while an object is being redrawn.
 TEST_F(FormDraw, OpeningRaisesTheCallersWindowsAboveOtherPrograms) {
   struct Case {
     const char* what;
     const char* resource;
-    int32_t position, redrawing;
+    int32_t position, redrawing, focus_mode;
     bool raised;
   } cases[] = {
-      {"a form of the program", nullptr, -1, 0, true},
-      {"a form of the program while an object is redrawn", nullptr, -1, 1, true},
-      {"a form without position", nullptr, 0, 0, true},
-      {"a form without position while an object is redrawn", nullptr, 0, 1, false},
-      {"the tooltip", kTooltipResource, -1, 0, false},
+      {"a form of the program", nullptr, -1, 0, 1, true},
+      {"a form of the program while an object is redrawn", nullptr, -1, 1, 1, true},
+      {"a form without position", nullptr, 0, 0, 1, false},
+      {"a form without position, the keyboard following the pointer", nullptr, 0, 0, 0, true},
+      {"a form without position while an object is redrawn", nullptr, 0, 1, 0, false},
+      {"the tooltip", kTooltipResource, -1, 0, 0, false},
   };
   const int32_t forms = current_rsc();
+  struct KeepMode {
+    int32_t mode = focus_window_switch();
+    ~KeepMode() { focus_window_switch() = mode; }
+  } keep;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    focus_window_switch() = c.focus_mode;
     const int32_t own = open(window_tree(100, 100, 200, 120));
     const int32_t other = open(window_tree(150, 150, 200, 120), -1, 0, 2);
     ASSERT_GT(own, 0);
