@@ -358,6 +358,8 @@ PathEnd stack_pointer_path(StackOp& op) {
   start_pointer_trail(before.x, before.y, pointer_state().button_code);
   read_pointer_pos(nullptr, nullptr);
   if (!button_down() && !held_object()) {
+    // The press is over: editing mode 3 redraws once again before the next move.
+    dispatch_state().redraw_once = 0;
     const PointerPosition& p = pointer_position();
     if (window_index_at_point(p.x, p.y) < 0) track_mouse_over(nullptr, nullptr);
     return PathEnd::Done;

@@ -25,6 +25,7 @@
 #include "server/objects/area_rec.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
+#include "server/win32/window_proc.h"
 
 namespace qe {
 
@@ -112,6 +113,9 @@ int32_t resize(Frame& f, int32_t part) {
     (void)d->set_size_limits(platform::WindowId(f.w->window), {min_w, min_h}, {0x7fff, 0x7fff});
   }
   const bool started = d->begin_interactive_resize(platform::WindowId(f.w->window), edge_of(part));
+  // The resize runs on after the press: the window procedure tells the task
+  // of the new size once it ends.
+  if (started && f.tree->event_mode) window_proc_state().frame_resize = platform::WindowId(f.w->window);
   // Windows drawn through their own buffer report the size; the others
   // tell it through the platform's own size messages.
   return started && get_window_buffer_mode(f.tree) ? kEventSize : -1;
@@ -358,11 +362,9 @@ int32_t FrameEventProc(area_rec* areas, obj_rec* object, int32_t v_range, int32_
 
   int32_t result = run(f, v_range, v_pos, h_range, h_pos);
 
-  if (f.tree->event_mode && object->typ == QE_FIRSTOBJECT) {
-    if (result == kEventSize && f.w)
-      (void)post_task_event(f.w->task, f.tree->name, kEventSize, 0, -1, -1, -1, -1, -1, -1, -1);
-    if (result == kEventSize || result == kEventMinimized || result == kEventMaximized) result = -1;
-  }
+  if (f.tree->event_mode && object->typ == QE_FIRSTOBJECT &&
+      (result == kEventSize || result == kEventMinimized || result == kEventMaximized))
+    result = -1;
   if (f.kept_arrow) {
     draw_frame_button(f.kept_arrow, areas, object);
     result = -1;

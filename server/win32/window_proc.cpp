@@ -220,8 +220,22 @@ void configure(const platform::Event& e) {
   serve_requests_now();
 }
 
+// A window in a window event mode hears of its new size with the new
+// rectangle of its tree: x, y in the first cursor pair, width and height in
+// the second. The record has it already; a tree drawn through its own
+// buffer takes it only when it is laid out again.
+void post_size(const window_rec& w) {
+  EventPosition& p = event_position();
+  if (w.tree->event_mode != 0) p.x1 = w.x, p.y1 = w.y, p.x2 = w.w, p.y2 = w.h;
+  post_window_event(w.resource, w.task, event_tree_of(w), kEventSize, kKeyUserResize);
+  p.x2 = p.y2 = -1;
+}
+
 void size_move(const platform::Event& e) {
   if (!e.gained) release_after_size_move(e.window);
+  WindowProcState& st = window_proc_state();
+  const bool frame_resize = !e.gained && st.frame_resize == e.window;
+  if (frame_resize) st.frame_resize = 0;
   window_rec* w = find_window_by_handle(int32_t(e.window));
   if (!w) return;
   if (e.gained) {
@@ -232,8 +246,8 @@ void size_move(const platform::Event& e) {
   g_size_loop = {};
   if (!resized || !has_tree(*w)) return;
   const obj_rec* o = w->tree;
-  if ((o->handle & kHandlePlatformSizing) || (o->event_mode != 0 && o->structur == 0))
-    post_window_event(w->resource, w->task, event_tree_of(*w), kEventSize, kKeyUserResize);
+  if ((o->handle & kHandlePlatformSizing) || (o->event_mode != 0 && (o->structur == 0 || frame_resize)))
+    post_size(*w);
 }
 
 uint32_t message_of(const platform::Event& e) {

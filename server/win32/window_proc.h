@@ -35,6 +35,7 @@ struct WindowProcState {
   platform::WindowId full_repaint = 0;   // marked by a restore, forgotten by its paint
   int32_t flat_menus = -1;               // the flat-menu state the settings were read with
   platform::WindowId ime_window = 0;     // the window the input method composes for
+  platform::WindowId frame_resize = 0;   // a window event mode's resize: its end posts -10
 };
 WindowProcState& window_proc_state();
 

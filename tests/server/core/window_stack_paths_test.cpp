@@ -15,6 +15,7 @@
 #include "server/core/window_stack.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack_op.h"
+#include "server/forms/object_event.h"
 #include "server/forms/window_records.h"
 #include "server/forms/areas.h"
 #include "server/forms/standin_form_open.h"
@@ -213,10 +214,13 @@ TEST_F(StackPaths, APressTurnedToAModalWindowStillMaximisingRestoresIt) {
 
 TEST_F(StackPaths, WithoutAButtonNothingIsDispatched) {
   ASSERT_TRUE(write_pointer_record(s.pointer_fifo, {0, 50, server_y(50)}));
+  dispatch_state().redraw_once = 1;  // editing mode 3 redrew for the press before
   StackOp pass;
   const bool pass_done = stack_pointer_path(pass) == PathEnd::Done;
   EXPECT_TRUE(pass_done);
   EXPECT_EQ(pass.index, -1);
+  // The press is over: the next one redraws once again.
+  EXPECT_EQ(dispatch_state().redraw_once, 0);
   // The press started the trail with its first sample.
   ASSERT_NE(pointer_trail().samples, nullptr);
   EXPECT_GE(pointer_trail().count, 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "server/win32/display_open.h"
+#include "server/win32/window_proc.h"
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
@@ -18,6 +19,7 @@
 #include "server/objects/area_rec.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/protocol_lines.h"
+#include "library/events/events.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -280,7 +282,10 @@ TEST_F(FrameEvents, AWindowInAnEventModeTakesPressesItsOwnWay) {
     if (c.result == -1) pointer_button_word() = 0, pointer_state().button_code = 0;
     EXPECT_EQ(run(a, window, &x, &y, 0), c.result);
   }
-  // A resize of such a window is told to its task as a size event, not returned.
+  // A resize of such a window is not returned: it runs on, and when it ends
+  // the task hears -10 with the tree's new rectangle, whatever the window's
+  // structure word.
+  window->structur = 2;
   platform::Injector inject(*screen_state().display);
   const platform::Rect client = *screen_state().display->client_rect(platform::WindowId(id));
   ASSERT_TRUE(inject.move({client.right - 2, client.top + 40}));
@@ -290,8 +295,21 @@ TEST_F(FrameEvents, AWindowInAnEventModeTakesPressesItsOwnWay) {
   int32_t x = 299, y = 150;
   held_at(x, y);
   EXPECT_EQ(run(a, window, &x, &y, 0), -1);
-  EXPECT_EQ(m->events.fifo.used, before + 48);
-  (void)inject.button(platform::MouseButton::Left, false);
+  EXPECT_EQ(m->events.fifo.used, before);
+  ASSERT_TRUE(inject.move({client.right + 28, client.top + 40}));
+  ASSERT_TRUE(inject.button(platform::MouseButton::Left, false));
+  for (int i = 0; i < 100 && m->events.fifo.used == before; ++i) (void)screen_state().loop->wait(10, window_proc());
+  ASSERT_EQ(m->events.fifo.used, before + 48);
+  const auto* fifo = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
+  const raw_event e = raw_event_load(fifo + size_t(before));
+  EXPECT_EQ(int16_t(e.w[0] & 0xffff), kEventSize);
+  EXPECT_EQ(e.w[2], QE_RAW_LONG_FORM);
+  const window_rec* w = find_window_by_handle(id);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(e.w[4], w->x);
+  EXPECT_EQ(e.w[5], w->y);
+  EXPECT_EQ(e.w[8], int32_t(client.width()) + 30);
+  EXPECT_EQ(e.w[9], int32_t(client.height()));
   window_event_mode = 0;
 }
 

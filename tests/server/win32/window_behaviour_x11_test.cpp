@@ -268,6 +268,41 @@ TEST_P(WindowBehaviourX11, AResizeEndsWithTheNewRectangleAndASizeEvent) {
   EXPECT_EQ(e.w[6], 0x8000FE);
 }
 
+// A form in a window event mode resized by the user: when the resize ends
+// its task hears -10 with the tree's new x, y, width and height.
+TEST_P(WindowBehaviourX11, AnEventModeResizeEndsWithASizeEventCarryingTheRectangle) {
+  CountingSink sink;
+  const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
+  ASSERT_NE(w, 0u);
+  obj_rec* tree = find_window_by_handle(int32_t(w))->tree;
+  tree->event_mode = 1;
+  tree->structur = 0;
+  settle(sink);
+  task_module* m = server_area().module(kTask);
+  const int32_t before = m->events.count;
+  xdotool({"mousemove", "290", "240", "mousedown", "1"});
+  settle(sink);
+  ASSERT_TRUE(s.display->begin_interactive_resize(w, platform::Edge::Right));
+  xdotool({"mousemove", "320", "240"});
+  settle(sink);
+  xdotool({"mousemove", "350", "240"});
+  settle(sink);
+  xdotool({"mouseup", "1"});
+  settle(sink);
+  EXPECT_EQ(*s.display->client_rect(w), Rect::from_xywh(100, 100, 260, 150));
+  ASSERT_GT(m->events.count, before);
+  const auto* fifo = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;
+  const raw_event e = raw_event_load(fifo + size_t(m->events.count - 1) * sizeof(raw_event));
+  EXPECT_EQ(int16_t(e.w[0] & 0xffff), -10);
+  // The long form: the tree's rectangle in server coordinates (its bottom
+  // edge is y) as the two cursor pairs.
+  EXPECT_EQ(e.w[2], QE_RAW_LONG_FORM);
+  EXPECT_EQ(e.w[4], 100);
+  EXPECT_EQ(e.w[5], s.height_1 + 1 - 250);
+  EXPECT_EQ(e.w[8], 260);
+  EXPECT_EQ(e.w[9], 150);
+}
+
 TEST_P(WindowBehaviourX11, CaptionsAndTheTitleOfALinkedTask) {
   const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
   ASSERT_NE(w, 0u);
