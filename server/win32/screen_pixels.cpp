@@ -134,10 +134,12 @@ ScreenColourCollection::~ScreenColourCollection() {
 uint8_t* read_screen_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* buffer, int32_t depth) {
   if (!screen_state().display || w <= 0 || h <= 0) return nullptr;
   const int32_t bits = depth <= 8 ? 8 : depth > 24 ? 32 : 24;
-  const int64_t line = dib_line_bytes(w, bits), size = line * h;
+  const int64_t line = dib_line_bytes(w, bits);
   // The heap refuses blocks of 2 GB and more; a caller's buffer is no larger.
+  if (line > INT32_MAX / h) return nullptr;
+  const int64_t size = line * h;
   if (!buffer) buffer = static_cast<uint8_t*>(mem_alloc(long(size)));
-  if (!buffer || size > INT32_MAX) return nullptr;
+  if (!buffer) return nullptr;
   std::memset(buffer, 0, size_t(size));
   platform::Point at{};
   const auto shot = read_source(x, y, w, h, at);
