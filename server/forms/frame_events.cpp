@@ -25,6 +25,7 @@
 #include "server/objects/area_rec.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/window_proc.h"
 
 namespace qe {
@@ -340,6 +341,8 @@ int32_t FrameEventProc(area_rec* areas, obj_rec* object, int32_t v_range, int32_
   const int had7 = test_state_flag(kFlagFrame7), had77 = test_state_flag(kFlagFrame77);
   set_state_flag(kFlagFrame32), set_state_flag(kFlagFrame48), set_state_flag(kFlagFrame7);
   clear_state_flag(kFlagFrame77);
+  // The frame takes the pointer itself; a popup that is shown keeps its own.
+  release_capture_unless_popup();
   auto restore = [&](int32_t result) {
     free_env(env);
     if (!had32) clear_state_flag(kFlagFrame32);

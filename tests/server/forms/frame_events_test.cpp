@@ -313,4 +313,30 @@ TEST_F(FrameEvents, AWindowInAnEventModeTakesPressesItsOwnWay) {
   window_event_mode = 0;
 }
 
+TEST_F(FrameEvents, APointerCaptureEndsUnlessAShownPopupHoldsIt) {
+  const int32_t t = layout_tree(200, 150, {});
+  obj_rec* window = head(t);
+  const int32_t id = open(t);
+  ASSERT_GT(id, 0);
+  window->elements = 0;
+  area_rec a = frame();
+  platform::Display& d = *screen_state().display;
+  struct Case {
+    const char* what;
+    bool popup;
+    platform::WindowId after;
+  } cases[] = {{"a capture of the window", false, 0}, {"the shown popup's", true, platform::WindowId(id)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(d.capture_pointer(platform::WindowId(id)));
+    window_proc_state().popup_capture = c.popup ? platform::WindowId(id) : 0;
+    int32_t x = 150, y = 150, v = 5;
+    held_at(x, y);
+    EXPECT_EQ(run(a, window, &x, &y, kKeyWheelUp, &v), -13);
+    EXPECT_EQ(d.capture(), c.after);
+  }
+  window_proc_state().popup_capture = 0;
+  d.release_capture();
+}
+
 }  // namespace
