@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "platform/display.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
 #include "server/win32/pointer_proc.h"
@@ -38,6 +39,7 @@
 #include "server/text/font_cache.h"
 #include "server/web/standin_web.h"
 #include "server/win32/delayed_redraw.h"
+#include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/pointer_poll.h"
 #include "server/win32/windows.h"
@@ -182,6 +184,13 @@ void release_objects(window_rec& w) {
   }
 }
 
+// The platform may have maximised the window without the tree hearing of it.
+bool zoomed(const window_rec& w) {
+  platform::Display* d = screen_state().display.get();
+  const auto st = d && w.window ? d->state(platform::WindowId(w.window)) : std::nullopt;
+  return st && st->maximized;
+}
+
 void tidy_tree(window_rec& w) {
   const RscScope scope;
   make_resource_current(w.resource);
@@ -189,7 +198,7 @@ void tidy_tree(window_rec& w) {
   for (const window_rec& r : s)
     if (!valid(r.tree) && r.window) queue_delayed_redraw(r.window);
   obj_rec* head = w.tree;
-  if (head->attr & kAttrMaximised) {
+  if ((head->attr & kAttrMaximised) || zoomed(w)) {
     set_state_flag(kFlagFrameRestore);
     (void)restore_window(&w);
     clear_state_flag(kFlagFrameRestore);

@@ -11,6 +11,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
+#include "server/core/tasks.h"
 #include "server/forms/button_event.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/standin_pointing.h"
@@ -18,13 +19,17 @@
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/form_redraw.h"
 #include "server/forms/frame_hit.h"
 #include "server/forms/frame_ops.h"
+#include "server/forms/object_event.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/window_ops.h"
+#include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
+#include "server/win32/pointer_proc.h"
 #include "server/win32/window_proc.h"
 
 namespace qe {
@@ -253,6 +258,19 @@ int32_t event_mode_press(Frame& f, int32_t part) {
   }
 }
 
+// Window event mode 3 redraws the forms once when a press on the frame
+// does more than resize, and the task draws on from the origin that left.
+void redraw_forms_once(int32_t result) {
+  DispatchState& d = dispatch_state();
+  if (window_event_mode != 3 || result == -1 || result == kEventSize || d.redraw_once) return;
+  if (!(pointer_button_word() & kButtonsLeft)) return;
+  (void)form_redraw(-1);
+  d.redraw_once = 1;
+  const DrawingState& s = drawing_state();
+  TaskForms& t = task_forms(current_task());
+  t.saved[0] = int16_t(s.origin_x), t.saved[1] = int16_t(s.origin_y);
+}
+
 int32_t run(Frame& f, int32_t v_range, int32_t* v_pos, int32_t h_range, int32_t* h_pos) {
   const KeyAction action = f.key ? place_key(f) : KeyAction::None;
   f.key_press = action == KeyAction::Press;
@@ -260,7 +278,11 @@ int32_t run(Frame& f, int32_t v_range, int32_t* v_pos, int32_t h_range, int32_t*
   if (action == KeyAction::Move) return is_window(f) ? drag(f) : -1;
   const int32_t part = frame_hit_test(f.object, f.a, 0, f.x, f.y);
   const bool press = !f.key || f.key_press;
-  if (window_event_mode && !f.key && is_window(f)) return event_mode_press(f, part);
+  if (window_event_mode && !f.key && is_window(f)) {
+    const int32_t result = event_mode_press(f, part);
+    redraw_forms_once(result);
+    return result;
+  }
   if (is_window(f) && (f.tree->handle & kHandleResizable) && !f.key && part >= kHitTopLeft && part <= kHitLeft)
     return resize(f, part);
   const bool on_system_icon = part == kHitSystemIcon || f.key == kKeyAltSpace;
@@ -340,6 +362,8 @@ int32_t FrameEventProc(area_rec* areas, obj_rec* object, int32_t v_range, int32_
   const int had7 = test_state_flag(kFlagFrame7), had77 = test_state_flag(kFlagFrame77);
   set_state_flag(kFlagFrame32), set_state_flag(kFlagFrame48), set_state_flag(kFlagFrame7);
   clear_state_flag(kFlagFrame77);
+  // The frame takes the pointer itself; a popup that is shown keeps its own.
+  release_capture_unless_popup();
   auto restore = [&](int32_t result) {
     free_env(env);
     if (!had32) clear_state_flag(kFlagFrame32);

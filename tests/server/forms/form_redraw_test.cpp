@@ -10,6 +10,8 @@
 #include "server/forms/object_event.h"
 #include "server/forms/standin_focus.h"
 #include "server/objects/trees.h"
+#include "platform/display.h"
+#include "server/win32/display_open.h"
 #include "tests/server/forms/form_open_fixture.h"
 
 using namespace qe;
@@ -286,6 +288,31 @@ TEST_F(FormRedraw, TheCommandTakesTheHandle) {
   EXPECT_EQ(handlers::form_redraw(c), 0);
   EXPECT_EQ(record(window), nullptr);
   EXPECT_EQ(handlers::form_redraw(c), -1);
+}
+
+TEST_F(FormRedraw, AWindowMaximisedOnlyByThePlatformIsRestoredToItsNormalPlacement) {
+  struct Case {
+    const char* what;
+    bool maximised_attr, maximised_platform;
+    bool restored;
+  } cases[] = {{"neither", false, false, false}, {"the tree's flag", true, false, true},
+               {"the platform's state only", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t t = window_tree(100, 100, 200, 120);
+    const int32_t id = open(t);
+    window_rec* w = standalone(id);
+    ASSERT_TRUE(w);
+    obj_rec* tree = w->tree;
+    if (c.maximised_attr) tree->attr |= 0x40;
+    if (c.maximised_platform) {
+      ASSERT_TRUE(screen_state().display->show(platform::WindowId(id), platform::ShowCommand::Maximize));
+    }
+    w->normal_x = 50, w->normal_y = 60, w->normal_w = 150, w->normal_h = 90;
+    EXPECT_EQ(close_as(1, id), 0);
+    EXPECT_EQ(tree->width <= 150, c.restored) << tree->width;
+    EXPECT_EQ(tree->attr & 0x40, 0u);
+  }
 }
 
 }  // namespace

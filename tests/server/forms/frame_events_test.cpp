@@ -14,7 +14,11 @@
 #include "server/core/api_area_server.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/areas.h"
+#include "server/forms/form_redraw.h"
 #include "server/forms/frame_ops.h"
+#include "server/forms/object_event.h"
+#include "server/forms/window_records.h"
+#include "server/core/tasks.h"
 #include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "tests/server/forms/layout_fixture.h"
@@ -310,6 +314,75 @@ TEST_F(FrameEvents, AWindowInAnEventModeTakesPressesItsOwnWay) {
   EXPECT_EQ(e.w[5], w->y);
   EXPECT_EQ(e.w[8], int32_t(client.width()) + 30);
   EXPECT_EQ(e.w[9], int32_t(client.height()));
+  window_event_mode = 0;
+}
+
+TEST_F(FrameEvents, APointerCaptureEndsUnlessAShownPopupHoldsIt) {
+  const int32_t t = layout_tree(200, 150, {});
+  obj_rec* window = head(t);
+  const int32_t id = open(t);
+  ASSERT_GT(id, 0);
+  window->elements = 0;
+  area_rec a = frame();
+  platform::Display& d = *screen_state().display;
+  struct Case {
+    const char* what;
+    bool popup;
+    platform::WindowId after;
+  } cases[] = {{"a capture of the window", false, 0}, {"the shown popup's", true, platform::WindowId(id)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(d.capture_pointer(platform::WindowId(id)));
+    window_proc_state().popup_capture = c.popup ? platform::WindowId(id) : 0;
+    int32_t x = 150, y = 150, v = 5;
+    held_at(x, y);
+    EXPECT_EQ(run(a, window, &x, &y, kKeyWheelUp, &v), -13);
+    EXPECT_EQ(d.capture(), c.after);
+  }
+  window_proc_state().popup_capture = 0;
+  d.release_capture();
+}
+
+TEST_F(FrameEvents, EventModeThreeRedrawsTheFormsOnceForAPressThatIsNoResize) {
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    bool held;
+    int32_t redrawn_before;
+    int32_t result;
+    bool closed;
+  } cases[] = {{"inside, held", 150, 150, true, 0, kEventWindowInside, true},
+               {"inside, redrawn for this press already", 150, 150, true, 1, kEventWindowInside, false},
+               {"outside", 20, 20, false, 0, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t t = layout_tree(200, 150, {});
+    obj_rec* window = head(t);
+    const int32_t id = open(t);
+    ASSERT_GT(id, 0);
+    window->attr |= 0x1000;
+    window->elements = 0x10;
+    window->event_mode = 3;
+    set_window_event_mode(window);
+    dispatch_state().redraw_once = c.redrawn_before;
+    area_rec a = frame();
+    int32_t x = c.x, y = c.y;
+    held_at(x, y);
+    if (!c.held) pointer_button_word() = 0, pointer_state().button_code = 0;
+    if (!c.held) main_loop_hooks().poll_input = [] { return 1; };
+    EXPECT_EQ(run(a, window, &x, &y, 0), c.result);
+    EXPECT_EQ(find_window_by_handle(id) == nullptr, c.closed);
+    if (c.closed) {
+      EXPECT_EQ(dispatch_state().redraw_once, 1);
+      const TaskForms& f = task_forms(current_task());
+      EXPECT_EQ(f.saved[0], int16_t(drawing_state().origin_x));
+      EXPECT_EQ(f.saved[1], int16_t(drawing_state().origin_y));
+    } else {
+      (void)form_redraw(id);
+    }
+    main_loop_hooks().poll_input = nullptr;
+  }
+  dispatch_state().redraw_once = 0;
   window_event_mode = 0;
 }
 
