@@ -16,6 +16,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
+#include "server/text/text_output.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/window_style.h"
 
@@ -49,6 +50,14 @@ window_rec* topmost_showing(int32_t tree) {
 struct Nesting {
   Nesting() { ++diff_draw_nesting(); }
   ~Nesting() { --diff_draw_nesting(); }
+};
+
+// Run backgrounds are not mixed with the highlight colour while a whole form
+// is redrawn; the caller's mixing comes back afterwards.
+struct NoTextMixing {
+  bool saved = text_object_flags().mix_highlight;
+  NoTextMixing() { text_object_flags().mix_highlight = false; }
+  ~NoTextMixing() { text_object_flags().mix_highlight = saved; }
 };
 
 QeRect outer_of(const area_rec& a) {
@@ -111,6 +120,7 @@ int32_t redraw(window_rec* w, int32_t task) {
   calc_window_areas(w->tree, areas);
   if (w->buffer_surface && !test_state_flag(kFlagKeepSurface)) free_window_buffer(w);
   free_visible_parts();
+  NoTextMixing no_mixing;
   if (!test_state_flag(kFlagInPlaceDraw)) apply_window_style(w);
   if (!w->area_record) w->area_record = mem_alloc(long(sizeof(area_rec)));
   if (w->area_record) *static_cast<area_rec*>(w->area_record) = *areas;

@@ -7,6 +7,8 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/forms/diff_draw.h"
+#include "server/render/object_draw.h"
+#include "server/text/text_output.h"
 #include "tests/server/forms/form_open_fixture.h"
 
 using namespace qe;
@@ -129,6 +131,29 @@ TEST_F(DiffDraw, WithoutItsWorkRecordNothingIsDrawn) {
   EXPECT_TRUE(drawn().empty());
   EXPECT_EQ(head(tree)->design, 4);
   EXPECT_EQ(diff_draw_nesting(), 0);
+}
+
+TEST_F(DiffDraw, TextsAreRedrawnWithoutHighlightMixingWhichComesBackAfterwards) {
+  const int32_t plain = window_tree(100, 100, 200, 120);
+  const int32_t buffered = window_tree(150, 150, 200, 120);
+  head(buffered)->attr |= 0x1000;
+  ASSERT_GT(open(plain), 0);
+  ASSERT_GT(open(buffered), 0);
+  std::vector<bool> mixing_seen;
+  set_object_drawer(QE_TEXT, [&](obj_rec*, obj_rec*, const frame_style&, int32_t, int32_t) {
+    mixing_seen.push_back(text_object_flags().mix_highlight);
+    return 0;
+  });
+  for (int32_t tree : {plain, buffered}) {
+    SCOPED_TRACE(tree == plain ? "in place" : "own buffer");
+    mixing_seen.clear();
+    text_object_flags().mix_highlight = true;
+    (void)diff_draw(tree, -1);
+    EXPECT_EQ(mixing_seen, std::vector<bool>{false});
+    EXPECT_TRUE(text_object_flags().mix_highlight);
+  }
+  set_object_drawer(QE_TEXT, {});
+  text_object_flags().mix_highlight = false;
 }
 
 TEST_F(DiffDraw, TheCommandTakesTreeAndTask) {
