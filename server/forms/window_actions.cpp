@@ -22,6 +22,7 @@
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/standin_object_changes.h"
+#include "server/render/frames.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -69,6 +70,29 @@ int32_t toggle_maximised(window_rec* w) {
   return code;
 }
 
+constexpr int kFlagDesignShades = 38, kFlagArrowButton = 26;
+constexpr int32_t kDesignShadeTriple = 35 | 79 << 8 | 80 << 16;  // design face, light and dark entries
+
+// Outside window event mode the frame is worked in the design's own 3D
+// colours while the server asks for them; the caller's come back afterwards.
+struct DesignShades {
+  bool on = test_state_flag(kFlagDesignShades) && window_event_mode == 0;
+  int had_arrow = 0;
+  int32_t saved = 0;
+  DesignShades() {
+    if (!on) return;
+    had_arrow = test_state_flag(kFlagArrowButton);
+    set_state_flag(kFlagArrowButton);
+    saved = current_3d_triple();
+    restore_3d_colors(kDesignShadeTriple);
+  }
+  ~DesignShades() {
+    if (!on) return;
+    restore_3d_colors(saved);
+    if (!had_arrow) clear_state_flag(kFlagArrowButton);
+  }
+};
+
 // Step 3: the frame procedure for a press or a requested action.
 int32_t frame_press(window_rec* w, area_rec* areas, int32_t* x, int32_t* y, int32_t action, int32_t mode) {
   obj_rec* tree = w->tree;
@@ -89,6 +113,7 @@ int32_t frame_press(window_rec* w, area_rec* areas, int32_t* x, int32_t* y, int3
     const int had = test_state_flag(kFlagSuppressed);
     if (maximised) set_state_flag(kFlagSuppressed);
     int32_t v = tree->v_pos, h = tree->h_pos;
+    DesignShades shades;
     result = FrameEventProc(areas, tree, tree->v_length, &v, tree->h_length, &h, x, y, key, maximised);
     if (maximised && !had) clear_state_flag(kFlagSuppressed);
   }

@@ -10,6 +10,8 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/resize_layout.h"
+#include "server/forms/standin_frames.h"
+#include "server/render/frames.h"
 #include "server/forms/window_actions.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/window_areas.h"
@@ -140,6 +142,44 @@ TEST_F(WindowOps, ActionsRunOnceAtATimeOnWindowsOfTheStack) {
   frame_action_depth = 0;
   EXPECT_EQ(piece(t, 0)->width, 380);
   EXPECT_EQ(new_window_rect.w, -1);
+}
+
+// What a held scroll arrow of the window saw: the 3D colours and flag 26.
+int32_t seen_triple = -1, seen_arrow_flag = -1;
+
+TEST_F(WindowOps, UnderFlag38AWindowFrameIsWorkedInTheDesignShades) {
+  const int32_t t = stretching_window();
+  obj_rec* tree = head(t);
+  tree->elements = 0x1c0;
+  tree->v_length = 100;
+  area_rec a;
+  ASSERT_EQ(calc_window_areas(tree, &a), 0);
+  const QeRect up = a.rect[kAreaUp];
+  ASSERT_GT(up.w, 0);
+  arrow_held = [] { seen_triple = current_3d_triple(), seen_arrow_flag = test_state_flag(26); };
+  const int32_t caller = 12 | 13 << 8 | 14 << 16;
+  struct Case {
+    const char* what;
+    bool flag_38;
+    int32_t triple, arrow_flag;
+  } cases[] = {{"design shades", true, 35 | 79 << 8 | 80 << 16, 1}, {"the caller's without the flag", false, caller, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.flag_38) set_state_flag(38);
+    else clear_state_flag(38);
+    restore_3d_colors(caller);
+    seen_triple = seen_arrow_flag = -1;
+    int32_t x = up.x + up.w / 2, y = up.y + up.h / 2;
+    held_at(x, y);
+    release(x, y);
+    (void)window_frame_action(record(id_), &x, &y, -1, kFrameActionPress);
+    EXPECT_EQ(seen_triple, c.triple);
+    EXPECT_EQ(seen_arrow_flag, c.arrow_flag);
+    EXPECT_EQ(current_3d_triple(), caller);
+    EXPECT_EQ(test_state_flag(26), 0);
+  }
+  clear_state_flag(38);
+  arrow_held = nullptr;
 }
 
 TEST_F(WindowOps, MaximiseRequestsToggleThroughThePlatform) {
