@@ -168,6 +168,16 @@ size_t insertion_point(obj_rec* head, int32_t owner, int32_t flags) {
   return std::clamp<size_t>(size_t(std::max(second, 1)), 1, stack.size());
 }
 
+// Whether a record above `at` belongs to a task of the same process group as
+// `task`: a window opened below it does not take over the group's focus.
+bool below_own_group(size_t at, int32_t task) {
+  const auto& stack = window_stack();
+  const int32_t group = root_task_of(task);
+  for (size_t i = at + 1; i < stack.size(); ++i)
+    if (root_task_of(stack[i].task) == group) return true;
+  return false;
+}
+
 // Blocks that must exist before anything is created: released on every way out.
 struct WorkRecords {
   area_rec* areas = nullptr;
@@ -609,7 +619,7 @@ int32_t open_window(Drawing& d) {
     head->flag_d |= 0x10;
   }
   if (d.focus) {
-    tf.focused = int32_t(window);
+    if (!below_own_group(at, d.task)) tf.focused = int32_t(window);
     if (focus_window_switch() == 1) last_active_window() = int32_t(window);
   }
   if (d.flags & kFormModal) exclusive_window() = 0;

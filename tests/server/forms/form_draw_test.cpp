@@ -3,8 +3,10 @@
 // an allocation failure leaves behind, and the preparation of the window:
 // frame parts, raising the caller's windows and the modal refocus.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack_paths.h"
 #include "server/forms/diff_draw.h"
+#include "server/forms/form_redraw.h"
+#include "server/forms/window_records.h"
 #include "server/render/redraw_state.h"
 #include "tests/server/forms/form_open_fixture.h"
 
@@ -370,6 +374,59 @@ TEST_F(FormDraw, AModalWindowTakesTheFocusBackFromWindowsOpenedBesideIt) {
     serving_states().executing = false;
     clear_state_flag(kFlagModalOpen);
     EXPECT_EQ(calls_named("refocus_modal_window").size(), c.refocused ? 1u : 0u);
+  }
+}
+
+// A window that takes its task's focus but lands below a window of its own
+// process group (here below a modal window) leaves the task's focused window
+// as it was; below another program's window it becomes the focused one.
+TEST_F(FormDraw, AWindowBelowItsOwnGroupDoesNotBecomeTheTasksFocusedWindow) {
+  // Idle processes of this test stand for the programs: task 3 started
+  // tasks 1 and 2, task 4 is a program of its own.
+  struct IdlePrograms {
+    pid_t pid[3] = {-1, -1, -1};
+    ~IdlePrograms() {
+      for (pid_t p : pid)
+        if (p > 0) kill(p, SIGKILL), waitpid(p, nullptr, 0);
+    }
+  } idle;
+  for (pid_t& p : idle.pid) {
+    p = fork();
+    if (p == 0)
+      for (;;) pause();
+    ASSERT_GT(p, 0);
+  }
+  const pid_t* programs = idle.pid;
+  struct Task {
+    int32_t task, pid, parent;
+  } tasks[] = {{1, getpid(), programs[1]}, {2, programs[0], programs[1]}, {3, programs[1], -1}, {4, programs[2], -1}};
+  for (const Task& t : tasks) {
+    run_task_as(t.task, t.pid);
+    server_area().entry(t.task)->parent = t.parent;
+  }
+  struct Case {
+    const char* what;
+    int32_t opener;
+    bool new_one_focused;
+  } cases[] = {
+      {"the modal window's own task", 1, false},
+      {"a program started by the same parent", 2, false},
+      {"another program", 4, true},
+  };
+  int32_t x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t modal = open(window_tree(x += 20, 300, 100, 80), -1, kFormModal, 1);
+    ASSERT_GT(modal, 0);
+    clear_state_flag(kFlagModalOpen);
+    const int32_t before = task_forms(c.opener).focused;
+    const int32_t below = open(window_tree(x, 500, 100, 80), -1, 0, c.opener);
+    ASSERT_GT(below, 0);
+    ASSERT_LT(stack_index(below), stack_index(modal));
+    EXPECT_EQ(record(below)->focus_state, 1);
+    EXPECT_EQ(task_forms(c.opener).focused, c.new_one_focused ? below : before);
+    for (int32_t task : {1, c.opener}) close_task_windows(task);
+    ASSERT_EQ(window_stack().size(), 2u);
   }
 }
 
