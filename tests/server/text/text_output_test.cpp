@@ -99,7 +99,13 @@ class TextOutput : public test::ObjectModel {
     return s;
   }
 
-  test::TempDir dir_;
+  // One installation for the whole process: the server finds its directory
+  // once and keeps it.
+  static test::TempDir& install_dir() {
+    static test::TempDir dir;
+    return dir;
+  }
+  test::TempDir& dir_ = install_dir();
   test::TestSurface surface_{8, 40, 14};
 };
 
