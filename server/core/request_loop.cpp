@@ -38,6 +38,7 @@
 #include "platform/futex.h"
 #include "platform/message_port.h"
 #include "server/web/web_server.h"
+#include "server/win32/display_open.h"
 
 namespace qe {
 
@@ -245,6 +246,13 @@ void answer_task(int32_t task) {
                   10000 + task, task, process, name, std::strerror(errno));
   }
   e->last_request_tick = static_cast<int32_t>(qe_get_ticks());
+}
+
+// What a transmission drew reaches the screen before its answer, so that a
+// client asking by its next call finds it shown (and that call does not pay
+// for the copy).
+void present_drawing() {
+  if (platform::Display* d = screen_state().display.get()) d->flush();
 }
 
 // Puts a task back at the end of the request fifo.
@@ -651,6 +659,8 @@ int32_t exec_api_requests(int32_t task) {
     if (last) reinterpret_cast<request_header*>(last)->count = QE_FAILURE;
     else m->header.count = QE_FAILURE;
   }
+  // Before anything a waiting client looks at tells it the answer is there.
+  present_drawing();
   m->header.batch = failed ? 2 : 0;
   m->header.status = 2;
   proto_ctrl(kCtrlAnswered, task, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/standin_pointing.h"
+#include "server/core/standin_recording.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/gestures.h"
@@ -57,7 +58,7 @@ bool active_radio_member(const obj_rec* o) {
 // pressed states show sunken, the selected one in the pressed colour.
 void draw_in_state(obj_rec* o, const ButtonLook& look, const QeRect& screen, int32_t state) {
   if (o->typ == QE_FIRSTOBJECT) return;  // a window's frame button: the frame draws it
-  button_drawings().push_back({o->name, state});
+  if (standin_recording()) button_drawings().push_back({o->name, state});
   const DrawingState& s = drawing_state();
   const QeRect r{screen.x - s.origin_x, screen.y - s.origin_y, screen.w, screen.h};
   const uint32_t handle = o->handle;

@@ -42,7 +42,8 @@ PressedState& pressed_state();
 
 // Drawing states of a button.
 enum : int32_t { kDrawNormal = 0, kDrawPressed = 1, kDrawActiveRadio = 2, kDrawSelected = 3 };
-// The drawing states buttons were drawn in, {object number, state}, for tests.
+// The drawing states buttons were drawn in, {object number, state}, noted
+// only while a test records (standin_recording).
 std::vector<std::pair<int32_t, int32_t>>& button_drawings();
 
 // The press on `rect` (screen coordinates; a negative size tests with the

@@ -15,6 +15,7 @@
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
+#include "server/core/standin_recording.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
@@ -316,7 +317,7 @@ int32_t draw_by_pieces(obj_rec* obj) {
 
 int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
   if (!obj) return 0;
-  redraw_requests().push_back(obj->name);
+  if (standin_recording()) redraw_requests().push_back(obj->name);
   if (obj->typ == QE_FIRSTOBJECT) {
     const window_rec* w = find_window_of_obj(obj);
     (void)diff_draw(obj, w ? w->task : current_task());

@@ -46,8 +46,8 @@ int32_t redraw_obj(obj_rec* obj, int32_t first = -1, int32_t count = -1);
 // redraw_obj unless the object is invisible or kept from automatic redraws.
 int32_t redraw_visible_obj(obj_rec* obj);
 int32_t redraw_visible_elements(obj_rec* obj, int32_t first, int32_t count);
-// The numbers of the objects redraw_obj was asked for since the last clear
-// (the statistics line counts them).
+// The numbers of the objects redraw_obj was asked for since the last clear,
+// noted only while a test records (standin_recording).
 std::vector<int32_t>& redraw_requests();
 
 // The object that _obj_draw or obj_refresh is redrawing now, null none.

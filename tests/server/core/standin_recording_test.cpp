@@ -1,5 +1,6 @@
-// Stand-ins keep no record of their calls in the server: only while a test
-// turns recording on do they note what they were called with.
+// Stand-ins, and the records the server keeps only for its tests, note
+// nothing in the server: only while a test turns recording on do they note
+// what they were called with.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/object.h"
+#include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
 #include "server/win32/standin_menu_state.h"
 
@@ -36,6 +38,13 @@ const Recorder kRecorders[] = {
      [] { return last_popup().size(); }},
     {"object drawing", [](obj_rec* o) { draw_mark_frame(o); }, [] { return object_draw_calls().size(); }},
     {"menu state", [](obj_rec* o) { reset_menu_state(o); }, [] { return menu_state_resets().size(); }},
+    {"object redraws",
+     [](obj_rec* o) {
+       obj_rec item = *o;
+       item.typ = QE_SUB_MENU;  // asked for, and left undrawn: no window is needed
+       (void)redraw_obj(&item);
+     },
+     [] { return redraw_requests().size(); }},
 };
 
 class StandinRecording : public ::testing::Test {
@@ -50,6 +59,7 @@ class StandinRecording : public ::testing::Test {
     reset_pressing_standins();
     object_draw_calls().clear();
     menu_state_resets().clear();
+    redraw_requests().clear();
   }
 };
 

@@ -3,6 +3,7 @@
 // pinch that starts on a button.
 #include "server/forms/button_event.h"
 
+#include "server/core/standin_recording.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/protocol_lines.h"
 
@@ -41,6 +42,16 @@ TEST_F(ButtonPress, AClickOnAButtonWithAnEventModeStaysPressedForTheMinimumTime)
   ASSERT_FALSE(trace.empty());
   EXPECT_TRUE(is_event_line(trace.front(), "\x0c" "ObjectEventProc()")) << trace.front();
   EXPECT_TRUE(is_event_line(trace.back(), "\x9d" "ObjectEventProc() = 10")) << trace.back();
+}
+
+// The drawing states are a record for tests: the server keeps none.
+TEST_F(ButtonPress, APressNotesNoDrawingStatesUnlessATestRecords) {
+  ASSERT_TRUE(one_button());
+  standin_recording() = false;
+  auto [x, y] = on(kButton);
+  script({{10, x, y, 0}});
+  EXPECT_EQ(press(x, y), kButton);
+  EXPECT_TRUE(button_drawings().empty());
 }
 
 TEST_F(ButtonPress, SlidingOffDrawsItNormalAndSlidingBackPressedAgain) {

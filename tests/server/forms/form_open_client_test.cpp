@@ -39,7 +39,20 @@ enum ProbeQuestion : int32_t {
   kFormError,          // the error word command 13 left last
   kSetColour,          // colour byte of tree arg[1] := arg[2]
   kSetSize,            // tree arg[1] becomes arg[2] x arg[3] at (100, 100), its design size too
+  kShownPixel,         // as kPixel, but what the screen shows now, nothing presented first
 };
+
+// The screen's packed RGB at client point (x, y) of a window as it is, with
+// whatever was drawn and not yet presented left where it is.
+int32_t shown_pixel(int32_t window, int32_t x, int32_t y) {
+  qe::ScreenState& s = qe::screen_state();
+  const auto client = s.display ? s.display->client_rect(qe::platform::WindowId(window)) : std::nullopt;
+  if (!client) return -1;
+  auto shot = s.display->read_screen(qe::platform::Rect::from_xywh(client->left + x, client->top + y, 1, 1));
+  if (!shot) return -1;
+  const qe::platform::Rgb c = shot->decode(shot->pixel({0, 0}));
+  return c.r << 16 | c.g << 8 | c.b;
+}
 
 // The error word command 13 left last.
 int32_t last_form_error = -1;
@@ -57,6 +70,8 @@ int32_t probe(qe::Call& call) {
       return s.display && s.display->client_rect(platform::WindowId(call.arg[1])) ? 1 : 0;
     case kPixel:
       return qe::test::window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
+    case kShownPixel:
+      return shown_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kSetEventMode:
     case kSetAttr: {
       obj_rec* head = find_obj(call.arg[1], -1);
@@ -202,6 +217,40 @@ TEST_P(FormOpenClient, DifferenceDrawingRedrawsAnOpenWindowInPlace) {
   EXPECT_NE(after, before);
   EXPECT_EQ(ask(kStackSize), stack);  // nothing opened
   EXPECT_EQ(qe_diff_draw(-1), 0);     // the topmost window of the resource
+}
+
+// The answer of a drawing call comes once the window is on the screen: the
+// call right after it sees the new picture without anything presenting it
+// first. A busy client's calls are served back to back, so each of several
+// redraws is looked at.
+struct DrawingCall {
+  const char* name;
+  // Draws the tree's window anew; the window that shows it, or -1.
+  int (*draw)(int32_t tree, int window);
+};
+
+const DrawingCall kDrawingCalls[] = {
+    {"qe_diff_draw", [](int32_t tree, int window) { return qe_diff_draw(tree) == 0 ? window : -1; }},
+    {"qe_form_draw after closing", [](int32_t tree, int window) {
+       return qe_form_redraw(window) >= 0 ? qe_form_draw(tree) : -1;
+     }},
+};
+
+TEST_P(FormOpenClient, DrawingCallsAnswerOnceTheScreenShowsTheWindow) {
+  const int32_t tree = window_tree(160, 100);
+  ASSERT_EQ(ask(kSetAttr, tree, 0x800), 0);
+  int window = qe_form_draw(tree);
+  ASSERT_GT(window, 0) << std::hex << error_seen();
+  for (const DrawingCall& call : kDrawingCalls) {
+    for (int32_t colour : {4, 2, 4, 2, 4, 2}) {
+      SCOPED_TRACE(std::string(call.name) + " to colour " + std::to_string(colour));
+      ASSERT_EQ(ask(kSetColour, tree, colour), 0);
+      window = call.draw(tree, window);
+      ASSERT_GT(window, 0) << std::hex << error_seen();
+      const int32_t shown = ask(kShownPixel, window, 80, 60);
+      EXPECT_EQ(shown, ask(kPixel, window, 80, 60));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, FormOpenClient, ::testing::Values("memory", "xvfb"));
