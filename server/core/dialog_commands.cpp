@@ -10,6 +10,7 @@
 #include "server/core/dialog_text.h"
 #include "server/core/server.h"
 #include "server/core/standin_server.h"
+#include "server/objects/language_tables.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/diff_draw.h"

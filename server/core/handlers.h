@@ -180,7 +180,9 @@ int32_t raise_task(Call& call);  // server/core/task_commands.cpp
 int32_t change_typ(Call& call);  // server/objects/change_type.cpp
 // ---- end of task supervision ----
 
-// Stand-in until language switching exists: takes the request and answers 0.
+// ---- Language tables (server/objects/language_handlers.cpp) ----
 int32_t change_language(Call& call);
+int32_t set_language(Call& call);
+// ---- end of language tables ----
 
 }  // namespace qe::handlers

@@ -17,6 +17,7 @@
 #include "server/forms/object_event.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_pressing.h"
+#include "server/objects/text_setters.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"

@@ -48,6 +48,7 @@
 #include "server_proto.h"
 #include "library/core/signals.h"
 #include "standin_server.h"
+#include "server/objects/language_tables.h"
 #include "server/objects/resources.h"
 #include "server/vector/geometry.h"
 #include "server/web/web_server.h"

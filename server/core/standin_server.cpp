@@ -1,4 +1,4 @@
-// Stand-ins: fonts, language tables and windows come with later parts of the
+// Stand-ins: fonts and windows come with later parts of the
 // server.
 #include "standin_server.h"
 
@@ -23,19 +23,9 @@ std::string user_directory() {
   return std::string(home ? home : "") + "/.config/sarvint9";
 }
 
-void change_language(int32_t) {}
 void show_server_window(char*) {}
 void forward_language_option(int, char**) {}
 
-namespace handlers {
-
-// The language of the texts; -1 keeps the one in force.
-int32_t change_language(Call& call) {
-  qe::change_language(call.arg[0]);
-  return 0;
-}
-
-}  // namespace handlers
 int32_t switch_drawing_state = 0;
 
 DesignLooks& design_looks() {

@@ -9,9 +9,6 @@ namespace qe {
 // User directory: USER_PATH, else $XDG_CONFIG_HOME/sarvint9 (~/.config/sarvint9).
 std::string user_directory();
 
-// Start-up steps of other subsystems.
-void change_language(int32_t language);
-
 // A running server's text-output window, shown on a second start with "-debug".
 void show_server_window(char* area);
 // "-l=" given to a second server: the language goes to the running one.

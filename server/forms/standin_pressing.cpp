@@ -79,10 +79,6 @@ int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
   note_pressing_call("edit_field_click", o, {x, y, qe_get_ticks()});
   return pressing_results().edit_click;
 }
-int32_t set_text(obj_rec* o, const char16_t*) {
-  note_pressing_call("set_text", o);
-  return 0;
-}
 int32_t TextListEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
   note_pressing_call("TextListEventProc", o, {x, y, key});
   return pressing_results().text_list;
@@ -123,19 +119,6 @@ void set_cursor_pos(int32_t x, int32_t y) {
 }
 void get_obj_cursor(obj_rec* o) { note_pressing_call("get_obj_cursor", o); }
 
-}  // namespace qe
-
-namespace qe {
-const char16_t* language_text(const char* key) {
-  static const struct {
-    const char* key;
-    const char16_t* text;
-  } rows[] = {{"CUT", u"Cut"}, {"COPY", u"Copy"}, {"PASTE", u"Paste"}, {"DELETE", u"Delete"},
-              {"SELECTALL", u"Select all"}};
-  for (const auto& r : rows)
-    if (std::string(r.key) == key) return r.text;
-  return u"";
-}
 }  // namespace qe
 
 namespace qe {

@@ -69,7 +69,6 @@ int32_t clipboard_copy(obj_rec* object, const char16_t* text);
 
 // Event procedures of other object types.
 int32_t edit_field_click(obj_rec* object, int32_t x, int32_t y);
-int32_t set_text(obj_rec* object, const char16_t* text);
 int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
 int32_t IconButtonEventProc(obj_rec* object, int32_t x, int32_t y);
 int32_t IconListEventProc(obj_rec* object, int32_t x, int32_t y);
@@ -90,12 +89,6 @@ void set_cursor_pos(int32_t x, int32_t y);
 // A graphic box's element under the pointer: sets the event cursor.
 void get_obj_cursor(obj_rec* object);
 
-}  // namespace qe
-
-namespace qe {
-// The language table's text of a key ("CUT", "COPY", ...): English until the
-// server's language tables come.
-const char16_t* language_text(const char* key);
 }  // namespace qe
 
 namespace qe {

@@ -212,7 +212,7 @@ int32_t get_tabs(Call& c) {
   const int32_t columns = l->tab_count;
   if (columns <= 0) return 0;
   if (table == 5 || table == 6) {
-    const char16_t* h = l->header[table - 5] && l->header_count[table - 5] > 0 ? l->header[table - 5][0] : nullptr;
+    const char16_t* h = row_texts(*l, table - 5) && row_text_count(*l, table - 5) > 0 ? row_texts(*l, table - 5)[0] : nullptr;
     const std::u16string text = h ? h : u"";
     const size_t bytes = (text.size() + 1) * 2;
     void* place = c.resolve(out, bytes);
@@ -220,7 +220,7 @@ int32_t get_tabs(Call& c) {
     std::memcpy(place, text.c_str(), bytes);
     return int32_t((text.size() * 2 + 8) / 4);
   }
-  const int32_t* values = table >= 1 && table <= 4 ? l->columns[table - 1] : l->tabs;
+  const int32_t* values = table >= 1 && table <= 4 ? cell_table(*l, table - 1) : l->tabs;
   void* place = c.resolve(out, size_t(columns) * 4);
   if (!place) return fail_request(kWrongAddress, __LINE__);
   if (values) std::memcpy(place, values, size_t(columns) * 4);

@@ -119,9 +119,17 @@ struct list_rec {
   int32_t line_count;
   int32_t* tabs;          // tab stops: each below 65536 or -1; their count = columns
   int32_t tab_count;
-  char16_t** header[2];   // header texts (one-element arrays)
-  int32_t header_count[2];
-  int32_t* columns[4];    // per-column arrays A, B, C, D of tab_count values
+  // Per line: input templates and character classes of the cells, each with
+  // its own entry count (.rsc files keep one entry).
+  char16_t** row_templates;
+  int32_t row_template_count;
+  char16_t** row_classes;
+  int32_t row_class_count;
+  // Per cell, line x tab_count + column (one row at least; .rsc files keep one).
+  int32_t* cell_colors;
+  int32_t* cell_frames;
+  int32_t* cell_formats;
+  int32_t* cell_attrs;
   int32_t v_scroll;       // mirrored into v_step / h_step
   int32_t h_scroll;
   int32_t current;        // cursor
@@ -134,10 +142,26 @@ struct list_rec {
   int32_t line_distance[2];  // the second is the spacing between lines
 };
 
+// The per-line text tables (0 templates, 1 classes) and per-cell tables
+// (0 colours, 1 frames, 2 formats, 3 attributes) by number.
+inline char16_t**& row_texts(list_rec& l, int k) { return k ? l.row_classes : l.row_templates; }
+inline int32_t& row_text_count(list_rec& l, int k) { return k ? l.row_class_count : l.row_template_count; }
+inline char16_t** row_texts(const list_rec& l, int k) { return k ? l.row_classes : l.row_templates; }
+inline int32_t row_text_count(const list_rec& l, int k) { return k ? l.row_class_count : l.row_template_count; }
+inline int32_t*& cell_table(list_rec& l, int k) {
+  return k == 0 ? l.cell_colors : k == 1 ? l.cell_frames : k == 2 ? l.cell_formats : l.cell_attrs;
+}
+inline int32_t* cell_table(const list_rec& l, int k) {
+  return k == 0 ? l.cell_colors : k == 1 ? l.cell_frames : k == 2 ? l.cell_formats : l.cell_attrs;
+}
+// Rows of the cell tables.
+inline int32_t cell_rows(const list_rec& l) { return l.line_count > 1 ? l.line_count : 1; }
+
 struct ltext_rec {
   int32_t word[24];       // word 2 == -1: free slot
   char16_t** lines;
   int32_t line_count;
+  int32_t* element_rects; // x, y, width, height per element as drawn; null until drawn
   int32_t line_distance[2];
 };
 

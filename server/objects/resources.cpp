@@ -18,6 +18,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
 #include "server/core/standin_server.h"
+#include "server/objects/language_tables.h"
 #include "server/core/standin_server_library.h"
 #include "server/core/tasks.h"
 #include "server/forms/form_redraw.h"

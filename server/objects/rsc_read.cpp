@@ -18,6 +18,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
 #include "server/core/standin_server.h"
+#include "server/objects/language_tables.h"
 #include "server/core/tasks.h"
 #include "object_drawing.h"
 #include "task_registration.h"
@@ -339,7 +340,7 @@ int32_t read_list_data(ByteReader& s, bool wide, int32_t format) {
         for (int32_t k = 0; k < n; ++k) l.tabs[k] = s.i32();
       } else {
         // Column arrays hold the column count; a shorter one is padded with zeros.
-        int32_t*& col = l.columns[kColumn[a]];
+        int32_t*& col = cell_table(l, kColumn[a]);
         if (n > 0 || l.tab_count > 0) col = static_cast<int32_t*>(qe_alloc(static_cast<long>(std::max(n, l.tab_count) + 1) * 4));
         for (int32_t k = 0; k < n; ++k) {
           int32_t v = s.i32();
@@ -354,10 +355,10 @@ int32_t read_list_data(ByteReader& s, bool wide, int32_t format) {
         return;
       }
       if (t.empty()) continue;
-      l.header[hdr] = static_cast<char16_t**>(qe_alloc(sizeof(char16_t*)));
-      if (!l.header[hdr]) continue;
-      l.header[hdr][0] = dup16(t);
-      l.header_count[hdr] = 1;
+      row_texts(l, hdr) = static_cast<char16_t**>(qe_alloc(sizeof(char16_t*)));
+      if (!row_texts(l, hdr)) continue;
+      row_texts(l, hdr)[0] = dup16(t);
+      row_text_count(l, hdr) = 1;
     }
   });
   return result;

@@ -86,13 +86,13 @@ void string_block(StringOut& s, int32_t format) {
       s.w.i32(columns);
       for (int32_t k = 0; k < columns; ++k) s.w.i32(l->tabs[k]);
       for (int c : {2, 3, 1, 0}) {
-        const int32_t* col = l ? l->columns[c] : nullptr;
+        const int32_t* col = l ? cell_table(*l, c) : nullptr;
         s.w.i32(col ? columns : 0);
         for (int32_t k = 0; col && k < columns; ++k) s.w.i32(col[k]);
       }
     }
     for (int h = 0; h < 2; ++h)
-      s.text(l && l->header[h] && l->header_count[h] > 0 ? l->header[h][0] : nullptr);
+      s.text(l && row_texts(*l, h) && row_text_count(*l, h) > 0 ? row_texts(*l, h)[0] : nullptr);
   });
   each_record([&](obj_rec* o) {
     if (o->typ != QE_SPIN_CONTROL) return;

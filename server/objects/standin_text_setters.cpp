@@ -1,16 +1,17 @@
-// Stand-ins of set_text (52), set_caption (191) and set_etext (61) until the
-// object text handlers exist: texts of text-table objects, window captions
-// and edit values, templates and class strings of the current resource. No
-// lists, elements, pools, system texts or repetition forms; an object is
-// redrawn through redraw_obj.
+// Stand-ins of set_etext (61) until the list and value handlers exist (edit
+// values, templates and class strings of the current resource, redrawn
+// through redraw_obj), and of what the text setters call in later parts.
 #include <cstring>
 #include <string>
+
+#include "server/objects/standin_text_setters.h"
 
 #include "client_args.h"
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
+#include "server/core/standin_recording.h"
 #include "server/objects/standin_object_changes.h"
 #include "trees.h"
 
@@ -35,13 +36,6 @@ bool client_wide(const Call& c, int32_t address, std::u16string* out) {
   return false;
 }
 
-bool text_table_type(int32_t type) {
-  switch (type) {
-    case 1: case 2: case 5: case 10: case 15: case 16: case 20: case 24: return true;
-    default: return false;
-  }
-}
-
 void replace(char16_t** table, int32_t i, const char16_t* text) {
   if (!table) return;
   char16_t* copy = text ? mem_wcsdup(text) : nullptr;
@@ -53,42 +47,6 @@ void replace(char16_t** table, int32_t i, const char16_t* text) {
 }  // namespace
 
 namespace handlers {
-
-int32_t set_text(Call& c) {
-  if (c.arg[2] == kUnchanged) return 0;
-  obj_rec* o = find_obj(c.arg[0], c.arg[1]);
-  if (!o) return -1;
-  std::u16string text;
-  if (!client_wide(c, c.arg[2], &text)) return fail_request(kWrongAddress, __LINE__);
-  if (o->typ == QE_ETEXT) {
-    const int32_t i = obj_etext_index(o);
-    if (i < 0) return -1;
-    replace(rsc().etext_values, i, text.c_str());
-  } else if (text_table_type(o->typ)) {
-    set_obj_text(o, text.c_str());
-    save_rsc_globals();  // the table may have grown
-  } else {
-    error_word = kErrWrongType;
-    return -1;
-  }
-  redraw_obj(o);
-  return 1;
-}
-
-int32_t set_caption(Call& c) {
-  if (c.arg[2] == kUnchanged) return 0;
-  obj_rec* o = find_obj(c.arg[0], c.arg[1]);
-  if (!o) return -1;
-  if (o->typ != QE_FIRSTOBJECT) {
-    error_word = kErrWrongType;
-    return -1;
-  }
-  std::u16string text;
-  if (!client_wide(c, c.arg[2], &text)) return fail_request(kWrongAddress, __LINE__);
-  set_obj_text(o, text.c_str());
-  save_rsc_globals();
-  return 0;
-}
 
 // (tree, object, value, template, class string): each -1 keeps its part.
 int32_t set_etext(Call& c) {
@@ -111,4 +69,38 @@ int32_t set_etext(Call& c) {
 }
 
 }  // namespace handlers
+
+namespace {
+void note(const char* name, std::vector<int64_t> args) {
+  if (standin_recording()) text_setter_calls().push_back({name, std::move(args)});
+}
+}  // namespace
+
+std::vector<TextSetterCall>& text_setter_calls() {
+  static std::vector<TextSetterCall> calls;
+  return calls;
+}
+
+int32_t etext_step_cursor(obj_rec* field, int32_t step) {
+  note("etext_step_cursor", {field ? field->name : -1, step});
+  if (!field) return 0;
+  const int32_t i = obj_etext_index(field);
+  const char16_t* value = i >= 0 && rsc().etext_values ? rsc().etext_values[i] : nullptr;
+  const int32_t end = value ? int32_t(std::char_traits<char16_t>::length(value)) : 0;
+  if (step == 1 && field->v_pos < end) ++field->v_pos;
+  if (step == 0 && field->v_pos > 0) --field->v_pos;
+  return field->v_pos;
+}
+
+void replace_tab_field(obj_rec* list, int32_t line, int32_t column, const char16_t*) {
+  note("replace_tab_field", {list ? list->name : -1, line, column});
+}
+void list_build_tree_view(obj_rec* list) { note("list_build_tree_view", {list ? list->name : -1}); }
+void list_copy_selection(obj_rec* list) { note("list_copy_selection", {list ? list->name : -1}); }
+void free_list_copy(obj_rec* list) { note("free_list_copy", {list ? list->name : -1}); }
+int32_t retext_resource(int32_t dst, int32_t src) {
+  note("retext_resource", {dst, src});
+  return 0;
+}
+
 }  // namespace qe

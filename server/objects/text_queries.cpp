@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "client_args.h"
 #include "library/core/heap.h"
@@ -25,7 +27,7 @@
 #include "server/text/text_output.h"
 #include "server/win32/standin_win32.h"
 #include "server/vector/value_format.h"
-#include "server/web/standin_web.h"
+#include "server/objects/language_tables.h"
 #include "object_drawing.h"
 #include "trees.h"
 #include "value_queries.h"
@@ -181,21 +183,22 @@ std::u16string reply_form(const char16_t* text) {
 }
 
 const char16_t* system_text(int32_t kind) {
-  struct Row {
-    int32_t kind;
-    int32_t byte;
-  };
-  static constexpr Row rows[] = {{-5, 32},   {-6, 96},   {-3, 160},  {-2, 224},  {-4, 288}, {-29, 352},
-                                 {-19, 416}, {-9, 480},  {-21, 544}, {-10, 608}, {-8, 672}, {-77, 800}};
-  for (const Row& row : rows)
-    if (row.kind == kind) {
-      // One table of defaults for every language until language tables load.
-      const char16_t* table = language_table(load_language_table(nullptr));
-      if (!table) break;
-      return table + row.byte / 2;
-    }
+  const int32_t slot = system_text_slot(kind);
+  // START is the server's own; the others are the current language's.
+  const char16_t* table = kind == kSystemTextStart ? server_language_table() : current_language_table();
+  if (slot >= 0 && table) return table + slot;
   error_word = 0x0716AC02;
   return nullptr;
+}
+
+int32_t system_text_slot(int32_t kind) {
+  static constexpr std::pair<int32_t, LanguageText> rows[] = {
+      {-5, kTextYes},      {-6, kTextNo},     {-3, kTextOk},    {-2, kTextCancel},
+      {-4, kTextContinue}, {-29, kTextRestore}, {-19, kTextMinimise}, {-9, kTextMaximise},
+      {-21, kTextMove},    {-10, kTextSize},  {-8, kTextClose}, {kSystemTextStart, kTextStart}};
+  for (const auto& [k, slot] : rows)
+    if (k == kind) return slot;
+  return -1;
 }
 
 char16_t** entry_text_block(int32_t tree, int32_t number, int32_t* count) {
@@ -264,10 +267,14 @@ std::string above_program() {
 }  // namespace
 
 const std::string& get_rscpath() {
-  static const std::string dir = [] {
+  // Found again only when SARVINT9 names another directory than before.
+  static std::string dir, named_by = "\1";
+  const char* env = std::getenv("SARVINT9");
+  if (named_by != (env ? env : "")) {
+    named_by = env ? env : "";
     std::string d = find_install_dir();
-    return d.empty() ? above_program() : d;
-  }();
+    dir = d.empty() ? above_program() : d;
+  }
   return dir;
 }
 

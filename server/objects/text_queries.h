@@ -15,6 +15,10 @@ namespace qe {
 const char16_t* get_text_of(int32_t number, int32_t tree, int32_t index);
 // The language text of a window-menu or button kind; null with 0x0716AC02.
 const char16_t* system_text(int32_t kind);
+// The language-table slot of a system-text kind, -1 for none; START is the
+// server's own language's.
+inline constexpr int32_t kSystemTextStart = -77;
+int32_t system_text_slot(int32_t kind);
 // The first entry-text slot of a state object and its entry count.
 char16_t** entry_text_block(int32_t tree, int32_t number, int32_t* count);
 // Index of the character-class table whose class character is `c`, -1 none.

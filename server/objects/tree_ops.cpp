@@ -621,10 +621,10 @@ void take_snapshot(Snapshot& s, obj_rec* r, int32_t src_rsc, int32_t flags) {
     const list_rec& l = g.lists[r->structur];
     if (l.tabs) s.tabs.assign(l.tabs, l.tabs + l.tab_count);
     for (int c = 0; c < 4; ++c)
-      if (l.columns[c]) s.has_columns[c] = true, s.columns[c].assign(l.columns[c], l.columns[c] + l.tab_count);
+      if (cell_table(l, c)) s.has_columns[c] = true, s.columns[c].assign(cell_table(l, c), cell_table(l, c) + size_t(l.tab_count) * size_t(cell_rows(l)));
     for (int32_t k = 0; l.lines && k < l.line_count; ++k) s.lines.push_back(wstr(l.lines[k]));
     for (int h = 0; h < 2; ++h)
-      for (int32_t k = 0; l.header[h] && k < l.header_count[h]; ++k) s.headers[h].push_back(wstr(l.header[h][k]));
+      for (int32_t k = 0; row_texts(l, h) && k < row_text_count(l, h); ++k) s.headers[h].push_back(wstr(row_texts(l, h)[k]));
     s.v_scroll = l.v_scroll, s.h_scroll = l.h_scroll;
   }
   if (r->typ == QE_G_BOX && r->structur >= 0 && r->structur < g.gbox_count)
@@ -794,12 +794,12 @@ int32_t copy_one(obj_rec* src, int32_t src_rsc, int32_t dst_rsc, int32_t dst_tre
     list_rec& l = g.lists[r->structur];
     l.tabs = dup_vector(s.tabs);
     l.tab_count = l.tabs ? static_cast<int32_t>(s.tabs.size()) : 0;
-    for (int c = 0; c < 4; ++c) l.columns[c] = s.has_columns[c] ? dup_vector(s.columns[c]) : nullptr;
+    for (int c = 0; c < 4; ++c) cell_table(l, c) = s.has_columns[c] ? dup_vector(s.columns[c]) : nullptr;
     l.lines = dup_strings(s.lines);
     l.line_count = l.lines ? static_cast<int32_t>(s.lines.size()) : 0;
     for (int h = 0; h < 2; ++h) {
-      l.header[h] = dup_strings(s.headers[h]);
-      l.header_count[h] = l.header[h] ? static_cast<int32_t>(s.headers[h].size()) : 0;
+      row_texts(l, h) = dup_strings(s.headers[h]);
+      row_text_count(l, h) = row_texts(l, h) ? static_cast<int32_t>(s.headers[h].size()) : 0;
     }
     l.v_scroll = s.v_scroll, l.h_scroll = s.h_scroll;
   }

@@ -454,7 +454,9 @@ void free_ltext_rec(int32_t i) {
   ltext_rec& r = g_ltexts[i];
   for (int32_t k = 0; r.lines && k < r.line_count; ++k) checked_free(r.lines[k]);
   checked_free(r.lines);
+  checked_free(r.element_rects);
   r.lines = nullptr;
+  r.element_rects = nullptr;
   r.line_count = 0;
   r.word[2] = -1;
 }
@@ -495,10 +497,10 @@ void free_list_rec(list_rec* l) {
   checked_free(l->lines);
   checked_free(l->tabs);
   for (int h = 0; h < 2; ++h) {
-    for (int32_t k = 0; l->header[h] && k < l->header_count[h]; ++k) checked_free(l->header[h][k]);
-    checked_free(l->header[h]);
+    for (int32_t k = 0; row_texts(*l, h) && k < row_text_count(*l, h); ++k) checked_free(row_texts(*l, h)[k]);
+    checked_free(row_texts(*l, h));
   }
-  for (int32_t* c : l->columns) checked_free(c);
+  for (int k = 0; k < 4; ++k) checked_free(cell_table(*l, k));
   checked_free(l->marks);
   checked_free(l->index_map);
   checked_free(l->edit_tree);

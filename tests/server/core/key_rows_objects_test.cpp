@@ -106,7 +106,11 @@ TEST_F(KeyRows, UpAndDownSelectTheLinesOfListsAndComboBoxes) {
     EXPECT_EQ(current_entry(1), c.line);
     EXPECT_EQ(record()->active_input, obj(1));  // the focus stays
     const bool combo = c.type == QE_COMBO_BOX;
-    EXPECT_EQ(pressing_calls_named("set_text").size(), combo ? 1u : 0u);
+    // A combo box takes the new line as its value.
+    if (combo) {
+      const char16_t* value = etext_value(obj(1));
+      EXPECT_EQ(std::u16string(value ? value : u"(none)"), u"two");
+    }
     EXPECT_EQ((obj(1)->stat & 0x80) != 0, combo);
     window_stack().pop_back();
   }

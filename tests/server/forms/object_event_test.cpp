@@ -454,7 +454,8 @@ TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
   script({{20, x, y, 0}});
   EXPECT_EQ(press(x, y), -1);
   EXPECT_EQ(objects_of("edit_field_click"), std::vector<int32_t>{96});
-  EXPECT_EQ(objects_of("set_text"), std::vector<int32_t>{96});
+  // The chosen line, which has no text here, is offered as the value.
+  EXPECT_EQ(error_word, 0x1013f801);
   const auto events = take_events();
   ASSERT_EQ(codes(events), std::vector<int32_t>{96});
   EXPECT_EQ(events[0].key, 0);
@@ -463,8 +464,9 @@ TEST_F(Dispatching, AComboBoxTakesTheChosenLineAndReportsItWhenAsked) {
   reset_state();
   pressing_results().edit_click = -12345678;
   script({{20, x, y, 0}});
+  error_word = -1;
   EXPECT_EQ(press(x, y), -1);
-  EXPECT_TRUE(objects_of("set_text").empty());
+  EXPECT_EQ(error_word, -1);
   EXPECT_TRUE(take_events().empty());
 }
 

@@ -53,7 +53,7 @@ TEST_F(RscFiles, HandMadeFormat40LoadsAndSavesBackUnchanged) {
   const list_rec& l = rsc().lists[0];
   ASSERT_EQ(l.tab_count, 2);
   EXPECT_EQ(l.tabs[1], 100);
-  EXPECT_EQ(std::u16string(l.header[1][0]), u"Value");
+  EXPECT_EQ(std::u16string(row_texts(l, 1)[0]), u"Value");
   EXPECT_EQ(std::u16string(static_cast<char16_t*>(find_pool_item(QE_TEXT_POOL, 5)->data)), u"Hello pool");
   EXPECT_STREQ(rsc().object_names[1], "OK_BUTTON");
   EXPECT_NE(std::u16string(rsc().dialog_text).find(u"#0#\nHello dialogue\n"), std::u16string::npos);
@@ -243,9 +243,9 @@ TEST_F(RscFiles, BuiltResourceRoundTripsWithWideStrings) {
     lr.tab_count = 1;
     lr.tabs = static_cast<int32_t*>(qe_alloc(4));
     lr.tabs[0] = 33;
-    lr.header[0] = static_cast<char16_t**>(qe_alloc(sizeof(char16_t*)));
-    lr.header[0][0] = mem_wcsdup(header.c_str());
-    lr.header_count[0] = 1;
+    row_texts(lr, 0) = static_cast<char16_t**>(qe_alloc(sizeof(char16_t*)));
+    row_texts(lr, 0)[0] = mem_wcsdup(header.c_str());
+    row_text_count(lr, 0) = 1;
     ASSERT_GE(add_pool_entry(QE_TEXT_POOL, 3, "POOLED"), 0);
     find_pool_item(QE_TEXT_POOL, 3)->data = mem_wcsdup(u"pool text");
     ASSERT_EQ(rs_save(dir_.file("built").c_str()), 0);
@@ -260,7 +260,7 @@ TEST_F(RscFiles, BuiltResourceRoundTripsWithWideStrings) {
     const list_rec& back = rsc().lists[find_obj(t, 1)->structur];
     ASSERT_EQ(back.tab_count, 1);
     EXPECT_EQ(back.tabs[0], 33);
-    EXPECT_EQ(std::u16string(back.header[0][0]), header);
+    EXPECT_EQ(std::u16string(row_texts(back, 0)[0]), header);
     EXPECT_EQ(std::u16string(static_cast<char16_t*>(find_pool_item(QE_TEXT_POOL, 3)->data)), u"pool text");
     rs_free(m, 1);
   }

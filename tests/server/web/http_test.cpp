@@ -15,6 +15,14 @@
 
 namespace {
 
+// The name of the language table loaded last, "(none)" when none is.
+std::string last_table_loaded() {
+  const int n = qe::language_table_count();
+  if (n == 0) return "(none)";
+  const char16_t* t = qe::language_table(n - 1);
+  return std::string(t, t + std::char_traits<char16_t>::length(t));
+}
+
 using qe::test::Answer;
 using qe::test::body_of;
 using qe::test::Loopback;
@@ -142,7 +150,7 @@ TEST_F(Http, Files) {
     qe::web_state() = qe::WebState{};
     if (c.program_before) qe::web_state().requested_program = c.program_before;
     qe::server_state().language = c.server_language;
-    qe::load_language_table("(none)");
+    qe::reset_language_tables();
     Answer a = net_.exchange(c.request);
     EXPECT_EQ(a.result, 1) << c.name;
     std::string body = body_of(a.text);
@@ -153,7 +161,7 @@ TEST_F(Http, Files) {
                        "\r\nContent-Length:" + std::to_string(body.size()) + "\r\nLast-Modified:" + date +
                        "\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(std::regex_match(head, headers)) << c.name << "\n" << head;
-    EXPECT_EQ(qe::last_language_asked(), c.language ? c.language : "(none)") << c.name;
+    EXPECT_EQ(last_table_loaded(), c.language ? c.language : "(none)") << c.name;
     EXPECT_EQ(requested(), c.program_after) << c.name;
   }
   EXPECT_EQ(body_of(net_.exchange(page_request("/index.html")).text), index);

@@ -122,9 +122,10 @@ TEST_F(StartPage, WithoutAWhiteListNothingIsOffered) {
 }
 
 TEST_F(StartPage, TextsAreEscaped) {
-  qe::set_language_text(qe::kTextLogin, u"Say \"hi\"</script>\\");
-  qe::set_language_text(qe::kTextStartTask, u"Start & run");
-  qe::set_language_text(qe::kTextSessionClosed, u"\u00e9\U0001F600");
+  char16_t* english = qe::language_table(qe::load_language_table("en"));
+  qe::put_language_text(english, qe::kTextLogin, u"Say \"hi\"</script>\\");
+  qe::put_language_text(english, qe::kTextStartTask, u"Start & run");
+  qe::put_language_text(english, qe::kTextSessionClosed, u"\u00e9\U0001F600");
   std::string page = page_for("Asynchronous display: yes\nProgram: <b>x\nProgram: DeDovu\n");
   EXPECT_NE(page.find("\t\t\t\t<option value=\"&lt;b&gt;x\">Start &amp; run &lt;b&gt;x</option>\n"), std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
