@@ -280,18 +280,27 @@ X11Clipboard::Got X11Clipboard::read_property(uint64_t deadline_ms, std::string*
   return got;
 }
 
+// The announcement was deleted as it was read: its own notice and that of
+// the deletion come first. Then each new value is a chunk, deleted as it is
+// read, until an empty one.
 X11Clipboard::Got X11Clipboard::read_incremental(uint64_t deadline_ms, size_t announced, std::string* data) {
-  if (announced > kMaxClipboardBytes) return Got::Failed;
+  if (announced > kMaxClipboardBytes) {
+    XDeleteProperty(dpy_, window_, property_);
+    return Got::Failed;
+  }
   data->clear();
   const ::Window w = window_;
   const Atom prop = property_;
+  auto ours = [w, prop](const XEvent& e) {
+    return e.type == PropertyNotify && e.xproperty.window == w && e.xproperty.atom == prop;
+  };
+  XEvent ev;
+  do {
+    if (!wait(ours, deadline_ms, &ev)) return Got::Failed;
+  } while (ev.xproperty.state != PropertyDelete);
   for (;;) {
-    XEvent ev;
-    if (!wait([w, prop](const XEvent& e) {
-          return e.type == PropertyNotify && e.xproperty.window == w && e.xproperty.atom == prop &&
-                 e.xproperty.state == PropertyNewValue;
-        }, deadline_ms, &ev))
-      return Got::Failed;
+    if (!wait(ours, deadline_ms, &ev)) return Got::Failed;
+    if (ev.xproperty.state != PropertyNewValue) continue;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
