@@ -1,6 +1,7 @@
 // The clipboard's text: in memory, and on an Xvfb between real processes
 // (ours on both sides, or a plain X client playing a good or a bad owner).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -334,6 +335,9 @@ TEST_F(ClipboardX11, EventsArrivingDuringAReadStayQueued) {
   XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, 150, 140);
   XSync(x_, False);  // the motion is on its way before the read begins
   ASSERT_EQ(display_->clipboard_text(5000), kSmall);
+  // The motion may sit in Xlib's queue now, where the socket shows nothing.
+  pollfd p{display_->fd(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 1);
   RecordingSink sink(display_.get());
   EXPECT_TRUE(test::wait_for(*loop_, sink, EventType::PointerMove));
   for (const Event& e : sink.events)
