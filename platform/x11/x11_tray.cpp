@@ -45,6 +45,10 @@ X11Tray::~X11Tray() { drop_all(); }
 // is followed (for its end) and asked for its visual.
 bool X11Tray::follow_manager() {
   const ::Window m = XGetSelectionOwner(dpy_, selection_);
+  // A new manager can have the old one's id (X hands out a closed client's
+  // ids again); the old one's end is in our queue by now.
+  XEvent gone;
+  if (manager_ && XCheckTypedWindowEvent(dpy_, manager_, DestroyNotify, &gone)) drop_all();
   if (m == manager_) return m != None;
   drop_all();
   manager_ = m;
