@@ -170,6 +170,7 @@ enum class EventType : uint8_t {
   PaletteChanged,  // the system palette changed; window = the one that caused it
   Timer,           // a window timer ran out; timer = its id
   PortMessage,     // a message of the process's port (EventLoop::wait only)
+  TrayClick,       // a press on a notification-area icon: slot, button, screen
 };
 
 struct Event {
@@ -206,6 +207,8 @@ struct Event {
   bool primary = false;
   CompositionPhase composition = CompositionPhase::Start;
   int32_t caret = 0;
+  // TrayClick events.
+  uint32_t slot = 0;
 };
 
 class EventSink {
@@ -228,6 +231,12 @@ inline constexpr uint8_t kPcExplicit = 2;  // red names the system slot
 inline constexpr size_t kMaxPaletteEntries = 256;
 
 using PaletteId = uint32_t;
+
+// The clipboard's limit: a text longer than this in UTF-8, the form it
+// travels in, is refused both ways.
+inline constexpr size_t kMaxClipboardBytes = size_t(16) << 20;
+// How long a clipboard read waits by default.
+inline constexpr int kClipboardTimeoutMs = 500;
 
 // SetSystemPaletteUse: Static keeps the 20 static colours (slots 0..9 and
 // 246..255), NoStatic only black at 0 and white at 255.
@@ -437,6 +446,26 @@ class Display {
   Rgb nearest_color(Rgb c) const;
   // How to draw entry i of the window's logical palette (PALETTEINDEX(i)).
   Color palette_color(WindowId w, uint32_t entry) const;
+
+  // The clipboard's text (CF_UNICODETEXT, UTF-16 as it is: line ends are the
+  // callers' business) and the notification area.
+  // clipboard_set_text: false, and the clipboard unchanged, when the text is
+  // above kMaxClipboardBytes or the clipboard cannot be taken.
+  bool clipboard_set_text(std::u16string_view text);
+  // Reads synchronously: while it waits only the clipboard's own traffic is
+  // read, every other event stays queued. None when there is no text, it is
+  // too long, or it did not come within timeout_ms. Bytes that are not UTF-8
+  // arrive as U+FFFD.
+  std::optional<std::u16string> clipboard_text(int timeout_ms = kClipboardTimeoutMs);
+  bool clipboard_has_text();
+  // An icon (any size, shown scaled; null: an empty one) in notification
+  // slot `slot`, added or changed; a tip of none keeps the one it had. False
+  // when the notification area cannot show it (X11: no tray manager).
+  // Presses on it come as TrayClick events, and only while it is shown.
+  bool tray_set(uint32_t slot, const Surface* icon, std::optional<std::u16string_view> tip);
+  bool tray_remove(uint32_t slot);
+  // The tip of a shown icon; none when the slot shows nothing.
+  std::optional<std::u16string> tray_tip(uint32_t slot) const;
 
  private:
   friend class Injector;

@@ -28,6 +28,9 @@ class Injector {
   // The input method's side: the text being composed, and what it commits.
   bool preedit(std::u16string_view text, int32_t caret);
   bool commit(std::u16string_view text);
+  // A press on the notification icon in `slot`, at the pointer's position;
+  // false when the slot shows no icon.
+  bool tray_click(uint32_t slot, MouseButton b);
 
  private:
   Display& display_;

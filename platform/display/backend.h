@@ -4,6 +4,7 @@
 // palettes, the same for every backend.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,6 +94,15 @@ class DisplayBackend {
   virtual void palette_changed() {}
 
   virtual std::unique_ptr<Surface> read_screen(const Rect& area) = 0;
+
+  // The clipboard's text and the notification area (see Display). Presses
+  // on an icon go to the model's on_tray_click.
+  virtual bool clipboard_set_text(std::u16string_view text) = 0;
+  virtual std::optional<std::u16string> clipboard_text(int timeout_ms) = 0;
+  virtual bool clipboard_has_text() = 0;
+  virtual bool tray_set(uint32_t slot, const Surface* icon, std::optional<std::u16string_view> tip) = 0;
+  virtual void tray_remove(uint32_t slot) = 0;
+  virtual std::optional<std::u16string> tray_tip(uint32_t slot) const = 0;
 
   // Takes what arrived on the backend's side and reports it to the model.
   virtual void poll_input() = 0;

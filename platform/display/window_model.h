@@ -125,6 +125,9 @@ class WindowModel {
   Point clamp_pointer(Point p) const;
   void on_session_end();
   void poll_backend();
+  // A press on a notification icon; a removed slot's clicks still queued go.
+  void on_tray_click(uint32_t slot, MouseButton b, Point screen);
+  void drop_tray_clicks(uint32_t slot);
 
   // For composing backends: a visible window's client area and store, bottom to top.
   struct View {

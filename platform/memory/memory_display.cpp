@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
@@ -126,6 +127,26 @@ class MemoryBackend final : public DisplayBackend {
 
   void poll_input() override {}
 
+  // The clipboard is a text in the process; the notification area is always
+  // there and remembers each slot's tip.
+  bool clipboard_set_text(std::u16string_view text) override {
+    clipboard_ = std::u16string(text);
+    return true;
+  }
+  std::optional<std::u16string> clipboard_text(int) override { return clipboard_; }
+  bool clipboard_has_text() override { return clipboard_.has_value(); }
+  bool tray_set(uint32_t slot, const Surface*, std::optional<std::u16string_view> tip) override {
+    std::u16string& kept = tray_[slot];
+    if (tip) kept = std::u16string(*tip);
+    return true;
+  }
+  void tray_remove(uint32_t slot) override { tray_.erase(slot); }
+  std::optional<std::u16string> tray_tip(uint32_t slot) const override {
+    auto it = tray_.find(slot);
+    if (it == tray_.end()) return std::nullopt;
+    return it->second;
+  }
+
  private:
   // Composes one screen rectangle: the desktop, then every visible window
   // bottom to top.
@@ -166,6 +187,8 @@ class MemoryBackend final : public DisplayBackend {
   int event_fd_ = -1;
   bool signalled_ = false;
   WindowId next_id_ = 0x00400001;
+  std::optional<std::u16string> clipboard_;
+  std::map<uint32_t, std::u16string> tray_;
 };
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
+#include "platform/x11/x11_clipboard.h"
+#include "platform/x11/x11_tray.h"
 #include "platform/x11/xi2_touch.h"
 #include "platform/x11/xim_preedit.h"
 
@@ -184,6 +186,33 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
   void poll_input() override;
 
+  // The clipboard and the notification area, each in its own helper; a
+  // read may take events into Xlib's queue, which the wake-up counter shows.
+  bool clipboard_set_text(std::u16string_view text) override {
+    const bool ok = alive() && clipboard_->set_text(text);
+    refresh_fd();
+    return ok;
+  }
+  std::optional<std::u16string> clipboard_text(int timeout_ms) override {
+    auto text = alive() ? clipboard_->text(timeout_ms) : std::nullopt;
+    refresh_fd();
+    return text;
+  }
+  bool clipboard_has_text() override {
+    const bool has = alive() && clipboard_->has_text(kClipboardTimeoutMs);
+    refresh_fd();
+    return has;
+  }
+  bool tray_set(uint32_t slot, const Surface* icon, std::optional<std::u16string_view> tip) override {
+    const bool ok = alive() && tray_->set(slot, icon, tip);
+    refresh_fd();
+    return ok;
+  }
+  void tray_remove(uint32_t slot) override {
+    if (alive()) tray_->remove(slot);
+  }
+  std::optional<std::u16string> tray_tip(uint32_t slot) const override { return tray_->tip(slot); }
+
  private:
   static void on_connection_lost(::Display*, void* self) {
     static_cast<X11Backend*>(self)->lost_ = true;
@@ -266,6 +295,8 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   XImage* read_image_ = nullptr;  // screen reads through MIT-SHM, kept for the next read
   XShmSegmentInfo read_shm_{};
   std::map<WindowId, unsigned long> config_serial_;
+  std::unique_ptr<X11Clipboard> clipboard_;
+  std::unique_ptr<X11Tray> tray_;
 };
 
 bool X11Backend::open(const char* name) {
@@ -354,10 +385,18 @@ bool X11Backend::open(const char* name) {
   epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, ConnectionNumber(dpy_), &e);
   e.data.fd = wake_fd_;
   epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &e);
+
+  auto alive = [this] { return this->alive(); };
+  clipboard_ = std::make_unique<X11Clipboard>(dpy_, alive);
+  tray_ = std::make_unique<X11Tray>(dpy_, screen_, alive, [this](uint32_t slot, MouseButton b, Point p) {
+    model_->on_tray_click(slot, b, p);
+  });
   return true;
 }
 
 X11Backend::~X11Backend() {
+  clipboard_.reset();
+  tray_.reset();
   if (dpy_) {
     if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
     for (auto& [w, c] : ics_)
@@ -1293,6 +1332,7 @@ void X11Backend::poll_input() {
 }
 
 void X11Backend::handle(XEvent& ev) {
+  if (clipboard_->handle(ev) || tray_->handle(ev)) return;
   if (ev.type == shm_completion_) {
     const ShmSeg seg = reinterpret_cast<XShmCompletionEvent*>(&ev)->shmseg;
     for (auto& [w, im] : images_)
