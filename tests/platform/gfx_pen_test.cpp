@@ -128,6 +128,10 @@ TEST(CosmeticLine, AxisPolylinesLightTheTracedPixels) {
       {"zero length and single steps", {{4, 4}, {4, 4}, {5, 4}, {5, 5}, {5, 4}}, {0, 0, 20, 12}},
       {"with a diagonal", {{1, 1}, {10, 1}, {15, 6}, {15, 10}}, {0, 0, 20, 12}},
       {"outside the clip", {{1, 1}, {1, 10}}, {5, 0, 20, 12}},
+      {"open end to the right", {{2, 10}, {9, 10}}, {0, 0, 20, 12}},
+      {"open end to the left", {{9, 10}, {2, 10}}, {0, 0, 20, 12}},
+      {"open end downwards", {{15, 1}, {15, 7}}, {0, 0, 20, 12}},
+      {"open end upwards", {{15, 7}, {15, 1}}, {0, 0, 20, 12}},
   };
   const Size size{24, 14};
   const Rect far{23, 13, 24, 14};
