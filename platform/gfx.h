@@ -314,6 +314,26 @@ class Canvas {
   [[nodiscard]] Region scroll(const Rect& area, int32_t dx, int32_t dy);
 
   void draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect);  // A8 mask in the text colour, OVER
+
+  // The glyphs of one text run, each drawn as draw_coverage of its whole mask
+  // would draw it; the target, clip and colour are looked at once and the
+  // damage marked once when the run ends. The canvas must not change while
+  // the run lives.
+  class CoverageRun {
+   public:
+    explicit CoverageRun(Canvas& canvas);
+    ~CoverageRun();
+    CoverageRun(const CoverageRun&) = delete;
+    CoverageRun& operator=(const CoverageRun&) = delete;
+    void draw(Point dst, const Surface& mask);
+
+   private:
+    Canvas& canvas_;
+    bool direct_ = false;  // a 32-bit target under one clip rectangle
+    Rect clip_{};
+    uint32_t src_ = 0;
+    Rect drawn_{};
+  };
   // For the raster primitives: writes stored value `value` over device row y,
   // columns [x0, x1), cut by the clip, combined with the old pixels by `op`.
   // Marks no damage: callers mark their bounding box once.

@@ -250,13 +250,15 @@ int32_t Font::text_out(Canvas& canvas, Point pos, std::u16string_view text) cons
   const int32_t baseline = sat_add(pos.y, tm.ascent);
   int64_t x = pos.x;
   Glyph scratch;
-  for_each_code_point(text, [&](char32_t c) {
-    const Glyph& g = impl_->glyph(c, scratch);
-    const int64_t gx = x + g.left;
-    if (g.alpha && gx > INT32_MIN && gx < INT32_MAX)
-      canvas.draw_coverage({int32_t(gx), sat_add(baseline, -g.top)}, *g.alpha, g.alpha->bounds());
-    x += g.advance;
-  });
+  {
+    Canvas::CoverageRun run(canvas);
+    for_each_code_point(text, [&](char32_t c) {
+      const Glyph& g = impl_->glyph(c, scratch);
+      const int64_t gx = x + g.left;
+      if (g.alpha && gx > INT32_MIN && gx < INT32_MAX) run.draw({int32_t(gx), sat_add(baseline, -g.top)}, *g.alpha);
+      x += g.advance;
+    });
+  }
   const int32_t width = int32_t(std::clamp<int64_t>(x - pos.x + (text.empty() ? 0 : tm.overhang), 0, INT32_MAX));
   const fonts::Sizing& s = impl_->sizing;
   if (tm.underlined && width > 0)

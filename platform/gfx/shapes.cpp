@@ -95,6 +95,46 @@ void paint_shape(Canvas& c, Coverage& fill, Coverage& pen) {
   paint_coverage(c, pen, c.pixel_value(c.pen().color), c.rop2());
 }
 
+// A cosmetic segment as a box, its last pixel left out; false when the
+// segment is neither horizontal nor vertical.
+bool segment_box(Point a, Point b, Rect* box) {
+  if (a.y == b.y) {
+    *box = a.x <= b.x ? Rect{a.x, a.y, b.x, sat_add(a.y, 1)} : Rect{sat_add(b.x, 1), a.y, sat_add(a.x, 1), sat_add(a.y, 1)};
+    return true;
+  }
+  if (a.x == b.x) {
+    *box = a.y <= b.y ? Rect{a.x, a.y, sat_add(a.x, 1), b.y} : Rect{a.x, sat_add(b.y, 1), sat_add(a.x, 1), sat_add(a.y, 1)};
+    return true;
+  }
+  return false;
+}
+
+// Frames are mostly solid lines along the axes copied under one clip
+// rectangle: each segment is filled as a box (a pixel two segments share
+// takes the same value twice). False, with nothing drawn, for any other path.
+bool paint_axis_lines(Canvas& c, std::span<const Point> path) {
+  constexpr size_t kMaxSegments = 16;
+  if (c.pen().style != PenStyle::Solid || wide(c.pen()) || c.rop2() != Rop2::Copy || c.clip().rect_count() != 1 ||
+      path.size() > kMaxSegments + 1)
+    return false;
+  Rect boxes[kMaxSegments];
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    if (!segment_box(path[i], path[i + 1], &boxes[i])) return false;
+  const Rect clip = c.clip().bounds();
+  const uint32_t value = c.pixel_value(c.pen().color);
+  Rect extent{};
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const Rect b = boxes[i].intersected(clip);
+    if (b.empty()) continue;
+    for (int32_t y = b.top; y < b.bottom; ++y) gfx::fill_row(c.surface(), b.left, y, int32_t(b.width()), value);
+    extent = extent.empty() ? b
+                            : Rect{std::min(extent.left, b.left), std::min(extent.top, b.top),
+                                   std::max(extent.right, b.right), std::max(extent.bottom, b.bottom)};
+  }
+  if (!extent.empty()) c.surface().mark_damage(extent);
+  return true;
+}
+
 }  // namespace
 
 void Canvas::move_to(Point p) {
@@ -113,6 +153,7 @@ void Canvas::line_to(Point p) {
 void Canvas::polyline(std::span<const Point> points) {
   if (points.size() < 2 || pen_.style == PenStyle::Null) return;
   const std::vector<Point> path = device_points(*this, points);
+  if (paint_axis_lines(*this, path)) return;
   Coverage pen(clip_.bounds());
   trace(pen_, path, PathShape::Open, 0, pen);
   paint_coverage(*this, pen, pixel_value(pen_.color), rop2_);

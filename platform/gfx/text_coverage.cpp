@@ -22,12 +22,23 @@ uint32_t over(uint32_t src, uint32_t dst, uint32_t a) {
 // 32-bit premultiplied or opaque targets take a plain loop: glyphs are small,
 // and setting up the engine costs more than their pixels.
 void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
-  // Without branches the loop vectorises; coverage 0 keeps the stored value.
+  // Without branches the long rows' loop vectorises; coverage 0 keeps the
+  // stored value.
   const uint32_t fill = d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
   const int32_t w = int32_t(b.width());
   for (int32_t y = b.top; y < b.bottom; ++y) {
     uint32_t* __restrict row = reinterpret_cast<uint32_t*>(d.row(y)) + b.left;
     const uint8_t* __restrict m = mask.row(my + y - b.top) + mx;
+    if (w < 16) {
+      // Glyph rows are short and mostly empty or fully covered: OVER at full
+      // coverage is the source itself.
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t a = m[x];
+        if (a == 255) row[x] = src;
+        else if (a) row[x] = over(src, row[x] | fill, a);
+      }
+      continue;
+    }
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t a = m[x], t = row[x];
       row[x] = a ? over(src, t | fill, a) : t;
@@ -82,6 +93,35 @@ void Canvas::draw_coverage(Point dst, const Surface& mask, const Rect& mask_rect
     if (!d.damage().contains(b)) d.mark_damage(b);
   });
   if (solid) pixman_image_unref(solid);
+}
+
+Canvas::CoverageRun::CoverageRun(Canvas& canvas) : canvas_(canvas) {
+  const PixelFormat df = canvas.surface_->format();
+  direct_ = (df == PixelFormat::Xrgb8888 || df == PixelFormat::Argb8888Premul) && canvas.clip_.rect_count() == 1;
+  if (!direct_) return;
+  clip_ = canvas.clip_.bounds();
+  const Rgb c = canvas.text_color_;
+  src_ = gfx::argb_of(Rgb{c.r, c.g, c.b, 255});
+}
+
+void Canvas::CoverageRun::draw(Point dst, const Surface& mask) {
+  if (!direct_) {
+    canvas_.draw_coverage(dst, mask, mask.bounds());
+    return;
+  }
+  if (mask.format() != PixelFormat::A8) return;
+  const Point at = canvas_.to_device(dst);
+  const Rect b = Rect::from_xywh(at.x, at.y, mask.width(), mask.height()).intersected(clip_);
+  if (b.empty()) return;
+  blend_32(*canvas_.surface_, b, mask, b.left - at.x, b.top - at.y, src_);
+  drawn_ = drawn_.empty() ? b
+                          : Rect{std::min(drawn_.left, b.left), std::min(drawn_.top, b.top),
+                                 std::max(drawn_.right, b.right), std::max(drawn_.bottom, b.bottom)};
+}
+
+Canvas::CoverageRun::~CoverageRun() {
+  Surface& d = *canvas_.surface_;
+  if (!drawn_.empty() && !d.damage().contains(drawn_)) d.mark_damage(drawn_);
 }
 
 }  // namespace qe::platform

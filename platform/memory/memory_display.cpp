@@ -3,8 +3,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/display/backend.h"
 #include "platform/display/window_model.h"
@@ -153,31 +155,73 @@ class MemoryBackend final : public DisplayBackend {
   void compose(const Rect& screen_rect) {
     const Rect r = screen_rect.intersected(frame_->bounds());
     if (r.empty()) return;
-    const size_t bpp = size_t(bits_per_pixel(frame_->format()) / 8);
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      std::memset(frame_->row(y) + size_t(r.left) * bpp, 0, size_t(r.width()) * bpp);
-    for (const auto& v : model_->visible_views()) {
-      Region shown(v.client);
-      if (v.shape) {
-        shown = *v.shape;
-        shown.translate(v.client.left, v.client.top);
-      }
-      shown.intersect(v.client.intersected(r));
-      // A palette frame has no compositor: its windows show opaque.
-      const bool blend = v.opacity != 255 && frame_->format() == PixelFormat::Xrgb8888;
-      for (const Rect& part : shown.rects())
-        for (int32_t y = part.top; y < part.bottom; ++y) {
-          uint8_t* to = frame_->row(y) + size_t(part.left) * bpp;
-          const uint8_t* from = v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp;
-          if (blend) blend_row(to, from, int32_t(part.width()), v.opacity);
-          else std::memcpy(to, from, size_t(part.width()) * bpp);
-        }
-    }
+    const std::vector<WindowModel::View> views = model_->visible_views();
+    // A palette frame has no compositor: its windows show opaque.
+    const bool blending = frame_->format() == PixelFormat::Xrgb8888 &&
+                          std::any_of(views.begin(), views.end(), [](const auto& v) { return v.opacity != 255; });
+    if (blending) compose_in_layers(r, views);
+    else compose_top_down(r, views);
     if (config_.depth == 16) {
       for (int32_t y = r.top; y < r.bottom; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(frame_->row(y));
         for (int32_t x = r.left; x < r.right; ++x) row[x] = quantise_565(row[x]);
       }
+    }
+  }
+
+  static Region shown_part(const WindowModel::View& v, const Rect& r) {
+    Region shown(v.client);
+    if (v.shape) {
+      shown = *v.shape;
+      shown.translate(v.client.left, v.client.top);
+    }
+    shown.intersect(v.client.intersected(r));
+    return shown;
+  }
+
+  size_t bytes_per_pixel() const { return size_t(bits_per_pixel(frame_->format()) / 8); }
+
+  void clear(const Rect& part) {
+    const size_t bpp = bytes_per_pixel();
+    for (int32_t y = part.top; y < part.bottom; ++y)
+      std::memset(frame_->row(y) + size_t(part.left) * bpp, 0, size_t(part.width()) * bpp);
+  }
+
+  // Opaque windows: each pixel comes from the topmost window showing there
+  // and is written only when it differs, so a redraw that changed nothing
+  // writes nothing; the desktop is what no window shows.
+  void compose_top_down(const Rect& r, const std::vector<WindowModel::View>& views) {
+    const size_t bpp = bytes_per_pixel();
+    Region open(r);
+    for (auto v = views.rbegin(); v != views.rend() && !open.empty(); ++v) {
+      Region shown = shown_part(*v, r);
+      shown.intersect(open);
+      for (const Rect& part : shown.rects()) {
+        const size_t n = size_t(part.width()) * bpp;
+        for (int32_t y = part.top; y < part.bottom; ++y) {
+          uint8_t* to = frame_->row(y) + size_t(part.left) * bpp;
+          const uint8_t* from = v->store->row(y - v->client.top) + size_t(part.left - v->client.left) * bpp;
+          if (std::memcmp(to, from, n) != 0) std::memcpy(to, from, n);
+        }
+      }
+      open.subtract(shown);
+    }
+    for (const Rect& part : open.rects()) clear(part);
+  }
+
+  // With a translucent window every layer is drawn, bottom to top.
+  void compose_in_layers(const Rect& r, const std::vector<WindowModel::View>& views) {
+    const size_t bpp = bytes_per_pixel();
+    clear(r);
+    for (const auto& v : views) {
+      const Region shown = shown_part(v, r);
+      for (const Rect& part : shown.rects())
+        for (int32_t y = part.top; y < part.bottom; ++y) {
+          uint8_t* to = frame_->row(y) + size_t(part.left) * bpp;
+          const uint8_t* from = v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp;
+          if (v.opacity != 255) blend_row(to, from, int32_t(part.width()), v.opacity);
+          else std::memcpy(to, from, size_t(part.width()) * bpp);
+        }
     }
   }
 

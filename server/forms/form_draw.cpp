@@ -40,6 +40,7 @@
 #include "server/render/object_geometry.h"
 #include "server/render/redraw_state.h"
 #include "server/render/visible_pieces.h"
+#include "server/text/font_cache.h"
 #include "server/vector/cover_rects.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
@@ -856,6 +857,7 @@ int32_t form_draw(int32_t tree, int32_t task, int32_t position, int32_t flags, i
   ServingStates& serving = serving_states();
   const bool was = serving.form_drawing;
   serving.form_drawing = true;
+  const FontLookupScope fonts;
   const int32_t r = run(d);
   serving.form_drawing = was;
   return r;

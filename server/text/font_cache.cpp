@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "library/files/files.h"
@@ -63,6 +64,13 @@ struct LoadFontKey {
   int32_t key;
 };
 
+// A find_font result kept during a lookup scope.
+struct FoundFont {
+  int32_t type;
+  int height;
+  int index;
+};
+
 struct FontCache {
   std::vector<LoadFontKey> keys;
   std::vector<font_entry*> entries;
@@ -72,6 +80,12 @@ struct FontCache {
   bool design_table = false;
   FontOpener opener = qe_openA;
   FontState state;
+  int lookup_scopes = 0;
+  std::vector<FoundFont> found;
+  // What the names found depend on besides type and height.
+  int32_t found_task = -1;
+  const void* found_pool = nullptr;
+  bool found_windows_faces = false;
 };
 
 FontCache& cache() {
@@ -268,6 +282,7 @@ font_entry* open_qef(const std::u16string& face, int height, int32_t type, bool 
 void destroy_entry(font_entry* e) {
   FontCache& c = cache();
   c.entries.erase(std::remove(c.entries.begin(), c.entries.end(), e), c.entries.end());
+  c.found.clear();
   for (auto& [task, list] : c.task_fonts) list.erase(std::remove(list.begin(), list.end(), e), list.end());
   c.keys.erase(std::remove_if(c.keys.begin(), c.keys.end(), [e](const LoadFontKey& k) { return k.entry == e; }),
                c.keys.end());
@@ -381,6 +396,7 @@ const char* charset_face(int row, int field) {
 void rebuild_charset_table(const DesignRecord* design) {
   FontCache& c = cache();
   c.charset.clear();
+  c.found.clear();
   c.design_table = false;
   if (!design || design->header.font_group_count <= 8 || !design->font_table.face[0][0][0]) return;
   const int rows = std::min(design->header.font_group_count, QE_DESIGN_FONT_GROUPS);
@@ -420,20 +436,49 @@ int find_font(const font_entry* entry) {
   return it == e.end() ? -1 : static_cast<int>(it - e.begin());
 }
 
-int find_font(int32_t type, int height) {
+namespace {
+
+int search_font(int32_t type, int height) {
   const auto& entries = cache().entries;
   if (type == design_state().settings.menu_font_type)
     for (size_t i = 0; i < entries.size(); ++i)
       if ((entries[i]->flags & 2) && entries[i]->height == height) return static_cast<int>(i);
   qe_wchar want[33] = {};
   font_name_from_id(type, height, want);
+  const std::u16string_view wanted(want);
   for (size_t i = 0; i < entries.size(); ++i) {
     const font_entry* e = entries[i];
     if (e->height == height && (e->type & kFontStyleBits) == (type & kFontStyleBits) &&
-        std::u16string(e->name) == want)
+        std::u16string_view(e->name, std::char_traits<char16_t>::length(e->name)) == wanted)
       return static_cast<int>(i);
   }
   return -1;
+}
+
+}  // namespace
+
+int find_font(int32_t type, int height) {
+  FontCache& c = cache();
+  if (c.lookup_scopes == 0) return search_font(type, height);
+  const int32_t task = current_task();
+  const void* pool = rsc().font_pool;
+  const bool windows_faces = test_state_flag(36) != 0;
+  if (task != c.found_task || pool != c.found_pool || windows_faces != c.found_windows_faces) {
+    c.found.clear();
+    c.found_task = task, c.found_pool = pool, c.found_windows_faces = windows_faces;
+  }
+  for (const FoundFont& f : c.found)
+    if (f.type == type && f.height == height) return f.index;
+  const int index = search_font(type, height);
+  if (index >= 0) c.found.push_back({type, height, index});
+  return index;
+}
+
+FontLookupScope::FontLookupScope() { ++cache().lookup_scopes; }
+
+FontLookupScope::~FontLookupScope() {
+  FontCache& c = cache();
+  if (--c.lookup_scopes == 0) c.found.clear();
 }
 
 font_entry* load_qef_font(const qe_wchar* name, int height, int32_t type, std::string* path, bool nested) {
@@ -498,6 +543,7 @@ int LoadFont(int height, const qe_wchar* name, int32_t type) {
   got->height = height;
   set_name(got->name, std::u16string(shown));
   c.entries.push_back(got);
+  c.found.clear();
   const int index = static_cast<int>(c.entries.size()) - 1;
   select_entry(index, walked ? h : height, type);
   qe_write_protoA("\x9dreturn = %d", index);
@@ -642,6 +688,7 @@ int32_t load_font(const qe_wchar* name, int height, int32_t type) {
   }
   key |= type & (kFontBold | kFontItalic);
   c.keys.push_back({entry, task, key});
+  c.found.clear();
   return key;
 }
 
@@ -651,6 +698,7 @@ int32_t free_font_key(int32_t task, int32_t key) {
     if (c.keys[i].task != task || (c.keys[i].key & 0xf8) != (key & 0xf8)) continue;
     font_entry* e = c.keys[i].entry;
     c.keys.erase(c.keys.begin() + static_cast<std::ptrdiff_t>(i));
+    c.found.clear();
     release_font(e);
     return 0;
   }
@@ -669,6 +717,7 @@ int add_cached_font(font_entry* entry) {
   if (!entry) return -1;
   auto& e = cache().entries;
   if (std::find(e.begin(), e.end(), entry) == e.end()) e.push_back(entry);
+  cache().found.clear();
   return find_font(entry);
 }
 
@@ -677,6 +726,7 @@ void free_cached_fonts() {
   while (!c.entries.empty()) destroy_entry(c.entries.back());
   c.task_fonts.clear();
   c.keys.clear();
+  c.found.clear();
   c.state.entry = nullptr;
 }
 
@@ -688,6 +738,7 @@ void clear_font_cache_for_tests() {
   c.failed_font_names.clear();
   c.task_fonts.clear();
   c.keys.clear();
+  c.found.clear();
   c.state = FontState();
 }
 

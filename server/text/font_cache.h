@@ -91,6 +91,16 @@ int LoadFont(int height, font_entry* entry);
 [[nodiscard]] int find_font(int32_t type, int height);
 // The cache index of an entry, -1 when it is not cached.
 [[nodiscard]] int find_font(const font_entry* entry);
+// While one lives, find_font(type, height) keeps what it found: a redraw asks
+// for the same few fonts hundreds of times. Loading or dropping a font, or a
+// new charset table, forgets it. Scopes nest.
+class FontLookupScope {
+ public:
+  FontLookupScope();
+  ~FontLookupScope();
+  FontLookupScope(const FontLookupScope&) = delete;
+  FontLookupScope& operator=(const FontLookupScope&) = delete;
+};
 // get_font_size: the metrics of a font (type -1: -1; keys lose their style bits)
 // through get_font_metrics; the tab width goes to the record's width of code 9.
 // The current font and height come back afterwards.

@@ -159,6 +159,11 @@ int32_t text_width(const qe_wchar* text) {
       flush();
       total += special_char_width(c);
       ++i;
+    } else if (c < 256 && run_entry && run_entry == font_state().entry) {
+      // Below 256 a face keeps its own characters and no quote is replaced:
+      // the run's face, already asked for, goes on.
+      run.push_back(c);
+      ++i;
     } else if (font_entry* current = font_state().entry; current && current->windows) {
       const int style = font_state().type & (kFontBold | kFontItalic);
       font_entry* e = find_fallback_font(current, font_state().height, style, text + i);

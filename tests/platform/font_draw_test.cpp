@@ -2,6 +2,8 @@
 // coverage mask, the canvas's clip and formats, the glyph cache.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/font.h"
 #include "platform/gfx.h"
 #include "tests/platform/font_files.h"
@@ -197,6 +199,50 @@ TEST_F(FontDraw, TextIsCutToTheClip) {
     }
   EXPECT_TRUE(inside_ink);
   EXPECT_EQ(s->damage().bounds().intersected(clip), s->damage().bounds());
+}
+
+// A text run blends its glyphs straight into a target under one clip
+// rectangle; under a clip of several it draws glyph by glyph. Both give the
+// same pixels, and the damage holds every changed one.
+TEST_F(FontDraw, GlyphRunsDrawAsSingleGlyphsUnderEveryClip) {
+  auto f = font("DejaVu Sans", -15);
+  ASSERT_TRUE(f);
+  const Size size{140, 30};
+  const Rect far{139, 29, 140, 30};  // no glyph reaches it
+  const struct {
+    const char* name;
+    Rect clip;
+    Point at;
+  } cases[] = {
+      {"whole surface", {0, 0, 139, 29}, {2, 3}},
+      {"cut through glyphs", {13, 9, 71, 17}, {2, 3}},
+      {"starting left of the clip", {0, 0, 139, 29}, {-9, -4}},
+      {"outside the clip", {100, 0, 139, 29}, {0, 3}},
+  };
+  for (PixelFormat pf : {PixelFormat::Xrgb8888, PixelFormat::Argb8888Premul})
+    for (const auto& k : cases) {
+      auto run = Surface::create(pf, size), single = Surface::create(pf, size);
+      ASSERT_TRUE(run && single);
+      Canvas a(*run), b(*single);
+      Region split(k.clip);
+      split.unite(far);
+      for (Canvas* c : {&a, &b}) c->fill_rect(Rect::from_size(size), Rgb{20, 40, 60});
+      (void)run->take_damage();
+      (void)single->take_damage();
+      a.set_clip(k.clip);
+      b.set_clip(split);
+      for (Canvas* c : {&a, &b}) {
+        c->set_text_color(Rgb{250, 200, 10});
+        c->set_origin({3, 1});
+        EXPECT_EQ(f->text_out(*c, k.at, u"Wavy glyph: fix"), f->text_extent(u"Wavy glyph: fix").w);
+      }
+      EXPECT_EQ(0, std::memcmp(run->row(0), single->row(0), run->stride() * size_t(size.h))) << k.name;
+      for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x)
+          if ((run->pixel({x, y}) & 0xffffff) != 0x14283c) {
+            EXPECT_TRUE(run->damage().contains(Point{x, y})) << k.name << " " << x << "," << y;
+          }
+    }
 }
 
 // The coverage blend gives the same colours on every target format the

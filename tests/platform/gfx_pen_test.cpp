@@ -113,6 +113,45 @@ TEST(CosmeticLine, ClipAndOriginCutWithoutMovingPixels) {
   EXPECT_EQ(s->damage().bounds().left, 10);
 }
 
+// Polylines along the axes are drawn as boxes under a one-rectangle clip; the
+// reference is the traced path, which a clip of several rectangles keeps (an
+// extra pixel far from every path).
+TEST(CosmeticLine, AxisPolylinesLightTheTracedPixels) {
+  const struct {
+    const char* name;
+    std::vector<Point> path;
+    Rect clip;
+  } cases[] = {
+      {"closed box", {{2, 2}, {12, 2}, {12, 8}, {2, 8}, {2, 2}}, {0, 0, 20, 12}},
+      {"reversed box", {{12, 8}, {2, 8}, {2, 2}, {12, 2}, {12, 8}}, {0, 0, 20, 12}},
+      {"cut by the clip", {{-5, 3}, {30, 3}, {30, -4}, {6, -4}, {6, 11}}, {3, 1, 17, 9}},
+      {"zero length and single steps", {{4, 4}, {4, 4}, {5, 4}, {5, 5}, {5, 4}}, {0, 0, 20, 12}},
+      {"with a diagonal", {{1, 1}, {10, 1}, {15, 6}, {15, 10}}, {0, 0, 20, 12}},
+      {"outside the clip", {{1, 1}, {1, 10}}, {5, 0, 20, 12}},
+      {"open end to the right", {{2, 10}, {9, 10}}, {0, 0, 20, 12}},
+      {"open end to the left", {{9, 10}, {2, 10}}, {0, 0, 20, 12}},
+      {"open end downwards", {{15, 1}, {15, 7}}, {0, 0, 20, 12}},
+      {"open end upwards", {{15, 7}, {15, 1}}, {0, 0, 20, 12}},
+  };
+  const Size size{24, 14};
+  const Rect far{23, 13, 24, 14};
+  for (PixelFormat f : kDepths)
+    for (const auto& k : cases) {
+      auto boxes = blank(f, size), traced = blank(f, size);
+      Canvas a(*boxes), b(*traced);
+      a.set_clip(k.clip);
+      Region split(k.clip);
+      split.unite(far);
+      b.set_clip(split);
+      for (Canvas* c : {&a, &b}) {
+        c->set_pen({PenStyle::Solid, 1, ink(f)});
+        c->polyline(k.path);
+      }
+      EXPECT_EQ(bytes(*boxes), bytes(*traced)) << k.name << " " << int(f);
+      EXPECT_EQ(boxes->damage().bounds(), traced->damage().bounds()) << k.name << " " << int(f);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Dash patterns
 

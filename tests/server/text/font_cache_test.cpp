@@ -371,6 +371,40 @@ TEST_F(FontCache, FindFontTakesTheMenuFontAndEntries) {
   design_state().settings.menu_font_type = saved;
 }
 
+// A redraw keeps what find_font found; dropping or loading a font, or another
+// task asking, is seen at once.
+TEST_F(FontCache, FindFontInALookupScopeFollowsTheCache) {
+  install("DeReded12.qef", test::small_font());
+  install("Fa12.qef", test::small_font());
+  const int named = LoadFont(12, u"Fa", 0);
+  const int plain = LoadFont(12, nullptr, 0);
+  ASSERT_EQ(named, 0);
+  ASSERT_EQ(plain, 1);
+  FontLookupScope scope;
+  EXPECT_EQ(find_font(0, 12), 1);
+  EXPECT_EQ(find_font(0, 12), 1);
+  release_font(font_cache_at(named));  // the plain face moves to index 0
+  EXPECT_EQ(find_font(0, 12), 0);
+  release_font(font_cache_at(0));
+  EXPECT_EQ(find_font(0, 12), -1);
+  EXPECT_EQ(LoadFont(12, nullptr, 0), 0);
+  EXPECT_EQ(find_font(0, 12), 0);
+  {
+    FontLookupScope nested;
+    EXPECT_EQ(find_font(0, 12), 0);
+  }
+  // A load-font key names its type per task.
+  ASSERT_EQ(load_font(u"Fa", 12, 0), 136);
+  const int keyed = find_font(136, 12);
+  EXPECT_GE(keyed, 0);
+  set_current_task(2);
+  EXPECT_EQ(find_font(136, 12), -1);
+  set_current_task(1);
+  EXPECT_EQ(find_font(136, 12), keyed);
+  ASSERT_EQ(free_font_key(1, 136), 0);
+  EXPECT_EQ(find_font(136, 12), -1);
+}
+
 TEST_F(FontCache, TextStyleSetsColoursAndFont) {
   install("DeReded12.qef", test::small_font());
   install("DeReded14.qef", test::small_font(14));
