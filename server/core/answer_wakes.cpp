@@ -83,7 +83,9 @@ bool ready(Waker& w) {
 
 void wake_answer(uint32_t* word, bool more_waiting) {
   Waker& w = waker();
-  if (!more_waiting || !ready(w)) {
+  // A thread still awake from a burst takes the wake-up for nothing.
+  const bool awake = w.started && state_of(w).load(std::memory_order_relaxed) == kRunning;
+  if (!(more_waiting || awake) || !ready(w)) {
     platform::futex_wake(word);
     return;
   }
