@@ -11,10 +11,10 @@
 namespace qe {
 namespace {
 
-// One wake-up per answered task is in flight at most, but a task may be
-// answered again before its last wake-up went out: room for a few rounds of
-// every task. A full ring makes the loop wake by itself.
-constexpr uint32_t kRing = 256;
+// A thread that is behind by this many (it may have lost its processor, or
+// wakes slower than the loop answers) gets no more: the loop wakes by itself
+// meanwhile, so that no answer waits on a thread that does not run.
+constexpr uint32_t kRing = 4;
 // After its last wake-up the thread looks for more this long before it
 // sleeps: within a burst it stays awake, and handing over costs no system call.
 constexpr uint64_t kLingerUs = 200;
