@@ -28,7 +28,6 @@ struct Waker {
   alignas(64) std::atomic<uint32_t> head{0};
   alignas(64) std::atomic<uint32_t> tail{0};
   alignas(64) uint32_t state = kRunning;  // the thread sleeps on it
-  std::atomic<uint64_t> handed{0};
   bool started = false;
   bool unavailable = false;  // no thread could be made: the loop wakes by itself
 };
@@ -96,10 +95,7 @@ void wake_answer(uint32_t* word, bool more_waiting) {
   }
   w.ring[h % kRing].store(word, std::memory_order_relaxed);
   w.head.store(h + 1, std::memory_order_seq_cst);
-  w.handed.fetch_add(1, std::memory_order_relaxed);
   if (state_of(w).exchange(kRunning, std::memory_order_seq_cst) == kAsleep) platform::futex_wake(&w.state);
 }
-
-uint64_t answer_wakes_handed_over() { return waker().handed.load(std::memory_order_relaxed); }
 
 }  // namespace qe

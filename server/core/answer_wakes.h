@@ -12,8 +12,4 @@ namespace qe {
 // the same, only not on the caller's time.
 void wake_answer(uint32_t* word, bool more_waiting);
 
-// Wake-ups handed to the waking thread so far (for tests: a burst of requests
-// must use it).
-uint64_t answer_wakes_handed_over();
-
 }  // namespace qe
