@@ -6,8 +6,12 @@
 // 62: two reply words), the ratios, and the rate of queued calls (command 153
 // with -1, which keeps the language in force). Each figure is taken twice:
 // with client, server and Xvfb pinned to one processor, and unpinned.
+// Then many clients at once: 16 processes each making answered calls
+// (command 62) beside 16 X11 clients making XGetInputFocus round trips on the
+// same Xvfb, in turns of 0.6 s: the median call of all and the calls per
+// second of all.
 //
-//   bench_api_roundtrip [calls per round]
+//   bench_api_roundtrip [calls per round] [pinned|unpinned|many]
 //
 // The X11 header is included here only: the bench measures X11 itself.
 #include <X11/Xlib.h>
@@ -20,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +143,173 @@ int32_t get_screen_size() {
   return _qe_set_fkt(kGetScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)});
 }
 
+bool connect_client() {
+  char* argv[QE_MAX_ARGS];
+  int argc = cmdToArgv("", argv);
+  if (qe_init_appl(argc, argv) < 1) return false;
+  if (get_screen_size() != 32) {
+    std::fprintf(stderr, "api_roundtrip: the screen-size query failed\n");
+    return false;
+  }
+  return true;
+}
+
+// The many clients are this program again (a fresh process links the
+// library afresh): `--client=ours|x11 <X display> <ready> <go> <report>`, the
+// last three the descriptors of its pipes. Each says it is ready, waits for
+// the start (the end of the start pipe), calls for a round's time and writes
+// back each call's time. The rate is that of all clients over the rounds.
+constexpr int kManyClients = 16;
+constexpr int kManyRounds = 5;
+constexpr double kManyRoundSeconds = 0.6;
+
+struct ClientFds {
+  int ready = -1, go = -1, report = -1;
+};
+
+double seconds_now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+bool write_all(int fd, const void* p, size_t n) {
+  for (auto* b = static_cast<const char*>(p); n > 0;) {
+    ssize_t k = write(fd, b, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    b += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool read_all(int fd, void* p, size_t n) {
+  for (auto* b = static_cast<char*>(p); n > 0;) {
+    ssize_t k = read(fd, b, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    b += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+template <class Call>
+int client_calls(const ClientFds& fds, Call call) {
+  for (int i = 0; i < kWarmUp / 10; ++i) call();
+  char ready = 1;
+  char go;
+  if (!write_all(fds.ready, &ready, 1) || read_all(fds.go, &go, 1)) return 1;
+  std::vector<double> us;
+  us.reserve(100000);
+  for (const double end = seconds_now() + kManyRoundSeconds; seconds_now() < end;) time_calls(1, call, &us);
+  const uint64_t n = us.size();
+  return write_all(fds.report, &n, sizeof n) && write_all(fds.report, us.data(), us.size() * sizeof(double)) ? 0
+                                                                                                              : 1;
+}
+
+int many_client(const char* kind, const char* x_display, const ClientFds& fds) {
+  if (std::strcmp(kind, "x11") == 0) {
+    Display* x = XOpenDisplay(x_display);
+    if (!x) return 1;
+    int rc = client_calls(fds, [x] {
+      Window focus;
+      int revert;
+      XGetInputFocus(x, &focus, &revert);
+    });
+    XCloseDisplay(x);
+    return rc;
+  }
+  InitAppl();
+  if (!connect_client()) return 1;
+  int rc = client_calls(fds, get_screen_size);
+  qe_deinit_appl();
+  DeinitAppl();
+  return rc;
+}
+
+// One round of kManyClients clients of one kind, started together; each
+// call's time is added to `us`.
+bool crowd_round(const char* kind, const std::string& x_display, std::vector<double>* us) {
+  int ready[2], go[2];
+  if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) return false;
+  std::vector<pid_t> pids;
+  std::vector<int> reports;
+  const std::string kind_arg = std::string("--client=") + kind;
+  for (int k = 0; k < kManyClients; ++k) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) break;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    // A descriptor duplicated onto itself stays open across the exec.
+    std::vector<std::string> args{"/proc/self/exe", kind_arg, x_display};
+    for (int fd : {ready[1], go[0], report[1]}) {
+      posix_spawn_file_actions_adddup2(&fa, fd, fd);
+      args.push_back(std::to_string(fd));
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    close(report[1]);
+    if (pid <= 0) {
+      close(report[0]);
+      break;
+    }
+    pids.push_back(pid);
+    reports.push_back(report[0]);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char ready_bytes[kManyClients];
+  bool ok = pids.size() == kManyClients && read_all(ready[0], ready_bytes, pids.size());
+  close(go[1]);  // the start
+  for (int fd : reports) {
+    uint64_t n = 0;
+    if (ok && read_all(fd, &n, sizeof n) && n < (1u << 24)) {
+      std::vector<double> got(n);
+      ok = read_all(fd, got.data(), got.size() * sizeof(double));
+      us->insert(us->end(), got.begin(), got.end());
+    } else {
+      ok = false;
+    }
+    close(fd);
+  }
+  close(ready[0]);
+  for (pid_t pid : pids) {
+    int status = 0;
+    ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+  }
+  return ok;
+}
+
+int run_many(const std::string& x_display) {
+  std::vector<double> ours, theirs;
+  // Rounds take turns, so that both sides see the same machine.
+  for (int r = 0; r < kManyRounds; ++r) {
+    if (!crowd_round("ours", x_display, &ours) || !crowd_round("x11", x_display, &theirs)) {
+      std::fprintf(stderr, "api_roundtrip: a client of the many failed\n");
+      return 1;
+    }
+  }
+  const double seconds = kManyRounds * kManyRoundSeconds;
+  const double our_rate = static_cast<double>(ours.size()) / seconds;
+  const double their_rate = static_cast<double>(theirs.size()) / seconds;
+  Figures o = figures(std::move(ours)), t = figures(std::move(theirs));
+  std::printf("api_roundtrip many: %d clients at once, %d rounds of %.1f s each side\n", kManyClients, kManyRounds,
+              kManyRoundSeconds);
+  std::printf("  answered call, no work (command 62)   median %7.2f us   p99 %8.2f us   %7.0f calls/s\n",
+              o.median_us, o.p99_us, our_rate);
+  std::printf("  X11 XGetInputFocus (Xvfb %s)          median %7.2f us   p99 %8.2f us   %7.0f calls/s\n",
+              x_display.c_str(), t.median_us, t.p99_us, their_rate);
+  const double ratio = t.median_us > 0 ? o.median_us / t.median_us : 0;
+  const double rate_ratio = their_rate > 0 ? our_rate / their_rate : 0;
+  std::printf("  ratio ours / X11: median %.2f (target at most 1.00: %s), rate %.2f (target at least 1.50: %s)\n",
+              ratio, ratio <= 1.0 ? "met" : "missed", rate_ratio, rate_ratio >= 1.5 ? "met" : "missed");
+  return 0;
+}
+
+int run_one(Display* x, const std::string& x_display, int calls, const char* placement);
+
 int run(qe::demo::PrivateSession& session, int calls, const char* placement) {
   std::string x_display;
   pid_t xvfb = start_xvfb(&x_display);
@@ -151,14 +323,15 @@ int run(qe::demo::PrivateSession& session, int calls, const char* placement) {
     std::fprintf(stderr, "api_roundtrip: can't start Sarvint9 for display \"%s\"\n", session.display().c_str());
     return 1;
   }
-  char* argv[QE_MAX_ARGS];
-  int argc = cmdToArgv("", argv);
-  if (qe_init_appl(argc, argv) < 1) return 1;
-  if (get_screen_size() != 32) {
-    std::fprintf(stderr, "api_roundtrip: the screen-size query failed\n");
-    return 1;
-  }
+  if (!connect_client()) return 1;
+  int rc = std::strcmp(placement, "many") == 0 ? run_many(x_display) : run_one(x, x_display, calls, placement);
+  qe_deinit_appl();
+  XCloseDisplay(x);
+  return rc;
+}
 
+// One client timed beside one X11 client and the futex floor.
+int run_one(Display* x, const std::string& x_display, int calls, const char* placement) {
   auto x_call = [x] {
     Window focus;
     int revert;
@@ -181,9 +354,6 @@ int run(qe::demo::PrivateSession& session, int calls, const char* placement) {
     queued_s += std::chrono::duration<double>(Clock::now() - t0).count();
     queued += kQueuedPerRound;
   }
-  qe_deinit_appl();
-  XCloseDisplay(x);
-
   Figures o = figures(ours), t = figures(theirs), fl = figures(floor);
   std::printf("api_roundtrip %s: %d rounds of %d calls each side\n", placement, kRounds, calls);
   std::printf("  answered call, no work (command 62)   median %7.2f us   p99 %7.2f us\n", o.median_us, o.p99_us);
@@ -228,10 +398,14 @@ int run_placement(const char* self, const char* placement, const char* calls) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 6 && std::strncmp(argv[1], "--client=", 9) == 0)
+    return many_client(argv[1] + 9, argv[2], ClientFds{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])});
   if (argc < 2 || std::strncmp(argv[1], "--placement=", 12) != 0) {
     const char* calls = argc >= 2 ? argv[1] : "5000";
-    int rc = run_placement("/proc/self/exe", "pinned", calls);
-    return run_placement("/proc/self/exe", "unpinned", calls) | rc;
+    int rc = 0;
+    for (const char* placement : {"pinned", "unpinned", "many"})
+      if (argc < 3 || std::strcmp(argv[2], placement) == 0) rc |= run_placement("/proc/self/exe", placement, calls);
+    return rc;
   }
   const char* placement = argv[1] + 12;
   qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("bench");

@@ -1,9 +1,11 @@
 // Events from the server to a client: post_task_event in this process (a
 // server area of its own), qe_event in a client process. Prints the events
 // per second of a stream and the delay from post to read of single events,
-// beside the answered call (command 62) of the same run.
+// beside the answered call (command 62) of the same run and beside the wake-up
+// of an idle process (the floor), taken in turns with the single events.
 //
 //   bench_server_events [stream events] [single events]
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -40,40 +42,61 @@ constexpr int32_t kSingle = 2;
 constexpr int32_t kScreenSize = 62;
 
 // The least a wake-up of a sleeping process costs on this machine: a
-// process that slept 2 ms on a futex word is woken by this one; the delays
-// from the wake to its return, in microseconds.
-std::vector<uint32_t> idle_wake_floor(int n) {
-  auto* w = static_cast<uint32_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  if (w == MAP_FAILED) return {};
-  uint32_t* word = w;
-  uint32_t* stamp = w + 1;
-  uint32_t* delays = w + 2;
-  n = std::min(n, 1000);
-  *word = 0;
-  pid_t sleeper = fork();
-  if (sleeper == 0) {
-    for (int i = 0; i < n; ++i) {
-      while (__atomic_load_n(word, __ATOMIC_ACQUIRE) == static_cast<uint32_t>(i))
-        qe::platform::futex_wait(word, static_cast<uint32_t>(i), -1);
-      delays[i] = qe_get_uticks() - __atomic_load_n(stamp, __ATOMIC_ACQUIRE);
+// process that sleeps on a futex word, woken by this one after 2 ms, in turns
+// with the single events, so that both see the same machine. The sleeper
+// writes the delay from the wake to its return, in microseconds.
+class IdleWakeFloor {
+ public:
+  static constexpr int kMax = 1000;
+
+  bool start() {
+    page_ = static_cast<uint32_t*>(mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (page_ == MAP_FAILED) return false;
+    page_[kWord] = 0;
+    sleeper_ = fork();
+    if (sleeper_ == 0) {
+      for (uint32_t i = 0; i < kMax; ++i) {
+        uint32_t v;
+        while ((v = __atomic_load_n(&page_[kWord], __ATOMIC_ACQUIRE)) == i)
+          qe::platform::futex_wait(&page_[kWord], i, -1);
+        if (v == kStop) break;
+        page_[kDelays + i] = qe_get_uticks() - __atomic_load_n(&page_[kStamp], __ATOMIC_ACQUIRE);
+      }
+      _exit(0);
     }
-    _exit(0);
+    return sleeper_ > 0;
   }
-  for (int i = 0; i < n; ++i) {
+
+  // One sample: 2 ms for the sleeper to settle, then the wake.
+  void sample() {
+    if (taken_ >= kMax) return;
     std::this_thread::sleep_for(std::chrono::microseconds(2000));
-    __atomic_store_n(stamp, qe_get_uticks(), __ATOMIC_RELEASE);
-    __atomic_store_n(word, static_cast<uint32_t>(i + 1), __ATOMIC_RELEASE);
-    qe::platform::futex_wake(word);
+    __atomic_store_n(&page_[kStamp], qe_get_uticks(), __ATOMIC_RELEASE);
+    __atomic_store_n(&page_[kWord], static_cast<uint32_t>(++taken_), __ATOMIC_RELEASE);
+    qe::platform::futex_wake(&page_[kWord]);
   }
-  waitpid(sleeper, nullptr, 0);
-  std::vector<uint32_t> out(delays, delays + n);
-  munmap(w, 4096);
-  std::sort(out.begin(), out.end());
-  return out;
-}
+
+  // Ends the sleeper; the delays, sorted.
+  std::vector<uint32_t> finish() {
+    __atomic_store_n(&page_[kWord], kStop, __ATOMIC_RELEASE);
+    qe::platform::futex_wake(&page_[kWord]);
+    waitpid(sleeper_, nullptr, 0);
+    std::vector<uint32_t> out(page_ + kDelays, page_ + kDelays + taken_);
+    munmap(page_, 8192);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  static constexpr uint32_t kStop = UINT32_MAX;
+  static constexpr int kWord = 0, kStamp = 1, kDelays = 16;
+  uint32_t* page_ = nullptr;
+  pid_t sleeper_ = -1;
+  int taken_ = 0;
+};
 
 // The client: reads until event 999; prints its figures.
-int reader() {
+int reader(int figures_fd) {
   char name[] = "BenchReader";
   char* argv[] = {name, nullptr};
   if (qe_init_appl(1, argv) < 1) return 2;
@@ -102,18 +125,19 @@ int reader() {
     }
   }
   std::sort(delays.begin(), delays.end());
-  std::vector<uint32_t> floor = idle_wake_floor(static_cast<int>(std::max<size_t>(delays.size(), 100)));
   double secs = (last - first) / 1e6;
   std::printf("stream: %d events in %.3f s = %.0f events/s\n", stream, secs, secs > 0 ? (stream - 1) / secs : 0.0);
+  if (!delays.empty()) {
+    const uint32_t sent[2] = {delays[delays.size() / 2], delays[delays.size() * 99 / 100]};
+    if (write(figures_fd, sent, sizeof sent) != static_cast<ssize_t>(sizeof sent)) std::perror("figures");
+  }
+  close(figures_fd);
   if (!delays.empty())
     std::printf("post to read: median %u us, p99 %u us, max %u us (%zu events)\n", delays[delays.size() / 2],
                 delays[delays.size() * 99 / 100], delays.back(), delays.size());
   if (!calls.empty())
     std::printf("answered call (command 62): median %u us, p99 %u us (%zu calls)\n", calls[calls.size() / 2],
                 calls[calls.size() * 99 / 100], calls.size());
-  if (!floor.empty())
-    std::printf("futex wake of a process asleep 2 ms (floor): median %u us, p99 %u us\n", floor[floor.size() / 2],
-                floor[floor.size() * 99 / 100]);
   if (!delays.empty() && !calls.empty()) {
     const uint32_t median = delays[delays.size() / 2], p99 = delays[delays.size() * 99 / 100];
     std::printf("  median delay at most the answered call: %s; p99 at most 4 x its median: %s\n",
@@ -161,7 +185,7 @@ void serve_until_reader_waits(int32_t task) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--reader") == 0) return reader();
+  if (argc > 2 && std::strcmp(argv[1], "--reader") == 0) return reader(std::atoi(argv[2]));
   int stream = argc > 1 ? std::atoi(argv[1]) : 200000;
   int single = argc > 2 ? std::atoi(argv[2]) : 500;
   std::string ns = "bench_events" + std::to_string(getpid());
@@ -179,10 +203,15 @@ int main(int argc, char** argv) {
   *qe::server_area().ready_word() = 1;
 
   char self[] = "/proc/self/exe";
+  // The reader sends its median and p99 delay back through a pipe.
+  int figures[2];
+  if (pipe(figures) != 0) return 1;
   char flag[] = "--reader";
-  char* child_argv[] = {self, flag, nullptr};
+  std::string fd = std::to_string(figures[1]);
+  char* child_argv[] = {self, flag, fd.data(), nullptr};
   pid_t child = -1;
   if (posix_spawn(&child, self, nullptr, nullptr, child_argv, environ) != 0) return 1;
+  close(figures[1]);
   int32_t task = -1;
   for (int i = 0; i < 5000 && (task = find_reader()) < 0; ++i) qe::wait_for_event(-1);
   if (task < 0) return 1;
@@ -192,13 +221,35 @@ int main(int argc, char** argv) {
   // tried again a moment later.
   for (int i = 0; i < stream; ++i)
     while (qe::post_task_event(task, 0, 1, i, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(20);
-  // Single events: each posted once the reader has slept a while again.
+  // Single events: each posted once the reader has slept a while again,
+  // in turns with a wake-up of the floor's sleeper.
+  IdleWakeFloor floor;
+  const bool with_floor = floor.start();
   for (int i = 0; i < single; ++i) {
+    if (with_floor) floor.sample();
     while (!reader_waits(task)) pause_us(100);
     pause_us(2000);
     qe::post_task_event(task, 0, kSingle, static_cast<int32_t>(qe_get_uticks()), -1, -1, -1, -1, -1, -1, 0);
   }
   while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(100);
+  // The reader's figures come before its deinit, which ends this server.
+  pollfd sent{figures[0], POLLIN, 0};
+  while (poll(&sent, 1, 0) == 0) qe::wait_for_event(-1);
+  std::vector<uint32_t> wakes = with_floor ? floor.finish() : std::vector<uint32_t>{};
+  uint32_t delay[2] = {};
+  const bool have_delay = read(figures[0], delay, sizeof delay) == static_cast<ssize_t>(sizeof delay);
+  close(figures[0]);
+  if (!wakes.empty()) {
+    const uint32_t floor_median = wakes[wakes.size() / 2];
+    std::printf("futex wake of a process asleep 2 ms (floor, in turns with the single events): median %u us, p99 %u us\n",
+                floor_median, wakes[wakes.size() * 99 / 100]);
+    if (have_delay && floor_median > 0) {
+      const double ratio = static_cast<double>(delay[0]) / floor_median;
+      std::printf("  post to read / floor: median %.2f (target at most 1.20: %s), p99 %u us\n", ratio,
+                  ratio <= 1.2 ? "met" : "missed", delay[1]);
+    }
+    std::fflush(stdout);
+  }
   int status = 0;
   while (waitpid(child, &status, WNOHANG) != child) qe::wait_for_event(-1);
   qe::server_area().detach();

@@ -163,6 +163,10 @@ void main_loop_pass() {
     c.served = true;
     return;
   }
+  // Within a streak of several clients the fifo is empty for a moment while
+  // the answered ones send again: looking for their requests first keeps the
+  // streak, where polling the input would cost more than the requests.
+  if (!served && c.served && now - c.streak <= kStreakMs && request_follows()) return;
   const bool follow = served || c.served;
   c.served = false;
   c.streak_restarts = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_wakes.h"
 #include "api_area_server.h"
 #include "command_table.h"
 #include "pointer_grab.h"
@@ -209,6 +210,12 @@ void fill_error_record(int32_t command, int32_t error, int32_t count, const int3
   rec[bytes + n] = 0;
 }
 
+// Whether another task's request waits already: the loop goes on to it.
+bool others_waiting() {
+  ServerArea& a = server_area();
+  return !g_pending.empty() || fifo_used_bounded(a.request_fifo(), a.request_fifo_capacity()) >= 4;
+}
+
 // Posts the answer 10000 + task to the task's process, once: a client that
 // does not read its port finds the answer through its busy byte instead.
 void answer_task(int32_t task) {
@@ -227,7 +234,7 @@ void answer_task(int32_t task) {
   __atomic_fetch_add(&w->sequence, 1u, __ATOMIC_SEQ_CST);
   const int32_t waiting = __atomic_load_n(&w->waiting, __ATOMIC_SEQ_CST);
   if (waiting == QE_ANSWER_WATCHED || waiting == QE_ANSWER_ASLEEP) {
-    if (waiting == QE_ANSWER_ASLEEP) platform::futex_wake(&w->sequence);
+    if (waiting == QE_ANSWER_ASLEEP) wake_answer(&w->sequence, others_waiting());
     e->last_request_tick = static_cast<int32_t>(qe_get_ticks());
     return;
   }
