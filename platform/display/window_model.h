@@ -124,6 +124,7 @@ class WindowModel {
   const std::optional<Rect>& confinement() const { return confine_; }
   Point clamp_pointer(Point p) const;
   void on_session_end();
+  void on_screen_changed();  // monitors, work areas or the cursor size
   void poll_backend();
 
   // For composing backends: a visible window's client area and store, bottom to top.
