@@ -1420,7 +1420,7 @@ void X11Backend::show_cursor(uint64_t handle) {
   if (handle == 0 && !arrow_) arrow_ = cursors_->make(PointerShape{StandardCursor::Arrow, {}, {}});
   shown_cursor_ = handle ? ::Cursor(handle) : arrow_;
   for (const auto& [w, h] : hints_) XDefineCursor(dpy_, w, shown_cursor_);
-  XFlush(dpy_);
+  XSync(dpy_, False);  // shown when the call returns
 }
 
 void X11Backend::xor_outline(const std::vector<Rect>& rings) {
