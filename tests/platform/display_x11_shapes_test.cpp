@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace qe::platform {
 namespace {
@@ -245,6 +246,72 @@ TEST_F(DisplayX11Shapes, SettingTheWorkAreaGivesOneScreenChangedAndTheNewArea) {
   ASSERT_TRUE(test::wait_for(*loop_, sink, EventType::ScreenChanged));
   EXPECT_EQ(display_->screen().monitors[0].work, Rect::from_xywh(0, 0, 1024, 768));
   EXPECT_FALSE(display_->reconfigure_memory(MemoryConfig{}));
+}
+
+TEST_F(DisplayX11Shapes, WithACompositorTheOutlineIsThinWindowsShownAndTakenAway) {
+  // A compositor owns _NET_WM_CM_S0; XOR drawing would show nowhere.
+  const ::Window owner = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(x_, XInternAtom(x_, "_NET_WM_CM_S0", False), owner, CurrentTime);
+  XSync(x_, False);
+  const Rect outline = Rect::from_xywh(300, 300, 20, 10);
+  const Rect area = Rect::from_xywh(295, 295, 30, 20);
+  auto before = display_->read_screen(area);
+  ASSERT_TRUE(display_->screen_xor_outline(outline, 2));
+  auto shown = display_->read_screen(area);
+  ASSERT_TRUE(display_->screen_xor_outline(outline, 2));
+  auto after = display_->read_screen(area);
+  XDestroyWindow(x_, owner);
+  XSync(x_, False);
+  ASSERT_TRUE(before && shown && after);
+  auto px = [](const Surface& s, int32_t x, int32_t y) {
+    return reinterpret_cast<const uint32_t*>(s.row(y - 295))[x - 295] & 0xffffffu;
+  };
+  struct Probe {
+    Point at;
+    uint32_t colour;
+  };
+  const Probe probes[] = {{{300, 300}, 0x000000}, {{301, 300}, 0xffffff}, {{301, 301}, 0x000000},
+                          {{302, 301}, 0xffffff}, {{319, 309}, 0x000000}, {{310, 305}, 0x1000000}};
+  for (const Probe& p : probes) {
+    const uint32_t want = p.colour == 0x1000000 ? px(*before, p.at.x, p.at.y) : p.colour;
+    EXPECT_EQ(px(*shown, p.at.x, p.at.y), want) << p.at.x << "," << p.at.y;
+  }
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    for (int32_t x = area.left; x < area.right; ++x)
+      ASSERT_EQ(px(*after, x, y), px(*before, x, y)) << x << "," << y;
+}
+
+TEST_F(DisplayX11Shapes, ANewScreenSizeGivesScreenChangedAndTheNewSize) {
+  RecordingSink sink(display_.get());
+  const ::Window root = DefaultRootWindow(x_);
+  // Xvfb's one CRTC covers the screen: it goes off while the screen is smaller.
+  XRRScreenResources* res = XRRGetScreenResources(x_, root);
+  ASSERT_TRUE(res && res->ncrtc == 1);
+  XRRCrtcInfo* crtc = XRRGetCrtcInfo(x_, res, res->crtcs[0]);
+  ASSERT_TRUE(crtc);
+  const int mm_w = DisplayWidthMM(x_, 0), mm_h = DisplayHeightMM(x_, 0);
+  // The suite's later tests get their screen back.
+  struct Restore {
+    ::Display* x;
+    XRRScreenResources* res;
+    XRRCrtcInfo* crtc;
+    int mm_w, mm_h;
+    ~Restore() {
+      XRRSetScreenSize(x, DefaultRootWindow(x), 1024, 768, mm_w, mm_h);
+      XRRSetCrtcConfig(x, res, res->crtcs[0], CurrentTime, crtc->x, crtc->y, crtc->mode, crtc->rotation,
+                       crtc->outputs, crtc->noutput);
+      XSync(x, False);
+      XRRFreeCrtcInfo(crtc);
+      XRRFreeScreenResources(res);
+    }
+  } restore{x_, res, crtc, mm_w, mm_h};
+  XRRSetCrtcConfig(x_, res, res->crtcs[0], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+  XRRSetScreenSize(x_, root, 800, 600, mm_w, mm_h);
+  XSync(x_, False);
+  for (int round = 0; round < 100 && display_->screen().size != Size{800, 600}; ++round)
+    loop_->wait(50, sink);
+  EXPECT_GE(sink.count(EventType::ScreenChanged), 1);
+  EXPECT_EQ(display_->screen().size, (Size{800, 600}));
 }
 
 }  // namespace
