@@ -380,9 +380,7 @@ X11Backend::~X11Backend() {
   if (dpy_) {
     if (outline_ && !alive()) outline_->detach();
     outline_.reset();
-    if (alive()) {
-      if (arrow_) XFreeCursor(dpy_, arrow_);
-    }
+    if (arrow_ && alive()) XFreeCursor(dpy_, arrow_);
     cursors_.reset();
     if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
     for (auto& [w, c] : ics_)
