@@ -171,6 +171,7 @@ enum class EventType : uint8_t {
   Timer,           // a window timer ran out; timer = its id
   PortMessage,     // a message of the process's port (EventLoop::wait only)
   TrayClick,       // a press on a notification-area icon: slot, button, screen
+  ScreenChanged,   // monitors, work areas or the cursor size changed (WM_SETTINGCHANGE); no window
 };
 
 struct Event {
@@ -243,6 +244,27 @@ inline constexpr int kClipboardTimeoutMs = 500;
 enum class PaletteUse : uint8_t { Static, NoStatic };
 
 // ---------------------------------------------------------------------------
+// Pointer shapes.
+
+// The standard shapes (LoadCursor's IDC_ cursors).
+enum class StandardCursor : uint8_t {
+  Arrow, Cross, Hand, Wait, IBeam, SizeAll, SizeWE, SizeNS, SizeNWSE, SizeNESW, Help, No, Icon
+};
+using CursorId = uint32_t;
+inline constexpr CursorId kNoCursor = 0;
+inline constexpr int32_t kCursorSide = 32;  // created cursors are this square
+
+// A shape as the display keeps it: a standard one, or an image of
+// kCursorSide x kCursorSide Argb8888Premul words (rows top first) with its
+// hot spot inside it.
+struct PointerShape {
+  std::optional<StandardCursor> standard;
+  std::vector<uint32_t> pixels;
+  Point hot;
+  friend bool operator==(const PointerShape&, const PointerShape&) = default;
+};
+
+// ---------------------------------------------------------------------------
 // The display in memory. Depth 8, 16, 24 or 32.
 struct MemoryConfig {
   Size size{1024, 768};
@@ -250,6 +272,7 @@ struct MemoryConfig {
   std::vector<Monitor> monitors;  // empty: one monitor of the screen, work area = screen
   uint16_t keyboard_language = 0x0409;
   std::string layout_language = "en";  // keyboard_layout_language()
+  int32_t cursor_size = 32;            // SM_CXCURSOR and SM_CYCURSOR
 };
 
 // The memory display's configuration from the server's options: "-vga=<w>x<h>"
@@ -467,12 +490,41 @@ class Display {
   // The tip of a shown icon; none when the slot shows nothing.
   std::optional<std::u16string> tray_tip(uint32_t slot) const;
 
+  // --- Pointer shapes, screen outlines and screen changes ---
+  // One shape for the whole display: set_cursor puts it on every window of
+  // ours, and windows made later take it. Standard cursors are made once and
+  // stay; made ones live until cursor_destroy or the display's end.
+  CursorId cursor_standard(StandardCursor shape);  // kNoCursor when it cannot be made
+  // From a kCursorSide-square Argb8888Premul image; a hot spot outside the
+  // image is clamped into it. kNoCursor for any other image.
+  CursorId cursor_create(const Surface& image, Point hot);
+  // False for standard and unknown cursors. The set one gives way to the arrow.
+  bool cursor_destroy(CursorId c);
+  bool set_cursor(CursorId c);  // false for an unknown cursor
+  CursorId cursor() const;      // kNoCursor while the arrow shows unasked
+  PointerShape cursor_shape() const;  // what shows now
+  // GetSystemMetrics: the profile's, with this display's cursor size
+  // (SM_CXCURSOR, SM_CYCURSOR: 32 on X11, the configured one in memory).
+  int system_metric(int index) const;
+  // DrawFocusRect on the screen: `rings` nested dotted rectangles, each one
+  // pixel further in, across every window and the desktop. Of each ring's
+  // one-pixel border the pixels with x + y even (screen coordinates) are
+  // inverted; drawn again, the screen is as before. False when nothing can
+  // be drawn (an empty rectangle, rings below 1).
+  bool screen_xor_outline(const Rect& screen, int rings = 1);
+  // The display in memory takes new monitors (or work areas) and a new cursor
+  // size from `config`; its size, depth and languages stay. A change gives one
+  // ScreenChanged. False on other displays.
+  bool reconfigure_memory(const MemoryConfig& config);
+
  private:
   friend class Injector;
   friend std::unique_ptr<Display> display_open_memory(const MemoryConfig& config);
   friend std::unique_ptr<Display> display_open_x11(const char* name);
   explicit Display(std::unique_ptr<DisplayBackend> backend);
   std::unique_ptr<WindowModel> model_;
+  struct Cursors;
+  std::unique_ptr<Cursors> cursors_;
 };
 
 // X11 when a server answers at DISPLAY and "-ram" is not among the options,

@@ -107,8 +107,25 @@ class DisplayBackend {
   // Takes what arrived on the backend's side and reports it to the model.
   virtual void poll_input() = 0;
 
+  // --- Pointer shapes, screen outlines and screen changes ---
+  // A handle of the backend's own for a shape, 0 when it cannot be made;
+  // free_cursor gives it back. show_cursor puts it on every window, and on
+  // windows made later; 0 shows the arrow.
+  virtual uint64_t make_cursor(const PointerShape& shape) { return ++cursor_handles_; }
+  virtual void free_cursor(uint64_t handle) {}
+  virtual void show_cursor(uint64_t handle) {}
+  virtual int cursor_size() const { return kCursorSide; }
+  // Inverts the dotted pixels of each ring's one-pixel border (x + y even).
+  virtual void xor_outline(const std::vector<Rect>& rings) = 0;
+  // The display in memory's new monitors and cursor size: true when something
+  // changed.
+  virtual bool reconfigure(const MemoryConfig& config) { return false; }
+
  protected:
   WindowModel* model_ = nullptr;
+
+ private:
+  uint64_t cursor_handles_ = 0;
 };
 
 std::unique_ptr<DisplayBackend> make_memory_backend(const MemoryConfig& config);

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/display/screen_shapes.h"
 #include "platform/display/window_model.h"
 
 namespace qe::platform {
 
 Display::Display(std::unique_ptr<DisplayBackend> backend)
-    : model_(std::make_unique<WindowModel>(std::move(backend))) {}
+    : model_(std::make_unique<WindowModel>(std::move(backend))),
+      cursors_(std::make_unique<Cursors>(model_->backend())) {}
 Display::~Display() = default;
 
 const std::string& Display::name() const { return model_->backend().name(); }

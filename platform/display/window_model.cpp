@@ -401,6 +401,12 @@ void WindowModel::on_session_end() {
   queue(e);
 }
 
+void WindowModel::on_screen_changed() {
+  Event e;
+  e.type = EventType::ScreenChanged;
+  queue(e);
+}
+
 // ---------------------------------------------------------------------------
 // Palettes.
 

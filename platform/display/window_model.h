@@ -124,6 +124,7 @@ class WindowModel {
   const std::optional<Rect>& confinement() const { return confine_; }
   Point clamp_pointer(Point p) const;
   void on_session_end();
+  void on_screen_changed();  // monitors, work areas or the cursor size
   void poll_backend();
   // A press on a notification icon; a removed slot's clicks still queued go.
   void on_tray_click(uint32_t slot, MouseButton b, Point screen);

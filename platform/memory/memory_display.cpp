@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/display/screen_shapes.h"
 #include "platform/display/window_model.h"
 
 namespace qe::platform {
@@ -149,7 +150,49 @@ class MemoryBackend final : public DisplayBackend {
     return it->second;
   }
 
+  int cursor_size() const override { return config_.cursor_size; }
+
+  void xor_outline(const std::vector<Rect>& rings) override {
+    const Rect screen = frame_->bounds();
+    if (overlay_.empty()) overlay_.assign(size_t(screen.width()) * size_t(screen.height()), 0);
+    for (const Rect& ring : rings) {
+      for (const Rect& strip : ring_strips(ring)) {
+        const Rect s = strip.intersected(screen);
+        for (int32_t y = s.top; y < s.bottom; ++y)
+          for (int32_t x = s.left; x < s.right; ++x)
+            if (outline_dot(x, y)) overlay_[size_t(y) * size_t(screen.width()) + size_t(x)] ^= 1;
+        compose(s);
+      }
+    }
+  }
+
+  bool reconfigure(const MemoryConfig& c) override {
+    std::vector<Monitor> monitors = c.monitors;
+    if (monitors.empty()) monitors.push_back({frame_->bounds(), frame_->bounds()});
+    const int32_t cursor = c.cursor_size > 0 ? c.cursor_size : kCursorSide;
+    if (monitors == config_.monitors && cursor == config_.cursor_size) return false;
+    config_.monitors = std::move(monitors);
+    config_.cursor_size = cursor;
+    return true;
+  }
+
  private:
+  // The screen outlines lie over everything composed: their pixels inverted.
+  void apply_overlay(const Rect& r) {
+    if (overlay_.empty()) return;
+    const size_t stride = size_t(frame_->bounds().width());
+    const bool indexed = frame_->format() == PixelFormat::Index8;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      const uint8_t* mark = &overlay_[size_t(y) * stride];
+      uint8_t* row = frame_->row(y);
+      for (int32_t x = r.left; x < r.right; ++x) {
+        if (!mark[x]) continue;
+        if (indexed) row[x] ^= 0xff;
+        else reinterpret_cast<uint32_t*>(row)[x] ^= 0x00ffffffu;
+      }
+    }
+  }
+
   // Composes one screen rectangle: the desktop, then every visible window
   // bottom to top.
   void compose(const Rect& screen_rect) {
@@ -167,6 +210,7 @@ class MemoryBackend final : public DisplayBackend {
         for (int32_t x = r.left; x < r.right; ++x) row[x] = quantise_565(row[x]);
       }
     }
+    apply_overlay(r);
   }
 
   static Region shown_part(const WindowModel::View& v, const Rect& r) {
@@ -233,6 +277,7 @@ class MemoryBackend final : public DisplayBackend {
   WindowId next_id_ = 0x00400001;
   std::optional<std::u16string> clipboard_;
   std::map<uint32_t, std::u16string> tray_;
+  std::vector<uint8_t> overlay_;  // 1 per inverted pixel, made at the first outline
 };
 
 }  // namespace
@@ -241,6 +286,7 @@ std::unique_ptr<DisplayBackend> make_memory_backend(const MemoryConfig& config) 
   MemoryConfig c = config;
   if (c.size.w < 1 || c.size.w > kMaxSide || c.size.h < 1 || c.size.h > kMaxSide) c.size = {1024, 768};
   if (c.depth != 8 && c.depth != 16 && c.depth != 24 && c.depth != 32) c.depth = 32;
+  if (c.cursor_size < 1) c.cursor_size = kCursorSide;
   auto b = std::make_unique<MemoryBackend>(c);
   if (!b->usable()) return nullptr;
   return b;

@@ -18,6 +18,8 @@
 #include "platform/display/window_model.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_tray.h"
+#include "platform/x11/x11_cursors.h"
+#include "platform/x11/x11_outline.h"
 #include "platform/x11/xi2_touch.h"
 #include "platform/x11/xim_preedit.h"
 
@@ -185,6 +187,11 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
   void poll_input() override;
+  // --- Pointer shapes, screen outlines and screen changes ---
+  uint64_t make_cursor(const PointerShape& shape) override;
+  void free_cursor(uint64_t handle) override;
+  void show_cursor(uint64_t handle) override;
+  void xor_outline(const std::vector<Rect>& rings) override;
 
   // The clipboard and the notification area, each in its own helper; a
   // read may take events into Xlib's queue, which the wake-up counter shows.
@@ -214,6 +221,13 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   std::optional<std::u16string> tray_tip(uint32_t slot) const override { return tray_->tip(slot); }
 
  private:
+  void watch_screen_changes();
+  std::unique_ptr<X11Cursors> cursors_;
+  std::unique_ptr<X11Outline> outline_;
+  ::Cursor shown_cursor_ = 0;  // defined on every window of ours; 0: the arrow
+  ::Cursor arrow_ = 0;
+  int randr_event_base_ = -1;
+
   static void on_connection_lost(::Display*, void* self) {
     static_cast<X11Backend*>(self)->lost_ = true;
   }
@@ -323,8 +337,10 @@ bool X11Backend::open(const char* name) {
   // Asked first, so that Xlib prints nothing about a missing extension.
   shm_ = XQueryExtension(dpy_, "MIT-SHM", &opcode, &ev, &err) && XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
   if (shm_) shm_completion_ = XShmGetEventBase(dpy_) + ShmCompletion;
-  if (XRRQueryExtension(dpy_, &ev, &err) && XRRQueryVersion(dpy_, &major, &minor))
+  if (XRRQueryExtension(dpy_, &ev, &err) && XRRQueryVersion(dpy_, &major, &minor)) {
     randr15_ = major > 1 || (major == 1 && minor >= 5);
+    randr_event_base_ = ev;
+  }
 
   {
     // A window manager announces itself on the root.
@@ -373,6 +389,9 @@ bool X11Backend::open(const char* name) {
   utf8_string_ = atom("UTF8_STRING");
   net_workarea_ = atom("_NET_WORKAREA");
   net_current_desktop_ = atom("_NET_CURRENT_DESKTOP");
+  watch_screen_changes();
+  cursors_ = std::make_unique<X11Cursors>(dpy_, root_, true);
+  outline_ = std::make_unique<X11Outline>(dpy_, screen_);
 
   // The display's descriptor: the X connection, and a wake-up counter that
   // stays readable while events or Paints wait in our own queues.
@@ -398,6 +417,10 @@ X11Backend::~X11Backend() {
   clipboard_.reset();
   tray_.reset();
   if (dpy_) {
+    if (outline_ && !alive()) outline_->detach();
+    outline_.reset();
+    if (arrow_ && alive()) XFreeCursor(dpy_, arrow_);
+    cursors_.reset();
     if (confine_window_ && alive()) XDestroyWindow(dpy_, confine_window_);
     for (auto& [w, c] : ics_)
       if (c->ic) XDestroyIC(c->ic);
@@ -501,6 +524,7 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
                     CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect,
                     &a);
   if (!w) return kNoWindow;
+  if (shown_cursor_) XDefineCursor(dpy_, w, shown_cursor_);
   hints_[WindowId(w)].input = !style.no_activate && kind != WindowKind::Popup;
   if (kind != WindowKind::Hidden && kind != WindowKind::Popup) {
     XSetWMProtocols(dpy_, w, &wm_delete_, 1);
@@ -1340,7 +1364,17 @@ void X11Backend::handle(XEvent& ev) {
         if (im.image[i] && im.shm[i].shmseg == seg) im.busy[i] = false;
     return;
   }
+  if (randr_event_base_ >= 0 && ev.type == randr_event_base_ + RRScreenChangeNotify) {
+    XRRUpdateConfiguration(&ev);
+    model_->on_screen_changed();
+    return;
+  }
   switch (ev.type) {
+    case PropertyNotify:
+      if (ev.xproperty.window == root_ &&
+          (ev.xproperty.atom == net_workarea_ || ev.xproperty.atom == net_current_desktop_))
+        model_->on_screen_changed();
+      break;
     case Expose: {
       const XExposeEvent& e = ev.xexpose;
       model_->on_expose(WindowId(e.window), Rect::from_xywh(e.x, e.y, e.width, e.height));
@@ -1389,6 +1423,46 @@ void X11Backend::handle(XEvent& ev) {
     }
     default: break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Pointer shapes, screen outlines and screen changes.
+
+// The root tells of new monitors (RandR) and work areas (_NET_WORKAREA of the
+// current desktop). Other parts of the backend may watch the root too: the
+// mask is added to, never replaced.
+void X11Backend::watch_screen_changes() {
+  if (randr_event_base_ >= 0) XRRSelectInput(dpy_, root_, RRScreenChangeNotifyMask);
+  XWindowAttributes a{};
+  const long mask = XGetWindowAttributes(dpy_, root_, &a) ? a.your_event_mask : 0;
+  XSelectInput(dpy_, root_, mask | PropertyChangeMask);
+}
+
+uint64_t X11Backend::make_cursor(const PointerShape& shape) {
+  if (!alive()) return 0;
+  return cursors_->make(shape);
+}
+
+void X11Backend::free_cursor(uint64_t handle) {
+  if (!alive() || handle == 0) return;
+  if (::Cursor(handle) == shown_cursor_) show_cursor(0);
+  XFreeCursor(dpy_, ::Cursor(handle));
+  XFlush(dpy_);
+}
+
+// X cursors belong to windows: the shape goes on each of ours. Without a
+// shape of its own a window would show its parent's, the root's, which is
+// not the arrow.
+void X11Backend::show_cursor(uint64_t handle) {
+  if (!alive()) return;
+  if (handle == 0 && !arrow_) arrow_ = cursors_->make(PointerShape{StandardCursor::Arrow, {}, {}});
+  shown_cursor_ = handle ? ::Cursor(handle) : arrow_;
+  for (const auto& [w, h] : hints_) XDefineCursor(dpy_, w, shown_cursor_);
+  XSync(dpy_, False);  // shown when the call returns
+}
+
+void X11Backend::xor_outline(const std::vector<Rect>& rings) {
+  if (alive()) outline_->toggle(rings);
 }
 
 }  // namespace

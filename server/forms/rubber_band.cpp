@@ -157,17 +157,17 @@ int32_t focus_outline(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (focus_width <= 0 && !test_state_flag(kFlagFocusAlways) && !test_state_flag(kFlagFocusInset)) return 0;
   if (width < 0) x += width, width = -width;
   if (height < 0) y += height, height = -height;
-  platform::Rect r = to_screen(x, y, width, height);
-  bool drawn = false;
-  for (int32_t ring = 0; ring < std::max(focus_width, 1) && r.width() > 2 && r.height() > 2; ++ring) {
-    if (!on_screen([&](platform::Canvas& c) { c.focus_rect(r); })) {
-      qe_dll_printf("DrawFocusRect() failed\n");
-      break;
-    }
-    drawn = true;
-    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  const platform::Rect r = to_screen(x, y, width, height);
+  // Rings go on while the ring left is wider and higher than 2 pixels.
+  const int32_t fitting = (std::min(r.width(), r.height()) - 1) / 2;
+  const int32_t rings = std::min(std::max(focus_width, 1), std::max(fitting, 0));
+  if (rings == 0) return 0;
+  platform::Display* d = screen_state().display.get();
+  if (!d || !d->screen_xor_outline(r, rings)) {
+    qe_dll_printf("DrawFocusRect() failed\n");
+    return 0;
   }
-  return drawn ? 1 : 0;
+  return 1;
 }
 
 void draw_rubber_band(int32_t mode, int32_t offset_x, int32_t offset_y, const outline_point* points, int32_t count,

@@ -263,6 +263,7 @@ uint32_t message_of(const platform::Event& e) {
     case T::Destroyed: return kWmDestroy;
     case T::Timer: return kWmTimer;
     case T::PaletteChanged: return kWmPaletteChanged;
+    case T::ScreenChanged: return kWmSettingChange;
     case T::PortMessage: return e.message.message;
     default: return pointer_message_of(e);
   }
@@ -357,6 +358,7 @@ class WindowProc final : public platform::EventSink {
       case T::Timer: on_timer(e); break;
       case T::Destroyed: on_destroyed(e); break;
       case T::PaletteChanged: on_palette_changed(e); break;
+      case T::ScreenChanged: settings_changed(); break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
         else if (e.message.message == QE_MSG_DEBUG_LINE) debug_channel_drain();

@@ -9,6 +9,7 @@
 
 #include "server/core/design_colors.h"
 #include "server/core/event_queue.h"
+#include "server/core/main_loop.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/forms/frame_events.h"
@@ -230,6 +231,37 @@ TEST_F(MoveBox, TheOutlineIsGoneAfterTheMove) {
   EXPECT_EQ(move_rect(120, 120, 0, &nx, &ny), 1);
   EXPECT_EQ(screen(), before);
   EXPECT_EQ(rubber_band_shown, 0);
+}
+
+// The screens seen while move_box waits for the pointer, in the order seen.
+std::vector<std::vector<uint32_t>> seen_during_move;
+
+TEST_F(MoveBox, TheOutlineShowsOverWindowAndDesktopWhileThePointerMoves) {
+  (void)shown_window();  // screen x 100..400
+  const auto before = screen();
+  const int32_t width = screen_state().display->screen().size.w;
+  seen_during_move.clear();
+  main_loop_hooks().animate = [] {
+    auto& d = *screen_state().display;
+    d.flush();
+    auto s = d.read_screen();
+    std::vector<uint32_t> px;
+    for (int32_t y = 0; y < s->height(); ++y)
+      for (int32_t x = 0; x < s->width(); ++x) px.push_back(s->pixel({x, y}));
+    seen_during_move.push_back(std::move(px));
+  };
+  drag(150, 150, 190, 170);
+  int32_t nx = 0, ny = 0;
+  // {340, 150, 50, 40} moved 40 to the right crosses the window's right edge.
+  EXPECT_EQ(move_rect(340, 150, 0, &nx, &ny), 1);
+  main_loop_hooks().animate = nullptr;
+  int over_window = 0, over_desktop = 0;
+  for (const auto& px : seen_during_move)
+    for (size_t i = 0; i < px.size(); ++i)
+      if (px[i] != before[i]) ++(int32_t(i % size_t(width)) < 400 ? over_window : over_desktop);
+  EXPECT_GT(over_window, 0);
+  EXPECT_GT(over_desktop, 0) << "the outline misses the desktop";
+  EXPECT_EQ(screen(), before);
 }
 
 TEST_F(MoveBox, EraseModeRestoresTheScreenOnce) {

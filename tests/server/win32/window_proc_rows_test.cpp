@@ -357,6 +357,23 @@ TEST_F(WindowProcRows, ChangedSettingsReadTheScreenAgain) {
   EXPECT_EQ(window_proc_state().flat_menus, flat_menus_active());
 }
 
+TEST_F(WindowProcRows, AScreenChangeFromTheDisplayReadsTheMonitorsAgain) {
+  ASSERT_TRUE(s.display->in_memory());
+  const platform::Size size = s.display->screen().size;
+  const Rect left = Rect::from_xywh(0, 0, size.w / 2, size.h), right = Rect::from_xywh(size.w / 2, 0, size.w - size.w / 2, size.h);
+  platform::MemoryConfig two;
+  two.monitors = {{left, left}, {right, Rect::from_xywh(right.left, 0, right.width(), size.h - 40)}};
+  ASSERT_TRUE(s.display->reconfigure_memory(two));
+  s.display->deliver_events(window_proc());
+  ASSERT_EQ(s.monitors.size(), 2u);
+  EXPECT_EQ(s.monitors[1], right);
+  ASSERT_EQ(s.work_areas.size(), 2u);
+  EXPECT_EQ(s.work_areas[1].height(), size.h - 40);
+  ASSERT_TRUE(s.display->reconfigure_memory(platform::MemoryConfig{}));
+  s.display->deliver_events(window_proc());
+  EXPECT_EQ(s.monitors.size(), 1u);
+}
+
 TEST(ClassIcons, ListedIconsGoWhenNoWindowShowsThem) {
   const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
   ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
