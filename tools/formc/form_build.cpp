@@ -1,0 +1,335 @@
+#include "form_build.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <system_error>
+
+#include "Sarvint9.h"
+#include "c_header.h"
+#include "library/objects/choices.h"
+#include "library/objects/object_desc.h"
+#include "library/transport/transport.h"
+#include "utf.h"
+
+namespace fs = std::filesystem;
+
+namespace qe::formc {
+namespace {
+
+constexpr int kAttrTextFromPool = 0x200000;
+constexpr int kAttrImageFromPool = 0x100000;
+constexpr int kAttrVectorFromPool = 0x40000000;
+constexpr int kRscInfoWords = 25;
+constexpr int kInfoFormat = 13, kInfoEdition = 21;
+constexpr int kDefaultTemplate = 15;
+
+// What is being built: a refused request is reported at its statement.
+Where g_at;
+int g_failures = 0;
+std::string g_refusal;
+
+int note_refusal(qe_error_record* r) {
+  if (g_failures++ == 0) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "the server refused command %d (error word 0x%08x)", int(r->command),
+                  unsigned(r->error));
+    g_refusal = buf;
+  }
+  return 0;
+}
+
+struct Builder {
+  const Form& form;
+  size_t language;
+  std::string* error;
+
+  bool fail(Where at, const std::string& m) {
+    *error = form.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + m;
+    return false;
+  }
+  // The first refusal since the statement began, reported at it.
+  bool settled(Where at) {
+    qe_flush();
+    if (g_failures == 0) return true;
+    return fail(at, g_refusal);
+  }
+  std::u16string text(const Texts& t) const { return t.set ? utf16(t.by_language[language]) : std::u16string(); }
+
+  bool pools() {
+    for (const PoolEntry& e : form.pools) {
+      g_at = e.at;
+      const intptr_t name = e.name.empty() ? 0 : reinterpret_cast<intptr_t>(e.name.c_str());
+      if (qe_obj_insert(e.pool, e.pool, 0, e.id, name, -1, -1) != e.id)
+        return fail(e.at, "pool entry " + std::to_string(e.id) + " could not be made");
+      if (e.pool == kTextPool || e.pool == kFontPool) {
+        qe_set_text_unformatedW(e.pool, e.id, text(e.text).c_str(), -1);
+      } else if (e.pool == kIconPool || e.pool == kBitmapPool) {
+        const std::string data = read_file(e.file);
+        if (e.pool == kIconPool) qe_set_iconA(e.pool, e.id, data.data(), nullptr);
+        else qe_set_bitmap(e.pool, e.id, 0, data.data(), long(data.size()));
+      }
+      if (!settled(e.at)) return false;
+    }
+    return true;
+  }
+
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static void apply(Object& d, const std::vector<Field>& fields) {
+    auto* bytes = reinterpret_cast<uint8_t*>(&d);
+    for (const Field& f : fields) {
+      if (f.size > 4) {
+        for (int i = 0; i < f.size; ++i) bytes[f.offset + i] = uint8_t(f.values[size_t(i)]);
+        continue;
+      }
+      const auto v = static_cast<uint32_t>(f.values[0]);
+      for (int i = 0; i < f.size; ++i) bytes[f.offset + i] = uint8_t(v >> (8 * i));
+    }
+  }
+
+  // Captions and help texts are formats: a '%' stands for itself doubled.
+  static std::u16string literal(const std::u16string& s) {
+    std::u16string out;
+    for (char16_t c : s) {
+      out += c;
+      if (c == u'%') out += u'%';
+    }
+    return out;
+  }
+
+  bool window(const Window& w) {
+    g_at = w.at;
+    const intptr_t name = w.name.empty() ? 0 : reinterpret_cast<intptr_t>(w.name.c_str());
+    if (qe_obj_insert(-1, w.kind == 0 ? 13 : w.kind, 0, w.number, name, -1, -1) != w.number)
+      return fail(w.at, "window " + std::to_string(w.number) + " could not be made");
+    Object d{};
+    if (qe_get_obj_desc(w.number, -1, &d) < 0) return fail(w.at, "window " + std::to_string(w.number) + " is not there");
+    if (w.box) {
+      d.x = w.box->x;
+      d.y = w.box->top;
+      d.width = w.box->width;
+      d.height = w.box->height;
+    }
+    apply(d, w.fields);
+    qe_set_obj_desc(w.number, -1, &d);
+    if (w.text.set) qe_set_captionW(w.number, -1, literal(text(w.text)).c_str());
+    if (w.help.set) qe_set_obj_helpW(w.number, -1, literal(text(w.help)).c_str());
+    if (!settled(w.at)) return false;
+    for (const FormObject& o : w.objects)
+      if (!object(w.number, o)) return false;
+    return true;
+  }
+
+  static int menu_byte(const FormObject& o, int offset) {
+    for (const Field& f : o.fields)
+      if (f.offset == offset && f.size == 1) return int(int8_t(f.values[0]));
+    return -1;
+  }
+
+  bool object(int tree, const FormObject& o) {
+    g_at = o.at;
+    const bool standard = o.number < 0;
+    const intptr_t name = o.name.empty() ? 0 : reinterpret_cast<intptr_t>(o.name.c_str());
+    const bool menu = o.type == 15 || o.type == 16;
+    const int got = qe_obj_insert(tree, standard ? o.number : o.type, 0, o.number, name,
+                                  menu ? menu_byte(o, 13) : -1, menu ? menu_byte(o, 14) : -1);
+    if (got != o.number) return fail(o.at, "object " + std::to_string(o.number) + " could not be made");
+    describe(tree, o);
+    if (o.text.set && o.text_pool < 0) qe_set_text_unformatedW(tree, o.number, text(o.text).c_str(), -1);
+    if (o.help.set) qe_set_obj_helpW(tree, o.number, literal(text(o.help)).c_str());
+    if (o.value.set || o.templ || o.classes) edit_text(tree, o);
+    if (!o.entries.empty()) entries(tree, o);
+    if (!o.icon_file.empty()) {
+      const std::string data = read_file(o.icon_file);
+      qe_set_iconA(tree, o.number, data.data(), nullptr);
+    }
+    return settled(o.at);
+  }
+
+  void describe(int tree, const FormObject& o) {
+    Object d{};
+    qe_get_obj_desc(tree, o.number, &d);
+    if (o.box) {
+      // Client-area box from the window's top left: y grows upwards.
+      d.x = o.box->x;
+      d.y = -(o.box->top + o.box->height);
+      d.width = o.box->width;
+      d.height = o.box->height;
+    }
+    apply(d, o.fields);
+    if (o.parent >= 0) {
+      d.refer_to_obj = int16_t(o.parent);
+      d.refer_to_nr = int16_t(o.page);
+    }
+    if (o.text_pool >= 0) {
+      d.attr |= kAttrTextFromPool;
+      d.text = int16_t(o.text_pool);
+    }
+    if (o.icon_pool >= 0) {
+      d.attr |= kAttrImageFromPool;
+      d.structur = int16_t(o.icon_pool);
+    }
+    if (o.bitmap_pool >= 0) {
+      d.attr |= kAttrImageFromPool;
+      d.text = int16_t(o.bitmap_pool);
+    }
+    if (o.vector_pool >= 0) {
+      d.attr |= kAttrVectorFromPool;
+      if (o.type == 21) d.font_fcolor = uint8_t(o.vector_pool);
+      else d.structur = int16_t(o.vector_pool);
+    }
+    qe_set_obj_desc(tree, o.number, &d);
+  }
+
+  void edit_text(int tree, const FormObject& o) {
+    const std::u16string templ = o.templ ? utf16(*o.templ) : std::u16string(kDefaultTemplate, u'_');
+    const std::u16string classes = o.classes ? utf16(*o.classes) : std::u16string(templ.size(), u'x');
+    qe_set_etextW(tree, o.number, text(o.value).c_str(), templ.c_str(), classes.c_str());
+  }
+
+  void entries(int tree, const FormObject& o) {
+    std::vector<std::u16string> texts;
+    std::vector<const qe_wchar*> list;
+    std::vector<int32_t> values;
+    for (const Entry& e : o.entries) {
+      texts.push_back(text(e.text));
+      values.push_back(e.value);
+    }
+    for (const std::u16string& t : texts) list.push_back(t.c_str());
+    const int count = int(list.size());
+    const int current = o.current >= 0 ? o.current : 0;
+    if (o.type == 35) {
+      const std::vector<int32_t> kinds(list.size(), 0);
+      qe_set_registerW(tree, o.number, list.data(), values.data(), kinds.data(), nullptr, count, current);
+    } else {
+      qe_set_para_objW(tree, o.number, list.data(), values.data(), count, current);
+    }
+  }
+};
+
+// The header's names in the server's tree order, after the save sorted the trees.
+HeaderInput header_input(const Form& form) {
+  HeaderInput in;
+  in.path = form.resource;
+  in.date = header_date(source_date());
+  int32_t info[kRscInfoWords] = {};
+  if (qe_get_rsc_info(-1, info) != -1) {
+    in.format = info[kInfoFormat];
+    in.edition = info[kInfoEdition];
+  }
+  for (int kind : {kTextPool, kIconPool, kBitmapPool, kFontPool, kVectorPool}) {
+    HeaderPool pool{kind, {}};
+    for (const PoolEntry& e : form.pools)
+      if (e.pool == kind) pool.entries.push_back({e.id, e.name});
+    in.pools.push_back(std::move(pool));
+  }
+  for (const Window& w : form.windows) {
+    HeaderWindow hw{{w.number, w.name}, w.kind, {}};
+    std::map<int, std::string> names;
+    for (const FormObject& o : w.objects) names[o.number] = o.name;
+    int count = 0;
+    auto* records = static_cast<Object*>(qe_get_obj_desc_in(w.number, &count));
+    for (int i = 0; i < count; ++i)
+      if (records[i].typ != 13 && records[i].typ != 12 && names.count(records[i].name))
+        hw.objects.push_back({records[i].name, names[records[i].name]});
+    qe_free(records);
+    in.windows.push_back(std::move(hw));
+  }
+  return in;
+}
+
+bool write_text_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  return out.write(bytes.data(), std::streamsize(bytes.size())) && out.flush();
+}
+
+// Builds the resource in one language and saves it `edition` times: the
+// writer counts the edition up by one per save.
+bool build_and_save(const Form& form, size_t language, const std::string& base, std::string* header,
+                    std::string* error) {
+  Builder b{form, language, error};
+  g_failures = 0;
+  const int rsc = qe_rs_creatA(form.resource.c_str());
+  if (rsc < 0) return b.fail({1, 1}, "the server could not create the resource");
+  bool ok = b.pools();
+  for (size_t i = 0; ok && i < form.windows.size(); ++i) ok = b.window(form.windows[i]);
+  for (int e = 0; ok && e < form.edition; ++e)
+    if (qe_rs_saveA(base.c_str()) != 0) ok = b.fail({1, 1}, "the server could not write " + base + ".rsc");
+  if (ok && header) *header = c_header(header_input(form));
+  qe_rs_free(rsc);
+  return ok;
+}
+
+struct Move {
+  std::string from, to;
+};
+
+}  // namespace
+
+long long source_date() {
+  const char* s = std::getenv("SOURCE_DATE_EPOCH");
+  return s && *s ? std::atoll(s) : 0;
+}
+
+bool compile_form(const Form& form, const Output& out, std::string* error) {
+  std::error_code ec;
+  const bool made_dir = !fs::exists(out.dir);
+  fs::create_directories(out.dir, ec);
+  const std::string work = fs::absolute(out.dir).string() + "/.formc." + std::to_string(getpid());
+  fs::remove_all(work, ec);
+  fs::create_directories(work, ec);
+  qe_error_action(QE_ERROR_CALLBACK, note_refusal);
+
+  std::vector<Move> moves;
+  std::string header;
+  bool ok = true;
+  for (size_t k = 0; ok && k < form.languages.size(); ++k) {
+    const std::string dir = k == 0 ? work : work + "/" + form.languages[k];
+    fs::create_directories(dir, ec);
+    ok = build_and_save(form, k, dir + "/" + form.resource, k == 0 ? &header : nullptr, error);
+    const std::string target = k == 0 ? out.dir : out.dir + "/" + form.languages[k];
+    for (const char* ext : k == 0 ? std::vector<const char*>{".rsc", ".txt", ".def", ".hin"}
+                                  : std::vector<const char*>{".txt", ".hin"})
+      moves.push_back({dir + "/" + form.resource + ext, target + "/" + form.resource + ext});
+  }
+  const std::string header_tmp = out.header_dir + "/." + form.resource + ".h." + std::to_string(getpid());
+  if (ok && !out.header_dir.empty()) {
+    fs::create_directories(out.header_dir, ec);
+    if (!write_text_file(header_tmp, header)) {
+      *error = form.file + ":1:1: cannot write " + header_tmp;
+      ok = false;
+    }
+    moves.push_back({header_tmp, out.header_dir + "/" + form.resource + ".h"});
+  }
+  for (const Move& m : moves)
+    if (ok && !fs::exists(m.from)) {
+      *error = form.file + ":1:1: the server wrote no " + m.from;
+      ok = false;
+    }
+  if (ok)
+    for (const Move& m : moves) {
+      fs::create_directories(fs::path(m.to).parent_path(), ec);
+      fs::rename(m.from, m.to, ec);
+      if (ec) {
+        *error = form.file + ":1:1: cannot rename " + m.from + " to " + m.to + ": " + ec.message();
+        ok = false;
+        break;
+      }
+    }
+  fs::remove_all(work, ec);
+  fs::remove(header_tmp, ec);
+  if (!ok && made_dir) fs::remove(out.dir, ec);  // only when left empty
+  return ok;
+}
+
+}  // namespace qe::formc
