@@ -1,8 +1,10 @@
-// Stand-ins of set_text (52), set_caption (191) and set_etext (61) until the
-// object text handlers exist: texts of text-table objects, window captions
-// and edit values, templates and class strings of the current resource. No
-// lists, elements, pools, system texts or repetition forms; an object is
-// redrawn through redraw_obj.
+// Stand-ins of set_text (52), set_caption (191), set_etext (61) and
+// set_obj_help (141) until the object text handlers exist: texts of
+// text-table objects and of text-pool and font-pool entries, captions of
+// windows, lists, list texts and graphic boxes, edit values, templates and
+// class strings, and help texts (as given, not formatted) of the current
+// resource. No list lines, elements, system texts or repetition forms; an
+// object is redrawn through redraw_obj.
 #include <cstring>
 #include <string>
 
@@ -50,12 +52,30 @@ void replace(char16_t** table, int32_t i, const char16_t* text) {
   table[i] = copy;
 }
 
+// The text of a text-pool or font-pool entry (the font's name).
+int32_t set_pool_text(const Call& c) {
+  pool_entry* e = find_pool_item(c.arg[0], c.arg[1]);
+  if (!e) return -1;
+  std::u16string text;
+  if (!client_wide(c, c.arg[2], &text)) return fail_request(kWrongAddress, __LINE__);
+  char16_t* copy = mem_wcsdup(text.c_str());
+  if (!copy) return -1;
+  checked_free(e->data);
+  e->data = copy;
+  e->size = static_cast<int32_t>((text.size() + 1) * 2);
+  return 1;
+}
+
+// Lists, list texts and graphic boxes show their text-table text as a caption.
+bool caption_type(int32_t type) { return type == QE_FIRSTOBJECT || type == 6 || type == 21 || type == 32; }
+
 }  // namespace
 
 namespace handlers {
 
 int32_t set_text(Call& c) {
   if (c.arg[2] == kUnchanged) return 0;
+  if (c.arg[0] == QE_TEXT_POOL || c.arg[0] == QE_FONT_POOL) return set_pool_text(c);
   obj_rec* o = find_obj(c.arg[0], c.arg[1]);
   if (!o) return -1;
   std::u16string text;
@@ -79,13 +99,25 @@ int32_t set_caption(Call& c) {
   if (c.arg[2] == kUnchanged) return 0;
   obj_rec* o = find_obj(c.arg[0], c.arg[1]);
   if (!o) return -1;
-  if (o->typ != QE_FIRSTOBJECT) {
+  if (!caption_type(o->typ) || (o->typ == 21 && (o->attr & kAttrImageFromPool))) {
     error_word = kErrWrongType;
     return -1;
   }
   std::u16string text;
   if (!client_wide(c, c.arg[2], &text)) return fail_request(kWrongAddress, __LINE__);
   set_obj_text(o, text.c_str());
+  save_rsc_globals();
+  return 0;
+}
+
+// (tree, object, text): an empty text removes the help text.
+int32_t set_obj_help(Call& c) {
+  if (c.arg[2] == kUnchanged) return 0;
+  obj_rec* o = find_obj(c.arg[0], c.arg[1]);
+  if (!o) return -1;
+  std::u16string text;
+  if (!client_wide(c, c.arg[2], &text)) return fail_request(kWrongAddress, __LINE__);
+  set_obj_help_text(o, text.empty() ? nullptr : text.c_str());
   save_rsc_globals();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +24,15 @@ namespace fs = std::filesystem;
 namespace qe::formc {
 namespace {
 
-constexpr int kAttrTextFromPool = 0x200000;
-constexpr int kAttrImageFromPool = 0x100000;
-constexpr int kAttrVectorFromPool = 0x40000000;
 constexpr int kRscInfoWords = 25;
 constexpr int kInfoFormat = 13, kInfoEdition = 21;
 constexpr int kDefaultTemplate = 15;
+// What the server cannot take yet: its image commands (set_icon, set_bitmap)
+// and the pool references of objects (set_text_from and the image calls)
+// are still to come. Failing is better than a resource without them.
+constexpr const char* kNoImages = "the server takes no icon or bitmap data yet: images cannot be compiled";
+constexpr const char* kNoEntries = "the server cannot yet fill the entries of an object (set_para_obj)";
+constexpr const char* kNoPoolUse = "the server cannot yet give an object a text or image from a pool";
 
 // What is being built: a refused request is reported at its statement.
 Where g_at;
@@ -56,7 +60,9 @@ struct Builder {
   }
   // The first refusal since the statement began, reported at it.
   bool settled(Where at) {
-    qe_flush();
+    // An answered request: the refusals of the queued ones are in by then.
+    int32_t info[kRscInfoWords];
+    qe_get_rsc_info(-1, info);
     if (g_failures == 0) return true;
     return fail(at, g_refusal);
   }
@@ -70,19 +76,12 @@ struct Builder {
         return fail(e.at, "pool entry " + std::to_string(e.id) + " could not be made");
       if (e.pool == kTextPool || e.pool == kFontPool) {
         qe_set_text_unformatedW(e.pool, e.id, text(e.text).c_str(), -1);
-      } else if (e.pool == kIconPool || e.pool == kBitmapPool) {
-        const std::string data = read_file(e.file);
-        if (e.pool == kIconPool) qe_set_iconA(e.pool, e.id, data.data(), nullptr);
-        else qe_set_bitmap(e.pool, e.id, 0, data.data(), long(data.size()));
+      } else if (!e.file.empty()) {
+        return fail(e.at, kNoImages);
       }
       if (!settled(e.at)) return false;
     }
     return true;
-  }
-
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   static void apply(Object& d, const std::vector<Field>& fields) {
@@ -138,21 +137,24 @@ struct Builder {
 
   bool object(int tree, const FormObject& o) {
     g_at = o.at;
+    if (o.text_pool >= 0 || o.icon_pool >= 0 || o.bitmap_pool >= 0 || o.vector_pool >= 0) return fail(o.at, kNoPoolUse);
     const bool standard = o.number < 0;
     const intptr_t name = o.name.empty() ? 0 : reinterpret_cast<intptr_t>(o.name.c_str());
-    const bool menu = o.type == 15 || o.type == 16;
-    const int got = qe_obj_insert(tree, standard ? o.number : o.type, 0, o.number, name,
-                                  menu ? menu_byte(o, 13) : -1, menu ? menu_byte(o, 14) : -1);
+    // A menu goes to its position; an item to its menu (group) and position there.
+    const int c = o.type == 15 ? menu_byte(o, 14) : o.type == 16 ? std::max(menu_byte(o, 13), 0) : -1;
+    const int d = o.type == 16 ? menu_byte(o, 14) : -1;
+    const int got = qe_obj_insert(tree, standard ? o.number : o.type, 0, o.number, name, c, d);
     if (got != o.number) return fail(o.at, "object " + std::to_string(o.number) + " could not be made");
     describe(tree, o);
-    if (o.text.set && o.text_pool < 0) qe_set_text_unformatedW(tree, o.number, text(o.text).c_str(), -1);
+    if (o.text.set && o.text_pool < 0) {
+      // Lists, list texts and graphic boxes show their text as a caption.
+      if (o.type == 6 || o.type == 21 || o.type == 32) qe_set_captionW(tree, o.number, literal(text(o.text)).c_str());
+      else qe_set_text_unformatedW(tree, o.number, text(o.text).c_str(), -1);
+    }
     if (o.help.set) qe_set_obj_helpW(tree, o.number, literal(text(o.help)).c_str());
     if (o.value.set || o.templ || o.classes) edit_text(tree, o);
-    if (!o.entries.empty()) entries(tree, o);
-    if (!o.icon_file.empty()) {
-      const std::string data = read_file(o.icon_file);
-      qe_set_iconA(tree, o.number, data.data(), nullptr);
-    }
+    if (!o.entries.empty()) return fail(o.entries[0].at, kNoEntries);
+    if (!o.icon_file.empty()) return fail(o.at, kNoImages);
     return settled(o.at);
   }
 
@@ -167,26 +169,12 @@ struct Builder {
       d.height = o.box->height;
     }
     apply(d, o.fields);
+    // The resource is saved in format 40, whose loader takes a slider without
+    // this bit for an older file and shrinks it by a pixel all round.
+    if (o.type == 26) d.h_pos |= 1;
     if (o.parent >= 0) {
       d.refer_to_obj = int16_t(o.parent);
       d.refer_to_nr = int16_t(o.page);
-    }
-    if (o.text_pool >= 0) {
-      d.attr |= kAttrTextFromPool;
-      d.text = int16_t(o.text_pool);
-    }
-    if (o.icon_pool >= 0) {
-      d.attr |= kAttrImageFromPool;
-      d.structur = int16_t(o.icon_pool);
-    }
-    if (o.bitmap_pool >= 0) {
-      d.attr |= kAttrImageFromPool;
-      d.text = int16_t(o.bitmap_pool);
-    }
-    if (o.vector_pool >= 0) {
-      d.attr |= kAttrVectorFromPool;
-      if (o.type == 21) d.font_fcolor = uint8_t(o.vector_pool);
-      else d.structur = int16_t(o.vector_pool);
     }
     qe_set_obj_desc(tree, o.number, &d);
   }
@@ -195,25 +183,6 @@ struct Builder {
     const std::u16string templ = o.templ ? utf16(*o.templ) : std::u16string(kDefaultTemplate, u'_');
     const std::u16string classes = o.classes ? utf16(*o.classes) : std::u16string(templ.size(), u'x');
     qe_set_etextW(tree, o.number, text(o.value).c_str(), templ.c_str(), classes.c_str());
-  }
-
-  void entries(int tree, const FormObject& o) {
-    std::vector<std::u16string> texts;
-    std::vector<const qe_wchar*> list;
-    std::vector<int32_t> values;
-    for (const Entry& e : o.entries) {
-      texts.push_back(text(e.text));
-      values.push_back(e.value);
-    }
-    for (const std::u16string& t : texts) list.push_back(t.c_str());
-    const int count = int(list.size());
-    const int current = o.current >= 0 ? o.current : 0;
-    if (o.type == 35) {
-      const std::vector<int32_t> kinds(list.size(), 0);
-      qe_set_registerW(tree, o.number, list.data(), values.data(), kinds.data(), nullptr, count, current);
-    } else {
-      qe_set_para_objW(tree, o.number, list.data(), values.data(), count, current);
-    }
   }
 };
 

@@ -63,7 +63,8 @@ bool is_default_name(const std::string& n, const char* prefix) {
 
 std::vector<std::string> narrow_list(int source) {
   int count = 0;
-  char** list = qe_get_textlistA(source, -1, &count);
+  // Names travel as 8-bit text.
+  auto** list = reinterpret_cast<char**>(__qe_get_textlist(source, -1, &count, 1));
   std::vector<std::string> out;
   for (int i = 0; list && i < count; ++i) out.emplace_back(list[i] ? list[i] : "");
   if (list) qe_free_list(list, count);
@@ -118,7 +119,10 @@ TextMap collect_texts(const std::vector<int>& trees) {
       if (o.help >= 0 && qe_get_obj_helpW(t, n, a.data()) >= 0) m["H " + key] = buffer_text(a);
       if (o.typ == 13) continue;
       std::fill(a.begin(), a.end(), 0);
-      if (uses_text(o.typ) && !(o.attr & kAttrTextFromPool) && qe_get_textW(t, n, a.data(), -1) >= 0)
+      // Lists, list texts and graphic boxes show their text as a caption.
+      const bool caption = o.typ == 6 || o.typ == 21 || o.typ == 32;
+      if (uses_text(o.typ) && !(o.attr & kAttrTextFromPool) &&
+          (caption ? qe_get_captionW(t, n, a.data()) : qe_get_textW(t, n, a.data(), -1)) >= 0)
         m["T " + key] = buffer_text(a);
       if (o.typ == 3 || o.typ == 34) {
         std::fill(a.begin(), a.end(), 0);
@@ -304,6 +308,12 @@ struct Describer {
       if (got != -1) qe_get_obj_desc(kScratchTree, got, &fresh[type]);
       ++number;
     }
+    // As loading shows a new edit field that was saved: its value bytes
+    // cleared and a text colour of 0 read as the default.
+    Object& edit = fresh[3];
+    std::memset(reinterpret_cast<uint8_t*>(&edit) + 48, 0, 16);
+    if (edit.font_fcolor == 0) edit.font_fcolor = 0xFF;
+    fresh[26].h_pos |= 1;  // as the compiler makes sliders
     qe_rs_free(scratch);
   }
 };
@@ -333,14 +343,46 @@ bool stage_language(const std::string& base, const std::string& code, const std:
   return ok;
 }
 
-bool write_pool_file(int kind, int id, const std::string& path) {
-  long size = 0;
-  void* data = qe_get_image(kind, id, &size);
-  if (!data || size <= 0) return false;
+// The data of the icon and bitmap pools, read from the .rsc file itself (the
+// server gives no pool images back): id -> bytes, per pool.
+struct PoolImages {
+  std::map<int, std::string> icons, bitmaps;
+};
+
+PoolImages read_pool_images(const std::string& rsc) {
+  PoolImages out;
+  std::ifstream in(rsc, std::ios::binary);
+  const std::string f{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto word = [&](size_t at) -> int32_t {
+    if (at + 4 > f.size()) return 0;
+    return int32_t(uint32_t(uint8_t(f[at])) | uint32_t(uint8_t(f[at + 1])) << 8 | uint32_t(uint8_t(f[at + 2])) << 16 |
+                   uint32_t(uint8_t(f[at + 3])) << 24);
+  };
+  const int32_t format = word(52);
+  if (format < 32 || format > 43) return out;
+  size_t at = format <= 40 ? 96 : 104;
+  at += size_t(std::max(word(0), 0)) * 80 + size_t(std::max(word(68), 0)) * 28;
+  for (int32_t i = 0; i < word(72) && at < f.size(); ++i) {
+    const int32_t id = word(at);
+    const int32_t stored = format <= 40 ? 768 : word(at + 28);
+    const size_t size = stored > 0 ? size_t(stored) : 768;
+    at += format <= 40 ? 28 : 32;
+    if (stored > 0) out.icons[id] = f.substr(at, size);  // 0: a blank icon of its own
+    at += size;
+  }
+  std::vector<std::pair<int32_t, size_t>> records;
+  for (int32_t i = 0; i < word(76) && at < f.size(); ++i, at += 32)
+    records.emplace_back(word(at), size_t(std::abs(word(at + 28))));
+  for (auto [id, size] : records) {
+    out.bitmaps[id] = f.substr(std::min(at, f.size()), size);
+    at += size;
+  }
+  return out;
+}
+
+bool write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), size);
-  qe_free(data);
-  return bool(out);
+  return !bytes.empty() && out.write(bytes.data(), std::streamsize(bytes.size())) && out.flush();
 }
 
 }  // namespace
@@ -402,6 +444,7 @@ bool describe_resource(const std::string& rsc_arg, const std::string& files_dir,
   for (const std::string& l : d.languages) langs += " " + l;
   d.line(0, langs);
   bool ok = true;
+  const PoolImages images = read_pool_images(base + ".rsc");
   for (const PoolSource& p : kPools) {
     const std::vector<std::string> names = narrow_list(p.names);
     std::vector<int16_t> ids(names.size() + 1), types(ids.size());
@@ -421,8 +464,14 @@ bool describe_resource(const std::string& rsc_arg, const std::string& files_dir,
         s += tail;
       } else if (p.kind == -3 || p.kind == -4) {
         const std::string file = name + "." + p.word + id + (p.kind == -3 ? ".ico" : ".bmp");
+        const auto& data = p.kind == -3 ? images.icons : images.bitmaps;
+        const auto found = data.find(ids[i]);
+        if (found == data.end() && p.kind == -3) {
+          d.line(0, s);
+          continue;
+        }
         fs::create_directories(files_dir, ec);
-        if (!write_pool_file(p.kind, ids[i], files_dir + "/" + file)) {
+        if (found == data.end() || !write_bytes(files_dir + "/" + file, found->second)) {
           *error = base + ".rsc: the data of " + p.word + " pool entry " + id + " could not be read";
           ok = false;
         }

@@ -58,7 +58,7 @@ struct FormObject {
   Texts text, help, value;
   std::optional<std::string> templ, classes;
   std::vector<Entry> entries;
-  int current = -1;       // the entry shown, -1 the last
+  int current = -1;       // the entry shown
   Where parent_at;
   int parent = -1, page = -1;  // the register whose page holds the object
   int text_pool = -1, icon_pool = -1, bitmap_pool = -1, vector_pool = -1;

@@ -451,7 +451,11 @@ class Reader {
       ++i;
     }
     if (e.pool == kTextPool || e.pool == kFontPool) {
-      if (!texts(s, i, &e.text)) return false;
+      // An entry without a text holds an empty one.
+      if (i == s.words.size()) e.text = {true, std::vector<std::string>(f_.languages.size())};
+      else if (!texts(s, i, &e.text)) return false;
+    } else if (e.pool == kIconPool && i == s.words.size()) {
+      // An icon entry without a file holds a blank icon.
     } else if (e.pool == kIconPool || e.pool == kBitmapPool) {
       if (i + 1 != s.words.size()) return err(s.at, "an image pool entry names one file");
       if (!file_word(s.words[i], e.pool == kIconPool, &e.file)) return false;
