@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <system_error>
 
 #include "Sarvint9.h"
@@ -186,7 +185,19 @@ struct Builder {
   }
 };
 
-// The header's names in the server's tree order, after the save sorted the trees.
+// 8-bit name lists of the current resource (memory-list sources).
+std::vector<std::string> names_from(int source) {
+  int count = 0;
+  auto** list = reinterpret_cast<char**>(__qe_get_textlist(source, -1, &count, 1));
+  std::vector<std::string> out;
+  for (int i = 0; list && i < count; ++i) out.emplace_back(list[i] ? list[i] : "");
+  if (list) qe_free_list(list, count);
+  return out;
+}
+
+// The header's names as the resource holds them (entries and objects without
+// a name of their own carry the server's default names), objects in the
+// server's tree order, after the save sorted the trees.
 HeaderInput header_input(const Form& form) {
   HeaderInput in;
   in.path = form.resource;
@@ -196,21 +207,33 @@ HeaderInput header_input(const Form& form) {
     in.format = info[kInfoFormat];
     in.edition = info[kInfoEdition];
   }
-  for (int kind : {kTextPool, kIconPool, kBitmapPool, kFontPool, kVectorPool}) {
+  const std::pair<int, int> pools[] = {{kTextPool, -1024}, {kIconPool, -1008}, {kBitmapPool, -992},
+                                       {kFontPool, -976}, {kVectorPool, -960}};
+  for (auto [kind, source] : pools) {
     HeaderPool pool{kind, {}};
-    for (const PoolEntry& e : form.pools)
-      if (e.pool == kind) pool.entries.push_back({e.id, e.name});
+    const std::vector<std::string> names = names_from(source);
+    std::vector<int16_t> ids(names.size() + 1), types(names.size() + 1);
+    qe_get_obj_typs(kind, types.data(), ids.data(), int(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) pool.entries.push_back({ids[i], names[i]});
     in.pools.push_back(std::move(pool));
   }
-  for (const Window& w : form.windows) {
-    HeaderWindow hw{{w.number, w.name}, w.kind, {}};
-    std::map<int, std::string> names;
-    for (const FormObject& o : w.objects) names[o.number] = o.name;
+  const std::vector<std::string> trees = names_from(-1000), objects = names_from(-1001);
+  auto name_at = [](const std::vector<std::string>& table, int i) {
+    const std::string n = i >= 0 && size_t(i) < table.size() ? table[size_t(i)] : "";
+    return n == " " ? std::string() : n;
+  };
+  // Windows in the order of the resource's tree table.
+  std::vector<const Window*> windows;
+  for (const Window& w : form.windows) windows.push_back(&w);
+  std::sort(windows.begin(), windows.end(), [](const Window* a, const Window* b) { return a->number < b->number; });
+  for (const Window* wp : windows) {
+    const Window& w = *wp;
+    HeaderWindow hw{{w.number, name_at(trees, w.number)}, w.kind, {}};
     int count = 0;
     auto* records = static_cast<Object*>(qe_get_obj_desc_in(w.number, &count));
     for (int i = 0; i < count; ++i)
-      if (records[i].typ != 13 && records[i].typ != 12 && names.count(records[i].name))
-        hw.objects.push_back({records[i].name, names[records[i].name]});
+      if (records[i].typ != 13 && records[i].typ != 12)
+        hw.objects.push_back({records[i].name, name_at(objects, records[i].name)});
     qe_free(records);
     in.windows.push_back(std::move(hw));
   }

@@ -367,7 +367,9 @@ PoolImages read_pool_images(const std::string& rsc) {
     const int32_t stored = format <= 40 ? 768 : word(at + 28);
     const size_t size = stored > 0 ? size_t(stored) : 768;
     at += format <= 40 ? 28 : 32;
-    if (stored > 0) out.icons[id] = f.substr(at, size);  // 0: a blank icon of its own
+    // A blank icon (no data of its own, or no icon file in it) has no file.
+    const std::string data = f.substr(std::min(at, f.size()), size);
+    if (stored > 0 && data.size() >= 4 && data.compare(0, 4, std::string("\0\0\1\0", 4)) == 0) out.icons[id] = data;
     at += size;
   }
   std::vector<std::pair<int32_t, size_t>> records;
