@@ -1,13 +1,13 @@
 #include "form_parse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
-#include <sstream>
 
 namespace qe::formc {
 namespace {
@@ -604,7 +604,6 @@ class Reader {
       if (key == "value") return texts(k, 1, &o->value);
       if (k.words.size() != 2 || !k.words[1].quoted) return err(k.at, key + " takes one quoted text");
       (key == "template" ? o->templ : o->classes) = k.words[1].text;
-      where_[key] = k.words[1].at;
       return true;
     }
     if (key == "entry") {
@@ -643,7 +642,6 @@ class Reader {
     if (auto r = refs.find(key); r != refs.end()) {
       if (k.words.size() != 2 || !int_word(k.words[1], 0, 32767, &v, "a pool id")) return k.words.size() == 2 ? false : err(k.at, key + " <id>");
       o->*(r->second) = int(v);
-      where_[key + std::to_string(o->number)] = k.words[1].at;
       return true;
     }
     return err(k.words[0].at, "unknown key '" + key + "' in an object");
@@ -674,7 +672,8 @@ class Reader {
         }
         const std::pair<int, int> uses[] = {{o.text_pool, kTextPool}, {o.icon_pool, kIconPool},
                                             {o.bitmap_pool, kBitmapPool}, {o.vector_pool, kVectorPool}};
-        for (auto [id, pool] : uses) {
+        for (const auto& use : uses) {
+          const int id = use.first, pool = use.second;
           if (id < 0) continue;
           const bool found = std::any_of(f_.pools.begin(), f_.pools.end(), [&](const PoolEntry& e) { return e.pool == pool && e.id == id; });
           if (!found) return err(o.at, "object " + std::to_string(o.number) + " uses pool entry " + std::to_string(id) + ", which is not defined");
@@ -687,7 +686,6 @@ class Reader {
   Failure* fail_ = nullptr;
   std::map<std::string, Where> names_;
   std::map<int, Where> numbers_;
-  std::map<std::string, Where> where_;
 };
 
 }  // namespace
