@@ -119,6 +119,7 @@ int32_t unget_keys(Call& call);
 int32_t set_text(Call& call);
 int32_t set_caption(Call& call);
 int32_t set_etext(Call& call);
+int32_t set_obj_help(Call& call);
 // ---- end of object texts ----
 
 // ---- Resource files (server/objects/rsc_handlers.cpp) ----

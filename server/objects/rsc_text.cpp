@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -149,9 +150,16 @@ void write_text_line(std::vector<uint8_t>& out, const char16_t* text, size_t len
 
 void write_header_box(std::vector<uint8_t>& out, const char* file_name, const char* title, long edition,
                       long format) {
-  std::time_t now = std::time(nullptr);
+  // A build that must give the same bytes each time names its date
+  // (SOURCE_DATE_EPOCH, in UTC, as reproducible builds do).
   std::tm tm{};
-  localtime_r(&now, &tm);
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed && *fixed) {
+    const std::time_t when = static_cast<std::time_t>(std::atoll(fixed));
+    gmtime_r(&when, &tm);
+  } else {
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &tm);
+  }
   char buf[160];
   const std::string rule = "/" + std::string(78, '*') + "/";
   std::vector<std::string> lines;

@@ -1,4 +1,5 @@
-// Stand-ins of set_etext (61) until the list and value handlers exist (edit
+// Stand-ins of set_etext (61) and set_obj_help (141, the help text as given,
+// not formatted) until the list and value handlers exist (edit
 // values, templates and class strings of the current resource, redrawn
 // through redraw_obj), and of what the text setters call in later parts.
 #include <cstring>
@@ -44,9 +45,22 @@ void replace(char16_t** table, int32_t i, const char16_t* text) {
   table[i] = copy;
 }
 
+
 }  // namespace
 
 namespace handlers {
+
+// (tree, object, text): an empty text removes the help text.
+int32_t set_obj_help(Call& c) {
+  if (c.arg[2] == kUnchanged) return 0;
+  obj_rec* o = find_obj(c.arg[0], c.arg[1]);
+  if (!o) return -1;
+  std::u16string text;
+  if (!client_wide(c, c.arg[2], &text)) return fail_request(kWrongAddress, __LINE__);
+  set_obj_help_text(o, text.empty() ? nullptr : text.c_str());
+  save_rsc_globals();
+  return 0;
+}
 
 // (tree, object, value, template, class string): each -1 keeps its part.
 int32_t set_etext(Call& c) {

@@ -22,6 +22,7 @@
 #include "Sarvint9.h"
 #include "demo_events.h"
 #include "demo_panel.h"
+#include "form_headers/demo_panel.h"
 #include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
 #include "library/objects/choices.h"
@@ -33,6 +34,11 @@
 namespace {
 
 using namespace qe::demo;
+
+// The numbers the program uses are the form's: a form without them fails the build.
+static_assert(kPanelTree == PANEL && kTitle == TITLE && kHint == HINT && kButton == PUMP_BUTTON);
+static_assert(kSwitch == VALVE_SWITCH && kFieldLabel == FIELD_LABEL && kFieldWell == FIELD_WELL);
+static_assert(kField == SET_POINT && kStatus == STATUS && kFooter == FOOTER);
 
 constexpr int32_t kGetScreenSize = 62;  // answers through two reply slots
 constexpr const char* kMemoryScreen = "-vga=640x480";

@@ -1,6 +1,7 @@
 // The demonstration panel: one window of the resource "demo_panel" that the
-// build writes (make_demo_panel) and qe_demo shows. Its object numbers and
-// places are shared by the writer, the program and its tests.
+// build compiles from forms/qe_demo/demo_panel.form and qe_demo shows. Its
+// object numbers and places are shared by the program and its tests; the
+// program checks the numbers against the form's header.
 #pragma once
 #include <cstdint>
 
