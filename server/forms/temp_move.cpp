@@ -18,6 +18,7 @@
 #include "server/forms/standin_frames.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
+#include "server/objects/text_setters.h"
 #include "server/objects/tree_ops.h"
 #include "server/win32/display_open.h"
 
@@ -126,13 +127,13 @@ void add_drag_image(int32_t tree_no, const QeRect& rect) {
     top += n;
   }
   if (!d.label.empty())
-    if (obj_rec* label = add_object(tree_no, QE_TEXT, 0, -(top + line), rect.w, line)) set_obj_text(label, d.label.c_str());
+    if (obj_rec* label = add_object(tree_no, QE_TEXT, 0, -(top + line), rect.w, line)) (void)set_text(label, d.label.c_str());
   if (d.count > 1) {
     const std::string digits = std::to_string(d.count);
     const std::u16string text(digits.begin(), digits.end());
     const int32_t w = int32_t(text.size()) * std::max(line / 2, 6) + 4;
     if (obj_rec* count = add_object(tree_no, QE_TEXT, std::min(rect.w - w, (rect.w + n) / 2), -line, w, line)) {
-      set_obj_text(count, text.c_str());
+      (void)set_text(count, text.c_str());
       count->font_fcolor = kCountColour;
       count->color = kCountBackground;
       count->attr &= ~kAttrSeeThrough;  // the count stands on its own ground

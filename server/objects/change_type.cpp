@@ -53,6 +53,7 @@ bool release_old(obj_rec* o) {
       const int32_t e = obj_etext_index(o);
       if (state_desc* d = state_desc_of(o)) d->etext = -1;
       remove_etext(e);
+      free_obj_data(o);
       return true;
     }
     case QE_P_BOX: case QE_SELECTION_BOX: return true;

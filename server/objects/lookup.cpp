@@ -339,6 +339,9 @@ void free_obj_data(obj_rec* rec) {
     std::memcpy(&owned, rec->ext_rec, sizeof owned);
     if (owned) checked_free(owned);
     checked_free(rec->ext_rec);
+  } else if (rec->typ == QE_ETEXT || rec->typ == QE_COMBO_BOX) {
+    // The value as set, marker sequences included.
+    checked_free(rec->ext_rec);
   }
   rec->ext_rec = nullptr;
   rec->ext = 0;

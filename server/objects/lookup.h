@@ -64,7 +64,8 @@ int32_t font_resource();
 bool check_line_style(const Object* o);
 bool obj_in_group_frame(const Object* frame, const Object* o);
 
-// Frees the run-time record of registers and spin controls.
+// Frees the run-time record of registers and spin controls, and the marked
+// value of edit fields and combo boxes.
 void free_obj_data(obj_rec* rec);
 
 struct QeRect {

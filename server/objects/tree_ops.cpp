@@ -285,15 +285,6 @@ int32_t obj_insert(int32_t tree, int32_t type, int32_t, int32_t number, const ch
 
 // ---- Deletion ----
 
-namespace {
-
-void renumber_texts_after(int32_t i) {
-  for_each_record([&](obj_rec* r) {
-    if (owns_text(r) && r->text > i) --r->text;
-  });
-}
-
-// Lowers `structur` of objects of `type` (and type 10 with 20) above i.
 void renumber_type_index(int16_t type, int32_t i) {
   for_each_record([&](obj_rec* r) {
     bool match = r->typ == type || (type == QE_ICON && r->typ == QE_BICON);
@@ -303,18 +294,12 @@ void renumber_type_index(int16_t type, int32_t i) {
   });
 }
 
-template <typename T>
-void array_remove_range(T* array, int32_t index, int32_t n, int32_t count) {
-  if (!array || index < 0 || n <= 0 || index + n > count) return;
-  std::memmove(static_cast<void*>(array + index), array + index + n, static_cast<size_t>(count - index - n) * sizeof(T));
-  std::memset(static_cast<void*>(array + count - n), 0, static_cast<size_t>(n) * sizeof(T));
-}
+namespace {
 
-template <typename T>
-void remove_ptr_at(T** array, int32_t i, int32_t count) {
-  if (!array || i < 0 || i >= count) return;
-  checked_free(array[i]);
-  array_remove_range(array, i, 1, count);
+void renumber_texts_after(int32_t i) {
+  for_each_record([&](obj_rec* r) {
+    if (owns_text(r) && r->text > i) --r->text;
+  });
 }
 
 // The section "#n#" of a dialogue text: [from, to), to being the next '#'
@@ -502,7 +487,7 @@ int32_t obj_delete_rec(obj_rec* r, int32_t redraw) {
         if (at < index) --index;
       }
       r = g.trees[tree] + index;
-    } else if (r->typ == QE_SPIN_CONTROL) {
+    } else if (r->typ == QE_SPIN_CONTROL || r->typ == QE_ETEXT || r->typ == QE_COMBO_BOX) {
       free_obj_data(r);
     }
     if (owns_text(r) && r->text < g.text_count) {

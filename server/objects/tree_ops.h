@@ -3,7 +3,9 @@
 // drawing order in which a tree's records are stored.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "lookup.h"
 #include "object.h"
 
 namespace qe {
@@ -29,6 +31,26 @@ void remove_text(int32_t i);
 void remove_list_record(int32_t i);
 void remove_gbox_record(int32_t i);
 void remove_image_record(int32_t i);
+// Lowers `structur` of the objects of `type` (icons with bitmap icons) above
+// side record i, which went; objects that show a pool image keep theirs.
+void renumber_type_index(int16_t type, int32_t i);
+
+// Removes n entries from `index` of an array of `count`, closing the gap and
+// clearing the freed end.
+template <typename T>
+void array_remove_range(T* array, int32_t index, int32_t n, int32_t count) {
+  if (!array || index < 0 || n <= 0 || index + n > count) return;
+  std::memmove(static_cast<void*>(array + index), array + index + n, static_cast<size_t>(count - index - n) * sizeof(T));
+  std::memset(static_cast<void*>(array + count - n), 0, static_cast<size_t>(n) * sizeof(T));
+}
+
+// Frees entry i of a pointer table of `count` and closes the gap.
+template <typename T>
+void remove_ptr_at(T** array, int32_t i, int32_t count) {
+  if (!array || i < 0 || i >= count) return;
+  checked_free(array[i]);
+  array_remove_range(array, i, 1, count);
+}
 
 // Switches of the tree operations that no server state flag carries; all off
 // is the normal behaviour. Editors of the tree order and the tests turn them on.

@@ -18,6 +18,7 @@
 #include "server/objects/list_tables.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/text_setters.h"
+#include "server/objects/tree_ops.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -250,6 +251,29 @@ TEST_F(TextSetters, EditValuesAreCutToTheTemplateAndLoseTheirMarkers) {
   EXPECT_EQ(obj(1)->h_step, -1);
   EXPECT_EQ(text(tree_, 1, std::u16string(u"a\uFFFF123b")), 1);
   EXPECT_EQ(read(tree_, 1), u"ab");
+}
+
+// A value with marker sequences keeps them in a block of the field's own,
+// freed when the field goes: deleting leaves as many blocks as a plain value.
+TEST_F(TextSetters, AMarkedEditValueLeavesNoBlockWhenItsFieldIsDeleted) {
+  auto blocks = [] {
+    long used = 0, count = 0, free_bytes = 0, free_count = 0;
+    EXPECT_EQ(qe_alloc_check(&used, &count, &free_bytes, &free_count, nullptr, nullptr), 0);
+    return count;
+  };
+  auto left_after = [&](int16_t type, const std::u16string& value) {
+    const long before = blocks();
+    const int32_t n = obj_insert(tree_, type, 0, 40, nullptr, -1, -1);
+    EXPECT_EQ(n, 40);
+    EXPECT_EQ(text(tree_, n, value), 1);
+    EXPECT_EQ(obj_delete(tree_, n, 0), 0);
+    return blocks() - before;
+  };
+  for (int16_t type : {QE_ETEXT, QE_COMBO_BOX}) {
+    SCOPED_TRACE(type);
+    const long plain = left_after(type, u"ab");
+    EXPECT_EQ(left_after(type, std::u16string(u"a\uFFFF123b")), plain);
+  }
 }
 
 TEST_F(TextSetters, ListLinesAndTheirTables) {
