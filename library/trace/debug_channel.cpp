@@ -95,6 +95,7 @@ struct Printer {
   intptr_t handle = 0;
   std::string pending;  // this process's unfinished line
   bool fallback = true;
+  bool protocol_echo = false;  // protocol lines reach stderr without a reader
 };
 
 struct Reader {
@@ -193,14 +194,14 @@ bool deliver_shared(Printer& p, const std::vector<std::string>& lines) {
   return true;
 }
 
-void deliver(Printer& p, const std::vector<std::string>& lines) {
+void deliver(Printer& p, const std::vector<std::string>& lines, bool protocol) {
   if (lines.empty()) return;
   Reader& r = reader();
   if (r.active) {
     deliver_local(r, lines);
     return;
   }
-  if (deliver_shared(p, lines) || !p.fallback) return;
+  if (deliver_shared(p, lines) || !p.fallback || (protocol && !p.protocol_echo)) return;
   // No reader on the machine: the process's own stderr stands in for it.
   for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -299,6 +300,12 @@ void set_debug_line_listener(void (*listener)()) {
   reader().listener = listener;
 }
 
+void set_debug_protocol_echo(bool on) {
+  Printer& p = printer();
+  std::lock_guard guard(p.mutex);
+  p.protocol_echo = on;
+}
+
 void set_debug_channel_fallback(bool on) {
   Printer& p = printer();
   std::lock_guard guard(p.mutex);
@@ -337,7 +344,9 @@ bool write_debug_placement(const std::string& user_dir, const DebugPlacement& pl
 
 using namespace qe;
 
-extern "C" QE_API int qe_dll_printf(const char* format, ...) {
+namespace {
+
+int print_line(bool protocol, const char* format, va_list ap) {
   int saved_errno = errno;
   Printer& p = printer();
   if (!format) {
@@ -348,17 +357,32 @@ extern "C" QE_API int qe_dll_printf(const char* format, ...) {
   if (t_inside || clearing_process_modules()) return 0;
   t_inside = true;
   char text[kModuleSize];
-  va_list ap;
-  va_start(ap, format);
   int n = std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
   if (n > 0) {
     std::lock_guard guard(p.mutex);
     std::vector<std::string> lines =
         assemble(p.pending, std::string_view(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1)));
-    deliver(p, lines);
+    deliver(p, lines, protocol);
   }
   t_inside = false;
   errno = saved_errno;
+  return 0;
+}
+
+}  // namespace
+
+int qe::debug_protocol_printf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  print_line(true, format, ap);
+  va_end(ap);
+  return 0;
+}
+
+extern "C" QE_API int qe_dll_printf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  print_line(false, format, ap);
+  va_end(ap);
   return 0;
 }

@@ -60,6 +60,12 @@ QE_API void set_debug_line_listener(void (*listener)());
    own stderr (on by default); off, they are dropped. */
 QE_API void set_debug_channel_fallback(bool on);
 
+/* Protocol output (counted objects, traces) as qe_dll_printf writes it, but
+   without a reader it reaches stderr only while the echo is on (off by
+   default; the server's debug options turn it on), so a start stays quiet. */
+QE_API int debug_protocol_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+QE_API void set_debug_protocol_echo(bool on);
+
 /* Placement of the debug output: left, top, right, bottom in screen pixels,
    kept as four little-endian int32 in "debug.cfg" of the user directory. */
 struct DebugPlacement {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "library/trace/debug_channel.h"
 #include "qe_types.h"
@@ -68,6 +69,35 @@ int32_t get_option(int argc, char** argv, const char* name, int32_t* out) {
   return QE_FAILURE;
 }
 
+const ServerOption kServerOptions[] = {
+    {"alloc", nullptr}, {"dbg", nullptr}, {"dbg2", nullptr}, {"dbg3", nullptr}, {"dbginput", nullptr},
+    {"display", nullptr}, {"dt", nullptr}, {"design", nullptr}, {"e", nullptr}, {"events", nullptr},
+    {"hardcopy", nullptr}, {"ime", nullptr}, {"l", nullptr}, {"pci", nullptr}, {"tasks", nullptr},
+    {"?", "-?                     this text"},
+    {"debug", "-debug                 diagnostics of every program in the debug window and on stderr"},
+    {"host", "-host=<address>        web display instance: the browser's address"},
+    {"httpd", "-httpd=<[addr:]port>   serve the web display on this address"},
+    {"httpd_idle", "-httpd_idle=<seconds>  web display: end idle sessions after this time"},
+    {"httpd_output", "-httpd_output=<KB>     web display: bound of a session's waiting output"},
+    {"httpd_per_address", "-httpd_per_address=<n> web display: sessions per address before sign-in"},
+    {"httpd_whitelist", "-httpd_whitelist=<f>   web display: file of addresses let in (WebVisu/WhiteList.txt)"},
+    {"httpdcmd", "-httpdcmd              run as one web display session (started by -httpd)"},
+    {"ks", "-ks=off                no soft keyboard"},
+    {"log", "-log                   record the API calls for the log program"},
+    {"noinfo", "-noinfo                print no DISPLAY and SARVINT9 lines at start"},
+    {"nouser", "-nouser                read no user directory's design and settings"},
+    {"proto", "-proto                 record the API calls (as -log)"},
+    {"protoall", "-protoall              protocol of every window message"},
+    {"ram", "-ram                   display in memory (display name RAM)"},
+    {"rd", "-rd                    remote display session"},
+    {"scale", "-scale[ <percent>]     scale forms (150 % without a value)"},
+    {"showall", "-showall               trace every window message as it is handled"},
+    {"softkeyboard", "-softkeyboard          soft keyboard (as USE_SOFTKEYBOARD)"},
+    {"stdout", "-stdout=<window>       output window of a starting program"},
+    {"vga", "-vga=<width>x<height>  size of the display in memory"},
+};
+const int kServerOptionCount = static_cast<int>(std::size(kServerOptions));
+
 std::string usage_text() {
   std::string t =
       "Sarvint9 [options]"
@@ -104,7 +134,10 @@ std::string usage_text() {
       "\n  QE_SHIFT_F1 ... QE_SHIFT_F15"
       "\n  QE_CTRL_F1  ... QE_CTRL_F15"
       "\n  e.g. export QE_F1=QeManual launches QeManual by <F1>-key\n";
-  return t;
+  t += "\nfurther options:";
+  for (const ServerOption& o : kServerOptions)
+    if (o.usage) t += std::string("\n") + o.usage;
+  return t + "\n";
 }
 
 void print_usage() {

@@ -15,6 +15,16 @@ int has_option(int argc, char** argv, const char* name);
 // `out` when given. QE_FAILURE when there is no such argument or no such value.
 int32_t get_option(int argc, char** argv, const char* name, int32_t* out);
 
+// Every option the server reads, by name without '-' and '=' ("vga"); `usage`
+// is its line in the usage text for the options this system adds, null for
+// those of the original usage lines.
+struct ServerOption {
+  const char* name;
+  const char* usage;
+};
+extern const ServerOption kServerOptions[];
+extern const int kServerOptionCount;
+
 // The usage text, line by line, exactly as printed.
 std::string usage_text();
 // Prints the usage text and ends the process with code 1.

@@ -120,6 +120,9 @@ void read_debug_flags(int argc, char** argv, ServerState& st) {
   st.input_proto = has_option(argc, argv, "dbginput") != 0;
   if (has_option(argc, argv, "debug") || has_option(argc, argv, "dbg")) st.time_stamps = true;
   if (has_option(argc, argv, "dbg")) st.command_proto = true;
+  // Protocol lines reach standard error without a debug window only when asked for.
+  set_debug_protocol_echo(has_option(argc, argv, "dbg") || has_option(argc, argv, "dbg2") ||
+                          has_option(argc, argv, "dbg3"));
   st.nouser = has_option(argc, argv, "nouser") != 0;
 }
 

@@ -1,50 +1,12 @@
-// Bitmap font files (.qef): the header as it lies in the file, the in-memory font
-// image that the reader builds, and the decoding of one glyph record.
+// Bitmap font files (.qef) in the server: the in-memory font image that the
+// loader builds from a file, and the decoding of one glyph record.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "fontfile/qef_format.h"
+
 namespace qe {
-
-// The fixed header at the start of every .qef file, little-endian as written.
-struct qef_header {
-  int32_t version;          // 2; also the byte-order mark
-  char full_name[256];
-  char face_name[32];
-  char notice[128];
-  int32_t reserved1[3];
-  int32_t reference_size;   // not used by readers
-  int32_t reserved2[3];
-  int32_t cell_height;      // low 16 bits: the line height
-  int32_t avg_width;
-  int32_t max_width;
-  int32_t ascent;
-  int32_t descent;
-  int32_t glyph_count;
-  int32_t extra_advance;    // spacing added to every advance
-  int32_t flags;
-  int32_t style;
-  int32_t weight;
-  int32_t bitmap_size;      // bytes of the glyph area
-};
-static_assert(sizeof(qef_header) == 492);
-static_assert(offsetof(qef_header, full_name) == 4);
-static_assert(offsetof(qef_header, face_name) == 260);
-static_assert(offsetof(qef_header, notice) == 292);
-static_assert(offsetof(qef_header, reserved1) == 420);
-static_assert(offsetof(qef_header, reference_size) == 432);
-static_assert(offsetof(qef_header, cell_height) == 448);
-static_assert(offsetof(qef_header, glyph_count) == 468);
-static_assert(offsetof(qef_header, flags) == 476);
-static_assert(offsetof(qef_header, style) == 480);
-static_assert(offsetof(qef_header, bitmap_size) == 488);
-
-inline constexpr int32_t kQefProportional = 0x1;  // flags
-inline constexpr int32_t kQefStyleBold = 0x2;
-inline constexpr int32_t kQefStyleItalic = 0x4;
-inline constexpr int32_t kQefGreyGlyphs = 0x100;  // style: one coverage byte per pixel
-// Fonts of this nominal height and more store every glyph header in the long form.
-inline constexpr int kQefLongFormHeight = 128;
 
 // A loaded font: one block holding these fields, the offset table, the code table
 // and the glyph area. Free it with free_qef_font.

@@ -246,7 +246,7 @@ int32_t DeletePen(GdiHandle pen) {
   for (int32_t i = 0; i < window_records().count; ++i)
     if (window_records().records[i].previous_pen == intptr_t(pen)) window_records().records[i].previous_pen = 0;
   if (c.pens != c.pens_printed) {
-    qe_dll_printf("DeletePen(0x%x), remaining=%d\n", pen, c.pens);
+    debug_protocol_printf("DeletePen(0x%x), remaining=%d\n", pen, c.pens);
     c.pens_printed = c.pens;
   }
   return c.pens;

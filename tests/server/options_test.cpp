@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +110,52 @@ TEST(ServerOptions, FirstProgramLine) {
     Args a(c.args);
     EXPECT_EQ(qe::first_program_line(a.argc(), a.argv()), c.line);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Option names the server's sources look up, as has_option / get_option /
+// option_value / read_bound calls or "-name=" prefixes compared by hand.
+std::set<std::string> options_read_by_sources() {
+  const std::regex lookup(R"re((?:has_option|get_option|option_value|read_bound)\(argc, argv, "-?([^"=]+)=?")re");
+  const std::regex prefix(R"re(argv\[i\][^;]*"-([a-z_]+)=?")re");
+  std::set<std::string> names;
+  const std::filesystem::path root = std::filesystem::path(QE_TEST_SOURCE_DIR).parent_path();
+  for (const char* dir : {"server", "platform/display"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / dir)) {
+      if (e.path().extension() != ".cpp") continue;
+      std::ifstream in(e.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (const std::regex& r : {lookup, prefix})
+        for (std::sregex_iterator m(text.begin(), text.end(), r), end; m != end; ++m) names.insert((*m)[1]);
+    }
+  return names;
+}
+
+TEST(UsageText, NamesEveryOptionTheServerReads) {
+  std::set<std::string> table;
+  for (int i = 0; i < qe::kServerOptionCount; ++i) table.insert(qe::kServerOptions[i].name);
+  const std::set<std::string> read = options_read_by_sources();
+  EXPECT_GT(read.size(), 20u);
+  for (const std::string& name : read) EXPECT_TRUE(table.count(name)) << "-" << name << " is missing from the table";
+
+  const std::string usage = qe::usage_text();
+  for (int i = 0; i < qe::kServerOptionCount; ++i) {
+    const qe::ServerOption& o = qe::kServerOptions[i];
+    const std::string line_start = std::string("\n-") + o.name;
+    EXPECT_NE(usage.find(line_start), std::string::npos) << line_start;
+    if (!o.usage) continue;
+    // Our own lines follow the original column layout: the explanation in column 23.
+    const std::string line = o.usage;
+    EXPECT_NE(usage.find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(line.rfind(line_start.substr(1), 0), 0u) << line;
+    ASSERT_GT(line.size(), 23u) << line;
+    EXPECT_TRUE(line[22] == ' ' && line[23] != ' ') << line;
+  }
+  EXPECT_NE(usage.find("\n-tasks=<max tasks>     default == 32 or setenv TASKS=<max tasks>\n\nenvironment variables:"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "server/core/options.h"
 #include "server/core/server.h"
@@ -111,6 +114,44 @@ TEST(ServerStart, FirstProgramAfterDashE) {
   EXPECT_EQ(std::u16string(area.entry(found)->name), u"server_start_test");
   pid_t child = area.entry(found)->pid;
   ::kill(child, SIGKILL);
+}
+
+}  // namespace
+
+namespace {
+
+// What a server prints from its start to its orderly end on SIGTERM.
+std::string start_to_end_output(const std::vector<std::string>& args) {
+  ServerGuard server(unique_display("quiet"), args);
+  AreaView area;
+  EXPECT_TRUE(area.open(server.display(), 20000));
+  ::kill(server.pid(), SIGTERM);
+  for (int i = 0; i < 400 && server.running(); ++i) usleep(50000);
+  return server.output();
+}
+
+bool is_banner_line(const std::string& line) {
+  for (const char* start : {"Sarvint9 Server", qe::kVersionString, "Linux ", "Color format = "})
+    if (line.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// Protocol lines (counted objects) stay in the debug channel unless a debug
+// option asks for them; a start with the built-in design prints only its banner.
+TEST(ServerStart, QuietUnlessDebugOptionsAsk) {
+  const struct {
+    std::vector<std::string> args;
+    bool protocol;
+  } kCases[] = {{{}, false}, {{"-dbg"}, true}, {{"-dbg2"}, true}};
+  for (const auto& c : kCases) {
+    const std::string out = start_to_end_output(c.args);
+    SCOPED_TRACE(out);
+    EXPECT_EQ(out.find("DeletePen(0x") != std::string::npos, c.protocol);
+    EXPECT_EQ(out.find("Can't load font"), std::string::npos);
+    if (c.protocol) continue;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(is_banner_line(line)) << line;
+  }
 }
 
 }  // namespace

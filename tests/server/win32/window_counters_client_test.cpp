@@ -95,7 +95,8 @@ std::vector<int> remaining_pens(const std::string& output) {
 }
 
 TEST(WindowCounters, AThousandWindowsGiveBackTheirPensBrushesAndFonts) {
-  ServerGuard server(unique_display("wcount"), {"-vga=800x600"});
+  // The counted-object lines are protocol output: -dbg brings them to the log.
+  ServerGuard server(unique_display("wcount"), {"-vga=800x600", "-dbg"});
   AreaView view;
   ASSERT_TRUE(view.open(server.display()));
   setenv("QEDISPLAY", server.display().c_str(), 1);
