@@ -162,8 +162,8 @@ TEST(Sdk, ClientsBuildAgainstACopyOfTheInstallation) {
   ASSERT_TRUE(dir.ok());
   const std::string installed = dir.file("installed");
   const std::string prefix = dir.file("copy");
-  const Captured install = run_capture({"/bin/sh", "-c", "cmake --install '" QE_BINARY_DIR "' --prefix '" + installed + "'"},
-                                       {}, kInstallMs);
+  const Captured install =
+      run_capture({"/bin/sh", "-c", "cmake --install '" QE_BINARY_DIR "' --prefix '" + installed + "'"}, {}, kInstallMs);
   ASSERT_EQ(install.exit_code, 0) << install.output;
   fs::copy(installed, prefix, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   fs::remove_all(installed);
