@@ -163,8 +163,8 @@ typedef struct design_header {
   frame_style frame_styles[20];
   design_style design_styles[10];
   control_style control_styles[10];
-  window_frame_table window_frame_table;
-  keyboard_style keyboard_style;
+  struct window_frame_table window_frame_table; /* "struct": the member takes the type's name */
+  struct keyboard_style keyboard_style;
   int32_t mouse_form_count;
   int32_t font_group_count;
   int32_t reserved_3236[110];
