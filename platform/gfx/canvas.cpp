@@ -155,6 +155,22 @@ void Canvas::set_pixel(Point p, Color c) {
   surface_->mark_damage(Rect{d.x, d.y, d.x + 1, d.y + 1});
 }
 
+void Canvas::set_pixels(std::span<const Point> points, Color c) {
+  const uint32_t v = pixel_value(c);
+  Rect bounds{};
+  bool any = false;
+  for (const Point p : points) {
+    const Point d = to_device(p);
+    if (!clip_.contains(d)) continue;
+    surface_->set_pixel(d, v);
+    if (!any) bounds = Rect{d.x, d.y, d.x + 1, d.y + 1};
+    bounds = Rect{std::min(bounds.left, d.x), std::min(bounds.top, d.y), std::max(bounds.right, d.x + 1),
+                  std::max(bounds.bottom, d.y + 1)};
+    any = true;
+  }
+  if (any) surface_->mark_damage(bounds);
+}
+
 std::optional<Rgb> Canvas::get_pixel(Point p) const {
   const Point d = to_device(p);
   if (!clip_.contains(d)) return std::nullopt;

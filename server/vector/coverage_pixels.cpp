@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "library/vectors/vector.h"
 #include "platform/gfx.h"
@@ -94,11 +95,15 @@ void draw_to_window(const coverage_pixel* px, int32_t count, uint32_t colour) {
   if (!dc) return;
   const Channels c = channels_of(colour);
   const platform::Rgb rgb{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)};
+  // One damage mark for the run: marking each pixel made a glyph cost a
+  // region union per pixel.
+  std::vector<platform::Point> points;
+  points.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i)
     if (px[i].alpha != 0)
-      dc->set_pixel({int32_t(int64_t(px[i].x) - screen_target.window_x),
-                     int32_t(int64_t(screen_target.window_height) - px[i].y)},
-                    rgb);
+      points.push_back({int32_t(int64_t(px[i].x) - screen_target.window_x),
+                        int32_t(int64_t(screen_target.window_height) - px[i].y)});
+  dc->set_pixels(points, rgb);
 }
 
 void draw_8(display_rec* d, const coverage_pixel* px, int32_t count, uint32_t colour, const Bounds& b) {
