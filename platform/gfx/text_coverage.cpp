@@ -1,7 +1,12 @@
 // Drawing 8-bit coverage (glyphs, text masks) in the text colour: OVER with a
 // solid source through the mask, as GDI draws anti-aliased text on a
 // transparent background.
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/internal.h"
 
@@ -19,29 +24,53 @@ uint32_t over(uint32_t src, uint32_t dst, uint32_t a) {
   return rb | ag;
 }
 
+#if defined(__SSE2__)
+// Four pixels of OVER at once in 16-bit lanes, the same rounding as over();
+// pixels of coverage 0 keep their stored value.
+void over_4(uint32_t* row, const uint8_t* m, __m128i src, __m128i fill) {
+  const __m128i zero = _mm_setzero_si128();
+  uint32_t cov;
+  std::memcpy(&cov, m, 4);
+  if (cov == 0) return;
+  const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cov)), zero);  // a0..a3 in 16 bits
+  const __m128i a16 = _mm_unpacklo_epi16(a8, a8);                            // a0 a0 a1 a1 a2 a2 a3 a3
+  const __m128i a_lo = _mm_unpacklo_epi32(a16, a16), a_hi = _mm_unpackhi_epi32(a16, a16);
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+  const __m128i df = _mm_or_si128(d, fill);
+  const __m128i s_lo = _mm_unpacklo_epi8(src, zero), s_hi = _mm_unpackhi_epi8(src, zero);
+  const __m128i max = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  auto blend = [&](__m128i s16, __m128i d16, __m128i a) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(max, a)));
+    t = _mm_add_epi16(t, half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const __m128i lo = blend(s_lo, _mm_unpacklo_epi8(df, zero), a_lo);
+  const __m128i hi = blend(s_hi, _mm_unpackhi_epi8(df, zero), a_hi);
+  const __m128i out = _mm_packus_epi16(lo, hi);
+  const __m128i keep = _mm_cmpeq_epi32(_mm_unpacklo_epi16(a8, zero), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out)));
+}
+#endif
+
 // 32-bit premultiplied or opaque targets take a plain loop: glyphs are small,
 // and setting up the engine costs more than their pixels.
 void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
-  // Without branches the long rows' loop vectorises; coverage 0 keeps the
-  // stored value.
   const uint32_t fill = d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
   const int32_t w = int32_t(b.width());
+#if defined(__SSE2__)
+  const __m128i src4 = _mm_set1_epi32(int(src)), fill4 = _mm_set1_epi32(int(fill));
+#endif
   for (int32_t y = b.top; y < b.bottom; ++y) {
     uint32_t* __restrict row = reinterpret_cast<uint32_t*>(d.row(y)) + b.left;
     const uint8_t* __restrict m = mask.row(my + y - b.top) + mx;
-    if (w < 16) {
-      // Glyph rows are short and mostly empty or fully covered: OVER at full
-      // coverage is the source itself.
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t a = m[x];
-        if (a == 255) row[x] = src;
-        else if (a) row[x] = over(src, row[x] | fill, a);
-      }
-      continue;
-    }
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t a = m[x], t = row[x];
-      row[x] = a ? over(src, t | fill, a) : t;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) over_4(row + x, m + x, src4, fill4);
+#endif
+    for (; x < w; ++x) {
+      const uint32_t a = m[x];
+      if (a == 255) row[x] = src;
+      else if (a) row[x] = over(src, row[x] | fill, a);
     }
   }
 }

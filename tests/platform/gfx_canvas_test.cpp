@@ -352,4 +352,52 @@ TEST(Canvas, XorSpansTwiceRestoreEveryFormat) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Text coverage on 32-bit targets: every mask width and offset (the wide
+// and narrow paths, their tails) against the per-channel OVER rounded to
+// nearest; coverage 0 keeps the stored word, unused byte included.
+
+TEST(Canvas, CoverageOverEveryWidthMatchesTheRoundedBlend) {
+  const uint32_t src = 0xff3c9be1u;  // text colour (60, 155, 225)
+  for (PixelFormat f : {PixelFormat::Xrgb8888, PixelFormat::Argb8888Premul}) {
+    const uint32_t fill = f == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
+    for (int w = 1; w <= 21; ++w)
+      for (int run = 0; run < 2; ++run) {
+        auto s = make(f, {24, 3});
+        auto mask = make(PixelFormat::A8, {w, 2});
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 24; ++x)
+            reinterpret_cast<uint32_t*>(s->row(y))[x] = 0x01000000u * uint32_t(x * 11 % 256) + 0x10204u * uint32_t(x + 7 * y);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < w; ++x) mask->row(y)[x] = (x + y) % 5 == 3 ? 0 : uint8_t((x * 53 + y * 97 + w) % 256);
+        std::vector<uint32_t> before(72);
+        std::memcpy(before.data(), s->row(0), 72 * 4);
+        Canvas c(*s);
+        c.set_text_color(Rgb{60, 155, 225});
+        if (run) {
+          Canvas::CoverageRun r(c);
+          r.draw({2, 1}, *mask);
+        } else {
+          c.draw_coverage({2, 1}, *mask, mask->bounds());
+        }
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 24; ++x) {
+            const uint32_t d = before[size_t(y * 24 + x)];
+            const bool inside = y >= 1 && x >= 2 && x < 2 + w;
+            const uint32_t a = inside ? mask->row(y - 1)[x - 2] : 0;
+            uint32_t want = d;
+            if (a) {
+              want = 0;
+              for (int sh = 0; sh < 32; sh += 8) {
+                const uint32_t sc = src >> sh & 0xff, dc = (d | fill) >> sh & 0xff;
+                want |= (sc * a + dc * (255 - a) + 127) / 255 << sh;
+              }
+            }
+            ASSERT_EQ(reinterpret_cast<const uint32_t*>(s->row(y))[x], want)
+                << int(f) << " width " << w << (run ? " run" : "") << " at " << x << "," << y;
+          }
+      }
+  }
+}
+
 }  // namespace
