@@ -172,7 +172,7 @@ class ClipboardX11 : public ::testing::Test {
     loop_.reset();
     display_.reset();
     // Every owner of the test is gone: the next starts without one.
-    for (int i = 0; i < 200 && owner() != None; ++i) usleep(10000);
+    for (int i = 0; i < 500 && owner() != None; ++i) usleep(10000);
     if (x_) XCloseDisplay(x_);
   }
   ::Window owner() { return XGetSelectionOwner(x_, clipboard_); }
