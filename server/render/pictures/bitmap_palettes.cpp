@@ -249,10 +249,10 @@ int32_t bitmap_color_index(image_rec* rec, int32_t colour) {
   if (!rec || !rec->pixels || (rec->flags & kImageSharedModule)) return colour;
   if (!read_bmp_layout(rec->pixels, -1, &l, false) || l.info.bit_count > 8) return colour;
   uint8_t* table = rec->pixels + QE_BMP_HEADER_SIZE;
-  const uint32_t want = palette_entry(colour);
+  // The fourth byte is reserved in a picture but alpha in the server palette.
+  const uint32_t want = palette_entry(colour) & 0xffffffu;
   for (int32_t j = 0; j < l.table_slots; ++j) {
-    const uint32_t have = uint32_t(table[4 * j]) | uint32_t(table[4 * j + 1]) << 8 |
-                          uint32_t(table[4 * j + 2]) << 16 | uint32_t(table[4 * j + 3]) << 24;
+    const uint32_t have = uint32_t(table[4 * j]) | uint32_t(table[4 * j + 1]) << 8 | uint32_t(table[4 * j + 2]) << 16;
     if (have == want) return j;
   }
   Table used{};
