@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -186,8 +187,9 @@ TEST_F(BitmapPalettes, ColourIndicesInsideAPicture) {
     ASSERT_TRUE(read_bmp_layout(r.pixels, -1, &l));
     EXPECT_EQ(l.info.colors_used, c.used_after);
     if (c.slot == 2) {
-      const uint32_t* table = reinterpret_cast<const uint32_t*>(r.pixels + 54);
-      EXPECT_EQ(table[2], palette_entry(14) & 0xffffffu);  // reserved byte 0
+      uint32_t slot = 0;
+      std::memcpy(&slot, r.pixels + 54 + 8, 4);
+      EXPECT_EQ(slot, palette_entry(14) & 0xffffffu);  // reserved byte 0
     }
   }
 }
