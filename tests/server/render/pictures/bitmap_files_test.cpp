@@ -11,6 +11,7 @@
 #include "library/core/heap.h"
 #include "library/files/files.h"
 #include "server/core/builtin_files.h"
+#include "server/render/display_rec.h"
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
@@ -127,6 +128,28 @@ TEST_F(BitmapFiles, PicturesLoadFromFilesBuiltInFilesAndConvertedPng) {
       EXPECT_EQ(std::abs(l.info.height), 1);
       EXPECT_GE(l.info.bit_count, 24);
     }
+    mem_free(image);
+  }
+}
+
+TEST_F(BitmapFiles, AJpegDecodesAtTheSizeOfTheShadowDisplayBeingDrawn) {
+  open("-vga=640x480");
+  const std::vector<uint8_t> square = bmp24(16, 16, std::vector<Rgb3>(256, Rgb3{90, 160, 30}));
+  long size = 0;
+  auto* jpeg = static_cast<uint8_t*>(qe_convert_bmp_to_jpeg(square.data(), long(square.size()), &size, 0));
+  ASSERT_NE(jpeg, nullptr);
+  install(folder() + "/photo.jpg", bytes_of(jpeg, size_t(size)));
+  qe_free(jpeg);
+  display_rec surface{};
+  surface.width = surface.height = 8;
+  for (display_rec* target : {&surface, static_cast<display_rec*>(nullptr)}) {
+    cur_shadow_display = target;
+    uint8_t* image = load_bitmap(-1, "photo.jpg", 0);
+    cur_shadow_display = nullptr;
+    ASSERT_NE(image, nullptr);
+    BmpLayout l{};
+    ASSERT_TRUE(read_bmp_layout(image, -1, &l));
+    EXPECT_EQ(l.info.width, target ? 8 : 16);  // the size is not kept for later decodes
     mem_free(image);
   }
 }

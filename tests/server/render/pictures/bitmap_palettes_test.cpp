@@ -88,6 +88,19 @@ TEST_F(BitmapPalettes, ColoursSharingAnEntryHoldItOnce) {
   EXPECT_EQ(counts(), before);
 }
 
+TEST_F(BitmapPalettes, DiscardingARecordsMappingGivesItsEntriesBack) {
+  const auto before = counts();
+  image_rec& a = record(kOdd, {0, 1});
+  ASSERT_EQ(map_bitmap_palette(a.pixels, &a, 0), 1);
+  a.flags |= kImagePaletteHeld;
+  EXPECT_NE(counts(), before);
+  free_bitmap_pixels(&a, a.pixels);
+  EXPECT_EQ(counts(), before);
+  EXPECT_EQ(a.color_map, nullptr);
+  EXPECT_EQ(a.palette_holds, nullptr);
+  EXPECT_EQ(a.flags & kImagePaletteHeld, 0);
+}
+
 TEST_F(BitmapPalettes, TheStandInColourAlwaysGetsItsIndex) {
   set_palette_entry(20, 254, 254, 254);  // an exact entry that would otherwise win
   image_rec& a = record({{254, 254, 254}, {253, 254, 254}}, {0, 1});
