@@ -193,6 +193,40 @@ TEST_F(BitmapFiles, OnTheEightBitDisplayPixelsBecomeServerPaletteIndices) {
   EXPECT_EQ(p.use_counts[taken], 0);
 }
 
+TEST_F(BitmapFiles, OnlyMappedPicturesHoldPaletteEntries) {
+  open("-vga=640x480x8");
+  install(folder() + "/logo.bmp", bmp8(2, 2, kColours, kPixels));
+  install(folder() + "/deep.bmp", bmp24(1, 1, {{10, 120, 230}}));
+  struct Case {
+    const char* file;
+    bool force_mode_1;  // state flag 24: entries in use, no new ones
+    bool held;
+    bool own_entry;     // the unusual colour took an entry of its own
+  } cases[] = {
+      {"logo", true, true, false},  // first: the palette has no such colour yet
+      {"logo", false, true, true},
+      {"deep", false, false, false},  // only 8-bit pictures are mapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.force_mode_1 ? " mode 1" : ""));
+    if (c.force_mode_1) set_state_flag(24);
+    const auto before = server_palette().use_counts;
+    const int32_t i = record_for(c.file);
+    uint8_t* image = load_bitmap(i, nullptr, 0);
+    clear_state_flag(24);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ((rsc().images[i].flags & kImagePaletteHeld) != 0, c.held);
+    if (c.held) {
+      BmpLayout l{};
+      ASSERT_TRUE(read_bmp_layout(image, -1, &l));
+      EXPECT_EQ(image[l.pixel_offset + 1] >= kFixedColors, c.own_entry);
+    }
+    free_bitmap(image, nullptr, nullptr, rsc().images[i].flags & kImagePaletteHeld);
+    rsc().images[i].pixels = nullptr;
+    EXPECT_EQ(server_palette().use_counts, before);
+  }
+}
+
 TEST_F(BitmapFiles, APoolPictureLivesUntilItsLastReference) {
   const int32_t id = add_pool_entry(QE_BITMAP_POOL, -1, nullptr);
   ASSERT_GE(id, 0);
