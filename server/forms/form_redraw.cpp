@@ -36,6 +36,7 @@
 #include "server/render/gradient_record.h"
 #include "server/render/gradients.h"
 #include "server/render/object_geometry.h"
+#include "server/render/pictures/bitmap_files.h"
 #include "server/text/font_cache.h"
 #include "server/web/standin_web.h"
 #include "server/win32/delayed_redraw.h"
@@ -179,7 +180,7 @@ void release_objects(window_rec& w) {
                 o->height = o->design_rect[3];
     o->attr &= ~kAttrFocus;
     if (is_button_like(o->typ)) o->attr &= ~kAttrDefaultMark;
-    if (o->typ == QE_BITMAP && !keep_bitmaps_window()) free_bitmap(o);
+    if (o->typ == QE_BITMAP && !keep_bitmaps_window()) release_object_bitmap(o);
     if (o->typ == QE_L_BOX) drop_edit_tree(o);
   }
 }

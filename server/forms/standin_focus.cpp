@@ -16,8 +16,6 @@ int32_t& caret_window() {
   return window;
 }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
-void free_bitmap(obj_rec* obj) { note_form_open_call("free_bitmap", {number(obj)}); }
-void release_bitmap_palette(obj_rec* obj) { note_form_open_call("release_bitmap_palette", {number(obj)}); }
 void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }
 
 EditFieldRecord& edit_field_record() {

@@ -1,5 +1,5 @@
 // Stand-ins of what closing a form and moving the focus call into and later
-// work brings: the text cursor, animations, special keys, bitmaps and graphic-box caches,
+// work brings: the text cursor, animations, special keys, graphic-box caches,
 // the edit-field record, and the drawers of value objects, lists, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
@@ -20,9 +20,6 @@ void cursor_blink(int32_t mode);
 int32_t& caret_window();
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
-// A bitmap object gives its picture back (noted).
-void free_bitmap(obj_rec* obj);
-void release_bitmap_palette(obj_rec* obj);
 // A graphic box frees its raster caches and drawing buffers (noted).
 void gbox_free_cache(obj_rec* obj);
 

@@ -1,5 +1,6 @@
 // The palette commands of the client library: background colour, colour
 // allocation per task, and reading and changing entries.
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -87,6 +88,12 @@ void redraw_task_colors(int32_t task) {
     for (obj_rec* o = w.tree; o->typ != QE_END_OF_TREE; ++o)
       if (o->typ == QE_G_BOX || int8_t(o->color) > 15) _obj_draw(o);
   }
+}
+
+void task_color_holdings(uint8_t* sum) {
+  std::fill(sum, sum + 256, uint8_t(0));
+  for (const auto& [task, held] : task_colors())
+    for (int i = 0; i < 256; ++i) sum[i] = uint8_t(std::min(255, sum[i] + held[i]));
 }
 
 void release_task_colors(int32_t task) {

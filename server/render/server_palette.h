@@ -76,6 +76,8 @@ int32_t set_color_nr(int32_t index, int r, int g, int b);
 void redraw_task_colors(int32_t task);
 // Gives back every colour the task holds (the task goes).
 void release_task_colors(int32_t task);
+// Per entry, how many colours all tasks hold of it together (255 at most).
+void task_color_holdings(uint8_t* sum);
 
 // match_palette_color of the display layer: an entry in use within ±1 when
 // `search` is set, else (or when none matches) a fresh one; -1 when full.

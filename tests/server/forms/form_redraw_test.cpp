@@ -9,6 +9,9 @@
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
 #include "server/forms/standin_focus.h"
+#include "server/core/memory.h"
+#include "server/objects/lookup.h"
+#include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "platform/display.h"
 #include "server/win32/display_open.h"
@@ -200,13 +203,22 @@ TEST_F(FormRedraw, ANegativeHandleKeepsTheBitmapsLoaded) {
   for (int32_t sign : {1, -1}) {
     SCOPED_TRACE(sign);
     const int32_t tree = window_tree(100, 100, 200, 120);
-    find_obj(tree, text_number(tree, 0))->typ = QE_BITMAP;
+    const int32_t image = add_image_rec();
+    ASSERT_GE(image, 0);
+    obj_rec* bitmap = find_obj(tree, text_number(tree, 0));
+    bitmap->typ = QE_BITMAP;
+    bitmap->structur = int16_t(image);
+    // A picture loaded from its file, with its colour mapping.
+    rsc().images[image].file_name = mem_strdup("logo");
+    rsc().images[image].pixels = static_cast<uint8_t*>(mem_alloc(64));
+    rsc().images[image].color_map = static_cast<uint8_t*>(mem_alloc(256));
     const int32_t window = open(tree);
     ASSERT_GT(window, 0);
-    form_open_calls().clear();
     EXPECT_EQ(close_as(1, sign * window), 0);
     EXPECT_EQ(record(window), nullptr);
-    EXPECT_EQ(calls_named("free_bitmap").size(), sign > 0 ? 1u : 0u);
+    EXPECT_EQ(rsc().images[image].pixels == nullptr, sign > 0);
+    EXPECT_EQ(rsc().images[image].color_map == nullptr, sign > 0);
+    EXPECT_NE(rsc().images[image].file_name, nullptr);  // loaded again when drawn
     EXPECT_EQ(keep_bitmaps_window(), 0);
   }
 }

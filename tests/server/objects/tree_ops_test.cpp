@@ -167,6 +167,48 @@ TEST_F(TreeOps, WholeTreeCopyIntoAnotherResourceKeepsNumbersAndNames) {
   EXPECT_EQ(find_obj(copy, 1)->flag_b & kFlagBSameNameCopy, 0);
 }
 
+TEST_F(TreeOps, CopiesStartWithoutThePictureStateOfTheirSource) {
+  int32_t t = make_tree({QE_BITMAP}, 1);
+  int32_t src = current_rsc();
+  image_rec& im = rsc().images[find_obj(t, 1)->structur];
+  im.file_name = mem_strdup("logo");
+  im.zoom_x = 2, im.fit_width = 40, im.scroll_x = 5, im.grid_mode = 1, im.map_color = 77;
+  im.flags = kImagePaletteHeld | kImage32Bit;
+  im.color_map = static_cast<uint8_t*>(mem_alloc(256));
+  im.palette_holds = static_cast<uint8_t*>(mem_alloc(256));
+  int32_t id = add_pool_entry(QE_BITMAP_POOL, -1, nullptr);
+  pool_entry& e = rsc().bitmap_pool[0];
+  e.data = mem_alloc(64);
+  e.size = 64;
+  e.bmp = static_cast<uint8_t*>(mem_alloc(64));
+  e.ref_count = 1;
+  ++pool_bitmap_refs;
+  save_rsc_globals();
+  int32_t dst = make_rsc("ops2");
+  ASSERT_EQ(obj_copy(src, t, -1, dst, -1, 1, -1), t);
+  ASSERT_EQ(rsc().image_count, 1);
+  const image_rec& copy = rsc().images[0];
+  EXPECT_STREQ(copy.file_name, "logo");
+  EXPECT_EQ(copy.zoom_x, 0);
+  EXPECT_EQ(copy.fit_width, 0);
+  EXPECT_EQ(copy.scroll_x, 0);
+  EXPECT_EQ(copy.grid_mode, 0);
+  EXPECT_EQ(copy.map_color, 0);
+  EXPECT_EQ(copy.flags, 0);
+  EXPECT_EQ(copy.color_map, nullptr);
+  EXPECT_EQ(copy.palette_holds, nullptr);
+  ASSERT_GE(pool_copy(QE_BITMAP_POOL, src, dst, id, 0), 0);
+  const pool_entry& pooled = rsc().bitmap_pool[rsc().bitmap_pool_count - 1];
+  EXPECT_NE(pooled.data, nullptr);
+  EXPECT_EQ(pooled.bmp, nullptr);
+  EXPECT_EQ(pooled.ref_count, 0);
+  // Freeing the source's pool takes its references along.
+  ASSERT_EQ(rs_change(src), src);
+  const int32_t refs = pool_bitmap_refs;
+  ASSERT_EQ(remove_pool_entry(QE_BITMAP_POOL, id), 0);
+  EXPECT_EQ(pool_bitmap_refs, refs - 1);
+}
+
 TEST_F(TreeOps, FontPoolIdsAndNames) {
   EXPECT_EQ(obj_insert(QE_FONT_POOL, 0, 0, -1, nullptr, -1, -1), 256);
   EXPECT_EQ(obj_insert(QE_FONT_POOL, 0, 0, -1, nullptr, -1, -1), 512);
