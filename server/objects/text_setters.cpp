@@ -190,15 +190,20 @@ int32_t set_list_line(obj_rec* o, const char16_t* text, int32_t index) {
   list_rec* l = list_of_obj(o);
   if (!l) return fail(kErrNoText);
   const int32_t view_lines = release_tree_view(o, *l);
+  // A refused line leaves a tree list with its view.
+  auto refused = [&](int32_t result) {
+    if (view_lines >= 0) list_build_tree_view(o);
+    return result;
+  };
   if (index == kLastLine) index = l->line_count - 1;
   if (index == -1) index = l->current;
-  if (index < 0 || index > l->line_count) return -1;
+  if (index < 0 || index > l->line_count) return refused(-1);
   const bool grew = index == l->line_count;
-  if (grew && !append_list_line(*l)) return set_error(__LINE__, kErrorNoMemory);
+  if (grew && !append_list_line(*l)) return refused(set_error(__LINE__, kErrorNoMemory));
   char16_t* old = l->lines[index];
   const std::u16string marked = view_lines >= 0 ? with_tree_markers(old, text ? text : u"") : std::u16string();
   char16_t* line = mem_wcsdup(view_lines >= 0 ? marked.c_str() : text ? text : u"");
-  if (!line) return set_error(__LINE__, kErrorNoMemory);
+  if (!line) return refused(set_error(__LINE__, kErrorNoMemory));
   l->lines[index] = line;
   l->max_line_chars = std::max(l->max_line_chars, int32_t(length(line)));
   const bool shown = grew || (index >= o->v_pos && index < o->v_pos + l->line_count - o->v_length + 2);

@@ -342,6 +342,11 @@ TEST_F(TextSetters, OneColumnCellsAreValues) {
 TEST_F(TextSetters, TreeListLinesGoThroughTheirView) {
   list_rec& l = rsc().lists[obj(2)->structur];
   for (const char16_t* line : {u"\x13root", u"\x15leaf", u"\x15" u"end"}) ASSERT_EQ(text(tree_, 2, line, l.line_count), 1);
+  auto called = [] {
+    std::vector<std::string> names;
+    for (const TextSetterCall& call : text_setter_calls()) names.push_back(call.name);
+    return names;
+  };
   const std::vector<std::string> released{"free_list_copy", "list_build_tree_view"};
   const std::vector<std::string> handed_back{"list_copy_selection", "free_list_copy", "list_build_tree_view"};
   struct Case {
@@ -368,10 +373,13 @@ TEST_F(TextSetters, TreeListLinesGoThroughTheirView) {
     text_setter_calls().clear();
     EXPECT_EQ(text(tree_, 2, c.text, 1), 1);
     EXPECT_EQ(std::u16string(l.lines[1]), c.line);
-    std::vector<std::string> calls;
-    for (const TextSetterCall& call : text_setter_calls()) calls.push_back(call.name);
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(called(), c.calls);
   }
+  // A line beyond the list is refused with the view built again.
+  view.line_count = 2;
+  text_setter_calls().clear();
+  EXPECT_EQ(text(tree_, 2, u"x", 9), -1);
+  EXPECT_EQ(called(), handed_back);
   l.tree_view = nullptr;
 }
 
