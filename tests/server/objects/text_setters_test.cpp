@@ -319,6 +319,26 @@ TEST_F(TextSetters, ListLinesAndTheirTables) {
   EXPECT_EQ(std::vector<int32_t>(l.cell_colors, l.cell_colors + 9), (std::vector<int32_t>{0, 1, 2, 6, 7, 8, 6, 7, 8}));
 }
 
+// Appends grow the line array and the cell tables by half again when they
+// run out of room, not by one line each time: few moves for many lines.
+TEST_F(TextSetters, AppendedLinesMoveTheirTablesRarely) {
+  list_rec& l = rsc().lists[obj(2)->structur];
+  l.tab_count = 2;
+  l.tabs = static_cast<int32_t*>(qe_calloc(2, 4));
+  l.cell_colors = static_cast<int32_t*>(qe_calloc(2, 4));
+  int moves = 0;
+  const void* lines = nullptr;
+  const void* cells = l.cell_colors;
+  for (int32_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(text(tree_, 2, u"a line", i), 1);
+    moves += (lines != l.lines) + (cells != l.cell_colors);
+    lines = l.lines, cells = l.cell_colors;
+  }
+  EXPECT_LT(moves, 60);
+  EXPECT_EQ(l.line_count, 3000);
+  EXPECT_EQ(qe_alloc_check(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 // One column is a table too: its cells copy as values, as wider tables' do.
 TEST_F(TextSetters, OneColumnCellsAreValues) {
   list_rec& l = rsc().lists[obj(2)->structur];
