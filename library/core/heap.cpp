@@ -609,7 +609,7 @@ void* resize(void* block, long old_size, long new_size) {
       long capacity = static_cast<long>(have - 1) * kUnit;
       if (keep > capacity) keep = capacity;
     }
-    if ((pool && l.header->size < 0 || l.kind == Kind::Dedicated) && new_size < kSizeLimit) {
+    if (((pool && l.header->size < 0) || l.kind == Kind::Dedicated) && new_size < kSizeLimit) {
       int32_t need = units_for(new_size);
       const bool fits = pool ? -l.header->size >= need || grow_in_place(l, need) : need <= at(l.slot)->total_units;
       if (fits) {
