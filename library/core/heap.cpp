@@ -609,9 +609,10 @@ void* resize(void* block, long old_size, long new_size) {
       long capacity = static_cast<long>(have - 1) * kUnit;
       if (keep > capacity) keep = capacity;
     }
-    if (pool && l.header->size < 0 && new_size < kSizeLimit) {
+    if (((pool && l.header->size < 0) || l.kind == Kind::Dedicated) && new_size < kSizeLimit) {
       int32_t need = units_for(new_size);
-      if (-l.header->size >= need || grow_in_place(l, need)) {
+      const bool fits = pool ? -l.header->size >= need || grow_in_place(l, need) : need <= at(l.slot)->total_units;
+      if (fits) {
         if (new_size > keep)
           std::memset(static_cast<char*>(block) + keep, 0, static_cast<size_t>(new_size - keep));
         return block;
@@ -773,6 +774,14 @@ QE_API void qe_mem_stat(void) {
   // Only a running statistics clock is restarted: an explicit call does not
   // switch the statistics after every allocation on.
   if (g.stat_stamp >= 0) g.stat_stamp = qe::platform::ticks_ms();
+}
+
+QE_API long _qe_block_room(const void* block) {
+  if (!block || qe::g.damaged) return 0;
+  const qe::Located l = qe::locate(block);
+  if (l.kind == qe::Kind::Dedicated) return static_cast<long>(qe::at(l.slot)->total_units - 1) * qe::kUnit;
+  if (l.kind != qe::Kind::Pool || !qe::linked(qe::at(l.slot), l.pos, l.header) || l.header->size >= 0) return 0;
+  return static_cast<long>(-l.header->size - 1) * qe::kUnit;
 }
 
 QE_API int _qe_addr_check(intptr_t value) { return value < -2000 || value > 2000; }

@@ -26,6 +26,10 @@ QE_API int qe_free(void* block);
 QE_API int qe_alloc_check(long* used_bytes, long* used_blocks, long* free_bytes, long* free_blocks,
                           long* node_bytes, long* nodes);
 QE_API void qe_mem_stat(void);
+/* The bytes a block the heap handed out can hold (at least what was asked
+   for); 0 for null and every pointer the heap does not know. Growing a block
+   within its room keeps its address. */
+QE_API long _qe_block_room(const void* block);
 /* True unless the value lies in -2000..2000 (small values are ids, not addresses). */
 QE_API int _qe_addr_check(intptr_t value);
 /* Status 1 sets bit i (bit i % 8 of byte i / 8), any other clears it; returns status. */

@@ -68,9 +68,10 @@ const qe_wchar* sent_text(const char* format, va_list ap, std::u16string& text) 
   return sent_form(format, text);
 }
 
+// A null text travels as address 0: the server deletes the text or caption.
 int32_t send_text(int command, uint32_t count, int tree, int object, uint32_t text_slot, const qe_wchar* text,
                   intptr_t last) {
-  const intptr_t address = text_to_slot(text_slot, text ? text : u"");
+  const intptr_t address = text_to_slot(text_slot, text);
   if (count_word_slots(count) == 3) return _qe_set_fkt(command, count, intptr_t(tree), intptr_t(object), address);
   return _qe_set_fkt(command, count, intptr_t(tree), intptr_t(object), address, last);
 }
@@ -250,7 +251,7 @@ QE_API int qe_set_obj_helpW(int tree, int object, const qe_wchar* format, ...) {
   va_start(ap, format);
   format = sent_text(format, ap, text);
   va_end(ap);
-  return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, format, 0);
+  return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, format ? format : u"", 0);
 }
 
 QE_API int qe_set_obj_helpA(int tree, int object, const char* format, ...) {
@@ -259,7 +260,7 @@ QE_API int qe_set_obj_helpA(int tree, int object, const char* format, ...) {
   va_start(ap, format);
   const qe_wchar* sent = sent_text(format, ap, text);
   va_end(ap);
-  return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, sent, 0);
+  return send_text(QE_CMD_set_obj_help, kSetHelpCount, tree, object, 3, sent ? sent : u"", 0);
 }
 
 QE_API int qe_set_captionW(int tree, int object, const qe_wchar* format, ...) {

@@ -78,6 +78,7 @@ int32_t edit_position(obj_rec* o, int32_t pos) {
   } else {
     _obj_draw(o);
   }
+  o->work2 = 1;  // drawn: a value set along with the cursor is not drawn again
   return 0;
 }
 

@@ -9,9 +9,18 @@
 namespace qe {
 namespace {
 
+// Grows a table from `old_count` to `count` entries, the new ones cleared.
+// Lines come one at a time: the block grows in place while it has room, else
+// to half as much again, so appends do not copy the table each time.
 template <typename T>
 T* resized(T* block, int64_t old_count, int64_t count) {
-  return static_cast<T*>(qe_realloc(block, long(old_count * int64_t(sizeof(T))), long(count * int64_t(sizeof(T)))));
+  const int64_t size = int64_t(sizeof(T)), used = old_count * size, want = count * size;
+  if (block && want <= _qe_block_room(block)) {
+    if (want > used) std::memset(reinterpret_cast<char*>(block) + used, 0, size_t(want - used));
+    return block;
+  }
+  const int64_t room = std::max(want, block ? _qe_block_room(block) / size * 3 / 2 * size : 0);
+  return static_cast<T*>(qe_realloc(block, long(used), long(room)));
 }
 
 // One cell table from `old_rows` to `rows` rows of `columns` cells.

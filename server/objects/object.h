@@ -69,7 +69,7 @@ struct obj_rec : Object {
   uint8_t flag_b;           // bit 2: newly inserted; 8: copied from a same-named resource
   uint8_t byte_c;           // source tree number of such a copy
   uint8_t flag_d;           // window record, bit 0: tree changed since loading or saving
-  int32_t work2;
+  int32_t work2;            // edit fields: set to 1 when placing the cursor drew the field
   int32_t zoom;             // 1/10000; 0 = not zoomed
   uint8_t storage[76];      // working storage of drawing, interaction and vector code
   void* ext_rec;
@@ -146,7 +146,15 @@ struct list_rec {
   obj_rec* edit_tree;     // in-place edit tree
   int32_t sync[2];        // synchronised partners | 0x80000000, -1 none
   int32_t line_distance[2];  // the second is the spacing between lines
+  int32_t max_line_chars;    // the longest line, in characters
+  int32_t list_flags;        // kListViewChanged, kListViewStale
+  list_rec* tree_view;       // a tree list's view of its shown lines, or null
 };
+
+// list_flags: the view's selection changed since it was built; the view must
+// be rebuilt before use.
+inline constexpr int32_t kListViewChanged = 0x1;
+inline constexpr int32_t kListViewStale = 0x100;
 
 // The per-line text tables (0 templates, 1 classes) and per-cell tables
 // (0 colours, 1 frames, 2 formats, 3 attributes) by number.

@@ -31,6 +31,7 @@
 #include "server/objects/text_queries.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
+#include "server/render/caption_line.h"
 #include "server/text/font_cache.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
@@ -165,22 +166,55 @@ int32_t set_label(obj_rec* o, const char16_t* text) {
 
 // ---- List lines ----
 
+// A tree list's view gives its selection back to the list and goes before a
+// line changes; the view's line count, -1 without a view.
+int32_t release_tree_view(obj_rec* o, const list_rec& l) {
+  const list_rec* view = l.tree_view;
+  if (!view) return -1;
+  const int32_t shown = view->line_count;
+  if (l.line_count > shown || (l.line_count == shown && (view->list_flags & kListViewChanged)))
+    list_copy_selection(o);
+  free_list_copy(o);
+  return shown;
+}
+
+// The old line's tree markers stay in front of a plain text.
+std::u16string with_tree_markers(const char16_t* old, const char16_t* text) {
+  std::u16string line;
+  if (text[0] >= 24)
+    for (const char16_t* m = old; m && *m >= 16 && *m <= 23; ++m) line += *m;
+  return line += text;
+}
+
 int32_t set_list_line(obj_rec* o, const char16_t* text, int32_t index) {
   list_rec* l = list_of_obj(o);
   if (!l) return fail(kErrNoText);
+  const int32_t view_lines = release_tree_view(o, *l);
+  // A refused line leaves a tree list with its view.
+  auto refused = [&](int32_t result) {
+    if (view_lines >= 0) list_build_tree_view(o);
+    return result;
+  };
   if (index == kLastLine) index = l->line_count - 1;
   if (index == -1) index = l->current;
-  if (index < -1 || index > l->line_count) return -1;
-  if (index < 0) return -1;
-  const int32_t old_count = l->line_count;
-  const bool grew = index == old_count;
-  if (grew && !append_list_line(*l)) return set_error(__LINE__, kErrorNoMemory);
+  if (index < 0 || index > l->line_count) return refused(-1);
+  const bool grew = index == l->line_count;
+  if (grew && !append_list_line(*l)) return refused(set_error(__LINE__, kErrorNoMemory));
   char16_t* old = l->lines[index];
-  char16_t* line = mem_wcsdup(text ? text : u"");
-  if (!line) return set_error(__LINE__, kErrorNoMemory);
+  const std::u16string marked = view_lines >= 0 ? with_tree_markers(old, text ? text : u"") : std::u16string();
+  char16_t* line = mem_wcsdup(view_lines >= 0 ? marked.c_str() : text ? text : u"");
+  if (!line) return refused(set_error(__LINE__, kErrorNoMemory));
   l->lines[index] = line;
+  l->max_line_chars = std::max(l->max_line_chars, int32_t(length(line)));
   const bool shown = grew || (index >= o->v_pos && index < o->v_pos + l->line_count - o->v_length + 2);
-  if (shown && !obj_hidden(o)) (void)redraw_obj(o, index, 1);
+  bool view_changed = false;
+  if (view_lines >= 0) {
+    list_build_tree_view(o);
+    view_changed = !l->tree_view || l->tree_view->line_count != view_lines;
+  }
+  // A view that shows more or fewer lines moves every line below.
+  if ((shown || view_changed) && !obj_hidden(o))
+    (void)redraw_obj(o, index, view_changed ? l->line_count - index : 1);
   checked_free(old);
   return 1;
 }
@@ -275,13 +309,16 @@ int32_t set_edit_value(obj_rec* o, const char16_t* text, int32_t mode, int32_t i
     const int32_t room = templ ? int32_t(length(templ)) : value_length;
     if (value_length > room) g.etext_values[i][room] = 0;
     const int32_t now = std::min(value_length, room);
+    bool drawn = false;
     if (mode == kModeSetPos) {
+      o->work2 = 0;
       (void)set_pos(o, index);
+      drawn = o->work2 != 0;
     } else {
       o->v_length = int16_t(now), o->v_pos = int16_t(now);
       o->v_step = -1, o->h_step = -1;
     }
-    if (!obj_hidden(o)) (void)redraw_obj(o);
+    if (!drawn && !obj_hidden(o)) (void)redraw_obj(o);
     if (focused) (void)SetActiveInputObject(o, 1);
   }
   if (o->name == kCellEditorNumber) write_cell(o, g.etext_values[i]);
@@ -464,8 +501,9 @@ int32_t set_caption(obj_rec* o, const char16_t* caption) {
   if (o->typ == QE_FIRSTOBJECT) {
     refresh_window_caption(o, old_elements, caption);
   } else if (!obj_hidden(o) && find_window_of_obj(o)) {
+    // The parts stayed: only the caption band changed.
     if (o->elements == old_elements)
-      (void)redraw_obj(o);
+      (void)draw_caption_line(o);
     else
       _obj_draw(o);
   }

@@ -306,6 +306,33 @@ TEST_F(Heap, ReallocGrowsInPlaceOrByCopy) {
   for (void* b : {fresh, moved, n, l}) EXPECT_EQ(qe_free(b), 0);
 }
 
+// A block's room: what it holds beyond the bytes asked for is usable, and
+// growing within it keeps the address (tables that grow line by line rely on it).
+TEST_F(Heap, BlockRoom) {
+  struct Case {
+    long asked, room;
+  } cases[] = {{1, 8}, {8, 8}, {20, 24}, {1000, 1000}, {100001, 100008}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    void* p = qe_alloc(c.asked);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(_qe_block_room(p), c.room);
+    fill(p, c.asked, 3);
+    EXPECT_EQ(qe_realloc(p, c.asked, c.room), p);
+    EXPECT_TRUE(holds(p, c.asked, 3));
+    EXPECT_TRUE(zero(p, c.asked, c.room));
+    EXPECT_EQ(qe_free(p), 0);
+    EXPECT_EQ(_qe_block_room(p), 0);
+  }
+  int on_stack = 0;
+  EXPECT_EQ(_qe_block_room(nullptr), 0);
+  EXPECT_EQ(_qe_block_room(&on_stack), 0);
+  void* inside = qe_alloc(64);
+  EXPECT_EQ(_qe_block_room(static_cast<char*>(inside) + 8), 0);
+  EXPECT_EQ(qe_free(inside), 0);
+  EXPECT_EQ(figures().rc, 0);
+}
+
 TEST_F(Heap, ReleaseAllKeepsFullNodes) {
   void* small[3] = {qe_alloc(8), qe_alloc(100), qe_alloc(1000)};
   void* other_pool = qe_alloc(65000);  // does not fit behind them: a second pool

@@ -84,7 +84,6 @@ TEST_F(TextRequests, SettersSendTheirTextsFormattedOrAsGiven) {
       {"inline control: as given", [] { return qe_set_textW(1, 2, u"%d\xFFFF" u"123", 0, 5); }, QE_CMD_set_text, 4,
        u"%d\xFFFF" u"123"},
       {"icon code: as given", [] { return qe_set_textW(1, 2, u"%d\x04", 0, 5); }, QE_CMD_set_text, 4, u"%d\x04"},
-      {"null text", [] { return qe_set_textW(1, 2, nullptr, 0); }, QE_CMD_set_text, 4, u""},
       {"8-bit formatted", [] { return qe_set_textA(1, 2, "%s!", 3, "hi"); }, QE_CMD_set_text, 4, u"hi!"},
       {"8-bit control", [] { return qe_set_textA(1, 2, "%d\x05", 3, 5); }, QE_CMD_set_text, 4, u"%d\xFFFF"},
       {"change", [] { return qe_change_textW(1, 2, u"x%dy", 7); }, QE_CMD_set_text, 4, u"x7y"},
@@ -106,6 +105,38 @@ TEST_F(TextRequests, SettersSendTheirTextsFormattedOrAsGiven) {
   const Seen plain = take_one();
   EXPECT_EQ(units(plain, 4), u"n=%d");
   EXPECT_EQ(plain.slots[3], 4);
+}
+
+// A null text or caption goes as address 0, so that the server deletes it; a
+// help text has no such form and goes empty.
+TEST_F(TextRequests, NullTextsTravelAsAddressZero) {
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int32_t cmd;
+    bool empty_text;
+  };
+  const Case cases[] = {
+      {"text", [] { return qe_set_textW(1, 2, nullptr, 0); }, QE_CMD_set_text, false},
+      {"8-bit text", [] { return qe_set_textA(1, 2, nullptr, 0); }, QE_CMD_set_text, false},
+      {"caption", [] { return qe_set_captionW(1, 2, nullptr); }, QE_CMD_set_caption, false},
+      {"8-bit caption", [] { return qe_set_captionA(1, 2, nullptr); }, QE_CMD_set_caption, false},
+      {"help", [] { return qe_set_obj_helpW(1, 2, nullptr); }, QE_CMD_set_obj_help, true},
+      {"8-bit help", [] { return qe_set_obj_helpA(1, 2, nullptr); }, QE_CMD_set_obj_help, true},
+  };
+  for (const Case& c : cases) {
+    c.call();
+    qe_flush();
+    const Seen r = take_one();
+    EXPECT_EQ(r.cmd, c.cmd) << c.what;
+    ASSERT_GE(r.slots.size(), 3u) << c.what;
+    if (c.empty_text) {
+      EXPECT_EQ(r.slots[2], r.args + 12) << c.what;
+      EXPECT_EQ(units(r, 3), u"") << c.what;
+    } else {
+      EXPECT_EQ(r.slots[2], 0) << c.what;
+    }
+  }
 }
 
 TEST_F(TextRequests, ChangeAndWidthGoAtOnceQueuedSettersWait) {

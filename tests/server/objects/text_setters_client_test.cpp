@@ -221,6 +221,14 @@ TEST_F(TextSettersClient, TextsByTypeListsElementsAndErrorWords) {
   EXPECT_EQ(error_seen(), 0x1013f801);
   EXPECT_EQ(_qe_set_fkt(QE_CMD_set_text, 4, intptr_t{0}, intptr_t{kOther}, intptr_t{-1}, intptr_t{-1}), 0);
   EXPECT_EQ(text_of(0, kOther), u"a\tb");
+  // The library's null goes as address 0: refused where a text is needed; a
+  // label loses its text.
+  EXPECT_EQ(qe_set_textW(0, kEdit, nullptr, -1), -1);
+  EXPECT_EQ(error_seen(), 0x1013f801);
+  EXPECT_EQ(qe_set_textA(0, kList, nullptr, 0), -1);
+  EXPECT_EQ(error_seen(), 0x1013f801);
+  EXPECT_EQ(qe_set_textW(0, kOther, nullptr, -1), 1);
+  EXPECT_EQ(desc(kOther).text, -1);
 }
 
 TEST_F(TextSettersClient, EditValuesAreCutToTheirTemplateAndLoseTheirMarkers) {
@@ -279,11 +287,10 @@ TEST_F(TextSettersClient, Captions) {
   }
   EXPECT_EQ(desc(kPoolBox).elements & 0x10, 0);
   EXPECT_EQ(desc(kList).elements & 0x10, 0x10);
-  // A null caption (the library sends an empty text for null, so the raw
-  // request) clears the bits and lowers the later text indices.
+  // A null caption clears the bits and lowers the later text indices.
   const int16_t list_text = desc(kList).text, other_text = desc(kOther).text;
   ASSERT_GT(other_text, list_text);
-  EXPECT_EQ(_qe_set_fkt(QE_CMD_set_caption, 3, intptr_t{0}, intptr_t{kList}, intptr_t{0}), 0);
+  EXPECT_EQ(qe_set_captionW(0, kList, nullptr), 0);
   EXPECT_EQ(desc(kList).elements & 0x18, 0);
   EXPECT_EQ(desc(kList).text, -1);
   EXPECT_EQ(desc(kOther).text, other_text - 1);

@@ -13,12 +13,15 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
+#include "server/core/window_stack.h"
 #include "server/objects/config_keys.h"
 #include "server/objects/language_tables.h"
 #include "server/objects/list_tables.h"
+#include "server/objects/standin_text_setters.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/text_setters.h"
 #include "server/objects/tree_ops.h"
+#include "server/render/object_redraw.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -297,6 +300,12 @@ TEST_F(TextSetters, ListLinesAndTheirTables) {
     EXPECT_EQ(l.line_count, c.lines) << c.index;
   }
   EXPECT_EQ(read(tree_, 2, 2), u"z");
+  // The longest line grows with a longer line and stays with a shorter one.
+  EXPECT_EQ(l.max_line_chars, 1);
+  EXPECT_EQ(text(tree_, 2, u"a longer line", 0), 1);
+  EXPECT_EQ(l.max_line_chars, 13);
+  EXPECT_EQ(text(tree_, 2, u"short", 0), 1);
+  EXPECT_EQ(l.max_line_chars, 13);
   EXPECT_EQ(l.row_template_count, 3);
   EXPECT_EQ(std::u16string(l.row_classes[2]), u"99");
   // Cells: each row its own; removing two middle lines keeps later rows whole.
@@ -308,6 +317,129 @@ TEST_F(TextSetters, ListLinesAndTheirTables) {
   checked_free(l.lines[4]);
   ASSERT_TRUE(resize_list_tables(&l, 1, 5));
   EXPECT_EQ(std::vector<int32_t>(l.cell_colors, l.cell_colors + 9), (std::vector<int32_t>{0, 1, 2, 6, 7, 8, 6, 7, 8}));
+}
+
+// Appends grow the line array and the cell tables by half again when they
+// run out of room, not by one line each time: few moves for many lines.
+TEST_F(TextSetters, AppendedLinesMoveTheirTablesRarely) {
+  list_rec& l = rsc().lists[obj(2)->structur];
+  l.tab_count = 2;
+  l.tabs = static_cast<int32_t*>(qe_calloc(2, 4));
+  l.cell_colors = static_cast<int32_t*>(qe_calloc(2, 4));
+  int moves = 0;
+  const void* lines = nullptr;
+  const void* cells = l.cell_colors;
+  for (int32_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(text(tree_, 2, u"a line", i), 1);
+    moves += (lines != l.lines) + (cells != l.cell_colors);
+    lines = l.lines, cells = l.cell_colors;
+  }
+  EXPECT_LT(moves, 60);
+  EXPECT_EQ(l.line_count, 3000);
+  EXPECT_EQ(qe_alloc_check(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// One column is a table too: its cells copy as values, as wider tables' do.
+TEST_F(TextSetters, OneColumnCellsAreValues) {
+  list_rec& l = rsc().lists[obj(2)->structur];
+  l.tab_count = 1;
+  l.tabs = static_cast<int32_t*>(qe_calloc(1, 4));
+  l.cell_attrs = static_cast<int32_t*>(qe_calloc(1, 4));
+  l.cell_attrs[0] = 0x1234;
+  for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(text(tree_, 2, u"line", i), 1);
+  EXPECT_EQ(std::vector<int32_t>(l.cell_attrs, l.cell_attrs + 3), (std::vector<int32_t>{0x1234, 0x1234, 0x1234}));
+  l.cell_attrs[1] = 7, l.cell_attrs[2] = 8;
+  checked_free(l.lines[1]);
+  l.lines[1] = l.lines[2];
+  l.line_count = 2;
+  ASSERT_TRUE(resize_list_tables(&l, 1, 3));
+  EXPECT_EQ(std::vector<int32_t>(l.cell_attrs, l.cell_attrs + 2), (std::vector<int32_t>{0x1234, 8}));
+}
+
+// A tree list's view gives its selection back when the list holds more lines
+// or the view's selection changed, goes, and is built again; a plain text
+// keeps the old line's tree markers in front.
+TEST_F(TextSetters, TreeListLinesGoThroughTheirView) {
+  list_rec& l = rsc().lists[obj(2)->structur];
+  for (const char16_t* line : {u"\x13root", u"\x15leaf", u"\x15" u"end"}) ASSERT_EQ(text(tree_, 2, line, l.line_count), 1);
+  auto called = [] {
+    std::vector<std::string> names;
+    for (const TextSetterCall& call : text_setter_calls()) names.push_back(call.name);
+    return names;
+  };
+  const std::vector<std::string> released{"free_list_copy", "list_build_tree_view"};
+  const std::vector<std::string> handed_back{"list_copy_selection", "free_list_copy", "list_build_tree_view"};
+  struct Case {
+    const char* what;
+    bool view;
+    int32_t view_lines, view_flags;
+    const char16_t* text;
+    std::u16string line;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"no view: the text as given", false, 0, 0, u"new", u"new", {}},
+      {"fewer lines shown", true, 2, 0, u"new", u"\x15new", handed_back},
+      {"all shown, unchanged", true, 3, 0, u"new", u"\x15new", released},
+      {"all shown, selection changed", true, 3, kListViewChanged, u"new", u"\x15new", handed_back},
+      {"a text with its own markers", true, 2, 0, u"\x12new", u"\x12new", handed_back},
+  };
+  list_rec view{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    checked_free(l.lines[1]);
+    l.lines[1] = mem_wcsdup(u"\x15leaf");
+    view.line_count = c.view_lines, view.list_flags = c.view_flags;
+    l.tree_view = c.view ? &view : nullptr;
+    text_setter_calls().clear();
+    EXPECT_EQ(text(tree_, 2, c.text, 1), 1);
+    EXPECT_EQ(std::u16string(l.lines[1]), c.line);
+    EXPECT_EQ(called(), c.calls);
+  }
+  // A line beyond the list is refused with the view built again.
+  view.line_count = 2;
+  text_setter_calls().clear();
+  EXPECT_EQ(text(tree_, 2, u"x", 9), -1);
+  EXPECT_EQ(called(), handed_back);
+  l.tree_view = nullptr;
+}
+
+// A window on the stack shows the fixture's tree.
+void show_tree(int32_t tree) {
+  window_rec w;
+  w.tree = find_obj(tree, -1), w.window = 77, w.task = 1, w.resource = current_rsc();
+  w.w = 400, w.h = 300;
+  window_stack().push_back(w);
+}
+
+TEST_F(TextSetters, AValuePlacedWithTheCursorIsDrawnOnce) {
+  show_tree(tree_);
+  redraw_requests().clear();
+  obj_draws_asked = 0;
+  EXPECT_EQ(text(tree_, 1, u"abc", int32_t(0x80000002)), 1);
+  EXPECT_EQ(read(tree_, 1), u"abc");
+  EXPECT_EQ(obj(1)->h_pos, 2);
+  EXPECT_EQ(redraw_requests().size() + size_t(obj_draws_asked), 1u);
+}
+
+// A new caption over the same parts draws the caption band alone; a first
+// caption adds the band and draws the whole object.
+TEST_F(TextSetters, ANewCaptionOverTheSamePartsLeavesTheObjectAlone) {
+  show_tree(tree_);
+  auto caption = [&](int32_t n, const std::u16string& t) { return run(handlers::set_caption, {tree_, n, text_slot(t), 0}); };
+  for (int32_t n : {2, 6, 7}) {
+    SCOPED_TRACE(n);
+    obj(n)->elements = int16_t(obj(n)->elements & ~0x18);
+    redraw_requests().clear();
+    obj_draws_asked = 0;
+    EXPECT_EQ(caption(n, u"first"), 0);
+    EXPECT_EQ(redraw_requests().size() + size_t(obj_draws_asked), 1u);
+    redraw_requests().clear();
+    obj_draws_asked = 0;
+    EXPECT_EQ(caption(n, u"second"), 0);
+    EXPECT_EQ(std::u16string(rsc().texts[obj(n)->text]), u"second");
+    EXPECT_TRUE(redraw_requests().empty());
+    EXPECT_EQ(obj_draws_asked, 0);
+  }
 }
 
 TEST_F(TextSetters, Captions) {
