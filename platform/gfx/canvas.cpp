@@ -130,6 +130,21 @@ uint32_t Canvas::pixel_value(Color c) const {
   return surface_->encode(c.rgb);
 }
 
+namespace {
+
+// Frame lines are most fills; the engine spends more per row on them than
+// their pixels cost, so 32-bit fills this narrow or low are plain stores.
+constexpr int32_t kNarrowFill = 4;
+
+void fill_narrow(Surface& s, const Rect& b, uint32_t v) {
+  const size_t stride = s.stride(), n = size_t(b.width());
+  uint8_t* row = s.row(b.top) + size_t(b.left) * 4;
+  for (int32_t y = b.top; y < b.bottom; ++y, row += stride)
+    for (size_t i = 0; i < n; ++i) std::memcpy(row + i * 4, &v, 4);
+}
+
+}  // namespace
+
 void Canvas::fill_rect(const Rect& r, Color c) {
   const uint32_t v = pixel_value(c);
   Surface& s = *surface_;
@@ -137,9 +152,11 @@ void Canvas::fill_rect(const Rect& r, Color c) {
   const int bpp = bits_per_pixel(s.format());
   for_each_visible(to_device(r), [&](const Rect& b) {
     const int32_t w = int32_t(b.width()), h = int32_t(b.height());
-    if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
-          pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left,
-                      b.top, w, h, v))) {
+    if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
+      fill_narrow(s, b, v);
+    } else if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
+                 pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left, b.top, w, h,
+                             v))) {
       gfx::fill_row(s, b.left, b.top, w, v);
       if (!gfx::repeat_first_row(s, b))
         for (int32_t y = b.top + 1; y < b.bottom; ++y) gfx::fill_row(s, b.left, y, w, v);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
@@ -138,8 +139,19 @@ int32_t is_blank_text(const qe_wchar* text) {
   return 1;
 }
 
-void measure_text_lines(const qe_wchar* text, int32_t width, int32_t height, int32_t* widest, int32_t* total_height,
-                        int32_t* max_lines, int32_t* line_count) {
+namespace {
+
+// One line of a broken text: its first unit, its units and its width.
+struct TextLine {
+  const qe_wchar* start;
+  int32_t count, width;
+};
+
+// measure_text_lines, keeping the lines it broke when `kept` is given (none
+// when the box holds fewer than two): drawing places them by these widths
+// instead of measuring each line again.
+void measure_lines(const qe_wchar* text, int32_t width, int32_t height, int32_t* widest, int32_t* total_height,
+                   int32_t* max_lines, int32_t* line_count, std::vector<TextLine>* kept) {
   const int32_t lh = font_state().line_height;
   int32_t most = 0, lines = 0, wide = 0;
   if (lh > 0 && text) {
@@ -155,6 +167,7 @@ void measure_text_lines(const qe_wchar* text, int32_t width, int32_t height, int
       while (lines < most && *p) {
         int32_t n = 0, w = 0;
         if (!next_text_line(p, &n, width, &w, escapes && after_escape)) break;
+        if (kept) kept->push_back({p, n, w});
         wide = std::max(wide, w);
         ++lines;
         const qe_wchar* next = past_escape(p + n);
@@ -171,23 +184,31 @@ void measure_text_lines(const qe_wchar* text, int32_t width, int32_t height, int
   if (line_count) *line_count = lh > 0 ? lines : 0;
 }
 
-void text_position(int32_t left, int32_t bottom, int32_t right, int32_t top, const qe_wchar* text, int32_t* x,
-                   int32_t* y, int32_t alignment) {
-  const int32_t width = text ? measure(text, units(text)) : 0;
-  const int32_t lh = font_state().line_height;
+// The left end of a line of `width` between left and right.
+int32_t line_left(int32_t left, int32_t right, int32_t width, int32_t alignment) {
   int32_t margin = design_text_margin + 1;
   const bool centred = (alignment & kAlignCentre) == kAlignCentre;
   if (test_state_flag(kFlagWiderMargin) && !centred && width + 2 * (margin + font_state().char_width) <= right - left)
     margin += font_state().char_width;
+  if (centred) return left + (right - width - left) / 2;
+  if ((alignment & kAlignRight) == kAlignRight) return right - margin - width;
+  return left + margin;
+}
+
+}  // namespace
+
+void measure_text_lines(const qe_wchar* text, int32_t width, int32_t height, int32_t* widest, int32_t* total_height,
+                        int32_t* max_lines, int32_t* line_count) {
+  measure_lines(text, width, height, widest, total_height, max_lines, line_count, nullptr);
+}
+
+void text_position(int32_t left, int32_t bottom, int32_t right, int32_t top, const qe_wchar* text, int32_t* x,
+                   int32_t* y, int32_t alignment) {
+  const int32_t lh = font_state().line_height;
   // The line's top row, the line centred (rounded down).
   const int64_t sum = int64_t(bottom) + top + lh - 1;
   *y = int32_t(sum >= 0 ? sum / 2 : (sum - 1) / 2);
-  if (centred)
-    *x = left + (right - width - left) / 2;
-  else if ((alignment & kAlignRight) == kAlignRight)
-    *x = right - margin - width;
-  else
-    *x = left + margin;
+  *x = line_left(left, right, text ? measure(text, units(text)) : 0, alignment);
 }
 
 void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_mode, int32_t inset,
@@ -208,7 +229,12 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
   int32_t wrap = inner.w;
   if (narrow_room() && wrap >= 12) wrap -= 12;
   int32_t widest = 0, total = 0, most = 0, count = 0;
-  measure_text_lines(text, wrap, inner.h, &widest, &total, &most, &count);
+  std::vector<TextLine> lines;
+  measure_lines(text, wrap, inner.h, &widest, &total, &most, &count, &lines);
+  if (most < 2 && *text) {  // one line, not broken while measuring
+    int32_t n = 0, lw = 0;
+    if (next_text_line(text, &n, wrap, &lw, 0)) lines.push_back({text, n, lw});
+  }
   const int32_t lh = font_state().line_height;
   const int32_t top = inner.y + inner.h - 1;
   int32_t line_y;
@@ -220,25 +246,22 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
     line_y = inner.y + (inner.h + total) / 2 - 1;
   if (!clip_limit()) set_clip_xywh(sx, sy, inner.w, inner.h);
   if (!colour_sample(text, inner.x, inner.y, inner.w, inner.h)) {
-    const bool escapes = has_escape(text);
-    const qe_wchar* p = text;
-    bool after_escape = false;
     QeRect drawn{};
-    for (int32_t i = 0; i < std::max(count, 1) && *p; ++i) {
-      int32_t n = 0, lw = 0;
-      if (!next_text_line(p, &n, wrap, &lw, escapes && after_escape)) break;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const qe_wchar* p = lines[i].start;
+      const int32_t n = lines[i].count, lw = lines[i].width;
       std::u16string line(reinterpret_cast<const char16_t*>(p), size_t(n));
-      const bool last = i + 1 >= std::max(most, 1) || i + 1 >= count;
+      int32_t line_width = lw;
+      const bool last = int32_t(i) + 1 >= std::max(most, 1) || int32_t(i) + 1 >= count;
       if (last && !test_state_flag(kFlagNoShortening) && *(p + n) &&
           measure(p, units(p)) > wrap) {
         // The rest of the text in one line, shortened.
         std::u16string rest(reinterpret_cast<const char16_t*>(p));
         shorten_text(reinterpret_cast<qe_wchar*>(rest.data()), wrap);
         line.assign(rest.c_str());
+        line_width = measure(reinterpret_cast<const qe_wchar*>(line.c_str()), int32_t(line.size()));
       }
-      int32_t lx = 0, unused = 0;
-      text_position(inner.x, inner.y, inner.x + inner.w - 1, top, reinterpret_cast<const qe_wchar*>(line.c_str()),
-                    &lx, &unused, alignment);
+      const int32_t lx = line_left(inner.x, inner.x + inner.w - 1, line_width, alignment);
       if (test_state_flag(kFlagPlates))
         draw_text_plate(lx, line_y, reinterpret_cast<const qe_wchar*>(line.c_str()));
       else
@@ -248,10 +271,6 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
       drawn.h = drawn.y + drawn.h - (line_y - lh + 1);
       drawn.y = line_y - lh + 1;
       line_y -= lh;
-      const qe_wchar* next = past_escape(p + n);
-      after_escape = next != p + n;
-      if (n == 0 && !after_escape) break;
-      p = next;
       if (last) break;
     }
     if (flags & 0x600) draw_cell_focus(widest >= 2000 ? QeRect{x, y, w, h} : drawn, flags);

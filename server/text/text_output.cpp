@@ -148,7 +148,7 @@ class LineWriter {
         ++i;
       }
     }
-    flush();
+    flush(Run::Last);
   }
 
  private:
@@ -161,9 +161,14 @@ class LineWriter {
   int32_t cell_top() const { return y_ + (line_height() - cell_height()) / 2; }
   bool opaque_background() const { return opaque_ && bg_ != -1 && (bg_ & 0xff) != 254; }
 
-  void flush() {
+  enum class Run { Inner, Last };
+
+  void flush(Run run = Run::Inner) {
     if (run_.empty()) return;
-    const int32_t width = text_width(run_.c_str());
+    // Nothing moves past the line's last run: its width is measured only for
+    // a background or an underline.
+    const bool measured = run == Run::Inner || opaque_background() || underline_ || text_object_flags().underline;
+    const int32_t width = measured ? text_width(run_.c_str()) : 0;
     if (opaque_background()) text_fill(x_, y_, width, line_height(), mixed_background(bg_));
     draw_run(x_);
     underline(width);

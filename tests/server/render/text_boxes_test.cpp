@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "server/core/design_colors.h"
 #include "server/core/server.h"
@@ -149,6 +150,35 @@ TEST_F(TextBoxes, LinesAreDrawnOneBelowTheOther) {
   add_pattern(&want, u"AB", 11, 79);
   add_pattern(&want, u"CD", 11, 67);
   EXPECT_EQ(lit(0, 30, 130, 60), want);
+}
+
+// Each line is placed by its own width; a last line cut short by its
+// shortened width.
+TEST_F(TextBoxes, AlignedLinesArePlacedByTheirOwnWidths) {
+  const std::u16string cut = shortened(u"IJKLMNOP QRSTUVWX", 100);
+  ASSERT_NE(cut, u"IJKLMNOP QRSTUVWX");
+  const int32_t cut_x = 108 - text_width(reinterpret_cast<const qe_wchar*>(cut.c_str()));
+  struct Case {
+    const char16_t* text;
+    int32_t h, alignment;
+    std::vector<std::pair<std::u16string, int>> lines;  // each line and its left end, top line first
+  };
+  const Case cases[] = {
+      {u"AB\\nCDEF", 40, kAlignRight | kAlignTop, {{u"AB", 92}, {u"CDEF", 76}}},
+      {u"AB\\nCDEF", 40, kAlignCentre | kAlignTop, {{u"AB", 51}, {u"CDEF", 43}}},
+      {u"ABCDEFGH IJKLMNOP QRSTUVWX", 26, kAlignRight | kAlignTop, {{u"ABCDEFGH ", 36}, {cut, cut_x}}},
+  };
+  for (const Case& c : cases) {
+    fill_area(0, 0, kW, kH, white_);
+    draw_text_lines(10, 40, 100, c.h, 0, 0, reinterpret_cast<const qe_wchar*>(c.text), 0, 0, 0, c.alignment);
+    std::set<std::pair<int, int>> want;
+    int y = 40 + c.h - 1;
+    for (const auto& [line, x] : c.lines) {
+      add_pattern(&want, line, x, y);
+      y -= 12;
+    }
+    EXPECT_EQ(lit(0, 30, 130, 60), want) << "case " << &c - cases;
+  }
 }
 
 TEST_F(TextBoxes, AOneLineBoxShowsItsFirstLineShortened) {
