@@ -140,6 +140,9 @@ struct list_rec {
   obj_rec* edit_tree;     // in-place edit tree
   int32_t sync[2];        // synchronised partners | 0x80000000, -1 none
   int32_t line_distance[2];  // the second is the spacing between lines
+  int32_t mode;           // the mode of the last whole-list set; 0x100: tree list
+  int32_t longest;        // the widest line in characters of the list's font
+  int32_t info[3];        // words a client keeps with the list
 };
 
 // The per-line text tables (0 templates, 1 classes) and per-cell tables
@@ -163,6 +166,8 @@ struct ltext_rec {
   int32_t line_count;
   int32_t* element_rects; // x, y, width, height per element as drawn; null until drawn
   int32_t line_distance[2];
+  int32_t* values;        // one per element; null until set
+  uint8_t* marks;         // selection bits, line_count / 8 + 1 bytes; null until set
 };
 
 struct gbox_rec {
