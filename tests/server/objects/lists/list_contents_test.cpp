@@ -15,7 +15,7 @@
 namespace qe::test {
 namespace {
 
-constexpr size_t kChunkControl = 160, kChunkStart = 176, kPairAt = 40;
+constexpr size_t kChunkControl = 160, kChunkStart = 176, kPairAt = 40, kBaitAt = 100;
 enum : int32_t { kList = 0, kButton = 1 };
 
 class ListContents : public ObjectModel {
@@ -63,7 +63,12 @@ class ListContents : public ObjectModel {
     c.task = 1;
     c.args = args;
     c.room = size_t(server_area().data_size());
-    const int32_t words[9] = {tree_, number, 0, count, position, text, mode, int32_t(bulk.size() * 2), lines};
+    // A positive count comes with a word that names real lines of the task's
+    // area: refused, they must not be read.
+    static const char16_t* const bait = u"zz";
+    std::memcpy(args + kBaitAt, bait, 6);
+    const int32_t word = count > 0 ? QE_PSEUDO_BASE + int32_t(args + kBaitAt - server_area().base()) : 0;
+    const int32_t words[9] = {tree_, number, word, count, position, text, mode, int32_t(bulk.size() * 2), lines};
     std::memcpy(c.arg, words, sizeof words);
     error_word = -1;
     return handlers::set_list(c);
@@ -161,6 +166,19 @@ TEST_F(ListContents, TheFirstShownAndCurrentLineOfAnEdit) {
   EXPECT_EQ(list()->v_pos, 3);
   EXPECT_EQ(list()->v_length, 2);
   EXPECT_TRUE(redraw_requests().empty());
+}
+
+TEST_F(ListContents, FortyThousandLinesKeepTheFirst32768AndTheHandlerGoesOn) {
+  std::u16string text;
+  for (int32_t i = 0; i < 40000; ++i) text += u"x\n";
+  ListSource src;
+  src.count = -1;
+  src.text = text.c_str();
+  src.text_lines = 40000;
+  error_word = -1;
+  EXPECT_EQ(qe::set_list(list(), src, 0, {true, u"caption"}, 0), 0);
+  EXPECT_EQ(error_word, 0x101a041b);
+  EXPECT_EQ(rec().line_count, 32768);
 }
 
 TEST_F(ListContents, WholeListsTakeTheirModeCaptionAndSelection) {
