@@ -22,6 +22,7 @@
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
+#include "library/transport/transport.h"
 #include "library/resources/resources.h"
 
 using namespace qe::test;
@@ -119,6 +120,54 @@ TEST_F(ListTransfers, FortyThousandLinesKeepTheFirst32768) {
   const std::u16string kept = numbered(32768, 6);
   ASSERT_EQ(units, int(kept.size()) - 1);  // no LF behind the last line
   EXPECT_EQ(std::u16string(text.data()), kept.substr(0, kept.size() - 1));
+}
+
+// The library lays out marks, tab stops, cell texts and line distances as the
+// handlers read them.
+TEST_F(ListTransfers, MarksTabsCellsAndDistancesThroughTheLibrary) {
+  std::u16string table;
+  for (int i = 0; i < 20; ++i) table += u"a\tb\tc\n";
+  ASSERT_EQ(set(table), 0);
+  const int32_t tabs[3] = {10, 20, 30}, bad[2] = {10, 0x10000};
+  // Tab stops and marks are queued: their errors come with the next flush.
+  qe_set_tabs(0, kList, 1, 3, tabs);
+  qe_flush();
+  EXPECT_EQ(error_seen(), -1);
+  qe_set_tabs(0, kList, 0, 2, bad);
+  qe_flush();
+  EXPECT_EQ(error_seen(), 0x101a910c);
+  int32_t first = 0, *back = nullptr;
+  ASSERT_EQ(qe_get_tabs(0, kList, &first, &back), 3);
+  EXPECT_EQ(std::vector<int32_t>(back, back + 3), std::vector<int32_t>(tabs, tabs + 3));
+  EXPECT_EQ(first, 1);
+  qe_free(back);
+
+  const uint8_t marks[3] = {0x81, 0x00, 0x0F};
+  EXPECT_EQ(qe_set_lmarks(0, kList, marks, 3), 3);
+  qe_set_mark(0, kList, 0, 0);
+  qe_set_mark(0, kList, 20, 1);
+  qe_flush();
+  EXPECT_EQ(error_seen(), 0x1016800b);
+  uint8_t got[3] = {};
+  EXPECT_EQ(qe_get_lmarks(0, kList, got, 3), 3);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 3), (std::vector<uint8_t>{0x80, 0x00, 0x0F}));
+
+  EXPECT_EQ(qe_set_tab_elementW(0, kList, 4, 1, u"X", -1, -1, -1, -1, nullptr, nullptr), 1);
+  qe_wchar line[64] = {};
+  EXPECT_GE(qe_get_textW(0, kList, line, 4), 0);
+  EXPECT_EQ(std::u16string(line), u"a\tX\tc");
+  EXPECT_EQ(qe_set_tab_elementW(0, kList, 20, 1, u"X", -1, -1, -1, -1, nullptr, nullptr), -1);
+  EXPECT_EQ(error_seen(), 0x101ac70a);
+
+  EXPECT_EQ(qe_set_line_distance(0, kList, 3, 4), 0);
+  int32_t a = 0, b = 0;
+  qe_get_line_distance(0, kList, &a, &b);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 4);
+
+  EXPECT_EQ(qe_change_listW(0, kList, QE_LIST_DEL_LINES, nullptr, 2, 1, -1, -1), 0);
+  EXPECT_EQ(qe_get_length(0, kList), 18);
+  EXPECT_EQ(error_seen(), -1);
 }
 
 TEST_F(ListTransfers, AClientKilledMidTransferLeavesTheServerServing) {
