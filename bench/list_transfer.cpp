@@ -1,7 +1,6 @@
 // A whole list of 32,768 lines of 40 characters sent by a client of a real
-// server (a private display) through qe_set_listW, in ms, beside the same
-// bytes sent as one block (a resource loaded from the client's memory, whose
-// data the server takes with receive_bulk_data) in the same run.
+// server (a private display) through qe_set_listW, in ms (median), with the
+// bytes per second the chunks carried.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
+#include "library/core/modules.h"
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
@@ -52,25 +52,24 @@ int run(qe::demo::PrivateSession& session, int rounds) {
   const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
   if (tree < 0 || qe_obj_insert(tree, 6, 0, 0, 0, -1, -1) < 0) return 1;
   const std::u16string text = list_text();
-  const int32_t bytes = int32_t(text.size() * 2);
-  std::vector<double> list_ms, block_ms;
+  const double bytes = double(text.size() * 2);
+  std::vector<double> list_ms;
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
-    if (qe_set_listW(tree, 0, text.c_str(), -1, 0, nullptr, 0) != 0) return 1;
+    if (qe_set_listW(tree, 0, text.c_str(), -1, 0, nullptr, 0) != 0) {
+      std::fprintf(stderr, "list_transfer: qe_set_listW failed\n");
+      return 1;
+    }
     list_ms.push_back(ms_since(t0));
     if (qe_get_length(tree, 0) != kLines) {
       std::fprintf(stderr, "list_transfer: %d lines, not %d\n", qe_get_length(tree, 0), kLines);
       return 1;
     }
-    t0 = Clock::now();
-    // Not a resource: the server takes the whole block, then refuses it.
-    (void)qe_rs_load_ext("bulk", 16, 0, bytes, 0, 0, 0, 0, 0, text.data(), nullptr, nullptr);
-    block_ms.push_back(ms_since(t0));
   }
   qe_deinit_appl();
-  std::printf("list_transfer: %d lines of %d characters, %d bytes, median of %d\n", kLines, kWidth, bytes, rounds);
-  std::printf("  qe_set_listW (chunks, lines stored)   %8.1f ms\n", median(list_ms));
-  std::printf("  one block (receive_bulk_data)         %8.1f ms (reference)\n", median(block_ms));
+  const double ms = median(list_ms);
+  std::printf("list_transfer: %d lines of %d characters (%.0f bytes), median of %d\n", kLines, kWidth, bytes, rounds);
+  std::printf("  qe_set_listW, whole list   %8.1f ms  %6.1f MB/s\n", ms, bytes / ms / 1000.0);
   return 0;
 }
 

@@ -345,9 +345,9 @@ int32_t set_list(Call& c) {
     }
   }
   ListSource src;
-  src.count = count < 0 ? -1 : count;
+  // Only -1 announces bulk text; without lines in it there is nothing to take.
+  src.count = count == -1 && c.arg[8] > 0 ? -1 : std::max(count, 0);
   src.text_lines = c.arg[8];
-  if (count < 0 && c.arg[8] <= 0) src.count = 0;
   return set_list_lines(o, src, position, text, mode, true);
 }
 

@@ -184,6 +184,7 @@ TEST_F(ListContents, FortyThousandLinesKeepTheFirst32768AndTheHandlerGoesOn) {
 TEST_F(ListContents, WholeListsTakeTheirModeCaptionAndSelection) {
   list()->handle |= 0xC0;
   ASSERT_EQ(send(kList, 1, 2, u"x\ny\nz"), 0);
+  EXPECT_EQ(error_word, -1);
   EXPECT_EQ(list()->event_mode, 1);
   EXPECT_EQ(list()->handle & 0xC0, 0u);
   EXPECT_EQ(rec().current, 2);
