@@ -1,5 +1,6 @@
 // Bulk text into list lines: lines split at LF, CR or CR LF, a line cut by the
 // end of a chunk joined with the start of the next.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>

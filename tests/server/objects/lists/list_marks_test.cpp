@@ -87,7 +87,12 @@ TEST_F(ListMarks, MarksTabsCellsAndElements) {
       {"a mark value 2", [&] { return run(handlers::set_marke, {tree_, kList, 1, 2}); }, -1, 0x10166a1a, [] {}},
       {"a mark on a button", [&] { return run(handlers::set_marke, {tree_, kButton, 1, 1}); }, -1, 0x10166502, [] {}},
       {"a mark on an element", [&] { return run(handlers::set_marke, {tree_, kIbox, 2, 1}); }, 1, -1,
-       [&] { EXPECT_EQ(elements().marks[0], 0x04); }},
+       [&] {
+         const uint8_t none = 0;
+         const int32_t out = put(&none, 1, 400);
+         EXPECT_EQ(run(handlers::get_lmarken, {tree_, kIbox, out, 0, 1}), 1);
+         EXPECT_EQ(uint8_t(server_area().arguments(1)[400]), 0x04);
+       }},
       {"mark bytes of 20 lines", [&] { return run(handlers::set_lmarken, {tree_, kList, put(bits, 3, 300), 0, 3}); },
        3, -1, [&] { EXPECT_EQ(rec().marks[2], 0x0F); }},
       {"mark bytes at the end", [&] { return run(handlers::set_lmarken, {tree_, kList, put(bits, 3, 300), 3, 1}); },
