@@ -1,6 +1,8 @@
 // A whole list of 32,768 lines of 40 characters sent by a client of a real
-// server (a private display) through qe_set_listW, in ms (median), with the
-// bytes per second the chunks carried.
+// server (a private display) through qe_set_listW, in ms (median), beside the
+// same bytes sent as one block in the same run: a resource loaded from the
+// client's memory, whose data the server takes with receive_bulk_data (the
+// block is no resource, so the load fails once it has arrived).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/core/modules.h"
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
@@ -53,7 +56,8 @@ int run(qe::demo::PrivateSession& session, int rounds) {
   if (tree < 0 || qe_obj_insert(tree, 6, 0, 0, 0, -1, -1) < 0) return 1;
   const std::u16string text = list_text();
   const double bytes = double(text.size() * 2);
-  std::vector<double> list_ms;
+  std::vector<double> list_ms, block_ms;
+  qe_error_action(QE_ERROR_NOTE, nullptr);  // the failed load shows no box waiting for an answer
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
     if (qe_set_listW(tree, 0, text.c_str(), -1, 0, nullptr, 0) != 0) {
@@ -65,11 +69,16 @@ int run(qe::demo::PrivateSession& session, int rounds) {
       std::fprintf(stderr, "list_transfer: %d lines, not %d\n", qe_get_length(tree, 0), kLines);
       return 1;
     }
+    t0 = Clock::now();
+    (void)qe_rs_load_ext("block", 0, QE_RS_LOAD_MEMORY, int32_t(bytes), 0, 0, 0, 0, 0, text.data(), nullptr, nullptr);
+    block_ms.push_back(ms_since(t0));
   }
   qe_deinit_appl();
   const double ms = median(list_ms);
   std::printf("list_transfer: %d lines of %d characters (%.0f bytes), median of %d\n", kLines, kWidth, bytes, rounds);
   std::printf("  qe_set_listW, whole list   %8.1f ms  %6.1f MB/s\n", ms, bytes / ms / 1000.0);
+  const double block = median(block_ms);
+  std::printf("  one block (reference)      %8.1f ms  %6.1f MB/s\n", block, bytes / block / 1000.0);
   return 0;
 }
 
