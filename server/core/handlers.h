@@ -76,6 +76,18 @@ int32_t obj_delete(Call& call);
 int32_t rs_creat(Call& call);
 // ---- end of resources, trees and pools ----
 
+// ---- List contents, marks, cells and elements (server/objects/lists/) ----
+int32_t set_list(Call& call);
+int32_t set_marke(Call& call);
+int32_t set_lmarken(Call& call);
+int32_t set_tabs(Call& call);
+int32_t set_tab_element(Call& call);
+int32_t set_linfo_obj(Call& call);
+int32_t set_line_distance(Call& call);
+int32_t change_i_element(Call& call);
+int32_t set_elements(Call& call);
+// ---- end of list contents ----
+
 // ---- Object values (server/objects/value_queries.cpp) ----
 int32_t get_attr(Call& call);
 int32_t get_handling(Call& call);

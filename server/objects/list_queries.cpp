@@ -182,7 +182,11 @@ int32_t get_lmarken(Call& c) {
     marks = l ? l->marks : nullptr;
     lines = lines_of(l);
   } else if (r->typ == QE_I_BOX) {
-    return 0;  // list-text objects keep no mark bits here
+    int32_t n = 0;
+    const ltext_rec* t = ltext_table(&n);
+    t = t && r->structur >= 0 && r->structur < n ? &t[r->structur] : nullptr;
+    marks = t ? t->marks : nullptr;
+    lines = t && t->lines ? t->line_count : 0;
   } else {
     return fail(0x070A0202);
   }

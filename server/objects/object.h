@@ -149,6 +149,8 @@ struct list_rec {
   int32_t max_line_chars;    // the longest line, in characters
   int32_t list_flags;        // kListViewChanged, kListViewStale
   list_rec* tree_view;       // a tree list's view of its shown lines, or null
+  int32_t mode;              // the mode of the last whole-list set; 0x100: tree list
+  int32_t info[3];           // words a client keeps with the list
 };
 
 // list_flags: the view's selection changed since it was built; the view must
@@ -177,6 +179,8 @@ struct ltext_rec {
   int32_t line_count;
   int32_t* element_rects; // x, y, width, height per element as drawn; null until drawn
   int32_t line_distance[2];
+  int32_t* values;        // one per element; null until set
+  uint8_t* marks;         // selection bits, line_count / 8 + 1 bytes; null until set
 };
 
 struct gbox_rec {

@@ -106,9 +106,6 @@ int32_t etext_step_cursor(obj_rec* field, int32_t step) {
   return field->v_pos;
 }
 
-void replace_tab_field(obj_rec* list, int32_t line, int32_t column, const char16_t*) {
-  note("replace_tab_field", {list ? list->name : -1, line, column});
-}
 void list_build_tree_view(obj_rec* list) { note("list_build_tree_view", {list ? list->name : -1}); }
 void list_copy_selection(obj_rec* list) { note("list_copy_selection", {list ? list->name : -1}); }
 void free_list_copy(obj_rec* list) { note("free_list_copy", {list ? list->name : -1}); }

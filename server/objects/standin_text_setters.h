@@ -1,5 +1,5 @@
 // Stand-ins of what the text setters call in parts that come later: the edit
-// field's cluster steps, table-cell texts, tree views of lists and the
+// field's cluster steps, tree views of lists and the
 // re-texting of a resource in another language. While a test records
 // (standin_recording), each call is noted in text_setter_calls().
 #pragma once
@@ -20,8 +20,6 @@ std::vector<TextSetterCall>& text_setter_calls();
 // Moves an edit field's cursor one cluster (0 left, 1 right); the new
 // position (the stand-in steps one unit within the value).
 int32_t etext_step_cursor(obj_rec* field, int32_t step);
-// Replaces the tab-separated column `column` of a list line.
-void replace_tab_field(obj_rec* list, int32_t line, int32_t column, const char16_t* text);
 // A tree list's view: rebuilt from its lines; the view's selection copied
 // into the list; the view released. Nothing to do without views.
 void list_build_tree_view(obj_rec* list);

@@ -20,6 +20,7 @@
 #include "server/objects/client_args.h"
 #include "server/objects/language_tables.h"
 #include "server/objects/list_tables.h"
+#include "server/objects/lists/lists.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object_drawing.h"
 #include "server/objects/object_fonts.h"

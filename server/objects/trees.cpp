@@ -455,8 +455,12 @@ void free_ltext_rec(int32_t i) {
   for (int32_t k = 0; r.lines && k < r.line_count; ++k) checked_free(r.lines[k]);
   checked_free(r.lines);
   checked_free(r.element_rects);
+  checked_free(r.values);
+  checked_free(r.marks);
   r.lines = nullptr;
   r.element_rects = nullptr;
+  r.values = nullptr;
+  r.marks = nullptr;
   r.line_count = 0;
   r.word[2] = -1;
 }
