@@ -121,7 +121,6 @@ struct Builder {
     apply(d, w.fields);
     qe_set_obj_desc(w.number, -1, &d);
     if (w.text.set) qe_set_captionW(w.number, -1, literal(text(w.text)).c_str());
-    if (w.help.set) qe_set_obj_helpW(w.number, -1, literal(text(w.help)).c_str());
     if (!settled(w.at)) return false;
     for (const FormObject& o : w.objects)
       if (!object(w.number, o)) return false;
