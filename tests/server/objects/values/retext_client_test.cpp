@@ -17,6 +17,7 @@
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
+#include "library/resources/languages.h"
 #include "library/resources/resources.h"
 
 using namespace qe::test;
@@ -24,7 +25,7 @@ using namespace qe::test;
 namespace {
 
 constexpr int kCompileMs = 60000;
-constexpr int kGerman = 49, kEnglish = 44;
+constexpr int kGerman = 0, kEnglish = 1;  // "de", "en"
 
 class Retexting : public ::testing::Test {
  protected:
@@ -45,8 +46,13 @@ class Retexting : public ::testing::Test {
     ASSERT_GE(de_, 0);
     ASSERT_GE(en_, 0);
     ASSERT_NE(de_, en_);
+    // A resource takes a language that differs from the last one set: English
+    // first makes German a change whatever the server started with.
+    ASSERT_GE(qe_set_language(de_, kEnglish, 3), 0);
     ASSERT_GE(qe_set_language(de_, kGerman, 3), 0);
     ASSERT_GE(qe_set_language(en_, kEnglish, 3), 0);
+    ASSERT_EQ(qe_get_language(de_), kGerman);
+    ASSERT_EQ(qe_get_language(en_), kEnglish);
   }
   void TearDown() override {
     qe_deinit_appl();
