@@ -29,6 +29,10 @@ inline constexpr uint32_t kHandleCatchAllKeys = 0x4000000;
 // and a resource is being re-texted (no change marks, no layout requests).
 inline constexpr int kFlagTextTransfer = 112;
 inline constexpr int kFlagRetexting = 113;
+// flag_b: the help text, or the entries of a parameter object, were set at run
+// time; re-texting leaves them alone.
+inline constexpr uint8_t kFlagBHelpSet = 0x10;
+inline constexpr uint8_t kFlagBEntriesSet = 0x20;
 
 int32_t set_slider(obj_rec* obj, int32_t range, int32_t value);
 int32_t set_spin_control(obj_rec* obj, int32_t maximum, int32_t value, const char16_t* text);
@@ -58,11 +62,4 @@ int32_t set_text_from(obj_rec* dst, int32_t rsc, int32_t tree, int32_t number);
 // The same into a pool item of the current resource (pool -2 or -6).
 int32_t set_pool_text_from(int32_t pool, int32_t id, int32_t rsc, int32_t tree, int32_t number);
 
-}  // namespace qe
-
-namespace qe {
-// flag_b: the help text, or the entries of a parameter object, were set at run
-// time; re-texting leaves them alone.
-inline constexpr uint8_t kFlagBHelpSet = 0x10;
-inline constexpr uint8_t kFlagBEntriesSet = 0x20;
 }  // namespace qe

@@ -27,7 +27,7 @@ namespace {
 constexpr int kCompileMs = 60000;
 constexpr int kGerman = 0, kEnglish = 1;  // "de", "en"
 
-class Retexting : public ::testing::Test {
+class RetextingClient : public ::testing::Test {
  protected:
   void SetUp() override {
     const Captured c = run_capture({QE_BINARY_DIR "/bin/qe_formc", fixture("server/objects/values/fixtures/retext.form"),
@@ -41,18 +41,18 @@ class Retexting : public ::testing::Test {
     setenv("QEDISPLAY", server_->display().c_str(), 1);
     ASSERT_GE(connect_as("retexting"), 1);
     qe_error_action(QE_ERROR_CALLBACK, note_error);
+    // The texts come from the language folder of the loading task's language.
+    ASSERT_GE(qe_set_language(-1, kGerman, 5), 0);
     de_ = qe_rs_loadA(dir_.file("retext.rsc").c_str());
-    en_ = qe_rs_loadA(dir_.file("en/retext.rsc").c_str());
+    ASSERT_GE(qe_set_language(-1, kEnglish, 5), 0);
+    en_ = qe_rs_loadA(dir_.file("retext.rsc").c_str());
     ASSERT_GE(de_, 0);
     ASSERT_GE(en_, 0);
     ASSERT_NE(de_, en_);
-    // A resource takes a language that differs from the last one set: English
-    // first makes German a change whatever the server started with.
-    ASSERT_GE(qe_set_language(de_, kEnglish, 3), 0);
-    ASSERT_GE(qe_set_language(de_, kGerman, 3), 0);
-    ASSERT_GE(qe_set_language(en_, kEnglish, 3), 0);
     ASSERT_EQ(qe_get_language(de_), kGerman);
     ASSERT_EQ(qe_get_language(en_), kEnglish);
+    ASSERT_EQ(text(de_, 0), u"Pumpe");
+    ASSERT_EQ(text(en_, 0), u"Pump");
   }
   void TearDown() override {
     qe_deinit_appl();
@@ -87,11 +87,13 @@ class Retexting : public ::testing::Test {
   int de_ = -1, en_ = -1;
 };
 
-TEST_F(Retexting, TheGermanCopyTakesTheEnglishTextsButNotRunTimeOnes) {
+TEST_F(RetextingClient, TheGermanCopyTakesTheEnglishTextsButNotRunTimeOnes) {
   qe__rs_change(de_);
   ASSERT_GE(qe_set_textW(1, 1, u"Vom Programm", -1), 0);
   qe__rs_change(en_);
-  ASSERT_GE(qe_change_typ(1, 2, 2), 0);  // a button there: no match
+  // A button of the same number there: no match.
+  ASSERT_GE(qe_obj_delete(1, 2), 0);
+  ASSERT_EQ(qe_obj_insert(1, 2, 0, 2, 0, -1, -1), 2);
   errors().clear();
   EXPECT_EQ(qe_set_language(de_, en_, 4), 0);
   EXPECT_TRUE(errors().empty());  // single texts' failures do not reach the caller
@@ -103,7 +105,7 @@ TEST_F(Retexting, TheGermanCopyTakesTheEnglishTextsButNotRunTimeOnes) {
   EXPECT_EQ(entries(de_), (std::vector<std::u16string>{u"Manual", u"Automatic"}));
 }
 
-TEST_F(Retexting, EqualLanguagesChangeNothing) {
+TEST_F(RetextingClient, EqualLanguagesChangeNothing) {
   ASSERT_GE(qe_set_language(en_, kGerman, 3), 0);
   EXPECT_EQ(qe_set_language(de_, en_, 4), 0);
   EXPECT_EQ(text(de_, 0), u"Pumpe");
