@@ -1,7 +1,7 @@
-// Parameter entries through real clients: a server in a child process, this
-// process a client whose entries travel in several chunks of its 4,000-byte
-// argument area, and a client that dies while the server waits for its next
-// chunk.
+// Values, edit texts and parameter entries through real clients: a server in
+// a child process, this process a client whose entries travel in several
+// chunks of its 4,000-byte argument area, and a client that dies while the
+// server waits for its next chunk.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -30,15 +30,15 @@ using namespace qe::test;
 
 namespace {
 
-enum : int32_t { kSelection = 0, kPBox, kRegister };
+enum : int32_t { kSelection = 0, kPBox, kRegister, kSlider, kSpin, kEdit };
 constexpr int kEntries = 2000;  // values alone fill three chunks
 
 void build_fixture() {
   using namespace qe;
   if (rs_creat("params", 0, 0) != 0) return;
   const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "MAIN", -1, -1);
-  const int16_t types[] = {QE_SELECTION_BOX, QE_P_BOX, QE_REGISTER};
-  for (int32_t n = 0; n < 3; ++n) obj_insert(t, types[n], 0, n, nullptr, -1, -1);
+  const int16_t types[] = {QE_SELECTION_BOX, QE_P_BOX, QE_REGISTER, QE_SLIDER_BOX, QE_SPIN_CONTROL, QE_ETEXT};
+  for (int32_t n = 0; n < 6; ++n) obj_insert(t, types[n], 0, n, nullptr, -1, -1);
   const char16_t* keep[2] = {u"keep", u"these"};
   (void)set_para_obj(find_obj(t, kPBox), keep, nullptr, 2, 0, 0);
   save_rsc_globals();
@@ -116,6 +116,44 @@ TEST_F(ParamObjectsClient, ManyEntriesArriveWholeOverSeveralChunks) {
   EXPECT_EQ(qe_set_para_objW(0, 5, list.data(), values.data(), 3, 0), -1);
   EXPECT_EQ(texts_of(kSelection).size(), size_t(kEntries));
   EXPECT_EQ(qe_get_pvalue(0, kSelection, 7), 21);
+}
+
+TEST_F(ParamObjectsClient, ValuesEditTextsAndClassesReadBack) {
+  int length = 0, position = 0;
+  ASSERT_EQ(qe_set_slider(0, kSlider, 10, 5), 0);
+  ASSERT_EQ(qe_set_slider(0, kSlider, -1, 7), 0);  // 7 lies outside the range asked for
+  ASSERT_GE(qe_get_slider(0, kSlider, &length, &position), 0);
+  EXPECT_EQ(length, 10);
+  EXPECT_EQ(position, 5);
+
+  int32_t maximum = 0, value = 0;
+  std::vector<qe_wchar> buffer(200, 0);
+  ASSERT_EQ(qe_set_spin_controlW(0, kSpin, 40, 12, u"%d bar"), 0);
+  ASSERT_GE(qe_get_spin_controlW(0, kSpin, &maximum, &value, buffer.data()), 0);
+  EXPECT_EQ(maximum, 40);
+  EXPECT_EQ(value, 12);
+
+  const qe_wchar* modes[3] = {u"a", u"b", u"c"};
+  ASSERT_EQ(qe_set_para_objW(0, kSelection, modes, nullptr, 3, 2), 0);
+  ASSERT_EQ(qe_set_pvalue(0, kSelection, -1, 77), 0);
+  EXPECT_EQ(qe_get_pvalue(0, kSelection, 2), 77);
+  EXPECT_EQ(qe_get_pos(0, kSelection), 2);
+
+  std::vector<qe_wchar> v(200, 0), t(200, 0), c(200, 0);
+  ASSERT_EQ(qe_set_etextW(0, kEdit, u"#5#*", u"__________", u"XXXXXXXXXX"), 0);
+  ASSERT_GE(qe_get_etextW(0, kEdit, v.data(), t.data(), c.data()), 0);
+  EXPECT_EQ(std::u16string(v.data()), u"*****");
+  EXPECT_EQ(std::u16string(t.data()), u"__________");
+
+  std::vector<qe_wchar> digits(256, 0), back(256, 0);
+  for (int i = 1; i <= 10; ++i) digits[size_t(i)] = qe_wchar(u'0' + i - 1);
+  ASSERT_EQ(qe_set_etext_validW('3', digits.data()), 0);
+  ASSERT_EQ(qe_get_etext_validW('3', back.data()), 0);
+  EXPECT_EQ(back[0], u'3');
+  EXPECT_EQ(std::vector<qe_wchar>(back.begin() + 1, back.begin() + 11),
+            std::vector<qe_wchar>(digits.begin() + 1, digits.begin() + 11));
+  EXPECT_EQ(qe_set_etext_validW(':', digits.data()), -1);
+  EXPECT_EQ(qe_set_etext_validW('9', nullptr), -1);
 }
 
 TEST_F(ParamObjectsClient, RegisterPagesWithValueBits) {
