@@ -135,9 +135,6 @@ int32_t replace_entries(const ParaRequest& r) {
 
   const std::u16string before = current_text(o);
   const int32_t old_current = d->current;
-  const int32_t old_page = old_count > 0 && old_current >= 0 && old_current < old_count
-                               ? g.state_entries[d->first + old_current] & 0xFFF
-                               : -1;
   std::vector<std::u16string> saved_texts;
   std::vector<int32_t> saved_values;
   for (int32_t i = 0; is_register && i < old_count; ++i) {
@@ -184,12 +181,8 @@ int32_t replace_entries(const ParaRequest& r) {
   if (!test_state_flag(kFlagRetexting)) o->flag_b |= kFlagBEntriesSet;
   save_rsc_globals();
 
-  if (is_register) {
-    (void)old_page;
-    redraw_visible_obj(o);
-  } else if (current_text(o) != before) {
-    redraw_visible_obj(o);
-  }
+  // Other types are drawn again only when the entry they show changed.
+  if (is_register || current_text(o) != before) redraw_visible_obj(o);
   return ok ? 0 : -1;
 }
 
