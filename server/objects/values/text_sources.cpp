@@ -230,9 +230,8 @@ int32_t set_text_from(Call& c) {
 // (tree or pool, object or id, name)
 int32_t set_name(Call& c) {
   std::string name;
-  const bool given = client_text(c, c.arg[2], &name);
-  if (is_pool(c.arg[0])) return set_pool_name(c.arg[0], c.arg[1], given ? name.c_str() : nullptr);
-  if (!given) return refuse(kErrNameAddress);
+  if (!client_text(c, c.arg[2], &name)) return refuse(kErrNameAddress);
+  if (is_pool(c.arg[0])) return set_pool_name(c.arg[0], c.arg[1], name.c_str());
   if (c.arg[1] < -1) return refuse(kErrNameNumber);
   obj_rec* o = find_obj_writable(c.arg[0], c.arg[1]);
   return o ? qe::set_name(o, name.c_str()) : -1;
