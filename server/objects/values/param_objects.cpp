@@ -2,6 +2,7 @@
 // two entry arrays, given by the server or sent by a client in chunks.
 #include "server/objects/values/param_objects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,28 +112,57 @@ void rebuild_register(const ParaRequest& r, int32_t first, const std::vector<std
   (void)assign_hotkeys(r.o);
 }
 
+// The refusals, all before anything changes: 0 or -1.
+int32_t check_request(const ParaRequest& r, int32_t old_count) {
+  RscGlobals& g = rsc();
+  if (r.current < -1 || (r.count > 0 && r.current >= r.count)) return refuse(kErrParaCurrent);
+  const bool is_register = r.o->typ == QE_REGISTER;
+  const bool full =
+      r.count < 1 || (r.texts_given && r.array_given) || (r.o->typ == QE_COMBO_BOX && r.texts_given);
+  if (old_count > 0 && !full && !is_register) return refuse(kErrParaPartial);
+  if (old_count > 0 && is_register && (r.flags & kRegisterFlags) && !(r.texts_given && r.array_given) &&
+      r.count != old_count)
+    return refuse(kErrParaPageCount);
+  const int32_t total = g.state_entry_count - old_count + std::max(r.count, 0);
+  // The record's numbers are 16-bit: a total beyond them is refused before any change.
+  if (total > kCountMax) return refuse_at(__LINE__, kErrorNoMemory);
+  if (!grow_table(g.entry_texts, g.state_entry_count, total)) return -1;
+  if (!grow_table(g.state_entries, g.state_entry_count, total)) return -1;
+  return 0;
+}
+
+// New entries from the server's arrays or the client's chunks; false when a
+// chunk did not come (the entries so far are kept).
+bool take_entries(const ParaRequest& r, int32_t first, int32_t count) {
+  RscGlobals& g = rsc();
+  bool ok = true;
+  if (r.from_client) {
+    if (count > 0) {
+      ParamEdit owned(r.o);
+      ok = receive_entries(first, count);
+    }
+    if (task_module* m = server_area().module(current_call().task)) m->header.status = kStatusTextsTaken;
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      g.entry_texts[first + i] = mem_wcsdup(r.texts && r.texts[i] ? r.texts[i] : u"");
+      g.state_entries[first + i] = r.values ? r.values[i] : 0;
+    }
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (!g.entry_texts[first + i]) g.entry_texts[first + i] = mem_wcsdup(u"");
+  return ok;
+}
+
 int32_t replace_entries(const ParaRequest& r) {
   obj_rec* o = r.o;
   RscGlobals& g = rsc();
   if (!is_state_type(o->typ)) return refuse(kErrParaType);
   if (o->structur < 0 || o->structur >= g.state_desc_count || !g.state_descs) return refuse(kErrParaType);
-  if (r.current < -1 || (r.count > 0 && r.current >= r.count)) return refuse(kErrParaCurrent);
   state_desc* d = &g.state_descs[o->structur];
   const int32_t old_count = d->count > 0 && d->first >= 0 ? d->count : 0;
-  const bool is_register = o->typ == QE_REGISTER;
-  const bool full = r.count < 1 || (r.texts_given && r.array_given) || (o->typ == QE_COMBO_BOX && r.texts_given);
-  if (old_count > 0 && !full && !is_register) return refuse(kErrParaPartial);
-  if (old_count > 0 && is_register && (r.flags & kRegisterFlags) && !(r.texts_given && r.array_given) &&
-      r.count != old_count)
-    return refuse(kErrParaPageCount);
-  const int32_t count = r.count > 0 ? r.count : 0;
-  // The record's numbers are 16-bit: a total beyond them is refused before any change.
-  if (g.state_entry_count - old_count + count > kCountMax) return refuse_at(__LINE__, kErrorNoMemory);
-  const int32_t total = g.state_entry_count - old_count;
-  if (!grow_table(g.entry_texts, g.state_entry_count, total + count) ||
-      !grow_table(g.state_entries, g.state_entry_count, total + count))
-    return -1;
+  if (check_request(r, old_count) < 0) return -1;
 
+  const bool is_register = o->typ == QE_REGISTER;
   const std::u16string before = current_text(o);
   const int32_t old_current = d->current;
   std::vector<std::u16string> saved_texts;
@@ -148,39 +178,22 @@ int32_t replace_entries(const ParaRequest& r) {
     // A combo box keeps its edit field.
     d->first = d->count = d->current = -1;
     save_rsc_globals();
-    if (!obj_hidden(o)) redraw_visible_obj(o);
+    redraw_visible_obj(o);
     return 0;
   }
-  const int32_t first = g.state_entry_count;
-  for (int32_t i = 0; i < count; ++i) {
-    g.entry_texts[first + i] = nullptr;
-    g.state_entries[first + i] = 0;
-  }
+  const int32_t first = g.state_entry_count, count = std::max(r.count, 0);
+  std::fill(g.entry_texts + first, g.entry_texts + first + count, nullptr);
+  std::fill(g.state_entries + first, g.state_entries + first + count, 0);
   g.state_entry_count += count;
   d->first = int16_t(first);
   d->count = int16_t(count);
   d->current = int16_t(r.current != -1 ? r.current : old_current >= 0 && old_current < count ? old_current : 0);
   save_rsc_globals();
 
-  bool ok = true;
-  if (r.from_client) {
-    if (count > 0) {
-      ParamEdit owned(o);
-      ok = receive_entries(first, count);
-    }
-    if (task_module* m = server_area().module(current_call().task)) m->header.status = kStatusTextsTaken;
-  } else {
-    for (int32_t i = 0; i < count; ++i) {
-      g.entry_texts[first + i] = mem_wcsdup(r.texts && r.texts[i] ? r.texts[i] : u"");
-      g.state_entries[first + i] = r.values ? r.values[i] : 0;
-    }
-  }
-  for (int32_t i = 0; i < count; ++i)
-    if (!g.entry_texts[first + i]) g.entry_texts[first + i] = mem_wcsdup(u"");
+  const bool ok = take_entries(r, first, count);
   if (is_register) rebuild_register(r, first, saved_texts, saved_values);
   if (!test_state_flag(kFlagRetexting)) o->flag_b |= kFlagBEntriesSet;
   save_rsc_globals();
-
   // Other types are drawn again only when the entry they show changed.
   if (is_register || current_text(o) != before) redraw_visible_obj(o);
   return ok ? 0 : -1;

@@ -108,7 +108,8 @@ int32_t set_event_mode(Call& c) {
   obj_rec* o = nullptr;
   if (c.arg[0] == -1) {
     const int32_t task = current_task();
-    window_rec* w = topmost_window([task](const window_rec& r) { return r.task == task && r.tree && _qe_addr_check(intptr_t(r.tree)); });
+    window_rec* w = topmost_window(
+        [task](const window_rec& r) { return r.task == task && r.tree && _qe_addr_check(intptr_t(r.tree)); });
     if (!w) return 0;
     o = find_obj_writable(w->tree);
   } else {

@@ -30,9 +30,8 @@ constexpr int kGerman = 0, kEnglish = 1;  // "de", "en"
 class RetextingClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    const Captured c = run_capture({QE_BINARY_DIR "/bin/qe_formc", fixture("server/objects/values/fixtures/retext.form"),
-                                    dir_.path()},
-                                   {}, kCompileMs);
+    const std::string form = fixture("server/objects/values/fixtures/retext.form");
+    const Captured c = run_capture({QE_BINARY_DIR "/bin/qe_formc", form, dir_.path()}, {}, kCompileMs);
     ASSERT_EQ(c.exit_code, 0) << c.output;
     unsetenv("DISPLAY");
     server_ = std::make_unique<ServerGuard>(unique_display("retext"));
