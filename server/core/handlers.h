@@ -127,12 +127,23 @@ int32_t unget_etext_event(Call& call);
 int32_t unget_keys(Call& call);
 // --- end of event queue ---
 
-// ---- Object texts, captions and edit values (server/objects/standin_text_setters.cpp) ----
+// ---- Object texts and captions (server/objects/text_setters.cpp) ----
 int32_t set_text(Call& call);
 int32_t set_caption(Call& call);
-int32_t set_etext(Call& call);
-int32_t set_obj_help(Call& call);
 // ---- end of object texts ----
+
+// ---- Values, edit texts, names and help (server/objects/values/) ----
+int32_t set_slider(Call& call);
+int32_t set_spin_control(Call& call);
+int32_t set_pvalue(Call& call);
+int32_t set_event_mode(Call& call);
+int32_t set_para_obj(Call& call);
+int32_t set_etext(Call& call);
+int32_t set_etext_valid(Call& call);
+int32_t set_text_from(Call& call);
+int32_t set_name(Call& call);
+int32_t set_obj_help(Call& call);
+// ---- end of values ----
 
 // ---- Resource files (server/objects/rsc_handlers.cpp) ----
 int32_t rs_load(Call& call);

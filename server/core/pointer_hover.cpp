@@ -276,6 +276,20 @@ void show_tooltip(int32_t mode) {
 
 const std::u16string& shown_tooltip_text() { return shown_text(); }
 
+bool retext_tooltip(const obj_rec* o, const std::u16string& text) {
+  TooltipRecord* t = tooltip().get();
+  if (!t || !t->shown || !o || t->object != o) return false;
+  // Closing draws the form again; the hover pass that ends that drawing must
+  // leave the record alone while the window is replaced.
+  tooltip_opening() = true;
+  close_tooltip_window(*t);
+  t->text = text;
+  shown_text() = text;
+  (void)open_tooltip_window(*t);
+  tooltip_opening() = false;
+  return true;
+}
+
 uint32_t& tooltip_gone_at() {
   static uint32_t t = 0;
   return t;

@@ -54,5 +54,8 @@ void show_tooltip(int32_t mode);
 uint32_t& tooltip_gone_at();
 // What a shown tooltip holds: its lines.
 const std::u16string& shown_tooltip_text();
+// A shown tooltip of `object` takes `text` and is drawn again in place;
+// false when no tooltip of the object is shown.
+bool retext_tooltip(const obj_rec* object, const std::u16string& text);
 
 }  // namespace qe

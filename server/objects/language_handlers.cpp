@@ -10,7 +10,7 @@
 #include "server/core/tasks.h"
 #include "server/objects/language_tables.h"
 #include "server/objects/resources.h"
-#include "server/objects/standin_text_setters.h"
+#include "server/objects/values/retext.h"
 #include "server/text/font_cache.h"
 
 namespace qe {

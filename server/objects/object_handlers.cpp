@@ -37,6 +37,19 @@ bool client_text(const Call& c, int32_t address, std::string* out) {
   return true;
 }
 
+bool client_wide(const Call& c, int32_t address, std::u16string* out) {
+  const size_t room = client_room(c, address);
+  const auto* p = static_cast<const unsigned char*>(room >= 2 ? c.resolve(address, room) : nullptr);
+  if (!p) return false;
+  out->clear();
+  for (size_t i = 0; i + 1 < room; i += 2) {
+    const char16_t unit = char16_t(p[i] | p[i + 1] << 8);
+    if (!unit) return true;
+    out->push_back(unit);
+  }
+  return false;
+}
+
 namespace {
 
 int32_t bad_address(int line) {

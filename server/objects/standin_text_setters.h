@@ -1,6 +1,5 @@
 // Stand-ins of what the text setters call in parts that come later: the edit
-// field's cluster steps, tree views of lists and the
-// re-texting of a resource in another language. While a test records
+// field's cluster steps and tree views of lists. While a test records
 // (standin_recording), each call is noted in text_setter_calls().
 #pragma once
 #include <cstdint>
@@ -25,7 +24,5 @@ int32_t etext_step_cursor(obj_rec* field, int32_t step);
 void list_build_tree_view(obj_rec* list);
 void list_copy_selection(obj_rec* list);
 void free_list_copy(obj_rec* list);
-// Gives resource `dst` the texts of resource `src` (-1: the current one); 0.
-int32_t retext_resource(int32_t dst, int32_t src);
 
 }  // namespace qe

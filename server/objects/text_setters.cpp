@@ -360,20 +360,6 @@ int32_t run_command_line(int32_t task, const char16_t* text) {
   return qe_systemW(reinterpret_cast<const qe_wchar*>(text), 1);
 }
 
-// The zero-terminated 16-bit text at a client address.
-bool client_wide(const Call& c, int32_t address, std::u16string* out) {
-  const size_t room = client_room(c, address);
-  const auto* p = static_cast<const unsigned char*>(room >= 2 ? c.resolve(address, room) : nullptr);
-  if (!p) return false;
-  out->clear();
-  for (size_t i = 0; i + 1 < room; i += 2) {
-    const char16_t unit = char16_t(p[i] | p[i + 1] << 8);
-    if (!unit) return true;
-    out->push_back(unit);
-  }
-  return false;
-}
-
 // The text argument: false for an address outside the task's module.
 bool text_argument(const Call& c, int32_t address, std::u16string* text, const char16_t** p) {
   *p = nullptr;

@@ -28,6 +28,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/trees.h"
+#include "server/objects/values/param_objects.h"
 #include "server/render/box_fills.h"
 #include "server/render/button_draw.h"
 #include "server/render/draw2d.h"

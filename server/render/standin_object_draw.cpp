@@ -23,7 +23,6 @@ int32_t object_draw_calls_named(const std::string& name) {
   return n;
 }
 
-obj_rec* param_edit_object() { return nullptr; }
 
 void draw_mark_frame(obj_rec* obj) { note("draw_mark_frame", obj); }
 

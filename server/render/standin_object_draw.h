@@ -1,7 +1,6 @@
-// Stand-ins of what object drawing calls and later work brings: the running
-// parameter edit, mark frames, the icon drawers and
-// the view of graphic boxes. While a test records, calls are noted in
-// object_draw_calls().
+// Stand-ins of what object drawing calls and later work brings: mark frames,
+// the icon drawers and the view of graphic boxes. While a test records, calls
+// are noted in object_draw_calls().
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,9 +20,6 @@ struct ObjectDrawCall {
 std::vector<ObjectDrawCall>& object_draw_calls();
 int32_t object_draw_calls_named(const std::string& name);
 
-// The parameter object a running parameter edit owns: none until parameter
-// edits run.
-obj_rec* param_edit_object();
 // The mark frame round a marked object: noted.
 void draw_mark_frame(obj_rec* obj);
 // An icon grid with its text: noted with x, y, colour, text bits, columns

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "Sarvint9.h"
 #include "c_header.h"
@@ -30,7 +31,6 @@ constexpr int kDefaultTemplate = 15;
 // and the pool references of objects (set_text_from and the image calls)
 // are still to come. Failing is better than a resource without them.
 constexpr const char* kNoImages = "the server takes no icon or bitmap data yet: images cannot be compiled";
-constexpr const char* kNoEntries = "the server cannot yet fill the entries of an object (set_para_obj)";
 constexpr const char* kNoPoolUse = "the server cannot yet give an object a text or image from a pool";
 
 // What is being built: a refused request is reported at its statement.
@@ -121,7 +121,6 @@ struct Builder {
     apply(d, w.fields);
     qe_set_obj_desc(w.number, -1, &d);
     if (w.text.set) qe_set_captionW(w.number, -1, literal(text(w.text)).c_str());
-    if (w.help.set) qe_set_obj_helpW(w.number, -1, literal(text(w.help)).c_str());
     if (!settled(w.at)) return false;
     for (const FormObject& o : w.objects)
       if (!object(w.number, o)) return false;
@@ -152,9 +151,22 @@ struct Builder {
     }
     if (o.help.set) qe_set_obj_helpW(tree, o.number, literal(text(o.help)).c_str());
     if (o.value.set || o.templ || o.classes) edit_text(tree, o);
-    if (!o.entries.empty()) return fail(o.entries[0].at, kNoEntries);
+    if (!o.entries.empty() && !entries(tree, o)) return false;
     if (!o.icon_file.empty()) return fail(o.at, kNoImages);
     return settled(o.at);
+  }
+
+  bool entries(int tree, const FormObject& o) {
+    std::vector<std::u16string> texts;
+    std::vector<const qe_wchar*> list;
+    std::vector<int32_t> values;
+    for (const Entry& e : o.entries) {
+      texts.push_back(text(e.text));
+      values.push_back(e.value);
+    }
+    for (const auto& t : texts) list.push_back(t.c_str());
+    qe_set_para_objW(tree, o.number, list.data(), values.data(), int(list.size()), o.current);
+    return settled(o.entries[0].at);
   }
 
   void describe(int tree, const FormObject& o) {

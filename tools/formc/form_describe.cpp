@@ -116,8 +116,8 @@ TextMap collect_texts(const std::vector<int>& trees) {
       const int n = o.typ == 13 ? -1 : o.name;
       const std::string key = std::to_string(t) + " " + std::to_string(n);
       std::fill(a.begin(), a.end(), 0);
+      if (o.typ == 13) continue;  // windows take no help text
       if (o.help >= 0 && qe_get_obj_helpW(t, n, a.data()) >= 0) m["H " + key] = buffer_text(a);
-      if (o.typ == 13) continue;
       std::fill(a.begin(), a.end(), 0);
       // Lists, list texts and graphic boxes show their text as a caption.
       const bool caption = o.typ == 6 || o.typ == 21 || o.typ == 32;
@@ -245,9 +245,7 @@ struct Describer {
     line(1, "box " + std::to_string(w.x) + " " + std::to_string(w.y) + " " + std::to_string(w.width) + " " +
                 std::to_string(w.height));
     fields(1, w, fresh[13]);
-    const std::string wkey = std::to_string(t) + " -1";
     texts_line(1, "text", "F " + std::to_string(t), true);
-    texts_line(1, "help", "H " + wkey, false);
     for (size_t i = 1; i < records.size(); ++i)
       if (records[i].typ != 12) object(t, records[i], object_names);
     line(0, "}");

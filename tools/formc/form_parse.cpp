@@ -550,7 +550,7 @@ class Reader {
         else ok = err(k.at, "kind is form, dialog or a number");
       } else if (key == "box") ok = box(k, &win.box);
       else if (key == "text") ok = texts(k, 1, &win.text);
-      else if (key == "help") ok = texts(k, 1, &win.help);
+      else if (key == "help") ok = err(k.words[0].at, "a window takes no help text; give it to an object");
       else if (key == "font") ok = font(k, &win.fields);
       else if (field_named(key)) ok = field(k, &win.fields);
       else ok = err(k.words[0].at, "unknown key '" + key + "' in a window");

@@ -15,6 +15,7 @@
 #include "server/core/design_colors.h"
 #include "server/forms/areas.h"
 #include "server/objects/trees.h"
+#include "server/objects/values/value_setters.h"
 #include "server/render/server_palette.h"
 #include "server/win32/screen_pixels.h"
 #include "server/win32/window_activation.h"
@@ -140,6 +141,23 @@ TEST_F(TooltipWindow, HoldsThePointerCaptureWhileShownAndIsNeverActivated) {
   show_tooltip(0);
   EXPECT_EQ(window_proc_state().popup_capture, platform::kNoWindow);
   EXPECT_EQ(d->capture(), platform::kNoWindow);
+}
+
+TEST_F(TooltipWindow, ANewHelpTextGoesIntoTheShownTooltip) {
+  text_->handle |= 0x8000;  // QE_SEND_HELP_REQUEST
+  set_obj_help_text(text_, u"Old");
+  rest_on_text();
+  show_tooltip(1);
+  ASSERT_GT(tooltip_window(), 0);
+  EXPECT_EQ(set_obj_help(text_, u"New\\nlines"), 1);
+  EXPECT_EQ(shown_tooltip_text(), u"New\\nlines");
+  ASSERT_GT(tooltip_window(), 0);
+  window_rec* r = record(tooltip_window());
+  ASSERT_NE(r, nullptr);
+  int lines = 0;
+  for (obj_rec* o = r->tree + 1; o->typ != QE_END_OF_TREE; ++o) lines += o->typ == QE_TEXT;
+  EXPECT_EQ(lines, 2);
+  show_tooltip(0);
 }
 
 TEST_F(TooltipWindow, HelpTextsSplitAtNewlinesAndBackslashN) {

@@ -64,6 +64,7 @@ std::vector<BadCase> bad_cases() {
       {"overlong UTF-8", h + "pool text 1 \"\xC0\xAF\"\n", "3:14: invalid UTF-8"},
       {"standard button with another number", h + "window 0 {\n  object 5 ok\n}\n",
        "4:10: a ok button's number is -3"},
+      {"help on a window", h + "window 0 {\n  help \"a\"\n}\n", "4:3: a window takes no help text; give it to an object"},
       {"stray closing brace", h + "}\n", "3:1: '}' closes no block"},
       {"no resource", "languages en\n", "1:1: the description names no resource (resource <name>)"},
   };

@@ -246,8 +246,9 @@ TEST(FormCompiler, AFaultyDescriptionWritesNothing) {
        "3:13: icon file '../not_an_icon.ico' is not an icon"},
       {"truncated file", head + "window 0 {\n  object 1 text {\n", "5:1: the file ends inside the block opened at 4:17 (a '}' is missing)"},
       {"invalid UTF-8", head + "pool text 1 \"\xFF\"\n", "3:14: invalid UTF-8"},
-      {"what the server cannot store yet", head + "window 0 {\n  object 1 choice {\n    entry 1 \"one\"\n  }\n}\n",
-       "5:5: the server cannot yet fill the entries of an object (set_para_obj)"},
+      {"what the server cannot store yet",
+       head + "pool text 1 \"a\"\nwindow 0 {\n  object 1 text {\n    text-pool 1\n  }\n}\n",
+       "5:3: the server cannot yet give an object a text or image from a pool"},
   };
   TempDir dir;
   const std::string out = dir.file("rsc");
