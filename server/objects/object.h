@@ -106,7 +106,13 @@ struct pool_entry {
   int32_t size;      // negative: compressed bitmap data, the absolute value counts
   void* data;        // text and font pools: a UTF-16 string
   int32_t work[2];
+  // Bitmap pool: the entry as a BMP image (data itself when the stored bytes
+  // already are one) and the number of users handed it.
+  uint8_t* bmp;
+  int32_t ref_count;
 };
+// All references handed out from the bitmap pools of every resource.
+extern int32_t pool_bitmap_refs;
 
 struct spin_rec {
   int32_t value[2];
@@ -178,17 +184,41 @@ struct gbox_rec {
   void* background;
 };
 
+// image_rec.flags
+inline constexpr uint16_t kImagePaletteHeld = 0x01;   // server palette entries held
+inline constexpr uint16_t kImageSharedModule = 0x02;  // pixels is an attached shared module
+inline constexpr uint16_t kImageMapNoFree = 0x04;     // map onto the palette without taking free entries
+inline constexpr uint16_t kImageLookedUp = 0x08;      // set by the object-image lookup
+inline constexpr uint16_t kImage32Bit = 0x10;         // 32 bits per pixel
+
 struct image_rec {
+  int8_t zoom_x, zoom_y;  // of the last drawing
   uint16_t width, height;
   char* file_name;
-  uint8_t* pixels;
+  uint8_t* pixels;        // a BMP image
   int32_t pixel_size;
+  // The picture scaled to the object's box, with the sizes it was made for.
+  uint8_t* fit_bmp;
+  int32_t fit_width, fit_height, fit_src_width, fit_src_height;
   uint8_t* frames;        // 16-byte frame entries, each with a 1024-byte palette
   int32_t frame_count;
   uint8_t* byte_map;
   uint8_t* masks[2];
   int32_t sync[2];
+  int32_t scroll_y_range, scroll_y, scroll_y_step;
+  int32_t scroll_x_range, scroll_x, scroll_x_step;
+  uint16_t grid_x, grid_y, grid_mode;
+  uint16_t flags;
+  uint8_t* color_map;     // 256 entries: picture colour -> server palette index
+  uint8_t* palette_holds; // 256 entries: palette entries this picture holds
+  int32_t map_color;
 };
+
+// Set by the graphic-box drawing around one call: a 1,078-byte BMP header with
+// a 256-colour table read instead of a picture's own (raw pixel rows).
+extern const uint8_t* bitmap_header_override;
+// x0, y0, x1, y1: the destination columns a smooth enlargement makes; null: all.
+extern const int32_t* stretch_window;
 
 // Object types the model treats alike.
 bool obj_is_button(const Object* o);

@@ -76,6 +76,11 @@ bool same_content(int32_t kind, const pool_entry& a, const pool_entry& b) {
 }
 
 void free_pool_data(int32_t kind, pool_entry& e) {
+  // A converted bitmap goes with its entry, and so do the references to it.
+  if (e.bmp && e.bmp != e.data) checked_free(e.bmp);
+  pool_bitmap_refs -= e.ref_count;
+  e.bmp = nullptr;
+  e.ref_count = 0;
   checked_free(e.data);
   e.data = nullptr;
 }
@@ -88,6 +93,8 @@ bool recognised_image(const uint8_t* d, int32_t n) {
 }
 
 }  // namespace
+
+int32_t pool_bitmap_refs = 0;
 
 int32_t add_pool_entry(int32_t kind, int32_t id, const char* name) {
   if (!is_pool_kind(kind)) return object_error(kObjectModule, __LINE__, 2);

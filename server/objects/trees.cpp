@@ -471,6 +471,9 @@ int32_t add_gbox_rec() {
   return g.gbox_count++;
 }
 
+const uint8_t* bitmap_header_override = nullptr;
+const int32_t* stretch_window = nullptr;
+
 int32_t add_image_rec() {
   RscGlobals& g = rsc();
   if (g.image_count >= kCountMax || !grow_table(g.images, g.image_count, g.image_count + 1)) return -1;
@@ -529,9 +532,13 @@ void free_image_rec(image_rec* r) {
     const rsc_rec* s = rsc_slot(n);
     const pool_entry* p = n == current_rsc() ? rsc().bitmap_pool : s->bitmap_pool;
     int32_t count = n == current_rsc() ? rsc().bitmap_pool_count : s->bitmap_pool_count;
-    for (int32_t i = 0; s->name && p && i < count; ++i) pooled = pooled || p[i].data == r->pixels;
+    for (int32_t i = 0; s->name && p && i < count; ++i)
+      pooled = pooled || p[i].data == r->pixels || p[i].bmp == r->pixels;
   }
-  if (!pooled) checked_free(r->pixels);
+  if (!pooled && !(r->flags & kImageSharedModule)) checked_free(r->pixels);
+  if (r->fit_bmp != r->pixels) checked_free(r->fit_bmp);
+  checked_free(r->color_map);
+  checked_free(r->palette_holds);
   checked_free(r->file_name);
   checked_free(r->frames);
   checked_free(r->byte_map);
