@@ -10,12 +10,11 @@
 #include "server/core/memory.h"
 #include "server/core/server_proto.h"
 #include "server/objects/lookup.h"
+#include "server/objects/object.h"
 // After the server headers: it names a pool kind as a macro.
 #include "library/images/bitmap.h"
 
 namespace qe {
-
-StretchWindow* stretch_window = nullptr;
 
 namespace {
 
@@ -190,7 +189,7 @@ bool stretch_smooth(const uint8_t* pixels, int32_t depth, int32_t src_w, int32_t
   const PassTable across(src_w, dst_w), down(src_h, dst_h);
   int32_t x0 = 0, x1 = dst_w;
   if (!across.shrink && stretch_window)
-    x0 = std::clamp(stretch_window->x0, 0, dst_w), x1 = std::clamp(stretch_window->x1, x0, dst_w);
+    x0 = std::clamp(stretch_window[0], 0, dst_w), x1 = std::clamp(stretch_window[2], x0, dst_w);
   for (int32_t y = 0; y < src_h; ++y)
     smooth_row(pixels + int64_t(y) * src_bpl, bytes, across, x0, x1, work + int64_t(y) * work_bpl);
   std::vector<uint32_t> sum(static_cast<size_t>(work_bpl));

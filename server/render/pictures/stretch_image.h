@@ -9,16 +9,12 @@ namespace qe {
 
 inline constexpr int kFlagSmoothScaling = 232;
 
-// Destination columns x0..x1-1 that smooth enlarging along rows produces;
-// nothing sets it yet, so every column is made.
-struct StretchWindow {
-  int32_t x0, y0, x1, y1;
-};
-extern StretchWindow* stretch_window;
-
 // Scales source rows (bytes_per_line each, padded rows of `depth` bits) to
 // dst_w x dst_h rows of the same depth padded to 4 bytes. Without `out` a
 // cleared block is allocated. Null for an extent below 1 or no memory.
+// Smooth enlarging along rows makes only the columns x0..x1-1 of
+// `stretch_window` (server/objects/object.h) while it is set; nothing sets it
+// yet, so every column is made.
 uint8_t* StretchImage(const uint8_t* pixels, int32_t depth, int32_t src_w, int32_t src_bytes_per_line,
                       int32_t src_h, int32_t dst_w, int32_t dst_h, uint8_t* out);
 
