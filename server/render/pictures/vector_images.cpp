@@ -121,6 +121,12 @@ uint8_t* copy_bytes(const void* data, long size, long* size_out) {
   return copy;
 }
 
+// Icon images stored with size 0 are the 768-byte blocks of older files.
+long stored_bytes(int32_t kind, const pool_entry* e) {
+  if (kind == QE_ICON_POOL && e->size == 0 && e->data) return 768;
+  return std::abs(e->size);
+}
+
 }  // namespace
 
 uint8_t* render_vector_to_bitmap(const uint8_t* data, long size, int32_t width, int32_t height, long* size_out,
@@ -167,7 +173,7 @@ uint8_t* copy_object_image(int32_t kind, int32_t index, long* size_out) {
   }
   if (kind == QE_ICON_POOL) {
     const pool_entry* e = find_pool_item(QE_ICON_POOL, index);
-    return e ? copy_bytes(e->data, std::abs(e->size), size_out) : nullptr;
+    return e ? copy_bytes(e->data, stored_bytes(QE_ICON_POOL, e), size_out) : nullptr;
   }
   const obj_rec* o = find_obj(kind, index);
   if (!o) {
@@ -175,8 +181,9 @@ uint8_t* copy_object_image(int32_t kind, int32_t index, long* size_out) {
     return nullptr;
   }
   if (o->attr & (kAttrImageFromPool | kAttrVectorFromPool)) {
-    const pool_entry* e = find_pool_item(o->attr & kAttrImageFromPool ? QE_ICON_POOL : QE_VECTOR_OBJECT_POOL, o->structur);
-    return e ? copy_bytes(e->data, std::abs(e->size), size_out) : nullptr;
+    const int32_t pool = o->attr & kAttrImageFromPool ? QE_ICON_POOL : QE_VECTOR_OBJECT_POOL;
+    const pool_entry* e = find_pool_item(pool, o->structur);
+    return e ? copy_bytes(e->data, stored_bytes(pool, e), size_out) : nullptr;
   }
   const RscGlobals& g = rsc();
   if (o->structur < 0 || o->structur >= g.icon_count || !g.icons || !g.icons[o->structur].data) return nullptr;

@@ -73,7 +73,8 @@ class PictureWindow {
     drawing_state().target_window_index = int32_t(saved_count_);
   }
   ~PictureWindow() {
-    free_image_cache(&window());
+    // A fixture's own tear-down may have cleared the stack already.
+    if (window_stack().size() > saved_count_) free_image_cache(&window());
     window_stack().resize(saved_count_);
     qe_free(tree_);
     drawing_state().target_window_index = saved_window_;

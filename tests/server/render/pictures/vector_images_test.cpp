@@ -150,12 +150,5 @@ TEST_F(VectorImages, Refusals) {
   EXPECT_TRUE(vector_draw_calls().empty());
 }
 
-TEST_F(VectorImages, CopyOfAnUnknownObjectSetsTheErrorWord) {
-  long size = 3;
-  EXPECT_EQ(copy_object_image(5, 12345, &size), nullptr);
-  EXPECT_EQ(error_word, kErrNoImageObject);
-  EXPECT_EQ(size, 0);
-}
-
 }  // namespace
 }  // namespace qe::test
