@@ -73,10 +73,7 @@ void store_entry(window_rec* w, const void* source, int32_t source_size, int32_t
     w->image_cache = static_cast<image_cache_entry*>(mem_alloc(kImageCacheSize * long(sizeof(image_cache_entry))));
     if (!w->image_cache) return;
   }
-  if (w->image_cache_count == kImageCacheSize) {
-    remove_entry(w, 0);
-    if (!w->image_cache) return store_entry(w, source, source_size, wanted, result, size);
-  }
+  if (w->image_cache_count == kImageCacheSize) remove_entry(w, 0);
   uint8_t* copy = copy_block(result, size);
   w->image_cache[w->image_cache_count++] = {copy ? source : nullptr, source_size, wanted, int32_t(size), copy};
 }

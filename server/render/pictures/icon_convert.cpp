@@ -114,6 +114,14 @@ void convert_unmasked(const uint8_t* pixels, int32_t src_bpl, int32_t w, int32_t
   }
 }
 
+// 32-bit pixels with alpha 0 show the background (a palette index up to 252).
+void background_under_clear(uint8_t* pixels, int64_t count, int32_t background) {
+  if (background < 0 || background > 252) return;
+  const uint32_t e = palette_entry(background) | 0xff000000u;
+  for (int64_t i = 0; i < count; ++i)
+    if (pixels[i * 4 + 3] == 0) std::memcpy(pixels + i * 4, &e, 4);
+}
+
 bool remembered_fits(const uint8_t* pixels, size_t source_bytes, int32_t background, size_t output_bytes) {
   const RememberedConversion& r = g_remembered;
   if (!r.valid || test_state_flag(kFlagNoRemembering) || r.background != background || !r.smooth) return false;
@@ -175,22 +183,14 @@ uint8_t* convert_pixels(int32_t width, int32_t height, int32_t zoom_x, int32_t z
     }
     if (mask && !(scaled_mask = StretchImage(mask, 1, width, mask_stride, height, w, h, nullptr))) return done();
     if (!(scaled_pixels = StretchImage(pixels, source, width, src_bpl, height, w, h, nullptr))) return done();
-    pixels = scaled_pixels, mask = scaled_mask ? scaled_mask : nullptr;
+    pixels = scaled_pixels, mask = scaled_mask;
     src_bpl = row_bytes(w, source), mask_stride = row_bytes(w, 1);
-    if (!mask && source == target) {
-      if (!allocate()) return done();
-      std::memcpy(out, pixels, size_t(src_bpl) * size_t(h));
-      return done();
-    }
   }
   if (!allocate()) return done();
-  if (!mask && source == 32 && target == 32) {
+  // Scaled pixels of the target's depth are the result as they are.
+  if (!mask && source == target && (scaled_pixels || target == 32)) {
     std::memcpy(out, pixels, size_t(src_bpl) * size_t(h));
-    if (background <= 252) {
-      const uint32_t e = palette_entry(background) | 0xff000000u;
-      for (int64_t i = 0; i < int64_t(w) * h; ++i)
-        if (out[i * 4 + 3] == 0) std::memcpy(out + i * 4, &e, 4);
-    }
+    if (target == 32) background_under_clear(out, int64_t(w) * h, background);
     return done();
   }
   if (!mask) {

@@ -90,7 +90,10 @@ void write_bmp_header(uint8_t* h, int32_t width, int32_t height, uint32_t pixel_
 bool draw_offscreen(vector_object* o, int32_t extent_w, int32_t extent_h, int32_t w, int32_t h, uint8_t* out) {
   int32_t area[4] = {0, 0, w, h};
   shadow_handle* shadow = begin_shadow_drawing(area, nullptr, kOffscreen32);
-  if (!shadow || !shadow->display) return end_shadow_drawing(0, shadow), false;
+  if (!shadow || !shadow->display) {
+    end_shadow_drawing(0, shadow);
+    return false;
+  }
   const shadow_display_entry* e = shadow->display;
   const display_rec* d = e->display;
   auto row_at = [&](int32_t r) -> int64_t {

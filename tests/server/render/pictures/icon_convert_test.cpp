@@ -112,6 +112,24 @@ TEST_F(IconConvert, AlternativeColoursAndSourcesWithoutMask) {
   mem_free(out);
 }
 
+TEST_F(IconConvert, ClearPixelsOf32BitSourcesShowTheBackground) {
+  const uint8_t pixels[8] = {1, 2, 3, 0, 4, 5, 6, 7};  // clear, then alpha 7
+  const uint32_t e = palette_entry(4);
+  const std::vector<uint8_t> four = {uint8_t(e), uint8_t(e >> 8), uint8_t(e >> 16), 255};
+  struct Case {
+    int32_t background, zoom;
+    std::vector<uint8_t> first;
+  } cases[] = {{4, 1, four}, {4, 2, four}, {253, 1, {1, 2, 3, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.background << " zoom " << c.zoom);
+    uint8_t* out = convert_pixels(2, 1, c.zoom, 1, c.background, pixels, nullptr, 32, 32, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), c.first);
+    EXPECT_EQ((std::vector<uint8_t>(out + 4 * c.zoom, out + 4 * c.zoom + 4)), (std::vector<uint8_t>{4, 5, 6, 7}));
+    mem_free(out);
+  }
+}
+
 TEST_F(IconConvert, GradientShadesByRowAndColumn) {
   struct Case {
     int32_t index, row, column;
