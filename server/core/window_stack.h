@@ -37,6 +37,8 @@ struct WindowAttachment {
   void* owned = nullptr;
 };
 
+struct image_cache_entry;
+
 // One window of the stack. In process memory only, so its pointers are 64
 // bits wide and the record is larger than the original's.
 struct window_rec {
@@ -65,6 +67,8 @@ struct window_rec {
   std::vector<ChildWindow> children{};
   std::vector<WindowAttachment> attachments{};
   void* shadow = nullptr;   // a shadow_handle while the window draws off-screen
+  image_cache_entry* image_cache = nullptr;  // converted images, room for 20 once the first is stored
+  int32_t image_cache_count = 0;
 };
 
 // The stack, with room for 10 records from the start.

@@ -29,6 +29,7 @@
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
+#include "server/render/pictures/display_images.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
@@ -153,6 +154,7 @@ void free_window_members(window_rec* w) {
   w->attachments.clear();
   if (w->shadow) end_shadow_drawing(0, static_cast<shadow_handle*>(w->shadow));
   w->shadow = nullptr;
+  free_image_cache(w);
 }
 
 void move_child_windows(window_rec* parent) {
