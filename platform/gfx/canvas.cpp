@@ -158,14 +158,22 @@ void Canvas::set_pixel(Point p, Color c) {
 void Canvas::fill_spans(std::span<const RowSpan> spans, Color c) {
   const uint32_t v = pixel_value(c);
   Rect bounds{};
+  auto fill = [&](const Rect& r) {
+    gfx::fill_row(*surface_, r.left, r.top, int32_t(r.width()), v);
+    bounds = bounds.empty() ? r : Rect{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                       std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+  };
+  // Glyph spans are a few pixels long: a one-rectangle clip is cut directly.
+  const bool one_rect = clip_.rect_count() == 1;
+  const Rect clip_box = clip_.bounds();
   for (const RowSpan& sp : spans) {
     const Point a = to_device(Point{sp.x0, sp.y}), b = to_device(Point{sp.x1, sp.y});
     const Rect row{a.x, a.y, b.x, sat_add(a.y, 1)};
-    for_each_visible(row, [&](const Rect& r) {
-      gfx::fill_row(*surface_, r.left, r.top, int32_t(r.width()), v);
-      bounds = bounds.empty() ? r : Rect{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
-                                         std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
-    });
+    if (!one_rect) {
+      for_each_visible(row, fill);
+    } else if (const Rect r = clip_box.intersected(row); !r.empty()) {
+      fill(r);
+    }
   }
   if (!bounds.empty()) surface_->mark_damage(bounds);
 }
