@@ -66,9 +66,9 @@ bool has_option_line(const std::string& text, const std::string& option) {
 }
 
 // The letters getopt takes, as options.
-std::vector<std::string> getopt_options(const char* spec) {
+std::vector<std::string> getopt_options(const char* letters) {
   std::vector<std::string> out;
-  for (const char* p = spec; *p; ++p)
+  for (const char* p = letters; *p; ++p)
     if (*p != '+' && *p != ':') out.push_back(std::string("-") + *p);
   return out;
 }
