@@ -272,8 +272,12 @@ class Canvas {
   // Fills a rectangle with one colour, always as a copy (like FillRect).
   void fill_rect(const Rect& r, Color c);
   void set_pixel(Point p, Color c);
-  // Many points in one colour; the damage is marked once, for their bounds.
-  void set_pixels(std::span<const Point> points, Color c);
+  // Pixels [x0, x1) of row y (logical), in one colour. The damage is marked
+  // once, for the bounds of all of them.
+  struct RowSpan {
+    int32_t y, x0, x1;
+  };
+  void fill_spans(std::span<const RowSpan> spans, Color c);
   // The colour at a point; nothing outside the clip.
   std::optional<Rgb> get_pixel(Point p) const;
 

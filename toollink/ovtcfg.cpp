@@ -198,6 +198,8 @@ void Usage(void) {
   std::printf("    -s: Tool serial\n");
   std::printf("    -r: Read from file\n");
   std::printf("    -w: Write to file\n");
+  std::printf("    -g LANGUAGE of the diagnostic menu (-d)\n");
+  std::printf("    -? This text\n");
 }
 
 int OvtReadOpt(int argc, char** argv) {
@@ -207,7 +209,11 @@ int OvtReadOpt(int argc, char** argv) {
   opterr = 0;
   optind = 1;
   int result = 0;
-  for (int c; (c = getopt(argc, argv, "+c:g:idulfxr:w:s:")) != -1;) {
+  for (int c; (c = getopt(argc, argv, kOvtOptions)) != -1;) {
+    if (c == '?' && optopt == '?') {
+      Usage();
+      return 1;
+    }
     switch (c) {
       case 'c':
         o.port = optarg;

@@ -83,7 +83,8 @@ extern "C" {
 
 const char* _prgname(void);
 void Usage(void);
-/* Reads the options: 0, or -1 after printing the usage text. */
+/* Reads the options: 0; 1 after the usage text that -? asks for, -1 after
+ * printing it for a bad command line. */
 int OvtReadOpt(int argc, char** argv);
 /* Opens the files and runs the action: the program's exit value. */
 int OvtHandler(void);
@@ -115,6 +116,8 @@ static_assert(offsetof(ST_ACCU_CONNECTION, eIrdaConn) == 4 && offsetof(ST_ACCU_C
 static_assert(sizeof(BT_TOOL_TIME) == 8, "the tool time is 8 bytes");
 
 namespace qe::toollink {
+/* The options getopt reads; the usage text has a line for each, and -?. */
+inline constexpr char kOvtOptions[] = "+c:g:idulfxr:w:s:";
 /* What the options set. */
 struct OvtOptions {
   ST_ACCU_CONNECTION connection;

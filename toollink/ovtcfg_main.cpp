@@ -5,7 +5,7 @@
 #include "toollink/ovtcfg.h"
 
 int main(int argc, char** argv) {
-  if (OvtReadOpt(argc, argv) != 0) return -1;
+  if (const int rc = OvtReadOpt(argc, argv); rc != 0) return rc > 0 ? 0 : -1;
   HostSetLogMask(255);
   HostOpenLog("127.0.0.1", "SyslogTdApi", LOG_PID | LOG_NDELAY, 0);
   static const char* const kLevels[] = {"LOG_EMERG", "LOG_ALERT",  "LOG_CRIT", "LOG_ERR",

@@ -172,20 +172,27 @@ void Canvas::set_pixel(Point p, Color c) {
   surface_->mark_damage(Rect{d.x, d.y, d.x + 1, d.y + 1});
 }
 
-void Canvas::set_pixels(std::span<const Point> points, Color c) {
+void Canvas::fill_spans(std::span<const RowSpan> spans, Color c) {
   const uint32_t v = pixel_value(c);
   Rect bounds{};
-  bool any = false;
-  for (const Point p : points) {
-    const Point d = to_device(p);
-    if (!clip_.contains(d)) continue;
-    surface_->set_pixel(d, v);
-    if (!any) bounds = Rect{d.x, d.y, d.x + 1, d.y + 1};
-    bounds = Rect{std::min(bounds.left, d.x), std::min(bounds.top, d.y), std::max(bounds.right, d.x + 1),
-                  std::max(bounds.bottom, d.y + 1)};
-    any = true;
+  auto fill = [&](const Rect& r) {
+    gfx::fill_row(*surface_, r.left, r.top, int32_t(r.width()), v);
+    bounds = bounds.empty() ? r : Rect{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                       std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+  };
+  // Glyph spans are a few pixels long: a one-rectangle clip is cut directly.
+  const bool one_rect = clip_.rect_count() == 1;
+  const Rect clip_box = clip_.bounds();
+  for (const RowSpan& sp : spans) {
+    const Point a = to_device(Point{sp.x0, sp.y}), b = to_device(Point{sp.x1, sp.y});
+    const Rect row{a.x, a.y, b.x, sat_add(a.y, 1)};
+    if (!one_rect) {
+      for_each_visible(row, fill);
+    } else if (const Rect r = clip_box.intersected(row); !r.empty()) {
+      fill(r);
+    }
   }
-  if (any) surface_->mark_damage(bounds);
+  if (!bounds.empty()) surface_->mark_damage(bounds);
 }
 
 std::optional<Rgb> Canvas::get_pixel(Point p) const {

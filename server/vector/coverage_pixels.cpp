@@ -1,6 +1,7 @@
 #include "server/vector/coverage_pixels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -90,20 +91,26 @@ void draw_rotated(display_rec* d, const coverage_pixel* px, int32_t count, uint3
   mem_free(out);
 }
 
+// Neighbouring pixels of a row go on as one span: a glyph row is one fill,
+// and the damage is marked once for the whole list.
 void draw_to_window(const coverage_pixel* px, int32_t count, uint32_t colour) {
   platform::Canvas* dc = screen_target.window_dc;
   if (!dc) return;
   const Channels c = channels_of(colour);
   const platform::Rgb rgb{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)};
-  // One damage mark for the run: marking each pixel made a glyph cost a
-  // region union per pixel.
-  std::vector<platform::Point> points;
-  points.reserve(size_t(std::max(count, 0)));
-  for (int32_t i = 0; i < count; ++i)
-    if (px[i].alpha != 0)
-      points.push_back({int32_t(int64_t(px[i].x) - screen_target.window_x),
-                        int32_t(int64_t(screen_target.window_height) - px[i].y)});
-  dc->set_pixels(points, rgb);
+  static std::vector<platform::Canvas::RowSpan> spans;
+  spans.clear();
+  for (int32_t i = 0; i < count; ++i) {
+    if (px[i].alpha == 0) continue;
+    const int64_t x = int64_t(px[i].x) - screen_target.window_x;
+    const int64_t y = int64_t(screen_target.window_height) - px[i].y;
+    if (x < INT32_MIN || x >= INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+    if (!spans.empty() && spans.back().y == y && spans.back().x1 == x)
+      ++spans.back().x1;
+    else
+      spans.push_back({int32_t(y), int32_t(x), int32_t(x + 1)});
+  }
+  dc->fill_spans(spans, rgb);
 }
 
 void draw_8(display_rec* d, const coverage_pixel* px, int32_t count, uint32_t colour, const Bounds& b) {

@@ -75,7 +75,9 @@ class GlyphRun {
         if ((pixels[k >> 3] >> (k & 7)) & 1) add(left + col + shift, py, 255);
       }
     }
-    flush();
+    // A window takes every pixel in full colour whatever the order, so a
+    // line's glyphs reach it in one batch and mark their damage once.
+    if (d_) flush();
   }
 
   // The outline of a character cell without a glyph, always through the clip.
@@ -306,6 +308,7 @@ class GlyphString {
       }
       one_char(c, lookup, at, chars);
     }
+    run_.flush();
   }
 
  private:
@@ -388,6 +391,7 @@ class GlyphString {
       ++n;
     }
     span[n] = 0;
+    run_.flush();  // the glyphs before it lie under it
     const FontState saved = font_state();
     font_state().entry = used;
     const int32_t width = !draw_ ? 0 : d_ ? draw_rotated_text(d_, x_, y_, span) : gdi_text_out(x_, y_, span);

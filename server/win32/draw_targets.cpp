@@ -116,6 +116,15 @@ int32_t select_window_dc(platform::WindowId window) {
   return 1;
 }
 
+void follow_current_window() {
+  const DrawTargets& t = draw_targets();
+  const WindowRecords& r = window_records();
+  // Off-screen drawing keeps its own origin until it ends.
+  if (!t.shadow && !t.paint_dc && r.current >= 0 && r.current < std::max(r.count, 1))
+    set_window_origin(r.records[size_t(r.current)]);
+  sync_screen_target();
+}
+
 platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t,
                                           platform::WindowId parent, int32_t mode, const char16_t* title,
                                           int32_t parent_id) {

@@ -48,6 +48,9 @@ extern const int32_t kRowTableMarker[4];
 // Makes the window current (null: the hidden server window): 1, 0 when
 // nothing was done, -1 for no live window or the hidden server window.
 int32_t select_window_dc(platform::WindowId window);
+// Points the drawing target at the window that is current now, after the
+// current record changed without a selection (a window was closed).
+void follow_current_window();
 // Opens a window and, unless it is a task button (mode 3), draws into it next.
 platform::WindowId open_window_and_select(int32_t x, int32_t y, int32_t w, int32_t h, int32_t x_again,
                                           platform::WindowId parent, int32_t mode, const char16_t* title,

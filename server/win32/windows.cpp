@@ -301,7 +301,8 @@ int32_t CloseWindow(platform::WindowId window) {
   }
   r.records[last] = window_dc_rec{};
   --r.count;
-  // The window now last holds the current DC.
+  // The window now last holds the current DC; drawing must not go on into the
+  // closed window's canvas, which is freed with it.
   r.current = r.count - 1;
   // On the palette display a task's only window may be kept for the next
   // window of a like class.
@@ -322,6 +323,7 @@ int32_t CloseWindow(platform::WindowId window) {
       r.task_windows.erase(it);
       break;
     }
+  follow_current_window();
   apply_selections();
   r.open_close = false;
   r.keep_for_reuse = false;

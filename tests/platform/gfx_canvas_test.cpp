@@ -96,6 +96,31 @@ TEST(Canvas, FillUnderTwoRectangleClipChangesExactlyTheUnion) {
   EXPECT_TRUE(s->take_damage() == clip);
 }
 
+// Glyph rows: spans through the origin and a two-rectangle clip; one damage
+// box around all that was drawn.
+TEST(Canvas, SpansFillTheirRowsThroughTheClipAndMarkOneBox) {
+  auto s = make(PixelFormat::Xrgb8888, {20, 20});
+  Canvas c(*s);
+  c.set_origin({1, 2});
+  Region clip(Rect{0, 0, 6, 20});
+  clip.unite(Rect{10, 0, 20, 10});
+  c.set_clip(clip);
+  const Canvas::RowSpan spans[] = {{0, 2, 12}, {5, -3, 0}, {3, 8, 8}, {11, 9, 30}};
+  c.fill_spans(spans, Rgb{255, 0, 0});
+  // Device rows 2 (x 3..12), 7 (x -2..0) and 13 (x 10..30); the empty span draws nothing.
+  auto inside = [](int x, int y) {
+    return (y == 2 && x >= 3 && x < 13) || (y == 7 && x < 1) || (y == 13 && x >= 10);
+  };
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const Rgb want = inside(x, y) && clip.contains(Point{x, y}) ? Rgb{255, 0, 0} : Rgb{0, 0, 0};
+      ASSERT_EQ(at(*s, x, y), want) << x << "," << y;
+    }
+  EXPECT_TRUE(s->take_damage() == Region(Rect{0, 2, 13, 8}));
+  c.fill_spans({}, Rgb{255, 0, 0});
+  EXPECT_TRUE(s->damage().empty());
+}
+
 TEST(Canvas, FillIsHalfOpenAndFollowsTheOrigin) {
   for (PixelFormat f : {PixelFormat::Xrgb8888, PixelFormat::Rgb888, PixelFormat::Rgb565,
                         PixelFormat::A8, PixelFormat::A1}) {

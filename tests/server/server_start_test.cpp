@@ -130,18 +130,15 @@ std::string start_to_end_output(const std::vector<std::string>& args) {
   return server.output();
 }
 
-// The design's bitmap faces are not shipped yet: their absence is an error
-// line of its own, not protocol output.
 bool is_banner_line(const std::string& line) {
-  for (const char* start : {"Sarvint9 Server", qe::kVersionString, "Linux ", "Color format = ",
-                            "Sarvint9: Can't load font"})
+  for (const char* start : {"Sarvint9 Server", qe::kVersionString, "Linux ", "Color format = "})
     if (line.rfind(start, 0) == 0) return true;
   return false;
 }
 
 // Protocol lines (counted objects) stay in the debug channel unless a debug
-// option asks for them; a start with the built-in design prints only its banner
-// (and the faces it cannot load).
+// option asks for them; a start with the built-in design prints only its banner:
+// the installation has every face the design names.
 TEST(ServerStart, QuietUnlessDebugOptionsAsk) {
   const struct {
     std::vector<std::string> args;
@@ -151,6 +148,7 @@ TEST(ServerStart, QuietUnlessDebugOptionsAsk) {
     const std::string out = start_to_end_output(c.args);
     SCOPED_TRACE(out);
     EXPECT_EQ(out.find("DeletePen(0x") != std::string::npos, c.protocol);
+    EXPECT_EQ(out.find("Can't load font"), std::string::npos);
     if (c.protocol) continue;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) EXPECT_TRUE(is_banner_line(line)) << line;

@@ -27,7 +27,7 @@ using qe::test::run_program;
 const char* const kUsage =
     "ovtcfg: usage\n    -c CONNECTION\n    -i INFO structure\n    -l WLAN structure\n    -d Enable diagnostic\n"
     "    -f Configure ISM (RF868)\n    -x Configure XBee\n    -u Update tool software\n    -s: Tool serial\n"
-    "    -r: Read from file\n    -w: Write to file\n";
+    "    -r: Read from file\n    -w: Write to file\n    -g LANGUAGE of the diagnostic menu (-d)\n    -? This text\n";
 
 std::string temp_path(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()))).string();
@@ -63,6 +63,8 @@ TEST(WinOvtConfig, OptionStatuses) {
   } cases[] = {
       {{}, 0, ""},
       {{"-q"}, 255, kUsage},
+      {{"-?"}, 0, kUsage},
+      {{"-i", "-?"}, 0, kUsage},  // asked for, the text ends the run
       {{"-i", "extra"}, 255, kUsage},
       {{"-q", "-z"}, 255, std::string(kUsage) + kUsage},  // once per bad option
       {{"-c"}, 255, kUsage},                              // a missing value

@@ -65,6 +65,13 @@ ScreenSize get_screen_size() {
   return s;
 }
 
+constexpr char kUsage[] =
+    "usage: qe_demo [-once] [-hold] [-picture=<file>]\n"
+    "  -once            draws the panel, writes its picture and ends\n"
+    "  -hold            on the display in memory, runs on after the first picture\n"
+    "  -picture=<file>  writes the screen copies there (default: <build>/qe_demo.png)\n"
+    "  -?               shows this text and starts nothing\n";
+
 struct Options {
   bool once = false;
   bool hold = false;
@@ -187,6 +194,11 @@ int demo_main(PrivateSession& session, int argc, char** argv, bool x11) {
 
 // The start stub every program of the system has.
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-?") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   PrivateSession& session = PrivateSession::begin("demo");
   // Without an answering X server the server keeps its screen in memory.
   const bool x11 = qe::platform::x11_server_answers();

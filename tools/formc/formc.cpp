@@ -19,14 +19,18 @@ namespace {
 
 using namespace qe::formc;
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: qe_formc <form file> <resource folder> [-h <header folder>]\n"
-               "       qe_formc -d <file.rsc> [-f <folder for image files>]\n");
-  return 2;
-}
+constexpr char kUsage[] =
+    "usage: qe_formc <form file> <resource folder> [-h <header folder>]\n"
+    "       qe_formc -d <file.rsc> [-f <folder for image files>]\n"
+    "       qe_formc -?\n"
+    "  -h <folder>  also writes the program's C header <resource>.h there\n"
+    "  -d           describes the resource as text on standard output\n"
+    "  -f <folder>  where -d writes the resource's image files (default: .)\n"
+    "  -?           shows this text\n"
+    "  QE_FORMC_VERBOSE=1 shows the output of the server the run starts.\n";
 
 struct Args {
+  bool help = false;
   bool describe = false;
   std::string input, dir, header_dir, files_dir = ".";
 };
@@ -34,13 +38,14 @@ struct Args {
 bool parse_args(int argc, char** argv, Args* a) {
   for (int i = 1; i < argc; ++i) {
     const std::string s = argv[i];
-    if (s == "-d") a->describe = true;
+    if (s == "-?") a->help = true;
+    else if (s == "-d") a->describe = true;
     else if ((s == "-h" || s == "-f") && i + 1 < argc) (s == "-h" ? a->header_dir : a->files_dir) = argv[++i];
     else if (a->input.empty()) a->input = s;
     else if (a->dir.empty() && !a->describe) a->dir = s;
     else return false;
   }
-  return !a->input.empty() && (a->describe || !a->dir.empty());
+  return a->help || (!a->input.empty() && (a->describe || !a->dir.empty()));
 }
 
 // The server of the run: off any X display, in the main language, dating its
@@ -108,7 +113,14 @@ int run(const Args& a, qe::demo::PrivateSession& session) {
 
 int main(int argc, char** argv) {
   Args args;
-  if (!parse_args(argc, argv, &args)) return usage();
+  if (!parse_args(argc, argv, &args)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (args.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   unsetenv("QEDISPLAY");
   unsetenv("DISPLAY");
   qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("formc");

@@ -1,9 +1,10 @@
 // Build step: the server's bitmap faces "DeReded<h>" and "DeRededB<h>" as a
 // Windows .fon file, made from the X11 misc-fixed fonts (public domain) of
-// Debian's xfonts-base. Bold faces the package lacks are the regular glyphs
-// drawn twice, one pixel apart, in a wider cell.
+// Debian's xfonts-base, and, given a directory, as one .qef file per face there
+// (the same glyphs, so both draw alike). Bold faces the package lacks are the
+// regular glyphs drawn twice, one pixel apart, in a wider cell.
 //
-// make_sarvint9_fon <output.fon> <directory of the misc fonts>
+// make_sarvint9_fon <output.fon> <directory of the misc fonts> [<.qef directory>]
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "fontfile/qef_format.h"
 
 namespace {
 
@@ -152,6 +155,7 @@ struct Face {
   std::string name;
   CellFont font;
   int weight;
+  int height;
 };
 
 void le16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
@@ -235,11 +239,59 @@ Bytes fon(const std::vector<Face>& faces) {
   return b;
 }
 
+// The smallest box around a cell glyph's ink; an empty glyph keeps a 0 x 0 box.
+qe::qef_glyph qef_glyph_of(const CellFont& f, int code) {
+  qe::qef_glyph g;
+  g.code = static_cast<uint16_t>(code);
+  g.box.advance = f.width;
+  const std::vector<uint32_t>& rows = f.rows[size_t(code)];
+  int top = -1, bottom = -1, left = 32, right = -1;
+  for (int y = 0; y < int(rows.size()); ++y) {
+    if (!rows[size_t(y)]) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    for (int x = 0; x < 32; ++x)
+      if (rows[size_t(y)] >> x & 1) left = std::min(left, x), right = std::max(right, x);
+  }
+  if (top < 0) return g;
+  g.box = {f.width, left, f.ascent - 1 - bottom, right - left + 1, bottom - top + 1};
+  g.pixels.assign(size_t(qe::qef_pixel_bytes(false, g.box.width, g.box.rows)), 0);
+  for (int y = top, k = 0; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x, ++k)
+      if (rows[size_t(y)] >> x & 1) g.pixels[size_t(k / 8)] |= uint8_t(1 << (k % 8));
+  return g;
+}
+
+// The face as a fixed-pitch .qef of the codes 0x20..0xFF (those without a glyph
+// are blank cells, as in the .fon).
+bool write_qef(const Face& face, const std::string& dir) {
+  const CellFont& f = face.font;
+  const bool bold = face.weight >= 700;
+  qe::qef_header h{};
+  std::snprintf(h.full_name, sizeof h.full_name, "DeReded-%d%s", face.height, bold ? "-Bold" : "");
+  std::snprintf(h.face_name, sizeof h.face_name, "DeReded");
+  std::snprintf(h.notice, sizeof h.notice, "misc-fixed, public domain");
+  h.reference_size = f.width;
+  h.cell_height = f.height;
+  h.avg_width = h.max_width = f.width;
+  h.ascent = f.ascent;
+  h.descent = f.height - f.ascent;
+  h.style = bold ? qe::kQefStyleBold : 0;
+  h.weight = face.weight;
+  std::vector<qe::qef_glyph> glyphs;
+  for (int code = 0x20; code <= 0xFF; ++code) glyphs.push_back(qef_glyph_of(f, code));
+  std::vector<uint8_t> image;
+  const std::string path = dir + "/" + qe::qef_file_name("DeReded", h.style, face.height);
+  if (qe::build_qef_image(h, glyphs, face.height, &image) && qe::write_qef_file(path, image)) return true;
+  std::fprintf(stderr, "make_sarvint9_fon: can't write %s\n", path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_sarvint9_fon output.fon font-directory\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_sarvint9_fon output.fon font-directory [qef-directory]\n");
     return 2;
   }
   const std::string dir = argv[2];
@@ -272,8 +324,8 @@ int main(int argc, char** argv) {
     } else {
       bold = embolden(regular, std::max(s.bold_width, regular.width + 1));
     }
-    faces.push_back({"DeReded" + std::to_string(s.height), regular, 400});
-    faces.push_back({"DeRededB" + std::to_string(s.height), bold, 700});
+    faces.push_back({"DeReded" + std::to_string(s.height), regular, 400, s.height});
+    faces.push_back({"DeRededB" + std::to_string(s.height), bold, 700, s.height});
   }
   const Bytes out = fon(faces);
   FILE* f = std::fopen(argv[1], "wb");
@@ -281,5 +333,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_sarvint9_fon: can't write %s\n", argv[1]);
     return 1;
   }
+  if (argc == 4)
+    for (const Face& face : faces)
+      if (!write_qef(face, argv[3])) return 1;
   return 0;
 }

@@ -124,7 +124,11 @@ TEST_F(FontSelection, DeRededWithoutItsBitmapFileTakesTheServersFace) {
   EXPECT_EQ(e->windows->face, "DeReded12");
   EXPECT_EQ(font_of(e->windows->handle)->face(), "DeReded12");
   EXPECT_EQ(std::u16string(e->name), u"DeReded12");
-  // Only the missing file may be reported: the request itself loaded.
+  // The missing file is named; the request itself loaded.
+  const std::string fonts = InstallDir::fon().substr(0, InstallDir::fon().rfind('/'));
+  EXPECT_NE(messages.find("Sarvint9: Can't load font \"" + fonts + "/DeReded12.qef\", No such file or directory\n"),
+            std::string::npos)
+      << messages;
   EXPECT_EQ(messages.find("Can't load font \"DeReded12\""), std::string::npos) << messages;
 }
 

@@ -18,6 +18,7 @@
 #include "server/vector/surface_moves.h"
 #include "server/vector/coverage_pixels.h"
 #include "server/vector/image_put.h"
+#include "server/vector/standin_raster.h"
 #include "server/win32/put_pixels.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
@@ -324,6 +325,52 @@ TEST_F(DrawTargetsTest, CoveragePixelsWithoutADisplayReachTheWindow) {
   draw_coverage_pixels(nullptr, px, 2, 0x00FF0000u, nullptr, 0);
   EXPECT_EQ(pixel(12, 34), (Rgb{0, 255, 0}));
   EXPECT_EQ(pixel(13, 34), white);
+}
+
+// Closing a window makes the last one current: fills and glyph pixels must land
+// in that window, not in the closed window's freed canvas or at its origin.
+TEST_F(DrawTargetsTest, DrawingFollowsTheWindowMadeCurrentByAClose) {
+  platform::Display& d = *screen_state().display;
+  const int32_t screen_bottom = display_size().screen_height - 1;
+  struct Case {
+    const char* name;
+    int current, closed, now;  // 0: the fixture's window, 1 and 2: the two opened here
+  } cases[] = {
+      {"the current window, last", 2, 2, 1},
+      {"the current window, another moves into its place", 1, 1, 2},
+      {"another window, last", 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::WindowId w[3] = {window_, OpenWindow(200, 200, 50, 50, 0, kModeNormal, nullptr, 0),
+                                     OpenWindow(400, 100, 60, 60, 0, kModeNormal, nullptr, 0)};
+    ASSERT_NE(w[1], 0u);
+    ASSERT_NE(w[2], 0u);
+    ASSERT_NE(select_window_dc(w[c.current]), -1);
+    ASSERT_EQ(CloseWindow(w[c.closed]), 0);
+    const WindowRecords& r = window_records();
+    ASSERT_EQ(r.records[size_t(r.current)].window, w[c.now]);
+    // A point inside the now current window, in server and in screen coordinates.
+    const Rect client = *d.client_rect(w[c.now]);
+    const int32_t sx = client.left + 5, sy = client.top + 5;
+    const int32_t x = sx, y = screen_bottom - sy;
+    auto screen = [&](int32_t at_x) {
+      d.flush();
+      auto s = d.read_screen(Rect::from_xywh(at_x, sy, 1, 1));
+      Rgb p = s ? s->decode(s->pixel({0, 0})) : Rgb{};
+      p.a = 255;
+      return p;
+    };
+    fill(x, y, 1, 1, packed(10, 20, 30));
+    EXPECT_EQ(screen(sx), (Rgb{10, 20, 30}));
+    // Glyph pixels go through the raster engine's own handle on the window.
+    ASSERT_EQ(screen_target.window_dc, current_canvas());
+    coverage_pixel px[] = {{x + 1, y, 255}};
+    draw_coverage_pixels(nullptr, px, 1, 0x00FF0000u, nullptr, 0);
+    EXPECT_EQ(screen(sx + 1), (Rgb{0, 255, 0}));
+    for (int k : {1, 2})
+      if (k != c.closed) ASSERT_EQ(CloseWindow(w[k]), 0);
+  }
 }
 
 TEST_F(DrawTargetsTest, PutPixelsRowsColoursAndAlpha) {
