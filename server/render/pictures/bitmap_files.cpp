@@ -16,7 +16,7 @@
 #include "server/objects/text_queries.h"
 #include "server/render/display_rec.h"
 #include "server/render/pictures/bitmap_palettes.h"
-#include "server/render/pictures/standin_image_cache.h"
+#include "server/render/pictures/display_images.h"
 #include "server/render/server_palette.h"
 
 namespace qe {
