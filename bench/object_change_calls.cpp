@@ -12,6 +12,7 @@
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
+#include "bench/private_bench.h"
 #include "tools/demo/private_session.h"
 
 namespace {
@@ -64,12 +65,6 @@ int run(qe::demo::PrivateSession& session, int calls) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("bench");
-  std::atexit([] { DeinitAppl(); });
-  InitAppl();
-  const int calls = argc >= 2 ? std::max(1000, std::atoi(argv[1])) : 20000;
-  const int rc = run(session, calls);
-  DeinitAppl();
-  session.end();
-  return rc;
+  const int calls = qe::bench::count_argument(argc, argv, 1000, 20000);
+  return qe::bench::run_private([&](qe::demo::PrivateSession& session) { return run(session, calls); });
 }

@@ -16,6 +16,7 @@
 #include "library/core/modules.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
+#include "bench/private_bench.h"
 #include "tools/demo/private_session.h"
 
 namespace {
@@ -68,12 +69,6 @@ int run(qe::demo::PrivateSession& session, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("bench");
-  std::atexit([] { DeinitAppl(); });
-  InitAppl();
-  const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 20;
-  const int rc = run(session, rounds);
-  DeinitAppl();
-  session.end();
-  return rc;
+  const int rounds = qe::bench::count_argument(argc, argv, 1, 20);
+  return qe::bench::run_private([&](qe::demo::PrivateSession& session) { return run(session, rounds); });
 }

@@ -39,6 +39,7 @@
 #include "library/resources/resources.h"
 #include "library/transport/api_area.h"
 #include "library/transport/transport.h"
+#include "bench/private_bench.h"
 #include "tools/demo/private_session.h"
 
 extern char** environ;
@@ -332,12 +333,8 @@ int run(qe::demo::PrivateSession& session, int redraws, const char* picture) {
 
 int main(int argc, char** argv) {
   unsetenv("DISPLAY");  // the server draws in memory; the bench's Xvfb is named directly
-  qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("bench");
-  std::atexit([] { DeinitAppl(); });
-  InitAppl();
-  const int redraws = argc >= 2 ? std::max(kWarmUp + kRounds, std::atoi(argv[1])) : 1000;
-  const int rc = run(session, redraws, argc >= 3 ? argv[2] : nullptr);
-  DeinitAppl();
-  session.end();
-  return rc;
+  const int redraws = qe::bench::count_argument(argc, argv, kWarmUp + kRounds, 1000);
+  return qe::bench::run_private([&](qe::demo::PrivateSession& session) {
+    return run(session, redraws, argc >= 3 ? argv[2] : nullptr);
+  });
 }

@@ -283,17 +283,7 @@ namespace {
 // The zero-terminated 16-bit text at a client address inside the task's own
 // module; false when there is none.
 bool client_units(const Call& c, int32_t address, std::u16string* out) {
-  if (!_qe_addr_check(address)) return false;
-  const size_t room = client_room(c, address);
-  const auto* p = static_cast<const unsigned char*>(room >= 2 ? c.resolve(address, room) : nullptr);
-  if (!p) return false;
-  out->clear();
-  for (size_t i = 0; i + 1 < room; i += 2) {
-    const char16_t unit = char16_t(p[i] | p[i + 1] << 8);
-    if (!unit) return true;
-    out->push_back(unit);
-  }
-  return false;
+  return _qe_addr_check(address) && client_wide(c, address, out);
 }
 
 // A font argument: -1 the current font, 0xFFFFFF00 and above its low byte.

@@ -40,19 +40,5 @@ inline void put_mark(uint8_t* marks, int32_t i, bool on) {
   else marks[i / 8] = uint8_t(marks[i / 8] & ~(1 << (i % 8)));
 }
 
-// The zero-terminated 16-bit text at a client address; false when it does not
-// lie, terminated, in the task's module.
-inline bool list_client_text(const Call& c, int32_t address, std::u16string* out) {
-  const size_t room = client_room(c, address);
-  const auto* p = static_cast<const unsigned char*>(room >= 2 ? c.resolve(address, room) : nullptr);
-  if (!p) return false;
-  out->clear();
-  for (size_t i = 0; i + 1 < room; i += 2) {
-    const char16_t unit = char16_t(p[i] | p[i + 1] << 8);
-    if (!unit) return true;
-    out->push_back(unit);
-  }
-  return false;
-}
 
 }  // namespace qe

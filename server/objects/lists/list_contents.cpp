@@ -340,7 +340,7 @@ int32_t set_list(Call& c) {
   if (c.arg[5] != -1) {
     text.given = true;
     if (c.arg[5] != 0) {
-      if (!list_client_text(c, c.arg[5], &buffer)) return fail_request(kWrongAddress, __LINE__);
+      if (!client_wide(c, c.arg[5], &buffer)) return fail_request(kWrongAddress, __LINE__);
       text.text = buffer.c_str();
     }
   }

@@ -93,7 +93,7 @@ int32_t change_i_element(Call& c) {
   if (t->values) t->values[i] = c.arg[3];
   if (c.arg[4] != -1) {
     std::u16string text;
-    char16_t* fresh = list_client_text(c, c.arg[4], &text) ? mem_wcsdup(text.c_str()) : nullptr;
+    char16_t* fresh = client_wide(c, c.arg[4], &text) ? mem_wcsdup(text.c_str()) : nullptr;
     checked_free(t->lines[i]);
     t->lines[i] = fresh;
     clear_element_rects(o, i);

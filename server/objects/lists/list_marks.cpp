@@ -149,11 +149,11 @@ int32_t set_tab_element(Call& c) {
   if (row < 0 || row >= l->line_count || !l->lines || l->tab_count <= 0 || column < 0 || column >= l->tab_count)
     return fail(kErrCell);
   std::u16string text;
-  if (c.arg[4] != -1 && list_client_text(c, c.arg[4], &text)) replace_tab_field(o, row, column, text.c_str());
+  if (c.arg[4] != -1 && client_wide(c, c.arg[4], &text)) replace_tab_field(o, row, column, text.c_str());
   for (int k = 0; k < 2; ++k) {
     char16_t** table = row_texts(*l, k);
     if (c.arg[9 + k] == -1 || !table || row >= row_text_count(*l, k)) continue;
-    if (list_client_text(c, c.arg[9 + k], &text)) table[row] = replace_tab_field(table[row], column, text.c_str());
+    if (client_wide(c, c.arg[9 + k], &text)) table[row] = replace_tab_field(table[row], column, text.c_str());
   }
   const size_t cell = size_t(row) * size_t(l->tab_count) + size_t(column);
   for (int k = 0; k < 4; ++k) {
