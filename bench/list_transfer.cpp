@@ -45,14 +45,7 @@ std::u16string list_text() {
 }
 
 int run(qe::demo::PrivateSession& session, int rounds) {
-  if (!session.start_server()) {
-    std::fprintf(stderr, "list_transfer: can't start Sarvint9 for \"%s\"\n", session.display().c_str());
-    return 1;
-  }
-  char* argv[QE_MAX_ARGS];
-  int argc = cmdToArgv("", argv);
-  if (qe_init_appl(argc, argv) < 1) return 1;
-  if (qe_rs_creatA("bench") < 0) return 1;
+  if (!qe::bench::connect_private(session, "list_transfer", "bench")) return 1;
   const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
   if (tree < 0 || qe_obj_insert(tree, 6, 0, 0, 0, -1, -1) < 0) return 1;
   const std::u16string text = list_text();

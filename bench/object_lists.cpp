@@ -27,14 +27,7 @@ constexpr int kObjects = 999;
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 int run(qe::demo::PrivateSession& session, int rounds) {
-  if (!session.start_server()) {
-    std::fprintf(stderr, "object_lists: can't start Sarvint9 for display \"%s\"\n", session.display().c_str());
-    return 1;
-  }
-  char* argv[QE_MAX_ARGS];
-  int argc = cmdToArgv("", argv);
-  if (qe_init_appl(argc, argv) < 1) return 1;
-  if (qe_rs_creatA("bench_objects") < 0) return 1;
+  if (!qe::bench::connect_private(session, "object_lists", "bench_objects")) return 1;
   const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
   for (int i = 0; i < kObjects; ++i) qe_obj_insert(tree, 1, 0, i, 0, -1, -1);
 

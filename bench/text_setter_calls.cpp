@@ -38,14 +38,7 @@ std::u16string label(int i) {
 }
 
 int run(qe::demo::PrivateSession& session, int calls) {
-  if (!session.start_server()) {
-    std::fprintf(stderr, "text_setter_calls: can't start Sarvint9 for \"%s\"\n", session.display().c_str());
-    return 1;
-  }
-  char* argv[QE_MAX_ARGS];
-  int argc = cmdToArgv("", argv);
-  if (qe_init_appl(argc, argv) < 1) return 1;
-  if (qe_rs_creatA("bench") < 0) return 1;
+  if (!qe::bench::connect_private(session, "text_setter_calls", "bench")) return 1;
   const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
   if (tree < 0) return 1;
   for (int i = 0; i < kObjects; ++i)
