@@ -7,7 +7,11 @@
 
 #include "server/objects/object.h"
 #include "server/render/pictures/bitmap_draw.h"
+#include "server/core/standin_recording.h"
 #include "server/render/pictures/bitmap_files.h"
+#include "server/render/pictures/image_draw.h"
+#include "server/render/pictures/standin_vector_render.h"
+#include "tests/server/render/pictures/picture_fixtures.h"
 #include "tests/server/render/pictures/bmp_fixture.h"
 #include "tests/server/render/window_fixture.h"
 
@@ -208,6 +212,44 @@ TEST_F(BitmapDraw, EmptyPictureIsAHundredSquareOfOneColour) {
   ASSERT_NE(made, nullptr);
   owned_.push_back(made);
   EXPECT_EQ(std::vector<uint8_t>(made, made + kEmptyBitmapSize), want);
+}
+
+using ImageDraw = BitmapDraw;
+
+TEST_F(ImageDraw, PicturesAndVectorObjectsAtAPosition) {
+  const std::vector<uint8_t> bmp = bmp32(4, 3, std::vector<uint32_t>(12, 0xff00ff00u));
+  draw_image_at(30, 40, 16, bmp.data(), long(bmp.size()), 15, 2, 2);
+  Drawn d = drawn();
+  EXPECT_EQ(d.count, 8 * 6);
+  EXPECT_EQ(d.x0, 30);
+  EXPECT_EQ(d.y0, 40);
+  EXPECT_EQ(pixel(30, 40), packed(0, 255, 0));
+  EXPECT_FALSE(test_state_flag(kFlagPutWithAlpha));
+
+  // A vector object twice as wide as high, drawn as a 32 x 32 picture, moves
+  // left by (64 - 32) * 32 / 64 / 2.
+  standin_recording() = true;
+  vector_draw_fill = 0xff4080c0u;
+  struct Case {
+    int32_t width, height, shift;
+  } cases[] = {{64, 32, 8}, {32, 32, 0}, {32, 64, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    clear();
+    const std::vector<uint8_t> vo = vector_fixture(c.width, c.height, {vector_element{QE_GRECT, 0, 0, 0, 4, 4}});
+    draw_image_at(50, 20, 32, vo.data(), long(vo.size()), 255, 1, 1);
+    d = drawn();
+    EXPECT_EQ(d.x0, 50 - c.shift);
+    EXPECT_EQ(d.count, 32 * 32);
+  }
+  standin_recording() = false;
+  vector_draw_fill = 0;
+  // Too short to tell its kind, or not a picture at all.
+  clear();
+  draw_image_at(0, 0, 16, bmp.data(), 10, 15, 1, 1);
+  const std::vector<uint8_t> junk(64, 7);
+  draw_image_at(0, 0, 16, junk.data(), long(junk.size()), 15, 1, 1);
+  EXPECT_EQ(drawn().count, 0);
 }
 
 }  // namespace
