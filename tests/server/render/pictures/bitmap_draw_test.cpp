@@ -68,13 +68,19 @@ class BitmapDraw : public WindowTest {
 };
 
 TEST_F(BitmapDraw, ZoomsScaleThePictureByWholeFactors) {
-  // 24-bit, 8-bit and 4-bit pictures take the chunked road alike.
+  // 24-, 8- and 4-bit pictures take the chunked road alike.
   const std::vector<uint8_t> rgb = bmp24(40, 24, std::vector<Rgb3>(40 * 24, Rgb3{200, 0, 0}));
   const std::vector<uint8_t> indexed = bmp8(40, 24, {{0, 0, 200}}, std::vector<uint8_t>(40 * 24, 0));
+  const std::vector<uint8_t> nibbles = [] {
+    std::vector<uint8_t> v = bmp_headers(40, 24, 4, 16, 20 * 24, 0);
+    std::memset(v.data() + 54 + 64, 0x11, 20 * 24);
+    v[54 + 4 + 2] = 200;  // entry 1 red
+    return v;
+  }();
   struct Case {
     int32_t zoom_x, zoom_y, w, h;
   } cases[] = {{1, 1, 40, 24}, {0, -1, 40, 24}, {-2, -2, 20, 12}, {3, 3, 120, 72}, {2, -3, 80, 8}, {-4, 5, 10, 120}};
-  for (const auto* bytes : {&rgb, &indexed}) {
+  for (const auto* bytes : {&rgb, &indexed, &nibbles}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "depth " << int((*bytes)[28]) << " zoom " << c.zoom_x << "," << c.zoom_y);
       clear();
