@@ -1,0 +1,316 @@
+#include "server/render/pictures/bitmap_draw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+// The object model first: its pool kinds are names the image header would take.
+#include "server/objects/object.h"
+#include "library/core/modules.h"
+#include "library/images/bitmap.h"
+#include "server/core/memory.h"
+#include "server/core/request_loop.h"
+#include "server/core/server_proto.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/lookup.h"
+#include "server/render/draw_state.h"
+#include "server/render/pictures/bitmap_files.h"
+#include "server/render/pictures/bitmap_palettes.h"
+#include "server/render/pictures/icon_convert.h"
+#include "server/render/pictures/stretch_image.h"
+#include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
+#include "server/win32/display_open.h"
+#include "server/win32/put_pixels.h"
+
+namespace qe {
+
+int32_t grid_color = -1;
+
+namespace {
+
+constexpr int kFlagDrawProtocol = 214;
+constexpr char kEntryMarker = 0x0C, kExitMarker = char(0x9D);
+constexpr int64_t kChunkBudget = 262144;
+constexpr int64_t kGroupBudget = 307200;
+constexpr int32_t kFillByDefault = 8;
+
+// Magnification (n) and reduction (1/r) of one signed zoom.
+struct Zoom {
+  int32_t mul = 1, div = 1;
+  explicit Zoom(int32_t z) {
+    if (z > 1) mul = z;
+    if (z < -1) div = -z;
+  }
+  int32_t scale(int32_t n) const { return int32_t(int64_t(n) * mul / div); }
+};
+
+uint8_t* chunk_alloc(int64_t bytes) {
+  auto* p = static_cast<uint8_t*>(mem_alloc(long(bytes)));
+  if (!p) error_word = kErrChunkMemory;  // the heap has reported the size
+  return p;
+}
+
+// 32-bit rows over an opaque palette colour: alpha 0 takes the colour exactly.
+void flatten_rows(const uint8_t* in, uint8_t* out, int64_t pixels, int32_t colour) {
+  const uint32_t bg = palette_entry(colour);
+  const uint8_t back[3] = {uint8_t(bg), uint8_t(bg >> 8), uint8_t(bg >> 16)};
+  for (int64_t i = 0; i < pixels; ++i, in += 4, out += 4) {
+    const uint32_t a = in[3];
+    for (int c = 0; c < 3; ++c)
+      out[c] = a == 255 ? in[c] : a == 0 ? back[c] : uint8_t((in[c] * a + back[c] * (255 - a)) / 256);
+    out[3] = 255;
+  }
+}
+
+// One group of rows converted and put at window row y.
+void put_group(int32_t x, int32_t y, int32_t width, int32_t rows, int32_t depth, int32_t target,
+               const uint8_t* pixels, int32_t colour, int32_t zoom_x, int32_t zoom_y, const uint8_t* colour_map) {
+  const Zoom zx(zoom_x), zy(zoom_y);
+  const int32_t out_w = zx.scale(width), out_h = zy.scale(rows);
+  if (out_w < 1 || out_h < 1) return;
+  const int32_t out_line = row_bytes(out_w, target);
+  std::array<uint8_t, 1024> local{};
+  uint8_t* out = nullptr;
+  if (depth <= 8 && int64_t(out_line) * out_h <= int64_t(local.size())) out = local.data();
+  uint8_t* made = convert_pixels(width, rows, zoom_x, zoom_y, colour, pixels, nullptr, depth, target, out);
+  if (!made) return;
+  put_pixels(x, y, 0, 0, out_w, out_h, out_line, out_h, made, target, colour_map);
+  if (made != local.data()) mem_free(made);
+}
+
+}  // namespace
+
+uint8_t* create_empty_bitmap(uint8_t fill) {
+  auto* b = static_cast<uint8_t*>(mem_alloc(kEmptyBitmapSize));
+  if (!b) return nullptr;
+  std::memset(b, 0, kEmptyBitmapSize);
+  auto put = [b](int at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, kEmptyBitmapSize, 4), put(10, 1078, 4);
+  put(14, 40, 4), put(18, 100, 4), put(22, 100, 4), put(26, 1, 2), put(28, 8, 2);
+  put(34, 10000, 4), put(50, kFixedColors, 4);
+  copy_palette_rgbquad(b + QE_BMP_HEADER_SIZE, kFixedColors);
+  std::memset(b + 1078, fill, 10000);
+  return b;
+}
+
+void put_pixel_rows(int32_t x, int32_t y, int32_t width, int32_t rows, int32_t depth, const uint8_t* pixels,
+                    int32_t colour, int32_t zoom_x, int32_t zoom_y, const image_rec* rec) {
+  if (depth < 4 || !pixels || width < 1 || rows < 1) return;
+  x += draw_origin_x(), y += draw_origin_y();
+  const Zoom zx(zoom_x), zy(zoom_y);
+  const int32_t target = depth <= 8 ? 8 : depth;
+  const uint8_t* colour_map = rec ? rec->color_map : nullptr;
+  const int32_t line = row_bytes(width, depth);
+  const bool as_is = server_palette().depth > 4 && target == depth && zx.mul == 1 && zx.div == 1 &&
+                     zy.mul == 1 && zy.div == 1;
+  if (as_is) {
+    if (depth == 32 && (colour & 0xff) < 254) {
+      uint8_t* flat = chunk_alloc(int64_t(line) * rows);
+      if (!flat) return;
+      for (int32_t r = 0; r < rows; ++r)
+        flatten_rows(pixels + int64_t(r) * line, flat + int64_t(r) * line, width, colour);
+      put_pixels(x, y, 0, 0, width, rows, line, rows, flat, 32, colour_map);
+      mem_free(flat);
+    } else {
+      put_pixels(x, y, 0, 0, width, rows, line, rows, pixels, depth, colour_map);
+    }
+    return;
+  }
+  // Conversion in groups keeps the memory of one call bounded.
+  const int64_t zoomed_line = row_bytes(zx.scale(width), target);
+  int32_t group = rows;
+  if (zoomed_line * zx.mul * zy.mul * rows / zx.div / zy.div > kGroupBudget && !(target == 32 && zy.mul >= 2)) {
+    int64_t n = kGroupBudget / std::max<int64_t>(zoomed_line, 1) / zx.mul / zy.mul;
+    n = target == 32 ? n / 4 : target == 24 ? n / 3 : target == 16 ? n / 2 : n;
+    group = int32_t(std::clamp<int64_t>(n, 1, rows));
+  }
+  if (group >= zy.div) group -= group % zy.div;
+  for (int32_t r = 0; r < rows; r += group) {
+    const int32_t n = std::min(group, rows - r);
+    put_group(x, y + zy.scale(r), width, n, depth, target, pixels + int64_t(r) * line, colour, zoom_x, zoom_y,
+              colour_map);
+  }
+}
+
+namespace {
+
+// Everything DrawBitmap changes for one call and puts back at its end.
+struct DrawCall {
+  draw_env* env = alloc_env();
+  std::array<uint8_t, 16> index_map = screen_state().color_index_map;
+  std::array<std::array<uint8_t, 4>, 256> palette = server_palette().entries;
+  bool palette_swapped = false;
+  const char* shared = nullptr;
+  QeRect* pieces = nullptr;
+  int32_t piece_count = 0;
+  ~DrawCall() {
+    if (pieces || piece_count) restore_visible_rects(pieces, piece_count);
+    mem_free(pieces);
+    screen_state().color_index_map = index_map;
+    if (palette_swapped) {
+      server_palette().entries = palette;
+      clear_state_flag(kFlagPictureIndices);
+    }
+    if (shared) (void)qe_shared_memory_close(shared);
+    free_env(env);
+  }
+};
+
+// Maps the picture's colours for `colour` unless the record already holds
+// such a mapping.
+void map_colours(uint8_t* picture, image_rec* rec, int32_t colour, int32_t mapping) {
+  if (!rec) return;
+  if (rec->color_map && rec->map_color != colour) free_bitmap_pixels(rec, picture);
+  if (rec->color_map && rec->map_color == colour) return;
+  if (rec->flags & kImagePaletteHeld) return;
+  map_substitute = colour;
+  rec->map_color = colour;
+  if (map_bitmap_palette(picture, rec, mapping)) rec->flags |= kImagePaletteHeld;
+  map_substitute = -1;
+}
+
+// The picture's colour table stands in for the server palette, so that its
+// 8-bit pixels show their own colours on a true-colour display.
+void use_picture_table(DrawCall& call, const uint8_t* picture, const BmpLayout& l) {
+  ServerPalette& p = server_palette();
+  call.palette_swapped = true;
+  const uint8_t* table = (bitmap_header_override ? bitmap_header_override : picture) + QE_BMP_HEADER_SIZE;
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t alpha = p.entries[size_t(i)][3];
+    if (i < l.table_slots)
+      std::memcpy(p.entries[size_t(i)].data(), table + 4 * i, 3);
+    else
+      p.entries[size_t(i)] = {0, 0, 0, 0};
+    p.entries[size_t(i)][3] = alpha;
+  }
+  set_state_flag(kFlagPictureIndices);
+}
+
+struct Source {
+  const uint8_t* pixels;
+  int64_t line;
+  int32_t width, height, depth;
+  bool top_down;
+  // Picture row `r` counted from the bottom.
+  const uint8_t* row(int32_t r) const { return pixels + line * (top_down ? height - 1 - r : r); }
+};
+
+// The chunked road: source rows copied a chunk at a time, then zoomed and
+// converted by put_pixel_rows.
+void draw_piece_chunked(const Source& s, const QeRect& box, const QeRect& q, int32_t zoom_x, int32_t zoom_y,
+                        int32_t chunk_rows, int32_t colour, const image_rec* rec) {
+  const Zoom zx(zoom_x), zy(zoom_y);
+  int32_t sx0 = (q.x - box.x) / zx.mul * zx.div;
+  int32_t sx1 = int32_t((int64_t(q.x - box.x + q.w) * zx.div + zx.mul - 1) / zx.mul);
+  if (s.depth == 4) sx0 &= ~1;
+  int32_t sy0 = (q.y - box.y) / zy.mul * zy.div;
+  int32_t sy1 = int32_t((int64_t(q.y - box.y + q.h) * zy.div + zy.mul - 1) / zy.mul);
+  sx1 = std::min(sx1, s.width), sy1 = std::min(sy1, s.height);
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  const int32_t cols = sx1 - sx0;
+  const int64_t line = row_bytes(cols, s.depth);
+  const int64_t from = int64_t(sx0) * s.depth / 8;
+  const int64_t take = std::min<int64_t>(line, s.line - from);
+  uint8_t* chunk = chunk_alloc(line * chunk_rows + 128);
+  if (!chunk) return;
+  for (int32_t r = sy0; r < sy1; r += chunk_rows) {
+    const int32_t n = std::min(chunk_rows, sy1 - r);
+    for (int32_t k = 0; k < n; ++k) std::memcpy(chunk + line * k, s.row(r + k) + from, size_t(take));
+    put_pixel_rows(box.x + zx.scale(sx0), box.y + zy.scale(r), cols, n, s.depth, chunk, colour, zoom_x, zoom_y,
+                   rec);
+  }
+  mem_free(chunk);
+}
+
+void draw_piece_whole(const Source& s, const QeRect& box, const QeRect& q, const uint8_t* colour_map) {
+  if (test_state_flag(kFlagDrawProtocol)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%cDrawBitmap(%d,%d,%d,%d)", kEntryMarker, q.x, q.y, q.w, q.h);
+    write_protocol_line(text);
+  }
+  const int32_t from_bottom = q.y - box.y;
+  const int32_t sy = s.top_down ? s.height - from_bottom - q.h : from_bottom;
+  put_pixels(q.x, q.y, q.x - box.x, sy, q.w, q.h, int32_t(s.line), s.top_down ? -s.height : s.height, s.pixels,
+             s.depth, colour_map);
+  if (test_state_flag(kFlagDrawProtocol)) write_protocol_line((std::string(1, kExitMarker) + "DrawBitmap() done").c_str());
+}
+
+}  // namespace
+
+int32_t DrawBitmap(obj_rec*, int32_t x, int32_t y, uint8_t* picture, int32_t mode, int32_t zoom_x, int32_t zoom_y,
+                   image_rec* rec, int32_t colour) {
+  if (zoom_x == 0) zoom_x = 1;
+  if (zoom_y == 0) zoom_y = 1;
+  const bool prepare = mode == -1;
+  const int32_t mapping = !prepare && (uint32_t(mode) & 0x80000000u) ? 0 : 1;
+  DrawCall call;
+  int64_t known_size = -1;
+  if (!picture && rec) {
+    picture = rec->pixels;
+    known_size = rec->pixel_size > 0 ? rec->pixel_size : -1;
+    if (!picture && rec->file_name) {
+      // A picture of shared memory is attached for this call only.
+      picture = static_cast<uint8_t*>(qe_shared_memory_open(rec->file_name));
+      if (!picture) return -1;
+      call.shared = rec->file_name;
+    }
+  }
+  if (!picture) return -1;
+  BmpLayout l{};
+  if (!read_bmp_layout(picture, known_size, &l)) return -1;
+  const int32_t width = l.info.width, height = l.info.height < 0 ? -l.info.height : l.info.height;
+  const int32_t depth = l.info.bit_count;
+  if (rec) rec->flags = uint16_t(depth >= 32 ? rec->flags | kImage32Bit : rec->flags & ~kImage32Bit);
+  if (width < 1 || height < 1) return -1;
+  if (colour == -1) colour = drawing_state().fill_color != -1 ? drawing_state().fill_color : kFillByDefault;
+  if (depth <= 8) map_colours(picture, rec, colour, mapping);
+  const uint8_t* colour_map = rec ? rec->color_map : nullptr;
+  if (!colour_map)
+    for (uint8_t i = 0; i < 16; ++i) screen_state().color_index_map[i] = i;
+  const int32_t display = server_palette().depth;
+  if (depth <= 8 && display > 8 && !colour_map) use_picture_table(call, picture, l);
+  if (rec) {
+    rec->width = uint16_t(width), rec->height = uint16_t(height);
+    rec->zoom_x = int8_t(zoom_x < -1 ? zoom_x : std::max(zoom_x, 1));
+    rec->zoom_y = int8_t(zoom_y < -1 ? zoom_y : std::max(zoom_y, 1));
+  }
+  if (prepare) return 0;
+
+  const Zoom zx(zoom_x), zy(zoom_y);
+  // A budget below one reduction still takes one reduction's rows: whole
+  // reduced rows never read past the picture.
+  const int64_t zoomed = std::max<int64_t>(l.line_bytes * zx.mul / zx.div, 1);
+  int64_t chunk = kChunkBudget / zoomed / zy.mul * zy.div;
+  chunk = std::clamp<int64_t>(chunk, 1, height);
+  chunk = std::max<int64_t>(chunk - chunk % zy.div, std::min<int32_t>(zy.div, height));
+
+  const int32_t ox = draw_origin_x(), oy = draw_origin_y();
+  const QeRect box{x + ox, y + oy, zx.scale(width), zy.scale(height)};
+  if (box.w < 1 || box.h < 1) return 0;
+  set_draw_origin(0, 0);
+  const Source s{picture + l.pixel_offset, l.line_bytes, width, height, depth, l.info.height < 0};
+  // Clear 32-bit pixels over an opaque background need the row drawer's flattening.
+  const bool whole = zx.mul == 1 && zx.div == 1 && zy.mul == 1 && zy.div == 1 &&
+                     (depth == display || (depth > 4 && display > 8)) && !(depth == 32 && (colour & 0xff) < 254);
+  call.pieces = save_visible_rects(&call.piece_count);
+  const int32_t n = vector_target ? 1 : pieces_preset ? visible_count : visible_rects_rec(box);
+  KeepDisplayClip keep;
+  for (int32_t k = 0; k < n; ++k) {
+    QeRect q = box;
+    if (!vector_target && (!visible_pieces || !intersect_rects(visible_pieces[k], box, &q))) continue;
+    if (q.w <= 0 || q.h <= 0) continue;
+    set_clip(&q);
+    if (whole)
+      draw_piece_whole(s, box, q, colour_map);
+    else
+      draw_piece_chunked(s, box, q, zoom_x, zoom_y, int32_t(chunk), colour, rec);
+  }
+  return 0;
+}
+
+}  // namespace qe
