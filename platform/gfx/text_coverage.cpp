@@ -26,11 +26,9 @@ uint32_t over(uint32_t src, uint32_t dst, uint32_t a) {
 
 #if defined(__SSE2__)
 // Four pixels of OVER at once in 16-bit lanes, the same rounding as over();
-// pixels of coverage 0 keep their stored value.
-void over_4(uint32_t* row, const uint8_t* m, __m128i src, __m128i fill) {
+// pixels of coverage 0 keep their stored value. Coverage byte k is pixel k's.
+inline __attribute__((always_inline)) void over_4(uint32_t* row, uint32_t cov, __m128i src, __m128i fill) {
   const __m128i zero = _mm_setzero_si128();
-  uint32_t cov;
-  std::memcpy(&cov, m, 4);
   if (cov == 0) return;
   const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cov)), zero);  // a0..a3 in 16 bits
   const __m128i a16 = _mm_unpacklo_epi16(a8, a8);                            // a0 a0 a1 a1 a2 a2 a3 a3
@@ -65,7 +63,18 @@ void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_
     const uint8_t* __restrict m = mask.row(my + y - b.top) + mx;
     int32_t x = 0;
 #if defined(__SSE2__)
-    for (; x + 4 <= w; x += 4) over_4(row + x, m + x, src4, fill4);
+    uint32_t cov;
+    for (; x + 4 <= w; x += 4) {
+      std::memcpy(&cov, m + x, 4);
+      over_4(row + x, cov, src4, fill4);
+    }
+    // The last pixels as the group ending at the row's end, its lanes already
+    // drawn given no coverage: one group costs less than single pixels.
+    if (x < w && w >= 4) {
+      std::memcpy(&cov, m + w - 4, 4);
+      over_4(row + w - 4, cov & (~0u << (8 * (4 - (w - x)))), src4, fill4);
+      x = w;
+    }
 #endif
     for (; x < w; ++x) {
       const uint32_t a = m[x];

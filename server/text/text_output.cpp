@@ -130,9 +130,12 @@ class LineWriter {
     for (size_t i = 0; text[i];) {
       const qe_wchar c = text[i];
       if (printable(c)) {
-        run_.push_back(c);
+        // A stretch of plain characters joins the run at once.
+        size_t end = i + 1;
+        while (text[end] && printable(text[end])) ++end;
+        run_.append(text + i, end - i);
         since_stop_ = true;
-        ++i;
+        i = end;
       } else if (c == 0xFFFF) {
         flush();
         if (!escape_complete(text + i)) return;  // a cut-off escape ends the line
@@ -357,9 +360,11 @@ int32_t measure_text(const qe_wchar* text, int32_t count, int32_t escapes_counte
       since_stop = false;
       ++units, ++i;
     } else {
-      run.push_back(c);
+      size_t end = i + 1;
+      while (text[end] && text[end] != 0xFFFF && text[end] != 9 && (all || units + int32_t(end - i) < count)) ++end;
+      run.append(text + i, end - i);
       since_stop = true;
-      ++units, ++i;
+      units += int32_t(end - i), i = end;
     }
   }
   flush();

@@ -162,8 +162,10 @@ int32_t text_width(const qe_wchar* text) {
     } else if (c < 256 && run_entry && run_entry == font_state().entry) {
       // Below 256 a face keeps its own characters and no quote is replaced:
       // the run's face, already asked for, goes on.
-      run.push_back(c);
-      ++i;
+      size_t end = i + 1;
+      while (text[end] > 31 && text[end] < 156 && text[end] != 0xFFFF) ++end;
+      run.append(text + i, end - i);
+      i = end;
     } else if (font_entry* current = font_state().entry; current && current->windows) {
       const int style = font_state().type & (kFontBold | kFontItalic);
       font_entry* e = find_fallback_font(current, font_state().height, style, text + i);
