@@ -16,14 +16,18 @@ namespace {
 
 int32_t line_height(const obj_rec* o) { return std::max(obj_line_height(o), 1); }
 
-// The width of "x" in the object's font; the current font is kept.
-int32_t x_width(const obj_rec* o) {
+}  // namespace
+
+// The current font is kept.
+int32_t list_x_width(const obj_rec* o) {
   const FontState before = font_state();
   (void)select_obj_font(o, -1, -1);
   const int32_t w = text_width(u"x");
   restore_font_state(before);
   return std::max(w, 1);
 }
+
+namespace {
 
 // Proportional columns: percentages of the work width.
 int32_t proportional_x(const list_rec& l, int32_t w, int32_t n, int32_t* width) {
@@ -91,7 +95,7 @@ list_column* list_column_layout(const obj_rec* object, const QeRect& area) {
     note_no_memory(size);
     return nullptr;
   }
-  const int32_t padding = std::max(l->cell_padding, 0), cw = x_width(object);
+  const int32_t padding = std::max(l->cell_padding, 0), cw = list_x_width(object);
   for (int32_t i = 0; i < l->tab_count; ++i) {
     list_column& c = cols[i];
     c.x = list_column_x(object, area, i, &c.width);

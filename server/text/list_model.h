@@ -32,6 +32,14 @@ int32_t list_visible_rows(const obj_rec* object, const QeRect& area, bool count_
 // The highest first visible line, also stored in v_length.
 int32_t list_max_top_line(obj_rec* object, const QeRect& area);
 
+// The width of "x" in the list's font (at least 1).
+int32_t list_x_width(const obj_rec* object);
+
+struct list_column;
+// Recomputes the scroll range and, unless attr 0x80 fixes them, the scroll
+// bars; `area` follows the work area when the bars change it.
+void list_update_scroll(obj_rec* object, QeRect* area, const list_column* layout, int32_t col_count);
+
 // One column of a table as laid out for a work area; a zeroed record ends an array.
 struct list_column {
   int32_t x, width, text_x, text_width, max_chars;

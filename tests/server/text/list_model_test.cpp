@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/core_tables.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/list_common.h"
 #include "server/objects/lists/lists.h"
+#include "server/objects/window_areas.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -161,6 +164,58 @@ TEST_F(ListModel, RowsAndScrollRange) {
   EXPECT_EQ(list()->v_length, -7);
   fill(25);
   EXPECT_EQ(list_max_top_line(list(), ten), 15);
+}
+
+TEST_F(ListModel, ScrollRange) {
+  if (!core_tables().design_styles) {
+    init_core_tables();
+    std::memset(core_tables().design_styles, 0, kDesignStyleCount * sizeof(design_style));
+  }
+  obj_rec* o = list();
+  o->design = 0;
+  o->width = 200;
+  o->height = 10 * obj_line_height(o) + 40;
+  auto work = [&] {
+    area_rec a;
+    std::memset(&a, -1, sizeof a);
+    EXPECT_EQ(calc_obj_work_area(o, &a, 0, 0), 0);
+    return a.rect[kAreaClient];
+  };
+  struct Case {
+    const char* what;
+    int32_t lines, max_chars, v_pos, h_pos;
+    uint32_t attr;
+    bool vertical, horizontal;
+    int32_t v_length_max, v_pos_after;
+  };
+  const Case cases[] = {
+      {"few lines fit", 3, 0, 2, 0, 0, false, false, 0, 0},
+      {"many lines take a bar", 60, 0, 200, 0, 0, true, false, 60, -1},
+      {"a wide line takes both bars", 60, 500, 10, 7, 0, true, true, 60, 10},
+      {"fixed bars stay", 60, 500, 10, 7, 0x80, false, false, 60, 10},
+  };
+  for (const Case& c : cases) {
+    fill(c.lines);
+    rec().max_line_chars = c.max_chars;
+    o->attr = c.attr;
+    o->elements = 0;
+    o->v_pos = c.v_pos;
+    o->h_pos = int16_t(c.h_pos);
+    QeRect area = work();
+    list_update_scroll(o, &area, nullptr, 0);
+    EXPECT_EQ((o->elements & 0x1c0) != 0, c.vertical) << c.what;
+    EXPECT_EQ((o->elements & 0xe00) != 0, c.horizontal) << c.what;
+    const QeRect now = work();
+    EXPECT_EQ(area.w, now.w) << c.what << ": the area follows the bars";
+    EXPECT_EQ(area.h, now.h) << c.what;
+    EXPECT_GE(o->v_length, 0) << c.what;
+    EXPECT_LE(o->v_length, c.v_length_max) << c.what;
+    EXPECT_EQ(o->v_length, std::max(0, c.lines - list_visible_rows(o, area, false))) << c.what;
+    EXPECT_EQ(o->v_pos, c.v_pos_after < 0 ? o->v_length : c.v_pos_after) << c.what;
+    EXPECT_GE(o->h_pos, 0) << c.what;
+    EXPECT_LE(o->h_pos, std::max<int32_t>(o->h_length, 0)) << c.what;
+    if (c.max_chars == 0) EXPECT_EQ(o->h_pos, 0) << c.what;
+  }
 }
 
 TEST_F(ListModel, RowUnderAPoint) {
