@@ -2,6 +2,7 @@
 // geometry of tables, rows under a point, the scroll range and clusters.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "library/qe_types.h"
 #include "server/objects/lookup.h"
@@ -57,6 +58,26 @@ list_column* list_column_layout(const obj_rec* object, const QeRect& area);
 // when none). The work area's y grows upwards from its bottom row.
 int32_t list_row_at(const QeRect& area, int32_t line_count, int32_t first_line, const obj_rec* object,
                     QeRect* cell, int32_t px, int32_t py);
+
+// The marks of a list when a Ctrl drag began; taken at its start.
+struct ListSnapshot {
+  const obj_rec* list = nullptr;
+  std::vector<uint8_t> marks;
+};
+ListSnapshot& list_drag_snapshot();
+void list_take_snapshot(obj_rec* object);
+
+// Selects from the anchor to (line, column). The word's bits 24..30 force
+// the modifier (1 plain, clearing; 2 Shift, setting), else the keyboard
+// decides and the word is the value; bit 31: the columns are unit positions.
+// -13 at the first visible line, -14 on the last visible row with more lines
+// below (scroll hints), 0 otherwise, -1 for lines outside the list.
+int32_t list_select_range(obj_rec* object, const QeRect& area, int32_t line, int32_t column, uint32_t word,
+                          int32_t visible_rows, int32_t anchor_line, int32_t anchor_col);
+// Clears every mark but `keep`'s and redraws the visible rows it cleared;
+// kRedrawOnly redraws them without clearing.
+inline constexpr int32_t kRedrawOnly = -9999;
+void list_clear_marks(obj_rec* object, const QeRect& area, int32_t first_line, int32_t keep);
 
 // The unit index of display column `count` (field -1, TABs to tab stops) or of
 // character `count` inside TAB field `field`.
