@@ -13,6 +13,9 @@
 #include "server/objects/lists/list_common.h"
 #include "server/objects/lists/lists.h"
 #include "server/objects/window_areas.h"
+#include "server/core/window_stack.h"
+#include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -242,6 +245,57 @@ TEST_F(ListModel, RowUnderAPoint) {
       EXPECT_EQ(cell.h, lh);
     }
   }
+}
+
+// A press on a list in a window answers the line under it; a tree list's
+// view row answers its model line.
+TEST_F(ListModel, PressedLineOfAWindow) {
+  if (!core_tables().design_styles) {
+    init_core_tables();
+    std::memset(core_tables().design_styles, 0, kDesignStyleCount * sizeof(design_style));
+  }
+  fill(20);
+  obj_rec* o = list();
+  const int32_t lh = obj_line_height(o);
+  o->design = 0;
+  o->elements = 0;
+  o->x = 10, o->y = 20, o->width = 100, o->height = 5 * lh + 20;
+  o->v_pos = 3;
+  o->refer_to_obj = -1;
+  list(1)->x = 500;  // the other list lies elsewhere
+  obj_rec* head = tree_head(o);
+  head->width = 300, head->height = 300;
+  window_rec w;
+  w.tree = head;
+  list_rec view{};
+  int32_t map[3] = {0, 2, 5};
+  view.index_map = map;
+  view.line_count = 3;
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  ASSERT_EQ(calc_obj_work_area(o, &a, 0, 0), 0);
+  const QeRect work = a.rect[kAreaClient];  // inside the list's frame
+  ASSERT_GE(work.h, 3 * lh);
+  const int32_t top = work.y + work.h - 1, left = work.x, right = work.x + work.w - 1;
+  struct Case {
+    bool tree;
+    int32_t x, y, line;
+  };
+  const Case cases[] = {
+      {false, left, top, 3},       {false, left, top - lh, 4},        {false, right, top - 2 * lh, 5},
+      {false, left - 1, top, -1},  {false, left, top + 1, -1},        {true, left, top, 0},
+      {true, left, top - 2 * lh, 5}, {true, left, top - 3 * lh, -1},
+  };
+  for (const Case& c : cases) {
+    rec().tree_view = c.tree ? &view : nullptr;
+    o->v_pos = c.tree ? 0 : 3;
+    last_press_position() = {c.x, c.y};
+    int32_t object = 77, element = 77;
+    EXPECT_EQ(hit_object(&w, &object, &element, kHitAny), 1) << c.x << "," << c.y;
+    EXPECT_EQ(object, 0);
+    EXPECT_EQ(element, c.line) << c.tree << " " << c.x << "," << c.y;
+  }
+  rec().tree_view = nullptr;
 }
 
 TEST(ListText, ColumnsToIndexes) {
