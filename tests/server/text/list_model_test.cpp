@@ -9,11 +9,11 @@
 
 #include "library/core/heap.h"
 #include "server/core/core_tables.h"
+#include "server/core/window_stack.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/list_common.h"
 #include "server/objects/lists/lists.h"
 #include "server/objects/window_areas.h"
-#include "server/core/window_stack.h"
 #include "server/render/hit_object.h"
 #include "server/render/standin_hit_lists.h"
 #include "tests/server/objects/object_fixture.h"
