@@ -217,7 +217,9 @@ TEST_F(ListModel, ScrollRange) {
     EXPECT_EQ(o->v_pos, c.v_pos_after < 0 ? o->v_length : c.v_pos_after) << c.what;
     EXPECT_GE(o->h_pos, 0) << c.what;
     EXPECT_LE(o->h_pos, std::max<int32_t>(o->h_length, 0)) << c.what;
-    if (c.max_chars == 0) EXPECT_EQ(o->h_pos, 0) << c.what;
+    if (c.max_chars == 0) {
+      EXPECT_EQ(o->h_pos, 0) << c.what;
+    }
   }
 }
 
