@@ -25,6 +25,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/value_queries.h"
 #include "server/render/object_redraw.h"
+#include "server/text/list_model.h"
 
 namespace qe {
 namespace {

@@ -104,7 +104,6 @@ int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int
   return -1;
 }
 int32_t find_g_element(obj_rec*, int32_t, int32_t) { return -1; }
-void bitset_put(obj_rec* list, int32_t line, int32_t value) { note_pressing_call("bitset_put", list, {line, value}); }
 void erase_scroll_overlay() {}
 void redraw_window_objects(obj_rec* tree, int32_t mode) { note_pressing_call("redraw_window_objects", tree, {mode}); }
 void set_pointer_flags(const QeRect* r, int32_t flags) {

@@ -20,6 +20,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/trees.h"
+#include "server/text/tree_lists.h"
 #include "server/win32/display_open.h"
 
 namespace qe {

@@ -151,6 +151,18 @@ struct list_rec {
   list_rec* tree_view;       // a tree list's view of its shown lines, or null
   int32_t mode;              // the mode of the last whole-list set; 0x100: tree list
   int32_t info[3];           // words a client keeps with the list
+  // Text-list state: the current column, a line drawn shaded (-1 none), the
+  // typing mode and the character-range selection of plain lists.
+  int32_t cur_col;
+  int32_t shaded_line;
+  int32_t insert_mode;       // 1 insert, 0 overwrite
+  int32_t sel_start_col, sel_start_line, sel_end_col, sel_end_line;
+  int32_t line_capacity;
+  int32_t caret_shown;       // 1 while this list's caret is drawn
+  int32_t mode_status_obj, line_status_obj, col_status_obj;  // 0 none
+  int32_t cell_padding;      // pixels around a table cell's text
+  int32_t linked_obj;        // follows the current line when bit 31 is set
+  int32_t visible_rows, visible_cols;  // at the last drawing
 };
 
 // list_flags: the view's selection changed since it was built; the view must

@@ -20,7 +20,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
   return out;
 }
 
-int32_t list_expand_to_line(obj_rec*, int32_t) { return 0; }
 int32_t update_menu_bar(obj_rec* menu) {
   note_object_change("update_menu_bar", menu);
   return 0;

@@ -31,8 +31,6 @@ std::vector<int32_t> objects_called(const std::string& name);
 int32_t update_menu_bar(obj_rec* menu);
 void insert_menu_item(obj_rec* menu);
 void change_menu_item(obj_rec* menu);
-// Expands a list's tree view to show a line: nothing to expand.
-int32_t list_expand_to_line(obj_rec* list, int32_t line);
 
 }  // namespace qe
 

@@ -1,13 +1,18 @@
 #include "server/render/hit_object.h"
 
+#include <cstring>
+
 #include "library/core/heap.h"
 #include "server/core/obj_visible.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
+#include "server/objects/window_areas.h"
 #include "server/render/standin_hit_lists.h"
+#include "server/text/list_model.h"
 
 namespace qe {
 namespace {
@@ -26,9 +31,21 @@ bool passes(const obj_rec& o, int32_t filter, bool selectable_only) {
   return filter == kHitAny || o.name != filter;
 }
 
+// The list line under the point; a tree list's view row answers its model line.
+int32_t list_line_at(const obj_rec& o, int32_t px, int32_t py) {
+  const list_rec* l = text_list_of(&o);
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  if (!l || calc_obj_work_area(&o, &a, 0, 0) != 0 || !area_present(a.rect[kAreaClient])) return -1;
+  const list_rec* view = l->tree_view && l->tree_view->line_count < l->line_count ? l->tree_view : nullptr;
+  const int32_t row = list_row_at(a.rect[kAreaClient], view ? view->line_count : l->line_count, o.v_pos, &o,
+                                  nullptr, px, py);
+  return view && row >= 0 ? list_map_index(view, row) : row;
+}
+
 int32_t element_at(const obj_rec& o, int32_t px, int32_t py) {
   if (o.typ == QE_I_BOX) return icon_list_item_at(&o, px, py);
-  if (o.typ == QE_L_BOX) return list_row_at(&o, px, py);
+  if (o.typ == QE_L_BOX) return list_line_at(o, px, py);
   return -1;
 }
 

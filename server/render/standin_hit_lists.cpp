@@ -8,6 +8,5 @@ PressPosition& last_press_position() {
 }
 
 int32_t icon_list_item_at(const obj_rec*, int32_t, int32_t) { return -1; }
-int32_t list_row_at(const obj_rec*, int32_t, int32_t) { return -1; }
 
 }  // namespace qe

@@ -15,7 +15,5 @@ struct PressPosition {
 PressPosition& last_press_position();
 // The item of an icon list under the point: none yet (-1).
 int32_t icon_list_item_at(const obj_rec* list, int32_t px, int32_t py);
-// The row of a text list under the point: none yet (-1).
-int32_t list_row_at(const obj_rec* list, int32_t px, int32_t py);
 
 }  // namespace qe

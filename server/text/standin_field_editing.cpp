@@ -22,7 +22,7 @@
 #include "server/render/object_redraw.h"
 #include "server/render/standin_edit_fields.h"
 #include "server/text/scripts.h"
-#include "server/text/standin_text_lists.h"
+#include "server/text/list_model.h"
 #include "server/text/text_output.h"
 #include "server/web/standin_web.h"
 

@@ -360,6 +360,7 @@ TEST_F(KeyRows, ReturnOnATextListReportsItsCurrentLine) {
   for (int32_t i = 0; i < 3; ++i) l.lines[i] = mem_wcsdup(u"line");
   l.line_count = 3;
   l.current = 2;
+  l.marks = static_cast<uint8_t*>(qe_calloc(1, 1));
   obj(0)->handle |= 0x8;
   obj(0)->event_mode = 2;
   focus(0);
@@ -367,9 +368,7 @@ TEST_F(KeyRows, ReturnOnATextListReportsItsCurrentLine) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].object, obj(0)->name);
   EXPECT_EQ(got[0].source_pos, 2);
-  const auto marks = pressing_calls_named("bitset_put");
-  ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].args[0], 2);
+  EXPECT_EQ(l.marks[0], 0x4);  // the Return line is marked
   ASSERT_FALSE(form_open_calls().empty());
   EXPECT_EQ(form_open_calls().back().name, "TextListEventProc");
   // Without the report bit the default button takes Return.
