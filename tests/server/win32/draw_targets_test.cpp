@@ -368,8 +368,10 @@ TEST_F(DrawTargetsTest, DrawingFollowsTheWindowMadeCurrentByAClose) {
     coverage_pixel px[] = {{x + 1, y, 255}};
     draw_coverage_pixels(nullptr, px, 1, 0x00FF0000u, nullptr, 0);
     EXPECT_EQ(screen(sx + 1), (Rgb{0, 255, 0}));
-    for (int k : {1, 2})
-      if (k != c.closed) ASSERT_EQ(CloseWindow(w[k]), 0);
+    for (int k : {1, 2}) {
+      if (k == c.closed) continue;
+      ASSERT_EQ(CloseWindow(w[k]), 0);
+    }
   }
 }
 
