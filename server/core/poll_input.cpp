@@ -25,6 +25,7 @@
 #include "server/forms/draw_env.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
+#include "server/text/caret.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
 #include "server/win32/pointer_proc.h"
@@ -286,7 +287,10 @@ void connect_pointer_input() {
   // A server built around a test fixture keeps the hooks it set itself.
   MainLoopHooks& h = main_loop_hooks();
   if (!h.poll_input) h.poll_input = poll_input_step;
-  if (!h.caret_and_tooltip) h.caret_and_tooltip = [] { show_tooltip(1); };
+  if (!h.caret_and_tooltip) h.caret_and_tooltip = [] {
+      caret_blink_tick(qe_get_ticks());
+      show_tooltip(1);
+    };
   EventSources& src = event_sources();
   src.window_at_pointer = [] {
     const PointerPosition& p = pointer_position();

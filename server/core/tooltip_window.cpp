@@ -14,6 +14,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
+#include "server/text/caret.h"
 #include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
@@ -198,7 +199,7 @@ int32_t open_tooltip_window(TooltipRecord& t) {
   t.resource = s.resource;
   exclusive_window() = window;
   take_capture(window);
-  cursor_blink(0);
+  cursor_blink(nullptr, kCaretStop);
   return window;
 }
 

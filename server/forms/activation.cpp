@@ -24,6 +24,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
+#include "server/text/caret.h"
 #include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
 #include "server/render/visible_pieces.h"
@@ -175,7 +176,7 @@ bool in_tree(const obj_rec* o, const window_rec& w) { return o && valid_tree(w.t
 // Deactivation: the mouse-over look and the caret leave the window.
 void leave_window(const window_rec& w) {
   if (in_tree(mouse_over_object(), w)) track_mouse_over(nullptr);
-  if (caret_window() && caret_window() == w.window) cursor_blink(0);
+  if (caret_record().owner && caret_record().owner == w.tree) cursor_blink(nullptr, kCaretStop);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_focus.h"
 #include "server/render/standin_edit_fields.h"
+#include "server/text/caret.h"
 #include "server/text/standin_field_editing.h"
 #include "server/win32/keyboard.h"
 #include "server/forms/standin_form_open.h"
@@ -156,9 +157,9 @@ int32_t redraw_list(window_rec& w, obj_rec* obj, int32_t mode) {
   if (mode == 1) {
     (void)TextListEventProc(obj, 0);
   } else {
-    cursor_blink(0);
+    cursor_blink(nullptr, kCaretStop);
     _obj_draw(obj);
-    cursor_blink(0);
+    cursor_blink(nullptr, kCaretStop);
     drop_input(w, obj);
   }
   obj->handle = state | (obj->handle & kFocus);
@@ -192,7 +193,7 @@ int32_t redraw_field(window_rec& w, obj_rec* obj, int32_t mode) {
     return wants_input_method(obj) ? 1 : 0;
   }
   if (obj->stat & kSpinFresh) etext_hide_caret(obj);
-  cursor_blink(0);
+  cursor_blink(nullptr, kCaretStop);
   obj->handle &= ~kFocus;
   drop_input(w, obj);
   _obj_draw(obj);

@@ -37,6 +37,7 @@
 #include "server/render/gradients.h"
 #include "server/render/object_geometry.h"
 #include "server/render/pictures/bitmap_files.h"
+#include "server/text/caret.h"
 #include "server/text/font_cache.h"
 #include "server/web/standin_web.h"
 #include "server/win32/delayed_redraw.h"
@@ -301,7 +302,7 @@ int32_t close(int32_t window, bool check_remembered) {
   if (!test_state_flag(kFlagNoCursorStop)) {
     const window_rec* f = topmost_focused();
     if (f && window != -1 && f->window == std::abs(window)) {
-      cursor_blink(0);
+      cursor_blink(nullptr, kCaretStop);
       show_tooltip(0);
     }
     if (mouse_over_object()) track_mouse_over(nullptr);

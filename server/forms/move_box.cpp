@@ -21,7 +21,7 @@
 #include "server/render/standin_hit_lists.h"
 #include "server/text/font_cache.h"
 #include "server/text/text_output.h"
-#include "server/text/standin_caret.h"
+#include "server/text/caret.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/pointer_track.h"
 #include "server/forms/rubber_band.h"
@@ -53,7 +53,6 @@ constexpr int kFlagGeometryUpdate = 209;
 constexpr uint32_t kWindowDragImage = 0x8000000;
 constexpr int32_t kImageWindowSmall = 64, kImageMargin = 32, kLabelMargin = 16;
 constexpr uint32_t kCaretBackMs = 1000;
-constexpr int32_t kBlinkTick = 2;
 constexpr int32_t kDropMark = 1, kDropClear = 0, kDropScroll = 2;
 
 // The limits of a move: a pair whose maximum is not above its minimum
@@ -372,9 +371,10 @@ void start_image(Move& m, const PointerTrack& t) {
 // The caret of a moved tree goes off at once rather than at its next blink.
 void caret_off(const obj_rec* object) {
   const window_rec* w = object ? find_window_of_obj(object) : nullptr;
-  if (!w || caret_window() != w->window || !caret_state().shown) return;
-  caret_toggle_time() -= kCaretBackMs;
-  cursor_blink(kBlinkTick);
+  CaretRecord& c = caret_record();
+  if (!w || !c.owner || c.owner != w->tree || !caret_is_shown()) return;
+  c.last_tick -= kCaretBackMs;
+  cursor_blink(nullptr, kCaretTick);
 }
 
 int32_t finish(Move& m, const PointerTrack& t, int32_t* x_place, int32_t* y_place) {

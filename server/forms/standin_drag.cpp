@@ -39,9 +39,4 @@ int32_t set_bitmap(obj_rec* object, const uint32_t*, int32_t width, int32_t heig
   return 0;
 }
 
-uint32_t& caret_toggle_time() {
-  static uint32_t tick = 0;
-  return tick;
-}
-
 }  // namespace qe

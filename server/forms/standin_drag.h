@@ -19,7 +19,5 @@ int32_t icon_list_marked(obj_rec* list, int32_t* first);
 int32_t scroll_icon_list(obj_rec* list, int32_t dx, int32_t dy);
 // A bitmap object takes a 32-bit picture of width x height (noted); 0.
 int32_t set_bitmap(obj_rec* object, const uint32_t* pixels, int32_t width, int32_t height);
-// The tick the caret last changed its look.
-uint32_t& caret_toggle_time();
 
 }  // namespace qe

@@ -10,11 +10,6 @@ int64_t number(const obj_rec* o) { return o ? o->name : -1; }
 
 }  // namespace
 
-void cursor_blink(int32_t mode) { note_form_open_call("cursor_blink", {mode}); }
-int32_t& caret_window() {
-  static int32_t window = 0;
-  return window;
-}
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
 void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }
 

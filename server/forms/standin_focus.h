@@ -1,5 +1,5 @@
 // Stand-ins of what closing a form and moving the focus call into and later
-// work brings: the text cursor, animations, special keys, graphic-box caches,
+// work brings: animations, special keys, graphic-box caches,
 // the edit-field record, and the drawers of value objects, lists, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
@@ -13,11 +13,6 @@ namespace qe {
 struct obj_rec;
 struct window_rec;
 
-// The text cursor: mode 0 stops it (noted).
-void cursor_blink(int32_t mode);
-// The window whose field shows the blinking text cursor: none until typing
-// notes one.
-int32_t& caret_window();
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
 // A graphic box frees its raster caches and drawing buffers (noted).

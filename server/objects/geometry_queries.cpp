@@ -27,7 +27,7 @@
 #include "server/objects/window_areas.h"
 #include "server/render/standin_render.h"
 #include "server/text/font_cache.h"
-#include "server/text/standin_caret.h"
+#include "server/text/caret.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_placement.h"
 #include "server/win32/standin_win32.h"
@@ -322,9 +322,9 @@ int32_t get_size_of(Call& c) {
   } else if (id == -82) {
     out = unchanging_size();
   } else if (id == -81) {
-    const CaretState& caret = caret_state();
+    const QeRect& caret = caret_record().rect;
     out = {caret.x + drawing_state().origin_x, caret.y + drawing_state().origin_y, caret.w, caret.h};
-    result = caret.shown ? 1 : 0;
+    result = caret_is_shown() ? 1 : 0;
   } else if (id <= -101 && id >= -999) {
     w = window_by_handle_from_bottom(id);
     if (!w) return fail(kUnknownWindowError);

@@ -33,6 +33,7 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/render/caption_line.h"
+#include "server/text/caret.h"
 #include "server/text/font_cache.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
@@ -296,7 +297,7 @@ int32_t set_edit_value(obj_rec* o, const char16_t* text, int32_t mode, int32_t i
       if (etext_step_cursor(o, o->v_pos < target ? 1 : 0) == o->v_pos && k > 0) break;
     window_rec* w = find_window_of_obj(o);
     if (!obj_hidden(o)) {
-      if (w && w->active_input == o) cursor_blink(1);
+      if (w && w->active_input == o) cursor_blink(o, kCaretStart);
       else _obj_draw(o);
     }
     o->h_step = -1;

@@ -8,6 +8,7 @@
 #include "server/core/pointer_grab.h"
 #include "server/forms/activation.h"
 #include "server/forms/standin_focus.h"
+#include "server/text/caret.h"
 #include "tests/server/forms/form_open_fixture.h"
 
 using namespace qe;
@@ -203,15 +204,14 @@ TEST_F(Activation, DeactivationStopsTheCaretAndEndsThePointerConfinement) {
   window_rec* w = record(window(1));
   ASSERT_TRUE(w);
   EXPECT_EQ(SetActiveWindow(w, 1), 0);
-  caret_window() = w->window;
+  const QeRect at{5, 5, 2, 10};
+  ASSERT_EQ(cursor_blink(w->tree, kCaretStart, &at, 0), 1);
   w->flags |= 0x20000;  // a confinement mode
   for (int f : {77, 78, 79, 80, 160}) set_state_flag(f);
   form_open_calls().clear();
   EXPECT_EQ(SetActiveWindow(w, 0), 0);
-  caret_window() = 0;
-  const auto stops = calls_named("cursor_blink");
-  ASSERT_FALSE(stops.empty());
-  EXPECT_EQ(stops[0].args, std::vector<int64_t>{0});
+  EXPECT_FALSE(caret_record().active);
+  EXPECT_EQ(caret_record().owner, nullptr);
   for (int f : {77, 79, 80, 160}) EXPECT_FALSE(test_state_flag(f)) << f;
   EXPECT_TRUE(test_state_flag(78));
 }

@@ -19,7 +19,7 @@
 #include "server/forms/temp_move.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
-#include "server/text/standin_caret.h"
+#include "server/text/caret.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/protocol_lines.h"
 
@@ -42,8 +42,7 @@ class DragImageTest : public LayoutTest {
  protected:
   void TearDown() override {
     clear_drag_image();
-    caret_window() = 0;
-    caret_state().shown = false;
+    caret_record() = CaretRecord{};
     LayoutTest::TearDown();
   }
   // A shown window with a text list of `rows` rows at (10, -190), 200 x 180.
@@ -228,25 +227,30 @@ TEST_F(DragImageTest, AMoveWithADragImageDragsItsWindowAndForgetsIt) {
 }
 
 TEST_F(DragImageTest, TheCaretGoesOffWhenItsTreeMoves) {
-  const int32_t window = list_window(3);
-  caret_window() = window;
-  caret_state().shown = true;
-  caret_toggle_time() = 5000;
+  (void)list_window(3);
+  // Just started: its own blink would wait another 500 ms.
+  const QeRect at{20, 30, 2, 12};
+  ASSERT_EQ(cursor_blink(list(), kCaretStart, &at, 9, &lines().caret_shown), 1);
+  lines().caret_shown = 1;
   form_open_calls().clear();
   held_at(400, 300);
   release(400, 300);
   int32_t nx = 0, ny = 0;
   (void)move_box(100, 100, 50, 40, 0, 0, 0, 0, &nx, &ny, list(), nullptr, 0);
-  EXPECT_EQ(caret_toggle_time(), 4000u);
-  const auto blinks = calls_named("cursor_blink");
-  ASSERT_EQ(blinks.size(), 1u);
-  EXPECT_EQ(blinks[0].args[0], 2);
-  // Another window's move leaves the caret alone.
-  caret_window() = window + 999;
+  EXPECT_EQ(lines().caret_shown, 0);
+  const auto draws = calls_named("draw_caret");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].args[3], 0);
+  // A caret owned by another tree stays as it is.
+  obj_rec other{};
+  caret_record().owner = &other;
+  lines().caret_shown = 1;
+  const uint32_t toggled = caret_record().last_tick;
   held_at(400, 300);
   release(400, 300);
   (void)move_box(100, 100, 50, 40, 0, 0, 0, 0, &nx, &ny, list(), nullptr, 0);
-  EXPECT_EQ(caret_toggle_time(), 4000u);
+  EXPECT_EQ(lines().caret_shown, 1);
+  EXPECT_EQ(caret_record().last_tick, toggled);
 }
 
 TEST_F(DragImageTest, AJoinedLineKeepsItsGroupOnlyWithItsPartners) {
