@@ -58,7 +58,7 @@ class ChangeTypeClient : public FixtureClientTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(start_session("ctc", "change_type_server", "typeclient"));
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }

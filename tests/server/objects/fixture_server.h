@@ -10,13 +10,20 @@
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
 #include "library/core/modules.h"
+#include "library/resources/resources.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
 #include "server/win32/display_open.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/poll.h"
 
 namespace qe::test {
+
+// True once the server has taken the fixture's resource as the current one.
+inline bool fixture_resource_current() {
+  return poll_for([] { return qe__rs_change(0) == 0; });
+}
 
 // The colour (0xRRGGBB) the screen shows at (x, y) of a window's client area;
 // -1 without a display or such a window. Probes of the fixture servers use it.

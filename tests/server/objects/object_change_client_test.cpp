@@ -58,7 +58,7 @@ class ObjectChangeClient : public FixtureClientTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(start_session("occ", "change_server", "changeclient"));
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }

@@ -103,7 +103,7 @@ class ObjectClient : public FixtureClientTest {
   void SetUp() override {
     ASSERT_TRUE(start_session("ocl", "fixture_server", "objclient"));
     // The fixture is built on the server's first pass: ask until it is there.
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }

@@ -97,7 +97,7 @@ void connect_client(const char* program) {
   static char* argv[] = {name.data(), nullptr};
   ASSERT_GE(qe_init_appl(1, argv), 1);
   qe_error_action(QE_ERROR_CALLBACK, note_error);
-  for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+  (void)fixture_resource_current();
   ASSERT_EQ(qe__rs_change(0), 0);
   errors().clear();
 }

@@ -130,7 +130,7 @@ class TextSettersClient : public ::testing::Test, protected FixtureSession {
   void SetUp() override {
     unsetenv("DISPLAY");  // the display in memory
     ASSERT_TRUE(start_debug_session());
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }

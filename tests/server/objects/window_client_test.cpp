@@ -96,7 +96,7 @@ class WindowClient : public FixtureClientTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(start_session("wcl", "window_fixture_server", "winclient"));
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }

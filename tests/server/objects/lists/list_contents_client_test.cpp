@@ -54,7 +54,7 @@ std::u16string numbered(int32_t lines, size_t width) {
 // A client that sends a long list and is killed on the way.
 QE_CHILD(list_sender) {
   if (connect_as("sender") < 1) return 3;
-  for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+  (void)fixture_resource_current();
   const std::u16string text = numbered(60000, 40);
   qe_set_listW(0, kList, text.c_str(), -1, 0, nullptr, 0);
   qe_deinit_appl();
@@ -66,7 +66,7 @@ class ListTransfers : public ::testing::Test, protected FixtureSession {
   void SetUp() override {
     unsetenv("DISPLAY");  // the display in memory
     ASSERT_TRUE(start_session("ltc", "list_server", "lists"));
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
     errors().clear();
   }
@@ -181,9 +181,7 @@ TEST_F(ListTransfers, AClientKilledMidTransferLeavesTheServerServing) {
     if (view.entry(i)->pid == sender) task = i;
   ASSERT_GT(task, 0);
   // Busy byte 3: the server has taken a chunk and waits for the next one.
-  bool midway = false;
-  for (int k = 0; k < 2000 && !midway; ++k, usleep(5000)) midway = __atomic_load_n(&view.busy()[task], __ATOMIC_ACQUIRE) == 3;
-  EXPECT_TRUE(midway);
+  EXPECT_TRUE(poll_for([&] { return __atomic_load_n(&view.busy()[task], __ATOMIC_ACQUIRE) == 3; }));
   kill(sender, SIGKILL);
   wait_child(sender);
   EXPECT_EQ(set(u"after\nall"), 0);

@@ -77,7 +77,7 @@ class ParamObjectsClient : public ::testing::Test, protected FixtureSession {
   void SetUp() override {
     unsetenv("DISPLAY");
     ASSERT_TRUE(start_session("poc", "param_server", "params"));
-    for (int k = 0; k < 200 && qe__rs_change(0) != 0; ++k) usleep(10000);
+    (void)fixture_resource_current();
     ASSERT_EQ(qe__rs_change(0), 0);
   }
   void TearDown() override { stop_session(); }

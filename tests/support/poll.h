@@ -1,0 +1,21 @@
+// Waits for a state another process reaches, by polling: the bound is only a
+// safety net for a loaded machine, never a timing the test relies on.
+#pragma once
+#include <unistd.h>
+
+#include <chrono>
+
+namespace qe::test {
+
+// True as soon as ready() is; false when it still is not after `bound`.
+template <typename Ready>
+bool poll_for(Ready ready, std::chrono::seconds bound = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    usleep(5000);
+  }
+  return true;
+}
+
+}  // namespace qe::test
