@@ -9,6 +9,7 @@
 #include "server/render/pictures/bitmap_edit_view.h"
 #include "server/render/pictures/bitmap_files.h"
 #include "tests/server/render/pictures/bmp_fixture.h"
+#include "tests/server/render/pictures/picture_fixtures.h"
 #include "tests/server/render/window_fixture.h"
 
 namespace qe::test {
@@ -100,6 +101,26 @@ TEST_F(EditView, ZoomedRowsWithAGridColourShowALineBetweenPixels) {
   for (int v = 0; v < 8; ++v)
     for (int u = 0; u < 8; ++u)
       EXPECT_EQ(pixel(10 + u, 10 + v), u % 4 == 0 || v % 4 == 0 ? rgb_of(12) : packed(0, 0, 250)) << u << "," << v;
+}
+
+TEST_F(EditView, IconsOfTheIconLayerSitCentredInTheirBlocks) {
+  // An icon opaque in columns 8..15 and rows 4..11 only, in colour 12, over
+  // the one block of a picture pixel in palette colour 9.
+  const std::vector<uint8_t> icon = icon_fixture([](int32_t, int32_t) { return 12; }, 8, 4, 8, 8);
+  std::vector<uint8_t> frames(16 + 1024, 0);
+  std::copy(icon.begin(), icon.end(), frames.begin() + 16);
+  uint8_t layer[1] = {0};
+  image_rec rec{};
+  rec.frames = frames.data(), rec.frame_count = 1, rec.byte_map = layer;
+  const uint32_t e9 = palette_entry(9);
+  const std::vector<uint8_t> bytes = bmp24(1, 1, {Rgb3{uint8_t(e9 >> 16), uint8_t(e9 >> 8), uint8_t(e9)}});
+  ASSERT_EQ(DrawBitmap(nullptr, 10, 10, picture(bytes), 2, 34, 34, &rec, 7), 0);
+  // The 32 x 32 icon starts one pixel into the 34 x 34 block.
+  for (int v = 0; v < 34; ++v)
+    for (int u = 0; u < 34; ++u) {
+      const bool opaque = u >= 9 && u < 17 && v >= 5 && v < 13;
+      ASSERT_EQ(pixel(10 + u, 10 + v), rgb_of(opaque ? 12 : 9)) << u << "," << v;
+    }
 }
 
 }  // namespace
