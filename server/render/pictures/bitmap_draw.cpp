@@ -315,7 +315,8 @@ bool editing_view(const image_rec* rec, int32_t mode, int32_t zx, int32_t zy, in
     if (display > 8) *mapping = kMapAnyDepth;
     return true;
   }
-  if (zx > 1 && zy > 1 && grid_color != -1 && display > 8 && depth == 8) {
+  // Without a record the row drawer puts the grid colour's lines instead.
+  if (rec && zx > 1 && zy > 1 && grid_color != -1 && display > 8 && depth == 8) {
     *mapping = 0;
     return true;
   }
