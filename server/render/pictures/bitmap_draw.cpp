@@ -115,8 +115,8 @@ void put_group(int32_t x, int32_t y, int32_t width, int32_t rows, int32_t depth,
 struct RowsCall {
   explicit RowsCall(bool grid) : grid_(grid), remembering_(grid ? clear_state_flag(kFlagNoRemembering) : 0) {}
   ~RowsCall() {
-    if (grid_) state_flag(kFlagNoRemembering, remembering_);
     if (test_state_flag(kFlagNoRemembering)) screen_state().color_index_map = index_map_;
+    if (grid_) state_flag(kFlagNoRemembering, remembering_);
   }
   RowsCall(const RowsCall&) = delete;
   RowsCall& operator=(const RowsCall&) = delete;

@@ -94,6 +94,18 @@ TEST_F(EditView, BlocksHaveGridLinesAndARaisedOrPlainFrame) {
   }
 }
 
+TEST_F(EditView, WithoutGridWidthsTheGridColourLinesEachBlock) {
+  grid_color = 12;
+  const auto before = server_palette().entries;
+  image_rec rec{};
+  const std::vector<uint8_t> bytes = bmp8(2, 2, {{10, 200, 30}}, std::vector<uint8_t>(4, 0));
+  ASSERT_EQ(DrawBitmap(nullptr, 10, 10, picture(bytes), 2, 4, 4, &rec, 7), 0);
+  EXPECT_EQ(server_palette().entries, before);
+  for (int v = 0; v < 8; ++v)
+    for (int u = 0; u < 8; ++u)
+      EXPECT_EQ(pixel(10 + u, 10 + v), u % 4 == 0 || v % 4 == 0 ? rgb_of(12) : packed(10, 200, 30)) << u << "," << v;
+}
+
 TEST_F(EditView, ZoomedRowsWithAGridColourShowALineBetweenPixels) {
   grid_color = 12;
   const std::vector<uint8_t> bytes = bmp24(2, 2, std::vector<Rgb3>(4, Rgb3{0, 0, 250}));
