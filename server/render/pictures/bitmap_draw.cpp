@@ -15,6 +15,7 @@
 #include "server/core/server_proto.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
+#include "server/objects/object_fonts.h"
 #include "server/render/draw_state.h"
 #include "server/render/pictures/bitmap_edit_view.h"
 #include "server/render/pictures/bitmap_files.h"
@@ -40,6 +41,7 @@ constexpr int64_t kGroupBudget = 307200;
 constexpr int32_t kFillByDefault = 8;
 constexpr int32_t kMapAnyDepth = 255;
 constexpr int32_t kSmoothBlock = 16;
+constexpr int64_t kViewPixelsMax = int64_t(1) << 24;
 
 // Magnification (n) and reduction (1/r) of one signed zoom.
 struct Zoom {
@@ -323,7 +325,9 @@ bool editing_view(const image_rec* rec, int32_t mode, int32_t zx, int32_t zy, in
   return false;
 }
 
-int32_t draw_pieces(const Source& s, const QeRect& box, bool whole, const ChunkJob& job) {
+// Calls `draw` with each visible piece of `box` set as the clip.
+template <class Draw>
+void for_each_piece(const QeRect& box, Draw draw) {
   // The pieces are copied: lines of the editing view find their own.
   std::vector<QeRect> pieces;
   if (vector_target) {
@@ -336,21 +340,35 @@ int32_t draw_pieces(const Source& s, const QeRect& box, bool whole, const ChunkJ
     }
   }
   KeepDisplayClip keep;
-  const uint8_t* colour_map = job.rec ? job.rec->color_map : nullptr;
   for (QeRect& q : pieces) {
     if (q.w <= 0 || q.h <= 0) continue;
     set_clip(&q);
-    if (whole)
-      draw_piece_whole(s, box, q, colour_map);
-    else
-      draw_piece_chunked(s, box, q, job);
+    draw(q);
   }
-  return 0;
+}
+
+// The editing view of a zoomed object: its blocks made at their own size in
+// memory, then scaled to the object's zoom and put as 32-bit rows.
+void draw_scaled_view(const Source& s, const QeRect& plain, const QeRect& box, const ChunkJob& job) {
+  if (int64_t(plain.w) * plain.h > kViewPixelsMax || int64_t(box.w) * box.h > kViewPixelsMax) return;
+  const int64_t bytes = int64_t(plain.w) * plain.h * 4;
+  uint8_t* rows = chunk_alloc(bytes);
+  if (!rows) return;
+  std::memset(rows, 0, size_t(bytes));
+  BlockBuffer buffer{rows, plain.x, plain.y, plain.w, plain.h};
+  block_buffer = &buffer;
+  draw_piece_chunked(s, plain, plain, job);
+  block_buffer = nullptr;
+  uint8_t* scaled = StretchImage(rows, 32, plain.w, plain.w * 4, plain.h, box.w, box.h, nullptr);
+  mem_free(rows);
+  if (!scaled) return;
+  for_each_piece(box, [&](const QeRect&) { put_pixel_rows(box.x, box.y, box.w, box.h, 32, scaled, 255, 1, 1, nullptr); });
+  mem_free(scaled);
 }
 
 }  // namespace
 
-int32_t DrawBitmap(obj_rec*, int32_t x, int32_t y, uint8_t* picture, int32_t mode, int32_t zoom_x, int32_t zoom_y,
+int32_t DrawBitmap(obj_rec* obj, int32_t x, int32_t y, uint8_t* picture, int32_t mode, int32_t zoom_x, int32_t zoom_y,
                    image_rec* rec, int32_t colour) {
   if (zoom_x == 0) zoom_x = 1;
   if (zoom_y == 0) zoom_y = 1;
@@ -402,8 +420,11 @@ int32_t DrawBitmap(obj_rec*, int32_t x, int32_t y, uint8_t* picture, int32_t mod
   chunk = std::max<int64_t>(chunk - chunk % zy.div, std::min<int32_t>(zy.div, height));
 
   const int32_t ox = draw_origin_x(), oy = draw_origin_y();
-  const QeRect box{x + ox, y + oy, zx.scale(width), zy.scale(height)};
-  if (box.w < 1 || box.h < 1) return 0;
+  const QeRect plain{x + ox, y + oy, zx.scale(width), zy.scale(height)};
+  QeRect box = plain;
+  const bool object_zoom = obj && obj_zoom_active(nullptr, obj);
+  if (object_zoom) box.w = int32_t(box.w * get_obj_zoom_x(obj)), box.h = int32_t(box.h * get_obj_zoom_y(obj));
+  if (box.w < 1 || box.h < 1 || plain.w < 1 || plain.h < 1) return 0;
   set_draw_origin(0, 0);
   const Source s{picture + l.pixel_offset, l.line_bytes, width, height, depth, l.info.height < 0};
   // Clear 32-bit pixels over an opaque background need the row drawer's flattening.
@@ -422,7 +443,17 @@ int32_t DrawBitmap(obj_rec*, int32_t x, int32_t y, uint8_t* picture, int32_t mod
   }
   call.pieces = save_visible_rects(&call.piece_count);
   const ChunkJob job{zoom_x, zoom_y, int32_t(chunk), colour, rec, edit ? &source : nullptr};
-  return draw_pieces(s, box, whole, job);
+  if (edit && object_zoom) {
+    draw_scaled_view(s, plain, box, job);
+    return 0;
+  }
+  for_each_piece(box, [&](const QeRect& q) {
+    if (whole)
+      draw_piece_whole(s, box, q, colour_map);
+    else
+      draw_piece_chunked(s, box, q, job);
+  });
+  return 0;
 }
 
 }  // namespace qe

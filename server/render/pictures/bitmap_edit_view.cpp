@@ -19,6 +19,7 @@
 namespace qe {
 
 GridShades grid_shades;
+BlockBuffer* block_buffer = nullptr;
 
 namespace {
 
@@ -31,11 +32,31 @@ int32_t brightness(const std::array<uint8_t, 4>& e) { return (e[0] + e[1] + e[2]
 
 int32_t row_bytes8(int32_t w) { return (w + 3) / 4 * 4; }
 
+// w x h pixels at screen (x, y) of the block buffer: palette indices from
+// `indices` (`line` bytes a row) or all of `colour`.
+void buffer_put(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* indices, int32_t line, int32_t colour) {
+  const BlockBuffer& b = *block_buffer;
+  const auto& entries = server_palette().entries;
+  for (int32_t r = std::max(0, b.y - y); r < h && y + r < b.y + b.h; ++r)
+    for (int32_t c = std::max(0, b.x - x); c < w && x + c < b.x + b.w; ++c) {
+      const uint8_t i = indices ? indices[int64_t(line) * r + c] : uint8_t(colour);
+      uint8_t* p = b.pixels + (int64_t(y + r - b.y) * b.w + (x + c - b.x)) * 4;
+      std::memcpy(p, entries[i].data(), 3);
+      p[3] = 255;
+    }
+}
+
+void paint(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+  if (block_buffer)
+    buffer_put(x, y, w, h, nullptr, 0, colour);
+  else
+    fill_area(x, y, w, h, colour);
+}
 void line_h(int32_t x0, int32_t x1, int32_t y, int32_t colour) {
-  if (x1 >= x0) fill_area(x0, y, x1 - x0 + 1, 1, colour);
+  if (x1 >= x0) paint(x0, y, x1 - x0 + 1, 1, colour);
 }
 void line_v(int32_t x, int32_t y0, int32_t y1, int32_t colour) {
-  if (y1 >= y0) fill_area(x, y0, 1, y1 - y0 + 1, colour);
+  if (y1 >= y0) paint(x, y0, 1, y1 - y0 + 1, colour);
 }
 
 // On true-colour displays the grid colours are lent server palette entries 0
@@ -157,7 +178,7 @@ void draw_zoomed_pixels(int32_t x, int32_t y, int32_t width, int32_t rows, int32
   const int32_t per_strip = std::max(1, std::min(width, kStripBudget / zoom_x / (zoom_y + 1) - 1));
   // Blocks outside the clip are never made.
   int32_t c0 = 0, c1 = width, r0 = 0, r1 = rows;
-  if (clip_on()) {
+  if (clip_on() && !block_buffer) {
     const QeRect& k = clip_rect();
     c0 = std::max(0, (k.x - x) / zoom_x), c1 = std::min<int64_t>(width, (int64_t(k.x) + k.w - x + zoom_x - 1) / zoom_x);
     r0 = std::max(0, (k.y - y) / zoom_y), r1 = std::min<int64_t>(rows, (int64_t(k.y) + k.h - y + zoom_y - 1) / zoom_y);
@@ -185,7 +206,10 @@ void draw_zoomed_pixels(int32_t x, int32_t y, int32_t width, int32_t rows, int32
         put_icon_pixels(strip + int64_t(strip_line) * my + k * zoom_x + mx, strip_line, bw, bh, icon,
                         pixel_index(row, c + k, depth, rec, source));
       }
-      put_pixels(x + c * zoom_x, y + r * zoom_y, 0, 0, n * zoom_x, zoom_y, strip_line, zoom_y, strip, 8, nullptr);
+      if (block_buffer)
+        buffer_put(x + c * zoom_x, y + r * zoom_y, n * zoom_x, zoom_y, strip, strip_line, 0);
+      else
+        put_pixels(x + c * zoom_x, y + r * zoom_y, 0, 0, n * zoom_x, zoom_y, strip_line, zoom_y, strip, 8, nullptr);
       draw_pixel_grid(rec, x + c * zoom_x, y + r * zoom_y, n);
     }
   }

@@ -21,6 +21,14 @@ extern GridShades grid_shades;
 // Takes the shades of background `colour` from the server palette as it is now.
 void set_grid_shades(int32_t colour);
 
+// While set, blocks and grid lines go into these 32-bit rows (bottom-up) of
+// the screen rectangle {x, y, w, h} instead of the screen.
+struct BlockBuffer {
+  uint8_t* pixels;
+  int32_t x, y, w, h;
+};
+extern BlockBuffer* block_buffer;
+
 // What the blocks of one chunk are coloured from besides its pixels.
 struct EditSource {
   const uint8_t* table = nullptr;  // the picture's colour table (blue, green, red, 0)

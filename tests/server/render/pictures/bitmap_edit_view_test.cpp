@@ -115,6 +115,27 @@ TEST_F(EditView, ZoomedRowsWithAGridColourShowALineBetweenPixels) {
       EXPECT_EQ(pixel(10 + u, 10 + v), u % 4 == 0 || v % 4 == 0 ? rgb_of(12) : packed(0, 0, 250)) << u << "," << v;
 }
 
+TEST_F(EditView, AZoomedObjectShowsTheViewScaledByItsZoom) {
+  // A window zoomed as a whole, its bitmap object twice its design size.
+  obj_rec tree[3]{};
+  tree[0].typ = QE_FIRSTOBJECT, tree[0].attr = 0x8000C000u, tree[0].design_rect[3] = 100, tree[0].height = 200;
+  tree[1].typ = QE_BITMAP, tree[1].design_rect[2] = tree[1].design_rect[3] = 10;
+  tree[1].width = tree[1].height = 20;
+  tree[2].typ = QE_END_OF_TREE;
+  const std::vector<uint8_t> bytes = bmp8(2, 1, {{10, 200, 30}, {200, 30, 10}}, {0, 1});
+  image_rec rec{};
+  rec.grid_x = rec.grid_y = 1, rec.grid_mode = 1;
+  ASSERT_EQ(DrawBitmap(nullptr, 10, 10, picture(bytes), 2, 4, 4, &rec, 7), 0);
+  std::vector<int32_t> plain;
+  for (int v = 0; v < 4; ++v)
+    for (int u = 0; u < 8; ++u) plain.push_back(pixel(10 + u, 10 + v));
+  fill_area(0, 0, kW, kH, white_);
+  ASSERT_EQ(DrawBitmap(&tree[1], 10, 10, picture(bytes), 2, 4, 4, &rec, 7), 0);
+  for (int v = 0; v < 8; ++v)
+    for (int u = 0; u < 16; ++u) ASSERT_EQ(pixel(10 + u, 10 + v), plain[size_t(v / 2 * 8 + u / 2)]) << u << "," << v;
+  EXPECT_EQ(drawn_in(0, 0, kW, kH), 16 * 8);
+}
+
 TEST_F(EditView, IconsOfTheIconLayerSitCentredInTheirBlocks) {
   // An icon opaque in columns 8..15 and rows 4..11 only, in colour 12, over
   // the one block of a picture pixel in palette colour 9.
