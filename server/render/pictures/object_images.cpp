@@ -125,29 +125,37 @@ const uint8_t* object_image(int32_t resource, int32_t ref, long* size) {
 
 const uint8_t* inline_image_data(const inline_image& image, long* size) {
   *size = 0;
+  // Drawing a text leaves the error word as it was.
+  const int32_t saved = error_word;
+  const uint8_t* data = nullptr;
   switch (image.kind) {
     case InlineImageKind::builtin_slot:
-      return with_size(icon_slot_image(image.index), kIconSlotBytes, size);
+      data = with_size(icon_slot_image(image.index), kIconSlotBytes, size);
+      break;
     case InlineImageKind::task_icon: {
       size_t n = 0;
-      const uint8_t* icon = task_icon(image.index, &n);
-      return with_size(icon, long(n), size);
+      data = with_size(task_icon(image.index, &n), long(n), size);
+      break;
+    }
+    case InlineImageKind::object: {
+      // Trees of 128 and above do not fit a packed reference's kind.
+      RscScope scope;
+      const obj_rec* o = rs_change(image.resource) >= 0 ? find_obj(image.tree, image.index) : nullptr;
+      data = o ? icon_object_image(o, size) : nullptr;
+      if (!data) data = fallback(size);
+      break;
     }
     case InlineImageKind::icon_pool:
-    case InlineImageKind::vector_pool:
-    case InlineImageKind::object: {
-      const int32_t kind = image.kind == InlineImageKind::object  ? image.tree
-                           : image.kind == InlineImageKind::icon_pool ? QE_ICON_POOL
-                                                                    : QE_VECTOR_OBJECT_POOL;
-      const int32_t saved = error_word;
-      const uint8_t* data = object_image(image.resource, pack_image_ref(image.index, kind, image.resource), size);
-      error_word = saved;
-      return data;
+    case InlineImageKind::vector_pool: {
+      const int32_t kind = image.kind == InlineImageKind::icon_pool ? QE_ICON_POOL : QE_VECTOR_OBJECT_POOL;
+      data = object_image(image.resource, pack_image_ref(image.index, kind, image.resource), size);
+      break;
     }
     case InlineImageKind::none:
       break;
   }
-  return nullptr;
+  error_word = saved;
+  return data;
 }
 
 namespace {
