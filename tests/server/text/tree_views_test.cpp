@@ -152,6 +152,13 @@ TEST_F(TreeViews, FreeingAListWithItsViewSwappedInLosesNoLine) {
   free_list_copy(list());
   EXPECT_EQ(letters(), u"abcd");
   EXPECT_EQ(rec().tree_view, nullptr);
+  // New lines replace the model whole, hidden lines too.
+  list_build_tree_view(list());
+  list_copy_selection(&rec(), rec().tree_view);
+  fill(kSixLines);
+  EXPECT_EQ(rec().tree_view, nullptr);
+  EXPECT_EQ(rec().index_map, nullptr);
+  EXPECT_EQ(letters(), u"abcdef");
   list_build_tree_view(list());
   list_copy_selection(&rec(), rec().tree_view);
   remove_list_record(list()->structur);
