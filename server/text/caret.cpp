@@ -4,7 +4,6 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
-#include "server/objects/object_fonts.h"
 #include "server/objects/resources.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/caret_draw.h"
