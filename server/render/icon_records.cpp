@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "library/files/files.h"
+#include "library/images/icon.h"
 #include "library/vectors/vector.h"
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
@@ -26,6 +28,7 @@ uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32
 
 constexpr size_t kIconDirectory = 6;
 constexpr size_t kIconEntry = 16;
+constexpr int kReadOnly = 0x400;
 
 }  // namespace
 
@@ -62,6 +65,23 @@ uint8_t* create_empty_icon() {
 
 bool icon_pixel_masked(const uint8_t* image, int32_t i) {
   return (image[kIconMaskAt + i / 8] >> (i % 8)) & 1;
+}
+
+void load_tree_list_icons(const std::string& directory, uint8_t* const slots[3]) {
+  static const char* const kNames[3] = {"Normal.ico", "Closed.ico", "Opened.ico"};
+  for (int i = 0; i < 3; ++i) {
+    uint8_t* buffer = slots[i];
+    if (!buffer) continue;
+    const int id = qe_openA((directory + "/" + kNames[i]).c_str(), kReadOnly);
+    if (id < 0) continue;
+    uint8_t file[kIconImageBytes];
+    if (qe_get_size(id) == long(kIconImageBytes) && qe_read(id, file, int(kIconImageBytes)) == int(kIconImageBytes) &&
+        checked_icon_size(file, sizeof file) == long(kIconImageBytes)) {
+      std::memcpy(buffer, file, sizeof file);
+      qe_swap_icon_format(reinterpret_cast<icon_image*>(buffer), 0);
+    }
+    qe_close(id);
+  }
 }
 
 IconName* icon_name_table() {

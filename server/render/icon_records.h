@@ -30,6 +30,11 @@ uint8_t* create_empty_icon();
 // Whether pixel i (0..1023, bottom row first) is transparent in memory layout.
 bool icon_pixel_masked(const uint8_t* image, int32_t i);
 
+// Slots 37 to 39 take "Normal.ico", "Closed.ico" and "Opened.ico" (the
+// tree-list symbols) of `directory` in memory layout; a file that is missing
+// or no 766-byte icon leaves its slot as it was.
+void load_tree_list_icons(const std::string& directory, uint8_t* const slots[3]);
+
 // Names of desktop icons: entry i (1..99) gives the icon id -(100 + i).
 inline constexpr int32_t kIconNames = 100;
 inline constexpr int32_t kIconIdBase = -100;

@@ -8,6 +8,7 @@
 #include "library/images/icon.h"
 #include "server/core/memory.h"
 #include "server/render/icon_records.h"
+#include "tests/support/fixtures.h"
 
 namespace qe {
 namespace {
@@ -81,6 +82,32 @@ TEST(IconRecords, IconFilesAreCheckedAgainstTheirSize) {
   }
   const uint8_t text[] = "neither an icon file nor a vector object";
   EXPECT_EQ(checked_icon_size(text, sizeof text), 0);
+}
+
+// The tree-list symbols come from the folder in file layout and are kept in
+// memory layout; a missing or foreign file leaves its slot as it was.
+TEST(IconRecords, TreeListIconsAreReadFromTheFolderOrLeftEmpty) {
+  test::TempDir dir;
+  icon_image closed;
+  init_empty_icon(reinterpret_cast<uint8_t*>(&closed));
+  closed.colour[0] = 0xF4;  // pixel 0 transparent with colour 15, pixel 1 colour 4
+  closed.mask[0] = 0x01;
+  icon_image file = closed;
+  qe_swap_icon_format(&file, 1);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&file);
+  ASSERT_TRUE(test::write_file(dir.file("Closed.ico"), std::vector<unsigned char>(bytes, bytes + sizeof file)));
+  ASSERT_TRUE(test::write_file(dir.file("Opened.ico"), std::string("not an icon")));
+  std::vector<uint8_t> buffers[3];
+  uint8_t* slots[3];
+  for (int i = 0; i < 3; ++i) {
+    buffers[i].assign(kIconBufferBytes, 0xAA);
+    slots[i] = buffers[i].data();
+  }
+  load_tree_list_icons(dir.path(), slots);
+  const std::vector<uint8_t> untouched(kIconBufferBytes, 0xAA);
+  EXPECT_EQ(buffers[0], untouched);  // no Normal.ico
+  EXPECT_EQ(std::memcmp(slots[1], &closed, kIconImageBytes), 0);
+  EXPECT_EQ(buffers[2], untouched);
 }
 
 }  // namespace
