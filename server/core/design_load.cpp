@@ -150,6 +150,8 @@ ImageSlot* image_slots() {
   return slots;
 }
 
+uint8_t* icon_slot_image(int32_t n) { return n >= 0 && n < kImageSlots ? image_slots()[n].buffer : nullptr; }
+
 const VectorShape& switch_box_shape() { return switch_box(); }
 const VectorShape& check_box_shape() { return check_box(); }
 

@@ -38,6 +38,8 @@ struct ImageSlot {
 inline constexpr int kImageSlots = QE_DESIGN_MAX_SYMBOLS;
 // The 40 slots; on first use each is {32, 32, 768, a zeroed 768-byte block}.
 ImageSlot* image_slots();
+// The image buffer of slot n; null outside the table.
+uint8_t* icon_slot_image(int32_t n);
 
 // A vector object the server draws switch and check boxes with, as inflated.
 struct VectorShape {

@@ -22,7 +22,8 @@
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/pictures/bitmap_placement.h"
 #include "server/render/pictures/display_images.h"
-#include "server/render/standin_icon_slots.h"
+#include "server/core/design_load.h"
+#include "server/render/icon_records.h"
 #include "server/text/text_output.h"
 #include "server/vector/standin_gbox_pictures.h"
 
@@ -37,7 +38,7 @@ const uint8_t* with_size(const uint8_t* image, long n, long* size) {
   return image;
 }
 
-const uint8_t* fallback(long* size) { return with_size(icon_slot_image(QE_SYMBOL_QUESTION), kIconSlotBytes, size); }
+const uint8_t* fallback(long* size) { return with_size(icon_slot_image(QE_SYMBOL_QUESTION), kIconBufferBytes, size); }
 
 // The display copy of an icon-table entry that is not a 766-byte icon image,
 // made once per entry and kept while the entry holds the same data.
@@ -72,7 +73,7 @@ const uint8_t* pool_image(int32_t kind, int32_t number, long* size) {
   pool_entry* e = find_pool_item(kind, number);
   if (!e && kind == QE_VECTOR_OBJECT_POOL) e = find_pool_item(QE_ICON_POOL, number);
   if (!e || !e->data) return nullptr;
-  const long n = e->size > 0 ? e->size : kIconSlotBytes;
+  const long n = e->size > 0 ? e->size : kIconBufferBytes;
   return with_size(static_cast<const uint8_t*>(e->data), n, size);
 }
 
@@ -82,9 +83,9 @@ const uint8_t* icon_object_image(const obj_rec* o, long* size) {
   if (!image) return nullptr;
   const RscGlobals& g = rsc();
   if (!(o->attr & (kAttrImageFromPool | kAttrVectorFromPool)) && o->structur >= 0 && o->structur < g.icon_count)
-    return with_size(image, g.icons[o->structur].size > 0 ? g.icons[o->structur].size : kIconSlotBytes, size);
+    return with_size(image, g.icons[o->structur].size > 0 ? g.icons[o->structur].size : kIconBufferBytes, size);
   const long stated = qe_get_image_size(image);
-  return with_size(image, stated > 0 ? stated : kIconSlotBytes, size);
+  return with_size(image, stated > 0 ? stated : kIconBufferBytes, size);
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ const uint8_t* object_image(int32_t resource, int32_t ref, long* size) {
   if (r.kind == QE_ICON_POOL || r.kind == QE_VECTOR_OBJECT_POOL) {
     image = pool_image(r.kind, r.number, size);
   } else if (r.kind == -1) {
-    if (r.number < kBuiltinSymbols) image = with_size(icon_slot_image(r.number), kIconSlotBytes, size);
+    if (r.number < kBuiltinSymbols) image = with_size(icon_slot_image(r.number), kIconBufferBytes, size);
   } else if (const obj_rec* o = find_obj(r.kind, r.number); !o) {
     error_word = kErrImageNoObject;
   } else if (o->typ == QE_ICON || o->typ == QE_BICON) {
@@ -130,7 +131,7 @@ const uint8_t* inline_image_data(const inline_image& image, long* size) {
   const uint8_t* data = nullptr;
   switch (image.kind) {
     case InlineImageKind::builtin_slot:
-      data = with_size(icon_slot_image(image.index), kIconSlotBytes, size);
+      data = with_size(icon_slot_image(image.index), kIconBufferBytes, size);
       break;
     case InlineImageKind::task_icon: {
       size_t n = 0;
