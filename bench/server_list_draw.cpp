@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   list->v_pos = kLines / 2;
 
   const double whole = per_second(rounds, [&](int) { (void)qe::draw_list_obj(list, head, 0, -1, -1); });
-  QeRect area = qe::list_work_area(list);
+  qe::QeRect area = qe::list_work_area(list);
   const double scroll = per_second(rounds * 100, [&](int) { qe::list_update_scroll(list, &area, nullptr, 0); });
   const int32_t lh = qe::obj_line_height(list), rows = area.h / lh;
   const double text = per_second(rounds, [&](int) {
