@@ -36,6 +36,7 @@
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
 #include "server/text/list_draw.h"
+#include "server/text/tree_views.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
 

@@ -13,15 +13,15 @@
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/list_common.h"
 #include "server/objects/object.h"
-#include "server/objects/standin_text_setters.h"
 #include "server/objects/trees.h"
 #include "server/objects/window_areas.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/text/list_draw.h"
 #include "server/text/list_draw_detail.h"
 #include "server/text/list_model.h"
-#include "server/text/standin_list_caret.h"
+#include "server/text/list_caret.h"
 #include "server/text/tree_lists.h"
+#include "server/text/tree_views.h"
 
 namespace qe {
 
@@ -44,7 +44,7 @@ class TreeViewIn {
  public:
   TreeViewIn(obj_rec* o, int32_t* first, int32_t* count) : o_(o) {
     const list_rec* l = text_list_of(o);
-    if (!l || !((l->list_flags & kListViewStale) || (l->tree_view && l->tree_view->line_count < l->line_count)))
+    if (!l || tree_view_swapped_in(l) || !((l->list_flags & kListViewStale) || (l->tree_view && l->tree_view->line_count < l->line_count)))
       return;
     list_build_tree_view(o);
     l = text_list_of(o);
@@ -55,16 +55,19 @@ class TreeViewIn {
       *count = l->index_map[last] - from;
       *first = from;
     }
-    list_copy_selection(o);
+    swap();
     swapped_ = true;
   }
   ~TreeViewIn() {
-    if (swapped_) list_copy_selection(o_);
+    if (swapped_) swap();
   }
   TreeViewIn(const TreeViewIn&) = delete;
   TreeViewIn& operator=(const TreeViewIn&) = delete;
 
  private:
+  void swap() {
+    if (list_rec* l = text_list_of(o_); l && l->tree_view) list_copy_selection(l, l->tree_view);
+  }
   obj_rec* o_;
   bool swapped_ = false;
 };

@@ -15,6 +15,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/render/object_redraw.h"
 #include "server/render/standin_frame_parts.h"
+#include "server/text/caret.h"
 #include "server/text/text_output.h"
 #include "tests/server/text/list_window.h"
 #include "tests/server/win32/fon_file.h"
@@ -52,31 +53,25 @@ class ListDraw : public ListWindow {
     return {lo, hi};
   }
   bool ink(uint32_t p) { return p != rgb(kBackground); }
-  int32_t caret_shows() {
-    int32_t n = 0;
-    for (const FormOpenCall& c : calls_named("list_place_caret")) n += (c.args[1] & 1) != 0;
-    return n;
-  }
 };
 
 TEST_F(ListDraw, AnEmptyListIsAFramedBoxWithoutCaret) {
-  list()->handle |= 0x400;  // focused, single selection: a caret wherever there are lines
-  list()->event_mode = 1;
+  list()->handle |= 0x400;  // focused and editable: a caret wherever there are lines
+  list()->event_mode = 3;
   record(window_)->focus_state = 1;
-  form_open_calls().clear();
   ASSERT_EQ(draw(), 0);
   const QeRect a = area();
   const QeRect o{list()->x, list()->y, list()->width, list()->height};
   for (int32_t y : {a.y + 1, a.y + a.h / 2, a.y + a.h - 2})
     for (int32_t x : {a.x + 1, a.x + a.w / 2, a.x + a.w - 2}) EXPECT_EQ(at(x, y), rgb(kBackground)) << x << "," << y;
   EXPECT_NE(at(o.x, o.y + o.h / 2), rgb(kBackground)) << "the frame";
-  EXPECT_EQ(caret_shows(), 0);
+  EXPECT_FALSE(caret_record().active);
   EXPECT_TRUE(scroll_bar_calls().empty());
 
   fill({u"one", u"two"});
-  form_open_calls().clear();
   ASSERT_EQ(draw(), 0);
-  EXPECT_EQ(caret_shows(), 1);
+  EXPECT_TRUE(caret_record().active);
+  (void)cursor_blink(list(), kCaretStop);
 }
 
 TEST_F(ListDraw, ScrollingRedrawsTheRowsAndTheVerticalBarOnly) {
