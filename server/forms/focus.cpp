@@ -24,6 +24,7 @@
 #include "server/forms/standin_focus.h"
 #include "server/render/standin_edit_fields.h"
 #include "server/text/caret.h"
+#include "server/text/list_draw.h"
 #include "server/text/standin_field_editing.h"
 #include "server/win32/keyboard.h"
 #include "server/forms/standin_form_open.h"
@@ -368,10 +369,9 @@ void draw_element(obj_rec* o, int32_t element, int32_t mode) {
     return;
   }
   if (o->typ != QE_L_BOX || o->event_mode >= 3) return;
-  list_column_layout(o);
   const list_rec* l = list_of(o);
-  const char16_t* text = l && element >= 0 && element < l->line_count && l->lines ? l->lines[element] : nullptr;
-  draw_list_line(o, element, element - o->v_pos, text, mode == kMarkedMode ? 1 : 0);
+  if (!l || element < 0 || element >= l->line_count) return;
+  (void)list_redraw_line(o, {}, element, 0, mode == kMarkedMode ? kRowSelected : 0);
 }
 
 }  // namespace

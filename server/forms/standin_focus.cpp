@@ -18,8 +18,6 @@ EditFieldRecord& edit_field_record() {
   return r;
 }
 
-bool window_is_active(const window_rec* w) { return w && w->focus_state == 1; }
-
 void draw_active_input(obj_rec* obj, int32_t mode) { note_form_open_call("draw_active_input", {number(obj), mode}); }
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour) {
   note_form_open_call("draw_register", {number(obj), mode, colour});
@@ -32,9 +30,6 @@ void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode) {
 int32_t TextListEventProc(obj_rec* obj, int32_t event) {
   note_form_open_call("TextListEventProc", {number(obj), event});
   return 0;
-}
-void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t*, int32_t mode) {
-  note_form_open_call("draw_list_line", {number(obj), row, line, mode});
 }
 void list_column_layout(obj_rec*) {}
 int32_t list_column_at(obj_rec*, int32_t) { return 0; }

@@ -1,6 +1,6 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: animations, special keys, graphic-box caches,
-// the edit-field record, and the drawers of value objects, lists, icon lists,
+// the edit-field record, and the drawers of value objects, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
@@ -28,9 +28,6 @@ struct EditFieldRecord {
 };
 EditFieldRecord& edit_field_record();
 
-// Whether the window's input object takes keys now: the window is active.
-bool window_is_active(const window_rec* w);
-
 // Drawers that take the focus look (noted with the object and the mode).
 void draw_active_input(obj_rec* obj, int32_t mode);
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
@@ -38,8 +35,6 @@ void draw_icon_list(obj_rec* obj, int32_t range);
 void icon_list_scroll_current(obj_rec* obj);
 void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode);
 int32_t TextListEventProc(obj_rec* obj, int32_t event);
-// One row of a text list in a marking mode (bit 0 marked) (noted).
-void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
 void list_column_layout(obj_rec* obj);
 int32_t list_column_at(obj_rec* obj, int32_t x);
 

@@ -30,6 +30,9 @@
 #include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
+#include "server/text/list_draw.h"
+#include "server/text/list_draw_detail.h"
+#include "server/text/list_model.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -175,6 +178,15 @@ void draw_button_backgrounds(obj_rec* obj, const area_rec& a, const design_style
   }
 }
 
+// A table whose caption text holds a tab shows its column titles there.
+bool shows_list_header(const obj_rec* obj, const char16_t* text) {
+  const list_rec* l = text_list_of(obj);
+  if (!l || l->tab_count < 1) return false;
+  for (; text && *text; ++text)
+    if (*text == u'\t') return true;
+  return false;
+}
+
 }  // namespace
 
 std::u16string remote_caption(const char16_t* text, const char16_t* link_name) {
@@ -298,7 +310,9 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
   }
 
   const int32_t fill = style_text_color(obj, state & 1);
-  if ((window && get_window_buffer_mode(obj)) || is_framed_list(obj)) {
+  if (shows_list_header(obj, text)) {
+    (void)draw_list_header(obj, list_work_area(obj), -1, -1);
+  } else if ((window && get_window_buffer_mode(obj)) || is_framed_list(obj)) {
     const frame_style kind{7, 0, 0, 0};
     const int32_t extra = std::max(menu_band_inset(*rec) - 4, 0);
     const uint8_t saved_alpha = draw_alpha;

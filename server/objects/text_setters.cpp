@@ -35,6 +35,7 @@
 #include "server/render/caption_line.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
+#include "server/text/list_draw.h"
 #include "server/text/tree_views.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
@@ -216,8 +217,12 @@ int32_t set_list_line(obj_rec* o, const char16_t* text, int32_t index) {
     view_changed = !l->tree_view || l->tree_view->line_count != view_lines;
   }
   // A view that shows more or fewer lines moves every line below.
-  if ((shown || view_changed) && !obj_hidden(o))
+  if ((shown || view_changed) && !obj_hidden(o)) {
+    // Cells that kept their text are not drawn again.
+    replaced_line() = {o, index, old};
     (void)redraw_obj(o, index, view_changed ? l->line_count - index : 1);
+    replaced_line() = {};
+  }
   checked_free(old);
   return 1;
 }

@@ -97,6 +97,13 @@ int32_t DrawBackground(obj_rec* obj, int32_t mode) {
   const KeepValue<int32_t> active(rs.window_refresh_active, rs.window_refresh_active);
   const KeepValue<QeRect> area(rs.refresh_area, rs.refresh_area);
   const KeepValue<uint32_t> attr(obj->attr, obj->attr | kAttrInvisible);  // not painted over itself
+  // A list may be drawing with its origin moved by its scroll position.
+  struct OriginBack {
+    int32_t x, y;
+    ~OriginBack() { set_draw_origin(x, y); }
+  } const origin_back{ds.origin_x, ds.origin_y};
+  if (obj->typ == QE_L_BOX)
+    if (const obj_rec* head = tree_head(obj)) set_draw_origin(head->x, head->y + head->height);
   const QeRect own = object_rect(obj);
   QeRect r{own.x + ds.origin_x, own.y + ds.origin_y, own.w, own.h};
   if (rs.window_refresh_active && ds.clip_on && !intersect_rects(r, ds.clip, &r)) r.w = r.h = 0;

@@ -39,6 +39,7 @@
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
+#include "server/text/list_draw.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {
@@ -347,7 +348,7 @@ int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
   } else if (obj->attr & kAttrInvisible) {
     result = DrawBackground(obj, kBackgroundArea);
   } else if (lines) {
-    result = draw_found_object(obj);  // the range comes with the list drawer
+    result = draw_list_obj(obj, head, kListDrawRange, first, count) == 0 ? 1 : 0;
   }
   clear_state_flag(kFlagBackgroundInRefresh);
   free_env(env);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "library/resources/design_file.h"
 #include "server/objects/lookup.h"
@@ -30,8 +31,14 @@ extern std::function<void(const IconCall&)> icon_call_observer;
 // images are drawn.
 void draw_icon(const QeRect& r, const void* icon, const void* label, int32_t colour, int32_t pressed,
                const frame_style* frame, int32_t attr, int32_t handle);
-// An object's scroll bar: draws nothing until scroll bars are drawn.
+// An object's scroll bar: draws nothing until scroll bars are drawn; noted
+// while a test records.
 void draw_scroll_bar(const QeRect& r, const void* style, int32_t range, int32_t position, int32_t mode);
+struct ScrollBarCall {
+  QeRect rect;
+  int32_t range, position, kind;
+};
+std::vector<ScrollBarCall>& scroll_bar_calls();
 // The frame kind (alpha) of an object in a buffered window: 0 until windows
 // are drawn as layered windows.
 int32_t object_frame_kind(const obj_rec* window, const obj_rec* o);

@@ -16,7 +16,7 @@
 #include "server/text/caret_draw.h"
 #include "server/text/font_cache.h"
 #include "server/text/list_model.h"
-#include "server/text/standin_list_drawing.h"
+#include "server/text/list_draw.h"
 #include "server/text/text_output.h"
 
 namespace qe {

@@ -6,7 +6,7 @@
 #include "server/core/event_queue.h"
 #include "server/forms/standin_moving.h"
 #include "server/text/list_model.h"
-#include "server/text/standin_list_drawing.h"
+#include "server/text/list_draw.h"
 
 namespace qe {
 
@@ -118,7 +118,7 @@ void list_clear_marks(obj_rec* o, const QeRect& area, int32_t first_line, int32_
   for (int32_t i = 0; i < l->line_count; ++i) {
     if (i == keep || !bit(l->marks, i)) continue;
     if (first_line != kRedrawOnly) bitset_put(l->marks, i, 0);
-    if (redraw && visible(o, i, rows)) (void)list_redraw_line(o, area, i, rows, 0);
+    if (redraw && visible(o, i, rows)) (void)list_redraw_line(o, area, i, rows, bit(l->marks, i));
   }
 }
 

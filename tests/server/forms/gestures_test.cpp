@@ -206,6 +206,7 @@ TEST_F(Gestures, APinchedListFollowsTheCentreInLinesOfItsZoomedFont) {
   ASSERT_TRUE(window({{QE_L_BOX, 96, {20, -190, 260, 180}}}));
   obj_rec* list = obj(96);
   list->font_height = 16;
+  list->attr |= 0x80;  // the range given stays: no lines would settle it to 0
   list->v_length = 200;
   list->v_pos = 10;
   struct Case {
@@ -310,6 +311,7 @@ TEST_F(Gestures, LinkedListsFollowAZoomedOne) {
   ASSERT_TRUE(obj(120)->structur >= 0 && obj(120)->structur < g.list_count);
   g.lists[obj(120)->structur].sync[0] = int32_t(0x80000000u | 121);
   g.lists[obj(121)->structur].sync[0] = int32_t(0x80000000u | 120);  // back to the start: the chain ends
+  obj(120)->attr |= 0x80, obj(121)->attr |= 0x80;  // the ranges given stay
   obj(120)->zoom = 20000;
   obj(120)->v_pos = 7;
   obj(120)->v_length = 50;

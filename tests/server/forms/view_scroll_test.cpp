@@ -32,6 +32,9 @@ class ViewScroll : public LayoutTest {
   // A window at (100, 100) of 300 x 200 with the pieces, opened.
   int32_t shown_tree(const std::vector<Piece>& pieces) {
     const int32_t t = layout_tree(300, 200, pieces);
+    // Lists keep the ranges the tests give them: no lines would settle them to 0.
+    for (size_t k = 0; k < pieces.size(); ++k)
+      if (obj_rec* o = piece(t, int(k)); o && o->typ == QE_L_BOX) o->attr |= 0x80;
     id_ = open(t);
     EXPECT_GT(id_, 0);
     return t;

@@ -13,13 +13,16 @@
 #include "library/core/signals.h"
 #include "server/core/standin_recording.h"
 #include "server/forms/draw_env.h"
+#include "server/objects/geometry_queries.h"
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/text/caret.h"
 #include "server/text/caret_draw.h"
 #include "server/text/list_model.h"
-#include "server/text/standin_list_drawing.h"
+#include "server/render/draw2d.h"
+#include "server/text/list_draw_detail.h"
+#include "server/win32/screen_pixels.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/render/object_shot.h"
 
@@ -32,7 +35,6 @@ class ListCaret : public LayoutTest {
  protected:
   void TearDown() override {
     standin_recording() = false;
-    line_redraws().clear();
     clear_caret_record();
     LayoutTest::TearDown();
   }
@@ -221,12 +223,24 @@ TEST_F(ListCaret, OtherModesHighlightTheCurrentRow) {
   list()->event_mode = 1;
   lines().marks[0] = 0b101;
   lines().current = 1;
-  standin_recording() = true;
+  // The rows painted in a colour no list draws with: only the current one
+  // is drawn again.
+  obj_rec* head = find_obj(tree_, -1);
+  const QeRect a = list_work_area(list());
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(head, 0), 0);
+  fill_area_rec(a, 5);
+  free_env(env);
   ASSERT_EQ(place(1), 1);
   EXPECT_EQ(lines().marks[0], 0b010);
-  ASSERT_EQ(line_redraws().size(), 1u);
-  EXPECT_EQ(line_redraws()[0].line, 1);
-  EXPECT_EQ(line_redraws()[0].state, 1);
+  screen_state().display->flush();
+  for (int32_t row : {0, 1, 2}) {
+    const QeRect r = list_row_rect(a, row, obj_line_height(list()));
+    uint8_t* p = read_screen_pixels(head->x + r.x + 1, head->y + head->height + r.y + 1, 1, 1, nullptr, 32);
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*reinterpret_cast<uint32_t*>(p) & 0xFFFFFF) != (palette_entry(5) & 0xFFFFFF), row == 1) << row;
+    mem_free(p);
+  }
   EXPECT_EQ(lines().caret_shown, 0);
   // Bad positions: a mode-3 line outside the rows stops the caret.
   list()->event_mode = 3;

@@ -11,43 +11,36 @@
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/lists.h"
 #include "server/text/list_model.h"
-#include "server/text/standin_list_drawing.h"
-#include "tests/server/objects/object_fixture.h"
+#include "tests/server/text/list_window.h"
+#include "tests/server/win32/fon_file.h"
 
 namespace qe::test {
 namespace {
 
 constexpr uint32_t kForcePlain = 1u << 24, kForceShift = 2u << 24, kUnits = 0x80000000u;
 
-class ListSelect : public ObjectModel {
+const auto* const kInstall = ::testing::AddGlobalTestEnvironment(new InstallDir);
+
+// The list in a window: the rows a change redraws are the rows it repaints.
+class ListSelect : public ListWindow {
  protected:
   void SetUp() override {
-    ObjectModel::SetUp();
-    ASSERT_GE(make_rsc("select"), 0);
-    tree_ = make_tree({QE_L_BOX});
-    fill(30, u"a\tbc");
+    ListWindow::SetUp();
+    fill(std::vector<const char16_t*>(30, u"a\tbc"));
     rec().marks = static_cast<uint8_t*>(qe_calloc(30 / 8 + 1, 1));
     list()->event_mode = 2;
     area_ = {0, 0, 100, 10 * obj_line_height(list())};
-    standin_recording() = true;
-    line_redraws().clear();
+    ASSERT_GE(area().h, area_.h) << "the ten rows show";
+    ASSERT_EQ(draw(), 0);
+    clear_redrawn();
     select_modifier() = 1;
   }
   void TearDown() override {
-    standin_recording() = false;
     select_modifier() = 1;
     list_drag_snapshot() = {};
-    ObjectModel::TearDown();
+    ListWindow::TearDown();
   }
-  obj_rec* list() { return find_obj(tree_, 0); }
-  list_rec& rec() { return rsc().lists[list()->structur]; }
-  void fill(int32_t count, const char16_t* text) {
-    std::vector<const char16_t*> lines(size_t(count), text);
-    ListSource src;
-    src.array = lines.data();
-    src.count = count;
-    ASSERT_EQ(set_list(list(), src, 0, {}, 0), 0);
-  }
+  void clear_redrawn() { paint(area()); }
   std::vector<int32_t> marked() {
     std::vector<int32_t> v;
     for (int32_t i = 0; i < rec().line_count; ++i)
@@ -59,11 +52,10 @@ class ListSelect : public ObjectModel {
   }
   std::vector<int32_t> redrawn() {
     std::vector<int32_t> v;
-    for (const LineRedraw& r : line_redraws()) v.push_back(r.line);
-    line_redraws().clear();
+    for (int32_t row : repainted_rows()) v.push_back(row + list()->v_pos);
+    clear_redrawn();
     return v;
   }
-  int32_t tree_ = -1;
   QeRect area_{};
 };
 
@@ -87,7 +79,7 @@ TEST_F(ListSelect, MultipleSelectionFollowsTheModifier) {
   for (const Case& c : cases) {
     list_clear_marks(list(), area_, 0, -1);
     mark(c.before);
-    line_redraws().clear();
+    clear_redrawn();
     select_modifier() = c.keyboard;
     event_position() = {};
     EXPECT_EQ(list_select_range(list(), area_, c.line, 0, c.word, 10, c.anchor, 0), 0) << c.what;
@@ -151,7 +143,7 @@ TEST_F(ListSelect, PlainListsSelectACharacterRange) {
   }
   // From lines 3..6 to 4..6: line 3 leaves, 4 becomes the start, 6 keeps its end.
   list_select_range(list(), area_, 6, 2, 1 | kUnits, 10, 3, 1);
-  line_redraws().clear();
+  clear_redrawn();
   list_select_range(list(), area_, 6, 2, 1 | kUnits, 10, 4, 1);
   const Lines again = redrawn();
   EXPECT_EQ(again.front(), 3);
@@ -168,7 +160,7 @@ TEST_F(ListSelect, ClearingKeepsOneLine) {
   EXPECT_EQ(marked(), Lines{4});
   list()->event_mode = 1;
   mark({7});  // mode 1 redraws nothing
-  line_redraws().clear();
+  clear_redrawn();
   list_clear_marks(list(), area_, 0, -1);
   EXPECT_TRUE(redrawn().empty());
 }
