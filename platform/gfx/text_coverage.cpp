@@ -110,6 +110,7 @@ struct Wide {
 QE_WIDE void blend_32_wide(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src,
                            uint32_t fill) {
   const int32_t w = int32_t(b.width());
+  const size_t mask_stride = mask.stride();
   const Wide k(src, fill);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int32_t y = b.top; y < b.bottom; ++y) {
@@ -124,7 +125,12 @@ QE_WIDE void blend_32_wide(Surface& d, const Rect& b, const Surface& mask, int32
     }
     if (x == w) continue;
     uint64_t cov = 0;
-    for (int32_t i = w - 1; i >= x; --i) cov = cov << 8 | m[i];
+    if (size_t(mx + x) + 8 <= mask_stride) {  // the bytes after the row's end are the mask's own
+      std::memcpy(&cov, m + x, 8);
+      cov &= ~uint64_t{0} >> (8 * (8 - (w - x)));
+    } else {
+      for (int32_t i = w - 1; i >= x; --i) cov = cov << 8 | m[i];
+    }
     if (cov == 0) continue;
     const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x), lane);
     _mm256_maskstore_epi32(row + x, in, k.over_8(_mm256_maskload_epi32(row + x, in), cov));
