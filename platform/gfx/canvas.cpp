@@ -176,6 +176,7 @@ void Canvas::fill_rect(const Rect& r, Color c) {
     if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
       fill_narrow(s, b, v);
     } else if (bpp == 32 && w >= kWideFill && fill_wide(s, b, v)) {
+      // filled
     } else if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
                  pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left, b.top, w, h,
                              v))) {
