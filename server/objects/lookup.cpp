@@ -9,11 +9,11 @@
 #include "library/trace/debug_channel.h"
 #include "library/core/heap.h"
 #include "resources.h"
-#include "settled_order.h"
 #include "server/core/api_area_server.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "object_drawing.h"
+#include "settled_order.h"
 #include "tree_ops.h"
 #include "trees.h"
 
