@@ -143,6 +143,27 @@ void fill_narrow(Surface& s, const Rect& b, uint32_t v) {
     for (size_t i = 0; i < n; ++i) std::memcpy(row + i * 4, &v, 4);
 }
 
+// Rows this wide are filled by the processor's string store, which writes
+// whole cache lines without reading them first; narrower ones go faster
+// through the engine.
+constexpr int32_t kWideFill = 512;
+
+bool fill_wide(Surface& s, const Rect& b, uint32_t v) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  const size_t stride = s.stride(), n = size_t(b.width());
+  uint8_t* row = s.row(b.top) + size_t(b.left) * 4;
+  for (int32_t y = b.top; y < b.bottom; ++y, row += stride) {
+    void* at = row;
+    size_t count = n;
+    asm volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(v) : "memory");
+  }
+  return true;
+#else
+  (void)s, (void)b, (void)v;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void Canvas::fill_rect(const Rect& r, Color c) {
@@ -154,6 +175,8 @@ void Canvas::fill_rect(const Rect& r, Color c) {
     const int32_t w = int32_t(b.width()), h = int32_t(b.height());
     if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
       fill_narrow(s, b, v);
+    } else if (bpp == 32 && w >= kWideFill && fill_wide(s, b, v)) {
+      // filled
     } else if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
                  pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left, b.top, w, h,
                              v))) {

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QE_WIDE_BLEND 1
+#endif
 
 #include "platform/gfx/internal.h"
 
@@ -25,28 +29,112 @@ uint32_t over(uint32_t src, uint32_t dst, uint32_t a) {
 }
 
 #if defined(__SSE2__)
-// Four pixels of OVER at once in 16-bit lanes, the same rounding as over();
-// pixels of coverage 0 keep their stored value. Coverage byte k is pixel k's.
-inline __attribute__((always_inline)) void over_4(uint32_t* row, uint32_t cov, __m128i src, __m128i fill) {
+// Four pixels of OVER at once in 16-bit lanes, the same rounding as over()
+// ((t + (t >> 8)) >> 8 is the high half of t * 257 for any 16-bit t); pixels
+// of coverage 0 keep their stored value. Coverage byte k is pixel k's.
+inline __attribute__((always_inline)) __m128i over_4(__m128i d, uint32_t cov, __m128i src, __m128i fill) {
   const __m128i zero = _mm_setzero_si128();
-  if (cov == 0) return;
   const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cov)), zero);  // a0..a3 in 16 bits
   const __m128i a16 = _mm_unpacklo_epi16(a8, a8);                            // a0 a0 a1 a1 a2 a2 a3 a3
   const __m128i a_lo = _mm_unpacklo_epi32(a16, a16), a_hi = _mm_unpackhi_epi32(a16, a16);
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
   const __m128i df = _mm_or_si128(d, fill);
   const __m128i s_lo = _mm_unpacklo_epi8(src, zero), s_hi = _mm_unpackhi_epi8(src, zero);
-  const __m128i max = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  const __m128i max = _mm_set1_epi16(255), half = _mm_set1_epi16(128), by257 = _mm_set1_epi16(257);
   auto blend = [&](__m128i s16, __m128i d16, __m128i a) {
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(max, a)));
-    t = _mm_add_epi16(t, half);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(max, a)));
+    return _mm_mulhi_epu16(_mm_add_epi16(t, half), by257);
   };
   const __m128i lo = blend(s_lo, _mm_unpacklo_epi8(df, zero), a_lo);
   const __m128i hi = blend(s_hi, _mm_unpackhi_epi8(df, zero), a_hi);
   const __m128i out = _mm_packus_epi16(lo, hi);
   const __m128i keep = _mm_cmpeq_epi32(_mm_unpacklo_epi16(a8, zero), zero);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out)));
+  return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+}
+
+// The last 1..3 pixels of a row, loaded and stored apart from the groups
+// before them: a load overlapping a store just made waits for it.
+inline __attribute__((always_inline)) void over_tail(uint32_t* row, const uint8_t* m, int32_t n, __m128i src,
+                                                     __m128i fill) {
+  uint32_t cov = m[0];
+  __m128i d = _mm_cvtsi32_si128(int(row[0]));
+  if (n >= 2) {
+    cov |= uint32_t(m[1]) << 8;
+    d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+  }
+  if (n == 3) {
+    cov |= uint32_t(m[2]) << 16;
+    d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(int(row[2])));
+  }
+  if (cov == 0) return;
+  const __m128i out = over_4(d, cov, src, fill);
+  if (n == 1) {
+    row[0] = uint32_t(_mm_cvtsi128_si32(out));
+    return;
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(row), out);
+  if (n == 3) row[2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+}
+#endif
+
+#if defined(QE_WIDE_BLEND)
+#define QE_WIDE __attribute__((target("avx2")))
+
+// Eight pixels at a time where the processor has 256-bit integer vectors;
+// per lane the same arithmetic as over_4.
+struct Wide {
+  __m256i zero, fill, max, half, by257, s_lo, s_hi;
+
+  QE_WIDE Wide(uint32_t src, uint32_t fill_bits)
+      : zero(_mm256_setzero_si256()), fill(_mm256_set1_epi32(int(fill_bits))), max(_mm256_set1_epi16(255)),
+        half(_mm256_set1_epi16(128)), by257(_mm256_set1_epi16(257)),
+        s_lo(_mm256_unpacklo_epi8(_mm256_set1_epi32(int(src)), zero)),
+        s_hi(_mm256_unpackhi_epi8(_mm256_set1_epi32(int(src)), zero)) {}
+
+  QE_WIDE inline __attribute__((always_inline)) __m256i blend(__m256i s16, __m256i d16, __m256i a) const {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(d16, _mm256_sub_epi16(max, a)));
+    return _mm256_mulhi_epu16(_mm256_add_epi16(t, half), by257);
+  }
+  // The pixels whose coverage bytes are `cov`, lowest first, over `dst`.
+  QE_WIDE inline __attribute__((always_inline)) __m256i over_8(__m256i dst, uint64_t cov) const {
+    const __m256i a32 = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(cov)));  // a_k in lane k
+    const __m256i a16 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));         // a_k twice
+    const __m256i df = _mm256_or_si256(dst, fill);
+    const __m256i lo = blend(s_lo, _mm256_unpacklo_epi8(df, zero), _mm256_unpacklo_epi32(a16, a16));
+    const __m256i hi = blend(s_hi, _mm256_unpackhi_epi8(df, zero), _mm256_unpackhi_epi32(a16, a16));
+    return _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dst, _mm256_cmpeq_epi32(a32, zero));
+  }
+};
+
+// A glyph row is mostly one group; its end is loaded and stored under a lane
+// mask, apart from the groups before it.
+QE_WIDE void blend_32_wide(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src,
+                           uint32_t fill) {
+  const int32_t w = int32_t(b.width());
+  const size_t mask_stride = mask.stride();
+  const Wide k(src, fill);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    int32_t* row = reinterpret_cast<int32_t*>(d.row(y)) + b.left;
+    const uint8_t* m = mask.row(my + y - b.top) + mx;
+    int32_t x = 0;
+    for (uint64_t cov; x + 8 <= w; x += 8) {
+      std::memcpy(&cov, m + x, 8);
+      if (cov == 0) continue;
+      __m256i* at = reinterpret_cast<__m256i*>(row + x);
+      _mm256_storeu_si256(at, k.over_8(_mm256_loadu_si256(at), cov));
+    }
+    if (x == w) continue;
+    uint64_t cov = 0;
+    if (size_t(mx + x) + 8 <= mask_stride) {  // the bytes after the row's end are the mask's own
+      std::memcpy(&cov, m + x, 8);
+      cov &= ~uint64_t{0} >> (8 * (8 - (w - x)));
+    } else {
+      for (int32_t i = w - 1; i >= x; --i) cov = cov << 8 | m[i];
+    }
+    if (cov == 0) continue;
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x), lane);
+    _mm256_maskstore_epi32(row + x, in, k.over_8(_mm256_maskload_epi32(row + x, in), cov));
+  }
 }
 #endif
 
@@ -54,6 +142,13 @@ inline __attribute__((always_inline)) void over_4(uint32_t* row, uint32_t cov, _
 // and setting up the engine costs more than their pixels.
 void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
   const uint32_t fill = d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
+#if defined(QE_WIDE_BLEND)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    blend_32_wide(d, b, mask, mx, my, src, fill);
+    return;
+  }
+#endif
   const int32_t w = int32_t(b.width());
 #if defined(__SSE2__)
   const __m128i src4 = _mm_set1_epi32(int(src)), fill4 = _mm_set1_epi32(int(fill));
@@ -61,26 +156,22 @@ void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_
   for (int32_t y = b.top; y < b.bottom; ++y) {
     uint32_t* __restrict row = reinterpret_cast<uint32_t*>(d.row(y)) + b.left;
     const uint8_t* __restrict m = mask.row(my + y - b.top) + mx;
-    int32_t x = 0;
 #if defined(__SSE2__)
-    uint32_t cov;
-    for (; x + 4 <= w; x += 4) {
+    int32_t x = 0;
+    for (uint32_t cov; x + 4 <= w; x += 4) {
       std::memcpy(&cov, m + x, 4);
-      over_4(row + x, cov, src4, fill4);
+      if (cov == 0) continue;
+      __m128i* at = reinterpret_cast<__m128i*>(row + x);
+      _mm_storeu_si128(at, over_4(_mm_loadu_si128(at), cov, src4, fill4));
     }
-    // The last pixels as the group ending at the row's end, its lanes already
-    // drawn given no coverage: one group costs less than single pixels.
-    if (x < w && w >= 4) {
-      std::memcpy(&cov, m + w - 4, 4);
-      over_4(row + w - 4, cov & (~0u << (8 * (4 - (w - x)))), src4, fill4);
-      x = w;
-    }
-#endif
-    for (; x < w; ++x) {
+    if (x < w) over_tail(row + x, m + x, w - x, src4, fill4);
+#else
+    for (int32_t x = 0; x < w; ++x) {
       const uint32_t a = m[x];
       if (a == 255) row[x] = src;
       else if (a) row[x] = over(src, row[x] | fill, a);
     }
+#endif
   }
 }
 

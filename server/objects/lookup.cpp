@@ -13,6 +13,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
 #include "object_drawing.h"
+#include "settled_order.h"
 #include "tree_ops.h"
 #include "trees.h"
 
@@ -150,7 +151,7 @@ namespace {
 struct Gatherer {
   std::vector<obj_rec*> sorted;
   std::vector<char> taken;
-  std::vector<obj_rec> out;
+  std::vector<obj_rec*> out;
 
   bool matches(const obj_rec* r, int kind, int32_t owner, int32_t page) const {
     if (r->typ == QE_END_OF_TREE) return false;
@@ -165,7 +166,7 @@ struct Gatherer {
     for (size_t i = 0; i < sorted.size(); ++i) {
       if (taken[i] || !matches(sorted[i], kind, owner, page)) continue;
       taken[i] = 1;
-      out.push_back(*sorted[i]);
+      out.push_back(sorted[i]);
       if (sorted[i]->typ == QE_REGISTER && kind != QE_FIRSTOBJECT) register_pages(sorted[i], depth);
     }
   }
@@ -186,20 +187,9 @@ struct Gatherer {
   }
 };
 
-}  // namespace
-
-obj_rec* sort_tree(obj_rec* rec) {
-  if (g_no_sort > 0 || test_state_flag(kFlagNoSort) || serving_states().interaction_object) return rec;
-  obj_rec* head = tree_head(rec);
-  int32_t n = tree_records(head);
-  window_rec* w = find_window_of_obj(head);
-  int32_t active = w && w->active_input ? w->active_input->name : INT32_MIN;
-  int32_t own = rec == head ? -1 : rec->name;
-  obj_rec* saved_last = g_last_tree;
-  g_last_tree = head;
-  sort_records(head, n);
-  g_last_tree = saved_last;
-
+// Each window record, then the objects of the window itself (background ones
+// first), each register followed by its pages; true when a record moved.
+bool gather_pages(obj_rec* head, int32_t n) {
   Gatherer ga;
   ga.sorted.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n - 1; ++i) ga.sorted.push_back(head + i);
@@ -209,8 +199,34 @@ obj_rec* sort_tree(obj_rec* rec) {
   ga.gather(-2, -1, -1, 0);
   ga.gather(-1, -1, -1, 0);
   for (size_t i = 0; i < ga.sorted.size(); ++i)
-    if (!ga.taken[i]) ga.out.push_back(*ga.sorted[i]);
-  std::memcpy(static_cast<void*>(head), ga.out.data(), ga.out.size() * sizeof(obj_rec));
+    if (!ga.taken[i]) ga.out.push_back(ga.sorted[i]);
+  bool moved = false;
+  for (size_t i = 0; i < ga.out.size() && !moved; ++i) moved = ga.out[i] != head + i;
+  if (!moved) return false;
+  std::vector<obj_rec> copy;
+  copy.reserve(ga.out.size());
+  for (const obj_rec* r : ga.out) copy.push_back(*r);
+  std::memcpy(static_cast<void*>(head), copy.data(), copy.size() * sizeof(obj_rec));
+  return true;
+}
+
+}  // namespace
+
+obj_rec* sort_tree(obj_rec* rec) {
+  if (g_no_sort > 0 || test_state_flag(kFlagNoSort) || serving_states().interaction_object) return rec;
+  obj_rec* head = tree_head(rec);
+  int32_t n = tree_records(head);
+  window_rec* w = find_window_of_obj(head);
+  int32_t active = w && w->active_input ? w->active_input->name : INT32_MIN;
+  int32_t own = rec == head ? -1 : rec->name;
+  if (!order_settled(head, n)) {
+    obj_rec* saved_last = g_last_tree;
+    g_last_tree = head;
+    bool moved = sort_records(head, n);
+    g_last_tree = saved_last;
+    moved = gather_pages(head, n) || moved;
+    if (!moved) settle_order(head, n);
+  }
 
   obj_rec* result = head;
   for (obj_rec* r = head; r->typ != QE_END_OF_TREE; ++r) {

@@ -1014,8 +1014,8 @@ int compare_draw_order(const obj_rec* a, const obj_rec* b) {
 
 // Merge sort: the order need not be transitive (containment, overlap), and a
 // merge never reads outside its runs whatever the comparison says.
-void sort_records(obj_rec* head, int32_t n) {
-  if (n < 2) return;
+bool sort_records(obj_rec* head, int32_t n) {
+  if (n < 2) return false;
   g_sort_window = head;
   std::vector<obj_rec*> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) a[static_cast<size_t>(i)] = head + i;
@@ -1029,10 +1029,14 @@ void sort_records(obj_rec* head, int32_t n) {
     }
     a.swap(b);
   }
+  g_sort_window = nullptr;
+  bool moved = false;
+  for (int32_t i = 0; i < n && !moved; ++i) moved = a[static_cast<size_t>(i)] != head + i;
+  if (!moved) return false;
   std::vector<obj_rec> copy(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) copy[static_cast<size_t>(i)] = *a[static_cast<size_t>(i)];
   std::memcpy(static_cast<void*>(head), copy.data(), copy.size() * sizeof(obj_rec));
-  g_sort_window = nullptr;
+  return true;
 }
 
 }  // namespace qe

@@ -65,6 +65,7 @@ TreeSwitches& tree_switches();
 
 // Drawing order.
 int compare_draw_order(const obj_rec* a, const obj_rec* b);
-void sort_records(obj_rec* head, int32_t n);
+// True when it moved a record.
+bool sort_records(obj_rec* head, int32_t n);
 
 }  // namespace qe

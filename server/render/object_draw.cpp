@@ -407,8 +407,9 @@ int32_t draw_icon_obj(obj_rec* o) {
 
 // The mark frame of a marked object, and those of earlier marked
 // objects it may have drawn over.
-void draw_mark_frames(obj_rec* o, obj_rec* head) {
+void draw_mark_frames(obj_rec* o) {
   if (!(o->stat & kStatMarked)) return;
+  const obj_rec* head = tree_head(o);
   draw_mark_frame(o);
   const QeRect own = object_outer_rect(o);
   for (obj_rec* e = o - 1; e > head; --e) {
@@ -534,7 +535,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   if (window->event_mode > 0 && (frame_drawn || (transparent && obj->typ != QE_H_LINE && obj->typ != QE_V_LINE)))
     draw_corner_marks(object_rect(obj), background == 0 ? 7 : 0);
   drop_mark_when_whole(obj);
-  draw_mark_frames(obj, tree_head(obj));
+  draw_mark_frames(obj);
   protocol_exit(result);
   return result;
 }

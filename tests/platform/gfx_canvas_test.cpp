@@ -96,6 +96,30 @@ TEST(Canvas, FillUnderTwoRectangleClipChangesExactlyTheUnion) {
   EXPECT_TRUE(s->take_damage() == clip);
 }
 
+// 32-bit fills take different paths by size (a few pixels, the engine, whole
+// rows of hundreds); each changes exactly its rectangle cut by the clip.
+TEST(Canvas, FillsOfEverySizeChangeExactlyTheirRectangleUnderTheClip) {
+  const Rect rects[] = {{3, 1, 6, 11}, {3, 1, 40, 11}, {3, 1, 690, 11}, {0, 0, 700, 12}};
+  for (PixelFormat f : {PixelFormat::Xrgb8888, PixelFormat::Argb8888Premul})
+    for (const Rect& r : rects) {
+      auto s = make(f, {700, 12});
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 700; ++x) reinterpret_cast<uint32_t*>(s->row(y))[x] = 0x11223344u + uint32_t(x);
+      Canvas c(*s);
+      Region clip(Rect{0, 0, 600, 6});
+      clip.unite(Rect{5, 6, 700, 12});
+      c.set_clip(clip);
+      c.fill_rect(r, Rgb{10, 20, 30});
+      const uint32_t v = s->encode(Rgb{10, 20, 30});
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 700; ++x) {
+          const bool in = r.contains(Point{x, y}) && clip.contains(Point{x, y});
+          ASSERT_EQ(s->pixel({x, y}), in ? v : 0x11223344u + uint32_t(x))
+              << int(f) << " fill " << r.left << ".." << r.right << " at " << x << "," << y;
+        }
+    }
+}
+
 // Glyph rows: spans through the origin and a two-rectangle clip; one damage
 // box around all that was drawn.
 TEST(Canvas, SpansFillTheirRowsThroughTheClipAndMarkOneBox) {

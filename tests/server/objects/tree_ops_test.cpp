@@ -391,6 +391,67 @@ TEST_F(TreeOps, NumberModeOrdersObjectsByNumber) {
   }
 }
 
+// A tree sorted twice is in order and a third sort may skip the work; any
+// change to what the order reads must still be sorted in.
+TEST_F(TreeOps, ASortedTreeIsSortedAgainWhenWhatTheOrderReadsChanges) {
+  struct Case {
+    const char* what;
+    void (*change)(obj_rec* head, obj_rec* one, obj_rec* two, obj_rec* box);
+    bool by_number;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {
+      {"a lower object rises", [](obj_rec*, obj_rec*, obj_rec*, obj_rec* box) { box->y = 400; }, false, {3, 2, 1}},
+      {"a taller object", [](obj_rec*, obj_rec*, obj_rec*, obj_rec* box) { box->height = 500; }, false, {3, 2, 1}},
+      {"a left edge moves", [](obj_rec*, obj_rec* one, obj_rec*, obj_rec*) { one->x = -40; }, false, {1, 2, 3}},
+      {"a group box as wide as the window", [](obj_rec*, obj_rec*, obj_rec*, obj_rec* box) { box->width = 1000; },
+       false, {3, 2, 1}},
+      {"a window as narrow as a group box", [](obj_rec* head, obj_rec*, obj_rec*, obj_rec*) { head->width = 20; },
+       false, {3, 2, 1}},
+      {"a background object", [](obj_rec*, obj_rec*, obj_rec*, obj_rec* box) { box->attr |= kAttrBackground; },
+       false, {3, 2, 1}},
+      {"an object of another owner", [](obj_rec*, obj_rec*, obj_rec* two, obj_rec*) { two->refer_to_obj = 3; },
+       false, {1, 3, 2}},
+      {"an object on a page", [](obj_rec*, obj_rec*, obj_rec* two, obj_rec*) { two->refer_to_nr = 0; }, false,
+       {1, 3, 2}},
+      {"an object turned into a menu", [](obj_rec*, obj_rec*, obj_rec*, obj_rec* box) { box->typ = QE_MAIN_MENU; },
+       false, {3, 2, 1}},
+      {"number mode", [](obj_rec*, obj_rec*, obj_rec*, obj_rec*) {}, true, {1, 2, 3}},
+  };
+  auto order = [&](int32_t t) {
+    std::vector<int32_t> numbers;
+    for (obj_rec* r = sort_tree(rsc().trees[t]) + 1; r->typ != QE_END_OF_TREE; ++r) numbers.push_back(r->name);
+    return numbers;
+  };
+  for (const Case& c : cases) {
+    const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
+    ASSERT_GE(t, 0);
+    ASSERT_EQ(obj_insert(t, QE_TEXT, 0, 1, nullptr, -1, -1), 1);
+    ASSERT_EQ(obj_insert(t, QE_TEXT, 0, 2, nullptr, -1, -1), 2);
+    ASSERT_EQ(obj_insert(t, QE_GROUP_BOX, 0, 3, nullptr, -1, -1), 3);
+    rsc().trees[t]->width = 1000, rsc().trees[t]->height = 1000;
+    struct Place {
+      int32_t number, x, y;
+    };
+    // Two texts on one top edge (the left one first), a group box below.
+    for (const Place& p : {Place{1, 40, 300}, Place{2, 10, 300}, Place{3, 0, 100}}) {
+      obj_rec* o = obj(t, p.number);
+      o->x = p.x, o->y = p.y, o->width = 20, o->height = 10;
+      o->refer_to_obj = -1, o->refer_to_nr = -1;
+      o->attr &= ~kAttrBackground;
+    }
+    const std::vector<int32_t> before{2, 1, 3};
+    EXPECT_EQ(order(t), before) << c.what;
+    EXPECT_EQ(order(t), before) << c.what;
+    c.change(rsc().trees[t], obj(t, 1), obj(t, 2), obj(t, 3));
+    {
+      SwitchesOn on({.number_order = c.by_number});
+      EXPECT_EQ(order(t), c.after) << c.what;
+    }
+    ASSERT_EQ(obj_delete(t, -1, 0), 0);
+  }
+}
+
 TEST_F(TreeOps, SwitchesWithoutAStateFlag) {
   // Off: an inserted menu moves the later ones and new records are marked.
   {
