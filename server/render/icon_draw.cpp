@@ -113,10 +113,10 @@ bool draw_icon_box(const QeRect& r, const frame_style& f, int32_t colour, int32_
   return raised && kind != 14 && width > 0;
 }
 
-// The height the label's lines take in a box `width` wide.
-int32_t label_height(const qe_wchar* text, int32_t width, int32_t room) {
+// The height all the label's lines take in a box `width` wide.
+int32_t label_height(const qe_wchar* text, int32_t width) {
   int32_t widest = 0, total = 0, most = 0, count = 0;
-  measure_text_lines(text, std::max(width, 1), std::max(room, 1), &widest, &total, &most, &count);
+  measure_text_lines(text, std::max(width, 1), 1 << 20, &widest, &total, &most, &count);
   return total;
 }
 
@@ -131,7 +131,7 @@ void place_centred(IconLayout* l, const QeRect& r, const QeRect& content, const 
   const int32_t line = std::max(font_state().line_height, drawing_state().cell_height);
   int32_t label = 0;
   if (text) {
-    label = std::min(label_height(text, content.w, content.h), content.h - s);
+    label = std::min(label_height(text, content.w), content.h - s);
     label = std::max(label, line + 2);
   }
   if (vector) {
@@ -175,7 +175,7 @@ void place_beside(IconLayout* l, const QeRect& r, const QeRect& content, const q
   if (r.h < 36 && !test_state_flag(kFlagSmallImages)) column = std::max(s, r.h - 4) + 8;
   int32_t width = content.w - column - margin + 2;
   if (text && !(attr & kIconFixedColumn))
-    while (column - 2 >= s && label_height(text, width, content.h) > content.h) width += 2, column -= 2;
+    while (column - 2 >= s && label_height(text, width) > content.h) width += 2, column -= 2;
   const int32_t spare = (column - s) / 2, y = r.y + (r.h - s) / 2;
   if (attr & kIconRightAligned) {
     l->image = {content.x + margin + spare, y, s, s};
@@ -223,6 +223,19 @@ bool focused(int32_t handle) {
          !test_state_flag(kFlagNoFocusMark) && design_state().settings.focus_style > 0;
 }
 
+// The drawing state with the clip and whether it applies, put back at the end.
+struct KeepClip {
+  int32_t on = drawing_state().clip_on;
+  draw_env* env = alloc_env();
+  ~KeepClip() {
+    free_env(env);
+    (void)set_clip_on(on);
+  }
+  KeepClip() = default;
+  KeepClip(const KeepClip&) = delete;
+  KeepClip& operator=(const KeepClip&) = delete;
+};
+
 // Sets the clip to the object rectangle within the current clip; false when
 // nothing of it shows.
 bool clip_to(const QeRect& r) {
@@ -231,6 +244,7 @@ bool clip_to(const QeRect& r) {
   if (ds.clip_on && !intersect_rects(screen, ds.clip, &screen)) return false;
   if (screen.w <= 0 || screen.h <= 0) return false;
   set_clip_xywh(screen.x, screen.y, screen.w, screen.h);
+  (void)set_clip_on(1);
   return true;
 }
 
@@ -261,11 +275,8 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
   const int32_t inset = std::max<int32_t>(int16_t(f.width & 0xffff), 0);
   QeRect content = shrink(r, inset);
   if (test_state_flag(kFlagArrowRoom) || test_state_flag(kFlagSubmenuRoom)) content.w -= 12;
-  draw_env* env = alloc_env();
-  if (!clip_to(r)) {
-    free_env(env);
-    return 0;
-  }
+  const KeepClip keep;
+  if (!clip_to(r)) return 0;
   bool final_frame = false;
   if (image) {
     frame_style box = f;
@@ -306,7 +317,6 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
     draw_text_box_rec(r, &again, -2, nullptr, 0, 0, -1);
     if (focus) draw_cell_focus(content, 0);
   }
-  free_env(env);
   return 0;
 }
 
@@ -420,9 +430,8 @@ void draw_menu_icon(int32_t x, int32_t y, const void* image, int32_t text_colour
   if (!image) return;
   const int32_t in = item_height >= 32 || test_state_flag(kFlagSmallImages) ? 0 : 8;
   const int32_t side = item_height >= 32 ? 32 : 16;
-  draw_env* env = alloc_env();
+  const KeepClip keep;
   if (clip_to(QeRect{x + in, y + in, side, side})) draw_image_effect(0, x, y, 32, image, -1, 1, 1);
-  free_env(env);
 }
 
 }  // namespace qe
