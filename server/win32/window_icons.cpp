@@ -135,15 +135,22 @@ IconHandle make_icon_handle(const uint8_t* image, size_t size, const uint8_t* ma
   return made(std::move(picture));
 }
 
+IconHandle task_icon_handle(int32_t task) {
+  size_t size = 0;
+  const uint8_t* image = task_icon(task, &size);
+  if (blank(image, size)) return 0;
+  return size == kIconImageBytes
+             ? make_icon_from_image(image + kPixelsAt, image + kMaskAt, 24, kIconHotSpot, kIconHotSpot)
+             : make_icon_handle(image, size, nullptr, 24);
+}
+
 int32_t set_task_window_icon(int32_t task) {
   size_t size = 0;
   const uint8_t* image = task_icon(task, &size);
   if (blank(image, size)) return -1;
   const platform::WindowId window = icon_window(task);
   if (!window) return 0;
-  const IconHandle icon = size == kIconImageBytes
-                              ? make_icon_from_image(image + kPixelsAt, image + kMaskAt, 24, kIconHotSpot, kIconHotSpot)
-                              : make_icon_handle(image, size, nullptr, 24);
+  const IconHandle icon = task_icon_handle(task);
   if (!icon) {
     qe_dll_printf("Sarvint9:  can't creat icon\n");
     return 0;

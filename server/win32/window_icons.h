@@ -24,6 +24,10 @@ uint32_t make_icon_from_image(const uint8_t* pixels, const uint8_t* mask, int32_
 // image of `size` bytes; 0 for any other image or a failure (reported).
 IconHandle make_icon_handle(const uint8_t* image, size_t size, const uint8_t* mask, int32_t depth);
 
+// An icon of the task's icon image (a 766-byte icon, PNG or ICO); 0 when the
+// task has none or it cannot be made.
+IconHandle task_icon_handle(int32_t task);
+
 // The task's icon image becomes the class icon of its first window: -1 when
 // the task has no icon image, else 0.
 int32_t set_task_window_icon(int32_t task);

@@ -127,6 +127,17 @@ TEST_F(WindowIconsX11, AnIconImageBecomesTheFirstWindowsIconAtTwoSizesWithItsMas
   EXPECT_NE(p[2 + 5 * 32 + 3] & 0xffffff, 0u);  // the opaque half shows a colour
 }
 
+TEST_F(WindowIconsX11, ANewWindowOfATaskWithAnIconShowsIt) {
+  const std::vector<uint8_t> icon = half_icon();
+  ASSERT_TRUE(store_task_icon(kTask, icon.data(), icon.size()));
+  set_current_task(kTask);
+  const WindowId w = form();
+  ASSERT_NE(w, 0u);
+  const std::vector<unsigned long> p = net_wm_icon(xvfb_->display(), w);
+  ASSERT_GE(p.size(), 2u + 32 * 32);
+  EXPECT_EQ(uint32_t(p[2 + 5 * 32 + 20]) >> 24, 0u);
+}
+
 TEST_F(WindowIconsX11, APngTaskIconKeepsItsAlpha) {
   const WindowId w = form();
   ASSERT_NE(w, 0u);
