@@ -22,7 +22,7 @@
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
-#include "server/win32/draw_targets.h"
+#include "server/win32/gdi_objects.h"
 
 namespace qe {
 namespace {
@@ -82,11 +82,7 @@ IconHandle made(std::unique_ptr<platform::Surface> picture) {
   return icon;
 }
 
-bool has_canvas() {
-  const DrawTargets& t = draw_targets();
-  if (!screen_state().display) return false;
-  return t.stack_index >= 0 || t.paint_dc || t.shadow || cur_shadow_display;
-}
+bool has_canvas() { return screen_state().display && (current_canvas() || cur_shadow_display); }
 
 // The window the task's icon goes on: the first stack window of the task
 // that shows a tree, else its last window; 0 none.
