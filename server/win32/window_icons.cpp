@@ -29,7 +29,6 @@ namespace {
 
 constexpr int32_t kSide = 32;
 constexpr size_t kPixelsAt = 126, kMaskAt = 638;
-constexpr size_t kSmallestImage = 32;  // what telling PNG and ICO apart reads
 constexpr int kFlagNoRemember = 56;
 
 bool masked(const uint8_t* mask, int32_t i) { return mask && (mask[i / 8] >> (i % 8) & 1); }
@@ -92,6 +91,13 @@ platform::WindowId icon_window(int32_t task) {
   return platform::WindowId(task_last_window(task));
 }
 
+// The kinds are told apart within `size` bytes: the library's type test may
+// read a whole icon directory.
+bool is_png(const uint8_t* d, size_t size) { return size >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool is_icon_file(const uint8_t* d, size_t size) {
+  return size >= 22 && d[0] == 0 && d[1] == 0 && d[2] == 1 && d[3] == 0 && (d[4] | d[5]) != 0;
+}
+
 bool blank(const uint8_t* image, size_t size) {
   return !image || size == 0 || std::all_of(image, image + size, [](uint8_t b) { return b == 0; });
 }
@@ -113,13 +119,12 @@ uint32_t make_icon_from_image(const uint8_t* pixels, const uint8_t* mask, int32_
 IconHandle make_icon_handle(const uint8_t* image, size_t size, const uint8_t* mask, int32_t depth) {
   if (!image) return 0;
   if (mask) return size >= kIconImageBytes ? make_icon_from_image(image + kPixelsAt, mask, depth, kIconHotSpot, kIconHotSpot) : 0;
-  const int type = size >= kSmallestImage ? qe_get_image_type(image) : QE_IMAGE_OTHER;
   long bmp_size = 0;
   void* bmp = nullptr;
   const long bytes = long(std::min<size_t>(size, size_t(INT32_MAX)));
-  if (type == QE_IMAGE_PNG) {
+  if (is_png(image, size)) {
     bmp = qe_convert_png_to_bmp(image, bytes, &bmp_size, 0);
-  } else if (type == QE_IMAGE_ICON_FILE) {
+  } else if (is_icon_file(image, size)) {
     int entry = 0;
     bmp = qe_convert_icon_to_bmp(image, bytes, &bmp_size, &entry, 0);
   } else {

@@ -168,6 +168,7 @@ TEST_F(WindowIconsX11, BadTaskIconsLeaveTheWindowIconAsItWas) {
     const char* printed;
   } cases[] = {
       {std::vector<uint8_t>(100, 'x'), "ERROR: wrong icon format\n"},
+      {std::vector<uint8_t>{0, 0, 1, 0, 1}, "ERROR: wrong icon format\n"},  // an icon header cut short
       {ico, "Sarvint9:  can't creat icon\n"},
   };
   for (const Case& c : cases) {
