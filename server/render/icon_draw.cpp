@@ -314,7 +314,8 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
   }
   if (final_frame) {
     text_box_frame again{kind, f.width & 0xffff, {0, 0}};
-    draw_text_box_rec(r, &again, -2, nullptr, 0, 0, -1);
+    // Bit 31 keeps the inside as it is while the rings take the colour's shades.
+    draw_text_box_rec(r, &again, int32_t(uint32_t(colour) | 0x80000000u), nullptr, 0, 0, -1);
     if (focus) draw_cell_focus(content, 0);
   }
   return 0;

@@ -145,6 +145,23 @@ TEST_F(IconDraw, CentredImagesSitAboveTheirLabel) {
   EXPECT_EQ(screen().box([&](int32_t p) { return p == red_; }).y, 10 + (80 - 32) / 2);
 }
 
+// A raised button keeps its 3D rings over the label; pressed, they are sunken.
+TEST_F(IconDraw, ThePressedStateSwapsTheEdgesOfTheFrame) {
+  const std::vector<uint8_t> image = icon(12);
+  const frame_style raised{1, 2, 0, 0};
+  int32_t edges[2][2] = {};
+  for (int32_t state : {0, 1}) {
+    fill_area(0, 0, kW, kH, white_);
+    ASSERT_EQ(draw_icon(QeRect{10, 10, 120, 50}, image.data(), u"Valve", 3, state, &raised, 0, 1), 0);
+    const Screen s = screen();
+    edges[state][0] = s.at(40, 59), edges[state][1] = s.at(40, 10);  // top, bottom
+    EXPECT_NE(s.at(40, 30), white_);  // filled inside
+  }
+  EXPECT_NE(edges[0][0], edges[0][1]);
+  EXPECT_EQ(edges[1][0], edges[0][1]);
+  EXPECT_EQ(edges[1][1], edges[0][0]);
+}
+
 TEST_F(IconDraw, DisabledObjectsDrawTheirImageInTheDisabledTables) {
   const std::vector<uint8_t> image = icon(12);
   const frame_style plain{0, 0, 0, 0};
