@@ -62,7 +62,7 @@ struct IconDrawScope {
 
 bool in(int32_t v, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
-// Step 1: style kinds 10 and 11 draw the arrow the image stands for.
+// Style kinds 10 and 11 draw the arrow the image stands for.
 void draw_arrow_icon(const QeRect& r, const void* image, const frame_style& f, int32_t colour, int32_t state) {
   const int32_t kind = image == slot_image(kSlotUpArrow)     ? kArrowUp
                        : image == slot_image(kSlotDownArrow) ? kArrowDown
@@ -72,7 +72,7 @@ void draw_arrow_icon(const QeRect& r, const void* image, const frame_style& f, i
   draw_arrow_symbol(r, (f.kind & 0xff) == 11 ? -width : width, kind, colour, state == 1 ? 1 : 0, f.kind, 0);
 }
 
-// Step 2: the colour tables of the flat look and of the disabled look.
+// The colour tables of the flat look and of the disabled look.
 void choose_colour_tables(int32_t colour, int32_t attr, int32_t handle) {
   const ButtonDesign& design = button_design();
   if (design.flat && design.button_color >= 0 && (handle & kIconHandleSelectable)) {
@@ -90,7 +90,7 @@ void choose_colour_tables(int32_t colour, int32_t attr, int32_t handle) {
 
 QeRect shrink(const QeRect& r, int32_t by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
 
-// Step 5: the background and the frame of the box; true when the frame is to
+// The background and the frame of the box; true when the frame is to
 // be drawn again after the label.
 bool draw_icon_box(const QeRect& r, const frame_style& f, int32_t colour, int32_t state, int32_t handle) {
   int32_t kind = f.kind & 0xff, width = f.width & 0xffff;
@@ -125,7 +125,7 @@ struct IconLayout {
   QeRect label;
 };
 
-// Step 7, the image above the label.
+// The image above the label.
 void place_centred(IconLayout* l, const QeRect& r, const QeRect& content, const qe_wchar* text, bool vector,
                    int32_t s) {
   const int32_t line = std::max(font_state().line_height, drawing_state().cell_height);
@@ -168,7 +168,7 @@ void place_centred(IconLayout* l, const QeRect& r, const QeRect& content, const 
   l->label = {content.x, content.y, content.w, label};
 }
 
-// Step 7, the image beside the label.
+// The image beside the label.
 void place_beside(IconLayout* l, const QeRect& r, const QeRect& content, const qe_wchar* text, int32_t attr,
                   int32_t s, int32_t margin) {
   int32_t column = s == 32 ? 40 : 24;
@@ -186,7 +186,7 @@ void place_beside(IconLayout* l, const QeRect& r, const QeRect& content, const q
   }
 }
 
-// Step 7, a vector image in an object sized to the content.
+// A vector image in an object, sized to the content.
 void size_vector(IconLayout* l, const QeRect& r, const QeRect& content, bool centred, int32_t attr) {
   const int32_t label = centred ? l->label.h : 0;
   int32_t s = content.h - 4 - label;
@@ -271,7 +271,7 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
   if (server_draw_mode != 0 && server_draw_mode != 4) server_draw_mode = 0;
   choose_colour_tables(colour, attr, handle);
   const int32_t flags = handle == kNoObjectHandle ? 0 : handle;
-  // Step 3: the content inside the frame.
+  // The content inside the frame.
   const int32_t inset = std::max<int32_t>(int16_t(f.width & 0xffff), 0);
   QeRect content = shrink(r, inset);
   if (test_state_flag(kFlagArrowRoom) || test_state_flag(kFlagSubmenuRoom)) content.w -= 12;
@@ -292,7 +292,7 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
   if (centred) place_centred(&l, r, content, text, vector, s);
   else place_beside(&l, r, content, text, attr, s, margin);
   if (vector && handle != kNoObjectHandle) size_vector(&l, r, content, centred, attr);
-  // Step 8.
+  // Sunken and themed kinds keep a pixel clear round the content.
   const int32_t kind = f.kind & 0xff;
   if (in(kind, {5, 6, 7}) || (kind <= 9 && (flags & 0x1000004) && !(flags & 0x800000))) content = shrink(content, 1);
   if (image) {
