@@ -595,6 +595,28 @@ void X11Backend::set_title(WindowId w, std::u16string_view title) {
   XFlush(dpy_);
 }
 
+// Managers pick the size they show from the icons offered: a larger icon
+// also gets a 16 x 16 one, each pixel the alpha-weighted mean of its block.
+static void append_small_icon(const Surface& icon, std::vector<long>* data) {
+  constexpr int32_t kSmall = 16;
+  const Size size = icon.size();
+  if (size.w <= kSmall || size.h <= kSmall) return;
+  data->push_back(kSmall);
+  data->push_back(kSmall);
+  for (int32_t y = 0; y < kSmall; ++y)
+    for (int32_t x = 0; x < kSmall; ++x) {
+      uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+      for (int32_t sy = y * size.h / kSmall; sy < (y + 1) * size.h / kSmall; ++sy)
+        for (int32_t sx = x * size.w / kSmall; sx < (x + 1) * size.w / kSmall; ++sx, ++n) {
+          const Rgb c = icon.decode(icon.pixel({sx, sy}));
+          a += c.a, r += uint64_t(c.r) * c.a, g += uint64_t(c.g) * c.a, b += uint64_t(c.b) * c.a;
+        }
+      const uint64_t alpha = n ? a / n : 0;
+      const auto mean = [&](uint64_t v) { return a ? v / a : 0; };
+      data->push_back(long(alpha << 24 | mean(r) << 16 | mean(g) << 8 | mean(b)));
+    }
+}
+
 void X11Backend::set_icon(WindowId w, const Surface* icon) {
   if (!alive()) return;
   const Atom net_wm_icon = atom("_NET_WM_ICON");
@@ -614,6 +636,7 @@ void X11Backend::set_icon(WindowId w, const Surface* icon) {
       const Rgb c = icon->decode(icon->pixel({x, y}));
       data.push_back(long(uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
     }
+  append_small_icon(*icon, &data);
   XChangeProperty(dpy_, w, net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
   XFlush(dpy_);

@@ -19,6 +19,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
+#include "server/render/icon_draw.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 

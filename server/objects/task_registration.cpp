@@ -57,6 +57,14 @@ void free_task_icon(int32_t i) {
   if (i >= 0 && static_cast<size_t>(i) < icons().size()) icons()[i].clear();
 }
 
+bool store_task_icon(int32_t i, const uint8_t* data, size_t size) {
+  auto& t = icons();
+  if (i < 0 || i >= server_area().tasks() || (!data && size)) return false;
+  if (static_cast<size_t>(i) >= t.size()) t.resize(static_cast<size_t>(i) + 1);
+  t[i].assign(data, data + size);
+  return true;
+}
+
 int32_t register_task(const char* name, int32_t pid, int32_t parent_pid) {
   ServerArea& a = server_area();
   if (!a.attached()) return -1;

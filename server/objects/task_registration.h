@@ -18,6 +18,9 @@ int32_t register_task(const char* name, int32_t pid, int32_t parent_pid);
 // the shared table. Empty when the slot has none.
 const uint8_t* task_icon(int32_t i, size_t* size);
 void free_task_icon(int32_t i);
+// Keeps a copy of `size` bytes as the task icon of slot i (false for a slot
+// outside the table).
+bool store_task_icon(int32_t i, const uint8_t* data, size_t size);
 // Index of the server's own task, -1 before it registered.
 int32_t server_task_index();
 

@@ -34,6 +34,7 @@
 #include "server/render/draw2d.h"
 #include "server/forms/focus.h"
 #include "server/render/draw_background.h"
+#include "server/render/icon_draw.h"
 #include "server/render/line_objects.h"
 #include "server/render/server_palette.h"
 #include "server/render/object_colors.h"
@@ -393,7 +394,7 @@ int32_t draw_icon_obj(obj_rec* o) {
   if (columns == 1 && rows == 1) colour = 254;
   const int32_t text_bits = int32_t((o->attr & kAttrIconTextBits) << 21 | 0xFFFF);
   const uint8_t frame_colour = uint8_t(v >> 8);
-  draw_image_text(o, image, o->x, o->y, colour, text_bits, columns, rows);
+  draw_image_text(o->x, o->y, image, get_obj_text_ptr(o), colour, text_bits, columns, rows);
   if (o->attr & kAttrIconFrameColour) {
     const int32_t line = drawing_state().line_colour, index = drawing_state().colour_index;
     (void)set_colors(frame_colour, frame_colour);

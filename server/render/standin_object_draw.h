@@ -1,5 +1,5 @@
 // Stand-ins of what object drawing calls and later work brings: mark frames,
-// the icon drawers and the view of graphic boxes. While a test records, calls
+// the plain image drawer and the view of graphic boxes. While a test records, calls
 // are noted in object_draw_calls().
 #pragma once
 #include <cstdint>
@@ -22,10 +22,6 @@ int32_t object_draw_calls_named(const std::string& name);
 
 // The mark frame round a marked object: noted.
 void draw_mark_frame(obj_rec* obj);
-// An icon grid with its text: noted with x, y, colour, text bits, columns
-// and rows.
-void draw_image_text(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t colour, int32_t text_bits,
-                     int32_t columns, int32_t rows);
 // A plain image in a rectangle: noted with x, y, w, h.
 void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
 

@@ -20,6 +20,7 @@
 #include "server/win32/debug_window.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/class_icons.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_cursors.h"
 #include "server/win32/standin_win32.h"
@@ -274,6 +275,7 @@ int close_display() {
   r.current = 0;
   delete_default_objects();
   destroy_class_windows();
+  (void)set_class_icon(0, 0);  // no window is left to show a class icon
   if (palette.handle) delete_palette_object(palette.handle);
   reset_windows_palette();
   if (s.display) s.display->destroy_window(s.server_window);

@@ -24,6 +24,7 @@
 #include "server/win32/standin_win32.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/class_icons.h"
+#include "server/win32/window_icons.h"
 #include "server/win32/window_style.h"
 #include "server/win32/windows_palette.h"
 
@@ -270,6 +271,8 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   apply_size_limits(window);
   if (mode == kModeNormal && parent && tree && (uint16_t(tree->elements) & kWindowFlagClose))
     set_class_icon(window, class_icon_of(parent));
+  else if (!test_state_flag(kPopupFlag))
+    if (const IconHandle icon = task_icon_handle(current_task())) set_class_icon(window, icon);
   r.open_close = false;
   protocol('\x9d', "OpenWindow() = 0x%x, DC = 0x%x", unsigned(window), unsigned(index));
   return window;

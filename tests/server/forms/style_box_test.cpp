@@ -19,6 +19,7 @@
 #include "server/forms/theme_styles.h"
 #include "server/forms/window_frames.h"
 #include "server/render/display_rec.h"
+#include "server/render/icon_draw.h"
 #include "server/render/standin_frame_parts.h"
 #include "tests/server/render/window_fixture.h"
 

@@ -222,7 +222,8 @@ TEST_F(RedrawLayer, ATranslucentTextIsBlendedOntoWhatLiesBehindIt) {
 
 TEST_F(RedrawLayer, IconsGoToTheIconDrawerAsAGridOrPlainly) {
   std::array<uint8_t, 766> icon{};
-  icon[2] = 1, icon[4] = 1, icon[6] = 32, icon[7] = 32, icon[8] = 16;  // a 32 x 32, 16-colour icon
+  init_icon_image(icon.data());  // a 32 x 32, 16-colour icon, all opaque
+  std::fill(icon.begin() + 126, icon.begin() + 638, uint8_t(0x22));
   RscGlobals& g = rsc();
   icon_entry* const old_icons = g.icons;
   const int16_t old_count = g.icon_count;
@@ -234,16 +235,21 @@ TEST_F(RedrawLayer, IconsGoToTheIconDrawerAsAGridOrPlainly) {
   o->x = 10, o->y = -100, o->width = 10, o->height = 10;
   o->color = 5;
   EXPECT_EQ(obj_draw(o, head(tree_)), 0);
-  ASSERT_EQ(object_draw_calls().size(), 1u);
-  EXPECT_EQ(object_draw_calls()[0].name, "draw_image_text");
-  EXPECT_EQ(object_draw_calls()[0].args, (std::vector<int64_t>{10, -100, 254, 0xFFFF, 1, 1}));  // 1 x 1: no colour
+  EXPECT_TRUE(object_draw_calls().empty());
+  // The icon's pixels are all colour 2 and opaque: one icon, not on the object's colour.
+  const QeRect one = shot().box(2);
+  EXPECT_EQ(one.w, 32);
+  EXPECT_EQ(one.h, 32);
+  EXPECT_EQ(shot().count(5), 0);
 
-  object_draw_calls().clear();
   o->v_pos = 2 << 16 | 3 << 24 | 6 << 8;  // 2 columns, 3 rows, frame colour 6
   o->attr |= 0x400 | 0x8;
   EXPECT_EQ(obj_draw(o, head(tree_)), 0);
-  ASSERT_EQ(object_draw_calls().size(), 1u);
-  EXPECT_EQ(object_draw_calls()[0].args, (std::vector<int64_t>{10, -100, 5, 0x8 << 21 | 0xFFFF, 2, 3}));
+  EXPECT_TRUE(object_draw_calls().empty());
+  // Zoomed 2 x 3; attr 0x8 asks for the pressed look, one pixel right and down.
+  const QeRect grid = shot().box(2);
+  EXPECT_EQ(grid.w, 64);
+  EXPECT_EQ(grid.h, 96);
   EXPECT_EQ(o->width, 64);
   EXPECT_EQ(o->height, 96);
   const QeRect frame = shot().box(6);  // the frame round the grid
