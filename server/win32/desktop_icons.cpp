@@ -14,7 +14,7 @@
 #include "server/objects/resources.h"
 #include "server/render/icon_grid.h"
 #include "server/render/icon_records.h"
-#include "server/render/standin_frame_parts.h"
+#include "server/render/icon_draw.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
