@@ -37,6 +37,5 @@ void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t*, in
   note_form_open_call("draw_list_line", {number(obj), row, line, mode});
 }
 void list_column_layout(obj_rec*) {}
-int32_t list_column_at(obj_rec*, int32_t) { return 0; }
 
 }  // namespace qe

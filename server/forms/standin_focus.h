@@ -41,6 +41,5 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event);
 // One row of a text list in a marking mode (bit 0 marked) (noted).
 void draw_list_line(obj_rec* obj, int32_t row, int32_t line, const char16_t* text, int32_t mode);
 void list_column_layout(obj_rec* obj);
-int32_t list_column_at(obj_rec* obj, int32_t x);
 
 }  // namespace qe

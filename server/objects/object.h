@@ -163,6 +163,7 @@ struct list_rec {
   int32_t cell_padding;      // pixels around a table cell's text
   int32_t linked_obj;        // follows the current line when bit 31 is set
   int32_t visible_rows, visible_cols;  // at the last drawing
+  int32_t drop_row;          // the row a drag would drop on, -1 none
 };
 
 // list_flags: the view's selection changed since it was built; the view must

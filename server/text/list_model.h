@@ -79,6 +79,36 @@ int32_t list_select_range(obj_rec* object, const QeRect& area, int32_t line, int
 inline constexpr int32_t kRedrawOnly = -9999;
 void list_clear_marks(obj_rec* object, const QeRect& area, int32_t first_line, int32_t keep);
 
+// The character position under x (relative to the list's work area) in line
+// `line`; tables also give the column. -1 when the line does not exist or x
+// lies in no column.
+int32_t list_column_at(obj_rec* object, const list_column* layout, int32_t line, int32_t x, int32_t* column);
+// The line under py (always) and the column (tables) or character position
+// (plain lists) under px; 1 when the point lies in the work area.
+int32_t list_hit_test(const list_column* layout, int32_t px, int32_t py, int32_t* line, int32_t* column,
+                      obj_rec* object, const QeRect& area);
+// The display column of cur_col in the current line (TABs to tab stops); for
+// tables the current column through `cell`. 0 without a current line.
+int32_t list_cursor_column(const obj_rec* object, int32_t* cell);
+
+// The start of the first character whose prefix of the display-order text is
+// at least x wide; -1 when the text is narrower (a TAB ends it when asked).
+// Measured in the current font.
+int32_t text_index_at_x(const qe_wchar* text, int32_t x, bool stop_at_tab);
+// Width of the first n units in display order, in the current font.
+int32_t text_prefix_width(const qe_wchar* text, int32_t n);
+
+// The keyboard's selection modifier: 2 Shift (with or without Ctrl), 3 Ctrl,
+// else 1. The keys are read until two reads agree.
+int32_t get_select_modifier();
+
+// The list's current line and its memory position become the event position
+// pair and the reported line (as model lines for a tree list's view).
+void set_list_event_pos(const obj_rec* list);
+
+// The row a drop would land on during a drag, -1 none.
+int32_t& list_drop_row(const obj_rec* list);
+
 // The unit index of display column `count` (field -1, TABs to tab stops) or of
 // character `count` inside TAB field `field`.
 int32_t text_column_to_index(const qe_wchar* text, int32_t count, int32_t field, int32_t tab_width = 8);

@@ -7,7 +7,7 @@
 #include "library/core/heap.h"
 #include "server/core/event_queue.h"
 #include "server/core/standin_recording.h"
-#include "server/forms/standin_moving.h"
+#include "tests/server/held_keys.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/lists.h"
 #include "server/text/list_model.h"
@@ -31,11 +31,11 @@ class ListSelect : public ObjectModel {
     area_ = {0, 0, 100, 10 * obj_line_height(list())};
     standin_recording() = true;
     line_redraws().clear();
-    select_modifier() = 1;
+    hold_select_modifier(1);
   }
   void TearDown() override {
     standin_recording() = false;
-    select_modifier() = 1;
+    hold_select_modifier(1);
     list_drag_snapshot() = {};
     ObjectModel::TearDown();
   }
@@ -88,7 +88,7 @@ TEST_F(ListSelect, MultipleSelectionFollowsTheModifier) {
     list_clear_marks(list(), area_, 0, -1);
     mark(c.before);
     line_redraws().clear();
-    select_modifier() = c.keyboard;
+    hold_select_modifier(c.keyboard);
     event_position() = {};
     EXPECT_EQ(list_select_range(list(), area_, c.line, 0, c.word, 10, c.anchor, 0), 0) << c.what;
     EXPECT_EQ(marked(), c.after) << c.what;
@@ -100,10 +100,23 @@ TEST_F(ListSelect, MultipleSelectionFollowsTheModifier) {
   }
 }
 
+TEST_F(ListSelect, ModifierFromTheHeldKeys) {
+  struct Case {
+    bool shift, ctrl;
+    int32_t modifier;
+  };
+  const Case cases[] = {{false, false, 1}, {true, false, 2}, {false, true, 3}, {true, true, 2}};
+  for (const Case& c : cases) {
+    hold_keys(c.shift, c.ctrl);
+    EXPECT_EQ(get_select_modifier(), c.modifier) << "Shift " << c.shift << ", Ctrl " << c.ctrl;
+  }
+  hold_keys(false, false);
+}
+
 TEST_F(ListSelect, CtrlDragBackOverItsStartRestoresTheSnapshot) {
   mark({1, 3, 25});
   list_take_snapshot(list());
-  select_modifier() = 3;
+  hold_select_modifier(3);
   ASSERT_EQ(list_select_range(list(), area_, 4, 0, 1, 10, 2, 0), 0);
   EXPECT_EQ(marked(), (Lines{1, 2, 4, 25}));  // the range inverted
   ASSERT_EQ(list_select_range(list(), area_, 2, 0, 1, 10, 2, 0), 0);
