@@ -168,6 +168,7 @@ void refresh_list_range(obj_rec* object, area_rec* areas, bool own) {
   const list_rec* l = list_of(object);
   if (!l || (object->attr & kAttrFixedBars) || !areas) return;
   QeRect client = areas->rect[kAreaClient];
+  if (client.w < 0 || client.h < 0) return;  // no work area: nothing to measure the range by
   list_column* layout = list_column_layout(object, client);
   const int16_t elements = object->elements;
   list_update_scroll(object, &client, layout, l->tab_count);
@@ -183,6 +184,7 @@ void list_bar_range(obj_rec* object, const area_rec* areas) {
   const list_rec* l = list_of(object);
   if (!l) return;
   const QeRect& client = areas->rect[kAreaClient];
+  if (client.w < 0 || client.h < 0) return;
   (void)list_max_top_line(object, client);
   if (object->event_mode != 3) object->v_length = std::max(0, l->line_count - list_visible_rows(object, client, false));
 }
