@@ -1,7 +1,7 @@
 // Stand-ins of what dragging items calls and later work brings: the drop
 // item, marks and scrolling of icon lists, the picture of a bitmap object
-// and the caret's blink clock. Calls tests
-// follow are noted in form_open_calls().
+// and the caret's blink clock. Calls tests follow are noted in
+// form_open_calls().
 #pragma once
 #include <cstdint>
 

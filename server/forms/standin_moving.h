@@ -1,6 +1,7 @@
 // Stand-ins of what moving and resizing calls and later work brings: the
-// lower pointer limit and the focus frame of marked objects. (Placing the pointer and the pointer's shape stand in
-// standin_pressing.h and standin_stack_paths.h.)
+// lower pointer limit and the focus frame of marked objects. (Placing the
+// pointer and the pointer's shape stand in standin_pressing.h and
+// standin_stack_paths.h.)
 #pragma once
 #include <cstdint>
 
