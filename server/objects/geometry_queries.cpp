@@ -215,7 +215,7 @@ bool list_cell(obj_rec* r, const PointerPosition& p, int32_t* column, int32_t* r
   const bool inside = list_hit_test(layout, p.x, p.y, &line, &col, r, area) != 0;
   checked_free(layout);
   if (!inside || line < 0 || line >= l->line_count || col < 0) return false;
-  *row = l->tree_view ? line : list_map_index(l, line);
+  *row = list_row_line(l, line);
   *column = col;
   return true;
 }

@@ -72,7 +72,7 @@ std::u16string field_of(const qe_wchar* line, int32_t n) {
 const qe_wchar* row_text(const obj_rec* o, const list_rec& l, int32_t row) {
   if (l.tree_view && l.tree_view->line_count < l.line_count) {
     if (row < 0 || row >= l.tree_view->line_count) return nullptr;
-    return list_get_line(o, list_map_index(l.tree_view, row));
+    return list_get_line(o, list_row_line(&l, row));
   }
   return list_get_line(o, row);
 }

@@ -5,6 +5,7 @@
 #include "server/objects/resources.h"
 #include "server/text/scripts.h"
 #include "server/text/text_output.h"
+#include "server/text/tree_views.h"
 
 namespace qe {
 
@@ -47,8 +48,19 @@ void set_list_event_pos(const obj_rec* list) {
   const int32_t line = l->current;
   EventPosition& p = event_position();
   p.x1 = bidi_list_memory_pos(l, line, l->cur_col);
-  // A swapped-in view maps its lines to the model's; the model has no map of its own to apply.
-  p.y1 = l->tree_view || line < 0 ? line : list_map_index(l, line);
+  p.y1 = line < 0 ? line : list_reported_line(l, line);
+}
+
+int32_t list_reported_line(const list_rec* list, int32_t n) {
+  // A model's own map leads to its view, not to another line of its own.
+  if (list && list->tree_view && !tree_view_swapped_in(list)) return n;
+  return list_map_index(list, n);
+}
+
+int32_t list_row_line(const list_rec* list, int32_t row) {
+  if (list && list->tree_view && list->tree_view->line_count < list->line_count)
+    return list_map_index(list->tree_view, row);
+  return list_reported_line(list, row);
 }
 
 int32_t& list_drop_row(const obj_rec* list) {

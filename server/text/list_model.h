@@ -19,6 +19,12 @@ int32_t list_line_length(const obj_rec* object, int32_t n);
 // The other record's line of a tree list; n itself without a map, -1 when a
 // map exists and n lies outside the lines.
 int32_t list_map_index(const list_rec* list, int32_t n);
+// Line n of the record as events report it: a swapped-in tree view's line
+// is its model's, a sorted list's line its mapped one.
+int32_t list_reported_line(const list_rec* list, int32_t n);
+// The model line that row `row` shows; a model record with a smaller view
+// shows the view's lines.
+int32_t list_row_line(const list_rec* list, int32_t row);
 // Modes 2 and 3 with marks: the line's bit; else mode 1's current line.
 bool list_line_selected(const obj_rec* object, int32_t n);
 

@@ -230,6 +230,31 @@ TEST_F(ListModel, IndexMapOfATreeView) {
   view.line_count = 3;
   const int32_t cases[][2] = {{0, 0}, {1, 4}, {2, 7}, {3, -1}, {-1, -1}};
   for (const auto& c : cases) EXPECT_EQ(list_map_index(&view, c[0]), c[1]) << c[0];
+
+  // Reported and shown lines: the model holds a smaller view between
+  // interactions; swapped in, the view holds the model.
+  list_rec model{};
+  int32_t back[8] = {0, -1, -1, -1, 1, -1, -1, 2};
+  model.line_count = 8, model.index_map = back, model.tree_view = &view;
+  struct Line {
+    const char* what;
+    const list_rec* record;
+    int32_t n, reported, shown;
+  };
+  list_rec sorted{};
+  int32_t order[2] = {1, 0};
+  sorted.line_count = 2, sorted.index_map = order;
+  const Line lines[] = {
+      {"model, its own line", &model, 4, 4, -1},   {"model, view row 1", &model, 1, 1, 4},
+      {"a sorted list", &sorted, 0, 1, 1},          {"past the view", &model, 3, 3, -1},
+  };
+  for (const Line& c : lines) {
+    EXPECT_EQ(list_reported_line(c.record, c.n), c.reported) << c.what;
+    EXPECT_EQ(list_row_line(c.record, c.n), c.shown) << c.what;
+  }
+  view.tree_view = &model;  // swapped in: the record in the object is the view
+  EXPECT_EQ(list_reported_line(&view, 2), 7);
+  EXPECT_EQ(list_row_line(&view, 1), 4);
 }
 
 TEST_F(ListModel, ColumnGeometry) {
