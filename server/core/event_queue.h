@@ -14,6 +14,10 @@ struct EventPosition {
   int32_t x1 = -1, y1 = -1;  // current event position pair
   int32_t x2 = -1, y2 = -1;  // second pair; -1, -1 = unset
   int32_t resource = -1;     // -1 = not chosen
+  // What a list's event reports: its line (-1 none) and the double-click
+  // word (line | bit 31 after a double click, else 0).
+  int32_t line = -1;
+  int32_t doubleclick = 0;
 };
 EventPosition& event_position();
 

@@ -7,7 +7,7 @@
 #include "server/core/key_windows.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
-#include "server/core/standin_window_stack_paths.h"
+#include "server/text/list_model.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"

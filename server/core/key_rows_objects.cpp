@@ -10,7 +10,6 @@
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
-#include "server/core/standin_window_stack_paths.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/focus.h"

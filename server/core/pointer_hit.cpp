@@ -6,9 +6,12 @@
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
 #include "server/core/window_stack.h"
+#include "server/objects/area_rec.h"
 #include "server/objects/object.h"
+#include "server/objects/window_areas.h"
 #include "server/objects/trees.h"
 #include "server/render/standin_render.h"
+#include "server/text/list_model.h"
 
 namespace qe {
 namespace {
@@ -187,6 +190,31 @@ int32_t hit_test_obj_handles(const obj_rec* object, int32_t x, int32_t y) {
   p = saved;
   if (code < 0) return 1;
   return line ? line_handle(horizontal(own), code) : code;
+}
+
+int32_t list_column_border_at(const area_rec* areas, obj_rec* list) {
+  const list_rec* l = text_list_of(list);
+  if (!l || l->tab_count < 2) return -1;
+  area_rec own;
+  if (!areas) {
+    if (calc_obj_work_area(list, &own, -1, -1) < 0) return -1;
+    areas = &own;
+  }
+  const QeRect area = areas->rect[kAreaClient];
+  const PointerPosition p = pointer_position();
+  if (p.y < area.y || p.y >= area.y + area.h) return -1;
+  list_column* layout = list_column_layout(list, area);
+  if (!layout) return -1;
+  // A border is easier to catch with a finger.
+  const int32_t reach = pointer_mode() == kPointerTouch ? 6 : 2;
+  const int32_t shift = (list->elements & 0x800) ? list->h_pos * list_x_width(list) : 0;
+  int32_t found = -1;
+  for (int32_t c = 0; c < l->tab_count && found < 0; ++c) {
+    const int32_t right = area.x + layout[c].x + layout[c].width - shift;
+    if (layout[c].width > 0 && std::abs(p.x - right) <= reach) found = c + 1;
+  }
+  checked_free(layout);
+  return found;
 }
 
 }  // namespace qe

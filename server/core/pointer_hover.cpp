@@ -35,6 +35,7 @@ constexpr uint32_t kTooltipPauseMs = 1000;
 // Pointer shapes of the frame parts 0..7 and of the handles 1..9 and 12.
 constexpr int32_t kFrameShapes[] = {9, 13, 10, 14, 11, 15, 12, 16};
 constexpr int32_t kHandleShapes[] = {0, 5, 9, 13, 10, 14, 11, 15, 12, 16, 0, 0, 1};
+constexpr int32_t kColumnBorderShape = 7;
 
 obj_rec*& hovered() {
   static obj_rec* o = nullptr;
@@ -138,6 +139,7 @@ int32_t shape_for(window_rec& w, obj_rec* o, int32_t ox, int32_t oy) {
   if (w.tree->event_mode != 0) {  // an editing mode: handles and bodies
     if (!(o->stat & kStatMarked)) return 2;
     const int32_t code = hit_test_obj_handles(o, ox, oy);
+    if (code == 1 && o->typ == QE_L_BOX && list_column_border_at(nullptr, o) >= 0) return kColumnBorderShape;
     return code >= 0 && code <= 12 ? kHandleShapes[code] : 0;
   }
   return o->mouse_form;

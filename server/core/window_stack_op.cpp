@@ -10,13 +10,13 @@
 #include "server/core/pointer_input.h"
 #include "server/core/standin_pointing.h"
 #include "server/core/standin_stack_paths.h"
-#include "server/core/standin_window_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/button_event.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
+#include "server/text/list_model.h"
 // After the object model: its enumerators share names with these macros.
 #include "library/events/events.h"
 
@@ -95,6 +95,7 @@ void reset_producers(StackOp& op) {
   EventPosition& p = event_position();
   p.resource = -1;
   p.x2 = p.y2 = -1;
+  p.line = -1, p.doubleclick = 0;
   op.dest = op.dest_rsc = op.dest_tree = op.dest_name = op.dest_pos = op.source_pos = -1;
   op.list = nullptr;
   const int32_t count = int32_t(window_stack().size());
@@ -186,9 +187,17 @@ void post_window_code(const StackOp& op, const window_rec& w) {
   if (w.resource >= 0) rs_change(w.resource);
   int32_t dest_name = op.dest_name;
   if (code == QE_KEY && tree_valid(w) && w.active_input) dest_name = w.active_input->name;
-  if (code >= 0 && op.list && op.list->typ == kListType) set_list_event_pos(op.list);
+  int32_t source_pos = op.source_pos, doubleclick = op.doubleclick;
+  if (code >= 0 && op.list && op.list->typ == kListType) {
+    set_list_event_pos(op.list);
+    // The list's reported line and double-click word go with its event once.
+    EventPosition& p = event_position();
+    if (source_pos == -1) source_pos = p.line;
+    if (doubleclick == -1 && p.doubleclick) doubleclick = p.doubleclick;
+    p.line = -1, p.doubleclick = 0;
+  }
   post_task_event(w.task, event_tree_of(w), code, last_input_code(), op.dest, op.dest_rsc, op.dest_tree, dest_name,
-                  op.dest_pos, op.source_pos, op.doubleclick);
+                  op.dest_pos, source_pos, doubleclick);
 }
 
 // Step 10.

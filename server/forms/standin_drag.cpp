@@ -14,11 +14,6 @@ int32_t& slot(std::map<const obj_rec*, int32_t>& m, const obj_rec* o) { return m
 
 }  // namespace
 
-int32_t& list_drop_row(const obj_rec* list) {
-  static std::map<const obj_rec*, int32_t> rows;
-  return slot(rows, list);
-}
-
 int32_t& icon_drop_item(const obj_rec* list) {
   static std::map<const obj_rec*, int32_t> items;
   return slot(items, list);

@@ -1,7 +1,7 @@
 // Stand-ins of what dragging items calls and later work brings: the drop
-// row of text lists and the drop item, marks and scrolling of icon lists,
-// the picture of a bitmap object and the caret's blink clock. Calls tests
-// follow are noted in form_open_calls().
+// item, marks and scrolling of icon lists, the picture of a bitmap object
+// and the caret's blink clock. Calls tests follow are noted in
+// form_open_calls().
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,6 @@ namespace qe {
 
 struct obj_rec;
 
-// The row a drop would land on in a text list, -1 none (kept per object).
-int32_t& list_drop_row(const obj_rec* list);
 // The item a drop would land on in an icon list, -1 none.
 int32_t& icon_drop_item(const obj_rec* list);
 // The marked items of an icon list and the first of them: none yet.

@@ -32,6 +32,5 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event) {
   return 0;
 }
 void list_column_layout(obj_rec*) {}
-int32_t list_column_at(obj_rec*, int32_t) { return 0; }
 
 }  // namespace qe

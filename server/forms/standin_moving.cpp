@@ -4,12 +4,6 @@ namespace qe {
 
 int32_t lower_pointer_limit() { return 0; }
 
-int32_t& select_modifier() {
-  static int32_t m = 1;
-  return m;
-}
-int32_t get_select_modifier() { return select_modifier(); }
-
 int32_t& focus_frame_draws() {
   static int32_t n = 0;
   return n;

@@ -1,7 +1,7 @@
 // Stand-ins of what moving and resizing calls and later work brings: the
-// lower pointer limit, the keyboard's selection modifier and the focus frame
-// of marked objects. (Placing the pointer and the pointer's shape stand in
-// standin_pressing.h and standin_stack_paths.h.)
+// lower pointer limit and the focus frame of marked objects. (Placing the
+// pointer and the pointer's shape stand in standin_pressing.h and
+// standin_stack_paths.h.)
 #pragma once
 #include <cstdint>
 
@@ -11,10 +11,6 @@ namespace qe {
 int32_t lower_pointer_limit();
 
 struct obj_rec;
-// The selection modifier from the keyboard: 1 plain, 2 Shift, 3 Ctrl. Plain
-// until the keyboard state comes; tests choose it with select_modifier().
-int32_t get_select_modifier();
-int32_t& select_modifier();
 // A marked object's focus frame: counted, for tests.
 void draw_focus_frame(obj_rec* object);
 int32_t& focus_frame_draws();

@@ -37,12 +37,15 @@
 #include "server/render/object_draw.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
+#include "server/text/list_model.h"
 
 namespace qe {
 namespace {
 
 constexpr int kFlagLayout = 58, kFlagScrolling = 59, kFlagScrollDown = 192, kFlagPartialRedraw = 146;
 constexpr int kFlagNoScrollFill = 44;
+// A text list whose scroll bars are fixed keeps its range.
+constexpr uint32_t kAttrFixedBars = 0x80;
 constexpr int kFlagUnclipped = 126;
 constexpr uint32_t kHandleReportScroll = 0x1000000;
 constexpr uint32_t kHandleTakesKeys = 0x1;
@@ -159,6 +162,33 @@ void redraw_scrolled(obj_rec* object, window_rec* w, const QeRect& client, int32
   if (!had146) clear_state_flag(kFlagPartialRedraw);
 }
 
+// A text list brings its scroll range up to date before it moves; a bar
+// that comes or goes changes its work area.
+void refresh_list_range(obj_rec* object, area_rec* areas, bool own) {
+  const list_rec* l = list_of(object);
+  if (!l || (object->attr & kAttrFixedBars) || !areas) return;
+  QeRect client = areas->rect[kAreaClient];
+  if (client.w < 0 || client.h < 0) return;  // no work area: nothing to measure the range by
+  list_column* layout = list_column_layout(object, client);
+  const int16_t elements = object->elements;
+  list_update_scroll(object, &client, layout, l->tab_count);
+  checked_free(layout);
+  if (object->elements == elements) return;
+  if (own) object_areas(object, areas);
+  else areas->rect[kAreaClient] = client;
+}
+
+// The vertical bar of a text list shows the highest first line; outside cell
+// editing the range counts whole rows only.
+void list_bar_range(obj_rec* object, const area_rec* areas) {
+  const list_rec* l = list_of(object);
+  if (!l) return;
+  const QeRect& client = areas->rect[kAreaClient];
+  if (client.w < 0 || client.h < 0) return;
+  (void)list_max_top_line(object, client);
+  if (object->event_mode != 3) object->v_length = std::max(0, l->line_count - list_visible_rows(object, client, false));
+}
+
 }  // namespace
 
 int32_t last_scroll_redraw() { return g_last_redraw; }
@@ -179,6 +209,7 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
   area_rec* own = given ? nullptr : static_cast<area_rec*>(mem_alloc(sizeof(area_rec)));
   area_rec* areas = given ? given : own;
   if (own) object_areas(object, own);
+  if (object->typ == QE_L_BOX) refresh_list_range(object, areas, own != nullptr);
   const int32_t v0 = object->v_pos, h0 = object->h_pos;
   const int32_t v_range = std::max(0, object->v_length), h_range = std::max<int32_t>(0, object->h_length);
   v_pos = std::min(v_pos, v_range), h_pos = std::min(h_pos, h_range);
@@ -207,7 +238,10 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
       } else {
         redraw_scrolled(object, w, areas->rect[kAreaClient], v_code, dv, h_code, dh, colour);
       }
-      if (v_code && (object->elements & kElementVBar)) draw_object_scroll_bar(object, areas, 0x20000);
+      if (v_code && (object->elements & kElementVBar)) {
+        if (object->typ == QE_L_BOX) list_bar_range(object, areas);
+        draw_object_scroll_bar(object, areas, 0x20000);
+      }
       if (h_code && (object->elements & kElementHBar)) draw_object_scroll_bar(object, areas, 0x10000);
     }
     g_scrolling = nullptr;

@@ -28,6 +28,7 @@
 #include "server/render/standin_render.h"
 #include "server/text/font_cache.h"
 #include "server/text/caret.h"
+#include "server/text/list_model.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_placement.h"
 #include "server/win32/standin_win32.h"
@@ -200,6 +201,23 @@ bool image_pixel(obj_rec* r, const PointerPosition& p, int32_t* column, int32_t*
   *column = first_column + int32_t((p.x - area.x) / zx);
   *row = first_row + int32_t((area.y + area.h - 1 - p.y) / zy);
   return r->typ != QE_ICON || (*column < 32 && *row < 32);
+}
+
+// The line (a model line for a sorted or tree list) and the column under the
+// pointer of a text list; false off its lines.
+bool list_cell(obj_rec* r, const PointerPosition& p, int32_t* column, int32_t* row) {
+  const list_rec* l = text_list_of(r);
+  area_rec areas;
+  if (!l || calc_obj_work_area(r, &areas, -1, -1) < 0) return false;
+  const QeRect area = areas.rect[kAreaClient];
+  list_column* layout = list_column_layout(r, area);
+  int32_t line = -1, col = -1;
+  const bool inside = list_hit_test(layout, p.x, p.y, &line, &col, r, area) != 0;
+  checked_free(layout);
+  if (!inside || line < 0 || line >= l->line_count || col < 0) return false;
+  *row = list_row_line(l, line);
+  *column = col;
+  return true;
 }
 
 // Word 4 of a window-stack record.
@@ -393,8 +411,9 @@ int32_t get_obj_cursor(Call& c) {
   if (holds(obj_screen_rect(r), p.x, p.y)) {
     const uint32_t buttons = pointer_button_word();
     values[2] = buttons & 1, values[3] = (buttons >> 1) & 1, values[4] = (buttons >> 2) & 1;
-    // Lists and graphic boxes map the pointer with their own layouts, which come later.
+    // Graphic boxes map the pointer with their own layouts, which come later.
     if ((r->typ == QE_BITMAP || r->typ == QE_ICON) && image_pixel(r, p, &values[0], &values[1])) result = 1;
+    if (r->typ == QE_L_BOX && list_cell(r, p, &values[0], &values[1])) result = 1;
     if (!result) std::fill(values, values + 5, 0);
   }
   for (int k = 0; k < 5; ++k)

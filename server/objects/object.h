@@ -164,6 +164,7 @@ struct list_rec {
   int32_t linked_obj;        // follows the current line when bit 31 is set
   int32_t visible_rows, visible_cols;  // at the last drawing
   int32_t drawn_bars[4];     // v_pos, v_length, h_pos, h_length the bars last showed
+  int32_t drop_row;          // the row a drag would drop on, -1 none
 };
 
 // list_flags: the view's selection changed since it was built; the view must

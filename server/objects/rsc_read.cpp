@@ -268,7 +268,7 @@ int32_t read_pools_and_tables(ByteReader& r, const int32_t* h) {
   g.list_count = h[kWLists];
   for (int32_t i = 0; i < g.list_count; ++i) {
     list_rec& l = g.lists[i];
-    l.current = l.second = l.ltext = l.shaded_line = -1;
+    l.current = l.second = l.ltext = l.shaded_line = l.drop_row = -1;
     l.v_scroll = 4;
     l.sync[0] = l.sync[1] = -1;
   }

@@ -427,6 +427,7 @@ int32_t add_list_rec(obj_rec* rec) {
   l.current = -1;
   l.second = -1;
   l.shaded_line = -1;
+  l.drop_row = -1;
   l.v_scroll = 4;
   l.ltext = -1;
   l.sync[0] = l.sync[1] = -1;

@@ -1,8 +1,11 @@
 // Line access, selection bits and clusters of text lists.
 #include "server/text/list_model.h"
 
+#include "server/core/event_queue.h"
 #include "server/objects/resources.h"
 #include "server/text/scripts.h"
+#include "server/text/text_output.h"
+#include "server/text/tree_views.h"
 
 namespace qe {
 
@@ -37,6 +40,34 @@ bool list_line_selected(const obj_rec* object, int32_t n) {
   if ((object->event_mode == 2 || object->event_mode == 3) && l->marks)
     return n < l->line_count && (l->marks[n >> 3] >> (n & 7) & 1);
   return object->event_mode == 1 && n == l->current;
+}
+
+void set_list_event_pos(const obj_rec* list) {
+  list_rec* l = text_list_of(list);
+  if (!l) return;
+  const int32_t line = l->current;
+  EventPosition& p = event_position();
+  p.x1 = bidi_list_memory_pos(l, line, l->cur_col);
+  p.y1 = line < 0 ? line : list_reported_line(l, line);
+}
+
+int32_t list_reported_line(const list_rec* list, int32_t n) {
+  // A model's own map leads to its view, not to another line of its own.
+  if (list && list->tree_view && !tree_view_swapped_in(list)) return n;
+  return list_map_index(list, n);
+}
+
+int32_t list_row_line(const list_rec* list, int32_t row) {
+  if (list && list->tree_view && list->tree_view->line_count < list->line_count)
+    return list_map_index(list->tree_view, row);
+  return list_reported_line(list, row);
+}
+
+int32_t& list_drop_row(const obj_rec* list) {
+  static int32_t none;
+  list_rec* l = text_list_of(list);
+  if (!l) return none = -1;
+  return l->drop_row;
 }
 
 void bitset_put(uint8_t* marks, int32_t n, int32_t on) {

@@ -19,6 +19,12 @@ int32_t list_line_length(const obj_rec* object, int32_t n);
 // The other record's line of a tree list; n itself without a map, -1 when a
 // map exists and n lies outside the lines.
 int32_t list_map_index(const list_rec* list, int32_t n);
+// Line n of the record as events report it: a swapped-in tree view's line
+// is its model's, a sorted list's line its mapped one.
+int32_t list_reported_line(const list_rec* list, int32_t n);
+// The model line that row `row` shows; a model record with a smaller view
+// shows the view's lines.
+int32_t list_row_line(const list_rec* list, int32_t row);
 // Modes 2 and 3 with marks: the line's bit; else mode 1's current line.
 bool list_line_selected(const obj_rec* object, int32_t n);
 
@@ -78,6 +84,36 @@ int32_t list_select_range(obj_rec* object, const QeRect& area, int32_t line, int
 // kRedrawOnly redraws them without clearing.
 inline constexpr int32_t kRedrawOnly = -9999;
 void list_clear_marks(obj_rec* object, const QeRect& area, int32_t first_line, int32_t keep);
+
+// The character position under x (relative to the list's work area) in line
+// `line`; tables also give the column. -1 when the line does not exist or x
+// lies in no column.
+int32_t list_column_at(obj_rec* object, const list_column* layout, int32_t line, int32_t x, int32_t* column);
+// The line under py (always) and the column (tables) or character position
+// (plain lists) under px; 1 when the point lies in the work area.
+int32_t list_hit_test(const list_column* layout, int32_t px, int32_t py, int32_t* line, int32_t* column,
+                      obj_rec* object, const QeRect& area);
+// The display column of cur_col in the current line (TABs to tab stops); for
+// tables the current column through `cell`. 0 without a current line.
+int32_t list_cursor_column(const obj_rec* object, int32_t* cell);
+
+// The start of the first character whose prefix of the display-order text is
+// at least x wide; -1 when the text is narrower (a TAB ends it when asked).
+// Measured in the current font.
+int32_t text_index_at_x(const qe_wchar* text, int32_t x, bool stop_at_tab);
+// Width of the first n units in display order, in the current font.
+int32_t text_prefix_width(const qe_wchar* text, int32_t n);
+
+// The keyboard's selection modifier: 2 Shift (with or without Ctrl), 3 Ctrl,
+// else 1. The keys are read until two reads agree.
+int32_t get_select_modifier();
+
+// The list's current line and its memory position become the event position
+// pair and the reported line (as model lines for a tree list's view).
+void set_list_event_pos(const obj_rec* list);
+
+// The row a drop would land on during a drag, -1 none.
+int32_t& list_drop_row(const obj_rec* list);
 
 // The unit index of display column `count` (field -1, TABs to tab stops) or of
 // character `count` inside TAB field `field`.

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "server/core/event_queue.h"
-#include "server/forms/standin_moving.h"
 #include "server/text/list_model.h"
 #include "server/text/list_draw.h"
+#include "server/win32/keyboard.h"
 
 namespace qe {
 
@@ -80,6 +80,19 @@ void select_characters(obj_rec* o, list_rec& l, const QeRect& area, int32_t line
 }
 
 }  // namespace
+
+int32_t get_select_modifier() {
+  // The key state is read until two reads in a row agree.
+  constexpr int kReads = 10;
+  int32_t last = -1, now = 1;
+  for (int i = 0; i < kReads; ++i) {
+    const bool shift = key_state(platform::vk::kShift) != 0, ctrl = key_state(platform::vk::kControl) != 0;
+    now = shift ? 2 : ctrl ? 3 : 1;
+    if (now == last) break;
+    last = now;
+  }
+  return now;
+}
 
 ListSnapshot& list_drag_snapshot() {
   static ListSnapshot s;

@@ -8,6 +8,8 @@
 #include "server/core/window_stack_op.h"
 #include "server/forms/button_event.h"
 #include "server/forms/standin_form_open.h"
+#include "server/objects/lists/lists.h"
+#include "server/objects/resources.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/task_events.h"
 
@@ -132,6 +134,42 @@ TEST_F(WindowStackOp, PostingFollowsTheHeldObjectAndTheNamedDestination) {
     if (c.released) {
       EXPECT_EQ(op.dest_name, -1);
     }
+  }
+}
+
+// An object event of a list carries the list's current line and memory
+// position, and once the line and double click its operations reported.
+TEST_F(WindowStackOp, AListEventTakesTheListsRegisters) {
+  const int32_t t = make_tree({QE_L_BOX});
+  obj_rec* list = find_obj(t, 0);
+  const char16_t* lines[] = {u"a", u"b", u"c", u"d", u"e"};
+  ListSource src;
+  src.array = lines;
+  src.count = 5;
+  ASSERT_EQ(set_list(list, src, 0, {}, 0), 0);
+  list_rec& l = rsc().lists[list->structur];
+  l.current = 3;
+  l.cur_col = 2;
+  struct Case {
+    int32_t line, doubleclick;
+    int32_t source_pos, doubleclick_bit;
+  } cases[] = {{-1, 0, -1, 0}, {4, 0, 4, 0}, {1, int32_t(0x80000001u), 1, 1}};
+  for (const Case& c : cases) {
+    (void)test::task_events(kTask, test::Events::Take);
+    event_position().line = c.line;
+    event_position().doubleclick = c.doubleclick;
+    StackOp op;
+    op.index = 1;
+    op.code = 0;
+    op.list = list;
+    stack_post(op);
+    const auto events = test::task_events(kTask, test::Events::Take);
+    ASSERT_EQ(events.size(), 1u) << c.line;
+    EXPECT_EQ(events[0].w[5], 2 << 16 | 3) << "memory position and current line";
+    EXPECT_EQ(int16_t(events[0].w[8] & 0xffff), c.source_pos) << c.line;
+    EXPECT_EQ(events[0].w[1] & 1, c.doubleclick_bit) << c.line;
+    EXPECT_EQ(event_position().line, -1) << "reported once";
+    EXPECT_EQ(event_position().doubleclick, 0);
   }
 }
 

@@ -7,18 +7,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/core/heap.h"
+#include "server/core/main_loop.h"
 #include "server/core/memory.h"
 #include "server/forms/frame_events.h"
+#include "server/forms/frame_ops.h"
 #include "server/forms/move_box.h"
 #include "server/forms/standin_drag.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/temp_move.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/geometry_queries.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
+#include "server/objects/window_areas.h"
+#include "server/text/list_model.h"
 #include "server/text/caret.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -143,6 +150,39 @@ TEST_F(DragImageTest, TheDropRowIsMarkedAndCleared) {
   // Not a list, or no such window.
   EXPECT_EQ(show_drop_target(window, head(tree_)->name, 1, 1), -1);
   EXPECT_EQ(show_drop_target(window + 999, number, 1, 1), -1);
+}
+
+// The drop rows seen while move_box waits for the pointer.
+std::vector<int32_t> drop_rows_seen;
+obj_rec* drop_list = nullptr;
+
+// A drag that carries no object of its own, over a list of another window:
+// the row under the pointer is the drop row while the pointer is there.
+TEST_F(DragImageTest, ADragOverAListMarksTheRowUnderThePointer) {
+  (void)list_window(20);
+  list()->v_pos = 2;
+  area_rec a;
+  ASSERT_EQ(calc_obj_work_area(list(), &a, -1, -1), 0);
+  const QeRect work = a.rect[kAreaClient];
+  const int32_t lh = obj_line_height(list());
+  drop_rows_seen.clear();
+  drop_list = list();
+  main_loop_hooks().animate = [] { drop_rows_seen.push_back(list_drop_row(drop_list)); };
+  window_event_mode = 1;
+  const int32_t x = work.x + 20, y = work.y + work.h - 1 - 3 * lh - lh / 2;  // the fourth row
+  held_at(x - 200, y);
+  feed(kRecordLeft, x - 100, y);
+  feed(kRecordLeft, x, y);
+  feed(kRecordLeft, x + 1, y);
+  release(x + 1, y);
+  int32_t nx = 0, ny = 0;
+  (void)move_box(x - 210, y - 10, 20, 20, 0, 0, 0, 0, &nx, &ny, nullptr, nullptr, 0);
+  window_event_mode = 0;
+  main_loop_hooks().animate = nullptr;
+  ASSERT_FALSE(drop_rows_seen.empty());
+  EXPECT_NE(std::find(drop_rows_seen.begin(), drop_rows_seen.end(), 2 + 3), drop_rows_seen.end())
+      << "v_pos 2 and the fourth row";
+  EXPECT_EQ(list_drop_row(list()), -1) << "cleared when the drag ends";
 }
 
 TEST_F(DragImageTest, AListScrollsOnceThePointerRestsAtItsEdge) {

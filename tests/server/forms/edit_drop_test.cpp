@@ -6,7 +6,7 @@
 #include "server/forms/edit_marking.h"
 #include "server/forms/object_event.h"
 #include "server/forms/rubber_band.h"
-#include "server/forms/standin_moving.h"
+#include "tests/server/held_keys.h"
 #include "server/render/object_geometry.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/task_events.h"
@@ -23,10 +23,10 @@ class EditDrop : public Pressing {
  protected:
   void SetUp() override {
     Pressing::SetUp();
-    select_modifier() = 1;
+    hold_select_modifier(1);
   }
   void TearDown() override {
-    select_modifier() = 1;
+    hold_select_modifier(1);
     if (special_) special_->tree = saved_tree_;
     synthetic_press() = SyntheticPress{};
     Pressing::TearDown();
@@ -206,7 +206,7 @@ TEST_F(EditDrop, APlainClickOnTheWorkAreaClearsTheMarks) {
   EXPECT_FALSE(marked(10));
   // With Shift the press keeps them until it is a click that marked nothing.
   obj(10)->stat |= kMarked;
-  select_modifier() = 2;
+  hold_select_modifier(2);
   script({{20, sx(250), sy(-150), 0}});
   EXPECT_EQ(press(sx(250), sy(-150)), -20);
   EXPECT_FALSE(marked(10));
@@ -262,7 +262,7 @@ class EditLineGroups : public Pressing {
  protected:
   void SetUp() override {
     Pressing::SetUp();
-    select_modifier() = 1;
+    hold_select_modifier(1);
     ASSERT_TRUE(window({{QE_V_LINE, 30, {40, -150, 4, 140}},
                         {QE_V_LINE, 31, {200, -150, 4, 140}},
                         {QE_H_LINE, 32, {10, -20, 280, 4}}},
@@ -272,21 +272,21 @@ class EditLineGroups : public Pressing {
     obj(32)->group = 6;
   }
   void TearDown() override {
-    select_modifier() = 1;
+    hold_select_modifier(1);
     Pressing::TearDown();
   }
   bool marked(int32_t n) { return obj(n)->stat & kMarked; }
 };
 
 TEST_F(EditLineGroups, MarkingOneLineMarksItsGroup) {
-  select_modifier() = 2;
+  hold_select_modifier(2);
   pointer_button_word() = kButtonLeft;
   mark_edit_press(tree(), obj(30), 1, 0);
   EXPECT_TRUE(marked(30));
   EXPECT_TRUE(marked(31));
   EXPECT_FALSE(marked(32));
   // Ctrl on the other line of the group unmarks both.
-  select_modifier() = 3;
+  hold_select_modifier(3);
   mark_edit_press(tree(), obj(31), 1, 0);
   EXPECT_FALSE(marked(30) || marked(31));
 }

@@ -4,6 +4,7 @@
 
 #include "server/forms/rubber_band.h"
 #include "server/forms/standin_moving.h"
+#include "tests/server/held_keys.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/task_events.h"
 
@@ -17,11 +18,11 @@ class EditMarking : public Pressing {
   void SetUp() override {
     Pressing::SetUp();
     ASSERT_TRUE(window({{QE_BTEXT, 10, {20, -60, 80, 30}}, {QE_BTEXT, 11, {150, -60, 80, 30}}}, 1));
-    select_modifier() = 1;
+    hold_select_modifier(1);
     focus_frame_draws() = 0;
   }
   void TearDown() override {
-    select_modifier() = 1;
+    hold_select_modifier(1);
     Pressing::TearDown();
   }
   bool marked(int32_t n) { return obj(n)->stat & 0x10; }
@@ -45,14 +46,14 @@ TEST_F(EditMarking, APlainPressOnAnUnmarkedObjectClearsTheOthersWithoutMarkingIt
 }
 
 TEST_F(EditMarking, CtrlTogglesAndShiftMarks) {
-  select_modifier() = 3;
+  hold_select_modifier(3);
   mark(10);
   body_press(10);
   EXPECT_FALSE(marked(10));
   body_press(10);
   EXPECT_TRUE(marked(10));
   EXPECT_EQ(focus_frame_draws(), 1);
-  select_modifier() = 2;
+  hold_select_modifier(2);
   body_press(11);
   EXPECT_TRUE(marked(11));
   EXPECT_TRUE(marked(10));
@@ -65,7 +66,7 @@ TEST_F(EditMarking, SideButtonDragsAndOtherHits) {
   EXPECT_FALSE(marked(11));
   EXPECT_FALSE(marked(10));
   // With Shift it changes nothing.
-  select_modifier() = 2;
+  hold_select_modifier(2);
   mark(11);
   body_press(10, kButtonRight, 99);
   EXPECT_TRUE(marked(11));
@@ -87,7 +88,7 @@ TEST_F(EditMarking, TheTreeGivesTheGrid) {
 
 TEST_F(EditMarking, ThroughTheDispatch) {
   mark(11);
-  select_modifier() = 2;
+  hold_select_modifier(2);
   auto [x, y] = on(10);
   script({{20, x, y, 0}});
   (void)press(x, y);
@@ -107,7 +108,7 @@ class EditPress : public Pressing {
  protected:
   void SetUp() override {
     Pressing::SetUp();
-    select_modifier() = 1;
+    hold_select_modifier(1);
   }
   obj_rec* edited(uint8_t mode) {
     obj_rec* t = window({{QE_BTEXT, 10, {20, -60, 80, 30}},

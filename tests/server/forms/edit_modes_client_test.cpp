@@ -14,7 +14,6 @@
 #include "server/core/poll_input.h"
 #include "server/core/server.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_moving.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"
@@ -39,7 +38,6 @@ enum ProbeQuestion : int32_t {
   kPlace,        // object arg[2] of tree arg[1] at window point (arg[3], -60), 60 x 30; y -140 when arg[3] < 0
   kMarked,       // 1 when object arg[2] of tree arg[1] is marked
   kMark,         // marks object arg[2] of tree arg[1]
-  kModifier,     // the selection modifier becomes arg[1]
   kClientLeft,   // the screen position of window arg[1]'s client area
   kClientTop,
   kStackSize,
@@ -72,7 +70,6 @@ int32_t probe(qe::Call& call) {
       if (!o) return -1;
       o->stat |= 0x10;
       return 0;
-    case kModifier: select_modifier() = call.arg[1]; return 0;
     case kClientLeft:
     case kClientTop: return qe::test::client_corner(call.arg[1], call.arg[0] == kClientLeft);
     case kStackSize: return int32_t(window_stack().size());
@@ -200,12 +197,10 @@ TEST_F(EditModesClient, ADragWithinTheWindowIsAskedForWithOldAndNewGeometry) {
 TEST_F(EditModesClient, CtrlUnmarksAndAPlainPressClearsTheOthers) {
   form(1);
   mark(kA);
-  ASSERT_EQ(ask(kModifier, 3), 0);
-  pointer(30, 45, {"click", "1"});
+  pointer(30, 45, {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
   (void)events_for(10000, base_ + kA);
   EXPECT_FALSE(marked(kA));
   // A plain press on the unmarked A clears B and leaves A unmarked.
-  ASSERT_EQ(ask(kModifier, 1), 0);
   mark(kB);
   pointer(30, 45, {"click", "1"});
   (void)events_for(10000, base_ + kA);

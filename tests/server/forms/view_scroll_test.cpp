@@ -27,6 +27,9 @@ using namespace qe::test;
 
 namespace {
 
+// Lists whose ranges the tests set: their contents do not recompute them.
+constexpr uint32_t kFixedBars = 0x80;
+
 class ViewScroll : public LayoutTest {
  protected:
   // A window at (100, 100) of 300 x 200 with the pieces, opened.
@@ -79,6 +82,7 @@ class ViewScroll : public LayoutTest {
 TEST_F(ViewScroll, PositionsStayInTheirRanges) {
   const int32_t t = shown_tree({{QE_L_BOX, 10, -150, 200, 100}});
   obj_rec* list = piece(t, 0);
+  list->attr |= kFixedBars;
   list->v_length = 10, list->h_length = 4;
   EXPECT_EQ(ScrollWindow(0, nullptr, list, 50, 9), 0);
   EXPECT_EQ(list->v_pos, 10);
@@ -95,6 +99,7 @@ TEST_F(ViewScroll, PositionsStayInTheirRanges) {
 TEST_F(ViewScroll, SmallScrollsMoveThePictureLargerOnesRegenerate) {
   const int32_t t = shown_tree({{QE_L_BOX, 10, -150, 200, 100}});
   obj_rec* list = piece(t, 0);
+  list->attr |= kFixedBars;
   list->v_length = 100, list->v_step = 10;
   area_rec a;
   ASSERT_EQ(calc_obj_work_area(list, &a, -1, -1), 0);
@@ -115,6 +120,7 @@ TEST_F(ViewScroll, SmallScrollsMoveThePictureLargerOnesRegenerate) {
 TEST_F(ViewScroll, TheObjectBeingScrolledIsNotScrolledFromInside) {
   const int32_t t = shown_tree({{QE_L_BOX, 10, -150, 200, 100}});
   obj_rec* list = piece(t, 0);
+  list->attr |= kFixedBars;
   list->v_length = 10, list->elements = 0x100;
   static int32_t inner;
   inner = -5;
@@ -131,6 +137,7 @@ TEST_F(ViewScroll, LinkedListsScrollTogetherWithoutLoopingBack) {
   const int32_t t = shown_tree({{QE_L_BOX, 10, -150, 100, 100}, {QE_L_BOX, 150, -150, 100, 100}});
   obj_rec* a = piece(t, 0);
   obj_rec* b = piece(t, 1);
+  a->attr |= kFixedBars, b->attr |= kFixedBars;
   a->v_length = b->v_length = 20;
   list_of(a)->sync[0] = int32_t(0x80000000u | uint32_t(b->name));
   list_of(b)->sync[0] = int32_t(0x80000000u | uint32_t(a->name));

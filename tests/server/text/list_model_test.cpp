@@ -16,6 +16,9 @@
 #include "server/objects/window_areas.h"
 #include "server/render/hit_object.h"
 #include "server/render/standin_hit_lists.h"
+#include "server/objects/object_fonts.h"
+#include "server/text/font_cache.h"
+#include "server/text/text_output.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -44,6 +47,7 @@ class ListModel : public ObjectModel {
     l.tab_count = int32_t(w.size());
     l.cell_padding = padding;
   }
+  void widths_of_cells() { widths({30, 20}, 4); }
   int32_t tree_ = -1;
 };
 
@@ -72,6 +76,128 @@ TEST_F(ListModel, OutOfRangeNumbersGiveNothing) {
   EXPECT_EQ(w, 0);
   EXPECT_EQ(list_column_layout(list(), area), nullptr);
   bitset_put(static_cast<uint8_t*>(nullptr), 3, 1);  // no set: nothing
+  // Positions: no line, no position; the line under a point is still told.
+  for (int32_t n : bad) {
+    int32_t column = 5;
+    EXPECT_EQ(list_column_at(list(), nullptr, n, 10, &column), -1) << n;
+    EXPECT_EQ(column, -1) << n;
+  }
+  for (int32_t n : {-1, 0, 1}) EXPECT_EQ(list_column_at(list(1), nullptr, n, 10, nullptr), -1) << n;
+  int32_t line = 0, column = 0;
+  EXPECT_EQ(list_hit_test(nullptr, 5, 5, &line, &column, list(1), area), 1);
+  EXPECT_GE(line, 0);
+  EXPECT_EQ(column, -1);  // no such line
+  rec().current = 7;
+  EXPECT_EQ(list_cursor_column(list(), &column), 0);
+  EXPECT_EQ(list_cursor_column(list(1), nullptr), 0);
+  EXPECT_EQ(text_index_at_x(nullptr, 3, false), -1);
+  EXPECT_EQ(text_prefix_width(nullptr, 3), 0);
+  EXPECT_EQ(text_prefix_width(u"abc", -2), 0);
+}
+
+// Pixels to characters and back on a plain list and a table; W(s) is the
+// width of s in the list's font.
+TEST_F(ListModel, CharacterPositionsUnderX) {
+  fill(3, u"ab\tcd");
+  const FontState before = font_state();
+  ASSERT_GE(select_obj_font(list(), -1, -1), 0);
+  auto W = [](const char16_t* s) { return measure_text(s, -1, 1); };
+  const int32_t a = W(u"a"), c = W(u"c"), ab = W(u"ab"), abtc = W(u"ab\tc"), all = W(u"ab\tcd"), cw = list_x_width(list());
+  ASSERT_GT(a, 0);
+  struct Case {
+    int32_t x;
+    bool stop_at_tab;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {0, false, 0}, {a, false, 0}, {a + 1, false, 1}, {ab + 1, false, 2}, {abtc + 1, false, 4},
+      {all + 1, false, -1}, {abtc, true, -1}, {a + 1, true, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text_index_at_x(u"ab\tcd", c.x, c.stop_at_tab), c.index) << c.x << (c.stop_at_tab ? " to the TAB" : "");
+  const int32_t widths[][2] = {{0, 0}, {2, ab}, {5, all}, {99, all}};
+  for (const auto& w : widths) EXPECT_EQ(text_prefix_width(u"ab\tcd", w[0]), w[1]) << w[0];
+  restore_font_state(before);
+
+  // A plain list: the margin of one "x", then the line.
+  int32_t column = -7;
+  EXPECT_EQ(list_column_at(list(), nullptr, 1, cw + a + 1, &column), 1);
+  EXPECT_EQ(column, 0);
+  list()->elements = 0x800;  // a horizontal bar: the view starts two steps in
+  list()->h_pos = 2;
+  list()->h_step = int16_t(a);
+  EXPECT_EQ(list_column_at(list(), nullptr, 1, cw - a + 1, nullptr), 1);
+  list()->elements = 0;
+  list()->h_pos = 0;
+
+  // A table of 30 + 4 and 20 + 4 pixels: the second cell's text starts at 36.
+  widths_of_cells();
+  const QeRect area{0, 0, 200, 100};
+  list_column* layout = list_column_layout(list(), area);
+  ASSERT_NE(layout, nullptr);
+  const struct {
+    int32_t x, index, column;
+  } cells[] = {{36 + c + 1, 1, 1}, {2, 0, 0}, {34 + 24, -1, -1}, {150, -1, -1}};
+  for (const auto& k : cells) {
+    column = -7;
+    EXPECT_EQ(list_column_at(list(), layout, 0, k.x, &column), k.index) << k.x;
+    EXPECT_EQ(column, k.column) << k.x;
+  }
+  EXPECT_EQ(list_column_at(list(), nullptr, 0, 2, nullptr), -1) << "a table needs its layout";
+  checked_free(layout);
+}
+
+// The line and column under a point, and the cursor's display column.
+TEST_F(ListModel, HitTestAndCursorColumn) {
+  fill(3, u"a\tbc");
+  const int32_t lh = obj_line_height(list()), cw = list_x_width(list());
+  const FontState before = font_state();
+  ASSERT_GE(select_obj_font(list(), -1, -1), 0);
+  const int32_t a = measure_text(u"a", -1, 1);
+  restore_font_state(before);
+  const QeRect area{10, 20, 200, 5 * lh};
+  const int32_t top = area.y + area.h - 1;
+  struct Case {
+    const char* what;
+    int32_t px, py, mode, v_pos;
+    int32_t inside, line, column;
+  };
+  const Case cases[] = {
+      {"first row, left margin", 10 + cw, top, 0, 0, 1, 0, 0},
+      {"second character", 10 + cw + a + 1, top, 0, 0, 1, 0, 1},
+      {"third row after scrolling", 10 + cw, top - 2 * lh, 0, 1, 1, 3, -1},
+      {"above the area", 10 + cw, top + 1, 0, 0, 0, -1, -1},
+      {"mode 3 stops at the last line", 10 + cw, area.y, 3, 0, 1, 2, 0},
+      {"past the end of the text", 209, top, 0, 0, 1, 0, 4},
+  };
+  for (const Case& c : cases) {
+    list()->event_mode = uint8_t(c.mode);
+    list()->v_pos = c.v_pos;
+    int32_t line = -7, column = -7;
+    EXPECT_EQ(list_hit_test(nullptr, c.px, c.py, &line, &column, list(), area), c.inside) << c.what;
+    EXPECT_EQ(line, c.line) << c.what;
+    EXPECT_EQ(column, c.column) << c.what;
+  }
+  list()->event_mode = 0;
+  list()->v_pos = 0;
+
+  // The cursor: TABs go to the next stop of eight, or of the list's own width.
+  struct Cursor {
+    int32_t line, col, tab, column;
+  };
+  const Cursor cursors[] = {{1, 0, 0, 0}, {1, 1, 0, 1}, {1, 3, 0, 9}, {1, 99, 0, 10}, {1, 3, 4, 5}, {-1, 2, 0, 0}};
+  for (const Cursor& c : cursors) {
+    rec().current = c.line;
+    rec().cur_col = c.col;
+    list()->position = int8_t(c.tab);
+    EXPECT_EQ(list_cursor_column(list(), nullptr), c.column) << c.col << " tab " << c.tab;
+  }
+  widths_of_cells();
+  rec().current = 0;
+  rec().cur_col = 1;
+  int32_t cell = -1;
+  EXPECT_EQ(list_cursor_column(list(), &cell), 0);
+  EXPECT_EQ(cell, 1);
 }
 
 TEST_F(ListModel, SelectionFollowsTheMode) {
@@ -104,6 +230,31 @@ TEST_F(ListModel, IndexMapOfATreeView) {
   view.line_count = 3;
   const int32_t cases[][2] = {{0, 0}, {1, 4}, {2, 7}, {3, -1}, {-1, -1}};
   for (const auto& c : cases) EXPECT_EQ(list_map_index(&view, c[0]), c[1]) << c[0];
+
+  // Reported and shown lines: the model holds a smaller view between
+  // interactions; swapped in, the view holds the model.
+  list_rec model{};
+  int32_t back[8] = {0, -1, -1, -1, 1, -1, -1, 2};
+  model.line_count = 8, model.index_map = back, model.tree_view = &view;
+  struct Line {
+    const char* what;
+    const list_rec* record;
+    int32_t n, reported, shown;
+  };
+  list_rec sorted{};
+  int32_t order[2] = {1, 0};
+  sorted.line_count = 2, sorted.index_map = order;
+  const Line lines[] = {
+      {"model, its own line", &model, 4, 4, -1},   {"model, view row 1", &model, 1, 1, 4},
+      {"a sorted list", &sorted, 0, 1, 1},          {"past the view", &model, 3, 3, -1},
+  };
+  for (const Line& c : lines) {
+    EXPECT_EQ(list_reported_line(c.record, c.n), c.reported) << c.what;
+    EXPECT_EQ(list_row_line(c.record, c.n), c.shown) << c.what;
+  }
+  view.tree_view = &model;  // swapped in: the record in the object is the view
+  EXPECT_EQ(list_reported_line(&view, 2), 7);
+  EXPECT_EQ(list_row_line(&view, 1), 4);
 }
 
 TEST_F(ListModel, ColumnGeometry) {

@@ -7,7 +7,7 @@
 #include "library/core/heap.h"
 #include "server/core/event_queue.h"
 #include "server/core/standin_recording.h"
-#include "server/forms/standin_moving.h"
+#include "tests/server/held_keys.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/lists.h"
 #include "server/text/list_model.h"
@@ -33,10 +33,10 @@ class ListSelect : public ListWindow {
     ASSERT_GE(area().h, area_.h) << "the ten rows show";
     ASSERT_EQ(draw(), 0);
     clear_redrawn();
-    select_modifier() = 1;
+    hold_select_modifier(1);
   }
   void TearDown() override {
-    select_modifier() = 1;
+    hold_select_modifier(1);
     list_drag_snapshot() = {};
     ListWindow::TearDown();
   }
@@ -80,7 +80,7 @@ TEST_F(ListSelect, MultipleSelectionFollowsTheModifier) {
     list_clear_marks(list(), area_, 0, -1);
     mark(c.before);
     clear_redrawn();
-    select_modifier() = c.keyboard;
+    hold_select_modifier(c.keyboard);
     event_position() = {};
     EXPECT_EQ(list_select_range(list(), area_, c.line, 0, c.word, 10, c.anchor, 0), 0) << c.what;
     EXPECT_EQ(marked(), c.after) << c.what;
@@ -92,10 +92,23 @@ TEST_F(ListSelect, MultipleSelectionFollowsTheModifier) {
   }
 }
 
+TEST_F(ListSelect, ModifierFromTheHeldKeys) {
+  struct Case {
+    bool shift, ctrl;
+    int32_t modifier;
+  };
+  const Case cases[] = {{false, false, 1}, {true, false, 2}, {false, true, 3}, {true, true, 2}};
+  for (const Case& c : cases) {
+    hold_keys(c.shift, c.ctrl);
+    EXPECT_EQ(get_select_modifier(), c.modifier) << "Shift " << c.shift << ", Ctrl " << c.ctrl;
+  }
+  hold_keys(false, false);
+}
+
 TEST_F(ListSelect, CtrlDragBackOverItsStartRestoresTheSnapshot) {
   mark({1, 3, 25});
   list_take_snapshot(list());
-  select_modifier() = 3;
+  hold_select_modifier(3);
   ASSERT_EQ(list_select_range(list(), area_, 4, 0, 1, 10, 2, 0), 0);
   EXPECT_EQ(marked(), (Lines{1, 2, 4, 25}));  // the range inverted
   ASSERT_EQ(list_select_range(list(), area_, 2, 0, 1, 10, 2, 0), 0);
