@@ -13,7 +13,11 @@ void draw_icon(const QeRect& r, const void* icon, const void* label, int32_t col
   fill_area_rec(r, colour);
 }
 
-void draw_scroll_bar(const QeRect&, const void*, int32_t, int32_t, int32_t) {}
+std::function<void(const ScrollBarCall&)> scroll_bar_observer;
+
+void draw_scroll_bar(const QeRect& r, const void*, int32_t range, int32_t position, int32_t mode) {
+  if (scroll_bar_observer) scroll_bar_observer({r, range, position, mode});
+}
 
 
 int32_t object_frame_kind(const obj_rec*, const obj_rec*) { return 0; }

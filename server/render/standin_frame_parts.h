@@ -32,6 +32,13 @@ void draw_icon(const QeRect& r, const void* icon, const void* label, int32_t col
                const frame_style* frame, int32_t attr, int32_t handle);
 // An object's scroll bar: draws nothing until scroll bars are drawn.
 void draw_scroll_bar(const QeRect& r, const void* style, int32_t range, int32_t position, int32_t mode);
+// One call of draw_scroll_bar as it was made.
+struct ScrollBarCall {
+  QeRect rect;
+  int32_t range, position, mode;
+};
+// Called with every draw_scroll_bar call while set (tests watch the bars).
+extern std::function<void(const ScrollBarCall&)> scroll_bar_observer;
 // The frame kind (alpha) of an object in a buffered window: 0 until windows
 // are drawn as layered windows.
 int32_t object_frame_kind(const obj_rec* window, const obj_rec* o);

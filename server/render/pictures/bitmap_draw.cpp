@@ -14,6 +14,7 @@
 #include "server/core/server_proto.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
+#include "server/render/draw2d.h"
 #include "server/render/draw_state.h"
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/pictures/bitmap_palettes.h"
@@ -64,6 +65,14 @@ void flatten_rows(const uint8_t* in, uint8_t* out, int64_t pixels, int32_t colou
   }
 }
 
+// A line in the grid colour along the left and bottom edges of every
+// magnified pixel of a block put at server (x, y).
+void draw_block_grid(int32_t x, int32_t y, int32_t w, int32_t h, int32_t zoom_x, int32_t zoom_y) {
+  x -= draw_origin_x(), y -= draw_origin_y();
+  for (int32_t i = 0; i < w; i += zoom_x) fill_area(x + i, y, 1, h, grid_color);
+  for (int32_t j = 0; j < h; j += zoom_y) fill_area(x, y + j, w, 1, grid_color);
+}
+
 // One group of rows converted and put at window row y.
 void put_group(int32_t x, int32_t y, int32_t width, int32_t rows, int32_t depth, int32_t target,
                const uint8_t* pixels, int32_t colour, int32_t zoom_x, int32_t zoom_y, const uint8_t* colour_map) {
@@ -78,6 +87,7 @@ void put_group(int32_t x, int32_t y, int32_t width, int32_t rows, int32_t depth,
   if (!made) return;
   put_pixels(x, y, 0, 0, out_w, out_h, out_line, out_h, made, target, colour_map);
   if (made != local.data()) mem_free(made);
+  if (grid_color != -1 && zx.mul >= 2 && zy.mul >= 2) draw_block_grid(x, y, out_w, out_h, zx.mul, zy.mul);
 }
 
 }  // namespace
