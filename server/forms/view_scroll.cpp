@@ -309,10 +309,10 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
   }
   bool first_repeat = true;
   for (;;) {
-    int32_t v = object->v_pos, h = object->h_pos;
+    const ViewPositions now = positions_of(object);
+    int32_t v = now.v, h = now.h;
     const int32_t v_before = v;
-    if (code == -1 || !key)
-      code = FrameEventProc(areas, object, object->v_length, &v, object->h_length, &h, x, y, key, 0);
+    if (code == -1 || !key) code = FrameEventProc(areas, object, now.v_range, &v, now.h_range, &h, x, y, key, 0);
     const bool wheel = key == kKeyWheelUp || key == kKeyWheelDown;
     const int32_t step = wheel && object->typ == QE_REGISTER ? kWheelRegisterStep : kPixelStep;
     if (v == v_before) {
