@@ -100,7 +100,8 @@ struct Drawing {
   int32_t mode;
   int8_t zx, zy;
   area_rec areas;
-  QeRect box;  // the object's rectangle
+  QeRect box;  // the object's rectangle on the screen
+  int32_t origin_x, origin_y;  // the window's drawing origin
 };
 
 // Keeps the fill colour at -1 for the editing view without a raised grid.
@@ -165,7 +166,6 @@ void draw_at_zooms(Drawing& d, int32_t x, int32_t y) {
     }
   }
   const KeepFlag smooth(kFlagSmoothScaling, (d.zx < 2 && d.zy < 2) || test_state_flag(kFlagSmoothScaling));
-  const FillForGrid fill(*r);
   (void)DrawBitmap(d.o, x, y, drawn, draw_mode(d), d.zx, d.zy, r, d.colour);
   if (r->fit_bmp && r->fit_bmp != drawn) drop_fitted_copy(r);
 }
@@ -201,7 +201,12 @@ void draw_unscrolled(Drawing& d, obj_rec* window) {
     if (d.colour != kNoBackground) fill_area_rec(d.box, d.colour);
     return;
   }
-  if ((o->attr & kAttrWindowBelow) || o->color == kNoBackground) (void)DrawBackground(o, kBackgroundArea);
+  if ((o->attr & kAttrWindowBelow) || o->color == kNoBackground) {
+    // The background finds the object through the window's origin.
+    set_draw_origin(d.origin_x, d.origin_y);
+    (void)DrawBackground(o, kBackgroundArea);
+    set_draw_origin(0, 0);
+  }
   int32_t ox = 0, oy = 0, w = 0, h = 0;
   (void)image_object_size(o, &ox, &oy, &w, &h);
   const int32_t x = d.box.x + ox, y = d.box.y + oy;
@@ -264,7 +269,7 @@ int32_t draw_bitmap_obj(obj_rec* o, bool* boxed) {
   if (!r) return fill_at_entry;
   protocol("\fdraw_bitmap_obj()");
   draw_env* env = alloc_env();
-  Drawing d{o, r, nullptr, nullptr, 0, 1, bitmap_zoom_x(o), bitmap_zoom_y(o), {}, {}};
+  Drawing d{o, r, nullptr, nullptr, 0, 1, bitmap_zoom_x(o), bitmap_zoom_y(o), {}, {}, ds.origin_x, ds.origin_y};
   r->zoom_x = d.zx, r->zoom_y = d.zy;
   d.picture = object_picture(d);
   (void)object_shade_colors(o);
@@ -272,7 +277,7 @@ int32_t draw_bitmap_obj(obj_rec* o, bool* boxed) {
   const bool editable = (o->attr & kAttrEditable) && d.picture;
   d.mode = grid_setup(o, r, editable);
   // Object coordinates from here on are the screen's.
-  const int32_t ox = ds.origin_x, oy = ds.origin_y;
+  const int32_t ox = d.origin_x, oy = d.origin_y;
   d.box = {o->x + ox, o->y + oy, o->width, o->height};
   obj_rec* window = tree_head(o);
   if ((o->elements & kBarBits) || !(o->attr & kAttrFixed)) {

@@ -15,11 +15,13 @@
 #include "server/core/api_area_server.h"
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
+#include "server/render/draw2d.h"
 #include "server/render/object_draw.h"
 #include "server/render/object_redraw.h"
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/standin_frame_parts.h"
+#include "server/render/visible_pieces.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/render/object_shot.h"
 #include "tests/server/render/pictures/bmp_fixture.h"
@@ -188,6 +190,37 @@ TEST_F(BitmapObjects, OnlyBoxesThatAskForItFitThePicture) {
     show();
     EXPECT_EQ(count(Shot::take(100 + 20, 100 + 350 - 200, c.w, c.h), rgb(kRed)), c.red);
     EXPECT_EQ(record(o).fit_bmp != nullptr, c.copy);
+  }
+}
+
+TEST_F(BitmapObjects, WithoutColourTheWindowShowsAroundThePicture) {
+  // A red 10 x 10 picture in a 50 x 50 box over a black mark; the window is colour 12.
+  struct Case {
+    const char* how;
+    uint32_t attr;
+    uint8_t colour;
+    int32_t around;  // the palette colour around the picture
+  } cases[] = {{"own colour", 0x800, 15, 15}, {"no colour", 0x800, 254, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    tree({{QE_BITMAP, 20, -200, 50, 50, c.attr}});
+    head(tree_)->color = 12;
+    obj_rec* o = object(0);
+    give(o, solid(10, 10, kRed));
+    show();
+    o->color = c.colour;
+    const QeRect box = work_area(o);
+    {
+      draw_env* env = alloc_env();
+      ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+      set_draw_origin(0, 0);
+      fill_area_rec(box, 0);
+      free_env(env);
+    }
+    draw(o);
+    const Shot s = shot(box);
+    EXPECT_EQ(count(s, rgb(kRed)), 100);
+    EXPECT_EQ(count(s, Shot::rgb(c.around)), 50 * 50 - 100);
   }
 }
 
