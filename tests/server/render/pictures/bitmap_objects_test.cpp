@@ -167,6 +167,32 @@ TEST_F(BitmapObjects, ALargePictureGetsBothBarsAndScrollsNoFurtherThanItsEnd) {
   }
 }
 
+TEST_F(BitmapObjects, BarsComeWhereThePictureNeedsThem) {
+  // Sizes against the 200 x 100 box's work area without bars: one bar can
+  // narrow the area so much that the other is needed too.
+  struct Case {
+    const char* how;
+    int32_t dw, dh;  // picture size minus the bare work area's
+    int16_t bars;
+  } cases[] = {{"fits", -2, -2, 0},
+               {"taller", -2, 50, 0x1c0 | 0xe00},
+               {"wider", 50, -2, 0xe00 | 0x1c0},
+               {"much taller", -40, 50, 0x1c0},
+               {"wider and taller", 50, 50, 0x1c0 | 0xe00}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    tree({{QE_BITMAP, 20, -300, 200, 100}});
+    obj_rec* o = object(0);
+    const QeRect bare = work_area(o);
+    give(o, solid(bare.w + c.dw, bare.h + c.dh, kRed));
+    show();
+    EXPECT_EQ(o->elements & 0xfc0, c.bars);
+    const QeRect work = work_area(o);
+    EXPECT_EQ(record(o).scroll_x_range, std::max(0, bare.w + c.dw - work.w));
+    EXPECT_EQ(record(o).scroll_y_range, std::max(0, bare.h + c.dh - work.h));
+  }
+}
+
 TEST_F(BitmapObjects, OnlyBoxesThatAskForItFitThePicture) {
   // A red 20 x 10 picture; what of the box turns red, and whether a copy was made.
   struct Case {
