@@ -113,6 +113,29 @@ struct FillForGrid {
   ~FillForGrid() { drawing_state().fill_color = saved; }
 };
 
+// Drawing cut to an area (and the clip in force) for the lifetime of the guard.
+class ClipToArea {
+ public:
+  explicit ClipToArea(const QeRect& r)
+      : clip_(clip_rect()), area_(object_area()), on_(clip_on()), area_on_(object_area_on()) {
+    inside_ = on_ ? cut(r, clip_) : r;
+    set_clip(&inside_);
+    object_area() = inside_, object_area_on() = 1;
+  }
+  ~ClipToArea() {
+    object_area() = area_, object_area_on() = area_on_;
+    clip_rect() = clip_, clip_on() = on_;
+    reselect_clip();
+  }
+  bool empty() const { return inside_.w <= 0 || inside_.h <= 0; }
+  ClipToArea(const ClipToArea&) = delete;
+  ClipToArea& operator=(const ClipToArea&) = delete;
+
+ private:
+  QeRect clip_, area_, inside_{};
+  int32_t on_, area_on_;
+};
+
 int32_t draw_mode(const Drawing& d) { return d.mode | ((d.o->attr & kAttrMapNoFree) ? int32_t(0x80000000u) : 0); }
 
 // The picture in a work area with scroll bars, scrolled to the record's positions.
@@ -125,21 +148,13 @@ void draw_scrolled(Drawing& d) {
   (void)image_object_size(d.o, &ox, &oy, nullptr, nullptr);
   const int32_t x = w > work.w ? work.x - d.r->scroll_x : d.box.x + ox;
   const int32_t y = h > work.h ? work.y + work.h - h + d.r->scroll_y : d.box.y + oy;
-  const QeRect saved_clip = clip_rect();
-  const int32_t saved_on = clip_on();
-  const QeRect inside = saved_on ? cut(work, saved_clip) : work;
-  if (inside.w <= 0 || inside.h <= 0) return;
-  set_clip(&inside);
-  const KeepValue<QeRect> area(object_area(), inside);
-  const KeepValue<int32_t> area_on(object_area_on(), 1);
+  const ClipToArea clip(work);
+  if (clip.empty()) return;
   if (d.picture) {
     const FillForGrid fill(*d.r);
     (void)DrawBitmap(d.o, x, y, d.picture, draw_mode(d), d.zx, d.zy, d.r, d.colour);
   }
   fill_ring(d.o, work, d.picture ? QeRect{x, y, w, h} : QeRect{work.x, work.y, 0, 0}, d.colour);
-  clip_rect() = saved_clip;
-  clip_on() = saved_on;
-  reselect_clip();
 }
 
 // A heap copy of a shared module's picture: mapping colours on a palette
@@ -215,6 +230,9 @@ void draw_unscrolled(Drawing& d, obj_rec* window) {
   const bool as_is = o->width == r.width && o->height == r.height &&
                      (!(o->attr & kAttrResize) || (w == r.width && h == r.height));
   const bool zoomed_window = obj_zoom_active(window, o) && std::abs(d.zx) <= 1 && std::abs(d.zy) <= 1;
+  // A picture larger than the box stays inside it.
+  const ClipToArea clip(work);
+  if (clip.empty()) return;
   if (may_fit && !as_is && ((o->attr & (kAttrResize | kAttrResizeProp)) || zoomed_window))
     draw_fitted(d, x, y, w, h);
   else

@@ -250,6 +250,18 @@ TEST_F(BitmapObjects, WithoutColourTheWindowShowsAroundThePicture) {
   }
 }
 
+TEST_F(BitmapObjects, APictureLargerThanAFixedBoxStaysInIt) {
+  // 20 x 10 at zoom 3 is 60 x 30 pixels; the box has room for 30 x 20.
+  tree({{QE_BITMAP, 20, -200, 30, 20, 0x800}});
+  give(object(0), solid(20, 10, kRed), 3, 3);
+  show();
+  const Shot around = Shot::take(120 - 40, 250 - 40, 110, 100);
+  EXPECT_EQ(count(around, rgb(kRed)), 30 * 20);
+  const QeRect red = around.box_of([](uint32_t p) { return (p & 0xFFFFFF) == rgb(kRed); });
+  EXPECT_EQ(red.x, 120);
+  EXPECT_EQ(red.y, 250);
+}
+
 TEST_F(BitmapObjects, AFittedCopyIsMadeOncePerBoxSize) {
   // Left half red, right half blue, stretched over 100 x 50.
   std::vector<Rgb3> px(200);
