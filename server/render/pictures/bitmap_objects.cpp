@@ -143,7 +143,6 @@ void draw_scrolled(Drawing& d) {
   const QeRect work = d.areas.rect[kAreaClient];
   int32_t w = 0, h = 0;
   bitmap_display_size(d.o, *d.r, &w, &h);
-  clamp_bitmap_scroll(*d.r, w, h, work);
   int32_t ox = 0, oy = 0;
   (void)image_object_size(d.o, &ox, &oy, nullptr, nullptr);
   const int32_t x = w > work.w ? work.x - d.r->scroll_x : d.box.x + ox;
@@ -300,6 +299,10 @@ int32_t draw_bitmap_obj(obj_rec* o, bool* boxed) {
   obj_rec* window = tree_head(o);
   if ((o->elements & kBarBits) || !(o->attr & kAttrFixed)) {
     (void)bitmap_object_view(o, &d.areas);
+    // The bars show the positions the picture will be drawn at.
+    int32_t w = 0, h = 0;
+    bitmap_display_size(o, *r, &w, &h);
+    clamp_bitmap_scroll(*r, w, h, d.areas.rect[kAreaClient]);
     draw_style_box(o, o->handle, nullptr, 0, o->attr, d.colour, object_style_index(o), &d.areas, r->scroll_y,
                    r->scroll_y_range, r->scroll_x, r->scroll_x_range, 0);
     if (boxed) *boxed = true;

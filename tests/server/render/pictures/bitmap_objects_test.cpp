@@ -164,6 +164,10 @@ TEST_F(BitmapObjects, ALargePictureGetsBothBarsAndScrollsNoFurtherThanItsEnd) {
     EXPECT_EQ(r.scroll_y, y);
     EXPECT_EQ(at(work.x, work.y + work.h - 1), coordinate(x, 479 - y));
     EXPECT_EQ(at(work.x + work.w - 1, work.y), coordinate(x + work.w - 1, 479 - y - work.h + 1));
+    // The bars show where the picture stands.
+    ASSERT_GE(bars_.size(), 2u);
+    EXPECT_EQ(bars_[bars_.size() - 2].position, y);
+    EXPECT_EQ(bars_.back().position, x);
   }
 }
 
