@@ -78,7 +78,7 @@ enum TraceKind : int {
    Also connects the heap's diagnostics to the protocol. */
 QE_API void trace_connect(uint8_t* task_table, int max_tasks, int task_index);
 /* Forgets the task table and closes the trace area (at deinit). */
-void trace_disconnect();
+QE_API void trace_disconnect();
 /* The own index as the trace writes it; the server changes it for the records
    it writes on a task's behalf. */
 QE_API void trace_set_task_index(int task_index);

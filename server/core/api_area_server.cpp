@@ -11,6 +11,7 @@
 #include <string>
 
 #include "library/trace/debug_channel.h"
+#include "server_proto.h"
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
 #include "library/core/programs.h"
@@ -113,13 +114,17 @@ void set_up_server_fifo() {
 }  // namespace
 
 void ServerArea::attach(char* base, size_t size, const api_comm_offsets& ofs, const AreaBounds& bounds) {
+  if (base != base_) disconnect_server_protocol();
   base_ = base;
   size_ = size;
   ofs_ = ofs;
   bounds_ = bounds;
 }
 
-void ServerArea::detach() { *this = ServerArea(); }
+void ServerArea::detach() {
+  disconnect_server_protocol();
+  *this = ServerArea();
+}
 
 task_entry* ServerArea::entry(int32_t i) const {
   if (!base_ || i < 0 || i >= tasks()) return nullptr;

@@ -22,6 +22,12 @@ void connect_server_protocol() {
   g_connected = true;
 }
 
+void disconnect_server_protocol() {
+  if (!g_connected) return;
+  trace_disconnect();
+  g_connected = false;
+}
+
 void write_protocol_line(const char* text) {
   ensure_connected();
   qe_write_protoA("%s", text);

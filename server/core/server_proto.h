@@ -7,6 +7,8 @@ namespace qe {
 // Hands the protocol the server's task table (index 0 writes); done by the
 // first record once the area exists.
 void connect_server_protocol();
+// Takes the task table back from the protocol before the area goes away.
+void disconnect_server_protocol();
 // A text line of the server while the protocol is on.
 void write_protocol_line(const char* text);
 // A control record {a, b, c} of `kind`, written on behalf of task `task`.

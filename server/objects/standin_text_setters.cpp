@@ -31,8 +31,5 @@ int32_t etext_step_cursor(obj_rec* field, int32_t step) {
   return field->v_pos;
 }
 
-void list_build_tree_view(obj_rec* list) { note("list_build_tree_view", {list ? list->name : -1}); }
-void list_copy_selection(obj_rec* list) { note("list_copy_selection", {list ? list->name : -1}); }
-void free_list_copy(obj_rec* list) { note("free_list_copy", {list ? list->name : -1}); }
 
 }  // namespace qe

@@ -35,6 +35,7 @@
 #include "server/render/caption_line.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
+#include "server/text/tree_views.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
 

@@ -12,6 +12,7 @@
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
 #include "trees.h"
+#include "server/text/caret.h"
 
 namespace qe {
 namespace {
@@ -368,7 +369,7 @@ void delete_side_data(obj_rec* r) {
   RscGlobals& g = rsc();
   int32_t i = r->structur;
   switch (r->typ) {
-    case QE_L_BOX: remove_side_record(g.lists, g.list_count, i, free_list_rec, QE_L_BOX); break;
+    case QE_L_BOX: remove_list_record(i); break;
     case QE_I_BOX: free_ltext_rec(i); break;
     case QE_G_BOX: remove_side_record(g.gboxes, g.gbox_count, i, free_gbox_rec, QE_G_BOX); break;
     case QE_BITMAP:
@@ -417,6 +418,8 @@ void remove_text(int32_t i) {
 
 void remove_list_record(int32_t i) {
   RscGlobals& g = rsc();
+  // The records after i move down, a caret's flag with them.
+  if (i >= 0 && i < g.list_count) caret_forget_lists(g.lists + i, g.list_count - i);
   remove_side_record(g.lists, g.list_count, i, free_list_rec, QE_L_BOX);
 }
 

@@ -13,6 +13,8 @@
 #include "resources.h"
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
+#include "server/text/caret.h"
+#include "server/text/tree_views.h"
 
 namespace qe {
 namespace {
@@ -416,7 +418,10 @@ int32_t add_state_desc() {
 
 int32_t add_list_rec(obj_rec* rec) {
   RscGlobals& g = rsc();
-  if (g.list_count >= kCountMax || !grow_table(g.lists, g.list_count, g.list_count + 1)) return -1;
+  if (g.list_count >= kCountMax) return -1;
+  // Growing the table may move every record, and with them a caret's flag.
+  caret_forget_lists(g.lists, g.list_count);
+  if (!grow_table(g.lists, g.list_count, g.list_count + 1)) return -1;
   list_rec& l = g.lists[g.list_count];
   std::memset(&l, 0, sizeof l);
   l.current = -1;
@@ -501,6 +506,8 @@ int32_t add_icon_entry() {
 
 void free_list_rec(list_rec* l) {
   if (!l) return;
+  (void)cursor_blink(nullptr, kCaretForget, nullptr, 0, &l->caret_shown);
+  drop_tree_view(l);
   for (int32_t k = 0; l->lines && k < l->line_count; ++k) checked_free(l->lines[k]);
   checked_free(l->lines);
   checked_free(l->tabs);

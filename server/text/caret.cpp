@@ -4,7 +4,9 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
-#include "server/text/standin_caret.h"
+#include "server/objects/resources.h"
+#include "server/render/visible_pieces.h"
+#include "server/text/caret_draw.h"
 #include "server/win32/keyboard.h"
 
 namespace qe {
@@ -12,8 +14,6 @@ namespace {
 
 constexpr uint32_t kBlinkMs = 500;
 bool suspended = false;
-
-void clear_record() { caret_record() = CaretRecord{}; }
 
 // Position 0 is the desktop: a tree shown only there has no caret to blink.
 bool owner_on_screen(const obj_rec* owner) {
@@ -45,19 +45,21 @@ int32_t toggle(uint32_t now, bool wait) {
     state = c.shown = !c.shown;
   }
   c.last_tick = now;
-  if (!owner_window(c.owner)) return 0;
-  DrawingState& d = drawing_state();
-  const DrawingState saved = d;
-  d.clip = {c.clip.x - d.origin_x, c.clip.y - d.origin_y, c.clip.w, c.clip.h};
+  window_rec* w = owner_window(c.owner);
+  if (!w) return 0;
+  draw_env* env = alloc_env();
+  (void)select_window_area(w->tree, 0);
+  const DrawingState& d = drawing_state();
+  set_clip_xywh(c.clip.x + d.origin_x, c.clip.y + d.origin_y, c.clip.w, c.clip.h);
   draw_caret(nullptr, &c.rect, c.caret_colour, state, c.shown_flag);
   c.drawn_state = state;
-  d = saved;
+  free_env(env);
   return 0;
 }
 
 void stop(uint32_t now) {
   if (caret_is_shown()) toggle(now, false);
-  clear_record();
+  clear_caret_record();
 }
 
 int32_t start(uint32_t now, obj_rec* object, const QeRect* rect, int32_t colour, int32_t* flag) {
@@ -66,13 +68,17 @@ int32_t start(uint32_t now, obj_rec* object, const QeRect* rect, int32_t colour,
   CaretRecord& c = caret_record();
   const DrawingState& d = drawing_state();
   c.owner = w->tree;
+  c.tree = w->tree->name;
+  c.object = object->name;
+  c.resource = current_rsc();
   c.rect = *rect;
-  c.clip = {d.clip.x + d.origin_x, d.clip.y + d.origin_y, d.clip.w, d.clip.h};
+  c.clip = {d.clip.x - d.origin_x, d.clip.y - d.origin_y, d.clip.w, d.clip.h};
   c.last_tick = now;
   c.active = true;
   c.shown = true;
   c.shown_flag = flag;
-  c.caret_colour = colour;
+  (void)colour;  // the object decides the caret's colours
+  caret_set_colors(object);
   set_ime_window(w->window);
   return 1;
 }
@@ -82,6 +88,11 @@ int32_t start(uint32_t now, obj_rec* object, const QeRect* rect, int32_t colour,
 CaretRecord& caret_record() {
   static CaretRecord record;
   return record;
+}
+
+void clear_caret_record() {
+  checked_free(caret_record().line);
+  caret_record() = CaretRecord{};
 }
 
 bool caret_is_shown() {
@@ -127,6 +138,14 @@ int32_t cursor_blink_at(uint32_t now, obj_rec* object, int32_t mode, const QeRec
 void caret_replace_owner(const obj_rec* old_tree, obj_rec* new_tree) {
   CaretRecord& c = caret_record();
   if (c.owner && c.owner == old_tree) c.owner = new_tree;
+}
+
+void caret_forget_lists(const list_rec* first, int32_t count) {
+  int32_t* flag = caret_record().shown_flag;
+  if (!flag || !first || count <= 0) return;
+  const auto at = reinterpret_cast<uintptr_t>(flag), begin = reinterpret_cast<uintptr_t>(first);
+  if (at >= begin && at < begin + uintptr_t(count) * sizeof(list_rec))
+    (void)cursor_blink(nullptr, kCaretForget, nullptr, 0, flag);
 }
 
 void caret_blink_tick(uint32_t now) {

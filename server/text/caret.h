@@ -8,6 +8,7 @@
 namespace qe {
 
 struct obj_rec;
+struct list_rec;
 
 struct CaretRecord {
   QeRect rect{};  // relative to the drawing origin of the owner's window
@@ -18,9 +19,19 @@ struct CaretRecord {
   bool shown = false;              // used while no shown flag is registered
   int32_t* shown_flag = nullptr;   // a list's caret_shown, or null
   int32_t caret_colour = 0, text_colour = 0, select_text_colour = 0;
-  int32_t drawn_state = 0;         // the state of the last draw
+  // The object drawn, found again by number: its tree moves in memory.
+  int32_t tree = -1, object = -1, resource = -1;
+  QeRect drawn_rect{};             // the rectangle and state of the last draw
+  int32_t drawn_state = 0;
+  // The character under a block caret: a copy of its line (checked heap),
+  // where the line starts and the font it is drawn in.
+  char16_t* line = nullptr;
+  int32_t line_x = 0, line_y = 0, font_height = 0, font_type = 0;
 };
 CaretRecord& caret_record();
+
+// Frees the line copy and clears the record.
+void clear_caret_record();
 
 // Whether the caret is drawn now: the registered flag, else the record's own.
 bool caret_is_shown();
@@ -41,6 +52,9 @@ int32_t cursor_blink_at(uint32_t now, obj_rec* object, int32_t mode, const QeRec
                         int32_t colour = 0, int32_t* shown_flag = nullptr);
 // A tree that moved in memory keeps its caret.
 void caret_replace_owner(const obj_rec* old_tree, obj_rec* new_tree);
+// A list record is going or moving: a caret whose shown flag lies inside
+// the `count` records from `first` is stopped without reading the flag again.
+void caret_forget_lists(const list_rec* first, int32_t count);
 // The main loop's 50 ms duty: a tick while an owner exists.
 void caret_blink_tick(uint32_t now);
 

@@ -9,8 +9,9 @@
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/render/display_rec.h"
+#include "server/render/pictures/image_draw.h"
+#include "server/render/pictures/object_images.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_inline_images.h"
 #include "server/core/tasks.h"
 #include "server/text/char_script.h"
 #include "server/text/font_cache.h"
@@ -279,7 +280,11 @@ class LineWriter {
       inline_image img = text_inline_icon(at);
       if (img.kind == InlineImageKind::none) img = {InlineImageKind::task_icon, current_task(), -1, -1};
       if (opaque_background()) text_fill(x_, y_, size, line_height(), bg_);
-      draw_image_at(img, x_, y_, size, size);
+      long bytes = 0;
+      const uint8_t* data = inline_image_data(img, &bytes);
+      // Window rows grow upwards from the line's top; a surface's downwards.
+      const int32_t bottom = text_target() ? y_ : 2 * y_ - (y_ + size - 1);
+      draw_image_at(x_, bottom, size, data, bytes, 254, 1, 1);  // blended over the cell
     }
     x_ += size;
     since_stop_ = true;

@@ -2,8 +2,8 @@
 // ancestors.
 #include "server/text/tree_lists.h"
 
-#include "server/objects/standin_text_setters.h"
 #include "server/text/list_model.h"
+#include "server/text/tree_views.h"
 
 namespace qe {
 

@@ -19,8 +19,8 @@
 #include "server/objects/object_drawing.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/set_handlers.h"
-#include "server/objects/standin_text_setters.h"
 #include "server/objects/text_setters.h"
+#include "server/text/tree_views.h"
 #include "server/win32/text_metrics.h"
 
 namespace qe {
@@ -244,6 +244,10 @@ int32_t edit_lines(obj_rec* o, list_rec* l, const ListSource& src, int32_t posit
 // ---- The whole list ----
 
 void clear_lines(obj_rec* o, list_rec* l) {
+  // A tree view shares the lines and marks that go; its map fits the old lines only.
+  free_list_copy(o);
+  checked_free(l->index_map);
+  l->index_map = nullptr;
   for (int32_t i = 0; l->lines && i < l->line_count; ++i) checked_free(l->lines[i]);
   checked_free(l->lines);
   l->lines = nullptr;

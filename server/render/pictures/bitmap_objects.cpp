@@ -23,10 +23,9 @@
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/render/redraw_state.h"
 #include "server/render/pictures/bitmap_files.h"
-#include "server/render/pictures/standin_bitmap_placement.h"
+#include "server/render/pictures/object_images.h"
 #include "server/render/pictures/stretch_image.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_object_bitmaps.h"
 #include "server/render/visible_pieces.h"
 
 namespace qe {

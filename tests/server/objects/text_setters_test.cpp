@@ -18,6 +18,7 @@
 #include "server/objects/language_tables.h"
 #include "server/objects/list_tables.h"
 #include "server/objects/standin_text_setters.h"
+#include "server/text/tree_views.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/text_setters.h"
 #include "server/objects/tree_ops.h"
@@ -356,51 +357,50 @@ TEST_F(TextSetters, OneColumnCellsAreValues) {
   EXPECT_EQ(std::vector<int32_t>(l.cell_attrs, l.cell_attrs + 2), (std::vector<int32_t>{0x1234, 8}));
 }
 
-// A tree list's view gives its selection back when the list holds more lines
-// or the view's selection changed, goes, and is built again; a plain text
-// keeps the old line's tree markers in front.
+// A tree list's view goes before a line changes (a view swapped into the
+// list's record gives its selection back first) and is built again; a plain
+// text keeps the old line's tree markers in front.
 TEST_F(TextSetters, TreeListLinesGoThroughTheirView) {
   list_rec& l = rsc().lists[obj(2)->structur];
-  for (const char16_t* line : {u"\x13root", u"\x15leaf", u"\x15" u"end"}) ASSERT_EQ(text(tree_, 2, line, l.line_count), 1);
-  auto called = [] {
-    std::vector<std::string> names;
-    for (const TextSetterCall& call : text_setter_calls()) names.push_back(call.name);
-    return names;
-  };
-  const std::vector<std::string> released{"free_list_copy", "list_build_tree_view"};
-  const std::vector<std::string> handed_back{"list_copy_selection", "free_list_copy", "list_build_tree_view"};
+  for (const char16_t* line : {u"\x13root", u"\x10\x15leaf", u"\x15" u"end"})
+    ASSERT_EQ(text(tree_, 2, line, l.line_count), 1);
+  ASSERT_NE(l.marks, nullptr);
   struct Case {
     const char* what;
-    bool view;
-    int32_t view_lines, view_flags;
+    bool view, swapped;
     const char16_t* text;
     std::u16string line;
-    std::vector<std::string> calls;
   } cases[] = {
-      {"no view: the text as given", false, 0, 0, u"new", u"new", {}},
-      {"fewer lines shown", true, 2, 0, u"new", u"\x15new", handed_back},
-      {"all shown, unchanged", true, 3, 0, u"new", u"\x15new", released},
-      {"all shown, selection changed", true, 3, kListViewChanged, u"new", u"\x15new", handed_back},
-      {"a text with its own markers", true, 2, 0, u"\x12new", u"\x12new", handed_back},
+      {"no view: the text as given", false, false, u"new", u"new"},
+      {"a view beside the list", true, false, u"new", u"\x10\x15new"},
+      {"a view swapped in", true, true, u"new", u"\x10\x15new"},
+      {"a text with its own markers", true, false, u"\x12new", u"\x12new"},
   };
-  list_rec view{};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     checked_free(l.lines[1]);
-    l.lines[1] = mem_wcsdup(u"\x15leaf");
-    view.line_count = c.view_lines, view.list_flags = c.view_flags;
-    l.tree_view = c.view ? &view : nullptr;
-    text_setter_calls().clear();
+    l.lines[1] = mem_wcsdup(u"\x10\x15leaf");
+    l.marks[0] = 0;
+    free_list_copy(&l);
+    if (c.view) list_build_tree_view(&l);
+    if (c.swapped) {
+      list_copy_selection(&l, l.tree_view);
+      ASSERT_EQ(l.line_count, 2);
+      l.marks[0] = 0x2;  // view line 1 is model line 2
+    }
     EXPECT_EQ(text(tree_, 2, c.text, 1), 1);
+    EXPECT_EQ(l.line_count, 3);
     EXPECT_EQ(std::u16string(l.lines[1]), c.line);
-    EXPECT_EQ(called(), c.calls);
+    ASSERT_EQ(l.tree_view != nullptr, c.view);
+    if (c.view) {
+      EXPECT_EQ(l.tree_view->line_count, c.line[0] == u'\x12' ? 3 : 2);
+    }
+    EXPECT_EQ(l.marks[0], c.swapped ? 0x4 : 0);
   }
   // A line beyond the list is refused with the view built again.
-  view.line_count = 2;
-  text_setter_calls().clear();
   EXPECT_EQ(text(tree_, 2, u"x", 9), -1);
-  EXPECT_EQ(called(), handed_back);
-  l.tree_view = nullptr;
+  ASSERT_NE(l.tree_view, nullptr);
+  EXPECT_EQ(l.tree_view->line_count, 3);  // the last case's line is no longer a child
 }
 
 // A window on the stack shows the fixture's tree.

@@ -15,10 +15,10 @@
 #include "server/core/core_tables.h"
 #include "server/core/request_loop.h"
 #include "server/objects/object.h"
+#include "server/objects/pools.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_inline_images.h"
 #include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
@@ -28,6 +28,7 @@
 #include "server/win32/windows.h"
 #include "tests/server/text/unit_text.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/render/pictures/bmp_fixture.h"
 #include "tests/server/text/qef_writer.h"
 #include "tests/server/vector/surface_fixture.h"
 #include "tests/support/fixtures.h"
@@ -569,15 +570,24 @@ TEST_F(TextOutput, InlineIconsNameTheirImages) {
   EXPECT_EQ(text_inline_icon(nullptr).kind, K::none);
 }
 
-TEST_F(TextOutput, InlineIconsTakeACellOfAtLeastSixteen) {
-  draw_image_calls = 0;
-  const Picture p = render(2, u"\u0004//    3-");
-  ASSERT_EQ(draw_image_calls, 1);
-  EXPECT_EQ(draw_image_last.image.kind, InlineImageKind::builtin_slot);
-  EXPECT_EQ(draw_image_last.x, 2);
-  EXPECT_EQ(draw_image_last.w, 16);
-  EXPECT_EQ(draw_image_last.h, 16);
+TEST_F(TextOutput, InlineIconsShowTheirImageInACellOfAtLeastSixteen) {
+  ASSERT_GE(make_rsc("icons"), 0);
+  const int32_t id = add_pool_entry(QE_ICON_POOL, -1, nullptr);
+  pool_entry* e = find_pool_item(QE_ICON_POOL, id);
+  ASSERT_NE(e, nullptr);
+  const std::vector<uint8_t> image = test::bmp8(16, 16, {}, std::vector<uint8_t>(256, 5));
+  e->data = test::heap_copy(image);
+  e->size = int32_t(image.size());
+  save_rsc_globals();
+  std::u16string icon = u"\u0004/-";  // resource current, tree 253: the icon pool
+  const std::string number = std::to_string(id);
+  for (char ch : std::string(5 - number.size(), ' ') + number) icon += char16_t(ch);
+  icon += u"-";
+  const Picture p = render(2, icon);
+  for (int32_t y = 0; y < 14; ++y) EXPECT_EQ(p[size_t(y)].substr(2, 16), std::string(16, '5')) << dump(p);
   EXPECT_EQ(p[5].substr(18, 5), ".111.");  // '-' after the cell, one column into its own
+  // An image that cannot be shown leaves the cell as it was.
+  EXPECT_EQ(render(2, u"\u0004//    3-")[5].substr(0, 23), std::string(19, '.') + "111.");
 }
 
 TEST_F(TextOutput, WidthsOfTheSpecialCodes) {

@@ -9,6 +9,7 @@
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/core/standin_recording.h"
 #include "server/render/pictures/bitmap_files.h"
+#include "server/render/pictures/icon_convert.h"
 #include "server/render/pictures/image_draw.h"
 #include "server/render/pictures/standin_vector_render.h"
 #include "tests/server/render/pictures/picture_fixtures.h"
@@ -218,6 +219,31 @@ TEST_F(BitmapDraw, EmptyPictureIsAHundredSquareOfOneColour) {
   ASSERT_NE(made, nullptr);
   owned_.push_back(made);
   EXPECT_EQ(std::vector<uint8_t>(made, made + kEmptyBitmapSize), want);
+}
+
+TEST_F(BitmapDraw, RowsGrowTheChangedAreaAndSmoothIconsTakeSixteenSquare) {
+  const std::vector<uint8_t> bytes = bmp24(32, 32, std::vector<Rgb3>(32 * 32, Rgb3{0, 0, 200}));
+  const uint8_t* rows = bytes.data() + 54;
+  // The changed area of the shadow display widens by its line width.
+  display_rec shadow{};
+  bounding_box changed{1000, -1000, 1000, -1000};
+  shadow.changed_box = &changed;
+  shadow.line_width = 2;
+  cur_shadow_display = &shadow;
+  put_pixel_rows(10, 20, 4, 3, 24, rows, 15, 2, 1, nullptr);
+  cur_shadow_display = nullptr;
+  EXPECT_EQ(changed.x0, 8);
+  EXPECT_EQ(changed.x1, 10 + 8 - 1 + 2);
+  EXPECT_EQ(changed.y0, 18);
+  EXPECT_EQ(changed.y1, 20 + 3 - 1 + 2);
+  clear();
+  set_state_flag(kFlagSmoothIcons);
+  put_pixel_rows(0, 0, 32, 32, 24, rows, 15, 2, 2, nullptr);
+  clear_state_flag(kFlagSmoothIcons);
+  const Drawn d = drawn();
+  EXPECT_EQ(d.count, 16 * 16);
+  EXPECT_EQ(d.x1, 15);
+  EXPECT_EQ(d.y1, 15);
 }
 
 using ImageDraw = BitmapDraw;

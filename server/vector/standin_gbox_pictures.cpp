@@ -1,0 +1,8 @@
+#include "server/vector/standin_gbox_pictures.h"
+
+namespace qe {
+
+uint8_t* load_bmp_data(const uint8_t*, int32_t, int32_t) { return nullptr; }
+image_rec* gbox_bitmap_record(obj_rec*) { return nullptr; }
+
+}  // namespace qe

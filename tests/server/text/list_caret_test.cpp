@@ -1,0 +1,246 @@
+// The caret of an editable text list on the memory display: its XOR block
+// and the pixels it gives back, its width by typing mode, the list record
+// going while its flag is registered, horizontal scrolling in steps and the
+// status objects of line, column and mode.
+#include "server/text/list_caret.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/core/heap.h"
+#include "library/core/signals.h"
+#include "server/core/standin_recording.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/resources.h"
+#include "server/objects/tree_ops.h"
+#include "server/objects/trees.h"
+#include "server/text/caret.h"
+#include "server/text/caret_draw.h"
+#include "server/text/list_model.h"
+#include "server/text/standin_list_drawing.h"
+#include "tests/server/forms/layout_fixture.h"
+#include "tests/server/render/object_shot.h"
+
+namespace qe::test {
+namespace {
+
+constexpr uint32_t kFocus = 0x400;
+
+class ListCaret : public LayoutTest {
+ protected:
+  void TearDown() override {
+    standin_recording() = false;
+    line_redraws().clear();
+    clear_caret_record();
+    LayoutTest::TearDown();
+  }
+  // A shown window with an editable, focused list of `texts` and three text
+  // objects for its line, column and mode.
+  void open_list(const std::vector<std::u16string>& texts) {
+    tree_ = layout_tree(300, 200, {{QE_L_BOX, 10, -190, 200, 180}, {QE_TEXT, 220, -30, 60, 20},
+                                   {QE_TEXT, 220, -60, 60, 20}, {QE_TEXT, 220, -90, 60, 20}});
+    list_rec& l = lines();
+    const int32_t n = int32_t(texts.size());
+    l.lines = static_cast<char16_t**>(qe_calloc(n, long(sizeof(char16_t*))));
+    for (int32_t i = 0; i < n; ++i) l.lines[i] = mem_wcsdup(texts[size_t(i)].c_str());
+    l.line_count = l.line_capacity = n;
+    l.marks = static_cast<uint8_t*>(qe_calloc(1, n / 8 + 1));
+    l.current = 0, l.cur_col = 1;
+    window_ = open(tree_);
+    ASSERT_GT(window_, 0);
+    screen_state().display->show(platform::WindowId(window_), platform::ShowCommand::Show);
+    obj_rec* o = list();
+    o->event_mode = 3;
+    o->handle |= kFocus;
+    o->attr |= 0x80;  // the scroll range is the test's
+    o->elements = 0;
+    o->color = 15, o->font_fcolor = 0;  // XOR in white
+  }
+  obj_rec* list() { return piece(tree_, 0); }
+  obj_rec* status(int i) { return piece(tree_, 1 + i); }
+  list_rec& lines() { return rsc().lists[list()->structur]; }
+  // Places the caret in the list's work area with the window's area selected.
+  int32_t place(int32_t state, int32_t cols = 20) {
+    draw_env* env = alloc_env();
+    EXPECT_EQ(select_window_area(head(tree_), 0), 0);
+    const obj_rec* o = list();
+    const QeRect area{o->x + 2, o->y + 2, o->width - 4, o->height - 4};
+    const int32_t r = list_place_caret(area, list(), nullptr, state, 10, cols);
+    free_env(env);
+    return r;
+  }
+  Shot shot() {
+    draw_env* env = alloc_env();
+    EXPECT_EQ(select_window_area(head(tree_), 0), 0);
+    const DrawingState& d = drawing_state();
+    const obj_rec* o = list();
+    const QeRect r{d.origin_x + o->x, d.origin_y + o->y, o->width, o->height};
+    free_env(env);
+    return Shot::take(r.x, r.y, r.w, r.h);
+  }
+  // The box of the pixels that differ between two shots.
+  static QeRect changed(const Shot& a, const Shot& b) {
+    int32_t x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (int32_t r = 0; r < a.h; ++r)
+      for (int32_t c = 0; c < a.w; ++c)
+        if (a.px[size_t(r * a.w + c)] != b.px[size_t(r * a.w + c)])
+          x0 = std::min(x0, c), y0 = std::min(y0, r), x1 = std::max(x1, c), y1 = std::max(y1, r);
+    return x1 < 0 ? QeRect{0, 0, 0, 0} : QeRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+  int32_t tree_ = -1, window_ = 0;
+};
+
+TEST_F(ListCaret, TheBlockIsTwoPixelsInInsertModeAndAnXOtherwise) {
+  open_list({u"abc", u"def"});
+  const int32_t x_width = list_x_width(list());
+  ASSERT_GT(x_width, 2);
+  struct Case {
+    int32_t insert;
+    int32_t width;
+  };
+  for (const Case& c : {Case{1, 2}, Case{0, x_width}}) {
+    SCOPED_TRACE(c.insert);
+    lines().insert_mode = c.insert;
+    const Shot before = shot();
+    ASSERT_EQ(place(1), 1);
+    const Shot drawn = shot();
+    EXPECT_EQ(changed(before, drawn).w, c.width);
+    EXPECT_EQ(lines().caret_shown, 1);
+    EXPECT_EQ(caret_record().shown_flag, &lines().caret_shown);
+    EXPECT_TRUE(caret_record().active);
+    // Stopping draws the block a second time: the pixels come back.
+    EXPECT_EQ(cursor_blink(nullptr, kCaretStop), 0);
+    EXPECT_EQ(lines().caret_shown, 0);
+    EXPECT_TRUE(shot() == before);
+  }
+}
+
+TEST_F(ListCaret, AHiddenCaretComesOffWhereItWasDrawn) {
+  open_list({u"abcdef"});
+  const Shot before = shot();
+  ASSERT_EQ(place(1), 1);
+  // The position moves before the caret is taken off, as typing does.
+  lines().cur_col = 4;
+  ASSERT_EQ(place(0), 1);
+  EXPECT_TRUE(shot() == before);
+  EXPECT_EQ(lines().caret_shown, 0);
+}
+
+TEST_F(ListCaret, AListRecordThatGoesOrMovesStopsItsCaretFirst) {
+  open_list({u"abc"});
+  const Shot before = shot();
+  ASSERT_EQ(place(1), 1);
+  // Another list grows the table of list records, which may move them all.
+  ASSERT_EQ(obj_insert(tree_, QE_L_BOX, 0, first_ + 9, nullptr, -1, -1), first_ + 9);
+  EXPECT_FALSE(caret_record().active);
+  EXPECT_EQ(caret_record().shown_flag, nullptr);
+  EXPECT_TRUE(shot() == before);
+
+  ASSERT_EQ(place(1), 1);
+  ASSERT_EQ(caret_record().shown_flag, &lines().caret_shown);
+  remove_list_record(list()->structur);
+  list()->structur = -1;
+  EXPECT_EQ(caret_record().shown_flag, nullptr);
+  EXPECT_EQ(caret_record().owner, nullptr);
+  // Nothing reads the freed record afterwards (the sanitizer build checks).
+  caret_blink_tick(qe_get_ticks() + 5000);
+  EXPECT_EQ(cursor_blink(nullptr, kCaretTick), -1);
+}
+
+TEST_F(ListCaret, AFarCaretScrollsInStepsOfAFifthOfTheWidth) {
+  open_list({std::u16string(300, u'x')});
+  const int32_t step = list_caret_scroll_step(list());
+  ASSERT_EQ(step, std::clamp(200 / list_x_width(list()) / 5, 1, 20));
+  constexpr int32_t kCols = 20;
+  struct Case {
+    const char* what;
+    int32_t h_pos, h_length, column;
+  } cases[] = {
+      {"far right", 0, 1000, 150},
+      {"just past the right edge", 40, 1000, 40 + kCols},
+      {"left of the view", 200, 1000, 57},
+      {"at the start", 100, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list()->h_pos = int16_t(c.h_pos), list()->h_length = int16_t(c.h_length);
+    lines().cur_col = c.column;
+    ASSERT_EQ(place(1, kCols), 1);
+    const int32_t h = list()->h_pos;
+    EXPECT_EQ(h % step, 0) << h;
+    EXPECT_LE(h, c.column);
+    EXPECT_LT(c.column, h + kCols);
+    // The smallest step that shows the caret.
+    if (c.column >= c.h_pos + kCols) {
+      EXPECT_LE(h - step + kCols, c.column);
+    }
+  }
+  // Without a horizontal range yet, the range and position become one step.
+  list()->h_pos = 0, list()->h_length = 0;
+  lines().max_line_chars = 300;
+  lines().cur_col = kCols + 1;
+  ASSERT_EQ(place(1, kCols), 1);
+  EXPECT_EQ(list()->h_pos, step);
+  EXPECT_GE(list()->h_length, step);
+  EXPECT_EQ(lines().max_line_chars, 300 + step);
+}
+
+TEST_F(ListCaret, APlacementShowsLineColumnAndModeInTheStatusObjects) {
+  open_list({u"ab", u"a\tbc"});
+  list_rec& l = lines();
+  l.line_status_obj = status(0)->name;
+  l.col_status_obj = status(1)->name;
+  l.mode_status_obj = status(2)->name;
+  auto text = [&](int i) {
+    const char16_t* t = get_obj_text_ptr(status(i));
+    return std::u16string(t ? t : u"");
+  };
+  struct Case {
+    int32_t insert, state;
+    std::u16string line, column, mode;
+  } cases[] = {
+      {1, 1, u"2", u"9", u"INS"},       // the TAB runs to column 8
+      {0, 1, u"2", u"9", u"    "},
+      {1, 0, u"", u"", u""},            // hiding changes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insert * 10 + c.state);
+    for (int i = 0; i < 3; ++i) set_obj_text(status(i), nullptr);
+    l.current = 1, l.cur_col = 2, l.insert_mode = c.insert;
+    ASSERT_EQ(place(c.state), 1);
+    EXPECT_EQ(text(0), c.line);
+    EXPECT_EQ(text(1), c.column);
+    EXPECT_EQ(text(2), c.mode);
+  }
+}
+
+TEST_F(ListCaret, OtherModesHighlightTheCurrentRow) {
+  open_list({u"a", u"b", u"c"});
+  list()->event_mode = 1;
+  lines().marks[0] = 0b101;
+  lines().current = 1;
+  standin_recording() = true;
+  ASSERT_EQ(place(1), 1);
+  EXPECT_EQ(lines().marks[0], 0b010);
+  ASSERT_EQ(line_redraws().size(), 1u);
+  EXPECT_EQ(line_redraws()[0].line, 1);
+  EXPECT_EQ(line_redraws()[0].state, 1);
+  EXPECT_EQ(lines().caret_shown, 0);
+  // Bad positions: a mode-3 line outside the rows stops the caret.
+  list()->event_mode = 3;
+  for (int32_t line : {-1, 10, 1000}) {
+    lines().current = line;
+    EXPECT_EQ(place(1), 1);
+    EXPECT_FALSE(caret_record().active);
+    EXPECT_EQ(lines().caret_shown, 0);
+  }
+  // A list without lines places nothing.
+  for (int32_t i = 0; i < 3; ++i) checked_free(lines().lines[i]);
+  lines().line_count = 0;
+  EXPECT_EQ(place(1), 0);
+}
+
+}  // namespace
+}  // namespace qe::test
