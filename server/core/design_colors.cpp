@@ -10,6 +10,7 @@
 #include "request_loop.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
+#include "server/render/icon_grid.h"
 #include "server/win32/standin_cursors.h"
 
 namespace qe {

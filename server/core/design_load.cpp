@@ -14,6 +14,7 @@
 #include "options.h"
 #include "standin_server.h"
 #include "server/objects/text_queries.h"
+#include "server/render/icon_records.h"
 
 namespace qe {
 namespace {
@@ -143,6 +144,8 @@ ImageSlot* image_slots() {
   if (!made) {
     made = true;
     for (ImageSlot& s : slots) s = {32, 32, kSlotSize, static_cast<uint8_t*>(mem_alloc(kSlotSize))};
+    uint8_t* const tree_list[3] = {slots[37].buffer, slots[38].buffer, slots[39].buffer};
+    load_tree_list_icons(get_rscpath() + "/ICON", tree_list);
   }
   return slots;
 }

@@ -204,6 +204,11 @@ int32_t raise_task(Call& call);  // server/core/task_commands.cpp
 int32_t change_typ(Call& call);  // server/objects/change_type.cpp
 // ---- end of task supervision ----
 
+// ---- Desktop and notification icons (server/win32/icon_commands.cpp) ----
+int32_t install_icon(Call& call);
+int32_t free_icon(Call& call);
+// ---- end of icons ----
+
 // ---- Language tables (server/objects/language_handlers.cpp) ----
 int32_t change_language(Call& call);
 int32_t set_language(Call& call);

@@ -1,15 +1,6 @@
-// Stand-in until the icon layout exists.
+// What the pointing code includes together; the icon layout's margin it
+// stood in for is the desktop grid's top reserve now (server/render/icon_grid.h).
 #pragma once
-#include <cstdint>
 
 #include "server/core/pointer_input.h"
 #include "server/core/window_commands.h"
-
-namespace qe {
-
-struct obj_rec;
-
-// Rows the icon layout keeps free at the bottom of a monitor.
-int32_t icon_bottom_margin();
-
-}  // namespace qe

@@ -10,7 +10,7 @@
 #include "server/core/key_windows.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
-#include "server/core/standin_window_keys.h"
+#include "server/win32/desktop_icons.h"
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"

@@ -69,6 +69,10 @@ struct window_rec {
   void* shadow = nullptr;   // a shadow_handle while the window draws off-screen
   image_cache_entry* image_cache = nullptr;  // converted images, room for 20 once the first is stored
   int32_t image_cache_count = 0;
+  // A desktop icon's image and texts (checked heap), freed by free_icon.
+  uint8_t* icon_image = nullptr;
+  char16_t* icon_title = nullptr;
+  char16_t* icon_text = nullptr;
 };
 
 // The stack, with room for 10 records from the start.

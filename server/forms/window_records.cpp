@@ -32,6 +32,7 @@
 #include "server/render/pictures/display_images.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
+#include "server/win32/desktop_icons.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/standin_cursors.h"
 
@@ -260,6 +261,7 @@ int32_t update_window_geometry(obj_rec* tree) {
 
 int32_t regenerate_window(int32_t index, int32_t x, int32_t y, int32_t w, int32_t h) {
   window_rec* rec = record_at(index);
+  if (rec && !valid(rec->tree) && rec->icon_kind) return draw_desktop_icon(index);
   if (!rec || !valid(rec->tree)) return 0;
   if (x == -1 && y == -1 && w == -1 && h == -1) {
     const int32_t saved = error_word;

@@ -26,6 +26,7 @@
 #include "server/render/server_palette.h"
 #include "object_drawing.h"
 #include "trees.h"
+#include "server/win32/desktop_icons.h"
 
 namespace qe {
 namespace {
@@ -357,6 +358,7 @@ void release_task_resources(int32_t task) {
   // first, from the top (record 0 is the stack's own).
   int32_t former = current_task();
   set_current_task(task);
+  free_task_icons(task);
   close_task_windows(task);
   if (uint8_t* list = task_resource_list(task)) {
     uint8_t slots[kTaskResourceSlots];

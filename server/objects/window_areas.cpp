@@ -12,6 +12,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/handlers.h"
 #include "server/core/standin_pointing.h"
+#include "server/render/icon_grid.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_buffers.h"
@@ -528,7 +529,7 @@ void center_on_monitor(area_rec* areas) {
   QeRect r = areas->rect[kAreaObject];
   if (st.win8_or_later) inset_rect(r, &r, window_metrics().frame_width - 1);
   int32_t nx = std::max(cx - r.w / 2, M.x);
-  int32_t ny = std::max(cy - r.h / 2, M.y + icon_bottom_margin());
+  int32_t ny = std::max(cy - r.h / 2, M.y + icon_top_reserve());
   if (nx + r.w > M.x + M.w) nx = M.x + M.w - r.w;
   if (ny + r.h > M.y + M.h) ny = M.y + M.h - r.h;
   const int32_t dx = nx - r.x, dy = ny - r.y;

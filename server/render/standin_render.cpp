@@ -8,16 +8,6 @@
 
 namespace qe {
 
-IconGrid& icon_grid() {
-  static IconGrid g;
-  return g;
-}
-
-void set_icon_grid() {
-  const ScreenState& s = screen_state();
-  icon_grid() = {s.width_1 <= 1024 ? 120 : 140, s.height_1 <= 800 ? 80 : 100, 12};
-}
-
 void layout_register(const obj_rec* reg, QeRect* page) {
   if (reg && page) *page = {reg->x, reg->y, reg->width, reg->height};
 }

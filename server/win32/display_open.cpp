@@ -28,6 +28,8 @@
 #include "server/forms/new_design.h"
 #include "server/core/request_loop.h"
 #include "server/win32/windows_palette.h"
+#include "server/render/icon_records.h"
+#include "server/win32/tray_icons.h"
 
 namespace qe {
 

@@ -16,13 +16,6 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
   c->blit({0, 0}, content, content.bounds());
 }
 
-std::vector<intptr_t>& tray_icon_slots() {
-  static std::vector<intptr_t> slots;
-  return slots;
-}
-
-int32_t tray_icon(int32_t, const void*, const char16_t*) { return 1; }
-
 
 bool attach_menu_bar(platform::WindowId) { return false; }
 

@@ -15,11 +15,6 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
 // in forms come (false).
 bool attach_menu_bar(platform::WindowId window);
 
-// The notification-area icons by slot (0: free); none until icons come.
-std::vector<intptr_t>& tray_icon_slots();
-// Adds, changes or (with neither icon nor tip) removes the icon of a slot; 1.
-int32_t tray_icon(int32_t slot, const void* icon, const char16_t* tip);
-
 // Where the input-method caret goes: the position of the last text drawn.
 // Typing into a form sets and reads it; until then only drawing records it.
 struct ImeCaret {

@@ -14,6 +14,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
+#include "server/render/icon_grid.h"
 #include "server/render/standin_render.h"
 #include "server/win32/standin_cursors.h"
 #include "tests/server/server_support.h"

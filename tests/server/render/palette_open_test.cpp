@@ -9,7 +9,9 @@
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/standin_cursors.h"
+#include "server/render/icon_records.h"
 #include "server/win32/standin_win32.h"
+#include "server/win32/tray_icons.h"
 #include "server/win32/windows_fonts.h"
 
 namespace qe {
