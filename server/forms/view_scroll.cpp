@@ -35,6 +35,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
+#include "server/render/pictures/bitmap_objects.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
 #include "server/text/list_model.h"
@@ -107,6 +108,44 @@ void scroll_linked(int32_t mode, obj_rec* object, int32_t v, int32_t h, bool v_c
 }
 
 int32_t step_of(int32_t step) { return step > 0 ? step : 1; }
+
+// Where a view stands: bitmaps keep it in their image record, other objects
+// in their own fields.
+struct ViewPositions {
+  int32_t v, h, v_range, h_range, v_step, h_step;
+};
+ViewPositions positions_of(const obj_rec* o) {
+  if (const image_rec* r = bitmap_object_record(o))
+    return {r->scroll_y, r->scroll_x, r->scroll_y_range, r->scroll_x_range, r->scroll_y_step, r->scroll_x_step};
+  return {o->v_pos, o->h_pos, o->v_length, o->h_length, o->v_step, o->h_step};
+}
+
+// The bitmap a link word of an image record names; null for none.
+obj_rec* bitmap_partner(int32_t link) {
+  if (link >= 0 || link == -1) return nullptr;
+  const int32_t saved = error_word;
+  obj_rec* p = find_obj(-1, link & 0x7fffffff);
+  error_word = saved;
+  return p && p->typ == QE_BITMAP ? p : nullptr;
+}
+
+// Bitmaps linked to this one through their image records follow it, each
+// chain followed until it comes back or leaves the bitmaps.
+void scroll_linked_bitmaps(int32_t mode, obj_rec* object, int32_t v, int32_t h) {
+  const image_rec* r = bitmap_object_record(object);
+  if (g_linked || !r) return;
+  g_linked = true;
+  const int32_t links[2] = {r->sync[0], r->sync[1]};
+  for (int k = 0; k < 2; ++k) {
+    obj_rec* p = bitmap_partner(links[k]);
+    for (int n = 0; p && p != object && n < kLinkDepth; ++n) {
+      (void)ScrollWindow(mode, nullptr, p, v, h);
+      const image_rec* next = bitmap_object_record(p);
+      p = next ? bitmap_partner(next->sync[k]) : nullptr;
+    }
+  }
+  g_linked = false;
+}
 
 // The areas of a scrolled object: a window's own, a register's its rectangle
 // until its tabs are laid out, any other object's work area.
@@ -210,10 +249,13 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
   area_rec* areas = given ? given : own;
   if (own) object_areas(object, own);
   if (object->typ == QE_L_BOX) refresh_list_range(object, areas, own != nullptr);
-  const int32_t v0 = object->v_pos, h0 = object->h_pos;
-  const int32_t v_range = std::max(0, object->v_length), h_range = std::max<int32_t>(0, object->h_length);
+  const ViewPositions now = positions_of(object);
+  const int32_t v0 = now.v, h0 = now.h;
+  const int32_t v_range = std::max(0, now.v_range), h_range = std::max(0, now.h_range);
   v_pos = std::min(v_pos, v_range), h_pos = std::min(h_pos, h_range);
-  const int32_t v_step = step_of(object->v_step), h_step = step_of(object->h_step);
+  const int32_t v_step = step_of(now.v_step), h_step = step_of(now.h_step);
+  // A bitmap whose task draws it only has its view reported.
+  const bool task_draws = object->typ == QE_BITMAP && (object->handle & kHandleReportsView);
   int32_t colour = object->color == 255 ? -1 : object->color;
   const int32_t v_code = v_pos < v0 ? kEventWindowUp : v_pos > v0 ? kEventWindowDown : 0;
   const int32_t h_code = h_pos < h0 ? kEventWindowLeft : h_pos > h0 ? kEventWindowRight : 0;
@@ -226,13 +268,17 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
     if (object->typ == QE_REGISTER) {
       set_register_offset(object, h_pos, v_pos);
       register_moved = true;
+    } else if (image_rec* r = bitmap_object_record(object)) {
+      r->scroll_y = v_pos, r->scroll_x = h_pos;
     } else {
       object->v_pos = v_pos, object->h_pos = int16_t(h_pos);
     }
     const int32_t dv = std::abs(v_pos - v0) * v_step, dh = std::abs(h_pos - h0) * h_step;
     g_scrolling = object;
     if (on_screen && areas) {
-      if (object->elements != elements) {
+      if (task_draws) {
+        // its task draws the picture; it hears of the new view below
+      } else if (object->elements != elements) {
         (void)obj_draw(object, tree_head(object));
         g_last_redraw = 3;
       } else {
@@ -244,8 +290,10 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
       }
       if (h_code && (object->elements & kElementHBar)) draw_object_scroll_bar(object, areas, 0x10000);
     }
+    if (task_draws) bitmap_zoom_origin(object);
     g_scrolling = nullptr;
     scroll_linked(mode, object, v_pos, h_pos, v_code != 0, h_code != 0);
+    scroll_linked_bitmaps(mode, object, v_pos, h_pos);
   }
   if (object->typ == QE_REGISTER) process_hover();
   (void)mem_free(own);  // a block the heap refuses is reported and kept
@@ -295,10 +343,10 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
   }
   bool first_repeat = true;
   for (;;) {
-    int32_t v = object->v_pos, h = object->h_pos;
+    const ViewPositions now = positions_of(object);
+    int32_t v = now.v, h = now.h;
     const int32_t v_before = v;
-    if (code == -1 || !key)
-      code = FrameEventProc(areas, object, object->v_length, &v, object->h_length, &h, x, y, key, 0);
+    if (code == -1 || !key) code = FrameEventProc(areas, object, now.v_range, &v, now.h_range, &h, x, y, key, 0);
     const bool wheel = key == kKeyWheelUp || key == kKeyWheelDown;
     const int32_t step = wheel && object->typ == QE_REGISTER ? kWheelRegisterStep : kPixelStep;
     if (v == v_before) {

@@ -537,7 +537,7 @@ void free_gbox_rec(gbox_rec* b) {
   std::memset(b, 0, sizeof *b);
 }
 
-void free_image_rec(image_rec* r) {
+void free_image_data(image_rec* r) {
   if (!r) return;
   // Pixel data that a bitmap pool still holds stays with the pool.
   bool pooled = false;
@@ -549,7 +549,15 @@ void free_image_rec(image_rec* r) {
       pooled = pooled || p[i].data == r->pixels || p[i].bmp == r->pixels;
   }
   if (!pooled && !(r->flags & kImageSharedModule)) checked_free(r->pixels);
+  r->pixels = nullptr;
+  r->pixel_size = 0;
+  r->width = r->height = 0;
+}
+
+void free_image_rec(image_rec* r) {
+  if (!r) return;
   if (r->fit_bmp != r->pixels) checked_free(r->fit_bmp);
+  free_image_data(r);
   checked_free(r->color_map);
   checked_free(r->palette_holds);
   checked_free(r->file_name);

@@ -54,6 +54,9 @@ ltext_rec* ltext_table(int32_t* count);
 void free_ltext_rec(int32_t i);
 void free_list_rec(list_rec* l);
 void free_gbox_rec(gbox_rec* g);
+// The picture of an image record (unless a bitmap pool or a shared module
+// holds it) and its sizes.
+void free_image_data(image_rec* r);
 void free_image_rec(image_rec* r);
 void free_spin_rec(spin_rec* s);
 

@@ -39,6 +39,7 @@
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
+#include "server/render/pictures/bitmap_objects.h"
 #include "server/text/list_draw.h"
 #include "server/win32/draw_targets.h"
 
@@ -398,6 +399,23 @@ int32_t scroll_g_box(obj_rec* obj, int32_t mode, int32_t v_pos, int32_t h_pos) {
   return set_g_view(obj, -1, type, whole[0], whole[1], whole[2], whole[3], x, y, view[2], view[3]);
 }
 
+// A bitmap scrolls its picture: the positions of its image record, within
+// the ranges of its last view.
+int32_t scroll_bitmap(obj_rec* obj, int32_t mode, int32_t v_pos, int32_t h_pos) {
+  image_rec* r = bitmap_object_record(obj);
+  if (!r) return 0;
+  const int32_t nv = std::clamp(scrolled(r->scroll_y, v_pos, mode), 0, std::max(r->scroll_y_range, 0));
+  const int32_t nh = std::clamp(scrolled(r->scroll_x, h_pos, mode), 0, std::max(r->scroll_x_range, 0));
+  const bool v_changed = nv != r->scroll_y, h_changed = nh != r->scroll_x;
+  if (v_changed && h_changed) {
+    r->scroll_y = nv, r->scroll_x = nh;
+    _obj_draw(obj);
+  } else if (v_changed || h_changed) {
+    (void)ScrollWindow(0, nullptr, obj, nv, nh);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, int32_t h_pos) {
@@ -426,6 +444,8 @@ int32_t obj_scroll(int32_t tree, int32_t number, int32_t mode, int32_t v_pos, in
     }
     case QE_G_BOX:
       return scroll_g_box(obj, mode, v_pos, h_pos);
+    case QE_BITMAP:
+      return scroll_bitmap(obj, mode, v_pos, h_pos);
     default:
       error_word = kErrScrollType;
       return -1;

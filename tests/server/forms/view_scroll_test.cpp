@@ -20,6 +20,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
 #include "tests/server/forms/layout_fixture.h"
+#include "tests/server/render/pictures/bmp_fixture.h"
 #include "tests/server/turn_clock.h"
 
 using namespace qe;
@@ -211,7 +212,13 @@ TEST_F(ViewScroll, AHeldArrowRepeatsOnlyAfterAPause) {
     SCOPED_TRACE(c.release_after);
     const int32_t t = shown_tree({{QE_BITMAP, 10, -150, 200, 100}});
     obj_rec* bmp = piece(t, 0);
-    bmp->v_length = 10000, bmp->v_step = 1, bmp->elements = 0x100;
+    // A bitmap's view lives in its image record; each drawing measures it
+    // again on a picture tall enough for the repetitions.
+    image_rec& view = rsc().images[bmp->structur];
+    const std::vector<uint8_t> tall = bmp8(4, 1000, {{0, 0, 200}}, std::vector<uint8_t>(4000, 0));
+    view.pixels = heap_copy(tall);
+    view.pixel_size = int32_t(tall.size());
+    view.scroll_y_range = 1000, view.scroll_y_step = 1, bmp->elements = 0x100;
     area_rec a;
     ASSERT_EQ(calc_obj_work_area(bmp, &a, -1, -1), 0);
     // A down arrow of our own in a strip below the client area.
@@ -232,8 +239,8 @@ TEST_F(ViewScroll, AHeldArrowRepeatsOnlyAfterAPause) {
     int32_t x = down.x + 5, y = down.y + 5;
     held_at(x, y);
     EXPECT_EQ(scroll_view_event(&x, &y, bmp, &a), kEventWindowDown);
-    if (c.repeated) EXPECT_GE(bmp->v_pos, 62);
-    else EXPECT_EQ(bmp->v_pos, 31);
+    if (c.repeated) EXPECT_GE(view.scroll_y, 62);
+    else EXPECT_EQ(view.scroll_y, 31);
     main_loop_hooks().poll_input = nullptr;
   }
   main_loop_hooks().animate = nullptr;
