@@ -4,8 +4,6 @@
 // the empty picture of a zoomed object without one.
 #include <gtest/gtest.h>
 
-#include "server/core/standin_recording.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "server/objects/object.h"
 #include "library/core/fifo.h"
 #include "server/core/api_area_server.h"
+#include "server/core/standin_recording.h"
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
 #include "server/render/draw2d.h"
