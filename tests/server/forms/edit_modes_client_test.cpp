@@ -50,9 +50,7 @@ int32_t probe(qe::Call& call) {
     case kSetUp: {
       obj_rec* head = find_obj(call.arg[1], -1);
       if (!head) return -1;
-      head->x = head->y = head->design_rect[0] = head->design_rect[1] = 100;
-      head->width = head->design_rect[2] = 300;
-      head->height = head->design_rect[3] = 200;
+      place_form_head(head, 300, 200);
       head->structur = 0;
       head->event_mode = uint8_t(call.arg[2]);
       return 0;

@@ -13,6 +13,7 @@
 #include "library/resources/resources.h"
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
+#include "server/objects/object.h"
 #include "server/win32/display_open.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -37,6 +38,13 @@ inline int32_t window_pixel(int32_t window, int32_t x, int32_t y) {
   if (!shot) return -1;
   const platform::Rgb c = shot->decode(shot->pixel({0, 0}));
   return c.r << 16 | c.g << 8 | c.b;
+}
+
+// Puts a form's head at (100, 100) with the given size, in its design rectangle too.
+inline void place_form_head(obj_rec* head, int32_t width, int32_t height) {
+  head->x = head->y = head->design_rect[0] = head->design_rect[1] = 100;
+  head->width = head->design_rect[2] = width;
+  head->height = head->design_rect[3] = height;
 }
 
 // Runs the server (never returns); `build` makes the fixture once, on its first pass.

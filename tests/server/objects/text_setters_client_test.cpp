@@ -80,9 +80,7 @@ void build_fixture() {
   for (int32_t n = 0; n < kLast; ++n) obj_insert(t, types[n], 0, n, nullptr, -1, -1);
   auto at = [&](int32_t n) { return find_obj(t, n); };
   obj_rec* head = find_obj(t, -1);
-  head->x = head->y = head->design_rect[0] = head->design_rect[1] = 100;
-  head->width = head->design_rect[2] = 160;
-  head->height = head->design_rect[3] = 100;
+  place_form_head(head, 160, 100);
   // The label fills its box: a redraw paints every pixel of it.
   obj_rec* label = at(kLabel);
   label->x = 10, label->y = -30, label->width = 60, label->height = 20, label->design = 12;

@@ -56,9 +56,7 @@ int32_t probe(qe::Call& call) {
     case kSetSize: {
       obj_rec* head = find_obj(call.arg[1], -1);
       if (!head) return -1;
-      head->x = head->y = head->design_rect[0] = head->design_rect[1] = 100;
-      head->width = head->design_rect[2] = call.arg[2];
-      head->height = head->design_rect[3] = call.arg[3];
+      place_form_head(head, call.arg[2], call.arg[3]);
       return 0;
     }
     case kPlaceList: {
