@@ -12,7 +12,7 @@
 #include "bench/server_model.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/object_event.h"

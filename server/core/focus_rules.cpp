@@ -9,7 +9,6 @@
 #include "server/core/event_queue.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
 #include "server/core/standin_server.h"
 #include "server/core/tasks.h"
 #include "server/core/special_keys.h"

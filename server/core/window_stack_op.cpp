@@ -8,7 +8,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"

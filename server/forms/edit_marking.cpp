@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "server/core/event_queue.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_input.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"

@@ -12,7 +12,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
 #include "server/core/pointer_trail.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"

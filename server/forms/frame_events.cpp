@@ -14,7 +14,6 @@
 #include "server/core/tasks.h"
 #include "server/forms/button_event.h"
 #include "server/core/pointer_pump.h"
-#include "server/core/standin_pointing.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"

@@ -6,7 +6,7 @@
 #include "library/core/heap.h"
 #include "server/core/pointer_hit.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"

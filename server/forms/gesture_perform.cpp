@@ -15,7 +15,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/request_loop.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_queries.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"

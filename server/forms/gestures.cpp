@@ -8,7 +8,7 @@
 #include "server/core/pointer_grab.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
 #include "server/forms/object_event.h"
 #include "server/objects/lookup.h"

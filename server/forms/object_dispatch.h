@@ -6,7 +6,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/event_queue.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/object_event.h"

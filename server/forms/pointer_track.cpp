@@ -7,7 +7,7 @@
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/standin_moving.h"
 #include "server/forms/standin_pressing.h"

@@ -14,7 +14,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"

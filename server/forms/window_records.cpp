@@ -12,7 +12,7 @@
 #include "server/core/pointer_grab.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_input.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/server_proto.h"
 #include "server/core/tasks.h"

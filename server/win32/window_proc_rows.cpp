@@ -3,7 +3,7 @@
 #include "library/core/heap.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/event_queue.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_input.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
 #include "server/forms/activation.h"

@@ -8,7 +8,7 @@
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "tests/server/forms/form_open_fixture.h"
 
 namespace qe::test {

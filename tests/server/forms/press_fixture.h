@@ -20,7 +20,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/pointer_trail.h"
 #include "server/core/pointer_input.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/window_commands.h"
 #include "server/forms/button_event.h"
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"

@@ -8,7 +8,8 @@
 
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
-#include "server/core/standin_pointing.h"
+#include "server/core/pointer_input.h"
+#include "server/core/window_commands.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/forms/areas.h"
