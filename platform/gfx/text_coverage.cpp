@@ -12,6 +12,7 @@
 #define QE_WIDE_BLEND 1
 #endif
 
+#include "platform/gfx/coverage_rows.h"
 #include "platform/gfx/internal.h"
 
 namespace qe::platform {
@@ -76,6 +77,11 @@ inline __attribute__((always_inline)) void over_tail(uint32_t* row, const uint8_
 }
 #endif
 
+// Xrgb8888 pixels read as opaque whatever their top byte holds.
+uint32_t fill_of(const Surface& d) {
+  return d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
+}
+
 #if defined(QE_WIDE_BLEND)
 #define QE_WIDE __attribute__((target("avx2")))
 
@@ -107,8 +113,8 @@ struct Wide {
 
 // A glyph row is mostly one group; its end is loaded and stored under a lane
 // mask, apart from the groups before it.
-QE_WIDE void blend_32_wide(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src,
-                           uint32_t fill) {
+QE_WIDE void blend_rows_8(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
+  const uint32_t fill = fill_of(d);
   const int32_t w = int32_t(b.width());
   const size_t mask_stride = mask.stride();
   const Wide k(src, fill);
@@ -138,17 +144,31 @@ QE_WIDE void blend_32_wide(Surface& d, const Rect& b, const Surface& mask, int32
 }
 #endif
 
-// 32-bit premultiplied or opaque targets take a plain loop: glyphs are small,
-// and setting up the engine costs more than their pixels.
-void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
-  const uint32_t fill = d.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
+}  // namespace
+
+namespace gfx {
+
+bool wide_blend_available() {
 #if defined(QE_WIDE_BLEND)
   static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) {
-    blend_32_wide(d, b, mask, mx, my, src, fill);
+  return wide;
+#else
+  return false;
+#endif
+}
+
+void blend_coverage_8(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
+#if defined(QE_WIDE_BLEND)
+  if (wide_blend_available()) {
+    blend_rows_8(d, b, mask, mx, my, src);
     return;
   }
 #endif
+  blend_coverage_4(d, b, mask, mx, my, src);
+}
+
+void blend_coverage_4(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
+  const uint32_t fill = fill_of(d);
   const int32_t w = int32_t(b.width());
 #if defined(__SSE2__)
   const __m128i src4 = _mm_set1_epi32(int(src)), fill4 = _mm_set1_epi32(int(fill));
@@ -173,6 +193,17 @@ void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_
     }
 #endif
   }
+}
+
+}  // namespace gfx
+
+namespace {
+
+// 32-bit premultiplied or opaque targets take a plain loop: glyphs are small,
+// and setting up the engine costs more than their pixels.
+void blend_32(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
+  if (gfx::wide_blend_available()) gfx::blend_coverage_8(d, b, mask, mx, my, src);
+  else gfx::blend_coverage_4(d, b, mask, mx, my, src);
 }
 
 }  // namespace

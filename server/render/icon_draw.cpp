@@ -295,6 +295,9 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
   // Sunken and themed kinds keep a pixel clear round the content.
   const int32_t kind = f.kind & 0xff;
   if (in(kind, {5, 6, 7}) || (kind <= 9 && (flags & 0x1000004) && !(flags & 0x800000))) content = shrink(content, 1);
+  // The rounded kinds' corners reach into small objects: the image keeps clear of them.
+  const bool rounded_small = in(kind, {12, 13}) && ((r.w >= 21 && r.w <= 39) || (r.h >= 21 && r.h <= 39));
+  if (rounded_small) l.image = shrink(l.image, std::max((std::min(r.w, r.h) - 10) / 5, 0));
   if (image) {
     const int32_t effect = handle == kNoObjectHandle && drawing_depth() > 8 ? 5 : 0;
     int32_t x = l.image.x, y = l.image.y;
@@ -302,7 +305,7 @@ int32_t draw_icon(const QeRect& r, const void* image, const void* label, int32_t
       ++y;
       if ((image == slot_image(kSlotUpArrow) || image == slot_image(kSlotDownArrow)) && (r.w & 1)) ++x;
     }
-    draw_image_effect(effect, x, y, vector ? l.image.w : 32, image, -1, 1, 1);
+    draw_image_effect(effect, x, y, vector || rounded_small ? l.image.w : 32, image, -1, 1, 1);
   }
   const bool focus = focused(handle);
   if (focus && !final_frame) draw_cell_focus(content, 0);

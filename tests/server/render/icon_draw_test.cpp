@@ -108,27 +108,36 @@ TEST_F(IconDraw, ArrowStylesDrawTheSlotArrowWithInvertedEdgesForKindEleven) {
 
 // The image sits at the right of the label; a label too long for the
 // height narrows the column (the image moves right) down to the image's width.
+// The rounded kinds draw the image smaller, clear of their corners, in objects
+// 21 to 39 pixels wide or high.
 TEST_F(IconDraw, ALongLabelNarrowsTheImageColumnDownToTheImage) {
   const std::vector<uint8_t> image = icon(12);
   const std::u16string text = u"A label far too long for one line, and for two lines, and for three as well";
-  const frame_style plain{0, 0, 0, 0};
   struct Case {
     const char16_t* label;
     int32_t attr;
-    int32_t right;  // image's right edge, inside the content's right edge (x 189)
+    int32_t right;  // image area's right edge, inside the content's right edge (x 189)
+    int32_t kind = 0;
+    int32_t h = 34;
+    int32_t inset = 0;  // of the image on each side of its area
   } cases[] = {
       {u"Go", 0, 4 + 2},                 // margin 2 and half of 40 - 32
       {text.c_str(), kIconFixedColumn, 4 + 2},
       {text.c_str(), 0, 2},              // the column narrowed to 32
+      {u"Go", 0, 4 + 2, 12, 34, 4},      // (34 - 10) / 5
+      {u"Go", 0, 4 + 2, 13, 26, 3},      // (26 - 10) / 5
+      {u"Go", 0, 5 + 4, 13, 40},         // 180 x 40 (margin 5): neither side in 21..39
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.attr);
+    SCOPED_TRACE(::testing::Message() << "attr " << c.attr << " kind " << c.kind << " h " << c.h);
     fill_area(0, 0, kW, kH, white_);
-    ASSERT_EQ(draw_icon(QeRect{10, 10, 180, 34}, image.data(), c.label, 15, 0, &plain, c.attr, 1), 0);
-    const QeRect b = screen().box([&](int32_t p) { return p == red_; });
-    ASSERT_EQ(b.w, 32);
-    EXPECT_EQ(b.x + b.w, 190 - c.right);
-    EXPECT_EQ(b.y, 10 + (34 - 32) / 2);
+    const frame_style style{c.kind, 0, 0, 0};
+    ASSERT_EQ(draw_icon(QeRect{10, 10, 180, c.h}, image.data(), c.label, 15, 0, &style, c.attr, 1), 0);
+    // Scaled down, the image's red is blended; the background and label are grey.
+    const QeRect b = screen().box([](int32_t p) { return (p >> 24 & 0xff) != (p >> 16 & 0xff); });
+    ASSERT_EQ(b.w, 32 - 2 * c.inset);
+    EXPECT_EQ(b.x + b.w, 190 - c.right - c.inset);
+    EXPECT_EQ(b.y, 10 + (c.h - 32) / 2 + c.inset);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/core/design_load.h"
+#include "server/forms/window_records.h"
 #include "server/render/icon_grid.h"
 #include "server/render/icon_records.h"
 #include "server/render/server_palette.h"
@@ -172,6 +173,29 @@ TEST_F(DesktopIcons, ImagesComeFromValidSourcesOnly) {
   IconInstall cut = desktop(u"c", kPrivateIcon);
   cut.source.size = kIconImageBytes - 100;
   EXPECT_EQ(icon(install_icon(cut))->icon_image, nullptr);
+}
+
+// Mode 2 minimises the task's main window and makes it the icon's window;
+// a task without one gets a window of its own.
+TEST_F(DesktopIcons, ModeTwoMinimisesTheMainWindow) {
+  const platform::WindowId main = s.display->create_window(platform::Rect::from_xywh(300, 300, 120, 90),
+                                                            platform::WindowKind::Normal);
+  s.display->show(main, platform::ShowCommand::Show);
+  ASSERT_FALSE(s.display->state(main)->minimized);
+  task_forms(kTask).main_window = int32_t(main);
+  const window_rec* w = icon(install_icon(desktop(u"main", 2)));
+  task_forms(kTask).main_window = 0;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->window, int32_t(main));
+  EXPECT_EQ(w->display_state, 2);
+  ASSERT_TRUE(s.display->state(main));
+  EXPECT_TRUE(s.display->state(main)->minimized);
+
+  w = icon(install_icon(desktop(u"none", 2)));
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->window, int32_t(main));
+  ASSERT_TRUE(s.display->state(platform::WindowId(w->window)));
+  EXPECT_FALSE(s.display->state(platform::WindowId(w->window))->minimized);
 }
 
 TEST_F(DesktopIcons, ChangesReplaceTextsAndOnlyDataReplacesTheImage) {
