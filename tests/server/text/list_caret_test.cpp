@@ -12,6 +12,7 @@
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/standin_recording.h"
+#include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/resources.h"
@@ -117,6 +118,62 @@ TEST_F(ListCaret, TheBlockIsTwoPixelsInInsertModeAndAnXOtherwise) {
     EXPECT_EQ(lines().caret_shown, 0);
     EXPECT_TRUE(shot() == before);
   }
+}
+
+TEST_F(ListCaret, TheFillStaysInsideTheWorkAreaOfTheFocusedList) {
+  open_list({u"abc"});
+  const obj_rec* o = list();
+  const QeRect wa = list_work_area(o);
+  ASSERT_GT(wa.w, 0);
+  ASSERT_LT(wa.x + wa.w, o->x + o->width - 2);  // a frame lies right of the work area
+  // Three pixels inside the work area, the rest over the frame and past the list.
+  const QeRect at{wa.x + wa.w - 3, wa.y + 4, o->x + o->width - (wa.x + wa.w) + 6, 6};
+  struct Case {
+    bool focused;
+    int32_t right;  // the last changed column, relative to the list
+  } cases[] = {{true, wa.x + wa.w - 1 - o->x}, {false, o->width - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focused);
+    window_stack().back().active_input = c.focused ? list() : nullptr;
+    const Shot before = shot();
+    auto draw = [&](int32_t state) {
+      draw_env* env = alloc_env();
+      ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+      draw_caret(list(), &at, 0, state, nullptr);
+      free_env(env);
+    };
+    draw(1);
+    const QeRect box = changed(before, shot());
+    EXPECT_EQ(box.x + box.w - 1, c.right);
+    EXPECT_EQ(box.x, at.x - o->x);
+    draw(0);
+    EXPECT_TRUE(shot() == before);
+  }
+}
+
+TEST_F(ListCaret, ARepeatLeavesAFreshOwnBufferAloneWhileTheCaretIsHidden) {
+  open_list({u"abc"});
+  const Shot clean = shot();
+  ASSERT_EQ(place(1), 1);
+  ASSERT_EQ(caret_record().shown_flag, &lines().caret_shown);
+  // Hidden by hand: the pixels are clean again and the flag reads 0.
+  const QeRect at = caret_record().drawn_rect;
+  auto redraw = [&](const QeRect* rect, int32_t state, int32_t* flag) {
+    draw_env* env = alloc_env();
+    ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+    draw_caret(rect ? list() : nullptr, rect, 0, state, flag);
+    free_env(env);
+  };
+  redraw(&at, 0, &lines().caret_shown);
+  lines().caret_shown = 0;
+  ASSERT_TRUE(shot() == clean);
+  set_state_flag(kFlagOwnBuffer);
+  redraw(nullptr, -1, nullptr);
+  clear_state_flag(kFlagOwnBuffer);
+  EXPECT_TRUE(shot() == clean);
+  // Drawn to the screen the repeat is made as before.
+  redraw(nullptr, -1, nullptr);
+  EXPECT_FALSE(shot() == clean);
 }
 
 TEST_F(ListCaret, AHiddenCaretComesOffWhereItWasDrawn) {
