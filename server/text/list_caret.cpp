@@ -118,7 +118,7 @@ void place_block(const QeRect& area, obj_rec* o, list_rec& l, int32_t shown) {
   const int32_t left = area.x + xw - xw * o->h_pos;
   const int32_t row = l.current - o->v_pos;
   const QeRect rect{left + caret_offset(line, l.cur_col, tab_width(o)), area.y + area.h - (row + 1) * lh,
-                    l.insert_mode ? 2 : xw, lh};
+                    l.insert_mode ? 2 : xw, half_height_caret ? lh / 2 + 2 : lh};
   CaretRecord& c = caret_record();
   const bool ours = c.shown_flag == &l.caret_shown;
   if (shown) {
@@ -145,6 +145,8 @@ void place_block(const QeRect& area, obj_rec* o, list_rec& l, int32_t shown) {
 }
 
 }  // namespace
+
+bool half_height_caret = false;
 
 int32_t list_caret_scroll_step(const obj_rec* o) { return std::clamp(o->width / list_x_width(o) / 5, 1, 20); }
 

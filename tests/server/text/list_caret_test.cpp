@@ -1,5 +1,5 @@
 // The caret of an editable text list on the memory display: its XOR block
-// and the pixels it gives back, its width by typing mode, the list record
+// and the pixels it gives back, its size by typing and caret mode, the list record
 // going while its flag is registered, horizontal scrolling in steps and the
 // status objects of line, column and mode.
 #include "server/text/list_caret.h"
@@ -68,9 +68,7 @@ class ListCaret : public LayoutTest {
   int32_t place(int32_t state, int32_t cols = 20) {
     draw_env* env = alloc_env();
     EXPECT_EQ(select_window_area(head(tree_), 0), 0);
-    const obj_rec* o = list();
-    const QeRect area{o->x + 2, o->y + 2, o->width - 4, o->height - 4};
-    const int32_t r = list_place_caret(area, list(), nullptr, state, 10, cols);
+    const int32_t r = list_place_caret(list_work_area(list()), list(), nullptr, state, 10, cols);
     free_env(env);
     return r;
   }
@@ -97,19 +95,24 @@ class ListCaret : public LayoutTest {
 
 TEST_F(ListCaret, TheBlockIsTwoPixelsInInsertModeAndAnXOtherwise) {
   open_list({u"abc", u"def"});
-  const int32_t x_width = list_x_width(list());
+  const int32_t x_width = list_x_width(list()), lh = obj_line_height(list());
   ASSERT_GT(x_width, 2);
+  ASSERT_GT(lh, 6);
   struct Case {
     int32_t insert;
-    int32_t width;
+    bool half;
+    int32_t width, height;
   };
-  for (const Case& c : {Case{1, 2}, Case{0, x_width}}) {
-    SCOPED_TRACE(c.insert);
+  for (const Case& c : {Case{1, false, 2, lh}, Case{0, false, x_width, lh}, Case{0, true, x_width, lh / 2 + 2}}) {
+    SCOPED_TRACE(c.insert * 10 + c.half);
     lines().insert_mode = c.insert;
+    half_height_caret = c.half;
     const Shot before = shot();
     ASSERT_EQ(place(1), 1);
+    half_height_caret = false;
     const Shot drawn = shot();
     EXPECT_EQ(changed(before, drawn).w, c.width);
+    EXPECT_EQ(changed(before, drawn).h, c.height);
     EXPECT_EQ(lines().caret_shown, 1);
     EXPECT_EQ(caret_record().shown_flag, &lines().caret_shown);
     EXPECT_TRUE(caret_record().active);
