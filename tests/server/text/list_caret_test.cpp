@@ -23,6 +23,7 @@
 #include "server/text/list_model.h"
 #include "server/render/draw2d.h"
 #include "server/text/list_draw_detail.h"
+#include "server/text/standin_list_events.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/render/object_shot.h"
@@ -36,6 +37,7 @@ class ListCaret : public LayoutTest {
  protected:
   void TearDown() override {
     standin_recording() = false;
+    list_press_tracking() = {};
     clear_caret_record();
     LayoutTest::TearDown();
   }
@@ -177,6 +179,39 @@ TEST_F(ListCaret, ARepeatLeavesAFreshOwnBufferAloneWhileTheCaretIsHidden) {
   // Drawn to the screen the repeat is made as before.
   redraw(nullptr, -1, nullptr);
   EXPECT_FALSE(shot() == clean);
+}
+
+TEST_F(ListCaret, NothingIsPlacedWhileDrawingIsOffOrTheMouseDrags) {
+  open_list({u"abc", u"def"});
+  struct Guard {
+    const char* what;
+    void (*on)();
+    void (*off)();
+  } guards[] = {
+      {"drawing off", [] { set_state_flag(58); }, [] { clear_state_flag(58); }},
+      {"mouse drag", [] { list_press_tracking().mouse_drag = true; },
+       [] { list_press_tracking().mouse_drag = false; }},
+  };
+  for (const Guard& g : guards) {
+    SCOPED_TRACE(g.what);
+    for (int32_t mode : {1, 3}) {
+      list()->event_mode = mode;
+      lines().marks[0] = 0b10;
+      lines().current = 0;
+      const Shot before = shot();
+      g.on();
+      EXPECT_EQ(place(1), 1);
+      g.off();
+      EXPECT_TRUE(shot() == before) << mode;
+      EXPECT_EQ(lines().marks[0], 0b10) << mode;
+      EXPECT_FALSE(caret_record().active);
+      EXPECT_EQ(lines().caret_shown, 0);
+    }
+    // Without the guard the same placement is made.
+    ASSERT_EQ(place(1), 1);
+    EXPECT_TRUE(caret_record().active);
+    EXPECT_EQ(cursor_blink(nullptr, kCaretStop), 0);
+  }
 }
 
 TEST_F(ListCaret, AHiddenCaretComesOffWhereItWasDrawn) {
