@@ -1,11 +1,14 @@
 #include "server/text/caret_draw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "server/core/design_colors.h"
 #include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
+#include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_form_open.h"
 #include "server/objects/object.h"
@@ -17,6 +20,7 @@
 #include "server/render/visible_pieces.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
+#include "server/text/list_draw_detail.h"
 #include "server/text/text_output.h"
 #include "server/win32/gdi_objects.h"
 
@@ -55,6 +59,23 @@ int32_t list_text(const obj_rec* o) {
 bool inside_object(const obj_rec* o, QeRect* r) {
   const QeRect box{o->x, o->y, o->width, o->height};
   return intersect_rects(*r, box, r) != 0 && r->w > 0 && r->h > 0;
+}
+
+// The fill stays inside the work area of a text list that has the focus of
+// the top window: a caret at its edge must not paint over frame or bars.
+bool inside_focused_list(QeRect* r) {
+  const std::vector<window_rec>& stack = window_stack();
+  const obj_rec* focused = !stack.empty() ? stack.back().active_input : nullptr;
+  if (!focused || focused->typ != QE_L_BOX) return true;
+  const QeRect area = list_work_area(focused);
+  return intersect_rects(*r, area, r) != 0 && r->w > 0 && r->h > 0;
+}
+
+// A repeat of the last draw while the window is drawn into its own buffer:
+// that picture is fresh, so a hidden caret must not be drawn into it.
+bool hidden_in_fresh_buffer() {
+  const int32_t* flag = caret_record().shown_flag;
+  return flag && *flag == 0 && test_state_flag(kFlagOwnBuffer);
 }
 
 }  // namespace
@@ -107,6 +128,7 @@ void caret_redraw_char(const QeRect& rect, int32_t state, int32_t colour) {
 void draw_caret(obj_rec* object, const QeRect* rect, int32_t colour, int32_t state, int32_t* shown_flag) {
   CaretRecord& c = caret_record();
   if (!rect && state == -1 && !shown_flag) {
+    if (hidden_in_fresh_buffer()) return;
     rect = &c.drawn_rect;
     state = c.drawn_state;
   }
@@ -131,8 +153,10 @@ void draw_caret(obj_rec* object, const QeRect* rect, int32_t colour, int32_t sta
                                      : c.caret_colour;
     fill = state ? (selecting ? c.caret_colour : c.text_colour) : hidden;
   }
-  if (!(object->attr & kAttrNoCaretFill)) fill_area_rec(r, fill);
-  if (!xor_block) caret_redraw_char(r, state, fill);
+  if (inside_focused_list(&r)) {
+    if (!(object->attr & kAttrNoCaretFill)) fill_area_rec(r, fill);
+    if (!xor_block) caret_redraw_char(r, state, fill);
+  }
   (void)set_draw_mode(0);
   c.drawn_rect = at;
   c.drawn_state = state;

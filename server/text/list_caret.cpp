@@ -17,6 +17,7 @@
 #include "server/text/font_cache.h"
 #include "server/text/list_model.h"
 #include "server/text/list_draw.h"
+#include "server/text/standin_list_events.h"
 #include "server/text/text_output.h"
 
 namespace qe {
@@ -26,6 +27,7 @@ constexpr uint32_t kHandleFocus = 0x400;
 constexpr int32_t kAttrFixedBars = 0x80;
 constexpr int16_t kBarBits = 0xfc0;
 constexpr int32_t kDarkMean = 50;
+constexpr int kFlagDrawingOff = 58;
 
 // Keeps drawing that a placement triggers from placing the caret again.
 class PlacementGuard {
@@ -118,7 +120,7 @@ void place_block(const QeRect& area, obj_rec* o, list_rec& l, int32_t shown) {
   const int32_t left = area.x + xw - xw * o->h_pos;
   const int32_t row = l.current - o->v_pos;
   const QeRect rect{left + caret_offset(line, l.cur_col, tab_width(o)), area.y + area.h - (row + 1) * lh,
-                    l.insert_mode ? 2 : xw, lh};
+                    l.insert_mode ? 2 : xw, half_height_caret ? lh / 2 + 2 : lh};
   CaretRecord& c = caret_record();
   const bool ours = c.shown_flag == &l.caret_shown;
   if (shown) {
@@ -146,6 +148,8 @@ void place_block(const QeRect& area, obj_rec* o, list_rec& l, int32_t shown) {
 
 }  // namespace
 
+bool half_height_caret = false;
+
 int32_t list_caret_scroll_step(const obj_rec* o) { return std::clamp(o->width / list_x_width(o) / 5, 1, 20); }
 
 int32_t list_place_caret(const QeRect& area, obj_rec* o, const list_column* layout, int32_t state,
@@ -155,6 +159,8 @@ int32_t list_place_caret(const QeRect& area, obj_rec* o, const list_column* layo
   const int32_t mode = o->event_mode, shown = state & 1;
   const bool table = l->tab_count > 1;
   if (mode == 3 && l->cur_col == -1 && l->current == -1) return 1;
+  // Placed once drawing is back, or once the drag ends.
+  if (test_state_flag(kFlagDrawingOff) || list_press_tracking().mouse_drag) return 1;
   PlacementGuard guard;
   if (guard.busy()) return 1;
   const int32_t rows = std::max(visible_rows, 1);

@@ -15,6 +15,10 @@ struct list_column;
 // work area; 1 when the list has lines, else 0.
 int32_t list_place_caret(const QeRect& area, obj_rec* object, const list_column* layout, int32_t state,
                          int32_t visible_rows, int32_t visible_cols);
+// The server's half-height caret: an editable list's caret takes half the
+// line height plus 2 pixels instead of the whole line.
+extern bool half_height_caret;
+
 // The horizontal scroll step of a list: a fifth of its width in widths of
 // "x", 1 to 20 columns.
 int32_t list_caret_scroll_step(const obj_rec* object);

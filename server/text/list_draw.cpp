@@ -6,6 +6,8 @@
 #include "library/core/heap.h"
 #include "server/core/design_colors.h"
 #include "server/core/memory.h"
+#include "server/forms/activation.h"
+#include "server/forms/focus.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/style_box.h"
 #include "server/forms/theme_styles.h"
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int16_t kVerticalBars = 0x1c0, kHorizontalBars = 0xe00;
 constexpr int16_t kCaption = 0x10, kHeaderShown = 0x8;
-constexpr uint32_t kAttrFixedBars = 0x80, kHandleCurrentLine = 0x1;
+constexpr uint32_t kAttrFixedBars = 0x80, kHandleCurrentLine = 0x1, kHandleFocus = 0x400;
 constexpr int32_t kFrameFull = 0, kFramePartial = 2;
 
 bool has_tab(const char16_t* s) {
@@ -145,8 +147,18 @@ bool draw_frame(obj_rec* o, list_rec& l, area_rec* screen, const ScrollState& be
 }
 
 void place_caret(obj_rec* o, const list_rec& l, const Layout& layout) {
-  if (!list_focused(o) || (o->event_mode != 1 && o->event_mode != 3) || l.line_count <= 0) return;
-  (void)list_place_caret(layout.area, o, layout.columns, int32_t(0x80000001u), l.visible_rows, l.visible_cols);
+  if (!(o->handle & kHandleFocus)) return;
+  if (list_focused(o) && (o->event_mode == 1 || o->event_mode == 3)) {
+    if (l.line_count > 0)
+      (void)list_place_caret(layout.area, o, layout.columns, int32_t(0x80000001u), l.visible_rows, l.visible_cols);
+    return;
+  }
+  // The focus look is refreshed; its redraw of the list comes back here.
+  static bool refreshing = false;
+  if (refreshing || focus_busy()) return;
+  refreshing = true;
+  (void)SetActiveInputObject(o, 1);
+  refreshing = false;
 }
 
 }  // namespace

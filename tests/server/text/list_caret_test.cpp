@@ -1,5 +1,5 @@
 // The caret of an editable text list on the memory display: its XOR block
-// and the pixels it gives back, its width by typing mode, the list record
+// and the pixels it gives back, its size by typing and caret mode, the list record
 // going while its flag is registered, horizontal scrolling in steps and the
 // status objects of line, column and mode.
 #include "server/text/list_caret.h"
@@ -12,6 +12,7 @@
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/standin_recording.h"
+#include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/resources.h"
@@ -22,6 +23,7 @@
 #include "server/text/list_model.h"
 #include "server/render/draw2d.h"
 #include "server/text/list_draw_detail.h"
+#include "server/text/standin_list_events.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/render/object_shot.h"
@@ -35,6 +37,7 @@ class ListCaret : public LayoutTest {
  protected:
   void TearDown() override {
     standin_recording() = false;
+    list_press_tracking() = {};
     clear_caret_record();
     LayoutTest::TearDown();
   }
@@ -67,9 +70,7 @@ class ListCaret : public LayoutTest {
   int32_t place(int32_t state, int32_t cols = 20) {
     draw_env* env = alloc_env();
     EXPECT_EQ(select_window_area(head(tree_), 0), 0);
-    const obj_rec* o = list();
-    const QeRect area{o->x + 2, o->y + 2, o->width - 4, o->height - 4};
-    const int32_t r = list_place_caret(area, list(), nullptr, state, 10, cols);
+    const int32_t r = list_place_caret(list_work_area(list()), list(), nullptr, state, 10, cols);
     free_env(env);
     return r;
   }
@@ -96,19 +97,24 @@ class ListCaret : public LayoutTest {
 
 TEST_F(ListCaret, TheBlockIsTwoPixelsInInsertModeAndAnXOtherwise) {
   open_list({u"abc", u"def"});
-  const int32_t x_width = list_x_width(list());
+  const int32_t x_width = list_x_width(list()), lh = obj_line_height(list());
   ASSERT_GT(x_width, 2);
+  ASSERT_GT(lh, 6);
   struct Case {
     int32_t insert;
-    int32_t width;
+    bool half;
+    int32_t width, height;
   };
-  for (const Case& c : {Case{1, 2}, Case{0, x_width}}) {
-    SCOPED_TRACE(c.insert);
+  for (const Case& c : {Case{1, false, 2, lh}, Case{0, false, x_width, lh}, Case{0, true, x_width, lh / 2 + 2}}) {
+    SCOPED_TRACE(c.insert * 10 + c.half);
     lines().insert_mode = c.insert;
+    half_height_caret = c.half;
     const Shot before = shot();
     ASSERT_EQ(place(1), 1);
+    half_height_caret = false;
     const Shot drawn = shot();
     EXPECT_EQ(changed(before, drawn).w, c.width);
+    EXPECT_EQ(changed(before, drawn).h, c.height);
     EXPECT_EQ(lines().caret_shown, 1);
     EXPECT_EQ(caret_record().shown_flag, &lines().caret_shown);
     EXPECT_TRUE(caret_record().active);
@@ -116,6 +122,95 @@ TEST_F(ListCaret, TheBlockIsTwoPixelsInInsertModeAndAnXOtherwise) {
     EXPECT_EQ(cursor_blink(nullptr, kCaretStop), 0);
     EXPECT_EQ(lines().caret_shown, 0);
     EXPECT_TRUE(shot() == before);
+  }
+}
+
+TEST_F(ListCaret, TheFillStaysInsideTheWorkAreaOfTheFocusedList) {
+  open_list({u"abc"});
+  const obj_rec* o = list();
+  const QeRect wa = list_work_area(o);
+  ASSERT_GT(wa.w, 0);
+  ASSERT_LT(wa.x + wa.w, o->x + o->width - 2);  // a frame lies right of the work area
+  // Three pixels inside the work area, the rest over the frame and past the list.
+  const QeRect at{wa.x + wa.w - 3, wa.y + 4, o->x + o->width - (wa.x + wa.w) + 6, 6};
+  struct Case {
+    bool focused;
+    int32_t right;  // the last changed column, relative to the list
+  } cases[] = {{true, wa.x + wa.w - 1 - o->x}, {false, o->width - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focused);
+    window_stack().back().active_input = c.focused ? list() : nullptr;
+    const Shot before = shot();
+    auto draw = [&](int32_t state) {
+      draw_env* env = alloc_env();
+      ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+      draw_caret(list(), &at, 0, state, nullptr);
+      free_env(env);
+    };
+    draw(1);
+    const QeRect box = changed(before, shot());
+    EXPECT_EQ(box.x + box.w - 1, c.right);
+    EXPECT_EQ(box.x, at.x - o->x);
+    draw(0);
+    EXPECT_TRUE(shot() == before);
+  }
+}
+
+TEST_F(ListCaret, ARepeatLeavesAFreshOwnBufferAloneWhileTheCaretIsHidden) {
+  open_list({u"abc"});
+  const Shot clean = shot();
+  ASSERT_EQ(place(1), 1);
+  ASSERT_EQ(caret_record().shown_flag, &lines().caret_shown);
+  // Hidden by hand: the pixels are clean again and the flag reads 0.
+  const QeRect at = caret_record().drawn_rect;
+  auto redraw = [&](const QeRect* rect, int32_t state, int32_t* flag) {
+    draw_env* env = alloc_env();
+    ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+    draw_caret(rect ? list() : nullptr, rect, 0, state, flag);
+    free_env(env);
+  };
+  redraw(&at, 0, &lines().caret_shown);
+  lines().caret_shown = 0;
+  ASSERT_TRUE(shot() == clean);
+  set_state_flag(kFlagOwnBuffer);
+  redraw(nullptr, -1, nullptr);
+  clear_state_flag(kFlagOwnBuffer);
+  EXPECT_TRUE(shot() == clean);
+  // Drawn to the screen the repeat is made as before.
+  redraw(nullptr, -1, nullptr);
+  EXPECT_FALSE(shot() == clean);
+}
+
+TEST_F(ListCaret, NothingIsPlacedWhileDrawingIsOffOrTheMouseDrags) {
+  open_list({u"abc", u"def"});
+  struct Guard {
+    const char* what;
+    void (*on)();
+    void (*off)();
+  } guards[] = {
+      {"drawing off", [] { set_state_flag(58); }, [] { clear_state_flag(58); }},
+      {"mouse drag", [] { list_press_tracking().mouse_drag = true; },
+       [] { list_press_tracking().mouse_drag = false; }},
+  };
+  for (const Guard& g : guards) {
+    SCOPED_TRACE(g.what);
+    for (int32_t mode : {1, 3}) {
+      list()->event_mode = mode;
+      lines().marks[0] = 0b10;
+      lines().current = 0;
+      const Shot before = shot();
+      g.on();
+      EXPECT_EQ(place(1), 1);
+      g.off();
+      EXPECT_TRUE(shot() == before) << mode;
+      EXPECT_EQ(lines().marks[0], 0b10) << mode;
+      EXPECT_FALSE(caret_record().active);
+      EXPECT_EQ(lines().caret_shown, 0);
+    }
+    // Without the guard the same placement is made.
+    ASSERT_EQ(place(1), 1);
+    EXPECT_TRUE(caret_record().active);
+    EXPECT_EQ(cursor_blink(nullptr, kCaretStop), 0);
   }
 }
 

@@ -74,6 +74,35 @@ TEST_F(ListDraw, AnEmptyListIsAFramedBoxWithoutCaret) {
   (void)cursor_blink(list(), kCaretStop);
 }
 
+TEST_F(ListDraw, AFocusedListWithoutCaretRefreshesItsFocusOnce) {
+  fill({u"one", u"two"});
+  window_rec* w = record(window_);
+  obj_rec* other = find_obj(tree_, text_number(tree_, 0));
+  ASSERT_TRUE(other);
+  struct Case {
+    const char* what;
+    uint32_t handle;
+    int32_t mode;
+    bool takes_input;
+  } cases[] = {
+      {"focused, selecting", 0x400, 2, true},
+      {"not focused", 0, 2, false},
+      {"focused, editable: the caret instead", 0x400, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->focus_state = 1;
+    w->active_input = other;
+    list()->handle = (list()->handle & ~0x400u) | c.handle;
+    list()->event_mode = c.mode;
+    // The refresh redraws the list, which must not refresh again.
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(w->active_input == list(), c.takes_input);
+    EXPECT_EQ(caret_record().active, c.mode == 3);
+    (void)cursor_blink(list(), kCaretStop);
+  }
+}
+
 TEST_F(ListDraw, ScrollingRedrawsTheRowsAndTheVerticalBarOnly) {
   std::vector<std::u16string> texts(40);
   std::vector<const char16_t*> lines;
