@@ -23,6 +23,7 @@
 #include "server/core/tasks.h"
 #include "server/forms/form_redraw.h"
 #include "server/objects/task_registration.h"
+#include "server/render/pictures/object_images.h"
 #include "server/render/server_palette.h"
 #include "object_drawing.h"
 #include "trees.h"
@@ -98,6 +99,7 @@ void free_rsc_tables() {
   checked_free(g.char_classes);
   checked_free(g.dialog_text);
   for (int32_t t = 0; g.trees && t < g.tree_slots(); ++t) checked_free(g.trees[t]);
+  free_converted_icons(current_rsc());
   for (int32_t i = 0; g.icons && i < g.icon_count; ++i) checked_free(g.icons[i].data);
   checked_free(g.icons);
   free_strings(g.object_names, g.object_name_slots());

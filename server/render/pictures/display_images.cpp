@@ -12,6 +12,8 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
+#include "server/render/pictures/bitmap_files.h"
+#include "server/render/pictures/bitmap_placement.h"
 #include "server/render/pictures/icon_convert.h"
 #include "server/render/pictures/stretch_image.h"
 #include "server/render/pictures/vector_images.h"
@@ -31,8 +33,13 @@ int32_t icon_mono_color = -1;
 namespace {
 
 constexpr int32_t kSmallestImage = 19;  // what telling the image kinds apart reads
+// Decoded pictures larger than this (64 MB at 32 bits) are refused before decoding.
+constexpr uint64_t kDecodedPixelsMax = uint64_t(1) << 24;
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
 
 uint8_t* copy_block(const uint8_t* data, long size) {
   auto* copy = static_cast<uint8_t*>(mem_alloc_raw(size));
@@ -150,11 +157,82 @@ uint8_t* icon_file_to_bmp(const uint8_t* image, int32_t size, int32_t wanted, lo
   return result;
 }
 
+// The size a PNG or JPEG image states in its header; false when the header
+// is not within the data.
+bool stated_size(const uint8_t* image, int32_t size, bool png, uint64_t* w, uint64_t* h) {
+  if (png) {
+    if (size < 24 || std::memcmp(image + 12, "IHDR", 4) != 0) return false;
+    *w = be32(image + 16), *h = be32(image + 20);
+    return true;
+  }
+  for (int64_t at = 2; at + 4 <= size && image[at] == 0xff;) {
+    const uint8_t marker = image[at + 1];
+    const int64_t length = be16(image + at + 2);
+    const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (frame) {
+      if (at + 9 > size) return false;
+      *h = be16(image + at + 5), *w = be16(image + at + 7);
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// A 32-bit copy of a decoded 8-, 24- or 32-bit BMP image (taking it over);
+// pixels without alpha become opaque.
+uint8_t* to_bmp32(uint8_t* bmp, long size, long* out_size) {
+  BmpLayout l{};
+  const bool usable = read_bmp_layout(bmp, size, &l, false) && l.info.height > 0 &&
+                      (l.info.bit_count == 8 || l.info.bit_count == 24 || l.info.bit_count == 32);
+  if (usable && l.info.bit_count == 32) {
+    *out_size = size;
+    return bmp;
+  }
+  uint8_t* out = usable ? new_bmp32(l.info.width, l.info.height, out_size) : nullptr;
+  for (int64_t r = 0; out && r < l.rows; ++r) {
+    const uint8_t* src = bmp + l.pixel_offset + r * l.line_bytes;
+    uint8_t* dst = out + QE_BMP_HEADER_SIZE + r * l.info.width * 4;
+    for (int32_t x = 0; x < l.info.width; ++x, dst += 4) {
+      static const uint8_t black[4] = {};
+      const uint8_t* table = bmp + QE_BMP_HEADER_SIZE;
+      const uint8_t* p = l.info.bit_count == 24 ? src + 3 * x : src[x] < l.table_slots ? table + 4 * src[x] : black;
+      dst[0] = p[0], dst[1] = p[1], dst[2] = p[2], dst[3] = 255;
+    }
+  }
+  mem_free(bmp);
+  return out;
+}
+
+// A PNG or JPEG image as a 32-bit BMP image fitted into wanted x wanted,
+// keeping its aspect.
+uint8_t* decoded_to_bmp(const uint8_t* image, int32_t size, bool png, int32_t wanted, long* out_size) {
+  uint64_t w = 0, h = 0;
+  if (!stated_size(image, size, png, &w, &h) || w < 1 || h < 1 || w * h > kDecodedPixelsMax) return nullptr;
+  long n = 0;
+  void* decoded = png ? qe_convert_png_to_bmp(image, size, &n, 0) : qe_convert_jpeg_to_bmp(image, size, &n, 0);
+  if (!decoded) return nullptr;
+  uint8_t* bmp = to_bmp32(static_cast<uint8_t*>(decoded), n, out_size);
+  qe_bitmap_fileheader fh;
+  qe_bitmap_infoheader ih;
+  if (!bmp_headers(bmp, &fh, &ih)) return bmp;
+  int32_t fit_w = 0, fit_h = 0;
+  if (!fit_aspect(kBitmapResizeProp, ih.width, ih.height, wanted, wanted, &fit_w, &fit_h)) return bmp;
+  const int saved = set_state_flag(kFlagSmoothScaling);
+  uint8_t* fitted = stretch_bitmap(bmp, std::max(fit_w, 1), std::max(fit_h, 1), out_size);
+  state_flag(kFlagSmoothScaling, saved);
+  mem_free(bmp);
+  return fitted;
+}
+
 uint8_t* convert_image(const uint8_t* image, int32_t size, int32_t wanted, long* out_size) {
   if (size < kSmallestImage) return nullptr;
   switch (qe_get_image_type(image)) {
     case QE_IMAGE_ICON_FILE: return icon_file_to_bmp(image, size, wanted, out_size);
     case QE_IMAGE_VECTOR_OBJECT: return vector_to_bmp(image, size, wanted, out_size);
+    case QE_IMAGE_PNG: return decoded_to_bmp(image, size, true, wanted, out_size);
+    case QE_IMAGE_JPEG: return decoded_to_bmp(image, size, false, wanted, out_size);
     default: return nullptr;
   }
 }

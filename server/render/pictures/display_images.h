@@ -1,4 +1,4 @@
-// Icons, icon files and vector objects as 32-bit BMP images of a wanted size,
+// Icons, icon files, vector objects, PNG and JPEG images as 32-bit BMP images of a wanted size,
 // kept in a small cache per window, with the colour effect the icon drawer
 // chose (grey, light, pale, disabled, one colour).
 #pragma once
@@ -32,8 +32,9 @@ extern const uint8_t disabled_colors[16];
 extern int32_t icon_mono_color;
 
 // A new 32-bit BMP image of wanted x wanted from an icon file, a 766-byte
-// icon image or a vector object of `source_size` bytes; null when it cannot
-// be converted. *size_out (when given) receives its size.
+// icon image or a vector object of `source_size` bytes, or one that fits into
+// wanted x wanted keeping its aspect from a PNG or JPEG image (at most 16
+// Mpixel); null when it cannot be converted. *size_out (when given) receives its size.
 uint8_t* get_display_bitmap(const uint8_t* image, int32_t source_size, int32_t wanted, long* size_out = nullptr);
 // Every window's cache forgets the conversions of `source`.
 void drop_image_cache_entry(const void* source);

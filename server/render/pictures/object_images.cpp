@@ -1,5 +1,6 @@
 #include "server/render/pictures/object_images.h"
 
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -89,6 +90,16 @@ const uint8_t* icon_object_image(const obj_rec* o, long* size) {
 }
 
 }  // namespace
+
+void free_converted_icons(int32_t resource) {
+  auto& m = converted_icons();
+  for (auto it = m.lower_bound({resource, INT32_MIN}); it != m.end() && it->first.first == resource;) {
+    // The window caches keep their own copies keyed by the source about to go.
+    drop_image_cache_entry(it->second.source);
+    mem_free(it->second.copy);
+    it = m.erase(it);
+  }
+}
 
 ImageRef unpack_image_ref(int32_t ref) {
   const uint32_t u = uint32_t(ref);

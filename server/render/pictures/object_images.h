@@ -44,6 +44,8 @@ int32_t pack_image_ref(int32_t number, int32_t kind, int32_t resource);
 // The image a reference names; never null: what cannot be found is the
 // question symbol. *size (when given) receives the image's bytes.
 const uint8_t* object_image(int32_t resource, int32_t ref, long* size = nullptr);
+// Frees the display copies object_image made of the icon table of `resource`.
+void free_converted_icons(int32_t resource);
 // The image an inline icon of a text names, null for none.
 const uint8_t* inline_image_data(const inline_image& image, long* size);
 

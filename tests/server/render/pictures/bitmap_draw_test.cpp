@@ -1,4 +1,5 @@
-// Pictures drawn into a window of the memory display and read back from the screen.
+// Pictures drawn into a window of the memory display and read back from the screen;
+// PNG and JPEG pictures made at run time by the library's own writers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "server/objects/object.h"
+#include "library/core/heap.h"
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/core/standin_recording.h"
 #include "server/render/pictures/bitmap_files.h"
@@ -282,6 +284,66 @@ TEST_F(ImageDraw, PicturesAndVectorObjectsAtAPosition) {
   const std::vector<uint8_t> junk(64, 7);
   draw_image_at(0, 0, 16, junk.data(), long(junk.size()), 15, 1, 1);
   EXPECT_EQ(drawn().count, 0);
+}
+
+// The picture `bmp` encoded by the library's own PNG or JPEG writer.
+std::vector<uint8_t> encoded(const std::vector<uint8_t>& bmp, bool png) {
+  long n = 0;
+  void* out = png ? qe_convert_bmp_to_png(bmp.data(), long(bmp.size()), &n, 0)
+                  : qe_convert_bmp_to_jpeg(bmp.data(), long(bmp.size()), &n, 0);
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + (out ? n : 0));
+  qe_free(out);
+  return bytes;
+}
+
+TEST_F(ImageDraw, PngAndJpegPicturesFitIntoTheWantedSize) {
+  const int32_t red = packed(255, 0, 0), green = packed(0, 255, 0), blue = packed(0, 0, 255);
+  const int32_t grey = packed(128, 128, 128);
+  // Bottom row grey; top row red, clear, green, blue.
+  const std::vector<uint8_t> with_alpha = bmp32(
+      4, 2, {0xff808080u, 0xff808080u, 0xff808080u, 0xff808080u, 0xffff0000u, 0x000000ffu, 0xff00ff00u, 0xff0000ffu});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    int32_t wanted, width, height;
+    std::vector<int32_t> top_row;  // expected from the left; empty: not checked
+  } cases[] = {
+      {"PNG with alpha at its own size", encoded(with_alpha, true), 4, 4, 2, {red, white_, green, blue}},
+      {"palette PNG", encoded(bmp8(2, 1, {{255, 0, 0}, {0, 0, 255}}, {0, 1}), true), 2, 2, 1, {red, blue}},
+      {"PNG enlarged keeping its aspect", encoded(bmp24(2, 1, {{0, 255, 0}, {0, 255, 0}}), true), 8, 8, 4,
+       std::vector<int32_t>(8, green)},
+      {"JPEG reduced keeping its aspect", encoded(bmp24(16, 32, std::vector<Rgb3>(512, {0, 0, 0})), false), 8, 4, 8,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.image.empty());
+    clear();
+    draw_image_at(30, 40, c.wanted, c.image.data(), long(c.image.size()), 255, 1, 1);
+    const Drawn d = drawn();
+    EXPECT_EQ(d.x0, 30);
+    EXPECT_EQ(d.y0, 40);
+    EXPECT_EQ(d.x1, 30 + c.width - 1);
+    EXPECT_EQ(d.y1, 40 + c.height - 1);
+    // Server rows count upwards: the top row is the last one.
+    for (size_t x = 0; x < c.top_row.size(); ++x)
+      EXPECT_EQ(pixel(30 + int32_t(x), 40 + c.height - 1), c.top_row[x]) << x;
+  }
+  EXPECT_EQ(drawn().count, 32);  // the JPEG is opaque throughout
+  clear();
+  draw_image_at(30, 40, 4, cases[0].image.data(), long(cases[0].image.size()), 255, 1, 1);
+  EXPECT_EQ(drawn().count, 7);  // the clear pixel leaves the window's colour
+  for (int32_t x = 30; x < 34; ++x) EXPECT_EQ(pixel(x, 40), grey) << x;
+
+  // Cut short anywhere, a PNG draws nothing.
+  const std::vector<uint8_t>& png = cases[0].image;
+  for (size_t keep : {size_t(20), size_t(33), png.size() / 2, png.size() - 13}) {
+    SCOPED_TRACE(keep);
+    clear();
+    const std::vector<uint8_t> cut(png.begin(), png.begin() + long(keep));
+    draw_image_at(30, 40, 4, cut.data(), long(cut.size()), 255, 1, 1);
+    EXPECT_EQ(drawn().count, 0);
+  }
 }
 
 }  // namespace

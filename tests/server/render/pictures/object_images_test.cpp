@@ -270,5 +270,42 @@ TEST_F(ObjectImages, SharedMemoryPicturesMustHoldTheRowsTheyClaim) {
   for (const char* name : {"PictureGood", "PictureShort"}) qe_free_shared_memory(name);
 }
 
+TEST_F(ObjectImages, ReleasingAResourceFreesItsConvertedIcons) {
+  const std::vector<uint8_t> bmp = bmp24(4, 4, std::vector<Rgb3>(16, Rgb3{1, 2, 3}));
+  long png_size = 0;
+  void* png = qe_convert_bmp_to_png(bmp.data(), long(bmp.size()), &png_size, 0);
+  ASSERT_NE(png, nullptr);
+  auto blocks = [] {
+    long n = -1;
+    EXPECT_EQ(qe_alloc_check(nullptr, &n, nullptr, nullptr, nullptr, nullptr), 0);
+    return n;
+  };
+  // A resource whose only icon is a PNG, shown once (a converted copy made)
+  // and released; a second round must end where the first did.
+  auto round = [&] {
+    const int32_t n = make_rsc("converted");
+    ASSERT_GE(n, 0);
+    RscGlobals& g = rsc();
+    ASSERT_NE(g.icons, nullptr);  // a new resource's empty icon table
+    auto* data = static_cast<uint8_t*>(qe_alloc(png_size));
+    std::memcpy(data, png, size_t(png_size));
+    g.icons[0] = {32, 32, int32_t(png_size), data};
+    g.icon_count = 1;
+    save_rsc_globals();
+    long size = 0;
+    const uint8_t* shown = object_image(n, 0, &size);
+    EXPECT_NE(shown, data);
+    EXPECT_EQ(size, 54 + 32 * 32 * 4);
+    EXPECT_EQ(window.window().image_cache_count, 1);
+    ASSERT_EQ(rs_free(n, 1), 1);  // freed
+    EXPECT_EQ(window.window().image_cache_count, 0);
+  };
+  round();
+  const long after_first = blocks();
+  round();
+  EXPECT_EQ(blocks(), after_first);
+  qe_free(png);
+}
+
 }  // namespace
 }  // namespace qe::test
