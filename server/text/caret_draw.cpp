@@ -20,6 +20,7 @@
 #include "server/render/visible_pieces.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
+#include "server/text/list_draw.h"
 #include "server/text/list_draw_detail.h"
 #include "server/text/text_output.h"
 #include "server/win32/gdi_objects.h"
@@ -48,13 +49,6 @@ int32_t packed(uint32_t rgb) {
   return int32_t((rgb >> 16 & 0xFF) << 24 | (rgb >> 8 & 0xFF) << 16 | (rgb & 0xFF) << 8);
 }
 
-int32_t list_background(const obj_rec* o) {
-  return o->color == kDefaultColour ? list_default_background() : o->color;
-}
-int32_t list_text(const obj_rec* o) {
-  return o->font_fcolor == kDefaultColour ? list_default_text_colour() : o->font_fcolor;
-}
-
 // The rectangle inside the object; false when nothing of it is left.
 bool inside_object(const obj_rec* o, QeRect* r) {
   const QeRect box{o->x, o->y, o->width, o->height};
@@ -80,19 +74,6 @@ bool hidden_in_fresh_buffer() {
 
 }  // namespace
 
-int32_t list_default_background() {
-  const int32_t c = design_state().input_back_color;
-  return c >= 0 ? c : server_palette().white_index;
-}
-int32_t list_default_text_colour() {
-  const int32_t c = design_state().text_color;
-  return c >= 0 ? c : 0;
-}
-int32_t list_default_select_text_colour() {
-  const int32_t c = design_state().select_text_color;
-  return c >= 0 ? c : server_palette().white_index;
-}
-
 void caret_set_colors(const obj_rec* o) {
   if (!o) return;
   CaretRecord& c = caret_record();
@@ -100,8 +81,8 @@ void caret_set_colors(const obj_rec* o) {
   else if (is_list_like(o->typ)) c.caret_colour = list_background(o);
   else c.caret_colour = object_color(o);
   if (o->font_fcolor != kDefaultColour) c.text_colour = o->font_fcolor;
-  else c.text_colour = is_list_like(o->typ) ? list_default_text_colour() : object_text_color(o);
-  c.select_text_colour = list_default_select_text_colour();
+  else c.text_colour = is_list_like(o->typ) ? list_text_colour(o) : object_text_color(o);
+  c.select_text_colour = list_select_text_color(is_list_like(o->typ) ? o : nullptr);
 }
 
 void caret_redraw_char(const QeRect& rect, int32_t state, int32_t colour) {
@@ -145,7 +126,7 @@ void draw_caret(obj_rec* object, const QeRect* rect, int32_t colour, int32_t sta
   int32_t fill = 0;
   if (xor_block) {
     (void)set_draw_mode(1);
-    fill = packed(rgb(list_background(object)) ^ rgb(list_text(object)));
+    fill = packed(rgb(list_background(object)) ^ rgb(list_text_colour(object)));
   } else {
     const bool selecting = edit_field_record().sel_start != edit_field_record().sel_end;
     const int32_t hidden = selecting ? (object->active_color == kDefaultColour ? design_state().select_color

@@ -20,10 +20,4 @@ void caret_set_colors(const obj_rec* object);
 // block caret shows in the colour that contrasts with `colour`.
 void caret_redraw_char(const QeRect& rect, int32_t state, int32_t colour);
 
-// The lists' default colours (palette indices): background, text and
-// selected text.
-int32_t list_default_background();
-int32_t list_default_text_colour();
-int32_t list_default_select_text_colour();
-
 }  // namespace qe

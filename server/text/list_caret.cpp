@@ -104,11 +104,11 @@ int32_t scrolled_column(int32_t h_pos, int32_t col, int32_t cols, int32_t step) 
 }
 
 int32_t caret_colour(const obj_rec* o) {
-  const int32_t ink = o->font_fcolor == 255 ? list_default_text_colour() : o->font_fcolor;
+  const int32_t ink = list_text_colour(o);
   const uint32_t e = palette_entry(ink);
   const int mean = (int(e >> 16 & 0xFF) + int(e >> 8 & 0xFF) + int(e & 0xFF)) / 3;
   if (mean >= kDarkMean) return ink;
-  return o->color == 255 ? list_default_background() : o->color;
+  return list_background(o);
 }
 
 // Mode 3 plain lists: the caret block itself.
