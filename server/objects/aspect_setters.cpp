@@ -20,6 +20,8 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/trees.h"
+#include "server/text/list_draw_detail.h"
+#include "server/text/list_model.h"
 #include "server/text/tree_lists.h"
 #include "server/win32/display_open.h"
 
@@ -131,7 +133,10 @@ int32_t list_position(obj_rec* o, int32_t pos) {
   l->current = line, l->second = column;
   if (o->event_mode == 1) set_mark(l, before, false), set_mark(l, line, true);
   if (shown(o)) redraw_obj(o);
-  const int32_t visible = o->v_length;
+  // v_length is the scroll range; the rows on screen come from the work area,
+  // else from the list's last drawing.
+  int32_t visible = list_visible_rows(o, list_work_area(o), false);
+  if (visible <= 0) visible = l->visible_rows;
   if (line < o->v_pos) (void)ScrollWindow(0, nullptr, o, line, o->h_pos);
   else if (visible > 0 && line > o->v_pos + visible - 1) (void)ScrollWindow(0, nullptr, o, line - visible + 1, o->h_pos);
   pass_to_linked(o, l, line);

@@ -302,6 +302,7 @@ TEST_F(ObjectChanges, OneAspectSetters) {
 }
 
 TEST_F(ObjectChanges, ListPositions) {
+  list(kList).visible_rows = 4;  // as its last drawing left it
   forget_drawing();
   EXPECT_EQ(run(handlers::set_pos, {tree_, kList, 0}), 0);  // the current line
   EXPECT_EQ(drawn(), 0u);

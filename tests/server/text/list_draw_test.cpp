@@ -11,6 +11,7 @@
 #include "server/core/design_colors.h"
 #include "server/core/standin_recording.h"
 #include "server/objects/object_fonts.h"
+#include "server/objects/set_handlers.h"
 #include "server/objects/window_areas.h"
 #include "server/forms/standin_form_open.h"
 #include "server/render/object_redraw.h"
@@ -128,6 +129,23 @@ TEST_F(ListDraw, ScrollingRedrawsTheRowsAndTheVerticalBarOnly) {
   scroll_bar_calls().clear();
   ASSERT_EQ(draw(kListDrawRange, 5, 1), 0);
   EXPECT_TRUE(scroll_bar_calls().empty());
+}
+
+// A line set below the visible rows scrolls just far enough to show it as the
+// last row; one above them becomes the first.
+TEST_F(ListDraw, SetPositionScrollsTheLineIntoView) {
+  std::vector<std::u16string> texts(40, u"line");
+  std::vector<const char16_t*> lines;
+  for (const std::u16string& t : texts) lines.push_back(t.c_str());
+  fill(lines);
+  ASSERT_EQ(draw(), 0);
+  const int32_t rows = list_visible_rows(list(), area(), false);
+  ASSERT_GT(rows, 2);
+  ASSERT_LT(rows, 30);
+  ASSERT_EQ(set_pos(list(), 30), 0);
+  EXPECT_EQ(list()->v_pos, 30 - rows + 1);
+  ASSERT_EQ(set_pos(list(), 2), 0);
+  EXPECT_EQ(list()->v_pos, 2);
 }
 
 TEST_F(ListDraw, HeaderFieldsBeyondTheColumnsLeaveAFillerCell) {
