@@ -116,6 +116,8 @@ QE_CHILD(language_client) {
   char* args[] = {argv[0], const_cast<char*>("-debug"), nullptr};
   if (qe_init_appl(2, args) < 1) return 3;
   if (qe_set_language(-1, std::atoi(argv[1]), 5) < 0) return 4;
+  // Past here the library reads no more events: the test may queue its own.
+  std::ofstream(std::string(argv[2]) + "." + argv[0]) << "ready";
   for (int k = 0; k < 3000 && access(argv[2], F_OK) != 0; ++k) usleep(10000);
   qe_deinit_appl();
   return 0;
@@ -336,6 +338,9 @@ class LanguageTasks : public TextSettersClient {
     unsetenv("QEPARENT");
     if (*pid <= 0) return -1;
     children_.push_back(*pid);
+    const std::string ready = stop_ + "." + name;
+    if (!poll_for([&] { return access(ready.c_str(), F_OK) == 0; })) return -1;
+    std::remove(ready.c_str());
     for (int k = 0; k < 1000; ++k) {
       for (int32_t i = 1; i < area_.tasks(); ++i)
         if (area_.entry(i)->pid == *pid && area_.entry(i)->registration_tick && bytes(i) == language) return i;
