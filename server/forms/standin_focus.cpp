@@ -31,6 +31,5 @@ int32_t TextListEventProc(obj_rec* obj, int32_t event) {
   note_form_open_call("TextListEventProc", {number(obj), event});
   return 0;
 }
-void list_column_layout(obj_rec*) {}
 
 }  // namespace qe

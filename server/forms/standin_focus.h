@@ -35,6 +35,5 @@ void draw_icon_list(obj_rec* obj, int32_t range);
 void icon_list_scroll_current(obj_rec* obj);
 void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode);
 int32_t TextListEventProc(obj_rec* obj, int32_t event);
-void list_column_layout(obj_rec* obj);
 
 }  // namespace qe
