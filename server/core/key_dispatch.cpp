@@ -18,7 +18,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/render/object_geometry.h"
-#include "server/text/standin_field_editing.h"
+#include "server/text/edit_fields.h"
 
 namespace qe {
 namespace {

@@ -26,7 +26,7 @@
 #include "server/render/standin_edit_fields.h"
 #include "server/text/caret.h"
 #include "server/text/list_draw.h"
-#include "server/text/standin_field_editing.h"
+#include "server/text/edit_fields.h"
 #include "server/win32/keyboard.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"

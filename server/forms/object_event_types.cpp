@@ -29,7 +29,7 @@
 #include "server/forms/move_box.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/text_setters.h"
-#include "server/text/standin_field_editing.h"
+#include "server/text/edit_fields.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"

@@ -14,6 +14,7 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "standin_text_input.h"
+#include "server/text/clipboard.h"
 #include "text_queries.h"
 #include "trees.h"
 
@@ -78,7 +79,8 @@ void ltext_info(const obj_rec* r, const list_rec* l, int32_t out[11]) {
   out[7] = int32_t(std::min<int64_t>(all, INT32_MAX));
   out[8] = 0;  // no selection without typing into fields
   out[9] = int32_t(std::min<int64_t>(marks, INT32_MAX));
-  out[10] = int32_t(std::min<size_t>(clipboard_paste().size(), INT32_MAX));
+  std::u16string clip;
+  out[10] = clipboard_paste(nullptr, &clip);
 }
 
 // A long text for the client: the task's own "qe_ltext%ld", read and deleted by it.

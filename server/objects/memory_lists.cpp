@@ -17,6 +17,7 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "standin_text_input.h"
+#include "server/text/clipboard.h"
 #include "trees.h"
 #include "value_queries.h"
 
@@ -180,7 +181,8 @@ int32_t write_records(int32_t mode, const std::vector<obj_rec*>& heads, int32_t 
 
 // The clipboard's text from unit `start`, as many units as fit.
 int32_t write_clipboard(int32_t start, uint8_t* out, size_t room) {
-  const std::u16string text = clipboard_paste();
+  std::u16string text;
+  (void)clipboard_paste(nullptr, &text);
   if (start < 0 || size_t(start) >= text.size()) return 0;
   const size_t n = std::min(text.size() - size_t(start), room / 2);
   std::memcpy(out, text.data() + start, n * 2);

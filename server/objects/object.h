@@ -187,6 +187,26 @@ inline int32_t* cell_table(const list_rec& l, int k) {
 // Rows of the cell tables.
 inline int32_t cell_rows(const list_rec& l) { return l.line_count > 1 ? l.line_count : 1; }
 
+// The record of an icon list (type 32): `lines` are the item labels, `line_count`
+// the item count, `values` the image ids, `marks` the selection bits (bit i in
+// byte i / 8, least significant first). Words by name below; word 2 == -1
+// marks a free slot.
+inline constexpr int kIconCurrent = 3;         // -1 none; -2 suppresses the layout
+inline constexpr int kIconCurrentColumn = 4;   // grid position of the current item,
+inline constexpr int kIconCurrentRow = 5;      // -1 when not set
+inline constexpr int kIconHot = 6;             // drawn in the highlight colour; -1 none
+inline constexpr int kIconColumns = 7;         // grid of the last layout
+inline constexpr int kIconRows = 8;
+inline constexpr int kIconLabelSpacing = 9;
+inline constexpr int kIconContentWidth = 10;
+inline constexpr int kIconContentHeight = 11;
+inline constexpr int kIconPitchX = 12;
+inline constexpr int kIconPitchY = 13;
+inline constexpr int kIconFlags = 14;          // kIconScrollToCurrent
+inline constexpr int kIconSize = 15;           // requested image size; up to 32 means 32
+inline constexpr int kIconRangeAnchor = 16;    // first item of a Shift range; -1 none
+inline constexpr int32_t kIconScrollToCurrent = 0x1;
+
 struct ltext_rec {
   int32_t word[24];       // word 2 == -1: free slot
   char16_t** lines;
@@ -195,6 +215,16 @@ struct ltext_rec {
   int32_t line_distance[2];
   int32_t* values;        // one per element; null until set
   uint8_t* marks;         // selection bits, line_count / 8 + 1 bytes; null until set
+  // Icon-list layout, {x, y, w, h} per item relative to the list's origin
+  // (y negative downwards); null until laid out, `rect_count` entries each.
+  int32_t* cell_rects;
+  int32_t* image_rects;
+  int32_t* label_rects;
+  int32_t rect_count;
+  void** cached_images;   // display images per item, `cached_count` entries
+  int32_t cached_count;
+  int32_t cached_size;    // the image size they were made for
+  uint8_t* drag_marks;    // the selection as a rubber band started; null otherwise
 };
 
 struct gbox_rec {

@@ -18,7 +18,5 @@ struct TextSelection {
 bool get_text_selection(const obj_rec* rec, TextSelection* out);
 // Column `column` of line `line` as a unit offset; the column itself here.
 int32_t text_char_offset(const obj_rec* rec, int32_t line, int32_t column);
-// The clipboard's text: empty here.
-std::u16string clipboard_paste();
 
 }  // namespace qe

@@ -443,6 +443,11 @@ ltext_rec* ltext_table(int32_t* count) {
   return g_ltexts.data();
 }
 
+ltext_rec* ltext_of_object(const obj_rec* o) {
+  const auto n = static_cast<int32_t>(g_ltexts.size());
+  return o && o->typ == QE_I_BOX && o->structur >= 0 && o->structur < n ? &g_ltexts[size_t(o->structur)] : nullptr;
+}
+
 int32_t alloc_ltext_rec() {
   size_t i = 0;
   while (i < g_ltexts.size() && g_ltexts[i].word[2] != -1) ++i;
@@ -453,6 +458,7 @@ int32_t alloc_ltext_rec() {
   ltext_rec& r = g_ltexts[i];
   std::memset(&r, 0, sizeof r);
   for (int k = 3; k <= 6; ++k) r.word[k] = -1;
+  r.word[kIconRangeAnchor] = -1;
   return static_cast<int32_t>(i);
 }
 
@@ -464,6 +470,16 @@ void free_ltext_rec(int32_t i) {
   checked_free(r.element_rects);
   checked_free(r.values);
   checked_free(r.marks);
+  checked_free(r.cell_rects);
+  checked_free(r.image_rects);
+  checked_free(r.label_rects);
+  checked_free(r.drag_marks);
+  // The icon-list code releases the images themselves before the table goes.
+  checked_free(r.cached_images);
+  r.cell_rects = r.image_rects = r.label_rects = nullptr;
+  r.cached_images = nullptr;
+  r.drag_marks = nullptr;
+  r.rect_count = r.cached_count = r.cached_size = 0;
   r.lines = nullptr;
   r.element_rects = nullptr;
   r.values = nullptr;

@@ -51,6 +51,8 @@ int32_t add_image_rec();
 int32_t add_icon_entry();
 // The list-text table shared by all resources.
 ltext_rec* ltext_table(int32_t* count);
+// The record of an icon list (type 32); null for other objects or a bad index.
+ltext_rec* ltext_of_object(const obj_rec* o);
 void free_ltext_rec(int32_t i);
 void free_list_rec(list_rec* l);
 void free_gbox_rec(gbox_rec* g);

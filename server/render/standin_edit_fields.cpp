@@ -17,7 +17,7 @@
 #include "server/render/text_boxes.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
-#include "server/text/standin_field_editing.h"
+#include "server/text/edit_fields.h"
 #include "server/text/text_output.h"
 
 namespace qe {

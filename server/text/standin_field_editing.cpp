@@ -1,5 +1,5 @@
 // Stand-ins until typing into fields comes whole: plain edit fields.
-#include "server/text/standin_field_editing.h"
+#include "server/text/edit_fields.h"
 
 #include <algorithm>
 
@@ -410,5 +410,13 @@ void etext_hide_caret(obj_rec* field) {
   note_form_open_call("etext_hide_caret", {field ? field->name : -1});
   if (field) field->h_step = field->v_step = -1;
 }
+
+// Not built yet: no numeric fields, no traversal, no soft keyboard, no
+// drop-down list.
+bool etext_is_numeric(const obj_rec*) { return false; }
+int32_t etext_navigate(obj_rec*) { return -1; }
+bool soft_keyboard_wanted() { return false; }
+void start_soft_keyboard(obj_rec*) {}
+int32_t SelectList(obj_rec*, obj_rec*, int32_t, int32_t, const int32_t*) { return -1; }
 
 }  // namespace qe

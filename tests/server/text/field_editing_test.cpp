@@ -2,7 +2,7 @@
 // the input fifo change the field's value and cursor as its template and
 // class string allow, Return posts the field's event once, and the field
 // shows its value, with a caret only while it has the focus.
-#include "server/text/standin_field_editing.h"
+#include "server/text/edit_fields.h"
 
 #include <gtest/gtest.h>
 

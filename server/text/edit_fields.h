@@ -1,11 +1,6 @@
-// Stand-ins of the field editor until typing into fields comes whole: plain
-// left-aligned edit fields (type 3) take printable keys at the cursor,
-// Backspace, Delete, LEFT, RIGHT, POS1 and POS2, checked against the
-// template and the class string; a press places the cursor; Tab and Backtab
-// end the editing; a change is reported to the owning task. Not yet:
-// selections and the clipboard keys, right-aligned, decimal and password
-// display, combo boxes and spin controls, bidirectional values, queued input
-// texts, the soft keyboard and the input-method switch.
+// Edit fields (type 3, combo boxes 34, spin controls 36): the value under its
+// template, the editing keys, and the input aids (soft keyboard, drop-down
+// list). Bodies not yet built live in standin_field_editing.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -61,5 +56,19 @@ int32_t EditEventProc(obj_rec* field, int32_t x, int32_t y, int32_t key);
 // The field no longer counts its caret as shown (h_step and v_step -1); the
 // caller draws the field again.
 void etext_hide_caret(obj_rec* field);
+
+// Whether the field takes only digits: a decimal template, class 'd'/'9'
+// throughout, or a spin control.
+bool etext_is_numeric(const obj_rec* field);
+// Focus traversal with TAB and BACKTAB: the object number reached, or -1.
+int32_t etext_navigate(obj_rec* field);
+// Whether a soft keyboard should come up for editing on this display.
+bool soft_keyboard_wanted();
+// Starts (or raises) the soft keyboard for `field`.
+void start_soft_keyboard(obj_rec* field);
+// The drop-down list of a combo box: the field's number when a new entry was
+// chosen, else -1. `window` the form window's object, (x, y) the offset of the
+// field's window, `box` the field's rectangle {x, y, w, h} on the screen.
+int32_t SelectList(obj_rec* field, obj_rec* window, int32_t x, int32_t y, const int32_t* box);
 
 }  // namespace qe
