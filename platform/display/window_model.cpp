@@ -294,6 +294,11 @@ std::optional<Rect> WindowModel::strip_rect(WindowId w) const {
   return Rect{win->client.left, win->client.top - h, win->client.right, win->client.top};
 }
 
+void WindowModel::on_strip_exposed(WindowId w) {
+  if (const auto r = strip_rect(w))
+    if (const Surface* strip = menus_->strip_store(w)) backend_->present_strip(w, *r, strip, Region(strip->bounds()));
+}
+
 bool WindowModel::over_strip(const Window& win, Point p) const {
   const auto r = strip_rect(win.id);
   return r && r->contains(p);

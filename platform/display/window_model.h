@@ -94,6 +94,7 @@ class WindowModel {
   void on_expose(WindowId w, const Rect& client_area);
   void on_configure(WindowId w, const Rect& client);
   void on_close_request(WindowId w);
+  void on_strip_exposed(WindowId w);  // the strip is shown again in full
   void on_focus_in(WindowId w);              // the window manager focused it
   void on_focus_out_to_foreign(WindowId w);  // the focus went to another client
   // Pointer input at a screen point; `hint` is the window the backend saw
