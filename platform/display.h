@@ -172,6 +172,7 @@ enum class EventType : uint8_t {
   PortMessage,     // a message of the process's port (EventLoop::wait only)
   TrayClick,       // a press on a notification-area icon: slot, button, screen
   ScreenChanged,   // monitors, work areas or the cursor size changed (WM_SETTINGCHANGE); no window
+  MenuCommand,     // a menu item was chosen (WM_COMMAND); command = its id
 };
 
 struct Event {
@@ -210,6 +211,8 @@ struct Event {
   int32_t caret = 0;
   // TrayClick events.
   uint32_t slot = 0;
+  // MenuCommand events.
+  uint32_t command = 0;
 };
 
 class EventSink {
@@ -281,6 +284,7 @@ struct MemoryConfig {
 MemoryConfig memory_config_from_args(int argc, char** argv);
 
 class DisplayBackend;
+class MenuHost;
 class WindowModel;
 class Display;
 
@@ -361,10 +365,6 @@ class Display {
   // SetWindowRgn: the window shows only inside `shape` (client coordinates);
   // null removes the shape.
   bool set_shape(WindowId w, const Region* shape);
-  // The window's menu bar, drawn by its owner inside the client area
-  // (client coordinates): pointer events over it have the area MenuBar,
-  // unless the window holds the capture. Null: no menu bar.
-  bool set_menu_bar(WindowId w, const Rect* area);
   // UpdateLayeredWindow with per-pixel alpha: `content` (Argb8888, straight,
   // at the client's top left) becomes what the window shows, and the window
   // is there for the pointer only where that alpha is not 0 (elsewhere the
@@ -516,6 +516,11 @@ class Display {
   // size from `config`; its size, depth and languages stay. A change gives one
   // ScreenChanged. False on other displays.
   bool reconfigure_memory(const MemoryConfig& config);
+
+  // Menu bars as a strip of the frame above the client area, and popups
+  // (platform/menu.h). Pointer events over a strip have the area MenuBar,
+  // unless the window holds the capture.
+  MenuHost& menus();
 
  private:
   friend class Injector;

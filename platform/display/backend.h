@@ -88,6 +88,11 @@ class DisplayBackend {
 
   // Shows `area` (client coordinates) of the window's backing store.
   virtual void present(WindowId w, const Rect& client, const Surface& store, const Region& area) = 0;
+  // Shows `area` (strip coordinates) of the strip of a window's menu bar at
+  // `strip` on the screen; a null store: the strip went.
+  virtual void present_strip(WindowId w, const Rect& strip, const Surface* store, const Region& area) {}
+  // A menu is open on the window: the pointer and the keys are the menu's.
+  virtual void grab_menu(WindowId w, bool on) {}
   // Called after a round of presents, so a backend can push its output.
   virtual void presented() {}
   // The system palette changed (8-bit display).

@@ -52,7 +52,6 @@ bool Display::set_enabled(WindowId w, bool enabled) { return model_->set_enabled
 bool Display::set_no_activate(WindowId w, bool on) { return model_->set_no_activate(w, on); }
 bool Display::set_opacity(WindowId w, uint8_t alpha) { return model_->set_opacity(w, alpha); }
 bool Display::set_shape(WindowId w, const Region* shape) { return model_->set_shape(w, shape); }
-bool Display::set_menu_bar(WindowId w, const Rect* area) { return model_->set_menu_bar(w, area); }
 bool Display::update_layered(WindowId w, const Surface& content) { return model_->update_layered(w, content); }
 std::optional<FrameExtents> Display::frame_extents(WindowId w) const { return model_->frame_extents(w); }
 std::optional<WindowState> Display::state(WindowId w) const { return model_->state(w); }
@@ -227,5 +226,7 @@ std::unique_ptr<Display> display_open(int argc, char** argv) {
   }
   return display_open_memory(config);
 }
+
+MenuHost& Display::menus() { return model_->menus(); }
 
 }  // namespace qe::platform

@@ -26,6 +26,7 @@ void WindowModel::on_key(uint32_t virtual_key, uint32_t scan, bool down) {
   const bool repeat = down && it != keys_down_.end();
   if (down && !repeat) keys_down_.push_back(id);
   if (!down && it != keys_down_.end()) keys_down_.erase(it);
+  if (menus_->intercept_key(virtual_key, down)) return;
   const Window* win = find(focus_);
   if (!win || !win->enabled) return;
   Event e;
@@ -43,7 +44,9 @@ void WindowModel::on_key(uint32_t virtual_key, uint32_t scan, bool down) {
 
 void WindowModel::on_text(std::u16string_view text) {
   const Window* win = find(focus_);
-  if (!win || !win->enabled || text.empty()) return;
+  if (text.empty()) return;
+  if (menus_->intercept_text(text, key_down(vk::kLMenu) || key_down(vk::kMenu))) return;
+  if (!win || !win->enabled) return;
   Event e;
   e.type = EventType::Text;
   e.window = focus_;

@@ -47,21 +47,10 @@ Event WindowModel::pointer_event(EventType t, WindowId w, Point p) const {
   if (const Window* win = find(w)) {
     e.client = {p.x - win->client.left, p.y - win->client.top};
     // Under a capture every event counts as the client's, as Windows has it.
-    if (win->menu_bar && capture_ != w && win->menu_bar->contains(e.client) && hit(*win, p))
-      e.area = PointerArea::MenuBar;
+    if (capture_ != w && over_strip(*win, p) && hit(*win, p)) e.area = PointerArea::MenuBar;
   }
   e.buttons = buttons_;
   return e;
-}
-
-bool WindowModel::set_menu_bar(WindowId w, const Rect* area) {
-  Window* win = find(w);
-  if (!win) return false;
-  if (area && !area->empty())
-    win->menu_bar = *area;
-  else
-    win->menu_bar.reset();
-  return true;
 }
 
 void WindowModel::on_pointer_move(WindowId hint, Point p) {
@@ -70,6 +59,7 @@ void WindowModel::on_pointer_move(WindowId hint, Point p) {
     drag_motion(p);
     return;
   }
+  if (menus_->intercept_pointer(p, 0, MouseButton::None)) return;
   const WindowId t = pointer_target(hint, p);
   if (hover_ != kNoWindow && hover_ != t) on_pointer_leave(hover_);
   if (t == kNoWindow) return;
@@ -92,6 +82,11 @@ void WindowModel::on_pointer_button(WindowId hint, Point p, MouseButton b, bool 
     }
     return;
   }
+  // An open menu takes every button; a left press on a title opens one.
+  if (menus_->intercept_pointer(p, down ? 1 : 2, b)) {
+    if (buttons_ == 0) implicit_ = kNoWindow;
+    return;
+  }
   const WindowId t = pointer_target(hint, p);
   if (!down && buttons_ == 0) implicit_ = kNoWindow;
   if (t == kNoWindow) return;
@@ -110,7 +105,7 @@ void WindowModel::on_pointer_button(WindowId hint, Point p, MouseButton b, bool 
 
 void WindowModel::on_pointer_wheel(WindowId hint, Point p, int32_t delta) {
   pointer_ = p;
-  if (drag_ || delta == 0) return;
+  if (drag_ || delta == 0 || menus_->tracking()) return;
   const WindowId t = pointer_target(hint, p);
   if (t == kNoWindow) return;
   Event e = pointer_event(EventType::PointerWheel, t, p);

@@ -254,6 +254,7 @@ void WindowModel::move_to(Window& win, const Rect& r, bool by_user, bool report)
   change_layout([&] { win.client = r; });
   if (!win.maximized) win.normal = r;
   backend_->configure(win.id, old, r);
+  menus_->window_configured(win.id);
   if (!report) return;
   Event e;
   e.type = EventType::Configure;
@@ -375,7 +376,9 @@ bool WindowModel::set_shape(WindowId w, const Region* shape) {
 
 std::optional<FrameExtents> WindowModel::frame_extents(WindowId w) const {
   if (!find(w)) return std::nullopt;
-  return backend_->frame_extents(w);
+  FrameExtents f = backend_->frame_extents(w);
+  f.top += strip_height(w);
+  return f;
 }
 
 std::optional<WindowState> WindowModel::state(WindowId w) const {
@@ -390,7 +393,7 @@ std::optional<WindowState> WindowModel::state(WindowId w) const {
   s.enabled = win->enabled;
   s.client = win->client;
   s.normal = win->normal;
-  const FrameExtents f = backend_->frame_extents(w);
+  const FrameExtents f = *frame_extents(w);
   s.outer = {win->client.left - f.left, win->client.top - f.top, win->client.right + f.right,
              win->client.bottom + f.bottom};
   return s;
@@ -399,7 +402,9 @@ std::optional<WindowState> WindowModel::state(WindowId w) const {
 // Whether the pointer at screen point p is over the window: shapes and the
 // transparent pixels of layered windows are looked through.
 bool WindowModel::hit(const Window& win, Point p) const {
-  if (!mapped(win) || !win.enabled || !win.client.contains(p)) return false;
+  if (!mapped(win) || !win.enabled) return false;
+  if (over_strip(win, p)) return true;
+  if (!win.client.contains(p)) return false;
   const Point local{p.x - win.client.left, p.y - win.client.top};
   if (win.shape && !win.shape->contains(local)) return false;
   return !win.layered || win.layered->contains(local);

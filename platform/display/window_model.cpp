@@ -19,6 +19,7 @@ Rect clamp_client(const Rect& r) {
 WindowModel::WindowModel(std::unique_ptr<DisplayBackend> backend) : backend_(std::move(backend)) {
   backend_->attach(this);
   palette_display_ = backend_->screen().palette;
+  menus_ = std::make_unique<MenuHost>(*this);
 }
 
 WindowModel::~WindowModel() {
@@ -138,6 +139,7 @@ WindowId WindowModel::create(const Rect& client, WindowKind kind, std::u16string
 bool WindowModel::destroy(WindowId w) {
   Window* win = find(w);
   if (!win) return false;
+  menus_->window_destroyed(w);
   // Owned windows go with their owner, as DestroyWindow takes them.
   for (bool again = true; again;) {
     again = false;
@@ -282,10 +284,34 @@ std::optional<Rect> WindowModel::update_rect(WindowId w) const {
   return win ? std::optional<Rect>(win->update.bounds()) : std::nullopt;
 }
 
+int32_t WindowModel::strip_height(WindowId w) const { return menus_ ? menus_->strip_height(w) : 0; }
+
+// The bar's strip: as wide as the client area, right above it.
+std::optional<Rect> WindowModel::strip_rect(WindowId w) const {
+  const Window* win = find(w);
+  const int32_t h = strip_height(w);
+  if (!win || h == 0) return std::nullopt;
+  return Rect{win->client.left, win->client.top - h, win->client.right, win->client.top};
+}
+
+void WindowModel::on_strip_exposed(WindowId w) {
+  if (const auto r = strip_rect(w))
+    if (const Surface* strip = menus_->strip_store(w)) backend_->present_strip(w, *r, strip, Region(strip->bounds()));
+}
+
+bool WindowModel::over_strip(const Window& win, Point p) const {
+  const auto r = strip_rect(win.id);
+  return r && r->contains(p);
+}
+
 std::vector<WindowModel::View> WindowModel::visible_views() const {
   std::vector<View> out;
   for (const auto& p : windows_)
-    if (mapped(*p)) out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr, p->opacity});
+    if (mapped(*p)) {
+      out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr, p->opacity});
+      if (const Surface* strip = menus_->strip_store(p->id))
+        out.push_back({*strip_rect(p->id), strip, nullptr, p->opacity});
+    }
   return out;
 }
 
@@ -297,6 +323,14 @@ void WindowModel::flush() {
     if (!mapped(*p) || session_ended_) continue;
     damage.intersect(p->store->bounds());
     backend_->present(p->id, p->client, *p->store, damage);
+    any = true;
+  }
+  for (auto& p : windows_) {
+    const Surface* strip = menus_->strip_store(p->id);
+    if (!strip || strip->damage().empty()) continue;
+    Region damage = const_cast<Surface*>(strip)->take_damage();
+    if (!mapped(*p) || session_ended_) continue;
+    backend_->present_strip(p->id, *strip_rect(p->id), strip, damage);
     any = true;
   }
   if (any) backend_->presented();

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/display/backend.h"
 #include "platform/display/palette.h"
+#include "platform/menu.h"
 
 namespace qe::platform {
 
@@ -49,7 +50,10 @@ class WindowModel {
   bool set_no_activate(WindowId w, bool no_activate);
   bool set_opacity(WindowId w, uint8_t alpha);
   bool set_shape(WindowId w, const Region* shape);
-  bool set_menu_bar(WindowId w, const Rect* area);
+  // The menu host, and the strip of a window's bar above its client area.
+  MenuHost& menus() { return *menus_; }
+  int32_t strip_height(WindowId w) const;
+  std::optional<Rect> strip_rect(WindowId w) const;
   bool update_layered(WindowId w, const Surface& content);
   std::optional<FrameExtents> frame_extents(WindowId w) const;
   std::optional<WindowState> state(WindowId w) const;
@@ -90,6 +94,7 @@ class WindowModel {
   void on_expose(WindowId w, const Rect& client_area);
   void on_configure(WindowId w, const Rect& client);
   void on_close_request(WindowId w);
+  void on_strip_exposed(WindowId w);  // the strip is shown again in full
   void on_focus_in(WindowId w);              // the window manager focused it
   void on_focus_out_to_foreign(WindowId w);  // the focus went to another client
   // Pointer input at a screen point; `hint` is the window the backend saw
@@ -170,6 +175,7 @@ class WindowModel {
   void palette_changed(WindowId cause);
   void queue(const Event& e);
   void update_pending();
+  bool over_strip(const Window& win, Point p) const;
 
   std::unique_ptr<DisplayBackend> backend_;
   std::vector<std::unique_ptr<Window>> windows_;  // bottom to top
@@ -205,6 +211,11 @@ class WindowModel {
   WindowId composing_ = kNoWindow;
   std::u16string preedit_;
   void queue_composition(WindowId w, CompositionPhase phase, std::u16string_view text, int32_t caret);
+  // Last: it goes first, while the windows it knows are still here.
+  std::unique_ptr<MenuHost> menus_;
+
+ public:
+  void queue_event(const Event& e) { queue(e); }
 };
 
 // Clamps a client rectangle to X's limits: sides 1..kMaxSide, positions ±kMaxSide.

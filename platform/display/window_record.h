@@ -23,7 +23,6 @@ struct WindowModel::Window {
   bool ime_open = true;
   uint8_t opacity = 255;
   std::optional<Region> shape;  // client coordinates
-  std::optional<Rect> menu_bar;  // client coordinates
   std::optional<Region> layered;  // a layered window's pixels with alpha, client coordinates
   Size min_size{1, 1};
   Size max_size{kMaxSide, kMaxSide};

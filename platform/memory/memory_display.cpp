@@ -53,6 +53,12 @@ class MemoryBackend final : public DisplayBackend {
 
   bool usable() const { return frame_ && event_fd_ >= 0; }
 
+  // A client area with its menu bar's strip above it.
+  Rect framed(WindowId w, Rect client) const {
+    client.top -= model_->strip_height(w);
+    return client;
+  }
+
   const std::string& name() const override { return name_; }
   bool in_memory() const override { return true; }
   ScreenInfo screen() const override {
@@ -82,13 +88,13 @@ class MemoryBackend final : public DisplayBackend {
   void destroy(WindowId, const Rect& client, bool was_visible) override {
     if (was_visible) compose(client);
   }
-  void map(WindowId, bool, const Rect& client) override { compose(client); }
-  void configure(WindowId, const Rect& old_client, const Rect& client) override {
-    compose(old_client);
-    compose(client);
+  void map(WindowId w, bool, const Rect& client) override { compose(framed(w, client)); }
+  void configure(WindowId w, const Rect& old_client, const Rect& client) override {
+    compose(framed(w, old_client));
+    compose(framed(w, client));
   }
   void set_title(WindowId, std::u16string_view) override {}
-  void set_minimized(WindowId, bool, const Rect& client) override { compose(client); }
+  void set_minimized(WindowId w, bool, const Rect& client) override { compose(framed(w, client)); }
   void set_opacity(WindowId w, uint8_t) override {
     if (auto r = model_->client_rect(w)) compose(*r);
   }
@@ -106,6 +112,10 @@ class MemoryBackend final : public DisplayBackend {
 
   void present(WindowId, const Rect& client, const Surface&, const Region& area) override {
     for (const Rect& r : area.rects()) compose(r.translated(client.left, client.top));
+  }
+  void present_strip(WindowId, const Rect& strip, const Surface* store, const Region& area) override {
+    if (!store) return compose(strip);
+    for (const Rect& r : area.rects()) compose(r.translated(strip.left, strip.top));
   }
 
   std::unique_ptr<Surface> read_screen(const Rect& area) override {

@@ -184,6 +184,8 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   uint32_t pointer_buttons() const override;
   bool buttons_swapped() const override;
   void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
+  void present_strip(WindowId w, const Rect& strip, const Surface* store, const Region& area) override;
+  void put_image(std::map<WindowId, Images>& cache, WindowId w, const Surface& store, const Rect& r, int32_t dy);
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
   void poll_input() override;
@@ -306,6 +308,9 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   bool signalled_ = false;
   bool lost_ = false;
   std::map<WindowId, Images> images_;
+  // A menu bar's strip is the top of our X window: its height, and its images.
+  std::map<WindowId, int32_t> insets_;
+  std::map<WindowId, Images> strip_images_;
   XImage* read_image_ = nullptr;  // screen reads through MIT-SHM, kept for the next read
   XShmSegmentInfo read_shm_{};
   std::map<WindowId, unsigned long> config_serial_;
@@ -557,6 +562,11 @@ void X11Backend::destroy(WindowId w, const Rect&, bool) {
     free_images(it->second);
     images_.erase(it);
   }
+  if (auto it = strip_images_.find(w); it != strip_images_.end()) {
+    free_images(it->second);
+    strip_images_.erase(it);
+  }
+  insets_.erase(w);
   config_serial_.erase(w);
   hints_.erase(w);
   if (auto it = ics_.find(w); it != ics_.end()) {
@@ -581,7 +591,9 @@ void X11Backend::configure(WindowId w, const Rect&, const Rect& client) {
   if (!alive()) return;
   // ConfigureNotify events from before this request describe an older state.
   config_serial_[w] = NextRequest(dpy_);
-  XMoveResizeWindow(dpy_, w, client.left, client.top, unsigned(client.width()), unsigned(client.height()));
+  const int32_t inset = insets_[w] = model_->strip_height(w);
+  XMoveResizeWindow(dpy_, w, client.left, client.top - inset, unsigned(client.width()),
+                    unsigned(client.height() + inset));
   XFlush(dpy_);
 }
 
@@ -1276,10 +1288,27 @@ void X11Backend::copy_rows(const Surface& store, const Rect& r, XImage* img) con
 }
 
 void X11Backend::present(WindowId w, const Rect&, const Surface& store, const Region& area) {
+  auto it = insets_.find(w);
+  put_image(images_, w, store, area.bounds(), it == insets_.end() ? 0 : it->second);
+}
+
+// The strip's height sets the X window's: it grows upwards, the client stays.
+void X11Backend::present_strip(WindowId w, const Rect& strip, const Surface* store, const Region& area) {
+  const int32_t inset = store ? int32_t(strip.height()) : 0;
+  if (insets_[w] != inset) {
+    if (auto client = model_->client_rect(w)) configure(w, *client, *client);
+    if (auto client = model_->client_rect(w)) model_->on_expose(w, client->translated(-client->left, -client->top));
+  }
+  if (store) put_image(strip_images_, w, *store, area.bounds(), 0);
+  if (alive()) XFlush(dpy_);
+}
+
+void X11Backend::put_image(std::map<WindowId, Images>& cache, WindowId w, const Surface& store, const Rect& area,
+                           int32_t dy) {
   if (!alive() || store.format() != PixelFormat::Xrgb8888) return;
-  const Rect r = area.bounds().intersected(store.bounds());
+  const Rect r = area.intersected(store.bounds());
   if (r.empty()) return;
-  Images& im = images_[w];
+  Images& im = cache[w];
   if (!(im.size == store.size()) || !im.image[0])
     if (!make_images(im, store.size())) return;
   const int i = shm_ ? im.next : 0;
@@ -1288,11 +1317,11 @@ void X11Backend::present(WindowId w, const Rect&, const Surface& store, const Re
   copy_rows(store, r, img);
   const unsigned w_ = unsigned(r.width()), h_ = unsigned(r.height());
   if (shm_) {
-    XShmPutImage(dpy_, w, gc_, img, r.left, r.top, r.left, r.top, w_, h_, True);
+    XShmPutImage(dpy_, w, gc_, img, r.left, r.top, r.left, r.top + dy, w_, h_, True);
     im.busy[i] = true;
     im.next = 1 - i;
   } else {
-    XPutImage(dpy_, w, gc_, img, r.left, r.top, r.left, r.top, w_, h_);
+    XPutImage(dpy_, w, gc_, img, r.left, r.top, r.left, r.top + dy, w_, h_);
   }
 }
 
@@ -1400,7 +1429,10 @@ void X11Backend::handle(XEvent& ev) {
       break;
     case Expose: {
       const XExposeEvent& e = ev.xexpose;
-      model_->on_expose(WindowId(e.window), Rect::from_xywh(e.x, e.y, e.width, e.height));
+      const auto inset = insets_.find(WindowId(e.window));
+      const int32_t dy = inset == insets_.end() ? 0 : inset->second;
+      if (e.y < dy) model_->on_strip_exposed(WindowId(e.window));
+      model_->on_expose(WindowId(e.window), Rect::from_xywh(e.x, e.y - dy, e.width, e.height));
       break;
     }
     case ConfigureNotify: {
@@ -1410,7 +1442,9 @@ void X11Backend::handle(XEvent& ev) {
       int x = e.x, y = e.y;
       ::Window child = 0;
       if (!e.send_event) XTranslateCoordinates(dpy_, e.window, root_, 0, 0, &x, &y, &child);
-      model_->on_configure(WindowId(e.window), Rect::from_xywh(x, y, e.width, e.height));
+      const auto inset = insets_.find(WindowId(e.window));
+      const int32_t dy = inset == insets_.end() ? 0 : inset->second;
+      model_->on_configure(WindowId(e.window), Rect::from_xywh(x, y + dy, e.width, e.height - dy));
       break;
     }
     case ButtonPress: button_event(ev.xbutton, true); break;

@@ -11,7 +11,9 @@
 #include "platform/display.h"
 #include "platform/event_loop.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 #include "tests/platform/display_util.h"
+#include "tests/platform/menu_util.h"
 #include "tests/support/xvfb.h"
 
 namespace qe::platform {
@@ -211,10 +213,19 @@ TEST_F(MemoryPointer, WheelConfinementAndWarp) {
 }
 
 
+// A's client area moves down by 20 to make room for a bar strip 20 high at
+// the top of the screen; left presses on it are not tracked.
 TEST_F(MemoryPointer, MenuBarAreaUnlessCaptured) {
-  const Rect bar = Rect::from_xywh(0, 0, 100, 20);
-  ASSERT_TRUE(display_->set_menu_bar(a_, &bar));
-  EXPECT_FALSE(display_->set_menu_bar(0x4242, &bar));
+  test::RecordingMenuClient client;
+  MenuHost& menus = display_->menus();
+  menus.set_client(&client);
+  display_->set_geometry(a_, Rect::from_xywh(0, 20, 100, 80));
+  const MenuId bar = menus.create_bar();
+  menus.append(bar, {0, 1, kNoMenu});
+  ASSERT_TRUE(menus.attach_bar(a_, bar));
+  ASSERT_TRUE(menus.set_bar_tracking(a_, false));
+  EXPECT_FALSE(menus.attach_bar(0x4242, bar));
+  drain();
   struct Case {
     Point at;
     bool capture;
@@ -245,9 +256,10 @@ TEST_F(MemoryPointer, MenuBarAreaUnlessCaptured) {
     if (e.type == EventType::PointerMove || e.type == EventType::PointerWheel) {
       EXPECT_EQ(e.area, PointerArea::MenuBar);
     }
-  ASSERT_TRUE(display_->set_menu_bar(a_, nullptr));
-  click({10, 10});
+  ASSERT_TRUE(menus.attach_bar(a_, kNoMenu));
+  click({10, 30});
   for (const Event& e : of_type(drain(), EventType::PointerButton)) EXPECT_EQ(e.area, PointerArea::Client);
+  menus.set_client(nullptr);
 }
 
 // A layered window over A: its left half fully transparent, its right half
@@ -383,9 +395,18 @@ TEST_F(X11Pointer, CaptureGetsClicksElsewhere) {
 }
 
 
+// The window's client moves down by 20 for a strip 20 high whose left
+// presses are not tracked.
 TEST_F(X11Pointer, MenuBarAreaAndLayeredTransparency) {
-  const Rect bar = Rect::from_xywh(0, 0, 400, 20);
-  ASSERT_TRUE(display_->set_menu_bar(w_, &bar));
+  test::RecordingMenuClient client;
+  MenuHost& menus = display_->menus();
+  menus.set_client(&client);
+  display_->set_geometry(w_, Rect::from_xywh(0, 20, 400, 380));
+  const MenuId bar = menus.create_bar();
+  menus.append(bar, {0, 1, kNoMenu});
+  ASSERT_TRUE(menus.attach_bar(w_, bar));
+  ASSERT_TRUE(menus.set_bar_tracking(w_, false));
+  collect(EventType::Paint, 1);
   xdotool({"mousemove", "50", "10", "click", "1", "mousemove", "50", "60", "click", "1"});
   RecordingSink sink = collect(EventType::PointerButton, 4);
   auto buttons = of_type(sink, EventType::PointerButton);
