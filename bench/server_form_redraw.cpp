@@ -12,7 +12,9 @@
 //   bench_server_form_redraw [redraws, default 1000] [picture.bmp]
 //
 // With a picture path the server's screen copy after the first redraw is
-// written there, to see what was drawn.
+// written there, to see what was drawn. The server's display in memory
+// composes its screen when the screen is read, so the redraws themselves
+// leave the window's pixels in its store, as Xvfb leaves them in its screen.
 //
 // The X11 header is included here only: the bench measures X11 itself.
 #include <X11/Xlib.h>

@@ -276,6 +276,10 @@ struct MemoryConfig {
   uint16_t keyboard_language = 0x0409;
   std::string layout_language = "en";  // keyboard_layout_language()
   int32_t cursor_size = 32;            // SM_CXCURSOR and SM_CYCURSOR
+  // The screen is composed when it is read rather than at every flush, for
+  // callers that flush before they read (the server): what a read shows may
+  // then hold drawing not yet flushed where a flushed change lies.
+  bool compose_on_read = false;
 };
 
 // The memory display's configuration from the server's options: "-vga=<w>x<h>"
@@ -533,8 +537,8 @@ class Display {
 };
 
 // X11 when a server answers at DISPLAY and "-ram" is not among the options,
-// else the display in memory configured by "-vga=". A DISPLAY that does not
-// answer is reported once on stderr.
+// else the display in memory configured by "-vga=", composed when read. A
+// DISPLAY that does not answer is reported once on stderr.
 std::unique_ptr<Display> display_open(int argc, char** argv);
 std::unique_ptr<Display> display_open_memory(const MemoryConfig& config = {});
 // Null when no X server answers at `name` (null: DISPLAY).

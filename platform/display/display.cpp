@@ -218,7 +218,8 @@ std::unique_ptr<Display> display_open_x11(const char* name) {
 }
 
 std::unique_ptr<Display> display_open(int argc, char** argv) {
-  const MemoryConfig config = memory_config_from_args(argc, argv);
+  MemoryConfig config = memory_config_from_args(argc, argv);
+  config.compose_on_read = true;  // the server flushes before every screen read
   const char* x = std::getenv("DISPLAY");
   if (!has_option(argc, argv, "-ram") && x && *x) {
     if (auto d = display_open_x11(x)) return d;

@@ -86,20 +86,20 @@ class MemoryBackend final : public DisplayBackend {
     return next_id_ < 0x7fffffffu ? next_id_++ : kNoWindow;
   }
   void destroy(WindowId, const Rect& client, bool was_visible) override {
-    if (was_visible) compose(client);
+    if (was_visible) stale(client);
   }
-  void map(WindowId w, bool, const Rect& client) override { compose(framed(w, client)); }
+  void map(WindowId w, bool, const Rect& client) override { stale(framed(w, client)); }
   void configure(WindowId w, const Rect& old_client, const Rect& client) override {
-    compose(framed(w, old_client));
-    compose(framed(w, client));
+    stale(framed(w, old_client));
+    stale(framed(w, client));
   }
   void set_title(WindowId, std::u16string_view) override {}
-  void set_minimized(WindowId w, bool, const Rect& client) override { compose(framed(w, client)); }
+  void set_minimized(WindowId w, bool, const Rect& client) override { stale(framed(w, client)); }
   void set_opacity(WindowId w, uint8_t) override {
-    if (auto r = model_->client_rect(w)) compose(*r);
+    if (auto r = model_->client_rect(w)) stale(framed(w, *r));
   }
   void set_shape(WindowId w, const Region*) override {
-    if (auto r = model_->client_rect(w)) compose(*r);
+    if (auto r = model_->client_rect(w)) stale(framed(w, *r));
   }
   bool begin_pointer_follow(WindowId, Point* start) override {
     if (model_->buttons() == 0) return false;
@@ -108,17 +108,20 @@ class MemoryBackend final : public DisplayBackend {
   }
 
   // Owned windows move along with the one asked for: the whole screen again.
-  void restack(const std::vector<WindowId>&, WindowId) override { compose(frame_->bounds()); }
+  void restack(const std::vector<WindowId>&, WindowId) override { stale(frame_->bounds()); }
 
   void present(WindowId, const Rect& client, const Surface&, const Region& area) override {
-    for (const Rect& r : area.rects()) compose(r.translated(client.left, client.top));
+    Region moved = area;
+    moved.translate(client.left, client.top);
+    stale(moved);
   }
   void present_strip(WindowId, const Rect& strip, const Surface* store, const Region& area) override {
-    if (!store) return compose(strip);
-    for (const Rect& r : area.rects()) compose(r.translated(strip.left, strip.top));
+    if (!store) return stale(strip);
+    for (const Rect& r : area.rects()) stale(r.translated(strip.left, strip.top));
   }
 
   std::unique_ptr<Surface> read_screen(const Rect& area) override {
+    catch_up(area);
     const int32_t w = int32_t(area.width()), h = int32_t(area.height());
     auto out = Surface::create(PixelFormat::Xrgb8888, {w, h});
     if (!out) return nullptr;
@@ -171,7 +174,7 @@ class MemoryBackend final : public DisplayBackend {
         for (int32_t y = s.top; y < s.bottom; ++y)
           for (int32_t x = s.left; x < s.right; ++x)
             if (outline_dot(x, y)) overlay_[size_t(y) * size_t(screen.width()) + size_t(x)] ^= 1;
-        compose(s);
+        stale(s);
       }
     }
   }
@@ -187,6 +190,38 @@ class MemoryBackend final : public DisplayBackend {
   }
 
  private:
+  // Nothing but a screen read looks at the frame, so when composing on read
+  // changes only mark where it is out of date and the read composes those
+  // parts first: a window redrawn many times between reads is composed once.
+  // Each part is composed from the stores and the outlines as they are at the
+  // read, which is what composing at every flush would have left there when
+  // everything drawn was flushed. Otherwise every change composes at once.
+  static constexpr size_t kStaleRects = 64;
+
+  void stale(const Rect& r) {
+    if (config_.compose_on_read) stale(Region(r.intersected(frame_->bounds())));
+    else compose(r);
+  }
+  void stale(const Region& r) {
+    if (!config_.compose_on_read) {
+      for (const Rect& part : r.rects()) compose(part);
+      return;
+    }
+    stale_.unite(r);
+    stale_.intersect(frame_->bounds());
+    // Many small parts are composed as their bounds, which costs less than
+    // keeping the list.
+    if (stale_.rect_count() > kStaleRects) stale_ = Region(stale_.bounds());
+  }
+
+  void catch_up(const Rect& area) {
+    Region due = stale_;
+    due.intersect(area);
+    if (due.empty()) return;
+    stale_.subtract(due);
+    for (const Rect& r : due.rects()) compose(r);
+  }
+
   // The screen outlines lie over everything composed: their pixels inverted.
   void apply_overlay(const Rect& r) {
     if (overlay_.empty()) return;
@@ -288,6 +323,7 @@ class MemoryBackend final : public DisplayBackend {
   std::optional<std::u16string> clipboard_;
   std::map<uint32_t, std::u16string> tray_;
   std::vector<uint8_t> overlay_;  // 1 per inverted pixel, made at the first outline
+  Region stale_;                  // frame parts not composed since their last change
 };
 
 }  // namespace

@@ -176,11 +176,11 @@ void free_visible_parts() {
   k = KeptParts{};
 }
 
-int32_t obj_in_visible_parts(obj_rec* obj) {
+int32_t obj_in_visible_parts(obj_rec* obj, const obj_rec* head) {
   if (!valid(obj) || obj->typ == QE_SUB_MENU) return 0;
   const KeptParts& k = kept();
   if (!k.rects) return 1;
-  const obj_rec* head = window_of(obj);
+  if (!head) head = window_of(obj);
   QeRect r{obj->x, obj->y, std::max(obj->width, 1), std::max(obj->height, 1)};
   // Objects lie relative to the top-left corner of their window's client area.
   if (head && head != obj) r.x += head->x, r.y += head->y + head->height;

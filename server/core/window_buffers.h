@@ -62,7 +62,9 @@ int32_t visible_parts_count();
 void free_visible_parts();
 // The overlap code of the first kept part the object meets (2 inside); 0 none,
 // 1 when no list is kept; sub-menu items 0.
-int32_t obj_in_visible_parts(obj_rec* obj);
+// `head`: the object's window record when the caller has it, which spares
+// the walk back to it.
+int32_t obj_in_visible_parts(obj_rec* obj, const obj_rec* head = nullptr);
 // Set when obj_in_visible_parts found an object only partly inside.
 extern int32_t partial_overlap;
 

@@ -205,11 +205,15 @@ void clear_marks(obj_rec* head) {
 
 // Draws the records after the window record; false when one failed.
 bool draw_objects(obj_rec* head) {
+  // The window record the visibility check places objects by: the nearest
+  // first-object record before each, found on the way rather than per object.
+  const obj_rec* window = head;
   for (obj_rec* o = head + 1; o->typ != QE_END_OF_TREE; ++o) {
+    if (o->typ == QE_FIRSTOBJECT) window = o;
     if (o->refer_to_obj != -1 || (o->flag_a & kMark)) continue;
     if (o->typ == QE_SUB_MENU) continue;
     if (o->typ == QE_MAIN_MENU) {
-      if (!(get_window_buffer_mode(head) & 2) && !test_state_flag(kFlagMenuBar) && obj_in_visible_parts(o))
+      if (!(get_window_buffer_mode(head) & 2) && !test_state_flag(kFlagMenuBar) && obj_in_visible_parts(o, window))
         if (obj_draw_object(o, head) < 0) return false;
       continue;
     }
@@ -218,7 +222,7 @@ bool draw_objects(obj_rec* head) {
     o->flag_a &= uint8_t(~1u);
     const DrawingState& s = drawing_state();
     if (s.origin_x == 0 && s.origin_y == 0) (void)select_window_area(head, 0);
-    if (obj_in_visible_parts(o) && obj_draw_object(o, head) < 0) return false;
+    if (obj_in_visible_parts(o, window) && obj_draw_object(o, head) < 0) return false;
   }
   return true;
 }

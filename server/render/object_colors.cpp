@@ -103,14 +103,14 @@ int32_t colour_underneath(const obj_rec* o) {
     if (get_window_buffer_mode(o)) set_state_flag(kFlagOwnBuffer);
     return window_colour_of(o);
   }
-  const obj_rec* head = tree_head(const_cast<obj_rec*>(o));
-  if (!head || head == o) return design_window_color();
-  for (const obj_rec* r = o - 1; r > head; --r) {
+  // One walk back to the window record, asking each record on the way.
+  const obj_rec* r = o - 1;
+  for (; r->typ != QE_FIRSTOBJECT; --r) {
     if (!holds(r, o)) continue;
     if (r->color != 254 && r->color != 255) return r->color;
     if (r->typ == QE_REGISTER || r->typ == QE_GROUP_BOX) return object_color(r);
   }
-  return window_colour_of(head);
+  return window_colour_of(r);
 }
 
 int32_t register_colour(const obj_rec* o, int32_t c) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,55 @@ TEST(DisplayMemory, DrawingShowsOnlyAfterFlush) {
   EXPECT_EQ(screen_pixel(*d, 60, 70), kGreenish);
   d->flush();
   EXPECT_EQ(screen_pixel(*d, 60, 70), (Rgb{255, 0, 0}));
+}
+
+// Composed when read, the screen shows after each step what composing at every
+// flush shows: the same steps on both, everything drawn flushed before a read.
+TEST(DisplayMemory, ComposingOnReadShowsWhatComposingAtFlushShows) {
+  using Step = void (*)(Display&, WindowId lower, WindowId upper);
+  const Step steps[] = {
+      [](Display&, WindowId, WindowId) {},
+      [](Display& d, WindowId, WindowId upper) { d.show(upper, ShowCommand::Hide); },
+      [](Display& d, WindowId, WindowId upper) {
+        d.show(upper, ShowCommand::Show);
+        d.set_geometry(upper, Rect::from_xywh(120, 90, 30, 40));
+      },
+      [](Display& d, WindowId lower, WindowId) { d.set_opacity(lower, 128); },
+      [](Display& d, WindowId, WindowId) { d.screen_xor_outline(Rect::from_xywh(40, 50, 100, 80)); },
+      [](Display& d, WindowId, WindowId upper) { d.destroy_window(upper); },
+      [](Display& d, WindowId lower, WindowId) {
+        // More separate changes than the stale list keeps.
+        for (int i = 0; i < 90; ++i)
+          d.client_canvas(lower)->fill_rect(Rect::from_xywh(i * 2 % 200, i % 7 * 13, 1, 1), Rgb{uint8_t(i), 9, 9});
+      },
+  };
+  const Rect area = Rect::from_xywh(0, 0, 320, 240);
+  for (size_t n = 0; n < std::size(steps); ++n) {
+    MemoryConfig lazy_config;
+    lazy_config.compose_on_read = true;
+    auto eager = display_open_memory(), lazy = display_open_memory(lazy_config);
+    std::vector<std::unique_ptr<Surface>> shots[2];
+    for (Display* d : {eager.get(), lazy.get()}) {
+      const WindowId lower = show_demo(*d);
+      const WindowId upper = d->create_window(Rect::from_xywh(70, 80, 40, 30), WindowKind::Normal);
+      d->show(upper, ShowCommand::Show);
+      d->client_canvas(upper)->fill_rect(Rect::from_xywh(0, 0, 40, 30), Rgb{0, 0, 255});
+      d->flush();
+      // A read of a part composes that part only; the rest waits for the next.
+      auto& out = shots[d == lazy.get()];
+      out.push_back(d->read_screen(Rect::from_xywh(60, 70, 8, 8)));
+      for (size_t i = 0; i <= n; ++i) steps[i](*d, lower, upper);
+      d->flush();
+      out.push_back(d->read_screen(area));
+    }
+    for (size_t k = 0; k < 2; ++k) {
+      ASSERT_TRUE(shots[0][k] && shots[1][k]);
+      const Surface &a = *shots[0][k], &b = *shots[1][k];
+      for (int32_t y = 0; y < a.height(); ++y)
+        ASSERT_EQ(std::memcmp(a.row(y), b.row(y), size_t(a.width()) * 4), 0)
+            << "steps " << n << " read " << k << " row " << y;
+    }
+  }
 }
 
 TEST(DisplayMemory, DepthSixteenShowsTheQuantisedColour) {
