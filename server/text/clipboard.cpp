@@ -107,7 +107,8 @@ int32_t clipboard_copy(obj_rec* o, const char16_t* text) {
     source = edit_selected_text(o);
   } else if (list_rec* l = text_list_of(o)) {
     source = ltext_selected_text(o);
-    for (int32_t i = std::max(l->sel_start_line, 0); l->marks && i <= l->sel_end_line && i < l->line_count; ++i)
+    const LtextRange r = ltext_range(l);
+    for (int32_t i = std::max(r.l1, 0); l->marks && i <= r.l2 && i < l->line_count; ++i)
       bitset_put(l->marks, i, 0);
   } else {
     error_word = kErrNotAList;

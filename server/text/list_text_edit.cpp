@@ -214,10 +214,17 @@ void ltext_adjust_selection(list_rec* l, bool inserting, int32_t line, int32_t c
   move(l->sel_end_line, l->sel_end_col);
 }
 
+LtextRange ltext_range(const list_rec* l) {
+  LtextRange r{l->sel_start_line, l->sel_start_col, l->sel_end_line, l->sel_end_col};
+  if (r.l2 < r.l1 || (r.l2 == r.l1 && r.c2 < r.c1)) std::swap(r.l1, r.l2), std::swap(r.c1, r.c2);
+  return r;
+}
+
 void ltext_select(obj_rec* o, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
   list_rec* l = text_list_of(o);
   if (!l) return;
-  mark_range(l, std::min(l->sel_start_line, l->sel_end_line), std::max(l->sel_start_line, l->sel_end_line), false);
+  const LtextRange old = ltext_range(l);
+  mark_range(l, old.l1, old.l2, false);
   if (l2 < l1 || (l2 == l1 && c2 < c1)) std::swap(l1, l2), std::swap(c1, c2);
   l->sel_start_line = l1, l->sel_start_col = c1, l->sel_end_line = l2, l->sel_end_col = c2;
   if (l1 != l2 || c1 != c2) mark_range(l, l1, l2, true);
@@ -273,13 +280,14 @@ std::u16string ltext_selected_text(const obj_rec* o) {
   const list_rec* l = text_list_of(o);
   std::u16string out;
   if (!l || l->line_count == 0) return out;
-  if (l->sel_start_line == l->sel_end_line && l->sel_start_col == l->sel_end_col) return out;
-  const int32_t last = std::min(l->sel_end_line, l->line_count - 1);
-  for (int32_t i = std::max(l->sel_start_line, 0); i <= last; ++i) {
+  const LtextRange r = ltext_range(l);
+  if (r.empty()) return out;
+  const int32_t last = std::min(r.l2, l->line_count - 1);
+  for (int32_t i = std::max(r.l1, 0); i <= last; ++i) {
     const char16_t* s = l->lines[i] ? l->lines[i] : u"";
-    const int32_t from = i == l->sel_start_line ? text_char_offset(s, l->sel_start_col) : 0;
-    const int32_t to = i == l->sel_end_line ? text_char_offset(s, l->sel_end_col) : int32_t(std::char_traits<char16_t>::length(s));
-    if (i > l->sel_start_line) out += u'\n';
+    const int32_t from = i == r.l1 ? text_char_offset(s, r.c1) : 0;
+    const int32_t to = i == r.l2 ? text_char_offset(s, r.c2) : int32_t(std::char_traits<char16_t>::length(s));
+    if (i > r.l1) out += u'\n';
     if (to > from) out.append(s + from, size_t(to - from));
   }
   return out;

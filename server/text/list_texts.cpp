@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
@@ -71,21 +72,18 @@ void show_cursor_line(obj_rec* o, list_rec* l) {
   else o->v_pos = top;
 }
 
-bool has_selection(const list_rec* l) {
-  return l->sel_start_line != l->sel_end_line || l->sel_start_col != l->sel_end_col;
-}
-
 bool delete_selection(obj_rec* o, list_rec* l) {
-  if (!has_selection(l) || l->line_count == 0) return true;
-  const int32_t sl = std::clamp(l->sel_start_line, 0, l->line_count - 1);
-  const int32_t el = std::clamp(l->sel_end_line, sl, l->line_count - 1);
+  const LtextRange r = ltext_range(l);
+  if (r.empty() || l->line_count == 0) return true;
+  const int32_t sl = std::clamp(r.l1, 0, l->line_count - 1);
+  const int32_t el = std::clamp(r.l2, sl, l->line_count - 1);
   const std::u16string first = line_of(l, sl), last = line_of(l, el);
-  const std::u16string kept = first.substr(0, size_t(text_char_offset(first.c_str(), l->sel_start_col))) +
-                              last.substr(size_t(text_char_offset(last.c_str(), l->sel_end_col)));
+  const std::u16string kept = first.substr(0, size_t(text_char_offset(first.c_str(), r.c1))) +
+                              last.substr(size_t(text_char_offset(last.c_str(), r.c2)));
   if (!set_line(o, l, sl, kept)) return false;
   for (int32_t i = el; i > sl; --i) remove_line(o, l, i);
   l->current = sl;
-  l->cur_col = l->sel_start_col;
+  l->cur_col = r.c1;
   ltext_select(o, 0, 0, 0, 0);
   return true;
 }
@@ -115,9 +113,10 @@ bool is_blank(char16_t c) { return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0
 
 // Modes 32 and 33 on the selected lines; the end line only when the selection goes past its start.
 bool indent(obj_rec* o, list_rec* l, bool in) {
-  if (!has_selection(l)) return true;
-  const int32_t last = std::min(l->sel_end_col > 0 ? l->sel_end_line : l->sel_end_line - 1, l->line_count - 1);
-  for (int32_t i = std::max(l->sel_start_line, 0); i <= last; ++i) {
+  const LtextRange r = ltext_range(l);
+  if (r.empty()) return true;
+  const int32_t last = std::min(r.c2 > 0 ? r.l2 : r.l2 - 1, l->line_count - 1);
+  for (int32_t i = std::max(r.l1, 0); i <= last; ++i) {
     std::u16string s = line_of(l, i);
     if (in) {
       s.insert(s.begin(), u'\t');
@@ -178,8 +177,13 @@ int32_t apply(obj_rec* o, list_rec* l, int32_t mode, int32_t line, int32_t colum
     }
     case 6: case 7: {
       const int32_t a = std::min(l->sel_start_line, l->sel_end_line), b = std::max(l->sel_start_line, l->sel_end_line);
-      if (mode == 6) ltext_select(o, line, column, l->sel_end_line, l->sel_end_col);
-      else ltext_select(o, l->sel_start_line, l->sel_start_col, line, column);
+      // A bound moved past the other one (or set without a selection) takes it along.
+      const LtextRange r = ltext_range(l);
+      const std::pair<int32_t, int32_t> at{line, column}, start{r.l1, r.c1}, end{r.l2, r.c2};
+      if (mode == 6 && (r.empty() || at > end)) ltext_select(o, line, column, line, column);
+      else if (mode == 6) ltext_select(o, line, column, r.l2, r.c2);
+      else if (at < start) ltext_select(o, line, column, line, column);
+      else ltext_select(o, r.l1, r.c1, line, column);
       for (int32_t i = std::min(a, line); i <= std::max(b, line); ++i) ltext_changed(o, i);
       return 1;
     }
@@ -236,7 +240,7 @@ int32_t change_ltext(obj_rec* o, int32_t mode, int32_t line, int32_t column, con
   (void)select_obj_font(o, -1, -1);
   const std::u16string copy = text ? text : u"";
   const int32_t r = apply(o, l, mode, line, column, text ? copy.c_str() : nullptr);
-  if (r < 0 && !error_word) error_word = kAllocErrorWord;
+  if (r < 0 && error_word == -1) error_word = kAllocErrorWord;
   return r;
 }
 

@@ -33,7 +33,14 @@ int32_t ltext_copy_selection(obj_rec* object, int32_t move);
 // The selected text of a list text, lines joined with LF.
 std::u16string ltext_selected_text(const obj_rec* object);
 // Makes (l1, c1)-(l2, c2) the selection and sets the lines' selection bits.
+// A start after the end is swapped with it.
 void ltext_select(obj_rec* object, int32_t l1, int32_t c1, int32_t l2, int32_t c2);
+// The selection with its start before its end.
+struct LtextRange {
+  int32_t l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+  bool empty() const { return l1 == l2 && c1 == c2; }
+};
+LtextRange ltext_range(const list_rec* list);
 
 // The unit offset of character `column` of a text (escapes standing there are not passed).
 int32_t text_char_offset(const char16_t* text, int32_t column);

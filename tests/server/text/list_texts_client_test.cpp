@@ -43,10 +43,11 @@ enum ProbeQuestion : int32_t {
   kFifoOverflow,     // 1 when the last paste left the fifo past its size
   kFullRedraws,      // whole-list redraws of the changed-line list so far
   kFailingChange,    // change_ltext(list, arg[3] & 0xff, line arg[3] >> 8, 0, "x\ny") with
-                     // allocation arg[4] failing: the error word, 0 when it succeeded
+                     // allocation arg[4] failing: 0, or -1 when it failed
+  kChangeError,      // the error word the last failing change left, 0 none
 };
 
-int32_t g_fifo_head = -1, g_fifo_overflow = 0;
+int32_t g_fifo_head = -1, g_fifo_overflow = 0, g_error = 0;
 
 int32_t paste_field(qe::obj_rec* o) {
   void* fifo = qe::core_tables().input_fifo;
@@ -87,13 +88,17 @@ int32_t probe(qe::Call& call) {
     case kFifoHead: return g_fifo_head;
     case kFifoOverflow: return g_fifo_overflow;
     case kFullRedraws: return ltext_full_redraws();
+    case kChangeError: return g_error;
     case kFailingChange: {
       obj_rec* o = find_obj(call.arg[1], call.arg[2]);
-      error_word = 0;
+      error_word = -1;
       mem_inject_failures(1, call.arg[4]);
       const int32_t r = change_ltext(o, call.arg[3] & 0xff, call.arg[3] >> 8, 0, u"x\ny");
       mem_inject_failures(0);
-      return r < 0 ? error_word : 0;
+      // An error word left set would fail the probe's own answer.
+      g_error = r < 0 ? error_word : 0;
+      error_word = -1;
+      return r < 0 ? -1 : 0;
     }
   }
   return -1;
@@ -297,10 +302,12 @@ TEST_F(ListTexts, AFailedAllocationKeepsTheOldText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(uint32_t(ask(kFailingChange, tree_, kList, c.mode | c.line << 8, c.failing)), qe::kAllocErrorWord);
+    EXPECT_EQ(ask(kFailingChange, tree_, kList, c.mode | c.line << 8, c.failing), -1);
+    EXPECT_EQ(uint32_t(ask(kChangeError)), uint32_t(qe::kAllocErrorWord));
     EXPECT_EQ(text(), kFive);
   }
   EXPECT_EQ(ask(kFailingChange, tree_, kList, 9 | 2 << 8, 1000), 0) << "without a failure it goes in";
+  EXPECT_EQ(ask(kChangeError), 0);
   EXPECT_EQ(text(), u"zero\none\nx\nytwo\nthree\nfour");
 }
 
