@@ -311,6 +311,8 @@ bool get_text_selection(const obj_rec* o, TextSelection* out) {
     s.characters = int32_t(text.size());
     any = !text.empty() || s.start_line != s.end_line;
     s.lines = any ? s.end_line - s.start_line + 1 : 0;
+    // Without a selection its lines are reported as none.
+    if (!any) s.start_line = s.end_line = -1;
   }
   if (out) *out = s;
   return any;

@@ -17,7 +17,9 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/task_registration.h"
+#include "server/text/caret.h"
 #include "server/text/clipboard.h"
+#include "server/text/list_draw.h"
 #include "server/text/list_model.h"
 #include "server/text/list_texts.h"
 
@@ -158,6 +160,10 @@ int32_t apply(obj_rec* o, list_rec* l, int32_t mode, int32_t line, int32_t colum
   bool ok = true;
   switch (mode) {
     case 0:
+      if (line == -2 && column == -2) {
+        if (list_focused(o)) (void)cursor_blink(o, kCaretStop);
+        return 1;
+      }
       l->current = std::clamp(line, 0, last);
       l->cur_col = std::max(column, 0);
       show_cursor_line(o, l);

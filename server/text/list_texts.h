@@ -54,7 +54,7 @@ struct TextSelection {
   int32_t lines = 0, characters = 0;  // lines spanned, characters (a line break counts one)
 };
 // The selection of an edit field (types 3 and 34: one line) or a list text;
-// false when there is none.
+// false when there is none (a list's lines then -1).
 bool get_text_selection(const obj_rec* object, TextSelection* out);
 
 // The changed-line list: lines entered during the outermost change are
