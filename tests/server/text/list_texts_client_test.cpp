@@ -12,6 +12,7 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
+#include "server/forms/standin_pressing.h"
 #include "server/objects/lookup.h"
 #include "server/text/clipboard.h"
 #include "server/text/list_texts.h"
@@ -20,6 +21,7 @@
 #include "tests/server/x_probe_client.h"
 // The client's API after the server's headers.
 #include "library/connection/connect.h"
+#include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -45,6 +47,8 @@ enum ProbeQuestion : int32_t {
   kFailingChange,    // change_ltext(list, arg[3] & 0xff, line arg[3] >> 8, 0, "x\ny") with
                      // allocation arg[4] failing: 0, or -1 when it failed
   kChangeError,      // the error word the last failing change left, 0 none
+  kCopyField,        // field arg[2] with attr bits arg[3], units 1..3 selected, copied over an
+                     // empty clipboard: the copy's result | the clipboard's units << 8
 };
 
 int32_t g_fifo_head = -1, g_fifo_overflow = 0, g_error = 0;
@@ -89,6 +93,14 @@ int32_t probe(qe::Call& call) {
     case kFifoOverflow: return g_fifo_overflow;
     case kFullRedraws: return ltext_full_redraws();
     case kChangeError: return g_error;
+    case kCopyField: {
+      obj_rec* o = find_obj(call.arg[1], call.arg[2]);
+      if (!o || !d || !d->clipboard_set_text(u"")) return -1;
+      o->attr = uint32_t(call.arg[3]);
+      record_edit_selection(1, 4);
+      const int32_t r = clipboard_copy(o, nullptr);
+      return (r & 0xff) | int32_t(d->clipboard_text(platform::kClipboardTimeoutMs)->size()) << 8;
+    }
     case kFailingChange: {
       obj_rec* o = find_obj(call.arg[1], call.arg[2]);
       error_word = -1;
@@ -309,6 +321,15 @@ TEST_F(ListTexts, AFailedAllocationKeepsTheOldText) {
   EXPECT_EQ(ask(kFailingChange, tree_, kList, 9 | 2 << 8, 1000), 0) << "without a failure it goes in";
   EXPECT_EQ(ask(kChangeError), 0);
   EXPECT_EQ(text(), u"zero\none\nx\nytwo\nthree\nfour");
+}
+
+TEST_F(ListTexts, AnEditFieldsSelectionIsCopiedUnlessItIsAPassword) {
+  ASSERT_EQ(qe_obj_insert(tree_, 3, 0, kField, 0, -1, -1), kField);
+  ASSERT_EQ(qe_set_etextW(tree_, kField, u"secret", u"________", u"xxxxxxxx"), 0);
+  EXPECT_EQ(ask(kCopyField, tree_, kField, 0), 0 | 3 << 8);
+  EXPECT_EQ(ask(kCopyField, tree_, kField, 0x400), 0 | 0 << 8) << "a password stays in its field";
+  EXPECT_EQ(qe_change_ltextW(tree_, kField, 22, 0, 0, u""), -1) << "an edit field is no list text";
+  EXPECT_EQ(uint32_t(last_error()), uint32_t(qe::kErrNotAList));
 }
 
 }  // namespace
