@@ -76,6 +76,9 @@ int32_t obj_delete(Call& call);
 int32_t rs_creat(Call& call);
 // ---- end of resources, trees and pools ----
 
+// List texts (server/text/list_texts.cpp).
+int32_t change_ltext(Call& call);
+
 // ---- List contents, marks, cells and elements (server/objects/lists/) ----
 int32_t set_list(Call& call);
 int32_t set_marke(Call& call);

@@ -50,6 +50,7 @@
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
 #include "server/win32/draw_targets.h"
+#include "server/text/clipboard.h"
 
 namespace qe {
 namespace {

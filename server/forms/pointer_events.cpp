@@ -25,6 +25,7 @@
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"
+#include "server/text/clipboard.h"
 
 namespace qe {
 namespace {

@@ -1,5 +1,5 @@
 // Stand-ins until the per-type event procedures, editing modes, register
-// layouts, menus and the clipboard come.
+// layouts and menus come.
 #include "server/forms/standin_pressing.h"
 
 #include <map>
@@ -69,11 +69,6 @@ int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, in
   return pressing_results().popup_choice;
 }
 
-int32_t clipboard_text_length() { return pressing_results().clipboard_length; }
-int32_t clipboard_copy(obj_rec* o, const char16_t*) {
-  note_pressing_call("clipboard_copy", o);
-  return 0;
-}
 
 int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
   note_pressing_call("edit_field_click", o, {x, y, qe_get_ticks()});

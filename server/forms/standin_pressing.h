@@ -1,6 +1,6 @@
 // Stand-ins of what pressing objects calls into and later work brings: the
 // per-type event procedures, the editing modes, register tab layouts, the
-// popup menu, the clipboard and pointer confinement. While a test records,
+// popup menu and pointer confinement. While a test records,
 // each call is noted in pressing_calls(); tests set the few results that matter.
 #pragma once
 #include <cstdint>
@@ -30,7 +30,6 @@ struct PressingResults {
   int32_t text_list = -1;       // TextListEventProc
   int32_t edit_click = 0;       // edit_field_click
   int32_t popup_choice = -1;    // popup_menu: the chosen value
-  int32_t clipboard_length = 0; // clipboard_text_length
 };
 PressingResults& pressing_results();
 void reset_pressing_standins();
@@ -64,8 +63,6 @@ struct popup_entry {
 int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t a, int32_t b);
 // The entries of the last popup, copied while a test records.
 std::vector<popup_entry>& last_popup();
-int32_t clipboard_text_length();
-int32_t clipboard_copy(obj_rec* object, const char16_t* text);
 
 // Event procedures of other object types.
 int32_t edit_field_click(obj_rec* object, int32_t x, int32_t y);

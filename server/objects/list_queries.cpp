@@ -13,7 +13,8 @@
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
-#include "standin_text_input.h"
+#include "server/text/clipboard.h"
+#include "server/text/list_texts.h"
 #include "server/text/clipboard.h"
 #include "text_queries.h"
 #include "trees.h"
@@ -77,7 +78,7 @@ void ltext_info(const obj_rec* r, const list_rec* l, int32_t out[11]) {
     if (marked(l, i)) marks += len;
   }
   out[7] = int32_t(std::min<int64_t>(all, INT32_MAX));
-  out[8] = 0;  // no selection without typing into fields
+  out[8] = s.characters;
   out[9] = int32_t(std::min<int64_t>(marks, INT32_MAX));
   std::u16string clip;
   out[10] = clipboard_paste(nullptr, &clip);
@@ -117,7 +118,7 @@ int32_t get_ltext(Call& c) {
   if (type == 0) {
     text = joined(l, false);
   } else if (type == 1) {
-    text.clear();  // no selection without typing into fields
+    text = ltext_selected_text(r);
   } else if (type == 2) {
     if (_qe_addr_check(marks_at) && size > 0) {
       marks_copied = std::min<size_t>({size_t(size), size_t(mark_bytes(lines_of(l))), client_room(c, marks_at)});

@@ -16,7 +16,7 @@
 #include "server/core/dialog_box.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
-#include "standin_text_input.h"
+#include "server/text/clipboard.h"
 #include "server/text/clipboard.h"
 #include "trees.h"
 #include "value_queries.h"

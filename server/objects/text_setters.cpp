@@ -39,6 +39,7 @@
 #include "server/text/tree_views.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
+#include "server/text/clipboard.h"
 
 namespace qe {
 namespace {

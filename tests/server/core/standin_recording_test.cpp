@@ -27,7 +27,7 @@ const Recorder kRecorders[] = {
      [] { return form_open_calls().size(); }},
     {"form opening, from elsewhere", [](obj_rec*) { note_form_open_call("refocus", {}); },
      [] { return form_open_calls().size(); }},
-    {"pressing", [](obj_rec* o) { (void)clipboard_copy(o, u"x"); }, [] { return pressing_calls().size(); }},
+    {"pressing", [](obj_rec* o) { (void)TextListEventProc(o, 1, 2, 3); }, [] { return pressing_calls().size(); }},
     {"pressing, from elsewhere", [](obj_rec* o) { note_pressing_call("EditEventProc", o, {1, 2, 3}); },
      [] { return pressing_calls().size(); }},
     {"popup entries",

@@ -13,6 +13,7 @@
 #include "server/forms/press_wait.h"
 #include "server/forms/standin_frames.h"
 #include "tests/server/forms/press_fixture.h"
+#include "server/win32/display_open.h"
 #include "tests/server/protocol_lines.h"
 
 using namespace qe;
@@ -270,7 +271,8 @@ TEST_F(ContextMenu, ALongPressOnAnEditFieldInTouchModeOpensTheMenu) {
 TEST_F(ContextMenu, TheEntriesFollowTheSelectionAndTheClipboard) {
   ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
   record_edit_selection(1, 4);
-  pressing_results().clipboard_length = 3;
+  ASSERT_TRUE(screen_state().display);
+  ASSERT_TRUE(screen_state().display->clipboard_set_text(u"abc"));
   edit_context_menu(obj(70));
   EXPECT_EQ(states(), (std::vector<int32_t>{9, 9, 9, 9, 0x1000000, 9}));
 }
