@@ -156,15 +156,6 @@ void report(obj_rec* o) {
   (void)post_task_event(w->task, tree ? tree->name : -1, o->name, 0, -1, -1, -1, -1, -1, index, -1);
 }
 
-// Drawing and reporting may switch task and resource; the caller's come back.
-struct KeepContext {
-  int32_t task = current_task(), resource = current_rsc();
-  ~KeepContext() {
-    set_current_task(task);
-    make_resource_current(resource);
-  }
-};
-
 }  // namespace
 
 int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y, int32_t key) {
@@ -173,7 +164,7 @@ int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y, int32_t key) {
   // Other objects' dropping parts keep the press as theirs.
   if (!o || (o->typ != QE_COMBO_BOX && o->typ != QE_SPIN_CONTROL)) return 0;
   if (key_action(key) == kNone) key = 0;  // a press, worked by the pointer
-  const KeepContext keep;
+  RscScope keep;
   Press p{o, x - drawing_state().origin_x, y - drawing_state().origin_y, field_boxes(o)};
   if (!key && o->typ == QE_SPIN_CONTROL && pointer_mode() == kPointerTouch && inside(p.boxes.text, p.x, p.y)) {
     start_soft_keyboard(o);

@@ -1,7 +1,6 @@
 // The drop-down list of a combo box: a temporary window with one text list
 // of the entries, worked modally until an entry is taken or the list is left.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +30,6 @@
 #include "server/text/edit_fields.h"
 #include "server/text/list_model.h"
 #include "server/win32/display_open.h"
-#include "server/win32/pointer_proc.h"
 
 namespace qe {
 namespace {
@@ -44,6 +42,7 @@ constexpr int32_t kTopmost = 0x100000;
 
 enum class End { kOpen, kTake, kLeave };
 
+// The combo's entries, read in its own resource.
 std::vector<std::u16string> entries_of(const obj_rec* field, int32_t count) {
   std::vector<std::u16string> texts;
   for (int32_t i = 0; i < count; ++i) {
@@ -56,9 +55,7 @@ std::vector<std::u16string> entries_of(const obj_rec* field, int32_t count) {
 bool fill_lines(obj_rec* list, const std::vector<std::u16string>& texts, int32_t current) {
   std::vector<const char16_t*> lines;
   for (const std::u16string& t : texts) lines.push_back(t.c_str());
-  ListSource src;
-  src.array = lines.data(), src.count = int32_t(lines.size());
-  return set_list(list, src, current, ListText{}, 1) == 0 && text_list_of(list);
+  return set_list(list, ListSource{lines.data(), int32_t(lines.size())}, current, ListText{}, 1) == 0;
 }
 
 // The gap between rows: half a line on touch displays, else 2; rows at
@@ -103,7 +100,8 @@ struct Open {
   int32_t list_number = 0;
 };
 
-bool build(Open& o, obj_rec* field, const int32_t* box, int32_t current, int32_t count) {
+bool build(Open& o, obj_rec* field, const int32_t* box, int32_t current, const std::vector<std::u16string>& texts) {
+  const int32_t count = int32_t(texts.size());
   o.resource = rs_creat("SelectList", current_task(), 0);
   if (o.resource < 0 || rs_change(o.resource) < 0) return false;
   o.tree = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
@@ -118,7 +116,7 @@ bool build(Open& o, obj_rec* field, const int32_t* box, int32_t current, int32_t
   list->font_type = field->font_type;
   list->handle |= kHandleSelectable;
   if (list_rec* l = text_list_of(list)) l->line_distance[1] = row_gap(list);
-  if (!fill_lines(list, entries_of(field, count), current)) return false;
+  if (!fill_lines(list, texts, current)) return false;
   const int32_t rows = std::min(count, kMaxRows);
   head->attr |= kTopmost;
   size(head, list, box, rows * obj_line_height(list));
@@ -222,7 +220,7 @@ int32_t SelectList(obj_rec* field, obj_rec* window, int32_t, int32_t, const int3
   // The entries line up with the field's text, which starts at its edge.
   const int32_t indent = list_text_indent();
   list_text_indent() = 0;
-  const bool shown = build(o, field, box, std::clamp<int32_t>(previous, 0, count - 1), count);
+  const bool shown = build(o, field, box, std::clamp<int32_t>(previous, 0, count - 1), entries_of(field, count));
   if (shown && d) (void)d->capture_pointer(platform::WindowId(o.window));
   const int32_t chosen = shown ? run(o) : -1;
   close(o, pointer);

@@ -156,8 +156,7 @@ void start_soft_keyboard(obj_rec* field) {
   s.last_call = qe_get_ticks();
   if (!s.last_call) s.last_call = 1;
   if (!field || !design_allows() || start_pending() || elapsed_under(last_double_click(), kQuietMs)) return;
-  if (s.called && elapsed_under(previous, kQuietMs)) return;
-  if (registered_keyboard()) return;
+  if (elapsed_under(previous, kQuietMs) || registered_keyboard()) return;
   window_rec* w = find_window_of_obj(field);
   if (!w) return;
   save_edit_state(field);
@@ -170,7 +169,6 @@ void start_soft_keyboard(obj_rec* field) {
   raise_field_window(w);
   argv.insert(argv.begin(), "QeKeyboard");
   s.argv = argv;
-  s.called = true;
   if (start_soft_keyboard_program(argv) <= 0) {
     s.argv.clear();
     return;

@@ -39,7 +39,6 @@ struct SoftKeyboardStart {
   int32_t rect[4] = {0, 0, 0, 0};
   int32_t ident = 0;
   uint32_t last_call = 0;  // ticks of the last start_soft_keyboard call
-  bool called = false;
 };
 SoftKeyboardStart& soft_keyboard_start();
 

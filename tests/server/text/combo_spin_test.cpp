@@ -91,6 +91,7 @@ class ComboSpin : public FrameTest {
 // What the open drop-down showed, seen while it waited for input.
 struct Shown {
   int32_t rows = 0, first = -1, lines = 0, current = -1;
+  std::u16string text;  // of the current line
   bool seen = false;
 };
 Shown shown;
@@ -105,6 +106,7 @@ void look_then_type() {
   shown.first = list->v_pos;
   if (const list_rec* l = text_list_of(list))
     shown.rows = l->visible_rows, shown.lines = l->line_count, shown.current = l->current;
+  if (const char16_t* t = list_get_line(list, shown.current)) shown.text = t;
   for (int32_t k : queued) (void)write_input_record(k, -1, -1);
 }
 
@@ -142,6 +144,7 @@ TEST_F(ComboSpin, TheDropDownShowsTenRowsAndReportsOnlyANewEntry) {
     EXPECT_EQ(shown.rows, 10);
     EXPECT_EQ(shown.lines, 15);
     EXPECT_EQ(shown.current, c.current);
+    EXPECT_EQ(shown.text, u"entry " + std::u16string(1, char16_t(u'a' + c.current)));
     EXPECT_EQ(shown.first, c.first);
     EXPECT_EQ(r, c.result == 1 ? kCombo : -1);
     EXPECT_EQ(combo_index(), c.index);
