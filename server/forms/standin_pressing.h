@@ -67,9 +67,8 @@ std::vector<popup_entry>& last_popup();
 int32_t clipboard_text_length();
 int32_t clipboard_copy(obj_rec* object, const char16_t* text);
 
-// While tests record, the dispatcher's tests choose what a combo box's or
-// spin control's press gives (pressing_results().edit_click) and the press
-// is noted instead of worked: true then, with *result.
+// While tests record, a combo box's or spin control's press is noted and
+// gives pressing_results().edit_click (true, *result) instead.
 bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
 
 // Event procedures of other object types.

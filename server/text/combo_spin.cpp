@@ -126,24 +126,8 @@ bool step(obj_rec* o, Action a) {
   return true;
 }
 
-// The press and the buttons it lands on.
-struct Press {
-  obj_rec* field;
-  int32_t x, y;  // window coordinates
-  Boxes boxes;
-  Action action() const {
-    if (inside(boxes.first, x, y)) return kUpward;
-    if (inside(boxes.second, x, y)) return kDownward;
-    return kNone;
-  }
-};
-
-int32_t drop_down(obj_rec* o) {
-  window_rec* w = find_window_of_obj(o);
-  if (!w) return -1;
-  const QeRect r = on_screen(QeRect{o->x, o->y, o->width, o->height});
-  const int32_t box[4] = {r.x, r.y, r.w, r.h};
-  return SelectList(o, w->tree, drawing_state().origin_x, drawing_state().origin_y, box);
+Action button_at(const Boxes& b, int32_t x, int32_t y) {
+  return inside(b.first, x, y) ? kUpward : inside(b.second, x, y) ? kDownward : kNone;
 }
 
 // With handle bit 3 the task hears of every new index.
@@ -165,42 +149,42 @@ int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y, int32_t key) {
   if (!o || (o->typ != QE_COMBO_BOX && o->typ != QE_SPIN_CONTROL)) return 0;
   if (key_action(key) == kNone) key = 0;  // a press, worked by the pointer
   RscScope keep;
-  Press p{o, x - drawing_state().origin_x, y - drawing_state().origin_y, field_boxes(o)};
-  if (!key && o->typ == QE_SPIN_CONTROL && pointer_mode() == kPointerTouch && inside(p.boxes.text, p.x, p.y)) {
+  const Boxes b = field_boxes(o);
+  int32_t wx = x - drawing_state().origin_x, wy = y - drawing_state().origin_y;
+  if (!key && o->typ == QE_SPIN_CONTROL && pointer_mode() == kPointerTouch && inside(b.text, wx, wy)) {
     start_soft_keyboard(o);
     return -1;
   }
-  if (!key && p.action() == kNone && !inside(QeRect{o->x, o->y, o->width, o->height}, p.x, p.y))
+  if (!key && button_at(b, wx, wy) == kNone && !inside(QeRect{o->x, o->y, o->width, o->height}, wx, wy))
     return kPressElsewhere;
   int32_t result = -1;
   for (uint32_t wait = kFirstRepeatMs;; wait = kNextRepeatMs) {
-    const bool by_key = key != 0;
-    const Action a = by_key ? key_action(key) : p.action();
+    const Action a = key ? key_action(key) : button_at(b, wx, wy);
     if (a == kNone) break;
     if (o->typ == QE_COMBO_BOX && o->design == 2) {
-      result = drop_down(o);
-      break;
+      window_rec* w = find_window_of_obj(o);
+      const QeRect r = on_screen(QeRect{o->x, o->y, o->width, o->height});
+      const int32_t box[4] = {r.x, r.y, r.w, r.h};
+      return w ? SelectList(o, w->tree, drawing_state().origin_x, drawing_state().origin_y, box) : -1;
     }
     int32_t count, index;
     entry_count_and_index(o, &count, &index);
-    const QeRect button = on_screen(a == kUpward ? p.boxes.first : p.boxes.second);
+    const QeRect button = on_screen(a == kUpward ? b.first : b.second);
     const FieldText was = read_text(o);
-    if ((by_key || press_button(o, button, count, &index, a == kUpward ? 1 : -1)) && step(o, a) &&
+    if ((key || press_button(o, button, count, &index, a == kUpward ? 1 : -1)) && step(o, a) &&
         !(read_text(o) == was)) {
       (void)obj_draw(o, tree_head(o));
       report(o);
       if (o->typ == QE_COMBO_BOX || (o->handle & kHandleReports)) result = o->name;
     }
-    if (by_key) {
-      key = take_key();
-      if (!key) break;
+    if (key) {
+      if (!(key = take_key())) break;
       continue;
     }
-    int32_t px = x, py = y;
     obj_rec* again = o;
-    if (!wait_while_pressed(int32_t(wait), &px, &py, &again, nullptr) || !again) break;
-    o = p.field = again;
-    p.x = px - drawing_state().origin_x, p.y = py - drawing_state().origin_y;
+    if (!wait_while_pressed(int32_t(wait), &x, &y, &again, nullptr) || !again) break;
+    o = again;
+    wx = x - drawing_state().origin_x, wy = y - drawing_state().origin_y;
   }
   return result;
 }

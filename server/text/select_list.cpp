@@ -58,16 +58,14 @@ bool fill_lines(obj_rec* list, const std::vector<std::u16string>& texts, int32_t
   return set_list(list, ListSource{lines.data(), int32_t(lines.size())}, current, ListText{}, 1) == 0;
 }
 
-// The gap between rows: half a line on touch displays, else 2; rows at
-// least 16 pixels high.
+// Half a line on touch displays, else 2; rows at least 16 high.
 int32_t row_gap(const obj_rec* list) {
   const int32_t font = std::max(obj_line_height(list) - 2, 1);
   int32_t gap = pointer_mode() == kPointerTouch ? std::max(font / 2, 2) : 2;
   return std::max(gap, kMinRowHeight - font);
 }
 
-// What the list's frame and bars leave of its height; its height when it
-// cannot be told.
+// What frame and bars leave of the list's height.
 int32_t list_client_height(const obj_rec* list) {
   area_rec a;
   std::memset(&a, -1, sizeof a);
@@ -75,8 +73,7 @@ int32_t list_client_height(const obj_rec* list) {
   return a.rect[kAreaClient].h;
 }
 
-// The bottom-left corner: below the field, above it when the list would
-// leave the screen.
+// Below the field, above it when the list would leave the screen.
 void place(const int32_t* box, int32_t h, int32_t* x, int32_t* y) {
   const DisplaySize s = display_size();
   *x = std::clamp(box[0], 0, std::max(s.max_x + 1 - box[2], 0));
@@ -84,7 +81,6 @@ void place(const int32_t* box, int32_t h, int32_t* x, int32_t* y) {
   if (*y < 0) *y = std::min(box[1] + box[3], std::max(s.max_y + 1 - h, 0));
 }
 
-// The window and its list `h` high, as wide as the field, placed at it.
 void size(obj_rec* head, obj_rec* list, const int32_t* box, int32_t h) {
   int32_t x, y;
   place(box, h, &x, &y);
@@ -162,11 +158,6 @@ void move(obj_rec* list, int32_t by) {
   (void)obj_draw(list, tree_head(list));
 }
 
-bool inside(const obj_rec* list, int32_t x, int32_t y) {
-  const QeRect r = obj_screen_rect(list);
-  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 End handle_code(Open& o, int32_t code) {
   switch (code) {
     case kKeyReturn: case kEnter: case kSpace: case kTab: case kBacktab: return End::kTake;
@@ -177,7 +168,8 @@ End handle_code(Open& o, int32_t code) {
   }
   if (code == kButtonCodeLeft || code == kButtonCodeTouch) {
     const PointerPosition p = pointer_position();
-    if (!inside(o.list, p.x, p.y)) return End::kLeave;
+    const QeRect r = obj_screen_rect(o.list);
+    if (p.x < r.x || p.x >= r.x + r.w || p.y < r.y || p.y >= r.y + r.h) return End::kLeave;
     return TextListEventProc(o.list, p.x, p.y, 0) >= 0 ? End::kTake : End::kOpen;
   }
   return End::kOpen;
@@ -194,8 +186,7 @@ int32_t run(Open& o) {
       if (!o.list || !find_window_by_handle(o.window)) return -1;
       continue;
     }
-    const int32_t code = read_input_record() & ~kInputMarker;
-    const End e = handle_code(o, code);
+    const End e = handle_code(o, read_input_record() & ~kInputMarker);
     if (e == End::kLeave) return -1;
     if (e == End::kTake) {
       const list_rec* l = text_list_of(o.list);

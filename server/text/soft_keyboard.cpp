@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <map>
 
 #include "library/core/programs.h"
 #include "library/core/signals.h"
@@ -29,11 +28,6 @@ namespace {
 constexpr int kFlagNoKeyboard = 18;
 constexpr int kFlagSpinKeyboard = 310;
 constexpr uint32_t kQuietMs = 500;  // after a start and after a double click
-
-std::map<int32_t, SoftKeyboardSettings>& settings_table() {
-  static std::map<int32_t, SoftKeyboardSettings> t;
-  return t;
-}
 
 bool elapsed_under(uint32_t since, uint32_t ms) { return since != 0 && qe_get_ticks() - since < ms; }
 
@@ -92,12 +86,10 @@ void wait_for_registration() {
 
 }  // namespace
 
-SoftKeyboardSettings& soft_keyboard_settings(int32_t task) {
-  auto& t = settings_table();
-  auto it = t.find(task);
-  return it != t.end() ? it->second : t[-1];
+SoftKeyboardSettings& soft_keyboard_settings() {
+  static SoftKeyboardSettings s;
+  return s;
 }
-void clear_soft_keyboard_settings() { settings_table().clear(); }
 
 SoftKeyboardSaved& soft_keyboard_saved() {
   static SoftKeyboardSaved s;
@@ -131,7 +123,7 @@ std::vector<std::string> soft_keyboard_arguments(const obj_rec* field, const int
   a.push_back(number("-w=%ld", rect[2]));
   a.push_back(number("-h=%ld", rect[3]));
   if (spin || etext_is_numeric(field)) a.push_back("-num");
-  SoftKeyboardSettings s = soft_keyboard_settings(w ? w->task : current_task());
+  SoftKeyboardSettings s = soft_keyboard_settings();
   // Small displays get a keyboard that leaves the field in sight.
   if (screen_height < 600 && (s.width < 50 || (s.width_percent && s.width > 70))) {
     s.width = screen_height < 300 ? 50 : 60;

@@ -72,11 +72,6 @@ class ComboSpin : public FrameTest {
     s->value[0] = count, s->value[1] = index;
     return s;
   }
-  // A screen point in the field, (dx, dy) from its bottom-left corner.
-  std::pair<int32_t, int32_t> at(int32_t n, int32_t dx, int32_t dy) {
-    const obj_rec* o = obj(n);
-    return {drawing_state().origin_x + o->x + dx, drawing_state().origin_y + o->y + dy};
-  }
   // The events for task 1 since the last call: {code, index}.
   static std::vector<std::pair<int32_t, int32_t>> take_events() {
     std::vector<std::pair<int32_t, int32_t>> out;
@@ -193,13 +188,13 @@ TEST_F(ComboSpin, KeysStepASpinControlWithinItsRangeAndReportWhenAsked) {
 
 TEST_F(ComboSpin, APressOutsideTheFieldBelongsToAnotherObject) {
   spin(5, 3);
-  auto [x, y] = at(kSpin, -10, 5);
+  const obj_rec* o = obj(kSpin);
+  const int32_t x = drawing_state().origin_x + o->x - 10, y = drawing_state().origin_y + o->y + 5;
   EXPECT_EQ(edit_field_click(obj(kSpin), x, y), kPressElsewhere);
 }
 
-// The up button held: a step at the press, the next after the first
-// repeat delay, then one per shorter delay; the release ends it. Steps are
-// seen in order through the waits' polls; only lower bounds of time count.
+// The up button held: steps seen in order through the waits' polls; only
+// lower bounds of time count.
 TEST_F(ComboSpin, AHeldUpButtonRepeatsAfterTheFirstDelayThenFaster) {
   spin_rec* s = spin(100, 10);
   obj(kSpin)->design = 8;  // up and down buttons one above the other

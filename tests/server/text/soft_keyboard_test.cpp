@@ -73,7 +73,7 @@ class SoftKeyboard : public FrameTest {
     soft_keyboard_pid() = 0;
     soft_keyboard_start() = SoftKeyboardStart{};
     soft_keyboard_saved() = SoftKeyboardSaved{};
-    clear_soft_keyboard_settings();
+    soft_keyboard_settings() = SoftKeyboardSettings{};
     unsetenv("SARVINT9");
     unsetenv("QE_KEYBOARD_ARGS");
     fs::remove_all(dir_);
@@ -151,7 +151,7 @@ TEST_F(SoftKeyboard, ArgumentsFollowTheSettingsAndTheDisplayHeight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    soft_keyboard_settings(-1) = c.s;
+    soft_keyboard_settings() = c.s;
     const obj_rec* o = find_obj(tree_, c.type == QE_SPIN_CONTROL ? kSpin : kText);
     const int32_t rect[4] = {1, 2, 3, 4};
     const std::vector<std::string> a = soft_keyboard_arguments(o, rect, c.screen_height);
