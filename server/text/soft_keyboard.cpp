@@ -45,10 +45,7 @@ int32_t registered_keyboard() {
   return 0;
 }
 
-bool keyboard_on_top() {
-  const std::vector<window_rec>& stack = window_stack();
-  return stack.size() > 1 && is_started_soft_keyboard(stack[1].task);
-}
+bool keyboard_on_top() { return !window_stack().empty() && is_started_soft_keyboard(window_stack().back().task); }
 
 bool design_allows() { return !server_state().no_soft_keyboard && !test_state_flag(kFlagNoKeyboard); }
 
