@@ -17,6 +17,7 @@
 #include "handlers.h"
 #include "library/core/modules.h"
 #include "platform/process.h"
+#include "library/resources/resources.h"
 #include "library/core/programs.h"
 #include "request_loop.h"
 #include "server.h"
@@ -201,20 +202,27 @@ bool is_started_soft_keyboard(int32_t task) {
   return e && e->pid > 0 && e->pid == soft_keyboard_pid() && named(*e, "QeKeyboard");
 }
 
-int32_t start_soft_keyboard_program(const std::string& command_line) {
+int32_t start_soft_keyboard_program(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  std::string line;
+  for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
   if (server_state().command_proto) {
-    const std::string proto = "qe_system(\"" + command_line + "\")";
+    const std::string proto = "qe_system(\"" + line + "\")";
     write_server_proto(0, proto.c_str());
   }
-  // Started detached, as start_program does, but through the start that
-  // tells the process id: the record is what makes its task the keyboard.
-  setenv("QEPARENT", "-1", 1);
-  const std::string detached = command_line + " &";
-  const int pid = qe_dll_system(detached.c_str());
+  // The installation's program, never one found on PATH; no shell between.
+  std::vector<std::string> args = argv;
+  args[0] = find_install_dir() + "/BIN32/" + argv[0];
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, "QEPARENT=", 9) != 0) env.emplace_back(*e);
+  env.emplace_back("QEPARENT=-1");
+  const int pid = spawn_detached(args, env, "");
   if (pid <= 0) {
-    qe_dll_printf("Sarvint9: qe_system(%s) failed, %s\n", command_line.c_str(), std::strerror(errno));
+    qe_dll_printf("Sarvint9: qe_system(%s) failed, %s\n", line.c_str(), std::strerror(errno));
     return -1;
   }
+  // The record is what makes its task the keyboard.
   soft_keyboard_pid() = pid;
   return pid;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "library/transport/api_area.h"
 
@@ -50,8 +51,9 @@ int32_t input_method_task();
 int32_t& soft_keyboard_pid();
 // Whether `task` is live, named "QeKeyboard" and the process of soft_keyboard_pid.
 bool is_started_soft_keyboard(int32_t task);
-// Starts the soft keyboard's command line as start_program does and keeps
-// its process as soft_keyboard_pid. The process id, or -1.
-int32_t start_soft_keyboard_program(const std::string& command_line);
+// Starts the soft keyboard, argv[0] the program's name in the installation's
+// BIN32, detached, and keeps its process as soft_keyboard_pid. The process
+// id, or -1.
+int32_t start_soft_keyboard_program(const std::vector<std::string>& argv);
 
 }  // namespace qe

@@ -49,6 +49,7 @@
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
 #include "server/win32/draw_targets.h"
+#include "server/text/combo_spin.h"
 #include "server/text/list_model.h"
 
 namespace qe {
@@ -157,7 +158,7 @@ int32_t Dispatch::icon_button(const void* image, const char16_t* text) {
 int32_t Dispatch::drop_down() {
   obj_rec* o = obj_;
   const int32_t mode = pointer_mode();
-  int32_t res = edit_field_click(o, x_, y_);
+  int32_t res = edit_field_click(o, x_, y_, key_);
   o->stat |= kStatChecked;
   const bool repeats = o->typ == QE_SPIN_CONTROL || o->typ == QE_P_BOX;
   if (repeats && (mode == kPointerMouse || mode == kPointerTouch)) {

@@ -70,9 +70,11 @@ int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, in
 }
 
 
-int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y) {
+bool edit_click_double(obj_rec* o, int32_t x, int32_t y, int32_t* result) {
+  if (!standin_recording()) return false;
   note_pressing_call("edit_field_click", o, {x, y, qe_get_ticks()});
-  return pressing_results().edit_click;
+  *result = pressing_results().edit_click;
+  return true;
 }
 int32_t TextListEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
   note_pressing_call("TextListEventProc", o, {x, y, key});

@@ -64,8 +64,11 @@ int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, in
 // The entries of the last popup, copied while a test records.
 std::vector<popup_entry>& last_popup();
 
+// While tests record, a combo box's or spin control's press is noted and
+// gives pressing_results().edit_click (true, *result) instead.
+bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
+
 // Event procedures of other object types.
-int32_t edit_field_click(obj_rec* object, int32_t x, int32_t y);
 int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
 int32_t IconButtonEventProc(obj_rec* object, int32_t x, int32_t y);
 int32_t IconListEventProc(obj_rec* object, int32_t x, int32_t y);

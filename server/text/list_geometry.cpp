@@ -18,6 +18,11 @@ int32_t line_height(const obj_rec* o) { return std::max(obj_line_height(o), 1); 
 
 }  // namespace
 
+int32_t& list_text_indent() {
+  static int32_t indent = 1;
+  return indent;
+}
+
 // The current font is kept.
 int32_t list_x_width(const obj_rec* o) {
   const FontState before = font_state();

@@ -163,7 +163,7 @@ int32_t list_hit_test(const list_column* layout, int32_t px, int32_t py, int32_t
     return inside;
   }
   if (const qe_wchar* text = row_text(object, *l, n))
-    *column = position_under(text, px - area.x + (object->h_pos - 1) * cw);
+    *column = position_under(text, px - area.x + (object->h_pos - list_text_indent()) * cw);
   return inside;
 }
 

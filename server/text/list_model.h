@@ -41,6 +41,9 @@ int32_t list_max_top_line(obj_rec* object, const QeRect& area);
 
 // The width of "x" in the list's font (at least 1).
 int32_t list_x_width(const obj_rec* object);
+// Where a plain list's text starts, in widths of "x" from the row's left
+// edge: 1; the drop-down list of combo boxes sets its own while it is open.
+int32_t& list_text_indent();
 
 struct list_column;
 // Recomputes the scroll range and, unless attr 0x80 fixes them, the scroll

@@ -206,7 +206,7 @@ int32_t draw_list_line(obj_rec* o, const QeRect& area, const list_column* layout
     set_draw_origin(ds.origin_x - shift, ds.origin_y);
     draw_table_row(o, area, layout, r.y, line, text, state);
   } else {
-    const int32_t x_offset = (1 - o->h_pos) * list_x_width(o);
+    const int32_t x_offset = (list_text_indent() - o->h_pos) * list_x_width(o);
     draw_list_text_row(o, text, r.x, r.y, r.w, r.h, list_background(o), list_text_colour(o),
                        list_select_background(o), x_offset, r.y + r.h - 1, state, line);
   }
@@ -221,7 +221,7 @@ void draw_editable_line(obj_rec* o, const QeRect& area, int32_t line) {
   const char16_t* text = list_get_line(o, line);
   const QeRect r = list_row_rect(area, row, lh);
   const int32_t background = list_background(o), text_colour = list_text_colour(o);
-  const int32_t tx = r.x + (1 - o->h_pos) * list_x_width(o), top = r.y + r.h - 1;
+  const int32_t tx = r.x + (list_text_indent() - o->h_pos) * list_x_width(o), top = r.y + r.h - 1;
   const int32_t saved_tabs = text_tab_factor;
   if (o->position > 2) text_tab_factor = o->position;
   fill_list_rect(o, r, background);

@@ -411,12 +411,8 @@ void etext_hide_caret(obj_rec* field) {
   if (field) field->h_step = field->v_step = -1;
 }
 
-// Not built yet: no numeric fields, no traversal, no soft keyboard, no
-// drop-down list.
+// Not built yet: no numeric fields, no traversal.
 bool etext_is_numeric(const obj_rec*) { return false; }
 int32_t etext_navigate(obj_rec*) { return -1; }
-bool soft_keyboard_wanted() { return false; }
-void start_soft_keyboard(obj_rec*) {}
-int32_t SelectList(obj_rec*, obj_rec*, int32_t, int32_t, const int32_t*) { return -1; }
 
 }  // namespace qe

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "server/core/tasks.h"
@@ -12,12 +14,24 @@
 namespace qe {
 namespace {
 
+// The installation's BIN32 holds the test's stand-in keyboard, which stays
+// until killed.
 class SoftKeyboardProcess : public test::ObjectModel {
  protected:
+  void SetUp() override {
+    test::ObjectModel::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("skp_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_ / "BIN32");
+    std::filesystem::create_symlink(QE_KEYBOARD_RECORDER, dir_ / "BIN32" / "QeKeyboard");
+    setenv("SARVINT9", dir_.c_str(), 1);
+  }
   void TearDown() override {
+    unsetenv("SARVINT9");
+    std::filesystem::remove_all(dir_);
     soft_keyboard_pid() = 0;
     test::ObjectModel::TearDown();
   }
+  std::filesystem::path dir_;
   static void enter(int32_t task, int32_t pid, const std::u16string& name) {
     task_entry* e = server_area().entry(task);
     e->pid = pid;
@@ -27,7 +41,7 @@ class SoftKeyboardProcess : public test::ObjectModel {
 };
 
 TEST_F(SoftKeyboardProcess, OnlyTheStartedProcessIsTheKeyboard) {
-  const int32_t pid = start_soft_keyboard_program("sleep 5");
+  const int32_t pid = start_soft_keyboard_program({"QeKeyboard"});
   ASSERT_GT(pid, 0);
   EXPECT_EQ(soft_keyboard_pid(), pid);
   EXPECT_EQ(::kill(pid, 0), 0);
@@ -43,6 +57,11 @@ TEST_F(SoftKeyboardProcess, OnlyTheStartedProcessIsTheKeyboard) {
   // Nothing started: no task is the keyboard.
   soft_keyboard_pid() = 0;
   EXPECT_FALSE(is_started_soft_keyboard(2));
+}
+
+TEST_F(SoftKeyboardProcess, AProgramMissingFromTheInstallationIsNotLookedForOnThePath) {
+  EXPECT_EQ(start_soft_keyboard_program({"sleep", "5"}), -1);
+  EXPECT_EQ(soft_keyboard_pid(), 0);
 }
 
 }  // namespace
