@@ -1,12 +1,13 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: animations, special keys, graphic-box caches,
-// the edit-field record, and the drawers of value objects, icon lists,
+// and the drawers of value objects, icon lists,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
 #include <cstdint>
 
 #include "server/objects/lookup.h"
+#include "server/text/edit_state.h"
 
 namespace qe {
 
@@ -17,16 +18,6 @@ struct window_rec;
 void remove_window_animations(int32_t window);
 // A graphic box frees its raster caches and drawing buffers (noted).
 void gbox_free_cache(obj_rec* obj);
-
-// The field being edited: its object, its working text (a checked-heap
-// block) and the selection.
-struct EditFieldRecord {
-  obj_rec* object = nullptr;
-  char16_t* text = nullptr;
-  int32_t caret = 0;
-  int32_t sel_start = -1, sel_end = -1;
-};
-EditFieldRecord& edit_field_record();
 
 // Drawers that take the focus look (noted with the object and the mode).
 void draw_active_input(obj_rec* obj, int32_t mode);

@@ -116,14 +116,3 @@ void set_cursor_pos(int32_t x, int32_t y) {
 void get_obj_cursor(obj_rec* o) { note_pressing_call("get_obj_cursor", o); }
 
 }  // namespace qe
-
-namespace qe {
-namespace {
-int32_t selection[2] = {0, 0};
-}
-void edit_selection(const obj_rec*, int32_t* start, int32_t* end) {
-  if (start) *start = selection[0];
-  if (end) *end = selection[1];
-}
-void record_edit_selection(int32_t start, int32_t end) { selection[0] = start, selection[1] = end; }
-}  // namespace qe

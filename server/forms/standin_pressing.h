@@ -89,10 +89,3 @@ void set_cursor_pos(int32_t x, int32_t y);
 void get_obj_cursor(obj_rec* object);
 
 }  // namespace qe
-
-namespace qe {
-// The selection of an edit field (start, end); none until typing into
-// fields comes, unless a test records one.
-void edit_selection(const obj_rec* field, int32_t* start, int32_t* end);
-void record_edit_selection(int32_t start, int32_t end);
-}  // namespace qe

@@ -18,6 +18,7 @@
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
 #include "server/text/edit_fields.h"
+#include "server/text/edit_state.h"
 #include "server/text/text_output.h"
 
 namespace qe {
@@ -131,7 +132,7 @@ EditFieldText edit_field_text_place(const obj_rec* obj) {
 
 int32_t draw_edit_field(obj_rec* obj, int32_t flags) {
   note_form_open_call("draw_edit_field", {obj ? obj->name : -1});
-  if (!obj || (obj->attr & kAttrInvisible)) return 0;
+  if (!obj || (obj->attr & kAttrInvisible) || edit_field_drawing_locked()) return 0;
   if (obj->design == 0xFF) obj->design = 12;
   const int32_t back = object_back_color(obj), text = object_text_color(obj);
   (void)select_obj_font(obj, text, -1);
