@@ -31,7 +31,11 @@ void BM_MergeTemplate(benchmark::State& state) {
 void BM_ApplyKey(benchmark::State& state) {
   const std::u16string t = templ();
   std::u16string v = value();
-  qe::obj_rec field{};
+  // A tree of its own, in no window: nothing is drawn.
+  qe::obj_rec tree[3]{};
+  tree[0].typ = qe::QE_FIRSTOBJECT;
+  tree[2].typ = qe::QE_END_OF_TREE;
+  qe::obj_rec& field = tree[1];
   field.typ = qe::QE_ETEXT;
   field.structur = -1;  // the value is the caller's alone
   qe::etext_key_rec key{nullptr, 0, 1, &field};

@@ -305,6 +305,12 @@ TEST_F(FieldKeys, TheCaretStandsBehindTheTextBeforeTheCursor) {
   EXPECT_EQ(xs[0], edit_field_text_place(f).x);
   EXPECT_LT(xs[0], xs[1]);
   EXPECT_LT(xs[1], xs[2]);
+  // A cursor more than 8,999 places into the display has no place in the
+  // editor's block: the caret goes to the text's start.
+  set_field(u"ab", std::u16string(12000, u'-') + u"____", u"");
+  f->h_pos = 0;
+  etext_redraw(f);
+  EXPECT_EQ(f->h_step, edit_field_text_place(f).x);
   etext_hide_caret(f);
   EXPECT_EQ(f->h_step, -1);
   EXPECT_EQ(f->v_step, -1);
