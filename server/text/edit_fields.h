@@ -29,52 +29,40 @@ std::u16string etext_merge_template(const char16_t* value, const char16_t* templ
 int32_t etext_display_pos(const obj_rec* field, int32_t n, int32_t direction);
 // v_length from v_pos.
 void etext_template_pos(obj_rec* field);
-// Moves the cursor: 0 one cluster left, 1 one right, 1000 to the start (and
-// h_pos 0), 1001 to the end, never beyond the value or the template's '_';
-// then the input method follows the focused field. ~n (negative) moves
-// without touching the input method. The new v_pos.
+// Cursor steps: 0 left, 1 right (a cluster), 1000 start, 1001 end; then the
+// input method follows the focus, except for ~n. The new v_pos.
 int32_t etext_step_cursor(obj_rec* field, int32_t n);
 
-// A decimal field: class 'd' throughout and a '.' or ',' in the template. Its
-// value holds digits only and is shown right-aligned.
+// Class 'd' throughout and '.' or ',' in the template: digits shown right-aligned.
 bool etext_is_decimal(const char16_t* templ, const char16_t* classes);
 // The field's attr for etext_merge_template: right-aligned when decimal.
 uint32_t etext_merge_flags(const obj_rec* field);
-// Aligns a decimal value's digits to the template's end (missing ones '0'),
-// drops the leading zeros but the one before a separator; *cursor moves by
-// the change in length. False when nothing changed.
+// A decimal value's digits aligned to the template's end, leading zeros
+// dropped; *cursor follows. False when nothing changed.
 bool etext_normalize_decimal(const char16_t* templ, std::u16string& value, int32_t* cursor);
-// The field's value becomes a heap copy of `value` (a spin control's text
-// for type 36); false with 0x02004a09 and the old value kept when no copy
-// could be made.
+// Stores a copy of `value`; false (0x02004a09, old value kept) without memory.
 bool etext_store_value(obj_rec* field, const std::u16string& value);
 
-// Normalises a decimal value, then sets h_pos and h_length so that the
-// cursor shows in the field's text rectangle (the cursor moves back into the
-// slice when it cannot); the shown slice into *out when given.
+// Normalises a decimal value; h_pos and h_length keep the cursor in view;
+// the shown slice into *out.
 void etext_visible_text(std::u16string* out, obj_rec* field);
 // The display text from h_pos that fits the text rectangle; sets h_length.
 std::u16string etext_build_display(obj_rec* field);
-// The caret moves to the cursor: the old one is drawn off, the new one drawn
-// (h_step, v_step its x and y). Nothing while keys of a replayed text follow.
+// The caret moves to the cursor (h_step, v_step), unless replayed keys follow.
 void etext_redraw(obj_rec* field);
 // Draws (mode 1, blinking) or removes (0) the caret at x of the field.
 void etext_draw_caret(obj_rec* field, int32_t x, int32_t mode);
-// Draws the caret again where it was shown, or removes it when the field has
-// no focus or no caret.
+// The shown caret drawn again; removed without focus.
 void etext_show_caret(obj_rec* field);
-// Whether further keys of a replayed text follow (the editing holds its
-// redraws until the last).
+// Whether further keys of a replayed text follow.
 bool etext_keys_follow();
-// Whether the input method is to be attached for the focused object: an edit
-// field or combo box (no password) whose class at the cursor is 'X' or 'x',
-// or a text list editing a cell.
+// An input method for: class 'X'/'x' at the cursor (no password), or a
+// text list editing a cell.
 bool field_wants_ime(const obj_rec* field);
 // Applies one key to `value`: 0 when the key was taken, else the key handed
 // back (controls, ESC, Return, UP, DOWN, PAGEUP, PAGEDOWN, LEFT at the start,
-// RIGHT at the end). The value never grows beyond the template's '_'. A
-// changed value is stored in the field and shown; a spin control's entry
-// follows the number typed.
+// RIGHT at the end). The value never grows beyond the template's '_'; a
+// change is stored and shown.
 int32_t etext_apply_key(const char16_t* templ, std::u16string& value, etext_key_rec& key);
 
 // One editing step of the focused field, in its resource (etext_commit makes

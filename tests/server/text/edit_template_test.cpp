@@ -41,7 +41,7 @@ TEST(EditTemplate, ValuesShowThroughTheirTemplate) {
   };
   for (const Case& c : cases) {
     const uint32_t flags = c.attr | (etext_is_decimal(c.templ, c.classes) ? kRightAligned : 0);
-    EXPECT_EQ(etext_merge_template(c.value, c.templ, flags), c.shown) << std::string(c.value, c.value + 0);
+    EXPECT_EQ(etext_merge_template(c.value, c.templ, flags), c.shown);
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(FieldKeys, NumericFieldsTakeDigitsOnly) {
   } cases[] = {{u"ddd", true}, {u"9d9", true}, {u"ddx", false}, {u"", false}};
   for (const Case& c : cases) {
     set_field(u"", u"___", c.classes);
-    EXPECT_EQ(etext_is_numeric(field()), c.numeric) << std::u16string(c.classes).size();
+    EXPECT_EQ(etext_is_numeric(field()), c.numeric);
   }
 }
 
