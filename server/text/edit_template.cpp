@@ -1,6 +1,4 @@
-// Edit-field values under their templates: the character classes, the merge
-// into the displayed text, the cursor bookkeeping and one key applied to the
-// value.
+// Edit-field values under templates: classes, merge, cursor, keys.
 #include "server/text/edit_fields.h"
 
 #include <algorithm>
@@ -65,8 +63,7 @@ char16_t class_at(const char16_t* classes, int32_t position) {
   return classes[position];
 }
 
-// Where the merged value starts in the template: right-aligned and decimal
-// fields fill it from its end.
+// Where the merged value starts in the template.
 int32_t start_in(const char16_t* templ, const char16_t* value, uint32_t flags) {
   if (!templ || !(flags & kAttrRightAligned)) return 0;
   const std::u16string shown = etext_merge_template(value, templ, flags);
@@ -87,8 +84,7 @@ int32_t step_left(const std::u16string& value, int32_t pos) {
   return pos <= 0 ? 0 : std::clamp(cluster_start(value.c_str(), pos - 1), 0, pos - 1);
 }
 
-// Removals and insertions are made on the display-order form of the value;
-// the same conversion brings it back to storage order.
+// Edits go to the display-order form; the same conversion turns it back.
 void flip_order(std::u16string& value) {
   if (value.empty()) return;
   (void)to_display_order(value.data(), nullptr, nullptr, 0);
@@ -110,8 +106,7 @@ void remove_at_cursor(std::u16string& value, obj_rec* f, bool decimal) {
   if ((f->attr & kAttrRightAligned) && f->h_pos > 0) --f->h_pos;
 }
 
-// A typed character at the cursor: checked against its class, then put over
-// the character there (overwrite) or before it (insert).
+// A typed character, if its class admits it, over or before the cursor.
 void type_char(const char16_t* templ, std::u16string& value, const etext_key_rec& k, bool decimal) {
   obj_rec* f = k.field;
   if (k.key < 0 || k.key > 0xFFFF) return;  // modifier bits: no class takes them
@@ -154,8 +149,6 @@ void spin_follow_value(obj_rec* f, const std::u16string& value) {
   s->value[1] = int32_t(std::min<double>(index, std::max(0, s->value[0] - 1)));
 }
 
-// The new value replaces the stored one; false (the old one kept) when no
-// copy could be made.
 }  // namespace
 
 bool etext_store_value(obj_rec* f, const std::u16string& value) {
@@ -180,7 +173,6 @@ bool etext_store_value(obj_rec* f, const std::u16string& value) {
 
 namespace {
 
-// The field shows its new value with the caret at the cursor.
 void show_value(obj_rec* f) {
   if (!find_window_of_obj(f) || (f->attr & kAttrInvisible)) return;
   etext_hide_caret(f);

@@ -1,6 +1,4 @@
-// Edit-field values under templates: what a value shows as, what a typed key
-// does to the stored value, the numeric kinds, and the caret of a field on
-// the display in memory.
+// Edit-field values under templates: display, typed keys, numeric kinds, caret.
 #include "server/text/edit_fields.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +66,7 @@ TEST(EditTemplate, DecimalValuesKeepTheirDigitsAtTheTemplatesEnd) {
   }
 }
 
-// A field in a tree of the current resource that is on no screen: keys
-// change its stored value without drawing.
+// A field in no window: keys change its stored value without drawing.
 class FieldKeys : public LayoutTest {
  protected:
   void SetUp() override {
