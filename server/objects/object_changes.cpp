@@ -33,6 +33,7 @@
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_render.h"
+#include "server/text/edit_fields.h"
 
 namespace qe {
 namespace {
@@ -112,7 +113,7 @@ void move_focus(obj_rec* o, Object* c) {
   const bool from_field =
       valid(previous) && (previous->typ == QE_ETEXT || previous->typ == QE_COMBO_BOX || previous->typ == QE_SPIN_CONTROL);
   if (from_field && !window_stack().empty() && is_keyboard_task(window_stack().back().task))
-    post_task_event(window_stack().back().task, -1, -46, 0, -1, -1, -1, 0, 0, 0, 0);
+    post_task_event(window_stack().back().task, -1, -46, etext_is_numeric(o) ? 1 : 0, -1, -1, -1, 0, 0, 0, 0);
   if (obj_type_no_input(o) && (o->handle & kHandleDefault2)) c->handle |= kHandleDefault2;
   o->handle |= kHandleFocus;
 }

@@ -28,7 +28,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/objects/standin_text_setters.h"
+#include "server/text/edit_fields.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"

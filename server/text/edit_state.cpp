@@ -1,4 +1,5 @@
 #include "server/text/edit_state.h"
+#include "server/text/edit_fields.h"
 
 #include <algorithm>
 #include <utility>
@@ -74,6 +75,7 @@ int32_t take_replay_key() {
 }
 
 bool edit_field_drawing_locked() { return replay().locked; }
+bool etext_keys_follow() { return replay().locked; }
 void set_edit_field_drawing_lock(bool on) { replay().locked = on; }
 
 EditInput& edit_input() {

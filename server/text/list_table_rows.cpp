@@ -5,12 +5,14 @@
 #include "server/core/memory.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/lists/list_common.h"
+#include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/render/draw2d.h"
 #include "server/render/server_palette.h"
 #include "server/render/text_boxes.h"
 #include "server/text/list_draw.h"
 #include "server/text/list_draw_detail.h"
+#include "server/text/edit_fields.h"
 #include "server/text/list_model.h"
 #include "server/text/text_output.h"
 
@@ -19,6 +21,8 @@ namespace qe {
 namespace {
 
 constexpr uint32_t kAttrGrid = 0x1000000;
+constexpr int32_t kCellThroughTemplate = 0x1000000;
+constexpr int32_t kDefaultTemplateUnits = 100;
 constexpr int32_t kMarginBits = 0xc00000, kRaised = 0x800000, kInnerFrame = 0x400000;
 
 // Field `n` of a TAB-separated line into a buffer of `units`, cut so that
@@ -37,6 +41,30 @@ void copy_field(const char16_t* text, int32_t n, char16_t* out, int32_t units) {
 int32_t cell_word(const int32_t* table, const list_rec& l, int32_t line, int32_t column, int32_t fallback) {
   if (!table || line < 0 || line >= cell_rows(l) || column < 0 || column >= l.tab_count) return fallback;
   return table[int64_t(line) * l.tab_count + column];
+}
+
+// The column's field of a row template or class text (k 0, 1); a line
+// beyond them uses line 0, a missing field gives 100 of `fallback`.
+std::u16string row_field(const list_rec& l, int32_t k, int32_t line, int32_t column, char16_t fallback) {
+  char16_t** rows = row_texts(l, k);
+  const int32_t count = row_text_count(l, k);
+  std::u16string out(kCellTextUnits, u'\0');
+  if (rows && count > 0) copy_field(rows[line >= 0 && line < count ? line : 0], column, out.data(), kCellTextUnits);
+  out.resize(wlen(out.c_str()));
+  return out.empty() ? std::u16string(kDefaultTemplateUnits, fallback) : out;
+}
+
+// A cell of an editable table marked for it shows its text as its edit
+// field would, through the row's template.
+void show_through_template(const list_rec& l, int32_t line, int32_t column, char16_t* text) {
+  if (!l.row_templates || !(cell_word(l.cell_attrs, l, line, column, 0) & kCellThroughTemplate)) return;
+  const std::u16string templ = row_field(l, 0, line, column, u'_');
+  const std::u16string classes = row_field(l, 1, line, column, u'x');
+  const uint32_t flags = etext_is_decimal(templ.c_str(), classes.c_str()) ? 1 : 0;
+  const std::u16string shown = etext_merge_template(text, templ.c_str(), flags);
+  const size_t n = std::min(shown.size(), size_t(kCellTextUnits - 1));
+  std::copy_n(shown.data(), n, text);
+  text[n] = 0;
 }
 
 // Cells: a buffer for the text and one for the text it replaced.
@@ -117,6 +145,7 @@ void draw_table_row(obj_rec* o, const QeRect& area, const list_column* layout, i
     if (selected && editing)
       selected = c == l->cur_col && (!l->cell_attrs || (cell_word(l->cell_attrs, *l, line, c, 0) & 1));
     fill_list_rect(o, r, selected ? cell_select_color(o, own) : colour);
+    if (editing) show_through_template(*l, line, c, cells.text);
     keep_first_line(cells.text, column.text_width - 4);
     const int32_t format = cell_word(l->cell_formats, *l, line, c, 0);
     const int32_t x = r.x + cell_text_offset(&column, cells.text, format);

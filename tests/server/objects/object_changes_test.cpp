@@ -28,6 +28,7 @@
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
 
 namespace qe::test {
 namespace {
@@ -178,6 +179,36 @@ TEST_F(ObjectChanges, DescriptionsTakeOnlyTheirFields) {
   d.handle = (d.handle & ~kHandleSelectable) | 0x404;
   EXPECT_EQ(apply(kPush, d), 0);
   EXPECT_EQ(obj(kPush)->handle & 0x404, 0u);
+}
+
+// With the soft keyboard's window on top (its task is the one calling), the
+// focus moves from field `from` to `to`: the flags the keyboard is told.
+class SoftKeyboardFocus : public ObjectChanges {
+ protected:
+  std::vector<int32_t> told(int32_t from, int32_t to) {
+    task_entry* e = server_area().entry(1);
+    const std::u16string name = u"QeKeyboard";
+    std::copy(name.begin(), name.end(), e->name);
+    e->name[name.size()] = 0;
+    window_stack().back().active_input = obj(from);
+    obj(to)->handle &= ~kHandleFocus;
+    Object d = *obj(to);
+    d.handle |= kHandleFocus;
+    (void)task_events(1, Events::Take);
+    EXPECT_EQ(apply(to, d), 0);
+    std::vector<int32_t> flags;
+    for (const raw_event& ev : task_events(1, Events::Take))
+      if (int16_t(ev.w[0] & 0xffff) == -46) flags.push_back(ev.w[6]);
+    return flags;
+  }
+};
+
+TEST_F(SoftKeyboardFocus, ASpinControlTakesDigitsOnly) {
+  EXPECT_EQ(told(kEdit, kSpin), std::vector<int32_t>{1});
+}
+
+TEST_F(SoftKeyboardFocus, ATextFieldTakesAnyCharacter) {
+  EXPECT_EQ(told(kSpin, kEdit), std::vector<int32_t>{0});
 }
 
 TEST_F(ObjectChanges, OldClientsKeepReferencesAndExtraBytes) {

@@ -17,7 +17,6 @@
 #include "server/objects/config_keys.h"
 #include "server/objects/language_tables.h"
 #include "server/objects/list_tables.h"
-#include "server/objects/standin_text_setters.h"
 #include "server/text/tree_views.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/text_setters.h"
