@@ -6,7 +6,7 @@
 #include <string>
 
 #include "server/objects/object.h"
-#include "server/text/edit_fields.h"
+#include "server/text/edit/edit_fields.h"
 
 namespace {
 

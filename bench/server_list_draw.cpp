@@ -18,9 +18,9 @@
 #include "server/objects/lists/lists.h"
 #include "server/objects/object_fonts.h"
 #include "server/render/draw2d.h"
-#include "server/text/list_draw.h"
-#include "server/text/list_draw_detail.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_draw.h"
+#include "server/text/lists/list_draw_detail.h"
+#include "server/text/lists/list_model.h"
 
 namespace {
 

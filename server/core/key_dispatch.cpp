@@ -7,7 +7,7 @@
 #include "server/core/key_windows.h"
 #include "server/core/pointer_input.h"
 #include "server/core/special_keys.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/core/tasks.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"
@@ -18,7 +18,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/render/object_geometry.h"
-#include "server/text/edit_fields.h"
+#include "server/text/edit/edit_fields.h"
 
 namespace qe {
 namespace {

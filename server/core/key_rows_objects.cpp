@@ -24,7 +24,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/value_queries.h"
 #include "server/render/object_redraw.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace {

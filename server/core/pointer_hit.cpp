@@ -11,7 +11,7 @@
 #include "server/objects/window_areas.h"
 #include "server/objects/trees.h"
 #include "server/render/standin_render.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace {

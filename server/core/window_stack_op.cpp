@@ -16,7 +16,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 // After the object model: its enumerators share names with these macros.
 #include "library/events/events.h"
 

@@ -19,7 +19,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/poll_input.h"
 #include "server/core/standin_stack_paths.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/core/window_raise.h"
 #include "server/core/tasks.h"
 #include "server/core/window_commands.h"

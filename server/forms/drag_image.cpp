@@ -15,7 +15,7 @@
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"
 #include "server/render/object_redraw.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace {

@@ -18,7 +18,7 @@
 #include "server/forms/standin_pressing.h"
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace edit_detail {

@@ -29,7 +29,7 @@
 #include "server/render/hit_object.h"
 #include "server/render/object_geometry.h"
 #include "server/render/standin_hit_lists.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/win32/pointer_proc.h"
 
 namespace qe {

@@ -50,7 +50,7 @@
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
 #include "server/win32/draw_targets.h"
-#include "server/text/clipboard.h"
+#include "server/text/edit/clipboard.h"
 
 namespace qe {
 namespace {

@@ -29,7 +29,7 @@
 #include "server/forms/move_box.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/text_setters.h"
-#include "server/text/edit_fields.h"
+#include "server/text/edit/edit_fields.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/splitters.h"
 #include "server/forms/standin_frames.h"
@@ -49,8 +49,8 @@
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
 #include "server/win32/draw_targets.h"
-#include "server/text/combo_spin.h"
-#include "server/text/list_model.h"
+#include "server/text/edit/combo_spin.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace dispatch_detail {

@@ -25,7 +25,7 @@
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/hit_object.h"
-#include "server/text/clipboard.h"
+#include "server/text/edit/clipboard.h"
 
 namespace qe {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "server/objects/lookup.h"
-#include "server/text/edit_state.h"
+#include "server/text/edit/edit_state.h"
 
 namespace qe {
 

@@ -38,7 +38,7 @@
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace {

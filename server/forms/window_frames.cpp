@@ -30,9 +30,9 @@
 #include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
-#include "server/text/list_draw.h"
-#include "server/text/list_draw_detail.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_draw.h"
+#include "server/text/lists/list_draw_detail.h"
+#include "server/text/lists/list_model.h"
 #include "server/win32/display_open.h"
 
 namespace qe {

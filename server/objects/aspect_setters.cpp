@@ -20,9 +20,9 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/trees.h"
-#include "server/text/list_draw_detail.h"
-#include "server/text/list_model.h"
-#include "server/text/tree_lists.h"
+#include "server/text/lists/list_draw_detail.h"
+#include "server/text/lists/list_model.h"
+#include "server/text/lists/tree_lists.h"
 #include "server/win32/display_open.h"
 
 namespace qe {

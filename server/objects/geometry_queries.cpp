@@ -29,7 +29,7 @@
 #include "server/render/standin_render.h"
 #include "server/text/font_cache.h"
 #include "server/text/caret.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_placement.h"
 #include "server/win32/standin_win32.h"

@@ -13,9 +13,9 @@
 #include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
-#include "server/text/clipboard.h"
-#include "server/text/list_texts.h"
-#include "server/text/clipboard.h"
+#include "server/text/edit/clipboard.h"
+#include "server/text/lists/list_texts.h"
+#include "server/text/edit/clipboard.h"
 #include "text_queries.h"
 #include "trees.h"
 

@@ -16,8 +16,8 @@
 #include "server/core/dialog_box.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
-#include "server/text/clipboard.h"
-#include "server/text/clipboard.h"
+#include "server/text/edit/clipboard.h"
+#include "server/text/edit/clipboard.h"
 #include "trees.h"
 #include "value_queries.h"
 

@@ -33,7 +33,7 @@
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
 #include "server/render/standin_render.h"
-#include "server/text/edit_fields.h"
+#include "server/text/edit/edit_fields.h"
 
 namespace qe {
 namespace {

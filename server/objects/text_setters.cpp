@@ -28,18 +28,18 @@
 #include "server/objects/resources.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/text/edit_fields.h"
+#include "server/text/edit/edit_fields.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/render/caption_line.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
-#include "server/text/list_draw.h"
-#include "server/text/tree_views.h"
+#include "server/text/lists/list_draw.h"
+#include "server/text/lists/tree_views.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
-#include "server/text/clipboard.h"
+#include "server/text/edit/clipboard.h"
 
 namespace qe {
 namespace {

@@ -14,7 +14,7 @@
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
 #include "server/text/caret.h"
-#include "server/text/tree_views.h"
+#include "server/text/lists/tree_views.h"
 
 namespace qe {
 namespace {

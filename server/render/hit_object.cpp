@@ -12,7 +12,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
 #include "server/render/standin_hit_lists.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace {

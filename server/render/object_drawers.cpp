@@ -5,7 +5,7 @@
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/standin_edit_fields.h"
 #include "server/render/switch_draw.h"
-#include "server/text/list_draw.h"
+#include "server/text/lists/list_draw.h"
 
 namespace qe {
 

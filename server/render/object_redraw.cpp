@@ -40,7 +40,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/render/pictures/bitmap_objects.h"
-#include "server/text/list_draw.h"
+#include "server/text/lists/list_draw.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {

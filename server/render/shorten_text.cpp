@@ -10,7 +10,7 @@
 #include "server/objects/lookup.h"
 #include "server/text/font_cache.h"
 #include "server/text/scripts.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/win32/text_metrics.h"
 
 namespace qe {

@@ -17,8 +17,8 @@
 #include "server/render/text_boxes.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
-#include "server/text/edit_fields.h"
-#include "server/text/edit_state.h"
+#include "server/text/edit/edit_fields.h"
+#include "server/text/edit/edit_state.h"
 #include "server/text/text_output.h"
 
 namespace qe {

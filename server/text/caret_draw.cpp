@@ -20,8 +20,8 @@
 #include "server/render/visible_pieces.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
-#include "server/text/list_draw.h"
-#include "server/text/list_draw_detail.h"
+#include "server/text/lists/list_draw.h"
+#include "server/text/lists/list_draw_detail.h"
 #include "server/text/text_output.h"
 #include "server/win32/gdi_objects.h"
 

@@ -20,7 +20,7 @@
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
-#include "server/text/edit_fields.h"
+#include "server/text/edit/edit_fields.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/window_activation.h"
 

@@ -20,7 +20,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/text_setters.h"
-#include "server/text/tree_views.h"
+#include "server/text/lists/tree_views.h"
 #include "server/win32/text_metrics.h"
 
 namespace qe {

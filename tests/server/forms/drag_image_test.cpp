@@ -25,7 +25,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "server/objects/window_areas.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/text/caret.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/protocol_lines.h"

@@ -17,7 +17,7 @@
 #include "server/objects/config_keys.h"
 #include "server/objects/language_tables.h"
 #include "server/objects/list_tables.h"
-#include "server/text/tree_views.h"
+#include "server/text/lists/tree_views.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/text_setters.h"
 #include "server/objects/tree_ops.h"
