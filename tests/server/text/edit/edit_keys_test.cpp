@@ -14,6 +14,7 @@
 #include "server/core/key_dispatch.h"
 #include "server/core/pointer_input.h"
 #include "server/core/standin_recording.h"
+#include "server/win32/display_open.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
@@ -90,7 +91,15 @@ class EditKeys : public LayoutTest {
     edit_selection(nullptr, &s, &e);
     return {s, e};
   }
-  static size_t copies() { return pressing_calls_named("clipboard_copy").size(); }
+  // The display's clipboard holds "world" after a copy; the cases start it empty.
+  static size_t copies() {
+    platform::Display* d = screen_state().display.get();
+    const auto text = d ? d->clipboard_text(platform::kClipboardTimeoutMs) : std::nullopt;
+    return text && *text == u"world" ? 1 : 0;
+  }
+  static void clear_clipboard() {
+    if (platform::Display* d = screen_state().display.get()) (void)d->clipboard_set_text(u"");
+  }
 
   int32_t tree_ = -1, id_ = 0;
   window_rec* window_ = nullptr;
@@ -162,6 +171,7 @@ TEST_F(EditKeys, ClipboardKeysCopyTheSelectionAndOnlySomeDeleteIt) {
     field()->attr = c.attr;
     enter();
     reset_pressing_standins();
+    clear_clipboard();
     edit_clear_selection();
     press({kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft});
     ASSERT_EQ(selection(), std::make_pair(6, 11));
@@ -171,7 +181,7 @@ TEST_F(EditKeys, ClipboardKeysCopyTheSelectionAndOnlySomeDeleteIt) {
   }
   // Nothing selected: nothing copied.
   enter();
-  reset_pressing_standins();
+  clear_clipboard();
   press({kCtrlC});
   EXPECT_EQ(copies(), 0u);
 }
