@@ -164,7 +164,7 @@ int32_t icon_list_marked(obj_rec* list, int32_t* first) {
 }
 
 int32_t scroll_icon_list(obj_rec* list, int32_t dx, int32_t dy) {
-  if (!ltext_of_object(list)) return 0;
+  if (!list || list->typ != QE_I_BOX) return 0;
   const int32_t v = list->v_pos, h = list->h_pos;
   (void)ScrollWindow(0, nullptr, list, v + dy, h + dx);
   return list->v_pos != v || list->h_pos != h ? 1 : 0;
