@@ -11,6 +11,9 @@
 #include "server/forms/object_event.h"
 #include "server/objects/object.h"
 #include "server/render/hit_object.h"
+#include "server/render/standin_hit_lists.h"
+#include "server/core/window_queries.h"
+#include "server/objects/area_rec.h"
 
 namespace qe {
 namespace {
@@ -36,6 +39,20 @@ int32_t link_index(const task_entry* source) {
     if (e && e->pid == source->link_owner) return t | kLinkMark;
   }
   return kLinkMark;
+}
+
+// The object of the window under the screen point, -1 none.
+int32_t object_under(window_rec& w, int32_t x, int32_t y) {
+  area_rec a{};
+  if (calc_window_areas_tmp(w.tree, &a) != 0) return -1;
+  const QeRect& c = a.rect[kAreaClient];
+  PressPosition& press = last_press_position();
+  const PressPosition kept = press;
+  press = {x - c.x, y - (c.y + c.h)};
+  int32_t object = -1, element = -1;
+  (void)hit_object(&w, &object, &element, kHitAny);
+  press = kept;
+  return object;
 }
 
 }  // namespace
@@ -64,9 +81,7 @@ void icon_list_drop_destination(int32_t x, int32_t y, int32_t activation) {
   }
   d.rsc = rsc, d.tree = tree;
   d.name = w.tree_number >= 0 ? w.tree_number : w.tree->name;
-  int32_t object = -1, element = -1;
-  (void)hit_object(&w, &object, &element, kHitAny);
-  d.h = object;
+  d.h = object_under(w, x, y);
 }
 
 }  // namespace qe

@@ -331,6 +331,34 @@ TEST_F(IconListPress, ADraggedItemDroppedOnTheBackgroundNamesTheRoot) {
   EXPECT_EQ(selected(), (std::vector<int32_t>{1}));
 }
 
+TEST_F(IconListPress, AnItemDroppedOnAnotherFormNamesItsWindowAndObject) {
+  ASSERT_TRUE(icon_list(kMulti | kIconDragDrop));
+  auto [x, y] = item(2);
+  const int32_t list_tree = tree_;
+  // A second form right of the first with a button at its top left.
+  const int32_t t = window_tree(500, 100, 200, 150, 0);
+  ASSERT_EQ(obj_insert(t, QE_BTEXT, 0, 7, nullptr, -1, -1), 7);
+  obj_rec* b = find_obj(t, 7);
+  b->x = 10, b->y = -60, b->width = 100, b->height = 50;
+  const int32_t id = open(t);
+  screen_state().display->show(platform::WindowId(id), platform::ShowCommand::Show);
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(find_obj(t, -1), 1), 0);
+  const int32_t dx = drawing_state().origin_x + 30, dy = drawing_state().origin_y - 30;
+  free_env(env);
+  tree_ = list_tree;
+  script({{10, x + 40, y, L}, {30, dx, dy, L}, {60, dx, dy, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  const DropDestination& d = drop_destination();
+  const window_rec* w = find_window_by_handle(id);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(d.rsc, w->resource);
+  EXPECT_EQ(d.tree, w->task);
+  EXPECT_EQ(d.name, t);
+  EXPECT_EQ(d.h, 7);
+  EXPECT_EQ(event_position().line, 2);
+}
+
 TEST_F(IconListPress, SlidingOffAnIconButtonGivesNoEventAndDrawsItNormal) {
   ASSERT_TRUE(window({{QE_BICON, kButton, {20, -80, 60, 60}, 0x9}}));
   std::vector<int32_t> states;
