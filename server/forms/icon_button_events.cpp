@@ -19,7 +19,6 @@
 #include "server/render/object_redraw.h"
 #include "server/render/draw_state.h"
 #include "server/render/visible_pieces.h"
-#include "server/objects/resources.h"
 
 namespace qe {
 namespace {
@@ -77,7 +76,7 @@ bool shown(obj_rec* o) {
 
 // Follows the press; the object number on a release inside, else -1.
 int32_t follow(obj_rec*& o, int32_t ox, int32_t oy) {
-  const int32_t rsc = current_rsc(), tree = tree_head(o)->name, number = o->name;
+  PressWatch watch(o);
   for (;;) {
     if (aborted()) return -1;
     if (main_loop_hooks().poll_input) main_loop_hooks().poll_input();
@@ -87,13 +86,7 @@ int32_t follow(obj_rec*& o, int32_t ox, int32_t oy) {
     if (!pump_pointer_events(&x, &y, mode)) return inside(o, ox, oy, x, y) ? o->name : -1;
     if (!inside(o, ox, oy, x, y)) return -1;
     wait_for_event(-1);
-    window_rec* w = nullptr;
-    obj_rec* head = nullptr;
-    (void)refresh_obj_ptrs(rsc, tree, number, &w, &head, &o);
-    if (!w) {
-      o = nullptr;
-      return -1;
-    }
+    if (!watch.lasts(&o)) return -1;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "server/forms/icon_list_drop.h"
 #include "server/forms/icon_select.h"
 #include "server/forms/move_box.h"
+#include "server/forms/object_event.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_pressing.h"
 #include "server/forms/view_scroll.h"
@@ -92,6 +93,7 @@ class ListPress {
   int32_t x_, y_;
   bool wheel_ = false;
   bool reported_ = false;
+  bool gone_ = false;  // the list's window went while the button was held
 };
 
 void ListPress::set_current(int32_t i) {
@@ -205,9 +207,10 @@ int32_t ListPress::press_item(int32_t i, bool by_return) {
 int32_t ListPress::empty_area() {
   int32_t x = x_, y = y_;
   bool down = pump(&x, &y);
+  PressWatch watch(nullptr);
   while (down && !aborted() && std::abs(x - x_) <= kSlack && std::abs(y - y_) <= kSlack) {
     wait_for_event(kPumpMs);
-    down = pump(&x, &y);
+    down = pump(&x, &y) && watch.lasts(nullptr);
   }
   const int32_t modifier = get_select_modifier();
   if (modifier == kModifierPlain) clear_all();
@@ -263,8 +266,15 @@ void ListPress::finish() {
     for (int32_t c = peek_input_code(); c == kWheelUp || c == kWheelDown; c = peek_input_code())
       (void)read_input_record();
   int32_t x = 0, y = 0;
-  while (!aborted() && pump(&x, &y)) wait_for_event(kPumpMs);
+  PressWatch watch(o_);
+  obj_rec* o = o_;
+  while (!aborted() && pump(&x, &y)) {
+    wait_for_event(kPumpMs);
+    if (!watch.lasts(&o)) break;
+    o_ = o;
+  }
   clear_state_flag(kFlagDragging);
+  gone_ = !o;
 }
 
 int32_t ListPress::run() {
@@ -315,6 +325,10 @@ int32_t ListPress::run() {
     }
   }
   finish();
+  if (gone_) {
+    free_env(env);
+    return -1;
+  }
   o_->color = colour, o_->font_fcolor = font_colour;
   if (result == -1 && !reported_ && !multiple() && current() != before) result = o_->name;
   erase_scroll_overlay();
