@@ -67,14 +67,14 @@ uint32_t double_click_ms() {
 
 class ListPress {
  public:
-  ListPress(obj_rec* o, ltext_rec* l, int32_t x, int32_t y) : o_(o), l_(l), x_(x), y_(y) {}
+  ListPress(obj_rec* o, int32_t x, int32_t y) : o_(o), x_(x), y_(y) {}
   int32_t run();
 
  private:
   bool multiple() const { return o_->handle & kIconMultiple; }
   bool double_clicks() const { return !((o_->handle & kIconNoDoubleClick) && o_->event_mode == 0); }
-  int32_t count() const { return std::max(0, l_->line_count); }
-  int32_t current() const { return l_->word[kIconCurrent]; }
+  int32_t count() const { return std::max(0, rec()->line_count); }
+  int32_t current() const { return rec()->word[kIconCurrent]; }
   void set_current(int32_t i);
   void mark(int32_t i, bool on, int32_t state);
   void clear_all();
@@ -86,36 +86,44 @@ class ListPress {
   int32_t drag(int32_t i);
   int32_t code_of_view();
   void finish();
+  ltext_rec* rec() const;
   bool pump(int32_t* x, int32_t* y) { return pump_pointer_events(x, y, pointer_mode()) != 0; }
 
   obj_rec* o_;
-  ltext_rec* l_;
   int32_t x_, y_;
   bool wheel_ = false;
   bool reported_ = false;
   bool gone_ = false;  // the list's window went while the button was held
 };
 
+// Looked up at each use: a wait may serve requests that grow the record
+// table. A record gone meanwhile reads as an empty list.
+ltext_rec* ListPress::rec() const {
+  static ltext_rec none{};
+  ltext_rec* l = ltext_of_object(o_);
+  return l ? l : &none;
+}
+
 void ListPress::set_current(int32_t i) {
-  l_->word[kIconCurrent] = std::clamp(i, 0, std::max(0, count() - 1));
+  rec()->word[kIconCurrent] = std::clamp(i, 0, std::max(0, count() - 1));
   if (multiple()) icon_list_scroll_current(o_);
 }
 
 void ListPress::mark(int32_t i, bool on, int32_t state) {
-  (void)icon_item_mark(*l_, i, on);
+  (void)icon_item_mark(*rec(), i, on);
   redraw_icon_item(o_, i, state);
 }
 
 void ListPress::clear_all() {
   for (int32_t i = 0; i < count(); ++i)
-    if (icon_item_mark(*l_, i, false)) redraw_icon_item(o_, i, kStateNormal);
+    if (icon_item_mark(*rec(), i, false)) redraw_icon_item(o_, i, kStateNormal);
 }
 
 bool ListPress::in_item(int32_t i, int32_t x, int32_t y) {
   int32_t ox = 0, oy = 0;
   if (!icon_list_origin(o_, &ox, &oy)) return false;
   for (int kind : {0, 1}) {
-    const QeRect r = icon_item_rect(*l_, i, kind);
+    const QeRect r = icon_item_rect(*rec(), i, kind);
     if (r.w < 0 || r.h < 0) {
       // A negative size counts as a finger's width while an event mode is set.
       const int32_t w = o_->event_mode && r.w < 0 ? 5 : r.w, h = o_->event_mode && r.h < 0 ? 5 : r.h;
@@ -128,19 +136,19 @@ bool ListPress::in_item(int32_t i, int32_t x, int32_t y) {
 }
 
 int32_t ListPress::item_at(int32_t x, int32_t y) {
-  for (int32_t i = 0, n = icon_item_count(*l_); i < n; ++i)
+  for (int32_t i = 0, n = icon_item_count(*rec()); i < n; ++i)
     if (in_item(i, x, y)) return i;
   return -1;
 }
 
 // Every item from the anchor to the current one is selected, all others not.
 int32_t ListPress::range() {
-  int32_t& anchor = l_->word[kIconRangeAnchor];
+  int32_t& anchor = rec()->word[kIconRangeAnchor];
   anchor = std::min(anchor, count() - 1);
   const int32_t lo = std::min(anchor, current()), hi = std::max(anchor, current());
   for (int32_t i = 0; i < count(); ++i) {
     const bool on = i >= lo && i <= hi;
-    if (icon_item_mark(*l_, i, on)) redraw_icon_item(o_, i, on ? kStateSelected : kStateNormal);
+    if (icon_item_mark(*rec(), i, on)) redraw_icon_item(o_, i, on ? kStateSelected : kStateNormal);
   }
   return o_->name;
 }
@@ -160,12 +168,12 @@ int32_t ListPress::code_of_view() {
 
 int32_t ListPress::press_item(int32_t i, bool by_return) {
   const int32_t before = current();
-  const bool was = icon_item_marked(*l_, i);
+  const bool was = icon_item_marked(*rec(), i);
   const bool right = pointer_state().button_code == kButtonCodeRight;
   set_current(i);
   const bool dbl = !by_return && double_clicks() && wait_pointer_release(&x_, &y_, 0) != 0;
   const int32_t modifier = get_select_modifier();
-  if (!right) (void)icon_item_mark(*l_, i, modifier == kModifierCtrl ? !was : true);
+  if (!right) (void)icon_item_mark(*rec(), i, modifier == kModifierCtrl ? !was : true);
   if (!multiple() && before != i && before >= 0 && before < count()) mark(before, false, kStateNormal);
   redraw_icon_item(o_, i, kStatePressed);
   bool left = false;
@@ -195,11 +203,11 @@ int32_t ListPress::press_item(int32_t i, bool by_return) {
     } else {
       on = (o_->handle & kIconSingle) != 0;
     }
-    (void)icon_item_mark(*l_, i, on);
+    (void)icon_item_mark(*rec(), i, on);
   }
-  redraw_icon_item(o_, i, icon_item_marked(*l_, i) ? kStateSelected : kStateNormal);
+  redraw_icon_item(o_, i, icon_item_marked(*rec(), i) ? kStateSelected : kStateNormal);
   p.line = i;
-  l_->word[kIconCurrent] = i;
+  rec()->word[kIconCurrent] = i;
   reported_ = true;
   return o_->name;
 }
@@ -219,17 +227,17 @@ int32_t ListPress::empty_area() {
     QeRect view{};
     (void)icon_list_origin(o_, &view.x, &view.y);
     view = {view.x + o_->h_pos, view.y - o_->v_pos - o_->height, o_->width, o_->height};
-    const size_t bytes = size_t(l_->line_count / 8 + 1);
-    l_->drag_marks = static_cast<uint8_t*>(mem_alloc(long(bytes)));
-    if (l_->drag_marks) {
-      if (l_->marks) std::memcpy(l_->drag_marks, l_->marks, bytes);
-      else std::memset(l_->drag_marks, 0, bytes);
+    const size_t bytes = size_t(rec()->line_count / 8 + 1);
+    rec()->drag_marks = static_cast<uint8_t*>(mem_alloc(long(bytes)));
+    if (rec()->drag_marks) {
+      if (rec()->marks) std::memcpy(rec()->drag_marks, rec()->marks, bytes);
+      else std::memset(rec()->drag_marks, 0, bytes);
     }
     int32_t px = view.x, py = view.y, pw = view.w, ph = view.h;
     (void)size_box(kRubberBand, x_, y_, 1, 1, 0, 0, &px, &py, &pw, &ph, kSizeTopWindow, o_);
     if (pw > 0 && ph > 0) icon_list_rubber_select(o_);
-    checked_free(l_->drag_marks);
-    l_->drag_marks = nullptr;
+    checked_free(rec()->drag_marks);
+    rec()->drag_marks = nullptr;
   } else if (!down && std::abs(x - x_) <= kSlack && std::abs(y - y_) <= kSlack) {
     dbl = double_clicks() && wait_pointer_release(&x, &y, 0) != 0;
     (void)read_pointer_pos(&x, &y);
@@ -242,15 +250,15 @@ int32_t ListPress::empty_area() {
 int32_t ListPress::drag(int32_t i) {
   int32_t first = -1;
   const int32_t n = count_selected_items(o_, i, &first);
-  if (!icon_item_marked(*l_, i)) mark(i, true, kStateSelected);
+  if (!icon_item_marked(*rec(), i)) mark(i, true, kStateSelected);
   set_state_flag(kFlagDragging);
   (void)set_cursor_form(kCursorDrag);
-  create_drag_image(32, n, nullptr, l_->lines && l_->lines[i] ? l_->lines[i] : u"");
+  create_drag_image(32, n, nullptr, rec()->lines && rec()->lines[i] ? rec()->lines[i] : u"");
   reported_ = true;
   if (!(o_->handle & kIconDragDrop)) return o_->name;
   int32_t ox = 0, oy = 0;
   (void)icon_list_origin(o_, &ox, &oy);
-  const QeRect r = icon_item_rect(*l_, i, 0);
+  const QeRect r = icon_item_rect(*rec(), i, 0);
   int32_t px = 0, py = 0;
   const bool dropped = move_box(ox + r.x, oy + r.y, r.w, r.h, 0, 0, 0, 0, &px, &py, o_, nullptr, 0) == 1;
   clear_drag_image();
@@ -278,7 +286,7 @@ void ListPress::finish() {
 }
 
 int32_t ListPress::run() {
-  int32_t& anchor = l_->word[kIconRangeAnchor];
+  int32_t& anchor = rec()->word[kIconRangeAnchor];
   if (multiple()) {
     if (pointer_mode() != kPointerThird) {
       anchor = -1;
@@ -316,7 +324,7 @@ int32_t ListPress::run() {
       result = press_item(current(), true);
     } else if (code == kToggleButtonEvent && multiple() && current() >= 0 && current() < count()) {
       const int32_t c = current();
-      mark(c, !icon_item_marked(*l_, c), icon_item_marked(*l_, c) ? kStateNormal : kStateSelected);
+      mark(c, !icon_item_marked(*rec(), c), icon_item_marked(*rec(), c) ? kStateNormal : kStateSelected);
       result = o_->name;
     } else if (code == kWindowInside) {
       const int32_t i = item_at(x_, y_);
@@ -343,7 +351,7 @@ int32_t IconListEventProc(obj_rec* o, int32_t x, int32_t y) {
   int32_t result = -1;
   ltext_rec* l = o ? ltext_of_object(o) : nullptr;
   if (o && !(o->handle & (kIconSingle | kIconMultiple))) result = 0;
-  else if (l) result = ListPress(o, l, x, y).run();
+  else if (l) result = ListPress(o, x, y).run();
   proto_obj_event("\x9d" "IconListEventProc() = %ld", o, result);
   return result;
 }

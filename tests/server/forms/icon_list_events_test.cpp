@@ -320,6 +320,19 @@ TEST_F(IconListPress, APressOnTheEmptyAreaClearsTheSelection) {
   EXPECT_EQ(event_position().line, -1);
 }
 
+TEST_F(IconListPress, ABandDraggedFromTheEmptyAreaSelectsWhatItCrosses) {
+  ASSERT_TRUE(icon_list());
+  select({6});
+  const obj_rec* o = obj(kList);
+  // From right of item 3 in the first row down and left across items 2 and 3.
+  const int32_t x = sx(o->x + 250), y = sy(o->y + o->height - 5);
+  auto [x2, y2] = item(2);
+  script({{10, x - 20, y - 10, L}, {30, x2, y2, L}, {60, x2, y2, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(record()->drag_marks, nullptr);
+}
+
 TEST_F(IconListPress, ADraggedItemDroppedOnTheBackgroundNamesTheRoot) {
   ASSERT_TRUE(icon_list(kMulti | kIconDragDrop));
   auto [x, y] = item(1);
