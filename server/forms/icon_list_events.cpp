@@ -310,6 +310,7 @@ int32_t ListPress::run() {
   if (w && w->active_input != o_) (void)SetActiveInputObject(o_, kAsInput);
   const int32_t before = current();
   const int32_t code = code_of_view();
+  const int32_t anchored = rec()->word[kIconRangeAnchor];  // the view's wait may move the record
   int32_t result = -1;
   const bool scrolled = code <= -11 && code >= -16;
   if (!(o_->handle & kSelectable)) {
@@ -317,8 +318,8 @@ int32_t ListPress::run() {
   } else if (code == kFocusChanged) {
     if (o_->handle & kSignal) result = o_->name;
   } else if (!scrolled) {
-    if (multiple() && get_select_modifier() == kModifierPlain && anchor < 0 && code == kWindowInside) clear_all();
-    if (anchor >= 0 && count() > 0) {
+    if (multiple() && get_select_modifier() == kModifierPlain && anchored < 0 && code == kWindowInside) clear_all();
+    if (anchored >= 0 && count() > 0) {
       result = range();
     } else if (code == kActivateButtonEvent && current() >= 0 && current() < count()) {
       result = press_item(current(), true);
