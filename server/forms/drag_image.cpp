@@ -7,6 +7,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
+#include "server/forms/icon_select.h"
 #include "server/forms/standin_drag.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/view_scroll.h"

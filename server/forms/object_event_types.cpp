@@ -281,7 +281,7 @@ int32_t Dispatch::normal_dispatch() {
     }
     case QE_ICON: case QE_BITMAP:
       if (obj_->typ == QE_BITMAP && (obj_->handle & kHandleSelectable) && obj_->event_mode == 0) obj_->event_mode = 1;
-      result = obj_->event_mode == 0 ? IconButtonEventProc(obj_, x_, y_)
+      result = obj_->event_mode == 0 ? IconButtonEventProc(obj_, origin_x_, origin_y_)
                                      : BitmapEditEventProc(obj_, x_, y_, origin_x_, origin_y_);
       break;
     case QE_G_BOX:

@@ -16,6 +16,7 @@
 #include "server/forms/resize_layout.h"
 #include "server/forms/rubber_band.h"
 #include "server/forms/size_transfer.h"
+#include "server/forms/icon_select.h"
 #include "server/forms/standin_drag.h"
 #include "server/forms/temp_move.h"
 #include "server/render/hit_object.h"
@@ -185,6 +186,11 @@ void follow(Resize& r, PointerTrack& t) {
       if (moved || next.x != r.rect.x || next.y != r.rect.y || next.w != r.rect.w || next.h != r.rect.h) {
         if (r.shown) show(r);
         r.rect = next;
+        // The list's items are redrawn while the outline is off the screen.
+        if (r.icon_list && r.from_pointer) {
+          new_window_rect = next;
+          icon_list_rubber_select(r.icon_list);
+        }
         show(r);
       }
     }

@@ -80,14 +80,6 @@ int32_t TextListEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
   note_pressing_call("TextListEventProc", o, {x, y, key});
   return pressing_results().text_list;
 }
-int32_t IconButtonEventProc(obj_rec* o, int32_t x, int32_t y) {
-  note_pressing_call("IconButtonEventProc", o, {x, y});
-  return -1;
-}
-int32_t IconListEventProc(obj_rec* o, int32_t x, int32_t y) {
-  note_pressing_call("IconListEventProc", o, {x, y});
-  return -1;
-}
 int32_t BitmapEditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
   note_pressing_call("BitmapEditEventProc", o, {x, y, ox, oy});
   return -1;

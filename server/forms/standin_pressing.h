@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/forms/icon_events.h"
 #include "server/forms/standin_focus.h"
 #include "server/objects/lookup.h"
 
@@ -70,8 +71,6 @@ bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
 
 // Event procedures of other object types.
 int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
-int32_t IconButtonEventProc(obj_rec* object, int32_t x, int32_t y);
-int32_t IconListEventProc(obj_rec* object, int32_t x, int32_t y);
 int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 int32_t SliderEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
 int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);

@@ -25,6 +25,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "server/render/object_redraw.h"
+#include "tests/server/protocol_lines.h"
 #include "server/win32/display_open.h"
 #include "server/win32/standin_menu_state.h"
 #include "tests/server/core/key_form_fixture.h"
@@ -296,18 +297,27 @@ TEST_F(KeyRows, TheWheelOnAGraphicBoxThatDoesNotScrollFocusesTheLargestObjectOfI
 TEST_F(KeyRows, AnIconListThatAnswersNothingLeavesTheKeyToTheLastRow) {
   open({{QE_I_BOX, 10, 100}, {QE_BTEXT, 10, 200}});
   obj(1)->handle |= 0x4;  // a default button Return would otherwise press
+  // A single-selection list without a current item: Return selects nothing.
+  obj(0)->handle |= 0x40;
+  if (!ltext_of_object(obj(0))) obj(0)->structur = int16_t(alloc_ltext_rec());
+  ASSERT_NE(ltext_of_object(obj(0)), nullptr);
   focus(0);
   pointer_state().mode = kPointerThird;
+  auto asked = [](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (test::is_event_line(line, "\x0c" "IconListEventProc()")) return true;
+    return false;
+  };
+  test::ProtocolLines protocol;
   const auto got = press({13});
-  ASSERT_EQ(pressing_calls_named("IconListEventProc").size(), 1u);
+  ASSERT_TRUE(asked(test::event_proc_lines(protocol.lines())));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].object, kKey);
   EXPECT_EQ(got[0].key, 13);
   // Under the mouse procedure the list's procedure is not asked.
   pointer_state().mode = kPointerMouse;
-  reset_pressing_standins();
   (void)press({kLeft});
-  EXPECT_TRUE(pressing_calls_named("IconListEventProc").empty());
+  EXPECT_FALSE(asked(test::event_proc_lines(protocol.lines())));
 }
 
 TEST_F(KeyRows, ATextListInItsEditingModeGetsTheKeysFirst) {

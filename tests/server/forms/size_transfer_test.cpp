@@ -172,6 +172,7 @@ TEST_F(SizeTransfer, APointerBeyondAnIconListScrollsIt) {
   const int32_t id = show(t);
   obj_rec* icons = piece(t, 0);
   icons->elements = 0x100;  // scrolls vertically
+  icons->v_length = 200, icons->v_pos = 64, icons->v_step = 32;
   window_rec* w = record(id);
   ASSERT_TRUE(w);
   w->active_input = icons;
@@ -187,17 +188,17 @@ TEST_F(SizeTransfer, APointerBeyondAnIconListScrollsIt) {
   release(left + 40, top + 30);
   int32_t r[4] = {};
   (void)size_box(5 | kSizeListScroll, left + 20, top - 60, 40, 40, 0, 0, &r[0], &r[1], &r[2], &r[3], 0, nullptr);
-  const auto scrolls = calls_named("scroll_icon_list");
-  ASSERT_FALSE(scrolls.empty());
-  EXPECT_EQ(scrolls[0].args[1], 0);
-  EXPECT_EQ(scrolls[0].args[2], -32);  // towards the top of the list
+  // Towards the top of the list, by whole steps.
+  EXPECT_LT(icons->v_pos, 64);
+  EXPECT_EQ(icons->v_pos % 32, 0);
+  EXPECT_EQ(icons->h_pos, 0);
   // Without the bit the list stays.
-  form_open_calls().clear();
+  icons->v_pos = 64;
   held_at(left + 40, top - 60);
   feed(kRecordLeft, left + 40, top + 30);
   release(left + 40, top + 30);
   (void)size_box(5, left + 20, top - 60, 40, 40, 0, 0, &r[0], &r[1], &r[2], &r[3], 0, nullptr);
-  EXPECT_TRUE(calls_named("scroll_icon_list").empty());
+  EXPECT_EQ(icons->v_pos, 64);
 }
 
 TEST_F(SizeTransfer, AWindowThatSizesItsChildTakesItAlong) {

@@ -1,0 +1,401 @@
+// Presses on icon lists and icon buttons in this process: clicks, modifiers,
+// the Shift range, double clicks, the rubber band, drops and bad input.
+#include "server/forms/icon_events.h"
+
+#include <cstring>
+
+#include "server/core/memory.h"
+#include "server/core/standin_recording.h"
+#include "server/forms/frame_events.h"
+#include "server/forms/icon_select.h"
+#include "server/objects/trees.h"
+#include "server/render/icon_draw.h"
+#include "tests/server/forms/press_fixture.h"
+#include "tests/server/held_keys.h"
+#include "tests/server/protocol_lines.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+constexpr int32_t kList = 5, kButton = 6;
+constexpr int32_t L = kButtonCodeLeft, R = kButtonCodeRight;
+constexpr int32_t kItems = 8, kColumns = 4, kPitch = 60;
+constexpr uint32_t kMulti = 0x9 | kIconMultiple;  // selectable, reports
+
+class IconListPress : public Pressing {
+ protected:
+  void TearDown() override {
+    hold_select_modifier(1);
+    clear_state_flag(162);
+    clear_state_flag(163);
+    standin_recording() = false;
+    Pressing::TearDown();
+  }
+  // A list of 8 items in rows of 4: images of 32 x 32 with a label below.
+  ltext_rec* icon_list(uint32_t handle = kMulti) {
+    if (!window({{QE_I_BOX, kList, {10, -190, 260, 180}, handle}})) return nullptr;
+    event_position() = EventPosition{};
+    drop_destination() = DropDestination{};
+    obj_rec* o = obj(kList);
+    if (!ltext_of_object(o)) o->structur = int16_t(alloc_ltext_rec());
+    ltext_rec* l = ltext_of_object(o);
+    if (!l) return nullptr;
+    l->line_count = l->rect_count = kItems;
+    l->image_rects = static_cast<int32_t*>(mem_alloc(kItems * 16));
+    l->label_rects = static_cast<int32_t*>(mem_alloc(kItems * 16));
+    for (int32_t i = 0; i < kItems; ++i) {
+      const int32_t x = (i % kColumns) * kPitch, y = -(i / kColumns) * kPitch;
+      const int32_t image[4] = {x + 10, y - 40, 32, 32}, label[4] = {x, y - 58, 52, 16};
+      std::memcpy(l->image_rects + i * 4, image, sizeof image);
+      std::memcpy(l->label_rects + i * 4, label, sizeof label);
+    }
+    return l;
+  }
+  ltext_rec* record() { return ltext_of_object(obj(kList)); }
+  // The list as made, for the next case of a table.
+  ltext_rec* fresh(uint32_t handle = kMulti) {
+    ltext_rec* l = record() ? record() : icon_list(handle);
+    if (!l) return nullptr;
+    obj(kList)->handle = handle;
+    if (l->marks) std::memset(l->marks, 0, kItems / 8 + 1);
+    l->word[kIconCurrent] = l->word[kIconRangeAnchor] = -1;
+    checked_free(l->drag_marks);
+    l->drag_marks = nullptr;
+    hold_select_modifier(1);
+    pointer_state().mode = kPointerMouse;
+    event_position() = EventPosition{};
+    drop_destination() = DropDestination{};
+    return l;
+  }
+  // The screen point in the middle of an item's image.
+  std::pair<int32_t, int32_t> item(int32_t i) {
+    const obj_rec* o = obj(kList);
+    const QeRect r = icon_item_rect(*record(), i, 0);
+    return {sx(o->x) + r.x + 16, sy(o->y + o->height) + r.y + 16};
+  }
+  void select(std::initializer_list<int32_t> items) {
+    for (int32_t i : items) (void)icon_item_mark(*record(), i, true);
+  }
+  std::vector<int32_t> selected() {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < kItems; ++i)
+      if (icon_item_marked(*record(), i)) out.push_back(i);
+    return out;
+  }
+  std::vector<int32_t> redrawn() {
+    std::vector<int32_t> out;
+    for (const auto& c : calls_named("draw_icon_list_item")) out.push_back(int32_t(c.args[1]));
+    return out;
+  }
+  // The band over the list, in list coordinates.
+  void band(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const obj_rec* o = obj(kList);
+    new_window_rect = {sx(o->x) + x, sy(o->y + o->height) + y, w, h};
+  }
+  int32_t click(int32_t i, int32_t code = L) {
+    auto [x, y] = item(i);
+    script({{10, x, y, 0}});
+    return press(x, y, code);
+  }
+};
+
+TEST_F(IconListPress, BadInputAndAbortedPressesAnswer) {
+  struct Case {
+    const char* what;
+    uint32_t handle;
+    bool record;
+    int flag;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"neither single nor multiple", 0x1, true, 0, 0},
+      {"no list record", kMulti, false, 0, -1},
+      {"aborted by 162", kMulti, true, 162, -1},
+      {"aborted by 163", kMulti, true, 163, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fresh(c.handle));
+    auto [x, y] = item(2);
+    const int16_t structur = obj(kList)->structur;
+    if (!c.record) obj(kList)->structur = -1;
+    if (c.flag) set_state_flag(c.flag);
+    script({{10, x, y, 0}});
+    pointer_position() = {x, y};
+    pointer_button_word() = kButtonLeft;
+    pointer_state().button_code = L;
+    EXPECT_EQ(IconListEventProc(obj(kList), x, y), c.result);
+    if (c.flag) clear_state_flag(c.flag);
+    obj(kList)->structur = structur;
+    if (c.record && !c.flag) {
+      EXPECT_TRUE(selected().empty());
+    }
+  }
+}
+
+TEST_F(IconListPress, AClickReportsTheItemAndSelectsByTheModifier) {
+  struct Case {
+    const char* what;
+    int32_t modifier, code;
+    std::vector<int32_t> after;
+  };
+  // Items 1 and 3 are selected before; the click goes to item 3 or 4.
+  const Case cases[] = {
+      {"plain: the only selected item", 1, L, {4}},
+      {"Shift adds it", 2, L, {1, 3, 4}},
+      {"Ctrl adds an unselected item", 3, L, {1, 3, 4}},
+      {"right button: current, selection kept", 2, R, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fresh());
+    select({1, 3});
+    hold_select_modifier(c.modifier);
+    EXPECT_EQ(click(4, c.code), kList);
+    EXPECT_EQ(selected(), c.after);
+    EXPECT_EQ(record()->word[kIconCurrent], 4);
+    EXPECT_EQ(event_position().line, 4);
+    EXPECT_EQ(event_position().doubleclick, 0);
+  }
+}
+
+TEST_F(IconListPress, CtrlClickOnASelectedItemDeselectsIt) {
+  ASSERT_TRUE(icon_list());
+  select({1, 3});
+  hold_select_modifier(3);
+  EXPECT_EQ(click(3), kList);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(IconListPress, ARightClickOnAnUnselectedItemMakesItCurrentOnly) {
+  ASSERT_TRUE(icon_list());
+  EXPECT_EQ(click(6, R), kList);
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(record()->word[kIconCurrent], 6);
+}
+
+TEST_F(IconListPress, ASingleSelectionListMovesItsSelection) {
+  ASSERT_TRUE(icon_list(0x9 | kIconSingle));
+  EXPECT_EQ(click(2), kList);
+  EXPECT_EQ(click(5), kList);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{5}));
+}
+
+TEST_F(IconListPress, TwoClicksInTheDoubleClickTimeMarkTheItem) {
+  ASSERT_TRUE(icon_list());
+  auto [x, y] = item(2);
+  script({{10, x, y, 0}, {40, x, y, L}, {60, x, y, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  EXPECT_EQ(event_position().line, 2);
+  EXPECT_EQ(uint32_t(event_position().doubleclick), 0x80000002u);
+  // Without double clicks the second press is a click of its own.
+  obj(kList)->handle |= kIconNoDoubleClick;
+  event_position() = EventPosition{};
+  script({{10, x, y, 0}, {40, x, y, L}, {60, x, y, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  EXPECT_EQ(event_position().doubleclick, 0);
+}
+
+TEST_F(IconListPress, AShiftPressAloneAnswersHighlightAndForgetsTheAnchor) {
+  ASSERT_TRUE(icon_list());
+  record()->word[kIconRangeAnchor] = 3;
+  ASSERT_TRUE(write_input_record(0x40000, 0, 0));
+  EXPECT_EQ(IconListEventProc(obj(kList), 0, 0), kIconListHighlight);
+  EXPECT_EQ(record()->word[kIconRangeAnchor], -1);
+  EXPECT_EQ(peek_input_code(), -1) << "the Shift record is consumed";
+}
+
+TEST_F(IconListPress, TheShiftRangeRunsFromTheAnchorToTheCurrentItem) {
+  struct Case {
+    int32_t anchor, current;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {{2, 5, {2, 3, 4, 5}}, {6, 1, {1, 2, 3, 4, 5, 6}}, {50, 5, {5, 6, 7}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    ASSERT_TRUE(fresh());
+    select({0, 7});
+    pointer_state().mode = kPointerThird;
+    record()->word[kIconRangeAnchor] = c.anchor;
+    record()->word[kIconCurrent] = c.current;
+    EXPECT_EQ(IconListEventProc(obj(kList), 0, 0), kList);
+    EXPECT_EQ(selected(), c.after);
+  }
+}
+
+TEST_F(IconListPress, TheProcedureWritesItsProtocolLines) {
+  ASSERT_TRUE(icon_list());
+  ProtocolLines protocol;
+  EXPECT_EQ(click(1), kList);
+  const std::vector<std::string> trace = event_proc_lines(protocol.lines());
+  bool entry = false, exit = false;
+  for (const std::string& line : trace) {
+    entry = entry || is_event_line(line, "\x0c" "IconListEventProc()");
+    exit = exit || is_event_line(line, "\x9d" "IconListEventProc() = 5");
+  }
+  EXPECT_TRUE(entry && exit);
+}
+
+// The rubber band against the selection as the band started.
+TEST_F(IconListPress, TheRubberBandSelectsByTheModifier) {
+  struct Case {
+    const char* what;
+    int32_t modifier;
+    std::vector<int32_t> before;
+    std::vector<int32_t> after;
+  };
+  // The band covers items 0 and 1 only; item 5 lies outside it.
+  const Case cases[] = {
+      {"plain: only what it touches", 1, {5}, {0, 1}},
+      {"Shift keeps the rest", 2, {5}, {0, 1, 5}},
+      {"Ctrl inverts what it touches", 3, {1, 5}, {0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fresh());
+    for (int32_t i : c.before) select({i});
+    ltext_rec* l = record();
+    l->drag_marks = static_cast<uint8_t*>(mem_alloc(2));
+    std::memcpy(l->drag_marks, l->marks, 2);
+    hold_select_modifier(c.modifier);
+    band(0, -30, 100, 20);
+    icon_list_rubber_select(obj(kList));
+    EXPECT_EQ(selected(), c.after);
+  }
+}
+
+TEST_F(IconListPress, WithCtrlAnItemTheBandLeavesKeepsItsState) {
+  ASSERT_TRUE(icon_list());
+  select({1});
+  ltext_rec* l = record();
+  l->drag_marks = static_cast<uint8_t*>(mem_alloc(2));
+  std::memcpy(l->drag_marks, l->marks, 2);
+  hold_select_modifier(3);
+  band(0, -30, 100, 20);
+  icon_list_rubber_select(obj(kList));
+  EXPECT_EQ(selected(), (std::vector<int32_t>{0}));
+  band(0, -30, 40, 20);  // item 1 is left
+  icon_list_rubber_select(obj(kList));
+  EXPECT_EQ(selected(), (std::vector<int32_t>{0}));
+}
+
+TEST_F(IconListPress, OnlyItemsWhoseBitChangedAreRedrawn) {
+  ASSERT_TRUE(icon_list());
+  select({0, 5, 6});
+  standin_recording() = true;
+  form_open_calls().clear();
+  hold_select_modifier(1);
+  band(0, -30, 100, 20);  // items 0 and 1
+  icon_list_rubber_select(obj(kList));
+  EXPECT_EQ(redrawn(), (std::vector<int32_t>{1, 5, 6}));
+  form_open_calls().clear();
+  EXPECT_EQ(update_icon_list_selection(obj(kList), -1), 0);
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(redrawn(), (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(IconListPress, UpdatingTheSelectionKeepsOnlyTheNewCurrentItem) {
+  ASSERT_TRUE(icon_list());
+  select({0, 2, 4});
+  EXPECT_EQ(update_icon_list_selection(obj(kList), 2), 0);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{2}));
+  EXPECT_EQ(record()->word[kIconCurrent], 2);
+  // Single selection lists are left alone.
+  obj(kList)->handle = 0x1 | kIconSingle;
+  select({4});
+  EXPECT_EQ(update_icon_list_selection(obj(kList), -1), 0);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{2, 4}));
+}
+
+TEST_F(IconListPress, APressOnTheEmptyAreaClearsTheSelection) {
+  ASSERT_TRUE(icon_list());
+  select({1, 2});
+  const obj_rec* o = obj(kList);
+  const int32_t x = sx(o->x + 250), y = sy(o->y + 5);
+  script({{10, x, y, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(event_position().line, -1);
+}
+
+TEST_F(IconListPress, ABandDraggedFromTheEmptyAreaSelectsWhatItCrosses) {
+  ASSERT_TRUE(icon_list());
+  select({6});
+  const obj_rec* o = obj(kList);
+  // From right of item 3 in the first row down and left across items 2 and 3.
+  const int32_t x = sx(o->x + 250), y = sy(o->y + o->height - 5);
+  auto [x2, y2] = item(2);
+  script({{10, x - 20, y - 10, L}, {30, x2, y2, L}, {60, x2, y2, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(record()->drag_marks, nullptr);
+}
+
+TEST_F(IconListPress, ADraggedItemDroppedOnTheBackgroundNamesTheRoot) {
+  ASSERT_TRUE(icon_list(kMulti | kIconDragDrop));
+  auto [x, y] = item(1);
+  const int32_t far_x = screen_state().width_1 - 5, far_y = 5;
+  script({{10, x + 40, y, L}, {30, far_x, far_y, L}, {60, far_x, far_y, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  EXPECT_EQ(event_position().line, 1);
+  EXPECT_EQ(drop_destination().name, -40);
+  EXPECT_EQ(selected(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(IconListPress, AnItemDroppedOnAnotherFormNamesItsWindowAndObject) {
+  ASSERT_TRUE(icon_list(kMulti | kIconDragDrop));
+  auto [x, y] = item(2);
+  const int32_t list_tree = tree_;
+  // A second form right of the first with a button at its top left.
+  const int32_t t = window_tree(500, 100, 200, 150, 0);
+  ASSERT_EQ(obj_insert(t, QE_BTEXT, 0, 7, nullptr, -1, -1), 7);
+  obj_rec* b = find_obj(t, 7);
+  b->x = 10, b->y = -60, b->width = 100, b->height = 50;
+  const int32_t id = open(t);
+  screen_state().display->show(platform::WindowId(id), platform::ShowCommand::Show);
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(find_obj(t, -1), 1), 0);
+  const int32_t dx = drawing_state().origin_x + 30, dy = drawing_state().origin_y - 30;
+  free_env(env);
+  tree_ = list_tree;
+  script({{10, x + 40, y, L}, {30, dx, dy, L}, {60, dx, dy, 0}});
+  EXPECT_EQ(press(x, y), kList);
+  const DropDestination& d = drop_destination();
+  const window_rec* w = find_window_by_handle(id);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(d.rsc, w->resource);
+  EXPECT_EQ(d.tree, w->task);
+  EXPECT_EQ(d.name, t);
+  EXPECT_EQ(d.h, 7);
+  EXPECT_EQ(event_position().line, 2);
+}
+
+TEST_F(IconListPress, SlidingOffAnIconButtonGivesNoEventAndDrawsItNormal) {
+  ASSERT_TRUE(window({{QE_BICON, kButton, {20, -80, 60, 60}, 0x9}}));
+  std::vector<int32_t> states;
+  icon_call_observer = [&](const IconCall& c) { states.push_back(c.pressed); };
+  auto [x, y] = on(kButton, 10, 10);
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"slid off while held", {{10, x, y, L}, {20, x + 200, y, L}, {30, x + 200, y, 0}}, -1},
+      {"released over it", {{10, x, y, 0}}, kButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    states.clear();
+    script(c.steps);
+    pointer_position() = {x, y};
+    pointer_button_word() = kButtonLeft;
+    EXPECT_EQ(IconButtonEventProc(obj(kButton), ox_, oy_), c.result);
+    EXPECT_EQ(states, (std::vector<int32_t>{1, 0}));
+  }
+  icon_call_observer = nullptr;
+}
+
+}  // namespace
