@@ -35,7 +35,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
 #include "server/render/hit_object.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 
 namespace qe {
 namespace {

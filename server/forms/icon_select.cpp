@@ -19,7 +19,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
 #include "server/render/draw_state.h"
-#include "server/text/list_model.h"
+#include "server/text/lists/list_model.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/pointer_proc.h"
