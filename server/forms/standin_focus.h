@@ -1,6 +1,6 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: animations, special keys, graphic-box caches,
-// the edit-field record, and the drawers of value objects, icon lists,
+// the edit-field record, and the drawers of value objects,
 // registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
@@ -31,9 +31,6 @@ EditFieldRecord& edit_field_record();
 // Drawers that take the focus look (noted with the object and the mode).
 void draw_active_input(obj_rec* obj, int32_t mode);
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
-void draw_icon_list(obj_rec* obj, int32_t range);
-void icon_list_scroll_current(obj_rec* obj);
-void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode);
 int32_t TextListEventProc(obj_rec* obj, int32_t event);
 
 }  // namespace qe
