@@ -331,6 +331,25 @@ int32_t icon_list_item_at(const obj_rec* o, int32_t px, int32_t py) {
   return -1;
 }
 
+void clamp_list_view(obj_rec* o, const area_rec* work) {
+  const ltext_rec* t = icon_list_of(o);
+  if (!t) return;
+  if (t->line_count <= 0) {
+    o->v_pos = o->h_pos = o->v_length = o->h_length = 0;
+    o->v_step = o->h_step = 1;
+    return;
+  }
+  const QeRect v = view_of(o, work);
+  const int32_t vs = std::max<int32_t>(o->v_step, 1), hs = std::max<int32_t>(o->h_step, 1);
+  const int32_t border = work ? std::max((o->width - v.w) / 2, 0) : 0;
+  const int32_t v_range = std::abs(t->word[kIconContentHeight] + 8) / vs - v.h / vs;
+  const int32_t h_range = std::abs(t->word[kIconContentWidth] - 2 * border) / hs - v.w / hs;
+  o->v_length = std::max(v_range, 0);
+  o->h_length = int16_t(std::clamp(h_range, 0, 0x7fff));
+  o->v_pos = std::clamp(o->v_pos, 0, o->v_length);
+  o->h_pos = int16_t(std::clamp<int32_t>(o->h_pos, 0, o->h_length));
+}
+
 void drop_icon_list_images(ltext_rec& t) {
   for (int32_t i = 0; t.cached_images && i < t.cached_count; ++i) mem_free(t.cached_images[i]);
   checked_free(t.cached_images);

@@ -51,6 +51,10 @@ int32_t icon_list_scroll_to(obj_rec* object, int32_t item, const area_rec* work,
 // The item whose image or label holds window point (px, py); -1 between
 // items, outside the work area or for a list never laid out.
 int32_t icon_list_item_at(const obj_rec* list, int32_t px, int32_t py);
+// The scroll ranges of the laid-out content in the client area of `work`
+// (null: the object's size), positions cut to them; a list without items
+// gets positions 0 and steps 1.
+void clamp_list_view(obj_rec* object, const area_rec* work);
 // The list's cached item images go (the image size changed or the list goes).
 void drop_icon_list_images(ltext_rec& list);
 

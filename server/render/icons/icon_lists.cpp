@@ -66,21 +66,11 @@ void clip_to(const QeRect& r) {
   set_clip(&c);
 }
 
-// Scroll positions count pixels; the range is what the content exceeds the view by.
+// Scroll positions count pixels: item rectangles and scrolling into view
+// share one unit.
 void clamp_view(obj_rec* o, const area_rec& a) {
-  const ltext_rec* t = icon_list_of(o);
-  if (!t) return;
-  const QeRect v = a.rect[kAreaClient];
   o->v_step = o->h_step = 1;
-  if (column_flow(o)) {
-    o->h_length = int16_t(std::clamp(t->word[kIconContentWidth] - v.w, 0, 0x7fff));
-    o->v_length = 0;
-  } else {
-    o->v_length = std::max(t->word[kIconContentHeight] - v.h, 0);
-    o->h_length = 0;
-  }
-  o->v_pos = std::clamp(o->v_pos, 0, o->v_length);
-  o->h_pos = int16_t(std::clamp<int32_t>(o->h_pos, 0, o->h_length));
+  clamp_list_view(o, &a);
 }
 
 bool settle(obj_rec* o, area_rec* a) {

@@ -11,6 +11,7 @@
 
 #include "server/core/design_load.h"
 #include "server/forms/gestures.h"
+#include "server/forms/view_scroll.h"
 #include "server/render/pictures/object_images.h"
 #include "server/render/hit_object.h"
 #include "server/render/standin_hit_lists.h"
@@ -278,6 +279,29 @@ TEST_F(IconLists, HitsOnItemsAndBetweenThem) {
     EXPECT_EQ(object, number_) << k.what;
     EXPECT_EQ(element, k.element) << k.what;
   }
+}
+
+TEST_F(IconLists, ScrollRangesFollowTheLaidOutContent) {
+  list()->v_pos = 50, list()->h_pos = 3, list()->v_step = 7, list()->h_step = 7;
+  clamp_list_view(list(), nullptr);
+  EXPECT_EQ(list()->v_pos, 0) << "a list without items";
+  EXPECT_EQ(list()->h_pos, 0);
+  EXPECT_EQ(list()->v_step, 1);
+  EXPECT_EQ(list()->h_step, 1);
+  items(30);  // 6 rows of 44
+  (void)layout_icon_list(list());
+  list()->v_pos = 100000;
+  clamp_list_view(list(), nullptr);
+  EXPECT_EQ(list()->v_length, 6 * 44 + 8 - 200);
+  EXPECT_EQ(list()->v_pos, list()->v_length);
+  EXPECT_EQ(list()->h_length, 0);
+  // Scrolling stops where the content ends.
+  list()->v_pos = 0;
+  (void)draw_icon_list(list(), nullptr, nullptr, kIconDrawAll, 0);
+  ASSERT_GT(list()->v_length, 0);
+  (void)ScrollWindow(0, nullptr, list(), 100000, 0);
+  EXPECT_GT(list()->v_pos, 0);
+  EXPECT_LE(list()->v_pos, list()->v_length) << "not beyond the content";
 }
 
 TEST_F(IconLists, PinchZoomDefaultFollowsTheItemSize) {
