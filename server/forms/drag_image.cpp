@@ -10,6 +10,7 @@
 #include "server/forms/icon_select.h"
 #include "server/forms/standin_drag.h"
 #include "server/forms/standin_focus.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
@@ -139,7 +140,7 @@ int32_t auto_scroll(obj_rec* o) {
 void redraw_position(obj_rec* o, int32_t element, int32_t mode) {
   if (element < 0) return;
   if (o->typ == QE_L_BOX) (void)redraw_obj(o, element, 1);
-  else draw_icon_list_item(o, element, mode);
+  else draw_icon_list_item(o, element, -1, mode);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/standin_focus.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/render/standin_edit_fields.h"
 #include "server/text/caret.h"
 #include "server/text/lists/list_draw.h"
@@ -255,8 +256,8 @@ int32_t redraw_by_type(window_rec& w, obj_rec* obj, int32_t mode, bool no_defaul
       return 0;
     case QE_I_BOX:
       set_focus_bit(obj, mode);
-      if (obj->handle & kIconListMode) draw_icon_list(obj, -3);
-      else icon_list_scroll_current(obj);
+      if (obj->handle & kIconListMode) (void)draw_icon_list(obj, nullptr, nullptr, kIconDrawSelected, 0);
+      else (void)icon_list_scroll_current(obj, 0);
       return 0;
     case QE_REGISTER:
       obj->handle |= mode == 1 ? kFocus : kFocusLost;
@@ -366,7 +367,8 @@ obj_rec* focus_object(obj_rec* head, int32_t id) {
 void draw_element(obj_rec* o, int32_t element, int32_t mode) {
   if (o->typ == QE_I_BOX) {
     if (mode == kMarkedMode && (o->handle & 0x80)) return;
-    draw_icon_list_item(o, element, mode == kUnmarkedMode ? 2 : mode + 8);
+    const int32_t state = mode == kMarkedMode ? kIconItemSelected : mode == kUnmarkedMode ? kIconItemNormal : kIconItemCurrent;
+    draw_icon_list_item(o, element, -1, state);
     return;
   }
   if (o->typ != QE_L_BOX || o->event_mode >= 3) return;

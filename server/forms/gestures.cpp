@@ -13,6 +13,7 @@
 #include "server/forms/object_event.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/render/icons/icon_layout.h"
 
 namespace qe {
 namespace {
@@ -155,7 +156,7 @@ int32_t zoom_kind(const obj_rec* o) {
   if (o->typ == QE_L_BOX) return kZoomTextList;
   if (o->typ != QE_I_BOX) return -1;
   if (o->attr & 0x400) return kZoomIconKind3;
-  return o->h_step > 32 ? kZoomLargeIcons : kZoomSmallIcons;  // the item size the layout keeps
+  return icon_list_item_size(o) > 32 ? kZoomLargeIcons : kZoomSmallIcons;
 }
 
 int32_t get_obj_zoom(obj_rec* o) {

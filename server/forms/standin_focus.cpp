@@ -17,11 +17,6 @@ void draw_active_input(obj_rec* obj, int32_t mode) { note_form_open_call("draw_a
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour) {
   note_form_open_call("draw_register", {number(obj), mode, colour});
 }
-void draw_icon_list(obj_rec* obj, int32_t range) { note_form_open_call("draw_icon_list", {number(obj), range}); }
-void icon_list_scroll_current(obj_rec* obj) { note_form_open_call("icon_list_scroll_current", {number(obj)}); }
-void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode) {
-  note_form_open_call("draw_icon_list_item", {number(obj), item, mode});
-}
 int32_t TextListEventProc(obj_rec* obj, int32_t event) {
   note_form_open_call("TextListEventProc", {number(obj), event});
   return 0;

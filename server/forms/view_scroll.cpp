@@ -38,6 +38,7 @@
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
+#include "server/render/icons/icon_layout.h"
 #include "server/text/lists/list_model.h"
 
 namespace qe {
@@ -249,6 +250,10 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
   area_rec* areas = given ? given : own;
   if (own) object_areas(object, own);
   if (object->typ == QE_L_BOX) refresh_list_range(object, areas, own != nullptr);
+  if (object->typ == QE_I_BOX) {  // the ranges of the content as laid out in these areas
+    (void)layout_icon_list(object, areas);
+    clamp_list_view(object, areas);
+  }
   const ViewPositions now = positions_of(object);
   const int32_t v0 = now.v, h0 = now.h;
   const int32_t v_range = std::max(0, now.v_range), h_range = std::max(0, now.h_range);

@@ -8,7 +8,7 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/render/object_redraw.h"
-#include "server/render/standin_icon_layout.h"
+#include "server/render/icons/icon_layout.h"
 
 namespace qe {
 namespace {

@@ -11,6 +11,7 @@
 #include "library/core/heap.h"
 #include "lookup.h"
 #include "resources.h"
+#include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
 #include "server/text/caret.h"
@@ -474,7 +475,8 @@ void free_ltext_rec(int32_t i) {
   checked_free(r.image_rects);
   checked_free(r.label_rects);
   checked_free(r.drag_marks);
-  // The icon-list code releases the images themselves before the table goes.
+  // Display images come from the display-image converter's heap.
+  for (int32_t k = 0; r.cached_images && k < r.cached_count; ++k) mem_free(r.cached_images[k]);
   checked_free(r.cached_images);
   r.cell_rects = r.image_rects = r.label_rects = nullptr;
   r.cached_images = nullptr;

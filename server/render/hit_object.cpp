@@ -11,6 +11,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
+#include "server/render/icons/icon_layout.h"
 #include "server/render/standin_hit_lists.h"
 #include "server/text/lists/list_model.h"
 

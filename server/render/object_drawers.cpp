@@ -2,6 +2,7 @@
 
 #include "server/objects/object.h"
 #include "server/render/group_boxes.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/standin_edit_fields.h"
 #include "server/render/switch_draw.h"
@@ -17,6 +18,11 @@ object_drawer builtin_object_drawer(int32_t type) {
     case QE_L_BOX:  // the list draws its own frame
       return [](obj_rec* o, obj_rec* window, const frame_style&, int32_t, int32_t) {
         (void)draw_list_obj(o, window, 0, -1, -1);
+        return 1;
+      };
+    case QE_I_BOX:  // the list draws its own frame
+      return [](obj_rec* o, obj_rec* window, const frame_style&, int32_t, int32_t) {
+        (void)draw_icon_list(o, window, nullptr, kIconDrawAll, 0);
         return 1;
       };
     case QE_ETEXT:  // the field draws its own frame

@@ -7,6 +7,4 @@ PressPosition& last_press_position() {
   return p;
 }
 
-int32_t icon_list_item_at(const obj_rec*, int32_t, int32_t) { return -1; }
-
 }  // namespace qe

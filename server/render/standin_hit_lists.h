@@ -1,5 +1,4 @@
-// Stand-ins until icon lists and text lists on the screen come: where the
-// pointer was pressed, and the item or row of a list under a point.
+// Stand-in until touch input is followed: where the pointer was pressed.
 #pragma once
 #include <cstdint>
 
@@ -13,7 +12,5 @@ struct PressPosition {
   int32_t x = 0, y = 0;
 };
 PressPosition& last_press_position();
-// The item of an icon list under the point: none yet (-1).
-int32_t icon_list_item_at(const obj_rec* list, int32_t px, int32_t py);
 
 }  // namespace qe

@@ -8,6 +8,7 @@
 #include "server/core/tasks.h"
 #include "server/forms/diff_draw.h"
 #include "server/forms/standin_focus.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/objects/lists/list_common.h"
 #include "server/objects/lists/lists.h"
 #include "server/objects/object_drawing.h"
@@ -104,7 +105,7 @@ int32_t change_i_element(Call& c) {
     (void)redraw_obj(o);
   } else {
     set_state_flag(kFlagElementRedraw);
-    draw_icon_list(o, i);
+    (void)draw_icon_list(o, nullptr, nullptr, i, 1);
     clear_state_flag(kFlagElementRedraw);
   }
   return 0;

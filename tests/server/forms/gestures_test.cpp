@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "library/core/heap.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/resources.h"
+#include "server/objects/trees.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/protocol_lines.h"
 
@@ -40,6 +42,13 @@ class Gestures : public Pressing {
       obj_rec* o = obj(number);
       if (o && (seen_.empty() || seen_.back() != o->v_pos)) seen_.push_back(o->v_pos);
     };
+  }
+  // n unlabelled items: a list drawn scrolls no further than its items reach.
+  void icon_items(int32_t number, int32_t n) {
+    ltext_rec* t = ltext_of_object(obj(number));
+    ASSERT_TRUE(t);
+    t->lines = static_cast<char16_t**>(qe_calloc(n, sizeof(char16_t*)));
+    t->line_count = n;
   }
   std::vector<int32_t> seen_;
 };
@@ -130,6 +139,7 @@ TEST_F(Gestures, AFlickOfAThousandPixelsASecondCoastsASecondTowardsSevenHundred)
   ASSERT_TRUE(window({{QE_I_BOX, 80, {20, -190, 200, 180}}}));
   obj(80)->elements = 0x100;
   obj(80)->v_length = 5000;
+  icon_items(80, 400);
   pointer_state().mode = kPointerTouch;
   auto [x, y] = on(80, 50, 20);
   trail({{x, y, 0, L}, {x, y + 50, 50, L}, {x, y + 100, 100, L}, {x, y + 150, 150, L}, {x, y + 200, 200, L}});
@@ -150,6 +160,7 @@ TEST_F(Gestures, ASlowSwipeDoesNotCoastAlongItsAxis) {
   ASSERT_TRUE(window({{QE_I_BOX, 81, {20, -190, 200, 180}}}));
   obj(81)->elements = 0x100;
   obj(81)->v_length = 5000;
+  icon_items(81, 400);
   pointer_state().mode = kPointerTouch;
   auto [x, y] = on(81, 50, 20);
   trail({{x, y, 0, L}, {x, y + 8, 100, L}, {x, y + 16, 200, L}, {x, y + 24, 300, L}});
