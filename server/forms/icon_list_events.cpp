@@ -35,6 +35,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
 #include "server/render/hit_object.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_model.h"
 
 namespace qe {
@@ -106,7 +107,7 @@ ltext_rec* ListPress::rec() const {
 
 void ListPress::set_current(int32_t i) {
   rec()->word[kIconCurrent] = std::clamp(i, 0, std::max(0, count() - 1));
-  if (multiple()) icon_list_scroll_current(o_);
+  if (multiple()) (void)icon_list_scroll_current(o_, 0);
 }
 
 void ListPress::mark(int32_t i, bool on, int32_t state) {

@@ -19,6 +19,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
 #include "server/render/draw_state.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_model.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
@@ -98,7 +99,7 @@ void redraw_icon_item(obj_rec* o, int32_t item, int32_t state) {
   draw_env* env = alloc_env();
   const int16_t mode = server_draw_mode;
   (void)set_draw_mode(0);
-  draw_icon_list_item(o, item, state);
+  draw_icon_list_item(o, item, -1, state);
   (void)set_draw_mode(mode);
   free_env(env);
   const auto& stack = window_stack();
