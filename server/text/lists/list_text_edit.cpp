@@ -2,8 +2,10 @@
 // text with line breaks, the selection and the changed-line list.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/core/heap.h"
@@ -117,10 +119,13 @@ void ltext_changed_from(obj_rec* object, int32_t line) {
   for (int32_t i = std::max(line, 0); l && i <= l->line_count && !changed().overflow; ++i) ltext_changed(object, i);
 }
 
-int32_t text_char_offset(const char16_t* text, int32_t column) {
-  if (!text) return 0;
+namespace {
+
+// Walks `text` until `column` characters or `units` units (-1: all) are
+// passed; escapes and units that show no character count as none.
+std::pair<int32_t, int32_t> walk_chars(const char16_t* text, int32_t column, int32_t units) {
   int32_t i = 0, chars = 0;
-  while (text[i] && chars < column) {
+  while (text && text[i] && chars < column && (units < 0 || i < units)) {
     if (text[i] == kEscape) {
       int32_t k = 1;
       while (k < kEscapeUnits && text[i + k]) ++k;
@@ -130,23 +135,15 @@ int32_t text_char_offset(const char16_t* text, int32_t column) {
     if (!no_char(text[i])) ++chars;
     ++i;
   }
-  return i;
+  return {i, chars};
 }
 
+}  // namespace
+
+int32_t text_char_offset(const char16_t* text, int32_t column) { return walk_chars(text, column, -1).first; }
+
 int32_t text_char_count(const char16_t* text, int32_t units) {
-  if (!text) return 0;
-  int32_t i = 0, chars = 0;
-  while (text[i] && (units < 0 || i < units)) {
-    if (text[i] == kEscape) {
-      int32_t k = 1;
-      while (k < kEscapeUnits && text[i + k]) ++k;
-      i += k;
-      continue;
-    }
-    if (!no_char(text[i])) ++chars;
-    ++i;
-  }
-  return chars;
+  return walk_chars(text, INT32_MAX, units).second;
 }
 
 bool ltext_make_room(list_rec* l, int32_t index, int32_t n) {
