@@ -9,6 +9,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/set_handlers.h"
 #include "server/render/object_redraw.h"
+#include "server/text/lists/cell_editor.h"
 #include "server/text/lists/list_caret.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_draw_detail.h"
@@ -242,6 +243,16 @@ int32_t filter(Keys& k, int32_t& key) {
     if (base != kKeyUp && base != kKeyDown && base != kKeyPageUp && base != kKeyPageDown) return reported(key);
     return -1;
   }
+  if (mode == 3 && k.table && list_cell_is_edited(k.o, k.l->cur_col, k.l->current)) {
+    if (plain == kKeyTab || plain == kKeyBacktab || plain == kKeyUp || plain == kKeyDown || plain == kKeyPageUp ||
+        plain == kKeyPageDown)
+      return -1;
+    // The editor is made when its row is drawn.
+    if (!cell_editor_field(k.o)) (void)list_redraw_line(k.o, k.area, k.l->current, k.rows, kRowSelected);
+    key = cell_edit_commit(k.o, key);
+    if (key != kKeyLeft && key != kKeyRight) return reported(key);
+    return -1;
+  }
   if (mode == 3 && !(k.o->handle & kHandleNoClipboard)) {
     const int32_t r = k.table ? -1 : clipboard_key(k, key);
     if (r >= 0) return r;
@@ -292,6 +303,11 @@ int32_t act(Keys& k, int32_t key) {
     else if (base == kKeySpace && mode == 1 && l->tree_view) (void)list_toggle_node(k.o, k.area, k.layout, l->current, -1);
     if (editable) show_position(k, 1);
     return r;
+  }
+  if (k.table && mode == 3) {
+    int32_t c = l->cur_col, n = l->current;
+    if (list_cell_navigate(k.o, base, &c, &n) < 0 && base != kKeyLeft) return 0;
+    end_cell_edit(k.o);
   }
   const int32_t line = l->current, col = l->cur_col;
   const int16_t top = k.o->v_pos;
