@@ -45,6 +45,7 @@
 #include "server/win32/draw_targets.h"
 #include "server/win32/pointer_poll.h"
 #include "server/win32/windows.h"
+#include "server/text/lists/cell_editor.h"
 
 namespace qe {
 namespace {
@@ -167,9 +168,7 @@ void notify_focus_lost(const window_rec& w, int32_t pid) {
 void drop_edit_tree(const obj_rec* list) {
   RscGlobals& g = rsc();
   if (!g.lists || list->structur < 0 || list->structur >= g.list_count) return;
-  list_rec& l = g.lists[list->structur];
-  if (l.edit_tree) checked_free(l.edit_tree);
-  l.edit_tree = nullptr;
+  free_cell_editor(&g.lists[list->structur]);
 }
 
 // Objects give back what the window made of them.

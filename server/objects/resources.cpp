@@ -86,13 +86,15 @@ void free_rsc_tables() {
   free_strings(g.help_texts, g.help_count);
   for (int32_t i = 0; g.images && i < g.image_count; ++i) free_image_rec(&g.images[i]);
   checked_free(g.images);
+  // The lists first: a cell editor gives its edit text back.
+  for (int32_t i = 0; g.lists && i < g.list_count; ++i) free_list_rec(&g.lists[i]);
+  checked_free(g.lists);
+  g.lists = nullptr, g.list_count = 0;
   free_strings(g.etext_values, g.etext_count);
   free_strings(g.etext_templates, g.etext_count);
   free_strings(g.etext_classes, g.etext_count);
   free_strings(g.entry_texts, g.state_entry_count);
   checked_free(g.state_descs);
-  for (int32_t i = 0; g.lists && i < g.list_count; ++i) free_list_rec(&g.lists[i]);
-  checked_free(g.lists);
   for (int32_t i = 0; g.gboxes && i < g.gbox_count; ++i) free_gbox_rec(&g.gboxes[i]);
   checked_free(g.gboxes);
   checked_free(g.state_entries);

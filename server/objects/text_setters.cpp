@@ -40,6 +40,7 @@
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_style.h"
 #include "server/text/edit/clipboard.h"
+#include "server/text/lists/cell_editor.h"
 
 namespace qe {
 namespace {
@@ -283,11 +284,12 @@ void report_cursor(obj_rec* o) {
 
 // The edit clone of a table cell writes its value back into the list's line.
 void write_cell(obj_rec* o, const char16_t* value) {
-  window_rec* w = find_window_of_obj(o);
-  obj_rec* list = w ? w->active_input : nullptr;
-  list_rec* l = list && list->typ == QE_L_BOX ? list_of_obj(list) : nullptr;
-  if (!l || !l->edit_tree) return;
-  replace_tab_field(list, l->current, l->second, value);
+  obj_rec* list = cell_editor_list(o);
+  list_rec* l = list ? list_of_obj(list) : nullptr;
+  if (!l) return;
+  std::u16string cell = value ? value : u"";
+  std::replace(cell.begin(), cell.end(), u'\f', u'\t');
+  replace_tab_field(list, l->current, l->cur_col, cell.c_str());
   if (list->handle & kHandleRadio) (void)post_task_event(current_task(), -1, list->name, kTouchKey, -1, -1, -1, list->name, -1, -1, -1);
 }
 

@@ -406,6 +406,9 @@ void remove_etext(int32_t i) {
   });
   for (int32_t d = 0; d < g.state_desc_count; ++d)
     if (g.state_descs[d].etext > i) --g.state_descs[d].etext;
+  // The fields of cell editors live outside the trees.
+  for (int32_t n = 0; g.lists && n < g.list_count; ++n)
+    if (obj_rec* e = g.lists[n].edit_tree; e && e[1].typ == QE_ETEXT && e[1].structur > i) --e[1].structur;
 }
 
 void remove_text(int32_t i) {

@@ -16,6 +16,7 @@
 #include "object_drawing.h"
 #include "server/text/caret.h"
 #include "server/text/lists/tree_views.h"
+#include "server/text/lists/cell_editor.h"
 
 namespace qe {
 namespace {
@@ -537,7 +538,7 @@ void free_list_rec(list_rec* l) {
   for (int k = 0; k < 4; ++k) checked_free(cell_table(*l, k));
   checked_free(l->marks);
   checked_free(l->index_map);
-  checked_free(l->edit_tree);
+  free_cell_editor(l);
   if (l->ltext >= 0) free_ltext_rec(l->ltext);
   std::memset(l, 0, sizeof *l);
 }

@@ -10,7 +10,7 @@
 #include "server/forms/focus.h"
 #include "server/objects/lists/list_common.h"
 #include "server/objects/lists/lists.h"
-#include "server/objects/lists/standin_cell_edit.h"
+#include "server/text/lists/cell_editor.h"
 #include "server/objects/object_drawing.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/trees.h"

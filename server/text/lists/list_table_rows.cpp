@@ -13,6 +13,8 @@
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/edit/edit_fields.h"
+#include "server/text/lists/cell_editor.h"
+#include "server/text/lists/list_keys.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/text_output.h"
 
@@ -158,6 +160,7 @@ void draw_table_row(obj_rec* o, const QeRect& area, const list_column* layout, i
     }
     const int32_t style = cell_frame_style(o, c, line);
     if (style & (kRaised | kInnerFrame)) frame_cell(r, style, (format & kRaised) ? colour : list_background(o), lh);
+    if (editing && list_cell_is_edited(o, c, line)) cell_editor_open(o, 0, r.x, r.y, r.w, r.h);
   }
 }
 

@@ -12,7 +12,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/objects/lists/list_common.h"
 #include "server/objects/lists/lists.h"
-#include "server/objects/lists/standin_cell_edit.h"
+#include "server/text/lists/cell_editor.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -188,12 +188,12 @@ TEST_F(ListMarks, TabFields) {
 
 // A new format value ends a running cell edit; other values leave it.
 TEST_F(ListMarks, ANewThirdCellValueEndsTheCellEdit) {
-  rec().edit_tree = static_cast<obj_rec*>(qe_calloc(1, sizeof(obj_rec)));
-  cell_edit_calls().clear();
+  obj_rec* editor = static_cast<obj_rec*>(qe_calloc(3, sizeof(obj_rec)));
+  editor[2].typ = QE_END_OF_TREE;
+  rec().edit_tree = editor;
   EXPECT_EQ(run(handlers::set_tab_element, {tree_, kList, 0, 0, -1, 5, 5, -1, 5, -1, -1}), 1);
-  EXPECT_TRUE(cell_edit_calls().empty());
+  EXPECT_EQ(rec().edit_tree, editor);
   EXPECT_EQ(run(handlers::set_tab_element, {tree_, kList, 0, 0, -1, -1, -1, 6, -1, -1, -1}), 1);
-  EXPECT_EQ(cell_edit_calls(), std::vector<int32_t>{kList});
   EXPECT_EQ(rec().edit_tree, nullptr);
 }
 

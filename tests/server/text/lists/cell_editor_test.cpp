@@ -1,0 +1,131 @@
+// The in-place editor of an editable table in a shown window: typing into an
+// edited cell changes that TAB field and tells the client, its template when
+// the table has none or no memory for one, and the editor going with its list.
+#include "server/text/lists/cell_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server/core/memory.h"
+#include "server/objects/tree_ops.h"
+#include "server/objects/trees.h"
+#include "server/text/lists/list_keys.h"
+#include "tests/server/task_events.h"
+#include "tests/server/text/lists/list_window.h"
+
+namespace qe::test {
+namespace {
+
+constexpr int32_t kRight = 0x80000c, kDown = 0x800016, kLeft = 0x800008;
+constexpr int32_t kEdited = 0x1000001;
+constexpr uint32_t kReportsChanges = 0x800;
+
+class CellEditor : public ListWindow {
+ protected:
+  void SetUp() override {
+    ListWindow::SetUp();
+    run_task_as(1);
+    fill({u"a\tbc\td", u"e\tf\tg"});
+    columns({60, 60, 60});
+    list()->event_mode = 3;
+    list_rec& l = rec();
+    l.cell_attrs = static_cast<int32_t*>(qe_calloc(6, sizeof(int32_t)));
+    for (int32_t i = 0; i < 6; ++i) l.cell_attrs[i] = 1;
+    l.cell_attrs[1] = kEdited;  // line 0, column 1
+    l.current = 0, l.cur_col = 1;
+    (void)task_events(1, Events::Take);
+  }
+  std::u16string line(int32_t n) { return list_get_line(list(), n); }
+  obj_rec* field() { return cell_editor_field(list()); }
+  std::u16string templ() { return etext_template(field()) ? etext_template(field()) : u"?"; }
+  std::vector<int32_t> event_codes() {
+    std::vector<int32_t> codes;
+    for (const raw_event& e : task_events(1, Events::Take)) codes.push_back(int16_t(e.w[0] & 0xffff));
+    return codes;
+  }
+};
+
+TEST_F(CellEditor, TypingChangesTheCellsField) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field()) << "drawing the edited cell opened the editor";
+  EXPECT_EQ(find_obj(tree_, kCellEditorField), field()) << "object 0x7FFF while the list has the focus";
+  EXPECT_EQ(field()->v_pos, 2) << "the cursor after the cell's text";
+  EXPECT_EQ(list_key_input(list(), u'X'), 0);
+  EXPECT_EQ(line(0), u"a\tbcX\td");
+  EXPECT_EQ(line(1), u"e\tf\tg");
+  EXPECT_TRUE(event_codes().empty()) << "handle 0x800 is not set";
+  list()->handle |= kReportsChanges;
+  EXPECT_EQ(list_key_input(list(), 8), 0);
+  EXPECT_EQ(line(0), u"a\tbc\td");
+  EXPECT_EQ(event_codes(), std::vector<int32_t>{number_}) << "the list's own event";
+  EXPECT_EQ(event_position().x1, 1);
+  EXPECT_EQ(event_position().y1, 0);
+  EXPECT_EQ(event_position().x2, 2) << "the edit cursor";
+}
+
+TEST_F(CellEditor, KeysThatLeaveTheCell) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(list_key_input(list(), kLeft), 0) << "inside the text LEFT moves the edit cursor";
+  EXPECT_EQ(field()->v_pos, 1);
+  EXPECT_EQ(rec().cur_col, 1);
+  EXPECT_EQ(list_key_input(list(), kRight), 0);
+  EXPECT_EQ(list_key_input(list(), kRight), 0) << "at the end RIGHT goes to the next cell";
+  EXPECT_EQ(rec().cur_col, 2);
+  EXPECT_EQ(field(), nullptr) << "the editor went with the edited cell";
+  rec().cur_col = 1;
+  ASSERT_EQ(draw(), 0);
+  EXPECT_EQ(list_key_input(list(), kDown), 0);
+  EXPECT_EQ(rec().current, 1);
+  EXPECT_EQ(line(0), u"a\tbc\td");
+}
+
+TEST_F(CellEditor, RightInTheLastCellIsSwallowed) {
+  rec().cell_attrs[2] = rec().cell_attrs[3] = rec().cell_attrs[4] = rec().cell_attrs[5] = 0;
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  field()->v_pos = 0;
+  EXPECT_EQ(list_key_input(list(), 0x800002), 0) << "END is the field's";
+  EXPECT_EQ(field()->v_pos, 2);
+  EXPECT_EQ(list_key_input(list(), kRight), 0);
+  EXPECT_EQ(rec().cur_col, 1);
+  EXPECT_EQ(rec().current, 0);
+  EXPECT_TRUE(field()) << "still editing";
+}
+
+TEST_F(CellEditor, Templates) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(templ(), std::u16string(100, u'_')) << "no row templates: 100 placeholders";
+  list_rec& l = rec();
+  l.row_templates = static_cast<char16_t**>(qe_calloc(1, sizeof(char16_t*)));
+  l.row_templates[0] = mem_wcsdup(u"_\t___\t_");
+  l.row_template_count = 1;
+  mem_inject_failures(1);
+  testing::internal::CaptureStderr();
+  cell_editor_open(list(), 0, field()->x, field()->y, field()->width, field()->height);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  mem_inject_failures(0);
+  EXPECT_NE(printed.find("Sarvint9: calloc(size="), std::string::npos);
+  EXPECT_EQ(templ(), std::u16string(100, u'_')) << "without memory the old template stays";
+  cell_editor_open(list(), 0, field()->x, field()->y, field()->width, field()->height);
+  EXPECT_EQ(templ(), u"___") << "the row template's field for the column";
+  EXPECT_EQ(list_key_input(list(), u'X'), 0);
+  EXPECT_EQ(list_key_input(list(), u'Y'), 0);
+  EXPECT_EQ(line(0), u"a\tbcX\td") << "the template has room for three";
+}
+
+TEST_F(CellEditor, TheEditorGoesWithItsList) {
+  const int32_t etexts = rsc().etext_count;
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(rsc().etext_count, etexts + 1);
+  ASSERT_GE(obj_delete(tree_, number_, 0), 0);
+  EXPECT_EQ(rsc().etext_count, etexts);
+  EXPECT_EQ(find_obj(tree_, kCellEditorField), nullptr);
+}
+
+}  // namespace
+}  // namespace qe::test
