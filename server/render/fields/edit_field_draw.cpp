@@ -14,6 +14,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
+#include "server/objects/trees.h"
 #include "server/render/draw2d.h"
 #include "server/render/draw_background.h"
 #include "server/render/fields/value_objects.h"
@@ -244,7 +245,8 @@ int32_t draw_edit_field(obj_rec* obj, int32_t flags) {
   const bool flat = (obj->typ == QE_COMBO_BOX || obj->typ == QE_SPIN_CONTROL) && (look & kLookFlat);
   const KeepValue<int32_t> looks(look, flat ? (look & ~(kLookRaised | kLookFlat)) | kLookThin : look);
 
-  const std::u16string shown = scroll_and_build(obj);
+  // A field without a value is an empty box where it stands.
+  const std::u16string shown = etext_value(obj) ? scroll_and_build(obj) : std::u16string();
   const bool refresh = ((obj->stat & kStatReplace) && !(obj->handle & kHandleSpinEditing)) ||
                        redraw_state().window_refresh_active;
   if (refresh && (obj->handle & kHandleFocus)) {
@@ -253,6 +255,8 @@ int32_t draw_edit_field(obj_rec* obj, int32_t flags) {
   }
   if (!test_state_flag(kFlagNoBody)) draw_body(obj, shown, flags, buffer.get());
   if (obj->h_step != -1) etext_show_caret(obj);
+  // The field being edited keeps a caret at its cursor.
+  else if ((obj->handle & kHandleFocus) && edit_field_record().object == obj) etext_redraw(obj);
 
   restore_font_state(saved_font);
   if (clone) {
