@@ -123,7 +123,7 @@ const char16_t* composition_of(const obj_rec* o) {
   return keyboard_state().composition.get();
 }
 
-// Step 6: h_pos follows the cursor, the display text is built, a
+// h_pos follows the cursor, the display text is built, a
 // composition without a ready input method is dropped.
 std::u16string scroll_and_build(obj_rec* o) {
   const int32_t cursor = std::max(0, etext_display_pos(o, o->v_pos, 1));
@@ -140,7 +140,7 @@ std::u16string scroll_and_build(obj_rec* o) {
   return shown;
 }
 
-// Step 8.4: the selection in the shown text, between colour codes.
+// The selection in the shown text, between colour codes.
 void mark_selection(const obj_rec* o, std::u16string& shown, int32_t text, int32_t back) {
   int32_t lo = 0, hi = 0;
   edit_selection(o, &lo, &hi);
@@ -159,7 +159,7 @@ void mark_selection(const obj_rec* o, std::u16string& shown, int32_t text, int32
   shown.insert(size_t(lo), colour_code(sel_text, sel_back));
 }
 
-// Step 8: the box, the shown text and the focus rectangle.
+// The box, the shown text and the focus rectangle.
 void draw_body(obj_rec* o, const std::u16string& shown_in, int32_t flags, char16_t* buffer) {
   const bool transparent = (o->attr & kAttrTransparent) != 0;
   if (transparent) (void)DrawBackground(o, kBackgroundArea);
