@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "api_area_server.h"
 #include "event_queue.h"
@@ -190,6 +191,15 @@ bool task_not_queued(int32_t task) {
 
 int32_t input_method_task() { return g_input_method_task; }
 
+uint32_t& task_ime_state(int32_t task) {
+  static std::vector<uint32_t> bits;
+  static uint32_t outside = 0;
+  const int32_t n = server_area().tasks();
+  if (task < 0 || task >= n) return outside = 0;
+  if (bits.size() < size_t(n)) bits.resize(size_t(n));
+  return bits[size_t(task)];
+}
+
 int32_t& soft_keyboard_pid() {
   static int32_t pid = 0;
   return pid;
@@ -332,6 +342,7 @@ int32_t deinit_appl(int32_t task) {
   task_entry* server = a.entry(0);
   if (named(*e, "QeTaskMgr") && server->proto_on == kProtoMonitor) server->proto_on = 0;
 
+  task_ime_state(task) = 0;
   // Windows, resources, cursors and fonts of the task.
   release_task_resources(task);
   std::memset(e->resources, 0xff, sizeof e->resources);

@@ -44,6 +44,9 @@ int32_t count_client_tasks();
 bool task_not_queued(int32_t task);
 // Index of the live "ZaRAV" task, 0 when none.
 int32_t input_method_task();
+// The input-method state bits a task keeps in the server's own task data;
+// a scratch word for indices outside the table. Cleared when the task ends.
+uint32_t& task_ime_state(int32_t task);
 
 // The process the server started as its soft keyboard ("QeKeyboard"), 0
 // none. Only that process's task is treated as the soft keyboard: a task

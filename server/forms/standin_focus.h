@@ -1,7 +1,6 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: animations, special keys, graphic-box caches,
-// and the drawers of value objects,
-// registers and sliders. Calls that tests follow are noted in
+// and the drawers of registers and sliders. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
 #include <cstdint>
@@ -20,7 +19,6 @@ void remove_window_animations(int32_t window);
 void gbox_free_cache(obj_rec* obj);
 
 // Drawers that take the focus look (noted with the object and the mode).
-void draw_active_input(obj_rec* obj, int32_t mode);
 void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
 int32_t TextListEventProc(obj_rec* obj, int32_t event);
 

@@ -4,7 +4,8 @@
 #include "server/render/group_boxes.h"
 #include "server/render/icons/icon_lists.h"
 #include "server/render/pictures/bitmap_objects.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_draw.h"
+#include "server/render/fields/value_objects.h"
 #include "server/render/switch_draw.h"
 #include "server/text/lists/list_draw.h"
 
@@ -27,6 +28,18 @@ object_drawer builtin_object_drawer(int32_t type) {
       };
     case QE_ETEXT:  // the field draws its own frame
       return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) { return draw_edit_field(o, 0); };
+    case QE_P_BOX:
+    case QE_SELECTION_BOX:
+      return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
+        (void)draw_value_object(o, -1, 0);
+        return 1;
+      };
+    case QE_COMBO_BOX:
+    case QE_SPIN_CONTROL:  // the value and its buttons, then the text being edited
+      return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
+        (void)draw_value_object(o, -1, 0);
+        return draw_edit_field(o, 0);
+      };
     case QE_BITMAP:
       return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
         bool boxed = false;

@@ -12,7 +12,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/text_queries.h"
 #include "server/objects/trees.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_draw.h"
 #include "server/text/bidi.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/scripts.h"
