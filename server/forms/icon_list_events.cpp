@@ -34,8 +34,9 @@
 #include "server/objects/object.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
+#include "server/objects/window_areas.h"
 #include "server/render/hit_object.h"
-#include "server/render/icons/icon_lists.h"
+#include "server/render/icons/icon_layout.h"
 #include "server/text/lists/list_model.h"
 
 namespace qe {
@@ -105,9 +106,15 @@ ltext_rec* ListPress::rec() const {
   return l ? l : &none;
 }
 
+// Only the view follows the new current item: its selection bit is the
+// click's to set (a right click leaves it as it was).
 void ListPress::set_current(int32_t i) {
-  rec()->word[kIconCurrent] = std::clamp(i, 0, std::max(0, count() - 1));
-  if (multiple()) (void)icon_list_scroll_current(o_, 0);
+  if (set_icon_list_current(o_, i) < 0 || !multiple()) return;
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  if (calc_obj_work_area(o_, &a, -1, -1) != 0) return;
+  int32_t h = o_->h_pos, v = o_->v_pos;
+  if (icon_list_scroll_to(o_, current(), &a, &h, &v) != -1) (void)ScrollWindow(0, nullptr, o_, v, h);
 }
 
 void ListPress::mark(int32_t i, bool on, int32_t state) {

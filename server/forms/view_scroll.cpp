@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "library/core/heap.h"
 #include "server/core/event_queue.h"
@@ -39,6 +40,7 @@
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
 #include "server/render/icons/icon_layout.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_model.h"
 
 namespace qe {
@@ -229,6 +231,37 @@ void list_bar_range(obj_rec* object, const area_rec* areas) {
   if (object->event_mode != 3) object->v_length = std::max(0, l->line_count - list_visible_rows(object, client, false));
 }
 
+// An arrow key moves an icon list's current item one place in the grid; the
+// view follows it. The direction's code; -1 for an empty list or any other
+// input, which stays queued for whoever takes keys after the list.
+int32_t move_icon_current(obj_rec* o) {
+  const ltext_rec* t = icon_list_of(o);
+  const int32_t next = peek_input_code();
+  if (!t || t->line_count <= 0 || next == -1) return -1;
+  const int32_t key = next & ~(0x20000 | 0x40000);
+  const bool columns = o->attr & QE_HORIZONTAL_SLIDER;
+  const int32_t across = columns ? std::max(t->word[kIconRows], 1) : 1;
+  const int32_t down = columns ? 1 : std::max(t->word[kIconColumns], 1);
+  int32_t step = 0, code = -1;
+  switch (key) {
+    case kKeyLeft: step = -across, code = kEventWindowLeft; break;
+    case kKeyRight: step = across, code = kEventWindowRight; break;
+    case kKeyUp: step = -down, code = kEventWindowUp; break;
+    case kKeyDown: step = down, code = kEventWindowDown; break;
+    default: return -1;
+  }
+  (void)read_input_record();
+  const int32_t before = std::max(icon_list_current(o), 0);
+  const int32_t item = set_icon_list_current(o, before + step);
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  int32_t h = o->h_pos, v = o->v_pos;
+  if (calc_obj_work_area(o, &a, -1, -1) == 0 && icon_list_scroll_to(o, item, &a, &h, &v) != -1)
+    (void)ScrollWindow(0, nullptr, o, v, h);
+  for (int32_t i : {before, item}) (void)draw_icon_list(o, nullptr, nullptr, i, 1);
+  return code;
+}
+
 }  // namespace
 
 int32_t last_scroll_redraw() { return g_last_redraw; }
@@ -316,7 +349,8 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
 int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* areas) {
   if (!valid(object) || !x || !y) return -1;
   window_rec* w = find_window_of_obj(object);
-  if (!shown(w, object) || object->typ == QE_I_BOX) return -1;  // icon lists: their records come later
+  if (!shown(w, object)) return -1;
+  if (object->typ == QE_I_BOX) return move_icon_current(object);  // presses are the list's own
   int32_t key = 0;
   if (peek_input_code() != -1) {
     key = read_input_record() & ~(0x20000 | 0x40000);

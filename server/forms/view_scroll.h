@@ -19,7 +19,8 @@ inline constexpr int32_t kKeyEvent = -26, kFocusChangedEvent = -46;
 // position changed, else 0 (also for the object being scrolled meanwhile).
 int32_t ScrollWindow(int32_t mode, area_rec* areas, obj_rec* object, int32_t v_pos, int32_t h_pos);
 // The keys and frame presses of a scrolled view, at the pointer (*x, *y). The
-// frame's code, -38 for space, -39 for Return, or -1.
+// frame's code, -38 for space, -39 for Return, or -1. An icon list takes
+// only arrow keys, which move its current item (the direction's code).
 int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* areas);
 // scroll_view_event at the pointer; -1.
 int32_t scroll_view_pointer(obj_rec* object);

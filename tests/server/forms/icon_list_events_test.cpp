@@ -2,6 +2,8 @@
 // the Shift range, double clicks, the rubber band, drops and bad input.
 #include "server/forms/icon_events.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "server/core/memory.h"
@@ -9,7 +11,12 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/icon_select.h"
 #include "server/objects/trees.h"
+#include "server/objects/window_areas.h"
+#include "server/render/draw2d.h"
 #include "server/render/icon_draw.h"
+#include "server/render/icons/icon_layout.h"
+#include "server/text/lists/list_draw_detail.h"
+#include "server/win32/screen_pixels.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/held_keys.h"
 #include "tests/server/protocol_lines.h"
@@ -84,11 +91,49 @@ class IconListPress : public Pressing {
       if (icon_item_marked(*record(), i)) out.push_back(i);
     return out;
   }
+  // The list laid out as its drawing lays it out. Without labels every cell
+  // keeps a ring around its image that a redraw of the item fills.
+  ltext_rec* laid_out() {
+    ltext_rec* l = icon_list();
+    if (!l) return nullptr;
+    obj_rec* o = obj(kList);
+    o->v_step = o->h_step = 1;
+    area_rec a;
+    std::memset(&a, -1, sizeof a);
+    if (calc_obj_work_area(o, &a, -1, -1) != 0 || layout_icon_list(o, &a) <= 0) return nullptr;
+    return l;
+  }
+  // Window rectangle of item i's cell as the drawer places it.
+  QeRect cell(int32_t i) {
+    const QeRect a = list_work_area(obj(kList)), c = icon_rect(record()->cell_rects, *record(), i);
+    return {a.x + c.x, a.y + a.h + c.y, c.w, c.h};
+  }
+  // The screen pixel in the ring left of item i's image.
+  uint32_t ring(int32_t i) {
+    const QeRect c = cell(i);
+    screen_state().display->flush();
+    uint8_t* b = read_screen_pixels(sx(c.x + 1), sy(c.y + c.h / 2), 1, 1, nullptr, 32);
+    const uint32_t p = b ? *reinterpret_cast<uint32_t*>(b) & 0xFFFFFF : 0;
+    mem_free(b);
+    return p;
+  }
+  // Covers every cell in a colour no item is drawn in.
+  void paint_cells() {
+    draw_env* env = alloc_env();
+    ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+    for (int32_t i = 0; i < kItems; ++i) fill_area_rec(cell(i), kMarker);
+    free_env(env);
+    marker_ = ring(0);
+  }
+  // The items whose cell lost the paint.
   std::vector<int32_t> redrawn() {
     std::vector<int32_t> out;
-    for (const auto& c : calls_named("draw_icon_list_item")) out.push_back(int32_t(c.args[1]));
+    for (int32_t i = 0; i < kItems; ++i)
+      if (ring(i) != marker_) out.push_back(i);
     return out;
   }
+  static constexpr int32_t kMarker = 5;
+  uint32_t marker_ = 0;
   // The band over the list, in list coordinates.
   void band(int32_t x, int32_t y, int32_t w, int32_t h) {
     const obj_rec* o = obj(kList);
@@ -282,15 +327,20 @@ TEST_F(IconListPress, WithCtrlAnItemTheBandLeavesKeepsItsState) {
 }
 
 TEST_F(IconListPress, OnlyItemsWhoseBitChangedAreRedrawn) {
-  ASSERT_TRUE(icon_list());
+  ltext_rec* l = laid_out();
+  ASSERT_TRUE(l);
   select({0, 5, 6});
-  standin_recording() = true;
-  form_open_calls().clear();
   hold_select_modifier(1);
-  band(0, -30, 100, 20);  // items 0 and 1
+  paint_cells();
+  ASSERT_TRUE(redrawn().empty());
+  // The band runs through the middle of the images of items 0 and 1 only.
+  const QeRect a = icon_item_rect(*l, 0, 0), b = icon_item_rect(*l, 1, 0);
+  ASSERT_EQ(a.y, b.y);
+  band(a.x + 2, a.y + a.h / 2, b.x + 2 - a.x, 2);
   icon_list_rubber_select(obj(kList));
+  EXPECT_EQ(selected(), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(redrawn(), (std::vector<int32_t>{1, 5, 6}));
-  form_open_calls().clear();
+  paint_cells();
   EXPECT_EQ(update_icon_list_selection(obj(kList), -1), 0);
   EXPECT_TRUE(selected().empty());
   EXPECT_EQ(redrawn(), (std::vector<int32_t>{0, 1}));
@@ -321,15 +371,30 @@ TEST_F(IconListPress, APressOnTheEmptyAreaClearsTheSelection) {
 }
 
 TEST_F(IconListPress, ABandDraggedFromTheEmptyAreaSelectsWhatItCrosses) {
-  ASSERT_TRUE(icon_list());
+  ltext_rec* l = laid_out();
+  ASSERT_TRUE(l);
+  ASSERT_GT(l->word[kIconRows], 1);
   select({6});
   const obj_rec* o = obj(kList);
-  // From right of item 3 in the first row down and left across items 2 and 3.
-  const int32_t x = sx(o->x + 250), y = sy(o->y + o->height - 5);
-  auto [x2, y2] = item(2);
-  script({{10, x - 20, y - 10, L}, {30, x2, y2, L}, {60, x2, y2, 0}});
+  // From the free space right of the last item up and left to item 1's image.
+  const QeRect last = icon_rect(l->cell_rects, *l, kItems - 1), to = icon_item_rect(*l, 1, 0);
+  const int32_t from_x = last.x + last.w + 10, from_y = last.y + last.h / 2;
+  const int32_t to_x = to.x + to.w / 2, to_y = to.y + to.h / 2;
+  ASSERT_LT(from_x, o->width);
+  const QeRect crossed{std::min(from_x, to_x), std::min(from_y, to_y), std::abs(to_x - from_x),
+                       std::abs(to_y - from_y)};
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < kItems; ++i) {
+    const QeRect r = icon_item_rect(*l, i, 0);
+    if (r.x < crossed.x + crossed.w && crossed.x < r.x + r.w && r.y < crossed.y + crossed.h && crossed.y < r.y + r.h)
+      expected.push_back(i);
+  }
+  ASSERT_GE(expected.size(), 2u);
+  const int32_t x = sx(o->x) + from_x, y = sy(o->y + o->height) + from_y;
+  const int32_t x2 = sx(o->x) + to_x, y2 = sy(o->y + o->height) + to_y;
+  script({{10, x - 5, y + 5, L}, {30, x2, y2, L}, {60, x2, y2, 0}});
   EXPECT_EQ(press(x, y), kList);
-  EXPECT_EQ(selected(), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(selected(), expected);
   EXPECT_EQ(record()->drag_marks, nullptr);
 }
 
@@ -370,6 +435,30 @@ TEST_F(IconListPress, AnItemDroppedOnAnotherFormNamesItsWindowAndObject) {
   EXPECT_EQ(d.name, t);
   EXPECT_EQ(d.h, 7);
   EXPECT_EQ(event_position().line, 2);
+}
+
+// Arrow keys move the current item through the grid and report the change.
+TEST_F(IconListPress, AnArrowKeyMovesTheCurrentItemOfAFocusedList) {
+  ASSERT_TRUE(laid_out());
+  const int32_t columns = record()->word[kIconColumns];
+  ASSERT_GT(columns, 1);
+  ASSERT_LT(columns, kItems);
+  struct Case {
+    int32_t key, from, to;
+  };
+  const Case cases[] = {
+      {kKeyRight, 1, 2}, {kKeyLeft, 1, 0}, {kKeyDown, 1, 1 + columns}, {kKeyUp, 1 + columns, 1}, {kKeyLeft, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.from);
+    ASSERT_TRUE(fresh(0x9 | kIconSingle));
+    ASSERT_GE(set_icon_list_current(obj(kList), c.from), 0);
+    ASSERT_TRUE(write_input_record(c.key, 0, 0));
+    const int32_t result = IconListEventProc(obj(kList), 0, 0);
+    EXPECT_EQ(peek_input_code(), -1) << "the key is consumed";
+    EXPECT_EQ(icon_list_current(obj(kList)), c.to);
+    EXPECT_EQ(result, c.to == c.from ? -1 : kList);
+  }
 }
 
 TEST_F(IconListPress, SlidingOffAnIconButtonGivesNoEventAndDrawsItNormal) {
