@@ -1,7 +1,7 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: animations, special keys, graphic-box caches,
 // and the drawers of value objects, icon lists,
-// registers and sliders. Calls that tests follow are noted in
+// and sliders. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
 #include <cstdint>
@@ -21,7 +21,6 @@ void gbox_free_cache(obj_rec* obj);
 
 // Drawers that take the focus look (noted with the object and the mode).
 void draw_active_input(obj_rec* obj, int32_t mode);
-void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
 void draw_icon_list(obj_rec* obj, int32_t range);
 void icon_list_scroll_current(obj_rec* obj);
 void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode);
