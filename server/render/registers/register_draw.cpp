@@ -31,16 +31,13 @@ constexpr int32_t kSeeThrough = 254;
 constexpr uint32_t kSelectable = 0x1;  // handle bit: the register takes the focus
 constexpr int32_t kAccentOuter = 87, kAccentInner = 28, kRoundMid = 67, kRoundInner = 29;
 
-int32_t light_of(int32_t c) {
+int32_t shade_of(int32_t c, bool light) {
   int32_t l = c, d = c;
   shade_colors(c, &l, &d);
-  return l;
+  return light ? l : d;
 }
-int32_t dark_of(int32_t c) {
-  int32_t l = c, d = c;
-  shade_colors(c, &l, &d);
-  return d;
-}
+// The pen of flat frames: the dark shade of the light one.
+int32_t flat_pen(int32_t c) { return shade_of(shade_of(c, true), false); }
 
 void ring(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   if (w <= 0 || h <= 0) return;
@@ -50,15 +47,11 @@ void ring(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   fill_area(x + w - 1, y, 1, h, colour);
 }
 
-// The clip and drawn object of a scope, put back when it ends.
+// The drawn object and corner flags of a scope, put back when it ends.
 struct KeptDrawing {
-  QeRect clip = drawing_state().clip;
-  int32_t clip_on = drawing_state().clip_on;
   obj_rec* drawn = drawn_object();
   int32_t corners = corner_flags;
   ~KeptDrawing() {
-    set_clip(&clip);
-    (void)set_clip_on(clip_on);
     drawn_object() = drawn;
     corner_flags = corners;
   }
@@ -138,8 +131,8 @@ void draw_scroll_bars(obj_rec* reg, const register_layout& l, int32_t colour) {
 }
 
 void flat_tab(const QeRect& r, int32_t colour, int32_t n, bool current, bool bottom) {
-  const int32_t pen = dark_of(light_of(colour));
-  fill_area(r.x, r.y, r.w, r.h, current ? colour : light_of(colour));
+  const int32_t pen = flat_pen(colour);
+  fill_area(r.x, r.y, r.w, r.h, current ? colour : shade_of(colour, true));
   for (int32_t i = 0; i < n; ++i) ring(r.x + i, r.y + i, r.w - 2 * i, r.h - 2 * i, pen);
   if (!current || r.w < 3) return;
   // Two accent lines along the tab-row side.
@@ -237,7 +230,7 @@ void draw_register_frame(obj_rec* reg, int32_t colour, int32_t mode) {
   if (mode == 0) {
     if (f.kind == 0) {
       fill_area(fr.x + n, fr.y + n, fr.w - 2 * n, fr.h - 2 * n, colour);
-      for (int32_t i = 0; i < n; ++i) ring(fr.x + i, fr.y + i, fr.w - 2 * i, fr.h - 2 * i, dark_of(light_of(colour)));
+      for (int32_t i = 0; i < n; ++i) ring(fr.x + i, fr.y + i, fr.w - 2 * i, fr.h - 2 * i, flat_pen(colour));
     } else if (f.kind == 16) {
       draw_round_box(fr.x, fr.y, fr.w, fr.h, n, colour, -1, 0);
     } else {
@@ -260,9 +253,9 @@ void draw_register_frame(obj_rec* reg, int32_t colour, int32_t mode) {
     draw_3d_frame(fd, l->button_rect.x, l->button_rect.y);
   }
   // Lines in the colour open the frame under the current tab, one per ring.
-  const int32_t top = below ? fr.y + fr.h - 1 : fr.y + fr.h - 1;
+  const int32_t edge = below ? fr.y : fr.y + fr.h - 1;
   for (int32_t i = 0; i <= n && t.w > 2 * n; ++i) {
-    const int32_t row = below ? top - i : top - i;
+    const int32_t row = below ? edge + i : edge - i;
     const int32_t from = t.x + n - std::min(i, n), to = t.x + t.w - 1 - n + std::min(i, n);
     fill_area(from, row, to - from + 1, 1, colour);
   }
