@@ -5,6 +5,7 @@
 #include "server/core/focus_rules.h"
 #include "server/core/memory.h"
 #include "server/core/server_proto.h"
+#include "server/core/standin_server.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/style_box.h"
 #include "server/objects/object.h"
@@ -29,6 +30,7 @@ constexpr int kFlagDisabledText = 27, kFlagThemedFrame = 92;
 constexpr int kFlagKeepLayout = 108, kFlagNoBorder = 210, kFlagNoPageObjects = 235;
 constexpr int32_t kSeeThrough = 254;
 constexpr uint32_t kSelectable = 0x1;  // handle bit: the register takes the focus
+constexpr int32_t kLookLightTabs = 0x1000;  // look flag: inactive tabs in the light shade
 constexpr int32_t kAccentOuter = 87, kAccentInner = 28, kRoundMid = 67, kRoundInner = 29;
 
 int32_t shade_of(int32_t c, bool light) {
@@ -289,12 +291,13 @@ void draw_register(obj_rec* reg, int32_t mode, int32_t colour) {
   }
   const bool tab_row = has_tab_row(reg);
   const int32_t cur = current_tab(reg, *l);
+  const int32_t inactive = (design_looks().look_flags & kLookLightTabs) ? shade_of(colour, true) : colour;
   if (mode != 2) {
     if (tab_row)
       for (int32_t i = 0; i < l->tab_count; ++i) {
         const register_tab& t = l->tabs[i];
         if (i == cur || t.w <= 4) continue;
-        draw_register_tab(reg, t.x, t.y, t.x + t.w - 1, t.y + t.h, colour, 0, i);
+        draw_register_tab(reg, t.x, t.y, t.x + t.w - 1, t.y + t.h, inactive, 0, i);
         draw_tab_text(reg, t, reg->handle & kSelectable);
       }
     obj_rec* drawn = drawn_object();

@@ -192,6 +192,23 @@ TEST_F(Register, AScrollPositionBeyondTheVirtualSizeIsClampedAndThePageShiftedBa
   EXPECT_EQ(reg()->v_pos, 50);
 }
 
+TEST_F(Register, AFailedLayoutAllocationLeavesTheAreasWithoutRegisterData) {
+  pages({0}, {u"Page"}, 0);
+  error_word = 0;
+  mem_inject_failures(1, 1);  // the area record is made, the layout record is not
+  area_rec* a = register_tab_rects(reg());
+  mem_inject_failures(0);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(error_word, kAllocErrorWord);
+  EXPECT_EQ(register_layout_of(reg()), nullptr);
+  EXPECT_EQ(a->rect[kAreaClient].w, -1);
+  mem_free(a);
+  mem_inject_failures(1);
+  draw_register(reg(), 0, -1);  // gives up rather than read a missing layout
+  mem_inject_failures(0);
+  EXPECT_EQ(register_layout_of(reg()), nullptr);
+}
+
 TEST_F(Register, FlatTabsAndFrameShowTheCurrentPage) {
   pages({0, 1}, {u"One", u"Two"}, 0);
   ASSERT_GT(open(tree_), 0);
