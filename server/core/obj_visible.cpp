@@ -1,7 +1,7 @@
 #include "server/core/obj_visible.h"
 
 #include "server/objects/lookup.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 
 namespace qe {
 namespace {

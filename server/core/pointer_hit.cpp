@@ -10,7 +10,7 @@
 #include "server/objects/object.h"
 #include "server/objects/window_areas.h"
 #include "server/objects/trees.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 #include "server/text/lists/list_model.h"
 
 namespace qe {

@@ -54,7 +54,7 @@
 #include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 #include "server/web/standin_web.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/primitives.h"

@@ -10,7 +10,7 @@
 #include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 
 namespace qe {
 namespace {

@@ -1,6 +1,6 @@
 // Stand-ins of what closing a form and moving the focus call into and later
 // work brings: animations, special keys, graphic-box caches,
-// and the drawers of registers and sliders. Calls that tests follow are noted in
+// and the text-list focus display. Calls that tests follow are noted in
 // form_open_calls().
 #pragma once
 #include <cstdint>
@@ -18,8 +18,7 @@ void remove_window_animations(int32_t window);
 // A graphic box frees its raster caches and drawing buffers (noted).
 void gbox_free_cache(obj_rec* obj);
 
-// Drawers that take the focus look (noted with the object and the mode).
-void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
+// The text list's focus display (noted with the object and the event).
 int32_t TextListEventProc(obj_rec* obj, int32_t event);
 
 }  // namespace qe

@@ -26,7 +26,7 @@
 #include "server/objects/trees.h"
 #include "server/objects/value_queries.h"
 #include "server/objects/window_areas.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 #include "server/text/font_cache.h"
 #include "server/text/caret.h"
 #include "server/text/lists/list_model.h"

@@ -32,7 +32,7 @@
 #include "server/objects/standin_object_changes.h"
 #include "server/objects/window_areas.h"
 #include "server/render/object_colors.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 #include "server/text/edit/edit_fields.h"
 
 namespace qe {

@@ -7,7 +7,7 @@
 #include "library/core/heap.h"
 #include "server/core/obj_visible.h"
 #include "server/render/object_colors.h"
-#include "server/render/standin_render.h"
+#include "server/render/registers/register_layout.h"
 #include "server/objects/memory_lists.h"
 #include "server/objects/resources.h"
 #include "server/objects/value_queries.h"

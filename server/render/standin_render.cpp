@@ -8,10 +8,6 @@
 
 namespace qe {
 
-void layout_register(const obj_rec* reg, QeRect* page) {
-  if (reg && page) *page = {reg->x, reg->y, reg->width, reg->height};
-}
-
 void draw_plate_figure(const QeRect& r) { fill_area(r.x, r.y, r.w, r.h, drawing_state().fill_color); }
 
 }  // namespace qe

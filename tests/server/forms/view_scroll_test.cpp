@@ -156,7 +156,8 @@ TEST_F(ViewScroll, LinkedListsScrollTogetherWithoutLoopingBack) {
 TEST_F(ViewScroll, ARegisterReportsItsScrollingWhenAsked) {
   const int32_t t = shown_tree({{QE_REGISTER, 10, -190, 280, 180}});
   obj_rec* reg = piece(t, 0);
-  reg->v_length = 100, reg->h_length = 50;
+  // Pages larger than the view: drawing clamps a position beyond them.
+  reg->v_length = 400, reg->h_length = 500;
   const size_t before = queued(1).size();
   EXPECT_EQ(ScrollWindow(0, nullptr, reg, 20, 10), 1);
   EXPECT_EQ(queued(1).size(), before);  // not asked for
