@@ -3,6 +3,7 @@
 #include "server/objects/object.h"
 #include "server/render/group_boxes.h"
 #include "server/render/pictures/bitmap_objects.h"
+#include "server/render/sliders/sliders.h"
 #include "server/render/standin_edit_fields.h"
 #include "server/render/switch_draw.h"
 #include "server/text/lists/list_draw.h"
@@ -21,6 +22,11 @@ object_drawer builtin_object_drawer(int32_t type) {
       };
     case QE_ETEXT:  // the field draws its own frame
       return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) { return draw_edit_field(o, 0); };
+    case QE_SLIDER_BOX:
+      return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
+        (void)draw_slider(o, 0);
+        return 1;  // the slider draws its own frame
+      };
     case QE_BITMAP:
       return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
         bool boxed = false;
