@@ -49,6 +49,7 @@
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "server/win32/draw_targets.h"
 #include "server/text/edit/clipboard.h"
 

@@ -48,6 +48,8 @@
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_colors.h"
+#include "server/render/sliders/scroll_bars.h"
+#include "server/render/sliders/slider_events.h"
 #include "server/win32/draw_targets.h"
 #include "server/text/edit/combo_spin.h"
 #include "server/text/lists/list_model.h"

@@ -19,7 +19,7 @@
 #include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
 #include "server/objects/area_rec.h"
-#include "server/render/standin_frame_parts.h"
+#include "server/render/sliders/scroll_bars.h"
 
 namespace qe {
 namespace {
@@ -56,8 +56,9 @@ void draw_object_scroll_bar(obj_rec* object, const area_rec* areas, int32_t mode
   ++scroll_bar_draws();
   if (object && areas) {
     const bool vertical = mode & 0x20000;
-    draw_scroll_bar(areas->rect[vertical ? kAreaVTrack : kAreaHTrack], task_frame_style(object),
-                    vertical ? object->v_length : object->h_length, vertical ? object->v_pos : object->h_pos, mode);
+    (void)draw_scroll_bar(object, areas->rect[vertical ? kAreaVTrack : kAreaHTrack],
+                          vertical ? object->v_length : object->h_length, vertical ? object->v_pos : object->h_pos,
+                          &scroll_design_of(object), mode);
   }
   if (scroll_bar_drawn) scroll_bar_drawn(object);
 }

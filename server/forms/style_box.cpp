@@ -17,6 +17,7 @@
 #include "server/render/frames.h"
 #include "server/render/server_palette.h"
 #include "server/render/object_text_boxes.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 #include "server/render/text_boxes.h"
@@ -250,11 +251,11 @@ void draw_scroll_parts(obj_rec* obj, design_style& rec, const area_rec& a, int32
   }
   for (int32_t code : {kSymbolUp, kSymbolDown, kSymbolLeft, kSymbolRight})
     if (elements & code) draw_style_symbol(&rec, code, 1, state, obj, &a);
-  const void* backgrounds = &rec.word[16];
-  if (elements & 0x100) draw_scroll_bar(r[kAreaVTrack], backgrounds, v_size, v_value, 0x20000);
-  else if (elements & 0xc0) draw_scroll_bar(r[kAreaVTrack], backgrounds, -1, -1, 0x20000);
-  if (elements & 0x800) draw_scroll_bar(r[kAreaHTrack], backgrounds, h_size, h_value, 0x10000);
-  else if (elements & 0x600) draw_scroll_bar(r[kAreaHTrack], backgrounds, -1, -1, 0x10000);
+  scroll_design* sd = &scroll_design_of(obj);
+  if (elements & 0x100) (void)draw_scroll_bar(obj, r[kAreaVTrack], v_size, v_value, sd, kBarVertical);
+  else if (elements & 0xc0) (void)draw_scroll_bar(obj, r[kAreaVTrack], -1, -1, sd, kBarVertical);
+  if (elements & 0x800) (void)draw_scroll_bar(obj, r[kAreaHTrack], h_size, h_value, sd, kBarHorizontal);
+  else if (elements & 0x600) (void)draw_scroll_bar(obj, r[kAreaHTrack], -1, -1, sd, kBarHorizontal);
   if (state_background_kind(rec) == 14 && !see_through) {
     int32_t unused = 0, dark = 0;
     shade_colors(state_back_color(obj), &unused, &dark);

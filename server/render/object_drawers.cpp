@@ -7,6 +7,7 @@
 #include "server/render/fields/edit_field_draw.h"
 #include "server/render/fields/value_objects.h"
 #include "server/render/registers/register_layout.h"
+#include "server/render/sliders/sliders.h"
 #include "server/render/switch_draw.h"
 #include "server/text/lists/list_draw.h"
 
@@ -41,6 +42,11 @@ object_drawer builtin_object_drawer(int32_t type) {
       return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
         (void)draw_value_object(o, -1, 0);
         return draw_edit_field(o, 0);
+      };
+    case QE_SLIDER_BOX:
+      return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
+        (void)draw_slider(o, 0);
+        return 1;  // the slider draws its own frame
       };
     case QE_BITMAP:
       return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {

@@ -17,6 +17,7 @@
 #include "server/objects/object.h"
 #include "server/objects/trees.h"
 #include "server/objects/window_areas.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "server/render/standin_frame_parts.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_draw_detail.h"
@@ -113,12 +114,11 @@ void note_bars(obj_rec* o, list_rec& l) {
 // The bars whose range or position moved since they were last drawn.
 void draw_changed_bars(obj_rec* o, list_rec& l, area_rec& screen) {
   if (o == scrolled_view_object()) return;
-  design_style* rec = theme_style(frame_style(o));
-  const void* backgrounds = rec ? &rec->word[16] : nullptr;
+  scroll_design* sd = &scroll_design_of(o);
   if ((o->elements & kVerticalBars) && (l.drawn_bars[0] != o->v_pos || l.drawn_bars[1] != o->v_length))
-    draw_scroll_bar(screen.rect[kAreaVTrack], backgrounds, o->v_length, o->v_pos, 0x20000);
+    (void)draw_scroll_bar(o, screen.rect[kAreaVTrack], o->v_length, o->v_pos, sd, kBarVertical);
   if ((o->elements & kHorizontalBars) && (l.drawn_bars[2] != o->h_pos || l.drawn_bars[3] != o->h_length))
-    draw_scroll_bar(screen.rect[kAreaHTrack], backgrounds, o->h_length, o->h_pos, 0x10000);
+    (void)draw_scroll_bar(o, screen.rect[kAreaHTrack], o->h_length, o->h_pos, sd, kBarHorizontal);
 }
 
 // Draws the frame as far as the settled scroll state asks; true when every
