@@ -29,6 +29,7 @@
 #include "server/forms/object_event.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/standin_pressing.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"

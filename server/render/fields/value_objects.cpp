@@ -23,7 +23,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/object_text_boxes.h"
-#include "server/render/standin_frame_parts.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "server/render/state_colors.h"
 #include "server/render/text_boxes.h"
 #include "server/text/edit/edit_fields.h"
@@ -260,8 +260,7 @@ int32_t draw_value_object(obj_rec* obj, int32_t colour, int32_t active) {
     if (s.number == 1 || s.number == 4 || s.number == 6 || s.number == 7) {
       int32_t count = 0, current = -1;
       item_count_and_current(obj, &count, &current);
-      const design_style* rec = theme_style(obj->design);
-      if (box[12] != -1) draw_scroll_bar(rect_of(box + 12), rec ? &rec->word[16] : nullptr, count, current, 0x10000);
+      if (box[12] != -1) (void)draw_scroll_bar(obj, rect_of(box + 12), count, current, &scroll_design_of(obj), kBarHorizontal);
     }
   }
   restore_font_state(saved_font);

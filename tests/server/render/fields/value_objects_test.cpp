@@ -19,7 +19,7 @@
 #include "server/objects/trees.h"
 #include "server/objects/values/param_objects.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "tests/server/forms/layout_fixture.h"
 
 namespace qe::test {
