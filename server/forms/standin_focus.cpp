@@ -22,9 +22,5 @@ void icon_list_scroll_current(obj_rec* obj) { note_form_open_call("icon_list_scr
 void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode) {
   note_form_open_call("draw_icon_list_item", {number(obj), item, mode});
 }
-int32_t TextListEventProc(obj_rec* obj, int32_t event) {
-  note_form_open_call("TextListEventProc", {number(obj), event});
-  return 0;
-}
 
 }  // namespace qe

@@ -8,6 +8,7 @@
 
 #include "server/objects/lookup.h"
 #include "server/text/edit/edit_state.h"
+#include "server/text/lists/list_events.h"
 
 namespace qe {
 
@@ -25,6 +26,5 @@ void draw_register(obj_rec* obj, int32_t mode, int32_t colour);
 void draw_icon_list(obj_rec* obj, int32_t range);
 void icon_list_scroll_current(obj_rec* obj);
 void draw_icon_list_item(obj_rec* obj, int32_t item, int32_t mode);
-int32_t TextListEventProc(obj_rec* obj, int32_t event);
 
 }  // namespace qe

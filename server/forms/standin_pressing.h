@@ -10,6 +10,7 @@
 
 #include "server/forms/standin_focus.h"
 #include "server/objects/lookup.h"
+#include "server/text/lists/list_events.h"
 
 namespace qe {
 
@@ -69,7 +70,6 @@ std::vector<popup_entry>& last_popup();
 bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
 
 // Event procedures of other object types.
-int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
 int32_t IconButtonEventProc(obj_rec* object, int32_t x, int32_t y);
 int32_t IconListEventProc(obj_rec* object, int32_t x, int32_t y);
 int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
