@@ -28,7 +28,6 @@ void note_pressing_call(const char* name, const obj_rec* o, std::vector<int64_t>
 
 // Results tests choose; reset by reset_pressing_standins().
 struct PressingResults {
-  int32_t text_list = -1;       // TextListEventProc
   int32_t edit_click = 0;       // edit_field_click
   int32_t popup_choice = -1;    // popup_menu: the chosen value
 };

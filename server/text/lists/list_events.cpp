@@ -223,7 +223,7 @@ void ListCall::finish() {
     p.line = std::clamp(l->current + step, 0, std::max(0, l->line_count - 1));
     result = number;
   }
-  if (!(o->handle & kHandleReports)) result = -1;
+  if (!(o->handle & kHandleReports) && result != kListTabConfiguration) result = -1;
 }
 
 int32_t ListCall::run(int32_t x, int32_t y, int32_t key) {

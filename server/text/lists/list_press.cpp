@@ -111,7 +111,12 @@ bool ListCall::work_area_press(int32_t x, int32_t y) {
   if (!(o->handle & kHandleEditable) && !tree_head(o)->event_mode) return true;
   o->handle |= kHandleFocus;
   if ((o->handle & kHandleResizable) || list_press_tracking().row_drag) {
+    // The border under the press: callers that wait for a drag hand us the
+    // press point after the pointer has moved on.
+    const PointerPosition now = pointer_position();
+    pointer_position() = {x, y};
     const int32_t border = list_column_border_at(&areas, o);
+    pointer_position() = now;
     if (border > 0) return resize_column(border - 1);
   }
   if ((o->handle & kHandleCaption) && caption_press(x, y)) return true;
@@ -146,7 +151,8 @@ bool ListCall::resize_column(int32_t c) {
   (void)set_cursor_form(kPointerFormDefault);
   if (l->tabs[c] != old_width) {
     post(kListTabConfiguration, pointer_state().button_code, -1, 0);
-    result = -1;
+    // Callers that move objects must not take the drag as their own.
+    result = kListTabConfiguration;
   }
   return true;
 }
