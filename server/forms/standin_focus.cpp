@@ -13,9 +13,4 @@ int64_t number(const obj_rec* o) { return o ? o->name : -1; }
 void remove_window_animations(int32_t window) { note_form_open_call("remove_window_animations", {window}); }
 void gbox_free_cache(obj_rec* obj) { note_form_open_call("gbox_free_cache", {number(obj)}); }
 
-int32_t TextListEventProc(obj_rec* obj, int32_t event) {
-  note_form_open_call("TextListEventProc", {number(obj), event});
-  return 0;
-}
-
 }  // namespace qe

@@ -76,10 +76,6 @@ bool edit_click_double(obj_rec* o, int32_t x, int32_t y, int32_t* result) {
   *result = pressing_results().edit_click;
   return true;
 }
-int32_t TextListEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key) {
-  note_pressing_call("TextListEventProc", o, {x, y, key});
-  return pressing_results().text_list;
-}
 int32_t BitmapEditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
   note_pressing_call("BitmapEditEventProc", o, {x, y, ox, oy});
   return -1;

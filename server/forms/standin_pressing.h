@@ -11,6 +11,7 @@
 #include "server/forms/icon_events.h"
 #include "server/forms/standin_focus.h"
 #include "server/objects/lookup.h"
+#include "server/text/lists/list_events.h"
 
 namespace qe {
 
@@ -28,7 +29,6 @@ void note_pressing_call(const char* name, const obj_rec* o, std::vector<int64_t>
 
 // Results tests choose; reset by reset_pressing_standins().
 struct PressingResults {
-  int32_t text_list = -1;       // TextListEventProc
   int32_t edit_click = 0;       // edit_field_click
   int32_t popup_choice = -1;    // popup_menu: the chosen value
 };
@@ -70,7 +70,6 @@ std::vector<popup_entry>& last_popup();
 bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
 
 // Event procedures of other object types.
-int32_t TextListEventProc(obj_rec* object, int32_t x, int32_t y, int32_t key);
 int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 // The element of a graphic box under a point, -1 none.

@@ -17,7 +17,7 @@
 #include "server/text/font_cache.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/lists/list_draw.h"
-#include "server/text/lists/standin_list_events.h"
+#include "server/text/lists/list_events.h"
 #include "server/text/text_output.h"
 
 namespace qe {

@@ -55,6 +55,7 @@ bool is_navigation(int32_t k) {
 // Function keys keep their modifiers so that a client can tell Ctrl+F3 from F3.
 int32_t reported(int32_t key) {
   const int32_t plain = key & ~kModifiers;
+  if (plain == 0) return key;  // a modifier alone stays itself: 0 would read as taken
   if ((plain & ~0xf) == kFunctionKey && (plain & 0xf) >= 1) return key;
   return plain;
 }

@@ -48,12 +48,21 @@ class KeyRows : public test::KeyForm {
     reset_pressing_standins();
     form_open_calls().clear();
     menu_state_resets().clear();
+    // The window stack starts each pass with fresh registers; these rows skip it.
+    event_position() = EventPosition{};
   }
   void TearDown() override {
     pointer_state().mode = kPointerMouse;
     test::KeyForm::TearDown();
   }
   void focus(int32_t k) { activate_object(record(), obj(k)); }
+  // The list procedure's calls with a key; focusing a list calls it to show its focus.
+  static std::vector<PressingCall> key_calls() {
+    std::vector<PressingCall> out;
+    for (const PressingCall& c : pressing_calls_named("TextListEventProc"))
+      if (c.args.size() == 3 && c.args[2] != 0) out.push_back(c);
+    return out;
+  }
   // Entries of a choice object: values and texts, and the current one.
   void entries(int32_t k, std::vector<int32_t> values, std::vector<std::u16string> texts, int16_t current) {
     RscGlobals& g = rsc();
@@ -323,18 +332,25 @@ TEST_F(KeyRows, AnIconListThatAnswersNothingLeavesTheKeyToTheLastRow) {
 TEST_F(KeyRows, ATextListInItsEditingModeGetsTheKeysFirst) {
   open({{QE_L_BOX, 10, 100}, {QE_BTEXT, 10, 200}});
   obj(0)->event_mode = 3;
+  obj(0)->handle &= ~0x8u;
   focus(0);
-  // The procedure answers nothing: the key is taken, nothing posted.
-  EXPECT_TRUE(press({'a', kDown}).empty());
+  // The list takes both keys; DOWN moves it, the character it leaves goes to
+  // the client as its key event, which is not the list's own.
+  const auto keys = press({'a', kDown});
   auto calls = pressing_calls_named("TextListEventProc");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].args[2], 'a');
   EXPECT_EQ(peek_input_code(), -1);
-  // An answer is the list's event.
-  pressing_results().text_list = 0;
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].object, -26);
+  EXPECT_EQ(keys[0].key, 'a');
+  // Reporting, the list answers a key it left with its own event as well.
+  obj(0)->handle |= 0x8;
   auto got = press({'b'});
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].object, obj(0)->name);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].object, -26);
+  EXPECT_EQ(got[1].object, obj(0)->name);
+  obj(0)->handle &= ~0x8u;
   // Tab still moves the focus, unless the list asks for it.
   reset_pressing_standins();
   EXPECT_TRUE(press({9}).empty());
@@ -343,22 +359,27 @@ TEST_F(KeyRows, ATextListInItsEditingModeGetsTheKeysFirst) {
   obj(0)->handle |= 0x400000;
   (void)press({9});
   EXPECT_EQ(record()->active_input, obj(0));
-  EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 1u);
+  EXPECT_EQ(key_calls().size(), 1u);
 }
 
 TEST_F(KeyRows, APlainTextListGetsOnlyTheKeysNoOtherRowTakes) {
   open({{QE_L_BOX, 10, 100}, {QE_BTEXT, 10, 200}});
+  obj(0)->handle &= ~0x8u;
   focus(0);
-  EXPECT_TRUE(press({'a'}).empty());
-  EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 1u);
+  // An empty list answers a key like a button: its own event.
+  const auto left = press({'a'});
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left[0].object, obj(0)->name);
+  EXPECT_EQ(left[0].key, 'a');
+  EXPECT_EQ(key_calls().size(), 1u);
   (void)press({9});
   EXPECT_EQ(record()->active_input, obj(1));
-  EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 1u);
+  EXPECT_EQ(key_calls().size(), 1u);
   // Space goes through the list's dispatch, which hands the key back to the
   // procedure; it is taken once.
   focus(0);
   (void)press({' '});
-  EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), 2u);
+  EXPECT_EQ(key_calls().size(), 2u);
   EXPECT_EQ(peek_input_code(), -1);
 }
 
@@ -379,8 +400,10 @@ TEST_F(KeyRows, ReturnOnATextListReportsItsCurrentLine) {
   EXPECT_EQ(got[0].object, obj(0)->name);
   EXPECT_EQ(got[0].source_pos, 2);
   EXPECT_EQ(l.marks[0], 0x4);  // the Return line is marked
-  ASSERT_FALSE(form_open_calls().empty());
-  EXPECT_EQ(form_open_calls().back().name, "TextListEventProc");
+  // The list shows its focus again; no key reaches it.
+  const auto shown = pressing_calls_named("TextListEventProc");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].args[2], 0);
   // Without the report bit the default button takes Return.
   obj(0)->handle &= ~0x8u;
   const auto again = press({13});

@@ -8,6 +8,11 @@
 #include "server/forms/rubber_band.h"
 #include "tests/server/held_keys.h"
 #include "server/render/object_geometry.h"
+#include "library/core/heap.h"
+#include "server/objects/resources.h"
+#include "server/objects/window_areas.h"
+#include "server/text/lists/list_draw_detail.h"
+#include "server/text/lists/list_model.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/task_events.h"
 
@@ -75,6 +80,25 @@ class EditDrop : public Pressing {
     const window_rec* w = record(id);
     const QeRect& c = static_cast<const area_rec*>(w->area_record)->rect[kAreaClient];
     return {c.x, c.y + c.h};
+  }
+  // Makes the list a table whose first column border lies at screen x; *y
+  // gets a window y inside its rows.
+  void border_under(int32_t number, int32_t x, int32_t* y) {
+    obj_rec* o = obj(number);
+    ASSERT_TRUE(o);
+    o->handle |= 0x1000;
+    list_rec& l = rsc().lists[o->structur];
+    checked_free(l.tabs);
+    l.tabs = static_cast<int32_t*>(qe_calloc(2, sizeof(int32_t)));
+    l.tab_count = 2;
+    l.cell_padding = 0;
+    area_rec a;
+    ASSERT_EQ(calc_obj_work_area(o, &a, -1, -1), 0);
+    l.tabs[0] = l.tabs[1] = 10;
+    int32_t width = 0;
+    const int32_t start = list_column_x(o, list_work_area(o), 0, &width);
+    l.tabs[0] += x - (a.rect[kAreaClient].x + start + width);
+    *y = a.rect[kAreaClient].y + 1 - oy_;
   }
   static int32_t pair(int32_t hi, int32_t lo) { return int32_t(uint32_t(uint16_t(hi)) << 16 | uint16_t(lo)); }
 
@@ -233,7 +257,7 @@ TEST_F(EditDrop, AMarkedGroupDroppedOnAnotherWindowNamesIt) {
 TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
   struct Case {
     int32_t structur;
-    int32_t list_answer;  // what the text list makes of the press
+    int32_t list_answer;  // -27: the press lands on a column border of the list
     bool asked;           // -47 queued
   } cases[] = {{0, -1, true}, {2, -1, true}, {1, -1, false}, {0, -27, false}};
   int32_t number = 40;  // numbers are unique in the resource
@@ -241,13 +265,17 @@ TEST_F(EditDrop, OnlyPlainWindowsMoveTheirObjects) {
     SCOPED_TRACE(c.structur * 100 + c.list_answer);
     ASSERT_TRUE(window({{QE_L_BOX, number++, {20, -60, 80, 30}}}, 1));
     tree()->structur = int16_t(c.structur);
-    pressing_results().text_list = c.list_answer;
-    EXPECT_EQ(drag_to_screen(30, -50, sx(60), sy(-40)), -1);
+    int32_t y = -50;
+    if (c.list_answer == -27) border_under(number - 1, sx(30), &y);
+    EXPECT_EQ(drag_to_screen(30, y, sx(60), sy(-40)), -1);
+    // A resized column is the list's own event, the only one.
+    const int32_t own = c.list_answer == -27 ? 1 : 0;
     const auto events = raw_events();
-    EXPECT_EQ(events.size(), c.asked ? 1u : 0u);
+    ASSERT_EQ(events.size(), size_t((c.asked ? 1 : 0) + own));
     if (c.asked) {
       EXPECT_EQ(low_half(events[0].w[0]), -47);
     }
+    if (own) EXPECT_EQ(low_half(events[0].w[0]), -27);
     EXPECT_EQ(pressing_calls_named("TextListEventProc").size(), c.structur == 0 ? 1u : 0u);
     reset_pressing_standins();
   }

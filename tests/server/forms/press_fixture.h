@@ -88,6 +88,8 @@ class Pressing : public FormOpen {
     pointer_button_word() = 0;
     pointer_position() = PointerPosition{};
     pointer_grab() = PointerGrab{};
+    // The window stack starts each pass with fresh registers; presses here skip it.
+    event_position() = EventPosition{};
     touch_state().active_count = 0;
     object_change_calls().clear();
     if (pointer_trail().samples) pointer_trail().count = 0;

@@ -23,7 +23,7 @@
 #include "server/text/lists/list_model.h"
 #include "server/render/draw2d.h"
 #include "server/text/lists/list_draw_detail.h"
-#include "server/text/lists/standin_list_events.h"
+#include "server/text/lists/list_events.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/render/object_shot.h"

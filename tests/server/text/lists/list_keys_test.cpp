@@ -162,7 +162,7 @@ TEST_F(ListKeys, KeysThatComeBack) {
       {0, 0x40000f | kShift, 0x44000f},
       {0, 0x400010 | kCtrl, 0x400010},  // beyond F15
       {0, kCtrl | u'a', u'a'},
-      {0, kShift, 0},
+      {0, kShift, kShift},  // Shift alone comes back whole: the event procedure reports it as -58
       {2, kShift | u'a', u'a'},
       {2, kCtrl | kDown, 0},  // mode 2 drops Ctrl and moves
       {0, kDown, 0},
