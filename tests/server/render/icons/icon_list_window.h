@@ -18,6 +18,7 @@
 #include "server/text/lists/list_draw_detail.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/form_open_fixture.h"
+#include "tests/server/window_paint.h"
 
 namespace qe::test {
 
@@ -73,20 +74,9 @@ class IconListWindow : public FormOpen {
     return {a.x + r.x, a.y + a.h + r.y, r.w, r.h};
   }
   // Window point (x, y) (y up, 0 the top edge) as the screen shows it.
-  uint32_t at(int32_t x, int32_t y) {
-    screen_state().display->flush();
-    uint8_t* b = read_screen_pixels(kWinX + x, kWinY + kWinH + y, 1, 1, nullptr, 32);
-    const uint32_t p = b ? *reinterpret_cast<uint32_t*>(b) & 0xFFFFFF : 0;
-    mem_free(b);
-    return p;
-  }
-  static uint32_t rgb(int32_t colour) { return palette_entry(colour) & 0xFFFFFF; }
-  void paint(const QeRect& r, int32_t colour = kMarker) {
-    draw_env* env = alloc_env();
-    ASSERT_EQ(select_window_area(head(tree_), 0), 0);
-    fill_area_rec(r, colour);
-    free_env(env);
-  }
+  uint32_t at(int32_t x, int32_t y) { return screen_rgb(kWinX + x, kWinY + kWinH + y); }
+  static uint32_t rgb(int32_t colour) { return palette_rgb(colour); }
+  void paint(const QeRect& r, int32_t colour = kMarker) { ASSERT_TRUE(paint_window_rect(head(tree_), r, colour)); }
   int32_t tree_ = -1, number_ = -1, window_ = 0;
 };
 
