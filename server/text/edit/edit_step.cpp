@@ -286,7 +286,8 @@ int32_t etext_process_input(obj_rec* field, int32_t resume) {
   const std::u16string before = value;
   place_cursor(field, value, resume);
   const int32_t result = resume == 1 ? apply_code(field, value, key) : 0;
-  if (value != before && !store_value(field, value))
+  // Typed keys store their value themselves; what else changed it is stored here.
+  if (value != before && field_value(field) != value && !store_value(field, value))
     field->v_pos = std::min<int32_t>(field->v_pos, int32_t(before.size()));  // the old value stays
   return result;
 }
