@@ -18,6 +18,12 @@ enum BodyKind : uint8_t {
   kBodyKeepAlive = 2,   // the station's keep-alive, never compressed
 };
 
+// A peer that stops inside a frame for this long has failed the read.
+inline constexpr int kFrameStallMs = 30000;
+
+// Both ends write a serial link in pieces of this size.
+inline constexpr long kSerialPiece = 10000;
+
 // Bodies shorter than this are never compressed.
 inline constexpr long kCompressMinimum = 20;
 

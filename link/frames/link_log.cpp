@@ -8,6 +8,7 @@ namespace {
 
 bool g_capture = false;
 std::string g_taken;
+bool g_keep_running = false;
 
 }  // namespace
 
@@ -28,5 +29,8 @@ void link_log_capture(bool on) {
 }
 
 std::string link_log_taken() { return g_taken; }
+
+void link_keep_running(bool on) { g_keep_running = on; }
+bool link_keeps_running() { return g_keep_running; }
 
 }  // namespace qe::link

@@ -13,4 +13,9 @@ void link_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void link_log_capture(bool on);
 std::string link_log_taken();
 
+// While on, the stand-ins that end the program return to their caller
+// instead, which then stops what it was doing (tests run in one process).
+void link_keep_running(bool on);
+bool link_keeps_running();
+
 }  // namespace qe::link
