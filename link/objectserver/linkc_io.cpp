@@ -9,6 +9,7 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
+#include "platform/clock.h"
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
@@ -70,7 +71,7 @@ long serial_read(void* buffer, long n) {
       linkc_shutdown(kReasonBytesLost);
       return -1;
     }
-    qe_dll_sleep(kPollStepMs);
+    platform::sleep_ms(kPollStepMs);
   }
   const long got = fifo_read_bounded(comm_fifo1(comm), kCommFifo1Capacity, buffer, n);
   l.last_input_ms = qe_get_ticks();
@@ -141,7 +142,7 @@ long linkc_read_exact(int handle, void* buffer, long n, int seconds) {
       return got;
     }
     if (k == 0) {
-      qe_dll_sleep(kPollStepMs);
+      platform::sleep_ms(kPollStepMs);
       continue;
     }
     // Awaiting the one acknowledgement byte, a frame header's first digit
@@ -182,7 +183,7 @@ long linkc_write_all(int handle, const void* data, long n) {
     const long piece = std::min(n - sent, kLinkcRawPiece);
     long k = linkc_send_raw(handle, p + sent, piece);
     if (k != piece) {
-      qe_dll_sleep(kPollStepMs);
+      platform::sleep_ms(kPollStepMs);
       k = linkc_send_raw(handle, p + sent, piece);
     }
     if (k != piece) {

@@ -2,6 +2,7 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
+#include "platform/clock.h"
 #include "link/objectserver/linkc_frames.h"
 
 namespace qe::link {
@@ -16,7 +17,7 @@ long linkc_serial_send(const void* data, long n) {
     const long k = fifo_write_bounded(comm_fifo2(comm), kCommFifo2Capacity, p + written, n - written);
     written += k;
     qe_kill(pid, 1);
-    if (k == 0) qe_dll_sleep(20);
+    if (k == 0) platform::sleep_ms(20);
   }
   return written > 0 ? written : -1;
 }

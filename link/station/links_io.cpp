@@ -9,6 +9,7 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
+#include "platform/clock.h"
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
@@ -45,7 +46,7 @@ long serial_pending(CommLinkRecord* comm) {
     return -1;
   }
   const long used = fifo1_used(comm);
-  if (used == 0) qe_dll_sleep(10);
+  if (used == 0) platform::sleep_ms(10);
   return used > 0 ? used : -1;
 }
 
@@ -94,7 +95,7 @@ long links_input_pending(int socket) {
     return -1;
   }
   if (r > 0) return l.chunk;
-  if (!fast) qe_dll_sleep(20);
+  if (!fast) platform::sleep_ms(20);
   return -1;
 }
 
@@ -156,7 +157,7 @@ long links_read_link(int socket, void* buffer, long n) {
       return -1;
     }
     const long k = fifo_read_bounded(comm_fifo1(l.comm), kCommFifo1Capacity, p + got, n - got);
-    if (k == 0) qe_dll_sleep(100);
+    if (k == 0) platform::sleep_ms(100);
     got += k;
   }
   return got;
@@ -232,7 +233,7 @@ long links_write_raw(int socket, const void* data, long n) {
     }
     if (fifo_used_bounded(comm_fifo2(l.comm), kCommFifo2Capacity) > 0) {
       qe_write_protoA("Wait ... output buffer not empty");
-      qe_dll_sleep(20);
+      platform::sleep_ms(20);
       continue;
     }
     const long piece = std::min(n - sent, long(kCommFifo2Capacity));
