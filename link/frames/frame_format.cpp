@@ -1,5 +1,9 @@
 #include "link/frames/frame_format.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -44,6 +48,14 @@ void write_frame_header(uint8_t* header, long n, BodyKind kind) {
   std::memcpy(header, digits, kFrameDigits);
   header[6] = 0;
   header[7] = kind;
+}
+
+void tune_keepalive(int socket) {
+  const int on = 1, idle_s = 60, interval_s = 10, probes = 6;
+  ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+  ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+  ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
 uint32_t load_u32(const uint8_t* p, bool swap) {

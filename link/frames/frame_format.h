@@ -48,6 +48,9 @@ long header_length(const uint8_t* header);
 // Writes "%06ld" N, the 0 byte and the body kind into 8 bytes.
 void write_frame_header(uint8_t* header, long n, BodyKind kind);
 
+// Keep-alive probes that give a silent peer up within minutes.
+void tune_keepalive(int socket);
+
 // Numbers as the sending end wrote them; `swap` when its byte order differs.
 inline uint16_t swap16(uint16_t v) { return uint16_t(v << 8 | v >> 8); }
 inline uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }

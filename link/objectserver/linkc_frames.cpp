@@ -57,6 +57,7 @@ void linkc_setup(int socket, CommLinkRecord* comm, long send_size, long receive_
   LinkcLink& l = linkc();
   l.socket = socket;
   l.comm = comm;
+  if (socket >= 0) tune_keepalive(socket);
   l.send.assign(size_t(std::max(send_size, kLinkcSendHead + 64)), 0);
   l.write_pos = 0;
   l.regular.assign(size_t(std::max(receive_size, 2 * kEnlargeMargin)), 0);

@@ -78,6 +78,8 @@ void links_setup(int recv_socket, int send_socket, CommLinkRecord* comm, long da
   l.recv_socket = recv_socket;
   l.send_socket = send_socket;
   l.comm = comm;
+  for (int s : {recv_socket, send_socket})
+    if (s >= 0) tune_keepalive(s);
   long b = kStationTcpBuffer;
   if (comm) {
     b = std::max(21000L, 2 * data_area + 1000) + 1000;
