@@ -39,7 +39,7 @@ void tcp_pair(int fd[2]) {
 
 // Command 20 on an object: id, position, size, flags and a short text.
 void record(int i, uint8_t* out) {
-  const int32_t words[7] = {20, 1000 + i % 50, 10 * (i % 80), 8 * (i % 60), 120, 24, 0x11};
+  const int32_t words[] = {20, 1000 + i % 50, 10 * (i % 80), 8 * (i % 60), 120, 24, 0x11};
   std::memcpy(out, words, sizeof words);
   std::snprintf(reinterpret_cast<char*>(out) + 28, 20, "Pump %04d running", i % 1000);
 }
@@ -77,15 +77,13 @@ double link_run(bool compress) {
     }
     sender.join();
   });
-  ::close(fd[0]);
-  ::close(fd[1]);
+  for (int f : fd) ::close(f);
   return rate;
 }
 
-std::vector<uint8_t> frame_body(int f) {
-  std::vector<uint8_t> body(kPerFrame * kRecord);
+void frame_body(int f, std::vector<uint8_t>& body) {
+  body.resize(kPerFrame * kRecord);
   for (int k = 0; k < kPerFrame; ++k) record(f * kPerFrame + k, body.data() + k * kRecord);
-  return body;
 }
 
 double socket_run() {
@@ -93,8 +91,9 @@ double socket_run() {
   tcp_pair(fd);
   const double rate = mb_per_s([&] {
     std::thread sender([&] {
+      std::vector<uint8_t> body;
       for (int f = 0; f < kFrames; ++f) {
-        const auto body = frame_body(f);
+        frame_body(f, body);
         ::send(fd[0], body.data(), body.size(), 0);
       }
     });
@@ -102,18 +101,17 @@ double socket_run() {
     for (int f = 0; f < kFrames; ++f) ::recv(fd[1], in.data(), in.size(), MSG_WAITALL);
     sender.join();
   });
-  ::close(fd[0]);
-  ::close(fd[1]);
+  for (int f : fd) ::close(f);
   return rate;
 }
 
 double deflate_run() {
-  std::vector<uint8_t> out(compressBound(kPerFrame * kRecord));
+  std::vector<uint8_t> body, out(compressBound(kPerFrame * kRecord));
   z_stream z{};
   deflateInit(&z, Z_DEFAULT_COMPRESSION);
   const double rate = mb_per_s([&] {
     for (int f = 0; f < kFrames; ++f) {
-      auto body = frame_body(f);
+      frame_body(f, body);
       deflateReset(&z);
       z.next_in = body.data();
       z.avail_in = uInt(body.size());
@@ -129,7 +127,6 @@ double deflate_run() {
 }  // namespace
 
 int main() {
-  std::printf("%d frames of %d records of %d bytes\n", kFrames, kPerFrame, kRecord);
   std::printf("link frames, plain:      %8.1f MB/s\n", link_run(false));
   std::printf("link frames, compressed: %8.1f MB/s\n", link_run(true));
   std::printf("plain socket send/recv:  %8.1f MB/s\n", socket_run());

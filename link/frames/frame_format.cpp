@@ -61,13 +61,13 @@ void tune_keepalive(int socket) {
 uint32_t load_u32(const uint8_t* p, bool swap) {
   uint32_t v;
   std::memcpy(&v, p, 4);
-  return swap ? swap32(v) : v;
+  return swap ? __builtin_bswap32(v) : v;
 }
 
 uint16_t load_u16(const uint8_t* p, bool swap) {
   uint16_t v;
   std::memcpy(&v, p, 2);
-  return swap ? swap16(v) : v;
+  return swap ? __builtin_bswap16(v) : v;
 }
 
 void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }

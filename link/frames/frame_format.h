@@ -9,8 +9,6 @@
 namespace qe::link {
 
 inline constexpr size_t kFrameDigits = 6;
-inline constexpr size_t kFrameHeaderSize = 8;  // the digits, 0, the body kind
-inline constexpr long kFrameMaxLength = 99999;  // N, when its first digit is "0"
 
 enum BodyKind : uint8_t {
   kBodyPlain = 0,
@@ -52,8 +50,6 @@ void write_frame_header(uint8_t* header, long n, BodyKind kind);
 void tune_keepalive(int socket);
 
 // Numbers as the sending end wrote them; `swap` when its byte order differs.
-inline uint16_t swap16(uint16_t v) { return uint16_t(v << 8 | v >> 8); }
-inline uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
 uint32_t load_u32(const uint8_t* p, bool swap);
 uint16_t load_u16(const uint8_t* p, bool swap);
 void store_u32(uint8_t* p, uint32_t v);

@@ -216,6 +216,30 @@ int32_t linkc_next_item(int32_t* task_word, int mode) {
   return result;
 }
 
+bool linkc_take_overtaking_frame(uint8_t first) {
+  LinkcLink& l = linkc();
+  const std::vector<uint8_t> send(l.send.begin(), l.send.begin() + kLinkcSendHead + l.write_pos);
+  const long write_pos = l.write_pos;
+  const int32_t task_word = l.task_word;
+  l.saved_frame.assign(l.in.data + std::min(l.in.pos, l.in.length), l.in.data + l.in.length);
+  l.write_pos = 0;
+  l.in.pos = l.in.length;
+  l.peeked = first;
+  l.in_frame = false;
+  int32_t task = 0;
+  linkc_next_item(&task, 0x101);
+  if (l.ending) return false;
+  std::copy(send.begin(), send.end(), l.send.begin());
+  l.write_pos = write_pos;
+  l.task_word = task_word;
+  const long rest = long(l.saved_frame.size());
+  if (rest > receive_capacity()) enlarge_receive(rest, 0);
+  std::copy(l.saved_frame.begin(), l.saved_frame.end(), l.in.data);
+  l.in.pos = 0;
+  l.in.length = rest;
+  return true;
+}
+
 uint32_t link_get_u32() { return linkc().in.get_u32(); }
 
 uint32_t link_get_u32_to(uint32_t* address) {

@@ -34,32 +34,32 @@ inline constexpr long kLinkcMaxPiece = 50000;
 inline constexpr long kLinkcRawPiece = 16384;
 
 struct LinkcLink {
-  int socket = -1;                    // -1: serial link through `comm`
+  int socket = -1;  // -1: serial link through `comm`
   CommLinkRecord* comm = nullptr;
-  bool compress = false;              // the connection request's flag bit 0
-  bool debug = false;                 // "-debug"
-  bool swap = false;                  // the station writes the other byte order
-  bool new_numbering = true;          // the station's request flags hold bit 28
+  bool compress = false;  // the connection request's flag bit 0
+  bool debug = false;  // "-debug"
+  bool swap = false;  // the station writes the other byte order
+  bool new_numbering = true;  // the station's request flags hold bit 28
   long largest_transfer = kLinkcMaxPiece;
 
-  std::vector<uint8_t> send;          // 12 header bytes, then the records
-  long write_pos = 0;                 // bytes after those 12
-  int32_t task_word = -1;             // of the task the records are sent for
+  std::vector<uint8_t> send;  // 12 header bytes, then the records
+  long write_pos = 0;  // bytes after those 12
+  int32_t task_word = -1;  // of the task the records are sent for
 
-  std::vector<uint8_t> regular;       // the receive buffer of ordinary frames
-  std::vector<uint8_t> enlarged;      // in use while a large frame is held
-  FrameCursor in;                     // the current frame, in one of the two
-  std::vector<uint8_t> scratch;       // compression, send-buffer size + 1
-  int peeked = -1;                    // a header byte taken by the ack wait
-  std::vector<uint8_t> saved_frame;   // the unread rest of a frame set aside
+  std::vector<uint8_t> regular;  // the receive buffer of ordinary frames
+  std::vector<uint8_t> enlarged;  // in use while a large frame is held
+  FrameCursor in;  // the current frame, in one of the two
+  std::vector<uint8_t> scratch;  // compression, send-buffer size + 1
+  int peeked = -1;  // a header byte taken by the ack wait
+  std::vector<uint8_t> saved_frame;  // the unread rest of a frame set aside
 
-  int32_t awaited_answer = -1;        // the forwarder's awaited command
+  int32_t awaited_answer = -1;  // the forwarder's awaited command
   bool answer_mode = false;
-  bool write_failed = false;          // raw writes are given up for good
-  bool killed = false;                // the station sent its kill marker
-  bool ending = false;                // the session is being shut down
-  bool in_frame = false;              // a frame's first byte has arrived
-  int stall_ms = kFrameStallMs;      // silence that fails a begun frame
+  bool write_failed = false;  // raw writes are given up for good
+  bool killed = false;  // the station sent its kill marker
+  bool ending = false;  // the session is being shut down
+  bool in_frame = false;  // a frame's first byte has arrived
+  int stall_ms = kFrameStallMs;  // silence that fails a begun frame
   uint32_t start_ms = 0, last_sent_ms = 0, last_write_ms = 0, last_input_ms = 0;
 };
 
@@ -75,6 +75,10 @@ void linkc_put_u32(uint32_t v);
 void linkc_send_frame();
 long linkc_receive_frame(long n);
 int32_t linkc_next_item(int32_t* task_word, int mode);
+// Handles a frame whose first byte came where another byte was awaited, with
+// the send buffer and the rest of the current frame set aside meanwhile;
+// false when the session ended.
+bool linkc_take_overtaking_frame(uint8_t first);
 long linkc_decompress_body(const uint8_t* body, long length);
 
 uint32_t link_get_u32();

@@ -9,12 +9,12 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
-#include "platform/clock.h"
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/standin_linkc_session.h"
+#include "platform/clock.h"
 
 namespace qe::link {
 namespace {
@@ -25,12 +25,8 @@ constexpr long kFifoPeek = 99;
 
 // Throws away what the link holds now.
 void drop_pending(int handle) {
+  if (handle == -1) return comm_drop_input(linkc().comm);
   char sink[4096];
-  if (handle == -1) {
-    CommLinkRecord* comm = linkc().comm;
-    if (comm) while (fifo_read_bounded(comm_fifo1(comm), kCommFifo1Capacity, sink, sizeof sink) > 0) {}
-    return;
-  }
   while (::recv(handle, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
 }
 
@@ -148,25 +144,7 @@ long linkc_read_exact(int handle, void* buffer, long n, int seconds) {
     // Awaiting the one acknowledgement byte, a frame header's first digit
     // means the station sent a frame first: handle it, then wait again.
     if (n == 1 && (p[0] == '0' || p[0] == '1')) {
-      l.peeked = p[0];
-      l.in_frame = false;
-      std::vector<uint8_t> records(l.send.begin() + kLinkcSendHead, l.send.begin() + kLinkcSendHead + l.write_pos);
-      const long write_pos = l.write_pos;
-      const int32_t task_word = l.task_word;
-      l.write_pos = 0;
-      l.saved_frame.assign(l.in.data + std::min(l.in.pos, l.in.length), l.in.data + l.in.length);
-      l.in.pos = l.in.length;
-      int32_t task = 0;
-      linkc_next_item(&task, 0x101);
-      if (l.ending) return -1;
-      std::memcpy(l.send.data() + kLinkcSendHead, records.data(), records.size());
-      l.write_pos = write_pos;
-      l.task_word = task_word;
-      // The unread rest of the frame before it becomes the current frame again.
-      std::memcpy(l.in.data, l.saved_frame.data(), l.saved_frame.size());
-      l.in.pos = 0;
-      l.in.length = long(l.saved_frame.size());
-      l.saved_frame.clear();
+      if (!linkc_take_overtaking_frame(p[0])) return -1;
       continue;
     }
     got += k;

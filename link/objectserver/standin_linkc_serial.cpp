@@ -2,8 +2,8 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
-#include "platform/clock.h"
 #include "link/objectserver/linkc_frames.h"
+#include "platform/clock.h"
 
 namespace qe::link {
 

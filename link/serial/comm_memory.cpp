@@ -69,17 +69,17 @@ CommLinkRecord* comm_memory_prepare(const CommSettings& s) {
   return record;
 }
 
-void comm_memory_release(const char* port) {
-  char name[QE_MODULE_NAME_MAX + 1];
-  if (comm_memory_name(port, name, sizeof name)) qe_shared_memory_close(name);
-}
-
 qe_fifo_header* comm_fifo1(CommLinkRecord* record) {
   return reinterpret_cast<qe_fifo_header*>(bytes(record) + kCommFifo1Offset);
 }
 
 qe_fifo_header* comm_fifo2(CommLinkRecord* record) {
   return reinterpret_cast<qe_fifo_header*>(bytes(record) + kCommFifo2Offset);
+}
+
+void comm_drop_input(CommLinkRecord* record) {
+  char sink[4096];
+  while (record && fifo_read_bounded(comm_fifo1(record), kCommFifo1Capacity, sink, sizeof sink) > 0) {}
 }
 
 int32_t comm_running_pid(CommLinkRecord* record) {

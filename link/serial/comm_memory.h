@@ -13,7 +13,7 @@ namespace qe::link {
 
 inline constexpr long kCommMemorySize = 21996;
 inline constexpr size_t kCommRecordSize = 876;
-inline constexpr size_t kCommFifo1Offset = 876;    // QeComm to the link program
+inline constexpr size_t kCommFifo1Offset = 876;  // QeComm to the link program
 inline constexpr int32_t kCommFifo1Capacity = 11000;
 inline constexpr size_t kCommFifo2Offset = 11936;  // the link program to QeComm
 inline constexpr int32_t kCommFifo2Capacity = 10000;
@@ -26,30 +26,11 @@ inline constexpr int32_t kCommLogging = 0x4;
 
 // State codes of the state word.
 enum CommState : int32_t {
-  kCommIdle = 0,
-  kCommModemInit = 1,
-  kCommModemNoOk = 2,
-  kCommDialing = 3,
-  kCommTimeout = 4,
-  kCommDirectEnded = 5,
-  kCommHangingUp = 6,
-  kCommResetUnexpected = 7,
-  kCommResetReadFailed = 8,
-  kCommResetResendFailed = 9,
-  kCommResetHangupMessage = 10,
-  kCommResetNoResponse = 11,
-  kCommResetHeader = 12,
-  kCommResetBytesLost = 13,
-  kCommResetCrc = 14,
-  kCommLoginDialog = 15,
-  kCommPreparing = 16,
-  kCommStartFailed = 17,
-  kCommUserCancelled = 18,
-  kCommTransferRunning = 19,
-  kCommAskedAgain = 20,
-  kCommAnswerLate = 21,
-  kCommHandshake = 22,
-  kCommAwaitingCall = 23,
+  kCommIdle = 0, kCommModemInit, kCommModemNoOk, kCommDialing, kCommTimeout, kCommDirectEnded, kCommHangingUp,
+  kCommResetUnexpected, kCommResetReadFailed, kCommResetResendFailed, kCommResetHangupMessage,
+  kCommResetNoResponse, kCommResetHeader, kCommResetBytesLost, kCommResetCrc, kCommLoginDialog, kCommPreparing,
+  kCommStartFailed, kCommUserCancelled, kCommTransferRunning, kCommAskedAgain, kCommAnswerLate, kCommHandshake,
+  kCommAwaitingCall,
 };
 
 // Texts QeComm writes into fifo 1 before the connection (terminator included).
@@ -98,38 +79,17 @@ struct CommLinkRecord {
 };
 
 static_assert(sizeof(CommLinkRecord) == kCommRecordSize);
-static_assert(offsetof(CommLinkRecord, port_name) == 0);
-static_assert(offsetof(CommLinkRecord, status_text) == 128);
-static_assert(offsetof(CommLinkRecord, modem_init) == 384);
-static_assert(offsetof(CommLinkRecord, dial) == 512);
-static_assert(offsetof(CommLinkRecord, hang_up) == 640);
-static_assert(offsetof(CommLinkRecord, version) == 768);
-static_assert(offsetof(CommLinkRecord, state) == 772);
-static_assert(offsetof(CommLinkRecord, flags) == 776);
-static_assert(offsetof(CommLinkRecord, reserved0) == 780);
-static_assert(offsetof(CommLinkRecord, comm_pid) == 784);
-static_assert(offsetof(CommLinkRecord, link_pid) == 788);
-static_assert(offsetof(CommLinkRecord, connection_start) == 792);
-static_assert(offsetof(CommLinkRecord, reserved1) == 796);
-static_assert(offsetof(CommLinkRecord, baud_rate) == 800);
-static_assert(offsetof(CommLinkRecord, transfer_rate) == 804);
-static_assert(offsetof(CommLinkRecord, short_block_ms) == 808);
-static_assert(offsetof(CommLinkRecord, handshake) == 812);
-static_assert(offsetof(CommLinkRecord, parity) == 816);
-static_assert(offsetof(CommLinkRecord, stop_bits) == 820);
-static_assert(offsetof(CommLinkRecord, byte_size) == 824);
-static_assert(offsetof(CommLinkRecord, bytes_sent) == 828);
-static_assert(offsetof(CommLinkRecord, bytes_received) == 832);
-static_assert(offsetof(CommLinkRecord, blocks_acked) == 836);
-static_assert(offsetof(CommLinkRecord, blocks_received) == 840);
-static_assert(offsetof(CommLinkRecord, last_error) == 844);
-static_assert(offsetof(CommLinkRecord, bad_blocks) == 848);
-static_assert(offsetof(CommLinkRecord, repeats) == 852);
-static_assert(offsetof(CommLinkRecord, write_failures) == 856);
-static_assert(offsetof(CommLinkRecord, read_failures) == 860);
-static_assert(offsetof(CommLinkRecord, held_bytes) == 864);
-static_assert(offsetof(CommLinkRecord, transfer_size) == 868);
-static_assert(offsetof(CommLinkRecord, transfer_progress) == 872);
+#define COMM_AT(field, offset) static_assert(offsetof(CommLinkRecord, field) == offset)
+COMM_AT(port_name, 0); COMM_AT(status_text, 128); COMM_AT(modem_init, 384); COMM_AT(dial, 512);
+COMM_AT(hang_up, 640); COMM_AT(version, 768); COMM_AT(state, 772); COMM_AT(flags, 776);
+COMM_AT(reserved0, 780); COMM_AT(comm_pid, 784); COMM_AT(link_pid, 788); COMM_AT(connection_start, 792);
+COMM_AT(reserved1, 796); COMM_AT(baud_rate, 800); COMM_AT(transfer_rate, 804); COMM_AT(short_block_ms, 808);
+COMM_AT(handshake, 812); COMM_AT(parity, 816); COMM_AT(stop_bits, 820); COMM_AT(byte_size, 824);
+COMM_AT(bytes_sent, 828); COMM_AT(bytes_received, 832); COMM_AT(blocks_acked, 836);
+COMM_AT(blocks_received, 840); COMM_AT(last_error, 844); COMM_AT(bad_blocks, 848); COMM_AT(repeats, 852);
+COMM_AT(write_failures, 856); COMM_AT(read_failures, 860); COMM_AT(held_bytes, 864);
+COMM_AT(transfer_size, 868); COMM_AT(transfer_progress, 872);
+#undef COMM_AT
 static_assert(kCommFifo1Offset + QE_FIFO_HEADER_SIZE + kCommFifo1Capacity == kCommFifo2Offset);
 static_assert(kCommFifo2Offset + QE_FIFO_HEADER_SIZE + kCommFifo2Capacity == kCommMemorySize);
 static_assert(std::atomic_ref<int32_t>::required_alignment <= alignof(int32_t));
@@ -143,7 +103,7 @@ inline void comm_store(int32_t& word, int32_t value) {
 
 // What the creator writes into the record.
 struct CommSettings {
-  const char* port = "";        // "COM1", "/dev/ttyS0"
+  const char* port = "";  // "COM1", "/dev/ttyS0"
   const char* modem_init = "";  // surrounding quotes are removed
   const char* dial = "";
   const char* hang_up = "";
@@ -166,11 +126,12 @@ CommLinkRecord* comm_memory_prepare(const CommSettings& settings);
 // Attaches to the memory of a port that another process prepared; null when
 // there is none of the right size.
 CommLinkRecord* comm_memory_attach(const char* port);
-// Drops this process's attachment.
-void comm_memory_release(const char* port);
 
 qe_fifo_header* comm_fifo1(CommLinkRecord* record);
 qe_fifo_header* comm_fifo2(CommLinkRecord* record);
+
+// Throws away what fifo 1 holds.
+void comm_drop_input(CommLinkRecord* record);
 
 // QeComm's process id, or -1 when it does not run; a recorded id whose
 // process has ended is replaced by -1.

@@ -31,17 +31,12 @@ bool answer_has_result(int32_t c) {
   }
 }
 
-bool is_station_request(int32_t c) {
-  return c == 165 || c == 188 || c == 198 || c == 202 || c == 206 || c == 212 || c == 215 || c == 228 ||
-         (c >= 240 && c <= 255 && c != 251);
-}
-
 void debug_line(int32_t c) {
   LinksLink& l = links();
   const long ms = long(qe_get_ticks() - l.first_keep_alive_ms);
   if (c == 63)
     link_log("(%ld) send event %ld\n", ms, long(c));
-  else if (is_station_request(c) && !l.executing)
+  else if (!l.executing && c != 219)
     link_log("(%ld) send client request %ld\n", ms, long(c));
   else
     link_log("(%ld) send answer %ld\n", ms, long(c));
@@ -51,7 +46,6 @@ void debug_line(int32_t c) {
 // alive meanwhile.
 void wait_for_frame(int32_t mode) {
   LinksLink& l = links();
-  qe_write_protoA("waiting (0x%x)", unsigned(mode));
   uint32_t keep_alive_from = qe_get_ticks();
   while (!l.shutting_down) {
     if (mode >= 0) links_serve_request(0);
@@ -229,14 +223,11 @@ long links_get_text8(char* buffer, long capacity) { return links().in.get_text8(
 // Through the station's 8-bit conversion, as long as 4,000 bytes of it go.
 long links_get_text8_wide(char16_t* buffer, long capacity) {
   char narrow[4000];
+  char16_t wide[4001];
   links_get_text8(narrow, sizeof narrow);
-  std::vector<char16_t> wide(sizeof narrow + 1);
-  mb_to_wcs(narrow, wide.data());
+  mb_to_wcs(narrow, wide);
   long n = 0;
-  while (n < capacity - 1 && wide[size_t(n)] != 0) {
-    buffer[n] = wide[size_t(n)];
-    ++n;
-  }
+  for (; n < capacity - 1 && wide[n] != 0; ++n) buffer[n] = wide[n];
   if (capacity > 0) buffer[n] = 0;
   return n;
 }

@@ -31,33 +31,34 @@ struct LinksStats {
   uint32_t last_received_ms = 0;
   uint32_t last_write_ms = 0;
   long receive_rate = 0;  // serial link: of the last frame over 100 bytes
+  int32_t timeouts = 0, crc_errors = 0;  // QeComm's counters as reported
 };
 
 struct LinksLink {
-  int recv_socket = -1;             // both -1 on a serial link
+  int recv_socket = -1;  // both -1 on a serial link
   int send_socket = -1;
   CommLinkRecord* comm = nullptr;
-  bool compress = false;            // "-c=on"; always on a serial link
+  bool compress = false;  // "-c=on"; always on a serial link
   bool debug = false;
-  bool swap = false;                // the object server writes the other order
-  bool new_numbering = true;        // the object server's reply flags hold bit 28
-  bool measuring = false;           // the link's response time is measured
-  int32_t own_index = 0;            // QeLinkS's own task index
+  bool swap = false;  // the object server writes the other order
+  bool new_numbering = true;  // the object server's reply flags hold bit 28
+  bool measuring = false;  // the link's response time is measured
+  int32_t own_index = 0;  // QeLinkS's own task index
   long chunk = kStationPiece;
 
   FrameBuilder out{kStationTcpBuffer};  // its capacity is B
   std::vector<uint8_t> receive;
   FrameCursor in;
-  std::vector<uint8_t> scratch;     // B + 1 bytes
+  std::vector<uint8_t> scratch;  // B + 1 bytes
 
   int32_t last_sender = -1;
-  int32_t result = 0;               // the proxy task's result word
+  int32_t result = 0;  // the proxy task's result word
   std::array<int32_t, 64> values{}; // the answer value array
   bool sending = false, executing = false, serving = false, transfer = false;
-  bool nested = false;              // a read inside another: poll only
+  bool nested = false;  // a read inside another: poll only
   bool shutting_down = false;
-  bool in_frame = false;            // a frame's first byte has arrived
-  int stall_ms = kFrameStallMs;      // silence that fails a begun frame
+  bool in_frame = false;  // a frame's first byte has arrived
+  int stall_ms = kFrameStallMs;  // silence that fails a begun frame
   uint32_t first_keep_alive_ms = 0;
   LinksStats stats;
 };

@@ -9,7 +9,6 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
-#include "platform/clock.h"
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
@@ -17,42 +16,26 @@
 #include "link/station/standin_links_requests.h"
 #include "link/station/standin_links_session.h"
 #include "link/station/standin_links_status.h"
+#include "platform/clock.h"
 
 namespace qe::link {
 namespace {
 
 constexpr uint32_t kFastPollMs = 100;
 
-long fifo1_used(CommLinkRecord* comm) { return fifo_used_bounded(comm_fifo1(comm), kCommFifo1Capacity); }
-
-// QeComm's error counters, as far as they were reported.
-struct CommCounters {
-  int32_t timeouts = 0, crc = 0;
-};
-
-CommCounters& reported() {
-  static CommCounters c;
-  return c;
-}
-
 long serial_pending(CommLinkRecord* comm) {
-  CommCounters& seen = reported();
+  LinksStats& seen = links().stats;
   for (const int32_t now = comm_load(comm->read_failures); seen.timeouts < now; ++seen.timeouts)
     link_log("Data transfer: timeout error\n");
-  for (const int32_t now = comm_load(comm->bad_blocks); seen.crc < now; ++seen.crc)
+  for (const int32_t now = comm_load(comm->bad_blocks); seen.crc_errors < now; ++seen.crc_errors)
     link_log("Data transfer: crc error\n");
   if (comm_running_pid(comm) == -1) {
     links_link_lost();
     return -1;
   }
-  const long used = fifo1_used(comm);
+  const long used = fifo_used_bounded(comm_fifo1(comm), kCommFifo1Capacity);
   if (used == 0) platform::sleep_ms(10);
   return used > 0 ? used : -1;
-}
-
-void drop_fifo1(CommLinkRecord* comm) {
-  char sink[4096];
-  while (fifo_read_bounded(comm_fifo1(comm), kCommFifo1Capacity, sink, sizeof sink) > 0) {}
 }
 
 long serial_read_exact(void* buffer, long n) {
@@ -71,7 +54,7 @@ long serial_read_exact(void* buffer, long n) {
     if (qe_get_ticks() - since <= kSerialSilenceMs) continue;
     if (got > 0) {
       link_log("assume data lost, received = %ld expected = %ld\n", got, n);
-      drop_fifo1(l.comm);
+      comm_drop_input(l.comm);
       return -n;
     }
     links_show_status(10);

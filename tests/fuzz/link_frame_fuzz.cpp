@@ -1,8 +1,6 @@
-// Fuzz harness of the display link's frame readers (libFuzzer, -DQE_FUZZ=ON):
-// byte 0 picks the end (bit 0: the station) and the peer's other byte order
-// (bit 1); the rest is what arrives on the link, then the peer closes. Records
-// are taken and their fields read until the link ends; the sanitizer watches
-// the receive, scratch and caller buffers. Seeds: the frames of
+// Fuzz harness of the display link's frame readers (-DQE_FUZZ=ON): byte 0
+// picks the end (bit 0: the station) and the other byte order (bit 1); the
+// rest arrives on the link, then the peer closes. Seeds: the frames of
 // tests/link/frames_exchange_test.cpp.
 #include <sys/socket.h>
 #include <unistd.h>

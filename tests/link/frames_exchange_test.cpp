@@ -2,7 +2,6 @@
 // sends, the headers each end refuses, and how damaged input ends a link.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +37,8 @@ struct TcpPair {
     ::connect(fd[0], reinterpret_cast<sockaddr*>(&a), sizeof a);
     fd[1] = ::accept(listener, nullptr, nullptr);
     ::close(listener);
+    const timeval limit{10, 0};  // safety net only
+    for (int f : fd) ::setsockopt(f, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   }
   ~TcpPair() {
     for (int f : fd)
@@ -55,27 +56,16 @@ struct TcpPair {
   }
 };
 
-void write_all(int fd, const Bytes& b) { ASSERT_EQ(::send(fd, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size())); }
-void write_all(int fd, const std::string& s) { write_all(fd, Bytes(s.begin(), s.end())); }
+template <class T>
+void write_all(int fd, const T& b) { ASSERT_EQ(::send(fd, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size())); }
 
 // A whole frame from the socket, header included.
 Bytes read_frame(int fd) {
-  Bytes frame(8);
-  auto take = [fd](uint8_t* p, long n) {
-    for (long got = 0; got < n;) {
-      pollfd w{fd, POLLIN, 0};
-      if (::poll(&w, 1, 10000) != 1) return false;  // safety net only
-      const ssize_t k = ::recv(fd, p + got, size_t(n - got), 0);
-      if (k <= 0) return false;
-      got += k;
-    }
-    return true;
-  };
-  if (!take(frame.data(), 8)) return {};
-  const long n = header_length(frame.data());
-  frame.resize(size_t(6 + n));
-  if (!take(frame.data() + 8, n - 2)) return {};
-  return frame;
+  Bytes f(8);
+  if (::recv(fd, f.data(), 8, MSG_WAITALL) != 8 || header_length(f.data()) < 2) return {};
+  f.resize(size_t(6 + header_length(f.data())));
+  const ssize_t rest = ssize_t(f.size()) - 8;
+  return ::recv(fd, f.data() + 8, size_t(rest), MSG_WAITALL) == rest ? f : Bytes{};
 }
 
 Bytes frame_of(long n, int kind, const Bytes& body) {
@@ -129,6 +119,15 @@ TEST_F(LinkFrames, EachEndSendsTheDocumentedBytes) {
   const Bytes odd = barely_compressible();
   ASSERT_FALSE(odd.empty());
   const Bytes pid = le32(uint32_t(qe_dll_getpid()));
+  // An answer sent while the command is executed, with its result word.
+  auto answer = [](int32_t c, int t, int32_t result) {
+    return [=] {
+      links().executing = true;
+      links().result = result;
+      links_send_frame(c, t, nullptr, 0, 0);
+      links().executing = false;
+    };
+  };
   struct Case {
     const char* what;
     int from;  // 0: QeLinkC, 1: the station
@@ -160,36 +159,12 @@ TEST_F(LinkFrames, EachEndSendsTheDocumentedBytes) {
       {"barely compressible body from the station", 1,
        [&] { links_send_frame(300, -1, odd.data() + 8, long(odd.size()) - 8, 0); },
        frame_of(long(odd.size()) + 2, 0, cat({le32(~0u), le32(300), Bytes(odd.begin() + 8, odd.end())})), 0},
-      {"keep-alive is kind 2 without a result", 1,
-       [] {
-         links().executing = false;
-         links_send_frame(219, -1, nullptr, 0, 0);
-       },
+      {"keep-alive is kind 2 without a result", 1, [] { links_send_frame(219, -1, nullptr, 0, 0); },
        frame_of(10, 2, cat({le32(~0u), le32(219)})), 2},
-      {"173 answer carries the task index", 1,
-       [] {
-         links().executing = true;
-         links().result = 55;
-         links_send_frame(173, 3, nullptr, 0, 0);
-         links().executing = false;
-       },
-       frame_of(14, 0, cat({pid, le32(173), le32(3)})), 0},
-      {"105 answer carries the low 16 bits", 1,
-       [] {
-         links().executing = true;
-         links().result = 0x00120034;
-         links_send_frame(105, 0, nullptr, 0, 0);
-         links().executing = false;
-       },
+      {"173 answer carries the task index", 1, answer(173, 3, 55), frame_of(14, 0, cat({pid, le32(173), le32(3)})), 0},
+      {"105 answer carries the low 16 bits", 1, answer(105, 0, 0x00120034),
        frame_of(14, 0, cat({pid, le32(105), le32(0x34)})), 0},
-      {"105 answer keeps a result of -1", 1,
-       [] {
-         links().executing = true;
-         links().result = -1;
-         links_send_frame(105, 0, nullptr, 0, 0);
-         links().executing = false;
-       },
-       frame_of(14, 0, cat({pid, le32(105), le32(~0u)})), 0},
+      {"105 answer keeps a result of -1", 1, answer(105, 0, -1), frame_of(14, 0, cat({pid, le32(105), le32(~0u)})), 0},
       {"chunk frame carries the more flag", 1, [] { links_send_frame(216, -1, "xyz", 3, 1); },
        frame_of(17, 0, cat({le32(~0u), le32(216), le32(1), Bytes{'x', 'y', 'z'}})), 0},
   };
@@ -309,15 +284,15 @@ TEST_F(LinkFrames, DamagedBodiesEndTheLinkCleanly) {
     const char* what;
     Bytes frame;
     bool close;
-    const char* linkc_log;
-    const char* links_log;
+    std::string linkc_log;
+    std::string links_log;
   } cases[] = {
       {"no gzip member", frame_of(10, 1, foreign), false,
        "error in decompress, size=-1\nconnection shutdown (0x212)\n",
        "error in decompress: input_lenght = 8, result=-1\nstation ends (0x90101)\n"},
       {"member beyond the buffers", frame_of(n + 2, 1, packed), false,
        "error in decompress, size=-1\nconnection shutdown (0x212)\n",
-       nullptr},
+       "error in decompress: input_lenght = " + std::to_string(n) + ", result=-1\nstation ends (0x90101)\n"},
       {"truncated frame", frame_of(50, 0, Bytes(10, 1)), true, "connection shutdown (0xa0000)\n",
        "connection closed by peer\nconnection lost\nstation ends (0x40101)\n"},
   };
@@ -335,10 +310,7 @@ TEST_F(LinkFrames, DamagedBodiesEndTheLinkCleanly) {
         EXPECT_EQ(link_log_taken(), c.linkc_log) << c.what;
       } else {
         EXPECT_EQ(links_next_command(&task, 1), -1) << c.what;
-        const std::string expected =
-            c.links_log ? c.links_log
-                        : "error in decompress: input_lenght = " + std::to_string(n) + ", result=-1\nstation ends (0x90101)\n";
-        EXPECT_EQ(link_log_taken(), expected) << c.what;
+        EXPECT_EQ(link_log_taken(), c.links_log) << c.what;
       }
     }
   }

@@ -13,11 +13,11 @@
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
 #include "library/core/signals.h"
-#include "platform/clock.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/station/links_frames.h"
 #include "tests/support/child.h"
+#include "platform/clock.h"
 
 using qe::test::exit_code;
 using qe::test::spawn_child;
