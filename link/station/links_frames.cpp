@@ -157,7 +157,7 @@ long links_decompress_body() {
 
 int32_t links_next_command(int32_t* task_word, int32_t mode) {
   LinksLink& l = links();
-  if (l.in.used_up()) {
+  if (l.in.left() < 4) {
     const bool outer_nested = l.nested;
     l.nested = mode < 0;
     long n = -1;
