@@ -175,7 +175,7 @@ long linkc_decompress_body(const uint8_t* body, long length) {
 
 int32_t linkc_next_item(int32_t* task_word, int mode) {
   LinkcLink& l = linkc();
-  if (l.in.left() < 4) {  // too short for a command: a peer's padding
+  if (l.in.left() < 4) {  // no room for a command: padding
     if (linkc_receive_frame(-1) < 0) return -1;
     l.in.pos = 0;
     l.in.get_u8();

@@ -1,6 +1,6 @@
 // QeLinkC's frame layer: its link buffers, sending and receiving frames over
 // the TCP socket or the serial link's fifos, the next-item loop and the field
-// readers on received frames. One link per process, used by one thread.
+// readers on received frames. One link per process.
 #pragma once
 
 #include <cstdint>
