@@ -1,5 +1,4 @@
-// Frames at QeLinkC: sending the send buffer as one frame, receiving frames
-// into the receive buffer and taking their records apart.
+// Frames at QeLinkC: sending, receiving and taking their records apart.
 #include "link/objectserver/linkc_frames.h"
 
 #include <algorithm>
@@ -177,8 +176,8 @@ int32_t linkc_next_item(int32_t* task_word, int mode) {
   LinkcLink& l = linkc();
   if (l.in.left() < 4) {  // no room for a command: padding
     if (linkc_receive_frame(-1) < 0) return -1;
-    l.in.pos = 0;
-    l.in.get_u8();
+    l.in.swap = l.swap;
+    l.in.pos = 1;
     const int32_t kind = l.in.get_u8();
     if (kind == kBodyCompressed) {
       const long size = linkc_decompress_body(l.in.data + l.in.pos, l.in.left());
