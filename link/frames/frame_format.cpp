@@ -27,9 +27,9 @@ bool has_gzip_magic(const uint8_t* p, long n) { return n >= 2 && p[0] == 0x1F &&
 }  // namespace
 
 bool header_has_kill_marker(const uint8_t* header) {
-  for (const char* piece : {"KILL", "ILLK", "LLKI"})
+  for (const char* slice : {"KILL", "ILLK", "LLKI"})
     for (size_t at = 0; at + 4 <= kFrameDigits; ++at)
-      if (std::memcmp(header + at, piece, 4) == 0) return true;
+      if (std::memcmp(header + at, slice, 4) == 0) return true;
   return false;
 }
 

@@ -19,8 +19,8 @@ enum BodyKind : uint8_t {
 // A peer that stops inside a frame for this long has failed the read.
 inline constexpr int kFrameStallMs = 30000;
 
-// Both ends write a serial link in pieces of this size.
-inline constexpr long kSerialPiece = 10000;
+// Both ends write a serial link in slices of this size.
+inline constexpr long kSerialSlice = 10000;
 
 // Bodies shorter than this are never compressed.
 inline constexpr long kCompressMinimum = 20;
@@ -38,7 +38,7 @@ inline constexpr int32_t kNoTask = -1;
 // The station adds its own task index times this to a received task word.
 inline constexpr int32_t kTaskIndexUnit = 0x1000000;
 
-// Header bytes that hold a piece of the kill marker ("KILL", "ILLK" or
+// Header bytes that hold four bytes of the kill marker ("KILL", "ILLK" or
 // "LLKI"): the 16-byte marker puts one inside any six bytes of it.
 bool header_has_kill_marker(const uint8_t* header);
 // N when all six bytes are decimal digits, else -1.

@@ -1,4 +1,4 @@
-// Frames at QeLinkC: sending, receiving and taking their records apart.
+// Frames at QeLinkC: sending them, receiving them and reading their records.
 #include "link/objectserver/linkc_frames.h"
 
 #include <algorithm>
@@ -144,12 +144,12 @@ long linkc_receive_frame(long n) {
   }
   if (size > receive_capacity() - kEnlargeMargin) enlarge_receive(size, kKeptOnEnlarge);
   l.in.length = l.in.pos = 0;
-  const long first_piece = std::max(1L, l.largest_transfer - long(kFrameDigits));
+  const long first_slice = std::max(1L, l.largest_transfer - long(kFrameDigits));
   long read = 0;
   while (read < size) {
-    const long piece = std::min(size - read, read == 0 ? first_piece : l.largest_transfer);
+    const long slice = std::min(size - read, read == 0 ? first_slice : l.largest_transfer);
     long k = 0;
-    while (k == 0 && !l.ending) k = linkc_read_retry(l.socket, l.in.data + read, piece);
+    while (k == 0 && !l.ending) k = linkc_read_retry(l.socket, l.in.data + read, slice);
     if (k < 0 || l.ending) return -1;
     read += k;
   }

@@ -30,8 +30,8 @@ enum LinkcReason : int {
 
 // The send buffer's first 12 bytes: frame header and task word.
 inline constexpr long kLinkcSendHead = 12;
-inline constexpr long kLinkcMaxPiece = 50000;
-inline constexpr long kLinkcRawPiece = 16384;
+inline constexpr long kLinkcMaxSlice = 50000;
+inline constexpr long kLinkcRawSlice = 16384;
 
 struct LinkcLink {
   int socket = -1;  // -1: serial link through `comm`
@@ -40,7 +40,7 @@ struct LinkcLink {
   bool debug = false;  // "-debug"
   bool swap = false;  // the station writes the other byte order
   bool new_numbering = true;  // the station's request flags hold bit 28
-  long largest_transfer = kLinkcMaxPiece;
+  long largest_transfer = kLinkcMaxSlice;
 
   std::vector<uint8_t> send;  // 12 header bytes, then the records
   long write_pos = 0;  // bytes after those 12

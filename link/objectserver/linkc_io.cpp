@@ -158,13 +158,13 @@ long linkc_write_all(int handle, const void* data, long n) {
   const auto* p = static_cast<const char*>(data);
   long sent = 0;
   while (sent < n) {
-    const long piece = std::min(n - sent, kLinkcRawPiece);
-    long k = linkc_send_raw(handle, p + sent, piece);
-    if (k != piece) {
+    const long slice = std::min(n - sent, kLinkcRawSlice);
+    long k = linkc_send_raw(handle, p + sent, slice);
+    if (k != slice) {
       platform::sleep_ms(kPollStepMs);
-      k = linkc_send_raw(handle, p + sent, piece);
+      k = linkc_send_raw(handle, p + sent, slice);
     }
-    if (k != piece) {
+    if (k != slice) {
       l.write_failed = true;
       link_log("write failed, connection closed\n");
       linkc_shutdown(kReasonWriteFailed);
@@ -178,20 +178,20 @@ long linkc_write_all(int handle, const void* data, long n) {
 long linkc_socket_send(int socket, const void* data, long n) {
   LinkcLink& l = linkc();
   const auto* p = static_cast<const char*>(data);
-  const long chunk = socket == -1 ? kSerialPiece : std::clamp(l.largest_transfer, 1L, kLinkcMaxPiece);
+  const long chunk = socket == -1 ? kSerialSlice : std::clamp(l.largest_transfer, 1L, kLinkcMaxSlice);
   long sent = 0;
   while (sent < n && !l.ending) {
-    const long piece = std::min(n - sent, chunk);
+    const long slice = std::min(n - sent, chunk);
     if (socket == -1) {
-      const long k = linkc_send_raw(-1, p + sent, piece);
+      const long k = linkc_send_raw(-1, p + sent, slice);
       if (k <= 0) break;
       sent += k;
       continue;
     }
-    const long k = linkc_send_all(socket, p + sent, piece);
+    const long k = linkc_send_all(socket, p + sent, slice);
     if (k < 1) {
       const int error = errno;
-      qe_write_protoA("%ssend(%d,0x%x,%d) failed, %s", "\x9d", socket, unsigned(uintptr_t(p + sent)) , int(piece),
+      qe_write_protoA("%ssend(%d,0x%x,%d) failed, %s", "\x9d", socket, unsigned(uintptr_t(p + sent)) , int(slice),
                       std::strerror(error));
       if (k < 0) {
         link_log("send() failed, errno = %d %s\n", error, std::strerror(error));
@@ -200,7 +200,7 @@ long linkc_socket_send(int socket, const void* data, long n) {
       break;
     }
     sent += k;
-    if (k < piece) break;
+    if (k < slice) break;
   }
   l.last_write_ms = qe_get_ticks();
   return sent;

@@ -1,4 +1,4 @@
-// Stand-ins for QeLinkC's part of the object server: events to its clients
+// Stand-ins for QeLinkC's side of the object server: events to its clients
 // and the kill signal of command 0.
 #pragma once
 

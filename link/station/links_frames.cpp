@@ -79,7 +79,7 @@ void links_setup(int recv_socket, int send_socket, CommLinkRecord* comm, long da
     b = std::max(21000L, 2 * data_area + 1000) + 1000;
     l.compress = true;
   }
-  l.chunk = comm ? kSerialPiece : kStationPiece;
+  l.chunk = comm ? kSerialSlice : kStationSlice;
   l.out = FrameBuilder(b);
   l.receive.assign(size_t(std::max(b, kStationMinReceive)), 0);
   l.in = FrameCursor{l.receive.data(), 0, 0, l.swap};

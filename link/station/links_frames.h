@@ -15,8 +15,8 @@ namespace qe::link {
 
 inline constexpr long kStationTcpBuffer = 61000;
 inline constexpr long kStationMinReceive = 100000;
-inline constexpr long kStationPiece = 50000;
-inline constexpr long kStationRawPiece = 8192;
+inline constexpr long kStationSlice = 50000;
+inline constexpr long kStationRawSlice = 8192;
 inline constexpr uint32_t kKeepAliveMs = 5000;
 inline constexpr uint32_t kSerialSilenceMs = 10000;
 inline constexpr int kFatalDecompress = 9;
@@ -44,7 +44,7 @@ struct LinksLink {
   bool new_numbering = true;  // the object server's reply flags hold bit 28
   bool measuring = false;  // the link's response time is measured
   int32_t own_index = 0;  // QeLinkS's own task index
-  long chunk = kStationPiece;
+  long chunk = kStationSlice;
 
   FrameBuilder out{kStationTcpBuffer};  // its capacity is B
   std::vector<uint8_t> receive;

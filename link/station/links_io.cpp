@@ -165,16 +165,16 @@ long links_socket_send(int socket, const void* data, long n) {
   const auto* p = static_cast<const char*>(data);
   long sent = 0;
   while (sent < n && !l.shutting_down) {
-    const long piece = std::min(n - sent, socket == -1 ? kSerialPiece : l.chunk);
+    const long slice = std::min(n - sent, socket == -1 ? kSerialSlice : l.chunk);
     links_progress_step();
     if (socket == -1) {
-      if (links_write_raw(-1, p + sent, piece) < 0) break;
-      sent += piece;
+      if (links_write_raw(-1, p + sent, slice) < 0) break;
+      sent += slice;
       continue;
     }
     long k = 0;
-    while (k < piece) {
-      const ssize_t r = ::send(socket, p + sent + k, size_t(piece - k), MSG_NOSIGNAL);
+    while (k < slice) {
+      const ssize_t r = ::send(socket, p + sent + k, size_t(slice - k), MSG_NOSIGNAL);
       if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (r < 0) {
         link_log("send() failed, errno = %d %s\n", errno, std::strerror(errno));
@@ -195,7 +195,7 @@ long links_write_raw(int socket, const void* data, long n) {
   if (socket != -1) {
     long sent = 0;
     while (sent < n) {
-      const ssize_t r = ::send(socket, p + sent, size_t(std::min(n - sent, kStationRawPiece)), MSG_NOSIGNAL);
+      const ssize_t r = ::send(socket, p + sent, size_t(std::min(n - sent, kStationRawSlice)), MSG_NOSIGNAL);
       if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (r < 0) {
         link_log("send() failed, errno = %d %s\n", errno, std::strerror(errno));
@@ -219,9 +219,9 @@ long links_write_raw(int socket, const void* data, long n) {
       platform::sleep_ms(20);
       continue;
     }
-    const long piece = std::min(n - sent, long(kCommFifo2Capacity));
-    qe_write_protoA("qe_fifo_write(%d)", int(piece));
-    sent += fifo_write_bounded(comm_fifo2(l.comm), kCommFifo2Capacity, p + sent, piece);
+    const long slice = std::min(n - sent, long(kCommFifo2Capacity));
+    qe_write_protoA("qe_fifo_write(%d)", int(slice));
+    sent += fifo_write_bounded(comm_fifo2(l.comm), kCommFifo2Capacity, p + sent, slice);
     qe_kill(pid, 1);
   }
   l.stats.last_write_ms = qe_get_ticks();

@@ -77,9 +77,9 @@ Bytes frame_of(long n, int kind, const Bytes& body) {
 
 Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
-Bytes cat(std::initializer_list<Bytes> parts) {
+Bytes cat(std::initializer_list<Bytes> list) {
   Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  for (const Bytes& p : list) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
 

@@ -19,7 +19,7 @@ FrameCursor cursor(std::vector<uint8_t>& frame, bool swap = false) {
   return FrameCursor{frame.data(), long(frame.size()), 0, swap};
 }
 
-TEST(FrameHeader, KillMarkerPiecesAreWholeOnly) {
+TEST(FrameHeader, KillMarkerIsFoundWhole) {
   for (const char* header : {"000021", "KILxxx", "xILLxx", "LLK000", "99KIL9"})
     EXPECT_FALSE(header_has_kill_marker(reinterpret_cast<const uint8_t*>(header))) << header;
   EXPECT_TRUE(header_has_kill_marker(reinterpret_cast<const uint8_t*>("00KILL")));

@@ -57,7 +57,7 @@ CommSettings com1() {
 
 // Checks what the creator (its parent) laid out, at the documented offsets;
 // each finding has its own exit code.
-QE_CHILD(comm_inspector) {
+QE_CHILD(comm_checker) {
   if (InitAppl() != 1) return 2;
   auto* m = reinterpret_cast<const char*>(comm_memory_attach(argv[0]));
   if (!m) return 3;
@@ -93,13 +93,13 @@ QE_CHILD(comm_relay) {
   if (!from || !to) return 3;
   comm_store(from->comm_pid, qe_dll_getpid());
   comm_store(to->comm_pid, qe_dll_getpid());
-  std::vector<char> piece(4096);
+  std::vector<char> slice(4096);
   const uint32_t start = qe_get_ticks();
   while (!(comm_load(from->flags) & kCommStopRequest)) {
     if (qe_get_ticks() - start > 20000) return 4;
-    const long n = fifo_read_bounded(comm_fifo2(from), kCommFifo2Capacity, piece.data(), long(piece.size()));
+    const long n = fifo_read_bounded(comm_fifo2(from), kCommFifo2Capacity, slice.data(), long(slice.size()));
     for (long put = 0; put < n;)
-      put += fifo_write_bounded(comm_fifo1(to), kCommFifo1Capacity, piece.data() + put, n - put);
+      put += fifo_write_bounded(comm_fifo1(to), kCommFifo1Capacity, slice.data() + put, n - put);
     if (n == 0) platform::sleep_ms(2);
   }
   return 0;
@@ -108,7 +108,7 @@ QE_CHILD(comm_relay) {
 TEST(CommMemory, AnotherProcessFindsTheLayout) {
   ASSERT_EQ(InitAppl(), 1);
   ASSERT_NE(comm_memory_prepare(com1()), nullptr);
-  const pid_t child = spawn_child("comm_inspector", {"COM1"});
+  const pid_t child = spawn_child("comm_checker", {"COM1"});
   ASSERT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child)), 0);
   // A device path names the memory without its leading "/".
