@@ -242,6 +242,46 @@ TEST_F(NameTable, RestoringValuesCountsTheChanges) {
   EXPECT_EQ(restore_entry_values(&box_, saved, saved_count), 0);
 }
 
+TEST_F(NameTable, MalformedArraysStayInsideTheirBuffers) {
+  struct Case {
+    const char* what;
+    Elements e;
+    int32_t entries;
+  };
+  Elements path_outside, equal_range;
+  animatable(path_outside, "p", 0, 0, 10, 0, 5, 0, 0, 2);
+  path_outside[0].p2 = 1, path_outside[1].value2 = 100000;
+  animatable(equal_range, "q", 0, 0, 10, 3, 3);
+  equal_range.push_back(el(kVAnimate, 0, 0, 0));
+  const Case cases[] = {
+      {"group ends without starts", {el(kVGroupEnd), el(kVGroupEnd), el(kVPos), name("a"), el(kVGroupEnd)}, 1},
+      {"an unknown handle", {el(kVPos), el(kVName, 0, 0, 0, 0x7fffff00)}, 0},
+      {"a reference without its mode", {el(kVAnimationReference, 0, 3, 0, halves(0, 9)), name("r", -7)}, 1},
+      {"a path index outside", path_outside, 1},
+      {"key frame 255 and an open group", {el(kVGroupStart), el(kVPos), name("k"), el(kVAnimate, 4, 0, 255)}, 1},
+      {"FIRST = LAST", equal_range, 1},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    free_gbox_items(&box_);
+    use(c.e);
+    gbox_index_elements(nullptr, &box_);
+    gbox_scan_animations(&box_, 1, -1, nullptr);
+    gbox_scan_animations(&box_, 0, 0, nullptr);
+    EXPECT_EQ(box_.entry_count, c.entries) << c.what;
+  }
+
+  // 100,000 elements with a name every hundred.
+  Elements big;
+  for (int i = 0; i < 100000; ++i)
+    big.push_back(i % 100 == 1 ? name("n" + std::to_string(i)) : el(i % 3 ? kVLine : kVPos, 0, 0, uint8_t(i)));
+  use(big);
+  gbox_index_elements(nullptr, &box_);
+  gbox_scan_animations(&box_, 0, -1, nullptr);
+  EXPECT_EQ(box_.entry_count, 1000);
+  EXPECT_EQ(gbox_find_name(&box_, "n99901"), box_.entry_count - 1);
+}
+
 TEST_F(NameTable, AFailedAllocationKeepsWhatWasBuilt) {
   use({el(kVPos), name("a"), el(kVPos), name("b"), el(kVPos), name("c")});
   for (int after : {0, 1, 2}) {
