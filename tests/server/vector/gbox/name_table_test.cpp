@@ -242,6 +242,27 @@ TEST_F(NameTable, RestoringValuesCountsTheChanges) {
   EXPECT_EQ(restore_entry_values(&box_, saved, saved_count), 0);
 }
 
+TEST_F(NameTable, EntryTextsComeFromTheFigureStartsEntry) {
+  use({el(kVPos), name("plain"), textw(u"Whole", 3), el(kVPos), name("quoted"), textw(u"x Text=\"Hello\""),
+       el(kVPosPolygon), name("poly"), textw(u"never")});
+  gbox_index_elements(nullptr, &box_);
+  EXPECT_EQ(entry("plain")->attrs.text & 0xff, 3);
+  struct Case {
+    int32_t element;
+    int32_t result;
+    std::u16string text;
+  };
+  for (const Case& c : {Case{2, 5, u"Whole"}, Case{5, 5, u"Hello"}, Case{8, -1, u""}}) {
+    char16_t out[16] = {};
+    EXPECT_EQ(entry_text(&box_, c.element, out, 16), c.result) << c.element;
+    EXPECT_EQ(std::u16string(out), c.text) << c.element;
+  }
+  // A short buffer gets what fits.
+  char16_t small[3] = {};
+  EXPECT_EQ(entry_text(&box_, 2, small, 3), 2);
+  EXPECT_EQ(std::u16string(small), u"Wh");
+}
+
 TEST_F(NameTable, MalformedArraysStayInsideTheirBuffers) {
   struct Case {
     const char* what;
