@@ -1,7 +1,8 @@
 // DOWN pressed on a text list of 100,000 lines on the memory display through
-// list_key_input (the current line moves, its old and new rows are drawn
-// again, the list scrolls a line once the page is left), beside the
-// reference of the same run: draw_list_line drawing those two rows alone.
+// list_key_input (the current line moves and its old and new rows are drawn
+// again; past the page the list also scrolls a line), within the page and
+// past it, beside the reference of the same run: draw_list_line drawing
+// those two rows alone.
 //
 //   bench_server_list_keys [presses]
 #include <cstdio>
@@ -56,11 +57,18 @@ int main(int argc, char** argv) {
   if (!l) return 1;
   l->current = list->v_pos = 1000;
 
-  const double keys = per_second(presses, [&](int) { (void)qe::list_key_input(list, kDown); });
-  const int32_t moved = l->current - 1000;
-
   const qe::QeRect area = qe::list_work_area(list);
   const int32_t rows = qe::list_visible_rows(list, area, false);
+  // Within the page: the current line goes back to the top row now and then.
+  const double paged = per_second(presses, [&](int i) {
+    if (i % (rows - 1) == 0) l->current = list->v_pos;
+    (void)qe::list_key_input(list, kDown);
+  });
+  // Past the page: every press scrolls the list a line.
+  l->current = list->v_pos + rows - 1;
+  const int32_t start = l->current;
+  const double keys = per_second(presses, [&](int) { (void)qe::list_key_input(list, kDown); });
+  const int32_t moved = l->current - start;
   qe::list_column* layout = qe::list_column_layout(list, area);
   const double drawn = per_second(presses, [&](int i) {
     const qe::ListDrawing drawing(list, true);
@@ -69,8 +77,9 @@ int main(int argc, char** argv) {
     (void)qe::draw_list_line(list, area, layout, row + 1, lines[size_t(list->v_pos + row + 1)], qe::kRowSelected);
   });
   qe::checked_free(layout);
-  std::printf("list_key_input DOWN, %d-line list (%d lines moved): %10.0f per second\n", kLines, moved, keys);
-  std::printf("draw_list_line of the two rows alone:               %10.0f per second (reference)\n", drawn);
+  std::printf("list_key_input DOWN, %d-line list, within the page:      %10.0f per second\n", kLines, paged);
+  std::printf("list_key_input DOWN, same list, scrolling (%d lines moved): %10.0f per second\n", moved, keys);
+  std::printf("draw_list_line of the two rows alone:                        %10.0f per second (reference)\n", drawn);
   qe::bench::drop_window(window);
   return 0;
 }
