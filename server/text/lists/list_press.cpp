@@ -19,6 +19,7 @@
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/object.h"
+#include "server/text/edit/edit_fields.h"
 #include "server/render/object_redraw.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_events.h"
@@ -235,6 +236,10 @@ bool ListCall::row_press(int32_t x, int32_t y) {
   }
   if (mode == 3 && pointer_mode() != kPointerThird) {
     (void)list_pointer_select(o, screen, layout, rows, x, y);
+    if (!alive()) return true;
+    // A tap that selected nothing in an editable list asks for the soft keyboard.
+    const EventPosition& p = event_position();
+    if (l->tab_count < 2 && p.y1 == p.y2 && p.x1 == p.x2 && soft_keyboard_wanted()) start_soft_keyboard(o);
     return true;
   }
   int32_t px = x, py = y;

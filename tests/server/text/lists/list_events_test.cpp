@@ -20,6 +20,7 @@
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
+#include "server/text/edit/soft_keyboard.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/lists/list_model.h"
 #include "tests/server/forms/press_fixture.h"
@@ -231,6 +232,29 @@ TEST_F(ListEvents, APressRestingInAnEdgeZoneScrollsALineAStepUntilReleased) {
     }
     EXPECT_GE(ticks[1] - start_, 150u) << "the press rested first";
   }
+}
+
+TEST_F(ListEvents, ATapOnAnEditableListThatSelectsNothingAsksForTheSoftKeyboard) {
+  // No keyboard program to be found: the start goes no further than asking.
+  setenv("SARVINT9", "/nonexistent", 1);
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int32_t key;
+    bool asked;
+  } cases[] = {{"a tap", kPointerTouch, kKeyTouch, true}, {"a click", kPointerMouse, kKeyMouseLeft, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)list_of(5, 3);
+    soft_keyboard_start() = SoftKeyboardStart{};
+    pointer_state().mode = c.mode;
+    const auto [x, y] = row_point(1);
+    script({{10, x, y, 0}});
+    (void)press(x, y, c.key);
+    EXPECT_EQ(soft_keyboard_start().last_call != 0, c.asked);
+  }
+  soft_keyboard_start() = SoftKeyboardStart{};
+  unsetenv("SARVINT9");
 }
 
 TEST_F(ListEvents, ADoubleClickReportsTheLineWithTheDoubleClickWord) {
