@@ -23,6 +23,7 @@
 #include "server/text/edit/soft_keyboard.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/lists/list_model.h"
+#include "server/text/lists/tree_views.h"
 #include "tests/server/forms/press_fixture.h"
 
 namespace qe::test {
@@ -264,6 +265,39 @@ TEST_F(ListEvents, ADoubleClickReportsTheLineWithTheDoubleClickWord) {
   EXPECT_EQ(press(x, y), kList);
   EXPECT_EQ(uint32_t(event_position().doubleclick), 2u | kDoubleClickBit);
   EXPECT_EQ(rec().current, 2);
+}
+
+TEST_F(ListEvents, ADoubleClickTogglesATreeNodeExceptOnTheFirstLine) {
+  // Two closed nodes, each over a hidden child, then a leaf: the view shows a, c, e.
+  const std::vector<std::u16string> model = {u"\x13" u"a", u"\x11\x15" u"b", u"\x13" u"c", u"\x11\x15" u"d",
+                                             u"\x15" u"e"};
+  struct Case {
+    const char* name;
+    int32_t row, line;  // the row pressed, its line in the model
+    int32_t shown;       // lines of the view afterwards
+  } cases[] = {{"the first line", 0, 0, 3}, {"the second line", 1, 2, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)list_of(0, 1);
+    std::vector<const char16_t*> p;
+    for (const auto& line : model) p.push_back(line.c_str());
+    ListSource src;
+    src.array = p.data();
+    src.count = int32_t(p.size());
+    ASSERT_EQ(set_list(obj(kList), src, 0, {}, 0), 0);
+    list_build_tree_view(obj(kList));
+    rec().list_flags |= kListViewStale;
+    ASSERT_TRUE(rec().tree_view);
+    ASSERT_EQ(rec().tree_view->line_count, 3);
+    const auto [x, y] = row_point(c.row);
+    script({{10, x, y, 0}, {30, x, y, kButtonCodeLeft}, {40, x, y, 0}});
+    EXPECT_EQ(press(x, y), kList);
+    EXPECT_EQ(uint32_t(event_position().doubleclick), uint32_t(c.row) | kDoubleClickBit);
+    EXPECT_EQ(event_position().line, c.line) << "the client hears of the model's line";
+    EXPECT_EQ(rec().line_count, 5) << "the model is back in the object";
+    ASSERT_TRUE(rec().tree_view);
+    EXPECT_EQ(rec().tree_view->line_count, c.shown);
+  }
 }
 
 TEST_F(ListEvents, TheFocusDisplayReadsNoInputAndKeepsOnlyTheReportedMark) {
