@@ -300,6 +300,18 @@ TEST_F(ListEvents, ADoubleClickTogglesATreeNodeExceptOnTheFirstLine) {
   }
 }
 
+TEST_F(ListEvents, ShiftDownThreeTimesSelectsFourLinesFromTheFirstAnchor) {
+  obj_rec* o = list_of(10, 2);
+  rec().current = 4;
+  pointer_state().mode = kPointerThird;  // keys alone
+  for (int n = 0; n < 3; ++n) (void)TextListEventProc(obj(kList), 0, 0, kShiftAlone | kDown);
+  o = obj(kList);
+  EXPECT_EQ(rec().current, 7);
+  for (int32_t n = 0; n < 10; ++n) EXPECT_EQ(list_line_selected(o, n), n >= 4 && n <= 7) << n;
+  EXPECT_EQ(event_position().y1, 4);
+  EXPECT_EQ(event_position().y2, 7);
+}
+
 TEST_F(ListEvents, TheFocusDisplayReadsNoInputAndKeepsOnlyTheReportedMark) {
   obj_rec* o = list_of(6, 2);
   list_rec& l = rec();
