@@ -229,7 +229,9 @@ TEST_F(ListEvents, APressRestingInAnEdgeZoneScrollsALineAStepUntilReleased) {
     ASSERT_GE(seen.size(), 3u);
     for (size_t i = 1; i < seen.size(); ++i) {
       EXPECT_EQ(seen[i], seen[i - 1] + c.direction) << "one line a step";
-      if (i > 1) EXPECT_GT(ticks[i] - ticks[i - 1], 24u);
+      if (i > 1) {
+        EXPECT_GT(ticks[i] - ticks[i - 1], 24u);
+      }
     }
     EXPECT_GE(ticks[1] - start_, 150u) << "the press rested first";
   }
