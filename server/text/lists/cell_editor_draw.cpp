@@ -23,7 +23,7 @@
 namespace qe {
 namespace {
 
-constexpr int kFlagKeyboardFixed = 310;
+constexpr int kFlagNoSoftKeyboard = 310;
 constexpr int kFlagNoFollow = 175;
 constexpr int32_t kNearEdge = 10;
 constexpr uint32_t kHandleFocus = 0x400;
@@ -66,7 +66,7 @@ void keyboard_avoid_field() {
   KeyboardAvoidance& cell = keyboard_avoidance();
   if (!cell.pending) return;
   cell.pending = false;
-  if (test_state_flag(kFlagKeyboardFixed)) return;
+  if (test_state_flag(kFlagNoSoftKeyboard)) return;
   auto& stack = window_stack();
   for (size_t i = stack.size(); i-- > 1;) {
     window_rec& w = stack[i];
