@@ -14,6 +14,7 @@
 #include "server/core/request_loop.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/objects/geometry_queries.h"
 #include "server/objects/object.h"
 #include "server/text/lists/cell_editor.h"
 #include "server/text/lists/list_draw.h"
@@ -37,8 +38,10 @@ namespace {
 constexpr int32_t kList = 3;
 enum ProbeQuestion : int32_t {
   kStackSize = 0,
-  kEditCell,  // list arg[2] of tree arg[1]: three columns, cell (1, 0) edited, handle | arg[3]; 1 with an editor
+  kEditCell,  // list arg[2] of tree arg[1]: three columns, cell (1, 1) edited, handle | arg[3]; 1 with an editor
   kType,      // key arg[3] through the list's event procedure: its result
+  kFieldY,    // the editor's place in the list's window (y), -9999 without one
+  kLineHeight,
 };
 
 int32_t edit_cell(qe::obj_rec* o, uint32_t handle) {
@@ -52,12 +55,13 @@ int32_t edit_cell(qe::obj_rec* o, uint32_t handle) {
   l->tabs[0] = l->tabs[1] = l->tabs[2] = 60;
   l->tab_count = 3;
   checked_free(l->cell_attrs);
-  l->cell_attrs = static_cast<int32_t*>(qe_calloc(6, sizeof(int32_t)));
-  for (int32_t i = 0; i < 6; ++i) l->cell_attrs[i] = 1;
-  l->cell_attrs[1] = 0x1000001;
+  const int32_t cells = 3 * l->line_count;
+  l->cell_attrs = static_cast<int32_t*>(qe_calloc(cells, sizeof(int32_t)));
+  for (int32_t i = 0; i < cells; ++i) l->cell_attrs[i] = 1;
+  l->cell_attrs[3 + 1] = 0x1000001;
   o->event_mode = 3;
   o->handle |= 0x401 | handle;
-  l->current = 0, l->cur_col = 1;
+  l->current = 1, l->cur_col = 1;
   w->active_input = o;
   (void)draw_list_obj(o, tree_head(o), 0, -1, -1);
   return cell_editor_field(o) ? 1 : 0;
@@ -70,6 +74,11 @@ int32_t probe(qe::Call& call) {
     case kStackSize: return int32_t(window_stack().size());
     case kEditCell: return o ? edit_cell(o, uint32_t(call.arg[3])) : -1;
     case kType: return o ? TextListEventProc(o, 0, 0, call.arg[3]) : -1;
+    case kFieldY: {
+      const obj_rec* f = o ? cell_editor_field(o) : nullptr;
+      return f ? f->y : -9999;
+    }
+    case kLineHeight: return o ? obj_line_height(o) : -1;
   }
   return -1;
 }
@@ -115,10 +124,21 @@ TEST_F(CellEditClient, ATypedKeyChangesTheCellsFieldAndTellsTheClient) {
     ASSERT_EQ(ask(kEditCell, tree_, kList, reports ? 0x800 : 0), 1);
     (void)events();
     (void)ask(kType, tree_, kList, 'X');
-    EXPECT_EQ(text(), u"a\tbcX\td\ne\tf\tg");
+    EXPECT_EQ(text(), u"a\tbc\td\ne\tfX\tg");
     const std::vector<int> codes = events();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kList), reports ? 1 : 0);
   }
+}
+
+TEST_F(CellEditClient, TheEditorStaysOnItsCellWhenTheClientScrollsTheTable) {
+  std::u16string lines;
+  for (int i = 0; i < 30; ++i) lines += u"a\tb\tc\n";
+  ASSERT_EQ(qe_set_listW(tree_, kList, lines.c_str(), -1, 0, nullptr, 0), 0);
+  ASSERT_EQ(ask(kEditCell, tree_, kList, 0), 1);
+  const int32_t y0 = ask(kFieldY, tree_, kList);
+  EXPECT_EQ(qe_obj_scroll(tree_, kList, 0, 1, 0), 0);
+  EXPECT_EQ(ask(kFieldY, tree_, kList), y0 + ask(kLineHeight, tree_, kList)) << "a row up with its cell";
+  EXPECT_EQ(qe_obj_draw(tree_, 0x7FFF), 0) << "the editor is drawn in the list's window";
 }
 
 }  // namespace
