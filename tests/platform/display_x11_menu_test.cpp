@@ -86,6 +86,7 @@ class X11Menus : public ::testing::Test {
     return XCheckWindowEvent(other_, other_window_, mask, &ev);
   }
   bool other_can_grab() {
+    display_->screen();  // a round trip: our grabs and ungrabs are done
     const bool pointer = XGrabPointer(other_, other_window_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
                                       None, None, CurrentTime) == GrabSuccess;
     const bool keyboard =
@@ -165,6 +166,7 @@ TEST_F(X11Menus, SizeHintsCountTheStrip) {
   auto hints = [&] {
     XSizeHints h{};
     long supplied = 0;
+    display_->screen();  // a round trip: our connection's requests are done
     XSync(other_, False);
     EXPECT_TRUE(XGetWMNormalHints(other_, ::Window(w_), &h, &supplied));
     return h;
