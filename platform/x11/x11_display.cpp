@@ -905,7 +905,7 @@ void X11Backend::grab_lost() {
 }
 
 bool X11Backend::grab_pointer(WindowId w) {
-  if (!alive() || !grab(w, false)) return false;
+  if (!alive() || (!menu_grab_ && !grab(w, false))) return false;  // after the menu's, see grab_menu
   captured_ = true;
   return true;
 }
@@ -931,7 +931,13 @@ void X11Backend::grab_menu(WindowId w, bool on) {
     XGrabKeyboard(dpy_, at, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   } else {
     XUngrabKeyboard(dpy_, CurrentTime);
-    if (!confine_window_ || !grab(confine_window_, true)) XUngrabPointer(dpy_, CurrentTime);
+    // A capture taken while the menu was open grabs only now.
+    const WindowId held = captured_ ? model_->capture() : kNoWindow;
+    if (held == kNoWindow || !grab(held, false)) {
+      XUngrabPointer(dpy_, CurrentTime);
+      if (captured_) grab_lost();  // which grabs the confinement again
+      else if (confine_window_) grab(confine_window_, true);
+    }
   }
   XFlush(dpy_);
 }

@@ -85,11 +85,11 @@ class X11Menus : public ::testing::Test {
     XEvent ev;
     return XCheckWindowEvent(other_, other_window_, mask, &ev);
   }
-  bool other_can_grab() {
+  bool other_can_grab(bool keyboard_too = true) {
     display_->screen();  // a round trip: our grabs and ungrabs are done
     const bool pointer = XGrabPointer(other_, other_window_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
                                       None, None, CurrentTime) == GrabSuccess;
-    const bool keyboard =
+    const bool keyboard = !keyboard_too ||
         XGrabKeyboard(other_, other_window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     XUngrabPointer(other_, CurrentTime);
     XUngrabKeyboard(other_, CurrentTime);
@@ -156,6 +156,20 @@ TEST_F(X11Menus, TheMenuTakesKeysAndPressesFromAnotherClientsWindow) {
   ASSERT_TRUE(pump([&] { return !menus().tracking(); }));
   EXPECT_FALSE(other_got(ButtonPressMask));
   EXPECT_EQ(commands(3), 1);
+  EXPECT_TRUE(other_can_grab());
+}
+
+// A capture asked for while a menu is open holds the pointer once it closes.
+TEST_F(X11Menus, CaptureTakenDuringTheMenuGrabsAfterIt) {
+  ASSERT_TRUE(menus().attach_bar(w_, bar_));
+  windows_before_ = display_->windows().size();
+  ASSERT_NE(open_title_2(), kNoWindow);
+  ASSERT_TRUE(display_->capture_pointer(w_));
+  xdotool({"key", "Escape", "Escape"});
+  ASSERT_TRUE(pump([&] { return !menus().tracking(); }));
+  EXPECT_EQ(display_->capture(), w_);
+  EXPECT_FALSE(other_can_grab(false));
+  ASSERT_TRUE(display_->release_capture());
   EXPECT_TRUE(other_can_grab());
 }
 
