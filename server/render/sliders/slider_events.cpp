@@ -10,6 +10,7 @@
 #include "server/core/pointer_commands.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
+#include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
@@ -88,6 +89,17 @@ void repeat_steps(obj_rec*& o, const QeRect& arrow, int32_t direction, int32_t* 
   }
 }
 
+// Drawing may sort the tree and so move its records: the slider is found
+// again by number afterwards (null when it has gone).
+obj_rec* redraw(obj_rec* o) {
+  const int32_t tree = tree_head(o)->name, number = o->name;
+  _obj_draw(o);
+  const int32_t saved = error_word;
+  obj_rec* again = find_obj(tree, number);
+  error_word = saved;
+  return again;
+}
+
 QeRect touch_grown(QeRect t) {
   if (pointer_mode() != kPointerTouch || pointer_state().widening_off) return t;
   if (t.h + 16 < t.w) t.y -= kTouchGrow, t.h += 2 * kTouchGrow;
@@ -104,7 +116,7 @@ void drag(obj_rec*& o, const QeRect& track, bool vertical, int32_t* value) {
     o->v_pos = *value;
     slider_interaction().last_value = *value;
     if (step == 1) {
-      _obj_draw(o);
+      if (!(o = redraw(o))) break;
       if (o->handle & kHandleSignal) report(o, pointer_state().button_code, *value), sent = true;
     }
     if (step < 0 || !slider_interaction().dragged) break;
