@@ -22,7 +22,6 @@
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
 #include "server/forms/standin_pressing.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/object_fonts.h"

@@ -32,7 +32,6 @@
 #include "server/text/edit/edit_fields.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/splitters.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"

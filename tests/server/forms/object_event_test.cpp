@@ -11,7 +11,6 @@
 #include "server/core/memory.h"
 #include "server/forms/form_redraw.h"
 #include "server/forms/press_wait.h"
-#include "server/forms/standin_frames.h"
 #include "tests/server/forms/press_fixture.h"
 #include "server/win32/display_open.h"
 #include "tests/server/protocol_lines.h"
