@@ -60,14 +60,20 @@ class SliderEvents : public FrameTest {
   // Window point to the screen.
   int32_t sx(int32_t x) { return x + drawing_state().origin_x; }
   int32_t sy(int32_t y) { return y + drawing_state().origin_y; }
+  // The track between the arrows; a knob-on-slot slider's whole body less
+  // the insets its drawing packed.
+  QeRect track() {
+    obj_rec* s = slider();
+    if (s->design == kSliderDesign) return slider_track(s);
+    return {s->x + s->height, s->y, s->width - 2 * s->height, s->height};
+  }
   QeRect thumb(int32_t value) {
     obj_rec* s = slider();
-    const QeRect track{s->x + s->height, s->y, s->width - 2 * s->height, s->height};
     QeRect t{};
-    (void)draw_scroll_thumb(s, track, &t, &scroll_design_of(s), s->v_length, value, kBarHorizontal);
+    (void)draw_scroll_thumb(s, track(), &t, &scroll_design_of(s), s->v_length, value, kBarHorizontal);
     return t;
   }
-  int32_t travel() { return slider()->width - 2 * slider()->height - thumb(0).w; }
+  int32_t travel() { return track().w - thumb(0).w; }
   std::vector<raw_event> events() { return task_events(1, Events::Take); }
   int16_t value_of(const raw_event& e) { return int16_t(e.w[8] & 0xffff); }
 
@@ -151,23 +157,26 @@ TEST_F(SliderEvents, WheelStepsOnAListMoveThreeLinesAndFewerNearTheEnd) {
 TEST_F(SliderEvents, KnobDragsFollowThePointerAndReportTheirLastValueAtTheRelease) {
   struct Case {
     const char* what;
+    uint8_t design;
     uint32_t style;                   // the style word's low half
     int32_t range;
     bool signal;
     std::vector<int32_t> moves;       // pointer x from the start thumb's centre, in travels / 4
     std::vector<int32_t> values;      // v_pos after each move
   } cases[] = {
-      {"full travel of range 101 is clamped to 100", 0, 101, true, {4}, {100}},
-      {"zero-central range 11 reaches both ends", 0x1 | 0x2, 11, true, {4, -8}, {10, -10}},
-      {"zero-central counts the delta double", 0x1 | 0x2, 11, true, {1}, {5}},
-      {"swapped ends move the other way", 0x1 | 0x4, 101, true, {-4}, {100}},
-      {"without signal nothing is queued", 0, 101, false, {2}, {50}},
+      {"full travel of range 101 is clamped to 100", 1, 0, 101, true, {4}, {100}},
+      {"zero-central range 11 reaches both ends", 1, 0x1 | 0x2, 11, true, {4, -8}, {10, -10}},
+      {"zero-central counts the delta double", 1, 0x1 | 0x2, 11, true, {1}, {5}},
+      {"swapped ends move the other way", 1, 0x1 | 0x4, 101, true, {-4}, {100}},
+      {"without signal nothing is queued", 1, 0, 101, false, {2}, {50}},
+      {"a knob on a slot repaints what lay below its pieces", kSliderDesign, 0, 101, true, {4}, {100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     obj_rec* s = slider();
-    s->v_length = c.range, s->v_pos = 0, s->h_pos = int16_t(c.style);
+    s->v_length = c.range, s->v_pos = 0, s->h_pos = int16_t(c.style), s->design = c.design;
     s->handle = 0x1 | (c.signal ? kSignal : 0);
+    (void)draw_slider(s, 0);  // packs the insets a knob-on-slot slider's drag reads
     const QeRect t = thumb(0);
     const int32_t cx = sx(t.x + t.w / 2), cy = sy(t.y + t.h / 2);
     // Value 0 of a swapped slider is drawn at its right end.
