@@ -18,7 +18,6 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/standin_pressing.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/window_ops.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"

@@ -26,6 +26,8 @@
 #include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
+#include "server/render/sliders/scroll_bars.h"
+#include "server/render/sliders/slider_events.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
@@ -204,11 +206,11 @@ int32_t scroll_part(Frame& f, int32_t v_range, int32_t* v_pos, int32_t h_range, 
     return -1;
   }
   if (in(f.a->rect[kAreaVTrack], f.x, f.y)) {
-    (void)SliderCursorEventProc(f.object, f.a->rect[kAreaVTrack], v_range, v_pos, 1);
+    (void)SliderCursorEventProc(f.object, f.a->rect[kAreaVTrack], v_range, v_pos, nullptr, kBarVertical);
     return kEventVSliderDragged;
   }
   if (in(f.a->rect[kAreaHTrack], f.x, f.y)) {
-    (void)SliderCursorEventProc(f.object, f.a->rect[kAreaHTrack], h_range, h_pos, 0);
+    (void)SliderCursorEventProc(f.object, f.a->rect[kAreaHTrack], h_range, h_pos, nullptr, kBarHorizontal);
     return kEventHSliderDragged;
   }
   return -1;
@@ -407,15 +409,15 @@ int32_t FrameEventProc(area_rec* areas, obj_rec* object, int32_t v_range, int32_
 
 void draw_frame_button(int32_t code, const area_rec* areas, obj_rec* object) {
   if (!areas || !object) return;
-  int32_t area;
+  int32_t area, direction;
   switch (code) {
-    case kEventWindowLeft: area = kAreaLeft; break;
-    case kEventWindowRight: area = kAreaRight; break;
-    case kEventWindowUp: area = kAreaUp; break;
-    case kEventWindowDown: area = kAreaDown; break;
+    case kEventWindowLeft: area = kAreaLeft, direction = kStepLeft; break;
+    case kEventWindowRight: area = kAreaRight, direction = kStepRight; break;
+    case kEventWindowUp: area = kAreaUp, direction = kStepUp; break;
+    case kEventWindowDown: area = kAreaDown, direction = kStepDown; break;
     default: return;
   }
-  draw_scroll_arrow(object, areas->rect[area], code);
+  draw_scroll_arrow(object, areas->rect[area], direction);
 }
 
 }  // namespace qe

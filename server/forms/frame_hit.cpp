@@ -12,7 +12,6 @@
 #include "server/forms/areas.h"
 #include "server/forms/object_event.h"
 #include "server/forms/splitters.h"
-#include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"

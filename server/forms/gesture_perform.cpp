@@ -22,7 +22,7 @@
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
 #include "server/forms/standin_pressing.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/registers/register_layout.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/object_fonts.h"
@@ -419,8 +419,8 @@ bool pointer_in_work_area(obj_rec* o, int32_t x, int32_t y) {
   const DrawingState& d = drawing_state();
   const int32_t wx = x - d.origin_x, wy = y - d.origin_y;
   if (o->typ == QE_REGISTER) {
-    const RegisterLayout* l = layout_register_tabs(o);
-    return !l || point_in_box(l->page, wx, wy);
+    const register_layout* l = laid_out_register(o);
+    return !l || point_in_box(in_window(*l, l->page_rect), wx, wy);
   }
   const bool swiping = o->typ == QE_L_BOX || o->typ == QE_G_BOX || o->typ == QE_I_BOX || o->typ == QE_BITMAP;
   if (!swiping || !(o->elements & (kSwipeV | kSwipeH))) return true;

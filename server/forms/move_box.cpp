@@ -28,7 +28,6 @@
 #include "server/forms/splitters.h"
 #include "server/forms/temp_move.h"
 #include "server/forms/window_records.h"
-#include "server/forms/standin_frames.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
 #include "server/win32/standin_cursors.h"

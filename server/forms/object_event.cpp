@@ -30,10 +30,10 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/edit_marking.h"
 #include "server/forms/standin_pressing.h"
+#include "server/render/registers/register_layout.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/rubber_band.h"
 #include "server/forms/splitters.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
@@ -142,8 +142,8 @@ bool Dispatch::search() {
           found = o;
           break;
         }
-        const RegisterLayout* l = o->typ == QE_REGISTER ? layout_register_tabs(o) : nullptr;
-        if ((l && o->height - l->page.h <= 8) || !in_window_coordinates([&] { return pointer_in_obj(o); })) {
+        const register_layout* l = o->typ == QE_REGISTER ? laid_out_register(o) : nullptr;
+        if ((l && o->height - l->page_rect.h <= 8) || !in_window_coordinates([&] { return pointer_in_obj(o); })) {
           found = o;
           break;
         }
@@ -235,7 +235,7 @@ bool Dispatch::before_dispatch() {
   if (!w_) return false;
   if (obj_->typ == QE_REGISTER)
     for (obj_rec* r = tree_ + 1; r->typ != QE_END_OF_TREE; ++r)
-      if (r->typ == QE_REGISTER) (void)layout_register_tabs(r);
+      if (r->typ == QE_REGISTER) layout_register(r);
   if (pointer_button_word() && side_ == 0 && obj_->typ == QE_G_BOX && (obj_->handle & kHandlePointerEvents) &&
       (obj_->attr & kAttrBoxFirst)) {
     post_pointer_event(obj_, 1);
@@ -348,7 +348,7 @@ int32_t Dispatch::run() {
   ep.y1 = wy_;
   tree_ = sort_tree(tree_);
   for (obj_rec* r = tree_ + 1; r->typ != QE_END_OF_TREE; ++r)
-    if (r->typ == QE_REGISTER) (void)layout_register_tabs(r);
+    if (r->typ == QE_REGISTER) layout_register(r);
   (void)choose();
   if (!before_dispatch()) {
     d.current_event_object = nullptr;

@@ -28,11 +28,11 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/move_box.h"
 #include "server/forms/standin_pressing.h"
+#include "server/render/registers/register_layout.h"
 #include "server/objects/text_setters.h"
 #include "server/text/edit/edit_fields.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/splitters.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
@@ -215,7 +215,7 @@ int32_t Dispatch::text_list() {
 int32_t Dispatch::register_press() {
   obj_rec* o = obj_;
   if (area_ == -8) {
-    const RegisterLayout* l = layout_register_tabs(o);
+    const register_layout* l = laid_out_register(o);
     if (!l) return -1;
     ButtonLook look;
     if (core_tables().frame_styles) {
@@ -225,7 +225,8 @@ int32_t Dispatch::register_press() {
     look.colour = drawing_state().background_colour;
     look.type = 1;
     look.handle = kHandleSelectable;
-    const QeRect r{l->close.x + origin_x_, l->close.y + origin_y_, l->close.w, l->close.h};
+    const QeRect close = in_window(*l, l->button_rect);
+    const QeRect r{close.x + origin_x_, close.y + origin_y_, close.w, close.h};
     const int32_t res = ButtonEventProc(r, o, look, -1, 0);
     refresh();
     if (res == 1 && obj_)

@@ -21,6 +21,7 @@
 #include "server/forms/press_wait.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_pressing.h"
+#include "server/render/registers/register_layout.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
@@ -204,20 +205,24 @@ void edit_context_menu(obj_rec* o) {
 
 int32_t object_area_at(obj_rec* reg, int32_t x, int32_t y) {
   if (!valid(reg) || reg->typ != QE_REGISTER) return -1;
-  const RegisterLayout* l = layout_register_tabs(reg);
+  const register_layout* l = laid_out_register(reg);
   if (!l) return -1;
   const DrawingState& s = drawing_state();
   const int32_t wx = x - s.origin_x, wy = y - s.origin_y;
   if (!(reg->attr & (0x40 | 0x800))) {
-    for (const RegisterTab& tab : l->tabs) {
-      if (!tab.visible || (tab.state & 0x3000)) continue;
-      if (point_in_box(tab.r, wx, wy)) return tab.id;
+    for (int32_t i = 0; i < l->tab_count; ++i) {
+      const register_tab& tab = l->tabs[i];
+      const state_entry* e = get_state_entry(reg, tab.page);
+      if (tab.w < 1 || (e && (*e & 0x3000))) continue;
+      if (point_in_box(in_window(*l, {tab.x, tab.y, tab.w, tab.h}), wx, wy)) return tab.page;
     }
   }
-  for (const QeRect& r : l->scroll)
-    if (r.w >= 0 && r.h >= 0 && point_in_box(r, wx, wy)) return -2;
-  if (l->close.w >= 0 && l->close.h >= 0 && point_in_box(l->close, wx, wy)) return -8;
-  if (l->page.w >= 0 && l->page.h >= 0 && point_in_box(l->page, wx, wy)) return (reg->elements & 0x900) ? -17 : -1;
+  // The page's scroll bars scroll the view.
+  for (const QeRect& r : l->bar_rects)
+    if (r.w > 0 && r.h > 0 && point_in_box(in_window(*l, r), wx, wy)) return -2;
+  const QeRect button = in_window(*l, l->button_rect), page = in_window(*l, l->page_rect);
+  if (button.w > 0 && button.h > 0 && point_in_box(button, wx, wy)) return -8;
+  if (page.w >= 0 && page.h >= 0 && point_in_box(page, wx, wy)) return (reg->elements & 0x900) ? -17 : -1;
   return -1;
 }
 

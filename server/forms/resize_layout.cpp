@@ -11,7 +11,6 @@
 #include "server/forms/areas.h"
 #include "server/forms/splitters.h"
 #include "server/forms/standin_focus.h"
-#include "server/forms/standin_frames.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
 #include "server/objects/relayout.h"

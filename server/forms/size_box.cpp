@@ -23,7 +23,6 @@
 #include "server/render/object_geometry.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/standin_form_open.h"
-#include "server/forms/standin_frames.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
 #include "server/win32/standin_cursors.h"

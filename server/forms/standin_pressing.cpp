@@ -1,8 +1,5 @@
-// Stand-ins until the per-type event procedures, editing modes, register
-// layouts and menus come.
+// Stand-ins until the per-type event procedures, editing modes and menus come.
 #include "server/forms/standin_pressing.h"
-
-#include <map>
 
 #include "library/core/signals.h"
 #include "server/core/pointer_input.h"
@@ -11,14 +8,6 @@
 #include "server/objects/object.h"
 
 namespace qe {
-namespace {
-
-std::map<int32_t, RegisterLayout>& layouts() {
-  static std::map<int32_t, RegisterLayout> m;
-  return m;
-}
-
-}  // namespace
 
 void note_pressing_call(const char* name, const obj_rec* o, std::vector<int64_t> args) {
   if (standin_recording()) pressing_calls().push_back({name, o ? o->name : -1, std::move(args)});
@@ -44,19 +33,9 @@ PressingResults& pressing_results() {
 void reset_pressing_standins() {
   pressing_calls().clear();
   pressing_results() = PressingResults{};
-  layouts().clear();
   last_popup().clear();
   record_edit_selection(0, 0);
 }
-
-const RegisterLayout* layout_register_tabs(obj_rec* reg) {
-  note_pressing_call("layout_register", reg);
-  if (!reg) return nullptr;
-  auto it = layouts().find(reg->name);
-  return it == layouts().end() ? nullptr : &it->second;
-}
-
-void record_register_layout(int32_t number, const RegisterLayout& layout) { layouts()[number] = layout; }
 
 std::vector<popup_entry>& last_popup() {
   static std::vector<popup_entry> e;

@@ -1,6 +1,6 @@
 // Stand-ins of what pressing objects calls into and later work brings: the
-// per-type event procedures, the editing modes, register tab layouts, the
-// popup menu and pointer confinement. While a test records,
+// per-type event procedures, the editing modes, the popup menu and pointer
+// confinement. While a test records,
 // each call is noted in pressing_calls(); tests set the few results that matter.
 #pragma once
 #include <cstdint>
@@ -34,24 +34,6 @@ struct PressingResults {
 };
 PressingResults& pressing_results();
 void reset_pressing_standins();
-
-// A register's tab layout: tabs with ids, the tab-strip scroll areas, the
-// close button and the page, in window coordinates.
-struct RegisterTab {
-  int32_t id = 0;
-  QeRect r{};
-  uint32_t state = 0;  // the tab's state entry
-  bool visible = true;
-};
-struct RegisterLayout {
-  std::vector<RegisterTab> tabs;
-  QeRect scroll[2] = {{0, 0, -1, -1}, {0, 0, -1, -1}};
-  QeRect close{0, 0, -1, -1};
-  QeRect page{0, 0, -1, -1};
-};
-// Lays the register's tabs out; the recorded layout of its number, null none.
-const RegisterLayout* layout_register_tabs(obj_rec* reg);
-void record_register_layout(int32_t number, const RegisterLayout& layout);
 
 // One popup entry: text, symbol, state (9 available, 0 not, 0x1000000 a
 // separator) and the value a choice returns. 28 bytes with a 32-bit pointer.

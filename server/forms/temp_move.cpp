@@ -15,7 +15,6 @@
 #include "server/core/window_stack.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/form_redraw.h"
-#include "server/forms/standin_frames.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/objects/text_setters.h"

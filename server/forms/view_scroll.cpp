@@ -26,7 +26,7 @@
 #include "server/forms/frame_ops.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/standin_form_open.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/sliders/scroll_bars.h"
 #include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"

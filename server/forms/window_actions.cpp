@@ -17,7 +17,6 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/resize_layout.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"

@@ -24,7 +24,7 @@
 #include "server/render/object_text_boxes.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/redraw_state.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_geometry.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/edit/edit_fields.h"
 #include "server/text/edit/edit_state.h"
@@ -192,7 +192,7 @@ void draw_body(obj_rec* o, const std::u16string& shown_in, int32_t flags, char16
     (void)set_colors(line, index);
   }
   // The text stands where the caret and the pointer look for it.
-  const EditFieldText place = edit_field_text_place(o);
+  const EditFieldPlace place = edit_field_place(o);
   if (const ClipScope clip(place.box); !clip.empty()) {
     DrawingState& ds = drawing_state();
     const int32_t saved = ds.text_background;

@@ -198,6 +198,11 @@ void layout_register(obj_rec* reg) {
   if (clamp_scroll(reg, *l, vw, vh)) (void)layout_pass(p, passes > 1 ? 1 : 0);
 }
 
+const register_layout* laid_out_register(obj_rec* reg) {
+  layout_register(reg);
+  return register_layout_of(reg);
+}
+
 void layout_register(const obj_rec* reg, QeRect* page) {
   if (!reg || !page) return;
   const register_layout* l = register_layout_of(reg);

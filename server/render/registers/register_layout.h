@@ -48,6 +48,13 @@ void layout_register(obj_rec* reg);
 // The page area of the register in window coordinates: from its layout when
 // it has one, else its own rectangle.
 void layout_register(const obj_rec* reg, QeRect* page);
+// Lays the register out anew and answers its layout, null when it could not be.
+const register_layout* laid_out_register(obj_rec* reg);
+// A rectangle of the layout in the window's coordinates of the drawing origin
+// the layout was made with.
+inline QeRect in_window(const register_layout& l, const QeRect& r) {
+  return {r.x - l.origin_x, r.y - l.origin_y, r.w, r.h};
+}
 // Lays out every register of the window's tree.
 void layout_window_registers(obj_rec* window);
 // The register's areas: page in kAreaObject, view in kAreaClient, the bars in

@@ -8,6 +8,7 @@
 #include "server/core/standin_recording.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/render/draw2d.h"
@@ -261,6 +262,17 @@ int32_t draw_scroll_bar(obj_rec* o, const QeRect& track, int32_t range, int32_t 
   ds.light_shade = saved.light_shade, ds.dark_shade = saved.dark_shade, ds.base_colour = saved.base_colour;
   ds.current_color = saved.current_color;
   return 0;
+}
+
+void (*scroll_bar_drawn)(obj_rec*) = nullptr;
+
+void draw_object_scroll_bar(obj_rec* o, const area_rec* areas, int32_t mode) {
+  if (o && areas) {
+    const bool vertical = mode & kBarVertical;
+    (void)draw_scroll_bar(o, areas->rect[vertical ? kAreaVTrack : kAreaHTrack], vertical ? o->v_length : o->h_length,
+                          vertical ? o->v_pos : o->h_pos, &scroll_design_of(o), mode);
+  }
+  if (scroll_bar_drawn) scroll_bar_drawn(o);
 }
 
 void erase_scroll_overlay(obj_rec*) {

@@ -59,6 +59,13 @@ int32_t draw_scroll_bar(obj_rec* o, const QeRect& track, int32_t range, int32_t 
 // Erases the overlay bar unless a drag step or a list interaction runs.
 void erase_scroll_overlay(obj_rec* o = nullptr);
 
+// The bar of a scrollable object drawn anew from its areas: the vertical one
+// under orientation 0x20000 in mode, else the horizontal one.
+struct area_rec;
+void draw_object_scroll_bar(obj_rec* o, const area_rec* areas, int32_t mode);
+// Called after draw_object_scroll_bar, for tests that scroll from inside it.
+extern void (*scroll_bar_drawn)(obj_rec* o);
+
 // Bars drawn while a test records stand-ins.
 struct ScrollBarCall {
   QeRect rect;

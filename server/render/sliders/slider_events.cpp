@@ -10,7 +10,9 @@
 #include "server/core/pointer_commands.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
+#include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
+#include "server/core/standin_recording.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/press_wait.h"
@@ -53,6 +55,21 @@ void report(obj_rec* o, int32_t key, int32_t value) {
   if (w && head) (void)post_task_event(w->task, head->name, o->name, key, -1, -1, -1, -1, -1, value, -1);
 }
 
+int32_t arrow_symbol(const obj_rec* o, int32_t direction) {
+  switch (direction) {
+    case kStepLeft: return o->typ == QE_SPIN_CONTROL ? kArrowDown : kArrowLeft;
+    case kStepRight: return o->typ == QE_SPIN_CONTROL ? kArrowUp : o->typ == QE_SELECTION_BOX ? kArrowLeft : kArrowRight;
+    case kStepUp: return kArrowUp;
+    default: return kArrowDown;
+  }
+}
+
+void draw_arrow_button(const QeRect& arrow, const frame_style* f, int32_t fill, int32_t symbol, int32_t state) {
+  const text_box_frame frame{f ? f->kind : 0, f ? f->width : 0, {0, 0}};
+  draw_text_box_rec(arrow, &frame, fill, nullptr, 0, 0, 0);
+  draw_arrow_symbol(arrow, 0, symbol, 0, state, 0, 0);
+}
+
 int32_t limit_of(const obj_rec* o, int32_t range) { return is_slider(o) ? range - 1 : range; }
 
 int32_t direction_of(const obj_rec* o, int32_t key, bool vertical, int32_t mode, const QeRect& first,
@@ -88,6 +105,17 @@ void repeat_steps(obj_rec*& o, const QeRect& arrow, int32_t direction, int32_t* 
   }
 }
 
+// Drawing may sort the tree and so move its records: the slider is found
+// again by number afterwards (null when it has gone).
+obj_rec* redraw(obj_rec* o) {
+  const int32_t tree = tree_head(o)->name, number = o->name;
+  _obj_draw(o);
+  const int32_t saved = error_word;
+  obj_rec* again = find_obj(tree, number);
+  error_word = saved;
+  return again;
+}
+
 QeRect touch_grown(QeRect t) {
   if (pointer_mode() != kPointerTouch || pointer_state().widening_off) return t;
   if (t.h + 16 < t.w) t.y -= kTouchGrow, t.h += 2 * kTouchGrow;
@@ -104,7 +132,7 @@ void drag(obj_rec*& o, const QeRect& track, bool vertical, int32_t* value) {
     o->v_pos = *value;
     slider_interaction().last_value = *value;
     if (step == 1) {
-      _obj_draw(o);
+      if (!(o = redraw(o))) break;
       if (o->handle & kHandleSignal) report(o, pointer_state().button_code, *value), sent = true;
     }
     if (step < 0 || !slider_interaction().dragged) break;
@@ -127,14 +155,12 @@ bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value
   const int32_t low = (slider_style(o) & QE_SLIDER_ZERO_CENTRAL) ? -m : 0;
   if (arrow_frame && arrow_frame->width == 0) arrow_frame->kind = 0;
   const int32_t key = pointer_state().button_code;
-  int32_t step = 0, symbol = 0;
+  int32_t step = 0;
   switch (direction) {
-    case kStepLeft: step = -1, symbol = o->typ == QE_SPIN_CONTROL ? kArrowDown : kArrowLeft; break;
-    case kStepRight:
-      step = 1, symbol = o->typ == QE_SPIN_CONTROL ? kArrowUp : o->typ == QE_SELECTION_BOX ? kArrowLeft : kArrowRight;
-      break;
-    case kStepUp: step = (o->typ == QE_L_BOX && key == kWheelUp) ? -3 : -1, symbol = kArrowUp; break;
-    case kStepDown: step = (o->typ == QE_L_BOX && key == kWheelDown) ? 3 : 1, symbol = kArrowDown; break;
+    case kStepLeft: step = -1; break;
+    case kStepRight: step = 1; break;
+    case kStepUp: step = (o->typ == QE_L_BOX && key == kWheelUp) ? -3 : -1; break;
+    case kStepDown: step = (o->typ == QE_L_BOX && key == kWheelDown) ? 3 : 1; break;
     default: return false;  // no arrow there: nothing to step
   }
   if ((step < 0 && *value <= low) || (step > 0 && *value >= m)) {
@@ -148,9 +174,7 @@ bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value
   const bool pointer_press = key == kButtonCodeLeft && o->design != kSliderDesign;
   if (pointer_press && !pending_press()) {
     const int32_t fill = arrow_frame && arrow_frame->width == 0 ? drawing_state().dark_shade : object_state_color(o);
-    const text_box_frame frame{arrow_frame ? arrow_frame->kind : 0, arrow_frame ? arrow_frame->width : 0, {0, 0}};
-    draw_text_box_rec(arrow, &frame, fill, nullptr, 0, 0, 0);
-    draw_arrow_symbol(arrow, 0, symbol, 0, 1, 0, 0);
+    draw_arrow_button(arrow, arrow_frame, fill, arrow_symbol(o, direction), 1);
   }
   const int32_t before = *value;
   *value = std::clamp(*value + step, low, std::max(m, low));
@@ -162,6 +186,21 @@ bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value
   }
   drawing_state().current_color = colours.current_color;
   return *value != before;
+}
+
+std::vector<int32_t>& scroll_arrow_calls() {
+  static std::vector<int32_t> calls;
+  return calls;
+}
+
+void draw_scroll_arrow(obj_rec* o, const QeRect& arrow, int32_t direction) {
+  if (!o || direction < kStepLeft || direction > kStepDown) return;
+  if (standin_recording()) scroll_arrow_calls().push_back(direction);
+  const DrawingState colours = drawing_state();
+  (void)object_shade_colors(o);
+  draw_arrow_button(arrow, &scroll_design_of(o).arrows, object_state_color(o), arrow_symbol(o, direction), 0);
+  drawing_state().current_color = colours.current_color;
+  drawing_state().light_shade = colours.light_shade, drawing_state().dark_shade = colours.dark_shade;
 }
 
 int32_t SliderCursorEventProc(obj_rec* o, const QeRect& track_in, int32_t range, int32_t* value, scroll_design* sdp,

@@ -2,6 +2,7 @@
 // and the knob dragged with the pointer.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "library/resources/design_file.h"
 #include "server/objects/lookup.h"
@@ -25,6 +26,11 @@ int32_t SliderCursorEventProc(obj_rec* o, const QeRect& track, int32_t range, in
 // the pending press position.
 bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value, frame_style* arrow_frame,
                   scroll_design* sd, int32_t direction, int32_t flag);
+
+// A scroll arrow drawn back in its normal look (direction as above).
+void draw_scroll_arrow(obj_rec* o, const QeRect& arrow, int32_t direction);
+// The directions of the arrows drawn back while a test records.
+std::vector<int32_t>& scroll_arrow_calls();
 
 // The repeat delays of a held arrow, and the pause between drag steps (ms).
 inline constexpr int32_t kArrowFirstRepeatMs = 400, kArrowRepeatMs = 100, kDragStepMs = 64;

@@ -8,6 +8,8 @@
 #include "server/objects/object.h"
 #include "server/render/arrows.h"
 #include "server/render/draw2d.h"
+#include "server/render/frames.h"
+#include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/sliders/scroll_bars.h"
@@ -48,6 +50,17 @@ int32_t slot_colour(const obj_rec* o) {
     shade = rgb_to_index(int((e >> 16) & 0xff) / 2, int((e >> 8) & 0xff) / 2, int(e & 0xff) / 2);
   }
   return shade;
+}
+
+// What a drag leaves of a piece goes before it is drawn again: a rounded
+// frame keeps its face colour, anything else shows what lies below.
+void clear_piece(obj_rec* o, const QeRect& piece, int32_t fill) {
+  if (slider_style(o) & QE_SLIDER_FRAME_ROUNDED) {
+    draw_round_box(piece.x, piece.y, piece.w, piece.h, 0, fill, -1, 0);
+    return;
+  }
+  const DrawingState& ds = drawing_state();
+  redraw_area_below(o, QeRect{piece.x + ds.origin_x, piece.y + ds.origin_y, piece.w, piece.h});
 }
 
 }  // namespace
@@ -125,7 +138,7 @@ void draw_slider_knob(obj_rec* o, const scroll_design& sd, const QeRect& k) {
 }
 
 void draw_slider_pieces(obj_rec* o, const scroll_design& sd, const QeRect& track, const QeRect& thumb,
-                        int32_t orientation, int32_t) {
+                        int32_t orientation, int32_t fill) {
   const uint32_t s = slider_style(o);
   const bool vertical = orientation == kBarVertical;
   const DrawingState keep = drawing_state();
@@ -142,7 +155,7 @@ void draw_slider_pieces(obj_rec* o, const scroll_design& sd, const QeRect& track
   for (const QeRect& piece : {before, after, thumb}) {
     if (piece.w < 1 || piece.h < 1) continue;
     clip_to(piece);
-    if (slider_interaction().dragging) fill_area_rec(piece, keep.current_color);
+    if (slider_interaction().dragging) clear_piece(o, piece, fill);
     draw_slider_slot(o, track, vertical);
   }
   clip_to(thumb);

@@ -11,7 +11,8 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/press_wait.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/sliders/slider_events.h"
+#include "server/render/state_colors.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
@@ -169,9 +170,12 @@ int32_t edit_field_click(obj_rec* o, int32_t x, int32_t y, int32_t key) {
     }
     int32_t count, index;
     entry_count_and_index(o, &count, &index);
-    const QeRect button = on_screen(a == kUpward ? b.first : b.second);
+    // The button shown pressed; at the end of the entries it only waits for the release.
+    scroll_design& sd = scroll_design_of(o);
+    const int32_t direction = a == kUpward ? kStepRight : kStepLeft;
     const FieldText was = read_text(o);
-    if ((key || press_button(o, button, count, &index, a == kUpward ? 1 : -1)) && step(o, a) &&
+    if ((key || press_button(o, a == kUpward ? b.first : b.second, count - 1, &index, &sd.arrows, &sd, direction, 0)) &&
+        step(o, a) &&
         !(read_text(o) == was)) {
       (void)obj_draw(o, tree_head(o));
       report(o);

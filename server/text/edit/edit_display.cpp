@@ -12,7 +12,7 @@
 #include "server/objects/trees.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_geometry.h"
 #include "server/text/bidi.h"
 #include "server/text/caret.h"
 #include "server/text/caret_draw.h"
@@ -72,7 +72,7 @@ void etext_visible_text(std::u16string* out, obj_rec* f) {
   }
   const FontScope font(f);
   const std::u16string display = merged(f);
-  const int32_t room = edit_field_text_place(f).box.w + 4;
+  const int32_t room = edit_field_place(f).box.w + 4;
   const int32_t n = int32_t(display.size());
   int32_t cursor = cursor_display_pos(f, display);
   int32_t first = std::clamp<int32_t>(f->h_pos, 0, std::min(n, cursor)), end = n;
@@ -94,7 +94,7 @@ std::u16string etext_build_display(obj_rec* f) {
   if (!f) return {};
   const FontScope font(f);
   const std::u16string display = merged(f);
-  const EditFieldText place = edit_field_text_place(f);
+  const EditFieldPlace place = edit_field_place(f);
   const int32_t room = place.box.w - 2 * (place.x - place.box.x);
   const int32_t first = std::clamp<int32_t>(f->h_pos, 0, int32_t(display.size()));
   int32_t shown = int32_t(display.size()) - first;
@@ -116,7 +116,7 @@ void etext_redraw(obj_rec* f) {
   const int32_t line_colour = drawing_state().line_colour;
   if (f->h_step != -1) etext_draw_caret(f, f->h_step, 0);
   const FontScope font(f);
-  const EditFieldText place = edit_field_text_place(f);
+  const EditFieldPlace place = edit_field_place(f);
   CaretRecord& caret = caret_record();
   checked_free(caret.line);
   caret.line = mem_wcsdup(block.get());

@@ -19,7 +19,7 @@
 #include "server/objects/trees.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_geometry.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_geometry.h"
 #include "server/text/edit/clipboard.h"
 #include "server/text/edit/edit_fields.h"
 #include "server/text/edit/edit_state.h"
@@ -71,7 +71,7 @@ bool store_value(const obj_rec* f, const std::u16string& value) {
 int32_t cursor_under(const obj_rec* f, const std::u16string& value, int32_t screen_x) {
   const std::u16string display = etext_merge_template(value.c_str(), etext_template(f), f->attr);
   const int32_t first = std::clamp<int32_t>(f->h_pos, 0, int32_t(display.size()));
-  const int32_t x = screen_x - drawing_state().origin_x - edit_field_text_place(f).x;
+  const int32_t x = screen_x - drawing_state().origin_x - edit_field_place(f).x;
   int32_t d = first;
   for (; size_t(d) < display.size(); ++d) {
     const int32_t left = measure_text(display.c_str() + first, d - first, 0);

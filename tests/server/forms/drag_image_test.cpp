@@ -18,7 +18,6 @@
 #include "server/forms/move_box.h"
 #include "server/forms/standin_drag.h"
 #include "server/forms/standin_focus.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/temp_move.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/geometry_queries.h"

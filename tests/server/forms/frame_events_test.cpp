@@ -19,7 +19,9 @@
 #include "server/forms/object_event.h"
 #include "server/forms/window_records.h"
 #include "server/core/tasks.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/sliders/scroll_bars.h"
+#include "server/render/sliders/slider_events.h"
+#include "server/core/standin_recording.h"
 #include "server/objects/area_rec.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -146,9 +148,11 @@ TEST_F(FrameEvents, HeldArrowsArePublishedAndDrawnBackWhenLeft) {
     EXPECT_EQ(pressed_frame_object, list);
     // The pointer slides off the arrow with the button held.
     feed(kRecordLeft, 200, 170);
-    const int32_t draws = scroll_arrow_draws();
+    scroll_arrow_calls().clear();
+    standin_recording() = true;
     EXPECT_EQ(run(a, list, &x, &y), -1);
-    EXPECT_EQ(scroll_arrow_draws(), draws + 1);
+    standin_recording() = false;
+    EXPECT_EQ(scroll_arrow_calls().size(), 1u);
     EXPECT_EQ(pressed_frame_part, 0);
     EXPECT_EQ(pressed_frame_object, nullptr);
   }

@@ -15,7 +15,6 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/pointer_track.h"
 #include "server/forms/rubber_band.h"
-#include "server/forms/standin_frames.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
 #include "server/win32/standin_cursors.h"

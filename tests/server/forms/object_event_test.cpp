@@ -11,7 +11,9 @@
 #include "server/core/memory.h"
 #include "server/forms/form_redraw.h"
 #include "server/forms/press_wait.h"
-#include "server/forms/standin_frames.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/resources.h"
+#include "server/render/registers/register_layout.h"
 #include "tests/server/forms/press_fixture.h"
 #include "server/win32/display_open.h"
 #include "tests/server/protocol_lines.h"
@@ -29,6 +31,32 @@ class Dispatching : public Pressing {
     std::vector<int32_t> out;
     for (const PressingCall& c : pressing_calls_named(name)) out.push_back(c.object);
     return out;
+  }
+  // Gives the register pages with these state entries (page code and state
+  // bits) and tab texts; the first is current.
+  void give_pages(obj_rec* reg, std::vector<int32_t> states, std::vector<std::u16string> texts) {
+    RscGlobals& g = rsc();
+    const int32_t count = g.state_entry_count, more = int32_t(states.size());
+    ASSERT_TRUE(grow_table(g.entry_texts, count, count + more));
+    ASSERT_TRUE(grow_table(g.state_entries, count, count + more));
+    ASSERT_GE(reg->structur, 0);
+    state_desc& d = g.state_descs[reg->structur];
+    d.first = int16_t(count), d.count = int16_t(more), d.current = 0;
+    for (int32_t i = 0; i < more; ++i) {
+      g.state_entries[count + i] = states[size_t(i)];
+      g.entry_texts[count + i] = mem_wcsdup(texts[size_t(i)].c_str());
+    }
+    g.state_entry_count = int16_t(count + more);
+    save_rsc_globals();
+  }
+  // A part of the register's layout, laid out as the window shows it, in window coordinates.
+  template <class F>
+  QeRect part(int32_t number, F&& of) {
+    draw_env* env = alloc_env();
+    (void)select_window_area(tree(), 0);
+    const register_layout* l = laid_out_register(obj(number));
+    free_env(env);
+    return l ? in_window(*l, of(*l)) : QeRect{};
   }
   // How many moves the object trace saw begin.
   static int moves_traced(const std::vector<std::string>& lines) {
@@ -137,12 +165,11 @@ TEST_F(Dispatching, ARightClickQueuesButtonThreeEventsUnlessATextListTakesIt) {
 
 TEST_F(Dispatching, ReleasingOnARegistersCloseButtonQueuesTheCloseEvent) {
   ASSERT_TRUE(window({{QE_REGISTER, 40, {20, -180, 250, 170}}}));
-  RegisterLayout l;
-  l.tabs = {{0, {20, -30, 60, 20}}, {1, {80, -30, 60, 20}}};
-  l.close = {245, -30, 20, 20};
-  l.page = {20, -180, 250, 150};
-  record_register_layout(40, l);
-  const int32_t x = sx(250), y = sy(-25);
+  give_pages(obj(40), {1, 2}, {u"One", u"Two"});
+  obj(40)->elements = 0x2;  // the button at the right of the tabs
+  const QeRect button = part(40, [](const register_layout& l) { return l.button_rect; });
+  ASSERT_GT(button.w, 0);
+  const int32_t x = sx(button.x + button.w / 2), y = sy(button.y + button.h / 2);
   script({{30, x, y, 0}});
   EXPECT_EQ(press(x, y), -1);
   const auto events = take_events();
@@ -152,15 +179,15 @@ TEST_F(Dispatching, ReleasingOnARegistersCloseButtonQueuesTheCloseEvent) {
 
   // Released outside: nothing.
   reset_state();
-  record_register_layout(40, l);
   script({{20, x + 100, y, L}, {40, x + 100, y, 0}});
   EXPECT_EQ(press(x, y), -1);
   EXPECT_TRUE(take_events().empty());
   // Another tab switches the page.
   reset_state();
-  record_register_layout(40, l);
-  script({{20, sx(90), sy(-25), 0}});
-  EXPECT_EQ(press(sx(90), sy(-25)), -1);
+  const QeRect tab = part(40, [](const register_layout& l) { return QeRect{l.tabs[1].x, l.tabs[1].y, l.tabs[1].w, l.tabs[1].h}; });
+  const int32_t tx = sx(tab.x + tab.w / 2), ty = sy(tab.y + tab.h / 2);
+  script({{20, tx, ty, 0}});
+  EXPECT_EQ(press(tx, ty), -1);
   ASSERT_GE(obj(40)->structur, 0);
   EXPECT_EQ(rsc().state_descs[obj(40)->structur].current, 1);  // the page switched
 }
@@ -370,36 +397,42 @@ TEST_F(Dispatching, TheMenuIsLeftOutWhenItsEntriesCannotBeAllocated) {
 
 TEST_F(Dispatching, TheRegisterPartUnderAPoint) {
   ASSERT_TRUE(window({{QE_REGISTER, 45, {20, -180, 250, 170}}}));
-  RegisterLayout l;
-  l.tabs = {{0, {20, -30, 60, 20}}, {1, {80, -30, 60, 20}, 0x1000}, {2, {140, -30, 60, 20}}};
-  l.scroll[0] = {200, -30, 20, 20};
-  l.close = {245, -30, 20, 20};
-  l.page = {20, -180, 250, 150};
-  record_register_layout(45, l);
+  give_pages(obj(45), {1, 2 | 0x1000, 3}, {u"One", u"Two", u"Three"});
+  obj(45)->v_length = 1000;  // taller than its page: a vertical bar when asked for
   draw_env* env = alloc_env();
   ASSERT_EQ(select_window_area(tree(), 0), 0);
+  using Place = QeRect (*)(const register_layout&);
+  const Place tab0 = [](const register_layout& l) { return QeRect{l.tabs[0].x, l.tabs[0].y, l.tabs[0].w, l.tabs[0].h}; };
+  const Place tab1 = [](const register_layout& l) { return QeRect{l.tabs[1].x, l.tabs[1].y, l.tabs[1].w, l.tabs[1].h}; };
+  const Place tab2 = [](const register_layout& l) { return QeRect{l.tabs[2].x, l.tabs[2].y, l.tabs[2].w, l.tabs[2].h}; };
+  const Place track = [](const register_layout& l) { return l.bar_rects[kAreaVTrack - kAreaUp]; };
+  const Place button = [](const register_layout& l) { return l.button_rect; };
+  const Place view = [](const register_layout& l) { return l.view_rect; };
+  const Place outside = [](const register_layout& l) { return QeRect{l.frame_rect.x + l.frame_rect.w + 10, l.frame_rect.y, 1, 1}; };
+  constexpr uint32_t kVerticalSlider = 0x1000000, kContainer = 0x40;
   struct Case {
     const char* name;
-    int32_t x, y;
     uint32_t attr;
-    int16_t elements;
+    Place at;
     int32_t expected;
   } cases[] = {
-      {"first tab", 30, -20, 0, 0, 0},
-      {"a tab with state bits 0x3000", 90, -20, 0, 0, -1},
-      {"third tab", 150, -20, 0, 0, 2},
-      {"tabs not tried", 150, -20, 0x40, 0, -1},
-      {"tab-strip scroll area", 205, -20, 0, 0, -2},
-      {"close button", 250, -20, 0, 0, -8},
-      {"page", 100, -100, 0, 0, -1},
-      {"page of a swiping register", 100, -100, 0, 0x100, -17},
-      {"outside", 290, -100, 0, 0, -1},
+      {"first tab", 0, tab0, 0},
+      {"a tab with state bits 0x3000", 0, tab1, -1},
+      {"third tab", 0, tab2, 2},
+      {"tabs not tried in a container", kContainer, tab2, -1},
+      {"the page's scroll bar", kVerticalSlider, track, -2},
+      {"the button beside the tabs", 0, button, -8},
+      {"page", 0, view, -1},
+      {"page of a register that scrolls", kVerticalSlider, view, -17},
+      {"outside", 0, outside, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     obj(45)->attr = c.attr;
-    obj(45)->elements = c.elements;
-    EXPECT_EQ(object_area_at(obj(45), sx(c.x), sy(c.y)), c.expected);
+    obj(45)->elements = 0x2;
+    const QeRect r = part(45, c.at);
+    ASSERT_GT(r.w, 0);
+    EXPECT_EQ(object_area_at(obj(45), sx(r.x + r.w / 2), sy(r.y + r.h / 2)), c.expected);
   }
   free_env(env);
   EXPECT_EQ(object_area_at(nullptr, 0, 0), -1);

@@ -24,7 +24,6 @@
 #include "server/forms/button_event.h"
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/win32/touch_tables.h"

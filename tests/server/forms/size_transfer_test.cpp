@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "server/core/request_loop.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/form_redraw.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/move_box.h"

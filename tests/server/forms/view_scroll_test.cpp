@@ -15,7 +15,8 @@
 #include "server/core/api_area_server.h"
 #include "server/forms/areas.h"
 #include "server/forms/frame_events.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/sliders/scroll_bars.h"
+#include "server/render/sliders/slider_events.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/window_areas.h"
@@ -123,13 +124,12 @@ TEST_F(ViewScroll, TheObjectBeingScrolledIsNotScrolledFromInside) {
   obj_rec* list = piece(t, 0);
   list->attr |= kFixedBars;
   list->v_length = 10, list->elements = 0x100;
-  static int32_t inner;
-  inner = -5;
-  scroll_bar_drawn = [](obj_rec* o) { inner = ScrollWindow(0, nullptr, o, 9, 0); };
-  const int32_t bars = scroll_bar_draws();
+  static int32_t inner, bars;
+  inner = -5, bars = 0;
+  scroll_bar_drawn = [](obj_rec* o) { ++bars, inner = ScrollWindow(0, nullptr, o, 9, 0); };
   EXPECT_EQ(ScrollWindow(0, nullptr, list, 4, 0), 0);
   scroll_bar_drawn = nullptr;
-  EXPECT_EQ(scroll_bar_draws(), bars + 1);
+  EXPECT_EQ(bars, 1);
   EXPECT_EQ(inner, 0);
   EXPECT_EQ(list->v_pos, 4);
 }

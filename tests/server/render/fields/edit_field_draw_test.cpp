@@ -16,7 +16,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
 #include "server/render/object_text_colors.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_geometry.h"
 #include "server/text/edit/edit_fields.h"
 #include "server/text/edit/edit_state.h"
 #include "server/text/font_cache.h"
@@ -74,7 +74,7 @@ class EditFieldDraw : public LayoutTest {
     draw_env* env = alloc_env();
     EXPECT_EQ(select_window_area(find_obj(tree_, -1), 0), 0);
     const DrawingState& d = drawing_state();
-    const QeRect r = edit_field_text_place(field()).box;
+    const QeRect r = edit_field_place(field()).box;
     free_env(env);
     return Shot::take(d.origin_x + r.x, d.origin_y + r.y, r.w, r.h);
   }
@@ -132,7 +132,7 @@ TEST_F(EditFieldDraw, TheSelectionShowsInItsColoursWithTheLargerEndIncluded) {
   edit_field_record().object = field();
   record_edit_selection(5, 2);
   const char16_t* value = u"abcdefgh";
-  const EditFieldText place = edit_field_text_place(field());
+  const EditFieldPlace place = edit_field_place(field());
   for (bool inclusive_off : {true, false}) {
     if (inclusive_off) clear_state_flag(kFlagInclusiveEnd);
     else set_state_flag(kFlagInclusiveEnd);

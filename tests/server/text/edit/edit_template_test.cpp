@@ -10,7 +10,7 @@
 #include "server/core/request_loop.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
-#include "server/render/standin_edit_fields.h"
+#include "server/render/fields/edit_field_geometry.h"
 #include "tests/server/forms/layout_fixture.h"
 
 using namespace qe;
@@ -299,7 +299,7 @@ TEST_F(FieldKeys, TheCaretStandsBehindTheTextBeforeTheCursor) {
     EXPECT_EQ(f->v_step, f->y);
     xs.push_back(f->h_step);
   }
-  EXPECT_EQ(xs[0], edit_field_text_place(f).x);
+  EXPECT_EQ(xs[0], edit_field_place(f).x);
   EXPECT_LT(xs[0], xs[1]);
   EXPECT_LT(xs[1], xs[2]);
   // A cursor more than 8,999 places into the display has no place in the
@@ -307,7 +307,7 @@ TEST_F(FieldKeys, TheCaretStandsBehindTheTextBeforeTheCursor) {
   set_field(u"ab", std::u16string(12000, u'-') + u"____", u"");
   f->h_pos = 0;
   etext_redraw(f);
-  EXPECT_EQ(f->h_step, edit_field_text_place(f).x);
+  EXPECT_EQ(f->h_step, edit_field_place(f).x);
   etext_hide_caret(f);
   EXPECT_EQ(f->h_step, -1);
   EXPECT_EQ(f->v_step, -1);
