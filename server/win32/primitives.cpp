@@ -297,7 +297,10 @@ void select_clip_rect(int32_t y0, int32_t x0, int32_t x1, int32_t y1) {
   }
   platform::Canvas* c = current_canvas();
   if (!c || draw_targets().paint_dc) return;
-  c->set_clip(clip_of_corners(*c, y0, x0, x1, y1));
+  // Drawing state saved and put back selects the same clip again and again.
+  const Rect clip = clip_of_corners(*c, y0, x0, x1, y1);
+  if (c->clip().rect_count() == 1 && c->clip().bounds() == clip) return;
+  c->set_clip(clip);
 }
 
 bool clip_selected_around(int32_t y0, int32_t x0, int32_t x1, int32_t y1, const QeRect& box) {
