@@ -161,15 +161,16 @@ void fill_area(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
   const QeRect box{x, y, w, h};
   const int32_t n = pieces_preset ? visible_count : visible_rects_rec(box);
   if (n <= 0 || !visible_pieces) return;
-  // The pieces lie inside the clip: the target's clip is opened for them.
-  const bool software = colour_target() != nullptr;
-  const int32_t saved_on = software ? 0 : set_clip_on(0);
+  // The pieces lie inside the clip: the target's clip is opened for them,
+  // unless it already holds the whole box as selected (most frame lines).
+  const bool open = colour_target() == nullptr && !clip_in_force_holds(box);
+  const int32_t saved_on = open ? set_clip_on(0) : 0;
   for (int32_t i = 0; i < n; ++i) {
     QeRect p = visible_pieces[i];
     if (pieces_preset && !cut(p, box, &p)) continue;
     fill_piece(p);
   }
-  if (!software) set_clip_on(saved_on);
+  if (open) set_clip_on(saved_on);
 }
 
 void fill_area_rec(const QeRect& r, int32_t colour) { fill_area(r.x, r.y, r.w, r.h, colour); }

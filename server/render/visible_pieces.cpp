@@ -320,18 +320,37 @@ std::map<int32_t, int32_t>& last_windows() {
 
 }  // namespace
 
-void reselect_clip() {
+namespace {
+
+// The corners select_clip_rect takes for the clip state as it is.
+struct ClipCorners {
+  int32_t y0, x0, x1, y1;
+};
+
+ClipCorners clip_corners_now() {
   const DrawingState& s = drawing_state();
   const DisplaySize d = display_size();
-  if (!s.clip_on) return select_clip_rect(0, 0, d.max_x, d.max_y);
+  if (!s.clip_on) return {0, 0, d.max_x, d.max_y};
   const QeRect c = clip_rect_now();
   // An empty clip is selected as a pixel off the screen, so nothing is drawn.
-  if (is_empty(c)) return select_clip_rect(-2, -2, -2, -2);
+  if (is_empty(c)) return {-2, -2, -2, -2};
   // A clip set from client values can reach past the 32-bit range.
   auto last = [](int32_t from, int32_t size) {
     return static_cast<int32_t>(std::min<int64_t>(int64_t{from} + size - 1, INT32_MAX));
   };
-  select_clip_rect(c.y, c.x, last(c.x, c.w), last(c.y, c.h));
+  return {c.y, c.x, last(c.x, c.w), last(c.y, c.h)};
+}
+
+}  // namespace
+
+void reselect_clip() {
+  const ClipCorners k = clip_corners_now();
+  select_clip_rect(k.y0, k.x0, k.x1, k.y1);
+}
+
+bool clip_in_force_holds(const QeRect& box) {
+  const ClipCorners k = clip_corners_now();
+  return clip_selected_around(k.y0, k.x0, k.x1, k.y1, box);
 }
 
 KeepDisplayClip::KeepDisplayClip() : display_(vector_target ? vector_target : cur_shadow_display) {

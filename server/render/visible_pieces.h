@@ -83,6 +83,9 @@ int32_t set_clip_on(int32_t flag);
 // Selects the clip state as it is (clip_rect when on, else the whole screen)
 // in the drawing target again.
 void reselect_clip();
+// Whether the drawing target's clip is the clip state as reselect_clip
+// selects it and holds all of `box`.
+bool clip_in_force_holds(const QeRect& box);
 
 // Puts the software target's own clip back at the end of a scope that sets
 // clips piece by piece: reselecting the clip state would open it to the whole

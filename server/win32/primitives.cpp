@@ -274,6 +274,21 @@ void scroll_dc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t new_x, int32_
   c->set_clip(saved);
 }
 
+namespace {
+
+// The device clip inclusive corners make; the whole screen opens the clip.
+Rect clip_of_corners(const platform::Canvas& c, int32_t y0, int32_t x0, int32_t x1, int32_t y1) {
+  const DisplaySize s = display_size();
+  const Rect whole = c.surface().bounds();
+  if (x0 <= 0 && y0 <= 0 && x1 >= s.max_x && y1 >= s.max_y) return whole;
+  const DrawTargets& t = draw_targets();
+  const int32_t left = std::min(x0, x1) - t.origin_x, right = std::max(x0, x1) - t.origin_x + 1;
+  const int32_t top = t.origin_y - std::max(y0, y1), bottom = t.origin_y - std::min(y0, y1) + 1;
+  return Rect{left, top, right, bottom}.intersected(whole);
+}
+
+}  // namespace
+
 void select_clip_rect(int32_t y0, int32_t x0, int32_t x1, int32_t y1) {
   if (display_rec* d = software_target()) {
     d->clip_x0 = std::max(x0, 0), d->clip_y0 = std::max(y0, 0);
@@ -282,15 +297,19 @@ void select_clip_rect(int32_t y0, int32_t x0, int32_t x1, int32_t y1) {
   }
   platform::Canvas* c = current_canvas();
   if (!c || draw_targets().paint_dc) return;
-  const DisplaySize s = display_size();
-  if (x0 <= 0 && y0 <= 0 && x1 >= s.max_x && y1 >= s.max_y) {
-    c->reset_clip();
-    return;
-  }
-  const DrawTargets& t = draw_targets();
-  const int32_t left = std::min(x0, x1) - t.origin_x, right = std::max(x0, x1) - t.origin_x + 1;
-  const int32_t top = t.origin_y - std::max(y0, y1), bottom = t.origin_y - std::min(y0, y1) + 1;
-  c->set_clip(Rect{left, top, right, bottom});
+  // Drawing state saved and put back selects the same clip again and again.
+  const Rect clip = clip_of_corners(*c, y0, x0, x1, y1);
+  if (c->clip().rect_count() == 1 && c->clip().bounds() == clip) return;
+  c->set_clip(clip);
+}
+
+bool clip_selected_around(int32_t y0, int32_t x0, int32_t x1, int32_t y1, const QeRect& box) {
+  if (software_target() || server_draw_mode == kModePixelList) return false;
+  const platform::Canvas* c = current_canvas();
+  if (!c || draw_targets().paint_dc || c->clip().rect_count() != 1) return false;
+  const Rect clip = clip_of_corners(*c, y0, x0, x1, y1);
+  const Rect fill = c->to_device(dc_rect(box.x, box.y, box.w, box.h));
+  return c->clip().bounds() == clip && !fill.empty() && fill.intersected(clip) == fill;
 }
 
 void restore_clip(int32_t flag) {

@@ -8,6 +8,8 @@
 
 namespace qe {
 
+struct QeRect;
+
 // A line in the current pen; the far end pixel is left out.
 void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Fills {x, y, w, h} (y the bottom row) with the fill brush's colour; copy
@@ -33,6 +35,10 @@ void set_pixel(int32_t x, int32_t y, int32_t colour);
 void scroll_dc(int32_t x, int32_t y, int32_t w, int32_t h, int32_t new_x, int32_t new_y);
 // The clip from inclusive corners; the whole screen means the window's client area.
 void select_clip_rect(int32_t y0, int32_t x0, int32_t x1, int32_t y1);
+// Whether the canvas's clip is the one those corners select and holds the
+// whole of `box` ({x, y, w, h}, y the bottom row): fills inside it need no
+// other clip.
+bool clip_selected_around(int32_t y0, int32_t x0, int32_t x1, int32_t y1, const QeRect& box);
 // Non-zero: the current clip again; zero: the whole screen.
 void restore_clip(int32_t flag);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/primitives.h"
 #include "server/win32/windows.h"
 
 namespace qe {
@@ -200,6 +202,38 @@ TEST_F(Draw2dTest, NothingIsDrawnOutsideTheClipOrUnderAWindowAbove) {
   EXPECT_EQ(pixel(30, 35), white);
   EXPECT_EQ(pixel(60, 35), black);
   EXPECT_EQ(s.clip_on, 0) << "the clip state comes back";
+}
+
+// Fills keep a target clip that is the clip state and holds them; a clip
+// left narrower in the target neither cuts a fill nor outlives it.
+TEST_F(Draw2dTest, FillsDrawWholeInsideTheClipStateAndLeaveItSelected) {
+  DrawingState& s = drawing_state();
+  s.clip_on = 1;
+  set_clip_xywh(0, 0, 50, 50);
+  const Rect selected = current_canvas()->clip().bounds();
+  struct Case {
+    const char* what;
+    bool narrowed;  // the target's clip cut to 10 x 10 behind the clip state's back
+    QeRect box;
+    int inside;  // pixels of the box that turn red
+  } cases[] = {
+      {"inside the selected clip", false, {20, 20, 10, 10}, 100},
+      {"on the clip's edges", false, {0, 0, 50, 50}, 2500},
+      {"past the clip", false, {40, 40, 20, 20}, 100},
+      {"inside a narrowed target clip", true, {2, 2, 5, 5}, 25},
+      {"past a narrowed target clip", true, {20, 20, 10, 10}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill_area(0, 0, 100, 100, white_);
+    if (c.narrowed) select_clip_rect(0, 0, 9, 9);
+    fill_area(c.box.x, c.box.y, c.box.w, c.box.h, red_);
+    EXPECT_EQ(count(0, 0, 99, 99, red), c.inside);
+    EXPECT_EQ(count(c.box.x, c.box.y, std::min(c.box.x + c.box.w, 50) - 1, std::min(c.box.y + c.box.h, 50) - 1, red),
+              c.inside);
+    EXPECT_EQ(current_canvas()->clip().bounds(), selected) << "the clip state is the target's clip afterwards";
+    EXPECT_EQ(s.clip_on, 1);
+  }
 }
 
 TEST_F(Draw2dTest, FillsIntoAShadowDisplayStayInsideItAndGrowItsChangedBox) {
