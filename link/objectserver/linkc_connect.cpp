@@ -89,11 +89,12 @@ void take_settings(const ConnectRequest& r) {
   LinkcSettings& s = linkc_settings();
   LinkcLink& l = linkc();
   s.flags = r.flags & kReqKeptMask;
-  if (s.flags & kReqNewNumbering) s.answer_version = kStationVersion;
+  // Bit 28 is not among the kept flags, but decides the answer's version.
+  if (r.flags & kReqNewNumbering) s.answer_version = kStationVersion;
   if (s.flags & kReqNoShutdown) s.no_shutdown = true;
   if (r.version >= 7302) s.forwarder_mode = 4;
   l.compress = s.flags & kReqCompress;
-  l.new_numbering = s.flags & kReqNewNumbering;
+  l.new_numbering = r.flags & kReqNewNumbering;
   qe_write_protoA("Properties:");
   qe_write_protoA("  Version=%ld", long(r.version));
   qe_write_protoA("  Baud=%ld", long(r.baud));
