@@ -86,6 +86,13 @@ bool linkc_account_ok(const std::string& user, const std::string& password) {
   return false;
 }
 
+bool linkc_answer_station(int socket, const ConnectRequest& request, uint32_t session_port) {
+  if (linkc_settings().role == LinkcRole::kListener) return linkc_send_accept(socket, session_port, false) > 0;
+  const bool due = !linkc_account_ok(request.user, request.password);
+  if (linkc_send_accept(socket, session_port, due) <= 0) return false;
+  return !due || linkc_login(socket);
+}
+
 bool linkc_login(int socket) {
   for (int refused = 0; refused < kRefusals;) {
     const std::string line = read_line(socket);
