@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,29 @@ TEST(ConnectRequest, SettingsLogAndLargestTransfer) {
   EXPECT_TRUE(linkc().compress);
   ::close(fd[0]);
   ::close(fd[1]);
+}
+
+TEST(ConnectRequest, RandomBytesNeverCrashTheReader) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    int fd[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0);
+    fresh_state(LinkcRole::kPortSession);
+    linkc_setup(fd[0], nullptr);
+    Bytes b = Request{}.bytes();
+    // Damage a valid request here and there, or send noise.
+    if (round % 2)
+      for (int i = 0; i < 4; ++i) b[random() % b.size()] = uint8_t(random());
+    else
+      for (uint8_t& x : b) x = uint8_t(random());
+    b.resize(random() % (b.size() + 1));
+    ::send(fd[1], b.data(), b.size(), MSG_NOSIGNAL);
+    ::shutdown(fd[1], SHUT_WR);
+    ConnectRequest r;
+    linkc_read_connect_request(fd[0], &r, "");
+    ::close(fd[0]);
+    ::close(fd[1]);
+  }
 }
 
 TEST(DisplayName, FromTheHostTextAndTheHostTable) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,20 @@ TEST(ReplyReading, WrongAnswersSendTheKillMarkerOnce) {
     link_log_capture(false);
     EXPECT_EQ(p.take(16), text("KILLKILLKILLKILL"));
     EXPECT_EQ(links().recv_socket, -1);
+  }
+}
+
+TEST(ReplyReading, RandomBytesEndTheAttemptCleanly) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    Pair p;
+    links_connect().port_given = round & 1;
+    Bytes b(random() % 24);
+    for (uint8_t& x : b) x = uint8_t(random());
+    if (round % 3 == 0 && b.size() > 2) b[random() % (b.size() - 1)] = 'o', b[b.size() - 1] = 'k';
+    p.give(b);
+    ::shutdown(p.fd[1], SHUT_WR);
+    links_read_reply();
   }
 }
 
