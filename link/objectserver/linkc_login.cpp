@@ -14,6 +14,7 @@
 #include "library/files/dirs.h"
 #include "link/frames/connect_messages.h"
 #include "link/frames/link_log.h"
+#include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/standin_linkc_session.h"
 
 namespace qe::link {
@@ -54,9 +55,13 @@ bool hash_matches(const std::string& password, const std::string& hash) {
 std::string read_line(int socket) {
   std::string line;
   while (long(line.size()) < kLoginLineMax) {
-    pollfd p{socket, POLLIN, 0};
     char c;
-    if (::poll(&p, 1, kLoginWaitMs) <= 0 || ::recv(socket, &c, 1, 0) != 1) return {};
+    if (socket == -1) {
+      if (linkc_link_read(-1, &c, 1) != 1) return {};
+    } else {
+      pollfd p{socket, POLLIN, 0};
+      if (::poll(&p, 1, kLoginWaitMs) <= 0 || ::recv(socket, &c, 1, 0) != 1) return {};
+    }
     line += c;
     if (line == "KILL") return {};
     if (c == ';') return line;
@@ -73,6 +78,7 @@ std::string linkc_access_file() {
 }
 
 bool linkc_account_ok(const std::string& user, const std::string& password) {
+  if (user.empty() || user.find_first_of(":\n") != std::string::npos) return false;
   const std::string text = read_access_file(linkc_access_file());
   const std::string key = "account:" + user + ":";
   size_t pos = 0;

@@ -31,9 +31,6 @@ int32_t links_task_pid(int t) { return t >= 0 ? qe_dll_getpid() : 0; }
 
 bool links_server_alive() { return true; }
 
-}  // namespace qe::link
-
-namespace qe::link {
 namespace {
 
 long g_live_stations = 1;
@@ -52,10 +49,5 @@ task_entry* links_own_entry() {
 long links_live_stations(const std::string&) { return g_live_stations; }
 
 void links_set_live_stations(long n) { g_live_stations = n; }
-
-int links_login() {
-  links_write_raw(links().send_socket, "KILL", 4);
-  return 0;
-}
 
 }  // namespace qe::link

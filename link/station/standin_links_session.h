@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library/transport/api_area.h"
+
 namespace qe::link {
 
 // The connection-lost ending.
@@ -17,19 +19,11 @@ int32_t links_task_pid(int t);
 // Whether the station's own server (task 0) still runs.
 bool links_server_alive();
 
-}  // namespace qe::link
-
-#include "library/transport/api_area.h"
-
-namespace qe::link {
-
 // The station's own task entry.
 task_entry* links_own_entry();
 // Live QeLinkS entries whose connection name begins with `host`.
 long links_live_stations(const std::string& host);
 // Tests set the count the stand-in above reports.
 void links_set_live_stations(long n);
-// The login dialog: acts as a cancelled one (writes "KILL", returns 0).
-int links_login();
 
 }  // namespace qe::link
