@@ -98,7 +98,9 @@ Bad take_bytes(std::vector<uint8_t>& out, long n, uint32_t start, uint32_t ms) {
   }
   const size_t at = out.size();
   out.resize(at + size_t(n));
-  return links_read_exact(links().recv_socket, out.data() + at, n, false) == n ? Bad::kNone : Bad::kRead;
+  const long got = links_read_exact(links().recv_socket, out.data() + at, n, false);
+  links().in_frame = false;  // raw bytes, not a frame
+  return got == n ? Bad::kNone : Bad::kRead;
 }
 
 void close_link() {
@@ -254,7 +256,9 @@ int links_send_login(const std::string& user, const std::string& password) {
   const std::string line = login_line(user.substr(0, 99), password.substr(0, 99));
   if (links_write_raw(l.send_socket, line.data(), long(line.size())) < 0) return -1;
   char answer[2];
-  if (links_read_exact(l.recv_socket, answer, 2, true) != 2) return -1;
+  const long got = links_read_exact(l.recv_socket, answer, 2, true);
+  l.in_frame = false;
+  if (got != 2) return -1;
   if (!std::memcmp(answer, "ok", 2)) return 1;
   return std::memcmp(answer, "ol", 2) ? -1 : 0;
 }
