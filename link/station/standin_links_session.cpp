@@ -31,4 +31,23 @@ int32_t links_task_pid(int t) { return t >= 0 ? qe_dll_getpid() : 0; }
 
 bool links_server_alive() { return true; }
 
+namespace {
+
+long g_live_stations = 1;
+
+}  // namespace
+
+task_entry* links_own_entry() {
+  static task_entry entry = [] {
+    task_entry e{};
+    e.version = 7406;
+    return e;
+  }();
+  return &entry;
+}
+
+long links_live_stations(const std::string&) { return g_live_stations; }
+
+void links_set_live_stations(long n) { g_live_stations = n; }
+
 }  // namespace qe::link

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "library/transport/api_area.h"
 
 namespace qe::link {
 
@@ -15,5 +18,12 @@ void links_end(int32_t mode);
 int32_t links_task_pid(int t);
 // Whether the station's own server (task 0) still runs.
 bool links_server_alive();
+
+// The station's own task entry.
+task_entry* links_own_entry();
+// Live QeLinkS entries whose connection name begins with `host`.
+long links_live_stations(const std::string& host);
+// Tests set the count the stand-in above reports.
+void links_set_live_stations(long n);
 
 }  // namespace qe::link
