@@ -54,8 +54,9 @@ struct View {
 };
 
 View view_of(const obj_rec* o) {
-  const QeRect a = list_work_area(o);
-  return {a, a.x - o->h_pos * o->h_step, a.y + a.h + o->v_pos * o->v_step};
+  View v{};
+  if (!icon_grid_origin(o, &v.ox, &v.oy, &v.area)) v = {};
+  return v;
 }
 
 // Narrows the current clip to a window rectangle.
