@@ -158,8 +158,10 @@ int32_t ListPress::range() {
 }
 
 int32_t ListPress::code_of_view() {
-  area_rec a{};
-  (void)calc_window_areas_tmp(tree_head(o_), &a);
+  // The list's own frame: its arrows and sliders, not the window's.
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  (void)calc_obj_work_area(o_, &a, -1, -1);
   int32_t x = x_, y = y_;
   int32_t code = scroll_view_event(&x, &y, o_, &a);
   // A press the view's own code leaves unanswered is still a press in it.
