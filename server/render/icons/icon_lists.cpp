@@ -185,6 +185,14 @@ void fill_free(obj_rec* o, const ltext_rec& t, const View& v) {
 void draw_frame(obj_rec* o, const ltext_rec& t, area_rec* a) {
   const int was = clear_state_flag(kFlagIconFrame);
   const int32_t colour = t.line_count > 0 ? list_background(o) : kOwnColour;
+  // The ring between the frame and the work area (window coordinates); the
+  // frame and the bars are drawn over it.
+  area_rec w;
+  std::memset(&w, -1, sizeof w);
+  const bool placed = o->color != kSeeThrough && calc_obj_work_area(o, &w, 0, 0) == 0;
+  const QeRect outer = w.rect[kAreaObject], work = w.rect[kAreaClient];
+  if (placed && area_present(outer) && area_present(work))
+    fill_frame_ring(o, outer.x, outer.y, outer.w, outer.h, work.x, work.y, work.w, work.h, list_background(o));
   draw_style_box(o, o->handle, get_obj_text_ptr(o), 0, o->attr, colour, o->design, a, o->v_pos, o->v_length,
                  o->h_pos, o->h_length, 0);
   if (was) set_state_flag(kFlagIconFrame);

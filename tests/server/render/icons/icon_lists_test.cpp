@@ -230,6 +230,21 @@ TEST_F(IconLists, ACellDrawnOffScreenReachesTheScreen) {
   }
 }
 
+// Frames that leave a gap before the work area: the list fills it.
+TEST_F(IconLists, EveryPixelOfTheListIsDrawnWhateverItsFrame) {
+  items(300, u"ab");  // with a scroll bar
+  const QeRect r{list()->x, list()->y, list()->width, list()->height};
+  for (uint8_t design : {0, 1, 2}) {
+    list()->design = design;
+    paint(r);
+    (void)draw_icon_list(list(), nullptr, nullptr, kIconDrawAll, 0);
+    int32_t left = 0;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+      for (int32_t x = r.x; x < r.x + r.w; ++x) left += at(x, y) == rgb(kMarker);
+    EXPECT_EQ(left, 0) << int(design);
+  }
+}
+
 TEST_F(IconLists, SelectedDrawnOnlyInSelectionMode) {
   list()->handle = QE_MULTIPLE;
   items(10);
