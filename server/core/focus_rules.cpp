@@ -308,7 +308,7 @@ bool obj_is_selectable(const obj_rec* obj) {
 bool obj_takes_navigation(const obj_rec* obj, int32_t key) {
   if (!obj) return false;
   if (obj->handle & kHandleAllKeys) return true;
-  return (obj->handle & kHandleNavigation) && (is_navigation_key(key) || is_shift_navigation(key));
+  return (obj->handle & kHandleNavigation) && (is_pointer_key(key) || is_shift_navigation(key));
 }
 
 obj_rec* find_focus_candidate(obj_rec* first) {

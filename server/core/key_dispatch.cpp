@@ -78,7 +78,7 @@ int32_t hotkey(window_rec& w, int32_t key) {
 bool claimed_by(const obj_rec* o, int32_t key, bool tree) {
   if (!o) return false;
   if (o->handle & kHandleAllKeys) return true;
-  if ((o->handle & kHandleNavigation) && is_navigation_key(key)) return true;
+  if ((o->handle & kHandleNavigation) && is_pointer_key(key)) return true;
   if (tree) return (o->handle & kHandleTab) && is_tab_key(key);
   return (o->handle & kHandleNavigation) && is_shift_navigation(key);
 }
@@ -144,7 +144,7 @@ bool field_key(window_rec& w, int32_t key) {
   const bool editing = printable || key == 8 || key == 0x1B || key == 0x7F || key == 0x1C || key == 3 ||
                        key == 0x16 || key == 0x18 || key == 0x2001C || key == 0x4001C || key == 0x4007F ||
                        key == 0x840008 || key == 0x84000C || key == 0x840001 || key == 0x840002 ||
-                       is_navigation_key(key);
+                       is_pointer_key(key);
   if (!editing) return false;
   const int32_t direction = etext_end_with_key(active, key);
   if (!direction) {

@@ -130,7 +130,7 @@ int32_t procedure_key(const obj_rec* o, int32_t key) {
   const int32_t as_arrow = key == kWheelUp ? kUp : key == kWheelDown ? kDown : key;
   switch (o->typ) {
     case kSlider:
-      if (is_navigation_key(key)) return as_arrow;
+      if (is_pointer_key(key)) return as_arrow;
       break;
     case kSpin:
       if (as_arrow == kUp || as_arrow == kDown) return as_arrow;

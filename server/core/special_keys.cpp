@@ -73,7 +73,7 @@ int32_t start_function_key_program(int32_t key) {
   return start_program(value, true) == -1 ? key : -1;
 }
 
-bool is_navigation_key(int32_t key) {
+bool is_pointer_key(int32_t key) {
   switch (key) {
     case 0x800001: case 0x800002: case 0x800008: case 0x80000B: case 0x80000C:
     case 0x800016: case 0x800017: case 0x800018: case 0x800089: case 0x8000B3: return true;
@@ -90,7 +90,7 @@ int32_t key_direction_class(int32_t key) {
 }
 
 bool is_shift_navigation(int32_t key) {
-  return key == 0x40000 || ((key & 0x40000) && is_navigation_key(key & ~0x40000));
+  return key == 0x40000 || ((key & 0x40000) && is_pointer_key(key & ~0x40000));
 }
 
 bool is_alt_character(int32_t key) {

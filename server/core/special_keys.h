@@ -18,7 +18,7 @@ std::vector<int32_t>& window_cycle();
 int32_t start_function_key_program(int32_t key);
 
 // Key classes.
-bool is_navigation_key(int32_t key);
+bool is_pointer_key(int32_t key);
 int32_t key_direction_class(int32_t key);  // 1 arrows, 2 page keys, 0 others
 bool is_shift_navigation(int32_t key);
 bool is_alt_character(int32_t key);

@@ -188,9 +188,9 @@ void post_window_code(const StackOp& op, const window_rec& w) {
   int32_t dest_name = op.dest_name;
   if (code == QE_KEY && tree_valid(w) && w.active_input) dest_name = w.active_input->name;
   int32_t source_pos = op.source_pos, doubleclick = op.doubleclick;
-  if (code >= 0 && op.list && op.list->typ == kListType) {
-    set_list_event_pos(op.list);
-    // The list's reported line and double-click word go with its event once.
+  if (code >= 0) {
+    if (op.list && op.list->typ == kListType) set_list_event_pos(op.list);
+    // The line (item) and double-click word a list's handling left go with its event once.
     EventPosition& p = event_position();
     if (source_pos == -1) source_pos = p.line;
     if (doubleclick == -1 && p.doubleclick) doubleclick = p.doubleclick;

@@ -15,6 +15,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/poll_input.h"
 #include "server/core/server.h"
+#include "server/core/special_keys.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/core/window_queries.h"
 #include "server/core/window_stack.h"
@@ -56,12 +57,6 @@ constexpr int32_t kCursorList = 6, kCursorDrag = 20;
 constexpr int32_t kAsInput = 257;
 
 bool aborted() { return test_state_flag(kFlagAbort) || test_state_flag(kFlagAbortWindow); }
-
-bool is_pointer_key(int32_t k) {
-  k &= ~(kShift | kCtrl);
-  return k == 0x800001 || k == 0x800002 || k == kKeyLeft || k == kKeyUp || k == kKeyRight ||
-         (k >= kKeyDown && k <= kKeyWheelDown) || k == kKeyPageUp || k == kKeyPageDown;
-}
 
 uint32_t double_click_ms() {
   const int32_t dt = server_state().double_click_ms;
@@ -163,8 +158,10 @@ int32_t ListPress::range() {
 }
 
 int32_t ListPress::code_of_view() {
-  area_rec a{};
-  (void)calc_window_areas_tmp(tree_head(o_), &a);
+  // The list's own frame: its arrows and sliders, not the window's.
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  (void)calc_obj_work_area(o_, &a, -1, -1);
   int32_t x = x_, y = y_;
   int32_t code = scroll_view_event(&x, &y, o_, &a);
   // A press the view's own code leaves unanswered is still a press in it.
@@ -234,8 +231,8 @@ int32_t ListPress::empty_area() {
   bool dbl = false;
   if (down && (pointer_button_word() & kButtonLeft)) {
     QeRect view{};
-    (void)icon_list_origin(o_, &view.x, &view.y);
-    view = {view.x + o_->h_pos, view.y - o_->v_pos - o_->height, o_->width, o_->height};
+    int32_t ox = 0, oy = 0;
+    (void)icon_list_origin(o_, &ox, &oy, &view);
     const size_t bytes = size_t(rec()->line_count / 8 + 1);
     rec()->drag_marks = static_cast<uint8_t*>(mem_alloc(long(bytes)));
     if (rec()->drag_marks) {
@@ -302,7 +299,7 @@ int32_t ListPress::run() {
     } else if (anchor < 0) {
       const int32_t next = peek_input_code();
       wheel_ = next == kWheelUp || next == kWheelDown;
-      anchor = !wheel_ && is_pointer_key(next) && (next & kShift) ? current() : -1;
+      anchor = !wheel_ && is_pointer_key(next & ~(kShift | kCtrl)) && (next & kShift) ? current() : -1;
     }
     if (peek_input_code() == kShiftAlone) {
       (void)read_input_record();
@@ -322,11 +319,9 @@ int32_t ListPress::run() {
   const int32_t anchored = rec()->word[kIconRangeAnchor];  // the view's wait may move the record
   int32_t result = -1;
   const bool scrolled = code <= -11 && code >= -16;
-  if (!(o_->handle & kSelectable)) {
-    if (code == kFocusChanged && (o_->handle & kSignal)) result = o_->name;
-  } else if (code == kFocusChanged) {
-    if (o_->handle & kSignal) result = o_->name;
-  } else if (!scrolled) {
+  if (code == kFocusChanged && (o_->handle & kSignal)) result = o_->name;
+  // A key that moved the current item goes on to a Shift range.
+  if ((o_->handle & kSelectable) && !scrolled && (code != kFocusChanged || anchored >= 0)) {
     if (multiple() && get_select_modifier() == kModifierPlain && anchored < 0 && code == kWindowInside) clear_all();
     if (anchored >= 0 && count() > 0) {
       result = range();

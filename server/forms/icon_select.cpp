@@ -19,6 +19,7 @@
 #include "server/objects/object_fonts.h"
 #include "server/objects/trees.h"
 #include "server/render/draw_state.h"
+#include "server/render/icons/icon_layout.h"
 #include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_model.h"
 #include "server/win32/display_open.h"
@@ -80,13 +81,13 @@ QeRect icon_item_rect(const ltext_rec& l, int32_t item, int kind) {
   return {r[0], r[1], r[2], r[3]};
 }
 
-bool icon_list_origin(obj_rec* o, int32_t* x, int32_t* y) {
+bool icon_list_origin(obj_rec* o, int32_t* x, int32_t* y, QeRect* area) {
   draw_env* env = alloc_env();
-  const bool placed = select_window_area(o, 0) == 0;
+  QeRect a{};
+  const bool placed = select_window_area(o, 0) == 0 && icon_grid_origin(o, x, y, &a);
   const DrawingState& s = drawing_state();
-  // Contents scrolled down move up the screen.
-  *x = s.origin_x + o->x - o->h_pos;
-  *y = s.origin_y + o->y + o->height + o->v_pos;
+  *x += s.origin_x, *y += s.origin_y;
+  if (area) *area = {a.x + s.origin_x, a.y + s.origin_y, a.w, a.h};
   free_env(env);
   return placed;
 }

@@ -20,9 +20,9 @@ bool icon_item_mark(ltext_rec& l, int32_t item, bool on);
 // The item's image (0) or label (1) rectangle in list coordinates; empty
 // when the list was not laid out.
 QeRect icon_item_rect(const ltext_rec& l, int32_t item, int kind);
-// The screen position of the list's item origin: its top-left corner moved
-// by the scroll positions. False when the list is in no window.
-bool icon_list_origin(obj_rec* list, int32_t* x, int32_t* y);
+// The screen position of the list's item origin (icon_grid_origin) and its
+// work area on the screen. False when the list is in no window.
+bool icon_list_origin(obj_rec* list, int32_t* x, int32_t* y, QeRect* area = nullptr);
 // Draws one item in state 0, 1 or 2 with the pointer capture let go while
 // a move or resize holds it.
 void redraw_icon_item(obj_rec* list, int32_t item, int32_t state);

@@ -14,6 +14,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
+#include "server/core/special_keys.h"
 #include "server/core/pointer_input.h"
 #include "server/core/window_commands.h"
 #include "server/core/tasks.h"
@@ -232,35 +233,50 @@ void list_bar_range(obj_rec* object, const area_rec* areas) {
   if (object->event_mode != 3) object->v_length = std::max(0, l->line_count - list_visible_rows(object, client, false));
 }
 
-// An arrow key moves an icon list's current item one place in the grid; the
-// view follows it. The direction's code; -1 for an empty list or any other
-// input, which stays queued for whoever takes keys after the list.
-int32_t move_icon_current(obj_rec* o) {
-  const ltext_rec* t = icon_list_of(o);
-  const int32_t next = peek_input_code();
-  if (!t || t->line_count <= 0 || next == -1) return -1;
-  const int32_t key = next & ~(0x20000 | 0x40000);
+// Arrow and page keys move an icon list's current item through the grid; a
+// single-selection list's mark goes with it and the view follows. -46 with
+// the item as the event's line when it moved, else -1.
+int32_t move_icon_current(obj_rec* o, int32_t key) {
+  ltext_rec* t = icon_list_of(o);
+  if (!t || t->line_count <= 0) return -1;
   const bool columns = o->attr & QE_HORIZONTAL_SLIDER;
   const int32_t across = columns ? std::max(t->word[kIconRows], 1) : 1;
   const int32_t down = columns ? 1 : std::max(t->word[kIconColumns], 1);
-  int32_t step = 0, code = -1;
-  switch (key) {
-    case kKeyLeft: step = -across, code = kEventWindowLeft; break;
-    case kKeyRight: step = across, code = kEventWindowRight; break;
-    case kKeyUp: step = -down, code = kEventWindowUp; break;
-    case kKeyDown: step = down, code = kEventWindowDown; break;
-    default: return -1;
-  }
-  (void)read_input_record();
-  const int32_t before = std::max(icon_list_current(o), 0);
-  const int32_t item = set_icon_list_current(o, before + step);
   area_rec a;
   std::memset(&a, -1, sizeof a);
+  const bool placed = calc_obj_work_area(o, &a, -1, -1) == 0;
+  const QeRect view = placed ? a.rect[kAreaClient] : QeRect{0, 0, o->width, o->height};
+  // A page is what the view shows: its rows, or its columns in column flow.
+  const int32_t page = columns ? std::max(view.w / std::max(t->word[kIconPitchX], 1), 1) * across
+                               : std::max(view.h / std::max(t->word[kIconPitchY], 1), 1) * down;
+  int32_t step = 0;
+  switch (key) {
+    case kKeyLeft: step = -across; break;
+    case kKeyRight: step = across; break;
+    case kKeyUp: step = -down; break;
+    case kKeyDown: step = down; break;
+    case kKeyPageUp: step = -page; break;
+    case kKeyPageDown: step = page; break;
+    default: return -1;
+  }
+  const int32_t before = std::max(icon_list_current(o), 0);
+  if (t->marks && !(o->handle & QE_MULTIPLE)) std::memset(t->marks, 0, size_t(t->line_count / 8 + 1));
+  const int32_t item = set_icon_list_current(o, before + step);
+  if (t->marks) t->marks[item >> 3] = uint8_t(t->marks[item >> 3] | (1u << (item & 7)));
   int32_t h = o->h_pos, v = o->v_pos;
-  if (calc_obj_work_area(o, &a, -1, -1) == 0 && icon_list_scroll_to(o, item, &a, &h, &v) != -1)
-    (void)ScrollWindow(0, nullptr, o, v, h);
+  if (placed && icon_list_scroll_to(o, item, &a, &h, &v) != -1) (void)ScrollWindow(0, nullptr, o, v, h);
   for (int32_t i : {before, item}) (void)draw_icon_list(o, nullptr, nullptr, i, 1);
-  return code;
+  if (item == before) return -1;
+  event_position().line = item;
+  return kFocusChangedEvent;
+}
+
+// One press of a frame arrow scrolls an icon list by about an item.
+void icon_arrow_steps(const obj_rec* o, int32_t* v_step, int32_t* h_step) {
+  const ltext_rec* t = o->typ == QE_I_BOX ? icon_list_of(o) : nullptr;
+  if (!t) return;
+  *v_step = std::max(t->word[kIconPitchY] - 1, 1);
+  *h_step = std::max(t->word[kIconPitchX] + 1, 1);
 }
 
 }  // namespace
@@ -352,17 +368,18 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
   if (!valid(object) || !x || !y) return -1;
   window_rec* w = find_window_of_obj(object);
   if (!shown(w, object)) return -1;
-  if (object->typ == QE_I_BOX) return move_icon_current(object);  // presses are the list's own
+  if (object->typ == QE_I_BOX) {
+    const ltext_rec* t = icon_list_of(object);
+    if (!t || t->line_count <= 0) return -1;
+  }
   int32_t key = 0;
   if (peek_input_code() != -1) {
     key = read_input_record() & ~(0x20000 | 0x40000);
     if (key == 32 || key == 160 || key == 0x3000 || key == 12351)
-      return object->typ == QE_L_BOX && (object->handle & 0x40) ? -1 : kToggleButtonEvent;
+      return (object->typ == QE_L_BOX || object->typ == QE_I_BOX) && (object->handle & 0x40) ? -1
+                                                                                            : kToggleButtonEvent;
     if (key == kReturn) return kActivateButtonEvent;
-    const bool pointer_key = key == 0x800001 || key == 0x800002 || key == kKeyLeft || key == kKeyUp ||
-                             key == kKeyRight || (key >= kKeyDown && key <= kKeyWheelDown) || key == kKeyPageUp ||
-                             key == kKeyPageDown;
-    if (!pointer_key) {
+    if (!is_pointer_key(key)) {
       (void)post_task_event(current_task(), tree_head(object)->name, kKeyEvent, key, -1, -1, -1, object->name, -1,
                             -1, -1);
       return -1;
@@ -382,6 +399,11 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
       default: break;
     }
   }
+  if (object->typ == QE_I_BOX && key && key != kKeyWheelUp && key != kKeyWheelDown) {
+    code = move_icon_current(object, key);
+    free_env(env);
+    return code;
+  }
   bool first_repeat = true;
   for (;;) {
     const ViewPositions now = positions_of(object);
@@ -389,13 +411,14 @@ int32_t scroll_view_event(int32_t* x, int32_t* y, obj_rec* object, area_rec* are
     const int32_t v_before = v;
     if (code == -1 || !key) code = FrameEventProc(areas, object, now.v_range, &v, now.h_range, &h, x, y, key, 0);
     const bool wheel = key == kKeyWheelUp || key == kKeyWheelDown;
-    const int32_t step = wheel && object->typ == QE_REGISTER ? kWheelRegisterStep : kPixelStep;
+    int32_t v_step = wheel && object->typ == QE_REGISTER ? kWheelRegisterStep : kPixelStep, h_step = v_step;
+    icon_arrow_steps(object, &v_step, &h_step);
     if (v == v_before) {
-      if (code == kEventWindowUp) v -= step;
-      if (code == kEventWindowDown) v += step;
+      if (code == kEventWindowUp) v -= v_step;
+      if (code == kEventWindowDown) v += v_step;
     }
-    if (code == kEventWindowLeft) h -= step;
-    if (code == kEventWindowRight) h += step;
+    if (code == kEventWindowLeft) h -= h_step;
+    if (code == kEventWindowRight) h += h_step;
     if (window_event_mode != 1 && code <= kEventWindowLeft && code >= kEventHSlider) {
       (void)ScrollWindow(0, nullptr, object, v, h);
       object = find_obj(tree_number, number);

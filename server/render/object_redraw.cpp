@@ -33,6 +33,8 @@
 #include "server/objects/resources.h"
 #include "server/objects/standin_object_changes.h"
 #include "server/render/draw_background.h"
+#include "server/render/icons/icon_layout.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/render/redraw_state.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/visible_pieces.h"
@@ -286,6 +288,10 @@ namespace {
 constexpr uint32_t kAttrNoRefresh = 0x2000000;
 
 int32_t list_lines(const obj_rec* o) {
+  if (o->typ == QE_I_BOX) {
+    const ltext_rec* t = icon_list_of(o);
+    return t ? t->line_count : 0;
+  }
   const RscGlobals& g = rsc();
   if (o->typ != QE_L_BOX || o->structur < 0 || o->structur >= g.list_count || !g.lists) return 0;
   const list_rec& l = g.lists[o->structur];
@@ -343,8 +349,8 @@ int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
   RedrawState& rs = redraw_state();
   const KeepValue<int32_t> in_progress(rs.redraw_in_progress, 1);
   int32_t result = 0;
-  const bool lines = obj->typ == QE_L_BOX;
-  const bool whole = obj->typ != QE_L_BOX || count == -1 || std::abs(count) >= list_lines(obj);
+  const bool lines = obj->typ == QE_L_BOX, items = obj->typ == QE_I_BOX;
+  const bool whole = !(lines || items) || count == -1 || std::abs(count) >= list_lines(obj);
   if (whole) {
     rs.refresh_list.clear();
     if (object_is_transparent(obj) || obj_window_mode(obj)) result = draw_by_pieces(obj);
@@ -353,6 +359,8 @@ int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
     result = DrawBackground(obj, kBackgroundArea);
   } else if (lines) {
     result = draw_list_obj(obj, head, kListDrawRange, first, count) == 0 ? 1 : 0;
+  } else if (items) {
+    result = draw_icon_list(obj, nullptr, nullptr, std::max(first, 0), std::abs(count)) > 0 ? 1 : 0;
   }
   clear_state_flag(kFlagBackgroundInRefresh);
   free_env(env);

@@ -317,15 +317,23 @@ int32_t icon_list_scroll_to(obj_rec* o, int32_t item, const area_rec* work, int3
   return QE_WINDOW_UP;
 }
 
-int32_t icon_list_item_at(const obj_rec* o, int32_t px, int32_t py) {
-  const ltext_rec* t = icon_list_of(o);
-  if (!t || t->rect_count <= 0) return -1;
+bool icon_grid_origin(const obj_rec* o, int32_t* x, int32_t* y, QeRect* area) {
   area_rec a;
   std::memset(&a, -1, sizeof a);
-  if (calc_obj_work_area(o, &a, 0, 0) != 0) return -1;
+  if (!o || calc_obj_work_area(o, &a, 0, 0) != 0) return false;
   const QeRect c = a.rect[kAreaClient];
-  if (!holds(c, px, py)) return -1;
-  const int32_t x = px - (c.x - o->h_pos * o->h_step), y = py - (c.y + c.h + o->v_pos * o->v_step);
+  if (!area_present(c)) return false;
+  *x = c.x - o->h_pos * o->h_step, *y = c.y + c.h + o->v_pos * o->v_step;
+  if (area) *area = c;
+  return true;
+}
+
+int32_t icon_list_item_at(const obj_rec* o, int32_t px, int32_t py) {
+  const ltext_rec* t = icon_list_of(o);
+  int32_t ox = 0, oy = 0;
+  QeRect c{};
+  if (!t || t->rect_count <= 0 || !icon_grid_origin(o, &ox, &oy, &c) || !holds(c, px, py)) return -1;
+  const int32_t x = px - ox, y = py - oy;
   for (int32_t i = 0; i < t->rect_count; ++i)
     if (holds(icon_rect(t->image_rects, *t, i), x, y) || holds(icon_rect(t->label_rects, *t, i), x, y)) return i;
   return -1;

@@ -48,6 +48,10 @@ int32_t set_icon_list_current(obj_rec* object, int32_t item);
 // -1 when the item is in view, else QE_WINDOW_LEFT .. QE_WINDOW_DOWN with the
 // new position stored in *h_pos or *v_pos (pixels).
 int32_t icon_list_scroll_to(obj_rec* object, int32_t item, const area_rec* work, int32_t* h_pos, int32_t* v_pos);
+// The grid's origin in window coordinates: the work area's top-left corner
+// moved by the scroll positions. Drawing, hits and presses all place items
+// from here. False when the list has no work area.
+bool icon_grid_origin(const obj_rec* list, int32_t* x, int32_t* y, QeRect* area = nullptr);
 // The item whose image or label holds window point (px, py); -1 between
 // items, outside the work area or for a list never laid out.
 int32_t icon_list_item_at(const obj_rec* list, int32_t px, int32_t py);

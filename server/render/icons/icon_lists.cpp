@@ -10,6 +10,7 @@
 #include "library/images/bitmap.h"
 #include "server/core/obj_visible.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/pressed_objects.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/style_box.h"
 #include "server/objects/area_rec.h"
@@ -26,6 +27,8 @@
 #include "server/render/visible_pieces.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_draw_detail.h"
+#include "server/web/web_state.h"
+#include "server/win32/draw_targets.h"
 
 namespace qe {
 namespace {
@@ -36,6 +39,7 @@ constexpr uint32_t kHandleDragBits = QE_ENABLE_DRAG_DROP | 0x40000;
 constexpr uint32_t kHandleFocus = 0x400;
 constexpr int32_t kSeeThrough = 254;
 constexpr int16_t kDragFrame = 6;
+constexpr int kFlagCellCopy = 132, kFlagObjectDrawing = 135;
 
 bool bit(const uint8_t* marks, int32_t i) { return marks && ((marks[i >> 3] >> (i & 7)) & 1); }
 
@@ -54,8 +58,9 @@ struct View {
 };
 
 View view_of(const obj_rec* o) {
-  const QeRect a = list_work_area(o);
-  return {a, a.x - o->h_pos * o->h_step, a.y + a.h + o->v_pos * o->v_step};
+  View v{};
+  if (!icon_grid_origin(o, &v.ox, &v.oy, &v.area)) v = {};
+  return v;
 }
 
 // Narrows the current clip to a window rectangle.
@@ -180,6 +185,14 @@ void fill_free(obj_rec* o, const ltext_rec& t, const View& v) {
 void draw_frame(obj_rec* o, const ltext_rec& t, area_rec* a) {
   const int was = clear_state_flag(kFlagIconFrame);
   const int32_t colour = t.line_count > 0 ? list_background(o) : kOwnColour;
+  // The ring between the frame and the work area (window coordinates); the
+  // frame and the bars are drawn over it.
+  area_rec w;
+  std::memset(&w, -1, sizeof w);
+  const bool placed = o->color != kSeeThrough && calc_obj_work_area(o, &w, 0, 0) == 0;
+  const QeRect outer = w.rect[kAreaObject], work = w.rect[kAreaClient];
+  if (placed && area_present(outer) && area_present(work))
+    fill_frame_ring(o, outer.x, outer.y, outer.w, outer.h, work.x, work.y, work.w, work.h, list_background(o));
   draw_style_box(o, o->handle, get_obj_text_ptr(o), 0, o->attr, colour, o->design, a, o->v_pos, o->v_length,
                  o->h_pos, o->h_length, 0);
   if (was) set_state_flag(kFlagIconFrame);
@@ -211,6 +224,39 @@ void select_first(obj_rec* o, ltext_rec& t) {
   (void)set_icon_list_current(o, 0);
   if (t.marks) t.marks[0] |= 1;
 }
+
+// While the list's own event runs, or flag 132 asks for it, and a browser
+// watches, a cell is drawn off-screen and shown in one copy: the browser
+// never takes a picture of a half-drawn cell.
+class CellCopy {
+ public:
+  CellCopy(const obj_rec* o, const View& v, const QeRect& cell) {
+    if (!web_state().display_on || drawing_to_shadow()) return;
+    if (!test_state_flag(kFlagCellCopy) && handled_object() != o) return;
+    QeRect c{};
+    if (!intersect_rects(v.at(cell), v.area, &c)) return;
+    const DrawingState& ds = drawing_state();
+    area_[0] = c.x + ds.origin_x, area_[1] = c.y + ds.origin_y, area_[2] = c.w, area_[3] = c.h;
+    // The copy starts as the window shows it: a see-through list fills nothing.
+    shadow_ = begin_shadow_drawing(area_, kRowTableMarker, 0);
+    if (!shadow_) return;
+    flag_was_ = test_state_flag(kFlagObjectDrawing);
+    (void)set_state_flag(kFlagObjectDrawing);
+  }
+  ~CellCopy() {
+    if (!shadow_) return;
+    (void)copy_shadow_to_window(1, area_);
+    (void)end_shadow_drawing(0, shadow_);
+    if (!flag_was_) clear_state_flag(kFlagObjectDrawing);
+  }
+  CellCopy(const CellCopy&) = delete;
+  CellCopy& operator=(const CellCopy&) = delete;
+
+ private:
+  shadow_handle* shadow_ = nullptr;
+  int32_t area_[4] = {};
+  int flag_was_ = 0;
+};
 
 }  // namespace
 
@@ -256,6 +302,7 @@ void draw_icon_list_item(obj_rec* o, int32_t item, int32_t colour, int32_t state
   if (!drawing.ok) return;
   const View v = view_of(o);
   clip_to(v.area);
+  const CellCopy copy(o, v, icon_rect(t->cell_rects, *t, item));
   draw_item(o, *t, v, item, colour, state);
 }
 

@@ -184,8 +184,8 @@ TEST_F(FocusRules, ASwitchStateIsSelectedAndReported) {
 }
 
 TEST_F(FocusRules, KeyClasses) {
-  EXPECT_TRUE(is_navigation_key(0x800089));
-  EXPECT_FALSE(is_navigation_key(0x840001));
+  EXPECT_TRUE(is_pointer_key(0x800089));
+  EXPECT_FALSE(is_pointer_key(0x840001));
   EXPECT_TRUE(is_shift_navigation(0x840001));
   EXPECT_TRUE(is_shift_navigation(0x40000));
   EXPECT_EQ(key_direction_class(0x80000B), 1);

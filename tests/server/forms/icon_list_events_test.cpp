@@ -15,6 +15,7 @@
 #include "server/render/draw2d.h"
 #include "server/render/icon_draw.h"
 #include "server/render/icons/icon_layout.h"
+#include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/press_fixture.h"
@@ -76,11 +77,17 @@ class IconListPress : public Pressing {
     drop_destination() = DropDestination{};
     return l;
   }
+  // The screen point of the list's item origin: the top-left corner of its
+  // work area, inside the frame.
+  std::pair<int32_t, int32_t> origin() {
+    const QeRect a = list_work_area(obj(kList));
+    return {sx(a.x), sy(a.y + a.h)};
+  }
   // The screen point in the middle of an item's image.
   std::pair<int32_t, int32_t> item(int32_t i) {
-    const obj_rec* o = obj(kList);
     const QeRect r = icon_item_rect(*record(), i, 0);
-    return {sx(o->x) + r.x + 16, sy(o->y + o->height) + r.y + 16};
+    auto [x, y] = origin();
+    return {x + r.x + 16, y + r.y + 16};
   }
   void select(std::initializer_list<int32_t> items) {
     for (int32_t i : items) (void)icon_item_mark(*record(), i, true);
@@ -108,14 +115,18 @@ class IconListPress : public Pressing {
     const QeRect a = list_work_area(obj(kList)), c = icon_rect(record()->cell_rects, *record(), i);
     return {a.x + c.x, a.y + a.h + c.y, c.w, c.h};
   }
-  // The screen pixel in the ring left of item i's image.
-  uint32_t ring(int32_t i) {
-    const QeRect c = cell(i);
+  // The screen pixel at screen point (x, y).
+  static uint32_t pixel(int32_t x, int32_t y) {
     screen_state().display->flush();
-    uint8_t* b = read_screen_pixels(sx(c.x + 1), sy(c.y + c.h / 2), 1, 1, nullptr, 32);
+    uint8_t* b = read_screen_pixels(x, y, 1, 1, nullptr, 32);
     const uint32_t p = b ? *reinterpret_cast<uint32_t*>(b) & 0xFFFFFF : 0;
     mem_free(b);
     return p;
+  }
+  // The screen pixel in the ring left of item i's image.
+  uint32_t ring(int32_t i) {
+    const QeRect c = cell(i);
+    return pixel(sx(c.x + 1), sy(c.y + c.h / 2));
   }
   // Covers every cell in a colour no item is drawn in.
   void paint_cells() {
@@ -136,8 +147,8 @@ class IconListPress : public Pressing {
   uint32_t marker_ = 0;
   // The band over the list, in list coordinates.
   void band(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const obj_rec* o = obj(kList);
-    new_window_rect = {sx(o->x) + x, sy(o->y + o->height) + y, w, h};
+    auto [ox, oy] = origin();
+    new_window_rect = {ox + x, oy + y, w, h};
   }
   int32_t click(int32_t i, int32_t code = L) {
     auto [x, y] = item(i);
@@ -359,6 +370,44 @@ TEST_F(IconListPress, UpdatingTheSelectionKeepsOnlyTheNewCurrentItem) {
   EXPECT_EQ(selected(), (std::vector<int32_t>{2, 4}));
 }
 
+// Presses and the drawer place items from one corner, inside the list's
+// frame: the first pixel row and column of an image are the item's.
+TEST_F(IconListPress, TheFirstPixelsOfAnItemBelongToItOnScreenAndToAPress) {
+  ltext_rec* l = laid_out();
+  ASSERT_TRUE(l);
+  ASSERT_GT(list_work_area(obj(kList)).x, obj(kList)->x) << "the list has a frame";
+  auto [ox, oy] = origin();
+  const QeRect img = icon_item_rect(*l, 1, 0);
+  const int32_t left = ox + img.x, top = oy + img.y + img.h - 1;
+  const struct {
+    const char* what;
+    int32_t x, y, line;
+  } cases[] = {
+      {"the first row and column", left, top, 1},
+      {"the last row and column", left + img.w - 1, top - img.h + 1, 1},
+      {"one left of it", left - 1, top, -1},
+      {"one above it", left, top + 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fresh());
+    script({{10, c.x, c.y, 0}});
+    EXPECT_EQ(press(c.x, c.y), kList);
+    EXPECT_EQ(event_position().line, c.line);
+  }
+  // The drawer fills item 1's cell from its first pixel on, and nothing left of or above it.
+  const QeRect r = cell(1);
+  draw_env* env = alloc_env();
+  ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+  fill_area_rec({r.x - 4, r.y, r.w + 4, r.h + 4}, kMarker);
+  free_env(env);
+  const uint32_t painted = pixel(sx(r.x), sy(r.y + r.h - 1));
+  draw_icon_list_item(obj(kList), 1, 12, kIconItemNormal);
+  EXPECT_NE(pixel(sx(r.x), sy(r.y + r.h - 1)), painted);
+  EXPECT_EQ(pixel(sx(r.x - 1), sy(r.y + r.h - 1)), painted);
+  EXPECT_EQ(pixel(sx(r.x), sy(r.y + r.h)), painted);
+}
+
 TEST_F(IconListPress, APressOnTheEmptyAreaClearsTheSelection) {
   ASSERT_TRUE(icon_list());
   select({1, 2});
@@ -390,8 +439,8 @@ TEST_F(IconListPress, ABandDraggedFromTheEmptyAreaSelectsWhatItCrosses) {
       expected.push_back(i);
   }
   ASSERT_GE(expected.size(), 2u);
-  const int32_t x = sx(o->x) + from_x, y = sy(o->y + o->height) + from_y;
-  const int32_t x2 = sx(o->x) + to_x, y2 = sy(o->y + o->height) + to_y;
+  auto [ox, oy] = origin();
+  const int32_t x = ox + from_x, y = oy + from_y, x2 = ox + to_x, y2 = oy + to_y;
   script({{10, x - 5, y + 5, L}, {30, x2, y2, L}, {60, x2, y2, 0}});
   EXPECT_EQ(press(x, y), kList);
   EXPECT_EQ(selected(), expected);
@@ -459,6 +508,68 @@ TEST_F(IconListPress, AnArrowKeyMovesTheCurrentItemOfAFocusedList) {
     EXPECT_EQ(icon_list_current(obj(kList)), c.to);
     EXPECT_EQ(result, c.to == c.from ? -1 : kList);
   }
+}
+
+// Keys through the view: space, Return, page keys, other keys and a Shift
+// arrow from an anchor, on the list as its drawing lays it out.
+TEST_F(IconListPress, KeysActOnTheCurrentItem) {
+  ASSERT_TRUE(laid_out());
+  const int32_t columns = record()->word[kIconColumns];
+  ASSERT_LT(columns, kItems);
+  struct Case {
+    const char* what;
+    uint32_t handle;
+    int32_t key, anchor, result, current;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {
+      {"space toggles on a multiple-selection list", kMulti, ' ', -1, kList, 1, {1, 3}},
+      {"space does nothing on a single-selection list", 0x9 | kIconSingle, ' ', -1, -1, 1, {3}},
+      {"Return clicks the current item", kMulti, 13, -1, kList, 1, {1}},
+      {"page down moves a page, at most to the last item", 0x9 | kIconSingle, kKeyPageDown, -1, kList, kItems - 1,
+       {kItems - 1}},
+      {"another key is the task's", kMulti, 'a', -1, -1, 1, {3}},
+      {"Shift and an arrow select from the anchor", kMulti, kKeyRight | 0x40000, 4, kList, 2, {2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fresh(c.handle));
+    select({3});
+    ASSERT_EQ(set_icon_list_current(obj(kList), 1), 1);
+    pointer_state().mode = kPointerThird;
+    record()->word[kIconRangeAnchor] = c.anchor;
+    (void)take_events();
+    ASSERT_TRUE(write_input_record(c.key, 0, 0));
+    EXPECT_EQ(IconListEventProc(obj(kList), 0, 0), c.result);
+    EXPECT_EQ(icon_list_current(obj(kList)), c.current);
+    EXPECT_EQ(selected(), c.after);
+    const std::vector<int32_t> posted = codes(take_events());
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), -26), c.key == 'a' ? 1 : 0);
+  }
+}
+
+// A frame arrow scrolls the view by about an item; the current item stays.
+TEST_F(IconListPress, TheFrameArrowsScrollTheViewByARow) {
+  ltext_rec* l = icon_list(0x9 | kIconSingle);
+  ASSERT_TRUE(l);
+  obj(kList)->height = 60;  // a row and a half
+  (void)draw_icon_list(obj(kList), nullptr, nullptr, kIconDrawAll, 0);
+  ASSERT_NE(obj(kList)->elements & 0x80, 0) << "a down arrow";
+  ASSERT_GT(obj(kList)->v_length, 0);
+  ASSERT_EQ(set_icon_list_current(obj(kList), 0), 0);
+  area_rec a;
+  std::memset(&a, -1, sizeof a);
+  ASSERT_EQ(calc_obj_work_area(obj(kList), &a, 0, 0), 0);
+  const QeRect down = a.rect[kAreaDown];
+  ASSERT_TRUE(area_present(down));
+  const int32_t x = sx(down.x + down.w / 2), y = sy(down.y + down.h / 2);
+  script({{10, x, y, 0}});
+  pointer_position() = {x, y};
+  pointer_button_word() = kButtonLeft;
+  pointer_state().button_code = L;
+  EXPECT_EQ(IconListEventProc(obj(kList), x, y), -1);
+  EXPECT_EQ(obj(kList)->v_pos, std::min(record()->word[kIconPitchY] - 1, obj(kList)->v_length));
+  EXPECT_EQ(icon_list_current(obj(kList)), 0);
 }
 
 TEST_F(IconListPress, SlidingOffAnIconButtonGivesNoEventAndDrawsItNormal) {

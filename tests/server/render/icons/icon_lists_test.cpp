@@ -11,12 +11,16 @@
 
 #include "server/core/design_load.h"
 #include "server/forms/gestures.h"
+#include "server/forms/pressed_objects.h"
 #include "server/forms/view_scroll.h"
 #include "server/render/pictures/object_images.h"
 #include "server/render/hit_object.h"
+#include "server/render/object_redraw.h"
 #include "server/render/standin_hit_lists.h"
 #include "tests/server/render/icons/icon_list_window.h"
 #include "tests/server/render/pictures/picture_fixtures.h"
+#include "server/web/web_state.h"
+#include "server/win32/draw_targets.h"
 
 namespace qe::test {
 namespace {
@@ -182,6 +186,63 @@ TEST_F(IconLists, OnlyItemsWhoseCellsMeetTheClipAreDrawn) {
   for (const auto& c : cases) EXPECT_EQ(draw_icon_list(list(), nullptr, &c.clip, kIconDrawLaidOut, 0), c.drawn);
   EXPECT_EQ(draw_icon_list(list(), nullptr, nullptr, 3, 2), 2) << "a range of items";
   EXPECT_EQ(draw_icon_list(list(), nullptr, nullptr, 999, 5), 0) << "out of view";
+}
+
+TEST_F(IconLists, RedrawingAnItemRangeDrawsOnlyThoseItems) {
+  items(10);
+  (void)draw_icon_list(list(), nullptr, nullptr, kIconDrawAll, 0);
+  paint(area());
+  EXPECT_EQ(redraw_obj(list(), 3, 2), 1);
+  for (int32_t i = 0; i < 10; ++i) {
+    const QeRect c = shown(cell(i));
+    EXPECT_EQ(at(c.x + 1, c.y + c.h - 2) != rgb(kMarker), i == 3 || i == 4) << i;
+  }
+}
+
+// With a browser watching, a cell drawn during the list's own event (or
+// under flag 132) goes through an off-screen copy: it still reaches the
+// screen, and nothing of the copy stays behind.
+TEST_F(IconLists, ACellDrawnOffScreenReachesTheScreen) {
+  items(4);
+  (void)draw_icon_list(list(), nullptr, nullptr, kIconDrawAll, 0);
+  const struct {
+    const char* what;
+    bool web, flag, handled;
+  } cases[] = {
+      {"flag 132", true, true, false},
+      {"the list's event", true, false, true},
+      {"no browser", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    web_state().display_on = c.web;
+    if (c.flag) set_state_flag(132);
+    handled_object() = c.handled ? list() : nullptr;
+    const QeRect r = shown(cell(1));
+    paint(r);
+    draw_icon_list_item(list(), 1, -1, kIconItemSelected);
+    EXPECT_NE(at(r.x + 1, r.y + r.h - 2), rgb(kMarker));
+    EXPECT_EQ(drawing_to_shadow(), 0);
+    EXPECT_EQ(test_state_flag(135), 0);
+    clear_state_flag(132);
+    handled_object() = nullptr;
+    web_state().display_on = false;
+  }
+}
+
+// Frames that leave a gap before the work area: the list fills it.
+TEST_F(IconLists, EveryPixelOfTheListIsDrawnWhateverItsFrame) {
+  items(300, u"ab");  // with a scroll bar
+  const QeRect r{list()->x, list()->y, list()->width, list()->height};
+  for (uint8_t design : {0, 1, 2}) {
+    list()->design = design;
+    paint(r);
+    (void)draw_icon_list(list(), nullptr, nullptr, kIconDrawAll, 0);
+    int32_t left = 0;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+      for (int32_t x = r.x; x < r.x + r.w; ++x) left += at(x, y) == rgb(kMarker);
+    EXPECT_EQ(left, 0) << int(design);
+  }
 }
 
 TEST_F(IconLists, SelectedDrawnOnlyInSelectionMode) {
