@@ -10,8 +10,11 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
+#include "server/core/design_colors.h"
+#include "server/text/font_cache.h"
 #include "server/win32/keyboard.h"
 #include "server/win32/menu_objects.h"
+#include "server/win32/text_metrics.h"
 #include "server/win32/window_proc.h"
 #include "server/win32/windows.h"
 #include "tests/server/objects/object_fixture.h"
@@ -240,6 +243,24 @@ TEST_F(MenuObjects, ChangesFollowTheObjects) {
   EXPECT_EQ(s.display->state(w_)->client, kClient);
   EXPECT_GT(s.display->state(w_)->outer.top, outer.top);
   EXPECT_EQ(update_menu_bar(obj(11)), 0);  // no bar: nothing to change
+}
+
+TEST_F(MenuObjects, ItemsMeasureTheirTextsInTheMenuFont) {
+  ASSERT_TRUE(open_form());
+  const auto& d = design_state().settings;
+  set_font(d.menu_font_height, d.menu_font_type);
+  const int32_t file = text_width(u"File"), open = text_width(u"Open");
+  platform::MenuClient& c = menu_client();
+  const platform::Size title = c.measure_item(w_, bar(), 10, true);
+  EXPECT_EQ(title.w, file + 4);
+  EXPECT_GE(title.h, 20);
+  EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false).w, open + 20 + 8);
+  obj(12)->attr |= kMenuSeparator;
+  EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false), (platform::Size{0, 6}));
+  obj(12)->attr &= ~kMenuSeparator;
+  obj(12)->text = int16_t(add_text(u""));
+  EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false).h, 6);
+  EXPECT_EQ(c.measure_item(w_, bar(), 99, true), (platform::Size{0, 0}));  // no such object
 }
 
 TEST_F(MenuObjects, ObjectsOfWindowsOffTheStackAreIgnored) {
