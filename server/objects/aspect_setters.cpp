@@ -218,7 +218,7 @@ void attr_consequences(obj_rec* o, uint32_t before, uint32_t bits, int32_t mode)
     return;
   }
   const bool menu = o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU;
-  if (menu && update_menu_bar(o) == 0 && !(bits & kAttrInvisible)) return;
+  if (menu && update_menu_bar(o) == 1 && !(bits & kAttrInvisible)) return;
   if (((bits & kAttrInvisible) && mode == 1) || o->typ == QE_MAIN_MENU) refresh_area(o);
   else _obj_draw(o);
 }

@@ -20,13 +20,6 @@ std::vector<int32_t> objects_called(const std::string& name) {
   return out;
 }
 
-int32_t update_menu_bar(obj_rec* menu) {
-  note_object_change("update_menu_bar", menu);
-  return 0;
-}
-void insert_menu_item(obj_rec* menu) { note_object_change("insert_menu_item", menu); }
-void change_menu_item(obj_rec* menu) { note_object_change("change_menu_item", menu); }
-
 }  // namespace qe
 
 namespace qe {

@@ -12,6 +12,7 @@
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_geometry.h"
 #include "server/render/object_redraw.h"
+#include "server/win32/menu_objects.h"
 
 namespace qe {
 
@@ -25,12 +26,6 @@ std::vector<ObjectChangeCall>& object_change_calls();
 void note_object_change(const char* name, const obj_rec* obj, std::vector<int64_t> args = {});
 // The numbers of the objects that calls of that name were about.
 std::vector<int32_t> objects_called(const std::string& name);
-
-// The Windows menu of a menu object: its bar rebuilt (0 when done), an item
-// inserted or removed; noted.
-int32_t update_menu_bar(obj_rec* menu);
-void insert_menu_item(obj_rec* menu);
-void change_menu_item(obj_rec* menu);
 
 }  // namespace qe
 

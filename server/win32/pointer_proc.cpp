@@ -17,7 +17,7 @@
 #include "server/render/object_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/keyboard.h"
-#include "server/win32/standin_menu_bar.h"
+#include "server/win32/menu_objects.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"

@@ -16,9 +16,6 @@ void layered_update(platform::WindowId window, const platform::Surface& content)
   c->blit({0, 0}, content, content.bounds());
 }
 
-
-bool attach_menu_bar(platform::WindowId) { return false; }
-
 ImeCaret& ime_caret() {
   static ImeCaret c;
   return c;

@@ -11,10 +11,6 @@ namespace qe {
 // are translucent: copied into the window as it is.
 void layered_update(platform::WindowId window, const platform::Surface& content);
 
-// Builds the window's menu bar from the tree being opened; none until menus
-// in forms come (false).
-bool attach_menu_bar(platform::WindowId window);
-
 // Where the input-method caret goes: the position of the last text drawn.
 // Typing into a form sets and reads it; until then only drawing records it.
 struct ImeCaret {

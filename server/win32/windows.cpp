@@ -21,6 +21,7 @@
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/pointer_proc.h"
+#include "server/win32/menu_objects.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/class_icons.h"

@@ -1,0 +1,144 @@
+// The server as the owner of its menus: every item measured and drawn from
+// its menu object, mnemonic keys, and the chosen item posted to the task.
+#include <algorithm>
+
+#include "library/core/heap.h"
+
+#include "server/core/event_queue.h"
+#include "server/core/design_colors.h"
+#include "server/core/window_stack.h"
+#include "server/objects/trees.h"
+#include "server/render/draw2d.h"
+#include "server/render/object_text_boxes.h"
+#include "server/text/font_cache.h"
+#include "server/win32/display_open.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/keyboard.h"
+#include "server/win32/menu_objects.h"
+#include "server/win32/system_colors.h"
+#include "server/win32/text_metrics.h"
+
+namespace qe {
+
+namespace {
+
+using platform::MenuCharAction;
+using platform::MenuCharAnswer;
+
+char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+void menu_font() {
+  const auto& d = design_state().settings;
+  set_font(d.menu_font_height, d.menu_font_type);
+}
+
+// The text as it is measured and drawn, without the '&' of the mnemonic.
+std::u16string plain_text(obj_rec* o) {
+  std::u16string t = menu_item_text(o, nullptr);
+  if (const size_t amp = t.find(u'&'); amp != std::u16string::npos && o->hotkey) t.erase(amp, 1);
+  return t;
+}
+
+// Draws into the item's canvas with the item's bottom row as server y 0.
+class ItemTarget {
+ public:
+  ItemTarget(platform::Canvas& canvas, const platform::Rect& item) : saved_(draw_targets()) {
+    previous_ = shadow_canvas();
+    set_shadow_canvas(&canvas);
+    draw_targets().origin_x = 0;
+    draw_targets().origin_y = item.bottom - 1;
+  }
+  ~ItemTarget() {
+    set_shadow_canvas(previous_);
+    draw_targets().origin_x = saved_.origin_x;
+    draw_targets().origin_y = saved_.origin_y;
+  }
+
+ private:
+  DrawTargets saved_;
+  platform::Canvas* previous_ = nullptr;
+};
+
+class ServerMenus final : public platform::MenuClient {
+ public:
+  platform::Size measure_item(platform::WindowId w, platform::MenuId, uint32_t id, bool title) override {
+    obj_rec* o = menu_object_of(w, id);
+    if (!o) return {0, 0};
+    if (o->attr & kMenuSeparator) return {0, 6};
+    const std::u16string text = plain_text(o);
+    if (text.empty()) return {0, 6};
+    menu_font();
+    menu_metrics m;
+    if (!title) (void)calc_menu_metrics(o, &m);
+    const int32_t width = text_width(text.c_str()) + (title ? 4 : m.left + 8);
+    return {width, std::max(system_look().menu_item_height, 20)};
+  }
+
+  void draw_item(platform::WindowId w, platform::MenuId, uint32_t id, platform::Canvas& canvas,
+                 const platform::Rect& item, uint32_t states) override {
+    obj_rec* o = menu_object_of(w, id);
+    if (!o) return;
+    ItemTarget target(canvas, item);
+    const bool selected = states & platform::item_state::kSelected;
+    const SystemLook& look = system_look();
+    const int32_t back = selected ? look.highlight[0] : look.menu_colour;
+    fill_area(item.left, 0, item.width(), item.height(), back < 0 ? 7 : back);
+    if (o->attr & kMenuSeparator) {
+      draw_line_colored(item.left + 2, item.height() / 2, item.right - 3, item.height() / 2, 8);
+      return;
+    }
+    menu_font();
+    const std::u16string text = plain_text(o);
+    const int32_t fore = selected ? look.highlight_text[0] : look.menu_text;
+    (void)draw_text(item.left + 2, 2, text.c_str(), fore < 0 ? 0 : fore);
+  }
+
+  MenuCharAnswer menu_char(platform::WindowId w, platform::MenuId menu, char16_t c) override {
+    obj_rec* tree = menu_tree_of(w);
+    if (!tree) return {};
+    const char16_t want = fold(c);
+    // The items of the open title first, counted as the popup shows them.
+    obj_rec* title = nullptr;
+    for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o)
+      if (o->typ == QE_MAIN_MENU && platform::MenuId(o->v_length) == menu) title = o;
+    if (title) {
+      uint32_t index = 0;
+      for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+        if (o->typ != QE_SUB_MENU || (o->attr & kMenuHidden) || o->group != title->position) continue;
+        if ((o->handle & 1) && o->hotkey && fold(o->hotkey) == want) return {MenuCharAction::Execute, index};
+        ++index;
+      }
+    }
+    // A title by its place on the bar, where hidden titles take none.
+    uint32_t at = 0;
+    for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+      if (o->typ != QE_MAIN_MENU || (o->attr & kMenuHidden)) continue;
+      if (o->hotkey && fold(o->hotkey) == want) return {MenuCharAction::Execute, at};
+      ++at;
+    }
+    (void)key_ring_put(int32_t(QE_ALT | c));
+    return {MenuCharAction::Close, 0};
+  }
+
+  bool menu_loop(platform::WindowId, bool, bool) override { return true; }
+};
+
+}  // namespace
+
+platform::MenuClient& menu_client() {
+  static ServerMenus client;
+  return client;
+}
+
+void ensure_menu_client() {
+  if (platform::Display* d = screen_state().display.get()) d->menus().set_client(&menu_client());
+}
+
+int32_t menu_command(const platform::Event& e) {
+  const window_rec* w = find_window_by_handle(int32_t(e.window));
+  if (!w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
+  return post_task_event(w->task, w->tree->name, int32_t(e.command & 0xFFFF), 0, -1, -1, -1, -1, -1, -1, -1) > 0;
+}
+
+}  // namespace qe

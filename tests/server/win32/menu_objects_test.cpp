@@ -1,0 +1,274 @@
+// Menu bars of a form's menu objects on the display in memory: the bar built
+// from the tree, mnemonics, changes that follow the objects, and choices
+// made with injected clicks and keys reaching the window's task.
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "platform/menu.h"
+#include "server/core/window_stack.h"
+#include "server/objects/lookup.h"
+#include "server/objects/tree_ops.h"
+#include "server/objects/trees.h"
+#include "server/win32/display_open.h"
+#include "server/core/design_colors.h"
+#include "server/text/font_cache.h"
+#include "server/win32/keyboard.h"
+#include "server/win32/menu_objects.h"
+#include "server/win32/text_metrics.h"
+#include "server/win32/window_proc.h"
+#include "server/win32/windows.h"
+#include "tests/server/objects/object_fixture.h"
+#include "tests/server/task_events.h"
+
+namespace qe {
+namespace {
+
+using platform::Injector;
+using platform::MenuId;
+using platform::kNoMenu;
+
+// Titles File (10) and Edit (11); Open (12) under File, Cut (13) under Edit.
+class MenuObjects : public test::ObjectModel {
+ protected:
+  void SetUp() override {
+    ObjectModel::SetUp();
+    run_task_as(kTask);
+    const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
+    ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
+    window_stack().clear();
+    window_stack().push_back(window_rec{});
+    window_stack()[0].window = int32_t(s.server_window);
+    ASSERT_GE(make_rsc("menus", kTask), 0);
+    tree_number_ = make_tree({QE_MAIN_MENU, QE_MAIN_MENU}, 10);
+    ASSERT_EQ(obj_insert(tree_number_, QE_SUB_MENU, 0, 12, nullptr, 0, -1), 12);
+    ASSERT_EQ(obj_insert(tree_number_, QE_SUB_MENU, 0, 13, nullptr, 1, -1), 13);
+    struct Item {
+      int32_t number, group, position;
+      const char16_t* text;
+    } items[] = {{10, 0, 0, u"File"}, {11, 0, 1, u"Edit"}, {12, 0, 0, u"Open"}, {13, 1, 0, u"Cut"}};
+    for (const Item& i : items) {
+      obj_rec* o = obj(i.number);
+      o->handle = 1;
+      o->group = int8_t(i.group);
+      o->position = int8_t(i.position);
+      o->text = int16_t(add_text(i.text));
+    }
+  }
+  void TearDown() override {
+    window_records().opening_tree = nullptr;
+    window_stack().clear();
+    EXPECT_EQ(close_display(), 1);
+    ObjectModel::TearDown();
+  }
+  obj_rec* obj(int32_t n) { return find_obj(tree_number_, n); }
+  obj_rec* head() { return find_obj(tree_number_, -1); }
+  platform::MenuHost& menus() { return s.display->menus(); }
+
+  // The form's window with the bar OpenWindow gives it.
+  bool open_form() {
+    w_ = s.display->create_window(kClient, platform::WindowKind::Normal);
+    s.display->show(w_, platform::ShowCommand::Show);
+    window_rec w;
+    w.window = int32_t(w_);
+    w.task = kTask;
+    w.tree = head();
+    window_stack().push_back(w);
+    window_records().opening_tree = head();
+    const bool attached = attach_menu_bar(w_);
+    window_records().opening_tree = nullptr;
+    return attached;
+  }
+  MenuId bar() { return menus().bar_of(w_); }
+  void pump() {
+    s.display->deliver_events(window_proc());
+    s.display->flush();
+  }
+  void click(platform::Point p) {
+    Injector in(*s.display);
+    in.move(p);
+    in.button(platform::MouseButton::Left, true);
+    in.button(platform::MouseButton::Left, false);
+  }
+  platform::Point title_centre(uint32_t position) {
+    const platform::Rect r = *menus().bar_item_rect(w_, position);
+    return {r.left + r.width() / 2, r.top + r.height() / 2};
+  }
+  // The event codes queued for the task since the last call.
+  std::vector<int32_t> codes() {
+    std::vector<int32_t> out;
+    for (const raw_event& e : test::task_events(kTask, test::Events::Take)) out.push_back(int16_t(e.w[0] & 0xFFFF));
+    return out;
+  }
+
+  static constexpr int32_t kTask = 1;
+  static constexpr platform::Rect kClient = platform::Rect::from_xywh(100, 100, 300, 200);
+  ScreenState& s = screen_state();
+  int32_t tree_number_ = -1;
+  platform::WindowId w_ = 0;
+};
+
+TEST_F(MenuObjects, BarHoldsTheTitlesInTreeOrderWithMnemonics) {
+  ASSERT_TRUE(open_form());
+  ASSERT_NE(bar(), kNoMenu);
+  EXPECT_EQ(menus().count(bar()), 2u);
+  EXPECT_EQ(obj(10)->hotkey, 'F');
+  EXPECT_EQ(obj(11)->hotkey, 'E');
+  EXPECT_EQ(menu_item_text(obj(10), nullptr), u"&File");
+  EXPECT_EQ(menus().count(MenuId(obj(10)->v_length)), 1u);
+  EXPECT_EQ(menus().count(MenuId(obj(11)->v_length)), 1u);
+  // The client area stays where OpenWindow put it; the bar lies above it.
+  EXPECT_EQ(s.display->state(w_)->client, kClient);
+  EXPECT_LT(menus().bar_item_rect(w_, 0)->bottom, kClient.top + 1);
+}
+
+TEST_F(MenuObjects, TextsAndMnemonicChoices) {
+  struct Case {
+    const char16_t* text;
+    uint8_t taken;  // another title's mnemonic
+    const char16_t* shown;
+  } cases[] = {
+      {u"File", 0, u"&File"},
+      {u"File", 'f', u"F&ile"},        // the next free character
+      {u"\x03" u"Bold", 0, u"&Bold"},   // the alternative-style mark goes
+      {u"\x10" u"Tab", 0, u"&Tab"},     // leading inline codes go
+      {u"", 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
+    obj(10)->hotkey = 0;
+    obj(11)->hotkey = c.taken;
+    EXPECT_EQ(menu_item_text(obj(10), c.text), c.shown);
+  }
+  // The window may switch the choice off; a mnemonic given stays.
+  head()->handle |= kMenuNoMnemonics;
+  obj(10)->hotkey = 0;
+  EXPECT_EQ(menu_item_text(obj(10), u"File"), u"File");
+  EXPECT_EQ(obj(10)->hotkey, 0);
+  obj(10)->hotkey = 'l';
+  EXPECT_EQ(menu_item_text(obj(10), u"File"), u"Fi&le");
+  EXPECT_EQ(menu_item_text(nullptr, u"Plain"), u"Plain");
+}
+
+TEST_F(MenuObjects, NoBarForAWindowWithoutOne) {
+  head()->attr |= kWindowNoMenuBar;
+  EXPECT_FALSE(open_form());
+  EXPECT_EQ(bar(), kNoMenu);
+  EXPECT_EQ(s.display->state(w_)->client, kClient);
+}
+
+TEST_F(MenuObjects, ClickOnATitleThenAnItemPostsTheItemsNumber) {
+  ASSERT_TRUE(open_form());
+  pump();
+  (void)codes();
+  click(title_centre(0));
+  ASSERT_TRUE(menus().tracking());
+  const platform::Rect bar_entry = *menus().bar_item_rect(w_, 0);
+  click({bar_entry.left + 10, bar_entry.bottom + 10});  // the first item, Open
+  EXPECT_FALSE(menus().tracking());
+  pump();
+  EXPECT_EQ(codes(), std::vector<int32_t>{12});
+}
+
+TEST_F(MenuObjects, TitleWithoutItemsHoldsItselfInAWindowWithHandleZero) {
+  obj(13)->attr |= kMenuHidden;
+  head()->handle = 0;
+  ASSERT_TRUE(open_form());
+  EXPECT_EQ(menus().count(MenuId(obj(11)->v_length)), 1u);
+  pump();
+  (void)codes();
+  click(title_centre(1));
+  ASSERT_TRUE(menus().tracking());
+  const platform::Rect bar_entry = *menus().bar_item_rect(w_, 1);
+  click({bar_entry.left + 10, bar_entry.bottom + 10});
+  pump();
+  EXPECT_EQ(codes(), std::vector<int32_t>{11});
+  // Not when the window's handle word is set.
+  head()->handle = 1;
+  EXPECT_EQ(update_menu_bar(obj(11)), 1);
+  EXPECT_EQ(menus().count(MenuId(obj(11)->v_length)), 0u);
+}
+
+TEST_F(MenuObjects, MnemonicKeysOpenTitlesAndStrayCharactersReachTheKeyRing) {
+  ASSERT_TRUE(open_form());
+  pump();
+  Injector in(*s.display);
+  auto alt = [&](uint32_t vk, const char16_t* text) {
+    in.key(platform::vk::kMenu, 0x38, true);
+    in.key(vk, 0, true);
+    in.text(text);
+    in.key(vk, 0, false);
+    in.key(platform::vk::kMenu, 0x38, false);
+  };
+  int32_t ring[64];
+  alt('E', u"e");
+  ASSERT_TRUE(menus().tracking());
+  in.text(u"c");  // Cut
+  EXPECT_FALSE(menus().tracking());
+  pump();
+  EXPECT_EQ(codes(), std::vector<int32_t>{13});
+
+  alt('E', u"e");
+  ASSERT_TRUE(menus().tracking());
+  pump();
+  (void)drain_key_ring(ring);
+  in.text(u"z");
+  EXPECT_FALSE(menus().tracking());
+  pump();
+  ASSERT_EQ(drain_key_ring(ring), 1);
+  EXPECT_EQ(ring[0], QE_ALT | 'z');  // once, though the text came to the window too
+}
+
+TEST_F(MenuObjects, ChangesFollowTheObjects) {
+  ASSERT_TRUE(open_form());
+  // A hidden title takes no place on the bar of later ones.
+  obj(10)->attr |= kMenuHidden;
+  EXPECT_EQ(change_menu_item(obj(10)), 1);
+  EXPECT_EQ(menus().count(bar()), 1u);
+  EXPECT_EQ(menu_object_at_point(&window_stack().back(), title_centre(0).x, s.height_1 - title_centre(0).y),
+            obj(11));
+  EXPECT_EQ(update_menu_bar(obj(10)), 0);  // hidden: ignored
+  obj(10)->attr &= ~kMenuHidden;
+  EXPECT_EQ(insert_menu_item(obj(10)), 1);
+  EXPECT_EQ(menus().count(bar()), 2u);
+  obj(11)->position = 5;  // beyond the bar
+  EXPECT_EQ(update_menu_bar(obj(11)), 0);
+  obj(11)->position = 1;
+
+  // The last title going takes the bar; the client area stays on the screen.
+  const platform::Rect outer = s.display->state(w_)->outer;
+  obj(10)->attr |= kMenuHidden;
+  EXPECT_EQ(change_menu_item(obj(10)), 1);
+  EXPECT_EQ(change_menu_item(obj(11)), 1);
+  EXPECT_EQ(bar(), kNoMenu);
+  EXPECT_EQ(s.display->state(w_)->client, kClient);
+  EXPECT_GT(s.display->state(w_)->outer.top, outer.top);
+  EXPECT_EQ(update_menu_bar(obj(11)), 0);  // no bar: nothing to change
+}
+
+TEST_F(MenuObjects, ItemsMeasureTheirTextsInTheMenuFont) {
+  ASSERT_TRUE(open_form());
+  const auto& d = design_state().settings;
+  set_font(d.menu_font_height, d.menu_font_type);
+  const int32_t file = text_width(u"File"), open = text_width(u"Open");
+  platform::MenuClient& c = menu_client();
+  const platform::Size title = c.measure_item(w_, bar(), 10, true);
+  EXPECT_EQ(title.w, file + 4);
+  EXPECT_GE(title.h, 20);
+  EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false).w, open + 20 + 8);
+  obj(12)->attr |= kMenuSeparator;
+  EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false), (platform::Size{0, 6}));
+  obj(12)->attr &= ~kMenuSeparator;
+  obj(12)->text = int16_t(add_text(u""));
+  EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false).h, 6);
+  EXPECT_EQ(c.measure_item(w_, bar(), 99, true), (platform::Size{0, 0}));  // no such object
+}
+
+TEST_F(MenuObjects, ObjectsOfWindowsOffTheStackAreIgnored) {
+  EXPECT_EQ(insert_menu_item(obj(10)), 0);
+  EXPECT_EQ(change_menu_item(obj(10)), 0);
+  EXPECT_EQ(update_menu_bar(obj(10)), 0);
+  EXPECT_EQ(insert_menu_item(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace qe
