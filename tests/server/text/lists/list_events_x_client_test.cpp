@@ -114,6 +114,9 @@ class ListEventsX : public XProbeClient {
  protected:
   void SetUp() override { start("lex", "list_events_x_server", "listeventsx", "listeventsx"); }
   void TearDown() override {
+    // A drag the server still holds serves no client until it ends: a case
+    // that failed midway lets the button go before the client leaves.
+    if (xvfb_ && xvfb_->ok()) (void)run_output({"xdotool", "mouseup", "1"});
     if (other_ > 0) {
       std::ofstream(dir_.file("done")) << "done\n";
       EXPECT_EQ(exit_code(wait_child(other_, 20000)), 0);
