@@ -213,7 +213,8 @@ void stack_post(StackOp& op) {
   }
   if (test_state_flag(kFlagEditInjection)) return;
   if (!object_held()) {
-    if (op.code != -1 && op.dest_name == -1 && !withheld(op, w)) post_window_code(op, w);
+    // A drop names its destination; it is posted with it like any other code.
+    if (op.code != -1 && !withheld(op, w)) post_window_code(op, w);
     return;
   }
   // An object held pressed: only a change of button (or the right button

@@ -219,6 +219,15 @@ void note_press(window_rec& w, int32_t x, int32_t y) {
   if (obj_rec* o = object_under(w, x, y)) set_pending_press(o);
 }
 
+// The object of the window's tree whose number the event code is, null none;
+// a list's event carries its line from it.
+const obj_rec* object_named(const window_rec& w, int32_t code) {
+  if (code < 0 || !has_tree(w)) return nullptr;
+  for (const obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (o->name == code) return o;
+  return nullptr;
+}
+
 // A drop of an editing mode names where it went.
 void take_dispatch_destination(StackOp& op) {
   const DropDestination d = take_drop_destination();
@@ -289,6 +298,7 @@ PathEnd dispatch_press(StackOp& op, int32_t index) {
   }
   op.code = code;
   if (index >= int32_t(stack.size())) return PathEnd::Post;
+  op.list = object_named(stack[size_t(index)], code);
   stack_focus_maintenance(stack[size_t(index)]);
   // Scrolling is posted here, naming the object with the focus; the
   // posting step, which leaves codes with a named object alone, is not reached.

@@ -106,7 +106,7 @@ TEST_F(WindowStackOp, PostingFollowsTheHeldObjectAndTheNamedDestination) {
       {"an object event", false, 5, -1, L, L, 0, 1, false, false},
       {"nothing produced", false, -1, -1, L, L, 0, 0, false, false},
       {"nothing produced, a destination named", false, -1, 7, L, L, 0, 0, false, false},
-      {"an event whose object is named", false, 5, 7, L, L, 0, 0, false, false},
+      {"a drop: an event with its destination named", false, 5, 7, L, L, 0, 1, false, false},
       {"held, nothing produced, a destination named", true, -1, 7, L, M, 1, 0, true, true},
       {"held, nothing produced", true, -1, -1, L, M, 1, 0, false, false},
       {"held, the same button", true, 5, -1, L, L, 1, 0, false, false},

@@ -1,10 +1,13 @@
 // A client's text list under an Xvfb of the test's own, pressed and typed
 // into through XTEST (xdotool): a list that does not report keeps its id to
-// itself while its keys arrive as events -26. The server runs in a child
-// process; the client reads the events.
+// itself while its keys arrive as events -26; a dragged row names where it
+// was dropped. The server runs in a child process; the client reads the
+// events.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "server/win32/display_open.h"
 #include "server/text/lists/list_model.h"
 #include "tests/server/x_probe_client.h"
+#include "tests/support/fixtures.h"
 // The client's API after the server's headers.
 #include "library/events/events.h"
 #include "library/objects/lists.h"
@@ -28,7 +32,7 @@ namespace {
 
 constexpr int32_t kList = 3;
 enum ProbeQuestion : int32_t {
-  kPlace = 0,  // tree arg[1] 300 x 200 at (100, 100), its list arg[2] at (10, -190), 200 x 180, mode 1
+  kPlace = 0,  // tree arg[1] 300 x 200 at (100 + arg[3], 100), its list arg[2] at (10, -190), 200 x 180, mode 1
   kRowX,       // the X screen point inside row 2 of list arg[2]
   kRowY,
   kCurrent,    // the list's current line
@@ -42,6 +46,7 @@ int32_t probe(qe::Call& call) {
       obj_rec* o = find_obj(call.arg[1], call.arg[2]);
       if (!head || !o) return -1;
       place_form_head(head, 300, 200);
+      head->x = head->design_rect[0] = 100 + call.arg[3];
       o->x = o->design_rect[0] = 10, o->y = o->design_rect[1] = -190;
       o->width = o->design_rect[2] = 200, o->height = o->design_rect[3] = 180;
       o->attr &= ~0x100u;
@@ -67,23 +72,85 @@ int32_t probe(qe::Call& call) {
 
 QE_CHILD(list_events_x_server) { run_probe_server(probe); }
 
+int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+  return _qe_set_fkt(kProbeCommand, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
+}
+
+// A form `shift` pixels right of (100, 100) with the list of ten lines and
+// handle `handle` alone, drawn; its tree and the X point of row 2; -1 when
+// something failed.
+int32_t list_form(uint32_t handle, int32_t shift, int32_t* x, int32_t* y) {
+  const int32_t tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  if (tree < 0 || qe_obj_insert(tree, 6, 0, kList, 0, -1, -1) != kList) return -1;
+  if (ask(kPlace, tree, kList, shift) != 0) return -1;
+  if (qe_set_listW(tree, kList, u"l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9", -1, 0, nullptr, 0) != 0) return -1;
+  if (qe_set_handling(tree, kList, -1, 0) != 0 || qe_set_handling(tree, kList, int32_t(handle), 1) != 0) return -1;
+  if (qe_form_draw(tree) <= 0) return -1;
+  *x = ask(kRowX, tree, kList), *y = ask(kRowY, tree, kList);
+  return tree;
+}
+
+// The other program: opens its list 400 pixels right of the first, writes
+// "<tree> <x> <y>" (its row 2) into argv[0] and leaves once argv[1] exists
+// (at most 30 s).
+QE_CHILD(list_events_x_other) {
+  if (argc < 2) return 2;
+  static char name[] = "listeventsy";
+  char* args[] = {name, nullptr};
+  if (qe_init_appl(1, args) < 1) return 3;
+  int32_t tree = -1, x = 0, y = 0;
+  if (qe_rs_creatA("listeventsy") >= 0) tree = list_form(0x1, 400, &x, &y);
+  {
+    std::ofstream out(std::string(argv[0]) + ".part");
+    out << tree << ' ' << x << ' ' << y << '\n';
+  }
+  std::rename((std::string(argv[0]) + ".part").c_str(), argv[0]);
+  for (int k = 0; k < 3000 && access(argv[1], F_OK) != 0; ++k) usleep(10000);
+  qe_deinit_appl();
+  return tree >= 0 ? 0 : 4;
+}
+
 class ListEventsX : public XProbeClient {
  protected:
   void SetUp() override { start("lex", "list_events_x_server", "listeventsx", "listeventsx"); }
+  void TearDown() override {
+    // A drag the server still holds serves no client until it ends: a case
+    // that failed midway lets the button go before the client leaves.
+    if (xvfb_ && xvfb_->ok()) (void)run_output({"xdotool", "mouseup", "1"});
+    if (other_ > 0) {
+      std::ofstream(dir_.file("done")) << "done\n";
+      EXPECT_EQ(exit_code(wait_child(other_, 20000)), 0);
+    }
+    XProbeClient::TearDown();
+  }
 
-  // The list of ten lines with handle `handle` alone, drawn; the X point of row 2.
-  void form(int handle) {
-    tree_ = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  // This client's list (at (100, 100)) with handle `handle`.
+  void form(uint32_t handle) {
+    tree_ = list_form(handle, 0, &x_, &y_);
     ASSERT_GE(tree_, 0);
-    ASSERT_EQ(qe_obj_insert(tree_, 6, 0, kList, 0, -1, -1), kList);
-    ASSERT_EQ(ask(kPlace, tree_, kList), 0);
-    ASSERT_EQ(qe_set_listW(tree_, kList, u"l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9", -1, 0, nullptr, 0), 0);
-    ASSERT_EQ(qe_set_handling(tree_, kList, -1, 0), 0);
-    ASSERT_EQ(qe_set_handling(tree_, kList, handle, 1), 0);
-    const int window = qe_form_draw(tree_);
-    ASSERT_GT(window, 0);
-    x_ = ask(kRowX, tree_, kList), y_ = ask(kRowY, tree_, kList);
     drain(300);
+  }
+  // The other program's list: its tree and the X point of its row 2 (20 s at most).
+  bool open_other(int32_t* tree, int32_t* x, int32_t* y) {
+    other_ = spawn_child("list_events_x_other", {dir_.file("opened"), dir_.file("done")});
+    for (int k = 0; other_ > 0 && k < 2000; ++k) {
+      std::ifstream in(dir_.file("opened"));
+      if (in >> *tree >> *x >> *y) return *tree >= 0;
+      usleep(10000);
+    }
+    return false;
+  }
+  // Row 2 of this client's list dragged to X point (x, y) and dropped there;
+  // the events up to the list's own.
+  std::vector<std::pair<int, Qe_event>> drag_row_to(int32_t x, int32_t y) {
+    const auto at = [](int32_t px, int32_t py) { return "mousemove," + std::to_string(px) + "," + std::to_string(py); };
+    const pid_t script = spawn_child("pointer_script", {at(x_, y_), "mousedown,1", "sleep:300", at(x_ + 20, y_),
+                                                        "sleep:300", at(x - 10, y), "sleep:300", at(x, y),
+                                                        "sleep:300", "mouseup,1"});
+    EXPECT_GT(script, 0);
+    auto got = until(kList);
+    if (script > 0) (void)wait_child(script, 10000);
+    return got;
   }
   // The events (code and record) up to the first of `code` (10 s at most).
   static std::vector<std::pair<int, Qe_event>> until(int code) {
@@ -99,6 +166,8 @@ class ListEventsX : public XProbeClient {
     return got;
   }
   int32_t tree_ = -1, x_ = 0, y_ = 0;
+  TempDir dir_;
+  pid_t other_ = -1;
 };
 
 TEST_F(ListEventsX, WithoutReportsTheListKeepsItsIdAndHandsKeysOn) {
@@ -114,6 +183,33 @@ TEST_F(ListEventsX, WithoutReportsTheListKeepsItsIdAndHandsKeysOn) {
   EXPECT_EQ(got.back().second.button, 'k');
   EXPECT_EQ(got.back().second.object, kList);
   for (const auto& [code, e] : got) EXPECT_NE(code, kList) << "no event with the list's id";
+}
+
+TEST_F(ListEventsX, ADraggedRowNamesWhereItWasDropped) {
+  form(0x9 | 0x80000);  // reports, rows dragged
+  if (HasFatalFailure() || IsSkipped()) return;
+  int32_t other_tree = -1, ox = 0, oy = 0;
+  ASSERT_TRUE(open_other(&other_tree, &ox, &oy));
+  drain(300);
+  struct Case {
+    const char* where;
+    int32_t x, y, name, pos;
+  } cases[] = {
+      {"on the other program's list", ox, oy, other_tree, kList},
+      {"outside every window", 1000, 740, -40, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const auto got = drag_row_to(c.x, c.y);
+    ASSERT_FALSE(got.empty());
+    const Qe_event& e = got.back().second;
+    EXPECT_EQ(got.back().first, kList);
+    EXPECT_EQ(e.source_pos, 2) << "the dragged row";
+    EXPECT_EQ(e.dest_name, c.name);
+    EXPECT_EQ(e.dest_pos, c.pos);
+    if (c.name >= 0) EXPECT_GE(e.dest_rsc, 0) << "the other program's resource";
+    else EXPECT_EQ(e.dest_rsc, -1);
+  }
 }
 
 }  // namespace
