@@ -22,7 +22,6 @@
 #include "server/forms/frame_hit.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/object_event.h"
-#include "server/forms/standin_frames.h"
 #include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/area_rec.h"
@@ -201,7 +200,10 @@ int32_t scroll_part(Frame& f, int32_t v_range, int32_t* v_pos, int32_t h_range, 
     if (!in(r, f.x, f.y)) continue;
     const bool vertical = a.area <= kAreaDown;
     if (f.key_press) return a.code;
-    if (press_button(f.object, r, vertical ? v_range : h_range, vertical ? v_pos : h_pos, a.direction)) return a.code;
+    scroll_design& sd = scroll_design_of(f.object);
+    if (press_button(f.object, r, vertical ? v_range : h_range, vertical ? v_pos : h_pos, &sd.arrows, &sd, a.direction,
+                     kPressFrameArrow))
+      return a.code;
     f.kept_arrow = a.code;
     return -1;
   }

@@ -145,11 +145,32 @@ void drag(obj_rec*& o, const QeRect& track, bool vertical, int32_t* value) {
   if (sent && o) report(o, 0, *value);
 }
 
+// A frame arrow is shown pressed only while the pointer stays on it; the
+// value is the window's, stepped by whoever takes the arrow's event.
+bool frame_arrow_held(obj_rec* o, const QeRect& arrow, frame_style* arrow_frame, int32_t direction) {
+  if (direction < kStepLeft || direction > kStepDown) return false;
+  if (arrow_held) arrow_held();
+  int32_t x = 0, y = 0;
+  (void)pump_pointer_events(&x, &y, pointer_mode());
+  if (!inside(arrow, x, y)) return false;
+  if (pointer_state().button_code == kButtonCodeLeft && !pending_press()) {
+    const DrawingState colours = drawing_state();
+    if (arrow_frame && arrow_frame->width == 0) arrow_frame->kind = 0;
+    const int32_t fill = arrow_frame && arrow_frame->width == 0 ? colours.dark_shade : object_state_color(o);
+    draw_arrow_button(arrow, arrow_frame, fill, arrow_symbol(o, direction), 1);
+    drawing_state().current_color = colours.current_color;
+  }
+  return true;
+}
+
 }  // namespace
+
+void (*arrow_held)() = nullptr;
 
 bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value, frame_style* arrow_frame,
                   scroll_design* sd, int32_t direction, int32_t flag) {
   if (!o || !value) return false;
+  if (flag == kPressFrameArrow) return frame_arrow_held(o, arrow, arrow_frame, direction);
   const DrawingState colours = drawing_state();
   const int32_t m = limit_of(o, range);
   const int32_t low = (slider_style(o) & QE_SLIDER_ZERO_CENTRAL) ? -m : 0;
@@ -178,7 +199,7 @@ bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value
   }
   const int32_t before = *value;
   *value = std::clamp(*value + step, low, std::max(m, low));
-  if (flag == 1 && !pending_press()) clear_pressed_obj();
+  if (flag == kPressClearsPending && !pending_press()) clear_pressed_obj();
   if (slider_interaction().running && *value != before) {
     QeRect track{o->x, o->y, o->width, o->height};
     (void)draw_scroll_bar(o, o->design == kSliderDesign ? slider_track(o) : track, range, *value, sd,

@@ -22,10 +22,17 @@ int32_t SliderEventProc(obj_rec* o, int32_t x, int32_t y, int32_t key);
 // a range below 1.
 int32_t SliderCursorEventProc(obj_rec* o, const QeRect& track, int32_t range, int32_t* value, scroll_design* sd,
                               int32_t orientation);
-// One arrow step shown pressed; true when the value changed. `flag` 1 clears
-// the pending press position.
+// press_button's flags: kPressClearsPending clears the pending press
+// position; kPressFrameArrow works a window frame's arrow, whose owner
+// scrolls by the result itself.
+inline constexpr int32_t kPressClearsPending = 1, kPressFrameArrow = 2;
+// One arrow step shown pressed; true when the value changed. A frame arrow
+// leaves the value alone and is true while the pointer stays on it.
 bool press_button(obj_rec* o, const QeRect& arrow, int32_t range, int32_t* value, frame_style* arrow_frame,
                   scroll_design* sd, int32_t direction, int32_t flag);
+// Called before a frame arrow's pointer is read, for tests that move or
+// release it meanwhile; null none.
+extern void (*arrow_held)();
 
 // A scroll arrow drawn back in its normal look (direction as above).
 void draw_scroll_arrow(obj_rec* o, const QeRect& arrow, int32_t direction);

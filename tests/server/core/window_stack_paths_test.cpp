@@ -19,7 +19,7 @@
 #include "server/forms/window_records.h"
 #include "server/forms/areas.h"
 #include "server/forms/standin_form_open.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/sliders/slider_events.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/win32/display_open.h"

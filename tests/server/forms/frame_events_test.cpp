@@ -158,6 +158,25 @@ TEST_F(FrameEvents, HeldArrowsArePublishedAndDrawnBackWhenLeft) {
   }
 }
 
+// The window's owner scrolls by the arrow's code: the frame must neither move
+// the position itself nor wait at either end for the button to come up.
+TEST_F(FrameEvents, ArrowsAnswerAtEitherEndAndLeaveThePositionAlone) {
+  const int32_t t = layout_tree(200, 150, {{QE_L_BOX, 10, -100, 100, 50}});
+  obj_rec* list = piece(t, 0);
+  list->elements = 0x100 | 0x800;
+  struct Case {
+    int32_t x, y, v, code;
+  } cases[] = {{288, 212, 0, -13}, {288, 128, 100, -14}, {288, 128, 5, -14}, {112, 112, 0, -11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " at " << c.v);
+    area_rec a = frame();
+    int32_t x = c.x, y = c.y, v = c.v;
+    held_at(x, y);
+    EXPECT_EQ(run(a, list, &x, &y, 0, &v), c.code);
+    EXPECT_EQ(v, c.v);
+  }
+}
+
 TEST_F(FrameEvents, TheWheelOverTheClientAreaMovesByThree) {
   const int32_t t = layout_tree(200, 150, {});
   obj_rec* window = head(t);

@@ -10,7 +10,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/resize_layout.h"
-#include "server/forms/standin_frames.h"
+#include "server/render/sliders/slider_events.h"
 #include "server/render/frames.h"
 #include "server/forms/window_actions.h"
 #include "server/objects/area_rec.h"
