@@ -22,6 +22,7 @@
 #include "server/forms/gestures.h"
 #include "server/forms/object_event.h"
 #include "server/forms/standin_pressing.h"
+#include "server/win32/pointer_confine.h"
 #include "server/forms/standin_frames.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"

@@ -16,7 +16,7 @@
 #include "server/render/server_palette.h"
 #include "server/render/icon_grid.h"
 #include "server/render/standin_render.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "tests/server/server_support.h"
 #include "tests/support/design_bytes.h"
 #include "tests/support/fixtures.h"

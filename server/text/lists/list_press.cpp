@@ -21,6 +21,7 @@
 #include "server/text/lists/list_events_detail.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/lists/tree_views.h"
+#include "server/win32/cursors.h"
 
 namespace qe {
 namespace {
