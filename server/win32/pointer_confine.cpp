@@ -76,6 +76,9 @@ void set_pointer_flags(const QeRect* r, int32_t flags) {
 void set_cursor_pos(int32_t x, int32_t y) {
   lift_clip();
   clear_state_flag(kFlagHeldAlso);
+  // Polling clips again only for a request that flag 79 still holds.
+  ConfinementRequest& c = confinement_request();
+  c.while_pressed = c.while_pressed && test_state_flag(kFlagHeld);
   // The stored position follows at once; the display's move reports the same.
   pointer_position().x = x;
   pointer_position().y = y;
