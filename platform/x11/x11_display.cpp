@@ -261,6 +261,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   bool wm_ = false;  // a window manager runs (_NET_SUPPORTING_WM_CHECK)
   bool following_ = false;
   bool captured_ = false;
+  ::Window captured_window_ = 0;
   ::Window confine_window_ = 0;  // InputOnly, without input of its own: the confine_to of grabs
   void button_event(const XButtonEvent& e, bool down);
   void key_event(XKeyEvent& e);
@@ -894,6 +895,7 @@ void X11Backend::grab_lost() {
 bool X11Backend::grab_pointer(WindowId w) {
   if (!alive() || !grab(w, false)) return false;
   captured_ = true;
+  captured_window_ = ::Window(w);
   return true;
 }
 
@@ -924,7 +926,12 @@ void X11Backend::confine(const Rect* screen) {
       XShapeCombineRectangles(dpy_, confine_window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XMapWindow(dpy_, confine_window_);
   }
-  if (captured_ || following_) return;  // the running grab keeps its window
+  if (following_) return;  // the running move keeps its grab
+  // A capture keeps its window and takes the new confinement.
+  if (captured_) {
+    (void)grab(captured_window_, false);
+    return;
+  }
   if (confine_window_)
     grab(confine_window_, true);
   else
