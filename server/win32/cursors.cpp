@@ -30,7 +30,7 @@ constexpr int32_t kSide = platform::kCursorSide;
 constexpr size_t kImageBytes = 766, kPixelsAt = 126, kMaskAt = 638;
 constexpr int32_t kGrowth = 16;
 constexpr int kSmCxCursor = 13, kSmCyCursor = 14;
-constexpr int kFlagTouchKeyboard = 129;
+constexpr int kFlagModeSwitch = 129;  // switched by modes 1024 and 1025 only
 constexpr int32_t kTouchMode = 2;
 constexpr int32_t kMaxTaskBits = 256;
 constexpr int32_t kDesignCursor = 20;
@@ -337,8 +337,8 @@ int32_t set_cursor_mode(int32_t task, int32_t mode) {
       (void)set_cursor_form(kWaitCursor);
       s.mode = 2;
       return mode;
-    case 1024: clear_state_flag(kFlagTouchKeyboard); return -1;
-    case 1025: set_state_flag(kFlagTouchKeyboard); return -1;
+    case 1024: clear_state_flag(kFlagModeSwitch); return -1;
+    case 1025: set_state_flag(kFlagModeSwitch); return -1;
     default: return -1;
   }
 }

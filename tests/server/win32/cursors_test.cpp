@@ -208,6 +208,16 @@ TEST_F(Cursors, OneColouredPixelMakesAColourCursor) {
   EXPECT_EQ(pixel(5, 5) >> 24, 0u);
 }
 
+TEST_F(Cursors, TheDragCursorInColourGetsAShadowAndItsSpotMoves) {
+  const Image image = Image().put(10, 10, 9).put(11, 10, 9);
+  EXPECT_EQ(alloc_cursor(kTask, 20, image.data(), 12, 31 - 14), 20);
+  ASSERT_EQ(set_cursor_form(20), 0);
+  EXPECT_EQ(shown().hot, (platform::Point{8, 12}));
+  EXPECT_EQ(pixel(6, 8) >> 24, 0xffu) << "the image, 4 left and 2 up";
+  EXPECT_EQ(pixel(11, 10), 0x80000000u) << "its shadow where it was";
+  EXPECT_EQ(pixel(12, 12), kClear);
+}
+
 TEST_F(Cursors, ReplacingTheShownCursorShowsTheNewShape) {
   ASSERT_EQ(alloc_cursor(kTask, -1, black_and_white().data(), -1, -1), 22);
   ASSERT_EQ(set_cursor_form(22), 0);
