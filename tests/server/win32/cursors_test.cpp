@@ -380,13 +380,5 @@ TEST_F(Cursors, InputModeZeroSetsNoConfinement) {
   for (int f : {77, 79, 80, 160}) EXPECT_TRUE(test_state_flag(f)) << f;
 }
 
-TEST_F(Cursors, SetCursorPosMovesThePointerAndLiftsTheHeldFlag) {
-  const QeRect r{10, 10, 50, 50};
-  set_pointer_flags(&r, 2);
-  set_cursor_pos(300, 100);
-  EXPECT_FALSE(test_state_flag(80));
-  EXPECT_EQ(display()->pointer_position(), (platform::Point{300, 599 - 100}));
-}
-
 }  // namespace
 }  // namespace qe

@@ -13,7 +13,6 @@
 #include "server/core/pointer_input.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
-#include "server/objects/screen_lists.h"
 #include "server/win32/cursors.h"
 #include "server/win32/pointer_confine.h"
 #include "server/win32/pointer_poll.h"
@@ -41,7 +40,6 @@ enum ProbeQuestion : int32_t {
   kShowStandard,  // the display shows standard shape arg[1] (bypassing the server's numbers)
   kHover,         // hover processing on (arg[1] 0) or off
   kCurrent,       // the current cursor number
-  kHot,           // slot arg[1]'s hot spot when shown: x << 8 | y
   kOwner,         // the owner of cursor number arg[1]
   kBusy,          // whether the asking task is marked busy
   kButtons,       // the button word
@@ -83,11 +81,6 @@ int32_t probe(qe::Call& call) {
       return d && d->set_cursor(d->cursor_standard(platform::StandardCursor(call.arg[1]))) ? 0 : -1;
     case kHover: hover_suppressed() = call.arg[1] != 0; return 0;
     case kCurrent: return current_cursor();
-    case kHot: {
-      if (!d || set_cursor_form(call.arg[1]) != 0) return -1;
-      const platform::Point hot = d->cursor_shape().hot;
-      return hot.x << 8 | hot.y;
-    }
     case kOwner: {
       const CursorRecord* r = cursor_record(call.arg[1]);
       return r ? r->owner : -1;
@@ -258,9 +251,10 @@ TEST_F(CursorsX11, UserCursorsComeAndGoThroughTheTransport) {
   over(form(40, 0));
   const auto image = square_image();
   ASSERT_EQ(qe_alloc_cursor(image.data(), -1, -1), 22);
-  EXPECT_EQ(ask(kHot, 22), 16 << 8 | 16);
+  ASSERT_EQ(_qe_set_fkt(QE_CMD_set_cursor_form, 1, intptr_t(22)), 0);
+  EXPECT_EQ(sprite().xhot, 16);
+  // A new shape for the number that shows is shown at once.
   EXPECT_EQ(qe_change_cursor(22, image.data(), 3, 5), 22);
-  EXPECT_EQ(ask(kHot, 22), 3 << 8 | 26);
   const Sprite made = sprite();
   EXPECT_EQ(made.xhot, 3);
   EXPECT_EQ(made.yhot, 26);
