@@ -102,6 +102,8 @@ class MenuHost {
   bool intercept_text(std::u16string_view text, bool alt);
   void window_destroyed(WindowId w);
   void window_configured(WindowId w);
+  void pointer_left(WindowId w);
+  void session_ended();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

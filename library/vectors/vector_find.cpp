@@ -258,7 +258,7 @@ class Finder {
     for (int j = 0; j + 2 < count_; ++j) {
       const int kind = qe::element_kind(e_[j]);
       if (kind != QE_GNAME && kind != QE_GPOS_NAMED && kind != kAnimationWidth) break;
-      if (kind == QE_GPOS_NAMED && (e_[j].p1 & 1) && e_[j + 1].value2 == figure + base_ &&
+      if (kind == QE_GPOS_NAMED && (e_[j].p2 & 1) && e_[j + 1].value2 == figure + base_ &&
           qe::element_kind(e_[j + 2]) == kAnimationWidth)
         return std::max<int>(1, e_[j + 2].p3);
     }
@@ -366,7 +366,7 @@ class Finder {
           kind == QE_GFELLIPSE)
         barrier = false;
     }
-    if (head.p1 & 0x04) {
+    if (head.p2 & 0x04) {
       const int animated = animation_width(start);
       if (animated > 0) width = animated;
     }
@@ -389,12 +389,12 @@ class Finder {
     const bool poly = start_kind == QE_GPOS_POLYLINE || start_kind == QE_GPOS_POLYGON;
     if (poly) {
       std::vector<P> pts{tr.apply(head.value1, head.value2)};
-      std::vector<bool> curve{(head.p1 & 0x20) != 0};
+      std::vector<bool> curve{(head.p2 & 0x20) != 0};
       std::vector<int> index{start};
       for (int k = start + 1; k < end; ++k)
         if (qe::element_kind(e_[k]) == QE_GLINE) {
           pts.push_back(tr.apply(e_[k].value1, e_[k].value2));
-          curve.push_back((e_[k].p1 & 0x20) != 0);
+          curve.push_back((e_[k].p2 & 0x20) != 0);
           index.push_back(k);
         }
       if (pass_ == 0) {
@@ -406,7 +406,7 @@ class Finder {
             return;
           }
       }
-      const bool closed = start_kind == QE_GPOS_POLYGON || (head.p1 & 0x10);
+      const bool closed = start_kind == QE_GPOS_POLYGON || (head.p2 & 0x10);
       Hit hit;
       int segment = -1;
       if (points_hit(pts, curve, closed, q_, thick, hit, segment)) {

@@ -229,13 +229,13 @@ QE_API group_transform* qe_vector_group_info_add(const vector_element* elements,
 
   g.x = head.value1;
   g.y = head.value2;
-  if (head.p1 & 0x08) {
+  if (head.p2 & 0x08) {
     g.flags |= QE_GT_ABSOLUTE;
     if (outer) g.flags2 |= QE_GT_ABSOLUTE;
   }
   if (end >= 0) {
     const vector_element& tail = elements[end];
-    const bool absolute = tail.p1 & 0x08;
+    const bool absolute = tail.p2 & 0x08;
     g.extent_w = away_from_zero(absolute ? tail.value1 : tail.value1 - head.value1);
     g.extent_h = away_from_zero(absolute ? tail.value2 : tail.value2 - head.value2);
   }
@@ -250,7 +250,7 @@ QE_API group_transform* qe_vector_group_info_add(const vector_element* elements,
     g.centre_x = centre->value1;
     g.centre_y = centre->value2;
     g.flags |= QE_GT_CENTRE;
-    if (centre->p1 & 0x08) g.flags |= QE_GT_CENTRE_ABSOLUTE;
+    if (centre->p2 & 0x08) g.flags |= QE_GT_CENTRE_ABSOLUTE;
   }
   if (rotation) g.angle = rotation->value1;
   g.depth = s.depth;

@@ -40,6 +40,7 @@ struct MenuHost::Impl {
     MenuId bar = kNoMenu;  // none for track_popup
     int title = -1;
     std::vector<Level> levels;
+    bool cues = false;  // mnemonics shown: opened or steered by the keyboard
   };
 
   WindowModel& model;
@@ -50,6 +51,9 @@ struct MenuHost::Impl {
   std::optional<Track> track;
   bool swallow_release = false;  // the press that opened a menu had its release coming
   bool alt_alone = false;        // Alt went down and nothing else since
+  // The bar title under the pointer while no menu is open (HotLight).
+  WindowId hot_window = kNoWindow;
+  int hot_title = -1;
   std::vector<uint32_t> menu_keys;  // held keys whose presses the menu took
   // A modal track_popup: its result once the tracking ends.
   bool modal = false;
@@ -73,10 +77,13 @@ struct MenuHost::Impl {
   Rect strip_rect(WindowId w, const Strip& s) const;
   void lay_out(WindowId w, Strip& s);
   void paint_strip(WindowId w, Strip& s);
+  void relayout(WindowId w, Strip& s);
+  void set_hover(WindowId w, int title);
   void detach(WindowId w);
 
   // menu_tracking.cpp
-  bool start(WindowId w, int title, bool open);
+  bool start(WindowId w, int title, bool open, bool keyboard);
+  void show_cues();
   void select_title(int title, bool open);
   bool open_level(MenuId m, const Rect& anchor, bool beside);
   void close_from(size_t level);

@@ -32,13 +32,22 @@ int item_at(const std::vector<Rect>& rects, Point local) {
 
 }  // namespace
 
-bool MenuHost::Impl::start(WindowId w, int title, bool open) {
+bool MenuHost::Impl::start(WindowId w, int title, bool open, bool keyboard) {
   const Strip* s = strip(w);
   if (track || !s || !client || !client->menu_loop(w, true, false)) return false;
-  track = Track{w, s->bar, -1, {}};
+  track = Track{w, s->bar, -1, {}, keyboard};
+  model.release_capture();  // the menu takes the pointer, as a capture would
   model.backend().grab_menu(w, true);
   select_title(title, open);
   return true;
+}
+
+// A key while the menu is open shows the mnemonics from then on.
+void MenuHost::Impl::show_cues() {
+  if (!track || track->cues) return;
+  track->cues = true;
+  if (Strip* s = strip(track->owner); s && track->bar != kNoMenu) paint_strip(track->owner, *s);
+  for (Level& l : track->levels) paint_level(l);
 }
 
 void MenuHost::Impl::select_title(int title, bool open) {
@@ -171,15 +180,21 @@ bool MenuHost::Impl::on_pointer(Point p, int what, MouseButton b) {
       swallow_release = false;
       return true;
     }
-    if (what != 1 || b != MouseButton::Left) return false;
-    const WindowHit hit = model.window_at(p);
+    if (what == 2 || (what == 1 && b != MouseButton::Left) || model.capture() != kNoWindow) return false;
+    // Only a point on some strip needs the (dearer) look at the stack.
+    const bool on_a_strip = std::any_of(strips.begin(), strips.end(), [&](const auto& e) {
+      return strip_rect(e.first, e.second).contains(p);
+    });
+    const WindowHit hit = on_a_strip ? model.window_at(p) : WindowHit{};
     Strip* s = hit.kind == HitKind::Own ? strip(WindowId(hit.window)) : nullptr;
-    if (!s || !s->track_left || model.capture() == hit.window) return false;
-    const Rect r = strip_rect(hit.window, *s);
-    const int title = item_at(s->titles, {p.x - r.left, p.y - r.top});
-    if (title < 0) return false;
+    const Rect r = s ? strip_rect(hit.window, *s) : Rect{};
+    const int title = s ? item_at(s->titles, {p.x - r.left, p.y - r.top}) : -1;
+    if (what == 0 || !s || !s->track_left || title < 0) {
+      set_hover(hit.window, title);
+      return false;
+    }
     swallow_release = true;
-    start(hit.window, title, true);
+    start(hit.window, title, true, false);
     return true;
   }
   for (size_t i = track->levels.size(); i-- > 0;) {
@@ -233,11 +248,12 @@ bool MenuHost::Impl::on_key(uint32_t key, bool down) {
     alt_alone = false;
     WindowId w = model.focus();
     if (!strip(w)) w = model.active();
-    if (!start(w, 0, false) || !down) return false;  // Alt's release still reaches the window
+    if (!start(w, 0, false, true) || !down) return false;  // Alt's release still reaches the window
     menu_keys.push_back(key);  // F10 is the menu's
     return true;
   }
   if (!down) return true;
+  show_cues();
   const bool in_bar = track->bar != kNoMenu;
   Level* l = track->levels.empty() ? nullptr : &track->levels.back();
   const Menu* menu = l ? find(l->menu) : nullptr;
@@ -294,13 +310,14 @@ bool MenuHost::Impl::on_text(std::u16string_view text, bool alt) {
     for (char16_t c : text) {
       const MenuCharAnswer a = client->menu_char(w, s->bar, c);
       if (a.action == MenuCharAction::Execute || a.action == MenuCharAction::Select)
-        taken = start(w, int(a.index), a.action == MenuCharAction::Execute) || taken;
+        taken = start(w, int(a.index), a.action == MenuCharAction::Execute, true) || taken;
       else if (a.action == MenuCharAction::Close)
         taken = true;  // the owner took the character itself
       if (track) break;
     }
     return taken;
   }
+  show_cues();
   for (char16_t c : text) {
     if (!track) break;
     const bool in_popup = !track->levels.empty();
@@ -333,6 +350,7 @@ void MenuHost::Impl::on_destroyed(WindowId w) {
       std::erase_if(track->levels, [&](const Level& l) { return l.window == w; });
     if (ours) finish(std::nullopt);
   }
+  if (hot_window == w) hot_window = kNoWindow, hot_title = -1;
   if (strip(w)) {
     const Rect gone = strip_rect(w, *strip(w));
     strips.erase(w);
@@ -348,7 +366,8 @@ bool MenuHost::track_popup(MenuId popup, Point screen, WindowId owner, EventSink
   if (d.track || !menu || menu->bar || menu->items.empty() || !d.client || !d.model.client_rect(owner))
     return false;
   if (!d.client->menu_loop(owner, true, true)) return false;
-  d.track = Impl::Track{owner, kNoMenu, -1, {}};
+  d.track = Impl::Track{owner, kNoMenu, -1, {}, false};
+  d.model.release_capture();
   d.model.backend().grab_menu(owner, true);
   d.modal = true;
   d.modal_chosen = false;
@@ -390,5 +409,10 @@ bool MenuHost::intercept_pointer(Point p, int what, MouseButton b) { return impl
 bool MenuHost::intercept_key(uint32_t key, bool down) { return impl_->on_key(key, down); }
 bool MenuHost::intercept_text(std::u16string_view text, bool alt) { return impl_->on_text(text, alt); }
 void MenuHost::window_destroyed(WindowId w) { impl_->on_destroyed(w); }
+void MenuHost::pointer_left(WindowId w) {
+  if (impl_->hot_window == w) impl_->set_hover(kNoWindow, -1);
+}
+// The screen is gone: an open menu ends, and a modal track_popup returns.
+void MenuHost::session_ended() { impl_->finish(std::nullopt); }
 
 }  // namespace qe::platform

@@ -24,6 +24,8 @@ void MenuHost::Impl::draw(WindowId w, MenuId m, const MenuItem& it, Canvas& c, c
   if (!client) return;
   if (it.flags & menu_flag::kGrayed) states |= item_state::kGrayed;
   if (it.flags & menu_flag::kChecked) states |= item_state::kChecked;
+  // Mnemonics are underlined only once the keyboard is steering the menu.
+  if (!track || !track->cues) states |= item_state::kNoAccel;
   c.set_clip(r);
   client->draw_item(w, m, it.id, c, r, states);
   c.reset_clip();
@@ -34,22 +36,30 @@ Rect MenuHost::Impl::strip_rect(WindowId w, const Strip& s) const {
   return {client.left, client.top - s.height, client.right, client.top};
 }
 
-// Titles left to right at their measured sizes; the strip is as high as the
-// highest title (SM_CYMENU when there is none).
+// Titles left to right at their measured sizes, in rows as wide as the
+// client area; a row is as high as its highest title (SM_CYMENU without any).
 void MenuHost::Impl::lay_out(WindowId w, Strip& s) {
   const Menu* bar = find(s.bar);
+  const int32_t width = int32_t(model.client_rect(w).value_or(Rect{}).width());
   s.titles.clear();
-  int32_t x = 0, height = 0;
+  int32_t x = 0, y = 0, row = 0;
+  size_t first = 0;  // the current row's first title
+  auto end_row = [&] {
+    for (size_t i = first; i < s.titles.size(); ++i) s.titles[i].bottom = y + row;
+    first = s.titles.size();
+    y += row, x = 0, row = 0;
+  };
   for (const MenuItem& it : bar ? bar->items : std::vector<MenuItem>{}) {
     const Size sz = measure(w, s.bar, it, true);
-    const int32_t iw = std::max(0, sz.w), ih = std::max(0, sz.h);
-    s.titles.push_back(Rect::from_xywh(x, 0, iw, ih));
+    const int32_t iw = std::clamp(sz.w, 0, 4096), ih = std::clamp(sz.h, 0, 1024);
+    if (x > 0 && x + iw > width) end_row();
+    s.titles.push_back(Rect::from_xywh(x, y, iw, ih));
     x += iw;
-    height = std::max(height, ih);
+    row = std::max(row, ih);
   }
-  if (s.titles.empty()) height = system_metric(kSmCyMenu);
+  end_row();
+  const int32_t height = s.titles.empty() ? system_metric(kSmCyMenu) : y;
   s.height = std::clamp(height, 1, 1024);
-  const int32_t width = int32_t(model.client_rect(w).value_or(Rect{}).width());
   if (!s.store || s.store->width() != width || s.store->height() != s.height) {
     s.store = Surface::create(model.backend().store_format(), {std::max(width, 1), s.height});
     if (s.store && s.store->format() == PixelFormat::Index8)
@@ -65,16 +75,41 @@ void MenuHost::Impl::paint_strip(WindowId w, Strip& s) {
   const Menu* bar = find(s.bar);
   const size_t n = bar ? std::min(bar->items.size(), s.titles.size()) : 0;
   for (size_t i = 0; i < n; ++i) {
-    const bool hot = track && track->owner == w && track->title == int(i);
-    draw(w, s.bar, bar->items[i], *s.canvas, s.titles[i], hot ? item_state::kSelected : 0);
+    uint32_t states = 0;
+    if (track && track->owner == w && track->title == int(i)) states = item_state::kSelected;
+    else if (!track && hot_window == w && hot_title == int(i)) states = item_state::kHotLight;
+    draw(w, s.bar, bar->items[i], *s.canvas, s.titles[i], states);
   }
   s.store->mark_damage(s.store->bounds());
+}
+
+// A strip of another height uncovers or covers what was above it.
+void MenuHost::Impl::relayout(WindowId w, Strip& s) {
+  const int32_t before = s.height;
+  lay_out(w, s);
+  paint_strip(w, s);
+  if (before > s.height) {
+    const Rect r = model.client_rect(w).value_or(Rect{});
+    const Rect gone{r.left, r.top - before, r.right, r.top - s.height};
+    model.backend().present_strip(w, gone, nullptr, Region(gone));
+  }
+}
+
+// The title under the pointer outside tracking, drawn HotLight.
+void MenuHost::Impl::set_hover(WindowId w, int title) {
+  if (w == hot_window && title == hot_title) return;
+  const WindowId old = hot_window;
+  hot_window = title >= 0 ? w : kNoWindow;
+  hot_title = title >= 0 ? title : -1;
+  for (WindowId x : {old, hot_window})
+    if (Strip* s = strip(x)) paint_strip(x, *s);
 }
 
 void MenuHost::Impl::detach(WindowId w) {
   Strip* s = strip(w);
   if (!s) return;
   if (track && track->owner == w) finish(std::nullopt);
+  if (hot_window == w) hot_window = kNoWindow, hot_title = -1;
   const Rect gone = strip_rect(w, *s);
   strips.erase(w);
   model.backend().present_strip(w, gone, nullptr, Region(gone));
@@ -203,15 +238,7 @@ std::optional<Rect> MenuHost::bar_item_rect(WindowId w, uint32_t position) const
 bool MenuHost::redraw_bar(WindowId w) {
   Impl::Strip* s = impl_->strip(w);
   if (!s) return false;
-  const int32_t before = s->height;
-  impl_->lay_out(w, *s);
-  impl_->paint_strip(w, *s);
-  // A strip of another height uncovers or covers what was above it.
-  if (before > s->height) {
-    const Rect r = impl_->model.client_rect(w).value_or(Rect{});
-    const Rect gone{r.left, r.top - before, r.right, r.top - s->height};
-    impl_->model.backend().present_strip(w, gone, nullptr, Region(gone));
-  }
+  impl_->relayout(w, *s);
   impl_->model.flush();
   return true;
 }
@@ -239,10 +266,7 @@ void MenuHost::window_configured(WindowId w) {
   Impl::Strip* s = impl_->strip(w);
   if (!s || !s->store) return;
   const auto client = impl_->model.client_rect(w);
-  if (client && client->width() != s->store->width()) {
-    impl_->lay_out(w, *s);
-    impl_->paint_strip(w, *s);
-  }
+  if (client && client->width() != s->store->width()) impl_->relayout(w, *s);
 }
 
 }  // namespace qe::platform

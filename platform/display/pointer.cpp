@@ -114,6 +114,7 @@ void WindowModel::on_pointer_wheel(WindowId hint, Point p, int32_t delta) {
 }
 
 void WindowModel::on_pointer_leave(WindowId w) {
+  menus_->pointer_left(w);
   if (w != hover_ || !find(w) || capture_ == w || implicit_ == w) return;
   hover_ = kNoWindow;
   queue(pointer_event(EventType::PointerLeave, w, pointer_));

@@ -240,7 +240,7 @@ Rect WindowModel::maximized_rect(const Window& win) const {
   Rect work = s.monitors.empty() ? Rect::from_size(s.size) : s.monitors[0].work;
   for (const Monitor& m : s.monitors)
     if (m.area.contains(c)) work = m.work;
-  const FrameExtents f = backend_->frame_extents(win.id);
+  const FrameExtents f = *frame_extents(win.id);  // with the menu bar's strip
   Rect r{work.left + f.left, work.top + f.top, work.right - f.right, work.bottom - f.bottom};
   r.right = r.left + int32_t(std::clamp<int64_t>(r.width(), win.min_size.w, win.max_size.w));
   r.bottom = r.top + int32_t(std::clamp<int64_t>(r.height(), win.min_size.h, win.max_size.h));

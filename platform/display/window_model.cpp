@@ -430,6 +430,7 @@ void WindowModel::on_close_request(WindowId w) {
 void WindowModel::on_session_end() {
   if (session_ended_) return;
   session_ended_ = true;
+  menus_->session_ended();
   Event e;
   e.type = EventType::SessionEnd;
   queue(e);

@@ -185,6 +185,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   bool buttons_swapped() const override;
   void present(WindowId w, const Rect& client, const Surface& store, const Region& area) override;
   void present_strip(WindowId w, const Rect& strip, const Surface* store, const Region& area) override;
+  void grab_menu(WindowId w, bool on) override;
   void put_image(std::map<WindowId, Images>& cache, WindowId w, const Surface& store, const Rect& r, int32_t dy);
   void presented() override;
   std::unique_ptr<Surface> read_screen(const Rect& area) override;
@@ -256,12 +257,14 @@ class X11Backend final : public DisplayBackend, PreeditListener {
     Size min{1, 1};
     Size max{kMaxSide, kMaxSide};
     bool input = true;
+    bool normal = false;  // the manager gets size hints for it
   };
   std::map<WindowId, Hints> hints_;
   bool wm_ = false;  // a window manager runs (_NET_SUPPORTING_WM_CHECK)
   bool following_ = false;
   bool captured_ = false;
   ::Window captured_window_ = 0;
+  bool menu_grab_ = false;  // an open menu holds the pointer and the keyboard
   ::Window confine_window_ = 0;  // InputOnly, without input of its own: the confine_to of grabs
   void button_event(const XButtonEvent& e, bool down);
   void key_event(XKeyEvent& e);
@@ -432,7 +435,8 @@ X11Backend::~X11Backend() {
       if (c->ic) XDestroyIC(c->ic);
     if (im_) XCloseIM(im_);
     if (fontset_) XFreeFontSet(dpy_, fontset_);
-    for (auto& [w, im] : images_) free_images(im);
+    for (auto* cache : {&images_, &strip_images_})
+      for (auto& [w, im] : *cache) free_images(im);
     free_shm_image(read_image_, &read_shm_);
     // On a lost connection Xlib sends nothing more but still frees its side.
     if (gc_) XFreeGC(dpy_, gc_);
@@ -459,7 +463,8 @@ void X11Backend::refresh_fd() {
 void X11Backend::lose_connection() {
   // A dead connection stays readable (end of file); it no longer wakes anyone.
   epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, ConnectionNumber(dpy_), nullptr);
-  for (auto& [w, im] : images_) im.busy[0] = im.busy[1] = false;
+  for (auto* cache : {&images_, &strip_images_})
+    for (auto& [w, im] : *cache) im.busy[0] = im.busy[1] = false;
   model_->on_session_end();
 }
 
@@ -534,6 +539,7 @@ WindowId X11Backend::create(const Rect& client, WindowKind kind, const WindowSty
   hints_[WindowId(w)].input = !style.no_activate && kind != WindowKind::Popup;
   if (kind != WindowKind::Hidden && kind != WindowKind::Popup) {
     XSetWMProtocols(dpy_, w, &wm_delete_, 1);
+    hints_[WindowId(w)].normal = true;
     write_normal_hints(WindowId(w), client);
     write_wm_hints(WindowId(w));
     const long pid = long(getpid());
@@ -592,9 +598,12 @@ void X11Backend::configure(WindowId w, const Rect&, const Rect& client) {
   if (!alive()) return;
   // ConfigureNotify events from before this request describe an older state.
   config_serial_[w] = NextRequest(dpy_);
+  const int32_t before = insets_[w];
   const int32_t inset = insets_[w] = model_->strip_height(w);
   XMoveResizeWindow(dpy_, w, client.left, client.top - inset, unsigned(client.width()),
                     unsigned(client.height() + inset));
+  if (auto h = hints_.find(w); inset != before && h != hints_.end() && h->second.normal)
+    write_normal_hints(w, client);
   XFlush(dpy_);
 }
 
@@ -669,17 +678,21 @@ void X11Backend::send_wm_message(WindowId w, Atom type, long l0, long l1, long l
   XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
-// StaticGravity: the positions we give and get are those of the client area.
+// StaticGravity: the positions we give and get are those of our X window,
+// the client area with the menu bar's strip above it; the limits are the
+// client's, the strip added.
 void X11Backend::write_normal_hints(WindowId w, const Rect& client) {
   const Hints& h = hints_[w];
+  const auto it = insets_.find(w);
+  const int32_t inset = it == insets_.end() ? 0 : it->second;
   XSizeHints hints{};
   hints.flags = USPosition | PPosition | PWinGravity;
-  hints.x = client.left, hints.y = client.top;
+  hints.x = client.left, hints.y = client.top - inset;
   hints.win_gravity = StaticGravity;
   if (h.min.w > 1 || h.min.h > 1 || h.max.w < kMaxSide || h.max.h < kMaxSide) {
     hints.flags |= PMinSize | PMaxSize;
-    hints.min_width = h.min.w, hints.min_height = h.min.h;
-    hints.max_width = h.max.w, hints.max_height = h.max.h;
+    hints.min_width = h.min.w, hints.min_height = h.min.h + inset;
+    hints.max_width = h.max.w, hints.max_height = h.max.h + inset;
   }
   XSetWMNormalHints(dpy_, w, &hints);
 }
@@ -893,7 +906,7 @@ void X11Backend::grab_lost() {
 }
 
 bool X11Backend::grab_pointer(WindowId w) {
-  if (!alive() || !grab(w, false)) return false;
+  if (!alive() || (!menu_grab_ && !grab(w, false))) return false;  // after the menu's, see grab_menu
   captured_ = true;
   captured_window_ = ::Window(w);
   return true;
@@ -902,9 +915,32 @@ bool X11Backend::grab_pointer(WindowId w) {
 // What stays after a capture or a move ends: the confinement's own grab.
 void X11Backend::ungrab_pointer() {
   captured_ = false;
-  if (!alive()) return;
+  if (!alive() || menu_grab_) return;
   if (confine_window_ && grab(confine_window_, true)) return;
   XUngrabPointer(dpy_, CurrentTime);
+  XFlush(dpy_);
+}
+
+// An open menu holds the pointer, so that a press elsewhere closes it
+// without reaching another window, and the keyboard, so that keys reach it
+// wherever the focus is. A hidden owner cannot be grabbed: the root is.
+void X11Backend::grab_menu(WindowId w, bool on) {
+  if (!alive() || on == menu_grab_) return;
+  menu_grab_ = on;
+  if (on) {
+    ::Window at = w;
+    if (!grab(at, true)) grab(at = root_, true);
+    XGrabKeyboard(dpy_, at, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  } else {
+    XUngrabKeyboard(dpy_, CurrentTime);
+    // A capture taken while the menu was open grabs only now.
+    const WindowId held = captured_ ? model_->capture() : kNoWindow;
+    if (held == kNoWindow || !grab(held, false)) {
+      XUngrabPointer(dpy_, CurrentTime);
+      if (captured_) grab_lost();  // which grabs the confinement again
+      else if (confine_window_) grab(confine_window_, true);
+    }
+  }
   XFlush(dpy_);
 }
 
@@ -926,7 +962,7 @@ void X11Backend::confine(const Rect* screen) {
       XShapeCombineRectangles(dpy_, confine_window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XMapWindow(dpy_, confine_window_);
   }
-  if (following_) return;  // the running move keeps its grab
+  if (following_ || menu_grab_) return;  // the running grab keeps its window
   // A capture keeps its window and takes the new confinement.
   if (captured_) {
     (void)grab(captured_window_, false);
@@ -1418,9 +1454,10 @@ void X11Backend::handle(XEvent& ev) {
   if (clipboard_->handle(ev) || tray_->handle(ev)) return;
   if (ev.type == shm_completion_) {
     const ShmSeg seg = reinterpret_cast<XShmCompletionEvent*>(&ev)->shmseg;
-    for (auto& [w, im] : images_)
-      for (int i = 0; i < 2; ++i)
-        if (im.image[i] && im.shm[i].shmseg == seg) im.busy[i] = false;
+    for (auto* cache : {&images_, &strip_images_})
+      for (auto& [w, im] : *cache)
+        for (int i = 0; i < 2; ++i)
+          if (im.image[i] && im.shm[i].shmseg == seg) im.busy[i] = false;
     return;
   }
   if (randr_event_base_ >= 0 && ev.type == randr_event_base_ + RRScreenChangeNotify) {

@@ -40,6 +40,7 @@
 #include "server/render/visible_pieces.h"
 #include "server/render/window_scroll.h"
 #include "server/render/icons/icon_layout.h"
+#include "server/text/lists/cell_editor.h"
 #include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_model.h"
 
@@ -334,6 +335,7 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
     scroll_linked_bitmaps(mode, object, v_pos, h_pos);
   }
   if (object->typ == QE_REGISTER) process_hover();
+  if (object->typ == QE_L_BOX) cell_edit_follow_scroll(object);
   (void)mem_free(own);  // a block the heap refuses is reported and kept
   if (!had59) clear_state_flag(kFlagScrolling);
   clear_state_flag(kFlagScrollDown);

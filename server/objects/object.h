@@ -227,6 +227,16 @@ struct ltext_rec {
   uint8_t* drag_marks;    // the selection as a rubber band started; null otherwise
 };
 
+struct gbox_name_entry;
+struct gbox_anim_record;
+
+// Stored words: 0 the view type, 1..4 the whole picture, 5..8 the view,
+// then grid and information values; 23 the flags (kGboxDrawNew ...), 24 the
+// byte length of the vector-object data in files.
+inline constexpr int kGboxFlagsWord = 23;
+inline constexpr int32_t kGboxDrawNew = 0x1;
+inline constexpr int32_t kGboxAnimations = 0x4;  // a named element has a value range
+
 struct gbox_rec {
   int32_t stored[25];     // the part stored in .rsc files
   int32_t ident[2];       // -1 at creation
@@ -235,9 +245,25 @@ struct gbox_rec {
   void* elements;
   int32_t element_count;
   char16_t* texts[2];
-  void* names;
+  void* names;            // the name table as the file carried it (rsc_format.h)
   int32_t name_count;
   void* background;
+  // Run-time state of the vector-graphics code, never stored.
+  gbox_name_entry* entries;  // sorted by name; built at first use
+  int32_t entry_count;
+  int32_t search_size;
+  gbox_anim_record* anim_records;
+  int32_t anim_count;
+  int32_t changed_elements_room;
+  uint8_t* changed_elements;  // one bit per element touched by a setter
+  struct gbox_element_box* element_boxes;  // one per element, filled by the drawing pass
+  int32_t element_box_count;
+  int32_t zoom_pairs[4];   // x numerator, x denominator, y numerator, y denominator
+  int32_t view_offset[2];  // horizontal and vertical view offset in pixels
+  int32_t raster_width, raster_height;
+  void* raster_cache;         // the figure renderer's raster of the box
+  void* block_cache;
+  void* shape_cache;
 };
 
 // image_rec.flags

@@ -334,6 +334,16 @@ void compact_rsc_tables() {
       }
     }
   }
+  // A table's cell editor keeps its field outside the trees; its slot goes after theirs.
+  for (int32_t n = 0; g.lists && n < g.list_count; ++n) {
+    obj_rec* e = g.lists[n].edit_tree;
+    const int32_t i = e && e[1].typ == QE_ETEXT ? obj_etext_index(&e[1]) : -1;
+    if (i < 0) continue;
+    e[1].structur = static_cast<int16_t>(values.size());
+    values.push_back(take(g.etext_values, g.etext_count, i));
+    templates.push_back(take(g.etext_templates, g.etext_count, i));
+    classes.push_back(take(g.etext_classes, g.etext_count, i));
+  }
   // Strings not taken over above belong to nobody now and go with their tables.
   auto rebuild = [](auto*& table, int32_t old_count, auto& items) -> int32_t {
     using T = std::remove_reference_t<decltype(*table)>;

@@ -15,6 +15,7 @@
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
 #include "server/text/caret.h"
+#include "server/vector/gbox/name_table.h"
 #include "server/text/lists/tree_views.h"
 #include "server/text/lists/cell_editor.h"
 
@@ -553,6 +554,7 @@ void free_gbox_rec(gbox_rec* b) {
   checked_free(b->elements);
   checked_free(b->names);
   checked_free(b->background);
+  free_gbox_items(b);
   std::memset(b, 0, sizeof *b);
 }
 

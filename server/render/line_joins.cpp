@@ -182,7 +182,7 @@ line_gbox build_line_gbox(const obj_rec* o, const line_point* points, int32_t co
   const int32_t pen = std::max<int32_t>(b[0], 1);
   const int32_t percent = b[3] ? b[3] : 100;
   std::vector<vector_element>& e = box.elements;
-  e.push_back(element(QE_GPOS_POLYLINE, 128, pen_colour, 0, points[0].x, points[0].y));
+  e.push_back(element(QE_GPOS_POLYLINE, pen_colour, 128, 0, points[0].x, points[0].y));
   e.push_back(element(QE_GLINEATTR, 0, 0, 0, int32_t(end_word(o)), pen));
   e.push_back(element(9, 0, 0, 0, 0, 0));
   // Direction in 1/1000 degree; bit 7 turns it by half a turn.

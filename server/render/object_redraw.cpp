@@ -40,6 +40,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/render/pictures/bitmap_objects.h"
+#include "server/text/lists/cell_editor.h"
 #include "server/text/lists/list_draw.h"
 #include "server/win32/draw_targets.h"
 
@@ -157,6 +158,8 @@ void draw_in_rect(obj_rec* o, obj_rec* head, int32_t index, QeRect r) {
 
 int32_t draw_found_object(obj_rec* obj) {
   if (test_state_flag(kFlagDrawingOff)) return 0;
+  // The cell editor's field stands in no window of its own.
+  if (obj->typ == QE_ETEXT && visible_window_index(obj) < 0 && cell_editor_list(obj)) return draw_cell_editor(obj);
   if (!obj_is_visible(obj)) return 0;
   if (obj == mouse_over_object() && !(obj->stat & (kStatPressed | kStatMarked))) {
     draw_mouse_over(obj);

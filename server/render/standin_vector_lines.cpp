@@ -13,7 +13,7 @@ int32_t draw_g_obj(obj_rec* o, const line_gbox& box, int32_t, int32_t, int32_t) 
   const std::vector<vector_element>& e = box.elements;
   if (e.empty()) return 0;
   const int32_t pen = std::max(e.size() > 1 ? e[1].value2 : 1, 1);
-  const int32_t colour = e[0].p2;
+  const int32_t colour = e[0].p1;
   int32_t x = e[0].value1 / 100, y = e[0].value2 / 100;
   for (const vector_element& p : e) {
     if (p.code != QE_GLINE) continue;

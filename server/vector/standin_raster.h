@@ -28,6 +28,16 @@ struct figure_style {
   int32_t zoom_x_num, zoom_x_den, zoom_y_num, zoom_y_den;
   int32_t view_zoom_num, view_zoom_den;
   int32_t stretch_num, stretch_den;
+  // What a graphic box's drawing pass keeps in the state (owned lists, freed
+  // with free_vector_state_lists).
+  int32_t current_element;
+  int32_t clip_count;
+  int32_t* clip_rects;  // x0, x1, y0, y1 each
+  int32_t clip_bounds[4];
+  struct gbox_name_entry** touched;  // entries the key frames of this pass touched
+  int32_t touched_count, touched_room;
+  int32_t marked_entry;
+  struct gbox_name_entry* path_entry;
 };
 
 // The caches the figure renderer uses; box drawing swaps a server-wide pair in for a call.

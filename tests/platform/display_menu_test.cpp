@@ -67,6 +67,13 @@ class MemoryMenus : public ::testing::Test {
     return out;
   }
   size_t window_count() const { return display_->windows().size(); }
+  // The states of the item's latest drawing; kNever when it was not drawn.
+  static constexpr uint32_t kNever = ~0u;
+  uint32_t drawn(MenuId m, uint32_t id) const {
+    for (auto it = client_.draws.rbegin(); it != client_.draws.rend(); ++it)
+      if (it->menu == m && it->id == id) return it->states;
+    return kNever;
+  }
 
   static constexpr Rect kClient = Rect::from_xywh(100, 100, 300, 200);
   std::unique_ptr<Display> display_;
@@ -104,9 +111,103 @@ TEST_F(MemoryMenus, StripLiesAboveTheClientAndGrowsTheOuterRectangle) {
   EXPECT_EQ(display_->window_at({250, 85}).kind, HitKind::Desktop);
 }
 
+TEST_F(MemoryMenus, TitlesWrapWhenTheBarIsNarrowerThanThem) {
+  ASSERT_TRUE(menus().attach_bar(w_, bar_));
+  struct Case {
+    int32_t width;
+    Rect first, second;
+    int32_t strip;
+  } cases[] = {
+      {100, Rect::from_xywh(100, 80, 40, 20), Rect::from_xywh(140, 80, 60, 20), 20},  // just fits
+      {99, Rect::from_xywh(100, 60, 40, 20), Rect::from_xywh(100, 80, 60, 20), 40},
+      {30, Rect::from_xywh(100, 60, 40, 20), Rect::from_xywh(100, 80, 60, 20), 40},  // wider than the bar
+      {300, Rect::from_xywh(100, 80, 40, 20), Rect::from_xywh(140, 80, 60, 20), 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const Rect client = Rect::from_xywh(100, 100, c.width, 200);
+    ASSERT_TRUE(display_->set_geometry(w_, client));
+    EXPECT_EQ(menus().bar_item_rect(w_, 0), c.first);
+    EXPECT_EQ(menus().bar_item_rect(w_, 1), c.second);
+    const WindowState st = *display_->state(w_);
+    EXPECT_EQ(st.client, client);
+    EXPECT_EQ(st.outer.top, 100 - c.strip);
+    display_->flush();
+    EXPECT_EQ(test::screen_pixel(*display_, c.second.left + 5, c.second.top + 5), (Rgb{uint8_t(102 * 16), 0, 0, 255}));
+    EXPECT_EQ(display_->window_at({101, 65}).kind, c.strip > 20 ? HitKind::Own : HitKind::Desktop);
+  }
+}
+
+TEST_F(MemoryMenus, MaximizedWindowKeepsItsStripOnTheScreen) {
+  ASSERT_TRUE(menus().attach_bar(w_, bar_));
+  ASSERT_TRUE(display_->show(w_, ShowCommand::Maximize));
+  const WindowState st = *display_->state(w_);
+  EXPECT_EQ(st.outer.top, display_->screen().monitors[0].work.top);
+  EXPECT_EQ(st.client.top, st.outer.top + 20);
+}
+
+// HotLight for the title under the pointer while nothing is open; NoAccel
+// until the keyboard steers the menu.
+TEST_F(MemoryMenus, ItemStatesFollowThePointerAndTheKeyboard) {
+  using namespace item_state;
+  ASSERT_TRUE(menus().attach_bar(w_, bar_));
+  Injector in(*display_);
+  in.move({110, 90});
+  EXPECT_EQ(drawn(bar_, 101), kHotLight | kNoAccel);
+  EXPECT_EQ(drawn(bar_, 102), kNoAccel);
+  EXPECT_FALSE(menus().tracking());
+  in.move({110, 150});
+  EXPECT_EQ(drawn(bar_, 101), kNoAccel);
+
+  click({170, 90});  // opened by the pointer
+  ASSERT_TRUE(menus().tracking());
+  EXPECT_EQ(drawn(bar_, 102), kSelected | kNoAccel);
+  EXPECT_EQ(drawn(popups_[1], 1), kNoAccel);
+  key(vk::kDown);  // a key shows the mnemonics
+  EXPECT_EQ(drawn(bar_, 102), kSelected);
+  EXPECT_EQ(drawn(popups_[1], 1), kSelected);
+  EXPECT_EQ(drawn(popups_[1], 2), 0u);
+  key(vk::kEscape);
+  key(vk::kEscape);
+  ASSERT_FALSE(menus().tracking());
+  EXPECT_EQ(drawn(bar_, 102), kHotLight | kNoAccel);  // the pointer is still over it
+
+  in.move({110, 150});
+  client_.draws.clear();
+  key(vk::kF1 + 9);  // opened by the keyboard
+  ASSERT_TRUE(menus().tracking());
+  EXPECT_EQ(drawn(bar_, 101), kSelected);
+  key(vk::kEscape);
+  EXPECT_FALSE(menus().tracking());
+}
+
+// A capture holds the pointer: a press on the bar goes to its holder, but a
+// menu opened from the keyboard takes the pointer over.
+TEST_F(MemoryMenus, CaptureGivesWayOnlyToAMenuOpenedByKeys) {
+  ASSERT_TRUE(menus().attach_bar(w_, bar_));
+  const WindowId other = display_->create_window(Rect::from_xywh(500, 500, 50, 50), WindowKind::Normal);
+  display_->show(other, ShowCommand::ShowNoActivate);
+  display_->set_focus(w_);
+  ASSERT_TRUE(display_->capture_pointer(other));
+  drain();
+  click({110, 90});
+  EXPECT_FALSE(menus().tracking());
+  RecordingSink sink = drain();
+  EXPECT_EQ(sink.count(EventType::PointerButton, other), 2);
+
+  key(vk::kF1 + 9);
+  ASSERT_TRUE(menus().tracking());
+  EXPECT_EQ(display_->capture(), kNoWindow);
+  sink = drain();
+  EXPECT_EQ(sink.count(EventType::CaptureLost, other), 1);
+  key(vk::kEscape);
+  EXPECT_FALSE(menus().tracking());
+}
+
 TEST_F(MemoryMenus, ClickOnTitleThenItemDeliversTheCommand) {
   ASSERT_TRUE(menus().attach_bar(w_, bar_));
   const size_t windows = window_count();
+  Injector(*display_).move({170, 90});  // its HotLight drawing comes before the menu loop
   client_.calls.clear();
   client_.draws.clear();
   click({170, 90});  // title 102
@@ -337,18 +438,36 @@ TEST_F(MemoryMenus, BadIdsAndCalls) {
   }
 }
 
-TEST_F(MemoryMenus, OwnerDestroyedWhileTrackingEndsWithFalse) {
+// Whatever goes while a popup is tracked ends the tracking with false.
+TEST_F(MemoryMenus, DestroyedWhileTrackingEndsWithFalse) {
   const MenuId p = menus().create_popup();
   menus().append(p, {0, 1, kNoMenu});
-  ScriptSink sink(display_.get());
-  sink.host = &menus();
-  sink.script = [&] { display_->destroy_window(w_); };
-  ASSERT_TRUE(post_message(getpid(), Message{0x8001, 0, 7, 0}));
-  const size_t windows = window_count();
-  EXPECT_FALSE(menus().track_popup(p, {300, 200}, w_, sink));
-  EXPECT_FALSE(menus().tracking());
-  EXPECT_EQ(window_count(), windows - 1);
-  EXPECT_EQ(commands(sink).size(), 0u);
+  WindowId owner = kNoWindow;
+  struct Case {
+    const char* what;
+    std::function<void()> destroy;
+    int windows_gone;
+  } cases[] = {
+      {"the popup's own window", [&] { display_->destroy_window(display_->windows().back()); }, 0},
+      {"the owner window", [&] { display_->destroy_window(owner); }, 1},
+      {"the popup menu", [&] { EXPECT_TRUE(menus().destroy(p)); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner = display_->create_window(kClient, WindowKind::Normal);
+    display_->show(owner, ShowCommand::Show);
+    ScriptSink sink(display_.get());
+    sink.host = &menus();
+    sink.script = c.destroy;
+    ASSERT_TRUE(post_message(getpid(), Message{0x8001, 0, 7, 0}));
+    const size_t windows = window_count();
+    EXPECT_FALSE(menus().track_popup(p, {300, 200}, owner, sink));
+    EXPECT_TRUE(sink.tracking_at_message);
+    EXPECT_FALSE(menus().tracking());
+    EXPECT_EQ(window_count(), windows - size_t(c.windows_gone));
+    EXPECT_EQ(commands(sink).size(), 0u);
+  }
+  EXPECT_EQ(menus().count(p), std::nullopt);
 }
 
 }  // namespace

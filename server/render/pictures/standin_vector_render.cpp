@@ -14,10 +14,6 @@ std::vector<VectorDrawCall>& vector_draw_calls() {
   return calls;
 }
 
-vector_object* get_vector_object(const void* data, long size) {
-  return data && size > 0 ? qe_vector_object_structur_get(data, size) : nullptr;
-}
-
 int32_t draw_g_obj(vector_object* object) {
   if (!standin_recording() || !object || shadow_display_count < 1) return 0;
   const shadow_display_entry& e = shadow_display_stack[shadow_display_count - 1];

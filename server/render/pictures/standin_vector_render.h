@@ -1,18 +1,15 @@
-// Stand-ins of the vector renderer until graphic boxes draw vector objects:
-// reading an object (the library's parser) and drawing it whole into the
-// current off-screen surface (nothing is drawn yet). While a test records,
+// Stand-in of the vector renderer until graphic boxes draw vector objects:
+// drawing an object whole into the current off-screen surface (nothing is
+// drawn yet). While a test records,
 // each drawing notes the surface's size.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "library/vectors/vector.h"
+#include "server/vector/gbox/vector_objects.h"
 
 namespace qe {
-
-// The parsed object, or null for data the reader refuses; freed with
-// qe_vector_object_free.
-vector_object* get_vector_object(const void* data, long size);
 
 // Draws the whole object into the current shadow display; 0.
 int32_t draw_g_obj(vector_object* object);

@@ -57,6 +57,8 @@ obj_rec* create_editor(list_rec& l) {
     checked_free(tree);
     return nullptr;
   }
+  // The resource's record keeps the grown tables: a switch of resources reloads from it.
+  save_rsc_globals();
   tree[0].typ = QE_FIRSTOBJECT;
   tree[1].typ = QE_ETEXT;
   tree[1].name = kCellEditorField;
@@ -161,8 +163,12 @@ void cell_editor_open(obj_rec* list, int32_t attr_bits, int32_t x, int32_t y, in
   obj_rec* f = &l->edit_tree[1];
   place_field(f, list, attr_bits, r, frame);
   fill_field(f, *l, list, created);
-  const window_rec* w = find_window_of_obj(list);
-  if (w) keyboard_avoidance() = {w->x + r.x, w->y + r.y, r.h, true};
+  // A keyboard that types into its own window stays where it is.
+  if (const window_rec* w = find_window_of_obj(list); w && !is_started_soft_keyboard(w->task)) {
+    const CellOrigin at = cell_screen_origin(list);
+    keyboard_avoidance() = {at.x + r.x, at.y + r.y, r.h, true};
+  }
+  cell_editor_take_ime();
 }
 
 int32_t cell_edit_commit(obj_rec* list, int32_t key) {
@@ -206,7 +212,10 @@ void free_cell_editor(list_rec* l) {
   l->edit_tree = nullptr;
   const int32_t slot = tree[1].name == kCellEditorField ? obj_etext_index(&tree[1]) : -1;
   checked_free(tree);
-  if (slot >= 0) remove_etext(slot);
+  if (slot >= 0) {
+    remove_etext(slot);
+    save_rsc_globals();
+  }
 }
 
 void end_cell_edit(obj_rec* list) {

@@ -27,6 +27,10 @@ void end_cell_edit(obj_rec* list);
 void free_cell_editor(list_rec* list);
 // Holds the editor back (while a list settles) or lets it open again.
 bool& cell_editor_suppressed();
+// The screen point the editor's place counts from: the list window's client
+// origin moved by the columns scrolled out.
+struct CellOrigin;
+CellOrigin cell_screen_origin(obj_rec* list);
 
 // Where the soft keyboard should keep clear of: the edited cell on the
 // screen (y grows upwards from the screen's bottom) once its row is drawn.
@@ -35,5 +39,17 @@ struct KeyboardAvoidance {
   bool pending = false;
 };
 KeyboardAvoidance& keyboard_avoidance();
+// Moves the soft keyboard's window off the cell once its row is drawn:
+// directly below it, or directly above when there is no room below.
+void keyboard_avoid_field();
+
+// Draws the editor's field over its cell in the window whose list edits
+// with it (the field's own tree is in no window). 0.
+int32_t draw_cell_editor(obj_rec* field);
+// After a scroll: the edit field of a focused table follows its cell while
+// that stays in view.
+void cell_edit_follow_scroll(obj_rec* list);
+// The top window takes the input method when its focused field wants it.
+void cell_editor_take_ime();
 
 }  // namespace qe

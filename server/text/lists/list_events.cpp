@@ -26,6 +26,7 @@
 #include "server/text/lists/list_events_detail.h"
 #include "server/text/lists/list_keys.h"
 #include "server/text/lists/list_model.h"
+#include "server/text/lists/tree_views.h"
 
 namespace qe {
 
@@ -248,6 +249,15 @@ int32_t ListCall::run(int32_t x, int32_t y, int32_t key) {
 
 namespace {
 
+// A tree list works on its view, rebuilt when stale.
+void view_in(obj_rec* o) {
+  const list_rec* l = text_list_of(o);
+  if (!l || tree_view_swapped_in(l)) return;
+  if (!(l->list_flags & kListViewStale) && !(l->tree_view && l->tree_view->line_count < l->line_count)) return;
+  list_build_tree_view(o);
+  if (list_rec* built = text_list_of(o); built && built->tree_view) list_copy_selection(built, built->tree_view);
+}
+
 int32_t enter(obj_rec* o, int32_t x, int32_t y, int32_t key, int32_t focus_state) {
   note_pressing_call("TextListEventProc", o, {x, y, key});
   (void)proto_obj_event("\x0c" "TextListEventProc()", o, 0);
@@ -259,11 +269,15 @@ int32_t enter(obj_rec* o, int32_t x, int32_t y, int32_t key, int32_t focus_state
     c.tree = tree_head(o)->name, c.number = o->name, c.focus_state = focus_state;
     ListPressTracking& t = list_press_tracking();
     ++t.nesting;
+    if (t.nesting == 1) view_in(o);
+    c.l = text_list_of(o);
     result = c.run(x, y, key);
     if (!c.early) {
       c.finish();
       result = c.result;
     }
+    // A tree list's model goes back into the object, whoever swapped its view in.
+    if (t.nesting == 1 && c.alive() && tree_view_swapped_in(c.l)) list_copy_selection(c.l, c.l->tree_view);
     --t.nesting;
     t.row_drag = false;
     checked_free(c.layout);

@@ -45,7 +45,11 @@ struct ListCall {
   bool resize_column(int32_t border);
   bool caption_press(int32_t x, int32_t y);
   bool row_press(int32_t x, int32_t y);
+  bool table_row_drag(int32_t x, int32_t y);
+  void row_drag(int32_t line);
   bool scroll_press(int32_t code);
+  int32_t scroll_zone(int32_t y) const;
+  bool zone_scroll(int32_t* x, int32_t* y);
 };
 
 }  // namespace qe

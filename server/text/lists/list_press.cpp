@@ -10,15 +10,21 @@
 #include "server/core/pointer_input.h"
 #include "server/core/poll_input.h"
 #include "server/core/standin_stack_paths.h"
+#include "server/forms/activation.h"
+#include "server/forms/drag_image.h"
 #include "server/forms/frame_events.h"
+#include "server/forms/icon_list_drop.h"
+#include "server/forms/move_box.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/object.h"
+#include "server/text/edit/edit_fields.h"
 #include "server/render/object_redraw.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_events.h"
 #include "server/text/lists/list_events_detail.h"
+#include "server/text/lists/list_keys.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/lists/tree_views.h"
 #include "server/win32/cursors.h"
@@ -30,7 +36,8 @@ constexpr uint32_t kHandleEditable = 0x1, kHandleClearsMarks = 0x40, kHandleFocu
 constexpr uint32_t kHandleResizable = 0x1000, kHandleCaption = 0x2000, kHandleRowDrag = 0x80000;
 constexpr uint32_t kDoubleClickBit = 0x80000000u;
 constexpr int32_t kFirstRepeatMs = 400;
-constexpr int32_t kPointerFormDefault = 0;
+constexpr int32_t kZoneRestMs = 150, kZoneStepMs = 64, kStill = 4;
+constexpr int32_t kPointerFormDefault = 0, kPointerFormDrag = 20;
 constexpr int32_t kTreeListMode = 0x100;
 
 bool left_down() { return pointer_button_word() & kButtonLeft; }
@@ -72,6 +79,7 @@ void ListCall::pointer_loop(int32_t x, int32_t y) {
     return;
   }
   if (code == kEventWindowInside) {
+    if (zone_scroll(&px, &py)) return;
     (void)work_area_press(px, py);
     return;
   }
@@ -108,6 +116,46 @@ bool ListCall::scroll_press(int32_t code) {
   }
 }
 
+// The scroll code of the auto-scroll zone at screen y: the top and bottom
+// rows of the work area while lines lie beyond them; 0 elsewhere.
+int32_t ListCall::scroll_zone(int32_t y) const {
+  const int32_t zone = std::max(obj_line_height(o), 1);
+  if (y >= screen.y + screen.h - zone && y < screen.y + screen.h && l->current >= 1 && o->v_pos > 0)
+    return kEventWindowUp;
+  if (y >= screen.y && y < screen.y + zone && o->v_pos + rows < l->line_count) return kEventWindowDown;
+  return 0;
+}
+
+// A press held in a zone for a while scrolls the list a line at a time
+// until the pointer leaves it; true when the press ended there.
+bool ListCall::zone_scroll(int32_t* x, int32_t* y) {
+  const int32_t mode = o->event_mode;
+  if ((mode != 1 && mode != 2) || (o->handle & kHandleRowDrag) || !left_down() || !scroll_zone(*y)) return false;
+  // A click or a drag is no scroll: the press must rest where it is first.
+  int32_t px = *x, py = *y;
+  for (int32_t waited = 0; waited < kZoneRestMs; waited += kZoneStepMs) {
+    for (const uint32_t start = qe_get_ticks(); qe_get_ticks() - start < uint32_t(kZoneStepMs);) {
+      if (!pointer_held(&px, &py) || !alive()) return false;
+      if (std::abs(px - *x) > kStill || std::abs(py - *y) > kStill) return false;
+    }
+  }
+  *x = px, *y = py;
+  ListPressTracking& t = list_press_tracking();
+  for (bool repeating = false;; repeating = true) {
+    const int32_t code = scroll_zone(*y);
+    if (!code) return false;  // left the zone: the press goes on from here
+    t.scroll_tick = wait_scroll_tick(repeating, t.scroll_tick);
+    const int32_t step = code == kEventWindowUp ? -1 : 1;
+    // The current line rides on the edge row, where the list keeps it in view.
+    const int32_t edge = step < 0 ? o->v_pos - 1 : o->v_pos + rows;
+    l->current = std::clamp(edge, 0, std::max(0, l->line_count - 1));
+    (void)ScrollWindow(0, nullptr, o, o->v_pos + step, o->h_pos);
+    scrolled = true;
+    if (!alive()) return true;
+    if (!pointer_held(x, y) || !alive()) return true;
+  }
+}
+
 bool ListCall::work_area_press(int32_t x, int32_t y) {
   if (!(o->handle & kHandleEditable) && !tree_head(o)->event_mode) return true;
   o->handle |= kHandleFocus;
@@ -121,6 +169,7 @@ bool ListCall::work_area_press(int32_t x, int32_t y) {
     if (border > 0) return resize_column(border - 1);
   }
   if ((o->handle & kHandleCaption) && caption_press(x, y)) return true;
+  if (o->event_mode == 3 && (o->handle & kHandleRowDrag) && l->tab_count > 1) return table_row_drag(x, y);
   return row_press(x, y);
 }
 
@@ -188,6 +237,10 @@ bool ListCall::row_press(int32_t x, int32_t y) {
   }
   if (mode == 3 && pointer_mode() != kPointerThird) {
     (void)list_pointer_select(o, screen, layout, rows, x, y);
+    if (!alive()) return true;
+    // A tap that selected nothing in an editable list asks for the soft keyboard.
+    const EventPosition& p = event_position();
+    if (l->tab_count < 2 && p.y1 == p.y2 && p.x1 == p.x2 && soft_keyboard_wanted()) start_soft_keyboard(o);
     return true;
   }
   int32_t px = x, py = y;
@@ -195,6 +248,10 @@ bool ListCall::row_press(int32_t x, int32_t y) {
   if (!alive()) return true;
   if (line < 0) {
     if (list_row_at(screen, l->line_count, o->v_pos, o, nullptr, x, y) < 0) empty_press = true;
+    return true;
+  }
+  if ((o->handle & kHandleRowDrag) && left_down()) {
+    row_drag(line);
     return true;
   }
   // A press that stayed put may be the first of a double click.
@@ -217,6 +274,49 @@ bool ListCall::row_press(int32_t x, int32_t y) {
   if (before != line && before >= 0) (void)list_redraw_line(o, area, before, rows, 0);
   (void)list_redraw_line(o, area, line, rows, kRowSelected);
   return true;
+}
+
+// A press on the first cell of a row of an editable table drags the row;
+// presses elsewhere edit as usual.
+bool ListCall::table_row_drag(int32_t x, int32_t y) {
+  int32_t line = -1, column = -1;
+  (void)list_hit_test(layout, x, y, &line, &column, o, screen);
+  const bool handle_row = column == 0 && line >= 0 && line < l->line_count && list_cell_focusable(o, 0, line) &&
+                          !list_cell_is_edited(o, 0, line);
+  if (!handle_row) return row_press(x, y);
+  l->current = line, l->cur_col = 0;
+  // The rest of the press is that of a single-selection list.
+  const uint8_t mode = o->event_mode;
+  o->event_mode = 1;
+  (void)row_press(x, y);
+  if (alive()) o->event_mode = mode;
+  return true;
+}
+
+// The pressed rows follow the pointer as a drag image; where they land
+// fills the drop registers the list's event goes out with.
+void ListCall::row_drag(int32_t line) {
+  int32_t first = line;
+  const int32_t count = count_selected_items(o, line, &first);
+  if (o->event_mode == 2 && !list_line_selected(o, line)) {
+    list_clear_marks(o, area, o->v_pos, line);
+    bitset_put(o, line, 1);
+    (void)list_redraw_line(o, area, line, rows, kRowSelected);
+  }
+  ListPressTracking& t = list_press_tracking();
+  t.row_drag = true;
+  (void)set_cursor_form(kPointerFormDrag);
+  const char16_t* text = list_get_line(o, first >= 0 ? first : line);
+  create_drag_image(32, count, nullptr, text ? text : u"");
+  const PointerPosition at = pointer_position();
+  int32_t px = 0, py = 0;
+  const bool dropped = move_box(at.x - 16, at.y - 16, 32, 32, 0, 0, 0, 0, &px, &py, o, nullptr, 0) == 1;
+  clear_drag_image();
+  if (!alive()) return;
+  if (dropped) icon_list_drop_destination(pointer_position().x, pointer_position().y, activation_running());
+  event_position().line = reported(first >= 0 ? first : line);
+  result = number;  // the window stack posts it with the destination
+  if (o->event_mode == 2) (void)TextListEventProc(o, 257);
 }
 
 }  // namespace qe

@@ -19,6 +19,7 @@
 #include "server/render/server_palette.h"
 #include "server/render/text_boxes.h"
 #include "server/render/visible_pieces.h"
+#include "server/text/lists/cell_editor.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/lists/list_model.h"
@@ -205,6 +206,7 @@ int32_t draw_list_line(obj_rec* o, const QeRect& area, const list_column* layout
     const int32_t shift = o->h_pos * std::max<int32_t>(o->h_step, 1);
     set_draw_origin(ds.origin_x - shift, ds.origin_y);
     draw_table_row(o, area, layout, r.y, line, text, state);
+    keyboard_avoid_field();
   } else {
     const int32_t x_offset = (list_text_indent() - o->h_pos) * list_x_width(o);
     draw_list_text_row(o, text, r.x, r.y, r.w, r.h, list_background(o), list_text_colour(o),

@@ -1,6 +1,7 @@
 // Following the pointer over a list while a button is held: a row pressed
 // and released on, and the rubber band that selects a range.
 #include <algorithm>
+#include <cstdlib>
 
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr uint32_t kHandleColumns = 0x2, kHandleRowDrag = 0x80000;
 constexpr int32_t kPlain = 1, kShift = 2;
 constexpr uint32_t kForceShift = 2u << 24;
+constexpr int32_t kDragSlack = 4;
 
 bool held(int32_t* px, int32_t* py) {
   const int32_t bx = *px, by = *py;
@@ -62,8 +64,14 @@ int32_t list_track_press(const list_column* layout, int32_t px, int32_t py, int3
   }
   int32_t row = first;
   (void)list_redraw_line(o, window_area, row, rows, row_state(o, row) | kRowPressed);
+  const int32_t start_x = px, start_y = py;
   while (held(&px, &py)) {
     if (!(o = find_obj(tree, number)) || !(l = text_list_of(o))) return -1;
+    // Rows that can be dragged leave with the button still down: the caller drags them.
+    if ((o->handle & kHandleRowDrag) && (std::abs(px - start_x) > kDragSlack || std::abs(py - start_y) > kDragSlack)) {
+      (void)list_redraw_line(o, window_area, row, rows, row_state(o, row));
+      return first;
+    }
     const bool scrolled = scroll_past_edge(o, l, area, py, rows);
     int32_t now = list_row_at(area, l->line_count, o->v_pos, o, nullptr, px, std::clamp(py, area.y, area.y + area.h - 1));
     if (scrolled) now = py >= area.y + area.h ? o->v_pos : std::min(o->v_pos + rows - 1, l->line_count - 1);

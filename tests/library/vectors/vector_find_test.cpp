@@ -48,10 +48,12 @@ const Elements kPie = {element(QE_GPOS, 0, 0), element(QE_GELLIPSE_PIE, 100, 100
 const Elements kPolygon = {element(QE_GPOS_POLYGON, 0, 0), element(QE_GLINE, 100, 0), element(QE_GLINE, 50, 100)};
 const Elements kPolyline = {element(QE_GPOS_POLYLINE, 0, 0), element(QE_GLINE, 100, 0),
                             element(QE_GLINE, 100, 100)};
-const Elements kClosedPolyline = {element(QE_GPOS_POLYLINE, 0, 0, 0x10), element(QE_GLINE, 100, 0),
+const Elements kClosedPolyline = {element(QE_GPOS_POLYLINE, 0, 0, 0, 0x10), element(QE_GLINE, 100, 0),
                                   element(QE_GLINE, 100, 100)};
-const Elements kCurve = {element(QE_GPOS_POLYLINE, 0, 0), element(QE_GLINE, 100, 100, 0x20),
+const Elements kCurve = {element(QE_GPOS_POLYLINE, 0, 0), element(QE_GLINE, 100, 100, 0, 0x20),
                          element(QE_GLINE, 200, 0)};
+const Elements kCurveMarkInByte1 = {element(QE_GPOS_POLYLINE, 0, 0), element(QE_GLINE, 100, 100, 0x20),
+                                   element(QE_GLINE, 200, 0)};
 const Elements kStraight = {element(QE_GPOS_POLYLINE, 0, 0), element(QE_GLINE, 100, 100), element(QE_GLINE, 200, 0)};
 const Elements kScaledGroup = {element(QE_GGROUP, 0, 0), element(41, 10, 10), element(QE_GPOS, 0, 0),
                                element(QE_GFRECT, 10, 10), element(QE_GGROUP_END, 20, 20)};
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"closing segment", kClosedPolyline, 50, 50, tolerance(1), 0},
         Case{"on the curve", kCurve, 57, 75, tolerance(1), 0},
         Case{"off the curve, on the chord", kCurve, 50, 50, tolerance(1), -1},
+        Case{"curve mark in byte 1 is no curve", kCurveMarkInByte1, 57, 75, tolerance(1), -1},
         Case{"straight corner", kStraight, 57, 75, tolerance(1), -1},
         Case{"scaled group", kScaledGroup, 15, 15, tolerance(1), 2},
         Case{"outside the scaled group", kScaledGroup, 25, 25, tolerance(1), -1},

@@ -94,6 +94,20 @@ TEST_F(GroupStack, ScaledGroup) {
   EXPECT_EQ(g->ix, 10);  // integer results stay as built
 }
 
+TEST_F(GroupStack, AbsoluteMarkIsBit3OfByteTwo) {
+  for (const bool in_byte2 : {false, true}) {
+    const uint8_t p1 = in_byte2 ? 0 : 0x08, p2 = in_byte2 ? 0x08 : 0;
+    const std::vector<vector_element> e = {element(QE_GGROUP, 10, 20, p1, p2), element(QE_GPOS, 10, 20),
+                                           element(QE_GGROUP_END, 30, 40, p1, p2)};
+    group_transform* g = qe_vector_group_info_add(e.data(), 0, 3, nullptr, nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ((g->flags & QE_GT_ABSOLUTE) != 0, in_byte2);
+    // An absolute end gives the extent itself, a relative one its distance from the start.
+    EXPECT_EQ(g->extent_w, in_byte2 ? 31 : 21);
+    qe_vector_group_info_action(QE_GT_CLEAR, nullptr);
+  }
+}
+
 TEST_F(GroupStack, NestingAndPopping) {
   const std::vector<vector_element> e = {element(QE_GGROUP, 0, 0), element(QE_GROTATE, 90000),
                                          element(QE_GGROUP, 10, 10), element(QE_GPOS, 1, 1),

@@ -70,9 +70,9 @@ TEST_F(LineJoinsTest, TwoLinesMeetingAtACornerBendIntoEachOther) {
   EXPECT_EQ(points(boxes_[0]), (std::vector<line_point>{{1000, 5000}, {5000, 5000}, {5000, 5100}}));
   // ... and the vertical one comes in from the horizontal one at its start.
   EXPECT_EQ(points(boxes_[1]), (std::vector<line_point>{{4900, 5000}, {5000, 5000}, {5000, 8000}}));
-  // Figure start first, with the pen colour and flag 128; the pen element carries the end styles.
-  EXPECT_EQ(boxes_[0].elements[0].p1, 128);
-  EXPECT_EQ(boxes_[0].elements[0].p2, 4);
+  // Figure start first, with the pen colour in byte 1 and flag 128 in byte 2; the pen element carries the end styles.
+  EXPECT_EQ(boxes_[0].elements[0].p1, 4);
+  EXPECT_EQ(boxes_[0].elements[0].p2, 128);
   EXPECT_EQ(boxes_[0].elements[1].code, QE_GLINEATTR);
   EXPECT_EQ(boxes_[0].elements[1].value2, 2);
   // The objects are themselves again, and the corner shows without a gap.

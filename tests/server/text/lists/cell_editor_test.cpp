@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "server/core/memory.h"
+#include "server/core/tasks.h"
+#include "server/forms/view_scroll.h"
+#include "server/forms/window_records.h"
+#include "server/render/object_redraw.h"
+#include "server/objects/pools.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/text/lists/list_keys.h"
@@ -125,6 +130,125 @@ TEST_F(CellEditor, TheEditorGoesWithItsList) {
   ASSERT_GE(obj_delete(tree_, number_, 0), 0);
   EXPECT_EQ(rsc().etext_count, etexts);
   EXPECT_EQ(find_obj(tree_, kCellEditorField), nullptr);
+}
+
+TEST_F(CellEditor, ACompactionKeepsTheEditorsText) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(list_key_input(list(), u'X'), 0);
+  compact_rsc_tables();
+  ASSERT_TRUE(field()) << "the editor's slot survived";
+  ASSERT_TRUE(etext_value(field()));
+  EXPECT_EQ(std::u16string(etext_value(field())), u"bcX");
+  EXPECT_EQ(templ(), std::u16string(100, u'_'));
+  EXPECT_EQ(list_key_input(list(), u'Y'), 0);
+  EXPECT_EQ(line(0), u"a\tbcXY\td");
+}
+
+// A table of 30 rows whose cell (1, 2) is edited, focused in its window.
+class EditedTable : public CellEditor {
+ protected:
+  void SetUp() override {
+    CellEditor::SetUp();
+    std::vector<const char16_t*> lines(30, u"a\tbc\td");
+    fill(lines);
+    list_rec& l = rec();
+    checked_free(l.cell_attrs);
+    l.cell_attrs = static_cast<int32_t*>(qe_calloc(90, sizeof(int32_t)));
+    for (int32_t i = 0; i < 90; ++i) l.cell_attrs[i] = 1;
+    l.cell_attrs[2 * 3 + 1] = kEdited;
+    l.current = 2, l.cur_col = 1;
+    list()->handle |= kFocused;
+    record(window_)->active_input = list();
+  }
+  static constexpr uint32_t kFocused = 0x400;
+};
+
+TEST_F(EditedTable, TheEditorFollowsItsCellWhenTheTableScrollsAndDrawsThere) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  const int32_t y0 = field()->y;
+  (void)ScrollWindow(0, nullptr, list(), 1, 0);
+  ASSERT_EQ(list()->v_pos, 1);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(field()->y, y0 + line_height()) << "one row up with its cell";
+  const obj_rec f = *field();
+  paint(area());
+  EXPECT_EQ(_obj_draw(tree_, kCellEditorField), 0);
+  EXPECT_NE(at(f.x + f.width / 2, f.y + f.height / 2), rgb(kMarker)) << "the field over its cell";
+  EXPECT_EQ(at(f.x + f.width / 2, f.y + f.height + line_height() / 2), rgb(kMarker)) << "the row above untouched";
+  EXPECT_EQ(at(f.x + f.width + 20, f.y + f.height / 2), rgb(kMarker)) << "the next cell untouched";
+}
+
+TEST_F(EditedTable, AScrollThatHidesTheCellLeavesTheEditorWhereItWas) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  const int32_t y0 = field()->y;
+  (void)ScrollWindow(0, nullptr, list(), 5, 0);
+  ASSERT_EQ(list()->v_pos, 5);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(field()->y, y0);
+}
+
+// The soft keyboard's window (task 2, the process the server started as its
+// keyboard) over the edited cell.
+class KeyboardOverCell : public EditedTable {
+ protected:
+  int32_t keyboard(int32_t y, int32_t height) {
+    run_task_as(2);
+    task_entry* e = server_area().entry(2);
+    const std::u16string name = u"QeKeyboard";
+    std::copy(name.begin(), name.end(), e->name);
+    e->name[name.size()] = 0;
+    soft_keyboard_pid() = e->pid;
+    const int32_t t = window_tree(kWinX + 60, y, 40, height, 0);
+    const int32_t id = open(t, -1, 0, 2);
+    set_current_task(1);
+    return id;
+  }
+  void TearDown() override {
+    soft_keyboard_pid() = 0;
+    EditedTable::TearDown();
+  }
+};
+
+TEST_F(KeyboardOverCell, TheKeyboardMovesBelowTheCellOrAboveWithoutRoom) {
+  struct Case {
+    const char* name;
+    int32_t y, height;
+    bool below;
+  } cases[] = {{"room below", 250, 120, true}, {"no room below", 200, 300, false}};
+  const int32_t id = keyboard(kWinY, 100);
+  ASSERT_GT(id, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Over the cell (x 173 .. 233, y 282 .. 292 on the screen).
+    obj_rec* kb = record(id)->tree;
+    kb->y = c.y, kb->height = c.height;
+    ASSERT_EQ(update_window_geometry(kb), 0);
+    end_cell_edit(list());
+    ASSERT_EQ(draw(), 0);
+    ASSERT_TRUE(field());
+    const int32_t cell_y = kWinY + kWinH + field()->y, cell_h = field()->height;
+    const window_rec* w = record(id);
+    if (c.below) EXPECT_EQ(w->y + w->h, cell_y) << "its top at the cell's bottom";
+    else EXPECT_EQ(w->y, cell_y + cell_h) << "its bottom at the cell's top";
+    EXPECT_FALSE(keyboard_avoidance().pending);
+  }
+}
+
+TEST_F(KeyboardOverCell, AKeyboardBesideTheCellStays) {
+  const int32_t id = keyboard(kWinY, 100);
+  ASSERT_GT(id, 0);
+  // At the cell's height, right of it.
+  obj_rec* kb = record(id)->tree;
+  kb->x += kWinW, kb->y = 250, kb->height = 120;
+  ASSERT_EQ(update_window_geometry(kb), 0);
+  const int32_t y0 = record(id)->y;
+  ASSERT_EQ(draw(), 0);
+  ASSERT_TRUE(field());
+  EXPECT_EQ(record(id)->y, y0);
+  EXPECT_FALSE(keyboard_avoidance().pending);
 }
 
 }  // namespace
