@@ -263,6 +263,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   bool wm_ = false;  // a window manager runs (_NET_SUPPORTING_WM_CHECK)
   bool following_ = false;
   bool captured_ = false;
+  ::Window captured_window_ = 0;
   bool menu_grab_ = false;  // an open menu holds the pointer and the keyboard
   ::Window confine_window_ = 0;  // InputOnly, without input of its own: the confine_to of grabs
   void button_event(const XButtonEvent& e, bool down);
@@ -907,6 +908,7 @@ void X11Backend::grab_lost() {
 bool X11Backend::grab_pointer(WindowId w) {
   if (!alive() || (!menu_grab_ && !grab(w, false))) return false;  // after the menu's, see grab_menu
   captured_ = true;
+  captured_window_ = ::Window(w);
   return true;
 }
 
@@ -960,7 +962,12 @@ void X11Backend::confine(const Rect* screen) {
       XShapeCombineRectangles(dpy_, confine_window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XMapWindow(dpy_, confine_window_);
   }
-  if (captured_ || following_ || menu_grab_) return;  // the running grab keeps its window
+  if (following_ || menu_grab_) return;  // the running grab keeps its window
+  // A capture keeps its window and takes the new confinement.
+  if (captured_) {
+    (void)grab(captured_window_, false);
+    return;
+  }
   if (confine_window_)
     grab(confine_window_, true);
   else

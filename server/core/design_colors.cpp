@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "core_tables.h"
+#include "library/images/icon.h"
 #include "design_load.h"
 #include "request_loop.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_render.h"
 #include "server/render/icon_grid.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 
 namespace qe {
 namespace {
@@ -249,9 +250,13 @@ void apply_design_colors() {
   s.tooltip_back_color = resolve_held(s.settings.window_color);
   s.frame_inset = deepest_frame();
 
+  // The design stores its mouse forms in the file layout.
   for (int i = 0; i < QE_DESIGN_MOUSE_FORMS; ++i) {
     const mouse_form& m = rec->mouse_forms[i];
-    create_cursor(i, m.icon, m.hot_x, m.hot_y);
+    icon_image image;
+    std::memcpy(&image, m.icon, sizeof image);
+    qe_swap_icon_format(&image, 0);
+    create_cursor(i, reinterpret_cast<const uint8_t*>(&image), m.hot_x, m.hot_y);
   }
   set_icon_grid();
 

@@ -28,6 +28,13 @@ int32_t shared_memory_delete(Call& call);
 // Pointer input (server/core/poll_input.cpp).
 int32_t mouse_info(Call& call);
 
+// ---- Pointer shapes and confinement (server/win32/cursors.cpp, pointer_confine.cpp) ----
+int32_t set_cursor_form(Call& call);
+int32_t alloc_cursor(Call& call);
+int32_t set_cursor_mode(Call& call);
+int32_t clip_cursor(Call& call);
+// ---- end of pointer shapes ----
+
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).
 int32_t set_g_obj(Call& call);

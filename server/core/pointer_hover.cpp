@@ -20,7 +20,7 @@
 #include "server/render/hit_object.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 
 namespace qe {
 namespace {
@@ -217,7 +217,9 @@ void process_hover() {
   if (w.resource >= 0) rs_change(w.resource);
   int32_t ox = 0, oy = 0;
   obj_rec* o = object_under(w, p.x, p.y, &ox, &oy);
-  const int32_t shape = shape_for(w, o, ox, oy);
+  // A task that asked for the busy look keeps the wait cursor over its windows.
+  const bool busy = cursor_mode() == 2 && cursor_task_busy(w.task);
+  const int32_t shape = busy ? kWaitCursor : shape_for(w, o, ox, oy);
   if (shape != current_cursor()) set_cursor_form(shape);
   track_mouse_over(&w, o);
   tooltip_track(o, 1);

@@ -15,17 +15,11 @@
 #include "server/render/standin_hit_lists.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_proc.h"
-#include "server/win32/standin_cursors.h"
 
 namespace qe {
 
 bool object_drag_running() { return false; }
 obj_rec* held_object() { return nullptr; }
-
-int32_t set_cursor_form(int32_t number) {
-  note_form_open_call("set_cursor_form", {number});
-  return set_cursor_shape(number);
-}
 
 
 }  // namespace qe

@@ -1,5 +1,5 @@
 // Stand-ins of what the window stack's pointer paths call until later work
-// brings it: drags started by objects, the held object and pointer shapes.
+// brings it: drags started by objects and the held object.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +18,5 @@ struct obj_rec;
 // objects are pressed.
 bool object_drag_running();
 obj_rec* held_object();
-// The pointer shape by cursor-table number: the shape is shown.
-int32_t set_cursor_form(int32_t number);
 
 }  // namespace qe

@@ -41,6 +41,14 @@ struct image_cache_entry;
 
 // One window of the stack. In process memory only, so its pointers are 64
 // bits wide and the record is larger than the original's.
+// A window's last pointer-confinement request (its mode byte sits in the
+// record's flags, bits 16..23), kept so that activation can apply it again.
+struct ClipRequest {
+  int32_t tree = -1, object = -1;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  uint8_t flag = 0;
+};
+
 struct window_rec {
   int32_t x = 0, y = 0, w = 0, h = 0;  // the window's rectangle
   int32_t normal_x = 0, normal_y = 0, normal_w = 0, normal_h = 0;  // restored after maximising
@@ -73,6 +81,7 @@ struct window_rec {
   uint8_t* icon_image = nullptr;
   char16_t* icon_title = nullptr;
   char16_t* icon_text = nullptr;
+  ClipRequest clip_request{};
 };
 
 // The stack, with room for 10 records from the start.

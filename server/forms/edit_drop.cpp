@@ -24,6 +24,7 @@
 #include "server/forms/splitters.h"
 #include "server/forms/standin_moving.h"
 #include "server/forms/standin_pressing.h"
+#include "server/win32/pointer_confine.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 #include "server/render/hit_object.h"

@@ -23,6 +23,7 @@
 #include "server/forms/object_event.h"
 #include "server/forms/standin_pressing.h"
 #include "server/render/registers/register_layout.h"
+#include "server/win32/pointer_confine.h"
 #include "server/forms/view_scroll.h"
 #include "server/objects/geometry_queries.h"
 #include "server/objects/object_fonts.h"

@@ -40,6 +40,7 @@
 #include "server/render/hit_object.h"
 #include "server/render/icons/icon_layout.h"
 #include "server/text/lists/list_model.h"
+#include "server/win32/cursors.h"
 
 namespace qe {
 namespace {

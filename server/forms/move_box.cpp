@@ -30,7 +30,7 @@
 #include "server/forms/window_records.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "server/objects/object.h"
 #include "server/render/draw_state.h"
 #include "server/win32/display_open.h"

@@ -31,6 +31,7 @@
 #include "server/forms/edit_marking.h"
 #include "server/forms/standin_pressing.h"
 #include "server/render/registers/register_layout.h"
+#include "server/win32/pointer_confine.h"
 #include "server/forms/press_wait.h"
 #include "server/forms/rubber_band.h"
 #include "server/forms/splitters.h"
@@ -377,7 +378,7 @@ int32_t Dispatch::run() {
                        end || (!(obj_->handle & kHandleSelectable) && !own_pointer_types(obj_->typ)) ||
                        (d.capture_object && d.capture_object != obj_);
   if (d.editing_mode == 0 && (obj_->handle & kHandleConfine) && !(obj_->handle & kHandleSelectable) && w_)
-    clip_cursor(int32_t(0x80000032), w_->window, obj_->name);
+    clip_cursor(int32_t(0x80000032), tree_no_, obj_->name);
   int32_t result;
   if (to_edit) result = d.editing_mode > 0 ? handle_edit_press(tree_, obj_, hit_, side_) : -1;
   else result = normal_dispatch();

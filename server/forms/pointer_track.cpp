@@ -11,6 +11,7 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/standin_moving.h"
 #include "server/forms/standin_pressing.h"
+#include "server/win32/pointer_confine.h"
 #include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 

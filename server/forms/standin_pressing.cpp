@@ -65,16 +65,6 @@ int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int
 }
 int32_t find_g_element(obj_rec*, int32_t, int32_t) { return -1; }
 void redraw_window_objects(obj_rec* tree, int32_t mode) { note_pressing_call("redraw_window_objects", tree, {mode}); }
-void set_pointer_flags(const QeRect* r, int32_t flags) {
-  note_pressing_call("set_pointer_flags", nullptr, {r ? r->x : 0, r ? r->y : 0, r ? r->w : 0, r ? r->h : 0, flags});
-}
-void clip_cursor(int32_t mode, int32_t window, int32_t object) {
-  note_pressing_call("clip_cursor", nullptr, {mode, window, object});
-}
-void set_cursor_pos(int32_t x, int32_t y) {
-  pointer_position().x = x;
-  pointer_position().y = y;
-}
 void get_obj_cursor(obj_rec* o) { note_pressing_call("get_obj_cursor", o); }
 
 }  // namespace qe

@@ -1,6 +1,5 @@
 // Stand-ins of what pressing objects calls into and later work brings: the
-// per-type event procedures, the editing modes, the popup menu and pointer
-// confinement. While a test records,
+// per-type event procedures, the editing modes and the popup menu. While a test records,
 // each call is noted in pressing_calls(); tests set the few results that matter.
 #pragma once
 #include <cstdint>
@@ -57,12 +56,9 @@ int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox
 // The element of a graphic box under a point, -1 none.
 int32_t find_g_element(obj_rec* object, int32_t x, int32_t y);
 void redraw_window_objects(obj_rec* tree, int32_t mode);
-void set_pointer_flags(const QeRect* r, int32_t flags);
-void clip_cursor(int32_t mode, int32_t window, int32_t object);
 
 
 // The pointer and hover.
-void set_cursor_pos(int32_t x, int32_t y);
 // A graphic box's element under the pointer: sets the event cursor.
 void get_obj_cursor(obj_rec* object);
 

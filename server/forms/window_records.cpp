@@ -34,7 +34,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/desktop_icons.h"
 #include "server/win32/draw_targets.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 
 namespace qe {
 namespace {

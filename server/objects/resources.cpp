@@ -27,6 +27,7 @@
 #include "server/render/server_palette.h"
 #include "object_drawing.h"
 #include "trees.h"
+#include "server/win32/cursors.h"
 #include "server/win32/desktop_icons.h"
 
 namespace qe {
@@ -377,6 +378,7 @@ void release_task_resources(int32_t task) {
   free_task_font_keys(task);
   free_task_fonts(task);
   release_task_colors(task);
+  free_task_cursors(task);
   error_word = -1;
 }
 

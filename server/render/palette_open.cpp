@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "library/images/icon.h"
+#include "server/core/builtin_files.h"
 #include "server/core/design_load.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "server/win32/windows_palette.h"
 
 namespace qe {
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int32_t kCrossCursor = 21, kDesignCursor = 20;
 constexpr size_t kCursorImage = 766;
+constexpr const char* kCrossFile = "ICON/CURSOR/crosshair.ico";
 
 void reset_drawing_state() {
   line_state() = LineState{};
@@ -24,14 +27,21 @@ void reset_drawing_state() {
   drawing_state() = DrawingState{};
 }
 
-// The cross of the built-in files and the design's own cursor image.
+// The cross from the built-in files (no cross without it) and the design's
+// drag cursor, which starts as its arrow. Both are stored in the file layout.
 void make_cursors() {
   static std::array<uint8_t, 768> buffer;
   buffer.fill(0);
-  create_cursor(kCrossCursor, nullptr, 8, 24);
+  int32_t size = 0;
+  const bool cross = get_builtin_file(kCrossFile, 0, &size, 0, nullptr) && size == int32_t(kCursorImage) &&
+                     get_builtin_file(kCrossFile, 1, nullptr, 0, buffer.data());
+  if (cross) qe_swap_icon_format(reinterpret_cast<icon_image*>(buffer.data()), 0);
+  create_cursor(kCrossCursor, cross ? buffer.data() : nullptr, 8, 24);
+  buffer.fill(0);
   if (const DesignRecord* rec = design_record()) {
     const uint8_t* image = rec->mouse_forms[0].icon;
     std::copy(image, image + kCursorImage, buffer.begin());
+    qe_swap_icon_format(reinterpret_cast<icon_image*>(buffer.data()), 0);
   }
   create_cursor(kDesignCursor, buffer.data(), 0, 0);
 }

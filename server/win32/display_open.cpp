@@ -22,7 +22,7 @@
 #include "server/win32/gdi_objects.h"
 #include "server/win32/class_icons.h"
 #include "server/win32/draw_targets.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/windows_fonts.h"
 #include "server/win32/windows.h"
@@ -180,10 +180,10 @@ int open_windows_display(int argc, char** argv, std::unique_ptr<platform::Displa
   const int depth = s.planes * s.bits;
   s.colors = depth >= 8 ? 256 : depth == 4 ? 16 : s.colors;
 
-  cursor_slots().fill(0);
+  open_cursor_table();
   create_default_objects();
-  // The arrow, unless the server window shows it already.
-  if (current_cursor() != 0) set_cursor_shape(0);
+  // The arrow shows from the start.
+  if (set_cursor_shape(0) == 0) current_cursor() = 0;
   make_bitmap_header(s);
   s.desktop_rect = s.work_area = {0, 0, s.width_1 + 1, s.height_1 + 1};
   update_screen_geometry();
@@ -268,8 +268,7 @@ int close_display() {
     remove_bitmap_font_file();
     bitmap_font_count() = 0;
   }
-  for (int32_t n = 0; n < kCursorSlots; ++n) destroy_cursor(n);
-  current_cursor() = -1;
+  close_cursor_table();
   for (int32_t i = r.count - 1; i >= 1; --i)
     if (CloseWindow(r.records[i].window) != 0) break;
   r.current = 0;

@@ -4,6 +4,7 @@
 #include "library/core/signals.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
+#include "server/objects/lookup.h"
 #include "server/win32/display_open.h"
 #include "server/win32/keyboard.h"
 #include "server/win32/touch_tables.h"
@@ -12,6 +13,7 @@ namespace qe {
 namespace {
 
 constexpr uint32_t kLeftBit = 1, kMiddleBit = 2, kRightBit = 4;
+constexpr int kFlagConfined = 77, kFlagHeld = 79, kFlagHeldAlso = 80;
 
 bool button_down() { return pointer_button_word() & (kLeftBit | kMiddleBit | kRightBit); }
 
@@ -20,6 +22,7 @@ void keep_confinement() {
   platform::Display* d = screen_state().display.get();
   if (!button_down()) {
     c.active = c.while_pressed = false;
+    for (int f : {kFlagConfined, kFlagHeld, kFlagHeldAlso}) clear_state_flag(f);
     if (c.clipped && d) d->confine_pointer(nullptr);
     c.clipped = false;
     return;

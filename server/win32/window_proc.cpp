@@ -412,6 +412,8 @@ WindowProcState& window_proc_state() {
   return state;
 }
 
+bool size_loop_running() { return g_size_loop.window != 0; }
+
 platform::EventSink& window_proc() {
   static WindowProc proc;
   return proc;

@@ -38,6 +38,8 @@ struct WindowProcState {
   platform::WindowId frame_resize = 0;   // a window event mode's resize: its end posts -10
 };
 WindowProcState& window_proc_state();
+// True while an interactive move or resize of a window runs.
+bool size_loop_running();
 
 // A window of the server's own that is no form window (not in the window
 // stack) takes all its events to a procedure of its own; null removes it.

@@ -110,5 +110,25 @@ TEST_F(X11BrokenGrab, AnotherClientUnmapsTheCapturedWindow) {
   EXPECT_EQ(other_grab_pointer(), AlreadyGrabbed);
 }
 
+
+// A confinement set while the pointer is captured holds at once and leaves
+// the capture ours.
+TEST_F(X11BrokenGrab, AConfinementDuringACaptureHoldsThePointer) {
+  const Rect box = Rect::from_xywh(50, 60, 100, 80);
+  ASSERT_TRUE(display_->confine_pointer(&box));
+  XWarpPointer(other_, None, DefaultRootWindow(other_), 0, 0, 0, 0, 400, 400);
+  XSync(other_, False);
+  const Point p = display_->pointer_position();
+  EXPECT_TRUE(p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom) << p.x << "," << p.y;
+  const RecordingSink sink = settle();
+  EXPECT_EQ(sink.count(EventType::CaptureLost), 0);
+  EXPECT_EQ(display_->capture(), w_);
+  ASSERT_TRUE(display_->confine_pointer(nullptr));
+  XWarpPointer(other_, None, DefaultRootWindow(other_), 0, 0, 0, 0, 400, 400);
+  XSync(other_, False);
+  EXPECT_EQ(display_->pointer_position(), (Point{400, 400}));
+  EXPECT_EQ(display_->capture(), w_);
+}
+
 }  // namespace
 }  // namespace qe::platform

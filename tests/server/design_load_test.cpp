@@ -16,7 +16,8 @@
 #include "server/render/server_palette.h"
 #include "server/render/icon_grid.h"
 #include "server/render/standin_render.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
+#include "server/win32/display_open.h"
 #include "tests/server/server_support.h"
 #include "tests/support/design_bytes.h"
 #include "tests/support/fixtures.h"
@@ -380,6 +381,8 @@ TEST(DesignColors, ThreeDColoursFromTheFaceColour) {
       {8, qe::pack_design_color({128, 120, 136}), {128, 120, 136}, {191, 191, 191}, {64, 64, 64}, {159, 159, 159}, {96, 96, 96}},
       {8, qe::pack_design_color({250, 250, 250}), {250, 250, 250}, {220, 220, 220}, {204, 204, 204}, {230, 230, 230}, {220, 220, 220}},
   };
+  // The pointer shapes are made on a display.
+  qe::screen_state().display = qe::platform::display_open_memory();
   for (const ThreeD& c : cases) {
     SCOPED_TRACE(c.face);
     qe::reset_server_palette(c.depth);
@@ -406,6 +409,7 @@ TEST(DesignColors, ThreeDColoursFromTheFaceColour) {
       EXPECT_EQ(pair.colour, -1);
     }
   }
+  qe::screen_state().display.reset();
 }
 
 TEST(DesignColors, ResolveDesignColor) {

@@ -27,6 +27,7 @@
 #include "server/text/lists/list_keys.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/lists/tree_views.h"
+#include "server/win32/cursors.h"
 
 namespace qe {
 namespace {

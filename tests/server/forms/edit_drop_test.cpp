@@ -13,6 +13,7 @@
 #include "server/objects/window_areas.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/lists/list_model.h"
+#include "server/win32/pointer_proc.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/task_events.h"
 
@@ -29,8 +30,12 @@ class EditDrop : public Pressing {
   void SetUp() override {
     Pressing::SetUp();
     hold_select_modifier(1);
+    // The scripted records are the pointer: the display's moves that follow
+    // the drags' pointer warps carry no held button and are dropped.
+    pointer_proc_state().suppress_moves = 1000;
   }
   void TearDown() override {
+    pointer_proc_state().suppress_moves = 0;
     hold_select_modifier(1);
     if (special_) special_->tree = saved_tree_;
     synthetic_press() = SyntheticPress{};

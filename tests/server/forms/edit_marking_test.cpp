@@ -4,6 +4,7 @@
 
 #include "server/forms/rubber_band.h"
 #include "server/forms/standin_moving.h"
+#include "server/win32/pointer_proc.h"
 #include "tests/server/held_keys.h"
 #include "tests/server/forms/press_fixture.h"
 #include "tests/server/task_events.h"
@@ -109,6 +110,13 @@ class EditPress : public Pressing {
   void SetUp() override {
     Pressing::SetUp();
     hold_select_modifier(1);
+    // The scripted records are the pointer: the display's moves that follow
+    // the drags' pointer warps carry no held button and are dropped.
+    pointer_proc_state().suppress_moves = 1000;
+  }
+  void TearDown() override {
+    pointer_proc_state().suppress_moves = 0;
+    Pressing::TearDown();
   }
   obj_rec* edited(uint8_t mode) {
     obj_rec* t = window({{QE_BTEXT, 10, {20, -60, 80, 30}},

@@ -17,7 +17,7 @@
 #include "server/forms/rubber_band.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/forms/standin_moving.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "server/render/draw_state.h"
 #include "server/win32/gdi_objects.h"
 #include "tests/server/forms/layout_fixture.h"

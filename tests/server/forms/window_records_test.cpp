@@ -11,7 +11,7 @@
 #include "server/core/pointer_grab.h"
 #include "server/core/request_loop.h"
 #include "server/core/tasks.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "tests/server/forms/form_open_fixture.h"
 // The client's event record after the server's headers: its macros would rename their names.
 #include "library/events/events.h"

@@ -8,7 +8,7 @@
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "server/render/icon_records.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/tray_icons.h"

@@ -18,7 +18,7 @@
 #include "server/objects/window_areas.h"
 #include "server/text/lists/list_model.h"
 #include "server/win32/display_open.h"
-#include "server/win32/standin_cursors.h"
+#include "server/win32/cursors.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/x_probe_client.h"
 // The client's API after the server's headers.
