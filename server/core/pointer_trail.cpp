@@ -37,4 +37,11 @@ void trim_pointer_trail(int32_t to, int32_t keep) {
   t.count = to + keep;
 }
 
+void trail_from_press() {
+  PointerTrail& t = pointer_trail();
+  int32_t first = 0;
+  while (t.samples && first < t.count && t.samples[first].code == 0) ++first;
+  if (first > 0 && first < t.count) trim_pointer_trail(0, t.count - first);
+}
+
 }  // namespace qe

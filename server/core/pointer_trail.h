@@ -32,5 +32,8 @@ const trail_sample* trail_at(int32_t i);
 // Moves the last `keep` samples to position `to` and makes them the end, as
 // long swipes do to stay bounded.
 void trim_pointer_trail(int32_t to, int32_t keep);
+// Drops the released samples before the trail's first press, so that the
+// trail begins at the press.
+void trail_from_press();
 
 }  // namespace qe

@@ -17,6 +17,7 @@
 #include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
 #include "server/core/pointer_pump.h"
+#include "server/core/pointer_trail.h"
 #include "server/core/poll_input.h"
 #include "server/core/standin_stack_paths.h"
 #include "server/text/lists/list_model.h"
@@ -367,6 +368,9 @@ PathEnd stack_pointer_path(StackOp& op) {
   const PointerPosition before = pointer_position();
   start_pointer_trail(before.x, before.y, pointer_state().button_code);
   read_pointer_pos(nullptr, nullptr);
+  // The state before the press is no release of an earlier click: left in,
+  // every press and release would read as a double click.
+  trail_from_press();
   if (!button_down() && !held_object()) {
     // The press is over: editing mode 3 redraws once again before the next move.
     dispatch_state().redraw_once = 0;

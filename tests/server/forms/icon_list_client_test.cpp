@@ -193,6 +193,7 @@ TEST_F(IconListClient, PressesOnItemsAndTheButtonReachTheClient) {
   std::vector<Qe_event> seen = events_until(kList);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().source_pos, 3);
+  EXPECT_EQ(seen.back().doubleclick, 0);
 
   // Slid off the button before the release: no event, and the button looks
   // as before once the two clicks after it are through.
