@@ -264,6 +264,7 @@ struct gbox_rec {
   void* raster_cache;         // the figure renderer's raster of the box
   void* block_cache;
   void* shape_cache;
+  uint64_t animated_attrs;  // attributes with key frames on the figure being drawn
 };
 
 // image_rec.flags
