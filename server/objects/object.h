@@ -265,6 +265,9 @@ struct gbox_rec {
   void* block_cache;
   void* shape_cache;
   uint64_t animated_attrs;  // attributes with key frames on the figure being drawn
+  void* zoomed_raster;      // the pixel-zoom view's scaled raster
+  void* accel_snapshot;     // the raster as it was before the animated elements
+  int32_t accel_size, accel_count;
 };
 
 // image_rec.flags

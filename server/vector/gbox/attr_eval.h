@@ -47,6 +47,8 @@ struct gbox_attr_value {
 int32_t gbox_set_element_attr(obj_rec* object, gbox_rec* box, vector_element* elements, int32_t count,
                               const char* name, int32_t code, const gbox_attr_value& value, bool redraw,
                               int32_t* entry_out);
+// Sets the first entry with a value range to its last (on) or first value; 1, or -1 when none.
+int32_t gbox_set_switch(obj_rec* object, int32_t on);
 // Converted pointer coordinates into the linked text object ((tree << 16) | object).
 void show_pointer_coords(int32_t mode, int32_t linked, const char16_t* x_format, const char16_t* y_format,
                          double x, double y);

@@ -7,6 +7,7 @@
 #include "server/core/memory.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/standin_animation.h"
 #include "server/vector/gbox/view_geometry.h"
 
@@ -244,6 +245,22 @@ int32_t gbox_set_element_attr(obj_rec* object, gbox_rec* box, vector_element* el
   }
   if (changed && redraw) mark_changed(box, count, from, end);
   return changed ? 1 : 0;
+}
+
+int32_t gbox_set_switch(obj_rec* object, int32_t on) {
+  gbox_rec* box = gbox_of_object(object);
+  if (!box) return -1;
+  if (!box->entries) gbox_index_elements(object, box);
+  for (int32_t i = 0; i < box->entry_count; ++i) {
+    gbox_name_entry& e = box->entries[i];
+    if (!(e.flags & kEntryValueRange)) continue;
+    e.s.value = on ? e.s.last : e.s.first;
+    e.s.pos = on ? e.s.pos_max : e.s.pos_min;
+    if (e.flags & kEntryAnimated) build_animation_records(box);
+    gbox_set_draw_new(box);
+    return 1;
+  }
+  return -1;
 }
 
 }  // namespace qe
