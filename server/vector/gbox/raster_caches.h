@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "library/vectors/vector.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
 
@@ -22,5 +23,10 @@ bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area);
 // The picture column and row under a screen point of the box; false off the
 // picture or with a zero scale.
 bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, int32_t* row);
+
+// 8 for other objects; the drawing target's depth, else 32 for a 32-bit box or a deep screen.
+int32_t gbox_raster_depth(const obj_rec* object);
+// Makes the font of the nearest FONT element at or before `index` current; its index, or -1.
+int32_t select_element_font(const vector_element* elements, int32_t index);
 
 }  // namespace qe

@@ -156,5 +156,16 @@ TEST_F(BoxHits, ThePointerCellFollowsZoomAndScroll) {
   EXPECT_FALSE(gbox_cursor_cell(object_, c.x + 24, c.y + 30, &column, &row)) << "no scale, no cell";
 }
 
+TEST_F(BoxHits, RasterDepthAndElementFonts) {
+  EXPECT_EQ(gbox_raster_depth(nullptr), 8);
+  box_->stored[kGboxFlagsWord] |= 0x400000;
+  EXPECT_EQ(gbox_raster_depth(object_), 32);
+  const vector_element e[] = {el(kVFont, 0, 0, 0, 12, 0), el(kVPos), el(kVFont, 0, 0, 0, 20, 1), el(kVLine)};
+  EXPECT_EQ(select_element_font(e, 3), 2);
+  EXPECT_EQ(select_element_font(e, 1), 0);
+  EXPECT_EQ(select_element_font(e + 1, 0), -1);
+  EXPECT_EQ(select_element_font(nullptr, 3), -1);
+}
+
 }  // namespace
 }  // namespace qe::test
