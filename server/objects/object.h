@@ -268,6 +268,8 @@ struct gbox_rec {
   void* zoomed_raster;      // the pixel-zoom view's scaled raster
   void* accel_snapshot;     // the raster as it was before the animated elements
   int32_t accel_size, accel_count;
+  struct QeRect* refresh_rects;  // pixels of the raster to draw again
+  int32_t refresh_count;
 };
 
 // image_rec.flags

@@ -252,6 +252,9 @@ void free_gbox_items(gbox_rec* box) {
   box->changed_elements = nullptr;
   box->changed_elements_room = 0;
   gbox_free_cache(box);
+  mem_free(box->refresh_rects);
+  box->refresh_rects = nullptr;
+  box->refresh_count = 0;
   mem_free(box->raster_cache);
   mem_free(box->zoomed_raster);
   box->raster_cache = box->zoomed_raster = nullptr;

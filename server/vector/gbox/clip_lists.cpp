@@ -20,7 +20,78 @@ void clamp_to(int32_t* bounds, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   bounds[2] = std::max(bounds[2], y0), bounds[3] = std::min(bounds[3], y1);
 }
 
+bool strictly_overlap(const QeRect& a, const QeRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+QeRect united(const QeRect& a, const QeRect& b) {
+  const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+bool append(gbox_rec* box, const QeRect& r) {
+  const long size = static_cast<long>(sizeof(QeRect));
+  auto* grown = static_cast<QeRect*>(
+      mem_realloc(box->refresh_rects, box->refresh_count * size, (box->refresh_count + 1) * size));
+  if (!grown) return false;
+  box->refresh_rects = grown;
+  box->refresh_rects[box->refresh_count++] = r;
+  return true;
+}
+
+void merge_or_append(gbox_rec* box, const QeRect& r) {
+  for (int32_t i = 0; i < box->refresh_count; ++i) {
+    if (!strictly_overlap(box->refresh_rects[i], r)) continue;
+    box->refresh_rects[i] = united(box->refresh_rects[i], r);
+    return;
+  }
+  append(box, r);
+}
+
+// Stores what of `r` the list does not cover yet.
+void add_uncovered(gbox_rec* box, QeRect r, int32_t existing, int32_t from = 0) {
+  for (int32_t i = from; i < existing; ++i) {
+    QeRect second{};
+    const int cut = rect_subtract(box->refresh_rects[i], &r, &second);
+    if (cut == 1) return;
+    if (cut == 3) add_uncovered(box, second, existing, i + 1);
+  }
+  append(box, r);
+}
+
+void compact(gbox_rec* box) {
+  if (box->refresh_count > 1) box->refresh_rects = compact_rects(box->refresh_rects, &box->refresh_count);
+}
+
 }  // namespace
+
+void gbox_add_refresh_rects(gbox_rec* box, const int32_t* const* rects, int32_t n) {
+  if (!box || !rects) return;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t* c = rects[i];
+    if (c && c[2] >= c[0] && c[3] >= c[1]) merge_or_append(box, {c[0], c[1], c[2] - c[0] + 1, c[3] - c[1] + 1});
+  }
+  compact(box);
+}
+
+void gbox_add_entry_rects(gbox_rec* box, int32_t entry) {
+  if (!box || entry < 0 || entry >= box->entry_count) return;
+  const gbox_name_entry& e = box->entries[entry];
+  const int32_t before = box->refresh_count, v = box->view_offset[1];
+  if (e.sub_rects && e.sub_count > 0) {
+    for (int32_t i = 0; i < e.sub_count; ++i) {
+      const int32_t* c = e.sub_rects + 4 * i;
+      add_uncovered(box, {c[0], c[1] - v, c[2] - c[0] + 1, c[3] - c[1] + 1 + v}, box->refresh_count);
+    }
+  } else if (e.bounds[0] != kEmptyLow && e.bounds[1] >= e.bounds[0]) {
+    merge_or_append(box, {e.bounds[0], e.bounds[2], e.bounds[1] - e.bounds[0] + 1, e.bounds[3] - e.bounds[2] + 1});
+  } else if (box->element_boxes && e.element_index >= 0 && e.element_index < box->element_box_count) {
+    const gbox_element_box& b = box->element_boxes[e.element_index];
+    if (b.x1 >= b.x0 && b.y1 >= b.y0 && (b.x1 || b.y1))
+      merge_or_append(box, {b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1});
+  }
+  if (box->refresh_count != before) compact(box);
+}
 
 void set_render_clip_rects(figure_style* vs, const QeRect* rects, int32_t n, int32_t dx, int32_t dy) {
   if (!vs) return;

@@ -18,4 +18,9 @@ bool element_in_clip(const figure_style* vs, const gbox_rec* box, int32_t index)
 // Clamps the clip bounds to the surface's clip (else its size) and to a single clip rectangle.
 void clip_render_bounds(const display_rec* surface, figure_style* vs);
 
+// Adds corner rectangles (x0, y0, x1, y1) to the box's refresh list.
+void gbox_add_refresh_rects(gbox_rec* box, const int32_t* const* rects, int32_t n);
+// Adds the rectangles of one named element to the box's refresh list.
+void gbox_add_entry_rects(gbox_rec* box, int32_t entry);
+
 }  // namespace qe
