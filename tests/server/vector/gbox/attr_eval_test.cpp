@@ -252,6 +252,16 @@ TEST_F(Setter, RecordCodesAndTexts) {
   EXPECT_FALSE(box_.stored[kGboxFlagsWord] & kGboxCode34);
 }
 
+TEST_F(Setter, AFailedTextCopyKeepsTheOldText) {
+  use({el(kVPos), name("box"), el(kVRect, 6)});
+  ASSERT_EQ(set("box", 4, 0, u"old"), 1);
+  mem_inject_failures(1);
+  EXPECT_EQ(set("box", 4, 0, u"new"), 0);
+  mem_inject_failures(0);
+  EXPECT_EQ(std::u16string(entry("box")->text), u"old");
+  EXPECT_EQ(error_word, kAllocErrorWord);
+}
+
 TEST_F(Setter, AFillOverrideSwitchesBetweenOutlineAndFilledKinds) {
   use({el(kVPos), name("box"), el(kVRect, 6), el(kVPos), name("plain"), el(kVRect, 6)});
   gbox_index_elements(nullptr, &box_);
