@@ -7,6 +7,7 @@
 #include "server/core/memory.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/standin_animation.h"
 #include "server/vector/gbox/view_geometry.h"
@@ -222,6 +223,9 @@ int32_t gbox_set_element_attr(obj_rec* object, gbox_rec* box, vector_element* el
   gbox_name_entry& entry = box->entries[at];
   const int32_t from = entry.element_index;
   if (from < 0 || from >= count) return 0;
+  // The snapshot holds the element as it was drawn.
+  const int k = kind_of(elements[from]);
+  if ((is_figure_start_kind(k) || k == kVGroupStart) && from < box->accel_count) gbox_free_cache(box);
   int32_t end = from + g_element_span(elements + from, count - from);
   if ((code & 0x100) && kind_of(elements[from]) == kVGroupStart) {
     const int32_t close = g_group_end(elements + from, count - from);

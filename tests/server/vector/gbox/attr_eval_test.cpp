@@ -252,6 +252,18 @@ TEST_F(Setter, RecordCodesAndTexts) {
   EXPECT_FALSE(box_.stored[kGboxFlagsWord] & kGboxCode34);
 }
 
+TEST_F(Setter, ChangingAnElementUnderTheSnapshotDropsIt) {
+  use({el(kVPos), name("low"), el(kVRect, 6), el(kVPos), name("high"), el(kVRect, 6)});
+  gbox_index_elements(nullptr, &box_);
+  box_.accel_snapshot = mem_alloc(16);
+  box_.accel_count = 3;
+  EXPECT_EQ(set("high", 2, 9), 1);
+  EXPECT_NE(box_.accel_snapshot, nullptr) << "elements after the snapshot are drawn over it";
+  EXPECT_EQ(set("low", 2, 9), 1);
+  EXPECT_EQ(box_.accel_snapshot, nullptr);
+  EXPECT_EQ(box_.accel_count, 0);
+}
+
 TEST_F(Setter, AFailedTextCopyKeepsTheOldText) {
   use({el(kVPos), name("box"), el(kVRect, 6)});
   ASSERT_EQ(set("box", 4, 0, u"old"), 1);
