@@ -20,6 +20,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/activation.h"
 #include "server/forms/button_event.h"
+#include "server/vector/gbox/raster_caches.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
 #include "server/forms/gestures.h"

@@ -7,6 +7,7 @@
 
 #include "library/core/fifo.h"
 #include "library/core/signals.h"
+#include "server/vector/gbox/hit_test.h"
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/obj_visible.h"

@@ -16,8 +16,6 @@ struct window_rec;
 
 // The window's animations leave the animation list (noted).
 void remove_window_animations(int32_t window);
-// A graphic box frees its raster caches and drawing buffers (noted).
-void gbox_free_cache(obj_rec* obj);
 
 
 }  // namespace qe

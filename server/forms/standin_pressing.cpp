@@ -63,7 +63,6 @@ int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int
   note_pressing_call("VectorGraphicEventProc", o, {x, y, ox, oy});
   return -1;
 }
-int32_t find_g_element(obj_rec*, int32_t, int32_t) { return -1; }
 void redraw_window_objects(obj_rec* tree, int32_t mode) { note_pressing_call("redraw_window_objects", tree, {mode}); }
 void get_obj_cursor(obj_rec* o) { note_pressing_call("get_obj_cursor", o); }
 

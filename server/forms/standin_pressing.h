@@ -53,8 +53,6 @@ bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
 // Event procedures of other object types.
 int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
-// The element of a graphic box under a point, -1 none.
-int32_t find_g_element(obj_rec* object, int32_t x, int32_t y);
 void redraw_window_objects(obj_rec* tree, int32_t mode);
 
 

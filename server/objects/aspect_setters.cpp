@@ -23,6 +23,7 @@
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/lists/list_model.h"
 #include "server/text/lists/tree_lists.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -364,7 +365,11 @@ void select_radio(obj_rec* o) {
 
 int32_t set_switch(obj_rec* o, int32_t on) {
   if (on != 0 && on != 1) return refuse(kErrSwitchValue);
-  if (o->typ == QE_G_BOX) return -1;  // no switch element until vector graphics
+  if (o->typ == QE_G_BOX) {
+    const int32_t r = gbox_set_switch(o, on);
+    if (r == 1 && shown(o)) redraw_obj(o);
+    return r;
+  }
   const bool switchable = obj_is_button(o) || o->typ == QE_SWITCH;
   if (!switchable) return refuse(kErrSwitchType);
   const bool is_on = (o->stat & kStatChecked) != 0;

@@ -30,6 +30,7 @@
 #include "server/text/font_cache.h"
 #include "server/text/caret.h"
 #include "server/text/lists/list_model.h"
+#include "server/vector/gbox/raster_caches.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_placement.h"
 #include "server/win32/standin_win32.h"
@@ -412,7 +413,7 @@ int32_t get_obj_cursor(Call& c) {
   if (holds(obj_screen_rect(r), p.x, p.y)) {
     const uint32_t buttons = pointer_button_word();
     values[2] = buttons & 1, values[3] = (buttons >> 1) & 1, values[4] = (buttons >> 2) & 1;
-    // Graphic boxes map the pointer with their own layouts, which come later.
+    if (r->typ == QE_G_BOX && gbox_cursor_cell(r, p.x, p.y, &values[0], &values[1])) result = 1;
     if ((r->typ == QE_BITMAP || r->typ == QE_ICON) && image_pixel(r, p, &values[0], &values[1])) result = 1;
     if (r->typ == QE_L_BOX && list_cell(r, p, &values[0], &values[1])) result = 1;
     if (!result) std::fill(values, values + 5, 0);

@@ -264,6 +264,12 @@ struct gbox_rec {
   void* raster_cache;         // the figure renderer's raster of the box
   void* block_cache;
   void* shape_cache;
+  uint64_t animated_attrs;  // attributes with key frames on the figure being drawn
+  void* zoomed_raster;      // the pixel-zoom view's scaled raster
+  void* accel_snapshot;     // the raster as it was before the animated elements
+  int32_t accel_size, accel_count;
+  struct QeRect* refresh_rects;  // pixels of the raster to draw again
+  int32_t refresh_count;
 };
 
 // image_rec.flags

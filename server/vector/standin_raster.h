@@ -21,9 +21,18 @@ inline constexpr uint32_t kStyleOutline = 0x100;
 struct colour_block {
   int32_t index, word0, word1, spare0, spare1;
 };
+// An effect slot: slot 1 the shadow, slot 2 the face effect (kind = face mode).
+struct effect_slot {
+  int32_t kind, word0, distance, angle, transparency, colour, colour_word, blur;
+};
+inline constexpr uint32_t kStyleShadow = 0x80000, kStyleFace = 0x40000000, kStyleStretch = 0x1000000;
 struct figure_style {
   uint32_t flags;
+  int32_t pen_width;  // 1/256 pixel
+  // spare0 and spare1 of fill and pen: the second colour and the gradient parameter
   colour_block fill, pen, text;
+  int32_t fill_tr[5], pen_tr[5], text_tr[5];  // transparency, reference word, three words
+  effect_slot effects[2];
   int16_t fill_mode, pen_mode, text_mode;
   int32_t zoom_x_num, zoom_x_den, zoom_y_num, zoom_y_den;
   int32_t view_zoom_num, view_zoom_den;

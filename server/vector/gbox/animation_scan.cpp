@@ -6,6 +6,7 @@
 #include "library/text/text.h"
 #include "server/core/memory.h"
 #include "server/objects/resources.h"
+#include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/standin_raster.h"
@@ -250,6 +251,13 @@ void free_gbox_items(gbox_rec* box) {
   mem_free(box->changed_elements);
   box->changed_elements = nullptr;
   box->changed_elements_room = 0;
+  gbox_free_cache(box);
+  mem_free(box->refresh_rects);
+  box->refresh_rects = nullptr;
+  box->refresh_count = 0;
+  mem_free(box->raster_cache);
+  mem_free(box->zoomed_raster);
+  box->raster_cache = box->zoomed_raster = nullptr;
 }
 
 }  // namespace qe

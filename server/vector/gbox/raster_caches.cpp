@@ -1,0 +1,121 @@
+// Freeing a graphic box's rasters, and the geometry of what its view shows.
+#include "server/vector/gbox/raster_caches.h"
+
+#include <algorithm>
+
+#include "server/core/memory.h"
+#include "server/objects/window_areas.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/vector/standin_raster.h"
+
+namespace qe {
+namespace {
+
+int32_t ceil_div32(int32_t a, int32_t b) { return a / b + (a % b > 0 ? 1 : 0); }
+
+void drop(void*& cache, void* cache_pair::*slot) {
+  if (!cache) return;
+  // The renderer must not keep drawing into a freed cache.
+  if (current_cache_pair.*slot == cache) current_cache_pair.*slot = nullptr;
+  mem_free(cache);
+  cache = nullptr;
+}
+
+}  // namespace
+
+void free_element_boxes(gbox_element_box* boxes, int32_t count) {
+  for (int32_t i = 0; boxes && i < count; ++i) {
+    mem_free(boxes[i].rasters[0]);
+    mem_free(boxes[i].rasters[1]);
+  }
+  mem_free(boxes);
+}
+
+void gbox_free_cache(gbox_rec* box) {
+  if (!box) return;
+  if (box->accel_snapshot) {
+    mem_free(box->raster_cache);
+    mem_free(box->accel_snapshot);
+    box->raster_cache = box->accel_snapshot = nullptr;
+    box->accel_size = 0;
+  }
+  box->accel_count = 0;
+  free_element_boxes(box->element_boxes, box->element_box_count);
+  box->element_boxes = nullptr;
+  box->element_box_count = 0;
+  drop(box->block_cache, &cache_pair::ellipse_cache);
+  drop(box->shape_cache, &cache_pair::shape_cache);
+}
+
+void gbox_free_cache(obj_rec* object) { gbox_free_cache(gbox_of_object(object)); }
+
+int32_t gbox_view_extent(const gbox_rec* box, int32_t height, int32_t* rows) {
+  // In a pixel-zoom view the view rectangle's height is the y zoom factor; the rows are the picture's.
+  const int32_t view_y = box->stored[kGboxViewRect + 1], picture_h = box->stored[kGboxWholeRect + 3];
+  const int32_t factor = box->stored[kGboxViewRect + 3];
+  int32_t xn = 1, xd = 1, yn = 1, yd = 1;
+  gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);
+  const int32_t available = factor >= 0 ? picture_h * factor : picture_h / -factor;
+  int32_t n = std::min(height, available);
+  if (factor > 1) n = ceil_div32(n, factor);
+  if (rows) *rows = n;
+  if (!(box->stored[kGboxViewType] & kViewAlignBottom)) return view_y;
+  return factor > 0 ? view_y + 1 - n : view_y - (n - 1) * yd / (yn ? yn : 1);
+}
+
+bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area) {
+  gbox_rec* box = gbox_of_object(object);
+  const QeRect w = work.rect[kAreaClient];
+  *area = w;
+  if (!box) return false;
+  const bool pixel_zoom = gbox_pixel_zoom(box);
+  const int32_t view_w = box->stored[kGboxViewRect + 2], view_h = box->stored[kGboxViewRect + 3];
+  if (pixel_zoom) {
+    int32_t rows = 0;
+    gbox_view_extent(box, w.h, &rows);
+    rows = std::min(rows, box->stored[kGboxWholeRect + 3]);
+    area->y = (box->stored[kGboxViewType] & kViewAlignBottom) ? w.y + w.h - rows : w.y;
+    area->h = rows;
+    area->w = std::min(ceil_div32(w.w, view_w), box->stored[kGboxWholeRect + 2]);
+  } else {
+    const int32_t* z = box->zoom_pairs;
+    if (z[0] > 0 && z[1] > 0 && z[2] > 0 && z[3] > 0) {
+      area->w = std::min<int64_t>(w.w, int64_t{view_w} * z[0] / z[1] + 1);
+      area->h = std::min<int64_t>(w.h, int64_t{view_h} * z[2] / z[3] + 1);
+    }
+    if (box->stored[kGboxViewType] & kViewAlignBottom) area->y = w.y + w.h - area->h;
+  }
+  mem_free(box->zoomed_raster);
+  box->zoomed_raster = nullptr;
+  if ((box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize) {
+    mem_free(box->raster_cache);
+    box->raster_cache = nullptr;
+  }
+  return pixel_zoom;
+}
+
+bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, int32_t* row) {
+  gbox_rec* box = gbox_of_object(object);
+  area_rec work;
+  if (!box || calc_obj_work_area(object, &work, -1, -1) < 0) return false;
+  const QeRect client = work.rect[kAreaClient];
+  QeRect seen{};
+  if (gbox_visible_area(object, work, &seen)) {
+    const int32_t cw = std::max(box->stored[kGboxViewRect + 2], 1), ch = std::max(box->stored[kGboxViewRect + 3], 1);
+    int32_t rows = 0;
+    const int32_t first_row = gbox_view_extent(box, client.h, &rows);
+    *column = (x - client.x) / cw + box->stored[kGboxViewRect];
+    *row = (box->stored[kGboxViewType] & kViewAlignBottom) ? first_row - (client.y + client.h - 1 - y) / ch
+                                                            : (y - client.y) / ch + first_row;
+  } else {
+    int32_t xn = 0, xd = 0, yn = 0, yd = 0;
+    gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);
+    if (xn == 0 || yn == 0) return false;
+    *column = static_cast<int32_t>(static_cast<double>(x - client.x - box->view_offset[0]) * xd / xn);
+    *row = static_cast<int32_t>(static_cast<double>(y - seen.y - box->view_offset[1]) * yd / yn);
+  }
+  return true;
+}
+
+}  // namespace qe
