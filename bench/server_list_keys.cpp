@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/form_model.h"
+#include "bench/long_list.h"
 #include "bench/rate.h"
 #include "bench/server_model.h"
 #include "library/core/heap.h"
@@ -33,23 +34,12 @@ constexpr int32_t kDown = 0x800016;
 int main(int argc, char** argv) {
   const int presses = argc > 1 ? std::atoi(argv[1]) : 20000;
   qe::bench::ServerInMemory server;
-  const int32_t tree = qe::bench::make_text_form(1);
-  if (tree < 0) return 1;
-  constexpr int32_t kList = 1;
-  if (qe::obj_insert(tree, qe::QE_L_BOX, 0, kList, nullptr, -1, -1) != kList) return 1;
-  qe::obj_rec* list = qe::find_obj(tree, kList);
-  list->x = 10, list->y = -390, list->width = 400, list->height = 370;
-  list->color = 15, list->font_fcolor = 0, list->event_mode = 1;
-  std::vector<std::u16string> texts(kLines);
-  std::vector<const char16_t*> lines(kLines);
-  for (int32_t i = 0; i < kLines; ++i) {
-    texts[size_t(i)] = u"line " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of the list";
-    lines[size_t(i)] = texts[size_t(i)].c_str();
-  }
-  qe::ListSource src;
-  src.array = lines.data();
-  src.count = kLines;
-  if (qe::set_list(list, src, 0, {}, 0) != 0) return 1;
+  qe::bench::LongList made;
+  qe::obj_rec* list = qe::bench::make_long_list(made, kLines, 1);
+  if (!list) return 1;
+  const int32_t tree = made.tree;
+  constexpr int32_t kList = qe::bench::LongList::kList;
+  const std::vector<const char16_t*>& lines = made.lines;
   const int32_t window = qe::form_draw(tree, 1, -1, 0, -1);
   if (!window) return 1;
   list = qe::find_obj(tree, kList);
