@@ -47,7 +47,19 @@ struct figure_style {
   int32_t touched_count, touched_room;
   int32_t marked_entry;
   struct gbox_name_entry* path_entry;
+  // Scale of a box's drawing call, from the zoom pairs (set_zoom_factors).
+  double scale_x, scale_y, scale_x_256;
+  int32_t coord_limit;  // coordinates beyond it are clamped
+  uint32_t transform_flags;
+  // The enclosing group's transform, 1/256 pixel (set_gradient_transform).
+  int32_t group_offset[2], group_centre[2], group_angle;
+  double group_scale[2];
+  // The box whose accelerator snapshot is being drawn over, and the element boxes of the pass.
+  const struct obj_rec* accel_object;
+  struct gbox_element_box* element_boxes;
 };
+inline constexpr uint32_t kStyleElementBoxes = 0x40, kStyleAccelerated = 0x400;
+inline constexpr uint32_t kTransformGroup = 0x1000;
 
 // The caches the figure renderer uses; box drawing swaps a server-wide pair in for a call.
 struct cache_pair {

@@ -2,8 +2,10 @@
 #include "server/vector/gbox/raster_caches.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "server/core/memory.h"
+#include "server/core/server_proto.h"
 #include "server/objects/window_areas.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
@@ -116,6 +118,24 @@ bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, in
     *row = static_cast<int32_t>(static_cast<double>(y - seen.y - box->view_offset[1]) * yd / yn);
   }
   return true;
+}
+
+int32_t CreateAnimateAccellerators(obj_rec* object, display_rec* surface, int32_t count) {
+  if (server_protocol_on()) write_protocol_line("\x0c" "CreateAnimateAccellerators()");
+  gbox_rec* box = gbox_of_object(object);
+  display_rec* d = surface ? surface : cur_shadow_display;
+  if (!box || !d || !d->pixels || d->pixels_size <= 0) return -1;
+  void* copy = mem_alloc_raw(d->pixels_size);
+  if (!copy) return -1;
+  std::memcpy(copy, d->pixels, static_cast<size_t>(d->pixels_size));
+  mem_free(box->accel_snapshot);  // a second snapshot replaces the first
+  box->accel_snapshot = copy;
+  box->accel_size = d->pixels_size;
+  box->accel_count = count;
+  box->stored[kGboxFlagsWord] |= kGboxAccelerated;
+  std::memset(d->pixels, 0, static_cast<size_t>(d->pixels_size));
+  if (server_protocol_on()) write_protocol_line("\x9d" "done");
+  return 0;
 }
 
 }  // namespace qe

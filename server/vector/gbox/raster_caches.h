@@ -5,6 +5,7 @@
 #include "library/vectors/vector.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/object.h"
+#include "server/render/display_rec.h"
 
 namespace qe {
 
@@ -14,6 +15,10 @@ void free_element_boxes(gbox_element_box* boxes, int32_t count);
 // Drops the accelerator snapshot with the raster, the element boxes and both caches.
 void gbox_free_cache(gbox_rec* box);
 void gbox_free_cache(obj_rec* object);
+// Keeps a copy of the surface (else the shadow display) as the box's snapshot of
+// the picture up to element `count`, then clears the surface; -1 without pixels.
+inline constexpr int32_t kGboxAccelerated = 0x10;
+int32_t CreateAnimateAccellerators(obj_rec* object, display_rec* surface, int32_t count);
 
 // The first visible picture row of a pixel-zoom view and the rows it shows in `height` pixels.
 int32_t gbox_view_extent(const gbox_rec* box, int32_t height, int32_t* rows);
@@ -23,6 +28,11 @@ bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area);
 // The picture column and row under a screen point of the box; false off the
 // picture or with a zero scale.
 bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, int32_t* row);
+
+// The box an element change is redrawing; null the rest of the time.
+extern obj_rec* gbox_redrawn_object;
+// False for that box and its window while it is redrawn, so that nothing draws past it.
+bool direct_draw_allowed(obj_rec* object);
 
 // 8 for other objects; the drawing target's depth, else 32 for a 32-bit box or a deep screen.
 int32_t gbox_raster_depth(const obj_rec* object);

@@ -1,4 +1,5 @@
 // Small settings the drawing of a graphic box takes from its view and elements.
+#include "server/objects/lookup.h"
 #include "server/render/draw_state.h"
 #include "server/text/font_cache.h"
 #include "server/vector/gbox/element_lists.h"
@@ -9,6 +10,13 @@
 namespace qe {
 
 inline constexpr int32_t kGbox32BitRaster = 0x400000;
+
+obj_rec* gbox_redrawn_object = nullptr;
+
+bool direct_draw_allowed(obj_rec* object) {
+  if (!gbox_redrawn_object || !object) return true;
+  return object != gbox_redrawn_object && object != tree_head(gbox_redrawn_object);
+}
 
 int32_t gbox_raster_depth(const obj_rec* object) {
   const gbox_rec* box = gbox_of_object(object);

@@ -1,0 +1,73 @@
+// The per-element pixel boxes of a box's drawing pass.
+#include "server/vector/gbox/element_boxes.h"
+
+#include <algorithm>
+
+#include "server/core/memory.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+
+namespace qe {
+
+void reset_element_boxes(obj_rec* object, int32_t first, int32_t count, figure_style* vs) {
+  gbox_rec* box = gbox_of_object(object);
+  vs->flags &= ~kStyleAccelerated;
+  if (vs->accel_object && vs->accel_object == object) {
+    vs->flags |= kStyleAccelerated;
+    return;
+  }
+  if (box) {
+    const int32_t have = box->element_box_count;
+    if (box->element_boxes && (first > 0 || count < have)) {
+      const int32_t from = std::clamp(first, 0, have);
+      const int32_t to = static_cast<int32_t>(std::clamp<int64_t>(int64_t{first} + std::max(count, 0), from, have));
+      for (int32_t i = from; i < to; ++i) {
+        gbox_element_box& b = box->element_boxes[i];
+        mem_free(b.rasters[0]);
+        mem_free(b.rasters[1]);
+        b = gbox_element_box{};
+      }
+    } else {
+      free_element_boxes(box->element_boxes, have);
+      box->element_boxes = nullptr;
+      box->element_box_count = 0;
+    }
+    int32_t elements = 0;
+    gbox_element_array(box, &elements);
+    if (!box->element_boxes && elements > 0) {
+      box->element_boxes =
+          static_cast<gbox_element_box*>(mem_alloc(static_cast<long>(elements) * long{sizeof(gbox_element_box)}));
+      box->element_box_count = box->element_boxes ? elements : 0;
+    }
+    vs->element_boxes = box->element_boxes;
+  }
+  vs->flags |= kStyleElementBoxes;
+}
+
+void gbox_shift_element_boxes(gbox_rec* box, int32_t dx, int32_t dy) {
+  if (!box || !box->element_boxes) return;
+  if (gbox_pixel_zoom(box)) {
+    // The boxes are in pixels of the unmagnified raster.
+    dx /= std::max(box->stored[kGboxViewRect + 2], 1);
+    dy /= std::max(box->stored[kGboxViewRect + 3], 1);
+  }
+  for (int32_t i = 0; i < box->element_box_count; ++i) {
+    gbox_element_box& b = box->element_boxes[i];
+    if (b.x1 == 0 && b.y1 == 0) continue;  // never drawn
+    b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
+  }
+}
+
+void clamp_entry_boxes(gbox_rec* box) {
+  if (!box || !box->entries) return;
+  const int32_t right = std::max(box->raster_width - 1, 0), top = std::max(box->raster_height - 1, 0);
+  for (int32_t i = 0; i < box->entry_count; ++i) {
+    int32_t* b = box->entries[i].bounds;  // x0, x1, y0, y1
+    b[0] = std::clamp(b[0], 0, right), b[1] = std::clamp(b[1], 0, right);
+    b[2] = std::clamp(b[2], 0, top), b[3] = std::clamp(b[3], 0, top);
+  }
+}
+
+}  // namespace qe
