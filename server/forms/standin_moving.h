@@ -11,7 +11,7 @@ namespace qe {
 int32_t lower_pointer_limit();
 
 struct obj_rec;
-// A marked object's focus frame: counted, for tests.
+// A marked object's focus frame is its mark frame; counted, for tests.
 void draw_focus_frame(obj_rec* object);
 int32_t& focus_frame_draws();
 

@@ -43,6 +43,7 @@
 #include "server/render/object_text_boxes.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/redraw_state.h"
+#include "server/render/mark_frames.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/text_boxes.h"
 #include "server/render/translucent_objects.h"

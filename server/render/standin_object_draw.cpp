@@ -24,8 +24,6 @@ int32_t object_draw_calls_named(const std::string& name) {
 }
 
 
-void draw_mark_frame(obj_rec* obj) { note("draw_mark_frame", obj); }
-
 void draw_plain_image(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_t w, int32_t h) {
   note("draw_plain_image", obj, {x, y, w, h});
 }

@@ -1,6 +1,6 @@
-// Stand-ins of what object drawing calls and later work brings: mark frames,
-// the plain image drawer and the view of graphic boxes. While a test records, calls
-// are noted in object_draw_calls().
+// Stand-ins of what object drawing calls and later work brings: the plain
+// image drawer and the view of graphic boxes. While a test records, calls
+// (and mark frames) are noted in object_draw_calls().
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,8 +20,6 @@ struct ObjectDrawCall {
 std::vector<ObjectDrawCall>& object_draw_calls();
 int32_t object_draw_calls_named(const std::string& name);
 
-// The mark frame round a marked object: noted.
-void draw_mark_frame(obj_rec* obj);
 // A plain image in a rectangle: noted with x, y, w, h.
 void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
 

@@ -10,6 +10,7 @@
 #include "server/forms/standin_pressing.h"
 #include "server/objects/object.h"
 #include "server/render/object_redraw.h"
+#include "server/render/mark_frames.h"
 #include "server/render/standin_object_draw.h"
 #include "server/win32/standin_menu_state.h"
 
