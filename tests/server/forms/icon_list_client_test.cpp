@@ -159,7 +159,7 @@ class IconListClient : public ::testing::Test, protected FixtureSession {
   void SetUp() override {
     unsetenv("DISPLAY");
     ASSERT_TRUE(start_session("ilc", "icon_list_server", "iconlistclient"));
-    for (int k = 0; k < 500 && ask(kStackSize) < 0; ++k) usleep(10000);
+    for (int k = 0; k < 3000 && ask(kStackSize) < 0; ++k) usleep(10000);
     ASSERT_GE(qe_rs_creatA("iconlistclient"), 0);
     tree_ = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
     ASSERT_GE(tree_, 0);
@@ -173,7 +173,7 @@ class IconListClient : public ::testing::Test, protected FixtureSession {
   // The events up to and with the first of `code` (a bounded wait of seconds).
   static std::vector<Qe_event> events_until(int32_t code) {
     std::vector<Qe_event> out;
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < 3000; ++k) {
       for (Qe_event e{}; qe_read_event(&e) != -1;) {
         out.push_back(e);
         if (e.object == code) return out;

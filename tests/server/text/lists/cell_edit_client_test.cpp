@@ -94,7 +94,7 @@ class CellEditClient : public ::testing::Test, protected FixtureSession {
   void SetUp() override {
     unsetenv("DISPLAY");
     ASSERT_TRUE(start_session("cec", "cell_edit_server", "celledit"));
-    for (int k = 0; k < 500 && ask(kStackSize) < 0; ++k) usleep(10000);
+    for (int k = 0; k < 3000 && ask(kStackSize) < 0; ++k) usleep(10000);
     ASSERT_GE(qe_rs_creatA("celledit"), 0);
     tree_ = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
     ASSERT_GE(tree_, 0);

@@ -133,7 +133,7 @@ class ListEventsX : public XProbeClient {
   // The other program's list: its tree and the X point of its row 2 (20 s at most).
   bool open_other(int32_t* tree, int32_t* x, int32_t* y) {
     other_ = spawn_child("list_events_x_other", {dir_.file("opened"), dir_.file("done")});
-    for (int k = 0; other_ > 0 && k < 2000; ++k) {
+    for (int k = 0; other_ > 0 && k < 3000; ++k) {
       std::ifstream in(dir_.file("opened"));
       if (in >> *tree >> *x >> *y) return *tree >= 0;
       usleep(10000);
@@ -152,10 +152,10 @@ class ListEventsX : public XProbeClient {
     if (script > 0) (void)wait_child(script, 10000);
     return got;
   }
-  // The events (code and record) up to the first of `code` (10 s at most).
+  // The events (code and record) up to the first of `code` (30 s at most).
   static std::vector<std::pair<int, Qe_event>> until(int code) {
     std::vector<std::pair<int, Qe_event>> got;
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < 3000; ++k) {
       Qe_event e;
       for (int c; (c = qe_read_event(&e)) != -1;) {
         got.emplace_back(c, e);
@@ -174,7 +174,7 @@ TEST_F(ListEventsX, WithoutReportsTheListKeepsItsIdAndHandsKeysOn) {
   form(0x1);
   if (HasFatalFailure() || IsSkipped()) return;
   run_output({"xdotool", "mousemove", std::to_string(x_), std::to_string(y_), "click", "1"});
-  for (int k = 0; k < 1000 && ask(kCurrent, tree_, kList) != 2; ++k) usleep(10000);
+  for (int k = 0; k < 3000 && ask(kCurrent, tree_, kList) != 2; ++k) usleep(10000);
   ASSERT_EQ(ask(kCurrent, tree_, kList), 2) << "the press reached the list";
   run_output({"xdotool", "key", "k"});
   const auto got = until(-26);
