@@ -78,7 +78,7 @@ void make_tree(PopupState& s) {
   s.tree[n + 1].typ = QE_END_OF_TREE;
 }
 
-bool build(popup_entry* entries, int32_t count) {
+void build(popup_entry* entries, int32_t count) {
   PopupState& s = state();
   platform::Display* d = display();
   s.items.clear();
@@ -92,21 +92,21 @@ bool build(popup_entry* entries, int32_t count) {
   }
   make_tree(s);
   s.result = -1;
-  if (!d) return true;
+  if (!d) return;
   ensure_menu_client();
   s.menu = d->menus().create_popup();
   for (size_t i = 0; i < s.items.size(); ++i) {
     const PopupCopy& c = s.items[i];
     if (!shown(c)) continue;
     uint32_t flags = mf::kOwnerDraw;
-    if (c.state & kPopupSeparator) flags |= mf::kSeparator;
-    else {
+    if (c.state & kPopupSeparator) {
+      flags |= mf::kSeparator;
+    } else {
       if (!(c.state & kPopupEnabled)) flags |= mf::kGrayed;
       if (c.state & kPopupChecked) flags |= mf::kChecked;
     }
     (void)d->menus().append(s.menu, {flags, uint32_t(i), platform::kNoMenu});
   }
-  return true;
 }
 
 // Clients wake the server only while it says it sleeps: after each event the
@@ -211,10 +211,11 @@ int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, in
     (void)cursor_blink(nullptr, kCaretStop);
     // One popup at a time: one built and not yet shown is held too.
     if (count <= 0 || !entries || s.tracking || !s.items.empty()) return -1;
-    (void)build(entries, count);
+    build(entries, count);
     if (async && mode >= 0) return 1;
   } else {
-    // The built popup opens where the pointer is now.
+    // The built popup opens where the pointer is now; not over one open.
+    if (s.tracking) return -1;
     s.x = x, s.y = y;
   }
   const int32_t result = track(s);
