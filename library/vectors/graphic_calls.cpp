@@ -102,8 +102,9 @@ QE_API int qe_set_g_infoW(int tree, int object, int a, int b, int c, int d, int 
   qe_queue_alloc(int32_t(2 * (n1 + n2) + 200));
   auto area = current_area();
   if (!area) return -1;
-  // The second text starts on the slot behind the first one's room.
-  const uint32_t second = text1 ? uint32_t(9 + (n1 + 8) / 2) : 9;
+  // Texts take whole slot pairs, as the request's size counts them: the
+  // second one stays inside the request when another is queued behind it.
+  const uint32_t second = text1 ? uint32_t(9 + 2 * ((n1 + 4) / 4)) : 9;
   const int32_t at1 = text1 ? put_text(*area, 9, text1).value_or(0) : 0;
   const int32_t at2 = text2 ? put_text(*area, second, text2).value_or(0) : 0;
   return send(QE_CMD_set_g_info, 9, tree, object, a, b, c, d, e, at1, at2);
