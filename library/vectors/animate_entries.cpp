@@ -34,7 +34,7 @@ qe_wchar* wide_text(const uint8_t* text) {
 
 }  // namespace
 
-qe_animate_entry* read_animate_entries(const void* block, long size, int* count) {
+QE_API qe_animate_entry* read_animate_entries(const void* block, long size, int* count) {
   *count = 0;
   if (!block || size < 4) return nullptr;
   const auto* base = static_cast<const uint8_t*>(block);

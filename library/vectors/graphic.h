@@ -98,7 +98,7 @@ namespace qe {
 // Reads an element-list block (as qe_get_data kind 9 gives it) into entries;
 // every record, name and text is checked against `size`. NULL with count 0
 // when the block is malformed.
-qe_animate_entry* read_animate_entries(const void* block, long size, int* count);
+QE_API qe_animate_entry* read_animate_entries(const void* block, long size, int* count);
 }  // namespace qe
 #endif
 
