@@ -1,6 +1,9 @@
 // The plain requests of graphic objects, their events and view, and the
 // data, bitmap and icon calls that go through the image transfer.
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,12 +50,18 @@ std::string narrow(const qe_wchar* text) {
   return s;
 }
 
+// The box gets its text formatted already: no arguments follow it.
+void message_box(const qe_wchar* text, ...) {
+  va_list none;
+  va_start(none, text);
+  __qe_dialogbox(text, 1, kMessageSymbol, kBoxCancel, -1, -1, none);
+  va_end(none);
+}
+
 int can_not_open(const qe_wchar* path, int error) {
   char text[1200];
   std::snprintf(text, sizeof text, "Can't open Bitmap \"%s\", error = %s", narrow(path).c_str(), std::strerror(error));
-  const std::u16string message = widen(text);
-  va_list none{};
-  __qe_dialogbox(message.c_str(), 1, kMessageSymbol, kBoxCancel, -1, -1, none);
+  message_box(widen(text).c_str());
   return -1;
 }
 

@@ -90,7 +90,7 @@ TEST(GraphicEvents, PointsAndZoomAreasComeFromTheCurrentEvent) {
 // A block as the server writes it.
 class Block {
  public:
-  Block() { put32(0); }
+  Block() : bytes_(4, 0) {}
   void add(int32_t id, int32_t flags, const std::string& name, const char* text = nullptr) {
     const size_t start = bytes_.size();
     qe::element_record r{};
@@ -112,10 +112,6 @@ class Block {
   std::vector<uint8_t>& bytes() { return bytes_; }
 
  private:
-  void put32(int32_t v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    bytes_.insert(bytes_.end(), p, p + 4);
-  }
   std::vector<uint8_t> bytes_;
 };
 

@@ -115,7 +115,9 @@ class GraphicRequests : public RawPeerTest {
     ASSERT_EQ(copy->elements.size(), now.size());
     for (size_t i = 0; i < now.size(); ++i) {
       EXPECT_TRUE(qe::same_element(copy->elements[i], now[i], qe::BitmapData::compared)) << i;
-      if (qe::element_payload(now[i])) EXPECT_NE(copy->elements[i].value1, now[i].value1) << i;
+      if (qe::element_payload(now[i])) {
+        EXPECT_NE(copy->elements[i].value1, now[i].value1) << i;
+      }
     }
   }
   // Sets `before` (one command 9), then `after`; the element commands of the second.

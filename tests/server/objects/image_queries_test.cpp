@@ -135,7 +135,9 @@ TEST_F(ImageQueries, IconsAndTheirErrorWords) {
     std::memset(bytes(4), 0, kIconImageSize);
     EXPECT_EQ(run(handlers::get_icon, {c.first, c.second, c.out ? slot(4) : 0}), c.result) << c.what;
     EXPECT_EQ(error_word, c.error) << c.what;
-    if (!c.image.empty()) EXPECT_EQ(std::vector<uint8_t>(bytes(4), bytes(4) + 16), c.image) << c.what;
+    if (!c.image.empty()) {
+      EXPECT_EQ(std::vector<uint8_t>(bytes(4), bytes(4) + 16), c.image) << c.what;
+    }
   }
   EXPECT_EQ(run(handlers::get_icon, {t, kButton, -1}), -1);
   EXPECT_EQ(error_word, 0x0705BB01);
