@@ -236,6 +236,21 @@ TEST_F(GraphicRequests, AFailedSetKeepsNoCopy) {
   EXPECT_NE(qe::find_element_copy(kTree, kBox), nullptr);
 }
 
+TEST_F(GraphicRequests, OldServersBehindALinkGetNoCopies) {
+  task_entry& server = qe_get_task_table()[0];
+  const task_entry saved = server;
+  for (int k = 0; k < 8; ++k) server.name[k] = qe_wchar("QeLinkC"[k]);
+  const auto v = plain(3);
+  for (const int16_t version : {7303, 7304}) {
+    server.version = version;
+    qe_set_g_obj(kTree, kBox, v.data(), 3);
+    qe_set_g_obj(kTree, kBox, v.data(), 3);
+    const auto sent = commands();
+    EXPECT_EQ(sent.size(), version < 7304 ? 2u : 1u) << version;
+  }
+  server = saved;
+}
+
 // (start, n, mode, element bytes) of each element command.
 struct Step {
   int32_t cmd, start, n, mode;
