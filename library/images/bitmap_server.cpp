@@ -122,9 +122,12 @@ QE_API void* qe_get_bitmap_from_graphic(int tree, int32_t object, void* buffer, 
 
 QE_API int qe_get_bitmap_infoheader(int tree, int object, qe_bitmap_infoheader* info) {
   qe_write_protoA("qe_get_bitmap_infoheader(%d,%d,0x%x)", tree, object, unsigned(uintptr_t(info)));
-  const int32_t length = send(QE_CMD_get_bitmap, 4, tree, object, 1, 0);
+  // The server copies the headers over the request's own slots.
+  qe_queue_alloc(int32_t(kHeaderSize) + 16);
   auto area = current_area();
-  if (failed(length) || length < int32_t(kHeaderSize) || !area || !info) return -1;
+  if (!area) return -1;
+  const int32_t length = send(QE_CMD_get_bitmap, 4, tree, object, 1, slot_address(*area, 0));
+  if (failed(length) || length < int32_t(kHeaderSize) || !info) return -1;
   qe_bitmap_fileheader file;
   read_header(area->bytes.data(), file, *info);
   return 40;

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "library/images/bitmap.h"
-#include "library/images/standin_images.h"
+#include "library/objects/objects.h"
+#include "library/resources/resources.h"
 #include "library/objects/windows.h"
 #include "library/transport/transport.h"
+#include "library/vectors/graphic.h"
 #include "library/vectors/vector.h"
 
-// Functions of neighbouring modules that this module calls. Until their owners
-// declare them, standin_vectors.cpp provides them.
-extern "C" {
-QE_API int qe_set_data(int tree, int object, int kind, const void* data, long size);
-QE_API int qe_set_g_obj(int tree, int object, const vector_element* elements, int count);
-QE_API int qe_set_g_view(int tree, int object, int type, int whole_x, int whole_y, int whole_w, int whole_h,
-                         int view_x, int view_y, int view_w, int view_h);
-}
 
 namespace qe {
 

@@ -117,6 +117,9 @@ int32_t get_next_obj(Call& call);
 int32_t get_obj_typs(Call& call);
 int32_t get_color(Call& call);
 int32_t get_memlist(Call& call);  // memory_lists.cpp
+int32_t get_bitmap(Call& call);       // image_queries.cpp
+int32_t get_bitmap_name(Call& call);
+int32_t get_icon(Call& call);
 // ---- end of object values ----
 
 // ---- Texts, names and lists (server/objects/text_queries.cpp, list_queries.cpp) ----

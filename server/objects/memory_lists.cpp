@@ -17,9 +17,9 @@
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/text/edit/clipboard.h"
-#include "server/text/edit/clipboard.h"
 #include "trees.h"
 #include "value_queries.h"
+#include "view_records.h"
 
 namespace qe {
 namespace {
@@ -271,6 +271,7 @@ int32_t get_memlist(Call& c) {
   if (mode == 11) return write_clipboard(start, out, limit);
   if (mode == 8) return write_dialog_text(c.task, source, start, out, limit);
   if (mode == 15) return write_line_numbers(source, sub, out, limit);
+  if (mode == 3) return write_view_record(source, sub, out, limit);
   if (mode != 0 && mode != 1) return 0;  // the other kinds belong to other parts
 
   Source s;

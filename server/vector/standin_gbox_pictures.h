@@ -14,5 +14,8 @@ struct obj_rec;
 uint8_t* load_bmp_data(const uint8_t* data, int32_t size, int32_t flags);
 // The bitmap record of a graphic box; null until graphic boxes keep one.
 image_rec* gbox_bitmap_record(obj_rec* box);
+// Renders a graphic box at `depth` bits into the client's shared memory
+// "BMP%ld" and returns its size; 0 until graphic boxes are drawn.
+int32_t gbox_to_shared_bitmap(obj_rec* object, int32_t depth);
 
 }  // namespace qe

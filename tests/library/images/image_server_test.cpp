@@ -312,7 +312,9 @@ TEST_F(ImageServer, GetBitmapInfoheaderNeeds54Bytes) {
   hand_out(padded_bmp(30054));
   qe_bitmap_infoheader info{};
   EXPECT_EQ(qe_get_bitmap_infoheader(1, 2, &info), 40);
-  EXPECT_EQ(take_one().slots, (std::vector<int32_t>{1, 2, 1, 0}));
+  // The headers come back over the request's own slots.
+  const Seen sent = take_one();
+  EXPECT_EQ(sent.slots, (std::vector<int32_t>{1, 2, 1, sent.args}));
   EXPECT_EQ(info.width, 100);
   EXPECT_EQ(info.bit_count, 24);
   answer(53);

@@ -210,7 +210,10 @@ TEST_F(MemoryLists, NameTablesKindsAndAddresses) {
   EXPECT_EQ(memlist(0, -1000, 0, 0), -1);
   EXPECT_EQ(error_word, 0x0703611C);
   g.tree_names = trees;
-  for (int32_t mode : {12, 3, 11, 15, 99}) EXPECT_EQ(memlist(mode, 0, 0, 0), 0) << mode;
+  for (int32_t mode : {12, 11, 15, 99}) EXPECT_EQ(memlist(mode, 0, 0, 0), 0) << mode;
+  // Mode 3 knows graphic boxes and bitmaps only.
+  EXPECT_EQ(memlist(3, 0, 0, 0), -1);
+  EXPECT_EQ(error_word, 0x07049902);
 
   // A list address in another task's area is refused.
   Call c;
