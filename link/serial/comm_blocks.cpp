@@ -165,8 +165,8 @@ long comm_send_block(CommEngine& e, const void* data, long len, bool framed) {
       if (!comm_link_alive(e)) e.end(0);
     }
     at += std::max(n, 0L);
-    if (n <= 0 && at < len) continue;
-    if (while_reading || (comm_queued(e) == 0 && comm_pump(e) < 0)) continue;
+    // Between writes only: what follows the last one is the answer.
+    if (at >= len || n <= 0 || while_reading || (comm_queued(e) == 0 && comm_pump(e) < 0)) continue;
     if (comm_stop_requested(e)) {
       --e.send_depth;
       return -1;
