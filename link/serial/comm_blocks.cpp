@@ -77,8 +77,7 @@ void collect(CommEngine& e, Collected& c) {
     std::vector<unsigned char> block(c.data);
     block.resize(kCommBlockBuffer);
     e.acked_form = false;
-    const long n = check_block(e, block.data(), c.size, c.crc, long(c.size), false, e.port->now_ms());
-    if (n > 0) comm_deliver(e, block.data(), n);
+    check_block(e, block.data(), c.size, c.crc, long(c.size), false, e.port->now_ms());
     c = Collected{};
   }
 }
@@ -108,6 +107,9 @@ long check_block(CommEngine& e, unsigned char* buffer, uint32_t size, uint32_t c
     comm_proto("%cSend acknowledge <1>, CRC ok", QE_PROTO_EXIT);
     count(e, &CommLinkRecord::blocks_received);
     if (own_header && size > 0) comm_update_rate(e, size, elapsed(e, started));
+    // Delivered before the answer of a block sent meanwhile is awaited: a
+    // block of the peer read during that wait must come after this one.
+    if (size > 0) comm_deliver(e, buffer, long(size));
     result = long(size);
   } else {
     e.last_result = 0;
@@ -179,9 +181,7 @@ long comm_send_block(CommEngine& e, const void* data, long len, bool framed) {
       std::vector<unsigned char> block(peer.data);
       block.resize(kCommBlockBuffer);
       e.acked_form = peer.acked;
-      const long n = check_block(e, block.data(), peer.size, peer.crc, long(peer.data.size()), false,
-                                 e.port->now_ms());
-      if (n > 0) comm_deliver(e, block.data(), n);
+      check_block(e, block.data(), peer.size, peer.crc, long(peer.data.size()), false, e.port->now_ms());
     }
     comm_wait_ack(e, p, len, sent_at);
   }
@@ -252,8 +252,7 @@ void comm_wait_ack(CommEngine& e, const void* data, long len, uint32_t sent_at) 
         peer_blocks = 0;
       }
       block.resize(kCommBlockBuffer);
-      const long n = comm_read_block(e, block.data(), -1);
-      if (n > 0) comm_deliver(e, block.data(), n);
+      comm_read_block(e, block.data(), -1);
       ++peer_blocks;
       continue;
     }

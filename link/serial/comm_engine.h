@@ -134,7 +134,8 @@ void comm_set_state(CommEngine& e, int32_t state);
 long comm_send_block(CommEngine& e, const void* data, long len, bool framed);
 void comm_wait_ack(CommEngine& e, const void* data, long len, uint32_t sent_at);
 // size -1: reads a header and its block into `buffer` (kCommBlockBuffer
-// bytes); the block's size, or -1 when it was rejected.
+// bytes), answers it and delivers a good one; the block's size, or -1 when it
+// was rejected. A positive size reads that many raw bytes.
 long comm_read_block(CommEngine& e, unsigned char* buffer, long size);
 uint32_t comm_read_field(CommEngine& e, const char* name);
 void comm_read_header(CommEngine& e, uint32_t* size, uint32_t* crc);
@@ -145,8 +146,8 @@ uint32_t comm_checksum(const void* data, long len);
 int comm_wait_for_connection(CommEngine& e);
 // The connected phase: counters cleared, connected flag and start time set.
 void comm_connected_phase(CommEngine& e);
-// Reads the bytes that lead a block and the block; delivers a good one and
-// wakes the link program. The size, kCommNoBlock, or kCommRestartHandshake.
+// Reads the bytes that lead a block and the block; a delivered block wakes
+// the link program. The size, kCommNoBlock, or kCommRestartHandshake.
 long comm_receive(CommEngine& e, unsigned char* buffer);
 // Tests an idle direct line; 1 when tested, 0 when not due, -1 when stopped.
 int comm_test_alive(CommEngine& e);

@@ -84,7 +84,7 @@ long take(CommEngine& e, unsigned char* out, long n) {
 // While a block of the peer is read, the link program's data goes out at
 // once (direct lines only: the flag is set only with the short base wait).
 void send_while_reading(CommEngine& e, long missing) {
-  if (!e.reading || e.sent_while_reading || e.answer_waits > 0 || missing <= 10 || !e.record) return;
+  if (!e.reading || e.sent_while_reading || e.answer_waits > 0 || e.send_depth > 0 || missing <= 10 || !e.record) return;
   qe_fifo_header* fifo2 = comm_fifo2(e.record);
   if (fifo_used_bounded(fifo2, kCommFifo2Capacity) <= 0) return;
   e.read_send.resize(kCommMaxBlock);

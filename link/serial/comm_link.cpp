@@ -165,7 +165,6 @@ long comm_receive(CommEngine& e, unsigned char* buffer) {
   }
   const long n = comm_read_block(e, buffer, -1);
   if (n > 0) {
-    comm_deliver(e, buffer, n);
     const int32_t pid = e.record ? comm_load(e.record->link_pid) : -1;
     if (pid != -1) qe_kill(pid, 1);
   }
