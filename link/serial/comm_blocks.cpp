@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/trace/debug_channel.h"
 #include "library/trace/trace.h"
 #include "link/serial/comm_engine.h"
 
@@ -163,7 +164,7 @@ long comm_send_block(CommEngine& e, const void* data, long len, bool framed) {
   for (long at = 0; at < len;) {
     const long n = comm_write_bytes(e, p + at, std::min<long>(len - at, 200));
     if (n <= 0) {
-      comm_proto("write(%ld) = %ld, %s\n", len - at, n, std::strerror(e.last_error));
+      qe_dll_printf("write(%ld) = %ld, %s\n", len - at, n, std::strerror(e.last_error));
       if (!comm_link_alive(e)) e.end(0);
     }
     at += std::max(n, 0L);
@@ -238,7 +239,7 @@ void comm_wait_ack(CommEngine& e, const void* data, long len, uint32_t sent_at) 
       comm_proto("%c%sReceived acknowledge <0>, CRC wrong", QE_PROTO_EXIT, e.colour);
       if (e.send_depth > kCommMaxDepth) comm_reset_connection(e, kCommResetResendFailed, "sending block again failed");
       const uint32_t start = e.record ? uint32_t(comm_load(e.record->connection_start)) : 0;
-      comm_proto("%ld: send block again\n", long(e.port->now_ms() - start));
+      qe_dll_printf("%ld: send block again\n", long(e.port->now_ms() - start));
       comm_proto("Send block again: len=%ld, CRC=0x%x", len, comm_checksum(data, len));
       --e.answer_waits;
       comm_send_block(e, data, len, true);

@@ -3,6 +3,7 @@
 // delivery into fifo 1, the transfer rate and the end of the link.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -219,7 +220,9 @@ void comm_update_rate(CommEngine& e, long len, long ms) {
 
 void comm_reset_connection(CommEngine& e, int code, const char* text) {
   const int error = e.last_error;
-  comm_proto("%sReset connection: %s, %s", e.colour, text, error ? std::strerror(error) : "");
+  char reason[200] = "0";
+  if (error) std::snprintf(reason, sizeof reason, "%d, %s", error, std::strerror(error));
+  comm_proto("%sReset connection: %s, %s", e.colour, text, reason);
   if (code != kCommResetHangupMessage) raw(e, kCommKillString);
   comm_set_state(e, code);
   if (e.record) {
