@@ -40,7 +40,6 @@ unsigned char header_char(CommEngine& e) {
 // A block of the peer that began while this end was sending: its header and
 // the part of its data read so far.
 struct Collected {
-  int header = 0;  // bytes of "<s>" seen
   unsigned char start[3] = {};
   bool have_header = false;
   uint32_t size = 0, crc = 0;
@@ -66,12 +65,12 @@ void collect(CommEngine& e, Collected& c) {
       c.acked = e.acked_form;
       c.data.clear();
     }
-    while (c.data.size() < c.size && comm_queued(e) > 0) {
-      unsigned char b;
+    if (const size_t n = std::min<size_t>(c.size - c.data.size(), comm_queued(e)); n > 0) {
+      const size_t at = c.data.size();
+      c.data.resize(at + n);
       e.match_kill = false;
-      comm_read_bytes(e, &b, 1);
+      comm_read_bytes(e, c.data.data() + at, long(n));
       e.match_kill = true;
-      c.data.push_back(b);
     }
     if (c.data.size() < c.size || c.acked) return;
     // Unacknowledged blocks are checked and delivered at once.
