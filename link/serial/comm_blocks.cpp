@@ -50,7 +50,7 @@ struct Collected {
 long check_block(CommEngine& e, unsigned char* buffer, uint32_t size, uint32_t crc, long got, bool own_header,
                  uint32_t started);
 
-// Step between two pieces of a block this end sends: takes in what the peer
+// Step between two writes of a block this end sends: takes in what the peer
 // sends meanwhile; an acknowledged block is finished after the sending.
 void collect(CommEngine& e, Collected& c) {
   while (comm_queued(e) > 0 || comm_pump(e) > 0) {

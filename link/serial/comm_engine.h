@@ -62,9 +62,9 @@ inline constexpr int kCommResyncMs = 3000;
 inline constexpr int kCommResyncTimes = 10;
 inline constexpr int kCommIdleTestMs = 10000;
 inline constexpr int kCommAliveCheckMs = 100;
-inline constexpr int kCommWritePiece = 10;
+inline constexpr int kCommWriteChunk = 10;
 inline constexpr int kCommWriteFailures = 10;
-inline constexpr int kCommReadPiece = 100;
+inline constexpr int kCommReadChunk = 100;
 inline constexpr char kCommKillString[] = "NYCK_SNDX_YDI";
 
 // What comm_wait_for_connection returns.

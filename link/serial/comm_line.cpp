@@ -1,4 +1,4 @@
-// The engine's line layer: the receive queue, pieced writes, reads with the
+// The engine's line layer: the receive queue, writes in 10-byte chunks, reads with the
 // answer base wait, the kill-string match and the XON/XOFF byte stuffing.
 #include <poll.h>
 
@@ -99,7 +99,7 @@ void send_while_reading(CommEngine& e, long missing) {
 long write_line(CommEngine& e, const unsigned char* p, long n) {
   long done = 0;
   for (int failures = 0; done < n && failures < kCommWriteFailures;) {
-    const int w = e.port->write(p + done, int(std::min<long>(n - done, kCommWritePiece)));
+    const int w = e.port->write(p + done, int(std::min<long>(n - done, kCommWriteChunk)));
     if (w > 0) {
       done += w;
     } else {
@@ -158,19 +158,19 @@ void comm_set_state(CommEngine& e, int32_t state) {
 size_t comm_queued(const CommEngine& e) { return e.queue.size() - e.head; }
 
 int comm_pump(CommEngine& e) {
-  unsigned char piece[kCommReadPiece];
+  unsigned char chunk[kCommReadChunk];
   for (;;) {
     const long room = kCommReceiveQueue - long(comm_queued(e));
     const int waiting = e.port->waiting();
     if (room <= 0 || waiting <= 0) break;
-    const int n = e.port->read(piece, int(std::min<long>({long(waiting), long(kCommReadPiece), room})));
+    const int n = e.port->read(chunk, int(std::min<long>({long(waiting), long(kCommReadChunk), room})));
     if (n <= 0) {
       e.last_error = errno;
       if (e.record) add(e.record->read_failures, 1);
       break;
     }
     if (e.record) add(e.record->bytes_received, n);
-    for (int i = 0; i < n; ++i) push(e, piece[i]);
+    for (int i = 0; i < n; ++i) push(e, chunk[i]);
   }
   const size_t queued = comm_queued(e);
   return queued ? int(queued) : -1;

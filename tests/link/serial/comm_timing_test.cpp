@@ -280,7 +280,7 @@ TEST_F(CommTiming, ResyncKeepsNoGarbage) {
   std::vector<unsigned char> buffer(kCommBlockBuffer);
   EXPECT_EQ(comm_read_block(e, buffer.data(), -1), 1);
   EXPECT_EQ(port.output, "<0><1>");
-  EXPECT_LE(e.queue.capacity(), size_t(2 * kCommReceiveQueue + kCommReadPiece));
+  EXPECT_LE(e.queue.capacity(), size_t(2 * kCommReceiveQueue + kCommReadChunk));
 }
 
 }  // namespace
