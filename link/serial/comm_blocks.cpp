@@ -116,8 +116,8 @@ long check_block(CommEngine& e, unsigned char* buffer, uint32_t size, uint32_t c
     if (acked) comm_write_bytes(e, "<0>", 3);
     comm_proto("%c%sSend acknowledge <0>, CRC wrong", QE_PROTO_EXIT, e.colour);
     if (complete) count(e, &CommLinkRecord::bad_blocks);
-    const unsigned char* ask = complete ? nullptr
-                                        : std::search(buffer, buffer + got, "<s><i>", "<s><i>" + 6);
+    static constexpr char kAsk[] = "<s><i>";
+    const unsigned char* ask = complete ? nullptr : std::search(buffer, buffer + got, kAsk, kAsk + 6);
     if (ask && ask != buffer + got) {
       char again[16];
       std::snprintf(again, sizeof again, "<%d>", e.last_result);
@@ -245,7 +245,7 @@ void comm_wait_ack(CommEngine& e, const void* data, long len, uint32_t sent_at) 
       return;
     }
     if (is_start(a)) {
-      comm_proto("%c%s Receiving new block instead of acknowledge", QE_PROTO_ENTRY, e.colour);
+      comm_proto("%c%s Receiving new block instead of acknowledge", QE_PROTO_ENTRY, e.icons[kCommIconReceiving]);
       if (peer_blocks >= 2) {
         say(e, "<s><i>");
         ++asks;

@@ -79,9 +79,9 @@ inline constexpr int kCommRestartHandshake = -2;
 struct CommEngine {
   CommPort* port = nullptr;
   CommLinkRecord* record = nullptr;
-  // Ends the process with a status; a reset never returns. Tests and the fuzz
+  // Ends the process with a status and never returns. Tests and the fuzz
   // harness put their own here.
-  [[noreturn]] void (*end)(int status) = nullptr;
+  void (*end)(int status) = nullptr;
 
   std::vector<unsigned char> queue;  // receive queue, front at `head`
   size_t head = 0;
@@ -112,8 +112,17 @@ struct CommEngine {
   bool stuffing = false;
   bool escape_pending = false;
   int last_error = 0;  // errno of the last failed line operation
+  // Prefixes of protocol lines: the colour of trouble, and the icons.
   char colour[8] = {};
+  char icons[4][12] = {};
 };
+
+// Icons of the protocol lines.
+enum CommIcon { kCommIconReceiving, kCommIconSending, kCommIconWaiting, kCommIconDelivered };
+
+// Held bytes beyond this end the link ("bytes lost"): a link program that
+// stopped reading must not let the peer fill this process's memory.
+inline constexpr size_t kCommMaxHeld = 4 << 20;
 
 // Prepares an engine on a port and an attached record; the exit hook defaults
 // to std::exit.

@@ -138,6 +138,7 @@ void comm_engine_init(CommEngine& e, CommPort* port, CommLinkRecord* record) {
   e.last_block = port->now_ms();
   e.last_alive_check = e.last_block - kCommAliveCheckMs;
   qe_make_text_ctrlA(e.colour, 9, 0, 0, 0);
+  for (int i = kCommIconReceiving; i <= kCommIconDelivered; ++i) qe_make_text_iconA(e.icons[i], 0, 9, 33 + i);
 }
 
 void comm_proto(const char* format, ...) {
@@ -166,6 +167,7 @@ int comm_pump(CommEngine& e) {
     const int n = e.port->read(chunk, int(std::min<long>({long(waiting), long(kCommReadChunk), room})));
     if (n <= 0) {
       e.last_error = errno;
+      comm_proto("%sread() failed, %s", e.colour, std::strerror(e.last_error));
       if (e.record) add(e.record->read_failures, 1);
       break;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -201,6 +202,7 @@ void comm_deliver(CommEngine& e, const void* data, long len) {
   }
   if (put < len) e.overflow.insert(e.overflow.end(), p + put, p + len);
   comm_store(e.record->held_bytes, int32_t(e.overflow.size()));
+  if (e.overflow.size() > kCommMaxHeld) comm_reset_connection(e, kCommResetBytesLost, "bytes lost");
 }
 
 void comm_update_rate(CommEngine& e, long len, long ms) {
@@ -235,6 +237,7 @@ void comm_reset_connection(CommEngine& e, int code, const char* text) {
   // Linux keeps 8 bits of an exit status; a reset must never read as success.
   const int status = error & 0xff;
   e.end(status != 0 ? status : 1);
+  std::abort();  // an end hook that came back
 }
 
 }  // namespace qe::link

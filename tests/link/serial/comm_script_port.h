@@ -3,6 +3,8 @@
 // input as the output grows (steps ordered by what was sent, not by time).
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 

@@ -195,6 +195,15 @@ TEST_F(CommTiming, FullFifoHoldsBytesInOrder) {
   EXPECT_EQ(got, stream);
   EXPECT_EQ(comm_load(record->held_bytes), 0);
   EXPECT_TRUE(e.overflow.empty());
+
+  // A link program that stops reading cannot make this end hold without bound.
+  const std::vector<unsigned char> block(kCommMaxBlock, 1);
+  const auto [code, status] = ended([&] {
+    for (size_t held = 0; held <= kCommMaxHeld + kCommFifo1Capacity; held += block.size())
+      comm_deliver(e, block.data(), long(block.size()));
+  });
+  EXPECT_EQ(code, kCommResetBytesLost);
+  EXPECT_EQ(status, 1);
 }
 
 // A block of the peer that arrives instead of the answer is read, answered
