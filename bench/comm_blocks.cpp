@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 2; ++i) {
     comm_store(record[i]->flags, comm_load(record[i]->flags) | kCommStopRequest);
     waitpid(pid[i], nullptr, 0);
+    LinkPair::free_memory("CBENCH" + std::to_string(getpid()) + char('A' + i));
   }
   relay.stop();
   std::printf("serial blocks over ptys at 115200 baud: %.2f MB/s of payload; raw writes and reads: %.2f MB/s\n",

@@ -196,6 +196,11 @@ struct LinkPair {
         ::kill(p, SIGKILL);
         qe::test::wait_child(p, 5000);
       }
+    for (const std::string& port : name) free_memory(port);
+  }
+  static void free_memory(const std::string& port) {
+    char memory[QE_MODULE_NAME_MAX + 1];
+    if (comm_memory_name(port.c_str(), memory, sizeof memory)) qe_free_shared_memory(memory);
   }
   bool ok() const { return record[0] && record[1] && !pty[0].slave_path.empty() && !pty[1].slave_path.empty(); }
   pid_t start(int i) {

@@ -33,6 +33,10 @@ class CommTiming : public ::testing::Test {
     e.end = test::throw_end;
     comm_connected_phase(e);
   }
+  void TearDown() override {
+    char memory[QE_MODULE_NAME_MAX + 1];
+    if (comm_memory_name(port_name.c_str(), memory, sizeof memory)) qe_free_shared_memory(memory);
+  }
   // The reset code and exit status of a run that must end the link.
   template <typename Run>
   std::pair<int, int> ended(Run run) {
