@@ -160,11 +160,15 @@ long comm_send_block(CommEngine& e, const void* data, long len, bool framed) {
   const uint32_t sent_at = e.port->now_ms();
   Collected peer;
   bool interfered = false;
-  for (long at = 0; at < len;) {
-    const long n = comm_write_bytes(e, p + at, std::min<long>(len - at, 200));
-    if (n <= 0) {
-      qe_dll_printf("write(%ld) = %ld, %s\n", len - at, n, std::strerror(e.last_error));
+  for (long at = 0, stalled = 0; at < len;) {
+    const long want = std::min<long>(len - at, 200);
+    const long n = comm_write_bytes(e, p + at, want);
+    if (n < want) {
+      qe_dll_printf("write(%ld) = %ld, %s\n", want, n, std::strerror(e.last_error));
       if (!comm_link_alive(e)) e.end(0);
+      // A line that takes nothing: the answer wait finds out what the peer got.
+      if (n <= 0 && ++stalled >= kCommWriteFailures) break;
+      if (n <= 0) e.port->sleep_ms(20);
     }
     at += std::max(n, 0L);
     // Between writes only: what follows the last one is the answer.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,10 @@ class ScriptPort : public CommPort {
     return n;
   }
   int write(const void* bytes, int n) override {
+    if (refuse_writes) {
+      errno = EIO;
+      return 0;
+    }
     output.append(static_cast<const char*>(bytes), size_t(n));
     if (respond) respond(*this);
     return n;
@@ -42,6 +47,7 @@ class ScriptPort : public CommPort {
 
   std::string input, output;
   size_t read_at = 0;
+  bool refuse_writes = false;
   uint32_t clock = 1000000;
   std::function<void(ScriptPort&)> respond, on_sleep;
 };

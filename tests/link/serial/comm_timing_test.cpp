@@ -133,6 +133,15 @@ TEST_F(CommTiming, AnswersThatEndTheLink) {
   }
 }
 
+// A line that takes no bytes does not hold the sender forever; the reset
+// hands the line's error on as the exit status.
+TEST_F(CommTiming, DeadLineEndsWithItsError) {
+  port.refuse_writes = true;
+  const auto [code, status] = ended([&] { comm_send_block(e, "data", 4, true); });
+  EXPECT_EQ(code, kCommResetNoResponse);
+  EXPECT_EQ(status, EIO);
+}
+
 TEST_F(CommTiming, LineTestEndsAfterThreeSecondsOfSilence) {
   port.clock += 10001;
   const uint32_t start = port.clock;
