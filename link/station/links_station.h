@@ -43,6 +43,7 @@ struct LinksStation {
   bool raw_stopped = false;
   bool quiet_end = false;  // the attempt ended by the user: no status text
   bool status_shown = false;  // the failure's status text is shown already
+  bool window_shown = false;
   int end_text = 16;  // 29 once a connection was refused
   int socket = -1;  // the TCP connection socket
   int path_id = -1;  // the host's remote path prefix

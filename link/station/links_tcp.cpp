@@ -97,13 +97,19 @@ void tune(int s, bool report) {
 
 // A new socket for the host; -1 after reporting the failure.
 int open_socket(const std::string& host, bool first) {
+  const LinksOptions& o = links_options();
+  LinksStation& st = links_station();
+  if (!o.nologo && !o.nomsg && !o.monitor && !st.window_shown) {
+    links_show_status_window("");
+    st.window_shown = true;
+  }
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s == -1) {
     links_report_error("socket", errno);
     return -1;
   }
   std::u16string wide(host.begin(), host.end());
-  links_station().path_id = _qe_path_add(reinterpret_cast<const qe_wchar*>(wide.c_str()), -1, s);
+  st.path_id = _qe_path_add(reinterpret_cast<const qe_wchar*>(wide.c_str()), -1, s);
   links_set_task_text("connecting socket");
   tune(s, first);
   set_blocking(s, false);

@@ -365,16 +365,18 @@ TEST(QeLinkS, ConnectionErrors) {
 }
 
 TEST(QeLinkS, LostLinks) {
+  const Bytes inside{'0', '0', '0', '0', '2', '0', 0, 0, 1, 2};
+  const Bytes damaged{'1', '0', '0', '0', '0', '0', 0, 0};
   struct Case {
     const char* what;
     std::vector<std::string> args;
     Bytes send;  // after the session began; then the test closes
-    std::string shows;
+    std::vector<std::string> shows;
   } cases[] = {
-      {"peer closes", {}, {}, "Status text 12: 127.0.0.1"},
-      {"closed inside a frame", {}, Bytes{'0', '0', '0', '0', '2', '0', 0, 0, 1, 2}, "Status text 12: 127.0.0.1"},
-      {"damaged header", {}, Bytes{'1', '0', '0', '0', '0', '0', 0, 0}, "Status text 12: 127.0.0.1"},
-      {"first command ends the program", {"-e", "prog", "arg"}, frame(174), "Status text 30: prog arg"},
+      {"peer closes", {}, {}, {"connection closed by peer", "Status text 12: 127.0.0.1"}},
+      {"closed inside a frame", {}, inside, {"connection closed by peer", "Status text 12: 127.0.0.1"}},
+      {"damaged header", {}, damaged, {"protocol header damaged", "Status text 12: 127.0.0.1"}},
+      {"first command ends the program", {"-e", "prog", "arg"}, frame(174), {"Status text 30: prog arg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,23 +389,38 @@ TEST(QeLinkS, LostLinks) {
     const pid_t pid = rig.start(args);
     const int s = into_session(rig, port, pid);
     give(s, c.send);
-    if (c.send.empty() || c.send[0] != '1') ::close(s);
+    // A station that ends by itself is watched to its end before the close.
+    const bool ends_by_itself = c.send == damaged || c.send == frame(174);
+    if (!ends_by_itself) ::close(s);
     EXPECT_EQ(rig.finish(), 1);
-    EXPECT_NE(rig.output().find(c.shows), std::string::npos) << rig.output();
+    for (const std::string& text : c.shows) EXPECT_NE(rig.output().find(text), std::string::npos) << rig.output();
     EXPECT_FALSE(rig.transfer_memory_left("127.0.0.1"));
-    if (!c.send.empty() && c.send[0] == '1') ::close(s);
+    if (ends_by_itself) ::close(s);
   }
 }
 
+Bytes answer(uint32_t version, uint32_t port, uint32_t flags) {
+  Bytes b{'o', 'k'};
+  for (uint32_t w : {version, port, flags}) {
+    const Bytes x = le32(w);
+    b.insert(b.end(), x.begin(), x.end());
+  }
+  return b;
+}
+
+// Answers on QeLinkC's listening port that end the attempt.
 TEST(QeLinkS, WrongAnswers) {
   struct Case {
     const char* what;
     Bytes answer;
     bool kill_marker;
+    int exit;
+    std::string shows;
   } cases[] = {
-      {"garbage", Bytes(14, 'x'), true},
-      {"port 0", [] { Bytes b{'o', 'k'}; for (uint32_t w : {7406u, 0u, 0u}) { Bytes x = le32(w); b.insert(b.end(), x.begin(), x.end()); } return b; }(), false},
-      {"port 70000", [] { Bytes b{'o', 'k'}; for (uint32_t w : {7406u, 70000u, 0u}) { Bytes x = le32(w); b.insert(b.end(), x.begin(), x.end()); } return b; }(), false},
+      {"garbage", Bytes(14, 'x'), true, 1, "Received wrong answer"},
+      {"port 0", answer(7406, 0, 0), false, 1, "Received wrong answer"},
+      {"port 70000", answer(7406, 70000, 0), false, 1, "Received wrong answer"},
+      {"too old", answer(4000, 1, 0x20000000), true, 0, "Status text 15: \nQeLinkC: 4000 QeLinkS: 7406"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -420,8 +437,8 @@ TEST(QeLinkS, WrongAnswers) {
       EXPECT_EQ(take(s, 16), Bytes(kKillMarker, kKillMarker + 16));
     }
     EXPECT_TRUE(closed(s));
-    EXPECT_EQ(rig.finish(), 1);
-    EXPECT_NE(rig.output().find("Received wrong answer"), std::string::npos) << rig.output();
+    EXPECT_EQ(rig.finish(), c.exit);
+    EXPECT_NE(rig.output().find(c.shows), std::string::npos) << rig.output();
     EXPECT_FALSE(rig.transfer_memory_left("127.0.0.1"));
     ::close(s);
   }
