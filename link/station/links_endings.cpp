@@ -95,7 +95,8 @@ void links_restart() {
     links_log("restart failed, errno = %d", errno);
     return;
   }
-  for (int i = 0; i < 20 && links_count_stations() == before; ++i) tsleep(10);
+  for (const uint32_t start = qe_get_ticks(); links_count_stations() == before && qe_get_ticks() - start < 2000;)
+    tsleep(10);
   links_exit(0);
 }
 

@@ -23,7 +23,6 @@
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
 #include "link/station/standin_links_status.h"
-#include "platform/clock.h"
 
 namespace qe::link {
 namespace {
@@ -144,8 +143,7 @@ Pending await_connect(int s, const sockaddr_in& to, int* error) {
     }
     links_progress_step(1);
     qe_write_protoA("\fconnect(%d,0x%x,&d)", s, unsigned(to.sin_addr.s_addr));
-    pollfd p{s, POLLOUT, 0};
-    ::poll(&p, 1, 20);  // paces the asks without taking the answer away
+    tsleep(2);  // paces the asks; signal 2 is served meanwhile
   }
 }
 
@@ -227,7 +225,7 @@ TcpResult links_connect_tcp(const std::string& host, long session_port) {
         if (first_other) links_report_error("connect2", error);
         first_other = false;
         if (o.limit_ms != 0) return TcpResult::kEnd;
-        platform::sleep_ms(128);
+        tsleep(13);
         continue;
       }
     }
@@ -249,7 +247,7 @@ TcpResult links_connect_tcp(const std::string& host, long session_port) {
     close_socket(s);
     if (o.port > 0 && error == ECONNREFUSED && refused_retries < kRefusedRetries) {
       ++refused_retries;
-      platform::sleep_ms(100);
+      tsleep(10);
     } else if (retryable(error) && (o.limit_ms == 0 || session_retry)) {
       for (int i = 0; i < 10; ++i) links_progress_step(1);
     } else {

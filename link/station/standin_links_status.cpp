@@ -4,7 +4,6 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
-#include "platform/clock.h"
 
 namespace qe::link {
 namespace {
@@ -20,7 +19,8 @@ void links_progress_step(int mode) {
     return;
   }
   const uint32_t since = qe_get_ticks() - g_last_step;
-  if (g_last_step != 0 && since < kStepMs && !links_station().session_started) platform::sleep_ms(kStepMs - since);
+  // A library wait: signal 2 is served meanwhile.
+  if (g_last_step != 0 && since < kStepMs && !links_station().session_started) tsleep((kStepMs - since + 9) / 10);
   g_last_step = qe_get_ticks();
 }
 
@@ -36,7 +36,7 @@ void links_hide_status_window() { links_log("status window hidden"); }
 
 void links_wait_closed() {
   const long ms = links_options().msg_time_ms;
-  if (ms > 0) platform::sleep_ms(uint32_t(ms));
+  for (const uint32_t start = qe_get_ticks(); qe_get_ticks() - start < uint32_t(ms);) tsleep(10);
 }
 
 int links_login() {

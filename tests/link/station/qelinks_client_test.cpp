@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/core/modules.h"
+#include "library/core/signals_internal.h"
 #include "link/frames/frame_format.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_station.h"
@@ -442,6 +443,18 @@ TEST(QeLinkS, WrongAnswers) {
     EXPECT_FALSE(rig.transfer_memory_left("127.0.0.1"));
     ::close(s);
   }
+}
+
+// Requests of the station's programs arrive as signal 2; before its
+// session the station has none to serve and ends.
+TEST(QeLinkS, SignalTwoWhileConnectingEndsTheStation) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Port port;
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-t=0", "-debug"});
+  ASSERT_TRUE(rig.await_output("Try to connect again"));
+  ASSERT_TRUE(post_signal(pid, QE_SIG_REQUEST));
+  EXPECT_EQ(rig.finish(), 0);
 }
 
 std::vector<std::string> command_line(pid_t pid) {
