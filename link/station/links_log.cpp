@@ -58,13 +58,13 @@ void links_log_line(const char* text) {
   s.messages.push_back(std::string(stamp) + ": " + text);
 }
 
-void links_report_error(const char* name, int error) {
+void links_report_error(const char* name, int error, const char* text) {
   char prefix[8] = {};
   qe_make_text_ctrlA(prefix, 1, 0, 0, 0);
   const size_t n = std::strlen(name);
   const char* call_marks = n > 0 && name[n - 1] == ')' ? "" : "()";
   std::string why = std::to_string(error);
-  const char* system = std::strerror(error);
+  const char* system = text ? text : std::strerror(error);
   if (system && std::strncmp(system, "Unknown error", 13) != 0) why += std::string(", ") + system;
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
   if (error == ECONNREFUSED) links_station().end_text = kTextRefused;

@@ -83,7 +83,7 @@ bool links_session_setup(const std::string& version_message) {
 void links_session() {
   LinksStation& s = links_station();
   LinksLink& l = links();
-  std::vector<uint8_t> answers(kAnswerBuffer);
+  s.answers.assign(kAnswerBuffer, 0);
   qe_catch_events(0);
   links_show_status(0, "");
   links_set_task_text("connected");

@@ -49,6 +49,7 @@ struct LinksStation {
   int path_id = -1;  // the host's remote path prefix
   uint8_t address[4] = {};
   std::vector<std::string> messages;  // the status window's message list
+  std::vector<uint8_t> answers;  // the session's answer work buffer
 };
 
 LinksStation& links_station();
@@ -70,7 +71,9 @@ long links_count_stations();
 
 void links_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void links_log_line(const char* text);
-void links_report_error(const char* name, int error);
+// "<name>() failed, errno = <error>, <text>"; the text is the system's
+// unless given.
+void links_report_error(const char* name, int error, const char* text = nullptr);
 int links_poll_user();
 
 int32_t links_select_task(int32_t pid);

@@ -50,16 +50,34 @@ std::string state_text(int state) {
   }
 }
 
-// The dotted address, else the first IPv4 address the name resolves to.
-bool resolve(const std::string& host, in_addr* out) {
-  if (::inet_pton(AF_INET, host.c_str(), out) == 1) return true;
+// The dotted address, else the first IPv4 address the name resolves to;
+// else the resolver's error code.
+int resolve(const std::string& host, in_addr* out) {
+  if (::inet_pton(AF_INET, host.c_str(), out) == 1) return 0;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+  const int r = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (r != 0 || !found) return r != 0 ? r : EAI_NONAME;
   *out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
   ::freeaddrinfo(found);
+  return 0;
+}
+
+// The host's address into the station's entry, under the host's name.
+bool take_address(const std::string& host, in_addr* address) {
+  LinksStation& st = links_station();
+  if (const int r = resolve(host, address); r != 0) {
+    links_report_error("gethostbyname", r == EAI_SYSTEM ? errno : r, r == EAI_SYSTEM ? nullptr : ::gai_strerror(r));
+    links_show_status(kTextNotFound, host.c_str());
+    st.status_shown = true;
+    return false;
+  }
+  links_connect().connection_name = host;
+  links_set_connection_name(host);
+  std::memcpy(st.address, address, 4);
+  std::memcpy(links_own_bytes() + kEntryAddress, address, 4);
   return true;
 }
 
@@ -187,16 +205,7 @@ TcpResult links_connect_tcp(const std::string& host, long session_port) {
   for (;;) {
     links_progress_step(1);
     in_addr address{};
-    if (!resolve(host, &address)) {
-      links_report_error("gethostbyname", h_errno ? h_errno : errno);
-      links_show_status(kTextNotFound, host.c_str());
-      st.status_shown = true;
-      return TcpResult::kEnd;
-    }
-    links_connect().connection_name = host;
-    links_set_connection_name(host);
-    std::memcpy(st.address, &address, 4);
-    std::memcpy(links_own_bytes() + kEntryAddress, &address, 4);
+    if (!take_address(host, &address)) return TcpResult::kEnd;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = address;
