@@ -116,10 +116,10 @@ void links_exit(int code) {
 void links_close() {
   LinksLink& l = links();
   LinksStation& s = links_station();
-  if (l.send_socket != -1 && l.send_socket != l.recv_socket) ::close(l.send_socket);
-  if (l.recv_socket != -1 && l.recv_socket != s.socket) ::close(l.recv_socket);
   for (int h : {l.send_socket, l.recv_socket, s.socket})
     if (h != -1) ::shutdown(h, SHUT_RDWR);
+  if (l.send_socket != -1 && l.send_socket != l.recv_socket) ::close(l.send_socket);
+  if (l.recv_socket != -1 && l.recv_socket != s.socket) ::close(l.recv_socket);
   if (s.socket != -1) {
     _qe_path_free(-1, s.socket);
     ::close(s.socket);

@@ -72,8 +72,7 @@ bool links_session_setup(const std::string& version_message) {
     const LinksOptions& o = links_options();
     if (links_send_login(c.user, o.password.empty() ? c.password : o.password) != 1) {
       links_log("login failed");
-      links_kill(kTooOldMode);
-      links_exit(1);
+      links_end_attempt();
       return false;
     }
   }

@@ -445,6 +445,34 @@ TEST(QeLinkS, WrongAnswers) {
   }
 }
 
+// "ol" asks for the login line; its answer decides.
+TEST(QeLinkS, LoginWhenAsked) {
+  for (const char* verdict : {"ok", "no"}) {
+    SCOPED_TRACE(verdict);
+    Rig rig;
+    ASSERT_TRUE(rig.ready());
+    Port port;
+    port.listen();
+    const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-user=u", "-password=secret", "-debug"});
+    const int s = port.take();
+    ASSERT_GE(s, 0);
+    read_request(s);
+    Bytes asks = accept_reply();
+    asks[1] = 'l';
+    give(s, asks);
+    const std::string line = "login:u,secret;";
+    const Bytes got = take(s, line.size());
+    EXPECT_EQ(std::string(got.begin(), got.end()), line);
+    give(s, Bytes(verdict, verdict + 2));
+    if (verdict[0] == 'o') {
+      EXPECT_TRUE(rig.await_text(pid, "connected"));
+      give(s, frame(217));
+    }
+    EXPECT_EQ(rig.finish(), verdict[0] == 'o' ? 0 : 1);
+    ::close(s);
+  }
+}
+
 // Requests of the station's programs arrive as signal 2; before its
 // session the station has none to serve and ends.
 TEST(QeLinkS, SignalTwoWhileConnectingEndsTheStation) {
