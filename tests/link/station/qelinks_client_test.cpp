@@ -42,6 +42,15 @@ Bytes accept_reply() {
   return b;
 }
 
+Bytes answer(uint32_t version, uint32_t port, uint32_t flags) {
+  Bytes b{'o', 'k'};
+  for (uint32_t w : {version, port, flags}) {
+    const Bytes x = le32(w);
+    b.insert(b.end(), x.begin(), x.end());
+  }
+  return b;
+}
+
 // A frame from QeLinkC: one record, task word 0.
 Bytes frame(int32_t command) {
   Bytes body = le32(0);
@@ -400,15 +409,6 @@ TEST(QeLinkS, LostLinks) {
   }
 }
 
-Bytes answer(uint32_t version, uint32_t port, uint32_t flags) {
-  Bytes b{'o', 'k'};
-  for (uint32_t w : {version, port, flags}) {
-    const Bytes x = le32(w);
-    b.insert(b.end(), x.begin(), x.end());
-  }
-  return b;
-}
-
 // Answers on QeLinkC's listening port that end the attempt.
 TEST(QeLinkS, WrongAnswers) {
   struct Case {
@@ -443,6 +443,31 @@ TEST(QeLinkS, WrongAnswers) {
     EXPECT_FALSE(rig.transfer_memory_left("127.0.0.1"));
     ::close(s);
   }
+}
+
+TEST(QeLinkS, FollowsQeLinkCToTheSessionPort) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Port listener, session;
+  listener.listen();
+  session.listen();
+  const pid_t pid = rig.start({"-host=127.0.0.1", "-debug"}, {{"QE_LINK_PORT", std::to_string(listener.number)}});
+  const int first = listener.take();
+  ASSERT_GE(first, 0);
+  read_request(first);
+  give(first, answer(7406, session.number, 0));
+  EXPECT_TRUE(closed(first));
+  ::close(first);
+  const int s = session.take();
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(read_request(s).user, "anonymous");  // the request again
+  give(s, accept_reply());
+  EXPECT_TRUE(rig.await_text(pid, "connected"));
+  EXPECT_NE(rig.output().find("Try to connect to 127.0.0.1 with new port " + std::to_string(session.number)),
+            std::string::npos);
+  give(s, frame(217));
+  EXPECT_EQ(rig.finish(), 0);
+  ::close(s);
 }
 
 // "ol" asks for the login line; its answer decides.
