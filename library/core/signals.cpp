@@ -124,6 +124,13 @@ using namespace qe;
 
 extern "C" {
 
+QE_API void _qe_set_message_handler(void (*handler)(uint32_t message, int64_t wparam, int64_t lparam)) {
+  static void (*g_handler)(uint32_t, int64_t, int64_t) = nullptr;
+  g_handler = handler;
+  set_message_dispatcher(handler ? [](const platform::Message& m) { g_handler(m.message, m.wparam, m.lparam); }
+                                 : MessageDispatcher{nullptr});
+}
+
 QE_API void _qe_set_display_pump(int (*pump)(void)) {
   g_exported_pump = pump;
   set_display_pump(pump ? call_exported_pump : nullptr);

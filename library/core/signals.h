@@ -37,6 +37,9 @@ QE_API int qe_pause(void);
 QE_API void letWindowsWork(void);
 /* Installs the window-event handler (0 clears it); returns it. */
 QE_API intptr_t _qe_set_window_event(intptr_t handler);
+/* Receives the messages the library's waits take and do not use themselves
+   (signal 2 among them, as message 1025 with lparam 2); NULL drops them. */
+QE_API void _qe_set_message_handler(void (*handler)(uint32_t message, int64_t wparam, int64_t lparam));
 /* The server's display pump (set_display_pump of the library's waits); it answers
    non-zero when a wait should end. Null removes it. */
 QE_API void _qe_set_display_pump(int (*pump)(void));

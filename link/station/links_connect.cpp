@@ -18,6 +18,7 @@
 #include "link/frames/connect_messages.h"
 #include "link/frames/link_log.h"
 #include "link/station/links_frames.h"
+#include "link/station/links_station.h"
 #include "link/station/standin_links_session.h"
 #include "platform/clock.h"
 
@@ -103,12 +104,7 @@ Bad take_bytes(std::vector<uint8_t>& out, long n, uint32_t start, uint32_t ms) {
   return got == n ? Bad::kNone : Bad::kRead;
 }
 
-void close_link() {
-  LinksLink& l = links();
-  if (l.send_socket != -1 && l.send_socket != l.recv_socket) ::close(l.send_socket);
-  if (l.recv_socket != -1) ::close(l.recv_socket);
-  l.send_socket = l.recv_socket = -1;
-}
+void close_link() { links_close(); }
 
 ReplyResult wrong_answer(Bad why, const std::vector<uint8_t>& got) {
   LinksConnect& c = links_connect();
@@ -172,7 +168,8 @@ void send_header(int argc, const char* const* argv) {
   InitMessage m;
   for (int i = 1; i < argc && !is_e(argv[i]); ++i) {
     if (!std::strncmp(argv[i], "-user=", 6)) c.user = cut(argv[i] + 6, kCredentialField - 1);
-    if (!std::strncmp(argv[i], "-password=", 10)) c.password = cut(argv[i] + 10, kCredentialField - 1);
+    // The program blanks the value once read; it keeps it in `c.password`.
+    if (!std::strncmp(argv[i], "-password=", 10) && argv[i][10]) c.password = cut(argv[i] + 10, kCredentialField - 1);
   }
   link_log("send initialization\n");
   m.flags = request_flags(argc, argv, serial);

@@ -1,5 +1,6 @@
 // Frames at QeLinkS: the answer, event, request and chunk frames it sends and
 // the next command taken from the frames it receives.
+#include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
 
 #include <algorithm>
@@ -199,7 +200,7 @@ long links_receive_frame(uint8_t* buffer, long n) {
   const long size = header_length(header);
   if (header[0] != '0' || size < 0) {
     link_log("protocol header damaged\n");
-    links_link_lost();
+    links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
     return -1;
   }
   const uint32_t start = qe_get_ticks();

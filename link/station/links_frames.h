@@ -22,7 +22,6 @@ inline constexpr uint32_t kSerialSilenceMs = 10000;
 inline constexpr int kFatalDecompress = 9;
 inline constexpr int kFatalPoll = 14;
 inline constexpr int kFatalServerGone = 15;
-inline constexpr int32_t kShutdownSilent = 0x40101;
 
 struct LinksStats {
   long received = 0;

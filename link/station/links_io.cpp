@@ -12,6 +12,7 @@
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
+#include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
 #include "link/station/standin_links_requests.h"
 #include "link/station/standin_links_session.h"
@@ -30,7 +31,7 @@ long serial_pending(CommLinkRecord* comm) {
   for (const int32_t now = comm_load(comm->bad_blocks); seen.crc_errors < now; ++seen.crc_errors)
     link_log("Data transfer: crc error\n");
   if (comm_running_pid(comm) == -1) {
-    links_link_lost();
+    links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
     return -1;
   }
   const long used = fifo_used_bounded(comm_fifo1(comm), kCommFifo1Capacity);
@@ -58,7 +59,7 @@ long serial_read_exact(void* buffer, long n) {
       return -n;
     }
     links_show_status(10);
-    links_end(kShutdownSilent);
+    links_end(257);
     return -1;
   }
   return l.shutting_down ? -1 : got;
@@ -102,7 +103,7 @@ long links_socket_recv(int socket, void* buffer, long n) {
     while ((r = ::poll(&w, 1, l.stall_ms)) < 0 && errno == EINTR) {}
     if (r == 0) {
       link_log("recv() failed, errno = %d %s\n", ETIMEDOUT, std::strerror(ETIMEDOUT));
-      links_link_lost();
+      links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
       return -1;
     }
     const ssize_t k = ::recv(socket, p + got, size_t(n - got), 0);
@@ -113,7 +114,7 @@ long links_socket_recv(int socket, void* buffer, long n) {
         link_log("connection closed by peer\n");
       else
         link_log("recv() failed, errno = %d %s\n", errno, std::strerror(errno));
-      links_link_lost();
+      links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
       return -1;
     }
     got += k;
@@ -136,7 +137,7 @@ long links_read_link(int socket, void* buffer, long n) {
   long got = fifo_read_bounded(comm_fifo1(l.comm), kCommFifo1Capacity, p, n);
   while (got < n && !l.shutting_down) {
     if (comm_running_pid(l.comm) == -1) {
-      links_link_lost();
+      links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
       return -1;
     }
     const long k = fifo_read_bounded(comm_fifo1(l.comm), kCommFifo1Capacity, p + got, n - got);
@@ -199,7 +200,7 @@ long links_write_raw(int socket, const void* data, long n) {
       if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (r < 0) {
         link_log("send() failed, errno = %d %s\n", errno, std::strerror(errno));
-        links_link_lost();
+        links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
         return -1;
       }
       sent += r;
@@ -211,7 +212,7 @@ long links_write_raw(int socket, const void* data, long n) {
   while (sent < n) {
     const int32_t pid = l.comm ? comm_running_pid(l.comm) : -1;
     if (pid == -1) {
-      links_link_lost();
+      links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
       return -1;
     }
     if (fifo_used_bounded(comm_fifo2(l.comm), kCommFifo2Capacity) > 0) {

@@ -1,26 +1,19 @@
-// Stand-ins for the QeLinkS program: its endings and its proxy tasks.
+// Stand-ins for the station's proxy tasks, and the count of other stations
+// that a second link to the same host numbers itself by.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "library/transport/api_area.h"
+#include "link/station/links_station.h"
 
 namespace qe::link {
 
-// The connection-lost ending.
-void links_link_lost();
-// The fatal ending, shutdown mode n * 0x10000 + 0x101.
-void links_fatal(int n);
-// Ends the station with a shutdown mode.
-void links_end(int32_t mode);
 // The process id of proxy task entry t; 0 when there is none.
 int32_t links_task_pid(int t);
 // Whether the station's own server (task 0) still runs.
 bool links_server_alive();
 
-// The station's own task entry.
-task_entry* links_own_entry();
 // Live QeLinkS entries whose connection name begins with `host`.
 long links_live_stations(const std::string& host);
 // Tests set the count the stand-in above reports.
