@@ -1,5 +1,5 @@
 // Stand-ins for what later parts of the server provide: the figure
-// renderer with its style record and cache pair, the curve flattener,
+// renderer with its style record and cache pair,
 // the changed-box growth, and the window
 // the screen drawing goes to.
 #pragma once
@@ -95,9 +95,5 @@ struct ScreenTarget {
   bool per_pixel = false;
 };
 extern ScreenTarget screen_target;
-
-// The curve flattener: the points of an open or closed path with its curves replaced by
-// line segments. Until curves are drawn, the points are the segments; *count_out = count.
-path_point* flatten_curves(path_point* points, int32_t count, int closed, uint32_t flags, int32_t* count_out);
 
 }  // namespace qe
