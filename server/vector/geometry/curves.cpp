@@ -109,8 +109,10 @@ struct Growing {
   int64_t room = 0, used = 0, threshold = 9000, step = 10000;
   bool ensure(int64_t more) {
     if (used + more <= room && used <= threshold) return true;
+    // The threshold keeps 1,000 points of headroom below the room; raised by only 625 per
+    // growth it would fall ever further behind and make the growth quadratic.
     int64_t want = room + step;
-    threshold += 625;
+    threshold += step;
     while (used + more > want) want += step;
     if (want > INT32_MAX / int64_t(sizeof(path_point))) return false;
     auto* q = static_cast<path_point*>(mem_realloc(p, long(room * sizeof(path_point)), long(want * sizeof(path_point))));
