@@ -49,7 +49,7 @@ struct Stroker {
   int32_t w, h;
   uint32_t join;
   Chain L, R;
-  bool any = false, prev_curve = false, skip_left = false, skip_right = false;
+  bool any = false, prev_curve = false, plain_next = false;
   int32_t prev_a = 0;
   size_t first_left = 0, first_right = 0;
   Piece first;
@@ -63,11 +63,14 @@ struct Stroker {
     if (p.left.empty() && p.right.empty()) return;
     const int mode = (prev_curve ? 1 : 0) | (p.curve ? 2 : 0);
     const int32_t t = normal_turn(int64_t(p.a_start) - prev_a);
-    const uint32_t js = smooth_point ? kNoJoin : join;
-    if (!skip_l) join_one(L, p.left, mode, js, t, kSideLeft, !any || skip_left);
-    if (!skip_r) join_one(R, p.right, mode, js, t, kSideRight, !any || skip_right);
+    // A mitre of a turn straight back would reach out as a spike: such corners are bevelled.
+    const bool reversal = std::abs(t) > 179000 && join != kJoinRound;
+    const uint32_t js = smooth_point || reversal ? kNoJoin : join;
+    if (!skip_l) join_one(L, p.left, mode, js, t, kSideLeft, !any || plain_next);
+    if (!skip_r) join_one(R, p.right, mode, js, t, kSideRight, !any || plain_next);
     if (!any) first = p, first_left = L.size(), first_right = R.size();
-    skip_left = skip_l, skip_right = skip_r;
+    // After a run-back the next piece lies over this one: both chains take it as it is.
+    plain_next = skip_l || skip_r;
     any = true, prev_curve = p.curve, prev_a = p.a_end;
   }
 };
