@@ -57,7 +57,13 @@ struct figure_style {
   // The box whose accelerator snapshot is being drawn over, and the element boxes of the pass.
   const struct obj_rec* accel_object;
   struct gbox_element_box* element_boxes;
+  // Point handles of marked figures: size in pixels (1..9), line colour, the hit list.
+  int32_t handle_size, handle_colour;
+  uint32_t handle_flags;
+  struct handle_hit* hits;
+  int32_t hit_count, hit_room;
 };
+inline constexpr uint32_t kHandleHits = 1, kHandleHitsOnly = 2;
 inline constexpr uint32_t kStyleElementBoxes = 0x40, kStyleAccelerated = 0x400;
 inline constexpr uint32_t kTransformGroup = 0x1000;
 
