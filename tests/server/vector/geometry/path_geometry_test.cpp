@@ -7,6 +7,7 @@
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/vector/geometry/curves.h"
+#include "server/vector/geometry/figure_points.h"
 #include "server/vector/geometry/path_walk.h"
 #include "server/vector/geometry/round_arc.h"
 
@@ -219,6 +220,33 @@ TEST(StraightMiddle, HooksAtTheEndsAreLeftOut) {
   int32_t start = -1;
   EXPECT_EQ(straight_middle(p.data(), 6, &start), 4);
   EXPECT_EQ(start, 1);
+}
+
+}  // namespace
+}  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+TEST(FigurePoints, BoxOutlinesMarkCornersAndLongSides) {
+  const path_point ellipse[2] = {{100, 100}, {110, 200}};  // 10 wide, 100 high
+  int32_t n = 0;
+  path_point* box = figure_points(ellipse, 2, 0x20000, kEllipseType, &n);
+  ASSERT_EQ(n, 8);
+  const uint8_t want[8] = {255, 0, 255, 255, 255, 0, 255, 255};  // top and bottom midpoints too short
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(box[i].marker_kind, want[i]) << i;
+  EXPECT_EQ(box[0].flags, kPathClosed);
+  EXPECT_EQ(box[3].x, 110); EXPECT_EQ(box[3].y, 150);
+  mem_free(box);
+  path_point* copy = figure_points(ellipse, 2, 0, kEllipseType, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(copy[1].marker_kind, 255);
+  mem_free(copy);
+  path_point big[1] = {{0x7ffffff0, 300}};
+  stretch_points_x(3, 2, big, big + 1);
+  stretch_points_y(3, 2, big, big + 1);
+  EXPECT_EQ(big[0].x, 2147483647) << "beyond 32 bits the double ratio, clamped";
+  EXPECT_EQ(big[0].y, 450);
 }
 
 }  // namespace
