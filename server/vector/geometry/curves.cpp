@@ -168,7 +168,7 @@ path_point* flatten_path(const path_point* points, int32_t count, int closed, ui
 int32_t straight_middle(const path_point* p, int32_t count, int32_t* start) {
   if (start) *start = 0;
   if (!p || count < 3) return count < 0 ? 0 : count;
-  auto dir = [&](int32_t i) { return vector_angle(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y); };
+  auto dir = [&](int32_t i) { return direction64(int64_t(p[i + 1].x) - p[i].x, int64_t(p[i + 1].y) - p[i].y); };
   auto smooth = [&](int32_t k) { return angle_difference(dir(k), dir(k + 1)) <= 45000; };
   const int32_t mid = count / 2;
   int32_t last = mid + 1;

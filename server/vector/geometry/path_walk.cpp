@@ -16,6 +16,11 @@ int32_t angle_difference(int32_t a, int32_t b) {
   return d;
 }
 
+int32_t direction64(int64_t dx, int64_t dy) {
+  while (std::llabs(dx) > INT32_MAX || std::llabs(dy) > INT32_MAX) dx /= 2, dy /= 2;
+  return vector_angle(int32_t(dx), int32_t(dy));
+}
+
 void polar_point(int32_t r, int32_t angle, int32_t* x, int32_t* y) {
   int px = r, py = 0;
   qe_vector_rotate(0, 0, angle + 1000000000, &px, &py);
@@ -36,13 +41,13 @@ int32_t scaled_ratio(int64_t a, int64_t b, int64_t c) {
 
 void point_on_segment(const GeoPoint& from, GeoPoint start, const GeoPoint& target, int32_t distance, int32_t* x,
                       int32_t* y) {
-  const int32_t seg = vector_angle(target.x - start.x, target.y - start.y);
+  const int32_t seg = direction64(int64_t(target.x) - start.x, int64_t(target.y) - start.y);
   if ((start.x != from.x || start.y != from.y) &&
-      angle_difference(vector_angle(start.x - from.x, start.y - from.y), seg) > 90000) {
+      angle_difference(direction64(int64_t(start.x) - from.x, int64_t(start.y) - from.y), seg) > 90000) {
     // `from` lies beyond start: measure from its foot on the segment's line instead.
     int32_t nx, ny;
     polar_point(1 << 16, seg + 90000, &nx, &ny);
-    const GeoPoint far{from.x + nx, from.y + ny};
+    const GeoPoint far{int32_t(int64_t(from.x) + nx), int32_t(int64_t(from.y) + ny)};
     GeoPoint foot;
     if (line_intersection(start, target, from, far, &foot)) start = foot;
   }
@@ -67,7 +72,7 @@ int32_t point_at_distance(const path_point* p, int32_t count, int32_t d, int32_t
   }
   const GeoPoint far = at(count - 1);
   int32_t ox = 0, oy = 0;
-  if (far.x != near.x || far.y != near.y) polar_point(reach, vector_angle(far.x - near.x, far.y - near.y), &ox, &oy);
+  if (far.x != near.x || far.y != near.y) polar_point(reach, direction64(int64_t(far.x) - near.x, int64_t(far.y) - near.y), &ox, &oy);
   *x = near.x + ox, *y = near.y + oy;
   return count;
 }
@@ -87,7 +92,9 @@ void reverse_points(path_point* p, int32_t count) {
 }
 
 void offset_points(path_point* p, int32_t count, int32_t dx, int32_t dy) {
-  for (int32_t i = 0; p && i < count; ++i) p[i].x += dx, p[i].y += dy;
+  // Wrapping sums: a move there and back returns every point.
+  for (int32_t i = 0; p && i < count; ++i)
+    p[i].x = int32_t(uint32_t(p[i].x) + uint32_t(dx)), p[i].y = int32_t(uint32_t(p[i].y) + uint32_t(dy));
 }
 
 void points_bounds(const path_point* p, int32_t count, QeRect* out, int unit, int32_t extra_x, int32_t extra_y) {

@@ -39,5 +39,7 @@ void points_bounds(const path_point* points, int32_t count, QeRect* out, int uni
 void mark_edge_directions(path_point* points, int32_t count);
 
 inline GeoPoint geo(const path_point& p) { return {p.x, p.y}; }
+// vector_angle of a difference that may not fit 32 bits.
+int32_t direction64(int64_t dx, int64_t dy);
 
 }  // namespace qe

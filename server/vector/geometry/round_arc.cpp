@@ -50,7 +50,12 @@ int32_t round_arc(path_point* out, const GeoPoint& centre, int check, int32_t ra
     release_ellipse_table(t);
     return 0;
   }
-  GeoPoint a{from->x - centre.x, from->y - centre.y}, b{to->x - centre.x, to->y - centre.y};
+  // Radius vectors halved together until they fit 32 bits: only their directions count.
+  int64_t v[4] = {int64_t(from->x) - centre.x, int64_t(from->y) - centre.y, int64_t(to->x) - centre.x,
+                  int64_t(to->y) - centre.y};
+  while (std::any_of(v, v + 4, [](int64_t k) { return std::llabs(k) > INT32_MAX / 2; }))
+    for (int64_t& k : v) k /= 2;
+  GeoPoint a{int32_t(v[0]), int32_t(v[1])}, b{int32_t(v[2]), int32_t(v[3])};
   const int32_t aa = vector_angle(a.x, a.y), ab = vector_angle(b.x, b.y);
   if (check && angle_difference(aa, ab) < 2000) {
     const GeoPoint o{0, 0};
@@ -84,7 +89,7 @@ int32_t round_arc(path_point* out, const GeoPoint& centre, int check, int32_t ra
   int32_t c = 0;
   for (int32_t i = start, guard = 0; !same(i, end) && guard <= ring; i = step(i), ++guard) {
     const GeoPoint e = entry(i);
-    const int32_t x = centre.x + e.x, y = centre.y + e.y;
+    const int32_t x = int32_t(int64_t(centre.x) + e.x), y = int32_t(int64_t(centre.y) + e.y);
     if (c > 0 && out[c - 1].x == x && out[c - 1].y == y) continue;
     out[c] = path_point{x, y};
     ++c;

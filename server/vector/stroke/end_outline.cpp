@@ -68,8 +68,8 @@ int32_t end_outline(int end, uint32_t side, const GeoPoint& tip, const GeoPoint*
   int32_t d = 0;
   end_size(end, w, nullptr, &d);
   const int32_t u = neighbour && (neighbour->x != tip.x || neighbour->y != tip.y)
-                        ? vector_angle(neighbour->x - tip.x, neighbour->y - tip.y)
-                        : vector_angle(right.x - left.x, right.y - left.y);
+                        ? direction64(int64_t(neighbour->x) - tip.x, int64_t(neighbour->y) - tip.y)
+                        : direction64(int64_t(right.x) - left.x, int64_t(right.y) - left.y);
   // Which turn of u leads to the left end (the chains swap sides at the first point).
   const GeoPoint probe = at(tip, 1 << 12, u + 90000);
   const int64_t dl = std::llabs(int64_t(probe.x) - left.x) + std::llabs(int64_t(probe.y) - left.y);

@@ -126,7 +126,7 @@ int32_t draw_end_stamp(const GeoPoint& end, const GeoPoint& neighbour, uint32_t 
   if (style >= 0x100000) style >>= 8;
   style &= 0xF000;
   if (style < 0x5000 || style > 0x9000) return 0;
-  const int32_t angle = vector_angle(neighbour.x - end.x, neighbour.y - end.y);
+  const int32_t angle = direction64(int64_t(neighbour.x) - end.x, int64_t(neighbour.y) - end.y);
   end_stamp* hit = nullptr;
   for (end_stamp& s : end_stamps)
     if (s.pixels && s.style == style && s.angle == angle) hit = &s;

@@ -125,8 +125,8 @@ void round_join(Chain& c, const path_point* p, int32_t n, int32_t turn) {
   // The normals of the two edges through their ends meet at the corner.
   int32_t nx, ny, mx, my;
   const size_t k = c.size();
-  polar_point(1000000, vector_angle(c[k - 1].x - c[k - 2].x, c[k - 1].y - c[k - 2].y) + 90000, &nx, &ny);
-  polar_point(1000000, vector_angle(p[1].x - p[0].x, p[1].y - p[0].y) + 90000, &mx, &my);
+  polar_point(1000000, direction64(int64_t(c[k - 1].x) - c[k - 2].x, int64_t(c[k - 1].y) - c[k - 2].y) + 90000, &nx, &ny);
+  polar_point(1000000, direction64(int64_t(p[1].x) - p[0].x, int64_t(p[1].y) - p[0].y) + 90000, &mx, &my);
   const GeoPoint a = geo(end), b = geo(p[0]);
   GeoPoint centre;
   if (!line_intersection(a, {a.x + nx, a.y + ny}, b, {b.x + mx, b.y + my}, &centre)) return append(c, p, 0, n);
@@ -182,9 +182,9 @@ void merge_piece(Chain& c, const path_point* p, int32_t n, int mode) {
   const GeoPoint a1 = geo(c[k - 2]), a2 = geo(c[k - 1]), b1 = geo(p[0]), b2 = geo(p[1]);
   GeoPoint x;
   if (line_intersection(a1, a2, b1, b2, &x)) {
-    const int32_t back = vector_angle(a1.x - a2.x, a1.y - a2.y), fwd = vector_angle(b2.x - b1.x, b2.y - b1.y);
-    const bool ahead = (x.x != a2.x || x.y != a2.y) && angle_difference(vector_angle(x.x - a2.x, x.y - a2.y), back) > 90000;
-    const bool behind = (x.x != b1.x || x.y != b1.y) && angle_difference(vector_angle(x.x - b1.x, x.y - b1.y), fwd) > 90000;
+    const int32_t back = direction64(int64_t(a1.x) - a2.x, int64_t(a1.y) - a2.y), fwd = direction64(int64_t(b2.x) - b1.x, int64_t(b2.y) - b1.y);
+    const bool ahead = (x.x != a2.x || x.y != a2.y) && angle_difference(direction64(int64_t(x.x) - a2.x, int64_t(x.y) - a2.y), back) > 90000;
+    const bool behind = (x.x != b1.x || x.y != b1.y) && angle_difference(direction64(int64_t(x.x) - b1.x, int64_t(x.y) - b1.y), fwd) > 90000;
     const int32_t gap = dist(a2, b1);
     if (ahead && behind && dist(x, a2) < gap && dist(x, b1) < gap) {
       c[k - 1] = with(c[k - 1], x);

@@ -48,8 +48,8 @@ void keep(std::vector<path_point>& chain, const GeoPoint& q, uint8_t mark, bool 
   if (n == 0 || force) return chain.push_back(p);
   bool ok = manhattan(geo(chain[n - 1]), q) > 256;
   if (ok && n >= 2) {
-    const int32_t was = vector_angle(chain[n - 1].x - chain[n - 2].x, chain[n - 1].y - chain[n - 2].y);
-    ok = angle_difference(was, vector_angle(q.x - chain[n - 1].x, q.y - chain[n - 1].y)) < 90000;
+    const int32_t was = direction64(int64_t(chain[n - 1].x) - chain[n - 2].x, int64_t(chain[n - 1].y) - chain[n - 2].y);
+    ok = angle_difference(was, direction64(int64_t(q.x) - chain[n - 1].x, int64_t(q.y) - chain[n - 1].y)) < 90000;
   }
   if (ok) chain.push_back(p);
   else chain[n - 1] = p;

@@ -78,7 +78,7 @@ struct Stroker {
 Piece straight_piece(const path_point& a, const path_point& b, int32_t h) {
   Piece p;
   if (same(a, b)) return p;
-  p.a_start = p.a_end = vector_angle(b.x - a.x, b.y - a.y);
+  p.a_start = p.a_end = direction64(int64_t(b.x) - a.x, int64_t(b.y) - a.y);
   int32_t ox, oy;
   polar_point(h, p.a_start - 90000, &ox, &oy);
   const bool one = std::llabs(int64_t(b.x) - a.x) + std::llabs(int64_t(b.y) - a.y) <= 256;
@@ -91,7 +91,7 @@ Piece curve_piece(const GeoPoint c[4], int32_t h, bool end) {
   Piece p;
   p.curve = true;
   stroke_bezier(c, h, &p.left, &p.right, end);
-  auto dir = [](const GeoPoint& a, const GeoPoint& b) { return vector_angle(b.x - a.x, b.y - a.y); };
+  auto dir = [](const GeoPoint& a, const GeoPoint& b) { return direction64(int64_t(b.x) - a.x, int64_t(b.y) - a.y); };
   const GeoPoint& s = (c[1].x != c[0].x || c[1].y != c[0].y) ? c[1] : c[2];
   const GeoPoint& e = (c[2].x != c[3].x || c[2].y != c[3].y) ? c[2] : c[1];
   p.a_start = dir(c[0], s), p.a_end = dir(e, c[3]);
@@ -122,7 +122,7 @@ void stroke_segments(Stroker& s, const Chain& P, bool closed, bool curves) {
     if (!p.curve && !p.left.empty() && (closed || i + 1 < segments)) {
       const path_point& c2 = P[size_t((i + 2) % n)];
       if (!same(b, c2)) {
-        const int32_t next = vector_angle(c2.x - b.x, c2.y - b.y);
+        const int32_t next = direction64(int64_t(c2.x) - b.x, int64_t(c2.y) - b.y);
         if (std::abs(std::abs(normal_turn(int64_t(next) - p.a_end)) - 180000) <= 1000 &&
             seg_len((i + 1) % n) >= seg_len(i)) {
           if (normal_turn(p.a_end) < 0) skip_r = true;
@@ -196,7 +196,7 @@ Chain ends_only(const EndSpec& a, const EndSpec& b, int32_t w, int32_t* first) {
     const EndSpec& o = e == &a ? b : a;
     if (!has_shape(e->style)) continue;
     int32_t ox, oy;
-    polar_point(w / 2, vector_angle(e->tip.x - o.tip.x, e->tip.y - o.tip.y) - 90000, &ox, &oy);
+    polar_point(w / 2, direction64(int64_t(e->tip.x) - o.tip.x, int64_t(e->tip.y) - o.tip.y) - 90000, &ox, &oy);
     const GeoPoint l{e->tip.x + ox, e->tip.y + oy}, r{e->tip.x - ox, e->tip.y - oy};
     Chain shape;
     end_outline(e->style, 0, e->tip, &o.tip, l, r, w, &shape);
