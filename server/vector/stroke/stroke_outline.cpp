@@ -170,13 +170,13 @@ void stroke_ellipse(Stroker& s, const Chain& P) {
   s.any = !P.empty();
 }
 
-struct EndSpec {
+struct LineEnd {
   int style;
   GeoPoint tip;
   int32_t setback = 0;
 };
 
-void add_end(Stroker& s, const EndSpec& e, const GeoPoint& neighbour, bool curves) {
+void add_end(Stroker& s, const LineEnd& e, const GeoPoint& neighbour, bool curves) {
   if (!has_shape(e.style) || s.L.empty() || s.R.empty()) return;
   Chain half;
   const GeoPoint left = geo(s.L.back()), right = geo(s.R.back());
@@ -189,11 +189,11 @@ void add_end(Stroker& s, const EndSpec& e, const GeoPoint& neighbour, bool curve
 }
 
 // The path's ends alone, each as its own loop (lines too short for their setbacks).
-Chain ends_only(const EndSpec& a, const EndSpec& b, int32_t w, int32_t* first) {
+Chain ends_only(const LineEnd& a, const LineEnd& b, int32_t w, int32_t* first) {
   Chain out;
   *first = 0;
-  for (const EndSpec* e : {&a, &b}) {
-    const EndSpec& o = e == &a ? b : a;
+  for (const LineEnd* e : {&a, &b}) {
+    const LineEnd& o = e == &a ? b : a;
     if (!has_shape(e->style)) continue;
     int32_t ox, oy;
     polar_point(w / 2, direction64(int64_t(e->tip.x) - o.tip.x, int64_t(e->tip.y) - o.tip.y) - 90000, &ox, &oy);
@@ -295,8 +295,8 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
     closed = true;
   }
   bool curves = (curve_flag & kStrokeCurves) && !ellipse;
-  EndSpec a{closed ? 0 : e_first, geo(P.front())}, b{closed ? 0 : e_last, geo(P.back())};
-  auto setback = [&](EndSpec& e) {
+  LineEnd a{closed ? 0 : e_first, geo(P.front())}, b{closed ? 0 : e_last, geo(P.back())};
+  auto setback = [&](LineEnd& e) {
     if (shortened(e.style)) end_size(e.style >= kEndArrow && e.style <= kEndOpenArrow ? kEndArrow : e.style, s.w, &e.setback, nullptr);
   };
   setback(a), setback(b);
