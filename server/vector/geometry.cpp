@@ -120,7 +120,7 @@ int line_intersection(const GeoPoint& a1, const GeoPoint& a2, const GeoPoint& b1
     y = a1.y + double(ady) * (x - a1.x) / double(adx);
   } else {
     const double sa = double(ady) / double(adx), sb = double(bdy) / double(bdx);
-    x = (b1.y - a1.y + sa * a1.x - sb * b1.x) / (sa - sb);
+    x = (double(b1.y) - a1.y + sa * a1.x - sb * b1.x) / (sa - sb);
     y = bdy == 0 ? double(b1.y) : a1.y + sa * (x - a1.x);
     if (ady == 0) y = a1.y;
   }

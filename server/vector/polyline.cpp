@@ -8,6 +8,7 @@
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/vector/coverage_pixels.h"
+#include "server/vector/geometry/curves.h"
 #include "server/vector/lines.h"
 #include "server/vector/scratch.h"
 #include "server/vector/standin_raster.h"
@@ -90,6 +91,8 @@ int dash_style_of(const display_rec* d) {
   return s < 30 ? s : 0;
 }
 
+edge_cell* trace_path_cells(display_rec* d, path_point* p, int32_t n, int closed, int32_t* out_count);
+
 }  // namespace
 
 int32_t estimate_path_pixels(const path_point* p, int32_t count) {
@@ -115,8 +118,19 @@ edge_cell* trace_aa_path(display_rec* d, path_point* points, int32_t count, int 
   *out_count = 0;
   if (!points || count < 2) return nullptr;
   int32_t n = count;
-  path_point* p = (flags & kCurves) ? flatten_curves(points, count, closed, flags, &n) : points;
-  if (!p || n < 2) return nullptr;
+  path_point* flat = (flags & kCurves) ? flatten_path(points, count, closed, flags, &n) : nullptr;
+  if ((flags & kCurves) && !flat) return nullptr;
+  // The flattened copy is closed already.
+  if (flat) closed = 0;
+  path_point* p = flat ? flat : points;
+  edge_cell* cells = n < 2 ? nullptr : trace_path_cells(d, p, n, closed, out_count);
+  mem_free(flat);
+  return cells;
+}
+
+namespace {
+
+edge_cell* trace_path_cells(display_rec* d, path_point* p, int32_t n, int closed, int32_t* out_count) {
   Bounds r{};
   if (!trace_bounds(d, &r)) return nullptr;
   // Room from the segments as cut, so that far-off points cost nothing.
@@ -144,6 +158,8 @@ edge_cell* trace_aa_path(display_rec* d, path_point* points, int32_t count, int 
   *out_count = c;
   return cells;
 }
+
+}  // namespace
 
 void draw_aa_pixels(edge_cell* cells, display_rec* d, int32_t count) {
   if (!cells || count <= 0) return;

@@ -10,10 +10,6 @@ namespace qe {
 
 ScreenTarget screen_target;
 
-path_point* flatten_curves(path_point* points, int32_t count, int, uint32_t, int32_t* count_out) {
-  if (count_out) *count_out = count;
-  return points;
-}
 
 
 cache_pair current_cache_pair{};

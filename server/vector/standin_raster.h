@@ -1,5 +1,5 @@
 // Stand-ins for what later parts of the server provide: the figure
-// renderer with its style record and cache pair, the curve flattener,
+// renderer with its style record and cache pair,
 // the changed-box growth, and the window
 // the screen drawing goes to.
 #pragma once
@@ -57,7 +57,13 @@ struct figure_style {
   // The box whose accelerator snapshot is being drawn over, and the element boxes of the pass.
   const struct obj_rec* accel_object;
   struct gbox_element_box* element_boxes;
+  // Point handles of marked figures: size in pixels (1..9), line colour, the hit list.
+  int32_t handle_size, handle_colour;
+  uint32_t handle_flags;
+  struct handle_hit* hits;
+  int32_t hit_count, hit_room;
 };
+inline constexpr uint32_t kHandleHits = 1, kHandleHitsOnly = 2;
 inline constexpr uint32_t kStyleElementBoxes = 0x40, kStyleAccelerated = 0x400;
 inline constexpr uint32_t kTransformGroup = 0x1000;
 
@@ -95,9 +101,5 @@ struct ScreenTarget {
   bool per_pixel = false;
 };
 extern ScreenTarget screen_target;
-
-// The curve flattener: the points of an open or closed path with its curves replaced by
-// line segments. Until curves are drawn, the points are the segments; *count_out = count.
-path_point* flatten_curves(path_point* points, int32_t count, int closed, uint32_t flags, int32_t* count_out);
 
 }  // namespace qe

@@ -181,6 +181,23 @@ TEST_F(Polylines, AntiAliasedRouteDrawsSlopedPaths) {
   EXPECT_EQ(scratch_pool, nullptr);
 }
 
+TEST_F(Polylines, CurvePointsAreDrawnAsTheirCurve) {
+  set_state_flag(208);
+  Pixels drawn[2];
+  for (int curve : {0, 1}) {
+    TestSurface s(32, 40, 30);
+    s.d.color = int32_t(rgb(255, 255, 255));
+    auto p = path({{2 * 256, 2 * 256}, {26 * 256, 2 * 256}, {26 * 256, 26 * 256}});
+    for (path_point& q : p) q.flags = uint8_t(curve ? 0x20 : 0);
+    surface_polyline(&s.d, p.data(), 3, curve ? 0x120 : 0x100);
+    drawn[curve] = lit(s);
+  }
+  // The right side bulges out between its points.
+  EXPECT_FALSE(drawn[0].count({29, 14}));
+  EXPECT_TRUE(drawn[1].count({29, 14}));
+  EXPECT_GT(drawn[1].size(), 30u);
+}
+
 TEST_F(Polylines, EmptyShortLongAndFarPathsStayInside) {
   const int32_t far = 1 << 30;
   for (int aa : {0, 1})
