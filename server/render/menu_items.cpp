@@ -131,7 +131,7 @@ void item_background(const ItemLook& l) {
   const int32_t look = design_looks().look_flags;
   DrawingState& s = drawing_state();
   if (l.selection) {
-    int32_t from = l.c.back;
+    int32_t from = l.c.select_back;
     if (l.c.select_back != l.c.menu && (look & kLookGradients)) {
       const int32_t twice = light_of(light_of(l.c.select_back));
       if (!white(twice)) from = twice;
@@ -220,7 +220,8 @@ void item_texts(const obj_rec* o, const ItemLook& l, const char16_t* text) {
   const char16_t* rest = label.c_str();
   const std::u16string icon = icon_code(o, &rest);
   const int32_t colour = palette_clamped(l.text);
-  const int32_t y = l.r.y + (l.r.h - line_height()) / 2;
+  // Text is placed by its top row.
+  const int32_t y = l.r.y + (l.r.h + line_height()) / 2 - 1;
   if (!icon.empty()) (void)draw_text(l.r.x + 2, y, icon.c_str(), colour);
   const int32_t x = l.r.x + (icon.empty() ? text_margin(l.column) + l.column : l.column + 4 + text_margin(l.column));
   qe_wchar marked[kHotkeyBufferUnits];
