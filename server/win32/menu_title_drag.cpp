@@ -1,0 +1,136 @@
+#include "server/win32/menu_title_drag.h"
+
+#include <cstdlib>
+
+#include "library/core/heap.h"
+#include "library/core/signals.h"
+#include "server/core/event_queue.h"
+#include "server/core/main_loop.h"
+#include "server/core/pointer_input.h"
+#include "server/core/window_stack.h"
+#include "server/core/window_stack_paths.h"
+#include "server/forms/move_box.h"
+#include "server/objects/lookup.h"
+#include "server/render/redraw_state.h"
+#include "server/win32/display_open.h"
+#include "server/win32/menu_objects.h"
+#include "server/win32/pointer_proc.h"
+#include "server/win32/window_proc.h"
+
+namespace qe {
+namespace {
+
+constexpr int kFlagTitleDrag = 7;
+constexpr int32_t kClickDistance = 20;
+constexpr uint32_t kClickMs = 500, kStepMs = 20;
+constexpr int32_t kEventWorkArea = -20;
+constexpr uint8_t kStatPressed = 0x8;
+constexpr uint32_t kLeftBit = 1;
+
+bool dragging = false;
+
+platform::Display* display() { return screen_state().display.get(); }
+
+// One round of nested input: what arrived meanwhile goes through the
+// window procedure (which may call us again: the guard says no).
+void pump() {
+  if (main_loop_hooks().poll_input) (void)main_loop_hooks().poll_input();
+  else if (platform::Display* d = display()) (void)d->deliver_events(window_proc());
+}
+
+bool left_down() {
+  const platform::Display* d = display();
+  return d && (d->pointer_buttons() & platform::kMkLButton);
+}
+
+platform::Point pointer() {
+  const platform::Display* d = display();
+  return d ? d->pointer_position() : platform::Point{};
+}
+
+// Where a dragged title landed: task, resource, window number and object.
+struct Drop {
+  int32_t task = -1, rsc = -1, tree = -1, object = -1;
+};
+
+Drop drop_at(const window_rec* source, const obj_rec* title, int32_t x, int32_t y) {
+  Drop d;
+  const int32_t index = window_index_at_point(x, y);
+  if (index <= 0) return d;
+  const window_rec& w = window_stack()[size_t(index)];
+  if (!w.tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w.tree))) {
+    d.object = index;  // a window without a form: its record number
+    return d;
+  }
+  d = {w.task, w.resource, w.tree->name, kEventWorkArea};
+  if (&w == source)
+    if (const obj_rec* other = menu_bar_object_at(&w, x, y); other && other != title) d.object = other->name;
+  return d;
+}
+
+// The title follows the pointer as a rectangle of its entry; a drop posts
+// where it landed.
+void drag_title(window_rec* w, obj_rec* title, const platform::Rect& entry) {
+  const ScreenState& s = screen_state();
+  int32_t nx = 0, ny = 0;
+  pointer_button_word() |= kLeftBit;  // the press that began it, which wrote no record
+  const int32_t moved = move_box(entry.left, s.height_1 - entry.bottom + 1, entry.width(), entry.height(), 0, 0, -1,
+                                 0, &nx, &ny, nullptr, nullptr, 0);
+  if (!moved) return;
+  const PointerPosition& p = pointer_position();
+  const Drop d = drop_at(w, title, p.x, p.y);
+  post_task_event(w->task, w->tree->name, title->name, kTitleEventKey, d.task, d.rsc, d.tree, d.object, -1, -1, -1);
+}
+
+// The window and title again after nested input, which may have moved or
+// removed either; false when one went.
+bool refind(int32_t window, int32_t name, window_rec** w, obj_rec** title) {
+  *w = find_window_by_handle(window);
+  if (!*w || !(*w)->tree || !_qe_addr_check(reinterpret_cast<intptr_t>((*w)->tree))) return false;
+  for (obj_rec* o = (*w)->tree + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (o->typ == QE_MAIN_MENU && o->name == name) return (*title = o), true;
+  return false;
+}
+
+}  // namespace
+
+int32_t menu_title_drag(const platform::Event& press) {
+  platform::Display* d = display();
+  window_rec* w = find_window_by_handle(int32_t(press.window));
+  if (dragging || !d || !w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
+  if (w->tree->event_mode == 0) return 0;
+  const ScreenState& s = screen_state();
+  obj_rec* title = menu_bar_object_at(w, press.screen.x, s.height_1 - press.screen.y);
+  if (!title) return 0;
+  const auto entry = d->menus().bar_item_rect(platform::WindowId(w->window), uint32_t(title->position));
+  dragging = true;
+  const KeepFlag busy(kFlagTitleDrag, true);
+  const int32_t window = w->window, name = title->name;
+  (void)d->capture_pointer(platform::WindowId(window));
+  title->stat |= kStatPressed;
+  (void)d->menus().redraw_bar(platform::WindowId(window));
+  const uint32_t start = qe_get_ticks();
+  bool alive = true;
+  for (;;) {
+    pump();
+    if (!(alive = refind(window, name, &w, &title))) break;
+    if (!left_down()) {  // released near where it was pressed: a click
+      post_task_event(w->task, w->tree->name, title->name, kTitleEventKey, -1, -1, -1, -1, -1, -1, -1);
+      break;
+    }
+    const platform::Point p = pointer();
+    const bool near = std::abs(p.x - press.screen.x) <= kClickDistance && std::abs(p.y - press.screen.y) <= kClickDistance;
+    if (!near || qe_get_ticks() - start >= kClickMs) break;
+    (void)sleep_pumping(kStepMs * 1000);
+  }
+  if (alive && left_down() && entry) drag_title(w, title, *entry);
+  if (alive && refind(window, name, &w, &title)) {
+    title->stat &= uint8_t(~kStatPressed);
+    (void)d->menus().redraw_bar(platform::WindowId(window));
+  }
+  release_capture_unless_popup();
+  dragging = false;
+  return 1;
+}
+
+}  // namespace qe
