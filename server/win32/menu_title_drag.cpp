@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
+#include "server/core/pointer_pump.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"
 #include "server/forms/move_box.h"
@@ -38,14 +40,22 @@ void pump() {
   else if (platform::Display* d = display()) (void)d->deliver_events(window_proc());
 }
 
+// The button and position as the pointer records tell them, in the order
+// they came: a release behind a move is read only after the move.
 bool left_down() {
+  (void)pump_pointer_events(nullptr, nullptr, pointer_mode());
+  if (!(pointer_button_word() & kLeftBit)) return false;
+  // A release the platform kept to itself shows only in its button state.
   const platform::Display* d = display();
-  return d && (d->pointer_buttons() & platform::kMkLButton);
+  return qe_fifo_info(screen_state().pointer_fifo) > 0 || !d || (d->pointer_buttons() & platform::kMkLButton);
 }
 
-platform::Point pointer() {
-  const platform::Display* d = display();
-  return d ? d->pointer_position() : platform::Point{};
+// Records written before the press are read first, as the main loop would
+// have: they say nothing about the drag.
+void take_earlier_records() {
+  void* fifo = screen_state().pointer_fifo;
+  for (int i = 0; fifo && i < 256 && qe_fifo_info(fifo) > 0; ++i)
+    (void)pump_pointer_events(nullptr, nullptr, pointer_mode());
 }
 
 // Where a dragged title landed: task, resource, window number and object.
@@ -70,10 +80,11 @@ Drop drop_at(const window_rec* source, const obj_rec* title, int32_t x, int32_t 
 
 // The title follows the pointer as a rectangle of its entry; a drop posts
 // where it landed.
-void drag_title(window_rec* w, obj_rec* title, const platform::Rect& entry) {
+void drag_title(window_rec* w, obj_rec* title, const platform::Rect& entry, const PointerPosition& from) {
   const ScreenState& s = screen_state();
   int32_t nx = 0, ny = 0;
-  pointer_button_word() |= kLeftBit;  // the press that began it, which wrote no record
+  // The rectangle follows the pointer from where the press took it.
+  pointer_position() = from;
   const int32_t moved = move_box(entry.left, s.height_1 - entry.bottom + 1, entry.width(), entry.height(), 0, 0, -1,
                                  0, &nx, &ny, nullptr, nullptr, 0);
   if (!moved) return;
@@ -94,7 +105,7 @@ bool refind(int32_t window, int32_t name, window_rec** w, obj_rec** title) {
 
 }  // namespace
 
-int32_t menu_title_drag(const platform::Event& press) {
+int32_t menu_title_drag(const platform::Event& press, const std::function<bool()>& activate) {
   platform::Display* d = display();
   window_rec* w = find_window_by_handle(int32_t(press.window));
   if (dragging || !d || !w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
@@ -102,10 +113,20 @@ int32_t menu_title_drag(const platform::Event& press) {
   const ScreenState& s = screen_state();
   obj_rec* title = menu_bar_object_at(w, press.screen.x, s.height_1 - press.screen.y);
   if (!title) return 0;
-  const auto entry = d->menus().bar_item_rect(platform::WindowId(w->window), uint32_t(title->position));
-  dragging = true;
-  const KeepFlag busy(kFlagTitleDrag, true);
   const int32_t window = w->window, name = title->name;
+  const int32_t from_y = s.height_1 - press.screen.y;
+  take_earlier_records();
+  // The press itself wrote no pointer record.
+  pointer_button_word() |= kLeftBit;
+  pointer_position() = {press.screen.x, from_y};
+  dragging = true;
+  if ((activate && !activate()) || !refind(window, name, &w, &title)) {
+    pointer_button_word() &= ~kLeftBit;
+    dragging = false;
+    return 1;  // eaten by the activation, or gone with it
+  }
+  const auto entry = d->menus().bar_item_rect(platform::WindowId(window), uint32_t(title->position));
+  const KeepFlag busy(kFlagTitleDrag, true);
   (void)d->capture_pointer(platform::WindowId(window));
   title->stat |= kStatPressed;
   (void)d->menus().redraw_bar(platform::WindowId(window));
@@ -118,12 +139,12 @@ int32_t menu_title_drag(const platform::Event& press) {
       post_task_event(w->task, w->tree->name, title->name, kTitleEventKey, -1, -1, -1, -1, -1, -1, -1);
       break;
     }
-    const platform::Point p = pointer();
-    const bool near = std::abs(p.x - press.screen.x) <= kClickDistance && std::abs(p.y - press.screen.y) <= kClickDistance;
+    const PointerPosition& p = pointer_position();
+    const bool near = std::abs(p.x - press.screen.x) <= kClickDistance && std::abs(p.y - from_y) <= kClickDistance;
     if (!near || qe_get_ticks() - start >= kClickMs) break;
     (void)sleep_pumping(kStepMs * 1000);
   }
-  if (alive && left_down() && entry) drag_title(w, title, *entry);
+  if (alive && (pointer_button_word() & kLeftBit) && entry) drag_title(w, title, *entry, {press.screen.x, from_y});
   if (alive && refind(window, name, &w, &title)) {
     title->stat &= uint8_t(~kStatPressed);
     (void)d->menus().redraw_bar(platform::WindowId(window));

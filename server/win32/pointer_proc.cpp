@@ -347,12 +347,15 @@ void pointer_event(const Event& e) {
   const bool press = e.type == EventType::PointerButton && e.down;
   // Work outside the soft keyboard closes it: one check per press, as the
   // mouse activation's when the press activates.
-  if (press) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
-  if (press && e.activating) {
+  auto activate = [&] {
+    if (press) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
+    if (!press || !e.activating) return true;
     const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
-    if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;
-  }
-  if (m == kWmNcLButtonDown && e.area == platform::PointerArea::MenuBar && menu_title_drag(e)) return;
+    return mouse_activation(e.window, button) != kMouseNoActivateEat;
+  };
+  // A title press reads what came before it first; the activation may take in its release.
+  if (m == kWmNcLButtonDown && e.area == platform::PointerArea::MenuBar && menu_title_drag(e, activate)) return;
+  if (!activate()) return;
   if (m == kWmNcLButtonDown || m == kWmNcMButtonDown) {
     // Left and middle presses on the frame or the menu bar write no record.
     release_capture_unless_popup();

@@ -90,7 +90,7 @@ class MenuTitlePress : public test::ObjectModel {
   }
   platform::Point title_centre(uint32_t position) {
     const platform::Rect r = *menus().bar_item_rect(w_, position);
-    return {r.left + r.width() / 2, r.top + r.height() / 2};
+    return {int32_t(r.left + r.width() / 2), int32_t(r.top + r.height() / 2)};
   }
   std::vector<raw_event> events() { return test::task_events(kTask, test::Events::Take); }
   static int32_t code(const raw_event& e) { return int16_t(e.w[0] & 0xFFFF); }
@@ -139,7 +139,7 @@ TEST_F(MenuTitlePress, LeftClickOnATitleOpensItsMenuOrInAnEventModeReportsTheTit
   struct Case {
     uint8_t event_mode;
     bool reported;
-  } cases[] = {{0, false}, {1, true}, {3, true}};
+  } cases[] = {{1, true}, {3, true}, {0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.event_mode));
     open_form(c.event_mode, 1);
@@ -203,8 +203,48 @@ TEST_F(MenuTitlePress, ATitleDragStartedWhileOneRunsDoesNothing) {
   EXPECT_EQ(code(got[0]), 10);  // the first title's click only
   // Once it ended, a title press is taken again.
   main_loop_hooks().poll_input = nullptr;
-  EXPECT_EQ(menu_title_drag(second), 1);
-  EXPECT_EQ(code(events().at(0)), 11);
+  in.move(title_centre(1));
+  in.button(MouseButton::Left, true);
+  in.button(MouseButton::Left, false);
+  pump();
+  const auto again = events();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(code(again[0]), 11);
+}
+
+TEST_F(MenuTitlePress, ADraggedTitleReportsWhereItLanded) {
+  open_form(1, 1);
+  main_loop_hooks().poll_input = [] {
+    screen_state().display->deliver_events(window_proc());
+    return 1;
+  };
+  struct Case {
+    const char* what;
+    platform::Point to;
+    int32_t object;
+  } cases[] = {
+      {"on the other title", title_centre(1), 11},
+      {"in its own form", {kClient.left + 150, kClient.top + 100}, -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Injector in(*s.display);
+    const platform::Point from = title_centre(0);
+    in.move(from);
+    pump();
+    (void)events();
+    in.button(MouseButton::Left, true);
+    in.move(c.to);
+    in.button(MouseButton::Left, false);
+    pump();
+    const auto got = events();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(code(got[0]), 10);
+    EXPECT_EQ(key(got[0]), kTitleEventKey);
+    EXPECT_EQ(got[0].w[2], c.object);
+    EXPECT_EQ(got[0].w[4] & 0xffff, head()->name);  // the window it landed in
+    EXPECT_FALSE(test_state_flag(7));
+  }
 }
 
 }  // namespace
