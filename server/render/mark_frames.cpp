@@ -4,24 +4,24 @@
 #include <utility>
 
 #include "library/core/heap.h"
+#include "server/core/standin_recording.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
-#include "server/forms/standin_form_open.h"
-#include "server/objects/resources.h"
-#include "server/render/draw_background.h"
-#include "server/render/visible_pieces.h"
-#include "server/win32/draw_targets.h"
-#include "server/win32/menu_objects.h"
-
 #include "server/forms/draw_env.h"
+#include "server/forms/standin_form_open.h"
+#include "server/objects/area_rec.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/resources.h"
 #include "server/render/draw2d.h"
+#include "server/render/draw_background.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
-#include "server/core/standin_recording.h"
+#include "server/render/visible_pieces.h"
+#include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/menu_objects.h"
 #include "server/win32/primitives.h"
 
 namespace qe {
@@ -71,30 +71,38 @@ window_rec* window_drawn() {
 
 bool is_line(const obj_rec* o) { return o->typ == QE_H_LINE || o->typ == QE_V_LINE; }
 
-// A main menu's frame lies inside the window's work area, clear of its edges.
+QeRect cut(const QeRect& a, const QeRect& b) {
+  const int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int32_t x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// An area of the window's record in screen coordinates; empty without one.
+QeRect window_area(const window_rec* w, int index) {
+  const auto* areas = w ? static_cast<const area_rec*>(w->area_record) : nullptr;
+  return areas ? areas->rect[index] : QeRect{};
+}
+
+// A main menu's frame lies inside the window's menu area, clear of its edges.
 QeRect menu_frame_rect(const obj_rec* o, const window_rec* w) {
   QeRect r{o->x, o->y, o->width, o->height};
-  if (w && w->tree) {
-    const obj_rec* t = w->tree;
-    const QeRect work{0, -t->height, t->width, t->height};
-    const int32_t x0 = std::max(r.x, work.x), y0 = std::max(r.y, work.y);
-    const int32_t x1 = std::min(r.x + r.w, work.x + work.w), y1 = std::min(r.y + r.h, work.y + work.h);
-    r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  QeRect work = window_area(w, kAreaMenu);
+  if (work.w <= 0 || work.h <= 0) work = window_area(w, kAreaClient);
+  if (work.w > 0 && work.h > 0) {
+    const DrawingState& s = drawing_state();
+    r = cut(r, {work.x - s.origin_x, work.y - s.origin_y, work.w, work.h});
   }
   return {r.x + 1, r.y + 2, r.w - 2, r.h - 2};
 }
 
 // The clip of a frame, in screen coordinates: lines with their handles,
-// others their rectangle, cut to the window.
+// others their rectangle, cut to the window's client area.
 QeRect frame_clip(const obj_rec* o, const QeRect& r, const window_rec* w) {
   const DrawingState& s = drawing_state();
   QeRect c{r.x + s.origin_x, r.y + s.origin_y, r.w, r.h};
   if (is_line(o)) c = {c.x - 4, c.y - 4, c.w + 8, c.h + 8};
-  if (w && o->typ != QE_MAIN_MENU) {
-    const int32_t x0 = std::max(c.x, w->x), y0 = std::max(c.y, w->y);
-    const int32_t x1 = std::min(c.x + c.w, w->x + w->w), y1 = std::min(c.y + c.h, w->y + w->h);
-    if (w->w > 0 && w->h > 0) c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-  }
+  const QeRect client = window_area(w, kAreaClient);
+  if (o->typ != QE_MAIN_MENU && client.w > 0 && client.h > 0) c = cut(c, client);
   return c;
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "server/render/mark_frames.h"
 #include "server/render/object_draw.h"
 #include "tests/server/forms/form_open_fixture.h"
+#include "tests/server/render/object_shot.h"
 
 namespace qe::test {
 namespace {
@@ -88,6 +90,22 @@ TEST_F(MarkSingleObject, WithoutAnObjectEveryMarkGoesAndTheWindowObjectIsNeverMa
   EXPECT_FALSE(head(tree_)->stat & kMarked);
   EXPECT_EQ(mark_single_object(nullptr, text(0)), 0);
   EXPECT_TRUE(marked().empty());
+}
+
+TEST_F(MarkSingleObject, TheNewMarkShowsItsFrameWithItsHandlesInTheWindow) {
+  mark_first(1);
+  ASSERT_EQ(mark_single_object(record(window_), text(6)), 2);
+  ASSERT_EQ(select_window_area(head(tree_), 0), 0);
+  const DrawingState& ds = drawing_state();
+  const obj_rec* o = text(6);
+  const int32_t x = o->x + ds.origin_x, y = o->y + ds.origin_y;
+  const Shot shot = Shot::take(x - 3, y - 3, o->width + 6, o->height + 6);
+  auto black_at = [&](int32_t px, int32_t py) {
+    return (shot.px[size_t((py - shot.y) * shot.w + (px - shot.x))] & 0xFFFFFF) == 0;
+  };
+  // A handle at each corner, reaching out of the object's rectangle.
+  for (auto [cx, cy] : {std::pair{x, y}, {x + o->width - 1, y}, {x, y + o->height - 1}})
+    for (int32_t d : {-1, 0, 1}) EXPECT_TRUE(black_at(cx + d, cy) && black_at(cx, cy + d)) << cx << "," << cy;
 }
 
 }  // namespace
