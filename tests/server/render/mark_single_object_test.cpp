@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "server/render/draw2d.h"
 #include "server/render/mark_frames.h"
 #include "server/render/object_draw.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -94,11 +95,12 @@ TEST_F(MarkSingleObject, WithoutAnObjectEveryMarkGoesAndTheWindowObjectIsNeverMa
 
 TEST_F(MarkSingleObject, TheNewMarkShowsItsFrameWithItsHandlesInTheWindow) {
   mark_first(1);
-  ASSERT_EQ(mark_single_object(record(window_), text(6)), 2);
+  const obj_rec* o = text(6);
   ASSERT_EQ(select_window_area(head(tree_), 0), 0);
   const DrawingState& ds = drawing_state();
-  const obj_rec* o = text(6);
   const int32_t x = o->x + ds.origin_x, y = o->y + ds.origin_y;
+  fill_area(o->x - 4, o->y - 4, o->width + 8, o->height + 8, server_palette().white_index);  // white below the frame to come
+  ASSERT_EQ(mark_single_object(record(window_), text(6)), 2);
   const Shot shot = Shot::take(x - 3, y - 3, o->width + 6, o->height + 6);
   auto black_at = [&](int32_t px, int32_t py) {
     return (shot.px[size_t((py - shot.y) * shot.w + (px - shot.x))] & 0xFFFFFF) == 0;
