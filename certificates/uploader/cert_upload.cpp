@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "certificates/package/ovtfile.h"
+#include "certificates/uploader/package_file.h"
 #include "certificates/uploader/tool_connection.h"
 #include "toollink/ovtswupdate.h"
 
 namespace qe::uploader {
 
 namespace {
-
-class BuildReport : public qe::package::PackageReporter {
- public:
-  explicit BuildReport(UploaderReport& r) : r_(r) {}
-  void report(const char* text) override { r_.message(kMessageTitle, text, Icon::Error); }
-
- private:
-  UploaderReport& r_;
-};
 
 COMM_SOFT_UPD_EXEC exec_record(const OVT_FILE_HDR& h, uint32_t image_size) {
   COMM_SOFT_UPD_EXEC e{};
@@ -52,8 +44,7 @@ int send_blocks(ToolConnection& c, const uint8_t* image, uint32_t size, uint16_t
 
 int upload_cert_package(const std::string& certificate, const std::string& password, uint32_t port,
                         UploaderReport& report) {
-  BuildReport build(report);
-  const std::vector<uint8_t> package = qe::package::build_cert_package(certificate, password, build);
+  const std::vector<uint8_t> package = build_package(certificate, password, report);
   if (package.empty()) return -3;
   const OVT_FILE_HDR h = qe::package::decode_header(package.data());
   const uint8_t* image = package.data() + OVT_FILE_HDR_SIZE;

@@ -23,7 +23,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
-#include "server/win32/standin_menu_state.h"
+#include "server/win32/menu_objects.h"
 
 namespace qe {
 namespace {

@@ -35,6 +35,9 @@ int32_t set_cursor_mode(Call& call);
 int32_t clip_cursor(Call& call);
 // ---- end of pointer shapes ----
 
+// A popup menu of the client's entries (server/win32/popup_menu.cpp).
+int32_t popup_menu(Call& call);
+
 // Stand-ins that take the chunks of bulk commands (server/vector,
 // server/objects standin_*.cpp).
 int32_t set_g_obj(Call& call);

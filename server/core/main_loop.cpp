@@ -37,8 +37,6 @@ Clocks& clocks() {
   return c;
 }
 
-bool requests_waiting();
-
 // Clients wake the server only while it says it sleeps (the word is set
 // before the fifos are looked at a last time, so no request is missed).
 void sleep_until_woken() {
@@ -57,13 +55,6 @@ void sleep_until_woken() {
   }
   _qe_tsleep_untold(kShortWait);
   if (asleep) __atomic_store_n(asleep, 0, __ATOMIC_SEQ_CST);
-}
-
-bool requests_waiting() {
-  ServerArea& a = server_area();
-  return a.attached() && (fifo_used_bounded(a.request_fifo(), a.request_fifo_capacity()) >= 4 ||
-                          fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
-                              static_cast<long>(sizeof(registration_record)));
 }
 
 // Right after a request was served, a busy client's next one usually follows
@@ -89,6 +80,13 @@ bool request_follows() {
 }
 
 }  // namespace
+
+bool requests_waiting() {
+  ServerArea& a = server_area();
+  return a.attached() && (fifo_used_bounded(a.request_fifo(), a.request_fifo_capacity()) >= 4 ||
+                          fifo_used_bounded(a.new_task_fifo(), a.new_task_fifo_capacity()) >=
+                              static_cast<long>(sizeof(registration_record)));
+}
 
 MainLoopHooks& main_loop_hooks() {
   static MainLoopHooks h;

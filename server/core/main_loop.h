@@ -9,6 +9,9 @@ void main_loop_pass();
 // Never returns.
 [[noreturn]] void main_loop();
 
+// True while a client request or registration waits in its fifo.
+bool requests_waiting();
+
 // n > 0: wait n ms in short waits; -1: one short wait that may serve one
 // request; -2: one short wait that serves nothing; 0: no sleep.
 void wait_for_event(int32_t n);

@@ -15,6 +15,7 @@
 #include "command_table.h"
 #include "pointer_grab.h"
 #include "pointer_hover.h"
+#include "pointer_input.h"
 #include "library/transport/commands.h"
 #include "library/trace/debug_channel.h"
 #include "exception_report.h"
@@ -40,6 +41,7 @@
 #include "platform/message_port.h"
 #include "server/web/web_server.h"
 #include "server/win32/display_open.h"
+#include "server/win32/popup_menu.h"
 
 namespace qe {
 
@@ -535,6 +537,7 @@ int32_t exec_api_requests(int32_t task) {
   char* failed_header = nullptr;
   int32_t failed_count = 0;
   bool deinit = false;
+  bool popup_after = false;  // an asynchronous popup opens once the client has its answer
   int32_t executed = 0;
   for (int32_t i = 0; i < n; ++i) {
     if (i > 0) {
@@ -610,6 +613,8 @@ int32_t exec_api_requests(int32_t task) {
       errno = 0;
       if (command == test_fault_command()) deliberate_fault();
       result = command_handler(command)(call);
+      if (command == 138 && (call.arg[4] & kPopupAsync) && result == 1 && held_popup() != platform::kNoMenu)
+        popup_after = true;
       if (st.mem_proto) {
         const int error = errno;
         qe_mem_stat();
@@ -674,6 +679,10 @@ int32_t exec_api_requests(int32_t task) {
   set_busy(task, 0);
   answer_task(task);
   s.executing = was_executing;
+  if (popup_after) {
+    const PointerPosition p = pointer_position();
+    (void)popup_menu(nullptr, 0, p.x, p.y, 0, kPopupShowBuilt);
+  }
   return 0;
 }
 

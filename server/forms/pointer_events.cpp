@@ -21,6 +21,7 @@
 #include "server/forms/press_wait.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_pressing.h"
+#include "server/win32/popup_menu.h"
 #include "server/render/registers/register_layout.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"

@@ -1,4 +1,4 @@
-// Stand-ins until the per-type event procedures, editing modes and menus come.
+// Stand-ins until the per-type event procedures and editing modes come.
 #include "server/forms/standin_pressing.h"
 
 #include "library/core/signals.h"
@@ -33,21 +33,8 @@ PressingResults& pressing_results() {
 void reset_pressing_standins() {
   pressing_calls().clear();
   pressing_results() = PressingResults{};
-  last_popup().clear();
   record_edit_selection(0, 0);
 }
-
-std::vector<popup_entry>& last_popup() {
-  static std::vector<popup_entry> e;
-  return e;
-}
-
-int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t, int32_t) {
-  note_pressing_call("popup_menu", nullptr, {count, x, y});
-  if (standin_recording()) last_popup().assign(entries, entries + (count > 0 ? count : 0));
-  return pressing_results().popup_choice;
-}
-
 
 bool edit_click_double(obj_rec* o, int32_t x, int32_t y, int32_t* result) {
   if (!standin_recording()) return false;

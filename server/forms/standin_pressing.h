@@ -1,5 +1,5 @@
 // Stand-ins of what pressing objects calls into and later work brings: the
-// per-type event procedures, the editing modes and the popup menu. While a test records,
+// per-type event procedures and the editing modes. While a test records,
 // each call is noted in pressing_calls(); tests set the few results that matter.
 #pragma once
 #include <cstdint>
@@ -29,22 +29,9 @@ void note_pressing_call(const char* name, const obj_rec* o, std::vector<int64_t>
 // Results tests choose; reset by reset_pressing_standins().
 struct PressingResults {
   int32_t edit_click = 0;       // edit_field_click
-  int32_t popup_choice = -1;    // popup_menu: the chosen value
 };
 PressingResults& pressing_results();
 void reset_pressing_standins();
-
-// One popup entry: text, symbol, state (9 available, 0 not, 0x1000000 a
-// separator) and the value a choice returns. 28 bytes with a 32-bit pointer.
-struct popup_entry {
-  const char16_t* text;
-  uint32_t symbol;
-  int32_t state;
-  int32_t value;
-};
-int32_t popup_menu(popup_entry* entries, int32_t count, int32_t x, int32_t y, int32_t a, int32_t b);
-// The entries of the last popup, copied while a test records.
-std::vector<popup_entry>& last_popup();
 
 // While tests record, a combo box's or spin control's press is noted and
 // gives pressing_results().edit_click (true, *result) instead.

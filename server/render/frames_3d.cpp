@@ -17,6 +17,7 @@
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
 #include "server/win32/gdi_objects.h"
+#include "server/objects/state_flag_scope.h"
 
 namespace qe {
 
@@ -77,18 +78,6 @@ int32_t derived_second(const frame_desc& f, int32_t base) {
   return second;
 }
 
-// Keeps a state flag set for a while.
-class FlagScope {
- public:
-  explicit FlagScope(int flag) : flag_(flag), was_(set_state_flag(flag)) {}
-  ~FlagScope() {
-    if (!was_) clear_state_flag(flag_);
-  }
-
- private:
-  int flag_, was_;
-};
-
 // Alpha drawing at half the opacity in force, put back afterwards.
 class HalfOpacity {
  public:
@@ -135,7 +124,7 @@ void draw_3d_frame(const frame_desc& f, int32_t x, int32_t y) {
   if (w == 0 || h == 0) return;
   if (w < 0) x += w + 1, w = -w;
   if (h < 0) y += h + 1, h = -h;
-  FlagScope in_frame(kFlagIn3dFrame);
+  StateFlagScope in_frame(kFlagIn3dFrame, StateFlagScope::Mode::set);
   ClipGuard clip;
   int32_t rings = std::clamp(f.rings, 0, kMaxRings), kind = f.kind;
   if ((corner_flags & kOpenSides) && rings >= 2) {

@@ -24,6 +24,7 @@
 #include "server/render/state_colors.h"
 #include "server/render/text_boxes.h"
 #include "server/win32/primitives.h"
+#include "server/objects/state_flag_scope.h"
 
 namespace qe {
 namespace {
@@ -39,24 +40,6 @@ constexpr int32_t kModeSunken = 5;
 constexpr int kFlagVectorSwitch = 257;
 constexpr uint32_t kAttrGboxSetUp = 0x1900, kAttrInvisible = 0x100;
 constexpr int32_t kSwitchViewMode = 0x60aa01, kViewNotSelectable = 0x1000000;
-
-// Sets a state flag for a scope and puts its old value back.
-class FlagScope {
- public:
-  FlagScope(int flag, bool on) : flag_(flag), was_(test_state_flag(flag)) {
-    if (on) set_state_flag(flag);
-  }
-  ~FlagScope() {
-    if (was_) set_state_flag(flag_);
-    else clear_state_flag(flag_);
-  }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  int flag_;
-  int32_t was_;
-};
 
 frame_style entry_of(int32_t n) {
   const frame_style* t = core_tables().frame_styles;
@@ -122,7 +105,8 @@ void draw_classic(obj_rec* o, const QeRect& box, int32_t colour, frame_style e, 
   const bool opaque = line >= 0 && line != 254 && !object_is_transparent(o);
   if (!radio && opaque) fill_area(box.x, box.y, box.w, box.h, line);
   const int32_t fill = selectable ? switch_colour(colour) : ds.current_color;
-  FlagScope framed(kFlagFramed, false), no_press(kFlagNoPress, false);
+  StateFlagScope framed(kFlagFramed, StateFlagScope::Mode::keep),
+      no_press(kFlagNoPress, StateFlagScope::Mode::keep);
   int32_t frame_colour = -1;
   if ((e.kind == 12 || e.kind == 16) && (e.color_1 || (design_looks().look_flags & kLookFrameColour))) {
     set_state_flag(kFlagFramed);
@@ -134,7 +118,8 @@ void draw_classic(obj_rec* o, const QeRect& box, int32_t colour, frame_style e, 
     }
   }
   {
-    FlagScope edit(kFlagEditText, e.kind == 16 || e.kind == 13);
+    StateFlagScope edit(kFlagEditText, e.kind == 16 || e.kind == 13 ? StateFlagScope::Mode::set
+                                                                 : StateFlagScope::Mode::keep);
     const text_box_frame frame = text_box_frame_of(e);
     draw_text_box(box.x, box.y, box.w, box.h, &frame, fill, nullptr, e.kind == 4 ? kModeSunken : 0,
                   int32_t(handle & ~0x01000004u), ds.text_colour);
@@ -188,7 +173,7 @@ bool draw_switch_vector(int32_t checked, int32_t mouse_over, obj_rec* o, const Q
   const char* name = (o->handle & kHandleRadio) ? "SwitchBox.qvo" : "CheckBox.qvo";
   const bool selectable = o->handle & kHandleSelectable;
   const bool transparent = object_is_transparent(o);
-  FlagScope vector_drawing(kFlagVectorSwitch, true);
+  StateFlagScope vector_drawing(kFlagVectorSwitch, StateFlagScope::Mode::set);
   // The switch is a temporary graphic box while its figure draws, then itself
   // again on every way out.
   struct Restore {
@@ -217,7 +202,7 @@ int32_t draw_switch_obj(obj_rec* o, obj_rec*, const frame_style&, int32_t, int32
   frame_style entry{}, box_entry{};
   (void)object_frame_insets(o, &text_rect, &box, &entry, &box_entry);
   if (o->design == 12) entry.width = 0;  // drawn flat
-  FlagScope symbol(kFlagStateSymbol, false);
+  StateFlagScope symbol(kFlagStateSymbol, StateFlagScope::Mode::keep);
   if (o->attr & kAttrTextRaised) {
     button_state_record states;
     (void)button_state_colors(o, &states);

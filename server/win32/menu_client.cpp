@@ -19,6 +19,9 @@
 #include "server/win32/gdi_objects.h"
 #include "server/win32/keyboard.h"
 #include "server/win32/menu_objects.h"
+#include "server/win32/popup_menu.h"
+#include "server/win32/window_proc.h"
+#include "server/objects/lookup.h"
 #include "server/win32/system_colors.h"
 #include "server/win32/text_metrics.h"
 
@@ -28,6 +31,8 @@ namespace {
 
 using platform::MenuCharAction;
 using platform::MenuCharAnswer;
+
+constexpr int kFlagRefocus = 162;
 
 char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
@@ -96,8 +101,9 @@ class ItemObject {
 
 class ServerMenus final : public platform::MenuClient {
  public:
-  platform::Size measure_item(platform::WindowId w, platform::MenuId, uint32_t id, bool title) override {
-    obj_rec* o = menu_object_of(w, id);
+  platform::Size measure_item(platform::WindowId w, platform::MenuId menu, uint32_t id, bool title) override {
+    const PopupItemObject popup(menu, id);
+    obj_rec* o = popup.get() ? popup.get() : menu_object_of(w, id);
     if (!o) return {0, 0};
     if (o->attr & kMenuSeparator) return {0, 6};
     const std::u16string text = plain_text(o);
@@ -109,9 +115,10 @@ class ServerMenus final : public platform::MenuClient {
     return {width, std::max(system_look().menu_item_height, 20)};
   }
 
-  void draw_item(platform::WindowId w, platform::MenuId, uint32_t id, platform::Canvas& canvas,
+  void draw_item(platform::WindowId w, platform::MenuId menu, uint32_t id, platform::Canvas& canvas,
                  const platform::Rect& item, uint32_t states) override {
-    obj_rec* o = menu_object_of(w, id);
+    const PopupItemObject popup(menu, id);
+    obj_rec* o = popup.get() ? popup.get() : menu_object_of(w, id);
     if (!o) return;
     ItemTarget target(canvas, item);
     ItemObject placed(o, item, states);
@@ -145,9 +152,10 @@ class ServerMenus final : public platform::MenuClient {
         ++index;
       }
     }
-    // A title by its place on the bar, where hidden titles take none.
+    // A title by its place on the bar, where hidden titles take none; not
+    // from a popup of free entries, whose places are no titles.
     uint32_t at = 0;
-    for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
+    for (obj_rec* o = tree + 1; menu != held_popup() && o->typ != QE_END_OF_TREE; ++o) {
       if (o->typ != QE_MAIN_MENU || (o->attr & kMenuHidden)) continue;
       if (o->hotkey && fold(o->hotkey) == want) return {MenuCharAction::Execute, at};
       ++at;
@@ -156,10 +164,33 @@ class ServerMenus final : public platform::MenuClient {
     return {MenuCharAction::Close, 0};
   }
 
-  bool menu_loop(platform::WindowId, bool, bool) override { return true; }
+  bool menu_loop(platform::WindowId, bool enter, bool) override { return qe::menu_loop(enter); }
 };
 
 }  // namespace
+
+bool& menu_drag_running() {
+  static bool running = false;
+  return running;
+}
+
+int32_t& menu_loop_depth() {
+  static int32_t depth = 0;
+  return depth;
+}
+
+bool menu_loop(bool enter) {
+  int32_t& depth = menu_loop_depth();
+  if (!enter) {
+    if (depth > 0) --depth;
+    return true;
+  }
+  if (menu_drag_running()) return false;
+  // The popup's capture is given up: the modal window is refocused later.
+  if (window_proc_state().popup_capture) set_state_flag(kFlagRefocus);
+  ++depth;
+  return true;
+}
 
 platform::MenuClient& menu_client() {
   static ServerMenus client;

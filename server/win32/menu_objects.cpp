@@ -219,6 +219,14 @@ obj_rec* menu_bar_object_at(const window_rec* window, int32_t x, int32_t y) {
   return menu_object_at_point(window, x, y);
 }
 
+void reset_menu_state(obj_rec* menu) {
+  if (!menu || menu->typ != QE_MAIN_MENU || menu->v_length == 0) return;
+  platform::MenuHost* h = host();
+  const window_rec* w = find_window_of_obj(menu);
+  const bool on_bar = h && w && w->window > 0 && !hidden(menu) && h->bar_of(platform::WindowId(w->window));
+  if (!on_bar) menu->v_length = 0;
+}
+
 obj_rec* menu_tree_of(platform::WindowId window) {
   window_rec* w = find_window_by_handle(int32_t(window));
   obj_rec* tree = w ? w->tree : window_records().opening_tree;

@@ -53,6 +53,18 @@ obj_rec* menu_tree_of(platform::WindowId window);
 platform::MenuClient& menu_client();
 void ensure_menu_client();
 
+// Set while a menu title is dragged (one drag at a time).
+bool& menu_drag_running();
+
+// A menu opens (enter) or closes. None opens while a title is dragged; the
+// depth counts the menus open.
+bool menu_loop(bool enter);
+int32_t& menu_loop_depth();
+
+// Forgets a title's popup when it is not its window's: a tree being opened
+// may carry one from a file or an earlier bar.
+void reset_menu_state(obj_rec* menu);
+
 // The chosen item of a form window's bar: its object number goes to the
 // window's task as event code. 1 posted.
 int32_t menu_command(const platform::Event& e);

@@ -31,6 +31,7 @@
 #include "server/win32/window_proc_rows.h"
 #include "server/win32/window_style.h"
 #include "server/win32/menu_objects.h"
+#include "server/win32/popup_menu.h"
 #include "server/win32/tray_icons.h"
 #include "server/win32/windows.h"
 
@@ -363,7 +364,10 @@ class WindowProc final : public platform::EventSink {
       case T::PaletteChanged: on_palette_changed(e); break;
       case T::ScreenChanged: settings_changed(); break;
       case T::TrayClick: tray_click(e); break;
-      case T::MenuCommand: (void)menu_command(e); break;
+      case T::MenuCommand:
+        // A popup being tracked takes its own choice; the bar's goes to the task.
+        if (!popup_command(e.command)) (void)menu_command(e);
+        break;
       case T::PortMessage:
         if (e.message.message == kRequestPending) serve_requests_now();
         else if (e.message.message == QE_MSG_DEBUG_LINE) debug_channel_drain();

@@ -31,6 +31,7 @@
 #include "server/text/font_cache.h"
 #include "server/text/text_output.h"
 #include "server/win32/keyboard.h"
+#include "server/objects/state_flag_scope.h"
 
 namespace qe {
 namespace {
@@ -74,25 +75,6 @@ class ClipScope {
   QeRect clip_;
   int32_t on_;
   bool empty_ = false;
-};
-
-// State flags put back as they were on every way out.
-class FlagScope {
- public:
-  FlagScope(int flag, bool on) : flag_(flag), was_(test_state_flag(flag) != 0) {
-    if (on) set_state_flag(flag);
-    else clear_state_flag(flag);
-  }
-  ~FlagScope() {
-    if (was_) set_state_flag(flag_);
-    else clear_state_flag(flag_);
-  }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  int flag_;
-  bool was_;
 };
 
 // An inline colour code: the font type stays (a blank type word), the
@@ -184,7 +166,7 @@ void draw_body(obj_rec* o, const std::u16string& shown_in, int32_t flags, char16
   frame_style frame{};
   (void)object_frame_style(o, &frame);
   {
-    const FlagScope box(kFlagTextBox, true);
+    const StateFlagScope box(kFlagTextBox, StateFlagScope::Mode::set);
     const int32_t line = drawing_state().line_colour, index = drawing_state().colour_index;
     if (focused && !(o->handle & kHandleUnfocusedWindow) && frame.kind == 0) (void)set_colors(kPenFocus, index);
     draw_object_text_box(o, o->x, o->y, o->width, o->height, back, nullptr, 0, &frame, flags & kPassedFlags,
@@ -231,7 +213,8 @@ int32_t draw_edit_field(obj_rec* obj, int32_t flags) {
   if (obj->attr & kAttrSecret) obj->font_type = 0, font_high_byte(*obj) = 0;
   if (obj->typ == QE_SPIN_CONTROL) obj->handle &= ~kHandleSpinEditing;
 
-  const FlagScope cleared(kFlagCleared, false), drawing(kFlagDrawingField, true);
+  const StateFlagScope cleared(kFlagCleared, StateFlagScope::Mode::clear),
+      drawing(kFlagDrawingField, StateFlagScope::Mode::set);
   const std::unique_ptr<char16_t, int (*)(void*)> buffer(
       static_cast<char16_t*>(mem_alloc(kDisplayUnits * long(sizeof(char16_t)))), mem_free);
   if (!buffer) return 0;  // reported with the allocation error word

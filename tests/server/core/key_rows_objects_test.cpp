@@ -27,7 +27,7 @@
 #include "server/render/object_redraw.h"
 #include "tests/server/protocol_lines.h"
 #include "server/win32/display_open.h"
-#include "server/win32/standin_menu_state.h"
+#include "server/win32/menu_objects.h"
 #include "tests/server/core/key_form_fixture.h"
 #include "library/events/events.h"
 
@@ -47,7 +47,6 @@ class KeyRows : public test::KeyForm {
     sort_on_open_ = true;
     reset_pressing_standins();
     form_open_calls().clear();
-    menu_state_resets().clear();
     // The window stack starts each pass with fresh registers; these rows skip it.
     event_position() = EventPosition{};
   }
@@ -473,6 +472,7 @@ TEST_F(KeyRows, OpeningATreeResetsItsViewsAndMenus) {
            obj(k)->attr |= views[k].attr;
            obj(k)->elements = 0xFC0;
          }
+         obj(5)->v_length = 77;  // a popup of no bar: the window has none
          obj(6)->handle |= 0x400;
          tree_->h_step = 4;
          tree_->event_mode = 1;  // an editing mode keeps the stored focus index
@@ -482,7 +482,7 @@ TEST_F(KeyRows, OpeningATreeResetsItsViewsAndMenus) {
     EXPECT_EQ(obj(k)->design, views[k].design_after);
     EXPECT_EQ(obj(k)->elements, views[k].elements_after);
   }
-  EXPECT_EQ(menu_state_resets(), std::vector<int32_t>{obj(5)->name});
+  EXPECT_EQ(obj(5)->v_length, 0) << "the title's stale popup is forgotten";
   EXPECT_EQ(record()->active_input, obj(6));
   EXPECT_EQ(tree_->h_step, 4);
   tree_->event_mode = 0;

@@ -12,7 +12,6 @@
 #include "server/render/object_redraw.h"
 #include "server/render/mark_frames.h"
 #include "server/render/standin_object_draw.h"
-#include "server/win32/standin_menu_state.h"
 
 namespace qe {
 namespace {
@@ -31,14 +30,7 @@ const Recorder kRecorders[] = {
     {"pressing", [](obj_rec* o) { (void)TextListEventProc(o, 1, 2, 3); }, [] { return pressing_calls().size(); }},
     {"pressing, from elsewhere", [](obj_rec* o) { note_pressing_call("EditEventProc", o, {1, 2, 3}); },
      [] { return pressing_calls().size(); }},
-    {"popup entries",
-     [](obj_rec*) {
-       popup_entry entry{u"Copy", 0, 9, 1};
-       (void)popup_menu(&entry, 1, 10, 20, 0, 0);
-     },
-     [] { return last_popup().size(); }},
     {"object drawing", [](obj_rec* o) { draw_mark_frame(o); }, [] { return object_draw_calls().size(); }},
-    {"menu state", [](obj_rec* o) { reset_menu_state(o); }, [] { return menu_state_resets().size(); }},
     {"object redraws",
      [](obj_rec* o) {
        obj_rec item = *o;
@@ -59,7 +51,6 @@ class StandinRecording : public ::testing::Test {
     form_open_calls().clear();
     reset_pressing_standins();
     object_draw_calls().clear();
-    menu_state_resets().clear();
     redraw_requests().clear();
   }
 };

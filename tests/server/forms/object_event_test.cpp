@@ -275,7 +275,7 @@ class ContextMenu : public Dispatching {
   }
   std::vector<int32_t> states() {
     std::vector<int32_t> out;
-    for (const popup_entry& e : last_popup()) out.push_back(e.state);
+    for (const PopupCopy& e : last_popup()) out.push_back(e.state);
     return out;
   }
 };
@@ -319,12 +319,12 @@ TEST_F(ContextMenu, ARightClickOpensItOutsideEditingModesOnly) {
 
 TEST_F(ContextMenu, ChoosingSelectAllPushesTheTwoKeysIntoTheInput) {
   ASSERT_TRUE(window({{QE_ETEXT, 70, {20, -60, 80, 30}}}));
-  pressing_results().popup_choice = 5;
+  popup_choice() = 5;
   edit_context_menu(obj(70));
   EXPECT_EQ(read_input_record(), 0x800001);
   EXPECT_EQ(read_input_record(), 0x840002);
   EXPECT_EQ(read_input_record(), -1);
-  pressing_results().popup_choice = -1;  // cancelled: nothing
+  popup_choice() = -1;  // cancelled: nothing
   edit_context_menu(obj(70));
   EXPECT_EQ(read_input_record(), -1);
 }

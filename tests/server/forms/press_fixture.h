@@ -26,6 +26,7 @@
 #include "server/forms/object_event.h"
 #include "server/forms/standin_pressing.h"
 #include "server/objects/standin_object_changes.h"
+#include "server/win32/popup_menu.h"
 #include "server/win32/touch_tables.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/server/task_events.h"
@@ -49,10 +50,25 @@ struct Queued {
   int32_t code, key, dest_name, h, f;
 };
 
+// Nobody clicks in this process: a popup keeps its entries here and answers
+// the choice a test set.
+inline std::vector<PopupCopy>& last_popup() {
+  static std::vector<PopupCopy> entries;
+  return entries;
+}
+inline int32_t& popup_choice() {
+  static int32_t choice = -1;
+  return choice;
+}
+
 class Pressing : public FormOpen {
  protected:
   void SetUp() override {
     FormOpen::SetUp();
+    popup_hooks().track = [](const std::vector<PopupCopy>& items) {
+      last_popup() = items;
+      return popup_choice();
+    };
     reset_state();
     clock_.emplace();
     main_loop_hooks().animate = &Pressing::tick;
@@ -63,6 +79,7 @@ class Pressing : public FormOpen {
     current() = this;
   }
   void TearDown() override {
+    popup_hooks().track = nullptr;
     main_loop_hooks().animate = nullptr;
     clock_.reset();
     current() = nullptr;
@@ -78,6 +95,8 @@ class Pressing : public FormOpen {
   }
   static void reset_state() {
     reset_pressing_standins();
+    last_popup().clear();
+    popup_choice() = -1;
     dispatch_state() = DispatchState{};
     pressed_state() = PressedState{};
     gesture_state() = GestureState{};

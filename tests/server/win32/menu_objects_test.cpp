@@ -7,6 +7,7 @@
 #include "platform/menu.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/objects/object.h"
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
@@ -14,6 +15,7 @@
 #include "server/text/font_cache.h"
 #include "server/win32/keyboard.h"
 #include "server/win32/menu_objects.h"
+#include "server/win32/popup_menu.h"
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_proc.h"
 #include "server/win32/windows.h"
@@ -261,6 +263,82 @@ TEST_F(MenuObjects, ItemsMeasureTheirTextsInTheMenuFont) {
   obj(12)->text = int16_t(add_text(u""));
   EXPECT_EQ(c.measure_item(w_, MenuId(obj(10)->v_length), 12, false).h, 6);
   EXPECT_EQ(c.measure_item(w_, bar(), 99, true), (platform::Size{0, 0}));  // no such object
+}
+
+TEST_F(MenuObjects, NoMenuOpensWhileATitleIsDraggedAndTheDepthCountsOpenMenus) {
+  ASSERT_TRUE(open_form());
+  struct Case {
+    const char* what;
+    bool dragging;
+    platform::WindowId capture;  // a popup window holding the capture
+    bool opens, refocus;
+  } cases[] = {
+      {"plain", false, 0, true, false},
+      {"a popup holds the capture", false, 77, true, true},
+      {"a title is dragged", true, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    menu_loop_depth() = 0;
+    clear_state_flag(162);
+    menu_drag_running() = c.dragging;
+    window_proc_state().popup_capture = c.capture;
+    // What the platform asks when Alt+E opens the menu.
+    Injector in(*s.display);
+    in.key(platform::vk::kMenu, 0x38, true);
+    in.key('E', 0, true);
+    in.text(u"e");
+    in.key('E', 0, false);
+    in.key(platform::vk::kMenu, 0x38, false);
+    EXPECT_EQ(menus().tracking(), c.opens);
+    EXPECT_EQ(menu_loop_depth(), c.opens ? 1 : 0);
+    EXPECT_EQ(test_state_flag(162) != 0, c.refocus);
+    window_proc_state().popup_capture = 0;
+    for (int k = 0; k < 2; ++k) {  // the open title, then the bar
+      in.key(platform::vk::kEscape, 0, true);
+      in.key(platform::vk::kEscape, 0, false);
+    }
+    pump();
+    EXPECT_FALSE(menus().tracking());
+    EXPECT_EQ(menu_loop_depth(), 0);
+  }
+  menu_drag_running() = false;
+  clear_state_flag(162);
+  EXPECT_TRUE(menu_loop(false));
+  EXPECT_EQ(menu_loop_depth(), 0) << "an extra leave does not count below none";
+}
+
+TEST_F(MenuObjects, AnOpeningTreeKeepsOnlyThePopupsOfItsBar) {
+  ASSERT_TRUE(open_form());
+  const int32_t live = obj(10)->v_length;
+  ASSERT_NE(live, 0);
+  reset_menu_state(obj(10));
+  EXPECT_EQ(obj(10)->v_length, live) << "the bar's popup stays, or mnemonics miss the open title";
+  obj(11)->attr |= kMenuHidden;  // a hidden title has no popup on the bar
+  obj(11)->v_length = live;
+  reset_menu_state(obj(11));
+  EXPECT_EQ(obj(11)->v_length, 0);
+  obj(12)->v_length = 5;  // items keep theirs: it is no popup
+  reset_menu_state(obj(12));
+  EXPECT_EQ(obj(12)->v_length, 5);
+}
+
+TEST_F(MenuObjects, APopupOfFreeEntriesTakesNoTitlesMnemonic) {
+  ASSERT_TRUE(open_form());
+  platform::MenuCharAnswer answer;
+  std::vector<PopupCopy> seen;
+  popup_hooks().track = [&](const std::vector<PopupCopy>& items) {
+    seen = items;
+    answer = menu_client().menu_char(w_, held_popup(), u'e');  // Edit's mnemonic
+    return 4;
+  };
+  popup_entry entries[] = {{u"Copy", 0, 1, 3}, {u"Paste", 0, 1, 4}};
+  EXPECT_EQ(popup_menu(entries, 2, 10, 10, 0, 0), 4);
+  popup_hooks().track = nullptr;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text, u"Paste");
+  EXPECT_EQ(answer.action, platform::MenuCharAction::Close);
+  EXPECT_EQ(held_popup(), kNoMenu) << "taken down before the answer";
 }
 
 TEST_F(MenuObjects, ObjectsOfWindowsOffTheStackAreIgnored) {
