@@ -29,8 +29,6 @@ constexpr int32_t kEventWorkArea = -20;
 constexpr uint8_t kStatPressed = 0x8;
 constexpr uint32_t kLeftBit = 1;
 
-bool dragging = false;
-
 platform::Display* display() { return screen_state().display.get(); }
 
 // One round of nested input: what arrived meanwhile goes through the
@@ -108,7 +106,7 @@ bool refind(int32_t window, int32_t name, window_rec** w, obj_rec** title) {
 int32_t menu_title_drag(const platform::Event& press, const std::function<bool()>& activate) {
   platform::Display* d = display();
   window_rec* w = find_window_by_handle(int32_t(press.window));
-  if (dragging || !d || !w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
+  if (menu_drag_running() || !d || !w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return 0;
   if (w->tree->event_mode == 0) return 0;
   const ScreenState& s = screen_state();
   obj_rec* title = menu_bar_object_at(w, press.screen.x, s.height_1 - press.screen.y);
@@ -119,10 +117,10 @@ int32_t menu_title_drag(const platform::Event& press, const std::function<bool()
   // The press itself wrote no pointer record.
   pointer_button_word() |= kLeftBit;
   pointer_position() = {press.screen.x, from_y};
-  dragging = true;
+  menu_drag_running() = true;
   if ((activate && !activate()) || !refind(window, name, &w, &title)) {
     pointer_button_word() &= ~kLeftBit;
-    dragging = false;
+    menu_drag_running() = false;
     return 1;  // eaten by the activation, or gone with it
   }
   const auto entry = d->menus().bar_item_rect(platform::WindowId(window), uint32_t(title->position));
@@ -150,7 +148,7 @@ int32_t menu_title_drag(const platform::Event& press, const std::function<bool()
     (void)d->menus().redraw_bar(platform::WindowId(window));
   }
   release_capture_unless_popup();
-  dragging = false;
+  menu_drag_running() = false;
   return 1;
 }
 
