@@ -1,5 +1,6 @@
 #include "server/win32/menu_title_drag.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "library/core/fifo.h"
@@ -28,6 +29,9 @@ constexpr uint32_t kClickMs = 500, kStepMs = 20;
 constexpr int32_t kEventWorkArea = -20;
 constexpr uint8_t kStatPressed = 0x8;
 constexpr uint32_t kLeftBit = 1;
+// Event mode 3 drags the whole bar; its drop comes as window 6, code 9.
+constexpr uint8_t kBarDragMode = 3;
+constexpr int32_t kBarDragWindow = 6, kBarDragCode = 9;
 
 platform::Display* display() { return screen_state().display.get(); }
 
@@ -61,25 +65,42 @@ struct Drop {
   int32_t task = -1, rsc = -1, tree = -1, object = -1;
 };
 
-Drop drop_at(const window_rec* source, const obj_rec* title, int32_t x, int32_t y) {
+// A drop on a form gives the form and -20 (or the title of the same bar it
+// fell on); on a window without a form, that window's record number. The
+// whole bar names a formless window by its record number as window.
+Drop drop_at(const window_rec* source, const obj_rec* title, int32_t x, int32_t y, bool whole_bar) {
   Drop d;
   const int32_t index = window_index_at_point(x, y);
   if (index <= 0) return d;
   const window_rec& w = window_stack()[size_t(index)];
   if (!w.tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w.tree))) {
-    d.object = index;  // a window without a form: its record number
+    if (whole_bar) d = {w.task, -1, index, -1};
+    else d.object = index;
     return d;
   }
   d = {w.task, w.resource, w.tree->name, kEventWorkArea};
-  if (&w == source)
+  if (&w == source && !whole_bar)
     if (const obj_rec* other = menu_bar_object_at(&w, x, y); other && other != title) d.object = other->name;
   return d;
 }
 
-// The title follows the pointer as a rectangle of its entry; a drop posts
-// where it landed.
-void drag_title(window_rec* w, obj_rec* title, const platform::Rect& entry, const PointerPosition& from) {
+// The rectangle of the whole bar: its entries together.
+platform::Rect bar_rect(platform::WindowId window, const platform::Rect& first) {
+  platform::Rect r = first;
+  const platform::MenuHost& menus = display()->menus();
+  for (uint32_t i = 0;; ++i) {
+    const auto e = menus.bar_item_rect(window, i);
+    if (!e) return r;
+    r = {std::min(r.left, e->left), std::min(r.top, e->top), std::max(r.right, e->right), std::max(r.bottom, e->bottom)};
+  }
+}
+
+// The title (in event mode 3 the whole bar) follows the pointer as a
+// rectangle of its entry; a drop posts where it landed.
+void drag_title(window_rec* w, obj_rec* title, platform::Rect entry, const PointerPosition& from) {
   const ScreenState& s = screen_state();
+  const bool whole_bar = w->tree->event_mode == kBarDragMode;
+  if (whole_bar) entry = bar_rect(platform::WindowId(w->window), entry);
   int32_t nx = 0, ny = 0;
   // The rectangle follows the pointer from where the press took it.
   pointer_position() = from;
@@ -87,8 +108,9 @@ void drag_title(window_rec* w, obj_rec* title, const platform::Rect& entry, cons
                                  0, &nx, &ny, nullptr, nullptr, 0);
   if (!moved) return;
   const PointerPosition& p = pointer_position();
-  const Drop d = drop_at(w, title, p.x, p.y);
-  post_task_event(w->task, w->tree->name, title->name, kTitleEventKey, d.task, d.rsc, d.tree, d.object, -1, -1, -1);
+  const Drop d = drop_at(w, title, p.x, p.y, whole_bar);
+  const int32_t window = whole_bar ? kBarDragWindow : w->tree->name, code = whole_bar ? kBarDragCode : title->name;
+  post_task_event(w->task, window, code, kTitleEventKey, d.task, d.rsc, d.tree, d.object, -1, -1, -1);
 }
 
 // The window and title again after nested input, which may have moved or

@@ -1,6 +1,7 @@
 // A left press on a title of a form window's bar in an event mode other than
-// 0: a click hands the title to the task, a drag carries it somewhere else.
-// The platform's own bar tracking is off for such windows.
+// 0: a click hands the title to the task, a drag carries it somewhere else
+// (in event mode 3 the whole bar). The platform's own bar tracking is off for
+// such windows.
 #pragma once
 #include <cstdint>
 #include <functional>

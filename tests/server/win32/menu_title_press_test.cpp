@@ -247,5 +247,27 @@ TEST_F(MenuTitlePress, ADraggedTitleReportsWhereItLanded) {
   }
 }
 
+TEST_F(MenuTitlePress, EventModeThreeDragsTheWholeBar) {
+  open_form(3, 1);
+  main_loop_hooks().poll_input = [] {
+    screen_state().display->deliver_events(window_proc());
+    return 1;
+  };
+  Injector in(*s.display);
+  in.move(title_centre(1));
+  pump();
+  (void)events();
+  in.button(MouseButton::Left, true);
+  in.move({kClient.left + 150, kClient.top + 100});
+  in.button(MouseButton::Left, false);
+  pump();
+  const auto got = events();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(code(got[0]), 9);
+  EXPECT_EQ(got[0].w[0] >> 16, 6);  // window 6
+  EXPECT_EQ(key(got[0]), kTitleEventKey);
+  EXPECT_EQ(got[0].w[2], -20);
+}
+
 }  // namespace
 }  // namespace qe
