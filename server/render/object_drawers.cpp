@@ -8,6 +8,7 @@
 #include "server/render/fields/value_objects.h"
 #include "server/render/registers/register_layout.h"
 #include "server/render/sliders/sliders.h"
+#include "server/render/menu_items.h"
 #include "server/render/switch_draw.h"
 #include "server/text/lists/list_draw.h"
 
@@ -19,6 +20,7 @@ object_drawer builtin_object_drawer(int32_t type) {
     case QE_SWITCH_BOX: return draw_switch_box_obj;
     case QE_GROUP_BOX: return draw_group_box_obj;
     case QE_REGISTER: return draw_register_obj;
+    case QE_MAIN_MENU: return draw_main_menu_obj;
     case QE_L_BOX:  // the list draws its own frame
       return [](obj_rec* o, obj_rec* window, const frame_style&, int32_t, int32_t) {
         (void)draw_list_obj(o, window, 0, -1, -1);

@@ -8,7 +8,10 @@
 #include "server/core/design_colors.h"
 #include "server/core/window_stack.h"
 #include "server/objects/trees.h"
+#include "server/forms/draw_env.h"
 #include "server/render/draw2d.h"
+#include "server/render/menu_items.h"
+#include "server/render/visible_pieces.h"
 #include "server/render/object_text_boxes.h"
 #include "server/text/font_cache.h"
 #include "server/win32/display_open.h"
@@ -65,6 +68,37 @@ class ItemTarget {
   platform::Canvas* previous_ = nullptr;
 };
 
+// The object placed on its item for drawing, with the states the menu
+// reports; put back as it was afterwards.
+class ItemObject {
+ public:
+  ItemObject(obj_rec* o, const platform::Rect& item, uint32_t states) : o_(o), saved_(*o) {
+    namespace is = platform::item_state;
+    o->x = item.left, o->y = 0, o->width = item.width(), o->height = item.height();
+    if (states & is::kGrayed) o->handle &= ~1u;
+    if (states & is::kChecked) o->stat |= 2;
+    if (states & is::kNoAccel) o->hotkey = 0;
+    clip_ = drawing_state();
+    drawing_state().origin_x = drawing_state().origin_y = 0;
+    set_clip_xywh(item.left, 0, item.width(), item.height());
+    (void)set_clip_on(1);
+  }
+  ~ItemObject() {
+    o_->x = saved_.x, o_->y = saved_.y, o_->width = saved_.width, o_->height = saved_.height;
+    o_->handle = saved_.handle, o_->stat = saved_.stat, o_->hotkey = saved_.hotkey;
+    DrawingState& s = drawing_state();
+    s.origin_x = clip_.origin_x, s.origin_y = clip_.origin_y, s.clip = clip_.clip, s.clip_on = clip_.clip_on;
+    reselect_clip();
+  }
+  ItemObject(const ItemObject&) = delete;
+  ItemObject& operator=(const ItemObject&) = delete;
+
+ private:
+  obj_rec* o_;
+  obj_rec saved_;
+  DrawingState clip_;
+};
+
 class ServerMenus final : public platform::MenuClient {
  public:
   platform::Size measure_item(platform::WindowId w, platform::MenuId menu, uint32_t id, bool title) override {
@@ -87,18 +121,19 @@ class ServerMenus final : public platform::MenuClient {
     obj_rec* o = popup.get() ? popup.get() : menu_object_of(w, id);
     if (!o) return;
     ItemTarget target(canvas, item);
-    const bool selected = states & platform::item_state::kSelected;
-    const SystemLook& look = system_look();
-    const int32_t back = selected ? look.highlight[0] : look.menu_colour;
-    fill_area(item.left, 0, item.width(), item.height(), back < 0 ? 7 : back);
-    if (o->attr & kMenuSeparator) {
-      draw_line_colored(item.left + 2, item.height() / 2, item.right - 3, item.height() / 2, 8);
+    ItemObject placed(o, item, states);
+    menu_font();
+    namespace is = platform::item_state;
+    if (o->typ == QE_SUB_MENU) {
+      (void)draw_menu_item(o, (states & is::kSelected) ? 1 : 0);
       return;
     }
-    menu_font();
-    const std::u16string text = plain_text(o);
-    const int32_t fore = selected ? look.highlight_text[0] : look.menu_text;
-    (void)draw_text(item.left + 2, 2, text.c_str(), fore < 0 ? 0 : fore);
+    platform::Display* d = screen_state().display.get();
+    const bool focused = d && d->focus() == w;
+    const int32_t mode = focused && (states & is::kHotLight) ? kItemSelected
+                         : (states & is::kSelected)          ? kItemPressed
+                                                              : kItemNormal;
+    draw_item_text(o, mode);
   }
 
   MenuCharAnswer menu_char(platform::WindowId w, platform::MenuId menu, char16_t c) override {

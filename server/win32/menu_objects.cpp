@@ -81,6 +81,7 @@ void rebuild(window_rec* w, const obj_rec* skip) {
   const MenuId old = h->bar_of(id);
   const MenuId bar = build_menu_bar(w->tree, skip);
   h->attach_bar(id, bar);
+  (void)h->set_bar_tracking(id, w->tree->event_mode == 0);
   if (old) h->destroy(old);
   const int32_t index = window_record_index(id);
   if (index > 0) window_records().records[index].menu_bar = bar != kNoMenu;
@@ -161,7 +162,8 @@ bool attach_menu_bar(platform::WindowId window) {
   ensure_menu_client();
   const MenuId bar = build_menu_bar(tree);
   if (!bar) return false;
-  if (h->attach_bar(window, bar)) return true;
+  // Windows in an event mode take their titles as objects: presses come to us.
+  if (h->attach_bar(window, bar)) return h->set_bar_tracking(window, tree->event_mode == 0), true;
   h->destroy(bar);
   return false;
 }

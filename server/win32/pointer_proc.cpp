@@ -17,7 +17,9 @@
 #include "server/render/object_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/keyboard.h"
+#include "server/render/mark_frames.h"
 #include "server/win32/menu_objects.h"
+#include "server/win32/menu_title_drag.h"
 #include "server/win32/touch_tables.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"
@@ -189,7 +191,7 @@ constexpr int32_t kEventButton3Release = -37;
 // A right press or release over a form window's menu bar: the menu object
 // under it hears -34 or -37; a press on the bar beside every object is -20.
 void menu_bar_right(const Event& e, uint32_t m) {
-  const window_rec* w = find_window_by_handle(int32_t(e.window));
+  window_rec* w = find_window_by_handle(int32_t(e.window));
   if (!w || !w->tree || !_qe_addr_check(reinterpret_cast<intptr_t>(w->tree))) return;
   const bool press = m == kWmNcRButtonDown;
   if (press && (w->tree->handle == 0 || e.area != platform::PointerArea::MenuBar)) return;
@@ -197,9 +199,11 @@ void menu_bar_right(const Event& e, uint32_t m) {
   const int32_t x = e.screen.x, y = server_y(e.screen.y);
   obj_rec* o = menu_bar_object_at(w, x, y);
   if (o) {
+    if (press) (void)mark_single_object(w, o);  // the title alone is marked
     (void)redraw_obj(o);
+    // The title's number goes where objects' numbers go; as a destination it would read as a task.
     post_task_event(w->task, w->tree->name, press ? kEventButton3Press : kEventButton3Release, kButtonCodeRight,
-                    o->name, -1, -1, -1, -1, -1, -1);
+                    -1, -1, -1, o->name, -1, -1, -1);
   } else if (press) {
     post_task_event(w->task, w->tree->name, kEventWorkArea, kButtonCodeRight, -1, -1, -1, -1, -1, -1, -1);
   }
@@ -343,11 +347,15 @@ void pointer_event(const Event& e) {
   const bool press = e.type == EventType::PointerButton && e.down;
   // Work outside the soft keyboard closes it: one check per press, as the
   // mouse activation's when the press activates.
-  if (press) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
-  if (press && e.activating) {
+  auto activate = [&] {
+    if (press) check_soft_keyboard(e.activating ? kWmMouseActivate : int32_t(m));
+    if (!press || !e.activating) return true;
     const int32_t button = e.button == MouseButton::Left ? 1 : e.button == MouseButton::Right ? 2 : 3;
-    if (mouse_activation(e.window, button) == kMouseNoActivateEat) return;
-  }
+    return mouse_activation(e.window, button) != kMouseNoActivateEat;
+  };
+  // A title press reads what came before it first; the activation may take in its release.
+  if (m == kWmNcLButtonDown && e.area == platform::PointerArea::MenuBar && menu_title_drag(e, activate)) return;
+  if (!activate()) return;
   if (m == kWmNcLButtonDown || m == kWmNcMButtonDown) {
     // Left and middle presses on the frame or the menu bar write no record.
     release_capture_unless_popup();

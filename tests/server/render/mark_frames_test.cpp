@@ -2,6 +2,7 @@
 #include "server/render/mark_frames.h"
 
 #include "server/objects/object.h"
+#include "server/render/server_palette.h"
 #include "window_fixture.h"
 
 namespace qe {
@@ -47,6 +48,28 @@ TEST_F(MarkFramesTest, FlatLinesGetAHandleAtEachEnd) {
     EXPECT_FALSE(handle(70, 70));
     EXPECT_EQ(drawn_in(110, 110, 20, 20), 0);
   }
+}
+
+TEST_F(MarkFramesTest, DeepTargetsShowingTheMarkTintGetNoFrame) {
+  ASSERT_GT(server_palette().depth, 8);
+  obj_rec o = object(QE_GROUP_BOX, 40, 30, 60, 40);
+  set_state_flag(191);
+  draw_mark_frame(&o);
+  clear_state_flag(191);
+  EXPECT_EQ(drawn_in(30, 20, 80, 60), 0);
+  draw_mark_frame(&o);
+  EXPECT_GT(drawn_in(30, 20, 80, 60), 0);
+}
+
+TEST_F(MarkFramesTest, MainMenuFrameStaysInsideItsEntryWithoutHandles) {
+  obj_rec o = object(QE_MAIN_MENU, 40, 30, 60, 20);
+  draw_mark_frame(&o);
+  EXPECT_EQ(drawn_in(40, 30, 1, 20), 0);  // moved in by 1
+  EXPECT_EQ(drawn_in(40, 30, 60, 2), 0);  // and by 2
+  EXPECT_GT(drawn_in(41, 33, 1, 16), 0);
+  EXPECT_EQ(drawn_in(99, 30, 1, 20), 0);  // the right edge 1 less
+  EXPECT_FALSE(handle(70, 30));
+  EXPECT_FALSE(handle(40, 30));
 }
 
 }  // namespace
