@@ -102,7 +102,11 @@ void linkc_create_api_area(int argc, char** argv) {
     st.display = env && *env ? env : "home";
   }
   st.event_entries = std::max(option_or(argc, argv, "events", 100), 5);
-  st.task_slots = (std::max(option_or(argc, argv, "tasks", 32), 1) + 3) / 4 * 4;
+  // TASKS and "-tasks=" count the clients; QeLinkC itself takes one slot more.
+  int32_t slots = 32;
+  if (const char* env = std::getenv("TASKS"); env && std::atoi(env) > 0) slots = std::atoi(env) + 1;
+  if (int32_t n = option_or(argc, argv, "tasks", 0); n > 0) slots = n + 1;
+  st.task_slots = (std::min(slots, 4096) + 3) / 4 * 4;
   linkc_tasks().keep_session = has_option(argc, argv, "p") != 0;
   if (!display_mutex()) {
     display_mutex() = platform::NamedMutex::create(std::to_string(getpid()));
