@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/connection/display_name.h"
 #include "library/core/fifo.h"
 #include "library/core/programs.h"
 #include "library/core/signals.h"
@@ -101,6 +102,8 @@ void linkc_create_api_area(int argc, char** argv) {
     const char* env = std::getenv("QEDISPLAY");
     st.display = env && *env ? env : "home";
   }
+  // Module names carry the display: the area must be the display's.
+  set_display_name(st.display.c_str());
   st.event_entries = std::max(option_or(argc, argv, "events", 100), 5);
   // TASKS and "-tasks=" count the clients; QeLinkC itself takes one slot more.
   int32_t slots = 32;
