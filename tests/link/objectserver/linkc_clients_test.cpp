@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/connection/display_name.h"
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
 #include "library/core/signals.h"
@@ -115,13 +116,14 @@ QE_CHILD(linkc_client) {
   for (;;) std::this_thread::sleep_for(100ms);
 }
 
-// A process that only waits for its answer: exit 0 for signal 1; 257 ends it with 1.
+// A process that only waits for its answer: exit 0 for signal 1; 257
+// terminates it.
 QE_CHILD(linkc_waiter) {
   InitAppl();
   touch(argv[0]);
   if (qe_pause() != 1) return 3;
   touch(std::string(argv[0]) + ".woken");
-  while (!exists(argv[1])) std::this_thread::sleep_for(20ms);
+  while (!exists(argv[1])) tsleep(2);
   return 0;
 }
 
@@ -160,15 +162,14 @@ class LinkcClients : public ::testing::Test {
   void SetUp() override { setenv("QEDISPLAY", ("linkcl" + std::to_string(getpid()) + "x" + std::to_string(++serial)).c_str(), 1); }
   void TearDown() override {
     touch(dir.file("stop"));
-    for (pid_t p : children) {
-      kill(p, SIGKILL);
-      qe::test::wait_child(p, 5000);
-    }
+    // What does not end by itself is killed there.
+    for (pid_t p : children) qe::test::wait_child(p, 5000);
     unsetenv("QEDISPLAY");
   }
   pid_t start_host(const char* flags, std::vector<std::string> args) {
     args.insert(args.begin(), {std::to_string(station.fd[1]), flags, dir.path()});
     const pid_t p = qe::test::spawn_child("linkc_host", args);
+    children.push_back(p);
     EXPECT_TRUE(eventually([&] { return exists(dir.file("host.ready")); }));
     return p;
   }
@@ -184,6 +185,43 @@ class LinkcClients : public ::testing::Test {
   Station station;
   std::vector<pid_t> children;
 };
+
+// The host's area as a client maps it, to write registrations and read entries.
+struct AreaView {
+  AreaView() {
+    qe::set_display_name(std::getenv("QEDISPLAY"));
+    base = static_cast<char*>(qe_shared_memory_open("qeapi"));
+    if (!base) return;
+    const auto* h = reinterpret_cast<const api_area*>(base);
+    tasks = h->max_tasks;
+    qe_calculate_api_communication_offsets(&ofs, h->max_tasks, h->records, h->event_size, h->data_size);
+  }
+  ~AreaView() {
+    if (base) qe_shared_memory_close("qeapi");
+  }
+  task_entry& entry(int i) const { return reinterpret_cast<task_entry*>(base + ofs.offset[QE_OFS_TASK_TABLE])[i]; }
+  int32_t count() const { return reinterpret_cast<const api_area*>(base)->task_count; }
+  bool registers(const char* name, int32_t pid, int32_t flags) const {
+    registration_record r{};
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    r.pid = r.answer_pid = pid;
+    r.parent = -1;
+    r.flags = flags;
+    auto* fifo = reinterpret_cast<qe_fifo_header*>(base + ofs.offset[QE_OFS_NEW_TASK_FIFO]);
+    return qe::fifo_write_whole(fifo, int32_t(sizeof r) * tasks, &r, sizeof r);
+  }
+  int slot_of(int32_t pid) const {
+    for (int i = 0; i < tasks; ++i)
+      if (entry(i).pid == pid) return i;
+    return -1;
+  }
+  char* base = nullptr;
+  int32_t tasks = 0;
+  api_comm_offsets ofs{};
+};
+
+// How a process that 257 reached ends.
+constexpr int kTerminated = -1000 - SIGTERM;
 
 Bytes event_record(int32_t code, int32_t button, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Bytes b = cat({le32(uint32_t(code)), Bytes{255, 0xff, 0xff}, le32(uint32_t(x1)), le32(uint32_t(y1)),
@@ -211,6 +249,7 @@ TEST_F(LinkcClients, ClientIsAnnouncedTakesEventsAndIsRemovedWhenKilled) {
   EXPECT_EQ(slurp(dir.file("events")), "5 65 10 20 -1 -1\n-30 0 1 2 1000 2000\n");
 
   kill(client, SIGKILL);
+  qe::test::wait_child(client, 5000);
   const Bytes bye = station.frame();
   ASSERT_GE(bye.size(), 8u);
   EXPECT_EQ(at32(bye, 0), uint32_t(client));
@@ -220,6 +259,102 @@ TEST_F(LinkcClients, ClientIsAnnouncedTakesEventsAndIsRemovedWhenKilled) {
   const std::string log = slurp(dir.file("host.log"));
   EXPECT_NE(log.find("panelclient will be terminated\n"), std::string::npos) << log;
   EXPECT_NE(log.find("connection shutdown (0x101)\n"), std::string::npos) << log;
+}
+
+TEST_F(LinkcClients, RegistrationsAreAnsweredAnnouncedOrRefused) {
+  start_host("0", {"-tasks=3"});  // QeLinkC and three clients
+  AreaView area;
+  ASSERT_NE(area.base, nullptr);
+  EXPECT_EQ(area.tasks, 4);
+  struct Case {
+    const char* name;
+    int32_t flags;
+    bool answered;  // signal 1; else 257
+  };
+  // The first was started with "-displaylink"; the last finds the table full.
+  const std::vector<Case> cases = {{"wA", 1, true}, {"wB", 0, true}, {"wC", 0, true}, {"wD", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ready = dir.file(c.name);
+    const pid_t w = start("linkc_waiter", {ready, dir.file("stop")});
+    ASSERT_TRUE(eventually([&] { return exists(ready); }));
+    ASSERT_TRUE(area.registers(c.name, w, c.flags));
+    if (c.answered) {
+      EXPECT_TRUE(eventually([&] { return exists(ready + ".woken"); }));
+      EXPECT_GT(area.slot_of(w), 0);
+    } else {
+      EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(w, 20000)), kTerminated);
+      EXPECT_EQ(area.slot_of(w), -1);
+    }
+  }
+  // Only the ordinary clients were announced, in their order.
+  for (const char* name : {"wB", "wC"}) {
+    const Bytes hello = station.frame();
+    ASSERT_GE(hello.size(), 12u);
+    EXPECT_EQ(at32(hello, 4), 173u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(hello.data()) + 8), name);
+  }
+  EXPECT_TRUE(station.quiet());
+  EXPECT_EQ(area.count(), 4);
+}
+
+TEST_F(LinkcClients, WithKeepSessionADeadClientsSlotIsFreedAndTheSessionGoesOn) {
+  const pid_t host = start_host("0", {"-p"});
+  AreaView area;
+  ASSERT_NE(area.base, nullptr);
+  const pid_t w = start("linkc_waiter", {dir.file("w"), dir.file("stop")});
+  ASSERT_TRUE(eventually([&] { return exists(dir.file("w")); }));
+  ASSERT_TRUE(area.registers("lonely", w, 0));
+  ASSERT_TRUE(eventually([&] { return exists(dir.file("w.woken")); }));
+  const int slot = area.slot_of(w);
+  ASSERT_GT(slot, 0);
+  EXPECT_EQ(at32(station.frame(), 4), 173u);
+  EXPECT_EQ(area.count(), 2);
+
+  kill(w, SIGKILL);
+  qe::test::wait_child(w, 5000);
+  const Bytes bye = station.frame();
+  ASSERT_GE(bye.size(), 8u);
+  EXPECT_EQ(at32(bye, 4), 174u);
+  station.send(cat({le32(uint32_t(w)), le32(174), le32(0)}));
+  EXPECT_TRUE(eventually([&] { return area.entry(slot).pid == -1 && area.count() == 1; }));
+  EXPECT_EQ(waitpid(host, nullptr, WNOHANG), 0);  // still running
+  EXPECT_NE(slurp(dir.file("host.log")).find("lonely will be terminated\n"), std::string::npos);
+  EXPECT_EQ(slurp(dir.file("host.log")).find("connection shutdown"), std::string::npos);
+}
+
+TEST_F(LinkcClients, ALiveOwnerKeepsTheDisplayADeadOnesAreaIsReplaced) {
+  const pid_t first = start_host("0", {});
+  AreaView area;
+  ASSERT_NE(area.base, nullptr);
+  std::vector<pid_t> clients;
+  for (const char* name : {"kept", "reused"}) {
+    const pid_t w = start("linkc_waiter", {dir.file(name), dir.file("stop")});
+    ASSERT_TRUE(eventually([&] { return exists(dir.file(name)); }));
+    ASSERT_TRUE(area.registers(name, w, 1));
+    ASSERT_TRUE(eventually([&] { return exists(dir.file(name) + ".woken"); }));
+    clients.push_back(w);
+  }
+
+  qe::test::TempDir second;
+  const pid_t again = qe::test::spawn_child("linkc_host", {std::to_string(station.fd[1]), "0", second.path()});
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(again, 20000)), 1);
+  EXPECT_NE(slurp(second.file("host.log")).find("Sarvint9 is already running\n"), std::string::npos);
+
+  // The second client's entry now names a process started at another time:
+  // its pid was taken over and that process must be left alone.
+  task_entry& reused = area.entry(area.slot_of(clients[1]));
+  qe::set_entry_start_time(reused, qe::entry_start_time(reused) + 1);
+  kill(first, SIGKILL);
+  qe::test::wait_child(first, 5000);
+
+  qe::test::TempDir third;
+  const pid_t next = qe::test::spawn_child("linkc_host", {std::to_string(station.fd[1]), "0", third.path()});
+  children.push_back(next);
+  ASSERT_TRUE(eventually([&] { return exists(third.file("host.ready")); }));
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(clients[0], 20000)), kTerminated);
+  EXPECT_EQ(kill(clients[1], 0), 0);
+  touch(third.file("stop"));
 }
 
 }  // namespace
