@@ -1,7 +1,12 @@
 // QeLinkC's area in this process, a client slot in it, and event lists from
 // the station: what lands in the client's queue, word by word.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <cstring>
 #include <string>
@@ -17,6 +22,8 @@
 #include "server/core/api_area_server.h"
 #include "server/objects/resources.h"
 #include "server/objects/task_registration.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
 // After the object model: its type names are macros here.
 #include "library/events/events.h"
 
@@ -252,6 +259,65 @@ TEST_F(LinkcEvents, MappingOfASharedResourceStaysWhileAnotherTaskUsesIt) {
   EXPECT_EQ(rs_map_find(n), nullptr);
   EXPECT_EQ(rs_map_remove(n, 2), -1);
   linkc_free_task(2);
+}
+
+// The program a client has started: its directory, a variable of its
+// environment and its arguments, one a line, into "started" there.
+QE_CHILD(linkc_started) {
+  char cwd[PATH_MAX] = {};
+  std::ofstream out("started.tmp");
+  out << getcwd(cwd, sizeof cwd) << "\n" << (std::getenv("LINKC_MARK") ? std::getenv("LINKC_MARK") : "-") << "\n";
+  for (int i = 0; i < argc; ++i) out << argv[i] << "\n";
+  out.close();
+  std::rename("started.tmp", "started");
+  return 0;
+}
+
+// The start block as a client leaves it: command, directory, environment.
+void leave_start_block(int32_t pid, const std::string& command, const std::string& directory) {
+  std::u16string units;
+  auto add = [&](const std::string& s) {
+    units.append(s.begin(), s.end());
+    units.push_back(0);
+  };
+  add(command);
+  add(directory);
+  add("LINKC_MARK=seen");
+  units.push_back(0);
+  const std::string name = "create_process_" + std::to_string(pid);
+  auto* p = static_cast<char16_t*>(qe_create_shared_memory(name.c_str(), long(units.size() * 2), 0));
+  ASSERT_NE(p, nullptr);
+  std::copy(units.begin(), units.end(), p);
+  qe_shared_memory_close(name.c_str());
+}
+
+TEST_F(LinkcEvents, ProgramsStartFromTheClientsBlockWithoutAShell) {
+  qe::test::TempDir dir;
+  char before[PATH_MAX];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  const std::string command = qe::test::self_exe() + " --qe-child=linkc_started a \"b c\" ; rm x &";
+  leave_start_block(kClientPid, command, dir.path());
+  linkc_tasks().current = slot;
+  const int32_t dir_at = int32_t(command.size() + 1), env_at = dir_at + int32_t(dir.path().size() + 1);
+  int32_t thread = 0;
+  const int32_t pid = linkc_remote_exec(&thread, dir_at, env_at);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(thread, pid);
+  for (int i = 0; i < 2000 && access(dir.file("started").c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<std::string> expected = {dir.path(), "seen", "a", "b c", ";", "rm", "x"};
+  EXPECT_EQ(qe::test::read_lines(dir.file("started")), expected);
+
+  const std::string missing = "no_such_program_here a";
+  leave_start_block(kClientPid, missing, dir.path());
+  EXPECT_EQ(linkc_remote_exec(&thread, int32_t(missing.size() + 1), int32_t(missing.size() + dir.path().size() + 2)), -1);
+  EXPECT_EQ(link_log_taken(), "CreateProcess(no_such_program_here a) failed, errno=2\n");
+  char after[PATH_MAX];
+  EXPECT_STREQ(getcwd(after, sizeof after), before);
+  qe_free_shared_memory(("create_process_" + std::to_string(kClientPid)).c_str());
+  // Without a block nothing starts.
+  EXPECT_EQ(linkc_remote_exec(&thread, 0, 0), -1);
+  linkc_tasks().current = -1;
 }
 
 }  // namespace
