@@ -33,7 +33,6 @@ namespace {
 constexpr int32_t kMaxLocalPid = 0xffffff;
 constexpr int kCtrlWake = 10;
 constexpr int32_t kShutdownLastClient = 0x101;
-constexpr int32_t kSignalEvent = int32_t(0x80000001u);
 
 // The display's mutex, named by the own pid as the server's is.
 std::unique_ptr<platform::NamedMutex>& display_mutex() {
@@ -104,7 +103,8 @@ void linkc_create_api_area(int argc, char** argv) {
   }
   // Module names carry the display: the area must be the display's.
   set_display_name(st.display.c_str());
-  st.event_entries = std::max(option_or(argc, argv, "events", 100), 5);
+  // Bounded so that the area's sizes stay within their 32-bit words.
+  st.event_entries = std::clamp(option_or(argc, argv, "events", 100), 5, 100000);
   // TASKS and "-tasks=" count the clients; QeLinkC itself takes one slot more.
   int32_t slots = 32;
   if (const char* env = std::getenv("TASKS"); env && std::atoi(env) > 0) slots = std::atoi(env) + 1;
@@ -200,6 +200,9 @@ void linkc_supervise_tasks() {
   LinkcTasks& t = linkc_tasks();
   if (t.freeing) return;
   ServerArea& a = server_area();
+  if (!a.attached()) return;
+  // Clients can write every shared record; the server's own layout puts back what they damaged.
+  repair_shared_fifos();
   int checked = 0, removed = 0;
   for (int32_t i = 1; i < a.tasks(); ++i) {
     task_entry* e = a.entry(i);

@@ -310,6 +310,10 @@ TEST_F(LinkcClients, WithKeepSessionADeadClientsSlotIsFreedAndTheSessionGoesOn) 
   ASSERT_GT(slot, 0);
   EXPECT_EQ(at32(station.frame(), 4), 173u);
   EXPECT_EQ(area.count(), 2);
+  // A damaged layout word is put back by the next supervision pass.
+  auto* header = reinterpret_cast<api_area*>(area.base);
+  header->data_size = 1;
+  EXPECT_TRUE(eventually([&] { return header->data_size == 4000; }));
 
   kill(w, SIGKILL);
   qe::test::wait_child(w, 5000);
@@ -355,6 +359,7 @@ TEST_F(LinkcClients, ALiveOwnerKeepsTheDisplayADeadOnesAreaIsReplaced) {
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(clients[0], 20000)), kTerminated);
   EXPECT_EQ(kill(clients[1], 0), 0);
   touch(third.file("stop"));
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(next, 20000)), 0);
 }
 
 }  // namespace
