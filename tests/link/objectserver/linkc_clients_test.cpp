@@ -27,6 +27,7 @@
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_frames.h"
+#include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
 #include "server/core/api_area_server.h"
 #include "tests/support/child.h"
@@ -74,6 +75,10 @@ QE_CHILD(linkc_host) {
   std::vector<char*> args{const_cast<char*>("QeLinkC")};
   for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
   linkc_create_api_area(int(args.size()), args.data());
+  // A resource loaded for the clients: 3 here, 7 on the station.
+  rs_map_record* r = rs_map_find(-1);
+  std::strcpy(r->name, "panel");
+  r->local = 3, r->station = 7, r->owner = 1;
   touch(dir + "/host.ready");
   uint32_t last = qe_get_ticks();
   qe::ServerArea& a = qe::server_area();
@@ -107,7 +112,8 @@ QE_CHILD(linkc_client) {
     const int code = qe_event();
     Qe_event ev;
     qe_get_event_info(&ev);
-    out += std::to_string(code) + " " + std::to_string(ev.button) + " " + std::to_string(ev.cursor_x1) + " " +
+    out += std::to_string(code) + " " + std::to_string(ev.rsc) + " " + std::to_string(ev.tree) + " " +
+           std::to_string(ev.button) + " " + std::to_string(ev.cursor_x1) + " " +
            std::to_string(ev.cursor_y1) + " " + std::to_string(ev.cursor_x2) + " " + std::to_string(ev.cursor_y2) +
            "\n";
   }
@@ -223,8 +229,8 @@ struct AreaView {
 // How a process that 257 reached ends.
 constexpr int kTerminated = -1000 - SIGTERM;
 
-Bytes event_record(int32_t code, int32_t button, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Bytes b = cat({le32(uint32_t(code)), Bytes{255, 0xff, 0xff}, le32(uint32_t(x1)), le32(uint32_t(y1)),
+Bytes event_record(int32_t code, uint8_t rsc, int32_t button, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Bytes b = cat({le32(uint32_t(code)), Bytes{rsc, 2, 0}, le32(uint32_t(x1)), le32(uint32_t(y1)),
                  le32(uint32_t(x2)), le32(uint32_t(y2)), le32(uint32_t(button)), le32(~0u), Bytes{255, 255},
                  Bytes{0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, Bytes{0}, le32(~0u), Bytes{0xfb, 0xff, 7, 0}});
   return b;
@@ -243,10 +249,11 @@ TEST_F(LinkcClients, ClientIsAnnouncedTakesEventsAndIsRemovedWhenKilled) {
   station.send(cat({le32(uint32_t(client)), le32(173), le32(5)}));
   ASSERT_TRUE(eventually([&] { return exists(dir.file("registered")); }));
 
-  station.send(cat({le32(uint32_t(client)), le32(63), le32(2), event_record(5, 0x41, 10, 20, -1, -1),
-                    event_record(-30, 0, 1, 2, 1000, 2000)}));
+  // An object event of the station's resource 7, tree 2, then a key with large positions.
+  station.send(cat({le32(uint32_t(client)), le32(63), le32(2), event_record(5, 7, 0x41, 10, 20, -1, -1),
+                    event_record(-30, 255, 0, 1, 2, 1000, 2000)}));
   ASSERT_TRUE(eventually([&] { return exists(dir.file("events")); }));
-  EXPECT_EQ(slurp(dir.file("events")), "5 65 10 20 -1 -1\n-30 0 1 2 1000 2000\n");
+  EXPECT_EQ(slurp(dir.file("events")), "5 3 2 65 10 20 -1 -1\n-30 -1 -1 0 1 2 1000 2000\n");
 
   kill(client, SIGKILL);
   qe::test::wait_child(client, 5000);
@@ -259,6 +266,19 @@ TEST_F(LinkcClients, ClientIsAnnouncedTakesEventsAndIsRemovedWhenKilled) {
   const std::string log = slurp(dir.file("host.log"));
   EXPECT_NE(log.find("panelclient will be terminated\n"), std::string::npos) << log;
   EXPECT_NE(log.find("connection shutdown (0x101)\n"), std::string::npos) << log;
+}
+
+TEST_F(LinkcClients, ASessionsAreaHasTheDefaultSizes) {
+  const pid_t host = start_host("0", {"-tasks=32"});  // as a listener starts a session
+  AreaView area;
+  ASSERT_NE(area.base, nullptr);
+  const auto* h = reinterpret_cast<const api_area*>(area.base);
+  EXPECT_EQ(h->base, QE_PSEUDO_BASE);
+  EXPECT_EQ(area.tasks, 36);
+  EXPECT_EQ(h->data_size, 4000);
+  EXPECT_EQ(h->event_size, 4800);
+  EXPECT_EQ(area.count(), 1);
+  EXPECT_EQ(area.entry(0).pid, host);
 }
 
 TEST_F(LinkcClients, RegistrationsAreAnsweredAnnouncedOrRefused) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
 #include "server/core/api_area_server.h"
+#include "server/core/server.h"
 #include "server/objects/resources.h"
 #include "server/objects/task_registration.h"
 #include "tests/support/child.h"
@@ -71,6 +73,11 @@ class LinkcEvents : public ::testing::Test {
     std::string events = "-events=5";
     std::vector<char*> argv{const_cast<char*>("QeLinkC"), events.data()};
     linkc_create_api_area(int(argv.size()), argv.data());
+    server_language_change() = linkc_event_state().change_language;
+  }
+  static std::function<void(int32_t)>& server_language_change() {
+    static std::function<void(int32_t)> f;
+    return f;
   }
   static void TearDownTestSuite() {
     qe_shared_memory_close("qeapi");
@@ -215,6 +222,12 @@ TEST_F(LinkcEvents, LanguageChangesAreAppliedNotQueued) {
   language = -1;
   receive(event_list(1, {record(change)}), 0x7777);
   EXPECT_EQ(language, 3);
+}
+
+TEST_F(LinkcEvents, LanguageChangeGoesToTheServersHandler) {
+  linkc_event_state().change_language = server_language_change();
+  receive(event_list(1, {record(with({{&StationEvent::code, -79}, {&StationEvent::source_pos, 2}}))}));
+  EXPECT_EQ(server_state().language, 2);
 }
 
 TEST_F(LinkcEvents, BadListsQueueOnlyWhatIsThere) {
