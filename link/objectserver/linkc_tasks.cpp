@@ -20,6 +20,7 @@
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/standin_linkc_forward.h"
 #include "link/objectserver/standin_linkc_session.h"
+#include "platform/message_port.h"
 #include "platform/named_mutex.h"
 #include "server/core/api_area_server.h"
 #include "server/core/options.h"
@@ -137,6 +138,9 @@ int linkc_accept_client(bool forward) {
   char name[sizeof rec.name + 1];
   std::memcpy(name, rec.name, sizeof rec.name);
   name[sizeof rec.name] = 0;
+  // A registering task may be a new process under an old pid: its bell is asked for afresh.
+  platform::forget_bell(rec.pid);
+  if (rec.answer_pid != rec.pid) platform::forget_bell(rec.answer_pid);
   const bool registered = rec.pid > 0 && rec.pid <= kMaxLocalPid && register_task(name, rec.pid, rec.parent) != -1;
   linkc_tasks().occupied = linkc_count_tasks();
   if (!registered || !forward) {
