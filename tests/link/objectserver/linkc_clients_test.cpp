@@ -22,6 +22,8 @@
 #include "library/core/modules.h"
 #include "library/core/signals.h"
 #include "library/events/events.h"
+#include "library/objects/windows.h"
+#include "library/resources/languages.h"
 #include "library/transport/api_area.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
@@ -30,6 +32,7 @@
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
 #include "server/core/api_area_server.h"
+#include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
@@ -130,6 +133,27 @@ QE_CHILD(linkc_waiter) {
   if (qe_pause() != 1) return 3;
   touch(std::string(argv[0]) + ".woken");
   while (!exists(argv[1])) tsleep(2);
+  return 0;
+}
+
+// The language of the display's server into the file argv[0].
+QE_CHILD(linkc_language_probe) {
+  std::vector<char*> words{const_cast<char*>("probe"), nullptr};
+  if (qe_init_appl(1, words.data()) < 1) return 2;
+  const int language = qe_set_language(-1, 0, 0);
+  qe_deinit_appl();
+  std::ofstream(argv[0]) << language;
+  return 0;
+}
+
+// A client that keeps the server running (it ends with its last client)
+// until the file argv[1] appears; argv[0] tells it is connected.
+QE_CHILD(linkc_keeper) {
+  std::vector<char*> words{const_cast<char*>("keeper"), nullptr};
+  if (qe_init_appl(1, words.data()) < 1) return 2;
+  touch(argv[0]);
+  while (!exists(argv[1])) tsleep(2);
+  qe_deinit_appl();
   return 0;
 }
 
@@ -380,6 +404,32 @@ TEST_F(LinkcClients, ALiveOwnerKeepsTheDisplayADeadOnesAreaIsReplaced) {
   EXPECT_EQ(kill(clients[1], 0), 0);
   touch(third.file("stop"));
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(next, 20000)), 0);
+}
+
+TEST_F(LinkcClients, ASecondSessionHandsItsLanguageToTheDisplaysServer) {
+  qe::test::ServerGuard server(std::getenv("QEDISPLAY"));
+  ASSERT_TRUE(eventually([&] {
+    AreaView area;
+    return area.base && *reinterpret_cast<const int32_t*>(area.base + area.ofs.offset[QE_OFS_READY]) != 0;
+  }));
+  start("linkc_keeper", {dir.file("kept"), dir.file("stop")});
+  ASSERT_TRUE(eventually([&] { return exists(dir.file("kept")); }));
+  auto language = [&] {
+    std::remove(dir.file("language").c_str());
+    const pid_t probe = qe::test::spawn_child("linkc_language_probe", {dir.file("language")});
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(probe, 30000)), 0);
+    return std::atoi(slurp(dir.file("language")).c_str());
+  };
+  const int before = language();
+  std::string code;
+  for (const char* c : {"de", "fr", "en"})
+    if (code.empty() && qe_get_lang_id(c) >= 0 && qe_get_lang_id(c) != before) code = c;
+  ASSERT_FALSE(code.empty());
+
+  const pid_t again = qe::test::spawn_child("linkc_host", {std::to_string(station.fd[1]), "0", dir.path(), "-l=" + code});
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(again, 30000)), 1);
+  EXPECT_NE(slurp(dir.file("host.log")).find("Sarvint9 is already running\n"), std::string::npos);
+  EXPECT_EQ(language(), qe_get_lang_id(code.c_str()));
 }
 
 }  // namespace
