@@ -119,7 +119,7 @@ void hosts_add(const char* address, const char* display) {
   const std::string line = std::string(address) + " " + display;
   HostsLock lock;
   std::string text = read_hosts();
-  // A whole line, not a piece of a longer one.
+  // A whole line, not the start or the end of a longer one.
   for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
     const size_t end = at + line.size();
     if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n' || text[end] == '\r'))
