@@ -274,6 +274,57 @@ TEST_F(LinkcEvents, MappingOfASharedResourceStaysWhileAnotherTaskUsesIt) {
   linkc_free_task(2);
 }
 
+TEST_F(LinkcEvents, TheProcessToSignalFollowsTheSlotsOwner) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int32_t pid, owner, tick;
+    int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"a local client", "client", kClientPid, -1, 1, kClientPid},
+      {"a task of another machine goes to its owner", "client", kClientPid, 555, 1, 555},
+      {"the station's own program is signalled itself", "QeLinkS", kClientPid, 555, 1, kClientPid},
+      {"a task number beyond the pids goes to its owner", "client", 0x1000005, 777, 1, 777},
+      {"an unfinished registration is no process", "client", kClientPid, -1, 0, 0},
+  };
+  task_entry& e = *server_area().entry(slot);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.name[0] = 0;
+    for (int i = 0; c.name[i]; ++i) e.name[i] = qe_wchar(c.name[i]), e.name[i + 1] = 0;
+    e.pid = c.pid, e.link_owner = c.owner, e.registration_tick = c.tick;
+    EXPECT_EQ(linkc_task_pid(slot), c.expected);
+  }
+  // The last one freed the slot.
+  EXPECT_EQ(e.pid, -1);
+  EXPECT_EQ(linkc_wake_task(slot, 1), -1);
+}
+
+TEST_F(LinkcEvents, FreeingASlotDropsItsResourcesAndIsNotReentered) {
+  task_entry& e = *server_area().entry(slot);
+  const int32_t n = rs_creat("own_panel", slot, 0);
+  ASSERT_GE(n, 0);
+  e.resources[0] = uint8_t(n);
+  rs_map_record* r = rs_map_find(-1);
+  std::strcpy(r->name, "own_panel");
+  r->local = n, r->station = 11, r->owner = slot;
+  const int32_t before = server_area().header()->task_count;
+
+  linkc_tasks().freeing = true;
+  EXPECT_EQ(linkc_free_task(slot), -1);
+  EXPECT_EQ(e.pid, kClientPid);
+  linkc_tasks().freeing = false;
+  EXPECT_EQ(linkc_free_task(slot), 1);
+  EXPECT_EQ(e.pid, -1);
+  EXPECT_EQ(e.link_owner, -1);
+  EXPECT_EQ(e.registration_tick, 0);
+  EXPECT_EQ(e.resources[0], 255);
+  EXPECT_EQ(rs_map_find(n), nullptr);
+  EXPECT_EQ(server_area().header()->task_count, before - 1);
+  EXPECT_EQ(linkc_count_tasks(), 1);
+}
+
 // The program a client has started: its directory, a variable of its
 // environment and its arguments, one a line, into "started" there.
 QE_CHILD(linkc_started) {
