@@ -8,6 +8,7 @@
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
+#include "link/objectserver/linkc_events.h"
 #include "link/objectserver/standin_linkc_clients.h"
 #include "link/objectserver/standin_linkc_requests.h"
 #include "link/objectserver/standin_linkc_session.h"

@@ -80,6 +80,8 @@ int create_api_area(int argc, char** argv);
 task_module* init_task_api_rec(int32_t i);
 task_module* task_module_addr(int32_t i);
 void activate_api_protocol(int argc, char** argv);
+// "-l=" given to a second server of the display: the running one takes the language.
+void forward_language_option(int argc, char** argv);
 bool is_message_task(const task_entry& e);
 
 // Re-initialises what clients damaged of the server's own records: the

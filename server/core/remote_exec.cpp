@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "remote_exec.h"
+
 #include "api_area_server.h"
 #include "library/trace/debug_channel.h"
 #include "handlers.h"
@@ -82,6 +84,31 @@ class StartBlock {
 
 }  // namespace
 
+ProgramStart start_block_program(int32_t pid, int64_t directory_at, int64_t environment_at) {
+  ProgramStart out;
+  StartBlock block(pid);
+  if (!block.found()) return out;
+  out.found = true;
+  out.command = block.text(0);
+  while (!out.command.empty() && (out.command.back() == '&' || out.command.back() == ' ')) out.command.pop_back();
+  const std::string directory = block.text(directory_at);
+  const std::vector<std::string> environment = block.strings(environment_at);
+  std::vector<std::string> argv = split_command_line(out.command);
+  if (argv.empty()) {
+    out.error = EINVAL;
+    return out;
+  }
+  int started = spawn_detached(argv, environment, directory);
+  // A program found only relative to the working directory starts on the second try.
+  if (started < 0 && errno == ENOENT && !directory.empty() && argv[0].find('/') == std::string::npos) {
+    argv[0] = directory + "/" + argv[0];
+    started = spawn_detached(argv, environment, directory);
+  }
+  if (started < 0) out.error = errno;
+  else out.pid = started;
+  return out;
+}
+
 namespace handlers {
 
 // Arguments: where to store the thread id, the directory's and the
@@ -96,28 +123,15 @@ int32_t remote_exec(Call& call) {
     qe_dll_printf("Sarvint9: Rexec refused for a task of a remote display\n");
     return -EACCES;
   }
-  StartBlock block(e->pid);
-  if (!block.found()) return -1;
-  std::string command = block.text(0);
-  while (!command.empty() && (command.back() == '&' || command.back() == ' ')) command.pop_back();
-  const std::string directory = block.text(call.arg[1]);
-  const std::vector<std::string> environment = block.strings(call.arg[2]);
-  std::vector<std::string> argv = split_command_line(command);
-  if (argv.empty()) return -EINVAL;
-
-  int pid = spawn_detached(argv, environment, directory);
-  // A program found only relative to the working directory starts on the second try.
-  if (pid < 0 && errno == ENOENT && !directory.empty() && argv[0].find('/') == std::string::npos) {
-    argv[0] = directory + "/" + argv[0];
-    pid = spawn_detached(argv, environment, directory);
+  ProgramStart start = start_block_program(e->pid, call.arg[1], call.arg[2]);
+  if (!start.found) return -1;
+  if (start.pid < 0) {
+    if (start.error != EINVAL)
+      qe_dll_printf("CreateProcess(%s) failed, %s\n", start.command.c_str(), std::strerror(start.error));
+    return -start.error;
   }
-  if (pid < 0) {
-    int error = errno;
-    qe_dll_printf("CreateProcess(%s) failed, %s\n", command.c_str(), std::strerror(error));
-    return -error;
-  }
-  if (_qe_addr_check(call.arg[0])) (void)call.reply(call.arg[0], pid);
-  return qe_dll_compress_pid(pid);
+  if (_qe_addr_check(call.arg[0])) (void)call.reply(call.arg[0], start.pid);
+  return qe_dll_compress_pid(start.pid);
 }
 
 }  // namespace handlers

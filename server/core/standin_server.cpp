@@ -24,7 +24,6 @@ std::string user_directory() {
 }
 
 void show_server_window(char*) {}
-void forward_language_option(int, char**) {}
 
 int32_t switch_drawing_state = 0;
 

@@ -11,8 +11,6 @@ std::string user_directory();
 
 // A running server's text-output window, shown on a second start with "-debug".
 void show_server_window(char* area);
-// "-l=" given to a second server: the language goes to the running one.
-void forward_language_option(int argc, char** argv);
 
 struct obj_rec;
 // The switch-drawing state that set_switch_state sets while it redraws; until

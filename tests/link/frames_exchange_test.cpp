@@ -13,6 +13,7 @@
 #include "library/core/modules.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
+#include "link/objectserver/linkc_events.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/station/links_frames.h"
 
@@ -263,11 +264,17 @@ TEST_F(LinkFrames, StationRefusesBadHeadersAndShortFrames) {
 TEST_F(LinkFrames, FrameBeforeTheAcknowledgementIsHandledFirst) {
   linkc_put_u32(77);
   linkc_put("pending", 7);
-  write_all(pair.fd[1], cat({frame_of(14, 0, cat({le32(0x99), le32(63), le32(0)})), Bytes{kAckByte}}));
+  // One language change (-79, language 7 in source_pos) in the event list.
+  const Bytes change = cat({le32(uint32_t(-79)), Bytes(33, 0), Bytes{7, 0}, Bytes(9, 0)});
+  int32_t language = -1;
+  const auto before = linkc_event_state().change_language;
+  linkc_event_state().change_language = [&](int32_t id) { language = id; };
+  write_all(pair.fd[1], cat({frame_of(62, 0, cat({le32(0x99), le32(63), le32(1), change})), Bytes{kAckByte}}));
   uint8_t ack = 0xEE;
   EXPECT_EQ(linkc_read_exact(pair.fd[0], &ack, 1, 5), 1);
   EXPECT_EQ(ack, 0);
-  EXPECT_EQ(link_log_taken(), "events for 153: 4 bytes\n");
+  linkc_event_state().change_language = before;
+  EXPECT_EQ(language, 7);
   EXPECT_EQ(linkc().write_pos, 11);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(linkc().send.data()) + 16, 7), "pending");
   linkc_send_frame();
