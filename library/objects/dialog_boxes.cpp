@@ -156,7 +156,9 @@ extern "C" {
 QE_API int __qe_draw_dialogbox(const qe_wchar* text, int mode, int symbol, int b1, int b2, int b3, va_list args) {
   qe_set_cursor_mode(QE_CURSOR_NORMAL);
   qe_flush();
-  const std::vector<qe_wchar> shown = box_text(text ? text : u"", mode, args);
+  // A text id carries no text of the client's: the box gets an empty one.
+  const bool given = is_pointer(reinterpret_cast<intptr_t>(text));
+  const std::vector<qe_wchar> shown = box_text(given ? text : u"", mode, args);
   DialogState& s = state();
   if (s.passes < 2 && objects::own_display_state() == 2) qe_raise_task(qe_getpid());
   const int reuse = s.passes >= 2 ? s.last_box : 0;

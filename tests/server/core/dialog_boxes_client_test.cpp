@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -251,6 +252,7 @@ TEST_F(LibraryDialogs, ALanguageChangeDrawsTheDialogueAgainInTheSameWindow) {
   const int32_t box = wait_for(kBoxOf, client);
   ASSERT_GT(box, 0);
   EXPECT_EQ(ask(kDrawReuse, 0), 0);
+  // The library's language callback takes the event; the mark it leaves ends the box.
   EXPECT_GE(send_event(client, QE_CHANGE_LANGUAGE, 3), 0);
   ASSERT_EQ(wait_for(kDraws, 0, 1), 2);
   // The second pass hands the server the first box to draw into.
@@ -309,7 +311,21 @@ TEST_F(LibraryDialogs, AFormattedTextIsShownWholeHoweverLongItGrows) {
     EXPECT_EQ(ask(kDrawUnits, draws - 1), c.shown);
     qe_form_redraw(box);
   }
+  // An 8-bit format takes 8-bit texts.
+  const int box = qe_draw_dialogboxA("%s, %d", -1, QE_BOX_OK, -1, -1, "pump", 7);
+  ASSERT_GT(box, 0);
+  EXPECT_EQ(ask(kDrawUnits, draws), 7);
+  qe_form_redraw(box);
   qe_set_text_formating(0);
+}
+
+TEST_F(LibraryDialogs, TheLayoutOfABoxComesBackWhole) {
+  int32_t words[28];
+  std::fill(std::begin(words), std::end(words), -7);
+  EXPECT_GE(qe_calculate_dialogbox(u"Save the changes?\nThey are lost otherwise.", -1, 2, words), 0);
+  EXPECT_GT(words[2], 0);   // width
+  EXPECT_EQ(words[21], 2);  // lines
+  EXPECT_EQ(words[27], -7);  // 108 bytes, no more
 }
 
 TEST_F(LibraryDialogs, TheLineEditorBuildsItsFormAndAnswers) {
