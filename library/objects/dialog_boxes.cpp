@@ -129,7 +129,7 @@ void fetch_pages(int dialogue, qe_wchar* text, int32_t n) {
     const int32_t h = qe_get_memlist(kPageKind, dialogue, -1, start, &data);
     if (h <= 0 || objects::failed(h) || !data) break;
     const auto area = objects::current_area();
-    const size_t room = area ? (area->bytes.size() - 20) / 2 : 0;
+    const size_t room = area && area->bytes.size() > 20 ? (area->bytes.size() - 20) / 2 : 0;
     const size_t take = std::min({size_t(h), size_t(n - start), room});
     std::memcpy(text + start, data, take * sizeof(qe_wchar));
     start += h;

@@ -54,7 +54,9 @@ QE_API int qe_set_dialog_text(int rsc, int dialogue, const qe_wchar* text);
 QE_API int qe_calculate_dialogbox(const qe_wchar* text, int symbol, int buttons, int32_t* out);
 /* Caption, template and character classes of the line editor (up to 255 characters each). */
 QE_API int qe_set_line_editorA(const char* caption, const char* templ, const char* classes);
-/* Lets the user edit the line in `buffer`: QE_OK with the edited line in it, or QE_CANCEL. */
+/* Lets the user edit the line in `buffer` (room for 256 characters): QE_OK
+   with the edited line in it, or QE_CANCEL. Without a template of the
+   caller's every position takes any character. */
 QE_API int qe_line_editorA(char* buffer);
 
 QE_END_DECLS

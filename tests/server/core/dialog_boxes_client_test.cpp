@@ -374,7 +374,9 @@ TEST_F(LibraryDialogs, TheLineEditorBuildsItsFormAndAnswers) {
       EXPECT_EQ(d.height, w.height) << w.typ;
       EXPECT_EQ(d.handle & w.handle_bits, w.handle_bits) << w.typ;
       EXPECT_EQ(d.attr & w.attr_clear, 0u) << w.typ;
-      if (w.design != -1) EXPECT_EQ(d.design, w.design) << w.typ;
+      if (w.design != -1) {
+        EXPECT_EQ(d.design, w.design) << w.typ;
+      }
     }
     // The user types a new line.
     EXPECT_GE(qe_set_textA(0, field, "pump 8", -1), 0);
