@@ -20,7 +20,7 @@
 #include "library/core/modules.h"
 #include "library/events/events.h"
 #include "library/objects/objects.h"
-#include "library/objects/standin_dialogs.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/windows.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
@@ -284,7 +284,7 @@ int32_t g_kill_task_word = -1;
 int error_box(const qe_wchar* text, ...) {
   va_list none;
   va_start(none, text);
-  const int answer = __qe_dialogbox(text, 1, kErrorSymbol, kBoxCancel, kBoxContinue, -1, none);
+  const int answer = __qe_dialogbox(text, 1, kErrorSymbol, QE_BOX_CANCEL, QE_BOX_CONTINUE, -1, none);
   va_end(none);
   return answer;
 }

@@ -22,7 +22,7 @@
 #include "library/core/modules.h"
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
-#include "library/events/standin_events.h"
+#include "library/objects/dialog_state.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"

@@ -9,6 +9,7 @@
 #include "library/transport/client_state.h"
 #include "library/connection/connect.h"
 #include "library/resources/resources.h"
+#include "library/objects/dialog_state.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/trace/trace.h"
@@ -130,7 +131,7 @@ QE_API int qe_default_language_proc(const void* event) {
     }
   }
   qe::forget_cached_language();
-  // Open dialog boxes of the library learn of the change once they exist.
+  qe::note_dialog_language_change();
   qe_get_language(-1);
   qe_write_protoA("\x9d" "qe_default_language_proc() done");
   return 0;
