@@ -115,7 +115,7 @@ void redraw_frame(window_rec& w, int32_t mode) {
   int32_t drawn = -1, task = -1;
   (void)begin_frame_drawing(copy, &w, mode, &drawn, &task);
   if (through_buffer && web) set_state_flag(278);
-  if (copy) flush_shadow_display(1);
+  if (copy) (void)flush_shadow_display(&w, nullptr, 1);
 }
 
 // Keeps the current task and resource as the caller had them.
