@@ -795,7 +795,8 @@ int32_t run(Drawing& d) {
   const bool drawn = !visible || draw_objects(head);
   free_visible_parts();
   // A window opened into its own surface is shown once it is drawn.
-  if (window_rec* b = buffer_drawing_window(); b && b->tree == head) (void)flush_shadow_display(b, nullptr, 1);
+  if (window_rec* b = buffer_drawing_window(); d.open && b && b->tree == head)
+    (void)flush_shadow_display(b, nullptr, 1);
   if (!drawn) {
     clear_marks(head);
     return finish(d, 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "server/core/server_proto.h"
 #include "server/core/window_stack.h"
@@ -24,6 +26,13 @@ void protocol(const char* line) {
 }
 
 const window_rec* flushing = nullptr;
+
+// Where each window was put at its last update, to tell the window
+// manager's moves from ours.
+std::unordered_map<int32_t, platform::Point>& presented() {
+  static std::unordered_map<int32_t, platform::Point> places;
+  return places;
+}
 
 // The premultiplied copy handed to the display, kept while windows keep their size.
 platform::Surface* premultiplied(platform::Size size) {
@@ -120,10 +129,19 @@ int32_t flush_shadow_display(window_rec* w, const QeRect* area, int32_t mode) {
   int32_t result = 1;
   platform::Surface* dib = premultiplied({d->width, d->height});
   const int32_t screen_h = screen_state().height_1 + 1;
-  // A window the window manager is resizing keeps its place and size: the
-  // resize gives it a new surface when it ends.
-  if (const auto client = display->client_rect(id))
-    if (client->width() == w->w && client->height() == w->h) follow_outside_move(w, *client, screen_h);
+  // Moved by the window manager since the last update (same size): the tree
+  // follows. Moved by us: the window goes to the record's place. A window
+  // the window manager is resizing keeps its place and size: the resize
+  // gives it a new surface when it ends.
+  std::optional<platform::Point> to;
+  if (const auto client = display->client_rect(id); client && client->width() == w->w && client->height() == w->h) {
+    const platform::Point now{client->left, client->top};
+    const auto last = presented().find(window);
+    if (last != presented().end() && !(last->second == now)) follow_outside_move(w, *client, screen_h);
+    const platform::Point place{w->x, screen_h - w->y - w->h};
+    if (!(place == now)) to = place;
+    presented()[window] = place;
+  }
   if (dirty && dirty->empty()) {
     result = 0;
   } else if (!dib) {
@@ -139,7 +157,7 @@ int32_t flush_shadow_display(window_rec* w, const QeRect* area, int32_t mode) {
     } else {
       protocol("UpdateLayeredWindow()");
     }
-    if (display->update_layered(id, *dib, &r)) {
+    if (display->update_layered(id, *dib, &r, to ? &*to : nullptr)) {
       ++layered_flushes().updates;
       layered_flushes().last_dirty = r;
     } else {
