@@ -45,11 +45,5 @@ void show_window(platform::WindowId window, platform::ShowCommand how) {
   note("show", {int64_t(window), int64_t(how)});
 }
 
-void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task) {
-  note("begin_frame_drawing", {w ? w->window : 0, mode, copy != nullptr});
-  if (drawn) *drawn = -1;
-  if (task) *task = -1;
-  return nullptr;
-}
 
 }  // namespace qe

@@ -1,6 +1,6 @@
 // Stand-ins of what opening a form calls into and later work brings: object
 // drawing, activation and focus, window sizing and
-// styles, tasks raised and found, hover processing and frame redraws.
+// styles, tasks raised and found and hover processing.
 // While a test records, each call is noted in form_open_calls().
 #pragma once
 #include <cstdint>
@@ -41,8 +41,5 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);
 
-// Redraws the window's frame and title in the look of `mode` (1 active, 0
-// inactive, -1/-2 as it is): noted only, nothing drawn (-1 in both places).
-void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task);
 
 }  // namespace qe
