@@ -375,7 +375,18 @@ class Display {
   // window beneath gets it). The window stays layered. Until windows are
   // presented translucent the colours are shown as they are. False for an
   // unknown window or content without alpha.
-  bool update_layered(WindowId w, const Surface& content);
+  //
+  // After set_layered the window has per-pixel alpha for good: it shows
+  // nothing until its first update, then its content composed over what lies
+  // beneath (premultiplied OVER; X11 needs a compositor for that, without one
+  // the pixels with alpha above 0 show their colours opaque and the rest is
+  // cut away). Such a window covers nothing beneath it, which keeps being
+  // painted. `dirty` (content coordinates) limits what changes; `position`
+  // moves the client area's top left there first, its size kept.
+  bool set_layered(WindowId w);
+  bool update_layered(WindowId w, const Surface& content, const Rect* dirty = nullptr,
+                      const Point* position = nullptr);
+  bool layered(WindowId w) const;
   std::optional<FrameExtents> frame_extents(WindowId w) const;
   std::optional<WindowState> state(WindowId w) const;
 

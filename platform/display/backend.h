@@ -52,6 +52,9 @@ class DisplayBackend {
   virtual void set_enabled(WindowId w, bool enabled) {}
   virtual void set_opacity(WindowId w, uint8_t alpha) {}
   virtual void set_shape(WindowId w, const Region* shape) {}
+  // A per-pixel alpha window's pixels with alpha changed (`shown`, client
+  // coordinates; null: none yet): a backend that cannot blend cuts the window to them.
+  virtual void set_layered_shape(WindowId w, const Region* shown) {}
   // Where the window takes pointer input (client coordinates); null: everywhere.
   virtual void set_input_shape(WindowId w, const Region* area) {}
   // _NET_WM_STATE: modal, topmost, bottom, maximized.

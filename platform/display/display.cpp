@@ -52,7 +52,11 @@ bool Display::set_enabled(WindowId w, bool enabled) { return model_->set_enabled
 bool Display::set_no_activate(WindowId w, bool on) { return model_->set_no_activate(w, on); }
 bool Display::set_opacity(WindowId w, uint8_t alpha) { return model_->set_opacity(w, alpha); }
 bool Display::set_shape(WindowId w, const Region* shape) { return model_->set_shape(w, shape); }
-bool Display::update_layered(WindowId w, const Surface& content) { return model_->update_layered(w, content); }
+bool Display::set_layered(WindowId w) { return model_->set_layered(w); }
+bool Display::layered(WindowId w) const { return model_->layered(w); }
+bool Display::update_layered(WindowId w, const Surface& content, const Rect* dirty, const Point* position) {
+  return model_->update_layered(w, content, dirty, position);
+}
 std::optional<FrameExtents> Display::frame_extents(WindowId w) const { return model_->frame_extents(w); }
 std::optional<WindowState> Display::state(WindowId w) const { return model_->state(w); }
 bool Display::restack(WindowId w, Restack how, WindowId sibling) { return model_->restack(w, how, sibling); }

@@ -1,5 +1,6 @@
 // Layered windows with per-pixel alpha: what they show, and where they take
 // the pointer (only where their pixels are not fully transparent).
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/window_model.h"
@@ -8,18 +9,18 @@
 namespace qe::platform {
 namespace {
 
-// The pixels of a 32-bit surface with alpha above 0, as runs of each row.
-Region alpha_region(const Surface& s) {
+// The pixels of `area` of a 32-bit surface with alpha above 0, as runs of each row.
+Region alpha_region(const Surface& s, const Rect& area) {
   std::vector<Rect> runs;
-  for (int32_t y = 0; y < s.height(); ++y) {
+  for (int32_t y = area.top; y < area.bottom; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(s.row(y));
-    for (int32_t x = 0; x < s.width();) {
+    for (int32_t x = area.left; x < area.right;) {
       if ((row[x] >> 24) == 0) {
         ++x;
         continue;
       }
       const int32_t start = x;
-      while (x < s.width() && (row[x] >> 24) != 0) ++x;
+      while (x < area.right && (row[x] >> 24) != 0) ++x;
       runs.push_back({start, y, x, y + 1});
     }
   }
@@ -28,20 +29,102 @@ Region alpha_region(const Surface& s) {
   return r;
 }
 
+uint32_t premultiplied(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto ch = [&](int shift) { return (((p >> shift) & 0xff) * a + 127) / 255 << shift; };
+  return a << 24 | ch(16) | ch(8) | ch(0);
+}
+
+// The colour a premultiplied pixel has at full strength.
+uint32_t opaque_colour(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 0) return 0xff000000u;
+  if (a == 255) return p;
+  auto ch = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xff) * 255 + a / 2) / a) << shift; };
+  return 0xff000000u | ch(16) | ch(8) | ch(0);
+}
+
 }  // namespace
 
-bool WindowModel::update_layered(WindowId w, const Surface& content) {
+bool WindowModel::set_layered(WindowId w) {
   Window* win = find(w);
   if (!win) return false;
-  if (content.format() != PixelFormat::Argb8888 && content.format() != PixelFormat::Argb8888Premul) return false;
-  Region area = alpha_region(content);
-  if (area.failed()) return false;
-  if (win->canvas) {
-    win->canvas->reset_clip();
-    win->canvas->blit({0, 0}, content, content.bounds());
-  }
-  win->layered = std::move(area);
+  if (win->alpha_mode) return true;
+  change_layout([&] {
+    win->alpha_mode = true;
+    win->alpha_shown = false;
+  });
+  win->layered = Region();
   backend_->set_input_shape(w, &*win->layered);
+  backend_->set_layered_shape(w, nullptr);
+  return true;
+}
+
+bool WindowModel::layered(WindowId w) const {
+  const Window* win = find(w);
+  return win && win->alpha_mode;
+}
+
+const Surface* WindowModel::layered_pixels(WindowId w) const {
+  const Window* win = find(w);
+  if (!win || !win->alpha_mode || !win->premul || !(win->premul->size() == win->store->size())) return nullptr;
+  return win->premul.get();
+}
+
+bool WindowModel::update_layered(WindowId w, const Surface& content, const Rect* dirty, const Point* position) {
+  Window* win = find(w);
+  if (!win) return false;
+  const bool premul_in = content.format() == PixelFormat::Argb8888Premul;
+  if (content.format() != PixelFormat::Argb8888 && !premul_in) return false;
+  if (position && (position->x != win->client.left || position->y != win->client.top))
+    if (!set_geometry(w, win->client.translated(position->x - win->client.left, position->y - win->client.top)))
+      return false;
+  if (!win->alpha_mode || win->store->format() != PixelFormat::Xrgb8888) {
+    // Before set_layered: the colours as they are, opaque.
+    Region area = alpha_region(content, content.bounds());
+    if (area.failed()) return false;
+    if (win->canvas) {
+      win->canvas->reset_clip();
+      win->canvas->blit({0, 0}, content, content.bounds());
+    }
+    win->layered = std::move(area);
+    backend_->set_input_shape(w, &*win->layered);
+    return true;
+  }
+  const Rect bounds = win->store->bounds();
+  if (!win->premul || !(win->premul->size() == win->store->size())) {
+    win->premul = Surface::create(PixelFormat::Argb8888Premul, win->store->size());
+    if (!win->premul) return false;
+    win->layered = Region();
+  }
+  Rect r = content.bounds().intersected(bounds);
+  if (dirty) r = r.intersected(*dirty);
+  if (!r.empty()) {
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      const auto* in = reinterpret_cast<const uint32_t*>(content.row(y));
+      auto* out = reinterpret_cast<uint32_t*>(win->premul->row(y));
+      auto* shown = reinterpret_cast<uint32_t*>(win->store->row(y));
+      for (int32_t x = r.left; x < r.right; ++x) {
+        out[x] = premul_in ? in[x] : premultiplied(in[x]);
+        shown[x] = opaque_colour(out[x]);
+      }
+    }
+    Region changed = alpha_region(*win->premul, r);
+    if (changed.failed()) return false;
+    Region area = win->layered ? *win->layered : Region();
+    area.subtract(Region(r));
+    area.unite(changed);
+    win->layered = std::move(area);
+  }
+  if (!win->alpha_shown) {
+    win->alpha_shown = true;
+    r = bounds;
+  }
+  win->store->mark_damage(r);
+  backend_->set_input_shape(w, &*win->layered);
+  backend_->set_layered_shape(w, &*win->layered);
   return true;
 }
 

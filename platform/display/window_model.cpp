@@ -53,7 +53,8 @@ std::vector<Region> WindowModel::visible_regions() const {
     out[i] = area;
     out[i].subtract(covered);
     out[i].translate(-win.client.left, -win.client.top);
-    covered.unite(area);
+    // What lies beneath a per-pixel alpha window shows through it.
+    if (!win.alpha_mode) covered.unite(area);
   }
   return out;
 }
@@ -308,7 +309,9 @@ std::vector<WindowModel::View> WindowModel::visible_views() const {
   std::vector<View> out;
   for (const auto& p : windows_)
     if (mapped(*p)) {
-      out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr, p->opacity});
+      if (p->alpha_mode && !p->alpha_shown) continue;
+      out.push_back({p->client, p->store.get(), p->shape ? &*p->shape : nullptr, p->opacity,
+                     layered_pixels(p->id)});
       if (const Surface* strip = menus_->strip_store(p->id))
         out.push_back({*strip_rect(p->id), strip, nullptr, p->opacity});
     }

@@ -54,7 +54,12 @@ class WindowModel {
   MenuHost& menus() { return *menus_; }
   int32_t strip_height(WindowId w) const;
   std::optional<Rect> strip_rect(WindowId w) const;
-  bool update_layered(WindowId w, const Surface& content);
+  bool set_layered(WindowId w);
+  bool layered(WindowId w) const;
+  // A per-pixel alpha window's premultiplied content, the size of its store; null otherwise.
+  const Surface* layered_pixels(WindowId w) const;
+  bool update_layered(WindowId w, const Surface& content, const Rect* dirty = nullptr,
+                      const Point* position = nullptr);
   std::optional<FrameExtents> frame_extents(WindowId w) const;
   std::optional<WindowState> state(WindowId w) const;
   bool restack(WindowId w, Restack how, WindowId sibling);
@@ -141,6 +146,7 @@ class WindowModel {
     const Surface* store;
     const Region* shape;  // client coordinates; null: the whole client
     uint8_t opacity;      // 255 opaque
+    const Surface* premul = nullptr;  // a per-pixel alpha window's content, composed over what lies beneath
   };
   std::vector<View> visible_views() const;
 

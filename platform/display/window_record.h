@@ -24,6 +24,11 @@ struct WindowModel::Window {
   uint8_t opacity = 255;
   std::optional<Region> shape;  // client coordinates
   std::optional<Region> layered;  // a layered window's pixels with alpha, client coordinates
+  // Per-pixel alpha windows (set_layered): the premultiplied content the
+  // screen composes; nothing shows before the first update.
+  bool alpha_mode = false;
+  bool alpha_shown = false;
+  std::unique_ptr<Surface> premul;
   Size min_size{1, 1};
   Size max_size{kMaxSide, kMaxSide};
   int32_t word = 0;

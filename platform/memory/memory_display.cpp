@@ -36,6 +36,15 @@ void blend_row(uint8_t* frame, const uint8_t* window, int32_t n, uint8_t alpha) 
   }
 }
 
+// A premultiplied row over the frame's row: each channel source +
+// beneath x (255 - alpha) / 255, rounded to the nearest.
+void over_row(uint8_t* frame, const uint8_t* window, int32_t n) {
+  for (int32_t i = 0; i < n; ++i, frame += 4, window += 4) {
+    const uint32_t rest = 255u - window[3];
+    for (int c = 0; c < 3; ++c) frame[c] = uint8_t(std::min<uint32_t>(255, window[c] + (frame[c] * rest + 127) / 255));
+  }
+}
+
 class MemoryBackend final : public DisplayBackend {
  public:
   explicit MemoryBackend(const MemoryConfig& c) : config_(c) {
@@ -246,7 +255,7 @@ class MemoryBackend final : public DisplayBackend {
     const std::vector<WindowModel::View> views = model_->visible_views();
     // A palette frame has no compositor: its windows show opaque.
     const bool blending = frame_->format() == PixelFormat::Xrgb8888 &&
-                          std::any_of(views.begin(), views.end(), [](const auto& v) { return v.opacity != 255; });
+                          std::any_of(views.begin(), views.end(), [](const auto& v) { return v.opacity != 255 || v.premul; });
     if (blending) compose_in_layers(r, views);
     else compose_top_down(r, views);
     if (config_.depth == 16) {
@@ -308,7 +317,9 @@ class MemoryBackend final : public DisplayBackend {
         for (int32_t y = part.top; y < part.bottom; ++y) {
           uint8_t* to = frame_->row(y) + size_t(part.left) * bpp;
           const uint8_t* from = v.store->row(y - v.client.top) + size_t(part.left - v.client.left) * bpp;
-          if (v.opacity != 255) blend_row(to, from, int32_t(part.width()), v.opacity);
+          if (v.premul) over_row(to, v.premul->row(y - v.client.top) + size_t(part.left - v.client.left) * 4,
+                                 int32_t(part.width()));
+          else if (v.opacity != 255) blend_row(to, from, int32_t(part.width()), v.opacity);
           else std::memcpy(to, from, size_t(part.width()) * bpp);
         }
     }

@@ -168,6 +168,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   void set_opacity(WindowId w, uint8_t alpha) override;
   void set_shape(WindowId w, const Region* shape) override;
   void set_input_shape(WindowId w, const Region* area) override;
+  void set_layered_shape(WindowId w, const Region* shown) override;
   void set_wm_state(WindowId w, const WindowStyle& style, bool maximized) override;
   void set_minimized(WindowId w, bool minimized, const Rect& client) override;
   FrameExtents frame_extents(WindowId w) const override;
@@ -251,6 +252,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   void send_wm_message(WindowId w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
   void handle_focus(const XFocusChangeEvent& e);
   void combine_shape(WindowId w, int kind, const Region* shape);
+  bool composited() const;
 
   // What the manager is told about each window, for rewriting hints.
   struct Hints {
@@ -757,6 +759,19 @@ void X11Backend::set_opacity(WindowId w, uint8_t alpha) {
 
 void X11Backend::set_shape(WindowId w, const Region* shape) { combine_shape(w, ShapeBounding, shape); }
 void X11Backend::set_input_shape(WindowId w, const Region* area) { combine_shape(w, ShapeInput, area); }
+
+// With a compositor the alpha is presented; without one the window is cut
+// to its pixels with alpha.
+void X11Backend::set_layered_shape(WindowId w, const Region* shown) {
+  if (!alive() || composited()) return;
+  const Region none;
+  combine_shape(w, ShapeBounding, shown ? shown : &none);
+}
+
+bool X11Backend::composited() const {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy_));
+  return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name.c_str(), False)) != None;
+}
 
 void X11Backend::combine_shape(WindowId w, int kind, const Region* shape) {
   if (!alive()) return;
@@ -1304,7 +1319,7 @@ void X11Backend::wait_free(Images& im, int i) {
 }
 
 void X11Backend::copy_rows(const Surface& store, const Rect& r, XImage* img) const {
-  const uint32_t alpha = argb_ ? 0xff000000u : 0;
+  const uint32_t alpha = argb_ && store.format() == PixelFormat::Xrgb8888 ? 0xff000000u : 0;
   const bool direct = img->bits_per_pixel == 32 && img->red_mask == 0xff0000 && img->blue_mask == 0xff &&
                       img->byte_order == LSBFirst;
   for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -1332,7 +1347,9 @@ void X11Backend::copy_rows(const Surface& store, const Rect& r, XImage* img) con
 
 void X11Backend::present(WindowId w, const Rect&, const Surface& store, const Region& area) {
   auto it = insets_.find(w);
-  put_image(images_, w, store, area.bounds(), it == insets_.end() ? 0 : it->second);
+  const Surface* alpha = argb_ ? model_->layered_pixels(w) : nullptr;
+  if (alpha && !composited()) alpha = nullptr;
+  put_image(images_, w, alpha ? *alpha : store, area.bounds(), it == insets_.end() ? 0 : it->second);
 }
 
 // The strip's height sets the X window's: it grows upwards, the client stays.
@@ -1348,7 +1365,7 @@ void X11Backend::present_strip(WindowId w, const Rect& strip, const Surface* sto
 
 void X11Backend::put_image(std::map<WindowId, Images>& cache, WindowId w, const Surface& store, const Rect& area,
                            int32_t dy) {
-  if (!alive() || store.format() != PixelFormat::Xrgb8888) return;
+  if (!alive() || (store.format() != PixelFormat::Xrgb8888 && store.format() != PixelFormat::Argb8888Premul)) return;
   const Rect r = area.intersected(store.bounds());
   if (r.empty()) return;
   Images& im = cache[w];

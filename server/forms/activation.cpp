@@ -28,6 +28,7 @@
 #include "server/web/standin_web.h"
 #include "server/win32/display_open.h"
 #include "server/render/visible_pieces.h"
+#include "server/render/window_frame_redraw.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {
@@ -113,9 +114,9 @@ void redraw_frame(window_rec& w, int32_t mode) {
   const int32_t web = test_state_flag(278);
   if (through_buffer) clear_state_flag(278);
   int32_t drawn = -1, task = -1;
-  (void)begin_frame_drawing(copy, &w, mode, &drawn, &task);
+  (void)draw_window_frame(copy ? 1 : 0, &w, mode, &drawn, &task);
   if (through_buffer && web) set_state_flag(278);
-  if (copy) flush_shadow_display(1);
+  if (copy) (void)flush_shadow_display(&w, nullptr, 1);
 }
 
 // Keeps the current task and resource as the caller had them.

@@ -64,22 +64,20 @@ QeRect outer_of(const area_rec& a) {
   return area_present(a.rect[kAreaOuter]) ? a.rect[kAreaOuter] : a.rect[kAreaObject];
 }
 
-int32_t redraw_buffered(window_rec* w, const area_rec& areas, int32_t task) {
+int32_t redraw_buffered(window_rec* w, const area_rec& areas, int32_t) {
   const QeRect outer = outer_of(areas);
   if (!w->buffer_surface) {
     w->frame = areas.rect[kAreaObject];
     w->x = outer.x, w->y = outer.y, w->w = outer.w, w->h = outer.h;
     (void)create_window_buffer(w, outer.w, outer.h);
   }
-  const int32_t window = w->window, tree = w->tree->name;
+  const int32_t window = w->window;
   const int32_t saved_rsc = current_rsc();
   make_resource_current(w->resource);
-  set_state_flag(kFlagDiffDrawing);
-  (void)form_draw(tree, task, -1, 0, -1);
-  clear_state_flag(kFlagDiffDrawing);
+  // Drawn into the surface and shown there, not on the window.
+  update_transparent_window(&outer, w, 1);
   make_resource_current(saved_rsc);
-  // The drawing may have changed the stack; the record is looked up again.
-  if (window_rec* again = find_window_by_handle(window)) update_transparent_window(&outer, again, 1);
+  (void)dwm_blur_window(platform::WindowId(window), 1);
   return window;
 }
 

@@ -631,7 +631,8 @@ int32_t open_window(Drawing& d) {
   drawing_state().target_window_index = int32_t(at);
   if (own_buffer) {
     (void)create_window_buffer(&w, r.w, r.h);
-    (void)save_window_rec(&w);
+    // The frame goes into the surface first; the objects follow.
+    if (save_window_rec(&w)) draw_buffered_window_frame(head, nullptr);
   }
   w.active_input = prepare_tree_focus(head);
   if (w.active_input) trace_window_activation(w);
@@ -793,6 +794,9 @@ int32_t run(Drawing& d) {
   }
   const bool drawn = !visible || draw_objects(head);
   free_visible_parts();
+  // A window opened into its own surface is shown once it is drawn.
+  if (window_rec* b = buffer_drawing_window(); d.open && b && b->tree == head)
+    (void)flush_shadow_display(b, nullptr, 1);
   if (!drawn) {
     clear_marks(head);
     return finish(d, 0);

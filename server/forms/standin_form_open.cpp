@@ -6,7 +6,6 @@
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/render/object_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/win32/display_open.h"
 
 namespace qe {
@@ -46,23 +45,5 @@ void show_window(platform::WindowId window, platform::ShowCommand how) {
   note("show", {int64_t(window), int64_t(how)});
 }
 
-int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height) {
-  note("create_window_buffer", {w ? w->window : 0, width, height});
-  return 0;
-}
-void* save_window_rec(window_rec*) { return nullptr; }
-void restore_window_rec() {}
-void free_window_buffer(window_rec* w) {
-  note("free_window_buffer", {w ? w->window : 0});
-  if (w) w->buffer_surface = nullptr;
-}
-void flush_shadow_display(int32_t) {}
-void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task) {
-  note("begin_frame_drawing", {w ? w->window : 0, mode, copy != nullptr});
-  if (drawn) *drawn = -1;
-  if (task) *task = -1;
-  return nullptr;
-}
-void update_transparent_window(const QeRect*, window_rec*, int32_t) {}
 
 }  // namespace qe

@@ -1,6 +1,6 @@
 // Stand-ins of what opening a form calls into and later work brings: object
 // drawing, activation and focus, window sizing and
-// styles, tasks raised and found, hover processing and the window buffers.
+// styles, tasks raised and found and hover processing.
 // While a test records, each call is noted in form_open_calls().
 #pragma once
 #include <cstdint>
@@ -12,6 +12,9 @@
 #include "server/forms/activation.h"
 #include "server/forms/focus.h"
 #include "server/objects/lookup.h"
+// The window buffers, which the form code calls along with these.
+#include "server/core/window_surface.h"
+#include "server/win32/layered_windows.h"
 
 namespace qe {
 
@@ -38,15 +41,5 @@ int32_t obj_draw_object(obj_rec* obj, obj_rec* first);
 // How a window is shown (noted; Maximize is recorded only).
 void show_window(platform::WindowId window, platform::ShowCommand how);
 
-// Window buffers that draw straight to the window: a buffer marker, no copy.
-int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height);
-void* save_window_rec(window_rec* w);
-void restore_window_rec();
-void free_window_buffer(window_rec* w);
-void flush_shadow_display(int32_t all);
-// Redraws the window's frame and title in the look of `mode` (1 active, 0
-// inactive, -1/-2 as it is): noted only, nothing drawn (-1 in both places).
-void* begin_frame_drawing(void* copy, window_rec* w, int32_t mode, int32_t* drawn, int32_t* task);
-void update_transparent_window(const QeRect* r, window_rec* w, int32_t flush);
 
 }  // namespace qe

@@ -6,7 +6,6 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/render/object_draw.h"
-#include "server/render/standin_frame_parts.h"
 
 namespace qe {
 

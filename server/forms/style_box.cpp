@@ -18,7 +18,6 @@
 #include "server/render/server_palette.h"
 #include "server/render/object_text_boxes.h"
 #include "server/render/sliders/scroll_bars.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 #include "server/render/text_boxes.h"
 #include "server/render/visible_pieces.h"

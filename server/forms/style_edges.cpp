@@ -13,7 +13,6 @@
 #include "server/render/gradients.h"
 #include "server/render/server_palette.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
 
 namespace qe {

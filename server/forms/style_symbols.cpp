@@ -20,7 +20,6 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 
 namespace qe {

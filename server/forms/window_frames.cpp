@@ -27,7 +27,6 @@
 #include "server/render/object_colors.h"
 #include "server/render/server_palette.h"
 #include "server/render/object_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
 #include "server/text/lists/list_draw.h"
@@ -422,7 +421,7 @@ int32_t draw_object_frame(int32_t, const QeRect* outer, obj_rec* obj, const QeRe
   set_draw_origin(0, 0);
   const uint8_t saved_alpha = draw_alpha;
   if (obj->typ == QE_FIRSTOBJECT && get_window_buffer_mode(obj))
-    draw_alpha = uint8_t(object_frame_kind(obj, obj));
+    draw_alpha = uint8_t(object_transparency(obj, obj));
 
   int32_t result = 0;
   if (window) {
@@ -464,6 +463,14 @@ int32_t draw_object_frame(int32_t, const QeRect* outer, obj_rec* obj, const QeRe
   free_env(env);
   draw_alpha = saved_alpha;
   return result;
+}
+
+void draw_buffered_window_frame(obj_rec* window, const QeRect* clip) {
+  const int was = set_state_flag(kFlagFrameButtonsOwnBuffer);
+  (void)draw_object_frame(0, nullptr, window, clip, -1);
+  if (!was) clear_state_flag(kFlagFrameButtonsOwnBuffer);
+  // Once more without the frame: the client area's background.
+  if (!was) (void)draw_object_frame(0, nullptr, window, clip, -1);
 }
 
 }  // namespace qe

@@ -24,6 +24,9 @@ extern obj_rec* frame_redraw_window;
 // frame buttons and background. `outer` and `clip` may be null; colour -1
 // takes the window's colour. The result of draw_buffered_frame for windows.
 int32_t draw_object_frame(int32_t unused, const QeRect* outer, obj_rec* obj, const QeRect* clip, int32_t colour);
+// The whole themed frame of a window drawn through its own surface, into
+// that surface (`clip` null: all of it).
+void draw_buffered_window_frame(obj_rec* window, const QeRect* clip);
 // The whole frame of a window drawn through its own buffer (under state flag
 // 172) or of a text list; 0 when it does not apply.
 int32_t draw_buffered_frame(obj_rec* obj);

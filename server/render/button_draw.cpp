@@ -31,7 +31,6 @@
 #include "server/render/pictures/object_images.h"
 #include "server/render/server_palette.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 #include "server/render/text_boxes.h"
 

@@ -17,6 +17,7 @@
 #include "server/vector/standin_raster.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/layered_windows.h"
 #include "server/win32/standin_win32.h"
 #include "server/win32/windows.h"
 

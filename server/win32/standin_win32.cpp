@@ -8,14 +8,6 @@
 
 namespace qe {
 
-void layered_update(platform::WindowId window, const platform::Surface& content) {
-  platform::Display* d = screen_state().display.get();
-  platform::Canvas* c = d ? d->client_canvas(window) : nullptr;
-  if (!c) return;
-  c->reset_clip();
-  c->blit({0, 0}, content, content.bounds());
-}
-
 ImeCaret& ime_caret() {
   static ImeCaret c;
   return c;

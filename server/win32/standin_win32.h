@@ -7,10 +7,6 @@
 
 namespace qe {
 
-// Shows a layered window's 32-bit content (straight alpha). Until windows
-// are translucent: copied into the window as it is.
-void layered_update(platform::WindowId window, const platform::Surface& content);
-
 // Where the input-method caret goes: the position of the last text drawn.
 // Typing into a form sets and reads it; until then only drawing records it.
 struct ImeCaret {

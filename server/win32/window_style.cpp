@@ -217,7 +217,7 @@ int32_t set_window_caption(platform::WindowId window, const char16_t* title) {
   }
   set_window_text(window, text.c_str());
   if (has_tree(w) && get_window_buffer_mode(w->tree) && !(uint16_t(w->tree->elements) & kFlagOwnBuffer))
-    flush_shadow_display(0);
+    (void)flush_shadow_display(w, nullptr, 0);
   return 1;
 }
 

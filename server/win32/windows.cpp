@@ -215,6 +215,8 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     r.open_close = false;
     return 0;
   }
+  // A transparent window has per-pixel alpha from the start: it shows at its first update.
+  if ((mode & kModeTransparent) && !s.display->set_layered(window)) gdi_failed("SetWindowLongPtr()");
   if (mode == kModeTask) {
     // A task has one task window: the former one goes (before this one takes a record).
     auto it = r.task_windows.find(current_task());

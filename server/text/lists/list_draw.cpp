@@ -18,7 +18,6 @@
 #include "server/objects/trees.h"
 #include "server/objects/window_areas.h"
 #include "server/render/sliders/scroll_bars.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_draw_detail.h"
 #include "server/text/lists/list_model.h"

@@ -130,22 +130,24 @@ TEST_F(Activation, ATooltipStopsActivationOnlyWithoutStateFlag8) {
 }
 
 TEST_F(Activation, WithATooltipOpenOnlyTheFrameIsRedrawn) {
+  // Drawn through its own surface, the window shows a frame redraw as one
+  // layered update.
   const int32_t id = window(1);
   ASSERT_TRUE(record(id));
-  record(id)->tree->attr |= 0x800;  // the server draws its frame
+  record(id)->tree->attr |= 0x800 | 0x1000;  // the server draws its frame
+  ASSERT_EQ(create_window_buffer(record(id), record(id)->w, record(id)->h), 0);
   popup_open() = 1;
-  form_open_calls().clear();
+  const int32_t shown = layered_flushes().updates;
   EXPECT_EQ(SetActiveWindow(record(id), 1), 0);
-  EXPECT_TRUE(calls_named("begin_frame_drawing").empty());
+  EXPECT_EQ(layered_flushes().updates, shown);
   EXPECT_EQ(SetActiveWindow(record(id), -1), 0);
-  const auto frames = calls_named("begin_frame_drawing");
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].args, (std::vector<int64_t>{id, -1, 0}));
+  EXPECT_EQ(layered_flushes().updates, shown + 1);
+  EXPECT_EQ(buffer_drawing_window(), nullptr);
   EXPECT_EQ(record(id)->focus_state, 0);
   EXPECT_EQ(last_active_window(), 0);
   record(id)->tree->attr &= ~0x800u;  // a frame the window layer draws
   EXPECT_EQ(SetActiveWindow(record(id), -1), 0);
-  EXPECT_EQ(calls_named("begin_frame_drawing").size(), 1u);
+  EXPECT_EQ(layered_flushes().updates, shown + 1);
 }
 
 TEST_F(Activation, TheDesktopBarIsNeverActivated) {

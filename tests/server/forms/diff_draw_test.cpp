@@ -7,6 +7,7 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/forms/diff_draw.h"
+#include "server/render/display_rec.h"
 #include "server/render/object_draw.h"
 #include "server/text/text_output.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -110,11 +111,11 @@ TEST_F(DiffDraw, AWindowWithItsOwnBufferAnswersItsHandle) {
   record(window)->buffer_surface = nullptr;
   form_open_calls().clear();
   EXPECT_EQ(diff_draw(tree, -1), window);
-  const auto made = calls_named("create_window_buffer");
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0].args[0], window);
-  EXPECT_EQ(made[0].args[1], record(window)->w);
-  EXPECT_EQ(made[0].args[2], record(window)->h);
+  // A surface of the window's size was made again and drawn into.
+  const display_rec* made = window_surface(record(window));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->width, record(window)->w);
+  EXPECT_EQ(made->height, record(window)->h);
   EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(tree, 0)});
 }
 

@@ -20,7 +20,6 @@
 #include "server/forms/window_frames.h"
 #include "server/render/display_rec.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "tests/server/render/window_fixture.h"
 
 namespace qe::test {

@@ -11,7 +11,6 @@
 #include "server/forms/theme_styles.h"
 #include "server/render/server_palette.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/windows.h"

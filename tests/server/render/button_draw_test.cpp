@@ -15,7 +15,6 @@
 #include "server/core/window_stack.h"
 #include "server/objects/object.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/state_colors.h"
 #include "server/win32/display_open.h"
 #include "tests/server/forms/form_open_fixture.h"

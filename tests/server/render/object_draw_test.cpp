@@ -21,7 +21,6 @@
 #include "server/render/object_draw.h"
 #include "server/render/button_draw.h"
 #include "server/render/icon_draw.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/server_palette.h"

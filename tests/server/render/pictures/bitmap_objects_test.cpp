@@ -22,7 +22,6 @@
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/sliders/scroll_bars.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/render/visible_pieces.h"
 #include "tests/server/forms/layout_fixture.h"
 #include "tests/server/render/object_shot.h"

@@ -16,7 +16,6 @@
 #include "server/forms/standin_form_open.h"
 #include "server/render/object_redraw.h"
 #include "server/render/sliders/scroll_bars.h"
-#include "server/render/standin_frame_parts.h"
 #include "server/text/caret.h"
 #include "server/text/text_output.h"
 #include "tests/server/text/lists/list_window.h"
