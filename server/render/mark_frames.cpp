@@ -10,6 +10,8 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
 #include "server/core/standin_recording.h"
+#include "server/vector/gbox/render_caches.h"
+#include "server/vector/standin_raster.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/primitives.h"
 
@@ -67,6 +69,7 @@ void draw_mark_frame(obj_rec* obj) {
       }
     }
   }
+  free_block_cache(static_cast<block_cache_entry*>(current_cache_pair.ellipse_cache), current_cache_pair.ellipse_count);
   free_env(env);
 }
 
