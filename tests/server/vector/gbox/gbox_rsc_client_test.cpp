@@ -10,7 +10,13 @@
 #include <vector>
 
 #include "server/core/command_table.h"
+#include "platform/input.h"
 #include "server/core/memory.h"
+#include "server/core/pointer_input.h"
+#include "server/core/poll_input.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/window_areas.h"
+#include "server/win32/display_open.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/objects/rsc_format.h"
@@ -24,6 +30,7 @@
 // The client's API after the server's headers.
 #include "library/connection/error_report.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
@@ -49,15 +56,45 @@ void animatable(std::vector<vector_element>& e, const char* name, uint8_t number
   e.push_back(element(1, 50, 40));
 }
 
-// The probe answers an entry's position (arg 2 = 0) or value (1) of a box of
-// the current resource; -1 without a built table.
+enum Question : int32_t {
+  kPosition = 0,  // of entry arg[2] of box arg[1] (tree 0); -1 without a built table
+  kValue,
+  kZoom,          // box arg[1]: zoom pairs arg[2] / arg[3] on both axes, view offsets arg[4], arg[5]
+  kPoint,         // the pointer at (arg[2], arg[3]) from the bottom-left of box arg[1]'s client area
+  kPointerThere,  // 1 once the server has read the pointer where it was put
+};
+qe::PointerPosition g_target;
+
+int32_t point_at(qe::obj_rec* o, int32_t dx, int32_t dy) {
+  using namespace qe;
+  area_rec a;
+  ScreenState& s = screen_state();
+  if (!o || !s.display || calc_obj_work_area(o, &a, -1, -1) < 0) return -1;
+  g_target = {a.rect[kAreaClient].x + dx, a.rect[kAreaClient].y + dy};
+  platform::Injector in(*s.display);
+  return in.move({g_target.x, s.height_1 - g_target.y}) ? 0 : -1;
+}
+
 int32_t probe(qe::Call& call) {
   using namespace qe;
-  obj_rec* o = find_obj(call.arg[0], call.arg[1]);
+  obj_rec* o = find_obj(0, call.arg[1]);
   gbox_rec* box = o ? gbox_of_object(o) : nullptr;
   const int32_t i = call.arg[2];
-  if (!box || !box->entries || i < 0 || i >= box->entry_count) return -1;
-  return call.arg[3] == 0 ? box->entries[i].s.pos : box->entries[i].s.value;
+  switch (call.arg[0]) {
+    case kPosition:
+    case kValue:
+      if (!box || !box->entries || i < 0 || i >= box->entry_count) return -1;
+      return call.arg[0] == kPosition ? box->entries[i].s.pos : box->entries[i].s.value;
+    case kZoom:
+      if (!box) return -1;
+      box->zoom_pairs[0] = box->zoom_pairs[2] = call.arg[2];
+      box->zoom_pairs[1] = box->zoom_pairs[3] = call.arg[3];
+      box->view_offset[0] = call.arg[4], box->view_offset[1] = call.arg[5];
+      return 0;
+    case kPoint: return point_at(o, call.arg[2], call.arg[3]);
+    case kPointerThere: return pointer_position().x == g_target.x && pointer_position().y == g_target.y;
+  }
+  return -1;
 }
 
 void build_fixture() {
@@ -88,7 +125,20 @@ void build_fixture() {
   if (file) (void)rs_save(file);
 }
 
-QE_CHILD(gbox_rsc_server) { run_fixture_server(build_fixture); }
+// The fixture is built on the first pass; the pointer is read on every pass.
+QE_CHILD(gbox_rsc_server) {
+  qe::main_loop_hooks().poll_input = [] {
+    static bool built = false;
+    if (!built) {
+      built = true;
+      build_fixture();
+    }
+    return qe::poll_input_step();
+  };
+  static char name[] = "Sarvint9", noinfo[] = "-noinfo";
+  static char* args[] = {name, noinfo, nullptr};
+  qe::server_main(2, args);
+}
 
 class GboxFileClient : public FixtureClientTest {
  protected:
@@ -105,8 +155,19 @@ class GboxFileClient : public FixtureClientTest {
     stop_session();
     unsetenv(kFileVariable);
   }
-  int32_t probe_entry(int32_t object, int32_t entry, int32_t what) {
-    return _qe_set_fkt(kProbe, 4, intptr_t(0), intptr_t(object), intptr_t(entry), intptr_t(what));
+  static int32_t ask(int32_t question, int32_t object, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+    return _qe_set_fkt(kProbe, 6, intptr_t(question), intptr_t(object), intptr_t(a), intptr_t(b), intptr_t(c),
+                       intptr_t(d));
+  }
+  static int32_t probe_entry(int32_t object, int32_t entry, int32_t what) {
+    return ask(what == 0 ? kPosition : kValue, object, entry);
+  }
+  // Opens the saved form from its file.
+  void open_form() {
+    const int32_t resource = qe_rs_loadA(file_.c_str());
+    ASSERT_GE(resource, 0);
+    ASSERT_GE(qe__rs_change(resource), 0);
+    ASSERT_GT(qe_form_draw(0), 0);
   }
 
   TempDir dir_;
@@ -114,11 +175,7 @@ class GboxFileClient : public FixtureClientTest {
 };
 
 TEST_F(GboxFileClient, LoadedBoxKeepsItsPositionsAndTakesSwitches) {
-  const int32_t resource = qe_rs_loadA(file_.c_str());
-  ASSERT_GE(resource, 0);
-  ASSERT_GE(qe__rs_change(resource), 0);
-  const int window = qe_form_draw(0);
-  ASSERT_GT(window, 0);
+  open_form();
 
   // First use builds the table from the file's entries.
   int count = 0;
@@ -147,6 +204,31 @@ TEST_F(GboxFileClient, LoadedBoxKeepsItsPositionsAndTakesSwitches) {
   qe_set_switch(0, kPlain, 1);
   EXPECT_EQ(probe_entry(kPlain, 0, 0), -1);
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(GboxFileClient, CursorCellOfAZoomedScrolledBox) {
+  open_form();
+  struct Case {
+    const char* what;
+    int32_t num, den, offset_x, offset_y, dx, dy;
+    int result, column, row;
+  };
+  // (pointer - offset) * den / num from the client area's lower left corner.
+  const Case cases[] = {
+      {"zoomed in and scrolled", 2, 1, 4, 6, 24, 16, 1, 10, 5},
+      {"zoomed out", 1, 2, 0, 0, 24, 16, 1, 48, 32},
+      {"a zero scale", 0, 1, 0, 0, 24, 16, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ask(kZoom, kNamed, c.num, c.den, c.offset_x, c.offset_y), 0) << c.what;
+    ASSERT_EQ(ask(kPoint, kNamed, c.dx, c.dy), 0) << c.what;
+    ASSERT_TRUE(poll_for([] { return ask(kPointerThere, 0) == 1; })) << c.what;
+    int column = -7, row = -7, left = -7, middle = -7, right = -7;
+    EXPECT_EQ(qe_get_obj_cursor(0, kNamed, &column, &row, &left, &middle, &right), c.result) << c.what;
+    EXPECT_EQ(column, c.column) << c.what;
+    EXPECT_EQ(row, c.row) << c.what;
+    EXPECT_EQ(left + middle + right, 0) << c.what;
+  }
 }
 
 }  // namespace
