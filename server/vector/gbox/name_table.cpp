@@ -429,8 +429,12 @@ void gbox_file_entry(const gbox_rec* box, const gbox_name_entry& e, gbox_name* o
   auto* file = static_cast<const gbox_name*>(box ? box->names : nullptr);
   for (int32_t i = 0; file && e.name && i < box->name_count && !loaded; ++i)
     if (file[i].name && std::strcmp(file[i].name, e.name) == 0) loaded = &file[i];
-  if (loaded) std::memcpy(out->split, loaded->split, sizeof out->split);
-  else out->split[0] = static_cast<int16_t>(s.knob_distance >> 16), out->split[1] = static_cast<int16_t>(s.knob_distance);
+  if (loaded) {
+    std::memcpy(out->split, loaded->split, sizeof out->split);
+  } else {
+    out->split[0] = static_cast<int16_t>(s.knob_distance >> 16);
+    out->split[1] = static_cast<int16_t>(s.knob_distance);
+  }
   std::memcpy(out->base, loaded && (loaded->value[2] & 0x7FFFF000) ? loaded->base : v, sizeof out->base);
 }
 

@@ -154,7 +154,8 @@ TEST_F(DrawOrigin, ViewOriginObjectOffsetAndUnits) {
   const Case cases[] = {
       {"part of the picture: its origin", kViewAnisotrop, {5, 6, 40, 30}, 0, nullptr, {1, 2}, {200 * 256, 400 * 256}},
       {"view as large as the picture", kViewIsotrop, {5, 6, 80, 60}, 0, nullptr, {5, 6}, {200 * 256, 400 * 256}},
-      {"fixed pixel size: the zoomed raster", kViewFixedPixelSize, {5, 6, 80, 60}, 0, nullptr, {7, 8}, {200 * 256, 400 * 256}},
+      {"fixed pixel size: the zoomed raster", kViewFixedPixelSize, {5, 6, 80, 60}, 0, nullptr, {7, 8},
+       {200 * 256, 400 * 256}},
       {"whole pixels", kViewAnisotrop, {5, 6, 40, 30}, kModeWholePixels, nullptr, {1, 2}, {200, 400}},
       {"target bitmap", kViewFixedPixelSize, {5, 6, 40, 30}, 0, &target, {5, 6}, {0, 0}},
   };
