@@ -5,25 +5,23 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "server/core/command_table.h"
 #include "platform/input.h"
-#include "server/core/memory.h"
+#include "server/core/command_table.h"
 #include "server/core/pointer_input.h"
 #include "server/core/poll_input.h"
 #include "server/objects/area_rec.h"
-#include "server/objects/window_areas.h"
-#include "server/win32/display_open.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/objects/rsc_format.h"
 #include "server/objects/tree_ops.h"
-#include "server/objects/trees.h"
+#include "server/objects/window_areas.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/win32/display_open.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/support/fixtures.h"
