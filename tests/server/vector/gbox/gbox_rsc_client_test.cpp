@@ -3,7 +3,10 @@
 // the client loads the file, opens the form and works the box.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -120,7 +123,10 @@ void build_fixture() {
   find_obj(t, kPlain)->x = 100;
   save_rsc_globals();
   const char* file = std::getenv(kFileVariable);
-  if (file) (void)rs_save(file);
+  if (!file || rs_save(file) != 0) return;
+  // Written whole: the client may read it now.
+  std::FILE* done = std::fopen((std::string(file) + ".done").c_str(), "w");
+  if (done) std::fclose(done);
 }
 
 // The fixture is built on the first pass; the pointer is read on every pass.
@@ -146,7 +152,7 @@ class GboxFileClient : public FixtureClientTest {
     setenv(kFileVariable, file_.c_str(), 1);
     ASSERT_TRUE(start_session("gbr", "gbox_rsc_server", "gboxfile"));
     // The server's first pass built and saved the fixture.
-    ASSERT_TRUE(poll_for([&] { return !read_file(file_ + ".rsc").empty(); }));
+    ASSERT_TRUE(poll_for([&] { return access((file_ + ".done").c_str(), F_OK) == 0; }));
     errors().clear();
   }
   void TearDown() override {
