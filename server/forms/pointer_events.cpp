@@ -12,6 +12,7 @@
 #include "server/core/pointer_pump.h"
 #include "server/core/request_loop.h"
 #include "server/core/window_commands.h"
+#include "server/objects/geometry_queries.h"
 #include "server/objects/language_tables.h"
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"

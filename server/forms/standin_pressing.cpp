@@ -51,6 +51,5 @@ int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int
   return -1;
 }
 void redraw_window_objects(obj_rec* tree, int32_t mode) { note_pressing_call("redraw_window_objects", tree, {mode}); }
-void get_obj_cursor(obj_rec* o) { note_pressing_call("get_obj_cursor", o); }
 
 }  // namespace qe

@@ -42,9 +42,4 @@ int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, i
 int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 void redraw_window_objects(obj_rec* tree, int32_t mode);
 
-
-// The pointer and hover.
-// A graphic box's element under the pointer: sets the event cursor.
-void get_obj_cursor(obj_rec* object);
-
 }  // namespace qe

@@ -9,6 +9,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/api_area_server.h"
+#include "server/core/event_queue.h"
 #include "server/core/handlers.h"
 #include "server/core/request_loop.h"
 #include "server/core/pointer_input.h"
@@ -301,6 +302,28 @@ int32_t obj_line_height(const obj_rec* object, int32_t* half) {
   return font_line_height(object) + spacing;
 }
 
+int32_t obj_cursor_values(obj_rec* r, int32_t values[5]) {
+  const PointerPosition p = pointer_position();
+  std::fill(values, values + 5, 0);
+  if (!holds(obj_screen_rect(r), p.x, p.y)) return 0;
+  const uint32_t buttons = pointer_button_word();
+  values[2] = buttons & 1, values[3] = (buttons >> 1) & 1, values[4] = (buttons >> 2) & 1;
+  int32_t result = 0;
+  if (r->typ == QE_G_BOX && gbox_cursor_cell(r, p.x, p.y, &values[0], &values[1])) result = 1;
+  if ((r->typ == QE_BITMAP || r->typ == QE_ICON) && image_pixel(r, p, &values[0], &values[1])) result = 1;
+  if (r->typ == QE_L_BOX && list_cell(r, p, &values[0], &values[1])) result = 1;
+  if (!result) std::fill(values, values + 5, 0);
+  return result;
+}
+
+void get_obj_cursor(obj_rec* object) {
+  if (!object) return;
+  int32_t values[5];
+  (void)obj_cursor_values(object, values);
+  EventPosition& ep = event_position();
+  ep.x1 = values[0], ep.y1 = values[1];
+}
+
 namespace handlers {
 
 int32_t get_screen_size(Call& call) {
@@ -407,17 +430,8 @@ int32_t get_obj_cursor(Call& c) {
   if (!r) return -1;
   if (r->typ != QE_G_BOX && r->typ != QE_BITMAP && r->typ != QE_ICON && r->typ != QE_L_BOX)
     return fail(kObjCursorTypeError);
-  const PointerPosition p = pointer_position();
-  int32_t values[5] = {0, 0, 0, 0, 0};
-  int32_t result = 0;
-  if (holds(obj_screen_rect(r), p.x, p.y)) {
-    const uint32_t buttons = pointer_button_word();
-    values[2] = buttons & 1, values[3] = (buttons >> 1) & 1, values[4] = (buttons >> 2) & 1;
-    if (r->typ == QE_G_BOX && gbox_cursor_cell(r, p.x, p.y, &values[0], &values[1])) result = 1;
-    if ((r->typ == QE_BITMAP || r->typ == QE_ICON) && image_pixel(r, p, &values[0], &values[1])) result = 1;
-    if (r->typ == QE_L_BOX && list_cell(r, p, &values[0], &values[1])) result = 1;
-    if (!result) std::fill(values, values + 5, 0);
-  }
+  int32_t values[5];
+  const int32_t result = obj_cursor_values(r, values);
   for (int k = 0; k < 5; ++k)
     if (_qe_addr_check(c.arg[2 + k]) && !c.reply(c.arg[2 + k], values[k])) return fail_request(kWrongAddress, __LINE__);
   return result;

@@ -20,4 +20,12 @@ int32_t get_draw_origin(int32_t* x, int32_t* y);
 // is the same afterwards. 0 for a null object.
 int32_t obj_line_height(const obj_rec* object, int32_t* half = nullptr);
 
+// The pointer over a graphic box, bitmap, icon or list: column, row (the
+// picture's units, pixels or list cells) and the left, middle and right
+// buttons; 1 on the object's picture, else 0 with all values 0.
+int32_t obj_cursor_values(obj_rec* object, int32_t values[5]);
+// The object's column and row under the pointer become the event cursor
+// (0, 0 off its picture), so that the next event reports them.
+void get_obj_cursor(obj_rec* object);
+
 }  // namespace qe

@@ -229,6 +229,9 @@ struct ltext_rec {
 
 struct gbox_name_entry;
 struct gbox_anim_record;
+struct gbox_sprite;
+struct block_cache_entry;
+struct shape_cache_entry;
 
 // Stored words: 0 the view type, 1..4 the whole picture, 5..8 the view,
 // then grid and information values; 23 the flags (kGboxDrawNew ...), 24 the
@@ -262,12 +265,16 @@ struct gbox_rec {
   int32_t view_offset[2];  // horizontal and vertical view offset in pixels
   int32_t raster_width, raster_height;
   void* raster_cache;         // the figure renderer's raster of the box
-  void* block_cache;
-  void* shape_cache;
+  block_cache_entry* block_cache;  // the renderer's caches of this box (render_caches.h)
+  int32_t block_count;
+  shape_cache_entry* shape_cache;
+  int32_t shape_count;
   uint64_t animated_attrs;  // attributes with key frames on the figure being drawn
   void* zoomed_raster;      // the pixel-zoom view's scaled raster
   void* accel_snapshot;     // the raster as it was before the animated elements
   int32_t accel_size, accel_count;
+  gbox_sprite* accel_sprite;  // the last sprite of the pass the snapshot was taken in
+  int32_t zoom_offset[2];     // where the pixel-zoom view's raster starts on the picture
   struct QeRect* refresh_rects;  // pixels of the raster to draw again
   int32_t refresh_count;
 };

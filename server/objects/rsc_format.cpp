@@ -26,7 +26,8 @@ int32_t rsc_save_format() {
   for (int32_t i = 0; g.gboxes && i < g.gbox_count; ++i) {
     auto* v = static_cast<vector_object*>(g.gboxes[i].vector_object);
     if (v && format < 41) format = 41;
-    if (g.gboxes[i].names && g.gboxes[i].name_count > 0 && format < 42) format = 42;
+    const gbox_rec& b = g.gboxes[i];
+    if (((b.names && b.name_count > 0) || (b.entries && b.entry_count > 0)) && format < 42) format = 42;
     if (v && v->version > 2) old_vectors_only = false;
   }
   if (g.vector_pool_count > 0 && format < 41) format = 41;

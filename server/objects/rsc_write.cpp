@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library/files/files.h"
 #include "library/core/heap.h"
@@ -18,6 +19,7 @@
 #include "server/forms/areas.h"
 #include "server/forms/form_draw.h"
 #include "server/objects/area_rec.h"
+#include "server/vector/gbox/name_table.h"
 #include "tree_ops.h"
 #include "trees.h"
 
@@ -111,9 +113,13 @@ void string_block(StringOut& s, int32_t format) {
 }
 
 void gbox_names(ByteWriter& w, const gbox_rec& box) {
-  w.i32(box.names ? box.name_count : 0);
-  auto* entries = static_cast<const gbox_name*>(box.names);
-  for (int32_t i = 0; entries && i < box.name_count; ++i) {
+  // A table built since loading holds the current positions and values.
+  std::vector<gbox_name> built(box.entries ? static_cast<size_t>(std::max(box.entry_count, 0)) : 0);
+  for (size_t i = 0; i < built.size(); ++i) gbox_file_entry(&box, box.entries[i], &built[i]);
+  const int32_t count = box.entries ? static_cast<int32_t>(built.size()) : box.names ? box.name_count : 0;
+  const gbox_name* entries = box.entries ? built.data() : static_cast<const gbox_name*>(box.names);
+  w.i32(count);
+  for (int32_t i = 0; entries && i < count; ++i) {
     const gbox_name& e = entries[i];
     int32_t words[21];
     std::memcpy(words, e.value, sizeof words);

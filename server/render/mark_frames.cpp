@@ -19,6 +19,8 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/visible_pieces.h"
+#include "server/vector/gbox/render_caches.h"
+#include "server/vector/standin_raster.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/menu_objects.h"
@@ -213,6 +215,7 @@ void draw_mark_frame(obj_rec* obj) {
     }
   }
   if (w && get_window_buffer_mode(w->tree) == kOwnBuffer) flush_shadow_display(0);
+  free_block_cache(static_cast<block_cache_entry*>(current_cache_pair.ellipse_cache), current_cache_pair.ellipse_count);
   free_env(env);
 }
 

@@ -50,6 +50,10 @@ struct figure_style {
   // Scale of a box's drawing call, from the zoom pairs (set_zoom_factors).
   double scale_x, scale_y, scale_x_256;
   int32_t coord_limit;  // coordinates beyond it are clamped
+  // Origins of a box's drawing call (set_gbox_draw_origin): picture units, pixels,
+  // and 1/256 pixel unless the mode works in whole pixels.
+  uint32_t mode_flags;
+  int32_t view_origin[2], object_offset[2], draw_origin[2];
   uint32_t transform_flags;
   // The enclosing group's transform, 1/256 pixel (set_gradient_transform).
   int32_t group_offset[2], group_centre[2], group_angle;
@@ -66,11 +70,13 @@ struct figure_style {
 inline constexpr uint32_t kHandleHits = 1, kHandleHitsOnly = 2;
 inline constexpr uint32_t kStyleElementBoxes = 0x40, kStyleAccelerated = 0x400;
 inline constexpr uint32_t kTransformGroup = 0x1000;
+inline constexpr uint32_t kModeWholePixels = 0x100;
 
 // The caches the figure renderer uses; box drawing swaps a server-wide pair in for a call.
 struct cache_pair {
   void* ellipse_cache;
   void* shape_cache;
+  int32_t ellipse_count, shape_count;
 };
 extern cache_pair current_cache_pair;
 extern cache_pair server_cache_pair;

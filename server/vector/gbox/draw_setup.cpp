@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/render/draw_state.h"
 
 
 namespace qe {
@@ -13,6 +16,7 @@ int32_t display_scale = 1;
 
 namespace {
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 double ratio(int32_t num, int32_t den) { return static_cast<double>(num) / (den ? den : 1); }
 }  // namespace
@@ -29,7 +33,7 @@ void set_zoom_factors(figure_style* vs) {
 void scale_int_array(int32_t* values, int32_t n) {
   const int64_t f = display_scale;
   for (int32_t i = 0; values && i < n; ++i)
-    values[i] = static_cast<int32_t>(std::clamp<int64_t>(values[i] * f, std::numeric_limits<int32_t>::min(), kMax));
+    values[i] = static_cast<int32_t>(std::clamp<int64_t>(values[i] * f, kMin, kMax));
 }
 
 void gbox_set_draw_clip(display_rec* d, const gbox_rec* box, int32_t entry, int32_t redraw, int32_t count,
@@ -54,6 +58,31 @@ void gbox_set_draw_clip(display_rec* d, const gbox_rec* box, int32_t entry, int3
   }
   d->clip_x0 = std::max(d->clip_x0, 0), d->clip_y0 = std::max(d->clip_y0, 0);
   d->clip_x1 = std::min(d->clip_x1, d->width - 1), d->clip_y1 = std::min(d->clip_y1, d->height - 1);
+}
+
+void set_gbox_draw_origin(obj_rec* object, figure_style* vs, int32_t x, int32_t y) {
+  const gbox_rec* box = gbox_of_object(object);
+  vs->view_origin[0] = vs->view_origin[1] = 0;
+  if (box) {
+    const int32_t* whole = box->stored + kGboxWholeRect;
+    const int32_t* view = box->stored + kGboxViewRect;
+    const int32_t* from = whole;
+    if ((box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize)
+      from = box->zoom_offset;
+    else if (view[2] == whole[2] && view[3] == whole[3])
+      from = view;
+    if (vector_target) from = view;
+    vs->view_origin[0] = from[0], vs->view_origin[1] = from[1];
+  }
+  vs->object_offset[0] = vs->object_offset[1] = 0;
+  if (const obj_rec* window = object ? tree_head(object) : nullptr) {
+    vs->object_offset[0] = x - window->x - object->x;
+    vs->object_offset[1] = y - window->y - window->height - object->y + 1;
+  }
+  if (vector_target) x = y = 0;
+  const int32_t unit = (vs->mode_flags & kModeWholePixels) ? 1 : 256;
+  vs->draw_origin[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} * unit, kMin, kMax));
+  vs->draw_origin[1] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} * unit, kMin, kMax));
 }
 
 void set_gradient_transform(const group_transform* g, figure_style* vs) {

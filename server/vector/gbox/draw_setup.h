@@ -22,6 +22,11 @@ void scale_int_array(int32_t* values, int32_t n);
 // in name mode, else the whole surface; a name-mode rectangle then replaces it.
 void gbox_set_draw_clip(display_rec* d, const gbox_rec* box, int32_t entry, int32_t redraw, int32_t count,
                         int32_t partial, int32_t incremental, int32_t name_mode, const QeRect* rect);
+// The origins of a drawing call at surface point (x, y): the picture point at
+// the raster's corner, the point's offset from the object's bottom-left corner
+// (server y runs upwards), and the point itself for the renderer. Drawing into
+// a target bitmap starts at 0 and at the view's corner.
+void set_gbox_draw_origin(obj_rec* object, figure_style* vs, int32_t x, int32_t y);
 // Hands a group transform to the state, or clears the state's one for null.
 void set_gradient_transform(const group_transform* g, figure_style* vs);
 

@@ -7,6 +7,7 @@
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/render_caches.h"
 #include "server/vector/gbox/view_geometry.h"
 
 namespace qe {
@@ -25,8 +26,8 @@ void reset_element_boxes(obj_rec* object, int32_t first, int32_t count, figure_s
       const int32_t to = static_cast<int32_t>(std::clamp<int64_t>(int64_t{first} + std::max(count, 0), from, have));
       for (int32_t i = from; i < to; ++i) {
         gbox_element_box& b = box->element_boxes[i];
-        mem_free(b.rasters[0]);
-        mem_free(b.rasters[1]);
+        free_element_raster(b.rasters[0]);
+        free_element_raster(b.rasters[1]);
         b = gbox_element_box{};
       }
     } else {
@@ -57,6 +58,8 @@ void gbox_shift_element_boxes(gbox_rec* box, int32_t dx, int32_t dy) {
     gbox_element_box& b = box->element_boxes[i];
     if (b.x1 == 0 && b.y1 == 0) continue;  // never drawn
     b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
+    for (gbox_element_raster* r : b.rasters)
+      if (r) r->x += dx, r->y += dy;
   }
 }
 

@@ -411,4 +411,31 @@ void gbox_clear_draw_new(gbox_rec* box) {
   if (server_protocol_on()) write_protocol_line("QE_GBOX_FLAGS_DRAW_NEW = 0");
 }
 
+void gbox_file_entry(const gbox_rec* box, const gbox_name_entry& e, gbox_name* out) {
+  *out = gbox_name{};
+  int32_t* v = out->value;
+  const gbox_entry_state& s = e.s;
+  v[1] = e.element_index, v[2] = static_cast<int32_t>(e.flags);
+  v[3] = s.anim_number, v[4] = s.mode_param;
+  v[5] = s.pos_min, v[6] = s.pos_max, v[7] = s.pos, v[8] = s.pos_count;
+  v[9] = s.first, v[10] = s.last, v[11] = s.value, v[12] = s.value_count;
+  v[13] = s.point_index, v[14] = s.range_length, v[15] = s.knob_distance, v[16] = s.knob_radius;
+  std::memcpy(&v[17], &s.value_f, sizeof s.value_f);
+  v[18] = s.attr_value;
+  out->name = e.name;
+  out->text = e.text;
+  // What the file kept beside the values (base values, word 15's halves) goes back as it came.
+  const gbox_name* loaded = nullptr;
+  auto* file = static_cast<const gbox_name*>(box ? box->names : nullptr);
+  for (int32_t i = 0; file && e.name && i < box->name_count && !loaded; ++i)
+    if (file[i].name && std::strcmp(file[i].name, e.name) == 0) loaded = &file[i];
+  if (loaded) {
+    std::memcpy(out->split, loaded->split, sizeof out->split);
+  } else {
+    out->split[0] = static_cast<int16_t>(s.knob_distance >> 16);
+    out->split[1] = static_cast<int16_t>(s.knob_distance);
+  }
+  std::memcpy(out->base, loaded && (loaded->value[2] & 0x7FFFF000) ? loaded->base : v, sizeof out->base);
+}
+
 }  // namespace qe

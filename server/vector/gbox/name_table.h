@@ -103,6 +103,9 @@ gbox_name_entry* find_path_entry(figure_style* vs, gbox_rec* box, int32_t anim_n
 // The display text of a named element into `out` (room units); -1 when none.
 int32_t entry_text(gbox_rec* box, int32_t element, char16_t* out, int32_t room);
 
+// A built entry in the form the resource file carries (its strings stay the entry's).
+void gbox_file_entry(const gbox_rec* box, const gbox_name_entry& e, gbox_name* out);
+
 // Frees the entries' owned buffers and the array.
 void free_name_entries(gbox_name_entry* entries, int32_t count);
 // Frees the name table, animation records and caches a box holds.

@@ -8,6 +8,7 @@
 #include "server/core/server_proto.h"
 #include "server/objects/window_areas.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/render_caches.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/standin_raster.h"
 
@@ -16,20 +17,18 @@ namespace {
 
 int32_t ceil_div32(int32_t a, int32_t b) { return a / b + (a % b > 0 ? 1 : 0); }
 
-void drop(void*& cache, void* cache_pair::*slot) {
-  if (!cache) return;
-  // The renderer must not keep drawing into a freed cache.
-  if (current_cache_pair.*slot == cache) current_cache_pair.*slot = nullptr;
-  mem_free(cache);
-  cache = nullptr;
+void drop_accel_sprite(gbox_rec* box) {
+  free_sprite(box->accel_sprite);
+  mem_free(box->accel_sprite);
+  box->accel_sprite = nullptr;
 }
 
 }  // namespace
 
 void free_element_boxes(gbox_element_box* boxes, int32_t count) {
   for (int32_t i = 0; boxes && i < count; ++i) {
-    mem_free(boxes[i].rasters[0]);
-    mem_free(boxes[i].rasters[1]);
+    free_element_raster(boxes[i].rasters[0]);
+    free_element_raster(boxes[i].rasters[1]);
   }
   mem_free(boxes);
 }
@@ -46,8 +45,11 @@ void gbox_free_cache(gbox_rec* box) {
   free_element_boxes(box->element_boxes, box->element_box_count);
   box->element_boxes = nullptr;
   box->element_box_count = 0;
-  drop(box->block_cache, &cache_pair::ellipse_cache);
-  drop(box->shape_cache, &cache_pair::shape_cache);
+  drop_accel_sprite(box);
+  free_block_cache(box->block_cache, box->block_count);
+  free_shape_cache(box->shape_cache, box->shape_count);
+  box->block_cache = nullptr, box->shape_cache = nullptr;
+  box->block_count = box->shape_count = 0;
 }
 
 void gbox_free_cache(obj_rec* object) { gbox_free_cache(gbox_of_object(object)); }
@@ -134,6 +136,11 @@ int32_t CreateAnimateAccellerators(obj_rec* object, display_rec* surface, int32_
   box->accel_count = count;
   box->stored[kGboxFlagsWord] |= kGboxAccelerated;
   std::memset(d->pixels, 0, static_cast<size_t>(d->pixels_size));
+  if (pass_sprites && pass_sprite_count > 0) {
+    // Later passes start their sprite list from this one.
+    drop_accel_sprite(box);
+    box->accel_sprite = copy_sprite(&pass_sprites[pass_sprite_count - 1]);
+  }
   if (server_protocol_on()) write_protocol_line("\x9d" "done");
   return 0;
 }

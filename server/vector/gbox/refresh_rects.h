@@ -12,7 +12,7 @@ namespace qe {
 // ({0, 0, 0, 0}: nothing recorded), and the element's own rasters.
 struct gbox_element_box {
   int32_t x0, x1, y0, y1;
-  void* rasters[2];
+  struct gbox_element_raster* rasters[2];
 };
 
 inline constexpr int32_t kChangedRectsRoom = 10000;

@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "server/core/core_tables.h"
+#include "server/core/event_queue.h"
 #include "server/core/handlers.h"
 #include "server/core/pointer_input.h"
 #include "server/core/window_commands.h"
@@ -230,6 +231,29 @@ TEST_F(GeometryQueries, ImagePixelUnderThePointer) {
   // The inner area of a text object is not computed.
   area_rec areas;
   EXPECT_EQ(calc_obj_work_area(find_obj(tree_, kText), &areas, 0, 0), -1);
+}
+
+TEST_F(GeometryQueries, ObjectFormSetsTheEventCursor) {
+  obj_insert(tree_, QE_BITMAP, 0, 40, nullptr, -1, -1);
+  obj_rec* b = find_obj(tree_, 40);
+  b->x = 10, b->y = -100, b->width = 64, b->height = 40;  // as above: at 110, 250, zoom 2
+  b->attr |= 0x800;
+  b->elements = 0;
+  b->v_pos = int32_t(0x02020000u);
+  EventPosition& ep = event_position();
+  const EventPosition saved = ep;
+  ep.x2 = 77;
+  pointer_position() = {110 + 9, 250 + 40 - 1 - 5};
+  get_obj_cursor(b);
+  EXPECT_EQ(ep.x1, 4);
+  EXPECT_EQ(ep.y1, 2);
+  EXPECT_EQ(ep.x2, 77);  // the second pair stays
+  pointer_position() = {300, 300};
+  get_obj_cursor(b);
+  EXPECT_EQ(ep.x1, 0);
+  EXPECT_EQ(ep.y1, 0);
+  get_obj_cursor(nullptr);
+  ep = saved;
 }
 
 TEST_F(GeometryQueries, ObjectsWithTheirScreenRectangles) {

@@ -9,6 +9,8 @@
 #include "library/core/heap.h"
 #include "server/objects/rsc_format.h"
 #include "server/objects/rsc_text.h"
+#include "server/core/memory.h"
+#include "server/vector/gbox/name_table.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/objects/rsc_fixture.h"
 #include "tests/library/vectors/vector_fixtures.h"
@@ -305,6 +307,59 @@ TEST_F(RscFiles, VectorRecordsAndNameTablesRoundTrip) {
   EXPECT_EQ(e.split[1], 7);
   EXPECT_EQ(e.value[8], 9);  // derived width: word 6 - word 5 + 1
   EXPECT_EQ(back.stored[23] & 1, 1);  // drawn new
+}
+
+// A name table built since loading goes into the file with its current
+// positions and values; what the loaded table kept beside them stays.
+TEST_F(RscFiles, BuiltNameTableSavesCurrentPositions) {
+  int32_t n = make_rsc("built_names");
+  int32_t t = make_tree({QE_G_BOX});
+  gbox_rec& g = rsc().gboxes[find_obj(t, 0)->structur];
+  auto* block = static_cast<uint8_t*>(qe_alloc(sizeof(gbox_name) + 16));
+  auto* loaded = reinterpret_cast<gbox_name*>(block);
+  loaded->value[2] = 0x880;
+  loaded->split[0] = -3, loaded->split[1] = 7;
+  loaded->name = reinterpret_cast<char*>(block + sizeof(gbox_name));
+  std::strcpy(loaded->name, "valve");
+  g.names = block;
+  g.name_count = 1;
+  auto* entries = static_cast<gbox_name_entry*>(mem_alloc(2 * sizeof(gbox_name_entry)));
+  const struct {
+    const char* name;
+    uint32_t flags;
+    int32_t pos, value;
+  } built[] = {{"lamp", 0x200, 40, 4}, {"valve", 0x880, 60, 6}};
+  for (int i = 0; i < 2; ++i) {
+    gbox_name_entry& e = entries[i];
+    e.name = mem_strdup(built[i].name);
+    e.element_index = 3 * i;
+    e.flags = built[i].flags;
+    e.s.pos_min = 0, e.s.pos_max = 100, e.s.pos = built[i].pos;
+    e.s.first = 0, e.s.last = 10, e.s.value = built[i].value;
+  }
+  entries[0].text = mem_wcsdup(u"hot");
+  g.entries = entries;
+  g.entry_count = 2;
+  ASSERT_EQ(rs_save(dir_.file("built_names").c_str()), 0);
+  rs_free(n, 1);
+  ASSERT_GE(rs_load(dir_.file("built_names").c_str(), 1, kLoadEditor, 0, 0), 0) << std::hex << error_word;
+  const gbox_rec& back = rsc().gboxes[find_obj(t, 0)->structur];
+  ASSERT_EQ(back.name_count, 2);
+  EXPECT_EQ(back.entries, nullptr);  // built again at first use
+  for (int i = 0; i < 2; ++i) {
+    const gbox_name& e = static_cast<const gbox_name*>(back.names)[i];
+    SCOPED_TRACE(built[i].name);
+    EXPECT_STREQ(e.name, built[i].name);
+    EXPECT_EQ(e.value[1], 3 * i);
+    EXPECT_EQ(e.value[7], built[i].pos);
+    EXPECT_EQ(e.value[11], built[i].value);
+    EXPECT_EQ(e.value[8], 101);
+  }
+  const gbox_name* names = static_cast<const gbox_name*>(back.names);
+  EXPECT_EQ(std::u16string(names[0].text), u"hot");
+  EXPECT_EQ(names[1].text, nullptr);
+  EXPECT_EQ(names[1].split[0], -3);  // as loaded
+  EXPECT_EQ(names[1].split[1], 7);
 }
 
 }  // namespace

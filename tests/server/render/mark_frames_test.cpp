@@ -1,8 +1,11 @@
 // Mark frames drawn on the memory display and read back through the screen.
 #include "server/render/mark_frames.h"
 
+#include "server/core/memory.h"
 #include "server/objects/object.h"
 #include "server/render/server_palette.h"
+#include "server/vector/gbox/render_caches.h"
+#include "server/vector/standin_raster.h"
 #include "window_fixture.h"
 
 namespace qe {
@@ -70,6 +73,18 @@ TEST_F(MarkFramesTest, MainMenuFrameStaysInsideItsEntryWithoutHandles) {
   EXPECT_EQ(drawn_in(99, 30, 1, 20), 0);  // the right edge 1 less
   EXPECT_FALSE(handle(70, 30));
   EXPECT_FALSE(handle(40, 30));
+}
+
+TEST_F(MarkFramesTest, FreesTheRenderersPendingBlockCache) {
+  auto* pending = static_cast<block_cache_entry*>(mem_alloc(sizeof(block_cache_entry)));
+  pending->points = mem_alloc(64);
+  const cache_pair saved = current_cache_pair;
+  current_cache_pair.ellipse_cache = pending, current_cache_pair.ellipse_count = 1;
+  obj_rec o = object(QE_GROUP_BOX, 40, 30, 60, 40);
+  draw_mark_frame(&o);
+  EXPECT_EQ(current_cache_pair.ellipse_cache, nullptr);  // freed (a leak shows under the sanitizers)
+  EXPECT_EQ(current_cache_pair.ellipse_count, 0);
+  current_cache_pair = saved;
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
+#include "server/render/draw_state.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
 namespace {
@@ -120,6 +125,63 @@ TEST(DrawSetup, GroupTransformIsHandedOverAndCleared) {
   EXPECT_EQ(vs.group_offset[0], 0);
   EXPECT_EQ(vs.group_angle, 0);
   EXPECT_DOUBLE_EQ(vs.group_scale[0], 0.0);
+}
+
+class DrawOrigin : public ObjectModel {};
+
+TEST_F(DrawOrigin, ViewOriginObjectOffsetAndUnits) {
+  ASSERT_GE(make_rsc("origin"), 0);
+  const int32_t tree = make_tree({QE_G_BOX});
+  obj_rec* object = find_obj(tree, 0);
+  obj_rec* window = tree_head(object);
+  gbox_rec* box = gbox_of_object(object);
+  ASSERT_NE(box, nullptr);
+  window->x = 100, window->y = 50, window->height = 300;
+  object->x = 20, object->y = 30;
+  // whole picture {1, 2, 80, 60}; zoomed raster offset (7, 8)
+  const int32_t whole[4] = {1, 2, 80, 60};
+  std::copy_n(whole, 4, box->stored + kGboxWholeRect);
+  box->zoom_offset[0] = 7, box->zoom_offset[1] = 8;
+  display_rec target{};
+  target.bits_per_pixel = 32;
+  struct Case {
+    const char* what;
+    int32_t view_type, view[4];
+    uint32_t mode_flags;
+    display_rec* target;
+    int32_t view_origin[2], draw_origin[2];
+  };
+  const Case cases[] = {
+      {"part of the picture: its origin", kViewAnisotrop, {5, 6, 40, 30}, 0, nullptr, {1, 2}, {200 * 256, 400 * 256}},
+      {"view as large as the picture", kViewIsotrop, {5, 6, 80, 60}, 0, nullptr, {5, 6}, {200 * 256, 400 * 256}},
+      {"fixed pixel size: the zoomed raster", kViewFixedPixelSize, {5, 6, 80, 60}, 0, nullptr, {7, 8},
+       {200 * 256, 400 * 256}},
+      {"whole pixels", kViewAnisotrop, {5, 6, 40, 30}, kModeWholePixels, nullptr, {1, 2}, {200, 400}},
+      {"target bitmap", kViewFixedPixelSize, {5, 6, 40, 30}, 0, &target, {5, 6}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    box->stored[kGboxViewType] = c.view_type;
+    std::copy_n(c.view, 4, box->stored + kGboxViewRect);
+    vector_target = c.target;
+    figure_style vs{};
+    vs.mode_flags = c.mode_flags;
+    set_gbox_draw_origin(object, &vs, 200, 400);
+    EXPECT_EQ(vs.view_origin[0], c.view_origin[0]) << c.what;
+    EXPECT_EQ(vs.view_origin[1], c.view_origin[1]) << c.what;
+    EXPECT_EQ(vs.draw_origin[0], c.draw_origin[0]) << c.what;
+    EXPECT_EQ(vs.draw_origin[1], c.draw_origin[1]) << c.what;
+    // From the object's corner: 200 - 100 - 20, and 400 - 50 - 300 - 30 + 1.
+    EXPECT_EQ(vs.object_offset[0], 80) << c.what;
+    EXPECT_EQ(vs.object_offset[1], 21) << c.what;
+  }
+  vector_target = nullptr;
+  figure_style vs{};
+  vs.object_offset[0] = vs.view_origin[0] = 9;
+  set_gbox_draw_origin(nullptr, &vs, kMax, 1);
+  EXPECT_EQ(vs.object_offset[0], 0);
+  EXPECT_EQ(vs.view_origin[0], 0);
+  EXPECT_EQ(vs.draw_origin[0], kMax);  // saturates instead of wrapping
+  EXPECT_EQ(vs.draw_origin[1], 256);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/render_caches.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "tests/server/objects/object_fixture.h"
 
@@ -41,8 +42,16 @@ class ElementBoxes : public ObjectModel {
     box_->element_boxes = static_cast<gbox_element_box*>(mem_alloc(5 * sizeof(gbox_element_box)));
     box_->element_box_count = 5;
     for (int32_t i = 0; i < 5; ++i) {
-      box_->element_boxes[i] = {i, i + 10, 2 * i, 2 * i + 10, {mem_alloc(16), nullptr}};
+      box_->element_boxes[i] = {i, i + 10, 2 * i, 2 * i + 10, {raster(i, 2 * i), nullptr}};
     }
+  }
+  // An element raster owning a surface and both buffers, so that a missed free shows as a leak.
+  static gbox_element_raster* raster(int32_t x, int32_t y) {
+    auto* r = static_cast<gbox_element_raster*>(mem_alloc(sizeof(gbox_element_raster)));
+    r->surface = static_cast<display_rec*>(mem_alloc(sizeof(display_rec)));
+    r->pixels[0] = mem_alloc(16), r->pixels[1] = mem_alloc(8);
+    r->x = x, r->y = y;
+    return r;
   }
 
   int32_t tree_ = -1;
@@ -112,7 +121,8 @@ TEST_F(ElementBoxes, ShiftMovesDrawnBoxesOnly) {
       {"fixed size without pixel zoom", kViewFixedPixelSize, 3, 2, 6, -4, 10, 4},
   };
   for (const Case& c : cases) {
-    std::vector<gbox_element_box> boxes = {{4, 14, 8, 18, {}}, {0, 0, 0, 0, {}}, {-5, 3, -5, 0, {}}};
+    std::vector<gbox_element_box> boxes = {
+        {4, 14, 8, 18, {raster(4, 8), raster(1, 2)}}, {0, 0, 0, 0, {raster(0, 0)}}, {-5, 3, -5, 0, {}}};
     gbox_rec box{};
     box.stored[kGboxViewType] = c.view_type;
     box.stored[kGboxViewRect + 2] = c.zoom_w, box.stored[kGboxViewRect + 3] = c.zoom_h;
@@ -125,6 +135,13 @@ TEST_F(ElementBoxes, ShiftMovesDrawnBoxesOnly) {
     EXPECT_EQ(boxes[0].y1 - boxes[0].y0, 10) << c.what;
     EXPECT_EQ(boxes[1].x0 + boxes[1].x1 + boxes[1].y0 + boxes[1].y1, 0) << c.what;  // never drawn
     EXPECT_NE(boxes[2].x0, -5) << c.what;  // ends at 0 on one axis only: drawn
+    // The rasters travel with their box.
+    EXPECT_EQ(boxes[0].rasters[0]->x, c.x0) << c.what;
+    EXPECT_EQ(boxes[0].rasters[0]->y, c.y0) << c.what;
+    EXPECT_EQ(boxes[0].rasters[1]->x - 1, c.x0 - 4) << c.what;
+    EXPECT_EQ(boxes[0].rasters[1]->y - 2, c.y0 - 8) << c.what;
+    EXPECT_EQ(boxes[1].rasters[0]->x, 0) << c.what;
+    for (gbox_element_box& b : boxes) free_element_raster(b.rasters[0]), free_element_raster(b.rasters[1]);
   }
 }
 
@@ -153,6 +170,53 @@ TEST_F(ElementBoxes, SnapshotCopiesAndClearsTheSurface) {
   EXPECT_EQ(box_->accel_count, 9);
   gbox_free_cache(box_);
   EXPECT_EQ(box_->accel_snapshot, nullptr);
+}
+
+TEST_F(ElementBoxes, SnapshotKeepsACopyOfTheLastSpriteOfThePass) {
+  uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  display_rec d{};
+  d.pixels = pixels, d.pixels_size = 8;
+  uint8_t first[4] = {9, 9, 9, 9}, last[6] = {10, 11, 12, 13, 14, 15}, work[2] = {};
+  gbox_sprite sprites[2] = {{0, 0, 2, 2, first, nullptr, 4, 0}, {3, 4, 3, 2, last, work, 6, 77}};
+  pass_sprites = sprites, pass_sprite_count = 2;
+  ASSERT_EQ(CreateAnimateAccellerators(object_, &d, 3), 0);
+  ASSERT_NE(box_->accel_sprite, nullptr);
+  const gbox_sprite& kept = *box_->accel_sprite;
+  EXPECT_EQ(kept.x, 3);
+  EXPECT_EQ(kept.w, 3);
+  EXPECT_EQ(kept.word, 77);
+  EXPECT_EQ(kept.work, nullptr);  // the pass's buffer is not shared
+  ASSERT_NE(kept.pixels, last);
+  EXPECT_EQ(std::memcmp(kept.pixels, last, 6), 0);
+  // A later snapshot in a pass without sprites keeps the sprite it has.
+  pass_sprites = nullptr, pass_sprite_count = 0;
+  ASSERT_EQ(CreateAnimateAccellerators(object_, &d, 4), 0);
+  EXPECT_NE(box_->accel_sprite, nullptr);
+  gbox_free_cache(box_);
+  EXPECT_EQ(box_->accel_sprite, nullptr);
+}
+
+TEST_F(ElementBoxes, FreeingTheCachesLeavesTheRendererNothingStale) {
+  auto* blocks = static_cast<block_cache_entry*>(mem_alloc(2 * sizeof(block_cache_entry)));
+  blocks[0].points = mem_alloc(40), blocks[1].points = mem_alloc(24);
+  auto* shapes = static_cast<shape_cache_entry*>(mem_alloc(sizeof(shape_cache_entry)));
+  shapes[0].input = mem_alloc(16), shapes[0].output = mem_alloc(32);
+  box_->block_cache = blocks, box_->block_count = 2;
+  box_->shape_cache = shapes, box_->shape_count = 1;
+  int other = 0;
+  // The renderer works with this box's block cache and some other shape cache.
+  const cache_pair saved = current_cache_pair;
+  current_cache_pair = {blocks, &other, 2, 5};
+  gbox_free_cache(box_);
+  EXPECT_EQ(box_->block_cache, nullptr);
+  EXPECT_EQ(box_->shape_cache, nullptr);
+  EXPECT_EQ(box_->block_count + box_->shape_count, 0);
+  EXPECT_EQ(current_cache_pair.ellipse_cache, nullptr);
+  EXPECT_EQ(current_cache_pair.ellipse_count, 0);
+  EXPECT_EQ(current_cache_pair.shape_cache, &other);
+  EXPECT_EQ(current_cache_pair.shape_count, 5);
+  current_cache_pair = saved;
+  gbox_free_cache(box_);  // twice is harmless
 }
 
 TEST_F(ElementBoxes, DirectDrawingStopsOnlyForTheRedrawnBoxAndItsWindow) {
