@@ -1,6 +1,7 @@
 #include "server/vector/geometry/figure_points.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,12 +40,12 @@ namespace {
 int32_t clamp32(double v) { return int32_t(std::clamp(v, -2147483647.0, 2147483647.0)); }
 int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, -2147483647, 2147483647)); }
 
-int32_t zoomed(int32_t v, int64_t num, int64_t den, double zoom, int32_t limit) {
+int32_t zoomed(int32_t v, int64_t num, int64_t den, double zoom) {
   if (num == 0) return 0;
   if (std::abs(int64_t(v)) < 0x7fffffff / std::abs(num)) return clamp32(int64_t(v) * num / den);
-  // Past the integer range: the coordinate is held at the limit the zoom can carry.
-  const int64_t held = limit > 0 ? std::clamp<int64_t>(v, -int64_t(limit), limit) : v;
-  return clamp32(double(held) * zoom);
+  // Past the integer range: the coordinate is held where the zoomed value still fits.
+  const double limit = std::abs(zoom) >= 1 ? std::floor(2147483647.0 / std::abs(zoom)) : 2147483647.0;
+  return clamp32(std::clamp(double(v), -limit, limit) * zoom);
 }
 
 int32_t stretched(int32_t v, int32_t num, int32_t den) {
@@ -79,15 +80,15 @@ int zoom_points(const figure_style* st, path_point* p, int32_t count) {
   if (!st || !p) return 0;
   const bool bounded = st->flags & kStyleBounded, fine = st->transform_flags & kModeFineCoords;
   const int64_t unit = fine ? 256 : 1;
-  const int64_t num = st->zoom_x_num, den = int64_t(st->zoom_x_den ? st->zoom_x_den : 1) * unit;
-  const double zoom = fine ? st->scale_x_256 : st->scale_x;
+  const int64_t num = st->view_zoom_num, den = int64_t(st->view_zoom_den ? st->view_zoom_den : 1) * unit;
+  const double zoom = double(num) / double(den);
   for (int32_t i = 0; i < count; ++i) {
     if (!bounded) {
       p[i].x = clamp32(int64_t(p[i].x) - int64_t(st->view_offset[0]) * unit);
       p[i].y = clamp32(int64_t(p[i].y) - int64_t(st->view_offset[1]) * unit);
     }
-    p[i].x = zoomed(p[i].x, num, den, zoom, st->coord_limit);
-    p[i].y = zoomed(p[i].y, num, den, zoom, st->coord_limit);
+    p[i].x = zoomed(p[i].x, num, den, zoom);
+    p[i].y = zoomed(p[i].y, num, den, zoom);
   }
   return bounded ? 1 : 0;
 }

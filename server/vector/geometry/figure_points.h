@@ -22,9 +22,9 @@ void stretch_points_y(int32_t num, int32_t den, path_point* first, path_point* e
 // are set, the element offset added, then turned about the element centre by its angle
 // (which each point's aux word gains).
 void element_transform_points(const figure_style* state, path_point* points, int32_t count);
-// View offset taken off (unless the state is bounded) and the zoom applied; coordinates
-// whose product would overflow are clamped to the state's limit first. Returns whether
-// the state is bounded.
+// View offset taken off (unless the state is bounded) and the view zoom applied (its
+// denominator times 256 for 1/256-pixel coordinates); a coordinate whose product would
+// not fit is held at the largest that does. Returns whether the state is bounded.
 int zoom_points(const figure_style* state, path_point* points, int32_t count);
 
 }  // namespace qe

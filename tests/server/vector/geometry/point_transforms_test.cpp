@@ -10,9 +10,7 @@ namespace {
 
 figure_style zoom_state(int32_t num, int32_t den, bool fine, bool bounded) {
   figure_style st{};
-  st.zoom_x_num = num, st.zoom_x_den = den;
-  st.scale_x = double(num) / den, st.scale_x_256 = st.scale_x / 256;
-  st.coord_limit = st.scale_x >= 1 ? INT_MAX / int32_t(st.scale_x) : INT_MAX;
+  st.view_zoom_num = num, st.view_zoom_den = den;
   st.view_offset[0] = 10, st.view_offset[1] = 5;
   if (fine) st.transform_flags |= kModeFineCoords;
   if (bounded) st.flags |= kStyleBounded;
@@ -29,6 +27,7 @@ TEST(ZoomPoints, OffsetZoomAndOverflow) {
       {"view offset off, then zoomed", 2, 1, false, false, 30, 20, 40, 30},
       {"bounded keeps its place", 2, 1, false, true, 30, 20, 60, 40},
       {"1/256 pixel in, pixels out", 3, 2, true, false, 10 * 256 + 512, 5 * 256 + 1024, 3, 6},
+      {"pixels to 1/256 pixel at the plain zoom", 256, 1, false, false, 11, 4, 256, -256},
       {"beyond the integer range the limit holds", 4, 1, false, true, 1 << 30, -(1 << 30), (INT_MAX / 4) * 4,
        -(INT_MAX / 4) * 4},
       {"large but inside the limit goes by the double zoom", 3, 1, false, true, INT_MAX / 3 - 1, 0,
