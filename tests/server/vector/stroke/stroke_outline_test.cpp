@@ -274,6 +274,33 @@ TEST_F(Stroke, SquareAndCircleEndPieces) {
   EXPECT_LT(std::abs(start.y - tip.y), std::abs(p1.y - tip.y)) << "the circle's start is next to the line";
 }
 
+// Proper crossings between edges of an outline that do not share a point.
+int self_crossings(const Points& p) {
+  auto side = [](const path_point& a, const path_point& b, const path_point& c) {
+    const int64_t v = (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+    return (v > 0) - (v < 0);
+  };
+  int n = 0;
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    for (size_t j = i + 2; j + 1 < p.size(); ++j) {
+      if (i == 0 && j + 2 == p.size()) continue;  // the closing edge meets the first
+      const path_point &a = p[i], &b = p[i + 1], &c = p[j], &d = p[j + 1];
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) ++n;
+    }
+  return n;
+}
+
+// Shortened ends of curves: the chains trimmed back meet the end shape without crossing it.
+TEST_F(Stroke, EndShapesOnCurvesJoinWithoutCrossings) {
+  const uint8_t k = kCurvePoint;
+  const Points curve = {pt(4 * U, 20 * U, k), pt(20 * U, 6 * U, k), pt(36 * U, 20 * U, k), pt(44 * U, 10 * U, k)};
+  for (uint32_t style : {0x5000u, 0x9000u, 0x1000u, 0x2000u}) {
+    const Outline o = stroke(curve, 5 * U, style, kStrokeCurves);
+    ASSERT_TRUE(o.made) << std::hex << style;
+    EXPECT_EQ(self_crossings(o.p), 0) << std::hex << style;
+  }
+}
+
 TEST_F(Stroke, BadInputStaysInsideItsBuffers) {
   Points many;
   for (int32_t i = 0; i < 100000; ++i) many.push_back(pt((i % 2) * 2560, i * 256));
