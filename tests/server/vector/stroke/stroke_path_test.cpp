@@ -51,6 +51,8 @@ TEST(StrokePath, TooFewPointsAndFailedMemoryGiveNothing) {
   int32_t n = -1;
   EXPECT_EQ(stroke_path(one, 1, &n), nullptr);
   EXPECT_EQ(n, 0);
+  EXPECT_TRUE(traced({path_point{300, 300}, path_point{300, 300}, path_point{300, 300}}).empty())
+      << "zero-length segments have no cells";
   const path_point line[] = {{0, 0}, {40 * 256, 7 * 256}};
   mem_inject_failures(1);
   testing::internal::CaptureStderr();
