@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "server/core/memory.h"
+#include "server/vector/arc_path.h"
+#include "server/vector/stroke/stroke_path.h"
+
 namespace qe {
 
 int32_t corner_shape = 0;
@@ -75,26 +79,47 @@ struct SmoothList {
 };
 std::array<SmoothList, kMaxFrameStyle + 1> smooth_lists;
 
-// The quarter arc of radius r about (r, r) from the bottom edge to the left edge. On
-// the flat half (from the bottom edge to 45 degrees) one point per column; each
-// splits between the pixel the arc crosses and the one outwards of it: the arc's
-// fraction inside the pixel is the first's coverage, the rest the second's. The
-// steep half is the flat half mirrored on the diagonal.
-std::vector<corner_point> arc_points(int32_t r) {
-  std::vector<corner_point> flat;
-  const double radius = r;
-  const auto first = int32_t(std::ceil(radius - radius / std::sqrt(2.0) - 0.5));
-  for (int32_t c = r - 1; c >= first; --c) {
-    const double dx = radius - (c + 0.5);
-    const double across = radius - std::sqrt(radius * radius - dx * dx) - 0.5;
-    const double below = std::floor(across);
-    const auto inner = uint8_t(std::lround((across - below) * 255));
-    const auto row = int32_t(below) + 1;
-    if (inner) flat.push_back({int8_t(c), int8_t(row), inner});
-    if (row >= 1 && inner != 255) flat.push_back({int8_t(c), int8_t(row - 1), uint8_t(255 - inner)});
+// The quarter arc of the corner: the circle through the centres of the edge pixels (s, 0)
+// and (0, s), its flat half (from the bottom edge to 45 degrees) from arc_path drawn
+// through stroke_path, each arc pixel with its partner one step across at 255 - coverage;
+// the steep half is the flat half mirrored on the diagonal.
+std::vector<corner_point> arc_points(int32_t s) {
+  const int32_t side = (2 * s + 1) * 256;
+  const int32_t box[4] = {0, 0, side, side};
+  const int32_t c = side / 2;
+  int32_t entries = 0;
+  release_ellipse_table(ellipse_table(side, side, &entries));
+  std::vector<path_point> ring(size_t(2 * entries + 4));
+  const int32_t n = arc_path(box, 0, 0, ring.data(), 0, nullptr);
+  std::vector<path_point> flat;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t dx = int64_t(c) - ring[size_t(i)].x, dy = int64_t(c) - ring[size_t(i)].y;
+    if (dx >= 0 && dy > 0 && dx <= 2 * dy) flat.push_back(ring[size_t(i)]);
   }
-  std::vector<corner_point> out = flat;
-  for (auto it = flat.rbegin(); it != flat.rend(); ++it)
+  // The bottom of the circle, and a pixel of straight edge beyond it so that the
+  // edge row's last pixel is whole; past 45 degrees the run goes on a little so that
+  // the diagonal's pixels are whole too, then is cut at the diagonal.
+  const int32_t r = s * 256, diagonal = int32_t(std::lround(r / std::sqrt(2.0)));
+  flat.push_back(path_point{c, c - r});
+  flat.push_back(path_point{c + 256, c - r});
+  flat.push_back(path_point{c - diagonal, c - diagonal});
+  std::sort(flat.begin(), flat.end(), [](const path_point& a, const path_point& b) { return a.x > b.x; });
+  flat.erase(std::unique(flat.begin(), flat.end(), [](const path_point& a, const path_point& b) {
+               return a.x == b.x && a.y == b.y;
+             }), flat.end());
+  std::vector<corner_point> out;
+  int32_t count = 0;
+  coverage_pixel* pixels = stroke_path(flat.data(), int32_t(flat.size()), &count);
+  if (!pixels) return out;
+  std::vector<corner_point> half;
+  for (int32_t i = 0; i < count; ++i) {
+    const coverage_pixel& p = pixels[i];
+    if (p.x < 0 || p.y < 0 || p.x > s || p.y > p.x) continue;
+    half.push_back({int8_t(p.x), int8_t(p.y), uint8_t(p.alpha)});
+  }
+  mem_free(pixels);
+  out = half;
+  for (auto it = half.rbegin(); it != half.rend(); ++it)
     if (it->column != it->row) out.push_back({it->row, it->column, it->coverage});
   return out;
 }
@@ -113,7 +138,7 @@ const corner_list* smooth_corner_list(int32_t style) {
   SmoothList& s = smooth_lists[size_t(style)];
   if (!s.tried) {
     s.tried = true;
-    s.points = arc_points(style + 1);
+    s.points = arc_points(style);
     s.list = {s.points.data(), int32_t(s.points.size()), 0, true};
   }
   return s.points.empty() ? nullptr : &s.list;

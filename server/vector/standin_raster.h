@@ -66,7 +66,13 @@ struct figure_style {
   uint32_t handle_flags;
   struct handle_hit* hits;
   int32_t hit_count, hit_room;
+  // Where the view starts (pixels, or 1/256 pixel with kModeFineCoords in transform_flags),
+  // and which element factors (group_scale) apply: bit 0 x, bit 1 y.
+  int32_t view_offset[2];
+  uint32_t element_factors;
 };
+inline constexpr uint32_t kStyleBounded = 0x8000000;  // flags: points are not zoomed
+inline constexpr uint32_t kModeFineCoords = 0x10000;  // transform_flags: 1/256 pixel
 inline constexpr uint32_t kHandleHits = 1, kHandleHitsOnly = 2;
 inline constexpr uint32_t kStyleElementBoxes = 0x40, kStyleAccelerated = 0x400;
 inline constexpr uint32_t kTransformGroup = 0x1000;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "server/core/memory.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
 #include "server/vector/raster_internal.h"
 #include "server/vector/surface.h"
 
@@ -95,6 +97,36 @@ void blend32(uint8_t* p, const Rgb& c, int n, bool plain, bool mark) {
   p[pixel_order.alpha] = raster::marked(std::min(255, (u + v) / 256), mark);
 }
 
+// The pieces drawn: with the element-box clip the state's own list (or its clip box),
+// else the rectangle's visible pieces in the current window, the caller's list kept.
+std::vector<QeRect> blit_pieces(const QeRect& rect, const figure_style* state) {
+  std::vector<QeRect> pieces;
+  if (state && (state->flags & kStyleElementBoxes)) {
+    for (int32_t i = 0; state->clip_rects && i < state->clip_count; ++i) {
+      const int32_t* r = state->clip_rects + 4 * i;
+      pieces.push_back({r[0], r[2], r[1] - r[0] + 1, r[3] - r[2] + 1});
+    }
+    if (pieces.empty()) pieces.push_back(rect);
+    // Every piece is cut to the element's clip box when the state has one.
+    const int32_t* b = state->clip_bounds;
+    if (b[1] > b[0] && b[3] > b[2])
+      for (QeRect& p : pieces) {
+        const int64_t x0 = std::max<int64_t>(p.x, b[0]), y0 = std::max<int64_t>(p.y, b[2]);
+        const int64_t x1 = std::min<int64_t>(int64_t(p.x) + p.w, int64_t(b[1]) + 1);
+        const int64_t y1 = std::min<int64_t>(int64_t(p.y) + p.h, int64_t(b[3]) + 1);
+        p = {int32_t(x0), int32_t(y0), int32_t(std::max<int64_t>(0, x1 - x0)), int32_t(std::max<int64_t>(0, y1 - y0))};
+      }
+    return pieces;
+  }
+  int32_t saved_count = 0;
+  QeRect* saved = save_visible_rects(&saved_count);
+  const int32_t n = visible_rects_rec(rect);
+  if (visible_pieces && n > 0) pieces.assign(visible_pieces, visible_pieces + n);
+  restore_visible_rects(saved, saved_count);
+  mem_free(saved);
+  return pieces;
+}
+
 }  // namespace
 
 void blit_mask(const display_rec* m, display_rec* t, const QeRect& rect, const figure_style* state,
@@ -106,22 +138,21 @@ void blit_mask(const display_rec* m, display_rec* t, const QeRect& rect, const f
   const bool mark = how.marker && !test_state_flag(kFlagNoAlphaMarker);
   const bool plain = !two && !how.extra_alpha;
   const int s = std::clamp(how.strength, 0, 255);
-  // The pieces drawn: the state's element clip list, else the rectangle itself.
-  std::vector<QeRect> pieces;
-  if (state && (state->flags & kStyleElementBoxes) && state->clip_count > 0 && state->clip_rects) {
-    for (int32_t i = 0; i < state->clip_count; ++i) {
-      const int32_t* r = state->clip_rects + 4 * i;
-      pieces.push_back({r[0], r[2], r[1] - r[0] + 1, r[3] - r[2] + 1});
-    }
-  } else {
-    pieces.push_back(rect);
-  }
+  const std::vector<QeRect> pieces = blit_pieces(rect, state);
+  const coverage_mask* region = t->clip_region;
   if (t->bytes_per_pixel == 3) raster::ensure_blend_table();
   for (const QeRect& piece : pieces) {
-    const int64_t x0 = std::max<int64_t>({piece.x, rect.x, 0}), y0 = std::max<int64_t>({piece.y, rect.y, 0});
-    const int64_t x1 = std::min<int64_t>({int64_t(piece.x) + piece.w, int64_t(rect.x) + rect.w, t->width});
-    const int64_t y1 = std::min<int64_t>({int64_t(piece.y) + piece.h, int64_t(rect.y) + rect.h, t->height});
+    int64_t x0 = std::max<int64_t>({piece.x, rect.x, 0}), y0 = std::max<int64_t>({piece.y, rect.y, 0});
+    int64_t x1 = std::min<int64_t>({int64_t(piece.x) + piece.w, int64_t(rect.x) + rect.w, t->width});
+    int64_t y1 = std::min<int64_t>({int64_t(piece.y) + piece.h, int64_t(rect.y) + rect.h, t->height});
+    if (region) {
+      if (!region->rows) continue;
+      x0 = std::max<int64_t>(x0, region->x0), x1 = std::min<int64_t>(x1, int64_t(region->x1) + 1);
+      y0 = std::max<int64_t>(y0, region->y0), y1 = std::min<int64_t>(y1, int64_t(region->y1) + 1);
+    }
     for (int64_t y = y1 - 1; y >= y0; --y) {
+      const uint8_t* shape = region ? region->rows[y - region->y0] : nullptr;
+      if (region && !shape) continue;
       for (int64_t x = x0; x < x1; ++x) {
         const int64_t rx = x - rect.x, ry = y - rect.y;
         const int q = mask_at(m, rx + how.mask_dx, ry + how.mask_dy);
@@ -136,10 +167,13 @@ void blit_mask(const display_rec* m, display_rec* t, const QeRect& rect, const f
         }
         if (how.extra_alpha) n = n * how.extra_alpha[ry * rect.w + rx] / 255;
         if (n == 0) continue;
+        // The pixel blender weighs 3-byte pixels by the region itself.
         if (t->bytes_per_pixel == 3) {
           blend_coverage_pixel(t, int32_t(x), int32_t(y), packed(*c), n);
           continue;
         }
+        if (shape) n = n * shape[x - region->x0] / 255;
+        if (n == 0) continue;
         int64_t off;
         if (raster::pixel_offset(t, x, int32_t(y), 4, &off)) blend32(t->pixels + off, *c, n, plain, mark);
       }

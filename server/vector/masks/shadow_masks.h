@@ -24,8 +24,10 @@ struct mask_blit {
   bool marker = false;
   int32_t strength = 255;
 };
-// Lays the mask onto the part `rect` of a 3- or 4-byte target, inside the state's element
-// clip list when it has one; other depths are left alone.
+// Lays the mask onto the part `rect` of a 3- or 4-byte target: with the state's element-box
+// clip through its clip list (or the rectangle) cut to its clip box, else through the
+// rectangle's visible pieces in the current window; inside the target's shaped region,
+// whose bytes weigh each pixel. Other depths are left alone.
 void blit_mask(const display_rec* mask, display_rec* target, const QeRect& rect, const figure_style* state,
                const mask_blit& how);
 

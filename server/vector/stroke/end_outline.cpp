@@ -45,6 +45,21 @@ Points arc_round(const GeoPoint& c, int32_t r, const GeoPoint& from, const GeoPo
   return best;
 }
 
+// The direction the square end points: the mean of the chains' last edges, or, when they
+// part by more than 45 degrees (or are unknown), the line's own from the neighbour on.
+int32_t square_direction(const GeoPoint& tip, const GeoPoint* neighbour, const GeoPoint* edges, const GeoPoint& left,
+                         const GeoPoint& right, int32_t u) {
+  const int32_t away = u + 180000;
+  if (!edges) return away;
+  const int32_t a = direction64(int64_t(left.x) - edges[0].x, int64_t(left.y) - edges[0].y);
+  const int32_t b = direction64(int64_t(right.x) - edges[1].x, int64_t(right.y) - edges[1].y);
+  if (angle_difference(a, b) > 45000 || (neighbour->x == tip.x && neighbour->y == tip.y)) return away;
+  int32_t half = (b - a) % 360000;
+  if (half > 180000) half -= 360000;
+  if (half < -180000) half += 360000;
+  return a + half / 2;
+}
+
 void halves(const Points& full, uint32_t side, Points* out) {
   if (!(side & (kSideLeft | kSideRight)) || full.empty()) {
     *out = full;
@@ -62,7 +77,7 @@ void halves(const Points& full, uint32_t side, Points* out) {
 }  // namespace
 
 int32_t end_outline(int end, uint32_t side, const GeoPoint& tip, const GeoPoint* neighbour, const GeoPoint& left,
-                    const GeoPoint& right, int32_t w, Points* out) {
+                    const GeoPoint& right, int32_t w, Points* out, const GeoPoint* edges) {
   out->clear();
   const int32_t m = std::max(w + 256, 768);
   int32_t d = 0;
@@ -84,7 +99,17 @@ int32_t end_outline(int end, uint32_t side, const GeoPoint& tip, const GeoPoint*
       break;
     }
     case kEndSquare: {
-      const GeoPoint lc = at(left, w / 2, u + 180000), rc = at(right, w / 2, u + 180000);
+      if (side & kSideOnly) {
+        // Only the asked sides: each chain end and a point half a width out past it,
+        // square to the line between the two ends.
+        const int32_t out_dir = direction64(int64_t(right.x) - left.x, int64_t(right.y) - left.y) - s * 90000;
+        if (left_side || !right_side) *out = {pp(left), pp(at(left, w / 2, out_dir))};
+        if (right_side || !left_side) out->insert(out->end(), {pp(right), pp(at(right, w / 2, out_dir))});
+        break;
+      }
+      const int32_t b = square_direction(tip, neighbour ? neighbour : &tip, edges, left, right, u);
+      const GeoPoint ahead = at(tip, w / 2, b);
+      const GeoPoint lc = at(ahead, w / 2, b - s * 90000), rc = at(ahead, w / 2, b + s * 90000);
       if (left_side) out->push_back(pp(lc));
       else if (right_side) out->push_back(pp(rc));
       else *out = {pp(lc), pp(rc)};
@@ -92,7 +117,14 @@ int32_t end_outline(int end, uint32_t side, const GeoPoint& tip, const GeoPoint*
     }
     case kEndCircle: {
       const GeoPoint lp = at(tip, d, u + s * 15000), rp = at(tip, d, u - s * 15000);
-      halves(arc_round(tip, d, lp, rp, at(tip, d, u + 180000), 1), side, out);
+      Points full = arc_round(tip, d, lp, rp, at(tip, d, u + 180000), 1);
+      // The first point mirrored through the second: the circle's start then reaches across
+      // the line's edge, so the chain meets it at a crossing.
+      if (full.size() >= 2) {
+        full[0].x = int32_t(2 * int64_t(full[1].x) - full[0].x);
+        full[0].y = int32_t(2 * int64_t(full[1].y) - full[0].y);
+      }
+      halves(full, side, out);
       break;
     }
     case kEndArrow: {

@@ -9,6 +9,7 @@
 #include "server/objects/lookup.h"
 #include "server/vector/geometry/curves.h"
 #include "server/vector/geometry/path_walk.h"
+#include "server/vector/standin_scale_angle.h"
 #include "server/vector/standin_shape_cache.h"
 #include "server/vector/stroke/end_outline.h"
 #include "server/vector/stroke/joins.h"
@@ -48,6 +49,7 @@ struct Piece {
 struct Stroker {
   int32_t w, h;
   uint32_t join;
+  const figure_style* aspect = nullptr;
   Chain L, R;
   bool any = false, prev_curve = false, plain_next = false;
   int32_t prev_a = 0;
@@ -75,10 +77,15 @@ struct Stroker {
   }
 };
 
-Piece straight_piece(const path_point& a, const path_point& b, int32_t h) {
+// A direction measured as the figure will be stretched.
+int32_t heading(const GeoPoint& a, const GeoPoint& b, const figure_style* aspect) {
+  return scale_angle(int64_t(b.x) - a.x, int64_t(b.y) - a.y, aspect);
+}
+
+Piece straight_piece(const path_point& a, const path_point& b, int32_t h, const figure_style* aspect) {
   Piece p;
   if (same(a, b)) return p;
-  p.a_start = p.a_end = direction64(int64_t(b.x) - a.x, int64_t(b.y) - a.y);
+  p.a_start = p.a_end = heading(geo(a), geo(b), aspect);
   int32_t ox, oy;
   polar_point(h, p.a_start - 90000, &ox, &oy);
   const bool one = std::llabs(int64_t(b.x) - a.x) + std::llabs(int64_t(b.y) - a.y) <= 256;
@@ -87,11 +94,11 @@ Piece straight_piece(const path_point& a, const path_point& b, int32_t h) {
   return p;
 }
 
-Piece curve_piece(const GeoPoint c[4], int32_t h, bool end) {
+Piece curve_piece(const GeoPoint c[4], int32_t h, bool end, const figure_style* aspect) {
   Piece p;
   p.curve = true;
   stroke_bezier(c, h, &p.left, &p.right, end);
-  auto dir = [](const GeoPoint& a, const GeoPoint& b) { return direction64(int64_t(b.x) - a.x, int64_t(b.y) - a.y); };
+  auto dir = [aspect](const GeoPoint& a, const GeoPoint& b) { return heading(a, b, aspect); };
   const GeoPoint& s = (c[1].x != c[0].x || c[1].y != c[0].y) ? c[1] : c[2];
   const GeoPoint& e = (c[2].x != c[3].x || c[2].y != c[3].y) ? c[2] : c[1];
   p.a_start = dir(c[0], s), p.a_end = dir(e, c[3]);
@@ -113,16 +120,16 @@ void stroke_segments(Stroker& s, const Chain& P, bool closed, bool curves) {
     Piece p;
     if (curves && curve_handles(P.data(), n, i, &sh, &eh)) {
       const GeoPoint c[4] = {geo(a), sh, eh, geo(b)};
-      p = curve_piece(c, s.h, !closed && i == segments - 1);
+      p = curve_piece(c, s.h, !closed && i == segments - 1, s.aspect);
     } else {
-      p = straight_piece(a, b, s.h);
+      p = straight_piece(a, b, s.h, s.aspect);
     }
     // A next segment running straight back gives this one's outer side nothing: no spike.
     bool skip_l = false, skip_r = false;
     if (!p.curve && !p.left.empty() && (closed || i + 1 < segments)) {
       const path_point& c2 = P[size_t((i + 2) % n)];
       if (!same(b, c2)) {
-        const int32_t next = direction64(int64_t(c2.x) - b.x, int64_t(c2.y) - b.y);
+        const int32_t next = heading(geo(b), geo(c2), s.aspect);
         if (std::abs(std::abs(normal_turn(int64_t(next) - p.a_end)) - 180000) <= 1000 &&
             seg_len((i + 1) % n) >= seg_len(i)) {
           if (normal_turn(p.a_end) < 0) skip_r = true;
@@ -176,15 +183,24 @@ struct LineEnd {
   int32_t setback = 0;
 };
 
-void add_end(Stroker& s, const LineEnd& e, const GeoPoint& neighbour, bool curves) {
+// Curves and ellipse outlines bend up to the cut: the chains' last w units are trimmed
+// away so the end shape meets them where they still run along the line.
+void trim_chain(Chain& c, int32_t w) {
+  if (c.size() > 2) c.resize(size_t(point_before_distance(c.data(), int32_t(c.size()), w, nullptr)));
+}
+
+void add_end(Stroker& s, const LineEnd& e, const GeoPoint& neighbour, bool curves, bool trim) {
   if (!has_shape(e.style) || s.L.empty() || s.R.empty()) return;
+  if (trim && (e.setback > 0 || e.style == kEndCircle)) trim_chain(s.L, s.w), trim_chain(s.R, s.w);
   Chain half;
   const GeoPoint left = geo(s.L.back()), right = geo(s.R.back());
+  GeoPoint edges[2] = {left, right};
+  if (s.L.size() >= 2 && s.R.size() >= 2) edges[0] = geo(s.L[s.L.size() - 2]), edges[1] = geo(s.R[s.R.size() - 2]);
   const int mode = kJoinEndPiece + ((e.style == kEndRound || e.style == kEndCircle) ? 6 : 0) + (curves ? 1 : 0);
   const bool cut = e.style >= kEndArrow;
-  end_outline(e.style, kSideRight, e.tip, &neighbour, left, right, s.w, &half);
+  end_outline(e.style, kSideRight, e.tip, &neighbour, left, right, s.w, &half, edges);
   if (!half.empty()) join_piece(s.R, half.data(), int32_t(half.size()), mode, s.join, 0, cut ? 0 : kSideRight, s.w);
-  end_outline(e.style, kSideLeft, e.tip, &neighbour, left, right, s.w, &half);
+  end_outline(e.style, kSideLeft, e.tip, &neighbour, left, right, s.w, &half, edges);
   if (!half.empty()) join_piece(s.L, half.data(), int32_t(half.size()), mode, s.join, 0, cut ? 0 : kSideLeft, s.w);
 }
 
@@ -262,7 +278,7 @@ path_point* finish(const Chain& out, int64_t room, const path_point* input, int3
 
 path_point* stroke_outline(const display_rec* d, const path_point* points, int32_t count, const int32_t* ellipse,
                            int32_t* first, int32_t* second, int curve_flag, path_point** centre_line,
-                           int32_t* centre_count, int32_t width) {
+                           int32_t* centre_count, int32_t width, const figure_style* aspect) {
   if (first) *first = 0;
   if (second) *second = 0;
   if (centre_line) *centre_line = nullptr;
@@ -283,6 +299,7 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
   s.w = std::max(width - 256, 0);
   s.h = s.w / 2;
   s.join = ellipse ? kNoJoin : (style & kJoinMask);
+  s.aspect = aspect;
   int e_last = last_end(style), e_first = first_end(style);
   if (e_last == 0) e_last = kEndPlain;
   if (e_first == 0) e_first = kEndPlain;
@@ -295,6 +312,7 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
     closed = true;
   }
   bool curves = (curve_flag & kStrokeCurves) && !ellipse;
+  const bool trim_ends = curves || ellipse;
   LineEnd a{closed ? 0 : e_first, geo(P.front())}, b{closed ? 0 : e_last, geo(P.back())};
   auto setback = [&](LineEnd& e) {
     if (shortened(e.style)) end_size(e.style >= kEndArrow && e.style <= kEndOpenArrow ? kEndArrow : e.style, s.w, &e.setback, nullptr);
@@ -351,9 +369,9 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
     out.insert(out.end(), r.begin(), r.end());
   } else {
     reverse_points(s.L.data(), int32_t(s.L.size())), reverse_points(s.R.data(), int32_t(s.R.size()));
-    add_end(s, a, geo(P[1]), curves);
+    add_end(s, a, geo(P[1]), curves, trim_ends);
     reverse_points(s.L.data(), int32_t(s.L.size())), reverse_points(s.R.data(), int32_t(s.R.size()));
-    add_end(s, b, geo(P[P.size() - 2]), curves);
+    add_end(s, b, geo(P[P.size() - 2]), curves, trim_ends);
     out = s.L;
     part1 = int32_t(s.L.size());
     out.insert(out.end(), s.R.rbegin(), s.R.rend());

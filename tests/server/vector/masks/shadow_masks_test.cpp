@@ -1,8 +1,11 @@
 // Blurred masks laid onto surfaces, and the small surface settings around them.
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "server/render/draw_state.h"
+#include "server/render/visible_pieces.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/masks/shadow_masks.h"
 #include "server/vector/masks/surface_utils.h"
@@ -11,7 +14,28 @@
 namespace qe::test {
 namespace {
 
-using Masks = RasterTest;
+// Blits go through the window's visible pieces: the tests preset them, all visible
+// unless a test says otherwise.
+class Masks : public RasterTest {
+ protected:
+  void SetUp() override {
+    RasterTest::SetUp();
+    pieces_preset = 0;
+    visible_rects(0, 0, 0, 0, -1);  // makes the piece list
+    ASSERT_NE(visible_pieces, nullptr);
+    show({{-1000, -1000, 3000, 3000}});
+  }
+  void TearDown() override {
+    pieces_preset = 0;
+    visible_count = 0;
+    RasterTest::TearDown();
+  }
+  static void show(const std::vector<QeRect>& pieces) {
+    std::copy(pieces.begin(), pieces.end(), visible_pieces);
+    visible_count = int32_t(pieces.size());
+    pieces_preset = 1;
+  }
+};
 
 void paint(TestSurface& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v = 255) {
   for (int32_t y = y0; y < y1; ++y)
@@ -98,6 +122,54 @@ TEST_F(Masks, BlitStrengthAndBlending) {
   std::memcpy(t.at(2, 0), &part, 4);
   blit_mask(&m.d, &t.d, {2, 0, 1, 1}, nullptr, half);
   EXPECT_EQ(t.at(2, 0)[3], (128 * 256 + 128 * 128) / 256);
+}
+
+TEST_F(Masks, BlitsStayInsideTheirClipAndTheShapedRegion) {
+  TestSurface m(8, 8, 8);
+  paint(m, 0, 0, 8, 8);
+  const mask_blit red{rgb(255, 0, 0)};
+  auto drawn = [](TestSurface& t) {
+    std::string r;
+    for (int32_t y = 0; y < 8; ++y, r += '/')
+      for (int32_t x = 0; x < 8; ++x) {
+        const uint8_t a = t.at(x, y)[3];
+        r += a == 0 ? '.' : a >= 254 ? '#' : '+';
+      }
+    return r;
+  };
+  {
+    SCOPED_TRACE("the window's visible pieces, the caller's list kept");
+    show({{1, 1, 2, 2}, {5, 4, 3, 1}});
+    TestSurface t(32, 8, 8);
+    blit_mask(&m.d, &t.d, {0, 0, 8, 8}, nullptr, red);
+    EXPECT_EQ(drawn(t), "......../.##...../.##...../......../.....###/......../......../......../");
+    EXPECT_EQ(visible_count, 2);
+    EXPECT_EQ(visible_pieces[1].x, 5);
+  }
+  {
+    SCOPED_TRACE("the element clip list cut to the clip box");
+    figure_style st{};
+    st.flags = kStyleElementBoxes;
+    int32_t list[8] = {0, 3, 0, 1, 4, 7, 6, 7};  // x0, x1, y0, y1 each
+    st.clip_rects = list, st.clip_count = 2;
+    st.clip_bounds[0] = 2, st.clip_bounds[1] = 5, st.clip_bounds[2] = 0, st.clip_bounds[3] = 7;
+    TestSurface t(32, 8, 8);
+    blit_mask(&m.d, &t.d, {0, 0, 8, 8}, &st, red);
+    EXPECT_EQ(drawn(t), "..##..../..##..../......../......../......../......../....##../....##../");
+  }
+  {
+    SCOPED_TRACE("the shaped region weighs each pixel by its byte");
+    show({{0, 0, 8, 8}});
+    TestSurface t(32, 8, 8);
+    uint8_t row2[4] = {0, 128, 255, 255}, row3[4] = {255, 255, 255, 0};
+    uint8_t* rows[2] = {row2, row3};
+    coverage_mask shape{2, 5, 2, 3, rows};
+    t.d.clip_region = &shape;
+    blit_mask(&m.d, &t.d, {0, 0, 8, 8}, nullptr, red);
+    t.d.clip_region = nullptr;
+    EXPECT_EQ(drawn(t), "......../......../...+##../..###.../......../......../......../......../");
+    EXPECT_EQ(t.at(3, 2)[3], 128);
+  }
 }
 
 TEST_F(Masks, FaceEffectsAndOffsetsBeyondTheMask) {

@@ -9,6 +9,8 @@
 #include "server/vector/geometry/curves.h"
 #include "server/vector/geometry/path_walk.h"
 #include "server/vector/polygon.h"
+#include "server/vector/standin_scale_angle.h"
+#include "server/vector/stroke/end_outline.h"
 #include "server/vector/stroke/line_style.h"
 #include "server/vector/stroke/stroke_bezier.h"
 #include "server/vector/stroke/stroke_outline.h"
@@ -47,11 +49,12 @@ class Stroke : public RasterTest {
     clear_state_flag(208);
     RasterTest::TearDown();
   }
-  Outline stroke(const Points& path, int32_t width, uint32_t style, int curves = 0) {
+  Outline stroke(const Points& path, int32_t width, uint32_t style, int curves = 0,
+                 const figure_style* aspect = nullptr) {
     style_.line_style = int32_t(style);
     Outline o;
     path_point* out = stroke_outline(&style_, path.data(), int32_t(path.size()), nullptr, &o.first, &o.second,
-                                     curves, nullptr, nullptr, width);
+                                     curves, nullptr, nullptr, width, aspect);
     if (out) o.p.assign(out, out + o.first + o.second), o.made = true;
     mem_free(out);
     return o;
@@ -217,6 +220,84 @@ TEST_F(Stroke, EndShapes) {
     if (end == 2) {
       EXPECT_EQ(b.x, 4);
     }
+  }
+}
+
+TEST_F(Stroke, StretchedFiguresTakeTheirDirectionsAsDrawn) {
+  // A 45-degree line whose x will be doubled runs at atan(1/2): its offsets turn with it.
+  figure_style aspect{};
+  aspect.transform_flags = kModeStretchX;
+  aspect.stretch_num = 2, aspect.stretch_den = 1;
+  const Points line = {pt(4 * U, 4 * U), pt(14 * U, 14 * U)};
+  const Outline o = stroke(line, 5 * U, 0, 0, &aspect);
+  const Outline plain = stroke(line, 5 * U, 0);
+  ASSERT_TRUE(o.made && plain.made);
+  int32_t x, y, px, py;
+  polar_point(2 * U, vector_angle(20, 10) - 90000, &x, &y);
+  polar_point(2 * U, vector_angle(10, 10) - 90000, &px, &py);
+  EXPECT_EQ(o.p[0].x, 4 * U + x);
+  EXPECT_EQ(o.p[0].y, 4 * U + y);
+  EXPECT_EQ(plain.p[0].x, 4 * U + px);
+  EXPECT_EQ(plain.p[0].y, 4 * U + py);
+}
+
+TEST_F(Stroke, SquareAndCircleEndPieces) {
+  const GeoPoint tip{20 * U, 10 * U}, from{0, 10 * U}, left{20 * U, 8 * U}, right{20 * U, 12 * U};
+  const int32_t w = 4 * U;
+  Points out;
+  // Whole square: corners half a width past the end, half a width to either side.
+  ASSERT_EQ(end_outline(kEndSquare, 0, tip, &from, left, right, w, &out), 2);
+  EXPECT_EQ(out[0].x, 22 * U); EXPECT_EQ(out[0].y, 8 * U);
+  EXPECT_EQ(out[1].x, 22 * U); EXPECT_EQ(out[1].y, 12 * U);
+  // The chains' last edges bent alike turn the square with them.
+  const GeoPoint bent[2] = {{19 * U, 7 * U}, {19 * U, 11 * U}};
+  ASSERT_EQ(end_outline(kEndSquare, 0, tip, &from, left, right, w, &out, bent), 2);
+  EXPECT_GT(out[0].y, 8 * U);
+  EXPECT_GT(out[1].y, 12 * U);
+  // Side-only: the chain end and one point half a width out past it.
+  struct SideCase {
+    uint32_t side;
+    GeoPoint first, second;
+  } sides[] = {{kSideLeft | kSideOnly, left, {22 * U, 8 * U}}, {kSideRight | kSideOnly, right, {22 * U, 12 * U}}};
+  for (const SideCase& c : sides) {
+    ASSERT_EQ(end_outline(kEndSquare, c.side, tip, &from, left, right, w, &out), 2) << c.side;
+    EXPECT_TRUE(out[0].x == c.first.x && out[0].y == c.first.y) << c.side;
+    EXPECT_TRUE(out[1].x == c.second.x && out[1].y == c.second.y) << c.side << ": " << out[1].x << "," << out[1].y;
+  }
+  // Circle: its first point is mirrored through the second, out past the line's edge.
+  ASSERT_GT(end_outline(kEndCircle, 0, tip, &from, left, right, w, &out), 3);
+  const GeoPoint p1 = geo(out[1]);
+  const GeoPoint start{2 * p1.x - out[0].x, 2 * p1.y - out[0].y};
+  int32_t d = 0;
+  end_size(kEndCircle, w, nullptr, &d);
+  EXPECT_NEAR(double(point_distance(&start, &tip)), double(d), 8.0) << "mirrored back, it lies on the circle";
+  EXPECT_LT(std::abs(start.y - tip.y), std::abs(p1.y - tip.y)) << "the circle's start is next to the line";
+}
+
+// Proper crossings between edges of an outline that do not share a point.
+int self_crossings(const Points& p) {
+  auto side = [](const path_point& a, const path_point& b, const path_point& c) {
+    const int64_t v = (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+    return (v > 0) - (v < 0);
+  };
+  int n = 0;
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    for (size_t j = i + 2; j + 1 < p.size(); ++j) {
+      if (i == 0 && j + 2 == p.size()) continue;  // the closing edge meets the first
+      const path_point &a = p[i], &b = p[i + 1], &c = p[j], &d = p[j + 1];
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) ++n;
+    }
+  return n;
+}
+
+// Shortened ends of curves: the chains trimmed back meet the end shape without crossing it.
+TEST_F(Stroke, EndShapesOnCurvesJoinWithoutCrossings) {
+  const uint8_t k = kCurvePoint;
+  const Points curve = {pt(4 * U, 20 * U, k), pt(20 * U, 6 * U, k), pt(36 * U, 20 * U, k), pt(44 * U, 10 * U, k)};
+  for (uint32_t style : {0x5000u, 0x9000u, 0x1000u, 0x2000u}) {
+    const Outline o = stroke(curve, 5 * U, style, kStrokeCurves);
+    ASSERT_TRUE(o.made) << std::hex << style;
+    EXPECT_EQ(self_crossings(o.p), 0) << std::hex << style;
   }
 }
 
