@@ -24,6 +24,7 @@
 #include "library/objects/popups.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "library/transport/api_area.h"
 #include "library/transport/transport.h"
 
 using namespace qe::test;
@@ -233,6 +234,9 @@ TEST_F(PopupCalls, NoEntriesSendNothing) {
   EXPECT_EQ(_qe_popup(0, 10, 10, 0, nullptr), -1);
   EXPECT_EQ(qe_popupW(0, 10, 10, 0), -1);
   EXPECT_EQ(qe_popup_menuW(nullptr, 2, 10, 10, 0), -1);
+  // More entries than the argument area holds: refused here, not cut.
+  std::vector<popup_entry> many(size_t(qe_sizeof_data() / 28 + 1), popup_entry{u"x", 0, nullptr, 1, 0, 0, 0});
+  EXPECT_EQ(qe_popup_menuW(many.data(), int(many.size()), 10, 10, 0), -1);
   EXPECT_EQ(ask(kRequests), before);
   EXPECT_TRUE(errors().empty());
 }
