@@ -113,7 +113,7 @@ QE_API int _qe_popup(int count, int x, int y, int mode, const void* const* texts
     e.text = copies[i].c_str();
   }
   const int answer = qe_popup_menuW(entries.data(), count, x, y, mode & ~QE_POPUP_8BIT);
-  // The pointer events of the popup's time belong to it, not to the caller's loop.
+  // A task that catches events takes what arrived meanwhile into its local queue.
   if (qe_catch_events(2)) qe_add_events_to_queue(-1, -1, -1, DESTROY_ALL_GUI_EVENTS);
   return answer;
 }
