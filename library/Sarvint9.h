@@ -40,5 +40,6 @@
 #include "library/files/serial.h"
 #include "library/vectors/vector.h"
 #include "library/hmi/hmi.h"
+#include "library/objects/popups.h"
 
 #endif
