@@ -120,13 +120,13 @@ void wait_for_file_manager(int32_t pid, int32_t slot) {
   while (qe_is_task(pid) != -1) {
     set_mark(1);
     if (qe_test_event(-1) == 1) {
-      const int code = qe_check_event();
-      Qe_event e;
-      qe_get_event_info(&e);
-      while (qe_check_event() != -1) {
-      }
-      const Settings& s = settings();
-      if (code == QE_TASK_MESSAGE && e.from == pid && e.object == -slot && (s.previewA || s.previewW)) {
+      // Every waiting event is looked at: a preview request may queue behind
+      // another event and must not be lost.
+      for (int code; (code = qe_check_event()) != -1;) {
+        Qe_event e;
+        qe_get_event_info(&e);
+        const Settings& s = settings();
+        if (code != QE_TASK_MESSAGE || e.from != pid || e.object != -slot || !(s.previewA || s.previewW)) continue;
         if (qe_is_task(pid) == -1) break;
         call_preview(slot);
       }

@@ -17,6 +17,7 @@
 #include "library/files/standin_remote_exec.h"
 #include "library/objects/dialogs.h"
 #include "library/text/text.h"
+#include "library/text/text_internal.h"
 #include "library/trace/trace.h"
 
 namespace qe {
@@ -32,9 +33,16 @@ std::string narrow(const qe_wchar* text) {
   return s;
 }
 
-void show_failure(const char16_t* format, const std::string& what) {
-  qe_wchar* wide = alloc_wcs_from_ansi(what.c_str());
-  qe_dialogboxW(format, kFailureSymbol, QE_BOX_CANCEL, -1, -1, wide ? wide : u"");
+// The box formats its text only while text formatting is on: the text is
+// made here and handed over so that it reads the same either way.
+void show_failure(const char* lead, const std::string& what) {
+  const std::string text = std::string(lead) + "\"" + what + "\"";
+  qe_wchar* wide = alloc_wcs_from_ansi(text.c_str());
+  const qe_wchar* shown = wide ? wide : u"";
+  if (qe_set_text_formating(-1) & 1)
+    qe_dialogboxW(u"%s", kFailureSymbol, QE_BOX_CANCEL, -1, -1, shown);
+  else
+    qe_dialogboxW(shown, kFailureSymbol, QE_BOX_CANCEL, -1, -1);
   qe_free(wide);
 }
 
@@ -171,7 +179,7 @@ int start_remote(const std::string& directory, std::string command, int mode) {
   const size_t at = command.find(host);
   if (at != std::string::npos) command.erase(at, host.size());
   const int r = qe_remote_execA(command.c_str(), directory.c_str() + gt + 1, mode, connection);
-  if (r == -1) show_failure(u"Can't execute \"%s\"", command);
+  if (r == -1) show_failure("Can't execute ", command);
   return r;
 }
 
@@ -183,14 +191,14 @@ int run(const shell_object& o, const std::string& argument, int mode) {
   const std::string dir = narrow(o.working_dir);
   const bool remote = dir.find('>') != std::string::npos;
   if (!dir.empty() && !remote && !directory.enter(dir)) {
-    show_failure(u"Can't change directory \"%s\"", dir);
+    show_failure("Can't change directory ", dir);
     return -1;
   }
   if (line.empty()) return 0;
   const std::string command = expand_variables(line);
   if (remote) return start_remote(dir, command, mode);
   const int r = qe_systemA(command.c_str(), mode);
-  if (r == -1) show_failure(u"Can't execute \"%s\"", command);
+  if (r == -1) show_failure("Can't execute ", command);
   return r;
 }
 
