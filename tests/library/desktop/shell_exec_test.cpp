@@ -21,9 +21,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The process's environment, without what every program start sets for its
+// program (the display and the parent).
 Lines environment() {
   Lines all;
-  for (char** e = environ; *e; ++e) all.push_back(*e);
+  for (char** e = environ; *e; ++e)
+    if (!std::string(*e).starts_with("QEPARENT=") && !std::string(*e).starts_with("QEDISPLAY=")) all.push_back(*e);
   std::sort(all.begin(), all.end());
   return all;
 }
