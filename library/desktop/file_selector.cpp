@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "library/core/programs.h"
 #include "library/core/signals.h"
 #include "library/events/events.h"
 #include "library/objects/texts.h"
@@ -20,19 +22,18 @@
 #include "library/resources/resources.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
-#include "library/core/programs.h"
+#include "library/trace/trace.h"
 #include "library/transport/api_area.h"
 #include "library/transport/client_state.h"
 #include "library/transport/messages.h"
 #include "library/transport/transport.h"
-#include "library/trace/trace.h"
 
 namespace qe {
 namespace {
 
 constexpr int kCaptionUnits = 1000;
 constexpr int kPreviewBytes = 1040;
-constexpr int kWaitRounds = 30;  // of 100 ms for the file manager to register
+constexpr auto kRegistration = std::chrono::milliseconds(3000);  // for the file manager to become a task
 constexpr int kMarkUnit = 126;   // of the own task entry's name: set while events are handled
 
 struct Settings {
@@ -116,7 +117,9 @@ void call_preview(int32_t slot) {
 // Keeps the caller's events going and serves preview requests while the file
 // manager `pid` runs.
 void wait_for_file_manager(int32_t pid, int32_t slot) {
-  for (int round = 0; round < kWaitRounds && qe_is_task(pid) == -1; ++round) tsleep(10);
+  // A wake-up may end a sleep early: the clock bounds the wait.
+  const auto end = std::chrono::steady_clock::now() + kRegistration;
+  while (qe_is_task(pid) == -1 && std::chrono::steady_clock::now() < end) tsleep(10);
   while (qe_is_task(pid) != -1) {
     set_mark(1);
     if (qe_test_event(-1) == 1) {

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library/core/heap.h"
 #include "library/desktop/shell_objects.h"
+#include "library/events/events.h"
 #include "library/files/files.h"
+#include "library/objects/windows.h"
 #include "library/text/text.h"
 #include "library/transport/api_area.h"
-#include "library/transport/client_state.h"
 #include "library/transport/messages.h"
-#include "library/events/events.h"
-#include "library/objects/windows.h"
 
 namespace qe {
 namespace {

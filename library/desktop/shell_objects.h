@@ -61,7 +61,8 @@ QE_BEGIN_DECLS
    short or malformed file. */
 QE_API shell_object* qe_shell_obj_getW(const qe_wchar* path);
 QE_API shell_object_desc* qe_shell_obj_getA(const char* path);
-/* Writes the file (version set to 6100); 0, or -1 when it cannot be created.
+/* Writes the file (version set to 6100): the bytes written, or -1 when it
+   cannot be created or written.
    From any task but "ZuDiveriz" the first live "ZuDiveriz" is told the path. */
 QE_API int qe_shell_obj_setW(const qe_wchar* path, shell_object* object);
 QE_API int qe_shell_obj_setA(const char* path, const shell_object_desc* record);

@@ -76,10 +76,10 @@ class ShellExec : public ::testing::Test {
 
 // A record with the given texts; lists stay alive with the test.
 struct Record {
-  std::vector<std::string> environ_texts;
-  std::vector<char*> environ_list;
-  std::string task, options, working_dir;
-  shell_object_desc desc{};
+  std::vector<std::string> environ_texts = {};
+  std::string task = {}, options = {}, working_dir = {};
+  std::vector<char*> environ_list = {};
+  shell_object_desc desc = {};
 
   shell_object_desc* get() {
     desc.task_name = task.empty() ? nullptr : task.data();
