@@ -40,5 +40,8 @@
 #include "library/files/serial.h"
 #include "library/vectors/vector.h"
 #include "library/hmi/hmi.h"
+#include "library/desktop/shell_objects.h"
+#include "library/desktop/file_selector.h"
+#include "library/desktop/editors.h"
 
 #endif
