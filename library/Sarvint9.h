@@ -41,5 +41,8 @@
 #include "library/vectors/vector.h"
 #include "library/hmi/hmi.h"
 #include "library/objects/popups.h"
+#include "library/desktop/shell_objects.h"
+#include "library/desktop/file_selector.h"
+#include "library/desktop/editors.h"
 
 #endif

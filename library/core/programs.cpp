@@ -18,6 +18,7 @@
 #include "library/connection/display_name.h"
 #include "library/connection/last_error.h"
 #include "library/core/modules.h"
+#include "library/desktop/shell_objects.h"
 #include "platform/clock.h"
 #include "platform/message_port.h"
 #include "platform/process.h"
@@ -31,6 +32,13 @@ extern char** environ;
 
 namespace qe {
 namespace {
+
+// A command whose first word is a readable ".qelnk" file runs that link.
+bool desktop_link(const char* command) {
+  const std::string line = command;
+  const std::string first = line.substr(0, line.find(' '));
+  return first.find(".qelnk") != std::string::npos && access(first.c_str(), R_OK) == 0;
+}
 
 constexpr int kMaxArguments = 63;
 constexpr int kRegistrationRounds = 50;
@@ -300,8 +308,8 @@ using namespace qe;
 extern "C" {
 
 QE_API int qe_systemA(const char* command, int mode) {
-  // Desktop links (".qelnk") come with the shell objects.
   if (!command || !*command) return -1;
+  if (desktop_link(command)) return qe_shell_obj_execA(command, mode);
   ClientState& c = client();
   if (c.connected) qe_flush();
   mode &= ~0x00ff0000;
