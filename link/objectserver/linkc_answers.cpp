@@ -1,0 +1,150 @@
+#include "link/objectserver/linkc_answers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "link/frames/command_layouts.h"
+#include "link/objectserver/linkc_client_memory.h"
+#include "link/objectserver/linkc_frames.h"
+#include "link/objectserver/linkc_tables.h"
+
+namespace qe::link {
+
+namespace {
+
+struct Answer {
+  int32_t task;
+  const intptr_t* s;
+  int32_t result;
+};
+
+bool applies(AnswerWhen w, int32_t result) {
+  switch (w) {
+    case AnswerWhen::kAlways: return true;
+    case AnswerWhen::kFailed: return result == -1;
+    case AnswerWhen::kNotFailed: return result != -1;
+    case AnswerWhen::kPositive: return result > 0;
+    case AnswerWhen::kZero: return result == 0;
+  }
+  return false;
+}
+
+void swap_units(uint8_t* p, long n, int unit) {
+  if (!linkc().swap || unit < 2) return;
+  for (long i = 0; i + unit <= n; i += unit) std::reverse(p + i, p + i + unit);
+}
+
+// n bytes of the frame into the client's memory at `address`, at most `room`;
+// a block the frame does not hold whole is not copied.
+void bytes_into(char* out, long room, long n, int unit) {
+  FrameCursor& in = linkc().in;
+  if (n <= 0 || in.left() < n) return;
+  std::vector<uint8_t> block(static_cast<size_t>(n));
+  in.get_bytes(block.data(), n);
+  swap_units(block.data(), n, unit);
+  if (out) std::memcpy(out, block.data(), size_t(std::min(n, room)));
+}
+
+void text16_into(char* out, long room) {
+  std::vector<char16_t> t(static_cast<size_t>(linkc().in.left() / 2 + 1));
+  const long units = link_get_text16(t.data(), long(t.size()));
+  if (!out || room < 2) return;
+  const long fit = std::min(units, room / 2);
+  std::memcpy(out, t.data(), size_t(fit) * 2);
+  if (fit < units) std::memset(out + 2 * (fit - 1), 0, 2);  // cut, still terminated
+}
+
+void text8_into(char* out, long room) {
+  std::vector<char> t(static_cast<size_t>(linkc().in.left() + 1));
+  const long n = link_get_text8(t.data(), long(t.size()));
+  if (!out || room < 1) return;
+  const long fit = std::min(n, room - 1);
+  std::memcpy(out, t.data(), size_t(fit));
+  out[fit] = 0;
+}
+
+char* slot_memory(const Answer& a, int k, long* room) {
+  *room = 0;
+  return client_at(a.task, a.s[k], room);
+}
+
+void read_field(const Answer& a, const AnswerField& f) {
+  long room = 0;
+  switch (f.kind) {
+    case AnswerPlace::kToSlot: client_store(a.task, a.s[f.slot], int32_t(link_get_u32())); return;
+    case AnswerPlace::kByteToSlot: client_store(a.task, a.s[f.slot], linkc().in.get_u8()); return;
+    case AnswerPlace::kText16To: text16_into(slot_memory(a, f.slot, &room), room); return;
+    case AnswerPlace::kText8To: text8_into(slot_memory(a, f.slot, &room), room); return;
+    case AnswerPlace::kBytesTo: {
+      char* out = slot_memory(a, f.slot, &room);
+      bytes_into(out, room, f.n, f.unit);
+      return;
+    }
+    case AnswerPlace::kText16Area: {
+      long size = 0;
+      char* area = client_area(a.task, &size);
+      text16_into(area && size > f.n ? area + f.n : nullptr, size - f.n);
+      return;
+    }
+    case AnswerPlace::kEnd: return;
+  }
+}
+
+// Result bytes (at most `limit`) into the argument area at `at`.
+void area_bytes(const Answer& a, long at, long n, long limit, int unit) {
+  long size = 0;
+  char* area = client_area(a.task, &size);
+  const long room = std::min(limit, size - at);
+  bytes_into(area && room > 0 ? area + at : nullptr, std::max(room, 0L), std::min(n, linkc().in.left()), unit);
+}
+
+void read_codec(const Answer& a, LayoutCodec codec) {
+  const int32_t r = a.result;
+  long room = 0;
+  switch (codec) {
+    case LayoutCodec::kMarks: area_bytes(a, 20, r, 1L << 30, 0); return;
+    case LayoutCodec::kRead: area_bytes(a, 20, r, std::max<long>(int32_t(a.s[3]), 0), 0); return;
+    case LayoutCodec::kAllocColors: {
+      // Never more colours than the client asked for.
+      const long n = 4L * std::min<long>(std::max(r, 0), std::max<long>(int32_t(a.s[1]), 0));
+      char* out = client_span(a.task, a.s[2], n);
+      bytes_into(out, out ? n : 0, n, 4);
+      return;
+    }
+    case LayoutCodec::kPixels:
+      if (int32_t(a.s[4]) != 0 || int32_t(a.s[3]) <= 0) return;
+      bytes_into(slot_memory(a, 2, &room), std::min(room, 12L * int32_t(a.s[3])), 12L * int32_t(a.s[3]), 4);
+      return;
+    case LayoutCodec::kRscInfo: {
+      if (r == -1) return;
+      uint8_t rec[100] = {};
+      if (linkc().in.left() < 96) return;
+      linkc().in.get_bytes(rec, 96);
+      swap_units(rec, 96, 4);
+      uint16_t high;
+      std::memcpy(&high, rec + 94, 2);
+      const uint32_t wide = high;
+      std::memset(rec + 94, 0, 2);
+      std::memcpy(rec + 96, &wide, 4);
+      if (char* out = client_span(a.task, a.s[1], 100)) std::memcpy(out, rec, 100);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace
+
+void linkc_read_answer(int32_t command, int32_t task, const intptr_t* slots, int32_t result) {
+  const CommandLayout* row = command_layout(command);
+  if (!row) return;
+  const Answer a{task, slots, result};
+  for (const AnswerField& f : row->answer) {
+    if (f.kind == AnswerPlace::kEnd) break;
+    if (applies(f.when, result)) read_field(a, f);
+  }
+  read_codec(a, row->codec);
+}
+
+}  // namespace qe::link

@@ -1,0 +1,316 @@
+#include "link/objectserver/linkc_forward.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/core/heap.h"
+#include "library/core/signals.h"
+#include "library/trace/trace.h"
+#include "library/transport/command_table.h"
+#include "link/frames/answered_commands.h"
+#include "link/frames/command_layouts.h"
+#include "link/frames/link_log.h"
+#include "link/objectserver/linkc_answers.h"
+#include "link/objectserver/linkc_client_memory.h"
+#include "link/objectserver/linkc_connect.h"
+#include "link/objectserver/linkc_frames.h"
+#include "link/objectserver/linkc_tables.h"
+#include "server/core/api_area_server.h"
+#include "server/core/request_loop.h"
+
+namespace qe::link {
+
+namespace {
+
+constexpr char16_t kReference = 4;
+constexpr long kReferenceUnits = 8;
+constexpr long kMaxSlots = 14;
+
+int32_t slot(int k) {
+  const ForwardState& f = linkc_forward_state();
+  return k < f.count && k < kMaxSlots ? int32_t(f.slots[k]) : 0;
+}
+intptr_t wide_slot(int k) {
+  const ForwardState& f = linkc_forward_state();
+  return k < f.count && k < kMaxSlots ? f.slots[k] : 0;
+}
+
+// The UTF-16 text at the address, terminator included; false when it does not
+// end inside the module.
+bool client_text16(intptr_t address, std::u16string* out) {
+  long room = 0;
+  const char* p = client_at(linkc_forward_state().task, address, &room);
+  if (!p) return false;
+  for (long i = 0; i + 1 < room; i += 2) {
+    char16_t u;
+    std::memcpy(&u, p + i, 2);
+    out->push_back(u);
+    if (u == 0) return true;
+  }
+  return false;
+}
+
+void put_text16_units(std::u16string& t) {
+  link_translate_references(t.data(), long(t.size()) - 1, linkc_forward_state().task);
+  linkc_put(t.data(), long(t.size()) * 2);
+}
+
+bool put_field(const LayoutField& f) {
+  const int32_t v = slot(f.slot);
+  const int32_t task = linkc_forward_state().task;
+  switch (f.kind) {
+    case FieldKind::kI32: link_put_u32(uint32_t(v)); return true;
+    case FieldKind::kI16: link_put_u16(uint16_t(v)); return true;
+    case FieldKind::kI8: link_put_u8(uint8_t(v)); return true;
+    case FieldKind::kText8: return link_put_text8(wide_slot(f.slot));
+    case FieldKind::kText16: return link_put_text16(wide_slot(f.slot));
+    case FieldKind::kText16Null: return link_put_text16_or_null(wide_slot(f.slot));
+    case FieldKind::kRsc: link_put_u32(uint32_t(rs_map_station(v, task))); return true;
+    case FieldKind::kRscId: link_put_u32(uint32_t(rs_map_event_id(v, task))); return true;
+    case FieldKind::kZero: link_put_u32(0); return true;
+    case FieldKind::kNonZero: link_put_u32(v != 0); return true;
+    case FieldKind::kBytes: {
+      const long n = f.count_slot < 0 ? f.n : long(f.n) * slot(f.count_slot);
+      return n <= 0 || link_put_bytes(wide_slot(f.slot), n);
+    }
+    case FieldKind::kBytesOrI32:
+      if (wide_slot(f.slot) == 0) return link_put_u32(0), true;
+      return link_put_bytes(wide_slot(f.slot), f.n);
+    case FieldKind::kEnd: break;
+  }
+  return true;
+}
+
+// Fields that depend on other slots or on the station.
+bool put_codec_fields(int32_t command, LayoutCodec codec) {
+  const int32_t task = linkc_forward_state().task;
+  switch (codec) {
+    case LayoutCodec::kFormDraw: {
+      const uint32_t s2 = uint32_t(slot(2)), s3 = uint32_t(slot(3));
+      // The record already holds s0, s2, s3: s2 is rewritten in place.
+      if (s3 != 0xffffffffu && (s3 & 0x112) == 0x112) {
+        const int32_t station = rs_map_station(int32_t(s2 >> 24), task);
+        const uint32_t mapped = (s2 & 0x00ffffffu) | (uint32_t(station) << 24);
+        std::memcpy(linkc().send.data() + kLinkcSendHead + linkc().write_pos - 8, &mapped, 4);
+      }
+      return true;
+    }
+    case LayoutCodec::kEtextValid:
+      if (wide_slot(1) == 0) {
+        const std::vector<uint8_t> zeros(512);
+        linkc_put(zeros.data(), 512);
+        return true;
+      }
+      return link_put_bytes(wide_slot(1), 512);
+    case LayoutCodec::kSizeOf:
+      if (linkc_forward_state().station_version >= 7302) link_put_u32(uint32_t(slot(0)));
+      else link_put_u16(uint16_t(slot(0)));
+      return true;
+    case LayoutCodec::kPixels: {
+      const bool pixels = wide_slot(2) != 0;
+      link_put_u32(uint32_t(pixels ? slot(3) : 0));
+      link_put_u32(uint32_t(slot(4)));
+      return !pixels || slot(3) <= 0 || link_put_bytes(wide_slot(2), 12L * slot(3));
+    }
+    case LayoutCodec::kWorkArea:
+      link_put_u16(uint16_t(slot(0) | ((uint32_t(slot(1)) >> 28) == 4 ? 0x4000 : 0)));
+      link_put_u16(uint16_t(slot(1)));
+      return true;
+    default: break;
+  }
+  (void)command;
+  return true;
+}
+
+bool put_fields(int32_t command) {
+  const CommandLayout* row = command_layout(command);
+  if (!row || row->all_slots) {
+    for (int k = 0; k < linkc_forward_state().count && k < kMaxSlots; ++k) link_put_u32(uint32_t(slot(k)));
+    return true;
+  }
+  for (const LayoutField& f : row->request) {
+    if (f.kind == FieldKind::kEnd) break;
+    if (!put_field(f)) return false;
+  }
+  return put_codec_fields(command, row->codec);
+}
+
+bool waits_for_answer(int32_t command) {
+  const CommandLayout* row = command_layout(command);
+  if (command == 173) return (linkc_settings().flags & 0x80) != 0;
+  if (command == 116) return slot(4) == 0;
+  if (row && row->answered) return true;
+  return command != 20 && linkc_command_awaits_answer(command);
+}
+
+const char* command_name(int32_t command) {
+  return command >= 0 && command < 256 && command_name_table[size_t(command)] ? command_name_table[size_t(command)]
+                                                                               : "";
+}
+
+void log_request(int32_t command) {
+  const LinkcLink& l = linkc();
+  const ForwardState& f = linkc_forward_state();
+  const long ms = long(qe_get_ticks() - l.start_ms);
+  if (command >= 300) return link_log("QeLinkC: write_to(cmd=%ld)\n", long(command));
+  const task_entry* e = server_area().entry(f.task);
+  if (!e) return link_log("%ld: QeLinkC: write_to(cmd=%s)\n", ms, command_name(command));
+  char name[128];
+  entry_name(*e, name, sizeof name);
+  std::string line(f.count <= 0 ? 1 : 0, ')');
+  char part[32];
+  for (int k = 0; k < f.count; ++k) {
+    std::snprintf(part, sizeof part, k + 1 < f.count ? "%ld," : "%ld)", long(f.slots[k]));
+    line += part;
+  }
+  link_log("%ld: %s(%ld): (%ld) %s(%s\n", ms, name, long(e->pid), long(command), command_name(command), line.c_str());
+}
+
+// Receives frames until the awaited command's; the result, the frame left
+// at the answer's fields. False in `answered` when the wait ended otherwise.
+int32_t await_answer(int32_t command, bool* answered) {
+  LinkcLink& l = linkc();
+  linkc_forward_state().queued = 0;
+  linkc_send_frame();
+  const int32_t before = l.awaited_answer;
+  l.awaited_answer = command;
+  int32_t result = 0;
+  *answered = false;
+  while (!l.ending) {
+    int32_t task_word = 0;
+    const int32_t got = linkc_next_item(&task_word, 0);
+    if (got == 174) link_get_u32();  // its one word, before the comparison
+    if (got == 0) {  // the station killed the task
+      result = int32_t(link_get_u32());
+      break;
+    }
+    if (got == command) {
+      *answered = true;
+      break;
+    }
+  }
+  l.awaited_answer = before;
+  return result;
+}
+
+}  // namespace
+
+ForwardState& linkc_forward_state() {
+  static ForwardState s;
+  return s;
+}
+
+void link_put_u32(uint32_t v) { linkc_put(&v, 4); }
+void link_put_u16(uint16_t v) { linkc_put(&v, 2); }
+void link_put_u8(uint8_t v) { linkc_put(&v, 1); }
+
+bool link_put_text8(intptr_t s) {
+  if (!_qe_addr_check(s)) return link_put_u32(uint32_t(s)), true;
+  long room = 0;
+  const char* p = client_at(linkc_forward_state().task, s, &room);
+  const void* end = p ? std::memchr(p, 0, size_t(room)) : nullptr;
+  if (!end) return false;
+  linkc_put(p, long(static_cast<const char*>(end) - p) + 1);
+  return true;
+}
+
+bool link_put_text16(intptr_t s) {
+  if (!_qe_addr_check(s)) return link_put_u32(uint32_t(s)), true;
+  std::u16string t;
+  if (!client_text16(s, &t)) return false;
+  put_text16_units(t);
+  return true;
+}
+
+bool link_put_text16_or_null(intptr_t s) {
+  if (!_qe_addr_check(s)) return link_put_u32(uint32_t(s)), true;
+  std::u16string t;
+  if (!client_text16(s, &t)) return false;
+  if (t[0] == 0) return link_put_u32(0), true;
+  put_text16_units(t);
+  return true;
+}
+
+bool link_put_bytes(intptr_t address, long n) {
+  if (n == -1) {
+    std::u16string t;
+    if (!client_text16(address, &t)) return false;
+    put_text16_units(t);
+    return true;
+  }
+  const char* p = client_span(linkc_forward_state().task, address, n);
+  if (!p) return false;
+  linkc_put(p, n);
+  return true;
+}
+
+void link_translate_references(char16_t* text, long units, int32_t task) {
+  const bool tasks = (linkc_settings().flags & 0x80) != 0;
+  for (long i = 0; i + kReferenceUnits - 1 < units; ++i) {
+    if (text[i] != kReference) continue;
+    const int32_t station = rs_map_station(int32_t(text[i + 1]) - '0', task);
+    // An unknown resource keeps its number: the station reports it missing.
+    if (station != -1) text[i + 1] = char16_t('0' + station);
+    if (station == -5 && tasks) {
+      if (const task_entry* e = server_area().entry(int32_t(text[i + 2]) - '0'))
+        text[i + 2] = char16_t('0' + e->wake_window);
+    }
+    i += kReferenceUnits - 1;
+  }
+}
+
+int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, const intptr_t* words) {
+  const task_entry* e = server_area().entry(task);
+  if (e && e->pid == -1) return -1;
+  intptr_t s[kMaxSlots] = {};
+  std::copy(words, words + std::clamp<int32_t>(count, 0, kMaxSlots), s);
+  LinkcLink& l = linkc();
+  if (l.ending) return 0;
+  if ((command == 4 || command == 174 || command == 217 || command == 219) && e)
+    qe_write_proto_ctrl(44, nullptr, &command, 4);
+  ForwardState& f = linkc_forward_state();
+  f.task = task, f.slots = s, f.count = std::min<int32_t>(count, kMaxSlots);
+  if (l.debug) log_request(command);
+  // A frame carries the records of one task.
+  if (l.write_pos > 0 && e && l.task_word != e->pid) linkc_send_frame();
+  if (e) l.task_word = e->pid;
+  if (command == 217) f.killed = true;
+  const long start = l.write_pos;
+  const int32_t sent_as = command == 229 && !f.current_link ? 212 : command;
+  link_put_u32(uint32_t(sent_as));
+  if (!put_fields(sent_as)) {
+    l.write_pos = start;
+    f.slots = nullptr;
+    return fail_request(kWrongAddress, __LINE__);
+  }
+  // 173, 174 and the 219 probe answer whoever forwards them.
+  const bool forced = command == 4 || command == 173 || command == 174 || command == 219;
+  if (!l.answer_mode && !forced) {
+    linkc_send_frame();
+    f.slots = nullptr;
+    return 0;
+  }
+  if (!waits_for_answer(command)) {
+    ++f.queued;
+    f.slots = nullptr;
+    return 0;
+  }
+  bool answered = false;
+  int32_t result = await_answer(command, &answered);
+  if (answered && command != 173 && command != 219) {
+    result = int32_t(link_get_u32());
+    if (command == 105 && result != -1) result &= 0xffff;  // the station's 16-bit count
+    client_set_result(task, result);
+    if (l.debug)
+      link_log("    %ld: received answer, %ld bytes, ret=%ld\n", long(qe_get_ticks() - l.start_ms),
+               long(l.in.length), long(result));
+    linkc_read_answer(command, task, s, result);
+  }
+  f.slots = nullptr;
+  return result;
+}
+
+}  // namespace qe::link

@@ -1,0 +1,44 @@
+// QeLinkC's forwarder: a client's request as a command record in the send
+// buffer, sent and answered when the command needs it, the answer written
+// back into the client's request area.
+#pragma once
+
+#include <cstdint>
+
+namespace qe::link {
+
+struct ForwardState {
+  int32_t queued = 0;      // records since the last frame sent for an answer
+  int32_t task = -1;       // whose request is being forwarded
+  const intptr_t* slots = nullptr;  // its argument slots, while forwarded
+  int32_t count = 0;
+  uint32_t station_version = 0;  // from the login
+  bool current_link = true;      // the station announced the current link version
+  bool killed = false;     // 217 went out
+  bool no_ack = false;     // the station does not acknowledge bitmaps
+};
+
+ForwardState& linkc_forward_state();
+
+// Encodes the request; when it needs an answer sends the frame, waits and
+// writes the answer back. The result; 0 when only queued or the session ends;
+// -1 for a task already gone.
+int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, const intptr_t* words);
+
+// Writers on the send buffer. A slot that is an address of the current task's
+// module goes as its text or bytes; other values go as the int32. False when
+// an address does not resolve inside the module.
+void link_put_u32(uint32_t v);
+void link_put_u16(uint16_t v);
+void link_put_u8(uint8_t v);
+bool link_put_text8(intptr_t slot);
+bool link_put_text16(intptr_t slot);
+bool link_put_text16_or_null(intptr_t slot);
+// n = -1: a UTF-16 text with its terminator, references translated.
+bool link_put_bytes(intptr_t address, long n);
+
+// Resource references (unit 4, then 7 more) in a UTF-16 text get the
+// station's resource numbers, and under flag 0x80 its task numbers.
+void link_translate_references(char16_t* text, long units, int32_t task);
+
+}  // namespace qe::link
