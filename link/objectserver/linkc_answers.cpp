@@ -74,8 +74,16 @@ void read_field(const Answer& a, const AnswerField& f) {
   switch (f.kind) {
     case AnswerPlace::kToSlot: client_store(a.task, a.s[f.slot], int32_t(link_get_u32())); return;
     case AnswerPlace::kByteToSlot: client_store(a.task, a.s[f.slot], linkc().in.get_u8()); return;
-    case AnswerPlace::kText16To: text16_into(slot_memory(a, f.slot, &room), room); return;
-    case AnswerPlace::kText8To: text8_into(slot_memory(a, f.slot, &room), room); return;
+    case AnswerPlace::kText16To: {
+      char* out = slot_memory(a, f.slot, &room);
+      text16_into(out, room);
+      return;
+    }
+    case AnswerPlace::kText8To: {
+      char* out = slot_memory(a, f.slot, &room);
+      text8_into(out, room);
+      return;
+    }
     case AnswerPlace::kBytesTo: {
       char* out = slot_memory(a, f.slot, &room);
       bytes_into(out, room, f.n, f.unit);
@@ -113,9 +121,12 @@ void read_codec(const Answer& a, LayoutCodec codec) {
       return;
     }
     case LayoutCodec::kPixels:
+    {
       if (int32_t(a.s[4]) != 0 || int32_t(a.s[3]) <= 0) return;
-      bytes_into(slot_memory(a, 2, &room), std::min(room, 12L * int32_t(a.s[3])), 12L * int32_t(a.s[3]), 4);
+      char* out = slot_memory(a, 2, &room);
+      bytes_into(out, std::min(room, 12L * int32_t(a.s[3])), 12L * int32_t(a.s[3]), 4);
       return;
+    }
     case LayoutCodec::kRscInfo: {
       if (r == -1) return;
       uint8_t rec[100] = {};

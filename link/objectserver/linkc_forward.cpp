@@ -300,6 +300,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   }
   bool answered = false;
   int32_t result = await_answer(command, &answered);
+  if (answered && command == 173) result = int32_t(link_get_u32());  // the station's task number
   if (answered && command != 173 && command != 219) {
     result = int32_t(link_get_u32());
     if (command == 105 && result != -1) result &= 0xffff;  // the station's 16-bit count
