@@ -74,6 +74,7 @@ const CommandLayout kRows[] = {
     {{95}, {i32(0), rsc(1), i32(2)}},
     {{98}, {i16(0), i16(1), i16(3), i16(4), bytes(2, 1, 4)}},
     {{100}, {i16(0), i16(1)}, {to(2), to(3), to(4), to(5), to(6), to(7), to(8), to(9), to(10), to(11), to(12)}},
+    {{101}, {i16(0), i16(1), i32(2)}, {}, C::kLtext},
     {{103}, {i16(0), i16(1)}, {t16_to(2, W::kNotFailed), t16_to(3, W::kNotFailed), t16_to(4, W::kNotFailed)}},
     {{104}, {i32(0), i32(1), i32(2), i32(3), i32(4)}},
     {{105}, {i32(0), i32(1), i32(2), i32(4)}, {}, C::kMemList},
@@ -83,6 +84,7 @@ const CommandLayout kRows[] = {
     {{124}, {i32(0), rsc(1), rsc(2), i32(3)}},
     {{125}, {}, {to(2), to(3)}, C::kWorkArea},
     {{127, 192}, {i16(0), i16(1)}, {to(2), to(3)}},
+    {{128}, {i32(0), i32(1), i32(2), i32(4), nonzero(3)}, {}, C::kBitmap},
     {{131, 176}, {i16(0), i16(1)}},
     {{136}, {i32(0), i32(1), bytes(2, 4, 1)}, {}, C::kAllocColors},
     {{137}, {i32(0), i32(2), i32(3), {F::kBytesOrI32, 1, 766}}},
@@ -111,7 +113,7 @@ const CommandLayout kRows[] = {
     {{219}, {}, {}, C::kNoResult, true},
     {{224}, {i32(0), i32(2), i32(3)}, {to(4, W::kPositive)}},
     {{225}, {i32(0), i32(2), i32(3), bytes(1, 1, 3)}},
-    {{229}, {}, {}, C::kFileList},
+    {{229}, {i32(1), i32(2), i32(3), i32(4), i32(5)}, {err_to_s0(), to(6, W::kNotFailed), to(7, W::kNotFailed)}, C::kFileList},
     {{230, 235, 239}, {t16(1)}, {err_to_s0()}},
     {{231}, {t16(1), i32(2), i32(3)}, {err_to_s0()}},
     {{233}, {i32(1)}, {err_to_s0()}},
@@ -120,12 +122,17 @@ const CommandLayout kRows[] = {
     {{237}, {i32(1), i32(3)}, {}, C::kRead},
     {{238}, {t16(1)}, {to(2, W::kNotFailed), to(3, W::kNotFailed)}},
     {{251}, {t16(1), i32(2)}, {err_to_s0()}},
-    {{165, 188, 198, 202}, {}, {}, C::kReply},
-    {{206}, {}, {}, C::kReply},
-    {{212, 215, 240, 241}, {}, {}, C::kReply},
-    {{242, 243, 244, 245}, {}, {}, C::kReply},
-    {{246, 248, 249, 250}, {}, {}, C::kReply},
-    {{252, 253, 254, 255}, {}, {}, C::kReply},
+    // Replies to the station's file requests: these fields follow the result
+    // (and the error number after -1).
+    {{165}, {i32(2), i32(3), i32(4), i32(5), i32(6), i32(7), i32(8), i32(9), i32(10)}, {}, C::kReply},
+    {{254}, {i32(2), i32(3), i32(4), i32(5), i32(6), i32(7), i32(8), i32(9), i32(10)}, {}, C::kReply},
+    {{198}, {t16(1)}, {}, C::kReply},
+    {{249}, {i32(2), i32(3), t16(4)}, {}, C::kReply},
+    {{212}, {i32(2), i32(3)}, {}, C::kReply},
+    {{188, 202, 206, 215}, {}, {}, C::kReply},
+    {{240, 241, 242, 243}, {}, {}, C::kReply},
+    {{244, 245, 246, 248}, {}, {}, C::kReply},
+    {{250, 252, 253, 255}, {}, {}, C::kReply},
 };
 
 std::array<const CommandLayout*, 256> build_index() {

@@ -71,6 +71,8 @@ enum class LayoutCodec : uint8_t {
   kDeinit,        // 174
   kFileList,      // 229 (212 for an older station)
   kReply,         // replies to the station's requests
+  kBitmap,        // 128: the bitmap as a bulk block
+  kLtext,         // 101: the long text, in the area or as chunk frames
 };
 
 struct CommandLayout {

@@ -1,6 +1,7 @@
 #include "link/objectserver/linkc_answers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_tables.h"
+#include "link/objectserver/linkc_bulk.h"
+#include "library/core/modules.h"
+#include "server/core/api_area_server.h"
 
 namespace qe::link {
 
@@ -145,17 +149,93 @@ void read_codec(const Answer& a, LayoutCodec codec) {
   }
 }
 
+// Shared memory the client opens by name, holding what arrived.
+void publish(const char* name, const std::vector<uint8_t>& data, long extra) {
+  qe_free_shared_memory(name);
+  if (void* m = qe_create_shared_memory(name, long(data.size()) + extra, 0))
+    std::memcpy(m, data.data(), data.size());
+}
+
+void read_long_text(const Answer& a) {
+  long size = 0;
+  char* area = client_area(a.task, &size);
+  const long s5 = std::max<long>(int32_t(a.s[5]), 0);
+  if (int32_t(a.s[2]) == 2) {
+    const long n = std::min(s5, linkc().in.left());
+    area_bytes(a, 32, n, size, 0);
+    client_store(a.task, a.s[6], int32_t(link_get_u32()));
+    client_store(a.task, a.s[7], int32_t(link_get_u32()));
+  }
+  const int32_t n = int32_t(link_get_u32());
+  const long at = 32 + 2 * s5;
+  const bool fits = area && at + 2 <= size;
+  if (n == -1) {
+    text16_into(fits ? area + at : nullptr, size - at);
+  } else if (n > 0) {
+    if (fits) std::memset(area + at, 0, 2);
+    std::vector<uint8_t> text;
+    linkc_receive_growing(&text, 2L * n);
+    swap_units(text.data(), long(text.size()), 2);
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+      char16_t u;
+      std::memcpy(&u, &text[i], 2);
+      if (u == 13) u = 10, std::memcpy(&text[i], &u, 2);
+    }
+    publish("qe_ltext", text, 200);
+  }
+}
+
+// 229's answer, also as 212 from an older station: the list's unit count
+// replaces the result.
+int32_t read_file_list(const Answer& a) {
+  if (a.result == -1) return -1;
+  const int32_t count = int32_t(link_get_u32());
+  client_set_result(a.task, count);
+  if (count <= 0) return count;
+  std::vector<uint8_t> list;
+  linkc_receive_growing(&list, 2L * count);
+  swap_units(list.data(), long(list.size()), 2);
+  long size = 0;
+  char* area = client_area(a.task, &size);
+  if (area && 2L * count <= size - 44) {
+    std::memcpy(area + 44, list.data(), list.size());
+  } else if (const task_entry* e = server_area().entry(a.task)) {
+    char name[32];
+    std::snprintf(name, sizeof name, "QeLink_%ld", long(e->pid));
+    publish(name, list, 0);
+  }
+  return count;
+}
+
 }  // namespace
 
-void linkc_read_answer(int32_t command, int32_t task, const intptr_t* slots, int32_t result) {
+void linkc_receive_growing(std::vector<uint8_t>* out, long limit) {
+  for (;;) {
+    int32_t task = 0;
+    if (linkc_next_item(&task, 1) != kChunkFrameCommand) return;
+    FrameCursor& in = linkc().in;
+    const uint32_t more = in.get_u32();
+    const long n = std::min(in.left(), limit - long(out->size()));
+    const size_t at = out->size();
+    out->resize(at + size_t(std::max(n, 0L)));
+    in.get_bytes(out->data() + at, std::max(n, 0L));
+    in.pos = in.length;
+    if (!more) return;
+  }
+}
+
+int32_t linkc_read_answer(int32_t command, int32_t task, const intptr_t* slots, int32_t result) {
   const CommandLayout* row = command_layout(command);
-  if (!row) return;
+  if (!row) return result;
   const Answer a{task, slots, result};
   for (const AnswerField& f : row->answer) {
     if (f.kind == AnswerPlace::kEnd) break;
     if (applies(f.when, result)) read_field(a, f);
   }
+  if (row->codec == LayoutCodec::kLtext) read_long_text(a);
+  if (row->codec == LayoutCodec::kFileList) return read_file_list(a);
   read_codec(a, row->codec);
+  return result;
 }
 
 }  // namespace qe::link

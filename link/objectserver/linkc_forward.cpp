@@ -1,6 +1,8 @@
 #include "link/objectserver/linkc_forward.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,12 +10,14 @@
 
 #include "library/core/heap.h"
 #include "library/core/signals.h"
+#include "library/qe_types.h"
 #include "library/trace/trace.h"
 #include "library/transport/command_table.h"
 #include "link/frames/answered_commands.h"
 #include "link/frames/command_layouts.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_answers.h"
+#include "link/objectserver/linkc_bulk.h"
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_frames.h"
@@ -40,9 +44,15 @@ intptr_t wide_slot(int k) {
 
 // The UTF-16 text at the address, terminator included; false when it does not
 // end inside the module.
+const char* memory_at(intptr_t address, long* room) {
+  if (!linkc_forward_state().own_memory) return client_at(linkc_forward_state().task, address, room);
+  *room = 1L << 40;  // QeLinkC's own texts end where their terminator is
+  return reinterpret_cast<const char*>(address);
+}
+
 bool client_text16(intptr_t address, std::u16string* out) {
   long room = 0;
-  const char* p = client_at(linkc_forward_state().task, address, &room);
+  const char* p = memory_at(address, &room);
   if (!p) return false;
   for (long i = 0; i + 1 < room; i += 2) {
     char16_t u;
@@ -56,6 +66,22 @@ bool client_text16(intptr_t address, std::u16string* out) {
 void put_text16_units(std::u16string& t) {
   link_translate_references(t.data(), long(t.size()) - 1, linkc_forward_state().task);
   linkc_put(t.data(), long(t.size()) * 2);
+}
+
+// Appends the UTF-16 text at byte `at` of the area; its length in units, -1
+// when it does not end inside the area.
+long area_text16(const char* area, long size, long at) {
+  std::u16string t;
+  for (long i = at; i >= 0 && i + 1 < size; i += 2) {
+    char16_t u;
+    std::memcpy(&u, area + i, 2);
+    t.push_back(u);
+    if (u == 0) {
+      put_text16_units(t);
+      return long(t.size()) - 1;
+    }
+  }
+  return -1;
 }
 
 bool put_field(const LayoutField& f) {
@@ -119,14 +145,60 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
       link_put_u16(uint16_t(slot(0) | ((uint32_t(slot(1)) >> 28) == 4 ? 0x4000 : 0)));
       link_put_u16(uint16_t(slot(1)));
       return true;
+    case LayoutCodec::kLtext:
+      if (slot(2) == 2) link_put_u32(uint32_t(slot(5)));
+      return true;
+    case LayoutCodec::kFileList: {
+      // The client library leaves the directory at area+32, its patterns
+      // behind it; both are read inside the area only.
+      long size = 0;
+      const char* area = client_area(task, &size);
+      if (!area) return false;
+      const long dir = area_text16(area, size, 32);
+      if (dir < 0) return false;
+      return slot(1) <= 0 || area_text16(area, size, 40 + 4 * dir) >= 0;
+    }
+    case LayoutCodec::kBitmap: {
+      if (wide_slot(3) == 0) return true;
+      const long n = std::labs(long(slot(4)));
+      const char* bitmap = client_span(task, wide_slot(3), n);
+      if (!bitmap) return false;
+      ForwardState& f = linkc_forward_state();
+      if (slot(4) < 0) f.forward_bitmaps = false;
+      const bool no_ack = f.no_ack;
+      f.no_ack = no_ack || slot(2) < 0;
+      linkc_send_bulk_block(command, bitmap, n);
+      f.no_ack = no_ack;
+      return true;
+    }
     default: break;
   }
-  (void)command;
+  return true;
+}
+
+// A reply to a station's request: the result, the error number after -1,
+// the row's fields and, for 165 and 248, the data as chunk frames.
+bool put_reply(int32_t command, const CommandLayout& row) {
+  const int32_t result = slot(0);
+  link_put_u32(uint32_t(result));
+  if (result == -1) link_put_u32(uint32_t(link_error_number(errno)));
+  for (const LayoutField& f : row.request) {
+    if (f.kind == FieldKind::kEnd) break;
+    if (!put_field(f)) return false;
+  }
+  if ((command == 165 || command == 248) && result > 0) {
+    // One frame of s0 bytes could pass the header's 99,999: pieces instead.
+    link_put_u32(0);
+    const intptr_t data = wide_slot(command == 165 ? 11 : 2);
+    linkc_send_frame();
+    linkc_send_chunk_frames(reinterpret_cast<const void*>(data), result, server_area().data_size());
+  }
   return true;
 }
 
 bool put_fields(int32_t command) {
   const CommandLayout* row = command_layout(command);
+  if (row && row->codec == LayoutCodec::kReply) return put_reply(command, *row);
   if (!row || row->all_slots) {
     for (int k = 0; k < linkc_forward_state().count && k < kMaxSlots; ++k) link_put_u32(uint32_t(slot(k)));
     return true;
@@ -210,8 +282,8 @@ void link_put_u8(uint8_t v) { linkc_put(&v, 1); }
 bool link_put_text8(intptr_t s) {
   if (!_qe_addr_check(s)) return link_put_u32(uint32_t(s)), true;
   long room = 0;
-  const char* p = client_at(linkc_forward_state().task, s, &room);
-  const void* end = p ? std::memchr(p, 0, size_t(room)) : nullptr;
+  const char* p = memory_at(s, &room);
+  const void* end = !p ? nullptr : linkc_forward_state().own_memory ? p + std::strlen(p) : std::memchr(p, 0, size_t(room));
   if (!end) return false;
   linkc_put(p, long(static_cast<const char*>(end) - p) + 1);
   return true;
@@ -241,8 +313,9 @@ bool link_put_bytes(intptr_t address, long n) {
     put_text16_units(t);
     return true;
   }
-  const char* p = client_span(linkc_forward_state().task, address, n);
-  if (!p) return false;
+  const char* p = linkc_forward_state().own_memory ? reinterpret_cast<const char*>(address)
+                                                   : client_span(linkc_forward_state().task, address, n);
+  if (!p || n < 0) return false;
   linkc_put(p, n);
   return true;
 }
@@ -273,6 +346,10 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
     qe_write_proto_ctrl(44, nullptr, &command, 4);
   ForwardState& f = linkc_forward_state();
   f.task = task, f.slots = s, f.count = std::min<int32_t>(count, kMaxSlots);
+  // Replies (from QeLinkC's file service) and the announcement of a client
+  // (173) carry QeLinkC's own addresses.
+  const CommandLayout* row = command_layout(command);
+  f.own_memory = command == 173 || (row && row->codec == LayoutCodec::kReply);
   if (l.debug) log_request(command);
   // A frame carries the records of one task.
   if (l.write_pos > 0 && e && l.task_word != e->pid) linkc_send_frame();
@@ -281,7 +358,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   const long start = l.write_pos;
   const int32_t sent_as = command == 229 && !f.current_link ? 212 : command;
   link_put_u32(uint32_t(sent_as));
-  if (!put_fields(sent_as)) {
+  if (!put_fields(command)) {
     l.write_pos = start;
     f.slots = nullptr;
     return fail_request(kWrongAddress, __LINE__);
@@ -299,7 +376,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
     return 0;
   }
   bool answered = false;
-  int32_t result = await_answer(command, &answered);
+  int32_t result = await_answer(sent_as, &answered);
   if (answered && command == 173) result = int32_t(link_get_u32());  // the station's task number
   if (answered && command != 173 && command != 219) {
     result = int32_t(link_get_u32());
@@ -308,7 +385,13 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
     if (l.debug)
       link_log("    %ld: received answer, %ld bytes, ret=%ld\n", long(qe_get_ticks() - l.start_ms),
                long(l.in.length), long(result));
-    linkc_read_answer(command, task, s, result);
+    result = linkc_read_answer(command, task, s, result);
+    // The station's own error record stays there: the client gets a fresh one.
+    if (result == int32_t(QE_FAILURE)) {
+      int32_t args[kMaxSlots];
+      for (int k = 0; k < kMaxSlots; ++k) args[k] = int32_t(s[k]);
+      fill_error_record(command, 0, f.count, args, 0);
+    }
   }
   f.slots = nullptr;
   return result;

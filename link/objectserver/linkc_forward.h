@@ -16,11 +16,14 @@ struct ForwardState {
   bool current_link = true;      // the station announced the current link version
   bool killed = false;     // 217 went out
   bool no_ack = false;     // the station does not acknowledge bitmaps
+  bool forward_bitmaps = true;
+  bool own_memory = false; // the slots' addresses are QeLinkC's own (replies)
 };
 
 ForwardState& linkc_forward_state();
 
-// Encodes the request; when it needs an answer sends the frame, waits and
+// Encodes the request (for the replies to the station's requests, 165 to
+// 255, and the announcement 173 the slots hold QeLinkC's own addresses); when it needs an answer sends the frame, waits and
 // writes the answer back. The result; 0 when only queued or the session ends;
 // -1 for a task already gone.
 int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, const intptr_t* words);

@@ -274,10 +274,12 @@ TEST_F(LinkcForward, AnswerResultsFollowTheCommand) {
   station(105, i32(uint32_t(-1)));
   EXPECT_EQ(forward(105, {99, 0, 0, 0, 0}), -1);
   sent();
-  // 173 waits only under flag 0x80, and gives the station's task number, not a result.
+  // 173 (QeLinkC's own announcement of the client) waits only under flag
+  // 0x80 and gives the station's task number, not a result.
   linkc_settings().flags = 0x80;
   station(173, i32(12));
-  const intptr_t name = place({'p', 0});
+  static const char own_name[] = "p";
+  const intptr_t name = reinterpret_cast<intptr_t>(own_name);
   server_area().module(slot)->header.count = -3;
   EXPECT_EQ(forward(173, {name, 123, 0}), 12);
   EXPECT_EQ(result_word(), -3);
