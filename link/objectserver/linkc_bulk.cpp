@@ -21,9 +21,11 @@ constexpr long kSerialPiece = 5000;
 
 bool linkc_read_ack(int reason) {
   LinkcLink& l = linkc();
+  if (l.ending) return false;
   uint8_t ack = 1;
-  if (!l.ending && linkc_read_exact(l.socket, &ack, 1, 10) == 1) return true;
-  if (!l.ending) linkc_shutdown(reason);
+  if (linkc_read_exact(l.socket, &ack, 1, 10) == 1) return true;
+  // Whatever ended the read, the transfer's own reason is logged too.
+  linkc_shutdown(reason);
   return false;
 }
 

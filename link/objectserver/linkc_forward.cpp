@@ -356,7 +356,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   if (e) l.task_word = e->pid;
   if (command == 217) f.killed = true;
   const long start = l.write_pos;
-  const int32_t sent_as = command == 229 && !f.current_link ? 212 : command;
+  const int32_t sent_as = command == 229 && !l.new_numbering ? 212 : command;
   link_put_u32(uint32_t(sent_as));
   if (!put_fields(command)) {
     l.write_pos = start;

@@ -13,7 +13,6 @@ struct ForwardState {
   const intptr_t* slots = nullptr;  // its argument slots, while forwarded
   int32_t count = 0;
   uint32_t station_version = 0;  // from the login
-  bool current_link = true;      // the station announced the current link version
   bool killed = false;     // 217 went out
   bool no_ack = false;     // the station does not acknowledge bitmaps
   bool forward_bitmaps = true;
