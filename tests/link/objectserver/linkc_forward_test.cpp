@@ -14,6 +14,7 @@
 #include "library/core/modules.h"
 #include "library/qe_types.h"
 #include "link/frames/link_log.h"
+#include "link/objectserver/linkc_answers.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_forward.h"
 #include "link/objectserver/linkc_frames.h"
@@ -353,6 +354,30 @@ TEST_F(LinkcForward, AnswersNeverWriteBeyondTheirRoom) {
   EXPECT_EQ(Bytes(area() + 20, area() + 22), i16(0));
   sent();
   (void)c;
+}
+
+TEST_F(LinkcForward, EveryAnswerReaderStaysInsideItsFrameAndTheClientsMemory) {
+  ::shutdown(fd[1], SHUT_WR);  // chunk frames a reader waits for never come
+  const task_module* next_module = server_area().module(slot + 1);
+  const char* after = reinterpret_cast<const char*>(next_module);
+  const Bytes guard(after, after + 256);
+  const long size = server_area().data_size();
+  std::vector<intptr_t> s(14);
+  for (int k = 0; k < 14; ++k) s[k] = k % 3 == 2 ? k : server_area().pseudo(area() + (size - 4) * k / 13);
+  for (int32_t command = 0; command < 256; ++command) {
+    for (size_t n : {0, 3, 9, 101, 6000}) {
+      Bytes body(n);
+      for (size_t i = 0; i < n; ++i) body[i] = uint8_t(0x41 + (i * 37 + size_t(command)) % 190);
+      for (int32_t result : {-1, 0, 3, 70000}) {
+        linkc().in = FrameCursor{body.data(), long(n), 0, false};
+        linkc_read_answer(command, slot, s.data(), result);
+        ASSERT_LE(linkc().in.pos, long(n)) << command;
+      }
+    }
+  }
+  EXPECT_EQ(Bytes(after, after + 256), guard);
+  qe_free_shared_memory("qe_ltext");
+  qe_free_shared_memory(("QeLink_" + std::to_string(kClientPid)).c_str());
 }
 
 TEST_F(LinkcForward, AGoneTaskOrAnEndingSessionSendsNothing) {
