@@ -73,6 +73,16 @@ enum class LayoutCodec : uint8_t {
   kReply,         // replies to the station's requests
   kBitmap,        // 128: the bitmap as a bulk block
   kLtext,         // 101: the long text, in the area or as chunk frames
+  kTabs,          // 60: a second object number in s1's high half
+  kFontSize,      // 68: the short or the long answer by s4
+  kMouseInfo,     // 81: a station resource in the value at s4
+  kMoveBox,       // 82: corners by s12, element records with their texts
+  kDialogText,    // 99: the text as chunk frames
+  kObjInsert,     // 166: two more words for kinds 15 and 16
+  kAreaPath,      // 170, 205: the path the client left at area+44
+  kObjTypes,      // 180: two lists of 16-bit values
+  kMessage,       // 224: the sender, then the message
+  kPopupMenu,     // 138: 28-byte entries
 };
 
 struct CommandLayout {

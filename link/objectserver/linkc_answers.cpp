@@ -131,6 +131,47 @@ void read_codec(const Answer& a, LayoutCodec codec) {
       bytes_into(out, std::min(room, 12L * int32_t(a.s[3])), 12L * int32_t(a.s[3]), 4);
       return;
     }
+    case LayoutCodec::kTabs: {
+      const uint32_t top = uint32_t(a.s[1]) >> 24;
+      if (r > 0) area_bytes(a, 16, 4L * r, 1L << 30, top == 5 || top == 6 ? 0 : 4);
+      return;
+    }
+    case LayoutCodec::kFontSize:
+      if (int32_t(a.s[4]) == 0) {
+        client_store(a.task, a.s[2], int32_t(link_get_u32()));
+        client_store(a.task, a.s[3], int32_t(link_get_u32()));
+      } else {
+        area_bytes(a, 20, 48, 48, 4);
+        area_bytes(a, 68, 256, 256, 0);
+      }
+      return;
+    case LayoutCodec::kMouseInfo: {
+      uint32_t v = link_get_u32();
+      if (int32_t(a.s[0]) == 4096 && (v & 0xffff) != 0xffff) {
+        const int32_t local = rs_map_local(int32_t(v & 0xffff));
+        if (local >= 0) v = (v & 0xffff0000u) | (uint32_t(local) & 0xffff);
+      }
+      client_store(a.task, a.s[4], int32_t(v));
+      client_store(a.task, a.s[5], int32_t(link_get_u32()));
+      client_store(a.task, a.s[6], int32_t(link_get_u32()));
+      return;
+    }
+    case LayoutCodec::kObjTypes:
+      for (int k : {1, 2}) {
+        char* out = slot_memory(a, k, &room);
+        bytes_into(out, room, 2L * std::max(r, 0), 2);
+      }
+      return;
+    case LayoutCodec::kMessage: {
+      if (r == -1) return;
+      const int32_t sender = int32_t(link_get_u32());
+      if (r <= 0) return;
+      client_store(a.task, a.s[4], sender);
+      char* out = slot_memory(a, 1, &room);
+      const long n = std::min<long>(r, linkc().in.left());
+      bytes_into(out, std::min(room, std::max<long>(int32_t(a.s[3]), 0)), n, 0);
+      return;
+    }
     case LayoutCodec::kRscInfo: {
       if (r == -1) return;
       uint8_t rec[100] = {};

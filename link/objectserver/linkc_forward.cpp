@@ -110,6 +110,66 @@ bool put_field(const LayoutField& f) {
   return true;
 }
 
+// An element record's text as the station reads it: 8-bit, empty for a word
+// that is no address.
+bool put_element_text(int32_t word) {
+  if (_qe_addr_check(word)) return link_put_text8(word);
+  link_put_u8(0);
+  return true;
+}
+
+// 82: the corners by s12, then the s12 element records at s11, kinds 6 and 10
+// with their 8-bit texts.
+bool put_move_box() {
+  const int32_t n = slot(12);
+  for (int k = n <= 0 ? 0 : 4; k < 8; ++k) link_put_u32(uint32_t(slot(k)));
+  if (n <= 0) return true;
+  const char* records = client_span(linkc_forward_state().task, wide_slot(11), 12L * n);
+  if (!records) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const char* r = records + 12L * i;
+    linkc_put(r, 12);
+    int32_t word;
+    std::memcpy(&word, r + 4, 4);
+    const int kind = r[0] & 0x3f;
+    if ((kind == 6 || kind == 10) && word != 0 && !put_element_text(word)) return false;
+  }
+  return true;
+}
+
+// 99: the text's length in units, then the text as chunk frames.
+bool put_dialog_text() {
+  std::u16string t;
+  if (wide_slot(2) != 0 && !client_text16(wide_slot(2), &t)) return false;
+  const long units = t.empty() ? 0 : long(t.size()) - 1;
+  link_put_u32(uint32_t(units));
+  if (units == 0) return true;
+  link_translate_references(t.data(), units, linkc_forward_state().task);
+  linkc_send_frame();
+  linkc_send_chunk_frames(t.data(), 2 * units, server_area().data_size());
+  return true;
+}
+
+// 138: per entry of the array at s0 (28 bytes): the texts of words 0 and 2,
+// words 3 and 4.
+bool put_popup_menu() {
+  const int32_t n = slot(1);
+  if (n <= 0) return true;
+  const char* entries = client_span(linkc_forward_state().task, wide_slot(0), 28L * n);
+  if (!entries) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t w[5];
+    std::memcpy(w, entries + 28L * i, sizeof w);
+    for (int k : {0, 2}) {
+      if (w[k] == 0) link_put_u16(0);
+      else if (!link_put_text16(w[k])) return false;
+    }
+    link_put_u32(uint32_t(w[3]));
+    link_put_u32(uint32_t(w[4]));
+  }
+  return true;
+}
+
 // Fields that depend on other slots or on the station.
 bool put_codec_fields(int32_t command, LayoutCodec codec) {
   const int32_t task = linkc_forward_state().task;
@@ -158,6 +218,24 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
       if (dir < 0) return false;
       return slot(1) <= 0 || area_text16(area, size, 40 + 4 * dir) >= 0;
     }
+    case LayoutCodec::kTabs:
+      if (uint32_t(slot(1)) >> 16) link_put_u16(uint16_t(uint32_t(slot(1)) >> 16));
+      return true;
+    case LayoutCodec::kFontSize:
+      link_put_u8(slot(4) != 0);
+      return true;
+    case LayoutCodec::kMoveBox: return put_move_box();
+    case LayoutCodec::kDialogText: return put_dialog_text();
+    case LayoutCodec::kObjInsert:
+      if (slot(1) == 15 || slot(1) == 16) link_put_u32(uint32_t(slot(5))), link_put_u32(uint32_t(slot(6)));
+      return true;
+    case LayoutCodec::kAreaPath: {
+      if (command == 205 && slot(1) != -1) return true;
+      long size = 0;
+      const char* area = client_area(task, &size);
+      return area && area_text16(area, size, 44) >= 0;
+    }
+    case LayoutCodec::kPopupMenu: return put_popup_menu();
     case LayoutCodec::kBitmap: {
       if (wide_slot(3) == 0) return true;
       const long n = std::labs(long(slot(4)));

@@ -35,10 +35,10 @@ constexpr int32_t kFailure = int32_t(0xff439eb2);
 
 Bytes i32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 Bytes i16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes units(const std::u16string& t) {
+Bytes units(const std::u16string& t, bool terminated = true) {
   Bytes b;
   for (char16_t c : t) b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
-  b.push_back(0), b.push_back(0);
+  if (terminated) b.push_back(0), b.push_back(0);
   return b;
 }
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -93,10 +93,12 @@ class LinkcForward : public ::testing::Test {
   intptr_t place(const Bytes& b) {
     char* p = area() + next;
     std::memcpy(p, b.data(), b.size());
+    if (!b.empty() && b.back() == 0 && b.size() == 3) text_seen = server_area().pseudo(p);
     next += long(b.size() + 3) / 4 * 4 + 4;
     return server_area().pseudo(p);
   }
   intptr_t text(const std::u16string& t) { return place(units(t)); }
+  intptr_t text_seen = 0;  // the last 8-bit text placed
   intptr_t room(size_t n) { return place(Bytes(n, 0xee)); }
   Bytes at(intptr_t pseudo, size_t n) const {
     const char* p = server_area().base() + (pseudo - QE_PSEUDO_BASE);
@@ -201,6 +203,33 @@ TEST_F(LinkcForward, RecordsHoldTheRowsFields) {
       {"36 sends its name as 8-bit text", 36,
        [](LinkcForward& t) { return std::vector<intptr_t>{1, 2, t.place({'b', 'm', 0})}; },
        [](LinkcForward&) { return cat({i16(1), i16(2), {'b', 'm', 0}}); }},
+      {"82 sends a kind-10 record's 8-bit text", 82,
+       [](LinkcForward& t) {
+         const intptr_t text = t.place({'o', 'k', 0});
+         const Bytes records = cat({{10, 0, 0, 0}, i32(uint32_t(text)), i32(5), {6, 0, 0, 0}, i32(0), i32(6)});
+         return std::vector<intptr_t>{0, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, t.place(records), 2};
+       },
+       [](LinkcForward& t) {
+         return cat({i32(2), i32(1), i32(2), i32(3), i32(4), {10, 0, 0, 0}, i32(uint32_t(t.text_seen)), i32(5),
+                     {'o', 'k', 0}, {6, 0, 0, 0}, i32(0), i32(6)});
+       }},
+      {"82 without records sends all eight corners", 82,
+       [](LinkcForward&) { return std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0}; },
+       [](LinkcForward&) {
+         return cat({i32(0), i32(1), i32(2), i32(3), i32(4), i32(5), i32(6), i32(7), i32(8)});
+       }},
+      {"166 adds s5 and s6 for kind 15", 166,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 15, 0, 3, t.place({'n', 0}), 8, 9}; },
+       [](LinkcForward&) { return cat({i32(1), i32(15), i32(3), {'n', 0}, i32(8), i32(9)}); }},
+      {"60 adds the high half of s1", 60, [](LinkcForward&) { return std::vector<intptr_t>{1, 0x50002, 0}; },
+       [](LinkcForward&) { return cat({i16(1), i16(2), i16(5)}); }},
+      {"138 sends each entry's texts and words", 138,
+       [](LinkcForward& t) {
+         const intptr_t label = t.text(u"Go");
+         const Bytes entry = cat({i32(uint32_t(label)), i32(0), i32(0), i32(33), i32(44), i32(0), i32(0)});
+         return std::vector<intptr_t>{t.place(entry), 1, 2, 3, 4};
+       },
+       [](LinkcForward&) { return cat({i32(1), i32(2), i32(3), i32(4), units(u"Go"), i16(0), i32(33), i32(44)}); }},
   };
   linkc().answer_mode = false;  // every record leaves at once
   for (const EncodeCase& c : cases) {
@@ -210,6 +239,33 @@ TEST_F(LinkcForward, RecordsHoldTheRowsFields) {
     EXPECT_EQ(forward(c.command, s), 0);
     EXPECT_EQ(sent(), cat({i32(uint32_t(c.command)), c.expected(*this)}));
   }
+}
+
+TEST_F(LinkcForward, ADialogTextLeavesAsChunkFrames) {
+  linkc().answer_mode = false;
+  const std::u16string long_text = u"\x04" u"3" u"1abcde" + std::u16string(1400, u'w');
+  forward(99, {3, 1, text(long_text)});
+  EXPECT_EQ(sent(), cat({i32(99), i32(7), i32(1), i32(1408)}));
+  const Bytes b = sent();
+  ASSERT_GE(b.size(), 8u);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), cat({i32(216), i32(0)}));
+  std::u16string on_link = long_text;
+  on_link[1] = u'7';
+  EXPECT_EQ(Bytes(b.begin() + 8, b.end()), units(on_link, false));
+}
+
+TEST_F(LinkcForward, MessagesAndMouseInfoComeBackBoundedAndMapped) {
+  const intptr_t buffer = place(Bytes(8, 0)), sender = room(4);
+  station(224, cat({i32(6), i32(0x80000003), Bytes{1, 2, 3, 4, 5, 6}}));
+  EXPECT_EQ(forward(224, {1, buffer, 0, 4, sender}), 6);
+  EXPECT_EQ(at(buffer, 8), (Bytes{1, 2, 3, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(word(sender), int32_t(0x80000003));
+  sent();
+  const intptr_t v[5] = {room(4), room(4), room(4), room(4), room(4)};
+  station(81, cat({i32(0), i32(1), i32(2), i32(0x00120007), i32(4), i32(5)}));
+  forward(81, {4096, 0, v[0], v[1], v[2], v[3], v[4]});
+  EXPECT_EQ(word(v[2]), 0x00120003) << "station resource 7 is 3 here";
+  EXPECT_EQ(word(v[4]), 5);
 }
 
 TEST_F(LinkcForward, EightyEightFollowsTheStationsVersion) {
