@@ -83,6 +83,7 @@ enum class LayoutCodec : uint8_t {
   kObjTypes,      // 180: two lists of 16-bit values
   kMessage,       // 224: the sender, then the message
   kPopupMenu,     // 138: 28-byte entries
+  kBulk,          // the client's bulk data follows the fields
 };
 
 struct CommandLayout {

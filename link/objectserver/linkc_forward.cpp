@@ -18,6 +18,7 @@
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_answers.h"
 #include "link/objectserver/linkc_bulk.h"
+#include "link/objectserver/linkc_client_bulk.h"
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_frames.h"
@@ -170,6 +171,57 @@ bool put_popup_menu() {
   return true;
 }
 
+// The fields of bulk rows that depend on slots.
+bool put_bulk_fields(int32_t command) {
+  if (command == 47) {
+    if (slot(6) == 22) link_put_u32(uint32_t(slot(3)));
+    return link_put_text16_or_null(wide_slot(5));
+  }
+  if (command == 102) {
+    if (slot(2) != 5 && slot(2) != 16) return link_put_text16_or_null(wide_slot(5));
+    link_put_u32(uint32_t(slot(6)));
+    link_put_u32(uint32_t(slot(7)));
+  }
+  return true;
+}
+
+// The client's bulk data of the command, when its slots say it sends any.
+bool run_bulk_step(int32_t command) {
+  const int32_t task = linkc_forward_state().task;
+  auto part = [&](BulkData kind, bool first) { return forward_client_bulk(command, task, kind, first); };
+  bool sent = true, any = true;
+  switch (command) {
+    case 3: case 108:
+      if (slot(4) < 1) return true;
+      sent = part(BulkData::kIdentifiers, true);
+      for (BulkData next : {BulkData::kRaw, BulkData::kText}) {
+        if (!sent || (next == BulkData::kRaw && slot(6) <= 0)) continue;
+        if (task_module* m = server_area().module(task)) m->header.status = 5;
+        tsleep(1);
+        sent = part(next, false);
+      }
+      break;
+    case 9: any = wide_slot(2) != 0 && slot(3) > 0; sent = !any || part(BulkData::kElements, true); break;
+    case 73:
+      any = wide_slot(2) != 0 && (slot(5) & 0xff) != 0 && slot(3) > 0;
+      sent = !any || part(BulkData::kElements, true);
+      break;
+    case 47: any = wide_slot(2) != 0; sent = !any || part(BulkData::kText, true); break;
+    case 102:
+      any = slot(2) == 5 || slot(2) == 16;
+      sent = !any || part(BulkData::kText, true);
+      break;
+    case 160: case 184: sent = part(BulkData::kText, true); break;
+    case 129: case 185: case 232: any = slot(3) > 0; sent = !any || part(BulkData::kRaw, true); break;
+    default: return true;
+  }
+  if (!any) return true;
+  // A client that stopped between chunks: the station still gets a last,
+  // empty record.
+  if (!sent) link_put_u32(uint32_t(command)), link_put_u32(0), link_put_u32(0);
+  return finish_client_bulk();
+}
+
 // Fields that depend on other slots or on the station.
 bool put_codec_fields(int32_t command, LayoutCodec codec) {
   const int32_t task = linkc_forward_state().task;
@@ -236,6 +288,7 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
       return area && area_text16(area, size, 44) >= 0;
     }
     case LayoutCodec::kPopupMenu: return put_popup_menu();
+    case LayoutCodec::kBulk: return put_bulk_fields(command);
     case LayoutCodec::kBitmap: {
       if (wide_slot(3) == 0) return true;
       const long n = std::labs(long(slot(4)));
@@ -440,6 +493,10 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
     l.write_pos = start;
     f.slots = nullptr;
     return fail_request(kWrongAddress, __LINE__);
+  }
+  if (row && row->codec == LayoutCodec::kBulk && !run_bulk_step(command)) {
+    f.slots = nullptr;
+    return 0;  // the session ended
   }
   // 173, 174 and the 219 probe answer whoever forwards them.
   const bool forced = command == 4 || command == 173 || command == 174 || command == 219;

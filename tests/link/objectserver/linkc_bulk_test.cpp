@@ -2,6 +2,7 @@
 // station played on the other end of a socket pair.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -137,6 +138,73 @@ TEST_F(LinkcBulk, AMissingAcknowledgementEndsTheSession) {
   EXPECT_FALSE(linkc_send_bulk_block(232, block.data(), long(block.size())));
   EXPECT_TRUE(linkc().ending);
   EXPECT_NE(link_log_taken().find("connection shutdown (0x20c)"), std::string::npos);
+}
+
+// The client's side of the chunk handshake: chunk control at slots 40..42,
+// data from slot 44.
+void post_chunk(char* area, int32_t task, bool more, int32_t items, const Bytes& data) {
+  const int32_t control[3] = {task, more ? 1 : 0, items};
+  std::memcpy(area + 176, data.data(), data.size());
+  std::memcpy(area + 160, control, sizeof control);
+}
+
+TEST_F(LinkcBulk, AClientsTextAndElementsTravelAsBulkRecords) {
+  post_chunk(area(), slot, false, 2, units(u"ab"));
+  station_ack();
+  EXPECT_EQ(forward(47, {1, 2, 1, 0, 5, 0, 6, 7}), 0);
+  EXPECT_EQ(sent(), cat({i32(47), {1, 0, 2, 0}, i32(5), {6, 0}, i32(7), i32(0),  // fields, s5 null
+                         i32(47), i32(2), i32(0), units(u"ab", false)}));
+  EXPECT_FALSE(linkc().ending);
+
+  // A kind-10 element with its 8-bit text (the library pads it to 4 bytes), then one without.
+  const Bytes text_element = cat({{10, 0, 0, 0}, i32(0x10000100), i32(3)});
+  const Bytes plain = cat({{1, 0, 0, 0}, i32(0), i32(4)});
+  post_chunk(area(), slot, false, 2, cat({text_element, {'h', 'i', 0, 0}, plain}));
+  station_ack();
+  EXPECT_EQ(forward(9, {1, 2, 1, 2}), 0);
+  EXPECT_EQ(sent(), cat({i32(9), i32(1), i32(2), i32(2), i32(9), i32(2), i32(0), text_element, {'h', 'i', 0}, plain}));
+}
+
+TEST_F(LinkcBulk, AMissingAcknowledgementOfClientBulkEndsTheSession) {
+  post_chunk(area(), slot, false, 3, Bytes{1, 2, 3});
+  ::shutdown(fd[1], SHUT_WR);
+  forward(232, {0, 4, 0, 3});
+  EXPECT_TRUE(linkc().ending);
+  EXPECT_NE(link_log_taken().find("connection shutdown (0x20e)"), std::string::npos);
+}
+
+TEST_F(LinkcBulk, ALongTextComesChunkByChunkFromARealClient) {
+  const std::u16string text(3000, u't');
+  const Bytes first = units(text.substr(0, 1900)), second = units(text.substr(1900));
+  linkc_free_task(slot);
+  const pid_t client = fork();
+  if (client == 0) {
+    // The client: waits for its turn (status 6), posts the second chunk, hands back (status 2).
+    auto* header = &server_area().module(slot)->header;
+    for (int waited = 0; __atomic_load_n(&header->status, __ATOMIC_ACQUIRE) != 6 && waited < 20000; ++waited)
+      usleep(1000);
+    post_chunk(area(), slot, false, 1100, second);
+    __atomic_store_n(&header->status, 2, __ATOMIC_RELEASE);
+    _exit(0);
+  }
+  register_task("client", client, -1);
+  ASSERT_EQ(server_area().entry(slot)->pid, client);
+  server_area().module(slot)->header.status = 0;
+  post_chunk(area(), slot, true, 1900, first);
+  station_ack();
+  EXPECT_EQ(forward(47, {1, 2, 1, 0, 5, 0, 6, 7}), 0);
+  // The small send buffer leaves less than a data area free after a chunk: each goes in its frame.
+  const Bytes b = sent();
+  const size_t fields = 4 + 2 + 2 + 4 + 2 + 4 + 4;
+  ASSERT_EQ(b.size(), fields + 12 + 3800);
+  EXPECT_EQ(Bytes(b.begin() + fields, b.begin() + fields + 12), cat({i32(47), i32(1900), i32(1)}));
+  EXPECT_EQ(sent(), cat({i32(47), i32(1100), i32(0), units(text.substr(1900), false)}));
+  EXPECT_FALSE(linkc().ending);
+  int status = 0;
+  waitpid(client, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  linkc_free_task(slot);
+  register_task("client", kClientPid, -1);
 }
 
 TEST_F(LinkcBulk, BitmapsOfSerialLinksGetAFoldedGreyPalette) {
