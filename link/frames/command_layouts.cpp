@@ -71,6 +71,7 @@ const CommandLayout kRows[] = {
     {{73}, {i32(0), i32(1), i32(3), i32(4), i32(5), zero()}, {}, C::kBulk},
     {{75, 87}, {i16(0), i16(1)}, {bytes_to(2, 80, 0)}},
     {{76}, {i16(0), i16(1), bytes(2, 80)}},
+    {{77}, {i32(0)}, {}, C::kTaskIcon},
     {{81}, {i32(0), i32(1)}, {to(2), to(3)}, C::kMouseInfo},
     {{82}, {i32(12)}, {to(8), to(9)}, C::kMoveBox},
     {{88}, {}, {to(1), to(2), to(3), to(4)}, C::kSizeOf},

@@ -84,6 +84,7 @@ enum class LayoutCodec : uint8_t {
   kMessage,       // 224: the sender, then the message
   kPopupMenu,     // 138: 28-byte entries
   kBulk,          // the client's bulk data follows the fields
+  kTaskIcon,      // 77: the icon by the kind in s0
 };
 
 struct CommandLayout {

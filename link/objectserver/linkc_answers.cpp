@@ -1,6 +1,7 @@
 #include "link/objectserver/linkc_answers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -111,6 +112,39 @@ void area_bytes(const Answer& a, long at, long n, long limit, int unit) {
   bytes_into(area && room > 0 ? area + at : nullptr, std::max(room, 0L), std::min(n, linkc().in.left()), unit);
 }
 
+// 105: by the kind in s0, into area+20; kinds 8 to 10 and the lists -976
+// and -960 as the station sends them.
+void read_memory_list(const Answer& a) {
+  const long n = a.result;
+  if (n <= 0) return;
+  const int32_t kind = int32_t(a.s[0]), list = int32_t(a.s[1]);
+  const long all = 1L << 30;
+  switch (kind) {
+    case 0: {
+      static constexpr int32_t kNarrow[] = {-1000, -1001, -1008, -992, -1024, -976, -960};
+      if (std::find(std::begin(kNarrow), std::end(kNarrow), list) == std::end(kNarrow)) {
+        area_bytes(a, 20, 2 * n, all, 2);
+        long size = 0;
+        char* area = client_area(a.task, &size);
+        if (area && 20 + 2 * n + 2 <= size) std::memset(area + 20 + 2 * n, 0, 2);
+        return;
+      }
+      const long got = std::min(n, linkc().in.left());
+      area_bytes(a, 20, got, all, 0);
+      long size = 0;
+      char* area = client_area(a.task, &size);
+      if (area && 20 + got < size) area[20 + got] = 0;
+      return;
+    }
+    case 1: case 15: area_bytes(a, 20, 4 * n, all, 4); return;
+    case 3: area_bytes(a, 20, 100 * n, all, 4); return;
+    case 5: case 6: case 7: area_bytes(a, 20, 80 * n, all, 0); return;
+    case 8: case 11: area_bytes(a, 20, 2 * n, all, 2); return;
+    case 9: case 10: area_bytes(a, 20, n, all, 0); return;
+    default: return;
+  }
+}
+
 void read_codec(const Answer& a, LayoutCodec codec) {
   const int32_t r = a.result;
   long room = 0;
@@ -172,6 +206,7 @@ void read_codec(const Answer& a, LayoutCodec codec) {
       bytes_into(out, std::min(room, std::max<long>(int32_t(a.s[3]), 0)), n, 0);
       return;
     }
+    case LayoutCodec::kMemList: read_memory_list(a); return;
     case LayoutCodec::kRscInfo: {
       if (r == -1) return;
       uint8_t rec[100] = {};

@@ -19,6 +19,7 @@
 #include "link/objectserver/linkc_answers.h"
 #include "link/objectserver/linkc_bulk.h"
 #include "link/objectserver/linkc_client_bulk.h"
+#include "link/objectserver/standin_linkc_local_copy.h"
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_frames.h"
@@ -288,6 +289,15 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
       return area && area_text16(area, size, 44) >= 0;
     }
     case LayoutCodec::kPopupMenu: return put_popup_menu();
+    case LayoutCodec::kTaskIcon:
+      if (slot(0) == 0) return link_put_text8(wide_slot(1));
+      if (slot(0) == 1) return link_put_bytes(wide_slot(1), 766);
+      if (slot(0) == 2) {
+        link_put_u32(uint32_t(rs_map_station(slot(1), task)));
+        link_put_u32(uint32_t(slot(2)));
+        link_put_u32(uint32_t(slot(3)));
+      }
+      return true;
     case LayoutCodec::kBulk: return put_bulk_fields(command);
     case LayoutCodec::kBitmap: {
       if (wide_slot(3) == 0) return true;
@@ -502,11 +512,13 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   const bool forced = command == 4 || command == 173 || command == 174 || command == 219;
   if (!l.answer_mode && !forced) {
     linkc_send_frame();
+    linkc_apply_local_copy(command, task, s, 0);
     f.slots = nullptr;
     return 0;
   }
   if (!waits_for_answer(command)) {
     ++f.queued;
+    linkc_apply_local_copy(command, task, s, 0);
     f.slots = nullptr;
     return 0;
   }
@@ -521,6 +533,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
       link_log("    %ld: received answer, %ld bytes, ret=%ld\n", long(qe_get_ticks() - l.start_ms),
                long(l.in.length), long(result));
     result = linkc_read_answer(command, task, s, result);
+    linkc_apply_local_copy(command, task, s, result);
     // The station's own error record stays there: the client gets a fresh one.
     if (result == int32_t(QE_FAILURE)) {
       int32_t args[kMaxSlots];

@@ -230,6 +230,8 @@ TEST_F(LinkcForward, RecordsHoldTheRowsFields) {
          return std::vector<intptr_t>{t.place(entry), 1, 2, 3, 4};
        },
        [](LinkcForward&) { return cat({i32(1), i32(2), i32(3), i32(4), units(u"Go"), i16(0), i32(33), i32(44)}); }},
+      {"77 kind 2 sends the station's resource", 77, [](LinkcForward&) { return std::vector<intptr_t>{2, 3, 4, 5}; },
+       [](LinkcForward&) { return cat({i32(2), i32(7), i32(4), i32(5)}); }},
   };
   linkc().answer_mode = false;  // every record leaves at once
   for (const EncodeCase& c : cases) {
@@ -345,6 +347,28 @@ TEST_F(LinkcForward, AnswerResultsFollowTheCommand) {
   station(62, i32(uint32_t(kFailure)));
   EXPECT_EQ(forward(62, {room(4), room(4)}), kFailure);
   sent();
+}
+
+TEST_F(LinkcForward, MemoryListsLandAtArea20ByKind) {
+  const struct {
+    const char* what;
+    int32_t kind, list, count;
+    Bytes data, expected;
+  } cases[] = {
+      {"kind 1: 32-bit values", 1, 0, 2, cat({i32(5), i32(6)}), cat({i32(5), i32(6)})},
+      {"kind 0, list -976: an 8-bit text gets its zero", 0, -976, 3, {'a', 'b', 'c'}, {'a', 'b', 'c', 0}},
+      {"kind 0, other lists: UTF-16", 0, -5, 2, units(u"xy", false), units(u"xy")},
+      {"kind 9: result bytes", 9, 0, 3, {7, 8, 9}, {7, 8, 9}},
+      {"a count the frame does not hold copies what came", 1, 0, 4, i32(3), i32(3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(area() + 20, 0x55, 64);
+    station(105, cat({i32(uint32_t(c.count)), c.data}));
+    EXPECT_EQ(forward(105, {c.kind, c.list, 0, 0, 0}), c.count);
+    EXPECT_EQ(Bytes(area() + 20, area() + 20 + c.expected.size()), c.expected);
+    sent();
+  }
 }
 
 TEST_F(LinkcForward, PixelsWaitOnlyWhenAskedBack) {

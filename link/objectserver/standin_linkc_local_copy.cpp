@@ -1,0 +1,7 @@
+#include "link/objectserver/standin_linkc_local_copy.h"
+
+namespace qe::link {
+
+void linkc_apply_local_copy(int32_t, int32_t, const intptr_t*, int32_t) {}
+
+}  // namespace qe::link
