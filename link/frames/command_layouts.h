@@ -85,6 +85,8 @@ enum class LayoutCodec : uint8_t {
   kPopupMenu,     // 138: 28-byte entries
   kBulk,          // the client's bulk data follows the fields
   kTaskIcon,      // 77: the icon by the kind in s0
+  kInstallIcon,   // 20: the icon by kind, an icon file read here
+  kGetBitmap,     // 27: the bitmap as chunk frames
 };
 
 struct CommandLayout {

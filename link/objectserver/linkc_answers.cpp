@@ -145,6 +145,25 @@ void read_memory_list(const Answer& a) {
   }
 }
 
+void publish(const char* name, const std::vector<uint8_t>& data, long extra);
+
+// 27: a small bitmap into the client's buffer at s3, a larger one into "BMP<pid>".
+void read_bitmap(const Answer& a) {
+  const long n = a.result;
+  if (n <= 0 || int32_t(a.s[2]) == 7) return;
+  std::vector<uint8_t> data;
+  linkc_receive_growing(&data, n);
+  if (n <= 1800 && a.s[2] != 0 && a.s[3] != 0) {
+    if (char* out = client_span(a.task, a.s[3], long(data.size()))) std::memcpy(out, data.data(), data.size());
+    return;
+  }
+  if (const task_entry* e = server_area().entry(a.task)) {
+    char name[32];
+    std::snprintf(name, sizeof name, "BMP%ld", long(e->pid));
+    publish(name, data, 0);
+  }
+}
+
 void read_codec(const Answer& a, LayoutCodec codec) {
   const int32_t r = a.result;
   long room = 0;
@@ -207,6 +226,7 @@ void read_codec(const Answer& a, LayoutCodec codec) {
       return;
     }
     case LayoutCodec::kMemList: read_memory_list(a); return;
+    case LayoutCodec::kGetBitmap: read_bitmap(a); return;
     case LayoutCodec::kRscInfo: {
       if (r == -1) return;
       uint8_t rec[100] = {};

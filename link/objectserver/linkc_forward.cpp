@@ -223,6 +223,34 @@ bool run_bulk_step(int32_t command) {
   return finish_client_bulk();
 }
 
+// 20: the icon by kind; for kind 0 QeLinkC reads the client's icon file
+// itself and sends it as kind 1.
+bool put_install_icon() {
+  constexpr long kIcon = 766;
+  const int32_t kind = slot(1) & 15;
+  if (kind == 1) return link_put_bytes(wide_slot(5), kIcon);
+  if (kind == 2) {
+    link_put_u32(uint32_t(rs_map_station(slot(5), linkc_forward_state().task)));
+    link_put_u32(uint32_t(slot(6)));
+    link_put_u32(uint32_t(slot(7)));
+    return true;
+  }
+  if (kind != 0) return true;
+  long room = 0;
+  const char* path = client_at(linkc_forward_state().task, wide_slot(5), &room);
+  if (!path || !std::memchr(path, 0, size_t(room))) return false;
+  std::vector<uint8_t> icon(kIcon, 0);
+  if (FILE* file = std::fopen(path, "rb")) {
+    (void)std::fread(icon.data(), 1, icon.size(), file);
+    std::fclose(file);
+  }
+  // The kind is the record's first field, behind the command number.
+  const uint16_t as_read = uint16_t((slot(1) & ~15) | 1);
+  std::memcpy(linkc().send.data() + kLinkcSendHead + linkc_forward_state().record_start + 4, &as_read, 2);
+  linkc_put(icon.data(), kIcon);
+  return true;
+}
+
 // Fields that depend on other slots or on the station.
 bool put_codec_fields(int32_t command, LayoutCodec codec) {
   const int32_t task = linkc_forward_state().task;
@@ -289,6 +317,7 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
       return area && area_text16(area, size, 44) >= 0;
     }
     case LayoutCodec::kPopupMenu: return put_popup_menu();
+    case LayoutCodec::kInstallIcon: return put_install_icon();
     case LayoutCodec::kTaskIcon:
       if (slot(0) == 0) return link_put_text8(wide_slot(1));
       if (slot(0) == 1) return link_put_bytes(wide_slot(1), 766);
@@ -497,6 +526,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   if (e) l.task_word = e->pid;
   if (command == 217) f.killed = true;
   const long start = l.write_pos;
+  f.record_start = start;
   const int32_t sent_as = command == 229 && !l.new_numbering ? 212 : command;
   link_put_u32(uint32_t(sent_as));
   if (!put_fields(command)) {

@@ -12,6 +12,7 @@ struct ForwardState {
   int32_t task = -1;       // whose request is being forwarded
   const intptr_t* slots = nullptr;  // its argument slots, while forwarded
   int32_t count = 0;
+  long record_start = 0;  // of the record being written, in the send buffer
   uint32_t station_version = 0;  // from the login
   bool killed = false;     // 217 went out
   bool no_ack = false;     // the station does not acknowledge bitmaps

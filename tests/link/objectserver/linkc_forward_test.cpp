@@ -371,6 +371,29 @@ TEST_F(LinkcForward, MemoryListsLandAtArea20ByKind) {
   }
 }
 
+TEST_F(LinkcForward, AnIconFileIsReadHereAndSentAsKindOne) {
+  qe::test::TempDir dir;
+  const Bytes icon_start = {'I', 'C', 'O', 'N', 1, 2, 3};
+  std::FILE* f = std::fopen(dir.file("panel.ico").c_str(), "wb");
+  std::fwrite(icon_start.data(), 1, icon_start.size(), f);
+  std::fclose(f);
+  const std::string path = dir.file("panel.ico");
+  const intptr_t path_at = place(Bytes(path.begin(), path.end() + 1));
+  station(20, i32(42));
+  EXPECT_EQ(forward(20, {0, 0x10, 1, 2, 3, path_at, 0, 0, 0, 0, 0}), 42);
+  Bytes icon = icon_start;
+  icon.resize(766, 0);
+  EXPECT_EQ(sent(), cat({i32(20), i16(0x11), i16(1), i16(2), i16(3), i32(0), i32(0), i32(0), icon}));
+}
+
+TEST_F(LinkcForward, ASmallBitmapComesIntoTheClientsBuffer) {
+  const intptr_t buffer = place(Bytes(8, 0));
+  station(27, cat({i32(5), i32(216), i32(0), Bytes{9, 8, 7, 6, 5}}));
+  EXPECT_EQ(forward(27, {1, 2, 3, buffer}), 5);
+  EXPECT_EQ(at(buffer, 8), (Bytes{9, 8, 7, 6, 5, 0, 0, 0}));
+  EXPECT_EQ(sent(), cat({i32(27), i32(1), i32(2), i32(3), i32(uint32_t(buffer))}));
+}
+
 TEST_F(LinkcForward, PixelsWaitOnlyWhenAskedBack) {
   const intptr_t pixels = place(Bytes(24, 1));
   EXPECT_EQ(forward(116, {1, 2, pixels, 2, 5}), 0);
