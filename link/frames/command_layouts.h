@@ -87,6 +87,7 @@ enum class LayoutCodec : uint8_t {
   kTaskIcon,      // 77: the icon by the kind in s0
   kInstallIcon,   // 20: the icon by kind, an icon file read here
   kGetBitmap,     // 27: the bitmap as chunk frames
+  kParaObj,       // 181: parameter words and texts as chunk frames
 };
 
 struct CommandLayout {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "library/core/heap.h"
@@ -80,25 +81,46 @@ void append_bulk_chunk(int32_t command, BulkData kind, const uint8_t* chunk, int
   }
 }
 
-bool forward_client_bulk(int32_t command, int32_t task, BulkData kind, bool first_part) {
+namespace {
+
+// Runs the chunk handshake of one part for the task, as the server's
+// request loop would for its own current request.
+bool take_part(int32_t task, bool first_part, const std::function<bool(const uint8_t*, int32_t, long, bool)>& take) {
   ServerArea& a = server_area();
   if (!a.module(task)) return false;
   Call& call = current_call();
   const Call saved = call;
   call = Call();
-  call.command = command, call.task = task;
+  call.task = task;
   call.args = a.arguments(task);
   call.room = size_t(a.data_size());
   const auto* control = reinterpret_cast<const int32_t*>(call.args + 4 * kChunkControlSlot);
-  LinkcLink& l = linkc();
   const bool ok = receive_chunked_phase(first_part, [&](const uint8_t* chunk, int32_t items, size_t room) {
-    const bool more = __atomic_load_n(&control[1], __ATOMIC_ACQUIRE) == 1;
-    append_bulk_chunk(command, kind, chunk, items, long(room), more, task);
-    if (long(l.send.size()) - kLinkcSendHead - l.write_pos <= a.data_size()) linkc_send_frame();
-    return !l.ending;
+    return take(chunk, items, long(room), __atomic_load_n(&control[1], __ATOMIC_ACQUIRE) == 1);
   });
   call = saved;
   return ok;
+}
+
+}  // namespace
+
+bool forward_client_bulk(int32_t command, int32_t task, BulkData kind, bool first_part) {
+  LinkcLink& l = linkc();
+  const long data_size = server_area().data_size();
+  return take_part(task, first_part, [&](const uint8_t* chunk, int32_t items, long room, bool more) {
+    append_bulk_chunk(command, kind, chunk, items, room, more, task);
+    if (long(l.send.size()) - kLinkcSendHead - l.write_pos <= data_size) linkc_send_frame();
+    return !l.ending;
+  });
+}
+
+bool collect_client_bulk(int32_t task, bool texts, bool first_part, std::vector<uint8_t>* out) {
+  return take_part(task, first_part, [&](const uint8_t* chunk, int32_t items, long room, bool) {
+    long n = texts ? text_bytes(chunk, room, true) - 2 : 4L * std::max(items, 0);
+    n = std::clamp(n, 0L, room);
+    out->insert(out->end(), chunk, chunk + n);
+    return true;
+  });
 }
 
 bool finish_client_bulk() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qe::link {
 
@@ -17,6 +18,10 @@ void append_bulk_chunk(int32_t command, BulkData kind, const uint8_t* chunk, int
 // part after the first hands the turn to the client first. False when the
 // client stopped answering.
 bool forward_client_bulk(int32_t command, int32_t task, BulkData kind, bool first_part);
+
+// One part of the client's chunks collected here: 32-bit items as they are,
+// texts up to their terminator. False when the client stopped answering.
+bool collect_client_bulk(int32_t task, bool texts, bool first_part, std::vector<uint8_t>* out);
 
 // After the last part: the frame, then the acknowledgement (reason 0x20e).
 bool finish_client_bulk();

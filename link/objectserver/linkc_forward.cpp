@@ -251,6 +251,29 @@ bool put_install_icon() {
   return true;
 }
 
+// 181: the client's parameter words and its texts (joined, each line ending
+// in LF), each as chunk frames. Words go exactly when the station reads them:
+// s6 0 or at least 0x20000000.
+bool put_para_obj() {
+  const int32_t task = linkc_forward_state().task;
+  const int32_t n = slot(4);
+  const uint32_t flags = uint32_t(slot(6));
+  std::vector<uint8_t> words, texts;
+  if (n > 0 && (!collect_client_bulk(task, false, true, &words) || !collect_client_bulk(task, true, false, &texts)))
+    return true;  // the client went away: the record goes alone
+  words.resize(4 * size_t(std::max(n, 0)), 0);
+  const long piece = server_area().data_size();
+  linkc_send_frame();
+  if (n > 0 && (flags == 0 || flags >= 0x20000000u)) linkc_send_chunk_frames(words.data(), long(words.size()), piece);
+  if (flags == 0 || (slot(6) != -1 && (flags & 0x10000000u))) {
+    std::u16string t(texts.size() / 2, u'\0');
+    std::memcpy(t.data(), texts.data(), t.size() * 2);
+    link_translate_references(t.data(), long(t.size()), task);
+    linkc_send_chunk_frames(t.data(), long(t.size()) * 2, piece);
+  }
+  return true;
+}
+
 // Fields that depend on other slots or on the station.
 bool put_codec_fields(int32_t command, LayoutCodec codec) {
   const int32_t task = linkc_forward_state().task;
@@ -318,6 +341,7 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
     }
     case LayoutCodec::kPopupMenu: return put_popup_menu();
     case LayoutCodec::kInstallIcon: return put_install_icon();
+    case LayoutCodec::kParaObj: return put_para_obj();
     case LayoutCodec::kTaskIcon:
       if (slot(0) == 0) return link_put_text8(wide_slot(1));
       if (slot(0) == 1) return link_put_bytes(wide_slot(1), 766);

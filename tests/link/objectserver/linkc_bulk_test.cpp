@@ -173,6 +173,56 @@ TEST_F(LinkcBulk, AMissingAcknowledgementOfClientBulkEndsTheSession) {
   EXPECT_NE(link_log_taken().find("connection shutdown (0x20e)"), std::string::npos);
 }
 
+// A client process that posts `next` as its chunk once QeLinkC hands it the
+// turn (status 6), then hands back (status 2); registered in the slot.
+pid_t chunk_client(char* area, int32_t slot, int32_t items, const Bytes& next) {
+  linkc_free_task(slot);
+  const pid_t client = fork();
+  if (client == 0) {
+    auto* header = &server_area().module(slot)->header;
+    for (int waited = 0; __atomic_load_n(&header->status, __ATOMIC_ACQUIRE) != 6 && waited < 20000; ++waited)
+      usleep(1000);
+    post_chunk(area, slot, false, items, next);
+    __atomic_store_n(&header->status, 2, __ATOMIC_RELEASE);
+    _exit(0);
+  }
+  register_task("client", client, -1);
+  server_area().module(slot)->header.status = 0;
+  return client;
+}
+
+TEST_F(LinkcBulk, ParameterWordsAndTextsGoAsTheStationReadsThem) {
+  const struct {
+    const char* what;
+    int32_t flags;
+    bool words, texts;
+  } cases[] = {
+      {"the plain form sends both", 0, true, true},
+      {"texts flagged alone: no words, as the station reads none", 0x10000000, false, true},
+      {"a register form with words and texts", int32_t(0xb0000000), true, true},
+  };
+  linkc_setup(fd[0], nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t client = chunk_client(area(), slot, 2, units(u"a\nb\n"));
+    post_chunk(area(), slot, false, 2, cat({i32(11), i32(22)}));  // the words: its first part
+    station(181, i32(0));
+    EXPECT_EQ(forward(181, {1, 2, 0, 0, 2, 0, c.flags, 9}), 0);
+    EXPECT_EQ(sent(), cat({i32(181), i32(1), i32(2), i32(2), i32(0), i32(9), i32(uint32_t(c.flags))}));
+    if (c.words) {
+      EXPECT_EQ(sent(), cat({i32(216), i32(0), i32(11), i32(22)}));
+    }
+    if (c.texts) {
+      EXPECT_EQ(sent(), cat({i32(216), i32(0), units(u"a\nb\n", false)}));
+    }
+    int status = 0;
+    waitpid(client, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  linkc_free_task(slot);
+  register_task("client", kClientPid, -1);
+}
+
 TEST_F(LinkcBulk, ALongTextComesChunkByChunkFromARealClient) {
   const std::u16string text(3000, u't');
   const Bytes first = units(text.substr(0, 1900)), second = units(text.substr(1900));
