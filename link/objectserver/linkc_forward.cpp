@@ -375,10 +375,18 @@ bool put_codec_fields(int32_t command, LayoutCodec codec) {
 bool put_reply(int32_t command, const CommandLayout& row) {
   const int32_t result = slot(0);
   link_put_u32(uint32_t(result));
-  if (result == -1) link_put_u32(uint32_t(link_error_number(errno)));
+  if (result == -1) link_put_u32(uint32_t(link_error_number(linkc_forward_state().error)));
   for (const LayoutField& f : row.request) {
     if (f.kind == FieldKind::kEnd) break;
     if (!put_field(f)) return false;
+  }
+  if (command == 212) {
+    const auto* first = reinterpret_cast<const FileListEntry*>(wide_slot(4));
+    const auto* second = reinterpret_cast<const FileListEntry*>(wide_slot(5));
+    const std::u16string list = format_file_list(first, first ? slot(2) : 0, second, second ? slot(3) : 0);
+    link_put_u32(uint32_t(list.size()));
+    linkc_send_frame();
+    linkc_send_chunk_frames(list.data(), long(list.size()) * 2, server_area().data_size());
   }
   if ((command == 165 || command == 248) && result > 0) {
     // One frame of s0 bytes could pass the header's 99,999: pieces instead.
@@ -464,6 +472,23 @@ int32_t await_answer(int32_t command, bool* answered) {
 
 }  // namespace
 
+std::u16string format_file_list(const FileListEntry* first, int32_t n1, const FileListEntry* second, int32_t n2) {
+  std::u16string out;
+  auto add = [&](const FileListEntry& e) {
+    if (e.name) out += e.name;
+    out += u',';
+    if (e.detail) out += e.detail;
+    out += u',';
+    char values[80];
+    std::snprintf(values, sizeof values, "%ld,%ld,%ld,%ld,%ld\n", long(e.values[0]), long(e.values[1]),
+                  long(e.values[2]), long(e.values[3]), long(e.values[4]));
+    for (const char* c = values; *c; ++c) out += char16_t(*c);
+  };
+  for (int32_t i = 0; i < n1; ++i) add(first[i]);
+  for (int32_t i = 0; i < n2; ++i) add(second[i]);
+  return out;
+}
+
 ForwardState& linkc_forward_state() {
   static ForwardState s;
   return s;
@@ -530,6 +555,7 @@ void link_translate_references(char16_t* text, long units, int32_t task) {
 }
 
 int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, const intptr_t* words) {
+  const int own_error = errno;  // a reply's failure, before anything here changes it
   const task_entry* e = server_area().entry(task);
   if (e && e->pid == -1) return -1;
   intptr_t s[kMaxSlots] = {};
@@ -540,6 +566,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
     qe_write_proto_ctrl(44, nullptr, &command, 4);
   ForwardState& f = linkc_forward_state();
   f.task = task, f.slots = s, f.count = std::min<int32_t>(count, kMaxSlots);
+  f.error = own_error;
   // Replies (from QeLinkC's file service) and the announcement of a client
   // (173) carry QeLinkC's own addresses.
   const CommandLayout* row = command_layout(command);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qe::link {
 
@@ -12,6 +13,7 @@ struct ForwardState {
   int32_t task = -1;       // whose request is being forwarded
   const intptr_t* slots = nullptr;  // its argument slots, while forwarded
   int32_t count = 0;
+  int error = 0;  // errno when the request came: a reply's error number
   long record_start = 0;  // of the record being written, in the send buffer
   uint32_t station_version = 0;  // from the login
   bool killed = false;     // 217 went out
@@ -21,6 +23,18 @@ struct ForwardState {
 };
 
 ForwardState& linkc_forward_state();
+
+// One entry of the file lists the reply 212 carries (QeLinkC's own memory):
+// two texts and five values.
+struct FileListEntry {
+  const char16_t* name = nullptr;
+  const char16_t* detail = nullptr;  // may be null
+  int32_t values[5] = {};
+};
+
+// 212's list text: per entry its name, ",", its detail, "," and the five
+// values, each line ending in LF.
+std::u16string format_file_list(const FileListEntry* first, int32_t n1, const FileListEntry* second, int32_t n2);
 
 // Encodes the request (for the replies to the station's requests, 165 to
 // 255, and the announcement 173 the slots hold QeLinkC's own addresses); when it needs an answer sends the frame, waits and

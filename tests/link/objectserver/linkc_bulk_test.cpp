@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -308,6 +309,20 @@ TEST_F(LinkcBulk, ALargeReplyLeavesInFramesTheHeaderCanCount) {
     got.insert(got.end(), b.begin() + 8, b.end());
   }
   EXPECT_EQ(got, data);
+}
+
+TEST_F(LinkcBulk, AFileListReplyCarriesBothListsAsOneText) {
+  linkc().answer_mode = false;
+  const FileListEntry dirs[] = {{u"sub", nullptr, {1, 2, 3, 4, 5}}};
+  const FileListEntry files[] = {{u"a.txt", u"x", {6, 7, 8, 9, -1}}, {u"b", u"", {0, 0, 0, 0, 0}}};
+  const std::u16string text = u"sub,,1,2,3,4,5\na.txt,x,6,7,8,9,-1\nb,,0,0,0,0,0\n";
+  EXPECT_EQ(forward(212, {0, 0, 1, 2, reinterpret_cast<intptr_t>(dirs), reinterpret_cast<intptr_t>(files)}), 0);
+  EXPECT_EQ(sent(), cat({i32(212), i32(0), i32(1), i32(2), i32(uint32_t(text.size()))}));
+  EXPECT_EQ(sent(), cat({i32(216), i32(0), units(text, false)}));
+  // A failure sends the error number mapped: 1 goes as 2.
+  errno = 1;
+  EXPECT_EQ(forward(243, {-1}), 0);
+  EXPECT_EQ(sent(), cat({i32(243), i32(uint32_t(-1)), i32(2)}));
 }
 
 TEST_F(LinkcBulk, FileListsLandInTheAreaOrInSharedMemory) {

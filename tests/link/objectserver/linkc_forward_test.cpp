@@ -483,6 +483,21 @@ TEST_F(LinkcForward, EveryAnswerReaderStaysInsideItsFrameAndTheClientsMemory) {
   qe_free_shared_memory(("QeLink_" + std::to_string(kClientPid)).c_str());
 }
 
+TEST_F(LinkcForward, DebugLinesNameTheTaskTheCommandAndItsSlots) {
+  linkc().answer_mode = false;
+  linkc().debug = true;
+  link_log_taken();
+  forward(51, {1, 2, 3, 4});
+  forward(6, {});
+  linkc_forward_request(300, slot, 0, nullptr);
+  linkc().debug = false;
+  const std::string log = link_log_taken();
+  EXPECT_NE(log.find("client(" + std::to_string(kClientPid) + "): (51) "), std::string::npos) << log;
+  EXPECT_NE(log.find("(1,2,3,4)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("(6) "), std::string::npos) << log;
+  EXPECT_NE(log.find("QeLinkC: write_to(cmd=300)\n"), std::string::npos) << log;
+}
+
 TEST_F(LinkcForward, AGoneTaskOrAnEndingSessionSendsNothing) {
   server_area().entry(slot)->pid = -1;
   EXPECT_EQ(forward(52, {1, 2, 3, 0}), -1);
