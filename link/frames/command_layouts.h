@@ -88,6 +88,7 @@ enum class LayoutCodec : uint8_t {
   kInstallIcon,   // 20: the icon by kind, an icon file read here
   kGetBitmap,     // 27: the bitmap as chunk frames
   kParaObj,       // 181: parameter words and texts as chunk frames
+  kObjCopy,       // 117: name numbers from the local copy
 };
 
 struct CommandLayout {

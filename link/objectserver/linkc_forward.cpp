@@ -178,6 +178,14 @@ static bool put_codec_fields(int32_t command, LayoutCodec codec) {
     case LayoutCodec::kPopupMenu: return put_popup_menu();
     case LayoutCodec::kInstallIcon: return put_install_icon();
     case LayoutCodec::kParaObj: return put_para_obj();
+    case LayoutCodec::kObjCopy: {
+      if (forwarded_slot(5) == 0) return true;
+      const std::vector<uint16_t> names = linkc_local_names(forwarded_slot(0), forwarded_slot(1), forwarded_slot(2));
+      if (forwarded_slot(2) != -1) return link_put_u16(names.empty() ? 0 : names[0]), true;
+      link_put_u16(uint16_t(names.size()));
+      for (uint16_t n : names) link_put_u16(n);
+      return true;
+    }
     case LayoutCodec::kTaskIcon:
       if (forwarded_slot(0) == 0) return link_put_text8(forwarded_word(1));
       if (forwarded_slot(0) == 1) return link_put_bytes(forwarded_word(1), 766);

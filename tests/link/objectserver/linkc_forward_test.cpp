@@ -230,6 +230,9 @@ TEST_F(LinkcForward, RecordsHoldTheRowsFields) {
          return std::vector<intptr_t>{t.place(entry), 1, 2, 3, 4};
        },
        [](LinkcForward&) { return cat({i32(1), i32(2), i32(3), i32(4), units(u"Go"), i16(0), i32(33), i32(44)}); }},
+      {"117 maps both resources and adds the local copy's name count", 117,
+       [](LinkcForward&) { return std::vector<intptr_t>{3, 1, -1, 255, 0, 1}; },
+       [](LinkcForward&) { return cat({i32(7), i32(1), i32(uint32_t(-1)), i32(uint32_t(-1)), i32(0), i32(1), i16(0)}); }},
       {"77 kind 2 sends the station's resource", 77, [](LinkcForward&) { return std::vector<intptr_t>{2, 3, 4, 5}; },
        [](LinkcForward&) { return cat({i32(2), i32(7), i32(4), i32(5)}); }},
   };
