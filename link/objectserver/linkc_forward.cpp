@@ -198,10 +198,15 @@ static bool put_codec_fields(int32_t command, LayoutCodec codec) {
     case LayoutCodec::kBulk: return put_bulk_fields(command);
     case LayoutCodec::kBitmap: {
       if (forwarded_word(3) == 0) return true;
+      ForwardState& f = linkc_forward_state();
+      if (!f.forward_bitmaps) {  // switched off: the record says no bitmap follows
+        const uint32_t none = 0;
+        std::memcpy(linkc().send.data() + kLinkcSendHead + linkc().write_pos - 4, &none, 4);
+        return true;
+      }
       const long n = std::labs(long(forwarded_slot(4)));
       const char* bitmap = client_span(task, forwarded_word(3), n);
       if (!bitmap) return false;
-      ForwardState& f = linkc_forward_state();
       if (forwarded_slot(4) < 0) f.forward_bitmaps = false;
       const bool no_ack = f.no_ack;
       f.no_ack = no_ack || forwarded_slot(2) < 0;

@@ -133,6 +133,18 @@ TEST_F(LinkcBulk, ABlockTravelsAsRecordsWithMoreFlagsAndIsAcknowledged) {
   EXPECT_FALSE(linkc().ending);
 }
 
+TEST_F(LinkcBulk, ABitmapFollowsItsRecordUntilANegativeSizeSwitchesBitmapsOff) {
+  linkc().answer_mode = false;
+  std::memcpy(area() + 1000, "BMPDATA", 7);
+  station_ack();
+  EXPECT_EQ(forward(128, {1, 2, 3, pseudo(1000), -7}), 0);
+  EXPECT_EQ(sent(), cat({i32(128), i32(1), i32(2), i32(3), i32(uint32_t(-7)), i32(1)}));
+  EXPECT_EQ(sent(), cat({i32(128), i32(7), i32(0), Bytes{'B', 'M', 'P', 'D', 'A', 'T', 'A'}}));
+  // Later bitmaps are not forwarded; their records say so.
+  EXPECT_EQ(forward(128, {1, 2, 3, pseudo(1000), 7}), 0);
+  EXPECT_EQ(sent(), cat({i32(128), i32(1), i32(2), i32(3), i32(7), i32(0)}));
+}
+
 TEST_F(LinkcBulk, AMissingAcknowledgementEndsTheSession) {
   const Bytes block(10, 1);
   ::shutdown(fd[1], SHUT_WR);
