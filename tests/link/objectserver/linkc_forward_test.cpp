@@ -128,6 +128,7 @@ class LinkcForward : public ::testing::Test {
     return Bytes(body.begin() + 6, body.end());
   }
   bool nothing_sent() {
+    linkc().task_word = kClientPid;
     linkc_put_u32(0xdead);
     linkc_send_frame();
     const Bytes b = sent();
