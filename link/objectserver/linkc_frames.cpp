@@ -206,7 +206,8 @@ int32_t linkc_next_item(int32_t* task_word, int mode) {
     result = -1;
   } else if (c == 227) {
     linkc_station_connect(-1);
-  } else if (is_station_request(c, l.new_numbering)) {
+  } else if (c != l.awaited_answer && is_station_request(c, l.new_numbering)) {
+    // An awaited number is the answer: 229 goes to an older station as 212.
     if (l.debug) link_log("%ld: QeLinkC: client request(%ld) (%s)\n", long(qe_get_ticks() - l.start_ms), long(c), "");
     linkc_station_request(c);
     result = -1;

@@ -18,7 +18,7 @@
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_tables.h"
-#include "link/objectserver/standin_linkc_forward.h"
+#include "link/objectserver/linkc_forward.h"
 #include "link/objectserver/standin_linkc_session.h"
 #include "platform/message_port.h"
 #include "platform/named_mutex.h"

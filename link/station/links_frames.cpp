@@ -24,7 +24,7 @@ constexpr int32_t kKeepAliveCommand = 219;
 // Commands whose answer carries no result word.
 bool answer_has_result(int32_t c) {
   switch (c) {
-    case 63: case 188: case 198: case 202: case 215: case 218: case 219: case 222: case 228: case 238:
+    case 63: case 188: case 198: case 202: case 215: case 218: case 219: case 228: case 238:
     case 248: case 249:
       return false;
     default:

@@ -190,6 +190,8 @@ bool refused_by_interaction(int32_t command, const int32_t* args) {
   return same;
 }
 
+}  // namespace
+
 // The error record at slot 300 of task 0's argument area: command, error word,
 // argument count, the arguments, the system error number and its text.
 void fill_error_record(int32_t command, int32_t error, int32_t count, const int32_t* args,
@@ -211,6 +213,8 @@ void fill_error_record(int32_t command, int32_t error, int32_t count, const int3
   std::memcpy(rec + bytes, text, n);
   rec[bytes + n] = 0;
 }
+
+namespace {
 
 // Whether another task's request waits already: the loop goes on to it.
 bool others_waiting() {

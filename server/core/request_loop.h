@@ -13,6 +13,10 @@ extern int32_t error_word;
 inline constexpr int32_t kRequestLoopModule = 0x01;
 inline constexpr int32_t kWrongAddress = 1;  // error number of a bad address
 
+// Writes the error record that a client reads after a failed request.
+void fill_error_record(int32_t command, int32_t error, int32_t count, const int32_t* args,
+                       int32_t system_error);
+
 // Sets the error word for this module and returns the failure answer.
 int32_t fail_request(int32_t error_number, int line);
 
