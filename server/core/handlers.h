@@ -225,6 +225,15 @@ int32_t install_icon(Call& call);
 int32_t free_icon(Call& call);
 // ---- end of icons ----
 
+// ---- Images into objects (server/objects/image_setters.cpp, pixel_edit.cpp, task_images.cpp) ----
+int32_t set_bitmap(Call& call);
+int32_t set_icon(Call& call);
+int32_t set_pixels(Call& call);
+int32_t set_bitmap_name(Call& call);
+int32_t set_task_icon(Call& call);
+int32_t set_task_iconname(Call& call);
+// ---- end of images into objects ----
+
 // ---- Language tables (server/objects/language_handlers.cpp) ----
 int32_t change_language(Call& call);
 int32_t set_language(Call& call);

@@ -300,6 +300,7 @@ struct image_rec {
   uint8_t* color_map;     // 256 entries: picture colour -> server palette index
   uint8_t* palette_holds; // 256 entries: palette entries this picture holds
   int32_t map_color;
+  uint8_t* alpha_plane;   // width x height alpha values written by pixel editing; null none
 };
 
 // Set by the graphic-box drawing around one call: a 1,078-byte BMP header with
