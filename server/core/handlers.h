@@ -232,6 +232,8 @@ int32_t set_pixels(Call& call);
 int32_t set_bitmap_name(Call& call);
 int32_t set_task_icon(Call& call);
 int32_t set_task_iconname(Call& call);
+int32_t set_icon_from(Call& call);    // icon_from.cpp
+int32_t set_bitmap_pool(Call& call);
 // ---- end of images into objects ----
 
 // ---- Language tables (server/objects/language_handlers.cpp) ----

@@ -584,6 +584,7 @@ void free_image_rec(image_rec* r) {
   checked_free(r->file_name);
   checked_free(r->frames);
   checked_free(r->byte_map);
+  checked_free(r->alpha_plane);
   checked_free(r->masks[0]);
   checked_free(r->masks[1]);
   std::memset(r, 0, sizeof *r);

@@ -481,3 +481,62 @@ TEST_F(ImageSetters, BitmapNamesOnlyForBitmapsAndExistingFiles) {
 
 }  // namespace
 }  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+// ---- Images from elsewhere ----
+
+TEST_F(ImageSetters, IconFromRefusals) {
+  struct Case {
+    const char* what;
+    int32_t number, resource, source, id;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"missing pool item", kIcon, -1, QE_ICON_POOL, 77, 0x10108414},
+      {"bitmap from an object", kBitmap, -1, tree_, kIcon, 0x10109114},
+      {"text object", kText, -1, QE_ICON_POOL, kPoolId, 0x10108c02},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(handlers::set_icon_from, {tree_, c.number, c.resource, c.source, c.id, -1}), -1) << c.what;
+    EXPECT_EQ(error_word, c.error) << c.what;
+  }
+}
+
+TEST_F(ImageSetters, IconFromThePoolRefersToIt) {
+  const int32_t icons_before = rsc().icon_count;
+  const auto other = icon_bytes(kOtherIcon);
+  set_icon_bytes(kOtherIcon, make_icon(0x77));
+  ASSERT_EQ(run(handlers::set_icon_from, {tree_, kIcon, -1, QE_ICON_POOL, kPoolId, -1}), 0);
+  EXPECT_EQ(obj(kIcon)->attr & kAttrImageFromPool, kAttrImageFromPool);
+  EXPECT_EQ(obj(kIcon)->structur, kPoolId);
+  EXPECT_EQ(rsc().icon_count, icons_before - 1) << "its own record is gone";
+  EXPECT_EQ(icon_bytes(kIcon), make_icon(0x22));
+  EXPECT_EQ(icon_bytes(kOtherIcon), make_icon(0x77)) << "a later icon still finds its image";
+
+  // From an object the image is copied.
+  ASSERT_EQ(run(handlers::set_icon_from, {tree_, kIcon, -1, tree_, kOtherIcon, -1}), 0);
+  EXPECT_EQ(obj(kIcon)->attr & kAttrImageFromPool, 0u);
+  EXPECT_EQ(icon_bytes(kIcon), make_icon(0x77));
+  // A task without an icon gives 766 bytes of 0xff, no image of a known
+  // size: the object gets the empty icon.
+  ASSERT_EQ(run(handlers::set_icon_from, {tree_, kIcon, -1, -5, 3, -1}), 0);
+  std::vector<uint8_t> empty(766, 0);
+  init_icon_image(empty.data());
+  EXPECT_EQ(icon_bytes(kIcon), empty);
+}
+
+TEST_F(ImageSetters, BitmapOfAnotherResourceRefersToThePool) {
+  const int32_t first = current_rsc();
+  ASSERT_GE(make_rsc("second"), 0);
+  const int32_t t = make_tree({QE_BITMAP});
+  ASSERT_EQ(run(handlers::set_icon_from, {t, 0, first, QE_ICON_POOL, kPoolId, -1}), 0);
+  obj_rec* o = find_obj(t, 0);
+  EXPECT_EQ(o->attr & kAttrImageFromPool, kAttrImageFromPool);
+  EXPECT_EQ(o->text, kPoolId);
+  EXPECT_EQ(o->active_color, first);
+}
+
+}  // namespace
+}  // namespace qe::test
