@@ -422,7 +422,7 @@ int32_t set_icon(int32_t tree, int32_t number, const uint8_t* image, const char1
   if (tree == QE_ICON_POOL) {
     pool_entry* e = find_pool_item(QE_ICON_POOL, number);
     if (!e) return -1;
-    if (!image) return fail(kErrIconAddress);
+    if (!image) return fail(kErrSetIconAddress);
     long n = 0;
     uint8_t* copy = image_copy(image, room, &n);
     if (!copy) return fail(kAllocErrorWord);
@@ -431,11 +431,11 @@ int32_t set_icon(int32_t tree, int32_t number, const uint8_t* image, const char1
     e->data = copy, e->size = int32_t(n);
     return 0;
   }
-  if (tree == -4 || tree == -2) return fail(kErrIconType);
-  if (!image) return fail(kErrIconAddress);
+  if (tree == -4 || tree == -2) return fail(kErrSetIconType);
+  if (!image) return fail(kErrSetIconAddress);
   const long known = image_size(image, room);
   if (tree == -1) {
-    if (number < 0 || number >= kImageSlots) return fail(kErrIconSlot);
+    if (number < 0 || number >= kImageSlots) return fail(kErrSetIconSlot);
     ImageSlot& s = image_slots()[number];
     if (same_image(s.buffer, s.size, image, known)) return 0;
     long n = 0;
@@ -448,7 +448,7 @@ int32_t set_icon(int32_t tree, int32_t number, const uint8_t* image, const char1
   }
   obj_rec* o = find_obj_writable(tree, number);
   if (!o) return -1;
-  if (o->typ != QE_ICON && o->typ != QE_BICON) return fail(kErrIconType);
+  if (o->typ != QE_ICON && o->typ != QE_BICON) return fail(kErrSetIconType);
   const bool referred = (o->attr & uint32_t(kIconPoolRefs)) || o->structur < 0;
   icon_entry* e = referred ? private_icon(o) : &rsc().icons[o->structur];
   if (!e) return fail(kAllocErrorWord);

@@ -35,7 +35,7 @@ namespace {
 enum : int32_t { kBitmap = 0, kPoolIcon, kOwnIcon, kHiddenPoolIcon, kButton };
 constexpr int32_t kPoolId = 5;
 constexpr int32_t kProbe = 111;
-enum : int32_t { kPixel = 0, kMark, kRecordSize };
+enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells };
 constexpr int32_t kMarker = 0x123456;
 
 // Where each object lies in the 200 x 120 window: x, y as stored, width, height.
@@ -95,11 +95,27 @@ int32_t record_size(int32_t number) {
   return r ? int32_t(r->width) << 16 | r->height : -1;
 }
 
+// The number of cell icons of the bitmap, -2 when one is not {32, 32, 768}
+// followed by icon image i + 1 (its first pixel byte).
+int32_t cell_icons() {
+  using namespace qe;
+  const image_rec* r = bitmap_object_record(find_obj(0, kBitmap));
+  if (!r) return -1;
+  for (int32_t k = 0; k < r->frame_count; ++k) {
+    int32_t head[3];
+    std::memcpy(head, r->frames + k * 1040, sizeof head);
+    if (head[0] != 32 || head[1] != 32 || head[2] != 768 || r->frames[k * 1040 + 16 + 126] != 0x11 * (k + 1))
+      return -2;
+  }
+  return r->frame_count;
+}
+
 int32_t probe(qe::Call& call) {
   switch (call.arg[0]) {
     case kPixel: return window_pixel(call.arg[1], call.arg[2], call.arg[3]);
     case kMark: return mark_pixel(call.arg[1], call.arg[2], call.arg[3]);
     case kRecordSize: return record_size(call.arg[1]);
+    case kCells: return cell_icons();
   }
   return -1;
 }
@@ -266,6 +282,21 @@ TEST_F(ImageSettersClient, TaskIconAndName) {
   (void)qe_set_task_icon(3, 0, 0, 0);
   qe_flush();
   EXPECT_EQ(last_error(), 0x101e111a);
+}
+
+TEST_F(ImageSettersClient, BitmapPoolOfCellIcons) {
+  std::vector<uint8_t> records;
+  for (uint8_t k = 1; k <= 3; ++k) {
+    const auto icon = solid_icon(k);
+    records.insert(records.end(), icon.begin(), icon.end());
+  }
+  ASSERT_EQ(qe_set_bitmap_pool(0, kBitmap, records.data(), 3), 0);
+  EXPECT_EQ(ask(kCells), 3);
+  errors().clear();
+  EXPECT_EQ(qe_set_bitmap_pool(0, kButton, records.data(), 3), -1);
+  EXPECT_EQ(last_error(), 0x0f0ae202);
+  EXPECT_EQ(qe_set_bitmap_pool(0, kBitmap, records.data(), 1), 0);
+  EXPECT_EQ(ask(kCells), 1);
 }
 
 }  // namespace

@@ -245,10 +245,10 @@ TEST_F(ImageSetters, SetIcon) {
   };
   const auto icon = make_icon(0x44);
   const Case cases[] = {
-      {"slot 40", -1, 40, true, -1, kErrIconSlot},
-      {"a button", tree_, kButton, true, -1, kErrIconType},
-      {"the bitmap pool", -4, 1, true, -1, kErrIconType},
-      {"no image", tree_, kIcon, false, -1, kErrIconAddress},
+      {"slot 40", -1, 40, true, -1, kErrSetIconSlot},
+      {"a button", tree_, kButton, true, -1, kErrSetIconType},
+      {"the bitmap pool", -4, 1, true, -1, kErrSetIconType},
+      {"no image", tree_, kIcon, false, -1, kErrSetIconAddress},
       {"slot 3", -1, 3, true, 0, -1},
       {"pool entry", QE_ICON_POOL, kPoolId, true, 0, -1},
   };
@@ -536,6 +536,20 @@ TEST_F(ImageSetters, BitmapOfAnotherResourceRefersToThePool) {
   EXPECT_EQ(o->attr & kAttrImageFromPool, kAttrImageFromPool);
   EXPECT_EQ(o->text, kPoolId);
   EXPECT_EQ(o->active_color, first);
+}
+
+}  // namespace
+}  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+TEST_F(ImageSetters, GlobalImageBlockReadsBack) {
+  const auto block = make_bmp(6, 2, 24, 3);
+  ASSERT_EQ(set_bitmap(-8, 0, 6, block.data(), int32_t(block.size())), 0);
+  std::memset(bytes(8), 0, block.size());
+  ASSERT_EQ(run(handlers::get_bitmap, {-8, 0, 6 << 24, slot(8)}), int32_t(block.size()));
+  EXPECT_EQ(std::vector<uint8_t>(bytes(8), bytes(8) + block.size()), block);
 }
 
 }  // namespace
