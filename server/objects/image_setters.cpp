@@ -389,6 +389,27 @@ int32_t set_bitmap(int32_t tree, int32_t number, int32_t kind, const void* data,
   return set_bitmap_from(tree, number, k, in, size, name);
 }
 
+int32_t set_bitmap(obj_rec* object, const uint32_t* pixels, int32_t width, int32_t height) {
+  if (!object || object->typ != QE_BITMAP || !pixels || width <= 0 || height <= 0 || width > 0x7fff ||
+      height > 0x7fff)
+    return fail(kErrImageCombination);
+  const int64_t row = int64_t(width) * 4, size = kHeaderBytes + row * height;
+  std::vector<uint8_t> bmp(size_t(size), 0);
+  auto put = [&bmp](size_t at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) bmp[at + size_t(k)] = uint8_t(v >> (8 * k));
+  };
+  put(0, 'B' | 'M' << 8, 2), put(2, uint32_t(size), 4), put(10, kHeaderBytes, 4), put(14, 40, 4);
+  put(18, uint32_t(width), 4), put(22, uint32_t(height), 4), put(26, 1, 2), put(28, 32, 2);
+  put(34, uint32_t(size - kHeaderBytes), 4);
+  // BMP rows run from the bottom; 0xAARRGGBB is blue, green, red, alpha in memory.
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      put(size_t(kHeaderBytes + (height - 1 - y) * row + x * 4), pixels[int64_t(y) * width + x], 4);
+  Incoming in;
+  in.memory = bmp.data();
+  return bmp_into_bitmap(object, in, int32_t(size), nullptr);
+}
+
 // ---- set_icon ----
 
 namespace {

@@ -32,6 +32,9 @@ inline constexpr int32_t kBitmapServerPointer = 0x8000000;
 // set_bitmap with data in the server's memory: 0, a count of changed
 // elements, or -1 with the error word set.
 int32_t set_bitmap(int32_t tree, int32_t number, int32_t kind, const void* data, int32_t size);
+// A bitmap object takes a picture of width x height 32-bit pixels (0xAARRGGBB,
+// rows from the top); 0, or -1 with the error word set.
+int32_t set_bitmap(obj_rec* object, const uint32_t* pixels, int32_t width, int32_t height);
 // set_icon: tree -3 the icon pool, -1 the server's icon slots, else an
 // object; at most `room` bytes of the image are read.
 int32_t set_icon(int32_t tree, int32_t number, const uint8_t* image, const char16_t* label,
