@@ -225,6 +225,10 @@ struct ltext_rec {
   int32_t cached_count;
   int32_t cached_size;    // the image size they were made for
   uint8_t* drag_marks;    // the selection as a rubber band started; null otherwise
+  // Images a client sent with the items (item i shows item_images[i] when it
+  // is set, else the image `values[i]` names); heap blocks.
+  uint8_t** item_images;
+  int32_t item_image_count;
 };
 
 struct gbox_name_entry;

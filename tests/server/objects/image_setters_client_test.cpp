@@ -25,6 +25,8 @@
 #include "library/images/bitmap.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
+#include "library/objects/texts.h"
+#include "library/images/icon.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
 
@@ -32,7 +34,7 @@ using namespace qe::test;
 
 namespace {
 
-enum : int32_t { kBitmap = 0, kPoolIcon, kOwnIcon, kHiddenPoolIcon, kButton };
+enum : int32_t { kBitmap = 0, kPoolIcon, kOwnIcon, kHiddenPoolIcon, kButton, kIconList };
 constexpr int32_t kPoolId = 5;
 constexpr int32_t kProbe = 111;
 enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells };
@@ -125,7 +127,7 @@ void build_fixture() {
   set_command_handler(kProbe, probe);
   if (rs_creat("pictures", 0, 0) != 0) return;
   const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "MAIN", -1, -1);
-  for (int16_t type : {QE_BITMAP, QE_ICON, QE_ICON, QE_ICON, QE_BTEXT}) obj_insert(t, type, 0, -1, nullptr, -1, -1);
+  for (int16_t type : {QE_BITMAP, QE_ICON, QE_ICON, QE_ICON, QE_BTEXT, QE_I_BOX}) obj_insert(t, type, 0, -1, nullptr, -1, -1);
   place_form_head(find_obj(t, -1), 200, 120);
   for (int32_t n = 0; n < 4; ++n) {
     obj_rec* o = find_obj(t, n);
@@ -297,6 +299,35 @@ TEST_F(ImageSettersClient, BitmapPoolOfCellIcons) {
   EXPECT_EQ(last_error(), 0x0f0ae202);
   EXPECT_EQ(qe_set_bitmap_pool(0, kBitmap, records.data(), 1), 0);
   EXPECT_EQ(ask(kCells), 1);
+}
+
+TEST_F(ImageSettersClient, IconListItemsLayoutAndCaption) {
+  std::vector<uint8_t> icons;
+  for (uint8_t k = 1; k <= 2; ++k) {
+    const auto icon = solid_icon(k);
+    icons.insert(icons.end(), icon.begin(), icon.end());
+  }
+  const int32_t values[3] = {7, 8, 9};
+  const qe_wchar* labels[3] = {u"one", u"two", u"three"};
+  struct Case {
+    int layout;
+    uint32_t handle;  // bits 0xC0 afterwards
+  };
+  for (const Case& c : {Case{1, 0x40}, Case{0xffff, 0x40}, Case{2, 0x80}, Case{0, 0}}) {
+    ASSERT_EQ(qe_set_icon_listW(0, kIconList, values, labels, 3, icons.data(), 2,
+                                reinterpret_cast<const qe_wchar*>(u"Tools"), c.layout, 1),
+              0)
+        << c.layout;
+    EXPECT_EQ(uint32_t(qe_get_handling(0, kIconList)) & 0xC0, c.handle) << c.layout;
+  }
+  qe_wchar caption[32] = {};
+  ASSERT_GE(qe_get_captionW(0, kIconList, caption), 0);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(caption)), u"Tools");
+  errors().clear();
+  EXPECT_EQ(qe_set_icon_listW(0, kBitmap, values, labels, 3, nullptr, 0, nullptr, 0, 0), -1);
+  EXPECT_EQ(last_error(), 0x0f0ae202);
+  // The server is still in step.
+  EXPECT_EQ(qe_get_handling(0, kIconList) & 0xC0, 0);
 }
 
 }  // namespace
