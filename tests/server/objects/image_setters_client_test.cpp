@@ -3,6 +3,7 @@
 // redraws are told from marks left on the screen: a redrawn object paints
 // over the mark, one left alone keeps it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -154,6 +155,28 @@ void build_fixture() {
 }
 
 QE_CHILD(image_setter_server) { run_fixture_server(build_fixture); }
+
+// A client that sends long cell-icon lists or icon lists over and over, once
+// it has left the file argv[1]; it ends only when killed. (name, file, "pool" or "list")
+QE_CHILD(image_list_sender) {
+  if (argc < 3) return 2;
+  char* args[] = {argv[0], nullptr};
+  if (qe_init_appl(1, args) < 1 || qe__rs_change(0) != 0) return 3;
+  const bool pool = std::string(argv[2]) == "pool";
+  constexpr int kItems = 4000;
+  std::vector<uint8_t> icons(size_t(kItems) * 766, 0);
+  std::vector<int32_t> values(kItems, 1);
+  std::vector<std::u16string> labels(kItems, u"label");
+  std::vector<const qe_wchar*> lines;
+  for (const auto& l : labels) lines.push_back(reinterpret_cast<const qe_wchar*>(l.c_str()));
+  std::FILE* f = std::fopen(argv[1], "w");
+  if (!f) return 4;
+  std::fclose(f);
+  for (;;) {
+    if (pool) (void)qe_set_bitmap_pool(0, kBitmap, icons.data(), kItems);
+    else (void)qe_set_icon_listW(0, kIconList, values.data(), lines.data(), kItems, icons.data(), kItems, nullptr, 0, 0);
+  }
+}
 
 class ImageSettersClient : public FixtureClientTest {
  protected:
@@ -328,6 +351,24 @@ TEST_F(ImageSettersClient, IconListItemsLayoutAndCaption) {
   EXPECT_EQ(last_error(), 0x0f0ae202);
   // The server is still in step.
   EXPECT_EQ(qe_get_handling(0, kIconList) & 0xC0, 0);
+}
+
+// A client killed in the middle of a long transfer holds up nobody: the
+// server's wait for its next chunk ends and the others are served.
+TEST_F(ImageSettersClient, AClientKilledInsideATransferHoldsUpNobody) {
+  for (const char* what : {"pool", "list"}) {
+    char dir[] = "/tmp/sendersXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string started = std::string(dir) + "/started";
+    const pid_t sender = spawn_child("image_list_sender", {"sender", started, what});
+    ASSERT_GT(sender, 0) << what;
+    ASSERT_TRUE(poll_for([&] { return access(started.c_str(), F_OK) == 0; })) << what;
+    kill(sender, SIGKILL);
+    (void)wait_child(sender, 5000);
+    EXPECT_GE(qe_get_handling(0, kIconList), 0) << what;
+    std::remove(started.c_str());
+    rmdir(dir);
+  }
 }
 
 }  // namespace
