@@ -24,6 +24,9 @@
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/pictures/display_images.h"
 #include "server/render/pictures/object_images.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/attr_eval.h"
+#include "server/vector/gbox/refresh_rects.h"
 #include "set_handlers.h"
 #include "task_registration.h"
 #include "text_setters.h"
@@ -258,6 +261,70 @@ int32_t colour_keys(obj_rec* o, const Incoming& in, int32_t size) {
   return 0;
 }
 
+// ---- Animation entries of a graphic box ----
+
+constexpr int32_t kAnimHeader = 44;  // name (32), group, kind, length
+constexpr uint32_t kSwappedLength = 0xffffff;
+
+uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
+
+bool is_text_code(int32_t kind) {
+  const int32_t c = kind & 0xff;
+  return c == 4 || c == 5 || c == 36 || c == 37;
+}
+
+// Each entry names elements and gives one attribute a value; the number of
+// entries that changed something. An entry running past the data ends them.
+int32_t animation_entries(obj_rec* o, const Incoming& in, int32_t size) {
+  gbox_rec* box = gbox_of_object(o);
+  if (!box) return fail(kErrImageCombination);
+  const int64_t n = std::abs(int64_t(size));
+  uint8_t* block = receive_block(in, n, 0);
+  if (!block) return n ? -1 : 0;
+  std::vector<int32_t> changed;
+  bool full = false;
+  for (int64_t at = 0; at + kAnimHeader <= n;) {
+    char name[33] = {};
+    std::memcpy(name, block + at, 32);
+    uint32_t words[3];
+    std::memcpy(words, block + at + 32, sizeof words);
+    const bool swapped = words[2] > kSwappedLength;
+    if (swapped)
+      for (uint32_t& w : words) w = swap32(w);
+    const int32_t kind = int32_t(words[1]), length = int32_t(words[2]);
+    if (length < 0 || at + kAnimHeader + length > n) break;
+    const uint8_t* data = block + at + kAnimHeader;
+    gbox_attr_value value;
+    std::u16string text;
+    if (is_text_code(kind)) {
+      text.resize(size_t(length) / 2);
+      std::memcpy(text.data(), data, text.size() * 2);
+      if (swapped)
+        for (char16_t& u : text) u = char16_t(__builtin_bswap16(uint16_t(u)));
+      text = text.c_str();  // up to its terminator
+      value.text = text.c_str();
+    } else if (length >= 4) {
+      uint32_t v;
+      std::memcpy(&v, data, 4);
+      value.number = int32_t(swapped ? swap32(v) : v);
+    }
+    if (kind & 0x400) gbox_free_cache(box);
+    const int32_t c = kind & 0xff;
+    full = full || c == 32 || (c >= 35 && c <= 39);
+    int32_t entry = -1;
+    if (gbox_set_element_attr(o, box, nullptr, 0, name, kind, value, true, &entry) == 1 &&
+        std::find(changed.begin(), changed.end(), entry) == changed.end())
+      changed.push_back(entry);
+    at += kAnimHeader + length;
+  }
+  mem_free(block);
+  if (!changed.empty() && !obj_hidden(o)) {
+    if (full) _obj_draw(o);
+    else (void)redraw_obj(o);
+  }
+  return int32_t(changed.size());
+}
+
 // ---- Pools ----
 
 // Every image record of a loaded resource forgets a picture about to go.
@@ -357,9 +424,11 @@ int32_t set_bitmap_from(int32_t tree, int32_t number, int32_t kind, const Incomi
     case QE_BITMAP:
       if (k == 0) return bmp_into_bitmap(o, in, size, shared_name);
       return fail(kErrImageCombination);
+    case QE_G_BOX:
+      if (k == 8) return animation_entries(o, in, size);
+      return fail(kErrImageCombination);
     case QE_H_LINE:
     case QE_V_LINE:
-    case QE_G_BOX:
     case QE_I_BOX:
       return fail(kErrImageCombination);
     default:

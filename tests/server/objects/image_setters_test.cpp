@@ -16,6 +16,8 @@
 #include "server/objects/image_setters.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/server_palette.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/refresh_rects.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -550,6 +552,68 @@ TEST_F(ImageSetters, GlobalImageBlockReadsBack) {
   std::memset(bytes(8), 0, block.size());
   ASSERT_EQ(run(handlers::get_bitmap, {-8, 0, 6 << 24, slot(8)}), int32_t(block.size()));
   EXPECT_EQ(std::vector<uint8_t>(bytes(8), bytes(8) + block.size()), block);
+}
+
+}  // namespace
+}  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+// One animation entry: name, group, kind and an int32 value, in either byte order.
+void add_entry(std::vector<uint8_t>& data, const char* name, int32_t kind, int32_t value, bool swapped,
+               int32_t length = 4) {
+  std::vector<uint8_t> e(44 + 4, 0);
+  std::memcpy(e.data(), name, std::strlen(name));
+  uint32_t words[4] = {uint32_t(-1), uint32_t(kind), uint32_t(length), uint32_t(value)};
+  for (uint32_t& w : words)
+    if (swapped) w = __builtin_bswap32(w);
+  std::memcpy(e.data() + 32, words, sizeof words);
+  data.insert(data.end(), e.begin(), e.end());
+}
+
+class Animations : public ImageSetters {
+ protected:
+  void SetUp() override {
+    ImageSetters::SetUp();
+    gbox_rec* r = gbox_of_object(obj(kBox));
+    ASSERT_NE(r, nullptr);
+    auto* elements = static_cast<vector_element*>(mem_alloc(2 * sizeof(vector_element)));
+    elements[0] = {QE_GPOS, 0, 0, 0, 5, 6};
+    elements[1] = {QE_GLINE, 0, 0, 0, 50, 60};
+    r->elements = elements;
+    r->element_count = 2;
+    auto* entries = static_cast<gbox_name_entry*>(mem_alloc(2 * sizeof(gbox_name_entry)));
+    entries[0].name = mem_strdup("lamp");
+    entries[1].name = mem_strdup("pump");
+    entries[1].element_index = 1;
+    r->entries = entries;
+    r->entry_count = 2;
+    r->search_size = 4;  // the name search's power of two above the count
+  }
+  gbox_name_entry& entry(int i) { return gbox_of_object(obj(kBox))->entries[i]; }
+};
+
+TEST_F(Animations, EntriesInEitherByteOrderCountTheirChanges) {
+  for (bool swapped : {false, true}) {
+    const int32_t colour = swapped ? 9 : 7;
+    std::vector<uint8_t> data;
+    add_entry(data, "lamp", 1, colour, swapped);
+    add_entry(data, "lamp", 1, colour, swapped);  // the same again changes nothing
+    add_entry(data, "pump", 2, colour, swapped);
+    add_entry(data, "nobody", 1, colour, swapped);
+    EXPECT_EQ(set_bitmap(tree_, kBox, 8, data.data(), int32_t(data.size())), 2) << swapped;
+    EXPECT_EQ(entry(0).attrs.fill & 0xff, colour) << swapped;
+    EXPECT_EQ(entry(1).attrs.line & 0xff, colour) << swapped;
+  }
+}
+
+TEST_F(Animations, AnEntryRunningPastTheDataEndsThem) {
+  std::vector<uint8_t> data;
+  add_entry(data, "lamp", 1, 3, false);
+  add_entry(data, "pump", 1, 4, false, 0x100000);
+  EXPECT_EQ(set_bitmap(tree_, kBox, 8, data.data(), int32_t(data.size())), 1);
+  EXPECT_NE(entry(1).attrs.fill & 0xff, 4);
 }
 
 }  // namespace
