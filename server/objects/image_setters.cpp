@@ -27,6 +27,7 @@
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "library/vectors/vector.h"
 #include "set_handlers.h"
 #include "task_registration.h"
 #include "text_setters.h"
@@ -489,7 +490,20 @@ bool same_image(const uint8_t* a, long a_size, const uint8_t* b, long b_size) {
 
 // The size of an image of at most `room` bytes; 0 when unknown.
 long image_size(const uint8_t* image, size_t room) {
-  const long n = qe_get_image_size(image);
+  // The size is read from headers of any length: a short image is looked at
+  // through a zeroed copy, never beyond its room.
+  constexpr size_t kHeaderRoom = 4096;
+  std::vector<uint8_t> padded;
+  const uint8_t* header = image;
+  if (room < kHeaderRoom) {
+    padded.assign(kHeaderRoom, 0);
+    std::memcpy(padded.data(), image, room);
+    header = padded.data();
+  }
+  // A vector object's size comes from walking all of it: within its room.
+  const bool walked = qe_get_image_type(header) == QE_IMAGE_VECTOR_OBJECT && room != SIZE_MAX;
+  const long n = walked ? vector_object_size(const_cast<uint8_t*>(image), long(std::min<size_t>(room, INT32_MAX)))
+                        : qe_get_image_size(header);
   return n > 0 && n <= kLargestImage && size_t(n) <= room ? n : 0;
 }
 
