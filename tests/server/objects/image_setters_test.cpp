@@ -431,6 +431,11 @@ TEST_F(ImageSetters, TaskIconFromFiles) {
     size_t n = 0;
     const uint8_t* icon = task_icon(1, &n);
     EXPECT_EQ(icon != nullptr && n == 766, c.kept) << c.size;
+    // A task behind a display link names no file of this machine.
+    server_area().entry(1)->link_owner = 4242;
+    EXPECT_EQ(run(handlers::set_task_icon, {0, slot(8), 0, 0, 1}), 0) << c.size;
+    EXPECT_EQ(task_icon(1, &n), nullptr) << c.size;
+    server_area().entry(1)->link_owner = -1;
     std::remove(path.c_str());
   }
   rmdir(dir);
