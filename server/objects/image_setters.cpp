@@ -1,6 +1,6 @@
-// set_bitmap (128) and set_icon (186): new image data for bitmap and icon
-// objects, the image pools, the server's icon slots and the global image
-// block, and the colour keys of objects that show no image.
+// set_bitmap (128): new image data for bitmap and icon objects, the image
+// pools and the global image block; animation entries of graphic boxes and
+// the colour keys of objects that show no image.
 #include "image_setters.h"
 
 #include <algorithm>
@@ -197,7 +197,8 @@ int32_t bmp_into_bitmap(obj_rec* o, const Incoming& in, int32_t size, const char
 
 // ---- Icon objects ----
 
-// The object's own icon record; a pool reference is given up for a new one.
+}  // namespace
+
 icon_entry* private_icon(obj_rec* o) {
   RscGlobals& g = rsc();
   if ((o->attr & uint32_t(kIconPoolRefs)) || o->structur < 0 || o->structur >= g.icon_count) {
@@ -208,6 +209,8 @@ icon_entry* private_icon(obj_rec* o) {
   }
   return &g.icons[o->structur];
 }
+
+namespace {
 
 int32_t icon_data(obj_rec* o, const Incoming& in, int32_t size) {
   icon_entry* e = private_icon(o);
@@ -480,98 +483,6 @@ int32_t set_bitmap(obj_rec* object, const uint32_t* pixels, int32_t width, int32
   return bmp_into_bitmap(object, in, int32_t(size), nullptr);
 }
 
-// ---- set_icon ----
-
-namespace {
-
-bool same_image(const uint8_t* a, long a_size, const uint8_t* b, long b_size) {
-  return a && b && a_size == b_size && std::memcmp(a, b, size_t(a_size)) == 0;
-}
-
-// The size of an image of at most `room` bytes; 0 when unknown.
-long image_size(const uint8_t* image, size_t room) {
-  // The size is read from headers of any length: a short image is looked at
-  // through a zeroed copy, never beyond its room.
-  constexpr size_t kHeaderRoom = 4096;
-  std::vector<uint8_t> padded;
-  const uint8_t* header = image;
-  if (room < kHeaderRoom) {
-    padded.assign(kHeaderRoom, 0);
-    std::memcpy(padded.data(), image, room);
-    header = padded.data();
-  }
-  // A vector object's size comes from walking all of it: within its room.
-  const bool walked = qe_get_image_type(header) == QE_IMAGE_VECTOR_OBJECT && room != SIZE_MAX;
-  const long n = walked ? vector_object_size(const_cast<uint8_t*>(image), long(std::min<size_t>(room, INT32_MAX)))
-                        : qe_get_image_size(header);
-  return n > 0 && n <= kLargestImage && size_t(n) <= room ? n : 0;
-}
-
-// A copy of the image, or of an empty icon when its size is unknown.
-uint8_t* image_copy(const uint8_t* image, size_t room, long* size) {
-  long n = image_size(image, room);
-  const bool known = n > 0;
-  if (!known) n = kEmptyIconBytes;
-  auto* copy = static_cast<uint8_t*>(mem_alloc(n));
-  if (!copy) return nullptr;
-  if (known) std::memcpy(copy, image, size_t(n));
-  else init_icon_image(copy);
-  *size = n;
-  return copy;
-}
-
-}  // namespace
-
-int32_t set_icon(int32_t tree, int32_t number, const uint8_t* image, const char16_t* label, size_t room) {
-  if (tree == QE_ICON_POOL) {
-    pool_entry* e = find_pool_item(QE_ICON_POOL, number);
-    if (!e) return -1;
-    if (!image) return fail(kErrSetIconAddress);
-    long n = 0;
-    uint8_t* copy = image_copy(image, room, &n);
-    if (!copy) return fail(kAllocErrorWord);
-    drop_image_cache_entry(e->data);
-    checked_free(e->data);
-    e->data = copy, e->size = int32_t(n);
-    return 0;
-  }
-  if (tree == -4 || tree == -2) return fail(kErrSetIconType);
-  if (!image) return fail(kErrSetIconAddress);
-  const long known = image_size(image, room);
-  if (tree == -1) {
-    if (number < 0 || number >= kImageSlots) return fail(kErrSetIconSlot);
-    ImageSlot& s = image_slots()[number];
-    if (same_image(s.buffer, s.size, image, known)) return 0;
-    long n = 0;
-    uint8_t* copy = image_copy(image, room, &n);
-    if (!copy) return fail(kAllocErrorWord);
-    drop_image_cache_entry(s.buffer);
-    checked_free(s.buffer);
-    s.buffer = copy, s.size = int32_t(n);
-    return 0;
-  }
-  obj_rec* o = find_obj_writable(tree, number);
-  if (!o) return -1;
-  if (o->typ != QE_ICON && o->typ != QE_BICON) return fail(kErrSetIconType);
-  const bool referred = (o->attr & uint32_t(kIconPoolRefs)) || o->structur < 0;
-  icon_entry* e = referred ? private_icon(o) : &rsc().icons[o->structur];
-  if (!e) return fail(kAllocErrorWord);
-  if (!referred) e->width = e->height = 32;
-  bool changed = referred;
-  if (!same_image(e->data, e->size, image, known)) {
-    long n = 0;
-    uint8_t* copy = image_copy(image, room, &n);
-    if (!copy) return fail(kAllocErrorWord);
-    drop_image_cache_entry(e->data);
-    checked_free(e->data);
-    e->data = copy, e->size = int32_t(n);
-    changed = true;
-  }
-  if (label) changed = set_text(o, label, -1) == 1 || changed;
-  if (changed) redraw_changed(o, false);
-  return 0;
-}
-
 namespace handlers {
 
 int32_t set_bitmap(Call& c) {
@@ -594,19 +505,6 @@ int32_t set_bitmap(Call& c) {
     return set_bitmap_from(c.arg[0], c.arg[1], kind, in, size, text.c_str());
   }
   return set_bitmap_from(c.arg[0], c.arg[1], kind, in, size, name);
-}
-
-int32_t set_icon(Call& c) {
-  const int32_t tree = c.arg[0], number = c.arg[1];
-  const int64_t image_word = c.arg[2];
-  const uint8_t* image = nullptr;
-  if (image_word != 0 && _qe_addr_check(image_word)) {
-    image = static_cast<const uint8_t*>(c.resolve(image_word, kIconImageSize));
-    if (!image) return fail_request(kWrongAddress, __LINE__);
-  }
-  std::u16string label;
-  const bool labelled = c.arg[3] != 0 && c.arg[3] != -1 && client_wide(c, c.arg[3], &label);
-  return qe::set_icon(tree, number, image, labelled ? label.c_str() : nullptr, kIconImageSize);
 }
 
 }  // namespace handlers

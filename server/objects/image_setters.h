@@ -40,6 +40,11 @@ int32_t set_bitmap(obj_rec* object, const uint32_t* pixels, int32_t width, int32
 int32_t set_icon(int32_t tree, int32_t number, const uint8_t* image, const char16_t* label,
                  size_t room = SIZE_MAX);
 
+// The object's own icon record; a pool reference is given up for a new
+// one (null without memory).
+struct icon_entry;
+icon_entry* private_icon(obj_rec* o);
+
 // The run-time colours a colour key gave an object; `valid` bit 1 fill,
 // 2 line, 4 text.
 struct ColourOverride {

@@ -216,7 +216,9 @@ TEST_F(ImageSetters, ColourKeys) {
     const ColourOverride* o = colour_override(obj(kText));
     ASSERT_NE(o, nullptr) << c.key;
     EXPECT_EQ(o->valid, c.valid) << c.key;
-    if (c.valid == kOverrideText) EXPECT_EQ(o->text, 0x12345600);
+    if (c.valid == kOverrideText) {
+      EXPECT_EQ(o->text, 0x12345600);
+    }
   }
   // An entry whose length runs past the data ends the sequence there.
   clear_colour_override(obj(kText));
