@@ -38,11 +38,9 @@ int32_t clip_cursor(Call& call);
 // A popup menu of the client's entries (server/win32/popup_menu.cpp).
 int32_t popup_menu(Call& call);
 
-// Stand-ins that take the chunks of bulk commands (server/vector,
-// server/objects standin_*.cpp).
+// Stand-ins that take the chunks of bulk commands (server/vector standin_*.cpp).
 int32_t set_g_obj(Call& call);
 int32_t change_g_obj(Call& call);
-int32_t set_image_list(Call& call);
 
 // ---- Moving and resizing with the pointer (server/forms/move_commands.cpp) ----
 int32_t move_box(Call& call);
@@ -224,6 +222,19 @@ int32_t change_typ(Call& call);  // server/objects/change_type.cpp
 int32_t install_icon(Call& call);
 int32_t free_icon(Call& call);
 // ---- end of icons ----
+
+// ---- Images into objects (server/objects/image_setters.cpp, pixel_edit.cpp, task_images.cpp) ----
+int32_t set_bitmap(Call& call);
+int32_t set_icon(Call& call);
+int32_t set_pixels(Call& call);
+int32_t set_bitmap_name(Call& call);
+int32_t set_task_icon(Call& call);
+int32_t set_task_iconname(Call& call);
+int32_t set_icon_from(Call& call);    // icon_from.cpp
+int32_t set_bitmap_pool(Call& call);
+int32_t set_icon_list(Call& call);    // icon_list_setters.cpp
+int32_t set_image_list(Call& call);
+// ---- end of images into objects ----
 
 // ---- Language tables (server/objects/language_handlers.cpp) ----
 int32_t change_language(Call& call);

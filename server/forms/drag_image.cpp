@@ -8,7 +8,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/frame_events.h"
 #include "server/forms/icon_select.h"
-#include "server/forms/standin_drag.h"
+#include "server/objects/image_setters.h"
 #include "server/forms/standin_focus.h"
 #include "server/render/icons/icon_lists.h"
 #include "server/forms/view_scroll.h"

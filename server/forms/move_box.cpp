@@ -15,7 +15,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/drag_image.h"
 #include "server/forms/frame_ops.h"
-#include "server/forms/standin_drag.h"
+#include "server/objects/image_setters.h"
 #include "server/forms/standin_focus.h"
 #include "server/render/hit_object.h"
 #include "server/render/standin_hit_lists.h"

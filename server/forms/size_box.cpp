@@ -17,7 +17,7 @@
 #include "server/forms/rubber_band.h"
 #include "server/forms/size_transfer.h"
 #include "server/forms/icon_select.h"
-#include "server/forms/standin_drag.h"
+#include "server/objects/image_setters.h"
 #include "server/forms/temp_move.h"
 #include "server/render/hit_object.h"
 #include "server/render/object_geometry.h"

@@ -9,7 +9,7 @@
 #include "server/core/pointer_input.h"
 #include "server/core/tasks.h"
 #include "server/forms/drag_image.h"
-#include "server/forms/standin_drag.h"
+#include "server/objects/image_setters.h"
 #include "server/objects/trees.h"
 #include "server/text/font_cache.h"
 #include "server/core/window_stack.h"

@@ -29,6 +29,7 @@
 #include "server/vector/gbox/vector_objects.h"
 #include "server/vector/standin_gbox_pictures.h"
 #include "gbox_images.h"
+#include "image_setters.h"
 #include "trees.h"
 #include "value_queries.h"
 // The client's image API after the server's headers: its pool macros would rename their enumerators.
@@ -292,7 +293,11 @@ int32_t get_bitmap(Call& c) {
   Picture p;
   if (first == -8) {
     // No hardcopy keeps a prepared image: its size is 0 and it has no data.
-    if (mode == 7 || mode == 6) return 0;
+    if (mode == 7) return 0;
+    // Mode 6: the block set_bitmap keeps for tree -8.
+    int32_t n = 0;
+    p.data = global_image_block(&n), p.size = n;
+    if (mode != 6 || !p.data) return 0;
   } else if (first == -7 || (first == QE_ICON_POOL && !is_slot_id(second))) {
     pool_picture(first, second, &p);
   } else if (first == -1 || first == QE_ICON_POOL) {

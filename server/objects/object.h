@@ -225,6 +225,10 @@ struct ltext_rec {
   int32_t cached_count;
   int32_t cached_size;    // the image size they were made for
   uint8_t* drag_marks;    // the selection as a rubber band started; null otherwise
+  // Images a client sent with the items (item i shows item_images[i] when it
+  // is set, else the image `values[i]` names); heap blocks.
+  uint8_t** item_images;
+  int32_t item_image_count;
 };
 
 struct gbox_name_entry;
@@ -307,6 +311,7 @@ struct image_rec {
   uint8_t* color_map;     // 256 entries: picture colour -> server palette index
   uint8_t* palette_holds; // 256 entries: palette entries this picture holds
   int32_t map_color;
+  uint8_t* alpha_plane;   // width x height alpha values written by pixel editing; null none
 };
 
 // Set by the graphic-box drawing around one call: a 1,078-byte BMP header with

@@ -480,6 +480,10 @@ void free_ltext_rec(int32_t i) {
   // Display images come from the display-image converter's heap.
   for (int32_t k = 0; r.cached_images && k < r.cached_count; ++k) mem_free(r.cached_images[k]);
   checked_free(r.cached_images);
+  for (int32_t k = 0; r.item_images && k < r.item_image_count; ++k) checked_free(r.item_images[k]);
+  checked_free(r.item_images);
+  r.item_images = nullptr;
+  r.item_image_count = 0;
   r.cell_rects = r.image_rects = r.label_rects = nullptr;
   r.cached_images = nullptr;
   r.drag_marks = nullptr;
@@ -584,6 +588,7 @@ void free_image_rec(image_rec* r) {
   checked_free(r->file_name);
   checked_free(r->frames);
   checked_free(r->byte_map);
+  checked_free(r->alpha_plane);
   checked_free(r->masks[0]);
   checked_free(r->masks[1]);
   std::memset(r, 0, sizeof *r);

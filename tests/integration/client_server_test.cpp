@@ -13,6 +13,8 @@
 #include "library/events/events.h"
 #include "library/files/files.h"
 #include "library/images/bitmap.h"
+#include "library/objects/objects.h"
+#include "library/resources/resources.h"
 #include "library/vectors/vector.h"
 #include "library/trace/debug_channel.h"
 #include "library/transport/transport.h"
@@ -251,21 +253,24 @@ TEST(ClientServer, ElementsAndImageBlocksTravelInChunks) {
   }
   for (int32_t h : handles) qe_vector_handle_remove(h);
 
-  // qe_set_image_list: items, the block of two images, the names.
+  // qe_set_image_list into an icon list of the task's own: items, the block
+  // of two images, the names.
+  ASSERT_GE(qe_rs_creatA("bulk"), 0);
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_GE(tree, 0);
+  ASSERT_EQ(qe_obj_insert(tree, 32, 0, 0, 0, -1, -1), 0);
   std::vector<uint8_t> bmp(58, 0);
   bmp[0] = 'B', bmp[1] = 'M', bmp[2] = 58, bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1;
   bmp[28] = 24, bmp[34] = 4;
   const void* images[2] = {bmp.data(), bmp.data()};
   int32_t items[3] = {1, 2, 3};
   const qe_wchar* names[3] = {u"one", u"two", u"three"};
-  const int32_t block = 4 + 2 * (4 + static_cast<int32_t>(qe_get_image_size(bmp.data())));
-  EXPECT_EQ(_qe_set_fkt(108, 7, intptr_t{0}, intptr_t{1}, reinterpret_cast<intptr_t>(items),
+  EXPECT_EQ(_qe_set_fkt(108, 11, intptr_t{tree}, intptr_t{0}, reinterpret_cast<intptr_t>(items),
                         reinterpret_cast<intptr_t>(names), intptr_t{3}, reinterpret_cast<intptr_t>(images),
-                        intptr_t{2}),
-            block);
+                        intptr_t{2}, intptr_t{0}, intptr_t{0xffff}, intptr_t{0}, intptr_t{0}),
+            0);
   // The server is still in step: a plain query answers.
   EXPECT_EQ(qe_get_server_version(), QE_VERSION);
-  EXPECT_EQ(_qe_set_fkt(58, 0), -1);  // no resource current
   qe_deinit_appl();
   unsetenv("QEDISPLAY");
 }

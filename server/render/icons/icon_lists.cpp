@@ -115,7 +115,8 @@ int32_t le32(const uint8_t* p) {
 // The item's display image, converted once and kept until the image size
 // changes; what the converter does not take is drawn as it is.
 Bmp item_image(ltext_rec& t, int32_t i) {
-  if (!t.values || i >= t.line_count) return {};
+  const bool own = t.item_images && i < t.item_image_count && t.item_images[i];
+  if ((!t.values && !own) || i >= t.line_count) return {};
   long n = 0;
   if (t.cached_count != t.line_count) {
     drop_icon_list_images(t);
@@ -125,7 +126,8 @@ Bmp item_image(ltext_rec& t, int32_t i) {
   }
   const uint8_t* source = nullptr;
   if (!t.cached_images[i]) {
-    source = object_image(kCurrentResource, t.values[i], &n);
+    source = own ? t.item_images[i] : object_image(kCurrentResource, t.values[i], &n);
+    if (own) n = qe_get_image_size(source);
     // Slot buffers are larger than the image they hold.
     if (const long exact = qe_get_image_size(source); exact > 0 && exact < n) n = exact;
     t.cached_images[i] = get_display_bitmap(source, int32_t(std::min<long>(n, INT32_MAX)), t.cached_size);

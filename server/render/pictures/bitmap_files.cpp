@@ -62,7 +62,8 @@ pool_entry* pool_entry_of(const uint8_t* bitmap, bool stored) {
 void free_tables(image_rec& rec) {
   mem_free(rec.color_map);
   mem_free(rec.palette_holds);
-  rec.color_map = rec.palette_holds = nullptr;
+  mem_free(rec.alpha_plane);
+  rec.color_map = rec.palette_holds = rec.alpha_plane = nullptr;
 }
 
 // Reads the whole open file; null (nothing kept) unless every byte came.

@@ -16,7 +16,8 @@
 #include "server/forms/frame_events.h"
 #include "server/forms/frame_ops.h"
 #include "server/forms/move_box.h"
-#include "server/forms/standin_drag.h"
+#include "server/objects/image_setters.h"
+#include "server/render/pictures/bitmap_objects.h"
 #include "server/forms/standin_focus.h"
 #include "server/forms/temp_move.h"
 #include "server/objects/area_rec.h"
@@ -233,8 +234,14 @@ TEST_F(DragImageTest, TheCopyShowsThePictureTheLabelAndTheCount) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 48);
   EXPECT_EQ(image->x, (120 - 48) / 2);  // centred across
-  ASSERT_EQ(calls_named("set_bitmap").size(), 1u);
-  EXPECT_EQ(calls_named("set_bitmap")[0].args[1], 48);
+  // The one green pixel at the picture's size, in the copy's own resource.
+  const int32_t before = current_rsc();
+  ASSERT_GE(rs_change(w->resource), 0);
+  const image_rec* picture_record = bitmap_object_record(image);
+  (void)rs_change(before);
+  ASSERT_TRUE(picture_record && picture_record->pixels);
+  EXPECT_EQ(picture_record->width, 48);
+  EXPECT_EQ(picture_record->pixels[54 + 1], 0xff);
   ASSERT_EQ(texts.size(), 2u);  // the label and the count
   const obj_rec* count = texts[0]->font_fcolor == 15 ? texts[0] : texts[1];
   EXPECT_EQ(count->font_fcolor, 15);
@@ -260,7 +267,6 @@ TEST_F(DragImageTest, AMoveWithADragImageDragsItsWindowAndForgetsIt) {
   EXPECT_EQ(nx, 420);
   EXPECT_EQ(ny, 270);
   EXPECT_EQ(copies_made(protocol.lines()), 1);
-  EXPECT_EQ(calls_named("set_bitmap").size(), 1u);
   EXPECT_EQ(window_stack().size(), windows);
   EXPECT_FALSE(drag_image().present());
 }
