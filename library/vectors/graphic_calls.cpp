@@ -15,7 +15,7 @@
 #include "library/images/bitmap.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/object_request.h"
-#include "library/objects/standin_dialogs.h"
+#include "library/objects/dialogs.h"
 #include "library/text/text.h"
 #include "library/trace/trace.h"
 #include "library/transport/bulk.h"
@@ -54,7 +54,7 @@ std::string narrow(const qe_wchar* text) {
 void message_box(const qe_wchar* text, ...) {
   va_list none;
   va_start(none, text);
-  __qe_dialogbox(text, 1, kMessageSymbol, kBoxCancel, -1, -1, none);
+  __qe_dialogbox(text, 1, kMessageSymbol, QE_BOX_CANCEL, -1, -1, none);
   va_end(none);
 }
 
