@@ -297,6 +297,12 @@ int on_key(Dialog& d, int k) {
   return kGoOn;
 }
 
+// The true-colour dialog from the selected cell's colour; its choice as 0x80RRGGBB.
+int more_colours(const Dialog& d) {
+  const int r = qe_select_true_color(kTree, -1, d.flags, d.cell >= 0 ? kCells[size_t(d.cell)] : -1);
+  return r == -1 ? -1 : int(0x80000000u | uint32_t(r));
+}
+
 // Events until a result; `gone` when the server removed the window itself.
 int run(Dialog& d, bool* gone) {
   for (;;) {
@@ -310,6 +316,7 @@ int run(Dialog& d, bool* gone) {
     if (code == kNone) return QE_COLOR_NONE;
     if (code == kDefault) return QE_COLOR_DEFAULT;
     if (code == kCancel) return -2;
+    if (code == kMore) return more_colours(d);
     if (code == kClose) return -1;
     if (code == kWindowGone) {
       *gone = true;

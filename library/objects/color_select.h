@@ -24,6 +24,9 @@ QE_BEGIN_DECLS
 /* The chosen colour, -2 for the cancel button, -1 when closed or on failure.
    obj -1: no calling object; cell: the palette number flag 0x8 may set. */
 QE_API int qe_select_color(int tree, int obj, int flags, int colour, int cell);
+/* Mixes a 24-bit colour on tree 13 of the current resource: 0x00RRGGBB
+   when confirmed, else -1. colour: the start (palette number, 0x80RRGGBB, -1 grey). */
+QE_API int qe_select_true_color(int tree, int obj, int flags, int colour);
 /* The text of an optional row (kind 1 default, 2 more, 16 none, 64 cancel);
    NULL goes back to the resource's own. Always 0. */
 QE_API int qe_select_color_config(int kind, const qe_wchar* text);

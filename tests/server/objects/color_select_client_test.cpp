@@ -15,6 +15,7 @@
 
 #include "server/core/command_table.h"
 #include "server/objects/object.h"
+#include "server/objects/task_registration.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/x_probe_client.h"
 // The client's API after the server's headers.
@@ -31,16 +32,17 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kDialogTree = 35;
+constexpr int32_t kDialogTree = 35, kMixerTree = 13;
 constexpr int32_t kGrid = 701;
 constexpr int32_t kFormDraw = 13, kSetObjDesc = 76, kSetPixels = 116, kSetAttr = 156, kSetHandling = 157,
-                  kSetSwitch = 177;
+                  kSetSwitch = 177, kSetBitmap = 128, kSetSlider = 193;
 
 enum Question : int32_t {
   kReady = 0,
   kCount,  // requests recorded
   kField,  // field arg[2] of record arg[1]
   kClear,  // forgets the records
+  kPixel,  // 0xRRGGBB at column arg[1], stored row arg[2] of the last bitmap sent
 };
 
 // A request on the dialog's tree: its command, its first four words and
@@ -59,8 +61,30 @@ std::vector<Rec>& records() {
 }
 qe::Handler g_handlers[250] = {};
 
+// The last 24-bit BMP file sent with set_bitmap.
+std::vector<uint8_t>& last_bitmap() {
+  static std::vector<uint8_t> b;
+  return b;
+}
+
+int32_t pixel(int32_t x, int32_t row) {
+  const auto& b = last_bitmap();
+  if (b.size() < 54) return -1;
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, &b[18], 4);
+  std::memcpy(&height, &b[22], 4);
+  const size_t at = 54 + size_t(row) * size_t((width * 3 + 3) / 4 * 4) + size_t(x) * 3;
+  if (x < 0 || x >= width || row < 0 || row >= height || at + 3 > b.size()) return -1;
+  return b[at + 2] << 16 | b[at + 1] << 8 | b[at];
+}
+
 int32_t record(qe::Call& c) {
-  if (c.arg[0] == kDialogTree) {
+  // Until the server has its own bitmap handler, the recorder takes the data.
+  if (c.command == kSetBitmap && !g_handlers[kSetBitmap] && c.arg[4] > 0 && c.arg[4] < 100000) {
+    last_bitmap().assign(size_t(c.arg[4]), 0);
+    if (!qe::receive_bulk_data(last_bitmap().data(), c.arg[4], 1)) last_bitmap().clear();
+  }
+  if (c.arg[0] == kDialogTree || c.arg[0] == kMixerTree) {
     Rec r{{c.command, c.arg[0], c.arg[1], c.arg[2], c.arg[3], 0, 0, 0}};
     if (c.command == kSetPixels) {
       if (const auto* p = static_cast<const uint8_t*>(c.resolve(c.arg[2], 12))) {
@@ -82,7 +106,8 @@ int32_t probe(qe::Call& call) {
   switch (call.arg[0]) {
     case kReady:
       if (!g_handlers[kFormDraw])
-        for (int32_t command : {kFormDraw, kSetObjDesc, kSetPixels, kSetAttr, kSetHandling, kSetSwitch})
+        for (int32_t command : {kFormDraw, kSetObjDesc, kSetPixels, kSetAttr, kSetHandling, kSetSwitch, kSetBitmap,
+                                kSetSlider})
           g_handlers[command] = qe::set_command_handler(command, record);
       return 0;
     case kCount: return int32_t(records().size());
@@ -90,6 +115,7 @@ int32_t probe(qe::Call& call) {
       if (size_t(call.arg[1]) >= records().size() || call.arg[2] < 0 || call.arg[2] >= kFields) return -1;
       return records()[size_t(call.arg[1])].f[call.arg[2]];
     case kClear: records().clear(); return 0;
+    case kPixel: return pixel(call.arg[1], call.arg[2]);
   }
   return -1;
 }
@@ -139,6 +165,16 @@ QE_CHILD(color_caller) {
   }
   qe_deinit_appl();
   return code;
+}
+
+// The true-colour dialog on the build's QeColorSelect: argv the start colour
+// and the result expected; ends with 0 when it came.
+QE_CHILD(true_caller) {
+  if (connect_as("truecaller") < 1) return 200;
+  if (qe_rs_loadA(QE_BINARY_DIR "/RSC/QeColorSelect") < 0) return 201;
+  const int r = qe_select_true_color(-1, -1, 0, int(std::strtol(argv[0], nullptr, 0)));
+  qe_deinit_appl();
+  return r == int(std::strtol(argv[1], nullptr, 0)) ? 0 : 1;
 }
 
 Qe_event event(int32_t code) {
@@ -324,6 +360,52 @@ TEST_F(ColorSelect, NoDialogWithoutItsResourceOrItsCaller) {
   EXPECT_EQ(exit_code(wait_child(missing, 30000)), 0xff);
   EXPECT_TRUE(of(recorded(), kFormDraw).empty());
   rmdir(empty);
+}
+
+// The gradient for base (200, 100, 50), worked by hand: rows 0..63 scale the
+// base by row / 63, rows 64..127 go to white in 64 steps.
+int32_t hand_gradient(int row) {
+  const int base[3] = {200, 100, 50};
+  int c[3];
+  for (int k = 0; k < 3; ++k) c[k] = row < 64 ? base[k] * row / 63 : base[k] + (255 - base[k]) * (row - 63) / 64;
+  return c[0] << 16 | c[1] << 8 | c[2];
+}
+
+TEST_F(ColorSelect, TheTrueColourDialog) {
+  struct Case {
+    const char* what;
+    const char* colour;
+    int32_t answer;  // the event that closes it
+    const char* result;
+    int32_t brightness;
+    int32_t row63;
+  };
+  const Case cases[] = {
+      {"grey from none, confirmed", "-1", -3, "0x808080", 64, 0x808080},
+      {"an RGB value, cancelled", "0x80c86432", -2, "-1", 64, 0xc86432},
+      {"closed", "0x80c86432", -8, "-1", 64, 0xc86432},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = spawn_child("true_caller", {c.colour, c.result});
+    ASSERT_GT(child, 0);
+    for (int k = 0; k < 3000 && of(recorded(), kFormDraw).empty(); ++k) usleep(10000);
+    const auto sliders = of(recorded(), kSetSlider, 461);
+    ASSERT_FALSE(sliders.empty());
+    EXPECT_EQ(sliders.back().f[4], c.brightness) << "the position after the range";
+    ASSERT_EQ(of(recorded(), kSetBitmap, 159).size(), 1u);
+    EXPECT_EQ(ask(kPixel, 0, 63), c.row63) << "row 63 is the base";
+    EXPECT_EQ(ask(kPixel, 15, 127), 0xffffff) << "row 127 is white";
+    EXPECT_EQ(ask(kPixel, 16, 0), -1) << "16 pixels wide";
+    if (std::string(c.colour) == "0x80c86432") {
+      for (int row = 0; row < 128; ++row)
+        for (int x : {0, 7, 15}) ASSERT_EQ(ask(kPixel, x, row), hand_gradient(row)) << "row " << row << " x " << x;
+    }
+    Qe_event answer = event(c.answer);
+    ASSERT_GE(qe_send_task_event_ext(child, &answer), 0);
+    EXPECT_EQ(finish(child), 0);
+    ASSERT_EQ(ask(kClear), 0);
+  }
 }
 
 }  // namespace
