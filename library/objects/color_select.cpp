@@ -222,6 +222,7 @@ void place_window(const Caller& c, int hidden) {
 struct Dialog {
   int flags = 0;
   int cell = -1;
+  int colour = -1;  // where the true-colour dialog starts
   int focus = -1;
   std::array<int, 5> order{};
   int order_size = 0;
@@ -275,16 +276,26 @@ bool grid_key(Dialog& d, int k) {
   }
   d.cell = std::clamp(row, 0, kRows - 1) * kColumns + std::clamp(column, 0, kColumns - 1);
   mark(d.cell);
+  d.colour = kCells[size_t(d.cell)];
   return true;
 }
 
 constexpr int kGoOn = 0x7fffffff;
+
+// The true-colour dialog from the current colour; its choice as 0x80RRGGBB.
+int more_colours(const Dialog& d) {
+  const int r = qe_select_true_color(kTree, -1, d.flags, d.colour);
+  return r == -1 ? -1 : int(0x80000000u | uint32_t(r));
+}
 
 // A key event's result, or kGoOn.
 int on_key(Dialog& d, int k) {
   const bool grid = d.focus == kGrid || d.focus == -1 || d.order_size == 1;
   if (k == key::kEscape) return -1;
   if (grid && grid_key(d, k)) return kGoOn;
+  if ((d.focus == kMore && (k == key::kReturn || k == key::kSpace)) ||
+      (grid && k == key::kSpace && (d.flags & QE_COLOR_SHOW_MORE)))
+    return more_colours(d);
   if (k == key::kReturn) {
     if (d.focus == kDefault) return QE_COLOR_DEFAULT;
     if (grid && d.cell >= 0) return kCells[size_t(d.cell)];
@@ -295,12 +306,6 @@ int on_key(Dialog& d, int k) {
     else if (k == key::kBacktab || k == key::kUp) step_focus(d, -1);
   }
   return kGoOn;
-}
-
-// The true-colour dialog from the selected cell's colour; its choice as 0x80RRGGBB.
-int more_colours(const Dialog& d) {
-  const int r = qe_select_true_color(kTree, -1, d.flags, d.cell >= 0 ? kCells[size_t(d.cell)] : -1);
-  return r == -1 ? -1 : int(0x80000000u | uint32_t(r));
 }
 
 // Events until a result; `gone` when the server removed the window itself.
@@ -397,6 +402,7 @@ QE_API int qe_select_color(int tree, int obj, int flags, int colour, int cell) {
   d.flags = flags;
   build_focus_order(d);
   d.cell = start_cell(colour);
+  d.colour = colour;
   mark(d.cell);
   start_focus(d, colour);
   if (c.colour != 255) qe_set_color(kTree, -1, c.colour);

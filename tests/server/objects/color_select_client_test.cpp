@@ -237,7 +237,7 @@ class ColorSelect : public ::testing::Test, protected FixtureSession {
   }
 };
 
-constexpr int32_t kEscape = 27, kReturn = 13, kEnd = 0x800002, kPageUp = 0x800089, kTab = 9;
+constexpr int32_t kSpace = 32, kEscape = 27, kReturn = 13, kEnd = 0x800002, kPageUp = 0x800089, kTab = 9;
 
 TEST_F(ColorSelect, KeysMoveTheSelectionInTheGrid) {
   const pid_t child = open(0x20, "65");
@@ -406,6 +406,26 @@ TEST_F(ColorSelect, TheTrueColourDialog) {
     EXPECT_EQ(finish(child), 0);
     ASSERT_EQ(ask(kClear), 0);
   }
+}
+
+TEST_F(ColorSelect, SpaceOnTheGridMixesFromTheSelectedColour) {
+  int rgb[3] = {};
+  ASSERT_GE(qe_get_color_nr(65, &rgb[0], &rgb[1], &rgb[2]), 0);
+  ASSERT_NE(rgb[2], 0xff) << "a blue byte the exit code tells from -1";
+  const pid_t child = open(0x2 | 0x20, "65");
+  ASSERT_EQ(ask(kClear), 0);
+  key(child, kSpace);
+  // Only the true-colour dialog is drawn after the clear.
+  for (int k = 0; k < 3000 && of(recorded(), kFormDraw).empty(); ++k) usleep(10000);
+  const auto drawn = of(recorded(), kFormDraw);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].f[1], kMixerTree);
+  const auto red = of(recorded(), kSetSlider, 464);
+  ASSERT_FALSE(red.empty());
+  EXPECT_EQ(red[0].f[4], rgb[0]) << "the sliders start at colour 65";
+  Qe_event confirm = event(-3);
+  ASSERT_GE(qe_send_task_event_ext(child, &confirm), 0);
+  EXPECT_EQ(finish(child), rgb[2]) << "0x80RRGGBB, of which the caller returns the blue byte";
 }
 
 }  // namespace
