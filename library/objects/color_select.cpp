@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -106,6 +107,33 @@ int start_cell(int colour) {
       if (const int cell = cell_of_number(entry); cell >= 0) return cell;
   }
   return -1;
+}
+
+// The grid's picture: an 8-bit pixel a cell holding its palette number, rows
+// as the table stores them, and the palette's own colours as colour table.
+void send_grid() {
+  constexpr int kStride = (kColumns + 3) / 4 * 4;
+  constexpr uint32_t kHeader = 54 + 256 * 4, kPixels = kStride * kRows;
+  std::vector<uint8_t> bmp(kHeader + kPixels);
+  qe_bitmap_fileheader f{};
+  f.type = 0x4d42;
+  f.size = kHeader + kPixels;
+  f.offset = kHeader;
+  std::memcpy(bmp.data(), &f, sizeof f);
+  const int32_t info[] = {40, kColumns, kRows};
+  std::memcpy(bmp.data() + 14, info, sizeof info);
+  const uint16_t planes_bits[] = {1, 8};
+  std::memcpy(bmp.data() + 26, planes_bits, sizeof planes_bits);
+  const uint32_t sizes[] = {kPixels, 0, 0, 256};
+  std::memcpy(bmp.data() + 34, sizes, sizeof sizes);
+  for (int n = 0; n < 256; ++n) {
+    const Rgb c = palette_rgb(n);
+    uint8_t* e = bmp.data() + 54 + 4 * n;
+    e[0] = uint8_t(c.b), e[1] = uint8_t(c.g), e[2] = uint8_t(c.r);
+  }
+  for (size_t cell = 0; cell < kCells.size(); ++cell)
+    bmp[kHeader + cell / kColumns * kStride + cell % kColumns] = kCells[cell];
+  qe_set_bitmap(kTree, kGrid, QE_BMP_BITMAP, bmp.data(), long(bmp.size()));
 }
 
 // The marker: one pixel record at the cell whose colour is the marker icon's
@@ -404,6 +432,7 @@ QE_API int qe_select_color(int tree, int obj, int flags, int colour, int cell) {
   d.cell = start_cell(colour);
   d.colour = colour;
   mark(d.cell);
+  send_grid();
   start_focus(d, colour);
   if (c.colour != 255) qe_set_color(kTree, -1, c.colour);
   const int window = qe_form_draw_ext(kTree, c.window, 0xcc);

@@ -43,6 +43,7 @@ enum Question : int32_t {
   kField,  // field arg[2] of record arg[1]
   kClear,  // forgets the records
   kPixel,  // 0xRRGGBB at column arg[1], stored row arg[2] of the last bitmap sent
+  kByte,   // byte arg[1] of the last bitmap sent
 };
 
 // A request on the dialog's tree: its command, its first four words and
@@ -116,6 +117,7 @@ int32_t probe(qe::Call& call) {
       return records()[size_t(call.arg[1])].f[call.arg[2]];
     case kClear: records().clear(); return 0;
     case kPixel: return pixel(call.arg[1], call.arg[2]);
+    case kByte: return size_t(call.arg[1]) < last_bitmap().size() ? last_bitmap()[size_t(call.arg[1])] : -1;
   }
   return -1;
 }
@@ -426,6 +428,30 @@ TEST_F(ColorSelect, SpaceOnTheGridMixesFromTheSelectedColour) {
   Qe_event confirm = event(-3);
   ASSERT_GE(qe_send_task_event_ext(child, &confirm), 0);
   EXPECT_EQ(finish(child), rgb[2]) << "0x80RRGGBB, of which the caller returns the blue byte";
+}
+
+TEST_F(ColorSelect, TheGridPictureHoldsThePaletteNumbersOfItsCells) {
+  const pid_t child = open(0x20, "-1");
+  auto word = [](int at, int n) {
+    int32_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = v << 8 | ask(kByte, at + k);
+    return v;
+  };
+  ASSERT_EQ(of(recorded(), kSetBitmap, kGrid).size(), 1u);
+  EXPECT_EQ(word(18, 4), 11);
+  EXPECT_EQ(word(22, 4), 13);
+  EXPECT_EQ(word(28, 2), 8) << "bits per pixel";
+  const int pixels = word(10, 4), stride = 12;
+  struct Cell {
+    int column, row, number;
+  };
+  for (const Cell& c : {Cell{0, 0, 15}, Cell{2, 0, 65}, Cell{10, 0, 0}, Cell{3, 5, 112}, Cell{10, 12, 142}})
+    EXPECT_EQ(ask(kByte, pixels + c.row * stride + c.column), c.number) << c.column << "," << c.row;
+  int rgb[3] = {};
+  ASSERT_GE(qe_get_color_nr(65, &rgb[0], &rgb[1], &rgb[2]), 0);
+  EXPECT_EQ(word(54 + 4 * 65, 3), rgb[0] << 16 | rgb[1] << 8 | rgb[2]) << "colour table entry 65";
+  key(child, kEscape);
+  EXPECT_EQ(finish(child), 0xff);
 }
 
 }  // namespace
