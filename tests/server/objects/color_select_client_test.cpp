@@ -35,7 +35,7 @@ namespace {
 constexpr int32_t kDialogTree = 35, kMixerTree = 13;
 constexpr int32_t kGrid = 701;
 constexpr int32_t kFormDraw = 13, kSetObjDesc = 76, kSetPixels = 116, kSetAttr = 156, kSetHandling = 157,
-                  kSetSwitch = 177, kSetBitmap = 128, kSetSlider = 193;
+                  kSetSwitch = 177, kSetBitmap = 128, kSetSlider = 193, kAllocColor = 109, kFreeColor = 113;
 
 enum Question : int32_t {
   kReady = 0,
@@ -80,6 +80,12 @@ int32_t pixel(int32_t x, int32_t row) {
 }
 
 int32_t record(qe::Call& c) {
+  // Palette colours of any tree: their arguments and, at 5, the answer.
+  if (c.command == kAllocColor || c.command == kFreeColor) {
+    const int32_t answer = g_handlers[c.command] ? g_handlers[c.command](c) : 0;
+    records().push_back(Rec{{c.command, c.arg[0], c.arg[1], c.arg[2], 0, answer, 0, 0}});
+    return answer;
+  }
   // Until the server has its own bitmap handler, the recorder takes the data.
   if (c.command == kSetBitmap && !g_handlers[kSetBitmap] && c.arg[4] > 0 && c.arg[4] < 100000) {
     last_bitmap().assign(size_t(c.arg[4]), 0);
@@ -108,7 +114,7 @@ int32_t probe(qe::Call& call) {
     case kReady:
       if (!g_handlers[kFormDraw])
         for (int32_t command : {kFormDraw, kSetObjDesc, kSetPixels, kSetAttr, kSetHandling, kSetSwitch, kSetBitmap,
-                                kSetSlider})
+                                kSetSlider, kAllocColor, kFreeColor})
           g_handlers[command] = qe::set_command_handler(command, record);
       return 0;
     case kCount: return int32_t(records().size());
@@ -406,6 +412,11 @@ TEST_F(ColorSelect, TheTrueColourDialog) {
     Qe_event answer = event(c.answer);
     ASSERT_GE(qe_send_task_event_ext(child, &answer), 0);
     EXPECT_EQ(finish(child), 0);
+    const auto alloc = of(recorded(), kAllocColor), freed = of(recorded(), kFreeColor);
+    ASSERT_EQ(alloc.size(), 1u);
+    EXPECT_EQ(std::vector<int32_t>(alloc[0].f + 1, alloc[0].f + 4), (std::vector<int32_t>{10, 20, 30}));
+    ASSERT_EQ(freed.size(), 1u) << "the temporary colour is given back";
+    EXPECT_EQ(freed[0].f[1], alloc[0].f[5]);
     ASSERT_EQ(ask(kClear), 0);
   }
 }
