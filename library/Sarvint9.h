@@ -34,6 +34,7 @@
 #include "library/objects/windows.h"
 #include "library/objects/colors.h"
 #include "library/objects/dialogs.h"
+#include "library/objects/color_select.h"
 #include "library/core/programs.h"
 #include "library/connection/error_report.h"
 #include "library/files/dirs.h"

@@ -150,7 +150,10 @@ int32_t monitor_area(int32_t first, int32_t index, int32_t* position, int32_t* s
 }
 
 int32_t object_area(int32_t tree, int32_t object, int32_t* position, int32_t* size) {
-  const obj_rec* r = find_obj(tree, object & ~kListContentBit);
+  // Negative numbers (the window record -1, buttons such as -3) carry no
+  // content mark: masking would turn them into numbers no object has.
+  const bool content = object >= 0 && (object & kListContentBit);
+  const obj_rec* r = find_obj(tree, content ? object & ~kListContentBit : object);
   if (!r) return -1;
   if (r->typ == QE_REGISTER) {
     QeRect page;
@@ -159,7 +162,7 @@ int32_t object_area(int32_t tree, int32_t object, int32_t* position, int32_t* si
     *size = packed(page.w, page.h);
     return 0;
   }
-  if (r->typ == QE_L_BOX && (object & kListContentBit)) {
+  if (r->typ == QE_L_BOX && content) {
     *position = packed(r->h_pos, r->v_pos);
     *size = packed(r->width, r->height);
     return 0;

@@ -157,6 +157,10 @@ TEST_F(GeometryQueries, WorkAreasOfMonitorsAndObjects) {
   EXPECT_EQ(work(tree_, kList | 0x40000000), 0);
   EXPECT_EQ(unpack(), (std::vector<int32_t>{3, 4, 50, 60}));
   EXPECT_EQ(work(tree_, kText), -1);
+  // The window record's client area, asked for as -1 (no content mark).
+  EXPECT_EQ(work(tree_, -1), 0);
+  EXPECT_GT(unpack()[2], 0);
+  EXPECT_GT(unpack()[3], 0);
 }
 
 TEST_F(GeometryQueries, ScreenObjectSizesAndPointer) {
