@@ -67,6 +67,18 @@ TEST(FloodFill, AreaAtTheRightEdgeDoesNotWrapIntoTheNextRow) {
   }
 }
 
+TEST(FloodFill, RowPaddingAndGuardStayUntouched) {
+  // Width 5 at 8 bits: three padding bytes end every row, holding the old value 0.
+  TestSurface s(8, 5, 3);
+  flood_fill(&s.d, 4, 2, 6);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) ASSERT_EQ(*s.at(x, y), 6);
+    for (int pad = 5; pad < s.d.bytes_per_line; ++pad) EXPECT_EQ(*s.at(pad, y), 0) << "row " << y;
+  }
+  for (size_t i = s.buffer.size() - TestSurface::kGuard; i < s.buffer.size(); ++i)
+    ASSERT_EQ(s.buffer[i], TestSurface::kGuardByte);
+}
+
 TEST(FloodFill, StartsThatDoNothing) {
   struct Case {
     const char* name;
