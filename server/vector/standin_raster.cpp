@@ -28,13 +28,4 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
   return 1;
 }
 
-void extend_bounding_box(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!d || !d->changed_box) return;
-  bounding_box& b = *d->changed_box;
-  b.x0 = std::min({b.x0, x0, x1});
-  b.x1 = std::max({b.x1, x0, x1});
-  b.y0 = std::min({b.y0, y0, y1});
-  b.y1 = std::max({b.y1, y0, y1});
-}
-
 }  // namespace qe

@@ -1,10 +1,11 @@
 // Stand-ins for what later parts of the server provide: the figure
 // renderer with its style record and cache pair,
-// the changed-box growth, and the window
+// and the window
 // the screen drawing goes to.
 #pragma once
 #include <cstdint>
 
+#include "server/render/changed_box.h"
 #include "server/render/display_rec.h"
 #include "server/vector/path_point.h"
 #include "server/win32/primitives.h"
@@ -98,9 +99,6 @@ struct VectorObjectCall {
 };
 extern VectorObjectCall vector_object_last;
 extern int vector_object_calls;
-
-// Grows the display's changed box so that it holds both corners.
-void extend_bounding_box(display_rec* d, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // What screen drawing goes to: the window DC, the window's x origin and its height
 // (screen y = height - server y), the valid row range and the per-pixel gradient flag.
