@@ -197,6 +197,9 @@ bool MenuHost::Impl::on_pointer(Point p, int what, MouseButton b) {
     start(hit.window, title, true, false);
     return true;
   }
+  // The release of the press that opened the menus reaches the tracker: it
+  // is not owed to anyone any more.
+  if (what == 2) swallow_release = false;
   for (size_t i = track->levels.size(); i-- > 0;) {
     Level& l = track->levels[i];
     if (!l.area.contains(p)) continue;

@@ -2,6 +2,7 @@
 // before the press is handled. Marks are bit 0x10 of `stat`; the lines of a
 // splitter group carry one mark together.
 #include <algorithm>
+#include <vector>
 
 #include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
@@ -25,6 +26,7 @@ namespace edit_detail {
 namespace {
 
 constexpr int32_t kFocusFrameMargin = 3;
+constexpr size_t kRedrawWholeFrom = 10;
 constexpr int kFlagBufferedMark = 252;
 
 bool same_group(const obj_rec* a, const obj_rec* b) {
@@ -77,14 +79,19 @@ void redraw_mark(obj_rec* tree, obj_rec* o) {
 }
 
 bool clear_marks(obj_rec* tree, const obj_rec* keep) {
-  bool any = false;
+  std::vector<obj_rec*> cleared;
   for (obj_rec* o = tree + 1; o->typ != QE_END_OF_TREE; ++o) {
     if (!marked(o) || (keep && same_group(o, keep))) continue;
     o->stat &= uint8_t(~kStatMarked);
-    any = true;
+    cleared.push_back(o);
   }
-  if (any) redraw_window_objects(tree, 0);
-  return any;
+  // Many frames gone: the whole window once, as marking does.
+  window_rec* w = find_window_of_obj(tree);
+  if (w && cleared.size() >= kRedrawWholeFrom)
+    (void)regenerate_window(int32_t(w - window_stack().data()), tree->x, tree->y, tree->width, tree->height);
+  else
+    for (obj_rec* o : cleared) redraw_one(tree, o);
+  return !cleared.empty();
 }
 
 }  // namespace edit_detail

@@ -30,6 +30,7 @@
 #include "server/forms/standin_form_open.h"
 #include "server/forms/edit_marking.h"
 #include "server/forms/standin_pressing.h"
+#include "server/render/mark_frames.h"
 #include "server/render/registers/register_layout.h"
 #include "server/win32/pointer_confine.h"
 #include "server/forms/press_wait.h"
@@ -254,7 +255,7 @@ bool Dispatch::before_dispatch() {
 
 int32_t Dispatch::drop_press() {
   DispatchState& d = dispatch_state();
-  if (tree_->event_mode == 1 && !(obj_->stat & kStatMarked)) redraw_window_objects(tree_, 0);
+  if (tree_->event_mode == 1 && !(obj_->stat & kStatMarked)) (void)mark_single_object(find_window_of_obj(tree_), nullptr);
   d.current_event_object = nullptr;
   const uint32_t handle = obj_->handle;
   if ((handle & kHandleConfine) && !test_state_flag(kFlagNoConfine)) {
@@ -310,7 +311,7 @@ int32_t Dispatch::complete(int32_t result) {
   }
   if (obj_ && result == obj_->name && is_line(obj_) && check_line_style(obj_) && d.editing_mode > 0) {
     set_state_flag(kFlagLineGroup);
-    redraw_window_objects(tree_, 1);
+    (void)mark_single_object(find_window_of_obj(tree_), obj_);
     clear_state_flag(kFlagLineGroup);
   }
   d.current_event_object = nullptr;

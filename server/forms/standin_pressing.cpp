@@ -50,6 +50,5 @@ int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int
   note_pressing_call("VectorGraphicEventProc", o, {x, y, ox, oy});
   return -1;
 }
-void redraw_window_objects(obj_rec* tree, int32_t mode) { note_pressing_call("redraw_window_objects", tree, {mode}); }
 
 }  // namespace qe

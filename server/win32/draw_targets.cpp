@@ -38,14 +38,6 @@ bool iconic(platform::WindowId w) {
   return s && s->minimized;
 }
 
-// The raster engine draws to the screen through the same DC and origin.
-void sync_screen_target() {
-  const DrawTargets& t = draw_targets();
-  screen_target.window_dc = current_canvas();
-  screen_target.window_x = t.origin_x;
-  screen_target.window_height = t.origin_y;
-}
-
 void set_window_origin(const window_dc_rec& r) {
   DrawTargets& t = draw_targets();
   t.origin_x = r.client_x;
@@ -89,6 +81,15 @@ void leave_shadow(ShadowBitmap* s) {
 }
 
 }  // namespace
+
+// The raster engine draws to the screen through the same DC and origin.
+void sync_screen_target() {
+  const DrawTargets& t = draw_targets();
+  screen_target.window_dc = current_canvas();
+  screen_target.window_x = t.origin_x;
+  screen_target.window_height = t.origin_y;
+}
+
 
 DrawTargets& draw_targets() {
   static DrawTargets t;

@@ -92,4 +92,8 @@ int32_t alpha_blend_window(const int32_t* rect, int32_t transparency);
 void alpha_blend_displays(const display_rec* d, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w,
                           int32_t h);
 
+// Points the raster engine's window output at the current canvas and origin;
+// whoever switches either by hand calls it afterwards.
+void sync_screen_target();
+
 }  // namespace qe

@@ -56,11 +56,14 @@ class ItemTarget {
     set_shadow_canvas(&canvas);
     draw_targets().origin_x = 0;
     draw_targets().origin_y = item.bottom - 1;
+    // Bitmap-font glyphs go through the raster engine's window output.
+    sync_screen_target();
   }
   ~ItemTarget() {
     set_shadow_canvas(previous_);
     draw_targets().origin_x = saved_.origin_x;
     draw_targets().origin_y = saved_.origin_y;
+    sync_screen_target();
   }
 
  private:

@@ -204,6 +204,21 @@ TEST_F(MemoryMenus, CaptureGivesWayOnlyToAMenuOpenedByKeys) {
   EXPECT_FALSE(menus().tracking());
 }
 
+// The release of the click that opened the menus is the tracker's; once
+// Escape closed them, the next click reaches the window whole.
+TEST_F(MemoryMenus, AfterEscapeTheNextClickReachesTheWindow) {
+  ASSERT_TRUE(menus().attach_bar(w_, bar_));
+  click({170, 90});
+  ASSERT_TRUE(menus().tracking());
+  key(vk::kEscape);
+  key(vk::kEscape);
+  ASSERT_FALSE(menus().tracking());
+  drain();
+  click({250, 200});
+  const RecordingSink sink = drain();
+  EXPECT_EQ(sink.count(EventType::PointerButton, w_), 2);  // press and release
+}
+
 TEST_F(MemoryMenus, ClickOnTitleThenItemDeliversTheCommand) {
   ASSERT_TRUE(menus().attach_bar(w_, bar_));
   const size_t windows = window_count();
