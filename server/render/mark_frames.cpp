@@ -23,6 +23,7 @@
 #include "server/vector/standin_raster.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/layered_windows.h"
 #include "server/win32/menu_objects.h"
 #include "server/win32/primitives.h"
 
@@ -214,7 +215,7 @@ void draw_mark_frame(obj_rec* obj) {
       }
     }
   }
-  if (w && get_window_buffer_mode(w->tree) == kOwnBuffer) flush_shadow_display(0);
+  if (w && get_window_buffer_mode(w->tree) == kOwnBuffer) (void)flush_shadow_display(w, nullptr, 0);
   free_block_cache(static_cast<block_cache_entry*>(current_cache_pair.ellipse_cache), current_cache_pair.ellipse_count);
   free_env(env);
 }
