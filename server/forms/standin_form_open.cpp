@@ -32,7 +32,8 @@ std::vector<FormOpenCall> calls_named(const std::string& name) {
 }
 
 int32_t obj_draw_object(obj_rec* obj, obj_rec* first) {
-  note("obj_draw", {obj ? obj->name : -1, obj ? obj->typ : -1});
+  // Checked here: building the record's arguments costs a heap block per object.
+  if (standin_recording()) note("obj_draw", {obj ? obj->name : -1, obj ? obj->typ : -1});
   return obj_draw(obj, first);
 }
 

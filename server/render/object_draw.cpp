@@ -476,7 +476,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   } env_guard{env};
   RedrawState& rs = redraw_state();
   if (!rs.form_draw_active && !test_state_flag(kFlagDrawAnyway) &&
-      (!object_is_visible(obj) || test_state_flag(kFlagHidden)))
+      (!obj_is_visible(obj) || test_state_flag(kFlagHidden)))  // w shows it: no second window search
     return 0;
   if (hover_paints(obj)) return 0;
   (void)object_shade_colors(obj);

@@ -367,7 +367,9 @@ int32_t measure_text(const qe_wchar* text, int32_t count, int32_t escapes_counte
     } else {
       size_t end = i + 1;
       while (text[end] && text[end] != 0xFFFF && text[end] != 9 && (all || units + int32_t(end - i) < count)) ++end;
-      run.append(text + i, end - i);
+      // The rest of the text as one run is measured where it lies, not copied.
+      if (run.empty() && !text[end]) width += text_width(text + i);
+      else run.append(text + i, end - i);
       since_stop = true;
       units += int32_t(end - i), i = end;
     }

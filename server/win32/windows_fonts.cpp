@@ -378,8 +378,10 @@ int32_t text_out_run(int32_t x, int32_t y, const qe_wchar* text) {
   int32_t top = t.origin_y - y;
   // Fall-back faces of another size sit on the same baseline.
   if (g_base_ascent >= 0) top += g_base_ascent - font->metrics().ascent;
-  text_out_plain(x - t.origin_x, top, reinterpret_cast<const qe_wchar*>(run.c_str()), int32_t(run.size()));
-  return font->text_extent(run).w;
+  // Drawing measures the run as it goes; only a width it had to clip at 0 is asked again.
+  const int32_t drawn =
+      text_out_plain(x - t.origin_x, top, reinterpret_cast<const qe_wchar*>(run.c_str()), int32_t(run.size()));
+  return drawn > 0 ? drawn : font->text_extent(run).w;
 }
 
 int32_t gdi_text_out(int32_t x, int32_t y, const qe_wchar* text) {
