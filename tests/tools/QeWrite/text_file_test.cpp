@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tools/QeWrite/encodings.h"
 #include "tools/QeWrite/file_io.h"
 
 namespace qe::write {
@@ -75,6 +76,23 @@ TEST(TextFiles, LoadAndSaveByteForByte) {
     ASSERT_EQ(save_file(path, lines, format, script.asker()), SaveOutcome::saved);
     EXPECT_EQ(bytes_of(path), c.out.empty() ? c.in : c.out);
   }
+}
+
+// The code tables are made at build time from the C library's converters.
+TEST(TextFiles, CodeTableRoundTrip) {
+  test::TempDir dir;
+  const std::string path = dir.file("ru.txt");
+  const std::string koi8 = "\xF0\xD2\xC9\xD7\xC5\xD4\r\n\xC4\xC1";
+  put(path, koi8);
+  TextFormat format;
+  ASSERT_TRUE(select_encoding(format, find_encoding("koi8r")));
+  ASSERT_EQ(format.encoding, "koi8r");
+  std::vector<Text> lines;
+  ASSERT_TRUE(load_file(path, format, {}, lines));
+  EXPECT_EQ(lines, (std::vector<Text>{u"\u041f\u0440\u0438\u0432\u0435\u0442", u"\u0434\u0430"}));
+  ASSERT_EQ(save_file(path, lines, format, {}), SaveOutcome::saved);
+  EXPECT_EQ(bytes_of(path), koi8);
+  select_encoding(format, kEncodingAscii);
 }
 
 TEST(TextFiles, WideCharactersInAnEightBitSave) {
