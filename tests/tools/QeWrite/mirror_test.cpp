@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/QeWrite/editor.h"
+#include "tools/QeWrite/editor_text.h"
 
 namespace qe::write {
 namespace {
@@ -244,6 +245,32 @@ TEST_F(EditorFixture, RangeAndWholeText) {
   EXPECT_EQ(range_text(e.table, {0, 1}, {1, 2}, u"\r\n"), u"bc\r\nde");
   const Text all = whole_text(e.table, u"\n");
   EXPECT_EQ(all.size(), 3u + 1 + 3 + 1 + 2000);
+}
+
+TEST_F(EditorFixture, InsertedFiles) {
+  const std::pair<std::string, Text> cases[] = {
+      {std::string("\xFF\xFE" "a\0\n\0b\0", 8), u"a\nb"},
+      {std::string("\xFE\xFF\0a\0\n\0b", 8), u"a\nb"},
+      {"a\n\xE4", u"a\n\u00e4"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(inserted_file_text(bytes), text);
+    load({u"xy"});
+    e.insert_mode = 0;
+    ASSERT_EQ(insert_file(e, {0, 1}, bytes), 0);
+    EXPECT_EQ(lines_of(e), (std::vector<Text>{u"xa", text.substr(2) + u"y"}));
+    EXPECT_EQ(e.insert_mode, 0);
+    undo(e);
+    EXPECT_EQ(lines_of(e), std::vector<Text>{u"xy"});
+  }
+}
+
+TEST_F(EditorFixture, ReplacedTextLeavesNothingToUndo) {
+  load({u"a"});
+  insert_text(e, 0, 0, u"b");
+  replace_text(e, {u"new", u""});
+  EXPECT_EQ(lines_of(e), (std::vector<Text>{u"new", u""}));
+  EXPECT_EQ(undo(e), 0);
 }
 
 }  // namespace
