@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/text/text.h"
+#include "library/text/text_internal.h"
 
 namespace qe::write {
 namespace {
@@ -91,6 +92,14 @@ struct LineSplitter {
   }
 };
 
+// File bytes are text, never formatting sequences, while the library converts them.
+struct RawText {
+  RawText() { qe_set_text_formating(3); }
+  ~RawText() { qe_set_text_formating(2); }
+  RawText(const RawText&) = delete;
+  RawText& operator=(const RawText&) = delete;
+};
+
 // The library's conversion writes a euro sign as 0x80, which would not load
 // back; this one writes every code as UTF-8 proper.
 std::string to_utf8(TextView text) {
@@ -129,6 +138,7 @@ Text decode_8bit(std::string_view bytes, const TextFormat& format) {
   } else {
     const std::string source(bytes);
     std::vector<qe_wchar> buffer(bytes.size() + 1);
+    const RawText raw;
     if (format.encoding == "utf-8")
       utf8_to_wcs(source.c_str(), buffer.data());
     else
@@ -252,6 +262,7 @@ std::string encode_line(TextView text, const TextFormat& format) {
   if (format.encoding == "utf-8") return to_utf8(text);
   const Text source(text);
   std::vector<char> buffer(3 * text.size() + 1);
+  const RawText raw;
   wcs_to_mb(source.c_str(), buffer.data());
   return std::string(buffer.data());
 }
