@@ -41,9 +41,12 @@ bool write_file(const std::string& path, std::string_view bytes, int mode, const
   return ok;
 }
 
-SaveOutcome save_file(const std::string& path, std::vector<Text>& lines, TextFormat& format, const Asker& ask) {
+SaveOutcome save_file(const std::string& path, std::vector<Text>& lines, TextFormat& format, const Asker& ask,
+                      SaveWhat what) {
   // A text that did not load whole must not replace its file.
-  if (path.empty() || path == "unnamed" || format.incomplete) return SaveOutcome::needs_new_name;
+  if (what == SaveWhat::whole_text && (path.empty() || path == "unnamed" || format.incomplete))
+    return SaveOutcome::needs_new_name;
+  if (path.empty()) return SaveOutcome::not_saved;
   std::string bytes;
   if (!encode_text(lines, format, path, ask, bytes)) return SaveOutcome::not_saved;
   int mode = kNewFileMode;
@@ -56,6 +59,14 @@ SaveOutcome save_file(const std::string& path, std::vector<Text>& lines, TextFor
     qe_renameA(path.c_str(), backup.c_str());
   }
   return write_file(path, bytes, mode, ask) ? SaveOutcome::saved : SaveOutcome::not_saved;
+}
+
+int filter_text_number(std::string_view caption, bool data_module_mode) {
+  // By the name's extension, so that "x.csv" is not taken for a C source.
+  const size_t dot = caption.rfind('.');
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : caption.substr(dot);
+  if (data_module_mode || ext == ".c" || ext == ".h" || ext == ".cpp") return 4;
+  return ext == ".txt" ? 11 : 12;
 }
 
 }  // namespace qe::write

@@ -22,9 +22,15 @@ inline constexpr int kNewFileMode = 0x600;
 
 enum class SaveOutcome { saved, not_saved, needs_new_name };
 
-// Saves the lines over `path`, the old file kept as its backup.
+enum class SaveWhat { whole_text, block };
+
+// Saves the lines over `path`, the old file kept as its backup. A whole text
+// that did not load whole, or has no name yet, needs a new name instead.
 [[nodiscard]] SaveOutcome save_file(const std::string& path, std::vector<Text>& lines, TextFormat& format,
-                                    const Asker& ask);
+                                    const Asker& ask, SaveWhat what = SaveWhat::whole_text);
+
+// Number of the file selector's filter text for a caption: sources, texts, anything.
+[[nodiscard]] int filter_text_number(std::string_view caption, bool data_module_mode);
 
 // Writes bytes into a new or truncated file with `mode`; false shows dialog 4.
 [[nodiscard]] bool write_file(const std::string& path, std::string_view bytes, int mode, const Asker& ask);

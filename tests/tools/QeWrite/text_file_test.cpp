@@ -244,5 +244,23 @@ TEST(TextFiles, BadInputIsNeverSavedOver) {
   EXPECT_FALSE(load_file(dir.file("missing"), format, {}, lines));
 }
 
+TEST(TextFiles, BlockWrittenToAChosenFile) {
+  test::TempDir dir;
+  TextFormat format;
+  format.incomplete = true;  // a block is written even from a text that did not load whole
+  format.line_end = u"\n";
+  std::vector<Text> block{u"b", u"c"};
+  ASSERT_EQ(save_file(dir.file("block.txt"), block, format, {}, SaveWhat::block), SaveOutcome::saved);
+  EXPECT_EQ(bytes_of(dir.file("block.txt")), "b\nc");
+}
+
+TEST(TextFiles, FilterTextByCaption) {
+  const std::tuple<const char*, bool, int> cases[] = {
+      {"QeWrite  main.cpp", false, 4}, {"QeWrite  a.h", false, 4}, {"QeWrite  notes.txt", false, 11},
+      {"QeWrite  data.csv", false, 12}, {"QeWrite  data.csv", true, 4},
+  };
+  for (const auto& [caption, module, number] : cases) EXPECT_EQ(filter_text_number(caption, module), number) << caption;
+}
+
 }  // namespace
 }  // namespace qe::write
