@@ -65,7 +65,8 @@ int insert_text(Editor& e, int32_t line, int32_t column, TextView text) {
   Text old(line_at(e.table, line));
   if (column == -1 || column > static_cast<int32_t>(old.size())) column = static_cast<int32_t>(old.size());
   const bool insert = e.insert_mode || text[0] == u'\r' || text[0] == u'\n';
-  const std::vector<Text> parts = split_lines(text);
+  std::vector<Text> parts = split_lines(text);
+  if (parts.size() == 1) display_order_in_place(parts[0]);
   const auto breaks = static_cast<int32_t>(parts.size() - 1);
   if (!e.undo_running) {
     if (!insert && breaks == 0 && text.size() == 1)

@@ -220,6 +220,11 @@ TEST_F(EditorFixture, ComplexScriptIsNoticed) {
   EXPECT_FALSE(e.complex_script);
   insert_text(e, 0, 0, u"\u05d0");
   EXPECT_TRUE(e.complex_script);
+  // Right-to-left lines are edited at their display positions: typing at the
+  // left end of a Hebrew line adds to its logical end.
+  load({u"\u05d0\u05d1"});
+  insert_text(e, 0, 0, u"\u05d2");
+  EXPECT_EQ(line_at(e.table, 0), u"\u05d0\u05d1\u05d2");
 }
 
 TEST_F(EditorFixture, CursorKeysWithTabs) {
