@@ -96,6 +96,8 @@ int undo(Editor& e);
 void object_change(const Editor& e, int op, int a, int b, const qe_wchar* text);
 void object_change_8bit(const Editor& e, int op, int a, int b, const char* text);
 void object_key(const Editor& e, int32_t key);
+// Inserts a text that may hold line breaks, a final one included.
+void object_insert(const Editor& e, int32_t line, int32_t column, TextView text);
 void object_set_cursor(const Editor& e, int32_t line, int32_t column);
 void object_set_insert_mode(const Editor& e, bool on);
 void object_line_distance(const Editor& e);

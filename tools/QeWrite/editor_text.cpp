@@ -21,7 +21,7 @@ int insert_file(Editor& e, Position at, std::string_view bytes) {
   if (at.line < 0 || at.line >= e.table.count || at.column < 0) return -1;
   const int mode = e.insert_mode;
   e.insert_mode = 1;
-  object_change(e, 5, at.line, at.column, text.c_str());
+  object_insert(e, at.line, at.column, text);
   const int r = insert_text(e, at.line, at.column, text);
   e.insert_mode = mode;
   return r;

@@ -38,7 +38,7 @@ Position reinsert_block(Editor& e, const JournalEntry& j) {
     if (e.target.tree >= 0)
       qe_set_text_unformatedW(e.target.tree, e.target.object, line_at(e.table, j.line).data(), j.line);
   } else {
-    object_change(e, 5, from.line, from.column, j.text.c_str());
+    object_insert(e, from.line, from.column, j.text);
   }
   return end;
 }
@@ -56,7 +56,7 @@ bool reverse(Editor& e, const JournalEntry& j, Position& selected_end) {
       open_line(e.table, j.line);
       const Text line = j.text.substr(0, j.text.size() - 1);
       set_line(e.table, j.line, line);
-      object_change(e, 5, j.line, 0, j.text.c_str());
+      object_insert(e, j.line, 0, j.text);
       object_change(e, 7, 0, 0, nullptr);
       return false;
     }

@@ -212,7 +212,14 @@ int block_transfer(Editor& e, Position from, Position to, Position cursor, Block
   if (!mode) object_set_insert_mode(e, true);
   e.insert_mode = 1;
   const int r = insert_text(e, at.line, at.column, block);
-  object_change(e, op == BlockOp::move ? 20 : 19, -1, -1, nullptr);
+  // The object's own block move inserts at its cursor after the removal, not at
+  // the adjusted position; the same removal and insertion go to it explicitly.
+  if (op == BlockOp::move) {
+    object_change(e, 6, from.line, from.column, nullptr);
+    object_change(e, 7, to.line, to.column, nullptr);
+    object_change(e, 4, -1, -1, nullptr);
+  }
+  object_insert(e, at.line, at.column, block);
   e.insert_mode = mode;
   if (!mode) object_set_insert_mode(e, false);
   return r;

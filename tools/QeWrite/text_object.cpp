@@ -23,6 +23,13 @@ void object_key(const Editor& e, int32_t key) {
   qe_unget_key(e.target.tree, e.target.object, key);
 }
 
+void object_insert(const Editor& e, int32_t line, int32_t column, TextView text) {
+  // The object drops one final line end of an inserted text.
+  Text t(text);
+  if (!t.empty() && (t.back() == u'\n' || t.back() == u'\r')) t += u"\n";
+  object_change(e, 5, line, column, t.c_str());
+}
+
 void object_set_cursor(const Editor& e, int32_t line, int32_t column) {
   object_change(e, 0, line, column, nullptr);
   if (e.target.tree < 0 || e.target.margin < 0 || line == -1) return;
