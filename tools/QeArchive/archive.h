@@ -166,6 +166,7 @@ struct ArchiveSettings {
   std::string base_path;      // where relative archive names go (see archive_create)
   bool base_given = false;    // "-d=": walked directories get no entry of their own
   bool quiet_walk = false;    // no "Add:" lines (the window)
+  std::string skip_file;      // the archive being written: never walked into itself
   // "-ratio=": the most an entry larger than kFreeExpansion may expand (its
   // size per stored byte) when extracted; 0 allows any. Archives come from
   // outside: a few stored bytes must not fill the disk.
