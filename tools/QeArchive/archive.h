@@ -109,6 +109,7 @@ enum class ArchiveText {
   module_refused = 107,   // a path or module name that cannot go on mkdatmod's line
   expansion_refused = 108,  // an entry that would grow beyond the expansion bound
   no_space = 109,           // an entry larger than the destination's free space
+  open_refused = 110,       // an entry whose name cannot go on a program's command line
 };
 
 // Dialogue answers as the library's dialogs give them.
