@@ -26,6 +26,13 @@ std::vector<RowRef> model_rows(const ScriptModel& model);
 // begin with "Destination:" (after an optional UTF-8 byte-order mark).
 int archive_list_read(ScriptModel& model, const std::string& list_file, const std::string& list_text);
 
+// The list the window reads in for a new directory on a row: the name alone,
+// since the reader places it in the row's directory.
+std::string new_directory_list(int row, const std::string& name);
+
+// The list for one file chosen with the file selector, with its status; "" when it cannot be read.
+std::string chosen_file_list(int row, const std::string& path);
+
 // The list file of the user's directory: <user directory>/TMP/ArchiveList.
 std::string archive_list_path();
 

@@ -111,6 +111,18 @@ TEST_F(ArchiveListRead, NewDirectoryOnAFileRowLiesInItsDirectory) {
   EXPECT_GT(row_of("docs/new"), row_of("b.txt"));
 }
 
+TEST_F(ArchiveListRead, WindowListsForNewDirectoriesAndChosenFiles) {
+  show_first();
+  ASSERT_EQ(archive_list_read(m_, "", new_directory_list(row_of("docs"), "made")), 1);
+  EXPECT_GE(row_of("docs/made"), 0);
+  ASSERT_EQ(archive_list_read(m_, "", chosen_file_list(row_of("b.txt"), dir_.file("a.txt"))), 1);
+  EXPECT_NE(saved(0).find("copy \"" + dir_.file("a.txt") + "\" \"docs/a.txt\""), std::string::npos) << saved(0);
+  // A name the list cannot carry, or no file at all.
+  write_file(dir_.file("a,b.txt"), std::string("x"));
+  EXPECT_EQ(chosen_file_list(0, dir_.file("a,b.txt")), "");
+  EXPECT_EQ(chosen_file_list(0, dir_.file("gone.txt")), "");
+}
+
 TEST_F(ArchiveListRead, OnlyListsThatBeginWithDestinationAddAnything) {
   for (const char* text : {"", "Source:/src\nn.txt,1,2,3,4\n", " Destination:0,x\nSource:/src\nn.txt,1,2,3,4\n",
                            "destination:0,x\nSource:/src\nn.txt,1,2,3,4\n", "Destination:0,x\nn.txt,1,2,3,4\n",
