@@ -167,8 +167,8 @@ int archive_list_read(ScriptModel& m, const std::string& list_file, const std::s
 }
 
 std::string new_directory_list(int row, const std::string& name) {
-  return "Destination:" + std::to_string(row) + ",dummy\nSource: \n" + name + ",0," + std::to_string(kModeNewDirectory) +
-         ",0,0\n";
+  return "Destination:" + std::to_string(row) + ",dummy\nSource: \n" + name + ",0," +
+         std::to_string(kModeNewDirectory) + ",0,0\n";
 }
 
 std::string chosen_file_list(int row, const std::string& path) {

@@ -41,7 +41,8 @@ bool rename_row(ScriptModel& m, RowRef row, const std::string& name) {
   archive_rec& a = m.archives[size_t(row.archive)];
   if (row.entry < 0) {
     a.name = name;
-    if (a.name.size() >= 4 && a.name.compare(a.name.size() - 4, 4, ".QEZ") == 0) a.name.replace(a.name.size() - 4, 4, ".qez");
+    if (a.name.size() >= 4 && a.name.compare(a.name.size() - 4, 4, ".QEZ") == 0)
+      a.name.replace(a.name.size() - 4, 4, ".qez");
     if (a.name.size() < 4 || a.name.compare(a.name.size() - 4, 4, ".qez") != 0) a.name += ".qez";
   } else {
     if (row.entry >= int(a.entries.entries.size())) return false;
@@ -54,8 +55,10 @@ bool rename_row(ScriptModel& m, RowRef row, const std::string& name) {
       const std::string parent = parent_of(old);
       const std::string renamed = parent.empty() ? name : parent + "/" + name;
       for (archive_entry& x : a.entries.entries) {
-        if (is_directory(x)) x.path = x.dest_dir = moved(a.entries, x.path, old, renamed);
-        else x.dest_dir = moved(a.entries, x.dest_dir, old, renamed);
+        if (is_directory(x))
+          x.path = x.dest_dir = moved(a.entries, x.path, old, renamed);
+        else
+          x.dest_dir = moved(a.entries, x.dest_dir, old, renamed);
       }
       script_order(a);
     }
@@ -80,9 +83,8 @@ void delete_row(ScriptModel& m, RowRef row) {
   const archive_entry gone = entries[size_t(row.entry)];
   if (is_directory(gone)) {
     const std::string dir = gone.path ? gone.path : "";
-    std::erase_if(entries, [&](const archive_entry& e) {
-      return below(is_directory(e) ? e.path : e.dest_dir, dir, true);
-    });
+    std::erase_if(entries,
+                  [&](const archive_entry& e) { return below(is_directory(e) ? e.path : e.dest_dir, dir, true); });
   } else {
     entries.erase(entries.begin() + row.entry);
   }

@@ -1,11 +1,12 @@
 // The ArchiveList text read into a script model: where its row points, its
 // source directory and names, the order afterwards, and hostile lists.
+#include "tools/QeArchive/archive_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "tests/tools/QeArchive/qez_support.h"
-#include "tools/QeArchive/archive_list.h"
 
 namespace qe::test {
 namespace {
@@ -19,8 +20,9 @@ class ArchiveListRead : public testing::Test {
     std::filesystem::create_directories(dir_.file("sub"));
     write_file(dir_.file("a.txt"), std::string("a\n"));
     write_file(dir_.file("sub/b.txt"), std::string("b\n"));
-    write_file(dir_.file("build.qes"),
-               std::string("Archive: one.qez\ncopy a.txt a.txt\ncopy sub/b.txt docs/b.txt\nArchive: two\ncopy a.txt a.txt\n"));
+    write_file(
+        dir_.file("build.qes"),
+        std::string("Archive: one.qez\ncopy a.txt a.txt\ncopy sub/b.txt docs/b.txt\nArchive: two\ncopy a.txt a.txt\n"));
     ArchiveSettings s;
     ASSERT_TRUE(script_open(s, dir_.file("build.qes"), &m_));
     ASSERT_EQ(m_.archives.size(), 2u);
@@ -62,8 +64,9 @@ TEST_F(ArchiveListRead, BlankSourceTakesCompletePaths) {
   EXPECT_EQ(archive_list_read(m_, "", "Destination:0,dummy\nSource: ,\n/data/x.txt,5,420,0,0\n"), 1);
   EXPECT_TRUE(m_.changed);
   EXPECT_TRUE(m_.archives[0].flags & kArchiveShown);
-  EXPECT_EQ(saved(0), "Archive: one.qez\ncopy \"a.txt\" \"a.txt\"\ncopy \"/data/x.txt\" \"x.txt\"\n"
-                      "copy \"sub/b.txt\" \"docs/b.txt\"\n\n");
+  EXPECT_EQ(saved(0),
+            "Archive: one.qez\ncopy \"a.txt\" \"a.txt\"\ncopy \"/data/x.txt\" \"x.txt\"\n"
+            "copy \"sub/b.txt\" \"docs/b.txt\"\n\n");
 }
 
 TEST_F(ArchiveListRead, RowChoosesArchiveAndDirectory) {
@@ -134,7 +137,10 @@ TEST_F(ArchiveListRead, OnlyListsThatBeginWithDestinationAddAnything) {
 }
 
 TEST_F(ArchiveListRead, ByteOrderMarkGivesUtf8Names) {
-  ASSERT_EQ(archive_list_read(m_, "", "\xEF\xBB\xBF" "Destination:0,x\nSource:/s\n\xC3\xA4rger.txt,1,2,3,4\n"), 1);
+  ASSERT_EQ(archive_list_read(m_, "",
+                              "\xEF\xBB\xBF"
+                              "Destination:0,x\nSource:/s\n\xC3\xA4rger.txt,1,2,3,4\n"),
+            1);
   EXPECT_NE(saved(0).find("copy \"/s/\xC3\xA4rger.txt\" \"\xC3\xA4rger.txt\""), std::string::npos) << saved(0);
 }
 
@@ -175,8 +181,10 @@ TEST_F(ArchiveListRead, TakingTheListFileRemovesItEvenWhenNotRead) {
     EXPECT_EQ(archive_list_take(m_, script_shown), script_shown ? 1 : 0);
     EXPECT_FALSE(std::filesystem::exists(path));
   }
-  if (before) setenv("USER_PATH", saved_user.c_str(), 1);
-  else unsetenv("USER_PATH");
+  if (before)
+    setenv("USER_PATH", saved_user.c_str(), 1);
+  else
+    unsetenv("USER_PATH");
 }
 
 }  // namespace

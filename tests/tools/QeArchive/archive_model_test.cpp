@@ -1,12 +1,13 @@
 // Edits of a script model as the window makes them, checked in the script
 // they save; and the extraction of marked entries, checked in the files written.
+#include "tools/QeArchive/archive_model.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "tests/tools/QeArchive/qez_support.h"
-#include "tools/QeArchive/archive_model.h"
 
 namespace qe::test {
 namespace {
@@ -54,17 +55,18 @@ class ScriptEdits : public testing::Test {
 TEST_F(ScriptEdits, RenamingADirectoryMovesEverythingBelowIt) {
   ASSERT_TRUE(rename_row(m_, entry(0, "docs"), "papers"));
   EXPECT_TRUE(m_.changed);
-  EXPECT_EQ(saved(), "Archive: one.qez\n"
-                     "cmd \"echo before one\"\n"
-                     "copy \"c.txt\" \"c.txt\"\n"
-                     "copy \"a.txt\" \"papers/a.txt\"\n"
-                     "copy \"b.txt\" \"papers/deep/b.txt\"\n"
-                     "\n"
-                     "cmd \"echo after one\"\n"
-                     "Archive: two.qez\n"
-                     "copy \"a.txt\" \"a.txt\"\n"
-                     "\n"
-                     "cmd \"echo after two\"\n");
+  EXPECT_EQ(saved(),
+            "Archive: one.qez\n"
+            "cmd \"echo before one\"\n"
+            "copy \"c.txt\" \"c.txt\"\n"
+            "copy \"a.txt\" \"papers/a.txt\"\n"
+            "copy \"b.txt\" \"papers/deep/b.txt\"\n"
+            "\n"
+            "cmd \"echo after one\"\n"
+            "Archive: two.qez\n"
+            "copy \"a.txt\" \"a.txt\"\n"
+            "\n"
+            "cmd \"echo after two\"\n");
 }
 
 TEST_F(ScriptEdits, RenamingFilesAndArchives) {
@@ -116,8 +118,11 @@ class Extraction : public testing::Test {
     write_file(dir_.file("bin"), Bytes{0, 1, 2, 3});
     ArchiveSettings s;
     ASSERT_EQ(write_archive(s, archive_named(dir_.file("a.qez")),
-                            {{"top.bin", dir_.file("bin")}, {"docs", ""}, {"crlf.txt", dir_.file("crlf.txt")},
-                             {"docs/deep", ""}, {"deep.bin", dir_.file("bin")}}),
+                            {{"top.bin", dir_.file("bin")},
+                             {"docs", ""},
+                             {"crlf.txt", dir_.file("crlf.txt")},
+                             {"docs/deep", ""},
+                             {"deep.bin", dir_.file("bin")}}),
               5);
     ASSERT_TRUE(archive_open(s, dir_.file("a.qez"), &a_));
   }
@@ -181,8 +186,8 @@ TEST_F(Extraction, EntriesOutsideTheDestinationAreRefused) {
   ASSERT_TRUE(archive_open(settings_, dir_.file("bad.qez"), &bad));
   std::filesystem::create_directories(dir_.file("out"));
   const std::vector<int> all = marked_entries(bad.table, {});
-  const ExtractionResult r =
-      extract_entries(settings_, dir_.file("bad.qez"), bad.table, all, dir_.file("out"), "", extraction_flags(true, true, false, LineEnd::lf));
+  const ExtractionResult r = extract_entries(settings_, dir_.file("bad.qez"), bad.table, all, dir_.file("out"), "",
+                                             extraction_flags(true, true, false, LineEnd::lf));
   EXPECT_EQ(r.written, 1);
   EXPECT_EQ(read_file(dir_.file("out/ok.txt")), text_bytes("fine"));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("x")));

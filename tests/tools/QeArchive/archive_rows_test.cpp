@@ -1,8 +1,9 @@
 // The tree list's row texts and the batches of row updates.
+#include "tools/QeArchive/archive_rows.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/tools/QeArchive/qez_support.h"
-#include "tools/QeArchive/archive_rows.h"
 
 namespace qe::test {
 namespace {
@@ -48,11 +49,19 @@ TEST(ArchiveRows, TreeOfShownEntries) {
   // Rows: one, r.txt, docs (expanded), d.txt, kept (collapsed), k.txt, two.
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0], "A one.qez\t10\t50");
-  EXPECT_EQ(rows[1].substr(0, 2), "\x12" "F");
-  EXPECT_EQ(rows[2], "\x14" "D docs");          // a branch with sub-entries, expanded
-  EXPECT_EQ(rows[3].substr(0, 3), "\x11\x15" "F");
-  EXPECT_EQ(rows[4], "\x16" "D kept");          // the last branch, collapsed
-  EXPECT_EQ(rows[6], "A two.qez");              // its entries are not shown
+  EXPECT_EQ(rows[1].substr(0, 2),
+            "\x12"
+            "F");
+  EXPECT_EQ(rows[2],
+            "\x14"
+            "D docs");  // a branch with sub-entries, expanded
+  EXPECT_EQ(rows[3].substr(0, 3),
+            "\x11\x15"
+            "F");
+  EXPECT_EQ(rows[4],
+            "\x16"
+            "D kept");              // the last branch, collapsed
+  EXPECT_EQ(rows[6], "A two.qez");  // its entries are not shown
   EXPECT_EQ(first_column_width(rows), 9);
 }
 
@@ -65,7 +74,9 @@ TEST(RowBatches, GoOutOnKindGapOrSize) {
   };
   std::vector<Sent> sent;
   {
-    RowBatch batch([&](RowChange k, int first, const std::vector<std::string>& t) { sent.push_back({k, first, t.size()}); });
+    RowBatch batch([&](RowChange k, int first, const std::vector<std::string>& t) {
+      sent.push_back({k, first, t.size()});
+    });
     for (int r = 0; r < 903; ++r) batch.add(RowChange::insert, r, "x");
     batch.add(RowChange::change, 903);
     batch.add(RowChange::change, 904);

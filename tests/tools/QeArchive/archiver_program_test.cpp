@@ -98,8 +98,10 @@ TEST_F(ArchiverProgram, OptionsShapeTheArchive) {
     std::vector<std::string> names;
     for (const auto& e : a.table.entries) {
       names.push_back(e.path);
-      if (c.plain) EXPECT_EQ(e.stored_size, e.size) << c.args;
-      else EXPECT_LT(e.stored_size, 3000) << c.args;
+      if (c.plain)
+        EXPECT_EQ(e.stored_size, e.size) << c.args;
+      else
+        EXPECT_LT(e.stored_size, 3000) << c.args;
     }
     EXPECT_EQ(names, c.names) << c.args;
     fs::remove(name);
@@ -109,8 +111,8 @@ TEST_F(ArchiverProgram, OptionsShapeTheArchive) {
 TEST_F(ArchiverProgram, UsageWinsOverEverythingElse) {
   const Outcome r = run_archiver(tree_.path(), "-f=x a.txt -?");
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out.rfind("\n\nQeArchive [files...] -f=<output_file> [options]\nversion                Version 7.4.06", 0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind("\n\nQeArchive [files...] -f=<output_file> [options]\nversion                Version 7.4.06", 0), 0u)
       << r.out;
   const std::string tail = "\n  -sd                  usage as shell program with error dialogues\n";
   ASSERT_GE(r.out.size(), tail.size());
@@ -136,7 +138,8 @@ class ArchiverShell : public ArchiverProgram {
     write_file(bin_.file("bin/mkdatmod"), std::string(kFakeMkdatmod));
     chmod(bin_.file("bin/mkdatmod").c_str(), 0700);
     env_ = "PATH='" + bin_.file("bin") + "':\"$PATH\" QEZ_FAKE_ARGS='" + bin_.file("args") + "' QEZ_FAKE_MODE=module";
-    write_file(tree_.file("build.qes"), std::string("Archive: one\ncopy a.txt a.txt\nArchive: two\ncopy sub/b.txt b.txt\n"));
+    write_file(tree_.file("build.qes"),
+               std::string("Archive: one\ncopy a.txt a.txt\nArchive: two\ncopy sub/b.txt b.txt\n"));
   }
   std::vector<std::string> args(int run) { return read_lines(bin_.file("args." + std::to_string(run))); }
   TempDir bin_;
