@@ -19,6 +19,10 @@ extern "C" {
 // -2 for a local path, a connection id for a remote one, -1 when the remote
 // station cannot be reached.
 QE_API int qe_open_connectionW(const qe_wchar* path);
+QE_API int qe_open_connectionA(const char* path, int flags);
+// Fills the remote station's record; -1 without information.
+QE_API int qe_remote_info(int connection, void* record);
+QE_API int qe_close_connection(int connection, int flags);
 
 // A serial port's id: its entry has a handle and its path is a port name
 // ("COMn" or "comn", see serial.h).

@@ -16,4 +16,19 @@ QE_API int qe_open_connectionW(const qe_wchar* path) {
   return drive || root ? -1 : -2;
 }
 
+QE_API int qe_open_connectionA(const char* path, int) {
+  if (!path) return -2;
+  size_t gt = 0, end = 0;
+  for (; path[end] && path[end] != ' ' && path[end] != '\t'; ++end)
+    if (path[end] == '>' && gt == 0) gt = end + 1;
+  if (gt <= 1 || gt >= end) return -2;
+  const bool drive = gt + 1 < end && path[gt + 1] == ':';
+  const bool root = path[gt] == '/' && path[gt - 2] != '/';
+  return drive || root ? -1 : -2;
+}
+
+QE_API int qe_remote_info(int, void*) { return -1; }
+
+QE_API int qe_close_connection(int, int) { return 0; }
+
 }  // extern "C"

@@ -109,6 +109,7 @@ enum class ArchiveText {
   module_refused = 107,   // a path or module name that cannot go on mkdatmod's line
   expansion_refused = 108,  // an entry that would grow beyond the expansion bound
   no_space = 109,           // an entry larger than the destination's free space
+  open_refused = 110,       // an entry whose name cannot go on a program's command line
 };
 
 // Dialogue answers as the library's dialogs give them.
@@ -166,6 +167,7 @@ struct ArchiveSettings {
   std::string base_path;      // where relative archive names go (see archive_create)
   bool base_given = false;    // "-d=": walked directories get no entry of their own
   bool quiet_walk = false;    // no "Add:" lines (the window)
+  std::string skip_file;      // the archive being written: never walked into itself
   // "-ratio=": the most an entry larger than kFreeExpansion may expand (its
   // size per stored byte) when extracted; 0 allows any. Archives come from
   // outside: a few stored bytes must not fill the disk.

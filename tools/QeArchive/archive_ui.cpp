@@ -27,6 +27,7 @@ std::string archive_text(ArchiveText text, const std::string& a) {
     case ArchiveText::expansion_refused:
       return "\"" + a + "\" would expand more than the bound (-ratio=) allows; not extracted";
     case ArchiveText::no_space: return "Not enough free space for \"" + a + "\"; not extracted";
+    case ArchiveText::open_refused: return "\"" + a + "\" holds a double quote; it is not opened";
   }
   return a;
 }

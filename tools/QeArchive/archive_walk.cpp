@@ -64,6 +64,8 @@ struct Walk {
   void file(const std::string& dir, const std::string& name, int32_t size, int32_t mode, int32_t date,
             int32_t time, int flags) {
     const std::string source = join(dir, name);
+    std::error_code ec;
+    if (!s.skip_file.empty() && std::filesystem::equivalent(source, s.skip_file, ec)) return;
     long stored = 0;
     if (writer) {
       const bool quiet = s.quiet_walk;

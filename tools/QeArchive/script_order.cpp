@@ -80,8 +80,10 @@ void script_order(archive_rec& a) {
   ArchiveTable rebuilt;
   std::vector<std::string> previous;
   for (const archive_entry& e : merged) {
-    if (is_directory(e)) continue;  // made again from the files' destinations
-    const std::vector<std::string> now = levels(e.dest_dir ? e.dest_dir : "");
+    // Directories are made again from the destinations; an empty one (a new
+    // directory of the window) keeps its own levels.
+    const char* dir = is_directory(e) ? e.path : e.dest_dir;
+    const std::vector<std::string> now = levels(dir ? dir : "");
     if (now != previous)
       for (const std::string& level : now)
         if (std::find(previous.begin(), previous.end(), level) == previous.end()) {
@@ -92,7 +94,7 @@ void script_order(archive_rec& a) {
           rebuilt.entries.push_back(d);
         }
     previous = now;
-    rebuilt.add_copy(e);
+    if (!is_directory(e)) rebuilt.add_copy(e);
   }
   a.entries = std::move(rebuilt);
 }

@@ -140,4 +140,22 @@ inline archive_rec archive_named(const std::string& name, const std::string& pas
 
 inline Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A fake mkdatmod for PATH.
+// Writes one argument a line to $QEZ_FAKE_ARGS (one file per run: the name
+// gets a number), then by $QEZ_FAKE_MODE: "module" an os9 module of 64 header
+// bytes around the input, "nothing" no output, "junk" an output that is no module.
+inline constexpr const char* kFakeMkdatmod = R"sh(#!/bin/sh
+n=0
+while [ -e "$QEZ_FAKE_ARGS.$n" ]; do n=$((n + 1)); done
+for a in "$@"; do printf '%s\n' "$a"; done > "$QEZ_FAKE_ARGS.$n"
+case "$QEZ_FAKE_MODE" in
+  nothing) exit 1 ;;
+  junk) echo junk > "$2"; exit 0 ;;
+esac
+le() { v=$1; i=0; while [ $i -lt 4 ]; do printf "\\$(printf %03o $((v % 256)))"; v=$((v / 256)); i=$((i + 1)); done; }
+zeros() { i=0; while [ $i -lt $1 ]; do printf '\000'; i=$((i + 1)); done; }
+size=$(( $(wc -c < "$1") + 64 ))
+{ printf '\112\374\000\000'; le $size; zeros 40; le 64; zeros 12; cat "$1"; } > "$2"
+)sh";
+
 }  // namespace qe::test
