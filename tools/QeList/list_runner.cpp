@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "library/trace/trace.h"
 #include "platform/output_pipe.h"
 
 namespace qe {
@@ -104,11 +105,11 @@ ListRunResult run_list_command(const std::string& command, const ListRun& run) {
   if (!pipe.open(command)) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "Can't open process %s, errno = %d\n", first_word(command).c_str(), errno);
-    if (run.on_line) run.on_line(buf);
+    if (run.on_line) run.on_line(buf, buf);
     return r;
   }
   r.started = true;
-  std::fprintf(stderr, "popen(%s) = %ld\n", command.c_str(), long(pipe.pid()));
+  qe_write_protoA("popen(%s) = %ld", command.c_str(), long(pipe.pid()));
   PieceReader reader(pipe, run);
   std::string piece, more;
   while (reader.next(piece)) {
@@ -119,7 +120,7 @@ ListRunResult run_list_command(const std::string& command, const ListRun& run) {
     if (piece == "\n") continue;
     const std::string text = without_newline(piece);
     const std::string shown = run.make_mode ? format_make_line(r.make, text) : text;
-    if (run.on_line) run.on_line(shown);
+    if (run.on_line) run.on_line(shown, piece);
   }
   if (reader.signal() != RunSignal::None) pipe.stop();
   r.interrupted = reader.signal() == RunSignal::Interrupt;

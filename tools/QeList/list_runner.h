@@ -14,8 +14,9 @@ enum class RunSignal { None, Stop, Interrupt };
 
 struct ListRun {
   bool make_mode = false;
-  // Called for every list line to append (a piece that is not only a newline).
-  std::function<void(const std::string& shown)> on_line;
+  // Called for every list line to append (a piece that is not only a
+  // newline) with the piece as read; a double click needs the raw text.
+  std::function<void(const std::string& shown, const std::string& raw)> on_line;
   // Polled at most every 100 ms while output is read or awaited.
   std::function<RunSignal()> poll;
 };

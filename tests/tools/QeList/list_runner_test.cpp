@@ -47,7 +47,7 @@ TEST_F(ListRunner, MakeOutputFromBothStreamsIsFormattedAndCounted) {
          "exit 2\n");
   ListRun run;
   run.make_mode = true;
-  run.on_line = [&](const std::string& l) { lines_.push_back(l); };
+  run.on_line = [&](const std::string& l, const std::string&) { lines_.push_back(l); };
   const ListRunResult r = run_list_command("make -j 4 all", run);
   EXPECT_TRUE(r.started);
   EXPECT_EQ(test::read_lines(dir_.file("args")), (std::vector<std::string>{"-j", "4", "all"}));
@@ -72,7 +72,7 @@ TEST_F(ListRunner, InterruptKeyStopsASleepingBuild) {
   script("make", "echo started\nsleep 60\necho late\n");
   ListRun run;
   run.make_mode = true;
-  run.on_line = [&](const std::string& l) { lines_.push_back(l); };
+  run.on_line = [&](const std::string& l, const std::string&) { lines_.push_back(l); };
   // Ctrl-C once the first line has arrived.
   run.poll = [&] { return lines_.empty() ? RunSignal::None : run_signal_of(-26, 3); };
   const ListRunResult r = run_list_command("make", run);
@@ -90,7 +90,7 @@ TEST_F(ListRunner, LongLinesArriveInPieces) {
          "echo\n"
          "echo '" + message + "'\n");
   ListRun run;
-  run.on_line = [&](const std::string& l) { lines_.push_back(l); };
+  run.on_line = [&](const std::string& l, const std::string&) { lines_.push_back(l); };
   const ListRunResult r = run_list_command("emit", run);
   ASSERT_GE(lines_.size(), 2u);
   std::string joined;
