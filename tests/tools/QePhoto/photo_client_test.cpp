@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "library/Sarvint9.h"
+#include "library/objects/object_desc.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 
@@ -128,6 +130,43 @@ TEST(PhotoUsage, PrintsAndEndsWithZero) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.output.find("\n\nQePhoto [options]"), std::string::npos);
   EXPECT_NE(r.output.find("-w=[window-ID]           makes a screen copy of the specified window\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the test's own, partly off the screen, copied by its id.
+TEST_F(PhotoDirect, WindowPartlyOffTheScreen) {
+  setenv("QEDISPLAY", display_.c_str(), 1);
+  ASSERT_GE(qe::test::connect_as("photo_tester"), 1);
+  ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/DeZuvu.rsc"), 0);
+  qe::Object w{};
+  ASSERT_GE(qe_get_obj_desc(4, -1, &w), 0);
+  w.x = -60;
+  w.y = 40;
+  qe_set_obj_desc(4, -1, &w);
+  const int window = qe_form_draw(4);
+  ASSERT_GT(window, 0);
+  auto place = [&] {
+    qe_window_stack_rec recs[100];
+    const int n = qe_get_window_stack(recs, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (recs[i].word[6] == window) return std::vector<int32_t>{recs[i].word[0], recs[i].word[1]};
+    return std::vector<int32_t>{};
+  };
+  const std::vector<int32_t> before = place();
+  ASSERT_EQ(before.size(), 2u);
+  const std::string bmp = dir_.file("w.bmp");
+  const auto r = photo({"-w=" + std::to_string(window), "-f=" + bmp});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const auto b = qe::test::read_file(bmp);
+  ASSERT_GE(b.size(), 54u) << r.output;
+  EXPECT_EQ(b[28], 24);
+  EXPECT_GT(le32(b, 18), 0u);
+  EXPECT_EQ(place(), before);
+  qe_deinit_appl();
+  unsetenv("QEDISPLAY");
 }
 
 }  // namespace
