@@ -93,3 +93,14 @@ TEST_F(ListProgram, DataModuleIsShownAndDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListUsage, PrintsAndEndsWithOne) {
+  const auto r = qe::test::run_capture({list_binary(), "-?"}, {});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.output.find("\n\nQeList <path> [opt]"), 0u) << r.output;
+  EXPECT_NE(r.output.find("\n      -m=              mainline"), std::string::npos);
+}
+
+}  // namespace
