@@ -77,10 +77,10 @@ void open_for_click(ListState& st, int line) {
       qe_write_message(msg, &number, 0, 4);
       qe_write_message(msg, "", 4, 1);
       qe_send_task_event(st.editor_pid, msg);
-      bool answered = qe_check_event() >= 0;
+      bool answered = qe_check_event() != -1;
       for (int i = 0; i < kEditorWaits && !answered && qe_is_task(st.editor_pid) >= 0; ++i) {
         qe_tsleep(0x80);
-        answered = qe_check_event() >= 0;
+        answered = qe_check_event() != -1;
       }
       if (!answered) st.editor_pid = -1;
       qe_free_message(msg);
