@@ -1,5 +1,5 @@
 // A command run through the system shell with its output on a pipe, read in
-// pieces while the caller keeps its own event loop alive between reads.
+// chunks while the caller keeps its own event loop alive between reads.
 #pragma once
 #include <sys/types.h>
 

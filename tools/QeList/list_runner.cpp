@@ -10,7 +10,7 @@
 namespace qe {
 namespace {
 
-constexpr size_t kPiece = 79;
+constexpr size_t kChunk = 79;
 constexpr int kPollMs = 100;
 
 bool names_source(const std::string& s) {
@@ -19,21 +19,21 @@ bool names_source(const std::string& s) {
   return false;
 }
 
-// Splits the pipe's bytes into pieces: up to a newline or 79 characters.
-class PieceReader {
+// Splits the pipe's bytes into chunks: up to a newline or 79 characters.
+class ChunkReader {
  public:
-  PieceReader(platform::OutputPipe& pipe, const ListRun& run) : pipe_(pipe), run_(run) {}
+  ChunkReader(platform::OutputPipe& pipe, const ListRun& run) : pipe_(pipe), run_(run) {}
 
   // False at the end of the output or when the poll said stop.
-  bool next(std::string& piece) {
-    piece.clear();
+  bool next(std::string& chunk) {
+    chunk.clear();
     for (;;) {
       const size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos && nl < kPiece) return take(piece, nl + 1);
-      if (buffer_.size() >= kPiece) return take(piece, kPiece);
+      if (nl != std::string::npos && nl < kChunk) return take(chunk, nl + 1);
+      if (buffer_.size() >= kChunk) return take(chunk, kChunk);
       if (ended_) {
         if (buffer_.empty()) return false;
-        return take(piece, buffer_.size());
+        return take(chunk, buffer_.size());
       }
       if (!fill()) return false;
     }
@@ -41,8 +41,8 @@ class PieceReader {
   RunSignal signal() const { return signal_; }
 
  private:
-  bool take(std::string& piece, size_t n) {
-    piece = buffer_.substr(0, n);
+  bool take(std::string& chunk, size_t n) {
+    chunk = buffer_.substr(0, n);
     buffer_.erase(0, n);
     return true;
   }
@@ -110,17 +110,17 @@ ListRunResult run_list_command(const std::string& command, const ListRun& run) {
   }
   r.started = true;
   qe_write_protoA("popen(%s) = %ld", command.c_str(), long(pipe.pid()));
-  PieceReader reader(pipe, run);
-  std::string piece, more;
-  while (reader.next(piece)) {
+  ChunkReader reader(pipe, run);
+  std::string chunk, more;
+  while (reader.next(chunk)) {
     // A long compiler message keeps its source position in one line.
-    if (piece.size() > kPiece - 1 && piece.back() != '\n' && names_source(piece) && reader.next(more))
-      piece += more;
-    r.raw.push_back(piece);
-    if (piece == "\n") continue;
-    const std::string text = without_newline(piece);
+    if (chunk.size() > kChunk - 1 && chunk.back() != '\n' && names_source(chunk) && reader.next(more))
+      chunk += more;
+    r.raw.push_back(chunk);
+    if (chunk == "\n") continue;
+    const std::string text = without_newline(chunk);
     const std::string shown = run.make_mode ? format_make_line(r.make, text) : text;
-    if (run.on_line) run.on_line(shown, piece);
+    if (run.on_line) run.on_line(shown, chunk);
   }
   if (reader.signal() != RunSignal::None) pipe.stop();
   r.interrupted = reader.signal() == RunSignal::Interrupt;

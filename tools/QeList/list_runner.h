@@ -1,4 +1,4 @@
-// Running a command for the list: its output in pieces, formatted in make
+// Running a command for the list: its output in chunks, formatted in make
 // mode, with events polled between reads.
 #pragma once
 #include <functional>
@@ -14,8 +14,8 @@ enum class RunSignal { None, Stop, Interrupt };
 
 struct ListRun {
   bool make_mode = false;
-  // Called for every list line to append (a piece that is not only a
-  // newline) with the piece as read; a double click needs the raw text.
+  // Called for every list line to append (a chunk that is not only a
+  // newline) with the chunk as read; a double click needs the raw text.
   std::function<void(const std::string& shown, const std::string& raw)> on_line;
   // Polled at most every 100 ms while output is read or awaited.
   std::function<RunSignal()> poll;
@@ -25,7 +25,7 @@ struct ListRunResult {
   bool started = false;
   bool interrupted = false;
   MakeState make;
-  std::vector<std::string> raw;        // every piece as read
+  std::vector<std::string> raw;        // every chunk as read
   std::vector<std::string> end_lines;  // appended in one call at the end
 };
 

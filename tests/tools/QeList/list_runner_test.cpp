@@ -83,7 +83,7 @@ TEST_F(ListRunner, InterruptKeyStopsASleepingBuild) {
   for (const std::string& l : r.end_lines) EXPECT_EQ(l.find("Make done"), std::string::npos);
 }
 
-TEST_F(ListRunner, LongLinesArriveInPieces) {
+TEST_F(ListRunner, LongLinesArriveInChunks) {
   const std::string message = "src/x.c:4: " + std::string(80, 'm');  // over 79, names a source
   script("emit",
          "head -c 100000 /dev/zero | tr '\\0' a\n"
@@ -99,7 +99,7 @@ TEST_F(ListRunner, LongLinesArriveInPieces) {
     joined += lines_[i];
   }
   EXPECT_EQ(joined, std::string(100000, 'a'));
-  EXPECT_EQ(lines_.back(), message);  // one more piece keeps the position with its text
+  EXPECT_EQ(lines_.back(), message);  // one more chunk keeps the position with its text
   EXPECT_EQ(r.end_lines.size(), 3u);
   EXPECT_EQ(r.end_lines[1], ctrl(-1, 2) + "done");
 }
