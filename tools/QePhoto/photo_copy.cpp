@@ -1,0 +1,140 @@
+#include "tools/QePhoto/photo_copy.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "library/images/bitmap.h"
+#include "library/objects/object_desc.h"
+
+namespace qe {
+namespace {
+
+constexpr int kMaxWindows = 100;
+constexpr int kQuality = 80;
+
+struct StackWindow {
+  int32_t x, y, width, height, tree, window, resource;
+};
+
+std::vector<StackWindow> window_stack() {
+  std::vector<qe_window_stack_rec> recs(kMaxWindows);
+  const int n = qe_get_window_stack(recs.data(), kMaxWindows, 0);
+  std::vector<StackWindow> out;
+  // Topmost first.
+  for (int i = n - 1; i >= 0; --i) {
+    const int32_t* w = recs[size_t(i)].word;
+    out.push_back({w[0], w[1], w[2], w[3], w[5], w[6], w[9]});
+  }
+  return out;
+}
+
+const StackWindow* find_window(const std::vector<StackWindow>& stack, int window) {
+  for (const StackWindow& w : stack)
+    if (w.window == window) return &w;
+  return nullptr;
+}
+
+// The first answer after connecting can leave the outputs unwritten (they
+// still hold their slot addresses); a second call gives the size.
+void screen_size(int* w, int* h) {
+  constexpr int kLargest = 1 << 16;
+  for (int i = 0; i < 2; ++i) {
+    *w = *h = 0;
+    qe_get_screen_size(w, h);
+    if (*w > 0 && *w < kLargest && *h > 0 && *h < kLargest) return;
+  }
+  *w = *h = 0;
+}
+
+bool write_file(const std::string& name, const void* data, long size) {
+  const int fd = qe_creatA(name.c_str(), 0x600);
+  if (fd < 0) return false;
+  const bool ok = qe_write(fd, data, int(size)) == int(size);
+  qe_close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool copy_screen_area(std::string name, PhotoRect r, int depth, int quality) {
+  int format = photo_format_of(name);
+  if (format < 0) {
+    format = 11;
+    name += photo_extension(format);
+  }
+  int w = 0, h = 0;
+  screen_size(&w, &h);
+  const auto clipped = clip_to_screen(r, w, h);
+  // Copies are made in 8, 24 or 32 bits per pixel only.
+  const bool depth_ok = (depth >= 1 && depth <= 8) || depth == 24 || depth == 32;
+  if (!clipped || name.empty() || !depth_ok) return false;
+  return qe_hardcopyA(clipped->x, clipped->y, clipped->width, clipped->height, photo_mode(depth, quality),
+                      name.c_str()) == 0;
+}
+
+int copy_window(const std::string& name, int window, int quality) {
+  const auto stack = window_stack();
+  const StackWindow* w = find_window(stack, window);
+  if (!w) return -1;
+  const int current = qe_rs_name();
+  qe__rs_change(w->resource);
+  long size = 0;
+  void* image = qe_get_bitmap(w->tree, -1, nullptr, &size);
+  qe__rs_change(current);
+  if (!image || size <= 0) return 0;
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
+  qe_free(image);
+  const int format = photo_format_of(name);
+  if (format == 10 || format == 11) {
+    long out = 0;
+    const int mode = photo_mode(0, quality) & 0xff00;
+    void* converted = format == 10 ? qe_convert_bmp_to_png(bytes.data(), long(bytes.size()), &out, mode)
+                                   : qe_convert_bmp_to_jpeg(bytes.data(), long(bytes.size()), &out, mode);
+    if (!converted) return 0;
+    bytes.assign(static_cast<uint8_t*>(converted), static_cast<uint8_t*>(converted) + out);
+    qe_free(converted);
+  } else {
+    (void)bmp32_to_24(bytes);
+  }
+  return write_file(name, bytes.data(), long(bytes.size())) ? 1 : 0;
+}
+
+void move_window_by(int resource, int tree, int dx, int dy) {
+  const int current = qe_rs_name();
+  qe__rs_change(resource);
+  qe::Object o{};
+  if (qe_get_obj_desc(tree, -1, &o) >= 0) {
+    o.x += dx;
+    o.y += dy;
+    qe_set_obj_desc(tree, -1, &o);
+  }
+  qe__rs_change(current);
+}
+
+int direct_copy(const PhotoOptions& o) {
+  if (o.file.empty()) {
+    qe_dll_printf("Error: no file name specified. Use option \"-f=\"\n");
+    return 1;
+  }
+  int sw = 0, sh = 0;
+  screen_size(&sw, &sh);
+  if (o.window || o.window_invalid) {
+    const auto stack = window_stack();
+    const StackWindow* w = o.window ? find_window(stack, int(*o.window)) : nullptr;
+    if (!w) {
+      qe_dll_printf("Error: invalid window-ID\n");
+      return 1;
+    }
+    const int dx = shift_onto_screen(w->x, w->width, sw), dy = shift_onto_screen(w->y, w->height, sh);
+    qe_raise_task(w->window);
+    if (dx || dy) move_window_by(w->resource, w->tree, dx, dy);
+    const int r = copy_window(o.file, w->window, kQuality);
+    if (dx || dy) move_window_by(w->resource, w->tree, -dx, -dy);
+    return r == 1 ? 0 : 1;
+  }
+  return copy_screen_area(o.file, direct_rectangle(o, sw, sh), o.depth, kQuality) ? 0 : 1;
+}
+
+}  // namespace qe
