@@ -15,7 +15,7 @@
 #include "library/images/bitmap.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/object_request.h"
-#include "library/objects/standin_dialogs.h"
+#include "library/objects/dialogs.h"
 #include "library/text/text.h"
 #include "library/trace/trace.h"
 #include "library/transport/bulk.h"
@@ -29,6 +29,7 @@ namespace {
 constexpr size_t kIconReserve = 800;
 constexpr int kViewMode = 3;
 constexpr int kMessageSymbol = 0x8000;
+constexpr int kBoxCancel = 9;
 
 size_t units(const qe_wchar* t) {
   size_t n = 0;

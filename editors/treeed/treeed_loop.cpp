@@ -1,0 +1,168 @@
+#include "editors/treeed/treeed_loop.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/treeed_link.h"
+#include "library/connection/connect.h"
+#include "library/events/events.h"
+#include "library/hmi/hmi.h"
+#include "library/objects/dialogs.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
+#include "library/objects/windows.h"
+#include "library/resources/resources.h"
+#include "library/text/text.h"
+
+namespace qe::treeed {
+namespace {
+
+constexpr int kEtext = 3, kLastObject = 12;
+constexpr int kCloseQuestion = 15;
+constexpr int kAltF4 = 0x410004;
+
+int on_designer_event(Qe_event* ev, intptr_t value, void*, int32_t) {
+  Editor& ed = editor();
+  switch (ev->object) {
+    case 30000: qe_raise_task(-1); break;
+    case 30003: refresh_validity_classes(); break;
+    case 30004: case 30005: case 30006: ed.grid = static_cast<int32_t>(value); break;
+    case 30007: {
+      int w = qe_event();
+      int h = qe_event();
+      if (w != -1 && h != -1) ed.panel_width = w, ed.panel_height = h;
+      break;
+    }
+    default: return 1;
+  }
+  return 0;
+}
+
+int next_event(Qe_event& ev) {
+  auto& kept = kept_events();
+  if (!kept.empty()) {
+    ev = kept.front();
+    kept.pop_front();
+    return ev.object;
+  }
+  int code = qe_event();
+  qe_get_event_info(&ev);
+  ev.object = code;
+  return code;
+}
+
+// 0: go on editing; else the end code.
+int close_procedure(Editor& ed) {
+  treeed_sync_resed();
+  if (ed.opt.single_object()) return keep_window(ed);
+  if (!ed.changed) return discard_window(ed);
+  char name[256] = {};
+  qe_get_name(ed.tree, -1, name);
+  std::vector<qe_wchar> wide(sizeof name, 0);
+  mb_to_unicode(name, wide.data());
+  int answer = qe_dialogW(ed.editor_forms, kCloseQuestion, wide.data());
+  if (answer == QE_NO_BOX) return discard_window(ed);
+  if (answer == QE_YES_BOX) return keep_window(ed);
+  return 0;
+}
+
+bool is_close_request(const Qe_event& ev, int code) {
+  bool close = code == -8 || code == -7 || (code == QE_KEY && ev.button == kAltF4);
+  return close && ev.dest_name != editor().opt.delete_icon && ev.dest_id == -1 && ev.dest_tree == -1;
+}
+
+void close_form(Editor& ed) {
+  if (ed.form > 0) qe_form_redraw(ed.form);
+  ed.form = 0;
+}
+
+}  // namespace
+
+void register_callbacks(Editor& ed) {
+  const struct { int code; intptr_t value; } link[] = {
+      {30007, 0}, {30000, 0}, {30003, 0}, {30004, 1}, {30005, 4}, {30006, 8}};
+  for (auto [code, value] : link) qe_define_callback(1, -1, -1, code, on_designer_event, value, nullptr, 0);
+  qe_define_callback(1, -1, -1, -79, treeed_language_refresh, 0, nullptr, 0);
+}
+
+int keep_window(Editor& ed) {
+  qe__rs_change(ed.work);
+  unmark_objects(ed.tree);
+  qe_set_attr(ed.tree, -1, 0x2002000, 1);
+  if (ed.saved.attr_200) qe_set_attr(ed.tree, -1, 0x200, 1);
+  if (ed.saved.attr_2) qe_set_attr(ed.tree, -1, 0x2, 1);
+  qe_set_handling(ed.tree, -1, 0x40000, ed.saved.handle_40000);
+  qe_set_handling(ed.tree, -1, 0x200, ed.saved.handle_200);
+  qe_set_elements(ed.tree, -1, 0x10, ed.saved.elements_10);
+  qe_set_attr(ed.tree, -1, 0x2000000, 0);
+  close_form(ed);
+  for (int i = 0;; ++i) {
+    Object o{};
+    if (qe_get_obj_desc(ed.tree, i, &o) < 0 || o.typ == kLastObject) break;
+    if (o.typ == kEtext && o.design != 12) o.design = 12, qe_set_obj_desc(ed.tree, i, &o);
+  }
+  qe_set_event_mode(ed.tree, 0);
+  qe_set_attr(ed.tree, -1, 0x2000, 0);
+  ed.edit_mode = 0;
+  return QE_YES_BOX;
+}
+
+int discard_window(Editor& ed) {
+  qe__rs_change(ed.work);
+  qe_set_event_mode(ed.tree, 0);
+  ed.edit_mode = 0;
+  close_form(ed);
+  qe_set_attr(ed.tree, -1, 0x2000, 0);
+  if (ed.tree >= 0 && ed.backup >= 0) {
+    qe_obj_delete(ed.tree, -1);
+    qe_obj_copy(ed.backup, ed.tree, -1, ed.work, -1, 9);
+  }
+  qe_set_event_mode(ed.tree, 0);
+  return QE_NO_BOX;
+}
+
+void main_loop(Editor& ed) {
+  int end_code = 0;
+  while (ed.form != 0 && end_code == 0) {
+    Qe_event ev{};
+    int code = next_event(ev);
+    if (is_close_request(ev, code) || code == 30002) {
+      qe_raise_task(-1);
+      end_code = close_procedure(ed);
+    } else if (code == 30001) {
+      ed.close_reported = true;
+      end_code = QE_NO_BOX;
+    }
+  }
+  end_of_run(ed, end_code ? end_code : QE_YES_BOX);
+}
+
+void end_of_run(Editor& ed, int end_code) {
+  if (ed.form != 0 && !ed.opt.single_object()) {
+    qe_set_attr(ed.tree, -1, 0x2000, 1);
+    close_form(ed);
+    qe_set_attr(ed.tree, -1, 0x2000, 0);
+  }
+  int report = ed.tree + (end_code == QE_NO_BOX ? 10000 : 20000);
+  if (!ed.opt.single_object() && !ed.close_reported && qe_is_task(ed.opt.designer) != -1)
+    qe_send_task_event(ed.opt.designer, report);
+  qe_rs_free(ed.work);
+  qe_rs_free(ed.designer_forms);
+  qe_rs_free(ed.editor_forms);
+  qe_rs_free(ed.designer_clipboard);
+  if (ed.backup >= 0) qe_rs_free(ed.backup);
+  if (ed.object_clipboard >= 0) qe_rs_free(ed.object_clipboard);
+  if (ed.project) XML_FreeStruct(ed.project);
+  qe_deinit_appl();
+  std::exit(1);
+}
+
+void end_unkept(Editor& ed, const char* message) {
+  qe_dialogboxA(message, 0x800B, 9, -1, -1);
+  ed.close_reported = false;
+  end_of_run(ed, QE_NO_BOX);
+}
+
+}  // namespace qe::treeed
