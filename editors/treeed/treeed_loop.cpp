@@ -49,7 +49,6 @@ int next_event(Qe_event& ev) {
   }
   int code = qe_event();
   qe_get_event_info(&ev);
-  ev.object = code;
   return code;
 }
 
@@ -70,7 +69,10 @@ int close_procedure(Editor& ed) {
 
 bool is_close_request(const Qe_event& ev, int code) {
   bool close = code == -8 || code == -7 || (code == QE_KEY && ev.button == kAltF4);
-  return close && ev.dest_name != editor().opt.delete_icon && ev.dest_id == -1 && ev.dest_tree == -1;
+  // Without a delete icon (-1) no drop can name it.
+  int icon = editor().opt.delete_icon;
+  bool on_icon = icon != -1 && ev.dest_name == icon;
+  return close && !on_icon && ev.dest_id == -1 && ev.dest_tree == -1;
 }
 
 void close_form(Editor& ed) {
