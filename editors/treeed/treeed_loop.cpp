@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
+#include "editors/treeed/treeed_undo.h"
 #include "library/connection/connect.h"
 #include "library/events/events.h"
 #include "library/hmi/hmi.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr int kEtext = 3, kLastObject = 12;
 constexpr int kCloseQuestion = 15;
 constexpr int kAltF4 = 0x410004;
+constexpr int kCtrlU = 21, kCtrlZ = 26;
 
 int on_designer_event(Qe_event* ev, intptr_t value, void*, int32_t) {
   Editor& ed = editor();
@@ -65,6 +68,50 @@ int close_procedure(Editor& ed) {
   if (answer == QE_NO_BOX) return discard_window(ed);
   if (answer == QE_YES_BOX) return keep_window(ed);
   return 0;
+}
+
+using Dialog = int (*)(int tree, int object);
+
+int window_dialog(int tree, int) { return window_properties_dialog(tree); }
+
+// Indexed by dialog_case(); the last case opens nothing.
+constexpr Dialog kDialogs[15] = {
+    box_properties_dialog, treeed_text_dialog, button_properties_dialog, treeed_etext_dialog,
+    treeed_list_dialog, treeed_menu_dialog, treeed_menu_dialog, treeed_icon_dialog,
+    gbox_properties_dialog, treeed_switch_box_dialog, line_properties_dialog, treeed_slider_dialog,
+    treeed_bitmap_dialog, treeed_spin_dialog, nullptr};
+
+// The property dialog of an object; true when it changed the window.
+bool object_dialog(Editor& ed, int object) {
+  Object o{};
+  if (qe_get_obj_desc(ed.tree, object, &o) < 0) return false;
+  int c = dialog_case(o.typ, ed.opt.single_object());
+  if (!kDialogs[c]) return false;
+  int r = kDialogs[c](ed.tree, object);
+  if ((c == 7 || c == 12) && r == 1 && !ed.opt.single_object()) qe_diff_draw(ed.tree);
+  return r != 0;
+}
+
+// What every dialog leaves behind: the help page reset, a change reported.
+void after_dialog(Editor& ed, bool changed) {
+  add_api_page(0, 0, 0);
+  if (!changed) return;
+  ed.changed = true;
+  treeed_report_change();
+}
+
+bool run_double_click(Editor& ed, const Qe_event& ev, int code) {
+  Dialog dialog = nullptr;
+  if (code >= 0 && ev.dest_name == -1) {
+    treeed_sync_resed();
+    after_dialog(ed, object_dialog(ed, code));
+    return true;
+  }
+  if (code <= -2 && code >= -6) dialog = button_properties_dialog;
+  else if (code == -21 || code == -20 || code == -17) dialog = window_dialog;
+  if (!dialog) return false;
+  after_dialog(ed, dialog(ed.tree, code) != 0);
+  return true;
 }
 
 bool is_close_request(const Qe_event& ev, int code) {
@@ -127,15 +174,26 @@ int discard_window(Editor& ed) {
 
 void main_loop(Editor& ed) {
   int end_code = 0;
+  if (ed.opt.single_object()) {
+    treeed_sync_resed();
+    after_dialog(ed, object_dialog(ed, ed.opt.object));
+    end_of_run(ed, keep_window(ed));
+  }
   while (ed.form != 0 && end_code == 0) {
     Qe_event ev{};
     int code = next_event(ev);
+    if (code == -32 || code == -33 || code == -34 || code == -70) continue;
+    qe__rs_change(ed.work);
     if (is_close_request(ev, code) || code == 30002) {
       qe_raise_task(-1);
       end_code = close_procedure(ed);
     } else if (code == 30001) {
       ed.close_reported = true;
       end_code = QE_NO_BOX;
+    } else if (code == QE_KEY && (ev.button == kCtrlU || ev.button == kCtrlZ)) {
+      undo_last_change();
+    } else if (ev.doubleclick == 1) {
+      run_double_click(ed, ev, code);
     }
   }
   end_of_run(ed, end_code ? end_code : QE_YES_BOX);

@@ -163,3 +163,15 @@ TEST_F(TreeEdDesigner, WithoutExchangeNoSynchronisationArrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeEdDesigner, SingleObjectModeRunsOneDialogAndKeepsWithoutReport) {
+  Seen s = run("0", "close", {"-o=1"});
+  EXPECT_EQ(s.notice, -1);  // the form is never shown
+  EXPECT_EQ(s.report, -1);
+  EXPECT_EQ(s.editor_exit, 1);
+  EXPECT_GE(s.syncs, 2);  // at the start and before the dialog
+}
+
+}  // namespace
