@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/treeed_canvas.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_undo.h"
@@ -133,6 +134,8 @@ void register_callbacks(Editor& ed) {
   const struct { int code; intptr_t value; } link[] = {
       {30007, 0}, {30000, 0}, {30003, 0}, {30004, 1}, {30005, 4}, {30006, 8}};
   for (auto [code, value] : link) qe_define_callback(1, -1, -1, code, on_designer_event, value, nullptr, 0);
+  for (int code : {-47, -10, -48})
+    qe_define_callback(1, -1, ed.tree, code, treeed_canvas_callback, code, nullptr, 0);
   qe_define_callback(1, -1, -1, -79, treeed_language_refresh, 0, nullptr, 0);
 }
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "editors/treeed/treeed_canvas.h"
 #include "editors/treeed/treeed_state.h"
 #include "editors/treeed/treeed_undo.h"
 #include "library/connection/connect.h"
@@ -84,11 +86,31 @@ QE_CHILD(undo_client) {
   undo_last_change();
   if (x_of(ed.tree, text) != before.x) return 49;
   if (undo_depth() != 0) return 50;
+
+  // A move request snaps to the grid and can be undone.
+  ed.grid = 8;
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = text;
+  ev.cursor_x1 = 13, ev.cursor_y1 = 21, ev.cursor_x2 = 45, ev.cursor_y2 = 18;
+  treeed_canvas_callback(&ev, -47, nullptr, 0);
+  qe::Object placed{};
+  qe_get_obj_desc(ed.tree, text, &placed);
+  if (placed.x != 16 || placed.y != 24 || placed.width != 48 || placed.height != 16) return 51;
+  if (!ed.changed) return 52;
+  // Dragged leftwards: a negative width moves x to the left edge.
+  ev.cursor_x1 = 100, ev.cursor_x2 = -40;
+  treeed_canvas_callback(&ev, -48, nullptr, 0);
+  qe_get_obj_desc(ed.tree, text, &placed);
+  if (placed.x != 56 || placed.width != 40) return 53;
+  undo_last_change();
+  undo_last_change();
+  if (x_of(ed.tree, text) != before.x) return 54;
   qe_deinit_appl();
   return 0;
 }
 
-TEST(TreeEdUndo, TenOfElevenChangesAreUndoneInOrder) {
+TEST(TreeEdUndo, TenOfElevenChangesAreUndoneInOrderAndMovesSnap) {
   const std::string display = "treeedundo" + std::to_string(getpid());
   setenv("QEDISPLAY", display.c_str(), 1);
   setenv("DISPLAY", "", 1);
