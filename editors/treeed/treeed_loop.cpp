@@ -8,6 +8,7 @@
 #include "editors/treeed/treeed_canvas.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
+#include "editors/treeed/treeed_merge.h"
 #include "editors/treeed/treeed_undo.h"
 #include "library/connection/connect.h"
 #include "library/events/events.h"
@@ -209,6 +210,8 @@ void end_of_run(Editor& ed, int end_code) {
     qe_set_attr(ed.tree, -1, 0x2000, 0);
   }
   int report = ed.tree + (end_code == QE_NO_BOX ? 10000 : 20000);
+  if (end_code != QE_NO_BOX && (ed.changed || ed.hmi_changed) && ed.project)
+    merge_into_project_file(ed.project, ed.tree);
   if (!ed.opt.single_object() && !ed.close_reported && qe_is_task(ed.opt.designer) != -1)
     qe_send_task_event(ed.opt.designer, report);
   qe_rs_free(ed.work);

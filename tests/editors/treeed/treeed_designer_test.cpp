@@ -175,3 +175,17 @@ TEST_F(TreeEdDesigner, SingleObjectModeRunsOneDialogAndKeepsWithoutReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeEdDesigner, AProjectFileThatCannotBeReadLeavesTheEditorWorking) {
+  const std::vector<std::string> files{"-xml=\"/nonexistent/treeed/a b.xml\"", "-xml=" + std::string(2000, 'p')};
+  for (const std::string& xml : files) {
+    Seen s = run("4", "close", {xml, "-hmi=Plant"});
+    EXPECT_EQ(s.notice, 30004);
+    EXPECT_EQ(s.report, 10000);
+    EXPECT_EQ(s.editor_exit, 1);
+  }
+}
+
+}  // namespace
