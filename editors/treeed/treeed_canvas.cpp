@@ -12,7 +12,7 @@
 namespace qe::treeed {
 namespace {
 
-constexpr int kLastObject = 12, kWindowRecord = 13;
+constexpr int kWindowRecord = 13;
 constexpr uint32_t kSelected = 0x10, kMoving = 0x100;
 
 void snap_record(Object& o, int32_t grid) {
@@ -28,9 +28,8 @@ void move_marked(Editor& ed, const Qe_event& ev) {
   take_undo_snapshot(ed.tree, kUndoMarked, false);
   int32_t dx = ev.cursor_x2 - ev.cursor_x1, dy = ev.cursor_y2 - ev.cursor_y1;
   for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0;; ++i) {
-      Object o{};
-      if (qe_get_obj_desc(ed.tree, i, &o) < 0 || o.typ == kLastObject) break;
+    for (Object o : objects_of(ed.tree)) {
+      int i = o.name;
       if (!(o.stat & kSelected) || o.typ == kWindowRecord) continue;
       if (pass == 0) {
         qe_set_attr(ed.tree, i, kMoving, 1);

@@ -23,7 +23,7 @@
 namespace qe::treeed {
 namespace {
 
-constexpr int kEtext = 3, kLastObject = 12;
+constexpr int kEtext = 3;
 constexpr int kCloseQuestion = 15;
 constexpr int kAltF4 = 0x410004;
 constexpr int kCtrlU = 21, kCtrlZ = 26;
@@ -151,10 +151,8 @@ int keep_window(Editor& ed) {
   qe_set_elements(ed.tree, -1, 0x10, ed.saved.elements_10);
   qe_set_attr(ed.tree, -1, 0x2000000, 0);
   close_form(ed);
-  for (int i = 0;; ++i) {
-    Object o{};
-    if (qe_get_obj_desc(ed.tree, i, &o) < 0 || o.typ == kLastObject) break;
-    if (o.typ == kEtext && o.design != 12) o.design = 12, qe_set_obj_desc(ed.tree, i, &o);
+  for (Object o : objects_of(ed.tree)) {
+    if (o.typ == kEtext && o.design != 12) o.design = 12, qe_set_obj_desc(ed.tree, o.name, &o);
   }
   qe_set_event_mode(ed.tree, 0);
   qe_set_attr(ed.tree, -1, 0x2000, 0);

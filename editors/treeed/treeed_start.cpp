@@ -30,6 +30,16 @@ Editor& editor() {
   return ed;
 }
 
+std::vector<Object> objects_of(int tree) {
+  std::vector<Object> out;
+  Object o{};
+  for (int at = -1; qe_get_next_obj(tree, at, &o) == 1; at = o.name) {
+    out.push_back(o);
+    if (out.size() > 0x10000) break;  // a tree that never ends
+  }
+  return out;
+}
+
 SavedWindowBits saved_bits_of(const Object& w) {
   return {(w.attr & 0x200) != 0, (w.attr & 0x2) != 0, (w.handle & 0x40000) != 0, (w.handle & 0x200) != 0,
           (w.elements & 0x10) != 0};
@@ -48,7 +58,7 @@ void restore_saved_bits(Object& w, const SavedWindowBits& b) {
 
 namespace {
 
-constexpr int kText = 1, kEtext = 3, kLastObject = 12;
+constexpr int kText = 1, kEtext = 3;
 
 [[noreturn]] void no_installation() {
   std::u16string msg = u"Can't open resourcefile QeTreeEd\n";
@@ -78,9 +88,8 @@ int text_length(int tree, int object, bool etext) {
 
 // Texts and edit fields marked with design 0xFF are fitted to their text.
 void auto_size_pass(int tree) {
-  for (int i = 0;; ++i) {
-    Object o{};
-    if (qe_get_obj_desc(tree, i, &o) < 0 || o.typ == kLastObject) break;
+  for (Object o : objects_of(tree)) {
+    int i = o.name;
     if (o.design != 0xFF || (o.typ != kText && o.typ != kEtext)) continue;
     int height = 0, font = 0, cw = 0, ch = 0;
     qe_get_obj_font(tree, i, &height, &font, &cw, &ch, nullptr);

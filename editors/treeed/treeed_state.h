@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "editors/treeed/treeed_options.h"
 #include "library/events/events.h"
@@ -45,6 +46,10 @@ Editor& editor();
 
 // Events a wait for the designer took on the way; read before new ones.
 std::deque<Qe_event>& kept_events();
+
+// The objects of a tree after its window record, in drawing order (object
+// numbers may have gaps).
+std::vector<Object> objects_of(int tree);
 
 // Remembers the window bits the editor turns on while editing.
 SavedWindowBits saved_bits_of(const Object& window);

@@ -117,10 +117,8 @@ int take_undo_snapshot(int tree, int object, bool geometry_only) {
     }
     if (object == kUndoMarked) {
       qe__rs_change(n.snapshot);
-      for (int i = 0;; ++i) {
-        Object o{};
-        if (qe_get_obj_desc(tree, i, &o) < 0 || o.typ == 12) break;
-        if (o.stat & 0x10) qe_set_state(tree, i, 0x10, 0);
+      for (const Object& o : objects_of(tree)) {
+        if (o.stat & 0x10) qe_set_state(tree, o.name, 0x10, 0);
       }
     }
   }

@@ -106,6 +106,21 @@ QE_CHILD(undo_client) {
   undo_last_change();
   undo_last_change();
   if (x_of(ed.tree, text) != before.x) return 54;
+
+  // The marked group moves by the pointer's way, past a gap in the numbers.
+  const int gone = qe_obj_insert(ed.tree, kText, 0, -1, 0, -1, -1);
+  const int second = qe_obj_insert(ed.tree, kText, 0, -1, 0, -1, -1);
+  qe_obj_delete(ed.tree, gone);
+  set_x(ed.tree, text, 16);
+  set_x(ed.tree, second, 40);
+  qe_set_state(ed.tree, text, 0x10, 1);
+  qe_set_state(ed.tree, second, 0x10, 1);
+  ev.object = -22;
+  ev.cursor_x1 = 100, ev.cursor_y1 = 100, ev.cursor_x2 = 116, ev.cursor_y2 = 100;
+  treeed_canvas_callback(&ev, -47, nullptr, 0);
+  if (x_of(ed.tree, text) != 32 || x_of(ed.tree, second) != 56) return 55;
+  undo_last_change();
+  if (x_of(ed.tree, text) != 16 || x_of(ed.tree, second) != 40) return 56;
   qe_deinit_appl();
   return 0;
 }
