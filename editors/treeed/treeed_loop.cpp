@@ -6,6 +6,7 @@
 
 #include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_canvas.h"
+#include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_merge.h"
@@ -27,6 +28,7 @@ constexpr int kEtext = 3;
 constexpr int kCloseQuestion = 15;
 constexpr int kAltF4 = 0x410004;
 constexpr int kCtrlU = 21, kCtrlZ = 26;
+constexpr int kShiftDelete = 0x4007F, kCtrlInsert = 0x2001C, kShiftInsert = 0x4001C, kDelete = 127;
 
 int on_designer_event(Qe_event* ev, intptr_t value, void*, int32_t) {
   Editor& ed = editor();
@@ -116,6 +118,28 @@ bool run_double_click(Editor& ed, const Qe_event& ev, int code) {
   return true;
 }
 
+// Ctrl+X, Ctrl+C and Ctrl+V act as Shift+Delete, Ctrl+Insert and Shift+Insert.
+int edit_key(int key) {
+  switch (key) {
+    case 24: return kShiftDelete;
+    case 3: return kCtrlInsert;
+    case 22: return kShiftInsert;
+    default: return key;
+  }
+}
+
+// True when the key was an edit command.
+bool run_edit_key(Editor& ed, const Qe_event& ev) {
+  int object = ev.object >= 0 ? ev.object : -1;
+  switch (edit_key(ev.button)) {
+    case kShiftInsert: paste_objects(ed, ev.mouse_x, ev.mouse_y); return true;
+    case kCtrlInsert: copy_objects(ed, object); return true;
+    case kShiftDelete: cut_objects(ed, object); return true;
+    case kDelete: delete_objects(ed, object); return true;
+    default: return false;
+  }
+}
+
 bool is_close_request(const Qe_event& ev, int code) {
   bool close = code == -8 || code == -7 || (code == QE_KEY && ev.button == kAltF4);
   // Without a delete icon (-1) no drop can name it.
@@ -186,6 +210,7 @@ void main_loop(Editor& ed) {
     int code = next_event(ev);
     if (code == -32 || code == -33 || code == -34 || code == -70) continue;
     qe__rs_change(ed.work);
+    if ((code == QE_KEY || code == -22) && run_edit_key(ed, ev)) continue;
     if (is_close_request(ev, code) || code == 30002) {
       qe_raise_task(-1);
       end_code = close_procedure(ed);
@@ -196,6 +221,8 @@ void main_loop(Editor& ed) {
       undo_last_change();
     } else if (ev.doubleclick == 1) {
       run_double_click(ed, ev, code);
+    } else if (code >= 0 && ev.dest_name != -1 && ev.dest_name == ed.opt.delete_icon) {
+      delete_objects(ed, code);
     }
   }
   end_of_run(ed, end_code ? end_code : QE_YES_BOX);
