@@ -61,7 +61,6 @@ int next_event(Qe_event& ev) {
 
 // 0: go on editing; else the end code.
 int close_procedure(Editor& ed) {
-  treeed_sync_resed();
   if (ed.opt.single_object()) return keep_window(ed);
   if (!ed.changed) return discard_window(ed);
   char name[256] = {};
@@ -234,6 +233,7 @@ void end_of_run(Editor& ed, int end_code) {
     close_form(ed);
     qe_set_attr(ed.tree, -1, 0x2000, 0);
   }
+  treeed_sync_resed();
   int report = ed.tree + (end_code == QE_NO_BOX ? 10000 : 20000);
   if (end_code != QE_NO_BOX && (ed.changed || ed.hmi_changed) && ed.project)
     merge_into_project_file(ed.project, ed.tree);
