@@ -1,0 +1,37 @@
+#include "editors/treeed/standin_treeed.h"
+
+#include "library/resources/languages.h"
+
+namespace qe::treeed {
+
+void load_control_templates() {}
+int refresh_validity_classes() { return 0; }
+const char* colour_name(int) { return ""; }
+void add_api_page(int, int, int) {}
+int treeed_language_refresh(Qe_event* event, intptr_t, void*, int32_t) {
+  qe_default_language_proc(event);
+  return -79;
+}
+
+int window_properties_dialog(int) { return 0; }
+int box_properties_dialog(int, int) { return 0; }
+int button_properties_dialog(int, int) { return 0; }
+int treeed_text_dialog(int, int) { return 0; }
+int treeed_switch_box_dialog(int, int) { return 0; }
+int line_properties_dialog(int, int) { return 0; }
+int update_line_junctions(int, int, Object*) { return 0; }
+int free_line_group(const Object*, int) { return 0; }
+void unmark_objects(int) {}
+void delete_marked_objects(int) {}
+int place_clipboard(int, int, int*, int, int) { return 0; }
+int gbox_properties_dialog(int, int) { return 0; }
+int treeed_bitmap_dialog(int, int) { return 0; }
+int treeed_icon_dialog(int, int) { return 0; }
+int treeed_list_dialog(int, int) { return 0; }
+int treeed_menu_dialog(int, int) { return 0; }
+int treeed_spin_dialog(int, int) { return 0; }
+int treeed_etext_dialog(int, int) { return 0; }
+int treeed_slider_dialog(int, int) { return 0; }
+int dialog_text_editor(int, int) { return -6; }
+
+}  // namespace qe::treeed

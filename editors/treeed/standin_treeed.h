@@ -1,0 +1,38 @@
+// Stand-ins for the window editor's property dialogs and pool tools, which
+// are built later: each does nothing and reports no change.
+#pragma once
+#include <cstdint>
+
+#include "library/events/events.h"
+#include "library/objects/object_desc.h"
+
+namespace qe::treeed {
+
+void load_control_templates();
+int refresh_validity_classes();
+const char* colour_name(int colour);
+void add_api_page(int tree, int object, int mode);
+int treeed_language_refresh(Qe_event* event, intptr_t user, void* data, int32_t length);
+
+int window_properties_dialog(int tree);
+int box_properties_dialog(int tree, int object);
+int button_properties_dialog(int tree, int object);
+int treeed_text_dialog(int tree, int object);
+int treeed_switch_box_dialog(int tree, int object);
+int line_properties_dialog(int tree, int object);
+int update_line_junctions(int tree, int object, Object* line);
+int free_line_group(const Object* objects, int count);
+void unmark_objects(int tree);
+void delete_marked_objects(int tree);
+int place_clipboard(int resource, int tree, int* count, int x, int y);
+int gbox_properties_dialog(int tree, int object);
+int treeed_bitmap_dialog(int tree, int object);
+int treeed_icon_dialog(int tree, int object);
+int treeed_list_dialog(int tree, int object);
+int treeed_menu_dialog(int tree, int object);
+int treeed_spin_dialog(int tree, int object);
+int treeed_etext_dialog(int tree, int object);
+int treeed_slider_dialog(int tree, int object);
+int dialog_text_editor(int tree, int resource);
+
+}  // namespace qe::treeed

@@ -1,0 +1,142 @@
+#include "editors/treeed/treeed_edit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/treeed_geometry.h"
+#include "editors/treeed/treeed_link.h"
+#include "editors/treeed/treeed_undo.h"
+#include "library/connection/error_report.h"
+#include "library/objects/objects.h"
+#include "library/resources/resources.h"
+
+namespace qe::treeed {
+namespace {
+
+constexpr int kLastObject = 12, kWindowRecord = 13, kMainMenu = 15, kRegister = 35;
+constexpr int kMarked = 0x10;
+constexpr int kMenuLine = 0x1000;
+
+std::vector<Object> marked(int tree) {
+  std::vector<Object> out;
+  for (const Object& o : objects_of(tree))
+    if ((o.stat & kMarked) && o.typ != kWindowRecord) out.push_back(o);
+  return out;
+}
+
+// A register's copy brings the objects of its pages along.
+bool inside_copied_register(const Object& o, const std::vector<Object>& list, int depth = 0) {
+  if (o.refer_to_obj < 0 || depth > 32) return false;
+  for (const Object& r : list)
+    if (r.name == o.refer_to_obj)
+      return r.typ == kRegister || inside_copied_register(r, list, depth + 1);
+  return false;
+}
+
+std::vector<Object> to_copy(Editor& ed, int object) {
+  std::vector<Object> list = marked(ed.tree);
+  if (list.empty() && object >= 0) {
+    Object o{};
+    if (qe_get_obj_desc(ed.tree, object, &o) >= 0 && o.typ != kWindowRecord) list.push_back(o);
+  }
+  std::erase_if(list, [&](const Object& o) { return inside_copied_register(o, list); });
+  return list;
+}
+
+int main_menus(int tree) {
+  auto all = objects_of(tree);
+  return static_cast<int>(std::count_if(all.begin(), all.end(), [](const Object& o) { return o.typ == kMainMenu; }));
+}
+
+}  // namespace
+
+bool copy_objects(Editor& ed, int object) {
+  if (ed.object_clipboard < 0) return false;
+  qe__rs_change(ed.work);
+  std::vector<Object> list = to_copy(ed, object);
+  if (list.empty()) return false;
+  qe__rs_change(ed.object_clipboard);
+  // The first copy finds no tree 0 to clear.
+  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
+  qe_obj_delete(0, -1);
+  qe_error_action(mode, nullptr);
+  qe_obj_insert(-1, 0, 0, 0, 0, 0, 0);
+  for (const Object& o : list) {
+    int copy = qe_obj_copy(ed.work, ed.tree, o.name, ed.object_clipboard, 0, 1);
+    Object c{};
+    if (copy < 0 || qe_get_obj_desc(0, copy, &c) < 0) continue;
+    c.refer_to_obj = -1, c.refer_to_nr = -1;
+    qe_set_obj_desc(0, copy, &c);
+  }
+  qe__rs_change(ed.work);
+  treeed_report_change();
+  return true;
+}
+
+void cut_objects(Editor& ed, int object) {
+  if (!copy_objects(ed, object)) return;
+  std::vector<Object> list = to_copy(ed, object);
+  take_undo_snapshot(ed.tree, kUndoMarked, false);
+  for (const Object& o : list) qe_obj_delete(ed.tree, o.name);
+  ed.changed = true;
+  treeed_report_change();
+}
+
+bool paste_objects(Editor& ed, int x, int y) {
+  if (ed.object_clipboard < 0) return false;
+  int count = 0;
+  place_clipboard(ed.object_clipboard, ed.tree, &count, x, y);
+  qe__rs_change(ed.object_clipboard);
+  // A clipboard nothing was copied into has no tree 0: that is no fault.
+  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
+  std::vector<Object> list = objects_of(0);
+  qe_error_action(mode, nullptr);
+  std::erase_if(list, [](const Object& o) { return o.typ == kWindowRecord || o.typ == kLastObject; });
+  qe__rs_change(ed.work);
+  if (list.empty()) return false;
+  for (const Object& o : marked(ed.tree)) qe_set_state(ed.tree, o.name, kMarked, 0);
+  take_undo_snapshot(ed.tree, kUndoWindow, false);
+  for (Object o : list) {
+    if (o.refer_to_obj != -1) continue;
+    qe__rs_change(ed.object_clipboard);
+    o.x = snap(o.x, ed.grid), o.y = snap(o.y, ed.grid);
+    o.stat |= 0x50;
+    qe_set_obj_desc(0, o.name, &o);
+    int copy = qe_obj_copy(ed.object_clipboard, 0, o.name, ed.work, ed.tree, 1);
+    qe__rs_change(ed.work);
+    if (copy >= 0) qe_set_state(ed.tree, copy, kMarked, 1);
+  }
+  qe__rs_change(ed.work);
+  ed.changed = true;
+  treeed_report_change();
+  return true;
+}
+
+void delete_objects(Editor& ed, int object) {
+  qe__rs_change(ed.work);
+  std::vector<Object> list = marked(ed.tree);
+  if (list.size() >= 2) {
+    ed.changed = true;
+    take_undo_snapshot(ed.tree, kUndoMarked, false);
+    for (const Object& o : list) qe_obj_delete(ed.tree, o.name);
+    treeed_report_change();
+    return;
+  }
+  Object o{};
+  if (object < 0 || qe_get_obj_desc(ed.tree, object, &o) < 0 || o.typ == kWindowRecord) return;
+  ed.changed = true;
+  if (o.typ == kMainMenu) take_undo_snapshot(ed.tree, kUndoMenu, false);
+  else take_undo_snapshot(ed.tree, o.typ == kRegister ? kUndoWindow : object, false);
+  qe_obj_delete(ed.tree, object);
+  // The server keeps the menu line while a main menu is left.
+  if (o.typ == kMainMenu && main_menus(ed.tree) == 0) qe_set_elements(ed.tree, -1, kMenuLine, 0);
+  // The menu line goes only when the form is opened again.
+  if (o.typ == kMainMenu && main_menus(ed.tree) == 0 && ed.form > 0) {
+    qe_form_redraw(ed.form);
+    ed.form = qe_form_draw(ed.tree);
+  }
+  treeed_report_change();
+}
+
+}  // namespace qe::treeed

@@ -1,0 +1,191 @@
+// The window editor as the designer QeResEd sees it: a real server on the
+// display in memory, this test's child registered as "QeResEd" with a shared
+// resource, and QeTreeEd started with the designer's command line.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/connection/connect.h"
+#include "library/core/modules.h"
+#include "library/events/events.h"
+#include "library/objects/objects.h"
+#include "library/resources/resources.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+
+extern char** environ;
+
+using namespace qe::test;
+
+namespace {
+
+constexpr int kWindowRecord = 13, kText = 1;
+constexpr int kSafetyMs = 30000;  // a net only: every step waits for the one before
+
+pid_t start_editor(const std::vector<std::string>& args) {
+  std::vector<std::string> words{"QeTreeEd"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string exe = std::string(QE_BINARY_DIR) + "/bin/QeTreeEd";
+  pid_t pid = -1;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// What the designer saw, written as "notice report exit" into argv[0]/result.
+struct Seen {
+  int notice = -1, report = -1, editor_exit = -1, syncs = 0;
+};
+
+// argv: result folder, "-typ=" value, the ending ("close" or "quit"),
+// further editor options.
+QE_CHILD(designer) {
+  static char name[] = "QeResEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  const int rsc = qe_rs_creat_sharedA("designer_panel");
+  const int tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  qe_obj_insert(tree, kText, 0, -1, 0, -1, -1);
+  qe_rs_creat_sharedA("gui_clipboard");
+  qe_rs_creat_sharedA("CutandPaste");
+  qe__rs_change(rsc);
+  const std::string ending = argv[2];
+  std::vector<std::string> args{"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(tree), "-d=-99",
+                                "-typ=" + std::string(argv[1]), "-p=" + std::to_string(qe_getpid()), "-l=0"};
+  for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
+  const pid_t editor = start_editor(args);
+  if (editor <= 0) return 41;
+
+  Seen seen;
+  int status = 0;
+  bool ended = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    Qe_event ev{};
+    int code = qe_read_event(&ev);
+    if (code == -1) {
+      ended = waitpid(editor, &status, WNOHANG) == editor;
+      if (!ended) usleep(5000);
+      continue;
+    }
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) {
+      ++seen.syncs;
+      qe_send_event(editor, 50000);
+    } else if (code == QE_TASK_MESSAGE && ev.object >= 30000 && ev.object < 30010) {
+      seen.notice = ev.object;
+      Qe_event close;
+      std::memset(&close, 0xff, sizeof close);
+      close.object = ending == "close" ? -8 : 30001;
+      close.flags = 0;
+      close.from = qe_getpid();
+      qe_send_task_event_ext(editor, &close);
+    } else if (code >= 10000 && code < 30000) {
+      seen.report = code - tree;
+    }
+  }
+  if (!ended) {
+    kill(editor, SIGKILL);
+    waitpid(editor, &status, 0);
+  }
+  // The editor is gone: anything it reported is queued by now.
+  for (int code; (code = qe_check_event()) != -1;)
+    if (code >= 10000 && code < 30000) seen.report = code - tree;
+  seen.editor_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+  write_file(std::string(argv[0]) + "/result", std::to_string(seen.notice) + " " + std::to_string(seen.report) +
+                                                   " " + std::to_string(seen.editor_exit) + " " +
+                                                   std::to_string(seen.syncs));
+  qe_deinit_appl();
+  return 0;
+}
+
+class TreeEdDesigner : public testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = "treeed" + std::to_string(getpid());
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", "", 1);
+    setenv("SARVINT9", QE_BINARY_DIR, 1);
+  }
+  void TearDown() override {
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+  }
+
+  Seen run(const std::string& kind, const std::string& ending, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{dir_.path(), kind, ending};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid_t child = spawn_child("designer", args);
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+    auto bytes = read_file(dir_.file("result"));
+    Seen s;
+    std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d %d", &s.notice, &s.report,
+                &s.editor_exit, &s.syncs);
+    return s;
+  }
+
+  std::string display_;
+  TempDir dir_;
+};
+
+TEST_F(TreeEdDesigner, AnUnchangedWindowClosedReportsDiscardWithoutAQuestion) {
+  for (const char* kind : {"0", "4"}) {
+    SCOPED_TRACE(kind);
+    Seen s = run(kind, "close");
+    EXPECT_EQ(s.notice, 30000 + std::atoi(kind));
+    EXPECT_EQ(s.report, 10000);
+    EXPECT_EQ(s.editor_exit, 1);
+    EXPECT_GE(s.syncs, 2);  // at the start and before the close
+  }
+}
+
+TEST_F(TreeEdDesigner, TheDesignersCloseEndsSilently) {
+  Seen s = run("0", "quit");
+  EXPECT_EQ(s.notice, 30000);
+  EXPECT_EQ(s.report, -1);
+  EXPECT_EQ(s.editor_exit, 1);
+}
+
+TEST_F(TreeEdDesigner, WithoutExchangeNoSynchronisationArrives) {
+  Seen s = run("0", "close", {"-ne"});
+  EXPECT_EQ(s.notice, 30000);
+  EXPECT_EQ(s.syncs, 0);
+  EXPECT_EQ(s.report, 10000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeEdDesigner, SingleObjectModeRunsOneDialogAndKeepsWithoutReport) {
+  Seen s = run("0", "close", {"-o=1"});
+  EXPECT_EQ(s.notice, -1);  // the form is never shown
+  EXPECT_EQ(s.report, -1);
+  EXPECT_EQ(s.editor_exit, 1);
+  EXPECT_GE(s.syncs, 2);  // at the start and before the dialog
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeEdDesigner, AProjectFileThatCannotBeReadLeavesTheEditorWorking) {
+  const std::vector<std::string> files{"-xml=\"/nonexistent/treeed/a b.xml\"", "-xml=" + std::string(2000, 'p')};
+  for (const std::string& xml : files) {
+    Seen s = run("4", "close", {xml, "-hmi=Plant"});
+    EXPECT_EQ(s.notice, 30004);
+    EXPECT_EQ(s.report, 10000);
+    EXPECT_EQ(s.editor_exit, 1);
+  }
+}
+
+}  // namespace
