@@ -283,8 +283,8 @@ struct MemoryConfig {
 };
 
 // The memory display's configuration from the server's options: "-vga=<w>x<h>"
-// with an optional "x<depth>". A value that does not parse is reported once
-// on stderr and the default is kept.
+// (or "/vga=") with an optional "x<depth>", read before any "-e". A value that
+// does not parse is reported once on stderr and the default is kept.
 MemoryConfig memory_config_from_args(int argc, char** argv);
 
 class DisplayBackend;
@@ -547,8 +547,9 @@ class Display {
   std::unique_ptr<Cursors> cursors_;
 };
 
-// X11 when a server answers at DISPLAY and "-ram" is not among the options,
-// else the display in memory configured by "-vga=", composed when read. A
+// X11 when a server answers at DISPLAY and "-ram" (or "/ram") is not among the
+// options before any "-e", else the display in memory configured by "-vga=",
+// composed when read. A
 // DISPLAY that does not answer is reported once on stderr.
 std::unique_ptr<Display> display_open(int argc, char** argv);
 std::unique_ptr<Display> display_open_memory(const MemoryConfig& config = {});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/display/screen_shapes.h"
@@ -188,9 +189,26 @@ bool parse_vga(std::string_view s, MemoryConfig* c) {
   return true;
 }
 
-bool has_option(int argc, char** argv, const char* option) {
+// The server's options end at "-e": what follows belongs to the program it
+// starts, which may have options of the same names.
+int option_end(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (argv[i] && std::strcmp(argv[i], option) == 0) return true;
+    if (argv[i] && std::strcmp(argv[i], "-e") == 0) return i;
+  return argc;
+}
+
+// The text after "-name" or "/name" (both spellings the server takes), or none.
+std::optional<std::string_view> after_name(const char* arg, std::string_view name) {
+  if (!arg || (arg[0] != '-' && arg[0] != '/')) return std::nullopt;
+  const std::string_view a(arg + 1);
+  if (a.substr(0, name.size()) != name) return std::nullopt;
+  return a.substr(name.size());
+}
+
+bool has_option(int argc, char** argv, std::string_view name) {
+  const int end = option_end(argc, argv);
+  for (int i = 1; i < end; ++i)
+    if (after_name(argv[i], name) == std::string_view()) return true;
   return false;
 }
 
@@ -198,10 +216,11 @@ bool has_option(int argc, char** argv, const char* option) {
 
 MemoryConfig memory_config_from_args(int argc, char** argv) {
   MemoryConfig config;
-  constexpr std::string_view kVga = "-vga=";
-  for (int i = 1; i < argc; ++i) {
-    if (!argv[i] || std::string_view(argv[i]).substr(0, kVga.size()) != kVga) continue;
-    if (!parse_vga(std::string_view(argv[i]).substr(kVga.size()), &config))
+  const int end = option_end(argc, argv);
+  for (int i = 1; i < end; ++i) {
+    const std::optional<std::string_view> value = after_name(argv[i], "vga=");
+    if (!value) continue;
+    if (!parse_vga(*value, &config))
       std::fprintf(stderr, "Sarvint9: \"%s\" not understood, the display in memory is 1024x768x32\n",
                    argv[i]);
     break;
@@ -225,7 +244,7 @@ std::unique_ptr<Display> display_open(int argc, char** argv) {
   MemoryConfig config = memory_config_from_args(argc, argv);
   config.compose_on_read = true;  // the server flushes before every screen read
   const char* x = std::getenv("DISPLAY");
-  if (!has_option(argc, argv, "-ram") && x && *x) {
+  if (!has_option(argc, argv, "ram") && x && *x) {
     if (auto d = display_open_x11(x)) return d;
     std::fprintf(stderr, "Sarvint9: can't open X display \"%s\", using the display in memory\n", x);
   }

@@ -272,6 +272,16 @@ void draw_scroll_parts(obj_rec* obj, design_style& rec, const area_rec& a, int32
 
 }  // namespace
 
+void draw_window_scroll_parts(obj_rec* window, const area_rec& areas, int32_t state) {
+  if (!window || !_qe_addr_check(reinterpret_cast<intptr_t>(window))) return;
+  design_style* rec = theme_style(object_style_index(window));
+  if (!rec) return;
+  const int32_t elements = uint16_t(window->elements);
+  if (!(elements & 0xfc0)) return;
+  draw_scroll_parts(window, *rec, areas, state, window->attr, elements, window->v_pos, window->v_length,
+                    window->h_pos, window->h_length);
+}
+
 void draw_style_box(obj_rec* obj, uint32_t handle, const char16_t* text, int32_t, uint32_t attr, int32_t colour,
                     int32_t style, area_rec* areas, int32_t v_value, int32_t v_size, int32_t h_value,
                     int32_t h_size, int32_t state) {

@@ -37,6 +37,9 @@ inline constexpr int kFlagNoBorder = 210;
 void draw_style_box(obj_rec* obj, uint32_t handle, const char16_t* text, int32_t unused, uint32_t attr,
                     int32_t colour, int32_t style, area_rec* areas, int32_t v_value, int32_t v_size,
                     int32_t h_value, int32_t h_size, int32_t state);
+// The scroll arrows and bars of a window by its `elements` word; the frame of
+// a window drawn through its own buffer draws them with this.
+void draw_window_scroll_parts(obj_rec* window, const area_rec& areas, int32_t state);
 // One frame button or scroll arrow. Without an area record, the one of the
 // object's window; nothing when there is none or the record is not a style.
 void draw_style_symbol(const design_style* record, int32_t code, int32_t one, int32_t state, obj_rec* obj,

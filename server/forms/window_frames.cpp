@@ -454,6 +454,10 @@ int32_t draw_object_frame(int32_t, const QeRect* outer, obj_rec* obj, const QeRe
       draw_alpha = caption_alpha;
       colour = window_colour(obj);
     }
+    // The arrows and bars belong to the frame: undrawn, the surface stays clear
+    // there and presses on them pass through the window.
+    if (result && w && a && !inside_client && obj->typ == QE_FIRSTOBJECT && get_window_buffer_mode(obj))
+      draw_window_scroll_parts(obj, *a, w->focus_state == 1 ? 1 : 0);
     if (was_89) set_state_flag(kFlagMouseOverFrame);
   }
   if (!result) {

@@ -254,7 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                       VgaCase{{"-vga=99999999999x1"}, {1024, 768}, 32, true},
                       VgaCase{{"-vga=800x600x32x"}, {1024, 768}, 32, true},
                       VgaCase{{"-vga=-800x600"}, {1024, 768}, 32, true},
-                      VgaCase{{"-vga=800x600", "-vga=bad"}, {800, 600}, 32, false}),
+                      VgaCase{{"-vga=800x600", "-vga=bad"}, {800, 600}, 32, false},
+                      // The server's own spelling with a slash, and a started
+                      // program's options after "-e", which are not the server's.
+                      VgaCase{{"/vga=800x600x16"}, {800, 600}, 16, false},
+                      VgaCase{{"-ram", "-e", "prog", "-vga=640x480"}, {1024, 768}, 32, false},
+                      VgaCase{{"-vga=640x480", "-e", "prog", "-vga=800x600"}, {640, 480}, 32, false},
+                      VgaCase{{"-vgax=800x600"}, {1024, 768}, 32, false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DisplayMemory, EightBitOptionOpensThePaletteDisplay) {
@@ -321,9 +327,14 @@ TEST_F(DisplayChoice, RamOptionWinsOverAnAnsweringServer) {
   std::string err;
   auto ram = open({"-ram"}, &err);
   EXPECT_TRUE(ram->in_memory());
+  auto slash = open({"/ram"}, &err);
+  EXPECT_TRUE(slash->in_memory());
   auto real = open({}, &err);
   EXPECT_FALSE(real->in_memory());
   EXPECT_EQ(real->name(), x.display());
+  // A started program's "-ram" is its own.
+  auto program = open({"-e", "prog", "-ram"}, &err);
+  EXPECT_FALSE(program->in_memory());
 }
 
 }  // namespace

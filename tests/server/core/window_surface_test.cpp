@@ -10,6 +10,8 @@
 #include "server/core/request_loop.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_surface.h"
+#include "server/forms/areas.h"
+#include "server/objects/area_rec.h"
 #include "server/render/display_rec.h"
 #include "server/win32/layered_windows.h"
 #include "tests/platform/display_util.h"
@@ -47,6 +49,31 @@ TEST_F(WindowSurface, AFormDrawnThroughItsSurfaceShowsItsOpaquePixels) {
   EXPECT_GT(opaque, d->width * d->height / 2);
 }
 
+
+TEST_F(WindowSurface, ItsScrollArrowsAreDrawnAndTakeThePointer) {
+  // Undrawn, the arrows stay clear in the surface and presses on them fall
+  // through the window to whatever lies beneath.
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  head(tree)->attr |= 0x1000;
+  head(tree)->elements = 0x40 | 0x80 | 0x200 | 0x400;
+  const int32_t window = open(tree);
+  ASSERT_GT(window, 0);
+  window_rec* w = record(window);
+  display_rec* d = window_surface(w);
+  ASSERT_NE(d, nullptr);
+  area_rec areas{};
+  ASSERT_EQ(calc_window_areas(head(tree), &areas), 0);
+  for (int area : {kAreaUp, kAreaDown, kAreaLeft, kAreaRight}) {
+    SCOPED_TRACE(area);
+    const QeRect& r = areas.rect[area];
+    ASSERT_GT(r.w, 0);
+    const int32_t x = r.x + r.w / 2, y = r.y + r.h / 2;  // server coordinates
+    EXPECT_EQ(at(d, x - w->x, w->y + w->h - 1 - y) >> 24, 255u);
+    const platform::WindowHit hit = display().window_at({x, screen_state().height_1 - y});
+    EXPECT_EQ(hit.kind, platform::HitKind::Own);
+    EXPECT_EQ(hit.window, uint32_t(window));
+  }
+}
 
 // A buffered window over the black desktop whose surface is filled by the
 // test: left half alpha 0, right half (255, 0, 0) at alpha 128.
