@@ -2,7 +2,7 @@
 // in memory, with the installation's QeColorSelect of the build. This process
 // plays the user: it queues the keys and clicks into the dialog's task and
 // reads what the dialog asked of the server from a probe that records the
-// requests on its tree.
+// requests on its tree; pictures as the server keeps them on their objects.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "server/core/command_table.h"
+#include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/task_registration.h"
+#include "server/render/pictures/bitmap_objects.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/x_probe_client.h"
 // The client's API after the server's headers.
@@ -86,10 +88,19 @@ int32_t record(qe::Call& c) {
     records().push_back(Rec{{c.command, c.arg[0], c.arg[1], c.arg[2], 0, answer, 0, 0}});
     return answer;
   }
-  // Until the server has its own bitmap handler, the recorder takes the data.
-  if (c.command == kSetBitmap && !g_handlers[kSetBitmap] && c.arg[4] > 0 && c.arg[4] < 100000) {
-    last_bitmap().assign(size_t(c.arg[4]), 0);
-    if (!qe::receive_bulk_data(last_bitmap().data(), c.arg[4], 1)) last_bitmap().clear();
+  // A picture is read back from the object once the server has taken it, so
+  // what is checked is what the server keeps, whatever way the bytes came.
+  if (c.command == kSetBitmap) {
+    const int32_t answer = g_handlers[kSetBitmap](c);
+    if (c.arg[0] == kDialogTree || c.arg[0] == kMixerTree) {
+      records().push_back(Rec{{c.command, c.arg[0], c.arg[1], c.arg[2], c.arg[3], answer, 0, 0}});
+      last_bitmap().clear();
+      const qe::obj_rec* o = answer >= 0 ? qe::find_obj(c.arg[0], c.arg[1]) : nullptr;
+      const qe::image_rec* image = o ? qe::bitmap_object_record(o) : nullptr;
+      if (image && image->pixels && image->pixel_size > 0)
+        last_bitmap().assign(image->pixels, image->pixels + image->pixel_size);
+    }
+    return answer;
   }
   if (c.arg[0] == kDialogTree || c.arg[0] == kMixerTree) {
     Rec r{{c.command, c.arg[0], c.arg[1], c.arg[2], c.arg[3], 0, 0, 0}};
