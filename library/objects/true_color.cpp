@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace qe::objects {
 namespace {
 
 constexpr int kTree = 13;
-constexpr int kGradient = 159, kBrightness = 461, kPreview = 463;
+constexpr int kGradient = 159, kBrightness = 461, kField = 462, kPreview = 463;
 constexpr std::array<int, 3> kSliders = {464, 466, 468};  // red, green, blue; their texts follow each
 constexpr int kGradientWidth = 16, kGradientHeight = 128, kHalf = 64;
 constexpr int kConfirm = -3, kCancel = -2, kClose = -8, kWindowGone = -80;
@@ -134,13 +135,43 @@ void on_slider(Mixer& m, int code) {
   show_colour(m);
 }
 
+// The colour field's pixel under a pressed pointer; false when none is pressed.
+bool picked(Rgb* out) {
+  int column = 0, row = 0, buttons[3] = {};
+  if (qe_get_obj_cursor(kTree, kField, &column, &row, &buttons[0], &buttons[1], &buttons[2]) != 1) return false;
+  if (!buttons[0] && !buttons[1] && !buttons[2]) return false;
+  // The pointer may lie in the field beyond its picture, or the field may have none.
+  qe_bitmap_infoheader info{};
+  if (qe_get_bitmap_infoheader(kTree, kField, &info) < 0 || column >= info.width || row >= std::abs(info.height))
+    return false;
+  qe_pixel p{};
+  p.x = int16_t(column), p.y = int16_t(row);
+  p.flags[2] = 1;  // the colour as RGB, also from a picture with a colour table
+  if (qe_get_pixels(kTree, kField, &p, 1) != 1) return false;
+  const auto c = uint32_t(p.color);
+  *out = {int(c >> 24), int(c >> 16 & 0xff), int(c >> 8 & 0xff)};
+  // A field picture's brightest component may stop at 254; it means full.
+  for (int& v : *out)
+    if (v == 254) v = 255;
+  return true;
+}
+
+void on_pick(Mixer& m, const Rgb& base) {
+  m.base = base;
+  send_gradient(m);
+  m.colour = gradient_row(base, kHalf);
+  show_colour(m);
+}
+
 // Events until the window closes: its code, or -80 when the server removed it.
 int run(Mixer& m) {
   for (;;) {
     const int code = qe_check_event();
     if (code == kClose || code == kConfirm || code == kCancel || code == kWindowGone) return code;
     if (code == kBrightness || std::find(kSliders.begin(), kSliders.end(), code) != kSliders.end()) on_slider(m, code);
-    if (code == -1) tsleep(100);
+    if (code != -1) continue;
+    if (Rgb base{}; picked(&base)) on_pick(m, base);
+    tsleep(100);
   }
 }
 

@@ -2,7 +2,7 @@
 // in memory, with the installation's QeColorSelect of the build. This process
 // plays the user: it queues the keys and clicks into the dialog's task and
 // reads what the dialog asked of the server from a probe that records the
-// requests on its tree.
+// requests on its tree; pictures as the server keeps them on their objects.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,8 +14,14 @@
 #include <vector>
 
 #include "server/core/command_table.h"
+#include "server/core/pointer_input.h"
+#include "server/objects/geometry_queries.h"
+#include "server/objects/image_setters.h"
+#include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/screen_lists.h"
 #include "server/objects/task_registration.h"
+#include "server/render/pictures/bitmap_objects.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/x_probe_client.h"
 // The client's API after the server's headers.
@@ -44,7 +50,38 @@ enum Question : int32_t {
   kClear,  // forgets the records
   kPixel,  // 0xRRGGBB at column arg[1], stored row arg[2] of the last bitmap sent
   kByte,   // byte arg[1] of the last bitmap sent
+  kPress,  // the pointer pressed (arg[1] 1) or released over the colour field: column << 16 | row
 };
+
+constexpr int32_t kColourField = 462, kFieldWidth = 160, kFieldHeight = 128;
+
+// The true-colour dialog's colour field on the server.
+qe::obj_rec*& field() {
+  static qe::obj_rec* f = nullptr;
+  return f;
+}
+
+// A field picture whose pixel at column x, stored row r is (254, x, r):
+// what is picked tells where, and its red is the 254 taken as full.
+void give_field_a_picture() {
+  field() = qe::find_obj(kMixerTree, kColourField);
+  if (!field()) return;
+  std::vector<uint32_t> pixels(size_t(kFieldWidth * kFieldHeight));
+  for (int32_t y = 0; y < kFieldHeight; ++y)
+    for (int32_t x = 0; x < kFieldWidth; ++x)
+      pixels[size_t(y * kFieldWidth + x)] = 0xff000000u | 254u << 16 | uint32_t(x) << 8 | uint32_t(kFieldHeight - 1 - y);
+  if (qe::set_bitmap(field(), pixels.data(), kFieldWidth, kFieldHeight) < 0) field() = nullptr;
+}
+
+int32_t press(bool down) {
+  if (!field()) return -1;
+  const qe::QeRect r = qe::obj_screen_rect(field());
+  qe::pointer_position() = qe::PointerPosition{r.x + r.w / 2, r.y + r.h / 2};
+  qe::pointer_button_word() = down ? 1 : 0;
+  int32_t values[5];
+  if (qe::obj_cursor_values(field(), values) != 1) return -1;
+  return values[0] << 16 | values[1];
+}
 
 // A request on the dialog's tree: its command, its first four words and
 // what it carried (a pixel's x, y and colour; a description's y, height,
@@ -86,10 +123,19 @@ int32_t record(qe::Call& c) {
     records().push_back(Rec{{c.command, c.arg[0], c.arg[1], c.arg[2], 0, answer, 0, 0}});
     return answer;
   }
-  // Until the server has its own bitmap handler, the recorder takes the data.
-  if (c.command == kSetBitmap && !g_handlers[kSetBitmap] && c.arg[4] > 0 && c.arg[4] < 100000) {
-    last_bitmap().assign(size_t(c.arg[4]), 0);
-    if (!qe::receive_bulk_data(last_bitmap().data(), c.arg[4], 1)) last_bitmap().clear();
+  // A picture is read back from the object once the server has taken it, so
+  // what is checked is what the server keeps, whatever way the bytes came.
+  if (c.command == kSetBitmap) {
+    const int32_t answer = g_handlers[kSetBitmap](c);
+    if (c.arg[0] == kDialogTree || c.arg[0] == kMixerTree) {
+      records().push_back(Rec{{c.command, c.arg[0], c.arg[1], c.arg[2], c.arg[3], answer, 0, 0}});
+      last_bitmap().clear();
+      const qe::obj_rec* o = answer >= 0 ? qe::find_obj(c.arg[0], c.arg[1]) : nullptr;
+      const qe::image_rec* image = o ? qe::bitmap_object_record(o) : nullptr;
+      if (image && image->pixels && image->pixel_size > 0)
+        last_bitmap().assign(image->pixels, image->pixels + image->pixel_size);
+    }
+    return answer;
   }
   if (c.arg[0] == kDialogTree || c.arg[0] == kMixerTree) {
     Rec r{{c.command, c.arg[0], c.arg[1], c.arg[2], c.arg[3], 0, 0, 0}};
@@ -106,7 +152,9 @@ int32_t record(qe::Call& c) {
     }
     records().push_back(r);
   }
-  return g_handlers[c.command] ? g_handlers[c.command](c) : 0;
+  const int32_t answer = g_handlers[c.command] ? g_handlers[c.command](c) : 0;
+  if (c.command == kFormDraw && c.arg[0] == kMixerTree && answer > 0) give_field_a_picture();
+  return answer;
 }
 
 int32_t probe(qe::Call& call) {
@@ -124,6 +172,7 @@ int32_t probe(qe::Call& call) {
     case kClear: records().clear(); return 0;
     case kPixel: return pixel(call.arg[1], call.arg[2]);
     case kByte: return size_t(call.arg[1]) < last_bitmap().size() ? last_bitmap()[size_t(call.arg[1])] : -1;
+    case kPress: return press(call.arg[1] != 0);
   }
   return -1;
 }
@@ -176,12 +225,14 @@ QE_CHILD(color_caller) {
 }
 
 // The true-colour dialog on the build's QeColorSelect: argv the start colour
-// and the result expected; ends with 0 when it came.
+// and the result expected; ends with 0 when it came ("blue": ends with the
+// result's blue byte).
 QE_CHILD(true_caller) {
   if (connect_as("truecaller") < 1) return 200;
   if (qe_rs_loadA(QE_BINARY_DIR "/RSC/QeColorSelect") < 0) return 201;
   const int r = qe_select_true_color(-1, -1, 0, int(std::strtol(argv[0], nullptr, 0)));
   qe_deinit_appl();
+  if (std::string(argv[1]) == "blue") return r < 0 ? 0xff : r & 0xff;
   return r == int(std::strtol(argv[1], nullptr, 0)) ? 0 : 1;
 }
 
@@ -419,6 +470,27 @@ TEST_F(ColorSelect, TheTrueColourDialog) {
     EXPECT_EQ(freed[0].f[1], alloc[0].f[5]);
     ASSERT_EQ(ask(kClear), 0);
   }
+}
+
+TEST_F(ColorSelect, APressOnTheColourFieldPicksItsPixel) {
+  const pid_t child = spawn_child("true_caller", {"0x80c86432", "blue"});
+  ASSERT_GT(child, 0);
+  for (int k = 0; k < 3000 && of(recorded(), kFormDraw).empty(); ++k) usleep(10000);
+  ASSERT_EQ(of(recorded(), kSetBitmap, 159).size(), 1u);
+  const int32_t at = ask(kPress, 1);
+  ASSERT_GE(at, 0) << "the pointer lies on the field's picture";
+  const int32_t column = at >> 16, row = at & 0xffff;
+  for (int k = 0; k < 3000 && of(recorded(), kSetBitmap, 159).size() < 2; ++k) usleep(10000);
+  ASSERT_EQ(ask(kPress, 0), at);
+  ASSERT_GE(of(recorded(), kSetBitmap, 159).size(), 2u) << "the gradient follows the pick";
+  // The picked (254, column, row) with 254 as 255 is the new base at row 63;
+  // row 64, a 64th of the way to white, is the colour.
+  EXPECT_EQ(ask(kPixel, 0, 63), 0xff << 16 | column << 8 | row);
+  auto lighter = [](int v) { return v + (255 - v) / 64; };
+  EXPECT_EQ(ask(kPixel, 0, 64), 0xff << 16 | lighter(column) << 8 | lighter(row));
+  Qe_event confirm = event(-3);
+  ASSERT_GE(qe_send_task_event_ext(child, &confirm), 0);
+  EXPECT_EQ(finish(child), lighter(row));
 }
 
 TEST_F(ColorSelect, SpaceOnTheGridMixesFromTheSelectedColour) {
