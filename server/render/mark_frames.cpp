@@ -214,7 +214,7 @@ void draw_mark_frame(obj_rec* obj) {
       }
     }
   }
-  if (w && get_window_buffer_mode(w->tree) == kOwnBuffer) flush_shadow_display(0);
+  if (w && get_window_buffer_mode(w->tree) == kOwnBuffer) flush_shadow_display(w, nullptr, 0);
   free_block_cache(static_cast<block_cache_entry*>(current_cache_pair.ellipse_cache), current_cache_pair.ellipse_count);
   free_env(env);
 }
