@@ -11,7 +11,7 @@
 #include "library/core/signals.h"
 #include "library/transport/api_area.h"
 #include "link/station/links_requests.h"
-#include "link/station/standin_links_session.h"
+#include "link/station/links_replies.h"
 
 namespace qe::link {
 namespace {
@@ -31,7 +31,7 @@ std::map<int32_t, uint8_t*>& views() {
 
 std::string bulk_name(int32_t t) {
   char name[32];
-  std::snprintf(name, sizeof name, "QeLink_%ld", long(links_task_pid(t)));
+  std::snprintf(name, sizeof name, "QeLink_%ld", long(links_caller_pid(t)));
   return name;
 }
 
@@ -125,7 +125,7 @@ bool links_deliver_bulk(int32_t t, const void* data, long size, int32_t* out_wor
   std::memcpy(view + 4, &flag, 4);
   links_bulk_close(t);
   if (out_word) *out_word = 2;
-  qe_kill(links_task_pid(t), QE_SIG_WAKE);
+  qe_kill(links_caller_pid(t), QE_SIG_WAKE);
   return true;
 }
 

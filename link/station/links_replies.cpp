@@ -9,7 +9,6 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
 #include "link/station/standin_links_pump.h"
-#include "link/station/standin_links_session.h"
 
 namespace qe::link {
 namespace {
@@ -84,9 +83,14 @@ ReplyCaller reply_caller(int32_t t) {
   return who;
 }
 
+int32_t links_caller_pid(int32_t t) {
+  const task_entry* table = qe_get_task_table();
+  return table && t > 0 && t < qe_get_max_tasks() ? table[t].pid : 0;
+}
+
 RequestSource request_source(int32_t t, const ReplyCaller& who, int32_t sent) {
   RequestSource s{who.args, who.size, nullptr, 0, 0};
-  s.pid = qe_get_task_table()[t].pid;
+  s.pid = links_caller_pid(t);
   if (sent == 243) links_bulk_close(t);
   if (sent != 188 && sent != 242) return s;
   if (uint8_t* view = links_bulk_module(t, 0)) {

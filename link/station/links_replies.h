@@ -19,6 +19,8 @@ struct ReplyCaller {
 };
 
 ReplyCaller reply_caller(int32_t t);
+// The process of the station's local task t; 0 when none.
+int32_t links_caller_pid(int32_t t);
 // The record's sources; 188 and 242 take the bulk module's data (its flag
 // cleared), 243 detaches it first.
 RequestSource request_source(int32_t t, const ReplyCaller& who, int32_t sent);

@@ -13,12 +13,11 @@
 #include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
-#include "link/station/links_replies.h"
 #include "link/station/links_request_records.h"
 #include "link/station/links_station.h"
 #include "link/station/standin_links_proxy.h"
 #include "link/station/standin_links_pump.h"
-#include "link/station/standin_links_session.h"
+#include "link/station/links_replies.h"
 #include "platform/message_port.h"
 
 namespace qe::link {
@@ -52,7 +51,7 @@ void clear_bit(int32_t t) {
 // port already holds a wake-up.
 void answer(int32_t t) {
   clear_bit(t);
-  const int32_t pid = links_task_pid(t);
+  const int32_t pid = links_caller_pid(t);
   if (pid > 0) platform::post_message(pid, platform::Message{uint32_t(kAnswerMessage), 0, 0, 0});
 }
 
@@ -78,7 +77,7 @@ void start_idle_timer() {
 bool local_shutdown(int32_t t) {
   LinksStation& s = links_station();
   LinksRequests& r = links_requests();
-  links_client_remove(links_task_pid(t));
+  links_client_remove(links_caller_pid(t));
   const long clients = links_clients_check();
   if (clients == 0 && links_count_clients() == 0) {
     start_idle_timer();
@@ -100,7 +99,7 @@ bool local_shutdown(int32_t t) {
 void connected(int32_t t) {
   LinksRequests& r = links_requests();
   r.delayed_task = -1;
-  links_client_add(links_task_pid(t));
+  links_client_add(links_caller_pid(t));
   if (links_station().idle_timer && links_count_clients() == 0) r.command_line_client = false;
   links_station().idle_timer = false;
 }
