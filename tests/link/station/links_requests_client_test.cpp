@@ -60,13 +60,14 @@ Bytes take(int s, size_t n) {
 }
 void give(int s, const Bytes& b) { ::send(s, b.data(), b.size(), MSG_NOSIGNAL); }
 
-// The next frame's records (without its task word), keep-alives skipped.
-Bytes next_request(int s) {
+// The next frame's records (without its task word), keep-alives skipped
+// unless asked for.
+Bytes next_request(int s, bool keep_alives = false) {
   for (;;) {
     const Bytes head = take(s, 8);
     if (head.size() != 8) return {};
     const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6))) - 2);
-    if (body.size() >= 8 && get32(&body[4]) == 219) continue;
+    if (!keep_alives && body.size() >= 8 && get32(&body[4]) == 219) continue;
     return body.size() >= 4 ? Bytes(body.begin() + 4, body.end()) : Bytes{};
   }
 }
@@ -136,6 +137,11 @@ class Rig {
   int link() const { return s_; }
   pid_t station() const { return pid_; }
   std::string output() const { return test::slurp(log_); }
+  int finish() {
+    const int code = test::exit_code(test::wait_child(pid_, kSafetyMs));
+    pid_ = -1;
+    return code;
+  }
 
   request_header& header() { return api_task_module(own_)->header; }
   uint8_t* args() { return reinterpret_cast<uint8_t*>(api_task_module(own_)) + sizeof(task_module) + qe_sizeof_event(); }
@@ -310,6 +316,32 @@ TEST(StationRequests, UnsupportedAndUnansweredRequests) {
   give(rig.link(), frame(cat({le32(245), le32(0)})));
   ASSERT_TRUE(rig.released());
   EXPECT_EQ(rig.header().count, 0);
+}
+
+// The last client's Rshutdown starts the idle timer: "-st=1" ends the
+// station with mode 0xb0101, "-p" keeps it up past its next keep-alive.
+TEST(StationRequests, IdleEndAfterTheLastClient) {
+  for (const char* keep : {"", "-p"}) {
+    SCOPED_TRACE(keep);
+    std::vector<std::string> args{"-st=1"};
+    if (*keep) args.push_back(keep);
+    Rig rig(kAllReplies, args);
+    ASSERT_TRUE(rig.ready()) << rig.output();
+    rig.ask(227);
+    EXPECT_EQ(next_request(rig.link()), cat({le32(227), le32(uint32_t(getpid()))}));
+    ASSERT_TRUE(rig.released());
+    rig.put(0, 0);
+    rig.ask(228);
+    ASSERT_TRUE(rig.released());
+    if (*keep) {
+      EXPECT_EQ(get32(next_request(rig.link(), true).data()), 219u) << "a keep-alive, not a request";
+      EXPECT_EQ(::kill(rig.station(), 0), 0);
+      EXPECT_EQ(rig.output().find("station ends"), std::string::npos);
+    } else {
+      EXPECT_EQ(rig.finish(), 0);
+      EXPECT_NE(rig.output().find("station ends (0xb0101)"), std::string::npos) << rig.output();
+    }
+  }
 }
 
 }  // namespace
