@@ -18,6 +18,7 @@
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
 #include "library/transport/api_area.h"
+#include "link/frames/frame_format.h"
 #include "link/station/links_station.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
@@ -316,6 +317,28 @@ TEST(StationRequests, UnsupportedAndUnansweredRequests) {
   give(rig.link(), frame(cat({le32(245), le32(0)})));
   ASSERT_TRUE(rig.released());
   EXPECT_EQ(rig.header().count, 0);
+}
+
+// While a request waits for its reply the object server's commands still
+// run; a kill instead of the reply releases the caller and ends the station.
+TEST(StationRequests, CommandsDuringTheWaitAndAKillInsteadOfTheReply) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(le32(219)));
+  EXPECT_EQ(get32(next_request(rig.link(), true).data()), 219u);
+  EXPECT_TRUE(rig.waiting());
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 0);
+
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(le32(217)));
+  EXPECT_TRUE(rig.released());
+  EXPECT_EQ(take(rig.link(), 16), Bytes(kKillMarker, kKillMarker + 16));
+  EXPECT_EQ(rig.finish(), 0);
 }
 
 // The last client's Rshutdown starts the idle timer: "-st=1" ends the
