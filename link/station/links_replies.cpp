@@ -125,7 +125,13 @@ void links_store_reply(int32_t sent, int32_t t, const ReplyCaller& who) {
       break;
     }
     case 165: take_words(who, 8, 40); take_data(t, who, result, 0, -1, false, true); break;
-    case 248: take_data(t, who, std::min(result, std::max(asked, 0)), 20, 16, false, false); break;
+    case 248: {
+      // Never more than the caller asked for, whatever the reply claims.
+      const int32_t count = std::min(result, std::max(asked, 0));
+      if (result > count) who.module->header.count = count;
+      take_data(t, who, count, 20, 16, false, false);
+      break;
+    }
     default: break;
   }
 }

@@ -132,7 +132,8 @@ void serve_task(int32_t t) {
   proto(kProtoRequest, t, asked);
   if (l.debug) links_log("(%ld) received client request %ld from %s", long(qe_get_ticks()), long(asked), who.name.c_str());
   if (asked == kRshutdown && local_shutdown(t)) return;
-  r.serving = true;
+  // The link's polls wait no longer than a microsecond while a caller waits.
+  r.serving = l.serving = true;
   const int32_t sent = links_request_number(asked, l.new_numbering);
   const RequestClass kind = links_request_class(sent);
   const bool send = links_request_supported(sent, links_connect().settings);
@@ -158,7 +159,7 @@ void serve_task(int32_t t) {
     connected(t);
     answered = true;
   }
-  r.serving = false;
+  r.serving = l.serving = false;
   proto(kProtoServed, t, reply);
   // A request nobody answers is still taken out of the set once it went,
   // or every later serve would send it again.

@@ -21,6 +21,7 @@
 #include "link/frames/frame_format.h"
 #include "link/station/links_station.h"
 #include "tests/server/server_support.h"
+#include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
 namespace qe::link {
@@ -137,6 +138,7 @@ class Rig {
   bool ready() const { return own_ > 0 && station_ > 0 && s_ >= 0; }
   int link() const { return s_; }
   pid_t station() const { return pid_; }
+  int32_t station_index() const { return station_; }
   std::string output() const { return test::slurp(log_); }
   int finish() {
     const int code = test::exit_code(test::wait_child(pid_, kSafetyMs));
@@ -185,6 +187,30 @@ class Rig {
   int32_t own_ = 0, station_ = 0;
 };
 
+uint8_t* request_set(int32_t station) {
+  auto* m = reinterpret_cast<uint8_t*>(api_task_module(station));
+  return m + 108 + qe_sizeof_event() - (qe_get_max_tasks() / 8 + 1);
+}
+
+// A second program of the station: asks Raccess once and waits for its
+// release; argv: the station's task index and pid.
+QE_CHILD(station_program) {
+  if (argc < 2) return 2;
+  const int32_t own = test::connect_as("prog2");
+  if (own <= 0) return 3;
+  const int32_t station = std::stoi(argv[0]);
+  task_module* m = api_task_module(own);
+  m->header.command = 236;
+  m->header.count = 12345;
+  uint8_t* bit = request_set(station) + (own >> 3);
+  *bit |= uint8_t(1u << (own & 7));
+  post_signal(std::stoi(argv[1]), QE_SIG_REQUEST);
+  for (int waited = 0; waited < kSafetyMs && (*bit & (1u << (own & 7))); waited += 5) platform::sleep_ms(5);
+  const int result = m->header.count;
+  qe_deinit_appl();
+  return result == 0 ? 0 : 4;
+}
+
 constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
 
 TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
@@ -229,7 +255,7 @@ TEST(StationRequests, RepliesLandInTheCallersBlock) {
   rig.put(120, 0x5A5A5A5A);
   rig.ask(237);
   EXPECT_EQ(next_request(rig.link()), cat({le32(248), le32(5), le32(100)}));
-  give(rig.link(), frame(cat({le32(248), le32(100)})));
+  give(rig.link(), frame(cat({le32(248), le32(150)})));
   give(rig.link(), chunk(cat({data, Bytes(50, 0xEE)})));
   ASSERT_TRUE(rig.released());
   EXPECT_EQ(rig.header().count, 100);
@@ -339,6 +365,34 @@ TEST(StationRequests, CommandsDuringTheWaitAndAKillInsteadOfTheReply) {
   EXPECT_TRUE(rig.released());
   EXPECT_EQ(take(rig.link(), 16), Bytes(kKillMarker, kKillMarker + 16));
   EXPECT_EQ(rig.finish(), 0);
+}
+
+// With two programs waiting the one served last goes after the other.
+TEST(StationRequests, TwoProgramsAreServedInTurn) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  // While the station waits for that reply, the other program asks.
+  const pid_t other = test::spawn_child("station_program", {std::to_string(rig.station_index()), std::to_string(rig.station())});
+  const uint8_t* other_bit = nullptr;
+  for (int waited = 0; waited < kSafetyMs; waited += 5) {
+    const uint8_t* set = request_set(rig.station_index());
+    for (int32_t i = 1; i < qe_get_max_tasks() && !other_bit; ++i)
+      if (qe_get_task_table()[i].pid == other && (set[i >> 3] & (1u << (i & 7)))) other_bit = set + (i >> 3);
+    if (other_bit) break;
+    platform::sleep_ms(5);
+  }
+  ASSERT_NE(other_bit, nullptr);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 246u) << "the other program's turn";
+  give(rig.link(), frame(cat({le32(246), le32(0)})));
+  EXPECT_EQ(test::exit_code(test::wait_child(other, kSafetyMs)), 0);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  EXPECT_TRUE(rig.released());
 }
 
 // The last client's Rshutdown starts the idle timer: "-st=1" ends the
