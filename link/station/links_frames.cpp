@@ -11,7 +11,7 @@
 #include "library/trace/trace.h"
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
-#include "link/station/standin_links_requests.h"
+#include "link/station/links_requests.h"
 #include "link/station/standin_links_session.h"
 #include "link/station/standin_links_status.h"
 

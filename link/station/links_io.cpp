@@ -14,7 +14,7 @@
 #include "link/frames/link_log.h"
 #include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
-#include "link/station/standin_links_requests.h"
+#include "link/station/links_requests.h"
 #include "link/station/standin_links_session.h"
 #include "link/station/standin_links_status.h"
 #include "platform/clock.h"

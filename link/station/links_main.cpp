@@ -17,6 +17,7 @@
 #include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
+#include "link/station/links_requests.h"
 #include "link/station/links_session.h"
 #include "link/station/links_station.h"
 #include "link/station/links_tcp.h"
@@ -93,6 +94,7 @@ int links_main(int argc, char** argv) {
   s.own_pid = int32_t(platform::current_process_id());
   links().own_index = index;
   links().debug = o.debug;
+  links_clear_request_set();
   links_wait_for_connecting(nullptr);
   links_set_connection_name("");
   links_set_task_text("connecting");

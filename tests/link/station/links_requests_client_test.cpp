@@ -1,0 +1,425 @@
+// Requests of the station's programs through a real QeLinkS: the test
+// process is the station's local program (a client of a local Sarvint9 on
+// the memory display) and plays QeLinkC on loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/core/modules.h"
+#include "library/core/signals.h"
+#include "library/core/signals_internal.h"
+#include "library/transport/api_area.h"
+#include "link/frames/frame_format.h"
+#include "link/station/links_station.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+
+namespace qe::link {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
+
+Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+Bytes u16(const std::u16string& s) {
+  Bytes b;
+  for (char16_t c : s) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
+  b.insert(b.end(), {0, 0});
+  return b;
+}
+
+// A frame from QeLinkC: task word 0, then the records.
+Bytes frame(const Bytes& records) {
+  const Bytes body = cat({le32(0), records});
+  char head[16];
+  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
+  return cat({Bytes(head, head + 6), Bytes{0, 0}, body});
+}
+Bytes chunk(const Bytes& data, uint32_t more = 0) { return frame(cat({le32(216), le32(more), data})); }
+
+Bytes take(int s, size_t n) {
+  if (n == 0) return {};
+  Bytes b(n);
+  const ssize_t got = ::recv(s, b.data(), n, MSG_WAITALL);
+  b.resize(got > 0 ? size_t(got) : 0);
+  return b;
+}
+void give(int s, const Bytes& b) { ::send(s, b.data(), b.size(), MSG_NOSIGNAL); }
+
+// The next frame's records (without its task word), keep-alives skipped
+// unless asked for.
+Bytes next_request(int s, bool keep_alives = false) {
+  for (;;) {
+    const Bytes head = take(s, 8);
+    if (head.size() != 8) return {};
+    const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6))) - 2);
+    if (!keep_alives && body.size() >= 8 && get32(&body[4]) == 219) continue;
+    return body.size() >= 4 ? Bytes(body.begin() + 4, body.end()) : Bytes{};
+  }
+}
+
+struct Port {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  uint16_t number = 0;
+  Port() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    number = ntohs(a.sin_port);
+    ::listen(fd, 4);
+  }
+  ~Port() { ::close(fd); }
+  int take() {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kSafetyMs) <= 0) return -1;
+    const int s = ::accept(fd, nullptr, nullptr);
+    const timeval limit{kSafetyMs / 1000, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return s;
+  }
+};
+
+// A local server, a station in its session with the test as QeLinkC, and
+// the test process registered as the station's local program.
+class Rig {
+ public:
+  explicit Rig(uint32_t reply_flags, std::vector<std::string> args = {})
+      : display_(test::unique_display("lkr")), server_(display_) {
+    if (!area_.open(display_)) return;
+    args.insert(args.begin(), {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-debug"});
+    log_ = user_.file("station.txt");
+    pid_ = test::start_process(args, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}}, log_);
+    s_ = port_.take();
+    if (s_ < 0) return;
+    Bytes head = take(s_, 40);
+    if (head.size() != 40) return;
+    for (int i = 0; i < 4; ++i) take(s_, get32(&head[20 + 4 * i]));
+    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(reply_flags)}));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    own_ = test::connect_as("prog");
+    for (int waited = 0; waited < kSafetyMs && station_ <= 0; waited += 10) {
+      for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
+        if (qe_get_task_table()[i].pid == pid_ && qe_get_task_table()[i].registration_tick) station_ = i;
+      platform::sleep_ms(10);
+    }
+    // Requests go only to a station in its session.
+    for (int waited = 0; waited < kSafetyMs && station_ > 0; waited += 10) {
+      if (links_task_text(qe_get_task_table()[station_]) == "connected") break;
+      platform::sleep_ms(10);
+    }
+  }
+  ~Rig() {
+    if (own_ > 0) qe_deinit_appl();
+    if (s_ >= 0) ::close(s_);
+    if (pid_ > 0 && ::kill(pid_, 0) == 0) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return own_ > 0 && station_ > 0 && s_ >= 0; }
+  int link() const { return s_; }
+  pid_t station() const { return pid_; }
+  int32_t station_index() const { return station_; }
+  std::string output() const { return test::slurp(log_); }
+  int finish() {
+    const int code = test::exit_code(test::wait_child(pid_, kSafetyMs));
+    pid_ = -1;
+    return code;
+  }
+
+  request_header& header() { return api_task_module(own_)->header; }
+  uint8_t* args() { return reinterpret_cast<uint8_t*>(api_task_module(own_)) + sizeof(task_module) + qe_sizeof_event(); }
+  void put(size_t at, int32_t v) { std::memcpy(args() + at, &v, 4); }
+  void put(size_t at, const Bytes& b) { std::memcpy(args() + at, b.data(), b.size()); }
+  int32_t word(size_t at) {
+    int32_t v;
+    std::memcpy(&v, args() + at, 4);
+    return v;
+  }
+  uint8_t* set_byte() {
+    auto* m = reinterpret_cast<uint8_t*>(api_task_module(station_));
+    return m + 108 + qe_sizeof_event() - (qe_get_max_tasks() / 8 + 1) + (own_ >> 3);
+  }
+  bool waiting() { return *set_byte() & (1u << (own_ & 7)); }
+  // Asks as the library will: the block, the bit, signal 2.
+  void ask(int32_t command) {
+    header().command = command;
+    header().count = 12345;
+    *set_byte() |= uint8_t(1u << (own_ & 7));
+    post_signal(pid_, QE_SIG_REQUEST);
+  }
+  bool released() {
+    for (int waited = 0; waited < kSafetyMs; waited += 5) {
+      if (!waiting()) return true;
+      platform::sleep_ms(5);
+    }
+    return false;
+  }
+
+ private:
+  std::string display_;
+  test::ServerGuard server_;
+  test::AreaView area_;
+  test::TempDir install_, user_;
+  Port port_;
+  std::string log_;
+  pid_t pid_ = -1;
+  int s_ = -1;
+  int32_t own_ = 0, station_ = 0;
+};
+
+uint8_t* request_set(int32_t station) {
+  auto* m = reinterpret_cast<uint8_t*>(api_task_module(station));
+  return m + 108 + qe_sizeof_event() - (qe_get_max_tasks() / 8 + 1);
+}
+
+// A second program of the station: asks Raccess once and waits for its
+// release; argv: the station's task index and pid.
+QE_CHILD(station_program) {
+  if (argc < 2) return 2;
+  const int32_t own = test::connect_as("prog2");
+  if (own <= 0) return 3;
+  const int32_t station = std::stoi(argv[0]);
+  task_module* m = api_task_module(own);
+  m->header.command = 236;
+  m->header.count = 12345;
+  uint8_t* bit = request_set(station) + (own >> 3);
+  *bit |= uint8_t(1u << (own & 7));
+  post_signal(std::stoi(argv[1]), QE_SIG_REQUEST);
+  for (int waited = 0; waited < kSafetyMs && (*bit & (1u << (own & 7))); waited += 5) platform::sleep_ms(5);
+  const int result = m->header.count;
+  qe_deinit_appl();
+  return result == 0 ? 0 : 4;
+}
+
+constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
+
+TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int32_t asked;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"read file", kAllReplies, 170, cat({le32(165), u16(u"/f")})},
+      {"exec, current numbering", kAllReplies, 207, cat({le32(206), le32(3), u16(u"/f"), u16(u"")})},
+      {"exec, old numbering", 0x100, 207, cat({le32(207), le32(3), u16(u"/f"), u16(u"")})},
+      {"write", kAllReplies, 232, cat({le32(242), le32(0), le32(3)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(c.flags);
+    ASSERT_TRUE(rig.ready()) << rig.output();
+    rig.put(12, 3);
+    rig.put(16, u16(u"/f"));
+    rig.put(44, u16(u"/f"));
+    rig.ask(c.asked);
+    Bytes got = next_request(rig.link());
+    if (c.asked == 232) got.resize(c.expected.size());  // the bulk data follows
+    EXPECT_EQ(got, c.expected);
+    give(rig.link(), frame(cat({le32(uint32_t(get32(c.expected.data()))), le32(0)})));
+    EXPECT_TRUE(rig.released());
+    EXPECT_EQ(rig.header().count, 0) << rig.output();
+  }
+}
+
+TEST(StationRequests, RepliesLandInTheCallersBlock) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  Bytes data(100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+
+  // A read of 100 bytes lands at byte 20; a claim of more than asked is cut.
+  rig.put(4, 5);
+  rig.put(12, 100);
+  rig.put(120, 0x5A5A5A5A);
+  rig.ask(237);
+  EXPECT_EQ(next_request(rig.link()), cat({le32(248), le32(5), le32(100)}));
+  give(rig.link(), frame(cat({le32(248), le32(150)})));
+  give(rig.link(), chunk(cat({data, Bytes(50, 0xEE)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 100);
+  EXPECT_EQ(Bytes(rig.args() + 20, rig.args() + 120), data);
+  EXPECT_EQ(rig.word(120), 0x5A5A5A5A);
+
+  // -1 puts the error number at byte 0.
+  rig.ask(235);
+  next_request(rig.link());
+  give(rig.link(), frame(cat({le32(245), le32(uint32_t(-1)), le32(13)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, -1);
+  EXPECT_EQ(rig.word(0), 13);
+
+  // Device information: two values and the volume name at 16.
+  rig.ask(238);
+  next_request(rig.link());
+  give(rig.link(), frame(cat({le32(249), le32(0), le32(4096), le32(77), u16(u"VOL")})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.word(8), 4096);
+  EXPECT_EQ(rig.word(12), 77);
+  EXPECT_EQ(Bytes(rig.args() + 16, rig.args() + 24), u16(u"VOL"));
+
+  // A short file list at 44, its unit count also the result.
+  rig.put(4, 0);
+  rig.put(32, u16(u"/d"));
+  rig.ask(229);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 212u);
+  give(rig.link(), frame(cat({le32(212), le32(0), le32(1), le32(2), le32(4)})));
+  give(rig.link(), chunk(u16(u"a b")));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 4);
+  EXPECT_EQ(rig.word(24), 1);
+  EXPECT_EQ(rig.word(28), 2);
+  EXPECT_EQ(Bytes(rig.args() + 44, rig.args() + 52), u16(u"a b"));
+}
+
+TEST(StationRequests, LargeReadsGoThroughTheBulkModule) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  const long n = qe_sizeof_data();  // more than the area less 20
+  Bytes data(static_cast<size_t>(n), 0);
+  for (long i = 0; i < n; ++i) data[size_t(i)] = uint8_t(i * 13 + 1);
+  rig.put(4, 5);
+  rig.put(12, int32_t(n));
+  rig.put(16, 0);
+  rig.ask(237);
+  next_request(rig.link());
+  give(rig.link(), frame(cat({le32(248), le32(uint32_t(n))})));
+  give(rig.link(), chunk(Bytes(data.begin(), data.begin() + n / 2), 1));
+  give(rig.link(), chunk(Bytes(data.begin() + n / 2, data.end())));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, n);
+  EXPECT_EQ(rig.word(16), 2);
+  const std::string name = "QeLink_" + std::to_string(getpid());
+  auto* bulk = static_cast<uint8_t*>(qe_shared_memory_open(name.c_str()));
+  ASSERT_NE(bulk, nullptr);
+  EXPECT_GE(get32(bulk), 131072u);
+  EXPECT_EQ(get32(bulk + 4), 1u);
+  EXPECT_EQ(Bytes(bulk + 8, bulk + 8 + n), data);
+  qe_shared_memory_close(name.c_str());
+}
+
+// Without their reply flags Rlseek and Rget_last_error are answered at once
+// and nothing travels; a request nobody answers travels once and its caller
+// stays waiting for its own time limit.
+TEST(StationRequests, UnsupportedAndUnansweredRequests) {
+  Rig rig(0x10000000);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  for (int32_t asked : {214, 197}) {
+    SCOPED_TRACE(asked);
+    rig.put(0, 99);
+    rig.ask(asked);
+    ASSERT_TRUE(rig.released());
+    EXPECT_EQ(rig.header().count, -1);
+    EXPECT_EQ(rig.word(0), 0);
+  }
+  rig.ask(180);
+  EXPECT_EQ(next_request(rig.link()), le32(180));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 12345);
+  // The next request is the next thing on the link: nothing went before it.
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 0);
+}
+
+// While a request waits for its reply the object server's commands still
+// run; a kill instead of the reply releases the caller and ends the station.
+TEST(StationRequests, CommandsDuringTheWaitAndAKillInsteadOfTheReply) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(le32(219)));
+  EXPECT_EQ(get32(next_request(rig.link(), true).data()), 219u);
+  EXPECT_TRUE(rig.waiting());
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 0);
+
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(le32(217)));
+  EXPECT_TRUE(rig.released());
+  EXPECT_EQ(take(rig.link(), 16), Bytes(kKillMarker, kKillMarker + 16));
+  EXPECT_EQ(rig.finish(), 0);
+}
+
+// With two programs waiting the one served last goes after the other.
+TEST(StationRequests, TwoProgramsAreServedInTurn) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  // While the station waits for that reply, the other program asks.
+  const pid_t other = test::spawn_child("station_program", {std::to_string(rig.station_index()), std::to_string(rig.station())});
+  const uint8_t* other_bit = nullptr;
+  for (int waited = 0; waited < kSafetyMs; waited += 5) {
+    const uint8_t* set = request_set(rig.station_index());
+    for (int32_t i = 1; i < qe_get_max_tasks() && !other_bit; ++i)
+      if (qe_get_task_table()[i].pid == other && (set[i >> 3] & (1u << (i & 7)))) other_bit = set + (i >> 3);
+    if (other_bit) break;
+    platform::sleep_ms(5);
+  }
+  ASSERT_NE(other_bit, nullptr);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 246u) << "the other program's turn";
+  give(rig.link(), frame(cat({le32(246), le32(0)})));
+  EXPECT_EQ(test::exit_code(test::wait_child(other, kSafetyMs)), 0);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  EXPECT_TRUE(rig.released());
+}
+
+// The last client's Rshutdown starts the idle timer: "-st=1" ends the
+// station with mode 0xb0101, "-p" keeps it up past its next keep-alive.
+TEST(StationRequests, IdleEndAfterTheLastClient) {
+  for (const char* keep : {"", "-p"}) {
+    SCOPED_TRACE(keep);
+    std::vector<std::string> args{"-st=1"};
+    if (*keep) args.push_back(keep);
+    Rig rig(kAllReplies, args);
+    ASSERT_TRUE(rig.ready()) << rig.output();
+    rig.ask(227);
+    EXPECT_EQ(next_request(rig.link()), cat({le32(227), le32(uint32_t(getpid()))}));
+    ASSERT_TRUE(rig.released());
+    rig.put(0, 0);
+    rig.ask(228);
+    ASSERT_TRUE(rig.released());
+    if (*keep) {
+      EXPECT_EQ(get32(next_request(rig.link(), true).data()), 219u) << "a keep-alive, not a request";
+      EXPECT_EQ(::kill(rig.station(), 0), 0);
+      EXPECT_EQ(rig.output().find("station ends"), std::string::npos);
+    } else {
+      EXPECT_EQ(rig.finish(), 0);
+      EXPECT_NE(rig.output().find("station ends (0xb0101)"), std::string::npos) << rig.output();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qe::link
