@@ -121,7 +121,11 @@ int32_t set_task_icon(Call& c) {
   } else {
     const int32_t tree = c.arg[2] > 0 ? int32_t(int16_t(c.arg[2])) : c.arg[2];
     long n = 0;
+    // Nothing to copy leaves the task without an icon, as a file of the wrong
+    // size does: no error for the caller.
+    const int32_t before = error_word;
     uint8_t* image = copy_object_image(tree, c.arg[3], &n);
+    if (!image) error_word = before;
     if (image && n > 0) (void)store_task_icon(task, image, size_t(n));
     mem_free(image);
   }
