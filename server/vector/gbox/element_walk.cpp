@@ -66,7 +66,8 @@ class Walker {
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
   void figure(int32_t& i);
-  void apply_pending(const vector_element& f);
+  // `own`: the figure element whose colours follow the pending ones; null for a point list.
+  void apply_pending(int paint, const vector_element* own);
   void add_point(const path_point& p);
   bool may_draw(int32_t i);
   void emit(int32_t kind);
@@ -84,6 +85,7 @@ class Walker {
   int32_t x_ = 0, y_ = 0;
   int32_t expected_ = 0;  // points of the open list; 0 when none is open
   int32_t drawn_ = 0;
+  int list_paint_ = 2;
 };
 
 void Walker::add_point(const path_point& p) {
@@ -115,6 +117,7 @@ void Walker::figure_start(int32_t i) {
     if (s.p2 & 1) vs_->pen.index = s.p3, vs_->flags |= kStyleOutline;
   }
   if (s.p2 & 0x20) vs_->flags |= kStyleSmooth;
+  list_paint_ = paint_of(k);
   expected_ = count_polyline_lines(e_ + i, n_ - i);
   add_point(pt(x_, y_, uint8_t(s.p2 & 0x30)));
   if (expected_ <= 1) expected_ = 0;  // a start without lines draws nothing
@@ -141,8 +144,7 @@ int32_t line_style_word_impl(int32_t v1) {
   return int32_t(w);
 }
 
-void Walker::apply_pending(const vector_element& f) {
-  const int paint = paint_of(kind_of(f));
+void Walker::apply_pending(int paint, const vector_element* own) {
   const bool filled = paint == 3;
   const uint32_t had = vs_->flags;
   if (const vector_element* a = pending_.fill_attr) {
@@ -156,12 +158,12 @@ void Walker::apply_pending(const vector_element& f) {
   if (const vector_element* c = pending_.fill_colour) vs_->fill.index = c->value1, vs_->fill.spare0 = c->value2;
   if (const vector_element* c = pending_.line_colour) vs_->pen.index = c->value1, vs_->pen.spare0 = c->value2;
   const bool keep_fill = p_.foreign && (had & kStyleFill), keep_pen = p_.foreign && (had & kStyleOutline);
-  if (filled && class_of(f) == kClassFigure) {
-    if (!keep_fill) vs_->fill.index = f.p1, vs_->flags |= kStyleFill;
-    if ((f.p2 & 1) && !keep_pen) vs_->pen.index = f.p3, vs_->flags |= kStyleOutline;
-  } else if (paint == 2 && class_of(f) == kClassFigure && !keep_pen) {
-    vs_->pen.index = f.p1;
-    if (f.p1 != 254) vs_->flags |= kStyleOutline;
+  if (own && filled) {
+    if (!keep_fill) vs_->fill.index = own->p1, vs_->flags |= kStyleFill;
+    if ((own->p2 & 1) && !keep_pen) vs_->pen.index = own->p3, vs_->flags |= kStyleOutline;
+  } else if (own && paint == 2 && !keep_pen) {
+    vs_->pen.index = own->p1;
+    if (own->p1 != 254) vs_->flags |= kStyleOutline;
   }
   if (const vector_element* a = pending_.line_attr) {
     vs_->pen.word0 = line_style_word_impl(a->value1);
@@ -240,7 +242,7 @@ void Walker::figure(int32_t& i) {
     if (int32_t(points_.size()) < expected_) return;
     expected_ = 0;
     if (!draw || points_.size() < 2) return;
-    apply_pending(f);
+    apply_pending(list_paint_, nullptr);  // the list keeps its start's colours
     if (points_.size() == 2 && (points_[0].flags & kPathClosed))
       vs_->pen.word0 = (vs_->pen.word0 & ~0xfff000) | ((vs_->pen.word0 & 0xf00) == 0x100 ? 0x101000 : 0x202000);
     emit(kFigurePoints);
@@ -254,7 +256,7 @@ void Walker::figure(int32_t& i) {
     points_.assign({pt(x_, y_), pt(f.value1, f.value2)});
     x_ = f.value1, y_ = f.value2;
     if (!draw) return;
-    apply_pending(f);
+    apply_pending(paint_of(k), &f);
     if (k != kVLine) {
       vs_->pen.word0 |= k == kVArrow ? kArrowEnd : kArrowBothEnds;
       vs_->flags |= kStyleLineEnds;
@@ -264,7 +266,7 @@ void Walker::figure(int32_t& i) {
   }
   if (shape == 2) {
     if (!draw || text_in_box_ahead(i)) return;  // a text or picture box is laid out with its content
-    apply_pending(f);
+    apply_pending(paint_of(k), &f);
     box_points(x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2);
     emit(kFigurePoints);
     return;
@@ -285,7 +287,7 @@ void Walker::figure(int32_t& i) {
     start = e_[i].value1 % kFullTurn, sweep = e_[i].value2;
   }
   if (!draw) return;
-  apply_pending(f);
+  apply_pending(paint_of(k), &f);
   if (p_.pass == 2) {  // marked ellipses show as their boxes
     box_points(x0, y0, x1, y1);
     emit(kFigurePoints);
