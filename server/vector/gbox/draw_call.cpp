@@ -6,10 +6,12 @@
 
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_walk.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/span.h"
@@ -21,6 +23,10 @@ namespace {
 // Beyond this a box is left undrawn rather than taking the machine's memory.
 inline constexpr int64_t kMaxCacheBytes = int64_t(1) << 28;
 inline constexpr int8_t kTransparentColour = -2;
+// A picture without a size: fixed pixel size, left and top aligned, pixel zoom,
+// one unit a pixel, 1,000,000 units high ending at y = 1.
+inline constexpr int32_t kDefaultViewType = 0x101102, kDefaultViewKeep = 0x10400000;
+inline constexpr int32_t kDefaultWholeY = -999999, kDefaultWholeHeight = 1000000;
 
 int64_t row_bytes(int32_t width, int32_t depth) { return (int64_t(width) * (depth / 8) + 3) & ~int64_t(3); }
 
@@ -54,21 +60,30 @@ void fill_background(display_rec* d, int8_t colour) {
   for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, uint8_t(colour), d->width);
 }
 
-void run_passes(gbox_rec* box, display_rec* d, int32_t first, int32_t count) {
+// A linked vector object without a picture size gets the default view.
+void default_view(obj_rec* object, gbox_rec* box) {
+  const auto* vo = static_cast<const vector_object*>(box->vector_object);
+  if (!vo || (box->elements && box->element_count > 0)) return;
+  if (box->stored[kGboxWholeRect + 2] != 0 && box->stored[kGboxWholeRect + 3] != 0) return;
+  const int32_t type = (box->stored[kGboxFlagsWord] & kDefaultViewKeep) | kDefaultViewType;
+  set_g_view(object, -1, type, 0, kDefaultWholeY, vo->box_width, kDefaultWholeHeight, 0, 0, 1, 1);
+}
+
+void run_passes(gbox_rec* box, const vector_element* e, int32_t n, display_rec* d, int32_t first, int32_t count) {
   figure_style vs{};
   gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
   set_zoom_factors(&vs);
   walk_pass p;
   p.start = first, p.end = first + count, p.first_drawn = first;
-  p.foreign = box->stored[kGboxFlagsWord] & 0x200000;
+  p.foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
   p.surface = d;
-  gbox_walk_elements(box, static_cast<const vector_element*>(box->elements), box->element_count, &vs, p);
+  gbox_walk_elements(box, e, n, &vs, p);
   if (!(box->stored[kGboxFlagsWord] & kGboxMarkedElements)) return;
   vs = figure_style{};
   gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
   set_zoom_factors(&vs);
   p.pass = 2;
-  gbox_walk_elements(box, static_cast<const vector_element*>(box->elements), box->element_count, &vs, p);
+  gbox_walk_elements(box, e, n, &vs, p);
 }
 
 }  // namespace
@@ -80,8 +95,9 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   if (!box) return -1;
   const bool incremental = mode & kDrawIncremental;
   if (object->width < 1 || object->height < 1) return 0;
-  const auto* elements = static_cast<const vector_element*>(box->elements);
-  const int32_t n = elements ? std::max(box->element_count, 0) : 0;
+  int32_t n = 0;
+  const vector_element* elements = gbox_element_array(box, &n);
+  n = elements ? std::max(n, 0) : 0;
   if (first >= 1 && first > n) {
     error_word = kFirstBeyondCount;
     return -1;
@@ -93,6 +109,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     first = start;
   }
   count = std::clamp(count, 0, n - first);
+  default_view(object, box);
   int32_t w = 0, h = 0;
   gbox_raster_size(object, &w, &h);
   if (w < 1 || h < 1) return 0;
@@ -111,7 +128,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   } else if (!incremental && !(mode & kDrawPartial)) {
     fill_background(&d, int8_t(object->color));
   }
-  run_passes(box, &d, first, count);
+  run_passes(box, elements, n, &d, first, count);
   surface_free_bits(&d);
   box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
   return 0;

@@ -9,6 +9,7 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
+#include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_walk.h"
 #include "server/vector/gbox/raster_caches.h"
@@ -166,6 +167,30 @@ TEST_F(DrawCall, HostileElementsStayInside) {
   EXPECT_EQ(draw(0, 4, big), 0);  // a start inside a group, a count beyond the array
   EXPECT_EQ(draw(), 0);
   EXPECT_EQ(calls_.size(), 2u);
+}
+
+TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
+  std::vector<vector_element> e = three_figures();
+  element_list list{};
+  list.count = int32_t(e.size());
+  list.elements = e.data();
+  vector_object vo{};
+  vo.box_width = 77;
+  vo.list_count = 1;
+  vo.lists = &list;
+  use({});
+  box_->elements = nullptr;
+  box_->vector_object = &vo;
+  box_->stored[kGboxWholeRect + 2] = 0;
+  standin_recording() = true;
+  object_draw_calls().clear();
+  ASSERT_EQ(draw(), 0);
+  box_->vector_object = nullptr;
+  ASSERT_EQ(object_draw_calls_named("set_g_view"), 1);
+  const std::vector<int64_t> want = {-1, 0x101102, 0, -999999, 77, 1000000, 0, 0, 1, 1};
+  EXPECT_EQ(object_draw_calls().back().args, want);
+  // The linked object's figures are drawn as a foreign array.
+  EXPECT_EQ(calls_.size(), 3u);
 }
 
 }  // namespace
