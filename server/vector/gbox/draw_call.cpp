@@ -113,7 +113,9 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   int32_t w = 0, h = 0;
   gbox_raster_size(object, &w, &h);
   if (w < 1 || h < 1) return 0;
-  const int32_t depth = gbox_raster_depth(object) > 8 ? 32 : 8;
+  // A transparent box keeps its alpha, which only 32-bit pixels hold.
+  const bool transparent = int8_t(object->color) == kTransparentColour;
+  const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
   ensure_cache(box, w, h, depth);
   if (!box->raster_cache) return 0;
   display_rec d{};

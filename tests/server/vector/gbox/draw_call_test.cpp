@@ -15,6 +15,7 @@
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
+#include "server/win32/display_open.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -45,7 +46,11 @@ class DrawCall : public ObjectModel {
     object_->color = 3;
     view(40, 30);
     use(three_figures());
-    vector_object_observer = [this](const VectorObjectCall& c) { calls_.push_back(c); };
+    // The surface lives only during the call: its size and depth are read then.
+    vector_object_observer = [this](const VectorObjectCall& c) {
+      calls_.push_back(c);
+      surfaces_.push_back({c.d->width, c.d->bits_per_pixel});
+    };
   }
   void TearDown() override {
     vector_object_observer = nullptr;
@@ -69,6 +74,7 @@ class DrawCall : public ObjectModel {
   }
   int32_t draw(int32_t mode = 0, int32_t first = 0, int32_t count = 268435456) {
     calls_.clear();
+    surfaces_.clear();
     return draw_g_obj(object_, mode, first, count, nullptr, 0, nullptr, 0);
   }
   uint32_t cache_pixel(int32_t x, int32_t y) {
@@ -80,6 +86,10 @@ class DrawCall : public ObjectModel {
   gbox_rec* box_ = nullptr;
   std::vector<vector_element> elements_;
   std::vector<VectorObjectCall> calls_;
+  struct Surface {
+    int32_t width, bits;
+  };
+  std::vector<Surface> surfaces_;
 };
 
 TEST_F(DrawCall, WholeBoxDrawsTheFiguresInOrderOverItsBackground) {
@@ -89,7 +99,7 @@ TEST_F(DrawCall, WholeBoxDrawsTheFiguresInOrderOverItsBackground) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(calls_[i].kind, kinds[i][0]) << i;
     EXPECT_EQ(calls_[i].count, kinds[i][1]) << i;
-    EXPECT_EQ(calls_[i].d->width, 40);
+    EXPECT_EQ(surfaces_[i].width, 40);
   }
   EXPECT_EQ(box_->raster_width, 40);
   EXPECT_EQ(box_->raster_height, 30);
@@ -125,6 +135,26 @@ TEST_F(DrawCall, CallsThatDrawNothing) {
   // The last element itself is still a valid start.
   object_->width = 40;
   EXPECT_EQ(draw(0, 8), 0);
+}
+
+TEST_F(DrawCall, DepthOfTheCacheOnAnEightBitScreen) {
+  const int32_t bits = screen_state().bits;
+  screen_state().bits = 8;
+  struct Case {
+    uint8_t colour;
+    int32_t depth;
+  };
+  for (const Case& c : {Case{3, 8}, Case{uint8_t(-2), 32}}) {
+    SCOPED_TRACE(int(c.colour));
+    object_->color = c.colour;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_EQ(surfaces_[0].bits, c.depth);
+  }
+  // Transparent: cleared to nothing, alpha included.
+  EXPECT_EQ(cache_pixel(5, 5), 0u);
+  screen_state().bits = bits;
 }
 
 TEST_F(DrawCall, MarkedElementsGetTheMarkedPass) {
