@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
 
 namespace qe {
@@ -12,6 +13,11 @@ namespace {
 inline constexpr int32_t kPointStep = 1000;
 inline constexpr int32_t kFullTurn = 360000;
 inline constexpr uint32_t kFigureFlags = 0x10 | 0x100 | 0x1000 | 0xf0000;
+// The box around a marked or named group.
+inline constexpr uint32_t kGroupBoxFlags = 0x800556, kGroupBoxMarkedFlags = 0x850556;
+inline constexpr int32_t kGroupBoxFill = 73, kGroupBoxLine = 70, kGroupBoxLineTransparency = 128;
+inline constexpr int32_t kGroupBoxMarkedTransparency = 200, kGroupBoxNamedTransparency = 230;
+inline constexpr uint8_t kGroupMarked = 0x40, kGroupNamed = 0x80;
 
 // Paint of a kind: 2 outline, 3 filled, 4 text.
 int paint_of(int k) {
@@ -66,6 +72,8 @@ class Walker {
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
   void figure(int32_t& i);
+  void group_start(int32_t& i);
+  void group_box(const group_transform& g, bool marked);
   // `own`: the figure element whose colours follow the pending ones; null for a point list.
   void apply_pending(int paint, const vector_element* own);
   void add_point(const path_point& p);
@@ -297,6 +305,31 @@ void Walker::figure(int32_t& i) {
   emit(kFigureEllipse);
 }
 
+void Walker::group_box(const group_transform& g, bool marked) {
+  if (p_.pass == 2 && !marked) return;
+  figure_style s = *vs_;
+  s.flags = p_.pass == 2 ? kGroupBoxMarkedFlags : kGroupBoxFlags;
+  s.fill.index = kGroupBoxFill, s.pen.index = kGroupBoxLine;
+  s.fill_tr[0] = marked ? kGroupBoxMarkedTransparency : kGroupBoxNamedTransparency;
+  s.pen_tr[0] = kGroupBoxLineTransparency;
+  s.pen_width = 256;
+  box_points(g.x, g.y, int64_t(g.x) + g.extent_w, int64_t(g.y) + g.extent_h);
+  draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kFigurePoints, &s);
+  ++drawn_;
+}
+
+void Walker::group_start(int32_t& i) {
+  int first = 0, span = 0;
+  const group_transform* g = qe_vector_group_info_add(e_, i, n_, &first, &span);
+  if (!g) return;  // drawn without a transform
+  const uint8_t bits = e_[i].p2;
+  if ((bits & (kGroupMarked | kGroupNamed)) && span > 2 && i >= p_.first_drawn)
+    group_box(*g, bits & kGroupMarked);
+  set_gradient_transform(g, vs_);
+  // The group's own attributes went into its transform.
+  if (first > 1) i = std::min(i + first - 1, n_ - 1);
+}
+
 int32_t Walker::run() {
   const int32_t end = std::min(p_.end, n_);
   // An own array skips what is not drawn; a foreign one needs its attributes.
@@ -306,7 +339,11 @@ int32_t Walker::run() {
     if (c == kClassFigureStart) figure_start(i);
     else if (c == kClassAttribute) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);
+    else if (c == kVGroupStart) group_start(i);
+    else if (c == kVGroupEnd) set_gradient_transform(qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }
+  qe_vector_group_info_action(QE_GT_CLEAR, nullptr);
+  set_gradient_transform(nullptr, vs_);
   return drawn_;
 }
 

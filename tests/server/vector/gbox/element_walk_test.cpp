@@ -142,6 +142,40 @@ TEST(ElementWalk, HostileInputStaysInBounds) {
   EXPECT_EQ(gbox_walk_elements(&w.box, nullptr, 5, &w.vs, walk_pass{}), 0);
 }
 
+TEST(ElementWalk, MarkedAndNamedGroupsShowTheirBox) {
+  struct Case {
+    const char* name;
+    uint8_t group_bits;
+    int pass;
+    size_t calls;
+    uint32_t flags;
+    int32_t fill_transparency;
+  };
+  const Case cases[] = {
+      {"named group", 0x80, 1, 2, 0x800556, 230},
+      {"marked group in the marked pass", 0x40, 2, 1, 0x850556, 200},
+      {"plain group", 0, 1, 1, 0, 0},
+      {"named group in the marked pass", 0x80, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run({el(kVGroupStart, 0, c.group_bits, 0, 10, 20), el(kVPos, 0, 0, 0, 10, 20),
+                              el(kVLine, 3, 0, 0, 30, 40), el(kVGroupEnd)},
+                             c.pass);
+    ASSERT_EQ(calls.size(), c.calls);
+    if (!c.flags) continue;
+    EXPECT_EQ(calls[0].style.flags, c.flags);
+    EXPECT_EQ(calls[0].style.fill.index, 73);
+    EXPECT_EQ(calls[0].style.pen.index, 70);
+    EXPECT_EQ(calls[0].style.fill_tr[0], c.fill_transparency);
+    EXPECT_EQ(calls[0].style.pen_tr[0], 128);
+    EXPECT_EQ(calls[0].count, 4);
+  }
+  // The walk leaves no group behind for the next one.
+  EXPECT_EQ(qe_vector_group_info_action(QE_GT_TOP, nullptr), nullptr);
+}
+
 TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
   const std::vector<vector_element> e = {el(kVPos, 0, 0, 0, 0, 0), el(kVLine, 1, 0, 0, 5, 5),
                                          el(kVPos, 0, 0, 0, 7, 7), el(kVLine, 2, 0, 0, 9, 9)};
