@@ -1,11 +1,13 @@
 #include "server/vector/gbox/draw_call.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
@@ -23,6 +25,7 @@ namespace {
 // Beyond this a box is left undrawn rather than taking the machine's memory.
 inline constexpr int64_t kMaxCacheBytes = int64_t(1) << 28;
 inline constexpr int8_t kTransparentColour = -2;
+inline constexpr int32_t kGboxGrey = 0x1000000;
 // A picture without a size: fixed pixel size, left and top aligned, pixel zoom,
 // one unit a pixel, 1,000,000 units high ending at y = 1.
 inline constexpr int32_t kDefaultViewType = 0x101102, kDefaultViewKeep = 0x10400000;
@@ -59,6 +62,26 @@ void fill_background(display_rec* d, int8_t colour) {
   }
   for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, uint8_t(colour), d->width);
 }
+
+// While a grey box draws, every palette colour is its grey.
+class GreyPalette {
+ public:
+  explicit GreyPalette(bool on) : on_(on) {
+    if (!on_) return;
+    auto& entries = server_palette().entries;
+    saved_ = entries;
+    for (auto& e : entries) e[0] = e[1] = e[2] = uint8_t((e[0] + e[1] + e[2]) / 3);
+  }
+  ~GreyPalette() {
+    if (on_) server_palette().entries = saved_;
+  }
+  GreyPalette(const GreyPalette&) = delete;
+  GreyPalette& operator=(const GreyPalette&) = delete;
+
+ private:
+  bool on_;
+  std::array<std::array<uint8_t, 4>, 256> saved_{};
+};
 
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
@@ -123,6 +146,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   d.bytes_per_line = int32_t(row_bytes(w, depth));
   d.row_mode = 1;
   surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
+  const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
   // A new cache, or a changed picture, holds nothing worth drawing over.
   if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
     first = 0, count = n;

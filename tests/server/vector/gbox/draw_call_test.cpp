@@ -157,6 +157,17 @@ TEST_F(DrawCall, DepthOfTheCacheOnAnEightBitScreen) {
   screen_state().bits = bits;
 }
 
+TEST_F(DrawCall, GreyBoxDrawsPaletteColoursAsTheirGrey) {
+  set_palette_entry(200, 30, 60, 150);
+  object_->color = 200;
+  box_->stored[kGboxFlagsWord] |= 0x1000000;
+  ASSERT_EQ(draw(), 0);
+  const uint32_t grey = (30 + 60 + 150) / 3;
+  EXPECT_EQ(cache_pixel(3, 3) & 0xffffff, grey | grey << 8 | grey << 16);
+  // The palette is the screen's again afterwards.
+  EXPECT_EQ(server_palette().entries[200][2], 30);
+}
+
 TEST_F(DrawCall, MarkedElementsGetTheMarkedPass) {
   auto e = three_figures();
   e[3].code |= 0x40;
