@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/core/heap.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
@@ -35,14 +36,15 @@ int64_t row_bytes(int32_t width, int32_t depth) { return (int64_t(width) * (dept
 
 // The box's raster cache for a raster of w x h; true when it was made anew.
 bool ensure_cache(gbox_rec* box, int32_t w, int32_t h, int32_t depth) {
+  // A spare row and four bytes a row: the renderer may write one pixel past a run.
+  const int64_t size = (row_bytes(w, depth) + 4) * (int64_t(h) + 1);
+  // The depth is not kept with the cache: a deeper one must not reuse a shallow block.
   if (box->raster_cache && box->raster_width == w && box->raster_height == h &&
-      !(box->stored[kGboxFlagsWord] & kGboxDrawNew))
+      _qe_block_room(box->raster_cache) >= size && !(box->stored[kGboxFlagsWord] & kGboxDrawNew))
     return false;
   mem_free(box->raster_cache);
   box->raster_cache = nullptr;
   box->raster_width = box->raster_height = 0;
-  // A spare row and four bytes a row: the renderer may write one pixel past a run.
-  const int64_t size = (row_bytes(w, depth) + 4) * (int64_t(h) + 1);
   if (size > kMaxCacheBytes) {
     std::fprintf(stderr, "Sarvint9: calloc(size=%ld) failed\n", long(size));
     error_word = kAllocErrorWord;

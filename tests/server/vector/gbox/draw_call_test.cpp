@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "library/core/heap.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
@@ -146,11 +147,11 @@ TEST_F(DrawCall, DepthOfTheCacheOnAnEightBitScreen) {
   };
   for (const Case& c : {Case{3, 8}, Case{uint8_t(-2), 32}}) {
     SCOPED_TRACE(int(c.colour));
-    object_->color = c.colour;
-    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    object_->color = c.colour;  // the cache is not marked new: its depth alone must tell
     ASSERT_EQ(draw(), 0);
     ASSERT_FALSE(calls_.empty());
     EXPECT_EQ(surfaces_[0].bits, c.depth);
+    EXPECT_GE(_qe_block_room(box_->raster_cache), long(40 * 30 * c.depth / 8));
   }
   // Transparent: cleared to nothing, alpha included.
   EXPECT_EQ(cache_pixel(5, 5), 0u);
