@@ -10,8 +10,6 @@ namespace qe {
 // Mode bits of a drawing call.
 inline constexpr int32_t kDrawCacheOnly = 2, kDrawIncremental = 0x04000000, kDrawAnimate = 0x08000000,
                          kDrawKeepClip = 0x20000000, kDrawPartial = 0x40000000;
-inline constexpr int32_t kDrawModeKept = int32_t(0xb3ffffff) & ~kDrawKeepClip;
-inline constexpr int32_t kDrawAll = 1000000000;
 inline constexpr int32_t kFirstBeyondCount = 0x080cf10a;
 
 // Draws elements [first, first + count) of the box into its raster cache (the
