@@ -332,10 +332,17 @@ void Walker::group_start(int32_t& i) {
 
 int32_t Walker::run() {
   const int32_t end = std::min(p_.end, n_);
-  // An own array skips what is not drawn; a foreign one needs its attributes.
-  int32_t i = p_.foreign ? std::max(p_.start, 0) : std::max({p_.start, p_.first_drawn, 0});
+  // An own array passes over what is not drawn but its group brackets, which
+  // keep the transforms right; a foreign one needs its attributes as well.
+  int32_t i = std::max(p_.start, 0);
+  if (!p_.foreign) {
+    int32_t g = i;
+    while (g < p_.first_drawn && g < end && kind_of(e_[g]) != kVGroupStart) ++g;
+    i = g < p_.first_drawn ? g : std::max(i, p_.first_drawn);
+  }
   for (; i < end; ++i) {
     const uint8_t c = class_of(e_[i]);
+    if (!p_.foreign && i < p_.first_drawn && c != kVGroupStart && c != kVGroupEnd) continue;
     if (c == kClassFigureStart) figure_start(i);
     else if (c == kClassAttribute) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);

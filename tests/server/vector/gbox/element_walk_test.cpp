@@ -193,6 +193,17 @@ TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
     EXPECT_EQ(calls[0].points[0].x, 7);
     EXPECT_EQ(calls[0].style.pen.index, 2);
   }
+  // Group brackets before the first drawn figure still count: the group box is
+  // not drawn again, but the group is left at its end.
+  const std::vector<vector_element> g = {el(kVGroupStart, 0, 0x80, 0, 0, 0), el(kVPos, 0, 0, 0, 0, 0),
+                                         el(kVLine, 1, 0, 0, 5, 5),          el(kVGroupEnd),
+                                         el(kVPos, 0, 0, 0, 7, 7),           el(kVLine, 2, 0, 0, 9, 9)};
+  calls.clear();
+  p.foreign = false;
+  p.end = 6, p.first_drawn = 4;
+  gbox_walk_elements(&w.box, g.data(), 6, &w.vs, p);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].style.group_scale[0], 0.0);  // no group transform left on the figure after it
   vector_object_observer = nullptr;
 }
 
