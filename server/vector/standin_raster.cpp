@@ -16,6 +16,7 @@ cache_pair current_cache_pair{};
 cache_pair server_cache_pair{};
 VectorObjectCall vector_object_last{};
 int vector_object_calls = 0;
+std::function<void(const VectorObjectCall&)> vector_object_observer;
 int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_t kind, figure_style* style) {
   VectorObjectCall& c = vector_object_last;
   c = VectorObjectCall{};
@@ -25,6 +26,7 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
   if (style) c.style = *style;
   c.pair = current_cache_pair;
   ++vector_object_calls;
+  if (vector_object_observer) vector_object_observer(c);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 // the screen drawing goes to.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "server/render/changed_box.h"
 #include "server/render/display_rec.h"
@@ -99,6 +100,8 @@ struct VectorObjectCall {
 };
 extern VectorObjectCall vector_object_last;
 extern int vector_object_calls;
+// Called with every call while set (tests read the figure sequence).
+extern std::function<void(const VectorObjectCall&)> vector_object_observer;
 
 // What screen drawing goes to: the window DC, the window's x origin and its height
 // (screen y = height - server y), the valid row range and the per-pixel gradient flag.

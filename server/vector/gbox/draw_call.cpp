@@ -1,0 +1,165 @@
+#include "server/vector/gbox/draw_call.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "library/core/heap.h"
+#include "server/core/memory.h"
+#include "server/core/request_loop.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/draw_setup.h"
+#include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/vector/span.h"
+#include "server/vector/surface.h"
+
+namespace qe {
+namespace {
+
+// Beyond this a box is left undrawn rather than taking the machine's memory.
+inline constexpr int64_t kMaxCacheBytes = int64_t(1) << 28;
+inline constexpr int8_t kTransparentColour = -2;
+inline constexpr int32_t kGboxGrey = 0x1000000;
+// A picture without a size: fixed pixel size, left and top aligned, pixel zoom,
+// one unit a pixel, 1,000,000 units high ending at y = 1.
+inline constexpr int32_t kDefaultViewType = 0x101102, kDefaultViewKeep = 0x10400000;
+inline constexpr int32_t kDefaultWholeY = -999999, kDefaultWholeHeight = 1000000;
+
+int64_t row_bytes(int32_t width, int32_t depth) { return (int64_t(width) * (depth / 8) + 3) & ~int64_t(3); }
+
+// The box's raster cache for a raster of w x h; true when it was made anew.
+bool ensure_cache(gbox_rec* box, int32_t w, int32_t h, int32_t depth) {
+  // A spare row and four bytes a row: the renderer may write one pixel past a run.
+  const int64_t size = (row_bytes(w, depth) + 4) * (int64_t(h) + 1);
+  // The depth is not kept with the cache: a deeper one must not reuse a shallow block.
+  if (box->raster_cache && box->raster_width == w && box->raster_height == h &&
+      _qe_block_room(box->raster_cache) >= size && !(box->stored[kGboxFlagsWord] & kGboxDrawNew))
+    return false;
+  mem_free(box->raster_cache);
+  box->raster_cache = nullptr;
+  box->raster_width = box->raster_height = 0;
+  if (size > kMaxCacheBytes) {
+    std::fprintf(stderr, "Sarvint9: calloc(size=%ld) failed\n", long(size));
+    error_word = kAllocErrorWord;
+    return false;
+  }
+  box->raster_cache = mem_alloc_raw(long(size));
+  if (!box->raster_cache) return false;
+  box->raster_width = w, box->raster_height = h;
+  box->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  return true;
+}
+
+void fill_background(display_rec* d, int8_t colour) {
+  if (colour == kTransparentColour) {
+    for (int32_t y = 0; y < d->height; ++y) std::memset(d->pixels + d->rows[y], 0, size_t(d->bytes_per_line));
+    return;
+  }
+  for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, uint8_t(colour), d->width);
+}
+
+// While a grey box draws, every palette colour is its grey.
+class GreyPalette {
+ public:
+  explicit GreyPalette(bool on) : on_(on) {
+    if (!on_) return;
+    auto& entries = server_palette().entries;
+    saved_ = entries;
+    for (auto& e : entries) e[0] = e[1] = e[2] = uint8_t((e[0] + e[1] + e[2]) / 3);
+  }
+  ~GreyPalette() {
+    if (on_) server_palette().entries = saved_;
+  }
+  GreyPalette(const GreyPalette&) = delete;
+  GreyPalette& operator=(const GreyPalette&) = delete;
+
+ private:
+  bool on_;
+  std::array<std::array<uint8_t, 4>, 256> saved_{};
+};
+
+// A linked vector object without a picture size gets the default view.
+void default_view(obj_rec* object, gbox_rec* box) {
+  const auto* vo = static_cast<const vector_object*>(box->vector_object);
+  if (!vo || (box->elements && box->element_count > 0)) return;
+  if (box->stored[kGboxWholeRect + 2] != 0 && box->stored[kGboxWholeRect + 3] != 0) return;
+  const int32_t type = (box->stored[kGboxFlagsWord] & kDefaultViewKeep) | kDefaultViewType;
+  set_g_view(object, -1, type, 0, kDefaultWholeY, vo->box_width, kDefaultWholeHeight, 0, 0, 1, 1);
+}
+
+void run_passes(gbox_rec* box, const vector_element* e, int32_t n, display_rec* d, int32_t first, int32_t count) {
+  figure_style vs{};
+  gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
+  set_zoom_factors(&vs);
+  walk_pass p;
+  p.start = first, p.end = first + count, p.first_drawn = first;
+  p.foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
+  p.surface = d;
+  gbox_walk_elements(box, e, n, &vs, p);
+  if (!(box->stored[kGboxFlagsWord] & kGboxMarkedElements)) return;
+  vs = figure_style{};
+  gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
+  set_zoom_factors(&vs);
+  p.pass = 2;
+  gbox_walk_elements(box, e, n, &vs, p);
+}
+
+}  // namespace
+
+int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, const QeRect* rects,
+                   int32_t rect_count, const int32_t* names, int32_t name_count) {
+  (void)rects, (void)rect_count, (void)names, (void)name_count;
+  gbox_rec* box = object ? gbox_of_object(object) : nullptr;
+  if (!box) return -1;
+  const bool incremental = mode & kDrawIncremental;
+  if (object->width < 1 || object->height < 1) return 0;
+  int32_t n = 0;
+  const vector_element* elements = gbox_element_array(box, &n);
+  n = elements ? std::max(n, 0) : 0;
+  if (first >= 1 && first > n) {
+    error_word = kFirstBeyondCount;
+    return -1;
+  }
+  first = std::max(first, 0);
+  if (first >= 1 && first < n) {  // a group is drawn from its start, for its transform
+    const int32_t start = g_group_start(elements, first);
+    count = int32_t(std::clamp<int64_t>(int64_t(count) + first - start, 0, n));
+    first = start;
+  }
+  count = std::clamp(count, 0, n - first);
+  default_view(object, box);
+  int32_t w = 0, h = 0;
+  gbox_raster_size(object, &w, &h);
+  if (w < 1 || h < 1) return 0;
+  // A transparent box keeps its alpha, which only 32-bit pixels hold.
+  const bool transparent = int8_t(object->color) == kTransparentColour;
+  const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
+  ensure_cache(box, w, h, depth);
+  if (!box->raster_cache) return 0;
+  display_rec d{};
+  d.bits_per_pixel = depth, d.width = w, d.height = h;
+  d.bytes_per_line = int32_t(row_bytes(w, depth));
+  d.row_mode = 1;
+  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
+  const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
+  // A new cache, or a changed picture, holds nothing worth drawing over.
+  if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
+    first = 0, count = n;
+    fill_background(&d, int8_t(object->color));
+  } else if (!incremental && !(mode & kDrawPartial)) {
+    fill_background(&d, int8_t(object->color));
+  }
+  run_passes(box, elements, n, &d, first, count);
+  surface_free_bits(&d);
+  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+  return 0;
+}
+
+}  // namespace qe

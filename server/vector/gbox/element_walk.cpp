@@ -1,0 +1,385 @@
+#include "server/vector/gbox/element_walk.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "server/vector/gbox/draw_setup.h"
+#include "server/vector/gbox/element_lists.h"
+
+namespace qe {
+namespace {
+
+inline constexpr int32_t kPointStep = 1000;
+inline constexpr int32_t kFullTurn = 360000;
+inline constexpr uint32_t kFigureFlags = 0x10 | 0x100 | 0x1000 | 0xf0000;
+// The box around a marked or named group.
+inline constexpr uint32_t kGroupBoxFlags = 0x800556, kGroupBoxMarkedFlags = 0x850556;
+inline constexpr int32_t kGroupBoxFill = 73, kGroupBoxLine = 70, kGroupBoxLineTransparency = 128;
+inline constexpr int32_t kGroupBoxMarkedTransparency = 200, kGroupBoxNamedTransparency = 230;
+inline constexpr uint8_t kGroupMarked = 0x40, kGroupNamed = 0x80;
+
+// Paint of a kind: 2 outline, 3 filled, 4 text.
+int paint_of(int k) {
+  switch (k) {
+    case kVLine: case kVRect: case kVCircle: case kVArrow: case kVArrow2: case kVEllipse: case kVCircleArc:
+    case kVEllipseArc: case kVCross: case kVCircle2: case kVPosPolyline:
+      return 2;
+    case kVFrect: case kVFcircle: case kVBitmapFrom: case kVFellipse: case kVCirclePie: case kVEllipsePie:
+    case kVTextBox: case kVPosPolygon: case kVBitmapBox:
+      return 3;
+    case kVText: case kVTextW:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Figure shape of a kind: 1 line, 2 box, 4 circle, 14 ellipse.
+int shape_of(int k) {
+  switch (k) {
+    case kVLine: case kVArrow: case kVArrow2: return 1;
+    case kVRect: case kVFrect: case kVTextBox: case kVBitmapBox: return 2;
+    case kVCircle: case kVFcircle: case kVCircleArc: case kVCirclePie: case kVCircle2: return 4;
+    case kVEllipse: case kVFellipse: case kVEllipseArc: case kVEllipsePie: return 14;
+    default: return 0;
+  }
+}
+
+int32_t sat(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+path_point pt(int32_t x, int32_t y, uint8_t flags = 0) {
+  path_point p{x, y};
+  p.flags = flags;
+  return p;
+}
+
+class Walker {
+ public:
+  Walker(gbox_rec* box, const vector_element* e, int32_t n, figure_style* vs, const walk_pass& p)
+      : box_(box), e_(e), n_(n), vs_(vs), p_(p) {
+    points_.reserve(kPointStep);
+  }
+  int32_t run();
+
+ private:
+  struct Pending {
+    const vector_element *line_attr = nullptr, *write_mode = nullptr, *fill_attr = nullptr,
+                         *fill_colour = nullptr, *line_colour = nullptr;
+  };
+  void figure_start(int32_t i);
+  void attribute(const vector_element& a);
+  void figure(int32_t& i);
+  void group_start(int32_t& i);
+  void group_box(const group_transform& g, bool marked);
+  // `own`: the figure element whose colours follow the pending ones; null for a point list.
+  void apply_pending(int paint, const vector_element* own);
+  void add_point(const path_point& p);
+  bool may_draw(int32_t i);
+  void emit(int32_t kind);
+  void box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  bool list_end_after(int32_t i) const { return i + 1 >= n_ || figure_boundary_table[kind_of(e_[i + 1])]; }
+  bool text_in_box_ahead(int32_t i) const;
+
+  gbox_rec* box_;
+  const vector_element* e_;
+  int32_t n_;
+  figure_style* vs_;
+  walk_pass p_;
+  Pending pending_;
+  std::vector<path_point> points_;
+  int32_t x_ = 0, y_ = 0;
+  int32_t expected_ = 0;  // points of the open list; 0 when none is open
+  int32_t drawn_ = 0;
+  int list_paint_ = 2;
+};
+
+void Walker::add_point(const path_point& p) {
+  // Grown in steps rather than doubling: lists are long but few.
+  if (points_.size() == points_.capacity()) points_.reserve(points_.capacity() + kPointStep);
+  points_.push_back(p);
+}
+
+void Walker::figure_start(int32_t i) {
+  const vector_element& s = e_[i];
+  const int k = kind_of(s);
+  if (p_.foreign) {
+    vs_->flags = 0;
+  } else {
+    vs_->flags &= ~kFigureFlags;
+    if (s.code != 0x40) vs_->flags &= ~0x2u;
+  }
+  if (s.p2 & 0x40) vs_->flags |= kStyleFigureMarked;
+  x_ = s.value1, y_ = s.value2;
+  points_.clear();
+  expected_ = 0;
+  if (k == kVPos) return;
+  if (k == kVPosPolyline) {
+    vs_->pen.index = s.p1;
+    vs_->flags |= kStyleOutline;
+  } else {
+    vs_->fill.index = s.p1;
+    vs_->flags |= kStyleFill;
+    if (s.p2 & 1) vs_->pen.index = s.p3, vs_->flags |= kStyleOutline;
+  }
+  if (s.p2 & 0x20) vs_->flags |= kStyleSmooth;
+  list_paint_ = paint_of(k);
+  expected_ = count_polyline_lines(e_ + i, n_ - i);
+  add_point(pt(x_, y_, uint8_t(s.p2 & 0x30)));
+  if (expected_ <= 1) expected_ = 0;  // a start without lines draws nothing
+}
+
+void Walker::attribute(const vector_element& a) {
+  switch (kind_of(a)) {
+    case kVLineAttr: pending_.line_attr = &a; break;
+    case kVWriteMode: pending_.write_mode = &a; break;
+    case kVFillAttr: pending_.fill_attr = &a; break;
+    case kVFillColor: pending_.fill_colour = &a; break;
+    case kVLineColor: pending_.line_colour = &a; break;
+    default: break;  // fonts, rotation and effects are not drawn here
+  }
+}
+
+int32_t line_style_word_impl(int32_t v1) {
+  if (v1 == -1) return kLineStyleDefault;
+  uint32_t w = uint32_t(v1);
+  if ((w & 0xff) > 5) w &= ~0xffu;
+  if (!(w & 0xf00)) w |= kLineJoinDefault;
+  if (!(w & 0xff00000)) w |= kFirstEndDefault;
+  if (!(w & 0xff000)) w |= kLastEndDefault;
+  return int32_t(w);
+}
+
+void Walker::apply_pending(int paint, const vector_element* own) {
+  const bool filled = paint == 3;
+  const uint32_t had = vs_->flags;
+  if (const vector_element* a = pending_.fill_attr) {
+    vs_->fill.spare1 = a->value1, vs_->fill.spare0 = a->p1;
+    vs_->pen.spare1 = a->value2, vs_->pen.spare0 = a->p3;
+    if (a->value1) vs_->flags |= kStyleFillGradient;
+    if (a->value2) vs_->flags |= kStyleLineGradient;
+  } else {
+    vs_->fill.spare1 = vs_->pen.spare1 = 0;
+  }
+  if (const vector_element* c = pending_.fill_colour) vs_->fill.index = c->value1, vs_->fill.spare0 = c->value2;
+  if (const vector_element* c = pending_.line_colour) vs_->pen.index = c->value1, vs_->pen.spare0 = c->value2;
+  const bool keep_fill = p_.foreign && (had & kStyleFill), keep_pen = p_.foreign && (had & kStyleOutline);
+  if (own && filled) {
+    if (!keep_fill) vs_->fill.index = own->p1, vs_->flags |= kStyleFill;
+    if ((own->p2 & 1) && !keep_pen) vs_->pen.index = own->p3, vs_->flags |= kStyleOutline;
+  } else if (own && paint == 2 && !keep_pen) {
+    vs_->pen.index = own->p1;
+    if (own->p1 != 254) vs_->flags |= kStyleOutline;
+  }
+  if (const vector_element* a = pending_.line_attr) {
+    vs_->pen.word0 = line_style_word_impl(a->value1);
+    if (vs_->pen.word0) vs_->flags |= kStyleLineStyle;
+    const int32_t ends = vs_->pen.word0 >> 12;
+    if ((ends & 0xff) >= 5 || (ends >> 8 & 0xff) >= 5) vs_->flags |= kStyleLineEnds;
+    const bool by_y = vs_->mode_flags & kModeWidthsByY;
+    vs_->pen_width = line_width_of(a->value2, by_y ? vs_->zoom_y_num : vs_->zoom_x_num,
+                                   by_y ? vs_->zoom_y_den : vs_->zoom_x_den, &vs_->flags);
+  }
+  if (const vector_element* w = pending_.write_mode) {
+    const int32_t v = w->value1;
+    int32_t* tr = filled ? vs_->fill_tr : vs_->pen_tr;
+    (filled ? vs_->fill_mode : vs_->pen_mode) = int16_t(v & 0xf);
+    tr[0] = v >> 8 & 0xff, tr[1] = v >> 16 & 0xff, tr[2] = v >> 24 & 0x7f;
+    if (tr[0] || tr[1]) vs_->flags |= filled ? kStyleFillTransparent : kStyleLineTransparent;
+    if (filled && w->value2 < -1) {
+      const int32_t l = w->value2;
+      vs_->pen_mode = int16_t(l & 0xf);
+      vs_->pen_tr[0] = l >> 8 & 0xff, vs_->pen_tr[1] = l >> 16 & 0xff, vs_->pen_tr[2] = l >> 24 & 0x7f;
+      vs_->flags |= kStyleLineTransparent;
+    } else if (filled) {
+      vs_->pen_mode = 0;
+      vs_->flags &= ~kStyleLineTransparent;
+    }
+  } else if (p_.foreign) {
+    vs_->fill_tr[0] = vs_->fill_tr[2] = vs_->pen_tr[0] = vs_->pen_tr[2] = 0;
+  }
+  if (p_.foreign) pending_ = Pending{};
+}
+
+// Marked figures light the marked pass; in that pass nothing else is drawn.
+bool Walker::may_draw(int32_t i) {
+  if (e_[i].code & 0x40) {
+    vs_->flags |= kStyleMarked;
+    if (p_.pass == 1 && box_) box_->stored[kGboxFlagsWord] |= kGboxMarkedElements;
+  }
+  if (p_.pass == 2 && !(vs_->flags & kStyleMarked)) {
+    pending_ = Pending{};
+    return false;
+  }
+  return i >= p_.first_drawn;
+}
+
+void Walker::emit(int32_t kind) {
+  // The renderer may change the points; the list is rebuilt for every figure anyway.
+  draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kind, vs_);
+  ++drawn_;
+}
+
+void Walker::box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  points_.clear();
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) add_point(pt(sat(x), sat(y), kPathClosed));
+}
+
+bool Walker::text_in_box_ahead(int32_t i) const {
+  for (int32_t j = i + 1; j < n_ && !figure_boundary_table[kind_of(e_[j])]; ++j) {
+    const uint8_t c = class_of(e_[j]);
+    if (c == kClassText || c == kClassBitmap) return true;
+    if (c == kClassFigure) return false;
+  }
+  return false;
+}
+
+void Walker::figure(int32_t& i) {
+  const vector_element& f = e_[i];
+  const int k = kind_of(f);
+  if (expected_ > 0 && k == kVLine) {
+    const bool draw = may_draw(i);
+    const path_point& last = points_.back();
+    path_point p = pt(f.value1, f.value2, (f.p2 & 0x20) ? 0x20 : 0);
+    if (f.p2 & 0x20) vs_->flags |= kStyleSmooth;
+    if (p.x == last.x && p.y == last.y) --expected_;
+    else add_point(p);
+    x_ = f.value1, y_ = f.value2;
+    if (int32_t(points_.size()) < expected_) return;
+    expected_ = 0;
+    if (!draw || points_.size() < 2) return;
+    apply_pending(list_paint_, nullptr);  // the list keeps its start's colours
+    if (points_.size() == 2 && (points_[0].flags & kPathClosed))
+      vs_->pen.word0 = (vs_->pen.word0 & ~0xfff000) | ((vs_->pen.word0 & 0xf00) == 0x100 ? 0x101000 : 0x202000);
+    emit(kFigurePoints);
+    return;
+  }
+  const int shape = shape_of(k);
+  const bool draw = may_draw(i);
+  const int64_t x = x_, y = y_;
+  const bool sized = f.p2 & 2;
+  if (shape == 1) {
+    points_.assign({pt(x_, y_), pt(f.value1, f.value2)});
+    x_ = f.value1, y_ = f.value2;
+    if (!draw) return;
+    apply_pending(paint_of(k), &f);
+    if (k != kVLine) {
+      vs_->pen.word0 |= k == kVArrow ? kArrowEnd : kArrowBothEnds;
+      vs_->flags |= kStyleLineEnds;
+    }
+    emit(kFigurePoints);
+    return;
+  }
+  if (shape == 2) {
+    if (!draw || text_in_box_ahead(i)) return;  // a text or picture box is laid out with its content
+    apply_pending(paint_of(k), &f);
+    box_points(x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2);
+    emit(kFigurePoints);
+    return;
+  }
+  if (shape != 4 && shape != 14) return;
+  int64_t x0 = x, y0 = y, x1, y1;
+  if (shape == 4) {
+    const int64_t r = int64_t(f.value1) - 1;
+    x0 = x - r, y0 = y - r, x1 = x + r, y1 = y + r;
+  } else {
+    x1 = sized ? x + f.value1 : f.value1;
+    y1 = sized ? y + f.value2 : f.value2;
+  }
+  int32_t start = 0, sweep = kFullTurn;
+  const bool arc = k == kVCircleArc || k == kVEllipseArc || k == kVCirclePie || k == kVEllipsePie;
+  if (arc && i + 1 < n_ && kind_of(e_[i + 1]) == kVAngle) {
+    ++i;
+    start = e_[i].value1 % kFullTurn, sweep = e_[i].value2;
+  }
+  if (!draw) return;
+  apply_pending(paint_of(k), &f);
+  if (p_.pass == 2) {  // marked ellipses show as their boxes
+    box_points(x0, y0, x1, y1);
+    emit(kFigurePoints);
+    return;
+  }
+  points_.assign({pt(sat(x0), sat(y0)), pt(sat(x1), sat(y1)), pt(start, sweep)});
+  emit(kFigureEllipse);
+}
+
+void Walker::group_box(const group_transform& g, bool marked) {
+  if (p_.pass == 2 && !marked) return;
+  figure_style s = *vs_;
+  s.flags = p_.pass == 2 ? kGroupBoxMarkedFlags : kGroupBoxFlags;
+  s.fill.index = kGroupBoxFill, s.pen.index = kGroupBoxLine;
+  s.fill_tr[0] = marked ? kGroupBoxMarkedTransparency : kGroupBoxNamedTransparency;
+  s.pen_tr[0] = kGroupBoxLineTransparency;
+  s.pen_width = 256;
+  box_points(g.x, g.y, int64_t(g.x) + g.extent_w, int64_t(g.y) + g.extent_h);
+  draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kFigurePoints, &s);
+  ++drawn_;
+}
+
+void Walker::group_start(int32_t& i) {
+  int first = 0, span = 0;
+  const group_transform* g = qe_vector_group_info_add(e_, i, n_, &first, &span);
+  if (!g) return;  // drawn without a transform
+  const uint8_t bits = e_[i].p2;
+  if ((bits & (kGroupMarked | kGroupNamed)) && span > 2 && i >= p_.first_drawn)
+    group_box(*g, bits & kGroupMarked);
+  set_gradient_transform(g, vs_);
+  // The group's own attributes went into its transform.
+  if (first > 1) i = std::min(i + first - 1, n_ - 1);
+}
+
+int32_t Walker::run() {
+  const int32_t end = std::min(p_.end, n_);
+  // An own array passes over what is not drawn but its group brackets, which
+  // keep the transforms right; a foreign one needs its attributes as well.
+  int32_t i = std::max(p_.start, 0);
+  if (!p_.foreign) {
+    int32_t g = i;
+    while (g < p_.first_drawn && g < end && kind_of(e_[g]) != kVGroupStart) ++g;
+    i = g < p_.first_drawn ? g : std::max(i, p_.first_drawn);
+  }
+  for (; i < end; ++i) {
+    const uint8_t c = class_of(e_[i]);
+    if (!p_.foreign && i < p_.first_drawn && c != kVGroupStart && c != kVGroupEnd) continue;
+    if (c == kClassFigureStart) figure_start(i);
+    else if (c == kClassAttribute) attribute(e_[i]);
+    else if (c == kClassFigure) figure(i);
+    else if (c == kVGroupStart) group_start(i);
+    else if (c == kVGroupEnd) set_gradient_transform(qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
+  }
+  qe_vector_group_info_action(QE_GT_CLEAR, nullptr);
+  set_gradient_transform(nullptr, vs_);
+  return drawn_;
+}
+
+}  // namespace
+
+int32_t line_style_word(int32_t v1) { return line_style_word_impl(v1); }
+
+int32_t line_width_of(int32_t v2, int32_t num, int32_t den, uint32_t* flags) {
+  int64_t w = v2 & 0xffff;
+  if (v2 < 0) {  // bit 31: pixels, not picture units
+    w *= 256;
+    *flags |= kStyleOnePixel;
+    if (v2 & 0x40000000) *flags |= 0x2000000;
+    if (v2 & 0x20000000) *flags |= 0x4000000;
+  } else {
+    w = w * num * 256 / (den ? den : 1);
+  }
+  if (w < 256) {
+    *flags |= kStyleOnePixel;
+    return 256;
+  }
+  *flags |= kStyleWideLine;
+  return sat(w);
+}
+
+int32_t gbox_walk_elements(gbox_rec* box, const vector_element* elements, int32_t count, figure_style* vs,
+                           const walk_pass& pass) {
+  if (!elements || count <= 0 || !vs) return 0;
+  return Walker(box, elements, count, vs, pass).run();
+}
+
+}  // namespace qe

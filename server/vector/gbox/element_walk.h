@@ -1,0 +1,45 @@
+// The walk over a graphic box's elements within one drawing pass: attributes
+// become the figure style, figures become point lists for the figure renderer.
+#pragma once
+#include <cstdint>
+
+#include "library/vectors/vector.h"
+#include "server/objects/object.h"
+#include "server/render/display_rec.h"
+#include "server/vector/standin_raster.h"
+
+namespace qe {
+
+// Figure types handed to the renderer.
+inline constexpr int32_t kFigurePoints = 512, kFigureEllipse = 14;
+// Style flags the walk sets.
+inline constexpr uint32_t kStyleFillGradient = 0x20, kStyleFillTransparent = 0x40, kStyleLineStyle = 0x8,
+                          kStyleWideLine = 0x4, kStyleLineGradient = 0x200, kStyleLineTransparent = 0x400,
+                          kStyleMarked = 0x10000, kStyleSmooth = 0x100000, kStyleOnePixel = 0x1000000,
+                          kStyleLineEnds = 0x10000000, kStyleFigureMarked = 0x20000000;
+// The line style word lives in pen.word0.
+inline constexpr int32_t kLineStyleDefault = 0x300, kLineJoinDefault = 0x300, kLastEndDefault = 0x2000,
+                         kFirstEndDefault = 0x200000, kArrowEnd = 0x7000, kArrowBothEnds = 0x707000;
+// Mode flag of the state: line widths follow the y zoom pair.
+inline constexpr uint32_t kModeWidthsByY = 0x40;
+inline constexpr int32_t kGboxMarkedElements = 0x800000;
+
+struct walk_pass {
+  int32_t start = 0, end = 0;  // elements [start, end)
+  int32_t first_drawn = 0;     // figures before it are walked, not drawn
+  int32_t pass = 1;            // 1 vectors, 2 marked vectors
+  bool foreign = false;        // attributes apply to one figure only
+  display_rec* surface = nullptr;
+};
+
+// Walks the elements, handing each drawn figure to draw_vector_object; the
+// number of figures drawn.
+int32_t gbox_walk_elements(gbox_rec* box, const vector_element* elements, int32_t count, figure_style* vs,
+                           const walk_pass& pass);
+
+// The line style word of a LINEATTR value: small styles kept, missing joins and ends filled in.
+int32_t line_style_word(int32_t v1);
+// The pen width of a LINEATTR second value in 1/256 pixel; adds its flags to `flags`.
+int32_t line_width_of(int32_t v2, int32_t num, int32_t den, uint32_t* flags);
+
+}  // namespace qe

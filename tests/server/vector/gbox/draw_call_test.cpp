@@ -1,0 +1,239 @@
+// The drawing call of a graphic box over its own elements: what reaches the
+// renderer and the raster cache, and the calls that must draw nothing.
+#include "server/vector/gbox/draw_call.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "library/core/heap.h"
+#include "server/core/memory.h"
+#include "server/core/request_loop.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/win32/display_open.h"
+#include "tests/server/objects/object_fixture.h"
+
+namespace qe::test {
+namespace {
+
+vector_element el(int code, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0, int32_t v1 = 0, int32_t v2 = 0) {
+  return vector_element{uint8_t(code), p1, p2, p3, v1, v2};
+}
+
+// A rectangle, a filled ellipse and a three-line polyline.
+std::vector<vector_element> three_figures() {
+  return {el(kVPos, 0, 0, 0, 1, 1),         el(kVRect, 4, 0, 0, 10, 8),
+          el(kVPos, 0, 0, 0, 12, 2),        el(kVFellipse, 5, 0, 0, 20, 9),
+          el(kVPosPolyline, 6, 0, 0, 0, 0), el(kVLine, 0, 0, 0, 5, 0),
+          el(kVLine, 0, 0, 0, 5, 5),        el(kVLine, 0, 0, 0, 0, 5)};
+}
+
+class DrawCall : public ObjectModel {
+ protected:
+  void SetUp() override {
+    ObjectModel::SetUp();
+    reset_server_palette(32);
+    ASSERT_GE(make_rsc("draw"), 0);
+    object_ = find_obj(make_tree({QE_G_BOX}), 0);
+    box_ = gbox_of_object(object_);
+    ASSERT_NE(box_, nullptr);
+    object_->width = 40, object_->height = 30;
+    object_->color = 3;
+    view(40, 30);
+    use(three_figures());
+    // The surface lives only during the call: its size and depth are read then.
+    vector_object_observer = [this](const VectorObjectCall& c) {
+      calls_.push_back(c);
+      surfaces_.push_back({c.d->width, c.d->bits_per_pixel});
+    };
+  }
+  void TearDown() override {
+    vector_object_observer = nullptr;
+    gbox_free_cache(box_);
+    box_->elements = nullptr, box_->element_count = 0;
+    mem_inject_failures(0);
+    error_word = 0;
+    ObjectModel::TearDown();
+  }
+  void view(int32_t w, int32_t h) {
+    box_->stored[kGboxViewType] = kViewAnisotrop;
+    const int32_t rect[4] = {0, 0, w, h};
+    std::copy_n(rect, 4, box_->stored + kGboxViewRect);
+    std::copy_n(rect, 4, box_->stored + kGboxWholeRect);
+  }
+  void use(std::vector<vector_element> e) {
+    elements_ = std::move(e);
+    box_->elements = elements_.data();
+    box_->element_count = int32_t(elements_.size());
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  }
+  int32_t draw(int32_t mode = 0, int32_t first = 0, int32_t count = 268435456) {
+    calls_.clear();
+    surfaces_.clear();
+    return draw_g_obj(object_, mode, first, count, nullptr, 0, nullptr, 0);
+  }
+  uint32_t cache_pixel(int32_t x, int32_t y) {
+    uint32_t v;
+    std::memcpy(&v, static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 4);
+    return v;
+  }
+  obj_rec* object_ = nullptr;
+  gbox_rec* box_ = nullptr;
+  std::vector<vector_element> elements_;
+  std::vector<VectorObjectCall> calls_;
+  struct Surface {
+    int32_t width, bits;
+  };
+  std::vector<Surface> surfaces_;
+};
+
+TEST_F(DrawCall, WholeBoxDrawsTheFiguresInOrderOverItsBackground) {
+  ASSERT_EQ(draw(), 0);
+  ASSERT_EQ(calls_.size(), 3u);
+  const int32_t kinds[3][2] = {{kFigurePoints, 4}, {kFigureEllipse, 3}, {kFigurePoints, 4}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(calls_[i].kind, kinds[i][0]) << i;
+    EXPECT_EQ(calls_[i].count, kinds[i][1]) << i;
+    EXPECT_EQ(surfaces_[i].width, 40);
+  }
+  EXPECT_EQ(box_->raster_width, 40);
+  EXPECT_EQ(box_->raster_height, 30);
+  const uint32_t bg = palette_entry(3) & 0xffffff;
+  EXPECT_EQ(cache_pixel(0, 0) & 0xffffff, bg);
+  EXPECT_EQ(cache_pixel(39, 29) & 0xffffff, bg);
+  EXPECT_EQ(box_->stored[kGboxFlagsWord] & kGboxDrawNew, 0);
+  // The cache stays: a range drawn over it reaches only that range.
+  ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 4, 4), 0);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].count, 4);
+  EXPECT_EQ(calls_[0].style.pen.index, 6);
+}
+
+TEST_F(DrawCall, CallsThatDrawNothing) {
+  struct Case {
+    const char* name;
+    int32_t width, first, result, error;
+  };
+  const Case cases[] = {
+      {"empty object", 0, 0, 0, 0},
+      {"first one past the elements", 40, 9, -1, kFirstBeyondCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object_->width = c.width;
+    error_word = 0;
+    EXPECT_EQ(draw(0, c.first), c.result);
+    EXPECT_EQ(error_word, c.error);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(box_->raster_cache, nullptr);
+  }
+  // The last element itself is still a valid start.
+  object_->width = 40;
+  EXPECT_EQ(draw(0, 8), 0);
+}
+
+TEST_F(DrawCall, DepthOfTheCacheOnAnEightBitScreen) {
+  const int32_t bits = screen_state().bits;
+  screen_state().bits = 8;
+  struct Case {
+    uint8_t colour;
+    int32_t depth;
+  };
+  for (const Case& c : {Case{3, 8}, Case{uint8_t(-2), 32}}) {
+    SCOPED_TRACE(int(c.colour));
+    object_->color = c.colour;  // the cache is not marked new: its depth alone must tell
+    ASSERT_EQ(draw(), 0);
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_EQ(surfaces_[0].bits, c.depth);
+    EXPECT_GE(_qe_block_room(box_->raster_cache), long(40 * 30 * c.depth / 8));
+  }
+  // Transparent: cleared to nothing, alpha included.
+  EXPECT_EQ(cache_pixel(5, 5), 0u);
+  screen_state().bits = bits;
+}
+
+TEST_F(DrawCall, GreyBoxDrawsPaletteColoursAsTheirGrey) {
+  set_palette_entry(200, 30, 60, 150);
+  object_->color = 200;
+  box_->stored[kGboxFlagsWord] |= 0x1000000;
+  ASSERT_EQ(draw(), 0);
+  const uint32_t grey = (30 + 60 + 150) / 3;
+  EXPECT_EQ(cache_pixel(3, 3) & 0xffffff, grey | grey << 8 | grey << 16);
+  // The palette is the screen's again afterwards.
+  EXPECT_EQ(server_palette().entries[200][2], 30);
+}
+
+TEST_F(DrawCall, MarkedElementsGetTheMarkedPass) {
+  auto e = three_figures();
+  e[3].code |= 0x40;
+  use(e);
+  ASSERT_EQ(draw(), 0);
+  ASSERT_EQ(calls_.size(), 4u);
+  EXPECT_EQ(calls_[3].kind, kFigurePoints);  // the ellipse as its box
+  EXPECT_EQ(calls_[3].points[2].x, 20);
+}
+
+TEST_F(DrawCall, CacheThatCannotBeHadLeavesTheBoxUndrawn) {
+  struct Case {
+    const char* name;
+    int32_t size;
+    bool inject;
+  };
+  for (const Case& c : {Case{"allocation failure", 40, true}, Case{"30,000 pixels square", 30000, false}}) {
+    SCOPED_TRACE(c.name);
+    gbox_free_cache(box_);
+    object_->width = object_->height = c.size;
+    view(c.size, c.size);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    testing::internal::CaptureStderr();
+    if (c.inject) mem_inject_failures(1);
+    EXPECT_EQ(draw(), 0);
+    mem_inject_failures(0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("calloc(size="), std::string::npos);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(box_->raster_cache, nullptr);
+  }
+}
+
+TEST_F(DrawCall, HostileElementsStayInside) {
+  const int32_t big = 2147483647;
+  use({el(kVGroupEnd), el(kVPos, 0, 0, 0, -big, big), el(kVFcircle, 1, 0, 0, -big, 0), el(kVGroupStart),
+       el(kVRect, 1, 2, 0, big, big)});
+  box_->element_count = 5;
+  EXPECT_EQ(draw(0, 4, big), 0);  // a start inside a group, a count beyond the array
+  EXPECT_EQ(draw(), 0);
+  EXPECT_EQ(calls_.size(), 2u);
+}
+
+TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
+  std::vector<vector_element> e = three_figures();
+  element_list list{};
+  list.count = int32_t(e.size());
+  list.elements = e.data();
+  vector_object vo{};
+  vo.box_width = 77;
+  vo.list_count = 1;
+  vo.lists = &list;
+  use({});
+  box_->elements = nullptr;
+  box_->vector_object = &vo;
+  box_->stored[kGboxWholeRect + 2] = 0;
+  standin_recording() = true;
+  object_draw_calls().clear();
+  ASSERT_EQ(draw(), 0);
+  box_->vector_object = nullptr;
+  ASSERT_EQ(object_draw_calls_named("set_g_view"), 1);
+  const std::vector<int64_t> want = {-1, 0x101102, 0, -999999, 77, 1000000, 0, 0, 1, 1};
+  EXPECT_EQ(object_draw_calls().back().args, want);
+  // The linked object's figures are drawn as a foreign array.
+  EXPECT_EQ(calls_.size(), 3u);
+}
+
+}  // namespace
+}  // namespace qe::test

@@ -1,0 +1,211 @@
+// The element walk against the figures it hands to the renderer.
+#include "server/vector/gbox/element_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "server/vector/gbox/element_lists.h"
+
+namespace qe {
+namespace {
+
+vector_element el(int code, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0, int32_t v1 = 0, int32_t v2 = 0) {
+  return vector_element{uint8_t(code), p1, p2, p3, v1, v2};
+}
+
+struct Walk {
+  std::vector<VectorObjectCall> calls;
+  figure_style vs{};
+  gbox_rec box{};
+  std::vector<VectorObjectCall> run(const std::vector<vector_element>& e, int pass = 1) {
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    vector_object_observer = [this](const VectorObjectCall& c) { calls.push_back(c); };
+    walk_pass p;
+    p.end = int32_t(e.size());
+    p.pass = pass;
+    gbox_walk_elements(&box, e.data(), int32_t(e.size()), &vs, p);
+    vector_object_observer = nullptr;
+    return calls;
+  }
+};
+
+constexpr int kMarked = 0x40;
+
+TEST(ElementWalk, FiguresAsTheRendererSeesThem) {
+  struct Case {
+    const char* name;
+    std::vector<vector_element> elements;
+    int pass;
+    int32_t count, kind;
+    std::vector<std::pair<int32_t, int32_t>> points;
+  };
+  const Case cases[] = {
+      {"polyline drops a repeated point",
+       {el(kVPosPolyline, 3, 0, 0, 0, 0), el(kVLine, 0, 0, 0, 10, 0), el(kVLine, 0, 0, 0, 10, 0),
+        el(kVLine, 0, 0, 0, 10, 10), el(kVLine, 0, 0, 0, 0, 10)},
+       1, 4, kFigurePoints, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+      {"arc start reduced below a full turn",
+       {el(kVPos, 0, 0, 0, 5, 5), el(kVEllipseArc, 1, 0, 0, 25, 15), el(kVAngle, 0, 0, 0, 400000, 90000)},
+       1, 3, kFigureEllipse, {{5, 5}, {25, 15}, {40000, 90000}}},
+      {"circle as an ellipse of radius V1 - 1",
+       {el(kVPos, 0, 0, 0, 50, 50), el(kVFcircle, 2, 0, 0, 11, 0)},
+       1, 3, kFigureEllipse, {{40, 40}, {60, 60}, {0, 360000}}},
+      {"sized rectangle",
+       {el(kVPos, 0, 0, 0, 1, 2), el(kVRect, 4, 2, 0, 3, 4)},
+       1, 4, kFigurePoints, {{1, 2}, {4, 2}, {4, 6}, {1, 6}}},
+      {"marked filled ellipse drawn as its box in the marked pass",
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFellipse | kMarked, 1, 0, 0, 8, 6)},
+       2, 4, kFigurePoints, {{0, 0}, {8, 0}, {8, 6}, {0, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run(c.elements, c.pass);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].count, c.count);
+    EXPECT_EQ(calls[0].kind, c.kind);
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_EQ(calls[0].points[i].x, c.points[i].first) << i;
+      EXPECT_EQ(calls[0].points[i].y, c.points[i].second) << i;
+    }
+  }
+}
+
+TEST(ElementWalk, MarkedPassSkipsUnmarkedFiguresAndOtherPassesLightIt) {
+  const std::vector<vector_element> e = {el(kVPos, 0, 0, 0, 0, 0), el(kVFellipse, 1, 0, 0, 8, 6)};
+  Walk marked;
+  EXPECT_TRUE(marked.run(e, 2).empty());
+  EXPECT_EQ(marked.box.stored[kGboxFlagsWord] & kGboxMarkedElements, 0);
+  Walk plain;
+  std::vector<vector_element> m = e;
+  m[1].code |= kMarked;
+  EXPECT_EQ(plain.run(m, 1).size(), 1u);
+  EXPECT_NE(plain.box.stored[kGboxFlagsWord] & kGboxMarkedElements, 0);
+}
+
+TEST(ElementWalk, LineAttributesAndArrows) {
+  struct Case {
+    const char* name;
+    vector_element attr;
+    int figure;
+    int32_t style, width;
+    uint32_t flags_set;
+  };
+  const Case cases[] = {
+      {"V1 -1 is the default style", el(kVLineAttr, 0, 0, 0, -1, 4), kVLine, 0x300, 4 * 256, kStyleWideLine},
+      {"width 0 is one pixel", el(kVLineAttr, 0, 0, 0, 0, 0), kVLine, 0x202300, 256, kStyleOnePixel},
+      {"large low byte cleared", el(kVLineAttr, 0, 0, 0, 0x109, 2), kVLine, 0x202100, 512, kStyleWideLine},
+      {"pixel widths unscaled", el(kVLineAttr, 0, 0, 0, -1, int32_t(0x80000003)), kVLine, 0x300, 768,
+       kStyleOnePixel},
+      {"arrow at both ends", el(kVLineAttr, 0, 0, 0, -1, 1), kVArrow2, 0x707300, 256, kStyleLineEnds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    w.vs.zoom_x_num = 1;
+    const auto calls = w.run({c.attr, el(kVPos, 0, 0, 0, 0, 0), el(c.figure, 5, 0, 0, 9, 9)});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].style.pen.word0, c.style);
+    EXPECT_EQ(calls[0].style.pen_width, c.width);
+    EXPECT_EQ(calls[0].style.flags & c.flags_set, c.flags_set);
+    EXPECT_EQ(calls[0].style.pen.index, 5);
+  }
+}
+
+TEST(ElementWalk, WidthsFollowTheZoomPair) {
+  uint32_t flags = 0;
+  EXPECT_EQ(line_width_of(3, 5, 2, &flags), 3 * 5 * 256 / 2);
+  EXPECT_EQ(line_width_of(3, 2, 0, &flags), 3 * 2 * 256);  // a zero denominator counts as 1
+}
+
+TEST(ElementWalk, HostileInputStaysInBounds) {
+  const int32_t big = 2147483647;
+  struct Case {
+    const char* name;
+    std::vector<vector_element> elements;
+  };
+  const Case cases[] = {
+      {"huge coordinates", {el(kVPos, 0, 0, 0, -big, -big), el(kVFcircle, 1, 0, 0, -big, 0),
+                            el(kVRect, 1, 2, 0, big, big), el(kVEllipse, 1, 2, 0, big, -big)}},
+      {"polyline cut short by the array end", {el(kVPosPolyline, 1, 0, 0, 0, 0), el(kVLine, 0, 0, 0, 1, 1)}},
+      {"arc at the array end", {el(kVPos), el(kVCirclePie, 1, 0, 0, 5, 0)}},
+      {"group brackets unmatched", {el(kVGroupEnd), el(kVGroupStart), el(kVPos), el(kVLine, 1, 0, 0, 2, 2)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run(c.elements);
+    for (const auto& call : calls) EXPECT_LE(call.count, 4);
+  }
+  Walk w;
+  EXPECT_EQ(gbox_walk_elements(&w.box, nullptr, 5, &w.vs, walk_pass{}), 0);
+}
+
+TEST(ElementWalk, MarkedAndNamedGroupsShowTheirBox) {
+  struct Case {
+    const char* name;
+    uint8_t group_bits;
+    int pass;
+    size_t calls;
+    uint32_t flags;
+    int32_t fill_transparency;
+  };
+  const Case cases[] = {
+      {"named group", 0x80, 1, 2, 0x800556, 230},
+      {"marked group in the marked pass", 0x40, 2, 1, 0x850556, 200},
+      {"plain group", 0, 1, 1, 0, 0},
+      {"named group in the marked pass", 0x80, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run({el(kVGroupStart, 0, c.group_bits, 0, 10, 20), el(kVPos, 0, 0, 0, 10, 20),
+                              el(kVLine, 3, 0, 0, 30, 40), el(kVGroupEnd)},
+                             c.pass);
+    ASSERT_EQ(calls.size(), c.calls);
+    if (!c.flags) continue;
+    EXPECT_EQ(calls[0].style.flags, c.flags);
+    EXPECT_EQ(calls[0].style.fill.index, 73);
+    EXPECT_EQ(calls[0].style.pen.index, 70);
+    EXPECT_EQ(calls[0].style.fill_tr[0], c.fill_transparency);
+    EXPECT_EQ(calls[0].style.pen_tr[0], 128);
+    EXPECT_EQ(calls[0].count, 4);
+  }
+  // The walk leaves no group behind for the next one.
+  EXPECT_EQ(qe_vector_group_info_action(QE_GT_TOP, nullptr), nullptr);
+}
+
+TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
+  const std::vector<vector_element> e = {el(kVPos, 0, 0, 0, 0, 0), el(kVLine, 1, 0, 0, 5, 5),
+                                         el(kVPos, 0, 0, 0, 7, 7), el(kVLine, 2, 0, 0, 9, 9)};
+  Walk w;
+  w.vs.zoom_x_num = w.vs.zoom_x_den = 1;
+  std::vector<VectorObjectCall> calls;
+  vector_object_observer = [&](const VectorObjectCall& c) { calls.push_back(c); };
+  walk_pass p;
+  p.end = 4, p.first_drawn = 2;
+  for (bool foreign : {false, true}) {
+    calls.clear();
+    p.foreign = foreign;
+    gbox_walk_elements(&w.box, e.data(), 4, &w.vs, p);
+    ASSERT_EQ(calls.size(), 1u) << foreign;
+    EXPECT_EQ(calls[0].points[0].x, 7);
+    EXPECT_EQ(calls[0].style.pen.index, 2);
+  }
+  // Group brackets before the first drawn figure still count: the group box is
+  // not drawn again, but the group is left at its end.
+  const std::vector<vector_element> g = {el(kVGroupStart, 0, 0x80, 0, 0, 0), el(kVPos, 0, 0, 0, 0, 0),
+                                         el(kVLine, 1, 0, 0, 5, 5),          el(kVGroupEnd),
+                                         el(kVPos, 0, 0, 0, 7, 7),           el(kVLine, 2, 0, 0, 9, 9)};
+  calls.clear();
+  p.foreign = false;
+  p.end = 6, p.first_drawn = 4;
+  gbox_walk_elements(&w.box, g.data(), 6, &w.vs, p);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].style.group_scale[0], 0.0);  // no group transform left on the figure after it
+  vector_object_observer = nullptr;
+}
+
+}  // namespace
+}  // namespace qe
