@@ -1,5 +1,7 @@
 // QeWrite's start and end: the usage text, the installation and resource
 // checks, and the reports to the tasks that started the editor.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -44,11 +46,13 @@ int qe_write_main(int argc, char** argv) {
   if (qe_init_appl(argc, argv) < 0) return 1;
   char install[2048] = {};
   if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
-    qe_dialogboxA("QeWrite:    Can't open resourcefile QeWrite", 0x800b, 9, 0, 0);
+    qe_dialogboxA("QeWrite:    Can't open resourcefile QeWrite", 0x8002, 9, 0, 0);
     return finish(o, false);
   }
-  if (!o.embedded_resource && qe_rs_loadA((std::string(install) + "/RSC/QeWrite.rsc").c_str()) < 0) {
-    qe_dialogboxA("QeWrite:    Can't open resourcefile QeWrite", 0x800b, 9, 0, 0);
+  // A missing resource is told by our own box, not by the failing load's error dialog.
+  const std::string resource = std::string(install) + "/RSC/QeWrite.rsc";
+  if (!o.embedded_resource && (::access(resource.c_str(), R_OK) != 0 || qe_rs_loadA(resource.c_str()) < 0)) {
+    qe_dialogboxA("QeWrite:    Can't open resourcefile QeWrite", 0x8002, 9, 0, 0);
     return finish(o, false);
   }
   return finish(o, false);
