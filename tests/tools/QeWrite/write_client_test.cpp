@@ -58,24 +58,34 @@ class WriteProgram : public ::testing::Test {
   pid_t editor_ = -1;
 };
 
-TEST_F(WriteProgram, MissingResourceBoxThenEndReachesTheStarter) {
+TEST_F(WriteProgram, MissingResourceBoxThenEndReachesTheCaller) {
   // An installation without the editor's resource: the box comes, and once
-  // it is answered the starting task still hears END.
-  start({"a.txt", "-rs=" + std::to_string(getpid())}, dir_.path());
-  // Cancel answers the box once the editor's task is registered; sent on
-  // each round, as the box may still be on its way.
-  bool ended = false;
-  ASSERT_TRUE(wait_until([&] {
-    qe_send_task_event(editor_, -2);
-    while (!ended) {
-      const int code = qe_check_event();
-      if (code == -1) break;
-      ended = code == -7;  // nothing else here sends END
-    }
-    return ended;
-  })) << qe::test::slurp(dir_.file("write.txt"));
-  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 10000)), 0);
-  editor_ = -1;
+  // it is answered the caller still hears END: the starter as a task event,
+  // the embedding task as a value.
+  struct Case {
+    const char* option;
+    int code;
+    int32_t value;
+  };
+  for (const Case c : {Case{"-rs=", -7, -7}, Case{"-pid=", -57, -7}}) {
+    start({"a.txt", c.option + std::to_string(getpid())}, dir_.path());
+    // Cancel answers the box once the editor's task is registered; sent on
+    // each round, as the box may still be on its way.
+    bool ended = false;
+    ASSERT_TRUE(wait_until([&] {
+      qe_send_task_event(editor_, -2);
+      while (!ended) {
+        const int code = qe_check_event();
+        if (code == -1) break;
+        Qe_event e;
+        qe_get_event_info(&e);
+        ended = code == c.code && e.object == c.value;  // nothing else here sends END
+      }
+      return ended;
+    })) << c.option << qe::test::slurp(dir_.file("write.txt"));
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 10000)), 0) << c.option;
+    editor_ = -1;
+  }
 }
 
 }  // namespace
