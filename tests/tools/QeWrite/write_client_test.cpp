@@ -1,0 +1,91 @@
+// QeWrite as a real program against a real server on the memory display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "library/Sarvint9.h"
+#include "platform/clock.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+std::string write_binary() { return QE_BINARY_DIR "/bin/QeWrite"; }
+
+class WriteProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = qe::test::unique_display("qewrite");
+    server_ = std::make_unique<qe::test::ServerGuard>(display_);
+    qe::test::AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("write_tester"), 1);
+  }
+  void TearDown() override {
+    if (editor_ > 0) {
+      kill(editor_, SIGTERM);
+      qe::test::wait_child(editor_, 10000);
+    }
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+  }
+  void start(const std::vector<std::string>& args, const std::string& install) {
+    std::vector<std::string> argv{write_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    editor_ = qe::test::start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", install}},
+                                      dir_.file("write.txt"));
+    ASSERT_GT(editor_, 0);
+  }
+  // Waits, as a safety net of seconds only, for the program to reach a step.
+  template <typename Done>
+  bool wait_until(Done done) {
+    for (int i = 0; i < 2000; ++i) {
+      if (done()) return true;
+      qe::platform::sleep_ms(10);
+    }
+    return false;
+  }
+
+  qe::test::TempDir dir_;
+  std::string display_;
+  std::unique_ptr<qe::test::ServerGuard> server_;
+  pid_t editor_ = -1;
+};
+
+TEST_F(WriteProgram, MissingResourceBoxThenEndReachesTheCaller) {
+  // An installation without the editor's resource: the box comes, and once
+  // it is answered the caller still hears END: the starter as a task event,
+  // the embedding task as a value.
+  struct Case {
+    const char* option;
+    int code;
+    int32_t value;
+  };
+  for (const Case c : {Case{"-rs=", -7, -7}, Case{"-pid=", -57, -7}}) {
+    start({"a.txt", c.option + std::to_string(getpid())}, dir_.path());
+    // Cancel answers the box once the editor's task is registered; sent on
+    // each round, as the box may still be on its way.
+    bool ended = false;
+    ASSERT_TRUE(wait_until([&] {
+      qe_send_task_event(editor_, -2);
+      while (!ended) {
+        const int code = qe_check_event();
+        if (code == -1) break;
+        Qe_event e;
+        qe_get_event_info(&e);
+        ended = code == c.code && e.object == c.value;  // nothing else here sends END
+      }
+      return ended;
+    })) << c.option << qe::test::slurp(dir_.file("write.txt"));
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 10000)), 0) << c.option;
+    editor_ = -1;
+  }
+}
+
+}  // namespace
