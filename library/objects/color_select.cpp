@@ -16,6 +16,7 @@
 #include "library/core/heap.h"
 #include "library/events/events.h"
 #include "library/images/bitmap.h"
+#include "library/objects/bmp_frame.h"
 #include "library/objects/color_select.h"
 #include "library/objects/colors.h"
 #include "library/objects/lists.h"
@@ -114,18 +115,7 @@ int start_cell(int colour) {
 void send_grid() {
   constexpr int kStride = (kColumns + 3) / 4 * 4;
   constexpr uint32_t kHeader = 54 + 256 * 4, kPixels = kStride * kRows;
-  std::vector<uint8_t> bmp(kHeader + kPixels);
-  qe_bitmap_fileheader f{};
-  f.type = 0x4d42;
-  f.size = kHeader + kPixels;
-  f.offset = kHeader;
-  std::memcpy(bmp.data(), &f, sizeof f);
-  const int32_t info[] = {40, kColumns, kRows};
-  std::memcpy(bmp.data() + 14, info, sizeof info);
-  const uint16_t planes_bits[] = {1, 8};
-  std::memcpy(bmp.data() + 26, planes_bits, sizeof planes_bits);
-  const uint32_t sizes[] = {kPixels, 0, 0, 256};
-  std::memcpy(bmp.data() + 34, sizes, sizeof sizes);
+  std::vector<uint8_t> bmp = bmp_frame(kColumns, kRows, 8, 256, kPixels);
   for (int n = 0; n < 256; ++n) {
     const Rgb c = palette_rgb(n);
     uint8_t* e = bmp.data() + 54 + 4 * n;

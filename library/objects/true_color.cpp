@@ -12,6 +12,7 @@
 #include "library/core/signals.h"
 #include "library/events/events.h"
 #include "library/images/bitmap.h"
+#include "library/objects/bmp_frame.h"
 #include "library/objects/color_select.h"
 #include "library/objects/colors.h"
 #include "library/objects/object_desc.h"
@@ -52,17 +53,7 @@ Rgb gradient_row(const Rgb& base, int row) {
 std::vector<uint8_t> gradient_bitmap(const Rgb& base) {
   constexpr int kStride = kGradientWidth * 3;  // a multiple of 4 already
   constexpr uint32_t kHeader = 54, kPixels = kStride * kGradientHeight;
-  std::vector<uint8_t> bmp(kHeader + kPixels);
-  qe_bitmap_fileheader f{};
-  f.type = 0x4d42;
-  f.size = kHeader + kPixels;
-  f.offset = kHeader;
-  std::memcpy(bmp.data(), &f, sizeof f);
-  const int32_t info[] = {40, kGradientWidth, kGradientHeight};
-  std::memcpy(bmp.data() + 14, info, sizeof info);
-  const uint16_t planes_bits[] = {1, 24};
-  std::memcpy(bmp.data() + 26, planes_bits, sizeof planes_bits);
-  std::memcpy(bmp.data() + 34, &kPixels, 4);
+  std::vector<uint8_t> bmp = bmp_frame(kGradientWidth, kGradientHeight, 24, 0, kPixels);
   for (int row = 0; row < kGradientHeight; ++row) {
     const Rgb c = gradient_row(base, row);
     for (int x = 0; x < kGradientWidth; ++x) {
