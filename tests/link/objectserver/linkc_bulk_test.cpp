@@ -22,6 +22,7 @@
 #include "link/objectserver/linkc_tasks.h"
 #include "server/core/api_area_server.h"
 #include "server/objects/task_registration.h"
+#include "tests/support/poll.h"
 
 namespace {
 
@@ -193,8 +194,8 @@ pid_t chunk_client(char* area, int32_t slot, int32_t items, const Bytes& next) {
   const pid_t client = fork();
   if (client == 0) {
     auto* header = &server_area().module(slot)->header;
-    for (int waited = 0; __atomic_load_n(&header->status, __ATOMIC_ACQUIRE) != 6 && waited < 20000; ++waited)
-      usleep(1000);
+    (void)qe::test::poll_for([&] { return __atomic_load_n(&header->status, __ATOMIC_ACQUIRE) == 6; },
+                             std::chrono::seconds(30));
     post_chunk(area, slot, false, items, next);
     __atomic_store_n(&header->status, 2, __ATOMIC_RELEASE);
     _exit(0);
@@ -244,8 +245,8 @@ TEST_F(LinkcBulk, ALongTextComesChunkByChunkFromARealClient) {
   if (client == 0) {
     // The client: waits for its turn (status 6), posts the second chunk, hands back (status 2).
     auto* header = &server_area().module(slot)->header;
-    for (int waited = 0; __atomic_load_n(&header->status, __ATOMIC_ACQUIRE) != 6 && waited < 20000; ++waited)
-      usleep(1000);
+    (void)qe::test::poll_for([&] { return __atomic_load_n(&header->status, __ATOMIC_ACQUIRE) == 6; },
+                             std::chrono::seconds(30));
     post_chunk(area(), slot, false, 1100, second);
     __atomic_store_n(&header->status, 2, __ATOMIC_RELEASE);
     _exit(0);

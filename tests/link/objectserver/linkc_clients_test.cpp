@@ -35,6 +35,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 namespace {
 
@@ -49,11 +50,8 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Waits in steps for `done`; the limit is a safety net only.
-bool eventually(const std::function<bool()>& done, int ms = 20000) {
-  for (int waited = 0; waited < ms && !done(); waited += 10) std::this_thread::sleep_for(10ms);
-  return done();
-}
+// Waits for `done`; the bound is a safety net only.
+bool eventually(const std::function<bool()>& done) { return qe::test::poll_for(done, std::chrono::seconds(30)); }
 
 Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 uint32_t at32(const Bytes& b, size_t i) { return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | uint32_t(b[i + 3]) << 24; }
