@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/core/standin_recording.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/draw_state.h"
@@ -102,8 +103,10 @@ class RasterTest : public ::testing::Test {
   void SetUp() override {
     reset_server_palette(32);
     make_blend_table();
+    standin_recording() = true;  // the figure stand-in's calls are read back
   }
   void TearDown() override {
+    standin_recording() = false;
     draw_alpha = 255;
     alpha_marker_mode = false;
     draw_transparency = 0;

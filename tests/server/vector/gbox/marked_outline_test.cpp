@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/core/memory.h"
+#include "server/core/standin_recording.h"
 #include "server/vector/gbox/element_walk.h"
 
 namespace qe {
@@ -48,10 +49,12 @@ TEST(MarkedOutline, HaloThenLineOverCopiesOfThePoints) {
 }
 
 TEST(MarkedOutline, NothingToDrawStillFreesTheList) {
+  standin_recording() = true;
   int before = vector_object_calls;
   draw_marked_outline(nullptr, static_cast<path_point*>(mem_alloc(sizeof(path_point))), 0, 16, nullptr);
   draw_marked_outline(nullptr, nullptr, 5, 16, nullptr);
   EXPECT_EQ(vector_object_calls, before);
+  standin_recording() = false;
 }
 
 }  // namespace
