@@ -19,7 +19,7 @@
 #include "server/win32/text_metrics.h"
 #include "server/win32/window_proc.h"
 #include "server/win32/windows.h"
-#include "tests/server/objects/object_fixture.h"
+#include "tests/server/win32/menu_fixture.h"
 #include "tests/server/task_events.h"
 
 namespace qe {
@@ -29,71 +29,15 @@ using platform::Injector;
 using platform::MenuId;
 using platform::kNoMenu;
 
-// Titles File (10) and Edit (11); Open (12) under File, Cut (13) under Edit.
-class MenuObjects : public test::ObjectModel {
+class MenuObjects : public test::MenuForm {
  protected:
-  void SetUp() override {
-    ObjectModel::SetUp();
-    run_task_as(kTask);
-    const char* args[] = {"Sarvint9", "-ram", "-vga=640x480"};
-    ASSERT_EQ(open_windows_display(3, const_cast<char**>(args), nullptr), 0);
-    window_stack().clear();
-    window_stack().push_back(window_rec{});
-    window_stack()[0].window = int32_t(s.server_window);
-    ASSERT_GE(make_rsc("menus", kTask), 0);
-    tree_number_ = make_tree({QE_MAIN_MENU, QE_MAIN_MENU}, 10);
-    ASSERT_EQ(obj_insert(tree_number_, QE_SUB_MENU, 0, 12, nullptr, 0, -1), 12);
-    ASSERT_EQ(obj_insert(tree_number_, QE_SUB_MENU, 0, 13, nullptr, 1, -1), 13);
-    struct Item {
-      int32_t number, group, position;
-      const char16_t* text;
-    } items[] = {{10, 0, 0, u"File"}, {11, 0, 1, u"Edit"}, {12, 0, 0, u"Open"}, {13, 1, 0, u"Cut"}};
-    for (const Item& i : items) {
-      obj_rec* o = obj(i.number);
-      o->handle = 1;
-      o->group = int8_t(i.group);
-      o->position = int8_t(i.position);
-      o->text = int16_t(add_text(i.text));
-    }
-  }
-  void TearDown() override {
-    window_records().opening_tree = nullptr;
-    window_stack().clear();
-    EXPECT_EQ(close_display(), 1);
-    ObjectModel::TearDown();
-  }
-  obj_rec* obj(int32_t n) { return find_obj(tree_number_, n); }
-  obj_rec* head() { return find_obj(tree_number_, -1); }
-  platform::MenuHost& menus() { return s.display->menus(); }
-
-  // The form's window with the bar OpenWindow gives it.
-  bool open_form() {
-    w_ = s.display->create_window(kClient, platform::WindowKind::Normal);
-    s.display->show(w_, platform::ShowCommand::Show);
-    window_rec w;
-    w.window = int32_t(w_);
-    w.task = kTask;
-    w.tree = head();
-    window_stack().push_back(w);
-    window_records().opening_tree = head();
-    const bool attached = attach_menu_bar(w_);
-    window_records().opening_tree = nullptr;
-    return attached;
-  }
+  bool open_form() { return attach_form(); }
   MenuId bar() { return menus().bar_of(w_); }
-  void pump() {
-    s.display->deliver_events(window_proc());
-    s.display->flush();
-  }
   void click(platform::Point p) {
     Injector in(*s.display);
     in.move(p);
     in.button(platform::MouseButton::Left, true);
     in.button(platform::MouseButton::Left, false);
-  }
-  platform::Point title_centre(uint32_t position) {
-    const platform::Rect r = *menus().bar_item_rect(w_, position);
-    return {r.left + r.width() / 2, r.top + r.height() / 2};
   }
   // The event codes queued for the task since the last call.
   std::vector<int32_t> codes() {
@@ -101,12 +45,6 @@ class MenuObjects : public test::ObjectModel {
     for (const raw_event& e : test::task_events(kTask, test::Events::Take)) out.push_back(int16_t(e.w[0] & 0xFFFF));
     return out;
   }
-
-  static constexpr int32_t kTask = 1;
-  static constexpr platform::Rect kClient = platform::Rect::from_xywh(100, 100, 300, 200);
-  ScreenState& s = screen_state();
-  int32_t tree_number_ = -1;
-  platform::WindowId w_ = 0;
 };
 
 TEST_F(MenuObjects, BarHoldsTheTitlesInTreeOrderWithMnemonics) {
