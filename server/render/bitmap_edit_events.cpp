@@ -23,6 +23,7 @@
 #include "server/render/pictures/object_images.h"
 #include "server/render/pixel_readout.h"
 #include "server/win32/pointer_confine.h"
+#include "server/win32/pointer_poll.h"
 
 namespace qe {
 namespace {
@@ -178,6 +179,8 @@ void BitmapEdit::track() {
     first = false;
     if (!held) return;
     int32_t nx = px, ny = py;
+    // Lets the display deliver its input and keeps the confinement.
+    (void)poll_pointer_state();
     held = read_pointer_pos(&nx, &ny) != 0;
     if (held && nx == px && ny == py) {
       // Requests are served meanwhile: one may take the picture away.
