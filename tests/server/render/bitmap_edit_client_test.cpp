@@ -16,6 +16,7 @@
 #include "server/core/event_queue.h"
 #include "server/core/pointer_input.h"
 #include "server/core/memory.h"
+#include "server/objects/image_setters.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/render/pixel_readout.h"
@@ -39,8 +40,8 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kBmp = 1, kBmp4 = 2;
-constexpr int32_t kBitmapType = 33;
+constexpr int32_t kBmp = 1, kBmp4 = 2, kIcon = 3;
+constexpr int32_t kBitmapType = 33, kIconType = 20;
 constexpr uint32_t kSelectable = 0x1, kSignal = 0x8, kNoFrame = 0x800;
 constexpr int32_t kW = 30, kH = 20;  // both pictures
 enum ProbeQuestion : int32_t {
@@ -55,6 +56,7 @@ enum ProbeQuestion : int32_t {
   kPointerAt,  // the server's pointer as x << 16 | y
   kButtons,    // the buttons the server holds down
   kFlag,       // state flag arg[1] set (arg[2] 1) or cleared
+  kIconPixel,  // pixel (arg[2], arg[3]) of the icon of tree arg[1]: index | mask bit << 8
 };
 
 using qe::platform::MouseButton;
@@ -103,7 +105,16 @@ int32_t set_up(int32_t tree) {
     o->handle = kSelectable;
     o->event_mode = 0;
   }
-  return 0;
+  // An icon of index 4 everywhere, no pixel transparent.
+  obj_rec* icon = find_obj(tree, kIcon);
+  if (!icon) return -1;
+  icon->x = 150, icon->y = -60, icon->width = icon->height = 32;
+  icon->attr = 0, icon->handle = kSelectable, icon->event_mode = 1;
+  std::vector<uint8_t> image(kIconImageBytes, 0);
+  init_icon_image(image.data());
+  std::memset(image.data() + 126, 0x44, 512);
+  std::memset(image.data() + 638, 0, 128);
+  return set_icon(tree, kIcon, image.data(), nullptr);
 }
 
 int32_t probe(qe::Call& call) {
@@ -147,6 +158,11 @@ int32_t probe(qe::Call& call) {
     }
     case kPointerAt: return pointer_position().x << 16 | (pointer_position().y & 0xffff);
     case kButtons: return int32_t(pointer_button_word() & 7);
+    case kIconPixel: {
+      PixelRecord r{call.arg[2], call.arg[3], 0, 0, 0, 0, 0};
+      obj_rec* o = find_obj(tree, kIcon);
+      return o && edit_bitmap_pixels(o, &r, 1, 0) == 1 ? int32_t(r.colour | uint32_t(r.mask) << 8) : -1;
+    }
     case kFlag: return call.arg[2] ? set_state_flag(call.arg[1]) : clear_state_flag(call.arg[1]);
   }
   return -1;
@@ -204,6 +220,7 @@ class BitmapEditClient : public ::testing::Test, protected FixtureSession {
     ASSERT_GE(tree_, 0);
     ASSERT_EQ(qe_obj_insert(tree_, kBitmapType, 0, kBmp, 0, -1, -1), kBmp);
     ASSERT_EQ(qe_obj_insert(tree_, kBitmapType, 0, kBmp4, 0, -1, -1), kBmp4);
+    ASSERT_EQ(qe_obj_insert(tree_, kIconType, 0, kIcon, 0, -1, -1), kIcon);
     ASSERT_EQ(ask(kSetUp, tree_), 0);
     load_pictures();
     ASSERT_GT(qe_form_draw(tree_), 0);
@@ -363,6 +380,18 @@ TEST_F(BitmapEditClient, FourBitPicturesTakeTheSameFills) {
   ASSERT_EQ(ask(kSettings, tree_, kBmp4, settings(8, 12, 0), kSelectable), 0);
   drag(kBmp4, {{3, 3}});
   EXPECT_TRUE(changed(kBmp4).empty());
+}
+
+TEST_F(BitmapEditClient, IconsTakePaletteIndexesAndTransparency) {
+  // Left paints index 9; right paints 255, the transparent 15 with its mask bit.
+  ASSERT_EQ(ask(kSettings, tree_, kIcon, settings(1, 9, 255), kSelectable), 0);
+  drag(kIcon, {{3, 3}, {6, 3}});
+  drag(kIcon, {{10, 12}}, 1);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) {
+      const bool stroke = y == 3 && x >= 3 && x <= 6, clear = x == 10 && y == 12;
+      ASSERT_EQ(ask(kIconPixel, tree_, x, y), stroke ? 9 : clear ? (15 | 1 << 8) : 4) << x << "," << y;
+    }
 }
 
 TEST_F(BitmapEditClient, SignalObjectAnswersItsNumberAfterAnEdit) {
