@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "library/core/signals.h"
 #include "server/core/event_queue.h"
 #include "server/core/main_loop.h"
 #include "server/core/pointer_input.h"
@@ -37,6 +38,8 @@ constexpr int32_t kWindowInside = -17;
 constexpr int32_t kErase = 254;
 constexpr int32_t kToolBits = 0x7f;
 constexpr uint32_t kConfineWhileHeld = 0x1;
+// A button held this long without any pointer record counts as a lost release.
+constexpr uint32_t kLostReleaseMs = 30000;
 
 bool primary_held() { return pointer_button_word() & kButtonLeft; }
 bool in_mouse_or_touch_mode() { return pointer_mode() == kPointerMouse || pointer_mode() == kPointerTouch; }
@@ -167,6 +170,7 @@ void BitmapEdit::step(EditPoint p, EditPoint last, bool first) {
 void BitmapEdit::track() {
   int32_t px = x_, py = y_;
   bool held = true, first = true;
+  uint32_t last_record = qe_get_ticks();
   for (;;) {
     if (aborted()) {
       aborted_ = true;
@@ -183,6 +187,7 @@ void BitmapEdit::track() {
     (void)poll_pointer_state();
     held = read_pointer_pos(&nx, &ny) != 0;
     if (held && nx == px && ny == py) {
+      if (qe_get_ticks() - last_record > kLostReleaseMs) return;
       // Requests are served meanwhile: one may take the picture away.
       wait_for_event(-1);
       if (!still_ours()) {
@@ -190,6 +195,8 @@ void BitmapEdit::track() {
         return;
       }
       text_ = readout_object(o_);
+    } else {
+      last_record = qe_get_ticks();
     }
     px = nx, py = ny;
   }
