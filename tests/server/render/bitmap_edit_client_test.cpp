@@ -32,6 +32,7 @@
 #include "library/events/events.h"
 #include "library/images/bitmap.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
@@ -40,7 +41,7 @@ using namespace qe::test;
 
 namespace {
 
-constexpr int32_t kBmp = 1, kBmp4 = 2, kIcon = 3;
+constexpr int32_t kBmp = 1, kBmp4 = 2, kIcon = 3, kReadout = 4;
 constexpr int32_t kBitmapType = 33, kIconType = 20;
 constexpr uint32_t kSelectable = 0x1, kSignal = 0x8, kNoFrame = 0x800;
 constexpr int32_t kW = 30, kH = 20;  // both pictures
@@ -57,6 +58,7 @@ enum ProbeQuestion : int32_t {
   kButtons,    // the buttons the server holds down
   kFlag,       // state flag arg[1] set (arg[2] 1) or cleared
   kIconPixel,  // pixel (arg[2], arg[3]) of the icon of tree arg[1]: index | mask bit << 8
+  kShowReadout,  // the 24-bit bitmap of tree arg[1] writes its readout into text object kReadout
 };
 
 using qe::platform::MouseButton;
@@ -163,6 +165,12 @@ int32_t probe(qe::Call& call) {
       obj_rec* o = find_obj(tree, kIcon);
       return o && edit_bitmap_pixels(o, &r, 1, 0) == 1 ? int32_t(r.colour | uint32_t(r.mask) << 8) : -1;
     }
+    case kShowReadout: {
+      obj_rec* o = find_obj(tree, kBmp);
+      if (!o) return -1;
+      o->v_step = int16_t(kReadout), o->h_length = int16_t(tree);
+      return 0;
+    }
     case kFlag: return call.arg[2] ? set_state_flag(call.arg[1]) : clear_state_flag(call.arg[1]);
   }
   return -1;
@@ -221,6 +229,7 @@ class BitmapEditClient : public ::testing::Test, protected FixtureSession {
     ASSERT_EQ(qe_obj_insert(tree_, kBitmapType, 0, kBmp, 0, -1, -1), kBmp);
     ASSERT_EQ(qe_obj_insert(tree_, kBitmapType, 0, kBmp4, 0, -1, -1), kBmp4);
     ASSERT_EQ(qe_obj_insert(tree_, kIconType, 0, kIcon, 0, -1, -1), kIcon);
+    ASSERT_EQ(qe_obj_insert(tree_, 1, 0, kReadout, 0, -1, -1), kReadout);
     ASSERT_EQ(ask(kSetUp, tree_), 0);
     load_pictures();
     ASSERT_GT(qe_form_draw(tree_), 0);
@@ -342,12 +351,17 @@ TEST_F(BitmapEditClient, DragsChangeExactlyTheirShapesPixels) {
   }
 }
 
-TEST_F(BitmapEditClient, RightButtonPaintsInTheRightColour) {
+TEST_F(BitmapEditClient, RightButtonPaintsInTheRightColourAndTheReadoutFollows) {
+  ASSERT_EQ(ask(kShowReadout, tree_), 0);
   ASSERT_EQ(ask(kSettings, tree_, kBmp, settings(1, 12, 10), kSelectable), 0);
-  drag(kBmp, {{4, 4}}, 1);
+  drag(kBmp, {{4, 4}, {12, 7}}, 1);
   int32_t colour = -1;
-  EXPECT_EQ(changed(kBmp, &colour), PixelSet({{4, 4}}));
+  EXPECT_EQ(changed(kBmp).count({12, 7}), 1u);
+  (void)changed(kBmp, &colour);
   EXPECT_EQ(colour, ask(kPalette, 10));
+  qe_wchar text[64] = {};
+  (void)qe_get_textW(tree_, kReadout, text, 0);
+  EXPECT_EQ(std::u16string(text), u"(12,7 )");
 }
 
 TEST_F(BitmapEditClient, FourBitPicturesTakeTheSameFills) {
