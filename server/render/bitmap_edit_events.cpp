@@ -53,6 +53,16 @@ obj_rec* readout_object(const obj_rec* o) {
   return t && (t->typ == QE_TEXT || t->typ == QE_BTEXT) ? t : nullptr;
 }
 
+// Screen pixels per picture pixel. A bitmap's zoom bytes may also reduce
+// (-n), as its drawer reads them.
+double zoom_of(obj_rec* o, bool x_axis) {
+  if (o->typ == QE_BITMAP) {
+    const int32_t z = x_axis ? bitmap_zoom_x(o) : bitmap_zoom_y(o);
+    if (z < -1) return 1.0 / -z;
+  }
+  return x_axis ? get_obj_zoom_x(o) : get_obj_zoom_y(o);
+}
+
 class BitmapEdit {
  public:
   BitmapEdit(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) : o_(o), x_(x), y_(y), ox_(ox), oy_(oy) {}
@@ -238,7 +248,7 @@ int32_t BitmapEdit::run() {
   if (press) (void)edit_bitmap_pixels(o_, nullptr, 0, 0);
   const bool have_canvas = canvas_.open(o_);
   if (!find_origin(press)) return -1;
-  zoom_x_ = get_obj_zoom_x(o_), zoom_y_ = get_obj_zoom_y(o_);
+  zoom_x_ = zoom_of(o_, true), zoom_y_ = zoom_of(o_, false);
   text_ = readout_object(o_);
   if (!press) {
     if (have_canvas) readout(pixel_at(x_, y_));

@@ -48,7 +48,8 @@ constexpr int32_t kW = 30, kH = 20;  // both pictures
 enum ProbeQuestion : int32_t {
   kSetUp = 0,  // tree arg[1]: places the window and the two bitmaps
   kSettings,   // object arg[2] of tree arg[1] takes v_length arg[3], handle arg[4] and pen width arg[5]
-  kPress,      // the pointer onto pixel (arg[3] >> 16, arg[3] & 0xffff) of object arg[2], then button arg[4] down
+  kPress,      // the pointer onto pixel (arg[3] >> 16, arg[3] & 0xffff) of object arg[2] shown at zoom
+               // arg[5] (0: 1), then button arg[4] down
   kMove,       // the pointer onto that pixel (it may lie outside the picture)
   kRelease,    // the button up
   kTaken,      // 1 once the server's pointer and buttons are those of the display
@@ -59,6 +60,7 @@ enum ProbeQuestion : int32_t {
   kFlag,       // state flag arg[1] set (arg[2] 1) or cleared
   kIconPixel,  // pixel (arg[2], arg[3]) of the icon of tree arg[1]: index | mask bit << 8
   kShowReadout,  // the 24-bit bitmap of tree arg[1] writes its readout into text object kReadout
+  kZoom,       // the 24-bit bitmap of tree arg[1] shown at zoom arg[2] in both directions
 };
 
 using qe::platform::MouseButton;
@@ -69,11 +71,13 @@ struct Injected {
 } last;
 
 // The server point of picture pixel (px, py), from the window's work area.
-bool screen_point(int32_t tree, int32_t number, int32_t p, int32_t* x, int32_t* y) {
+// The middle of the pixel's cell at a zoom.
+bool screen_point(int32_t tree, int32_t number, int32_t p, int32_t zoom, int32_t* x, int32_t* y) {
   qe::obj_rec* o = qe::find_obj(tree, number);
   if (!o) return false;
   qe::object_origin(o, x, y);
-  *x += int16_t(p >> 16), *y += int16_t(p & 0xffff);
+  zoom = std::max(zoom, 1);
+  *x += int16_t(p >> 16) * zoom + zoom / 2, *y += int16_t(p & 0xffff) * zoom + zoom / 2;
   return true;
 }
 
@@ -134,10 +138,10 @@ int32_t probe(qe::Call& call) {
       return 0;
     }
     case kPress:
-      if (!screen_point(tree, call.arg[2], call.arg[3], &x, &y)) return -1;
+      if (!screen_point(tree, call.arg[2], call.arg[3], call.arg[5], &x, &y)) return -1;
       return inject_move(x, y) && inject_button(button_of(call.arg[4]), true) ? 0 : -1;
     case kMove:
-      if (!screen_point(tree, call.arg[2], call.arg[3], &x, &y)) return -1;
+      if (!screen_point(tree, call.arg[2], call.arg[3], call.arg[5], &x, &y)) return -1;
       return inject_move(x, y) ? 0 : -1;
     case kRelease: return inject_button(button_of(call.arg[4]), false) ? 0 : -1;
     case kTaken: {
@@ -169,6 +173,14 @@ int32_t probe(qe::Call& call) {
       obj_rec* o = find_obj(tree, kBmp);
       if (!o) return -1;
       o->v_step = int16_t(kReadout), o->h_length = int16_t(tree);
+      return 0;
+    }
+    case kZoom: {
+      obj_rec* o = find_obj(tree, kBmp);
+      if (!o) return -1;
+      const uint32_t z = uint32_t(call.arg[2]) & 0xff;
+      o->v_pos = int32_t((uint32_t(o->v_pos) & 0xffff) | z << 16 | z << 24);
+      o->width = kW * call.arg[2], o->height = kH * call.arg[2];
       return 0;
     }
     case kFlag: return call.arg[2] ? set_state_flag(call.arg[1]) : clear_state_flag(call.arg[1]);
@@ -252,11 +264,12 @@ class BitmapEditClient : public ::testing::Test, protected FixtureSession {
     ADD_FAILURE() << "the server did not take the pointer step";
   }
   // Presses on the first pixel, moves through the others, releases.
-  void drag(int32_t number, const std::vector<std::pair<int32_t, int32_t>>& path, int32_t button = 0) {
-    ASSERT_EQ(ask(kPress, tree_, number, at(path[0].first, path[0].second), button), 0);
+  void drag(int32_t number, const std::vector<std::pair<int32_t, int32_t>>& path, int32_t button = 0,
+            int32_t zoom = 1) {
+    ASSERT_EQ(ask(kPress, tree_, number, at(path[0].first, path[0].second), button, zoom), 0);
     taken();
     for (size_t i = 1; i < path.size(); ++i) {
-      ASSERT_EQ(ask(kMove, tree_, number, at(path[i].first, path[i].second)), 0);
+      ASSERT_EQ(ask(kMove, tree_, number, at(path[i].first, path[i].second), 0, zoom), 0);
       taken();
     }
     ASSERT_EQ(ask(kRelease, tree_, 0, 0, button), 0);
@@ -349,6 +362,13 @@ TEST_F(BitmapEditClient, DragsChangeExactlyTheirShapesPixels) {
     }
     load_pictures();
   }
+}
+
+TEST_F(BitmapEditClient, ZoomedPictureMapsThePointerToItsPixels) {
+  ASSERT_EQ(ask(kZoom, tree_, 3), 0);
+  ASSERT_EQ(ask(kSettings, tree_, kBmp, settings(1, 12, 0), kSelectable), 0);
+  drag(kBmp, {{2, 2}, {5, 2}, {5, 4}}, 0, 3);
+  EXPECT_EQ(changed(kBmp), PixelSet({{2, 2}, {3, 2}, {4, 2}, {5, 2}, {5, 3}, {5, 4}}));
 }
 
 TEST_F(BitmapEditClient, RightButtonPaintsInTheRightColourAndTheReadoutFollows) {
