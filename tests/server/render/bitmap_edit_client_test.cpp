@@ -428,15 +428,20 @@ TEST_F(BitmapEditClient, IconsTakePaletteIndexesAndTransparency) {
     }
 }
 
+// Whether an event of `object` arrives (a bounded wait of seconds).
+bool event_of(int32_t object) {
+  for (int k = 0; k < 3000; ++k) {
+    for (Qe_event e{}; qe_read_event(&e) != -1;)
+      if (e.object == object) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 TEST_F(BitmapEditClient, SignalObjectAnswersItsNumberAfterAnEdit) {
   ASSERT_EQ(ask(kSettings, tree_, kBmp, settings(1, 12, 0), kSelectable | kSignal), 0);
   drag(kBmp, {{4, 4}, {6, 4}});
-  for (int k = 0; k < 3000; ++k) {
-    for (Qe_event e{}; qe_read_event(&e) != -1;)
-      if (e.object == kBmp) return;
-    usleep(10000);
-  }
-  ADD_FAILURE() << "no event of the bitmap";
+  EXPECT_TRUE(event_of(kBmp));
 }
 
 TEST_F(BitmapEditClient, PointerIsConfinedWhileHeldUnlessFlag78) {
