@@ -33,12 +33,11 @@ Box box_of(EditPoint a, EditPoint b) {
 }  // namespace
 
 EditCanvas::~EditCanvas() {
-  if (surface_) {
-    surface_free_bits(surface_);
-    mem_free(surface_);
-  }
   mem_free(own_pixels_);
-  // The point buffer is the server's one list; the editor made it and frees it.
+  if (!surface_) return;
+  surface_free_bits(surface_);
+  mem_free(surface_);
+  // The point buffer is the server's one list; the surface made it anew.
   mem_free(pixel_list.entries);
   pixel_list = PixelList{};
 }
