@@ -46,7 +46,7 @@ constexpr int32_t kBitmapType = 33, kIconType = 20;
 constexpr uint32_t kSelectable = 0x1, kSignal = 0x8, kNoFrame = 0x800;
 constexpr int32_t kW = 30, kH = 20;  // both pictures
 enum ProbeQuestion : int32_t {
-  kSetUp = 0,  // tree arg[1]: places the window and the two bitmaps
+  kSetUp = 0,  // tree arg[1]: places the window, the two bitmaps and the icon
   kSettings,   // object arg[2] of tree arg[1] takes v_length arg[3], handle arg[4] and pen width arg[5]
   kPress,      // the pointer onto pixel (arg[3] >> 16, arg[3] & 0xffff) of object arg[2] shown at zoom
                // arg[5] (0: 1), then button arg[4] down
@@ -66,12 +66,13 @@ enum ProbeQuestion : int32_t {
 using qe::platform::MouseButton;
 constexpr int32_t at(int32_t x, int32_t y) { return x << 16 | (y & 0xffff); }
 
+// The buttons the last step left down.
 struct Injected {
   uint32_t buttons = 0;
 } last;
 
-// The server point of picture pixel (px, py), from the window's work area.
-// The middle of the pixel's cell at a zoom.
+// The server point in the middle of picture pixel p's cell at a zoom, from
+// the window's work area (object_origin), not from the editor's own origin.
 bool screen_point(int32_t tree, int32_t number, int32_t p, int32_t zoom, int32_t* x, int32_t* y) {
   qe::obj_rec* o = qe::find_obj(tree, number);
   if (!o) return false;
