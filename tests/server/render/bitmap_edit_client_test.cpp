@@ -27,6 +27,7 @@
 #include "server/win32/screen_pixels.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/x_probe_client.h"
+#include "tests/support/poll.h"
 // The client's API after the server's headers.
 #include "library/connection/connect.h"
 #include "library/events/events.h"
@@ -235,7 +236,7 @@ class BitmapEditClient : public ::testing::Test, protected FixtureSession {
   void SetUp() override {
     unsetenv("DISPLAY");
     ASSERT_TRUE(start_session("bec", "bitmap_edit_server", "bitmapeditclient"));
-    for (int k = 0; k < 3000 && ask(kPalette, 1) < 0; ++k) usleep(10000);
+    poll_for([] { return ask(kPalette, 1) >= 0; }, std::chrono::seconds(30));
     ASSERT_GE(qe_rs_creatA("bitmapeditclient"), 0);
     tree_ = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
     ASSERT_GE(tree_, 0);
@@ -258,10 +259,7 @@ class BitmapEditClient : public ::testing::Test, protected FixtureSession {
 
   // Waits (a bounded safety net of seconds) until the server took the step.
   static void taken() {
-    for (int k = 0; k < 3000; ++k) {
-      if (ask(kTaken) == 1) return;
-      usleep(2000);
-    }
+    if (poll_for([] { return ask(kTaken) == 1; }, std::chrono::seconds(30))) return;
     ADD_FAILURE() << "the server did not take the pointer step";
   }
   // Presses on the first pixel, moves through the others, releases.
@@ -456,10 +454,10 @@ TEST_F(BitmapEditClient, PointerIsConfinedWhileHeldUnlessFlag78) {
     taken();
     const int32_t inside = ask(kPointerAt);
     ASSERT_EQ(ask(kMove, tree_, kBmp, at(kW + 40, 4)), 0);
-    for (int k = 0; k < 3000 && ask(kPointerAt) == inside; ++k) usleep(2000);
+    poll_for([&] { return ask(kPointerAt) != inside; }, std::chrono::seconds(30));
     *held_x = ask(kPointerAt) >> 16;
     ASSERT_EQ(ask(kRelease, tree_, 0, 0, 0), 0);
-    for (int k = 0; k < 3000 && ask(kButtons) != 0; ++k) usleep(2000);
+    poll_for([] { return ask(kButtons) == 0; }, std::chrono::seconds(30));
     ASSERT_EQ(ask(kMove, tree_, kBmp, at(kW + 40, 4)), 0);
     taken();
     *free_x = ask(kPointerAt) >> 16;

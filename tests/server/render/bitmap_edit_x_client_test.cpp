@@ -12,6 +12,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/win32/pointer_poll.h"
+#include "tests/support/poll.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/x_probe_client.h"
 #include "tests/support/xvfb.h"
@@ -99,11 +100,7 @@ class BitmapEditX : public XProbeClient {
   }
   // Waits, as a safety net of seconds, until the probe answers `want`.
   static bool until(int32_t question, int32_t want) {
-    for (int k = 0; k < 1000; ++k) {
-      if (ask(question) == want) return true;
-      usleep(5000);
-    }
-    return false;
+    return qe::test::poll_for([&] { return ask(question) == want; }, std::chrono::seconds(30));
   }
   // Presses inside the bitmap, tries to leave it to the right while held,
   // then again after the release: where X put the pointer each time.
