@@ -34,6 +34,7 @@
 #include "standin_server.h"
 #include "server/objects/resources.h"
 #include "server/web/standin_web.h"
+#include "server/render/render_context.h"
 
 namespace qe {
 namespace {
@@ -394,6 +395,7 @@ void server_shutdown(int exit_code) {
   }
   ServerArea& a = server_area();
   reset_fonts();
+  free_render_context(render_context());
   for (int32_t i = 1; a.attached() && i < a.tasks(); ++i) {
     task_entry* e = a.entry(i);
     if (!entry_used(*e)) continue;

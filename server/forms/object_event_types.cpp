@@ -29,6 +29,7 @@
 #include "server/forms/move_box.h"
 #include "server/forms/standin_pressing.h"
 #include "server/render/registers/register_layout.h"
+#include "server/render/bitmap_edit_events.h"
 #include "server/objects/text_setters.h"
 #include "server/text/edit/edit_fields.h"
 #include "server/forms/press_wait.h"

@@ -42,10 +42,6 @@ bool edit_click_double(obj_rec* o, int32_t x, int32_t y, int32_t* result) {
   *result = pressing_results().edit_click;
   return true;
 }
-int32_t BitmapEditEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
-  note_pressing_call("BitmapEditEventProc", o, {x, y, ox, oy});
-  return -1;
-}
 int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
   note_pressing_call("VectorGraphicEventProc", o, {x, y, ox, oy});
   return -1;

@@ -38,7 +38,6 @@ void reset_pressing_standins();
 bool edit_click_double(obj_rec* object, int32_t x, int32_t y, int32_t* result);
 
 // Event procedures of other object types.
-int32_t BitmapEditEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 int32_t VectorGraphicEventProc(obj_rec* object, int32_t x, int32_t y, int32_t ox, int32_t oy);
 
 }  // namespace qe

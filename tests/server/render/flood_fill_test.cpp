@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "tests/server/vector/surface_fixture.h"
@@ -110,9 +112,13 @@ TEST(FloodFill, StackThatCannotGrowStopsWithTheAllocationError) {
   TestSurface s(8, 400, 400);
   error_word = -1;
   // The two tables and the first chunk pair succeed; the second chunk fails.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   mem_inject_failures(1, 4);
   flood_fill(&s.d, 0, 0, 7);
   mem_inject_failures(0);
+  const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("Sarvint9: calloc(size=262144) failed\n"), std::string::npos) << out;
   EXPECT_EQ(error_word, kAllocErrorWord);
   long filled = 0;
   for (int y = 0; y < 400; ++y)
