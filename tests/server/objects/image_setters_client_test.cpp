@@ -353,6 +353,31 @@ TEST_F(ImageSettersClient, IconListItemsLayoutAndCaption) {
   EXPECT_EQ(qe_get_handling(0, kIconList) & 0xC0, 0);
 }
 
+// set_bitmap_name has no library call: the name goes into the request's slots
+// as the display link's executor puts it there.
+TEST_F(ImageSettersClient, BitmapNameRefusalsReachTheClient) {
+  struct Case {
+    const char* what;
+    int32_t object;
+    const char* name;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"missing file", kBitmap, "/nonexistent/picture.bmp", 0x100a0512},
+      {"a button", kButton, "/nonexistent/picture.bmp", 0x0f0ae202},
+  };
+  for (const Case& c : cases) {
+    qe_flush();
+    qe_queue_alloc(200);
+    std::strcpy(static_cast<char*>(_qe_modul_data_ptr(20)), c.name);
+    errors().clear();
+    (void)_qe_set_fkt(36, 3, intptr_t(0), intptr_t(c.object), intptr_t(_qe_server_data(20)));
+    qe_flush();
+    EXPECT_EQ(last_error(), c.error) << c.what;
+  }
+  EXPECT_EQ(ask(kRecordSize, kBitmap), 0) << "nothing was opened";
+}
+
 // A client killed in the middle of a long transfer holds up nobody: the
 // server's wait for its next chunk ends and the others are served.
 TEST_F(ImageSettersClient, AClientKilledInsideATransferHoldsUpNobody) {
