@@ -20,6 +20,7 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/render/pictures/bitmap_objects.h"
+#include "server/win32/class_icons.h"
 #include "tests/server/objects/fixture_server.h"
 // The client's API after the server's headers: its pool macros would rename their enumerators.
 #include "library/connection/error_report.h"
@@ -38,7 +39,7 @@ namespace {
 enum : int32_t { kBitmap = 0, kPoolIcon, kOwnIcon, kHiddenPoolIcon, kButton, kIconList };
 constexpr int32_t kPoolId = 5;
 constexpr int32_t kProbe = 111;
-enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells };
+enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells, kClassIcon };
 constexpr int32_t kMarker = 0x123456;
 
 // Where each object lies in the 200 x 120 window: x, y as stored, width, height.
@@ -119,6 +120,7 @@ int32_t probe(qe::Call& call) {
     case kMark: return mark_pixel(call.arg[1], call.arg[2], call.arg[3]);
     case kRecordSize: return record_size(call.arg[1]);
     case kCells: return cell_icons();
+    case kClassIcon: return int32_t(qe::class_icon_of(qe::platform::WindowId(call.arg[1])));
   }
   return -1;
 }
@@ -285,6 +287,9 @@ TEST_F(ImageSettersClient, PixelsWrittenAndReadBack) {
 }
 
 TEST_F(ImageSettersClient, TaskIconAndName) {
+  const int window = qe_form_draw(0);
+  ASSERT_GT(window, 0);
+  const int32_t class_icon = ask(kClassIcon, window);
   char dir[] = "/tmp/taskiconXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/task.ico";
@@ -297,6 +302,9 @@ TEST_F(ImageSettersClient, TaskIconAndName) {
   std::vector<uint8_t> back(766, 0);
   ASSERT_EQ(qe_get_icon(-5, qe_get_task_table_id(), back.data()), 0);
   EXPECT_EQ(back, icon);
+  const int32_t rebuilt = ask(kClassIcon, window);
+  EXPECT_NE(rebuilt, 0) << "the window shows the task's icon";
+  EXPECT_NE(rebuilt, class_icon);
   std::remove(path.c_str());
   rmdir(dir);
 

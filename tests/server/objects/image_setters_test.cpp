@@ -158,6 +158,7 @@ TEST_F(ImageSetters, RefusedCombinations) {
       {"tree -8 with kind 0", -8, 0, 0, kErrImageCombination},
       {"BMP into an icon", tree_, kIcon, 0, kErrImageCombination},
       {"picture without a colour key", tree_, kText, 0, kErrNoImageType},
+      {"a button without a colour key", tree_, kButton, 0, kErrNoImageType},
   };
   for (const Case& c : cases) {
     error_word = -1;
@@ -233,6 +234,13 @@ TEST_F(ImageSetters, ColourKeys) {
 }
 
 TEST_F(ImageSetters, IconPoolEntryRedrawsOnlyItsUsers) {
+  // An icon of another resource naming the same id belongs to that resource's pool.
+  const int32_t first = current_rsc();
+  ASSERT_GE(make_rsc("elsewhere"), 0);
+  const int32_t t = make_tree({QE_ICON});
+  find_obj(t, 0)->attr |= kAttrImageFromPool;
+  find_obj(t, 0)->structur = kPoolId;
+  ASSERT_EQ(rs_change(first), 0);
   const auto icon = make_icon(0x33);
   ASSERT_EQ(set_bitmap(QE_ICON_POOL, kPoolId, 6, icon.data(), 766), 0);
   EXPECT_EQ(icon_bytes(kPoolIcon), icon);
