@@ -39,7 +39,7 @@ namespace {
 enum : int32_t { kBitmap = 0, kPoolIcon, kOwnIcon, kHiddenPoolIcon, kButton, kIconList };
 constexpr int32_t kPoolId = 5;
 constexpr int32_t kProbe = 111;
-enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells, kClassIcon };
+enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells, kClassIcon, kZoom };
 constexpr int32_t kMarker = 0x123456;
 
 // Where each object lies in the 200 x 120 window: x, y as stored, width, height.
@@ -121,6 +121,12 @@ int32_t probe(qe::Call& call) {
     case kRecordSize: return record_size(call.arg[1]);
     case kCells: return cell_icons();
     case kClassIcon: return int32_t(qe::class_icon_of(qe::platform::WindowId(call.arg[1])));
+    case kZoom: {  // both zooms of the bitmap object
+      qe::obj_rec* o = qe::find_obj(0, kBitmap);
+      o->v_pos = int32_t((uint32_t(o->v_pos) & 0xffff) | uint32_t(uint8_t(call.arg[1])) << 16 |
+                         uint32_t(uint8_t(call.arg[1])) << 24);
+      return 0;
+    }
   }
   return -1;
 }
@@ -359,6 +365,31 @@ TEST_F(ImageSettersClient, IconListItemsLayoutAndCaption) {
   EXPECT_EQ(last_error(), 0x0f0ae202);
   // The server is still in step.
   EXPECT_EQ(qe_get_handling(0, kIconList) & 0xC0, 0);
+}
+
+// Written pixels draw their own cells, at the picture's zoom: a mark
+// elsewhere on the picture stays.
+TEST_F(ImageSettersClient, WrittenPixelsDrawOnlyTheirCells) {
+  const auto bmp = solid_bmp(16, 16, 24, 0, 0, 0);
+  const int window = qe_form_draw(0);
+  ASSERT_GT(window, 0);
+  for (int32_t zoom : {1, 3}) {
+    ASSERT_EQ(ask(kZoom, zoom), 0);
+    // Cleared first, so that the picture is drawn anew at this zoom.
+    ASSERT_EQ(qe_set_bitmap(0, kBitmap, QE_IMAGE_BMP, nullptr, 0), 0) << zoom;
+    ASSERT_EQ(qe_set_bitmap(0, kBitmap, QE_IMAGE_BMP, bmp.data(), long(bmp.size())), 0) << zoom;
+    // The picture's bottom-left corner sits on the object's: row 0 is its lowest line.
+    const int32_t left = kPlaces[kBitmap].x, bottom = -kPlaces[kBitmap].y - 1;
+    ASSERT_EQ(ask(kMark, window, left + 10 * zoom, bottom - 10 * zoom), 0);
+    qe_pixel p{};
+    p.x = 2, p.y = 3, p.color = int32_t(0x00ff0000u), p.flags[1] = 255;
+    ASSERT_EQ(qe_set_pixels(0, kBitmap, &p, 1), 1) << zoom;
+    for (int32_t dx = 0; dx < zoom; ++dx)
+      for (int32_t dy = 0; dy < zoom; ++dy)
+        EXPECT_EQ(ask(kPixel, window, left + 2 * zoom + dx, bottom - 3 * zoom - dy), 0x00ff00) << zoom;
+    EXPECT_EQ(ask(kPixel, window, left + 3 * zoom, bottom - 3 * zoom), 0) << "the next cell, " << zoom;
+    EXPECT_EQ(ask(kPixel, window, left + 10 * zoom, bottom - 10 * zoom), kMarker) << "another cell, " << zoom;
+  }
 }
 
 // set_bitmap_name has no library call: the name goes into the request's slots
