@@ -20,7 +20,9 @@
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
+#include "server/render/server_palette.h"
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/pictures/display_images.h"
@@ -295,6 +297,9 @@ int32_t colour_keys(obj_rec* o, const Incoming& in, int32_t size) {
     at += kKeyEntry + length;
   }
   mem_free(block);
+  // The fill goes where the drawing takes an object's own RGB background.
+  if ((c.valid & kOverrideFill) && c.fill != -1)
+    set_runtime_background(o, is_palette_index(c.fill) ? int32_t(palette_entry(c.fill) << 8) : c.fill);
   overrides()[o] = c;
   redraw_changed(o, true);
   return 0;

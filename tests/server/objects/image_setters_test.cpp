@@ -14,6 +14,7 @@
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/objects/image_setters.h"
+#include "server/render/object_colors.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/server_palette.h"
 #include "server/vector/gbox/name_table.h"
@@ -220,6 +221,9 @@ TEST_F(ImageSetters, ColourKeys) {
     if (c.valid == kOverrideText) {
       EXPECT_EQ(o->text, 0x12345600);
     }
+    // The drawing takes the fill as the object's colour.
+    EXPECT_EQ(object_color(obj(kText)) == 0x12345600, c.valid == kOverrideFill) << c.key;
+    set_runtime_background(obj(kText), -1);
   }
   // An entry whose length runs past the data ends the sequence there.
   clear_colour_override(obj(kText));
