@@ -25,6 +25,7 @@ namespace {
 
 constexpr int32_t kLayerSlack = 1024;
 constexpr uint8_t kNoCell = 255;  // a layer byte naming no cell icon
+constexpr int64_t kMostVectorPixels = 4096 * 4096;
 
 // A received block of at least `least` bytes; what was not sent is `fill`.
 uint8_t* sized_block(const Incoming& in, int64_t n, int64_t slack, int64_t least, uint8_t fill) {
@@ -66,9 +67,9 @@ int32_t bitmap_from_vector(obj_rec* o, const Incoming& in, int32_t size) {
     free_vector_group(vo);
   }
   long bmp_size = 0;
-  uint8_t* bmp = width > 0 && height > 0 && width <= 0x7fff && height <= 0x7fff
-                     ? render_vector_to_bitmap(data, long(n), width, height, &bmp_size, false)
-                     : nullptr;
+  // The box size comes with the data: a few bytes must not cost the server gigabytes.
+  const bool sized = width > 0 && height > 0 && int64_t(width) * height <= kMostVectorPixels;
+  uint8_t* bmp = sized ? render_vector_to_bitmap(data, long(n), width, height, &bmp_size, false) : nullptr;
   mem_free(data);
   if (!bmp) return set_fail(kErrBmpHeader);
   Incoming drawn;

@@ -100,11 +100,13 @@ TEST_F(ImageKinds, VectorObjectBecomesAPictureOfItsBoxSize) {
   EXPECT_EQ(record()->pixels[28], 32) << "32 bits per pixel";
   EXPECT_EQ(drawn(), 1u);
 
-  // Data that are no vector object leave the picture.
+  // Data that are no vector object, or one whose box would cost gigabytes, leave the picture.
   const uint8_t* kept = record()->pixels;
-  EXPECT_EQ(set(kBitmap, 6, std::vector<uint8_t>(80, 0x41)), -1);
-  EXPECT_EQ(error_word & 0xff, 10);
-  EXPECT_EQ(record()->pixels, kept);
+  for (const auto& data : {std::vector<uint8_t>(80, 0x41), vector_fixture(30000, 30000, {})}) {
+    EXPECT_EQ(set(kBitmap, 6, data), -1);
+    EXPECT_EQ(error_word & 0xff, 10);
+    EXPECT_EQ(record()->pixels, kept);
+  }
 }
 
 TEST_F(ImageKinds, NamedModulePictureRedrawsOnlyWhenItChanged) {
