@@ -11,7 +11,6 @@
 #include "server/core/memory.h"
 #include "server/render/icons/icon_layout.h"
 #include "server/render/icons/icon_lists.h"
-#include "server/render/object_redraw.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/pictures/display_images.h"
 #include "server/render/pictures/object_images.h"
