@@ -29,7 +29,7 @@ constexpr int64_t kLargestBlock = 256L << 20;  // as receive_block takes
 
 // A received block of at least `least` bytes; what was not sent is `fill`.
 uint8_t* sized_block(const Incoming& in, int64_t n, int64_t slack, int64_t least, uint8_t fill) {
-  if (least > kLargestBlock) return nullptr;
+  if (least > kLargestBlock) return set_fail(kErrBmpHeader), nullptr;
   const int64_t room = std::max(n + slack, least);
   uint8_t* block = receive_block(in, n, room - n);
   if (block && room > n) std::memset(block + n, fill, size_t(room - n));
