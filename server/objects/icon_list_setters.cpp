@@ -11,6 +11,7 @@
 #include "library/transport/bulk.h"
 #include "lists/lists.h"
 #include "lookup.h"
+#include "server/core/api_area_server.h"
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
@@ -30,6 +31,7 @@ constexpr int32_t kMostImageBlock = 64 << 20;
 constexpr uint32_t kLayoutBits = 0xC0;
 constexpr int16_t kCaptionBits = 0x0e00;
 constexpr int32_t kImageSizeFloor = 32;
+constexpr int32_t kRequestYield = 5;
 
 int32_t fail(int32_t word) {
   error_word = word;
@@ -137,6 +139,9 @@ int32_t set_items(Call& c, bool icons) {
   if (ok && image_count) ok = receive_images(icons, image_count, images);
   int32_t stored = 0, widest = 0;
   if (ok) ok = wait_for_client() && store_list_texts(t->lines, &stored, count, nullptr, &widest);
+  // The texts are in: the client may go on while the list is rebuilt.
+  if (ok)
+    if (task_module* m = server_area().module(c.task)) m->header.status = kRequestYield;
   for (int32_t k = 0; k < count; ++k)
     if (!t->lines[k]) t->lines[k] = mem_wcsdup(u"");
   t->line_count = count;

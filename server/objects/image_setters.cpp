@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client_args.h"
+#include "image_data.h"
 #include "library/core/heap.h"
 #include "library/core/modules.h"
 #include "lookup.h"
@@ -19,7 +20,9 @@
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
+#include "server/render/server_palette.h"
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/pictures/display_images.h"
@@ -34,6 +37,18 @@
 #include "trees.h"
 
 namespace qe {
+
+int32_t set_fail(int32_t word) {
+  error_word = word;
+  return -1;
+}
+
+void redraw_changed(obj_rec* o, bool in_place) {
+  if (obj_hidden(o)) return;
+  if (in_place) (void)redraw_obj(o);
+  else _obj_draw(o);
+}
+
 namespace {
 
 constexpr int32_t kBitmapSlack = 1056;   // allocated beyond a received BMP
@@ -45,50 +60,40 @@ constexpr int32_t kKeyLength = 40;
 constexpr int32_t kIconPoolRefs = int32_t(kAttrImageFromPool | kAttrVectorFromPool);
 constexpr long kLargestImage = 256L << 20;
 
-int32_t fail(int32_t word) {
-  error_word = word;
-  return -1;
+int32_t fail(int32_t word) { return set_fail(word); }
+
+// The task's "Shared_<task>": a missing or short block gives zeros.
+void read_shared(int32_t task, uint8_t* out, int64_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Shared_%ld", long(task));
+  const auto* view = static_cast<const uint8_t*>(qe_shared_memory_open(name));
+  if (view && int64_t(display_module_size(name)) >= n) {
+    std::memcpy(out, view, size_t(n));
+  } else {
+    std::memset(out, 0, size_t(n));
+    error_word = kErrSharedImage;
+  }
+  if (view) (void)qe_shared_memory_close(name);
 }
 
-// Where the bytes of one set_bitmap come from.
-struct Incoming {
-  enum class From { memory, shared, chunks } from = From::memory;
-  const uint8_t* memory = nullptr;
-  int32_t task = -1;
+}  // namespace
 
-  // Copies n bytes into out; false when the transfer broke off.
-  [[nodiscard]] bool read(uint8_t* out, int64_t n) const {
-    if (n <= 0) return true;
-    switch (from) {
-      case From::memory:
-        if (memory) std::memcpy(out, memory, size_t(n));
-        else std::memset(out, 0, size_t(n));
-        return true;
-      case From::shared:
-        return read_shared(out, n);
-      case From::chunks:
-        return receive_bulk_data(out, int32_t(n), 1) != nullptr;
-    }
-    return false;
+bool Incoming::read(uint8_t* out, int64_t n) const {
+  if (n <= 0) return true;
+  switch (from) {
+    case From::memory:
+      if (memory) std::memcpy(out, memory, size_t(n));
+      else std::memset(out, 0, size_t(n));
+      return true;
+    case From::shared:
+      read_shared(task, out, n);
+      return true;
+    case From::chunks:
+      return receive_bulk_data(out, int32_t(n), 1) != nullptr;
   }
+  return false;
+}
 
-  // The task's "Shared_<task>": a missing or short block gives zeros.
-  bool read_shared(uint8_t* out, int64_t n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "Shared_%ld", long(task));
-    const auto* view = static_cast<const uint8_t*>(qe_shared_memory_open(name));
-    if (view && int64_t(display_module_size(name)) >= n) {
-      std::memcpy(out, view, size_t(n));
-    } else {
-      std::memset(out, 0, size_t(n));
-      error_word = kErrSharedImage;
-    }
-    if (view) (void)qe_shared_memory_close(name);
-    return true;
-  }
-};
-
-// A heap block of n + slack bytes holding the n incoming bytes; null on failure.
 uint8_t* receive_block(const Incoming& in, int64_t n, int64_t slack) {
   if (n < 0 || n > kLargestImage) return nullptr;
   auto* block = static_cast<uint8_t*>(mem_alloc(long(n + slack)));
@@ -100,6 +105,8 @@ uint8_t* receive_block(const Incoming& in, int64_t n, int64_t slack) {
   mem_free(block);
   return nullptr;
 }
+
+namespace {
 
 std::vector<uint8_t>& global_block() {
   static std::vector<uint8_t> block;
@@ -118,15 +125,10 @@ long bmp_size(const uint8_t* bmp) {
   return long(n);
 }
 
-void redraw_changed(obj_rec* o, bool in_place) {
-  if (obj_hidden(o)) return;
-  if (in_place) (void)redraw_obj(o);
-  else _obj_draw(o);
-}
-
 // ---- Bitmap objects ----
 
-// Forgets the record's picture, its colour tables and its name.
+// Forgets the record's picture, its colour tables, its name and the blocks
+// laid over the picture; a bitmap object also its pool and module bits.
 void clear_image(obj_rec* o, image_rec* r) {
   drop_image_cache_entry(r->pixels);
   free_bitmap_pixels(r, r->pixels);
@@ -134,11 +136,16 @@ void clear_image(obj_rec* o, image_rec* r) {
   else close_bitmap_shm(r);
   checked_free(r->fit_bmp);
   checked_free(r->file_name);
+  // These are sized for the old picture.
+  checked_free(r->byte_map), checked_free(r->masks[0]), checked_free(r->masks[1]), checked_free(r->alpha_plane);
+  r->byte_map = r->masks[0] = r->masks[1] = r->alpha_plane = nullptr;
   r->pixels = r->fit_bmp = nullptr;
   r->file_name = nullptr;
   r->pixel_size = 0;
   r->width = r->height = 0;
   r->flags = 0;
+  r->shared_sum = 0;
+  if (o->typ != QE_BITMAP) return;
   o->attr &= ~(QE_USE_BITMAPPOOL | QE_USE_SHAREDMEMORY | kAttrVectorFromPool);
   o->text = -1;
 }
@@ -148,22 +155,57 @@ bool whole_bmp(const uint8_t* block, int64_t n, BmpLayout* layout) {
   return n >= kHeaderBytes && read_bmp_layout(block, n, layout, false);
 }
 
-int32_t bitmap_from_shared_name(obj_rec* o, image_rec* r, const char* name) {
+// FNV-1a over the whole picture: a sum over the header alone would take a
+// picture whose pixels changed for the one already shown.
+uint64_t picture_sum(const uint8_t* p, size_t n) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h | 1;  // 0 means none
+}
+
+// The checksum of module `name`'s first n bytes; 0 when it is missing or short.
+uint64_t module_sum(const char* name, int64_t n) {
+  const auto* view = static_cast<const uint8_t*>(qe_shared_memory_open(name));
+  if (!view) return 0;
+  const uint64_t sum = int64_t(display_module_size(name)) >= n ? picture_sum(view, size_t(n)) : 0;
+  (void)qe_shared_memory_close(name);
+  return sum;
+}
+
+int32_t bitmap_from_shared_name(obj_rec* o, image_rec* r, const char* name, int64_t n) {
   if (!name || !*name) return fail(kErrImageCombination);
+  const uint64_t sum = module_sum(name, n);
+  if (sum && sum == r->shared_sum && (o->attr & QE_USE_SHAREDMEMORY) && r->file_name &&
+      !std::strcmp(r->file_name, name))
+    return 0;
   clear_image(o, r);
   r->file_name = mem_strdup(name);
   o->attr |= QE_USE_SHAREDMEMORY;
   const char* shared = nullptr;
   // Opening it once reads width and height into the record.
   if (get_object_bitmap(o, &shared) && shared) (void)qe_shared_memory_close(shared);
+  r->shared_sum = sum;
   redraw_changed(o, true);
   return 0;
 }
 
-int32_t bmp_into_bitmap(obj_rec* o, const Incoming& in, int32_t size, const char* shared_name) {
-  image_rec* r = bitmap_object_record(o);
-  if (!r) return fail(kErrBitmapNoRecord);
-  if (size < 0) return bitmap_from_shared_name(o, r, shared_name);
+bool same_picture(const obj_rec* o, const image_rec* r, const uint8_t* block, int32_t size) {
+  if (!r->pixels || (r->flags & kImageSharedModule) || (o->attr & QE_USE_BITMAPPOOL)) return false;
+  const long present = bmp_size(r->pixels) ? bmp_size(r->pixels) : long(r->width) * r->height + 1078;
+  return present == size &&
+         std::memcmp(block + kHeaderBytes, r->pixels + kHeaderBytes, size_t(size - kHeaderBytes)) == 0;
+}
+
+// ---- Icon objects ----
+
+}  // namespace
+
+int32_t bmp_into_record(obj_rec* o, image_rec* r, const Incoming& in, int32_t size, const char* shared_name) {
+  const bool bitmap = o->typ == QE_BITMAP;
+  if (size < 0) {
+    if (!bitmap) return fail(kErrImageCombination);
+    return bitmap_from_shared_name(o, r, shared_name, -int64_t(size));
+  }
   if (size == 0) {
     clear_image(o, r);
     redraw_changed(o, false);
@@ -176,10 +218,7 @@ int32_t bmp_into_bitmap(obj_rec* o, const Incoming& in, int32_t size, const char
     mem_free(block);
     return fail(kErrBmpHeader);
   }
-  const bool own_pixels = r->pixels && !(r->flags & kImageSharedModule) && !(o->attr & QE_USE_BITMAPPOOL);
-  const long present = r->pixels ? (bmp_size(r->pixels) ? bmp_size(r->pixels) : long(r->width) * r->height + 1078) : 0;
-  if (own_pixels && present == size &&
-      std::memcmp(block + kHeaderBytes, r->pixels + kHeaderBytes, size_t(size - kHeaderBytes)) == 0) {
+  if (same_picture(o, r, block, size)) {
     mem_free(block);
     return 0;
   }
@@ -190,14 +229,12 @@ int32_t bmp_into_bitmap(obj_rec* o, const Incoming& in, int32_t size, const char
   r->width = uint16_t(layout.info.width);
   r->height = uint16_t(std::abs(layout.info.height));
   if (layout.info.bit_count > 31) r->flags |= kImage32Bit;
-  (void)bitmap_object_view(o, nullptr);
-  redraw_changed(o, true);
+  if (bitmap) (void)bitmap_object_view(o, nullptr);
+  // A picture that does not cover its object leaves old pixels around it.
+  const bool covers = layout.info.width >= o->width && std::abs(layout.info.height) >= o->height;
+  redraw_changed(o, bitmap && covers);
   return 0;
 }
-
-// ---- Icon objects ----
-
-}  // namespace
 
 icon_entry* private_icon(obj_rec* o) {
   RscGlobals& g = rsc();
@@ -260,6 +297,9 @@ int32_t colour_keys(obj_rec* o, const Incoming& in, int32_t size) {
     at += kKeyEntry + length;
   }
   mem_free(block);
+  // The fill goes where the drawing takes an object's own RGB background.
+  if ((c.valid & kOverrideFill) && c.fill != -1)
+    set_runtime_background(o, is_palette_index(c.fill) ? int32_t(palette_entry(c.fill) << 8) : c.fill);
   overrides()[o] = c;
   redraw_changed(o, true);
   return 0;
@@ -413,7 +453,7 @@ int32_t global_image(const Incoming& in, int32_t size) {
 // does not change what the data are.
 int32_t set_bitmap_from(int32_t tree, int32_t number, int32_t kind, const Incoming& in, int32_t size,
                         const char* shared_name) {
-  const int32_t k = kind == -1 ? -1 : kind & ~0x10000000;
+  const int32_t k = kind < 0 ? kind : kind & ~0x10000000;
   if (tree == -8) return k == 6 ? global_image(in, size) : fail(kErrImageCombination);
   if ((tree == QE_ICON_POOL && (k == 6 || k == 12)) || tree == QE_BITMAP_POOL || tree == QE_VECTOR_OBJECT_POOL)
     return pool_data(tree, number, in, size);
@@ -426,15 +466,22 @@ int32_t set_bitmap_from(int32_t tree, int32_t number, int32_t kind, const Incomi
       if (k == 6 || k == 12) return icon_data(o, in, size);
       return fail(kErrImageCombination);
     case QE_BITMAP:
-      if (k == 0) return bmp_into_bitmap(o, in, size, shared_name);
+      if (k == 0) {
+        image_rec* r = bitmap_object_record(o);
+        return r ? bmp_into_record(o, r, in, size, shared_name) : fail(kErrBitmapNoRecord);
+      }
+      if (k >= 1 && k <= 3) return bitmap_side_block(o, in, k, size);
+      if (k == 6) return bitmap_from_vector(o, in, size);
       return fail(kErrImageCombination);
     case QE_G_BOX:
       if (k == 8) return animation_entries(o, in, size);
-      return fail(kErrImageCombination);
+      return gbox_data(o, k, in, size, shared_name);
     case QE_H_LINE:
     case QE_V_LINE:
-    case QE_I_BOX:
+      if (k == 8) return line_animation(o, in, size);
       return fail(kErrImageCombination);
+    case QE_I_BOX:
+      return element_image(o, number == -1 ? -1 : int32_t(uint32_t(number) >> 16), in, size);
     default:
       return colour_keys(o, in, size);
   }
@@ -480,7 +527,8 @@ int32_t set_bitmap(obj_rec* object, const uint32_t* pixels, int32_t width, int32
       put(size_t(kHeaderBytes + (height - 1 - y) * row + x * 4), pixels[int64_t(y) * width + x], 4);
   Incoming in;
   in.memory = bmp.data();
-  return bmp_into_bitmap(object, in, int32_t(size), nullptr);
+  image_rec* r = bitmap_object_record(object);
+  return r ? bmp_into_record(object, r, in, int32_t(size), nullptr) : fail(kErrBitmapNoRecord);
 }
 
 namespace handlers {
@@ -498,7 +546,7 @@ int32_t set_bitmap(Call& c) {
   }
   const int32_t size = c.arg[4];
   const char* name = nullptr;
-  if (size < 0 && kind != -1 && (kind & 0x10000000)) {
+  if (size < 0 && kind >= 0 && (kind & 0x10000000)) {
     // The module's name lies in the request's own slots.
     std::string text;
     if (!client_text(c, c.arg[3], &text)) return fail_request(kWrongAddress, __LINE__);

@@ -281,6 +281,8 @@ struct gbox_rec {
   int32_t zoom_offset[2];     // where the pixel-zoom view's raster starts on the picture
   struct QeRect* refresh_rects;  // pixels of the raster to draw again
   int32_t refresh_count;
+  struct image_rec* picture;  // a picture a client gave the box; null none
+  uint8_t* extra;             // the client's 500-byte block kept with the box; null none
 };
 
 // image_rec.flags
@@ -312,6 +314,7 @@ struct image_rec {
   uint8_t* palette_holds; // 256 entries: palette entries this picture holds
   int32_t map_color;
   uint8_t* alpha_plane;   // width x height alpha values written by pixel editing; null none
+  uint64_t shared_sum;    // checksum of a named module's picture when it was set; 0 none
 };
 
 // Set by the graphic-box drawing around one call: a 1,078-byte BMP header with

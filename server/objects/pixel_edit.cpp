@@ -7,11 +7,15 @@
 #include "image_setters.h"
 #include "library/core/heap.h"
 #include "lookup.h"
+#include "object_fonts.h"
 #include "resources.h"
 #include "set_handlers.h"
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_stack.h"
+#include "server/forms/draw_env.h"
+#include "server/render/draw2d.h"
 #include "server/render/object_draw.h"
 #include "server/render/object_redraw.h"
 #include "server/render/pictures/bitmap_draw.h"
@@ -20,7 +24,10 @@
 #include "server/render/pictures/display_images.h"
 #include "server/render/pictures/object_images.h"
 #include "server/render/server_palette.h"
+#include "server/render/visible_pieces.h"
+#include "server/win32/draw_targets.h"
 #include "trees.h"
+#include "window_areas.h"
 
 namespace qe {
 namespace {
@@ -32,6 +39,9 @@ constexpr size_t kIconMask = kIconPixels + 512;
 constexpr int32_t kEmptySide = 100;
 constexpr int32_t kEmptyBytes = 11078;
 constexpr size_t kClientRecord = 12;
+constexpr int32_t kMostCells = 64;  // more written cells redraw the whole object
+constexpr uint32_t kAttrFitting = 0x80 | 0x800, kAttrResizing = 0x2000 | 0x10, kAttrEditable = 0x400;
+constexpr int16_t kScrollBars = 0x900;
 
 int32_t fail(int32_t word) {
   error_word = word;
@@ -180,6 +190,59 @@ void edit_one(Raster& ras, PixelRecord& rec, uint32_t flags) {
   rec.form = form;
 }
 
+// The colour a pixel shows now: the packed colour of its table entry or bytes.
+int32_t shown_colour(const Raster& ras, int32_t x, int32_t y) {
+  const uint8_t* row = ras.pixels + y * ras.stride;
+  if (ras.bits == 8) {
+    const int32_t i = row[x];
+    if (!ras.table || i >= ras.table_size) return i;
+    const uint8_t* e = ras.table + 4 * i;
+    return int32_t(pack_rgb(e[2], e[1], e[0]));
+  }
+  const uint8_t* p = row + int64_t(x) * (ras.bits / 8);
+  return int32_t(pack_rgb(p[2], p[1], p[0]));
+}
+
+// Whether the picture is drawn unscrolled and unscaled at its zooms, without
+// grid or translucent pixels: then a written pixel is one cell of it.
+bool drawn_in_cells(obj_rec* o, const Raster& ras, int32_t count) {
+  if (o->typ != QE_BITMAP || count > kMostCells || ras.bits < 8 || (ras.alpha && *ras.alpha) ||
+      (o->attr & kAttrEditable) || (o->elements & kScrollBars) || bitmap_zoom_x(o) < 0 || bitmap_zoom_y(o) < 0)
+    return false;
+  // A picture that may be fitted to its box is scaled when sizes differ.
+  const bool scales = (o->attr & kAttrResizing) || obj_zoom_active(tree_head(o), o);
+  return !((o->attr & kAttrFitting) && scales);
+}
+
+// Fills the written pixels' cells on the screen; false when the object wants
+// drawing whole.
+bool draw_cells(obj_rec* o, const Raster& ras, const PixelRecord* records, int32_t count) {
+  if (!drawn_in_cells(o, ras, count)) return false;
+  const int32_t index = visible_window_index(o);
+  obj_rec* head = index < 0 ? nullptr : window_stack()[size_t(index)].tree;
+  if (!head || select_object_window(head) < 0) return true;
+  draw_env* env = alloc_env();
+  (void)select_window_area(head, 0);
+  const DrawingState& ds = drawing_state();
+  const int32_t zx = bitmap_zoom_x(o), zy = bitmap_zoom_y(o);
+  int32_t ox = 0, oy = 0, w = 0, h = 0;
+  (void)image_object_size(o, &ox, &oy, &w, &h);
+  area_rec a{};
+  QeRect inner{o->x + ds.origin_x, o->y + ds.origin_y, o->width, o->height};
+  if (calc_obj_work_area(o, &a, ds.origin_x, ds.origin_y) == 0 && area_present(a.rect[kAreaClient]))
+    inner = a.rect[kAreaClient];
+  {
+    const KeepDisplayClip keep;
+    set_clip(&inner);
+    // fill_area adds the drawing origin; the clip is the screen's.
+    for (int32_t i = 0; i < count; ++i)
+      fill_area(o->x + ox + zoomed_length(records[i].x, zx), o->y + oy + zoomed_length(records[i].y, zy),
+                zoomed_length(1, zx), zoomed_length(1, zy), shown_colour(ras, records[i].x, records[i].y));
+  }
+  free_env(env);
+  return true;
+}
+
 }  // namespace
 
 int32_t edit_bitmap_pixels(obj_rec* o, PixelRecord* records, int32_t count, uint32_t flags) {
@@ -188,20 +251,19 @@ int32_t edit_bitmap_pixels(obj_rec* o, PixelRecord* records, int32_t count, uint
   const bool icon = o->typ == QE_ICON || o->typ == QE_BICON;
   if (!icon && o->typ != QE_BITMAP) return fail(kErrPixelType);
   if (!(icon ? icon_raster(o, &ras) : bitmap_raster(o, &ras))) return fail(kErrPixelType);
-  bool wrote = false;
-  for (int32_t i = 0; i < count; ++i) {
-    PixelRecord& rec = records[i];
+  int32_t done = 0;
+  for (; done < count; ++done) {
+    PixelRecord& rec = records[done];
     if (rec.x < 0 || rec.x >= ras.width || rec.y < 0 || rec.y >= ras.height) {
       error_word = kErrPixelPlace;
       break;
     }
     edit_one(ras, rec, flags);
-    wrote = wrote || (flags & kPixelsWrite);
   }
-  if (wrote) {
-    if (icon) drop_image_cache_entry(get_obj_image(o));
-    if (object_is_visible(o) && !obj_hidden(o)) (void)redraw_obj(o);
-  }
+  if (!(flags & kPixelsWrite) || done == 0) return count;
+  if (icon) drop_image_cache_entry(get_obj_image(o));
+  if (!object_is_visible(o) || obj_hidden(o)) return count;
+  if (!draw_cells(o, ras, records, done)) (void)redraw_obj(o);
   return count;
 }
 

@@ -558,6 +558,9 @@ void free_gbox_rec(gbox_rec* b) {
   checked_free(b->elements);
   checked_free(b->names);
   checked_free(b->background);
+  if (b->picture) free_image_rec(b->picture);
+  checked_free(b->picture);
+  checked_free(b->extra);
   free_gbox_items(b);
   std::memset(b, 0, sizeof *b);
 }

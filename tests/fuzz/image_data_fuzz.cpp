@@ -1,7 +1,8 @@
 // Fuzz harness of the image data set_bitmap takes (libFuzzer), built by
 // -DQE_FUZZ=ON with clang: the first byte picks the path (a BMP for a bitmap
 // object, colour keys for a text object, animation entries for a graphic
-// box, icon data), the rest is the data.
+// box, icon data, vector objects for a graphic box and a bitmap, the
+// blocks over a picture), the rest is the data.
 // The data is copied so that the sanitizer sees every read past its end.
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t tree = fixture_tree();
   std::vector<uint8_t> copy(data + 1, data + size);
   const auto n = static_cast<int32_t>(copy.size());
-  switch (data[0] % 4) {
+  switch (data[0] % 7) {
     case 0:
       (void)qe::set_bitmap(tree, kBitmap, 0, copy.data(), n);
       break;
@@ -40,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 2:
       (void)qe::set_bitmap(tree, kBox, 8, copy.data(), n);
+      break;
+    case 4:
+      (void)qe::set_bitmap(tree, kBox, 6, copy.data(), n);
+      break;
+    case 5:
+      (void)qe::set_bitmap(tree, kBitmap, 6, copy.data(), n);
+      break;
+    case 6:
+      (void)qe::set_bitmap(tree, kBitmap, 1 + data[0] / 7 % 3, copy.data(), n);
       break;
     default:
       (void)qe::set_bitmap(tree, kIcon, 6, copy.data(), n);

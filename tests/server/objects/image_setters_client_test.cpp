@@ -20,6 +20,7 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/render/pictures/bitmap_objects.h"
+#include "server/win32/class_icons.h"
 #include "tests/server/objects/fixture_server.h"
 // The client's API after the server's headers: its pool macros would rename their enumerators.
 #include "library/connection/error_report.h"
@@ -38,7 +39,7 @@ namespace {
 enum : int32_t { kBitmap = 0, kPoolIcon, kOwnIcon, kHiddenPoolIcon, kButton, kIconList };
 constexpr int32_t kPoolId = 5;
 constexpr int32_t kProbe = 111;
-enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells };
+enum : int32_t { kPixel = 0, kMark, kRecordSize, kCells, kClassIcon, kZoom };
 constexpr int32_t kMarker = 0x123456;
 
 // Where each object lies in the 200 x 120 window: x, y as stored, width, height.
@@ -119,6 +120,13 @@ int32_t probe(qe::Call& call) {
     case kMark: return mark_pixel(call.arg[1], call.arg[2], call.arg[3]);
     case kRecordSize: return record_size(call.arg[1]);
     case kCells: return cell_icons();
+    case kClassIcon: return int32_t(qe::class_icon_of(qe::platform::WindowId(call.arg[1])));
+    case kZoom: {  // both zooms of the bitmap object
+      qe::obj_rec* o = qe::find_obj(0, kBitmap);
+      o->v_pos = int32_t((uint32_t(o->v_pos) & 0xffff) | uint32_t(uint8_t(call.arg[1])) << 16 |
+                         uint32_t(uint8_t(call.arg[1])) << 24);
+      return 0;
+    }
   }
   return -1;
 }
@@ -285,6 +293,9 @@ TEST_F(ImageSettersClient, PixelsWrittenAndReadBack) {
 }
 
 TEST_F(ImageSettersClient, TaskIconAndName) {
+  const int window = qe_form_draw(0);
+  ASSERT_GT(window, 0);
+  const int32_t class_icon = ask(kClassIcon, window);
   char dir[] = "/tmp/taskiconXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/task.ico";
@@ -297,6 +308,9 @@ TEST_F(ImageSettersClient, TaskIconAndName) {
   std::vector<uint8_t> back(766, 0);
   ASSERT_EQ(qe_get_icon(-5, qe_get_task_table_id(), back.data()), 0);
   EXPECT_EQ(back, icon);
+  const int32_t rebuilt = ask(kClassIcon, window);
+  EXPECT_NE(rebuilt, 0) << "the window shows the task's icon";
+  EXPECT_NE(rebuilt, class_icon);
   std::remove(path.c_str());
   rmdir(dir);
 
@@ -351,6 +365,56 @@ TEST_F(ImageSettersClient, IconListItemsLayoutAndCaption) {
   EXPECT_EQ(last_error(), 0x0f0ae202);
   // The server is still in step.
   EXPECT_EQ(qe_get_handling(0, kIconList) & 0xC0, 0);
+}
+
+// Written pixels draw their own cells, at the picture's zoom: a mark
+// elsewhere on the picture stays.
+TEST_F(ImageSettersClient, WrittenPixelsDrawOnlyTheirCells) {
+  const auto bmp = solid_bmp(16, 16, 24, 0, 0, 0);
+  const int window = qe_form_draw(0);
+  ASSERT_GT(window, 0);
+  for (int32_t zoom : {1, 3}) {
+    ASSERT_EQ(ask(kZoom, zoom), 0);
+    // Cleared first, so that the picture is drawn anew at this zoom.
+    ASSERT_EQ(qe_set_bitmap(0, kBitmap, QE_IMAGE_BMP, nullptr, 0), 0) << zoom;
+    ASSERT_EQ(qe_set_bitmap(0, kBitmap, QE_IMAGE_BMP, bmp.data(), long(bmp.size())), 0) << zoom;
+    // The picture's bottom-left corner sits on the object's: row 0 is its lowest line.
+    const int32_t left = kPlaces[kBitmap].x, bottom = -kPlaces[kBitmap].y - 1;
+    ASSERT_EQ(ask(kMark, window, left + 10 * zoom, bottom - 10 * zoom), 0);
+    qe_pixel p{};
+    p.x = 2, p.y = 3, p.color = int32_t(0x00ff0000u), p.flags[1] = 255;
+    ASSERT_EQ(qe_set_pixels(0, kBitmap, &p, 1), 1) << zoom;
+    for (int32_t dx = 0; dx < zoom; ++dx)
+      for (int32_t dy = 0; dy < zoom; ++dy)
+        EXPECT_EQ(ask(kPixel, window, left + 2 * zoom + dx, bottom - 3 * zoom - dy), 0x00ff00) << zoom;
+    EXPECT_EQ(ask(kPixel, window, left + 3 * zoom, bottom - 3 * zoom), 0) << "the next cell, " << zoom;
+    EXPECT_EQ(ask(kPixel, window, left + 10 * zoom, bottom - 10 * zoom), kMarker) << "another cell, " << zoom;
+  }
+}
+
+// set_bitmap_name has no library call: the name goes into the request's slots
+// as the display link's executor puts it there.
+TEST_F(ImageSettersClient, BitmapNameRefusalsReachTheClient) {
+  struct Case {
+    const char* what;
+    int32_t object;
+    const char* name;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"missing file", kBitmap, "/nonexistent/picture.bmp", 0x100a0512},
+      {"a button", kButton, "/nonexistent/picture.bmp", 0x0f0ae202},
+  };
+  for (const Case& c : cases) {
+    qe_flush();
+    qe_queue_alloc(200);
+    std::strcpy(static_cast<char*>(_qe_modul_data_ptr(20)), c.name);
+    errors().clear();
+    (void)_qe_set_fkt(36, 3, intptr_t(0), intptr_t(c.object), intptr_t(_qe_server_data(20)));
+    qe_flush();
+    EXPECT_EQ(last_error(), c.error) << c.what;
+  }
+  EXPECT_EQ(ask(kRecordSize, kBitmap), 0) << "nothing was opened";
 }
 
 // A client killed in the middle of a long transfer holds up nobody: the

@@ -14,6 +14,7 @@
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/objects/image_setters.h"
+#include "server/render/object_colors.h"
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/render/server_palette.h"
 #include "server/vector/gbox/name_table.h"
@@ -158,6 +159,7 @@ TEST_F(ImageSetters, RefusedCombinations) {
       {"tree -8 with kind 0", -8, 0, 0, kErrImageCombination},
       {"BMP into an icon", tree_, kIcon, 0, kErrImageCombination},
       {"picture without a colour key", tree_, kText, 0, kErrNoImageType},
+      {"a button without a colour key", tree_, kButton, 0, kErrNoImageType},
   };
   for (const Case& c : cases) {
     error_word = -1;
@@ -219,6 +221,9 @@ TEST_F(ImageSetters, ColourKeys) {
     if (c.valid == kOverrideText) {
       EXPECT_EQ(o->text, 0x12345600);
     }
+    // The drawing takes the fill as the object's colour.
+    EXPECT_EQ(object_color(obj(kText)) == 0x12345600, c.valid == kOverrideFill) << c.key;
+    set_runtime_background(obj(kText), -1);
   }
   // An entry whose length runs past the data ends the sequence there.
   clear_colour_override(obj(kText));
@@ -233,6 +238,13 @@ TEST_F(ImageSetters, ColourKeys) {
 }
 
 TEST_F(ImageSetters, IconPoolEntryRedrawsOnlyItsUsers) {
+  // An icon of another resource naming the same id belongs to that resource's pool.
+  const int32_t first = current_rsc();
+  ASSERT_GE(make_rsc("elsewhere"), 0);
+  const int32_t t = make_tree({QE_ICON});
+  find_obj(t, 0)->attr |= kAttrImageFromPool;
+  find_obj(t, 0)->structur = kPoolId;
+  ASSERT_EQ(rs_change(first), 0);
   const auto icon = make_icon(0x33);
   ASSERT_EQ(set_bitmap(QE_ICON_POOL, kPoolId, 6, icon.data(), 766), 0);
   EXPECT_EQ(icon_bytes(kPoolIcon), icon);

@@ -1,0 +1,125 @@
+// set_bitmap on graphic boxes and lines: the box's picture, its vector
+// object, its extra block and the data of its image elements.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "gbox_images.h"
+#include "image_data.h"
+#include "image_setters.h"
+#include "library/vectors/vector.h"
+#include "lookup.h"
+#include "server/core/memory.h"
+#include "server/render/object_redraw.h"
+#include "server/render/pictures/display_images.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "set_handlers.h"
+
+namespace qe {
+namespace {
+
+constexpr int32_t kExtraBytes = 500;
+constexpr int32_t kElementSlack = 1024;
+constexpr int32_t kElementNumber = 0xffffff;  // below the kind's sign and transfer bits
+
+void draw_new(obj_rec* o, gbox_rec* box) {
+  gbox_free_cache(box);
+  gbox_set_draw_new(box);
+  if (!obj_hidden(o)) _obj_draw(o);
+}
+
+int32_t box_picture(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size, const char* shared_name) {
+  if (!box->picture) {
+    box->picture = static_cast<image_rec*>(mem_alloc(sizeof(image_rec)));
+    if (!box->picture) return set_fail(kAllocErrorWord);
+  }
+  return bmp_into_record(o, box->picture, in, size, shared_name);
+}
+
+// The new object is read before the old one goes: data that are no vector
+// object leave the box as it was.
+int32_t box_vector_object(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size) {
+  const int64_t n = std::abs(int64_t(size));
+  uint8_t* data = receive_block(in, n, 0);
+  if (!data) return n ? -1 : set_fail(kErrBmpHeader);
+  vector_object* vo = qe_vector_object_structur_get(data, long(n));
+  mem_free(data);
+  if (!vo) return set_fail(kErrBmpHeader);
+  restore_gbox_images(box);
+  free_gbox_items(box);
+  qe_vector_object_free(static_cast<vector_object*>(box->vector_object));
+  // Elements of its own would hide the new object's.
+  checked_free(box->elements);
+  box->elements = nullptr;
+  box->element_count = 0;
+  box->vector_object = vo;
+  box->stored[24] = int32_t(n);
+  o->attr &= ~kAttrVectorFromPool;
+  draw_new(o, box);
+  return 0;
+}
+
+int32_t box_extra(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size) {
+  const int64_t n = std::abs(int64_t(size));
+  if (n == 0) {
+    checked_free(box->extra);
+    box->extra = nullptr;
+    return 1;
+  }
+  uint8_t* data = receive_block(in, n, 0);
+  if (!data) return -1;
+  if (!box->extra) box->extra = static_cast<uint8_t*>(mem_alloc(kExtraBytes));
+  if (box->extra) std::memcpy(box->extra, data, size_t(std::min<int64_t>(n, kExtraBytes)));
+  mem_free(data);
+  if (!box->extra) return set_fail(kAllocErrorWord);
+  redraw_changed(o, false);
+  return 0;
+}
+
+int32_t box_image_element(obj_rec* o, gbox_rec* box, int32_t number, const Incoming& in, int32_t size) {
+  // Decoded pictures give their elements back the data they were sent.
+  restore_gbox_images(box);
+  int32_t count = 0;
+  vector_element* elements = gbox_element_array(box, &count);
+  if (!elements || number >= count || (elements[number].code & QE_GKIND_MASK) != QE_GBITMAP_MEM)
+    return set_fail(kErrImageCombination);
+  const int64_t n = std::abs(int64_t(size));
+  uint8_t* data = receive_block(in, n, kElementSlack);
+  if (!data) return -1;
+  vector_element& e = elements[number];
+  if (void* old = qe_vector_handle_ptr(e.value1)) {
+    (void)qe_vector_handle_remove(e.value1);
+    drop_image_cache_entry(old);
+    mem_free(old);
+  }
+  e.value1 = qe_vector_handle_add(data);
+  e.value2 = int32_t(n);
+  draw_new(o, box);
+  return 0;
+}
+
+}  // namespace
+
+int32_t gbox_data(obj_rec* o, int32_t kind, const Incoming& in, int32_t size, const char* shared_name) {
+  gbox_rec* box = gbox_of_object(o);
+  if (!box || kind == -1) return set_fail(kErrImageCombination);
+  if (kind < 0) return box_image_element(o, box, kind & kElementNumber, in, size);
+  if ((kind & 0xff) == 0) return box_picture(o, box, in, size, shared_name);
+  if (kind == 6) return box_vector_object(o, box, in, size);
+  if (kind == 20) return box_extra(o, box, in, size);
+  return set_fail(kErrImageCombination);
+}
+
+// Lines are drawn from their own style and name no elements: the entries are
+// taken from the transfer and change nothing.
+int32_t line_animation(obj_rec*, const Incoming& in, int32_t size) {
+  const int64_t n = std::abs(int64_t(size));
+  uint8_t* data = receive_block(in, n, 0);
+  if (!data) return n ? -1 : 0;
+  mem_free(data);
+  return 0;
+}
+
+}  // namespace qe
