@@ -1,0 +1,222 @@
+#include "editors/vecedit/vecedit_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_templates.h"
+#include "library/Sarvint9.h"
+#include "library/transport/transport.h"
+#include "library/vectors/graphic.h"
+#include "library/images/bitmap.h"
+#include "library/images/icon.h"
+#include "library/objects/object_desc.h"
+
+namespace qe::vecedit {
+namespace {
+
+struct CursorIcon {
+  int icon, hot_x, hot_y, style;
+};
+// The canvas cursors: pool icon, hot spot and the style number sent with it.
+constexpr CursorIcon kCursorIcons[] = {{15, 16, 16, 8}, {13, 16, 16, 7}, {16, 11, 19, 5},
+                                       {38, 11, 19, 5}, {18, 8, 8, 5},   {10, 0, 20, 0},
+                                       {89, 16, 16, 11}, {12, 0, 0, 12}, {14, 0, 0, 11}};
+constexpr int kCursorCount = static_cast<int>(std::size(kCursorIcons));
+
+int (&cursors())[kCursorCount] {
+  static int ids[kCursorCount] = {-2, -2, -2, -2, -2, -2, -2, -2, -2};
+  return ids;
+}
+
+int cursor_number = -1;
+
+bool pool_icon(int icon, uint8_t (&shape)[QE_ICON_IMAGE_SIZE]) {
+  return qe_get_icon(QE_ICON_POOL, icon, shape) >= 0;
+}
+
+int tool_icon(int tool) {
+  switch (tool) {
+    case kToolLine: return 1;
+    case kToolRect: return 4;
+    case kToolArc: return 6;
+    case kToolPolyline: return 2;
+    case kToolCurve: return 17;
+    case kToolTextBox: return 8;
+    case kToolPicture: return 9;
+    default: return 10;
+  }
+}
+
+struct CompactLayout {
+  int tree, first, second;  // second -1: none
+};
+constexpr CompactLayout kLayouts[] = {{11, 176, 177}, {12, 197, -1}, {13, 213, 214}, {16, 228, 229}, {23, 800, -1}};
+
+}  // namespace
+
+void load_cursors() {
+  for (int i = 0; i < kCursorCount; ++i) {
+    if (cursors()[i] != -2) continue;
+    uint8_t shape[QE_ICON_IMAGE_SIZE] = {};
+    const CursorIcon& c = kCursorIcons[i];
+    cursors()[i] = pool_icon(c.icon, shape) ? qe_alloc_cursor(shape, c.hot_x, c.hot_y) : -1;
+  }
+}
+
+int cursor_of_icon(int icon) {
+  for (int i = 0; i < kCursorCount; ++i)
+    if (kCursorIcons[i].icon == icon) return cursors()[i] < 0 ? -1 : cursors()[i];
+  return -1;
+}
+
+int cursor_style(int icon) {
+  for (const CursorIcon& c : kCursorIcons)
+    if (c.icon == icon) return c.style;
+  return 0;
+}
+
+int set_tool_cursor(int cursor, int tool) {
+  const int icon = tool_icon(tool);
+  uint8_t shape[QE_ICON_IMAGE_SIZE] = {};
+  if (!pool_icon(icon, shape)) return cursor;
+  const int made = cursor == -1 ? qe_alloc_cursor(shape, 0, 20) : qe_change_cursor(cursor, shape, 8, 8);
+  if (made < 0) return cursor;
+  qe_set_obj_cursor_style(0, kCanvas, (made & 0xffff) | cursor_style(icon) << 16);
+  cursor_number = made;
+  return made;
+}
+
+int current_cursor() { return cursor_number; }
+
+bool& raster_display() {
+  static bool on = true;
+  return on;
+}
+
+int& last_scroll_duration() {
+  static int ms = 0;
+  return ms;
+}
+
+namespace {
+
+// The step along one axis: towards a pointer beyond a side, cut at the area.
+int axis_step(int view, int size, int margin, int pointer, int step, int area, int area_size, bool clamp) {
+  int d = 0;
+  if (pointer > view + size - margin)
+    d = step;
+  else if (pointer < view + margin)
+    d = -step;
+  if (!clamp) return d;
+  const int64_t room_high = int64_t{area} + area_size - (int64_t{view} + size);
+  const int64_t room_low = int64_t{area} - view;
+  if (d > 0) d = static_cast<int>(std::clamp<int64_t>(room_high, 0, d));
+  if (d < 0) d = static_cast<int>(std::clamp<int64_t>(room_low, d, 0));
+  return d;
+}
+
+void set_view(const vecedit_state& state, int pos_x, int pos_y) {
+  int type = 0, x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, zx = 0, zy = 0;
+  qe_get_g_view(0, kCanvas, &type, &x, &y, &w, &h, &sx, &sy, &zx, &zy);
+  const int mode = raster_display() ? 0xF01102 : 0xB01102;
+  qe_set_g_view(0, kCanvas, mode, x, y, w, h, pos_x, pos_y, state.zoom, state.zoom);
+}
+
+}  // namespace
+
+int auto_scroll(vecedit_state& state, int view_x, int view_y, int view_w, int view_h, int* pos_x, int* pos_y,
+                int margin_x, int margin_y, int pointer_x, int pointer_y, int flags) {
+  if (!pos_x || !pos_y) return 0;
+  qe_write_protoA("\fScroll()");
+  const uint32_t began = qe_get_ticks();
+  const int last = last_scroll_duration();
+  int step = last <= 50 ? 10 : last > 999 ? 100 : last * 100 / 1000;
+  if (state.zoom > 1) {
+    margin_x /= state.zoom, margin_y /= state.zoom, step /= state.zoom;
+  } else if (state.zoom < -1) {
+    margin_x *= -state.zoom, margin_y *= -state.zoom, step *= -state.zoom;
+  }
+  step = std::max(step, 1);
+  const vector_object* o = state.object;
+  const int dx = axis_step(view_x, view_w, margin_x, pointer_x, step, o ? o->box_x : 0, o ? o->box_width : 0, o);
+  const int dy = axis_step(view_y, view_h, margin_y, pointer_y, step, o ? o->box_y : 0, o ? o->box_height : 0, o);
+  const bool moved = dx != 0 || dy != 0;
+  if (moved) {
+    *pos_x += dx;
+    *pos_y += dy;
+    if (flags & 2) {
+      qe_set_attr(0, kCanvas, kScrollingAttr, 1);
+      vecedit_send_elements(state, 0x100);
+      qe_set_attr(0, kCanvas, kScrollingAttr, 0);
+    }
+    set_view(state, *pos_x, *pos_y);
+    qe_flush();
+  } else if (!(flags & 2)) {
+    last_scroll_duration() = 0;
+    qe_write_protoA("\x9dScroll() done");
+    return 0;
+  } else {
+    vecedit_send_elements(state, 0x100);
+  }
+  const int took = static_cast<int>(qe_get_ticks() - began);
+  if ((flags & 4) && took < 50) qe_tsleep(std::max(50 - took, 10));
+  last_scroll_duration() = took;
+  qe_write_protoA("\x9dScroll() done");
+  return moved;
+}
+
+void adapt_to_screen(int tree) {
+  const CompactLayout* layout = nullptr;
+  for (const CompactLayout& l : kLayouts)
+    if (l.tree == tree) layout = &l;
+  if (!layout) return;
+  const bool compact = qe_get_screen_size(nullptr, nullptr) < 9;
+  qe_set_attr(tree, layout->first, 0x100, compact ? 1 : 0);
+  Object second{};
+  if (layout->second < 0 || qe_get_obj_desc(tree, layout->second, &second) < 0) return;
+  second.height = compact ? 22 : 28;
+  if (compact) second.x -= 4;
+  qe_set_obj_desc(tree, layout->second, &second);
+}
+
+void show_tool_help(int tool) {
+  static constexpr int kTools[] = {0, kToolLine, kToolRect, kToolArc, kToolPolyline, kToolCurve, kToolTextBox,
+                                   kToolSelect, kToolPicture};
+  if (std::find(std::begin(kTools), std::end(kTools), tool) == std::end(kTools)) return;
+  char help[1024] = {};
+  if (qe_get_obj_helpA(0, tool == 0 ? kToolSelect : tool, help) < 0) return;
+  qe_change_textA(0, kStatusLine, "%s", help);
+}
+
+void minimum_view(const vecedit_state& state, int zoom, int* width, int* height) {
+  int w = state.object ? state.object->box_width : 0, h = state.object ? state.object->box_height : 0;
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  if (zoom == 0) zoom = 1;
+  if (zoom > 0) {
+    w = std::max(w, (sw + zoom - 1) / zoom);
+    h = std::max(h, (sh + zoom - 1) / zoom);
+  } else {
+    const int64_t z = -int64_t{zoom};
+    w = static_cast<int>(std::max<int64_t>(w, sw * z));
+    h = static_cast<int>(std::max<int64_t>(h, sh * z));
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+int animation_view_active() { return vecedit_editor_mode() == 2 ? 2 : 0; }
+
+int image_kind_text(const char16_t* name) {
+  if (!name) return 133;
+  switch (qe_get_bitmap_formatW(reinterpret_cast<const qe_wchar*>(name))) {
+    case QE_IMAGE_BMP: return 134;
+    case QE_IMAGE_PNG: return 136;
+    case QE_IMAGE_JPEG: return 135;
+    case QE_IMAGE_ICON_FILE: return 137;
+    default: return 133;
+  }
+}
+
+}  // namespace qe::vecedit
