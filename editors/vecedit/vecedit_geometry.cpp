@@ -305,9 +305,9 @@ void vecedit_apply_group_transforms(vector_element* e, int n) {
       pushed.pop_back();
       continue;
     }
+    if (!in_force) continue;
     // A nested group's start moves with the group around it.
-    if (!in_force || !(e[i].p2 & kRelative)) continue;
-    if (is_figure_starter(kind) || is_point_shape(kind) || kind == kRotatePos) {
+    if ((e[i].p2 & kRelative) && (is_figure_starter(kind) || is_point_shape(kind) || kind == kRotatePos)) {
       const auto product = [](int32_t v, double s) {
         const double p = v * s * -256.0;
         return static_cast<int64_t>(std::clamp(p, -9.0e18, 9.0e18));
