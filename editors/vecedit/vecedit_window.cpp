@@ -116,11 +116,15 @@ int axis_step(int view, int size, int margin, int pointer, int step, int area, i
   return d;
 }
 
+// The whole view is the one the canvas layout sets: the zoomed minimum view
+// with a margin of 100 around it.
 void set_view(const vecedit_state& state, int pos_x, int pos_y) {
-  int type = 0, x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, zx = 0, zy = 0;
-  qe_get_g_view(0, kCanvas, &type, &x, &y, &w, &h, &sx, &sy, &zx, &zy);
+  constexpr int kMargin = 100;
+  int w = 0, h = 0;
+  minimum_view(state, state.zoom, &w, &h);
   const int mode = raster_display() ? 0xF01102 : 0xB01102;
-  qe_set_g_view(0, kCanvas, mode, x, y, w, h, pos_x, pos_y, state.zoom, state.zoom);
+  const int zoom = state.zoom > 1 || state.zoom < -1 ? state.zoom : 1;
+  qe_set_g_view(0, kCanvas, mode, -kMargin, -(h + kMargin), w + 2 * kMargin, h + 2 * kMargin, pos_x, pos_y, zoom, zoom);
 }
 
 }  // namespace
@@ -186,7 +190,11 @@ void show_tool_help(int tool) {
   if (std::find(std::begin(kTools), std::end(kTools), tool) == std::end(kTools)) return;
   char help[1024] = {};
   if (qe_get_obj_helpA(0, tool == 0 ? kToolSelect : tool, help) < 0) return;
-  qe_change_textA(0, kStatusLine, "%s", help);
+  // The text goes as it is, whether or not the library formats texts.
+  if (qe_text_formatingA(help))
+    qe_change_textA(0, kStatusLine, "%s", help);
+  else
+    qe_change_textA(0, kStatusLine, help);
 }
 
 void minimum_view(const vecedit_state& state, int zoom, int* width, int* height) {
