@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "library/core/heap.h"
@@ -105,6 +106,33 @@ TEST_F(Undo, SharedImageFreedOnceInAnyOrder) {
     list.s.elements = nullptr, list.s.count = 0;
     count_ = 0;
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(VecEditPolygonPoints, RemovedAfterAnUndoEntry) {
+  struct Case {
+    int point;  // the panels' polygon point; the current figure starts at 2
+    std::vector<vector_element> left;
+  };
+  const Case cases[] = {
+      {2, {el(kPos), el(kLine, 1, 1), el(kPosPolygon, 10, 0), el(kLine, 10, 10)}},  // the start: first LINE moves in
+      {4, {el(kPos), el(kLine, 1, 1), el(kPosPolygon, 0, 0), el(kLine, 10, 0)}},
+      {0, {el(kPos), el(kLine, 1, 1), el(kPosPolygon, 0, 0), el(kLine, 10, 0), el(kLine, 10, 10)}},  // no LINE
+  };
+  send_record().on = true;
+  for (const Case& c : cases) {
+    List list({el(kPos), el(kLine, 1, 1), el(kPosPolygon, 0, 0), el(kLine, 10, 0), el(kLine, 10, 10)});
+    list.s.current = 2;
+    list.s.polygon_point = c.point;
+    send_record().flags.clear();
+    remove_polygon_point(list.s);
+    ASSERT_EQ(list.s.count, static_cast<int>(c.left.size())) << c.point;
+    for (size_t i = 0; i < c.left.size(); ++i) EXPECT_TRUE(same(list[static_cast<int>(i)], c.left[i])) << c.point;
+    EXPECT_EQ(undo_stack().count, 1);
+    EXPECT_EQ(undo_stack().entries[0].count, 5);
+    EXPECT_EQ(send_record().flags, (c.left.size() < 5 ? std::vector<int>{0x500} : std::vector<int>{})) << c.point;
+    clear_undo(undo_stack());
+  }
+  send_record() = SendRecord{};
 }
 
 TEST(VecEditLayers, ChangeCheckTable) {
