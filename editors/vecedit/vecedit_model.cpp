@@ -69,17 +69,26 @@ vector_element* vecedit_alloc_elements(int n) {
   return static_cast<vector_element*>(qe_alloc(static_cast<long>(n > 0 ? n : 1) * sizeof(vector_element)));
 }
 
+bool vecedit_grow(vecedit_state& state, int extra) {
+  const int old = state.elements ? state.count : 0;
+  if (extra < 0) return false;
+  const long size = static_cast<long>(sizeof(vector_element));
+  // Bytes past the old size come back cleared.
+  void* block = state.elements ? qe_realloc(state.elements, old * size, (old + extra) * size)
+                               : vecedit_alloc_elements(extra);
+  auto* grown = static_cast<vector_element*>(block);
+  if (!grown) return false;
+  state.elements = grown;
+  state.count = old;
+  return true;
+}
+
 bool vecedit_insert_elements(vecedit_state& state, int at, const vector_element* elements, int n) {
   const int old = state.elements ? state.count : 0;
-  if (n <= 0 || at < 0 || at > old || !elements) return false;
-  const long size = static_cast<long>(sizeof(vector_element));
-  vector_element* grown = state.elements
-                              ? static_cast<vector_element*>(qe_realloc(state.elements, old * size, (old + n) * size))
-                              : vecedit_alloc_elements(n);
-  if (!grown) return false;
-  std::memmove(grown + at + n, grown + at, static_cast<size_t>(old - at) * sizeof(vector_element));
-  std::memcpy(grown + at, elements, static_cast<size_t>(n) * sizeof(vector_element));
-  state.elements = grown;
+  if (n <= 0 || at < 0 || at > old || !elements || !vecedit_grow(state, n)) return false;
+  vector_element* e = state.elements;
+  std::memmove(e + at + n, e + at, static_cast<size_t>(old - at) * sizeof(vector_element));
+  std::memcpy(e + at, elements, static_cast<size_t>(n) * sizeof(vector_element));
   state.count = old + n;
   vecedit_set_count(state, old + n);
   return true;
@@ -89,7 +98,8 @@ void vecedit_remove_elements(vecedit_state& state, int at, int n) {
   const int old = state.elements ? state.count : 0;
   if (at < 0 || at >= old || n <= 0) return;
   n = std::min(n, old - at);
-  std::memmove(state.elements + at, state.elements + at + n, static_cast<size_t>(old - at - n) * sizeof(vector_element));
+  vector_element* e = state.elements;
+  std::memmove(e + at, e + at + n, static_cast<size_t>(old - at - n) * sizeof(vector_element));
   state.count = old - n;
   vecedit_set_count(state, old - n);
 }
@@ -226,8 +236,8 @@ vector_element make_effect(int kind, int colour, int mode, int distance, int tra
   e.code = static_cast<uint8_t>(kind);
   e.p1 = static_cast<uint8_t>(colour);
   e.p2 = static_cast<uint8_t>(mode);
-  e.value1 = static_cast<int32_t>((static_cast<uint32_t>(distance) & 0xff) | (static_cast<uint32_t>(transparency) & 0xff) << 8 |
-                                  (static_cast<uint32_t>(diffusion) & 0xff) << 16 | static_cast<uint32_t>(extra) << 24);
+  auto byte = [](int v, int at) { return (static_cast<uint32_t>(v) & 0xff) << at; };
+  e.value1 = static_cast<int32_t>(byte(distance, 0) | byte(transparency, 8) | byte(diffusion, 16) | byte(extra, 24));
   e.value2 = direction;
   return e;
 }

@@ -109,6 +109,8 @@ struct vecedit_state {
 
 // A cleared array of n elements (at least room for one) on the library's heap.
 vector_element* vecedit_alloc_elements(int n);
+// Room for `extra` cleared elements behind the count, which stays.
+bool vecedit_grow(vecedit_state& state, int extra);
 // Puts n elements in front of index `at`, then re-binds and sets the count.
 bool vecedit_insert_elements(vecedit_state& state, int at, const vector_element* elements, int n);
 void vecedit_remove_elements(vecedit_state& state, int at, int n);

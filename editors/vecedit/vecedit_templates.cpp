@@ -69,13 +69,9 @@ vector_element* append_tool_template(vecedit_state& s, int tool, bool continuing
     s.construction_count = 0;
   }
   const int old = s.elements ? s.count : 0;
-  const long size = static_cast<long>(sizeof(vector_element));
-  vector_element* grown = s.elements ? static_cast<vector_element*>(qe_realloc(s.elements, old * size, (old + kRoom) * size))
-                                     : vecedit_alloc_elements(kRoom);
-  if (!grown) return nullptr;
+  if (!vecedit_grow(s, kRoom)) return nullptr;
+  vector_element* grown = s.elements;
   std::memset(grown + old, 0, kRoom * sizeof(vector_element));
-  s.elements = grown;
-  s.count = old;
 
   const int x1 = s.drag_x1, y1 = s.drag_y1, x2 = s.drag_x2, y2 = s.drag_y2;
   const int thickness = s.line_thickness & 0x7fffffff, write_mode = s.gradient1[0];

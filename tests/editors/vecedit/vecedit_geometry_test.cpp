@@ -111,8 +111,9 @@ TEST(VecEditBounds, BoxesTable) {
       {"polyline", {el(kPosPolyline, 5, 5), el(kLine, 20, -5), el(kLine, -3, 8)}, 1, 0, {-3, -5, 20, 8}},
       {"no shapes: object's area", {el(kPos, 5, 5), el(kLineAttr, 0, 3)}, 0, 0, {0, -99, 199, 0}},
       {"empty list: object's area", {}, -1, 0, {0, -99, 199, 0}},
-      {"group with members", {el(kGroupStart), el(kPos, 1, 1), el(kRect, 5, 5), el(kGroupEnd), el(kPos), el(kRect, 90, 90)},
-       0, 0, {1, 1, 5, 5}},
+      {"group with members",
+       {el(kGroupStart), el(kPos, 1, 1), el(kRect, 5, 5), el(kGroupEnd), el(kPos), el(kRect, 90, 90)}, 0, 0,
+       {1, 1, 5, 5}},
   };
   vector_object area = area_object();
   for (const Case& c : cases) {

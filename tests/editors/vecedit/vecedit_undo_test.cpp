@@ -25,7 +25,9 @@ class Undo : public ::testing::Test {
     for (int i = 0; i < count_; ++i) free_elements(stack_[i].elements, stack_[i].count);
     image_table_clear();
   }
-  int push(vecedit_state& s, int flags = kDeepCopy) { return count_ = push_undo(stack_, count_, s.elements, s.count, flags); }
+  int push(vecedit_state& s, int flags = kDeepCopy) {
+    return count_ = push_undo(stack_, count_, s.elements, s.count, flags);
+  }
   UndoEntry stack_[kUndoEntries + 1] = {};
   int count_ = 0;
 };
@@ -235,7 +237,8 @@ TEST_F(Templates, DrawingToolsTable) {
       {kToolRect, false, {pos, attr, mode, el(kFillAttr), el(kRect, 110, -70, 9)}},
       {kToolArc, false, {pos, attr, mode, el(kFillAttr), el(kEllipseArc, 110, -70, 9), el(kAngle)}},
       {kToolTextBox, false,
-       {pos, attr, mode, el(kFillAttr), el(kTextWriteMode), el(kFont, 12, 56), el(kRect, 0, 0, 9), el(kTextW, 0, 0, 9)}},
+       {pos, attr, mode, el(kFillAttr), el(kTextWriteMode), el(kFont, 12, 56), el(kRect, 0, 0, 9),
+        el(kTextW, 0, 0, 9)}},
       {kToolPolyline, false, {el(kPosPolyline, 10, -20, 9), el(kLineAttr, 0x300, 0), mode, el(kLine, 110, -70)}},
       {kToolPolyline, true, {el(kLine, 110, -70)}},
       {kToolCurve, true, {el(kLine, 110, -70, 0, kCurve)}},

@@ -104,7 +104,9 @@ TEST_F(VecEditWindow, FullLayoutOnATrueColourScreen) {
     }
     adapt_to_screen(l.tree);
     EXPECT_FALSE(desc(l.tree, l.first).attr & kHidden) << l.first;
-    if (l.second >= 0) EXPECT_EQ(desc(l.tree, l.second).height, 28) << l.second;
+    if (l.second >= 0) {
+      EXPECT_EQ(desc(l.tree, l.second).height, 28) << l.second;
+    }
   }
 }
 
