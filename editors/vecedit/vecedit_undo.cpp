@@ -11,8 +11,6 @@
 namespace qe::vecedit {
 namespace {
 
-constexpr int kUndoObject = 48, kRedoObject = 57;
-
 bool is_text(int kind) { return kind == kText || kind == kName || kind == kTextW; }
 
 bool texts_equal(int32_t a, int32_t b, bool wide) {

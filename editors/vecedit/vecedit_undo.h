@@ -12,6 +12,8 @@ struct UndoEntry {
   int32_t count;
 };
 constexpr int kUndoEntries = 99;  // in a block of 100
+// The main window's undo and redo controls, made selectable by a push.
+constexpr int kUndoObject = 48, kRedoObject = 57;
 
 struct UndoStack {
   UndoEntry entries[kUndoEntries + 1];

@@ -5,6 +5,8 @@
 
 #include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_templates.h"
+#include "editors/vecedit/vecedit_undo.h"
+#include "form_headers/QeVecEdit.h"
 #include "library/Sarvint9.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
@@ -15,13 +17,21 @@
 namespace qe::vecedit {
 namespace {
 
+// The form must hold every number used here.
+static_assert(CANVAS == kCanvas && STATUS_LINE == kStatusLine && RASTER_SWITCH == kRasterOption);
+static_assert(LINE_TOOL == kToolLine && RECT_TOOL == kToolRect && ARC_TOOL == kToolArc &&
+              POLYLINE_TOOL == kToolPolyline && CURVE_TOOL == kToolCurve && TEXT_TOOL == kToolTextBox &&
+              SELECT_TOOL == kToolSelect && PICTURE_TOOL == kToolPicture);
+static_assert(UNDO_BUTTON == kUndoObject && REDO_BUTTON == kRedoObject);
+
 struct CursorIcon {
   int icon, hot_x, hot_y, style;
 };
 // The canvas cursors: pool icon, hot spot and the style number sent with it.
-constexpr CursorIcon kCursorIcons[] = {{15, 16, 16, 8}, {13, 16, 16, 7}, {16, 11, 19, 5},
-                                       {38, 11, 19, 5}, {18, 8, 8, 5},   {10, 0, 20, 0},
-                                       {89, 16, 16, 11}, {12, 0, 0, 12}, {14, 0, 0, 11}};
+constexpr CursorIcon kCursorIcons[] = {
+    {ICON_ROTATE_CURSOR, 16, 16, 8},     {ICON_SIZE_CURSOR, 16, 16, 7},  {ICON_POINT_CURSOR, 11, 19, 5},
+    {ICON_ADD_POINT_CURSOR, 11, 19, 5},  {ICON_CENTRE_CURSOR, 8, 8, 5},  {ICON_SELECT_CURSOR, 0, 20, 0},
+    {ICON_DRAG_CURSOR, 16, 16, 11},      {ICON_MOVE_CURSOR, 0, 0, 12},   {ICON_COPY_CURSOR, 0, 0, 11}};
 constexpr int kCursorCount = static_cast<int>(std::size(kCursorIcons));
 
 int (&cursors())[kCursorCount] {
@@ -37,21 +47,25 @@ bool pool_icon(int icon, uint8_t (&shape)[QE_ICON_IMAGE_SIZE]) {
 
 int tool_icon(int tool) {
   switch (tool) {
-    case kToolLine: return 1;
-    case kToolRect: return 4;
-    case kToolArc: return 6;
-    case kToolPolyline: return 2;
-    case kToolCurve: return 17;
-    case kToolTextBox: return 8;
-    case kToolPicture: return 9;
-    default: return 10;
+    case kToolLine: return ICON_LINE_CURSOR;
+    case kToolRect: return ICON_RECT_CURSOR;
+    case kToolArc: return ICON_ARC_CURSOR;
+    case kToolPolyline: return ICON_POLYLINE_CURSOR;
+    case kToolCurve: return ICON_CURVE_CURSOR;
+    case kToolTextBox: return ICON_TEXT_CURSOR;
+    case kToolPicture: return ICON_PICTURE_CURSOR;
+    default: return ICON_SELECT_CURSOR;
   }
 }
 
 struct CompactLayout {
   int tree, first, second;  // second -1: none
 };
-constexpr CompactLayout kLayouts[] = {{11, 176, 177}, {12, 197, -1}, {13, 213, 214}, {16, 228, 229}, {23, 800, -1}};
+constexpr CompactLayout kLayouts[] = {{LINE_PANEL, LINE_PANEL_TITLE, LINE_PANEL_SETTINGS},
+                                      {FILL_PANEL, FILL_PANEL_TITLE, -1},
+                                      {TEXT_PANEL, TEXT_PANEL_TITLE, TEXT_PANEL_SETTINGS},
+                                      {POSITION_PANEL, POSITION_PANEL_TITLE, POSITION_PANEL_SETTINGS},
+                                      {ANIMATION_PANEL, ANIMATION_PANEL_TITLE, -1}};
 
 }  // namespace
 
@@ -217,13 +231,13 @@ void minimum_view(const vecedit_state& state, int zoom, int* width, int* height)
 int animation_view_active() { return vecedit_editor_mode() == 2 ? 2 : 0; }
 
 int image_kind_text(const char16_t* name) {
-  if (!name) return 133;
-  switch (qe_get_bitmap_formatW(reinterpret_cast<const qe_wchar*>(name))) {
-    case QE_IMAGE_BMP: return 134;
-    case QE_IMAGE_PNG: return 136;
-    case QE_IMAGE_JPEG: return 135;
-    case QE_IMAGE_ICON_FILE: return 137;
-    default: return 133;
+  if (!name) return TXT_PICTURE_OTHER;
+  switch (qe_get_bitmap_formatW(name)) {
+    case QE_IMAGE_BMP: return TXT_PICTURE_BMP;
+    case QE_IMAGE_PNG: return TXT_PICTURE_PNG;
+    case QE_IMAGE_JPEG: return TXT_PICTURE_JPEG;
+    case QE_IMAGE_ICON_FILE: return TXT_PICTURE_ICON;
+    default: return TXT_PICTURE_OTHER;
   }
 }
 
