@@ -1,6 +1,6 @@
 // The vector editor's element model: the element kinds and flag bits as the
 // editor reads them, the editor state with its drawing settings, and the
-// operations on the flat element array that every other part uses.
+// operations on the flat element array that the rest of the editor builds on.
 #pragma once
 #include <cstdint>
 #include <string>

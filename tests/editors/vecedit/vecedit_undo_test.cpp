@@ -10,6 +10,7 @@
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "library/core/heap.h"
+#include "library/images/bitmap.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 
 using namespace qe::vecedit;
@@ -291,6 +292,12 @@ TEST(VecEditImages, DimensionsByKind) {
   EXPECT_EQ(w * 1000 + h, 100100);
   image_dimensions(bmp.data(), 20, w, h);  // cut short
   EXPECT_EQ(w * 1000 + h, 100100);
+  long png_size = 0;
+  void* png = qe_convert_bmp_to_png(bmp.data(), static_cast<long>(bmp.size()), &png_size, 0);
+  ASSERT_NE(png, nullptr);
+  image_dimensions(png, png_size, w, h);
+  EXPECT_EQ(w * 1000 + h, 40030);
+  qe_free(png);
 }
 
 }  // namespace
