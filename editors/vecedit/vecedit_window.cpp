@@ -1,6 +1,7 @@
 #include "editors/vecedit/vecedit_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "editors/vecedit/standin_vecedit.h"
@@ -34,8 +35,13 @@ constexpr CursorIcon kCursorIcons[] = {
     {ICON_DRAG_CURSOR, 16, 16, 11},      {ICON_MOVE_CURSOR, 0, 0, 12},   {ICON_COPY_CURSOR, 0, 0, 11}};
 constexpr int kCursorCount = static_cast<int>(std::size(kCursorIcons));
 
-int (&cursors())[kCursorCount] {
-  static int ids[kCursorCount] = {-2, -2, -2, -2, -2, -2, -2, -2, -2};
+// The cursors' ids: -2 not made yet, -1 failed.
+std::array<int, kCursorCount>& cursors() {
+  static std::array<int, kCursorCount> ids = [] {
+    std::array<int, kCursorCount> a{};
+    a.fill(-2);
+    return a;
+  }();
   return ids;
 }
 
@@ -71,16 +77,16 @@ constexpr CompactLayout kLayouts[] = {{LINE_PANEL, LINE_PANEL_TITLE, LINE_PANEL_
 
 void load_cursors() {
   for (int i = 0; i < kCursorCount; ++i) {
-    if (cursors()[i] != -2) continue;
+    if (cursors()[static_cast<size_t>(i)] != -2) continue;
     uint8_t shape[QE_ICON_IMAGE_SIZE] = {};
     const CursorIcon& c = kCursorIcons[i];
-    cursors()[i] = pool_icon(c.icon, shape) ? qe_alloc_cursor(shape, c.hot_x, c.hot_y) : -1;
+    cursors()[static_cast<size_t>(i)] = pool_icon(c.icon, shape) ? qe_alloc_cursor(shape, c.hot_x, c.hot_y) : -1;
   }
 }
 
 int cursor_of_icon(int icon) {
   for (int i = 0; i < kCursorCount; ++i)
-    if (kCursorIcons[i].icon == icon) return cursors()[i] < 0 ? -1 : cursors()[i];
+    if (kCursorIcons[i].icon == icon) return std::max(cursors()[static_cast<size_t>(i)], -1);
   return -1;
 }
 
