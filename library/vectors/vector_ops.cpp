@@ -71,7 +71,8 @@ void free_stack() {
   s.depth = 0;
 }
 
-int32_t away_from_zero(int32_t v) { return v >= 0 ? v + 1 : v - 1; }
+// Extents saturate: a damaged list may hold any corners.
+int32_t away_from_zero(int64_t v) { return clamp32(static_cast<double>(v >= 0 ? v + 1 : v - 1)); }
 
 // Step 4 of building an entry, also run by the recompute request: the
 // fixed-point results from the entry's data, the enclosing entry and offsets.
@@ -236,8 +237,8 @@ QE_API group_transform* qe_vector_group_info_add(const vector_element* elements,
   if (end >= 0) {
     const vector_element& tail = elements[end];
     const bool absolute = tail.p2 & 0x08;
-    g.extent_w = away_from_zero(absolute ? tail.value1 : tail.value1 - head.value1);
-    g.extent_h = away_from_zero(absolute ? tail.value2 : tail.value2 - head.value2);
+    g.extent_w = away_from_zero(absolute ? tail.value1 : int64_t{tail.value1} - head.value1);
+    g.extent_h = away_from_zero(absolute ? tail.value2 : int64_t{tail.value2} - head.value2);
   }
   g.ref_w = g.extent_w;
   g.ref_h = g.extent_h;
