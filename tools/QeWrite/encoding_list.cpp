@@ -1,5 +1,7 @@
 #include "tools/QeWrite/encoding_list.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -23,7 +25,8 @@ bool load_language(const std::string& install) {
   if (g_language >= 0) return true;
   const std::string path = install + "/RSC/QeLanguage.rsc";
   const int before = qe_rs_name();
-  g_language = install.empty() ? -1 : qe_rs_loadA(path.c_str());
+  // A missing file is no error to report: the load's error box would wait for an answer.
+  g_language = install.empty() || ::access(path.c_str(), R_OK) != 0 ? -1 : qe_rs_loadA(path.c_str());
   if (before >= 0) qe__rs_change(before);
   return g_language >= 0;
 }

@@ -63,7 +63,10 @@ void split_path(FileSession& s, const std::string& path) {
 void show_name(const FileSession& s) {
   if (s.data_module || s.pid_given) return;
   const Text name = wide(s.name);
-  qe_set_captionW(s.window, -1, u"QeWrite  %s", name.c_str());
+  // A caption is a format: a '%' of the name stands doubled.
+  Text caption = u"QeWrite  ";
+  for (char16_t c : name) caption += c == u'%' ? Text(u"%%") : Text(1, c);
+  qe_set_captionW(s.window, -1, caption.c_str());
   qe_set_task_iconnameW(name.c_str());
 }
 
@@ -173,6 +176,8 @@ void set_preview_source(const FileSession* s, const TextFormat* format) {
 void set_object_lines(int tree, int object, const std::vector<Text>& lines) {
   Text all;
   for (size_t i = 0; i < lines.size(); ++i) all += (i ? u"\n" : u"") + lines[i];
+  // A final line end closes the last line: an empty last line needs one of its own.
+  if (lines.size() > 1 && lines.back().empty()) all += u"\n";
   qe_set_listW(tree, object, all.c_str(), -1, 0, nullptr, 3);
 }
 
