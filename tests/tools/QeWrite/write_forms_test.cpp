@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "library/core/heap.h"
 #include "library/events/events.h"
+#include "library/objects/choices.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
@@ -130,6 +132,19 @@ QE_CHILD(encoding_list_client) {
     out << "\n";
   }
   const bool kept = qe_rs_name() == own;
+  // The settings dialog's list: the table's values, koi8r (15) selected.
+  if (built && argc > 2) {
+    if (qe_rs_loadA(editor_rsc().c_str()) < 0) return 3;
+    show_encoding_list(list, 15);
+    qe_wchar** texts = nullptr;
+    int32_t* values = nullptr;
+    int count = 0, pos = -1;
+    if (qe_get_para_objW(kSettingsTree, kEncodingListObject, &texts, &values, &count, &pos) < 0) return 4;
+    std::ofstream shown(argv[2]);
+    shown << count << " " << pos << " " << (values && pos >= 0 && pos < count ? values[pos] : -1) << "\n";
+    if (texts) qe_free_list(texts, count);
+    if (values) qe_free(values);
+  }
   qe_deinit_appl();
   return built ? (kept ? 0 : 2) : 1;
 }
@@ -154,8 +169,11 @@ TEST_F(EditorForms, TheEncodingListIsSortedByTheLanguageResourcesNames) {
     SCOPED_TRACE(c.language);
     start(c.language);
     TempDir dir;
-    const pid_t child = spawn_child("encoding_list_client", {install(), dir.file("list")});
+    const pid_t child = spawn_child("encoding_list_client", {install(), dir.file("list"), dir.file("shown")});
     ASSERT_EQ(exit_code(wait_child(child, 30000)), 0);
+    // 18 entries, koi8r's place in the sorted list selected, its table position as value.
+    const size_t koi8r = size_t(std::find(c.order.begin(), c.order.end(), 15) - c.order.begin());
+    EXPECT_EQ(lines_of(dir.file("shown")), std::vector<std::string>{"18 " + std::to_string(koi8r) + " 15"});
     const auto lines = lines_of(dir.file("list"));
     std::vector<int> order;
     for (const std::string& l : lines) order.push_back(std::stoi(l));
