@@ -59,8 +59,9 @@ void split_path(FileSession& s, const std::string& path) {
   s.name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The caption and task icon name follow the file in file mode for a text of its own.
-void show_name(const FileSession& s) {
+}  // namespace
+
+void show_file_name(const FileSession& s) {
   if (s.data_module || s.pid_given) return;
   const Text name = wide(s.name);
   // A caption is a format: a '%' of the name stands doubled.
@@ -69,6 +70,8 @@ void show_name(const FileSession& s) {
   qe_set_captionW(s.window, -1, caption.c_str());
   qe_set_task_iconnameW(name.c_str());
 }
+
+namespace {
 
 bool file_exists(const std::string& path) {
   return qe_getstatA(path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -124,7 +127,7 @@ bool save_as(Editor& e, FileSession& s, TextFormat& format, const Asker& ask, Sa
   if (what == SaveWhat::whole_text) {
     format = written;
     split_path(s, chosen);
-    show_name(s);
+    show_file_name(s);
   }
   return true;
 }
@@ -163,7 +166,7 @@ bool open_text(Editor& e, FileSession& s, TextFormat& format, const Asker& ask, 
   e.insert_mode = mode_before;
   if (!loaded) lines.clear();
   replace_text(e, lines);
-  show_name(s);
+  show_file_name(s);
   hand_over_lines(e);
   return loaded;
 }

@@ -31,6 +31,8 @@ struct FileSession {
 };
 
 [[nodiscard]] std::string session_path(const FileSession& s);
+// The caption "QeWrite  <name>" and the task icon name, in file mode for a text of its own.
+void show_file_name(const FileSession& s);
 
 // The file selector over `start`; the chosen path, or empty when cancelled.
 // The encoding chosen beside it goes into `format`.
