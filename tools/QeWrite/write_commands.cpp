@@ -291,7 +291,7 @@ int character_table(Program& p) {
 }
 
 void help_on_word(Program& p, bool f1) {
-  read_text_info(p);
+  ensure_cursor(p);
   const Position at = p.e.cursor;
   if (at.line < 0 || at.line >= p.e.table.count || at.column > line_length(p.e.table, at.line)) {
     if (f1) start_program_no_wait("QeManual Sarvint9");

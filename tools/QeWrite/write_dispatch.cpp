@@ -248,6 +248,11 @@ void key_event(Program& p, int32_t key) {
     return;
   }
   if (from_object && is_typing_key(key)) return object_applied(p, key);
+  // The object moved its cursor itself: it is read again when needed.
+  if (from_object && is_movement_key(key)) {
+    p.e.cursor = {-1, -1};
+    return;
+  }
   take_event_cursor(p);
   if (batch_characters(p)) return;
   if (selection_reacts(p, kEventKey, key)) return;
@@ -289,8 +294,7 @@ void pass_pending_key(Program& p) {
   p.pending.clear();
   if (keys.size() == 1 && keys[0] == 0) return;
   // The object applies what it is given as if typed, and reports it back.
-  for (int32_t k : keys)
-    if (!is_movement_key(k)) p.echoes.push_back(k);
+  for (int32_t k : keys) p.echoes.push_back(k);
   qe_unget_keys(p.e.target.tree, p.e.target.object, keys.data(), int(keys.size()));
 }
 

@@ -4,6 +4,7 @@
 // are checked byte for byte.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -72,7 +73,12 @@ class WriteRun : public ::testing::Test {
   void SetUp() override {
     unsetenv("DISPLAY");
     display_ = unique_display("qewrun");
-    server_ = std::make_unique<ServerGuard>(display_);
+    // Programs the editor starts are looked up here first (the server starts them).
+    bin_ = dir_.file("bin");
+    mkdir(bin_.c_str(), 0700);
+    path_ = bin_ + ":" + std::string(getenv("PATH"));
+    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
+                                            std::vector<std::pair<std::string, std::string>>{{"PATH", path_}});
     ASSERT_TRUE(view_.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
     setenv("SARVINT9", QE_BINARY_DIR, 1);
@@ -91,7 +97,8 @@ class WriteRun : public ::testing::Test {
     const int before = windows_shown();
     std::vector<std::string> argv{write_binary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    editor_ = start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}}, dir_.file("write.log"));
+    editor_ = start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"PATH", path_}},
+                            dir_.file("write.log"));
     ASSERT_GT(editor_, 0);
     ASSERT_TRUE(wait_until([&] { return windows_shown() > before; })) << slurp(dir_.file("write.log"));
   }
@@ -110,7 +117,7 @@ class WriteRun : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::string display_;
+  std::string display_, bin_, path_;
   std::unique_ptr<ServerGuard> server_;
   AreaView view_;
   pid_t editor_ = -1;
@@ -140,6 +147,145 @@ TEST_F(WriteRun, ClosingAChangedTextAsksDialogThree) {
   EXPECT_EQ(ended(), 0);
   EXPECT_EQ(bytes_of(file), "one\n");
   EXPECT_NE(access(dir_.file("a.bak").c_str(), F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's process among the tasks of the display; -1 while it has none.
+pid_t editor_task(const AreaView& view) {
+  for (int32_t i = 1; i < view.tasks(); ++i) {
+    const task_entry* t = view.entry(i);
+    if (t->pid > 0 && std::u16string(reinterpret_cast<const char16_t*>(t->name)) == u"QeWrite") return t->pid;
+  }
+  return -1;
+}
+
+// A client of the editor: qe_edit_textW on "abc\ndef"; the text it got back goes to argv[0].
+QE_CHILD(edit_text_client) {
+  unsetenv("DISPLAY");
+  if (connect_as("edit_caller") < 1) return 40;
+  std::vector<qe_wchar> text(4096, 0);
+  const std::u16string start = u"abc\ndef";
+  std::copy(start.begin(), start.end(), text.begin());
+  const int r = qe_edit_textW(text.data(), int(text.size()));
+  std::ofstream out(argv[0], std::ios::binary);
+  for (const qe_wchar* c = text.data(); *c; ++c) out << char(*c);
+  qe_deinit_appl();
+  return r < 0 ? 1 : 0;
+}
+
+TEST_F(WriteRun, ACallersTextComesBackEditedOrUnchanged) {
+  setenv("PATH", (bin_dir() + ":" + std::string(getenv("PATH"))).c_str(), 1);
+  struct Case {
+    const char* what;
+    bool edit;
+    const char* back;
+  } cases[] = {
+      {"edited and saved: dialog 11 asks even so, No leaves", true, "abcx\nyz\ndef"},
+      {"closed without saving: No returns the text unchanged", false, "abc\ndef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int base = windows_shown();
+    const pid_t caller = spawn_child("edit_text_client", {dir_.file("back.txt")});
+    pid_t editor = -1;
+    // The editor's window stands: what it is sent now comes after its start.
+    ASSERT_TRUE(wait_until([&] { return (editor = editor_task(view_)) > 0 && windows_shown() > base; }));
+    editor_ = editor;
+    if (c.edit) {
+      type(editor, {kEnd, 'x', kReturn, 'y', 'z', kCtrl('K'), kCtrl('S')});
+    } else {
+      type(editor, {'q', kCtrl('Y')});  // a change, then the line taken out again
+      type(editor, {kCtrl('Z'), kCtrl('Z')});
+    }
+    answer_box(-8, 'n');
+    editor_ = -1;
+    EXPECT_EQ(exit_code(wait_child(caller, 30000)), 0);
+    EXPECT_EQ(bytes_of(dir_.file("back.txt")), c.back);
+  }
+}
+
+TEST_F(WriteRun, AnEmbeddingTaskHearsTheLinesAndShowsALineByMessage) {
+  const std::string file = dir_.file("m.txt");
+  ASSERT_TRUE(write_file(file, "a\nb\nc\nd\ne\nf\ng\n  foo 8\ni\nj\nk\nfoo 12"));
+  start({file, "-pid=" + std::to_string(getpid())});
+  const auto value_event = [&](int32_t want) {
+    return wait_until([&] {
+      for (int code; (code = qe_check_event()) != -1;) {
+        Qe_event e;
+        qe_get_event_info(&e);
+        if (code == -57 && e.object == want) return true;
+      }
+      return false;
+    });
+  };
+  EXPECT_TRUE(value_event(12));  // the line count after loading
+  // Line 10 and "foo": the nearest line that begins with it, blanks ignored, is line 8.
+  const int32_t slot = qe_alloc_message();
+  ASSERT_NE(slot, -1);
+  const int32_t line = 10;
+  qe_write_message(slot, &line, 0, 4);
+  qe_write_message(slot, "foo", 4, 4);
+  ASSERT_GE(qe_send_task_event(editor_, slot), 0);
+  ASSERT_TRUE(wait_until([&] {
+    for (int code; (code = qe_check_event()) != -1;)
+      if (code == slot) return true;  // the acknowledgement
+    return false;
+  }));
+  qe_free_message(slot);
+  // A character as a value (top byte 3) is typed there; ^S saves.
+  qe_send_event(editor_, 0x3000000 | 'X');
+  type(editor_, {kCtrl('S')});
+  ASSERT_TRUE(wait_until([&] { return bytes_of(file).find("X  foo 8") != std::string::npos; })) << bytes_of(file);
+  send(editor_, -8);
+  EXPECT_TRUE(value_event(-7));  // END as a value
+  EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(WriteRun, HelpStartsTheManualWithTheWordUnderTheCursor) {
+  ASSERT_TRUE(write_file(bin_ + "/QeManual", "#!/bin/sh\necho \"$@\" >> '" + dir_.file("manual.args") + "'\n"));
+  chmod((bin_ + "/QeManual").c_str(), 0700);
+  const std::string file = dir_.file("h.c");
+  ASSERT_TRUE(write_file(file, "x = qe_set_textW(a);\n"));
+  start({file});
+  // Six Right keys, then F1: the word around column 6.
+  type(editor_, {0x80000C, 0x80000C, 0x80000C, 0x80000C, 0x80000C, 0x80000C, 0x400001});
+  ASSERT_TRUE(wait_until([&] { return !read_lines(dir_.file("manual.args")).empty(); })) << slurp(dir_.file("write.log"));
+  EXPECT_EQ(read_lines(dir_.file("manual.args")), std::vector<std::string>{"Sarvint9 -s=qe_set_textW"});
+  send(editor_, 5);  // the editor's own help object
+  ASSERT_TRUE(wait_until([&] { return read_lines(dir_.file("manual.args")).size() == 2; }));
+  EXPECT_EQ(read_lines(dir_.file("manual.args"))[1], "QeWrite");
+  send(editor_, -8);
+  EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(WriteRun, AMissingFileOrModuleIsToldAndTheEditorGoesOnEmpty) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* created;  // the file a later ^S makes, or nullptr
+  } cases[] = {
+      {{"-dm=nosuch_module", "-rs=" + std::to_string(getpid())}, nullptr},
+      {{dir_.file("new.txt")}, "new.txt"},
+  };
+  for (const Case& c : cases) {
+    const int before = windows_shown();
+    std::vector<std::string> argv{write_binary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    editor_ = start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}}, dir_.file("write.log"));
+    // The main window, then the box above it; Escape answers the box.
+    ASSERT_TRUE(wait_until([&] { return windows_shown() >= before + 2; }));
+    send(editor_, QE_KEY, kEscape);
+    ASSERT_TRUE(wait_until([&] { return windows_shown() == before + 1; }));
+    if (c.created) {
+      type(editor_, {kCtrl('S')});
+      ASSERT_TRUE(wait_until([&] { return access(dir_.file(c.created).c_str(), F_OK) == 0; }));
+      EXPECT_EQ(bytes_of(dir_.file(c.created)), "");
+    }
+    send(editor_, -8);
+    EXPECT_EQ(ended(), 0);
+  }
 }
 
 }  // namespace
