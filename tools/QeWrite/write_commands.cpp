@@ -270,7 +270,7 @@ int character_table(Program& p) {
     if (code != -1) {
       Qe_event other{};
       qe_get_event_info(&other);
-      p.queue.push_back({code, other, false});
+      p.queue.emplace_back(code, other);
       continue;
     }
     if (platform::ticks_ms() - start > uint32_t(kCharacterWaitMs)) return -1;
@@ -286,7 +286,6 @@ int character_table(Program& p) {
   p.event.object = text(p);
   p.event.cursor_x1 = p.e.cursor.column;
   p.event.cursor_y1 = p.e.cursor.line;
-  p.on_object = false;
   return kEventKey;
 }
 
@@ -489,7 +488,7 @@ void run_program(Program& p) {
     if (code != -1) dispatch_event(p, code);
     // The keys go to the object before its state is read again.
     pass_pending_key(p);
-    // The keys just passed may not have reached the object yet: its cursor is not read here.
+    // The mirror's cursor stands for the object's.
     read_text_info(p, false);
     switch_groups(p);
   }

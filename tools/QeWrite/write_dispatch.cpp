@@ -18,6 +18,7 @@ constexpr int kFirstMessageSlot = -2999;
 constexpr int32_t kLeftPress = 0x8000FE, kMiddlePress = 0x8000FD;
 constexpr int32_t kCtrlC = 3, kCtrlV = 0x16, kCtrlR = 0x12;
 constexpr int kPollMs = 10;
+constexpr int32_t kPageLines = 20;
 
 bool is_plain_char(int32_t k) { return k >= 0x20 && k <= 0xFFFE && k != kKeyDelete; }
 
@@ -25,10 +26,8 @@ void store(Program& p, int code) {
   Qe_event e{};
   qe_get_event_info(&e);
   const TextPlace place{p.o.objects.window, p.o.objects.text, p.e.cursor.line, p.e.cursor.column};
-  // The object's own reports name it; keys of other tasks and values do not.
-  const bool on_object = code == kEventKey && e.tree == place.tree && e.object == place.object;
   code = pumped_event(code, e, place);
-  p.queue.push_back({code, e, on_object});
+  p.queue.emplace_back(code, e);
 }
 
 bool valid_cursor(const Program& p) {
@@ -40,27 +39,28 @@ void ensure_cursor(Program& p) {
   if (!valid_cursor(p)) read_text_info(p);
 }
 
-// A key event's cursor is the object's; one outside the text is read again.
+// A key event's cursor is the object's; keys from elsewhere carry none, and
+// the mirror's own stands (or the object's is read).
 void take_event_cursor(Program& p) {
   const Position at{p.event.cursor_y1, p.event.cursor_x1};
   if (at.line >= 0 && at.line < p.e.table.count && at.column >= 0 && at.column <= line_length(p.e.table, at.line))
     p.e.cursor = at;
-  // Keys from elsewhere carry no cursor: the mirror's own stands, or the object's is read.
   ensure_cursor(p);
 }
 
-void set_pending(Program& p, int32_t key) {
-  const TextView line = valid_cursor(p) ? line_at(p.e.table, p.e.cursor.line) : TextView{};
-  p.pending = pending_keys(key, p.tab_handling, p.indent_lines, line, std::max(p.e.cursor.column, 0));
+// The mirror changes from line `line` on; the object is told at the end of the pass.
+void mark_change(Program& p, int32_t line) {
+  if (!p.pending.text) p.pending = {true, true, line, p.e.table.count};
+  p.pending.line = std::min(p.pending.line, line);
+  p.modified = true;
 }
 
 // Typed characters already queued behind a waited-for one go in at once.
 bool batch_characters(Program& p) {
-  if (!p.waited || p.queue.empty() || !is_plain_char(p.event.button) || p.on_object) return false;
+  if (!p.waited || p.queue.empty() || !is_plain_char(p.event.button)) return false;
   Text typed(1, char16_t(p.event.button));
-  while (!p.queue.empty() && p.queue.front().code == kEventKey && is_plain_char(p.queue.front().event.button) &&
-         !p.queue.front().on_object) {
-    typed += char16_t(p.queue.front().event.button);
+  while (!p.queue.empty() && p.queue.front().first == kEventKey && is_plain_char(p.queue.front().second.button)) {
+    typed += char16_t(p.queue.front().second.button);
     p.queue.pop_front();
   }
   if (typed.size() < 2) return false;
@@ -97,12 +97,19 @@ bool selection_reacts(Program& p, int code, int32_t key) {
   return false;
 }
 
+// Mirror operations whose own requests to the object are left out: the
+// object is brought in step with the mirror afterwards.
+template <typename Op>
+void quietly(Program& p, Op op) {
+  const int tree = p.e.target.tree;
+  p.e.target.tree = -1;
+  op();
+  p.e.target.tree = tree;
+}
+
 void backspace(Program& p) {
   Position at = p.e.cursor;
-  if (at.line == 0 && at.column == 0) {
-    p.pending = {kKeyBackspace};
-    return;
-  }
+  if (at.line == 0 && at.column == 0) return;
   if (at.column == 0) {
     at = {at.line - 1, line_length(p.e.table, at.line - 1)};
   } else {
@@ -115,45 +122,53 @@ void backspace(Program& p) {
     }
     at.column = start;
   }
-  qe_unget_key(p.e.target.tree, p.e.target.object, kKeyLeft);
-  delete_char(p.e, at.line, at.column);
+  mark_change(p, at.line);
+  quietly(p, [&] { delete_char(p.e, at.line, at.column); });
   p.e.cursor = at;
-  p.modified = true;
-  p.pending = {kKeyDelete};
 }
 
 void typing_key(Program& p, int32_t key) {
   const Position at = p.e.cursor;
-  if (key == kKeyDelete) {
-    delete_char(p.e, at.line, at.column);
-    p.pending = {kKeyDelete};
-    p.modified = true;
-    return;
-  }
   if (key == kKeyBackspace) return backspace(p);
-  set_pending(p, key);
-  if (key == kKeyTab && p.tab_handling > 0)
+  mark_change(p, at.line);
+  if (key == kKeyDelete) {
+    quietly(p, [&] { delete_char(p.e, at.line, at.column); });
+    p.e.cursor = at;
+  } else if (key == kKeyTab && p.tab_handling > 0) {
     insert_text(p.e, at.line, at.column, Text(size_t(std::min(p.tab_handling, kTabLimit)), u' '));
-  else
+  } else {
     insert_text(p.e, at.line, at.column, Text(1, char16_t(key)));
-  p.modified = true;
+  }
 }
 
 void return_key(Program& p) {
   const Position at = p.e.cursor;
-  set_pending(p, kKeyReturn);
   Text blanks;
   const TextView line = line_at(p.e.table, at.line);
   for (int32_t i = 0; p.indent_lines && i < at.column && (line[size_t(i)] == u' ' || line[size_t(i)] == u'\t'); ++i)
     blanks += line[size_t(i)];
-  if (!blanks.empty()) {
-    insert_text(p.e, at.line, at.column, u"\n" + blanks);
-    p.e.cursor = {at.line + 1, int32_t(blanks.size())};
+  mark_change(p, at.line);
+  if (!blanks.empty()) insert_text(p.e, at.line, at.column, u"\n" + blanks);
+  else line_break(p.e, at.line, at.column);
+  p.e.cursor = {at.line + 1, int32_t(blanks.size())};
+}
+
+// Movement the mirror follows; the object's cursor is set to it.
+void movement_key(Program& p, int32_t key) {
+  static const std::pair<int32_t, CursorKey> kMoves[] = {
+      {kKeyLeft, CursorKey::left}, {kKeyRight, CursorKey::right}, {kKeyUp, CursorKey::up}, {kKeyDown, CursorKey::down},
+      {kKeyHome, CursorKey::home}, {kKeyEnd, CursorKey::end}};
+  const Position at = p.e.cursor;
+  if (key == kKeyPageUp || key == kKeyPageDown) {
+    const int32_t line = std::clamp(at.line + (key == kKeyPageUp ? -kPageLines : kPageLines), 0,
+                                    std::max(p.e.table.count - 1, 0));
+    p.e.cursor = {line, std::min(at.column, line_length(p.e.table, line))};
   } else {
-    line_break(p.e, at.line, at.column);
-    p.e.cursor = {at.line + 1, 0};
+    for (const auto& [k, move] : kMoves)
+      if (k == key) track_cursor(p.e, move);
+    if (!valid_cursor(p)) p.e.cursor = at;  // at the first or last line: it stays
   }
-  p.modified = true;
+  p.pending.cursor = true;
 }
 
 // The second key of a pair: the next event, polled while none is there.
@@ -199,73 +214,12 @@ void command_key(Program& p, int32_t key) {
   if (command >= 0) run_command(p, command);
 }
 
-bool is_typing_key(int32_t key) {
-  return key == kKeyTab || key == kKeyBackspace || key == kKeyDelete || key == kKeyReturn || key == kKeyInsert ||
-         (key >= 0x20 && key <= 0xFFFF);
-}
-
-// A key the text object took and applied itself (typed on it): the mirror
-// does the same at the place the key was typed, and nothing goes back.
-void object_applied(Program& p, int32_t key) {
-  take_event_cursor(p);
-  Position at = p.e.cursor;
-  if (key == kKeyInsert) {
-    p.e.insert_mode = !p.e.insert_mode;
-    if (p.objects.indicator >= 0) qe_set_state(p.o.objects.window, p.objects.indicator, 2, p.e.insert_mode);
-    return;
-  }
-  // The object takes a selected range out before it inserts or deletes.
-  if (p.info.selection > 0) {
-    delete_range(p.e, p.info.start, p.info.end, RangeUse::internal);
-    at = p.info.start;
-    p.info.selection = 0;
-    p.modified = true;
-    if (key == kKeyDelete || key == kKeyBackspace) return;
-  }
-  if (key == kKeyDelete) {
-    const TextView line = line_at(p.e.table, at.line);
-    const int n = size_t(at.column) < line.size() ? std::max(1, cluster_length(line.data() + at.column, nullptr)) : 1;
-    delete_char(p.e, at.line, at.column);
-    // The rest of a cluster went to the object as keys it reports back.
-    for (int i = 1; i < n; ++i) p.echoes.push_back(kKeyDelete);
-  } else if (key == kKeyBackspace) {
-    if (at.column > 0) delete_char(p.e, at.line, at.column - 1);
-    else if (at.line > 0) join_lines(p.e, at.line - 1, line_length(p.e.table, at.line - 1), false);
-  } else if (key == kKeyReturn) {
-    line_break(p.e, at.line, at.column);
-  } else {
-    insert_text(p.e, at.line, at.column, Text(1, char16_t(key)));
-  }
-  p.e.cursor = {-1, -1};
-  p.modified = true;
-}
-
 void key_event(Program& p, int32_t key) {
   if (key == 0) return;
-  const bool from_object = p.on_object;
-  if (from_object && !p.echoes.empty() && p.echoes.front() == key) {
-    p.echoes.pop_front();
-    return;
-  }
-  if (from_object && is_typing_key(key)) return object_applied(p, key);
-  // The object moved its cursor itself: it is read again when needed.
-  if (from_object && is_movement_key(key)) {
-    p.e.cursor = {-1, -1};
-    return;
-  }
   take_event_cursor(p);
   if (batch_characters(p)) return;
   if (selection_reacts(p, kEventKey, key)) return;
-  if (is_movement_key(key)) {
-    p.pending = {key};
-    static const std::pair<int32_t, CursorKey> kMoves[] = {
-        {kKeyLeft, CursorKey::left}, {kKeyRight, CursorKey::right}, {kKeyUp, CursorKey::up},
-        {kKeyDown, CursorKey::down}, {kKeyHome, CursorKey::home},   {kKeyEnd, CursorKey::end},
-        {kKeyPageUp, CursorKey::page_up}, {kKeyPageDown, CursorKey::page_down}};
-    for (const auto& [k, move] : kMoves)
-      if (k == key) track_cursor(p.e, move);
-    return;
-  }
+  if (is_movement_key(key)) return movement_key(p, key);
   if (key == kKeyTab || key == kKeyBackspace || key == kKeyDelete || (key >= 0x20 && key <= 0xFFFF && key != 0x7F))
     return typing_key(p, key);
   command_key(p, key);
@@ -281,21 +235,35 @@ int pump_event(Program& p, bool wait) {
   }
   for (int code; (code = qe_check_event()) != -1;) store(p, code);
   if (p.queue.empty()) return -1;
-  const Program::Queued q = p.queue.front();
+  const auto [code, e] = p.queue.front();
   p.queue.pop_front();
-  p.event = q.event;
-  p.on_object = q.on_object;
-  return q.code;
+  p.event = e;
+  return code;
 }
 
 void pass_pending_key(Program& p) {
-  if (p.pending.empty()) return;
-  const std::vector<int32_t> keys = std::move(p.pending);
-  p.pending.clear();
-  if (keys.size() == 1 && keys[0] == 0) return;
-  // The object applies what it is given as if typed, and reports it back.
-  for (int32_t k : keys) p.echoes.push_back(k);
-  qe_unget_keys(p.e.target.tree, p.e.target.object, keys.data(), int(keys.size()));
+  const Program::Pending c = p.pending;
+  p.pending = {};
+  const Editor& e = p.e;
+  if (c.text && c.line >= 0 && c.line < std::max(e.table.count, c.count)) {
+    // Lines taken out, then the changed line, then lines that came in.
+    const int32_t delta = e.table.count - c.count;
+    for (int32_t i = 0; i < -delta; ++i) object_change(e, 1, c.line + 1, -1, nullptr);
+    if (c.line < e.table.count) {
+      qe_set_textW(e.target.tree, e.target.object, line_at(e.table, c.line).data(), c.line);
+      if (delta > 0) {
+        Text added;
+        for (int32_t i = 1; i <= delta; ++i) (added += u"\n") += line_at(e.table, c.line + i);
+        if (!e.insert_mode) object_set_insert_mode(e, true);
+        object_insert(e, c.line, line_length(e.table, c.line), added);
+        if (!e.insert_mode) object_set_insert_mode(e, false);
+        // The object leaves what it inserted selected: typing would replace it.
+        object_change(e, 7, 0, 0, nullptr);
+        object_change(e, 6, 0, 0, nullptr);
+      }
+    }
+  }
+  if ((c.text || c.cursor) && valid_cursor(p)) object_change(e, 0, p.e.cursor.line, p.e.cursor.column, nullptr);
 }
 
 void dispatch_event(Program& p, int code) {

@@ -48,24 +48,20 @@ struct Program {
   bool modern = true;   // emulation
   int tab_handling = 0;
   bool indent_lines = false;
-  std::vector<int32_t> pending;  // keys for the text object at the top of the next pass
-  // Keys passed to the object that it applies and reports back: their
-  // reports are not typed again.
-  std::deque<int32_t> echoes;
+  // A change of the mirror the text object has still to show: the line it
+  // began at and the line count before it; the cursor follows.
+  struct Pending {
+    bool text = false, cursor = false;
+    int32_t line = 0, count = 0;
+  } pending;
   bool running = true;
   KeyTable keys = classic_key_table();
   long table_offset = 0;
   std::vector<Text> context_texts;
   ObjectGroup selection_group, clipboard_group, undo_group;
   // The event pump's queue and the event being handled.
-  struct Queued {
-    int code;
-    Qe_event event;
-    bool on_object;  // a key the text object reported: typed on it
-  };
-  std::deque<Queued> queue;
+  std::deque<std::pair<int, Qe_event>> queue;
   Qe_event event{};
-  bool on_object = false;
   bool waited = false;
 };
 
@@ -83,7 +79,7 @@ int pump_event(Program& p, bool wait = true);
 void dispatch_event(Program& p, int code);
 // Runs a command of the classic key table.
 void run_command(Program& p, int command);
-// Passes the pending key to the text object.
+// Brings the text object in step with the mirror's pending change and cursor.
 void pass_pending_key(Program& p);
 
 // Reads the object's selection and clipboard, and its cursor unless told not to.
