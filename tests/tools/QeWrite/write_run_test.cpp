@@ -20,6 +20,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tools/QeWrite/write_program.h"
 
 using namespace qe::test;
 
@@ -286,6 +287,46 @@ TEST_F(WriteRun, AMissingFileOrModuleIsToldAndTheEditorGoesOnEmpty) {
     send(editor_, -8);
     EXPECT_EQ(ended(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The character table: records its arguments and chooses U+263A for the task of -select=.
+QE_CHILD(show_font) {
+  std::string dir = getenv("QE_TEST_DIR") ? getenv("QE_TEST_DIR") : ".";
+  int32_t select = -1;
+  {
+    std::ofstream args(dir + "/QeShowFont.args", std::ios::app);
+    for (int i = 0; i < argc; ++i) {
+      args << argv[i] << (i + 1 < argc ? " " : "\n");
+      if (std::strncmp(argv[i], "-select=", 8) == 0) select = std::atoi(argv[i] + 8);
+    }
+  }
+  if (connect_as("QeShowFont") < 1) return 40;
+  qe_send_event(select, 0x263A);
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST_F(WriteRun, TheCharacterTableTypesItsChoiceAndStartsNextTimeAtItsRow) {
+  ASSERT_TRUE(write_file(bin_ + "/QeShowFont", "#!/bin/sh\nexec '" + self_exe() + "' --qe-child=show_font \"$@\"\n"));
+  chmod((bin_ + "/QeShowFont").c_str(), 0700);
+  setenv("QE_TEST_DIR", dir_.path().c_str(), 1);
+  const std::string saved_path = getenv("PATH");
+  setenv("PATH", path_.c_str(), 1);
+  qe::write::Program p;
+  editor_init(p.e);
+  for (const char* offset : {"0", "9728"}) {
+    // The table has ended and its choice is queued when the call looks for it.
+    EXPECT_EQ(qe::write::character_table(p), QE_KEY);
+    EXPECT_EQ(p.event.button, 0x263A);
+    EXPECT_EQ(read_lines(dir_.file("QeShowFont.args")).back(),
+              "-select=" + std::to_string(getpid()) + " -offset=" + offset);
+  }
+  editor_finish(p.e);
+  setenv("PATH", saved_path.c_str(), 1);
 }
 
 }  // namespace
