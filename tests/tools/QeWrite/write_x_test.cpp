@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "library/Sarvint9.h"
+#include "library/desktop/editors.h"
 #include "platform/clock.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -60,14 +62,18 @@ class WriteX : public ::testing::Test {
                             {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"DISPLAY", xvfb_->display()}},
                             dir_.file("write.log"));
     ASSERT_GT(editor_, 0);
-    // The editor's window, found by its caption; a click on its text gives it the keys.
+    click_editor();
+  }
+  // The editor's window, found by its caption.
+  void click_editor() {
     std::string id;
     ASSERT_TRUE(wait_until([&] {
       id = run_output({"xdotool", "search", "--name", "QeWrite"});
       return !id.empty();
     }));
     id = id.substr(0, id.find('\n'));
-    run_output({"xdotool", "mousemove", "--window", id, "200", "200", "click", "1"});
+    // The pointer over its status row: the keys go to the window, the text keeps its cursor.
+    run_output({"xdotool", "mousemove", "--window", id, "400", "520"});
   }
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};
@@ -94,6 +100,42 @@ TEST_F(WriteX, TypedOnTheTextAndSavedThenAltF4EndsWithoutAQuestion) {
   keys({"alt+F4"});
   EXPECT_EQ(exit_code(wait_child(editor_, 30000)), 0);
   editor_ = -1;
+}
+
+// A caller of the editor: qe_edit_textW on "abc\ndef"; the text it got back goes to argv[0].
+QE_CHILD(x_edit_text_client) {
+  if (connect_as("edit_caller") < 1) return 40;
+  std::vector<qe_wchar> text(4096, 0);
+  const std::u16string start = u"abc\ndef";
+  std::copy(start.begin(), start.end(), text.begin());
+  const int r = qe_edit_textW(text.data(), int(text.size()));
+  std::ofstream out(argv[0], std::ios::binary);
+  for (const qe_wchar* c = text.data(); *c; ++c) out << char(*c);
+  qe_deinit_appl();
+  return r < 0 ? 1 : 0;
+}
+
+int windows_shown() {
+  std::vector<uint8_t> records(100 * 44);
+  return qe_get_window_stack(records.data(), 100, 0);
+}
+
+TEST_F(WriteX, ACallersTextIsEditedSavedAndDialogElevenStillAsks) {
+  ASSERT_GE(connect_as("x_user"), 1);
+  const int base = windows_shown();
+  const std::string saved_path = getenv("PATH");
+  setenv("PATH", (std::string(QE_BINARY_DIR "/bin:") + saved_path).c_str(), 1);
+  const pid_t caller = spawn_child("x_edit_text_client", {dir_.file("back.txt")});
+  setenv("PATH", saved_path.c_str(), 1);
+  ASSERT_TRUE(wait_until([&] { return windows_shown() > base; }));
+  click_editor();
+  keys({"End", "x", "Return", "y", "z", "ctrl+k", "ctrl+s", "alt+F4"});
+  // Dialog 11 asks even after the save; No leaves.
+  ASSERT_TRUE(wait_until([&] { return windows_shown() > base + 1; }));
+  keys({"n"});
+  EXPECT_EQ(exit_code(wait_child(caller, 30000)), 0);
+  EXPECT_EQ(bytes_of(dir_.file("back.txt")), "abcx\nyz\ndef");
+  qe_deinit_appl();
 }
 
 TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
