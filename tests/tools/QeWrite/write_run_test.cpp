@@ -330,3 +330,54 @@ TEST_F(WriteRun, TheCharacterTableTypesItsChoiceAndStartsNextTimeAtItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WriteRun, OddInputChangesNothing) {
+  const std::string file = dir_.file("o.txt");
+  ASSERT_TRUE(write_file(file, "one\n"));
+  start({file});
+  // A key 0, ^K with no partner, and a message of 200 bytes without terminator for line 1.
+  type(editor_, {0, kCtrl('K'), '1'});
+  const int32_t slot = qe_alloc_message();
+  ASSERT_NE(slot, -1);
+  const int32_t line = 1;
+  const std::string unterminated(200, 'z');
+  qe_write_message(slot, &line, 0, 4);
+  qe_write_message(slot, unterminated.data(), 4, 200);
+  ASSERT_GE(qe_send_task_event(editor_, slot), 0);
+  ASSERT_TRUE(wait_until([&] {
+    for (int code; (code = qe_check_event()) != -1;)
+      if (code == slot) return true;
+    return false;
+  }));
+  qe_free_message(slot);
+  type(editor_, {'X', kCtrl('S')});
+  ASSERT_TRUE(wait_until([&] { return bytes_of(file) == "Xone\n"; })) << bytes_of(file);
+  send(editor_, -8);
+  EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(WriteRun, ANameInAnotherLetterCaseIsTakenOnlyWithoutTheExactName) {
+  struct Case {
+    std::vector<const char*> files;  // present before the start
+    const char* given;
+    const char* saved;  // the file ^S writes
+  } cases[] = {
+      {{"a.txt"}, "A.TXT", "a.txt"},
+      {{"b.txt", "B.TXT"}, "B.TXT", "B.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const char* f : c.files) ASSERT_TRUE(write_file(dir_.file(f), "old\n"));
+    start({dir_.file(c.given)});
+    type(editor_, {'N', kCtrl('S')});
+    ASSERT_TRUE(wait_until([&] { return bytes_of(dir_.file(c.saved)) == "Nold\n"; })) << bytes_of(dir_.file(c.saved));
+    for (const char* f : c.files)
+      if (std::string(f) != c.saved) EXPECT_EQ(bytes_of(dir_.file(f)), "old\n") << f;
+    send(editor_, -8);
+    EXPECT_EQ(ended(), 0);
+  }
+}
+
+}  // namespace
