@@ -139,8 +139,14 @@ void report_lines(Program& p) {
   if (p.o.notify_pid < 0) return;
   const int margin = p.o.objects.margin;
   if (margin >= 0) {
-    set_object_lines(p.o.objects.window, margin, std::vector<Text>(size_t(p.e.table.count)));
-    object_set_cursor(p.e, -1, -1);
+    const int window = p.o.objects.window;
+    set_object_lines(window, margin, std::vector<Text>(size_t(p.e.table.count)));
+    // The margin starts scrolled as the text.
+    Object text{}, side{};
+    if (qe_get_obj_desc(window, p.o.objects.text, &text) >= 0 && qe_get_obj_desc(window, margin, &side) >= 0) {
+      side.v_pos = text.v_pos;
+      qe_set_obj_desc(window, margin, &side);
+    }
   }
   qe_send_event(p.o.notify_pid, p.e.table.count);
 }
