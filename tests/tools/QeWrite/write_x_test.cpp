@@ -151,6 +151,7 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
       {"typing over a selection replaces it", "abcd", {"x"}, "xcd"},
       {"Shift+Delete with a selection removes it", "abcd", {"shift+Delete"}, "cd"},
       {"Shift+Delete without a selection changes nothing", "abcd", {"Right", "shift+Delete", "y"}, "ayb" "cd"},
+      {"a selection cut with Shift+Delete is pasted with ^R", "abcd", {"shift+Delete", "End", "ctrl+r"}, "cdab"},
       {"Backspace at column 0 of line 5 joins it to line 4", "1\n2\n3\n4\n5\n",
        {"Down", "Down", "Down", "Down", "BackSpace"}, "1\n2\n3\n45\n"},
       {"Ctrl+Right indents the selected line", "a\nb\n", {"ctrl+k", "b", "Down", "ctrl+k", "k", "ctrl+Right"},
