@@ -1,0 +1,293 @@
+// The event pump and the dispatch of keys and events.
+#include <algorithm>
+
+#include "library/Sarvint9.h"
+#include "library/objects/choices.h"
+#include "library/objects/lists.h"
+#include "library/transport/transport.h"
+#include "server/text/scripts.h"
+#include "platform/clock.h"
+#include "tools/QeWrite/write_input.h"
+#include "tools/QeWrite/write_program.h"
+
+namespace qe::write {
+namespace {
+
+constexpr int kEventHighlight = -58;
+constexpr int kFirstMessageSlot = -2999;
+constexpr int32_t kLeftPress = 0x8000FE, kMiddlePress = 0x8000FD;
+constexpr int32_t kCtrlC = 3, kCtrlV = 0x16, kCtrlR = 0x12;
+constexpr int kPollMs = 10;
+constexpr int32_t kPageLines = 20;
+
+bool is_plain_char(int32_t k) { return k >= 0x20 && k <= 0xFFFE && k != kKeyDelete; }
+
+void store(Program& p, int code) {
+  Qe_event e{};
+  qe_get_event_info(&e);
+  const TextPlace place{p.o.objects.window, p.o.objects.text, p.e.cursor.line, p.e.cursor.column};
+  code = pumped_event(code, e, place);
+  p.queue.emplace_back(code, e);
+}
+
+bool valid_cursor(const Program& p) {
+  return p.e.cursor.line >= 0 && p.e.cursor.line < p.e.table.count && p.e.cursor.column >= 0;
+}
+
+// The cursor as the object has it, read when unknown.
+void ensure_cursor(Program& p) {
+  if (!valid_cursor(p)) read_text_info(p);
+}
+
+// A key event's cursor is the object's; keys from elsewhere carry none, and
+// the mirror's own stands (or the object's is read).
+void take_event_cursor(Program& p) {
+  const Position at{p.event.cursor_y1, p.event.cursor_x1};
+  if (at.line >= 0 && at.line < p.e.table.count && at.column >= 0 && at.column <= line_length(p.e.table, at.line))
+    p.e.cursor = at;
+  ensure_cursor(p);
+}
+
+// The mirror changes from line `line` on; the object is told at the end of the pass.
+void mark_change(Program& p, int32_t line) {
+  if (!p.pending.text) p.pending = {true, true, line, p.e.table.count};
+  p.pending.line = std::min(p.pending.line, line);
+  p.modified = true;
+}
+
+// Typed characters already queued behind a waited-for one go in at once.
+bool batch_characters(Program& p) {
+  if (!p.waited || p.queue.empty() || !is_plain_char(p.event.button)) return false;
+  Text typed(1, char16_t(p.event.button));
+  while (!p.queue.empty() && p.queue.front().first == kEventKey && is_plain_char(p.queue.front().second.button)) {
+    typed += char16_t(p.queue.front().second.button);
+    p.queue.pop_front();
+  }
+  if (typed.size() < 2) return false;
+  const Position at = p.e.cursor;
+  object_set_cursor(p.e, at.line, at.column);
+  if (insert_text(p.e, at.line, at.column, typed) < 0) return true;
+  qe_set_textW(p.e.target.tree, p.e.target.object, line_at(p.e.table, at.line).data(), at.line);
+  object_set_cursor(p.e, at.line, at.column + int32_t(typed.size()));
+  p.e.cursor = {at.line, at.column + int32_t(typed.size())};
+  p.modified = true;
+  qe_flush();
+  return true;
+}
+
+// Modern emulation: typing replaces a selection, moving drops it.
+bool selection_reacts(Program& p, int code, int32_t key) {
+  if (!p.modern || p.info.selection <= 0 || code == kEventHighlight) return false;
+  const bool typing = (key >= 0x20 && key <= 0x7F) || key == kKeyTab || key == kKeyBackspace || key == kKeyReturn ||
+                      key == kCtrlR || key == kCtrlV || key == kKeyShiftInsert;
+  if (code == kEventKey && typing) {
+    delete_range(p.e, p.info.start, p.info.end, RangeUse::user_selection);
+    p.e.cursor = p.info.start;
+    p.info.selection = 0;
+    p.modified = true;
+    return key == kKeyDelete || key == kKeyBackspace;
+  }
+  const bool press = code == 0 && (key == kLeftPress || key == kMiddlePress) &&
+                     p.event.cursor_x1 == p.event.cursor_x2 && p.event.cursor_y1 == p.event.cursor_y2;
+  if ((code == kEventKey && is_movement_key(key)) || press) {
+    object_change(p.e, 7, 0, 0, nullptr);
+    object_change(p.e, 6, 0, 0, nullptr);
+    p.info.selection = 0;
+  }
+  return false;
+}
+
+// Mirror operations whose own requests to the object are left out: the
+// object is brought in step with the mirror afterwards.
+template <typename Op>
+void quietly(Program& p, Op op) {
+  const int tree = p.e.target.tree;
+  p.e.target.tree = -1;
+  op();
+  p.e.target.tree = tree;
+}
+
+void backspace(Program& p) {
+  Position at = p.e.cursor;
+  if (at.line == 0 && at.column == 0) return;
+  if (at.column == 0) {
+    at = {at.line - 1, line_length(p.e.table, at.line - 1)};
+  } else {
+    // Back to the start of the cluster before the cursor.
+    const TextView line = line_at(p.e.table, at.line);
+    int32_t start = 0;
+    for (int32_t i = 0; i < at.column;) {
+      start = i;
+      i += std::max(1, cluster_length(line.data() + i, nullptr));
+    }
+    at.column = start;
+  }
+  mark_change(p, at.line);
+  quietly(p, [&] { delete_char(p.e, at.line, at.column); });
+  p.e.cursor = at;
+}
+
+void typing_key(Program& p, int32_t key) {
+  const Position at = p.e.cursor;
+  if (key == kKeyBackspace) return backspace(p);
+  mark_change(p, at.line);
+  if (key == kKeyDelete) {
+    quietly(p, [&] { delete_char(p.e, at.line, at.column); });
+    p.e.cursor = at;
+  } else if (key == kKeyTab && p.tab_handling > 0) {
+    insert_text(p.e, at.line, at.column, Text(size_t(std::min(p.tab_handling, kTabLimit)), u' '));
+  } else {
+    insert_text(p.e, at.line, at.column, Text(1, char16_t(key)));
+  }
+}
+
+void return_key(Program& p) {
+  const Position at = p.e.cursor;
+  Text blanks;
+  const TextView line = line_at(p.e.table, at.line);
+  for (int32_t i = 0; p.indent_lines && i < at.column && (line[size_t(i)] == u' ' || line[size_t(i)] == u'\t'); ++i)
+    blanks += line[size_t(i)];
+  mark_change(p, at.line);
+  if (!blanks.empty()) insert_text(p.e, at.line, at.column, u"\n" + blanks);
+  else line_break(p.e, at.line, at.column);
+  p.e.cursor = {at.line + 1, int32_t(blanks.size())};
+}
+
+// Movement the mirror follows; the object's cursor is set to it.
+void movement_key(Program& p, int32_t key) {
+  static const std::pair<int32_t, CursorKey> kMoves[] = {
+      {kKeyLeft, CursorKey::left}, {kKeyRight, CursorKey::right}, {kKeyUp, CursorKey::up}, {kKeyDown, CursorKey::down},
+      {kKeyHome, CursorKey::home}, {kKeyEnd, CursorKey::end}};
+  const Position at = p.e.cursor;
+  if (key == kKeyPageUp || key == kKeyPageDown) {
+    const int32_t line = std::clamp(at.line + (key == kKeyPageUp ? -kPageLines : kPageLines), 0,
+                                    std::max(p.e.table.count - 1, 0));
+    p.e.cursor = {line, std::min(at.column, line_length(p.e.table, line))};
+  } else {
+    for (const auto& [k, move] : kMoves)
+      if (k == key) track_cursor(p.e, move);
+    if (!valid_cursor(p)) p.e.cursor = at;  // at the first or last line: it stays
+  }
+  p.pending.cursor = true;
+}
+
+// The second key of a pair: the next event, polled while none is there.
+int second_key(Program& p) {
+  for (;;) {
+    const int code = pump_event(p, false);
+    if (code == kEventKey) return p.event.button;
+    if (code != -1) return -1;
+    platform::sleep_ms(kPollMs);
+  }
+}
+
+void command_key(Program& p, int32_t key) {
+  switch (key) {
+    case kKeyInsert:
+      p.e.insert_mode = !p.e.insert_mode;
+      object_set_insert_mode(p.e, p.e.insert_mode);
+      if (p.objects.indicator >= 0) qe_set_state(p.o.objects.window, p.objects.indicator, 2, p.e.insert_mode);
+      return;
+    case kKeyReturn: return return_key(p);
+    case kKeyF1: return help_on_word(p, true);
+    case kKeyF3: return run_command(p, 38);
+    case kKeyShiftInsert: return run_command(p, 15);
+    case kKeyCtrlInsert: return run_command(p, 14);
+    case kKeySave:
+      if (save_text(p) && p.o.mode == Mode::file) p.modified = false;
+      return;
+    case kKeyCtrlDelete: return run_command(p, 18);
+    case kKeyShiftDelete:
+      if (p.info.selection <= 0) return;
+      object_change(p.e, 22, -1, -1, nullptr);
+      return run_command(p, 18);
+    case kKeyCtrlUp: return run_command(p, 22);
+    case kKeyCtrlDown: return run_command(p, 23);
+    case kKeyCtrlLeft: return indent(p, false);
+    case kKeyCtrlRight: return indent(p, true);
+    default: break;
+  }
+  if (key >= 0x400002 && key <= 0x40000A) return;  // F2, F4 to F10
+  bool two_key = false;
+  int command = single_key_command(p.keys, key, two_key);
+  if (two_key) command = pair_command(p.keys, key, second_key(p));
+  if (command >= 0) run_command(p, command);
+}
+
+void key_event(Program& p, int32_t key) {
+  if (key == 0) return;
+  take_event_cursor(p);
+  if (batch_characters(p)) return;
+  if (selection_reacts(p, kEventKey, key)) return;
+  if (is_movement_key(key)) return movement_key(p, key);
+  if (key == kKeyTab || key == kKeyBackspace || key == kKeyDelete || (key >= 0x20 && key <= 0xFFFF && key != 0x7F))
+    return typing_key(p, key);
+  command_key(p, key);
+}
+
+}  // namespace
+
+int pump_event(Program& p, bool wait) {
+  p.waited = false;
+  if (p.queue.empty() && wait) {
+    store(p, qe_event());
+    p.waited = true;
+  }
+  for (int code; (code = qe_check_event()) != -1;) store(p, code);
+  if (p.queue.empty()) return -1;
+  const auto [code, e] = p.queue.front();
+  p.queue.pop_front();
+  p.event = e;
+  return code;
+}
+
+void pass_pending_key(Program& p) {
+  const Program::Pending c = p.pending;
+  p.pending = {};
+  const Editor& e = p.e;
+  if (c.text && c.line >= 0 && c.line < std::max(e.table.count, c.count)) {
+    // Lines taken out, then the changed line, then lines that came in.
+    const int32_t delta = e.table.count - c.count;
+    for (int32_t i = 0; i < -delta; ++i) object_change(e, 1, c.line + 1, -1, nullptr);
+    if (c.line < e.table.count) {
+      qe_set_textW(e.target.tree, e.target.object, line_at(e.table, c.line).data(), c.line);
+      if (delta > 0) {
+        Text added;
+        for (int32_t i = 1; i <= delta; ++i) (added += u"\n") += line_at(e.table, c.line + i);
+        if (!e.insert_mode) object_set_insert_mode(e, true);
+        object_insert(e, c.line, line_length(e.table, c.line), added);
+        if (!e.insert_mode) object_set_insert_mode(e, false);
+        // The object leaves what it inserted selected: typing would replace it.
+        object_change(e, 7, 0, 0, nullptr);
+        object_change(e, 6, 0, 0, nullptr);
+      }
+    }
+  }
+  if ((c.text || c.cursor) && valid_cursor(p)) object_change(e, 0, p.e.cursor.line, p.e.cursor.column, nullptr);
+}
+
+void dispatch_event(Program& p, int code) {
+  int32_t key = p.event.button;
+  if (code == kEventKey) {
+    key = translate_key(key);
+    p.event.button = key;
+  }
+  const bool on_text = p.event.tree == p.o.objects.window && p.event.object == p.o.objects.text;
+  if ((code == 0 || code == kEventHighlight) && on_text) {
+    read_text_info(p);
+    if (code == 0 && key == kRightButton) return context_menu(p);
+    if (code == 0 && p.event.doubleclick > 0) return help_on_word(p, false);
+    selection_reacts(p, code, key);
+    return;
+  }
+  if (code < kFirstMessageSlot || code == kEventValue) return task_message(p, code);
+  if (code == kEventKey) return key_event(p, key);
+  if (code == kEventClose || code == kEventEnd) {
+    int event = code;
+    if (may_leave(p, event)) p.running = false;
+    return;
+  }
+  if (code > 0 || code == kEventRecent) object_event(p, code);
+}
+
+}  // namespace qe::write
