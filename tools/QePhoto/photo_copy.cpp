@@ -36,18 +36,6 @@ const StackWindow* find_window(const std::vector<StackWindow>& stack, int window
   return nullptr;
 }
 
-// The first answer after connecting can leave the outputs unwritten (they
-// still hold their slot addresses); a second call gives the size.
-void screen_size(int* w, int* h) {
-  constexpr int kLargest = 1 << 16;
-  for (int i = 0; i < 2; ++i) {
-    *w = *h = 0;
-    qe_get_screen_size(w, h);
-    if (*w > 0 && *w < kLargest && *h > 0 && *h < kLargest) return;
-  }
-  *w = *h = 0;
-}
-
 bool write_file(const std::string& name, const void* data, long size) {
   const int fd = qe_creatA(name.c_str(), 0x600);
   if (fd < 0) return false;
@@ -65,11 +53,9 @@ bool copy_screen_area(std::string name, PhotoRect r, int depth, int quality) {
     name += photo_extension(format);
   }
   int w = 0, h = 0;
-  screen_size(&w, &h);
+  qe_get_screen_size(&w, &h);
   const auto clipped = clip_to_screen(r, w, h);
-  // Copies are made in 8, 24 or 32 bits per pixel only.
-  const bool depth_ok = (depth >= 1 && depth <= 8) || depth == 24 || depth == 32;
-  if (!clipped || name.empty() || !depth_ok) return false;
+  if (!clipped || name.empty()) return false;
   return qe_hardcopyA(clipped->x, clipped->y, clipped->width, clipped->height, photo_mode(depth, quality),
                       name.c_str()) == 0;
 }
@@ -119,7 +105,7 @@ int direct_copy(const PhotoOptions& o) {
     return 1;
   }
   int sw = 0, sh = 0;
-  screen_size(&sw, &sh);
+  qe_get_screen_size(&sw, &sh);
   if (o.window || o.window_invalid) {
     const auto stack = window_stack();
     const StackWindow* w = o.window ? find_window(stack, int(*o.window)) : nullptr;
