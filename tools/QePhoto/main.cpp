@@ -4,6 +4,7 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QePhoto/photo_copy.h"
+#include "tools/QePhoto/photo_form.h"
 
 namespace {
 
@@ -38,15 +39,17 @@ int qe_photo_main(int argc, char** argv) {
     qe_deinit_appl();
     return 1;
   }
-  qe_set_task_icon(2, -7, 0, 0);
+  qe_set_task_icon(2, -1, -7, 0);  // entry 0 of the form's vector pool
   int status = 1;
   if (o.direct()) {
     // A relative name is taken from the current directory.
-    if (!o.file.empty() && o.file[0] != '/') {
+    if (!o.file.empty() && o.file[0] != '/' && !qe::is_station_name(o.file)) {
       char cwd[4096];
       if (qe_getcwdA(cwd, sizeof cwd)) o.file = std::string(cwd) + "/" + o.file;
     }
     status = qe::direct_copy(o);
+  } else {
+    status = qe::run_photo_form(o);
   }
   qe_deinit_appl();
   return status;

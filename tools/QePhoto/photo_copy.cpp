@@ -44,6 +44,31 @@ bool write_file(const std::string& name, const void* data, long size) {
   return ok;
 }
 
+// A station's file is written here first and then copied over in blocks;
+// a short read or write is told, never passed over.
+bool copy_to_station(const std::string& local, const std::string& name) {
+  constexpr int kBlock = 100000;
+  const int in = qe_openA(local.c_str(), 0x400);
+  const int out = in < 0 ? -1 : qe_creatA(name.c_str(), 0x600);
+  bool ok = in >= 0 && out >= 0;
+  std::vector<char> block(kBlock);
+  for (int n; ok && (n = qe_read(in, block.data(), kBlock)) != 0;) ok = n > 0 && qe_write(out, block.data(), n) == n;
+  if (in >= 0) qe_close(in);
+  if (out >= 0) qe_close(out);
+  if (!ok) qe_dll_printf("QePhoto: can't copy '%s' to '%s'\n", local.c_str(), name.c_str());
+  return ok;
+}
+
+bool hardcopy_to_station(const PhotoRect& r, int32_t mode, const std::string& name, int format) {
+  char dir[1024] = {};
+  if (qe_get_sarvint9_user_pathA(dir) < 0) return false;
+  const std::string local = std::string(dir) + "/" + std::to_string(qe_getpid()) + photo_extension(format);
+  bool ok = qe_hardcopyA(r.x, r.y, r.width, r.height, mode, local.c_str()) == 0;
+  ok = ok && copy_to_station(local, name);
+  qe_unlinkA(local.c_str());
+  return ok;
+}
+
 }  // namespace
 
 bool copy_screen_area(std::string name, PhotoRect r, int depth, int quality) {
@@ -56,6 +81,7 @@ bool copy_screen_area(std::string name, PhotoRect r, int depth, int quality) {
   qe_get_screen_size(&w, &h);
   const auto clipped = clip_to_screen(r, w, h);
   if (!clipped || name.empty()) return false;
+  if (is_station_name(name)) return hardcopy_to_station(*clipped, photo_mode(depth, quality), name, format);
   return qe_hardcopyA(clipped->x, clipped->y, clipped->width, clipped->height, photo_mode(depth, quality),
                       name.c_str()) == 0;
 }
