@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "library/files/standin_remote_exec.h"
+
 namespace qe {
 namespace {
 
@@ -164,12 +166,8 @@ std::string chosen_name(const std::string& name, const std::string& extension) {
 }
 
 bool is_station_name(const std::string& name) {
-  const size_t end = std::min(name.find_first_of(" \t"), name.size());
-  const size_t gt = name.find('>');
-  if (gt == std::string::npos || gt == 0 || gt + 1 >= end) return false;
-  const bool drive = gt + 2 < end && name[gt + 2] == ':';
-  const bool root = name[gt + 1] == '/' && name[gt - 1] != '/';
-  return drive || root;
+  std::string copy = name;  // the library turns back slashes round in place
+  return qe_is_remote_nameA(copy.data()) > 0;
 }
 
 bool bmp32_to_24(std::vector<uint8_t>& b) {
