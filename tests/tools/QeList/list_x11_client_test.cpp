@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "library/Sarvint9.h"
+#include "library/core/modules.h"
+#include "library/images/bitmap.h"
+#include "library/objects/texts.h"
 #include "library/transport/messages.h"
 #include "platform/clock.h"
 #include "tests/server/server_support.h"
@@ -69,6 +73,7 @@ class ListOnX : public ::testing::Test {
                                                 {"DISPLAY", xvfb_->display()}});
     AreaView ready;
     ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
     // The stand-ins first on PATH: make writes a fixture build's messages.
     ASSERT_TRUE(write_file(dir_.file("make"),
                            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
@@ -88,6 +93,7 @@ class ListOnX : public ::testing::Test {
     // The editor ends with the server.
     server_.reset();
     unsetenv("DISPLAY");
+    unsetenv("QEDISPLAY");
   }
   void start(const std::vector<std::string>& args) {
     std::vector<std::string> argv{kProgram};
@@ -160,6 +166,79 @@ TEST_F(ListOnX, BuildCaptionAndTheEditorByDoubleClicks) {
   }
   EXPECT_EQ(read_lines(dir_.file("editor.lines")), (std::vector<std::string>{"12", "12"}));
   EXPECT_EQ(read_lines(dir_.file("editor.ready")).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A file-find result whose name holds a blank and a double quote: its
+// program gets the whole path as one argument.
+TEST_F(ListOnX, FileFindOpensTheNameAsOneArgument) {
+  ASSERT_TRUE(write_file(dir_.file("viewer"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n"));
+  chmod(dir_.file("viewer").c_str(), 0755);
+  // The icon sequences of two program lines, made the way the file manager makes them.
+  ASSERT_GE(connect_as("list_x"), 1);
+  char icon0[64] = {}, icon1[64] = {};
+  ASSERT_GT(qe_make_text_iconA(icon0, -1, -3, 1), 0);
+  ASSERT_GT(qe_make_text_iconA(icon1, -1, -3, 2), 0);
+  qe_deinit_appl();
+  const std::string name = "my \"odd\" name.txt";
+  ASSERT_TRUE(write_file(dir_.file("found.txt"),
+                         "1:" + name + "\n" + std::string(icon0) + "QeWrite\n" + std::string(icon1) + "viewer\n"));
+  start({dir_.file("found.txt"), "-m=file_find", "-d=\"" + dir_.path() + "\""});
+  std::string id;
+  int x = 0, y = 0;
+  ASSERT_TRUE(find_window("Dateisuche|Filefind", &id, &x, &y)) << slurp(dir_.file("list.txt"));
+  double_click(x + kRowX, y + 8);
+  ASSERT_TRUE(wait_until([&] { return !read_lines(dir_.file("viewer.args")).empty(); }))
+      << slurp(dir_.file("list.txt"));
+  EXPECT_EQ(read_lines(dir_.file("viewer.args")), (std::vector<std::string>{dir_.path() + "/" + name}));
+}
+
+}  // namespace
+
+namespace {
+
+// A data module's "a\r\nb" shows as two lines: text in the list's first two
+// rows and none in the third, read from the server's own screen copy; the
+// module is gone afterwards.
+TEST_F(ListOnX, DataModuleShowsTwoLines) {
+  ASSERT_GE(connect_as("list_x"), 1);
+  const char* module = "qelist_x_text";
+  char* view = static_cast<char*>(qe_shared_memory_create(module, 64, 0));
+  ASSERT_NE(view, nullptr);
+  std::strcpy(view, "a\r\nb");
+  qe_shared_memory_close(module);
+  start({"-dm=" + std::string(module), "-m=Modul"});
+  std::string id;
+  int x = 0, y = 0;
+  ASSERT_TRUE(find_window("^Modul$", &id, &x, &y)) << slurp(dir_.file("list.txt"));
+  ASSERT_TRUE(wait_until([&] {
+    if (!qe_shared_memory_open(module)) return true;
+    qe_shared_memory_close(module);
+    return false;
+  }));
+  // Three rows of 16 pixels from the list's top; the server counts y upwards.
+  constexpr int kRow = 16, kWidth = 200;
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  const std::string shot = dir_.file("rows.bmp");
+  ASSERT_EQ(qe_hardcopyA(x, sh - (y + 3 * kRow), kWidth, 3 * kRow, 24, shot.c_str()), 0);
+  const auto b = read_file(shot);
+  ASSERT_GE(b.size(), 54u + size_t(kWidth) * 3 * 3 * kRow);
+  const size_t offset = b[10] | b[11] << 8, stride = size_t(kWidth) * 3;
+  int dark[3] = {};
+  for (int row = 0; row < 3 * kRow; ++row) {
+    const unsigned char* p = b.data() + offset + size_t(3 * kRow - 1 - row) * stride;  // bottom-up rows
+    // The list's frame lies in the first columns.
+    for (int col = 0; col < kWidth; ++col, p += 3)
+      if (col >= 4 && p[0] < 100 && p[1] < 100 && p[2] < 100) ++dark[row / kRow];
+  }
+  EXPECT_GT(dark[0], 0);
+  EXPECT_GT(dark[1], 0);
+  EXPECT_EQ(dark[2], 0) << dark[0] << " " << dark[1];
+  qe_deinit_appl();
 }
 
 }  // namespace
