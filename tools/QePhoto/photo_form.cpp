@@ -38,6 +38,13 @@ class PhotoForm {
   // One event of the form; false once it should end.
   bool on_event(int code, const PhotoOptions& o, int* status) {
     switch (code) {
+      case kScreen:
+      case kRectangle:
+      case kWindow:
+        // One kind of copy at a time; the clicked switch is the server's.
+        for (int k : {kScreen, kRectangle, kWindow})
+          if (k != code) qe_set_switch(0, k, 0);
+        return true;
       case kFormat:
         set_name(replace_extension(name(), selected_format(entry()).extension));
         update_quality_slider();

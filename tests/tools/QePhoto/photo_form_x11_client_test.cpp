@@ -146,9 +146,9 @@ TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
   ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form, form.id));
   std::remove(default_name_.c_str());
 
-  // Screen off and rectangle on, the copy: the rectangle's prompt comes, and
-  // its cancel leaves the form as it was, with nothing written.
-  click_alone(form, 60, 79);
+  // The rectangle switch turns the screen's off (the pointer resting on the
+  // switch while the other one is drawn again), the copy: the rectangle's
+  // prompt comes, and its cancel leaves the form as it was, nothing written.
   click_alone(form, 60, 105);
   click_alone(form, 368, 221);
   XWindow prompt;
