@@ -35,7 +35,7 @@ int qe_photo_main(int argc, char** argv) {
   const bool found = qe_get_sarvint9_pathA(install) >= 0 && install[0];
   // The form lives in the installation; direct copies need none.
   if (!found || (!o.direct() && qe_rs_loadA((std::string(install) + "/RSC/QePhoto.rsc").c_str()) < 0)) {
-    qe_dialogboxA("QePhoto:    Can't open resourcefile QePhoto\n", 0x800b, 9, 0, 0);
+    qe_dialogboxA("QePhoto:    Can't open resourcefile QePhoto\n", 0x800b, 9, -1, -1);
     qe_deinit_appl();
     return 1;
   }

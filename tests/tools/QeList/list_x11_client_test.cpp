@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,16 @@ using namespace qe::test;
 namespace {
 
 const std::string kProgram = QE_BINARY_DIR "/bin/QeList";
+
+std::vector<std::string> read_lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
 
 void append_line(const std::string& path, const std::string& line) {
   std::ofstream(path, std::ios::app) << line << "\n";
@@ -239,6 +250,26 @@ TEST_F(ListOnX, DataModuleShowsTwoLines) {
   EXPECT_GT(dark[1], 0);
   EXPECT_EQ(dark[2], 0) << dark[0] << " " << dark[1];
   qe_deinit_appl();
+}
+
+}  // namespace
+
+namespace {
+
+// A message names a file on a station: no station answers yet, so the
+// double click brings a message box and starts no editor here.
+TEST_F(ListOnX, StationFileGivesAMessage) {
+  ASSERT_TRUE(write_file(dir_.file("make"), "#!/bin/sh\necho 'panel7>/src/x.c:12: warning: w' >&2\n"));
+  start({"-e", "make", "all"});
+  std::string id;
+  int x = 0, y = 0;
+  ASSERT_TRUE(find_window("^make \"all\"$", &id, &x, &y)) << slurp(dir_.file("list.txt"));
+  const auto visible = [] { return read_lines_of(run_output({"xdotool", "search", "--onlyvisible", "--class", "QeWindowClass"})); };
+  const size_t before = visible().size();
+  double_click(x + kRowX, y + 8);
+  EXPECT_TRUE(wait_until([&] { return visible().size() == before + 1; }))
+      << slurp(dir_.file("list.txt"));
+  EXPECT_TRUE(read_lines(dir_.file("editor.ready")).empty());
 }
 
 }  // namespace
