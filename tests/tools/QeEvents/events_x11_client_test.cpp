@@ -1,4 +1,5 @@
-// QeEvents on an Xvfb of the test's own: its window appears under its title,
+// QeEvents on an Xvfb of the test's own: its window, from the form compiled
+// into the program, appears under its title,
 // a second start puts the first's window back on top and ends with 0, and
 // the window manager's close ends the monitor with 0.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/xvfb.h"
+#include "tools/QeEvents/event_block.h"
 
 using namespace qe::test;
 
@@ -68,8 +70,10 @@ class EventsOnX : public ::testing::Test {
     server_.reset();
     unsetenv("QEDISPLAY");
   }
+  // An installation without RSC/QeEvents: the window comes from the form
+  // compiled into the program.
   std::vector<std::pair<std::string, std::string>> env() {
-    return {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()}};
+    return {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()}, {"SARVINT9", install_.path()}};
   }
   // The X window titled "QeEvents", 0 until it is mapped (a safety net of
   // seconds).
@@ -86,7 +90,7 @@ class EventsOnX : public ::testing::Test {
   static int monitor_task() {
     const task_entry* t = qe_get_task_table();
     for (int i = 1; t && i < qe_get_max_tasks(); ++i)
-      if (t[i].pid != -1 && t[i].name[0] == u'Q' && std::u16string(t[i].name) == u"QeEvents") return i;
+      if (t[i].pid != -1 && qe::entry_text(t[i], 0) == u"QeEvents") return i;
     return -1;
   }
   static int top_task() {
@@ -96,7 +100,7 @@ class EventsOnX : public ::testing::Test {
   }
 
   std::unique_ptr<Xvfb> xvfb_;
-  TempDir dir_;
+  TempDir dir_, install_;
   std::string display_;
   std::unique_ptr<ServerGuard> server_;
   pid_t monitor_ = -1;
