@@ -1,7 +1,7 @@
 // QeEvents on an Xvfb of the test's own: its window, from the form compiled
-// into the program, appears under its title,
-// a second start puts the first's window back on top and ends with 0, and
-// the window manager's close ends the monitor with 0.
+// into the program, appears under its title, a second start puts the first's
+// window back on top and ends with 0, and the window manager's close ends the
+// monitor with 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
