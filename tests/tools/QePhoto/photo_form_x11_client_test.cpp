@@ -66,8 +66,10 @@ class PhotoFormOnX : public ::testing::Test {
     unsetenv("USER_PATH");
     unsetenv("DISPLAY");
   }
-  void start_photo() {
-    photo_ = start_process({kProgram}, {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()},
+  void start_photo(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{kProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    photo_ = start_process(argv, {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()},
                                         {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", user_.path()}},
                            user_.file("photo.txt"));
   }
@@ -157,6 +159,21 @@ TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
   ASSERT_TRUE(wait_windows(kPromptW, kPromptH, 0));
   EXPECT_EQ(windows(kFormW, kFormH).size(), 1u);
   EXPECT_TRUE(read_file(default_name_).empty());
+}
+
+// With "-exit" the form ends after its first copy, with 0 once it is written.
+TEST_F(PhotoFormOnX, ExitAfterTheFirstCopy) {
+  const std::string name = user_.file("once.bmp");
+  start_photo({"-exit", "-f=" + name});
+  XWindow form;
+  ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form)) << slurp(user_.file("photo.txt"));
+  click(form, 368, 221);
+  const int status = wait_child(photo_, 30000);
+  photo_ = -1;
+  EXPECT_EQ(exit_code(status), 0) << slurp(user_.file("photo.txt"));
+  const auto bmp = read_file(name);
+  ASSERT_GE(bmp.size(), 54u);
+  EXPECT_EQ(bmp[28], 24);  // the selector's start for any depth but 8
 }
 
 }  // namespace
