@@ -137,6 +137,25 @@ class ListOnX : public ::testing::Test {
     }
     return false;
   }
+  // Whether list row `row` of the window at (x, y) shows anything, from the
+  // server's own screen copy (the caller is connected).
+  bool row_has_ink(int x, int y, int row) {
+    constexpr int kRow = 16, kWidth = 200;
+    int sw = 0, sh = 0;
+    qe_get_screen_size(&sw, &sh);
+    const std::string shot = dir_.file("row.bmp");
+    if (qe_hardcopyA(x, sh - (y + (row + 1) * kRow), kWidth, kRow, 24, shot.c_str()) != 0) return false;
+    const auto b = read_file(shot);
+    if (b.size() < 54u + size_t(kWidth) * 3 * kRow) return false;
+    const size_t offset = b[10] | b[11] << 8;
+    for (int r = 0; r < kRow; ++r) {
+      const unsigned char* p = b.data() + offset + size_t(r) * kWidth * 3;
+      // The list's frame lies in the first columns.
+      for (int col = 4; col < kWidth; ++col)
+        if (p[col * 3] + p[col * 3 + 1] + p[col * 3 + 2] < 600) return true;
+    }
+    return false;
+  }
   void double_click(int x, int y) {
     run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay",
                 "80", "1"});
@@ -161,6 +180,10 @@ TEST_F(ListOnX, BuildCaptionAndTheEditorByDoubleClicks) {
   EXPECT_NE(name.find("= \"make \"all\"\""), std::string::npos) << name;
   ASSERT_TRUE(wait_until([&] { return read_lines(dir_.file("make.args")).size() == 3; }));
   EXPECT_EQ(read_lines(dir_.file("make.args")), (std::vector<std::string>{"-j", "4", "all"}));
+  // The build's last line, "Warnings: 1" in row 6, is shown: every line is in.
+  ASSERT_GE(connect_as("list_x"), 1);
+  ASSERT_TRUE(wait_until([&] { return row_has_ink(x, y, 6); }));
+  qe_deinit_appl();
 
   // The first double click starts the editor on the warning's file and line.
   double_click(x + kRowX, y + kWarningRowY);
@@ -264,6 +287,9 @@ TEST_F(ListOnX, StationFileGivesAMessage) {
   std::string id;
   int x = 0, y = 0;
   ASSERT_TRUE(find_window("^make \"all\"$", &id, &x, &y)) << slurp(dir_.file("list.txt"));
+  ASSERT_GE(connect_as("list_x"), 1);
+  ASSERT_TRUE(wait_until([&] { return row_has_ink(x, y, 0); }));  // the message is in
+  qe_deinit_appl();
   const auto visible = [] { return read_lines_of(run_output({"xdotool", "search", "--onlyvisible", "--class", "QeWindowClass"})); };
   const size_t before = visible().size();
   double_click(x + kRowX, y + 8);
