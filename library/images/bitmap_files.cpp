@@ -151,6 +151,8 @@ QE_API int qe_hardcopyA(int x, int y, int width, int height, int flags, const ch
   if (!name || std::strchr(name, '>') || qe_is_task_redirected()) return -1;
   const int asked = flags & ~0xFF00;
   const int depth = asked < 8 ? 8 : asked == 8 || asked == 24 ? asked : asked == 32 ? 24 : -1;
+  // Any other depth is refused before a file exists, whatever the format.
+  if (depth < 0) return -1;
   const size_t length = std::strlen(name) + 1;
   qe_queue_alloc(int32_t(std::min<size_t>(4 * kHardcopyNameSlot + length, INT32_MAX)));
   auto area = current_area();

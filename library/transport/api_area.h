@@ -68,7 +68,7 @@ typedef struct task_entry {
   int32_t current_resource;      /* 352: -1 none */
   int32_t module;                /* 356: pseudo address of the task_module */
   int32_t pid;                   /* 360: -1 = free entry */
-  int32_t reserved_364;
+  int32_t icon_key;              /* 364: changes with every icon the task gets; never an address */
   uint32_t start_time[2];        /* 368: the task process's start time (ticks since boot), low word first */
   int32_t reserved_376;
   int32_t last_request_tick;     /* 380 */

@@ -242,7 +242,7 @@ int linkc_free_task(int32_t task) {
     if (r < 255) rs_map_remove(r, task);
   auto* bytes = reinterpret_cast<uint8_t*>(e);
   if (entry_name_is(*e, "QeTaskMgr") && a.entry(0)->proto_on == 29) a.entry(0)->proto_on = 0;
-  e->reserved_364 = 0;  // a handle of this process, no address
+  e->icon_key = 0;  // a handle of this process, no address
   e->current_resource = -1;
   std::memset(bytes + 128, 0, 32);
   std::memset(e->resources, 0xff, sizeof e->resources);

@@ -298,6 +298,10 @@ int32_t get_bitmap(Call& c) {
     int32_t n = 0;
     p.data = global_image_block(&n), p.size = n;
     if (mode != 6 || !p.data) return 0;
+  } else if (first == -5) {
+    // A task's icon, as get_icon gives it: the event monitor compares them.
+    size_t n = 0;
+    p.data = task_icon(second, &n), p.size = long(n);
   } else if (first == -7 || (first == QE_ICON_POOL && !is_slot_id(second))) {
     pool_picture(first, second, &p);
   } else if (first == -1 || first == QE_ICON_POOL) {

@@ -105,6 +105,7 @@ int32_t set_task_icon(Call& c) {
   if (kind < 0 || kind > 2) return fail(kErrTaskIconKind);
   if (kind < 2 && (data == 0 || data == -1)) return fail(kErrTaskIconData);
   free_task_icon(task);
+  renew_icon_key(task);  // whatever follows, the icon is no longer the one before
   if (kind == 0) {
     std::string path;
     if (!client_text(c, data, &path)) return fail(kErrTaskIconData);

@@ -36,6 +36,7 @@ std::vector<std::vector<uint8_t>>& icons() {
 }
 
 int32_t g_server_task = -1;
+int32_t g_icon_count = 0;
 
 uint8_t* entry_bytes(task_entry* e) { return reinterpret_cast<uint8_t*>(e); }
 
@@ -55,6 +56,14 @@ const uint8_t* task_icon(int32_t i, size_t* size) {
 
 void free_task_icon(int32_t i) {
   if (i >= 0 && static_cast<size_t>(i) < icons().size()) icons()[i].clear();
+}
+
+void renew_icon_key(int32_t i) {
+  task_entry* e = server_area().entry(i);
+  if (!e) return;
+  // Wraps past the largest value but never gives 0, the key of "never set".
+  g_icon_count = g_icon_count == INT32_MAX ? 1 : g_icon_count + 1;
+  e->icon_key = g_icon_count;
 }
 
 bool store_task_icon(int32_t i, const uint8_t* data, size_t size) {
@@ -129,6 +138,7 @@ int32_t register_task(const char* name, int32_t pid, int32_t parent_pid) {
     table[index].assign(icon, icon + size);
   else
     table[index].assign(kIconImageSize, 0);
+  renew_icon_key(index);
 
   // The pid comes last: a client takes the entry as its own once it sees it.
   std::atomic_thread_fence(std::memory_order_release);

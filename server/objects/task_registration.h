@@ -21,6 +21,9 @@ void free_task_icon(int32_t i);
 // Keeps a copy of `size` bytes as the task icon of slot i (false for a slot
 // outside the table).
 bool store_task_icon(int32_t i, const uint8_t* data, size_t size);
+// Gives slot i's icon key the next value of one server-wide count, so that a
+// reader of the table sees each new icon as a change.
+void renew_icon_key(int32_t i);
 // Index of the server's own task, -1 before it registered.
 int32_t server_task_index();
 

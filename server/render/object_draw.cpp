@@ -366,12 +366,15 @@ bool hover_takes_over(obj_rec* o) {
 }
 
 // The hover painter draws the object under the pointer during an area
-// refresh.
-bool hover_paints(obj_rec* o) {
+// refresh. It draws through obj_draw again: without the highlight forgotten
+// for the call, that draw would hand the object back to it without end.
+bool hover_paints(obj_rec* o, window_rec* w) {
   if (o != mouse_over_object() || !redraw_state().window_refresh_active || test_state_flag(kFlagHoverColours) ||
       test_state_flag(kFlagTopWindowKept))
     return false;
+  forget_mouse_over();
   draw_mouse_over(o);
+  resume_mouse_over(w, o);
   return true;
 }
 
@@ -478,7 +481,7 @@ int32_t obj_draw(obj_rec* obj, obj_rec* window) {
   if (!rs.form_draw_active && !test_state_flag(kFlagDrawAnyway) &&
       (!obj_is_visible(obj) || test_state_flag(kFlagHidden)))  // w shows it: no second window search
     return 0;
-  if (hover_paints(obj)) return 0;
+  if (hover_paints(obj, w)) return 0;
   (void)object_shade_colors(obj);
   if (!rs.form_draw_active) {
     if (select_object_window(window) < 0) return 0;

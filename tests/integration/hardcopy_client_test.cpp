@@ -13,6 +13,7 @@
 #include "library/connection/error_report.h"
 #include "library/connection/last_error.h"
 #include "library/images/bitmap.h"
+#include "library/objects/windows.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 
@@ -75,6 +76,37 @@ TEST_F(HardcopyClient, TwentyFourBitFileOfA32BitScreen) {
     // The library notes line and number of the error word.
     if (c.error) {
       EXPECT_EQ(qe_get_last_error(), c.error & 0xffff);
+    }
+  }
+}
+
+// The first call after connecting answers; depths up to 8 make 8-bit files,
+// 32 a 24-bit one, and any other depth writes nothing in any format.
+TEST_F(HardcopyClient, DepthsOfTheFile) {
+  connect("hcd", "-vga=1024x768x32");
+  int w = 0, h = 0;
+  EXPECT_EQ(qe_get_screen_size(&w, &h), 32);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  struct Case {
+    const char* name;
+    int flags;
+    int bits;  // 0: no file
+  } cases[] = {
+      {"d4.bmp", 4, 8},        {"d8.bmp", 8, 8},   {"d24.bmp", 24, 24}, {"d32.bmp", 32, 24},
+      {"d16.bmp", 16, 0},      {"d16.png", 16, 0}, {"d12.jpg", 12 | 80 << 8, 0},
+      {"q8.bmp", 8 | 90 << 8, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(c.name);
+    EXPECT_EQ(qe_hardcopyA(0, 0, 16, 8, c.flags, path.c_str()), c.bits ? 0 : -1);
+    const std::vector<uint8_t> b = read_file(path);
+    if (c.bits == 0) {
+      EXPECT_TRUE(b.empty());
+    } else {
+      ASSERT_GE(b.size(), 54u);
+      EXPECT_EQ(b[28], c.bits);
     }
   }
 }

@@ -20,7 +20,7 @@ std::vector<uint8_t> fetch_icon(int index) {
 
 int IconCache::number(const task_entry& entry, int index) {
   const std::u16string name = entry_text(entry, 0);
-  const int32_t key = entry.reserved_364;
+  const int32_t key = entry.icon_key;
   std::vector<uint8_t> image;
   for (const Entry& e : entries_) {
     if (e.name != name) continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/Sarvint9.h"
+#include "library/files/standin_remote_exec.h"
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
@@ -27,7 +28,32 @@ struct ListState {
   FileFindList find;
   size_t icon_length = 0;
   int editor_pid = -1;
+  int connection = -1;  // to the station of the files, once asked for
+  bool connect_tried = false;
 };
+
+// A file on a station is opened there: one connection for the whole run, and
+// the command as a line for the station with the file in double quotes.
+// False for a local file.
+bool open_on_station(ListState& st, std::vector<std::string> argv) {
+  if (argv.size() < 2) return false;
+  std::string file = argv[1];
+  const int prefix = qe_is_remote_nameA(file.data());
+  if (prefix <= 0) return false;
+  const std::string station = file.substr(0, size_t(prefix));
+  argv[1] = file.substr(size_t(prefix));
+  if (!st.connect_tried) {
+    st.connect_tried = true;
+    st.connection = qe_remote_connectA(station.c_str(), 0, 0, 0, 0);
+  }
+  std::string line = argv[0];
+  for (size_t i = 1; i < argv.size(); ++i) line += i == 1 ? " \"" + argv[i] + "\"" : " " + argv[i];
+  // A quote in the name would end the station's argument early.
+  const bool quoted = argv[1].find('"') == std::string::npos;
+  if (st.connection < 0 || !quoted || qe_remote_execA(line.c_str(), nullptr, 1, st.connection) < 0)
+    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, -1, -1, file.c_str());
+  return true;
+}
 
 void append_lines(const std::vector<std::string>& lines, int last) {
   std::vector<const char*> p;
@@ -41,7 +67,8 @@ void set_up_window(const std::string& caption) {
   qe_set_text_formating(0);
   std::u16string wide;
   for (unsigned char c : caption) wide.push_back(c);
-  qe_set_captionW(kTree, -1, u"%s", wide.c_str());
+  // Formatting is off: the caption goes as it is, a % in it included.
+  qe_set_captionW(kTree, -1, wide.c_str());
   int sw = 0, sh = 0;
   qe_get_screen_size(&sw, &sh);
   qe_set_obj_font(kTree, kList, sw < 1024 ? 10 : 12, 0);
@@ -72,6 +99,7 @@ void open_for_click(ListState& st, int line) {
     const auto src = make_message_source(st.lines[size_t(line)]);
     if (!src) return;
     if (st.editor_pid > 0 && qe_is_task(st.editor_pid) >= 0) {
+      qe_raise_task(st.editor_pid);
       const int32_t msg = qe_alloc_message();
       const int32_t number = int32_t(src->line);
       qe_write_message(msg, &number, 0, 4);
@@ -92,6 +120,7 @@ void open_for_click(ListState& st, int line) {
     if (!a) return;
     argv = *a;
   }
+  if (open_on_station(st, argv)) return;
   // Argument vectors only: names from the list never pass through a shell.
   const pid_t pid = platform::spawn_program(argv);
   if (st.make_caption && pid > 0) st.editor_pid = pid;
@@ -100,7 +129,7 @@ void open_for_click(ListState& st, int line) {
 bool fill_from_file(ListState& st, const ListOptions& o) {
   const auto lines = read_text_file(o.path);
   if (!lines) {
-    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, 0, 0, o.path.c_str());
+    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, -1, -1, o.path.c_str());
     return false;
   }
   std::vector<std::string> narrow;
@@ -121,7 +150,7 @@ bool fill_from_file(ListState& st, const ListOptions& o) {
 bool fill_from_module(ListState& st, const ListOptions& o) {
   const char* view = static_cast<const char*>(qe_shared_memory_open(o.module.c_str()));
   if (!view) {
-    qe_dialogboxA("Can't open datamodul\n'%s'", 0x8002, 9, 0, 0, o.module.c_str());
+    qe_dialogboxA("Can't open datamodul\n'%s'", 0x8002, 9, -1, -1, o.module.c_str());
     return false;
   }
   const std::string text = module_text(view);
@@ -154,7 +183,7 @@ void run_command(ListState& st, const ListOptions& o) {
 
 int run_list_window(const ListOptions& o, const std::string& install) {
   if (qe_rs_loadA((install + "/RSC/DeZuvu.rsc").c_str()) < 0) {
-    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, 0, 0, (install + "/RSC/DeZuvu").c_str());
+    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, -1, -1, (install + "/RSC/DeZuvu").c_str());
     return 1;
   }
   ListState st;
@@ -172,15 +201,19 @@ int run_list_window(const ListOptions& o, const std::string& install) {
     return 1;
   }
   qe_form_draw(kTree);
+  qe_raise_task(qe_getpid());
   if (!o.command.command.empty()) run_command(st, o);
   for (;;) {
     const int code = qe_event();
     if (code == -8) break;
     if (code != kList) continue;
     int32_t src = 0, sel = 0, d1 = 0, d2 = 0, d3 = 0, d4 = 0, d5 = 0;
-    open_for_click(st, qe_get_list_event(0, 0, &src, &sel, &d1, &d2, &d3, &d4, &d5));
+    // Only a double click names its line.
+    qe_get_list_event(0, 0, &src, &sel, &d1, &d2, &d3, &d4, &d5);
+    open_for_click(st, sel);
   }
   qe_form_redraw(-1);
+  if (st.connection >= 0) qe_remote_shutdown(st.connection);
   qe_deinit_appl();
   return 0;
 }

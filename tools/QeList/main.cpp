@@ -42,7 +42,7 @@ int qe_list_main(int argc, char** argv) {
   char install[2048] = {};
   if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
     qe_dialogboxA("Can't find 'SARVINT9' installation directory\nPlease use environment:\nSET SARVINT9=<pathname>",
-                  0x8002, 14, 0, 0);
+                  0x8002, 14, -1, -1);
     qe_deinit_appl();
     return 1;
   }

@@ -4,6 +4,7 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QePhoto/photo_copy.h"
+#include "tools/QePhoto/photo_form.h"
 
 namespace {
 
@@ -34,19 +35,21 @@ int qe_photo_main(int argc, char** argv) {
   const bool found = qe_get_sarvint9_pathA(install) >= 0 && install[0];
   // The form lives in the installation; direct copies need none.
   if (!found || (!o.direct() && qe_rs_loadA((std::string(install) + "/RSC/QePhoto.rsc").c_str()) < 0)) {
-    qe_dialogboxA("QePhoto:    Can't open resourcefile QePhoto\n", 0x800b, 9, 0, 0);
+    qe_dialogboxA("QePhoto:    Can't open resourcefile QePhoto\n", 0x800b, 9, -1, -1);
     qe_deinit_appl();
     return 1;
   }
-  qe_set_task_icon(2, -7, 0, 0);
+  qe_set_task_icon(2, -1, -7, 0);  // entry 0 of the form's vector pool
   int status = 1;
   if (o.direct()) {
     // A relative name is taken from the current directory.
-    if (!o.file.empty() && o.file[0] != '/') {
+    if (!o.file.empty() && o.file[0] != '/' && !qe::is_station_name(o.file)) {
       char cwd[4096];
       if (qe_getcwdA(cwd, sizeof cwd)) o.file = std::string(cwd) + "/" + o.file;
     }
     status = qe::direct_copy(o);
+  } else {
+    status = qe::run_photo_form(o);
   }
   qe_deinit_appl();
   return status;

@@ -36,23 +36,36 @@ const StackWindow* find_window(const std::vector<StackWindow>& stack, int window
   return nullptr;
 }
 
-// The first answer after connecting can leave the outputs unwritten (they
-// still hold their slot addresses); a second call gives the size.
-void screen_size(int* w, int* h) {
-  constexpr int kLargest = 1 << 16;
-  for (int i = 0; i < 2; ++i) {
-    *w = *h = 0;
-    qe_get_screen_size(w, h);
-    if (*w > 0 && *w < kLargest && *h > 0 && *h < kLargest) return;
-  }
-  *w = *h = 0;
-}
-
 bool write_file(const std::string& name, const void* data, long size) {
   const int fd = qe_creatA(name.c_str(), 0x600);
   if (fd < 0) return false;
   const bool ok = qe_write(fd, data, int(size)) == int(size);
   qe_close(fd);
+  return ok;
+}
+
+// A station's file is written here first and then copied over in blocks;
+// a short read or write is told, never passed over.
+bool copy_to_station(const std::string& local, const std::string& name) {
+  constexpr int kBlock = 100000;
+  const int in = qe_openA(local.c_str(), 0x400);
+  const int out = in < 0 ? -1 : qe_creatA(name.c_str(), 0x600);
+  bool ok = in >= 0 && out >= 0;
+  std::vector<char> block(kBlock);
+  for (int n; ok && (n = qe_read(in, block.data(), kBlock)) != 0;) ok = n > 0 && qe_write(out, block.data(), n) == n;
+  if (in >= 0) qe_close(in);
+  if (out >= 0) qe_close(out);
+  if (!ok) qe_dll_printf("QePhoto: can't copy '%s' to '%s'\n", local.c_str(), name.c_str());
+  return ok;
+}
+
+bool hardcopy_to_station(const PhotoRect& r, int32_t mode, const std::string& name, int format) {
+  char dir[1024] = {};
+  if (qe_get_sarvint9_user_pathA(dir) < 0) return false;
+  const std::string local = std::string(dir) + "/" + std::to_string(qe_getpid()) + photo_extension(format);
+  bool ok = qe_hardcopyA(r.x, r.y, r.width, r.height, mode, local.c_str()) == 0;
+  ok = ok && copy_to_station(local, name);
+  qe_unlinkA(local.c_str());
   return ok;
 }
 
@@ -65,11 +78,10 @@ bool copy_screen_area(std::string name, PhotoRect r, int depth, int quality) {
     name += photo_extension(format);
   }
   int w = 0, h = 0;
-  screen_size(&w, &h);
+  qe_get_screen_size(&w, &h);
   const auto clipped = clip_to_screen(r, w, h);
-  // Copies are made in 8, 24 or 32 bits per pixel only.
-  const bool depth_ok = (depth >= 1 && depth <= 8) || depth == 24 || depth == 32;
-  if (!clipped || name.empty() || !depth_ok) return false;
+  if (!clipped || name.empty()) return false;
+  if (is_station_name(name)) return hardcopy_to_station(*clipped, photo_mode(depth, quality), name, format);
   return qe_hardcopyA(clipped->x, clipped->y, clipped->width, clipped->height, photo_mode(depth, quality),
                       name.c_str()) == 0;
 }
@@ -119,7 +131,7 @@ int direct_copy(const PhotoOptions& o) {
     return 1;
   }
   int sw = 0, sh = 0;
-  screen_size(&sw, &sh);
+  qe_get_screen_size(&sw, &sh);
   if (o.window || o.window_invalid) {
     const auto stack = window_stack();
     const StackWindow* w = o.window ? find_window(stack, int(*o.window)) : nullptr;

@@ -1,7 +1,10 @@
 #include "tools/QePhoto/photo_options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
+
+#include "library/files/standin_remote_exec.h"
 
 namespace qe {
 namespace {
@@ -143,6 +146,29 @@ int32_t shift_onto_screen(int32_t pos, int32_t size, int32_t limit) {
 }
 
 std::string quality_text(long quality) { return std::to_string(quality) + "%"; }
+
+SelectedFormat selected_format(int entry) {
+  switch (entry) {
+    case 0: return {8, 0, ".bmp"};
+    case 2: return {24, 11, ".jpg"};
+    case 3: return {24, 10, ".png"};
+    default: return {24, 0, ".bmp"};
+  }
+}
+
+std::string replace_extension(const std::string& name, const std::string& extension) {
+  if (photo_format_of(name) < 0) return name;
+  return name.substr(0, name.rfind('.')) + extension;
+}
+
+std::string chosen_name(const std::string& name, const std::string& extension) {
+  return name.size() <= 4 || photo_format_of(name) < 0 ? name + extension : name;
+}
+
+bool is_station_name(const std::string& name) {
+  std::string copy = name;  // the library turns back slashes round in place
+  return qe_is_remote_nameA(copy.data()) > 0;
+}
 
 bool bmp32_to_24(std::vector<uint8_t>& b) {
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || le32(b, 14) != 40) return false;

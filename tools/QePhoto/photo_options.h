@@ -48,6 +48,24 @@ int32_t shift_onto_screen(int32_t pos, int32_t size, int32_t limit);
 
 std::string quality_text(long quality);
 
+// What the format selector's entry stands for: 0 BMP with 8 bits, 1 BMP with
+// 24, 2 JPEG, 3 PNG (any other entry counts as 1).
+struct SelectedFormat {
+  int depth;
+  int format;  // as photo_format_of
+  const char* extension;
+};
+SelectedFormat selected_format(int entry);
+// A name with a known image format takes `extension` in place of its own;
+// any other name stays.
+std::string replace_extension(const std::string& name, const std::string& extension);
+// A name chosen in the file selector: a short one, or one without a known
+// image format, gets the pattern's extension.
+std::string chosen_name(const std::string& name, const std::string& extension);
+// A name on another station: "host>/dir" or "host>c:/dir", the '>' before
+// the first blank.
+bool is_station_name(const std::string& name);
+
 // Writes a 32-bit BMP with the 54-byte headers as 24 bits in place; false
 // for any other image, which stays as it is.
 bool bmp32_to_24(std::vector<uint8_t>& bmp);

@@ -125,6 +125,20 @@ TEST_F(PhotoDirect, BadInputGivesMessages) {
   EXPECT_TRUE(qe::test::read_file(dir_.file("w.bmp")).empty());
 }
 
+// A station's copy is made in the user directory first; no station answers
+// yet, so the copy over is told as failed, and the local file is gone again.
+TEST_F(PhotoDirect, StationNameCopiesThroughTheUserDirectory) {
+  const std::string user = dir_.file("user");
+  const auto r = qe::test::run_capture({photo_binary(), "-all", "-f=panel7>/tmp/shot.bmp"},
+                                       {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", user}},
+                                       30000);
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_NE(r.output.find("QePhoto: can't copy '"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("' to 'panel7>/tmp/shot.bmp'"), std::string::npos) << r.output;
+  const auto listing = qe::test::run_capture({"find", user, "-type", "f"}, {}, 10000);
+  EXPECT_EQ(listing.output.find(".bmp"), std::string::npos) << listing.output;
+}
+
 TEST(PhotoUsage, PrintsAndEndsWithZero) {
   const auto r = qe::test::run_capture({photo_binary(), "-?"}, {});
   EXPECT_EQ(r.exit_code, 0);

@@ -124,3 +124,41 @@ TEST(Bmp32To24, RowsPaddedToFourBytes) {
 
 }  // namespace
 }  // namespace qe
+
+namespace qe {
+namespace {
+
+// The form's format selector, the names it makes and a station's names.
+TEST(PhotoFormNames, SelectorExtensionsAndStations) {
+  struct Entry {
+    int entry, depth, format;
+    const char* ext;
+  };
+  for (const Entry& e : {Entry{0, 8, 0, ".bmp"}, Entry{1, 24, 0, ".bmp"}, Entry{2, 24, 11, ".jpg"},
+                         Entry{3, 24, 10, ".png"}, Entry{7, 24, 0, ".bmp"}}) {
+    const SelectedFormat f = selected_format(e.entry);
+    EXPECT_EQ(f.depth, e.depth) << e.entry;
+    EXPECT_EQ(f.format, e.format) << e.entry;
+    EXPECT_STREQ(f.extension, e.ext) << e.entry;
+  }
+  // A known extension is replaced from its last dot; other names stay.
+  EXPECT_EQ(replace_extension("/d/a.b/shot.bmp", ".png"), "/d/a.b/shot.png");
+  EXPECT_EQ(replace_extension("/d/a.b/shot", ".png"), "/d/a.b/shot");
+  EXPECT_EQ(replace_extension("x.jpeg", ".bmp"), "x.bmp");
+  // From the file selector: short names and names of no image format grow.
+  EXPECT_EQ(chosen_name("a.b", ".jpg"), "a.b.jpg");
+  EXPECT_EQ(chosen_name("/tmp/notes.txt", ".png"), "/tmp/notes.txt.png");
+  EXPECT_EQ(chosen_name("/tmp/s.PNG", ".bmp"), "/tmp/s.PNG");
+  struct Station {
+    const char* name;
+    bool remote;
+  };
+  for (const Station& s : {Station{"host>/tmp/a.bmp", true}, Station{"host>c:/a.bmp", true},
+                           Station{"/tmp/a>b.bmp", false}, Station{">/a.bmp", false}, Station{"host>", false},
+                           Station{"a.bmp >/tmp/x", false}, Station{"h/>/x", false}, Station{"", false}}) {
+    EXPECT_EQ(is_station_name(s.name), s.remote) << s.name;
+  }
+}
+
+}  // namespace
+}  // namespace qe
