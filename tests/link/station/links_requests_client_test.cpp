@@ -23,6 +23,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 namespace qe::link {
 namespace {
@@ -221,6 +222,14 @@ QE_CHILD(station_program) {
   const int result = m->header.count;
   qe_deinit_appl();
   return result == 0 ? 0 : 4;
+}
+
+// A task of one of the station's remote sessions once the test names the
+// station its link owner; lives until it is killed.
+QE_CHILD(session_task) {
+  if (test::connect_as("session") <= 0) return 3;
+  for (int waited = 0; waited < 4 * kSafetyMs; waited += 10) platform::sleep_ms(10);
+  return 0;
 }
 
 constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
@@ -594,6 +603,83 @@ TEST(StationRequests, IdleEndAfterTheLastClient) {
       EXPECT_NE(rig.output().find("station ends (0xb0101)"), std::string::npos) << rig.output();
     }
   }
+}
+
+}  // namespace
+}  // namespace qe::link
+
+namespace qe::link {
+namespace {
+
+// Starts a session task of the station and names the station its owner.
+pid_t start_session_task(const Rig& rig) {
+  const pid_t pid = test::spawn_child("session_task");
+  task_entry* entry = nullptr;
+  test::poll_for([&] {
+    for (int32_t i = 1; i < qe_get_max_tasks() && !entry; ++i)
+      if (qe_get_task_table()[i].pid == pid && qe_get_task_table()[i].registration_tick) entry = &qe_get_task_table()[i];
+    return entry != nullptr;
+  }, std::chrono::seconds(30));
+  if (entry) entry->link_owner = rig.station();
+  return entry ? pid : -1;
+}
+
+void end_child(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// An Rshutdown while a session task lives is delayed: an Rconnect cancels
+// it, a live task drops it after 10,000 ms, and one gone by then ends the
+// station. The station's own keep-alives (every 5,000 ms) tell the time.
+TEST(StationRequests, DelayedShutdown) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  const pid_t session = start_session_task(rig);
+  ASSERT_GT(session, 0);
+  auto logged = [&](const char* line) {
+    return test::poll_for([&] { return rig.output().find(line) != std::string::npos; }, std::chrono::seconds(30));
+  };
+
+  rig.ask(227);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 227u);
+  ASSERT_TRUE(rig.released());
+  rig.put(0, 0);
+  rig.ask(228);
+  ASSERT_TRUE(rig.released());
+  ASSERT_TRUE(logged("Shutdown of task")) << rig.output();
+  rig.ask(227);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 227u);
+  ASSERT_TRUE(rig.released());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(next_request(rig.link(), true), le32(219)) << rig.output();
+  EXPECT_EQ(rig.output().find("dropped"), std::string::npos) << rig.output();
+
+  // Nothing travels for an Rshutdown that is delayed.
+  rig.ask(228);
+  ASSERT_TRUE(rig.released());
+  ASSERT_TRUE(logged("dropped")) << rig.output();
+  EXPECT_EQ(::kill(rig.station(), 0), 0);
+
+  rig.ask(228);
+  ASSERT_TRUE(rig.released());
+  end_child(session);
+  EXPECT_EQ(rig.finish(), 0) << rig.output();
+  EXPECT_EQ(rig.output().find("station ends (0xb0101)"), std::string::npos);
+}
+
+// The program named by "remote_nfs" on the command line is the station's
+// client until its process leaves the display: then the station ends.
+TEST(StationRequests, CommandLineClientGoneEndsTheStation) {
+  Rig rig(kAllReplies, {"remote_nfs"}, true);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(::kill(rig.station(), 0), 0);
+  rig.leave();
+  EXPECT_EQ(rig.finish(), 0);
+  EXPECT_NE(rig.output().find("station ends (0xc0101)"), std::string::npos) << rig.output();
 }
 
 }  // namespace
