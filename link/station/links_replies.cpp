@@ -17,6 +17,7 @@ namespace {
 constexpr int32_t kChunk = 216;
 constexpr int32_t kChunkWait = int32_t(0x80000401);
 constexpr long kBulkHeader = 8;
+constexpr size_t kNameUnits = 64;  // the program's half of the name field
 constexpr int32_t kCommTransfer = 19;  // the serial line shows a transfer
 
 void put_word(const ReplyCaller& who, size_t at, int32_t v) {
@@ -87,7 +88,7 @@ ReplyCaller reply_caller(int32_t t) {
   if (!who.module || !table || t <= 0 || t >= qe_get_max_tasks()) return ReplyCaller{};
   who.args = reinterpret_cast<uint8_t*>(who.module) + sizeof(task_module) + qe_sizeof_event();
   who.size = size_t(std::max(0, qe_sizeof_data()));
-  who.name = links_task_text(table[t]);
+  for (size_t i = 0; i < kNameUnits && table[t].name[i]; ++i) who.name += char(table[t].name[i]);
   return who;
 }
 

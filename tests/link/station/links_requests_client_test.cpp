@@ -265,6 +265,7 @@ TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
     rig.put(16, u16(u"/f"));
     rig.put(44, u16(u"/f"));
     for (const auto& [at, bytes] : c.puts) rig.put(at, bytes);
+    rig.put(0, 99);
     rig.ask(c.asked);
     Bytes got = next_request(rig.link());
     if (c.asked == 232) got.resize(c.expected.size());  // the bulk data follows
@@ -272,6 +273,10 @@ TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
     give(rig.link(), frame(cat({le32(uint32_t(get32(c.expected.data()))), le32(0)})));
     EXPECT_TRUE(rig.released());
     EXPECT_EQ(rig.header().count, 0) << rig.output();
+    // A started program leaves no error number behind.
+    if (c.asked == 207) {
+      EXPECT_EQ(rig.word(0), 0);
+    }
   }
 }
 
@@ -610,6 +615,17 @@ TEST(StationRequests, IdleEndAfterTheLastClient) {
 
 namespace qe::link {
 namespace {
+
+// With "-debug" the station says which program asked what.
+TEST(StationRequests, DebugLineNamesTheProgram) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_NE(rig.output().find("received client request 235 from prog\n"), std::string::npos) << rig.output();
+}
 
 // Starts a session task of the station and names the station its owner.
 pid_t start_session_task(const Rig& rig) {
