@@ -120,12 +120,12 @@ void links_bulk_delete(int32_t t) {
 bool links_deliver_bulk(int32_t t, const void* data, long size, int32_t* out_word) {
   uint8_t* view = links_bulk_module(t, size);
   if (!view) return false;
-  std::memcpy(view + kBulkHeader, data, size_t(size));
+  if (size > 0) std::memcpy(view + kBulkHeader, data, size_t(size));
   const int32_t flag = 1;
   std::memcpy(view + 4, &flag, 4);
   links_bulk_close(t);
   if (out_word) *out_word = 2;
-  qe_kill(links_caller_pid(t), QE_SIG_WAKE);
+  if (const int32_t pid = links_caller_pid(t); pid > 0) qe_kill(pid, QE_SIG_WAKE);
   return true;
 }
 

@@ -100,7 +100,9 @@ void links_send_frame(int32_t c, int t, const void* data, long length, int32_t m
   const int32_t task_word = t >= 0 ? links_task_pid(t) - l.own_index * kTaskIndexUnit : kNoTask;
   l.out.clear();
   l.out.put_u32(uint32_t(task_word));
-  l.out.put_u32(uint32_t(c == 229 && !l.new_numbering ? 212 : c));
+  // Only the answer to a 229 takes the old layout's number; the programs'
+  // own Rget_filelist goes out as 229 to such an object server.
+  l.out.put_u32(uint32_t(c == 229 && l.executing && !l.new_numbering ? 212 : c));
   if (c == kChunkCommand) {
     l.out.put_u32(uint32_t(more));
   } else if (l.executing && answer_has_result(c)) {

@@ -9,6 +9,7 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
 #include "link/station/standin_links_pump.h"
+#include "link/station/standin_links_status.h"
 
 namespace qe::link {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr int32_t kChunk = 216;
 constexpr int32_t kChunkWait = int32_t(0x80000401);
 constexpr long kBulkHeader = 8;
+constexpr size_t kNameUnits = 64;  // the program's half of the name field
+constexpr int32_t kCommTransfer = 19;  // the serial line shows a transfer
 
 void put_word(const ReplyCaller& who, size_t at, int32_t v) {
   if (at + 4 <= who.size) std::memcpy(who.args + at, &v, 4);
@@ -54,20 +57,26 @@ void swap_units(uint8_t* p, long bytes) {
 
 // Data that the argument area holds from `at` arrives there; more goes
 // through the bulk module with the out word at `out` (none when negative).
-void take_data(int32_t t, const ReplyCaller& who, long count, size_t at, long out, bool swap, bool bulk_only) {
-  if (count <= 0) return;
+// The bytes that arrived, never more than `count`.
+long take_data(int32_t t, const ReplyCaller& who, long count, size_t at, long out, bool swap, bool bulk_only) {
+  if (count <= 0) return 0;
   const long room = long(who.size) - long(at);
   if (!bulk_only && count <= room) {
-    const long got = links_receive_chunks(who.args + at, count);
-    if (swap) swap_units(who.args + at, std::min(got, count));
-    return;
+    const long got = std::clamp(links_receive_chunks(who.args + at, count), 0L, count);
+    if (swap) swap_units(who.args + at, got);
+    return got;
   }
+  CommLinkRecord* comm = links().comm;
+  const int32_t before = comm ? comm->state : 0;
+  links_set_comm_state(kCommTransfer);
   std::vector<uint8_t> data = collect_chunks(count);
+  links_set_comm_state(before);
   if (swap) swap_units(data.data(), long(data.size()));
   int32_t* out_word = out >= 0 && size_t(out) + 4 <= who.size ? reinterpret_cast<int32_t*>(who.args + out) : nullptr;
   int32_t mark = 0;
-  if (links_deliver_bulk(t, data.data(), long(data.size()), out_word ? &mark : nullptr) && out_word)
-    std::memcpy(out_word, &mark, 4);
+  if (!links_deliver_bulk(t, data.data(), long(data.size()), out_word ? &mark : nullptr)) return 0;
+  if (out_word) std::memcpy(out_word, &mark, 4);
+  return long(data.size());
 }
 
 }  // namespace
@@ -79,7 +88,7 @@ ReplyCaller reply_caller(int32_t t) {
   if (!who.module || !table || t <= 0 || t >= qe_get_max_tasks()) return ReplyCaller{};
   who.args = reinterpret_cast<uint8_t*>(who.module) + sizeof(task_module) + qe_sizeof_event();
   who.size = size_t(std::max(0, qe_sizeof_data()));
-  who.name = links_task_text(table[t]);
+  for (size_t i = 0; i < kNameUnits && table[t].name[i]; ++i) who.name += char(table[t].name[i]);
   return who;
 }
 
@@ -120,16 +129,22 @@ void links_store_reply(int32_t sent, int32_t t, const ReplyCaller& who) {
       take_words(who, 24, 28);
       const int32_t n = int32_t(links_get_u32());
       if (n < 1) break;
-      who.module->header.count = n;
-      take_data(t, who, 2L * n, 44, 40, swap, false);
+      // The units that arrived, whatever the count claimed.
+      const long units = take_data(t, who, 2L * n, 44, 40, swap, false) / 2;
+      who.module->header.count = int32_t(units);
       break;
     }
-    case 165: take_words(who, 8, 40); take_data(t, who, result, 0, -1, false, true); break;
+    case 165: {
+      take_words(who, 8, 40);
+      const long got = take_data(t, who, result, 0, -1, false, true);
+      if (result > 0) who.module->header.count = int32_t(got);
+      break;
+    }
     case 248: {
       // Never more than the caller asked for, whatever the reply claims.
       const int32_t count = std::min(result, std::max(asked, 0));
-      if (result > count) who.module->header.count = count;
-      take_data(t, who, count, 20, 16, false, false);
+      const long got = take_data(t, who, count, 20, 16, false, false);
+      if (result > 0) who.module->header.count = int32_t(got);
       break;
     }
     default: break;

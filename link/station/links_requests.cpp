@@ -8,6 +8,7 @@
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
 #include "library/transport/api_area.h"
+#include "library/transport/commands.h"
 #include "library/transport/transport.h"
 #include "link/frames/connect_messages.h"
 #include "link/station/links_connect.h"
@@ -90,6 +91,7 @@ bool local_shutdown(int32_t t) {
   if (clients == 0 && r.delayed_task < 0 && (!s.idle_timer || timer_old)) {
     r.delayed_task = t;
     r.delayed_since_ms = qe_get_ticks();
+    links_log("shutdown of task %ld delayed", long(t));
     answer(t);
     return true;
   }
@@ -98,6 +100,7 @@ bool local_shutdown(int32_t t) {
 
 void connected(int32_t t) {
   LinksRequests& r = links_requests();
+  if (r.delayed_task >= 0) links_log("delayed shutdown of task %ld cancelled", long(r.delayed_task));
   r.delayed_task = -1;
   links_client_add(links_caller_pid(t));
   if (links_station().idle_timer && links_count_clients() == 0) r.command_line_client = false;
@@ -130,7 +133,13 @@ void serve_task(int32_t t) {
   }
   const int32_t asked = who.module->header.command;
   proto(kProtoRequest, t, asked);
-  if (l.debug) links_log("(%ld) received client request %ld from %s", long(qe_get_ticks()), long(asked), who.name.c_str());
+  if (l.debug) {
+    const long ms = long(qe_get_ticks() - l.first_keep_alive_ms);
+    char name[QE_FUNCTION_NAME_SIZE];
+    qe_get_function_name(asked & 0xFF, name);
+    links_log("(%ld) received client request %ld from %s", ms, long(asked), who.name.c_str());
+    qe_write_protoA("CLIENT_REQUEST: (%d)(%d) %s()", int(ms), int(t), name);
+  }
   if (asked == kRshutdown && local_shutdown(t)) return;
   // The link's polls wait no longer than a microsecond while a caller waits.
   r.serving = l.serving = true;
@@ -176,6 +185,7 @@ void delayed_shutdown_check() {
     links_dispatch_request(kKill, r.delayed_task, -1);
     links_exit(0);
   }
+  links_log("delayed shutdown of task %ld dropped", long(r.delayed_task));
   r.delayed_task = -1;
 }
 

@@ -8,6 +8,8 @@ namespace qe::link {
 // outside a session.
 void links_progress_step(int mode = 1);
 void links_transfer_progress(long bytes);
+// The serial record's state code; nothing without a serial record.
+void links_set_comm_state(int state);
 void links_show_status(int text, const char* argument = nullptr, int icon = -1);
 void links_show_status_window(const char* phone);
 void links_hide_status_window();

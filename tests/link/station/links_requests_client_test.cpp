@@ -23,6 +23,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 namespace qe::link {
 namespace {
@@ -102,9 +103,17 @@ struct Port {
 // the test process registered as the station's local program.
 class Rig {
  public:
-  explicit Rig(uint32_t reply_flags, std::vector<std::string> args = {})
+  // `program_first`: the test's program registers before the station
+  // starts, as the one that starts it with "remote_nfs".
+  explicit Rig(uint32_t reply_flags, std::vector<std::string> args = {}, bool program_first = false)
       : display_(test::unique_display("lkr")), server_(display_) {
     if (!area_.open(display_)) return;
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    if (program_first) {
+      own_ = test::connect_as("prog");
+      for (std::string& a : args)
+        if (a == "remote_nfs") a += "_" + std::to_string(getpid());
+    }
     args.insert(args.begin(), {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-debug"});
     log_ = user_.file("station.txt");
     pid_ = test::start_process(args, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}}, log_);
@@ -114,8 +123,7 @@ class Rig {
     if (head.size() != 40) return;
     for (int i = 0; i < 4; ++i) take(s_, get32(&head[20 + 4 * i]));
     give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(reply_flags)}));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    own_ = test::connect_as("prog");
+    if (!program_first) own_ = test::connect_as("prog");
     for (int waited = 0; waited < kSafetyMs && station_ <= 0; waited += 10) {
       for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
         if (qe_get_task_table()[i].pid == pid_ && qe_get_task_table()[i].registration_tick) station_ = i;
@@ -136,6 +144,11 @@ class Rig {
     }
   }
   bool ready() const { return own_ > 0 && station_ > 0 && s_ >= 0; }
+  // The test's program leaves the display.
+  void leave() {
+    qe_deinit_appl();
+    own_ = 0;
+  }
   int link() const { return s_; }
   pid_t station() const { return pid_; }
   int32_t station_index() const { return station_; }
@@ -211,6 +224,14 @@ QE_CHILD(station_program) {
   return result == 0 ? 0 : 4;
 }
 
+// A task of one of the station's remote sessions once the test names the
+// station its link owner; lives until it is killed.
+QE_CHILD(session_task) {
+  if (test::connect_as("session") <= 0) return 3;
+  for (int waited = 0; waited < 4 * kSafetyMs; waited += 10) platform::sleep_ms(10);
+  return 0;
+}
+
 constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
 
 TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
@@ -219,12 +240,22 @@ TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
     uint32_t flags;
     int32_t asked;
     Bytes expected;
+    std::vector<std::pair<size_t, Bytes>> puts = {};  // over the common ones
   };
+  // The file list: five values, the folder at 32 and, as w 4 = 1 asks, the
+  // patterns behind it at 40 + 4 * 2.
+  const std::vector<std::pair<size_t, Bytes>> list_area = {
+      {4, le32(1)}, {8, le32(7)}, {16, Bytes(8, 0)}, {32, u16(u"/d")}, {48, u16(u"*.c ")}};
+  const Bytes list_fields = cat({le32(1), le32(7), le32(3), le32(0), le32(0), u16(u"/d"), u16(u"*.c ")});
   const Case cases[] = {
       {"read file", kAllReplies, 170, cat({le32(165), u16(u"/f")})},
       {"exec, current numbering", kAllReplies, 207, cat({le32(206), le32(3), u16(u"/f"), u16(u"")})},
       {"exec, old numbering", 0x100, 207, cat({le32(207), le32(3), u16(u"/f"), u16(u"")})},
       {"write", kAllReplies, 232, cat({le32(242), le32(0), le32(3)})},
+      {"ident", kAllReplies, 203, cat({le32(255), le32(3), Bytes{'l', 's', 0}, Bytes{'-', 'a', 0}}),
+       {{16, Bytes{'l', 's', 0}}, {800, Bytes{'-', 'a', 0}}}},
+      {"file list, current numbering", kAllReplies, 229, cat({le32(212), list_fields}), list_area},
+      {"file list, old numbering", 0x100, 229, cat({le32(229), list_fields}), list_area},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,6 +264,8 @@ TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
     rig.put(12, 3);
     rig.put(16, u16(u"/f"));
     rig.put(44, u16(u"/f"));
+    for (const auto& [at, bytes] : c.puts) rig.put(at, bytes);
+    rig.put(0, 99);
     rig.ask(c.asked);
     Bytes got = next_request(rig.link());
     if (c.asked == 232) got.resize(c.expected.size());  // the bulk data follows
@@ -240,6 +273,10 @@ TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
     give(rig.link(), frame(cat({le32(uint32_t(get32(c.expected.data()))), le32(0)})));
     EXPECT_TRUE(rig.released());
     EXPECT_EQ(rig.header().count, 0) << rig.output();
+    // A started program leaves no error number behind.
+    if (c.asked == 207) {
+      EXPECT_EQ(rig.word(0), 0);
+    }
   }
 }
 
@@ -317,6 +354,158 @@ TEST(StationRequests, LargeReadsGoThroughTheBulkModule) {
   EXPECT_EQ(get32(bulk + 4), 1u);
   EXPECT_EQ(Bytes(bulk + 8, bulk + 8 + n), data);
   qe_shared_memory_close(name.c_str());
+}
+
+// The caller's bulk module, as the library makes it: capacity, flag, data.
+class Bulk {
+ public:
+  Bulk() : name_("QeLink_" + std::to_string(getpid())) {}
+  ~Bulk() {
+    if (view_) qe_shared_memory_close(name_.c_str());
+    if (made_) qe_free_shared_memory(name_.c_str());
+  }
+  uint8_t* make(const Bytes& data) {
+    view_ = static_cast<uint8_t*>(qe_create_shared_memory(name_.c_str(), 131072 + 8, 0));
+    made_ = view_ != nullptr;
+    if (!view_) return nullptr;
+    const Bytes head = cat({le32(131072), le32(1)});
+    std::memcpy(view_, head.data(), head.size());
+    std::memcpy(view_ + 8, data.data(), data.size());
+    return view_;
+  }
+  // The module the station delivered into; null when there is none.
+  uint8_t* open() {
+    if (!view_) view_ = static_cast<uint8_t*>(qe_shared_memory_open(name_.c_str()));
+    return view_;
+  }
+  Bytes data(size_t n) const { return Bytes(view_ + 8, view_ + 8 + n); }
+
+ private:
+  std::string name_;
+  uint8_t* view_ = nullptr;
+  bool made_ = false;
+};
+
+// Rwrite_file carries nine values, the path and the data of the caller's
+// bulk module, whose flag the station clears.
+TEST(StationRequests, WriteFileTakesTheBulkModulesData) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  Bulk bulk;
+  uint8_t* view = bulk.make(Bytes{'a', 'b', 'c', 'd'});
+  ASSERT_NE(view, nullptr);
+  rig.put(12, 3);
+  Bytes values = le32(3);
+  for (size_t at = 16; at <= 44; at += 4) {
+    rig.put(at, int32_t(100 + at));
+    values = cat({values, le32(uint32_t(100 + at))});
+  }
+  rig.put(48, u16(u"/w"));
+  rig.ask(185);
+  EXPECT_EQ(next_request(rig.link()), cat({le32(188), values, u16(u"/w"), Bytes{'a', 'b', 'c'}}));
+  EXPECT_EQ(get32(view + 4), 0u);
+  give(rig.link(), frame(cat({le32(188), le32(3)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 3);
+}
+
+// Replies whose data outgrows the argument area: a file read (always), and
+// a file list longer than the area less 44 with its out word at 40. An old
+// object server's 229 is read in the same layout.
+TEST(StationRequests, LongRepliesGoThroughTheBulkModule) {
+  Bytes file(5000);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 3 + 1);
+  for (const uint32_t flags : {kAllReplies, uint32_t(0x100)}) {
+    SCOPED_TRACE(flags);
+    Rig rig(flags);
+    ASSERT_TRUE(rig.ready()) << rig.output();
+    Bulk bulk;
+
+    rig.put(44, u16(u"/f"));
+    rig.ask(170);
+    EXPECT_EQ(get32(next_request(rig.link()).data()), 165u);
+    Bytes values;
+    for (uint32_t v = 1; v <= 9; ++v) values = cat({values, le32(v * 11)});
+    give(rig.link(), frame(cat({le32(165), le32(uint32_t(file.size())), values})));
+    give(rig.link(), chunk(Bytes(file.begin(), file.begin() + 3000), 1));
+    give(rig.link(), chunk(Bytes(file.begin() + 3000, file.end())));
+    ASSERT_TRUE(rig.released());
+    EXPECT_EQ(rig.header().count, int32_t(file.size()));
+    for (size_t at = 8; at <= 40; at += 4) EXPECT_EQ(rig.word(at), int32_t(11 * (at / 4 - 1))) << at;
+    ASSERT_NE(bulk.open(), nullptr);
+    EXPECT_EQ(get32(bulk.open() + 4), 1u);
+    EXPECT_EQ(bulk.data(file.size()), file);
+
+    const uint32_t listed = flags == kAllReplies ? 212 : 229;
+    const size_t units = size_t(qe_sizeof_data() - 44) / 2 + 1;
+    Bytes list(2 * units);
+    for (size_t i = 0; i < list.size(); ++i) list[i] = i % 2 ? 0 : uint8_t('a' + i % 26);
+    rig.put(40, 0);
+    rig.put(4, 0);
+    rig.put(32, u16(u"/d"));
+    rig.ask(229);
+    EXPECT_EQ(get32(next_request(rig.link()).data()), listed);
+    give(rig.link(), frame(cat({le32(listed), le32(0), le32(1), le32(2), le32(uint32_t(units))})));
+    give(rig.link(), chunk(Bytes(list.begin(), list.begin() + 100), 1));
+    give(rig.link(), chunk(Bytes(list.begin() + 100, list.end())));
+    ASSERT_TRUE(rig.released());
+    EXPECT_EQ(rig.header().count, int32_t(units));
+    EXPECT_EQ(rig.word(24), 1);
+    EXPECT_EQ(rig.word(28), 2);
+    EXPECT_EQ(rig.word(40), 2);
+    EXPECT_EQ(bulk.data(list.size()), list);
+  }
+}
+
+// Replies that claim more than they bring or than fits: the result says
+// what arrived, nothing lands past the area, and the next exchange is still
+// in step.
+TEST(StationRequests, OversizedRepliesAreCut) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  const size_t size = size_t(qe_sizeof_data());
+  uint8_t* past = rig.args() + size;  // the next module's first bytes: unused
+  const Bytes guard(16, 0xA5);
+  std::memcpy(past, guard.data(), guard.size());
+
+  // A list claiming 500 units of which three arrive.
+  rig.put(4, 0);
+  rig.put(44, Bytes(16, 0xCC));
+  rig.ask(229);
+  next_request(rig.link());
+  give(rig.link(), frame(cat({le32(212), le32(0), le32(1), le32(2), le32(500)})));
+  give(rig.link(), chunk(u16(u"ab")));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 3);
+  EXPECT_EQ(Bytes(rig.args() + 44, rig.args() + 52), cat({u16(u"ab"), Bytes{0xCC, 0xCC}}));
+
+  // A read that brings less than it claims.
+  rig.put(4, 5);
+  rig.put(12, 100);
+  rig.ask(237);
+  next_request(rig.link());
+  give(rig.link(), frame(cat({le32(248), le32(100)})));
+  give(rig.link(), chunk(Bytes(40, 7)));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, 40);
+
+  // A volume name longer than the area from 16 on.
+  const std::u16string name(size, u'v');
+  rig.ask(238);
+  next_request(rig.link());
+  give(rig.link(), frame(cat({le32(249), le32(0), le32(1), le32(2), u16(name)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.word(8), 1);
+  EXPECT_EQ(rig.args()[size - 4], 'v');
+  EXPECT_EQ(Bytes(rig.args() + size - 2, rig.args() + size), Bytes(2, 0));
+  EXPECT_EQ(Bytes(past, past + guard.size()), guard);
+
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(uint32_t(-1)), le32(2)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, -1);
+  EXPECT_EQ(rig.word(0), 2);
 }
 
 // Without their reply flags Rlseek and Rget_last_error are answered at once
@@ -419,6 +608,94 @@ TEST(StationRequests, IdleEndAfterTheLastClient) {
       EXPECT_NE(rig.output().find("station ends (0xb0101)"), std::string::npos) << rig.output();
     }
   }
+}
+
+}  // namespace
+}  // namespace qe::link
+
+namespace qe::link {
+namespace {
+
+// With "-debug" the station says which program asked what.
+TEST(StationRequests, DebugLineNamesTheProgram) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_NE(rig.output().find("received client request 235 from prog\n"), std::string::npos) << rig.output();
+}
+
+// Starts a session task of the station and names the station its owner.
+pid_t start_session_task(const Rig& rig) {
+  const pid_t pid = test::spawn_child("session_task");
+  task_entry* entry = nullptr;
+  test::poll_for([&] {
+    for (int32_t i = 1; i < qe_get_max_tasks() && !entry; ++i)
+      if (qe_get_task_table()[i].pid == pid && qe_get_task_table()[i].registration_tick) entry = &qe_get_task_table()[i];
+    return entry != nullptr;
+  }, std::chrono::seconds(30));
+  if (entry) entry->link_owner = rig.station();
+  return entry ? pid : -1;
+}
+
+void end_child(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// An Rshutdown while a session task lives is delayed: an Rconnect cancels
+// it, a live task drops it after 10,000 ms, and one gone by then ends the
+// station. The station's own keep-alives (every 5,000 ms) tell the time.
+TEST(StationRequests, DelayedShutdown) {
+  Rig rig(kAllReplies);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  const pid_t session = start_session_task(rig);
+  ASSERT_GT(session, 0);
+  auto logged = [&](const char* line) {
+    return test::poll_for([&] { return rig.output().find(line) != std::string::npos; }, std::chrono::seconds(30));
+  };
+
+  rig.ask(227);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 227u);
+  ASSERT_TRUE(rig.released());
+  rig.put(0, 0);
+  rig.ask(228);
+  ASSERT_TRUE(rig.released());
+  ASSERT_TRUE(logged("Shutdown of task")) << rig.output();
+  rig.ask(227);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 227u);
+  ASSERT_TRUE(rig.released());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(next_request(rig.link(), true), le32(219)) << rig.output();
+  EXPECT_EQ(rig.output().find("dropped"), std::string::npos) << rig.output();
+
+  // Nothing travels for an Rshutdown that is delayed.
+  rig.ask(228);
+  ASSERT_TRUE(rig.released());
+  ASSERT_TRUE(logged("dropped")) << rig.output();
+  EXPECT_EQ(::kill(rig.station(), 0), 0);
+
+  rig.ask(228);
+  ASSERT_TRUE(rig.released());
+  end_child(session);
+  EXPECT_EQ(rig.finish(), 0) << rig.output();
+  EXPECT_EQ(rig.output().find("station ends (0xb0101)"), std::string::npos);
+}
+
+// The program named by "remote_nfs" on the command line is the station's
+// client until its process leaves the display: then the station ends.
+TEST(StationRequests, CommandLineClientGoneEndsTheStation) {
+  Rig rig(kAllReplies, {"remote_nfs"}, true);
+  ASSERT_TRUE(rig.ready()) << rig.output();
+  rig.ask(235);
+  EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
+  give(rig.link(), frame(cat({le32(245), le32(0)})));
+  ASSERT_TRUE(rig.released());
+  EXPECT_EQ(::kill(rig.station(), 0), 0);
+  rig.leave();
+  EXPECT_EQ(rig.finish(), 0);
+  EXPECT_NE(rig.output().find("station ends (0xc0101)"), std::string::npos) << rig.output();
 }
 
 }  // namespace
