@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "files/dirs.h"
-#include "tools/QeKeyboard/placement.h"
+#include "tools/QeKeyboard/keyboard_placement.h"
 
 namespace qe {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/QeKeyboard/placement.h"
+#include "tools/QeKeyboard/keyboard_placement.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "tools/QeKeyboard/options.h"
+#include "tools/QeKeyboard/keyboard_options.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/QeKeyboard/placement.h"
+#include "tools/QeKeyboard/keyboard_placement.h"
 
 namespace qe {
 namespace {
