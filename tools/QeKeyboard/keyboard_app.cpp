@@ -168,9 +168,9 @@ void start(int argc, char** argv) {
   if (a.opt.attached) place_attached();
   if (a.opt.attached && !a.opt.edit) qe_set_attr(0, -1, 0x800, 1);
   if (a.settings.color > 0) qe_set_color(0, -1, static_cast<int>(a.settings.color));
-  if (a.opt.attached) qe_form_draw_ext(0, static_cast<int>(a.opt.window), a.opt.pass_once ? 0x102 : 0x182);
-  else if (a.opt.edit) qe_form_draw(0);
-  else qe_form_draw_ext(0, -1, 0x100);
+  if (a.opt.attached) a.window = qe_form_draw_ext(0, static_cast<int>(a.opt.window), a.opt.pass_once ? 0x102 : 0x182);
+  else if (a.opt.edit) a.window = qe_form_draw(0);
+  else a.window = qe_form_draw_ext(0, -1, 0x100);
   update_key_captions();
   if (!a.opt.edit) {
     if (!a.opt.attached) {
@@ -231,11 +231,11 @@ bool on_event(int code, const Qe_event& e) {
       on_focus_event(e);
       return true;
     case -75:
-      qe_set_pos(0, 1, 0);
+      show_page(0);
       if (e.dest_pos != qe_getpid()) a.raise_task = e.dest_pos;
       return true;
     case QE_TASK_MESSAGE:
-      return e.button != -8;
+      return e.object != -8;
     case -37:
       if (e.object >= 0) click(e.object, e);
       return true;
@@ -278,13 +278,13 @@ bool on_event(int code, const Qe_event& e) {
 
 void finish() {
   KeyboardApp& a = app();
-  qe_form_redraw(0);
+  if (a.window > 0) qe_form_redraw(a.window);
   if (a.own_field >= 0) {
     qe_wchar text[2001] = {};
     qe_get_textW(0, a.own_field, text, -1);
     const bool changed = a.target_text != std::u16string(text);
     qe__rs_change(a.opt.rsc);
-    qe_set_textW(a.opt.tree, a.opt.obj, u"%s", -1, text);
+    set_plain_text(a.opt.tree, a.opt.obj, text);
     qe_unget_key(a.opt.tree, a.opt.obj, 0x800002);
     if (!a.return_pressed && changed) qe_unget_key(a.opt.tree, a.opt.obj, 0x8fffff);
     if (a.return_pressed) qe_unget_key(a.opt.tree, a.opt.obj, 13);

@@ -29,6 +29,7 @@ struct KeyboardApp {
   KeyboardSettings settings;
   std::string install, config_dir, layout_path;
   int own_rsc = -1;
+  int window = -1;  // the keyboard form's window
   int target_type = -1;
   std::u16string target_text;  // the target's text at start
   int own_field = -1;          // 122 while docked
@@ -45,6 +46,8 @@ struct KeyboardApp {
 KeyboardApp& app();
 
 // keyboard_window.cpp
+// An object's text as it is: a '%' is doubled while texts are formats.
+void set_plain_text(int tree, int object, const std::u16string& text);
 void update_key_captions();
 void set_keyboard_type(int type_object);
 void show_numeric_block(int on);
@@ -57,6 +60,7 @@ int load_layout(const std::string& path);
 void deliver_key(int tree, int& object, uint32_t code);
 int change_focus_object(int rsc, int tree, int mode);
 void click(int object, const Qe_event& e);
+void show_page(int page);
 
 // keyboard_edit.cpp
 void edit_key(int object);

@@ -12,6 +12,19 @@ constexpr int kFocusFlag = 0x400;
 
 bool is_input_type(int t) { return t == 3 || t == 34 || t == 36; }
 
+}  // namespace
+
+// The key area's page, held in its position byte: 0 the keys, 1 the hint.
+void show_page(int page) {
+  Object o{};
+  if (qe_get_obj_desc(0, 1, &o) != 1 || o.position == page) return;
+  o.position = static_cast<int8_t>(page);
+  qe_set_obj_desc(0, 1, &o);
+  qe_set_attr(0, 96, 0x100, page == 0);
+}
+
+namespace {
+
 Object target_desc(int tree, int object) {
   Object o{};
   qe_get_obj_desc(tree, object, &o);
@@ -28,19 +41,18 @@ void deliver_to_focus(int object, uint32_t code) {
   qe_window_stack_rec stack[100];
   const int n = qe_get_window_stack(stack, 100, 0);
   const qe_window_stack_rec* top = nullptr;
-  for (int i = 0; i < n && !top; ++i)
+  // Records run from the bottom window up; word 4 is the state, 8 the task.
+  for (int i = n - 1; i >= 0 && !top; --i)
     if (stack[i].word[4] & 0x2000) top = &stack[i];
-  if (!top || top->word[0] == qe_get_task_table_id()) {
+  if (!top || top->word[8] == qe_get_task_table_id()) {
     Object w{};
     qe_get_obj_desc(0, -1, &w);
     qe_change_obj_size(0, 96, 16, 16 - w.height, w.width - 32, w.height - 32, 0x20);
-    qe_set_attr(0, 96, 0x100, 0);
-    qe_set_pos(0, 1, 1);
+    show_page(1);
     return;
   }
   if (a.passing_nav) return;
-  qe_set_pos(0, 1, 0);
-  qe_set_attr(0, 96, 0x100, 1);
+  show_page(0);
   qe_unget_key(-1, object, code);
 }
 

@@ -29,7 +29,7 @@ void store(int object, int value) {
   const int entry = set_key_char(a.layout, edited_level(), object, value);
   if (entry < 0) return;
   const std::u16string caption = key_caption(static_cast<char16_t>(entry), 0);
-  qe_set_textW(0, object, u"%s", -1, caption.c_str());
+  set_plain_text(0, object, caption);
   qe_set_color(0, object, is_dead_marked(static_cast<char16_t>(entry)) ? a.dead_color : a.char_color);
   a.modified = true;
 }
@@ -42,7 +42,7 @@ char16_t viewer_choice() {
     if (qe_check_event() == QE_TASK_MESSAGE) {
       Qe_event e{};
       qe_get_event_info(&e);
-      if (const char16_t c = viewer_answer(e.button)) return c;
+      if (const char16_t c = viewer_answer(e.object)) return c;
     }
     platform::sleep_ms(10);
   }
@@ -65,6 +65,24 @@ void saved_as(const std::string& name) {
   a.modified = false;
   qe_set_captionA(0, -1, "%s", name.c_str());
   update_key_captions();
+}
+
+// The save question is window 3 of the keyboard's resource; its standard
+// buttons answer Yes, No or Cancel, closing it counts as Cancel.
+int save_question() {
+  const int window = qe_form_draw(3);
+  if (window <= 0) return QE_NO_BOX;
+  int answer = QE_CANCEL_BOX;
+  for (;;) {
+    const int code = qe_event();
+    if (code == QE_YES_BOX || code == QE_NO_BOX || code == QE_CANCEL_BOX) {
+      answer = code;
+      break;
+    }
+    if (code == -8 || code == -80) break;
+  }
+  qe_form_redraw(window);
+  return answer;
 }
 
 }  // namespace
@@ -93,7 +111,7 @@ void edit_key_menu(int object, const Qe_event& e) {
 bool may_discard_changes() {
   KeyboardApp& a = app();
   if (!a.modified) return true;
-  const int answer = qe_dialogA(-1, 3, start_name().c_str());
+  const int answer = save_question();
   if (answer == QE_CANCEL_BOX) return false;
   if (answer == QE_YES_BOX) return save_layout(true);
   return true;

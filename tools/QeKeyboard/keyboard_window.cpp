@@ -34,6 +34,16 @@ int current_level() {
 
 }  // namespace
 
+void set_plain_text(int tree, int object, const std::u16string& text) {
+  std::u16string sent;
+  const bool format = qe_text_formatingW(text.c_str()) == 1;
+  for (char16_t c : text) {
+    sent += c;
+    if (format && c == u'%') sent += c;
+  }
+  qe_set_textW(tree, object, sent.c_str(), -1);
+}
+
 void update_key_captions() {
   KeyboardApp& a = app();
   const KeyTable& t = a.layout.tables[current_level()];
@@ -50,7 +60,7 @@ void update_key_captions() {
       a.colour_cache[scan] = static_cast<unsigned char>(colour);
     }
     const std::u16string caption = key_caption(v, a.sender.kana_mode());
-    qe_set_textW(0, object, u"%s", -1, caption.c_str());
+    set_plain_text(0, object, caption);
     if (!a.opt.tree_given && !caption.empty()) qe_set_obj_helpW(0, object, u"0x%04x", static_cast<int>(caption[0]));
   }
   if (type106) qe_set_text_from(0, 2, -1, -2, 22);
@@ -217,7 +227,7 @@ int load_layout(const std::string& name) {
   a.layout = read;
   set_keyboard_type(type);
   for (int o : {53, 55, 59, 60, 88, 90, 58}) qe_set_switch(0, o, 0);
-  qe_set_textW(0, 115, u"%s", -1, decimal_key_text(path.c_str()));
+  set_plain_text(0, 115, decimal_key_text(path.c_str()));
   update_key_captions();
   a.layout_path = path;
   return 0;
