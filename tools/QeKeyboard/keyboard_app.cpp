@@ -75,6 +75,17 @@ void build_layout_list() {
   qe_free_file_list(entries, n);
   a.layouts = list_layouts(a.config_dir, files);
   qe_set_attr(0, 27, 0x100, a.layouts.empty() ? 1 : 0);
+  if (a.opt.attached || a.layouts.empty()) return;
+  for (LayoutEntry& e : a.layouts) {
+    qe_wchar name[200] = {};
+    qe_get_textW(-2, e.text, name, -1);
+    e.display_name = name;
+  }
+  sort_layouts(a.layouts);
+  for (LayoutEntry& e : a.layouts) {
+    e.menu_object = qe_obj_insert(0, 16, 0, -1, 0, 2, -1);
+    if (e.menu_object >= 0) set_plain_text(0, e.menu_object, e.display_name);
+  }
 }
 
 void set_caption() {
@@ -125,6 +136,12 @@ void start(int argc, char** argv) {
     std::memcpy(&top, out + 16, 4);
     a.frame = bottom - top;
     qe_set_handling(0, -1, 512, 1);
+    Object w{};
+    qe_get_obj_desc(0, -1, &w);
+    w.ext_data[5] |= 0x0f;
+    w.ext_data[4] = 128;
+    w.position = 0;
+    qe_set_obj_desc(0, -1, &w);
     for (int o : {1, 98, 78, 82}) qe_set_color(0, o, 254);
   }
   if (a.opt.color >= 0 && a.opt.color < 150) {
@@ -137,6 +154,7 @@ void start(int argc, char** argv) {
   if (a.opt.attached) {
     a.settings = read_keyboard_settings(keyboard_settings_file());
     if (a.opt.numeric_only) a.settings.flags &= ~kSettingsDocked;
+    if (a.settings.transparency) set_transparency(0, static_cast<int>(a.settings.transparency));
   }
   std::string file = a.opt.file;
   if (file.empty()) file = a.settings.layout;
@@ -149,6 +167,7 @@ void start(int argc, char** argv) {
   set_caption();
   Object w{}, edge{};
   qe_get_obj_desc(0, -1, &w);
+  a.full_w = w.width;
   qe_get_obj_desc(0, a.opt.edit ? 90 : 97, &edge);
   const int margin = [] {
     Object m{};
@@ -258,8 +277,10 @@ bool on_event(int code, const Qe_event& e) {
     case 92:
       ime_click(e);
       return true;
-    case 125:
     case 79:
+      toggle_numeric_block();
+      return true;
+    case 125:
       return true;
     default:
       break;

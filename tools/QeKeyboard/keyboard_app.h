@@ -36,6 +36,7 @@ struct KeyboardApp {
   int raise_task = 0;          // from the last focus-window event
   int frame = 0;               // caption height of an attached keyboard
   int base_w = 0, base_h = 0;
+  int full_w = 0;  // the start-up width with every block
   int screen_w = 0, screen_h = 0;
   int dead_color = 29, char_color = 15, fkt_color = 65;
   unsigned char colour_cache[kScanCount] = {};
@@ -54,6 +55,8 @@ void show_numeric_block(int on);
 void monitor_size_at(int x, int y, int& width, int& height);
 void apply_size_and_fonts(int argc, char** argv, long stored_scaling);
 void place_attached();
+void set_transparency(int tree, int level);
+void toggle_numeric_block();
 int load_layout(const std::string& path);
 
 // keyboard_deliver.cpp

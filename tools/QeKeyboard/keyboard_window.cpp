@@ -173,7 +173,12 @@ void apply_size_and_fonts(int, char**, long stored_scaling) {
   Object w{};
   qe_get_obj_desc(0, -1, &w);
   const SizeResult s = compute_size(r, w.width, w.height, a.screen_w, a.screen_h);
-  if (s.env_given) qe_change_obj_size(1, -1, -1, -1, -1, 236, 0x20);
+  if (s.env_given) {
+    Object settings{};
+    qe_get_obj_desc(1, -1, &settings);
+    settings.height = 236;
+    qe_set_obj_desc(1, -1, &settings);
+  }
   if (s.resize) {
     if (w.attr & 0x800) qe_set_elements(0, -1, 0xffff, 0);
     qe_change_obj_size(0, -1, w.x, w.y, s.width, s.height, 0x20);
@@ -194,6 +199,32 @@ void apply_size_and_fonts(int, char**, long stored_scaling) {
     if (o.typ != 1 && o.typ != 2 && o.typ != 10) continue;
     qe_set_obj_font(0, o.name, c.height >= 0 ? c.height : o.font_height, c.type >= 0 ? c.type : o.font_type);
   }
+}
+
+void set_transparency(int tree, int level) {
+  Object w{};
+  if (qe_get_obj_desc(tree, -1, &w) != 1) return;
+  if (level == 0) {
+    w.attr &= ~0x1000u;
+    w.ext_data[5] &= 0xfe;
+  } else {
+    w.attr |= 0x1000;
+    w.ext_data[5] |= 1;
+    w.ext_data[4] = static_cast<uint8_t>(tree == 1 ? level / 2 : level);
+    w.position = static_cast<int8_t>(tree == 1 || level < 65 ? 0 : (level - 64) / 4);
+  }
+  qe_set_obj_desc(tree, -1, &w);
+}
+
+void toggle_numeric_block() {
+  KeyboardApp& a = app();
+  Object w{}, edge{};
+  qe_get_obj_desc(0, -1, &w);
+  qe_get_obj_desc(0, 90, &edge);
+  const bool shown = (qe_get_state(0, 79) & 2) != 0;
+  const int width = shown ? edge.x + edge.width + desc(59).x : a.full_w;
+  qe_change_obj_size(0, -1, w.x, w.y, width, w.height, 0x30);
+  qe_set_state(0, 79, 2, shown ? 0 : 1);
 }
 
 void place_attached() {
