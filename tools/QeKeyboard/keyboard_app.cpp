@@ -74,8 +74,10 @@ void build_layout_list() {
     for (int i = 0; i < n; ++i) files.push_back(entries[i].name);
   qe_free_file_list(entries, n);
   a.layouts = list_layouts(a.config_dir, files);
+  // Attached keyboards have no layout menu.
+  if (a.opt.attached || a.opt.numeric_only) return;
   qe_set_attr(0, 27, 0x100, a.layouts.empty() ? 1 : 0);
-  if (a.opt.attached || a.layouts.empty()) return;
+  if (a.layouts.empty()) return;
   for (LayoutEntry& e : a.layouts) {
     qe_wchar name[200] = {};
     qe_get_textW(-2, e.text, name, -1);

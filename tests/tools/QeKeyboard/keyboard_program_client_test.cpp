@@ -105,9 +105,11 @@ class KeyboardProgram : public ::testing::Test {
     return false;
   }
   // Started and its window open.
-  void run(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env = {}) {
+  void run(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env = {},
+           bool captions = true) {
     start(args, std::move(env));
     ASSERT_TRUE(keyboard_window(window_)) << output();
+    if (!captions) return;
     // The captions are the last step before the loop.
     ASSERT_TRUE(wait_until([&] { return !key_text(30).empty(); })) << output();
   }
@@ -212,6 +214,31 @@ TEST_F(KeyboardProgram, FontOptions) {
   EXPECT_EQ(key_desc(30).font_height, 20);
   EXPECT_EQ(key_desc(30).font_type, 8);
   EXPECT_EQ(end(), 0);
+}
+
+// Attached to a field of the tester's form: beside the field, below it when
+// there is no room above, and Enter on its keys ends it.
+TEST_F(KeyboardProgram, AttachedSitsBesideTheFieldAndEndsOnEnter) {
+  open_server({"-vga=1024x768"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  ASSERT_GE(rsc, 0);
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  const struct {
+    int y;
+    bool below;
+  } cases[] = {{600, false}, {20, true}};
+  for (const auto& c : cases) {
+    run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100",
+         "-y=" + std::to_string(c.y), "-h=24"},
+        {}, false);
+    EXPECT_EQ(window_.word[0], 100) << c.y;
+    if (c.below) EXPECT_GE(window_.word[1], c.y + 24) << c.y;
+    else EXPECT_LE(window_.word[1] + window_.word[3], c.y) << c.y;
+    qe_send_task_event(pid_, 113);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0) << c.y;
+    pid_ = -1;
+  }
 }
 
 // The character viewer: a program of that name first on PATH that answers
