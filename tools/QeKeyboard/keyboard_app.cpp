@@ -74,16 +74,15 @@ void build_layout_list() {
     for (int i = 0; i < n; ++i) files.push_back(entries[i].name);
   qe_free_file_list(entries, n);
   a.layouts = list_layouts(a.config_dir, files);
-  // Attached keyboards have no layout menu.
-  if (a.opt.attached || a.opt.numeric_only) return;
-  qe_set_attr(0, 27, 0x100, a.layouts.empty() ? 1 : 0);
-  if (a.layouts.empty()) return;
   for (LayoutEntry& e : a.layouts) {
     qe_wchar name[200] = {};
     qe_get_textW(-2, e.text, name, -1);
     e.display_name = name;
   }
   sort_layouts(a.layouts);
+  // Attached keyboards have no layout menu.
+  if (a.opt.attached || a.opt.numeric_only) return;
+  qe_set_attr(0, 27, 0x100, a.layouts.empty() ? 1 : 0);
   for (LayoutEntry& e : a.layouts) {
     e.menu_object = qe_obj_insert(0, 16, 0, -1, 0, 2, -1);
     if (e.menu_object >= 0) set_plain_text(0, e.menu_object, e.display_name);
@@ -283,7 +282,7 @@ bool on_event(int code, const Qe_event& e) {
       toggle_numeric_block();
       return true;
     case 125:
-      return true;
+      return settings_dialog() != -8;
     default:
       break;
   }

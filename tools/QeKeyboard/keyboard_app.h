@@ -65,6 +65,9 @@ int change_focus_object(int rsc, int tree, int mode);
 void click(int object, const Qe_event& e);
 void show_page(int page);
 
+// keyboard_settings.cpp: the settings window; its last event.
+int settings_dialog();
+
 // keyboard_edit.cpp
 void edit_key(int object);
 void edit_key_menu(int object, const Qe_event& e);

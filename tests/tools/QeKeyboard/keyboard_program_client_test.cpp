@@ -21,6 +21,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tools/QeKeyboard/settings_file.h"
 
 namespace {
 
@@ -238,6 +239,38 @@ TEST_F(KeyboardProgram, AttachedSitsBesideTheFieldAndEndsOnEnter) {
     qe_send_task_event(pid_, 113);
     EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0) << c.y;
     pid_ = -1;
+  }
+}
+
+// The settings window of an attached keyboard writes QeKeyboard.cfg only
+// when something changed.
+TEST_F(KeyboardProgram, SettingsWindowWritesOnlyChanges) {
+  open_server({"-vga=1024x768"});
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  const std::string cfg = qe::keyboard_settings_file();
+  unsetenv("USER_PATH");
+  ASSERT_FALSE(cfg.empty());
+  const std::string layout = "Layout:" QE_BINARY_DIR "/CONFIG/us.kbd\n";
+  const std::string mine = layout + "Scaling:100,100\nColor:-1\n# mine\n";
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  const struct {
+    std::vector<int> clicks;
+    std::string file;
+  } cases[] = {
+      {{125, 216}, mine},
+      {{125, 127}, layout + "Scaling:100,100\nColor:-1\nPosition:Docked\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(qe::test::write_file(cfg, mine));
+    run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"}, {},
+        false);
+    for (int click : c.clicks) qe_send_task_event(pid_, click);
+    qe_send_task_event(pid_, 113);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
+    pid_ = -1;
+    EXPECT_EQ(qe::test::slurp(cfg), c.file);
   }
 }
 
