@@ -266,7 +266,7 @@ bool on_event(int code, const Qe_event& e) {
       update_key_captions();
       return true;
     case 77:
-      qe_version_dialog("QeKeyboard", nullptr, "Version 7.4.06 Rev 45\n03. 11. 2021", -1, -1, -1);
+      qe_version_dialog("QeKeyboard", u"Version 7.4.06 Rev 45", "03. 11. 2021", -1, -1, -1);
       return true;
     case 66:
       open_layout();

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -240,6 +241,21 @@ TEST_F(KeyboardProgram, AttachedSitsBesideTheFieldAndEndsOnEnter) {
     EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0) << c.y;
     pid_ = -1;
   }
+}
+
+TEST_F(KeyboardProgram, AboutShowsTheVersionWindowUntilOk) {
+  open_server();
+  run({});
+  auto windows = [&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0), task = keyboard_task();
+    return static_cast<int>(std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }));
+  };
+  qe_send_task_event(pid_, 77);
+  ASSERT_TRUE(wait_until([&] { return windows() == 2; }));
+  qe_send_task_event(pid_, QE_OK_BOX);
+  EXPECT_TRUE(wait_until([&] { return windows() == 1; }));
+  EXPECT_EQ(end(), 0);
 }
 
 // The settings window of an attached keyboard writes QeKeyboard.cfg only
