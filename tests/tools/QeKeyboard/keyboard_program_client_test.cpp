@@ -1,0 +1,331 @@
+// QeKeyboard as a real program against a real server on the memory display:
+// the test's client sends it clicks as events on its key objects and reads its
+// window from the window stack and its objects from its resource.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "library/events/events.h"
+#include "library/objects/object_desc.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
+#include "library/objects/windows.h"
+#include "library/resources/resources.h"
+#include "platform/clock.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tools/QeKeyboard/settings_file.h"
+
+namespace {
+
+class KeyboardProgram : public ::testing::Test {
+ protected:
+  void open_server(std::vector<std::string> args = {}) {
+    display_ = qe::test::unique_display("qekbd");
+    server_ = std::make_unique<qe::test::ServerGuard>(display_, args);
+    qe::test::AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("kbd_tester"), 1);
+  }
+  void TearDown() override {
+    stop();
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+  }
+  void start(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env = {}) {
+    std::vector<std::string> argv{QE_BINARY_DIR "/bin/QeKeyboard"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env.insert(env.end(), {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.path()}});
+    pid_ = qe::test::start_process(argv, env, dir_.file("keyboard.txt"));
+    ASSERT_GT(pid_, 0);
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    qe::test::wait_child(pid_, 10000);
+    pid_ = -1;
+  }
+  // The keyboard's task index, once registered.
+  int keyboard_task() {
+    const task_entry* t = qe_get_task_table();
+    for (int i = 1; t && i < qe_get_max_tasks(); ++i)
+      if (t[i].pid == pid_) return i;
+    return -1;
+  }
+  // The record of the keyboard's window in the window stack; waits (a safety
+  // net of seconds) for it to open.
+  bool keyboard_window(qe_window_stack_rec& out) {
+    for (int k = 0; k < 1000; ++k) {
+      qe_window_stack_rec stack[100];
+      const int n = qe_get_window_stack(stack, 100, 0);
+      const int task = keyboard_task();
+      for (int i = 0; i < n && task > 0; ++i)
+        if (stack[i].word[8] == task) {
+          out = stack[i];
+          return true;
+        }
+      qe::platform::sleep_ms(10);
+    }
+    return false;
+  }
+  std::string output() { return qe::test::slurp(dir_.file("keyboard.txt")); }
+
+  // An object of the keyboard's form, read through its resource.
+  qe::Object key_desc(int object) {
+    qe::Object o{};
+    const int own = qe_rs_name();
+    qe__rs_change(window_.word[9]);
+    qe_get_obj_desc(0, object, &o);
+    qe__rs_change(own);
+    return o;
+  }
+  std::u16string key_text(int object) {
+    char16_t text[64] = {};
+    const int own = qe_rs_name();
+    qe__rs_change(window_.word[9]);
+    qe_get_textW(0, object, text, -1);
+    qe__rs_change(own);
+    return text;
+  }
+  // Waits, as a safety net of seconds only, for the keyboard to reach a state.
+  template <typename Done>
+  static bool wait_until(Done done) {
+    for (int i = 0; i < 1000; ++i) {
+      if (done()) return true;
+      qe::platform::sleep_ms(10);
+    }
+    return false;
+  }
+  // Started and its window open.
+  void run(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env = {},
+           bool captions = true) {
+    start(args, std::move(env));
+    ASSERT_TRUE(keyboard_window(window_)) << output();
+    if (!captions) return;
+    // The captions are the last step before the loop.
+    ASSERT_TRUE(wait_until([&] { return !key_text(30).empty(); })) << output();
+  }
+  // Ends it with the task message -8; its exit code.
+  int end() {
+    qe_send_event(pid_, -8);
+    const int code = qe::test::exit_code(qe::test::wait_child(pid_, 10000));
+    pid_ = -1;
+    return code;
+  }
+
+  qe_window_stack_rec window_{};
+
+  qe::test::TempDir dir_;
+  std::string display_;
+  std::unique_ptr<qe::test::ServerGuard> server_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(KeyboardProgram, UsageListsOptionsAndVariables) {
+  open_server();
+  start({"-?"});
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
+  pid_ = -1;
+  const std::string out = output();
+  EXPECT_NE(out.find("QeKeyboard [options] [filename]"), std::string::npos) << out;
+  EXPECT_NE(out.find("KEYBOARD_NUMBLOCK=[on/off]           show/hide numeric block"), std::string::npos) << out;
+}
+
+TEST_F(KeyboardProgram, EndsOnItsCloseEvents) {
+  open_server();
+  for (int code : {0, 123, 71, -8}) {
+    run({});
+    if (code == -8) {
+      EXPECT_EQ(end(), 0);
+      continue;
+    }
+    qe_send_task_event(pid_, code);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0) << code;
+    pid_ = -1;
+  }
+}
+
+// With the keyboard's own window on top nothing takes the key: the key area
+// turns to its hint page and the tester's form receives nothing.
+TEST_F(KeyboardProgram, FreeStandingWithoutTargetShowsTheHint) {
+  open_server();
+  run({});
+  EXPECT_EQ(key_desc(1).position, 0);
+  EXPECT_NE(key_desc(96).attr & 0x100, 0u);
+  qe_send_task_event(pid_, 30);
+  EXPECT_TRUE(wait_until([&] { return key_desc(1).position == 1; }));
+  EXPECT_EQ(key_desc(96).attr & 0x100, 0u);
+  EXPECT_EQ(end(), 0);
+  Qe_event e;
+  while (qe_read_event(&e) != -1) EXPECT_NE(e.object, -26);
+}
+
+TEST_F(KeyboardProgram, LayoutFileSetsCaptionsAndDecimalKey) {
+  open_server();
+  run({"-num=on", QE_BINARY_DIR "/CONFIG/de.kbd"});
+  EXPECT_EQ(key_text(22), u"z");    // scan 21
+  EXPECT_EQ(key_text(2), u"^");     // scan 41, a dead key
+  EXPECT_EQ(key_text(115), u",");
+  qe_send_task_event(pid_, 73);     // the 101-key type
+  EXPECT_TRUE(wait_until([&] { return (key_desc(54).attr & 0x100) != 0; }));
+  EXPECT_EQ(end(), 0);
+}
+
+TEST_F(KeyboardProgram, SizesFromVariablesAndOptions) {
+  open_server({"-vga=1024x768"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    int width, height;
+  };
+  // The form's keys without the numeric block are 740 x 212.
+  const Case cases[] = {
+      {"height variable alone", {}, {{"KEYBOARD_HEIGHT", "70%"}}, 518, 148},
+      {"variable over option", {"-width=700"}, {{"KEYBOARD_WIDTH", "50%"}}, 370, 106},
+      {"options in pixels", {"-width=600", "-height=150"}, {}, 600, 150},
+      {"50-digit numbers", {"-x=" + std::string(50, '9'), "-raise=-" + std::string(50, '9'), "-height=100%"}, {}, 740, 212},
+  };
+  for (const Case& c : cases) {
+    run(c.args, c.env);
+    // The window's record shows its height with a two-pixel border.
+    EXPECT_EQ(window_.word[2], c.width) << c.what;
+    EXPECT_NEAR(window_.word[3], c.height + 2, 1) << c.what;
+    EXPECT_EQ(end(), 0) << c.what;
+  }
+}
+
+TEST_F(KeyboardProgram, FontOptions) {
+  open_server();
+  run({"-fh=40", "-ft=32"});
+  const qe::Object key = key_desc(30);
+  EXPECT_EQ(key.font_type, 32);
+  EXPECT_NE(key.font_height, 40);
+  EXPECT_EQ(end(), 0);
+  run({"-fontheight=20", "-fonttype=times"});
+  EXPECT_EQ(key_desc(30).font_height, 20);
+  EXPECT_EQ(key_desc(30).font_type, 8);
+  EXPECT_EQ(end(), 0);
+}
+
+// Attached to a field of the tester's form: beside the field, below it when
+// there is no room above, and Enter on its keys ends it.
+TEST_F(KeyboardProgram, AttachedSitsBesideTheFieldAndEndsOnEnter) {
+  open_server({"-vga=1024x768"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  ASSERT_GE(rsc, 0);
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  const struct {
+    int y;
+    bool below;
+  } cases[] = {{600, false}, {20, true}};
+  for (const auto& c : cases) {
+    run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100",
+         "-y=" + std::to_string(c.y), "-h=24"},
+        {}, false);
+    EXPECT_EQ(window_.word[0], 100) << c.y;
+    if (c.below) EXPECT_GE(window_.word[1], c.y + 24) << c.y;
+    else EXPECT_LE(window_.word[1] + window_.word[3], c.y) << c.y;
+    qe_send_task_event(pid_, 113);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0) << c.y;
+    pid_ = -1;
+  }
+}
+
+TEST_F(KeyboardProgram, AboutShowsTheVersionWindowUntilOk) {
+  open_server();
+  run({});
+  auto windows = [&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0), task = keyboard_task();
+    return static_cast<int>(std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }));
+  };
+  qe_send_task_event(pid_, 77);
+  ASSERT_TRUE(wait_until([&] { return windows() == 2; }));
+  qe_send_task_event(pid_, QE_OK_BOX);
+  EXPECT_TRUE(wait_until([&] { return windows() == 1; }));
+  EXPECT_EQ(end(), 0);
+}
+
+// The settings window of an attached keyboard writes QeKeyboard.cfg only
+// when something changed.
+TEST_F(KeyboardProgram, SettingsWindowWritesOnlyChanges) {
+  open_server({"-vga=1024x768"});
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  const std::string cfg = qe::keyboard_settings_file();
+  unsetenv("USER_PATH");
+  ASSERT_FALSE(cfg.empty());
+  const std::string layout = "Layout:" QE_BINARY_DIR "/CONFIG/us.kbd\n";
+  const std::string mine = layout + "Scaling:100,100\nColor:-1\n# mine\n";
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  const struct {
+    std::vector<int> clicks;
+    std::string file;
+  } cases[] = {
+      {{125, 216}, mine},
+      {{125, 127}, layout + "Scaling:100,100\nColor:-1\nPosition:Docked\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(qe::test::write_file(cfg, mine));
+    run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"}, {},
+        false);
+    for (int click : c.clicks) qe_send_task_event(pid_, click);
+    qe_send_task_event(pid_, 113);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
+    pid_ = -1;
+    EXPECT_EQ(qe::test::slurp(cfg), c.file);
+  }
+}
+
+// The character viewer: a program of that name first on PATH that answers
+// the keyboard with the character é.
+QE_CHILD(show_font) {
+  long pid = 0;
+  for (int i = 0; i < argc; ++i)
+    if (std::strncmp(argv[i], "-select=", 8) == 0) pid = std::atol(argv[i] + 8);
+  if (qe::test::connect_as("QeShowFont") < 1) return 1;
+  qe_send_event(static_cast<int32_t>(pid), 0xE9);
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST_F(KeyboardProgram, EditorTakesTheViewersCharacterAndAsksBeforeClosing) {
+  open_server();
+  const std::string viewer = dir_.file("QeShowFont");
+  ASSERT_TRUE(qe::test::write_file(viewer, "#!/bin/sh\nexec '" + qe::test::self_exe() + "' --qe-child=show_font \"$@\"\n"));
+  chmod(viewer.c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  run({"-edit"}, {{"PATH", dir_.path() + ":" + (path ? path : "")}});
+  qe_send_task_event(pid_, 30);
+  EXPECT_TRUE(wait_until([&] { return key_text(30) == u"\u00e9"; })) << output();
+  // Closing asks: Cancel keeps the editor.
+  const int task = keyboard_task();
+  qe_send_task_event(pid_, -8);
+  auto dialog_open = [&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (stack[i].word[8] == task && stack[i].word[5] == 3) return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_until(dialog_open));
+  qe_send_task_event(pid_, QE_CANCEL_BOX);
+  EXPECT_TRUE(wait_until([&] { return !dialog_open(); }));
+  EXPECT_EQ(keyboard_task(), task);
+  EXPECT_EQ(end(), 0);
+}
+
+}  // namespace
