@@ -180,7 +180,7 @@ void WindowState::set_page(int p) {
   page = p;
   for (int o : {kTreeList}) qe_set_attr(kMainTree, o, 1, p == 1);
   for (int o : {kBeforeList, kAfterList, kOutputList, 88, 89, 90, 91, 92, 93}) qe_set_attr(kMainTree, o, 1, p == 0);
-  qe_form_draw(kMainTree);
+  qe_diff_draw(kMainTree);
   update_commands();
 }
 
@@ -369,14 +369,14 @@ int archive_window(ArchiveSettings& settings, const ArchiverOptions& o, int rsc)
   open_directory();
   w.icons = {"", "", ""};
   w.extract_dir = settings.base_path;
-  qe_form_draw(kMainTree);
+  const int window = qe_form_draw(kMainTree);
   if (o.open_name.empty() || !w.open(o.open_name)) w.new_model();
   for (;;) {
     const int code = qe_event();
     if (!w.handle(code)) break;
   }
   qe_menu_memory_objA(QE_MENU_MEMORY_DEINIT, none, rsc, kMainTree, 0);
-  qe_form_redraw(kMainTree);
+  qe_form_redraw(window);
   settings.ui = nullptr;
   return 0;
 }

@@ -72,7 +72,7 @@ void WindowState::extract(bool everything) {
   std::string start = destination_directory(extract_dir.empty() ? settings.base_path : extract_dir);
   set_field(kExtractTree, kDestination, start);
   qe_set_pos(kExtractTree, kLineEnd, int(destination_line_end(start)));
-  qe_form_draw(kExtractTree);
+  const int window = qe_form_draw(kExtractTree);
   int code;
   for (;;) {
     code = qe_event();
@@ -86,7 +86,7 @@ void WindowState::extract(bool everything) {
   }
   const std::string destination = destination_directory(field_text(kExtractTree, kDestination));
   if (code != -3 || destination.empty()) {
-    qe_form_redraw(kExtractTree);
+    qe_form_redraw(window);
     return;
   }
   extract_dir = destination;
@@ -111,7 +111,7 @@ void WindowState::extract(bool everything) {
     }
   }
   if (file >= 0) qe_close(file);
-  qe_form_redraw(kExtractTree);
+  qe_form_redraw(window);
   busy = false;
   update_commands();
 }

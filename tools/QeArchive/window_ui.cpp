@@ -23,14 +23,14 @@ constexpr int kPasswordTries = 3;
 }  // namespace
 
 int dialog_loop(int tree, bool (*on_event)(int code, void* data), void* data) {
-  qe_form_draw(tree);
+  const int window = qe_form_draw(tree);
   int code;
   for (;;) {
     code = qe_event();
     if (code == -3 || code == -2 || code == -8 || code == QE_KILL_TASK) break;
     if (on_event(code, data)) break;
   }
-  qe_form_redraw(tree);
+  qe_form_redraw(window);
   return code;
 }
 

@@ -1,0 +1,160 @@
+// The archiver's window as a real program against a real server on the
+// memory display. The test plays the file manager and the user: it writes the
+// list file, and sends the window its events (list clicks, commands, dialog
+// answers) as task events; the stand-in programs first on PATH write down
+// their arguments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "library/Sarvint9.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tests/tools/QeArchive/qez_support.h"
+#include "tools/QeArchive/archive_window.h"
+
+namespace qe::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+constexpr seconds kBound{30};
+
+// A stand-in program: its arguments, one a line, in <bin>/<name>.args; with
+// `check` the names that lay in the argument's directory when it started.
+std::string stand_in(const std::string& check = "") {
+  return "#!/bin/sh\nd=$(dirname \"$0\")\nn=$(basename \"$0\")\n" + check +
+         "printf '%s\\n' \"$@\" > \"$d/$n.tmp\"\nmv \"$d/$n.tmp\" \"$d/$n.args\"\n";
+}
+
+class ArchiveWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = unique_display("qearchive");
+    server_ = std::make_unique<ServerGuard>(display_);
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    // The window's user directory: the same below USER_PATH for this display.
+    fs::create_directories(dir_.file("user"));
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
+    ASSERT_GE(connect_as("archive_tester"), 1);
+    char user[QE_USER_PATH_BUFFER] = {};
+    ASSERT_GT(qe_get_sarvint9_user_pathA(user), 0);
+    user_ = user;
+    if (user_.back() == '/') user_.pop_back();
+    fs::create_directories(dir_.file("bin"));
+    for (const char* name : {"QeWrite", "QeDesign", "xdg-open", "VarnokMan"}) program(name);
+    program("QeResEd", "for e in txt def hin; do [ -e \"$(dirname \"$1\")/a.$e\" ] && echo $e >> \"$d/companions\"; done\n");
+  }
+  void TearDown() override {
+    if (window_ > 0 && qe_is_task(window_) >= 0) kill(window_, SIGTERM);
+    if (window_ > 0) wait_child(window_, 10000);
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+    unsetenv("USER_PATH");
+  }
+  void program(const std::string& name, const std::string& check = "") {
+    ASSERT_TRUE(write_file(dir_.file("bin/" + name), stand_in(check)));
+    chmod(dir_.file("bin/" + name).c_str(), 0755);
+  }
+  // Starts the window on `name` and waits until it takes events.
+  void start(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    window_ = start_process({QE_BINARY_DIR "/bin/QeArchive", name},
+                            {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")},
+                             {"PATH", dir_.file("bin") + ":" + (path ? path : "")}},
+                            dir_.file("window.log"));
+    ASSERT_GT(window_, 0);
+    // TMP/ARCHIVE is made before the form is drawn.
+    ASSERT_TRUE(poll_for([&] { return qe_is_task(window_) >= 0 && fs::is_directory(user_tmp() + "/ARCHIVE"); }, kBound))
+        << log();
+  }
+  void send(int code) { ASSERT_GE(qe_send_task_event(window_, code), 0); }
+  // A click (double with `twice`) on a row of a list, as the server reports it.
+  void click(int list, int row, bool twice) {
+    Qe_event e{};
+    e.tree = -1;
+    e.object = list;
+    e.source_pos = row;
+    e.doubleclick = twice;
+    e.dest_id = e.dest_name = e.dest_pos = -1;
+    e.cursor_x2 = e.cursor_y2 = -1;
+    ASSERT_GE(qe_send_task_event_ext(window_, &e), 0);
+  }
+  // A command dragged within a command list.
+  void drag(int list, int from, int to) {
+    Qe_event e{};
+    e.tree = -1;
+    e.object = list;
+    e.source_pos = from;
+    e.dest_pos = to;
+    e.dest_id = window_;
+    e.dest_name = list;
+    e.cursor_x2 = e.cursor_y2 = -1;
+    ASSERT_GE(qe_send_task_event_ext(window_, &e), 0);
+  }
+  // Answers boxes with `answer` until `done`.
+  bool answer_until(int answer, const std::function<bool()>& done) {
+    return poll_for([&] {
+      if (done()) return true;
+      qe_send_task_event(window_, answer);
+      usleep(50000);
+      return done();
+    }, kBound);
+  }
+  int end_window() {
+    send(21);
+    const int code = exit_code(wait_child(window_, 30000));
+    window_ = -1;
+    return code;
+  }
+  bool exists(const std::string& path) const { return fs::exists(path); }
+  std::string user_tmp() { return user_ + "/TMP"; }
+  std::string log() { return slurp(dir_.file("window.log")); }
+
+  TempDir dir_;
+  std::string display_;
+  std::unique_ptr<ServerGuard> server_;
+  pid_t window_ = -1;
+  std::string user_;
+};
+
+// The rows of an archive as the window lists them.
+int row_of(const std::string& archive, const std::string& path) {
+  ArchiveSettings s;
+  ArchiveOpened opened;
+  if (!archive_open(s, archive, &opened)) return -1;
+  const ScriptModel m = archive_view_model("a.qez", opened.table);
+  const std::vector<RowRef> rows = model_rows(m);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].entry >= 0 && path == opened.table.entries[size_t(rows[i].entry)].path) return int(i);
+  return -1;
+}
+
+TEST_F(ArchiveWindow, DroppedListAddsRowsRemovesTheFileAndIsSaved) {
+  ASSERT_TRUE(write_file(dir_.file("a.txt"), std::string("alpha\n")));
+  ASSERT_TRUE(write_file(dir_.file("b.txt"), std::string("beta\n")));
+  const std::string script = dir_.file("build.qes");
+  ASSERT_TRUE(write_file(script, std::string("Archive: a.qez\ncopy a.txt a.txt\n")));
+  start(script);
+  const std::string list = user_tmp() + "/ArchiveList";
+  ASSERT_TRUE(write_file(list, "Destination:0,dummy\nSource:" + dir_.path() + ",\nb.txt,5,420,0,0\n"));
+  send(-24);
+  send(7);
+  ASSERT_TRUE(poll_for([&] { return slurp(script).find("b.txt") != std::string::npos; }, kBound)) << log();
+  EXPECT_FALSE(exists(list));
+  EXPECT_EQ(slurp(script), "Archive: a.qez\ncopy \"a.txt\" \"a.txt\"\ncopy \"" + dir_.path() + "/b.txt\" \"b.txt\"\n\n");
+  EXPECT_EQ(end_window(), 0) << log();
+}
+
+}  // namespace
+}  // namespace qe::test
