@@ -14,6 +14,7 @@
 #include "library/resources/resources.h"
 #include "tools/QeArchive/archive_window.h"
 #include "tools/QeArchive/archiver_cli.h"
+#include "tools/QeArchive/window_ui.h"
 
 namespace qe {
 namespace {
@@ -53,7 +54,7 @@ int run_window(ArchiveSettings& s, const ArchiverOptions& o) {
     return 1;
   }
   qe_set_task_icon(2, -1, -3, 2);
-  qe_set_etextA(kCommandTree, kCommandField, "", std::string(kCommandChars, '_').c_str(), nullptr);
+  set_field(kCommandTree, kCommandField, "", std::string(kCommandChars, '_').c_str());
   const int status = archive_window(s, o, rsc);
   qe_rs_free(rsc);
   return status;

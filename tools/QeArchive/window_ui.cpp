@@ -1,6 +1,7 @@
 // The window's answers to the format library, through the archiver's forms.
 #include "tools/QeArchive/window_ui.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/Sarvint9.h"
@@ -42,14 +43,20 @@ std::string archiver_text(int number) {
 
 void set_status(const std::string& text) { qe_set_textA(kMainTree, kStatusLine, text.c_str(), 0); }
 
+// Room for any text the call copies: it writes up to the data size.
+size_t text_room() { return size_t(std::max(qe_sizeof_data(), 8192)) + 1; }
+
 std::string field_text(int tree, int object) {
-  std::vector<char> value(4096, 0);
+  std::vector<char> value(text_room(), 0);
   if (qe_get_etextA(tree, object, value.data(), nullptr, nullptr) < 0) return "";
   return value.data();
 }
 
-void set_field(int tree, int object, const std::string& value) {
-  qe_set_etextA(tree, object, value.c_str(), nullptr, nullptr);
+void set_field(int tree, int object, const std::string& value, const char* templ) {
+  // The call sets all three texts: the field keeps its template and classes.
+  std::vector<char> old(text_room(), 0), classes(text_room(), 0), now(text_room(), 0);
+  qe_get_etextA(tree, object, now.data(), old.data(), classes.data());
+  qe_set_etextA(tree, object, value.c_str(), templ ? templ : old.data(), classes.data());
 }
 
 int WindowUi::report(ArchiveText text, const std::string& argument) {

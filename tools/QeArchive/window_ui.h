@@ -47,7 +47,8 @@ std::string archiver_text(int number);
 void set_status(const std::string& text);
 // A dialog form's field and a text object.
 std::string field_text(int tree, int object);
-void set_field(int tree, int object, const std::string& value);
+// A field's value; a template replaces the field's own.
+void set_field(int tree, int object, const std::string& value, const char* templ = nullptr);
 
 int dialog_loop(int tree, bool (*on_event)(int code, void* data), void* data);
 

@@ -37,6 +37,11 @@ std::string stand_in(const std::string& check = "") {
 class ArchiveWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Programs started by the window are started by the server, which looks
+    // them up on its own PATH: the stand-ins come first there too.
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    setenv("PATH", (dir_.file("bin") + ":" + saved_path_).c_str(), 1);
     display_ = unique_display("qearchive");
     server_ = std::make_unique<ServerGuard>(display_);
     AreaView ready;
@@ -61,6 +66,7 @@ class ArchiveWindow : public ::testing::Test {
     server_.reset();
     unsetenv("QEDISPLAY");
     unsetenv("USER_PATH");
+    setenv("PATH", saved_path_.c_str(), 1);
   }
   void program(const std::string& name, const std::string& check = "") {
     ASSERT_TRUE(write_file(dir_.file("bin/" + name), stand_in(check)));
@@ -68,10 +74,8 @@ class ArchiveWindow : public ::testing::Test {
   }
   // Starts the window on `name` and waits until it takes events.
   void start(const std::string& name) {
-    const char* path = std::getenv("PATH");
     window_ = start_process({QE_BINARY_DIR "/bin/QeArchive", name},
-                            {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")},
-                             {"PATH", dir_.file("bin") + ":" + (path ? path : "")}},
+                            {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")}},
                             dir_.file("window.log"));
     ASSERT_GT(window_, 0);
     // TMP/ARCHIVE is made before the form is drawn.
@@ -126,6 +130,7 @@ class ArchiveWindow : public ::testing::Test {
   std::unique_ptr<ServerGuard> server_;
   pid_t window_ = -1;
   std::string user_;
+  std::string saved_path_;
 };
 
 // The rows of an archive as the window lists them.
@@ -154,6 +159,88 @@ TEST_F(ArchiveWindow, DroppedListAddsRowsRemovesTheFileAndIsSaved) {
   EXPECT_FALSE(exists(list));
   EXPECT_EQ(slurp(script), "Archive: a.qez\ncopy \"a.txt\" \"a.txt\"\ncopy \"" + dir_.path() + "/b.txt\" \"b.txt\"\n\n");
   EXPECT_EQ(end_window(), 0) << log();
+}
+
+TEST_F(ArchiveWindow, DoubleClickOpensEntriesByTypeAndRefusesQuotedNames) {
+  HandArchive h;
+  h.file("docs/readme.txt", text_bytes("read me\n"));
+  for (const char* e : {"rsc", "txt", "def", "hin"}) h.file(std::string("res/a.") + e, text_bytes(e));
+  h.file("qe.conf", Bytes(19000, 'c'));
+  h.file("x.pdf", text_bytes("%PDF"));
+  h.file("q\"x.txt", text_bytes("quoted"));
+  const std::string archive = dir_.file("t.qez");
+  ASSERT_TRUE(write_file(archive, h.bytes()));
+  start(archive);
+  const std::string opened = user_tmp() + "/ARCHIVE/";
+  // A quoted name is reported and starts nothing. The report takes the
+  // events until it is answered, so each round answers it and clicks again.
+  click(kTreeList, row_of(archive, "q\"x.txt"), true);
+  const int readme = row_of(archive, "docs/readme.txt");
+  ASSERT_TRUE(poll_for([&] {
+    qe_send_task_event(window_, -3);
+    click(kTreeList, readme, true);
+    return poll_for([&] { return exists(dir_.file("bin/QeWrite.args")); }, seconds(1));
+  }, kBound)) << log();
+  EXPECT_EQ(slurp(dir_.file("bin/QeWrite.args")), opened + "readme.txt\n");
+  EXPECT_FALSE(exists(opened + "q\"x.txt"));
+  struct Case {
+    const char* entry;
+    const char* program;
+    const char* name;
+  };
+  for (const Case c : {Case{"res/a.rsc", "QeResEd", "a.rsc"}, Case{"qe.conf", "QeDesign", "qe.conf"},
+                       Case{"x.pdf", "xdg-open", "x.pdf"}}) {
+    SCOPED_TRACE(c.entry);
+    click(kTreeList, row_of(archive, c.entry), true);
+    const std::string args = dir_.file("bin/") + c.program + ".args";
+    ASSERT_TRUE(poll_for([&] { return exists(args); }, kBound)) << log();
+    EXPECT_EQ(slurp(args), opened + c.name + "\n");
+  }
+  // The resource's companions lay there before its editor started.
+  EXPECT_EQ(slurp(dir_.file("bin/companions")), "txt\ndef\nhin\n");
+  EXPECT_FALSE(exists(dir_.file("bin/VarnokMan.args")));
+  EXPECT_EQ(end_window(), 0) << log();
+}
+
+TEST_F(ArchiveWindow, ExtractingWithNothingMarkedTakesAllButEntriesOutsideTheDestination) {
+  fs::create_directories(dir_.file("arc"));
+  HandArchive h;
+  h.file("top.txt", text_bytes("top\n"));
+  h.file("sub/deep.txt", text_bytes("deep\n"));
+  h.file("../escaped.txt", text_bytes("out\n"));
+  h.file(dir_.file("absolute.txt"), text_bytes("abs\n"));
+  const std::string archive = dir_.file("arc/t.qez");
+  ASSERT_TRUE(write_file(archive, h.bytes()));
+  start(archive);
+  send(22);  // extract the marked rows: none are marked
+  // OK on the dialog, then OK on each refusal.
+  ASSERT_TRUE(answer_until(-3, [&] { return exists(dir_.file("arc/sub/deep.txt")) && exists(dir_.file("arc/top.txt")); }))
+      << log();
+  EXPECT_EQ(slurp(dir_.file("arc/top.txt")), "top\n");
+  EXPECT_EQ(slurp(dir_.file("arc/sub/deep.txt")), "deep\n");
+  EXPECT_EQ(end_window(), 0) << log();
+  EXPECT_FALSE(exists(dir_.file("escaped.txt")));
+  EXPECT_FALSE(exists(dir_.file("absolute.txt")));
+}
+
+TEST_F(ArchiveWindow, DraggedCommandsKeepTheirArchivesAndAreAskedToBeSaved) {
+  ASSERT_TRUE(write_file(dir_.file("a.txt"), std::string("alpha\n")));
+  const std::string script = dir_.file("two.qes");
+  ASSERT_TRUE(write_file(script, std::string("Archive: a.qez\ncopy a.txt a.txt\ncmd \"echo a-after\"\n"
+                                             "Archive: b.qez\ncopy a.txt a.txt\ncmd \"echo b-after\"\n")));
+  start(script);
+  drag(kAfterList, 0, 1);
+  // Only the command list changed: closing asks, and Yes saves.
+  send(21);
+  ASSERT_TRUE(answer_until(-5, [&] { return qe_is_task(window_) < 0; })) << log();
+  EXPECT_EQ(exit_code(wait_child(window_, 30000)), 0);
+  window_ = -1;
+  const std::string saved = slurp(script);
+  const size_t b = saved.find("Archive: b.qez");
+  ASSERT_NE(b, std::string::npos) << saved;
+  EXPECT_NE(saved.find("copy \"a.txt\""), std::string::npos) << saved;  // written again
+  EXPECT_LT(saved.find("echo a-after"), b) << saved;
+  EXPECT_GT(saved.find("echo b-after"), b) << saved;
 }
 
 }  // namespace
