@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -241,6 +242,32 @@ TEST_F(ArchiveWindow, DraggedCommandsKeepTheirArchivesAndAreAskedToBeSaved) {
   EXPECT_NE(saved.find("copy \"a.txt\""), std::string::npos) << saved;  // written again
   EXPECT_LT(saved.find("echo a-after"), b) << saved;
   EXPECT_GT(saved.find("echo b-after"), b) << saved;
+}
+
+TEST_F(ArchiveWindow, FailuresShowABoxAndEndWithOne) {
+  // Without its resource the window cannot open; "-sd" shows shell errors in
+  // a box as well. Either ends with 1 once its box is answered.
+  struct Case {
+    const char* argument;
+    std::string install;
+    const char* printed;
+  };
+  for (const Case& c : {Case{"a.qez", dir_.path(), ""}, Case{"-sd", QE_BINARY_DIR, "Error: script not defined"}}) {
+    SCOPED_TRACE(c.argument);
+    window_ = start_process({QE_BINARY_DIR "/bin/QeArchive", c.argument},
+                            {{"QEDISPLAY", display_}, {"SARVINT9", c.install}, {"USER_PATH", dir_.file("user")}},
+                            dir_.file("window.log"));
+    ASSERT_GT(window_, 0);
+    // The box may clear what came before it: answers go until the end.
+    int status = 0;
+    ASSERT_TRUE(poll_for([&] {
+      for (int answer : {-3, -2}) qe_send_task_event(window_, answer);
+      return waitpid(window_, &status, WNOHANG) == window_;
+    }, kBound)) << log();
+    EXPECT_EQ(exit_code(status), 1) << log();
+    window_ = -1;
+    EXPECT_NE(log().find(c.printed), std::string::npos) << log();
+  }
 }
 
 }  // namespace
