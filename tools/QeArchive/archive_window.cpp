@@ -98,6 +98,15 @@ bool WindowState::open(const std::string& name) {
   }
   path = name;
   ui.built.clear();
+  if (kind == ViewKind::script) {
+    long files = 0;
+    for (const archive_rec& a : model.archives)
+      for (const archive_entry& e : a.entries.entries) files += !(e.mode & kModeDirectory);
+    char text[512];
+    const std::string format = archiver_text(3);
+    std::snprintf(text, sizeof text, format.empty() ? "%ld %ld" : format.c_str(), long(model.archives.size()), files);
+    set_status(text);
+  }
   if (!directory_of(name).empty()) settings.base_path = directory_of(name), extract_dir = settings.base_path;
   char text[1024];
   std::snprintf(text, sizeof text, "%s", name.c_str());
@@ -299,7 +308,14 @@ void WindowState::popup(int row) {
 }
 
 void WindowState::rename_entry(RowRef r) {
-  qe_set_textA(10, 37, rows[size_t(selected)].c_str(), 0);
+  const archive_rec& a = model.archives[size_t(r.archive)];
+  std::string old = a.name;
+  if (r.entry >= 0) {
+    const archive_entry& e = a.entries.entries[size_t(r.entry)];
+    const std::string p = e.path ? e.path : "";
+    old = (e.mode & kModeDirectory) || !e.dest_name ? p.substr(p.rfind('/') + 1) : e.dest_name;
+  }
+  qe_set_textA(10, 37, old.c_str(), 0);
   set_field(10, 59, "");
   if (run_dialog(10, [](int) { return false; }) != -3) return;
   if (rename_row(model, r, field_text(10, 59))) show_rows();
