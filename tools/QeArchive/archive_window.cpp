@@ -56,7 +56,7 @@ void WindowState::show_rows() {
 void WindowState::update_commands() {
   const bool script = kind == ViewKind::script;
   auto enable = [](std::initializer_list<int> objects, bool on) {
-    for (int o : objects) qe_set_state(kMainTree, o, 8, on ? 0 : 1);  // 8: not selectable
+    for (int o : objects) qe_set_handling(kMainTree, o, kSelectable, on ? 1 : 0);
   };
   enable({4, 158, 5, 157}, !busy);
   enable({16, 24, 7, 172, 19, 9, 10}, script && !busy);
@@ -173,6 +173,7 @@ void WindowState::new_directory() {
 }
 
 void WindowState::add_files() {
+  ui.caption = 7;
   const std::string chosen = ui.choose_name("*");
   if (chosen.empty()) return;
   const std::string list = chosen_file_list(selected, chosen);
@@ -181,14 +182,15 @@ void WindowState::add_files() {
 
 void WindowState::choose_and_open() {
   if (!save_question()) return;
+  ui.caption = 6;
   const std::string chosen = ui.choose_name("*.qez;*.qes");
   if (!chosen.empty()) open(chosen);
 }
 
 void WindowState::set_page(int p) {
   page = p;
-  for (int o : {kTreeList}) qe_set_attr(kMainTree, o, 1, p == 1);
-  for (int o : {kBeforeList, kAfterList, kOutputList, 88, 89, 90, 91, 92, 93}) qe_set_attr(kMainTree, o, 1, p == 0);
+  qe_set_attr(kMainTree, kTreeList, kHidden, p == 1);
+  for (int o : {kBeforeList, kAfterList, kOutputList, 88, 89, 90, 91, 92, 93}) qe_set_attr(kMainTree, o, kHidden, p == 0);
   qe_diff_draw(kMainTree);
   update_commands();
 }

@@ -24,6 +24,9 @@ constexpr int kCommandTree = 17;
 constexpr int kCommandField = 96;
 constexpr int kCommandChars = 900;
 constexpr int kSaveQuestion = 9;
+// Object bits: a command is offered while selectable; pages hide their objects.
+constexpr int kSelectable = 0x1;
+constexpr int kHidden = 0x100;
 
 // Toggles what a row shows: an archive's entries, or a directory's deeper
 // rows. False for a row that shows nothing more (a file, an empty directory).

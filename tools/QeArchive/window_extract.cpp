@@ -69,6 +69,7 @@ void WindowState::extract(bool everything) {
   qe_set_switch(kExtractTree, kKeepPaths, keep_paths_at_start(table, marked) ? 1 : 0);
   qe_set_switch(kExtractTree, kOverwrite, 0);
   qe_set_switch(kExtractTree, kConvert, 0);
+  qe_set_captionA(kExtractTree, -1, "%s", archiver_text(everything ? 16 : 15).c_str());
   std::string start = destination_directory(extract_dir.empty() ? settings.base_path : extract_dir);
   set_field(kExtractTree, kDestination, start);
   qe_set_pos(kExtractTree, kLineEnd, int(destination_line_end(start)));
@@ -127,10 +128,10 @@ void WindowState::archive_properties(int index) {
   std::string name = a.name;
   auto refresh = [] {
     const bool on = qe_get_switch(kPropertiesTree, kCompress) > 0;
-    qe_set_state(kPropertiesTree, kLevel, 8, on ? 0 : 1);
+    qe_set_handling(kPropertiesTree, kLevel, kSelectable, on ? 1 : 0);
     for (int o : {kLevelLabel, kLevelHint}) qe_set_attr(kPropertiesTree, o, 16, on ? 0 : 1);
-    qe_set_state(kPropertiesTree, kModuleName, 8, qe_get_pos(kPropertiesTree, kTarget) > 0 ? 0 : 1);
-    qe_set_attr(kPropertiesTree, kManual, 256, qe_get_pos(kPropertiesTree, kKind) == 2 ? 0 : 1);
+    qe_set_handling(kPropertiesTree, kModuleName, kSelectable, qe_get_pos(kPropertiesTree, kTarget) > 0 ? 1 : 0);
+    qe_set_attr(kPropertiesTree, kManual, kHidden, qe_get_pos(kPropertiesTree, kKind) == 2 ? 0 : 1);
   };
   refresh();
   const int code = run_dialog(kPropertiesTree, [&](int c) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "library/Sarvint9.h"
 #include "library/desktop/file_selector.h"
@@ -91,7 +92,7 @@ void WindowUi::progress(int row, const std::string& text) {
   if (!rows || row < 0 || row >= int(rows->size())) return;
   const std::string line = (*rows)[size_t(row)] + "\t" + text;
   const char* p = line.c_str();
-  qe_change_listA(kMainTree, kTreeList, 2, &p, 1, row, 0, 0);
+  qe_change_listA(kMainTree, kTreeList, 2, &p, 1, row, -1, -1);
 }
 
 void WindowUi::show_archive(const std::string& name, int count, const std::string& time) {
@@ -119,6 +120,7 @@ MissingAnswer WindowUi::missing_file(const std::string& path, std::string* repla
 }
 
 std::string WindowUi::choose_name(const std::string& pattern) {
+  if (caption > 0) qe_fsel_captionA("%s", archiver_text(std::exchange(caption, 0)).c_str());
   std::vector<char> result(2000, 0);
   const int r = qe_fselA(nullptr, nullptr, pattern.c_str(), 1, result.data(), 0);
   if (r == 0 || r == -1) return "";

@@ -30,6 +30,8 @@ class WindowUi : public ArchiveUi {
   void command_output(const std::string& line) override;
   void archive_built(int index, const std::string& row) override;
 
+  // The caption the next file selection shows (one of the archiver's texts).
+  int caption = 0;
   // The stored password the entry is checked against (form 14).
   std::string expected_password;
   // Built texts of the archives, for the rows.

@@ -244,6 +244,23 @@ TEST_F(ArchiveWindow, DraggedCommandsKeepTheirArchivesAndAreAskedToBeSaved) {
   EXPECT_GT(saved.find("echo b-after"), b) << saved;
 }
 
+TEST_F(ArchiveWindow, BuildWritesTheScriptsArchivesAndRunsItsCommands) {
+  ASSERT_TRUE(write_file(dir_.file("a.txt"), std::string("alpha\n")));
+  const std::string script = dir_.file("build.qes");
+  ASSERT_TRUE(write_file(script, "Archive: " + dir_.file("out.qez") + "\ncopy a.txt docs/a.txt\ncmd \"touch " +
+                                     dir_.file("after") + "\"\n"));
+  start(script);
+  send(16);
+  ASSERT_TRUE(poll_for([&] { return exists(dir_.file("after")); }, kBound)) << log() << exists(dir_.file("out.qez"));
+  ArchiveSettings s;
+  ArchiveOpened opened;
+  ASSERT_TRUE(archive_open(s, dir_.file("out.qez"), &opened));
+  std::vector<std::string> paths;
+  for (const archive_entry& e : opened.table.entries) paths.push_back(e.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"docs", "docs/a.txt"}));
+  EXPECT_EQ(end_window(), 0) << log();  // building changes nothing to save
+}
+
 TEST_F(ArchiveWindow, FailuresShowABoxAndEndWithOne) {
   // Without its resource the window cannot open; "-sd" shows shell errors in
   // a box as well. Either ends with 1 once its box is answered.
