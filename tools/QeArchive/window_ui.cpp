@@ -20,7 +20,6 @@ namespace {
 constexpr int kPasswordTree = 14, kPasswordField = 58;
 constexpr int kOverwriteTree = 12, kOverwritePath = 47, kOverwriteAll = 49, kSkip = 50, kStop = 51;
 constexpr int kMissingTree = 16, kMissingPath = 69, kReplace = 70, kKeepAll = 72, kSkipFile = 73, kKeep = 74;
-constexpr int kPasswordTries = 3;
 
 }  // namespace
 
@@ -64,19 +63,13 @@ int WindowUi::report(ArchiveText text, const std::string& argument) {
   return qe_dialogA(rsc_, int(text), argument.c_str());
 }
 
+// One entry per call: the reader compares, reports a mismatch and asks again.
 bool WindowUi::ask_password(std::string* entered) {
-  for (int tries = 0; tries < kPasswordTries; ++tries) {
-    set_field(kPasswordTree, kPasswordField, "");
-    qe_set_default_obj(kPasswordTree, -2);
-    if (run_dialog(kPasswordTree, [](int) { return false; }) != -3) return false;
-    const std::string got = field_text(kPasswordTree, kPasswordField);
-    if (got == expected_password) {
-      *entered = got;
-      return true;
-    }
-    qe_dialogA(rsc_, int(ArchiveText::wrong_password));
-  }
-  return false;
+  set_field(kPasswordTree, kPasswordField, "");
+  qe_set_default_obj(kPasswordTree, -2);
+  if (run_dialog(kPasswordTree, [](int) { return false; }) != -3) return false;
+  *entered = field_text(kPasswordTree, kPasswordField);
+  return true;
 }
 
 OverwriteAnswer WindowUi::ask_overwrite(const std::string& path) {

@@ -32,8 +32,6 @@ class WindowUi : public ArchiveUi {
 
   // The caption the next file selection shows (one of the archiver's texts).
   int caption = 0;
-  // The stored password the entry is checked against (form 14).
-  std::string expected_password;
   // Built texts of the archives, for the rows.
   std::vector<std::string> built;
   // The tree list's rows, for a row's progress.
