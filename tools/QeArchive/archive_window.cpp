@@ -196,6 +196,8 @@ void WindowState::set_page(int p) {
 }
 
 void WindowState::build() {
+  // The rows show each archive's progress.
+  if (page != 0) qe_set_pos(kMainTree, kPageSelector, 0), set_page(0);
   busy = true;
   update_commands();
   qe_set_pos(kMainTree, kBusySelector, 1);

@@ -106,6 +106,7 @@ void WindowState::extract(bool everything) {
     if (stop) break;
     const int result = archive_extract_entry(settings, file, table.entries[size_t(entries[k])], destination, prefix, flags);
     if (result == kExtractCancel) break;
+    if (result > 0) show_written(entries[k]);
     if (result == kExtractOverwriteAll) {
       qe_set_switch(kExtractTree, kOverwrite, 1);
       flags &= ~kExtractAskOverwrite;
@@ -115,6 +116,13 @@ void WindowState::extract(bool everything) {
   qe_form_redraw(window);
   busy = false;
   update_commands();
+}
+
+// The list keeps the row of the file just written in view.
+void WindowState::show_written(int entry) {
+  for (size_t row = 0; row < refs.size(); ++row)
+    if (refs[row].archive == 0 && refs[row].entry == entry)
+      qe_change_listA(kMainTree, kTreeList, 0, nullptr, 0, 0, int(row), int(row));
 }
 
 void WindowState::archive_properties(int index) {

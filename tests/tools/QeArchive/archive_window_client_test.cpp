@@ -217,11 +217,29 @@ TEST_F(ArchiveWindow, ExtractingWithNothingMarkedTakesAllButEntriesOutsideTheDes
   // OK on the dialog, then OK on each refusal.
   ASSERT_TRUE(answer_until(-3, [&] { return exists(dir_.file("arc/sub/deep.txt")) && exists(dir_.file("arc/top.txt")); }))
       << log();
+  EXPECT_EQ(end_window(), 0) << log();
   EXPECT_EQ(slurp(dir_.file("arc/top.txt")), "top\n");
   EXPECT_EQ(slurp(dir_.file("arc/sub/deep.txt")), "deep\n");
-  EXPECT_EQ(end_window(), 0) << log();
   EXPECT_FALSE(exists(dir_.file("escaped.txt")));
   EXPECT_FALSE(exists(dir_.file("absolute.txt")));
+}
+
+TEST_F(ArchiveWindow, ExtractingEverythingAsksOnceAndKeepsPaths) {
+  // One answer only: a box the window did not mean to show would take the
+  // closing event and the window would not end.
+  fs::create_directories(dir_.file("arc"));
+  HandArchive h;
+  h.file("a/one.txt", text_bytes("one\r\n"));
+  h.file("a/b/two.txt", text_bytes("two\n"));
+  const std::string archive = dir_.file("arc/t.qez");
+  ASSERT_TRUE(write_file(archive, h.bytes()));
+  start(archive);
+  send(14);
+  send(-3);
+  ASSERT_TRUE(poll_for([&] { return exists(dir_.file("arc/a/b/two.txt")) && exists(dir_.file("arc/a/one.txt")); }, kBound))
+      << log();
+  EXPECT_EQ(end_window(), 0) << log();  // the files are whole once the window ended
+  EXPECT_EQ(slurp(dir_.file("arc/a/one.txt")), "one\r\n");  // no conversion unless chosen
 }
 
 TEST_F(ArchiveWindow, DraggedCommandsKeepTheirArchivesAndAreAskedToBeSaved) {
