@@ -385,8 +385,10 @@ int archive_window(ArchiveSettings& settings, const ArchiverOptions& o, int rsc)
   settings.ui = &w.ui;
   settings.quiet_walk = true;
   char none[4] = {};
-  qe_menu_memory_objA(1, none, rsc, kMainTree, 20);
+  // The recent-files menu keeps the last 20 names.
+  qe_menu_memory_objA(QE_MENU_MEMORY_INIT, none, rsc, kMainTree, 20);
   open_directory();
+  // Rows carry no icon images until the form can hold them.
   w.icons = {"", "", ""};
   w.extract_dir = settings.base_path;
   const int window = qe_form_draw(kMainTree);
