@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "library/Sarvint9.h"
+#include "library/objects/choices.h"
+#include "library/objects/dialogs.h"
+#include "library/objects/windows.h"
+#include "library/resources/resources.h"
+#include "tools/QeArchive/archive_window.h"
 #include "tools/QeArchive/archiver_cli.h"
+#include "tools/QeArchive/window_ui.h"
 
 namespace qe {
 namespace {
@@ -26,9 +33,32 @@ class ConsoleUi : public ArchiveUi {
   void print(const std::string& text) override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    // "-sd": errors are shown in a box as well.
+    if (dialogs && text.rfind("Error: ", 0) == 0) qe_dialogboxA("%s", 0x8002, 9, 0, 0, text.c_str());
   }
+  bool dialogs = false;
   void command_output(const std::string& line) override { print(line + "\n"); }
 };
+
+// Every failure ends with 1, so that a caller can tell it from a closed window.
+int run_window(ArchiveSettings& s, const ArchiverOptions& o) {
+  char install[2048] = {};
+  if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
+    qe_dialogboxA("Can't find installation directory", 0x8002, 9, 0, 0);
+    return 1;
+  }
+  const std::string resource = std::string(install) + "/RSC/QeArchive";
+  const int rsc = qe_rs_loadA((resource + ".rsc").c_str());
+  if (rsc < 0) {
+    qe_dialogboxA("Can't open %s", 0x8002, 9, 0, 0, resource.c_str());
+    return 1;
+  }
+  qe_set_task_icon(2, -1, -3, 2);
+  set_field(kCommandTree, kCommandField, "", std::string(kCommandChars, '_').c_str());
+  const int status = archive_window(s, o, rsc);
+  qe_rs_free(rsc);
+  return status;
+}
 
 }  // namespace
 
@@ -40,14 +70,22 @@ int archiver_main(int argc, char** argv) {
   ConsoleUi ui;
   ArchiveSettings s;
   s.ui = &ui;
-  switch (archiver_mode(o)) {
-    case ArchiverMode::usage: ui.print(archiver_usage()); return 0;
-    case ArchiverMode::shell: archiver_settings(s, o); return archiver_shell(s, o);
-    case ArchiverMode::create: archiver_settings(s, o); return archiver_create(s, o);
-    case ArchiverMode::window: break;
+  const ArchiverMode mode = archiver_mode(o);
+  if (mode == ArchiverMode::usage) {
+    ui.print(archiver_usage());
+    return 0;
   }
-  ui.print("QeArchive: the window is not part of this build; use -f= or -s\n");
-  return 1;
+  // Creation and plain shell mode need no server: they run in builds without a display.
+  const bool connect = mode == ArchiverMode::window || o.shell_dialogs;
+  if (connect && qe_init_appl(argc, argv) < 0) return 1;
+  ui.dialogs = o.shell_dialogs;
+  archiver_settings(s, o);
+  int status = 0;
+  if (mode == ArchiverMode::shell) status = archiver_shell(s, o);
+  else if (mode == ArchiverMode::create) status = archiver_create(s, o);
+  else status = run_window(s, o);
+  if (connect) qe_deinit_appl();
+  return status;
 }
 
 }  // namespace qe
