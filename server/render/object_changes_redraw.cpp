@@ -16,8 +16,10 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/render/object_geometry.h"
+#include "server/render/object_redraw.h"
 #include "server/render/redraw_state.h"
 #include "server/render/visible_pieces.h"
+#include "server/vector/gbox/draw_call.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {
@@ -276,6 +278,9 @@ int32_t refresh_gbox(obj_rec* box, const int32_t* elements, int32_t count, int32
   (void)select_window_area(head, 0);
   {
     const KeepFlag whole(kFlagElementsWhole, true);
+    // The cache first, then the object as refresh target: that copies it.
+    (void)draw_g_obj(box, kDrawCacheOnly, 0, kAllElements, nullptr, 0, nullptr, 0);
+    const KeepValue<obj_rec*> target(refreshed_object(), box);
     (void)obj_draw(box, head);
   }
   (void)refresh_objs_above(nullptr, box, 1);

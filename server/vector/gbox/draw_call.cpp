@@ -16,6 +16,8 @@
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/screen_copy.h"
+#include "server/render/object_redraw.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
@@ -31,6 +33,15 @@ inline constexpr int32_t kGboxGrey = 0x1000000;
 // one unit a pixel, 1,000,000 units high ending at y = 1.
 inline constexpr int32_t kDefaultViewType = 0x101102, kDefaultViewKeep = 0x10400000;
 inline constexpr int32_t kDefaultWholeY = -999999, kDefaultWholeHeight = 1000000;
+
+// The mode without the bits a call decodes: partial, animate, incremental, keep clip.
+inline constexpr int32_t kKeptMode = int32_t(0x93ffffff);
+
+bool has_changed_elements(const gbox_rec* box) {
+  for (int32_t i = 0; box->changed_elements && i < box->changed_elements_room; ++i)
+    if (box->changed_elements[i]) return true;
+  return false;
+}
 
 int64_t row_bytes(int32_t width, int32_t depth) { return (int64_t(width) * (depth / 8) + 3) & ~int64_t(3); }
 
@@ -111,14 +122,48 @@ void run_passes(gbox_rec* box, const vector_element* e, int32_t n, display_rec* 
   gbox_walk_elements(box, e, n, &vs, p);
 }
 
+// Draws the elements into the raster cache; -1 when there is no cache.
+int32_t update_cache(obj_rec* object, gbox_rec* box, int32_t mode, int32_t first, int32_t count,
+                     const vector_element* elements, int32_t n) {
+  int32_t w = 0, h = 0;
+  gbox_raster_size(object, &w, &h);
+  if (w < 1 || h < 1) return -1;
+  const bool transparent = int8_t(object->color) == kTransparentColour;
+  const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
+  ensure_cache(box, w, h, depth);
+  if (!box->raster_cache) return -1;
+  display_rec d{};
+  d.bits_per_pixel = depth, d.width = w, d.height = h;
+  d.bytes_per_line = int32_t(row_bytes(w, depth));
+  d.row_mode = 1;
+  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
+  const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
+  // A new cache, or a changed picture, holds nothing worth drawing over.
+  if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
+    first = 0, count = n;
+    fill_background(&d, int8_t(object->color));
+  } else if (!(mode & kDrawIncremental) && !(mode & kDrawPartial)) {
+    fill_background(&d, int8_t(object->color));
+  }
+  run_passes(box, elements, n, &d, first, count);
+  surface_free_bits(&d);
+  mem_free(box->changed_elements);
+  box->changed_elements = nullptr, box->changed_elements_room = 0;
+  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+  return 0;
+}
+
 }  // namespace
 
 int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, const QeRect* rects,
                    int32_t rect_count, const int32_t* names, int32_t name_count) {
-  (void)rects, (void)rect_count, (void)names, (void)name_count;
+  (void)names, (void)name_count;
   gbox_rec* box = object ? gbox_of_object(object) : nullptr;
   if (!box) return -1;
   const bool incremental = mode & kDrawIncremental;
+  const bool partial = (mode & kDrawPartial) || has_changed_elements(box);
+  const int32_t kept = mode & kKeptMode;
+  const bool given_rects = rects && rect_count > 0;
   if (object->width < 1 || object->height < 1) return 0;
   int32_t n = 0;
   const vector_element* elements = gbox_element_array(box, &n);
@@ -135,30 +180,20 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   }
   count = std::clamp(count, 0, n - first);
   default_view(object, box);
-  int32_t w = 0, h = 0;
-  gbox_raster_size(object, &w, &h);
-  if (w < 1 || h < 1) return 0;
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = int8_t(object->color) == kTransparentColour;
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
-  ensure_cache(box, w, h, depth);
-  if (!box->raster_cache) return 0;
-  display_rec d{};
-  d.bits_per_pixel = depth, d.width = w, d.height = h;
-  d.bytes_per_line = int32_t(row_bytes(w, depth));
-  d.row_mode = 1;
-  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
-  const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
-  // A new cache, or a changed picture, holds nothing worth drawing over.
-  if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
-    first = 0, count = n;
-    fill_background(&d, int8_t(object->color));
-  } else if (!incremental && !(mode & kDrawPartial)) {
-    fill_background(&d, int8_t(object->color));
-  }
-  run_passes(box, elements, n, &d, first, count);
-  surface_free_bits(&d);
-  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+  gbox_screen screen{};
+  screen.depth = depth, screen.transparent = transparent;
+  // Mode 2 and partial calls leave the screen to the show phase.
+  const bool shown = kept != kDrawCacheOnly && !partial && !given_rects && gbox_screen_of(object, &screen);
+  // The show phase of a caller that updated the cache only copies it.
+  const bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
+                         !(box->stored[kGboxFlagsWord] & kGboxDrawNew);
+  const int32_t colour = int8_t(object->color);
+  if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
+  if (!copy_only && update_cache(object, box, mode, first, count, elements, n) < 0) return 0;
+  if (shown) gbox_show_raster(box, screen);
   return 0;
 }
 

@@ -1,0 +1,65 @@
+#include "server/vector/gbox/screen_copy.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "server/core/window_stack.h"
+#include "server/forms/style_box.h"
+#include "server/forms/theme_styles.h"
+#include "server/objects/lookup.h"
+#include "server/objects/window_areas.h"
+#include "server/render/draw2d.h"
+#include "server/render/draw_state.h"
+#include "server/render/visible_pieces.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/standin_raster.h"
+#include "server/win32/put_pixels.h"
+
+namespace qe {
+
+bool gbox_screen_of(obj_rec* object, gbox_screen* s) {
+  if (!object || !find_window_of_obj(object)) return false;
+  const DrawingState& ds = drawing_state();
+  if (calc_obj_work_area(object, &s->areas, ds.origin_x, ds.origin_y) < 0) return false;
+  QeRect& client = s->areas.rect[kAreaClient];
+  client.w = std::max(client.w, 0), client.h = std::max(client.h, 0);
+  (void)gbox_visible_area(object, s->areas, &s->picture);
+  return client.w > 0 && client.h > 0 && s->picture.w > 0 && s->picture.h > 0;
+}
+
+void gbox_draw_frame(obj_rec* object, gbox_screen& s, int32_t colour, int32_t part) {
+  draw_style_box(object, object->handle, nullptr, 0, object->attr, kOwnColour, object_style_index(object), &s.areas,
+                 0, 0, 0, 0, part);
+  if (s.transparent) return;
+  const QeRect& w = s.areas.rect[kAreaClient];
+  const QeRect& p = s.picture;
+  fill_frame_ring(object, w.x, w.y, w.w, w.h, p.x, p.y, p.w, p.h, colour);
+}
+
+void gbox_show_raster(const gbox_rec* box, const gbox_screen& s) {
+  if (!box || !box->raster_cache) return;
+  const int32_t w = std::min(s.picture.w, box->raster_width), h = std::min(s.picture.h, box->raster_height);
+  if (w < 1 || h < 1) return;
+  const int32_t line = ((box->raster_width * (s.depth / 8)) + 3) & ~3;
+  // The cache's rows run top down: its first rows are the picture's top.
+  const QeRect at{s.picture.x, s.picture.y + s.picture.h - h, w, h};
+  const auto* pixels = static_cast<const uint8_t*>(box->raster_cache);
+  const int32_t bits = s.depth + (s.transparent ? 1 : 0);
+  std::vector<QeRect> pieces;
+  if (vector_target) {
+    pieces.push_back(at);
+  } else {
+    const int32_t n = visible_rects_rec(at);
+    for (int32_t k = 0; visible_pieces && k < n; ++k) {
+      QeRect q{};
+      if (intersect_rects(visible_pieces[k], at, &q) && q.w > 0 && q.h > 0) pieces.push_back(q);
+    }
+  }
+  const KeepDisplayClip keep;
+  for (const QeRect& q : pieces) {
+    set_clip(&q);
+    put_pixels(at.x, at.y, 0, 0, w, h, line, -box->raster_height, pixels, bits, nullptr);
+  }
+}
+
+}  // namespace qe
