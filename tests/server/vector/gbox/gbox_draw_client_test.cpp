@@ -1,0 +1,182 @@
+// A graphic box drawn for a real client: a server child saves a resource
+// whose box holds a rectangle, a filled ellipse and a three-line polyline;
+// the client loads it and draws the form on the display in memory. The
+// figures reach the (recording) renderer; the screen shows the raster cache.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "server/core/command_table.h"
+#include "server/objects/lookup.h"
+#include "server/objects/resources.h"
+#include "server/objects/rsc_format.h"
+#include "server/objects/tree_ops.h"
+#include "server/render/server_palette.h"
+#include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/vector/standin_raster.h"
+#include "tests/library/vectors/vector_fixtures.h"
+#include "tests/server/objects/fixture_server.h"
+#include "tests/support/fixtures.h"
+// The client's API after the server's headers.
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
+#include "library/resources/resources.h"
+#include "library/transport/transport.h"
+
+using namespace qe::test;
+
+namespace {
+
+constexpr int32_t kProbe = 111;
+constexpr int32_t kBox = 0;
+constexpr const char* kFileVariable = "GBOX_DRAW_FILE";
+// The box in window coordinates (y from the client area's top).
+constexpr int32_t kBoxX = 10, kBoxTop = 30, kBoxW = 100, kBoxH = 60;
+constexpr uint8_t kBoxColour = 12;
+
+enum Question : int32_t {
+  kCalls = 0,   // figures recorded since the last kForget
+  kCall,        // kind * 1000 + point count of figure arg[1]
+  kForget,
+  kCount,       // pixels of colour arg[2] (0xRRGGBB) in window arg[1], rectangle arg[3..4] .. +w,h of the box
+  kBoxColourRgb,
+  kMarkCache,   // paints the cache's top-left 3 x 3 pixels 0x10e020; 0, or -1 without a 32-bit cache
+};
+
+struct Figure {
+  int32_t kind, count;
+};
+std::vector<Figure> g_figures;
+
+int32_t count_colour(int32_t window, int32_t rgb, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+  int32_t n = 0;
+  for (int32_t y = y0; y < y0 + h; ++y)
+    for (int32_t x = x0; x < x0 + w; ++x) n += window_pixel(window, x, y) == rgb;
+  return n;
+}
+
+int32_t mark_cache() {
+  using namespace qe;
+  gbox_rec* box = gbox_of_object(find_obj(0, kBox));
+  if (!box || !box->raster_cache || gbox_raster_depth(find_obj(0, kBox)) != 32) return -1;
+  const int32_t line = box->raster_width * 4;
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 3; ++x) {
+      uint8_t* p = static_cast<uint8_t*>(box->raster_cache) + y * line + x * 4;
+      p[0] = 0x20, p[1] = 0xe0, p[2] = 0x10, p[3] = 0xff;
+    }
+  return 0;
+}
+
+int32_t probe(qe::Call& call) {
+  switch (call.arg[0]) {
+    case kCalls: return int32_t(g_figures.size());
+    case kCall: {
+      const size_t i = size_t(call.arg[1]);
+      return i < g_figures.size() ? g_figures[i].kind * 1000 + g_figures[i].count : -1;
+    }
+    case kForget: g_figures.clear(); return 0;
+    case kCount:
+      return count_colour(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]), int32_t(call.arg[4]),
+                          kBoxW, kBoxH);
+    case kBoxColourRgb: return int32_t(qe::palette_entry(kBoxColour) & 0xffffff);
+    case kMarkCache: return mark_cache();
+  }
+  return -1;
+}
+
+vector_element el(int code, uint8_t p1, int32_t v1, int32_t v2) { return {uint8_t(code), p1, 0, 0, v1, v2}; }
+
+void build_fixture() {
+  using namespace qe;
+  set_command_handler(kProbe, probe);
+  vector_object_observer = [](const VectorObjectCall& c) { g_figures.push_back({c.kind, c.count}); };
+  if (rs_creat("gdraw", 0, 0) != 0) return;
+  const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "MAIN", -1, -1);
+  obj_insert(t, QE_G_BOX, 0, kBox, nullptr, -1, -1);
+  place_form_head(find_obj(t, -1), 160, 100);
+  obj_rec* o = find_obj(t, kBox);
+  o->x = kBoxX, o->y = -(kBoxTop + kBoxH), o->width = kBoxW, o->height = kBoxH;
+  o->color = kBoxColour;
+  gbox_rec* box = gbox_of_object(o);
+  const vector_element figures[] = {
+      el(kVPos, 0, 1, 1),         el(kVRect, 4, 10, 8),   el(kVPos, 0, 12, 2), el(kVFellipse, 5, 20, 9),
+      el(kVPosPolyline, 6, 0, 0), el(kVLine, 0, 5, 0),    el(kVLine, 0, 5, 5), el(kVLine, 0, 0, 5)};
+  // A file carries a box's picture as its vector object.
+  box->vector_object = make_object({std::vector<vector_element>(std::begin(figures), std::end(figures))});
+  const int32_t view[9] = {kViewAnisotrop, 0, 0, 100, 60, 0, 0, 100, 60};
+  std::copy_n(view, 9, box->stored);
+  save_rsc_globals();
+  const char* file = std::getenv(kFileVariable);
+  if (!file || rs_save(file) != 0) return;
+  std::FILE* done = std::fopen((std::string(file) + ".done").c_str(), "w");
+  if (done) std::fclose(done);
+}
+
+QE_CHILD(gbox_draw_server) { run_fixture_server(build_fixture); }
+
+class GboxDrawClient : public FixtureClientTest {
+ protected:
+  void SetUp() override {
+    unsetenv("DISPLAY");  // the display in memory
+    file_ = dir_.file("gdraw");
+    setenv(kFileVariable, file_.c_str(), 1);
+    ASSERT_TRUE(start_session("gbd", "gbox_draw_server", "gboxdraw"));
+    ASSERT_TRUE(poll_for([&] { return access((file_ + ".done").c_str(), F_OK) == 0; }));
+    errors().clear();
+  }
+  void TearDown() override {
+    stop_session();
+    unsetenv(kFileVariable);
+  }
+  static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+    return _qe_set_fkt(kProbe, 5, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c), intptr_t(d));
+  }
+  std::vector<int32_t> figures() {
+    std::vector<int32_t> out;
+    for (int32_t i = 0, n = ask(kCalls); i < n; ++i) out.push_back(ask(kCall, i));
+    return out;
+  }
+
+  TempDir dir_;
+  std::string file_;
+};
+
+TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
+  const int32_t resource = qe_rs_loadA(file_.c_str());
+  ASSERT_GE(resource, 0);
+  ASSERT_GE(qe__rs_change(resource), 0);
+  ASSERT_EQ(ask(kForget), 0);
+  const int window = qe_form_draw(0);
+  ASSERT_GT(window, 0);
+  // Rectangle, ellipse, polyline: each once, in order.
+  EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4, 14 * 1000 + 3, 512 * 1000 + 4}));
+
+  // The renderer records only, so the picture is the background, inside a
+  // frame of another colour.
+  const int32_t bg = ask(kBoxColourRgb);
+  const int32_t inside = ask(kCount, window, bg, kBoxX, kBoxTop);
+  EXPECT_GT(inside, kBoxW * kBoxH * 3 / 4);
+  EXPECT_LT(inside, kBoxW * kBoxH);
+
+  // Shown as refresh target the box copies its cache and draws no figure.
+  ASSERT_EQ(ask(kForget), 0);
+  ASSERT_EQ(ask(kMarkCache), 0);
+  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 0);
+  EXPECT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
+  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
+  EXPECT_TRUE(figures().empty());
+  EXPECT_TRUE(errors().empty());
+}
+
+}  // namespace
