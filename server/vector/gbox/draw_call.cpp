@@ -15,7 +15,9 @@
 #include "server/vector/gbox/element_walk.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/refresh_areas.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/screen_copy.h"
 #include "server/render/object_redraw.h"
 #include "server/vector/gbox/view_geometry.h"
@@ -105,26 +107,52 @@ void default_view(obj_rec* object, gbox_rec* box) {
   set_g_view(object, -1, type, 0, kDefaultWholeY, vo->box_width, kDefaultWholeHeight, 0, 0, 1, 1);
 }
 
-void run_passes(gbox_rec* box, const vector_element* e, int32_t n, display_rec* d, int32_t first, int32_t count) {
+// What one update of the cache draws.
+struct update_job {
+  int32_t mode, first, count;
+  const QeRect* rects;  // the refresh rectangles of a partial call
+  int32_t rect_count;
+};
+
+// Limits the pass to the rectangles and clears them for drawing again.
+void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, const update_job& job) {
+  set_render_clip_rects(vs, job.rects, job.rect_count, 0, 0);
+  d->clip_on = 1;
+  d->clip_x0 = std::max(vs->clip_bounds[0], 0), d->clip_x1 = std::min(vs->clip_bounds[1], d->width - 1);
+  d->clip_y0 = std::max(vs->clip_bounds[2], 0), d->clip_y1 = std::min(vs->clip_bounds[3], d->height - 1);
+  const int8_t colour = int8_t(object->color);
+  clear_refresh_areas(d, object, colour == kTransparentColour ? kClearToZero : uint8_t(colour), vs);
+}
+
+void start_pass(const gbox_rec* box, figure_style* vs) {
+  gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
+  set_zoom_factors(vs);
+}
+
+void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t n, display_rec* d,
+                const update_job& job) {
   figure_style vs{};
-  gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
-  set_zoom_factors(&vs);
+  start_pass(box, &vs);
+  const bool by_rects = (job.mode & kDrawPartial) && job.rects && job.rect_count > 0;
+  if (by_rects) clip_to_rects(d, object, &vs, job);
   walk_pass p;
-  p.start = first, p.end = first + count, p.first_drawn = first;
+  p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
   p.foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
   p.surface = d;
   gbox_walk_elements(box, e, n, &vs, p);
-  if (!(box->stored[kGboxFlagsWord] & kGboxMarkedElements)) return;
-  vs = figure_style{};
-  gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
-  set_zoom_factors(&vs);
-  p.pass = 2;
-  gbox_walk_elements(box, e, n, &vs, p);
+  if (box->stored[kGboxFlagsWord] & kGboxMarkedElements) {
+    free_vector_state_lists(&vs);
+    vs = figure_style{};
+    start_pass(box, &vs);
+    if (by_rects) set_render_clip_rects(&vs, job.rects, job.rect_count, 0, 0);
+    p.pass = 2;
+    gbox_walk_elements(box, e, n, &vs, p);
+  }
+  free_vector_state_lists(&vs);
 }
 
 // Draws the elements into the raster cache; -1 when there is no cache.
-int32_t update_cache(obj_rec* object, gbox_rec* box, int32_t mode, int32_t first, int32_t count,
-                     const vector_element* elements, int32_t n) {
+int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vector_element* elements, int32_t n) {
   int32_t w = 0, h = 0;
   gbox_raster_size(object, &w, &h);
   if (w < 1 || h < 1) return -1;
@@ -140,12 +168,12 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, int32_t mode, int32_t first
   const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
   // A new cache, or a changed picture, holds nothing worth drawing over.
   if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
-    first = 0, count = n;
+    job.first = 0, job.count = n, job.mode &= ~kDrawPartial;
     fill_background(&d, int8_t(object->color));
-  } else if (!(mode & kDrawIncremental) && !(mode & kDrawPartial)) {
+  } else if (!(job.mode & kDrawIncremental) && !(job.mode & kDrawPartial)) {
     fill_background(&d, int8_t(object->color));
   }
-  run_passes(box, elements, n, &d, first, count);
+  run_passes(object, box, elements, n, &d, job);
   surface_free_bits(&d);
   mem_free(box->changed_elements);
   box->changed_elements = nullptr, box->changed_elements_room = 0;
@@ -192,7 +220,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
                          !(box->stored[kGboxFlagsWord] & kGboxDrawNew);
   const int32_t colour = int8_t(object->color);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
-  if (!copy_only && update_cache(object, box, mode, first, count, elements, n) < 0) return 0;
+  if (!copy_only && update_cache(object, box, {mode, first, count, rects, rect_count}, elements, n) < 0) return 0;
   if (shown) gbox_show_raster(box, screen);
   return 0;
 }

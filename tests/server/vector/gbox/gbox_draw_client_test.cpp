@@ -18,6 +18,7 @@
 #include "server/objects/rsc_format.h"
 #include "server/objects/tree_ops.h"
 #include "server/render/server_palette.h"
+#include "server/vector/gbox/draw_call.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
@@ -51,6 +52,7 @@ enum Question : int32_t {
   kCount,       // pixels of colour arg[2] (0xRRGGBB) in window arg[1], rectangle arg[3..4] .. +w,h of the box
   kBoxColourRgb,
   kMarkCache,   // paints the cache's top-left 3 x 3 pixels 0x10e020; 0, or -1 without a 32-bit cache
+  kDrawRects,   // draws the box partially for the raster rectangle arg[1..4]; the call's result
 };
 
 struct Figure {
@@ -91,6 +93,10 @@ int32_t probe(qe::Call& call) {
                           kBoxW, kBoxH);
     case kBoxColourRgb: return int32_t(qe::palette_entry(kBoxColour) & 0xffffff);
     case kMarkCache: return mark_cache();
+    case kDrawRects: {
+      const qe::QeRect r{int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]), int32_t(call.arg[4])};
+      return qe::draw_g_obj(qe::find_obj(0, kBox), qe::kDrawPartial, 0, qe::kAllElements, &r, 1, nullptr, 0);
+    }
   }
   return -1;
 }
@@ -148,16 +154,20 @@ class GboxDrawClient : public FixtureClientTest {
     return out;
   }
 
+  // Loads the file and draws the form; the window.
+  int open_form() {
+    const int32_t resource = qe_rs_loadA(file_.c_str());
+    if (resource < 0 || qe__rs_change(resource) < 0) return -1;
+    return qe_form_draw(0);
+  }
+
   TempDir dir_;
   std::string file_;
 };
 
 TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
-  const int32_t resource = qe_rs_loadA(file_.c_str());
-  ASSERT_GE(resource, 0);
-  ASSERT_GE(qe__rs_change(resource), 0);
   ASSERT_EQ(ask(kForget), 0);
-  const int window = qe_form_draw(0);
+  const int window = open_form();
   ASSERT_GT(window, 0);
   // Rectangle, ellipse, polyline: each once, in order.
   EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4, 14 * 1000 + 3, 512 * 1000 + 4}));
@@ -177,6 +187,22 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
   EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
   EXPECT_TRUE(figures().empty());
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  constexpr int32_t kMark = 0x10e020;
+  ASSERT_EQ(ask(kMarkCache), 0);
+  ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
+  ASSERT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 9);
+  // The top-left 2 x 2 of the mark are cleared and drawn again in the cache only.
+  ASSERT_EQ(ask(kForget), 0);
+  EXPECT_EQ(ask(kDrawRects, 0, 0, 2, 2), 0);
+  EXPECT_EQ(ask(kCalls), 3);
+  EXPECT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 9);
+  ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
+  EXPECT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 5);
 }
 
 }  // namespace
