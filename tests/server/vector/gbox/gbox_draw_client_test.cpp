@@ -53,6 +53,8 @@ enum Question : int32_t {
   kBoxColourRgb,
   kMarkCache,   // paints the cache's top-left 3 x 3 pixels 0x10e020; 0, or -1 without a 32-bit cache
   kDrawRects,   // draws the box partially for the raster rectangle arg[1..4]; the call's result
+  kSeeThrough,  // the box becomes transparent, to be drawn anew
+  kPixel,       // of window arg[1] at arg[2], arg[3]
 };
 
 struct Figure {
@@ -93,6 +95,13 @@ int32_t probe(qe::Call& call) {
                           kBoxW, kBoxH);
     case kBoxColourRgb: return int32_t(qe::palette_entry(kBoxColour) & 0xffffff);
     case kMarkCache: return mark_cache();
+    case kPixel: return window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
+    case kSeeThrough: {
+      qe::obj_rec* o = qe::find_obj(0, kBox);
+      o->color = uint8_t(-2);
+      qe::gbox_set_draw_new(qe::gbox_of_object(o));
+      return 0;
+    }
     case kDrawRects: {
       const qe::QeRect r{int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]), int32_t(call.arg[4])};
       return qe::draw_g_obj(qe::find_obj(0, kBox), qe::kDrawPartial, 0, qe::kAllElements, &r, 1, nullptr, 0);
@@ -203,6 +212,24 @@ TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown)
   EXPECT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 9);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
   EXPECT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 5);
+}
+
+TEST_F(GboxDrawClient, ATransparentBoxIsBlendedOverWhatLiesBelow) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  const int32_t bg = ask(kBoxColourRgb);
+  ASSERT_GT(ask(kCount, window, bg, kBoxX, kBoxTop), 0);
+  ASSERT_EQ(ask(kSeeThrough), 0);
+  ASSERT_EQ(qe_obj_draw(0, kBox), 0);
+  // Cleared to nothing: the box's colour is gone and what lies below shows.
+  const int32_t below = ask(kPixel, window, kBoxX / 2, kBoxTop + kBoxH / 2);
+  ASSERT_NE(below, bg);
+  EXPECT_EQ(ask(kCount, window, bg, kBoxX, kBoxTop), 0);
+  EXPECT_GT(ask(kCount, window, below, kBoxX, kBoxTop), kBoxW * kBoxH * 3 / 4);
+  // Opaque pixels of the cache cover it.
+  ASSERT_EQ(ask(kMarkCache), 0);
+  ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
+  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
 }
 
 }  // namespace
