@@ -20,7 +20,10 @@
 #include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/screen_copy.h"
 #include "server/render/object_redraw.h"
+#include "server/vector/gbox/vector_objects.h"
 #include "server/vector/gbox/view_geometry.h"
+#include "server/vector/gbox/attr_eval.h"
+#include "server/objects/lookup.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
 
@@ -96,6 +99,44 @@ class GreyPalette {
  private:
   bool on_;
   std::array<std::array<uint8_t, 4>, 256> saved_{};
+};
+
+// The picture of the vector-object pool a box shows, loaded for one call
+// in place of the box's own; the box gets its own back at the end.
+class PooledPicture {
+ public:
+  PooledPicture(obj_rec* object, gbox_rec* box) : box_(box) {
+    if (!(object->attr & kAttrVectorFromPool)) return;
+    used_ = true;
+    const pool_entry* e = find_pool_item(QE_VECTOR_OBJECT_POOL, object->font_fcolor);
+    if (e && e->data) picture_ = get_vector_object(e->data, std::abs(long(e->size)));
+    const auto* vo = picture_;
+    if (!vo || vo->list_count < 1 || !vo->lists || !vo->lists[0].elements || vo->lists[0].count < 1) return;
+    kept_object_ = box->vector_object, kept_elements_ = box->elements, kept_count_ = box->element_count;
+    box->vector_object = picture_, box->elements = nullptr, box->element_count = 0;
+    swapped_ = true;
+    // A fresh copy: the names are indexed again, or their overrides written into it.
+    if (box->stored[kGboxFlagsWord] & kGboxReindex) gbox_index_elements(object, box);
+    else apply_entry_overrides(box);
+    box->stored[kGboxFlagsWord] &= ~kGboxReindex;
+  }
+  ~PooledPicture() {
+    if (swapped_) box_->vector_object = kept_object_, box_->elements = kept_elements_, box_->element_count = kept_count_;
+    if (picture_) free_vector_group(picture_);
+  }
+  PooledPicture(const PooledPicture&) = delete;
+  PooledPicture& operator=(const PooledPicture&) = delete;
+  // Pooled, but with nothing to draw.
+  bool missing() const { return used_ && !swapped_; }
+
+ private:
+  static constexpr int32_t kGboxReindex = 0x8;
+  gbox_rec* box_;
+  bool used_ = false, swapped_ = false;
+  vector_object* picture_ = nullptr;
+  void* kept_object_ = nullptr;
+  void* kept_elements_ = nullptr;
+  int32_t kept_count_ = 0;
 };
 
 // A linked vector object without a picture size gets the default view.
@@ -193,6 +234,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const int32_t kept = mode & kKeptMode;
   const bool given_rects = rects && rect_count > 0;
   if (object->width < 1 || object->height < 1) return 0;
+  const PooledPicture pooled(object, box);
+  if (pooled.missing()) return -1;
   int32_t n = 0;
   const vector_element* elements = gbox_element_array(box, &n);
   n = elements ? std::max(n, 0) : 0;

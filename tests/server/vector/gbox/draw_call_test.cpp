@@ -17,6 +17,8 @@
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
+#include "server/objects/pools.h"
+#include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe::test {
@@ -233,6 +235,37 @@ TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
   EXPECT_EQ(object_draw_calls().back().args, want);
   // The linked object's figures are drawn as a foreign array.
   EXPECT_EQ(calls_.size(), 3u);
+}
+
+TEST_F(DrawCall, PooledPictureIsDrawnInPlaceOfTheBoxsOwn) {
+  constexpr int32_t kId = 5;
+  ASSERT_GE(add_pool_entry(QE_VECTOR_OBJECT_POOL, kId, "pic"), 0);
+  vector_object* picture = make_object({{el(kVPos, 0, 0, 0, 1, 1), el(kVFellipse, 5, 0, 0, 20, 9)}});
+  const std::vector<uint8_t> bytes = write_to_memory(picture);
+  qe_vector_object_free(picture);
+  ASSERT_FALSE(bytes.empty());
+  pool_entry* e = find_pool_item(QE_VECTOR_OBJECT_POOL, kId);
+  ASSERT_NE(e, nullptr);
+  object_->attr |= kAttrVectorFromPool;
+  struct Case {
+    const char* name;
+    int32_t id, result;
+    size_t figures;
+  };
+  for (const Case& c : {Case{"missing entry", kId + 1, -1, 0}, Case{"pooled ellipse", kId, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    object_->font_fcolor = uint8_t(c.id);
+    e->data = const_cast<uint8_t*>(bytes.data()), e->size = int32_t(bytes.size());
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    EXPECT_EQ(draw(), c.result);
+    ASSERT_EQ(calls_.size(), c.figures);
+    if (c.figures) EXPECT_EQ(calls_[0].kind, kFigureEllipse);
+    // The box's own picture is back.
+    EXPECT_EQ(box_->elements, elements_.data());
+    EXPECT_EQ(box_->vector_object, nullptr);
+  }
+  e->data = nullptr, e->size = 0;
+  object_->attr &= ~kAttrVectorFromPool;
 }
 
 }  // namespace
