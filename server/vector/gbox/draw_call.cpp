@@ -9,6 +9,9 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
+#include "server/core/server_proto.h"
+#include "server/forms/draw_env.h"
+#include "server/render/draw_state.h"
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
@@ -139,6 +142,30 @@ class PooledPicture {
   int32_t kept_count_ = 0;
 };
 
+inline constexpr int kFlagDrawProtocol = 214;
+
+// The call's entry and exit lines in the protocol.
+class Trace {
+ public:
+  Trace(const obj_rec* object, int32_t mode, int32_t first, int32_t count) : on_(test_state_flag(kFlagDrawProtocol)) {
+    if (!on_) return;
+    const DrawingState& ds = drawing_state();
+    char line[160];
+    std::snprintf(line, sizeof line, "\x0c" "draw_g_obj(x=%d,y=%d,w=%d,h=%d,mode=0x%x,first=%d,n=%d)",
+                  object->x + ds.origin_x, object->y + ds.origin_y, object->width, object->height, unsigned(mode),
+                  first, count);
+    write_protocol_line(line);
+  }
+  ~Trace() {
+    if (on_) write_protocol_line("\x9d" "done");
+  }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+ private:
+  bool on_;
+};
+
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
   const auto* vo = static_cast<const vector_object*>(box->vector_object);
@@ -234,6 +261,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const int32_t kept = mode & kKeptMode;
   const bool given_rects = rects && rect_count > 0;
   if (object->width < 1 || object->height < 1) return 0;
+  const Trace trace(object, mode & kKeptMode, first, count);
   const PooledPicture pooled(object, box);
   if (pooled.missing()) return -1;
   int32_t n = 0;

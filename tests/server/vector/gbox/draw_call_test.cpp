@@ -20,6 +20,7 @@
 #include "server/objects/pools.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 namespace qe::test {
 namespace {
@@ -266,6 +267,15 @@ TEST_F(DrawCall, PooledPictureIsDrawnInPlaceOfTheBoxsOwn) {
   }
   e->data = nullptr, e->size = 0;
   object_->attr &= ~kAttrVectorFromPool;
+}
+
+TEST_F(DrawCall, TheCallIsTracedWithItsKeptMode) {
+  set_state_flag(214);
+  ProtocolLines protocol;
+  ASSERT_EQ(draw(kDrawPartial | kDrawIncremental | 1, 2, 5), 0);
+  clear_state_flag(214);
+  const std::vector<std::string> lines{"\fdraw_g_obj(x=0,y=0,w=40,h=30,mode=0x1,first=2,n=5)", "\x9d" "done"};
+  EXPECT_EQ(protocol.lines(), lines);
 }
 
 }  // namespace
