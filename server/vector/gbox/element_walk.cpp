@@ -6,11 +6,18 @@
 
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/objects/lookup.h"
+#include "server/render/draw_state.h"
+#include "server/text/text_output.h"
 
 namespace qe {
 namespace {
 
 inline constexpr int32_t kPointStep = 1000;
+inline constexpr int kFlagMeasuring = 70;
 inline constexpr int32_t kFullTurn = 360000;
 inline constexpr uint32_t kFigureFlags = 0x10 | 0x100 | 0x1000 | 0xf0000;
 // The box around a marked or named group.
@@ -67,8 +74,12 @@ class Walker {
  private:
   struct Pending {
     const vector_element *line_attr = nullptr, *write_mode = nullptr, *fill_attr = nullptr,
-                         *fill_colour = nullptr, *line_colour = nullptr;
+                         *fill_colour = nullptr, *line_colour = nullptr, *text_colour = nullptr;
   };
+  void text(int32_t i);
+  const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
+  int32_t text_box_before(int32_t i) const;
+  bool font_applied_ = false;
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
   void figure(int32_t& i);
@@ -138,6 +149,10 @@ void Walker::attribute(const vector_element& a) {
     case kVFillAttr: pending_.fill_attr = &a; break;
     case kVFillColor: pending_.fill_colour = &a; break;
     case kVLineColor: pending_.line_colour = &a; break;
+    case kVTextColor: pending_.text_colour = &a; break;
+    case kVFont:
+      if (!p_.foreign) font_applied_ = select_element_font(e_, int32_t(&a - e_)) >= 0;
+      break;
     default: break;  // fonts, rotation and effects are not drawn here
   }
 }
@@ -305,6 +320,80 @@ void Walker::figure(int32_t& i) {
   emit(kFigureEllipse);
 }
 
+// The text a text element shows: its named element's, else its own; null for none.
+const char16_t* Walker::text_of(int32_t i, char16_t* buffer, int32_t room) const {
+  for (int32_t j = i - 1; j >= 0; --j) {
+    const int k = kind_of(e_[j]);
+    if (k == kVPosPolyline || k == kVPosPolygon || k == kVGroupStart) break;
+    if (k != kVPos) continue;
+    if (box_ && entry_text(box_, j, buffer, room) >= 0) return buffer;
+    break;
+  }
+  const vector_element& t = e_[i];
+  if (kind_of(t) == kVTextW) return payload_text16(t.value1);
+  const char* narrow = payload_text8(t.value1);
+  if (!narrow) return nullptr;
+  int32_t n = 0;
+  for (; narrow[n] && n < room - 1; ++n) buffer[n] = char16_t(uint8_t(narrow[n]));
+  buffer[n] = 0;
+  return buffer;
+}
+
+// The box a text is laid out in: the nearest TEXT_BOX, RECT or FRECT before
+// it unless a POS comes first; -1 for none.
+int32_t Walker::text_box_before(int32_t i) const {
+  for (int32_t j = i - 1; j >= 0; --j) {
+    const int k = kind_of(e_[j]);
+    if (k == kVPos) return -1;
+    if (k == kVTextBox || k == kVRect || k == kVFrect) return j;
+  }
+  return -1;
+}
+
+void Walker::text(int32_t i) {
+  const vector_element& t = e_[i];
+  if (t.code & 0x40) vs_->flags |= kStyleMarkedText;
+  if (i < p_.first_drawn) return;
+  if (p_.pass == 2 && !(vs_->flags & kStyleMarkedText)) return;
+  int32_t colour = t.p1 == 255 ? 0 : t.p1;
+  if (pending_.text_colour) colour = pending_.text_colour->value1, vs_->text.spare0 = pending_.text_colour->value2;
+  if (colour == 254 && p_.pass != 2) return;
+  constexpr int32_t kRoom = 4096;
+  std::vector<char16_t> buffer(kRoom);
+  const char16_t* s = text_of(i, buffer.data(), kRoom);
+  if (!s || !*s) return;
+  if (!font_applied_ && p_.start > 0) font_applied_ = select_element_font(e_, i) >= 0;
+  vs_->text.index = colour;
+  const int32_t b = text_box_before(i);
+  if (b >= 0) {
+    int32_t x = 0, y = 0;
+    current_point_of(e_, b, &x, &y);
+    const vector_element& f = e_[b];
+    const bool sized = f.p2 & 2;
+    const int32_t x1 = sized ? sat(int64_t(x) + f.value1) : f.value1;
+    const int32_t y1 = sized ? sat(int64_t(y) + f.value2) : f.value2;
+    // x and y grow from the first corner.
+    box_points(std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1));
+    vs_->text_align = t.value2;
+  } else {
+    points_.assign({pt(x_, y_)});
+    vs_->text_align = t.p2 & 3;
+    const bool measuring = test_state_flag(kFlagMeasuring);
+    if (!measuring) set_state_flag(kFlagMeasuring);
+    vs_->text_width = measure_text(reinterpret_cast<const qe_wchar*>(s), -1, 0);
+    if (!measuring) clear_state_flag(kFlagMeasuring);
+  }
+  const uint32_t had = vs_->flags;
+  vs_->flags |= kStyleText;
+  vs_->text_chars = s;
+  display_rec* target = vector_target;
+  if (p_.surface) vector_target = p_.surface;
+  emit(kFigurePoints);
+  vector_target = target;
+  vs_->text_chars = nullptr;
+  vs_->flags = had;
+}
+
 void Walker::group_box(const group_transform& g, bool marked) {
   if (p_.pass == 2 && !marked) return;
   figure_style s = *vs_;
@@ -346,6 +435,7 @@ int32_t Walker::run() {
     if (c == kClassFigureStart) figure_start(i);
     else if (c == kClassAttribute) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);
+    else if (c == kClassText) text(i);
     else if (c == kVGroupStart) group_start(i);
     else if (c == kVGroupEnd) set_gradient_transform(qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }

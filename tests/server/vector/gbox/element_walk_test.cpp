@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "library/core/heap.h"
 #include "server/vector/gbox/element_lists.h"
 
 namespace qe {
@@ -205,6 +208,63 @@ TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].style.group_scale[0], 0.0);  // no group transform left on the figure after it
   vector_object_observer = nullptr;
+}
+
+TEST(ElementWalk, TextsInTheirBoxOrMeasuredAtTheirPosition) {
+  const std::u16string label = u"Pump";
+  void* block = qe_alloc(long(2 * (label.size() + 1)));
+  std::memcpy(block, label.c_str(), 2 * (label.size() + 1));
+  const int32_t text = qe_vector_handle_add(block);
+  struct Case {
+    const char* name;
+    std::vector<vector_element> elements;
+    size_t calls;
+    int32_t count, align;
+    std::vector<std::pair<int32_t, int32_t>> points;
+  };
+  const Case cases[] = {
+      {"in the text box before it",
+       {el(kVPos, 0, 0, 0, 2, 3), el(kVTextBox, 1, 0, 0, 12, 8), el(kVTextW, 4, 1, 0, text, 0x21)},
+       1, 4, 0x21, {{2, 3}, {12, 3}, {12, 8}, {2, 8}}},
+      {"a box given from its far corner grows from the near one",
+       {el(kVPos, 0, 0, 0, 12, 8), el(kVTextBox, 1, 0, 0, 2, 3), el(kVTextW, 4, 1, 0, text, 0x12)},
+       1, 4, 0x12, {{2, 3}, {12, 3}, {12, 8}, {2, 8}}},
+      {"at its position", {el(kVPos, 0, 0, 0, 5, 6), el(kVTextW, 4, 0x22, 0, text, 0x21)}, 1, 1, 2, {{5, 6}}},
+      {"without text nothing", {el(kVPos, 0, 0, 0, 5, 6), el(kVTextW, 4, 0, 0, 0, 0)}, 0, 0, 0, {}},
+      {"colour 254 shows nothing", {el(kVPos, 0, 0, 0, 5, 6), el(kVTextW, 254, 0, 0, text, 0)}, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<VectorObjectCall> calls;
+    std::vector<std::u16string> texts;
+    vector_object_observer = [&](const VectorObjectCall& call) {
+      calls.push_back(call);
+      texts.push_back(call.style.text_chars ? call.style.text_chars : u"");
+    };
+    figure_style vs{};
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    gbox_rec box{};
+    walk_pass p;
+    p.end = int32_t(c.elements.size());
+    gbox_walk_elements(&box, c.elements.data(), p.end, &vs, p);
+    vector_object_observer = nullptr;
+    ASSERT_EQ(calls.size(), c.calls);
+    if (!c.calls) continue;
+    EXPECT_EQ(texts[0], label);
+    EXPECT_NE(calls[0].style.flags & kStyleText, 0u);
+    EXPECT_EQ(calls[0].count, c.count);
+    EXPECT_EQ(calls[0].style.text_align, c.align);
+    EXPECT_EQ(calls[0].style.text.index, 4);
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_EQ(calls[0].points[i].x, c.points[i].first) << i;
+      EXPECT_EQ(calls[0].points[i].y, c.points[i].second) << i;
+    }
+    // The text is handed over for the call only.
+    EXPECT_EQ(vs.text_chars, nullptr);
+    EXPECT_EQ(vs.flags & kStyleText, 0u);
+  }
+  qe_free(qe_vector_handle_ptr(text));
+  qe_vector_handle_remove(text);
 }
 
 }  // namespace
