@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "library/core/heap.h"
 #include "server/core/memory.h"
@@ -26,6 +27,7 @@
 #include "server/vector/gbox/vector_objects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/gbox/attr_eval.h"
+#include "server/vector/gbox/animation_pass.h"
 #include "server/objects/lookup.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
@@ -166,6 +168,18 @@ class Trace {
   bool on_;
 };
 
+// The entries an animation call names: its list, else the one index its count
+// carries; entries the table does not hold are left out.
+std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t count, const int32_t* names,
+                                    int32_t name_count) {
+  std::vector<int32_t> out;
+  if (!(mode & kDrawAnimate) || !(mode & kDrawPartial) || count == -1) return out;
+  if (names && name_count > 0) out.assign(names, names + name_count);
+  else out.push_back(count & 0xffff);
+  std::erase_if(out, [box](int32_t i) { return i < 0 || i >= box->entry_count; });
+  return out;
+}
+
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
   const auto* vo = static_cast<const vector_object*>(box->vector_object);
@@ -180,11 +194,13 @@ struct update_job {
   int32_t mode, first, count;
   const QeRect* rects;  // the refresh rectangles of a partial call
   int32_t rect_count;
+  const int32_t* names;  // name-table entries to animate
+  int32_t name_count;
 };
 
 // Limits the pass to the rectangles and clears them for drawing again.
-void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, const update_job& job) {
-  set_render_clip_rects(vs, job.rects, job.rect_count, 0, 0);
+void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, const QeRect* rects, int32_t n) {
+  set_render_clip_rects(vs, rects, n, 0, 0);
   d->clip_on = 1;
   d->clip_x0 = std::max(vs->clip_bounds[0], 0), d->clip_x1 = std::min(vs->clip_bounds[1], d->width - 1);
   d->clip_y0 = std::max(vs->clip_bounds[2], 0), d->clip_y1 = std::min(vs->clip_bounds[3], d->height - 1);
@@ -199,20 +215,30 @@ void start_pass(const gbox_rec* box, figure_style* vs) {
 
 void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t n, display_rec* d,
                 const update_job& job) {
+  const bool foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
+  if (job.name_count > 0) {
+    gbox_animation_pass(box, e, n, d, job.names, job.name_count, foreign);
+    // An animation draws nothing else unless the box still has parts to refresh.
+    if ((job.mode & kDrawPartial) && box->refresh_count == 0) return;
+  }
   figure_style vs{};
   start_pass(box, &vs);
-  const bool by_rects = (job.mode & kDrawPartial) && job.rects && job.rect_count > 0;
-  if (by_rects) clip_to_rects(d, object, &vs, job);
+  // An animation redraws what lies under the places its elements left and took.
+  const bool refresh_list = job.name_count > 0 && box->refresh_count > 0;
+  const QeRect* rects = refresh_list ? box->refresh_rects : job.rects;
+  const int32_t rect_count = refresh_list ? box->refresh_count : job.rect_count;
+  const bool by_rects = (job.mode & kDrawPartial) && rects && rect_count > 0;
+  if (by_rects) clip_to_rects(d, object, &vs, rects, rect_count);
   walk_pass p;
   p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
-  p.foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
+  p.foreign = foreign;
   p.surface = d;
   gbox_walk_elements(box, e, n, &vs, p);
   if (box->stored[kGboxFlagsWord] & kGboxMarkedElements) {
     free_vector_state_lists(&vs);
     vs = figure_style{};
     start_pass(box, &vs);
-    if (by_rects) set_render_clip_rects(&vs, job.rects, job.rect_count, 0, 0);
+    if (by_rects) set_render_clip_rects(&vs, rects, rect_count, 0, 0);
     p.pass = 2;
     gbox_walk_elements(box, e, n, &vs, p);
   }
@@ -253,7 +279,6 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
 
 int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, const QeRect* rects,
                    int32_t rect_count, const int32_t* names, int32_t name_count) {
-  (void)names, (void)name_count;
   gbox_rec* box = object ? gbox_of_object(object) : nullptr;
   if (!box) return -1;
   const bool incremental = mode & kDrawIncremental;
@@ -277,6 +302,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     count = int32_t(std::clamp<int64_t>(int64_t(count) + first - start, 0, n));
     first = start;
   }
+  const std::vector<int32_t> call_names = animated_names(box, mode, count, names, name_count);
+  if (!call_names.empty()) first = 0, count = n;
   count = std::clamp(count, 0, n - first);
   default_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
@@ -291,7 +318,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
                          !(box->stored[kGboxFlagsWord] & kGboxDrawNew);
   const int32_t colour = int8_t(object->color);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
-  if (!copy_only && update_cache(object, box, {mode, first, count, rects, rect_count}, elements, n) < 0) return 0;
+  const update_job job{mode, first, count, rects, rect_count, call_names.data(), int32_t(call_names.size())};
+  if (!copy_only && update_cache(object, box, job, elements, n) < 0) return 0;
   if (shown) gbox_show_raster(box, screen);
   return 0;
 }

@@ -89,6 +89,10 @@ class Walker {
   void apply_pending(int paint, const vector_element* own);
   void add_point(const path_point& p);
   bool may_draw(int32_t i);
+  bool selected(int32_t i) const {
+    const int32_t at = figure_index_ >= 0 ? figure_index_ : i;
+    return !p_.selection || (p_.selection[at >> 3] & (1u << (at & 7)));
+  }
   void emit(int32_t kind);
   void box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   bool list_end_after(int32_t i) const { return i + 1 >= n_ || figure_boundary_table[kind_of(e_[i + 1])]; }
@@ -105,6 +109,7 @@ class Walker {
   int32_t expected_ = 0;  // points of the open list; 0 when none is open
   int32_t drawn_ = 0;
   int list_paint_ = 2;
+  int32_t figure_index_ = -1;  // the start of the current figure
 };
 
 void Walker::add_point(const path_point& p) {
@@ -116,6 +121,7 @@ void Walker::add_point(const path_point& p) {
 void Walker::figure_start(int32_t i) {
   const vector_element& s = e_[i];
   const int k = kind_of(s);
+  figure_index_ = i;
   if (p_.foreign) {
     vs_->flags = 0;
   } else {
@@ -228,7 +234,7 @@ bool Walker::may_draw(int32_t i) {
     pending_ = Pending{};
     return false;
   }
-  return i >= p_.first_drawn;
+  return selected(i) && i >= p_.first_drawn;
 }
 
 void Walker::emit(int32_t kind) {
@@ -353,7 +359,7 @@ int32_t Walker::text_box_before(int32_t i) const {
 void Walker::text(int32_t i) {
   const vector_element& t = e_[i];
   if (t.code & 0x40) vs_->flags |= kStyleMarkedText;
-  if (i < p_.first_drawn) return;
+  if (i < p_.first_drawn || !selected(i)) return;
   if (p_.pass == 2 && !(vs_->flags & kStyleMarkedText)) return;
   int32_t colour = t.p1 == 255 ? 0 : t.p1;
   if (pending_.text_colour) colour = pending_.text_colour->value1, vs_->text.spare0 = pending_.text_colour->value2;

@@ -28,8 +28,9 @@ inline constexpr int32_t kGboxMarkedElements = 0x800000;
 struct walk_pass {
   int32_t start = 0, end = 0;  // elements [start, end)
   int32_t first_drawn = 0;     // figures before it are walked, not drawn
-  int32_t pass = 1;            // 1 vectors, 2 marked vectors
+  int32_t pass = 1;            // 0 animation, 1 vectors, 2 marked vectors
   bool foreign = false;        // attributes apply to one figure only
+  const uint8_t* selection = nullptr;  // one bit per element: only figures starting there are drawn
   display_rec* surface = nullptr;
 };
 

@@ -12,7 +12,9 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
@@ -276,6 +278,70 @@ TEST_F(DrawCall, TheCallIsTracedWithItsKeptMode) {
   clear_state_flag(214);
   const std::vector<std::string> lines{"\fdraw_g_obj(x=0,y=0,w=40,h=30,mode=0x1,first=2,n=5)", "\x9d" "done"};
   EXPECT_EQ(protocol.lines(), lines);
+}
+
+TEST_F(DrawCall, NamedElementsAnimatedAtOnceDrawOnlyTheirFigures) {
+  std::vector<int32_t> handles;
+  auto name = [&](const char* n) {
+    void* block = qe_alloc(long(std::strlen(n) + 1));
+    std::memcpy(block, n, std::strlen(n) + 1);
+    handles.push_back(qe_vector_handle_add(block));
+    return el(kVName, 0, 0, 0, handles.back());
+  };
+  use({el(kVPos, 0, 0, 0, 1, 1), name("a"), el(kVLine, 4, 0, 0, 9, 9),
+       el(kVPos, 0, 0, 0, 2, 2), el(kVFrect, 5, 0, 0, 20, 20),
+       el(kVPos, 0, 0, 0, 3, 3), name("b"), el(kVLine, 6, 0, 0, 7, 7)});
+  gbox_index_elements(object_, box_);
+  ASSERT_EQ(box_->entry_count, 2);
+  ASSERT_EQ(draw(), 0);  // the whole picture first
+  const int32_t both[2] = {gbox_find_name(box_, "a"), gbox_find_name(box_, "b")};
+  calls_.clear();
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0].style.pen.index, 4);
+  EXPECT_EQ(calls_[1].style.pen.index, 6);
+  // One name carried by the count.
+  calls_.clear();
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, both[1], nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].style.pen.index, 6);
+  free_gbox_items(box_);
+  for (int32_t h : handles) {
+    qe_free(qe_vector_handle_ptr(h));
+    qe_vector_handle_remove(h);
+  }
+}
+
+TEST_F(DrawCall, RangesOfAnimatedEntries) {
+  // A group (0..4) with its frames 2 and 3, then a figure at 5.
+  const std::vector<vector_element> e = {el(kVGroupStart), el(kVPos), el(kVPos), el(kVLine, 1, 0, 0, 4, 4),
+                                         el(kVGroupEnd),   el(kVPos), el(kVLine, 1, 0, 0, 5, 5)};
+  struct Case {
+    const char* name;
+    int32_t element, flags, group_start, first_frame, last_frame;
+    int32_t first, end;
+  };
+  const Case cases[] = {
+      {"a figure and its span", 5, 0, -1, 0, 0, 5, 7},
+      {"a group and its span", 0, 0, -1, 0, 0, 0, 5},
+      {"frames from their group start", 0, kEntryAnimated, 1, 2, 3, 1, 4},
+      {"frames outside their range from the first frame", 0, kEntryAnimated, 3, 2, 3, 2, 4},
+      {"frames without a group from the first frame", 0, kEntryAnimated, -1, 2, 3, 2, 4},
+      {"a start not before the last frame runs to the end", 0, kEntryAnimated, -1, 3, 3, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gbox_name_entry entry{};
+    entry.element_index = c.element, entry.flags = uint32_t(c.flags), entry.group_start = c.group_start;
+    entry.first_figure = c.first_frame, entry.last_figure = c.last_frame;
+    gbox_rec box{};
+    box.entries = &entry, box.entry_count = 1;
+    int32_t first = -1, end = -1;
+    ASSERT_TRUE(entry_walk_range(&box, e.data(), int32_t(e.size()), 0, &first, &end));
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(end, c.end);
+    EXPECT_FALSE(entry_walk_range(&box, e.data(), int32_t(e.size()), 1, &first, &end));
+  }
 }
 
 }  // namespace
