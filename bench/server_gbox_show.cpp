@@ -11,6 +11,7 @@
 #include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
+#include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/gbox/screen_copy.h"
 #include "server/win32/display_open.h"
