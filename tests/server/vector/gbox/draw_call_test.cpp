@@ -344,5 +344,17 @@ TEST_F(DrawCall, RangesOfAnimatedEntries) {
   }
 }
 
+TEST_F(DrawCall, AResizedBoxDrawsEveryElementEvenForARange) {
+  ASSERT_EQ(draw(), 0);
+  object_->width = 60, object_->height = 50;
+  view(60, 50);
+  ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 4, 4), 0);
+  EXPECT_EQ(calls_.size(), 3u);
+  EXPECT_EQ(box_->raster_width, 60);
+  EXPECT_EQ(box_->raster_height, 50);
+  ASSERT_FALSE(surfaces_.empty());
+  EXPECT_EQ(surfaces_[0].width, 60);
+}
+
 }  // namespace
 }  // namespace qe::test
