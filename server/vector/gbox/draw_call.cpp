@@ -17,6 +17,7 @@
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/marked_outline.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_areas.h"
@@ -229,19 +230,25 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
   const int32_t rect_count = refresh_list ? box->refresh_count : job.rect_count;
   const bool by_rects = (job.mode & kDrawPartial) && rects && rect_count > 0;
   if (by_rects) clip_to_rects(d, object, &vs, rects, rect_count);
+  marked_path outline;
   walk_pass p;
   p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
   p.foreign = foreign;
   p.surface = d;
+  p.outline = &outline;
   gbox_walk_elements(box, e, n, &vs, p);
   if (box->stored[kGboxFlagsWord] & kGboxMarkedElements) {
     free_vector_state_lists(&vs);
     vs = figure_style{};
     start_pass(box, &vs);
     if (by_rects) set_render_clip_rects(&vs, rects, rect_count, 0, 0);
+    // The path under the marked elements: halo and line first.
+    if (outline.points) draw_marked_outline(d, outline.points, outline.count, outline.marker_width, &vs);
+    outline.points = nullptr;
     p.pass = 2;
     gbox_walk_elements(box, e, n, &vs, p);
   }
+  mem_free(outline.points);
   free_vector_state_lists(&vs);
 }
 

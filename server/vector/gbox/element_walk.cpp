@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/vector/gbox/draw_setup.h"
+#include "server/core/memory.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
@@ -18,6 +19,8 @@ namespace {
 
 inline constexpr int32_t kPointStep = 1000;
 inline constexpr int kFlagMeasuring = 70;
+// A POS_POLYLINE's byte 2: the path of an animation, and its outline is shown when marked.
+inline constexpr uint8_t kElemPathFlag = 0x10, kElemOutlined = 0x04;
 inline constexpr int32_t kFullTurn = 360000;
 inline constexpr uint32_t kFigureFlags = 0x10 | 0x100 | 0x1000 | 0xf0000;
 // The box around a marked or named group.
@@ -110,7 +113,19 @@ class Walker {
   int32_t drawn_ = 0;
   int list_paint_ = 2;
   int32_t figure_index_ = -1;  // the start of the current figure
+  bool keep_outline_ = false;
+  int32_t outline_width_ = kDefaultMarkerWidth;
+  void store_outline();
 };
+
+void Walker::store_outline() {
+  marked_path& o = *p_.outline;
+  mem_free(o.points);
+  o.points = static_cast<path_point*>(mem_alloc(long(points_.size() * sizeof(path_point))));
+  o.count = o.points ? int32_t(points_.size()) : 0;
+  if (o.points) std::copy(points_.begin(), points_.end(), o.points);
+  o.marker_width = outline_width_;
+}
 
 void Walker::add_point(const path_point& p) {
   // Grown in steps rather than doubling: lists are long but few.
@@ -132,10 +147,16 @@ void Walker::figure_start(int32_t i) {
   x_ = s.value1, y_ = s.value2;
   points_.clear();
   expected_ = 0;
+  keep_outline_ = false;
   if (k == kVPos) return;
   if (k == kVPosPolyline) {
     vs_->pen.index = s.p1;
     vs_->flags |= kStyleOutline;
+    if ((s.p2 & kElemPathFlag) && p_.pass != 2 && box_) {
+      const gbox_name_entry* path = find_path_entry(vs_, box_, s.p3);
+      outline_width_ = path && path->s.travel_ms > 0 ? path->s.travel_ms : kDefaultMarkerWidth;
+      keep_outline_ = (s.p2 & kElemOutlined) && p_.outline;
+    }
   } else {
     vs_->fill.index = s.p1;
     vs_->flags |= kStyleFill;
@@ -274,6 +295,7 @@ void Walker::figure(int32_t& i) {
     apply_pending(list_paint_, nullptr);  // the list keeps its start's colours
     if (points_.size() == 2 && (points_[0].flags & kPathClosed))
       vs_->pen.word0 = (vs_->pen.word0 & ~0xfff000) | ((vs_->pen.word0 & 0xf00) == 0x100 ? 0x101000 : 0x202000);
+    if (keep_outline_) store_outline();
     emit(kFigurePoints);
     return;
   }

@@ -25,6 +25,15 @@ inline constexpr int32_t kLineStyleDefault = 0x300, kLineJoinDefault = 0x300, kL
 inline constexpr uint32_t kModeWidthsByY = 0x40;
 inline constexpr int32_t kGboxMarkedElements = 0x800000;
 
+// The points of a marked animation path, kept from the vectors pass for the
+// marked pass to outline (a mem_alloc block).
+struct marked_path {
+  path_point* points = nullptr;
+  int32_t count = 0;
+  int32_t marker_width = 0;
+};
+inline constexpr int32_t kDefaultMarkerWidth = 16;
+
 struct walk_pass {
   int32_t start = 0, end = 0;  // elements [start, end)
   int32_t first_drawn = 0;     // figures before it are walked, not drawn
@@ -32,6 +41,7 @@ struct walk_pass {
   bool foreign = false;        // attributes apply to one figure only
   const uint8_t* selection = nullptr;  // one bit per element: only figures starting there are drawn
   display_rec* surface = nullptr;
+  marked_path* outline = nullptr;  // filled outside the marked pass
 };
 
 // Walks the elements, handing each drawn figure to draw_vector_object; the

@@ -356,5 +356,29 @@ TEST_F(DrawCall, AResizedBoxDrawsEveryElementEvenForARange) {
   EXPECT_EQ(surfaces_[0].width, 60);
 }
 
+TEST_F(DrawCall, AMarkedPathGetsHaloAndLineWithItsEntrysSpeed) {
+  gbox_name_entry entry{};
+  entry.flags = kEntryValueRange;
+  entry.s.anim_number = 3;
+  entry.s.travel_ms = 24;
+  struct Case {
+    const char* name;
+    int32_t entries, width;
+  };
+  for (const Case& c : {Case{"speed of the path's entry", 1, 24}, Case{"no entry", 0, kDefaultMarkerWidth}}) {
+    SCOPED_TRACE(c.name);
+    use({el(kVPosPolyline, 6, 0x14, 3, 0, 0), el(kVLine, 0, 0, 0, 5, 0), el(kVLine | 0x40, 0, 0, 0, 5, 5)});
+    box_->entries = &entry, box_->entry_count = c.entries;
+    ASSERT_EQ(draw(), 0);
+    box_->entries = nullptr, box_->entry_count = 0;
+    // The path, then in the marked pass its halo, its line and the path again.
+    ASSERT_EQ(calls_.size(), 4u);
+    EXPECT_EQ(calls_[1].count, 3);
+    EXPECT_EQ(calls_[1].style.pen_width, c.width * 2 * 256);
+    EXPECT_LT(calls_[2].style.pen_width, calls_[1].style.pen_width);
+    EXPECT_EQ(calls_[3].style.pen.index, 6);
+  }
+}
+
 }  // namespace
 }  // namespace qe::test
