@@ -21,6 +21,8 @@ inline constexpr int32_t kPointStep = 1000;
 inline constexpr int kFlagMeasuring = 70;
 // A POS_POLYLINE's byte 2: the path of an animation, and its outline is shown when marked.
 inline constexpr uint8_t kElemPathFlag = 0x10, kElemOutlined = 0x04;
+// Byte 2 of a ROTATE_POS or of a list's last LINE: coordinates not relative to the group.
+inline constexpr uint8_t kElemAbsolute = 0x8;
 inline constexpr int32_t kFullTurn = 360000;
 inline constexpr uint32_t kFigureFlags = 0x10 | 0x100 | 0x1000 | 0xf0000;
 // The box around a marked or named group.
@@ -77,8 +79,13 @@ class Walker {
  private:
   struct Pending {
     const vector_element *line_attr = nullptr, *write_mode = nullptr, *fill_attr = nullptr,
-                         *fill_colour = nullptr, *line_colour = nullptr, *text_colour = nullptr;
+                         *fill_colour = nullptr, *line_colour = nullptr, *text_colour = nullptr,
+                         *rotate = nullptr, *rotate_pos = nullptr;
   };
+  void effect(const vector_element& a);
+  void apply_rotation();
+  void group_offset_points(const vector_element& last);
+  const group_transform* group_ = nullptr;  // of the enclosing group, null outside
   void text(int32_t i);
   const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
   int32_t text_box_before(int32_t i) const;
@@ -141,7 +148,10 @@ void Walker::figure_start(int32_t i) {
     vs_->flags = 0;
   } else {
     vs_->flags &= ~kFigureFlags;
-    if (s.code != 0x40) vs_->flags &= ~0x2u;
+    if (s.code != 0x40) {
+      vs_->flags &= ~(kStyleRotated | kStyleCentreGiven);
+      pending_.rotate = pending_.rotate_pos = nullptr;
+    }
   }
   if (s.p2 & 0x40) vs_->flags |= kStyleFigureMarked;
   x_ = s.value1, y_ = s.value2;
@@ -177,6 +187,10 @@ void Walker::attribute(const vector_element& a) {
     case kVFillColor: pending_.fill_colour = &a; break;
     case kVLineColor: pending_.line_colour = &a; break;
     case kVTextColor: pending_.text_colour = &a; break;
+    case kVRotate: pending_.rotate = &a; break;
+    case kVRotatePos: pending_.rotate_pos = &a; break;
+    case kVShadow:
+    case kVFaceEffect: effect(a); break;
     case kVFont:
       if (!p_.foreign) font_applied_ = select_element_font(e_, int32_t(&a - e_)) >= 0;
       break;
@@ -242,7 +256,49 @@ void Walker::apply_pending(int paint, const vector_element* own) {
   } else if (p_.foreign) {
     vs_->fill_tr[0] = vs_->fill_tr[2] = vs_->pen_tr[0] = vs_->pen_tr[2] = 0;
   }
+  apply_rotation();
   if (p_.foreign) pending_ = Pending{};
+}
+
+void Walker::apply_rotation() {
+  if (const vector_element* r = pending_.rotate) {
+    vs_->rotate_angle = r->value1;
+    vs_->flags |= kStyleRotated;
+  }
+  if (const vector_element* c = pending_.rotate_pos) {
+    // Relative to the group's position unless the element says otherwise.
+    const bool own = (c->p2 & kElemAbsolute) || !group_;
+    vs_->rotate_centre[0] = own ? c->value1 : sat(int64_t(c->value1) + group_->ix);
+    vs_->rotate_centre[1] = own ? c->value2 : sat(int64_t(c->value2) + group_->iy);
+    vs_->flags |= kStyleCentreGiven;
+  } else {
+    vs_->flags &= ~kStyleCentreGiven;
+  }
+}
+
+// SHADOW fills effect slot 1, FACE_EFFECT slot 2; byte 2 of 0 switches nothing on.
+void Walker::effect(const vector_element& a) {
+  if (!a.p2 || p_.pass == 2) return;
+  const bool face = kind_of(a) == kVFaceEffect;
+  effect_slot& slot = vs_->effects[face ? 1 : 0];
+  const uint32_t v1 = uint32_t(a.value1);
+  slot.kind = face ? std::max<int32_t>(a.p2, 2) : 1;
+  slot.distance = int32_t(v1 >> 24);
+  slot.word0 = int32_t(v1 & 0xff);
+  slot.angle = a.value2;
+  slot.transparency = int32_t(v1 >> 8 & 0xff);
+  slot.colour = a.p1;
+  slot.colour_word = face ? a.p3 : 0;
+  slot.blur = int32_t(v1 >> 16 & 0xff);
+  if (face && slot.kind == 3 && !slot.colour && !slot.colour_word) slot.colour = 15, slot.colour_word = 0;
+  vs_->flags |= face ? kStyleFace : kStyleShadow;
+}
+
+// A point list inside a group is drawn relative to the group's position.
+void Walker::group_offset_points(const vector_element& last) {
+  if (!group_ || (last.p2 & kElemAbsolute)) return;
+  for (path_point& q : points_) q.x = sat(int64_t(q.x) - group_->ix), q.y = sat(int64_t(q.y) - group_->iy);
+  vs_->flags |= kStyleBounded;
 }
 
 // Marked figures light the marked pass; in that pass nothing else is drawn.
@@ -296,7 +352,9 @@ void Walker::figure(int32_t& i) {
     if (points_.size() == 2 && (points_[0].flags & kPathClosed))
       vs_->pen.word0 = (vs_->pen.word0 & ~0xfff000) | ((vs_->pen.word0 & 0xf00) == 0x100 ? 0x101000 : 0x202000);
     if (keep_outline_) store_outline();
+    group_offset_points(f);
     emit(kFigurePoints);
+    vs_->flags &= ~kStyleBounded;
     return;
   }
   const int shape = shape_of(k);
@@ -443,6 +501,7 @@ void Walker::group_start(int32_t& i) {
   if ((bits & (kGroupMarked | kGroupNamed)) && span > 2 && i >= p_.first_drawn)
     group_box(*g, bits & kGroupMarked);
   set_gradient_transform(g, vs_);
+  group_ = g;
   // The group's own attributes went into its transform.
   if (first > 1) i = std::min(i + first - 1, n_ - 1);
 }
@@ -465,7 +524,7 @@ int32_t Walker::run() {
     else if (c == kClassFigure) figure(i);
     else if (c == kClassText) text(i);
     else if (c == kVGroupStart) group_start(i);
-    else if (c == kVGroupEnd) set_gradient_transform(qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
+    else if (c == kVGroupEnd) set_gradient_transform(group_ = qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }
   qe_vector_group_info_action(QE_GT_CLEAR, nullptr);
   set_gradient_transform(nullptr, vs_);

@@ -267,5 +267,74 @@ TEST(ElementWalk, TextsInTheirBoxOrMeasuredAtTheirPosition) {
   qe_vector_handle_remove(text);
 }
 
+TEST(ElementWalk, RotationAndEffectsReachTheFigure) {
+  const vector_element box[2] = {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 3, 0, 0, 9, 9)};
+  struct Case {
+    const char* name;
+    std::vector<vector_element> before;
+    int pass;
+    uint32_t flags_set, flags_clear;
+    int32_t angle, centre_x, centre_y;
+  };
+  const Case cases[] = {
+      {"rotation about the figure", {el(kVRotate, 0, 0, 0, 45000)}, 1, kStyleRotated, kStyleCentreGiven, 45000, 0, 0},
+      {"rotation about a point", {el(kVRotate, 0, 0, 0, 9000), el(kVRotatePos, 0, 0, 0, 5, 6)}, 1,
+       kStyleRotated | kStyleCentreGiven, 0, 9000, 5, 6},
+      {"shadow", {el(kVShadow, 7, 1, 0, 0x0a201005, 45000)}, 1, kStyleShadow, kStyleFace, 0, 0, 0},
+      {"face effect switched off", {el(kVFaceEffect, 7, 0, 0, 0x0a201005, 45000)}, 1, 0, kStyleFace, 0, 0, 0},
+      {"no effects in the marked pass", {el(kVShadow, 7, 1, 0, 0x0a201005, 45000)}, 2, 0, kStyleShadow, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Attributes between a figure's start and the figure.
+    std::vector<vector_element> e = {box[0]};
+    e.insert(e.end(), c.before.begin(), c.before.end());
+    e.push_back(box[1]);
+    if (c.pass == 2) e.back().code |= kMarked;
+    Walk w;
+    const auto calls = w.run(e, c.pass);
+    ASSERT_EQ(calls.size(), 1u);
+    const figure_style& s = calls[0].style;
+    EXPECT_EQ(s.flags & c.flags_set, c.flags_set);
+    EXPECT_EQ(s.flags & c.flags_clear, 0u);
+    if (c.flags_set & kStyleRotated) EXPECT_EQ(s.rotate_angle, c.angle);
+    if (c.flags_set & kStyleCentreGiven) {
+      EXPECT_EQ(s.rotate_centre[0], c.centre_x);
+      EXPECT_EQ(s.rotate_centre[1], c.centre_y);
+    }
+    if (c.flags_set & kStyleShadow) {
+      const effect_slot& x = s.effects[0];
+      EXPECT_EQ((std::vector<int32_t>{x.distance, x.word0, x.angle, x.transparency, x.colour, x.blur}),
+                (std::vector<int32_t>{0x0a, 0x05, 45000, 0x10, 7, 0x20}));
+    }
+  }
+  // The next figure starts unrotated.
+  Walk w;
+  const auto calls = w.run({box[0], el(kVRotate, 0, 0, 0, 45000), box[1], box[0], box[1]});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].style.flags & kStyleRotated, 0u);
+}
+
+TEST(ElementWalk, APointListInAGroupIsDrawnRelativeToTheGroup) {
+  struct Case {
+    const char* name;
+    uint8_t last_bits;
+    int32_t dx, dy;
+    bool bounded;
+  };
+  for (const Case& c : {Case{"relative", 0, -100, -50, true}, Case{"absolute", 0x8, 0, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run({el(kVGroupStart, 0, 0, 0, 100, 50), el(kVPosPolyline, 3, 0, 0, 110, 60),
+                              el(kVLine, 0, 0, 0, 120, 60), el(kVLine, 0, c.last_bits, 0, 120, 70),
+                              el(kVGroupEnd, 0, 0, 0, 130, 80)});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].points[0].x, 110 + c.dx);
+    EXPECT_EQ(calls[0].points[0].y, 60 + c.dy);
+    EXPECT_EQ(calls[0].points[2].x, 120 + c.dx);
+    EXPECT_EQ((calls[0].style.flags & kStyleBounded) != 0, c.bounded);
+  }
+}
+
 }  // namespace
 }  // namespace qe
