@@ -29,6 +29,8 @@
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/animation_pass.h"
+#include "server/vector/gbox/auto_view.h"
+#include "server/objects/window_areas.h"
 #include "server/objects/lookup.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
@@ -181,6 +183,16 @@ std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t c
   return out;
 }
 
+inline constexpr int kFlagOffscreenRender = 235;
+
+// A box over a linked picture fits its view to the work area first.
+void fit_view(obj_rec* object, gbox_rec* box) {
+  if (test_state_flag(kFlagOffscreenRender)) return;
+  area_rec a;
+  if (calc_obj_work_area(object, &a, 0, 0) < 0) return;
+  gbox_auto_view(object, box, std::max(a.rect[kAreaClient].w, 0), std::max(a.rect[kAreaClient].h, 0));
+}
+
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
   const auto* vo = static_cast<const vector_object*>(box->vector_object);
@@ -313,6 +325,10 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   if (!call_names.empty()) first = 0, count = n;
   count = std::clamp(count, 0, n - first);
   default_view(object, box);
+  // The show phase of a caller that updated the cache only copies it.
+  const bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
+                         !(box->stored[kGboxFlagsWord] & kGboxDrawNew);
+  if (!partial && !copy_only) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = int8_t(object->color) == kTransparentColour;
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
@@ -320,9 +336,6 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   screen.depth = depth, screen.transparent = transparent;
   // Mode 2 and partial calls leave the screen to the show phase.
   const bool shown = kept != kDrawCacheOnly && !partial && !given_rects && gbox_screen_of(object, &screen);
-  // The show phase of a caller that updated the cache only copies it.
-  const bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
-                         !(box->stored[kGboxFlagsWord] & kGboxDrawNew);
   const int32_t colour = int8_t(object->color);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
   const update_job job{mode, first, count, rects, rect_count, call_names.data(), int32_t(call_names.size())};

@@ -380,5 +380,39 @@ TEST_F(DrawCall, AMarkedPathGetsHaloAndLineWithItsEntrysSpeed) {
   }
 }
 
+TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
+  std::vector<vector_element> e = three_figures();
+  element_list list{};
+  list.count = int32_t(e.size());
+  list.elements = e.data();
+  vector_object vo{};
+  vo.box_x = 5, vo.box_y = 6, vo.box_width = 70, vo.box_height = 50;
+  vo.list_count = 1;
+  vo.lists = &list;
+  use({});
+  box_->elements = nullptr;
+  box_->vector_object = &vo;
+  box_->stored[kGboxViewType] = kViewAnisotrop | 0x100;
+  standin_recording() = true;
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    int views;
+  };
+  for (const Case& c : {Case{"fitting", 0x800, 1}, Case{"not fitting", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    object_->attr = c.attr;
+    object_draw_calls().clear();
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(object_draw_calls_named("set_g_view"), c.views);
+    if (!c.views) continue;
+    const std::vector<int64_t> want = {-1, 0, 5, 6, 70, 50, 5, 6, 70, 50};
+    EXPECT_EQ(object_draw_calls().back().args, want);
+    EXPECT_EQ(box_->stored[kGboxViewType], kViewAnisotrop | 0x100);
+  }
+  object_->attr = 0;
+  box_->vector_object = nullptr;
+}
+
 }  // namespace
 }  // namespace qe::test
