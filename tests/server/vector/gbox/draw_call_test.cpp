@@ -262,7 +262,9 @@ TEST_F(DrawCall, PooledPictureIsDrawnInPlaceOfTheBoxsOwn) {
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
     EXPECT_EQ(draw(), c.result);
     ASSERT_EQ(calls_.size(), c.figures);
-    if (c.figures) EXPECT_EQ(calls_[0].kind, kFigureEllipse);
+    if (c.figures) {
+      EXPECT_EQ(calls_[0].kind, kFigureEllipse);
+    }
     // The box's own picture is back.
     EXPECT_EQ(box_->elements, elements_.data());
     EXPECT_EQ(box_->vector_object, nullptr);

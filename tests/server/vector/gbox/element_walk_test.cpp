@@ -297,7 +297,9 @@ TEST(ElementWalk, RotationAndEffectsReachTheFigure) {
     const figure_style& s = calls[0].style;
     EXPECT_EQ(s.flags & c.flags_set, c.flags_set);
     EXPECT_EQ(s.flags & c.flags_clear, 0u);
-    if (c.flags_set & kStyleRotated) EXPECT_EQ(s.rotate_angle, c.angle);
+    if (c.flags_set & kStyleRotated) {
+      EXPECT_EQ(s.rotate_angle, c.angle);
+    }
     if (c.flags_set & kStyleCentreGiven) {
       EXPECT_EQ(s.rotate_centre[0], c.centre_x);
       EXPECT_EQ(s.rotate_centre[1], c.centre_y);
