@@ -326,8 +326,9 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   count = std::clamp(count, 0, n - first);
   default_view(object, box);
   // The show phase of a caller that updated the cache only copies it.
+  // Changes still pending in the box are drawn all the same.
   const bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
-                         !(box->stored[kGboxFlagsWord] & kGboxDrawNew);
+                         !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
   if (!partial && !copy_only) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = int8_t(object->color) == kTransparentColour;

@@ -10,6 +10,7 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
+#include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/animation_pass.h"
@@ -414,6 +415,34 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
   }
   object_->attr = 0;
   box_->vector_object = nullptr;
+}
+
+TEST_F(DrawCall, AsRefreshTargetTheBoxCopiesUnlessChangesArePending) {
+  ASSERT_EQ(draw(), 0);
+  struct Case {
+    const char* name;
+    bool changed, drawn_new;
+    size_t figures;
+  };
+  const Case cases[] = {
+      {"nothing pending: the cache is copied", false, false, 0},
+      {"a changed element", true, false, 3},
+      {"a picture to draw anew", false, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.changed) {
+      box_->changed_elements = static_cast<uint8_t*>(mem_alloc(1));
+      box_->changed_elements[0] = 0x2;
+      box_->changed_elements_room = 1;
+    }
+    if (c.drawn_new) box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    refreshed_object() = object_;
+    EXPECT_EQ(draw(), 0);
+    refreshed_object() = nullptr;
+    EXPECT_EQ(calls_.size(), c.figures);
+    EXPECT_EQ(box_->changed_elements, nullptr);
+  }
 }
 
 }  // namespace

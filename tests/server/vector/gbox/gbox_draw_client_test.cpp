@@ -232,4 +232,15 @@ TEST_F(GboxDrawClient, ATransparentBoxIsBlendedOverWhatLiesBelow) {
   EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
 }
 
+TEST_F(GboxDrawClient, AnElementRangeIsDrawnOverTheCacheAndShown) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(ask(kMarkCache), 0);
+  ASSERT_EQ(ask(kForget), 0);
+  // Elements 4..7: the polyline alone, over the cache as it is.
+  EXPECT_EQ(qe_obj_refresh(0, kBox, 4, 4), 0);
+  EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4}));
+  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
+}
+
 }  // namespace
