@@ -147,30 +147,6 @@ class PooledPicture {
   int32_t kept_count_ = 0;
 };
 
-inline constexpr int kFlagDrawProtocol = 214;
-
-// The call's entry and exit lines in the protocol.
-class Trace {
- public:
-  Trace(const obj_rec* object, int32_t mode, int32_t first, int32_t count) : on_(test_state_flag(kFlagDrawProtocol)) {
-    if (!on_) return;
-    const DrawingState& ds = drawing_state();
-    char line[160];
-    std::snprintf(line, sizeof line, "\x0c" "draw_g_obj(x=%d,y=%d,w=%d,h=%d,mode=0x%x,first=%d,n=%d)",
-                  object->x + ds.origin_x, object->y + ds.origin_y, object->width, object->height, unsigned(mode),
-                  first, count);
-    write_protocol_line(line);
-  }
-  ~Trace() {
-    if (on_) write_protocol_line("\x9d" "done");
-  }
-  Trace(const Trace&) = delete;
-  Trace& operator=(const Trace&) = delete;
-
- private:
-  bool on_;
-};
-
 // The entries an animation call names: its list, else the one index its count
 // carries; entries the table does not hold are left out.
 std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t count, const int32_t* names,
@@ -192,6 +168,39 @@ void fit_view(obj_rec* object, gbox_rec* box) {
   if (calc_obj_work_area(object, &a, 0, 0) < 0) return;
   gbox_auto_view(object, box, std::max(a.rect[kAreaClient].w, 0), std::max(a.rect[kAreaClient].h, 0));
 }
+
+inline constexpr int kFlagDrawProtocol = 214;
+
+// The call's entry and exit lines in the protocol.
+class Trace {
+ public:
+  Trace(const obj_rec* object, int32_t mode, int32_t first, int32_t count, const gbox_rec* box,
+        const std::vector<int32_t>& names)
+      : on_(test_state_flag(kFlagDrawProtocol)) {
+    if (!on_) return;
+    const DrawingState& ds = drawing_state();
+    char line[160];
+    if (names.size() > 1) {
+      std::snprintf(line, sizeof line, "\x0c" "AnimateVectors(%d)", int(names.size()));
+    } else if (names.size() == 1) {
+      const gbox_name_entry& e = box->entries[names[0]];
+      std::snprintf(line, sizeof line, "\x0c" "Animate(\"%.100s\",%d)", e.name ? e.name : "", e.s.value);
+    } else {
+      std::snprintf(line, sizeof line, "\x0c" "draw_g_obj(x=%d,y=%d,w=%d,h=%d,mode=0x%x,first=%d,n=%d)",
+                    object->x + ds.origin_x, object->y + ds.origin_y, object->width, object->height, unsigned(mode),
+                    first, count);
+    }
+    write_protocol_line(line);
+  }
+  ~Trace() {
+    if (on_) write_protocol_line("\x9d" "done");
+  }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+ private:
+  bool on_;
+};
 
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
@@ -221,6 +230,13 @@ void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, cons
   clear_refresh_areas(d, object, colour == kTransparentColour ? kClearToZero : uint8_t(colour), vs);
 }
 
+void trace_pass(const char* format, int32_t count) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  char line[48];
+  std::snprintf(line, sizeof line, format, count);
+  write_protocol_line(line);
+}
+
 void start_pass(const gbox_rec* box, figure_style* vs) {
   gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
   set_zoom_factors(vs);
@@ -242,6 +258,7 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
   const int32_t rect_count = refresh_list ? box->refresh_count : job.rect_count;
   const bool by_rects = (job.mode & kDrawPartial) && rects && rect_count > 0;
   if (by_rects) clip_to_rects(d, object, &vs, rects, rect_count);
+  trace_pass("Draw vectors (%d)", job.count);
   marked_path outline;
   walk_pass p;
   p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
@@ -258,6 +275,7 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
     if (outline.points) draw_marked_outline(d, outline.points, outline.count, outline.marker_width, &vs);
     outline.points = nullptr;
     p.pass = 2;
+    trace_pass("Draw marked vectors", 0);
     gbox_walk_elements(box, e, n, &vs, p);
   }
   mem_free(outline.points);
@@ -305,7 +323,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const int32_t kept = mode & kKeptMode;
   const bool given_rects = rects && rect_count > 0;
   if (object->width < 1 || object->height < 1) return 0;
-  const Trace trace(object, mode & kKeptMode, first, count);
+  const std::vector<int32_t> call_names = animated_names(box, mode, count, names, name_count);
+  const Trace trace(object, mode & kKeptMode, first, count, box, call_names);
   const PooledPicture pooled(object, box);
   if (pooled.missing()) return -1;
   int32_t n = 0;
@@ -321,7 +340,6 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     count = int32_t(std::clamp<int64_t>(int64_t(count) + first - start, 0, n));
     first = start;
   }
-  const std::vector<int32_t> call_names = animated_names(box, mode, count, names, name_count);
   if (!call_names.empty()) first = 0, count = n;
   count = std::clamp(count, 0, n - first);
   default_view(object, box);

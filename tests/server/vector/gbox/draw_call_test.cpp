@@ -277,9 +277,10 @@ TEST_F(DrawCall, PooledPictureIsDrawnInPlaceOfTheBoxsOwn) {
 TEST_F(DrawCall, TheCallIsTracedWithItsKeptMode) {
   set_state_flag(214);
   ProtocolLines protocol;
-  ASSERT_EQ(draw(kDrawPartial | kDrawIncremental | 1, 2, 5), 0);
+  ASSERT_EQ(draw(kDrawPartial | kDrawIncremental | 1, 2, 5), 0);  // a new cache: every element
   clear_state_flag(214);
-  const std::vector<std::string> lines{"\fdraw_g_obj(x=0,y=0,w=40,h=30,mode=0x1,first=2,n=5)", "\x9d" "done"};
+  const std::vector<std::string> lines{"\fdraw_g_obj(x=0,y=0,w=40,h=30,mode=0x1,first=2,n=5)", "Draw vectors (8)",
+                                       "\x9d" "done"};
   EXPECT_EQ(protocol.lines(), lines);
 }
 
@@ -305,9 +306,17 @@ TEST_F(DrawCall, NamedElementsAnimatedAtOnceDrawOnlyTheirFigures) {
   EXPECT_EQ(calls_[1].style.pen.index, 6);
   // One name carried by the count.
   calls_.clear();
+  box_->entries[both[1]].s.value = 7;
+  set_state_flag(214);
+  ProtocolLines protocol;
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, both[1], nullptr, 0, nullptr, 0), 0);
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(calls_[0].style.pen.index, 6);
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
+  clear_state_flag(214);
+  const std::vector<std::string> lines{"\fAnimate(\"b\",7)", "Animate: b", "\x9d" "done",
+                                       "\fAnimateVectors(2)", "Animate: a", "Animate: b", "\x9d" "done"};
+  EXPECT_EQ(protocol.lines(), lines);
   free_gbox_items(box_);
   for (int32_t h : handles) {
     qe_free(qe_vector_handle_ptr(h));
