@@ -281,6 +281,7 @@ struct gbox_rec {
   int32_t zoom_offset[2];     // where the pixel-zoom view's raster starts on the picture
   struct QeRect* refresh_rects;  // pixels of the raster to draw again
   int32_t refresh_count;
+  char* shared_name;  // the shared block holding the elements (object attr 0x20), owned
 };
 
 // image_rec.flags

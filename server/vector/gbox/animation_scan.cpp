@@ -255,6 +255,8 @@ void free_gbox_items(gbox_rec* box) {
   mem_free(box->refresh_rects);
   box->refresh_rects = nullptr;
   box->refresh_count = 0;
+  mem_free(box->shared_name);
+  box->shared_name = nullptr;
   mem_free(box->raster_cache);
   mem_free(box->zoomed_raster);
   box->raster_cache = box->zoomed_raster = nullptr;

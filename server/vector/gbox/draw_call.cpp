@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "library/core/modules.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
@@ -202,6 +203,39 @@ class Trace {
   bool on_;
 };
 
+// The elements of a shared block the box names (object attr 0x20): another
+// process's data, read only, cut to the block, its payload words ignored.
+class SharedElements {
+ public:
+  SharedElements(const obj_rec* object, const gbox_rec* box) {
+    if (!(object->attr & kAttrSharedElements)) return;
+    used_ = true;
+    if (!box->shared_name || !*box->shared_name) return;
+    view_ = static_cast<const vector_element*>(qe_shared_memory_open(box->shared_name));
+    if (!view_) return;
+    name_ = box->shared_name;
+    const int64_t room = int64_t(display_module_size(name_)) / int64_t(sizeof(vector_element));
+    count_ = int32_t(std::clamp<int64_t>(box->element_count, 0, std::min<int64_t>(room, INT32_MAX)));
+  }
+  ~SharedElements() {
+    if (name_) (void)qe_shared_memory_close(name_);
+  }
+  SharedElements(const SharedElements&) = delete;
+  SharedElements& operator=(const SharedElements&) = delete;
+  bool used() const { return used_; }
+  // Named but not to be had.
+  bool missing() const { return used_ && !view_; }
+  const vector_element* elements() const { return view_; }
+  int32_t count() const { return count_; }
+
+ private:
+  static constexpr uint32_t kAttrSharedElements = 0x20;
+  bool used_ = false;
+  const vector_element* view_ = nullptr;
+  const char* name_ = nullptr;
+  int32_t count_ = 0;
+};
+
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
   const auto* vo = static_cast<const vector_object*>(box->vector_object);
@@ -218,6 +252,7 @@ struct update_job {
   int32_t rect_count;
   const int32_t* names;  // name-table entries to animate
   int32_t name_count;
+  bool pure_data;  // the elements are another process's
 };
 
 // Limits the pass to the rectangles and clears them for drawing again.
@@ -245,7 +280,7 @@ void start_pass(const gbox_rec* box, figure_style* vs) {
 void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t n, display_rec* d,
                 const update_job& job) {
   const bool foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
-  if (job.name_count > 0) {
+  if (job.name_count > 0 && !job.pure_data) {
     gbox_animation_pass(box, e, n, d, job.names, job.name_count, foreign);
     // An animation draws nothing else unless the box still has parts to refresh.
     if ((job.mode & kDrawPartial) && box->refresh_count == 0) return;
@@ -263,6 +298,7 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
   walk_pass p;
   p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
   p.foreign = foreign;
+  p.pure_data = job.pure_data;
   p.surface = d;
   p.outline = &outline;
   gbox_walk_elements(box, e, n, &vs, p);
@@ -327,8 +363,10 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const Trace trace(object, mode & kKeptMode, first, count, box, call_names);
   const PooledPicture pooled(object, box);
   if (pooled.missing()) return -1;
-  int32_t n = 0;
-  const vector_element* elements = gbox_element_array(box, &n);
+  const SharedElements shared(object, box);
+  if (shared.missing()) return -1;
+  int32_t n = shared.count();
+  const vector_element* elements = shared.used() ? shared.elements() : gbox_element_array(box, &n);
   n = elements ? std::max(n, 0) : 0;
   if (first >= 1 && first > n) {
     error_word = kFirstBeyondCount;
@@ -347,7 +385,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   // Changes still pending in the box are drawn all the same.
   const bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
                          !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
-  if (!partial && !copy_only) fit_view(object, box);
+  if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = int8_t(object->color) == kTransparentColour;
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
@@ -357,7 +395,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const bool shown = kept != kDrawCacheOnly && !partial && !given_rects && gbox_screen_of(object, &screen);
   const int32_t colour = int8_t(object->color);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
-  const update_job job{mode, first, count, rects, rect_count, call_names.data(), int32_t(call_names.size())};
+  const update_job job{mode,       first,   count, rects, rect_count, call_names.data(), int32_t(call_names.size()),
+                       shared.used()};
   if (!copy_only && update_cache(object, box, job, elements, n) < 0) return 0;
   if (shown) gbox_show_raster(box, screen);
   return 0;

@@ -416,6 +416,7 @@ const char16_t* Walker::text_of(int32_t i, char16_t* buffer, int32_t room) const
     break;
   }
   const vector_element& t = e_[i];
+  if (p_.pure_data) return nullptr;
   if (kind_of(t) == kVTextW) return payload_text16(t.value1);
   const char* narrow = payload_text8(t.value1);
   if (!narrow) return nullptr;

@@ -39,6 +39,7 @@ struct walk_pass {
   int32_t first_drawn = 0;     // figures before it are walked, not drawn
   int32_t pass = 1;            // 0 animation, 1 vectors, 2 marked vectors
   bool foreign = false;        // attributes apply to one figure only
+  bool pure_data = false;      // another process's array: its payload words mean nothing here
   const uint8_t* selection = nullptr;  // one bit per element: only figures starting there are drawn
   display_rec* surface = nullptr;
   marked_path* outline = nullptr;  // filled outside the marked pass

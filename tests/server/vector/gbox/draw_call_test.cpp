@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "library/core/modules.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
@@ -452,6 +453,55 @@ TEST_F(DrawCall, AsRefreshTargetTheBoxCopiesUnlessChangesArePending) {
     EXPECT_EQ(calls_.size(), c.figures);
     EXPECT_EQ(box_->changed_elements, nullptr);
   }
+}
+
+TEST_F(DrawCall, ElementsOfASharedBlockAreReadOnlyAndCutToTheBlock) {
+  const std::u16string label = u"Tank";
+  void* text_block = qe_alloc(long(2 * (label.size() + 1)));
+  std::memcpy(text_block, label.c_str(), 2 * (label.size() + 1));
+  const int32_t text = qe_vector_handle_add(text_block);
+  // A filled ellipse, and a text whose payload word means something only in this process.
+  const vector_element in_block[] = {el(kVPos, 0, 0, 0, 1, 1), el(kVFellipse, 5, 0, 0, 20, 9),
+                                     el(kVPos, 0, 0, 0, 3, 3), el(kVTextW, 4, 0, 0, text, 0)};
+  auto* view = static_cast<vector_element*>(qe_create_shared_memory("gboxelems", sizeof in_block, 0));
+  ASSERT_NE(view, nullptr);
+  std::memcpy(view, in_block, sizeof in_block);
+  const size_t room = display_module_size("gboxelems");
+  ASSERT_GE(room, sizeof in_block);
+  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(view), reinterpret_cast<uint8_t*>(view) + room);
+  object_->attr |= 0x20;
+  struct Case {
+    const char* name;
+    const char* block;
+    int32_t count, result;
+    size_t figures;
+  };
+  const Case cases[] = {
+      {"no name", nullptr, 4, -1, 0},
+      {"no such block", "gboxnothere", 4, -1, 0},
+      {"the block's elements, its text left out", "gboxelems", 4, 0, 1},
+      {"a count far beyond the block", "gboxelems", 1000000, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->shared_name = c.block ? mem_strdup(c.block) : nullptr;
+    box_->element_count = c.count;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    EXPECT_EQ(draw(), c.result);
+    ASSERT_EQ(calls_.size(), c.figures);
+    if (c.figures) {
+      EXPECT_EQ(calls_[0].kind, kFigureEllipse);
+    }
+    mem_free(box_->shared_name);
+    box_->shared_name = nullptr;
+    // Nothing was written into the block.
+    EXPECT_EQ(std::memcmp(view, before.data(), room), 0);
+  }
+  object_->attr &= ~0x20u;
+  box_->element_count = int32_t(elements_.size());
+  qe_free_shared_memory("gboxelems");
+  qe_free(qe_vector_handle_ptr(text));
+  qe_vector_handle_remove(text);
 }
 
 }  // namespace
