@@ -7,32 +7,30 @@
 #include <vector>
 
 #include "library/core/heap.h"
-#include "library/core/modules.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
-#include "server/render/server_palette.h"
 #include "server/core/server_proto.h"
 #include "server/forms/draw_env.h"
+#include "server/objects/lookup.h"
+#include "server/objects/window_areas.h"
 #include "server/render/draw_state.h"
-#include "server/render/standin_object_draw.h"
-#include "server/vector/gbox/draw_setup.h"
-#include "server/vector/gbox/element_lists.h"
-#include "server/vector/gbox/element_walk.h"
-#include "server/vector/gbox/marked_outline.h"
-#include "server/vector/gbox/raster_caches.h"
-#include "server/vector/gbox/name_table.h"
-#include "server/vector/gbox/refresh_areas.h"
-#include "server/vector/gbox/refresh_rects.h"
-#include "server/vector/gbox/clip_lists.h"
-#include "server/vector/gbox/screen_copy.h"
 #include "server/render/object_redraw.h"
-#include "server/vector/gbox/vector_objects.h"
-#include "server/vector/gbox/view_geometry.h"
-#include "server/vector/gbox/attr_eval.h"
+#include "server/render/server_palette.h"
+#include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/auto_view.h"
-#include "server/objects/window_areas.h"
-#include "server/objects/lookup.h"
+#include "server/vector/gbox/clip_lists.h"
+#include "server/vector/gbox/draw_setup.h"
+#include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/element_sources.h"
+#include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/marked_outline.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_areas.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/screen_copy.h"
+#include "server/vector/gbox/view_geometry.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
 
@@ -110,44 +108,6 @@ class GreyPalette {
   std::array<std::array<uint8_t, 4>, 256> saved_{};
 };
 
-// The picture of the vector-object pool a box shows, loaded for one call
-// in place of the box's own; the box gets its own back at the end.
-class PooledPicture {
- public:
-  PooledPicture(obj_rec* object, gbox_rec* box) : box_(box) {
-    if (!(object->attr & kAttrVectorFromPool)) return;
-    used_ = true;
-    const pool_entry* e = find_pool_item(QE_VECTOR_OBJECT_POOL, object->font_fcolor);
-    if (e && e->data) picture_ = get_vector_object(e->data, std::abs(long(e->size)));
-    const auto* vo = picture_;
-    if (!vo || vo->list_count < 1 || !vo->lists || !vo->lists[0].elements || vo->lists[0].count < 1) return;
-    kept_object_ = box->vector_object, kept_elements_ = box->elements, kept_count_ = box->element_count;
-    box->vector_object = picture_, box->elements = nullptr, box->element_count = 0;
-    swapped_ = true;
-    // A fresh copy: the names are indexed again, or their overrides written into it.
-    if (box->stored[kGboxFlagsWord] & kGboxReindex) gbox_index_elements(object, box);
-    else apply_entry_overrides(box);
-    box->stored[kGboxFlagsWord] &= ~kGboxReindex;
-  }
-  ~PooledPicture() {
-    if (swapped_) box_->vector_object = kept_object_, box_->elements = kept_elements_, box_->element_count = kept_count_;
-    if (picture_) free_vector_group(picture_);
-  }
-  PooledPicture(const PooledPicture&) = delete;
-  PooledPicture& operator=(const PooledPicture&) = delete;
-  // Pooled, but with nothing to draw.
-  bool missing() const { return used_ && !swapped_; }
-
- private:
-  static constexpr int32_t kGboxReindex = 0x8;
-  gbox_rec* box_;
-  bool used_ = false, swapped_ = false;
-  vector_object* picture_ = nullptr;
-  void* kept_object_ = nullptr;
-  void* kept_elements_ = nullptr;
-  int32_t kept_count_ = 0;
-};
-
 // The entries an animation call names: its list, else the one index its count
 // carries; entries the table does not hold are left out.
 std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t count, const int32_t* names,
@@ -201,39 +161,6 @@ class Trace {
 
  private:
   bool on_;
-};
-
-// The elements of a shared block the box names (object attr 0x20): another
-// process's data, read only, cut to the block, its payload words ignored.
-class SharedElements {
- public:
-  SharedElements(const obj_rec* object, const gbox_rec* box) {
-    if (!(object->attr & kAttrSharedElements)) return;
-    used_ = true;
-    if (!box->shared_name || !*box->shared_name) return;
-    view_ = static_cast<const vector_element*>(qe_shared_memory_open(box->shared_name));
-    if (!view_) return;
-    name_ = box->shared_name;
-    const int64_t room = int64_t(display_module_size(name_)) / int64_t(sizeof(vector_element));
-    count_ = int32_t(std::clamp<int64_t>(box->element_count, 0, std::min<int64_t>(room, INT32_MAX)));
-  }
-  ~SharedElements() {
-    if (name_) (void)qe_shared_memory_close(name_);
-  }
-  SharedElements(const SharedElements&) = delete;
-  SharedElements& operator=(const SharedElements&) = delete;
-  bool used() const { return used_; }
-  // Named but not to be had.
-  bool missing() const { return used_ && !view_; }
-  const vector_element* elements() const { return view_; }
-  int32_t count() const { return count_; }
-
- private:
-  static constexpr uint32_t kAttrSharedElements = 0x20;
-  bool used_ = false;
-  const vector_element* view_ = nullptr;
-  const char* name_ = nullptr;
-  int32_t count_ = 0;
 };
 
 // A linked vector object without a picture size gets the default view.
