@@ -12,10 +12,27 @@
 #include "server/render/draw_state.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/put_pixels.h"
 
 namespace qe {
+
+void gbox_align_picture(int32_t type, const QeRect& work, QeRect* picture) {
+  if (!(type & 0xff00)) return;
+  QeRect& p = *picture;
+  if (!(type & 0x800) && p.w < work.w) {
+    if (type & 0x400) p.x = work.x + work.w - p.w;
+    else if (type & 0x100) p.x = work.x;
+    else p.x = work.x + (work.w - p.w) / 2;
+  }
+  if (!(type & 0x8000) && p.h < work.h) {
+    if (type & 0x1000) p.y = work.y + work.h - p.h;
+    else if (type & 0x4000) p.y = work.y;
+    else p.y = work.y + (work.h - p.h) / 2;
+  }
+}
 
 bool gbox_screen_of(obj_rec* object, gbox_screen* s) {
   if (!object || !find_window_of_obj(object)) return false;
@@ -23,7 +40,9 @@ bool gbox_screen_of(obj_rec* object, gbox_screen* s) {
   if (calc_obj_work_area(object, &s->areas, ds.origin_x, ds.origin_y) < 0) return false;
   QeRect& client = s->areas.rect[kAreaClient];
   client.w = std::max(client.w, 0), client.h = std::max(client.h, 0);
-  (void)gbox_visible_area(object, s->areas, &s->picture);
+  const bool zoomed = gbox_visible_area(object, s->areas, &s->picture);
+  const gbox_rec* box = gbox_of_object(object);
+  if (box && !zoomed) gbox_align_picture(box->stored[kGboxViewType], client, &s->picture);
   return client.w > 0 && client.h > 0 && s->picture.w > 0 && s->picture.h > 0;
 }
 
