@@ -14,6 +14,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
 #include "server/render/draw_state.h"
+#include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
@@ -39,7 +40,8 @@ namespace {
 
 // Beyond this a box is left undrawn rather than taking the machine's memory.
 inline constexpr int64_t kMaxCacheBytes = int64_t(1) << 28;
-inline constexpr int8_t kTransparentColour = -2;
+inline constexpr int8_t kTransparentColour = -2, kObjectColour = -1;
+inline constexpr uint32_t kAttrPlainFrame = 0x800, kAttrSeeThrough = 0x1000;
 inline constexpr int32_t kGboxGrey = 0x1000000;
 // A picture without a size: fixed pixel size, left and top aligned, pixel zoom,
 // one unit a pixel, 1,000,000 units high ending at y = 1.
@@ -80,12 +82,26 @@ bool ensure_cache(gbox_rec* box, int32_t w, int32_t h, int32_t depth) {
   return true;
 }
 
-void fill_background(display_rec* d, int8_t colour) {
-  if (colour == kTransparentColour) {
+// A transparent box shows what lies below it through its raster's alpha.
+bool box_transparent(const obj_rec* o) {
+  const int8_t c = int8_t(o->color);
+  return c == kTransparentColour || ((o->attr & kAttrPlainFrame) && ((o->attr & kAttrSeeThrough) || c == kObjectColour));
+}
+
+// The palette entry behind the picture; -1 is the object's effective colour.
+int32_t box_background(const obj_rec* o) {
+  const int8_t c = int8_t(o->color);
+  return c == kObjectColour ? object_color(o) & 0xff : uint8_t(c);
+}
+
+// Clears a transparent box to nothing, alpha included; fills others.
+void fill_background(display_rec* d, const obj_rec* o) {
+  if (box_transparent(o)) {
     for (int32_t y = 0; y < d->height; ++y) std::memset(d->pixels + d->rows[y], 0, size_t(d->bytes_per_line));
     return;
   }
-  for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, uint8_t(colour), d->width);
+  const uint8_t colour = uint8_t(box_background(o));
+  for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, colour, d->width);
 }
 
 // While a grey box draws, every palette colour is its grey.
@@ -188,8 +204,7 @@ void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, cons
   d->clip_on = 1;
   d->clip_x0 = std::max(vs->clip_bounds[0], 0), d->clip_x1 = std::min(vs->clip_bounds[1], d->width - 1);
   d->clip_y0 = std::max(vs->clip_bounds[2], 0), d->clip_y1 = std::min(vs->clip_bounds[3], d->height - 1);
-  const int8_t colour = int8_t(object->color);
-  clear_refresh_areas(d, object, colour == kTransparentColour ? kClearToZero : uint8_t(colour), vs);
+  clear_refresh_areas(d, object, box_transparent(object) ? kClearToZero : box_background(object), vs);
 }
 
 void trace_pass(const char* format, int32_t count) {
@@ -250,7 +265,7 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   int32_t w = 0, h = 0;
   gbox_raster_size(object, &w, &h);
   if (w < 1 || h < 1) return -1;
-  const bool transparent = int8_t(object->color) == kTransparentColour;
+  const bool transparent = box_transparent(object);
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
   ensure_cache(box, w, h, depth);
   if (!box->raster_cache) return -1;
@@ -263,9 +278,9 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   // A new cache, or a changed picture, holds nothing worth drawing over.
   if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
     job.first = 0, job.count = n, job.mode &= ~kDrawPartial;
-    fill_background(&d, int8_t(object->color));
+    fill_background(&d, object);
   } else if (!(job.mode & kDrawIncremental) && !(job.mode & kDrawPartial)) {
-    fill_background(&d, int8_t(object->color));
+    fill_background(&d, object);
   }
   run_passes(object, box, elements, n, &d, job);
   surface_free_bits(&d);
@@ -314,13 +329,13 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
                          !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
   if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
-  const bool transparent = int8_t(object->color) == kTransparentColour;
+  const bool transparent = box_transparent(object);
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
   gbox_screen screen{};
   screen.depth = depth, screen.transparent = transparent;
   // Mode 2 and partial calls leave the screen to the show phase.
   const bool shown = kept != kDrawCacheOnly && !partial && !given_rects && gbox_screen_of(object, &screen);
-  const int32_t colour = int8_t(object->color);
+  const int32_t colour = box_background(object);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
   const update_job job{mode,       first,   count, rects, rect_count, call_names.data(), int32_t(call_names.size()),
                        shared.used()};

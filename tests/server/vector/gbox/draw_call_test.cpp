@@ -11,6 +11,7 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
+#include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/element_lists.h"
@@ -502,6 +503,35 @@ TEST_F(DrawCall, ElementsOfASharedBlockAreReadOnlyAndCutToTheBlock) {
   qe_free_shared_memory("gboxelems");
   qe_free(qe_vector_handle_ptr(text));
   qe_vector_handle_remove(text);
+}
+
+TEST_F(DrawCall, WhichBoxesAreTransparentAndWhatFillsTheOthers) {
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    uint8_t colour;
+    bool transparent;
+  };
+  const Case cases[] = {
+      {"colour -2", 0, uint8_t(-2), true},
+      {"plain frame seen through", 0x1800, 3, true},
+      {"plain frame in colour -1", 0x800, uint8_t(-1), true},
+      {"colour -1: the object's colour", 0, uint8_t(-1), false},
+      {"an ordinary colour", 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object_->attr = c.attr, object_->color = c.colour;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    if (c.transparent) {
+      EXPECT_EQ(cache_pixel(5, 5), 0u);
+    } else {
+      const int32_t fill = int8_t(c.colour) == -1 ? object_color(object_) & 0xff : c.colour;
+      EXPECT_EQ(cache_pixel(5, 5) & 0xffffff, palette_entry(fill) & 0xffffff);
+    }
+  }
+  object_->attr = 0, object_->color = 3;
 }
 
 }  // namespace
