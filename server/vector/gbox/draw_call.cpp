@@ -260,10 +260,22 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
   free_vector_state_lists(&vs);
 }
 
+// The raster's size: in pixel zoom the picture pixels the work area shows
+// (the copy magnifies them), else the view at its zoom.
+void raster_extent(obj_rec* object, const gbox_rec* box, int32_t* w, int32_t* h) {
+  if (!gbox_pixel_zoom(box)) return gbox_raster_size(object, w, h);
+  area_rec a;
+  QeRect shown{};
+  *w = *h = 0;
+  if (calc_obj_work_area(object, &a, 0, 0) < 0) return;
+  (void)gbox_visible_area(object, a, &shown);
+  *w = shown.w, *h = shown.h;
+}
+
 // Draws the elements into the raster cache; -1 when there is no cache.
 int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vector_element* elements, int32_t n) {
   int32_t w = 0, h = 0;
-  gbox_raster_size(object, &w, &h);
+  raster_extent(object, box, &w, &h);
   if (w < 1 || h < 1) return -1;
   const bool transparent = box_transparent(object);
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
@@ -325,7 +337,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   default_view(object, box);
   // The show phase of a caller that updated the cache only copies it.
   // Changes still pending in the box are drawn all the same.
-  const bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
+  bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
                          !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
   if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
@@ -335,6 +347,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   screen.depth = depth, screen.transparent = transparent;
   // Mode 2 and partial calls leave the screen to the show phase.
   const bool shown = kept != kDrawCacheOnly && !partial && !given_rects && gbox_screen_of(object, &screen);
+  // A fixed-pixel-size view gives its cache up on every call.
+  copy_only = copy_only && box->raster_cache;
   const int32_t colour = box_background(object);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
   const update_job job{mode,       first,   count, rects, rect_count, call_names.data(), int32_t(call_names.size()),

@@ -14,6 +14,7 @@ struct gbox_screen {
   QeRect picture;   // the visible part of the picture
   int32_t depth;    // of the raster cache
   bool transparent;
+  int32_t zoom_x = 1, zoom_y = 1;  // screen pixels a raster pixel takes (pixel zoom)
 };
 
 // The work area and visible picture of a box whose window is open; false
@@ -27,8 +28,8 @@ void gbox_align_picture(int32_t type, const QeRect& work, QeRect* picture);
 // The themed frame in draw part `part` (4 or 5), then the ring between the
 // work area and the picture in `colour` unless the box is transparent.
 void gbox_draw_frame(obj_rec* object, gbox_screen& s, int32_t colour, int32_t part);
-// Copies the raster cache over every visible piece of the picture;
-// a transparent box is blended.
+// Copies the raster cache over every visible piece of the picture,
+// magnified in pixel zoom; a transparent box is blended.
 void gbox_show_raster(const gbox_rec* box, const gbox_screen& s);
 
 }  // namespace qe

@@ -55,12 +55,26 @@ enum Question : int32_t {
   kDrawRects,   // draws the box partially for the raster rectangle arg[1..4]; the call's result
   kSeeThrough,  // the box becomes transparent, to be drawn anew
   kPixel,       // of window arg[1] at arg[2], arg[3]
+  kPaint,       // arg[1] 1: each figure paints the surface pixel at its first point 0x10e020
+  kPixelZoom,   // the box shows 25 x 15 picture pixels magnified arg[1] times, to be drawn anew
+  kDrawNew,     // the box is to be drawn anew
 };
 
 struct Figure {
   int32_t kind, count;
 };
 std::vector<Figure> g_figures;
+bool g_paint = false;
+
+// What a renderer would leave: one pixel of the figure at its first point.
+void paint_first_point(const qe::VectorObjectCall& c) {
+  const qe::display_rec* d = c.d;
+  const int32_t x = c.points[0].x, y = c.points[0].y;
+  if (!d || !d->pixels || !d->rows || d->bits_per_pixel != 32 || x < 0 || y < 0 || x >= d->width || y >= d->height)
+    return;
+  uint8_t* p = d->pixels + d->rows[y] + int64_t(x) * 4;
+  p[0] = 0x20, p[1] = 0xe0, p[2] = 0x10, p[3] = 0xff;
+}
 
 int32_t count_colour(int32_t window, int32_t rgb, int32_t x0, int32_t y0, int32_t w, int32_t h) {
   int32_t n = 0;
@@ -96,6 +110,17 @@ int32_t probe(qe::Call& call) {
     case kBoxColourRgb: return int32_t(qe::palette_entry(kBoxColour) & 0xffffff);
     case kMarkCache: return mark_cache();
     case kPixel: return window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
+    case kPaint: g_paint = call.arg[1] != 0; return 0;
+    case kDrawNew: qe::gbox_set_draw_new(qe::gbox_of_object(qe::find_obj(0, kBox))); return 0;
+    case kPixelZoom: {
+      qe::obj_rec* o = qe::find_obj(0, kBox);
+      qe::gbox_rec* box = qe::gbox_of_object(o);
+      const int32_t z = int32_t(call.arg[1]);
+      const int32_t view[9] = {qe::kViewFixedPixelSize | qe::kViewPixelZoom, 0, 0, 25, 15, 0, 0, z, z};
+      std::copy_n(view, 9, box->stored);
+      qe::gbox_set_draw_new(box);
+      return 0;
+    }
     case kSeeThrough: {
       qe::obj_rec* o = qe::find_obj(0, kBox);
       o->color = uint8_t(-2);
@@ -115,7 +140,10 @@ vector_element el(int code, uint8_t p1, int32_t v1, int32_t v2) { return {uint8_
 void build_fixture() {
   using namespace qe;
   set_command_handler(kProbe, probe);
-  vector_object_observer = [](const VectorObjectCall& c) { g_figures.push_back({c.kind, c.count}); };
+  vector_object_observer = [](const VectorObjectCall& c) {
+    g_figures.push_back({c.kind, c.count});
+    if (g_paint) paint_first_point(c);
+  };
   if (rs_creat("gdraw", 0, 0) != 0) return;
   const int32_t t = obj_insert(-1, QE_FIRSTOBJECT, 0, -1, "MAIN", -1, -1);
   obj_insert(t, QE_G_BOX, 0, kBox, nullptr, -1, -1);
@@ -241,6 +269,28 @@ TEST_F(GboxDrawClient, AnElementRangeIsDrawnOverTheCacheAndShown) {
   EXPECT_EQ(qe_obj_refresh(0, kBox, 4, 4), 0);
   EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4}));
   EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
+}
+
+TEST_F(GboxDrawClient, PixelZoomMagnifiesThePictureInTheCopy) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(ask(kPaint, 1), 0);
+  struct Case {
+    const char* name;
+    int32_t zoom;
+    int32_t marked;  // three figures, each one picture pixel at its first point
+  };
+  for (const Case& c : {Case{"one to one", 0, 3}, Case{"four times", 4, 3 * 16}}) {
+    SCOPED_TRACE(c.name);
+    if (c.zoom) {
+      ASSERT_EQ(ask(kPixelZoom, c.zoom), 0);
+    } else {
+      ASSERT_EQ(ask(kDrawNew), 0);
+    }
+    ASSERT_EQ(qe_obj_draw(0, kBox), 0);
+    EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), c.marked);
+  }
+  ASSERT_EQ(ask(kPaint, 0), 0);
 }
 
 }  // namespace
