@@ -313,10 +313,11 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const int32_t kept = mode & kKeptMode;
   const bool given_rects = rects && rect_count > 0;
   if (object->width < 1 || object->height < 1) return 0;
-  const std::vector<int32_t> call_names = animated_names(box, mode, count, names, name_count);
-  const Trace trace(object, mode & kKeptMode, first, count, box, call_names);
+  // A pooled picture may index its names afresh: the call's names are read after it.
   const PooledPicture pooled(object, box);
   if (pooled.missing()) return -1;
+  const std::vector<int32_t> call_names = animated_names(box, mode, count, names, name_count);
+  const Trace trace(object, kept, first, count, box, call_names);
   const SharedElements shared(object, box);
   if (shared.missing()) return -1;
   int32_t n = shared.count();
@@ -338,7 +339,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   // The show phase of a caller that updated the cache only copies it.
   // Changes still pending in the box are drawn all the same.
   bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
-                         !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
+                   !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
   if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);
@@ -351,8 +352,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   copy_only = copy_only && box->raster_cache;
   const int32_t colour = box_background(object);
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
-  const update_job job{mode,       first,   count, rects, rect_count, call_names.data(), int32_t(call_names.size()),
-                       shared.used()};
+  const int32_t name_total = int32_t(call_names.size());
+  const update_job job{mode, first, count, rects, rect_count, call_names.data(), name_total, shared.used()};
   if (!copy_only && update_cache(object, box, job, elements, n) < 0) return 0;
   if (shown) gbox_show_raster(box, screen);
   return 0;
