@@ -4,15 +4,15 @@
 #include <limits>
 #include <vector>
 
-#include "server/vector/gbox/draw_setup.h"
 #include "server/core/memory.h"
+#include "server/objects/lookup.h"
+#include "server/render/draw_state.h"
+#include "server/text/text_output.h"
+#include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/view_geometry.h"
-#include "server/objects/lookup.h"
-#include "server/render/draw_state.h"
-#include "server/text/text_output.h"
 
 namespace qe {
 namespace {
@@ -85,11 +85,10 @@ class Walker {
   void effect(const vector_element& a);
   void apply_rotation();
   void group_offset_points(const vector_element& last);
-  const group_transform* group_ = nullptr;  // of the enclosing group, null outside
   void text(int32_t i);
   const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
   int32_t text_box_before(int32_t i) const;
-  bool font_applied_ = false;
+  void store_outline();
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
   void figure(int32_t& i);
@@ -122,7 +121,8 @@ class Walker {
   int32_t figure_index_ = -1;  // the start of the current figure
   bool keep_outline_ = false;
   int32_t outline_width_ = kDefaultMarkerWidth;
-  void store_outline();
+  const group_transform* group_ = nullptr;  // of the enclosing group, null outside
+  bool font_applied_ = false;
 };
 
 void Walker::store_outline() {
@@ -194,7 +194,7 @@ void Walker::attribute(const vector_element& a) {
     case kVFont:
       if (!p_.foreign) font_applied_ = select_element_font(e_, int32_t(&a - e_)) >= 0;
       break;
-    default: break;  // fonts, rotation and effects are not drawn here
+    default: break;  // the others leave the figure's style as it is here
   }
 }
 
@@ -439,7 +439,10 @@ int32_t Walker::text_box_before(int32_t i) const {
 
 void Walker::text(int32_t i) {
   const vector_element& t = e_[i];
-  if (t.code & 0x40) vs_->flags |= kStyleMarkedText;
+  if (t.code & 0x40) {
+    vs_->flags |= kStyleMarkedText;
+    if (p_.pass == 1 && box_) box_->stored[kGboxFlagsWord] |= kGboxMarkedElements;
+  }
   if (i < p_.first_drawn || !selected(i)) return;
   if (p_.pass == 2 && !(vs_->flags & kStyleMarkedText)) return;
   int32_t colour = t.p1 == 255 ? 0 : t.p1;
@@ -461,7 +464,7 @@ void Walker::text(int32_t i) {
     const int32_t y1 = sized ? sat(int64_t(y) + f.value2) : f.value2;
     // x and y grow from the first corner.
     box_points(std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1));
-    vs_->text_align = t.value2;
+    vs_->text_align = t.value2, vs_->text_width = 0;
   } else {
     points_.assign({pt(x_, y_)});
     vs_->text_align = t.p2 & 3;
