@@ -44,6 +44,8 @@ constexpr const char* kFileVariable = "GBOX_DRAW_FILE";
 // The box in window coordinates (y from the client area's top).
 constexpr int32_t kBoxX = 10, kBoxTop = 30, kBoxW = 100, kBoxH = 60;
 constexpr uint8_t kBoxColour = 12;
+// The colour the probes paint into the cache or the surface.
+constexpr int32_t kMarkRgb = 0x10e020;
 
 enum Question : int32_t {
   kCalls = 0,   // figures recorded since the last kForget
@@ -51,11 +53,11 @@ enum Question : int32_t {
   kForget,
   kCount,       // pixels of colour arg[2] (0xRRGGBB) in window arg[1], rectangle arg[3..4] .. +w,h of the box
   kBoxColourRgb,
-  kMarkCache,   // paints the cache's top-left 3 x 3 pixels 0x10e020; 0, or -1 without a 32-bit cache
+  kMarkCache,   // paints the cache's top-left 3 x 3 pixels kMarkRgb; 0, or -1 without a 32-bit cache
   kDrawRects,   // draws the box partially for the raster rectangle arg[1..4]; the call's result
   kSeeThrough,  // the box becomes transparent, to be drawn anew
   kPixel,       // of window arg[1] at arg[2], arg[3]
-  kPaint,       // arg[1] 1: each figure paints the surface pixel at its first point 0x10e020
+  kPaint,       // arg[1] 1: each figure paints the surface pixel at its first point kMarkRgb
   kPixelZoom,   // the box shows 25 x 15 picture pixels magnified arg[1] times, to be drawn anew
   kDrawNew,     // the box is to be drawn anew
 };
@@ -219,9 +221,9 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
   // Shown as refresh target the box copies its cache and draws no figure.
   ASSERT_EQ(ask(kForget), 0);
   ASSERT_EQ(ask(kMarkCache), 0);
-  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 0);
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 0);
   EXPECT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
-  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
   EXPECT_TRUE(figures().empty());
   EXPECT_TRUE(errors().empty());
 }
@@ -229,17 +231,16 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
 TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown) {
   const int window = open_form();
   ASSERT_GT(window, 0);
-  constexpr int32_t kMark = 0x10e020;
   ASSERT_EQ(ask(kMarkCache), 0);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
-  ASSERT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 9);
+  ASSERT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
   // The top-left 2 x 2 of the mark are cleared and drawn again in the cache only.
   ASSERT_EQ(ask(kForget), 0);
   EXPECT_EQ(ask(kDrawRects, 0, 0, 2, 2), 0);
   EXPECT_EQ(ask(kCalls), 3);
-  EXPECT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 9);
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
-  EXPECT_EQ(ask(kCount, window, kMark, kBoxX, kBoxTop), 5);
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 5);
 }
 
 TEST_F(GboxDrawClient, ATransparentBoxIsBlendedOverWhatLiesBelow) {
@@ -257,7 +258,7 @@ TEST_F(GboxDrawClient, ATransparentBoxIsBlendedOverWhatLiesBelow) {
   // Opaque pixels of the cache cover it.
   ASSERT_EQ(ask(kMarkCache), 0);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
-  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
 }
 
 TEST_F(GboxDrawClient, AnElementRangeIsDrawnOverTheCacheAndShown) {
@@ -268,7 +269,7 @@ TEST_F(GboxDrawClient, AnElementRangeIsDrawnOverTheCacheAndShown) {
   // Elements 4..7: the polyline alone, over the cache as it is.
   EXPECT_EQ(qe_obj_refresh(0, kBox, 4, 4), 0);
   EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4}));
-  EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), 9);
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
 }
 
 TEST_F(GboxDrawClient, PixelZoomMagnifiesThePictureInTheCopy) {
@@ -288,7 +289,7 @@ TEST_F(GboxDrawClient, PixelZoomMagnifiesThePictureInTheCopy) {
       ASSERT_EQ(ask(kDrawNew), 0);
     }
     ASSERT_EQ(qe_obj_draw(0, kBox), 0);
-    EXPECT_EQ(ask(kCount, window, 0x10e020, kBoxX, kBoxTop), c.marked);
+    EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), c.marked);
   }
   ASSERT_EQ(ask(kPaint, 0), 0);
 }
