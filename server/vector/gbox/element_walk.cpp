@@ -8,6 +8,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/draw_state.h"
 #include "server/text/text_output.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
@@ -89,6 +90,8 @@ class Walker {
   const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
   int32_t text_box_before(int32_t i) const;
   void store_outline();
+  void animate(int32_t kind);
+  void note_animated_attrs(int32_t start);
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
   void figure(int32_t& i);
@@ -123,6 +126,8 @@ class Walker {
   int32_t outline_width_ = kDefaultMarkerWidth;
   const group_transform* group_ = nullptr;  // of the enclosing group, null outside
   bool font_applied_ = false;
+  bool animated_ = false;       // the figure has key frames to follow
+  bool expected_list_ = false;  // the figure is a point list
 };
 
 void Walker::store_outline() {
@@ -144,6 +149,9 @@ void Walker::figure_start(int32_t i) {
   const vector_element& s = e_[i];
   const int k = kind_of(s);
   figure_index_ = i;
+  animated_ = (s.p2 & kElemAnimatedStart) && box_ && box_->anim_count > 0;
+  expected_list_ = k == kVPosPolyline || k == kVPosPolygon;
+  if (animated_) note_animated_attrs(i);
   if (p_.foreign) {
     vs_->flags = 0;
   } else {
@@ -315,9 +323,30 @@ bool Walker::may_draw(int32_t i) {
 }
 
 void Walker::emit(int32_t kind) {
+  if (animated_) animate(kind);
   // The renderer may change the points; the list is rebuilt for every figure anyway.
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kind, vs_);
   ++drawn_;
+}
+
+// The figure's key frames at the current animation position: its attributes,
+// and its points moved by the animated offset (an ellipse's angle pair stays).
+void Walker::animate(int32_t kind) {
+  vs_->current_element = figure_index_;
+  eval_g_elements(box_, figure_index_, vs_);
+  int32_t dx = 0, dy = 0;
+  if (!animated_offset(box_, figure_index_, &dx, &dy, expected_list_, vs_)) return;
+  const size_t moved = kind == kFigureEllipse ? std::min<size_t>(points_.size(), 2) : points_.size();
+  for (size_t k = 0; k < moved; ++k)
+    points_[k].x = sat(int64_t(points_[k].x) + dx), points_[k].y = sat(int64_t(points_[k].y) + dy);
+}
+
+// The attributes the figure's key frames animate, up to the next figure.
+void Walker::note_animated_attrs(int32_t start) {
+  uint64_t bits = 0;
+  for (int32_t j = start + 1; j < n_ && !figure_boundary_table[kind_of(e_[j])]; ++j)
+    if (kind_of(e_[j]) == kVAnimate && e_[j].p1 < 64) bits |= uint64_t{1} << e_[j].p1;
+  box_->animated_attrs = bits;
 }
 
 void Walker::box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_lists.h"
+#include "tests/server/vector/gbox/gbox_fixture.h"
 
 namespace qe {
 namespace {
@@ -335,6 +337,44 @@ TEST(ElementWalk, APointListInAGroupIsDrawnRelativeToTheGroup) {
     EXPECT_EQ(calls[0].points[0].y, 60 + c.dy);
     EXPECT_EQ(calls[0].points[2].x, 120 + c.dx);
     EXPECT_EQ((calls[0].style.flags & kStyleBounded) != 0, c.bounded);
+  }
+}
+
+class AnimatedWalk : public test::GboxTest {};
+
+TEST_F(AnimatedWalk, KeyFramesMoveAFigureThatStartsAnimated) {
+  struct Case {
+    const char* name;
+    uint8_t start_bits;
+    int32_t dx;
+  };
+  for (const Case& c : {Case{"animated start", kElemAnimatedStart, 20}, Case{"plain start", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<vector_element> e;
+    animatable(e, "clock", 0, 0, 1000, 0, 1000);
+    // Halfway to a horizontal offset of 40.
+    e.push_back(el(kVPos, 0, c.start_bits, 0, 10, 10));
+    e.push_back(el(kVFrect, 1, 0, 0, 20, 20));
+    e.push_back(el(kVAnimate, kAttrHorizontal, 0, 0, 40, 100));
+    e.push_back(el(kVPos));
+    use(e);
+    gbox_index_elements(nullptr, &box_);
+    gbox_scan_animations(&box_, 0, -1, nullptr);
+    ASSERT_EQ(box_.anim_count, 1);
+    box_.anim_records[0].s.pos = 50;
+    std::vector<VectorObjectCall> calls;
+    vector_object_observer = [&](const VectorObjectCall& call) { calls.push_back(call); };
+    figure_style vs{};
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    walk_pass p;
+    p.end = int32_t(e.size());
+    gbox_walk_elements(&box_, elements_.data(), p.end, &vs, p);
+    vector_object_observer = nullptr;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].points[0].x, 10 + c.dx);
+    EXPECT_EQ(calls[0].points[2].x, 20 + c.dx);
+    EXPECT_EQ(calls[0].points[0].y, 10);
+    free_gbox_items(&box_);
   }
 }
 
