@@ -1,7 +1,10 @@
 #include "server/vector/gbox/element_walk.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "server/core/memory.h"
@@ -90,6 +93,7 @@ class Walker {
   const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
   int32_t text_box_before(int32_t i) const;
   void store_outline();
+  const char16_t* numbered_text(const char16_t* own, std::u16string* out) const;
   void animate(int32_t kind);
   void note_animated_attrs(int32_t start);
   void figure_start(int32_t i);
@@ -455,6 +459,18 @@ const char16_t* Walker::text_of(int32_t i, char16_t* buffer, int32_t room) const
   return buffer;
 }
 
+// An animated number shown in place of the text, which follows it as its unit.
+const char16_t* Walker::numbered_text(const char16_t* own, std::u16string* out) const {
+  vs_->current_element = figure_index_;
+  const int32_t v = animated_attr_value(box_, kAttrText, figure_index_, nullptr, nullptr, nullptr, vs_);
+  if (v == kNoValue) return own;
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%ld", long(v));
+  out->assign(digits, digits + std::strlen(digits));
+  if (own) out->append(own);
+  return out->c_str();
+}
+
 // The box a text is laid out in: the nearest TEXT_BOX, RECT or FRECT before
 // it unless a POS comes first; -1 for none.
 int32_t Walker::text_box_before(int32_t i) const {
@@ -480,6 +496,8 @@ void Walker::text(int32_t i) {
   constexpr int32_t kRoom = 4096;
   std::vector<char16_t> buffer(kRoom);
   const char16_t* s = text_of(i, buffer.data(), kRoom);
+  std::u16string numbered;
+  if (animated_) s = numbered_text(s, &numbered);
   if (!s || !*s) return;
   if (!font_applied_ && p_.start > 0) font_applied_ = select_element_font(e_, i) >= 0;
   vs_->text.index = colour;

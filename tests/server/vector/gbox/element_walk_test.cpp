@@ -378,5 +378,39 @@ TEST_F(AnimatedWalk, KeyFramesMoveAFigureThatStartsAnimated) {
   }
 }
 
+TEST_F(AnimatedWalk, AnAnimatedNumberShowsWithTheTextAsItsUnit) {
+  struct Case {
+    const char* name;
+    bool unit;
+    std::u16string shown;
+  };
+  for (const Case& c : {Case{"number and unit", true, u"321V"}, Case{"number alone", false, u"321"}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<vector_element> e;
+    animatable(e, "level", 0, 0, 1000, 0, 1000);
+    e.push_back(el(kVPos, 0, kElemAnimatedStart, 0, 5, 6));
+    e.push_back(c.unit ? textw(u"V", 4) : el(kVTextW, 4));
+    e.push_back(el(kVAnimate, kAttrText, 0, 0, 3, 100));
+    e.push_back(el(kVPos));
+    use(e);
+    gbox_index_elements(nullptr, &box_);
+    gbox_scan_animations(&box_, 0, -1, nullptr);
+    ASSERT_EQ(box_.anim_count, 1);
+    box_.anim_records[0].s.value = 321;
+    std::vector<std::u16string> texts;
+    vector_object_observer = [&](const VectorObjectCall& call) {
+      texts.push_back(call.style.text_chars ? call.style.text_chars : u"");
+    };
+    figure_style vs{};
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    walk_pass p;
+    p.end = int32_t(e.size());
+    gbox_walk_elements(&box_, elements_.data(), p.end, &vs, p);
+    vector_object_observer = nullptr;
+    EXPECT_EQ(texts, std::vector<std::u16string>{c.shown});
+    free_gbox_items(&box_);
+  }
+}
+
 }  // namespace
 }  // namespace qe
