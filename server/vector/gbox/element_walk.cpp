@@ -23,6 +23,9 @@ namespace {
 
 inline constexpr int32_t kPointStep = 1000;
 inline constexpr int kFlagMeasuring = 70;
+// Key-frame attributes of a single figure's size and end points.
+inline constexpr int kAttrWidth = 7, kAttrHeight = 8, kAttrFirstX = 47, kAttrFirstY = 48, kAttrSecondX = 49,
+                     kAttrSecondY = 50;
 // A POS_POLYLINE's byte 2: the path of an animation, and its outline is shown when marked.
 inline constexpr uint8_t kElemPathFlag = 0x10, kElemOutlined = 0x04;
 // Byte 2 of a ROTATE_POS or of a list's last LINE: coordinates not relative to the group.
@@ -95,6 +98,7 @@ class Walker {
   void store_outline();
   const char16_t* numbered_text(const char16_t* own, std::u16string* out) const;
   void animate(int32_t kind);
+  void animate_ends(int64_t* ends);
   void note_animated_attrs(int32_t start);
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
@@ -345,6 +349,22 @@ void Walker::animate(int32_t kind) {
     points_[k].x = sat(int64_t(points_[k].x) + dx), points_[k].y = sat(int64_t(points_[k].y) + dy);
 }
 
+// A single figure's start and end point (x0, y0, x1, y1) moved by its key
+// frames; without an animated end, width and height lengthen it away from its start.
+void Walker::animate_ends(int64_t* p) {
+  if (!animated_) return;
+  vs_->current_element = figure_index_;
+  const auto v = [this](int a) {
+    return int64_t(animated_attr_value(box_, a, figure_index_, nullptr, nullptr, nullptr, vs_));
+  };
+  p[0] += v(kAttrFirstX), p[1] += v(kAttrFirstY);
+  const int64_t ex = v(kAttrSecondX), ey = v(kAttrSecondY);
+  if (ex) p[2] += ex;
+  else if (const int64_t w = v(kAttrWidth)) p[2] += p[2] < p[0] ? -w : w;
+  if (ey) p[3] += ey;
+  else if (const int64_t h = v(kAttrHeight)) p[3] += p[3] < p[1] ? -h : h;
+}
+
 // The attributes the figure's key frames animate, up to the next figure.
 void Walker::note_animated_attrs(int32_t start) {
   uint64_t bits = 0;
@@ -395,9 +415,11 @@ void Walker::figure(int32_t& i) {
   const int64_t x = x_, y = y_;
   const bool sized = f.p2 & 2;
   if (shape == 1) {
-    points_.assign({pt(x_, y_), pt(f.value1, f.value2)});
+    int64_t ends[4] = {x_, y_, f.value1, f.value2};
     x_ = f.value1, y_ = f.value2;
     if (!draw) return;
+    animate_ends(ends);
+    points_.assign({pt(sat(ends[0]), sat(ends[1])), pt(sat(ends[2]), sat(ends[3]))});
     apply_pending(paint_of(k), &f);
     if (k != kVLine) {
       vs_->pen.word0 |= k == kVArrow ? kArrowEnd : kArrowBothEnds;
@@ -409,7 +431,9 @@ void Walker::figure(int32_t& i) {
   if (shape == 2) {
     if (!draw || text_in_box_ahead(i)) return;  // a text or picture box is laid out with its content
     apply_pending(paint_of(k), &f);
-    box_points(x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2);
+    int64_t ends[4] = {x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2};
+    animate_ends(ends);
+    box_points(ends[0], ends[1], ends[2], ends[3]);
     emit(kFigurePoints);
     return;
   }
@@ -419,8 +443,9 @@ void Walker::figure(int32_t& i) {
     const int64_t r = int64_t(f.value1) - 1;
     x0 = x - r, y0 = y - r, x1 = x + r, y1 = y + r;
   } else {
-    x1 = sized ? x + f.value1 : f.value1;
-    y1 = sized ? y + f.value2 : f.value2;
+    int64_t ends[4] = {x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2};
+    if (draw) animate_ends(ends);
+    x0 = ends[0], y0 = ends[1], x1 = ends[2], y1 = ends[3];
   }
   int32_t start = 0, sweep = kFullTurn;
   const bool arc = k == kVCircleArc || k == kVEllipseArc || k == kVCirclePie || k == kVEllipsePie;

@@ -340,7 +340,37 @@ TEST(ElementWalk, APointListInAGroupIsDrawnRelativeToTheGroup) {
   }
 }
 
-class AnimatedWalk : public test::GboxTest {};
+// A figure after a named animation, walked at an animation position.
+class AnimatedWalk : public test::GboxTest {
+ protected:
+  std::vector<VectorObjectCall> walk(const std::vector<vector_element>& figure, int32_t pos, int32_t value = 0) {
+    std::vector<vector_element> e;
+    animatable(e, "clock", 0, 0, 1000, 0, 1000);
+    e.insert(e.end(), figure.begin(), figure.end());
+    e.push_back(el(kVPos));
+    use(e);
+    gbox_index_elements(nullptr, &box_);
+    gbox_scan_animations(&box_, 0, -1, nullptr);
+    EXPECT_EQ(box_.anim_count, 1);
+    if (box_.anim_count != 1) return {};
+    box_.anim_records[0].s.pos = pos, box_.anim_records[0].s.value = value;
+    std::vector<VectorObjectCall> calls;
+    texts_.clear();
+    vector_object_observer = [&](const VectorObjectCall& call) {
+      calls.push_back(call);
+      texts_.push_back(call.style.text_chars ? call.style.text_chars : u"");
+    };
+    figure_style vs{};
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    walk_pass p;
+    p.end = int32_t(e.size());
+    gbox_walk_elements(&box_, elements_.data(), p.end, &vs, p);
+    vector_object_observer = nullptr;
+    free_gbox_items(&box_);
+    return calls;
+  }
+  std::vector<std::u16string> texts_;
+};
 
 TEST_F(AnimatedWalk, KeyFramesMoveAFigureThatStartsAnimated) {
   struct Case {
@@ -350,31 +380,37 @@ TEST_F(AnimatedWalk, KeyFramesMoveAFigureThatStartsAnimated) {
   };
   for (const Case& c : {Case{"animated start", kElemAnimatedStart, 20}, Case{"plain start", 0, 0}}) {
     SCOPED_TRACE(c.name);
-    std::vector<vector_element> e;
-    animatable(e, "clock", 0, 0, 1000, 0, 1000);
     // Halfway to a horizontal offset of 40.
-    e.push_back(el(kVPos, 0, c.start_bits, 0, 10, 10));
-    e.push_back(el(kVFrect, 1, 0, 0, 20, 20));
-    e.push_back(el(kVAnimate, kAttrHorizontal, 0, 0, 40, 100));
-    e.push_back(el(kVPos));
-    use(e);
-    gbox_index_elements(nullptr, &box_);
-    gbox_scan_animations(&box_, 0, -1, nullptr);
-    ASSERT_EQ(box_.anim_count, 1);
-    box_.anim_records[0].s.pos = 50;
-    std::vector<VectorObjectCall> calls;
-    vector_object_observer = [&](const VectorObjectCall& call) { calls.push_back(call); };
-    figure_style vs{};
-    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
-    walk_pass p;
-    p.end = int32_t(e.size());
-    gbox_walk_elements(&box_, elements_.data(), p.end, &vs, p);
-    vector_object_observer = nullptr;
+    const auto calls = walk({el(kVPos, 0, c.start_bits, 0, 10, 10), el(kVFrect, 1, 0, 0, 20, 20),
+                             el(kVAnimate, kAttrHorizontal, 0, 0, 40, 100)}, 50);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].points[0].x, 10 + c.dx);
     EXPECT_EQ(calls[0].points[2].x, 20 + c.dx);
     EXPECT_EQ(calls[0].points[0].y, 10);
-    free_gbox_items(&box_);
+  }
+}
+
+TEST_F(AnimatedWalk, EndPointsAndSizeOfASingleFigure) {
+  struct Case {
+    const char* name;
+    int attribute;
+    int32_t end_x;  // of a line from (0, 0)
+    int32_t start, end;
+  };
+  // Each key frame is halfway to 40 (20 now).
+  const Case cases[] = {
+      {"first point x", 47, 10, 20, 10},
+      {"second point x", 49, 10, 0, 30},
+      {"width lengthens away from the start", 7, 10, 0, 30},
+      {"width of a figure drawn backwards", 7, -10, 0, -30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto calls = walk({el(kVPos, 0, kElemAnimatedStart, 0, 0, 0), el(kVLine, 1, 0, 0, c.end_x, 0),
+                             el(kVAnimate, uint8_t(c.attribute), 0, 0, 40, 100)}, 50);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].points[0].x, c.start);
+    EXPECT_EQ(calls[0].points[1].x, c.end);
   }
 }
 
@@ -386,29 +422,10 @@ TEST_F(AnimatedWalk, AnAnimatedNumberShowsWithTheTextAsItsUnit) {
   };
   for (const Case& c : {Case{"number and unit", true, u"321V"}, Case{"number alone", false, u"321"}}) {
     SCOPED_TRACE(c.name);
-    std::vector<vector_element> e;
-    animatable(e, "level", 0, 0, 1000, 0, 1000);
-    e.push_back(el(kVPos, 0, kElemAnimatedStart, 0, 5, 6));
-    e.push_back(c.unit ? textw(u"V", 4) : el(kVTextW, 4));
-    e.push_back(el(kVAnimate, kAttrText, 0, 0, 3, 100));
-    e.push_back(el(kVPos));
-    use(e);
-    gbox_index_elements(nullptr, &box_);
-    gbox_scan_animations(&box_, 0, -1, nullptr);
-    ASSERT_EQ(box_.anim_count, 1);
-    box_.anim_records[0].s.value = 321;
-    std::vector<std::u16string> texts;
-    vector_object_observer = [&](const VectorObjectCall& call) {
-      texts.push_back(call.style.text_chars ? call.style.text_chars : u"");
-    };
-    figure_style vs{};
-    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
-    walk_pass p;
-    p.end = int32_t(e.size());
-    gbox_walk_elements(&box_, elements_.data(), p.end, &vs, p);
-    vector_object_observer = nullptr;
-    EXPECT_EQ(texts, std::vector<std::u16string>{c.shown});
-    free_gbox_items(&box_);
+    walk({el(kVPos, 0, kElemAnimatedStart, 0, 5, 6), c.unit ? textw(u"V", 4) : el(kVTextW, 4),
+          el(kVAnimate, kAttrText, 0, 0, 3, 100)},
+         0, 321);
+    EXPECT_EQ(texts_, std::vector<std::u16string>{c.shown});
   }
 }
 
