@@ -17,6 +17,7 @@
 #include "server/objects/resources.h"
 #include "server/objects/rsc_format.h"
 #include "server/objects/tree_ops.h"
+#include "server/render/object_changes_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/vector/gbox/draw_call.h"
 #include "server/vector/gbox/element_lists.h"
@@ -60,6 +61,7 @@ enum Question : int32_t {
   kPaint,       // arg[1] 1: each figure paints the surface pixel at its first point kMarkRgb
   kPixelZoom,   // the box shows 25 x 15 picture pixels magnified arg[1] times, to be drawn anew
   kDrawNew,     // the box is to be drawn anew
+  kRefresh,     // refresh_gbox of the box with changed elements arg[1] and arg[2] (-1 none); its result
 };
 
 struct Figure {
@@ -113,6 +115,10 @@ int32_t probe(qe::Call& call) {
     case kMarkCache: return mark_cache();
     case kPixel: return window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kPaint: g_paint = call.arg[1] != 0; return 0;
+    case kRefresh: {
+      const int32_t changed[2] = {int32_t(call.arg[1]), int32_t(call.arg[2])};
+      return qe::refresh_gbox(qe::find_obj(0, kBox), changed, 2, 0);
+    }
     case kDrawNew: qe::gbox_set_draw_new(qe::gbox_of_object(qe::find_obj(0, kBox))); return 0;
     case kPixelZoom: {
       qe::obj_rec* o = qe::find_obj(0, kBox);
@@ -292,6 +298,29 @@ TEST_F(GboxDrawClient, PixelZoomMagnifiesThePictureInTheCopy) {
     EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), c.marked);
   }
   ASSERT_EQ(ask(kPaint, 0), 0);
+}
+
+TEST_F(GboxDrawClient, ARefreshDrawsItsChangedElementsOverTheCache) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(ask(kMarkCache), 0);
+  struct Case {
+    const char* name;
+    int32_t a, b;
+    std::vector<int32_t> figures;
+    int32_t marks;
+  };
+  const Case cases[] = {
+      {"the polyline's elements", 7, 5, {512 * 1000 + 4}, 9},
+      {"no elements: the whole box", -1, -1, {512 * 1000 + 4, 14 * 1000 + 3, 512 * 1000 + 4}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ask(kForget), 0);
+    EXPECT_EQ(ask(kRefresh, c.a, c.b), 1);
+    EXPECT_EQ(figures(), c.figures);
+    EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), c.marks);
+  }
 }
 
 }  // namespace
