@@ -85,7 +85,8 @@ bool ensure_cache(gbox_rec* box, int32_t w, int32_t h, int32_t depth) {
 // A transparent box shows what lies below it through its raster's alpha.
 bool box_transparent(const obj_rec* o) {
   const int8_t c = int8_t(o->color);
-  return c == kTransparentColour || ((o->attr & kAttrPlainFrame) && ((o->attr & kAttrSeeThrough) || c == kObjectColour));
+  const bool plain_see_through = (o->attr & kAttrPlainFrame) && ((o->attr & kAttrSeeThrough) || c == kObjectColour);
+  return c == kTransparentColour || plain_see_through;
 }
 
 // The palette entry behind the picture; -1 is the object's effective colour.
