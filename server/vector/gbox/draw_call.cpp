@@ -22,6 +22,7 @@
 #include "server/vector/gbox/auto_view.h"
 #include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/draw_setup.h"
+#include "server/vector/gbox/element_boxes.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_sources.h"
 #include "server/vector/gbox/element_walk.h"
@@ -137,7 +138,8 @@ std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t c
   return out;
 }
 
-inline constexpr int kFlagOffscreenRender = 235;
+inline constexpr int kFlagOffscreenRender = 235, kFlagWholePicture = 107;
+inline constexpr uint32_t kAttrKeepRange = 0x1008, kAttrKeepsRaster = 0x8;
 
 // A box over a linked picture fits its view to the work area first.
 void fit_view(obj_rec* object, gbox_rec* box) {
@@ -295,7 +297,10 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   } else if (!(job.mode & kDrawIncremental) && !(job.mode & kDrawPartial)) {
     fill_background(&d, object);
   }
+  // The key frames follow the entries' positions as they are now.
+  if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);
   run_passes(object, box, elements, n, &d, job);
+  clamp_entry_boxes(box);
   surface_free_bits(&d);
   mem_free(box->changed_elements);
   box->changed_elements = nullptr, box->changed_elements_room = 0;
@@ -334,7 +339,9 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     count = int32_t(std::clamp<int64_t>(int64_t(count) + first - start, 0, n));
     first = start;
   }
-  if (!call_names.empty()) first = 0, count = n;
+  if (!call_names.empty() || (test_state_flag(kFlagWholePicture) && !(object->attr & kAttrKeepRange))) {
+    first = 0, count = n;
+  }
   count = std::clamp(count, 0, n - first);
   default_view(object, box);
   // The show phase of a caller that updated the cache only copies it.
@@ -344,6 +351,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);
+  object->attr |= kAttrKeepsRaster;
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
   gbox_screen screen{};
   screen.depth = depth, screen.transparent = transparent;

@@ -16,6 +16,7 @@
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/animation_pass.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_walk.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
@@ -371,7 +372,9 @@ TEST_F(DrawCall, AResizedBoxDrawsEveryElementEvenForARange) {
 }
 
 TEST_F(DrawCall, AMarkedPathGetsHaloAndLineWithItsEntrysSpeed) {
+  char path_name[] = "path";
   gbox_name_entry entry{};
+  entry.name = path_name;
   entry.flags = kEntryValueRange;
   entry.s.anim_number = 3;
   entry.s.travel_ms = 24;
@@ -532,6 +535,35 @@ TEST_F(DrawCall, WhichBoxesAreTransparentAndWhatFillsTheOthers) {
     }
   }
   object_->attr = 0, object_->color = 3;
+}
+
+TEST_F(DrawCall, AnimatedFiguresFollowTheirEntrysPosition) {
+  const char name[] = "clock";
+  void* block = qe_alloc(long(sizeof name));
+  std::memcpy(block, name, sizeof name);
+  const int32_t handle = qe_vector_handle_add(block);
+  auto halves = [](int32_t high, int32_t low) { return int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xffff)); };
+  // Reference, name and mode of animation 0 (positions 0..1000), then a box
+  // whose key frame moves it 40 to the right by position 100.
+  use({el(kVAnimationReference, 0, 0, 0, halves(0, 1000), 0), el(kVName, 0, 0, 0, handle),
+       el(kVAnimateMode, 2, 0, 0, halves(0, 1000), 0), el(kVPos, 0, kElemAnimatedStart, 0, 10, 10),
+       el(kVFrect, 1, 0, 0, 20, 20), el(kVAnimate, kAttrHorizontal, 0, 0, 40, 100)});
+  gbox_index_elements(object_, box_);
+  ASSERT_EQ(box_->entry_count, 1);
+  struct Case {
+    int32_t pos, x;
+  };
+  for (const Case& c : {Case{0, 10}, Case{50, 30}, Case{100, 50}}) {
+    SCOPED_TRACE(c.pos);
+    box_->entries[0].s.pos = c.pos;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].points[0].x, c.x);
+  }
+  free_gbox_items(box_);
+  qe_free(qe_vector_handle_ptr(handle));
+  qe_vector_handle_remove(handle);
 }
 
 }  // namespace
