@@ -129,7 +129,7 @@ void gbox_scan_animations(gbox_rec* box, uint32_t state_word, int32_t entry_inde
     e.flags &= ~kEntryDrawn;
     if ((e.flags & kEntryOverrides) && el && e.element_index >= 0 && e.element_index < count)
       el[e.element_index].p2 |= kElemAnimatedStart;
-    if (std::strcmp(e.name, "DISABLED") == 0) e.s.pos = (state_word & 1) ? e.s.pos_min : e.s.pos_max;
+    if (e.name && std::strcmp(e.name, "DISABLED") == 0) e.s.pos = (state_word & 1) ? e.s.pos_min : e.s.pos_max;
     if (entry_index == -1) {
       if (e.sub_rects) {
         e.first_figure = e.last_figure = 0;
