@@ -1,15 +1,26 @@
 // The element walk of a graphic box of 1,000 figures (polylines of four
 // points, rectangles and ellipses in turn), in figures a second, with the
-// figure renderer's recording stand-in behind it.
+// figure renderer's recording stand-in behind it; beside it in the same run
+// the whole drawing call of a 400 x 300 box over the same figures (its
+// passes into the raster cache, background fill included).
 //
 //   bench_server_gbox_walk [walks]
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "bench/rate.h"
+#include "bench/server_model.h"
+#include "server/objects/lookup.h"
+#include "server/objects/resources.h"
+#include "server/objects/tree_ops.h"
+#include "server/vector/gbox/draw_call.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
 
 int main(int argc, char** argv) {
   const int walks = argc > 1 ? std::atoi(argv[1]) : 2000;
@@ -40,7 +51,34 @@ int main(int argc, char** argv) {
     vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
     figures += qe::gbox_walk_elements(&box, e.data(), int32_t(e.size()), &vs, pass);
   });
+
+  // The drawing call: a box of the object model over the same elements.
+  qe::bench::ServerInMemory server;
+  qe::rs_creat("bench", 1, 0);
+  const int32_t tree = qe::obj_insert(-1, qe::QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
+  qe::obj_insert(tree, qe::QE_G_BOX, 0, 0, nullptr, -1, -1);
+  qe::obj_rec* o = qe::find_obj(tree, 0);
+  qe::gbox_rec* g = o ? qe::gbox_of_object(o) : nullptr;
+  if (!g) return 1;
+  o->width = 400, o->height = 300, o->color = 3;
+  const int32_t view[9] = {qe::kViewAnisotrop, 0, 0, 1000, 100, 0, 0, 1000, 100};
+  std::copy_n(view, 9, g->stored);
+  g->zoom_pairs[0] = 4, g->zoom_pairs[1] = 10, g->zoom_pairs[2] = 3, g->zoom_pairs[3] = 1;
+  g->elements = e.data();
+  g->element_count = int32_t(e.size());
+  const int calls = walks / 10 + 1;
+  // The figures of one call, counted once outside the timing.
+  long per_call = 0;
+  qe::vector_object_observer = [&](const qe::VectorObjectCall&) { ++per_call; };
+  (void)qe::draw_g_obj(o, qe::kDrawCacheOnly, 0, qe::kAllElements, nullptr, 0, nullptr, 0);
+  qe::vector_object_observer = nullptr;
+  const double drawn = qe::bench::per_second(calls, [&](int) {
+    (void)qe::draw_g_obj(o, qe::kDrawCacheOnly, 0, qe::kAllElements, nullptr, 0, nullptr, 0);
+  });
+  g->elements = nullptr, g->element_count = 0;
+  qe::gbox_free_cache(g);
   std::printf("%zu elements, %ld figures drawn\n", e.size(), figures);
   std::printf("  gbox_walk_elements (1,000 figures)  %12.0f figures/s\n", rate * 1000);
+  std::printf("  draw_g_obj 400x300 (%ld figures)    %12.0f figures/s\n", per_call, drawn * double(per_call));
   return 0;
 }

@@ -283,6 +283,7 @@ struct gbox_rec {
   int32_t refresh_count;
   struct image_rec* picture;  // a picture a client gave the box; null none
   uint8_t* extra;             // the client's 500-byte block kept with the box; null none
+  char* shared_name;  // the shared block holding the elements (object attr 0x20), owned
 };
 
 // image_rec.flags

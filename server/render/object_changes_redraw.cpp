@@ -16,8 +16,10 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/render/object_geometry.h"
+#include "server/render/object_redraw.h"
 #include "server/render/redraw_state.h"
 #include "server/render/visible_pieces.h"
+#include "server/vector/gbox/draw_call.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {
@@ -263,7 +265,7 @@ int32_t redraw_changed_object(obj_rec* obj, const QeRect* old_rect) {
 }
 
 int32_t refresh_gbox(obj_rec* box, const int32_t* elements, int32_t count, int32_t view) {
-  (void)elements, (void)count, (void)view;  // changed elements redraw the whole box for now
+  (void)view;  // a new view is drawn whole
   constexpr uint32_t kAttrNoAutoRefresh = 0x2000000;
   constexpr int kFlagElementsWhole = 153;
   static std::vector<const obj_rec*> busy;  // a box is not refreshed from inside its own refresh
@@ -276,6 +278,18 @@ int32_t refresh_gbox(obj_rec* box, const int32_t* elements, int32_t count, int32
   (void)select_window_area(head, 0);
   {
     const KeepFlag whole(kFlagElementsWhole, true);
+    // The cache first (the changed elements over it, or all), then the object
+    // as refresh target: that copies it.
+    int32_t first = 0, last = -1;
+    for (int32_t i = 0; elements && i < count; ++i) {
+      if (elements[i] < 0) continue;
+      first = last < 0 ? elements[i] : std::min(first, elements[i]);
+      last = std::max(last, elements[i]);
+    }
+    const int32_t mode = last >= 0 ? kDrawIncremental | kDrawCacheOnly : kDrawCacheOnly;
+    const int32_t n = last >= 0 ? last - first + 1 : kAllElements;
+    (void)draw_g_obj(box, mode, first, n, nullptr, 0, nullptr, 0);
+    const KeepValue<obj_rec*> target(refreshed_object(), box);
     (void)obj_draw(box, head);
   }
   (void)refresh_objs_above(nullptr, box, 1);

@@ -32,10 +32,10 @@ void redraw_area_below(obj_rec* o, const QeRect& area);
 // off-screen in one pass and shown in one copy. obj_draw's result.
 int32_t redraw_changed_object(obj_rec* obj, const QeRect* old_rect);
 
-// Redraws a graphic box after its contents changed (the changed elements,
-// or a new view), then the objects above it; 0 for a box kept from automatic
-// refreshes, not shown, or being refreshed already. The whole box is drawn
-// until graphic boxes keep the rectangles of their changed elements.
+// Redraws a graphic box after its contents changed (the `count` changed
+// element indices, drawn over its cache, or with none the whole box), then
+// the objects above it; 0 for a box kept from automatic refreshes, not
+// shown, or being refreshed already.
 int32_t refresh_gbox(obj_rec* box, const int32_t* elements, int32_t count, int32_t view);
 
 // Moves the pages of a register by -dx horizontally and +dy vertically,

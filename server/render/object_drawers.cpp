@@ -11,6 +11,7 @@
 #include "server/render/menu_items.h"
 #include "server/render/switch_draw.h"
 #include "server/text/lists/list_draw.h"
+#include "server/vector/gbox/draw_call.h"
 
 namespace qe {
 
@@ -55,6 +56,11 @@ object_drawer builtin_object_drawer(int32_t type) {
         bool boxed = false;
         (void)draw_bitmap_obj(o, &boxed);
         return boxed ? 1 : 0;
+      };
+    case QE_G_BOX:  // the box draws its own frame around the picture
+      return [](obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {
+        (void)draw_g_obj(o, 1, 0, kAllElements, nullptr, 0, nullptr, 0);
+        return 1;
       };
     default: return {};
   }

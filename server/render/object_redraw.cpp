@@ -44,6 +44,7 @@
 #include "server/render/pictures/bitmap_objects.h"
 #include "server/text/lists/cell_editor.h"
 #include "server/text/lists/list_draw.h"
+#include "server/vector/gbox/draw_call.h"
 #include "server/win32/draw_targets.h"
 
 namespace qe {
@@ -349,8 +350,8 @@ int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
   RedrawState& rs = redraw_state();
   const KeepValue<int32_t> in_progress(rs.redraw_in_progress, 1);
   int32_t result = 0;
-  const bool lines = obj->typ == QE_L_BOX, items = obj->typ == QE_I_BOX;
-  const bool whole = !(lines || items) || count == -1 || std::abs(count) >= list_lines(obj);
+  const bool lines = obj->typ == QE_L_BOX, items = obj->typ == QE_I_BOX, picture = obj->typ == QE_G_BOX;
+  const bool whole = !(lines || items || picture) || count == -1 || (!picture && std::abs(count) >= list_lines(obj));
   if (whole) {
     rs.refresh_list.clear();
     if (object_is_transparent(obj) || obj_window_mode(obj)) result = draw_by_pieces(obj);
@@ -361,6 +362,14 @@ int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
     result = draw_list_obj(obj, head, kListDrawRange, first, count) == 0 ? 1 : 0;
   } else if (items) {
     result = draw_icon_list(obj, nullptr, nullptr, std::max(first, 0), std::abs(count)) > 0 ? 1 : 0;
+  } else if (picture) {
+    // The range goes into the box's cache; drawn as refresh target the box then copies it.
+    {
+      const KeepValue<obj_rec*> updating(refreshed_object(), nullptr);
+      (void)draw_g_obj(obj, kDrawIncremental | kDrawCacheOnly, std::max(first, 0), count, nullptr, 0, nullptr, 0);
+    }
+    const KeepValue<obj_rec*> target(refreshed_object(), obj);
+    result = draw_found_object(obj);
   }
   clear_state_flag(kFlagBackgroundInRefresh);
   free_env(env);

@@ -72,6 +72,11 @@ struct figure_style {
   // and which element factors (group_scale) apply: bit 0 x, bit 1 y.
   int32_t view_offset[2];
   uint32_t element_factors;
+  // The text of a text figure (kStyleText in flags), its alignment and measured width.
+  const char16_t* text_chars;
+  int32_t text_align, text_width;
+  // Rotation of the figure (flags 0x2), 1/1000 degree, about its centre (flags 0x800000).
+  int32_t rotate_angle, rotate_centre[2];
 };
 inline constexpr uint32_t kStyleBounded = 0x8000000;  // flags: points are not zoomed
 inline constexpr uint32_t kModeFineCoords = 0x10000;  // transform_flags: 1/256 pixel

@@ -129,7 +129,7 @@ void gbox_scan_animations(gbox_rec* box, uint32_t state_word, int32_t entry_inde
     e.flags &= ~kEntryDrawn;
     if ((e.flags & kEntryOverrides) && el && e.element_index >= 0 && e.element_index < count)
       el[e.element_index].p2 |= kElemAnimatedStart;
-    if (std::strcmp(e.name, "DISABLED") == 0) e.s.pos = (state_word & 1) ? e.s.pos_min : e.s.pos_max;
+    if (e.name && std::strcmp(e.name, "DISABLED") == 0) e.s.pos = (state_word & 1) ? e.s.pos_min : e.s.pos_max;
     if (entry_index == -1) {
       if (e.sub_rects) {
         e.first_figure = e.last_figure = 0;
@@ -255,6 +255,8 @@ void free_gbox_items(gbox_rec* box) {
   mem_free(box->refresh_rects);
   box->refresh_rects = nullptr;
   box->refresh_count = 0;
+  mem_free(box->shared_name);
+  box->shared_name = nullptr;
   mem_free(box->raster_cache);
   mem_free(box->zoomed_raster);
   box->raster_cache = box->zoomed_raster = nullptr;

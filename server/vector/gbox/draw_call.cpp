@@ -4,18 +4,34 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "library/core/heap.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/core/server_proto.h"
+#include "server/forms/draw_env.h"
+#include "server/objects/lookup.h"
+#include "server/objects/window_areas.h"
+#include "server/render/draw_state.h"
+#include "server/render/object_colors.h"
+#include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/animation_pass.h"
+#include "server/vector/gbox/auto_view.h"
+#include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/draw_setup.h"
+#include "server/vector/gbox/element_boxes.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/element_sources.h"
 #include "server/vector/gbox/element_walk.h"
-#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/marked_outline.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_areas.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/screen_copy.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
@@ -25,12 +41,22 @@ namespace {
 
 // Beyond this a box is left undrawn rather than taking the machine's memory.
 inline constexpr int64_t kMaxCacheBytes = int64_t(1) << 28;
-inline constexpr int8_t kTransparentColour = -2;
+inline constexpr int8_t kTransparentColour = -2, kObjectColour = -1;
+inline constexpr uint32_t kAttrPlainFrame = 0x800, kAttrSeeThrough = 0x1000;
 inline constexpr int32_t kGboxGrey = 0x1000000;
 // A picture without a size: fixed pixel size, left and top aligned, pixel zoom,
 // one unit a pixel, 1,000,000 units high ending at y = 1.
 inline constexpr int32_t kDefaultViewType = 0x101102, kDefaultViewKeep = 0x10400000;
 inline constexpr int32_t kDefaultWholeY = -999999, kDefaultWholeHeight = 1000000;
+
+// The mode without the bits a call decodes: partial, animate, incremental, keep clip.
+inline constexpr int32_t kKeptMode = int32_t(0x93ffffff);
+
+bool has_changed_elements(const gbox_rec* box) {
+  for (int32_t i = 0; box->changed_elements && i < box->changed_elements_room; ++i)
+    if (box->changed_elements[i]) return true;
+  return false;
+}
 
 int64_t row_bytes(int32_t width, int32_t depth) { return (int64_t(width) * (depth / 8) + 3) & ~int64_t(3); }
 
@@ -57,12 +83,27 @@ bool ensure_cache(gbox_rec* box, int32_t w, int32_t h, int32_t depth) {
   return true;
 }
 
-void fill_background(display_rec* d, int8_t colour) {
-  if (colour == kTransparentColour) {
+// A transparent box shows what lies below it through its raster's alpha.
+bool box_transparent(const obj_rec* o) {
+  const int8_t c = int8_t(o->color);
+  const bool plain_see_through = (o->attr & kAttrPlainFrame) && ((o->attr & kAttrSeeThrough) || c == kObjectColour);
+  return c == kTransparentColour || plain_see_through;
+}
+
+// The palette entry behind the picture; -1 is the object's effective colour.
+int32_t box_background(const obj_rec* o) {
+  const int8_t c = int8_t(o->color);
+  return c == kObjectColour ? object_color(o) & 0xff : uint8_t(c);
+}
+
+// Clears a transparent box to nothing, alpha included; fills others.
+void fill_background(display_rec* d, const obj_rec* o) {
+  if (box_transparent(o)) {
     for (int32_t y = 0; y < d->height; ++y) std::memset(d->pixels + d->rows[y], 0, size_t(d->bytes_per_line));
     return;
   }
-  for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, uint8_t(colour), d->width);
+  const uint8_t colour = uint8_t(box_background(o));
+  for (int32_t y = 0; y < d->height; ++y) surface_span(d, y, 0, colour, d->width);
 }
 
 // While a grey box draws, every palette colour is its grey.
@@ -85,6 +126,62 @@ class GreyPalette {
   std::array<std::array<uint8_t, 4>, 256> saved_{};
 };
 
+// The entries an animation call names: its list, else the one index its count
+// carries; entries the table does not hold are left out.
+std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t count, const int32_t* names,
+                                    int32_t name_count) {
+  std::vector<int32_t> out;
+  if (!(mode & kDrawAnimate) || !(mode & kDrawPartial) || count == -1) return out;
+  if (names && name_count > 0) out.assign(names, names + name_count);
+  else out.push_back(count & 0xffff);
+  std::erase_if(out, [box](int32_t i) { return i < 0 || i >= box->entry_count; });
+  return out;
+}
+
+inline constexpr int kFlagOffscreenRender = 235, kFlagWholePicture = 107;
+inline constexpr uint32_t kAttrKeepRange = 0x1008, kAttrKeepsRaster = 0x8;
+
+// A box over a linked picture fits its view to the work area first.
+void fit_view(obj_rec* object, gbox_rec* box) {
+  if (test_state_flag(kFlagOffscreenRender)) return;
+  area_rec a;
+  if (calc_obj_work_area(object, &a, 0, 0) < 0) return;
+  gbox_auto_view(object, box, std::max(a.rect[kAreaClient].w, 0), std::max(a.rect[kAreaClient].h, 0));
+}
+
+inline constexpr int kFlagDrawProtocol = 214;
+
+// The call's entry and exit lines in the protocol.
+class Trace {
+ public:
+  Trace(const obj_rec* object, int32_t mode, int32_t first, int32_t count, const gbox_rec* box,
+        const std::vector<int32_t>& names)
+      : on_(test_state_flag(kFlagDrawProtocol)) {
+    if (!on_) return;
+    const DrawingState& ds = drawing_state();
+    char line[160];
+    if (names.size() > 1) {
+      std::snprintf(line, sizeof line, "\x0c" "AnimateVectors(%d)", int(names.size()));
+    } else if (names.size() == 1) {
+      const gbox_name_entry& e = box->entries[names[0]];
+      std::snprintf(line, sizeof line, "\x0c" "Animate(\"%.100s\",%d)", e.name ? e.name : "", e.s.value);
+    } else {
+      std::snprintf(line, sizeof line, "\x0c" "draw_g_obj(x=%d,y=%d,w=%d,h=%d,mode=0x%x,first=%d,n=%d)",
+                    object->x + ds.origin_x, object->y + ds.origin_y, object->width, object->height, unsigned(mode),
+                    first, count);
+    }
+    write_protocol_line(line);
+  }
+  ~Trace() {
+    if (on_) write_protocol_line("\x9d" "done");
+  }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+ private:
+  bool on_;
+};
+
 // A linked vector object without a picture size gets the default view.
 void default_view(obj_rec* object, gbox_rec* box) {
   const auto* vo = static_cast<const vector_object*>(box->vector_object);
@@ -94,34 +191,143 @@ void default_view(obj_rec* object, gbox_rec* box) {
   set_g_view(object, -1, type, 0, kDefaultWholeY, vo->box_width, kDefaultWholeHeight, 0, 0, 1, 1);
 }
 
-void run_passes(gbox_rec* box, const vector_element* e, int32_t n, display_rec* d, int32_t first, int32_t count) {
+// What one update of the cache draws.
+struct update_job {
+  int32_t mode, first, count;
+  const QeRect* rects;  // the refresh rectangles of a partial call
+  int32_t rect_count;
+  const int32_t* names;  // name-table entries to animate
+  int32_t name_count;
+  bool pure_data;  // the elements are another process's
+};
+
+// Limits the pass to the rectangles and clears them for drawing again.
+void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, const QeRect* rects, int32_t n) {
+  set_render_clip_rects(vs, rects, n, 0, 0);
+  d->clip_on = 1;
+  d->clip_x0 = std::max(vs->clip_bounds[0], 0), d->clip_x1 = std::min(vs->clip_bounds[1], d->width - 1);
+  d->clip_y0 = std::max(vs->clip_bounds[2], 0), d->clip_y1 = std::min(vs->clip_bounds[3], d->height - 1);
+  clear_refresh_areas(d, object, box_transparent(object) ? kClearToZero : box_background(object), vs);
+}
+
+void trace_pass(const char* format, int32_t count) {
+  if (!test_state_flag(kFlagDrawProtocol)) return;
+  char line[48];
+  std::snprintf(line, sizeof line, format, count);
+  write_protocol_line(line);
+}
+
+void start_pass(const gbox_rec* box, figure_style* vs) {
+  gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
+  set_zoom_factors(vs);
+}
+
+void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t n, display_rec* d,
+                const update_job& job) {
+  const bool foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
+  if (job.name_count > 0 && !job.pure_data) {
+    gbox_animation_pass(box, e, n, d, job.names, job.name_count, foreign);
+    // An animation draws nothing else unless the box still has parts to refresh.
+    if ((job.mode & kDrawPartial) && box->refresh_count == 0) return;
+  }
   figure_style vs{};
-  gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
-  set_zoom_factors(&vs);
+  start_pass(box, &vs);
+  // An animation redraws what lies under the places its elements left and took.
+  const bool refresh_list = job.name_count > 0 && box->refresh_count > 0;
+  const QeRect* rects = refresh_list ? box->refresh_rects : job.rects;
+  const int32_t rect_count = refresh_list ? box->refresh_count : job.rect_count;
+  const bool by_rects = (job.mode & kDrawPartial) && rects && rect_count > 0;
+  if (by_rects) clip_to_rects(d, object, &vs, rects, rect_count);
+  trace_pass("Draw vectors (%d)", job.count);
+  marked_path outline;
   walk_pass p;
-  p.start = first, p.end = first + count, p.first_drawn = first;
-  p.foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
+  p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
+  p.foreign = foreign;
+  p.pure_data = job.pure_data;
   p.surface = d;
+  p.outline = &outline;
   gbox_walk_elements(box, e, n, &vs, p);
-  if (!(box->stored[kGboxFlagsWord] & kGboxMarkedElements)) return;
-  vs = figure_style{};
-  gbox_zoom_pairs(box, &vs.zoom_x_num, &vs.zoom_x_den, &vs.zoom_y_num, &vs.zoom_y_den);
-  set_zoom_factors(&vs);
-  p.pass = 2;
-  gbox_walk_elements(box, e, n, &vs, p);
+  if (box->stored[kGboxFlagsWord] & kGboxMarkedElements) {
+    free_vector_state_lists(&vs);
+    vs = figure_style{};
+    start_pass(box, &vs);
+    if (by_rects) set_render_clip_rects(&vs, rects, rect_count, 0, 0);
+    // The path under the marked elements: halo and line first.
+    if (outline.points) draw_marked_outline(d, outline.points, outline.count, outline.marker_width, &vs);
+    outline.points = nullptr;
+    p.pass = 2;
+    trace_pass("Draw marked vectors", 0);
+    gbox_walk_elements(box, e, n, &vs, p);
+  }
+  mem_free(outline.points);
+  free_vector_state_lists(&vs);
+}
+
+// The raster's size: in pixel zoom the picture pixels the work area shows
+// (the copy magnifies them), else the view at its zoom.
+void raster_extent(obj_rec* object, const gbox_rec* box, int32_t* w, int32_t* h) {
+  if (!gbox_pixel_zoom(box)) return gbox_raster_size(object, w, h);
+  area_rec a;
+  QeRect shown{};
+  *w = *h = 0;
+  if (calc_obj_work_area(object, &a, 0, 0) < 0) return;
+  (void)gbox_visible_area(object, a, &shown);
+  *w = shown.w, *h = shown.h;
+}
+
+// Draws the elements into the raster cache; -1 when there is no cache.
+int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vector_element* elements, int32_t n) {
+  int32_t w = 0, h = 0;
+  raster_extent(object, box, &w, &h);
+  if (w < 1 || h < 1) return -1;
+  const bool transparent = box_transparent(object);
+  const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
+  ensure_cache(box, w, h, depth);
+  if (!box->raster_cache) return -1;
+  display_rec d{};
+  d.bits_per_pixel = depth, d.width = w, d.height = h;
+  d.bytes_per_line = int32_t(row_bytes(w, depth));
+  d.row_mode = 1;
+  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
+  const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
+  // A new cache, or a changed picture, holds nothing worth drawing over.
+  if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
+    job.first = 0, job.count = n, job.mode &= ~kDrawPartial;
+    fill_background(&d, object);
+  } else if (!(job.mode & kDrawIncremental) && !(job.mode & kDrawPartial)) {
+    fill_background(&d, object);
+  }
+  // The key frames follow the entries' positions as they are now.
+  if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);
+  run_passes(object, box, elements, n, &d, job);
+  clamp_entry_boxes(box);
+  surface_free_bits(&d);
+  mem_free(box->changed_elements);
+  box->changed_elements = nullptr, box->changed_elements_room = 0;
+  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+  return 0;
 }
 
 }  // namespace
 
 int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, const QeRect* rects,
                    int32_t rect_count, const int32_t* names, int32_t name_count) {
-  (void)rects, (void)rect_count, (void)names, (void)name_count;
   gbox_rec* box = object ? gbox_of_object(object) : nullptr;
   if (!box) return -1;
   const bool incremental = mode & kDrawIncremental;
+  const bool partial = (mode & kDrawPartial) || has_changed_elements(box);
+  const int32_t kept = mode & kKeptMode;
+  const bool given_rects = rects && rect_count > 0;
   if (object->width < 1 || object->height < 1) return 0;
-  int32_t n = 0;
-  const vector_element* elements = gbox_element_array(box, &n);
+  // A pooled picture may index its names afresh: the call's names are read after it.
+  const PooledPicture pooled(object, box);
+  if (pooled.missing()) return -1;
+  const std::vector<int32_t> call_names = animated_names(box, mode, count, names, name_count);
+  const Trace trace(object, kept, first, count, box, call_names);
+  const SharedElements shared(object, box);
+  if (shared.missing()) return -1;
+  int32_t n = shared.count();
+  const vector_element* elements = shared.used() ? shared.elements() : gbox_element_array(box, &n);
   n = elements ? std::max(n, 0) : 0;
   if (first >= 1 && first > n) {
     error_word = kFirstBeyondCount;
@@ -133,32 +339,32 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     count = int32_t(std::clamp<int64_t>(int64_t(count) + first - start, 0, n));
     first = start;
   }
+  if (!call_names.empty() || (test_state_flag(kFlagWholePicture) && !(object->attr & kAttrKeepRange))) {
+    first = 0, count = n;
+  }
   count = std::clamp(count, 0, n - first);
   default_view(object, box);
-  int32_t w = 0, h = 0;
-  gbox_raster_size(object, &w, &h);
-  if (w < 1 || h < 1) return 0;
+  // The show phase of a caller that updated the cache only copies it.
+  // Changes still pending in the box are drawn all the same.
+  bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
+                   !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
+  if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
-  const bool transparent = int8_t(object->color) == kTransparentColour;
+  const bool transparent = box_transparent(object);
+  object->attr |= kAttrKeepsRaster;
   const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
-  ensure_cache(box, w, h, depth);
-  if (!box->raster_cache) return 0;
-  display_rec d{};
-  d.bits_per_pixel = depth, d.width = w, d.height = h;
-  d.bytes_per_line = int32_t(row_bytes(w, depth));
-  d.row_mode = 1;
-  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
-  const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
-  // A new cache, or a changed picture, holds nothing worth drawing over.
-  if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
-    first = 0, count = n;
-    fill_background(&d, int8_t(object->color));
-  } else if (!incremental && !(mode & kDrawPartial)) {
-    fill_background(&d, int8_t(object->color));
-  }
-  run_passes(box, elements, n, &d, first, count);
-  surface_free_bits(&d);
-  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+  gbox_screen screen{};
+  screen.depth = depth, screen.transparent = transparent;
+  // Mode 2 and partial calls leave the screen to the show phase.
+  const bool shown = kept != kDrawCacheOnly && !partial && !given_rects && gbox_screen_of(object, &screen);
+  // A fixed-pixel-size view gives its cache up on every call.
+  copy_only = copy_only && box->raster_cache;
+  const int32_t colour = box_background(object);
+  if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
+  const int32_t name_total = int32_t(call_names.size());
+  const update_job job{mode, first, count, rects, rect_count, call_names.data(), name_total, shared.used()};
+  if (!copy_only && update_cache(object, box, job, elements, n) < 0) return 0;
+  if (shown) gbox_show_raster(box, screen);
   return 0;
 }
 

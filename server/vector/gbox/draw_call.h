@@ -11,6 +11,8 @@ namespace qe {
 inline constexpr int32_t kDrawCacheOnly = 2, kDrawIncremental = 0x04000000, kDrawAnimate = 0x08000000,
                          kDrawKeepClip = 0x20000000, kDrawPartial = 0x40000000;
 inline constexpr int32_t kFirstBeyondCount = 0x080cf10a;
+// A count meaning every element.
+inline constexpr int32_t kAllElements = 268435456;
 
 // Draws elements [first, first + count) of the box into its raster cache (the
 // whole picture when the cache is new); 0, or -1 for a first index past the

@@ -1,16 +1,35 @@
 #include "server/vector/gbox/element_walk.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "server/core/memory.h"
+#include "server/objects/lookup.h"
+#include "server/render/draw_state.h"
+#include "server/text/text_output.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/view_geometry.h"
 
 namespace qe {
 namespace {
 
 inline constexpr int32_t kPointStep = 1000;
+inline constexpr int kFlagMeasuring = 70;
+// Key-frame attributes of a single figure's size and end points.
+inline constexpr int kAttrWidth = 7, kAttrHeight = 8, kAttrFirstX = 47, kAttrFirstY = 48, kAttrSecondX = 49,
+                     kAttrSecondY = 50;
+// A POS_POLYLINE's byte 2: the path of an animation, and its outline is shown when marked.
+inline constexpr uint8_t kElemPathFlag = 0x10, kElemOutlined = 0x04;
+// Byte 2 of a ROTATE_POS or of a list's last LINE: coordinates not relative to the group.
+inline constexpr uint8_t kElemAbsolute = 0x8;
 inline constexpr int32_t kFullTurn = 360000;
 inline constexpr uint32_t kFigureFlags = 0x10 | 0x100 | 0x1000 | 0xf0000;
 // The box around a marked or named group.
@@ -67,8 +86,20 @@ class Walker {
  private:
   struct Pending {
     const vector_element *line_attr = nullptr, *write_mode = nullptr, *fill_attr = nullptr,
-                         *fill_colour = nullptr, *line_colour = nullptr;
+                         *fill_colour = nullptr, *line_colour = nullptr, *text_colour = nullptr,
+                         *rotate = nullptr, *rotate_pos = nullptr;
   };
+  void effect(const vector_element& a);
+  void apply_rotation();
+  void group_offset_points(const vector_element& last);
+  void text(int32_t i);
+  const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
+  int32_t text_box_before(int32_t i) const;
+  void store_outline();
+  const char16_t* numbered_text(const char16_t* own, std::u16string* out) const;
+  void animate(int32_t kind);
+  void animate_ends(int64_t* ends);
+  void note_animated_attrs(int32_t start);
   void figure_start(int32_t i);
   void attribute(const vector_element& a);
   void figure(int32_t& i);
@@ -78,6 +109,10 @@ class Walker {
   void apply_pending(int paint, const vector_element* own);
   void add_point(const path_point& p);
   bool may_draw(int32_t i);
+  bool selected(int32_t i) const {
+    const int32_t at = figure_index_ >= 0 ? figure_index_ : i;
+    return !p_.selection || (p_.selection[at >> 3] & (1u << (at & 7)));
+  }
   void emit(int32_t kind);
   void box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   bool list_end_after(int32_t i) const { return i + 1 >= n_ || figure_boundary_table[kind_of(e_[i + 1])]; }
@@ -94,7 +129,23 @@ class Walker {
   int32_t expected_ = 0;  // points of the open list; 0 when none is open
   int32_t drawn_ = 0;
   int list_paint_ = 2;
+  int32_t figure_index_ = -1;  // the start of the current figure
+  bool keep_outline_ = false;
+  int32_t outline_width_ = kDefaultMarkerWidth;
+  const group_transform* group_ = nullptr;  // of the enclosing group, null outside
+  bool font_applied_ = false;
+  bool animated_ = false;       // the figure has key frames to follow
+  bool expected_list_ = false;  // the figure is a point list
 };
+
+void Walker::store_outline() {
+  marked_path& o = *p_.outline;
+  mem_free(o.points);
+  o.points = static_cast<path_point*>(mem_alloc(long(points_.size() * sizeof(path_point))));
+  o.count = o.points ? int32_t(points_.size()) : 0;
+  if (o.points) std::copy(points_.begin(), points_.end(), o.points);
+  o.marker_width = outline_width_;
+}
 
 void Walker::add_point(const path_point& p) {
   // Grown in steps rather than doubling: lists are long but few.
@@ -105,20 +156,33 @@ void Walker::add_point(const path_point& p) {
 void Walker::figure_start(int32_t i) {
   const vector_element& s = e_[i];
   const int k = kind_of(s);
+  figure_index_ = i;
+  animated_ = (s.p2 & kElemAnimatedStart) && box_ && box_->anim_count > 0;
+  expected_list_ = k == kVPosPolyline || k == kVPosPolygon;
+  if (animated_) note_animated_attrs(i);
   if (p_.foreign) {
     vs_->flags = 0;
   } else {
     vs_->flags &= ~kFigureFlags;
-    if (s.code != 0x40) vs_->flags &= ~0x2u;
+    if (s.code != 0x40) {
+      vs_->flags &= ~(kStyleRotated | kStyleCentreGiven);
+      pending_.rotate = pending_.rotate_pos = nullptr;
+    }
   }
   if (s.p2 & 0x40) vs_->flags |= kStyleFigureMarked;
   x_ = s.value1, y_ = s.value2;
   points_.clear();
   expected_ = 0;
+  keep_outline_ = false;
   if (k == kVPos) return;
   if (k == kVPosPolyline) {
     vs_->pen.index = s.p1;
     vs_->flags |= kStyleOutline;
+    if ((s.p2 & kElemPathFlag) && p_.pass != 2 && box_) {
+      const gbox_name_entry* path = find_path_entry(vs_, box_, s.p3);
+      outline_width_ = path && path->s.travel_ms > 0 ? path->s.travel_ms : kDefaultMarkerWidth;
+      keep_outline_ = (s.p2 & kElemOutlined) && p_.outline;
+    }
   } else {
     vs_->fill.index = s.p1;
     vs_->flags |= kStyleFill;
@@ -138,7 +202,15 @@ void Walker::attribute(const vector_element& a) {
     case kVFillAttr: pending_.fill_attr = &a; break;
     case kVFillColor: pending_.fill_colour = &a; break;
     case kVLineColor: pending_.line_colour = &a; break;
-    default: break;  // fonts, rotation and effects are not drawn here
+    case kVTextColor: pending_.text_colour = &a; break;
+    case kVRotate: pending_.rotate = &a; break;
+    case kVRotatePos: pending_.rotate_pos = &a; break;
+    case kVShadow:
+    case kVFaceEffect: effect(a); break;
+    case kVFont:
+      if (!p_.foreign) font_applied_ = select_element_font(e_, int32_t(&a - e_)) >= 0;
+      break;
+    default: break;  // the others leave the figure's style as it is here
   }
 }
 
@@ -200,7 +272,49 @@ void Walker::apply_pending(int paint, const vector_element* own) {
   } else if (p_.foreign) {
     vs_->fill_tr[0] = vs_->fill_tr[2] = vs_->pen_tr[0] = vs_->pen_tr[2] = 0;
   }
+  apply_rotation();
   if (p_.foreign) pending_ = Pending{};
+}
+
+void Walker::apply_rotation() {
+  if (const vector_element* r = pending_.rotate) {
+    vs_->rotate_angle = r->value1;
+    vs_->flags |= kStyleRotated;
+  }
+  if (const vector_element* c = pending_.rotate_pos) {
+    // Relative to the group's position unless the element says otherwise.
+    const bool own = (c->p2 & kElemAbsolute) || !group_;
+    vs_->rotate_centre[0] = own ? c->value1 : sat(int64_t(c->value1) + group_->ix);
+    vs_->rotate_centre[1] = own ? c->value2 : sat(int64_t(c->value2) + group_->iy);
+    vs_->flags |= kStyleCentreGiven;
+  } else {
+    vs_->flags &= ~kStyleCentreGiven;
+  }
+}
+
+// SHADOW fills effect slot 1, FACE_EFFECT slot 2; byte 2 of 0 switches nothing on.
+void Walker::effect(const vector_element& a) {
+  if (!a.p2 || p_.pass == 2) return;
+  const bool face = kind_of(a) == kVFaceEffect;
+  effect_slot& slot = vs_->effects[face ? 1 : 0];
+  const uint32_t v1 = uint32_t(a.value1);
+  slot.kind = face ? std::max<int32_t>(a.p2, 2) : 1;
+  slot.distance = int32_t(v1 >> 24);
+  slot.word0 = int32_t(v1 & 0xff);
+  slot.angle = a.value2;
+  slot.transparency = int32_t(v1 >> 8 & 0xff);
+  slot.colour = a.p1;
+  slot.colour_word = face ? a.p3 : 0;
+  slot.blur = int32_t(v1 >> 16 & 0xff);
+  if (face && slot.kind == 3 && !slot.colour && !slot.colour_word) slot.colour = 15, slot.colour_word = 0;
+  vs_->flags |= face ? kStyleFace : kStyleShadow;
+}
+
+// A point list inside a group is drawn relative to the group's position.
+void Walker::group_offset_points(const vector_element& last) {
+  if (!group_ || (last.p2 & kElemAbsolute)) return;
+  for (path_point& q : points_) q.x = sat(int64_t(q.x) - group_->ix), q.y = sat(int64_t(q.y) - group_->iy);
+  vs_->flags |= kStyleBounded;
 }
 
 // Marked figures light the marked pass; in that pass nothing else is drawn.
@@ -213,13 +327,50 @@ bool Walker::may_draw(int32_t i) {
     pending_ = Pending{};
     return false;
   }
-  return i >= p_.first_drawn;
+  return selected(i) && i >= p_.first_drawn;
 }
 
 void Walker::emit(int32_t kind) {
+  if (animated_) animate(kind);
   // The renderer may change the points; the list is rebuilt for every figure anyway.
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kind, vs_);
   ++drawn_;
+}
+
+// The figure's key frames at the current animation position: its attributes,
+// and its points moved by the animated offset (an ellipse's angle pair stays).
+void Walker::animate(int32_t kind) {
+  vs_->current_element = figure_index_;
+  eval_g_elements(box_, figure_index_, vs_);
+  int32_t dx = 0, dy = 0;
+  if (!animated_offset(box_, figure_index_, &dx, &dy, expected_list_, vs_)) return;
+  const size_t moved = kind == kFigureEllipse ? std::min<size_t>(points_.size(), 2) : points_.size();
+  for (size_t k = 0; k < moved; ++k)
+    points_[k].x = sat(int64_t(points_[k].x) + dx), points_[k].y = sat(int64_t(points_[k].y) + dy);
+}
+
+// A single figure's start and end point (x0, y0, x1, y1) moved by its key
+// frames; without an animated end, width and height lengthen it away from its start.
+void Walker::animate_ends(int64_t* p) {
+  if (!animated_) return;
+  vs_->current_element = figure_index_;
+  const auto v = [this](int a) {
+    return int64_t(animated_attr_value(box_, a, figure_index_, nullptr, nullptr, nullptr, vs_));
+  };
+  p[0] += v(kAttrFirstX), p[1] += v(kAttrFirstY);
+  const int64_t ex = v(kAttrSecondX), ey = v(kAttrSecondY);
+  if (ex) p[2] += ex;
+  else if (const int64_t w = v(kAttrWidth)) p[2] += p[2] < p[0] ? -w : w;
+  if (ey) p[3] += ey;
+  else if (const int64_t h = v(kAttrHeight)) p[3] += p[3] < p[1] ? -h : h;
+}
+
+// The attributes the figure's key frames animate, up to the next figure.
+void Walker::note_animated_attrs(int32_t start) {
+  uint64_t bits = 0;
+  for (int32_t j = start + 1; j < n_ && !figure_boundary_table[kind_of(e_[j])]; ++j)
+    if (kind_of(e_[j]) == kVAnimate && e_[j].p1 < 64) bits |= uint64_t{1} << e_[j].p1;
+  box_->animated_attrs = bits;
 }
 
 void Walker::box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -253,7 +404,10 @@ void Walker::figure(int32_t& i) {
     apply_pending(list_paint_, nullptr);  // the list keeps its start's colours
     if (points_.size() == 2 && (points_[0].flags & kPathClosed))
       vs_->pen.word0 = (vs_->pen.word0 & ~0xfff000) | ((vs_->pen.word0 & 0xf00) == 0x100 ? 0x101000 : 0x202000);
+    if (keep_outline_) store_outline();
+    group_offset_points(f);
     emit(kFigurePoints);
+    vs_->flags &= ~kStyleBounded;
     return;
   }
   const int shape = shape_of(k);
@@ -261,9 +415,11 @@ void Walker::figure(int32_t& i) {
   const int64_t x = x_, y = y_;
   const bool sized = f.p2 & 2;
   if (shape == 1) {
-    points_.assign({pt(x_, y_), pt(f.value1, f.value2)});
+    int64_t ends[4] = {x_, y_, f.value1, f.value2};
     x_ = f.value1, y_ = f.value2;
     if (!draw) return;
+    animate_ends(ends);
+    points_.assign({pt(sat(ends[0]), sat(ends[1])), pt(sat(ends[2]), sat(ends[3]))});
     apply_pending(paint_of(k), &f);
     if (k != kVLine) {
       vs_->pen.word0 |= k == kVArrow ? kArrowEnd : kArrowBothEnds;
@@ -275,7 +431,9 @@ void Walker::figure(int32_t& i) {
   if (shape == 2) {
     if (!draw || text_in_box_ahead(i)) return;  // a text or picture box is laid out with its content
     apply_pending(paint_of(k), &f);
-    box_points(x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2);
+    int64_t ends[4] = {x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2};
+    animate_ends(ends);
+    box_points(ends[0], ends[1], ends[2], ends[3]);
     emit(kFigurePoints);
     return;
   }
@@ -285,8 +443,9 @@ void Walker::figure(int32_t& i) {
     const int64_t r = int64_t(f.value1) - 1;
     x0 = x - r, y0 = y - r, x1 = x + r, y1 = y + r;
   } else {
-    x1 = sized ? x + f.value1 : f.value1;
-    y1 = sized ? y + f.value2 : f.value2;
+    int64_t ends[4] = {x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2};
+    if (draw) animate_ends(ends);
+    x0 = ends[0], y0 = ends[1], x1 = ends[2], y1 = ends[3];
   }
   int32_t start = 0, sweep = kFullTurn;
   const bool arc = k == kVCircleArc || k == kVEllipseArc || k == kVCirclePie || k == kVEllipsePie;
@@ -303,6 +462,98 @@ void Walker::figure(int32_t& i) {
   }
   points_.assign({pt(sat(x0), sat(y0)), pt(sat(x1), sat(y1)), pt(start, sweep)});
   emit(kFigureEllipse);
+}
+
+// The text a text element shows: its named element's, else its own; null for none.
+const char16_t* Walker::text_of(int32_t i, char16_t* buffer, int32_t room) const {
+  for (int32_t j = i - 1; j >= 0; --j) {
+    const int k = kind_of(e_[j]);
+    if (k == kVPosPolyline || k == kVPosPolygon || k == kVGroupStart) break;
+    if (k != kVPos) continue;
+    if (box_ && entry_text(box_, j, buffer, room) >= 0) return buffer;
+    break;
+  }
+  const vector_element& t = e_[i];
+  if (p_.pure_data) return nullptr;
+  if (kind_of(t) == kVTextW) return payload_text16(t.value1);
+  const char* narrow = payload_text8(t.value1);
+  if (!narrow) return nullptr;
+  int32_t n = 0;
+  for (; narrow[n] && n < room - 1; ++n) buffer[n] = char16_t(uint8_t(narrow[n]));
+  buffer[n] = 0;
+  return buffer;
+}
+
+// An animated number shown in place of the text, which follows it as its unit.
+const char16_t* Walker::numbered_text(const char16_t* own, std::u16string* out) const {
+  vs_->current_element = figure_index_;
+  const int32_t v = animated_attr_value(box_, kAttrText, figure_index_, nullptr, nullptr, nullptr, vs_);
+  if (v == kNoValue) return own;
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%ld", long(v));
+  out->assign(digits, digits + std::strlen(digits));
+  if (own) out->append(own);
+  return out->c_str();
+}
+
+// The box a text is laid out in: the nearest TEXT_BOX, RECT or FRECT before
+// it unless a POS comes first; -1 for none.
+int32_t Walker::text_box_before(int32_t i) const {
+  for (int32_t j = i - 1; j >= 0; --j) {
+    const int k = kind_of(e_[j]);
+    if (k == kVPos) return -1;
+    if (k == kVTextBox || k == kVRect || k == kVFrect) return j;
+  }
+  return -1;
+}
+
+void Walker::text(int32_t i) {
+  const vector_element& t = e_[i];
+  if (t.code & 0x40) {
+    vs_->flags |= kStyleMarkedText;
+    if (p_.pass == 1 && box_) box_->stored[kGboxFlagsWord] |= kGboxMarkedElements;
+  }
+  if (i < p_.first_drawn || !selected(i)) return;
+  if (p_.pass == 2 && !(vs_->flags & kStyleMarkedText)) return;
+  int32_t colour = t.p1 == 255 ? 0 : t.p1;
+  if (pending_.text_colour) colour = pending_.text_colour->value1, vs_->text.spare0 = pending_.text_colour->value2;
+  if (colour == 254 && p_.pass != 2) return;
+  constexpr int32_t kRoom = 4096;
+  std::vector<char16_t> buffer(kRoom);
+  const char16_t* s = text_of(i, buffer.data(), kRoom);
+  std::u16string numbered;
+  if (animated_) s = numbered_text(s, &numbered);
+  if (!s || !*s) return;
+  if (!font_applied_ && p_.start > 0) font_applied_ = select_element_font(e_, i) >= 0;
+  vs_->text.index = colour;
+  const int32_t b = text_box_before(i);
+  if (b >= 0) {
+    int32_t x = 0, y = 0;
+    current_point_of(e_, b, &x, &y);
+    const vector_element& f = e_[b];
+    const bool sized = f.p2 & 2;
+    const int32_t x1 = sized ? sat(int64_t(x) + f.value1) : f.value1;
+    const int32_t y1 = sized ? sat(int64_t(y) + f.value2) : f.value2;
+    // x and y grow from the first corner.
+    box_points(std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1));
+    vs_->text_align = t.value2, vs_->text_width = 0;
+  } else {
+    points_.assign({pt(x_, y_)});
+    vs_->text_align = t.p2 & 3;
+    const bool measuring = test_state_flag(kFlagMeasuring);
+    if (!measuring) set_state_flag(kFlagMeasuring);
+    vs_->text_width = measure_text(reinterpret_cast<const qe_wchar*>(s), -1, 0);
+    if (!measuring) clear_state_flag(kFlagMeasuring);
+  }
+  const uint32_t had = vs_->flags;
+  vs_->flags |= kStyleText;
+  vs_->text_chars = s;
+  display_rec* target = vector_target;
+  if (p_.surface) vector_target = p_.surface;
+  emit(kFigurePoints);
+  vector_target = target;
+  vs_->text_chars = nullptr;
+  vs_->flags = had;
 }
 
 void Walker::group_box(const group_transform& g, bool marked) {
@@ -326,6 +577,7 @@ void Walker::group_start(int32_t& i) {
   if ((bits & (kGroupMarked | kGroupNamed)) && span > 2 && i >= p_.first_drawn)
     group_box(*g, bits & kGroupMarked);
   set_gradient_transform(g, vs_);
+  group_ = g;
   // The group's own attributes went into its transform.
   if (first > 1) i = std::min(i + first - 1, n_ - 1);
 }
@@ -346,8 +598,9 @@ int32_t Walker::run() {
     if (c == kClassFigureStart) figure_start(i);
     else if (c == kClassAttribute) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);
+    else if (c == kClassText) text(i);
     else if (c == kVGroupStart) group_start(i);
-    else if (c == kVGroupEnd) set_gradient_transform(qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
+    else if (c == kVGroupEnd) set_gradient_transform(group_ = qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }
   qe_vector_group_info_action(QE_GT_CLEAR, nullptr);
   set_gradient_transform(nullptr, vs_);

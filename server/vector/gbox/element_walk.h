@@ -16,7 +16,8 @@ inline constexpr int32_t kFigurePoints = 512, kFigureEllipse = 14;
 inline constexpr uint32_t kStyleFillGradient = 0x20, kStyleFillTransparent = 0x40, kStyleLineStyle = 0x8,
                           kStyleWideLine = 0x4, kStyleLineGradient = 0x200, kStyleLineTransparent = 0x400,
                           kStyleMarked = 0x10000, kStyleSmooth = 0x100000, kStyleOnePixel = 0x1000000,
-                          kStyleLineEnds = 0x10000000, kStyleFigureMarked = 0x20000000;
+                          kStyleLineEnds = 0x10000000, kStyleFigureMarked = 0x20000000, kStyleText = 0x200000,
+                          kStyleMarkedText = 0x30000, kStyleRotated = 0x2, kStyleCentreGiven = 0x800000;
 // The line style word lives in pen.word0.
 inline constexpr int32_t kLineStyleDefault = 0x300, kLineJoinDefault = 0x300, kLastEndDefault = 0x2000,
                          kFirstEndDefault = 0x200000, kArrowEnd = 0x7000, kArrowBothEnds = 0x707000;
@@ -24,12 +25,24 @@ inline constexpr int32_t kLineStyleDefault = 0x300, kLineJoinDefault = 0x300, kL
 inline constexpr uint32_t kModeWidthsByY = 0x40;
 inline constexpr int32_t kGboxMarkedElements = 0x800000;
 
+// The points of a marked animation path, kept from the vectors pass for the
+// marked pass to outline (a mem_alloc block).
+struct marked_path {
+  path_point* points = nullptr;
+  int32_t count = 0;
+  int32_t marker_width = 0;
+};
+inline constexpr int32_t kDefaultMarkerWidth = 16;
+
 struct walk_pass {
   int32_t start = 0, end = 0;  // elements [start, end)
   int32_t first_drawn = 0;     // figures before it are walked, not drawn
-  int32_t pass = 1;            // 1 vectors, 2 marked vectors
+  int32_t pass = 1;            // 0 animation, 1 vectors, 2 marked vectors
   bool foreign = false;        // attributes apply to one figure only
+  bool pure_data = false;      // another process's array: its payload words mean nothing here
+  const uint8_t* selection = nullptr;  // one bit per element: only figures starting there are drawn
   display_rec* surface = nullptr;
+  marked_path* outline = nullptr;  // filled outside the marked pass
 };
 
 // Walks the elements, handing each drawn figure to draw_vector_object; the

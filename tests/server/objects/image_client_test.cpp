@@ -255,8 +255,8 @@ TEST_F(ImageClient, AWindowCopyHoldsTheScreensPixels) {
       ++checked;
     }
   EXPECT_GT(checked, 500);
-  // The marks came along: the background and 13 colours of their own.
-  EXPECT_EQ(colours.size(), 14u);
+  // The marks came along: the background, the graphic box's and 13 colours of their own.
+  EXPECT_EQ(colours.size(), 15u);
   qe_free(bmp);
   qe_form_redraw(window);
 }

@@ -7,17 +7,26 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "library/core/modules.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
+#include "server/render/object_colors.h"
+#include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/animation_pass.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
+#include "server/objects/pools.h"
+#include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
+#include "tests/server/protocol_lines.h"
 
 namespace qe::test {
 namespace {
@@ -233,6 +242,328 @@ TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
   EXPECT_EQ(object_draw_calls().back().args, want);
   // The linked object's figures are drawn as a foreign array.
   EXPECT_EQ(calls_.size(), 3u);
+}
+
+TEST_F(DrawCall, PooledPictureIsDrawnInPlaceOfTheBoxsOwn) {
+  constexpr int32_t kId = 5;
+  ASSERT_GE(add_pool_entry(QE_VECTOR_OBJECT_POOL, kId, "pic"), 0);
+  vector_object* picture = make_object({{el(kVPos, 0, 0, 0, 1, 1), el(kVFellipse, 5, 0, 0, 20, 9)}});
+  const std::vector<uint8_t> bytes = write_to_memory(picture);
+  qe_vector_object_free(picture);
+  ASSERT_FALSE(bytes.empty());
+  pool_entry* e = find_pool_item(QE_VECTOR_OBJECT_POOL, kId);
+  ASSERT_NE(e, nullptr);
+  object_->attr |= kAttrVectorFromPool;
+  struct Case {
+    const char* name;
+    int32_t id, result;
+    size_t figures;
+  };
+  for (const Case& c : {Case{"missing entry", kId + 1, -1, 0}, Case{"pooled ellipse", kId, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    object_->font_fcolor = uint8_t(c.id);
+    e->data = const_cast<uint8_t*>(bytes.data()), e->size = int32_t(bytes.size());
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    EXPECT_EQ(draw(), c.result);
+    ASSERT_EQ(calls_.size(), c.figures);
+    if (c.figures) {
+      EXPECT_EQ(calls_[0].kind, kFigureEllipse);
+    }
+    // The box's own picture is back.
+    EXPECT_EQ(box_->elements, elements_.data());
+    EXPECT_EQ(box_->vector_object, nullptr);
+  }
+  e->data = nullptr, e->size = 0;
+  object_->attr &= ~kAttrVectorFromPool;
+}
+
+TEST_F(DrawCall, TheCallIsTracedWithItsKeptMode) {
+  set_state_flag(214);
+  ProtocolLines protocol;
+  ASSERT_EQ(draw(kDrawPartial | kDrawIncremental | 1, 2, 5), 0);  // a new cache: every element
+  clear_state_flag(214);
+  const std::vector<std::string> lines{"\fdraw_g_obj(x=0,y=0,w=40,h=30,mode=0x1,first=2,n=5)", "Draw vectors (8)",
+                                       "\x9d" "done"};
+  EXPECT_EQ(protocol.lines(), lines);
+}
+
+TEST_F(DrawCall, NamedElementsAnimatedAtOnceDrawOnlyTheirFigures) {
+  std::vector<int32_t> handles;
+  auto name = [&](const char* n) {
+    void* block = qe_alloc(long(std::strlen(n) + 1));
+    std::memcpy(block, n, std::strlen(n) + 1);
+    handles.push_back(qe_vector_handle_add(block));
+    return el(kVName, 0, 0, 0, handles.back());
+  };
+  use({el(kVPos, 0, 0, 0, 1, 1), name("a"), el(kVLine, 4, 0, 0, 9, 9),
+       el(kVPos, 0, 0, 0, 2, 2), el(kVFrect, 5, 0, 0, 20, 20),
+       el(kVPos, 0, 0, 0, 3, 3), name("b"), el(kVLine, 6, 0, 0, 7, 7)});
+  gbox_index_elements(object_, box_);
+  ASSERT_EQ(box_->entry_count, 2);
+  ASSERT_EQ(draw(), 0);  // the whole picture first
+  const int32_t both[2] = {gbox_find_name(box_, "a"), gbox_find_name(box_, "b")};
+  calls_.clear();
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0].style.pen.index, 4);
+  EXPECT_EQ(calls_[1].style.pen.index, 6);
+  // One name carried by the count.
+  calls_.clear();
+  box_->entries[both[1]].s.value = 7;
+  set_state_flag(214);
+  ProtocolLines protocol;
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, both[1], nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].style.pen.index, 6);
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
+  clear_state_flag(214);
+  const std::vector<std::string> lines{"\fAnimate(\"b\",7)", "Animate: b", "\x9d" "done",
+                                       "\fAnimateVectors(2)", "Animate: a", "Animate: b", "\x9d" "done"};
+  EXPECT_EQ(protocol.lines(), lines);
+  free_gbox_items(box_);
+  for (int32_t h : handles) {
+    qe_free(qe_vector_handle_ptr(h));
+    qe_vector_handle_remove(h);
+  }
+}
+
+TEST_F(DrawCall, RangesOfAnimatedEntries) {
+  // A group (0..4) with its frames 2 and 3, then a figure at 5.
+  const std::vector<vector_element> e = {el(kVGroupStart), el(kVPos), el(kVPos), el(kVLine, 1, 0, 0, 4, 4),
+                                         el(kVGroupEnd),   el(kVPos), el(kVLine, 1, 0, 0, 5, 5)};
+  struct Case {
+    const char* name;
+    int32_t element, flags, group_start, first_frame, last_frame;
+    int32_t first, end;
+  };
+  const Case cases[] = {
+      {"a figure and its span", 5, 0, -1, 0, 0, 5, 7},
+      {"a group and its span", 0, 0, -1, 0, 0, 0, 5},
+      {"frames from their group start", 0, kEntryAnimated, 1, 2, 3, 1, 4},
+      {"frames outside their range from the first frame", 0, kEntryAnimated, 3, 2, 3, 2, 4},
+      {"frames without a group from the first frame", 0, kEntryAnimated, -1, 2, 3, 2, 4},
+      {"a start not before the last frame runs to the end", 0, kEntryAnimated, -1, 3, 3, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gbox_name_entry entry{};
+    entry.element_index = c.element, entry.flags = uint32_t(c.flags), entry.group_start = c.group_start;
+    entry.first_figure = c.first_frame, entry.last_figure = c.last_frame;
+    gbox_rec box{};
+    box.entries = &entry, box.entry_count = 1;
+    int32_t first = -1, end = -1;
+    ASSERT_TRUE(entry_walk_range(&box, e.data(), int32_t(e.size()), 0, &first, &end));
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(end, c.end);
+    EXPECT_FALSE(entry_walk_range(&box, e.data(), int32_t(e.size()), 1, &first, &end));
+  }
+}
+
+TEST_F(DrawCall, AResizedBoxDrawsEveryElementEvenForARange) {
+  ASSERT_EQ(draw(), 0);
+  object_->width = 60, object_->height = 50;
+  view(60, 50);
+  ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 4, 4), 0);
+  EXPECT_EQ(calls_.size(), 3u);
+  EXPECT_EQ(box_->raster_width, 60);
+  EXPECT_EQ(box_->raster_height, 50);
+  ASSERT_FALSE(surfaces_.empty());
+  EXPECT_EQ(surfaces_[0].width, 60);
+}
+
+TEST_F(DrawCall, AMarkedPathGetsHaloAndLineWithItsEntrysSpeed) {
+  char path_name[] = "path";
+  gbox_name_entry entry{};
+  entry.name = path_name;
+  entry.flags = kEntryValueRange;
+  entry.s.anim_number = 3;
+  entry.s.travel_ms = 24;
+  struct Case {
+    const char* name;
+    int32_t entries, width;
+  };
+  for (const Case& c : {Case{"speed of the path's entry", 1, 24}, Case{"no entry", 0, kDefaultMarkerWidth}}) {
+    SCOPED_TRACE(c.name);
+    use({el(kVPosPolyline, 6, 0x14, 3, 0, 0), el(kVLine, 0, 0, 0, 5, 0), el(kVLine | 0x40, 0, 0, 0, 5, 5)});
+    box_->entries = &entry, box_->entry_count = c.entries;
+    ASSERT_EQ(draw(), 0);
+    box_->entries = nullptr, box_->entry_count = 0;
+    // The path, then in the marked pass its halo, its line and the path again.
+    ASSERT_EQ(calls_.size(), 4u);
+    EXPECT_EQ(calls_[1].count, 3);
+    EXPECT_EQ(calls_[1].style.pen_width, c.width * 2 * 256);
+    EXPECT_LT(calls_[2].style.pen_width, calls_[1].style.pen_width);
+    EXPECT_EQ(calls_[3].style.pen.index, 6);
+  }
+}
+
+TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
+  std::vector<vector_element> e = three_figures();
+  element_list list{};
+  list.count = int32_t(e.size());
+  list.elements = e.data();
+  vector_object vo{};
+  vo.box_x = 5, vo.box_y = 6, vo.box_width = 70, vo.box_height = 50;
+  vo.list_count = 1;
+  vo.lists = &list;
+  use({});
+  box_->elements = nullptr;
+  box_->vector_object = &vo;
+  box_->stored[kGboxViewType] = kViewAnisotrop | 0x100;
+  standin_recording() = true;
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    int views;
+  };
+  for (const Case& c : {Case{"fitting", 0x800, 1}, Case{"not fitting", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    object_->attr = c.attr;
+    object_draw_calls().clear();
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(object_draw_calls_named("set_g_view"), c.views);
+    if (!c.views) continue;
+    const std::vector<int64_t> want = {-1, 0, 5, 6, 70, 50, 5, 6, 70, 50};
+    EXPECT_EQ(object_draw_calls().back().args, want);
+    EXPECT_EQ(box_->stored[kGboxViewType], kViewAnisotrop | 0x100);
+  }
+  object_->attr = 0;
+  box_->vector_object = nullptr;
+}
+
+TEST_F(DrawCall, AsRefreshTargetTheBoxCopiesUnlessChangesArePending) {
+  ASSERT_EQ(draw(), 0);
+  struct Case {
+    const char* name;
+    bool changed, drawn_new;
+    size_t figures;
+  };
+  const Case cases[] = {
+      {"nothing pending: the cache is copied", false, false, 0},
+      {"a changed element", true, false, 3},
+      {"a picture to draw anew", false, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.changed) {
+      box_->changed_elements = static_cast<uint8_t*>(mem_alloc(1));
+      box_->changed_elements[0] = 0x2;
+      box_->changed_elements_room = 1;
+    }
+    if (c.drawn_new) box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    refreshed_object() = object_;
+    EXPECT_EQ(draw(), 0);
+    refreshed_object() = nullptr;
+    EXPECT_EQ(calls_.size(), c.figures);
+    EXPECT_EQ(box_->changed_elements, nullptr);
+  }
+}
+
+TEST_F(DrawCall, ElementsOfASharedBlockAreReadOnlyAndCutToTheBlock) {
+  const std::u16string label = u"Tank";
+  void* text_block = qe_alloc(long(2 * (label.size() + 1)));
+  std::memcpy(text_block, label.c_str(), 2 * (label.size() + 1));
+  const int32_t text = qe_vector_handle_add(text_block);
+  // A filled ellipse, and a text whose payload word means something only in this process.
+  const vector_element in_block[] = {el(kVPos, 0, 0, 0, 1, 1), el(kVFellipse, 5, 0, 0, 20, 9),
+                                     el(kVPos, 0, 0, 0, 3, 3), el(kVTextW, 4, 0, 0, text, 0)};
+  auto* view = static_cast<vector_element*>(qe_create_shared_memory("gboxelems", sizeof in_block, 0));
+  ASSERT_NE(view, nullptr);
+  std::memcpy(view, in_block, sizeof in_block);
+  const size_t room = display_module_size("gboxelems");
+  ASSERT_GE(room, sizeof in_block);
+  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(view), reinterpret_cast<uint8_t*>(view) + room);
+  object_->attr |= 0x20;
+  struct Case {
+    const char* name;
+    const char* block;
+    int32_t count, result;
+    size_t figures;
+  };
+  const Case cases[] = {
+      {"no name", nullptr, 4, -1, 0},
+      {"no such block", "gboxnothere", 4, -1, 0},
+      {"the block's elements, its text left out", "gboxelems", 4, 0, 1},
+      {"a count far beyond the block", "gboxelems", 1000000, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->shared_name = c.block ? mem_strdup(c.block) : nullptr;
+    box_->element_count = c.count;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    EXPECT_EQ(draw(), c.result);
+    ASSERT_EQ(calls_.size(), c.figures);
+    if (c.figures) {
+      EXPECT_EQ(calls_[0].kind, kFigureEllipse);
+    }
+    mem_free(box_->shared_name);
+    box_->shared_name = nullptr;
+    // Nothing was written into the block.
+    EXPECT_EQ(std::memcmp(view, before.data(), room), 0);
+  }
+  object_->attr &= ~0x20u;
+  box_->element_count = int32_t(elements_.size());
+  qe_free_shared_memory("gboxelems");
+  qe_free(qe_vector_handle_ptr(text));
+  qe_vector_handle_remove(text);
+}
+
+TEST_F(DrawCall, WhichBoxesAreTransparentAndWhatFillsTheOthers) {
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    uint8_t colour;
+    bool transparent;
+  };
+  const Case cases[] = {
+      {"colour -2", 0, uint8_t(-2), true},
+      {"plain frame seen through", 0x1800, 3, true},
+      {"plain frame in colour -1", 0x800, uint8_t(-1), true},
+      {"colour -1: the object's colour", 0, uint8_t(-1), false},
+      {"an ordinary colour", 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object_->attr = c.attr, object_->color = c.colour;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    if (c.transparent) {
+      EXPECT_EQ(cache_pixel(5, 5), 0u);
+    } else {
+      const int32_t fill = int8_t(c.colour) == -1 ? object_color(object_) & 0xff : c.colour;
+      EXPECT_EQ(cache_pixel(5, 5) & 0xffffff, palette_entry(fill) & 0xffffff);
+    }
+  }
+  object_->attr = 0, object_->color = 3;
+}
+
+TEST_F(DrawCall, AnimatedFiguresFollowTheirEntrysPosition) {
+  const char name[] = "clock";
+  void* block = qe_alloc(long(sizeof name));
+  std::memcpy(block, name, sizeof name);
+  const int32_t handle = qe_vector_handle_add(block);
+  auto halves = [](int32_t high, int32_t low) { return int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xffff)); };
+  // Reference, name and mode of animation 0 (positions 0..1000), then a box
+  // whose key frame moves it 40 to the right by position 100.
+  use({el(kVAnimationReference, 0, 0, 0, halves(0, 1000), 0), el(kVName, 0, 0, 0, handle),
+       el(kVAnimateMode, 2, 0, 0, halves(0, 1000), 0), el(kVPos, 0, kElemAnimatedStart, 0, 10, 10),
+       el(kVFrect, 1, 0, 0, 20, 20), el(kVAnimate, kAttrHorizontal, 0, 0, 40, 100)});
+  gbox_index_elements(object_, box_);
+  ASSERT_EQ(box_->entry_count, 1);
+  struct Case {
+    int32_t pos, x;
+  };
+  for (const Case& c : {Case{0, 10}, Case{50, 30}, Case{100, 50}}) {
+    SCOPED_TRACE(c.pos);
+    box_->entries[0].s.pos = c.pos;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].points[0].x, c.x);
+  }
+  free_gbox_items(box_);
+  qe_free(qe_vector_handle_ptr(handle));
+  qe_vector_handle_remove(handle);
 }
 
 }  // namespace

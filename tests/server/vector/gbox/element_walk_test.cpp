@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "library/core/heap.h"
+#include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_lists.h"
+#include "tests/server/vector/gbox/gbox_fixture.h"
 
 namespace qe {
 namespace {
@@ -205,6 +210,223 @@ TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].style.group_scale[0], 0.0);  // no group transform left on the figure after it
   vector_object_observer = nullptr;
+}
+
+TEST(ElementWalk, TextsInTheirBoxOrMeasuredAtTheirPosition) {
+  const std::u16string label = u"Pump";
+  void* block = qe_alloc(long(2 * (label.size() + 1)));
+  std::memcpy(block, label.c_str(), 2 * (label.size() + 1));
+  const int32_t text = qe_vector_handle_add(block);
+  struct Case {
+    const char* name;
+    std::vector<vector_element> elements;
+    size_t calls;
+    int32_t count, align;
+    std::vector<std::pair<int32_t, int32_t>> points;
+  };
+  const Case cases[] = {
+      {"in the text box before it",
+       {el(kVPos, 0, 0, 0, 2, 3), el(kVTextBox, 1, 0, 0, 12, 8), el(kVTextW, 4, 1, 0, text, 0x21)},
+       1, 4, 0x21, {{2, 3}, {12, 3}, {12, 8}, {2, 8}}},
+      {"a box given from its far corner grows from the near one",
+       {el(kVPos, 0, 0, 0, 12, 8), el(kVTextBox, 1, 0, 0, 2, 3), el(kVTextW, 4, 1, 0, text, 0x12)},
+       1, 4, 0x12, {{2, 3}, {12, 3}, {12, 8}, {2, 8}}},
+      {"at its position", {el(kVPos, 0, 0, 0, 5, 6), el(kVTextW, 4, 0x22, 0, text, 0x21)}, 1, 1, 2, {{5, 6}}},
+      {"without text nothing", {el(kVPos, 0, 0, 0, 5, 6), el(kVTextW, 4, 0, 0, 0, 0)}, 0, 0, 0, {}},
+      {"colour 254 shows nothing", {el(kVPos, 0, 0, 0, 5, 6), el(kVTextW, 254, 0, 0, text, 0)}, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<VectorObjectCall> calls;
+    std::vector<std::u16string> texts;
+    vector_object_observer = [&](const VectorObjectCall& call) {
+      calls.push_back(call);
+      texts.push_back(call.style.text_chars ? call.style.text_chars : u"");
+    };
+    figure_style vs{};
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    gbox_rec box{};
+    walk_pass p;
+    p.end = int32_t(c.elements.size());
+    gbox_walk_elements(&box, c.elements.data(), p.end, &vs, p);
+    vector_object_observer = nullptr;
+    ASSERT_EQ(calls.size(), c.calls);
+    if (!c.calls) continue;
+    EXPECT_EQ(texts[0], label);
+    EXPECT_NE(calls[0].style.flags & kStyleText, 0u);
+    EXPECT_EQ(calls[0].count, c.count);
+    EXPECT_EQ(calls[0].style.text_align, c.align);
+    EXPECT_EQ(calls[0].style.text.index, 4);
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_EQ(calls[0].points[i].x, c.points[i].first) << i;
+      EXPECT_EQ(calls[0].points[i].y, c.points[i].second) << i;
+    }
+    // The text is handed over for the call only.
+    EXPECT_EQ(vs.text_chars, nullptr);
+    EXPECT_EQ(vs.flags & kStyleText, 0u);
+  }
+  qe_free(qe_vector_handle_ptr(text));
+  qe_vector_handle_remove(text);
+}
+
+TEST(ElementWalk, RotationAndEffectsReachTheFigure) {
+  const vector_element box[2] = {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 3, 0, 0, 9, 9)};
+  struct Case {
+    const char* name;
+    std::vector<vector_element> before;
+    int pass;
+    uint32_t flags_set, flags_clear;
+    int32_t angle, centre_x, centre_y;
+  };
+  const Case cases[] = {
+      {"rotation about the figure", {el(kVRotate, 0, 0, 0, 45000)}, 1, kStyleRotated, kStyleCentreGiven, 45000, 0, 0},
+      {"rotation about a point", {el(kVRotate, 0, 0, 0, 9000), el(kVRotatePos, 0, 0, 0, 5, 6)}, 1,
+       kStyleRotated | kStyleCentreGiven, 0, 9000, 5, 6},
+      {"shadow", {el(kVShadow, 7, 1, 0, 0x0a201005, 45000)}, 1, kStyleShadow, kStyleFace, 0, 0, 0},
+      {"face effect switched off", {el(kVFaceEffect, 7, 0, 0, 0x0a201005, 45000)}, 1, 0, kStyleFace, 0, 0, 0},
+      {"no effects in the marked pass", {el(kVShadow, 7, 1, 0, 0x0a201005, 45000)}, 2, 0, kStyleShadow, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Attributes between a figure's start and the figure.
+    std::vector<vector_element> e = {box[0]};
+    e.insert(e.end(), c.before.begin(), c.before.end());
+    e.push_back(box[1]);
+    if (c.pass == 2) e.back().code |= kMarked;
+    Walk w;
+    const auto calls = w.run(e, c.pass);
+    ASSERT_EQ(calls.size(), 1u);
+    const figure_style& s = calls[0].style;
+    EXPECT_EQ(s.flags & c.flags_set, c.flags_set);
+    EXPECT_EQ(s.flags & c.flags_clear, 0u);
+    if (c.flags_set & kStyleRotated) {
+      EXPECT_EQ(s.rotate_angle, c.angle);
+    }
+    if (c.flags_set & kStyleCentreGiven) {
+      EXPECT_EQ(s.rotate_centre[0], c.centre_x);
+      EXPECT_EQ(s.rotate_centre[1], c.centre_y);
+    }
+    if (c.flags_set & kStyleShadow) {
+      const effect_slot& x = s.effects[0];
+      EXPECT_EQ((std::vector<int32_t>{x.distance, x.word0, x.angle, x.transparency, x.colour, x.blur}),
+                (std::vector<int32_t>{0x0a, 0x05, 45000, 0x10, 7, 0x20}));
+    }
+  }
+  // The next figure starts unrotated.
+  Walk w;
+  const auto calls = w.run({box[0], el(kVRotate, 0, 0, 0, 45000), box[1], box[0], box[1]});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].style.flags & kStyleRotated, 0u);
+}
+
+TEST(ElementWalk, APointListInAGroupIsDrawnRelativeToTheGroup) {
+  struct Case {
+    const char* name;
+    uint8_t last_bits;
+    int32_t dx, dy;
+    bool bounded;
+  };
+  for (const Case& c : {Case{"relative", 0, -100, -50, true}, Case{"absolute", 0x8, 0, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run({el(kVGroupStart, 0, 0, 0, 100, 50), el(kVPosPolyline, 3, 0, 0, 110, 60),
+                              el(kVLine, 0, 0, 0, 120, 60), el(kVLine, 0, c.last_bits, 0, 120, 70),
+                              el(kVGroupEnd, 0, 0, 0, 130, 80)});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].points[0].x, 110 + c.dx);
+    EXPECT_EQ(calls[0].points[0].y, 60 + c.dy);
+    EXPECT_EQ(calls[0].points[2].x, 120 + c.dx);
+    EXPECT_EQ((calls[0].style.flags & kStyleBounded) != 0, c.bounded);
+  }
+}
+
+// A figure after a named animation, walked at an animation position.
+class AnimatedWalk : public test::GboxTest {
+ protected:
+  std::vector<VectorObjectCall> walk(const std::vector<vector_element>& figure, int32_t pos, int32_t value = 0) {
+    std::vector<vector_element> e;
+    animatable(e, "clock", 0, 0, 1000, 0, 1000);
+    e.insert(e.end(), figure.begin(), figure.end());
+    e.push_back(el(kVPos));
+    use(e);
+    gbox_index_elements(nullptr, &box_);
+    gbox_scan_animations(&box_, 0, -1, nullptr);
+    EXPECT_EQ(box_.anim_count, 1);
+    if (box_.anim_count != 1) return {};
+    box_.anim_records[0].s.pos = pos, box_.anim_records[0].s.value = value;
+    std::vector<VectorObjectCall> calls;
+    texts_.clear();
+    vector_object_observer = [&](const VectorObjectCall& call) {
+      calls.push_back(call);
+      texts_.push_back(call.style.text_chars ? call.style.text_chars : u"");
+    };
+    figure_style vs{};
+    vs.zoom_x_num = vs.zoom_x_den = vs.zoom_y_num = vs.zoom_y_den = 1;
+    walk_pass p;
+    p.end = int32_t(e.size());
+    gbox_walk_elements(&box_, elements_.data(), p.end, &vs, p);
+    vector_object_observer = nullptr;
+    free_gbox_items(&box_);
+    return calls;
+  }
+  std::vector<std::u16string> texts_;
+};
+
+TEST_F(AnimatedWalk, KeyFramesMoveAFigureThatStartsAnimated) {
+  struct Case {
+    const char* name;
+    uint8_t start_bits;
+    int32_t dx;
+  };
+  for (const Case& c : {Case{"animated start", kElemAnimatedStart, 20}, Case{"plain start", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    // Halfway to a horizontal offset of 40.
+    const auto calls = walk({el(kVPos, 0, c.start_bits, 0, 10, 10), el(kVFrect, 1, 0, 0, 20, 20),
+                             el(kVAnimate, kAttrHorizontal, 0, 0, 40, 100)}, 50);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].points[0].x, 10 + c.dx);
+    EXPECT_EQ(calls[0].points[2].x, 20 + c.dx);
+    EXPECT_EQ(calls[0].points[0].y, 10);
+  }
+}
+
+TEST_F(AnimatedWalk, EndPointsAndSizeOfASingleFigure) {
+  struct Case {
+    const char* name;
+    int attribute;
+    int32_t end_x;  // of a line from (0, 0)
+    int32_t start, end;
+  };
+  // Each key frame is halfway to 40 (20 now).
+  const Case cases[] = {
+      {"first point x", 47, 10, 20, 10},
+      {"second point x", 49, 10, 0, 30},
+      {"width lengthens away from the start", 7, 10, 0, 30},
+      {"width of a figure drawn backwards", 7, -10, 0, -30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto calls = walk({el(kVPos, 0, kElemAnimatedStart, 0, 0, 0), el(kVLine, 1, 0, 0, c.end_x, 0),
+                             el(kVAnimate, uint8_t(c.attribute), 0, 0, 40, 100)}, 50);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].points[0].x, c.start);
+    EXPECT_EQ(calls[0].points[1].x, c.end);
+  }
+}
+
+TEST_F(AnimatedWalk, AnAnimatedNumberShowsWithTheTextAsItsUnit) {
+  struct Case {
+    const char* name;
+    bool unit;
+    std::u16string shown;
+  };
+  for (const Case& c : {Case{"number and unit", true, u"321V"}, Case{"number alone", false, u"321"}}) {
+    SCOPED_TRACE(c.name);
+    walk({el(kVPos, 0, kElemAnimatedStart, 0, 5, 6), c.unit ? textw(u"V", 4) : el(kVTextW, 4),
+          el(kVAnimate, kAttrText, 0, 0, 3, 100)},
+         0, 321);
+    EXPECT_EQ(texts_, std::vector<std::u16string>{c.shown});
+  }
 }
 
 }  // namespace
