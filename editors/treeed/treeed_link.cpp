@@ -24,8 +24,8 @@ bool designer_running() {
 
 }  // namespace
 
-std::deque<Qe_event>& kept_events() {
-  static std::deque<Qe_event> kept;
+std::deque<KeptEvent>& kept_events() {
+  static std::deque<KeptEvent> kept;
   return kept;
 }
 
@@ -47,7 +47,7 @@ void treeed_sync_resed() {
     int code = qe_read_event(&ev);
     if (code == QE_TASK_MESSAGE) break;
     // Whatever else the poll takes is kept for the next waits.
-    if (code != -1) kept_events().push_back(ev);
+    if (code != -1) kept_events().push_back({code, ev});
     if (qe_get_ticks() - start >= kSyncWaitMs) break;
   }
 }

@@ -44,8 +44,13 @@ struct Editor {
 
 Editor& editor();
 
-// Events a wait for the designer took on the way; read before new ones.
-std::deque<Qe_event>& kept_events();
+// Events a wait for the designer took on the way, with their codes; read
+// before new ones.
+struct KeptEvent {
+  int code;
+  Qe_event record;
+};
+std::deque<KeptEvent>& kept_events();
 
 // The objects of a tree after its window record, in drawing order (object
 // numbers may have gaps).
@@ -55,6 +60,9 @@ std::vector<Object> objects_of(int tree);
 SavedWindowBits saved_bits_of(const Object& window);
 // Puts the remembered bits back into a window record.
 void restore_saved_bits(Object& window, const SavedWindowBits& bits);
+
+// Reads the "-xml=" project file (the work resource current meanwhile).
+void read_project(Editor& ed);
 
 // The start: never returns (every end is exit(1)).
 [[noreturn]] void treeed_main(int argc, char** argv);
