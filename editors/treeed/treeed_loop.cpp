@@ -10,6 +10,7 @@
 #include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_menu.h"
 #include "editors/treeed/treeed_wait.h"
+#include "editors/treeed/treeed_workarea.h"
 #include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
@@ -303,6 +304,13 @@ int keep_window(Editor& ed) {
   qe_set_elements(ed.tree, -1, 0x10, ed.saved.elements_10);
   qe_set_attr(ed.tree, -1, 0x2000000, 0);
   close_form(ed);
+  // The window is stored relative to the monitor it was shown on.
+  Object w{};
+  int32_t ox = 0, oy = 0;
+  if (qe_get_obj_desc(ed.tree, -1, &w) >= 0 && work_area_origin(w, &ox, &oy) > 0 && (ox || oy)) {
+    w.x -= ox, w.y -= oy;
+    qe_set_obj_desc(ed.tree, -1, &w);
+  }
   for (Object o : objects_of(ed.tree)) {
     if (o.typ == kEtext && o.design != 12) o.design = 12, qe_set_obj_desc(ed.tree, o.name, &o);
   }
