@@ -1,5 +1,6 @@
 #include "editors/treeed/standin_treeed.h"
 
+#include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/objects/objects.h"
 #include "library/resources/languages.h"
@@ -33,6 +34,14 @@ void delete_marked_objects(int tree) {
 }
 int place_clipboard(int, int, int*, int, int) { return 0; }
 int insert_vector_object(int, int, int) { return 0; }
+int snap_object(Object& o) {
+  int32_t g = editor().grid;
+  if (g < 2) return 0;
+  o.x = snap(o.x, g), o.y = snap(o.y, g);
+  if (o.typ != 25) o.width = snap(o.width, g);
+  if (o.typ != 23) o.height = snap(o.height, g);
+  return 1;
+}
 int edit_object_picture(int, int) { return 0; }
 int gbox_properties_dialog(int, int) { return 0; }
 int treeed_bitmap_dialog(int, int) { return 0; }

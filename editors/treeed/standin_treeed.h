@@ -27,6 +27,8 @@ void unmark_objects(int tree);
 void delete_marked_objects(int tree);
 int place_clipboard(int resource, int tree, int* count, int x, int y);
 int insert_vector_object(int tree, int x, int y);
+// Snaps place and size to the editor's grid (a line keeps its thickness); 1 when snapped.
+int snap_object(Object& o);
 int edit_object_picture(int tree, int object);
 int gbox_properties_dialog(int tree, int object);
 int treeed_bitmap_dialog(int tree, int object);

@@ -22,13 +22,6 @@ constexpr int kWindowRecord = 13, kHLine = 23, kVLine = 25, kRegister = 35;
 constexpr uint32_t kSelected = 0x10, kMoving = 0x100;
 constexpr int kMoveRequest = -47, kSizeRequest = -48;
 
-void snap_record(Object& o, int32_t grid) {
-  o.x = snap(o.x, grid);
-  o.y = snap(o.y, grid);
-  o.width = snap(o.width, grid);
-  o.height = snap(o.height, grid);
-}
-
 bool is_line(int typ) { return typ == kHLine || typ == kVLine; }
 
 // Where a move puts the moved object: into a register dropped on (unless it
@@ -65,7 +58,7 @@ void move_marked(Editor& ed, const Qe_event& ev, int code) {
     if (code == kMoveRequest) set_container(o, target);
     // A line moved alone is joined to the lines it meets.
     if (list.size() == 1 && is_line(o.typ) && update_line_junctions(ed.tree, o.name, &o)) continue;
-    snap_record(o, ed.grid);
+    snap_object(o);
     qe_set_obj_desc(ed.tree, o.name, &o);
   }
   for (const Object& o : list) qe_set_attr(ed.tree, o.name, kMoving, 0);
@@ -92,7 +85,7 @@ bool move_object(Editor& ed, const Qe_event& ev, int code, int object) {
   o.x = b.x, o.y = b.y, o.width = b.width, o.height = b.height;
   if (code == kSizeRequest && is_line(o.typ) && update_line_junctions(ed.tree, object, &o)) return true;
   o.stat |= 0x40;
-  snap_record(o, ed.grid);
+  snap_object(o);
   if (code == kMoveRequest) set_container(o, move_target(ev, code, object));
   qe_set_obj_desc(ed.tree, object, &o);
   return true;

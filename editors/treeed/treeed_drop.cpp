@@ -303,9 +303,11 @@ void copy_to_editor_task(int T, int O, int P, int R, int D, int N, int x1, int y
     d.D = fresh_clipboard_tree(ed, from_kind);
     d.target = {};
   }
-  // Dialog texts and windows of another kind do not mix (a menu goes anywhere).
-  if (from_kind == kStructurDialogTexts || to_kind == kStructurDialogTexts ||
-      (from_kind != to_kind && (group || source.typ != kMainMenu))) {
+  // Dialog texts and windows of another kind do not mix (a menu goes
+  // anywhere). A window of another process may not be readable here: its
+  // editor compares when it takes the drop in.
+  bool differ = to_kind != -1 && from_kind != to_kind && (group || source.typ != kMainMenu);
+  if (from_kind == kStructurDialogTexts || to_kind == kStructurDialogTexts || differ) {
     qe_dialogW(ed.editor_forms, kNotSameKind);
   } else if (group) {
     copy_group(ed, d);

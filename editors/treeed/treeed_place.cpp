@@ -42,7 +42,7 @@ void set_group_box_design(Object& o) {
   o.ext_data[7] = (code & 0x70) == 0x70 ? 0 : static_cast<uint8_t>((code >> 8) & 0x31);
 }
 
-void set_up_record(Editor& ed, Object& o, const Qe_event& ev, int request, const Container& c) {
+void set_up_record(Object& o, const Qe_event& ev, int request, const Container& c) {
   int type = o.typ, options = request & 0x3F00;
   o.x = ev.cursor_x1, o.y = ev.cursor_y1, o.width = ev.cursor_x2, o.height = ev.cursor_y2;
   o.stat |= 0x50;
@@ -63,8 +63,7 @@ void set_up_record(Editor& ed, Object& o, const Qe_event& ev, int request, const
     o.design = 6;
   }
   if ((request & 0xFF) == 0) set_group_box_design(o);
-  o.x = snap(o.x, ed.grid), o.y = snap(o.y, ed.grid);
-  o.width = snap(o.width, ed.grid), o.height = snap(o.height, ed.grid);
+  snap_object(o);
 }
 
 void two_columns(int tree, int object, int32_t width) {
@@ -236,7 +235,7 @@ bool place_new_object(Qe_event& ev) {
       unmark_objects(ed.tree);
       Object o{};
       if (qe_get_obj_desc(ed.tree, object, &o) >= 0) {
-        set_up_record(ed, o, ev, request, c);
+        set_up_record(o, ev, request, c);
         qe_set_obj_desc(ed.tree, object, &o);
       }
     }
