@@ -297,15 +297,16 @@ void copy_to_editor_task(int T, int O, int P, int R, int D, int N, int x1, int y
     qe__rs_change(before);
     return;
   }
-  int16_t from_kind = structur_of(d.S, T), to_kind = structur_of(R, D);
-  if (!receiving && P != own) {
+  // Another process's resource numbers mean nothing here: its editor
+  // compares when it takes the drop in.
+  const bool elsewhere = !receiving && P != own;
+  int16_t from_kind = structur_of(d.S, T), to_kind = elsewhere ? -1 : structur_of(R, D);
+  if (elsewhere) {
     d.R = ed.designer_clipboard;
     d.D = fresh_clipboard_tree(ed, from_kind);
     d.target = {};
   }
-  // Dialog texts and windows of another kind do not mix (a menu goes
-  // anywhere). A window of another process may not be readable here: its
-  // editor compares when it takes the drop in.
+  // Dialog texts and windows of another kind do not mix (a menu goes anywhere).
   bool differ = to_kind != -1 && from_kind != to_kind && (group || source.typ != kMainMenu);
   if (from_kind == kStructurDialogTexts || to_kind == kStructurDialogTexts || differ) {
     qe_dialogW(ed.editor_forms, kNotSameKind);
