@@ -124,7 +124,12 @@ struct Builder {
     if (!settled(w.at)) return false;
     for (const FormObject& o : w.objects)
       if (!object(w.number, o)) return false;
-    return true;
+    if (!w.dialogue.set) return true;
+    // Section "#<tree>#" of the language's .hin, which the save writes.
+    const std::u16string message = text(w.dialogue);
+    if (qe_set_dialog_text(-1, w.number, message.c_str()) != 0)
+      return fail(w.at, "the dialogue text of window " + std::to_string(w.number) + " could not be set");
+    return settled(w.at);
   }
 
   static int menu_byte(const FormObject& o, int offset) {

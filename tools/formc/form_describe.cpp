@@ -111,6 +111,10 @@ TextMap collect_texts(const std::vector<int>& trees) {
   for (int t : trees) {
     std::fill(a.begin(), a.end(), 0);
     if (qe_get_captionW(t, -1, a.data()) >= 0) m["F " + std::to_string(t)] = buffer_text(a);
+    if (qe_wchar* message = qe_get_dialog_info(-1, t, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+      m["D " + std::to_string(t)] = message;
+      qe_free(message);
+    }
     for (const Object& o : tree_records(t)) {
       if (o.typ == 12) continue;
       const int n = o.typ == 13 ? -1 : o.name;
@@ -246,6 +250,7 @@ struct Describer {
                 std::to_string(w.height));
     fields(1, w, fresh[13]);
     texts_line(1, "text", "F " + std::to_string(t), true);
+    texts_line(1, "dialogue", "D " + std::to_string(t), false);
     for (size_t i = 1; i < records.size(); ++i)
       if (records[i].typ != 12) object(t, records[i], object_names);
     line(0, "}");

@@ -73,6 +73,7 @@ struct Window {
   std::optional<Box> box;  // x, y, width, height as the window record holds them
   std::vector<Field> fields;
   Texts text, help;
+  Texts dialogue;  // the message text of section "#<number>#" of the .hin
   std::vector<FormObject> objects;
 };
 

@@ -346,10 +346,12 @@ class Reader {
         if (!pool(s)) return false;
       } else if (key == "window") {
         if (!window(s)) return false;
+      } else if (key == "message") {
+        if (!message(s)) return false;
       } else {
-        return err(s.words[0].at, "unknown key '" + key + "' (resource, edition, languages, pool or window)");
+        return err(s.words[0].at, "unknown key '" + key + "' (resource, edition, languages, pool, window or message)");
       }
-      if (s.has_block && key != "window") return err(s.block_at, "'" + key + "' opens no block");
+      if (s.has_block && key != "window" && key != "message") return err(s.block_at, "'" + key + "' opens no block");
     }
     if (f_.resource.empty()) return err({1, 1}, "the description names no resource (resource <name>)");
     return check_parents();
@@ -522,19 +524,39 @@ class Reader {
     return true;
   }
 
-  bool window(const Stmt& s) {
-    Window w;
-    w.at = s.at;
-    if (s.words.size() < 2 || s.words.size() > 3) return err(s.at, "window <number> [name] {");
+  // "window|message <number> [name] {": the tree's number and name, checked.
+  bool tree_head(const Stmt& s, Window* w) {
+    const std::string& what = s.words[0].text;
+    w->at = s.at;
+    if (s.words.size() < 2 || s.words.size() > 3) return err(s.at, what + " <number> [name] {");
     int64_t n = 0;
     if (!int_word(s.words[1], 0, 32767, &n, "a window number")) return false;
-    w.number = int(n);
+    w->number = int(n);
     for (const Window& o : f_.windows)
-      if (o.number == w.number)
+      if (o.number == w->number)
         return err(s.words[1].at, "window " + std::to_string(n) + " defined twice (first at " + std::to_string(o.at.line) +
                                       ":" + std::to_string(o.at.column) + ")");
-    if (s.words.size() == 3 && !name_word(s.words[2], kMaxName, &w.name)) return false;
-    if (!s.has_block) return err(s.words.back().at, "a window opens a block with '{'");
+    if (s.words.size() == 3 && !name_word(s.words[2], kMaxName, &w->name)) return false;
+    if (!s.has_block) return err(s.words.back().at, "a " + what + " opens a block with '{'");
+    return true;
+  }
+
+  // A dialogue text ends at the next '#' followed by a digit: that starts a
+  // section of its own in the .hin.
+  bool dialogue(const Stmt& s, Texts* out) {
+    if (!texts(s, 1, out)) return false;
+    for (size_t i = 1; i < s.words.size(); ++i) {
+      const std::string& t = s.words[i].text;
+      for (size_t at = t.find('#'); s.words[i].quoted && at != std::string::npos; at = t.find('#', at + 1))
+        if (at + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[at + 1])))
+          return err(s.words[i].at, "a dialogue text cannot hold '#' before a digit (it would start a section)");
+    }
+    return true;
+  }
+
+  bool window(const Stmt& s) {
+    Window w;
+    if (!tree_head(s, &w)) return false;
     f_.windows.push_back(std::move(w));
     Window& win = f_.windows.back();
     for (const Stmt& k : s.block) {
@@ -550,6 +572,7 @@ class Reader {
         else ok = err(k.at, "kind is form, dialog or a number");
       } else if (key == "box") ok = box(k, &win.box);
       else if (key == "text") ok = texts(k, 1, &win.text);
+      else if (key == "dialogue") ok = dialogue(k, &win.dialogue);
       else if (key == "help") ok = err(k.words[0].at, "a window takes no help text; give it to an object");
       else if (key == "font") ok = font(k, &win.fields);
       else if (field_named(key)) ok = field(k, &win.fields);
@@ -557,6 +580,68 @@ class Reader {
       if (!ok) return false;
     }
     return true;
+  }
+
+  // A message dialogue: a dialog tree of one to three standard buttons, laid
+  // out here, and its text in every language's .hin.
+  bool message(const Stmt& s) {
+    Window w;
+    if (!tree_head(s, &w)) return false;
+    w.kind = 2;
+    w.fields.push_back({14, 1, {-1}});  // no symbol unless one is given
+    std::vector<const Token*> buttons;
+    for (const Stmt& k : s.block) {
+      const std::string& key = k.words[0].text;
+      if (k.has_block) return err(k.block_at, "'" + key + "' opens no block");
+      bool ok = true;
+      if (key == "buttons") {
+        if (!buttons.empty()) return err(k.words[0].at, "buttons given twice");
+        if (k.words.size() < 2) return err(k.at, "buttons names one to three of ok, cancel, continue, yes and no");
+        for (size_t i = 1; i < k.words.size(); ++i) {
+          const Token& b = k.words[i];
+          if (b.quoted || !standard_number(type_from_name(b.text)))
+            return err(b.at, "unknown button '" + b.text + "' (ok, cancel, continue, yes or no)");
+          if (i > 3) return err(b.at, "a message has one to three buttons");
+          for (const Token* o : buttons)
+            if (o->text == b.text) return err(b.at, "button " + b.text + " given twice");
+          buttons.push_back(&b);
+        }
+      } else if (key == "text") {
+        ok = dialogue(k, &w.dialogue);
+      } else if (key == "symbol") {
+        int64_t v = -1;
+        if (k.words.size() != 2 || (k.words[1].text != "none" && !int_word(k.words[1], -1, 39, &v, "a symbol")))
+          return k.words.size() == 2 ? false : err(k.at, "symbol takes a number from 0 to 39 or none");
+        w.fields[0].values = {v};
+      } else if (key == "color") {
+        ok = field(k, &w.fields);
+      } else {
+        ok = err(k.words[0].at, "unknown key '" + key + "' in a message (buttons, text, symbol or color)");
+      }
+      if (!ok) return false;
+    }
+    if (buttons.empty()) return err(s.at, "a message names its buttons (buttons ok cancel ...)");
+    if (!w.dialogue.set) return err(s.at, "a message needs its text");
+    lay_out(buttons, &w);
+    f_.windows.push_back(std::move(w));
+    return true;
+  }
+
+  // The buttons in a row at the bottom right, the first on the left.
+  static void lay_out(const std::vector<const Token*>& buttons, Window* w) {
+    constexpr int kWidth = 80, kHeight = 26, kGap = 8, kMargin = 12, kBoxWidth = 320, kBoxHeight = 120;
+    const int n = int(buttons.size());
+    const int row = n * kWidth + (n - 1) * kGap;
+    const int width = std::max(kBoxWidth, row + 2 * kMargin);
+    w->box = Box{100, 100, width, kBoxHeight};
+    for (int i = 0; i < n; ++i) {
+      FormObject o;
+      o.at = buttons[size_t(i)]->at;
+      o.type = type_from_name(buttons[size_t(i)]->text);
+      o.number = standard_number(o.type);
+      o.box = Box{width - kMargin - row + i * (kWidth + kGap), kBoxHeight - kMargin - kHeight, kWidth, kHeight};
+      w->objects.push_back(std::move(o));
+    }
   }
 
   bool object(const Stmt& s, Window* w) {
@@ -574,10 +659,12 @@ class Reader {
     if (code && o.number != code)
       return err(s.words[1].at, "a " + type_name(o.type) + " button's number is " + std::to_string(code));
     if (!code && o.number < 0) return err(s.words[1].at, "numbers below 0 belong to the standard buttons");
-    auto [first, fresh] = numbers_.emplace(o.number, o.at);
-    if (!fresh)
+    // A standard button's number is its exit code: every dialog has its own.
+    const auto same = std::find_if(w->objects.begin(), w->objects.end(), [&](const FormObject& b) { return b.number == o.number; });
+    const Where first = code ? (same == w->objects.end() ? o.at : same->at) : numbers_.emplace(o.number, o.at).first->second;
+    if (first.line != o.at.line || first.column != o.at.column)
       return err(s.words[1].at, "object " + std::to_string(o.number) + " defined twice (first at " +
-                                    std::to_string(first->second.line) + ":" + std::to_string(first->second.column) + ")");
+                                    std::to_string(first.line) + ":" + std::to_string(first.column) + ")");
     if (s.words.size() == 4) {
       if (code) return err(s.words[2].at, "a standard button has no name");
       if (!name_word(s.words[2], kMaxName, &o.name)) return false;

@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "library/core/heap.h"
+#include "library/events/events.h"
 #include "library/images/bitmap.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/server/server_support.h"
+#include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tools/formc/form_parse.h"
 #include "tools/formc/utf.h"
@@ -65,7 +70,7 @@ std::string differing(const Files& a, const Files& b) {
   return out;
 }
 
-const char* const kFixtures[] = {"all_types", "pools", "names"};
+const char* const kFixtures[] = {"all_types", "pools", "names", "messages"};
 
 TEST(FormCompiler, TheSameDescriptionGivesTheSameBytes) {
   for (const char* name : kFixtures) {
@@ -170,6 +175,18 @@ TEST_P(FormReadBack, ObjectsShowWhatTheDescriptionSays) {
     if (w.help.set) {
       EXPECT_EQ(help_of(w.number, -1), text(w.help)) << "window " << w.number;
     }
+    if (w.dialogue.set) {
+      // The message box's text, symbol, colour and buttons as a client reads them.
+      int symbol = 0, b[3] = {0, 0, 0}, color = 0;
+      qe_wchar* shown = qe_get_dialog_info(-1, w.number, &symbol, &b[0], &b[1], &b[2], &color);
+      ASSERT_NE(shown, nullptr) << "window " << w.number;
+      EXPECT_EQ(std::u16string(shown), text(w.dialogue)) << "window " << w.number;
+      qe_free(shown);
+      EXPECT_EQ(int8_t(symbol), d.position);
+      EXPECT_EQ(uint8_t(color), d.color);
+      for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(b[i], i < w.objects.size() ? w.objects[i].type : -1) << "window " << w.number << " button " << i;
+    }
     for (const auto& o : w.objects) {
       const std::string what = "object " + std::to_string(o.number);
       ASSERT_GE(qe_get_obj_desc(w.number, o.number, &d), 0) << what;
@@ -218,8 +235,68 @@ TEST_P(FormReadBack, ObjectsShowWhatTheDescriptionSays) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormReadBack,
                          ::testing::Values(ReadBack{"all_types", "en", 0}, ReadBack{"all_types", "de", 1},
-                                           ReadBack{"pools", "en", 0}, ReadBack{"pools", "fr", 1}),
+                                           ReadBack{"pools", "en", 0}, ReadBack{"pools", "fr", 1},
+                                           ReadBack{"messages", "en", 0}, ReadBack{"messages", "de", 1}),
                          [](const auto& info) { return std::string(info.param.fixture) + "_" + info.param.language; });
+
+// ---- A message dialogue shown by a client ----
+
+// Shows message argv[1] of the resource argv[0]; ends with -answer.
+QE_CHILD(message_client) {
+  unsetenv("DISPLAY");
+  if (connect_as("formc_message") < 1) return 40;
+  if (qe_rs_loadA(argv[0]) < 0) return 41;
+  const int answer = qe_dialogW(-1, std::atoi(argv[1]), u"plan.txt");
+  qe_deinit_appl();
+  return -answer;
+}
+
+// The number of windows on the screen.
+int windows_shown() {
+  std::vector<uint8_t> records(100 * 44);
+  return qe_get_window_stack(records.data(), 100, 0);
+}
+
+TEST(FormCompiler, AClientShowsACompiledMessageAndAKeyAnswersIt) {
+  TempDir dir;
+  ASSERT_EQ(compile(fixture_form("messages"), dir.path()).exit_code, 0);
+  unsetenv("DISPLAY");
+  ServerGuard server(unique_display("formc_msg"));
+  AreaView view;
+  ASSERT_TRUE(view.open(server.display()));
+  setenv("QEDISPLAY", server.display().c_str(), 1);
+  ASSERT_GE(connect_as("formc_user"), 1);
+  struct Case {
+    const char* what;
+    int tree;
+    int key;
+    int exit;  // -answer
+  } cases[] = {
+      {"n is No", 3, 'n', 6},
+      {"Escape cancels where there is Cancel", 3, 27, 2},
+      {"j is Yes", 3, 'j', 5},
+      {"Escape is OK where OK stands alone", 7, 27, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = windows_shown();
+    const pid_t client = spawn_child("message_client", {dir.file("messages.rsc"), std::to_string(c.tree)});
+    ASSERT_GT(client, 0);
+    // The key goes in once the box stands (seconds at most: a safety net).
+    int now = before;
+    for (int k = 0; k < 600 && (now = windows_shown()) <= before; ++k) usleep(50000);
+    ASSERT_GT(now, before);
+    Qe_event e;
+    std::memset(&e, 0xff, sizeof e);
+    e.object = QE_KEY;
+    e.button = c.key;
+    e.flags = 0;
+    e.from = qe_getpid();
+    EXPECT_GE(qe_send_task_event_ext(client, &e), 0);
+    EXPECT_EQ(exit_code(wait_child(client, 30000)), c.exit);
+  }
+  qe_deinit_appl();
+}
 
 // ---- Faulty descriptions ----
 
