@@ -15,6 +15,7 @@
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
 #include "tests/support/child.h"
@@ -44,9 +45,32 @@ pid_t start_editor(const std::vector<std::string>& args) {
 // What the designer saw, written as "notice report exit" into argv[0]/result.
 struct Seen {
   int notice = -1, report = -1, editor_exit = -1, syncs = 0;
+  int objects = -1, window_attr = -1, changes = 0;  // the designer's window afterwards
 };
 
-// argv: result folder, "-typ=" value, the ending ("close" or "quit"),
+void send_event(pid_t to, int code, int button = -1) {
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = code, ev.button = button;
+  ev.flags = 0, ev.doubleclick = 0, ev.mouse_x = 0, ev.mouse_y = 0;
+  ev.from = qe_getpid();
+  qe_send_task_event_ext(to, &ev);
+}
+
+// A button in the shared clipboard's tree 0, for the editor to paste.
+void fill_clipboard(int clipboard) {
+  int before = qe__rs_change(clipboard);
+  int tree = qe_obj_insert(-1, 0, 0, 0, 0, 0, 0);
+  int b = qe_obj_insert(tree, 2, 0, -1, 0, -1, -1);
+  qe::Object o{};
+  qe_get_obj_desc(tree, b, &o);
+  o.x = 20, o.y = -40, o.width = 60, o.height = 20, o.refer_to_obj = -1, o.refer_to_nr = -1;
+  qe_set_obj_desc(tree, b, &o);
+  qe__rs_change(before);
+}
+
+// argv: result folder, "-typ=" value, the ending ("close", "quit", or
+// "keep" and "discard": a paste, then the close answered Yes or No),
 // further editor options.
 QE_CHILD(designer) {
   static char name[] = "QeResEd";
@@ -56,7 +80,8 @@ QE_CHILD(designer) {
   const int tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
   qe_obj_insert(tree, kText, 0, -1, 0, -1, -1);
   qe_rs_creat_sharedA("gui_clipboard");
-  qe_rs_creat_sharedA("CutandPaste");
+  const int clipboard = qe_rs_creat_sharedA("CutandPaste");
+  fill_clipboard(clipboard);
   qe__rs_change(rsc);
   const std::string ending = argv[2];
   std::vector<std::string> args{"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(tree), "-d=-99",
@@ -82,12 +107,13 @@ QE_CHILD(designer) {
       qe_send_event(editor, 50000);
     } else if (code == QE_TASK_MESSAGE && ev.object >= 30000 && ev.object < 30010) {
       seen.notice = ev.object;
-      Qe_event close;
-      std::memset(&close, 0xff, sizeof close);
-      close.object = ending == "close" ? -8 : 30001;
-      close.flags = 0;
-      close.from = qe_getpid();
-      qe_send_task_event_ext(editor, &close);
+      if (ending == "keep" || ending == "discard") send_event(editor, QE_KEY, 22);  // Ctrl+V
+      send_event(editor, ending == "quit" ? 30001 : -8);
+      // The close question takes the next event as its answer.
+      if (ending == "keep") send_event(editor, QE_YES_BOX);
+      if (ending == "discard") send_event(editor, QE_NO_BOX);
+    } else if (code == 9999) {
+      ++seen.changes;
     } else if (code >= 10000 && code < 30000) {
       seen.report = code - tree;
     }
@@ -100,9 +126,16 @@ QE_CHILD(designer) {
   for (int code; (code = qe_check_event()) != -1;)
     if (code >= 10000 && code < 30000) seen.report = code - tree;
   seen.editor_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-  write_file(std::string(argv[0]) + "/result", std::to_string(seen.notice) + " " + std::to_string(seen.report) +
-                                                   " " + std::to_string(seen.editor_exit) + " " +
-                                                   std::to_string(seen.syncs));
+  qe__rs_change(rsc);
+  seen.objects = 0;
+  qe::Object o{};
+  for (int at = -1; qe_get_next_obj(tree, at, &o) == 1; at = o.name) ++seen.objects;
+  seen.window_attr = qe_get_attr(tree, -1);
+  write_file(std::string(argv[0]) + "/result",
+             std::to_string(seen.notice) + " " + std::to_string(seen.report) + " " +
+                 std::to_string(seen.editor_exit) + " " + std::to_string(seen.syncs) + " " +
+                 std::to_string(seen.objects) + " " + std::to_string(seen.window_attr) + " " +
+                 std::to_string(seen.changes));
   qe_deinit_appl();
   return 0;
 }
@@ -128,8 +161,8 @@ class TreeEdDesigner : public testing::Test {
     EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
     auto bytes = read_file(dir_.file("result"));
     Seen s;
-    std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d %d", &s.notice, &s.report,
-                &s.editor_exit, &s.syncs);
+    std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d %d %d %d %d", &s.notice, &s.report,
+                &s.editor_exit, &s.syncs, &s.objects, &s.window_attr, &s.changes);
     return s;
   }
 
@@ -186,6 +219,33 @@ TEST_F(TreeEdDesigner, AProjectFileThatCannotBeReadLeavesTheEditorWorking) {
     EXPECT_EQ(s.report, 10000);
     EXPECT_EQ(s.editor_exit, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A paste changes the window: the close asks, Yes keeps the change in the
+// designer's resource, No puts the backup back.
+TEST_F(TreeEdDesigner, AChangedWindowIsKeptOrDiscardedAsTheCloseQuestionIsAnswered) {
+  Seen kept = run("0", "keep");
+  EXPECT_EQ(kept.report, 20000);
+  EXPECT_EQ(kept.editor_exit, 1);
+  EXPECT_EQ(kept.objects, 2);  // the text and the pasted button
+  EXPECT_EQ(kept.window_attr & 0x2000, 0);
+  EXPECT_GE(kept.changes, 1);
+
+  Seen discarded = run("0", "discard");
+  EXPECT_EQ(discarded.report, 10000);
+  EXPECT_EQ(discarded.objects, 1);
+  EXPECT_EQ(discarded.window_attr & 0x2000, 0);
+}
+
+TEST_F(TreeEdDesigner, WithoutExchangeAChangeIsNotReported) {
+  Seen s = run("0", "keep", {"-ne"});
+  EXPECT_EQ(s.changes, 0);
+  EXPECT_EQ(s.syncs, 0);
+  EXPECT_EQ(s.report, 20000);
 }
 
 }  // namespace
