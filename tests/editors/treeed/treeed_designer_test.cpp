@@ -17,6 +17,7 @@
 #include "library/events/events.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -69,9 +70,9 @@ void fill_clipboard(int clipboard) {
   qe__rs_change(before);
 }
 
-// argv: result folder, "-typ=" value, the ending ("close", "quit", or
-// "keep" and "discard": a paste, then the close answered Yes or No),
-// further editor options.
+// argv: result folder, "-typ=" value, the ending ("close", "quit", "answer"
+// for an editor that only shows a message, or "keep" and "discard": a paste,
+// then the close answered Yes or No), further editor options.
 QE_CHILD(designer) {
   static char name[] = "QeResEd";
   char* own[] = {name, nullptr};
@@ -91,7 +92,7 @@ QE_CHILD(designer) {
   if (editor <= 0) return 41;
 
   Seen seen;
-  int status = 0;
+  int status = 0, idle = 0;
   bool ended = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (!ended && std::chrono::steady_clock::now() < until) {
@@ -99,6 +100,10 @@ QE_CHILD(designer) {
     int code = qe_read_event(&ev);
     if (code == -1) {
       ended = waitpid(editor, &status, WNOHANG) == editor;
+      // The editor's message box waits for an answer; asked again until it
+      // is up (what arrives before is drained by the editor's start).
+      if (!ended && ending == "answer" && ++idle % 20 == 0 && qe_is_task(editor) != -1)
+        send_event(editor, QE_OK_BOX);
       if (!ended) usleep(5000);
       continue;
     }
@@ -246,6 +251,33 @@ TEST_F(TreeEdDesigner, WithoutExchangeAChangeIsNotReported) {
   EXPECT_EQ(s.changes, 0);
   EXPECT_EQ(s.syncs, 0);
   EXPECT_EQ(s.report, 20000);
+}
+
+}  // namespace
+
+namespace {
+
+// A window the editor cannot open ends it with a message, reported as
+// discarded (tree + 10000 for the tree it was given).
+TEST_F(TreeEdDesigner, AResourceOrTreeThatIsNotThereEndsWithAMessage) {
+  struct {
+    const char* option;
+    int report;
+  } cases[] = {{"-b=77", 10077}, {"-pfad=999", 10000}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.option);
+    Seen s = run("0", "answer", {c.option});
+    EXPECT_EQ(s.notice, -1);
+    EXPECT_EQ(s.report, c.report);
+    EXPECT_EQ(s.editor_exit, 1);
+    EXPECT_EQ(s.objects, 1);  // the designer's window untouched
+  }
+}
+
+TEST_F(TreeEdDesigner, AnUnreadablePanelSizeStartsNormally) {
+  Seen s = run("4", "close", {"-x=abc", "-y="});
+  EXPECT_EQ(s.notice, 30004);
+  EXPECT_EQ(s.report, 10000);
 }
 
 }  // namespace
