@@ -137,3 +137,64 @@ TEST(TreeEdUndo, TenOfElevenChangesAreUndoneInOrderAndMovesSnap) {
 }
 
 }  // namespace
+
+namespace {
+
+int add_text(int tree, int x) {
+  int n = qe_obj_insert(tree, kText, 0, -1, 0, -1, -1);
+  set_x(tree, n, x);
+  return n;
+}
+
+// Exit codes name the step that went wrong; 0 when all held.
+QE_CHILD(undo_objects_client) {
+  static char name[] = "undo_objects_client";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.work = qe_rs_creatA("edited");
+  ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int a = add_text(ed.tree, 10), b = add_text(ed.tree, 20), c = add_text(ed.tree, 30);
+  if (ed.work < 0 || a < 0 || b < 0 || c < 0) return 41;
+
+  // A whole-window snapshot of an unchanged window record puts back only
+  // what changed: a moved object, a deleted one; a new one goes.
+  take_undo_snapshot(ed.tree, kUndoWindow, false);
+  set_x(ed.tree, a, 99);
+  qe_obj_delete(ed.tree, b);
+  const int extra = add_text(ed.tree, 40);
+  undo_last_change();
+  if (x_of(ed.tree, a) != 10 || x_of(ed.tree, b) != 20 || x_of(ed.tree, c) != 30) return 42;
+  if (x_of(ed.tree, extra) != -9999 && extra != b) return 43;
+  if (objects_of(ed.tree).size() != 3) return 44;
+
+  // More than four changes at once are undone alike.
+  take_undo_snapshot(ed.tree, kUndoWindow, false);
+  for (int i = 0; i < 6; ++i) add_text(ed.tree, 50 + i);
+  set_x(ed.tree, c, 77);
+  undo_last_change();
+  if (objects_of(ed.tree).size() != 3 || x_of(ed.tree, c) != 30) return 45;
+
+  // A snapshot of one object brings it back after its deletion.
+  take_undo_snapshot(ed.tree, c, false);
+  qe_obj_delete(ed.tree, c);
+  undo_last_change();
+  if (x_of(ed.tree, c) != 30) return 46;
+
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(TreeEdUndo, AWholeWindowSnapshotRestoresWhatChangedObjectByObject) {
+  const std::string display = "treeedundoobj" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  pid_t child = spawn_child("undo_objects_client");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace
