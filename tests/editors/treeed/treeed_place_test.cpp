@@ -92,10 +92,12 @@ TEST(TreeEdPlace, MinimumSizesRaiseAndKeepTheUpperEdge) {
   }
 }
 
+// The band of the placing modes as the server sends it: -48 with the work
+// area (-20) or the object as value f, position and size as they are.
 Qe_event rectangle(int object, int x, int y, int w, int h) {
   Qe_event ev;
   std::memset(&ev, 0xff, sizeof ev);
-  ev.object = object;
+  ev.object = -48, ev.source_pos = object;
   ev.cursor_x1 = x, ev.cursor_y1 = y, ev.cursor_x2 = w, ev.cursor_y2 = h;
   return ev;
 }
@@ -130,7 +132,7 @@ QE_CHILD(place_client) {
   // A placing request for a line, then a click: a line one pixel thick.
   ed.placing = 23;
   Qe_event click = rectangle(-20, 37, -45, 0, 0);
-  treeed_canvas_callback(&click, -47, nullptr, 0);
+  treeed_canvas_callback(&click, -48, nullptr, 0);
   qe::Object line = newest(ed.tree);
   if (line.typ != 23) return 42;
   if (line.x != 40 || line.y != -48 || line.width != 200 || line.height != 1) return 43;
@@ -147,7 +149,7 @@ QE_CHILD(place_client) {
   // Request 0 drags a group box, snapped, with its text.
   ed.placing = 0;
   Qe_event drag = rectangle(-20, 17, -130, 121, 83);
-  treeed_canvas_callback(&drag, -47, nullptr, 0);
+  treeed_canvas_callback(&drag, -48, nullptr, 0);
   qe::Object group = newest(ed.tree);
   if (group.typ != 24 || group.x != 16 || group.y != -128 || group.width != 120 || group.height != 80) return 47;
   if (group.design != 0xB0 || group.ext_data[7] != 1) return 48;
@@ -158,7 +160,7 @@ QE_CHILD(place_client) {
   // An edit field dragged leftwards starts empty with its template.
   ed.placing = 3;
   Qe_event left = rectangle(-20, 200, -40, -80, 24);
-  treeed_canvas_callback(&left, -47, nullptr, 0);
+  treeed_canvas_callback(&left, -48, nullptr, 0);
   qe::Object field = newest(ed.tree);
   if (field.typ != 3 || field.x != 120 || field.width != 80) return 50;
 

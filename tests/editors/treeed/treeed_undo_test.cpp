@@ -35,6 +35,11 @@ void set_x(int tree, int object, int32_t x) {
   qe_set_obj_desc(tree, object, &o);
 }
 
+int32_t pack(int32_t old_value, int32_t new_value) {
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(old_value)) << 16) |
+                              static_cast<uint16_t>(new_value));
+}
+
 // Exit codes name the step that went wrong; 0 when all held.
 QE_CHILD(undo_client) {
   static char name[] = "undo_client";
@@ -87,19 +92,22 @@ QE_CHILD(undo_client) {
   if (x_of(ed.tree, text) != before.x) return 49;
   if (undo_depth() != 0) return 50;
 
-  // A move request snaps to the grid and can be undone.
+  // A move request snaps to the grid and can be undone. The server sends
+  // the object as value f and old and new geometry in 16-bit pairs.
   ed.grid = 8;
   Qe_event ev;
   std::memset(&ev, 0xff, sizeof ev);
-  ev.object = text;
-  ev.cursor_x1 = 13, ev.cursor_y1 = 21, ev.cursor_x2 = 45, ev.cursor_y2 = 18;
+  ev.object = -47, ev.source_pos = text;
+  ev.cursor_x1 = pack(before.x, 13), ev.cursor_y1 = pack(before.y, 21);
+  ev.cursor_x2 = pack(before.width, 45), ev.cursor_y2 = pack(before.height, 18);
   treeed_canvas_callback(&ev, -47, nullptr, 0);
   qe::Object placed{};
   qe_get_obj_desc(ed.tree, text, &placed);
   if (placed.x != 16 || placed.y != 24 || placed.width != 48 || placed.height != 16) return 51;
   if (!ed.changed) return 52;
   // Dragged leftwards: a negative width moves x to the left edge.
-  ev.cursor_x1 = 100, ev.cursor_x2 = -40;
+  ev.object = -48;
+  ev.cursor_x1 = pack(16, 100), ev.cursor_x2 = pack(48, -40);
   treeed_canvas_callback(&ev, -48, nullptr, 0);
   qe_get_obj_desc(ed.tree, text, &placed);
   if (placed.x != 56 || placed.width != 40) return 53;
@@ -115,8 +123,9 @@ QE_CHILD(undo_client) {
   set_x(ed.tree, second, 40);
   qe_set_state(ed.tree, text, 0x10, 1);
   qe_set_state(ed.tree, second, 0x10, 1);
-  ev.object = -22;
-  ev.cursor_x1 = 100, ev.cursor_y1 = 100, ev.cursor_x2 = 116, ev.cursor_y2 = 100;
+  // The group's bounds, old and new, in the pairs of x1 and y1.
+  ev.object = -47, ev.source_pos = -22;
+  ev.cursor_x1 = pack(16, 32), ev.cursor_y1 = pack(-40, -40), ev.cursor_x2 = pack(64, 64);
   treeed_canvas_callback(&ev, -47, nullptr, 0);
   if (x_of(ed.tree, text) != 32 || x_of(ed.tree, second) != 56) return 55;
   undo_last_change();
