@@ -101,23 +101,13 @@ int32_t new_half(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 
 }  // namespace
 
-Qe_event canvas_request(const Qe_event& record, int code) {
+Qe_event canvas_request(const Qe_event& record) {
   Qe_event ev = record;
-  // The size event of the window carries its new geometry as it is.
-  if (code == -10) {
-    ev.object = -10;
-    return ev;
-  }
-  ev.object = record.source_pos;
-  const bool elsewhere = drop_elsewhere(ev, code);
+  // The library hands single objects their new geometry; the marked group
+  // keeps the old and new corner of its bounds as 16-bit pairs.
   if (ev.object == -22) {
-    // The group's bounds, old and new: the move's start and end point.
     ev.cursor_x1 = old_half(record.cursor_x1), ev.cursor_y1 = old_half(record.cursor_y1);
     ev.cursor_x2 = new_half(record.cursor_x1), ev.cursor_y2 = new_half(record.cursor_y1);
-  } else if (ev.object >= 0 && !elsewhere) {
-    // Old and new geometry come in 16-bit pairs: the new in the low half.
-    ev.cursor_x1 = new_half(record.cursor_x1), ev.cursor_y1 = new_half(record.cursor_y1);
-    ev.cursor_x2 = new_half(record.cursor_x2), ev.cursor_y2 = new_half(record.cursor_y2);
   }
   return ev;
 }
@@ -125,7 +115,7 @@ Qe_event canvas_request(const Qe_event& record, int code) {
 int treeed_canvas_callback(Qe_event* event, intptr_t user, void*, int32_t) {
   Editor& ed = editor();
   const int code = static_cast<int>(user);
-  Qe_event ev = canvas_request(*event, code);
+  Qe_event ev = canvas_request(*event);
   // A size dragged leftwards arrives with a negative width.
   if (ev.cursor_x2 < -1) ev.cursor_x1 += ev.cursor_x2, ev.cursor_x2 = -ev.cursor_x2;
   if (ed.placing != -1) {

@@ -7,11 +7,9 @@
 
 namespace qe::treeed {
 
-// The server's record as the canvas works on it: `object` the moved object
-// (-22 the marked group, -20 the work area, -10 the window), and for moves
-// in the own window the new x, y, width, height (the group: its start and
-// end point) unpacked from the old/new pairs.
-Qe_event canvas_request(const Qe_event& record, int code);
+// The record as the canvas works on it: the marked group's move as start
+// and end point (the library leaves them packed as old/new pairs).
+Qe_event canvas_request(const Qe_event& record);
 
 // Registered for -47 (move request), -10 (size) and -48 (size request) on the
 // edited tree; user holds that code. Consumes the event (0).

@@ -146,9 +146,11 @@ int edit_key(int key) {
 
 // Key commands work on the marked group, else on this object.
 int touched_object(const Editor& ed) {
-  int pid = -1, tree = -1, object = -1;
-  if (qe_get_touched_obj(&pid, nullptr, &tree, nullptr, nullptr, &object, nullptr) == 0) return -1;
-  return pid == qe_getpid() && tree == ed.tree && object >= 0 ? object : -1;
+  // The server answers the window's resource in the third value and its
+  // tree in the fourth.
+  int pid = -1, rsc = -1, tree = -1, object = -1;
+  if (qe_get_touched_obj(&pid, nullptr, &rsc, &tree, nullptr, &object, nullptr) == 0) return -1;
+  return pid == qe_getpid() && tree == ed.tree && object > 0 ? object : -1;
 }
 
 namespace {
@@ -287,7 +289,10 @@ int run_event(Editor& ed, const Qe_event& ev, int code) {
 void register_callbacks(Editor& ed) {
   const struct { int code; intptr_t value; } link[] = {
       {30007, 0}, {30000, 0}, {30003, 0}, {30004, 1}, {30005, 4}, {30006, 8}};
-  for (auto [code, value] : link) qe_define_callback(1, -1, -1, code, on_designer_event, value, nullptr, 0);
+  // The designer's task events name no resource of ours: any resource and
+  // tree (-1 would mean the current resource).
+  constexpr int kAny = 255;
+  for (auto [code, value] : link) qe_define_callback(1, kAny, kAny, code, on_designer_event, value, nullptr, 0);
   for (int code : {-47, -10, -48})
     qe_define_callback(1, -1, ed.tree, code, treeed_canvas_callback, code, nullptr, 0);
   qe_define_callback(1, -1, -1, -79, treeed_language_refresh, 0, nullptr, 0);

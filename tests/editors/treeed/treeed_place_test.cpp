@@ -92,12 +92,12 @@ TEST(TreeEdPlace, MinimumSizesRaiseAndKeepTheUpperEdge) {
   }
 }
 
-// The band of the placing modes as the server sends it: -48 with the work
-// area (-20) or the object as value f, position and size as they are.
+// The band of the placing modes as the callback gets it: the work area
+// (-20) or the object, position and size.
 Qe_event rectangle(int object, int x, int y, int w, int h) {
   Qe_event ev;
   std::memset(&ev, 0xff, sizeof ev);
-  ev.object = -48, ev.source_pos = object;
+  ev.object = object;
   ev.cursor_x1 = x, ev.cursor_y1 = y, ev.cursor_x2 = w, ev.cursor_y2 = h;
   return ev;
 }

@@ -92,22 +92,19 @@ QE_CHILD(undo_client) {
   if (x_of(ed.tree, text) != before.x) return 49;
   if (undo_depth() != 0) return 50;
 
-  // A move request snaps to the grid and can be undone. The server sends
-  // the object as value f and old and new geometry in 16-bit pairs.
+  // A move request snaps to the grid and can be undone.
   ed.grid = 8;
   Qe_event ev;
   std::memset(&ev, 0xff, sizeof ev);
-  ev.object = -47, ev.source_pos = text;
-  ev.cursor_x1 = pack(before.x, 13), ev.cursor_y1 = pack(before.y, 21);
-  ev.cursor_x2 = pack(before.width, 45), ev.cursor_y2 = pack(before.height, 18);
+  ev.object = text;
+  ev.cursor_x1 = 13, ev.cursor_y1 = 21, ev.cursor_x2 = 45, ev.cursor_y2 = 18;
   treeed_canvas_callback(&ev, -47, nullptr, 0);
   qe::Object placed{};
   qe_get_obj_desc(ed.tree, text, &placed);
   if (placed.x != 16 || placed.y != 24 || placed.width != 48 || placed.height != 16) return 51;
   if (!ed.changed) return 52;
   // Dragged leftwards: a negative width moves x to the left edge.
-  ev.object = -48;
-  ev.cursor_x1 = pack(16, 100), ev.cursor_x2 = pack(48, -40);
+  ev.cursor_x1 = 100, ev.cursor_x2 = -40;
   treeed_canvas_callback(&ev, -48, nullptr, 0);
   qe_get_obj_desc(ed.tree, text, &placed);
   if (placed.x != 56 || placed.width != 40) return 53;
@@ -123,8 +120,8 @@ QE_CHILD(undo_client) {
   set_x(ed.tree, second, 40);
   qe_set_state(ed.tree, text, 0x10, 1);
   qe_set_state(ed.tree, second, 0x10, 1);
-  // The group's bounds, old and new, in the pairs of x1 and y1.
-  ev.object = -47, ev.source_pos = -22;
+  // The group's bounds, old and new, come as 16-bit pairs in x1 and y1.
+  ev.object = -22;
   ev.cursor_x1 = pack(16, 32), ev.cursor_y1 = pack(-40, -40), ev.cursor_x2 = pack(64, 64);
   treeed_canvas_callback(&ev, -47, nullptr, 0);
   if (x_of(ed.tree, text) != 32 || x_of(ed.tree, second) != 56) return 55;
