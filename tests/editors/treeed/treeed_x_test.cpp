@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
 #include "library/objects/object_desc.h"
@@ -109,8 +111,41 @@ void drag(int x0, int y0, int x1, int y1) {
   xdotool(steps);
 }
 
-// argv: result folder. Writes "<x after the move> <changes> <report>".
+void empty_clipboard(int clipboard) {
+  qe__rs_change(clipboard);
+  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
+  qe_obj_delete(0, -1);
+  qe_error_action(mode, nullptr);
+}
+
+int count_objects(int rsc, int tree) {
+  qe__rs_change(rsc);
+  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
+  int n = 0;
+  qe::Object o{};
+  for (int at = -1; qe_get_next_obj(tree, at, &o) == 1; at = o.name) ++n;
+  qe_error_action(mode, nullptr);
+  return n;
+}
+
+// The key steps: each key, pressed with the pointer on the object, and what
+// the designer then sees in its resource and the clipboard.
+struct KeyStep {
+  const char* key;
+  int window_objects, clipboard_objects;  // -1: not looked at
+  bool clear_clipboard;
+};
+constexpr KeyStep kKeySteps[] = {
+    {"ctrl+c", 2, 1, true},       // the object under the pointer is copied
+    {"ctrl+Insert", 2, 1, true},  // alike
+    {"ctrl+x", 1, 1, false},      // cut: copied and gone
+    {"ctrl+z", 2, -1, false},     // and back
+};
+
+// argv: result folder, "drag" or "keys". Writes "<x after the move or the
+// key steps that held> <changes> <report>".
 QE_CHILD(x_designer) {
+  const bool keys = std::string(argv[1]) == "keys";
   static char name[] = "QeResEd";
   char* own[] = {name, nullptr};
   if (qe_init_appl(1, own) < 1) return 40;
@@ -129,13 +164,13 @@ QE_CHILD(x_designer) {
   t.x = 40, t.y = -60, t.width = 60, t.height = 30, t.handle |= 0x9;
   qe_set_obj_desc(tree, text, &t);
   qe_rs_creat_sharedA("gui_clipboard");
-  qe_rs_creat_sharedA("CutandPaste");
+  const int clipboard = qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
   const pid_t editor = start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(tree), "-d=-99",
                                      "-typ=0", "-p=" + std::to_string(qe_getpid()), "-l=0"});
   if (editor <= 0) return 42;
 
-  int changes = 0, report = -1, moved_x = -9999, status = 0;
+  int changes = 0, report = -1, moved_x = -9999, status = 0, step = 0;
   bool ended = false, dragged = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (!ended && std::chrono::steady_clock::now() < until) {
@@ -153,8 +188,27 @@ QE_CHILD(x_designer) {
       qe_send_task_event(editor, 30006);  // grid 8
       Spot s = find_object(editor, tree, text);
       if (s.x < 0) break;
-      // From x 40 to x 13: the grid of 8 puts it at 16.
-      drag(s.x + 5, s.y + 5, s.x + 5 - 27, s.y + 5);
+      if (keys) {
+        xdotool({"mousemove", std::to_string(s.x + 20), std::to_string(s.y + 10)});
+        empty_clipboard(clipboard);
+        xdotool({"key", kKeySteps[0].key});
+      } else {
+        // From x 40 to x 13: the grid of 8 puts it at 16.
+        drag(s.x + 5, s.y + 5, s.x + 5 - 27, s.y + 5);
+      }
+    } else if (code == 9999 && keys) {
+      ++changes;
+      const KeyStep& k = kKeySteps[step];
+      // A cut reports its copy first: the step holds once all is seen.
+      if (count_objects(rsc, tree) != k.window_objects) continue;
+      if (k.clipboard_objects != -1 && count_objects(clipboard, 0) != k.clipboard_objects) continue;
+      if (++step < int(std::size(kKeySteps))) {
+        if (kKeySteps[step].clear_clipboard) empty_clipboard(clipboard);
+        xdotool({"key", kKeySteps[step].key});
+      } else {
+        send_event(editor, -8);
+        send_event(editor, QE_NO_BOX);  // the close question: discard
+      }
     } else if (code == 9999 && ++changes == 1) {
       qe::Object now{};
       qe__rs_change(rsc);
@@ -173,30 +227,47 @@ QE_CHILD(x_designer) {
   for (int code; (code = qe_check_event()) != -1;)
     if (code >= 10000 && code < 30000) report = code - tree;
   write_file(std::string(argv[0]) + "/result",
-             std::to_string(moved_x) + " " + std::to_string(changes) + " " + std::to_string(report));
+             std::to_string(keys ? step : moved_x) + " " + std::to_string(changes) + " " + std::to_string(report));
   qe_deinit_appl();
   return 0;
 }
 
-TEST(TreeEdX, AnObjectDraggedOnTheCanvasSnapsToTheGridAndIsKept) {
+struct Outcome {
+  int value = 0, changes = 0, report = 0;
+};
+
+Outcome run_designer(const char* script) {
   Xvfb xvfb;
-  if (!xvfb.ok()) GTEST_SKIP() << "no Xvfb";
+  if (!xvfb.ok()) return {-1, -1, -1};
   const std::string display = "treeedx" + std::to_string(getpid());
   setenv("QEDISPLAY", display.c_str(), 1);
   setenv("DISPLAY", xvfb.display().c_str(), 1);
   setenv("SARVINT9", QE_BINARY_DIR, 1);
   TempDir dir;
-  pid_t child = spawn_child("x_designer", {dir.path()});
-  ASSERT_GT(child, 0);
+  pid_t child = spawn_child("x_designer", {dir.path(), script});
+  EXPECT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child, 120000)), 0);
   auto bytes = read_file(dir.file("result"));
-  int x = 0, changes = 0, report = 0;
-  std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d", &x, &changes, &report);
-  EXPECT_EQ(x, 16);
-  EXPECT_GE(changes, 1);
-  EXPECT_EQ(report, 20000);
+  Outcome o;
+  std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d", &o.value, &o.changes, &o.report);
   qe_set_displayname(display.c_str());
   qe_free_shared_memory("qeapi");
+  return o;
+}
+
+TEST(TreeEdX, AnObjectDraggedOnTheCanvasSnapsToTheGridAndIsKept) {
+  Outcome o = run_designer("drag");
+  if (o.report == -1 && o.value == -1) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(o.value, 16);
+  EXPECT_GE(o.changes, 1);
+  EXPECT_EQ(o.report, 20000);
+}
+
+TEST(TreeEdX, CopyCutAndUndoKeysWorkOnTheObjectUnderThePointer) {
+  Outcome o = run_designer("keys");
+  if (o.report == -1 && o.value == -1) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(o.value, int(std::size(kKeySteps)));
+  EXPECT_EQ(o.report, 10000);
 }
 
 }  // namespace
