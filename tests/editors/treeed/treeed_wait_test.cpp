@@ -213,3 +213,72 @@ TEST(TreeEdWait, ObjectsDroppedIntoAnotherEditorArriveThroughTheDesignerClipboar
 }
 
 }  // namespace
+
+namespace {
+
+// A drop within the own process that needs an answer first: the group
+// sticking out above the window, or a window of another kind. The answer is
+// queued before the drop: the question takes the next event.
+QE_CHILD(asking_editor) {
+  static char name[] = "QeTreeEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  Editor& ed = editor();
+  ed.grid = 1;
+  ed.editor_forms = qe_rs_load_sharedA((std::string(QE_BINARY_DIR) + "/RSC/QeTreeEd").c_str());
+  if (ed.editor_forms < 0 || start_editor_state("asker")) return 41;
+  const int target = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  qe::Object source{};
+  qe_get_obj_desc(ed.tree, -1, &source);
+  source.structur = 0;
+  qe_set_obj_desc(ed.tree, -1, &source);
+  add(ed.tree, kText, 20, -10, true);
+  add(ed.tree, kButton, 80, -30, true);
+  struct {
+    int answer, structur, copied;
+    bool inside;
+  } cases[] = {
+      {QE_YES_BOX, 0, 2, true},    // moved down into the window
+      {QE_NO_BOX, 0, 2, false},    // dropped where it was let go
+      {QE_CANCEL_BOX, 0, 0, false},
+      {QE_OK_BOX, 1, 0, false},    // another kind of window: only a note
+  };
+  int step = 0;
+  for (auto c : cases) {
+    ++step;
+    qe__rs_change(ed.work);
+    qe_obj_delete(target, -1);
+    const int t = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+    qe::Object w{};
+    qe_get_obj_desc(t, -1, &w);
+    w.structur = static_cast<int16_t>(c.structur);
+    qe_set_obj_desc(t, -1, &w);
+    Qe_event answer;
+    std::memset(&answer, 0xff, sizeof answer);
+    answer.object = c.answer, answer.flags = 0, answer.doubleclick = 0, answer.from = qe_getpid();
+    qe_send_task_event_ext(qe_getpid(), &answer);
+    // Up by 12: the text's upper edge would lie 8 above the window.
+    copy_to_editor_task(ed.tree, -22, qe_getpid(), ed.work, t, -1, 0, 0, 0, 12);
+    qe__rs_change(ed.work);
+    auto copied = objects_of(t);
+    if (static_cast<int>(copied.size()) != c.copied) return 100 + step;
+    bool inside = true;
+    for (const qe::Object& o : copied) inside = inside && o.y + o.height <= 0;
+    if (c.copied && inside != c.inside) return 110 + step;
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(TreeEdWait, AGroupStickingOutOrAnotherKindOfWindowIsAskedAbout) {
+  const std::string display = "treeedask" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  pid_t child = spawn_child("asking_editor");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace
