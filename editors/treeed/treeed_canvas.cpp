@@ -70,7 +70,9 @@ void size_window(Editor& ed, const Qe_event& ev) {
   int32_t width = snap(ev.cursor_x2, ed.grid), height = snap(ev.cursor_y2, ed.grid);
   int32_t y = ev.cursor_y1 + ev.cursor_y2 - height;
   qe_change_obj_size(ed.tree, -1, ev.cursor_x1, y, width, height, 0x20);
-  qe_get_size_of(ed.tree, &ed.win_x, &ed.win_y, &ed.win_w, &ed.win_h);
+  // Only a shown window has a size on the screen to ask for.
+  if (ed.form != 0) qe_get_size_of(ed.tree, &ed.win_x, &ed.win_y, &ed.win_w, &ed.win_h);
+  else ed.win_x = ev.cursor_x1, ed.win_y = y, ed.win_w = width, ed.win_h = height;
 }
 
 bool move_object(Editor& ed, const Qe_event& ev, int code, int object) {
