@@ -251,11 +251,21 @@ bool no_destination(const Qe_event& ev) {
 }
 
 // One event of the main loop; 0 goes on editing, else the end code.
+int run_rules(Editor& ed, const Qe_event& ev, int code);
+
 int run_event(Editor& ed, const Qe_event& ev, int code) {
-  bool right = ev.button == kRightButton || (ev.flags & 0x1000);
   if (ev.button == kMiddleButton && code == -22) unmark_objects(ed.tree);
   qe__rs_change(ed.work);
   if ((code == QE_KEY || code == -22) && run_edit_key(ed, ev, code)) return 0;
+  int end_code = run_rules(ed, ev, code);
+  // A marked group's event leaves nothing marked behind.
+  if (code == -22 && ed.form != 0) unmark_objects(ed.tree);
+  return end_code;
+}
+
+// Rules after the edit keys: closing, the menu, undo, clicks, drops.
+int run_rules(Editor& ed, const Qe_event& ev, int code) {
+  bool right = ev.button == kRightButton || (ev.flags & 0x1000);
   if (is_close_request(ev, code) || code == 30002) {
     qe_raise_task(-1);
     return close_procedure(ed);
@@ -351,8 +361,6 @@ void main_loop(Editor& ed) {
     if (code == -1 || code == -32 || code == -33 || code == -34 || code == -70) continue;
     const Qe_event ev = treeed_event_record();
     end_code = run_event(ed, ev, code);
-    // A marked group's event leaves nothing marked behind.
-    if (code == -22 && ed.form != 0) unmark_objects(ed.tree);
   }
   end_of_run(ed, end_code ? end_code : QE_YES_BOX);
 }
