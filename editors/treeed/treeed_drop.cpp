@@ -271,19 +271,27 @@ void copy_to_editor_task(int T, int O, int P, int R, int D, int N, int x1, int y
   int before = qe__rs_change(ed.work);
   ed.changed = true;
   Drop d{receiving ? ed.designer_clipboard : ed.work, T, R, D, x2 - x1, y2 - y1, {}};
-  if (N != -1) {
+  const int own = qe_getpid();
+  // Another process's resource numbers mean nothing here: its editor
+  // compares and places when it takes the drop in.
+  const bool elsewhere = !receiving && P != own;
+  if (N != -1 && !elsewhere) {
     qe__rs_change(R);
     d.target = container_at(D, N);
   }
-  const int own = qe_getpid();
   if (!is_window_editor(P)) {
     qe__rs_change(before);
     treeed_report_change();
     return;
   }
   if (int bit = element_bit(O); bit != 0) {
-    qe__rs_change(R);
-    qe_set_elements(D, -1, bit, 1);
+    // The other editor's window lives in the designer's shared resource; a
+    // number that is no resource of ours fails quietly.
+    {
+      Quiet q;
+      qe__rs_change(R);
+      qe_set_elements(D, -1, bit, 1);
+    }
     if (P == own) qe_diff_draw(D);
     else qe_send_task_event(P, -24);
     qe__rs_change(before);
@@ -297,14 +305,10 @@ void copy_to_editor_task(int T, int O, int P, int R, int D, int N, int x1, int y
     qe__rs_change(before);
     return;
   }
-  // Another process's resource numbers mean nothing here: its editor
-  // compares when it takes the drop in.
-  const bool elsewhere = !receiving && P != own;
   int16_t from_kind = structur_of(d.S, T), to_kind = elsewhere ? -1 : structur_of(R, D);
   if (elsewhere) {
     d.R = ed.designer_clipboard;
     d.D = fresh_clipboard_tree(ed, from_kind);
-    d.target = {};
   }
   // Dialog texts and windows of another kind do not mix (a menu goes anywhere).
   bool differ = to_kind != -1 && from_kind != to_kind && (group || source.typ != kMainMenu);
