@@ -129,18 +129,27 @@ int count_objects(int rsc, int tree) {
 }
 
 // The key steps: each key, pressed with the pointer on the object, and what
-// the designer then sees in its resource and the clipboard.
+// the designer then sees in its resource and the clipboard. `before` is a
+// key that must change nothing.
 struct KeyStep {
+  const char* before;
   const char* key;
   int window_objects, clipboard_objects;  // -1: not looked at
   bool clear_clipboard;
 };
 constexpr KeyStep kKeySteps[] = {
-    {"ctrl+c", 2, 1, true},       // the object under the pointer is copied
-    {"ctrl+Insert", 2, 1, true},  // alike
-    {"ctrl+x", 1, 1, false},      // cut: copied and gone
-    {"ctrl+z", 2, -1, false},     // and back
+    {nullptr, "ctrl+c", 2, 1, true},       // the object under the pointer is copied
+    {nullptr, "ctrl+Insert", 2, 1, true},  // alike
+    {nullptr, "ctrl+v", 3, -1, false},     // pasted, and marked
+    {nullptr, "ctrl+x", 2, 1, false},      // the marked copy is cut ...
+    {nullptr, "ctrl+z", 3, -1, false},     // ... and comes back unmarked
+    {"Delete", "ctrl+c", 3, 1, true},      // Delete with nothing marked deletes nothing
 };
+
+void press(const KeyStep& k) {
+  if (k.before) xdotool({"key", k.before});
+  xdotool({"key", k.key});
+}
 
 // argv: result folder, "drag" or "keys". Writes "<x after the move or the
 // key steps that held> <changes> <report>".
@@ -191,7 +200,7 @@ QE_CHILD(x_designer) {
       if (keys) {
         xdotool({"mousemove", std::to_string(s.x + 20), std::to_string(s.y + 10)});
         empty_clipboard(clipboard);
-        xdotool({"key", kKeySteps[0].key});
+        press(kKeySteps[0]);
       } else {
         // From x 40 to x 13: the grid of 8 puts it at 16.
         drag(s.x + 5, s.y + 5, s.x + 5 - 27, s.y + 5);
@@ -204,7 +213,7 @@ QE_CHILD(x_designer) {
       if (k.clipboard_objects != -1 && count_objects(clipboard, 0) != k.clipboard_objects) continue;
       if (++step < int(std::size(kKeySteps))) {
         if (kKeySteps[step].clear_clipboard) empty_clipboard(clipboard);
-        xdotool({"key", kKeySteps[step].key});
+        press(kKeySteps[step]);
       } else {
         send_event(editor, -8);
         send_event(editor, QE_NO_BOX);  // the close question: discard
@@ -263,7 +272,7 @@ TEST(TreeEdX, AnObjectDraggedOnTheCanvasSnapsToTheGridAndIsKept) {
   EXPECT_EQ(o.report, 20000);
 }
 
-TEST(TreeEdX, CopyCutAndUndoKeysWorkOnTheObjectUnderThePointer) {
+TEST(TreeEdX, EditKeysWorkOnTheObjectUnderThePointerOrTheMarkedOnes) {
   Outcome o = run_designer("keys");
   if (o.report == -1 && o.value == -1) GTEST_SKIP() << "no Xvfb";
   EXPECT_EQ(o.value, int(std::size(kKeySteps)));
