@@ -15,6 +15,7 @@
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/hmi/hmi.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
@@ -132,6 +133,14 @@ QE_CHILD(designer) {
     if (code >= 10000 && code < 30000) seen.report = code - tree;
   seen.editor_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   qe__rs_change(rsc);
+  // With a project: what the writer makes of the original with this
+  // resource's names, for the test to compare with the editor's file.
+  const std::string original = std::string(argv[0]) + "/original.xml";
+  if (hmi_project* p = XML_ReadFileA(original.c_str())) {
+    XML_UpdateNames(p);
+    XML_WriteFileA(p, (std::string(argv[0]) + "/expected.xml").c_str());
+    XML_FreeStruct(p);
+  }
   seen.objects = 0;
   qe::Object o{};
   for (int at = -1; qe_get_next_obj(tree, at, &o) == 1; at = o.name) ++seen.objects;
@@ -278,6 +287,28 @@ TEST_F(TreeEdDesigner, AnUnreadablePanelSizeStartsNormally) {
   Seen s = run("4", "close", {"-x=abc", "-y="});
   EXPECT_EQ(s.notice, 30004);
   EXPECT_EQ(s.report, 10000);
+}
+
+}  // namespace
+
+namespace {
+
+// A kept change writes the project back: read again, the window's record
+// merged, the names taken from the resource; an unchanged close leaves it.
+TEST_F(TreeEdDesigner, AKeptChangeWritesTheProjectFileBackAnUnchangedCloseLeavesIt) {
+  const std::string xml = dir_.file("plant.xml"), original = dir_.file("original.xml");
+  const auto fixture_bytes = read_file(fixture("library/hmi/fixtures/plant.xml"));
+  write_file(original, fixture_bytes);
+  for (const char* ending : {"close", "keep"}) {
+    SCOPED_TRACE(ending);
+    write_file(xml, fixture_bytes);
+    Seen s = run("0", ending, {"-xml=\"" + xml + "\"", "-hmi=Plant"});
+    EXPECT_EQ(s.report, std::string(ending) == "keep" ? 20000 : 10000);
+    auto got = read_file(xml);
+    auto want = std::string(ending) == "keep" ? read_file(dir_.file("expected.xml")) : fixture_bytes;
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
+  }
 }
 
 }  // namespace
