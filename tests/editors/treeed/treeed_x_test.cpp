@@ -151,10 +151,10 @@ void press(const KeyStep& k) {
   xdotool({"key", k.key});
 }
 
-// argv: result folder, "drag" or "keys". Writes "<x after the move or the
-// key steps that held> <changes> <report>".
+// argv: result folder, "drag", "keys" or "menu". Writes "<x after the move,
+// the key steps that held, or the synchronisations> <changes> <report>".
 QE_CHILD(x_designer) {
-  const bool keys = std::string(argv[1]) == "keys";
+  const bool keys = std::string(argv[1]) == "keys", menu = std::string(argv[1]) == "menu";
   static char name[] = "QeResEd";
   char* own[] = {name, nullptr};
   if (qe_init_appl(1, own) < 1) return 40;
@@ -180,24 +180,32 @@ QE_CHILD(x_designer) {
   if (editor <= 0) return 42;
 
   int changes = 0, report = -1, moved_x = -9999, status = 0, step = 0;
-  bool ended = false, dragged = false;
+  bool ended = false, dragged = false, menu_open = false;
+  int syncs = 0, idle = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (!ended && std::chrono::steady_clock::now() < until) {
     Qe_event ev{};
     int code = qe_read_event(&ev);
     if (code == -1) {
       ended = waitpid(editor, &status, WNOHANG) == editor;
+      // The menu's last entry closes; asked again until the menu is up.
+      if (!ended && menu_open && ++idle % 20 == 0) xdotool({"key", "Up", "Return"});
       if (!ended) usleep(5000);
       continue;
     }
     if (code == QE_TASK_MESSAGE && ev.object == 50000) {
+      ++syncs;
+      // The synchronisation after the right click comes before the menu.
+      if (menu && dragged) menu_open = true;
       qe_send_event(editor, 50000);
     } else if (code == QE_TASK_MESSAGE && ev.object == 30000 && !dragged) {
       dragged = true;
       qe_send_task_event(editor, 30006);  // grid 8
       Spot s = find_object(editor, tree, text);
       if (s.x < 0) break;
-      if (keys) {
+      if (menu) {
+        xdotool({"mousemove", std::to_string(s.x + 150), std::to_string(s.y + 100), "click", "3"});
+      } else if (keys) {
         xdotool({"mousemove", std::to_string(s.x + 20), std::to_string(s.y + 10)});
         empty_clipboard(clipboard);
         press(kKeySteps[0]);
@@ -235,8 +243,9 @@ QE_CHILD(x_designer) {
   }
   for (int code; (code = qe_check_event()) != -1;)
     if (code >= 10000 && code < 30000) report = code - tree;
+  const int value = keys ? step : menu ? syncs : moved_x;
   write_file(std::string(argv[0]) + "/result",
-             std::to_string(keys ? step : moved_x) + " " + std::to_string(changes) + " " + std::to_string(report));
+             std::to_string(value) + " " + std::to_string(changes) + " " + std::to_string(report));
   qe_deinit_appl();
   return 0;
 }
@@ -270,6 +279,13 @@ TEST(TreeEdX, AnObjectDraggedOnTheCanvasSnapsToTheGridAndIsKept) {
   EXPECT_EQ(o.value, 16);
   EXPECT_GE(o.changes, 1);
   EXPECT_EQ(o.report, 20000);
+}
+
+TEST(TreeEdX, TheContextMenuFollowsASynchronisationAndItsLastEntryCloses) {
+  Outcome o = run_designer("menu");
+  if (o.report == -1 && o.value == -1) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(o.value, 3);  // at the start, before the menu, at the end
+  EXPECT_EQ(o.report, 10000);
 }
 
 TEST(TreeEdX, EditKeysWorkOnTheObjectUnderThePointerOrTheMarkedOnes) {
