@@ -165,3 +165,45 @@ TEST(TreeEdEdit, AMainMenuMovesWithItsItems) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kRegister = 35;
+
+// Exit codes name the step that went wrong; 0 when all held.
+QE_CHILD(register_copy_client) {
+  static char name[] = "register_copy_client";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.object_clipboard = qe_rs_creat_sharedA("CutandPaste");
+  ed.work = qe_rs_creatA("edited");
+  ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int reg = add(ed.tree, kRegister, 10);
+  const int member = add(ed.tree, kText, 20);
+  qe::Object m{};
+  if (reg < 0 || member < 0 || qe_get_obj_desc(ed.tree, member, &m) < 0) return 41;
+  m.refer_to_obj = static_cast<int16_t>(reg), m.refer_to_nr = 0;
+  qe_set_obj_desc(ed.tree, member, &m);
+  qe_set_state(ed.tree, reg, 0x10, 1);
+  qe_set_state(ed.tree, member, 0x10, 1);
+  // The register brings its page's object along: copied once, not twice.
+  if (!copy_objects(ed, -22)) return 42;
+  if (count_in(ed.object_clipboard, 0) != 2) return 43;
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(TreeEdEdit, ARegisterIsCopiedOnceWithItsPagesObjects) {
+  const std::string display = "treeedreg" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  pid_t child = spawn_child("register_copy_client");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace

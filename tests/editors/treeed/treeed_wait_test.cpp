@@ -75,6 +75,12 @@ QE_CHILD(wait_client) {
   // 50001 without a project file only frees the project.
   qe_send_event(self, 50001);
   if (treeed_wait_event() != QE_TASK_MESSAGE || ed.project) return 47;
+  // With "-xml=" the file is read again.
+  ed.opt.has_xml = true;
+  ed.opt.xml = fixture("library/hmi/fixtures/plant.xml");
+  qe_send_event(self, 50001);
+  if (treeed_wait_event() != QE_TASK_MESSAGE || !ed.project) return 51;
+  ed.opt.has_xml = false;
   qe_send_task_event(self, 30001);
   if (treeed_wait_event() != 30001 || !ed.close_reported) return 48;
 
