@@ -29,10 +29,12 @@ bool is_line(int typ) { return typ == kHLine || typ == kVLine; }
 Container move_target(const Qe_event& ev, int code, int moved) {
   if (code != kMoveRequest || ev.dest_name == -1) return {};
   Object at{}, self{};
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  bool ok = qe_get_obj_desc(ev.tree, ev.dest_name, &at) >= 0;
-  if (moved >= 0) qe_get_obj_desc(ev.tree, moved, &self);
-  qe_error_action(mode, nullptr);
+  bool ok = false;
+  {
+    QuietErrors quiet;
+    ok = qe_get_obj_desc(ev.tree, ev.dest_name, &at) >= 0;
+    if (moved >= 0) qe_get_obj_desc(ev.tree, moved, &self);
+  }
   if (!ok) return {};
   if (at.typ == kRegister && (moved < 0 || self.refer_to_obj != at.name)) return container_at(ev.tree, ev.dest_name);
   if (at.refer_to_obj != -1) return {at.refer_to_obj, at.refer_to_nr};

@@ -26,14 +26,8 @@ constexpr int kMenuLine = 0x1000;
 
 bool receiving = false;
 
-// Lookups that may fail without a fault (a tree not made yet, an object gone).
-struct Quiet {
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  ~Quiet() { qe_error_action(mode, nullptr); }
-};
-
 bool read(int tree, int object, Object& o) {
-  Quiet q;
+  QuietErrors quiet;
   return qe_get_obj_desc(tree, object, &o) >= 0;
 }
 
@@ -221,7 +215,7 @@ int16_t structur_of(int rsc, int tree) {
 int fresh_clipboard_tree(Editor& ed, int16_t structur) {
   qe__rs_change(ed.designer_clipboard);
   {
-    Quiet q;
+    QuietErrors quiet;
     qe_obj_delete(0, -1);
   }
   int tree = qe_obj_insert(-1, 0, 0, -1, 0, -1, -1);
@@ -288,7 +282,7 @@ void copy_to_editor_task(int T, int O, int P, int R, int D, int N, int x1, int y
     // The other editor's window lives in the designer's shared resource; a
     // number that is no resource of ours fails quietly.
     {
-      Quiet q;
+      QuietErrors quiet;
       qe__rs_change(R);
       qe_set_elements(D, -1, bit, 1);
     }

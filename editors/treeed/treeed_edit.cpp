@@ -58,10 +58,11 @@ bool copy_objects(Editor& ed, int object) {
   std::vector<Object> list = to_copy(ed, object);
   if (list.empty()) return false;
   qe__rs_change(ed.object_clipboard);
-  // The first copy finds no tree 0 to clear.
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  qe_obj_delete(0, -1);
-  qe_error_action(mode, nullptr);
+  {
+    // The first copy finds no tree 0 to clear.
+    QuietErrors quiet;
+    qe_obj_delete(0, -1);
+  }
   qe_obj_insert(-1, 0, 0, 0, 0, 0, 0);
   for (const Object& o : list) {
     int copy = qe_obj_copy(ed.work, ed.tree, o.name, ed.object_clipboard, 0, 1);
@@ -89,10 +90,12 @@ bool paste_objects(Editor& ed, int x, int y, int touched) {
   int count = 0;
   place_clipboard(ed.object_clipboard, ed.tree, &count, x, y);
   qe__rs_change(ed.object_clipboard);
-  // A clipboard nothing was copied into has no tree 0: that is no fault.
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  std::vector<Object> list = objects_of(0);
-  qe_error_action(mode, nullptr);
+  std::vector<Object> list;
+  {
+    // A clipboard nothing was copied into has no tree 0: that is no fault.
+    QuietErrors quiet;
+    list = objects_of(0);
+  }
   std::erase_if(list, [](const Object& o) { return o.typ == kWindowRecord || o.typ == kLastObject; });
   qe__rs_change(ed.work);
   if (list.empty()) return false;

@@ -39,9 +39,11 @@ constexpr Line kLines[kMenuEntries] = {
 int clipboard_objects(const Editor& ed) {
   if (ed.object_clipboard < 0) return 0;
   int before = qe__rs_change(ed.object_clipboard);
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  auto list = objects_of(0);
-  qe_error_action(mode, nullptr);
+  std::vector<Object> list;
+  {
+    QuietErrors quiet;
+    list = objects_of(0);
+  }
   qe__rs_change(before);
   return static_cast<int>(std::count_if(list.begin(), list.end(), [](const Object& o) {
     return o.typ != kWindowRecord && o.typ != kLastObject;

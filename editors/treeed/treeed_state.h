@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/treeed/treeed_options.h"
+#include "library/connection/error_report.h"
 #include "library/events/events.h"
 #include "library/objects/object_desc.h"
 
@@ -43,6 +44,19 @@ struct Editor {
 };
 
 Editor& editor();
+
+// Calls that may fail without a fault (a tree not made yet, an object gone)
+// only note their error while one of these lives: no error box waits.
+class QuietErrors {
+ public:
+  QuietErrors() : mode_(qe_error_action(QE_ERROR_NOTE, nullptr)) {}
+  ~QuietErrors() { qe_error_action(mode_, nullptr); }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  int mode_;
+};
 
 // Events a wait for the designer took on the way, with their codes; read
 // before new ones.

@@ -83,11 +83,6 @@ void restore_window(Editor& ed, const Entry& e) {
   }
 }
 
-struct Quiet {
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  ~Quiet() { qe_error_action(mode, nullptr); }
-};
-
 std::vector<Object> objects_in(int rsc, int tree) {
   int before = qe__rs_change(rsc);
   std::vector<Object> list;
@@ -104,14 +99,14 @@ const Object* counterpart(const std::vector<Object>& list, const Object& o) {
 }
 
 void draw(int tree, int object) {
-  Quiet q;
+  QuietErrors quiet;
   qe_obj_draw(tree, object);
 }
 
 // An object deleted and copied back from the snapshot, with its number.
 void copy_back(const Entry& e, const Object& o) {
   {
-    Quiet q;
+    QuietErrors quiet;
     qe_obj_delete(e.tree, o.name);
   }
   qe_obj_copy(e.snapshot, e.tree, o.name, e.resource, e.tree, 11);
@@ -148,7 +143,7 @@ void restore_objects(Editor& ed, const Entry& e) {
     changed.push_back(o.name);
   }
   if (changed.size() > 4) {
-    Quiet q;
+    QuietErrors quiet;
     qe_diff_draw(e.tree);
   } else {
     for (int n : changed) draw(e.tree, n);
@@ -204,7 +199,7 @@ void restore_one(const Entry& e) {
   Object now{};
   bool exists = false;
   {
-    Quiet q;
+    QuietErrors quiet;
     exists = qe_get_obj_desc(e.tree, e.object, &now) >= 0;
   }
   if (o.typ == kRegister && exists) return restore_register(e, o);
