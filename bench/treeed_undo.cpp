@@ -28,6 +28,11 @@ int run(qe::demo::PrivateSession& session, int steps) {
     qe::treeed::take_undo_snapshot(ed.tree, 3, false);
     qe::treeed::undo_last_change();
   });
+  // A whole-window snapshot of an unchanged window restores object by object.
+  const double window = qe::bench::per_second(steps, [&](int) {
+    qe::treeed::take_undo_snapshot(ed.tree, -1, false);
+    qe::treeed::undo_last_change();
+  });
   const double copy = qe::bench::per_second(steps, [&](int i) {
     char name[32];
     std::snprintf(name, sizeof name, "copy_%d", i);
@@ -39,6 +44,7 @@ int run(qe::demo::PrivateSession& session, int steps) {
   qe_deinit_appl();
   std::printf("treeed_undo: %d steps, %d objects\n", steps, kObjects);
   std::printf("  snapshot + undo            %10.1f per second\n", undo);
+  std::printf("  window snapshot + undo     %10.1f per second\n", window);
   std::printf("  qe_obj_copy to a new rsc   %10.1f per second (reference)\n", copy);
   return 0;
 }

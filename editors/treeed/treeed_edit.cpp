@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_undo.h"
@@ -57,10 +58,11 @@ bool copy_objects(Editor& ed, int object) {
   std::vector<Object> list = to_copy(ed, object);
   if (list.empty()) return false;
   qe__rs_change(ed.object_clipboard);
-  // The first copy finds no tree 0 to clear.
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  qe_obj_delete(0, -1);
-  qe_error_action(mode, nullptr);
+  {
+    // The first copy finds no tree 0 to clear.
+    QuietErrors quiet;
+    qe_obj_delete(0, -1);
+  }
   qe_obj_insert(-1, 0, 0, 0, 0, 0, 0);
   for (const Object& o : list) {
     int copy = qe_obj_copy(ed.work, ed.tree, o.name, ed.object_clipboard, 0, 1);
@@ -83,20 +85,23 @@ void cut_objects(Editor& ed, int object) {
   treeed_report_change();
 }
 
-bool paste_objects(Editor& ed, int x, int y) {
+bool paste_objects(Editor& ed, int x, int y, int touched) {
   if (ed.object_clipboard < 0) return false;
   int count = 0;
   place_clipboard(ed.object_clipboard, ed.tree, &count, x, y);
   qe__rs_change(ed.object_clipboard);
-  // A clipboard nothing was copied into has no tree 0: that is no fault.
-  int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
-  std::vector<Object> list = objects_of(0);
-  qe_error_action(mode, nullptr);
+  std::vector<Object> list;
+  {
+    // A clipboard nothing was copied into has no tree 0: that is no fault.
+    QuietErrors quiet;
+    list = objects_of(0);
+  }
   std::erase_if(list, [](const Object& o) { return o.typ == kWindowRecord || o.typ == kLastObject; });
   qe__rs_change(ed.work);
   if (list.empty()) return false;
   for (const Object& o : marked(ed.tree)) qe_set_state(ed.tree, o.name, kMarked, 0);
   take_undo_snapshot(ed.tree, kUndoWindow, false);
+  const Container target = touched >= 0 ? container_at(ed.tree, touched) : Container{};
   for (Object o : list) {
     if (o.refer_to_obj != -1) continue;
     qe__rs_change(ed.object_clipboard);
@@ -105,7 +110,16 @@ bool paste_objects(Editor& ed, int x, int y) {
     qe_set_obj_desc(0, o.name, &o);
     int copy = qe_obj_copy(ed.object_clipboard, 0, o.name, ed.work, ed.tree, 1);
     qe__rs_change(ed.work);
-    if (copy >= 0) qe_set_state(ed.tree, copy, kMarked, 1);
+    Object c{};
+    if (copy < 0 || qe_get_obj_desc(ed.tree, copy, &c) < 0) continue;
+    if (target.obj != -1) {
+      // Into the register page under the pointer, marked there.
+      set_container(c, target);
+      c.stat |= 0x50;
+      qe_set_obj_desc(ed.tree, copy, &c);
+    } else {
+      qe_set_state(ed.tree, copy, kMarked, 1);
+    }
   }
   qe__rs_change(ed.work);
   ed.changed = true;
@@ -123,6 +137,8 @@ void delete_objects(Editor& ed, int object) {
     treeed_report_change();
     return;
   }
+  // The one marked object, when the command named none or the group.
+  if ((object == -1 || object == -22) && list.size() == 1) object = list.front().name;
   Object o{};
   if (object < 0 || qe_get_obj_desc(ed.tree, object, &o) < 0 || o.typ == kWindowRecord) return;
   ed.changed = true;

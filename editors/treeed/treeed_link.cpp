@@ -24,8 +24,8 @@ bool designer_running() {
 
 }  // namespace
 
-std::deque<Qe_event>& kept_events() {
-  static std::deque<Qe_event> kept;
+std::deque<KeptEvent>& kept_events() {
+  static std::deque<KeptEvent> kept;
   return kept;
 }
 
@@ -43,11 +43,13 @@ void treeed_sync_resed() {
   uint32_t start = qe_get_ticks();
   for (bool first = true;; first = false) {
     if (!first) qe_tsleep(10);
-    Qe_event ev;
-    int code = qe_read_event(&ev);
-    if (code == QE_TASK_MESSAGE) break;
+    // Callbacks (the canvas, the designer's settings) run inside the poll.
+    int code = qe_check_event();
+    Qe_event ev{};
+    if (code != -1) qe_get_event_info(&ev);
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) break;
     // Whatever else the poll takes is kept for the next waits.
-    if (code != -1) kept_events().push_back(ev);
+    if (code != -1) kept_events().push_back({code, ev});
     if (qe_get_ticks() - start >= kSyncWaitMs) break;
   }
 }

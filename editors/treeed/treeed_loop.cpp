@@ -6,6 +6,11 @@
 
 #include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_canvas.h"
+#include "editors/treeed/treeed_controls.h"
+#include "editors/treeed/treeed_drop.h"
+#include "editors/treeed/treeed_menu.h"
+#include "editors/treeed/treeed_wait.h"
+#include "editors/treeed/treeed_workarea.h"
 #include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
@@ -24,7 +29,8 @@
 namespace qe::treeed {
 namespace {
 
-constexpr int kEtext = 3;
+constexpr int kEtext = 3, kMainMenu = 15, kRegister = 35;
+constexpr int kRightButton = 0x8000FC, kMiddleButton = 0x8000FD;
 constexpr int kCloseQuestion = 15;
 constexpr int kAltF4 = 0x410004;
 constexpr int kCtrlU = 21, kCtrlZ = 26;
@@ -47,17 +53,7 @@ int on_designer_event(Qe_event* ev, intptr_t value, void*, int32_t) {
   return 0;
 }
 
-int next_event(Qe_event& ev) {
-  auto& kept = kept_events();
-  if (!kept.empty()) {
-    ev = kept.front();
-    kept.pop_front();
-    return ev.object;
-  }
-  int code = qe_event();
-  qe_get_event_info(&ev);
-  return code;
-}
+}  // namespace
 
 // 0: go on editing; else the end code.
 int close_procedure(Editor& ed) {
@@ -67,15 +63,18 @@ int close_procedure(Editor& ed) {
   qe_get_name(ed.tree, -1, name);
   std::vector<qe_wchar> wide(sizeof name, 0);
   mb_to_unicode(name, wide.data());
+  // Also a close no request asked for (a stray right click) asks this.
   int answer = qe_dialogW(ed.editor_forms, kCloseQuestion, wide.data());
   if (answer == QE_NO_BOX) return discard_window(ed);
   if (answer == QE_YES_BOX) return keep_window(ed);
   return 0;
 }
 
+namespace {
+
 using Dialog = int (*)(int tree, int object);
 
-int window_dialog(int tree, int) { return window_properties_dialog(tree); }
+int window_dialog_of(int tree, int) { return window_properties_dialog(tree); }
 
 // Indexed by dialog_case(); the last case opens nothing.
 constexpr Dialog kDialogs[15] = {
@@ -97,21 +96,37 @@ bool object_dialog(Editor& ed, int object) {
 
 // What every dialog leaves behind: the help page reset, a change reported.
 void after_dialog(Editor& ed, bool changed) {
+  dialog_controls().caption_type = dialog_controls().caption_tree = -1;
   add_api_page(0, 0, 0);
   if (!changed) return;
   ed.changed = true;
   treeed_report_change();
 }
 
+}  // namespace
+
+int property_dialog(Editor& ed, int object) {
+  treeed_sync_resed();
+  after_dialog(ed, object_dialog(ed, object));
+  return ed.opt.single_object() ? close_procedure(ed) : 0;
+}
+
+int window_dialog(Editor& ed) {
+  int r = window_properties_dialog(ed.tree);
+  after_dialog(ed, r != 0);
+  return r;
+}
+
+namespace {
+
 bool run_double_click(Editor& ed, const Qe_event& ev, int code) {
   Dialog dialog = nullptr;
   if (code >= 0 && ev.dest_name == -1) {
-    treeed_sync_resed();
-    after_dialog(ed, object_dialog(ed, code));
+    property_dialog(ed, code);
     return true;
   }
   if (code <= -2 && code >= -6) dialog = button_properties_dialog;
-  else if (code == -21 || code == -20 || code == -17) dialog = window_dialog;
+  else if (code == -21 || code == -20 || code == -17) dialog = window_dialog_of;
   if (!dialog) return false;
   after_dialog(ed, dialog(ed.tree, code) != 0);
   return true;
@@ -127,16 +142,35 @@ int edit_key(int key) {
   }
 }
 
+}  // namespace
+
+// Key commands work on the marked group, else on this object.
+int touched_object(const Editor& ed) {
+  // The server answers the window's resource in the third value and its
+  // tree in the fourth.
+  int pid = -1, rsc = -1, tree = -1, object = -1;
+  if (qe_get_touched_obj(&pid, nullptr, &rsc, &tree, nullptr, &object, nullptr) == 0) return -1;
+  return pid == qe_getpid() && tree == ed.tree && object > 0 ? object : -1;
+}
+
+namespace {
+
 // True when the key was an edit command.
-bool run_edit_key(Editor& ed, const Qe_event& ev) {
-  int object = ev.object >= 0 ? ev.object : -1;
-  switch (edit_key(ev.button)) {
-    case kShiftInsert: paste_objects(ed, ev.mouse_x, ev.mouse_y); return true;
-    case kCtrlInsert: copy_objects(ed, object); return true;
-    case kShiftDelete: cut_objects(ed, object); return true;
-    case kDelete: delete_objects(ed, object); return true;
-    default: return false;
+bool run_edit_key(Editor& ed, const Qe_event& ev, int code) {
+  int key = edit_key(ev.button);
+  if (key != kShiftInsert && key != kCtrlInsert && key != kShiftDelete && key != kDelete) return false;
+  int object = code == -22 ? -22 : touched_object(ed);
+  switch (key) {
+    case kShiftInsert:
+      if (code == -22) unmark_objects(ed.tree);
+      paste_objects(ed, ev.mouse_x, ev.mouse_y, object);
+      break;
+    case kCtrlInsert: copy_objects(ed, object); break;
+    case kShiftDelete: cut_objects(ed, object); break;
+    // Delete takes what is marked only: the pointer may rest anywhere.
+    default: delete_objects(ed, code == -22 ? -22 : -1); break;
   }
+  return true;
 }
 
 bool is_close_request(const Qe_event& ev, int code) {
@@ -152,12 +186,123 @@ void close_form(Editor& ed) {
   ed.form = 0;
 }
 
+bool object_event(int code) { return code >= -99 && code != -1; }
+
+bool on_delete_icon(const Editor& ed, const Qe_event& ev) {
+  return ed.opt.delete_icon != -1 && ev.dest_name == ed.opt.delete_icon;
+}
+
+// A drop: another editor's content to take in (-24), a menu moved along the
+// menu line, or objects for another editor's window.
+bool run_drop(Editor& ed, const Qe_event& ev, int code) {
+  if (code == -24) {
+    take_undo_snapshot(ed.tree, kUndoWindow, false);
+    int target = ev.dest_name == -1 ? touched_object(ed) : ev.dest_name;
+    set_receiving(true);
+    copy_to_editor_task(0, -1, qe_getpid(), ed.work, ed.tree, target, 0, 0, 0, 0);
+    set_receiving(false);
+    qe__rs_change(ed.work);
+    return true;
+  }
+  if (!object_event(code) || ev.dest_tree == -1 || on_delete_icon(ed, ev)) return false;
+  if (ev.dest_id == qe_getpid()) {
+    Object o{};
+    if (code >= 0 && qe_get_obj_desc(ed.tree, code, &o) >= 0 && o.typ == kMainMenu && ev.dest_name >= 0) {
+      take_undo_snapshot(ed.tree, kUndoMenu, false);
+      move_menu_entry(ed.tree, code, ev.dest_name);
+      ed.changed = true;
+    }
+    return true;
+  }
+  if (ev.dest_id == -1) return false;
+  copy_to_editor_task(ed.tree, code, ev.dest_id, ev.dest_rsc, ev.dest_tree, ev.dest_name, ev.cursor_x1,
+                      ev.cursor_y1, ev.cursor_x2, ev.cursor_y2);
+  qe__rs_change(ed.work);
+  return true;
+}
+
+// Dropped on the designer's delete icon (or Delete on an element): the
+// object, the marked group or a window element goes.
+bool run_delete_drop(Editor& ed, const Qe_event& ev, int code) {
+  if (!object_event(code) || ev.doubleclick != 0) return false;
+  if (!on_delete_icon(ed, ev) && ev.button != kDelete) return false;
+  ed.changed = true;
+  if (code == -21) {
+    take_undo_snapshot(ed.tree, kUndoWindow, false);
+    qe_set_captionW(ed.tree, -1, nullptr);
+    qe_diff_draw(ed.tree);
+  } else if (code >= 0 || (code >= -7 && code <= -2)) {
+    delete_objects(ed, code);
+  } else if (code == -22) {
+    take_undo_snapshot(ed.tree, kUndoMarked, false);
+    delete_marked_objects(ed.tree);
+    treeed_report_change();
+    unmark_objects(ed.tree);
+  } else if (code >= -19 && code <= -8) {
+    take_undo_snapshot(ed.tree, kUndoWindow, false);
+    qe_set_elements(ed.tree, -1, element_of_event(code), 0);
+    qe_diff_draw(ed.tree);
+  }
+  return true;
+}
+
+bool no_destination(const Qe_event& ev) {
+  return ev.dest_id == -1 && ev.dest_rsc == -1 && ev.dest_tree == -1 && ev.dest_name == -1;
+}
+
+// One event of the main loop; 0 goes on editing, else the end code.
+int run_rules(Editor& ed, const Qe_event& ev, int code);
+
+int run_event(Editor& ed, const Qe_event& ev, int code) {
+  if (ev.button == kMiddleButton && code == -22) unmark_objects(ed.tree);
+  qe__rs_change(ed.work);
+  if ((code == QE_KEY || code == -22) && run_edit_key(ed, ev, code)) return 0;
+  int end_code = run_rules(ed, ev, code);
+  // A marked group's event leaves nothing marked behind.
+  if (code == -22 && ed.form != 0) unmark_objects(ed.tree);
+  return end_code;
+}
+
+// Rules after the edit keys: closing, the menu, undo, clicks, drops.
+int run_rules(Editor& ed, const Qe_event& ev, int code) {
+  bool right = ev.button == kRightButton || (ev.flags & 0x1000);
+  if (is_close_request(ev, code) || code == 30002) {
+    qe_raise_task(-1);
+    return close_procedure(ed);
+  }
+  if (code == 30001) {
+    ed.close_reported = true;
+    return QE_NO_BOX;
+  }
+  if (code == -37) return context_menu(ed, ev);
+  if (code == QE_KEY && (ev.button == kCtrlU || ev.button == kCtrlZ)) {
+    undo_last_change();
+    return 0;
+  }
+  if (ev.doubleclick == 0 && object_event(code) && code != -22 && no_destination(ev)) {
+    Object o{};
+    // A register's page was switched: that is kept with the window.
+    if (code >= 0 && qe_get_obj_desc(ed.tree, code, &o) >= 0 && o.typ == kRegister) {
+      ed.changed = true;
+      treeed_report_change();
+    }
+    return 0;
+  }
+  if (ev.doubleclick == 1 && run_double_click(ed, ev, code)) return 0;
+  if (ev.doubleclick == 0 && !no_destination(ev) && run_drop(ed, ev, code)) return 0;
+  if (run_delete_drop(ed, ev, code)) return 0;
+  return right ? close_procedure(ed) : 0;
+}
+
 }  // namespace
 
 void register_callbacks(Editor& ed) {
   const struct { int code; intptr_t value; } link[] = {
       {30007, 0}, {30000, 0}, {30003, 0}, {30004, 1}, {30005, 4}, {30006, 8}};
-  for (auto [code, value] : link) qe_define_callback(1, -1, -1, code, on_designer_event, value, nullptr, 0);
+  // The designer's task events name no resource of ours: any resource and
+  // tree (-1 would mean the current resource).
+  constexpr int kAny = 255;
+  for (auto [code, value] : link) qe_define_callback(1, kAny, kAny, code, on_designer_event, value, nullptr, 0);
   for (int code : {-47, -10, -48})
     qe_define_callback(1, -1, ed.tree, code, treeed_canvas_callback, code, nullptr, 0);
   qe_define_callback(1, -1, -1, -79, treeed_language_refresh, 0, nullptr, 0);
@@ -174,6 +319,13 @@ int keep_window(Editor& ed) {
   qe_set_elements(ed.tree, -1, 0x10, ed.saved.elements_10);
   qe_set_attr(ed.tree, -1, 0x2000000, 0);
   close_form(ed);
+  // The window is stored relative to the monitor it was shown on.
+  Object w{};
+  int32_t ox = 0, oy = 0;
+  if (qe_get_obj_desc(ed.tree, -1, &w) >= 0 && work_area_origin(w, &ox, &oy) > 0 && (ox || oy)) {
+    w.x -= ox, w.y -= oy;
+    qe_set_obj_desc(ed.tree, -1, &w);
+  }
   for (Object o : objects_of(ed.tree)) {
     if (o.typ == kEtext && o.design != 12) o.design = 12, qe_set_obj_desc(ed.tree, o.name, &o);
   }
@@ -205,24 +357,10 @@ void main_loop(Editor& ed) {
     end_of_run(ed, keep_window(ed));
   }
   while (ed.form != 0 && end_code == 0) {
-    Qe_event ev{};
-    int code = next_event(ev);
-    if (code == -32 || code == -33 || code == -34 || code == -70) continue;
-    qe__rs_change(ed.work);
-    if ((code == QE_KEY || code == -22) && run_edit_key(ed, ev)) continue;
-    if (is_close_request(ev, code) || code == 30002) {
-      qe_raise_task(-1);
-      end_code = close_procedure(ed);
-    } else if (code == 30001) {
-      ed.close_reported = true;
-      end_code = QE_NO_BOX;
-    } else if (code == QE_KEY && (ev.button == kCtrlU || ev.button == kCtrlZ)) {
-      undo_last_change();
-    } else if (ev.doubleclick == 1) {
-      run_double_click(ed, ev, code);
-    } else if (code >= 0 && ev.dest_name != -1 && ev.dest_name == ed.opt.delete_icon) {
-      delete_objects(ed, code);
-    }
+    int code = treeed_wait_event();
+    if (code == -1 || code == -32 || code == -33 || code == -34 || code == -70) continue;
+    const Qe_event ev = treeed_event_record();
+    end_code = run_event(ed, ev, code);
   }
   end_of_run(ed, end_code ? end_code : QE_YES_BOX);
 }

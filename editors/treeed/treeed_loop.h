@@ -11,6 +11,15 @@ void register_callbacks(Editor& ed);
 // A window that cannot be edited: a message, then reported as discarded.
 [[noreturn]] void end_unkept(Editor& ed, const char* message);
 
+// The close question when changed; 0 goes on editing, else the end code.
+int close_procedure(Editor& ed);
+// The property dialog of an object (in single-object mode the close follows).
+int property_dialog(Editor& ed, int object);
+// The window's own properties; non-zero when they changed.
+int window_dialog(Editor& ed);
+// The edited window's object under the pointer, -1 when none.
+int touched_object(const Editor& ed);
+
 // Keep: the window goes back to the designer with its saved bits; -5.
 int keep_window(Editor& ed);
 // Discard: the backup replaces the window (kind 0); -6.

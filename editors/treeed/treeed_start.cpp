@@ -128,6 +128,8 @@ bool prepare_window(Editor& ed) {
   return true;
 }
 
+}  // namespace
+
 void read_project(Editor& ed) {
   int before = qe__rs_change(ed.work);
   // Three units per byte: room for any UTF-8 text.
@@ -138,8 +140,6 @@ void read_project(Editor& ed) {
   ed.project = XML_ReadFileW(path.data());
   qe__rs_change(before);
 }
-
-}  // namespace
 
 void treeed_main(int argc, char** argv) {
   // The usage looks at the name as started: "-?" there asks for it too.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/treeed/treeed_options.h"
+#include "library/connection/error_report.h"
 #include "library/events/events.h"
 #include "library/objects/object_desc.h"
 
@@ -44,8 +45,26 @@ struct Editor {
 
 Editor& editor();
 
-// Events a wait for the designer took on the way; read before new ones.
-std::deque<Qe_event>& kept_events();
+// Calls that may fail without a fault (a tree not made yet, an object gone)
+// only note their error while one of these lives: no error box waits.
+class QuietErrors {
+ public:
+  QuietErrors() : mode_(qe_error_action(QE_ERROR_NOTE, nullptr)) {}
+  ~QuietErrors() { qe_error_action(mode_, nullptr); }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  int mode_;
+};
+
+// Events a wait for the designer took on the way, with their codes; read
+// before new ones.
+struct KeptEvent {
+  int code;
+  Qe_event record;
+};
+std::deque<KeptEvent>& kept_events();
 
 // The objects of a tree after its window record, in drawing order (object
 // numbers may have gaps).
@@ -55,6 +74,9 @@ std::vector<Object> objects_of(int tree);
 SavedWindowBits saved_bits_of(const Object& window);
 // Puts the remembered bits back into a window record.
 void restore_saved_bits(Object& window, const SavedWindowBits& bits);
+
+// Reads the "-xml=" project file (the work resource current meanwhile).
+void read_project(Editor& ed);
 
 // The start: never returns (every end is exit(1)).
 [[noreturn]] void treeed_main(int argc, char** argv);

@@ -2,13 +2,18 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_state.h"
+#include "library/connection/error_report.h"
+#include "library/core/heap.h"
 #include "library/events/events.h"
+#include "library/objects/choices.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/debug_channel.h"
@@ -17,7 +22,7 @@ namespace qe::treeed {
 namespace {
 
 constexpr int kDepth = 10;
-constexpr int kWindowRecord = 13;
+constexpr int kLastObject = 12, kWindowRecord = 13, kSubMenu = 16, kHLine = 23, kVLine = 25, kRegister = 35;
 constexpr int kEmptyMessage = 10;
 
 struct Entry {
@@ -76,6 +81,148 @@ void restore_window(Editor& ed, const Entry& e) {
     ed.form = qe_form_draw(e.tree);
     qe_get_size_of(e.tree, &ed.win_x, &ed.win_y, &ed.win_w, &ed.win_h);
   }
+}
+
+std::vector<Object> objects_in(int rsc, int tree) {
+  int before = qe__rs_change(rsc);
+  std::vector<Object> list;
+  for (const Object& o : objects_of(tree))
+    if (o.typ != kWindowRecord && o.typ != kLastObject) list.push_back(o);
+  qe__rs_change(before);
+  return list;
+}
+
+const Object* counterpart(const std::vector<Object>& list, const Object& o) {
+  for (const Object& c : list)
+    if (c.name == o.name && c.typ == o.typ) return &c;
+  return nullptr;
+}
+
+void draw(int tree, int object) {
+  QuietErrors quiet;
+  qe_obj_draw(tree, object);
+}
+
+// An object deleted and copied back from the snapshot, with its number.
+void copy_back(const Entry& e, const Object& o) {
+  {
+    QuietErrors quiet;
+    qe_obj_delete(e.tree, o.name);
+  }
+  qe_obj_copy(e.snapshot, e.tree, o.name, e.resource, e.tree, 11);
+  if (o.refer_to_obj != -1) qe_set_obj_desc(e.tree, o.name, &o);
+}
+
+// Only what changed goes back; a window with many changes is drawn once.
+void restore_objects(Editor& ed, const Entry& e) {
+  std::vector<Object> before = objects_in(e.snapshot, e.tree);
+  for (bool again = true; again;) {
+    again = false;
+    for (const Object& o : objects_in(e.resource, e.tree)) {
+      if (o.typ == kSubMenu || counterpart(before, o)) continue;
+      qe_obj_delete(e.tree, o.name);
+      // A register takes its pages' objects along: the list is stale.
+      if (o.typ == kRegister) {
+        again = true;
+        break;
+      }
+    }
+  }
+  Object w{};
+  qe__rs_change(e.snapshot);
+  if (qe_get_obj_desc(e.tree, -1, &w) >= 0) ed.grid = w.ext_data[0] ? w.ext_data[0] : 1;
+  qe__rs_change(e.resource);
+  std::vector<int> changed;
+  std::vector<Object> now = objects_in(e.resource, e.tree);
+  for (const Object& o : before) {
+    if (o.typ == kSubMenu) continue;
+    const Object* c = counterpart(now, o);
+    if (c && !object_differs(o, *c)) continue;
+    if (c && o.typ == kRegister) qe_set_obj_desc(e.tree, o.name, &o);
+    else copy_back(e, o);
+    changed.push_back(o.name);
+  }
+  if (changed.size() > 4) {
+    QuietErrors quiet;
+    qe_diff_draw(e.tree);
+  } else {
+    for (int n : changed) draw(e.tree, n);
+  }
+}
+
+bool is_switch_like(int typ) {
+  return typ == 2 || typ == 5 || typ == 10 || typ == 22 || (typ >= 27 && typ <= 30);
+}
+
+// The switch that was on in the object's group is switched on again.
+void restore_group_switch(const Entry& e, const Object& o) {
+  for (const Object& s : objects_in(e.snapshot, e.tree)) {
+    if (s.group != o.group || !is_switch_like(s.typ)) continue;
+    qe__rs_change(e.snapshot);
+    bool on = qe_get_switch(e.tree, s.name) == 1;
+    qe__rs_change(e.resource);
+    if (on) {
+      qe_set_switch(e.tree, s.name, 1);
+      return;
+    }
+  }
+}
+
+void restore_register(const Entry& e, const Object& o) {
+  Object r{};
+  qe_get_obj_desc(e.tree, o.name, &r);
+  r.position = o.position, r.x = o.x, r.y = o.y, r.width = o.width, r.height = o.height;
+  r.attr = o.attr | 0x2000000, r.handle = o.handle;
+  r.color = o.color, r.font_fcolor = o.font_fcolor, r.active_color = o.active_color;
+  r.font_height = o.font_height, r.font_type = o.font_type, r.hotkey = o.hotkey, r.event_mode = o.event_mode;
+  qe_set_obj_desc(e.tree, o.name, &r);
+  qe_wchar** pages = nullptr;
+  int32_t* values = nullptr;
+  int count = 0, pos = 0;
+  qe__rs_change(e.snapshot);
+  int got = qe_get_para_objW(e.tree, o.name, &pages, &values, &count, &pos);
+  qe__rs_change(e.resource);
+  if (got >= 0 && pages) qe_set_para_objW(e.tree, o.name, pages, values, count, pos);
+  if (pages) qe_free_list(pages, count);
+  if (values) qe_free(values);
+  qe_set_attr(e.tree, o.name, 0x2000000, 0);
+  draw(e.tree, o.name);
+}
+
+// The object as it was before it was deleted or changed alone.
+void restore_one(const Entry& e) {
+  Object o{};
+  qe__rs_change(e.snapshot);
+  bool had = qe_get_obj_desc(e.tree, e.object, &o) >= 0;
+  qe__rs_change(e.resource);
+  if (!had) return;
+  Object now{};
+  bool exists = false;
+  {
+    QuietErrors quiet;
+    exists = qe_get_obj_desc(e.tree, e.object, &now) >= 0;
+  }
+  if (o.typ == kRegister && exists) return restore_register(e, o);
+  copy_back(e, o);
+  if ((o.typ == kHLine || o.typ == kVLine) && o.group && (o.position & 0xF0) > 0x20) {
+    for (const Object& l : objects_in(e.resource, e.tree))
+      if ((l.typ == kHLine || l.typ == kVLine) && l.group == o.group && l.refer_to_obj == o.refer_to_obj)
+        draw(e.tree, l.name);
+  } else {
+    draw(e.tree, o.name);
+  }
+  if (is_switch_like(o.typ) && (o.attr & 0x800)) restore_group_switch(e, o);
+}
+
+void restore_snapshot(Editor& ed, const Entry& e) {
+  if (e.object >= 0) return restore_one(e);
+  Object mine{}, theirs{};
+  qe_get_obj_desc(e.tree, -1, &mine);
+  qe__rs_change(e.snapshot);
+  qe_get_obj_desc(e.tree, -1, &theirs);
+  qe__rs_change(e.resource);
+  if (e.object == kUndoMenu || object_differs(mine, theirs)) restore_window(ed, e);
+  else restore_objects(ed, e);
 }
 
 }  // namespace
@@ -137,7 +284,7 @@ int undo_last_change() {
   Entry& e = s.e[s.top];
   int before = qe__rs_change(e.resource);
   if (e.geometry) restore_geometry(ed, e);
-  else restore_window(ed, e);
+  else restore_snapshot(ed, e);
   release(e);
   --s.top;
   qe__rs_change(before);

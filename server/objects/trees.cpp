@@ -12,6 +12,7 @@
 #include "lookup.h"
 #include "resources.h"
 #include "server/core/memory.h"
+#include "server/core/pointer_hover.h"
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
 #include "server/text/caret.h"
@@ -364,6 +365,12 @@ void keep_window_refs(int mode) {
   auto& stack = window_stack();
   int32_t cur = current_rsc();
   if (mode == 1) {
+    // Records of this resource's trees are about to move: a hovered object
+    // among them would be left dangling.
+    if (const obj_rec* over = mouse_over_object()) {
+      const window_rec* w = find_window_of_obj(over);
+      if (!w || w->resource == cur) forget_mouse_over();
+    }
     std::vector<int32_t> numbers;
     for (const window_rec& w : stack) {
       bool ours = w.tree && w.resource == cur;

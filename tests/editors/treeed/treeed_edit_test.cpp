@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_state.h"
 #include "editors/treeed/treeed_undo.h"
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/resources/resources.h"
 #include "tests/support/child.h"
 
@@ -20,7 +22,7 @@ using namespace qe::treeed;
 
 namespace {
 
-constexpr int kWindowRecord = 13, kText = 1, kButton = 2, kMainMenu = 15;
+constexpr int kWindowRecord = 13, kText = 1, kButton = 2, kMainMenu = 15, kSubMenu = 16;
 
 int count_in(int rsc, int tree) {
   int before = qe__rs_change(rsc);
@@ -102,6 +104,102 @@ TEST(TreeEdEdit, CopyPasteCutDeleteAndUndo) {
   setenv("QEDISPLAY", display.c_str(), 1);
   setenv("DISPLAY", "", 1);
   pid_t child = spawn_child("edit_client");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string text_of(int tree, int object) {
+  qe_wchar buf[64] = {};
+  qe_get_textW(tree, object, buf, 0);
+  return buf;
+}
+
+// Exit codes name the step that went wrong; 0 when all held.
+QE_CHILD(menu_move_client) {
+  static char name[] = "menu_move_client";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.work = qe_rs_creatA("edited");
+  ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int first = qe_obj_insert(ed.tree, kMainMenu, 0, -1, 0, -1, -1);
+  const int second = qe_obj_insert(ed.tree, kMainMenu, 0, -1, 0, -1, -1);
+  qe::Object a{}, b{};
+  if (first < 0 || second < 0 || qe_get_obj_desc(ed.tree, first, &a) < 0 || qe_get_obj_desc(ed.tree, second, &b) < 0)
+    return 41;
+  const int item = qe_obj_insert(ed.tree, kSubMenu, 0, -1, 0, b.position, -1);
+  if (item < 0) return 42;
+  qe_set_textW(ed.tree, second, u"Second", 0);
+  qe_set_textW(ed.tree, item, u"Item", 0);
+
+  // The second menu moves before the first and takes its item along.
+  if (move_menu_entry(ed.tree, second, first) != 0) return 43;
+  int moved = -1, moved_item = -1;
+  for (const qe::Object& o : objects_of(ed.tree)) {
+    if (o.typ == kMainMenu && text_of(ed.tree, o.name) == u"Second") moved = o.position;
+    if (o.typ == kSubMenu && text_of(ed.tree, o.name) == u"Item") moved_item = o.group;
+  }
+  if (moved != a.position) return 44;
+  if (moved_item != moved) return 45;
+  if (move_menu_entry(ed.tree, 999, first) != -1) return 46;
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(TreeEdEdit, AMainMenuMovesWithItsItems) {
+  const std::string display = "treeedmenu" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  pid_t child = spawn_child("menu_move_client");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kRegister = 35;
+
+// Exit codes name the step that went wrong; 0 when all held.
+QE_CHILD(register_copy_client) {
+  static char name[] = "register_copy_client";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.object_clipboard = qe_rs_creat_sharedA("CutandPaste");
+  ed.work = qe_rs_creatA("edited");
+  ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int reg = add(ed.tree, kRegister, 10);
+  const int member = add(ed.tree, kText, 20);
+  qe::Object m{};
+  if (reg < 0 || member < 0 || qe_get_obj_desc(ed.tree, member, &m) < 0) return 41;
+  m.refer_to_obj = static_cast<int16_t>(reg), m.refer_to_nr = 0;
+  qe_set_obj_desc(ed.tree, member, &m);
+  qe_set_state(ed.tree, reg, 0x10, 1);
+  qe_set_state(ed.tree, member, 0x10, 1);
+  // The register brings its page's object along: copied once, not twice.
+  if (!copy_objects(ed, -22)) return 42;
+  if (count_in(ed.object_clipboard, 0) != 2) return 43;
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(TreeEdEdit, ARegisterIsCopiedOnceWithItsPagesObjects) {
+  const std::string display = "treeedreg" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  pid_t child = spawn_child("register_copy_client");
   ASSERT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
   qe_set_displayname(display.c_str());

@@ -35,6 +35,11 @@ void set_x(int tree, int object, int32_t x) {
   qe_set_obj_desc(tree, object, &o);
 }
 
+int32_t pack(int32_t old_value, int32_t new_value) {
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(old_value)) << 16) |
+                              static_cast<uint16_t>(new_value));
+}
+
 // Exit codes name the step that went wrong; 0 when all held.
 QE_CHILD(undo_client) {
   static char name[] = "undo_client";
@@ -115,8 +120,9 @@ QE_CHILD(undo_client) {
   set_x(ed.tree, second, 40);
   qe_set_state(ed.tree, text, 0x10, 1);
   qe_set_state(ed.tree, second, 0x10, 1);
+  // The group's bounds, old and new, come as 16-bit pairs in x1 and y1.
   ev.object = -22;
-  ev.cursor_x1 = 100, ev.cursor_y1 = 100, ev.cursor_x2 = 116, ev.cursor_y2 = 100;
+  ev.cursor_x1 = pack(16, 32), ev.cursor_y1 = pack(-40, -40), ev.cursor_x2 = pack(64, 64);
   treeed_canvas_callback(&ev, -47, nullptr, 0);
   if (x_of(ed.tree, text) != 32 || x_of(ed.tree, second) != 56) return 55;
   undo_last_change();
@@ -130,6 +136,67 @@ TEST(TreeEdUndo, TenOfElevenChangesAreUndoneInOrderAndMovesSnap) {
   setenv("QEDISPLAY", display.c_str(), 1);
   setenv("DISPLAY", "", 1);
   pid_t child = spawn_child("undo_client");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+}  // namespace
+
+namespace {
+
+int add_text(int tree, int x) {
+  int n = qe_obj_insert(tree, kText, 0, -1, 0, -1, -1);
+  set_x(tree, n, x);
+  return n;
+}
+
+// Exit codes name the step that went wrong; 0 when all held.
+QE_CHILD(undo_objects_client) {
+  static char name[] = "undo_objects_client";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.work = qe_rs_creatA("edited");
+  ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int a = add_text(ed.tree, 10), b = add_text(ed.tree, 20), c = add_text(ed.tree, 30);
+  if (ed.work < 0 || a < 0 || b < 0 || c < 0) return 41;
+
+  // A whole-window snapshot of an unchanged window record puts back only
+  // what changed: a moved object, a deleted one; a new one goes.
+  take_undo_snapshot(ed.tree, kUndoWindow, false);
+  set_x(ed.tree, a, 99);
+  qe_obj_delete(ed.tree, b);
+  const int extra = add_text(ed.tree, 40);
+  undo_last_change();
+  if (x_of(ed.tree, a) != 10 || x_of(ed.tree, b) != 20 || x_of(ed.tree, c) != 30) return 42;
+  if (x_of(ed.tree, extra) != -9999 && extra != b) return 43;
+  if (objects_of(ed.tree).size() != 3) return 44;
+
+  // More than four changes at once are undone alike.
+  take_undo_snapshot(ed.tree, kUndoWindow, false);
+  for (int i = 0; i < 6; ++i) add_text(ed.tree, 50 + i);
+  set_x(ed.tree, c, 77);
+  undo_last_change();
+  if (objects_of(ed.tree).size() != 3 || x_of(ed.tree, c) != 30) return 45;
+
+  // A snapshot of one object brings it back after its deletion.
+  take_undo_snapshot(ed.tree, c, false);
+  qe_obj_delete(ed.tree, c);
+  undo_last_change();
+  if (x_of(ed.tree, c) != 30) return 46;
+
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST(TreeEdUndo, AWholeWindowSnapshotRestoresWhatChangedObjectByObject) {
+  const std::string display = "treeedundoobj" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  pid_t child = spawn_child("undo_objects_client");
   ASSERT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
   qe_set_displayname(display.c_str());
