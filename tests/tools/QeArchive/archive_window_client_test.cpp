@@ -39,10 +39,12 @@ class ArchiveWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     // Programs started by the window are started by the server, which looks
-    // them up on its own PATH: the stand-ins come first there too.
+    // them up on its own PATH: the stand-ins come first there too. The server
+    // puts its own directory in front unless PATH names it already, and the
+    // real programs live there.
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "";
-    setenv("PATH", (dir_.file("bin") + ":" + saved_path_).c_str(), 1);
+    setenv("PATH", (dir_.file("bin") + ":" QE_BINARY_DIR "/bin:" + saved_path_).c_str(), 1);
     display_ = unique_display("qearchive");
     server_ = std::make_unique<ServerGuard>(display_);
     AreaView ready;
