@@ -45,6 +45,32 @@ void clear_pixels(icon_image& icon) {
   std::memset(icon.mask, 0xff, sizeof icon.mask);
 }
 
+icon_image blank_icon() {
+  static const uint32_t kRgb[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                    0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  icon_image icon{};
+  auto put = [](uint8_t* p, uint32_t v, int n) {
+    for (int i = 0; i < n; i++) p[i] = uint8_t(v >> (8 * i));
+  };
+  put(icon.directory + 2, 1, 2);
+  put(icon.directory + 4, 1, 2);
+  icon.entry[0] = icon.entry[1] = 32;
+  icon.entry[2] = 16;
+  put(icon.entry + 4, 1, 2);
+  put(icon.entry + 6, 4, 2);
+  put(icon.entry + 8, 744, 4);
+  put(icon.entry + 12, 22, 4);
+  put(icon.info, 40, 4);
+  put(icon.info + 4, 32, 4);
+  put(icon.info + 8, 64, 4);  // colour and mask planes
+  put(icon.info + 12, 1, 2);
+  put(icon.info + 14, 4, 2);
+  for (int i = 0; i < 16; i++) put(icon.palette + 4 * i, kRgb[i], 3);  // blue, green, red
+  clear_pixels(icon);
+  return icon;
+}
+
 void shift(icon_image& icon, Shift direction) {
   const int dx = direction == Shift::Left ? 1 : direction == Shift::Right ? -1 : 0;
   // Row 0 is the bottom row: up takes each pixel from the row below.

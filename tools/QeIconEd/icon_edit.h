@@ -21,6 +21,8 @@ enum class Layout { System, Windows };
 
 // All pixels colour 15 and transparent.
 void clear_pixels(icon_image& icon);
+// A cleared icon with the header and the 16 colours of the system's icons.
+icon_image blank_icon();
 void shift(icon_image& icon, Shift direction);
 void mirror_left_right(icon_image& icon);
 void mirror_top_bottom(icon_image& icon);
