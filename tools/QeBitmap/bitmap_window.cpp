@@ -78,9 +78,9 @@ void show(Tool& t, const std::string& caption) {
   select_tool(t);
 }
 
-bool take(Tool& t, const std::string& name, const Image& image, const std::string& caption) {
+bool take(Tool& t, const std::string& name, const Image& image, const std::string& caption, bool fresh = false) {
   std::string error;
-  if (!publish(t.module, name, to_bmp(image), error)) {
+  if (!publish(t.module, name, to_bmp(image), error, fresh ? 0 : kModuleSpare)) {
     message(error);
     return false;
   }
@@ -176,7 +176,7 @@ bool on_event(Tool& t, int code) {
     }
     case NEW:
     case NEW_MENU:
-      if (offer_saving(t)) take(t, "New", new_image(), "New");
+      if (offer_saving(t)) take(t, "New", new_image(), "New", true);
       break;
     case SAVE: save_to(t, t.file); break;
     case SAVE_AS:
@@ -337,11 +337,11 @@ int run_bitmap_tool(const Options& options, int rsc) {
   }
   qe_form_draw(kTree);
   if (options.create)
-    take(t, options.module_name.empty() ? "New" : options.module_name, new_image(), module_name_of(options.file));
+    take(t, options.module_name.empty() ? "New" : options.module_name, new_image(), module_name_of(options.file), true);
   else if (!options.file.empty())
     load(t, options.file);
   else
-    take(t, "New", new_image(), "New");
+    take(t, "New", new_image(), "New", true);
   if (options.glyph_mode()) set_zoom(t, 6);
   if (!options.title.empty()) qe_set_captionA(kTree, -1, "%s", options.title.c_str());
   while (on_event(t, qe_event())) {

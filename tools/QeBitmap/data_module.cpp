@@ -26,14 +26,14 @@ std::string format(const char* text, const std::string& arg) {
 
 }  // namespace
 
-bool publish(DataModule& module, const std::string& name, const Bytes& bmp, std::string& error) {
+bool publish(DataModule& module, const std::string& name, const Bytes& bmp, std::string& error, long spare) {
   // A name with a '/' would name another place than the tool's own modules.
   const bool valid = !name.empty() && name.find('/') == std::string::npos;
   if (valid && module.name == name) {
     qe_shared_memory_delete(name.c_str());
     module.name.clear();
   }
-  void* view = valid ? qe_shared_memory_create(name.c_str(), long(bmp.size()) + kModuleSpare, 0) : nullptr;
+  void* view = valid ? qe_shared_memory_create(name.c_str(), long(bmp.size()) + spare, 0) : nullptr;
   if (!view) {
     error = format("Can't creat datamodul\n'%s'\n", name);
     return false;

@@ -19,7 +19,9 @@ struct DataModule {
 
 // Replaces the module by one named `name` holding `bmp`; false (the old one
 // kept) when it cannot be made. The message to show goes to `error`.
-[[nodiscard]] bool publish(DataModule& module, const std::string& name, const Bytes& bmp, std::string& error);
+// The new image's module holds just the image (spare 0).
+[[nodiscard]] bool publish(DataModule& module, const std::string& name, const Bytes& bmp, std::string& error,
+                           long spare = kModuleSpare);
 void remove(DataModule& module);
 
 // Reads, decodes and converts an image file; false with the message to show.
