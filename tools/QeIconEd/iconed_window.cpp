@@ -21,6 +21,8 @@ constexpr int kFillTool = 136;
 constexpr int kToolButtons = 7;
 constexpr int kModuleSize = 780;
 constexpr int kCloseElement = 0x2;
+// The grid shows each pixel as a square of this side.
+constexpr int kGridZoom = 12;
 constexpr int kYes = -5, kCancel = -2, kNo = -6;
 constexpr int kEventEnd = -7, kEventClose = -8;
 constexpr char kSelectFilter[] = "*.ico";
@@ -38,6 +40,9 @@ struct Editor {
   History history;
   bool modified = false;
   std::string directory;
+
+  // In module mode the module stays attached from the first draw to the end.
+  void* module_view = nullptr;
 
   bool module_mode() const { return !options->module.empty(); }
 };
@@ -87,12 +92,10 @@ bool load_file(Editor& e, const std::string& path) {
 }
 
 bool save_module(Editor& e) {
-  const char* name = e.options->module.c_str();
-  void* view = qe_shared_memory_open(name);
-  if (!view) view = qe_shared_memory_create(name, kModuleSize, 0);
-  if (!view) return false;
-  std::memcpy(view, &e.icon, sizeof e.icon);
-  qe_shared_memory_close(name);
+  // Written into the module named as given: the caller reads that one back.
+  if (!e.module_view) e.module_view = qe_shared_memory_create(e.options->module.c_str(), kModuleSize, 0);
+  if (!e.module_view) return false;
+  std::memcpy(e.module_view, &e.icon, sizeof e.icon);
   e.modified = false;
   return true;
 }
@@ -267,9 +270,6 @@ int run_editor(const Options& options, int rsc) {
   e.rsc = rsc;
   if (e.module_mode()) {
     e.name = options.module;
-    const void* view = qe_shared_memory_open(options.module.c_str());
-    if (view) std::memcpy(&e.icon, view, sizeof e.icon);
-    if (view) qe_shared_memory_close(options.module.c_str());
   } else if (!options.path.empty()) {
     if (load_file(e, options.path))
       e.name = options.path;
@@ -282,9 +282,14 @@ int run_editor(const Options& options, int rsc) {
   show_name(e);
   for (int i = 0; i < 3; i++) show_colour(LEFT_COLOUR + i, e.colour[i]);
   qe_form_draw(kTree);
+  // Opened after the first draw, which drops the events queued until then.
+  if (e.module_mode()) e.module_view = qe_shared_memory_open(options.module.c_str());
+  if (e.module_view) std::memcpy(&e.icon, e.module_view, sizeof e.icon);
+  qe_set_obj_zoom(kTree, GRID, kGridZoom, kGridZoom);
   show_icon(e);
   while (on_event(e, qe_event())) {
   }
+  if (e.module_view) qe_shared_memory_close(options.module.c_str());
   if (options.notify > 0) qe_send_task_event(options.notify, kEventEnd);
   return 0;
 }
