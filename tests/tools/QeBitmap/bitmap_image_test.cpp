@@ -1,5 +1,6 @@
 // QeBitmap's loading: conversions to the working image, the standard colours,
-// compacting the table, the header information and damaged input.
+// compacting the table, the header information, damaged input and the
+// messages of files that cannot be loaded.
 #include "tools/QeBitmap/bitmap_image.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include "library/core/heap.h"
 #include "library/images/bitmap.h"
 #include "tests/library/images/image_fixtures.h"
+#include "tests/support/fixtures.h"
+#include "tools/QeBitmap/data_module.h"
 
 namespace qe::bitmap {
 namespace {
@@ -200,6 +203,58 @@ TEST(BitmapLoading, TopDownRowsAreTurned) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->colour(0, 0).r, 0);  // the file's first row is now the top
   EXPECT_EQ(image->colour(0, 1).r, 200);
+}
+
+}  // namespace
+}  // namespace qe::bitmap
+
+
+namespace qe::bitmap {
+namespace {
+
+TEST(BitmapFiles, FailuresGiveTheirMessagesAndKeepTheImage) {
+  test::TempDir dir;
+  const Bytes good = test::make_bmp(3, 3, 24, [](int, int) { return test::Rgb{9, 8, 7}; });
+  Bytes cut_png;
+  {
+    long size = 0;
+    void* png = qe_convert_bmp_to_png(good.data(), long(good.size()), &size, 0);
+    ASSERT_TRUE(png);
+    cut_png = from_library(png, size);
+    cut_png.resize(cut_png.size() - 20);
+  }
+  Bytes beyond = good;
+  le32(&beyond[10], 4000);
+  ASSERT_TRUE(test::write_file(dir.file("short.bmp"), Bytes(good.begin(), good.begin() + 40)));
+  ASSERT_TRUE(test::write_file(dir.file("beyond.bmp"), beyond));
+  ASSERT_TRUE(test::write_file(dir.file("cut.png"), cut_png));
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {dir.file("none.bmp"), "Can't find '" + dir.file("none.bmp") + "'"},
+      {dir.path(), "Can't open bitmapfile\n'" + dir.path() + "'"},
+      {dir.file("short.bmp"), "Error while reading bitmap\n"},
+      {dir.file("beyond.bmp"), "Error while reading bitmap\n"},
+      {dir.file("cut.png"), "Error while reading bitmap\n"},
+  };
+  for (const Case& c : cases) {
+    Image image = new_image();
+    std::string error;
+    EXPECT_FALSE(read_image_file(c.path, image, error)) << c.path;
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(to_bmp(image).size(), kNewImageSize) << c.path;  // untouched
+  }
+  ASSERT_TRUE(test::write_file(dir.file("good.bmp"), good));
+  Image image;
+  std::string error;
+  EXPECT_TRUE(read_image_file(dir.file("good.bmp"), image, error)) << error;
+  EXPECT_EQ(image.colour(2, 2), (Rgb{9, 8, 7}));
+
+  DataModule module{"kept", good};
+  EXPECT_FALSE(publish(module, "a/b", good, error));
+  EXPECT_EQ(error, "Can't creat datamodul\n'a/b'\n");
+  EXPECT_EQ(module.name, "kept");
 }
 
 }  // namespace
