@@ -162,6 +162,13 @@ bool write_icon_file(const std::string& path, const icon_image& image) {
   return n == ssize_t(sizeof image) && closed;
 }
 
+bool save_icon_file(const std::string& path, const icon_image& standard, const icon_image& edited, Layout layout,
+                    bool& modified) {
+  if (!write_icon_file(path, file_image(standard, edited, layout))) return false;
+  modified = false;
+  return true;
+}
+
 Options parse_options(const std::vector<std::string>& args) {
   Options o;
   for (const std::string& a : args) {

@@ -57,6 +57,10 @@ std::string with_icon_suffix(const std::string& name);
 icon_image file_image(const icon_image& standard, const icon_image& edited, Layout layout);
 // Writes a new file with mode 0666 (less the umask); false when it cannot be created or written.
 [[nodiscard]] bool write_icon_file(const std::string& path, const icon_image& image);
+// Saves the edited icon as a file; the modified flag is cleared only when the
+// file was written, so that leaving still asks after a failure.
+[[nodiscard]] bool save_icon_file(const std::string& path, const icon_image& standard, const icon_image& edited,
+                                  Layout layout, bool& modified);
 
 struct Options {
   bool usage = false;

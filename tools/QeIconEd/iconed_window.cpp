@@ -103,13 +103,9 @@ bool save_module(Editor& e) {
 bool save_file(Editor& e, const std::string& path) {
   icon_image standard;
   if (qe_get_icon(-3, 1, &standard) < 0) standard = blank_icon();
-  if (!write_icon_file(path, file_image(standard, e.icon, e.layout))) {
-    // The edits stay marked, so that leaving still asks.
-    qe_dialogboxA("Can't create\n'%s'", 0x8002, 9, 0, 0, path.c_str());
-    return false;
-  }
-  e.modified = false;
-  return true;
+  if (save_icon_file(path, standard, e.icon, e.layout, e.modified)) return true;
+  qe_dialogboxA("Can't create\n'%s'", 0x8002, 9, 0, 0, path.c_str());
+  return false;
 }
 
 bool save(Editor& e) {

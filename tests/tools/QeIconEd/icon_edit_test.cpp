@@ -187,10 +187,18 @@ TEST(IconFile, WindowsLayoutLoadsConvertedAndSavesBackIdentically) {
   EXPECT_EQ(test::icon_colour(system, 0), 15);
 }
 
-TEST(IconFile, UncreatableFileFails) {
+TEST(IconFile, UncreatableFileFailsAndStaysModified) {
   test::TempDir dir;
   EXPECT_FALSE(write_icon_file(dir.file("missing/x.ico"), patterned()));
   EXPECT_FALSE(write_icon_file(dir.path(), patterned()));
+  bool modified = true;
+  EXPECT_FALSE(save_icon_file(dir.file("missing/x.ico"), blank_icon(), patterned(), Layout::System, modified));
+  EXPECT_TRUE(modified);
+  EXPECT_TRUE(save_icon_file(dir.file("x.ico"), blank_icon(), patterned(), Layout::System, modified));
+  EXPECT_FALSE(modified);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("x.ico").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 766);
 }
 
 TEST(IconFile, TooLongFileIsRefused) {
