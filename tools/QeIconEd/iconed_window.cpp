@@ -23,7 +23,7 @@ constexpr int kModuleSize = 780;
 constexpr int kCloseElement = 0x2;
 // The grid shows each pixel as a square of this side.
 constexpr int kGridZoom = 12;
-constexpr int kYes = -5, kCancel = -2, kNo = -6;
+constexpr int kYes = -5, kCancel = -2;
 constexpr int kEventEnd = -7, kEventClose = -8;
 constexpr char kSelectFilter[] = "*.ico";
 static_assert(TOOL_1 + kToolButtons - 1 == TOOL_7 && TOOL_1_MENU + kToolButtons - 1 == TOOL_7_MENU);
@@ -148,7 +148,7 @@ bool offer_saving(Editor& e) {
                                      : qe_dialogA(e.rsc, SAVE_QUESTION, e.name.c_str());
   if (answer == kCancel) return false;
   if (answer == kYes) return save(e);
-  return answer == kNo || answer != kCancel;
+  return true;  // No: the edits are dropped
 }
 
 void rename(Editor& e) {
