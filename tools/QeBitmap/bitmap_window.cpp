@@ -19,7 +19,8 @@
 namespace qe::bitmap {
 namespace {
 
-constexpr int kTree = 0, kDialogTree = 7;
+constexpr int kTree = 0, kPickerTree = 1, kDialogTree = 7;
+constexpr int kPickerZoom = 8;
 constexpr int kYes = -5, kNo = -6, kCancel = -2, kOk = -3, kClose = -8;
 constexpr int kFirstEditMode = 1, kFillMode = 8;
 constexpr int kNoPosition = 0x2;
@@ -156,6 +157,24 @@ std::string pick_name(const Tool& t) { return t.module.name.empty() ? "New" : t.
 
 void image_dialog(Tool& t, int page);
 
+void open_picker() {
+  const Bytes bmp = to_bmp(picker_image());
+  qe_set_bitmap(kPickerTree, PICKER, QE_BMP_BITMAP, bmp.data(), long(bmp.size()));
+  qe_set_obj_zoom(kPickerTree, PICKER, kPickerZoom, kPickerZoom);
+  qe_form_draw(kPickerTree);
+}
+
+// A click on the picker: the left button sets the left colour, the right one the right colour.
+void picked(Tool& t) {
+  Qe_event e{};
+  qe_get_event_info(&e);
+  const Image p = picker_image();
+  const int x = e.cursor_x1, y = e.cursor_y1;
+  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
+  (e.button == 3 ? t.right : t.left) = p.colour(x, p.height - 1 - y);
+  select_tool(t);
+}
+
 // False when the tool ends.
 bool on_event(Tool& t, int code) {
   for (int i = 0; i < 5; i++)
@@ -190,6 +209,8 @@ bool on_event(Tool& t, int code) {
       select_tool(t);
       qe_obj_redraw(kTree, IMAGE);
       break;
+    case PICKER_BUTTON: open_picker(); break;
+    case PICKER: picked(t); break;
     case IMAGE_SIZE: image_dialog(t, 0); break;
     case IMAGE_COLOURS: image_dialog(t, 1); break;
     case IMAGE_PALETTE: image_dialog(t, 2); break;
@@ -299,10 +320,17 @@ void image_dialog(Tool& t, int page) {
   qe_form_redraw(kDialogTree);
 }
 
-// The window's lower-left corner where the options put it, all of it on the screen.
+// The window's lower-left corner where the options put it, all of it on the
+// screen; without window elements it takes the size of the image file.
 void place_window(const Options& o) {
   qe::Object win{};
   if (qe_get_obj_desc(kTree, -1, &win) < 0) return;
+  qe_bitmap_infoheader info{};
+  if (o.no_frame && qe_get_bitmap_infoheader_from_fileA(o.file.c_str(), &info) >= 0 && info.width > 0) {
+    win.elements = 0;
+    win.width = info.width;
+    win.height = std::abs(info.height);
+  }
   int sw = 0, sh = 0;
   qe_get_screen_size(&sw, &sh);
   if (o.x) {

@@ -204,6 +204,16 @@ void invert(Image& image) {
   }
 }
 
+Image picker_image() {
+  constexpr int kSide = 16, kSteps = 6, kStep = 51;
+  Image image = make_image(kSide, kSide, 8);
+  for (int i = 0; i < kSteps * kSteps * kSteps; i++)
+    image.set_entry(i, {uint8_t(i / 36 * kStep), uint8_t(i / 6 % 6 * kStep), uint8_t(i % 6 * kStep)});
+  // Cell i is at column i % 16 of row i / 16 from the top; entry 216 stays black.
+  for (int i = 0; i < kSide * kSide; i++) image.set_index(i % kSide, kSide - 1 - i / kSide, std::min(i, 216));
+  return image;
+}
+
 long compressed_size(const Bytes& bmp) {
   const long size = long(bmp.size());
   if (size == 0) return 0;

@@ -31,6 +31,11 @@ std::optional<Image> resize(const Image& image, int width, int height);
 
 void lighten(Image& image);
 void invert(Image& image);
+// The colour picker of images up to 8 bits: 16 x 16 cells, the 216 colours of
+// components 0, 51, ..., 255 (red step x 36 + green step x 6 + blue step) from
+// the top left, the last 40 cells black.
+Image picker_image();
+
 // The gzip size at level 9 of the file image, never above its plain size.
 long compressed_size(const Bytes& bmp);
 

@@ -119,6 +119,17 @@ TEST(ImageDialog, Analysis) {
   EXPECT_EQ(analyse(make_image(2, 2, 4)).colours, 16);
 }
 
+TEST(ImageDialog, PickerHoldsTheWebColoursFromTheTopLeft) {
+  const Image p = picker_image();
+  struct Case {
+    int cell;
+    Rgb colour;
+  };
+  for (const Case& c : {Case{0, {0, 0, 0}}, {1, {0, 0, 51}}, {6, {0, 51, 0}}, {36, {51, 0, 0}},
+                        {215, {255, 255, 255}}, {216, {0, 0, 0}}, {255, {0, 0, 0}}})
+    EXPECT_EQ(p.colour(c.cell % 16, 15 - c.cell / 16), c.colour) << c.cell;
+}
+
 TEST(ImageDialog, CompressedSizeNeverAboveThePlainSize) {
   const Bytes plain = to_bmp(new_image());
   EXPECT_LT(compressed_size(plain), long(plain.size()));
