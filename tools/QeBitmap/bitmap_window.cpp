@@ -171,7 +171,7 @@ void picked(Tool& t) {
   const Image p = picker_image();
   const int x = e.cursor_x1, y = e.cursor_y1;
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
-  (e.button == 3 ? t.right : t.left) = p.colour(x, p.height - 1 - y);
+  (e.button == QE_MOUSE_R ? t.right : t.left) = p.colour(x, p.height - 1 - y);
   select_tool(t);
 }
 
@@ -235,7 +235,7 @@ bool on_event(Tool& t, int code) {
     case IMAGE: {
       Qe_event e{};
       qe_get_event_info(&e);
-      if (e.button == 2) {  // the middle button picks the colour under the pointer
+      if (e.button == QE_MOUSE_M) {  // the middle button picks the colour under the pointer
         read_back(t);
         auto image = parse_bmp(t.module.bmp);
         const int x = e.cursor_x1, y = e.cursor_y1;

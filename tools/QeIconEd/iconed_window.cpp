@@ -169,13 +169,13 @@ void change(Editor& e, void (*op)(icon_image&)) {
 }
 
 void pick_colour(Editor& e, int button, int colour) {
-  const int which = button == 2 ? 1 : button == 3 ? 2 : 0;  // middle, right, else left
+  const int which = button == QE_MOUSE_M ? 1 : button == QE_MOUSE_R ? 2 : 0;  // else left or touch
   e.colour[which] = colour;
   show_colour(LEFT_COLOUR + which, colour);
   select_tool(e);
 }
 
-// A pointer button code of the current event: 1 left (or touch), 2 middle, 3 right.
+// The pointer button of the current event (QE_MOUSE_L, _M, _R or _TOUCH).
 int pressed_button() {
   Qe_event ev{};
   qe_get_event_info(&ev);
