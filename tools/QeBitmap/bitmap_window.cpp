@@ -10,6 +10,7 @@
 
 #include "form_headers/QeBitmap.h"
 #include "library/Sarvint9.h"
+#include "library/text/text_internal.h"
 #include "library/objects/color_select.h"
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
@@ -353,6 +354,8 @@ void place_window(const Options& o) {
 
 int run_bitmap_tool(const Options& options, int rsc) {
   Tool t;
+  // Texts and captions below are formats with their arguments.
+  qe_set_text_formating(1);
   t.options = &options;
   t.rsc = rsc;
   t.file = options.file;

@@ -9,6 +9,7 @@
 
 #include "form_headers/QeIconEd.h"
 #include "library/Sarvint9.h"
+#include "library/text/text_internal.h"
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 
@@ -262,6 +263,8 @@ bool on_event(Editor& e, int code) {
 
 int run_editor(const Options& options, int rsc) {
   Editor e;
+  // Texts and captions below are formats with their arguments.
+  qe_set_text_formating(1);
   e.options = &options;
   e.rsc = rsc;
   if (e.module_mode()) {

@@ -97,3 +97,35 @@ TEST_F(BitmapProgram, CreatEditsANewImageInAModuleNamedAfterTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window record of the tool's tree 0 as the window stack shows it.
+std::vector<int32_t> tool_window(pid_t tool) {
+  qe_window_stack_rec stack[16];
+  const int n = qe_get_window_stack(stack, 16, 0);
+  const int task = qe_is_task(tool);
+  for (int i = 0; i < n; i++)
+    if (stack[i].word[8] == task && stack[i].word[5] == 0) return {stack[i].word, stack[i].word + 4};
+  return {};
+}
+
+TEST_F(BitmapProgram, PlacedByItsLowerLeftCornerWithTheCaption) {
+  start({dir_.file("p.bmp"), "-creat", "-kx=100", "-ky=50", "-T=Title"});
+  ASSERT_TRUE(qe::test::poll_for([&] { return !module_head("p.bmp").empty(); }, 30s));
+  const std::vector<int32_t> place = tool_window(tool_);
+  ASSERT_EQ(place.size(), 4u);
+  EXPECT_EQ(place[0], 100);
+  EXPECT_EQ(place[1], 50);
+  // The caption follows the image's own once the image is shown.
+  std::u16string caption;
+  EXPECT_TRUE(qe::test::poll_for(
+      [&] {
+        qe_wchar text[256] = u"";
+        caption = qe_get_captionW(-5, qe_is_task(tool_), text) == 1 ? text : u"";
+        return caption == u"Title";
+      },
+      30s));
+}
+
+}  // namespace
