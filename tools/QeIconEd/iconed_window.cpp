@@ -102,8 +102,11 @@ bool save_module(Editor& e) {
 }
 
 bool save_file(Editor& e, const std::string& path) {
+  // A system without the standard icon gets the built-in header, not an error box.
+  const int before = qe_error_action(QE_ERROR_NOTE, nullptr);
   icon_image standard;
   if (qe_get_icon(-3, 1, &standard) < 0) standard = blank_icon();
+  qe_error_action(before, nullptr);
   if (save_icon_file(path, standard, e.icon, e.layout, e.modified)) return true;
   qe_dialogboxA("Can't create\n'%s'", 0x8002, 9, 0, 0, path.c_str());
   return false;
@@ -270,18 +273,20 @@ int run_editor(const Options& options, int rsc) {
   if (e.module_mode()) {
     e.name = options.module;
   } else if (!options.path.empty()) {
-    if (load_file(e, options.path))
-      e.name = options.path;
-    else
+    e.name = options.path;
+    if (!load_file(e, options.path)) {
       qe_dll_printf("QeIconEd: can't open %s\n", options.path.c_str());
+      e.name.clear();
+    }
   }
   char here[2048] = {};
   if (::getcwd(here, sizeof here)) e.directory = here;
   if (options.no_system_menu) drop_close_element();
-  show_name(e);
   for (int i = 0; i < 3; i++) show_colour(LEFT_COLOUR + i, e.colour[i]);
   qe_form_draw(kTree);
-  // Opened after the first draw, which drops the events queued until then.
+  // The caption and the module come after the first draw, which drops the
+  // events queued until then: a caller that sees them can send events.
+  show_name(e);
   if (e.module_mode()) e.module_view = qe_shared_memory_open(options.module.c_str());
   if (e.module_view) std::memcpy(&e.icon, e.module_view, sizeof e.icon);
   qe_set_obj_zoom(kTree, GRID, kGridZoom, kGridZoom);

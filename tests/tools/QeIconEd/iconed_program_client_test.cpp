@@ -111,4 +111,38 @@ TEST_F(IconEdProgram, ModuleModeMirrorSaveEnd) {
   qe_shared_memory_delete(module.c_str());
 }
 
+// A Windows-layout file whose transparent pixels are black: loaded with the
+// Windows layout preset, it is saved back with the same pixels and mask.
+TEST_F(IconEdProgram, WindowsLayoutFileSavesBackIdentically) {
+  icon_image icon = qe::test::make_icon_image();
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) icon_set_pixel(&icon, x, y, (x + y) % 5 == 0 ? 255 : (x * y) % 15);
+  qe_swap_icon_format(&icon, 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&icon);
+  const std::vector<unsigned char> fixture(bytes, bytes + sizeof icon);
+  const std::string path = dir_.file("w.ico");
+  ASSERT_TRUE(qe::test::write_file(path, fixture));
+
+  editor_ = qe::test::start_process({iconed_binary(), path}, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}},
+                                    dir_.file("log.txt"));
+  ASSERT_GT(editor_, 0);
+  // The caption names the file once the editor takes events.
+  const std::u16string wanted(path.begin(), path.end());
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        qe_wchar text[1024] = u"";
+        return qe_get_captionW(-5, qe_is_task(editor_), text) == 1 && text == wanted;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  std::remove(path.c_str());  // what Save writes is all that is there
+  for (int code : {SAVE_MENU, END_MENU}) qe_send_task_event(editor_, code);
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 30000)), 0);
+  editor_ = -1;
+  const auto saved = qe::test::read_file(path);
+  ASSERT_EQ(saved.size(), 766u);
+  EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 126, saved.end()),
+            std::vector<unsigned char>(fixture.begin() + 126, fixture.end()));
+}
+
 }  // namespace
