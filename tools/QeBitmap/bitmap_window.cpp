@@ -270,11 +270,55 @@ int text_number(int object) {
   return std::atoi(text);
 }
 
+// The depth switches and bit selectors as the image dialog holds them.
+DepthChoice preset_choice(const Image& image) {
+  const Analysis a = analyse(image);
+  return {a.depth, a.grey, a.red_bits, a.green_bits, a.blue_bits};
+}
+
+bool changes_depth(int code) {
+  return (code >= DEPTH_24 && code <= DEPTH_8_GREY) || code == RED_BITS || code == GREEN_BITS ||
+         code == BLUE_BITS || code == GREY_BITS;
+}
+
+// The image a control of the image dialog makes from work; nothing when it makes none.
+std::optional<Image> dialog_step(int code, const Image& work, DepthChoice& choice) {
+  Qe_event e{};
+  qe_get_event_info(&e);
+  const int depths[] = {24, 8, 4, 24, 8};
+  if (code >= DEPTH_24 && code <= DEPTH_8_GREY) {
+    // A 4-bit image taken to more bits starts from 3 bits a component.
+    if (work.bits == 4 && code != DEPTH_4) choice.red_bits = choice.green_bits = choice.blue_bits = 3;
+    choice.depth = depths[code - DEPTH_24];
+    choice.grey = code >= DEPTH_24_GREY;
+    return change_depth(work, choice);
+  }
+  const int bits = std::clamp(e.source_pos + 1, 1, 8);
+  switch (code) {
+    case RED_BITS: choice.red_bits = bits; return change_depth(work, choice);
+    case GREEN_BITS: choice.green_bits = bits; return change_depth(work, choice);
+    case BLUE_BITS: choice.blue_bits = bits; return change_depth(work, choice);
+    case GREY_BITS:
+      choice.red_bits = choice.green_bits = choice.blue_bits = bits;
+      return change_depth(work, choice);
+    case WIDTH:
+    case HEIGHT: return resize(work, text_number(WIDTH), text_number(HEIGHT));
+    default: return std::nullopt;
+  }
+}
+
+void show_sizes(const Image& work) {
+  const Bytes bmp = to_bmp(work);
+  qe_set_textA(kDialogTree, PLAIN_SIZE, "%ld", 0, long(bmp.size()));
+  qe_set_textA(kDialogTree, PACKED_SIZE, "%ld", 0, compressed_size(bmp));
+}
+
 void image_dialog(Tool& t, int page) {
   read_back(t);
   auto image = parse_bmp(t.module.bmp);
   if (!image) return;
   Image work = *image;
+  DepthChoice choice = preset_choice(work);
   bool altered = false;
   // The register shows the page the command asked for.
   qe::Object pages{};
@@ -284,39 +328,24 @@ void image_dialog(Tool& t, int page) {
   }
   show_analysis(work);
   qe_form_draw(kDialogTree);
-  for (;;) {
-    const int code = qe_event();
-    std::optional<Image> result;
-    if (code == kOk || code == kCancel || code == kClose) {
-      if (code == kOk && altered) take(t, pick_name(t), work, {}), t.changed = true;
-      break;
-    }
-    DepthChoice choice;
-    switch (code) {
-      case DEPTH_24: choice.depth = 24; result = change_depth(work, choice); break;
-      case DEPTH_8: result = change_depth(work, choice); break;
-      case DEPTH_4: choice.depth = 4; result = change_depth(work, choice); break;
-      case DEPTH_24_GREY: choice = {24, true}; result = change_depth(work, choice); break;
-      case DEPTH_8_GREY: choice.grey = true; result = change_depth(work, choice); break;
-      case WIDTH:
-      case HEIGHT: result = resize(work, text_number(WIDTH), text_number(HEIGHT)); break;
-      case LIGHTEN: lighten(work), altered = true; break;
-      case INVERT: invert(work), altered = true; break;
-      case SIZES: {
-        const Bytes bmp = to_bmp(work);
-        qe_set_textA(kDialogTree, PLAIN_SIZE, "%ld", 0, long(bmp.size()));
-        qe_set_textA(kDialogTree, PACKED_SIZE, "%ld", 0, compressed_size(bmp));
-        break;
-      }
-      default: break;
-    }
-    if (result) {
+  int code = 0;
+  while ((code = qe_event()) != kOk && code != kCancel && code != kClose) {
+    if (code == LIGHTEN || code == INVERT) {
+      code == LIGHTEN ? lighten(work) : invert(work);
+      altered = true;
+    } else if (code == SIZES) {
+      show_sizes(work);
+    } else if (auto result = dialog_step(code, work, choice)) {
       work = std::move(*result);
       altered = true;
       show_analysis(work);
-    } else if (code >= DEPTH_24 && code <= DEPTH_8_GREY) {
+    } else if (changes_depth(code)) {
       qe_set_textA(kDialogTree, COLOUR_COUNT, "%d", 0, 0);
     }
+  }
+  if (code == kOk && altered) {
+    work.colours_used = work.colours_important = work.bits == 4 ? 16 : work.bits == 8 ? 256 : 0;
+    t.changed = take(t, pick_name(t), work, {});
   }
   qe_form_redraw(kDialogTree);
 }
