@@ -1,7 +1,7 @@
 // Fuzz harness of the bitmap tool's loader (libFuzzer): file bytes through the
 // BMP, PNG or JPEG path (picked by the first byte), then the header text and
 // the image dialog's depth change and canvas size. Built with -DQE_FUZZ=ON
-// (tests/fuzz); seed it with BMPs such as tests/tools/QeBitmap's.
+// (tests/fuzz); seed it with small BMP, PNG and JPEG files, each behind a mode byte.
 #include <cstdint>
 #include <vector>
 
