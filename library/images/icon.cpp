@@ -118,3 +118,17 @@ QE_API void* qe_load_imageA(const char* name, int spare, long* size) {
   qe_free(wide);
   return r;
 }
+
+QE_API int icon_get_pixel(const icon_image* icon, int x, int y) {
+  if (!icon || x < 0 || x > 31 || y < 0 || y > 31) return 255;
+  const int i = x + 32 * y;
+  if (qe_get_bit(icon->mask, i)) return 255;
+  return colour_of(icon->colour, i);
+}
+
+QE_API void icon_set_pixel(icon_image* icon, int x, int y, int colour) {
+  if (!icon || x < 0 || x > 31 || y < 0 || y > 31) return;
+  const int i = x + 32 * y;
+  set_colour(icon->colour, i, colour & 15);
+  qe_set_bit(icon->mask, i, colour == 255 ? 1 : 0);
+}

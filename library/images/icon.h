@@ -28,6 +28,12 @@ typedef struct icon_image {
 #define QE_ICON_AS_GIVEN 2
 #define QE_ICON_CHANGE 0x10
 
+/* One pixel of an icon in memory layout, x and y 0..31 with row 0 at the bottom:
+   255 for a transparent pixel, else its colour 0..15. Out-of-range points read 255
+   and are not written. */
+QE_API int icon_get_pixel(const icon_image* icon, int x, int y);
+QE_API void icon_set_pixel(icon_image* icon, int x, int y, int colour);
+
 /* Direction 0 converts from the file layout, any other to it; returns the direction. */
 QE_API int qe_swap_icon_format(icon_image* icon, int direction);
 /* 1 when the planes were converted, 0 when already in memory layout, -1 otherwise

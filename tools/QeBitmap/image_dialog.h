@@ -1,0 +1,44 @@
+// The image dialog's work on QeBitmap's image: colour analysis, depth and bit
+// changes, grey, canvas size, palette changes and the compressed size.
+#ifndef QE_TOOLS_QEBITMAP_IMAGE_DIALOG_H
+#define QE_TOOLS_QEBITMAP_IMAGE_DIALOG_H
+
+#include <optional>
+
+#include "tools/QeBitmap/bitmap_image.h"
+
+namespace qe::bitmap {
+
+struct Analysis {
+  int depth = 0;
+  int colours = 0;  // used table entries at 8 bits, 16 at 4 bits, 0 at 24
+  bool grey = false;
+  int red_bits = 8, green_bits = 8, blue_bits = 8;
+};
+Analysis analyse(const Image& image);
+
+struct DepthChoice {
+  int depth = 8;  // 24, 8 or 4
+  bool grey = false;
+  int red_bits = 8, green_bits = 8, blue_bits = 8;
+};
+// The converted image, compacted; nothing when the combination has no result.
+std::optional<Image> change_depth(const Image& image, const DepthChoice& choice);
+
+// A canvas of the new size keeping the top-left part; new pixels get the
+// brightest table entry (white at 24 bits). Nothing outside 1..2048.
+std::optional<Image> resize(const Image& image, int width, int height);
+
+void lighten(Image& image);
+void invert(Image& image);
+// The colour picker of images up to 8 bits: 16 x 16 cells, the 216 colours of
+// components 0, 51, ..., 255 (red step x 36 + green step x 6 + blue step) from
+// the top left, the last 40 cells black.
+Image picker_image();
+
+// The gzip size at level 9 of the file image, never above its plain size.
+long compressed_size(const Bytes& bmp);
+
+}  // namespace qe::bitmap
+
+#endif
