@@ -179,13 +179,16 @@ class PhotoForm {
     }
     const int w = qe_form_draw_ext(kWindowPrompt, window_, 4);
     const int code = qe_event();
-    Qe_event e{};
-    qe_get_event_info(&e);
+    // A press on another task's window answers with the modal refocus, which
+    // the server posts before it reads that press: the event holds the
+    // pointer's place before it. The pointer still rests where it pressed.
+    int px = 0, py = 0, left = 0, middle = 0, right = 0;
+    qe_mouse_info(5, -1, &px, &py, &left, &middle, &right);
     if (w > 0) qe_form_redraw(w);
     if (code == -2) return false;
     close();
     bool written = false;
-    if (const auto target = window_at(e.mouse_x, e.mouse_y)) {
+    if (const auto target = window_at(px, py)) {
       written = copy_window(n, target->window, slider()) == 1 ||
                 copy_screen_area(n, {target->x, target->y, target->width, target->height}, depth_, slider());
     }
