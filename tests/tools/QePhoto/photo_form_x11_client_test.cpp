@@ -171,13 +171,6 @@ class PhotoFormOnX : public ::testing::Test {
     }
     return read_file(path);
   }
-  // A click and then a pause past the double-click time (400 ms): the server
-  // takes two clicks within it as one double click wherever they are. A slow
-  // machine only makes the pause longer.
-  void click_alone(const XWindow& w, int x, int y) {
-    click(w, x, y);
-    qe::platform::sleep_ms(600);
-  }
   std::vector<std::pair<std::string, std::string>> photo_env() const {
     return {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()}, {"SARVINT9", QE_BINARY_DIR},
             {"USER_PATH", user_.path()}};
@@ -260,12 +253,12 @@ TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
   ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form, form.id));
   std::remove(default_name_.c_str());
 
-  // The rectangle switch turns the screen's off (the pointer resting on the
-  // switch while the other one is drawn again), the copy: the rectangle's
+  // The rectangle switch turns the screen's off, the copy right after it
+  // (a quick press elsewhere leaves the switch on): the rectangle's
   // message comes, and its Cancel (Escape) leaves the form as it was,
   // nothing written.
-  click_alone(form, 60, 105);
-  click_alone(form, 368, 221);
+  click(form, 60, 105);
+  click(form, 368, 221);
   ASSERT_TRUE(wait_boxes(1)) << slurp(user_.file("photo.txt"));
   run_output({"xdotool", "key", "Escape"});
   ASSERT_TRUE(wait_boxes(0));
@@ -300,8 +293,8 @@ TEST_F(PhotoFormOnX, DraggedRectangleIsTheCopy) {
   XWindow form;
   ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form)) << slurp(user_.file("photo.txt"));
 
-  click_alone(form, 60, 105);
-  click_alone(form, 368, 221);
+  click(form, 60, 105);
+  click(form, 368, 221);
   ASSERT_TRUE(wait_boxes(1)) << slurp(user_.file("photo.txt"));
   run_output({"xdotool", "key", "y"});
   // The form closes once the buttons are taken.
@@ -360,8 +353,8 @@ TEST_F(PhotoFormOnX, ClickedWindowIsTheCopy) {
   const Bmp before = screen();
   ASSERT_EQ(before.width, 1024);
 
-  click_alone(form, 60, 131);
-  click_alone(form, 368, 221);
+  click(form, 60, 131);
+  click(form, 368, 221);
   ASSERT_TRUE(wait_windows(kPromptW, kPromptH, 1)) << slurp(user_.file("photo.txt"));
   run_output({"xdotool", "mousemove", std::to_string(other.x + other.width / 2),
               std::to_string(other.y + other.height / 2), "click", "1"});
