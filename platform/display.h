@@ -415,6 +415,11 @@ class Display {
   bool capture_pointer(WindowId w);
   bool release_capture();
   WindowId capture() const;
+  // A task's grab of the buttons: presses and moves over no window of ours
+  // (the desktop, other programs) come as pointer events of window
+  // kNoWindow, until it is turned off.
+  void grab_buttons(bool on);
+  bool buttons_grabbed() const;
   // ClipCursor: the pointer stays inside `screen` (right and bottom
   // excluded); null frees it. False for an empty rectangle.
   bool confine_pointer(const Rect* screen);

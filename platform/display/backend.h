@@ -76,6 +76,8 @@ class DisplayBackend {
   // the model's.
   virtual bool grab_pointer(WindowId w) { return true; }
   virtual void ungrab_pointer() {}
+  // The buttons over the whole screen, see Display::grab_buttons.
+  virtual void grab_buttons(bool on) {}
   virtual void confine(const Rect* screen) {}
   virtual void warp(Point screen);
   virtual Point pointer_position() const;

@@ -73,6 +73,8 @@ bool Display::begin_interactive_resize(WindowId w, Edge edge) { return model_->b
 bool Display::capture_pointer(WindowId w) { return model_->capture_pointer(w); }
 bool Display::release_capture() { return model_->release_capture(); }
 WindowId Display::capture() const { return model_->capture(); }
+void Display::grab_buttons(bool on) { model_->grab_buttons(on); }
+bool Display::buttons_grabbed() const { return model_->buttons_grabbed(); }
 bool Display::confine_pointer(const Rect* screen) { return model_->confine_pointer(screen); }
 bool Display::warp_pointer(Point screen) {
   model_->backend().warp(model_->clamp_pointer(screen));

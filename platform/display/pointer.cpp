@@ -62,7 +62,10 @@ void WindowModel::on_pointer_move(WindowId hint, Point p) {
   if (menus_->intercept_pointer(p, 0, MouseButton::None)) return;
   const WindowId t = pointer_target(hint, p);
   if (hover_ != kNoWindow && hover_ != t) on_pointer_leave(hover_);
-  if (t == kNoWindow) return;
+  if (t == kNoWindow) {
+    if (grab_buttons_) queue(pointer_event(EventType::PointerMove, kNoWindow, p));
+    return;
+  }
   hover_ = t;
   queue(pointer_event(EventType::PointerMove, t, p));
 }
@@ -89,9 +92,9 @@ void WindowModel::on_pointer_button(WindowId hint, Point p, MouseButton b, bool 
   }
   const WindowId t = pointer_target(hint, p);
   if (!down && buttons_ == 0) implicit_ = kNoWindow;
-  if (t == kNoWindow) return;
+  if (t == kNoWindow && !grab_buttons_) return;
   bool activating = false;
-  if (down && capture_ == kNoWindow && implicit_ == kNoWindow) {
+  if (down && t != kNoWindow && capture_ == kNoWindow && implicit_ == kNoWindow) {
     implicit_ = t;
     const Window* win = find(t);
     if (win && activatable(*win) && active_ != t) activating = activate(t, true);
@@ -135,6 +138,14 @@ bool WindowModel::capture_pointer(WindowId w) {
     queue(e);
   }
   return true;
+}
+
+// Outside our windows nobody would see the buttons: the backend takes them
+// from the whole screen.
+void WindowModel::grab_buttons(bool on) {
+  if (on == grab_buttons_) return;
+  grab_buttons_ = on;
+  backend_->grab_buttons(on);
 }
 
 bool WindowModel::release_capture() {

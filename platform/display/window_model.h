@@ -130,6 +130,8 @@ class WindowModel {
   bool capture_pointer(WindowId w);
   bool release_capture();
   WindowId capture() const { return capture_; }
+  void grab_buttons(bool on);
+  bool buttons_grabbed() const { return grab_buttons_; }
   bool confine_pointer(const Rect* screen);
   const std::optional<Rect>& confinement() const { return confine_; }
   Point clamp_pointer(Point p) const;
@@ -203,6 +205,7 @@ class WindowModel {
   uint32_t buttons_ = 0;
   WindowId implicit_ = kNoWindow;  // the window pressed in, until the buttons are up
   WindowId capture_ = kNoWindow;
+  bool grab_buttons_ = false;
   WindowId hover_ = kNoWindow;
   std::optional<Rect> confine_;
   std::vector<uint32_t> keys_down_;  // virtual keys held (scan code for keys without one)

@@ -179,6 +179,8 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   void end_pointer_follow() override;
   bool grab_pointer(WindowId w) override;
   void ungrab_pointer() override;
+  void grab_buttons(bool on) override;
+  void base_grab();
   void confine(const Rect* screen) override;
   void warp(Point screen) override;
   Point pointer_position() const override;
@@ -298,6 +300,7 @@ class X11Backend final : public DisplayBackend, PreeditListener {
   std::string name_;
   int screen_ = 0;
   ::Window root_ = 0;
+  bool buttons_grab_ = false;
   Visual* visual_ = nullptr;
   int depth_ = 0;
   bool argb_ = false;
@@ -916,7 +919,7 @@ bool X11Backend::grab(::Window w, bool owner_events) {
 void X11Backend::grab_lost() {
   if (!captured_) return;
   captured_ = false;
-  if (confine_window_) grab(confine_window_, true);
+  base_grab();
   model_->on_capture_broken();
 }
 
@@ -931,9 +934,23 @@ bool X11Backend::grab_pointer(WindowId w) {
 void X11Backend::ungrab_pointer() {
   captured_ = false;
   if (!alive() || menu_grab_) return;
+  base_grab();
+}
+
+// What holds the pointer when no capture, menu or move does: the
+// confinement's window, else the root while a task grabs the buttons (with
+// owner events, so our own windows still get theirs).
+void X11Backend::base_grab() {
   if (confine_window_ && grab(confine_window_, true)) return;
+  if (buttons_grab_ && grab(root_, true)) return;
   XUngrabPointer(dpy_, CurrentTime);
   XFlush(dpy_);
+}
+
+void X11Backend::grab_buttons(bool on) {
+  buttons_grab_ = on;
+  if (!alive() || following_ || menu_grab_ || captured_) return;  // the running grab stays; base_grab follows it
+  base_grab();
 }
 
 // An open menu holds the pointer, so that a press elsewhere closes it
@@ -953,7 +970,7 @@ void X11Backend::grab_menu(WindowId w, bool on) {
     if (held == kNoWindow || !grab(held, false)) {
       XUngrabPointer(dpy_, CurrentTime);
       if (captured_) grab_lost();  // which grabs the confinement again
-      else if (confine_window_) grab(confine_window_, true);
+      else base_grab();
     }
   }
   XFlush(dpy_);
@@ -983,11 +1000,7 @@ void X11Backend::confine(const Rect* screen) {
     (void)grab(captured_window_, false);
     return;
   }
-  if (confine_window_)
-    grab(confine_window_, true);
-  else
-    XUngrabPointer(dpy_, CurrentTime);
-  XFlush(dpy_);
+  base_grab();
 }
 
 void X11Backend::warp(Point screen) {

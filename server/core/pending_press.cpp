@@ -15,6 +15,7 @@ namespace qe {
 namespace {
 
 constexpr uint8_t kPressedLook = 0x02;  // stat bit 1
+constexpr uint32_t kHandleRadio = 0x800, kHandleTwoStates = 0x1000;
 
 PendingPress*& record() {
   static PendingPress* r = nullptr;
@@ -27,6 +28,12 @@ void release() {
 }
 
 bool valid(const obj_rec* o) { return o && _qe_addr_check(reinterpret_cast<intptr_t>(o)); }
+
+// On switches and two-state buttons the bit is the checked state, no look:
+// taking it would turn a switch off that another press follows quickly.
+bool bit_is_state(const obj_rec* o) {
+  return o->typ == QE_SWITCH || o->typ == QE_SWITCH_BOX || (o->handle & (kHandleRadio | kHandleTwoStates));
+}
 
 const obj_rec* tree_of(const obj_rec* o) {
   while (o->typ != QE_FIRSTOBJECT) --o;
@@ -45,7 +52,7 @@ void set_pending_press(obj_rec* object) {
   if (!valid(object) || object->typ == QE_MAIN_MENU) return;
   obj_rec* tree = const_cast<obj_rec*>(tree_of(object));
   if (PendingPress* old = record(); old && old->object != object && old->tree == tree && valid(old->object) &&
-                                    (old->object->stat & kPressedLook))
+                                    (old->object->stat & kPressedLook) && !bit_is_state(old->object))
     old->object->stat &= uint8_t(~kPressedLook);
   if (!record()) {
     auto* r = static_cast<PendingPress*>(std::calloc(1, sizeof(PendingPress)));

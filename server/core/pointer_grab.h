@@ -16,5 +16,7 @@ void note_pointer_grab(int32_t command, int32_t task);
 // 57: refused (-1) unless `task` grabbed; else the grab ends, the pointer
 // capture is released (unless the shown popup holds it) and the answer is 0.
 int32_t ungrab_buttons(int32_t task);
+// A task that ends leaves no grab behind.
+void end_pointer_grab_of(int32_t task);
 
 }  // namespace qe

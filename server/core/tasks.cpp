@@ -28,6 +28,7 @@
 #include "server/objects/task_registration.h"
 #include "server/win32/display_open.h"
 #include "server_proto.h"
+#include "pointer_grab.h"
 #include "task_identity.h"
 #include "window_stack.h"
 #include "library/core/signals.h"
@@ -344,6 +345,7 @@ int32_t deinit_appl(int32_t task) {
   if (named(*e, "QeTaskMgr") && server->proto_on == kProtoMonitor) server->proto_on = 0;
 
   task_ime_state(task) = 0;
+  end_pointer_grab_of(task);
   // Windows, resources, cursors and fonts of the task.
   release_task_resources(task);
   std::memset(e->resources, 0xff, sizeof e->resources);

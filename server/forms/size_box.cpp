@@ -93,6 +93,7 @@ struct Resize {
   QeRect start{};
   int32_t min_w = kMinimumSize, min_h = kMinimumSize;
   bool from_pointer = false;  // the rectangle is spanned from its corner by the pointer
+  bool band = false;          // spanned from a press point, not a window's corner
   window_rec* live = nullptr;  // the window resized live, else an outline
   int32_t copy_window = 0;     // a copy resized live in its place
   obj_rec* icon_list = nullptr;  // scrolled when the pointer leaves its view
@@ -121,6 +122,9 @@ QeRect size_for(const Resize& r, int32_t x, int32_t y) {
   int32_t left = r.start.x, right = r.start.x + r.start.w;
   int32_t bottom = r.start.y, top = r.start.y + r.start.h;
   if (r.from_pointer) {
+    // A band's corner is the press point itself: its 1 x 1 start would
+    // make it a line higher dragged down than dragged up.
+    if (r.band) top = r.start.y;
     right = x, bottom = y;
     if (right < left) std::swap(left, right);
     if (top < bottom) std::swap(top, bottom);
@@ -305,7 +309,8 @@ int32_t size_box(uint32_t part_word, int32_t x, int32_t y, int32_t width, int32_
   r.edges = edges_of(r.part);
   r.start = {x, y, width, height};
   // A band from a press point, or the whole window from its corner.
-  r.from_pointer = (r.part == kSizeWholeWindow && !keyboard) || (width == 1 && height == 1 && t.pressed);
+  r.band = width == 1 && height == 1 && t.pressed && !(r.part == kSizeWholeWindow && !keyboard);
+  r.from_pointer = (r.part == kSizeWholeWindow && !keyboard) || r.band;
   r.min_w = std::max(min_width, kMinimumSize), r.min_h = std::max(min_height, kMinimumSize);
   r.live = live_window(kind);
   r.icon_list = scrolled_icon_list(list_mode, kind);

@@ -21,6 +21,12 @@ namespace {
 
 using test::RecordingSink;
 
+// The events of that type for no window of ours (a button grab's).
+int unowned(const RecordingSink& s, EventType t) {
+  return int(std::count_if(s.events.begin(), s.events.end(),
+                           [&](const Event& e) { return e.type == t && e.window == kNoWindow; }));
+}
+
 std::vector<Event> of_type(const RecordingSink& s, EventType t) {
   std::vector<Event> out;
   for (const Event& e : s.events)
@@ -113,6 +119,35 @@ TEST_F(MemoryPointer, CaptureTakesEveryEventUntilReleased) {
   EXPECT_EQ(sink.count(EventType::CaptureLost, a_), 1);
   EXPECT_EQ(sink.count(EventType::CaptureLost, b_), 1);
   EXPECT_EQ(display_->capture(), kNoWindow);
+}
+
+// A task's button grab: presses and moves over no window come as events of
+// no window; our windows still get theirs; without the grab nothing comes.
+TEST_F(MemoryPointer, ButtonGrabReportsPressesOverNoWindow) {
+  display_->grab_buttons(true);
+  EXPECT_TRUE(display_->buttons_grabbed());
+  click({150, 50});
+  RecordingSink sink = drain();
+  const auto buttons = of_type(sink, EventType::PointerButton);
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].window, kNoWindow);
+  EXPECT_EQ(buttons[0].screen, (Point{150, 50}));
+  EXPECT_TRUE(buttons[0].down);
+  EXPECT_EQ(buttons[0].buttons, kMkLButton);
+  EXPECT_FALSE(buttons[1].down);
+  EXPECT_EQ(unowned(sink, EventType::PointerMove), 1);
+  EXPECT_EQ(display_->active(), kNoWindow);  // a press on nothing activates nothing
+
+  click({250, 50});
+  sink = drain();
+  EXPECT_EQ(sink.count(EventType::PointerButton, b_), 2);
+  EXPECT_EQ(unowned(sink, EventType::PointerButton), 0);
+
+  display_->grab_buttons(false);
+  click({150, 50});
+  sink = drain();
+  EXPECT_EQ(sink.count(EventType::PointerButton), 0);
+  EXPECT_EQ(unowned(sink, EventType::PointerMove), 0);
 }
 
 TEST_F(MemoryPointer, CaptureOfUnknownOrDestroyedWindowIsRefused) {
@@ -394,6 +429,32 @@ TEST_F(X11Pointer, CaptureGetsClicksElsewhere) {
   EXPECT_EQ(sink.count(EventType::PointerButton, w_), 2);
 }
 
+// The grab takes presses over the root; a capture taken and let go during
+// it leaves the grab in place; its end frees them.
+TEST_F(X11Pointer, ButtonGrabGetsPressesOverTheRoot) {
+  display_->grab_buttons(true);
+  xdotool({"mousemove", "600", "500", "click", "1"});
+  RecordingSink sink = collect(EventType::PointerButton, 2);
+  EXPECT_EQ(unowned(sink, EventType::PointerButton), 2);
+  for (const Event& e : of_type(sink, EventType::PointerButton)) EXPECT_EQ(e.screen, (Point{600, 500}));
+
+  xdotool({"mousemove", "50", "50", "click", "1"});
+  sink = collect(EventType::PointerButton, 2);
+  EXPECT_EQ(sink.count(EventType::PointerButton, w_), 2);
+
+  ASSERT_TRUE(display_->capture_pointer(w_));
+  ASSERT_TRUE(display_->release_capture());
+  xdotool({"mousemove", "600", "500", "click", "1"});
+  sink = collect(EventType::PointerButton, 2);
+  EXPECT_EQ(unowned(sink, EventType::PointerButton), 2);
+
+  display_->grab_buttons(false);
+  xdotool({"click", "1"});
+  xdotool({"mousemove", "50", "50", "click", "1"});  // a click of ours marks the end
+  sink = collect(EventType::PointerButton, 2);
+  EXPECT_EQ(unowned(sink, EventType::PointerButton), 0);
+  EXPECT_EQ(sink.count(EventType::PointerButton, w_), 2);
+}
 
 // The window's client moves down by 20 for a strip 20 high whose left
 // presses are not tracked.

@@ -34,7 +34,8 @@ int qe_photo_main(int argc, char** argv) {
   char install[2048] = {};
   const bool found = qe_get_sarvint9_pathA(install) >= 0 && install[0];
   // The form lives in the installation; direct copies need none.
-  if (!found || (!o.direct() && qe_rs_loadA((std::string(install) + "/RSC/QePhoto.rsc").c_str()) < 0)) {
+  const int rsc = found && !o.direct() ? qe_rs_loadA((std::string(install) + "/RSC/QePhoto.rsc").c_str()) : -1;
+  if (!found || (!o.direct() && rsc < 0)) {
     qe_dialogboxA("QePhoto:    Can't open resourcefile QePhoto\n", 0x800b, 9, -1, -1);
     qe_deinit_appl();
     return 1;
@@ -49,7 +50,7 @@ int qe_photo_main(int argc, char** argv) {
     }
     status = qe::direct_copy(o);
   } else {
-    status = qe::run_photo_form(o);
+    status = qe::run_photo_form(o, rsc);
   }
   qe_deinit_appl();
   return status;

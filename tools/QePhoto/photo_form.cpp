@@ -7,7 +7,9 @@
 #include "library/Sarvint9.h"
 #include "library/desktop/file_selector.h"
 #include "library/objects/choices.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/object_desc.h"
+#include "library/text/text_internal.h"
 #include "tools/QePhoto/photo_copy.h"
 
 namespace qe {
@@ -16,14 +18,14 @@ namespace {
 // Tree 0.
 constexpr int kName = 0, kScreen = 1, kRectangle = 2, kWindow = 4, kFormat = 6, kCopy = 8, kView = 9,
               kQuality = 11, kQualityText = 13, kChoose = 392;
-// The window mode's prompt, the rectangle mode's prompt and the refused file.
+// The window mode's prompt; the messages of the rectangle mode and of a refused file.
 constexpr int kWindowPrompt = 3, kRectPrompt = 1, kFileRefused = 2;
 constexpr int kJpegEntry = 2, kPngEntry = 3;
 constexpr int kNameBytes = 2048;
 
 class PhotoForm {
  public:
-  explicit PhotoForm(const PhotoOptions& o) : depth_(o.depth) {}
+  PhotoForm(const PhotoOptions& o, int rsc) : depth_(o.depth), rsc_(rsc) {}
 
   void open(const std::string& name) {
     const char* entries[] = {"BMP 8 Bit", "BMP 24 Bit", "JPEG", "PNG"};
@@ -126,17 +128,18 @@ class PhotoForm {
     if (r != 0 && r != -1) {
       result.back() = 0;
       const std::string chosen = chosen_name(result.data(), f.extension);
-      if (qe_accessA(chosen.c_str(), 0x40000) == 0) prompt(kFileRefused);
+      if (qe_accessA(chosen.c_str(), 0x40000) == 0) message(kFileRefused, chosen);
       else set_name(chosen);
     }
     update_quality_slider();
   }
-  // A prompt window: its answer, the first event that comes.
-  int prompt(int tree) {
-    const int w = qe_form_draw(tree);
-    const int code = qe_event();
-    if (w > 0) qe_form_redraw(w);
-    return code;
+  // A message of the resource, its %s the name.
+  int message(int number, const std::string& n) {
+    const int flags = qe_set_text_formating(-1);
+    qe_set_text_formating(1);
+    const int answer = qe_dialogA(rsc_, number, n.c_str());
+    if (!(flags & 1)) qe_set_text_formating(0);
+    return answer;
   }
   // A relative name is taken from the current directory.
   static std::string absolute(const std::string& n) {
@@ -176,13 +179,16 @@ class PhotoForm {
     }
     const int w = qe_form_draw_ext(kWindowPrompt, window_, 4);
     const int code = qe_event();
-    Qe_event e{};
-    qe_get_event_info(&e);
+    // A press on another task's window answers with the modal refocus, which
+    // the server posts before it reads that press: the event holds the
+    // pointer's place before it. The pointer still rests where it pressed.
+    int px = 0, py = 0, left = 0, middle = 0, right = 0;
+    qe_mouse_info(5, -1, &px, &py, &left, &middle, &right);
     if (w > 0) qe_form_redraw(w);
     if (code == -2) return false;
     close();
     bool written = false;
-    if (const auto target = window_at(e.mouse_x, e.mouse_y)) {
+    if (const auto target = window_at(px, py)) {
       written = copy_window(n, target->window, slider()) == 1 ||
                 copy_screen_area(n, {target->x, target->y, target->width, target->height}, depth_, slider());
     }
@@ -190,8 +196,7 @@ class PhotoForm {
     return written;
   }
   bool copy_dragged_rectangle(const std::string& n) {
-    const int answer = prompt(kRectPrompt);
-    if (answer != -3) return false;
+    if (message(kRectPrompt, n) != QE_YES) return false;
     qe_grab_buttons();
     close();
     std::optional<PhotoRect> r;
@@ -224,20 +229,21 @@ class PhotoForm {
   }
 
   int depth_;
+  int rsc_;
   int quality_ = 80;
   int window_ = -1;
 };
 
 }  // namespace
 
-int run_photo_form(const PhotoOptions& o) {
+int run_photo_form(const PhotoOptions& o, int rsc) {
   std::string name = o.file;
   if (name.empty()) {
     // The default copy goes into the user's own directory, never the installation.
     char dir[1024] = {};
     if (qe_get_sarvint9_user_pathA(dir) >= 0) name = std::string(dir) + "/photo.bmp";
   }
-  PhotoForm form(o);
+  PhotoForm form(o, rsc);
   form.open(name);
   int status = 0;
   while (form.on_event(qe_event(), o, &status)) {

@@ -5,8 +5,8 @@
 
 namespace qe {
 
-// Runs the form of the current resource; the exit status: 0, or with
+// Runs the form of resource `rsc` (the current one); the exit status: 0, or with
 // "-exit" 0 when the copy was written and 1 when not.
-int run_photo_form(const PhotoOptions& o);
+int run_photo_form(const PhotoOptions& o, int rsc);
 
 }  // namespace qe

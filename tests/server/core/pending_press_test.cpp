@@ -72,6 +72,33 @@ TEST_F(PendingPressTest, ReleasedButtonPostsNothingAndMenusAreIgnored) {
   EXPECT_EQ(pending_press(), nullptr);
 }
 
+// A quick press on another object of the form takes only a pressed look:
+// a switch or two-state button stays checked.
+TEST_F(PendingPressTest, APressOnAnotherObjectLeavesCheckedStates) {
+  struct Case {
+    const char* name;
+    int16_t typ;
+    uint32_t handle;
+    uint8_t after;
+  } cases[] = {
+      {"a plain button's look", QE_BTEXT, 0, 0x01},
+      {"a switch", QE_SWITCH, 0, 0x03},
+      {"a switch box", QE_SWITCH_BOX, 0, 0x03},
+      {"a radio button", QE_BTEXT, 0x800, 0x03},
+      {"a two-state button", QE_BTEXT, 0x1000, 0x03},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree[1].typ = c.typ;
+    tree[1].handle = c.handle;
+    tree[1].stat = 0x03;
+    set_pending_press(&tree[1]);
+    set_pending_press(&tree[2]);
+    EXPECT_EQ(tree[1].stat, c.after);
+    clear_pressed_obj();
+  }
+}
+
 TEST_F(PendingPressTest, APressOnAnotherObjectTakesTheOldPressedLook) {
   tree[1].stat = 0x03;
   set_pending_press(&tree[1]);

@@ -65,5 +65,32 @@ TEST_F(PointerGrabCapture, TheUngrabLeavesTheShownPopupItsCapture) {
   }
 }
 
+// The display holds the buttons of the whole screen exactly while a task's
+// grab is recorded: another task's ungrab or end leaves it, the grabbing
+// task's ungrab or end takes it away.
+TEST_F(PointerGrabCapture, TheDisplayHoldsTheButtonsWhileTheGrabLasts) {
+  struct Step {
+    const char* name;
+    int32_t command;  // 54, 57, or 0: the task's end
+    int32_t task;
+    bool grabbed;
+  } steps[] = {
+      {"grab", 54, kTask, true},          {"another task's ungrab", 57, kTask + 1, true},
+      {"another task's end", 0, kTask + 1, true}, {"the ungrab", 57, kTask, false},
+      {"grab again", 54, kTask, true},    {"the task's end", 0, kTask, false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    if (st.command) {
+      note_pointer_grab(st.command, st.task);
+      if (st.command == 57) (void)ungrab_buttons(st.task);
+    } else {
+      end_pointer_grab_of(st.task);
+    }
+    EXPECT_EQ(s.display->buttons_grabbed(), st.grabbed);
+    EXPECT_EQ(pointer_grab().active, st.grabbed);
+  }
+}
+
 }  // namespace
 }  // namespace qe

@@ -1,11 +1,15 @@
 // QePhoto's form on an Xvfb of the test's own, driven through XTEST: the
-// whole-screen copy goes to the default name in the user directory, and the
-// rectangle's prompt comes and goes.
+// whole-screen copy goes to the default name in the user directory, the
+// rectangle's message comes and goes, and a rectangle dragged over the
+// desktop and a window clicked are the copies written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,11 +17,13 @@
 
 #include "library/Sarvint9.h"
 #include "library/connection/error_report.h"
+#include "library/objects/object_desc.h"
 #include "library/transport/api_area.h"
 #include "platform/clock.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
 
 using namespace qe::test;
@@ -28,6 +34,55 @@ const std::string kProgram = QE_BINARY_DIR "/bin/QePhoto";
 
 uint32_t le32(const std::vector<unsigned char>& b, size_t at) {
   return b.size() < at + 4 ? 0 : uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+// A 24-bit BMP's pixels as 0xRRGGBB, top row first.
+struct Bmp {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Bmp bmp_of(const std::vector<unsigned char>& b) {
+  Bmp m;
+  if (b.size() < 54 || b[28] != 24) return m;
+  const int w = int32_t(le32(b, 18)), h = int32_t(le32(b, 22));
+  const int rows = h < 0 ? -h : h;
+  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3), start = le32(b, 10);
+  if (w <= 0 || b.size() < start + stride * size_t(rows)) return m;
+  m.width = w, m.height = rows;
+  for (int y = 0; y < rows; ++y) {
+    const size_t row = start + stride * size_t(h < 0 ? y : rows - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = &b[row + size_t(x) * 3];
+      m.px.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+    }
+  }
+  return m;
+}
+
+// What the X server shows in a rectangle of the screen.
+Bmp shot(const std::string& display, int x, int y, int width, int height) {
+  Bmp s;
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (!d) return s;
+  if (XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
+    s.width = width, s.height = height;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) s.px.push_back(uint32_t(XGetPixel(image, i, j)) & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return s;
+}
+
+// The pixels of `part` that differ from `whole` at (x, y).
+int differences(const Bmp& whole, const Bmp& part, int x, int y) {
+  int n = 0;
+  for (int j = 0; j < part.height; ++j)
+    for (int i = 0; i < part.width; ++i)
+      if (x + i >= whole.width || y + j >= whole.height || part.at(i, j) != whole.at(x + i, y + j)) ++n;
+  return n;
 }
 
 struct XWindow {
@@ -116,12 +171,62 @@ class PhotoFormOnX : public ::testing::Test {
     }
     return read_file(path);
   }
-  // A click and then a pause past the double-click time (400 ms): the server
-  // takes two clicks within it as one double click wherever they are. A slow
-  // machine only makes the pause longer.
-  void click_alone(const XWindow& w, int x, int y) {
-    click(w, x, y);
-    qe::platform::sleep_ms(600);
+  std::vector<std::pair<std::string, std::string>> photo_env() const {
+    return {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()}, {"SARVINT9", QE_BINARY_DIR},
+            {"USER_PATH", user_.path()}};
+  }
+  // The whole screen through QePhoto's direct copy.
+  Bmp screen() {
+    const std::string name = user_.file("screen.bmp");
+    const auto r = run_capture({kProgram, "-all", "-f=" + name}, photo_env(), 30000);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    return bmp_of(read_file(name));
+  }
+  // The viewable windows without a title: the message boxes.
+  size_t boxes() {
+    size_t n = 0;
+    for (const std::string& id : lines(run_output({"xdotool", "search", "--onlyvisible", "--name", "^$"})))
+      if (!id.empty() && run_output({"xdotool", "getwindowgeometry", id}).find("Geometry: 1024x768") == std::string::npos)
+        ++n;
+    return n;
+  }
+  bool wait_boxes(size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      if (boxes() == count) return true;
+      qe::platform::sleep_ms(20);
+    }
+    return false;
+  }
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  }
+  // A window of the test's own, its top left corner at (x, y) on the X
+  // screen: what the copies are checked against.
+  XWindow own_window(int x, int y) {
+    EXPECT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/DeZuvu.rsc"), 0);
+    qe::Object head{};
+    EXPECT_GE(qe_get_obj_desc(4, -1, &head), 0);
+    int sw = 0, sh = 0;
+    qe_get_screen_size(&sw, &sh);
+    head.x = x;
+    head.y = sh - y - head.height;  // the server counts from the bottom
+    qe_set_obj_desc(4, -1, &head);
+    const int window = qe_form_draw(4);
+    EXPECT_GT(window, 0);
+    XWindow w;
+    qe_window_stack_rec recs[100];
+    const int n = qe_get_window_stack(recs, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (recs[i].word[6] == window)
+        w = {std::to_string(window), recs[i].word[0], sh - recs[i].word[1] - recs[i].word[3], recs[i].word[2],
+             recs[i].word[3]};
+    return w;
   }
   std::unique_ptr<Xvfb> xvfb_;
   AreaView area_;
@@ -131,7 +236,7 @@ class PhotoFormOnX : public ::testing::Test {
   pid_t photo_ = -1;
 };
 
-constexpr int kFormW = 420, kFormH = 246, kPromptW = 340, kPromptH = 124;
+constexpr int kFormW = 420, kFormH = 246, kPromptW = 300, kPromptH = 96;
 
 TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
   start_photo();
@@ -148,15 +253,15 @@ TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
   ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form, form.id));
   std::remove(default_name_.c_str());
 
-  // The rectangle switch turns the screen's off (the pointer resting on the
-  // switch while the other one is drawn again), the copy: the rectangle's
-  // prompt comes, and its cancel leaves the form as it was, nothing written.
-  click_alone(form, 60, 105);
-  click_alone(form, 368, 221);
-  XWindow prompt;
-  ASSERT_TRUE(wait_windows(kPromptW, kPromptH, 1, &prompt)) << slurp(user_.file("photo.txt"));
-  click(prompt, 288, 99);
-  ASSERT_TRUE(wait_windows(kPromptW, kPromptH, 0));
+  // The rectangle switch turns the screen's off, the copy right after it
+  // (a quick press elsewhere leaves the switch on): the rectangle's
+  // message comes, and its Cancel (Escape) leaves the form as it was,
+  // nothing written.
+  click(form, 60, 105);
+  click(form, 368, 221);
+  ASSERT_TRUE(wait_boxes(1)) << slurp(user_.file("photo.txt"));
+  run_output({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(wait_boxes(0));
   EXPECT_EQ(windows(kFormW, kFormH).size(), 1u);
   EXPECT_TRUE(read_file(default_name_).empty());
 }
@@ -174,6 +279,90 @@ TEST_F(PhotoFormOnX, ExitAfterTheFirstCopy) {
   const auto bmp = read_file(name);
   ASSERT_GE(bmp.size(), 54u);
   EXPECT_EQ(bmp[28], 24);  // the selector's start for any depth but 8
+}
+
+// A rectangle dragged over the desktop and the corner of another window,
+// with the buttons grabbed: the copy holds what the screen shows there.
+TEST_F(PhotoFormOnX, DraggedRectangleIsTheCopy) {
+  const XWindow other = own_window(300, 300);
+  ASSERT_GT(other.width, 80);
+  ASSERT_LT(other.x + other.width + 40, 1024);
+  ASSERT_LT(other.y + other.height + 30, 768);
+  const std::string name = user_.file("rect.bmp");
+  start_photo({"-f=" + name});
+  XWindow form;
+  ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form)) << slurp(user_.file("photo.txt"));
+
+  click(form, 60, 105);
+  click(form, 368, 221);
+  ASSERT_TRUE(wait_boxes(1)) << slurp(user_.file("photo.txt"));
+  run_output({"xdotool", "key", "y"});
+  // The form closes once the buttons are taken.
+  ASSERT_TRUE(wait_windows(kFormW, kFormH, 0));
+  // Around the other window's bottom right corner (its caption changes
+  // with the activation), from the desktop to the desktop: no window of
+  // ours gets the press, and none is activated.
+  const int right = other.x + other.width, bottom = other.y + other.height;
+  const int ax = right + 30, ay = bottom - 40, bx = right - 50, by = bottom + 20;
+  const int x0 = bx, y0 = ay, w = ax - bx, h = by - ay;
+  const Bmp before = shot(xvfb_->display(), x0, y0, w, h);
+  ASSERT_EQ(before.width, w);
+  auto to = [](int x, int y) { run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); };
+  to(ax, ay);
+  run_output({"xdotool", "mousedown", "1"});
+  // The press is seen whenever the form polls; the band then follows the
+  // pointer. Whichever corner it started from, it spans the same rectangle:
+  // the pointer goes between the two until the band shows.
+  bool at_b = false;
+  const bool band = qe::test::poll_for(
+      [&] {
+        at_b = !at_b;
+        at_b ? to(bx, by) : to(ax, ay);
+        const Bmp now = shot(xvfb_->display(), x0, y0, w, h);
+        return now.width == w && differences(now, before, 0, 0) > 0;
+      },
+      std::chrono::seconds(30));
+  run_output({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(band) << slurp(user_.file("photo.txt"));
+
+  const Bmp copy = bmp_of(written(name, 54));
+  ASSERT_EQ(copy.width, w) << slurp(user_.file("photo.txt"));
+  ASSERT_EQ(copy.height, h);
+  // The window's outer lines show its activation, which changes as the form
+  // closes: they are left out.
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x0 + x != right - 1 && y0 + y != bottom - 1) differ += before.at(x, y) != copy.at(x, y);
+  EXPECT_EQ(differ, 0);
+  // Part desktop, part window: not one colour.
+  EXPECT_NE(copy.at(0, 0), copy.at(w - 1, h - 1));
+  // The form comes back.
+  EXPECT_TRUE(wait_windows(kFormW, kFormH, 1, &form));
+}
+
+// The window mode: the prompt, then a click on another task's window copies
+// that window.
+TEST_F(PhotoFormOnX, ClickedWindowIsTheCopy) {
+  const XWindow other = own_window(500, 40);
+  ASSERT_GT(other.width, 40);
+  const std::string name = user_.file("win.bmp");
+  start_photo({"-f=" + name});
+  XWindow form;
+  ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form)) << slurp(user_.file("photo.txt"));
+  const Bmp before = screen();
+  ASSERT_EQ(before.width, 1024);
+
+  click(form, 60, 131);
+  click(form, 368, 221);
+  ASSERT_TRUE(wait_windows(kPromptW, kPromptH, 1)) << slurp(user_.file("photo.txt"));
+  run_output({"xdotool", "mousemove", std::to_string(other.x + other.width / 2),
+              std::to_string(other.y + other.height / 2), "click", "1"});
+
+  const Bmp copy = bmp_of(written(name, 54));
+  ASSERT_EQ(copy.width, other.width) << slurp(user_.file("photo.txt"));
+  ASSERT_EQ(copy.height, other.height);
+  EXPECT_EQ(differences(before, copy, other.x, other.y), 0);
 }
 
 }  // namespace
