@@ -1,7 +1,7 @@
 // Keys a client hands back with qe_unget_keys on a real server (memory
 // display): the text list they are for applies them as if typed, whichever
 // object of the window had the input, and the client is not told of them
-// again as typed keys.
+// again as typed keys, even when the list takes every typed key.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kWindowType = 13, kListType = 6;
 constexpr int32_t kLineEditing = 3;
+constexpr uint32_t kTakesAllKeys = 0x4000000;  // typed keys are only reported
 constexpr int32_t kDelete = 0x7F, kRight = 0x80000C;
 
 class UngetKeys : public ::testing::Test {
@@ -40,6 +41,7 @@ class UngetKeys : public ::testing::Test {
       qe::Object o{};
       ASSERT_GE(qe_get_obj_desc(tree_, list, &o), 0);
       o.event_mode = kLineEditing;
+      if (list == 2) o.handle |= kTakesAllKeys;
       o.x = 10, o.y = 10 + 60 * (list - 1), o.width = 200, o.height = 50;
       ASSERT_GE(qe_set_obj_desc(tree_, list, &o), 0);
       ASSERT_EQ(qe_set_listW(tree_, list, u"abc\ndef", -1, 0, nullptr, 0), 0);
