@@ -149,6 +149,8 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
   } cases[] = {
       {"^K b, two Right, ^K k, ^K ^Y delete the two characters", "abcd", {"ctrl+k", "ctrl+y"}, "cd"},
       {"typing over a selection replaces it", "abcd", {"x"}, "xcd"},
+      {"keys handed back move the object's own cursor", "ab\ncd\n", {"Down", "End", "x", "Up", "Home", "y"},
+       "yab\ncdx\n"},
       {"Shift+Delete with a selection removes it", "abcd", {"shift+Delete"}, "cd"},
       {"Shift+Delete without a selection changes nothing", "abcd", {"Right", "shift+Delete", "y"}, "ayb" "cd"},
       {"a selection cut with Shift+Delete is pasted with ^R", "abcd", {"shift+Delete", "End", "ctrl+r"}, "cdab"},
