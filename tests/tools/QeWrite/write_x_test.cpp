@@ -182,3 +182,27 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text object's first line at column 0, in the window's client area.
+constexpr int kTextX = 15, kFirstLineY = 78;
+
+TEST_F(WriteX, ADoubleClickAtColumnZeroSelectsTheWholeLine) {
+  const std::string file = dir_.file("d.txt");
+  ASSERT_TRUE(write_file(file, "ab cd\nef\n"));
+  start(file);
+  std::string id;
+  ASSERT_TRUE(wait_until([&] { return !(id = run_output({"xdotool", "search", "--name", "QeWrite"})).empty(); }));
+  id = id.substr(0, id.find('\n'));
+  int x = 0, y = 0;
+  const std::string g = run_output({"xdotool", "getwindowgeometry", id});
+  ASSERT_EQ(std::sscanf(g.c_str() + g.find("Position:"), "Position: %d,%d", &x, &y), 2) << g;
+  run_output({"xdotool", "mousemove", std::to_string(x + kTextX), std::to_string(y + kFirstLineY), "click", "--repeat",
+              "2", "--delay", "80", "1"});
+  keys({"Delete", "ctrl+s"});
+  EXPECT_TRUE(wait_until([&] { return bytes_of(file) != "ab cd\nef\n"; }));
+  EXPECT_EQ(bytes_of(file), "ef\n") << slurp(dir_.file("write.log"));
+}
+
+}  // namespace
