@@ -3,6 +3,7 @@
 // follows, so what is saved is what was typed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
 
 using namespace qe::test;
@@ -43,8 +45,14 @@ class WriteX : public ::testing::Test {
     xvfb_ = std::make_unique<Xvfb>();
     if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
     display_ = unique_display("qewx");
-    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
-                                            std::vector<std::pair<std::string, std::string>>{{"DISPLAY", xvfb_->display()}});
+    // Programs the editor starts are looked up here first (the server starts them).
+    bin_ = dir_.file("bin");
+    mkdir(bin_.c_str(), 0700);
+    // A double-click time far above what two clicks of xdotool take on a loaded machine.
+    server_ = std::make_unique<ServerGuard>(
+        display_, std::vector<std::string>{"-dt=5000"},
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", xvfb_->display()},
+                                                         {"PATH", bin_ + ":" + std::string(getenv("PATH"))}});
     ASSERT_TRUE(view_.open(display_, 20000));
     setenv("QEDISPLAY", display_.c_str(), 1);
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
@@ -59,7 +67,10 @@ class WriteX : public ::testing::Test {
   }
   void start(const std::string& file) {
     editor_ = start_process({QE_BINARY_DIR "/bin/QeWrite", file},
-                            {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"DISPLAY", xvfb_->display()}},
+                            {{"QEDISPLAY", display_},
+                             {"SARVINT9", QE_BINARY_DIR},
+                             {"DISPLAY", xvfb_->display()},
+                             {"PATH", bin_ + ":" + std::string(getenv("PATH"))}},
                             dir_.file("write.log"));
     ASSERT_GT(editor_, 0);
     click_editor();
@@ -83,7 +94,7 @@ class WriteX : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<Xvfb> xvfb_;
-  std::string display_;
+  std::string display_, bin_;
   std::unique_ptr<ServerGuard> server_;
   AreaView view_;
   pid_t editor_ = -1;
@@ -185,24 +196,59 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
 
 namespace {
 
-// The text object's first line at column 0, in the window's client area.
+// The text object's first line at column 0, from the window's origin.
 constexpr int kTextX = 15, kFirstLineY = 78;
+
+bool window_origin(int* x, int* y) {
+  std::string id;
+  if (!wait_until([&] { return !(id = run_output({"xdotool", "search", "--name", "QeWrite"})).empty(); }))
+    return false;
+  const std::string g = run_output({"xdotool", "getwindowgeometry", id.substr(0, id.find('\n'))});
+  const size_t at = g.find("Position:");
+  return at != std::string::npos && std::sscanf(g.c_str() + at, "Position: %d,%d", x, y) == 2;
+}
 
 TEST_F(WriteX, ADoubleClickAtColumnZeroSelectsTheWholeLine) {
   const std::string file = dir_.file("d.txt");
   ASSERT_TRUE(write_file(file, "ab cd\nef\n"));
   start(file);
-  std::string id;
-  ASSERT_TRUE(wait_until([&] { return !(id = run_output({"xdotool", "search", "--name", "QeWrite"})).empty(); }));
-  id = id.substr(0, id.find('\n'));
+  // A save first: the editor stands and has taken input when its backup is there.
+  keys({"ctrl+s"});
+  ASSERT_TRUE(poll_for([&] { return access(dir_.file("d.bak").c_str(), F_OK) == 0; }, std::chrono::seconds(30)));
   int x = 0, y = 0;
-  const std::string g = run_output({"xdotool", "getwindowgeometry", id});
-  ASSERT_EQ(std::sscanf(g.c_str() + g.find("Position:"), "Position: %d,%d", &x, &y), 2) << g;
+  ASSERT_TRUE(window_origin(&x, &y));
   run_output({"xdotool", "mousemove", std::to_string(x + kTextX), std::to_string(y + kFirstLineY), "click", "--repeat",
               "2", "--delay", "80", "1"});
   keys({"Delete", "ctrl+s"});
-  EXPECT_TRUE(wait_until([&] { return bytes_of(file) != "ab cd\nef\n"; }));
+  EXPECT_TRUE(poll_for([&] { return bytes_of(file) != "ab cd\nef\n"; }, std::chrono::seconds(30)));
   EXPECT_EQ(bytes_of(file), "ef\n") << slurp(dir_.file("write.log"));
+}
+
+}  // namespace
+
+namespace {
+
+// The context menu's "Zeichentabelle", chosen by keys, starts the character
+// table for this editor at its first row.
+TEST_F(WriteX, TheContextMenuStartsTheCharacterTable) {
+  const std::string args = dir_.file("QeShowFont.args");
+  ASSERT_TRUE(write_file(bin_ + "/QeShowFont", "#!/bin/sh\necho \"$@\" >> '" + args + "'\n"));
+  chmod((bin_ + "/QeShowFont").c_str(), 0700);
+  const std::string file = dir_.file("c.txt");
+  ASSERT_TRUE(write_file(file, "ab\n"));
+  start(file);
+  keys({"ctrl+s"});
+  ASSERT_TRUE(poll_for([&] { return access(dir_.file("c.bak").c_str(), F_OK) == 0; }, std::chrono::seconds(30)));
+  int x = 0, y = 0;
+  ASSERT_TRUE(window_origin(&x, &y));
+  const auto shown = [] { return run_output({"xwininfo", "-root", "-children"}); };
+  const std::string before = shown();
+  run_output({"xdotool", "mousemove", std::to_string(x + kTextX), std::to_string(y + kFirstLineY), "click", "3"});
+  // Once the menu stands: Up from none is its last row (help), the next Up skips the rule.
+  ASSERT_TRUE(poll_for([&] { return shown() != before; }, std::chrono::seconds(30)));
+  keys({"Up", "Up", "Return"});
+  ASSERT_TRUE(poll_for([&] { return !read_lines(args).empty(); }, std::chrono::seconds(30))) << slurp(dir_.file("write.log"));
+  EXPECT_EQ(read_lines(args), std::vector<std::string>{"-select=" + std::to_string(editor_) + " -offset=0"});
 }
 
 }  // namespace
