@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -157,12 +158,13 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
     const char* before;
     std::vector<std::string> keys;
     const char* after;
+    const char* clipboard = nullptr;  // read with qe_clip_read; nullptr: not checked
   } cases[] = {
       {"^K b, two Right, ^K k, ^K ^Y delete the two characters", "abcd", {"ctrl+k", "ctrl+y"}, "cd"},
       {"typing over a selection replaces it", "abcd", {"x"}, "xcd"},
       {"keys handed back move the object's own cursor", "ab\ncd\n", {"Down", "End", "x", "Up", "Home", "y"},
        "yab\ncdx\n"},
-      {"Shift+Delete with a selection removes it", "abcd", {"shift+Delete"}, "cd"},
+      {"Shift+Delete with a selection removes it into the clipboard", "abcd", {"shift+Delete"}, "cd", "ab"},
       {"Shift+Delete without a selection changes nothing", "abcd", {"Right", "shift+Delete", "y"}, "ayb" "cd"},
       {"a selection cut with Shift+Delete is pasted with ^R", "abcd", {"shift+Delete", "End", "ctrl+r"}, "cdab"},
       {"Backspace at column 0 of line 5 joins it to line 4", "1\n2\n3\n4\n5\n",
@@ -186,6 +188,15 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
     EXPECT_TRUE(wait_until([&] { return bytes_of(dir_.file("k" + std::to_string(round - 1) + ".bak")) == c.before &&
                                         bytes_of(file) == c.after; }))
         << bytes_of(file);
+    // The clipboard is read while the editor runs: its window holds the X selection.
+    if (c.clipboard) {
+      ASSERT_GE(connect_as("write_x_clip"), 1);
+      void* clip = nullptr;
+      EXPECT_EQ(qe_clip_read(QE_CLIP_TEXTA, &clip), int(std::strlen(c.clipboard)));
+      EXPECT_STREQ(static_cast<const char*>(clip), c.clipboard);
+      qe_free(clip);
+      qe_deinit_appl();
+    }
     keys({"alt+F4"});
     EXPECT_EQ(exit_code(wait_child(editor_, 30000)), 0);
     editor_ = -1;
