@@ -545,7 +545,9 @@ int32_t unget_keys(int32_t tree, int32_t object, const int32_t* keys, int32_t co
     int32_t window = ask(w().sources.active_input_window);
     if (post_text_input(w().kept_text.c_str(), window)) return count;
   }
-  if (ask(w().sources.active_input_window) != -1) {
+  // Keys for an object on the screen go to it wherever the focus is.
+  auto object_window = w().sources.object_window;
+  if (ask(w().sources.active_input_window) != -1 || (object_window && object_window(tree, object) != -1)) {
     for (int32_t i = 0; i < count; ++i) unget_etext_event(tree, object, keys[i]);
   } else {
     for (int32_t i = 0; i < count; ++i) special_key(keys[i]);

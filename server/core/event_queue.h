@@ -81,6 +81,7 @@ struct EventSources {
   void (*handle_special_key)(int32_t key) = nullptr;  // null: into the input fifo
   bool (*text_input_target)(int32_t window, TextInputTarget* out) = nullptr;  // -1 = focus window
   int32_t (*active_input_window)() = nullptr;  // -1 none
+  int32_t (*object_window)(int32_t tree, int32_t object) = nullptr;  // the object's window on the stack, -1 none
 };
 EventSources& event_sources();
 

@@ -84,11 +84,14 @@ bool claimed_by(const obj_rec* o, int32_t key, bool tree) {
 }
 
 // Keys a tree or its active object takes by their handle bits; true when taken.
-bool taken_by_handle(window_rec& w, int32_t key, int32_t* code) {
+// A key handed back for an object (mode 2) is for the object to apply: were
+// it claimed, it would go back to the client that handed it over.
+bool taken_by_handle(window_rec& w, int32_t key, int32_t mode, int32_t* code) {
   if ((key & kAltAlone) || key == kCtrlTab + kAltAlone || key == 0x40000) return false;
   obj_rec* active = valid(w.active_input) ? w.active_input : nullptr;
   const bool field_return = is_field(active) && (active->handle & kHandleReturn) && key == kReturn;
-  if (!claimed_by(w.tree, key, true) && !claimed_by(active, key, false) && !field_return) return false;
+  const bool claimed = mode != kStackInjectKey && (claimed_by(w.tree, key, true) || claimed_by(active, key, false));
+  if (!claimed && !field_return) return false;
   if (key == kReturn && !(w.tree->handle & kHandleAllKeys) && active && (active->handle & kHandleAllKeys) &&
       press_default_button(w, code))
     return true;
@@ -248,7 +251,7 @@ int32_t window_stack_keys(int32_t mode, intptr_t argument) {
   stack_focus_maintenance(*w);
   if (is_alt_character(key)) return hotkey(*w, key);
   int32_t code = -1;
-  if (taken_by_handle(*w, key, &code)) return code;
+  if (taken_by_handle(*w, key, mode, &code)) return code;
   if (start_function_key_program(key) == -1) {
     // Started: the key is consumed here, so the next key stays intact.
     read_input_record();

@@ -16,6 +16,7 @@
 #include "poll_input.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/focus_rules.h"
+#include "server/core/key_injection.h"
 #include "server/core/modal_focus.h"
 #include "server/core/window_stack.h"
 #include "server/core/special_keys.h"
@@ -197,6 +198,7 @@ static void connect_event_sources() {
   };
   e.object_held = [] { return pressed_state().pending; };
   e.long_press_object = [] { return dispatch_state().long_press_object; };
+  connect_key_injection(e);
 }
 
 void server_main(int argc, char** argv) {

@@ -48,13 +48,6 @@ void take_event_cursor(Program& p) {
   ensure_cursor(p);
 }
 
-// The mirror changes from line `line` on; the object is told at the end of the pass.
-void mark_change(Program& p, int32_t line) {
-  if (!p.pending.text) p.pending = {true, true, line, p.e.table.count};
-  p.pending.line = std::min(p.pending.line, line);
-  p.modified = true;
-}
-
 // Typed characters already queued behind a waited-for one go in at once.
 bool batch_characters(Program& p) {
   if (!p.waited || p.queue.empty() || !is_plain_char(p.event.button)) return false;
@@ -97,19 +90,12 @@ bool selection_reacts(Program& p, int code, int32_t key) {
   return false;
 }
 
-// Mirror operations whose own requests to the object are left out: the
-// object is brought in step with the mirror afterwards.
-template <typename Op>
-void quietly(Program& p, Op op) {
-  const int tree = p.e.target.tree;
-  p.e.target.tree = -1;
-  op();
-  p.e.target.tree = tree;
-}
-
 void backspace(Program& p) {
   Position at = p.e.cursor;
-  if (at.line == 0 && at.column == 0) return;
+  if (at.line == 0 && at.column == 0) {
+    p.pending_key = kKeyBackspace;
+    return;
+  }
   if (at.column == 0) {
     at = {at.line - 1, line_length(p.e.table, at.line - 1)};
   } else {
@@ -122,23 +108,27 @@ void backspace(Program& p) {
     }
     at.column = start;
   }
-  mark_change(p, at.line);
-  quietly(p, [&] { delete_char(p.e, at.line, at.column); });
+  // The object steps back now; the pending Delete then takes the cluster.
+  object_key(p.e, kKeyLeft);
+  delete_char(p.e, at.line, at.column);
   p.e.cursor = at;
+  p.modified = true;
+  p.pending_key = kKeyDelete;
 }
 
 void typing_key(Program& p, int32_t key) {
   const Position at = p.e.cursor;
   if (key == kKeyBackspace) return backspace(p);
-  mark_change(p, at.line);
   if (key == kKeyDelete) {
-    quietly(p, [&] { delete_char(p.e, at.line, at.column); });
+    delete_char(p.e, at.line, at.column);
     p.e.cursor = at;
   } else if (key == kKeyTab && p.tab_handling > 0) {
     insert_text(p.e, at.line, at.column, Text(size_t(std::min(p.tab_handling, kTabLimit)), u' '));
   } else {
     insert_text(p.e, at.line, at.column, Text(1, char16_t(key)));
   }
+  p.modified = true;
+  p.pending_key = key;
 }
 
 void return_key(Program& p) {
@@ -147,13 +137,14 @@ void return_key(Program& p) {
   const TextView line = line_at(p.e.table, at.line);
   for (int32_t i = 0; p.indent_lines && i < at.column && (line[size_t(i)] == u' ' || line[size_t(i)] == u'\t'); ++i)
     blanks += line[size_t(i)];
-  mark_change(p, at.line);
   if (!blanks.empty()) insert_text(p.e, at.line, at.column, u"\n" + blanks);
   else line_break(p.e, at.line, at.column);
   p.e.cursor = {at.line + 1, int32_t(blanks.size())};
+  p.modified = true;
+  p.pending_key = kKeyReturn;
 }
 
-// Movement the mirror follows; the object's cursor is set to it.
+// Movement the mirror follows; the object moves its own cursor.
 void movement_key(Program& p, int32_t key) {
   static const std::pair<int32_t, CursorKey> kMoves[] = {
       {kKeyLeft, CursorKey::left}, {kKeyRight, CursorKey::right}, {kKeyUp, CursorKey::up}, {kKeyDown, CursorKey::down},
@@ -168,7 +159,7 @@ void movement_key(Program& p, int32_t key) {
       if (k == key) track_cursor(p.e, move);
     if (!valid_cursor(p)) p.e.cursor = at;  // at the first or last line: it stays
   }
-  p.pending.cursor = true;
+  p.pending_key = key;
 }
 
 // The second key of a pair: the next event, polled while none is there.
@@ -187,6 +178,7 @@ void command_key(Program& p, int32_t key) {
       p.e.insert_mode = !p.e.insert_mode;
       object_set_insert_mode(p.e, p.e.insert_mode);
       if (p.objects.indicator >= 0) qe_set_state(p.o.objects.window, p.objects.indicator, 2, p.e.insert_mode);
+      p.pending_key = 0;
       return;
     case kKeyReturn: return return_key(p);
     case kKeyF1: return help_on_word(p, true);
@@ -242,28 +234,14 @@ int pump_event(Program& p, bool wait) {
 }
 
 void pass_pending_key(Program& p) {
-  const Program::Pending c = p.pending;
-  p.pending = {};
-  const Editor& e = p.e;
-  if (c.text && c.line >= 0 && c.line < std::max(e.table.count, c.count)) {
-    // Lines taken out, then the changed line, then lines that came in.
-    const int32_t delta = e.table.count - c.count;
-    for (int32_t i = 0; i < -delta; ++i) object_change(e, 1, c.line + 1, -1, nullptr);
-    if (c.line < e.table.count) {
-      qe_set_textW(e.target.tree, e.target.object, line_at(e.table, c.line).data(), c.line);
-      if (delta > 0) {
-        Text added;
-        for (int32_t i = 1; i <= delta; ++i) (added += u"\n") += line_at(e.table, c.line + i);
-        if (!e.insert_mode) object_set_insert_mode(e, true);
-        object_insert(e, c.line, line_length(e.table, c.line), added);
-        if (!e.insert_mode) object_set_insert_mode(e, false);
-        // The object leaves what it inserted selected: typing would replace it.
-        object_change(e, 7, 0, 0, nullptr);
-        object_change(e, 6, 0, 0, nullptr);
-      }
-    }
-  }
-  if ((c.text || c.cursor) && valid_cursor(p)) object_change(e, 0, p.e.cursor.line, p.e.cursor.column, nullptr);
+  const int32_t key = p.pending_key;
+  p.pending_key = -1;
+  if (key <= 0 || p.e.target.tree < 0) return;
+  const TextView line = valid_cursor(p) ? line_at(p.e.table, p.e.cursor.line) : TextView{};
+  const std::vector<int32_t> keys = pending_keys(key, p.tab_handling, p.indent_lines, line, std::max(p.e.cursor.column, 0));
+  qe_unget_keys(p.e.target.tree, p.e.target.object, keys.data(), int(keys.size()));
+  // A page is the object's own height: its cursor is read back.
+  if (is_movement_key(key)) read_text_info(p);
 }
 
 void dispatch_event(Program& p, int code) {

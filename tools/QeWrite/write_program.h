@@ -48,12 +48,9 @@ struct Program {
   bool modern = true;   // emulation
   int tab_handling = 0;
   bool indent_lines = false;
-  // A change of the mirror the text object has still to show: the line it
-  // began at and the line count before it; the cursor follows.
-  struct Pending {
-    bool text = false, cursor = false;
-    int32_t line = 0, count = 0;
-  } pending;
+  // The key the text object gets at the top of the next pass (the mirror has
+  // it already); -1 none, 0 nothing to send.
+  int32_t pending_key = -1;
   bool running = true;
   KeyTable keys = classic_key_table();
   long table_offset = 0;
@@ -79,7 +76,7 @@ int pump_event(Program& p, bool wait = true);
 void dispatch_event(Program& p, int code);
 // Runs a command of the classic key table.
 void run_command(Program& p, int command);
-// Brings the text object in step with the mirror's pending change and cursor.
+// Hands the pending key to the text object, which applies it as typed.
 void pass_pending_key(Program& p);
 
 // Reads the object's selection and clipboard, and its cursor unless told not to.

@@ -157,7 +157,7 @@ bool start_program(Program& p, int argc, char** argv) {
   if (qe_init_appl(argc, argv) < 0) return false;
   char install[2048] = {};
   if (qe_get_sarvint9_pathA(install) < 0 || !install[0] || !take_objects(p, install)) {
-    qe_dialogboxA("QeWrite:    Can't open resourcefile QeWrite", 0x8002, 9, 0, 0);
+    qe_dialogboxA("QeWrite:    Can't open resourcefile QeWrite", 0x800b, 9, -1, -1);
     end_program(p);
     return false;
   }

@@ -236,11 +236,25 @@ bool ListCall::row_press(int32_t x, int32_t y) {
     return true;
   }
   if (mode == 3 && pointer_mode() != kPointerThird) {
-    (void)list_pointer_select(o, screen, layout, rows, x, y);
+    const int32_t button = pointer_state().button_code;
+    // A press that stays put may be the first of a double click; one that
+    // moves selects characters below.
+    int32_t px = x, py = y;
+    const bool twice = pointer_mode() != kPointerTouch && wait_pointer_release(&px, &py, 0) != 0;
     if (!alive()) return true;
+    const bool pressed = list_pointer_select(o, screen, layout, rows, x, y) >= 0;
+    if (!alive()) return true;
+    // The range starts again at the pressed point; the line goes out with the double-click word.
+    const int32_t word = twice ? int32_t(uint32_t(l->current) | kDoubleClickBit) : 0;
+    if (twice) event_position().doubleclick = word, event_position().line = reported(l->current);
     // A tap that selected nothing in an editable list asks for the soft keyboard.
     const EventPosition& p = event_position();
-    if (l->tab_count < 2 && p.y1 == p.y2 && p.x1 == p.x2 && soft_keyboard_wanted()) start_soft_keyboard(o);
+    if (l->tab_count < 2 && p.y1 == p.y2 && p.x1 == p.x2 && soft_keyboard_wanted()) {
+      start_soft_keyboard(o);
+      return true;
+    }
+    // A pressed row is reported with the button that pressed it: the waits have read other input since.
+    if (pressed && (o->handle & kHandleReports)) post(number, button, reported(l->current), word);
     return true;
   }
   int32_t px = x, py = y;

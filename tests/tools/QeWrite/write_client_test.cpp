@@ -11,8 +11,14 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 namespace {
+
+int windows_shown() {
+  std::vector<uint8_t> records(100 * 44);
+  return qe_get_window_stack(records.data(), 100, 0);
+}
 
 std::string write_binary() { return QE_BINARY_DIR "/bin/QeWrite"; }
 
@@ -68,9 +74,12 @@ TEST_F(WriteProgram, MissingResourceBoxThenEndReachesTheCaller) {
     int32_t value;
   };
   for (const Case c : {Case{"-rs=", -7, -7}, Case{"-pid=", -57, -7}}) {
+    const int before = windows_shown();
     start({"a.txt", c.option + std::to_string(getpid())}, dir_.path());
-    // Cancel answers the box once the editor's task is registered; sent on
-    // each round, as the box may still be on its way.
+    // The box stands on the screen: one that names a button 0 is refused.
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > before; }, std::chrono::seconds(30)))
+        << c.option << qe::test::slurp(dir_.file("write.txt"));
+    // Cancel answers it; sent on each round until END comes.
     bool ended = false;
     ASSERT_TRUE(wait_until([&] {
       qe_send_task_event(editor_, -2);

@@ -15,11 +15,14 @@
 
 #include "library/Sarvint9.h"
 #include "library/desktop/editors.h"
+#include "library/objects/lists.h"
+#include "library/objects/object_desc.h"
 #include "library/transport/messages.h"
 #include "platform/clock.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "tools/QeWrite/write_program.h"
 
 using namespace qe::test;
@@ -378,6 +381,51 @@ TEST_F(WriteRun, ANameInAnotherLetterCaseIsTakenOnlyWithoutTheExactName) {
     send(editor_, -8);
     EXPECT_EQ(ended(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A task embeds the editor in its own window: its text list is edited and its
+// margin list (-ctrl=) gets one line per text line.
+TEST_F(WriteRun, AnEmbeddingTasksMarginHasALinePerTextLine) {
+  constexpr int kTextObject = 1, kMarginObject = 2, kLines = 60;
+  const int rsc = qe_rs_creatA("host");
+  ASSERT_GE(rsc, 0);
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_GE(tree, 0);
+  for (int object : {kTextObject, kMarginObject}) {
+    ASSERT_EQ(qe_obj_insert(tree, 6, 0, object, 0, -1, -1), object);
+    qe::Object o{};
+    ASSERT_GE(qe_get_obj_desc(tree, object, &o), 0);
+    o.event_mode = object == kTextObject ? 3 : 0;
+    o.x = object == kTextObject ? 40 : 4, o.y = 10, o.width = object == kTextObject ? 300 : 32, o.height = 120;
+    ASSERT_GE(qe_set_obj_desc(tree, object, &o), 0);
+  }
+  ASSERT_GT(qe_form_draw(tree), 0);
+  const std::string file = dir_.file("long.txt");
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(write_file(file, text));
+  start({file, "-rsc=" + std::to_string(rsc), "-w=" + std::to_string(tree), "-n=1", "-ctrl=2",
+         "-pid=" + std::to_string(getpid())});
+  const auto value_event = [&](int32_t want) {
+    return poll_for(
+        [&] {
+          for (int code; (code = qe_check_event()) != -1;) {
+            Qe_event e;
+            qe_get_event_info(&e);
+            if (code == -57 && e.object == want) return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(value_event(kLines + 1));  // the last line end opens an empty line
+  int count = 0;
+  qe_get_textlistW(tree, kMarginObject, &count);
+  EXPECT_EQ(count, kLines + 1);
 }
 
 }  // namespace
