@@ -23,7 +23,7 @@ constexpr int kReplaceTree = 7, kReplaceOld = 11, kReplaceNew = 27, kReplaceFrom
               kReplaceForward = 105, kReplaceWithoutAsking = 107;
 constexpr int kConfirmTree = 8;
 constexpr int kNotFound = 13;
-constexpr int kSelected = 1;  // the state bit of a switch that is on
+constexpr int kSelected = 2;  // the state bit of a switch that is on
 
 std::string utf8(TextView text) {
   std::string out;
