@@ -85,6 +85,8 @@ void select_range(Program& p, Position from, Position to) {
   object_change(p.e, 7, to.line, to.column, nullptr);
   object_set_cursor(p.e, to.line, to.column);
   p.e.cursor = to;
+  // Typing over the selection needs to know of it.
+  read_text_info(p, false);
 }
 
 Position search_start(Program& p) {
