@@ -140,4 +140,23 @@ TEST_F(SearchX, SearchOptionSelectsTheFirstHitAfterLoading) {
   ASSERT_TRUE(saved_as(file, "a\r\nb Z\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
 }
 
+TEST_F(SearchX, ALineToGoToWinsOverTheSearchOption) {
+  const std::string file = dir_.file("l.txt");
+  ASSERT_TRUE(write_file(file, "a\r\nb foo\r\nfoo\r\n"));
+  start({"-f=\"foo\"", "-l=3", file});
+  keys({"Z"});
+  ASSERT_TRUE(saved_as(file, "a\r\nb foo\r\nZfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+}
+
+// ^G asks for the line; numbers outside the text are clamped to it.
+TEST_F(SearchX, GoToLineClampsToTheText) {
+  const std::string file = dir_.file("g.txt");
+  ASSERT_TRUE(write_file(file, "a\r\nb\r\nc"));
+  start({file});
+  keys({"Down", "ctrl+g", "0", "Return", "X"});
+  ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nc")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  keys({"ctrl+g", "9", "9", "9", "9", "9", "Return", "Y"});
+  ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nYc")) << bytes_of(file);
+}
+
 }  // namespace
