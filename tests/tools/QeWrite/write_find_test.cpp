@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/QeWrite/find.h"
+#include "tools/QeWrite/search.h"
 
 namespace qe::write {
 namespace {
@@ -67,6 +68,21 @@ TEST(Find, LongLineWithoutCase) {
 
 TEST(Find, LowersOnlyBelow0xFF) {
   EXPECT_EQ(search_lower(u"AZaz\u00C4\u0100"), Text(u"azaz\u00C4\u0100"));
+}
+
+// Dialogue 13 formats its argument: a "%" of the expression must come through as one.
+TEST(Find, NotFoundArgumentDoublesPercent) {
+  EXPECT_EQ(dialogue_argument(u"50%"), "50%%");
+  EXPECT_EQ(dialogue_argument(u"%s%d"), "%%s%%d");
+  EXPECT_EQ(dialogue_argument(u"\u00e4"), "\xc3\xa4");
+}
+
+TEST(Find, PaletteRowsAsListed) {
+  EXPECT_EQ(palette_colour(0, 0), 88);
+  EXPECT_EQ(palette_colour(3, 4), 13);
+  EXPECT_EQ(palette_colour(11, 9), 15);
+  EXPECT_EQ(palette_colour(12, 0), -1);
+  EXPECT_EQ(palette_colour(0, 10), -1);
 }
 
 }  // namespace
