@@ -272,6 +272,12 @@ int recolour(Editor& e, int32_t first, int32_t count) {
   return 0;
 }
 
+void resend_coloured(Editor& e, int32_t first, int32_t count) {
+  if (!active(e)) return;
+  for (int32_t i = first; i < first + count; ++i) forget_coloured(e, i);
+  recolour(e, first, count);
+}
+
 int hand_over_lines(Editor& e) {
   if (e.colours.on && !active(e)) set_colouring(e, true);
   std::vector<Text> lines;

@@ -48,6 +48,9 @@ int recolour(Editor& e, int32_t first, int32_t count);
 int hand_over_lines(Editor& e);
 // Forgets the stored coloured copy so that the next colouring sends the line.
 void forget_coloured(Editor& e, int32_t line);
+// The object was given lines first .. first+count-1 plain: recolours them and
+// sends their coloured form (and the following lines the change reaches).
+void resend_coloured(Editor& e, int32_t first, int32_t count);
 
 }  // namespace qe::write
 

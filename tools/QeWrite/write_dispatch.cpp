@@ -8,6 +8,7 @@
 #include "server/text/scripts.h"
 #include "platform/clock.h"
 #include "tools/QeWrite/write_input.h"
+#include "tools/QeWrite/colouring.h"
 #include "tools/QeWrite/write_program.h"
 
 namespace qe::write {
@@ -68,6 +69,7 @@ bool batch_characters(Program& p) {
   object_set_cursor(p.e, at.line, at.column);
   if (insert_text(p.e, at.line, at.column, typed) < 0) return true;
   qe_set_textW(p.e.target.tree, p.e.target.object, line_at(p.e.table, at.line).data(), at.line);
+  resend_coloured(p.e, at.line, 1);
   object_set_cursor(p.e, at.line, at.column + int32_t(typed.size()));
   p.e.cursor = {at.line, at.column + int32_t(typed.size())};
   p.modified = true;
@@ -262,6 +264,8 @@ void pass_pending_key(Program& p) {
         object_change(e, 6, 0, 0, nullptr);
       }
     }
+    // The object now shows these lines plain: their coloured form follows.
+    if (c.line < e.table.count) resend_coloured(p.e, c.line, std::max(e.table.count - c.count, 0) + 1);
   }
   if ((c.text || c.cursor) && valid_cursor(p)) object_change(e, 0, p.e.cursor.line, p.e.cursor.column, nullptr);
 }

@@ -139,6 +139,9 @@ TEST_F(RecolourClient, ATypedLetterSendsItsLineOnly) {
   // Colouring an unchanged line again sends nothing.
   recolour(e_, 100, 1);
   EXPECT_TRUE(runs().empty());
+  // Unless the object was given it plain: then its coloured form goes again.
+  resend_coloured(e_, 100, 1);
+  EXPECT_EQ((runs()), (std::vector<std::pair<int32_t, int32_t>>{{100, 1}}));
 }
 
 TEST_F(RecolourClient, OnlyChangedLinesInRuns) {
