@@ -148,6 +148,19 @@ TEST_F(SearchX, ALineToGoToWinsOverTheSearchOption) {
   ASSERT_TRUE(saved_as(file, "a\r\nb foo\r\nZfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
 }
 
+// Classic emulation from the settings file: typing goes in at the cursor, the selection stays.
+TEST_F(SearchX, ClassicEmulationTypesBesideASelection) {
+  const std::string file = dir_.file("c.txt");
+  ASSERT_TRUE(write_file(file, "abcd"));
+  settings("EMULATION:CLASSIC\n");
+  start({file});
+  keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k", "x"});
+  ASSERT_TRUE(saved_as(file, "abxcd")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  // The selection is still there: ^K Y deletes it.
+  keys({"ctrl+k", "y"});
+  ASSERT_TRUE(saved_as(file, "xcd")) << bytes_of(file);
+}
+
 // ^G asks for the line; numbers outside the text are clamped to it.
 TEST_F(SearchX, GoToLineClampsToTheText) {
   const std::string file = dir_.file("g.txt");
