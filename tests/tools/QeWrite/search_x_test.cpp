@@ -148,6 +148,21 @@ TEST_F(SearchX, ALineToGoToWinsOverTheSearchOption) {
   ASSERT_TRUE(saved_as(file, "a\r\nb foo\r\nZfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
 }
 
+// ^Q F: the expression typed into the search dialog is found and selected,
+// and stored in the settings file with the case flag.
+TEST_F(SearchX, SearchDialogFindsSelectsAndStores) {
+  const std::string file = dir_.file("d.txt");
+  ASSERT_TRUE(write_file(file, "abc\r\nx50%y\r\n"));
+  settings("CASESENSITIVE:0\nCOMMENT_COLOR:40\n");
+  start({file});
+  keys({"ctrl+q", "f", "5", "0", "percent", "Return", "Z"});
+  ASSERT_TRUE(saved_as(file, "abc\r\nxZy\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  const std::string mem = bytes_of(dir_.file("USER/" + own_name() + "/QeWrite.mem"));
+  EXPECT_NE(mem.find(utf16_file("GREPEXPRESSION:50%\n").substr(2)), std::string::npos);
+  // The colours the file held stay.
+  EXPECT_NE(mem.find(utf16_file("COMMENT_COLOR:40\n").substr(2)), std::string::npos);
+}
+
 // Classic emulation from the settings file: typing goes in at the cursor, the selection stays.
 TEST_F(SearchX, ClassicEmulationTypesBesideASelection) {
   const std::string file = dir_.file("c.txt");
