@@ -71,10 +71,26 @@ Text field_text(int tree, int object) {
   return Text(TextView(buffer).substr(0, kSettingTextLimit));
 }
 
+}  // namespace
+
+int next_dialog_event(Program& p, Qe_event& ev) {
+  if (!p.queue.empty()) {
+    const auto [code, queued] = p.queue.front();
+    p.queue.pop_front();
+    ev = queued;
+    return code;
+  }
+  const int code = qe_event();
+  qe_get_event_info(&ev);
+  return code;
+}
+
+namespace {
+
 // Waits for OK (-3) or Cancel (-2); the closing of the window cancels.
-int await_exit() {
-  for (;;) {
-    const int code = qe_event();
+int await_exit(Program& p) {
+  for (Qe_event ev{};;) {
+    const int code = next_dialog_event(p, ev);
     if (code == kAnswerOk || code == kAnswerCancel) return code;
     if (code == -8) return kAnswerCancel;
   }
@@ -115,7 +131,7 @@ bool search_dialog(Program& p) {
   set_switch(kSearchTree, kSearchForward, s.direction > 0);
   set_switch(kSearchTree, kSearchForward + 7, s.direction < 0);
   qe_form_draw(kSearchTree);
-  const int answer = await_exit();
+  const int answer = await_exit(p);
   if (answer == kAnswerOk) {
     s.settings.search = field_text(kSearchTree, kSearchField);
     s.settings.case_sensitive = switched_on(kSearchTree, kSearchCase) ? 1 : 0;
@@ -154,10 +170,8 @@ Answer ask_hit(Program& p, bool& window_open) {
     qe_form_draw(kConfirmTree);
     window_open = true;
   }
-  for (;;) {
-    const int code = qe_event();
-    Qe_event ev{};
-    qe_get_event_info(&ev);
+  for (Qe_event ev{};;) {
+    const int code = next_dialog_event(p, ev);
     const bool known = code == kAnswerYes || code == kAnswerNo || code == kAnswerCancel || code == -8 ||
                        (code == kEventKey && std::string_view("jJyYnN\x1b").find(char(ev.button)) != std::string_view::npos);
     if (known) return confirm_answer(ev, code);
@@ -225,7 +239,7 @@ bool replace_dialog(Program& p, Position& at) {
   set_switch(kReplaceTree, kReplaceForward + 1, s.direction < 0);
   set_switch(kReplaceTree, kReplaceWithoutAsking, !s.confirm_each);
   qe_form_draw(kReplaceTree);
-  const int answer = await_exit();
+  const int answer = await_exit(p);
   if (answer == kAnswerOk) {
     s.settings.replace_old = field_text(kReplaceTree, kReplaceOld);
     s.settings.replace_new = field_text(kReplaceTree, kReplaceNew);
@@ -291,7 +305,7 @@ void go_to_line(Program& p) {
     qe_set_textW(kGoToTree, kGoToField, u"", 0);
     qe_set_keyboard_focus(kGoToTree, kGoToField);
     qe_form_draw(kGoToTree);
-    answer = await_exit();
+    answer = await_exit(p);
     if (answer == kAnswerOk) qe_get_textA(kGoToTree, kGoToField, number, 0);
     qe_form_redraw(-1);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library/events/events.h"
 #include "library/qe_types.h"
 #include "tools/QeWrite/line_table.h"
 #include "tools/QeWrite/settings_file.h"
@@ -41,6 +42,9 @@ void settings_dialog(Program& p);
 [[nodiscard]] int palette_colour(int row, int column);
 // The "-f=" text as the stored search expression, searched from the start.
 void start_search(Program& p, const std::string& text);
+
+// The next event for a dialog: those the pump already took in come first, in their order.
+int next_dialog_event(Program& p, Qe_event& event);
 
 // Text for a dialogue that formats its argument: every "%" doubled.
 [[nodiscard]] std::string dialogue_argument(TextView text);

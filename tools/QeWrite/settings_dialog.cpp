@@ -181,9 +181,7 @@ void choose_encoding(Program& p, int index) {
 }
 
 // Handles one event of the dialog; false when it ends (`ok` tells how).
-bool dialog_event(Program& p, Draft& d, int code, bool& ok) {
-  Qe_event ev{};
-  qe_get_event_info(&ev);
+bool dialog_event(Program& p, Draft& d, int code, const Qe_event& ev, bool& ok) {
   switch (code) {
     case kAnswerOk: ok = true; return false;
     case kAnswerCancel: case kClosed: return false;
@@ -231,7 +229,7 @@ void settings_dialog(Program& p) {
   show_encoding_list(p.s.encodings, current_encoding(p.format));
   qe_form_draw(kTree);
   bool ok = false;
-  while (dialog_event(p, d, qe_event(), ok)) {
+  for (Qe_event ev{}; dialog_event(p, d, next_dialog_event(p, ev), ev, ok);) {
   }
   if (ok) take_controls(d);
   qe_form_redraw(-1);

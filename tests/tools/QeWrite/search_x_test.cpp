@@ -163,6 +163,19 @@ TEST_F(SearchX, SearchDialogFindsSelectsAndStores) {
   EXPECT_NE(mem.find(utf16_file("COMMENT_COLOR:40\n").substr(2)), std::string::npos);
 }
 
+// A coloured C file: what is typed and replaced is saved plain.
+TEST_F(SearchX, ColouredFileEditsAndSavesPlain) {
+  const std::string file = dir_.file("p.c");
+  ASSERT_TRUE(write_file(file, "int a = 1; /* c\r\nd */ char *s = \"foo\"; // foo\r\n"));
+  settings("REPLACEOLD:foo\nREPLACENEW:0x1F\n");
+  start({file});
+  keys({"x", "Return", "slash", "asterisk"});
+  ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"foo\"; // foo\r\n"))
+      << bytes_of(file) << slurp(dir_.file("write.log"));
+  keys({"ctrl+q", "a", "Return", "y", "Escape"});
+  ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"0x1F\"; // foo\r\n")) << bytes_of(file);
+}
+
 // Classic emulation from the settings file: typing goes in at the cursor, the selection stays.
 TEST_F(SearchX, ClassicEmulationTypesBesideASelection) {
   const std::string file = dir_.file("c.txt");
