@@ -81,7 +81,7 @@ struct Painter {
     return true;
   }
   void close() { sequence(s.font_type, s.text_colour); }
-  void piece(int cls, std::u16string_view text, bool closed = true) {
+  void span(int cls, std::u16string_view text, bool closed = true) {
     const bool coloured = cls >= 0 && open(cls);
     out.append(text);
     if (coloured && closed) close();
@@ -138,17 +138,17 @@ uint16_t colour_text(std::u16string_view line, uint16_t state, const ColourSchem
   if (state == kOpenComment) {
     const size_t end = comment_end(line, 0);
     if (end == std::u16string_view::npos) {
-      p.piece(kCommentClass, line, false);
+      p.span(kCommentClass, line, false);
       return kOpenComment;
     }
-    p.piece(kCommentClass, line.substr(0, end), end < line.size());
+    p.span(kCommentClass, line.substr(0, end), end < line.size());
     i = end;
   }
   size_t token = i;
   auto flush = [&] {
     if (i > token) {
       const std::u16string_view t = line.substr(token, i - token);
-      p.piece(token_class(t), t);
+      p.span(token_class(t), t);
     }
   };
   while (i < line.size()) {
@@ -161,17 +161,17 @@ uint16_t colour_text(std::u16string_view line, uint16_t state, const ColourSchem
     size_t next = i + 1;
     if (c == u'"' && !(i > 0 && line[i - 1] == u'\'')) {
       next = string_end(line, i);
-      p.piece(kStringClass, line.substr(i, next - i));
+      p.span(kStringClass, line.substr(i, next - i));
     } else if (c == u'/' && i + 1 < line.size() && line[i + 1] == u'*') {
       next = comment_end(line, i + 2);
       if (next == std::u16string_view::npos) {
-        p.piece(kCommentClass, line.substr(i), false);
+        p.span(kCommentClass, line.substr(i), false);
         return kOpenComment;
       }
-      p.piece(kCommentClass, line.substr(i, next - i), next < line.size());
+      p.span(kCommentClass, line.substr(i, next - i), next < line.size());
     } else if (const size_t n = c == u'\'' ? literal_length(line, i) : 0; n) {
       next = i + n;
-      p.piece(kConstantClass, line.substr(i, n));
+      p.span(kConstantClass, line.substr(i, n));
     } else {
       out.push_back(c);
     }

@@ -27,7 +27,7 @@ struct ColourScheme {
   bool on = false;
   std::array<ClassLook, 5> classes{{{2, 0}, {13, 0}, {12, 0}, {9, 0}, {1, 0}}};
   int font_type = 0;    // or-ed into every attribute
-  int text_colour = 0;  // closes each coloured piece
+  int text_colour = 0;  // closes each coloured span
 };
 
 // Whether a file of this name is coloured.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kServerColours = -2, kServerText = 285;
 
-// The colour that ends coloured pieces: the text colour, the server's without one.
+// The colour that ends coloured spans: the text colour, the server's without one.
 int text_colour_in_use(const EditorSettings& s) {
   if (s.font_colour >= 0) return s.font_colour;
   const int server = qe_get_color(kServerColours, kServerText);
