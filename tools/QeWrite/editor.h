@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "tools/QeWrite/colouring.h"
 #include "tools/QeWrite/line_table.h"
 
 namespace qe::write {
@@ -56,6 +57,7 @@ struct Editor {
   int insert_mode = 1;
   bool complex_script = false;
   bool undo_running = false;
+  ColourScheme colours;
   std::deque<JournalEntry> journal;
   // Called after every change of the journal (the undo controls follow it).
   void (*journal_changed)(Editor& editor, bool has_entries) = nullptr;

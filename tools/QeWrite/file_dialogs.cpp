@@ -17,7 +17,7 @@
 #include "library/text/text.h"
 #include "tools/QeWrite/editor_text.h"
 #include "tools/QeWrite/encodings.h"
-#include "tools/QeWrite/standin_colouring.h"
+#include "tools/QeWrite/colouring.h"
 
 namespace qe::write {
 namespace {
@@ -167,6 +167,7 @@ bool open_text(Editor& e, FileSession& s, TextFormat& format, const Asker& ask, 
   if (!loaded) lines.clear();
   replace_text(e, lines);
   show_file_name(s);
+  e.colours.on = !s.data_module && colouring_for_name(wide(s.name).c_str());
   hand_over_lines(e);
   return loaded;
 }

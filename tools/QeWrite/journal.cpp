@@ -3,7 +3,7 @@
 
 #include "library/objects/objects.h"
 #include "tools/QeWrite/editor.h"
-#include "tools/QeWrite/standin_colouring.h"
+#include "tools/QeWrite/colouring.h"
 
 namespace qe::write {
 namespace {

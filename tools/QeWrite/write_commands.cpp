@@ -12,8 +12,8 @@
 #include "tools/QeWrite/data_module.h"
 #include "tools/QeWrite/editor_text.h"
 #include "tools/QeWrite/encodings.h"
-#include "tools/QeWrite/standin_colouring.h"
-#include "tools/QeWrite/standin_search.h"
+#include "tools/QeWrite/colouring.h"
+#include "tools/QeWrite/search.h"
 #include "tools/QeWrite/write_input.h"
 #include "tools/QeWrite/write_program.h"
 

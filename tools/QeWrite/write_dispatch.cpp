@@ -8,6 +8,7 @@
 #include "server/text/scripts.h"
 #include "platform/clock.h"
 #include "tools/QeWrite/write_input.h"
+#include "tools/QeWrite/colouring.h"
 #include "tools/QeWrite/write_program.h"
 
 namespace qe::write {
@@ -61,6 +62,7 @@ bool batch_characters(Program& p) {
   object_set_cursor(p.e, at.line, at.column);
   if (insert_text(p.e, at.line, at.column, typed) < 0) return true;
   qe_set_textW(p.e.target.tree, p.e.target.object, line_at(p.e.table, at.line).data(), at.line);
+  resend_coloured(p.e, at.line, 1);
   object_set_cursor(p.e, at.line, at.column + int32_t(typed.size()));
   p.e.cursor = {at.line, at.column + int32_t(typed.size())};
   p.modified = true;
@@ -241,7 +243,13 @@ void pass_pending_key(Program& p) {
   const std::vector<int32_t> keys = pending_keys(key, p.tab_handling, p.indent_lines, line, std::max(p.e.cursor.column, 0));
   qe_unget_keys(p.e.target.tree, p.e.target.object, keys.data(), int(keys.size()));
   // A page is the object's own height: its cursor is read back.
-  if (is_movement_key(key)) read_text_info(p);
+  if (is_movement_key(key)) {
+    read_text_info(p);
+    return;
+  }
+  // The object shows what the keys changed plain: the coloured form follows
+  // (a Return split the line before the cursor's).
+  if (valid_cursor(p)) resend_coloured(p.e, std::max(p.e.cursor.line - 1, 0), 2);
 }
 
 void dispatch_event(Program& p, int code) {

@@ -12,6 +12,7 @@
 #include "tools/QeWrite/editor.h"
 #include "tools/QeWrite/file_dialogs.h"
 #include "tools/QeWrite/leave_question.h"
+#include "tools/QeWrite/search.h"
 #include "tools/QeWrite/write_keys.h"
 #include "tools/QeWrite/write_options.h"
 
@@ -60,6 +61,7 @@ struct Program {
   std::deque<std::pair<int, Qe_event>> queue;
   Qe_event event{};
   bool waited = false;
+  SearchState search_state;
 };
 
 // Start-up from the command line; false when the editor ends at once (the

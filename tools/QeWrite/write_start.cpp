@@ -13,8 +13,8 @@
 #include "tools/QeWrite/dialog_asker.h"
 #include "tools/QeWrite/editor_text.h"
 #include "tools/QeWrite/encodings.h"
-#include "tools/QeWrite/standin_colouring.h"
-#include "tools/QeWrite/standin_search.h"
+#include "tools/QeWrite/colouring.h"
+#include "tools/QeWrite/search.h"
 #include "tools/QeWrite/write_input.h"
 #include "tools/QeWrite/write_program.h"
 
@@ -114,6 +114,8 @@ void load_start_file(Program& p) {
     message_box("Can't open \n'" + path + "'");
   }
   replace_text(p.e, lines);
+  const Text name(p.s.name.begin(), p.s.name.end());
+  p.e.colours.on = colouring_for_name(name.c_str());
   hand_over_lines(p.e);
 }
 
@@ -131,6 +133,7 @@ void load_start_module(Program& p) {
   }
   if (p.o.mode == Mode::plain_module) qe_set_displayname(display);
   replace_text(p.e, lines);
+  p.e.colours.on = false;
   hand_over_lines(p.e);
 }
 
@@ -198,7 +201,6 @@ bool start_program(Program& p, int argc, char** argv) {
   show_encoding_name(p);
   if (p.o.objects.margin < 0 && p.o.font_height > 0) qe_set_obj_font(window, text, p.o.font_height, 0);
   qe_set_keyboard_focus(window, text);
-  if (p.o.have_search) start_search(p, p.o.search);
   read_text_info(p);
   switch_groups(p);
   if (!module) {
@@ -214,6 +216,7 @@ bool start_program(Program& p, int argc, char** argv) {
     const int32_t line = std::min(p.o.goto_line, p.e.table.count) - 1;
     object_set_cursor(p.e, std::max(line, 0), 0);
   }
+  if (p.o.have_search) start_search(p, p.o.search);
   report_lines(p);
   if (!module && p.s.name.empty()) p.s.name = "unnamed";
   build_context_texts(p);

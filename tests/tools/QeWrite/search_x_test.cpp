@@ -1,0 +1,203 @@
+// Searching and replacing in QeWrite on an Xvfb of the test's own, keys typed
+// through XTEST (xdotool); the settings file in a user directory of the test's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "platform/clock.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tests/support/xvfb.h"
+
+using namespace qe::test;
+
+namespace {
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string utf16_file(const std::string& text) {
+  std::string out = "\xff\xfe";
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+class SearchX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<Xvfb>();
+    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
+    display_ = unique_display("qews");
+    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
+                                            std::vector<std::pair<std::string, std::string>>{{"DISPLAY", xvfb_->display()}});
+    ASSERT_TRUE(view_.open(display_, 20000));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+  }
+  void TearDown() override {
+    if (editor_ > 0) {
+      kill(editor_, SIGTERM);
+      wait_child(editor_, 10000);
+    }
+    server_.reset();
+    unsetenv("DISPLAY");
+  }
+  // The settings file the editor reads: <USER_PATH>/USER/<display name>/QeWrite.mem.
+  void settings(const std::string& text) {
+    ASSERT_EQ(::mkdir(dir_.file("USER").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir_.file("USER/" + own_name()).c_str(), 0700), 0);
+    ASSERT_TRUE(write_file(dir_.file("USER/" + own_name() + "/QeWrite.mem"), utf16_file(text)));
+  }
+  std::string own_name() const {
+    std::string own;
+    for (char c : display_)
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') own += c;
+    return own;
+  }
+  void start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{QE_BINARY_DIR "/bin/QeWrite"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    editor_ = start_process(argv,
+                            {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"DISPLAY", xvfb_->display()},
+                             {"USER_PATH", dir_.path()}},
+                            dir_.file("write.log"));
+    ASSERT_GT(editor_, 0);
+    std::string id;
+    ASSERT_TRUE(poll_for([&] {
+      id = run_output({"xdotool", "search", "--name", "QeWrite"});
+      return !id.empty();
+    }, std::chrono::seconds(30)));
+    id = id.substr(0, id.find('\n'));
+    run_output({"xdotool", "mousemove", "--window", id, "400", "520"});
+  }
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "40"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    run_output(argv);
+  }
+  // Saves with ^K S and waits until the file holds `expected`.
+  bool saved_as(const std::string& file, const std::string& expected) {
+    keys({"ctrl+k", "s"});
+    return poll_for([&] { return bytes_of(file) == expected; }, std::chrono::seconds(30));
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Xvfb> xvfb_;
+  std::string display_;
+  std::unique_ptr<ServerGuard> server_;
+  AreaView view_;
+  pid_t editor_ = -1;
+};
+
+TEST_F(SearchX, ReplaceAskingAtEachHitAndUndoneStepByStep) {
+  const std::string file = dir_.file("r.txt");
+  ASSERT_TRUE(write_file(file, "foo foo\r\nfoo\r\nfoo\r\n"));
+  settings("REPLACEOLD:foo\nREPLACENEW:X\n");
+  start({file});
+  // ^Q A: the dialog holds the stored texts; Return takes them.
+  keys({"ctrl+q", "a", "Return"});
+  keys({"y", "n", "y", "Escape"});
+  ASSERT_TRUE(saved_as(file, "X foo\r\nX\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  keys({"ctrl+z"});
+  ASSERT_TRUE(saved_as(file, "X foo\r\nfoo\r\nfoo\r\n")) << bytes_of(file);
+  keys({"ctrl+z"});
+  ASSERT_TRUE(saved_as(file, "foo foo\r\nfoo\r\nfoo\r\n")) << bytes_of(file);
+}
+
+TEST_F(SearchX, StoredExpressionIsSearchedWithF3Only) {
+  const std::string file = dir_.file("s.txt");
+  ASSERT_TRUE(write_file(file, "abc\r\nneedle\r\n"));
+  settings("GREPEXPRESSION:needle\n");
+  start({file});
+  // Nothing was searched at the start: typing lands at the text's start.
+  keys({"1"});
+  ASSERT_TRUE(saved_as(file, "1abc\r\nneedle\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  // F3 selects the stored expression; typing replaces the selection.
+  keys({"F3", "2"});
+  ASSERT_TRUE(saved_as(file, "1abc\r\n2\r\n")) << bytes_of(file);
+}
+
+TEST_F(SearchX, SearchOptionSelectsTheFirstHitAfterLoading) {
+  const std::string file = dir_.file("f.txt");
+  ASSERT_TRUE(write_file(file, "a\r\nb foo\r\nfoo\r\n"));
+  start({"-f=\"foo\"", file});
+  keys({"Z"});
+  ASSERT_TRUE(saved_as(file, "a\r\nb Z\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+}
+
+TEST_F(SearchX, ALineToGoToWinsOverTheSearchOption) {
+  const std::string file = dir_.file("l.txt");
+  ASSERT_TRUE(write_file(file, "a\r\nb foo\r\nfoo\r\n"));
+  start({"-f=\"foo\"", "-l=3", file});
+  keys({"Z"});
+  ASSERT_TRUE(saved_as(file, "a\r\nb foo\r\nZfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+}
+
+// ^Q F: the expression typed into the search dialog is found and selected,
+// and stored in the settings file with the case flag.
+TEST_F(SearchX, SearchDialogFindsSelectsAndStores) {
+  const std::string file = dir_.file("d.txt");
+  ASSERT_TRUE(write_file(file, "abc\r\nx50%y\r\n"));
+  settings("CASESENSITIVE:0\nCOMMENT_COLOR:40\n");
+  start({file});
+  keys({"ctrl+q", "f", "5", "0", "percent", "Return", "Z"});
+  ASSERT_TRUE(saved_as(file, "abc\r\nxZy\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  const std::string mem = bytes_of(dir_.file("USER/" + own_name() + "/QeWrite.mem"));
+  EXPECT_NE(mem.find(utf16_file("GREPEXPRESSION:50%\n").substr(2)), std::string::npos);
+  // The colours the file held stay.
+  EXPECT_NE(mem.find(utf16_file("COMMENT_COLOR:40\n").substr(2)), std::string::npos);
+}
+
+// A coloured C file: what is typed and replaced is saved plain.
+TEST_F(SearchX, ColouredFileEditsAndSavesPlain) {
+  const std::string file = dir_.file("p.c");
+  ASSERT_TRUE(write_file(file, "int a = 1; /* c\r\nd */ char *s = \"foo\"; // foo\r\n"));
+  settings("REPLACEOLD:foo\nREPLACENEW:0x1F\n");
+  start({file});
+  keys({"x", "Return", "slash", "asterisk"});
+  ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"foo\"; // foo\r\n"))
+      << bytes_of(file) << slurp(dir_.file("write.log"));
+  keys({"ctrl+q", "a", "Return", "y", "Escape"});
+  ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"0x1F\"; // foo\r\n")) << bytes_of(file);
+}
+
+// Classic emulation from the settings file: typing goes in at the cursor, the selection stays.
+TEST_F(SearchX, ClassicEmulationTypesBesideASelection) {
+  const std::string file = dir_.file("c.txt");
+  ASSERT_TRUE(write_file(file, "abcd"));
+  settings("EMULATION:CLASSIC\n");
+  start({file});
+  keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k", "x"});
+  ASSERT_TRUE(saved_as(file, "abxcd")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  // The selection is still there: ^K Y deletes it.
+  keys({"ctrl+k", "y"});
+  ASSERT_TRUE(saved_as(file, "xcd")) << bytes_of(file);
+}
+
+// ^G asks for the line; numbers outside the text are clamped to it.
+TEST_F(SearchX, GoToLineClampsToTheText) {
+  const std::string file = dir_.file("g.txt");
+  ASSERT_TRUE(write_file(file, "a\r\nb\r\nc"));
+  start({file});
+  keys({"Down", "ctrl+g", "0", "Return", "X"});
+  ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nc")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  keys({"ctrl+g", "9", "9", "9", "9", "9", "Return", "Y"});
+  ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nYc")) << bytes_of(file);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// QeWrite's settings dialog against a real server on the memory display; the
+// dialog's events come from this process, a second task, in sequence.
+#include <gtest/gtest.h>
+#include <glob.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tools/QeWrite/settings_file.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+int windows_shown() {
+  std::vector<uint8_t> records(100 * 44);
+  return qe_get_window_stack(records.data(), 100, 0);
+}
+
+Qe_event event(int32_t code) {
+  Qe_event e;
+  std::memset(&e, 0xff, sizeof e);
+  e.object = code;
+  return e;
+}
+
+class SettingsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = qe::test::unique_display("qewset");
+    server_ = std::make_unique<qe::test::ServerGuard>(display_);
+    qe::test::AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("settings_tester"), 1);
+  }
+  void TearDown() override {
+    if (editor_ > 0) {
+      kill(editor_, SIGTERM);
+      qe::test::wait_child(editor_, 10000);
+    }
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+  }
+  void start(const std::string& file) {
+    const int base = windows_shown();
+    editor_ = qe::test::start_process({QE_BINARY_DIR "/bin/QeWrite", file},
+                                      {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.path()}},
+                                      dir_.file("write.log"));
+    ASSERT_GT(editor_, 0);
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, seconds(30)));
+  }
+  void send(const Qe_event& e) { ASSERT_GE(qe_send_task_event_ext(editor_, &e), 0); }
+  // The settings button; the rest of the events only once the dialog is drawn.
+  void open_dialog() {
+    const int base = windows_shown();
+    send(event(83));
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, seconds(30)));
+  }
+  void close_with(int32_t code) {
+    const int base = windows_shown();
+    send(event(code));
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() < base; }, seconds(30)));
+  }
+  std::string settings_file() const {
+    glob_t g{};
+    std::string found;
+    if (::glob(dir_.file("USER/*/QeWrite.mem").c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[0];
+    globfree(&g);
+    return found;
+  }
+
+  qe::test::TempDir dir_;
+  std::string display_;
+  std::unique_ptr<qe::test::ServerGuard> server_;
+  pid_t editor_ = -1;
+};
+
+TEST_F(SettingsDialog, CancelWritesNothingDefaultsAndPaletteWithOkWriteAll) {
+  const std::string file = dir_.file("a.c");
+  ASSERT_TRUE(qe::test::write_file(file, "int a;\r\n"));
+  start(file);
+
+  open_dialog();
+  send(event(123));
+  close_with(-2);
+  EXPECT_TRUE(settings_file().empty());
+
+  open_dialog();
+  send(event(123));  // defaults
+  Qe_event cell = event(122);
+  cell.cursor_x1 = 4;  // column
+  cell.cursor_y1 = 3;  // row
+  send(cell);          // the background (the first target) takes row 3, column 4
+  close_with(-3);
+  ASSERT_TRUE(qe::test::poll_for([&] { return !settings_file().empty(); }, seconds(30)))
+      << qe::test::slurp(dir_.file("write.log"));
+  qe::write::EditorSettings s;
+  s.font_height = 0;
+  s.tab_handling = 9;
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe::write::read_settings_file(settings_file(), s) && s.tab_handling == 0; },
+                                 seconds(30)));
+  EXPECT_EQ(s.font_height, 12);
+  EXPECT_EQ(s.font_type, 0);
+  EXPECT_EQ(s.background, 13);
+  EXPECT_EQ(s.font_colour, -1);
+  const int colours[] = {2, 13, 12, 9, 1};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(s.classes[i].colour, colours[i]) << i;
+    EXPECT_EQ(s.classes[i].type, 0) << i;
+  }
+  EXPECT_FALSE(s.classic);
+  EXPECT_EQ(s.indent_lines, 1);
+}
+
+}  // namespace
