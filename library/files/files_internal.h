@@ -23,9 +23,6 @@ QE_API int qe_open_connectionA(const char* path, int flags);
 // Fills the remote station's record; -1 without information.
 QE_API int qe_remote_info(int connection, void* record);
 QE_API int qe_close_connection(int connection, int flags);
-// 1 when the path names a file of a remote station.
-QE_API int qe_is_remote_nameW(const qe_wchar* path);
-QE_API int qe_is_remote_nameA(const char* path);
 
 // A serial port's id: its entry has a handle and its path is a port name
 // ("COMn" or "comn", see serial.h).

@@ -32,9 +32,3 @@ QE_API int qe_remote_info(int, void*) { return -1; }
 QE_API int qe_close_connection(int, int) { return 0; }
 
 }  // extern "C"
-
-// Until remote paths exist: a name is remote by the display link's rule.
-extern "C" {
-QE_API int qe_is_remote_nameW(const qe_wchar* path) { return qe_open_connectionW(path) != -2; }
-QE_API int qe_is_remote_nameA(const char* path) { return qe_open_connectionA(path, 0) != -2; }
-}
