@@ -1,10 +1,12 @@
 // QeBitmap as a real program against a real server on the memory display.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "library/Sarvint9.h"
@@ -42,6 +44,9 @@ class BitmapProgram : public ::testing::Test {
     qe::test::AreaView ready;
     ASSERT_TRUE(ready.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
+    // The recent-files list goes below the test's own user directory.
+    mkdir(dir_.file("user").c_str(), 0700);
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
     ASSERT_GE(qe::test::connect_as("bitmap_tester"), 1);
   }
   void TearDown() override {
@@ -52,6 +57,7 @@ class BitmapProgram : public ::testing::Test {
     qe_deinit_appl();
     server_.reset();
     unsetenv("QEDISPLAY");
+    unsetenv("USER_PATH");
   }
   void start(const std::vector<std::string>& args) {
     std::vector<std::string> argv{bitmap_binary()};
@@ -94,6 +100,33 @@ TEST_F(BitmapProgram, CreatEditsANewImageInAModuleNamedAfterTheFile) {
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(tool_, 30000)), 0) << qe::test::slurp(dir_.file("log.txt"));
   tool_ = -1;
   EXPECT_EQ(qe_shared_memory_open("x.bmp"), nullptr);
+}
+
+// The image named at start goes into the recent-files list, saved at the end,
+// unless it is one of the archiver's temporary files.
+TEST_F(BitmapProgram, RecentFilesListTakesTheStartImage) {
+  char user[QE_USER_PATH_BUFFER] = {};
+  ASSERT_GT(qe_get_sarvint9_user_pathA(user), 0);
+  const std::string list = std::string(user) + "/QeBitmap.pth";
+  struct Case {
+    const char* dir;
+    const char* name;
+    bool remembered;
+  };
+  for (const Case& c : {Case{"plain", "r1.bmp", true}, Case{"SARVINT9/TMP/ARCHIVE", "r2.bmp", false}}) {
+    SCOPED_TRACE(c.dir);
+    std::remove(list.c_str());
+    std::filesystem::create_directories(dir_.file(c.dir));
+    const std::string path = dir_.file(std::string(c.dir) + "/" + c.name);
+    start({path, "-creat"});
+    ASSERT_TRUE(qe::test::poll_for([&] { return !module_head(c.name).empty(); }, 30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    qe_send_task_event(tool_, 9);  // End
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(tool_, 30000)), 0);
+    tool_ = -1;
+    const std::string remembered = qe::test::slurp(list);
+    EXPECT_EQ(remembered.find(c.name) != std::string::npos, c.remembered) << remembered;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -60,6 +61,9 @@ class IconEdProgram : public ::testing::Test {
     qe::test::AreaView ready;
     ASSERT_TRUE(ready.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
+    // The recent-files lists go below the test's own user directory.
+    mkdir(dir_.file("user").c_str(), 0700);
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
     ASSERT_GE(qe::test::connect_as("iconed_tester"), 1);
   }
   void TearDown() override {
@@ -70,6 +74,7 @@ class IconEdProgram : public ::testing::Test {
     qe_deinit_appl();
     server_.reset();
     unsetenv("QEDISPLAY");
+    unsetenv("USER_PATH");
   }
 
   qe::test::TempDir dir_;
@@ -148,6 +153,58 @@ TEST_F(IconEdProgram, WindowsLayoutFileSavesBackIdentically) {
   ASSERT_EQ(saved.size(), 766u);
   EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 126, saved.end()),
             std::vector<unsigned char>(fixture.begin() + 126, fixture.end()));
+}
+
+// An opened file goes into the recent-files list, saved when the editor ends;
+// module mode and the archiver's temporary files stay out of it.
+TEST_F(IconEdProgram, RecentFilesListTakesOnlyOpenedFiles) {
+  struct Case {
+    const char* where;  // the file's directory below the test's, "" for module mode
+    bool remembered;
+  };
+  char user[QE_USER_PATH_BUFFER] = {};
+  ASSERT_GT(qe_get_sarvint9_user_pathA(user), 0);
+  const std::string list = std::string(user) + "/QeIconEd.pth";
+  const icon_image icon = qe::test::make_icon_image();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&icon);
+  for (const Case& c : {Case{"plain", true}, Case{"SARVINT9/TMP/ARCHIVE", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.where);
+    std::remove(list.c_str());
+    const std::string module = "m" + std::to_string(getpid());
+    std::vector<std::string> argv = {iconed_binary()};
+    std::string path;
+    void* view = nullptr;
+    if (*c.where) {
+      std::filesystem::create_directories(dir_.file(c.where));
+      path = dir_.file(std::string(c.where) + "/r.ico");
+      ASSERT_TRUE(qe::test::write_file(path, std::vector<unsigned char>(bytes, bytes + sizeof icon)));
+      argv.push_back(path);
+    } else {
+      view = qe_shared_memory_create(module.c_str(), QE_ICON_IMAGE_SIZE, 0);
+      ASSERT_NE(view, nullptr);
+      std::memcpy(view, &icon, sizeof icon);
+      argv.push_back("-dm=" + module);
+    }
+    editor_ = qe::test::start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}}, dir_.file("log.txt"));
+    ASSERT_GT(editor_, 0);
+    // Ready when the caption names the file, or the module is attached.
+    const std::u16string wanted(path.begin(), path.end());
+    ASSERT_TRUE(qe::test::poll_for(
+        [&] {
+          if (view) return attached(module, editor_);
+          qe_wchar text[1024] = u"";
+          return qe_get_captionW(-5, qe_is_task(editor_), text) == 1 && text == wanted;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    qe_send_task_event(editor_, END_MENU);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 30000)), 0);
+    editor_ = -1;
+    if (view) qe_shared_memory_delete(module.c_str());
+    const std::string remembered = qe::test::slurp(list);
+    EXPECT_EQ(remembered.find(c.remembered ? path : std::string("r.ico")) != std::string::npos, c.remembered)
+        << remembered;
+  }
 }
 
 // The file manager's selector: records its arguments and answers the path
