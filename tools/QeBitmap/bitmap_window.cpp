@@ -180,10 +180,19 @@ std::string pick_name(const Tool& t) { return t.module.name.empty() ? "New" : t.
 
 void image_dialog(Tool& t, int page);
 
-void open_picker() {
-  const Bytes bmp = to_bmp(picker_image());
+// 24-bit images pick from the wheel at zoom 1, the others from the 216 colours.
+bool true_colour(const Tool& t) {
+  const auto image = parse_bmp(t.module.bmp);
+  return image && image->bits == 24;
+}
+
+Image picker_for(const Tool& t) { return true_colour(t) ? colour_wheel() : picker_image(); }
+
+void open_picker(const Tool& t) {
+  const Bytes bmp = to_bmp(picker_for(t));
+  const int zoom = true_colour(t) ? 1 : kPickerZoom;
   qe_set_bitmap(kPickerTree, PICKER, QE_BMP_BITMAP, bmp.data(), long(bmp.size()));
-  qe_set_obj_zoom(kPickerTree, PICKER, kPickerZoom, kPickerZoom);
+  qe_set_obj_zoom(kPickerTree, PICKER, zoom, zoom);
   qe_form_draw(kPickerTree);
 }
 
@@ -191,7 +200,7 @@ void open_picker() {
 void picked(Tool& t) {
   Qe_event e{};
   qe_get_event_info(&e);
-  const Image p = picker_image();
+  const Image p = picker_for(t);
   const int x = e.cursor_x1, y = e.cursor_y1;
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
   (e.button == QE_MOUSE_R ? t.right : t.left) = p.colour(x, p.height - 1 - y);
@@ -238,7 +247,7 @@ bool on_event(Tool& t, int code) {
       select_tool(t);
       qe_obj_redraw(kTree, IMAGE);
       break;
-    case PICKER_BUTTON: open_picker(); break;
+    case PICKER_BUTTON: open_picker(t); break;
     case PICKER: picked(t); break;
     case IMAGE_SIZE: image_dialog(t, 0); break;
     case IMAGE_COLOURS: image_dialog(t, 1); break;

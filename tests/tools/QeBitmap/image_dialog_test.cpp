@@ -130,6 +130,23 @@ TEST(ImageDialog, PickerHoldsTheWebColoursFromTheTopLeft) {
     EXPECT_EQ(p.colour(c.cell % 16, 15 - c.cell / 16), c.colour) << c.cell;
 }
 
+// Points given from the top left: the hue follows the angle around the grey
+// centre and is reached at every edge of the square.
+TEST(ImageDialog, ColourWheelBlendsFromGreyToTheHueOfItsAngle) {
+  const Image w = colour_wheel();
+  ASSERT_EQ(w.width, 128);
+  ASSERT_EQ(w.height, 128);
+  ASSERT_EQ(w.bits, 24);
+  struct Case {
+    int x, y;
+    Rgb colour;
+  };
+  for (const Case& c : {Case{64, 64, {128, 128, 128}}, {65, 63, {128, 128, 128}}, {127, 64, {255, 0, 0}},
+                        {64, 0, {127, 255, 0}}, {0, 64, {0, 255, 255}}, {64, 127, {128, 0, 255}},
+                        {0, 0, {0, 255, 64}}, {32, 64, {64, 191, 191}}})
+    EXPECT_EQ(w.colour(c.x, 127 - c.y), c.colour) << c.x << "," << c.y;
+}
+
 TEST(ImageDialog, CompressedSizeNeverAboveThePlainSize) {
   const Bytes plain = to_bmp(new_image());
   EXPECT_LT(compressed_size(plain), long(plain.size()));
