@@ -16,6 +16,7 @@
 #include "library/vectors/graphic.h"
 #include "tools/QeBitmap/data_module.h"
 #include "tools/QeBitmap/image_dialog.h"
+#include "tools/QeBitmap/palette_page.h"
 
 namespace qe::bitmap {
 namespace {
@@ -364,18 +365,24 @@ void image_dialog(Tool& t, int page) {
     qe_set_obj_desc(kDialogTree, PAGES, &pages);
   }
   show_analysis(work);
+  PalettePage palette;
+  show_palette(palette, work);
   qe_form_draw(kDialogTree);
   int code = 0;
   while ((code = qe_event()) != kOk && code != kCancel && code != kClose) {
     if (code == LIGHTEN || code == INVERT) {
       code == LIGHTEN ? lighten(work) : invert(work);
       altered = true;
+      show_palette(palette, work);
+    } else if (code == PALETTE || code == RED_SLIDER || code == GREEN_SLIDER || code == BLUE_SLIDER) {
+      altered = palette_event(palette, code, work) || altered;
     } else if (code == SIZES) {
       show_sizes(work);
     } else if (auto result = dialog_step(code, work, choice)) {
       work = std::move(*result);
       altered = true;
       show_analysis(work);
+      show_palette(palette, work);
     } else if (changes_depth(code)) {
       qe_set_textA(kDialogTree, COLOUR_COUNT, "%d", 0, 0);
     }

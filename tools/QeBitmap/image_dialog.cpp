@@ -215,6 +215,23 @@ Image picker_image() {
   return image;
 }
 
+Image palette_image(const Image& image) {
+  constexpr int kSide = 16;
+  Image grid = make_image(kSide, kSide, 8);
+  const int entries = std::min(image.table_entries(), kSide * kSide);
+  for (int i = 0; i < entries; i++) grid.set_entry(i, image.entry(i));
+  // Cells past the table show entry 255, black unless the table has it.
+  for (int i = 0; i < kSide * kSide; i++) grid.set_index(i % kSide, kSide - 1 - i / kSide, i < entries ? i : 255);
+  return grid;
+}
+
+int palette_entry(const Image& image, int column, int row) {
+  constexpr int kSide = 16;
+  if (column < 0 || row < 0 || column >= kSide || row >= kSide) return -1;
+  const int entry = row * kSide + column;
+  return entry < image.table_entries() ? entry : -1;
+}
+
 namespace {
 
 // Hue h of 0..191: red, yellow, green, cyan, blue, magenta, each 32 steps of 8.
