@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "library/files/files_internal.h"
 #include "library/files/standin_remote_exec.h"
 
 namespace qe::bitmap {
@@ -26,8 +25,8 @@ std::optional<int> number(const std::string& s) {
 
 // Only a leading '/' or '\' makes a name absolute here; remote names stay as given.
 bool is_relative(const std::string& name) {
-  std::string copy = name;  // the check turns backslashes into slashes
-  return !name.empty() && name[0] != '/' && name[0] != '\\' && !qe_is_remote_nameA(copy.data());
+  std::string copy = name;  // the check rewrites separators in place
+  return !name.empty() && name[0] != '/' && name[0] != '\\' && qe_is_remote_nameA(copy.data()) <= 0;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "library/vectors/graphic.h"
 #include "tools/QeBitmap/data_module.h"
 #include "tools/QeBitmap/image_dialog.h"
+#include "tools/QeBitmap/palette_page.h"
 
 namespace qe::bitmap {
 namespace {
@@ -25,6 +26,8 @@ constexpr int kPickerZoom = 8;
 constexpr int kYes = -5, kNo = -6, kCancel = -2, kOk = -3, kClose = -8;
 constexpr int kFirstEditMode = 1, kFillMode = 8;
 constexpr int kNoPosition = 0x2;
+constexpr int kPicturePreview = 33;
+constexpr int kSlowLinkBaud = 100000;
 constexpr char kFilters[] = "(*.bmp *.jpg *.png) Pictures;(*.bmp) Windows Bitmap;(*.jpg,*.jpeg) JPG/JPEG Format;"
                             "(*.png) Portable network graphics";
 constexpr char kSaveFilters[] = "(*.bmp) Windows Bitmap;(*.jpg,*.jpeg) JPG/JPEG Format;(*.png) Portable network graphics";
@@ -41,6 +44,7 @@ struct Tool {
   Rgb left{0, 0, 0}, right{255, 255, 255};
   int line_width = 1, zoom = 1, tool = 0;
   bool grid = false, changed = false;
+  bool recent = false;
 };
 
 void message(const std::string& text) { qe_dialogboxA("%s", 0x8002, 9, 0, 0, text.c_str()); }
@@ -137,6 +141,25 @@ void save_as(Tool& t) {
   if (save_to(t, path)) t.file = path;
 }
 
+void remember(const Tool& t, const std::string& path) {
+  if (t.recent && !path.empty() && path != "file_name")
+    qe_menu_memory_objA(QE_MENU_MEMORY_ADD, const_cast<char*>(path.c_str()), -1, -1, -1);
+}
+
+int preview(const qe_wchar* path, int32_t spare, int32_t rsc, int32_t tree, int32_t object) {
+  return qe_bitmap_previewW(path, spare, rsc, tree, object);
+}
+
+// Over a slow link every previewed picture would cross it: no preview there.
+std::string choose_picture() {
+  const int baud = qe_is_task_redirected();
+  const bool with_preview = baud == 0 || baud > kSlowLinkBaud;
+  if (with_preview) qe_fsel_previewW(kPicturePreview, preview);
+  std::string path = choose(kFilters, QE_FSEL_CAPTION_OPEN);
+  if (with_preview) qe_fsel_previewW(0, nullptr);
+  return path;
+}
+
 // False when the user goes back to the window.
 bool offer_saving(Tool& t) {
   if (!t.changed) return true;
@@ -158,10 +181,19 @@ std::string pick_name(const Tool& t) { return t.module.name.empty() ? "New" : t.
 
 void image_dialog(Tool& t, int page);
 
-void open_picker() {
-  const Bytes bmp = to_bmp(picker_image());
+// 24-bit images pick from the wheel at zoom 1, the others from the 216 colours.
+bool true_colour(const Tool& t) {
+  const auto image = parse_bmp(t.module.bmp);
+  return image && image->bits == 24;
+}
+
+Image picker_for(const Tool& t) { return true_colour(t) ? colour_wheel() : picker_image(); }
+
+void open_picker(const Tool& t) {
+  const Bytes bmp = to_bmp(picker_for(t));
+  const int zoom = true_colour(t) ? 1 : kPickerZoom;
   qe_set_bitmap(kPickerTree, PICKER, QE_BMP_BITMAP, bmp.data(), long(bmp.size()));
-  qe_set_obj_zoom(kPickerTree, PICKER, kPickerZoom, kPickerZoom);
+  qe_set_obj_zoom(kPickerTree, PICKER, zoom, zoom);
   qe_form_draw(kPickerTree);
 }
 
@@ -169,7 +201,7 @@ void open_picker() {
 void picked(Tool& t) {
   Qe_event e{};
   qe_get_event_info(&e);
-  const Image p = picker_image();
+  const Image p = picker_for(t);
   const int x = e.cursor_x1, y = e.cursor_y1;
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
   (e.button == QE_MOUSE_R ? t.right : t.left) = p.colour(x, p.height - 1 - y);
@@ -190,8 +222,14 @@ bool on_event(Tool& t, int code) {
     case OPEN:
     case OPEN_MENU: {
       if (!offer_saving(t)) break;
-      const std::string path = choose(kFilters, QE_FSEL_CAPTION_OPEN);
-      if (!path.empty()) load(t, path);
+      const std::string path = choose_picture();
+      if (!path.empty() && load(t, path)) remember(t, path);
+      break;
+    }
+    case QE_MENU_MEMORY_MESSAGE: {
+      char path[1024] = {};
+      if (qe_menu_memory_objA(QE_MENU_MEMORY_GET, path, -1, -1, -1) > 0 && offer_saving(t) && load(t, path))
+        remember(t, path);
       break;
     }
     case NEW:
@@ -210,7 +248,7 @@ bool on_event(Tool& t, int code) {
       select_tool(t);
       qe_obj_redraw(kTree, IMAGE);
       break;
-    case PICKER_BUTTON: open_picker(); break;
+    case PICKER_BUTTON: open_picker(t); break;
     case PICKER: picked(t); break;
     case IMAGE_SIZE: image_dialog(t, 0); break;
     case IMAGE_COLOURS: image_dialog(t, 1); break;
@@ -327,18 +365,24 @@ void image_dialog(Tool& t, int page) {
     qe_set_obj_desc(kDialogTree, PAGES, &pages);
   }
   show_analysis(work);
+  PalettePage palette;
+  show_palette(palette, work);
   qe_form_draw(kDialogTree);
   int code = 0;
   while ((code = qe_event()) != kOk && code != kCancel && code != kClose) {
     if (code == LIGHTEN || code == INVERT) {
       code == LIGHTEN ? lighten(work) : invert(work);
       altered = true;
+      show_palette(palette, work);
+    } else if (code == PALETTE || code == RED_SLIDER || code == GREEN_SLIDER || code == BLUE_SLIDER) {
+      altered = palette_event(palette, code, work) || altered;
     } else if (code == SIZES) {
       show_sizes(work);
     } else if (auto result = dialog_step(code, work, choice)) {
       work = std::move(*result);
       altered = true;
       show_analysis(work);
+      show_palette(palette, work);
     } else if (changes_depth(code)) {
       qe_set_textA(kDialogTree, COLOUR_COUNT, "%d", 0, 0);
     }
@@ -395,6 +439,13 @@ int run_bitmap_tool(const Options& options, int rsc) {
     for (int o : {NEW, OPEN, SAVE, SAVE_AS}) qe_obj_state(kTree, o, 0x8);
     for (int o : {PICKER_BUTTON, STATUS}) qe_set_attr(kTree, o, 0x100, 1);
   }
+  t.recent = !options.glyph_mode() && options.file.find("SARVINT9/TMP/ARCHIVE") == std::string::npos;
+  if (t.recent) {
+    qe_menu_memory_objA(QE_MENU_MEMORY_INIT, nullptr, -1, kTree, RECENT_MENU);
+    remember(t, options.file);
+  } else {
+    qe_obj_state(kTree, RECENT_MENU, 0x8);
+  }
   qe_form_draw(kTree);
   if (options.create)
     take(t, options.module_name.empty() ? "New" : options.module_name, new_image(), module_name_of(options.file), true);
@@ -407,6 +458,7 @@ int run_bitmap_tool(const Options& options, int rsc) {
   while (on_event(t, qe_event())) {
   }
   remove(t.module);
+  if (t.recent) qe_menu_memory_objA(QE_MENU_MEMORY_DEINIT, nullptr, -1, -1, -1);
   for (int c : colours) qe_free_color(c);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "tools/QeBitmap/image_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -211,6 +212,65 @@ Image picker_image() {
     image.set_entry(i, {uint8_t(i / 36 * kStep), uint8_t(i / 6 % 6 * kStep), uint8_t(i % 6 * kStep)});
   // Cell i is at column i % 16 of row i / 16 from the top; entry 216 stays black.
   for (int i = 0; i < kSide * kSide; i++) image.set_index(i % kSide, kSide - 1 - i / kSide, std::min(i, 216));
+  return image;
+}
+
+Image palette_image(const Image& image) {
+  constexpr int kSide = 16;
+  Image grid = make_image(kSide, kSide, 8);
+  const int entries = std::min(image.table_entries(), kSide * kSide);
+  for (int i = 0; i < entries; i++) grid.set_entry(i, image.entry(i));
+  // Cells past the table show entry 255, black unless the table has it.
+  for (int i = 0; i < kSide * kSide; i++) grid.set_index(i % kSide, kSide - 1 - i / kSide, i < entries ? i : 255);
+  return grid;
+}
+
+int palette_entry(const Image& image, int column, int row) {
+  constexpr int kSide = 16;
+  if (column < 0 || row < 0 || column >= kSide || row >= kSide) return -1;
+  const int entry = row * kSide + column;
+  return entry < image.table_entries() ? entry : -1;
+}
+
+namespace {
+
+// Hue h of 0..191: red, yellow, green, cyan, blue, magenta, each 32 steps of 8.
+Rgb hue(int h) {
+  const uint8_t f = uint8_t(h % 32 * 8), down = uint8_t(255 - f);
+  switch (h / 32) {
+    case 0: return {255, f, 0};
+    case 1: return {down, 255, 0};
+    case 2: return {0, 255, f};
+    case 3: return {0, down, 255};
+    case 4: return {f, 0, 255};
+    default: return {255, 0, down};
+  }
+}
+
+uint8_t blend(uint8_t from, uint8_t to, int step, int steps) { return uint8_t(from + (to - from) * step / steps); }
+
+}  // namespace
+
+Image colour_wheel() {
+  // The object holds 128 x 128 pixels at zoom 1: rays of 64 steps fit it, a
+  // border of 768 rays would not.
+  constexpr int kSide = 128, kCentre = 64, kSteps = 64, kHues = 192;
+  constexpr uint8_t kGrey = 128;
+  constexpr double kPi = 3.14159265358979323846;
+  Image image = make_image(kSide, kSide, 24);
+  for (int y = 0; y < kSide; y++)
+    for (int x = 0; x < kSide; x++) {
+      const int dx = x - kCentre, dy = kCentre - y;  // y from the top, up positive
+      // The right and bottom edges lie one pixel nearer the centre: they still reach the hue.
+      const int step = std::min(kSteps, std::max(std::abs(dx), std::abs(dy)) * kSteps / (kCentre - 1));
+      double angle = std::atan2(double(dy), double(dx));
+      if (angle < 0) angle += 2 * kPi;
+      const Rgb h = hue(int(angle / (2 * kPi) * kHues + 0.5) % kHues);
+      const Rgb c{blend(kGrey, h.r, step, kSteps), blend(kGrey, h.g, step, kSteps), blend(kGrey, h.b, step, kSteps)};
+      image.set_colour(x, kSide - 1 - y, c);
+    }
+  for (int y = kCentre - 1; y <= kCentre + 1; y++)
+    for (int x = kCentre - 1; x <= kCentre + 1; x++) image.set_colour(x, kSide - 1 - y, {kGrey, kGrey, kGrey});
   return image;
 }
 

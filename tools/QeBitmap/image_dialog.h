@@ -35,6 +35,16 @@ void invert(Image& image);
 // components 0, 51, ..., 255 (red step x 36 + green step x 6 + blue step) from
 // the top left, the last 40 cells black.
 Image picker_image();
+// The palette page's grid: a 16 x 16 image whose cell i (from the top left)
+// shows table entry i; cells past the table are black. Entry of a cell.
+Image palette_image(const Image& image);
+int palette_entry(const Image& image, int column, int row);
+
+// The colour picker of 24-bit images, shown at zoom 1: a 128 x 128 square
+// whose border runs through the saturated hues (192 of them, steps of 8) by
+// angle, every ray blending from the grey centre (128, 128, 128) to its hue in
+// 64 steps, the centre marked by a 3 x 3 grey spot.
+Image colour_wheel();
 
 // The gzip size at level 9 of the file image, never above its plain size.
 long compressed_size(const Bytes& bmp);

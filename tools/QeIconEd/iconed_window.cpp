@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "form_headers/QeIconEd.h"
@@ -22,8 +23,9 @@ constexpr int kFillTool = 136;
 constexpr int kToolButtons = 7;
 constexpr int kModuleSize = 780;
 constexpr int kCloseElement = 0x2;
-// The grid shows each pixel as a square of this side.
-constexpr int kGridZoom = 12;
+constexpr int kPixels = 32;
+constexpr int kPointerIcon = 2;
+constexpr int kRestored = -29, kMaximised = -9, kResized = -10;
 constexpr int kYes = -5, kCancel = -2;
 constexpr int kEventEnd = -7, kEventClose = -8;
 constexpr char kSelectFilter[] = "*.ico";
@@ -44,6 +46,7 @@ struct Editor {
 
   // In module mode the module stays attached from the first draw to the end.
   void* module_view = nullptr;
+  bool recent = false;
 
   bool module_mode() const { return !options->module.empty(); }
 };
@@ -81,6 +84,26 @@ void drop_close_element() {
 void show_name(const Editor& e) {
   if (e.module_mode()) return;
   qe_set_captionA(kTree, -1, "%s", e.name.c_str());
+  const size_t cut = e.name.find_last_of('/');
+  qe_set_task_iconnameA(e.name.c_str() + (cut == std::string::npos ? 0 : cut + 1));
+}
+
+void remember(const Editor& e, const std::string& path) {
+  if (e.recent && !path.empty() && path != "Unnamed")
+    qe_menu_memory_objA(QE_MENU_MEMORY_ADD, const_cast<char*>(path.c_str()), -1, -1, -1);
+}
+
+// The grid shows each pixel as a square as large as its object allows.
+void fit_grid() {
+  qe::Object grid{};
+  if (qe_get_obj_desc(kTree, GRID, &grid) < 0) return;
+  const int zoom = std::max(1, std::min<int>(grid.width, grid.height) / kPixels);
+  qe_set_obj_zoom(kTree, GRID, zoom, zoom);
+}
+
+int window_changed(Qe_event*, intptr_t, void*, int32_t) {
+  fit_grid();
+  return 0;
 }
 
 bool load_file(Editor& e, const std::string& path) {
@@ -155,6 +178,17 @@ bool offer_saving(Editor& e) {
   return true;  // No: the edits are dropped
 }
 
+void open(Editor& e, const std::string& path) {
+  if (path.empty() || !offer_saving(e)) return;
+  remember(e, path);
+  e.history.push(e.icon);
+  if (load_file(e, path)) {
+    e.name = path;
+    show_name(e);
+  }
+  show_icon(e);
+}
+
 void rename(Editor& e) {
   if (!offer_saving(e)) return;
   qe_set_line_editorA("Name:", std::string(40, '_').c_str(), std::string(40, 'f').c_str());
@@ -186,6 +220,29 @@ int pressed_button() {
   return ev.button;
 }
 
+int palette_clicked(Qe_event* event, intptr_t editor, void*, int32_t) {
+  pick_colour(*reinterpret_cast<Editor*>(editor), event->button, event->object - PALETTE_0);
+  return 0;
+}
+
+// The grid's pointer is the system's pen icon, its tip at the lower left.
+void set_grid_pointer() {
+  const int before = qe_error_action(QE_ERROR_NOTE, nullptr);
+  icon_image pen;
+  const bool found = qe_get_icon(-3, kPointerIcon, &pen) >= 0;
+  qe_error_action(before, nullptr);
+  if (!found) return;
+  const int cursor = qe_alloc_cursor(&pen, 0, kPixels - 1);
+  if (cursor >= 0) qe_set_obj_cursor_style(kTree, GRID, cursor);
+}
+
+void register_callbacks(Editor& e) {
+  for (int c = PALETTE_0; c <= PALETTE_15; c++)
+    qe_define_callback(1, e.rsc, kTree, c, palette_clicked, reinterpret_cast<intptr_t>(&e), nullptr, 0);
+  for (int code : {kRestored, kMaximised, kResized})
+    qe_define_callback(1, -1, -1, code, window_changed, 0, nullptr, 0);
+}
+
 // False when the editor ends.
 bool on_event(Editor& e, int code) {
   if (code == GRID) {
@@ -196,10 +253,6 @@ bool on_event(Editor& e, int code) {
     qe_set_iconA(kTree, PREVIEW, &e.icon, nullptr);
     qe_obj_state(kTree, UNDO, 0);
     qe_obj_state(kTree, REDO, 0x8);
-    return true;
-  }
-  if (code >= PALETTE_0 && code <= PALETTE_15) {
-    pick_colour(e, pressed_button(), code - PALETTE_0);
     return true;
   }
   if (code >= TOOL_1 && code <= TOOL_7) code = TOOL_1_MENU + (code - TOOL_1);
@@ -229,15 +282,10 @@ bool on_event(Editor& e, int code) {
       e.modified = true;
       show_icon(e);
       break;
-    case OPEN_MENU: {
-      const std::string path = choose(e, QE_FSEL_CAPTION_OPEN);
-      if (path.empty() || !offer_saving(e)) break;
-      e.history.push(e.icon);
-      if (load_file(e, path)) {
-        e.name = path;
-        show_name(e);
-      }
-      show_icon(e);
+    case OPEN_MENU: open(e, choose(e, QE_FSEL_CAPTION_OPEN)); break;
+    case QE_MENU_MEMORY_MESSAGE: {
+      char path[1024] = {};
+      if (qe_menu_memory_objA(QE_MENU_MEMORY_GET, path, -1, -1, -1) > 0) open(e, path);
       break;
     }
     case INSERT_MENU: {
@@ -287,13 +335,23 @@ int run_editor(const Options& options, int rsc) {
   // The caption and the module come after the first draw, which drops the
   // events queued until then: a caller that sees them can send events.
   show_name(e);
+  e.recent = !e.module_mode() && e.name.find("SARVINT9/TMP/ARCHIVE") == std::string::npos;
+  if (e.recent) {
+    qe_menu_memory_objA(QE_MENU_MEMORY_INIT, nullptr, -1, kTree, RECENT_MENU);
+    remember(e, e.name);
+  } else {
+    qe_obj_state(kTree, RECENT_MENU, 0x8);
+  }
   if (e.module_mode()) e.module_view = qe_shared_memory_open(options.module.c_str());
   if (e.module_view) std::memcpy(&e.icon, e.module_view, sizeof e.icon);
-  qe_set_obj_zoom(kTree, GRID, kGridZoom, kGridZoom);
+  fit_grid();
   show_icon(e);
+  set_grid_pointer();
+  register_callbacks(e);
   while (on_event(e, qe_event())) {
   }
   if (e.module_view) qe_shared_memory_close(options.module.c_str());
+  if (e.recent) qe_menu_memory_objA(QE_MENU_MEMORY_DEINIT, nullptr, -1, -1, -1);
   if (options.notify > 0) qe_send_task_event(options.notify, kEventEnd);
   return 0;
 }

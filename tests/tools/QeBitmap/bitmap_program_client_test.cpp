@@ -1,13 +1,18 @@
 // QeBitmap as a real program against a real server on the memory display.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "library/Sarvint9.h"
+#include "library/transport/messages.h"
+#include "tools/QeBitmap/bitmap_image.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -42,6 +47,9 @@ class BitmapProgram : public ::testing::Test {
     qe::test::AreaView ready;
     ASSERT_TRUE(ready.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
+    // The recent-files list goes below the test's own user directory.
+    mkdir(dir_.file("user").c_str(), 0700);
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
     ASSERT_GE(qe::test::connect_as("bitmap_tester"), 1);
   }
   void TearDown() override {
@@ -52,6 +60,7 @@ class BitmapProgram : public ::testing::Test {
     qe_deinit_appl();
     server_.reset();
     unsetenv("QEDISPLAY");
+    unsetenv("USER_PATH");
   }
   void start(const std::vector<std::string>& args) {
     std::vector<std::string> argv{bitmap_binary()};
@@ -94,6 +103,103 @@ TEST_F(BitmapProgram, CreatEditsANewImageInAModuleNamedAfterTheFile) {
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(tool_, 30000)), 0) << qe::test::slurp(dir_.file("log.txt"));
   tool_ = -1;
   EXPECT_EQ(qe_shared_memory_open("x.bmp"), nullptr);
+}
+
+// The image named at start goes into the recent-files list, saved at the end,
+// unless it is one of the archiver's temporary files.
+TEST_F(BitmapProgram, RecentFilesListTakesTheStartImage) {
+  char user[QE_USER_PATH_BUFFER] = {};
+  ASSERT_GT(qe_get_sarvint9_user_pathA(user), 0);
+  const std::string list = std::string(user) + "/QeBitmap.pth";
+  struct Case {
+    const char* dir;
+    const char* name;
+    bool remembered;
+  };
+  for (const Case& c : {Case{"plain", "r1.bmp", true}, Case{"SARVINT9/TMP/ARCHIVE", "r2.bmp", false}}) {
+    SCOPED_TRACE(c.dir);
+    std::remove(list.c_str());
+    std::filesystem::create_directories(dir_.file(c.dir));
+    const std::string path = dir_.file(std::string(c.dir) + "/" + c.name);
+    start({path, "-creat"});
+    ASSERT_TRUE(qe::test::poll_for([&] { return !module_head(c.name).empty(); }, 30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    qe_send_task_event(tool_, 9);  // End
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(tool_, 30000)), 0);
+    tool_ = -1;
+    const std::string remembered = qe::test::slurp(list);
+    EXPECT_EQ(remembered.find(c.name) != std::string::npos, c.remembered) << remembered;
+  }
+}
+
+// The file manager's selector: notes whether the request asked for the
+// picture preview, then answers the path in QE_TEST_ANSWER.
+QE_CHILD(bitmap_varnokman) {
+  int32_t slot = 0;
+  for (int i = 0; i < argc; ++i)
+    if (std::strncmp(argv[i], "-mb=", 4) == 0) slot = int32_t(std::strtol(argv[i] + 4, nullptr, 10));
+  if (qe::test::connect_as("VarnokMan") < 1) return 40;
+  std::vector<char> request(8192, 0);
+  int32_t writer = 0;
+  const int32_t n = qe_read_message(slot, request.data(), 0, int32_t(request.size()), &writer);
+  std::string narrow;
+  for (int32_t i = 0; i < n; i++)
+    if (request[size_t(i)]) narrow += request[size_t(i)];  // 16-bit texts read as their low bytes
+  std::ofstream(std::string(std::getenv("QE_TEST_DIR")) + "/request.txt") << narrow;
+  const std::string a = std::getenv("QE_TEST_ANSWER");
+  const std::u16string answer(a.begin(), a.end());
+  const int32_t index = -1;
+  qe_write_message(slot, answer.c_str(), 0, int32_t(2 * answer.size() + 2));
+  qe_write_message(slot, &index, int32_t(2 * answer.size() + 2), 4);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The selector is a program the server starts from its PATH: the stand-in
+// first, the built programs after it.
+class BitmapSelector : public BitmapProgram {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    mkdir(dir_.file("bin").c_str(), 0700);
+    setenv("PATH", (dir_.file("bin") + ":" QE_BINARY_DIR "/bin:" + saved_path_).c_str(), 1);
+    BitmapProgram::SetUp();
+  }
+  void TearDown() override {
+    BitmapProgram::TearDown();
+    setenv("PATH", saved_path_.c_str(), 1);
+  }
+  void answer(const std::string& path) {
+    const std::string script = "#!/bin/sh\nQEDISPLAY='" + display_ + "' QE_TEST_DIR='" + dir_.path() +
+                               "' QE_TEST_ANSWER='" + path + "' exec '" + qe::test::self_exe() +
+                               "' --qe-child=bitmap_varnokman \"$@\"\n";
+    ASSERT_TRUE(qe::test::write_file(dir_.file("bin/VarnokMan"), script));
+    chmod(dir_.file("bin/VarnokMan").c_str(), 0700);
+  }
+  std::string saved_path_;
+};
+
+// A task on its own display (no link) opens with the picture preview; the
+// chosen picture becomes the image in a module named after it.
+TEST_F(BitmapSelector, OpenAsksForThePreviewAndLoadsTheChoice) {
+  const qe::bitmap::Bytes picture = qe::bitmap::to_bmp(qe::bitmap::make_image(8, 4, 24));
+  const std::string chosen = dir_.file("pic.bmp");
+  ASSERT_TRUE(qe::test::write_file(chosen, std::vector<unsigned char>(picture.begin(), picture.end())));
+  answer(chosen);
+  start({dir_.file("first.bmp"), "-creat"});
+  ASSERT_TRUE(qe::test::poll_for([&] { return !module_head("first.bmp").empty(); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  qe_send_task_event(tool_, 1);  // Open
+  std::vector<uint8_t> head;
+  ASSERT_TRUE(qe::test::poll_for([&] { return !(head = module_head("pic.bmp")).empty(); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(le32(&head[18]), 8u);
+  EXPECT_NE(qe::test::slurp(dir_.file("request.txt")).find("-preview=33"), std::string::npos)
+      << qe::test::slurp(dir_.file("request.txt"));
+  qe_send_task_event(tool_, 9);  // End
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(tool_, 30000)), 0);
+  tool_ = -1;
 }
 
 }  // namespace

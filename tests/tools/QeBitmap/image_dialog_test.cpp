@@ -130,6 +130,47 @@ TEST(ImageDialog, PickerHoldsTheWebColoursFromTheTopLeft) {
     EXPECT_EQ(p.colour(c.cell % 16, 15 - c.cell / 16), c.colour) << c.cell;
 }
 
+// The grid shows entry i in cell i from the top left; cells past a 4-bit
+// table are black and choose nothing.
+TEST(ImageDialog, PaletteGridShowsTheTableCellByCell) {
+  Image small = make_image(2, 2, 4);
+  Image large = make_image(2, 2, 8);
+  for (int i = 0; i < 16; i++) small.set_entry(i, {uint8_t(i * 16), 7, 9});
+  for (int i = 0; i < 256; i++) large.set_entry(i, {uint8_t(i), uint8_t(255 - i), 1});
+  const Image s = palette_image(small), l = palette_image(large);
+  struct Case {
+    const Image& grid;
+    const Image& image;
+    int cell;
+    Rgb colour;
+    int entry;  // what a click on the cell chooses
+  };
+  for (const Case& c : {Case{s, small, 0, {0, 7, 9}, 0}, {s, small, 15, {240, 7, 9}, 15}, {s, small, 16, {0, 0, 0}, -1},
+                        {s, small, 255, {0, 0, 0}, -1}, {l, large, 17, {17, 238, 1}, 17}, {l, large, 255, {255, 0, 1}, 255}}) {
+    EXPECT_EQ(c.grid.colour(c.cell % 16, 15 - c.cell / 16), c.colour) << c.cell;
+    EXPECT_EQ(palette_entry(c.image, c.cell % 16, c.cell / 16), c.entry) << c.cell;
+  }
+  EXPECT_EQ(palette_entry(large, 16, 0), -1);
+  EXPECT_EQ(palette_entry(large, 0, -1), -1);
+}
+
+// Points given from the top left: the hue follows the angle around the grey
+// centre and is reached at every edge of the square.
+TEST(ImageDialog, ColourWheelBlendsFromGreyToTheHueOfItsAngle) {
+  const Image w = colour_wheel();
+  ASSERT_EQ(w.width, 128);
+  ASSERT_EQ(w.height, 128);
+  ASSERT_EQ(w.bits, 24);
+  struct Case {
+    int x, y;
+    Rgb colour;
+  };
+  for (const Case& c : {Case{64, 64, {128, 128, 128}}, {65, 63, {128, 128, 128}}, {127, 64, {255, 0, 0}},
+                        {64, 0, {127, 255, 0}}, {0, 64, {0, 255, 255}}, {64, 127, {128, 0, 255}},
+                        {0, 0, {0, 255, 64}}, {32, 64, {64, 191, 191}}})
+    EXPECT_EQ(w.colour(c.x, 127 - c.y), c.colour) << c.x << "," << c.y;
+}
+
 TEST(ImageDialog, CompressedSizeNeverAboveThePlainSize) {
   const Bytes plain = to_bmp(new_image());
   EXPECT_LT(compressed_size(plain), long(plain.size()));

@@ -3,12 +3,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "form_headers/QeIconEd.h"
 #include "library/Sarvint9.h"
+#include "library/objects/windows.h"
+#include "library/transport/messages.h"
 #include "tests/library/images/image_fixtures.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -55,6 +61,9 @@ class IconEdProgram : public ::testing::Test {
     qe::test::AreaView ready;
     ASSERT_TRUE(ready.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
+    // The recent-files lists go below the test's own user directory.
+    mkdir(dir_.file("user").c_str(), 0700);
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
     ASSERT_GE(qe::test::connect_as("iconed_tester"), 1);
   }
   void TearDown() override {
@@ -65,6 +74,7 @@ class IconEdProgram : public ::testing::Test {
     qe_deinit_appl();
     server_.reset();
     unsetenv("QEDISPLAY");
+    unsetenv("USER_PATH");
   }
 
   qe::test::TempDir dir_;
@@ -143,6 +153,139 @@ TEST_F(IconEdProgram, WindowsLayoutFileSavesBackIdentically) {
   ASSERT_EQ(saved.size(), 766u);
   EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 126, saved.end()),
             std::vector<unsigned char>(fixture.begin() + 126, fixture.end()));
+}
+
+// An opened file goes into the recent-files list, saved when the editor ends;
+// module mode and the archiver's temporary files stay out of it.
+TEST_F(IconEdProgram, RecentFilesListTakesOnlyOpenedFiles) {
+  struct Case {
+    const char* where;  // the file's directory below the test's, "" for module mode
+    bool remembered;
+  };
+  char user[QE_USER_PATH_BUFFER] = {};
+  ASSERT_GT(qe_get_sarvint9_user_pathA(user), 0);
+  const std::string list = std::string(user) + "/QeIconEd.pth";
+  const icon_image icon = qe::test::make_icon_image();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&icon);
+  for (const Case& c : {Case{"plain", true}, Case{"SARVINT9/TMP/ARCHIVE", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.where);
+    std::remove(list.c_str());
+    const std::string module = "m" + std::to_string(getpid());
+    std::vector<std::string> argv = {iconed_binary()};
+    std::string path;
+    void* view = nullptr;
+    if (*c.where) {
+      std::filesystem::create_directories(dir_.file(c.where));
+      path = dir_.file(std::string(c.where) + "/r.ico");
+      ASSERT_TRUE(qe::test::write_file(path, std::vector<unsigned char>(bytes, bytes + sizeof icon)));
+      argv.push_back(path);
+    } else {
+      view = qe_shared_memory_create(module.c_str(), QE_ICON_IMAGE_SIZE, 0);
+      ASSERT_NE(view, nullptr);
+      std::memcpy(view, &icon, sizeof icon);
+      argv.push_back("-dm=" + module);
+    }
+    editor_ = qe::test::start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}}, dir_.file("log.txt"));
+    ASSERT_GT(editor_, 0);
+    // Ready when the caption names the file, or the module is attached.
+    const std::u16string wanted(path.begin(), path.end());
+    ASSERT_TRUE(qe::test::poll_for(
+        [&] {
+          if (view) return attached(module, editor_);
+          qe_wchar text[1024] = u"";
+          return qe_get_captionW(-5, qe_is_task(editor_), text) == 1 && text == wanted;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    qe_send_task_event(editor_, END_MENU);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 30000)), 0);
+    editor_ = -1;
+    if (view) qe_shared_memory_delete(module.c_str());
+    const std::string remembered = qe::test::slurp(list);
+    EXPECT_EQ(remembered.find(c.remembered ? path : std::string("r.ico")) != std::string::npos, c.remembered)
+        << remembered;
+  }
+}
+
+// The file manager's selector: records its arguments and answers the path
+// given in QE_TEST_ANSWER.
+QE_CHILD(iconed_varnokman) {
+  {
+    std::ofstream args(std::string(std::getenv("QE_TEST_DIR")) + "/VarnokMan.args");
+    for (int i = 0; i < argc; ++i) args << argv[i] << "\n";
+  }
+  int32_t slot = 0;
+  for (int i = 0; i < argc; ++i)
+    if (std::strncmp(argv[i], "-mb=", 4) == 0) slot = int32_t(std::strtol(argv[i] + 4, nullptr, 10));
+  if (qe::test::connect_as("VarnokMan") < 1) return 40;
+  const std::string a = std::getenv("QE_TEST_ANSWER");
+  const std::u16string answer(a.begin(), a.end());
+  const int32_t index = -1;
+  qe_write_message(slot, answer.c_str(), 0, int32_t(2 * answer.size() + 2));
+  qe_write_message(slot, &index, int32_t(2 * answer.size() + 2), 4);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The selector is a program the server starts from its PATH: the stand-in
+// comes first, the built programs after it (else the server puts its own
+// directory in front).
+class IconEdSelector : public IconEdProgram {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    mkdir(dir_.file("bin").c_str(), 0700);
+    setenv("PATH", (dir_.file("bin") + ":" QE_BINARY_DIR "/bin:" + saved_path_).c_str(), 1);
+    IconEdProgram::SetUp();
+  }
+  void TearDown() override {
+    IconEdProgram::TearDown();
+    setenv("PATH", saved_path_.c_str(), 1);
+  }
+  // The selector answers `path` from now on.
+  void answer(const std::string& path) {
+    const std::string script = "#!/bin/sh\nQEDISPLAY='" + display_ + "' QE_TEST_DIR='" + dir_.path() +
+                               "' QE_TEST_ANSWER='" + path + "' exec '" + qe::test::self_exe() +
+                               "' --qe-child=iconed_varnokman \"$@\"\n";
+    ASSERT_TRUE(qe::test::write_file(dir_.file("bin/VarnokMan"), script));
+    chmod(dir_.file("bin/VarnokMan").c_str(), 0700);
+  }
+  static int windows() {
+    std::vector<int32_t> records(100 * 11);
+    return qe_get_window_stack(records.data(), 100, 0);
+  }
+  std::string saved_path_;
+};
+
+// A directory chosen in Save as is reported (message 5) and nothing is
+// written, neither the directory's name nor that name with ".ico".
+TEST_F(IconEdSelector, SaveAsDirectoryShowsMessageAndWritesNothing) {
+  const std::string chosen = dir_.file("icons");
+  mkdir(chosen.c_str(), 0700);
+  answer(chosen);
+  editor_ = qe::test::start_process({iconed_binary()}, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}},
+                                    dir_.file("log.txt"));
+  ASSERT_GT(editor_, 0);
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        qe_wchar text[1024] = u"";
+        return qe_get_captionW(-5, qe_is_task(editor_), text) == 1 && std::u16string(text) == u"Unnamed";
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  const int before = windows();
+  qe_send_task_event(editor_, SAVE_AS_MENU);
+  ASSERT_TRUE(qe::test::poll_for([&] { return windows() > before; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_FALSE(qe::test::read_file(dir_.file("VarnokMan.args")).empty());
+  qe_send_task_event(editor_, -3);  // OK on the message
+  ASSERT_TRUE(qe::test::poll_for([&] { return windows() == before; }, 30s));
+  qe_send_task_event(editor_, END_MENU);
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor_, 30000)), 0);
+  editor_ = -1;
+  struct stat st {};
+  EXPECT_EQ(::stat((chosen + ".ico").c_str(), &st), -1);
+  EXPECT_TRUE(::stat(chosen.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 }  // namespace
