@@ -18,6 +18,9 @@ constexpr int kIconLine = 48, kButtonLine = 41;
 constexpr uint32_t kControlHandling = 0x20100009;
 
 ST_RPBQEDIALOGBOX_HANDLE g_boxes[RPB_DBOX_COUNT];
+// Trees of removed boxes, kept for the next ones: deleting a tree renumbers
+// the trees behind it, and with them the other boxes' trees and windows.
+std::vector<int> g_spare_trees;
 
 void reset(ST_RPBQEDIALOGBOX_HANDLE& h) {
   for (int i = 0; i < 3; ++i) h.aslBtType[i] = h.aslButtonObj[i] = -1;
@@ -64,7 +67,8 @@ std::vector<std::string> split_lines(const std::string& text) {
     size_t end = text.find_first_of("\r\n", start);
     lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (end == std::string::npos) break;
-    start = end + 1;
+    // CR LF is one break; a lone CR or LF is one too.
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }
@@ -89,7 +93,7 @@ void remove_objects(ST_RPBQEDIALOGBOX_HANDLE& h) {
                      h.slTxtObj};
     for (int o : objects)
       if (o >= 0) qe_obj_delete(h.slWinObj, o);
-    qe_obj_delete(h.slWinObj, -1);
+    g_spare_trees.push_back(h.slWinObj);
   }
   reset(h);
 }
@@ -121,7 +125,9 @@ bool build(ST_RPBQEDIALOGBOX_HANDLE& h, const Request& r, const std::string& tex
   const int W = h.slWinWidth, H = h.slWinHeight;
   if (r.caption) {
     qe_set_elements(tree, -1, 16, 1);
-    qe_set_textA(tree, -1, "%s", 0, r.caption);
+    // Formatting may be off: then the caption goes as it is.
+    if (qe_text_formatingA("%s")) qe_set_captionA(tree, -1, "%s", r.caption);
+    else qe_set_captionA(tree, -1, r.caption);
   }
   if (!shape(tree, -1, 0, 0, W, H, 0x22, RpbQeServerIsOnRemoteConnection() ? 0x208 : 8)) return false;
   if (icon_line) {
@@ -142,7 +148,7 @@ bool build(ST_RPBQEDIALOGBOX_HANDLE& h, const Request& r, const std::string& tex
   if (r.checkText) {
     if ((h.slCheckBoxObj = insert(tree, kSwitchType)) < 0) return false;
     if (!shape(tree, h.slCheckBoxObj, 20, 16 - H, x + 80, 25, 4, kControlHandling, 0xFF)) return false;
-    qe_set_textA(tree, h.slCheckBoxObj, "%s", 0, r.checkText);
+    qe_set_text_unformatedA(tree, h.slCheckBoxObj, r.checkText, 0);
     qe_set_switch(tree, h.slCheckBoxObj, r.checkState ? 1 : 0);
   }
   if (!text.empty()) {
@@ -166,7 +172,13 @@ int RpbQeDialogBoxDraw_va(const char* caption, const char* checkText, int checkS
   if (!h) return -1;
   reset(*h);
   std::string text = format_text(format, args);
-  h->slWinObj = insert(-1, kWindowType);
+  if (!g_spare_trees.empty()) {
+    h->slWinObj = g_spare_trees.back();
+    g_spare_trees.pop_back();
+    qe_set_elements(h->slWinObj, -1, 16, 0);
+  } else {
+    h->slWinObj = insert(-1, kWindowType);
+  }
   if (h->slWinObj < 0) {
     reset(*h);
     return -1;

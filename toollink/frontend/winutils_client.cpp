@@ -104,7 +104,7 @@ int QeGetTextN(int window, int object, int line, char* buffer, int size) {
 int QeSetTextN(int window, int object, int line, const char* text, int size) {
   if (!text || size < 1) return -1;
   std::string cut(text, strnlen(text, static_cast<size_t>(size - 1 < kSetTextMax ? size - 1 : kSetTextMax)));
-  return qe_set_textA(window, object, "%s", line, cut.c_str()) == -1 ? -1 : 0;
+  return qe_set_text_unformatedA(window, object, cut.c_str(), line) == -1 ? -1 : 0;
 }
 
 int QeReadIp(int window, int object, uint32_t* address) {
@@ -120,7 +120,7 @@ int QeWriteIp(int window, int object, uint32_t address) {
   if (address)
     snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
              address & 0xFF);
-  return qe_set_textA(window, object, "%s", 0, text) == -1 ? -1 : 0;
+  return qe_set_text_unformatedA(window, object, text, 0) == -1 ? -1 : 0;
 }
 
 void QeTemplate(int) {
