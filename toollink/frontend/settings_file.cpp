@@ -130,6 +130,16 @@ bool records_unchanged() {
 
 }  // namespace
 
+namespace qe::frontend {
+bool parse_settings(const uint8_t* data, size_t size, ST_PARA_SAVE* out) {
+  std::vector<uint8_t> file(data, data + size);
+  ST_PARA_SAVE loaded{};
+  if (!parse_file(file, loaded)) return false;
+  *out = loaded;
+  return true;
+}
+}  // namespace qe::frontend
+
 void WinUpdateFilePath(void) {
   std::string base = config_home();
   g_user_path = base.empty() ? std::string()

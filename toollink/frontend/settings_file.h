@@ -30,6 +30,15 @@ int WinCreateFile(char* tempPath, int size);
 
 #ifdef __cplusplus
 }
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct ST_PARA_SAVE;
+namespace qe::frontend {
+/* A whole file's bytes into the five records; false for a damaged one. */
+bool parse_settings(const uint8_t* data, size_t size, ST_PARA_SAVE* out);
+}  // namespace qe::frontend
 #endif
 
 #endif
