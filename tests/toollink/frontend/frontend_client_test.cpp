@@ -228,6 +228,36 @@ TEST_F(FrontendOnServer, AtMostFiveBoxes) {
   for (int i = 3; i >= 0; --i) EXPECT_EQ(RpbQeDialogBoxRedraw(ids[size_t(i)]), ids[size_t(i)]) << i;
 }
 
+// An event of `object` sent by a task: it carries no window.
+int task_event(int object) {
+  Qe_event e{};
+  e.tree = -1;
+  e.object = object;
+  e.dest_id = e.dest_name = e.dest_pos = -1;
+  e.cursor_x2 = e.cursor_y2 = -1;
+  if (qe_send_task_event_ext(qe_getpid(), &e) < 0) return -1;
+  return qe_event();
+}
+
+TEST_F(FrontendOnServer, EventsFromElsewhereAreNotTheBoxs) {
+  int id = RpbQeDialogBoxDraw(nullptr, "Remember", 0, "Go on?", EN_DBOX_SYMBOL_NONE, EN_DBOX_BTN_YES,
+                              EN_DBOX_BTN_CANCEL, EN_DBOX_BTN_CONTINUE);
+  ASSERT_GE(id, 0);
+  const ST_RPBQEDIALOGBOX_HANDLE* h = qe::frontend::dialog_box_entry(id);
+  ASSERT_NE(h, nullptr);
+  // Same object numbers as the box's buttons, but no window of the box.
+  for (int object : {h->aslButtonObj[0], h->aslButtonObj[1], h->aslButtonObj[2], h->slCheckBoxObj}) {
+    const int event = task_event(object);
+    ASSERT_EQ(event, object);
+    EXPECT_EQ(RpbQeDialogBoxDecodeEvent(id, event), 0) << object;
+  }
+  EXPECT_EQ(RpbQeDialogBoxGetCheckboxState(id), RPB_DBOX_UNCHECKED);
+  qe_set_switch(h->slWinObj, h->slCheckBoxObj, 1);
+  EXPECT_EQ(RpbQeDialogBoxGetCheckboxState(id), RPB_DBOX_CHECKED);
+  EXPECT_EQ(RpbQeDialogBoxDecodeEvent(-1, h->aslButtonObj[0]), 0);
+  EXPECT_EQ(RpbQeDialogBoxRedraw(id), id);
+}
+
 TEST_F(FrontendOnServer, HomeConnection) {
   EXPECT_EQ(RpbQeGetConnectionType(), CONNECTION_TYP_HOME);
   EXPECT_FALSE(RpbQeServerIsOnRemoteConnection());
