@@ -10,6 +10,7 @@
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "tests/server/server_support.h"
+#include "tests/support/fixtures.h"
 #include "toollink/frontend/dialog_box.h"
 #include "toollink/frontend/winutils.h"
 
@@ -141,6 +142,11 @@ TEST_F(FrontendOnServer, ListAndTextHelpers) {
   EXPECT_EQ(text_of(tree, field), "10.0.0.1");
   ASSERT_EQ(QeWriteIp(tree, field, 0), 0);
   EXPECT_EQ(text_of(tree, field), "");
+
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("cert.pem"), std::string(1234, 'c')));
+  EXPECT_EQ(QeGetFileSize(dir.file("cert.pem").c_str()), 1234);
+  EXPECT_EQ(QeGetFileSize(dir.file("none.pem").c_str()), 0);
 }
 
 TEST_F(FrontendOnServer, BoxLayouts) {
