@@ -27,7 +27,7 @@ void WinSplitArgs(char** argv, char* text);
 
 /* `mask` (may be NULL): entry n - from is inserted only when non-zero. */
 void ListeVonBis(int window, int list, int from, int to, const char* mask, const char* format);
-/* "text|value|;..." or bare pieces valued by their index. */
+/* "text|value|;..." or bare items valued by their index. */
 void ListObjFuellen(int window, int list, const char* text);
 int qe_set_pos_by_pval(int window, int list, int32_t value);
 int QeGetTextN(int window, int object, int line, char* buffer, int size);

@@ -58,19 +58,19 @@ void ListObjFuellen(int window, int list, const char* text) {
   size_t start = 0;
   for (int index = 0;; ++index) {
     size_t end = all.find(';', start);
-    std::string piece = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string item = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (texts.size() == texts.capacity()) {
       texts.reserve(texts.size() + kListStep);
       values.reserve(values.size() + kListStep);
     }
-    size_t bar = piece.find('|');
+    size_t bar = item.find('|');
     if (bar != std::string::npos) {
-      values.push_back(static_cast<int32_t>(strtol(piece.c_str() + bar + 1, nullptr, 10)));
-      piece.resize(bar);
+      values.push_back(static_cast<int32_t>(strtol(item.c_str() + bar + 1, nullptr, 10)));
+      item.resize(bar);
     } else {
       values.push_back(index);
     }
-    texts.push_back(piece);
+    texts.push_back(item);
     if (end == std::string::npos) break;
     start = end + 1;
   }
