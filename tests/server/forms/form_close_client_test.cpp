@@ -267,3 +267,22 @@ TEST_F(FormCloseClient, WhatTheClosedWindowCoveredIsRedrawn) {
 }
 
 }  // namespace
+
+// A tree number where a window id belongs: refused at once, the window stays.
+TEST_F(FormCloseClient, ATreeNumberIsNoWindowToClose) {
+  const int32_t tree = window_tree(120, 80);
+  ASSERT_GE(tree, 0);
+  const int window = qe_form_draw(tree);
+  ASSERT_GT(window, 0);
+  ASSERT_NE(window, tree);
+  const int32_t stack = ask(kStackSize);
+  for (int32_t number : {tree, 0, 1, 8, 17}) {
+    if (number == window) continue;
+    errors().clear();
+    EXPECT_EQ(qe_form_redraw(number), -1) << number;
+    EXPECT_EQ(uint32_t(last_error()), 0x06010c03u) << number;
+    EXPECT_EQ(ask(kStackSize), stack) << number;
+    EXPECT_EQ(ask(kRecordCount, window), 1) << number;
+  }
+  EXPECT_EQ(qe_form_redraw(window), 0);
+}
