@@ -166,8 +166,15 @@ void WindowState::read_list(const std::string& text) {
 }
 
 void WindowState::new_directory() {
+  // OK only while there is a name.
+  const auto named = [] { qe_set_handling(8, -3, kSelectable, field_text(8, 31).empty() ? 0 : 1); };
   set_field(8, 31, "");
-  if (run_dialog(8, [](int) { return false; }) != -3) return;
+  named();
+  if (run_dialog(8, [&](int code) {
+        if (code == 31) named();
+        return false;
+      }) != -3)
+    return;
   const std::string name = field_text(8, 31);
   if (!name.empty()) read_list(new_directory_list(selected, name));
 }
