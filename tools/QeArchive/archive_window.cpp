@@ -180,10 +180,13 @@ void WindowState::new_directory() {
 }
 
 void WindowState::add_files() {
-  ui.caption = 7;
-  const std::string chosen = ui.choose_name("*");
-  if (chosen.empty()) return;
-  const std::string list = chosen_file_list(selected, chosen);
+  qe_fsel_captionA("%s", archiver_text(7).c_str());
+  int n = 0;
+  char** chosen = qe_fsel_multiA(nullptr, nullptr, "*", 1, 0, nullptr, &n);
+  std::vector<std::string> paths;
+  for (int i = 0; chosen && i < n; ++i) paths.emplace_back(chosen[i]);
+  if (chosen) qe_free_list(chosen, n);
+  const std::string list = chosen_files_list(selected, paths);
   if (!list.empty()) read_list(list);
 }
 
