@@ -9,13 +9,13 @@
 
 namespace qe::platform {
 
-// Starts argv[0] (searched on PATH when it holds no '/') with argv, the own
+// Starts argv[0] (searched on the child's PATH when it holds no '/') with argv, the own
 // environment with each {name, value} of `env` set over it, and the own
 // working directory. The child's pid, or -1 with errno set.
 pid_t spawn_program(const std::vector<std::string>& argv,
                     const std::vector<std::pair<std::string, std::string>>& env = {});
 
-// Starts argv[0] (searched on the own PATH when it holds no '/') with argv,
+// Starts argv[0] (searched on envp's PATH, without one the own, when it holds no '/') with argv,
 // exactly the environment `envp` ("NAME=value" strings) and, when `directory`
 // is not empty, that working directory (changed in the child only). The
 // child's pid, or -1 with errno set.

@@ -1,6 +1,7 @@
 #include "platform/spawn.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,44 @@
 extern char** environ;
 
 namespace qe::platform {
+namespace {
+
+// posix_spawnp searches the caller's PATH; a program started with another
+// environment is looked up on the PATH it will run with.
+const char* path_of(const std::vector<std::string>& envp) {
+  for (const std::string& e : envp)
+    if (e.rfind("PATH=", 0) == 0) return e.c_str() + 5;
+  return nullptr;
+}
+
+// argv[0] as the file to start: itself when it names a path or no PATH is
+// given, else the first executable file of that name on `path` ("" if none).
+std::string program_file(const std::string& name, const char* path, const std::string& directory) {
+  if (!path || name.find('/') != std::string::npos) return name;
+  for (const char* p = path;; ++p) {
+    const char* end = std::strchr(p, ':');
+    std::string dir(p, end ? size_t(end - p) : std::strlen(p));
+    // An empty part is the directory the program starts in.
+    if (dir.empty()) dir = directory.empty() ? "." : directory;
+    else if (dir[0] != '/' && !directory.empty()) dir = directory + "/" + dir;
+    const std::string file = dir + "/" + name;
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return file;
+    if (!end) return {};
+    p = end;
+  }
+}
+
+int start(pid_t* pid, const std::string& name, const posix_spawn_file_actions_t* actions, char* const* args,
+          const std::vector<std::string>& envp, char* const* envs, const std::string& directory) {
+  const char* path = path_of(envp);
+  if (!path) return posix_spawnp(pid, name.c_str(), actions, nullptr, args, envs);
+  const std::string file = program_file(name, path, directory);
+  if (file.empty()) return ENOENT;
+  return posix_spawn(pid, file.c_str(), actions, nullptr, args, envs);
+}
+
+}  // namespace
 
 pid_t spawn_program(const std::vector<std::string>& argv,
                     const std::vector<std::pair<std::string, std::string>>& env) {
@@ -36,7 +75,7 @@ pid_t spawn_program(const std::vector<std::string>& argv,
   envp.push_back(nullptr);
 
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data());
+  int rc = start(&pid, argv[0], nullptr, args.data(), envs, envp.data(), "");
   if (rc != 0) {
     errno = rc;
     return -1;
@@ -59,7 +98,7 @@ pid_t spawn_program_with(const std::vector<std::string>& argv, const std::vector
   posix_spawn_file_actions_init(&actions);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envs.data());
+  int rc = start(&pid, argv[0], &actions, args.data(), envp, envs.data(), directory);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errno = rc;

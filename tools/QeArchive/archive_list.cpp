@@ -171,15 +171,21 @@ std::string new_directory_list(int row, const std::string& name) {
          std::to_string(kModeNewDirectory) + ",0,0\n";
 }
 
-std::string chosen_file_list(int row, const std::string& path) {
-  int32_t size = 0;
-  int mode = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, is_dir = 0;
-  if (path.find_first_of(",\n\r") != std::string::npos ||
-      qe_getstatA(path.c_str(), &size, &mode, nullptr, nullptr, &year, &month, &day, &hour, &minute, &is_dir) != 0)
-    return "";
-  return "Destination:" + std::to_string(row) + ",dummy\nSource: \n" + path + "," + std::to_string(size) + "," +
-         std::to_string(is_dir ? mode | kModeDirectory : mode) + "," + std::to_string(year << 16 | month << 8 | day) +
-         "," + std::to_string(hour << 8 | minute) + "\n";
+std::string chosen_file_list(int row, const std::string& path) { return chosen_files_list(row, {path}); }
+
+std::string chosen_files_list(int row, const std::vector<std::string>& paths) {
+  std::string lines;
+  for (const std::string& path : paths) {
+    int32_t size = 0;
+    int mode = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, is_dir = 0;
+    if (path.find_first_of(",\n\r") != std::string::npos ||
+        qe_getstatA(path.c_str(), &size, &mode, nullptr, nullptr, &year, &month, &day, &hour, &minute, &is_dir) != 0)
+      continue;
+    lines += path + "," + std::to_string(size) + "," + std::to_string(is_dir ? mode | kModeDirectory : mode) + "," +
+             std::to_string(year << 16 | month << 8 | day) + "," + std::to_string(hour << 8 | minute) + "\n";
+  }
+  // One list for all: the destination row stays the one chosen.
+  return lines.empty() ? "" : "Destination:" + std::to_string(row) + ",dummy\nSource: \n" + lines;
 }
 
 std::string archive_list_path() {

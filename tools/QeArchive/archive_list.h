@@ -32,6 +32,8 @@ std::string new_directory_list(int row, const std::string& name);
 
 // The list for one file chosen with the file selector, with its status; "" when it cannot be read.
 std::string chosen_file_list(int row, const std::string& path);
+// The list for several chosen files: those that cannot be read are left out.
+std::string chosen_files_list(int row, const std::vector<std::string>& paths);
 
 // The list file of the user's directory: <user directory>/TMP/ArchiveList.
 std::string archive_list_path();

@@ -166,17 +166,27 @@ void WindowState::read_list(const std::string& text) {
 }
 
 void WindowState::new_directory() {
+  // OK only while there is a name.
+  const auto named = [] { qe_set_handling(8, -3, kSelectable, field_text(8, 31).empty() ? 0 : 1); };
   set_field(8, 31, "");
-  if (run_dialog(8, [](int) { return false; }) != -3) return;
+  named();
+  if (run_dialog(8, [&](int code) {
+        if (code == 31) named();
+        return false;
+      }) != -3)
+    return;
   const std::string name = field_text(8, 31);
   if (!name.empty()) read_list(new_directory_list(selected, name));
 }
 
 void WindowState::add_files() {
-  ui.caption = 7;
-  const std::string chosen = ui.choose_name("*");
-  if (chosen.empty()) return;
-  const std::string list = chosen_file_list(selected, chosen);
+  qe_fsel_captionA("%s", archiver_text(7).c_str());
+  int n = 0;
+  char** chosen = qe_fsel_multiA(nullptr, nullptr, "*", 1, 0, nullptr, &n);
+  std::vector<std::string> paths;
+  for (int i = 0; chosen && i < n; ++i) paths.emplace_back(chosen[i]);
+  if (chosen) qe_free_list(chosen, n);
+  const std::string list = chosen_files_list(selected, paths);
   if (!list.empty()) read_list(list);
 }
 

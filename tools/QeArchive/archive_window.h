@@ -32,6 +32,11 @@ constexpr int kHidden = 0x100;
 // rows. False for a row that shows nothing more (a file, an empty directory).
 bool toggle_row(ScriptModel& model, RowRef row);
 
+// Expands every collapsed directory among `entries` of archive `archive`
+// (directories inside them too), so that a shown marked directory shows all
+// it holds.
+void expand_directories(ScriptModel& model, int archive, const std::vector<int>& entries);
+
 // The model an opened archive is shown in: one archive with every entry.
 ScriptModel archive_view_model(const std::string& name, const ArchiveTable& table);
 

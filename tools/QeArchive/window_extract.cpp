@@ -1,6 +1,7 @@
 // The window's extraction dialog (form 11) and archive properties (form 13).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/Sarvint9.h"
@@ -93,6 +94,7 @@ void WindowState::extract(bool everything) {
   extract_dir = destination;
   busy = true;
   update_commands();
+  mark_extracted(entries);
   int flags = dialog_flags();
   const int file = qe_openA(archive.path.c_str(), QE_FILE_READ);
   if (file < 0) ui.report(ArchiveText::cant_open, archive.path);
@@ -116,6 +118,16 @@ void WindowState::extract(bool everything) {
   qe_form_redraw(window);
   busy = false;
   update_commands();
+}
+
+// What is extracted is marked in the list, inside collapsed directories too.
+void WindowState::mark_extracted(const std::vector<int>& entries) {
+  expand_directories(model, 0, entries);
+  show_rows();
+  std::vector<uint8_t> marks(refs.size(), 0);
+  for (size_t row = 0; row < refs.size(); ++row)
+    marks[row] = refs[row].archive == 0 && std::find(entries.begin(), entries.end(), refs[row].entry) != entries.end();
+  if (!marks.empty()) qe_set_lmarks(kMainTree, kTreeList, marks.data(), int(marks.size()));
 }
 
 // The list keeps the row of the file just written in view.

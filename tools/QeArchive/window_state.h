@@ -59,6 +59,7 @@ struct WindowState {
   bool key_event();
   // window_extract.cpp
   void extract(bool everything);
+  void mark_extracted(const std::vector<int>& entries);
   void show_written(int entry);
   void archive_properties(int archive);
 };

@@ -66,6 +66,21 @@ bool toggle_row(ScriptModel& m, RowRef row) {
   return true;
 }
 
+void expand_directories(ScriptModel& m, int archive, const std::vector<int>& list) {
+  if (archive < 0 || archive >= int(m.archives.size())) return;
+  std::vector<archive_entry>& entries = m.archives[size_t(archive)].entries.entries;
+  std::vector<std::string> opened;
+  for (int k : list) {
+    if (k < 0 || k >= int(entries.size()) || !is_directory(entries[size_t(k)])) continue;
+    entries[size_t(k)].view_flags |= kViewExpanded;
+    opened.push_back(path_of(entries[size_t(k)]));
+  }
+  // Every flag first: showing then goes down through all of them.
+  for (const std::string& dir : opened)
+    for (const archive_entry& e : entries)
+      if (path_of(e) == dir && is_directory(e) && (e.view_flags & kViewShown)) show_below(entries, dir);
+}
+
 ScriptModel archive_view_model(const std::string& name, const ArchiveTable& table) {
   ScriptModel m;
   archive_rec a;

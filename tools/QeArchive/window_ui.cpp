@@ -67,7 +67,12 @@ int WindowUi::report(ArchiveText text, const std::string& argument) {
 bool WindowUi::ask_password(std::string* entered) {
   set_field(kPasswordTree, kPasswordField, "");
   qe_set_default_obj(kPasswordTree, -2);
-  if (run_dialog(kPasswordTree, [](int) { return false; }) != -3) return false;
+  // Cancel stays the default until something is typed.
+  const auto typed = [](int code) {
+    if (code == kPasswordField) qe_set_default_obj(kPasswordTree, field_text(kPasswordTree, kPasswordField).empty() ? -2 : -3);
+    return false;
+  };
+  if (run_dialog(kPasswordTree, typed) != -3) return false;
   *entered = field_text(kPasswordTree, kPasswordField);
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "Sarvint9.h"
 #include "c_header.h"
+#include "library/images/bitmap.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
@@ -27,10 +28,10 @@ namespace {
 constexpr int kRscInfoWords = 25;
 constexpr int kInfoFormat = 13, kInfoEdition = 21;
 constexpr int kDefaultTemplate = 15;
-// What the server cannot take yet: its image commands (set_icon, set_bitmap)
-// and the pool references of objects (set_text_from and the image calls)
-// are still to come. Failing is better than a resource without them.
-constexpr const char* kNoImages = "the server takes no icon or bitmap data yet: images cannot be compiled";
+// What the compiler does not give objects yet: their own images and the pool
+// references (set_text_from and the image calls). Failing is better than a
+// resource without them.
+constexpr const char* kNoImages = "objects take no image files yet: give them an icon pool entry";
 constexpr const char* kNoPoolUse = "the server cannot yet give an object a text or image from a pool";
 
 // What is being built: a refused request is reported at its statement.
@@ -75,11 +76,23 @@ struct Builder {
         return fail(e.at, "pool entry " + std::to_string(e.id) + " could not be made");
       if (e.pool == kTextPool || e.pool == kFontPool) {
         qe_set_text_unformatedW(e.pool, e.id, text(e.text).c_str(), -1);
-      } else if (!e.file.empty()) {
-        return fail(e.at, kNoImages);
+      } else if (!e.file.empty() && !pool_image(e)) {
+        return false;
       }
       if (!settled(e.at)) return false;
     }
+    return true;
+  }
+
+  // An icon file goes whole into its icon pool entry, a BMP file into its
+  // bitmap pool entry; the parser has checked what they are.
+  bool pool_image(const PoolEntry& e) {
+    std::ifstream in(e.file, std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) return fail(e.at, "the image file " + e.file + " cannot be read");
+    const int kind = e.pool == kIconPool ? QE_IMAGE_ICON_FILE : QE_IMAGE_BMP;
+    if (qe_set_bitmap(e.pool, e.id, kind, data.data(), long(data.size())) != 0)
+      return fail(e.at, "the image of pool entry " + std::to_string(e.id) + " was refused");
     return true;
   }
 

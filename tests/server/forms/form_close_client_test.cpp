@@ -4,6 +4,7 @@
 // the pixels of the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,10 +20,12 @@
 #include "server/win32/display_open.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 // The client's API after the server's headers.
 #include "library/connection/connect.h"
 #include "library/connection/error_report.h"
 #include "library/events/events.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
@@ -129,6 +132,27 @@ QE_CHILD(owned_client) {
   const int r = qe_form_redraw(window);
   qe_deinit_appl();
   return r == 0 ? 0 : 5;
+}
+
+// A client with the library's own error reporting: closes by a tree number
+// where its window id belongs. Exit codes: 0 refused, 2 no connection, 3 no
+// window, 4 not refused after the error box, 5 its window was gone.
+QE_CHILD(tree_number_client) {
+  static char name[] = "treeclient";
+  char* args[] = {name, nullptr};
+  if (qe_init_appl(1, args) < 1) return 2;
+  qe_rs_creatA("treenumber");
+  const int32_t tree = window_tree(100, 60);
+  const int window = qe_form_draw(tree);
+  if (window <= 0) return 3;
+  int code = 0;
+  for (int32_t number : {tree, 11}) {
+    if (number == window) continue;
+    if (qe_form_redraw(number) != QE_FAILURE) code = 4;
+  }
+  if (code == 0 && qe_form_redraw(window) != 0) code = 5;
+  qe_deinit_appl();
+  return code;
 }
 
 // The browser's task: its first design request without a name. Exit code:
@@ -267,3 +291,40 @@ TEST_F(FormCloseClient, WhatTheClosedWindowCoveredIsRedrawn) {
 }
 
 }  // namespace
+
+// A tree number where a window id belongs: refused at once, the window stays.
+TEST_F(FormCloseClient, ATreeNumberIsNoWindowToClose) {
+  const int32_t tree = window_tree(120, 80);
+  ASSERT_GE(tree, 0);
+  const int window = qe_form_draw(tree);
+  ASSERT_GT(window, 0);
+  ASSERT_NE(window, tree);
+  const int32_t stack = ask(kStackSize);
+  for (int32_t number : {tree, 0, 1, 8, 17}) {
+    if (number == window) continue;
+    errors().clear();
+    EXPECT_EQ(qe_form_redraw(number), -1) << number;
+    EXPECT_EQ(uint32_t(last_error()), 0x06010c03u) << number;
+    EXPECT_EQ(ask(kStackSize), stack) << number;
+    EXPECT_EQ(ask(kRecordCount, window), 1) << number;
+  }
+  EXPECT_EQ(qe_form_redraw(window), 0);
+}
+
+// Without a hook of its own the client reports the refusal in the API error
+// box and waits for the user there: no hang, Continue lets the call fail.
+TEST_F(FormCloseClient, ATreeNumberIsReportedInTheErrorBoxAndFails) {
+  const pid_t other = spawn_child("tree_number_client");
+  ASSERT_GT(other, 0);
+  int status = 0;
+  const bool ended = poll_for([&] {
+    if (waitpid(other, &status, WNOHANG) == other) return true;
+    (void)qe_send_task_event(other, QE_CONTINUE);
+    usleep(50000);
+    return false;
+  }, std::chrono::seconds(30));
+  if (!ended) kill(other, SIGKILL), waitpid(other, &status, 0);
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}

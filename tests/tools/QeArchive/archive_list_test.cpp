@@ -126,6 +126,18 @@ TEST_F(ArchiveListRead, WindowListsForNewDirectoriesAndChosenFiles) {
   EXPECT_EQ(chosen_file_list(0, dir_.file("gone.txt")), "");
 }
 
+TEST_F(ArchiveListRead, SeveralChosenFilesGoToTheOneChosenRow) {
+  show_first();
+  write_file(dir_.file("c.txt"), std::string("cc"));
+  write_file(dir_.file("a,b.txt"), std::string("x"));
+  const std::string list = chosen_files_list(
+      row_of("b.txt"), {dir_.file("a.txt"), dir_.file("gone.txt"), dir_.file("a,b.txt"), dir_.file("c.txt")});
+  ASSERT_EQ(archive_list_read(m_, "", list), 2);
+  for (const char* name : {"a.txt", "c.txt"})
+    EXPECT_NE(saved(0).find("copy \"" + dir_.file(name) + "\" \"docs/" + name + "\""), std::string::npos) << saved(0);
+  EXPECT_EQ(chosen_files_list(0, {dir_.file("gone.txt")}), "");
+}
+
 TEST_F(ArchiveListRead, OnlyListsThatBeginWithDestinationAddAnything) {
   for (const char* text : {"", "Source:/src\nn.txt,1,2,3,4\n", " Destination:0,x\nSource:/src\nn.txt,1,2,3,4\n",
                            "destination:0,x\nSource:/src\nn.txt,1,2,3,4\n", "Destination:0,x\nn.txt,1,2,3,4\n",

@@ -39,12 +39,9 @@ class ArchiveWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     // Programs started by the window are started by the server, which looks
-    // them up on its own PATH: the stand-ins come first there too. The server
-    // puts its own directory in front unless PATH names it already, and the
-    // real programs live there.
+    // them up on the window's PATH: the stand-ins come first only there.
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "";
-    setenv("PATH", (dir_.file("bin") + ":" QE_BINARY_DIR "/bin:" + saved_path_).c_str(), 1);
     display_ = unique_display("qearchive");
     server_ = std::make_unique<ServerGuard>(display_);
     AreaView ready;
@@ -69,7 +66,6 @@ class ArchiveWindow : public ::testing::Test {
     server_.reset();
     unsetenv("QEDISPLAY");
     unsetenv("USER_PATH");
-    setenv("PATH", saved_path_.c_str(), 1);
   }
   void program(const std::string& name, const std::string& check = "") {
     ASSERT_TRUE(write_file(dir_.file("bin/" + name), stand_in(check)));
@@ -78,7 +74,10 @@ class ArchiveWindow : public ::testing::Test {
   // Starts the window on `name` and waits until it takes events.
   void start(const std::string& name) {
     window_ = start_process({QE_BINARY_DIR "/bin/QeArchive", name},
-                            {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")}},
+                            {{"QEDISPLAY", display_},
+                             {"SARVINT9", QE_BINARY_DIR},
+                             {"USER_PATH", dir_.file("user")},
+                             {"PATH", dir_.file("bin") + ":" + saved_path_}},
                             dir_.file("window.log"));
     ASSERT_GT(window_, 0);
     // TMP/ARCHIVE is made before the form is drawn.

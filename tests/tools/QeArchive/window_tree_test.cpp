@@ -46,6 +46,27 @@ TEST(WindowTree, CollapsingHidesEverythingBelowAndExpandingRestoresInnerState) {
   EXPECT_EQ(shown(m), (std::vector<int>{-1}));
 }
 
+TEST(WindowTree, MarkedDirectoriesAreExpandedWithTheDirectoriesInside) {
+  ScriptModel m = tree();
+  ASSERT_TRUE(toggle_row(m, {0, 2}));  // docs/sub
+  ASSERT_TRUE(toggle_row(m, {0, 0}));  // docs
+  ASSERT_EQ(shown(m), (std::vector<int>{-1, 0, 4}));
+  // docs marked: what extraction takes of it is docs and everything below.
+  expand_directories(m, 0, {0, 1, 2, 3});
+  EXPECT_EQ(shown(m), (std::vector<int>{-1, 0, 1, 2, 3, 4}));
+  // A directory under a collapsed one is flagged but not shown.
+  ASSERT_TRUE(toggle_row(m, {0, 2}));
+  ASSERT_TRUE(toggle_row(m, {0, 0}));
+  expand_directories(m, 0, {2});
+  EXPECT_EQ(shown(m), (std::vector<int>{-1, 0, 4}));
+  ASSERT_TRUE(toggle_row(m, {0, 0}));
+  EXPECT_EQ(shown(m), (std::vector<int>{-1, 0, 1, 2, 3, 4}));
+  // Files, rows outside the table and other archives change nothing.
+  expand_directories(m, 0, {-1, 1, 99});
+  expand_directories(m, 5, {0});
+  EXPECT_EQ(shown(m), (std::vector<int>{-1, 0, 1, 2, 3, 4}));
+}
+
 TEST(WindowTree, AddedCommandsGoBehindTheLastOfTheirPosition) {
   ScriptModel m;
   m.archives.resize(2);

@@ -17,6 +17,7 @@
 #include "library/core/heap.h"
 #include "library/events/events.h"
 #include "library/images/bitmap.h"
+#include "library/vectors/graphic.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
@@ -70,7 +71,7 @@ std::string differing(const Files& a, const Files& b) {
   return out;
 }
 
-const char* const kFixtures[] = {"all_types", "pools", "names", "messages"};
+const char* const kFixtures[] = {"all_types", "pools", "names", "messages", "images"};
 
 TEST(FormCompiler, TheSameDescriptionGivesTheSameBytes) {
   for (const char* name : kFixtures) {
@@ -101,6 +102,18 @@ TEST(FormCompiler, ADescriptionOfTheResourceCompilesToTheSameBytes) {
     ASSERT_EQ(again.exit_code, 0) << again.output << "\n" << d.output;
     EXPECT_EQ(differing(tree_of(first.path()), tree_of(second.path())), "") << name << ":\n" << d.output;
   }
+}
+
+TEST(FormCompiler, PoolImagesAreStoredAndDescribedAsTheirFiles) {
+  TempDir out, described;
+  ASSERT_EQ(compile(fixture_form("images"), out.path()).exit_code, 0);
+  const Captured d = run_capture({formc(), "-d", out.file("images.rsc"), "-f", described.path()}, {}, kCompileMs);
+  ASSERT_EQ(d.exit_code, 0) << d.output;
+  EXPECT_NE(d.output.find("pool icon 2 ICON_PUMP \"images.icon2.ico\""), std::string::npos) << d.output;
+  EXPECT_EQ(read_all(described.file("images.icon2.ico")), read_all(fixture("tools/formc/fixtures/pump.ico")));
+  EXPECT_EQ(read_all(described.file("images.bitmap1.bmp")), read_all(fixture("tools/formc/fixtures/logo.bmp")));
+  // A blank icon has no file.
+  EXPECT_FALSE(fs::exists(described.file("images.icon0.ico")));
 }
 
 TEST(FormCompiler, TheHeaderHasTheResourceHeadersFormat) {
@@ -230,13 +243,23 @@ TEST_P(FormReadBack, ObjectsShowWhatTheDescriptionSays) {
       if (e.pool == pool) want.push_back(text(e.text));
     EXPECT_EQ(got, want) << "pool " << pool;
   }
+  // Icon pool images come back as the files' bytes (bitmaps only from the
+  // file: see the description test).
+  for (const auto& e : form.pools) {
+    if (e.file.empty() || e.pool != qe::formc::kIconPool) continue;
+    const std::string want = read_all(e.file);
+    std::string got(want.size(), '\0');
+    EXPECT_EQ(qe_get_icon(e.pool, e.id, got.data()), 0) << e.file;
+    EXPECT_EQ(got, want) << e.file;
+  }
   qe_deinit_appl();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormReadBack,
                          ::testing::Values(ReadBack{"all_types", "en", 0}, ReadBack{"all_types", "de", 1},
                                            ReadBack{"pools", "en", 0}, ReadBack{"pools", "fr", 1},
-                                           ReadBack{"messages", "en", 0}, ReadBack{"messages", "de", 1}),
+                                           ReadBack{"messages", "en", 0}, ReadBack{"messages", "de", 1},
+                                           ReadBack{"images", "en", 0}),
                          [](const auto& info) { return std::string(info.param.fixture) + "_" + info.param.language; });
 
 // ---- A message dialogue shown by a client ----
