@@ -314,12 +314,11 @@ TEST_F(KeyboardProgram, EditorTakesTheViewersCharacterAndAsksBeforeClosing) {
   // Closing asks: Cancel keeps the editor.
   const int task = keyboard_task();
   qe_send_task_event(pid_, -8);
+  // The question is a message box of the keyboard's task beside its window.
   auto dialog_open = [&] {
     qe_window_stack_rec stack[100];
     const int n = qe_get_window_stack(stack, 100, 0);
-    for (int i = 0; i < n; ++i)
-      if (stack[i].word[8] == task && stack[i].word[5] == 3) return true;
-    return false;
+    return std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }) == 2;
   };
   ASSERT_TRUE(wait_until(dialog_open));
   qe_send_task_event(pid_, QE_CANCEL_BOX);
