@@ -290,6 +290,30 @@ TEST_F(KeyboardProgram, SettingsWindowWritesOnlyChanges) {
   }
 }
 
+// The settings window opens over the keyboard, right-aligned with the
+// settings key and ending at its bottom (within the caption's height).
+TEST_F(KeyboardProgram, SettingsWindowHangsFromItsKey) {
+  open_server({"-vga=1024x768"});
+  run({});
+  const qe::Object key = key_desc(125);
+  const int task = keyboard_task();
+  qe_send_task_event(pid_, 125);
+  qe_window_stack_rec settings{};
+  ASSERT_TRUE(wait_until([&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (stack[i].word[8] == task && stack[i].word[5] == 1) settings = stack[i];
+    return settings.word[2] > 0;
+  }));
+  qe_window_stack_rec kb{};
+  ASSERT_TRUE(keyboard_window(kb));
+  EXPECT_NEAR(settings.word[0] + settings.word[2], kb.word[0] + key.x + key.width, 4);
+  EXPECT_NEAR(settings.word[1] + settings.word[3], kb.word[1] - key.y, 40);
+  qe_send_task_event(pid_, 216);
+  EXPECT_EQ(end(), 0);
+}
+
 // The character viewer: a program of that name first on PATH that answers
 // the keyboard with the character é.
 QE_CHILD(show_font) {
