@@ -99,6 +99,7 @@ int settings_dialog() {
     } else if (code == 127) {
       qe_form_redraw(window);
       o.flags ^= kSettingsDocked;
+      set_docked(o.flags & kSettingsDocked);
       break;
     } else if (code == 129) {
       const int c = qe_select_color(1, 129, 5, static_cast<int>(o.color), -1);
@@ -109,6 +110,10 @@ int settings_dialog() {
         qe_set_color(1, -1, c);
       }
     }
+  }
+  if (a.own_field >= 0) {
+    qe_raise_task(qe_getpid());
+    qe_set_keyboard_focus(0, a.own_field);
   }
   o.selected_layout = selected;
   if (apply_settings_outcome(a.settings, o)) write_keyboard_settings(keyboard_settings_file(), a.settings);

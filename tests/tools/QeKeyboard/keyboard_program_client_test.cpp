@@ -283,7 +283,8 @@ TEST_F(KeyboardProgram, SettingsWindowWritesOnlyChanges) {
     run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"}, {},
         false);
     for (int click : c.clicks) qe_send_task_event(pid_, click);
-    qe_send_task_event(pid_, 113);
+    // Docked, Enter no longer closes it; the close object does either way.
+    qe_send_task_event(pid_, 0);
     EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
     pid_ = -1;
     EXPECT_EQ(qe::test::slurp(cfg), c.file);
@@ -312,6 +313,57 @@ TEST_F(KeyboardProgram, SettingsWindowHangsFromItsKey) {
   EXPECT_NEAR(settings.word[1] + settings.word[3], kb.word[1] - key.y, 40);
   qe_send_task_event(pid_, 216);
   EXPECT_EQ(end(), 0);
+}
+
+// Docked (from its settings file): at the top of the screen with a copy of
+// the target's text in its own field; the soft Enter does not close it, and
+// closing writes the field back into the target.
+TEST_F(KeyboardProgram, DockedKeepsItsOwnFieldAndWritesItBack) {
+  open_server({"-vga=1024x768"});
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  const std::string cfg = qe::keyboard_settings_file();
+  unsetenv("USER_PATH");
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  const struct {
+    const char16_t* typed;  // nullptr: the field is left alone
+    std::u16string result;
+  } cases[] = {{nullptr, u"12.5"}, {u"42", u"42"}};
+  for (const auto& c : cases) {
+    qe__rs_change(rsc);
+    qe_set_textW(tree, 7, u"12.5", -1);
+    ASSERT_TRUE(qe::test::write_file(cfg, "Position:Docked\n"));
+    run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"}, {},
+        false);
+    EXPECT_EQ(window_.word[1], 0);
+    EXPECT_NEAR(window_.word[0] + window_.word[2] / 2, 512, 2);
+    EXPECT_TRUE(wait_until([&] { return key_text(122) == u"12.5"; })) << output();
+    EXPECT_EQ(key_desc(122).attr & 0x100, 0u);
+    // The soft Enter, then the settings window: it still takes events.
+    const int task = keyboard_task();
+    qe_send_task_event(pid_, 116);
+    qe_send_task_event(pid_, 125);
+    auto windows = [&] {
+      qe_window_stack_rec stack[100];
+      const int n = qe_get_window_stack(stack, 100, 0);
+      return static_cast<int>(std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }));
+    };
+    ASSERT_TRUE(wait_until([&] { return windows() == 2; })) << output();
+    qe_send_task_event(pid_, 216);
+    ASSERT_TRUE(wait_until([&] { return windows() == 1; }));
+    if (c.typed) {
+      qe__rs_change(window_.word[9]);
+      qe_set_textW(0, 122, c.typed, -1);
+    }
+    qe_send_task_event(pid_, 0);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
+    pid_ = -1;
+    char16_t text[64] = {};
+    qe__rs_change(rsc);
+    qe_get_textW(tree, 7, text, -1);
+    EXPECT_EQ(std::u16string(text), c.result);
+  }
 }
 
 // The character viewer: a program of that name first on PATH that answers
