@@ -170,6 +170,31 @@ TEST_F(KeyboardProgram, FreeStandingWithoutTargetShowsTheHint) {
   while (qe_read_event(&e) != -1) EXPECT_NE(e.object, -26);
 }
 
+// Free-standing over the tester's form: the keyboard's own window does not
+// take the focus (it opens with 0x100), so its key reaches the tester's
+// window as a key event and the hint page stays hidden.
+TEST_F(KeyboardProgram, FreeStandingTypesIntoTheFocusedWindow) {
+  open_server();
+  qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_GT(qe_form_draw(tree), 0);
+  run({});
+  const std::u16string key = key_text(30);
+  ASSERT_FALSE(key.empty());
+  qe_send_task_event(pid_, 30);
+  bool typed = false;
+  EXPECT_TRUE(wait_until([&] {
+    for (int code; (code = qe_check_event()) != -1;) {
+      Qe_event e{};
+      qe_get_event_info(&e);
+      if (code == -26 && e.button == static_cast<int>(key[0])) typed = true;
+    }
+    return typed;
+  }));
+  EXPECT_EQ(key_desc(1).position, 0);
+  EXPECT_EQ(end(), 0);
+}
+
 TEST_F(KeyboardProgram, LayoutFileSetsCaptionsAndDecimalKey) {
   open_server();
   run({"-num=on", QE_BINARY_DIR "/CONFIG/de.kbd"});
