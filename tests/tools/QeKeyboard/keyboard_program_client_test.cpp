@@ -19,6 +19,7 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "platform/clock.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -389,6 +390,36 @@ TEST_F(KeyboardProgram, DockedKeepsItsOwnFieldAndWritesItBack) {
     qe_get_textW(tree, 7, text, -1);
     EXPECT_EQ(std::u16string(text), c.result);
   }
+}
+
+// The codes handed to an attached field, as the keyboard records them in the
+// server's API protocol ("-proto"): a dead key composes with the next letter,
+// and twice it gives itself twice.
+TEST_F(KeyboardProgram, RecordsTheCodesItHandsOn) {
+  open_server({"-vga=1024x768", "-proto"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  // An attached keyboard takes its layout from its settings (a file argument
+  // means the editor).
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  ASSERT_TRUE(qe::test::write_file(qe::keyboard_settings_file(), "Layout:" QE_BINARY_DIR "/CONFIG/de.kbd\n"));
+  unsetenv("USER_PATH");
+  run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"});
+  int a_key = -1;
+  for (int o = 28; o <= 51 && a_key < 0; ++o)  // the letter rows
+    if (key_text(o) == u"a") a_key = o;
+  ASSERT_GT(a_key, 0);
+  for (int click : {2, a_key, a_key, 2, 2}) qe_send_task_event(pid_, click);
+  EXPECT_EQ(end(), 0);
+  std::vector<unsigned> codes;
+  const std::string lead = "_qe_unget_key(rsc=" + std::to_string(rsc) + ",tree=" + std::to_string(tree) + ",id=7,key=0x";
+  for (const qe::test::ProtoRecord& r : qe::test::saved_profile()) {
+    const std::string line(r.text.begin(), r.text.end());
+    if (qe::test::starts_with(line, lead)) codes.push_back(std::stoul(line.substr(lead.size()), nullptr, 16));
+  }
+  const std::vector<unsigned> expected{0xe2, 'a', '^', '^'};
+  EXPECT_EQ(codes, expected) << output();
 }
 
 // The character viewer: a program of that name first on PATH that answers
