@@ -442,9 +442,9 @@ void choose_focus(Drawing& d) {
   if (!focus) focus = find_focus_window();
   if (!focus && window_stack().size() > 1) focus = &window_stack().back();
   d.focus_window = focus ? focus->window : 0;
-  // The soft keyboard's window opened with 0x100 types into another
+  // The free-standing soft keyboard (0x100, no owner) types into another
   // program's focused window; it must not take that focus itself.
-  if ((d.flags & kFormLeavesFocus) && is_keyboard_task(d.task)) {
+  if ((d.flags & kFormLeavesFocus) && !(d.flags & kFormOwner) && is_keyboard_task(d.task)) {
     for (const window_rec& w : window_stack())
       if (w.focus_state == 1 && w.task != d.task && live_tree(w.tree)) d.focus_kept = w.window;
     if (d.focus_kept) d.focus = false;

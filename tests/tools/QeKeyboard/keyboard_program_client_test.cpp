@@ -196,6 +196,27 @@ TEST_F(KeyboardProgram, FreeStandingTypesIntoTheFocusedWindow) {
   EXPECT_EQ(end(), 0);
 }
 
+// Attached to a field of the tester's open form, the keyboard's own window
+// (owned by the field's) does not take the focus away and is not closed.
+TEST_F(KeyboardProgram, AttachedOverAnOpenFormStays) {
+  open_server({"-vga=1024x768"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  qe_set_handling(tree, 7, 0x401, 1);
+  ASSERT_GT(qe_form_draw(tree), 0);
+  run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"});
+  const int task = keyboard_task();
+  qe_send_task_event(pid_, 125);
+  EXPECT_TRUE(wait_until([&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    return std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }) == 2;
+  })) << output();
+  qe_send_task_event(pid_, 216);
+  EXPECT_EQ(end(), 0);
+}
+
 TEST_F(KeyboardProgram, LayoutFileSetsCaptionsAndDecimalKey) {
   open_server();
   run({"-num=on", QE_BINARY_DIR "/CONFIG/de.kbd"});
