@@ -33,6 +33,7 @@
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/transport.h"
 
 namespace qe {
@@ -510,6 +511,21 @@ static int language_changed(Qe_event* event, intptr_t, void*, int32_t) {
   return language_change_callback()(event);
 }
 
+namespace {
+
+bool g_own_protocol = false;
+
+// The protocol's records go through the task table's switch and mask: a
+// client has to hand its own table over, or none of its lines is written.
+// In a process that also runs the server, the server's connection stays.
+void connect_own_protocol() {
+  if (trace::connected_table(nullptr)) return;
+  trace_connect(reinterpret_cast<uint8_t*>(qe_get_task_table()), qe_get_max_tasks(), qe_get_task_table_id());
+  g_own_protocol = true;
+}
+
+}  // namespace
+
 QE_API int qe_init_appl(int argc, char** argv) {
   static char empty_name[] = "";
   static char* no_args[] = {empty_name, nullptr};
@@ -538,6 +554,7 @@ QE_API int qe_init_appl(int argc, char** argv) {
   install_crash_handlers();
   if (connect_to_server(argc, argv, false) < 0) return -1;
   if (register_task(argc, argv) < 0) return -1;
+  connect_own_protocol();
   qe_enable_proto(1);
   cs.first->status = 0;
   std::string line = "qe_init_appl(\"";
@@ -590,6 +607,8 @@ QE_API int qe_deinit_appl(void) {
       platform::sleep_ms(32);
     qe_write_proto_ctrl(68, nullptr, nullptr, 0);
   }
+  if (g_own_protocol) trace_disconnect();
+  g_own_protocol = false;
   if (c.event) {
     qe_free(c.event);
     c.event = nullptr;

@@ -51,6 +51,7 @@
 namespace qe {
 namespace {
 
+constexpr int32_t kFormLeavesFocus = 0x100;
 constexpr uint32_t kAttrCentre = 0x2;
 constexpr uint32_t kAttrMenuBar = 0x8;
 constexpr uint32_t kAttrMaximised = 0x40;
@@ -241,6 +242,7 @@ struct Drawing {
   int32_t focus_window = 0;      // the window that stands for the focus while it opens
   int32_t chosen_owner = 0;      // the owner the focus choice found, 0 none
   int32_t activate_instead = 0;  // a window that keeps the focus and is activated at the end
+  int32_t focus_kept = 0;        // another program's focused window this one leaves the focus with
   int32_t hover_window = 0;      // the owner whose highlight is set aside while the window opens
   obj_rec* hover_object = nullptr;
   std::u16string text;
@@ -440,6 +442,13 @@ void choose_focus(Drawing& d) {
   if (!focus) focus = find_focus_window();
   if (!focus && window_stack().size() > 1) focus = &window_stack().back();
   d.focus_window = focus ? focus->window : 0;
+  // The free-standing soft keyboard (0x100, no owner) types into another
+  // program's focused window; it must not take that focus itself.
+  if ((d.flags & kFormLeavesFocus) && !(d.flags & kFormOwner) && is_keyboard_task(d.task)) {
+    for (const window_rec& w : window_stack())
+      if (w.focus_state == 1 && w.task != d.task && live_tree(w.tree)) d.focus_kept = w.window;
+    if (d.focus_kept) d.focus = false;
+  }
 }
 
 // The owner the focus window gives: the caller's own focus window (or the
@@ -814,7 +823,10 @@ int32_t run(Drawing& d) {
       if (obj_rec* candidate = find_focus_candidate(head)) (void)SetActiveInputObject(candidate, 1);
     if (w && !test_state_flag(kFlagModalOpen) && !test_state_flag(kFlagSelectionList) && d.style != 255) {
       window_rec* kept = d.activate_instead ? find_window_by_handle(d.activate_instead) : nullptr;
-      (void)SetActiveWindow(kept ? kept : w, 1);
+      if (kept || !d.focus_kept) (void)SetActiveWindow(kept ? kept : w, 1);
+      // Shown, the platform gave the new window its focus: back it goes.
+      else if (platform::Display* display = screen_state().display.get())
+        (void)display->set_focus(platform::WindowId(d.focus_kept));
     }
     if (w) {
       const platform::WindowId id = platform::WindowId(w->window);

@@ -155,6 +155,10 @@ void start(int argc, char** argv) {
   if (a.opt.attached) {
     a.settings = read_keyboard_settings(keyboard_settings_file());
     if (a.opt.numeric_only) a.settings.flags &= ~kSettingsDocked;
+    if (a.settings.flags & kSettingsDocked) {
+      a.opt.numblock = false;
+      a.opt.numeric_only = false;
+    }
     if (a.settings.transparency) set_transparency(0, static_cast<int>(a.settings.transparency));
   }
   std::string file = a.opt.file;
@@ -185,10 +189,11 @@ void start(int argc, char** argv) {
   if (a.opt.numeric_only) show_numeric_block(1);
   else qe_set_attr(0, 117, 0x100, 1);
   apply_size_and_fonts(argc, argv, a.settings.scaling);
-  if (a.opt.attached) place_attached();
+  if (a.opt.attached && (a.settings.flags & kSettingsDocked) && a.target_type != 6) set_docked(1);
+  else if (a.opt.attached) place_attached();
   if (a.opt.attached && !a.opt.edit) qe_set_attr(0, -1, 0x800, 1);
   if (a.settings.color > 0) qe_set_color(0, -1, static_cast<int>(a.settings.color));
-  if (a.opt.attached) a.window = qe_form_draw_ext(0, static_cast<int>(a.opt.window), a.opt.pass_once ? 0x102 : 0x182);
+  if (a.opt.attached) draw_keyboard_form();
   else if (a.opt.edit) a.window = qe_form_draw(0);
   else a.window = qe_form_draw_ext(0, -1, 0x100);
   update_key_captions();
@@ -216,7 +221,7 @@ void on_real_key(const Qe_event& e) {
   KeyboardApp& a = app();
   const uint32_t key = static_cast<uint32_t>(e.button);
   if (!a.opt.attached) return;
-  if (key == 13 && a.target_type != 6) a.finished = true;
+  if (key == 13 && a.target_type != 6) a.finished = a.real_return = true;
   if (key == 0x1b || key == 0x410004) a.finished = true;
   if (key == 9 || key == 0x1d || key == 0x800008 || key == 0x80000b || key == 0x80000c || key == 0x800016) {
     a.passing_nav = true;
@@ -308,8 +313,11 @@ void finish() {
     qe__rs_change(a.opt.rsc);
     set_plain_text(a.opt.tree, a.opt.obj, text);
     qe_unget_key(a.opt.tree, a.opt.obj, 0x800002);
-    if (!a.return_pressed && changed) qe_unget_key(a.opt.tree, a.opt.obj, 0x8fffff);
-    if (a.return_pressed) qe_unget_key(a.opt.tree, a.opt.obj, 13);
+    if (!a.return_pressed && !a.real_return && changed) qe_unget_key(a.opt.tree, a.opt.obj, 0x8fffff);
+    Object t{};
+    qe_get_obj_desc(a.opt.tree, a.opt.obj, &t);
+    const bool input = t.typ == 3 || t.typ == 34 || t.typ == 36;
+    if (a.return_pressed && input && (t.handle & 9) == 9 && t.event_mode == 0) qe_unget_key(a.opt.tree, a.opt.obj, 13);
   }
 }
 

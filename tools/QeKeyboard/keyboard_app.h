@@ -1,5 +1,9 @@
 // The soft keyboard program: one process-wide state and the steps of its run,
 // spread over keyboard_app.cpp (start-up and the event loop),
+// keyboard_docked.cpp
+int draw_keyboard_form();
+void set_docked(int docked);
+
 // keyboard_deliver.cpp (handing keys to other tasks) and keyboard_window.cpp
 // (captions, key geometry, size and placement).
 #pragma once
@@ -41,6 +45,9 @@ struct KeyboardApp {
   int dead_color = 29, char_color = 15, fkt_color = 65;
   unsigned char colour_cache[kScanCount] = {};
   bool modified = false, return_pressed = false, passing_nav = false, finished = false;
+  bool real_return = false;  // a real Return key ended a docked keyboard
+  bool docked = false;       // the form is laid out undocked
+  int strip = 0;             // height of the docked field strip, once measured
   long viewer_offset = 0;
 };
 
@@ -58,6 +65,10 @@ void place_attached();
 void set_transparency(int tree, int level);
 void toggle_numeric_block();
 int load_layout(const std::string& path);
+
+// keyboard_docked.cpp
+int draw_keyboard_form();
+void set_docked(int docked);
 
 // keyboard_deliver.cpp
 void deliver_key(int tree, int& object, uint32_t code);

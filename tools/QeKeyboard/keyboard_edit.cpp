@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/desktop/file_selector.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/popups.h"
 #include "platform/clock.h"
 #include "tools/QeKeyboard/keyboard_app.h"
@@ -67,22 +68,10 @@ void saved_as(const std::string& name) {
   update_key_captions();
 }
 
-// The save question is window 3 of the keyboard's resource; its standard
-// buttons answer Yes, No or Cancel, closing it counts as Cancel.
+// The save question is message 3 of the keyboard's resource.
 int save_question() {
-  const int window = qe_form_draw(3);
-  if (window <= 0) return QE_NO_BOX;
-  int answer = QE_CANCEL_BOX;
-  for (;;) {
-    const int code = qe_event();
-    if (code == QE_YES_BOX || code == QE_NO_BOX || code == QE_CANCEL_BOX) {
-      answer = code;
-      break;
-    }
-    if (code == -8 || code == -80) break;
-  }
-  qe_form_redraw(window);
-  return answer;
+  const std::string& name = app().layout_path;
+  return qe_dialogA(-1, 3, name.empty() ? "" : name.c_str());
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ FollowPlace follow_focus(Rect kb, Rect obj, int frame, int screen_w, int mode) {
   return p;
 }
 
+Rect settings_place(Rect kb, Rect key, int w, int h, int screen_w, int screen_h) {
+  Rect r{kb.x + key.x + key.w - w, kb.y + key.y + key.h - h, w, h};
+  r.x = std::max(r.x, 0);
+  r.y = std::max(r.y, 0);
+  if (r.x + w > screen_w) r.x = std::max(0, screen_w - w);
+  if (r.y + h > screen_h) r.y = std::max(0, screen_h - h);
+  return r;
+}
+
 std::optional<SizeValue> parse_size_value(const char* text) {
   if (!text) return std::nullopt;
   const char* end = nullptr;

@@ -41,6 +41,11 @@ struct FollowPlace {
 // The keyboard `kb` next to the focused object at screen rectangle `obj`.
 FollowPlace follow_focus(Rect kb, Rect obj, int frame, int screen_w, int mode);
 
+// The settings window (size w x h) opens over the keyboard `kb`, its right
+// edge on the settings key's and its bottom on that key's bottom; `key` is
+// the key's rectangle from the keyboard's top left. Kept on the monitor.
+Rect settings_place(Rect kb, Rect key, int w, int h, int screen_w, int screen_h);
+
 // The point whose monitor a focused object's window uses: its centre.
 inline void window_centre(Rect area, int& px, int& py) {
   px = area.x + area.w / 2;

@@ -5,6 +5,7 @@
 #include "library/objects/color_select.h"
 #include "library/objects/lists.h"
 #include "tools/QeKeyboard/keyboard_app.h"
+#include "tools/QeKeyboard/keyboard_placement.h"
 
 namespace qe {
 namespace {
@@ -20,6 +21,25 @@ void resize_to(long scaling, const Object& w) {
   const int x = std::clamp(w.x + w.width / 2 - width / 2, 0, std::max(0, a.screen_w - width));
   const int y = std::clamp(w.y + w.height / 2 - height / 2, 0, std::max(0, a.screen_h - height));
   qe_change_obj_size(0, -1, x, y, width, height, 0x20);
+}
+
+// Tree 1 over the keyboard beside its settings key, then opened as the
+// keyboard's own window.
+int draw_settings_form() {
+  KeyboardApp& a = app();
+  Object kb{}, key{}, settings{};
+  qe_get_obj_desc(0, -1, &kb);
+  qe_get_obj_desc(0, 125, &key);
+  qe_get_obj_desc(1, -1, &settings);
+  // Object y counts upwards from the window's top: -y is the key's bottom.
+  const Rect key_rect{key.x, -key.y - key.height, key.width, key.height};
+  const Rect r = settings_place({kb.x, kb.y, kb.width, kb.height}, key_rect, settings.width, settings.height,
+                                a.screen_w, a.screen_h);
+  settings.x = r.x;
+  settings.y = r.y;
+  settings.attr = (settings.attr & ~2u) | 0x8000000u;
+  qe_set_obj_desc(1, -1, &settings);
+  return qe_form_draw_ext(1, a.window, 0x1c4);
 }
 
 }  // namespace
@@ -53,7 +73,7 @@ int settings_dialog() {
   for (const std::u16string& n : names) rows.push_back(n.c_str());
   std::string selected = current >= 0 ? a.layout_path : std::string();
   qe_set_attr(0, -1, static_cast<int>(0x8000c000u), 1);
-  const int window = qe_form_draw_ext(1, a.window, 0x1c4);
+  const int window = draw_settings_form();
   qe_set_listW(1, 118, rows.data(), static_cast<int>(rows.size()), current, nullptr, 1);
   int code = 0;
   for (;;) {
@@ -79,6 +99,7 @@ int settings_dialog() {
     } else if (code == 127) {
       qe_form_redraw(window);
       o.flags ^= kSettingsDocked;
+      set_docked(o.flags & kSettingsDocked);
       break;
     } else if (code == 129) {
       const int c = qe_select_color(1, 129, 5, static_cast<int>(o.color), -1);
@@ -89,6 +110,10 @@ int settings_dialog() {
         qe_set_color(1, -1, c);
       }
     }
+  }
+  if (a.own_field >= 0) {
+    qe_raise_task(qe_getpid());
+    qe_set_keyboard_focus(0, a.own_field);
   }
   o.selected_layout = selected;
   if (apply_settings_outcome(a.settings, o)) write_keyboard_settings(keyboard_settings_file(), a.settings);

@@ -176,5 +176,27 @@ TEST(Placement, DecimalNumbersSaturate) {
   for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
 }
 
+// The settings window hangs from the settings key: right edges and bottoms
+// meet, and the monitor's edges hold it.
+TEST(Placement, SettingsWindowBesideTheSettingsKey) {
+  const Rect key{616, 88, 36, 36};  // from the keyboard's top left
+  const struct {
+    const char* what;
+    Rect kb;
+    int x, y;
+  } cases[] = {
+      {"room on all sides", {100, 500, 908, 212}, 100 + 652 - 340, 500 + 124 - 236},
+      {"keyboard at the top", {100, 0, 908, 212}, 100 + 652 - 340, 0},
+      {"keyboard off the left", {-600, 500, 908, 212}, 0, 500 + 124 - 236},
+      {"keyboard past the right", {900, 500, 908, 212}, 1024 - 340, 500 + 124 - 236},
+  };
+  for (const auto& c : cases) {
+    const Rect r = settings_place(c.kb, key, 340, 236, 1024, 768);
+    EXPECT_EQ(r.x, c.x) << c.what;
+    EXPECT_EQ(r.y, c.y) << c.what;
+    EXPECT_EQ(r.w, 340) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qe

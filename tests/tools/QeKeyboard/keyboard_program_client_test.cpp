@@ -19,6 +19,7 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "platform/clock.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -170,6 +171,52 @@ TEST_F(KeyboardProgram, FreeStandingWithoutTargetShowsTheHint) {
   while (qe_read_event(&e) != -1) EXPECT_NE(e.object, -26);
 }
 
+// Free-standing over the tester's form: the keyboard's own window does not
+// take the focus (it opens with 0x100), so its key reaches the tester's
+// window as a key event and the hint page stays hidden.
+TEST_F(KeyboardProgram, FreeStandingTypesIntoTheFocusedWindow) {
+  open_server();
+  qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_GT(qe_form_draw(tree), 0);
+  run({});
+  const std::u16string key = key_text(30);
+  ASSERT_FALSE(key.empty());
+  qe_send_task_event(pid_, 30);
+  bool typed = false;
+  EXPECT_TRUE(wait_until([&] {
+    for (int code; (code = qe_check_event()) != -1;) {
+      Qe_event e{};
+      qe_get_event_info(&e);
+      if (code == -26 && e.button == static_cast<int>(key[0])) typed = true;
+    }
+    return typed;
+  }));
+  EXPECT_EQ(key_desc(1).position, 0);
+  EXPECT_EQ(end(), 0);
+}
+
+// Attached to a field of the tester's open form, the keyboard's own window
+// (owned by the field's) does not take the focus away and is not closed.
+TEST_F(KeyboardProgram, AttachedOverAnOpenFormStays) {
+  open_server({"-vga=1024x768"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  qe_set_handling(tree, 7, 0x401, 1);
+  ASSERT_GT(qe_form_draw(tree), 0);
+  run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"});
+  const int task = keyboard_task();
+  qe_send_task_event(pid_, 125);
+  EXPECT_TRUE(wait_until([&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    return std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }) == 2;
+  })) << output();
+  qe_send_task_event(pid_, 216);
+  EXPECT_EQ(end(), 0);
+}
+
 TEST_F(KeyboardProgram, LayoutFileSetsCaptionsAndDecimalKey) {
   open_server();
   run({"-num=on", QE_BINARY_DIR "/CONFIG/de.kbd"});
@@ -283,11 +330,117 @@ TEST_F(KeyboardProgram, SettingsWindowWritesOnlyChanges) {
     run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"}, {},
         false);
     for (int click : c.clicks) qe_send_task_event(pid_, click);
-    qe_send_task_event(pid_, 113);
+    // Docked, Enter no longer closes it; the close object does either way.
+    qe_send_task_event(pid_, 0);
     EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
     pid_ = -1;
     EXPECT_EQ(qe::test::slurp(cfg), c.file);
   }
+}
+
+// The settings window opens over the keyboard, right-aligned with the
+// settings key and ending at its bottom (within the caption's height).
+TEST_F(KeyboardProgram, SettingsWindowHangsFromItsKey) {
+  open_server({"-vga=1024x768"});
+  run({});
+  const qe::Object key = key_desc(125);
+  const int task = keyboard_task();
+  qe_send_task_event(pid_, 125);
+  qe_window_stack_rec settings{};
+  ASSERT_TRUE(wait_until([&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (stack[i].word[8] == task && stack[i].word[5] == 1) settings = stack[i];
+    return settings.word[2] > 0;
+  }));
+  qe_window_stack_rec kb{};
+  ASSERT_TRUE(keyboard_window(kb));
+  EXPECT_NEAR(settings.word[0] + settings.word[2], kb.word[0] + key.x + key.width, 4);
+  EXPECT_NEAR(settings.word[1] + settings.word[3], kb.word[1] - key.y, 40);
+  qe_send_task_event(pid_, 216);
+  EXPECT_EQ(end(), 0);
+}
+
+// Docked (from its settings file): at the top of the screen with a copy of
+// the target's text in its own field; the soft Enter does not close it, and
+// closing writes the field back into the target.
+TEST_F(KeyboardProgram, DockedKeepsItsOwnFieldAndWritesItBack) {
+  open_server({"-vga=1024x768"});
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  const std::string cfg = qe::keyboard_settings_file();
+  unsetenv("USER_PATH");
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  const struct {
+    const char16_t* typed;  // nullptr: the field is left alone
+    std::u16string result;
+  } cases[] = {{nullptr, u"12.5"}, {u"42", u"42"}};
+  for (const auto& c : cases) {
+    qe__rs_change(rsc);
+    qe_set_textW(tree, 7, u"12.5", -1);
+    ASSERT_TRUE(qe::test::write_file(cfg, "Position:Docked\n"));
+    run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"}, {},
+        false);
+    EXPECT_EQ(window_.word[1], 0);
+    EXPECT_NEAR(window_.word[0] + window_.word[2] / 2, 512, 2);
+    EXPECT_TRUE(wait_until([&] { return key_text(122) == u"12.5"; })) << output();
+    EXPECT_EQ(key_desc(122).attr & 0x100, 0u);
+    // The soft Enter, then the settings window: it still takes events.
+    const int task = keyboard_task();
+    qe_send_task_event(pid_, 116);
+    qe_send_task_event(pid_, 125);
+    auto windows = [&] {
+      qe_window_stack_rec stack[100];
+      const int n = qe_get_window_stack(stack, 100, 0);
+      return static_cast<int>(std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }));
+    };
+    ASSERT_TRUE(wait_until([&] { return windows() == 2; })) << output();
+    qe_send_task_event(pid_, 216);
+    ASSERT_TRUE(wait_until([&] { return windows() == 1; }));
+    if (c.typed) {
+      qe__rs_change(window_.word[9]);
+      qe_set_textW(0, 122, c.typed, -1);
+    }
+    qe_send_task_event(pid_, 0);
+    EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 10000)), 0);
+    pid_ = -1;
+    char16_t text[64] = {};
+    qe__rs_change(rsc);
+    qe_get_textW(tree, 7, text, -1);
+    EXPECT_EQ(std::u16string(text), c.result);
+  }
+}
+
+// The codes handed to an attached field, as the keyboard records them in the
+// server's API protocol ("-proto"): a dead key composes with the next letter,
+// and twice it gives itself twice.
+TEST_F(KeyboardProgram, RecordsTheCodesItHandsOn) {
+  open_server({"-vga=1024x768", "-proto"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_EQ(qe_obj_insert(tree, 3, 0, 7, 0, -1, -1), 7);
+  // An attached keyboard takes its layout from its settings (a file argument
+  // means the editor).
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  ASSERT_TRUE(qe::test::write_file(qe::keyboard_settings_file(), "Layout:" QE_BINARY_DIR "/CONFIG/de.kbd\n"));
+  unsetenv("USER_PATH");
+  run({"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=7", "-x=100", "-y=600", "-h=24"});
+  int a_key = -1;
+  for (int o = 28; o <= 51 && a_key < 0; ++o)  // the letter rows
+    if (key_text(o) == u"a") a_key = o;
+  ASSERT_GT(a_key, 0);
+  for (int click : {2, a_key, a_key, 2, 2}) qe_send_task_event(pid_, click);
+  EXPECT_EQ(end(), 0);
+  std::vector<unsigned> codes;
+  const std::string lead = "_qe_unget_key(rsc=" + std::to_string(rsc) + ",tree=" + std::to_string(tree) + ",id=7,key=0x";
+  for (const qe::test::ProtoRecord& r : qe::test::saved_profile()) {
+    const std::string line(r.text.begin(), r.text.end());
+    if (qe::test::starts_with(line, lead)) codes.push_back(std::stoul(line.substr(lead.size()), nullptr, 16));
+  }
+  const std::vector<unsigned> expected{0xe2, 'a', '^', '^'};
+  EXPECT_EQ(codes, expected) << output();
 }
 
 // The character viewer: a program of that name first on PATH that answers
@@ -314,12 +467,11 @@ TEST_F(KeyboardProgram, EditorTakesTheViewersCharacterAndAsksBeforeClosing) {
   // Closing asks: Cancel keeps the editor.
   const int task = keyboard_task();
   qe_send_task_event(pid_, -8);
+  // The question is a message box of the keyboard's task beside its window.
   auto dialog_open = [&] {
     qe_window_stack_rec stack[100];
     const int n = qe_get_window_stack(stack, 100, 0);
-    for (int i = 0; i < n; ++i)
-      if (stack[i].word[8] == task && stack[i].word[5] == 3) return true;
-    return false;
+    return std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }) == 2;
   };
   ASSERT_TRUE(wait_until(dialog_open));
   qe_send_task_event(pid_, QE_CANCEL_BOX);
