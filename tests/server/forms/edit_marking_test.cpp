@@ -135,7 +135,7 @@ class EditPress : public Pressing {
     EXPECT_EQ(low_half(events[0].w[0]), -48);
     EXPECT_EQ(events[0].w[4], 10);   // x relative to the client area
     EXPECT_EQ(events[0].w[8], 110);  // width
-    EXPECT_EQ(events[0].w[9], 96);   // height: from just above the press down to -100
+    EXPECT_EQ(events[0].w[9], 95);   // height: from the press down to -100, as dragged up
   }
   bool marked(int32_t n) { return obj(n)->stat & 0x10; }
   // The raw words of the events queued for task 1 since the last call.
