@@ -32,10 +32,13 @@ int32_t inject_key(int32_t tree, int32_t object) {
   return r;
 }
 
+// The window of the object the keys are for, when that window takes typed
+// input at all; keys for a window without an input object take the plain
+// key path to its task.
 int32_t object_window(int32_t tree, int32_t object) {
   obj_rec* o = find_obj(tree, object);
   const window_rec* w = o ? find_window_of_obj(o) : nullptr;
-  return w ? w->window : -1;
+  return w && w->active_input ? w->window : -1;
 }
 
 int32_t active_input_window() {

@@ -58,7 +58,7 @@ QE_CHILD(key_receiver) {
   while (next_event(&e, 60000) && e.object != kGo) {
   }
   // The receiver's own key, through the server into its own queue.
-  if (qe_unget_key(0, 0, 0x41) < 0) return 4;
+  if (qe_unget_key(-1, 0, 0x41) < 0) return 4;
   // Its arrival here orders it before the answer: the copy went out with it.
   while (next_event(&e, 60000) && e.button != 0x41) {
   }
