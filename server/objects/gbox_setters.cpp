@@ -35,7 +35,14 @@ int32_t box_picture(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size,
     box->picture = static_cast<image_rec*>(mem_alloc(sizeof(image_rec)));
     if (!box->picture) return set_fail(kAllocErrorWord);
   }
-  return bmp_into_record(o, box->picture, in, size, shared_name);
+  // The raster holds the old picture: a new one is drawn with the whole box.
+  const int32_t flags = box->stored[kGboxFlagsWord];
+  const uint8_t* old = box->picture->pixels;
+  gbox_set_draw_new(box);
+  const int32_t result = bmp_into_record(o, box->picture, in, size, shared_name);
+  if (box->picture->pixels == old)
+    box->stored[kGboxFlagsWord] = (box->stored[kGboxFlagsWord] & ~kGboxDrawNew) | (flags & kGboxDrawNew);
+  return result;
 }
 
 // The new object is read before the old one goes: data that are no vector

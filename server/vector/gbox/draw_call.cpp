@@ -20,6 +20,7 @@
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/auto_view.h"
+#include "server/vector/gbox/background_picture.h"
 #include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_boxes.h"
@@ -294,8 +295,10 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
     job.first = 0, job.count = n, job.mode &= ~kDrawPartial;
     fill_background(&d, object);
+    (void)draw_gbox_background(&d, box, box_background(object), 0, 0);
   } else if (!(job.mode & kDrawIncremental) && !(job.mode & kDrawPartial)) {
     fill_background(&d, object);
+    (void)draw_gbox_background(&d, box, box_background(object), 0, 0);
   }
   // The key frames follow the entries' positions as they are now.
   if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);

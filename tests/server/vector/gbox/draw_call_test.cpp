@@ -24,6 +24,7 @@
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
 #include "server/objects/pools.h"
+#include "server/objects/trees.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -564,6 +565,61 @@ TEST_F(DrawCall, AnimatedFiguresFollowTheirEntrysPosition) {
   free_gbox_items(box_);
   qe_free(qe_vector_handle_ptr(handle));
   qe_vector_handle_remove(handle);
+}
+
+// A 4 x 2 picture: top row red, bottom row blue (rows stored bottom up).
+image_rec* two_row_picture() {
+  constexpr int32_t kRow = 12, kSize = 54 + 2 * kRow;
+  auto* b = static_cast<uint8_t*>(mem_alloc(kSize));
+  std::memset(b, 0, kSize);
+  auto put = [&](int at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  put(0, 'B' | 'M' << 8, 2), put(2, kSize, 4), put(10, 54, 4), put(14, 40, 4);
+  put(18, 4, 4), put(22, 2, 4), put(26, 1, 2), put(28, 24, 2), put(34, 2 * kRow, 4);
+  for (int x = 0; x < 4; ++x) b[54 + 3 * x] = 0xff, b[54 + kRow + 3 * x + 2] = 0xff;
+  auto* r = static_cast<image_rec*>(mem_alloc(sizeof(image_rec)));
+  *r = image_rec{};
+  r->pixels = b, r->pixel_size = kSize, r->width = 4, r->height = 2;
+  return r;
+}
+
+TEST_F(DrawCall, TheBoxPictureLiesUnderItsElementsWherePlaced) {
+  constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff;
+  const uint32_t bg = palette_entry(3) & 0xffffff;
+  box_->picture = two_row_picture();
+  struct Case {
+    const char* name;
+    int32_t view_bits, left;
+  };
+  const Case cases[] = {{"no alignment: top left", 0, 0}, {"right, top", 0x400 | 0x4000, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->stored[kGboxViewType] = kViewAnisotrop | c.view_bits;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(calls_.size(), 3u) << "the figures still drawn over it";
+    EXPECT_EQ(cache_pixel(c.left, 0) & 0xffffff, kRed);
+    EXPECT_EQ(cache_pixel(c.left + 3, 0) & 0xffffff, kRed);
+    EXPECT_EQ(cache_pixel(c.left, 1) & 0xffffff, kBlue);
+    EXPECT_EQ(cache_pixel(c.left, 2) & 0xffffff, bg);
+    EXPECT_EQ(cache_pixel(c.left == 0 ? 4 : 35, 0) & 0xffffff, bg);
+  }
+  // A partial drawing restores the picture inside its rectangle only.
+  box_->stored[kGboxViewType] = kViewAnisotrop;
+  box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  ASSERT_EQ(draw(), 0);
+  auto poke = [&](int32_t x, int32_t y) {
+    std::memset(static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 0x11, 3);
+  };
+  poke(0, 0), poke(3, 0);
+  const QeRect rect{0, 0, 2, 30};
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawCacheOnly, 0, 8, &rect, 1, nullptr, 0), 0);
+  EXPECT_EQ(cache_pixel(0, 0) & 0xffffff, kRed);
+  EXPECT_EQ(cache_pixel(3, 0) & 0xffffff, 0x111111u) << "outside the rectangle nothing is drawn";
+  free_image_rec(box_->picture);
+  mem_free(box_->picture);
+  box_->picture = nullptr;
 }
 
 }  // namespace
