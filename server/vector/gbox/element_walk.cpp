@@ -16,6 +16,7 @@
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 
 namespace qe {
@@ -114,6 +115,7 @@ class Walker {
     return !p_.selection || (p_.selection[at >> 3] & (1u << (at & 7)));
   }
   void emit(int32_t kind);
+  void note_box(int32_t kind);
   void box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   bool list_end_after(int32_t i) const { return i + 1 >= n_ || figure_boundary_table[kind_of(e_[i + 1])]; }
   bool text_in_box_ahead(int32_t i) const;
@@ -334,7 +336,35 @@ void Walker::emit(int32_t kind) {
   if (animated_) animate(kind);
   // The renderer may change the points; the list is rebuilt for every figure anyway.
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kind, vs_);
+  note_box(kind);
   ++drawn_;
+}
+
+// The figure's pixels on the raster, widened by the pen, for the refresh
+// rectangles of later changes. Figures whose extent the points do not give
+// (texts, rotations, group transforms, shadows) keep no box: refreshing them
+// needs the whole box.
+void Walker::note_box(int32_t kind) {
+  if (!box_ || !box_->element_boxes || figure_index_ < 0 || figure_index_ >= box_->element_box_count) return;
+  gbox_element_box& b = box_->element_boxes[figure_index_];
+  const uint32_t unbounded = kStyleText | kStyleRotated | kStyleShadow | kStyleFace;
+  const size_t corners = kind == kFigureEllipse ? std::min<size_t>(points_.size(), 2) : points_.size();
+  bool plain = !(vs_->flags & unbounded) && corners > 0;
+  for (size_t k = 0; plain && k < corners; ++k) plain = !(points_[k].flags & 0x01);
+  if (!plain) {
+    b.x0 = b.x1 = b.y0 = b.y1 = 0;
+    return;
+  }
+  const int shift = (vs_->transform_flags & kModeFineCoords) ? 8 : 0;
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (size_t k = 0; k < corners; ++k) {
+    x0 = std::min<int64_t>(x0, points_[k].x >> shift), x1 = std::max<int64_t>(x1, points_[k].x >> shift);
+    y0 = std::min<int64_t>(y0, points_[k].y >> shift), y1 = std::max<int64_t>(y1, points_[k].y >> shift);
+  }
+  const int64_t pen = std::max(vs_->pen_width, 0) / 512 + 1;
+  const int64_t right = std::max(box_->raster_width - 1, 0), top = std::max(box_->raster_height - 1, 0);
+  b.x0 = int32_t(std::clamp<int64_t>(x0 - pen, 0, right)), b.x1 = int32_t(std::clamp<int64_t>(x1 + pen, 0, right));
+  b.y0 = int32_t(std::clamp<int64_t>(y0 - pen, 0, top)), b.y1 = int32_t(std::clamp<int64_t>(y1 + pen, 0, top));
 }
 
 // The figure's key frames at the current animation position: its attributes,

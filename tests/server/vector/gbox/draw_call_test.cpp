@@ -303,23 +303,28 @@ TEST_F(DrawCall, NamedElementsAnimatedAtOnceDrawOnlyTheirFigures) {
   ASSERT_EQ(box_->entry_count, 2);
   ASSERT_EQ(draw(), 0);  // the whole picture first
   const int32_t both[2] = {gbox_find_name(box_, "a"), gbox_find_name(box_, "b")};
+  auto pens = [&] {
+    std::vector<int32_t> out;
+    for (const VectorObjectCall& c : calls_) out.push_back(c.style.pen.index);
+    calls_.clear();
+    return out;
+  };
+  // The animation walk draws the two named lines alone; then the places
+  // they take are cleared and drawn again with all that lies there.
   calls_.clear();
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
-  ASSERT_EQ(calls_.size(), 2u);
-  EXPECT_EQ(calls_[0].style.pen.index, 4);
-  EXPECT_EQ(calls_[1].style.pen.index, 6);
+  EXPECT_EQ(pens(), (std::vector<int32_t>{4, 6, 4, 4, 6}));
   // One name carried by the count.
-  calls_.clear();
   box_->entries[both[1]].s.value = 7;
   set_state_flag(214);
   ProtocolLines protocol;
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, both[1], nullptr, 0, nullptr, 0), 0);
-  ASSERT_EQ(calls_.size(), 1u);
-  EXPECT_EQ(calls_[0].style.pen.index, 6);
+  EXPECT_EQ(pens(), (std::vector<int32_t>{6, 4, 4, 6}));
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
   clear_state_flag(214);
-  const std::vector<std::string> lines{"\fAnimate(\"b\",7)", "Animate: b", "\x9d" "done",
-                                       "\fAnimateVectors(2)", "Animate: a", "Animate: b", "\x9d" "done"};
+  const std::vector<std::string> lines{"\fAnimate(\"b\",7)", "Animate: b", "Draw vectors (8)", "\x9d" "done",
+                                       "\fAnimateVectors(2)", "Animate: a", "Animate: b", "Draw vectors (8)",
+                                       "\x9d" "done"};
   EXPECT_EQ(protocol.lines(), lines);
   free_gbox_items(box_);
   for (int32_t h : handles) {
@@ -620,6 +625,30 @@ TEST_F(DrawCall, TheBoxPictureLiesUnderItsElementsWherePlaced) {
   free_image_rec(box_->picture);
   mem_free(box_->picture);
   box_->picture = nullptr;
+}
+
+TEST_F(DrawCall, DrawnFiguresKeepTheirPixelBoxesAtTheirStart) {
+  struct Box {
+    int32_t x0, x1, y0, y1;  // all 0: no box
+    bool operator==(const Box&) const = default;
+  };
+  auto boxes = [&] {
+    std::vector<Box> out;
+    for (int32_t i = 0; i < box_->element_box_count; ++i) {
+      const gbox_element_box& b = box_->element_boxes[i];
+      out.push_back({b.x0, b.x1, b.y0, b.y1});
+    }
+    return out;
+  };
+  // Rectangle, ellipse and polyline at their start elements, one pixel of pen around.
+  ASSERT_EQ(draw(), 0);
+  const Box none{0, 0, 0, 0}, rect{0, 11, 0, 9}, ellipse{11, 21, 1, 10}, polyline{0, 6, 0, 6};
+  EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, polyline, none, none, none}));
+  // The polyline drawn again from another start changes its box only.
+  elements_[4].value1 = 20, elements_[4].value2 = 20;
+  ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 4, 4), 0);
+  const Box moved{0, 21, 0, 21};
+  EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, moved, none, none, none}));
 }
 
 }  // namespace
