@@ -27,6 +27,7 @@
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_sources.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/gbox_grid.h"
 #include "server/vector/gbox/marked_outline.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
@@ -300,6 +301,10 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
     fill_background(&d, object);
     (void)draw_gbox_background(&d, box, box_background(object), 0, 0);
   }
+  const int32_t grid = box->stored[kGboxGrid];
+  if (grid && !(grid & kGridNotOnRefresh) && !(job.mode & (kDrawPartial | kDrawIncremental)) && job.first == 0 &&
+      !gbox_pixel_zoom(box))
+    draw_gbox_grid(&d, object, 0, 0);
   if ((job.mode & kDrawPartial) && job.name_count > 0) gbox_take_entry_places(box, job.names, job.name_count);
   gbox_prepare_element_boxes(box, n, job.mode & kDrawPartial ? 0 : job.first, job.mode & kDrawPartial ? 0 : job.count);
   // The key frames follow the entries' positions as they are now.

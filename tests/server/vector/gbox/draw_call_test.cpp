@@ -18,6 +18,8 @@
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/gbox_grid.h"
+#include "server/vector/gbox/standin_grid.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
@@ -649,6 +651,47 @@ TEST_F(DrawCall, DrawnFiguresKeepTheirPixelBoxesAtTheirStart) {
   ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 4, 4), 0);
   const Box moved{0, 21, 0, 21};
   EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, moved, none, none, none}));
+}
+
+TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
+  const uint32_t bg = palette_entry(3) & 0xffffff, line = palette_entry(7) & 0xffffff;
+  struct Case {
+    const char* name;
+    int32_t flags, origin_x;
+    std::vector<int32_t> columns, rows;  // of grid lines
+  };
+  const Case cases[] = {
+      {"both, from the origin", kGridVertical | 2, 5, {5, 15, 25, 35}, {0, 10, 20}},
+      {"horizontal only", 2, 5, {}, {0, 10, 20}},
+      {"vertical from the view's edge", kGridVertical | kGridFromViewEdge, 5, {0, 10, 20, 30}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t grid[7] = {c.flags, 7, 0, c.origin_x, 0, 10, 10};
+    ASSERT_EQ(set_obj_grid(object_, grid), 0);
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(calls_.size(), 3u);
+    for (int32_t x = 0; x < 40; ++x) {
+      const bool on = std::count(c.columns.begin(), c.columns.end(), x) > 0;
+      EXPECT_EQ(cache_pixel(x, 29) & 0xffffff, on ? line : bg) << x;
+    }
+    for (int32_t y = 0; y < 30; ++y) {
+      const bool on = std::count(c.rows.begin(), c.rows.end(), y) > 0;
+      EXPECT_EQ(cache_pixel(39, y) & 0xffffff, on ? line : bg) << y;
+    }
+  }
+  // Cleared for a rectangle, the grid is drawn again there only.
+  const int32_t grid[7] = {kGridVertical | 2, 7, 0, 5, 0, 10, 10};
+  ASSERT_EQ(set_obj_grid(object_, grid), 0);
+  ASSERT_EQ(draw(), 0);
+  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (20 * 40 + 5) * 4, 0x11, 3);
+  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (20 * 40 + 15) * 4, 0x11, 3);
+  const QeRect rect{0, 15, 10, 10};
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawCacheOnly, 0, 8, &rect, 1, nullptr, 0), 0);
+  EXPECT_EQ(cache_pixel(5, 20) & 0xffffff, line);
+  EXPECT_EQ(cache_pixel(15, 20) & 0xffffff, 0x111111u);
+  const int32_t none[7] = {};
+  ASSERT_EQ(set_obj_grid(object_, none), 0);
 }
 
 }  // namespace
