@@ -138,6 +138,11 @@ class Walker {
   bool font_applied_ = false;
   bool animated_ = false;       // the figure has key frames to follow
   bool expected_list_ = false;  // the figure is a point list
+  // The marking trios (fill colours and transparency of group boxes, then
+  // their line colour, marker colour and line transparency) and a seventh
+  // value, as a drawing call starts them.
+  int32_t marking_[7] = {kGroupBoxFill, kGroupBoxFill, kGroupBoxMarkedTransparency, kGroupBoxLine, 15,
+                         kGroupBoxLineTransparency, 0};
 };
 
 void Walker::store_outline() {
@@ -209,6 +214,13 @@ void Walker::attribute(const vector_element& a) {
     case kVRotatePos: pending_.rotate_pos = &a; break;
     case kVShadow:
     case kVFaceEffect: effect(a); break;
+    case kVVariableVectorMode:
+      for (int k = 0; k < 3; ++k) {
+        marking_[k] = int32_t((uint32_t(a.value1) >> (8 * (k + 1))) & 0xff);
+        marking_[3 + k] = int32_t((uint32_t(a.value2) >> (8 * (k + 1))) & 0xff);
+      }
+      marking_[6] = int8_t(a.p3);
+      break;
     case kVFont:
       if (!p_.foreign) font_applied_ = select_element_font(e_, int32_t(&a - e_)) >= 0;
       break;
@@ -590,9 +602,9 @@ void Walker::group_box(const group_transform& g, bool marked) {
   if (p_.pass == 2 && !marked) return;
   figure_style s = *vs_;
   s.flags = p_.pass == 2 ? kGroupBoxMarkedFlags : kGroupBoxFlags;
-  s.fill.index = kGroupBoxFill, s.pen.index = kGroupBoxLine;
-  s.fill_tr[0] = marked ? kGroupBoxMarkedTransparency : kGroupBoxNamedTransparency;
-  s.pen_tr[0] = kGroupBoxLineTransparency;
+  s.fill.index = marking_[p_.pass == 2 ? 1 : 0], s.pen.index = marking_[3];
+  s.fill_tr[0] = marked ? marking_[2] : kGroupBoxNamedTransparency;
+  s.pen_tr[0] = marking_[5];
   s.pen_width = 256;
   box_points(g.x, g.y, int64_t(g.x) + g.extent_w, int64_t(g.y) + g.extent_h);
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kFigurePoints, &s);

@@ -181,6 +181,29 @@ TEST(ElementWalk, MarkedAndNamedGroupsShowTheirBox) {
   EXPECT_EQ(qe_vector_group_info_action(QE_GT_TOP, nullptr), nullptr);
 }
 
+TEST(ElementWalk, VariableVectorModeSetsTheMarkingOfGroupBoxes) {
+  const int32_t v1 = 1 << 8 | 2 << 16 | 3 << 24, v2 = 4 << 8 | 5 << 16 | 6 << 24;
+  struct Case {
+    const char* name;
+    uint8_t group_bits;
+    int pass;
+    int32_t fill, fill_transparency;
+  };
+  const Case cases[] = {{"named group", 0x80, 1, 1, 230}, {"marked group in the marked pass", 0x40, 2, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run({el(kVVariableVectorMode, 0, 0, 0, v1, v2), el(kVGroupStart, 0, c.group_bits, 0, 10, 20),
+                              el(kVPos, 0, 0, 0, 10, 20), el(kVLine, 3, 0, 0, 30, 40), el(kVGroupEnd)},
+                             c.pass);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].style.fill.index, c.fill);
+    EXPECT_EQ(calls[0].style.fill_tr[0], c.fill_transparency);
+    EXPECT_EQ(calls[0].style.pen.index, 4);
+    EXPECT_EQ(calls[0].style.pen_tr[0], 6);
+  }
+}
+
 TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
   const std::vector<vector_element> e = {el(kVPos, 0, 0, 0, 0, 0), el(kVLine, 1, 0, 0, 5, 5),
                                          el(kVPos, 0, 0, 0, 7, 7), el(kVLine, 2, 0, 0, 9, 9)};
