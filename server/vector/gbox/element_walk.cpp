@@ -138,6 +138,9 @@ class Walker {
   bool font_applied_ = false;
   bool animated_ = false;       // the figure has key frames to follow
   bool expected_list_ = false;  // the figure is a point list
+  // A SCALE waiting for the line or ellipse it turns into a scale; what
+  // follows it up to that figure belongs to the scale.
+  const vector_element* scale_ = nullptr;
   // The marking trios (fill colours and transparency of group boxes, then
   // their line colour, marker colour and line transparency) and a seventh
   // value, as a drawing call starts them.
@@ -169,6 +172,7 @@ void Walker::figure_start(int32_t i) {
   if (animated_) note_animated_attrs(i);
   if (p_.foreign) {
     vs_->flags = 0;
+    scale_ = nullptr;
   } else {
     vs_->flags &= ~kFigureFlags;
     if (s.code != 0x40) {
@@ -347,7 +351,12 @@ bool Walker::may_draw(int32_t i) {
 void Walker::emit(int32_t kind) {
   if (animated_) animate(kind);
   // The renderer may change the points; the list is rebuilt for every figure anyway.
+  // A pending scale takes the next line or ellipse; the renderer draws it as the scale.
+  const bool as_scale = scale_ && (kind == kFigureEllipse || (points_.size() == 2 && !expected_list_));
+  vs_->scale = as_scale ? scale_ : nullptr;
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kind, vs_);
+  vs_->scale = nullptr;
+  if (as_scale) scale_ = nullptr;
   note_box(kind);
   ++drawn_;
 }
@@ -638,9 +647,10 @@ int32_t Walker::run() {
     const uint8_t c = class_of(e_[i]);
     if (!p_.foreign && i < p_.first_drawn && c != kVGroupStart && c != kVGroupEnd) continue;
     if (c == kClassFigureStart) figure_start(i);
-    else if (c == kClassAttribute) attribute(e_[i]);
+    else if (c == kVScale) scale_ = &e_[i];
+    else if (c == kClassAttribute && !scale_) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);
-    else if (c == kClassText) text(i);
+    else if (c == kClassText && !scale_) text(i);
     else if (c == kVGroupStart) group_start(i);
     else if (c == kVGroupEnd) set_gradient_transform(group_ = qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }
