@@ -143,6 +143,24 @@ std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t c
 inline constexpr int kFlagOffscreenRender = 235, kFlagWholePicture = 107;
 inline constexpr uint32_t kAttrKeepRange = 0x1008, kAttrKeepsRaster = 0x8;
 
+inline constexpr int kFlagViewChanged = 59, kFlagKeepCache = 185, kFlagKeepStaleCache = 186;
+
+// Whether the call only shows the raster cache as it is: while an object is
+// rendered off-screen; for the refresh target; under a clip limit (a piece of
+// the screen drawn again); while the state keeps caches. A cache to be drawn
+// anew is shown only while flag 186 keeps even that; pending changes are
+// always drawn.
+bool cache_suffices(const obj_rec* object, const gbox_rec* box, int32_t kept) {
+  if (!box->raster_cache || has_changed_elements(box)) return false;
+  if (test_state_flag(kFlagOffscreenRender)) return true;
+  const bool draw_new = box->stored[kGboxFlagsWord] & kGboxDrawNew;
+  if (draw_new && !test_state_flag(kFlagKeepStaleCache)) return false;
+  if (object == refreshed_object()) return true;
+  if (drawing_state().clip_limit_on && !draw_new && !test_state_flag(kFlagViewChanged)) return true;
+  return (test_state_flag(kFlagKeepCache) || test_state_flag(kFlagKeepStaleCache)) && kept != kDrawCacheOnly &&
+         (object->attr & kAttrKeepsRaster);
+}
+
 // A box over a linked picture fits its view to the work area first.
 void fit_view(obj_rec* object, gbox_rec* box) {
   if (test_state_flag(kFlagOffscreenRender)) return;
@@ -356,8 +374,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   default_view(object, box);
   // The show phase of a caller that updated the cache only copies it.
   // Changes still pending in the box are drawn all the same.
-  bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
-                   !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
+  bool copy_only = !given_rects && cache_suffices(object, box, kept);
   if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);

@@ -14,6 +14,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
+#include "server/render/visible_pieces.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/attr_eval.h"
@@ -692,6 +693,39 @@ TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
   EXPECT_EQ(cache_pixel(15, 20) & 0xffffff, 0x111111u);
   const int32_t none[7] = {};
   ASSERT_EQ(set_obj_grid(object_, none), 0);
+}
+
+TEST_F(DrawCall, WhenTheCacheIsShownAsItIs) {
+  struct Case {
+    const char* name;
+    int flag;  // a state flag set for the call, 0 none
+    bool clip_limit, draw_new;
+    int32_t mode;
+    size_t figures;  // 0: the cache only
+  };
+  const Case cases[] = {
+      {"nothing special: drawn", 0, false, false, 0, 3},
+      {"an object rendered off-screen", 235, false, true, 0, 0},
+      {"a piece of the screen drawn again", 0, true, false, 0, 0},
+      {"that piece while the box is to be drawn anew", 0, true, true, 0, 3},
+      {"that piece after a view change", 59, true, false, 0, 3},
+      {"caches kept", 185, false, false, 0, 0},
+      {"caches kept, yet to be drawn anew", 185, false, true, 0, 3},
+      {"stale caches kept", 186, false, true, 0, 0},
+      {"caches kept, for the cache only", 185, false, false, kDrawCacheOnly, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(draw(), 0);
+    if (c.draw_new) box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    if (c.flag) set_state_flag(c.flag);
+    drawing_state().clip_limit_on = c.clip_limit ? 1 : 0;
+    drawing_state().clip_limit = {0, 0, 4000, 4000};
+    EXPECT_EQ(draw(c.mode), 0);
+    drawing_state().clip_limit_on = 0;
+    if (c.flag) clear_state_flag(c.flag);
+    EXPECT_EQ(calls_.size(), c.figures);
+  }
 }
 
 }  // namespace
