@@ -319,15 +319,17 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
     fill_background(&d, object);
     (void)draw_gbox_background(&d, box, box_background(object), 0, 0);
   }
+  // The grid goes under the figures, or over them with flag 0x100.
   const int32_t grid = box->stored[kGboxGrid];
-  if (grid && !(grid & kGridNotOnRefresh) && !(job.mode & (kDrawPartial | kDrawIncremental)) && job.first == 0 &&
-      !gbox_pixel_zoom(box))
-    draw_gbox_grid(&d, object, 0, 0);
+  const bool with_grid =
+      grid && !(job.mode & (kDrawPartial | kDrawIncremental)) && job.first == 0 && !gbox_pixel_zoom(box);
+  if (with_grid && !(grid & kGridNotOnRefresh)) draw_gbox_grid(&d, object, 0, 0);
   if ((job.mode & kDrawPartial) && job.name_count > 0) gbox_take_entry_places(box, job.names, job.name_count);
   gbox_prepare_element_boxes(box, n, job.mode & kDrawPartial ? 0 : job.first, job.mode & kDrawPartial ? 0 : job.count);
   // The key frames follow the entries' positions as they are now.
   if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);
   run_passes(object, box, elements, n, &d, job);
+  if (with_grid && (grid & kGridNotOnRefresh)) draw_gbox_grid(&d, object, 0, 0);
   clamp_entry_boxes(box);
   surface_free_bits(&d);
   mem_free(box->changed_elements);

@@ -12,7 +12,7 @@ namespace qe {
 inline constexpr int kGboxGrid = 9;
 inline constexpr int32_t kGridVertical = 0x1, kGridHorizontal = 0x6, kGridNoVertical = 0x4,
                          kGridFromViewEdge = 0x8, kGridFromWidth = 0x10, kGridFromHalfWidth = 0x20,
-                         kGridNotOnRefresh = 0x100;
+                         kGridNotOnRefresh = 0x100;  // drawn over the figures, not in cleared areas
 
 // Draws the box's grid into its raster surface `d`, moved by (dx, dy) pixels;
 // nothing without grid flags.

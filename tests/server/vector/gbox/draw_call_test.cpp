@@ -661,6 +661,22 @@ TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
     int32_t flags, origin_x;
     std::vector<int32_t> columns, rows;  // of grid lines
   };
+  // Figures paint the surface pixel at their first point: (1, 1) under a grid line.
+  vector_object_observer = [this](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    uint8_t* p = c.d->pixels + c.d->rows[c.points[0].y] + int64_t(c.points[0].x) * 4;
+    if (c.points[0].x == 1 && c.points[0].y == 1) p[0] = 0x11, p[1] = 0x11, p[2] = 0x11;
+  };
+  struct Over {
+    int32_t flags;
+    uint32_t at_figure;
+  };
+  for (const Over& o : {Over{kGridVertical | 2, 0x111111u}, Over{kGridVertical | 2 | kGridNotOnRefresh, line}}) {
+    const int32_t grid[7] = {o.flags, 7, 0, 1, 1, 10, 10};
+    ASSERT_EQ(set_obj_grid(object_, grid), 0);
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(cache_pixel(1, 1) & 0xffffff, o.at_figure) << o.flags;
+  }
   const Case cases[] = {
       {"both, from the origin", kGridVertical | 2, 5, {5, 15, 25, 35}, {0, 10, 20}},
       {"horizontal only", 2, 5, {}, {0, 10, 20}},
