@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gbox_images.h"
 #include "image_data.h"
@@ -12,9 +13,16 @@
 #include "server/core/memory.h"
 #include "server/render/object_redraw.h"
 #include "server/render/pictures/display_images.h"
+#include "server/objects/refresh_rects.h"
+#include "server/objects/window_areas.h"
+#include "server/vector/gbox/clip_lists.h"
+#include "server/vector/gbox/draw_call.h"
+#include "server/vector/gbox/element_boxes.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/screen_copy.h"
+#include "server/vector/gbox/view_geometry.h"
 #include "set_handlers.h"
 
 namespace qe {
@@ -35,7 +43,14 @@ int32_t box_picture(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size,
     box->picture = static_cast<image_rec*>(mem_alloc(sizeof(image_rec)));
     if (!box->picture) return set_fail(kAllocErrorWord);
   }
-  return bmp_into_record(o, box->picture, in, size, shared_name);
+  // The raster holds the old picture: a new one is drawn with the whole box.
+  const int32_t flags = box->stored[kGboxFlagsWord];
+  const uint8_t* old = box->picture->pixels;
+  gbox_set_draw_new(box);
+  const int32_t result = bmp_into_record(o, box->picture, in, size, shared_name);
+  if (box->picture->pixels == old)
+    box->stored[kGboxFlagsWord] = (box->stored[kGboxFlagsWord] & ~kGboxDrawNew) | (flags & kGboxDrawNew);
+  return result;
 }
 
 // The new object is read before the old one goes: data that are no vector
@@ -110,6 +125,48 @@ int32_t gbox_data(obj_rec* o, int32_t kind, const Incoming& in, int32_t size, co
   if (kind == 6) return box_vector_object(o, box, in, size);
   if (kind == 20) return box_extra(o, box, in, size);
   return set_fail(kErrImageCombination);
+}
+
+namespace {
+
+// The raster's rectangles (rows top down) as rectangles of the object's work
+// area with y upwards, as draw_refresh_rects takes them.
+std::vector<QeRect> work_area_rects(obj_rec* o, const gbox_rec* box, const QeRect* list, int32_t count) {
+  area_rec a{};
+  QeRect p{};
+  if (calc_obj_work_area(o, &a, 0, 0) < 0) return {};
+  const QeRect& work = a.rect[kAreaClient];
+  (void)gbox_visible_area(o, a, &p);
+  gbox_align_picture(box->stored[kGboxViewType], work, &p);
+  std::vector<QeRect> out;
+  for (int32_t i = 0; i < count; ++i) {
+    const QeRect& r = list[i];
+    out.push_back({p.x - work.x + r.x, p.y - work.y + p.h - r.y - r.h, r.w, r.h});
+  }
+  return out;
+}
+
+}  // namespace
+
+bool gbox_redraw_entries(obj_rec* o, const int32_t* entries, int32_t count) {
+  gbox_rec* box = gbox_of_object(o);
+  if (!box) return false;
+  bool places = box->raster_cache && !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !gbox_pixel_zoom(box);
+  for (int32_t i = 0; places && i < count; ++i) places = gbox_entry_has_place(box, entries[i]);
+  if (!places) {
+    gbox_set_draw_new(box);
+    return false;
+  }
+  // The drawing adds the places the entries leave and those they take.
+  (void)draw_g_obj(o, kDrawAnimate | kDrawPartial | kDrawCacheOnly, 0, kAllElements, nullptr, 0, entries, count);
+  int32_t n = box->refresh_count;
+  QeRect* list = box->refresh_rects;
+  box->refresh_rects = nullptr, box->refresh_count = 0;
+  if (n > 1) list = compact_rects(list, &n);
+  const std::vector<QeRect> rects = work_area_rects(o, box, list, n);
+  mem_free(list);
+  if (!rects.empty()) draw_refresh_rects(o, rects.data(), int32_t(rects.size()));
+  return true;
 }
 
 // Lines are drawn from their own style and name no elements: the entries are

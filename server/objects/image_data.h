@@ -36,6 +36,10 @@ int32_t element_image(obj_rec* o, int32_t item, const Incoming& in, int32_t size
 // 8 animation entries, 20 the extra block, negative an image element.
 int32_t gbox_data(obj_rec* o, int32_t kind, const Incoming& in, int32_t size, const char* shared_name);
 int32_t line_animation(obj_rec* o, const Incoming& in, int32_t size);
+// Draws named entries of a box that changed into its raster, then on the
+// screen only the places they left and took; false when they have no known
+// place and the box is to be drawn anew, whole.
+bool gbox_redraw_entries(obj_rec* o, const int32_t* entries, int32_t count);
 
 // A BMP into an image record (bitmap objects also lose their pool and
 // module bits); an equal picture is neither stored nor drawn.

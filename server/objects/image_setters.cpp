@@ -362,10 +362,10 @@ int32_t animation_entries(obj_rec* o, const Incoming& in, int32_t size) {
     at += kAnimHeader + length;
   }
   mem_free(block);
-  if (!changed.empty() && !obj_hidden(o)) {
-    if (full) _obj_draw(o);
-    else (void)redraw_obj(o);
-  }
+  // Changes of place or look redraw only the rectangles they touch.
+  if (!changed.empty() && !obj_hidden(o) &&
+      (full || !gbox_redraw_entries(o, changed.data(), int32_t(changed.size()))))
+    _obj_draw(o);
   return int32_t(changed.size());
 }
 

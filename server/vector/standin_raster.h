@@ -12,6 +12,8 @@
 #include "server/win32/primitives.h"
 #include "server/win32/put_pixels.h"
 
+struct vector_element;
+
 namespace qe {
 namespace platform {
 class Canvas;
@@ -77,6 +79,8 @@ struct figure_style {
   int32_t text_align, text_width;
   // Rotation of the figure (flags 0x2), 1/1000 degree, about its centre (flags 0x800000).
   int32_t rotate_angle, rotate_centre[2];
+  // A SCALE element the figure (a line or an ellipse) is drawn as; null none.
+  const ::vector_element* scale;
 };
 inline constexpr uint32_t kStyleBounded = 0x8000000;  // flags: points are not zoomed
 inline constexpr uint32_t kModeFineCoords = 0x10000;  // transform_flags: 1/256 pixel

@@ -20,12 +20,14 @@
 #include "server/render/standin_object_draw.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/auto_view.h"
+#include "server/vector/gbox/background_picture.h"
 #include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_boxes.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/element_sources.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/gbox_grid.h"
 #include "server/vector/gbox/marked_outline.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
@@ -140,6 +142,24 @@ std::vector<int32_t> animated_names(const gbox_rec* box, int32_t mode, int32_t c
 
 inline constexpr int kFlagOffscreenRender = 235, kFlagWholePicture = 107;
 inline constexpr uint32_t kAttrKeepRange = 0x1008, kAttrKeepsRaster = 0x8;
+
+inline constexpr int kFlagViewChanged = 59, kFlagKeepCache = 185, kFlagKeepStaleCache = 186;
+
+// Whether the call only shows the raster cache as it is: while an object is
+// rendered off-screen; for the refresh target; under a clip limit (a piece of
+// the screen drawn again); while the state keeps caches. A cache to be drawn
+// anew is shown only while flag 186 keeps even that; pending changes are
+// always drawn.
+bool cache_suffices(const obj_rec* object, const gbox_rec* box, int32_t kept) {
+  if (!box->raster_cache || has_changed_elements(box)) return false;
+  if (test_state_flag(kFlagOffscreenRender)) return true;
+  const bool draw_new = box->stored[kGboxFlagsWord] & kGboxDrawNew;
+  if (draw_new && !test_state_flag(kFlagKeepStaleCache)) return false;
+  if (object == refreshed_object()) return true;
+  if (drawing_state().clip_limit_on && !draw_new && !test_state_flag(kFlagViewChanged)) return true;
+  return (test_state_flag(kFlagKeepCache) || test_state_flag(kFlagKeepStaleCache)) && kept != kDrawCacheOnly &&
+         (object->attr & kAttrKeepsRaster);
+}
 
 // A box over a linked picture fits its view to the work area first.
 void fit_view(obj_rec* object, gbox_rec* box) {
@@ -294,12 +314,22 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
     job.first = 0, job.count = n, job.mode &= ~kDrawPartial;
     fill_background(&d, object);
+    (void)draw_gbox_background(&d, box, box_background(object), 0, 0);
   } else if (!(job.mode & kDrawIncremental) && !(job.mode & kDrawPartial)) {
     fill_background(&d, object);
+    (void)draw_gbox_background(&d, box, box_background(object), 0, 0);
   }
+  // The grid goes under the figures, or over them with flag 0x100.
+  const int32_t grid = box->stored[kGboxGrid];
+  const bool with_grid =
+      grid && !(job.mode & (kDrawPartial | kDrawIncremental)) && job.first == 0 && !gbox_pixel_zoom(box);
+  if (with_grid && !(grid & kGridNotOnRefresh)) draw_gbox_grid(&d, object, 0, 0);
+  if ((job.mode & kDrawPartial) && job.name_count > 0) gbox_take_entry_places(box, job.names, job.name_count);
+  gbox_prepare_element_boxes(box, n, job.mode & kDrawPartial ? 0 : job.first, job.mode & kDrawPartial ? 0 : job.count);
   // The key frames follow the entries' positions as they are now.
   if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);
   run_passes(object, box, elements, n, &d, job);
+  if (with_grid && (grid & kGridNotOnRefresh)) draw_gbox_grid(&d, object, 0, 0);
   clamp_entry_boxes(box);
   surface_free_bits(&d);
   mem_free(box->changed_elements);
@@ -346,8 +376,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   default_view(object, box);
   // The show phase of a caller that updated the cache only copies it.
   // Changes still pending in the box are drawn all the same.
-  bool copy_only = object == refreshed_object() && !given_rects && box->raster_cache &&
-                   !(box->stored[kGboxFlagsWord] & kGboxDrawNew) && !has_changed_elements(box);
+  bool copy_only = !given_rects && cache_suffices(object, box, kept);
   if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);

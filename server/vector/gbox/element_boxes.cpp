@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/core/memory.h"
+#include "server/vector/gbox/clip_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
@@ -61,6 +62,56 @@ void gbox_shift_element_boxes(gbox_rec* box, int32_t dx, int32_t dy) {
     for (gbox_element_raster* r : b.rasters)
       if (r) r->x += dx, r->y += dy;
   }
+}
+
+void gbox_prepare_element_boxes(gbox_rec* box, int32_t n, int32_t first, int32_t count) {
+  if (!box) return;
+  if (box->element_boxes && box->element_box_count != n) {
+    free_element_boxes(box->element_boxes, box->element_box_count);
+    box->element_boxes = nullptr;
+    box->element_box_count = 0;
+  }
+  if (!box->element_boxes && n > 0) {
+    box->element_boxes = static_cast<gbox_element_box*>(mem_alloc(long(n) * long{sizeof(gbox_element_box)}));
+    if (box->element_boxes) std::fill_n(box->element_boxes, n, gbox_element_box{});
+    box->element_box_count = box->element_boxes ? n : 0;
+    return;
+  }
+  const int32_t from = std::clamp(first, 0, box->element_box_count);
+  const int32_t to = int32_t(std::clamp<int64_t>(int64_t{first} + std::max(count, 0), from, box->element_box_count));
+  for (int32_t i = from; i < to; ++i) {
+    gbox_element_box& b = box->element_boxes[i];
+    free_element_raster(b.rasters[0]);
+    free_element_raster(b.rasters[1]);
+    b = gbox_element_box{};
+  }
+}
+
+void gbox_take_entry_places(gbox_rec* box, const int32_t* names, int32_t count) {
+  if (!box) return;
+  mem_free(box->refresh_rects);
+  box->refresh_rects = nullptr;
+  box->refresh_count = 0;
+  for (int32_t k = 0; names && k < count; ++k) {
+    if (names[k] < 0 || names[k] >= box->entry_count) continue;
+    gbox_add_entry_rects(box, names[k]);
+    gbox_name_entry& e = box->entries[names[k]];
+    mem_free(e.sub_rects);
+    e.sub_rects = nullptr;
+    e.sub_count = 0;
+    e.bounds[0] = e.bounds[2] = kEmptyLow;
+    e.bounds[1] = e.bounds[3] = kEmptyHigh;
+  }
+}
+
+bool gbox_entry_has_place(const gbox_rec* box, int32_t entry) {
+  if (!box || entry < 0 || entry >= box->entry_count) return false;
+  const gbox_name_entry& e = box->entries[entry];
+  if (e.sub_rects && e.sub_count > 0) return true;
+  if (e.bounds[0] != kEmptyLow && e.bounds[1] >= e.bounds[0]) return true;
+  if (!box->element_boxes || e.element_index < 0 || e.element_index >= box->element_box_count) return false;
+  const gbox_element_box& b = box->element_boxes[e.element_index];
+  return b.x1 || b.y1;
 }
 
 void clamp_entry_boxes(gbox_rec* box) {

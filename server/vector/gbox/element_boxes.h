@@ -14,6 +14,13 @@ namespace qe {
 void reset_element_boxes(obj_rec* object, int32_t first, int32_t count, figure_style* vs);
 // Moves every drawn element box by (dx, dy) pixels of the raster.
 void gbox_shift_element_boxes(gbox_rec* box, int32_t dx, int32_t dy);
+// Makes one box per element of the `n` drawn (a different count starts anew)
+// and clears those of elements first .. first + count, which are drawn again.
+void gbox_prepare_element_boxes(gbox_rec* box, int32_t n, int32_t first, int32_t count);
+// Starts the box's refresh list from the places the named entries take now.
+void gbox_take_entry_places(gbox_rec* box, const int32_t* names, int32_t count);
+// Whether the refresh list can hold an entry's place: its figures keep boxes.
+bool gbox_entry_has_place(const gbox_rec* box, int32_t entry);
 // Keeps every entry's bounding box inside the raster.
 void clamp_entry_boxes(gbox_rec* box);
 

@@ -16,6 +16,7 @@
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 
 namespace qe {
@@ -114,6 +115,7 @@ class Walker {
     return !p_.selection || (p_.selection[at >> 3] & (1u << (at & 7)));
   }
   void emit(int32_t kind);
+  void note_box(int32_t kind);
   void box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   bool list_end_after(int32_t i) const { return i + 1 >= n_ || figure_boundary_table[kind_of(e_[i + 1])]; }
   bool text_in_box_ahead(int32_t i) const;
@@ -136,6 +138,14 @@ class Walker {
   bool font_applied_ = false;
   bool animated_ = false;       // the figure has key frames to follow
   bool expected_list_ = false;  // the figure is a point list
+  // A SCALE waiting for the line or ellipse it turns into a scale; what
+  // follows it up to that figure belongs to the scale.
+  const vector_element* scale_ = nullptr;
+  // The marking trios (fill colours and transparency of group boxes, then
+  // their line colour, marker colour and line transparency) and a seventh
+  // value, as a drawing call starts them.
+  int32_t marking_[7] = {kGroupBoxFill, kGroupBoxFill, kGroupBoxMarkedTransparency, kGroupBoxLine, 15,
+                         kGroupBoxLineTransparency, 0};
 };
 
 void Walker::store_outline() {
@@ -162,6 +172,7 @@ void Walker::figure_start(int32_t i) {
   if (animated_) note_animated_attrs(i);
   if (p_.foreign) {
     vs_->flags = 0;
+    scale_ = nullptr;
   } else {
     vs_->flags &= ~kFigureFlags;
     if (s.code != 0x40) {
@@ -207,6 +218,13 @@ void Walker::attribute(const vector_element& a) {
     case kVRotatePos: pending_.rotate_pos = &a; break;
     case kVShadow:
     case kVFaceEffect: effect(a); break;
+    case kVVariableVectorMode:
+      for (int k = 0; k < 3; ++k) {
+        marking_[k] = int32_t((uint32_t(a.value1) >> (8 * (k + 1))) & 0xff);
+        marking_[3 + k] = int32_t((uint32_t(a.value2) >> (8 * (k + 1))) & 0xff);
+      }
+      marking_[6] = int8_t(a.p3);
+      break;
     case kVFont:
       if (!p_.foreign) font_applied_ = select_element_font(e_, int32_t(&a - e_)) >= 0;
       break;
@@ -333,8 +351,41 @@ bool Walker::may_draw(int32_t i) {
 void Walker::emit(int32_t kind) {
   if (animated_) animate(kind);
   // The renderer may change the points; the list is rebuilt for every figure anyway.
+  // A pending scale takes the next line or ellipse; the renderer draws it as the scale.
+  const bool as_scale = scale_ && (kind == kFigureEllipse || (points_.size() == 2 && !expected_list_));
+  vs_->scale = as_scale ? scale_ : nullptr;
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kind, vs_);
+  vs_->scale = nullptr;
+  if (as_scale) scale_ = nullptr;
+  note_box(kind);
   ++drawn_;
+}
+
+// The figure's pixels on the raster, widened by the pen, for the refresh
+// rectangles of later changes. Figures whose extent the points do not give
+// (texts, rotations, group transforms, shadows) keep no box: refreshing them
+// needs the whole box.
+void Walker::note_box(int32_t kind) {
+  if (!box_ || !box_->element_boxes || figure_index_ < 0 || figure_index_ >= box_->element_box_count) return;
+  gbox_element_box& b = box_->element_boxes[figure_index_];
+  const uint32_t unbounded = kStyleText | kStyleRotated | kStyleShadow | kStyleFace;
+  const size_t corners = kind == kFigureEllipse ? std::min<size_t>(points_.size(), 2) : points_.size();
+  bool plain = !(vs_->flags & unbounded) && corners > 0;
+  for (size_t k = 0; plain && k < corners; ++k) plain = !(points_[k].flags & 0x01);
+  if (!plain) {
+    b.x0 = b.x1 = b.y0 = b.y1 = 0;
+    return;
+  }
+  const int shift = (vs_->transform_flags & kModeFineCoords) ? 8 : 0;
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (size_t k = 0; k < corners; ++k) {
+    x0 = std::min<int64_t>(x0, points_[k].x >> shift), x1 = std::max<int64_t>(x1, points_[k].x >> shift);
+    y0 = std::min<int64_t>(y0, points_[k].y >> shift), y1 = std::max<int64_t>(y1, points_[k].y >> shift);
+  }
+  const int64_t pen = std::max(vs_->pen_width, 0) / 512 + 1;
+  const int64_t right = std::max(box_->raster_width - 1, 0), top = std::max(box_->raster_height - 1, 0);
+  b.x0 = int32_t(std::clamp<int64_t>(x0 - pen, 0, right)), b.x1 = int32_t(std::clamp<int64_t>(x1 + pen, 0, right));
+  b.y0 = int32_t(std::clamp<int64_t>(y0 - pen, 0, top)), b.y1 = int32_t(std::clamp<int64_t>(y1 + pen, 0, top));
 }
 
 // The figure's key frames at the current animation position: its attributes,
@@ -560,9 +611,9 @@ void Walker::group_box(const group_transform& g, bool marked) {
   if (p_.pass == 2 && !marked) return;
   figure_style s = *vs_;
   s.flags = p_.pass == 2 ? kGroupBoxMarkedFlags : kGroupBoxFlags;
-  s.fill.index = kGroupBoxFill, s.pen.index = kGroupBoxLine;
-  s.fill_tr[0] = marked ? kGroupBoxMarkedTransparency : kGroupBoxNamedTransparency;
-  s.pen_tr[0] = kGroupBoxLineTransparency;
+  s.fill.index = marking_[p_.pass == 2 ? 1 : 0], s.pen.index = marking_[3];
+  s.fill_tr[0] = marked ? marking_[2] : kGroupBoxNamedTransparency;
+  s.pen_tr[0] = marking_[5];
   s.pen_width = 256;
   box_points(g.x, g.y, int64_t(g.x) + g.extent_w, int64_t(g.y) + g.extent_h);
   draw_vector_object(p_.surface, points_.data(), int32_t(points_.size()), kFigurePoints, &s);
@@ -596,9 +647,10 @@ int32_t Walker::run() {
     const uint8_t c = class_of(e_[i]);
     if (!p_.foreign && i < p_.first_drawn && c != kVGroupStart && c != kVGroupEnd) continue;
     if (c == kClassFigureStart) figure_start(i);
-    else if (c == kClassAttribute) attribute(e_[i]);
+    else if (c == kVScale) scale_ = &e_[i];
+    else if (c == kClassAttribute && !scale_) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);
-    else if (c == kClassText) text(i);
+    else if (c == kClassText && !scale_) text(i);
     else if (c == kVGroupStart) group_start(i);
     else if (c == kVGroupEnd) set_gradient_transform(group_ = qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }

@@ -7,6 +7,7 @@
 #include "server/forms/style_box.h"
 #include "server/forms/theme_styles.h"
 #include "server/objects/lookup.h"
+#include "server/objects/refresh_rects.h"
 #include "server/objects/window_areas.h"
 #include "server/render/draw2d.h"
 #include "server/render/draw_state.h"
@@ -109,6 +110,19 @@ void gbox_show_raster(const gbox_rec* box, const gbox_screen& s) {
       QeRect q{};
       if (intersect_rects(visible_pieces[k], at, &q) && q.w > 0 && q.h > 0) pieces.push_back(q);
     }
+  }
+  // A refresh of some rectangles copies only those.
+  const RefreshState& refresh = refresh_state();
+  if (refresh.restricted && !vector_target) {
+    const DrawingState& ds = drawing_state();
+    std::vector<QeRect> cut;
+    for (const QeRect& q : pieces)
+      for (const QeRect& r : refresh.rects) {
+        QeRect c{};
+        if (intersect_rects({r.x + ds.origin_x, r.y + ds.origin_y, r.w, r.h}, q, &c) && c.w > 0 && c.h > 0)
+          cut.push_back(c);
+      }
+    pieces.swap(cut);
   }
   const KeepDisplayClip keep;
   for (const QeRect& q : pieces) {

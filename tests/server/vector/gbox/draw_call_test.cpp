@@ -14,16 +14,20 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/standin_object_draw.h"
+#include "server/render/visible_pieces.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_walk.h"
+#include "server/vector/gbox/gbox_grid.h"
+#include "server/vector/gbox/standin_grid.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
 #include "server/objects/pools.h"
+#include "server/objects/trees.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -302,23 +306,28 @@ TEST_F(DrawCall, NamedElementsAnimatedAtOnceDrawOnlyTheirFigures) {
   ASSERT_EQ(box_->entry_count, 2);
   ASSERT_EQ(draw(), 0);  // the whole picture first
   const int32_t both[2] = {gbox_find_name(box_, "a"), gbox_find_name(box_, "b")};
+  auto pens = [&] {
+    std::vector<int32_t> out;
+    for (const VectorObjectCall& c : calls_) out.push_back(c.style.pen.index);
+    calls_.clear();
+    return out;
+  };
+  // The animation walk draws the two named lines alone; then the places
+  // they take are cleared and drawn again with all that lies there.
   calls_.clear();
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
-  ASSERT_EQ(calls_.size(), 2u);
-  EXPECT_EQ(calls_[0].style.pen.index, 4);
-  EXPECT_EQ(calls_[1].style.pen.index, 6);
+  EXPECT_EQ(pens(), (std::vector<int32_t>{4, 6, 4, 4, 6}));
   // One name carried by the count.
-  calls_.clear();
   box_->entries[both[1]].s.value = 7;
   set_state_flag(214);
   ProtocolLines protocol;
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, both[1], nullptr, 0, nullptr, 0), 0);
-  ASSERT_EQ(calls_.size(), 1u);
-  EXPECT_EQ(calls_[0].style.pen.index, 6);
+  EXPECT_EQ(pens(), (std::vector<int32_t>{6, 4, 4, 6}));
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, 0, nullptr, 0, both, 2), 0);
   clear_state_flag(214);
-  const std::vector<std::string> lines{"\fAnimate(\"b\",7)", "Animate: b", "\x9d" "done",
-                                       "\fAnimateVectors(2)", "Animate: a", "Animate: b", "\x9d" "done"};
+  const std::vector<std::string> lines{"\fAnimate(\"b\",7)", "Animate: b", "Draw vectors (8)", "\x9d" "done",
+                                       "\fAnimateVectors(2)", "Animate: a", "Animate: b", "Draw vectors (8)",
+                                       "\x9d" "done"};
   EXPECT_EQ(protocol.lines(), lines);
   free_gbox_items(box_);
   for (int32_t h : handles) {
@@ -564,6 +573,175 @@ TEST_F(DrawCall, AnimatedFiguresFollowTheirEntrysPosition) {
   free_gbox_items(box_);
   qe_free(qe_vector_handle_ptr(handle));
   qe_vector_handle_remove(handle);
+}
+
+// A 4 x 2 picture: top row red, bottom row blue (rows stored bottom up).
+image_rec* two_row_picture() {
+  constexpr int32_t kRow = 12, kSize = 54 + 2 * kRow;
+  auto* b = static_cast<uint8_t*>(mem_alloc(kSize));
+  std::memset(b, 0, kSize);
+  auto put = [&](int at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  put(0, 'B' | 'M' << 8, 2), put(2, kSize, 4), put(10, 54, 4), put(14, 40, 4);
+  put(18, 4, 4), put(22, 2, 4), put(26, 1, 2), put(28, 24, 2), put(34, 2 * kRow, 4);
+  for (int x = 0; x < 4; ++x) b[54 + 3 * x] = 0xff, b[54 + kRow + 3 * x + 2] = 0xff;
+  auto* r = static_cast<image_rec*>(mem_alloc(sizeof(image_rec)));
+  *r = image_rec{};
+  r->pixels = b, r->pixel_size = kSize, r->width = 4, r->height = 2;
+  return r;
+}
+
+TEST_F(DrawCall, TheBoxPictureLiesUnderItsElementsWherePlaced) {
+  constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff;
+  const uint32_t bg = palette_entry(3) & 0xffffff;
+  box_->picture = two_row_picture();
+  struct Case {
+    const char* name;
+    int32_t view_bits, left;
+  };
+  const Case cases[] = {{"no alignment: top left", 0, 0}, {"right, top", 0x400 | 0x4000, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->stored[kGboxViewType] = kViewAnisotrop | c.view_bits;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(calls_.size(), 3u) << "the figures still drawn over it";
+    EXPECT_EQ(cache_pixel(c.left, 0) & 0xffffff, kRed);
+    EXPECT_EQ(cache_pixel(c.left + 3, 0) & 0xffffff, kRed);
+    EXPECT_EQ(cache_pixel(c.left, 1) & 0xffffff, kBlue);
+    EXPECT_EQ(cache_pixel(c.left, 2) & 0xffffff, bg);
+    EXPECT_EQ(cache_pixel(c.left == 0 ? 4 : 35, 0) & 0xffffff, bg);
+  }
+  // A partial drawing restores the picture inside its rectangle only.
+  box_->stored[kGboxViewType] = kViewAnisotrop;
+  box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  ASSERT_EQ(draw(), 0);
+  auto poke = [&](int32_t x, int32_t y) {
+    std::memset(static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 0x11, 3);
+  };
+  poke(0, 0), poke(3, 0);
+  const QeRect rect{0, 0, 2, 30};
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawCacheOnly, 0, 8, &rect, 1, nullptr, 0), 0);
+  EXPECT_EQ(cache_pixel(0, 0) & 0xffffff, kRed);
+  EXPECT_EQ(cache_pixel(3, 0) & 0xffffff, 0x111111u) << "outside the rectangle nothing is drawn";
+  free_image_rec(box_->picture);
+  mem_free(box_->picture);
+  box_->picture = nullptr;
+}
+
+TEST_F(DrawCall, DrawnFiguresKeepTheirPixelBoxesAtTheirStart) {
+  struct Box {
+    int32_t x0, x1, y0, y1;  // all 0: no box
+    bool operator==(const Box&) const = default;
+  };
+  auto boxes = [&] {
+    std::vector<Box> out;
+    for (int32_t i = 0; i < box_->element_box_count; ++i) {
+      const gbox_element_box& b = box_->element_boxes[i];
+      out.push_back({b.x0, b.x1, b.y0, b.y1});
+    }
+    return out;
+  };
+  // Rectangle, ellipse and polyline at their start elements, one pixel of pen around.
+  ASSERT_EQ(draw(), 0);
+  const Box none{0, 0, 0, 0}, rect{0, 11, 0, 9}, ellipse{11, 21, 1, 10}, polyline{0, 6, 0, 6};
+  EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, polyline, none, none, none}));
+  // The polyline drawn again from another start changes its box only.
+  elements_[4].value1 = 20, elements_[4].value2 = 20;
+  ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 4, 4), 0);
+  const Box moved{0, 21, 0, 21};
+  EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, moved, none, none, none}));
+}
+
+TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
+  const uint32_t bg = palette_entry(3) & 0xffffff, line = palette_entry(7) & 0xffffff;
+  struct Case {
+    const char* name;
+    int32_t flags, origin_x;
+    std::vector<int32_t> columns, rows;  // of grid lines
+  };
+  // Figures paint the surface pixel at their first point: (1, 1) under a grid line.
+  vector_object_observer = [this](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    uint8_t* p = c.d->pixels + c.d->rows[c.points[0].y] + int64_t(c.points[0].x) * 4;
+    if (c.points[0].x == 1 && c.points[0].y == 1) p[0] = 0x11, p[1] = 0x11, p[2] = 0x11;
+  };
+  struct Over {
+    int32_t flags;
+    uint32_t at_figure;
+  };
+  for (const Over& o : {Over{kGridVertical | 2, 0x111111u}, Over{kGridVertical | 2 | kGridNotOnRefresh, line}}) {
+    const int32_t grid[7] = {o.flags, 7, 0, 1, 1, 10, 10};
+    ASSERT_EQ(set_obj_grid(object_, grid), 0);
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(cache_pixel(1, 1) & 0xffffff, o.at_figure) << o.flags;
+  }
+  const Case cases[] = {
+      {"both, from the origin", kGridVertical | 2, 5, {5, 15, 25, 35}, {0, 10, 20}},
+      {"horizontal only", 2, 5, {}, {0, 10, 20}},
+      {"vertical from the view's edge", kGridVertical | kGridFromViewEdge, 5, {0, 10, 20, 30}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t grid[7] = {c.flags, 7, 0, c.origin_x, 0, 10, 10};
+    ASSERT_EQ(set_obj_grid(object_, grid), 0);
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(calls_.size(), 3u);
+    for (int32_t x = 0; x < 40; ++x) {
+      const bool on = std::count(c.columns.begin(), c.columns.end(), x) > 0;
+      EXPECT_EQ(cache_pixel(x, 29) & 0xffffff, on ? line : bg) << x;
+    }
+    for (int32_t y = 0; y < 30; ++y) {
+      const bool on = std::count(c.rows.begin(), c.rows.end(), y) > 0;
+      EXPECT_EQ(cache_pixel(39, y) & 0xffffff, on ? line : bg) << y;
+    }
+  }
+  // Cleared for a rectangle, the grid is drawn again there only.
+  const int32_t grid[7] = {kGridVertical | 2, 7, 0, 5, 0, 10, 10};
+  ASSERT_EQ(set_obj_grid(object_, grid), 0);
+  ASSERT_EQ(draw(), 0);
+  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (20 * 40 + 5) * 4, 0x11, 3);
+  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (20 * 40 + 15) * 4, 0x11, 3);
+  const QeRect rect{0, 15, 10, 10};
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawCacheOnly, 0, 8, &rect, 1, nullptr, 0), 0);
+  EXPECT_EQ(cache_pixel(5, 20) & 0xffffff, line);
+  EXPECT_EQ(cache_pixel(15, 20) & 0xffffff, 0x111111u);
+  const int32_t none[7] = {};
+  ASSERT_EQ(set_obj_grid(object_, none), 0);
+}
+
+TEST_F(DrawCall, WhenTheCacheIsShownAsItIs) {
+  struct Case {
+    const char* name;
+    int flag;  // a state flag set for the call, 0 none
+    bool clip_limit, draw_new;
+    int32_t mode;
+    size_t figures;  // 0: the cache only
+  };
+  const Case cases[] = {
+      {"nothing special: drawn", 0, false, false, 0, 3},
+      {"an object rendered off-screen", 235, false, true, 0, 0},
+      {"a piece of the screen drawn again", 0, true, false, 0, 0},
+      {"that piece while the box is to be drawn anew", 0, true, true, 0, 3},
+      {"that piece after a view change", 59, true, false, 0, 3},
+      {"caches kept", 185, false, false, 0, 0},
+      {"caches kept, yet to be drawn anew", 185, false, true, 0, 3},
+      {"stale caches kept", 186, false, true, 0, 0},
+      {"caches kept, for the cache only", 185, false, false, kDrawCacheOnly, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(draw(), 0);
+    if (c.draw_new) box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    if (c.flag) set_state_flag(c.flag);
+    drawing_state().clip_limit_on = c.clip_limit ? 1 : 0;
+    drawing_state().clip_limit = {0, 0, 4000, 4000};
+    EXPECT_EQ(draw(c.mode), 0);
+    drawing_state().clip_limit_on = 0;
+    if (c.flag) clear_state_flag(c.flag);
+    EXPECT_EQ(calls_.size(), c.figures);
+  }
 }
 
 }  // namespace

@@ -181,6 +181,56 @@ TEST(ElementWalk, MarkedAndNamedGroupsShowTheirBox) {
   EXPECT_EQ(qe_vector_group_info_action(QE_GT_TOP, nullptr), nullptr);
 }
 
+TEST(ElementWalk, VariableVectorModeSetsTheMarkingOfGroupBoxes) {
+  const int32_t v1 = 1 << 8 | 2 << 16 | 3 << 24, v2 = 4 << 8 | 5 << 16 | 6 << 24;
+  struct Case {
+    const char* name;
+    uint8_t group_bits;
+    int pass;
+    int32_t fill, fill_transparency;
+  };
+  const Case cases[] = {{"named group", 0x80, 1, 1, 230}, {"marked group in the marked pass", 0x40, 2, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const auto calls = w.run({el(kVVariableVectorMode, 0, 0, 0, v1, v2), el(kVGroupStart, 0, c.group_bits, 0, 10, 20),
+                              el(kVPos, 0, 0, 0, 10, 20), el(kVLine, 3, 0, 0, 30, 40), el(kVGroupEnd)},
+                             c.pass);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].style.fill.index, c.fill);
+    EXPECT_EQ(calls[0].style.fill_tr[0], c.fill_transparency);
+    EXPECT_EQ(calls[0].style.pen.index, 4);
+    EXPECT_EQ(calls[0].style.pen_tr[0], 6);
+  }
+}
+
+TEST(ElementWalk, AScaleTakesTheNextLineOrEllipseWithWhatLiesBetween) {
+  struct Case {
+    const char* name;
+    vector_element figure;
+    size_t scaled_call;  // the call drawn as the scale
+  };
+  const Case cases[] = {
+      {"a line", el(kVLine, 3, 0, 0, 30, 40), 0},
+      {"an ellipse", el(kVEllipse, 3, 0, 0, 30, 40), 0},
+      {"a rectangle leaves it for the line after", el(kVRect, 3, 0, 0, 30, 40), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk w;
+    const std::vector<vector_element> e = {el(kVScale, 1, 2, 3, 4, 5),  el(kVLineAttr, 0, 0, 0, 0, 2000),
+                                           el(kVPos, 0, 0, 0, 10, 20), c.figure,
+                                           el(kVPos, 0, 0, 0, 1, 1),   el(kVLine, 3, 0, 0, 5, 5),
+                                           el(kVPos, 0, 0, 0, 2, 2),   el(kVLine, 3, 0, 0, 6, 6)};
+    const auto calls = w.run(e);
+    ASSERT_EQ(calls.size(), 3u);
+    for (size_t k = 0; k < calls.size(); ++k) {
+      EXPECT_EQ(calls[k].style.scale, k == c.scaled_call ? &e[0] : nullptr) << k;
+      EXPECT_EQ(calls[k].style.pen_width, 0) << "the line attribute belongs to the scale";
+    }
+  }
+}
+
 TEST(ElementWalk, FirstDrawnLeavesEarlierFiguresOut) {
   const std::vector<vector_element> e = {el(kVPos, 0, 0, 0, 0, 0), el(kVLine, 1, 0, 0, 5, 5),
                                          el(kVPos, 0, 0, 0, 7, 7), el(kVLine, 2, 0, 0, 9, 9)};

@@ -30,6 +30,7 @@
 #include "tests/server/objects/fixture_server.h"
 #include "tests/support/fixtures.h"
 // The client's API after the server's headers.
+#include "library/images/bitmap.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
@@ -321,6 +322,36 @@ TEST_F(GboxDrawClient, ARefreshDrawsItsChangedElementsOverTheCache) {
     EXPECT_EQ(figures(), c.figures);
     EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), c.marks);
   }
+}
+
+// A w x h 24-bit picture of one colour (0xRRGGBB).
+std::vector<uint8_t> solid_bmp(int32_t w, int32_t h, int32_t rgb) {
+  const int32_t row = (w * 3 + 3) & ~3, size = 54 + row * h;
+  std::vector<uint8_t> b(size_t(size), 0);
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+  };
+  put(0, 'B' | 'M' << 8, 2), put(2, uint32_t(size), 4), put(10, 54, 4), put(14, 40, 4);
+  put(18, uint32_t(w), 4), put(22, uint32_t(h), 4), put(26, 1, 2), put(28, 24, 2), put(34, uint32_t(row * h), 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) put(54 + size_t(y * row + x * 3), uint32_t(rgb), 3);
+  return b;
+}
+
+TEST_F(GboxDrawClient, APictureSentToTheBoxShowsUnderItsFigures) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  constexpr int32_t kRgb = 0x3050a0;
+  ASSERT_EQ(ask(kCount, window, kRgb, kBoxX, kBoxTop), 0);
+  ASSERT_EQ(ask(kForget), 0);
+  const auto bmp = solid_bmp(6, 4, kRgb);
+  ASSERT_EQ(qe_set_bitmap(0, kBox, 0, bmp.data(), long(bmp.size())), 0);
+  EXPECT_EQ(ask(kCount, window, kRgb, kBoxX, kBoxTop), 24);
+  EXPECT_EQ(ask(kCalls), 3) << "the box is drawn anew over its new picture";
+  // A larger one replaces it whole.
+  const auto wide = solid_bmp(10, 5, kRgb);
+  ASSERT_EQ(qe_set_bitmap(0, kBox, 0, wide.data(), long(wide.size())), 0);
+  EXPECT_EQ(ask(kCount, window, kRgb, kBoxX, kBoxTop), 50);
 }
 
 }  // namespace
