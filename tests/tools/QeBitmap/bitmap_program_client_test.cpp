@@ -15,6 +15,7 @@
 #include "tools/QeBitmap/bitmap_image.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 
@@ -74,6 +75,8 @@ class BitmapProgram : public ::testing::Test {
     if (!view) return {};
     std::vector<uint8_t> head(view, view + 54);
     qe_shared_memory_close(name);
+    // The module is made before the picture is copied in: no header, no picture yet.
+    if (head[0] != 'B' || head[1] != 'M' || le32(&head[2]) == 0) return {};
     return head;
   }
 
@@ -135,9 +138,7 @@ TEST_F(BitmapProgram, RecentFilesListTakesTheStartImage) {
 // The file manager's selector: notes whether the request asked for the
 // picture preview, then answers the path in QE_TEST_ANSWER.
 QE_CHILD(bitmap_varnokman) {
-  int32_t slot = 0;
-  for (int i = 0; i < argc; ++i)
-    if (std::strncmp(argv[i], "-mb=", 4) == 0) slot = int32_t(std::strtol(argv[i] + 4, nullptr, 10));
+  const int32_t slot = qe::test::selector_slot(argc, argv);
   if (qe::test::connect_as("VarnokMan") < 1) return 40;
   std::vector<char> request(8192, 0);
   int32_t writer = 0;
@@ -146,11 +147,7 @@ QE_CHILD(bitmap_varnokman) {
   for (int32_t i = 0; i < n; i++)
     if (request[size_t(i)]) narrow += request[size_t(i)];  // 16-bit texts read as their low bytes
   std::ofstream(std::string(std::getenv("QE_TEST_DIR")) + "/request.txt") << narrow;
-  const std::string a = std::getenv("QE_TEST_ANSWER");
-  const std::u16string answer(a.begin(), a.end());
-  const int32_t index = -1;
-  qe_write_message(slot, answer.c_str(), 0, int32_t(2 * answer.size() + 2));
-  qe_write_message(slot, &index, int32_t(2 * answer.size() + 2), 4);
+  qe::test::answer_selector(slot, std::getenv("QE_TEST_ANSWER"), -1);
   qe_deinit_appl();
   return 0;
 }
@@ -160,24 +157,17 @@ QE_CHILD(bitmap_varnokman) {
 class BitmapSelector : public BitmapProgram {
  protected:
   void SetUp() override {
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
-    mkdir(dir_.file("bin").c_str(), 0700);
-    setenv("PATH", (dir_.file("bin") + ":" QE_BINARY_DIR "/bin:" + saved_path_).c_str(), 1);
+    path_ = std::make_unique<qe::test::PathFront>(dir_.file("bin"));
     BitmapProgram::SetUp();
   }
   void TearDown() override {
     BitmapProgram::TearDown();
-    setenv("PATH", saved_path_.c_str(), 1);
+    path_.reset();
   }
   void answer(const std::string& path) {
-    const std::string script = "#!/bin/sh\nQEDISPLAY='" + display_ + "' QE_TEST_DIR='" + dir_.path() +
-                               "' QE_TEST_ANSWER='" + path + "' exec '" + qe::test::self_exe() +
-                               "' --qe-child=bitmap_varnokman \"$@\"\n";
-    ASSERT_TRUE(qe::test::write_file(dir_.file("bin/VarnokMan"), script));
-    chmod(dir_.file("bin/VarnokMan").c_str(), 0700);
+    ASSERT_TRUE(qe::test::install_selector(dir_.file("bin"), display_, dir_.path(), path, "bitmap_varnokman"));
   }
-  std::string saved_path_;
+  std::unique_ptr<qe::test::PathFront> path_;
 };
 
 // A task on its own display (no link) opens with the picture preview; the
@@ -192,9 +182,11 @@ TEST_F(BitmapSelector, OpenAsksForThePreviewAndLoadsTheChoice) {
       << qe::test::slurp(dir_.file("log.txt"));
   qe_send_task_event(tool_, 1);  // Open
   std::vector<uint8_t> head;
-  ASSERT_TRUE(qe::test::poll_for([&] { return !(head = module_head("pic.bmp")).empty(); }, 30s))
-      << qe::test::slurp(dir_.file("log.txt"));
-  EXPECT_EQ(le32(&head[18]), 8u);
+  // The module exists before the picture is written into it: wait for its header.
+  ASSERT_TRUE(qe::test::poll_for([&] {
+    head = module_head("pic.bmp");
+    return !head.empty() && le32(&head[18]) == 8u;
+  }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_NE(qe::test::slurp(dir_.file("request.txt")).find("-preview=33"), std::string::npos)
       << qe::test::slurp(dir_.file("request.txt"));
   qe_send_task_event(tool_, 9);  // End

@@ -18,6 +18,7 @@
 #include "tests/library/images/image_fixtures.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 
@@ -210,19 +211,11 @@ TEST_F(IconEdProgram, RecentFilesListTakesOnlyOpenedFiles) {
 // The file manager's selector: records its arguments and answers the path
 // given in QE_TEST_ANSWER.
 QE_CHILD(iconed_varnokman) {
-  {
-    std::ofstream args(std::string(std::getenv("QE_TEST_DIR")) + "/VarnokMan.args");
-    for (int i = 0; i < argc; ++i) args << argv[i] << "\n";
-  }
-  int32_t slot = 0;
-  for (int i = 0; i < argc; ++i)
-    if (std::strncmp(argv[i], "-mb=", 4) == 0) slot = int32_t(std::strtol(argv[i] + 4, nullptr, 10));
+  const std::string dir = std::getenv("QE_TEST_DIR");
+  qe::test::record_arguments(dir + "/VarnokMan.args", argc, argv);
+  const int32_t slot = qe::test::selector_slot(argc, argv);
   if (qe::test::connect_as("VarnokMan") < 1) return 40;
-  const std::string a = std::getenv("QE_TEST_ANSWER");
-  const std::u16string answer(a.begin(), a.end());
-  const int32_t index = -1;
-  qe_write_message(slot, answer.c_str(), 0, int32_t(2 * answer.size() + 2));
-  qe_write_message(slot, &index, int32_t(2 * answer.size() + 2), 4);
+  qe::test::answer_selector(slot, std::getenv("QE_TEST_ANSWER"), -1);
   qe_deinit_appl();
   return 0;
 }
@@ -233,29 +226,22 @@ QE_CHILD(iconed_varnokman) {
 class IconEdSelector : public IconEdProgram {
  protected:
   void SetUp() override {
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
-    mkdir(dir_.file("bin").c_str(), 0700);
-    setenv("PATH", (dir_.file("bin") + ":" QE_BINARY_DIR "/bin:" + saved_path_).c_str(), 1);
+    path_ = std::make_unique<qe::test::PathFront>(dir_.file("bin"));
     IconEdProgram::SetUp();
   }
   void TearDown() override {
     IconEdProgram::TearDown();
-    setenv("PATH", saved_path_.c_str(), 1);
+    path_.reset();
   }
   // The selector answers `path` from now on.
   void answer(const std::string& path) {
-    const std::string script = "#!/bin/sh\nQEDISPLAY='" + display_ + "' QE_TEST_DIR='" + dir_.path() +
-                               "' QE_TEST_ANSWER='" + path + "' exec '" + qe::test::self_exe() +
-                               "' --qe-child=iconed_varnokman \"$@\"\n";
-    ASSERT_TRUE(qe::test::write_file(dir_.file("bin/VarnokMan"), script));
-    chmod(dir_.file("bin/VarnokMan").c_str(), 0700);
+    ASSERT_TRUE(qe::test::install_selector(dir_.file("bin"), display_, dir_.path(), path, "iconed_varnokman"));
   }
   static int windows() {
     std::vector<int32_t> records(100 * 11);
     return qe_get_window_stack(records.data(), 100, 0);
   }
-  std::string saved_path_;
+  std::unique_ptr<qe::test::PathFront> path_;
 };
 
 // A directory chosen in Save as is reported (message 5) and nothing is

@@ -20,6 +20,7 @@
 #include "library/transport/messages.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 #include "tools/QeWrite/encodings.h"
 #include "tools/QeWrite/file_dialogs.h"
@@ -42,20 +43,11 @@ std::string bytes_of(const std::string& path) {
 // The file manager: records its arguments, answers QE_TEST_ANSWER with the
 // extra selection's index QE_TEST_INDEX.
 QE_CHILD(varnokman) {
-  {
-    std::ofstream args(env_or("QE_TEST_DIR", ".") + "/VarnokMan.args");
-    for (int i = 0; i < argc; ++i) args << argv[i] << "\n";
-  }
-  int32_t slot = 0;
-  for (int i = 0; i < argc; ++i)
-    if (std::strncmp(argv[i], "-mb=", 4) == 0) slot = int32_t(std::strtol(argv[i] + 4, nullptr, 10));
+  record_arguments(env_or("QE_TEST_DIR", ".") + "/VarnokMan.args", argc, argv);
+  const int32_t slot = selector_slot(argc, argv);
   unsetenv("DISPLAY");
   if (connect_as("VarnokMan") < 1) return 40;
-  const std::string a = env_or("QE_TEST_ANSWER", "");
-  const std::u16string answer(a.begin(), a.end());
-  const int32_t index = std::atoi(env_or("QE_TEST_INDEX", "-1").c_str());
-  qe_write_message(slot, answer.c_str(), 0, int32_t(2 * answer.size() + 2));
-  qe_write_message(slot, &index, int32_t(2 * answer.size() + 2), 4);
+  answer_selector(slot, env_or("QE_TEST_ANSWER", ""), std::atoi(env_or("QE_TEST_INDEX", "-1").c_str()));
   qe_deinit_appl();
   return 0;
 }
