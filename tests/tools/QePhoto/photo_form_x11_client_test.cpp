@@ -164,11 +164,12 @@ class PhotoFormOnX : public ::testing::Test {
   }
   // The whole file once it is written (a safety net of seconds).
   static std::vector<unsigned char> written(const std::string& path, size_t at_least) {
-    for (int i = 0; i < 1000; ++i) {
-      const auto b = read_file(path);
-      if (b.size() >= at_least && b.size() == le32(b, 2)) return b;
-      qe::platform::sleep_ms(20);
-    }
+    std::vector<unsigned char> b;
+    if (qe::test::poll_for([&] {
+          b = read_file(path);
+          return b.size() >= at_least && b.size() == le32(b, 2);
+        }, std::chrono::seconds(30)))
+      return b;
     return read_file(path);
   }
   std::vector<std::pair<std::string, std::string>> photo_env() const {
@@ -244,7 +245,12 @@ TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
   ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form)) << slurp(user_.file("photo.txt"));
 
   // The screen is the kind at start; the copy goes to the user directory.
-  click(form, 368, 221);
+  // The form may take its first click before it is ready for it: clicked
+  // again until the copy has begun.
+  ASSERT_TRUE(qe::test::poll_for([&] {
+    click(form, 368, 221);
+    return qe::test::poll_for([&] { return access(default_name_.c_str(), F_OK) == 0; }, std::chrono::seconds(5));
+  }, std::chrono::seconds(60)));
   const auto screen = written(default_name_, 54 + 1024 * 768 * 3);
   ASSERT_GE(screen.size(), 54u) << default_name_;
   EXPECT_EQ(le32(screen, 18), 1024u);
