@@ -17,6 +17,7 @@
 #include "library/events/events.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
+#include "tests/support/poll.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
@@ -204,12 +205,12 @@ TEST(TreeEdWait, ObjectsDroppedIntoAnotherEditorArriveThroughTheDesignerClipboar
   pid_t receiver = spawn_child("receiving_editor", {dir.path()});
   ASSERT_GT(receiver, 0);
   std::string pid;
-  for (int i = 0; i < 3000 && pid.empty(); ++i) {
+  // The receiver writes its pid once it is up.
+  ASSERT_TRUE(poll_for([&] {
     auto bytes = read_file(dir.file("receiver"));
     pid.assign(bytes.begin(), bytes.end());
-    if (pid.empty()) usleep(10000);  // a safety net: the receiver writes once it is up
-  }
-  ASSERT_FALSE(pid.empty());
+    return !pid.empty();
+  }, std::chrono::seconds(30)));
   pid_t dropper = spawn_child("dropping_editor", {pid});
   ASSERT_GT(dropper, 0);
   EXPECT_EQ(exit_code(wait_child(dropper, 60000)), 0);

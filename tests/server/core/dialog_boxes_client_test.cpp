@@ -188,14 +188,14 @@ class LibraryDialogs : public FixtureClientTest {
   void SetUp() override {
     unsetenv("DISPLAY");
     ASSERT_TRUE(start_session("ldlg", "library_dialog_server", "dlguser"));
-    for (int k = 0; k < 3000 && ask(kStackSize) < 0; ++k) usleep(10000);
+    qe::test::poll_for([] { return ask(kStackSize) >= 0; }, std::chrono::seconds(30));
   }
   void TearDown() override { stop_session(); }
 
   // Waits (seconds at most) until `question` of arg `a` gives a value other than `none`.
   static int32_t wait_for(int32_t question, int32_t a, int32_t none = -1) {
     int32_t v = none;
-    for (int k = 0; k < 600 && (v = ask(question, a)) == none; ++k) usleep(50000);
+    qe::test::poll_for([&] { return (v = ask(question, a)) != none; }, std::chrono::seconds(30));
     return v;
   }
   static int send_event(pid_t pid, int32_t code, int32_t button = -1) {
