@@ -140,10 +140,9 @@ TEST_F(SearchX, SearchOptionSelectsTheFirstHitAfterLoading) {
   ASSERT_TRUE(saved_as(file, "a\r\nb Z\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
 }
 
+// The key is typed as soon as the window shows, before the editor may have
+// gone to its line: it still goes in there.
 TEST_F(SearchX, ALineToGoToWinsOverTheSearchOption) {
-  // The window shows before the editor has gone to its line, and nothing the
-  // test can see says when it has: a key typed at once may land on line 1.
-  GTEST_SKIP() << "no sign the editor has gone to its start line yet";
   const std::string file = dir_.file("l.txt");
   ASSERT_TRUE(write_file(file, "a\r\nb foo\r\nfoo\r\n"));
   start({"-f=\"foo\"", "-l=3", file});
@@ -179,20 +178,38 @@ TEST_F(SearchX, ColouredFileEditsAndSavesPlain) {
   ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"0x1F\"; // foo\r\n")) << bytes_of(file);
 }
 
-// Classic emulation from the settings file: typing goes in at the cursor, the selection stays.
-TEST_F(SearchX, ClassicEmulationTypesBesideASelection) {
-  // Since keys handed back reach the text object through the server's key
-  // path, ^K Y after typing beside the block no longer removes the block.
-  GTEST_SKIP() << "the block after typing beside it is not kept by the key path yet";
-  const std::string file = dir_.file("c.txt");
-  ASSERT_TRUE(write_file(file, "abcd"));
+// Classic emulation from the settings file: typing goes in at the cursor and
+// moving leaves the block; ^K Y then deletes the block where it went.
+TEST_F(SearchX, ClassicEmulationKeepsTheBlock) {
+  struct Case {
+    const char* what;
+    const char* before;
+    std::vector<std::string> keys;  // after the block "ab" is marked, the cursor behind it
+    const char* typed;              // the text saved before ^K Y
+    const char* after;              // and after it
+  } cases[] = {
+      {"typed beside the block", "abcd", {"x"}, "abxcd", "xcd"},
+      {"a movement", "abcd", {"End", "y"}, "abcdy", "cdy"},
+      {"a line break before the block", "abcd\r\n", {"Home", "Return"}, "\r\nabcd\r\n", "\r\ncd\r\n"},
+      {"Backspace at the block's end", "abcd", {"BackSpace"}, "acd", "cd"},
+  };
   settings("EMULATION:CLASSIC\n");
-  start({file});
-  keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k", "x"});
-  ASSERT_TRUE(saved_as(file, "abxcd")) << bytes_of(file) << slurp(dir_.file("write.log"));
-  // The selection is still there: ^K Y deletes it.
-  keys({"ctrl+k", "y"});
-  ASSERT_TRUE(saved_as(file, "xcd")) << bytes_of(file);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir_.file("c" + std::to_string(round++) + ".txt");
+    ASSERT_TRUE(write_file(file, c.before));
+    start({file});
+    keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k"});
+    keys(c.keys);
+    EXPECT_TRUE(saved_as(file, c.typed)) << bytes_of(file) << slurp(dir_.file("write.log"));
+    keys({"ctrl+k", "y"});
+    EXPECT_TRUE(saved_as(file, c.after)) << bytes_of(file);
+    // Saved, so ^K Q ends it at once; the next round finds only its own window.
+    keys({"ctrl+k", "q"});
+    EXPECT_EQ(exit_code(wait_child(editor_, 30000)), 0);
+    editor_ = -1;
+  }
 }
 
 // ^G asks for the line; numbers outside the text are clamped to it.
