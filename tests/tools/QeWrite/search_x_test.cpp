@@ -48,12 +48,14 @@ class SearchX : public ::testing::Test {
     ASSERT_TRUE(view_.open(display_, 20000));
     setenv("QEDISPLAY", display_.c_str(), 1);
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    ASSERT_GE(connect_as("searchx_user"), 1);
   }
   void TearDown() override {
     if (editor_ > 0) {
       kill(editor_, SIGTERM);
       wait_child(editor_, 10000);
     }
+    if (server_) qe_deinit_appl();
     server_.reset();
     unsetenv("DISPLAY");
   }
@@ -90,6 +92,20 @@ class SearchX : public ::testing::Test {
     argv.insert(argv.end(), names.begin(), names.end());
     run_output(argv);
   }
+  static int windows_shown() {
+    std::vector<uint8_t> records(100 * 44);
+    return qe_get_window_stack(records.data(), 100, 0);
+  }
+  // Keys typed before a dialog stands would go to the text: `open` opens it,
+  // `inside` goes to it once it stands, and with `closes` the test waits for
+  // it to be gone before going on.
+  void in_dialog(const std::vector<std::string>& open, const std::vector<std::string>& inside, bool closes = true) {
+    const int base = windows_shown();
+    keys(open);
+    ASSERT_TRUE(poll_for([&] { return windows_shown() > base; }, std::chrono::seconds(30)));
+    keys(inside);
+    if (closes) ASSERT_TRUE(poll_for([&] { return windows_shown() == base; }, std::chrono::seconds(30)));
+  }
   // Saves with ^K S and waits until the file holds `expected`.
   bool saved_as(const std::string& file, const std::string& expected) {
     keys({"ctrl+k", "s"});
@@ -110,7 +126,7 @@ TEST_F(SearchX, ReplaceAskingAtEachHitAndUndoneStepByStep) {
   settings("REPLACEOLD:foo\nREPLACENEW:X\n");
   start({file});
   // ^Q A: the dialog holds the stored texts; Return takes them.
-  keys({"ctrl+q", "a", "Return"});
+  in_dialog({"ctrl+q", "a"}, {"Return"}, false);
   keys({"y", "n", "y", "Escape"});
   ASSERT_TRUE(saved_as(file, "X foo\r\nX\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
   keys({"ctrl+z"});
@@ -157,7 +173,8 @@ TEST_F(SearchX, SearchDialogFindsSelectsAndStores) {
   ASSERT_TRUE(write_file(file, "abc\r\nx50%y\r\n"));
   settings("CASESENSITIVE:0\nCOMMENT_COLOR:40\n");
   start({file});
-  keys({"ctrl+q", "f", "5", "0", "percent", "Return", "Z"});
+  in_dialog({"ctrl+q", "f"}, {"5", "0", "percent", "Return"});
+  keys({"Z"});
   ASSERT_TRUE(saved_as(file, "abc\r\nxZy\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
   const std::string mem = bytes_of(dir_.file("USER/" + own_name() + "/QeWrite.mem"));
   EXPECT_NE(mem.find(utf16_file("GREPEXPRESSION:50%\n").substr(2)), std::string::npos);
@@ -174,7 +191,8 @@ TEST_F(SearchX, ColouredFileEditsAndSavesPlain) {
   keys({"x", "Return", "slash", "asterisk"});
   ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"foo\"; // foo\r\n"))
       << bytes_of(file) << slurp(dir_.file("write.log"));
-  keys({"ctrl+q", "a", "Return", "y", "Escape"});
+  in_dialog({"ctrl+q", "a"}, {"Return"}, false);
+  keys({"y", "Escape"});
   ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"0x1F\"; // foo\r\n")) << bytes_of(file);
 }
 
@@ -217,9 +235,12 @@ TEST_F(SearchX, GoToLineClampsToTheText) {
   const std::string file = dir_.file("g.txt");
   ASSERT_TRUE(write_file(file, "a\r\nb\r\nc"));
   start({file});
-  keys({"Down", "ctrl+g", "0", "Return", "X"});
+  keys({"Down"});
+  in_dialog({"ctrl+g"}, {"0", "Return"});
+  keys({"X"});
   ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nc")) << bytes_of(file) << slurp(dir_.file("write.log"));
-  keys({"ctrl+g", "9", "9", "9", "9", "9", "Return", "Y"});
+  in_dialog({"ctrl+g"}, {"9", "9", "9", "9", "9", "Return"});
+  keys({"Y"});
   ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nYc")) << bytes_of(file);
 }
 
