@@ -230,6 +230,19 @@ TEST_F(SearchX, ClassicEmulationKeepsTheBlock) {
   }
 }
 
+// F3 repeats the stored search; a miss shows message 13, and once it is
+// answered the keys reach the text again. Escape answers the box even when
+// the key is reported for the main window; Return then answers nothing.
+TEST_F(SearchX, KeysReachTheTextAfterTheNotFoundMessage) {
+  const std::string file = dir_.file("m.txt");
+  ASSERT_TRUE(write_file(file, "abc\r\n"));
+  settings("GREPEXPRESSION:zzz\n");
+  start({file});
+  in_dialog({"F3"}, {"Escape"});
+  keys({"Z"});
+  ASSERT_TRUE(saved_as(file, "Zabc\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+}
+
 // ^G asks for the line; numbers outside the text are clamped to it.
 TEST_F(SearchX, GoToLineClampsToTheText) {
   const std::string file = dir_.file("g.txt");
