@@ -101,6 +101,8 @@ void object_key(const Editor& e, int32_t key);
 // Inserts a text that may hold line breaks, a final one included.
 void object_insert(const Editor& e, int32_t line, int32_t column, TextView text);
 void object_set_cursor(const Editor& e, int32_t line, int32_t column);
+// The margin object scrolls as the text (nothing without one).
+void margin_follows(const Editor& e);
 void object_set_insert_mode(const Editor& e, bool on);
 void object_line_distance(const Editor& e);
 

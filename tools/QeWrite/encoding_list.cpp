@@ -18,7 +18,7 @@ constexpr int kTextPool = -2;
 constexpr int kFirstSorted = 3;
 constexpr int kIconSize = 2, kDefaultColour = 255;
 
-// The language resource's slot; it stays loaded for the whole run.
+// The language resource's slot, -1 while it is not loaded.
 int g_language = -1;
 
 bool load_language(const std::string& install) {
@@ -65,6 +65,14 @@ bool build_encoding_list(const std::string& install, EncodingList& list) {
   list.positions = order;
   for (int p : order) list.texts.push_back(markers[size_t(p)] + u" " + names[size_t(p)]);
   return true;
+}
+
+void free_language_resource() {
+  if (g_language < 0) return;
+  const int current = qe_rs_name();
+  qe_rs_free(g_language);
+  if (current >= 0 && current != g_language) qe__rs_change(current);
+  g_language = -1;
 }
 
 void show_encoding_list(const EncodingList& list, int current) {

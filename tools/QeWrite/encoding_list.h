@@ -19,10 +19,13 @@ struct EncodingList {
   std::vector<int> positions;  // the encoding table position of each text
 };
 
-// The display names from <install>/RSC/QeLanguage (loaded once per process):
+// The display names from <install>/RSC/QeLanguage (loaded once, kept until freed):
 // positions 0 to 2 first, the others sorted by name. False, and `list` left
 // as it was, when the resource cannot be loaded. The current resource stays.
 bool build_encoding_list(const std::string& install, EncodingList& list);
+
+// Frees the language resource; the next list loads it again.
+void free_language_resource();
 
 // The list into the settings dialog of the current resource, `current`
 // (an encoding position) selected.

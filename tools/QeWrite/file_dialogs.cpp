@@ -162,14 +162,21 @@ bool open_text(Editor& e, FileSession& s, TextFormat& format, const Asker& ask, 
   std::vector<Text> lines;
   const int mode_before = e.insert_mode;
   e.insert_mode = 1;
+  e.colours.on = colouring_before_load(s, format);
   const bool loaded = load_file(path, format, ask, lines);
   e.insert_mode = mode_before;
   if (!loaded) lines.clear();
   replace_text(e, lines);
   show_file_name(s);
-  e.colours.on = !s.data_module && colouring_for_name(wide(s.name).c_str());
   hand_over_lines(e);
   return loaded;
+}
+
+bool colouring_before_load(const FileSession& s, TextFormat& format) {
+  if (s.data_module || !colouring_for_name(wide(s.name).c_str())) return false;
+  // The colourer reads bytes as they are, so the file is read as "ascii".
+  select_encoding(format, kEncodingAscii);
+  return true;
 }
 
 void set_preview_source(const FileSession* s, const TextFormat* format) {

@@ -49,6 +49,10 @@ enum class OpenMode { replace = 0, insert = 1, recent = 2 };
 // recently used files. True when a text was loaded or inserted.
 bool open_text(Editor& e, FileSession& s, TextFormat& format, const Asker& ask, OpenMode mode, Position at = {});
 
+// Colouring by the file's name, decided before the file is read; a file to
+// colour is read as "ascii". True when the text is coloured.
+bool colouring_before_load(const FileSession& s, TextFormat& format);
+
 // The file selector's preview: the file at `path` in the encoding at list
 // index `index`, shown in object `object` of window `window` of resource `rsc`.
 // Nothing of the editor's own text or format changes.

@@ -34,9 +34,10 @@ void apply_settings(Program& p) {
 
 bool read_settings(Program& p) {
   const std::string path = settings_path();
-  if (path.empty() || !read_settings_file(path, p.search_state.settings)) return false;
+  const bool read = !path.empty() && read_settings_file(path, p.search_state.settings);
+  // Without a file the defaults hold (indenting on).
   apply_settings(p);
-  return true;
+  return read;
 }
 
 void write_settings(Program& p, int part) {

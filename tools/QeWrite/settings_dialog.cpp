@@ -174,11 +174,9 @@ void take_draft(Program& p, const Draft& d) {
   if (p.e.colours.on) recolour(p.e, 0, p.e.table.count);
 }
 
-void choose_encoding(Program& p, int index) {
-  select_encoding(p.format, list_position(p.s.encodings, index));
-  p.format.kind = p.format.encoding == "unicode" ? kKind16Bit : kKind8Bit;
-  qe_set_encoding(p.format.encoding.c_str(), 0);
-}
+// The list's entries carry their table positions as values; the kind follows
+// the position (Unicode is 16-bit and keeps no encoding name).
+void choose_encoding(Program& p, int position) { select_encoding(p.format, position); }
 
 // Handles one event of the dialog; false when it ends (`ok` tells how).
 bool dialog_event(Program& p, Draft& d, int code, const Qe_event& ev, bool& ok) {
@@ -242,6 +240,7 @@ void settings_dialog(Program& p) {
     apply_font(p, p.search_state.settings.font_height, p.search_state.settings.font_type);
   }
   show_encoding_name(p);
+  free_language_resource();
 }
 
 }  // namespace qe::write

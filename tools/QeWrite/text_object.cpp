@@ -32,12 +32,15 @@ void object_insert(const Editor& e, int32_t line, int32_t column, TextView text)
 
 void object_set_cursor(const Editor& e, int32_t line, int32_t column) {
   object_change(e, 0, line, column, nullptr);
-  if (e.target.tree < 0 || e.target.margin < 0 || line == -1) return;
-  // The margin scrolls with the text.
+  if (line != -1) margin_follows(e);
+}
+
+void margin_follows(const Editor& e) {
+  if (e.target.tree < 0 || e.target.margin < 0) return;
   Object text{};
   Object margin{};
   if (qe_get_obj_desc(e.target.tree, e.target.object, &text) < 0) return;
-  if (qe_get_obj_desc(e.target.tree, e.target.margin, &margin) < 0) return;
+  if (qe_get_obj_desc(e.target.tree, e.target.margin, &margin) < 0 || margin.v_pos == text.v_pos) return;
   margin.v_pos = text.v_pos;
   qe_set_obj_desc(e.target.tree, e.target.margin, &margin);
 }

@@ -230,7 +230,8 @@ void build_context_texts(Program& p) {
       if (qe_make_text_iconW(icon, -1, -1, r.icon) > 0) t += icon;
     }
     qe_wchar name[512] = {};
-    if (qe_get_textW(window(p), r.object, name, -1) >= 0) t += name;
+    // A caller's form has none of these objects: asking for one would stop at the error dialog.
+    if (p.own_rsc >= 0 && qe_get_textW(window(p), r.object, name, -1) >= 0) t += name;
     p.context_texts.push_back(t);
   }
 }

@@ -1,5 +1,6 @@
 // The event pump and the dispatch of keys and events.
 #include <algorithm>
+#include <utility>
 
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
@@ -40,11 +41,12 @@ void ensure_cursor(Program& p) {
   if (!valid_cursor(p)) read_text_info(p);
 }
 
-// A key event's cursor is the object's; keys from elsewhere carry none, and
-// the mirror's own stands (or the object's is read).
+// A key event of the text object carries the object's cursor; keys from
+// elsewhere carry none, and the mirror's own stands (or the object's is read).
 void take_event_cursor(Program& p) {
   const Position at{p.event.cursor_y1, p.event.cursor_x1};
-  if (at.line >= 0 && at.line < p.e.table.count && at.column >= 0 && at.column <= line_length(p.e.table, at.line))
+  const bool on_text = p.event.tree == p.o.objects.window && p.event.object == p.o.objects.text;
+  if (on_text && at.line >= 0 && at.line < p.e.table.count && at.column >= 0 && at.column <= line_length(p.e.table, at.line))
     p.e.cursor = at;
   ensure_cursor(p);
 }
@@ -208,15 +210,50 @@ void command_key(Program& p, int32_t key) {
   if (command >= 0) run_command(p, command);
 }
 
-void key_event(Program& p, int32_t key) {
-  if (key == 0) return;
-  take_event_cursor(p);
+bool is_typing_key(int32_t key) {
+  return key == kKeyTab || key == kKeyBackspace || key == kKeyDelete || (key >= 0x20 && key <= 0xFFFF && key != 0x7F);
+}
+
+// Where the block stands after the mirror took a typed key or a batch: text
+// went in at `at` up to the cursor, or went out from the cursor on.
+std::pair<Position, Position> moved_block(const Program& p, std::pair<Position, Position> block, Position at,
+                                          int32_t old_count, int32_t old_length) {
+  const Position cursor = p.e.cursor;
+  if (!valid_cursor(p) || at.line < 0) return block;
+  const int32_t length = at.line < p.e.table.count ? line_length(p.e.table, at.line) : 0;
+  const auto removed = [&](Position to) {
+    return std::pair{moved_by_removal(block.first, cursor, to), moved_by_removal(block.second, cursor, to)};
+  };
+  if (p.e.table.count > old_count || (p.e.table.count == old_count && length > old_length))
+    return {moved_by_insertion(block.first, at, cursor, true), moved_by_insertion(block.second, at, cursor, false)};
+  if (p.e.table.count < old_count) return removed({cursor.line + 1, 0});
+  if (length < old_length) return removed({cursor.line, cursor.column + old_length - length});
+  return block;
+}
+
+void edit_key(Program& p, int32_t key) {
   if (batch_characters(p)) return;
   if (selection_reacts(p, kEventKey, key)) return;
   if (is_movement_key(key)) return movement_key(p, key);
-  if (key == kKeyTab || key == kKeyBackspace || key == kKeyDelete || (key >= 0x20 && key <= 0xFFFF && key != 0x7F))
-    return typing_key(p, key);
+  if (is_typing_key(key)) return typing_key(p, key);
   command_key(p, key);
+}
+
+void key_event(Program& p, int32_t key) {
+  if (key == 0) return;
+  take_event_cursor(p);
+  const bool keeps_block = !p.modern && p.info.selection > 0 && (is_movement_key(key) || is_typing_key(key) ||
+                                                                  key == kKeyReturn);
+  if (!keeps_block) return edit_key(p, key);
+  const Position at = p.e.cursor;
+  const int32_t count = p.e.table.count, length = valid_cursor(p) ? line_length(p.e.table, at.line) : 0;
+  edit_key(p, key);
+  p.block = moved_block(p, {p.info.start, p.info.end}, at, count, length);
+}
+
+void show_block(Program& p, std::pair<Position, Position> block) {
+  object_change(p.e, 6, block.first.line, block.first.column, nullptr);
+  object_change(p.e, 7, block.second.line, block.second.column, nullptr);
 }
 
 }  // namespace
@@ -238,10 +275,22 @@ int pump_event(Program& p, bool wait) {
 void pass_pending_key(Program& p) {
   const int32_t key = p.pending_key;
   p.pending_key = -1;
-  if (key <= 0 || p.e.target.tree < 0) return;
+  const auto block = std::exchange(p.block, std::nullopt);
+  if (key <= 0 || p.e.target.tree < 0) {
+    if (block) show_block(p, *block);
+    return;
+  }
   const TextView line = valid_cursor(p) ? line_at(p.e.table, p.e.cursor.line) : TextView{};
   const std::vector<int32_t> keys = pending_keys(key, p.tab_handling, p.indent_lines, line, std::max(p.e.cursor.column, 0));
+  // A key on a range would take the range out in the object: it goes without one.
+  if (block) {
+    object_change(p.e, 7, 0, 0, nullptr);
+    object_change(p.e, 6, 0, 0, nullptr);
+  }
   qe_unget_keys(p.e.target.tree, p.e.target.object, keys.data(), int(keys.size()));
+  if (block) show_block(p, *block);
+  // The keys may have scrolled the text.
+  margin_follows(p.e);
   // A page is the object's own height: its cursor is read back.
   if (is_movement_key(key)) {
     read_text_info(p);

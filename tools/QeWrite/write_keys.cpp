@@ -26,6 +26,8 @@ bool word_stop(char16_t c, bool hash_stops) {
          (c >= 0x3A && c <= 0x3C) || c == 0x3E || (c >= 0x5B && c <= 0x5E) || (c >= 0x7B && c <= 0x7E);
 }
 
+bool before(Position a, Position b) { return a.line < b.line || (a.line == b.line && a.column < b.column); }
+
 bool name_char(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
@@ -149,6 +151,19 @@ std::vector<int32_t> pending_keys(int32_t key, int tab_handling, bool indent_lin
       keys.push_back(line[size_t(i)]);
   }
   return keys;
+}
+
+Position moved_by_insertion(Position bound, Position at, Position end, bool start_bound) {
+  if (before(bound, at) || (!start_bound && !before(at, bound))) return bound;
+  if (bound.line == at.line) return {end.line, end.column + bound.column - at.column};
+  return {bound.line + end.line - at.line, bound.column};
+}
+
+Position moved_by_removal(Position bound, Position from, Position to) {
+  if (!before(from, bound)) return bound;
+  if (before(bound, to)) return from;
+  if (bound.line == to.line) return {from.line, from.column + bound.column - to.column};
+  return {bound.line - (to.line - from.line), bound.column};
 }
 
 }  // namespace qe::write

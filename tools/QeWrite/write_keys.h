@@ -75,6 +75,12 @@ using KeyTable = std::array<KeyBinding, kCommandCount>;
 [[nodiscard]] std::vector<int32_t> pending_keys(int32_t key, int tab_handling, bool indent_lines, TextView line,
                                                 int32_t column);
 
+// A block bound after text went in at `at`, its end now at `end`. Text put in
+// at a bound stays outside the block: a start bound moves, an end bound stays.
+[[nodiscard]] Position moved_by_insertion(Position bound, Position at, Position end, bool start_bound);
+// A block bound after the text from `from` to `to` was taken out.
+[[nodiscard]] Position moved_by_removal(Position bound, Position from, Position to);
+
 // The character table's next offset after `character` was chosen.
 [[nodiscard]] inline long table_offset(long character) { return character / 128 * 128; }
 

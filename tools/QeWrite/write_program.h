@@ -4,6 +4,7 @@
 #define QE_TOOLS_QEWRITE_WRITE_PROGRAM_H
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,9 @@ struct Program {
   // The key the text object gets at the top of the next pass (the mirror has
   // it already); -1 none, 0 nothing to send.
   int32_t pending_key = -1;
+  // Classic emulation: the block the object shows again once the pending key
+  // is applied (the object drops its range on every key).
+  std::optional<std::pair<Position, Position>> block;
   bool running = true;
   KeyTable keys = classic_key_table();
   long table_offset = 0;

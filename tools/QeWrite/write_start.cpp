@@ -102,6 +102,7 @@ void load_start_file(Program& p) {
   const bool recent = path.find("SARVINT9/TMP/ARCHIVE") == std::string::npos && p.o.notify_pid < 0;
   if (recent && p.objects.recent >= 0)
     qe_menu_memory_objW(kRecentAttach, nullptr, -1, p.o.objects.window, p.objects.recent);
+  p.e.colours.on = colouring_before_load(p.s, p.format);
   const int id = qe_openA(path.c_str(), kOpenRead);
   std::vector<Text> lines;
   if (id >= 0) {
@@ -114,8 +115,6 @@ void load_start_file(Program& p) {
     message_box("Can't open \n'" + path + "'");
   }
   replace_text(p.e, lines);
-  const Text name(p.s.name.begin(), p.s.name.end());
-  p.e.colours.on = colouring_for_name(name.c_str());
   hand_over_lines(p.e);
 }
 
@@ -200,7 +199,6 @@ bool start_program(Program& p, int argc, char** argv) {
     show_encoding_list(p.s.encodings, current_encoding(p.format));
   show_encoding_name(p);
   if (p.o.objects.margin < 0 && p.o.font_height > 0) qe_set_obj_font(window, text, p.o.font_height, 0);
-  qe_set_keyboard_focus(window, text);
   read_text_info(p);
   switch_groups(p);
   if (!module) {
@@ -220,6 +218,9 @@ bool start_program(Program& p, int argc, char** argv) {
   report_lines(p);
   if (!module && p.s.name.empty()) p.s.name = "unnamed";
   build_context_texts(p);
+  // The text takes keys once it stands at its line: a key typed earlier would
+  // carry the cursor of before and go in elsewhere than the object puts it.
+  qe_set_keyboard_focus(window, text);
   p.e.cursor = {-1, -1};
   return true;
 }

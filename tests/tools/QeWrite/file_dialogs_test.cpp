@@ -200,6 +200,19 @@ TEST_F(FileDialogs, OpenReplacesTheTextAndEmptiesTheJournal) {
   EXPECT_TRUE(has_arg("-flags=" + std::to_string(kFselOpenFlags)));
 }
 
+// A C file is coloured from its bytes: whatever encoding was chosen beside
+// it, it is read as "ascii".
+TEST_F(FileDialogs, AColouredFileIsReadAsAscii) {
+  constexpr int kKoi8rListIndex = 2;
+  ASSERT_TRUE(test::write_file(dir_.file("p.c"), "x\xE1"));
+  answer(dir_.file("p.c"), kKoi8rListIndex);
+  ASSERT_TRUE(open_text(e_, session_, format_, {}, OpenMode::replace));
+  EXPECT_TRUE(e_.colours.on);
+  EXPECT_EQ(format_.encoding, "");
+  EXPECT_EQ(format_.kind, kKind8Bit);
+  EXPECT_EQ(Text(line_at(e_.table, 0)), u"x\u00E1");
+}
+
 TEST_F(FileDialogs, InsertPutsTheFileAtTheCursor) {
   set_all_lines(e_.table, {u"abc"});
   set_object_lines(0, 0, {u"abc"});

@@ -48,12 +48,14 @@ class SearchX : public ::testing::Test {
     ASSERT_TRUE(view_.open(display_, 20000));
     setenv("QEDISPLAY", display_.c_str(), 1);
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    ASSERT_GE(connect_as("searchx_user"), 1);
   }
   void TearDown() override {
     if (editor_ > 0) {
       kill(editor_, SIGTERM);
       wait_child(editor_, 10000);
     }
+    if (server_) qe_deinit_appl();
     server_.reset();
     unsetenv("DISPLAY");
   }
@@ -90,6 +92,20 @@ class SearchX : public ::testing::Test {
     argv.insert(argv.end(), names.begin(), names.end());
     run_output(argv);
   }
+  static int windows_shown() {
+    std::vector<uint8_t> records(100 * 44);
+    return qe_get_window_stack(records.data(), 100, 0);
+  }
+  // Keys typed before a dialog stands would go to the text: `open` opens it,
+  // `inside` goes to it once it stands, and with `closes` the test waits for
+  // it to be gone before going on.
+  void in_dialog(const std::vector<std::string>& open, const std::vector<std::string>& inside, bool closes = true) {
+    const int base = windows_shown();
+    keys(open);
+    ASSERT_TRUE(poll_for([&] { return windows_shown() > base; }, std::chrono::seconds(30)));
+    keys(inside);
+    if (closes) ASSERT_TRUE(poll_for([&] { return windows_shown() == base; }, std::chrono::seconds(30)));
+  }
   // Saves with ^K S and waits until the file holds `expected`.
   bool saved_as(const std::string& file, const std::string& expected) {
     keys({"ctrl+k", "s"});
@@ -110,7 +126,7 @@ TEST_F(SearchX, ReplaceAskingAtEachHitAndUndoneStepByStep) {
   settings("REPLACEOLD:foo\nREPLACENEW:X\n");
   start({file});
   // ^Q A: the dialog holds the stored texts; Return takes them.
-  keys({"ctrl+q", "a", "Return"});
+  in_dialog({"ctrl+q", "a"}, {"Return"}, false);
   keys({"y", "n", "y", "Escape"});
   ASSERT_TRUE(saved_as(file, "X foo\r\nX\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
   keys({"ctrl+z"});
@@ -140,10 +156,9 @@ TEST_F(SearchX, SearchOptionSelectsTheFirstHitAfterLoading) {
   ASSERT_TRUE(saved_as(file, "a\r\nb Z\r\nfoo\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
 }
 
+// The key is typed as soon as the window shows, before the editor may have
+// gone to its line: it still goes in there.
 TEST_F(SearchX, ALineToGoToWinsOverTheSearchOption) {
-  // The window shows before the editor has gone to its line, and nothing the
-  // test can see says when it has: a key typed at once may land on line 1.
-  GTEST_SKIP() << "no sign the editor has gone to its start line yet";
   const std::string file = dir_.file("l.txt");
   ASSERT_TRUE(write_file(file, "a\r\nb foo\r\nfoo\r\n"));
   start({"-f=\"foo\"", "-l=3", file});
@@ -158,7 +173,8 @@ TEST_F(SearchX, SearchDialogFindsSelectsAndStores) {
   ASSERT_TRUE(write_file(file, "abc\r\nx50%y\r\n"));
   settings("CASESENSITIVE:0\nCOMMENT_COLOR:40\n");
   start({file});
-  keys({"ctrl+q", "f", "5", "0", "percent", "Return", "Z"});
+  in_dialog({"ctrl+q", "f"}, {"5", "0", "percent", "Return"});
+  keys({"Z"});
   ASSERT_TRUE(saved_as(file, "abc\r\nxZy\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
   const std::string mem = bytes_of(dir_.file("USER/" + own_name() + "/QeWrite.mem"));
   EXPECT_NE(mem.find(utf16_file("GREPEXPRESSION:50%\n").substr(2)), std::string::npos);
@@ -175,24 +191,56 @@ TEST_F(SearchX, ColouredFileEditsAndSavesPlain) {
   keys({"x", "Return", "slash", "asterisk"});
   ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"foo\"; // foo\r\n"))
       << bytes_of(file) << slurp(dir_.file("write.log"));
-  keys({"ctrl+q", "a", "Return", "y", "Escape"});
+  in_dialog({"ctrl+q", "a"}, {"Return"}, false);
+  keys({"y", "Escape"});
   ASSERT_TRUE(saved_as(file, "x\r\n/*int a = 1; /* c\r\nd */ char *s = \"0x1F\"; // foo\r\n")) << bytes_of(file);
 }
 
-// Classic emulation from the settings file: typing goes in at the cursor, the selection stays.
-TEST_F(SearchX, ClassicEmulationTypesBesideASelection) {
-  // Since keys handed back reach the text object through the server's key
-  // path, ^K Y after typing beside the block no longer removes the block.
-  GTEST_SKIP() << "the block after typing beside it is not kept by the key path yet";
-  const std::string file = dir_.file("c.txt");
-  ASSERT_TRUE(write_file(file, "abcd"));
+// Classic emulation from the settings file: typing goes in at the cursor and
+// moving leaves the block; ^K Y then deletes the block where it went.
+TEST_F(SearchX, ClassicEmulationKeepsTheBlock) {
+  struct Case {
+    const char* what;
+    const char* before;
+    std::vector<std::string> keys;  // after the block "ab" is marked, the cursor behind it
+    const char* typed;              // the text saved before ^K Y
+    const char* after;              // and after it
+  } cases[] = {
+      {"typed beside the block", "abcd", {"x"}, "abxcd", "xcd"},
+      {"a movement", "abcd", {"End", "y"}, "abcdy", "cdy"},
+      {"a line break before the block", "abcd\r\n", {"Home", "Return"}, "\r\nabcd\r\n", "\r\ncd\r\n"},
+      {"Backspace at the block's end", "abcd", {"BackSpace"}, "acd", "cd"},
+  };
   settings("EMULATION:CLASSIC\n");
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir_.file("c" + std::to_string(round++) + ".txt");
+    ASSERT_TRUE(write_file(file, c.before));
+    start({file});
+    keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k"});
+    keys(c.keys);
+    EXPECT_TRUE(saved_as(file, c.typed)) << bytes_of(file) << slurp(dir_.file("write.log"));
+    keys({"ctrl+k", "y"});
+    EXPECT_TRUE(saved_as(file, c.after)) << bytes_of(file);
+    // Saved, so ^K Q ends it at once; the next round finds only its own window.
+    keys({"ctrl+k", "q"});
+    EXPECT_EQ(exit_code(wait_child(editor_, 30000)), 0);
+    editor_ = -1;
+  }
+}
+
+// F3 repeats the stored search; a miss shows message 13, and once it is
+// answered the keys reach the text again. Escape answers the box even when
+// the key is reported for the main window; Return then answers nothing.
+TEST_F(SearchX, KeysReachTheTextAfterTheNotFoundMessage) {
+  const std::string file = dir_.file("m.txt");
+  ASSERT_TRUE(write_file(file, "abc\r\n"));
+  settings("GREPEXPRESSION:zzz\n");
   start({file});
-  keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k", "x"});
-  ASSERT_TRUE(saved_as(file, "abxcd")) << bytes_of(file) << slurp(dir_.file("write.log"));
-  // The selection is still there: ^K Y deletes it.
-  keys({"ctrl+k", "y"});
-  ASSERT_TRUE(saved_as(file, "xcd")) << bytes_of(file);
+  in_dialog({"F3"}, {"Escape"});
+  keys({"Z"});
+  ASSERT_TRUE(saved_as(file, "Zabc\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
 }
 
 // ^G asks for the line; numbers outside the text are clamped to it.
@@ -200,9 +248,12 @@ TEST_F(SearchX, GoToLineClampsToTheText) {
   const std::string file = dir_.file("g.txt");
   ASSERT_TRUE(write_file(file, "a\r\nb\r\nc"));
   start({file});
-  keys({"Down", "ctrl+g", "0", "Return", "X"});
+  keys({"Down"});
+  in_dialog({"ctrl+g"}, {"0", "Return"});
+  keys({"X"});
   ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nc")) << bytes_of(file) << slurp(dir_.file("write.log"));
-  keys({"ctrl+g", "9", "9", "9", "9", "9", "Return", "Y"});
+  in_dialog({"ctrl+g"}, {"9", "9", "9", "9", "9", "Return"});
+  keys({"Y"});
   ASSERT_TRUE(saved_as(file, "Xa\r\nb\r\nYc")) << bytes_of(file);
 }
 

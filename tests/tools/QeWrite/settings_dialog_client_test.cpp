@@ -16,7 +16,11 @@
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
+#include "library/objects/object_desc.h"
+#include "tools/QeWrite/encodings.h"
+#include "tools/QeWrite/file_io.h"
 #include "tools/QeWrite/settings_file.h"
+#include "tools/QeWrite/write_program.h"
 
 namespace {
 
@@ -122,6 +126,73 @@ TEST_F(SettingsDialog, CancelWritesNothingDefaultsAndPaletteWithOkWriteAll) {
   }
   EXPECT_FALSE(s.classic);
   EXPECT_EQ(s.indent_lines, 1);
+}
+
+// The dialog run by this process on the editor's own resource, its events
+// queued as the pump would have taken them in: the encoding list offers
+// Unicode alone, so choosing in it takes Unicode.
+class SettingsDialogHere : public SettingsDialog {
+ protected:
+  void SetUp() override {
+    SettingsDialog::SetUp();
+    setenv("USER_PATH", dir_.path().c_str(), 1);
+    setenv("SARVINT9", QE_BINARY_DIR, 1);
+    const int rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeWrite.rsc");
+    ASSERT_GE(rsc, 0);
+    p_.own_rsc = p_.s.own_rsc = p_.rsc = rsc;
+    p_.o.objects.window = 0;
+    p_.o.objects.text = 0;
+    qe::write::editor_init(p_.e);
+    p_.e.target = {0, 0, -1};
+    p_.s.encodings.texts = {u"x Unicode"};
+    p_.s.encodings.positions = {qe::write::kEncodingUnicode};
+    ASSERT_TRUE(qe::write::select_encoding(p_.format, qe::write::kEncodingUtf8));
+  }
+  void TearDown() override {
+    qe::write::editor_finish(p_.e);
+    unsetenv("USER_PATH");
+    SettingsDialog::TearDown();
+  }
+  void queue(int32_t code, int32_t column = -1, int32_t row = -1) {
+    Qe_event e = event(code);
+    e.cursor_x1 = column;
+    e.cursor_y1 = row;
+    p_.queue.emplace_back(code, e);
+  }
+  qe::Object text_object() {
+    qe::Object d{};
+    EXPECT_GE(qe_get_obj_desc(0, 0, &d), 0);
+    return d;
+  }
+
+  qe::write::Program p_;
+};
+
+TEST_F(SettingsDialogHere, CancelPutsBackTheEncodingInForceBefore) {
+  queue(qe::write::kEncodingListObject);
+  queue(-2);
+  qe::write::settings_dialog(p_);
+  EXPECT_EQ(p_.format.kind, qe::write::kKind8Bit);
+  EXPECT_EQ(p_.format.encoding, "utf-8");
+}
+
+TEST_F(SettingsDialogHere, OkTakesUnicodeForTheNextSaveAndColoursTheText) {
+  queue(qe::write::kEncodingListObject);
+  queue(123);        // defaults: background and text -1
+  queue(122, 4, 3);  // the background takes row 3, column 4: colour 13
+  queue(-3);
+  qe::write::settings_dialog(p_);
+  EXPECT_EQ(p_.format.kind, qe::write::kKind16Bit);
+  const qe::Object d = text_object();
+  EXPECT_EQ(d.color, 13);
+  const int server_text = qe_get_color(-2, 285);
+  EXPECT_EQ(d.font_fcolor, server_text >= 0 ? server_text : 0);
+  std::vector<qe::write::Text> lines{u"ab"};
+  const std::string file = dir_.file("u.txt");
+  ASSERT_EQ(qe::write::save_file(file, lines, p_.format, {}), qe::write::SaveOutcome::saved);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\xff\xfe" "a\0b\0", 6));
 }
 
 }  // namespace

@@ -51,11 +51,7 @@ class WriteProgram : public ::testing::Test {
   // Waits, as a safety net of seconds only, for the program to reach a step.
   template <typename Done>
   bool wait_until(Done done) {
-    for (int i = 0; i < 2000; ++i) {
-      if (done()) return true;
-      qe::platform::sleep_ms(10);
-    }
-    return false;
+    return qe::test::poll_for(done, std::chrono::seconds(30));
   }
 
   qe::test::TempDir dir_;

@@ -106,4 +106,34 @@ TEST(PendingKeys, TabsAndIndentedReturns) {
   EXPECT_EQ(table_offset(0x263A), 9728);
 }
 
+// A classic block around typed text: text put in at a bound stays outside.
+TEST(ClassicBlock, BoundsFollowTheText) {
+  struct Case {
+    const char* what;
+    Position bound;
+    bool start;
+    bool insertion;
+    Position a, b;  // insertion: at, end; removal: from, to
+    Position moved;
+  };
+  const Case cases[] = {
+      {"before typed text", {0, 1}, false, true, {0, 2}, {0, 3}, {0, 1}},
+      {"end bound at the typing point stays", {0, 2}, false, true, {0, 2}, {0, 3}, {0, 2}},
+      {"start bound at the typing point moves", {0, 2}, true, true, {0, 2}, {0, 3}, {0, 3}},
+      {"behind on the line", {0, 5}, false, true, {0, 2}, {0, 4}, {0, 7}},
+      {"behind a line break on the line", {0, 5}, true, true, {0, 2}, {1, 1}, {1, 4}},
+      {"a later line after a line break", {3, 5}, true, true, {0, 2}, {1, 1}, {4, 5}},
+      {"before the removal", {0, 1}, true, false, {0, 1}, {0, 2}, {0, 1}},
+      {"inside the removal", {0, 2}, false, false, {0, 1}, {0, 3}, {0, 1}},
+      {"behind on the line", {0, 4}, false, false, {0, 1}, {0, 3}, {0, 2}},
+      {"on the joined line", {1, 2}, true, false, {0, 4}, {1, 0}, {0, 6}},
+      {"a later line after a join", {5, 2}, true, false, {0, 4}, {1, 0}, {4, 2}},
+  };
+  for (const Case& c : cases) {
+    const Position m = c.insertion ? moved_by_insertion(c.bound, c.a, c.b, c.start) : moved_by_removal(c.bound, c.a, c.b);
+    EXPECT_EQ(m.line, c.moved.line) << c.what;
+    EXPECT_EQ(m.column, c.moved.column) << c.what;
+  }
+}
+
 }  // namespace

@@ -65,11 +65,7 @@ std::vector<int32_t> chars(const std::string& s) { return {s.begin(), s.end()}; 
 // Waits, as a safety net of seconds only, for `done`.
 template <typename Done>
 bool wait_until(Done done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    qe::platform::sleep_ms(10);
-  }
-  return false;
+  return poll_for(done, std::chrono::seconds(30));
 }
 
 class WriteRun : public ::testing::Test {
@@ -96,15 +92,16 @@ class WriteRun : public ::testing::Test {
     qe_deinit_appl();
     server_.reset();
   }
-  // Starts the editor and waits for its window.
-  void start(const std::vector<std::string>& args) {
+  // Starts the editor and waits for its window (none when it works in a caller's).
+  void start(const std::vector<std::string>& args, bool own_window = true) {
     const int before = windows_shown();
     std::vector<std::string> argv{write_binary()};
     argv.insert(argv.end(), args.begin(), args.end());
     editor_ = start_process(argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"PATH", path_}},
                             dir_.file("write.log"));
     ASSERT_GT(editor_, 0);
-    ASSERT_TRUE(wait_until([&] { return windows_shown() > before; })) << slurp(dir_.file("write.log"));
+    if (own_window)
+      ASSERT_TRUE(wait_until([&] { return windows_shown() > before; })) << slurp(dir_.file("write.log"));
   }
   // Sends `code`, waits for the message box it brings to stand, then answers it with a key.
   void answer_box(int32_t code, int32_t key) {
@@ -409,7 +406,8 @@ TEST_F(WriteRun, AnEmbeddingTasksMarginHasALinePerTextLine) {
   for (int i = 0; i < kLines; ++i) text += "line " + std::to_string(i) + "\n";
   ASSERT_TRUE(write_file(file, text));
   start({file, "-rsc=" + std::to_string(rsc), "-w=" + std::to_string(tree), "-n=1", "-ctrl=2",
-         "-pid=" + std::to_string(getpid())});
+         "-pid=" + std::to_string(getpid())},
+        false);
   const auto value_event = [&](int32_t want) {
     return poll_for(
         [&] {
@@ -426,6 +424,19 @@ TEST_F(WriteRun, AnEmbeddingTasksMarginHasALinePerTextLine) {
   int count = 0;
   qe_get_textlistW(tree, kMarginObject, &count);
   EXPECT_EQ(count, kLines + 1);
+  // The task hands its keys on as values: ^Q ^C goes to the last line and the
+  // margin scrolls with the text; "X" and ^S go in there and save.
+  for (int32_t key : {kCtrl('Q'), kCtrl('C'), int32_t('X'), kCtrl('S')}) qe_send_event(editor_, 0x3000000 | key);
+  ASSERT_TRUE(poll_for([&] { return bytes_of(file) == text + "X"; }, std::chrono::seconds(30)))
+      << bytes_of(file) << slurp(dir_.file("write.log"));
+  qe::Object shown{}, margin{};
+  ASSERT_GE(qe_get_obj_desc(tree, kTextObject, &shown), 0);
+  ASSERT_GE(qe_get_obj_desc(tree, kMarginObject, &margin), 0);
+  EXPECT_GT(shown.v_pos, 0);
+  EXPECT_EQ(margin.v_pos, shown.v_pos);
+  qe_send_event(editor_, -8);
+  EXPECT_TRUE(value_event(-7));
+  EXPECT_EQ(ended(), 0);
 }
 
 }  // namespace

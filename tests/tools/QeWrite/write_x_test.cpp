@@ -33,11 +33,7 @@ std::string bytes_of(const std::string& path) {
 
 template <typename Done>
 bool wait_until(Done done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    qe::platform::sleep_ms(10);
-  }
-  return false;
+  return poll_for(done, std::chrono::seconds(30));
 }
 
 class WriteX : public ::testing::Test {
@@ -71,6 +67,7 @@ class WriteX : public ::testing::Test {
                             {{"QEDISPLAY", display_},
                              {"SARVINT9", QE_BINARY_DIR},
                              {"DISPLAY", xvfb_->display()},
+                             {"USER_PATH", dir_.path()},
                              {"PATH", bin_ + ":" + std::string(getenv("PATH"))}},
                             dir_.file("write.log"));
     ASSERT_GT(editor_, 0);
@@ -172,6 +169,9 @@ TEST_F(WriteX, KeysEditTheTextAsTheClassicTableSays) {
       {"Ctrl+Right indents the selected line", "a\nb\n", {"ctrl+k", "b", "Down", "ctrl+k", "k", "ctrl+Right"},
        "\ta\nb\n"},
       {"^Z undoes the indent", "a\nb\n", {"ctrl+k", "b", "Down", "ctrl+k", "k", "ctrl+Right", "ctrl+z"}, "a\nb\n"},
+      {"Return on a line indented by a tab indents the new line", "\tab\n", {"End", "Return", "x"}, "\tab\n\tx\n"},
+      {"Return inside the indentation keeps the blanks before the cursor", "\t\tab\n", {"Right", "Return", "x"},
+       "\t\n\tx\tab\n"},
   };
   int round = 0;
   for (const Case& c : cases) {
