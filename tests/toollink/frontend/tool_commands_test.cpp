@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/toollink/toollink_support.h"
 #include "toollink/frontend/console_run.h"
 #include "toollink/frontend/frontend_state.h"
 #include "toollink/frontend/tool_actions.h"
@@ -281,6 +282,38 @@ TEST(ConsoleRun, OneStreamAtATime) {
   FILE* next = WinPopenRead({"/bin/true"});
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(WinPclose(next), 0);
+}
+
+TEST(ModuleActions, Rf868ThroughTheConsoleProgram) {
+  qe::test::TempDir temp;
+  EnvGuard t("TEMP", temp.path().c_str());
+  const struct {
+    uint32_t channel, power;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {1, 3, {"+++", "ATS216=2\\r\\n", "ATS206=8\\r\\n", "ATS200=0\\r\\n", "ATS202=0\\r\\n", "ATO\\r\\n"}},
+      {2, 2, {"+++", "ATS216=2\\r\\n", "ATS206=8\\r\\n", "ATS200=1\\r\\n", "ATS202=0\\r\\n", "ATO\\r\\n"}},
+  };
+  for (const auto& c : cases) {
+    qe::test::Simulator sim(qe::test::Simulator::Line::Pty, {"--module", "rf868"}, 4);
+    ASSERT_TRUE(sim.running());
+    const ST_ACCU_CONNECTION rf = connection(0, 0, "", ACCU_RF_CONN_SERIAL, 4, "");
+    const ST_ISM ism{0, 0, c.channel, c.power};
+    EXPECT_EQ(OvtConfigure868(&rf, &ism), 0) << OvtGetLastErr();
+    std::vector<std::string> sent;
+    for (const auto& l : sim.log())
+      if (l.rfind("CMD ", 0) == 0) sent.push_back(l.substr(4));
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_TRUE(fs::is_empty(temp.path())) << "the exchange folder goes";
+  }
+  // No RF connection type: nothing runs.
+  const ST_ACCU_CONNECTION irda = connection(ACCU_IRDA_CONN_SERIAL, 7, "", 0, 0, "");
+  const ST_ISM ism{};
+  EXPECT_EQ(OvtConfigure868(&irda, &ism), -2);
+  EXPECT_STREQ(OvtGetLastErr(), "No RF connection type selected!");
+  const ST_XBEE xbee{};
+  EXPECT_EQ(OvtConfigureXBee(&irda, &xbee), -2);
+  EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 TEST(XBeeChecks, LegalValues) {
