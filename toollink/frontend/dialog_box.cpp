@@ -110,6 +110,16 @@ bool write_lines(ST_RPBQEDIALOGBOX_HANDLE& h, const std::string& text) {
   return ok;
 }
 
+// A window closes with the windows it owns: the boxes drawn over a closed
+// one are gone too, and their entries must not name their windows (the
+// server hands the numbers out again).
+void release_closed_boxes() {
+  const int pid = qe_getpid();
+  for (auto& h : g_boxes)
+    if (h.ulMagicNo == RPB_DBOX_MAGIC && h.slWinId != -1 && qe_get_window_id(pid, -1, h.slWinObj) != h.slWinId)
+      remove_objects(h);
+}
+
 struct Request {
   const char* caption;
   const char* checkText;
@@ -219,6 +229,7 @@ int RpbQeDialogBoxRedraw(int id) {
   if (!h) return -1;
   qe_form_redraw(h->slWinId);
   remove_objects(*h);
+  release_closed_boxes();
   return id;
 }
 
