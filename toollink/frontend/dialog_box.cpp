@@ -114,10 +114,17 @@ bool write_lines(ST_RPBQEDIALOGBOX_HANDLE& h, const std::string& text) {
 // one are gone too, and their entries must not name their windows (the
 // server hands the numbers out again).
 void release_closed_boxes() {
-  const int pid = qe_getpid();
-  for (auto& h : g_boxes)
-    if (h.ulMagicNo == RPB_DBOX_MAGIC && h.slWinId != -1 && qe_get_window_id(pid, -1, h.slWinObj) != h.slWinId)
-      remove_objects(h);
+  constexpr int kMaxWindows = 256;
+  std::vector<qe_window_stack_rec> stack(kMaxWindows);
+  const int n = qe_get_window_stack(stack.data(), kMaxWindows, 0);
+  if (n < 0 || n >= kMaxWindows) return;  // a cut list cannot tell
+  const int task = qe_get_task_table_id();
+  for (auto& h : g_boxes) {
+    if (h.ulMagicNo != RPB_DBOX_MAGIC || h.slWinId == -1) continue;
+    bool shown = false;
+    for (int i = 0; i < n && !shown; ++i) shown = stack[size_t(i)].word[6] == h.slWinId && stack[size_t(i)].word[8] == task;
+    if (!shown) remove_objects(h);
+  }
 }
 
 struct Request {

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 
@@ -94,9 +95,10 @@ void check_token(ST_XBEE* x, uint32_t* field, int value, const char* name, const
   }
 }
 
+// The console program writes "PAN Id: ": names are taken in any case.
 bool starts(const char* line, const char* prefix, const char** rest) {
   const size_t n = strlen(prefix);
-  if (strncmp(line, prefix, n) != 0) return false;
+  if (strncasecmp(line, prefix, n) != 0) return false;
   *rest = line + n;
   return true;
 }

@@ -17,6 +17,7 @@
 #include "library/connection/error_report.h"
 #include "library/objects/choices.h"
 #include "library/objects/dialogs.h"
+#include "library/objects/lists.h"
 #include "tests/server/server_support.h"
 #include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
@@ -388,6 +389,68 @@ TEST_F(ActionsOnServer, PortListsHoldTheFreePorts) {
   EXPECT_EQ(stConnect_m.eIrdaConn, uint32_t(ACCU_IRDA_CONN_NONE));
   EXPECT_GT(qe_get_switch(main_, 11), 0);
   for (int object : {12, 14, 35, 36}) EXPECT_EQ(qe_get_handling(main_, object) & QE_SELECTABLE, 0) << object;
+}
+
+
+TEST_F(ActionsOnServer, RadioModuleReadAndChecked) {
+  Simulator sim(Simulator::Line::Pty,
+                {"--module", "xbee", "answer=ATHV:1944\\r", "answer=ATSH:13A200\\r", "answer=ATSL:4092D6E1\\r",
+                 "answer=ATCH:A\\r", "answer=ATID:1234\\r", "answer=ATEE:1\\r", "answer=ATPL:7\\r",
+                 "answer=ATMM:2\\r", "answer=ATVL:10E6\\r"},
+                4);
+  ASSERT_TRUE(sim.running());
+  ST_ACCU_CONNECTION c{};
+  c.eRfConn = ACCU_RF_CONN_SERIAL;
+  c.ubRfPort = 4;
+  EXPECT_EQ(OvtShowXBeeInfo(&c, main_, list_), 0);
+  const std::vector<std::string> shown = {"Read XBee module information:",
+                                          "Hardware version: 1944",
+                                          "SerialNo: 13A200 4092D6E1",
+                                          "Channel: 10illegal",
+                                          "PAN Id: 1234",
+                                          "Encryption: on",
+                                          "Power: 7illegal",
+                                          "MAC Mode: 15.4 with ACKs",
+                                          "Detailed:",
+                                          "10E6"};
+  EXPECT_EQ(list_lines(main_, list_), shown);
+
+  // From the last line up: the illegal power (OK, then keep it: NO), the
+  // encryption that differs (take it: YES); channel and PAN id are the same.
+  ST_XBEE x{0, 0, 4, 0x1234, 10, 0};
+  for (int32_t answer : {QE_OK, QE_NO, QE_YES}) queue_answer(answer);
+  OvtCheckXBeeInfo(&x, main_, list_);
+  EXPECT_EQ(x.eEncryption, 1u);
+  EXPECT_EQ(x.ePower, 4u);
+  EXPECT_EQ(x.ubChannel, 10);
+  EXPECT_EQ(x.usPanId, 0x1234);
+}
+
+TEST_F(ActionsOnServer, RadioModuleChecksAskBeforeChanging) {
+  const struct {
+    const char* name;
+    const char* lines;
+    std::vector<int32_t> answers;
+    ST_XBEE expected;
+  } cases[] = {
+      {"illegal channel to the default", "Channel: 27", {QE_OK, QE_YES}, {0, 0, 4, 0x1234, 21, 0}},
+      {"illegal channel kept", "Channel: 27", {QE_OK, QE_NO}, {0, 0, 4, 0x1234, 15, 0}},
+      {"channel 10 is legal here", "Channel: 10", {QE_YES}, {0, 0, 4, 0x1234, 10, 0}},
+      {"power by its name", "Power: high", {QE_YES}, {0, 0, 3, 0x1234, 15, 0}},
+      {"PAN id past the range", "PAN id: FFFF", {QE_OK, QE_YES}, {0, 0, 4, 0xC007, 15, 0}},
+      {"bottom line first", "Channel: 12\nPower: low", {QE_NO, QE_YES}, {0, 0, 4, 0x1234, 12, 0}},
+      {"other lines skipped", "MAC Mode: 15.4\nChannel: 15\nPower: highest", {}, {0, 0, 4, 0x1234, 15, 0}},
+  };
+  for (const auto& c : cases) {
+    qe_set_listA(main_, list_, c.lines, -1, 0, nullptr, 1);
+    ST_XBEE x{0, 0, 4, 0x1234, 15, 0};
+    for (int32_t answer : c.answers) queue_answer(answer);
+    OvtCheckXBeeInfo(&x, main_, list_);
+    EXPECT_EQ(x.ubChannel, c.expected.ubChannel) << c.name;
+    EXPECT_EQ(x.ePower, c.expected.ePower) << c.name;
+    EXPECT_EQ(x.usPanId, c.expected.usPanId) << c.name;
+    EXPECT_EQ(x.eEncryption, c.expected.eEncryption) << c.name;
+  }
 }
 
 }  // namespace
