@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Sarvint9.h"
+#include "library/connection/error_report.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
@@ -110,6 +111,22 @@ bool write_lines(ST_RPBQEDIALOGBOX_HANDLE& h, const std::string& text) {
   return ok;
 }
 
+// A kept tree that is still a window tree here; -1 when none is. A tree of
+// an earlier connection is gone, and asking for it must not raise the
+// library's error box.
+int spare_tree() {
+  while (!g_spare_trees.empty()) {
+    const int tree = g_spare_trees.back();
+    g_spare_trees.pop_back();
+    const int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
+    qe::Object o{};
+    const bool window = qe_get_obj_desc(tree, -1, &o) == 1 && o.typ == kWindowType;
+    qe_error_action(mode, nullptr);
+    if (window) return tree;
+  }
+  return -1;
+}
+
 // A window closes with the windows it owns: the boxes drawn over a closed
 // one are gone too, and their entries must not name their windows (the
 // server hands the numbers out again).
@@ -189,13 +206,9 @@ int RpbQeDialogBoxDraw_va(const char* caption, const char* checkText, int checkS
   if (!h) return -1;
   reset(*h);
   std::string text = format_text(format, args);
-  if (!g_spare_trees.empty()) {
-    h->slWinObj = g_spare_trees.back();
-    g_spare_trees.pop_back();
-    qe_set_elements(h->slWinObj, -1, 16, 0);
-  } else {
-    h->slWinObj = insert(-1, kWindowType);
-  }
+  h->slWinObj = spare_tree();
+  if (h->slWinObj >= 0) qe_set_elements(h->slWinObj, -1, 16, 0);
+  else h->slWinObj = insert(-1, kWindowType);
   if (h->slWinObj < 0) {
     reset(*h);
     return -1;

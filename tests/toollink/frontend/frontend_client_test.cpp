@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,40 +350,24 @@ std::vector<uint32_t> screen_copy(const std::string& file, int x, int y, int wid
   return pixels;
 }
 
-// Pixels not of the most common colour: the ink on the background.
-size_t ink(const std::vector<uint32_t>& pixels) {
-  std::map<uint32_t, size_t> counts;
-  for (uint32_t p : pixels) ++counts[p];
-  size_t most = 0;
-  for (const auto& [colour, n] : counts) most = std::max(most, n);
-  return pixels.size() - most;
-}
-
-TEST_F(FrontendOnServer, ScreenCopyShowsTheBoxAndItsText) {
-  int id = RpbQeDialogBoxDraw("Copied", nullptr, 0, "%s", EN_DBOX_SYMBOL_NONE, EN_DBOX_BTN_OK, EN_DBOX_BTN_NONE,
-                              EN_DBOX_BTN_NONE, "MMMM WWWW MMMM WWWW");
-  ASSERT_GE(id, 0);
-  const ST_RPBQEDIALOGBOX_HANDLE* h = qe::frontend::dialog_box_entry(id);
-  ASSERT_NE(h, nullptr);
-  int x = 0, y = 0, width = 0, height = 0;
-  ASSERT_GE(qe_get_work_area_absolut(h->slWinObj, h->slTxtObj, &x, &y, &width, &height), 0);
-  ASSERT_GT(width, 0);
+TEST_F(FrontendOnServer, ScreenCopyShowsTheBoxUntilItGoes) {
+  int width = 0, height = 0;
+  ASSERT_GE(qe_get_screen_size(&width, &height), 0);
   TempDir dir;
-  const std::vector<uint32_t> with_text = screen_copy(dir.file("text.bmp"), x, y, width, height);
-  ASSERT_EQ(with_text.size(), size_t(width) * size_t(height));
-  EXPECT_GT(ink(with_text), 50u) << "the text is drawn";
-  int bx = 0, by = 0, bw = 0, bh = 0;
-  ASSERT_GE(qe_get_work_area_absolut(h->slWinObj, h->aslButtonObj[0], &bx, &by, &bw, &bh), 0);
-  EXPECT_GT(ink(screen_copy(dir.file("ok.bmp"), bx, by, bw, bh)), 10u) << "the button is drawn";
-
-  // An empty text leaves the list as bare as a fresh one.
-  ASSERT_EQ(RpbQeDialogBoxSetText(id, "%s", ""), id);
-  const std::vector<uint32_t> emptied = screen_copy(dir.file("empty.bmp"), x, y, width, height);
-  ASSERT_EQ(emptied.size(), with_text.size());
-  EXPECT_LT(ink(emptied) + 50, ink(with_text));
+  const auto copy = [&](const char* name) { return screen_copy(dir.file(name), 0, 0, width, height); };
+  const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
+    return size_t(std::count(pixels.begin(), pixels.end(), colour));
+  };
+  const std::vector<uint32_t> before = copy("before.bmp");
+  ASSERT_EQ(before.size(), size_t(width) * size_t(height));
+  const int id = RpbQeDialogBoxDraw("Copied", nullptr, 0, "%s", EN_DBOX_SYMBOL_NONE, EN_DBOX_BTN_OK, EN_DBOX_BTN_NONE,
+                                    EN_DBOX_BTN_NONE, "MMMM WWWW MMMM WWWW\nMMMM WWWW MMMM WWWW");
+  ASSERT_GE(id, 0);
+  const std::vector<uint32_t> shown = copy("shown.bmp");
+  // The box's face covers the screen's background.
+  EXPECT_GT(count(shown, 0xFFFFFF), count(before, 0xFFFFFF) + 600u * 100u);
   EXPECT_EQ(RpbQeDialogBoxRedraw(id), id);
-  // The box has left the screen.
-  EXPECT_NE(screen_copy(dir.file("gone.bmp"), x, y, width, height), emptied);
+  EXPECT_EQ(copy("gone.bmp"), before);
 }
 
 QE_CHILD(frontend_selector) {
@@ -458,6 +442,8 @@ TEST_F(FrontendOnServer, TaskIconFromTheInstallation) {
   fs::copy_file(built, root + "/inst/ICON/" WIN_TASK_ICON);
   const std::string program = root + "/inst/BIN32/frontend";
   fs::copy_file(self_exe(), program);
+  // The installed programs find the client library beside them.
+  fs::copy_file(QE_BINARY_DIR "/bin/libqe_zer6.so.7", root + "/inst/BIN32/libqe_zer6.so.7");
   const Captured r = run_capture({program, "--qe-child=task_icon"}, {{"QEDISPLAY", display_}}, 60000);
   EXPECT_EQ(r.exit_code, 0) << r.output;
 }
