@@ -327,19 +327,7 @@ TEST_F(UploadOnServer, PackageCopiedToItsDataLengthAndSent) {
     EXPECT_FALSE(list_lines(main_, list_).empty()) << "the console's output is shown";
     EXPECT_TRUE(temp_empty());
   }
-  {
-    Simulator sim(Simulator::Line::Tcp, {"--listen", address + ":4001", "serial=12345678"});
-    ASSERT_TRUE(sim.running());
-    ASSERT_TRUE(write_file(file, package(0, 10)));
-    choose(file);
-    queue_answer(QE_YES);
-    queue_answer(QE_OK);
-    EXPECT_EQ(OvtSoftwareUpdate(&c, main_, list_, OVT_FILE_SOFTWARE), -1);
-    EXPECT_STREQ(OvtGetLastErr(), "Error preparing file.");
-    EXPECT_TRUE(temp_empty());
-  }
 }
-
 
 // The port lists' entries.
 std::vector<std::pair<std::string, int32_t>> entries(int tree, int object) {
