@@ -11,6 +11,7 @@
 
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
+#include "library/connection/error_report.h"
 #include "library/images/icon.h"
 #include "library/vectors/graphic.h"
 #include "library/objects/object_desc.h"
@@ -68,6 +69,8 @@ class FrontendOnServer : public ::testing::Test {
     // Boxes are made in the program's own resource.
     ASSERT_GE(qe_rs_creatA("frontend"), 0);
     qe::frontend::reset_connection_type();
+    // A failing call must not wait on the library's error box.
+    qe_error_action(QE_ERROR_NOTE, nullptr);
   }
   void TearDown() override {
     qe_deinit_appl();
