@@ -20,7 +20,9 @@
 #include "library/objects/lists.h"
 #include "tests/server/server_support.h"
 #include "tests/support/file_selector.h"
+#include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "tests/toollink/toollink_support.h"
 #include "platform/serial.h"
 #include "toollink/frontend/console_run.h"
@@ -269,6 +271,29 @@ QE_CHILD(actions_selector) {
   return 0;
 }
 
+// Answers OK for the test (argv[0] its pid, argv[1] its task) once two of its
+// windows are up: the progress box and a message over it.
+QE_CHILD(press_ok_on_message) {
+  if (argc < 2 || connect_as("answerer") < 1) return 40;
+  const int32_t pid = std::atoi(argv[0]), task = std::atoi(argv[1]);
+  const auto windows = [&] {
+    std::vector<qe_window_stack_rec> stack(256);
+    const int n = qe_get_window_stack(stack.data(), 256, 0);
+    int mine = 0;
+    for (int i = 0; i < n; ++i) mine += stack[size_t(i)].word[8] == task;
+    return mine;
+  };
+  const bool up = poll_for([&] { return windows() >= 2; }, std::chrono::seconds(30));
+  Qe_event e;
+  memset(&e, 0xff, sizeof e);
+  e.object = QE_OK;
+  e.flags = 0;
+  e.from = qe_getpid();
+  const int sent = up ? qe_send_task_event_ext(pid, &e) : -1;
+  qe_deinit_appl();
+  return up && sent >= 0 ? 0 : 41;
+}
+
 // A package as the format lays it out: `length` data bytes in the header,
 // `extra` bytes more behind them.
 std::vector<uint8_t> package(uint32_t length, size_t extra) {
@@ -327,6 +352,28 @@ TEST_F(UploadOnServer, PackageCopiedToItsDataLengthAndSent) {
     EXPECT_FALSE(list_lines(main_, list_).empty()) << "the console's output is shown";
     EXPECT_TRUE(temp_empty());
   }
+}
+
+TEST_F(UploadOnServer, PackageWithoutDataIsRefused) {
+  const std::string address = "127.0.0." + std::to_string(2 + getpid() % 250);
+  ST_ACCU_CONNECTION c{};
+  c.eIrdaConn = ACCU_IRDA_CONN_IP;
+  snprintf(c.acIrdaIP, sizeof c.acIrdaIP, "%s", address.c_str());
+  const std::string file = dir_.file("empty.ovt");
+  Simulator sim(Simulator::Line::Tcp, {"--listen", address + ":4001", "serial=12345678"});
+  ASSERT_TRUE(sim.running());
+  ASSERT_TRUE(write_file(file, package(0, 10)));
+  choose(file);
+  queue_answer(QE_YES);
+  const pid_t answerer =
+      spawn_child("press_ok_on_message", {std::to_string(getpid()), std::to_string(qe_get_task_table_id())});
+  ASSERT_GT(answerer, 0);
+  EXPECT_EQ(OvtSoftwareUpdate(&c, main_, list_, OVT_FILE_SOFTWARE), -1);
+  EXPECT_STREQ(OvtGetLastErr(), "Error preparing file.");
+  EXPECT_EQ(exit_code(wait_child(answerer, 30000)), 0);
+  EXPECT_TRUE(temp_empty());
+  for (const auto& l : sim.log())
+    if (l.rfind("5B", 0) == 0 && l.size() >= 8) EXPECT_NE(l.substr(6, 2), "A5") << "no upload begins";
 }
 
 // The port lists' entries.
