@@ -473,6 +473,8 @@ TEST_F(ActionsOnServer, RadioModuleChecksAskBeforeChanging) {
       {"channel 10 is legal here", "Channel: 10", {QE_YES}, {0, 0, 4, 0x1234, 10, 0}},
       {"power by its name", "Power: high", {QE_YES}, {0, 0, 3, 0x1234, 15, 0}},
       {"PAN id past the range", "PAN id: FFFF", {QE_OK, QE_YES}, {0, 0, 4, 0xC007, 15, 0}},
+      // The console program writes "PAN Id: ".
+      {"PAN id as the console writes it", "PAN Id: 00AB", {QE_YES}, {0, 0, 4, 0x00AB, 15, 0}},
       {"bottom line first", "Channel: 12\nPower: low", {QE_NO, QE_YES}, {0, 0, 4, 0x1234, 12, 0}},
       {"other lines skipped", "MAC Mode: 15.4\nChannel: 15\nPower: highest", {}, {0, 0, 4, 0x1234, 15, 0}},
   };
