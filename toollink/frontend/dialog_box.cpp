@@ -8,6 +8,7 @@
 
 #include "Sarvint9.h"
 #include "library/connection/error_report.h"
+#include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
@@ -29,7 +30,6 @@ void reset(ST_RPBQEDIALOGBOX_HANDLE& h) {
   h.slWinWidth = 638;
   h.slWinObj = h.slIconObj = h.slCheckBoxObj = h.slTxtObj = -1;
   h.slWinId = -1;
-  h.slTxtLines = 0;
   h.ulMagicNo = RPB_DBOX_MAGIC;
 }
 
@@ -99,16 +99,13 @@ void remove_objects(ST_RPBQEDIALOGBOX_HANDLE& h) {
   reset(h);
 }
 
+// The text as the list's lines: a shorter text leaves none of the longer
+// one, and list lines are what the list draws.
 bool write_lines(ST_RPBQEDIALOGBOX_HANDLE& h, const std::string& text) {
   std::vector<std::string> lines = split_lines(text);
-  bool ok = true;
-  for (size_t i = 0; i < lines.size(); ++i)
-    ok = qe_set_text_unformatedA(h.slWinObj, h.slTxtObj, lines[i].c_str(), static_cast<int>(i)) != -1 && ok;
-  // A shorter text must not leave the end of the longer one behind it.
-  for (int i = static_cast<int>(lines.size()); i < h.slTxtLines; ++i)
-    qe_set_text_unformatedA(h.slWinObj, h.slTxtObj, "", i);
-  if (static_cast<int>(lines.size()) > h.slTxtLines) h.slTxtLines = static_cast<int>(lines.size());
-  return ok;
+  std::vector<const char*> p;
+  for (const auto& l : lines) p.push_back(l.c_str());
+  return qe_set_listA(h.slWinObj, h.slTxtObj, p.data(), int(p.size()), 0, nullptr, 1) != -1;
 }
 
 // A kept tree that is still a window tree here; -1 when none is. A tree of

@@ -353,7 +353,7 @@ std::vector<uint32_t> screen_copy(const std::string& file, int x, int y, int wid
   return pixels;
 }
 
-TEST_F(FrontendOnServer, ScreenCopyShowsTheBoxUntilItGoes) {
+TEST_F(FrontendOnServer, ScreenCopyShowsTheBoxAndItsText) {
   int width = 0, height = 0;
   ASSERT_GE(qe_get_screen_size(&width, &height), 0);
   TempDir dir;
@@ -369,6 +369,18 @@ TEST_F(FrontendOnServer, ScreenCopyShowsTheBoxUntilItGoes) {
   const std::vector<uint32_t> shown = copy("shown.bmp");
   // The box's face covers the screen's background.
   EXPECT_GT(count(shown, 0xFFFFFF), count(before, 0xFFFFFF) + 600u * 100u);
+  // Emptied, the text's ink goes; it lay where the box covers the screen.
+  ASSERT_EQ(RpbQeDialogBoxSetText(id, "%s", ""), id);
+  const std::vector<uint32_t> emptied = copy("emptied.bmp");
+  ASSERT_EQ(emptied.size(), shown.size());
+  size_t changed = 0, outside = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == emptied[i]) continue;
+    ++changed;
+    outside += shown[i] == before[i];
+  }
+  EXPECT_GT(changed, 300u) << "two lines of text are drawn";
+  EXPECT_EQ(outside, 0u);
   EXPECT_EQ(RpbQeDialogBoxRedraw(id), id);
   EXPECT_EQ(copy("gone.bmp"), before);
 }
