@@ -28,6 +28,12 @@ pid_t spawn_program_with(const std::vector<std::string>& argv, const std::vector
 int run_program_reading_output(const std::vector<std::string>& argv,
                                const std::function<void(const std::string&)>& on_line);
 
+// Starts argv like spawn_program with standard input on /dev/null and
+// standard output and error on a pipe whose read end (close-on-exec) goes to
+// *read_fd. The child's pid, or -1 with errno set: then nothing runs and
+// nothing stays open.
+pid_t spawn_program_reading(const std::vector<std::string>& argv, int* read_fd);
+
 // Reaps `pid` when it has ended (without waiting); true once it is gone.
 bool reap_program(pid_t pid, int* exit_code = nullptr);
 

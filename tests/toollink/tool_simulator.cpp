@@ -7,6 +7,7 @@
 // log file as one hex line ("BAD <hex>" when its check fails).
 //
 //   tool_simulator --tcp|--pty [--xbee [--rx64] [--aes]] [--log FILE] [directive...]
+//   tool_simulator --tcp --listen ADDRESS:PORT ...   (a given loopback address and port)
 //   tool_simulator --tcp|--pty --module rf868|xbee [--log FILE] [directive...]
 //
 // With --module it plays a radio module in command mode instead: each
@@ -41,6 +42,7 @@
 // acknowledged with the complement of its index, big-endian.
 // Frames it sends are logged too, as "OUT <hex>", and "OVERLAP" when more
 // bytes were waiting while a request was answered.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -488,6 +490,7 @@ void send_noise() {
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   bool tcp = false;
+  std::string listen_at;  // "a.b.c.d:port" of --listen, else an own port on 127.0.0.1
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--tcp") tcp = true;
@@ -497,6 +500,7 @@ int main(int argc, char** argv) {
     else if (a == "--aes") g_aes = true;
     else if (a == "--module" && i + 1 < argc) g_module.kind = argv[++i];
     else if (a == "--log" && i + 1 < argc) g_log = std::fopen(argv[++i], "a");
+    else if (a == "--listen" && i + 1 < argc) listen_at = argv[++i];
     else directive(a);
   }
   int listener = -1, slave = -1;
@@ -505,6 +509,12 @@ int main(int argc, char** argv) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (const size_t colon = listen_at.rfind(':'); colon != std::string::npos) {
+      const int one = 1;
+      ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+      if (::inet_pton(AF_INET, listen_at.substr(0, colon).c_str(), &addr.sin_addr) != 1) return 1;
+      addr.sin_port = htons(static_cast<uint16_t>(std::stoi(listen_at.substr(colon + 1))));
+    }
     if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 4) != 0) return 1;
     socklen_t len = sizeof addr;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Sarvint9.h"
+#include "library/connection/error_report.h"
+#include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
@@ -28,7 +30,6 @@ void reset(ST_RPBQEDIALOGBOX_HANDLE& h) {
   h.slWinWidth = 638;
   h.slWinObj = h.slIconObj = h.slCheckBoxObj = h.slTxtObj = -1;
   h.slWinId = -1;
-  h.slTxtLines = 0;
   h.ulMagicNo = RPB_DBOX_MAGIC;
 }
 
@@ -98,16 +99,46 @@ void remove_objects(ST_RPBQEDIALOGBOX_HANDLE& h) {
   reset(h);
 }
 
+// The text as the list's lines: a shorter text leaves none of the longer
+// one, and list lines are what the list draws.
 bool write_lines(ST_RPBQEDIALOGBOX_HANDLE& h, const std::string& text) {
   std::vector<std::string> lines = split_lines(text);
-  bool ok = true;
-  for (size_t i = 0; i < lines.size(); ++i)
-    ok = qe_set_text_unformatedA(h.slWinObj, h.slTxtObj, lines[i].c_str(), static_cast<int>(i)) != -1 && ok;
-  // A shorter text must not leave the end of the longer one behind it.
-  for (int i = static_cast<int>(lines.size()); i < h.slTxtLines; ++i)
-    qe_set_text_unformatedA(h.slWinObj, h.slTxtObj, "", i);
-  if (static_cast<int>(lines.size()) > h.slTxtLines) h.slTxtLines = static_cast<int>(lines.size());
-  return ok;
+  std::vector<const char*> p;
+  for (const auto& l : lines) p.push_back(l.c_str());
+  return qe_set_listA(h.slWinObj, h.slTxtObj, p.data(), int(p.size()), 0, nullptr, 1) != -1;
+}
+
+// A kept tree that is still a window tree here; -1 when none is. A tree of
+// an earlier connection is gone, and asking for it must not raise the
+// library's error box.
+int spare_tree() {
+  while (!g_spare_trees.empty()) {
+    const int tree = g_spare_trees.back();
+    g_spare_trees.pop_back();
+    const int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
+    qe::Object o{};
+    const bool window = qe_get_obj_desc(tree, -1, &o) == 1 && o.typ == kWindowType;
+    qe_error_action(mode, nullptr);
+    if (window) return tree;
+  }
+  return -1;
+}
+
+// A window closes with the windows it owns: the boxes drawn over a closed
+// one are gone too, and their entries must not name their windows (the
+// server hands the numbers out again).
+void release_closed_boxes() {
+  constexpr int kMaxWindows = 256;
+  std::vector<qe_window_stack_rec> stack(kMaxWindows);
+  const int n = qe_get_window_stack(stack.data(), kMaxWindows, 0);
+  if (n < 0 || n >= kMaxWindows) return;  // a cut list cannot tell
+  const int task = qe_get_task_table_id();
+  for (auto& h : g_boxes) {
+    if (h.ulMagicNo != RPB_DBOX_MAGIC || h.slWinId == -1) continue;
+    bool shown = false;
+    for (int i = 0; i < n && !shown; ++i) shown = stack[size_t(i)].word[6] == h.slWinId && stack[size_t(i)].word[8] == task;
+    if (!shown) remove_objects(h);
+  }
 }
 
 struct Request {
@@ -172,13 +203,9 @@ int RpbQeDialogBoxDraw_va(const char* caption, const char* checkText, int checkS
   if (!h) return -1;
   reset(*h);
   std::string text = format_text(format, args);
-  if (!g_spare_trees.empty()) {
-    h->slWinObj = g_spare_trees.back();
-    g_spare_trees.pop_back();
-    qe_set_elements(h->slWinObj, -1, 16, 0);
-  } else {
-    h->slWinObj = insert(-1, kWindowType);
-  }
+  h->slWinObj = spare_tree();
+  if (h->slWinObj >= 0) qe_set_elements(h->slWinObj, -1, 16, 0);
+  else h->slWinObj = insert(-1, kWindowType);
   if (h->slWinObj < 0) {
     reset(*h);
     return -1;
@@ -219,6 +246,7 @@ int RpbQeDialogBoxRedraw(int id) {
   if (!h) return -1;
   qe_form_redraw(h->slWinId);
   remove_objects(*h);
+  release_closed_boxes();
   return id;
 }
 

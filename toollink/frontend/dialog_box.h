@@ -25,7 +25,6 @@ typedef struct ST_RPBQEDIALOGBOX_HANDLE {
   int32_t slTxtObj;
   int32_t slWinId;
   uint32_t ulMagicNo;
-  int32_t slTxtLines; /* lines the text list shows, to empty the rest on a shorter text */
 } ST_RPBQEDIALOGBOX_HANDLE;
 
 typedef enum EN_DBOX_SYMBOL {

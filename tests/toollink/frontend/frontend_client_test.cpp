@@ -1,15 +1,22 @@
 // The list and text helpers and the run-time dialog boxes against a real
 // server on the memory display, read back through the client library.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
+#include "library/connection/error_report.h"
+#include "library/images/icon.h"
+#include "library/vectors/graphic.h"
 #include "library/objects/object_desc.h"
 #include "tests/server/server_support.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 #include "toollink/frontend/dialog_box.h"
 #include "toollink/frontend/winutils.h"
@@ -62,6 +69,8 @@ class FrontendOnServer : public ::testing::Test {
     // Boxes are made in the program's own resource.
     ASSERT_GE(qe_rs_creatA("frontend"), 0);
     qe::frontend::reset_connection_type();
+    // A failing call must not wait on the library's error box.
+    qe_error_action(QE_ERROR_NOTE, nullptr);
   }
   void TearDown() override {
     qe_deinit_appl();
@@ -276,6 +285,182 @@ TEST_F(FrontendOnServer, HomeConnection) {
   uint32_t handling = desc(tree, -1).handle;
   EXPECT_EQ(handling & (0x40000 | 0x200), 0u);
   EXPECT_EQ(handling & 0x8, 0x8u);
+}
+
+
+TEST_F(FrontendOnServer, ClosingAnOwnerReleasesTheBoxesOverIt) {
+  // Each box is drawn over the one before and is owned by it: closing the
+  // first takes the others with it.
+  std::vector<int> ids;
+  for (int i = 0; i < 3; ++i) {
+    ids.push_back(RpbQeDialogBoxDraw(nullptr, nullptr, 0, "box %d", EN_DBOX_SYMBOL_NONE, EN_DBOX_BTN_OK,
+                                     EN_DBOX_BTN_NONE, EN_DBOX_BTN_NONE, i));
+    ASSERT_GE(ids.back(), 0) << i;
+  }
+  EXPECT_EQ(RpbQeDialogBoxRedraw(ids[0]), ids[0]);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(qe::frontend::dialog_box_entry(ids[size_t(i)]), nullptr) << i;
+    EXPECT_EQ(RpbQeDialogBoxRedraw(ids[size_t(i)]), -1) << i;
+  }
+  // All five entries are free again, and each names its own window.
+  std::vector<int> again;
+  for (int i = 0; i < 5; ++i) {
+    again.push_back(RpbQeDialogBoxDraw(nullptr, nullptr, 0, "again %d", EN_DBOX_SYMBOL_NONE, EN_DBOX_BTN_OK,
+                                       EN_DBOX_BTN_NONE, EN_DBOX_BTN_NONE, i));
+    ASSERT_GE(again.back(), 0) << i;
+    const ST_RPBQEDIALOGBOX_HANDLE* h = qe::frontend::dialog_box_entry(again.back());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(text_of(h->slWinObj, h->slTxtObj), "again " + std::to_string(i));
+  }
+  EXPECT_EQ(RpbQeDialogBoxRedraw(again[0]), again[0]);
+  for (int id : again) EXPECT_EQ(qe::frontend::dialog_box_entry(id), nullptr);
+}
+
+TEST_F(FrontendOnServer, ValidCharacterSets) {
+  QeTemplate(0);
+  const std::string probe = "09AFafGgz_-.";
+  const struct {
+    char cls;
+    const char* allowed;
+  } sets[] = {
+      {'0', "09"}, {'4', "09AFaf"}, {'1', "AFafGgz"}, {'2', "09AFafGgz_-"}, {'3', "09AFafGgz_-."},
+  };
+  for (const auto& set : sets) {
+    char map[256] = {};
+    ASSERT_EQ(qe_get_etext_validA(set.cls, map), 0) << set.cls;
+    for (char c : probe) {
+      const bool expected = std::string(set.allowed).find(c) != std::string::npos;
+      EXPECT_EQ(map[uint8_t(c)] != 0, expected) << set.cls << " '" << c << "'";
+    }
+    EXPECT_EQ(map[uint8_t(' ')], 0) << set.cls;
+  }
+}
+
+// The screen copy of `width` x `height` at (x, y): its pixels as 0xRRGGBB.
+std::vector<uint32_t> screen_copy(const std::string& file, int x, int y, int width, int height) {
+  std::vector<uint32_t> pixels;
+  if (qe_hardcopyA(x, y, width, height, 24, file.c_str()) != 0) return pixels;
+  const std::vector<unsigned char> b = read_file(file);
+  if (b.size() < 54) return pixels;
+  const uint32_t offset = b[10] | b[11] << 8 | b[12] << 16 | uint32_t(b[13]) << 24;
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (b.size() < offset + stride * size_t(height)) return pixels;
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) {
+      const unsigned char* p = &b[offset + stride * size_t(height - 1 - row) + size_t(col) * 3];
+      pixels.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+    }
+  return pixels;
+}
+
+TEST_F(FrontendOnServer, ScreenCopyShowsTheBoxAndItsText) {
+  int width = 0, height = 0;
+  ASSERT_GE(qe_get_screen_size(&width, &height), 0);
+  TempDir dir;
+  const auto copy = [&](const char* name) { return screen_copy(dir.file(name), 0, 0, width, height); };
+  const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
+    return size_t(std::count(pixels.begin(), pixels.end(), colour));
+  };
+  const std::vector<uint32_t> before = copy("before.bmp");
+  ASSERT_EQ(before.size(), size_t(width) * size_t(height));
+  const int id = RpbQeDialogBoxDraw("Copied", nullptr, 0, "%s", EN_DBOX_SYMBOL_NONE, EN_DBOX_BTN_OK, EN_DBOX_BTN_NONE,
+                                    EN_DBOX_BTN_NONE, "MMMM WWWW MMMM WWWW\nMMMM WWWW MMMM WWWW");
+  ASSERT_GE(id, 0);
+  const std::vector<uint32_t> shown = copy("shown.bmp");
+  // The box's face covers the screen's background.
+  EXPECT_GT(count(shown, 0xFFFFFF), count(before, 0xFFFFFF) + 600u * 100u);
+  // Emptied, the text's ink goes; it lay where the box covers the screen.
+  ASSERT_EQ(RpbQeDialogBoxSetText(id, "%s", ""), id);
+  const std::vector<uint32_t> emptied = copy("emptied.bmp");
+  ASSERT_EQ(emptied.size(), shown.size());
+  size_t changed = 0, outside = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == emptied[i]) continue;
+    ++changed;
+    outside += shown[i] == before[i];
+  }
+  EXPECT_GT(changed, 300u) << "two lines of text are drawn";
+  EXPECT_EQ(outside, 0u);
+  EXPECT_EQ(RpbQeDialogBoxRedraw(id), id);
+  EXPECT_EQ(copy("gone.bmp"), before);
+}
+
+QE_CHILD(frontend_selector) {
+  const std::string dir = std::getenv("QE_TEST_DIR");
+  record_arguments(dir + "/VarnokMan.args", argc, argv);
+  const int32_t slot = selector_slot(argc, argv);
+  if (connect_as("VarnokMan") < 1) return 40;
+  answer_selector(slot, std::getenv("QE_TEST_ANSWER"), -1);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The file selector is a program the server starts from its PATH: the
+// stand-in comes first.
+class FrontendSelector : public FrontendOnServer {
+ protected:
+  void SetUp() override {
+    path_ = std::make_unique<PathFront>(dir_.file("bin"));
+    FrontendOnServer::SetUp();
+  }
+  void TearDown() override {
+    FrontendOnServer::TearDown();
+    path_.reset();
+  }
+  TempDir dir_;
+  std::unique_ptr<PathFront> path_;
+};
+
+TEST_F(FrontendSelector, FileSelectReturnsTheChosenFile) {
+  const std::string chosen = dir_.file("tool.eap");
+  ASSERT_TRUE(write_file(chosen, "x"));
+  ASSERT_TRUE(install_selector(dir_.file("bin"), display_, dir_.path(), chosen, "frontend_selector"));
+  char output[WIN_PATH_MAX + 1] = "unchanged";
+  EXPECT_EQ(QeFileSelect("Select OVTEAP file", dir_.path().c_str(), "*.eap", output), 1);
+  EXPECT_STREQ(output, chosen.c_str());
+  const std::vector<std::string> args = read_lines(dir_.file("VarnokMan.args"));
+  std::string joined;
+  for (const auto& a : args) joined += a + "\n";
+  EXPECT_NE(joined.find("Select OVTEAP file"), std::string::npos) << joined;
+}
+
+TEST_F(FrontendSelector, NothingChosenIsNoFile) {
+  ASSERT_TRUE(install_selector(dir_.file("bin"), display_, dir_.path(), "", "frontend_selector"));
+  char output[WIN_PATH_MAX + 1] = "unchanged";
+  EXPECT_EQ(QeFileSelect("Select OVTSW file", dir_.path().c_str(), "*.ovt", output), 0);
+  EXPECT_STREQ(output, "unchanged");
+}
+
+// Runs as a copy of this program inside a made-up installation: the task
+// icon comes from its ICON folder.
+QE_CHILD(task_icon) {
+  WinSetEnvironmentVariables();
+  if (connect_as("frontend_icon") < 1) return 40;
+  const int set = WinSetIcon(0);
+  std::vector<uint8_t> back(QE_ICON_IMAGE_SIZE, 0);
+  const int got = qe_get_icon(-5, qe_get_task_table_id(), back.data());
+  const std::vector<unsigned char> file = read_file(std::string(WinGetInstallDir()) + "/ICON/" WIN_TASK_ICON);
+  qe_deinit_appl();
+  if (set != 0) return 41;
+  if (got != 0) return 42;
+  return std::vector<unsigned char>(back.begin(), back.end()) == file ? 0 : 43;
+}
+
+TEST_F(FrontendOnServer, TaskIconFromTheInstallation) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path()).string();
+  fs::create_directories(root + "/inst/BIN32");
+  fs::create_directories(root + "/inst/ICON");
+  const std::string built = QE_BINARY_DIR "/ICON/" WIN_TASK_ICON;
+  ASSERT_EQ(read_file(built).size(), size_t(QE_ICON_IMAGE_SIZE)) << built;
+  fs::copy_file(built, root + "/inst/ICON/" WIN_TASK_ICON);
+  const std::string program = root + "/inst/BIN32/frontend";
+  fs::copy_file(self_exe(), program);
+  // The installed programs find the client library beside them.
+  fs::copy_file(QE_BINARY_DIR "/bin/libqe_zer6.so.7", root + "/inst/BIN32/libqe_zer6.so.7");
+  const Captured r = run_capture({program, "--qe-child=task_icon"}, {{"QEDISPLAY", display_}}, 60000);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 }  // namespace
