@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_state.h"
