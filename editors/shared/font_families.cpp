@@ -144,7 +144,9 @@ std::vector<font_family> build_family_table(int resource, const char16_t* defaul
     set_family_entry(f, s.name ? s.name : default_word, s.id, s.flags);
     table.push_back(f);
   }
-  const int before = qe__rs_change(resource);
+  // qe__rs_change answers the new current resource: the old one is asked first.
+  const int before = qe_rs_name();
+  qe__rs_change(resource);
   int32_t info[25] = {};
   qe_get_rsc_info(-1, info);
   const int pool_fonts = info[23];
@@ -163,7 +165,7 @@ std::vector<font_family> build_family_table(int resource, const char16_t* defaul
       return c != 0 ? c < 0 : a.id < b.id;
     });
   }
-  qe__rs_change(before);
+  if (before != -1) qe__rs_change(before);
   return table;
 }
 

@@ -1,3 +1,4 @@
+#include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 
 #include <cstdio>
@@ -35,17 +36,6 @@ std::map<int, Object>& templates() {
   return stored;
 }
 
-class CurrentResource {
- public:
-  explicit CurrentResource(int resource) : before_(qe__rs_change(resource)) {}
-  ~CurrentResource() { qe__rs_change(before_); }
-  CurrentResource(const CurrentResource&) = delete;
-  CurrentResource& operator=(const CurrentResource&) = delete;
-
- private:
-  int before_;
-};
-
 Object record_of(int tree, int object) {
   Object o{};
   o.name = -1;
@@ -56,6 +46,8 @@ Object record_of(int tree, int object) {
 
 // Copies a template of tree 29 or 13; the new object, -1 when it failed.
 int copy_template(int source_tree, int templ, int dialog_tree, int mode) {
+  // A template the forms lack leaves its slot empty; no error box waits.
+  QuietErrors quiet;
   const int r = qe_obj_copy(editor().editor_forms, source_tree, templ, dialog_controls().resource, dialog_tree, mode);
   return r < 0 || r == static_cast<int>(QE_FAILURE) ? -1 : r;
 }
@@ -338,7 +330,7 @@ int add_colour_swatch(Swatch which, int dialog_tree, int anchor, int page, int x
     char help[500];
     std::snprintf(help, sizeof help, format, colour_name(dc.colour[i]));
     CurrentResource copy(dc.resource);
-    qe_set_obj_helpA(dialog_tree, swatch, "%s", help);
+    set_help_line(dialog_tree, swatch, help);
   }
   return swatch;
 }
@@ -386,10 +378,11 @@ void show_caption(int dialog_tree, int type) {
   std::u16string caption = head;
   caption += u" (" + widen(type_name(type)) + u")";
   CurrentResource copy(dialog_controls().resource);
-  // The caption is shown as it is, '%' included.
-  qe_set_text_formating(0);
-  qe_set_captionW(dialog_tree, -1, caption.c_str());
-  qe_set_text_formating(1);
+  {
+    // The caption is shown as it is, '%' included.
+    UnformattedTexts plain;
+    qe_set_captionW(dialog_tree, -1, caption.c_str());
+  }
   qe_set_handling(dialog_tree, -1, 0x200, 1);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -31,17 +32,6 @@ std::string narrow(const char16_t* name) {
   unicode_to_mb(name, out.data());
   return out.data();
 }
-
-class CurrentResource {
- public:
-  explicit CurrentResource(int resource) : before_(qe__rs_change(resource)) {}
-  ~CurrentResource() { qe__rs_change(before_); }
-  CurrentResource(const CurrentResource&) = delete;
-  CurrentResource& operator=(const CurrentResource&) = delete;
-
- private:
-  int before_;
-};
 
 bool object_exists(int tree, int object) {
   QuietErrors quiet;

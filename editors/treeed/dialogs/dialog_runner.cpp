@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editors/treeed/dialogs/api_names.h"
+#include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/dialog_names.h"
 #include "editors/treeed/treeed_controls.h"
@@ -31,13 +32,12 @@ bool take_name(const DialogRun& run) {
   if (dc.name_field < 0) return true;
   std::vector<char16_t> name(4096, 0);
   {
-    const int before = qe__rs_change(run.copy);
+    CurrentResource copy(run.copy);
     qe_get_textW(run.dialog_tree, dc.name_field, name.data(), -1);
-    qe__rs_change(before);
   }
   name.back() = 0;
   Editor& ed = editor();
-  const int before = qe__rs_change(ed.work);
+  CurrentResource work(ed.work);
   bool ok = true;
   if (!is_default_name(name.data())) {
     const int resource = ed.opt.resource >= 0 ? ed.opt.resource : ed.work;
@@ -48,7 +48,6 @@ bool take_name(const DialogRun& run) {
       set_object_name(run.tree, run.object, name.data());
     }
   }
-  qe__rs_change(before);
   return ok;
 }
 

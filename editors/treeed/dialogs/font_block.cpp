@@ -1,9 +1,12 @@
 #include "editors/treeed/dialogs/font_block.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
@@ -35,12 +38,15 @@ FamilyCallback& family_callback() {
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // Another family chosen: its sizes, the height taken from the combo box.
-int on_family_chosen(Qe_event*, intptr_t, void*, int32_t) {
+int on_family_chosen(Qe_event* event, intptr_t, void*, int32_t) {
   const DialogControls& dc = dialog_controls();
   const auto& t = table();
-  if (dc.font[0] >= 0 && dc.font[1] >= 0)
+  if (dc.font[0] >= 0 && dc.font[1] >= 0 && dc.resource != -1) {
+    CurrentResource copy(dc.resource);
     fill_font_size_combo(dc.tree, dc.font[1], dc.font[0], t.data(), static_cast<int>(t.size()), -1);
-  return 1;
+  }
+  // The answer becomes the event's code: the click goes on to the wait.
+  return event ? event->object : dc.font[0];
 }
 
 bool has_large_size(const font_family& f) {
@@ -53,6 +59,30 @@ bool has_small_size(const font_family& f) {
   for (int s = 0; s < 32; ++s)
     if (editors::has_size(f, s)) return true;
   return false;
+}
+
+void read_font_fields(int32_t& word, int32_t& height, int dialog_tree, int family, int size, int bold,
+                      int italic) {
+  const auto& t = table();
+  const int chosen = family >= 0 ? qe_get_pos(dialog_tree, family) : -1;
+  const font_family* f = chosen >= 0 && chosen < static_cast<int>(t.size()) ? &t[static_cast<size_t>(chosen)] : nullptr;
+  const int32_t number = f ? f->id : editors::kDefaultFamily;
+  char text[64] = {};
+  if (size >= 0) qe_get_textA(dialog_tree, size, text, -1);
+  height = std::isdigit(static_cast<unsigned char>(text[0])) ? static_cast<int32_t>(std::atol(text)) : -1;
+  int32_t style = 0;
+  if (bold >= 0 && qe_get_switch(dialog_tree, bold) == 1) style |= 2;
+  if (italic >= 0 && qe_get_switch(dialog_tree, italic) == 1) style |= 4;
+  word = number == editors::kDefaultFamily && style == 0 ? -1 : number | style;
+  // A family of a few small sizes only: the nearest size it has.
+  if (f && height != -1 && !has_large_size(*f) && has_small_size(*f)) {
+    int32_t best = -1;
+    for (int s = 0; s < 32; ++s)
+      if (editors::has_size(*f, s) && s <= height) best = s;
+    height = best == -1 ? 12 : best;
+    const std::u16string h = widen(std::to_string(height));
+    qe_set_text_unformatedW(dialog_tree, size, h.c_str(), -1);
+  }
 }
 
 }  // namespace
@@ -101,7 +131,12 @@ int fill_font_size_combo(int tree, int object, int family_field, const font_fami
   std::u16string text = height == -1 ? u"Def" : height > 4 ? widen(std::to_string(height)) : entries[selected];
   std::vector<const char16_t*> list;
   for (const auto& e : entries) list.push_back(e.c_str());
-  qe_set_combo_boxW(tree, object, list.data(), static_cast<int>(list.size()), text.c_str(), u"___", u"xxx");
+  // Three places hold any size; the default word gets the room it needs
+  // instead of being cut to its first three letters.
+  const size_t places = std::max<size_t>(3, text.size());
+  const std::u16string templ(places, u'_'), valid(places, u'x');
+  qe_set_combo_boxW(tree, object, list.data(), static_cast<int>(list.size()), text.c_str(), templ.c_str(),
+                    valid.c_str());
   return selected;
 }
 
@@ -129,14 +164,13 @@ void add_font_block(int dialog_tree, int anchor, int page, int x_offset, int y, 
     const Object t = record_of_template(kTemplates[i]);
     dc.font[i] = place_template_control(kTemplates[i], dialog_tree, x_offset, y + t.y + t.height, anchor, page);
   }
-  const int before = qe__rs_change(dc.resource);
+  CurrentResource copy(dc.resource);
   fill_font_block(word, height, dialog_tree, dc.font[0], dc.font[1], dc.font[2], dc.font[3]);
   if (dc.font[0] >= 0) {
     remove_family_callback();
     family_callback() = {dc.resource, dialog_tree, dc.font[0]};
     qe_define_callback(1, dc.resource, dialog_tree, dc.font[0], on_family_chosen, 0, nullptr, 0);
   }
-  qe__rs_change(before);
 }
 
 void remove_family_callback() {
@@ -148,26 +182,10 @@ void remove_family_callback() {
 
 void read_font_block(int32_t& word, int32_t& height, int dialog_tree, int family, int size, int bold,
                      int italic) {
-  const auto& t = table();
-  const int chosen = family >= 0 ? qe_get_pos(dialog_tree, family) : -1;
-  const font_family* f = chosen >= 0 && chosen < static_cast<int>(t.size()) ? &t[static_cast<size_t>(chosen)] : nullptr;
-  const int32_t number = f ? f->id : editors::kDefaultFamily;
-  char text[64] = {};
-  if (size >= 0) qe_get_textA(dialog_tree, size, text, -1);
-  height = std::isdigit(static_cast<unsigned char>(text[0])) ? static_cast<int32_t>(std::atol(text)) : -1;
-  int32_t style = 0;
-  if (bold >= 0 && qe_get_switch(dialog_tree, bold) == 1) style |= 2;
-  if (italic >= 0 && qe_get_switch(dialog_tree, italic) == 1) style |= 4;
-  word = number == editors::kDefaultFamily && style == 0 ? -1 : number | style;
-  // A family of a few small sizes only: the nearest size it has.
-  if (f && height != -1 && !has_large_size(*f) && has_small_size(*f)) {
-    int32_t best = -1;
-    for (int s = 0; s < 32; ++s)
-      if (editors::has_size(*f, s) && s <= height) best = s;
-    height = best == -1 ? 12 : best;
-    const std::u16string h = widen(std::to_string(height));
-    qe_set_text_unformatedW(dialog_tree, size, h.c_str(), -1);
-  }
+  const int resource = dialog_controls().resource;
+  std::optional<CurrentResource> copy;
+  if (resource != -1) copy.emplace(resource);
+  read_font_fields(word, height, dialog_tree, family, size, bold, italic);
 }
 
 }  // namespace qe::treeed

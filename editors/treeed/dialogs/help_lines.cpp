@@ -1,8 +1,10 @@
 #include "editors/treeed/dialogs/help_lines.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/treeed_controls.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -14,7 +16,7 @@ namespace {
 
 const char* truth(bool on) { return on ? "TRUE" : "FALSE"; }
 
-void help(int tree, int control, const std::string& text) { qe_set_obj_helpA(tree, control, "%s", text.c_str()); }
+void help(int tree, int control, const std::string& text) { set_help_line(tree, control, text.c_str()); }
 
 // A line per position; positions past the table keep the old text.
 template <size_t N>
@@ -27,20 +29,35 @@ int by_position(int tree, int control, const char* const (&lines)[N]) {
 // Tree 3 and 9 live in the open dialog's copy of its form.
 class DialogResource {
  public:
-  DialogResource() : before_(dialog_controls().resource != -1 ? qe__rs_change(dialog_controls().resource) : -2) {}
-  ~DialogResource() {
-    if (before_ != -2) qe__rs_change(before_);
+  DialogResource() {
+    if (dialog_controls().resource != -1) in_copy_.emplace(dialog_controls().resource);
   }
-  DialogResource(const DialogResource&) = delete;
-  DialogResource& operator=(const DialogResource&) = delete;
 
  private:
-  int before_;
+  std::optional<CurrentResource> in_copy_;
 };
 
 constexpr int kListDialog = 9, kSpinDialog = 3, kTextStyle = 228;
 
 }  // namespace
+
+UnformattedTexts::UnformattedTexts() : was_on_((qe_set_text_formating(-1) & 1) != 0) {
+  if (was_on_) qe_set_text_formating(0);
+}
+
+UnformattedTexts::~UnformattedTexts() {
+  if (was_on_) qe_set_text_formating(1);
+}
+
+void set_help_line(int tree, int control, const char* text) {
+  UnformattedTexts plain;
+  qe_set_obj_helpA(tree, control, text);
+}
+
+void set_help_line(int tree, int control, const char16_t* text) {
+  UnformattedTexts plain;
+  qe_set_obj_helpW(tree, control, text);
+}
 
 int show_placement_help(int tree, int control) {
   const int p = qe_get_pos(tree, control);
@@ -128,10 +145,7 @@ void show_spin_help(const char16_t* text, int length, int position) {
   line += u")";
   if (line.size() > kUnits - 1) line.resize(kUnits - 1);
   DialogResource in_dialog;
-  // The spin text is shown as it is, '%' included.
-  qe_set_text_formating(0);
-  for (int field : {378, 412, 514, 515, 517}) qe_set_obj_helpW(kSpinDialog, field, line.c_str());
-  qe_set_text_formating(1);
+  for (int field : {378, 412, 514, 515, 517}) set_help_line(kSpinDialog, field, line.c_str());
 }
 
 void show_slider_help(int object_type) {

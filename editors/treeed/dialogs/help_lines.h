@@ -5,6 +5,22 @@
 
 namespace qe::treeed {
 
+// A help text shown as it is ('%' included), whatever the formatting mode.
+void set_help_line(int tree, int control, const char* text);
+void set_help_line(int tree, int control, const char16_t* text);
+
+// Switches the library's text formatting off for its lifetime.
+class UnformattedTexts {
+ public:
+  UnformattedTexts();
+  ~UnformattedTexts();
+  UnformattedTexts(const UnformattedTexts&) = delete;
+  UnformattedTexts& operator=(const UnformattedTexts&) = delete;
+
+ private:
+  bool was_on_;
+};
+
 // "QE_" + the colour's name (only the low byte counts); empty for numbers
 // without a name. The text lives until the next call.
 const char* colour_name(int32_t colour);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_controls.h"
@@ -13,6 +14,7 @@
 #include "library/objects/texts.h"
 #include "library/resources/languages.h"
 #include "library/resources/resources.h"
+#include "library/transport/transport.h"
 
 namespace qe::treeed {
 namespace {
@@ -87,7 +89,12 @@ void add_api_page(int tree, int object, int mode) {
 }
 
 int treeed_language_refresh(Qe_event* event, intptr_t, void*, int32_t) {
+  const int current = qe_rs_name();
   qe_default_language_proc(event);
+  // The reload leaves the server's current resource and the library's note
+  // of it apart: the note is dropped so that the change reaches the server.
+  _qe_set_rs_st_ptr(-1);
+  if (current != -1) qe__rs_change(current);
   fill_design_lists(-1, -1, -1, -1, -1, -1);
   add_api_page(-1, -1, 0);
   repeat_dialog_caption();
@@ -98,14 +105,15 @@ void show_pool_text(int dialog_tree, int field, int tree, int object, int entry)
   // The library copies a text whole: room for the longest the server sends.
   std::vector<char16_t> text(1 << 17, 0);
   {
-    const int before = qe__rs_change(editor().work);
+    CurrentResource work(editor().work);
     qe_get_textW(QE_TEXT_POOL, entry, text.data(), -1);
-    qe__rs_change(before);
   }
   text.back() = 0;
   if (std::char_traits<char16_t>::length(text.data()) > kMaxPoolText) text[kMaxPoolText] = 0;
   if (tree != -1) set_object_text(tree, object, text.data());
   qe_set_text_unformatedW(dialog_tree, field, text.data(), -1);
+  // A long text travels in several requests: all of it before anything reads it.
+  qe_flush();
 }
 
 }  // namespace qe::treeed

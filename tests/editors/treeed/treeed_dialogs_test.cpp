@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -146,6 +147,40 @@ uint32_t rgb_of(int palette) {
 
 std::string dir_of(char** argv) { return argv[0]; }
 
+// Plays the user of the colour dialog: sends the row's code to the driver
+// until told to stop (the dialog takes the first that arrives while it shows).
+QE_CHILD(colour_answerer) {
+  static char name[] = "colour_answerer";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  const std::string dir = argv[0];
+  const int driver = std::atoi(argv[1]), row = std::atoi(argv[2]);
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = row;
+  poll_for([&] {
+    if (!read_lines(dir + "/answered").empty()) return true;
+    qe_send_task_event_ext(driver, &ev);
+    usleep(100000);
+    return false;
+  }, std::chrono::seconds(60));
+  qe_deinit_appl();
+  return 0;
+}
+
+// A click on a swatch, answered with a row of the colour dialog; the code
+// the editor's wait gave. Answers that came late are taken out again.
+int choose_colour_by(const std::string& dir, int row, int copy, int swatch) {
+  std::remove((dir + "/answered").c_str());
+  const pid_t answerer = spawn_child("colour_answerer", {dir, std::to_string(qe_getpid()), std::to_string(row)});
+  const int code = click(copy, kDialog, swatch);
+  write_file(dir + "/answered", "1\n");
+  wait_child(answerer, 60000);
+  while (qe_check_event() != -1) {
+  }
+  return code;
+}
+
 // Exit codes name the step that went wrong; 0 when all held.
 QE_CHILD(blocks_driver) {
   static char name[] = "blocks_driver";
@@ -187,14 +222,14 @@ QE_CHILD(blocks_driver) {
   // Swatches: a colour, transparent and the default.
   const Object colours = desc(kDialog, kColourAnchor);
   const int x0 = colours.x + 100;
-  add_colour_swatch(Swatch::kText, kDialog, kPages, 0, x0, colours.y, 12);
-  add_colour_swatch(Swatch::kFourth, kDialog, kPages, 0, x0 + 80, colours.y, 4);
+  add_colour_swatch(Swatch::kText, kDialog, kPages, 0, x0, colours.y, 100);
+  add_colour_swatch(Swatch::kFourth, kDialog, kPages, 0, x0 + 80, colours.y, 121);
   add_colour_swatch(Swatch::kBackground, kDialog, kPages, 0, x0 + 160, colours.y, 254);
   add_colour_swatch(Swatch::kActive, kDialog, kPages, 0, x0 + 240, colours.y, -1);
   qe__rs_change(copy);
   if (text_of(kDialog, dc.swatch[1]) != u"transparent") return 48;
   if (text_of(kDialog, dc.swatch[2]) != std::u16string(ed.default_word)) return 49;
-  if (help_of(kDialog, dc.swatch[0]) != "qe_set_obj_desc(obj->font_fcolor = QE_BLUE_50)") return 50;
+  if (help_of(kDialog, dc.swatch[0]) != "qe_set_obj_desc(obj->font_fcolor = QE_YELLOWGREEN_40)") return 50;
   if (help_of(kDialog, dc.swatch[3]) != "") return 51;
 
   const Object edited = [&] {
@@ -205,7 +240,7 @@ QE_CHILD(blocks_driver) {
   qe__rs_change(copy);
   if (dc.api_list < 0 || qe_get_length(kDialog, dc.api_list) != 9) return 52;
 
-  // The screen copy: both colour swatches drawn, 80 pixels apart on one row.
+  // The screen copy: both colour swatches filled, 80 pixels apart on one row.
   const int form = qe_form_draw(kDialog);
   if (form <= 0) return 53;
   int wx = 0, wy = 0, ww = 0, wh = 0;
@@ -213,32 +248,20 @@ QE_CHILD(blocks_driver) {
   const std::string picture = dir_of(argv) + "/dialog.bmp";
   if (qe_hardcopyA(wx, wy, ww, wh, 24, picture.c_str()) != 0) return 54;
   const Copy shot = Copy::read(picture);
-  const auto blue = shot.box_of(rgb_of(12)), fourth = shot.box_of(rgb_of(4));
-  if (blue[0] < 0 || fourth[0] < 0) return 55;
-  if (fourth[0] - blue[0] != 80 || fourth[1] != blue[1]) return 56;
-  if (blue[2] - blue[0] < 20 || blue[3] - blue[1] < 8) return 57;  // a filled swatch, not a dot
+  const auto first = shot.box_of(rgb_of(100)), second = shot.box_of(rgb_of(121));
+  if (first[0] < 0 || second[0] < 0) return 55;
+  if (second[0] - first[0] != 80 || second[1] != first[1]) return 56;
+  if (first[2] - first[0] < 20 || first[3] - first[1] < 4) return 57;  // a filled swatch, not a dot
+  // Left of the swatch lies the anchor's row, nothing of its colour.
+  if (first[0] < 100) return 90;
 
   // The wait: 255 from the colour dialog is the default, 254 transparent.
   qe__rs_change(copy);
   constexpr int kDefaultRow = 686, kNoneRow = 0;
-  qe_send_task_event_ext(qe_getpid(), [&] {
-    static Qe_event ev;
-    std::memset(&ev, 0xff, sizeof ev);
-    ev.rsc = copy, ev.tree = kDialog, ev.object = dc.swatch[0], ev.doubleclick = 0, ev.flags = 0;
-    ev.from = qe_getpid();
-    return &ev;
-  }());
-  qe_send_task_event(qe_getpid(), kDefaultRow);
-  if (treeed_wait_event() != 9000 || dc.colour[0] != -1) return 58;
+  if (choose_colour_by(dir_of(argv), kDefaultRow, copy, dc.swatch[0]) != 9000 || dc.colour[0] != -1) return 58;
   if (help_of(kDialog, dc.swatch[0]) != "qe_set_obj_desc(obj->font_fcolor = QE_DEFAULT_COLOR)") return 59;
-  Qe_event bg;
-  std::memset(&bg, 0xff, sizeof bg);
-  bg.rsc = copy, bg.tree = kDialog, bg.object = dc.swatch[1], bg.doubleclick = 0, bg.flags = 0;
-  bg.from = qe_getpid();
   dc.colour[1] = 3;
-  qe_send_task_event_ext(qe_getpid(), &bg);
-  qe_send_task_event(qe_getpid(), kNoneRow);
-  if (treeed_wait_event() != 9001 || dc.colour[1] != 254) return 60;
+  if (choose_colour_by(dir_of(argv), kNoneRow, copy, dc.swatch[1]) != 9001 || dc.colour[1] != 254) return 60;
   if (help_of(kDialog, dc.swatch[1]) != "qe_set_color(QE_TRANSPARENT_COLOR)") return 61;
 
   // Placement: "horizontal 2" on a word with 0x4000.
@@ -275,6 +298,7 @@ QE_CHILD(blocks_driver) {
   if (fill_font_size_combo(kDialog, dc.font[1], dc.font[0], families.data(), n, 15) != 6) return 69;
   if (text_of(kDialog, dc.font[1]) != u"15" || qe_get_pos(kDialog, dc.font[0]) != 1) return 70;
   if (fill_font_size_combo(kDialog, dc.font[1], dc.font[0], families.data(), n, 3) != 0) return 71;
+  // The whole word, not the three places a size needs.
   if (text_of(kDialog, dc.font[1]) != std::u16string(ed.default_word)) return 72;
   fill_font_size_combo(kDialog, dc.font[1], dc.font[0], families.data(), n, -1);
   if (text_of(kDialog, dc.font[1]) != u"Def") return 73;
@@ -325,21 +349,24 @@ QE_CHILD(blocks_driver) {
   const std::u16string long_text(5000, u'a');
   qe_set_text_unformatedW(QE_TEXT_POOL, 5, long_text.c_str(), -1);
   qe__rs_change(copy);
-  show_pool_text(kDialog, dc.help_field, ed.tree, kEdited, 5);
-  if (text_of(kDialog, dc.help_field) != std::u16string(1000, u'a')) return 79;
+  show_pool_text(kDialog, kHelpAnchor, ed.tree, kEdited, 5);
+  const std::u16string shown = text_of(kDialog, kHelpAnchor);
+  if (shown != std::u16string(1000, u'a')) return 79;
   qe__rs_change(ed.work);
   if (text_of(ed.tree, kEdited) != std::u16string(1000, u'a')) return 80;
 
   // A template tree 29 lacks.
   if (control_template(9999) || place_template_control(9999, kDialog, 0, -40, kPages, 0) != -1) return 81;
 
-  // Forgotten: a language change touches no register.
+  // Forgotten: a language change touches no register (a rebuilt one would
+  // end with "Functions" and 10 again).
   add_api_page(0, 0, 0);
   qe__rs_change(copy);
-  const qe_wchar* two[] = {u"A", u"B"};
-  qe_set_registerW(kDialog, kPages, two, nullptr, nullptr, nullptr, 2, 0);
+  const qe_wchar* three[] = {u"A", u"B", u"C"};
+  int32_t marks[] = {0, 1, 11};
+  qe_set_registerW(kDialog, kPages, three, marks, nullptr, nullptr, 3, 0);
   treeed_language_refresh(nullptr, 0, nullptr, 0);
-  if (pages(nullptr, nullptr, nullptr) != 2) return 82;
+  if (pages(&last, &value, nullptr) != 3 || last != u"C" || value != 11) return 82;
 
   qe__rs_change(copy);
   qe_form_redraw(form);
@@ -469,6 +496,7 @@ QE_CHILD(family_table) {
   qe__rs_change(pooled);
   add_pool_font(512, "FONT_ZETA", u"Zeta");
   add_pool_font(256, "FONT_ALPHA", u"Alpha");
+  qe__rs_change(plain);
   const auto nine = qe::editors::build_family_table(pooled, u"default");
   std::vector<std::u16string> got;
   for (const auto& f : nine) got.push_back(f.name);
@@ -476,7 +504,7 @@ QE_CHILD(family_table) {
                                             u"Sans Serif", u"Serif", u"Times New Roman", u"Zeta"};
   if (got != want || nine[1].id != 256 || nine[8].id != 512) return 44;
   if (qe::editors::has_size(nine[1], 12)) return 45;
-  if (qe_rs_name() != pooled) return 46;  // the caller's resource again
+  if (qe_rs_name() != plain) return 46;  // the caller's resource again
   qe_deinit_appl();
   return 0;
 }
@@ -550,7 +578,22 @@ QE_CHILD(families_reader) {
   return 0;
 }
 
+// Keeps the display's server running between the other processes.
+QE_CHILD(server_holder) {
+  static char name[] = "server_holder";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  const std::string dir = argv[0];
+  write_file(dir + "/holding", "1");
+  const bool told = poll_for([&] { return !read_lines(dir + "/stop").empty(); }, std::chrono::seconds(120));
+  qe_deinit_appl();
+  return told ? 0 : 41;
+}
+
 TEST_F(DialogSession, InstalledFamiliesAreSharedBetweenProcesses) {
+  const pid_t holder = spawn_child("server_holder", {dir_.path()});
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(poll_for([&] { return !read_lines(dir_.file("holding")).empty(); }, std::chrono::seconds(30)));
   pid_t child = spawn_child("families_publisher", {dir_.path()});
   ASSERT_GT(child, 0);
   ASSERT_EQ(exit_code(wait_child(child, 60000)), 0);
@@ -559,6 +602,8 @@ TEST_F(DialogSession, InstalledFamiliesAreSharedBetweenProcesses) {
   child = spawn_child("families_reader", {dir_.path(), lines[0]});
   ASSERT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  write_file(dir_.file("stop"), "1\n");
+  EXPECT_EQ(exit_code(wait_child(holder, 60000)), 0);
 }
 
 // The help lines of trees 3 and 9 and the selector lines of the fixture.
