@@ -102,6 +102,8 @@ const Object* control_template(int number) {
 
 int refresh_validity_classes() {
   CurrentResource work(editor().work);
+  // Classes the resource does not define are no error.
+  QuietErrors quiet;
   int set = 0;
   for (int cls = '0'; cls <= '8'; ++cls) {
     char16_t table[260] = {};
