@@ -3,17 +3,16 @@
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/objects/objects.h"
-#include "library/resources/languages.h"
+#include "library/resources/resources.h"
 
 namespace qe::treeed {
 
-void load_control_templates() {}
-int refresh_validity_classes() { return 0; }
-const char* colour_name(int) { return ""; }
-void add_api_page(int, int, int) {}
-int treeed_language_refresh(Qe_event* event, intptr_t, void*, int32_t) {
-  qe_default_language_proc(event);
-  return -79;
+void fill_design_lists(int, int, int, int, int, int) {}
+void set_object_text(int tree, int object, const char16_t* text) {
+  const int before = qe_rs_name();
+  qe__rs_change(editor().work);
+  qe_set_text_unformatedW(tree, object, text, -1);
+  qe__rs_change(before);
 }
 
 int window_properties_dialog(int) { return 0; }

@@ -9,11 +9,11 @@
 
 namespace qe::treeed {
 
-void load_control_templates();
-int refresh_validity_classes();
-const char* colour_name(int colour);
-void add_api_page(int tree, int object, int mode);
-int treeed_language_refresh(Qe_event* event, intptr_t user, void* data, int32_t length);
+// The design lists of the button and box dialogs; tree -1 releases the
+// cached texts (and nothing yet).
+void fill_design_lists(int tree, int kind_list, int variant_list, int kind, int variant, int object_type);
+// An object's text in the work resource, shown as it is.
+void set_object_text(int tree, int object, const char16_t* text);
 
 int window_properties_dialog(int tree);
 int box_properties_dialog(int tree, int object);

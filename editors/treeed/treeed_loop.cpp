@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/dialogs/dialog_framework.h"
+#include "editors/treeed/dialogs/shared_ops.h"
 #include "editors/treeed/treeed_canvas.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_drop.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_loop.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_state.h"
@@ -85,7 +86,7 @@ int choose_colour(DialogControls& dc, int i) {
   if (c == 254) std::snprintf(help, sizeof help, "qe_set_color(QE_TRANSPARENT_COLOR)");
   else if (i == static_cast<int>(Swatch::kFourth)) help[0] = 0;
   else std::snprintf(help, sizeof help, "qe_set_obj_desc(%s = %s)", kColourField[i], colour_name(dc.colour[i]));
-  qe_set_obj_helpA(dc.tree, swatch, "%s", help);
+  set_help_line(dc.tree, swatch, help);
   return kSwatchCode[i];
 }
 

@@ -1,0 +1,32 @@
+// The life of one property dialog, shared by every dialog: its form copy,
+// the blocks, a snapshot for Cancel, the wait, and the end.
+#pragma once
+#include <functional>
+
+#include "library/objects/object_desc.h"
+
+namespace qe::treeed {
+
+struct DialogRun {
+  int copy = -1;         // the dialog's resource copy
+  int dialog_tree = -1;  // its tree in the copy
+  int tree = -1, object = -1;
+  Object record{};       // the edited object as the dialog opened
+  int form = 0;
+  int end = 0;           // -3 OK, -2 Cancel, 30001 or 30002
+};
+
+struct DialogSteps {
+  int form_tree = -1;
+  // Fills the dialog's own controls and adds its blocks (the copy is current).
+  std::function<void(DialogRun&)> fill;
+  // Any other event, to preview or take a setting.
+  std::function<void(DialogRun&, int code)> on_event;
+  // OK: writes the remaining settings; false keeps the dialog open.
+  std::function<bool(DialogRun&)> on_ok;
+};
+
+// 1 when the dialog ended with OK, else 0.
+int run_property_dialog(int tree, int object, const DialogSteps& steps);
+
+}  // namespace qe::treeed
