@@ -289,6 +289,39 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   return 0;
 }
 
+inline constexpr int kFlagDirect = 113;
+
+// Drawn straight into the shadow display: boxes that need no alpha, no linked
+// picture and no magnification, while the state asks for it.
+bool draws_direct(const gbox_rec* box, bool transparent) {
+  return test_state_flag(kFlagDirect) && cur_shadow_display && !transparent && !box->vector_object &&
+         !gbox_pixel_zoom(box);
+}
+
+// The elements drawn onto the shadow display over the box's background and
+// grid; no cache is made and nothing is copied.
+void draw_direct(obj_rec* object, gbox_rec* box, update_job job, const vector_element* elements, int32_t n,
+                 int32_t part) {
+  gbox_screen s{};
+  if (!gbox_screen_of(object, &s)) return;
+  const QeRect& p = s.picture;
+  const int32_t colour = box_background(object), grid = box->stored[kGboxGrid];
+  const bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && !has_changed_elements(box);
+  if (whole) {
+    gbox_draw_frame(object, s, colour, part);
+    (void)surface_fill_rect(cur_shadow_display, p.x, p.y, p.w, p.h, uint32_t(colour));
+    if (grid && !(grid & kGridNotOnRefresh) && job.first == 0) draw_gbox_grid(nullptr, object, p.x, p.y);
+  }
+  job.direct = true, job.origin_x = p.x, job.origin_y = p.y;
+  if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);
+  run_passes(object, box, elements, n, cur_shadow_display, job);
+  if (whole && (grid & kGridNotOnRefresh)) draw_gbox_grid(nullptr, object, p.x, p.y);
+  clamp_entry_boxes(box);
+  mem_free(box->changed_elements);
+  box->changed_elements = nullptr, box->changed_elements_room = 0;
+  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+}
+
 }  // namespace
 
 int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, const QeRect* rects,
@@ -342,6 +375,12 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   // A fixed-pixel-size view gives its cache up on every call.
   copy_only = copy_only && box->raster_cache;
   const int32_t colour = box_background(object);
+  if (!copy_only && draws_direct(box, transparent)) {
+    const update_job job{mode, first, count, rects, rect_count, call_names.data(), int32_t(call_names.size()),
+                         shared.used()};
+    draw_direct(object, box, job, elements, n, kept == 1 ? 5 : 4);
+    return 0;
+  }
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
   const int32_t name_total = int32_t(call_names.size());
   const update_job job{mode, first, count, rects, rect_count, call_names.data(), name_total, shared.used()};

@@ -74,10 +74,11 @@ void trace_pass(const char* format, int32_t count) {
   write_protocol_line(line);
 }
 
-void start_pass(const gbox_rec* box, figure_style* vs, int32_t mode = 0) {
+void start_pass(obj_rec* object, const gbox_rec* box, figure_style* vs, const update_job& job) {
   gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
   set_zoom_factors(vs);
-  vs->mode_flags = renderer_mode(box, mode);
+  vs->mode_flags = renderer_mode(box, job.mode);
+  if (job.direct) set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
 }
 
 // Limits the pass to the rectangles and clears them for drawing again.
@@ -96,7 +97,7 @@ void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, cons
 bool snapshot_range(const gbox_rec* box, walk_pass* p) {
   const int32_t at = box->accel_count;
   if (at > 0 && test_state_flag(kFlagStaticPart)) {
-    p->start = 0, p->end = std::min(p->end, at);
+    p->start = p->first_drawn = 0, p->end = std::min(p->end, at);
     return true;
   }
   if (at > 0 && test_state_flag(kFlagDynamicPart)) {
@@ -179,8 +180,8 @@ struct PassLimits {
 void marked_pass(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t n, display_rec* d,
                  const update_job& job, walk_pass p, marked_path* outline, const PassLimits& lim) {
   figure_style vs{};
-  start_pass(box, &vs, job.mode);
-  if (lim.by_rects) set_render_clip_rects(&vs, lim.rects, lim.count, 0, 0);
+  start_pass(object, box, &vs, job);
+  if (lim.by_rects) set_render_clip_rects(&vs, lim.rects, lim.count, job.origin_x, job.origin_y);
   trace_pass("Draw marked vectors", 0);
   const bool zoomed = gbox_pixel_zoom_strict(box) && !test_state_flag(kFlagAnimating) &&
                       magnify_for_marks(object, box, d, &vs);
@@ -229,18 +230,20 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
   const bool animating = test_state_flag(kFlagAnimating);
   clear_state_flag(kFlagAnimating);
   figure_style vs{};
-  start_pass(box, &vs, job.mode);
+  start_pass(object, box, &vs, job);
   // An animation redraws what lies under the places its elements left and took.
   const bool refresh_list = job.name_count > 0 && box->refresh_count > 0;
   const PassLimits lim{refresh_list ? box->refresh_rects : job.rects, refresh_list ? box->refresh_count : job.rect_count,
                        false};
   const bool by_rects = partial && lim.rects && lim.count > 0;
   // Over a snapshot only the elements after it are drawn, onto nothing.
-  if (box->accel_snapshot && !animating && box->accel_size != d->pixels_size)
+  if (box->accel_snapshot && !animating && !job.direct && box->accel_size != d->pixels_size)
     drop_snapshot_keeping(box, box->raster_cache);
-  const bool over_snapshot = box->accel_snapshot && !animating;
+  const bool over_snapshot = box->accel_snapshot && !animating && !job.direct;
   const int32_t clear = over_snapshot || box_transparent(object) ? kClearToZero : box_background(object);
-  if (by_rects) clip_to_rects(d, object, &vs, lim.rects, lim.count, clear);
+  // Drawn straight onto the screen there is no cache to clear.
+  if (by_rects && job.direct) set_render_clip_rects(&vs, lim.rects, lim.count, job.origin_x, job.origin_y);
+  else if (by_rects) clip_to_rects(d, object, &vs, lim.rects, lim.count, clear);
   else if (over_snapshot && !incremental) std::memset(d->pixels, 0, size_t(d->pixels_size));
   trace_pass("Draw vectors (%d)", job.count);
   marked_path outline;
@@ -254,7 +257,7 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
     const bool in_group = box->stored[kGboxFlagsWord] & kGboxSnapshotInGroup;
     p.start = in_group ? 0 : box->accel_count, p.end = n;
     p.first_drawn = std::max(job.first, box->accel_count);
-  } else if (box->entry_count > 0 && !incremental && !gbox_pixel_zoom(box) && !job.pure_data) {
+  } else if (box->entry_count > 0 && !incremental && !gbox_pixel_zoom(box) && !job.pure_data && !job.direct) {
     // The picture under the first named element is kept as it stands.
     p.object = object;
     p.snapshot_at = lowest_named_element(box);

@@ -18,6 +18,9 @@ struct update_job {
   const int32_t* names;  // name-table entries to animate
   int32_t name_count;
   bool pure_data;  // the elements are another process's
+  // Drawn straight onto the shadow display, the picture's origin there.
+  bool direct = false;
+  int32_t origin_x = 0, origin_y = 0;
 };
 
 // A transparent box shows what lies below it through its raster's alpha.

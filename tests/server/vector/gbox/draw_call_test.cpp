@@ -31,6 +31,7 @@
 #include "server/vector/span.h"
 #include "server/vector/surface.h"
 #include "server/vector/gbox/draw_passes.h"
+#include "server/vector/gbox/screen_copy.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/objects/pools.h"
@@ -808,6 +809,8 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
       EXPECT_EQ(pixel(30, 1), bg);
     }
   }
+  mem_free(box_->zoomed_raster);
+  box_->zoomed_raster = nullptr;
 }
 
 TEST_F(DrawCall, TheSnapshotKeepsThePictureUnderTheFirstNamedElement) {
@@ -947,6 +950,61 @@ TEST_F(DrawCall, TheGridDrawnOnTheWindowTakesItsPenAndStaysInTheWorkArea) {
   EXPECT_EQ(outside, 0);
   EXPECT_TRUE(lit(w.x, w.y + w.h / 2));
   EXPECT_FALSE(lit(w.x + 5, w.y + w.h / 2));
+  surface_free_bits(&d);
+}
+
+TEST_F(DrawCall, OpaqueBoxesDrawStraightOntoTheShadowDisplayWhenAsked) {
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 201);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  set_display_callbacks(&d);
+  gbox_screen s{};
+  ASSERT_TRUE(gbox_screen_of(object_, &s));
+  const QeRect p = s.picture;
+  ASSERT_LT(p.x + p.w, 200);
+  ASSERT_LT(p.y + p.h, 200);
+  std::vector<const display_rec*> targets;
+  vector_object_observer = [&](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    targets.push_back(c.d);
+  };
+  struct Case {
+    const char* name;
+    uint8_t colour;
+    bool shadow, direct;
+  };
+  const Case cases[] = {
+      {"an opaque box", 3, true, true},
+      {"a transparent box keeps its cache", uint8_t(-2), true, false},
+      {"no shadow display", 3, false, false},
+  };
+  display_rec* kept = cur_shadow_display;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gbox_free_cache(box_);
+    mem_free(box_->raster_cache);
+    box_->raster_cache = nullptr;
+    std::fill(pixels.begin(), pixels.end(), 0);
+    targets.clear();
+    object_->color = c.colour;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    cur_shadow_display = c.shadow ? &d : nullptr;
+    set_state_flag(113);
+    EXPECT_EQ(draw(), 0);
+    clear_state_flag(113);
+    cur_shadow_display = kept;
+    ASSERT_EQ(calls_.size(), 3u);
+    EXPECT_EQ(box_->raster_cache == nullptr, c.direct);
+    EXPECT_EQ(targets[0] == &d, c.direct);
+    if (!c.direct) continue;
+    EXPECT_EQ(calls_[0].style.draw_origin[0], p.x * 256);
+    EXPECT_EQ(calls_[0].style.draw_origin[1], p.y * 256);
+    uint32_t v;
+    std::memcpy(&v, pixels.data() + d.rows[p.y + p.h / 2] + int64_t(p.x + p.w / 2) * 4, 4);
+    EXPECT_EQ(v & 0xffffff, palette_entry(3) & 0xffffff);
+  }
+  object_->color = 3;
   surface_free_bits(&d);
 }
 
