@@ -257,8 +257,10 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
     const bool in_group = box->stored[kGboxFlagsWord] & kGboxSnapshotInGroup;
     p.start = in_group ? 0 : box->accel_count, p.end = n;
     p.first_drawn = std::max(job.first, box->accel_count);
-  } else if (box->entry_count > 0 && !incremental && !gbox_pixel_zoom(box) && !job.pure_data && !job.direct) {
-    // The picture under the first named element is kept as it stands.
+  } else if (box->entry_count > 0 && !incremental && !partial && !gbox_pixel_zoom(box) && !job.pure_data &&
+             !job.direct) {
+    // The picture under the first named element is kept as it stands; only a
+    // whole drawing has all of it, as the snapshot clears the rest.
     p.object = object;
     p.snapshot_at = lowest_named_element(box);
     p.snapshot_on_animated = true;

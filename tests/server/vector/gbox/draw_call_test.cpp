@@ -75,6 +75,7 @@ class DrawCall : public ObjectModel {
     };
   }
   void TearDown() override {
+    if (window_open_) drawing_state().origin_x = saved_origin_.first, drawing_state().origin_y = saved_origin_.second;
     vector_object_observer = nullptr;
     gbox_free_cache(box_);
     box_->elements = nullptr, box_->element_count = 0;
@@ -99,6 +100,25 @@ class DrawCall : public ObjectModel {
     surfaces_.clear();
     return draw_g_obj(object_, mode, first, count, nullptr, 0, nullptr, 0);
   }
+  // The box's tree as an open window of 200 x 200, the box at (10, 10) in it
+  // with a plain frame.
+  void open_window() {
+    obj_rec* head = tree_head(object_);
+    ASSERT_NE(head, nullptr);
+    head->width = 200, head->height = 200;
+    object_->x = 10, object_->y = -(10 + object_->height);
+    object_->attr |= 0x800;  // a plain frame: the work area is the object
+    window_rec w;
+    w.tree = head, w.window = 77, w.task = 1, w.resource = current_rsc();
+    w.x = 0, w.y = 0, w.w = 200, w.h = 200;
+    window_stack().push_back(w);
+    // Window coordinates grow upwards from the window's top; the screen's rows 0..199.
+    saved_origin_ = {drawing_state().origin_x, drawing_state().origin_y};
+    drawing_state().origin_x = 0, drawing_state().origin_y = 200;
+    window_open_ = true;
+  }
+  bool window_open_ = false;
+  std::pair<int32_t, int32_t> saved_origin_;
   uint32_t cache_pixel(int32_t x, int32_t y) {
     uint32_t v;
     std::memcpy(&v, static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 4);
@@ -740,6 +760,7 @@ TEST_F(DrawCall, WhenTheCacheIsShownAsItIs) {
       {"an object taking input", -1, false, false, 0, 0},
       {"an object taking input, the box to be drawn anew", -1, false, true, 0, 3},
   };
+  open_window();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(draw(), 0);
@@ -762,6 +783,7 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
   auto e = three_figures();
   e[3].code |= 0x40;  // a marked ellipse lights the marked pass
   use(e);
+  open_window();
   area_rec a;
   ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
   const QeRect work = a.rect[kAreaClient];
@@ -922,6 +944,7 @@ TEST_F(DrawCall, TheGridDrawnOnTheWindowTakesItsPenAndStaysInTheWorkArea) {
   d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
   surface_set_depth(pixels.data(), kRowsTopDown, &d);
   set_display_callbacks(&d);
+  open_window();
   area_rec a;
   ASSERT_GE(calc_obj_work_area(object_, &a, drawing_state().origin_x, drawing_state().origin_y), 0);
   const QeRect w = a.rect[kAreaClient];
@@ -959,6 +982,7 @@ TEST_F(DrawCall, OpaqueBoxesDrawStraightOntoTheShadowDisplayWhenAsked) {
   d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
   surface_set_depth(pixels.data(), kRowsTopDown, &d);
   set_display_callbacks(&d);
+  open_window();
   gbox_screen s{};
   ASSERT_TRUE(gbox_screen_of(object_, &s));
   const QeRect p = s.picture;
