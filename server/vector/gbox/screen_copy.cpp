@@ -113,21 +113,22 @@ std::vector<QeRect> pieces_of(const QeRect& at) {
   return cut;
 }
 
-// The raster's first `h` rows over the box's snapshot, blended onto the screen
-// when the box is transparent.
-void blit_over_snapshot(const gbox_rec* box, const gbox_screen& s, const QeRect& at, const QeRect& piece) {
-  display_rec d{};
-  d.bits_per_pixel = 32, d.width = box->raster_width, d.height = box->raster_height;
-  d.bytes_per_line = box->raster_width * 4;
-  d.row_mode = 1;
-  // Row 0 of this display is the raster's last line, as the blit reads it.
-  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsBottomUp, &d);
-  if (box->accel_size >= d.pixels_size) {
-    set_clip(&piece);
-    blit_display(&d, static_cast<const uint8_t*>(box->accel_snapshot), at.x, at.y, 0, d.height - at.h, at.w, at.h,
-                 s.transparent ? 1 : 0);
+// The raster over the box's snapshot: each raster pixel covers the snapshot's
+// by its alpha. Null when the snapshot is not the raster's size.
+std::vector<uint8_t> over_snapshot(const gbox_rec* box) {
+  const size_t size = size_t(box->raster_width) * 4 * size_t(box->raster_height);
+  if (!box->accel_snapshot || box->accel_size < 0 || size_t(box->accel_size) < size) return {};
+  const auto* top = static_cast<const uint8_t*>(box->raster_cache);
+  const auto* under = static_cast<const uint8_t*>(box->accel_snapshot);
+  std::vector<uint8_t> out(size);
+  const int ai = pixel_order.alpha;
+  for (size_t k = 0; k < size; k += 4) {
+    const uint32_t a = top[k + ai], rest = 255 - a;
+    for (int c = 0; c < 4; ++c)
+      if (c != ai) out[k + c] = uint8_t((top[k + c] * a + under[k + c] * rest + 127) / 255);
+    out[k + ai] = uint8_t(a + (under[k + ai] * rest + 127) / 255);
   }
-  surface_free_bits(&d);
+  return out;
 }
 
 }  // namespace
@@ -164,13 +165,12 @@ void gbox_show_raster(const gbox_rec* box, const gbox_screen& s) {
     pixels = zoomed.data(), rows = h;
   }
   const int32_t bits = s.depth + (s.transparent ? 1 : 0);
-  const bool over_snapshot = box->accel_snapshot && s.depth == 32 && zx == 1 && zy == 1;
+  // What lies under the first named element comes from the snapshot.
+  std::vector<uint8_t> composed;
+  if (box->accel_snapshot && s.depth == 32 && zx == 1 && zy == 1) composed = over_snapshot(box);
+  if (!composed.empty()) pixels = composed.data();
   const KeepDisplayClip keep;
   for (const QeRect& q : pieces_of(at)) {
-    if (over_snapshot) {
-      blit_over_snapshot(box, s, at, q);
-      continue;
-    }
     set_clip(&q);
     put_pixels(at.x, at.y, 0, 0, w, h, line, -rows, pixels, bits, nullptr);
   }
