@@ -284,6 +284,7 @@ struct gbox_rec {
   struct image_rec* picture;  // a picture a client gave the box; null none
   uint8_t* extra;             // the client's 500-byte block kept with the box; null none
   char* shared_name;  // the shared block holding the elements (object attr 0x20), owned
+  int32_t zoomed_width, zoomed_height, zoomed_depth;  // of zoomed_raster
 };
 
 // image_rec.flags

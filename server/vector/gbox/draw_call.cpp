@@ -10,7 +10,10 @@
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/core/server_proto.h"
+#include "server/core/window_buffers.h"
+#include "server/core/window_stack.h"
 #include "server/forms/draw_env.h"
+#include "server/forms/standin_forms.h"
 #include "server/objects/lookup.h"
 #include "server/objects/window_areas.h"
 #include "server/render/draw_state.h"
@@ -22,6 +25,7 @@
 #include "server/vector/gbox/auto_view.h"
 #include "server/vector/gbox/background_picture.h"
 #include "server/vector/gbox/clip_lists.h"
+#include "server/vector/gbox/draw_passes.h"
 #include "server/vector/gbox/draw_setup.h"
 #include "server/vector/gbox/element_boxes.h"
 #include "server/vector/gbox/element_lists.h"
@@ -43,8 +47,6 @@ namespace {
 
 // Beyond this a box is left undrawn rather than taking the machine's memory.
 inline constexpr int64_t kMaxCacheBytes = int64_t(1) << 28;
-inline constexpr int8_t kTransparentColour = -2, kObjectColour = -1;
-inline constexpr uint32_t kAttrPlainFrame = 0x800, kAttrSeeThrough = 0x1000;
 inline constexpr int32_t kGboxGrey = 0x1000000;
 // A picture without a size: fixed pixel size, left and top aligned, pixel zoom,
 // one unit a pixel, 1,000,000 units high ending at y = 1.
@@ -83,19 +85,6 @@ bool ensure_cache(gbox_rec* box, int32_t w, int32_t h, int32_t depth) {
   box->raster_width = w, box->raster_height = h;
   box->stored[kGboxFlagsWord] |= kGboxDrawNew;
   return true;
-}
-
-// A transparent box shows what lies below it through its raster's alpha.
-bool box_transparent(const obj_rec* o) {
-  const int8_t c = int8_t(o->color);
-  const bool plain_see_through = (o->attr & kAttrPlainFrame) && ((o->attr & kAttrSeeThrough) || c == kObjectColour);
-  return c == kTransparentColour || plain_see_through;
-}
-
-// The palette entry behind the picture; -1 is the object's effective colour.
-int32_t box_background(const obj_rec* o) {
-  const int8_t c = int8_t(o->color);
-  return c == kObjectColour ? object_color(o) & 0xff : uint8_t(c);
 }
 
 // Clears a transparent box to nothing, alpha included; fills others.
@@ -150,6 +139,13 @@ inline constexpr int kFlagViewChanged = 59, kFlagKeepCache = 185, kFlagKeepStale
 // the screen drawn again); while the state keeps caches. A cache to be drawn
 // anew is shown only while flag 186 keeps even that; pending changes are
 // always drawn.
+// The box is scrolled, or its window has an object taking input.
+bool scrolled_or_typing(const obj_rec* object) {
+  if (object == scrolled_view_object()) return true;
+  const window_rec* w = find_window_of_obj(object);
+  return w && w->active_input;
+}
+
 bool cache_suffices(const obj_rec* object, const gbox_rec* box, int32_t kept) {
   if (!box->raster_cache || has_changed_elements(box)) return false;
   if (test_state_flag(kFlagOffscreenRender)) return true;
@@ -157,7 +153,8 @@ bool cache_suffices(const obj_rec* object, const gbox_rec* box, int32_t kept) {
   if (draw_new && !test_state_flag(kFlagKeepStaleCache)) return false;
   if (object == refreshed_object()) return true;
   if (drawing_state().clip_limit_on && !draw_new && !test_state_flag(kFlagViewChanged)) return true;
-  return (test_state_flag(kFlagKeepCache) || test_state_flag(kFlagKeepStaleCache)) && kept != kDrawCacheOnly &&
+  const bool keeping = test_state_flag(kFlagKeepCache) || test_state_flag(kFlagKeepStaleCache);
+  return (keeping || (!draw_new && scrolled_or_typing(object))) && kept != kDrawCacheOnly &&
          (object->attr & kAttrKeepsRaster);
 }
 
@@ -169,7 +166,24 @@ void fit_view(obj_rec* object, gbox_rec* box) {
   gbox_auto_view(object, box, std::max(a.rect[kAreaClient].w, 0), std::max(a.rect[kAreaClient].h, 0));
 }
 
-inline constexpr int kFlagDrawProtocol = 214;
+inline constexpr int kFlagDrawProtocol = 214, kFlagWebDisplay = 278, kFlagKeepAlpha = 260;
+
+// Sets a state flag for the call when `on`, and clears it again afterwards.
+class KeptStateFlag {
+ public:
+  KeptStateFlag(int flag, bool on) : flag_(flag), on_(on && !test_state_flag(flag)) {
+    if (on_) set_state_flag(flag_);
+  }
+  ~KeptStateFlag() {
+    if (on_) clear_state_flag(flag_);
+  }
+  KeptStateFlag(const KeptStateFlag&) = delete;
+  KeptStateFlag& operator=(const KeptStateFlag&) = delete;
+
+ private:
+  int flag_;
+  bool on_;
+};
 
 // The call's entry and exit lines in the protocol.
 class Trace {
@@ -211,76 +225,10 @@ void default_view(obj_rec* object, gbox_rec* box) {
   set_g_view(object, -1, type, 0, kDefaultWholeY, vo->box_width, kDefaultWholeHeight, 0, 0, 1, 1);
 }
 
-// What one update of the cache draws.
-struct update_job {
-  int32_t mode, first, count;
-  const QeRect* rects;  // the refresh rectangles of a partial call
-  int32_t rect_count;
-  const int32_t* names;  // name-table entries to animate
-  int32_t name_count;
-  bool pure_data;  // the elements are another process's
-};
-
-// Limits the pass to the rectangles and clears them for drawing again.
-void clip_to_rects(display_rec* d, const obj_rec* object, figure_style* vs, const QeRect* rects, int32_t n) {
-  set_render_clip_rects(vs, rects, n, 0, 0);
-  d->clip_on = 1;
-  d->clip_x0 = std::max(vs->clip_bounds[0], 0), d->clip_x1 = std::min(vs->clip_bounds[1], d->width - 1);
-  d->clip_y0 = std::max(vs->clip_bounds[2], 0), d->clip_y1 = std::min(vs->clip_bounds[3], d->height - 1);
-  clear_refresh_areas(d, object, box_transparent(object) ? kClearToZero : box_background(object), vs);
-}
-
-void trace_pass(const char* format, int32_t count) {
-  if (!test_state_flag(kFlagDrawProtocol)) return;
-  char line[48];
-  std::snprintf(line, sizeof line, format, count);
-  write_protocol_line(line);
-}
-
-void start_pass(const gbox_rec* box, figure_style* vs) {
-  gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
-  set_zoom_factors(vs);
-}
-
-void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t n, display_rec* d,
-                const update_job& job) {
-  const bool foreign = (box->stored[kGboxFlagsWord] & 0x200000) || e != box->elements;
-  if (job.name_count > 0 && !job.pure_data) {
-    gbox_animation_pass(box, e, n, d, job.names, job.name_count, foreign);
-    // An animation draws nothing else unless the box still has parts to refresh.
-    if ((job.mode & kDrawPartial) && box->refresh_count == 0) return;
-  }
-  figure_style vs{};
-  start_pass(box, &vs);
-  // An animation redraws what lies under the places its elements left and took.
-  const bool refresh_list = job.name_count > 0 && box->refresh_count > 0;
-  const QeRect* rects = refresh_list ? box->refresh_rects : job.rects;
-  const int32_t rect_count = refresh_list ? box->refresh_count : job.rect_count;
-  const bool by_rects = (job.mode & kDrawPartial) && rects && rect_count > 0;
-  if (by_rects) clip_to_rects(d, object, &vs, rects, rect_count);
-  trace_pass("Draw vectors (%d)", job.count);
-  marked_path outline;
-  walk_pass p;
-  p.start = job.first, p.end = job.first + job.count, p.first_drawn = job.first;
-  p.foreign = foreign;
-  p.pure_data = job.pure_data;
-  p.surface = d;
-  p.outline = &outline;
-  gbox_walk_elements(box, e, n, &vs, p);
-  if (box->stored[kGboxFlagsWord] & kGboxMarkedElements) {
-    free_vector_state_lists(&vs);
-    vs = figure_style{};
-    start_pass(box, &vs);
-    if (by_rects) set_render_clip_rects(&vs, rects, rect_count, 0, 0);
-    // The path under the marked elements: halo and line first.
-    if (outline.points) draw_marked_outline(d, outline.points, outline.count, outline.marker_width, &vs);
-    outline.points = nullptr;
-    p.pass = 2;
-    trace_pass("Draw marked vectors", 0);
-    gbox_walk_elements(box, e, n, &vs, p);
-  }
-  mem_free(outline.points);
-  free_vector_state_lists(&vs);
+// A transparent box keeps its alpha, and a box with named elements its
+// snapshot's, which only 32-bit pixels hold.
+int32_t cache_depth(const obj_rec* object, const gbox_rec* box) {
+  return box_transparent(object) || box->entry_count > 0 || gbox_raster_depth(object) > 8 ? 32 : 8;
 }
 
 // The raster's size: in pixel zoom the picture pixels the work area shows
@@ -300,8 +248,11 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   int32_t w = 0, h = 0;
   raster_extent(object, box, &w, &h);
   if (w < 1 || h < 1) return -1;
-  const bool transparent = box_transparent(object);
-  const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
+  const int32_t depth = cache_depth(object, box);
+  // A whole new picture is drawn without the snapshot of the last one.
+  const bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && job.name_count == 0 && job.first == 0 &&
+                     job.count >= n;
+  if (box->accel_snapshot && whole) gbox_free_cache(box);
   ensure_cache(box, w, h, depth);
   if (!box->raster_cache) return -1;
   display_rec d{};
@@ -338,6 +289,39 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   return 0;
 }
 
+inline constexpr int kFlagDirect = 113;
+
+// Drawn straight into the shadow display: boxes that need no alpha, no linked
+// picture and no magnification, while the state asks for it.
+bool draws_direct(const gbox_rec* box, bool transparent) {
+  return test_state_flag(kFlagDirect) && cur_shadow_display && !transparent && !box->vector_object &&
+         !gbox_pixel_zoom(box);
+}
+
+// The elements drawn onto the shadow display over the box's background and
+// grid; no cache is made and nothing is copied.
+void draw_direct(obj_rec* object, gbox_rec* box, update_job job, const vector_element* elements, int32_t n,
+                 int32_t part) {
+  gbox_screen s{};
+  if (!gbox_screen_of(object, &s)) return;
+  const QeRect& p = s.picture;
+  const int32_t colour = box_background(object), grid = box->stored[kGboxGrid];
+  const bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && !has_changed_elements(box);
+  if (whole) {
+    gbox_draw_frame(object, s, colour, part);
+    (void)surface_fill_rect(cur_shadow_display, p.x, p.y, p.w, p.h, uint32_t(colour));
+    if (grid && !(grid & kGridNotOnRefresh) && job.first == 0) draw_gbox_grid(nullptr, object, p.x, p.y);
+  }
+  job.direct = true, job.origin_x = p.x, job.origin_y = p.y;
+  if (!job.pure_data) gbox_scan_animations(box, object->handle, job.name_count == 1 ? job.names[0] : -1, nullptr);
+  run_passes(object, box, elements, n, cur_shadow_display, job);
+  if (whole && (grid & kGridNotOnRefresh)) draw_gbox_grid(nullptr, object, p.x, p.y);
+  clamp_entry_boxes(box);
+  mem_free(box->changed_elements);
+  box->changed_elements = nullptr, box->changed_elements_room = 0;
+  box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+}
+
 }  // namespace
 
 int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, const QeRect* rects,
@@ -348,6 +332,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   const bool partial = (mode & kDrawPartial) || has_changed_elements(box);
   const int32_t kept = mode & kKeptMode;
   const bool given_rects = rects && rect_count > 0;
+  // A browser watching the web display is sent the box from its cache.
+  if (test_state_flag(kFlagWebDisplay)) object->attr |= kAttrKeepsRaster;
   if (object->width < 1 || object->height < 1) return 0;
   // A pooled picture may index its names afresh: the call's names are read after it.
   const PooledPicture pooled(object, box);
@@ -381,7 +367,7 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);
   object->attr |= kAttrKeepsRaster;
-  const int32_t depth = transparent || gbox_raster_depth(object) > 8 ? 32 : 8;
+  const int32_t depth = cache_depth(object, box);
   gbox_screen screen{};
   screen.depth = depth, screen.transparent = transparent;
   // Mode 2 and partial calls leave the screen to the show phase.
@@ -389,9 +375,17 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   // A fixed-pixel-size view gives its cache up on every call.
   copy_only = copy_only && box->raster_cache;
   const int32_t colour = box_background(object);
+  if (!copy_only && draws_direct(box, transparent)) {
+    const update_job job{mode, first, count, rects, rect_count, call_names.data(), int32_t(call_names.size()),
+                         shared.used()};
+    draw_direct(object, box, job, elements, n, kept == 1 ? 5 : 4);
+    return 0;
+  }
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
   const int32_t name_total = int32_t(call_names.size());
   const update_job job{mode, first, count, rects, rect_count, call_names.data(), name_total, shared.used()};
+  // A transparent box in a window drawn through its own buffer keeps the alpha it draws.
+  const KeptStateFlag alpha_kept(kFlagKeepAlpha, transparent && window_mode_bit4(object));
   if (!copy_only && update_cache(object, box, job, elements, n) < 0) return 0;
   if (shown) gbox_show_raster(box, screen);
   return 0;

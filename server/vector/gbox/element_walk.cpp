@@ -114,6 +114,7 @@ class Walker {
     const int32_t at = figure_index_ >= 0 ? figure_index_ : i;
     return !p_.selection || (p_.selection[at >> 3] & (1u << (at & 7)));
   }
+  void take_snapshot(int32_t i);
   void emit(int32_t kind);
   void note_box(int32_t kind);
   void box_points(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
@@ -136,6 +137,7 @@ class Walker {
   int32_t outline_width_ = kDefaultMarkerWidth;
   const group_transform* group_ = nullptr;  // of the enclosing group, null outside
   bool font_applied_ = false;
+  bool snapshot_taken_ = false;
   bool animated_ = false;       // the figure has key frames to follow
   bool expected_list_ = false;  // the figure is a point list
   // A SCALE waiting for the line or ellipse it turns into a scale; what
@@ -170,6 +172,10 @@ void Walker::figure_start(int32_t i) {
   animated_ = (s.p2 & kElemAnimatedStart) && box_ && box_->anim_count > 0;
   expected_list_ = k == kVPosPolyline || k == kVPosPolygon;
   if (animated_) note_animated_attrs(i);
+  if (animated_ && p_.snapshot_on_animated && i >= p_.first_drawn) {
+    const int before = i > 0 ? kind_of(e_[i - 1]) : -1;
+    if (before != kVName && before != kVAnimateMode) take_snapshot(i);
+  }
   if (p_.foreign) {
     vs_->flags = 0;
     scale_ = nullptr;
@@ -346,6 +352,15 @@ bool Walker::may_draw(int32_t i) {
     return false;
   }
   return selected(i) && i >= p_.first_drawn;
+}
+
+// What lies under the first animated element stays as it is: later passes
+// draw from here on over a cleared surface.
+void Walker::take_snapshot(int32_t i) {
+  if (snapshot_taken_ || !p_.object || !box_) return;
+  snapshot_taken_ = true;
+  if (CreateAnimateAccellerators(p_.object, p_.surface, i) == 0 && group_)
+    box_->stored[kGboxFlagsWord] |= kGboxSnapshotInGroup;
 }
 
 void Walker::emit(int32_t kind) {
@@ -646,6 +661,7 @@ int32_t Walker::run() {
   for (; i < end; ++i) {
     const uint8_t c = class_of(e_[i]);
     if (!p_.foreign && i < p_.first_drawn && c != kVGroupStart && c != kVGroupEnd) continue;
+    if (p_.snapshot_at >= 0 && i >= p_.snapshot_at && i >= p_.first_drawn) take_snapshot(i);
     if (c == kClassFigureStart) figure_start(i);
     else if (c == kVScale) scale_ = &e_[i];
     else if (c == kClassAttribute && !scale_) attribute(e_[i]);

@@ -43,7 +43,15 @@ struct walk_pass {
   const uint8_t* selection = nullptr;  // one bit per element: only figures starting there are drawn
   display_rec* surface = nullptr;
   marked_path* outline = nullptr;  // filled outside the marked pass
+  // The picture drawn so far becomes the box's snapshot on reaching element
+  // `snapshot_at` (-1 never), or, with `snapshot_on_animated`, an animated
+  // figure that no NAME or ANIMATE_MODE introduces.
+  obj_rec* object = nullptr;
+  int32_t snapshot_at = -1;
+  bool snapshot_on_animated = false;
 };
+// Flags word: the snapshot was taken inside a group, so passes start at 0.
+inline constexpr int32_t kGboxSnapshotInGroup = 0x4000000;
 
 // Walks the elements, handing each drawn figure to draw_vector_object; the
 // number of figures drawn.

@@ -14,8 +14,10 @@ inline constexpr int32_t kGridVertical = 0x1, kGridHorizontal = 0x6, kGridNoVert
                          kGridFromViewEdge = 0x8, kGridFromWidth = 0x10, kGridFromHalfWidth = 0x20,
                          kGridNotOnRefresh = 0x100;  // drawn over the figures, not in cleared areas
 
-// Draws the box's grid into its raster surface `d`, moved by (dx, dy) pixels;
-// nothing without grid flags.
+// Draws the box's grid in its colour and line style into its raster surface
+// `d`, moved by (dx, dy) pixels; with no surface onto the window inside the
+// box's work area, (dx, dy) being the picture's origin there. Nothing without
+// grid flags.
 void draw_gbox_grid(display_rec* d, const obj_rec* object, int32_t dx, int32_t dy);
 
 }  // namespace qe

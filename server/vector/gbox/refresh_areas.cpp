@@ -31,6 +31,8 @@ void clear_one(display_rec* d, const obj_rec* object, gbox_rec* box, const int32
   const int32_t grid = box ? box->stored[kGboxGrid] : 0;
   const bool with_grid = grid && !(grid & kGridNotOnRefresh) && !gbox_pixel_zoom(box);
   if (!box || (!box->picture && !with_grid)) return;
+  // The snapshot under the raster holds them already.
+  if (box->accel_snapshot && d->pixels == box->raster_cache) return;
   const display_rec kept = *d;
   d->clip_on = 1, d->clip_x0 = x0, d->clip_x1 = x1, d->clip_y0 = y0, d->clip_y1 = y1;
   (void)draw_gbox_background(d, box, colour, 0, 0);

@@ -16,6 +16,7 @@
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/standin_raster.h"
+#include "server/vector/surface.h"
 #include "server/win32/put_pixels.h"
 
 namespace qe {
@@ -84,8 +85,71 @@ std::vector<uint8_t> magnified(const gbox_rec* box, int32_t bytes, int32_t line,
 
 }  // namespace
 
+namespace {
+
+// The visible pieces of `at`, cut to the rectangles a refresh redraws.
+std::vector<QeRect> pieces_of(const QeRect& at) {
+  std::vector<QeRect> pieces;
+  if (vector_target) {
+    pieces.push_back(at);
+    return pieces;
+  }
+  const int32_t n = visible_rects_rec(at);
+  for (int32_t k = 0; visible_pieces && k < n; ++k) {
+    QeRect q{};
+    if (intersect_rects(visible_pieces[k], at, &q) && q.w > 0 && q.h > 0) pieces.push_back(q);
+  }
+  // A refresh of some rectangles copies only those.
+  const RefreshState& refresh = refresh_state();
+  if (!refresh.restricted) return pieces;
+  const DrawingState& ds = drawing_state();
+  std::vector<QeRect> cut;
+  for (const QeRect& q : pieces)
+    for (const QeRect& r : refresh.rects) {
+      QeRect c{};
+      if (intersect_rects({r.x + ds.origin_x, r.y + ds.origin_y, r.w, r.h}, q, &c) && c.w > 0 && c.h > 0)
+        cut.push_back(c);
+    }
+  return cut;
+}
+
+// The raster over the box's snapshot: each raster pixel covers the snapshot's
+// by its alpha. Null when the snapshot is not the raster's size.
+std::vector<uint8_t> over_snapshot(const gbox_rec* box) {
+  const size_t size = size_t(box->raster_width) * 4 * size_t(box->raster_height);
+  if (!box->accel_snapshot || box->accel_size < 0 || size_t(box->accel_size) < size) return {};
+  const auto* top = static_cast<const uint8_t*>(box->raster_cache);
+  const auto* under = static_cast<const uint8_t*>(box->accel_snapshot);
+  std::vector<uint8_t> out(size);
+  const int ai = pixel_order.alpha;
+  for (size_t k = 0; k < size; k += 4) {
+    const uint32_t a = top[k + ai], rest = 255 - a;
+    for (int c = 0; c < 4; ++c)
+      if (c != ai) out[k + c] = uint8_t((top[k + c] * a + under[k + c] * rest + 127) / 255);
+    out[k + ai] = uint8_t(a + (under[k + ai] * rest + 127) / 255);
+  }
+  return out;
+}
+
+}  // namespace
+
 void gbox_show_raster(const gbox_rec* box, const gbox_screen& s) {
   if (!box || !box->raster_cache) return;
+  if (box->zoomed_raster) {
+    // Magnified by the marked pass already: copied as it is.
+    const QeRect& client = s.areas.rect[kAreaClient];
+    const int32_t w = std::min(box->zoomed_width, client.w), h = std::min(box->zoomed_height, client.h);
+    if (w < 1 || h < 1) return;
+    const int32_t line = (box->zoomed_width * (box->zoomed_depth / 8) + 3) & ~3;
+    const QeRect at{client.x, client.y + client.h - h, w, h};
+    const KeepDisplayClip keep;
+    for (const QeRect& q : pieces_of(at)) {
+      set_clip(&q);
+      put_pixels(at.x, at.y, 0, 0, w, h, line, -box->zoomed_height, static_cast<const uint8_t*>(box->zoomed_raster),
+                 box->zoomed_depth + (s.transparent ? 1 : 0), nullptr);
+    }
+    return;
+  }
   const int32_t zx = std::max(s.zoom_x, 1), zy = std::max(s.zoom_y, 1);
   const int32_t w = int32_t(std::min<int64_t>(s.picture.w, int64_t(box->raster_width) * zx));
   const int32_t h = int32_t(std::min<int64_t>(s.picture.h, int64_t(box->raster_height) * zy));
@@ -101,31 +165,12 @@ void gbox_show_raster(const gbox_rec* box, const gbox_screen& s) {
     pixels = zoomed.data(), rows = h;
   }
   const int32_t bits = s.depth + (s.transparent ? 1 : 0);
-  std::vector<QeRect> pieces;
-  if (vector_target) {
-    pieces.push_back(at);
-  } else {
-    const int32_t n = visible_rects_rec(at);
-    for (int32_t k = 0; visible_pieces && k < n; ++k) {
-      QeRect q{};
-      if (intersect_rects(visible_pieces[k], at, &q) && q.w > 0 && q.h > 0) pieces.push_back(q);
-    }
-  }
-  // A refresh of some rectangles copies only those.
-  const RefreshState& refresh = refresh_state();
-  if (refresh.restricted && !vector_target) {
-    const DrawingState& ds = drawing_state();
-    std::vector<QeRect> cut;
-    for (const QeRect& q : pieces)
-      for (const QeRect& r : refresh.rects) {
-        QeRect c{};
-        if (intersect_rects({r.x + ds.origin_x, r.y + ds.origin_y, r.w, r.h}, q, &c) && c.w > 0 && c.h > 0)
-          cut.push_back(c);
-      }
-    pieces.swap(cut);
-  }
+  // What lies under the first named element comes from the snapshot.
+  std::vector<uint8_t> composed;
+  if (box->accel_snapshot && s.depth == 32 && zx == 1 && zy == 1) composed = over_snapshot(box);
+  if (!composed.empty()) pixels = composed.data();
   const KeepDisplayClip keep;
-  for (const QeRect& q : pieces) {
+  for (const QeRect& q : pieces_of(at)) {
     set_clip(&q);
     put_pixels(at.x, at.y, 0, 0, w, h, line, -rows, pixels, bits, nullptr);
   }

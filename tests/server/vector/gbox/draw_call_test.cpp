@@ -26,6 +26,14 @@
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
+#include "server/core/window_stack.h"
+#include "server/objects/window_areas.h"
+#include "server/vector/span.h"
+#include "server/vector/surface.h"
+#include "server/vector/gbox/draw_passes.h"
+#include "server/vector/gbox/screen_copy.h"
+#include "server/forms/draw_env.h"
+#include "server/render/draw_state.h"
 #include "server/objects/pools.h"
 #include "server/objects/trees.h"
 #include "tests/library/vectors/vector_fixtures.h"
@@ -67,6 +75,7 @@ class DrawCall : public ObjectModel {
     };
   }
   void TearDown() override {
+    if (window_open_) drawing_state().origin_x = saved_origin_.first, drawing_state().origin_y = saved_origin_.second;
     vector_object_observer = nullptr;
     gbox_free_cache(box_);
     box_->elements = nullptr, box_->element_count = 0;
@@ -91,6 +100,25 @@ class DrawCall : public ObjectModel {
     surfaces_.clear();
     return draw_g_obj(object_, mode, first, count, nullptr, 0, nullptr, 0);
   }
+  // The box's tree as an open window of 200 x 200, the box at (10, 10) in it
+  // with a plain frame.
+  void open_window() {
+    obj_rec* head = tree_head(object_);
+    ASSERT_NE(head, nullptr);
+    head->width = 200, head->height = 200;
+    object_->x = 10, object_->y = -(10 + object_->height);
+    object_->attr |= 0x800;  // a plain frame: the work area is the object
+    window_rec w;
+    w.tree = head, w.window = 77, w.task = 1, w.resource = current_rsc();
+    w.x = 0, w.y = 0, w.w = 200, w.h = 200;
+    window_stack().push_back(w);
+    // Window coordinates grow upwards from the window's top; the screen's rows 0..199.
+    saved_origin_ = {drawing_state().origin_x, drawing_state().origin_y};
+    drawing_state().origin_x = 0, drawing_state().origin_y = 200;
+    window_open_ = true;
+  }
+  bool window_open_ = false;
+  std::pair<int32_t, int32_t> saved_origin_;
   uint32_t cache_pixel(int32_t x, int32_t y) {
     uint32_t v;
     std::memcpy(&v, static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 4);
@@ -714,7 +742,7 @@ TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
 TEST_F(DrawCall, WhenTheCacheIsShownAsItIs) {
   struct Case {
     const char* name;
-    int flag;  // a state flag set for the call, 0 none
+    int flag;  // a state flag set for the call, 0 none, -1 an object of the window takes input
     bool clip_limit, draw_new;
     int32_t mode;
     size_t figures;  // 0: the cache only
@@ -729,19 +757,279 @@ TEST_F(DrawCall, WhenTheCacheIsShownAsItIs) {
       {"caches kept, yet to be drawn anew", 185, false, true, 0, 3},
       {"stale caches kept", 186, false, true, 0, 0},
       {"caches kept, for the cache only", 185, false, false, kDrawCacheOnly, 3},
+      {"an object taking input", -1, false, false, 0, 0},
+      {"an object taking input, the box to be drawn anew", -1, false, true, 0, 3},
   };
+  open_window();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(draw(), 0);
     if (c.draw_new) box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
-    if (c.flag) set_state_flag(c.flag);
+    window_rec* w = find_window_of_obj(object_);
+    ASSERT_NE(w, nullptr);
+    if (c.flag > 0) set_state_flag(c.flag);
+    if (c.flag < 0) w->active_input = object_;
     drawing_state().clip_limit_on = c.clip_limit ? 1 : 0;
     drawing_state().clip_limit = {0, 0, 4000, 4000};
     EXPECT_EQ(draw(c.mode), 0);
     drawing_state().clip_limit_on = 0;
-    if (c.flag) clear_state_flag(c.flag);
+    if (c.flag > 0) clear_state_flag(c.flag);
+    w->active_input = nullptr;
     EXPECT_EQ(calls_.size(), c.figures);
   }
+}
+
+TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
+  auto e = three_figures();
+  e[3].code |= 0x40;  // a marked ellipse lights the marked pass
+  use(e);
+  open_window();
+  area_rec a;
+  ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
+  const QeRect work = a.rect[kAreaClient];
+  // The rectangle leaves a mark at its first point of the 1:1 raster.
+  constexpr uint8_t kMark = 9;
+  vector_object_observer = [this](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    surfaces_.push_back({c.d->width, c.d->bits_per_pixel});
+    if (calls_.size() == 1) surface_span(c.d, 0, 1, kMark, 1);
+  };
+  struct Case {
+    const char* name;
+    int32_t type_bits;
+    bool zoomed;
+  };
+  for (const Case& c : {Case{"magnified by the copy", 0, false}, Case{"magnified in the marked pass", 0x800000, true}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, 10, 8, 0, 0, 3, 3};
+    std::copy_n(view, 9, box_->stored);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(calls_.size(), 4u);  // three figures, then the marked ellipse
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(surfaces_[i].width, 10);
+    EXPECT_EQ(calls_[3].style.zoom_x_num, c.zoomed ? 3 : 1);
+    EXPECT_EQ(surfaces_[3].width, c.zoomed ? work.w : 10);
+    ASSERT_EQ(box_->zoomed_raster != nullptr, c.zoomed);
+    if (!c.zoomed) continue;
+    EXPECT_EQ(box_->zoomed_width, work.w);
+    EXPECT_EQ(box_->zoomed_height, work.h);
+    // Picture pixel (1, 0) covers 3 x 3 pixels; beyond the picture the background.
+    const auto* z = static_cast<const uint8_t*>(box_->zoomed_raster);
+    const int32_t line = box_->zoomed_width * 4;
+    auto pixel = [&](int32_t x, int32_t y) {
+      uint32_t v;
+      std::memcpy(&v, z + int64_t(y) * line + int64_t(x) * 4, 4);
+      return v & 0xffffff;
+    };
+    const uint32_t mark = palette_entry(kMark) & 0xffffff, bg = palette_entry(3) & 0xffffff;
+    for (int32_t y = 0; y < 3; ++y) {
+      EXPECT_EQ(pixel(2, y), bg);
+      for (int32_t x = 3; x < 6; ++x) EXPECT_EQ(pixel(x, y), mark) << x << "," << y;
+      EXPECT_EQ(pixel(6, y), bg);
+    }
+    if (work.w > 30) {
+      EXPECT_EQ(pixel(30, 1), bg);
+    }
+  }
+  mem_free(box_->zoomed_raster);
+  box_->zoomed_raster = nullptr;
+}
+
+TEST_F(DrawCall, TheSnapshotKeepsThePictureUnderTheFirstNamedElement) {
+  std::vector<int32_t> handles;
+  auto name = [&](const char* n) {
+    void* block = qe_alloc(long(std::strlen(n) + 1));
+    std::memcpy(block, n, std::strlen(n) + 1);
+    handles.push_back(qe_vector_handle_add(block));
+    return el(kVName, 0, 0, 0, handles.back());
+  };
+  // A static filled box, then the named line "a".
+  use({el(kVPos, 0, 0, 0, 2, 2), el(kVFrect, 5, 0, 0, 20, 20), el(kVPos, 0, 0, 0, 1, 1), name("a"),
+       el(kVLine, 4, 0, 0, 9, 9)});
+  gbox_index_elements(object_, box_);
+  ASSERT_EQ(box_->entry_count, 1);
+  auto drawn = [&] {
+    std::vector<int32_t> out;
+    for (const VectorObjectCall& c : calls_) out.push_back(c.kind == kFigurePoints && c.count == 4 ? 5 : 4);
+    calls_.clear();
+    return out;
+  };
+  ASSERT_EQ(draw(), 0);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{5, 4}));
+  ASSERT_NE(box_->accel_snapshot, nullptr);
+  EXPECT_EQ(box_->accel_count, 2);
+  // The snapshot holds the background; the cache only what lies over it, on nothing.
+  uint32_t under;
+  std::memcpy(&under, static_cast<const uint8_t*>(box_->accel_snapshot) + (5 * 40 + 5) * 4, 4);
+  EXPECT_EQ(under & 0xffffff, palette_entry(3) & 0xffffff);
+  EXPECT_EQ(cache_pixel(5, 5), 0u);
+  // Animating "a" redraws it and what lies over the snapshot, never the static box.
+  const int32_t a = gbox_find_name(box_, "a");
+  ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, a, nullptr, 0, nullptr, 0), 0);
+  const std::vector<int32_t> animated = drawn();
+  EXPECT_FALSE(animated.empty());
+  EXPECT_EQ(std::count(animated.begin(), animated.end(), 5), 0);
+  EXPECT_NE(box_->accel_snapshot, nullptr);
+  // A whole new picture takes its snapshot anew.
+  box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  ASSERT_EQ(draw(), 0);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{5, 4}));
+  EXPECT_EQ(box_->accel_count, 2);
+  // Drawn for the web display, only the part under the snapshot is drawn.
+  set_state_flag(239);
+  ASSERT_EQ(draw(kDrawIncremental | kDrawCacheOnly, 0, 5), 0);
+  clear_state_flag(239);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{5}));
+  free_gbox_items(box_);
+  for (int32_t h : handles) {
+    qe_free(qe_vector_handle_ptr(h));
+    qe_vector_handle_remove(h);
+  }
+}
+
+TEST_F(DrawCall, AWebDisplayBrowserKeepsTheBoxsCache) {
+  object_->attr &= ~0x8u;
+  set_state_flag(278);
+  ASSERT_EQ(draw(), 0);
+  clear_state_flag(278);
+  EXPECT_NE(object_->attr & 0x8u, 0u);
+}
+
+TEST_F(DrawCall, ADashedGridLeavesGaps) {
+  const uint32_t line = palette_entry(7) & 0xffffff;
+  const int32_t grid[7] = {2, 7, 2, 0, 0, 10, 10};  // horizontal lines, style 2
+  ASSERT_EQ(set_obj_grid(object_, grid), 0);
+  ASSERT_EQ(draw(), 0);
+  int32_t on = 0;
+  for (int32_t x = 0; x < 40; ++x) on += (cache_pixel(x, 10) & 0xffffff) == line;
+  EXPECT_GT(on, 10);
+  EXPECT_LT(on, 30);
+}
+
+TEST_F(DrawCall, LineWidthsFollowTheBaseAxisOfAnUnequalZoom) {
+  struct Case {
+    const char* name;
+    int32_t xn, xd, yn, yd;
+    uint32_t axis;
+  };
+  const Case cases[] = {
+      {"equal scales", 2, 4, 1, 2, 0},
+      {"both magnify, y less", 3, 1, 2, 1, 0x40},
+      {"both magnify, x less", 2, 1, 3, 1, 0x80},
+      {"both reduce, x less", 1, 2, 1, 4, 0x80},
+      {"both reduce, y less", 1, 4, 1, 2, 0x40},
+      {"x magnifies, y reduces", 2, 1, 1, 2, 0x80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gbox_base_axis(c.xn, c.xd, c.yn, c.yd), c.axis);
+  }
+  // A width of 3 units: 3 pixels by y, 6 by x.
+  use({el(kVLineAttr, 0, 0, 0, 0, 3), el(kVPos, 0, 0, 0, 1, 1), el(kVLine, 4, 0, 0, 9, 9)});
+  for (const Case& c : {Case{"y leads", 3, 1, 1, 1, 0}, Case{"x leads", 2, 1, 3, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t pairs[4] = {c.xn, c.xd, c.yn, c.yd};
+    std::copy_n(pairs, 4, box_->zoom_pairs);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].style.pen_width, (c.xn == 3 ? 1 : 2) * 3 * 256);
+  }
+}
+
+TEST_F(DrawCall, TheGridDrawnOnTheWindowTakesItsPenAndStaysInTheWorkArea) {
+  // The window's drawing goes to this surface.
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 200);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  set_display_callbacks(&d);
+  open_window();
+  area_rec a;
+  ASSERT_GE(calc_obj_work_area(object_, &a, drawing_state().origin_x, drawing_state().origin_y), 0);
+  const QeRect w = a.rect[kAreaClient];
+  ASSERT_GE(w.x, 0);
+  ASSERT_GE(w.y, 0);
+  ASSERT_LT(w.x + w.w, 200);
+  ASSERT_LT(w.y + w.h, 200);
+  const int32_t grid[7] = {kGridVertical, 7, 0, 0, 0, 10, 10};
+  ASSERT_EQ(set_obj_grid(object_, grid), 0);
+  display_rec* target = vector_target;
+  vector_target = &d;
+  draw_gbox_grid(nullptr, object_, w.x, w.y);
+  vector_target = target;
+  auto lit = [&](int32_t x, int32_t y) {
+    uint32_t v;
+    std::memcpy(&v, pixels.data() + d.rows[y] + int64_t(x) * 4, 4);
+    return (v & 0xffffff) != 0;
+  };
+  int32_t inside = 0, outside = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      const bool in = x >= w.x && x < w.x + w.w && y >= w.y && y < w.y + w.h;
+      (in ? inside : outside) += lit(x, y);
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+  EXPECT_TRUE(lit(w.x, w.y + w.h / 2));
+  EXPECT_FALSE(lit(w.x + 5, w.y + w.h / 2));
+  surface_free_bits(&d);
+}
+
+TEST_F(DrawCall, OpaqueBoxesDrawStraightOntoTheShadowDisplayWhenAsked) {
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 201);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  set_display_callbacks(&d);
+  open_window();
+  gbox_screen s{};
+  ASSERT_TRUE(gbox_screen_of(object_, &s));
+  const QeRect p = s.picture;
+  ASSERT_LT(p.x + p.w, 200);
+  ASSERT_LT(p.y + p.h, 200);
+  std::vector<const display_rec*> targets;
+  vector_object_observer = [&](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    targets.push_back(c.d);
+  };
+  struct Case {
+    const char* name;
+    uint8_t colour;
+    bool shadow, direct;
+  };
+  const Case cases[] = {
+      {"an opaque box", 3, true, true},
+      {"a transparent box keeps its cache", uint8_t(-2), true, false},
+      {"no shadow display", 3, false, false},
+  };
+  display_rec* kept = cur_shadow_display;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gbox_free_cache(box_);
+    mem_free(box_->raster_cache);
+    box_->raster_cache = nullptr;
+    std::fill(pixels.begin(), pixels.end(), 0);
+    targets.clear();
+    object_->color = c.colour;
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    cur_shadow_display = c.shadow ? &d : nullptr;
+    set_state_flag(113);
+    EXPECT_EQ(draw(), 0);
+    clear_state_flag(113);
+    cur_shadow_display = kept;
+    ASSERT_EQ(calls_.size(), 3u);
+    EXPECT_EQ(box_->raster_cache == nullptr, c.direct);
+    EXPECT_EQ(targets[0] == &d, c.direct);
+    if (!c.direct) continue;
+    EXPECT_EQ(calls_[0].style.draw_origin[0], p.x * 256);
+    EXPECT_EQ(calls_[0].style.draw_origin[1], p.y * 256);
+    uint32_t v;
+    std::memcpy(&v, pixels.data() + d.rows[p.y + p.h / 2] + int64_t(p.x + p.w / 2) * 4, 4);
+    EXPECT_EQ(v & 0xffffff, palette_entry(3) & 0xffffff);
+  }
+  object_->color = 3;
+  surface_free_bits(&d);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/standin_raster.h"
+#include "server/vector/surface.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/support/fixtures.h"
@@ -63,6 +64,7 @@ enum Question : int32_t {
   kPixelZoom,   // the box shows 25 x 15 picture pixels magnified arg[1] times, to be drawn anew
   kDrawNew,     // the box is to be drawn anew
   kRefresh,     // refresh_gbox of the box with changed elements arg[1] and arg[2] (-1 none); its result
+  kSnapshot,    // the cache becomes the box's snapshot and is cleared, as a named element at 0 leaves it
 };
 
 struct Figure {
@@ -119,6 +121,18 @@ int32_t probe(qe::Call& call) {
     case kRefresh: {
       const int32_t changed[2] = {int32_t(call.arg[1]), int32_t(call.arg[2])};
       return qe::refresh_gbox(qe::find_obj(0, kBox), changed, 2, 0);
+    }
+    case kSnapshot: {
+      qe::obj_rec* o = qe::find_obj(0, kBox);
+      qe::gbox_rec* box = qe::gbox_of_object(o);
+      if (!box || !box->raster_cache) return -1;
+      qe::display_rec d{};
+      d.bits_per_pixel = 32, d.width = box->raster_width, d.height = box->raster_height;
+      d.bytes_per_line = d.width * 4, d.row_mode = 1;
+      qe::surface_set_depth(static_cast<uint8_t*>(box->raster_cache), qe::kRowsTopDown, &d);
+      const int32_t r = qe::CreateAnimateAccellerators(o, &d, 0);
+      qe::surface_free_bits(&d);
+      return r;
     }
     case kDrawNew: qe::gbox_set_draw_new(qe::gbox_of_object(qe::find_obj(0, kBox))); return 0;
     case kPixelZoom: {
@@ -233,6 +247,22 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
   EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
   EXPECT_TRUE(figures().empty());
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(GboxDrawClient, TheSnapshotShowsUnderWhatTheCacheHolds) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  const int32_t bg = ask(kBoxColourRgb);
+  const int32_t inside = ask(kCount, window, bg, kBoxX, kBoxTop);
+  ASSERT_GT(inside, kBoxW * kBoxH * 3 / 4);
+  // The picture moves into the snapshot; the cache keeps nothing but a mark.
+  ASSERT_EQ(ask(kSnapshot), 0);
+  ASSERT_EQ(ask(kMarkCache), 0);
+  ASSERT_EQ(ask(kForget), 0);
+  ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
+  EXPECT_TRUE(figures().empty());
+  EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
+  EXPECT_EQ(ask(kCount, window, bg, kBoxX, kBoxTop), inside - 9);
 }
 
 TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown) {
