@@ -278,10 +278,4 @@ void pay_background_holes() {
   p.filling = false;
 }
 
-int32_t owed_background_holes() {
-  int32_t n = 0;
-  for (const Hole& h : plan().holes) n += h.owed ? 1 : 0;
-  return n;
-}
-
 }  // namespace qe

@@ -34,7 +34,4 @@ void text_box_meets_hole(const QeRect& box, bool fills_opaquely);
 // Fills every hole still owed and forgets the plan.
 void pay_background_holes();
 
-// How many holes are owed (for tests).
-int32_t owed_background_holes();
-
 }  // namespace qe
