@@ -225,11 +225,14 @@ int main(int argc, char** argv) {
   // in turns with a wake-up of the floor's sleeper.
   IdleWakeFloor floor;
   const bool with_floor = floor.start();
+  std::vector<uint32_t> posting;  // the server's own part: the post, its wake included
   for (int i = 0; i < single; ++i) {
     if (with_floor) floor.sample();
     while (!reader_waits(task)) pause_us(100);
     pause_us(2000);
-    qe::post_task_event(task, 0, kSingle, static_cast<int32_t>(qe_get_uticks()), -1, -1, -1, -1, -1, -1, 0);
+    const uint32_t t0 = qe_get_uticks();
+    qe::post_task_event(task, 0, kSingle, static_cast<int32_t>(t0), -1, -1, -1, -1, -1, -1, 0);
+    posting.push_back(qe_get_uticks() - t0);
   }
   while (qe::post_task_event(task, 0, kEnd, 0, -1, -1, -1, -1, -1, -1, 0) == -1) pause_us(100);
   // The reader's figures come before its deinit, which ends this server.
@@ -248,6 +251,12 @@ int main(int argc, char** argv) {
       std::printf("  post to read / floor: median %.2f (target at most 1.20: %s), p99 %u us\n", ratio,
                   ratio <= 1.2 ? "met" : "missed", delay[1]);
     }
+    std::fflush(stdout);
+  }
+  if (!posting.empty()) {
+    std::sort(posting.begin(), posting.end());
+    std::printf("  of it in post_task_event (queue write and wake): median %u us, p99 %u us\n",
+                posting[posting.size() / 2], posting[posting.size() * 99 / 100]);
     std::fflush(stdout);
   }
   int status = 0;

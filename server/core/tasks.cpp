@@ -17,6 +17,7 @@
 #include "library/core/heap.h"
 #include "handlers.h"
 #include "library/core/modules.h"
+#include "platform/message_port.h"
 #include "platform/process.h"
 #include "library/resources/resources.h"
 #include "library/core/programs.h"
@@ -277,6 +278,10 @@ int wake_task(int32_t task, int32_t kind) {
   int32_t pid = task_identity(task).process.pid;
   if (pid > 0) {
     int32_t sig = kind == 2 && e->link_owner > 0 ? QE_SIG_REQUEST : QE_SIG_WAKE;
+    // A client that gave this process its bell is woken by ringing it, without
+    // the registry's lock and search on every event; an ended one is found by
+    // the supervision pass.
+    if (sig == QE_SIG_WAKE && platform::ring(qe_dll_decompress_pid(pid))) return 0;
     if (qe_kill(pid, sig) == -1) deinit_appl(task);
   }
   return 0;

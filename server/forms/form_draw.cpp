@@ -36,6 +36,7 @@
 #include "server/objects/area_rec.h"
 #include "server/objects/resources.h"
 #include "server/objects/trees.h"
+#include "server/render/background_holes.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_geometry.h"
 #include "server/render/redraw_state.h"
@@ -223,10 +224,15 @@ bool draw_objects(obj_rec* head) {
     o->flag_a &= uint8_t(~1u);
     const DrawingState& s = drawing_state();
     if (s.origin_x == 0 && s.origin_y == 0) (void)select_window_area(head, 0);
-    if (obj_in_visible_parts(o, window) && obj_draw_object(o, head) < 0) return false;
+    if (!obj_in_visible_parts(o, window)) continue;
+    arm_background_hole(o);
+    const int32_t drawn = obj_draw_object(o, head);
+    settle_background_hole();
+    if (drawn < 0) return false;
   }
   return true;
 }
+
 
 struct Drawing {
   int32_t tree = -1, task = 0, position = -1, flags = 0;
@@ -648,6 +654,21 @@ int32_t open_window(Drawing& d) {
   return int32_t(window);
 }
 
+// The background left out under objects is filled, if still owed, on every
+// way out of the drawing.
+struct HolesPaid {
+  ~HolesPaid() { pay_background_holes(); }
+};
+
+// Only a whole window drawn in place, as the objects will be, leaves
+// background out for them.
+void plan_holes(const Drawing& d, const window_rec* w) {
+  const DrawingState& s = drawing_state();
+  if (d.region || d.open || d.style == 255 || s.clip_limit_on || !w || !w->area_record) return;
+  if (get_window_buffer_mode(d.head) || drawing_to_shadow()) return;
+  plan_background_holes(d.head, static_cast<const area_rec*>(w->area_record)->rect[kAreaClient]);
+}
+
 void draw_frame_and_body(Drawing& d) {
   obj_rec* head = d.head;
   window_rec* w = find_window_of_obj(head);
@@ -787,7 +808,10 @@ int32_t run(Drawing& d) {
   set_draw_origin(0, 0);
   s.clip_on = 1;
   set_clip_xywh(outer.x, outer.y, outer.w, outer.h);
+  const HolesPaid holes_paid;
+  plan_holes(d, find_window_of_obj(head));
   draw_frame_and_body(d);
+  close_background_fill();
   window_rec* w = find_window_of_obj(head);
   if (d.open && w && !get_window_buffer_mode(head) && !drawing_to_shadow() && d.style != 255 && w->area_record) {
     // The frame once more over the client area: the window's background.
@@ -802,6 +826,7 @@ int32_t run(Drawing& d) {
     visible = (!d.region || intersect_rects(parts, s.clip_limit, &parts)) && compute_visible_parts(parts);
   }
   const bool drawn = !visible || draw_objects(head);
+  pay_background_holes();
   free_visible_parts();
   // A window opened into its own surface is shown once it is drawn.
   if (window_rec* b = buffer_drawing_window(); d.open && b && b->tree == head)

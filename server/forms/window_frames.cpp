@@ -19,6 +19,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object_fonts.h"
 #include "server/objects/text_queries.h"
+#include "server/render/background_holes.h"
 #include "server/render/box_fills.h"
 #include "server/render/draw2d.h"
 #include "server/render/draw_state.h"
@@ -213,8 +214,15 @@ void fill_client_background(window_rec* w, const QeRect* r) {
   int32_t colour = object_color(tree);
   if (colour == -1) colour = design_colour_index(design_state().settings.window_color);
   int32_t first = colour, second = colour;
-  if (apply_gradient_attributes(tree, &first, &second)) fill_box(area.x, area.y, area.w, area.h, first, second);
-  else fill_area_rec(area, colour);
+  if (apply_gradient_attributes(tree, &first, &second)) {
+    pay_background_holes();  // what is left out is plain colour only
+    fill_box(area.x, area.y, area.w, area.h, first, second);
+  } else if (r) {
+    pay_background_holes();  // filled again in part: what was left out goes first
+    fill_area_rec(area, colour);
+  } else if (!fill_background_around_holes(tree, area, colour)) {
+    fill_area_rec(area, colour);
+  }
   for (int f : {97, 120, 121, 119}) clear_state_flag(f);
 }
 

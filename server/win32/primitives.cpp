@@ -105,6 +105,14 @@ int32_t fill_rect(const int32_t* rect) {
   return 1;
 }
 
+void mark_drawn_rect(const int32_t* rect) {
+  if (!rect || software_target() || server_draw_mode == kModePixelList) return;
+  platform::Canvas* c = current_canvas();
+  if (!c) return;
+  const Rect device = c->to_device(dc_rect(rect[0], rect[1], rect[2], rect[3])).intersected(c->clip().bounds());
+  if (!device.empty()) c->surface().mark_damage(device);
+}
+
 void screen_rect_frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (server_draw_mode == kModePixelList) {
     // The frame's pixels go to the pixel list through a surface without pixels.

@@ -17,6 +17,9 @@ void dc_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // colour; in pixel-list mode its pixels are recorded instead. 1, 0 without
 // a target.
 int32_t fill_rect(const int32_t* rect);
+// Marks {x, y, w, h} of the current window surface as changed, ahead of
+// drawing it in many pieces: the changed area then stays one rectangle.
+void mark_drawn_rect(const int32_t* rect);
 // The frame through the corners (x0, y0) and (x1, y1) with the current pen;
 // in pixel-list mode its pixels are recorded instead of drawn.
 void screen_rect_frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
