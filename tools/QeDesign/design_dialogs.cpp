@@ -130,7 +130,7 @@ bool active_design_dialog(Editor& e) {
   const std::string stored = read_conf_path(e.user);
   const std::string shown = stored.find("/qe.conf") != std::string::npos ? "" : stored;
   qe_set_textA(ACTIVE_DIALOG, ACTIVE_PATH, "%s", 0, shown.c_str());
-  qe_form_draw(ACTIVE_DIALOG);
+  const int window = qe_form_draw(ACTIVE_DIALOG);
   int code;
   while ((code = qe_event()) != kCancel && code != kClose) {
     if (code == ACTIVE_BROWSE) {
@@ -157,14 +157,14 @@ bool active_design_dialog(Editor& e) {
       break;
     }
   }
-  qe_form_redraw(ACTIVE_DIALOG);
+  qe_form_redraw(window);
   return code == kOk;
 }
 
 bool keyboard_dialog(Editor& e) {
   KeyboardPage page = keyboard_page(e.w.header);
   show_keyboard(page);
-  qe_form_draw(KEYBOARD_DIALOG);
+  const int window = qe_form_draw(KEYBOARD_DIALOG);
   int code;
   while ((code = qe_event()) != kOk && code != kCancel && code != kClose) {
     take_keyboard(page);
@@ -181,7 +181,7 @@ bool keyboard_dialog(Editor& e) {
     take_keyboard(page);
     store_keyboard_page(e.w.header, page);
   }
-  qe_form_redraw(KEYBOARD_DIALOG);
+  qe_form_redraw(window);
   return code == kOk;
 }
 
@@ -198,14 +198,14 @@ bool symbol_dialog(Editor& e) {
   }
   e.w.header.version = 12;
   show_symbols(t);
-  qe_form_draw(SYMBOL_DIALOG);
+  const int window = qe_form_draw(SYMBOL_DIALOG);
   int code;
   while ((code = qe_event()) != kOk && code != kCancel && code != kClose) {
     if (code >= SYMBOL_0 && code < SYMBOL_0 + kSymbols) edit_symbol(e, t, code - SYMBOL_0);
     else if (code == SYMBOL_LOAD) load_symbols(t);
     else if (code == SYMBOL_SAVE) save_symbols(e, t);
   }
-  qe_form_redraw(SYMBOL_DIALOG);
+  qe_form_redraw(window);
   if (code != kOk) return false;
   e.w.symbols = t;
   return true;

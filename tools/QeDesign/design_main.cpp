@@ -61,7 +61,6 @@ int qe_design_main(int argc, char** argv) {
   e.w = qe::qedesign::editor_defaults();
   qe::qedesign::load_start_design(e.w, qe::qedesign::design_argument(argc, argv), e.user, e.install);
   const int status = qe::qedesign::run_editor(e);
-  qe_rs_free(e.rsc);
   qe_deinit_appl();
   return status;
 }

@@ -126,9 +126,14 @@ void take_font(Editor& e) {
   const int family = qe_get_pos(kTree, FONT_FAMILY);
   const int height = qe_get_pos(kTree, FONT_HEIGHT);
   design_header& h = e.w.header;
-  h.font_type = kFamilies[family >= 0 && family < 7 ? family : kDefaultFamilyPosition] +
-                (qe_get_switch(kTree, FONT_BOLD) > 0 ? kBold : 0) + (qe_get_switch(kTree, FONT_ITALIC) > 0 ? kItalic : 0);
-  h.font_height = kHeights[height >= 0 && height < 9 ? height : 2];
+  const int32_t type = kFamilies[family >= 0 && family < 7 ? family : kDefaultFamilyPosition] +
+                       (qe_get_switch(kTree, FONT_BOLD) > 0 ? kBold : 0) +
+                       (qe_get_switch(kTree, FONT_ITALIC) > 0 ? kItalic : 0);
+  const int32_t size = kHeights[height >= 0 && height < 9 ? height : 2];
+  // Showing the settings reports the lists too: only a change counts.
+  if (type == h.font_type && size == h.font_height) return;
+  h.font_type = type;
+  h.font_height = size;
   e.w.modified = true;
   send_preview(e);
 }
@@ -188,10 +193,14 @@ bool on_event(Editor& e, int code) {
     case FONT_HEIGHT:
     case FONT_BOLD:
     case FONT_ITALIC: take_font(e); break;
-    case FOCUS_STYLE:
-      e.w.header.focus_style = qe_get_pos(kTree, FOCUS_STYLE);
-      e.w.modified = true;
+    case FOCUS_STYLE: {
+      const int focus = qe_get_pos(kTree, FOCUS_STYLE);
+      if (focus >= 0 && focus <= 2 && focus != e.w.header.focus_style) {
+        e.w.header.focus_style = focus;
+        e.w.modified = true;
+      }
       break;
+    }
     case OPEN_MENU: {
       const std::string path = choose_file("*.conf", QE_FSEL_CAPTION_OPEN);
       if (!path.empty()) open_design(e, path);
@@ -241,7 +250,6 @@ bool open_design(Editor& e, const std::string& path) {
 
 int run_editor(Editor& e) {
   qe_set_text_formating(1);
-  show_title(e);
   show_settings(e);
   send_preview(e);
   publish_user_symbols(e);
@@ -250,6 +258,8 @@ int run_editor(Editor& e) {
     if (!e.expert) qe_set_attr(kTree, o, kHidden, 1);
   qe_define_callback(1, -1, -1, kLanguageChanged, language_changed, 0, nullptr, 0);
   qe_form_draw(kTree);
+  // The caption comes after the first draw, which drops the events queued
+  // until then: a caller that sees it can send events.
   show_title(e);
   while (on_event(e, qe_event())) {
   }
