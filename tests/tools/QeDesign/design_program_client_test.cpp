@@ -20,6 +20,7 @@
 #include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
+#include "tests/tools/QeDesign/design_fixtures.h"
 #include "tools/QeDesign/design_model.h"
 
 namespace {
@@ -225,6 +226,75 @@ TEST_F(DesignProgram, ActiveDesignFormKeepsOrDeletesConfPath) {
   qe_send_task_event(editor_, kOk);
   ASSERT_TRUE(qe::test::poll_for([&] { return !exists(conf_path) && windows_shown() <= base; }, 30s))
       << qe::test::slurp(dir_.file("log.txt"));
+  end();
+}
+
+
+// The icon and vector editors as the library starts them: each notes its
+// arguments; the vector editor keeps a copy of the image it was handed.
+bool install_editor(const std::string& bin, const std::string& program, const std::string& dir) {
+  const std::string script = "#!/bin/sh\nfor a; do echo \"$a\" >> '" + dir + "/" + program +
+                             ".txt'\n  case \"$a\" in -temp=*) p=${a#-temp=}; p=${p#\\\"}; p=${p%\\\"}; cp \"$p\" '" + dir +
+                             "/handed.qvo';; esac\ndone\nexit 0\n";
+  const std::string file = bin + "/" + program;
+  return qe::test::write_file(file, script) && chmod(file.c_str(), 0700) == 0;
+}
+
+// A 766-byte icon symbol asks the old-icon question: No edits it in the icon
+// editor, Yes hands the vector editor a new empty 32 x 32 vector object.
+TEST_F(DesignProgram, OldIconSymbolAsksBeforeEditing) {
+  ASSERT_TRUE(install_editor(dir_.file("bin"), "QeIconEd", dir_.path()));
+  ASSERT_TRUE(install_editor(dir_.file("bin"), "QeVecEdit", dir_.path()));
+  Working w = qe::qedesign::editor_defaults();
+  w.symbols[0] = qe::test::marked_icon(5);
+  const std::string chosen = dir_.file("icons.conf");
+  ASSERT_TRUE(qe::qedesign::save_design(w, chosen, nullptr));
+  start({chosen}, "QeDesign icons.conf");
+
+  const int base = windows_shown();
+  qe_send_task_event(editor_, SYMBOL_MENU);
+  ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, 30s));
+  const int dialog = windows_shown();
+  struct Step {
+    int answer;
+    const char* record;  // the editor's argument file
+    const char* argument;
+  };
+  for (const Step& step : {Step{kNo, "QeIconEd.txt", "-dm="}, Step{kYes, "QeVecEdit.txt", "-temp="}}) {
+    SCOPED_TRACE(step.record);
+    bool asked = false;
+    ASSERT_TRUE(qe::test::poll_for(
+        [&] {
+          const int shown = windows_shown();
+          asked = asked || shown > dialog;
+          qe_send_task_event(editor_, shown > dialog ? step.answer : SYMBOL_0);
+          return asked && exists(dir_.file(step.record));
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() <= dialog; }, 30s));
+    ASSERT_TRUE(qe::test::poll_for([&] { return qe::test::slurp(dir_.file(step.record)).find(step.argument) != std::string::npos; }, 30s))
+        << qe::test::slurp(dir_.file(step.record));
+  }
+  std::vector<unsigned char> handed;
+  ASSERT_TRUE(qe::test::poll_for([&] { return (handed = qe::test::read_file(dir_.file("handed.qvo"))).size() >= 44; }, 30s))
+      << qe::test::slurp(dir_.file("QeVecEdit.txt"));
+  const int32_t header[] = {1, 52, 0, -31, 32, 32, 2, 0x70a};
+  for (size_t k = 0; k < 8; ++k) {
+    int32_t word;
+    std::memcpy(&word, handed.data() + 4 * k, 4);
+    EXPECT_EQ(word, header[k]) << k;
+  }
+  int32_t word10;
+  std::memcpy(&word10, handed.data() + 40, 4);
+  EXPECT_EQ(word10, 1);
+  // Cancel: nothing taken.
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        qe_send_task_event(editor_, -2);
+        return windows_shown() <= base;
+      },
+      30s));
   end();
 }
 
