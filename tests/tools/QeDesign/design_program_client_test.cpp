@@ -222,9 +222,16 @@ TEST_F(DesignProgram, ActiveDesignFormKeepsOrDeletesConfPath) {
       30s))
       << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_TRUE(exists(conf_path));
-  qe_send_task_event(editor_, ACTIVE_CLEAR);
-  qe_send_task_event(editor_, kOk);
-  ASSERT_TRUE(qe::test::poll_for([&] { return !exists(conf_path) && windows_shown() <= base; }, 30s))
+  // Clear and OK, again until taken: the form is back in its loop only after the box.
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        if (windows_shown() > base) {
+          qe_send_task_event(editor_, ACTIVE_CLEAR);
+          qe_send_task_event(editor_, kOk);
+        }
+        return !exists(conf_path) && windows_shown() <= base;
+      },
+      30s))
       << qe::test::slurp(dir_.file("log.txt"));
   end();
 }
