@@ -2,6 +2,7 @@
 // symbols offered to the server.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "form_headers/QeDesign.h"
@@ -12,6 +13,9 @@
 
 namespace qe::qedesign {
 namespace {
+
+static_assert(SYMBOL_0 + 36 == SYMBOL_36 && MOUSE_0 + 19 == MOUSE_19 && MOUSE_X_0 + 19 == MOUSE_X_19 &&
+              MOUSE_Y_0 + 19 == MOUSE_Y_19);
 
 constexpr int kOk = -3, kCancel = -2, kClose = -8;
 constexpr int kYes = -5, kNo = -6;
@@ -124,7 +128,51 @@ void save_symbols(Editor& e, const SymbolTable& t) {
   if (!write_file_bytes(path, write_symbols(t))) qe_dialogA(e.rsc, CREATE_FAILED, path.c_str());
 }
 
+void show_mouse_forms(const MouseForms& forms) {
+  for (int i = 0; i < QE_DESIGN_MOUSE_FORMS; ++i) {
+    qe_set_iconA(MOUSE_DIALOG, MOUSE_0 + i, forms[size_t(i)].icon, nullptr);
+    qe_set_textA(MOUSE_DIALOG, MOUSE_X_0 + i, "%d", 0, int(forms[size_t(i)].hot_x));
+    qe_set_textA(MOUSE_DIALOG, MOUSE_Y_0 + i, "%d", 0, int(forms[size_t(i)].hot_y));
+  }
+}
+
+// A hot-spot field into its form: 0..31, as the icon holds 32 x 32 pixels.
+void take_hot_spot(MouseForms& forms, int object, int first, int8_t mouse_form::*field) {
+  char text[16] = {};
+  qe_get_textA(MOUSE_DIALOG, object, text, 0);
+  const long v = std::strtol(text, nullptr, 10);
+  forms[size_t(object - first)].*field = int8_t(v < 0 ? 0 : v > 31 ? 31 : v);
+}
+
 }  // namespace
+
+bool mouse_form_dialog(Editor& e) {
+  MouseForms forms = mouse_forms_of(e.w);
+  show_mouse_forms(forms);
+  const int window = qe_form_draw(MOUSE_DIALOG);
+  int code;
+  while ((code = qe_event()) != kOk && code != kCancel && code != kClose) {
+    if (code >= MOUSE_0 && code < MOUSE_0 + QE_DESIGN_MOUSE_FORMS) {
+      icon_image icon;
+      std::memcpy(&icon, forms[size_t(code - MOUSE_0)].icon, sizeof icon);
+      if (qe_edit_icon(&icon) == 0) {
+        std::memcpy(forms[size_t(code - MOUSE_0)].icon, &icon, sizeof icon);
+        qe_set_iconA(MOUSE_DIALOG, code, &icon, nullptr);
+      }
+    } else if (code >= MOUSE_X_0 && code < MOUSE_X_0 + QE_DESIGN_MOUSE_FORMS) {
+      take_hot_spot(forms, code, MOUSE_X_0, &mouse_form::hot_x);
+    } else if (code >= MOUSE_Y_0 && code < MOUSE_Y_0 + QE_DESIGN_MOUSE_FORMS) {
+      take_hot_spot(forms, code, MOUSE_Y_0, &mouse_form::hot_y);
+    } else if (code == MOUSE_RESET) {
+      forms = mouse_forms_of(Working{});
+      show_mouse_forms(forms);
+    }
+  }
+  qe_form_redraw(window);
+  if (code != kOk) return false;
+  keep_mouse_forms(e.w, forms);
+  return true;
+}
 
 bool active_design_dialog(Editor& e) {
   const std::string stored = read_conf_path(e.user);

@@ -220,6 +220,9 @@ bool on_event(Editor& e, int code) {
         send_preview(e);
       }
       break;
+    case MOUSE_MENU:
+      if (mouse_form_dialog(e)) e.w.modified = true;
+      break;
     case VERSION_MENU: qe_version_dialog("Design Editor", u"Version 7.4.06 Rev 45", "03. 11. 2021", -1, 0, 0); break;
     case END_MENU:
     case kEventClose:

@@ -23,6 +23,8 @@ int run_editor(Editor& e);
 bool active_design_dialog(Editor& e);
 bool keyboard_dialog(Editor& e);
 bool symbol_dialog(Editor& e);
+// OK keeps the forms only when they differ from the built-in ones.
+bool mouse_form_dialog(Editor& e);
 // Offers symbols 0..19 to the server for the frames of design styles 7 and 9.
 void publish_user_symbols(Editor& e);
 // Reads a design into the editor and shows it.

@@ -305,4 +305,30 @@ TEST_F(DesignProgram, OldIconSymbolAsksBeforeEditing) {
   end();
 }
 
+
+// OK in the mouse-form dialog without changes keeps no edited forms: the saved
+// file holds the built-in ones.
+TEST_F(DesignProgram, UnchangedMouseFormsAreSavedAsTheBuiltInOnes) {
+  start({}, "QeDesign qe.conf");
+  const int base = windows_shown();
+  qe_send_task_event(editor_, MOUSE_MENU);
+  ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, 30s));
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        qe_send_task_event(editor_, kOk);
+        return windows_shown() <= base;
+      },
+      30s));
+  const std::string saved = dir_.file("mouse.conf");
+  answer_selector(saved);
+  qe_send_task_event(editor_, SAVE_AS_MENU);
+  answer_until(base, kNo, [&](bool answered) { return answered && windows_shown() <= base; });
+  const std::vector<unsigned char> file = qe::test::read_file(saved);
+  qe_design_status st{};
+  ASSERT_EQ(qe_design_check(file.data(), long(file.size()), QE_DESIGN_READ_PLAIN, &st), QE_DESIGN_OK);
+  EXPECT_EQ(0, std::memcmp(file.data() + st.facts.mouse_form_offset, qe::qedesign::builtin_design().mouse_forms,
+                           QE_DESIGN_MOUSE_BLOCK_SIZE));
+  end();
+}
+
 }  // namespace
