@@ -11,6 +11,7 @@
 #include "library/core/heap.h"
 #include "memory.h"
 #include "library/core/modules.h"
+#include "library/resources/design_edit.h"
 #include "options.h"
 #include "standin_server.h"
 #include "server/objects/text_queries.h"
@@ -156,7 +157,11 @@ const VectorShape& switch_box_shape() { return switch_box(); }
 const VectorShape& check_box_shape() { return check_box(); }
 
 std::string conf_path_file(bool nouser) {
-  return (nouser ? get_rscpath() : user_directory()) + "/conf.path";
+  const std::string dir = nouser ? get_rscpath() : user_directory();
+  std::string path(dir.size() + sizeof "/" QE_CONF_PATH_NAME, '\0');
+  const int n = qe_design_conf_path(dir.c_str(), path.data(), int(path.size()));
+  path.resize(n < 0 ? 0 : size_t(n));
+  return path;
 }
 
 std::string find_design_file(int argc, char** argv) {
