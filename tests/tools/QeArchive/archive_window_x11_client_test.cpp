@@ -130,6 +130,18 @@ class ArchiveWindowOnX : public ::testing::Test {
     qe_form_redraw(own_window_);
     return p;
   }
+  // Starts the archiver on `archive` where the list's place was measured.
+  ListPlace open_window(const std::string& archive) {
+    qe_window_stack_rec own{}, theirs{};
+    const ListPlace p = locate(&own);
+    EXPECT_GT(p.row_height, 0);
+    EXPECT_GT(p.glyph, 0);
+    EXPECT_TRUE(poll_for([&] { return !archive_window(&theirs); }, kBound));
+    start(archive);
+    EXPECT_TRUE(poll_for([&] { return archive_window(&theirs); }, kBound)) << slurp(dir_.file("window.log"));
+    for (int k : {0, 1, 2, 3}) EXPECT_EQ(theirs.word[k], own.word[k]) << k;
+    return p;
+  }
   void click(int x, int y, int times = 1) {
     run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
                 std::to_string(times), "--delay", "60", "1"});
@@ -184,14 +196,8 @@ TEST_F(ArchiveWindowOnX, ASingleClickOnTheExpandBoxTogglesTheDirectory) {
   h.file("w.txt", text_bytes("w\n"));
   const std::string archive = dir_.file("t.qez");
   ASSERT_TRUE(write_file(archive, h.bytes()));
-  qe_window_stack_rec own{}, theirs{};
-  const ListPlace p = locate(&own);
-  ASSERT_GT(p.row_height, 0);
-  ASSERT_GT(p.glyph, 0);
-  ASSERT_TRUE(poll_for([&] { return !archive_window(&theirs); }, kBound));
-  start(archive);
-  ASSERT_TRUE(poll_for([&] { return archive_window(&theirs); }, kBound)) << slurp(dir_.file("window.log"));
-  for (int k : {0, 1, 2, 3}) ASSERT_EQ(theirs.word[k], own.word[k]) << k;
+  const ListPlace p = open_window(archive);
+  ASSERT_FALSE(HasFailure());
   // A click on the directory's name marks it and toggles nothing; one on
   // its box collapses it, and "w.txt" is then the row below "e".
   ASSERT_TRUE(mark(p, 1)) << slurp(dir_.file("window.log"));
