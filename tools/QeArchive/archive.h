@@ -65,6 +65,7 @@ constexpr uint16_t kViewToHide = 0x04;
 constexpr uint16_t kViewExpanded = 0x10;
 constexpr uint16_t kViewChanged = 0x20;
 constexpr uint16_t kViewSelected = 0x40;
+constexpr uint16_t kViewDone = 0x80;  // extracted through the window
 
 // Entries and the texts they point at. A copy points at its own texts.
 class ArchiveTable {

@@ -1,9 +1,11 @@
 // Row texts of the archiver's tree list and their batches.
 #include "tools/QeArchive/archive_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "library/objects/popups.h"
 #include "tools/QeArchive/archive_internal.h"
@@ -13,13 +15,20 @@ namespace {
 
 bool is_directory(const archive_entry& e) { return e.mode & kModeDirectory; }
 
+// The directory an entry lies in: a script file's destination directory,
+// else the directory part of its path.
+std::string parent_of(const archive_entry& e) {
+  if (!is_directory(e) && e.dest_name) return e.dest_dir ? e.dest_dir : "";
+  const std::string path = e.path ? e.path : "";
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
 // Root entries lie one level below their archive.
 int depth_of(const archive_entry& e) {
-  const char* p = is_directory(e) ? e.path : e.dest_dir;
-  if (!p || !*p) return 1;
-  int n = is_directory(e) ? 1 : 2;
-  for (; *p; ++p) n += *p == '/';
-  return n;
+  const std::string parent = parent_of(e);
+  if (parent.empty()) return 1;
+  return 2 + int(std::count(parent.begin(), parent.end(), '/'));
 }
 
 std::string date_time(const archive_entry& e) {
@@ -29,7 +38,10 @@ std::string date_time(const archive_entry& e) {
   return text;
 }
 
-constexpr char kLastExpanded = 23, kLastCollapsed = 22, kBranchExpanded = 20, kBranchCollapsed = 19;
+constexpr char kLastExpanded = 23, kLastCollapsed = 22, kLast = 21, kBranchExpanded = 20, kBranchCollapsed = 19,
+               kBranch = 18;
+// The tree glyphs a row may begin with.
+constexpr char kTreeGlyphs[] = "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
 
 }  // namespace
 
@@ -50,32 +62,43 @@ std::string file_row(const archive_entry& e, ViewKind kind, const std::string& i
 std::vector<std::string> list_rows(const ScriptModel& m, ViewKind kind, const RowIcons& icons,
                                    const std::vector<std::string>& built) {
   std::vector<std::string> rows;
-  std::vector<bool> expanded;
+  std::vector<bool> expanded, collapsed;
   for (size_t a = 0; a < m.archives.size(); ++a) {
     const archive_rec& rec = m.archives[a];
     rows.push_back(archive_row(rec, icons.archive, a < built.size() ? built[a] : ""));
     expanded.push_back(false);
+    collapsed.push_back(false);
     if (!(rec.flags & kArchiveShown)) continue;
+    // Directories with entries below them: a collapsed one shows its plus box.
+    std::unordered_set<std::string> parents;
+    for (const archive_entry& e : rec.entries.entries) parents.insert(parent_of(e));
     for (const archive_entry& e : rec.entries.entries) {
       if (!(e.view_flags & kViewShown)) continue;
       const std::string indent(size_t(depth_of(e)), ' ');
-      rows.push_back(indent + (is_directory(e) ? icons.directory + " " + qez::last_element(e.path ? e.path : "")
-                                               : file_row(e, kind, icons.file)));
-      expanded.push_back(is_directory(e) && (e.view_flags & kViewExpanded));
+      const bool dir = is_directory(e);
+      const std::string& icon = (e.view_flags & kViewDone) ? icons.done : icons.file;
+      rows.push_back(indent + (dir ? icons.directory + " " + qez::last_element(e.path ? e.path : "")
+                                   : file_row(e, kind, icon)));
+      const bool has_entries = dir && parents.count(e.path ? e.path : "");
+      expanded.push_back(has_entries && (e.view_flags & kViewExpanded));
+      collapsed.push_back(has_entries && !(e.view_flags & kViewExpanded));
     }
   }
   std::vector<char*> lines;
   for (std::string& r : rows) lines.push_back(r.data());
   qe_make_tree_structA(lines.data(), int(lines.size()));
   qe_make_tree_struct_plusA(lines.data(), int(lines.size()));
-  // An expanded directory takes the second glyph of its pair.
+  // An expanded directory takes the second glyph of its pair; a collapsed
+  // one, whose entries are not in the rows, the first.
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!expanded[i]) continue;
-    for (char& c : rows[i]) {
-      if (c == kBranchCollapsed) c = kBranchExpanded;
-      else if (c == kLastCollapsed) c = kLastExpanded;
-      else if (c < 16 || c > 31) break;
-    }
+    if (!expanded[i] && !collapsed[i]) continue;
+    const size_t n = std::min(rows[i].find_first_not_of(kTreeGlyphs), rows[i].size());
+    if (n == 0) continue;
+    char& c = rows[i][n - 1];
+    if (c == kBranch || c == kBranchCollapsed || c == kBranchExpanded)
+      c = expanded[i] ? kBranchExpanded : kBranchCollapsed;
+    else if (c == kLast || c == kLastCollapsed || c == kLastExpanded)
+      c = expanded[i] ? kLastExpanded : kLastCollapsed;
   }
   return rows;
 }

@@ -13,9 +13,10 @@ namespace qe {
 
 enum class ViewKind { script = 1, archive = 2 };
 
-// The icon texts that begin the rows (from the resource file).
+// The icon texts that begin the rows (from the resource file); `done` marks
+// a file the window has extracted.
 struct RowIcons {
-  std::string archive, directory, file;
+  std::string archive, directory, file, done;
 };
 
 // An archive row: icon, blank, name, and built ("\t%ld\t%ld": size and

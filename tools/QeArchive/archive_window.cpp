@@ -31,6 +31,12 @@ std::string directory_of(const std::string& path) {
 
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// The inline code that draws an icon of the resource's icon pool.
+std::string pool_icon(int number) {
+  char code[16] = {};
+  return qe_make_text_iconA(code, -1, -3, number) > 0 ? code : "";
+}
+
 void set_list(int object, const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& r : rows) text += r + "\n";
@@ -294,11 +300,14 @@ void WindowState::tree_list_event() {
   Qe_event e{};
   qe_get_event_info(&e);
   selected = e.source_pos;
-  if (e.button == 2 || e.button == 3) {
+  // The right button (a long touch arrives as one), whatever keys are held.
+  if ((e.button & ~0x70000) == QE_MOUSE_R) {
     popup(selected);
     return;
   }
+  // A single click on a row's expand box toggles it as a double click does.
   if (e.doubleclick) activate(selected, true);
+  else if (on_tree_glyph(selected, e.mouse_x)) activate(selected, false);
 }
 
 void WindowState::popup(int row) {
@@ -398,8 +407,7 @@ int archive_window(ArchiveSettings& settings, const ArchiverOptions& o, int rsc)
   // The recent-files menu keeps the last 20 names.
   qe_menu_memory_objA(QE_MENU_MEMORY_INIT, none, rsc, kMainTree, 20);
   open_directory();
-  // Rows carry no icon images until the form can hold them.
-  w.icons = {"", "", ""};
+  w.icons = {pool_icon(kArchiveIcon), pool_icon(kFolderIcon), pool_icon(kFileIcon), pool_icon(kDoneIcon)};
   w.extract_dir = settings.base_path;
   const int window = qe_form_draw(kMainTree);
   if (o.open_name.empty() || !w.open(o.open_name)) w.new_model();

@@ -24,6 +24,8 @@ constexpr int kCommandTree = 17;
 constexpr int kCommandField = 96;
 constexpr int kCommandChars = 900;
 constexpr int kSaveQuestion = 9;
+// The row icons of the icon pool.
+constexpr int kArchiveIcon = 1, kFolderIcon = 2, kFileIcon = 3, kDoneIcon = 4;
 // Object bits: a command is offered while selectable; pages hide their objects.
 constexpr int kSelectable = 0x1;
 constexpr int kHidden = 0x100;

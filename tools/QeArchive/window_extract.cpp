@@ -130,11 +130,21 @@ void WindowState::mark_extracted(const std::vector<int>& entries) {
   if (!marks.empty()) qe_set_lmarks(kMainTree, kTreeList, marks.data(), int(marks.size()));
 }
 
-// The list keeps the row of the file just written in view.
+// The row of the file just written takes the "done" icon and is kept in view.
 void WindowState::show_written(int entry) {
-  for (size_t row = 0; row < refs.size(); ++row)
-    if (refs[row].archive == 0 && refs[row].entry == entry)
-      qe_change_listA(kMainTree, kTreeList, 0, nullptr, 0, 0, int(row), int(row));
+  std::vector<archive_entry>& entries = model.archives[0].entries.entries;
+  if (entry < 0 || entry >= int(entries.size())) return;
+  entries[size_t(entry)].view_flags |= kViewDone;
+  for (size_t row = 0; row < refs.size() && row < rows.size(); ++row) {
+    if (refs[row].archive != 0 || refs[row].entry != entry) continue;
+    std::string& text = rows[row];
+    const size_t at = tree_prefix_length(text);
+    if (!icons.file.empty() && text.compare(at, icons.file.size(), icons.file) == 0)
+      text.replace(at, icons.file.size(), icons.done);
+    const char* line = text.c_str();
+    qe_change_listA(kMainTree, kTreeList, 2, &line, 1, int(row), -1, -1);
+    qe_change_listA(kMainTree, kTreeList, 0, nullptr, 0, 0, int(row), int(row));
+  }
 }
 
 void WindowState::archive_properties(int index) {

@@ -10,6 +10,9 @@
 
 namespace qe {
 
+// The number of tree glyphs a row begins with.
+size_t tree_prefix_length(const std::string& row);
+
 struct WindowState {
   WindowState(ArchiveSettings& s, int r) : settings(s), rsc(r), ui(r) {}
 
@@ -54,6 +57,8 @@ struct WindowState {
   void delete_command(int list);
   void command_list_event(int list);
   void tree_list_event();
+  // Whether a pointer at x (screen) lies on the expand box of a row.
+  bool on_tree_glyph(int row, int pointer_x) const;
   void popup(int row);
   void rename_entry(RowRef row);
   bool key_event();

@@ -65,6 +65,36 @@ TEST(ArchiveRows, TreeOfShownEntries) {
   EXPECT_EQ(first_column_width(rows), 9);
 }
 
+// An archive's entries stand below their path's directories; a collapsed
+// directory shows its plus box although its entries are not in the rows,
+// and a file extracted through the window its "done" icon.
+TEST(ArchiveRows, ArchiveViewTreeWithCollapsedDirectoryAndDoneFile) {
+  ArchiveTable t;
+  auto entry = [&](const char* path, bool dir, uint16_t flags) {
+    archive_entry e{};
+    e.path = t.keep(path);
+    e.mode = dir ? kModeDirectory : 0;
+    e.date = kDate, e.time = kTime;
+    e.view_flags = flags;
+    return e;
+  };
+  t.entries = {entry("d", true, kViewShown | kViewExpanded), entry("d/x.txt", false, kViewShown | kViewDone),
+               entry("e", true, kViewShown), entry("e/y.txt", false, 0), entry("z.txt", false, kViewShown)};
+  ScriptModel m;
+  archive_rec a;
+  a.name = "t.qez";
+  a.flags = kArchiveShown;
+  a.entries = t;
+  m.archives.push_back(a);
+  const std::vector<std::string> rows = list_rows(m, ViewKind::archive, {"A", "D", "F", "K"}, {});
+  // Rows: t.qez, d (expanded), x.txt one level deeper, e (collapsed), z.txt.
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1], "\x14" "D d");
+  EXPECT_EQ(rows[2].substr(0, 3), "\x11\x15" "K");
+  EXPECT_EQ(rows[3], "\x13" "D e");
+  EXPECT_EQ(rows[4].substr(0, 2), "\x15" "F");
+}
+
 TEST(RowBatches, GoOutOnKindGapOrSize) {
   struct Sent {
     RowChange kind;

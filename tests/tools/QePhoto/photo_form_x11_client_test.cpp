@@ -19,7 +19,6 @@
 #include "library/connection/error_report.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/api_area.h"
-#include "platform/clock.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -103,7 +102,10 @@ class PhotoFormOnX : public ::testing::Test {
                                                 {"DISPLAY", xvfb_->display()}});
     ASSERT_TRUE(area_.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
-    setenv("USER_PATH", user_.path().c_str(), 1);
+    // A user directory deep enough that the default name is longer than a
+    // field's usual 64 characters.
+    user_path_ = user_.file(std::string(100, 'u'));
+    setenv("USER_PATH", user_path_.c_str(), 1);
     ASSERT_GE(connect_as("photo_x"), 1);
     qe_error_action(QE_ERROR_NOTE, nullptr);
     char dir[1024] = {};
@@ -125,7 +127,7 @@ class PhotoFormOnX : public ::testing::Test {
     std::vector<std::string> argv{kProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     photo_ = start_process(argv, {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()},
-                                        {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", user_.path()}},
+                                        {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", user_path_}},
                            user_.file("photo.txt"));
   }
   // The viewable X windows titled "QePhoto" of that size, by xdotool.
@@ -149,15 +151,12 @@ class PhotoFormOnX : public ::testing::Test {
   // Waits (a safety net of seconds) until `count` such windows show, the
   // first of them not the window `old`.
   bool wait_windows(int width, int height, size_t count, XWindow* first = nullptr, const std::string& old = "") {
-    for (int i = 0; i < 500; ++i) {
+    return qe::test::poll_for([&] {
       const auto found = windows(width, height);
-      if (found.size() == count && (found.empty() || found[0].id != old)) {
-        if (first && !found.empty()) *first = found[0];
-        return true;
-      }
-      qe::platform::sleep_ms(20);
-    }
-    return false;
+      if (found.size() != count || (!found.empty() && found[0].id == old)) return false;
+      if (first && !found.empty()) *first = found[0];
+      return true;
+    }, std::chrono::seconds(30));
   }
   void click(const XWindow& w, int x, int y) {
     run_output({"xdotool", "mousemove", std::to_string(w.x + x), std::to_string(w.y + y), "click", "1"});
@@ -174,7 +173,7 @@ class PhotoFormOnX : public ::testing::Test {
   }
   std::vector<std::pair<std::string, std::string>> photo_env() const {
     return {{"QEDISPLAY", display_}, {"DISPLAY", xvfb_->display()}, {"SARVINT9", QE_BINARY_DIR},
-            {"USER_PATH", user_.path()}};
+            {"USER_PATH", user_path_}};
   }
   // The whole screen through QePhoto's direct copy.
   Bmp screen() {
@@ -192,11 +191,7 @@ class PhotoFormOnX : public ::testing::Test {
     return n;
   }
   bool wait_boxes(size_t count) {
-    for (int i = 0; i < 500; ++i) {
-      if (boxes() == count) return true;
-      qe::platform::sleep_ms(20);
-    }
-    return false;
+    return qe::test::poll_for([&] { return boxes() == count; }, std::chrono::seconds(30));
   }
   static std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -232,7 +227,7 @@ class PhotoFormOnX : public ::testing::Test {
   std::unique_ptr<Xvfb> xvfb_;
   AreaView area_;
   TempDir user_;
-  std::string display_, default_name_;
+  std::string display_, default_name_, user_path_;
   std::unique_ptr<ServerGuard> server_;
   pid_t photo_ = -1;
 };
@@ -240,20 +235,14 @@ class PhotoFormOnX : public ::testing::Test {
 constexpr int kFormW = 420, kFormH = 246, kPromptW = 300, kPromptH = 96;
 
 TEST_F(PhotoFormOnX, ScreenToTheDefaultNameAndTheRectanglePrompt) {
-  // On a loaded machine the form's copy button did not start the copy (twice
-  // in three full runs), cause not found yet.
-  GTEST_SKIP() << "the copy button's click does not always start the copy on a loaded machine";
   start_photo();
   XWindow form;
   ASSERT_TRUE(wait_windows(kFormW, kFormH, 1, &form)) << slurp(user_.file("photo.txt"));
 
-  // The screen is the kind at start; the copy goes to the user directory.
-  // The form may take its first click before it is ready for it: clicked
-  // again until the copy has begun.
-  ASSERT_TRUE(qe::test::poll_for([&] {
-    click(form, 368, 221);
-    return qe::test::poll_for([&] { return access(default_name_.c_str(), F_OK) == 0; }, std::chrono::seconds(5));
-  }, std::chrono::seconds(60)));
+  // The screen is the kind at start; the copy goes to the user directory,
+  // its whole name however long that directory is.
+  ASSERT_GT(default_name_.size(), 64u);
+  click(form, 368, 221);
   const auto screen = written(default_name_, 54 + 1024 * 768 * 3);
   ASSERT_GE(screen.size(), 54u) << default_name_;
   EXPECT_EQ(le32(screen, 18), 1024u);

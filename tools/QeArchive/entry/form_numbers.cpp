@@ -15,6 +15,8 @@ static_assert(EXTRACT_DIALOG == 11 && DESTINATION_FIELD == 45 && LINE_END_SELECT
 static_assert(OVERWRITE_DIALOG == 12 && OVERWRITE_ALL_BUTTON == 49 && SKIP_BUTTON == 50 && STOP_BUTTON == 51);
 static_assert(PROPERTIES_DIALOG == 13 && TARGET_SELECTOR == 63 && LEVEL_SELECTOR == 75 && MANUAL_BUTTON == 79);
 static_assert(PASSWORD_DIALOG == 14 && PASSWORD_ENTRY == 58 && MISSING_DIALOG == 16 && KEEP_ALL_SWITCH == 72);
+static_assert(ARCHIVE_ICON == kArchiveIcon && FOLDER_ICON == kFolderIcon && FILE_ICON == kFileIcon &&
+              DONE_ICON == kDoneIcon);
 static_assert(OPEN_REFUSED_DIALOG == int(ArchiveText::open_refused) && CANT_OPEN_DIALOG == int(ArchiveText::cant_open));
 
 }  // namespace qe
