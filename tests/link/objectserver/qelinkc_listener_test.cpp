@@ -178,7 +178,7 @@ TEST_F(QeLinkCListener, RemoteStartOnlyForListedPeers) {
       ASSERT_TRUE(eventually([&] { return !slurp(remote_log).empty(); }));
       EXPECT_EQ(slurp(remote_log), std::string("QeLinkS -host=127.0.0.1 -display=") + display_ + "\n");
     } else {
-      EXPECT_TRUE(logged("remote start for \"127.0.0.1\" refused"));
+      EXPECT_TRUE(logged("Remote start for \"127.0.0.1\" refused"));
       EXPECT_EQ(slurp(remote_log), "");
     }
     ::kill(listener_, SIGKILL);
