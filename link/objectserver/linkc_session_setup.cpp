@@ -1,6 +1,7 @@
 // A QeLinkC session from the answered request on: the link's properties in
 // entry 0, the display in the display list and host table, the log-in line
 // and the application of the "-e" command.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,8 @@ void address_bytes(const std::string& text, uint8_t out[4]) {
   for (int part = 0; part < 4; ++part) {
     while (at < text.size() && text[at] == '.') ++at;
     long v = 0;
-    for (int d = 0; d < 10 && at < text.size() && text[at] >= '0' && text[at] <= '9'; ++d) v = v * 10 + (text[at++] - '0');
+    for (int d = 0; d < 10 && at < text.size() && text[at] >= '0' && text[at] <= '9'; ++d)
+      v = v * 10 + (text[at++] - '0');
     out[part] = uint8_t(v);
   }
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +60,8 @@ void remote_start() {
     return;
   }
   linkc_log("%s", joined(argv).c_str());
-  if (spawn_detached(argv, environment(), "") < 0) linkc_log("CreateProcess(%s) failed, errno=%d", argv[0].c_str(), errno);
+  if (spawn_detached(argv, environment(), "") < 0)
+    linkc_log("CreateProcess(%s) failed, errno=%d", argv[0].c_str(), errno);
 }
 
 // Whether a TCP socket listens on the port (the session is ready for the station).
@@ -198,7 +201,9 @@ void linkc_handed_over_request(ConnectRequest* r) {
   if (const char* v = value_of("-u=")) r->user = v;
   if (const char* v = value_of("-cmd=")) {
     r->command = v;
-    if (!r->command.empty() && r->command[0] == '"') r->command = r->command.size() >= 2 ? r->command.substr(1, r->command.size() - 2) : "";
+    // The quotes around the value are the command line's, not the command's.
+    if (!r->command.empty() && r->command[0] == '"')
+      r->command = r->command.size() >= 2 ? r->command.substr(1, r->command.size() - 2) : "";
   }
   if (const char* v = value_of("-l=")) r->language_code = std::string(v).substr(0, 4);
   if (const char* v = value_of("-c=")) r->display = v;
