@@ -6,7 +6,7 @@
 
 #include "link/objectserver/linkc_forward.h"
 #include "link/objectserver/linkc_frames.h"
-#include "link/objectserver/standin_linkc_session.h"
+#include "link/objectserver/linkc_session.h"
 
 namespace qe::link {
 

@@ -9,8 +9,8 @@
 namespace qe::link {
 
 // Session end reasons of bulk transfers.
-inline constexpr int kReasonBulkBlockAck = 0x20c;
-inline constexpr int kReasonClientBulkAck = 0x20e;
+inline constexpr int kReasonBulkBlockAck = 0x20c0000;
+inline constexpr int kReasonClientBulkAck = 0x20e0000;
 // The command of chunk frames.
 inline constexpr int32_t kChunkFrameCommand = 216;
 

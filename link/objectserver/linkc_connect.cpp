@@ -15,7 +15,7 @@
 #include "library/trace/trace.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
-#include "link/objectserver/standin_linkc_session.h"
+#include "link/objectserver/linkc_session.h"
 #include "platform/clock.h"
 
 namespace qe::link {
@@ -85,7 +85,14 @@ std::string hosts_table_text() {
   return text.empty() ? std::string(1, '\n') : text;
 }
 
-void take_settings(const ConnectRequest& r) {
+}  // namespace
+
+LinkcSettings& linkc_settings() {
+  static LinkcSettings s;
+  return s;
+}
+
+void linkc_take_request_settings(const ConnectRequest& r) {
   LinkcSettings& s = linkc_settings();
   LinkcLink& l = linkc();
   s.flags = r.flags & kReqKeptMask;
@@ -104,12 +111,6 @@ void take_settings(const ConnectRequest& r) {
   qe_write_protoA("  Cmds=%s", r.command.c_str());
 }
 
-}  // namespace
-
-LinkcSettings& linkc_settings() {
-  static LinkcSettings s;
-  return s;
-}
 
 bool linkc_display_name(const std::string& host_text, std::string* host, std::string* display) {
   std::string h = host_text.substr(0, host_text.find('.'));
@@ -186,7 +187,7 @@ long linkc_read_connect_request(int socket, ConnectRequest* r, const char* peer)
     link_log("connection requested from \"%s\", \"%s\"\n", r->display.c_str(), peer);
   else
     link_log("connected to \"%s\", %s\n", r->display.c_str(), peer);
-  take_settings(*r);
+  linkc_take_request_settings(*r);
   return long(r->version);
 }
 

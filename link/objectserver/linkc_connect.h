@@ -40,6 +40,9 @@ struct ConnectRequest {
 // version, or -1 when it is refused (the caller logs the attack).
 long linkc_read_connect_request(int socket, ConnectRequest* request, const char* peer);
 
+// Keeps the request's flags and settings and writes its protocol lines.
+void linkc_take_request_settings(const ConnectRequest& request);
+
 // The display name for a station's host text; false when the host cannot
 // name a display.
 bool linkc_display_name(const std::string& host_text, std::string* host, std::string* display);

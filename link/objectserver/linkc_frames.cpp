@@ -11,7 +11,7 @@
 #include "link/objectserver/linkc_events.h"
 #include "link/objectserver/standin_linkc_clients.h"
 #include "link/objectserver/standin_linkc_requests.h"
-#include "link/objectserver/standin_linkc_session.h"
+#include "link/objectserver/linkc_session.h"
 
 namespace qe::link {
 namespace {

@@ -12,17 +12,18 @@
 
 namespace qe::link {
 
-// Session end reasons of the frame layer.
+// Session end codes of the frame layer: the reason in the upper 16 bits,
+// bit 0 when the link can no longer carry a farewell.
 enum LinkcReason : int {
-  kReasonKillCommand = 0x200,
-  kReasonShortHeader = 0x201,
-  kReasonKillMarker = 0x202,
-  kReasonBadHeader = 0x203,
-  kReasonShortSend = 0x204,
-  kReasonSendFailed = 0x205,
-  kReasonReadFailed = 0x20f,
-  kReasonWriteFailed = 0x211,  // 0x210 with bit 0: the link is unusable
-  kReasonDecompress = 0x212,
+  kReasonKillCommand = 0x2000000,
+  kReasonShortHeader = 0x2010000,
+  kReasonKillMarker = 0x2020000,
+  kReasonBadHeader = 0x2030000,
+  kReasonShortSend = 0x2040000,
+  kReasonSendFailed = 0x2050000,
+  kReasonReadFailed = 0x20f0000,
+  kReasonWriteFailed = 0x2100001,
+  kReasonDecompress = 0x2120000,
   kReasonPeerClosed = 0xa0000,
   kReasonCommGone = 0xc0001,
   kReasonBytesLost = 0xd0001,

@@ -13,7 +13,7 @@
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
-#include "link/objectserver/standin_linkc_session.h"
+#include "link/objectserver/linkc_session.h"
 #include "platform/clock.h"
 
 namespace qe::link {

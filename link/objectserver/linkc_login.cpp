@@ -15,7 +15,7 @@
 #include "link/frames/connect_messages.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
-#include "link/objectserver/standin_linkc_session.h"
+#include "link/objectserver/linkc_session.h"
 
 namespace qe::link {
 namespace {
@@ -88,6 +88,17 @@ bool linkc_account_ok(const std::string& user, const std::string& password) {
     const std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     if (line.rfind(key, 0) == 0 && hash_matches(password, line.substr(key.size()))) return true;
+  }
+  return false;
+}
+
+bool linkc_remote_peer_ok(const std::string& address) {
+  if (address.empty()) return false;
+  const std::string text = read_access_file(linkc_access_file());
+  const std::string line = "remote:" + address;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+    const size_t end = at + line.size();
+    if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n')) return true;
   }
   return false;
 }

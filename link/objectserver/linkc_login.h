@@ -18,6 +18,10 @@ std::string linkc_access_file();
 // file (missing, or readable by others), which is logged with its name.
 bool linkc_account_ok(const std::string& user, const std::string& password);
 
+// Whether the account file lists the address as "remote:<address>": only
+// such a peer may have a station program started here.
+bool linkc_remote_peer_ok(const std::string& address);
+
 // Answers an accepted request: "ok" when its user and password match an
 // account, else "ol" and the login exchange. The listener's answer only names
 // a session port and stays "ok". True when the session may start.

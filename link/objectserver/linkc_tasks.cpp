@@ -19,7 +19,7 @@
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_forward.h"
-#include "link/objectserver/standin_linkc_session.h"
+#include "link/objectserver/linkc_session.h"
 #include "platform/message_port.h"
 #include "platform/named_mutex.h"
 #include "server/core/api_area_server.h"
@@ -33,7 +33,7 @@ namespace {
 
 constexpr int32_t kMaxLocalPid = 0xffffff;
 constexpr int kCtrlWake = 10;
-constexpr int32_t kShutdownLastClient = 0x101;
+constexpr int32_t kShutdownLastClient = 0x1010000;
 
 // The display's mutex, named by the own pid as the server's is.
 std::unique_ptr<platform::NamedMutex>& display_mutex() {

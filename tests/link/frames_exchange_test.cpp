@@ -220,7 +220,7 @@ TEST_F(LinkFrames, QeLinkCRefusesBadHeaders) {
       {marker.substr(3), 0, "connection shutdown (0x202)\n"},
       {"0a1234", 0, "connection shutdown (0x203)\n"},
       {"00001", 2, "connection shutdown (0x201)\n"},
-      {"00001", 1, "connection shutdown (0xa0000)\n"},
+      {"00001", 1, "connection shutdown (0xa)\n"},
   };
   for (const auto& c : cases) {
     TcpPair p;
@@ -300,7 +300,7 @@ TEST_F(LinkFrames, DamagedBodiesEndTheLinkCleanly) {
       {"member beyond the buffers", frame_of(n + 2, 1, packed), false,
        "error in decompress, size=-1\nconnection shutdown (0x212)\n",
        "error in decompress: input_lenght = " + std::to_string(n) + ", result=-1\nstation ends (0x90101)\n"},
-      {"truncated frame", frame_of(50, 0, Bytes(10, 1)), true, "connection shutdown (0xa0000)\n",
+      {"truncated frame", frame_of(50, 0, Bytes(10, 1)), true, "connection shutdown (0xa)\n",
        "connection closed by peer\nconnection lost\nstation ends (0x40101)\n"},
   };
   for (const auto& c : cases) {
