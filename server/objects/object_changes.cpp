@@ -112,8 +112,10 @@ void move_focus(obj_rec* o, Object* c) {
   if (w) w->active_input = o;
   const bool from_field =
       valid(previous) && (previous->typ == QE_ETEXT || previous->typ == QE_COMBO_BOX || previous->typ == QE_SPIN_CONTROL);
-  if (from_field && !window_stack().empty() && is_keyboard_task(window_stack().back().task))
-    post_task_event(window_stack().back().task, -1, -46, etext_is_numeric(o) ? 1 : 0, -1, -1, -1, 0, 0, 0, 0);
+  // The keyboard reads the window's tree from the event to find the new field.
+  if (from_field && !window_stack().empty() && is_soft_keyboard_window_task(window_stack().back().task))
+    post_task_event(window_stack().back().task, w && w->tree ? w->tree->name : -1, -46, etext_is_numeric(o) ? 1 : 0,
+                    -1, -1, -1, o->name, 0, 0, 0);
   if (obj_type_no_input(o) && (o->handle & kHandleDefault2)) c->handle |= kHandleDefault2;
   o->handle |= kHandleFocus;
 }

@@ -75,6 +75,10 @@ bool is_keyboard_task(int32_t task) {
   return !test_state_flag(kFlagNoSoftKeyboard) && task == current_task() && task_named(task, u"QeKeyboard");
 }
 
+bool is_soft_keyboard_window_task(int32_t task) {
+  return !test_state_flag(kFlagNoSoftKeyboard) && task_named(task, u"QeKeyboard");
+}
+
 bool is_ime_task(int32_t task) { return task_named(task, u"ZaRAV"); }
 
 bool is_top_task_window(const window_rec* w) {

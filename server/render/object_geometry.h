@@ -20,6 +20,9 @@ bool object_uses_pool_image(const obj_rec* obj);
 // The soft keyboard: slot `task` in use, being served, named "QeKeyboard",
 // and state flag 310 clear.
 bool is_keyboard_task(int32_t task);
+// The soft keyboard whichever task is being served: the focus changes it
+// follows are mostly made by the task whose field it types into.
+bool is_soft_keyboard_window_task(int32_t task);
 // The input-method task: slot `task` in use and named "ZaRAV".
 bool is_ime_task(int32_t task);
 // The top window of the stack, of the task being served, without a parent

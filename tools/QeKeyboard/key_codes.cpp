@@ -11,7 +11,9 @@ bool is_character_key(int object) {
 
 bool is_modifier_switch(int object) {
   switch (object) {
-    case 53: case 55: case 58: case 59: case 88: case 90: return true;
+    // Alt too: the press on its switch would otherwise count as a key and
+    // release the Alt it has just latched.
+    case 53: case 55: case 58: case 59: case 60: case 88: case 90: return true;
     default: return false;
   }
 }

@@ -1,11 +1,8 @@
 // The soft keyboard program: one process-wide state and the steps of its run,
 // spread over keyboard_app.cpp (start-up and the event loop),
-// keyboard_docked.cpp
-int draw_keyboard_form();
-void set_docked(int docked);
-
-// keyboard_deliver.cpp (handing keys to other tasks) and keyboard_window.cpp
-// (captions, key geometry, size and placement).
+// keyboard_docked.cpp (the docked strip), keyboard_deliver.cpp (handing keys
+// to other tasks) and keyboard_window.cpp (captions, key geometry, size and
+// placement).
 #pragma once
 
 #include <string>

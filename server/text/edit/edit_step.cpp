@@ -254,7 +254,7 @@ window_rec* field_window(const obj_rec* f) { return f ? find_window_of_obj(f) : 
 
 void tell_keyboard_focus(const obj_rec* f) {
   const std::vector<window_rec>& stack = window_stack();
-  if (stack.empty() || !is_keyboard_task(stack.back().task)) return;
+  if (stack.empty() || !is_soft_keyboard_window_task(stack.back().task)) return;
   window_rec* w = field_window(f);
   const int32_t tree = w && w->tree ? w->tree->name : -1;
   (void)post_task_event(stack.back().task, tree, kEventFocusChanged, etext_is_numeric(f) ? 1 : 0, -1, -1, -1,

@@ -181,8 +181,8 @@ TEST_F(ObjectChanges, DescriptionsTakeOnlyTheirFields) {
   EXPECT_EQ(obj(kPush)->handle & 0x404, 0u);
 }
 
-// With the soft keyboard's window on top (its task is the one calling), the
-// focus moves from field `from` to `to`: the flags the keyboard is told.
+// With the soft keyboard's window on top, the focus moves from field `from`
+// to `to`: the flags the keyboard is told.
 class SoftKeyboardFocus : public ObjectChanges {
  protected:
   std::vector<int32_t> told(int32_t from, int32_t to) {
@@ -197,8 +197,12 @@ class SoftKeyboardFocus : public ObjectChanges {
     (void)task_events(1, Events::Take);
     EXPECT_EQ(apply(to, d), 0);
     std::vector<int32_t> flags;
-    for (const raw_event& ev : task_events(1, Events::Take))
-      if (int16_t(ev.w[0] & 0xffff) == -46) flags.push_back(ev.w[6]);
+    for (const raw_event& ev : task_events(1, Events::Take)) {
+      if (int16_t(ev.w[0] & 0xffff) != -46) continue;
+      flags.push_back(ev.w[6]);
+      // The keyboard looks for the new field in the tree the event names.
+      EXPECT_EQ(ev.w[0] >> 16 & 0x7fff, tree_);
+    }
     return flags;
   }
 };

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/events/events.h"
 #include "library/objects/object_desc.h"
@@ -122,6 +124,52 @@ class KeyboardProgram : public ::testing::Test {
     const int code = qe::test::exit_code(qe::test::wait_child(pid_, 10000));
     pid_ = -1;
     return code;
+  }
+
+  // The key object whose caption is `text` (the letter and digit rows).
+  int key_with(const std::u16string& text) {
+    for (int o = 2; o <= 51; ++o)
+      if (o != 15 && o != 16 && o != 27 && o != 40 && key_text(o) == text) return o;
+    return -1;
+  }
+  // The deliveries the keyboard recorded in the server's protocol ("-proto"),
+  // as (object, key) in order; reading them ends the protocol.
+  static std::vector<std::pair<int, unsigned>> handed(int rsc, int tree) {
+    std::vector<std::pair<int, unsigned>> out;
+    const std::string lead = "_qe_unget_key(rsc=" + std::to_string(rsc) + ",tree=" + std::to_string(tree) + ",id=";
+    for (const qe::test::ProtoRecord& r : qe::test::saved_profile()) {
+      const std::string line(r.text.begin(), r.text.end());
+      if (!qe::test::starts_with(line, lead)) continue;
+      size_t at = lead.size();
+      const int id = std::stoi(line.substr(at), &at);
+      at += lead.size() + std::strlen(",key=0x");
+      out.emplace_back(id, static_cast<unsigned>(std::stoul(line.substr(at), nullptr, 16)));
+    }
+    return out;
+  }
+  // A form of the tester's with edit fields `fields` (the first focused),
+  // open on the screen; its tree.
+  int open_form(const std::vector<int>& fields) {
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    int y = 20;
+    for (int f : fields) {
+      EXPECT_EQ(qe_obj_insert(tree, 3, 0, f, 0, -1, -1), f);
+      qe_change_obj_size(tree, f, 20, y, 120, 24, 0);
+      qe_set_handling(tree, f, 1, 1);
+      y += 40;
+    }
+    EXPECT_GT(qe_form_draw(tree), 0);
+    if (!fields.empty()) qe_set_keyboard_focus(tree, fields.front());
+    return tree;
+  }
+  std::vector<std::string> attached(int rsc, int tree, int obj) {
+    return {"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=" + std::to_string(obj), "-x=100",
+            "-y=600", "-h=24"};
+  }
+  bool has_focus(int tree, int object) {
+    qe::Object o{};
+    qe_get_obj_desc(tree, object, &o);
+    return (o.handle & 0x400) != 0;
   }
 
   qe_window_stack_rec window_{};
@@ -434,13 +482,97 @@ TEST_F(KeyboardProgram, RecordsTheCodesItHandsOn) {
   for (int click : {2, a_key, a_key, 2, 2}) qe_send_task_event(pid_, click);
   EXPECT_EQ(end(), 0);
   std::vector<unsigned> codes;
-  const std::string lead = "_qe_unget_key(rsc=" + std::to_string(rsc) + ",tree=" + std::to_string(tree) + ",id=7,key=0x";
-  for (const qe::test::ProtoRecord& r : qe::test::saved_profile()) {
-    const std::string line(r.text.begin(), r.text.end());
-    if (qe::test::starts_with(line, lead)) codes.push_back(std::stoul(line.substr(lead.size()), nullptr, 16));
+  for (const auto& [id, key] : handed(rsc, tree)) {
+    EXPECT_EQ(id, 7);
+    codes.push_back(key);
   }
   const std::vector<unsigned> expected{0xe2, 'a', '^', '^'};
   EXPECT_EQ(codes, expected) << output();
+}
+
+// Latched modifiers across processes: the tester latches the keyboard's
+// switches as a press on them would, then clicks a key; the codes handed on.
+TEST_F(KeyboardProgram, ModifiersChangeTheCodesItHandsOn) {
+  open_server({"-vga=1024x768", "-proto"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = open_form({7});
+  run(attached(rsc, tree, 7));
+  const int a = key_with(u"a"), one = key_with(u"1");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(one, 0);
+  const int own = qe_rs_name();
+  auto latched = [&](int object) {
+    qe__rs_change(window_.word[9]);
+    const int on = qe_get_switch(0, object);
+    qe__rs_change(own);
+    return on > 0;
+  };
+  struct Step {
+    int latch;  // -1 none
+    int key;
+    const char* what;
+  };
+  const Step steps[] = {
+      {59, a, "Ctrl+a"},       {59, one, "Ctrl+1"}, {60, a, "Alt+a"},
+      {60, 62, "Alt+Space"},   {55, 91, "Shift+Up: the left Shift stays"},
+      {-1, a, "a, shifted"},   {55, 52, "Shift+Tab"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (st.latch > 0) {
+      qe__rs_change(window_.word[9]);
+      qe_set_switch(0, st.latch, 1);
+      qe__rs_change(own);
+      qe_send_task_event(pid_, st.latch);  // as a press: the captions follow
+    }
+    qe_send_task_event(pid_, st.key);
+    if (st.key == 91) continue;  // nothing to wait for: the Shift stays latched
+    EXPECT_TRUE(wait_until([&] {
+      return !latched(55) && !latched(59) && !latched(60);
+    })) << output();
+  }
+  end();
+  const std::vector<std::pair<int, unsigned>> expected{
+      {7, 1}, {7, 0x10061}, {7, 0x10020}, {7, 0x84000b}, {7, 'A'}, {7, 0x1d}};
+  EXPECT_EQ(handed(rsc, tree), expected) << output();
+}
+
+// Two fields of the tester's form: the keys follow the focus the tester
+// moves to the second (the server tells the keyboard with -46).
+TEST_F(KeyboardProgram, FollowsTheFocusOfTheServedWindow) {
+  open_server({"-vga=1024x768", "-proto"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = open_form({7, 8});
+  ASSERT_TRUE(has_focus(tree, 7));
+  run(attached(rsc, tree, 7));
+  const int a = key_with(u"a"), b = key_with(u"b");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  // The keyboard's queue keeps the order of the focus event and the keys.
+  qe_send_task_event(pid_, b);
+  qe_set_keyboard_focus(tree, 8);
+  qe_send_task_event(pid_, a);
+  EXPECT_EQ(end(), 0);
+  EXPECT_TRUE(has_focus(tree, 8));
+  const std::vector<std::pair<int, unsigned>> expected{{7, 'b'}, {8, 'a'}};
+  EXPECT_EQ(handed(rsc, tree), expected) << output();
+}
+
+// The focus moved by the tester onto a button of the served window: nothing
+// there to type into, the keyboard ends.
+TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButton) {
+  open_server({"-vga=1024x768"});
+  qe_rs_creatA("kbd_target");
+  const int rsc = qe_rs_name();
+  const int tree = open_form({7});
+  ASSERT_EQ(qe_obj_insert(tree, 2, 0, 9, 0, -1, -1), 9);
+  qe_change_obj_size(tree, 9, 20, 100, 80, 24, 0);
+  qe_set_handling(tree, 9, 1, 1);
+  run(attached(rsc, tree, 7));
+  qe_set_keyboard_focus(tree, 9);
+  ASSERT_TRUE(has_focus(tree, 9));
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 30000)), 0) << output();
+  pid_ = -1;
 }
 
 // The character viewer: a program of that name first on PATH that answers
