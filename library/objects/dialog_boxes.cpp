@@ -9,6 +9,7 @@
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
 #include "library/events/events.h"
+#include "library/objects/box_buttons.h"
 #include "library/objects/dialog_state.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/object_request.h"
@@ -26,7 +27,7 @@ namespace qe {
 namespace {
 
 constexpr int kDialogClass = 17;
-constexpr int kEscape = 27;
+constexpr int kEscape = 27, kReturn = 13;
 constexpr size_t kFormatRoom = 4000;
 // Texts longer than this come in memory-list pages after the first reply.
 constexpr int32_t kFirstPage = 1850;
@@ -63,6 +64,10 @@ int key_answer(int key, int b1, int b2, int b3) {
   switch (key) {
     case 'Y': case 'y': case 'J': case 'j': case 'O': case 'o': return QE_YES;
     case 'N': case 'n': return QE_NO;
+    // The box's own window answers Return with its default button; Return
+    // reported for another window of the task (the X focus stayed on it)
+    // must answer the same, or the key is lost while the box waits.
+    case kReturn: return button_answer(default_dialog_button(b1, b2, b3));
     case kEscape: break;
     default: return 0;
   }

@@ -1,10 +1,13 @@
 // Dialogue texts of a resource: sections marked "#n#" in one 16-bit text, read
-// and replaced by number, and the order of a message box's standard buttons.
+// and replaced by number; the order of a message box's standard buttons is
+// the library's (library/objects/box_buttons.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "library/objects/box_buttons.h"
 
 namespace qe {
 
@@ -27,13 +30,6 @@ int32_t copy_dialog_section(std::u16string_view text, int32_t number, char16_t* 
 // The text with section `number` set to `body`: an existing section replaced
 // in place, a missing one appended.
 std::u16string with_dialog_section(std::u16string_view text, int32_t number, std::u16string_view body);
-
-// Standard button types of message boxes.
-inline constexpr int32_t kButtonCancel = 9, kButtonOk = 14, kButtonContinue = 17, kButtonYes = 18,
-                         kButtonNo = 19;
-// Moves the given types (-1 none) to the front and puts known combinations
-// into their fixed order; the number of buttons (0..3).
-int32_t normalize_dialog_buttons(int32_t* b1, int32_t* b2, int32_t* b3);
 
 }  // namespace qe
 

@@ -106,12 +106,20 @@ inline Captured run_capture(const std::vector<std::string>& argv,
 class AreaView {
  public:
   // Maps the area of `display` once the server has set it up (ready word set).
+  // A view of an earlier server is dropped first: its words would pass for
+  // the new server's, and ServerGuard may have unmapped it already.
   bool open(const std::string& display, int timeout_ms = 5000) {
+    close();
     // The test's own message port comes first (see RawClient).
     platform::port_open();
     qe_set_displayname(display.c_str());
+    char full[QE_MODULE_NAME_MAX + 1] = {};
+    if (qe_make_modul_name("qeapi", full, nullptr) != 0) return false;
     for (int waited = 0; waited < timeout_ms; waited += 10) {
-      if (!base_) base_ = static_cast<char*>(qe_shared_memory_open("qeapi"));
+      if (!base_) {
+        void* v = modlink(full, 0, &handle_);
+        base_ = v == QE_MODULE_FAILED ? nullptr : static_cast<char*>(v);
+      }
       if (base_ && header()->max_tasks > 0) {
         qe_calculate_api_communication_offsets(&ofs_, header()->max_tasks, header()->records,
                                                header()->event_size, header()->data_size);
@@ -121,9 +129,11 @@ class AreaView {
     }
     return false;
   }
+  // Released by address: the display's name may stand for another area by now.
   void close() {
-    if (base_) qe_shared_memory_close("qeapi");
+    if (base_) munlink(base_, handle_);
     base_ = nullptr;
+    handle_ = 0;
   }
   ~AreaView() { close(); }
 
@@ -161,6 +171,7 @@ class AreaView {
 
  private:
   char* base_ = nullptr;
+  intptr_t handle_ = 0;
   api_comm_offsets ofs_{};
 };
 

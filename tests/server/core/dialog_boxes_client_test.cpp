@@ -226,8 +226,14 @@ TEST_F(LibraryDialogs, KeysAndButtonsAnswerAMessageBox) {
       {"J is Yes without a Yes button", QE_BOX_OK, kNone, kNone, {{QE_KEY, 'J'}}, 5},
       {"o is Yes", QE_BOX_OK, QE_BOX_CANCEL, kNone, {{QE_KEY, 'o'}}, 5},
       {"n is No", QE_BOX_OK, QE_BOX_CANCEL, kNone, {{QE_KEY, 'n'}}, 6},
-      {"Return and other keys change nothing", QE_BOX_OK, QE_BOX_CANCEL, kNone,
-       {{QE_KEY, kReturn}, {QE_KEY, 'x'}, {QE_KEY, 'y'}}, 5},
+      // Return reported for another window answers as the box's default
+      // button, the last one the server lays out.
+      {"Return: OK beside Cancel", QE_BOX_OK, QE_BOX_CANCEL, kNone, {{QE_KEY, kReturn}}, 3},
+      {"Return: OK alone", QE_BOX_OK, kNone, kNone, {{QE_KEY, kReturn}}, 3},
+      {"Return: Yes beside No", QE_BOX_YES, QE_BOX_NO, kNone, {{QE_KEY, kReturn}}, 5},
+      {"Return: Yes of Yes, No and Cancel", QE_BOX_YES, QE_BOX_NO, QE_BOX_CANCEL, {{QE_KEY, kReturn}}, 5},
+      {"Return: Continue beside Cancel", QE_BOX_CANCEL, QE_BOX_CONTINUE, kNone, {{QE_KEY, kReturn}}, 4},
+      {"other keys change nothing", QE_BOX_OK, QE_BOX_CANCEL, kNone, {{QE_KEY, 'x'}, {QE_KEY, 'y'}}, 5},
       {"Escape without a fitting button is ignored", QE_BOX_OK, QE_BOX_YES, kNone,
        {{QE_KEY, 27}, {QE_OK, -1}}, 3},
       {"the continue button", QE_BOX_CONTINUE, QE_BOX_CANCEL, kNone, {{QE_CONTINUE, -1}}, 4},

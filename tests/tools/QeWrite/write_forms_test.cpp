@@ -23,6 +23,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "tools/QeWrite/dialog_asker.h"
 #include "tools/QeWrite/encoding_list.h"
 #include "tools/QeWrite/file_io.h"
@@ -42,7 +43,10 @@ class EditorForms : public ::testing::Test {
   void start(const std::string& language = "en") {
     unsetenv("DISPLAY");
     server_ = std::make_unique<ServerGuard>(unique_display("qew_forms"), std::vector<std::string>{"-l=" + language});
-    ASSERT_TRUE(view_.open(server_->display()));
+    // A client that comes before the area stands starts a server of its own,
+    // without the language: the area must be this server's.
+    ASSERT_TRUE(view_.open(server_->display(), 30000));
+    ASSERT_EQ(view_.server_pid(), server_->pid()) << server_->output();
     setenv("QEDISPLAY", server_->display().c_str(), 1);
   }
   void TearDown() override {
@@ -235,9 +239,7 @@ TEST_F(EditorForms, DialogSixteenIsAskedFromTheResourceAndAKeyAnswersIt) {
     const int before = windows_shown();
     const pid_t client = spawn_child("unicode_question_client", {dir.file("out.txt")});
     ASSERT_GT(client, 0);
-    int now = before;
-    for (int k = 0; k < 600 && (now = windows_shown()) <= before; ++k) usleep(50000);
-    ASSERT_GT(now, before);
+    ASSERT_TRUE(poll_for([&] { return windows_shown() > before; }, std::chrono::seconds(30)));
     Qe_event e;
     std::memset(&e, 0xff, sizeof e);
     e.object = QE_KEY;
