@@ -36,6 +36,8 @@
 #include "server/render/draw_state.h"
 #include "server/objects/pools.h"
 #include "server/objects/trees.h"
+#include "server/objects/refresh_rects.h"
+#include "server/forms/standin_forms.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -452,10 +454,20 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
     const char* name;
     uint32_t attr;
     int views;
+    int16_t bars = 0;  // the object's scroll-bar word
   };
-  for (const Case& c : {Case{"fitting", 0x800, 1}, Case{"not fitting", 0, 0}}) {
+  const Case cases[] = {
+      {"fitting", 0x800, 1},
+      {"not fitting", 0, 0},
+      {"fitting while it has no scroll bars", 0x80, 1},
+      {"bar settings, yet no bar shown", 0x80, 1, 0x6c0},
+      {"a vertical bar", 0x80, 0, 0x100},
+      {"a horizontal bar", 0x80, 0, 0x800},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     object_->attr = c.attr;
+    object_->elements = c.bars;
     object_draw_calls().clear();
     ASSERT_EQ(draw(), 0);
     ASSERT_EQ(object_draw_calls_named("set_g_view"), c.views);
@@ -464,7 +476,7 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
     EXPECT_EQ(object_draw_calls().back().args, want);
     EXPECT_EQ(box_->stored[kGboxViewType], kViewAnisotrop | 0x100);
   }
-  object_->attr = 0;
+  object_->attr = 0, object_->elements = 0;
   box_->vector_object = nullptr;
 }
 
@@ -1030,6 +1042,95 @@ TEST_F(DrawCall, OpaqueBoxesDrawStraightOntoTheShadowDisplayWhenAsked) {
   }
   object_->color = 3;
   surface_free_bits(&d);
+}
+
+TEST_F(DrawCall, ABoxScrolledWithItsRegisterPageIsDrawnAgain) {
+  obj_rec* reg = find_obj(make_tree({QE_REGISTER}, 5), 5);
+  ASSERT_NE(reg, nullptr);
+  object_->refer_to_obj = reg->name;
+  open_window();
+  struct Case {
+    const char* name;
+    bool register_scrolls;
+    int16_t page_offset;  // from the register's current page
+    size_t figures;       // 0: the cache only
+  };
+  const Case cases[] = {
+      {"the box itself scrolls: its cache is shown", false, 0, 0},
+      {"its register page scrolls: drawn", true, 0, 3},
+      {"another page of the register scrolls: its cache is shown", true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object_->refer_to_nr = int16_t(cur_state_index(reg) + c.page_offset);
+    ASSERT_EQ(draw(), 0);
+    set_scrolled_view_object(c.register_scrolls ? reg : object_);
+    // Under a clip limit an unscrolled box would only be copied.
+    drawing_state().clip_limit_on = 1;
+    drawing_state().clip_limit = {0, 0, 4000, 4000};
+    const int32_t result = draw();
+    drawing_state().clip_limit_on = 0;
+    set_scrolled_view_object(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(calls_.size(), c.figures);
+  }
+}
+
+TEST_F(DrawCall, ARightAlignedZoomedViewEndsAtTheWorkAreasRightEdge) {
+  open_window();
+  struct Case {
+    const char* name;
+    int32_t type_bits, whole_w;
+    int32_t x, w, skip;  // x from the work area's left edge
+  };
+  // A work area 40 wide at 3 screen pixels a picture pixel.
+  const Case cases[] = {
+      {"left: at the left edge", 0, 10, 0, 30, 0},
+      {"right: at the right edge", 0x400, 10, 10, 30, 0},
+      {"right and wider than the area: its left columns cut", 0x400, 20, 0, 40, 2},
+      {"right, magnified in the marked pass: as it comes", 0x400 | 0x800000, 10, 0, 30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, c.whole_w, 8, 0, 0, 3, 3};
+    std::copy_n(view, 9, box_->stored);
+    gbox_screen s{};
+    ASSERT_TRUE(gbox_screen_of(object_, &s));
+    const QeRect& work = s.areas.rect[kAreaClient];
+    ASSERT_EQ(work.w, 40);
+    EXPECT_EQ(s.picture.x - work.x, c.x);
+    EXPECT_EQ(s.picture.w, c.w);
+    EXPECT_EQ(s.skip_x, c.skip);
+  }
+}
+
+TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
+  open_window();
+  const uint32_t poked = 0x111111u;
+  auto poke = [&](int32_t x, int32_t y) {
+    std::memset(static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 0x11, 3);
+  };
+  struct Case {
+    const char* name;
+    bool flag;
+    bool outside_kept;
+  };
+  // The list's rectangle: the box's bottom left 10 x 10 pixels, the cache's rows 20..29.
+  const QeRect listed{0, 0, 10, 10};
+  for (const Case& c : {Case{"flag set: only the listed pixels", true, true}, Case{"flag clear: all", false, false}}) {
+    SCOPED_TRACE(c.name);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(box_->raster_height, 30);
+    poke(5, 25), poke(30, 5);
+    calls_.clear();
+    if (c.flag) set_state_flag(261);
+    draw_refresh_rects(object_, &listed, 1);
+    clear_state_flag(261);
+    EXPECT_FALSE(calls_.empty());
+    EXPECT_NE(cache_pixel(5, 25) & 0xffffff, poked) << "inside the list";
+    EXPECT_EQ((cache_pixel(30, 5) & 0xffffff) == poked, c.outside_kept) << "outside the list";
+  }
 }
 
 }  // namespace
