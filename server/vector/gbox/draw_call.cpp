@@ -304,7 +304,22 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   return 0;
 }
 
-inline constexpr int kFlagDirect = 113;
+inline constexpr int kFlagDirect = 113, kFlagRefreshList = 261;
+
+// Whether flag 261 keeps the drawing to the global refresh list.
+bool kept_to_refresh_list() { return test_state_flag(kFlagRefreshList) && !refresh_state().rects.empty(); }
+
+// The refresh list's rectangles on the picture `p` (screen), relative to it.
+std::vector<QeRect> listed_on_screen(const QeRect& p) {
+  std::vector<QeRect> out;
+  const DrawingState& ds = drawing_state();
+  for (const QeRect& q : refresh_state().rects) {
+    QeRect c{};
+    if (intersect_rects({q.x + ds.origin_x, q.y + ds.origin_y, q.w, q.h}, p, &c) && c.w > 0 && c.h > 0)
+      out.push_back({c.x - p.x, c.y - p.y, c.w, c.h});
+  }
+  return out;
+}
 
 // Drawn straight into the shadow display: boxes that need no alpha, no linked
 // picture and no magnification, while the state asks for it.
@@ -321,7 +336,16 @@ void draw_direct(obj_rec* object, gbox_rec* box, update_job job, const vector_el
   if (!gbox_screen_of(object, &s)) return;
   const QeRect& p = s.picture;
   const int32_t colour = box_background(object), grid = box->stored[kGboxGrid];
-  const bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && !has_changed_elements(box);
+  bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && !has_changed_elements(box);
+  // Kept to the refresh list, only its rectangles are filled and drawn.
+  const std::vector<QeRect> listed = whole && kept_to_refresh_list() ? listed_on_screen(p) : std::vector<QeRect>{};
+  if (whole && kept_to_refresh_list()) {
+    if (listed.empty()) return;
+    for (const QeRect& r : listed)
+      (void)surface_fill_rect(cur_shadow_display, p.x + r.x, p.y + r.y, r.w, r.h, uint32_t(colour));
+    job.mode |= kDrawPartial, job.rects = listed.data(), job.rect_count = int32_t(listed.size());
+    whole = false;
+  }
   if (whole) {
     gbox_draw_frame(object, s, colour, part);
     (void)surface_fill_rect(cur_shadow_display, p.x, p.y, p.w, p.h, uint32_t(colour));
@@ -337,15 +361,13 @@ void draw_direct(obj_rec* object, gbox_rec* box, update_job job, const vector_el
   box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
 }
 
-inline constexpr int kFlagRefreshList = 261;
-
 // While flag 261 holds, a drawing keeps to the global refresh list: its
 // rectangles (window coordinates, y up) in the raster's pixels (rows top
 // down). Empty otherwise, and for a magnified raster, which is drawn whole.
 std::vector<QeRect> refresh_list_rects(obj_rec* object, gbox_rec* box) {
   std::vector<QeRect> out;
   const RefreshState& refresh = refresh_state();
-  if (!test_state_flag(kFlagRefreshList) || refresh.rects.empty() || gbox_pixel_zoom(box)) return out;
+  if (!kept_to_refresh_list() || gbox_pixel_zoom(box)) return out;
   area_rec a;
   if (calc_obj_work_area(object, &a, 0, 0) < 0) return out;
   QeRect p{};

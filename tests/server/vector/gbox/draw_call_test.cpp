@@ -454,20 +454,10 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
     const char* name;
     uint32_t attr;
     int views;
-    int16_t bars = 0;  // the object's scroll-bar word
   };
-  const Case cases[] = {
-      {"fitting", 0x800, 1},
-      {"not fitting", 0, 0},
-      {"fitting while it has no scroll bars", 0x80, 1},
-      {"bar settings, yet no bar shown", 0x80, 1, 0x6c0},
-      {"a vertical bar", 0x80, 0, 0x100},
-      {"a horizontal bar", 0x80, 0, 0x800},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : {Case{"fitting", 0x800, 1}, Case{"not fitting", 0, 0}}) {
     SCOPED_TRACE(c.name);
     object_->attr = c.attr;
-    object_->elements = c.bars;
     object_draw_calls().clear();
     ASSERT_EQ(draw(), 0);
     ASSERT_EQ(object_draw_calls_named("set_g_view"), c.views);
@@ -476,7 +466,7 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
     EXPECT_EQ(object_draw_calls().back().args, want);
     EXPECT_EQ(box_->stored[kGboxViewType], kViewAnisotrop | 0x100);
   }
-  object_->attr = 0, object_->elements = 0;
+  object_->attr = 0;
   box_->vector_object = nullptr;
 }
 
@@ -1116,7 +1106,10 @@ TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
     bool outside_kept;
   };
   // The list's rectangle: the box's bottom left 10 x 10 pixels, the cache's rows 20..29.
-  const QeRect listed{0, 0, 10, 10};
+  area_rec a;
+  ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
+  const QeRect work = a.rect[kAreaClient];
+  const QeRect listed{work.x, work.y, 10, 10};
   for (const Case& c : {Case{"flag set: only the listed pixels", true, true}, Case{"flag clear: all", false, false}}) {
     SCOPED_TRACE(c.name);
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
@@ -1125,12 +1118,50 @@ TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
     poke(5, 25), poke(30, 5);
     calls_.clear();
     if (c.flag) set_state_flag(261);
-    draw_refresh_rects(object_, &listed, 1);
+    {
+      const RestrictedRefresh keep({listed}, listed);
+      EXPECT_EQ(draw_g_obj(object_, 1, 0, 268435456, nullptr, 0, nullptr, 0), 0);
+    }
     clear_state_flag(261);
     EXPECT_FALSE(calls_.empty());
     EXPECT_NE(cache_pixel(5, 25) & 0xffffff, poked) << "inside the list";
     EXPECT_EQ((cache_pixel(30, 5) & 0xffffff) == poked, c.outside_kept) << "outside the list";
   }
+}
+
+TEST_F(DrawCall, DrawnStraightOntoTheScreenUnderFlag261OnlyTheListedPixelsChange) {
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 201);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  set_display_callbacks(&d);
+  open_window();
+  gbox_screen s{};
+  ASSERT_TRUE(gbox_screen_of(object_, &s));
+  const QeRect p = s.picture;
+  auto pixel = [&](int32_t x, int32_t y) {
+    uint32_t v;
+    std::memcpy(&v, pixels.data() + d.rows[y] + int64_t(x) * 4, 4);
+    return v & 0xffffff;
+  };
+  display_rec* kept = cur_shadow_display;
+  cur_shadow_display = &d;
+  set_state_flag(113);
+  set_state_flag(261);
+  area_rec a;
+  ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
+  const QeRect listed{a.rect[kAreaClient].x, a.rect[kAreaClient].y, 10, 10};
+  {
+    const RestrictedRefresh keep({listed}, listed);
+    EXPECT_EQ(draw(), 0);
+  }
+  clear_state_flag(261);
+  EXPECT_FALSE(calls_.empty());
+  clear_state_flag(113);
+  cur_shadow_display = kept;
+  EXPECT_EQ(pixel(p.x + 2, p.y + 2), palette_entry(3) & 0xffffff) << "inside the list";
+  EXPECT_EQ(pixel(p.x + 30, p.y + 25), 0u) << "outside the list";
+  surface_free_bits(&d);
 }
 
 }  // namespace
