@@ -135,11 +135,6 @@ inline constexpr uint32_t kAttrKeepRange = 0x1008, kAttrKeepsRaster = 0x8;
 
 inline constexpr int kFlagViewChanged = 59, kFlagKeepCache = 185, kFlagKeepStaleCache = 186;
 
-// Whether the call only shows the raster cache as it is: while an object is
-// rendered off-screen; for the refresh target; under a clip limit (a piece of
-// the screen drawn again); while the state keeps caches. A cache to be drawn
-// anew is shown only while flag 186 keeps even that; pending changes are
-// always drawn.
 enum class Scrolled { no, itself, with_page };
 
 // Whether the box scrolls: itself, or with the register page that holds it.
@@ -159,6 +154,11 @@ bool scrolled_or_typing(const obj_rec* object, const gbox_rec* box) {
   return w && w->active_input;
 }
 
+// Whether the call only shows the raster cache as it is: while an object is
+// rendered off-screen; for the refresh target; under a clip limit (a piece of
+// the screen drawn again); while the state keeps caches. A cache to be drawn
+// anew is shown only while flag 186 keeps even that; pending changes are
+// always drawn.
 bool cache_suffices(const obj_rec* object, const gbox_rec* box, int32_t kept) {
   if (!box->raster_cache || has_changed_elements(box)) return false;
   if (test_state_flag(kFlagOffscreenRender)) return true;
