@@ -1094,6 +1094,47 @@ TEST_F(DrawCall, ARightAlignedZoomedViewEndsAtTheWorkAreasRightEdge) {
   }
 }
 
+TEST_F(DrawCall, TheCopyOfARightAlignedZoomedViewEndsWithItsLastColumn) {
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 201);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  open_window();
+  // The picture's last column, 10 pixels at 3 screen pixels each, is marked.
+  constexpr uint8_t kMark = 9;
+  vector_object_observer = [this](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    if (calls_.size() == 1) surface_span(c.d, 0, 9, kMark, 1);
+  };
+  const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | 0x400, 0, 0, 10, 8, 0, 0, 3, 3};
+  std::copy_n(view, 9, box_->stored);
+  box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  // Placed first: placing drops a fixed-pixel-size view's cache.
+  gbox_screen s{};
+  ASSERT_TRUE(gbox_screen_of(object_, &s));
+  s.depth = 32;
+  ASSERT_EQ(draw(kDrawCacheOnly), 0);
+  const QeRect work = s.areas.rect[kAreaClient];
+  // The copy goes to this surface.
+  display_rec* target = vector_target;
+  vector_target = &d;
+  gbox_show_raster(box_, s);
+  vector_target = target;
+  const uint32_t mark = palette_entry(kMark) & 0xffffff;
+  std::vector<int32_t> columns;
+  for (int32_t x = 0; x < 200; ++x)
+    for (int32_t y = 0; y < 200; ++y) {
+      uint32_t v;
+      std::memcpy(&v, pixels.data() + d.rows[y] + int64_t(x) * 4, 4);
+      if ((v & 0xffffff) == mark) {
+        columns.push_back(x - work.x);
+        break;
+      }
+    }
+  EXPECT_EQ(columns, (std::vector<int32_t>{37, 38, 39}));
+  surface_free_bits(&d);
+}
+
 TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
   open_window();
   const uint32_t poked = 0x111111u;
