@@ -11,7 +11,13 @@ namespace qe {
 
 const design_style* task_style_record(int32_t) { return nullptr; }
 
-obj_rec* scrolled_view_object() { return nullptr; }
+namespace {
+obj_rec* scrolled_now = nullptr;
+}  // namespace
+
+obj_rec* scrolled_view_object() { return scrolled_now; }
+
+void set_scrolled_view_object(obj_rec* obj) { scrolled_now = obj; }
 
 namespace {
 std::map<int32_t, WindowFrame>& noted_frames() {

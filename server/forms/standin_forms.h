@@ -20,6 +20,8 @@ const design_style* task_style_record(int32_t task);
 struct obj_rec;
 // The register object the view scrolling moves now; none until views scroll.
 obj_rec* scrolled_view_object();
+// Makes `obj` the scrolled object until views scroll by themselves (tests).
+void set_scrolled_view_object(obj_rec* obj);
 // The frame style of a window: style number, size value (0..6) and whether
 // the rounded corners apply at the top as well. Until window frames are
 // chosen, a style noted for the window's id, else style 0.

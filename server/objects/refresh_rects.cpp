@@ -51,6 +51,20 @@ void report(const obj_rec* obj, const std::vector<QeRect>& clipped) {
 
 const RefreshState& refresh_state() { return state(); }
 
+RestrictedRefresh::RestrictedRefresh(std::vector<QeRect> rects, const QeRect& clip) {
+  RefreshState& s = state();
+  s.rects = std::move(rects);
+  s.clip = clip;
+  s.restricted = true;
+}
+
+RestrictedRefresh::~RestrictedRefresh() {
+  RefreshState& s = state();
+  s.restricted = false;
+  s.rects.clear();
+  s.clip = {};
+}
+
 void draw_refresh_rects(obj_rec* obj, const QeRect* rects, int32_t count) {
   if (!obj || !find_window_of_obj(obj) || !obj_is_visible(obj) || count < 0 || (count > 0 && !rects)) return;
   const bool trace = server_protocol_on();
@@ -65,30 +79,29 @@ void draw_refresh_rects(obj_rec* obj, const QeRect* rects, int32_t count) {
   QeRect inner{obj->x, obj->y, obj->width, obj->height};
   if (calc_obj_work_area(obj, &a, 0, 0) == 0 && area_present(a.rect[kAreaClient])) inner = a.rect[kAreaClient];
   if (list.size() == 1 && list[0].w == 0 && list[0].h == 0) list[0] = {0, 0, inner.w, inner.h};
-  RefreshState& s = state();
-  s.rects.clear();
+  std::vector<QeRect> windows;
   std::vector<QeRect> clipped;
   const QeRect view{0, 0, inner.w, inner.h};
   for (const QeRect& r : list) {
     QeRect w{inner.x + r.x, inner.y + r.y, r.w, r.h};
     if (obj->elements & 0x800) w.x = inner.x;
     if (obj->elements & 0x100) w.y = inner.y;
-    s.rects.push_back(w);
+    windows.push_back(w);
     const QeRect flipped{r.x, inner.h - r.h - r.y, r.w, r.h};
     QeRect c{};
     if (intersect_rects(view, flipped, &c)) clipped.push_back(c);
   }
   report(obj, clipped);
-  if (!s.rects.empty()) {
-    QeRect box = bounding(s.rects), limited{};
-    s.clip = intersect_rects(box, inner, &limited) ? limited : QeRect{0, 0, 0, 0};
-    s.clip.x = std::max(0, s.clip.x);
+  QeRect clip{};
+  if (!windows.empty()) {
+    QeRect box = bounding(windows), limited{};
+    clip = intersect_rects(box, inner, &limited) ? limited : QeRect{0, 0, 0, 0};
+    clip.x = std::max(0, clip.x);
   }
-  s.restricted = true;
-  _obj_draw(obj);
-  s.restricted = false;
-  s.rects.clear();
-  s.clip = {};
+  {
+    const RestrictedRefresh keep(std::move(windows), clip);
+    _obj_draw(obj);
+  }
   if (trace) write_protocol_line("draw_refresh_rects() done");
 }
 

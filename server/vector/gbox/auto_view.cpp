@@ -10,7 +10,8 @@ namespace qe {
 namespace {
 
 inline constexpr uint32_t kAttrFitPicture = 0x800, kAttrFitWithoutBars = 0x80;
-inline constexpr int32_t kScrollBarBits = 0xfc0;
+// The bits of the scroll-bar word that say a bar is there; the others are settings.
+inline constexpr int32_t kScrollBarsShown = 0x100 | 0x800;
 inline constexpr int32_t kAlignBits = 0xff00, kFitAspect = 0x8800;
 inline constexpr int32_t kAlignLeft = 0x100, kAlignRight = 0x400, kAlignTop = 0x1000, kAlignBottom = 0x4000;
 
@@ -45,13 +46,16 @@ bool auto_view_rect(int32_t type, const QeRect& bounds, int32_t area_w, int32_t 
   return true;
 }
 
+bool gbox_fits_picture(const obj_rec* object) {
+  return (object->attr & kAttrFitPicture) ||
+         ((object->attr & kAttrFitWithoutBars) && !(object->elements & kScrollBarsShown));
+}
+
 void gbox_auto_view(obj_rec* object, gbox_rec* box, int32_t area_w, int32_t area_h) {
   const auto* vo = static_cast<const vector_object*>(box->vector_object);
   if (!vo || vo->list_count < 1 || !vo->lists || vo->lists[0].count < 1) return;
-  const bool fits = (object->attr & kAttrFitPicture) ||
-                    ((object->attr & kAttrFitWithoutBars) && !(object->elements & kScrollBarBits));
   const int32_t type = box->stored[kGboxViewType];
-  if (!fits || !(type & kAlignBits)) return;
+  if (!gbox_fits_picture(object) || !(type & kAlignBits)) return;
   QeRect view{};
   if (!auto_view_rect(type, {vo->box_x, vo->box_y, vo->box_width, vo->box_height}, area_w, area_h, &view)) return;
   // The view call may redraw; the type word and flags stay the box's own.

@@ -15,6 +15,7 @@
 #include "server/forms/draw_env.h"
 #include "server/forms/standin_forms.h"
 #include "server/objects/lookup.h"
+#include "server/objects/refresh_rects.h"
 #include "server/objects/window_areas.h"
 #include "server/render/draw_state.h"
 #include "server/render/object_colors.h"
@@ -134,27 +135,41 @@ inline constexpr uint32_t kAttrKeepRange = 0x1008, kAttrKeepsRaster = 0x8;
 
 inline constexpr int kFlagViewChanged = 59, kFlagKeepCache = 185, kFlagKeepStaleCache = 186;
 
+enum class Scrolled { no, itself, with_page };
+
+// Whether the box scrolls: itself, or with the register page that holds it.
+Scrolled scrolled(const obj_rec* object, const gbox_rec* box) {
+  const obj_rec* target = scrolled_view_object();
+  if (!target || (box->stored[kGboxFlagsWord] & kGboxDrawNew)) return Scrolled::no;
+  if (target == object) return Scrolled::itself;
+  const bool on_page = target->typ == QE_REGISTER && object->refer_to_obj == target->name &&
+                       object->refer_to_nr == cur_state_index(target);
+  return on_page ? Scrolled::with_page : Scrolled::no;
+}
+
+// The box is scrolled, or its window has an object taking input.
+bool scrolled_or_typing(const obj_rec* object, const gbox_rec* box) {
+  if (scrolled(object, box) == Scrolled::itself) return true;
+  const window_rec* w = find_window_of_obj(object);
+  return w && w->active_input;
+}
+
 // Whether the call only shows the raster cache as it is: while an object is
 // rendered off-screen; for the refresh target; under a clip limit (a piece of
 // the screen drawn again); while the state keeps caches. A cache to be drawn
 // anew is shown only while flag 186 keeps even that; pending changes are
 // always drawn.
-// The box is scrolled, or its window has an object taking input.
-bool scrolled_or_typing(const obj_rec* object) {
-  if (object == scrolled_view_object()) return true;
-  const window_rec* w = find_window_of_obj(object);
-  return w && w->active_input;
-}
-
 bool cache_suffices(const obj_rec* object, const gbox_rec* box, int32_t kept) {
   if (!box->raster_cache || has_changed_elements(box)) return false;
   if (test_state_flag(kFlagOffscreenRender)) return true;
+  // Its register scrolls, not the box: the cache does not follow the page.
+  if (scrolled(object, box) == Scrolled::with_page) return false;
   const bool draw_new = box->stored[kGboxFlagsWord] & kGboxDrawNew;
   if (draw_new && !test_state_flag(kFlagKeepStaleCache)) return false;
   if (object == refreshed_object()) return true;
   if (drawing_state().clip_limit_on && !draw_new && !test_state_flag(kFlagViewChanged)) return true;
   const bool keeping = test_state_flag(kFlagKeepCache) || test_state_flag(kFlagKeepStaleCache);
-  return (keeping || (!draw_new && scrolled_or_typing(object))) && kept != kDrawCacheOnly &&
+  return (keeping || (!draw_new && scrolled_or_typing(object, box))) && kept != kDrawCacheOnly &&
          (object->attr & kAttrKeepsRaster);
 }
 
@@ -289,7 +304,22 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   return 0;
 }
 
-inline constexpr int kFlagDirect = 113;
+inline constexpr int kFlagDirect = 113, kFlagRefreshList = 261;
+
+// Whether flag 261 keeps the drawing to the global refresh list.
+bool kept_to_refresh_list() { return test_state_flag(kFlagRefreshList) && !refresh_state().rects.empty(); }
+
+// The refresh list's rectangles on the picture `p` (screen), relative to it.
+std::vector<QeRect> listed_on_screen(const QeRect& p) {
+  std::vector<QeRect> out;
+  const DrawingState& ds = drawing_state();
+  for (const QeRect& q : refresh_state().rects) {
+    QeRect c{};
+    if (intersect_rects({q.x + ds.origin_x, q.y + ds.origin_y, q.w, q.h}, p, &c) && c.w > 0 && c.h > 0)
+      out.push_back({c.x - p.x, c.y - p.y, c.w, c.h});
+  }
+  return out;
+}
 
 // Drawn straight into the shadow display: boxes that need no alpha, no linked
 // picture and no magnification, while the state asks for it.
@@ -306,7 +336,16 @@ void draw_direct(obj_rec* object, gbox_rec* box, update_job job, const vector_el
   if (!gbox_screen_of(object, &s)) return;
   const QeRect& p = s.picture;
   const int32_t colour = box_background(object), grid = box->stored[kGboxGrid];
-  const bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && !has_changed_elements(box);
+  bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && !has_changed_elements(box);
+  // Kept to the refresh list, only its rectangles are filled and drawn.
+  const std::vector<QeRect> listed = whole && kept_to_refresh_list() ? listed_on_screen(p) : std::vector<QeRect>{};
+  if (whole && kept_to_refresh_list()) {
+    if (listed.empty()) return;
+    for (const QeRect& r : listed)
+      (void)surface_fill_rect(cur_shadow_display, p.x + r.x, p.y + r.y, r.w, r.h, uint32_t(colour));
+    job.mode |= kDrawPartial, job.rects = listed.data(), job.rect_count = int32_t(listed.size());
+    whole = false;
+  }
   if (whole) {
     gbox_draw_frame(object, s, colour, part);
     (void)surface_fill_rect(cur_shadow_display, p.x, p.y, p.w, p.h, uint32_t(colour));
@@ -320,6 +359,28 @@ void draw_direct(obj_rec* object, gbox_rec* box, update_job job, const vector_el
   mem_free(box->changed_elements);
   box->changed_elements = nullptr, box->changed_elements_room = 0;
   box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
+}
+
+// While flag 261 holds, a drawing keeps to the global refresh list: its
+// rectangles (window coordinates, y up) in the raster's pixels (rows top
+// down). Empty otherwise, and for a magnified raster, which is drawn whole.
+std::vector<QeRect> refresh_list_rects(obj_rec* object, gbox_rec* box) {
+  std::vector<QeRect> out;
+  const RefreshState& refresh = refresh_state();
+  if (!kept_to_refresh_list() || gbox_pixel_zoom(box)) return out;
+  area_rec a;
+  if (calc_obj_work_area(object, &a, 0, 0) < 0) return out;
+  QeRect p{};
+  (void)gbox_visible_area(object, a, &p);
+  gbox_align_picture(box->stored[kGboxViewType], a.rect[kAreaClient], &p);
+  const int64_t top = int64_t(p.y) + p.h;
+  for (const QeRect& q : refresh.rects) {
+    const int64_t x = int64_t(q.x) - p.x, y = top - q.y - q.h;
+    out.push_back({int32_t(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
+                   int32_t(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2)), std::clamp(q.w, 0, INT32_MAX / 2),
+                   std::clamp(q.h, 0, INT32_MAX / 2)});
+  }
+  return out;
 }
 
 }  // namespace
@@ -383,7 +444,10 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
   }
   if (shown && !incremental && !copy_only) gbox_draw_frame(object, screen, colour, kept == 1 ? 5 : 4);
   const int32_t name_total = int32_t(call_names.size());
-  const update_job job{mode, first, count, rects, rect_count, call_names.data(), name_total, shared.used()};
+  update_job job{mode, first, count, rects, rect_count, call_names.data(), name_total, shared.used()};
+  // A drawing kept to the refresh list redraws only its rectangles of the cache.
+  const std::vector<QeRect> listed = given_rects || partial ? std::vector<QeRect>{} : refresh_list_rects(object, box);
+  if (!listed.empty()) job.mode |= kDrawPartial, job.rects = listed.data(), job.rect_count = int32_t(listed.size());
   // A transparent box in a window drawn through its own buffer keeps the alpha it draws.
   const KeptStateFlag alpha_kept(kFlagKeepAlpha, transparent && window_mode_bit4(object));
   if (!copy_only && update_cache(object, box, job, elements, n) < 0) return 0;

@@ -21,6 +21,8 @@
 
 namespace qe {
 
+inline constexpr int32_t kViewAlignRight = 0x400;
+
 void gbox_align_picture(int32_t type, const QeRect& work, QeRect* picture) {
   if (!(type & 0xff00)) return;
   QeRect& p = *picture;
@@ -48,7 +50,13 @@ bool gbox_screen_of(obj_rec* object, gbox_screen* s) {
     // The visible area counts picture pixels; on the screen each takes the zoom factors.
     s->zoom_x = std::max(box->stored[kGboxViewRect + 2], 1), s->zoom_y = std::max(box->stored[kGboxViewRect + 3], 1);
     QeRect& p = s->picture;
-    p.w = int32_t(std::min<int64_t>(int64_t(p.w) * s->zoom_x, client.w));
+    const int64_t full_w = int64_t(p.w) * s->zoom_x;
+    p.w = int32_t(std::min<int64_t>(full_w, client.w));
+    // A right-aligned view ends at the work area's right edge, its first columns cut when wider.
+    if ((box->stored[kGboxViewType] & kViewAlignRight) && !(box->stored[kGboxViewType] & kViewPixelZoomBoth)) {
+      p.x = client.x + client.w - p.w;
+      s->skip_x = int32_t(full_w - p.w);
+    }
     p.h = int32_t(std::min<int64_t>(int64_t(p.h) * s->zoom_y, client.h));
     p.y = (box->stored[kGboxViewType] & kViewAlignBottom) ? client.y + client.h - p.h : client.y;
   } else if (box) {
@@ -69,8 +77,8 @@ void gbox_draw_frame(obj_rec* object, gbox_screen& s, int32_t colour, int32_t pa
 namespace {
 
 // The raster magnified by whole factors into w x h pixels, rows top down.
-std::vector<uint8_t> magnified(const gbox_rec* box, int32_t bytes, int32_t line, int32_t zx, int32_t zy, int32_t w,
-                               int32_t h, int32_t* out_line) {
+std::vector<uint8_t> magnified(const gbox_rec* box, int32_t bytes, int32_t line, int32_t zx, int32_t zy, int32_t skip,
+                               int32_t w, int32_t h, int32_t* out_line) {
   *out_line = (w * bytes + 3) & ~3;
   std::vector<uint8_t> out(size_t(*out_line) * size_t(h));
   const auto* in = static_cast<const uint8_t*>(box->raster_cache);
@@ -78,7 +86,7 @@ std::vector<uint8_t> magnified(const gbox_rec* box, int32_t bytes, int32_t line,
     const uint8_t* row = in + int64_t(std::min(y / zy, box->raster_height - 1)) * line;
     uint8_t* to = out.data() + size_t(y) * size_t(*out_line);
     for (int32_t x = 0; x < w; ++x)
-      std::copy_n(row + int64_t(std::min(x / zx, box->raster_width - 1)) * bytes, bytes, to + int64_t(x) * bytes);
+      std::copy_n(row + int64_t(std::min((x + skip) / zx, box->raster_width - 1)) * bytes, bytes, to + int64_t(x) * bytes);
   }
   return out;
 }
@@ -161,7 +169,7 @@ void gbox_show_raster(const gbox_rec* box, const gbox_screen& s) {
   std::vector<uint8_t> zoomed;
   int32_t rows = box->raster_height;
   if (zx > 1 || zy > 1) {
-    zoomed = magnified(box, s.depth / 8, line, zx, zy, w, h, &line);
+    zoomed = magnified(box, s.depth / 8, line, zx, zy, s.skip_x, w, h, &line);
     pixels = zoomed.data(), rows = h;
   }
   const int32_t bits = s.depth + (s.transparent ? 1 : 0);

@@ -15,6 +15,7 @@ struct gbox_screen {
   int32_t depth;    // of the raster cache
   bool transparent;
   int32_t zoom_x = 1, zoom_y = 1;  // screen pixels a raster pixel takes (pixel zoom)
+  int32_t skip_x = 0;              // magnified columns left of the work area (right-aligned zoom)
 };
 
 // The work area and visible picture of a box whose window is open; false

@@ -43,5 +43,28 @@ TEST(AutoView, ByKindAndAlignment) {
   EXPECT_GE(v.h, 0);
 }
 
+TEST(AutoView, FitsItsPictureByFlagOrWhileNoScrollBarIsShown) {
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    int16_t bars;  // the scroll-bar word
+    bool fits;
+  };
+  const Case cases[] = {
+      {"flag 0x800", 0x800, 0x900, true},
+      {"neither flag", 0, 0, false},
+      {"flag 0x80 without bars", 0x80, 0, true},
+      {"flag 0x80, bar settings but no bar shown", 0x80, 0x6c0, true},
+      {"flag 0x80 with a vertical bar", 0x80, 0x100, false},
+      {"flag 0x80 with a horizontal bar", 0x80, 0x800, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    obj_rec o{};
+    o.attr = c.attr, o.elements = c.bars;
+    EXPECT_EQ(gbox_fits_picture(&o), c.fits);
+  }
+}
+
 }  // namespace
 }  // namespace qe

@@ -36,6 +36,8 @@
 #include "server/render/draw_state.h"
 #include "server/objects/pools.h"
 #include "server/objects/trees.h"
+#include "server/objects/refresh_rects.h"
+#include "server/forms/standin_forms.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/object_fixture.h"
 #include "tests/server/protocol_lines.h"
@@ -1029,6 +1031,177 @@ TEST_F(DrawCall, OpaqueBoxesDrawStraightOntoTheShadowDisplayWhenAsked) {
     EXPECT_EQ(v & 0xffffff, palette_entry(3) & 0xffffff);
   }
   object_->color = 3;
+  surface_free_bits(&d);
+}
+
+TEST_F(DrawCall, ABoxScrolledWithItsRegisterPageIsDrawnAgain) {
+  obj_rec* reg = find_obj(make_tree({QE_REGISTER}, 5), 5);
+  ASSERT_NE(reg, nullptr);
+  object_->refer_to_obj = reg->name;
+  open_window();
+  struct Case {
+    const char* name;
+    bool register_scrolls;
+    int16_t page_offset;  // from the register's current page
+    size_t figures;       // 0: the cache only
+  };
+  const Case cases[] = {
+      {"the box itself scrolls: its cache is shown", false, 0, 0},
+      {"its register page scrolls: drawn", true, 0, 3},
+      {"another page of the register scrolls: its cache is shown", true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object_->refer_to_nr = int16_t(cur_state_index(reg) + c.page_offset);
+    ASSERT_EQ(draw(), 0);
+    set_scrolled_view_object(c.register_scrolls ? reg : object_);
+    // Under a clip limit an unscrolled box would only be copied.
+    drawing_state().clip_limit_on = 1;
+    drawing_state().clip_limit = {0, 0, 4000, 4000};
+    const int32_t result = draw();
+    drawing_state().clip_limit_on = 0;
+    set_scrolled_view_object(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(calls_.size(), c.figures);
+  }
+}
+
+TEST_F(DrawCall, ARightAlignedZoomedViewEndsAtTheWorkAreasRightEdge) {
+  open_window();
+  struct Case {
+    const char* name;
+    int32_t type_bits, whole_w;
+    int32_t x, w, skip;  // x from the work area's left edge
+  };
+  // A work area 40 wide at 3 screen pixels a picture pixel.
+  const Case cases[] = {
+      {"left: at the left edge", 0, 10, 0, 30, 0},
+      {"right: at the right edge", 0x400, 10, 10, 30, 0},
+      {"right and wider than the area: its left columns cut", 0x400, 20, 0, 40, 2},
+      {"right, magnified in the marked pass: as it comes", 0x400 | 0x800000, 10, 0, 30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, c.whole_w, 8, 0, 0, 3, 3};
+    std::copy_n(view, 9, box_->stored);
+    gbox_screen s{};
+    ASSERT_TRUE(gbox_screen_of(object_, &s));
+    const QeRect& work = s.areas.rect[kAreaClient];
+    ASSERT_EQ(work.w, 40);
+    EXPECT_EQ(s.picture.x - work.x, c.x);
+    EXPECT_EQ(s.picture.w, c.w);
+    EXPECT_EQ(s.skip_x, c.skip);
+  }
+}
+
+TEST_F(DrawCall, TheCopyOfARightAlignedZoomedViewEndsWithItsLastColumn) {
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 201);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  open_window();
+  // The picture's last column, 10 pixels at 3 screen pixels each, is marked.
+  constexpr uint8_t kMark = 9;
+  vector_object_observer = [this](const VectorObjectCall& c) {
+    calls_.push_back(c);
+    if (calls_.size() == 1) surface_span(c.d, 0, 9, kMark, 1);
+  };
+  const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | 0x400, 0, 0, 10, 8, 0, 0, 3, 3};
+  std::copy_n(view, 9, box_->stored);
+  box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+  // Placed first: placing drops a fixed-pixel-size view's cache.
+  gbox_screen s{};
+  ASSERT_TRUE(gbox_screen_of(object_, &s));
+  s.depth = 32;
+  ASSERT_EQ(draw(kDrawCacheOnly), 0);
+  const QeRect work = s.areas.rect[kAreaClient];
+  // The copy goes to this surface.
+  display_rec* target = vector_target;
+  vector_target = &d;
+  gbox_show_raster(box_, s);
+  vector_target = target;
+  const uint32_t mark = palette_entry(kMark) & 0xffffff;
+  std::vector<int32_t> columns;
+  for (int32_t x = 0; x < 200; ++x)
+    for (int32_t y = 0; y < 200; ++y) {
+      uint32_t v;
+      std::memcpy(&v, pixels.data() + d.rows[y] + int64_t(x) * 4, 4);
+      if ((v & 0xffffff) == mark) {
+        columns.push_back(x - work.x);
+        break;
+      }
+    }
+  EXPECT_EQ(columns, (std::vector<int32_t>{37, 38, 39}));
+  surface_free_bits(&d);
+}
+
+TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
+  open_window();
+  const uint32_t poked = 0x111111u;
+  auto poke = [&](int32_t x, int32_t y) {
+    std::memset(static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 0x11, 3);
+  };
+  struct Case {
+    const char* name;
+    bool flag;
+    bool outside_kept;
+  };
+  // The list's rectangle: the box's bottom left 10 x 10 pixels, the cache's rows 20..29.
+  area_rec a;
+  ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
+  const QeRect work = a.rect[kAreaClient];
+  const QeRect listed{work.x, work.y, 10, 10};
+  for (const Case& c : {Case{"flag set: only the listed pixels", true, true}, Case{"flag clear: all", false, false}}) {
+    SCOPED_TRACE(c.name);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(box_->raster_height, 30);
+    poke(5, 25), poke(30, 5);
+    calls_.clear();
+    if (c.flag) set_state_flag(261);
+    {
+      const RestrictedRefresh keep({listed}, listed);
+      EXPECT_EQ(draw_g_obj(object_, 1, 0, 268435456, nullptr, 0, nullptr, 0), 0);
+    }
+    clear_state_flag(261);
+    EXPECT_FALSE(calls_.empty());
+    EXPECT_NE(cache_pixel(5, 25) & 0xffffff, poked) << "inside the list";
+    EXPECT_EQ((cache_pixel(30, 5) & 0xffffff) == poked, c.outside_kept) << "outside the list";
+  }
+}
+
+TEST_F(DrawCall, DrawnStraightOntoTheScreenUnderFlag261OnlyTheListedPixelsChange) {
+  display_rec d{};
+  std::vector<uint8_t> pixels(200 * 4 * 201);
+  d.bits_per_pixel = 32, d.width = 200, d.height = 200, d.bytes_per_line = 800, d.row_mode = 1;
+  surface_set_depth(pixels.data(), kRowsTopDown, &d);
+  set_display_callbacks(&d);
+  open_window();
+  gbox_screen s{};
+  ASSERT_TRUE(gbox_screen_of(object_, &s));
+  const QeRect p = s.picture;
+  auto pixel = [&](int32_t x, int32_t y) {
+    uint32_t v;
+    std::memcpy(&v, pixels.data() + d.rows[y] + int64_t(x) * 4, 4);
+    return v & 0xffffff;
+  };
+  display_rec* kept = cur_shadow_display;
+  cur_shadow_display = &d;
+  set_state_flag(113);
+  set_state_flag(261);
+  area_rec a;
+  ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
+  const QeRect listed{a.rect[kAreaClient].x, a.rect[kAreaClient].y, 10, 10};
+  {
+    const RestrictedRefresh keep({listed}, listed);
+    EXPECT_EQ(draw(), 0);
+  }
+  clear_state_flag(261);
+  EXPECT_FALSE(calls_.empty());
+  clear_state_flag(113);
+  cur_shadow_display = kept;
+  EXPECT_EQ(pixel(p.x + 2, p.y + 2), palette_entry(3) & 0xffffff) << "inside the list";
+  EXPECT_EQ(pixel(p.x + 30, p.y + 25), 0u) << "outside the list";
   surface_free_bits(&d);
 }
 
