@@ -340,7 +340,7 @@ QE_API int munload(const char* name) {
 QE_API void* qe_create_shared_memory(const char* name, long size, long flags) {
   char full[QE_MODULE_NAME_MAX + 1];
   if (!name || !*name || !full_name(name, is_plain(flags), full)) return nullptr;
-  munload(full);
+  if (flags == -1 || !(flags & QE_MODULE_KEEP_LIVE)) munload(full);
   if (_mkdata_module(full, size) == QE_MODULE_FAILED) return nullptr;
   void* view = modlink(full, 0, nullptr);
   return view == QE_MODULE_FAILED ? nullptr : view;

@@ -17,6 +17,9 @@ QE_BEGIN_DECLS
 
 /* With this bit in the flags of qe_create_shared_memory the name gets no display suffix. */
 #define QE_MODULE_PLAIN_NAME 0x1000000
+/* With this bit a live module of the name is kept and the call fails, instead
+   of the module being deleted and made anew. */
+#define QE_MODULE_KEEP_LIVE 0x2000000
 
 /* One record of the registry "QeModuleInfo", 2,324 bytes. The view and handle
    words hold numbers that mean something only inside the process named beside

@@ -249,7 +249,10 @@ int create_api_area(int argc, char** argv) {
   // What killed servers and clients of this user left behind goes now.
   collect_dead_objects();
 
-  char* base = total > 0 ? static_cast<char*>(qe_create_shared_memory("qeapi", total, 1)) : nullptr;
+  // A server starting at the same moment may have made the area since the
+  // check: its live area is kept, and this one gives way.
+  char* base = total > 0 ? static_cast<char*>(qe_create_shared_memory("qeapi", total, 1 | QE_MODULE_KEEP_LIVE)) : nullptr;
+  if (!base && total > 0) handle_existing_area(argc, argv);
   if (base) base = static_cast<char*>(qe_shared_memory_open("qeapi"));
   if (!base) {
     qe_dll_printf("\nCan't open datamodul 'qe_server'\n");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "server/core/options.h"
 #include "server/core/server.h"
 #include "tests/server/server_support.h"
+#include "tests/support/poll.h"
 
 using namespace qe::test;
 
@@ -49,6 +51,39 @@ TEST(ServerStart, SecondServerOnTheDisplayExits) {
   EXPECT_NE(c.output.find("Sarvint9 is already running\n"), std::string::npos);
   EXPECT_TRUE(first.running());
   EXPECT_EQ(area.server_pid(), pid);  // the area is the first server's still
+}
+
+// Two servers started at one moment: one gives way, and the area left is the
+// survivor's (the later one used to delete the first one's live area).
+TEST(ServerStart, ServersStartedTogetherLeaveOneWithItsArea) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::string display = unique_display("pair") + "_" + std::to_string(round);
+    pid_t a = start_process({server_binary(), "-noinfo"}, {{"QEDISPLAY", display}});
+    pid_t b = start_process({server_binary(), "-noinfo"}, {{"QEDISPLAY", display}});
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    pid_t ended = -1;
+    int status = 0;
+    EXPECT_TRUE(poll_for([&] {
+      for (pid_t p : {a, b})
+        if (waitpid(p, &status, WNOHANG) == p) ended = p;
+      return ended > 0;
+    }, std::chrono::seconds(30)));
+    const pid_t survivor = ended == a ? b : a;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    AreaView area;
+    EXPECT_TRUE(area.open(display, 30000));
+    if (area.base()) EXPECT_EQ(area.server_pid(), survivor);
+    area.close();
+    for (pid_t p : {a, b}) {
+      if (p == ended) continue;
+      ::kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    qe_set_displayname(display.c_str());
+    qe_free_shared_memory("qeapi");
+  }
 }
 
 TEST(ServerStart, AreaHeaderAndServerEntry) {
