@@ -107,17 +107,20 @@ pid_t spawn_program_with(const std::vector<std::string>& argv, const std::vector
   return pid;
 }
 
-int run_program_reading_output(const std::vector<std::string>& argv,
-                               const std::function<void(const std::string&)>& on_line) {
-  if (argv.empty() || argv[0].empty()) return -1;
-  int fds[2];
+namespace {
+
+// Starts argv with its output on a pipe whose reading end lands in fds[0];
+// `detached` also takes its input from /dev/null and its errors to the pipe.
+pid_t spawn_with_pipe(const std::vector<std::string>& argv, bool detached, int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (detached) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  if (detached) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -127,6 +130,17 @@ int run_program_reading_output(const std::vector<std::string>& argv,
     errno = rc;
     return -1;
   }
+  return pid;
+}
+
+}  // namespace
+
+int run_program_reading_output(const std::vector<std::string>& argv,
+                               const std::function<void(const std::string&)>& on_line) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  int fds[2];
+  const pid_t pid = spawn_with_pipe(argv, false, fds);
+  if (pid < 0) return -1;
   std::string line;
   char buffer[4096];
   for (;;) {
@@ -157,24 +171,8 @@ pid_t spawn_program_reading(const std::vector<std::string>& argv, int* read_fd) 
     return -1;
   }
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    errno = rc;
-    return -1;
-  }
+  const pid_t pid = spawn_with_pipe(argv, true, fds);
+  if (pid < 0) return -1;
   *read_fd = fds[0];
   return pid;
 }

@@ -18,6 +18,7 @@
 #include "server/objects/object.h"
 #include "server/objects/trees.h"
 #include "server/render/server_palette.h"
+#include "tests/support/bmp_copy.h"
 #include "tests/server/objects/fixture_server.h"
 #include "tests/server/win32/fon_file.h"
 #include "tests/support/fixtures.h"
@@ -107,29 +108,7 @@ int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
   return _qe_set_fkt(kProbe, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
 }
 
-// A 24-bit BMP read back: its pixels as packed RGB, rows top-down.
-struct Copy {
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> px;
-  static Copy read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    Copy c;
-    if (b.size() < 54 || b[28] != 24) return c;
-    auto u32 = [&](size_t at) { return int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
-    const int32_t offset = u32(10);
-    c.w = u32(18), c.h = u32(22);
-    const size_t stride = (size_t(c.w) * 3 + 3) / 4 * 4;
-    if (b.size() < size_t(offset) + stride * size_t(c.h)) return Copy{};
-    for (int32_t row = c.h - 1; row >= 0; --row)
-      for (int32_t x = 0; x < c.w; ++x) {
-        const uint8_t* p = &b[size_t(offset) + stride * size_t(row) + size_t(x) * 3];
-        c.px.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-      }
-    return c;
-  }
-  uint32_t at(int32_t x, int32_t y) const { return px[size_t(y * w + x)]; }
-};
+using Copy = qe::test::BmpCopy;
 
 class FormAppears : public ::testing::Test, protected FixtureSession {
  protected:
