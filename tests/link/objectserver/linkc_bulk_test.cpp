@@ -229,8 +229,15 @@ TEST_F(LinkcBulk, ParameterWordsAndTextsGoAsTheStationReadsThem) {
     if (c.texts) {
       EXPECT_EQ(sent(), cat({i32(216), i32(0), units(u"a\nb\n", false)}));
     }
+    // A client left waiting fails the case instead of holding the whole run.
     int status = 0;
-    waitpid(client, &status, 0);
+    const bool ended = qe::test::poll_for([&] { return waitpid(client, &status, WNOHANG) == client; },
+                                          std::chrono::seconds(30));
+    if (!ended) {
+      ::kill(client, SIGKILL);
+      waitpid(client, &status, 0);
+    }
+    EXPECT_TRUE(ended);
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
   linkc_free_task(slot);
