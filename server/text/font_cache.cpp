@@ -1,6 +1,8 @@
 // The font cache: turning a font request into a loaded, current font.
 #include "server/text/font_cache.h"
 
+#include "library/resources/builtin_faces.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -31,32 +33,8 @@ namespace {
 constexpr char kCantLoad[] = "Sarvint9: Can't load font \"%s\", %s\n";
 constexpr int kStandardHeights[] = {32, 24, 20, 18, 16, 14, 12, 10, 8};
 
-// Built-in charset rows: field 0 the diacritical face, 1..4 the bitmap faces
-// {sans proportional, serif proportional, sans fixed, serif fixed}, 5..9 Windows faces.
-constexpr const char* kBuiltinRows[kCharsetRows][kCharsetFields] = {
-    {"SansSerif", "SansSerif", "Serif", "DeReded", "Courier", "Arial", "Tahoma", "Times New Roman", "DeReded",
-     "Courier New"},
-    {"SansSerif", "SansSerif", "Serif", "DeReded", "Courier", "Arial", "Tahoma", "Times New Roman", "DeReded",
-     "Courier New"},
-    {"HelveticaGreek", "HelveticaGreek", "TimesGreek", "CourierGreek", "CourierGreek", "Arial", "Tahoma",
-     "Times New Roman", "Courier New", "Courier New"},
-    {"HelveticaCyrillic", "HelveticaCyrillic", "TimesCyrillic", "CourierCyrillic", "CourierCyrillic", "Arial",
-     "Tahoma", "Times New Roman", "Courier New", "Courier New"},
-    {"", "", "", "", "", "Arial", "Tahoma", "Times New Roman", "Courier New", "Courier New"},
-    {"ArabicTransparent", "ArabicTransparent", "Andalus", "CourierArabic", "CourierArabic", "Arial", "Tahoma",
-     "Times New Roman", "Courier New", "Courier New"},
-    {"Gothic", "Gothic", "Mincho", "Gothic", "Mincho", "MS PGothic", "MS PGothic", "MS PMincho", "MS Gothic",
-     "MS Mincho"},
-    {"ARPLSungtiLGB2312", "ARPLSungtiLGB2312", "ARPLKaitiMGB2312", "ARPLSungtiLGB2312", "ARPLKaitiMGB2312", "SimSun",
-     "SimSun", "SimSun", "NSimSun", "NSimSun"},
-    {"ARPLMingti2LBig5", "ARPLMingti2LBig5", "ARPLKaitiMBig5", "ARPLMingti2LBig5", "ARPLKaitiMBig5", "PMingLiU",
-     "PMingLiU", "PMingLiU", "MingLiU", "MingLiU"},
-    {"BaekmukGulim", "BaekmukGulim", "BaekmukBatang", "BaekmukGulim", "BaekmukBatang", "Gulim", "Gulim", "Batang",
-     "GulimChe", "BatangChe"},
-    {"Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal", "Mangal"},
-    {"Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda", "Vrinda"},
-    {"Thai", "Thai", "Thai", "Thai", "Thai", "Tahoma", "Tahoma", "Tahoma", "Tahoma", "Tahoma"},
-};
+// The built-in charset rows are the shared face table.
+constexpr const auto& kBuiltinRows = qe::kBuiltinFaces;
 
 struct LoadFontKey {
   font_entry* entry;

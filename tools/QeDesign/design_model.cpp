@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "library/resources/builtin_faces.h"
 #include "library/core/heap.h"
 #include "library/resources/design_edit.h"
 
@@ -17,28 +18,9 @@ constexpr int32_t kUnset = -1;
 constexpr long kMaxConfPath = 4096;
 constexpr int kFileSymbolsOld = 20, kFileSymbolsKept = 29;
 
-// Script groups: bitmap families (names 0..4) and system faces (names 5..9).
-constexpr const char* kFontRows[QE_DESIGN_FONT_GROUPS][QE_DESIGN_FONT_NAMES] = {
-    {"SansSerif", "SansSerif", "Serif", "DeReded", "Courier", "Arial", "Tahoma", "Times New Roman", "DeReded",
-     "Courier New"},
-    {"SansSerif", "SansSerif", "Serif", "DeReded", "Courier", "Arial", "Tahoma", "Times New Roman", "DeReded",
-     "Courier New"},
-    {"HelveticaGreek", "HelveticaGreek", "TimesGreek", "CourierGreek", "CourierGreek", "Arial", "Tahoma",
-     "Times New Roman", "Courier New", "Courier New"},
-    {"HelveticaCyrillic", "HelveticaCyrillic", "TimesCyrillic", "CourierCyrillic", "CourierCyrillic", "Arial",
-     "Tahoma", "Times New Roman", "Courier New", "Courier New"},
-    {"", "", "", "", "", "Arial", "Tahoma", "Times New Roman", "Courier New", "Courier New"},
-    {"ArabicTransparent", "ArabicTransparent", "Andalus", "CourierArabic", "CourierArabic", "Arial", "Tahoma",
-     "Times New Roman", "Courier New", "Courier New"},
-    {"Gothic", "Gothic", "Mincho", "Gothic", "Mincho", "MS PGothic", "MS PGothic", "MS PMincho", "MS Gothic",
-     "MS Mincho"},
-    {"ARPLSungtiLGB2312", "ARPLSungtiLGB2312", "ARPLKaitiMGB2312", "ARPLSungtiLGB2312", "ARPLKaitiMGB2312", "SimSun",
-     "SimSun", "SimSun", "NSimSun", "NSimSun"},
-    {"ARPLMingti2LBig5", "ARPLMingti2LBig5", "ARPLKaitiMBig5", "ARPLMingti2LBig5", "ARPLKaitiMBig5", "PMingLiU",
-     "PMingLiU", "PMingLiU", "MingLiU", "MingLiU"},
-    {"BaekmukGulim", "BaekmukGulim", "BaekmukBatang", "BaekmukGulim", "BaekmukBatang", "Gulim", "Gulim", "Batang",
-     "GulimChe", "BatangChe"},
-};
+// Script groups: the first rows of the shared face table.
+static_assert(QE_DESIGN_FONT_GROUPS <= qe::kBuiltinFaceRows && QE_DESIGN_FONT_NAMES == qe::kBuiltinFaceFields);
+constexpr const auto& kFontRows = qe::kBuiltinFaces;
 
 int32_t font_word(int type, int height) { return (type & 0xFF) | (height & 0xFF) << 8; }
 

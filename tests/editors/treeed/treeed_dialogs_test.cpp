@@ -5,6 +5,8 @@
 // PATH that records its arguments; the installed-family module crosses
 // processes.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,10 +128,14 @@ QE_CHILD(colour_answerer) {
   Qe_event ev;
   std::memset(&ev, 0xff, sizeof ev);
   ev.object = row;
+  // The click goes again now and then until the driver says it was answered.
+  auto last = std::chrono::steady_clock::time_point{};
   poll_for([&] {
     if (!read_lines(dir + "/answered").empty()) return true;
-    qe_send_task_event_ext(driver, &ev);
-    usleep(100000);
+    if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(100)) {
+      qe_send_task_event_ext(driver, &ev);
+      last = std::chrono::steady_clock::now();
+    }
     return false;
   }, std::chrono::seconds(60));
   qe_deinit_appl();
