@@ -1,6 +1,7 @@
 // Bulk transfers and the answers that arrive as chunk frames, against a
 // station played on the other end of a socket pair.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,12 @@ class LinkcBulk : public ::testing::Test {
   // The next frame's body after the task word, and its length digits.
   Bytes sent(long* digits = nullptr) {
     char d[7] = {};
+    // A frame that never comes fails the case instead of holding the run.
+    pollfd p{fd[1], POLLIN, 0};
+    if (::poll(&p, 1, 30000) != 1) {
+      ADD_FAILURE() << "no frame within 30 s";
+      return {};
+    }
     EXPECT_EQ(::read(fd[1], d, 6), 6);
     const long n = std::atol(d);
     if (digits) *digits = n;
@@ -191,6 +198,8 @@ TEST_F(LinkcBulk, AMissingAcknowledgementOfClientBulkEndsTheSession) {
 // turn (status 6), then hands back (status 2); registered in the slot.
 pid_t chunk_client(char* area, int32_t slot, int32_t items, const Bytes& next) {
   linkc_free_task(slot);
+  // The last case's handshake left status 6: the child must not take it for its turn.
+  server_area().module(slot)->header.status = 0;
   const pid_t client = fork();
   if (client == 0) {
     auto* header = &server_area().module(slot)->header;
@@ -248,6 +257,7 @@ TEST_F(LinkcBulk, ALongTextComesChunkByChunkFromARealClient) {
   const std::u16string text(3000, u't');
   const Bytes first = units(text.substr(0, 1900)), second = units(text.substr(1900));
   linkc_free_task(slot);
+  server_area().module(slot)->header.status = 0;
   const pid_t client = fork();
   if (client == 0) {
     // The client: waits for its turn (status 6), posts the second chunk, hands back (status 2).
