@@ -12,6 +12,7 @@
 #include "library/text/text_internal.h"
 #include "library/resources/design_edit.h"
 #include "tools/QeDesign/keyboard_page.h"
+#include "tools/QeDesign/style_pages.h"
 
 namespace qe::qedesign {
 namespace {
@@ -21,10 +22,6 @@ constexpr int kHidden = 0x100;
 constexpr int kYes = -5;
 constexpr int kEventEnd = -7, kEventClose = -8, kLanguageChanged = -79;
 constexpr int kCancelled[] = {-1, -2};
-constexpr int kFamilies[] = {32, 0, 16, 56, 48, 40, 8};
-constexpr int kHeights[] = {8, 10, 12, 14, 16, 18, 20, 24, 32};
-constexpr int kBold = 2, kItalic = 4;
-constexpr int kDefaultFamilyPosition = 2;
 constexpr int kPaletteMode = 4, kTrueColourMode = 10;
 constexpr int kDesignStyleTable = 1, kControlStyleTable = 2, kFrameStyleTable = 4;
 constexpr int kPreviewWindowStyle = 7, kPreviewControlStyle = 5, kPreviewFrame = 17, kPreviewFrame2 = 18;
@@ -50,20 +47,14 @@ void show_colour(Editor& e, int object, int32_t colour, int slot) {
   qe_obj_redraw(kTree, object);
 }
 
-int position_of(const int* values, int count, int value, int fallback) {
-  for (int i = 0; i < count; ++i)
-    if (values[i] == value) return i;
-  return fallback;
-}
-
 void show_settings(Editor& e) {
   const design_header& h = e.w.header;
   int slot = 0;
   for (const ColourField& f : kColourFields) show_colour(e, f.object, h.*f.field, slot++ % 5);
-  qe_set_pos(kTree, FONT_FAMILY, position_of(kFamilies, 7, h.font_type & ~(kBold | kItalic), kDefaultFamilyPosition));
-  qe_set_pos(kTree, FONT_HEIGHT, position_of(kHeights, 9, h.font_height, 2));
-  qe_set_switch(kTree, FONT_BOLD, (h.font_type & kBold) != 0);
-  qe_set_switch(kTree, FONT_ITALIC, (h.font_type & kItalic) != 0);
+  qe_set_pos(kTree, FONT_FAMILY, family_position(h.font_type));
+  qe_set_pos(kTree, FONT_HEIGHT, height_position(h.font_height));
+  qe_set_switch(kTree, FONT_BOLD, (h.font_type & kFontBold) != 0);
+  qe_set_switch(kTree, FONT_ITALIC, (h.font_type & kFontItalic) != 0);
   qe_set_pos(kTree, FOCUS_STYLE, h.focus_style >= 0 && h.focus_style <= 2 ? h.focus_style : 1);
 }
 
@@ -123,13 +114,10 @@ void pick_colour(Editor& e, const ColourField& f, int slot) {
 }
 
 void take_font(Editor& e) {
-  const int family = qe_get_pos(kTree, FONT_FAMILY);
-  const int height = qe_get_pos(kTree, FONT_HEIGHT);
   design_header& h = e.w.header;
-  const int32_t type = kFamilies[family >= 0 && family < 7 ? family : kDefaultFamilyPosition] +
-                       (qe_get_switch(kTree, FONT_BOLD) > 0 ? kBold : 0) +
-                       (qe_get_switch(kTree, FONT_ITALIC) > 0 ? kItalic : 0);
-  const int32_t size = kHeights[height >= 0 && height < 9 ? height : 2];
+  const int32_t type = font_type_at(qe_get_pos(kTree, FONT_FAMILY), qe_get_switch(kTree, FONT_BOLD) > 0,
+                                    qe_get_switch(kTree, FONT_ITALIC) > 0);
+  const int32_t size = font_height_at(qe_get_pos(kTree, FONT_HEIGHT));
   // Showing the settings reports the lists too: only a change counts.
   if (type == h.font_type && size == h.font_height) return;
   h.font_type = type;
@@ -178,8 +166,42 @@ void test_design(Editor& e) {
   qe_new_design(path.c_str());
 }
 
+// The style and font dialogs: an accepted one marks the design changed; the
+// preview tables are sent again, as the dialogs preview through them too.
+struct StyleMenu {
+  int object;
+  bool (*open)(Editor&, int);
+  int argument;
+};
+const StyleMenu kStyleMenus[] = {
+    {DIALOGUE_MENU, [](Editor& e, int) { return dialogue_box_dialog(e); }, 0},
+    {FORM_STYLE_MENU, window_style_dialog, 0},
+    {LIST_STYLE_MENU, window_style_dialog, 1},
+    {PARAMETER_STYLE_MENU, window_style_dialog, 2},
+    {TERMINAL_STYLE_MENU, window_style_dialog, 3},
+    {FRAME_0_MENU, frame_style_dialog, 0},
+    {FRAME_3_MENU, frame_style_dialog, 3},
+    {FRAME_4_MENU, frame_style_dialog, 4},
+    {FRAME_11_MENU, frame_style_dialog, 11},
+    {FRAME_12_MENU, frame_style_dialog, 12},
+    {CONTROL_STYLE_MENU, [](Editor& e, int) { return control_style_dialog(e); }, 0},
+    {FONT_MENU, [](Editor& e, int) { return font_dialog(e); }, 0},
+};
+
+bool style_menu(Editor& e, int code) {
+  for (const StyleMenu& m : kStyleMenus) {
+    if (m.object != code) continue;
+    if (m.open(e, m.argument)) e.w.modified = true;
+    show_settings(e);
+    send_preview(e);
+    return true;
+  }
+  return false;
+}
+
 // False when the editor ends.
 bool on_event(Editor& e, int code) {
+  if (style_menu(e, code)) return true;
   int slot = 0;
   for (const ColourField& f : kColourFields) {
     if (code == f.object) {

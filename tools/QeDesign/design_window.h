@@ -25,6 +25,14 @@ bool keyboard_dialog(Editor& e);
 bool symbol_dialog(Editor& e);
 // OK keeps the forms only when they differ from the built-in ones.
 bool mouse_form_dialog(Editor& e);
+bool dialogue_box_dialog(Editor& e);
+// choice: FORMULAR, LISTE, PARAMETERLISTE or TERMINAL (kWindowStyles).
+bool window_style_dialog(Editor& e, int choice);
+// entry: one of kEditedFrames.
+bool frame_style_dialog(Editor& e, int entry);
+bool control_style_dialog(Editor& e);
+// OK keeps the table only when it differs from the built-in one.
+bool font_dialog(Editor& e);
 // Offers symbols 0..19 to the server for the frames of design styles 7 and 9.
 void publish_user_symbols(Editor& e);
 // Reads a design into the editor and shows it.

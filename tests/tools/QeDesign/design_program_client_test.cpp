@@ -331,4 +331,50 @@ TEST_F(DesignProgram, UnchangedMouseFormsAreSavedAsTheBuiltInOnes) {
   end();
 }
 
+// OK in the style dialogs: frame style 0 sets its companions, the control
+// styles get their colours, and untouched dialogue-box and font dialogs
+// change nothing (no font table of the editor's own).
+TEST_F(DesignProgram, StyleDialogsOkWriteWhatTheyAdd) {
+  start({}, "QeDesign qe.conf");
+  Working before = qe::qedesign::editor_defaults();
+  ASSERT_TRUE(qe::qedesign::load_design(before, QE_BINARY_DIR "/CONFIG/qe.conf", QE_BINARY_DIR, nullptr));
+  const int base = windows_shown();
+  for (int menu : {FRAME_0_MENU, CONTROL_STYLE_MENU, DIALOGUE_MENU, FONT_MENU, LIST_STYLE_MENU}) {
+    SCOPED_TRACE(menu);
+    qe_send_task_event(editor_, menu);
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, 30s));
+    ASSERT_TRUE(qe::test::poll_for(
+        [&] {
+          qe_send_task_event(editor_, kOk);
+          return windows_shown() <= base;
+        },
+        30s));
+  }
+  qe_send_task_event(editor_, TEST_MENU);
+  const std::string test_file = user_ + "/CONFIG/test.conf";
+  Working w = qe::qedesign::editor_defaults();
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe::qedesign::load_design(w, test_file, QE_BINARY_DIR, nullptr); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  const design_header& h = w.header;
+  for (int same : {5, 9}) {
+    EXPECT_EQ(h.frame_styles[same].kind, h.frame_styles[0].kind) << same;
+    EXPECT_EQ(h.frame_styles[same].width, h.frame_styles[0].width) << same;
+  }
+  EXPECT_EQ(h.frame_styles[16].kind, 10);
+  EXPECT_EQ(h.frame_styles[16].width, 2);
+  EXPECT_EQ(h.frame_styles[16].color_1, 0);
+  for (int s = 0; s < 6; ++s) {
+    EXPECT_EQ(h.control_styles[s].word[8], 7) << s;
+    EXPECT_EQ(h.control_styles[s].word[9], 8) << s;
+  }
+  EXPECT_EQ(0, std::memcmp(h.byte_settings, before.header.byte_settings, sizeof h.byte_settings));
+  EXPECT_EQ(h.dialog_font_type, before.header.dialog_font_type);
+  EXPECT_EQ(h.dialog_font_height, before.header.dialog_font_height);
+  EXPECT_FALSE(w.font_table.has_value());
+  // Accepted dialogs leave the design changed: No to saving it.
+  qe_send_task_event(editor_, END_MENU);
+  answer_until(base, kNo, [&](bool answered) { return answered; });
+  end();
+}
+
 }  // namespace
