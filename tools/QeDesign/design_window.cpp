@@ -18,6 +18,7 @@ namespace qe::qedesign {
 namespace {
 
 constexpr int kTree = 0;
+constexpr int kDefaultColour = 35;
 constexpr int kHidden = 0x100;
 constexpr int kYes = -5;
 constexpr int kEventEnd = -7, kEventClose = -8, kLanguageChanged = -79;
@@ -40,10 +41,8 @@ const ColourField kColourFields[] = {
     {BUTTON_COLOR, &design_header::button_color},
 };
 
-bool is_rgb(int32_t colour) { return colour < -1; }
-
 void show_colour(Editor& e, int object, int32_t colour, int slot) {
-  qe_set_obj_color(kTree, object, is_rgb(colour) ? e.private_colour[slot] : colour < 0 ? 35 : colour);
+  qe_set_obj_color(kTree, object, shown_colour(e, colour, slot));
   qe_obj_redraw(kTree, object);
 }
 
@@ -257,6 +256,15 @@ bool on_event(Editor& e, int code) {
 }
 
 }  // namespace
+
+int shown_colour(Editor& e, int32_t colour, int slot) {
+  if (colour >= 0) return colour;
+  if (colour == -1 || slot < 0 || slot >= 5 || e.private_colour[slot] < 0) return kDefaultColour;
+  // A true colour (0x80RRGGBB) shows through the slot's private palette entry.
+  const uint32_t rgb = uint32_t(colour);
+  qe_set_color_nr(e.private_colour[slot], int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+  return e.private_colour[slot];
+}
 
 std::string choose_file(const char* pattern, int flags) {
   char result[2048] = {};

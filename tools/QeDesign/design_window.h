@@ -19,6 +19,10 @@ struct Editor {
 
 int run_editor(Editor& e);
 
+// The palette number that shows a design colour: a true colour goes into the
+// private entry of `slot` (0..4), -1 shows as the default colour 35.
+int shown_colour(Editor& e, int32_t colour, int slot);
+
 // Dialogs; true when accepted.
 bool active_design_dialog(Editor& e);
 bool keyboard_dialog(Editor& e);

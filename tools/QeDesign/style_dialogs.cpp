@@ -74,7 +74,7 @@ bool pick(Editor& e, int tree, int object, int mode, int32_t& value, int32_t def
   const int r = qe_select_color(tree, object, mode, value, cell);
   if (r == -1 || r == kCancel) return false;
   value = r == QE_COLOR_DEFAULT ? default_value : r;
-  qe_set_obj_color(tree, object, value < -1 ? cell : value < 0 ? kDefaultShown : value);
+  qe_set_obj_color(tree, object, shown_colour(e, value, slot));
   qe_obj_redraw(tree, object);
   return true;
 }
@@ -166,6 +166,8 @@ bool dialogue_box_dialog(Editor& e) {
   const design_header before = h;
   DialogueBoxPage page = dialogue_box_page(h);
   show_dialogue(h, page);
+  qe_set_obj_color(DIALOGUE_DIALOG, DB_COLOR_1, shown_colour(e, h.dialog_color_1, 0));
+  qe_set_obj_color(DIALOGUE_DIALOG, DB_COLOR_2, shown_colour(e, h.dialog_color_2, 1));
   const bool ok = run_dialog(DIALOGUE_DIALOG, [&](int code) {
     if (code == DB_COLOR_1) pick(e, DIALOGUE_DIALOG, code, kTrueColourMode, h.dialog_color_1, kDefaultShown, 0);
     else if (code == DB_COLOR_2) pick(e, DIALOGUE_DIALOG, code, kColourWithDefault, h.dialog_color_2, -1, 1);

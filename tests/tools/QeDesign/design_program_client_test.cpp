@@ -377,4 +377,24 @@ TEST_F(DesignProgram, StyleDialogsOkWriteWhatTheyAdd) {
   end();
 }
 
+// A true colour of the design shows on its colour field through one of the
+// editor's private palette entries, which takes that colour.
+TEST_F(DesignProgram, TrueColoursShowThroughAPrivateEntry) {
+  Working w = qe::qedesign::editor_defaults();
+  w.header.window_color = int32_t(0x80112233u);
+  const std::string chosen = dir_.file("true.conf");
+  ASSERT_TRUE(qe::qedesign::save_design(w, chosen, nullptr));
+  start({chosen}, "QeDesign true.conf");
+  EXPECT_TRUE(qe::test::poll_for(
+      [&] {
+        for (int n = 0; n < 256; ++n) {
+          int r = -1, g = -1, b = -1;
+          if (qe_get_color_nr(n, &r, &g, &b) >= 0 && r == 0x11 && g == 0x22 && b == 0x33) return true;
+        }
+        return false;
+      },
+      30s));
+  end();
+}
+
 }  // namespace
