@@ -267,7 +267,34 @@ void apply_design_colors() {
   s.keyboard = s.keyboard_valid ? k : keyboard_style{};
 }
 
+namespace {
+
+// System colours that name a colour word of the design: reading one answers
+// the design's value, writing one changes it.
+struct DesignColourId {
+  int32_t id;
+  int32_t design_header::*field;
+};
+constexpr DesignColourId kDesignColourIds[] = {
+    {257, &design_header::active_caption_color},   {258, &design_header::caption_text_color},
+    {259, &design_header::inactive_caption_color}, {260, &design_header::inactive_caption_text_color},
+    {263, &design_header::button_color},           {264, &design_header::desktop_color},
+    {265, &design_header::colour_29},              {267, &design_header::menu_color},
+    {268, &design_header::menu_select_back_color}, {270, &design_header::edit_frame_color},
+    {271, &design_header::box_frame_color},        {275, &design_header::window_color},
+    {277, &design_header::edit_back_color},        {278, &design_header::value_back_color},
+    {279, &design_header::font_color},             {283, &design_header::menu_text_color},
+    {284, &design_header::text_color},             {285, &design_header::list_color},
+    {286, &design_header::dialog_color_1},         {288, &design_header::dialog_color_2},
+    {289, &design_header::select_color},           {290, &design_header::select_text_color},
+    {291, &design_header::image_select_color},     {292, &design_header::highlight_text_color},
+};
+
+}  // namespace
+
 int32_t* system_colour_slot(int32_t id) {
+  for (const DesignColourId& d : kDesignColourIds)
+    if (d.id == id) return &(design_state().settings.*d.field);
   int32_t slot;
   if (id >= 256 && id <= 260) slot = id - 256;
   else if (id >= 263 && id <= 292) slot = id - 263 + 5;

@@ -184,6 +184,7 @@ TEST_F(DesignProgram, SaveAsWritesTheDesignAndAsksAboutActivation) {
 TEST_F(DesignProgram, TestWritesTheTestDesignAndKeepsTheFile) {
   Working w = qe::qedesign::editor_defaults();
   w.header.window_color = 12;
+  w.header.list_color = 13;
   const std::string chosen = dir_.file("blue.conf");
   ASSERT_TRUE(qe::qedesign::save_design(w, chosen, nullptr));
   const std::vector<unsigned char> original = qe::test::read_file(chosen);
@@ -195,6 +196,9 @@ TEST_F(DesignProgram, TestWritesTheTestDesignAndKeepsTheFile) {
   const std::vector<unsigned char> expected = expected_file(chosen);
   ASSERT_TRUE(qe::test::poll_for([&] { return qe::test::read_file(test_file) == expected; }, 30s))
       << qe::test::slurp(dir_.file("log.txt"));
+  // The display takes the design at once: another client reads its list colour
+  // (the window colour follows the system's look after every design load).
+  EXPECT_TRUE(qe::test::poll_for([&] { return qe_get_color(-2, 285) == 13; }, 30s)) << qe_get_color(-2, 285);
   end();
   EXPECT_EQ(qe::test::read_file(chosen), original);
 }
