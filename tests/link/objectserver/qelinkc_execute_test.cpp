@@ -61,6 +61,8 @@ class Station {
     return eventually([&] { return count(command) > 0; });
   }
   bool closed() const { return closed_; }
+  // Ends the link instead of answering the first frame that holds the command.
+  void close_on(uint32_t command) { close_on_ = command; }
 
  private:
   bool read_exact(uint8_t* p, size_t n) {
@@ -97,6 +99,10 @@ class Station {
           if (records.size() >= l.request_bytes && at32(records, records.size() - l.request_bytes) == l.command)
             reply = l;
       }
+      if (close_on_ && contains(records, i32(close_on_))) {
+        ::shutdown(fd_, SHUT_RDWR);
+        break;
+      }
       if (reply) answer(reply->command, reply->answer);
       else if (records.size() >= 4 && at32(records, 0) != 173 && linkc_command_awaits_answer(int32_t(at32(records, 0))))
         answer(at32(records, 0), Bytes(64, 0));
@@ -109,6 +115,7 @@ class Station {
   std::vector<Line> lines_;
   std::vector<Bytes> frames_;
   std::atomic<bool> stop_{false}, closed_{false};
+  std::atomic<uint32_t> close_on_{0};
   std::thread thread_;
 };
 
@@ -140,6 +147,18 @@ QE_CHILD(linkc_call_client) {
     note(qe_shared_memory_create("linkcmem", 4096, 0) != nullptr);
     int x = 0, y = 0, w = 0, h = 0;
     note(qe_get_obj_size(1, 2, &x, &y, &w, &h));  // the marker after them
+  } else if (scenario == "batch") {
+    for (int v : {10, 11, 12}) note(qe_set_pos(1, 2, v));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "filters") {
+    note(qe_set_state(5, 6, 1, 1));
+    note(raw(std::atoi(argv[2]), {1, 2, 3}));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "station_only") {
+    note(raw(40, {-7, qe_get_task_table_id()}));
+    note(qe_get_color(-1, 5));
   }
   qe::test::write_file(out, lines);
   qe_deinit_appl();
@@ -153,6 +172,15 @@ QE_CHILD(linkc_station_command) {
   const char* d = std::getenv("QEDISPLAY");
   qe::test::write_file(std::getenv("QE_TEST_COMMAND_LOG"), line + "QEDISPLAY=" + (d ? d : ""));
   return 0;
+}
+
+std::string dump(const std::vector<Bytes>& frames) {
+  std::string s;
+  for (const Bytes& f : frames) {
+    s += "\n";
+    for (uint8_t b : f) s += std::to_string(b) + " ";
+  }
+  return s;
 }
 
 std::vector<long> numbers(const std::string& text) {
@@ -181,9 +209,9 @@ class QeLinkCExecute : public QeLinkCProgram {
     QeLinkCProgram::TearDown();
   }
   // Runs a client to its end; its result lines.
-  std::vector<long> client(const std::string& scenario) {
+  std::vector<long> client(const std::string& scenario, const std::string& more = "0") {
     const std::string out = dir_.file("client." + scenario);
-    const pid_t c = qe::test::spawn_child("linkc_call_client", {out, scenario});
+    const pid_t c = qe::test::spawn_child("linkc_call_client", {out, scenario, more});
     const int status = qe::test::wait_child(c, 30000);
     EXPECT_EQ(qe::test::exit_code(status), 0) << slurp(log());
     return numbers(slurp(out));
@@ -242,6 +270,58 @@ TEST_F(QeLinkCExecute, LocalAnswersSendNothingToTheStation) {
     for (uint32_t command : {196u, 108u, 55u})
       if (f.size() >= 4) EXPECT_NE(at32(f, 0), command);
   qe_free_shared_memory("linkcmem");
+}
+
+TEST_F(QeLinkCExecute, QueuedCallsTravelWithTheAnsweredOneInOneFrame) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("batch"), (std::vector<long>{0, 0, 0, 1}));
+  const Bytes expected = cat({i32(48), {1, 0, 2, 0}, i32(10), i32(48), {1, 0, 2, 0}, i32(11), i32(48), {1, 0, 2, 0},
+                              i32(12), i32(49), {1, 0, 2, 0}});
+  size_t found = 0;
+  for (const Bytes& f : station_->frames()) found += contains(f, expected);
+  EXPECT_EQ(found, 1u);
+}
+
+// An object QeLinkC does not know keeps its state at the station too; a
+// command outside the table goes as it is, queued when nothing answers it.
+TEST_F(QeLinkCExecute, FiltersAndUnknownCommands) {
+  uint32_t unknown = 0;
+  for (uint32_t c = 231; c < 250 && !unknown; ++c)
+    if (!linkc_command_awaits_answer(int32_t(c))) unknown = c;
+  ASSERT_NE(unknown, 0u);
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("filters", std::to_string(unknown)), (std::vector<long>{0, 0, 1}));
+  EXPECT_EQ(station_->count(51), 0u);
+  bool forwarded = false;
+  for (const Bytes& f : station_->frames()) forwarded |= contains(f, cat({i32(unknown), i32(1)}));
+  EXPECT_TRUE(forwarded) << dump(station_->frames());
+}
+
+// Once a task has made a station-only resource current, even the rows the
+// table would answer here go to the station.
+TEST_F(QeLinkCExecute, AStationOnlyResourceSendsEveryCommandOn) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({196, 12, i32(77)});
+  EXPECT_EQ(client("station_only"), (std::vector<long>{0, 77})) << dump(station_->frames());
+  bool changed = false;
+  for (const Bytes& f : station_->frames()) changed |= contains(f, cat({i32(40), i32(0x7ffffff9)}));
+  EXPECT_TRUE(changed) << "bit 31 cleared in the forwarded resource" << dump(station_->frames());
+}
+
+TEST_F(QeLinkCExecute, AStationLeavingWhileTheDepartureTravelsEndsTheSessionAfterIt) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  station_->close_on(174);
+  client("size");
+  EXPECT_EQ(status_of(pid_), 0);
+  const std::string out = slurp(log());
+  EXPECT_NE(out.find("connection shutdown (0x5)"), std::string::npos) << out;
 }
 
 TEST_F(QeLinkCExecute, TheStationsCommandStartsFromItsWordsWithTheDisplaySet) {
