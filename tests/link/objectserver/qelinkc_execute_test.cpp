@@ -37,6 +37,7 @@ class Station {
     uint32_t command;
     size_t request_bytes;  // the record's size, command included: it ends the frame
     Bytes answer;  // result and fields
+    bool raw = false;  // the answer's bytes go as they are, without a frame
   };
   explicit Station(int fd) : fd_(fd), thread_([this] { run(); }) {}
   ~Station() {
@@ -103,7 +104,8 @@ class Station {
         ::shutdown(fd_, SHUT_RDWR);
         break;
       }
-      if (reply) answer(reply->command, reply->answer);
+      if (reply && reply->raw) (void)::send(fd_, reply->answer.data(), reply->answer.size(), MSG_NOSIGNAL);
+      else if (reply) answer(reply->command, reply->answer);
       else if (records.size() >= 4 && at32(records, 0) != 173 && linkc_command_awaits_answer(int32_t(at32(records, 0))))
         answer(at32(records, 0), Bytes(64, 0));
     }
@@ -322,6 +324,18 @@ TEST_F(QeLinkCExecute, AStationLeavingWhileTheDepartureTravelsEndsTheSessionAfte
   EXPECT_EQ(status_of(pid_), 0);
   const std::string out = slurp(log());
   EXPECT_NE(out.find("connection shutdown (0x5)"), std::string::npos) << out;
+}
+
+TEST_F(QeLinkCExecute, AStationAnsweringGarbageEndsTheSessionAndNoClientIsLeftWaiting) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  const std::string garbage = "zz9!??qqqqqqqqqq";
+  station_->script({49, 8, Bytes(garbage.begin(), garbage.end()), true});
+  const pid_t c = qe::test::spawn_child("linkc_call_client", {dir_.file("client.size"), "size", "0"});
+  const int status = qe::test::wait_child(c, 30000);
+  EXPECT_NE(status, -1) << "the client was left waiting";
+  EXPECT_EQ(status_of(pid_), 1);
+  EXPECT_NE(slurp(log()).find("connection shutdown (0x203)"), std::string::npos) << slurp(log());
 }
 
 TEST_F(QeLinkCExecute, TheStationsCommandStartsFromItsWordsWithTheDisplaySet) {
