@@ -15,6 +15,7 @@
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/qe_types.h"
+#include "library/resources/resources.h"
 #include "library/transport/transport.h"
 #include "link/frames/answered_commands.h"
 #include "tests/link/objectserver/qelinkc_support.h"
@@ -35,7 +36,7 @@ class Station {
  public:
   struct Line {
     uint32_t command;
-    size_t request_bytes;  // the record's size, command included: it ends the frame
+    size_t request_bytes;  // the record's size, command included: it ends the frame (0: begins it)
     Bytes answer;  // result and fields
     bool raw = false;  // the answer's bytes go as they are, without a frame
   };
@@ -97,7 +98,8 @@ class Station {
         std::lock_guard<std::mutex> g(m_);
         frames_.push_back(records);
         for (const Line& l : lines_)
-          if (records.size() >= l.request_bytes && at32(records, records.size() - l.request_bytes) == l.command)
+          if (records.size() >= std::max<size_t>(l.request_bytes, 4) &&
+              at32(records, l.request_bytes ? records.size() - l.request_bytes : 0) == l.command)
             reply = l;
       }
       if (close_on_ && contains(records, i32(close_on_))) {
@@ -158,6 +160,10 @@ QE_CHILD(linkc_call_client) {
     note(raw(std::atoi(argv[2]), {1, 2, 3}));
     int x = 0, y = 0, w = 0, h = 0;
     note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "rsload") {
+    const int local = qe_rs_loadA(argv[2]);
+    note(local);
+    note(qe_rs_free(local));
   } else if (scenario == "station_only") {
     note(raw(40, {-7, qe_get_task_table_id()}));
     note(qe_get_color(-1, 5));
@@ -324,6 +330,22 @@ TEST_F(QeLinkCExecute, AStationLeavingWhileTheDepartureTravelsEndsTheSessionAfte
   EXPECT_EQ(status_of(pid_), 0);
   const std::string out = slurp(log());
   EXPECT_NE(out.find("connection shutdown (0x5)"), std::string::npos) << out;
+}
+
+// The resource is loaded here too: the client keeps QeLinkC's number, the
+// station hears of its own.
+TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({43, 0, i32(9)});
+  station_->script({41, 0, i32(1)});
+  const std::vector<long> got = client("rsload", QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_GE(got[0], 0);
+  EXPECT_NE(got[0], 9);
+  bool freed = false;
+  for (const Bytes& f : station_->frames()) freed |= contains(f, cat({i32(41), i32(9)}));
+  EXPECT_TRUE(freed) << dump(station_->frames());
 }
 
 TEST_F(QeLinkCExecute, AStationAnsweringGarbageEndsTheSessionAndNoClientIsLeftWaiting) {
