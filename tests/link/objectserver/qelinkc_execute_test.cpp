@@ -160,10 +160,15 @@ QE_CHILD(linkc_call_client) {
     note(raw(std::atoi(argv[2]), {1, 2, 3}));
     int x = 0, y = 0, w = 0, h = 0;
     note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
-  } else if (scenario == "rsload") {
-    const int local = qe_rs_loadA(argv[2]);
+  } else if (scenario == "rsload" || scenario == "rsshared") {
+    const int local = scenario == "rsload" ? qe_rs_loadA(argv[2]) : qe_rs_load_sharedA(argv[2]);
     note(local);
     note(qe_rs_free(local));
+  } else if (scenario == "rskeep") {
+    // Loads the resource and keeps it until the file argv[3] appears.
+    note(qe_rs_load_sharedA(argv[2]));
+    qe::test::write_file(out + ".loaded", "1");
+    (void)qe::test::poll_for([&] { return access(argv[3], F_OK) == 0; }, std::chrono::seconds(30));
   } else if (scenario == "station_only") {
     note(raw(40, {-7, qe_get_task_table_id()}));
     note(qe_get_color(-1, 5));
@@ -346,6 +351,25 @@ TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
   bool freed = false;
   for (const Bytes& f : station_->frames()) freed |= contains(f, cat({i32(41), i32(9)}));
   EXPECT_TRUE(freed) << dump(station_->frames());
+}
+
+// Another client still uses the resource: freeing it answers 0 and the
+// station keeps its copy.
+TEST_F(QeLinkCExecute, FreeingAResourceAnotherClientUsesStaysHere) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({43, 0, i32(9)});
+  const std::string rsc = QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc";
+  const std::string out = dir_.file("client.rskeep"), stop = dir_.file("stop");
+  const pid_t keeper = qe::test::spawn_child("linkc_call_client", {out, "rskeep", rsc, stop});
+  ASSERT_TRUE(eventually([&] { return !slurp(out + ".loaded").empty(); }));
+  const std::vector<long> got = client("rsshared", rsc);
+  qe::test::write_file(stop, "1");
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 30000)), 0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], 0);
+  EXPECT_EQ(station_->count(41), 0u) << dump(station_->frames());
+  for (const Bytes& f : station_->frames()) EXPECT_FALSE(contains(f, cat({i32(41), i32(9)})));
 }
 
 TEST_F(QeLinkCExecute, AStationAnsweringGarbageEndsTheSessionAndNoClientIsLeftWaiting) {
