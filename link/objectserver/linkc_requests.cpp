@@ -140,7 +140,7 @@ bool run_command(LocalRequest& r) {
 
 // The client reads the result from the last header of its batch: the failing
 // one and the last both carry the failure.
-void mark_failed(int32_t task, char* failed, char* args, int32_t index, int32_t n, int32_t count) {
+void mark_failed(int32_t task, char* failed, char* args, int32_t index, int32_t n) {
   request_header* h = reinterpret_cast<request_header*>(failed);
   char* last = failed;
   for (int32_t i = index; last && i + 1 < n; ++i) {
@@ -149,7 +149,6 @@ void mark_failed(int32_t task, char* failed, char* args, int32_t index, int32_t 
     last = next;
     args = next + sizeof(request_header);
   }
-  (void)count;
   h->count = QE_FAILURE;
   reinterpret_cast<request_header*>(last)->count = QE_FAILURE;
 }
@@ -207,12 +206,16 @@ void linkc_execute_task(int32_t task) {
     error_word = -1;
     proto(kCtrlRequest, task, r.command, i, n);
     ++executed;
-    if (!run_command(r)) return;
+    if (!run_command(r)) {  // the client left: nobody waits for an answer
+      current_call() = Call();
+      set_status(0, 0);
+      return;
+    }
     proto(kCtrlResult, task, r.result, 0, 0);
     if (error_word != -1) {
       fill_error_record(r.command, error_word, r.count, r.arg, 0);
       proto_failed(r.command, error_word);
-      mark_failed(task, h, args, i, n, r.count);
+      mark_failed(task, h, args, i, n);
       error_word = -1;
       break;
     }
