@@ -165,6 +165,13 @@ void colour_row(LocalRequest& r) {
   applied_here(r);
 }
 
+// The list's event mode is kept here: later queries of it need no round trip.
+void list_event_mode(const LocalRequest& r, int k) {
+  const int32_t saved = error_word;
+  if (obj_rec* o = find_obj_writable(r.arg[0], r.arg[1])) o->event_mode = uint8_t(r.arg[k]);
+  error_word = saved;
+}
+
 void remote_exec_row(LocalRequest& r) {
   int32_t thread = 0;
   r.result = linkc_remote_exec(&thread, r.arg[0], r.arg[1]);
@@ -226,11 +233,15 @@ void linkc_local_handling(LocalRequest& r) {
       if (r.arg[1] >= 0 && is_text_object(r.arg[0], r.arg[1])) answered_here(r);
       return;
     case 105: memlist_row(r); return;
+    case 3: list_event_mode(r, 8); return;
+    case 47: list_event_mode(r, 6); return;
     case 108:
       if (!(station_flags() & kImageLists)) {
         error_word = kNotSupported;
         r.forward = false;
+        return;
       }
+      list_event_mode(r, 8);
       return;
     case 172: colour_row(r); return;
     case 196:
