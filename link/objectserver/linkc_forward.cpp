@@ -22,6 +22,7 @@
 #include "link/objectserver/standin_linkc_local_copy.h"
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_connect.h"
+#include "link/objectserver/linkc_execute.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_tables.h"
 #include "server/core/api_area_server.h"
@@ -228,6 +229,11 @@ static bool put_fields(int32_t command) {
   }
   for (const LayoutField& f : row->request) {
     if (f.kind == FieldKind::kEnd) break;
+    // The station changes these objects: the local copy learns they are its.
+    if ((command == 104 || command == 123) && f.slot == 1 && f.kind == FieldKind::kI32) {
+      linkc_mark_local_object(forwarded_slot(0), forwarded_slot(1));
+      continue;
+    }
     if (!put_field(f)) return false;
   }
   return put_codec_fields(command, row->codec);

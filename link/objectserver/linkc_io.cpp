@@ -87,6 +87,15 @@ long linkc_link_read(int socket, void* buffer, long n) {
     int r;
     while ((r = ::poll(&p, 1, l.stall_ms)) < 0 && errno == EINTR) {}
     if (r == 0) return -1;
+  } else if (l.awaited_answer != -1 && linkc_session().network) {
+    // A station that never answers would hold the session and its client for good.
+    pollfd p{socket, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&p, 1, kIdleLimitMs)) < 0 && errno == EINTR) {}
+    if (r == 0) {
+      linkc_shutdown(kReasonIdle);
+      return -1;
+    }
   }
   ssize_t got;
   while ((got = ::recv(socket, buffer, size_t(n), 0)) < 0 && (errno == EINTR || errno == EAGAIN)) {}

@@ -14,6 +14,7 @@
 #include "link/objectserver/linkc_program.h"
 #include "link/objectserver/linkc_session.h"
 #include "link/objectserver/linkc_tables.h"
+#include "link/objectserver/linkc_execute.h"
 #include "link/objectserver/standin_linkc_loop.h"
 #include "server/core/api_area_server.h"
 #include "server/core/server.h"

@@ -96,6 +96,7 @@ void linkc_shutdown(int code) {
     linkc_session_log(0);
     update_display_list(0, "QeLinkC");
     ++s.deinit_pending;
+    l.ending = true;  // the departing client's forwarding stops waiting
     return;
   }
   if (s.shutting_down) return;

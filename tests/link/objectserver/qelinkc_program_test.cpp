@@ -83,6 +83,7 @@ TEST_F(QeLinkCProgram, PortSessionPublishesTheLinkAndEndsWithItsStation) {
     ASSERT_EQ(answer.size(), 10u);
     EXPECT_EQ(std::string(answer.begin(), answer.begin() + 2), "ok");
     EXPECT_EQ(at32(answer, 2), kStationVersion);
+    ASSERT_TRUE(answer_probe(fd, log()));
     EXPECT_TRUE(logged("QeLinkC(" + std::to_string(pid) + "): Logged in at "));
     EXPECT_TRUE(logged("Starting \"" + client + "\""));
     ASSERT_TRUE(eventually([&] { return !slurp(dir_.file("pid")).empty(); }));
@@ -193,6 +194,7 @@ TEST_F(QeLinkCProgram, KillSignalAsMessageEndsTheSessionWithOne) {
   send_bytes(fd, request(kReqNewNumbering));
   ASSERT_EQ(receive(fd, 10).size(), 10u);
   ASSERT_TRUE(logged("Logged in at "));
+  ASSERT_TRUE(answer_probe(fd, log()));
   ASSERT_EQ(qe_dll_post_message(pid, 1025, int32_t(getpid()), 257), 1);
   EXPECT_EQ(status_of(pid), 1);
   ::close(fd);

@@ -132,6 +132,23 @@ inline bool closed_by_peer(int fd) {
   }
   return false;
 }
+// Answers the session's probe of the link (219 frames) until it has logged
+// its response time; false when it did not within 30 s.
+inline bool answer_probe(int fd, const std::string& log_path) {
+  const Bytes answer = {'0', '0', '0', '0', '1', '0', 0, 0, 0, 0, 0, 0, 219, 0, 0, 0};
+  return eventually([&] {
+    if (slurp(log_path).find("Response time: ") != std::string::npos) return true;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) return false;
+    const Bytes digits = receive(fd, 6);
+    if (digits.size() != 6) return false;
+    const Bytes body = receive(fd, size_t(std::atol(std::string(digits.begin(), digits.end()).c_str())));
+    if (body.size() == 10 && at32(body, 6) == 219)
+      (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    return false;
+  });
+}
+
 // Everything until the peer closes.
 inline Bytes receive_all(int fd) { return receive(fd, size_t(1) << 30); }
 

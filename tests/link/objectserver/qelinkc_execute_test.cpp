@@ -1,0 +1,426 @@
+// A QeLinkC port session serving real clients: its probe of the link, the
+// station's command, requests forwarded or answered here, and the departure
+// of a client, against a station played on the other end of the TCP link.
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <mutex>
+#include <thread>
+
+#include "library/connection/connect.h"
+#include "library/connection/error_report.h"
+#include "library/connection/last_error.h"
+#include "library/core/modules.h"
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
+#include "library/qe_types.h"
+#include "library/resources/resources.h"
+#include "library/transport/transport.h"
+#include "link/frames/answered_commands.h"
+#include "tests/link/objectserver/qelinkc_support.h"
+
+namespace qe::link::test {
+namespace {
+
+Bytes i32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The station: records every frame's records and answers the commands of its
+// script; an answered command it has no line for gets result 0.
+class Station {
+ public:
+  struct Line {
+    uint32_t command;
+    size_t request_bytes;  // the record's size, command included: it ends the frame (0: begins it)
+    Bytes answer;  // result and fields
+    bool raw = false;  // the answer's bytes go as they are, without a frame
+  };
+  explicit Station(int fd) : fd_(fd), thread_([this] { run(); }) {}
+  ~Station() {
+    stop_ = true;
+    thread_.join();
+  }
+  void script(Line line) {
+    std::lock_guard<std::mutex> g(m_);
+    lines_.push_back(std::move(line));
+  }
+  std::vector<Bytes> frames() {
+    std::lock_guard<std::mutex> g(m_);
+    return frames_;
+  }
+  // Frames whose records begin with the command.
+  size_t count(uint32_t command) {
+    size_t n = 0;
+    for (const Bytes& f : frames()) n += f.size() >= 4 && at32(f, 0) == command;
+    return n;
+  }
+  bool saw(uint32_t command) {
+    return eventually([&] { return count(command) > 0; });
+  }
+  bool closed() const { return closed_; }
+  // Ends the link instead of answering the first frame that holds the command.
+  void close_on(uint32_t command) { close_on_ = command; }
+
+ private:
+  bool read_exact(uint8_t* p, size_t n) {
+    size_t got = 0;
+    while (got < n && !stop_) {
+      pollfd q{fd_, POLLIN, 0};
+      if (::poll(&q, 1, 100) <= 0) continue;
+      const ssize_t k = ::recv(fd_, p + got, n - got, 0);
+      if (k <= 0) return false;
+      got += size_t(k);
+    }
+    return got == n;
+  }
+  void answer(uint32_t command, const Bytes& fields) {
+    const Bytes body = cat({{0, 0}, i32(0), i32(command), fields});
+    char d[8];
+    std::snprintf(d, sizeof d, "%06ld", long(body.size()));
+    const Bytes frame = cat({Bytes(d, d + 6), body});
+    (void)::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+  }
+  void run() {
+    while (!stop_) {
+      uint8_t digits[7] = {};
+      if (!read_exact(digits, 6)) break;
+      Bytes body(size_t(std::atol(reinterpret_cast<char*>(digits))));
+      if (!read_exact(body.data(), body.size())) break;
+      if (body.size() < 6) continue;
+      const Bytes records(body.begin() + 6, body.end());
+      std::optional<Line> reply;
+      {
+        std::lock_guard<std::mutex> g(m_);
+        frames_.push_back(records);
+        for (const Line& l : lines_)
+          if (records.size() >= std::max<size_t>(l.request_bytes, 4) &&
+              at32(records, l.request_bytes ? records.size() - l.request_bytes : 0) == l.command)
+            reply = l;
+      }
+      if (close_on_ && contains(records, i32(close_on_))) {
+        ::shutdown(fd_, SHUT_RDWR);
+        break;
+      }
+      if (reply && reply->raw) (void)::send(fd_, reply->answer.data(), reply->answer.size(), MSG_NOSIGNAL);
+      else if (reply) answer(reply->command, reply->answer);
+      else if (records.size() >= 4 && at32(records, 0) != 173 && linkc_command_awaits_answer(int32_t(at32(records, 0))))
+        answer(at32(records, 0), Bytes(64, 0));
+    }
+    closed_ = !stop_;
+  }
+
+  int fd_;
+  std::mutex m_;
+  std::vector<Line> lines_;
+  std::vector<Bytes> frames_;
+  std::atomic<bool> stop_{false}, closed_{false};
+  std::atomic<uint32_t> close_on_{0};
+  std::thread thread_;
+};
+
+// A client of the session's display: runs the calls of its scenario and
+// writes their results, one a line, into the file argv[0].
+QE_CHILD(linkc_call_client) {
+  const std::string out = argv[0], scenario = argv[1];
+  std::vector<char*> words{const_cast<char*>("callclient"), nullptr};
+  if (qe_init_appl(1, words.data()) < 1) return 2;
+  qe_error_action(1, nullptr);
+  std::string lines;
+  auto note = [&](long v) { lines += std::to_string(v) + "\n"; };
+  auto raw = [](int32_t command, std::vector<int32_t> slots) {
+    _qe_set_cmds_mode(command);
+    for (size_t k = 0; k < slots.size(); ++k) _qe_set_modul_data(int(k), slots[k]);
+    return qe_work_modul(int32_t(slots.size()));
+  };
+  if (scenario == "size") {
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+    note(x), note(y), note(w), note(h);
+  } else if (scenario == "local") {
+    note(qe_get_color(-1, 5));
+    note(raw(108, {1, 2, 0, 0, 0, 0, 0}));
+    note(qe_get_last_error());
+    qe_error_record record{};
+    note(read_error_record(&record));
+    note(record.command), note(record.error), note(record.count), note(record.args[0]), note(record.args[1]);
+    note(qe_shared_memory_create("linkcmem", 4096, 0) != nullptr);
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));  // the marker after them
+  } else if (scenario == "batch") {
+    for (int v : {10, 11, 12}) note(qe_set_pos(1, 2, v));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "filters") {
+    note(qe_set_state(5, 6, 1, 1));
+    note(raw(std::atoi(argv[2]), {1, 2, 3}));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "rsload" || scenario == "rsshared") {
+    const int local = scenario == "rsload" ? qe_rs_loadA(argv[2]) : qe_rs_load_sharedA(argv[2]);
+    note(local);
+    note(qe_rs_free(local));
+  } else if (scenario == "rskeep") {
+    // Loads the resource and keeps it until the file argv[3] appears.
+    note(qe_rs_load_sharedA(argv[2]));
+    qe::test::write_file(out + ".loaded", "1");
+    (void)qe::test::poll_for([&] { return access(argv[3], F_OK) == 0; }, std::chrono::seconds(30));
+  } else if (scenario == "station_only") {
+    note(raw(40, {-7, qe_get_task_table_id()}));
+    note(qe_get_color(-1, 5));
+  }
+  qe::test::write_file(out, lines);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The station's command: writes its arguments and the display variable.
+QE_CHILD(linkc_station_command) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) line += std::string(argv[i]) + "|";
+  const char* d = std::getenv("QEDISPLAY");
+  qe::test::write_file(std::getenv("QE_TEST_COMMAND_LOG"), line + "QEDISPLAY=" + (d ? d : ""));
+  return 0;
+}
+
+std::string dump(const std::vector<Bytes>& frames) {
+  std::string s;
+  for (const Bytes& f : frames) {
+    s += "\n";
+    for (uint8_t b : f) s += std::to_string(b) + " ";
+  }
+  return s;
+}
+
+std::vector<long> numbers(const std::string& text) {
+  std::vector<long> v;
+  std::istringstream in(text);
+  for (long n; in >> n;) v.push_back(n);
+  return v;
+}
+
+class QeLinkCExecute : public QeLinkCProgram {
+ protected:
+  // A port session with its station logged in; the station answers the probe.
+  void open(const std::string& command = "") {
+    port_ = free_port();
+    pid_ = start({"-port=" + std::to_string(port_), "-display=" + display_});
+    fd_ = connect_when_ready(port_);
+    ASSERT_GE(fd_, 0);
+    send_bytes(fd_, request(kReqNewNumbering, kStationVersion, "u", "right", command));
+    ASSERT_EQ(receive(fd_, 10).size(), 10u);
+    station_ = std::make_unique<Station>(fd_);
+    station_->script({219, 4, {}});
+  }
+  void TearDown() override {
+    station_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    QeLinkCProgram::TearDown();
+  }
+  // Runs a client to its end; its result lines.
+  std::vector<long> client(const std::string& scenario, const std::string& more = "0") {
+    const std::string out = dir_.file("client." + scenario);
+    const pid_t c = qe::test::spawn_child("linkc_call_client", {out, scenario, more});
+    const int status = qe::test::wait_child(c, 30000);
+    EXPECT_EQ(qe::test::exit_code(status), 0) << slurp(log());
+    return numbers(slurp(out));
+  }
+
+  long port_ = 0;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::unique_ptr<Station> station_;
+};
+
+TEST_F(QeLinkCExecute, TheStartProbesTheLinkWithAtMostElevenNoOperations) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log()) << station_->frames().size();
+  const size_t probes = station_->count(219);
+  EXPECT_GE(probes, 1u);
+  EXPECT_LE(probes, 11u);
+  // Each probe travels alone.
+  for (const Bytes& f : station_->frames())
+    if (at32(f, 0) == 219) EXPECT_EQ(f, i32(219));
+  EXPECT_EQ(slurp(log()).find(" us") != std::string::npos, true);
+}
+
+TEST_F(QeLinkCExecute, AnAnsweredCallTravelsAndTheStationsValuesReachTheClient) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log()) << station_->frames().size();
+  station_->script({49, 8, cat({i32(1), i32(10), i32(20), i32(300), i32(400)})});
+  EXPECT_EQ(client("size"), (std::vector<long>{1, 10, 20, 300, 400}));
+  size_t asked = 0;
+  for (const Bytes& f : station_->frames())
+    if (f.size() >= 8 && at32(f, f.size() - 8) == 49) {
+      ++asked;
+      EXPECT_EQ(Bytes(f.end() - 4, f.end()), (Bytes{1, 0, 2, 0}));
+    }
+  EXPECT_EQ(asked, 1u);
+  // The client's departure travels as 174 and frees its slot; the session goes on.
+  EXPECT_TRUE(station_->saw(174));
+  EXPECT_FALSE(station_->closed());
+}
+
+TEST_F(QeLinkCExecute, LocalAnswersSendNothingToTheStation) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log()) << station_->frames().size();
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  const std::vector<long> got = client("local");
+  ASSERT_EQ(got.size(), 11u);
+  EXPECT_EQ(got[0], -1) << "196 without the station's colour queries";
+  EXPECT_EQ(got[1], -1) << "108 fails without image lists";
+  EXPECT_EQ(got[2], 0x3113) << "the library keeps the error word's low half";
+  // The server's error record in task 0's area: command, error word, count, arguments.
+  EXPECT_EQ(std::vector<long>(got.begin() + 3, got.begin() + 9), (std::vector<long>{1, 108, 0x00073113, 7, 1, 2}));
+  EXPECT_EQ(got[9], 1) << "the memory is made here";
+  EXPECT_EQ(got[10], 1);
+  for (uint32_t command : {196u, 108u, 55u}) EXPECT_EQ(station_->count(command), 0u) << command;
+  for (const Bytes& f : station_->frames())
+    for (uint32_t command : {196u, 108u, 55u})
+      if (f.size() >= 4) EXPECT_NE(at32(f, 0), command);
+  qe_free_shared_memory("linkcmem");
+}
+
+TEST_F(QeLinkCExecute, QueuedCallsTravelWithTheAnsweredOneInOneFrame) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("batch"), (std::vector<long>{0, 0, 0, 1}));
+  const Bytes expected = cat({i32(48), {1, 0, 2, 0}, i32(10), i32(48), {1, 0, 2, 0}, i32(11), i32(48), {1, 0, 2, 0},
+                              i32(12), i32(49), {1, 0, 2, 0}});
+  size_t found = 0;
+  for (const Bytes& f : station_->frames()) found += contains(f, expected);
+  EXPECT_EQ(found, 1u);
+}
+
+// An object QeLinkC does not know keeps its state at the station too; a
+// command outside the table goes as it is, queued when nothing answers it.
+TEST_F(QeLinkCExecute, FiltersAndUnknownCommands) {
+  uint32_t unknown = 0;
+  for (uint32_t c = 231; c < 250 && !unknown; ++c)
+    if (!linkc_command_awaits_answer(int32_t(c))) unknown = c;
+  ASSERT_NE(unknown, 0u);
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("filters", std::to_string(unknown)), (std::vector<long>{0, 0, 1}));
+  EXPECT_EQ(station_->count(51), 0u);
+  bool forwarded = false;
+  for (const Bytes& f : station_->frames()) forwarded |= contains(f, cat({i32(unknown), i32(1)}));
+  EXPECT_TRUE(forwarded) << dump(station_->frames());
+}
+
+// Once a task has made a station-only resource current, even the rows the
+// table would answer here go to the station.
+TEST_F(QeLinkCExecute, AStationOnlyResourceSendsEveryCommandOn) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({196, 12, i32(77)});
+  EXPECT_EQ(client("station_only"), (std::vector<long>{0, 77})) << dump(station_->frames());
+  bool changed = false;
+  for (const Bytes& f : station_->frames()) changed |= contains(f, cat({i32(40), i32(0x7ffffff9)}));
+  EXPECT_TRUE(changed) << "bit 31 cleared in the forwarded resource" << dump(station_->frames());
+}
+
+TEST_F(QeLinkCExecute, AStationLeavingWhileTheDepartureTravelsEndsTheSessionAfterIt) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  station_->close_on(174);
+  client("size");
+  EXPECT_EQ(status_of(pid_), 0);
+  const std::string out = slurp(log());
+  EXPECT_NE(out.find("connection shutdown (0x5)"), std::string::npos) << out;
+}
+
+// The resource is loaded here too: the client keeps QeLinkC's number, the
+// station hears of its own.
+TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({43, 0, i32(9)});
+  station_->script({41, 0, i32(1)});
+  const std::vector<long> got = client("rsload", QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_GE(got[0], 0);
+  EXPECT_NE(got[0], 9);
+  bool freed = false;
+  for (const Bytes& f : station_->frames()) freed |= contains(f, cat({i32(41), i32(9)}));
+  EXPECT_TRUE(freed) << dump(station_->frames());
+}
+
+// Another client still uses the resource: freeing it answers 0 and the
+// station keeps its copy.
+TEST_F(QeLinkCExecute, FreeingAResourceAnotherClientUsesStaysHere) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({43, 0, i32(9)});
+  const std::string rsc = QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc";
+  const std::string out = dir_.file("client.rskeep"), stop = dir_.file("stop");
+  const pid_t keeper = qe::test::spawn_child("linkc_call_client", {out, "rskeep", rsc, stop});
+  ASSERT_TRUE(eventually([&] { return !slurp(out + ".loaded").empty(); }));
+  const std::vector<long> got = client("rsshared", rsc);
+  qe::test::write_file(stop, "1");
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(keeper, 30000)), 0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], 0);
+  EXPECT_EQ(station_->count(41), 0u) << dump(station_->frames());
+  for (const Bytes& f : station_->frames()) EXPECT_FALSE(contains(f, cat({i32(41), i32(9)})));
+}
+
+TEST_F(QeLinkCExecute, AStationAnsweringGarbageEndsTheSessionAndNoClientIsLeftWaiting) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  const std::string garbage = "zz9!??qqqqqqqqqq";
+  station_->script({49, 8, Bytes(garbage.begin(), garbage.end()), true});
+  const pid_t c = qe::test::spawn_child("linkc_call_client", {dir_.file("client.size"), "size", "0"});
+  const int status = qe::test::wait_child(c, 30000);
+  EXPECT_NE(status, -1) << "the client was left waiting";
+  EXPECT_EQ(status_of(pid_), 1);
+  EXPECT_NE(slurp(log()).find("connection shutdown (0x203)"), std::string::npos) << slurp(log());
+}
+
+TEST_F(QeLinkCExecute, TheStationsCommandStartsFromItsWordsWithTheDisplaySet) {
+  const std::string record = dir_.file("command");
+  ::setenv("QE_TEST_COMMAND_LOG", record.c_str(), 1);
+  const std::string command = qe::test::self_exe() + " --qe-child=linkc_station_command x";
+  open(command);
+  ASSERT_TRUE(logged("Starting \"" + command + "\""));
+  ASSERT_TRUE(eventually([&] { return slurp(record).find("QEDISPLAY=") != std::string::npos; }));
+  const std::string line = slurp(record);
+  EXPECT_NE(line.find("x|QEDISPLAY=" + display_), std::string::npos) << line;
+  ::unsetenv("QE_TEST_COMMAND_LOG");
+}
+
+TEST_F(QeLinkCExecute, CommandsThatAreNotStartedOrCannotStart) {
+  const struct {
+    const char* command;
+    bool ends;
+  } cases[] = {
+      {"remote_nfsprobe x", false},
+      {"/nonexistent/linkc-program x", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    SetUp();
+    open(c.command);
+    ASSERT_TRUE(logged("Response time: ")) << slurp(log()) << station_->frames().size();
+    if (c.ends) {
+      EXPECT_EQ(status_of(pid_), 1);
+      EXPECT_NE(slurp(log()).find("connection shutdown (0x3)"), std::string::npos) << slurp(log());
+    } else {
+      EXPECT_EQ(slurp(log()).find("Starting"), std::string::npos);
+      EXPECT_EQ(::kill(pid_, 0), 0);
+    }
+    station_.reset();
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+}  // namespace
+}  // namespace qe::link::test
