@@ -7,7 +7,7 @@
 #include "library/core/signals.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/tasks.h"
-#include "standin_web.h"
+#include "web_pending.h"
 #include "web_state.h"
 
 namespace qe {

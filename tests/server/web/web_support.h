@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "server/web/http.h"
-#include "server/web/standin_web.h"
+#include "server/objects/language_tables.h"
 #include "server/web/web_state.h"
 #include "server/win32/display_open.h"
 #include "tests/support/fixtures.h"
