@@ -97,7 +97,10 @@ bool take_picture(display_event& e, const QeRect& r, const obj_rec* o) {
 int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   const WebState& ws = web_state();
   if (!ws.adding_client && !ws.clients_present) return 0;
-  if (quiet() || sends_nothing(code)) return 0;
+  if (sends_nothing(code)) return 0;
+  // The greeting, pings and exits are no drawing: no drawing state holds them back.
+  const bool protocol = code >= 41 && code <= 51 && code != 45 && code != 46;
+  if (!protocol && quiet()) return 0;
   if (code != 1 && serving_states().form_drawing) return 0;
   if (server_state().draw_proto) {
     char line[80];
