@@ -41,12 +41,12 @@ class PeerBrowser {
   // Every whole frame that has arrived (the sends are written at once on a
   // socket pair with room).
   std::vector<Frame> frames() {
-    flush_web_clients();
+    // What did not fit the socket goes out as the other end reads.
     char buf[65536];
-    for (;;) {
-      ssize_t n = recv(pair_[1], buf, sizeof buf, MSG_DONTWAIT);
-      if (n <= 0) break;
-      bytes_.append(buf, size_t(n));
+    for (bool more = true; more;) {
+      flush_web_clients();
+      more = false;
+      for (ssize_t n; (n = recv(pair_[1], buf, sizeof buf, MSG_DONTWAIT)) > 0; more = true) bytes_.append(buf, size_t(n));
     }
     std::vector<Frame> out;
     size_t at = 0;
