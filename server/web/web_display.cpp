@@ -69,7 +69,7 @@ bool sends_nothing(int32_t code) {
 void report(display_event& e, const obj_rec* o, const window_rec* w, int32_t marker, long number) {
   if (web_clients().empty()) return;
   std::string text;
-  httpd_send_command(e, o, w ? w->window : -1, marker, number, &text);
+  httpd_send_command(e, o, w ? w->window : e.window, marker, number, &text);
 }
 
 void report_stack() {
@@ -108,6 +108,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
     write_server_proto(0, line);
   }
   display_event e;
+  e.window = -1;
   e.code = int16_t(sent_code(code));
   e.argument = argument;
   // A window number first: window ids may be as large as addresses.
@@ -148,6 +149,12 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   }
   if (e.code >= 41 && e.code <= 50 && e.code != 46) {
     report(e, nullptr, w, kNoObject, 0);
+    return 0;
+  }
+  // A removed window's record is gone already: its number names it.
+  if (!w && e.code == 16 && !o) {
+    e.window = int32_t(target);
+    report(e, nullptr, nullptr, kNoObject, 0);
     return 0;
   }
   if (!w) return 0;
