@@ -115,7 +115,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   window_rec* w = nullptr;
   const obj_rec* o = nullptr;
   if (target >= INT32_MIN && target <= INT32_MAX) w = find_window_by_handle(int32_t(target));
-  if (!w && std::llabs(static_cast<long long>(target)) > kPointerAbove) {
+  if (!w && code != 16 && std::llabs(static_cast<long long>(target)) > kPointerAbove) {
     o = reinterpret_cast<const obj_rec*>(target);
     w = find_window_of_obj(o);
     if (!w) return 0;
