@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/web/web_commands.h"
@@ -189,6 +190,24 @@ TEST_F(DisplayCommands, InteractionFlags) {
   qe::set_state_flag(qe::kFlagWebBareCommands);
   EXPECT_EQ(qe::httpd_object_flag_value(&edit.o, 1), 1 + 0x100000);
   qe::clear_state_flag(qe::kFlagWebBareCommands);
+}
+
+TEST_F(DisplayCommands, WindowEventsInBrowserCoordinates) {
+  PeerBrowser b;
+  qe::window_rec w;
+  w.window = 77;
+  w.x = 10, w.y = 500, w.w = 200, w.h = 50;  // bottom row 500: top 600 - 550
+  qe::window_stack().push_back(w);
+  qe::httpd_msg(77, 22, 0);
+  qe::httpd_msg(77, 21, 0);
+  qe::httpd_msg(77, 2, 0);  // a frame: nothing
+  qe::window_stack().pop_back();
+  // Removed first, then reported: named by its number.
+  qe::httpd_msg(77, 16, 77);
+  EXPECT_EQ(b.commands(), (std::vector<std::string>{"move\" N=\"W77\" L=\"10\" T=\"50\"/>",
+                                                    "size\" N=\"W77\" R=\"10,50,200,50\"/>",
+                                                    "delete\" N=\"W77\"/>"}));
+  EXPECT_TRUE(qe::pending_commands().empty());
 }
 
 TEST_F(DisplayCommands, NothingWithoutBrowsers) {
