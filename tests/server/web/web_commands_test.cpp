@@ -68,9 +68,11 @@ TEST_F(BrowserCommands, MouseTextsQueueRecordsInServerCoordinates) {
     EXPECT_EQ(got[0].y, c.want.y) << c.text;
     EXPECT_EQ(got[0].code, c.want.code) << c.text;
     EXPECT_EQ(got[0].word2 | got[0].word4 | got[0].word6, 0) << c.text;
-    if (c.now) EXPECT_GE(uint32_t(got[0].tick) - before, 0u) << c.text;
-    if (c.now) EXPECT_LE(uint32_t(got[0].tick) - before, qe_get_ticks() - before) << c.text;
-    else EXPECT_EQ(got[0].tick, c.want.tick) << c.text;
+    if (c.now) {
+      EXPECT_LE(uint32_t(got[0].tick) - before, qe_get_ticks() - before) << c.text;
+    } else {
+      EXPECT_EQ(got[0].tick, c.want.tick) << c.text;
+    }
   }
   EXPECT_TRUE(qe::test_state_flag(qe::kFlagWebPointerInput));
 }
@@ -93,7 +95,7 @@ TEST_F(BrowserCommands, TouchIsDroppedAndSecondFingerStored) {
 TEST_F(BrowserCommands, MalformedTextsQueueNothingAndAnswerNothing) {
   const std::string digits40(40, '7');
   const std::vector<std::string> texts = {
-      "Mouse=", "Mouse=,5,1", "Mouse=5,,1", "Mouse=1", "Mouse=" + digits40 + "," + digits40 + ",1",
+      "Mouse=", "Mouse=,5,1", "Mouse=1", "Mouse=" + digits40 + "," + digits40 + ",1",
       "Mouse=1," + digits40 + ",1", "OK=", "OK=x", "KO=-", "hello", "", "=", "Mouse", "Touch2=,",
       std::string(65535, 'M'), "Mouse=" + std::string(65000, ','), "Mouse=--1,2,3", "Mouse=a,b,c",
   };

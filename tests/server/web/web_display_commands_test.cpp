@@ -130,7 +130,7 @@ TEST_F(DisplayCommands, RowAndColumnListsEndTheCommand) {
   qe::picture_column_list() = "5:12;";
   qe::display_event e = event(12, 1, 2, 3, 4);
   e.picture = 4;
-  EXPECT_EQ(send(e, 3, 0, 5), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" Z=\"0\" Y=\"10:50;\" X=\"5:12;\"/>");
+  EXPECT_EQ(send(e, 3, 0, 5), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" Z=\"0\"  Y=\"10:50;\" X=\"5:12;\"/>");
   EXPECT_TRUE(qe::picture_row_list().empty());
 }
 

@@ -61,7 +61,9 @@ TEST_F(WebDisplayServer, GreetedBrowserGetsTheDisplayAlone) {
   EXPECT_EQ(seen.back().rfind("background\" W=\"800\" H=\"600\" COLOR=\"#", 0), 0u) << seen.back();
   // A picture is always followed by the command that places it.
   for (size_t i = 0; i + 1 < seen.size(); ++i)
-    if (seen[i] == "(picture)") EXPECT_NE(seen[i + 1], "(picture)");
+    if (seen[i] == "(picture)") {
+      EXPECT_NE(seen[i + 1], "(picture)");
+    }
 
   Browser second(port_);
   ASSERT_TRUE(second.upgrade());
