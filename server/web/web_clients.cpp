@@ -8,6 +8,7 @@
 #include "library/trace/debug_channel.h"
 #include "server/core/tasks.h"
 #include "web_pending.h"
+#include "web_server.h"
 #include "web_state.h"
 
 namespace qe {
@@ -53,6 +54,9 @@ bool drop_web_client(int fd) {
   });
   bool removed = gone != clients.end();
   clients.erase(gone, clients.end());
+  // A descriptor used again is a new browser: it is not welcomed for this one.
+  std::vector<int>& welcome = browsers_to_welcome();
+  welcome.erase(std::remove(welcome.begin(), welcome.end(), fd), welcome.end());
   if (fd >= 0 && fd == current_connection()) {
     linger_then_close(fd, std::move(unsent), address, false);
     current_connection() = -1;

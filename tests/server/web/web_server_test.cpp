@@ -148,7 +148,7 @@ TEST_F(WebServer, HalfAFrameStopsNobody) {
   RawClient client(area_);
   EXPECT_GE(client.register_as("web_server_test"), 1);
   // The rest never comes: the connection is closed.
-  EXPECT_EQ(slow.next_frame(5000).first, -2);
+  EXPECT_EQ(slow.next_control_frame(5000).first, -2);
 }
 
 TEST_F(WebServer, ShutdownTellsTheBrowsers) {
