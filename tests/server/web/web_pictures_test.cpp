@@ -208,13 +208,24 @@ TEST_F(Pictures, GeometryKeepsEveryTile) {
 }
 
 TEST_F(Pictures, CaptureIsCutToTheDisplay) {
+  char name[] = "web_pictures_test", ram[] = "-ram", size[] = "-vga=800x600";
+  char* argv[] = {name, ram, size, nullptr};
+  ASSERT_EQ(qe::open_windows_display(3, argv), 0);
   PeerBrowser b;
-  // No display is open: the read gives black, cut to 800 x 600.
   const int32_t id = qe::httpd_capture_area({2, 700, 500, 400, 300}, qe::kPictureNoObject, 0);
-  if (id == 0) GTEST_SKIP() << "no pixels to read without a display";
+  EXPECT_NE(id, 0);
+  EXPECT_EQ(qe::last_picture().id, id);
   EXPECT_EQ(qe::last_picture().w, 100);
   EXPECT_EQ(qe::last_picture().h, 100);
+  std::vector<qe::test::Frame> f = b.frames();
+  ASSERT_EQ(f.size(), 1u);
+  image_buffer img{};
+  ASSERT_EQ(qe_read_png(f[0].payload.data(), long(f[0].payload.size()), &img), 1);
+  qe_read_png(nullptr, 0, &img);
+  // Nothing of it lies on the display.
   EXPECT_EQ(qe::httpd_capture_area({2, 900, 700, 10, 10}, qe::kPictureNoObject, 0), 0);
+  EXPECT_TRUE(b.frames().empty());
+  qe::close_display();
 }
 
 }  // namespace
