@@ -106,9 +106,12 @@ std::string kind_text(const display_event& e, const obj_rec* o, long window, int
       if (e.code == 37) return t + (box ? " F=\"290\" />" : " F=\"34\" />");
       return t + (box ? " F=\"289\" />" : " F=\"33\" />");
     }
-    case 39:
-      return "refresh\" N=\"" + n + "\" " + format("R=\"%ld,%ld,%ld,%ld\" F=\"32\"", long(e.x), long(e.y), long(e.w), long(e.h)) +
-             " />";
+    case 39: {
+      // 524320: a fragment of a list being filled (state flag 139).
+      const long f = test_state_flag(139) ? 524320 : 32;
+      return "refresh\" N=\"" + n + "\" " +
+             format("R=\"%ld,%ld,%ld,%ld\" F=\"%ld\"", long(e.x), long(e.y), long(e.w), long(e.h), f) + " />";
+    }
     case 16: case 18: return "delete\" N=\"" + n + "\"/>";
     case 20: case 22: case 23: return "move\" N=\"" + n + format("\" L=\"%d\" T=\"%d\"/>", e.x, e.y);
     case 24: return "movem\" N=\"" + n + format("\" L=\"%d\" T=\"%d\"/>", e.x, e.y);

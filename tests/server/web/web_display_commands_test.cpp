@@ -192,6 +192,18 @@ TEST_F(DisplayCommands, InteractionFlags) {
   qe::clear_state_flag(qe::kFlagWebBareCommands);
 }
 
+TEST_F(DisplayCommands, FragmentValues) {
+  PeerBrowser b;
+  qe::display_event e = event(39, 1, 2, 3, 4);
+  e.picture = 2;
+  qe::clear_state_flag(139);
+  EXPECT_EQ(send(e, 3, 0, 5), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" F=\"32\" />");
+  qe::set_state_flag(139);
+  EXPECT_EQ(send(e, 3, 0, 5), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" F=\"524320\" />");
+  qe::clear_state_flag(139);
+  EXPECT_EQ(qe::pending_commands().size(), 2u) << "fragments come with their picture";
+}
+
 TEST_F(DisplayCommands, WindowEventsInBrowserCoordinates) {
   PeerBrowser b;
   qe::window_rec w;
