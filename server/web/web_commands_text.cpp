@@ -169,7 +169,6 @@ std::string httpd_geometry(long x, long y, long w, long h, bool tiles) {
 long httpd_send_command(const display_event& e, const obj_rec* object, long window, int32_t marker, long number,
                         std::string* text) {
   WebState& w = web_state();
-  std::string body;
   // Windows above a new one are restacked first.
   if (e.code == 1 && e.picture && !w.client_init) {
     const picture_info& p = last_picture();
@@ -184,7 +183,7 @@ long httpd_send_command(const display_event& e, const obj_rec* object, long wind
     }
   }
   std::string t = format("<cmd=\"%ld\" A=\"", display_command_number());
-  body = kind_text(e, object, window, marker, number);
+  const std::string body = kind_text(e, object, window, marker, number);
   if (!body.empty()) {
     t += body;
     if (e.picture) append_lists(t);
@@ -199,8 +198,8 @@ long httpd_send_command(const display_event& e, const obj_rec* object, long wind
     if (w.client_init || e.code == 47 || e.code == 51) {
       ws_send_frame(kWsText, t.data(), t.size());
     } else {
-      const int32_t number = int32_t(display_command_number());
-      if (e.picture) httpd_pending_slot(number);
+      const int32_t command = int32_t(display_command_number());
+      if (e.picture) httpd_pending_slot(command);
       std::vector<int> ready;
       for (const WebClient& c : web_clients())
         if (c.ready) ready.push_back(c.fd);
@@ -210,12 +209,16 @@ long httpd_send_command(const display_event& e, const obj_rec* object, long wind
         c->last_activity = qe_get_ticks();
         current_connection() = fd;
         // Looked up each time: a browser that fails a send closes, which empties the table.
-        std::vector<pending_command>& t_pending = pending_commands();
-        if (e.picture && !t_pending.empty() && t_pending.back().number == number)
-          t_pending.back().owing |= client_slot_bit(fd);
+        std::vector<pending_command>& pending = pending_commands();
+        if (e.picture && !pending.empty() && pending.back().number == command)
+          pending.back().owing |= client_slot_bit(fd);
         ws_send_frame(kWsText, t.data(), t.size());
       }
       current_connection() = -1;
+      // Owed by nobody (no browser ready): nothing to wait for.
+      std::vector<pending_command>& pending = pending_commands();
+      if (e.picture && !pending.empty() && pending.back().number == command && pending.back().owing == 0)
+        httpd_ack_command(command, 0);
     }
   }
   ++display_command_number();

@@ -106,6 +106,15 @@ TEST_F(DisplayCommands, PictureCommandsWaitForEveryReadyBrowser) {
   EXPECT_TRUE(waiting.frames().empty());
 }
 
+TEST_F(DisplayCommands, PictureCommandOwedByNobodyLeavesNoRecord) {
+  PeerBrowser waiting(false);
+  qe::display_event e = event(12, 1, 2, 3, 4);
+  e.picture = 9;
+  send(e, 3, 0, 5);
+  EXPECT_TRUE(qe::pending_commands().empty());
+  EXPECT_TRUE(waiting.frames().empty());
+}
+
 TEST_F(DisplayCommands, GreetingReachesOnlyTheNewConnection) {
   PeerBrowser old, fresh(false);
   qe::current_connection() = fresh.served();
