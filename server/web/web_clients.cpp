@@ -7,6 +7,7 @@
 #include "library/core/signals.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/tasks.h"
+#include "server/objects/lookup.h"
 #include "web_pending.h"
 #include "web_server.h"
 #include "web_state.h"
@@ -64,6 +65,7 @@ bool drop_web_client(int fd) {
   if (clients.empty()) {
     clients.shrink_to_fit();
     web_state().clients_present = false;
+    clear_state_flag(kFlagBrowserConnected);
   }
   return removed;
 }

@@ -429,6 +429,7 @@ void httpd_add_client(int fd, int kind) {
   const std::string peer = c.peer;
   current_connection() = fd;
   w.clients_present = w.adding_client = w.client_init = true;
+  set_state_flag(kFlagBrowserConnected);
   int one = 1;
   if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) qe_dll_printf("setsockopt(TCP_NODELAY) failed\n");
   qe_dll_printf("WebSocket: connection request from %s\n", peer.c_str());
@@ -493,7 +494,9 @@ void welcome_new_browsers() {
     proto("\x0c" "HttpdInit()");
     current_connection() = fd;
     w.client_init = true;
+    const int saved = state_flag(kFlagBrowserRedraw, 1);
     (void)new_design(static_cast<const char*>(nullptr));
+    state_flag(kFlagBrowserRedraw, saved);
     w.client_init = false;
     if (WebClient* c = find_web_client(fd)) c->ready = 1;
     current_connection() = -1;
