@@ -13,6 +13,7 @@
 #include "server/objects/screen_lists.h"
 #include "server/win32/display_open.h"
 #include "web_clients.h"
+#include "web_commands.h"
 #include "web_pictures.h"
 #include "web_state.h"
 
@@ -83,12 +84,15 @@ void report_stack() {
 }
 
 // Takes the picture of the event's area; false when it was needed and not made.
-bool take_picture(display_event& e, const QeRect& r, const obj_rec* o) {
+bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const window_rec* w) {
   if (!needs_picture(e.code)) return true;
   if (r.w <= 0 || r.h <= 0) return false;
   CaptureArea a{e.code == 1 ? 18 : 2, r.x, r.y, r.w, r.h};
   const uint32_t flags = e.code == 1 ? kPictureWindowList : 0;
+  // The focused window's pictures go unmerged.
+  const int saved = state_flag(kFlagWebNoRowMerge, w && w->focus_state == 1 ? 1 : 0);
   e.picture = int16_t(httpd_capture_area(a, o ? o->typ : kPictureNoObject, flags));
+  state_flag(kFlagWebNoRowMerge, saved);
   return e.picture != 0;
 }
 
@@ -161,7 +165,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   QeRect r = o ? obj_screen_rect(o) : window_rect(*w);
   place(e, r);
   if (o && o->refer_to_obj > 0) e.parent = o->refer_to_obj;
-  if (!take_picture(e, r, o)) return 0;
+  if (!take_picture(e, r, o, w)) return 0;
   report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
   clear_picture();
   return 0;
