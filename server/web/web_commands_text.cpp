@@ -40,13 +40,13 @@ std::string rect_text(const display_event& e) {
   return format("R=\"%d,%d,%d,%d\"", e.x, e.y, e.w, e.h);
 }
 
-std::string clip_piece(const display_event& e) {
+std::string clip_attribute(const display_event& e) {
   if (e.clip_w <= 0 || e.clip_h <= 0 || test_state_flag(290)) return {};
   return format(" C=\"%d,%d,%d,%d\"", e.clip_x, e.clip_y, e.clip_w, e.clip_h);
 }
 
 // P: the picture's place and size when it differs from the area.
-std::string picture_piece(const display_event& e) {
+std::string picture_attribute(const display_event& e) {
   const picture_info& p = last_picture();
   if (!e.picture || p.id != e.picture || (p.w == e.w && p.h == e.h)) return {};
   return format(" P=\"%ld,%ld,%ld,%ld\"", long(p.x), long(p.y), long(p.w), long(p.h));
@@ -82,23 +82,23 @@ std::string object_text(const display_event& e, const obj_rec* o, const std::str
   const long low = e.code == 6 || e.code == 14 ? 1 : e.code == 7 || e.code == 15 ? 2 : 0;
   std::string t = format("%s\" N=\"", create ? "create" : "refresh") + name + "\" ";
   t += httpd_geometry(e.x, e.y, e.w, e.h, last_picture().id == e.picture && !last_picture().tiles.empty());
-  t += httpd_object_flags(o, low) + format("Z=\"%d\" ", int(e.index)) + clip_piece(e);
-  return t + picture_piece(e) + "/>";
+  t += httpd_object_flags(o, low) + format("Z=\"%d\" ", int(e.index)) + clip_attribute(e);
+  return t + picture_attribute(e) + "/>";
 }
 
 std::string kind_text(const display_event& e, const obj_rec* o, long window, int32_t marker, long number) {
   const std::string n = name_of(e, window, marker, number);
   switch (e.code) {
     case 1:
-      return format("create\" N=\"W%ld\" ", window) + httpd_geometry(e.x, e.y, e.w, e.h, false) + picture_piece(e) +
-             format(" Z=\"%ld\" ", long(window_list_index(window))) + httpd_object_flags(o, 0) + clip_piece(e) +
+      return format("create\" N=\"W%ld\" ", window) + httpd_geometry(e.x, e.y, e.w, e.h, false) + picture_attribute(e) +
+             format(" Z=\"%ld\" ", long(window_list_index(window))) + httpd_object_flags(o, 0) + clip_attribute(e) +
              format(" z=\"%lud\" />", static_cast<unsigned long>(qe_get_ticks()));
     case 4: case 6: case 7: case 12: case 14: case 15:
       return object_text(e, o, n);
     case 9: case 10: {
       std::string t = "refresh\" N=\"" + n + "\" " + rect_text(e) + format(" Z=\"%d\"", int(e.index));
-      t += e.code == 10 ? " F=\"1\"" : e.from_resize || test_state_flag(kFlagResizeReport) ? " F=\"128\"" : clip_piece(e);
-      return t + picture_piece(e) + "/>";
+      t += e.code == 10 ? " F=\"1\"" : e.from_resize || test_state_flag(kFlagResizeReport) ? " F=\"128\"" : clip_attribute(e);
+      return t + picture_attribute(e) + "/>";
     }
     case 37: case 38: {
       const bool box = o && o->typ == QE_G_BOX && o->elements != 0;

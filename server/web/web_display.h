@@ -31,11 +31,11 @@ inline constexpr int32_t kNoObject = -1;
 // grows on every call.
 long httpd_send_command(const display_event& e, const obj_rec* object, long window, int32_t marker,
                         long object_number, std::string* text);
-// The F piece of an object ("F=\"%ld\" ") or the empty text.
+// The F attribute of an object ("F=\"%ld\" ") or the empty text.
 std::string httpd_object_flags(const obj_rec* object, long low_bits);
 // The F value itself.
 long httpd_object_flag_value(const obj_rec* object, long low_bits);
-// The R piece, or W, H and FI with the tiles of the last picture.
+// The R attribute, or W, H and FI with the tiles of the last picture.
 std::string httpd_geometry(long x, long y, long w, long h, bool tiles);
 // The number the next command gets.
 long& display_command_number();
