@@ -17,7 +17,7 @@ foreach(_dir RSC FONTS CONFIG)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/${_dir}/ DESTINATION ${_dir})
 endforeach()
 install(DIRECTORY DESTINATION ICON)
-install(DIRECTORY DESTINATION WebVisu)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/server/web/WebVisu/ DESTINATION WebVisu)
 install(DIRECTORY DESTINATION Codetables)
 
 # The client SDK: the header set made from the library's headers (no

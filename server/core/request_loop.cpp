@@ -127,16 +127,6 @@ void proto_exit_line(const std::string& text) {
   if (server_protocol_on()) write_protocol_line((std::string(1, static_cast<char>(QE_PROTO_EXIT)) + text).c_str());
 }
 
-// A browser that joined during the requests gets every window drawn for it.
-void welcome_browser() {
-  constexpr int kFlagBrowserJoined = 236;
-  if (!test_state_flag(kFlagBrowserJoined)) return;
-  clear_state_flag(kFlagBrowserJoined);
-  if (server_protocol_on()) write_protocol_line("\x0c" "HttpdInit()");
-  (void)new_design(static_cast<const char*>(nullptr));
-  proto_exit_line("HttpdInit() done");
-}
-
 std::string command_name(int32_t command) {
   char name[QE_FUNCTION_NAME_SIZE];
   qe_get_function_name(command, name);
@@ -507,7 +497,7 @@ int32_t run_task_request(int32_t task) {
   int32_t saved_task = current_task();
   int32_t saved_resource = current_rsc();
   int32_t r = exec_api_requests(task);
-  welcome_browser();
+  welcome_new_browsers();
   set_current_task(saved_task);
   if (const rsc_rec* saved = rsc_slot(saved_resource); saved && saved->name && saved->name[0])
     rs_change(saved_resource);

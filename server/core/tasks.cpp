@@ -35,7 +35,7 @@
 #include "library/core/signals.h"
 #include "standin_server.h"
 #include "server/objects/resources.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 #include "server/render/render_context.h"
 
 namespace qe {

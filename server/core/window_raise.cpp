@@ -19,7 +19,7 @@
 #include "server/forms/window_ops.h"
 #include "server/forms/window_records.h"
 #include "server/objects/resources.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_activation.h"
 #include "server/win32/window_order.h"

@@ -25,7 +25,7 @@
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
 #include "server/text/caret.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 #include "server/win32/display_open.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/window_frame_redraw.h"

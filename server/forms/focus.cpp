@@ -55,7 +55,7 @@
 #include "server/render/server_palette.h"
 #include "server/render/standin_object_draw.h"
 #include "server/render/registers/register_layout.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/primitives.h"
 

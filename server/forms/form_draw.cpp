@@ -21,6 +21,8 @@
 #include "server/core/tooltip_window.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
+#include "server/web/web_display.h"
+#include "server/web/web_state.h"
 #include "server/forms/activation.h"
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
@@ -875,6 +877,13 @@ int32_t run(Drawing& d) {
   return finish(d, d.open ? result : 0);
 }
 
+// Browsers get the drawn window as a whole: opened, or its update.
+void report_form_to_browsers(int32_t tree, bool region) {
+  const WebState& web = web_state();
+  if (serving_states().form_drawing || (!web.clients_present && !web.adding_client)) return;
+  if (window_rec* w = find_window_of_obj(find_obj(tree, -1))) (void)httpd_msg(w->window, region ? 9 : 1, 0);
+}
+
 }  // namespace
 
 QeRect window_record_rect(const obj_rec* head, const area_rec& a) {
@@ -905,6 +914,7 @@ int32_t form_draw(int32_t tree, int32_t task, int32_t position, int32_t flags, i
   const FontLookupScope fonts;
   const int32_t r = run(d);
   serving.form_drawing = was;
+  report_form_to_browsers(tree, d.region);
   return r;
 }
 

@@ -40,7 +40,7 @@
 #include "server/render/pictures/bitmap_files.h"
 #include "server/text/caret.h"
 #include "server/text/font_cache.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 #include "server/win32/delayed_redraw.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"

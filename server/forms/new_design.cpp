@@ -21,7 +21,7 @@
 #include "server/objects/client_args.h"
 #include "server/objects/resources.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 #include "server/win32/display_open.h"
 #include "server/win32/system_colors.h"
 

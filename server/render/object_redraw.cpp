@@ -46,6 +46,7 @@
 #include "server/text/lists/list_draw.h"
 #include "server/vector/gbox/draw_call.h"
 #include "server/win32/draw_targets.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -373,6 +374,7 @@ int32_t redraw_obj(obj_rec* obj, int32_t first, int32_t count) {
   }
   clear_state_flag(kFlagBackgroundInRefresh);
   free_env(env);
+  if (result) (void)httpd_msg(reinterpret_cast<intptr_t>(obj), 12, 0);
   return result;
 }
 

@@ -22,7 +22,7 @@
 #include "library/trace/debug_channel.h"
 #include "server/core/server.h"
 #include "start_page.h"
-#include "standin_web.h"
+#include "server/objects/language_tables.h"
 #include "web_codecs.h"
 #include "web_state.h"
 

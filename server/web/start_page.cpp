@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "server/win32/display_open.h"
-#include "standin_web.h"
+#include "server/objects/language_tables.h"
 #include "web_codecs.h"
 #include "web_state.h"
 #include "white_list.h"

@@ -7,7 +7,9 @@
 #include "library/core/signals.h"
 #include "library/trace/debug_channel.h"
 #include "server/core/tasks.h"
-#include "standin_web.h"
+#include "server/objects/lookup.h"
+#include "web_pending.h"
+#include "web_server.h"
 #include "web_state.h"
 
 namespace qe {
@@ -53,6 +55,9 @@ bool drop_web_client(int fd) {
   });
   bool removed = gone != clients.end();
   clients.erase(gone, clients.end());
+  // A descriptor used again is a new browser: it is not welcomed for this one.
+  std::vector<int>& welcome = browsers_to_welcome();
+  welcome.erase(std::remove(welcome.begin(), welcome.end(), fd), welcome.end());
   if (fd >= 0 && fd == current_connection()) {
     linger_then_close(fd, std::move(unsent), address, false);
     current_connection() = -1;
@@ -60,6 +65,7 @@ bool drop_web_client(int fd) {
   if (clients.empty()) {
     clients.shrink_to_fit();
     web_state().clients_present = false;
+    clear_state_flag(kFlagBrowserConnected);
   }
   return removed;
 }

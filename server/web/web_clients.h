@@ -14,6 +14,10 @@ namespace qe {
 // bytes are going out) held at most.
 inline constexpr size_t kMaxWebConnections = 32;
 
+// State flags: a browser is connected; a browser is being sent the display.
+inline constexpr int kFlagBrowserConnected = 278;
+inline constexpr int kFlagBrowserRedraw = 277;
+
 // web_client: one browser connection after its handshake.
 struct WebClient {
   int fd = -1;

@@ -21,7 +21,11 @@
 #include "server/core/main_loop.h"
 #include "server/core/server.h"
 #include "server/objects/lookup.h"
-#include "standin_web.h"
+#include "server/forms/new_design.h"
+#include "server/objects/language_tables.h"
+#include "web_commands.h"
+#include "web_display.h"
+#include "web_pending.h"
 #include "web_clients.h"
 #include "web_output.h"
 #include "web_state.h"
@@ -33,6 +37,7 @@ namespace qe {
 namespace {
 
 constexpr int kFlagAddingToDisplay = 280;
+constexpr int kFlagBrowserJoined = 236;
 // Connections taken from the kernel's queue in one pass, at most.
 constexpr int kAcceptsPerPass = 256;
 // The close of a browser that sent nothing for the idle bound: status 1001.
@@ -424,6 +429,7 @@ void httpd_add_client(int fd, int kind) {
   const std::string peer = c.peer;
   current_connection() = fd;
   w.clients_present = w.adding_client = w.client_init = true;
+  set_state_flag(kFlagBrowserConnected);
   int one = 1;
   if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) qe_dll_printf("setsockopt(TCP_NODELAY) failed\n");
   qe_dll_printf("WebSocket: connection request from %s\n", peer.c_str());
@@ -436,7 +442,9 @@ void httpd_add_client(int fd, int kind) {
   bool accepted = kind == kWebMirror && (w.session_instance || (room && !login));
   int32_t event = 47;
   if (accepted) {
-    c.ready = 1;
+    // Ready once the whole display has gone to it alone.
+    browsers_to_welcome().push_back(fd);
+    set_state_flag(kFlagBrowserJoined);
   } else {
     qe_dll_printf("WebSocket: Access denied!\n");
     proto("\x0c" "HttpdAccessDenied(" + peer + ")");
@@ -463,9 +471,37 @@ void httpd_serve_between_commands() {
 
 void httpd_main_loop_pass() {
   if (!web_state().display_on && listener().deferred < 0) return;
+  // A browser greeted in the last pass with no API command since.
+  welcome_new_browsers();
   frame_budget() = kFramesPerService;
   httpd_poll();
   frame_budget() = INT_MAX;
+}
+
+std::vector<int>& browsers_to_welcome() {
+  static std::vector<int> fds;
+  return fds;
+}
+
+void welcome_new_browsers() {
+  if (!test_state_flag(kFlagBrowserJoined)) return;
+  clear_state_flag(kFlagBrowserJoined);
+  std::vector<int> fds;
+  fds.swap(browsers_to_welcome());
+  WebState& w = web_state();
+  for (int fd : fds) {
+    if (!find_web_client(fd)) continue;
+    proto("\x0c" "HttpdInit()");
+    current_connection() = fd;
+    w.client_init = true;
+    const int saved = state_flag(kFlagBrowserRedraw, 1);
+    (void)new_design(static_cast<const char*>(nullptr));
+    state_flag(kFlagBrowserRedraw, saved);
+    w.client_init = false;
+    if (WebClient* c = find_web_client(fd)) c->ready = 1;
+    current_connection() = -1;
+    proto("\x9d" "HttpdInit() done");
+  }
 }
 
 }  // namespace qe

@@ -44,6 +44,10 @@ int httpd_socket_readable();
 // throttle. From the main loop: one pass.
 void httpd_serve_between_commands();
 void httpd_main_loop_pass();
+// Browsers greeted and not yet sent the whole display.
+std::vector<int>& browsers_to_welcome();
+// Reloads the design for each greeted browser alone; then it is ready.
+void welcome_new_browsers();
 
 
 }  // namespace qe

@@ -16,6 +16,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/pictures/icon_convert.h"
 #include "server/render/server_palette.h"
+#include "server/web/web_display.h"
 #include "server/win32/display_open.h"
 #include "server/win32/window_icons.h"
 #include "server/win32/window_proc.h"
@@ -273,7 +274,10 @@ int32_t set_cursor_form(int32_t number) {
   if (number == s.current) return 0;
   write_task_cursor_byte(number);
   const int32_t result = set_cursor_shape(number);
-  if (result == 0) s.current = number;
+  if (result == 0) {
+    s.current = number;
+    (void)httpd_msg(number, 27, 0);
+  }
   return result;
 }
 

@@ -25,7 +25,7 @@
 #include "server/text/edit/edit_fields.h"
 #include "server/text/edit/edit_state.h"
 #include "server/text/edit/edit_step.h"
-#include "server/web/standin_web.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {

@@ -236,7 +236,7 @@ TEST_F(WebSession, TerminatedSessionSaysGoodbye) {
   EXPECT_EQ(b.next_command(), "V\"/>");
   ASSERT_EQ(sessions().size(), 1u);
   ::kill(sessions().front(), SIGTERM);
-  EXPECT_EQ(b.next_command(), "E0\"/>");
+  EXPECT_EQ(b.next_non_drawing_command(), "E0\"/>");
   EXPECT_EQ(b.next_frame().first, -2);
   EXPECT_TRUE(server_->running());
 }

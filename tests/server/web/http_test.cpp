@@ -8,7 +8,7 @@
 #include <string>
 
 #include "server/core/server.h"
-#include "server/web/standin_web.h"
+#include "server/objects/language_tables.h"
 #include "server/web/web_codecs.h"
 #include "server/web/web_state.h"
 #include "tests/server/web/web_support.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/web/standin_web.h"
+#include "server/objects/language_tables.h"
 #include "server/web/web_state.h"
 #include "tests/server/web/web_support.h"
 

@@ -245,7 +245,7 @@ TEST_F(WebBounds, BrowsersThatDoNotReadHoldUpNoClient) {
 
   for (size_t i = 0; i < browsers.size(); ++i) {
     std::pair<int, std::string> f;
-    do f = browsers[i]->next_frame(5000); while (f.first == 10 || f.first == 1);
+    do f = browsers[i]->next_frame(5000); while (f.first == 10 || f.first == 1 || f.first == 2);
     ASSERT_EQ(f.first, 8) << i;
     EXPECT_EQ(f.second, "\x03\xF0") << i;
     EXPECT_EQ(browsers[i]->next_frame(5000).first, -2) << i;
@@ -291,7 +291,7 @@ TEST_F(WebBounds, StalledConnectionsAreDropped) {
   EXPECT_EQ(silent.next_frame().first, -2);
   talking.send_bytes(Browser::frame(0x89, "still"));
   std::pair<int, std::string> f;
-  do f = talking.next_frame(); while (f.first == 1);
+  do f = talking.next_frame(); while (f.first == 1 || f.first == 2);
   EXPECT_EQ(f, (std::pair<int, std::string>{10, "still"}));
 }
 

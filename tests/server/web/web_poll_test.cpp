@@ -153,7 +153,7 @@ TEST_F(WebPoll, HeldBackUntilASlotIsFree) {
   EXPECT_EQ(second.request("").rfind("HTTP/1.1 101", 0), 0u);
   EXPECT_EQ(second.next_command(100), "(none)");
   first.send_bytes(Browser::frame(0x88, ""));
-  ASSERT_TRUE(poll_until([&] { return qe::web_clients().size() == 1 && qe::web_clients()[0].ready; }));
+  ASSERT_TRUE(poll_until([&] { return qe::web_clients().size() == 1 && qe::browsers_to_welcome().size() == 1; }));
   EXPECT_EQ(second.next_command(), "V\"/>");
 }
 

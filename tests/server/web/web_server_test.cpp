@@ -91,7 +91,7 @@ TEST_F(WebServer, AMirrorBrowserLeavesAndTheServerGoesOn) {
     ASSERT_TRUE(b.upgrade());
     EXPECT_EQ(b.next_command(), "V\"/>");
     b.send_bytes(Browser::frame(0x88, ""));
-    EXPECT_EQ(b.next_frame().first, 8);
+    EXPECT_EQ(b.next_control_frame().first, 8);
   }
   qe::platform::sleep_ms(100);
   EXPECT_TRUE(server_->running());
@@ -123,7 +123,7 @@ TEST_F(WebServer, FramesThatEndTheConnection) {
     ASSERT_TRUE(b.upgrade()) << c.name;
     EXPECT_EQ(b.next_command(), "V\"/>") << c.name;
     b.send_bytes(c.frame);
-    auto [op, payload] = b.next_frame();
+    auto [op, payload] = b.next_control_frame();
     EXPECT_EQ(op, 8) << c.name;
     EXPECT_EQ(payload, c.status) << c.name;
     EXPECT_EQ(b.next_frame(5000).first, -2) << c.name;
@@ -142,13 +142,13 @@ TEST_F(WebServer, HalfAFrameStopsNobody) {
   slow.send_bytes(half.substr(0, 3));
   other.send_bytes(Browser::frame(0x89, "p"));
   // At once, not after the half frame's 900 ms (a loaded machine gets some slack).
-  auto [op, payload] = other.next_frame(500);
+  auto [op, payload] = other.next_control_frame(500);
   EXPECT_EQ(op, 10);
   EXPECT_EQ(payload, "p");
   RawClient client(area_);
   EXPECT_GE(client.register_as("web_server_test"), 1);
   // The rest never comes: the connection is closed.
-  EXPECT_EQ(slow.next_frame(5000).first, -2);
+  EXPECT_EQ(slow.next_control_frame(5000).first, -2);
 }
 
 TEST_F(WebServer, ShutdownTellsTheBrowsers) {
@@ -157,7 +157,7 @@ TEST_F(WebServer, ShutdownTellsTheBrowsers) {
   ASSERT_TRUE(b.upgrade());
   EXPECT_EQ(b.next_command(), "V\"/>");
   ::kill(server_->pid(), SIGTERM);
-  EXPECT_EQ(b.next_command(), "E0\"/>");
+  EXPECT_EQ(b.next_non_drawing_command(), "E0\"/>");
 }
 
 // Nothing but the ping keeps a silent browser's connection alive: one per 10 s.
@@ -166,8 +166,8 @@ TEST_F(WebServer, SilentBrowserIsPinged) {
   Browser b(port_);
   ASSERT_TRUE(b.upgrade());
   EXPECT_EQ(b.next_command(), "V\"/>");
-  EXPECT_EQ(b.next_command(9000), "(none)");
-  EXPECT_EQ(b.next_command(3000), "ping\"/>");
+  EXPECT_EQ(b.next_non_drawing_command(9000), "(none)");
+  EXPECT_EQ(b.next_non_drawing_command(3000), "ping\"/>");
 }
 
 // A browser that sends without pause shares the server with its API clients.

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "library/core/signals.h"
 #include "server/web/http.h"
-#include "server/web/standin_web.h"
+#include "server/objects/language_tables.h"
 #include "server/web/web_state.h"
 #include "server/win32/display_open.h"
 #include "tests/support/fixtures.h"
@@ -206,6 +207,34 @@ class Browser {
     if (op != 1) return op == -1 ? "(none)" : "(closed)";
     size_t a = text.find(" A=\"");
     return a == std::string::npos ? text : text.substr(a + 4);
+  }
+  // The next frame that is no text or picture (the display being drawn).
+  std::pair<int, std::string> next_control_frame(int timeout_ms = 10000) {
+    const uint32_t end = qe_get_ticks() + uint32_t(timeout_ms);
+    for (;;) {
+      const int32_t left = int32_t(end - qe_get_ticks());
+      if (left <= 0) return {-1, {}};
+      auto f = next_frame(left);
+      if (f.first != 1 && f.first != 2) return f;
+    }
+  }
+  // The next command that is not part of drawing the display (pictures,
+  // create, refresh, background, stack, cursor), within `timeout_ms` in all.
+  std::string next_non_drawing_command(int timeout_ms = 10000) {
+    const uint32_t end = qe_get_ticks() + uint32_t(timeout_ms);
+    for (;;) {
+      const int32_t left = int32_t(end - qe_get_ticks());
+      if (left <= 0) return "(none)";
+      auto [op, text] = next_frame(left);
+      if (op == 2) continue;
+      if (op != 1) return op == -1 ? "(none)" : "(closed)";
+      size_t a = text.find(" A=\"");
+      std::string command = a == std::string::npos ? text : text.substr(a + 4);
+      static const char* const kDrawing[] = {"create\"", "refresh\"", "background\"", "stack\"", "cursor\""};
+      bool drawing = false;
+      for (const char* k : kDrawing) drawing = drawing || command.rfind(k, 0) == 0;
+      if (!drawing) return command;
+    }
   }
 
  private:

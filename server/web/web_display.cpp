@@ -1,0 +1,174 @@
+#include "web_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "server/core/obj_visible.h"
+#include "server/core/request_loop.h"
+#include "server/core/server.h"
+#include "server/core/window_stack.h"
+#include "server/objects/lookup.h"
+#include "server/objects/object.h"
+#include "server/objects/screen_lists.h"
+#include "server/win32/display_open.h"
+#include "web_clients.h"
+#include "web_commands.h"
+#include "web_pictures.h"
+#include "web_state.h"
+
+namespace qe {
+namespace {
+
+// Drawing states whose draws the browsers never see, and the running capture.
+constexpr int kQuietFlags[] = {235, 108, 307, 246};
+// Told apart from window, cursor and setting numbers by size.
+constexpr intptr_t kPointerAbove = 0x20000;
+
+int16_t clamp16(int64_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// A server rectangle (y the bottom row) in browser coordinates.
+void place(display_event& e, const QeRect& r) {
+  const int64_t top = int64_t(display_size().max_y) + 1 - (int64_t(r.y) + r.h);
+  e.x = clamp16(r.x);
+  e.y = clamp16(top);
+  e.w = clamp16(r.w);
+  e.h = clamp16(r.h);
+}
+
+QeRect window_rect(const window_rec& w) { return {w.x, w.y, w.w, w.h}; }
+
+bool quiet() {
+  for (int f : kQuietFlags)
+    if (test_state_flag(f)) return true;
+  return false;
+}
+
+bool needs_picture(int32_t code) {
+  switch (code) {
+    case 1: case 4: case 5: case 6: case 7: case 9: case 10: case 12: case 13: case 14: case 15:
+    case 37: case 38: case 39:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Codes that carry an object or window area and their picture.
+int32_t sent_code(int32_t code) { return code == 5 ? 4 : code == 13 ? 12 : code; }
+
+bool sends_nothing(int32_t code) {
+  switch (code) {
+    case 2: case 3: case 8: case 11: case 17: case 19: case 25: case 26: case 31: case 32: case 34: case 35:
+    case 36: case 40:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void report(display_event& e, const obj_rec* o, const window_rec* w, int32_t marker, long number) {
+  if (web_clients().empty()) return;
+  std::string text;
+  httpd_send_command(e, o, w ? w->window : e.window, marker, number, &text);
+}
+
+void report_stack() {
+  std::vector<window_rec>& stack = window_stack();
+  for (size_t i = 1; i < stack.size(); ++i) {
+    display_event e;
+    e.code = 28;
+    e.index = int16_t(i);
+    report(e, nullptr, &stack[i], kNoObject, 0);
+  }
+}
+
+// Takes the picture of the event's area; false when it was needed and not made.
+bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const window_rec* w) {
+  if (!needs_picture(e.code)) return true;
+  if (r.w <= 0 || r.h <= 0) return false;
+  CaptureArea a{e.code == 1 ? 18 : 2, r.x, r.y, r.w, r.h};
+  const uint32_t flags = e.code == 1 ? kPictureWindowList : 0;
+  // The focused window's pictures go unmerged.
+  const int saved = state_flag(kFlagWebNoRowMerge, w && w->focus_state == 1 ? 1 : 0);
+  e.picture = int16_t(httpd_capture_area(a, o ? o->typ : kPictureNoObject, flags));
+  state_flag(kFlagWebNoRowMerge, saved);
+  return e.picture != 0;
+}
+
+}  // namespace
+
+int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
+  const WebState& ws = web_state();
+  if (!ws.adding_client && !ws.clients_present) return 0;
+  if (sends_nothing(code)) return 0;
+  // The greeting, pings and exits are no drawing: no drawing state holds them back.
+  const bool protocol = code >= 41 && code <= 51 && code != 45 && code != 46;
+  if (!protocol && quiet()) return 0;
+  if (code != 1 && serving_states().form_drawing) return 0;
+  if (server_state().draw_proto) {
+    char line[80];
+    std::snprintf(line, sizeof line, "\x0chttpd_msg(%d,0x%x,0x%x)", int(code), unsigned(target), unsigned(argument));
+    write_server_proto(0, line);
+  }
+  display_event e;
+  e.window = -1;
+  e.code = int16_t(sent_code(code));
+  e.argument = argument;
+  // A window number first: window ids may be as large as addresses.
+  window_rec* w = nullptr;
+  const obj_rec* o = nullptr;
+  if (target >= INT32_MIN && target <= INT32_MAX) w = find_window_by_handle(int32_t(target));
+  if (!w && code != 16 && std::llabs(static_cast<long long>(target)) > kPointerAbove) {
+    o = reinterpret_cast<const obj_rec*>(target);
+    w = find_window_of_obj(o);
+    if (!w) return 0;
+    if (o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU) return 0;
+    if (code == 12 && !obj_is_visible(o)) return 0;
+    if (o->typ == QE_FIRSTOBJECT) o = nullptr;
+  }
+  if (w) e.window = w->window;
+  switch (e.code) {
+    case 28:
+      report_stack();
+      clear_picture();
+      return 0;
+    case 27:
+      e.index = int16_t(target);
+      report(e, nullptr, nullptr, kNoObject, 0);
+      return 0;
+    case 51:
+      e.picture = int16_t(target);
+      report(e, nullptr, nullptr, kNoObject, 0);
+      return 0;
+    case 29:
+      report(e, nullptr, nullptr, kNoObject, 0);
+      return 0;
+    case 33:
+      e.parent = -1;
+      report(e, nullptr, nullptr, kNoObject, -1);
+      return 0;
+    default:
+      break;
+  }
+  if (e.code >= 41 && e.code <= 50 && e.code != 46) {
+    report(e, nullptr, w, kNoObject, 0);
+    return 0;
+  }
+  // A removed window's record is gone already: its number names it.
+  if (!w && e.code == 16 && !o) {
+    e.window = int32_t(target);
+    report(e, nullptr, nullptr, kNoObject, 0);
+    return 0;
+  }
+  if (!w) return 0;
+  QeRect r = o ? obj_screen_rect(o) : window_rect(*w);
+  place(e, r);
+  if (o && o->refer_to_obj > 0) e.parent = o->refer_to_obj;
+  if (!take_picture(e, r, o, w)) return 0;
+  report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
+  clear_picture();
+  return 0;
+}
+
+}  // namespace qe

@@ -1,0 +1,43 @@
+// Display events of the server's drawing code, turned into the display
+// commands that browsers rebuild the screen from.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace qe {
+
+struct obj_rec;
+
+// One event prepared for its command.
+struct display_event {
+  int16_t code = 0;
+  int16_t index = 0;   // stacking index, or the cursor form
+  int32_t window = 0;  // window number
+  intptr_t argument = 0;
+  int16_t picture = 0;  // picture id, 0 none; for 51 the setting number
+  int16_t parent = -1;
+  int16_t x = 0, y = 0, w = 0, h = 0;  // browser coordinates, y from the top
+  int16_t clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;
+  bool from_resize = false;  // a refresh at the end of an interactive resize
+};
+
+// Reports a display event; `target` is a window number, cursor number or
+// setting number, or an object record.
+int httpd_msg(intptr_t target, int32_t code, intptr_t argument);
+
+// The marker of a command about no object.
+inline constexpr int32_t kNoObject = -1;
+// Formats and sends one command; the text's length. The command number
+// grows on every call.
+long httpd_send_command(const display_event& e, const obj_rec* object, long window, int32_t marker,
+                        long object_number, std::string* text);
+// The F attribute of an object ("F=\"%ld\" ") or the empty text.
+std::string httpd_object_flags(const obj_rec* object, long low_bits);
+// The F value itself.
+long httpd_object_flag_value(const obj_rec* object, long low_bits);
+// The R attribute, or W, H and FI with the tiles of the last picture.
+std::string httpd_geometry(long x, long y, long w, long h, bool tiles);
+// The number the next command gets.
+long& display_command_number();
+
+}  // namespace qe
