@@ -231,16 +231,23 @@ TEST_F(SearchX, ClassicEmulationKeepsTheBlock) {
 }
 
 // F3 repeats the stored search; a miss shows message 13, and once it is
-// answered the keys reach the text again. Escape answers the box even when
-// the key is reported for the main window; Return then answers nothing.
+// answered the keys reach the text again. The X focus stays on the editor,
+// whose text takes every key: the box's keys still answer it, Return as its
+// OK, and no key is lost to the text or to the editor's own buttons.
 TEST_F(SearchX, KeysReachTheTextAfterTheNotFoundMessage) {
+  const char* answers[] = {"Escape", "Return"};
   const std::string file = dir_.file("m.txt");
   ASSERT_TRUE(write_file(file, "abc\r\n"));
   settings("GREPEXPRESSION:zzz\n");
   start({file});
-  in_dialog({"F3"}, {"Escape"});
-  keys({"Z"});
-  ASSERT_TRUE(saved_as(file, "Zabc\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  std::string expected = "abc\r\n";
+  for (const char* answer : answers) {
+    SCOPED_TRACE(answer);
+    in_dialog({"F3"}, {answer});
+    keys({"Z"});
+    expected = "Z" + expected;
+    ASSERT_TRUE(saved_as(file, expected)) << bytes_of(file) << slurp(dir_.file("write.log"));
+  }
 }
 
 // ^G asks for the line; numbers outside the text are clamped to it.
