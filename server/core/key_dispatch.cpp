@@ -250,6 +250,11 @@ int32_t window_stack_keys(int32_t mode, intptr_t argument) {
   if (w->resource >= 0) rs_change(w->resource);
   stack_focus_maintenance(*w);
   if (is_alt_character(key)) return hotkey(*w, key);
+  // A message box's loop answers Return with the box's own default button.
+  if ((w->flags & kWindowDialog) && (key == kReturn || key == kCtrlJ)) {
+    read_input_record();
+    return post(*w, kEventKey, key, active_number(*w));
+  }
   int32_t code = -1;
   if (taken_by_handle(*w, key, mode, &code)) return code;
   if (start_function_key_program(key) == -1) {

@@ -167,6 +167,21 @@ bool alt_arrow(window_rec& w, int32_t key, int32_t* code) {
   return true;
 }
 
+// A message box waits for its answer in its task's own loop, which only
+// the box's window answers properly (Return as its default button): while
+// one stands above the key's window of the same task, the key is the box's,
+// wherever the display left the focus.
+window_rec* box_over(window_rec* w) {
+  if (!w) return w;
+  auto& stack = window_stack();
+  for (size_t i = stack.size(); i-- > 1;) {
+    window_rec& b = stack[i];
+    if (&b == w) return w;
+    if ((b.flags & kWindowDialog) && b.task == w->task && valid(b.tree)) return &b;
+  }
+  return w;
+}
+
 }  // namespace
 
 int32_t& focus_window_switch() {
@@ -185,7 +200,7 @@ window_rec* key_window(int32_t mode, intptr_t argument) {
   if (!w) w = find_focus_window();
   if (w && mode == kStackDispatch && test_state_flag(kFlagModal) && task_windows(*w).size() >= 2)
     w = last_task_window(*w);
-  return switcher_window(w);
+  return switcher_window(box_over(w));
 }
 
 void key_without_window(bool bottom_record) {

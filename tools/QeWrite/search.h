@@ -38,8 +38,6 @@ bool read_settings(Program& p);
 void apply_settings(Program& p);
 void write_settings(Program& p, int part = kPartAll);
 void settings_dialog(Program& p);
-// The settings dialog's palette: the colour of a cell, -1 outside.
-[[nodiscard]] int palette_colour(int row, int column);
 // The "-f=" text as the stored search expression, searched from the start.
 void start_search(Program& p, const std::string& text);
 

@@ -13,8 +13,10 @@
 #include "library/objects/colors.h"
 #include "library/resources/resources.h"
 #include "library/text/text.h"
+#include "library/images/bitmap.h"
 #include "tools/QeWrite/encoding_list.h"
 #include "tools/QeWrite/encodings.h"
+#include "tools/QeWrite/palette_grid.h"
 #include "tools/QeWrite/search.h"
 #include "tools/QeWrite/write_program.h"
 
@@ -33,14 +35,6 @@ constexpr int kServerColours = -2, kServerBackground = 275, kServerText = 285;
 
 constexpr std::array<int, 9> kHeights = {8, 10, 12, 14, 16, 18, 20, 24, 32};
 constexpr std::array<int, 7> kTargetTexts = {17, 16, 5, 7, 8, 6, 9};
-constexpr int kPaletteRows = 12, kPaletteColumns = 10;
-constexpr int kPaletteColours[kPaletteRows][kPaletteColumns] = {
-    {88, 76, 75, 74, 73, 72, 71, 70, 69, 0},          {39, 46, 25, 52, 84, 12, 4, 58, 19, 61},
-    {124, 123, 122, 121, 120, 119, 118, 117, 116, 33}, {40, 47, 26, 53, 13, 85, 5, 59, 20, 62},
-    {115, 114, 113, 112, 111, 110, 109, 108, 107, 7},  {36, 43, 22, 49, 9, 81, 1, 55, 16, 63},
-    {42, 68, 29, 67, 87, 28, 30, 66, 31, 64},          {38, 45, 24, 11, 83, 51, 3, 57, 18, 8},
-    {106, 105, 104, 103, 102, 101, 100, 99, 98, 65},   {37, 44, 23, 50, 10, 82, 2, 56, 17, 32},
-    {97, 96, 95, 94, 93, 92, 91, 90, 89, 34},          {41, 48, 27, 54, 14, 86, 6, 60, 21, 15}};
 
 // What the dialog shows; the editor takes it on OK.
 struct Draft {
@@ -77,10 +71,50 @@ Text pool_text(int number) {
 int& target_colour(Draft& d) {
   if (d.target == 0) return d.background;
   if (d.target == 1) return d.text;
-  return d.classes[size_t(d.target - 2)].colour;
+  return d.classes[size_t(std::clamp(d.target - 2, 0, 4))].colour;
+}
+
+uint32_t palette_rgb(int number) {
+  int r = 0, g = 0, b = 0;
+  qe_get_color_nr(number, &r, &g, &b);
+  return uint32_t(r & 0xff) << 16 | uint32_t(g & 0xff) << 8 | uint32_t(b & 0xff);
+}
+
+// The grid cell marked now; -1 none.
+int& marked_cell() {
+  static int cell = -1;
+  return cell;
+}
+
+void paint_cell(int cell, int colour) {
+  qe_pixel px{};
+  px.x = int16_t(cell % kPaletteColumns);
+  px.y = int16_t(cell / kPaletteColumns);
+  px.color = colour;
+  px.flags[0] = 1;
+  qe_set_pixels(kTree, kPalette, &px, 1);
+}
+
+// The pool's 16-colour icons cannot hold the 120 colours: the grid is a
+// bitmap made from the palette the server has now.
+void show_palette() {
+  const std::vector<uint8_t> bmp = palette_picture(palette_rgb);
+  qe_set_bitmap(kTree, kPalette, QE_BMP_BITMAP, bmp.data(), long(bmp.size()));
+  marked_cell() = -1;
+}
+
+// The target's colour marked in the grid; the cell marked before shows its
+// own colour again.
+void mark_target(Draft& d) {
+  const int colour = target_colour(d), cell = palette_cell(colour), before = marked_cell();
+  if (cell == before) return;
+  if (before >= 0) paint_cell(before, palette_colour(before / kPaletteColumns, before % kPaletteColumns));
+  if (cell >= 0) paint_cell(cell, mark_colour(palette_rgb(colour)));
+  marked_cell() = cell;
 }
 
 void show_target(Draft& d) {
+  mark_target(d);
   const bool cls = d.target >= 2;
   usable(kDefaultColour, !cls);
   usable(kClassBold, cls);
@@ -188,7 +222,7 @@ bool dialog_event(Program& p, Draft& d, int code, const Qe_event& ev, bool& ok) 
     case kPalette:
       // The palette reports the cell: row in y, column in x.
       if (ev.cursor_y1 >= 0 && ev.cursor_y1 < kPaletteRows && ev.cursor_x1 >= 0 && ev.cursor_x1 < kPaletteColumns) {
-        target_colour(d) = kPaletteColours[ev.cursor_y1][ev.cursor_x1];
+        target_colour(d) = palette_colour(ev.cursor_y1, ev.cursor_x1);
         show_target(d);
       }
       break;
@@ -212,16 +246,12 @@ bool dialog_event(Program& p, Draft& d, int code, const Qe_event& ev, bool& ok) 
 
 }  // namespace
 
-int palette_colour(int row, int column) {
-  if (row < 0 || row >= kPaletteRows || column < 0 || column >= kPaletteColumns) return -1;
-  return kPaletteColours[row][column];
-}
-
 void settings_dialog(Program& p) {
   const TextFormat before = p.format;
   Draft d = draft_of(p);
   const int caller = qe_rs_name();
   if (p.s.own_rsc >= 0) qe__rs_change(p.s.own_rsc);
+  show_palette();
   show(d);
   fill(kPage, {Text()}, 0);
   show_encoding_list(p.s.encodings, current_encoding(p.format));

@@ -215,6 +215,47 @@ TEST_F(KeyWindows, UnderTheModalFlagTheTasksLastWindowTakesTheKey) {
   EXPECT_EQ(events(kTaskA).at(0).tree, window_stack()[size_t(a)].tree->name);
 }
 
+// A message box stands over a window whose object takes every key, and the
+// display left the focus on that window: the box's own task gets the keys
+// for the box, Return as a key its loop answers (not a press of the window's
+// default button); another task's box takes nothing.
+TEST_F(KeyWindows, AMessageBoxOfTheFocusedTaskTakesItsKeys) {
+  struct Case {
+    const char* what;
+    int32_t box_task;
+    bool box_gets;
+  } cases[] = {{"the task's own box", kTaskA, true}, {"another task's box", kTaskB, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_stack().resize(1);
+    const int32_t a = open(kTaskA, Rect::from_xywh(20, 20, 300, 200));
+    obj_rec* text = window_stack()[size_t(a)].tree + 1;
+    text->handle |= 0x4000000;
+    window_stack()[size_t(a)].active_input = text;
+    const int32_t box = open(c.box_task, Rect::from_xywh(80, 80, 120, 60), kWindowDialog);
+    // The box as the server lays it out: a dialogue whose OK button is the
+    // chosen default with the focus.
+    window_rec& b = window_stack()[size_t(box)];
+    b.tree->structur = 2;
+    b.tree[1].typ = QE_OK_BOX;
+    b.tree[1].handle = 0x1000409;
+    b.active_input = &b.tree[1];
+    focus(a);
+    press({13, 'y'});
+    const int32_t a_tree = window_stack()[size_t(a)].tree->name;
+    const int32_t box_tree = window_stack()[size_t(box)].tree->name;
+    const auto got = events(kTaskA);
+    EXPECT_TRUE(events(kTaskB).empty());
+    ASSERT_EQ(got.size(), 2u);
+    for (const Event& e : got) {
+      EXPECT_EQ(e.tree, c.box_gets ? box_tree : a_tree);
+      EXPECT_EQ(e.code, kKey);
+    }
+    EXPECT_EQ(got[0].key, 13);
+    EXPECT_EQ(got[1].key, 'y');
+  }
+}
+
 TEST_F(KeyWindows, KeysGoToTheDesktopForASecondAfterTheTaskSwitcher) {
   name_task(kDesk, u"ZuDiveriz");
   const int32_t a = open(kTaskA, Rect::from_xywh(20, 20, 200, 150));

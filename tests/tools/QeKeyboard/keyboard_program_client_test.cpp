@@ -559,8 +559,9 @@ TEST_F(KeyboardProgram, FollowsTheFocusOfTheServedWindow) {
 }
 
 // The focus moved by the tester onto a button of the served window: nothing
-// there to type into, the keyboard ends.
-TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButton) {
+// there to type into, the keyboard ends; with "-p" it stays, and still
+// answers its keys (its settings window opens).
+TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButtonUnlessToldToStay) {
   open_server({"-vga=1024x768"});
   qe_rs_creatA("kbd_target");
   const int rsc = qe_rs_name();
@@ -568,11 +569,33 @@ TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButton) {
   ASSERT_EQ(qe_obj_insert(tree, 2, 0, 9, 0, -1, -1), 9);
   qe_change_obj_size(tree, 9, 20, 100, 80, 24, 0);
   qe_set_handling(tree, 9, 1, 1);
-  run(attached(rsc, tree, 7));
-  qe_set_keyboard_focus(tree, 9);
-  ASSERT_TRUE(has_focus(tree, 9));
-  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 30000)), 0) << output();
-  pid_ = -1;
+  for (const bool stays : {false, true}) {
+    SCOPED_TRACE(stays ? "-p" : "plain");
+    qe__rs_change(rsc);
+    qe_set_keyboard_focus(tree, 7);
+    std::vector<std::string> args = attached(rsc, tree, 7);
+    if (stays) args.push_back("-p");
+    run(args);
+    qe__rs_change(rsc);
+    qe_set_keyboard_focus(tree, 9);
+    ASSERT_TRUE(has_focus(tree, 9));
+    if (!stays) {
+      EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 30000)), 0) << output();
+      pid_ = -1;
+      continue;
+    }
+    const int task = keyboard_task();
+    auto windows = [&] {
+      qe_window_stack_rec stack[100];
+      const int n = qe_get_window_stack(stack, 100, 0);
+      return std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; });
+    };
+    qe_send_task_event(pid_, 125);
+    EXPECT_TRUE(wait_until([&] { return windows() == 2; })) << output();
+    qe_send_task_event(pid_, 216);
+    EXPECT_TRUE(wait_until([&] { return windows() == 1; })) << output();
+    EXPECT_EQ(end(), 0);
+  }
 }
 
 // The character viewer: a program of that name first on PATH that answers

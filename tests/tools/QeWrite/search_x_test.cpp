@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -231,16 +232,61 @@ TEST_F(SearchX, ClassicEmulationKeepsTheBlock) {
 }
 
 // F3 repeats the stored search; a miss shows message 13, and once it is
-// answered the keys reach the text again. Escape answers the box even when
-// the key is reported for the main window; Return then answers nothing.
+// answered the keys reach the text again. The X focus stays on the editor,
+// whose text takes every key: the box's keys still answer it, Return as its
+// OK, and no key is lost to the text or to the editor's own buttons.
 TEST_F(SearchX, KeysReachTheTextAfterTheNotFoundMessage) {
+  const char* answers[] = {"Escape", "Return"};
   const std::string file = dir_.file("m.txt");
   ASSERT_TRUE(write_file(file, "abc\r\n"));
   settings("GREPEXPRESSION:zzz\n");
   start({file});
-  in_dialog({"F3"}, {"Escape"});
-  keys({"Z"});
-  ASSERT_TRUE(saved_as(file, "Zabc\r\n")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  std::string expected = "abc\r\n";
+  for (const char* answer : answers) {
+    SCOPED_TRACE(answer);
+    in_dialog({"F3"}, {answer});
+    keys({"Z"});
+    expected = "Z" + expected;
+    ASSERT_TRUE(saved_as(file, expected)) << bytes_of(file) << slurp(dir_.file("write.log"));
+  }
+}
+
+// Classic emulation chosen in the settings dialog holds from OK on: "x"
+// typed beside the marked block goes in at the cursor and the block stays.
+// The choice is set on the editor's resource while the dialog stands.
+TEST_F(SearchX, ClassicEmulationChosenInTheSettingsDialog) {
+  const std::string file = dir_.file("e.txt");
+  ASSERT_TRUE(write_file(file, "abcd"));
+  start({file});
+  auto send = [&](int32_t code) {
+    Qe_event e;
+    std::memset(&e, 0xff, sizeof e);
+    e.object = code;
+    ASSERT_GE(qe_send_task_event_ext(editor_, &e), 0);
+  };
+  const int base = windows_shown();
+  send(83);
+  ASSERT_TRUE(poll_for([&] { return windows_shown() > base; }, std::chrono::seconds(30)));
+  int task = -1;
+  const task_entry* t = qe_get_task_table();
+  for (int i = 1; t && i < qe_get_max_tasks(); ++i)
+    if (t[i].pid == editor_) task = i;
+  ASSERT_GT(task, 0);
+  qe_window_stack_rec stack[100];
+  const int n = qe_get_window_stack(stack, 100, 0);
+  int rsc = -1;
+  for (int i = 0; i < n; ++i)
+    if (stack[i].word[8] == task) rsc = stack[i].word[9];
+  ASSERT_GE(rsc, 0);
+  qe__rs_change(rsc);
+  ASSERT_GE(qe_set_pvalue(15, 120, -1, 1), 0);
+  EXPECT_EQ(qe_get_pvalue(15, 120, -1), 1);
+  send(-3);
+  ASSERT_TRUE(poll_for([&] { return windows_shown() == base; }, std::chrono::seconds(30)));
+  keys({"ctrl+k", "b", "Right", "Right", "ctrl+k", "k", "x"});
+  ASSERT_TRUE(saved_as(file, "abxcd")) << bytes_of(file) << slurp(dir_.file("write.log"));
+  keys({"ctrl+k", "y"});
+  ASSERT_TRUE(saved_as(file, "xcd")) << bytes_of(file);
 }
 
 // ^G asks for the line; numbers outside the text are clamped to it.

@@ -17,8 +17,10 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 #include "library/objects/object_desc.h"
+#include "library/images/bitmap.h"
 #include "tools/QeWrite/encodings.h"
 #include "tools/QeWrite/file_io.h"
+#include "tools/QeWrite/palette_grid.h"
 #include "tools/QeWrite/settings_file.h"
 #include "tools/QeWrite/write_program.h"
 
@@ -193,6 +195,31 @@ TEST_F(SettingsDialogHere, OkTakesUnicodeForTheNextSaveAndColoursTheText) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes.substr(0, 6), std::string("\xff\xfe" "a\0b\0", 6));
+}
+
+// The grid is drawn from the palette, one pixel a cell, and the target's cell
+// marked: a chosen colour moves the mark, the cell left shows its colour again.
+TEST_F(SettingsDialogHere, TheGridMarksTheTargetsColour) {
+  queue(123);        // defaults: the background -1, nothing marked
+  queue(122, 4, 3);  // colour 13
+  queue(122, 5, 3);  // colour 85
+  queue(-2);
+  qe::write::settings_dialog(p_);
+  auto pixel = [](int column, int row) {
+    qe_pixel px{};
+    px.x = int16_t(column), px.y = int16_t(row);
+    EXPECT_EQ(qe_get_pixels(15, 122, &px, 1), 1);
+    return px.color;
+  };
+  auto rgb = [](int n) {
+    int r = 0, g = 0, b = 0;
+    qe_get_color_nr(n, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+  };
+  EXPECT_EQ(rgb(pixel(4, 3)), rgb(13));
+  EXPECT_EQ(rgb(pixel(5, 3)), rgb(qe::write::mark_colour(rgb(85))));
+  EXPECT_EQ(rgb(pixel(9, 11)), rgb(15));
+  EXPECT_EQ(rgb(pixel(0, 0)), rgb(88));
 }
 
 }  // namespace

@@ -77,13 +77,5 @@ TEST(Find, NotFoundArgumentDoublesPercent) {
   EXPECT_EQ(dialogue_argument(u"\u00e4"), "\xc3\xa4");
 }
 
-TEST(Find, PaletteRowsAsListed) {
-  EXPECT_EQ(palette_colour(0, 0), 88);
-  EXPECT_EQ(palette_colour(3, 4), 13);
-  EXPECT_EQ(palette_colour(11, 9), 15);
-  EXPECT_EQ(palette_colour(12, 0), -1);
-  EXPECT_EQ(palette_colour(0, 10), -1);
-}
-
 }  // namespace
 }  // namespace qe::write
