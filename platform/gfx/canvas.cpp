@@ -208,12 +208,12 @@ void Canvas::fill_rect(const Rect& r, Color c) {
   const int bpp = bits_per_pixel(s.format());
   for_each_visible(to_device(r), [&](const Rect& b) {
     const int32_t w = int32_t(b.width()), h = int32_t(b.height());
-    if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
-      fill_narrow(s, b, v);
-    } else if (bpp == 32 && w >= kWideFill && fill_wide(s, b, v)) {
+    if (bpp == 32 && w >= kWideFill && h > kNarrowFill && fill_wide(s, b, v)) {
       // filled
     } else if (bpp == 32 && fill_middle(s, b, v)) {
-      // filled
+      // filled (rows of eight and more, frame lines among them)
+    } else if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
+      fill_narrow(s, b, v);
     } else if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
                  pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left, b.top, w, h,
                              v))) {
