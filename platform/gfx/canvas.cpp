@@ -6,6 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QE_WIDE_FILL 1
+#endif
+
+#include "platform/gfx/coverage_rows.h"
 #include "platform/gfx/internal.h"
 
 namespace qe::platform {
@@ -164,6 +170,35 @@ bool fill_wide(Surface& s, const Rect& b, uint32_t v) {
 #endif
 }
 
+#if defined(QE_WIDE_FILL)
+// Rows between the narrow and the wide ones (most object faces) with 256-bit
+// stores: the engine stores 128 bits at a time and sets up each call. A row's
+// last group overlaps the one before; it writes the same value.
+__attribute__((target("avx2"))) void fill_rows_8(Surface& s, const Rect& b, uint32_t v) {
+  const size_t stride = s.stride(), n = size_t(b.width());
+  const __m256i v8 = _mm256_set1_epi32(int(v));
+  uint8_t* row = s.row(b.top) + size_t(b.left) * 4;
+  for (int32_t y = b.top; y < b.bottom; ++y, row += stride) {
+    uint32_t* p = reinterpret_cast<uint32_t*>(row);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v8);
+    if (i < n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), v8);
+  }
+}
+#endif
+
+// Rows of at least 8 pixels; false where the processor lacks 256-bit vectors.
+bool fill_middle(Surface& s, const Rect& b, uint32_t v) {
+#if defined(QE_WIDE_FILL)
+  if (b.width() < 8 || !gfx::wide_blend_available()) return false;
+  fill_rows_8(s, b, v);
+  return true;
+#else
+  (void)s, (void)b, (void)v;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void Canvas::fill_rect(const Rect& r, Color c) {
@@ -173,10 +208,12 @@ void Canvas::fill_rect(const Rect& r, Color c) {
   const int bpp = bits_per_pixel(s.format());
   for_each_visible(to_device(r), [&](const Rect& b) {
     const int32_t w = int32_t(b.width()), h = int32_t(b.height());
-    if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
-      fill_narrow(s, b, v);
-    } else if (bpp == 32 && w >= kWideFill && fill_wide(s, b, v)) {
+    if (bpp == 32 && w >= kWideFill && h > kNarrowFill && fill_wide(s, b, v)) {
       // filled
+    } else if (bpp == 32 && fill_middle(s, b, v)) {
+      // filled (rows of eight and more, frame lines among them)
+    } else if (bpp == 32 && (w <= kNarrowFill || h <= kNarrowFill)) {
+      fill_narrow(s, b, v);
     } else if (!(img && (bpp == 8 || bpp == 16 || bpp == 32) &&
                  pixman_fill(reinterpret_cast<uint32_t*>(s.row(0)), int(s.stride() / 4), bpp, b.left, b.top, w, h,
                              v))) {

@@ -2,6 +2,7 @@
 // Each call builds the coverage of its pen and of its brush (less the pen's),
 // then paints each once: brush first, pen on top.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/internal.h"
@@ -109,6 +110,19 @@ bool segment_box(Point a, Point b, Rect* box) {
   return false;
 }
 
+// A frame's sides are boxes one pixel wide: on 32-bit surfaces their rows are
+// stored here rather than through a call per row.
+void fill_box(Surface& s, const Rect& b, uint32_t value) {
+  if (bits_per_pixel(s.format()) != 32) {
+    for (int32_t y = b.top; y < b.bottom; ++y) gfx::fill_row(s, b.left, y, int32_t(b.width()), value);
+    return;
+  }
+  const size_t stride = s.stride(), n = size_t(b.width());
+  uint8_t* row = s.row(b.top) + size_t(b.left) * 4;
+  for (int32_t y = b.top; y < b.bottom; ++y, row += stride)
+    for (size_t i = 0; i < n; ++i) std::memcpy(row + i * 4, &value, 4);
+}
+
 // Frames are mostly solid lines along the axes copied under one clip
 // rectangle: each segment is filled as a box (a pixel two segments share
 // takes the same value twice). False, with nothing drawn, for any other path.
@@ -126,7 +140,7 @@ bool paint_axis_lines(Canvas& c, std::span<const Point> path) {
   for (size_t i = 0; i + 1 < path.size(); ++i) {
     const Rect b = boxes[i].intersected(clip);
     if (b.empty()) continue;
-    for (int32_t y = b.top; y < b.bottom; ++y) gfx::fill_row(c.surface(), b.left, y, int32_t(b.width()), value);
+    fill_box(c.surface(), b, value);
     extent = extent.empty() ? b
                             : Rect{std::min(extent.left, b.left), std::min(extent.top, b.top),
                                    std::max(extent.right, b.right), std::max(extent.bottom, b.bottom)};

@@ -112,34 +112,40 @@ struct Wide {
 };
 
 // A glyph row is mostly one group; its end is loaded and stored under a lane
-// mask, apart from the groups before it.
+// mask, apart from the groups before it. The coverage bytes after a row's end
+// are read with it where the mask's memory goes on (the next row's bytes),
+// then masked off.
 QE_WIDE void blend_rows_8(Surface& d, const Rect& b, const Surface& mask, int32_t mx, int32_t my, uint32_t src) {
   const uint32_t fill = fill_of(d);
   const int32_t w = int32_t(b.width());
-  const size_t mask_stride = mask.stride();
+  const size_t mask_stride = mask.stride(), d_stride = d.stride();
+  const uint8_t* const mask_end = mask.row(mask.height() - 1) + mask.width();
   const Wide k(src, fill);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  for (int32_t y = b.top; y < b.bottom; ++y) {
-    int32_t* row = reinterpret_cast<int32_t*>(d.row(y)) + b.left;
-    const uint8_t* m = mask.row(my + y - b.top) + mx;
-    int32_t x = 0;
-    for (uint64_t cov; x + 8 <= w; x += 8) {
+  const int32_t whole = w & ~7, rest = w - whole;
+  const uint64_t rest_bytes = rest ? ~uint64_t{0} >> (8 * (8 - rest)) : 0;
+  const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  uint8_t* drow = d.row(b.top) + size_t(b.left) * 4;
+  const uint8_t* m = mask.row(my) + mx;
+  for (int32_t y = b.top; y < b.bottom; ++y, drow += d_stride, m += mask_stride) {
+    int32_t* row = reinterpret_cast<int32_t*>(drow);
+    for (int32_t x = 0; x < whole; x += 8) {
+      uint64_t cov;
       std::memcpy(&cov, m + x, 8);
       if (cov == 0) continue;
       __m256i* at = reinterpret_cast<__m256i*>(row + x);
       _mm256_storeu_si256(at, k.over_8(_mm256_loadu_si256(at), cov));
     }
-    if (x == w) continue;
+    if (rest == 0) continue;
+    const uint8_t* t = m + whole;
     uint64_t cov = 0;
-    if (size_t(mx + x) + 8 <= mask_stride) {  // the bytes after the row's end are the mask's own
-      std::memcpy(&cov, m + x, 8);
-      cov &= ~uint64_t{0} >> (8 * (8 - (w - x)));
+    if (t + 8 <= mask_end) {
+      std::memcpy(&cov, t, 8);
+      cov &= rest_bytes;
     } else {
-      for (int32_t i = w - 1; i >= x; --i) cov = cov << 8 | m[i];
+      for (int32_t i = rest - 1; i >= 0; --i) cov = cov << 8 | t[i];
     }
     if (cov == 0) continue;
-    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x), lane);
-    _mm256_maskstore_epi32(row + x, in, k.over_8(_mm256_maskload_epi32(row + x, in), cov));
+    _mm256_maskstore_epi32(row + whole, in, k.over_8(_mm256_maskload_epi32(row + whole, in), cov));
   }
 }
 #endif

@@ -6,10 +6,13 @@
 #include "platform/gfx.h"
 #include "server/core/memory.h"
 #include "server/core/pointer_hover.h"
+#include "server/forms/pressed_objects.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
 #include "server/objects/values/param_objects.h"
+#include "server/render/button_draw.h"
 #include "server/render/draw2d.h"
+#include "server/render/display_rec.h"
 #include "server/render/draw_state.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_geometry.h"
@@ -70,27 +73,59 @@ bool same(const QeRect& a, const QeRect& b) { return a.x == b.x && a.y == b.y &&
 
 bool see_through(int32_t back) { return back == -1 || back == -2 || back == 254 || back < -2; }
 
+// Hover, the value being edited and a press being released are drawn by
+// other painters.
+bool painted_elsewhere(const obj_rec* o) {
+  return o == mouse_over_object() || o == redraw_state().hover_redraw_object || o == param_edit_object() ||
+         pressed_object() != nullptr;
+}
+
+// Whether the object's colour can come out see-through (an inherited one or
+// a selection's label colour).
+bool colour_see_through(const obj_rec* o) {
+  DrawingState& s = drawing_state();
+  const int32_t current = s.current_color;  // the colour look-up notes it there
+  const bool through = see_through(object_text_colors(o).back);
+  s.current_color = current;
+  return through;
+}
+
+bool plainly_drawn(const obj_rec* o, const obj_rec* head) {
+  if ((o->attr & (kAttrHidden | kAttrTransparent)) || (o->stat & kStatMarked)) return false;
+  if (o->flag_a & kFlagACopied) return false;  // drawn already in this pass
+  if (o->width <= 0 || o->height <= 0) return false;
+  return !object_is_transparent(o) && object_transparency(head, o) == 0 && !painted_elsewhere(o);
+}
+
 // A text object whose drawing starts with its own box filling its rectangle
 // (a plain fill, or a single ring round a fill) and draws nothing before it.
-bool fills_own_rect(const obj_rec* o, const obj_rec* head) {
-  if (o->typ != QE_TEXT || (o->attr & (kAttrHidden | kAttrTransparent)) || (o->stat & kStatMarked)) return false;
-  if (o->flag_a & kFlagACopied) return false;  // drawn already in this pass
-  if (o->width <= 0 || o->height <= 0 || o->design == kDesignSizedToFont) return false;
+bool text_fills_own_rect(const obj_rec* o) {
+  if (o->design == kDesignSizedToFont) return false;
   uint8_t design = o->design;
   if (o->attr & kAttrLowered) design = 12;
   else if (o->attr & kAttrRaised) design = kDesignRaised;
   if (design == kDesignRaised) return false;  // its shaded rings leave the fill lightened
-  if (object_is_transparent(o) || object_transparency(head, o) != 0) return false;
-  // Only an inherited colour or a selection's label colour can come out see-through.
-  if (o->color >= 254 || (o->stat & kSelectedStats)) {
-    DrawingState& s = drawing_state();
-    const int32_t current = s.current_color;  // the colour look-up notes it there
-    const bool through = see_through(object_text_colors(o).back);
-    s.current_color = current;
-    if (through) return false;
-  }
-  // Hover and the value being edited are drawn by other painters.
-  return o != mouse_over_object() && o != redraw_state().hover_redraw_object && o != param_edit_object();
+  return !((o->color >= 254 || (o->stat & kSelectedStats)) && colour_see_through(o));
+}
+
+// A text button at rest whose frame is plain rings: drawn with a thin solid
+// pen, they and the fill inside them cover its rectangle. A colour that
+// comes out see-through is found when it is drawn (the hole is filled then).
+bool button_fills_own_rect(const obj_rec* o) {
+  constexpr uint32_t kHandleRaiseIfMouseOver = 0x10;
+  constexpr uint8_t kPressedStats = 0xB;
+  if ((o->stat & kPressedStats) || (o->handle & kHandleRaiseIfMouseOver) || (o->attr & kAttrButtonStateColours))
+    return false;
+  frame_style f{};
+  (void)object_frame_style(const_cast<obj_rec*>(o), &f);
+  return f.kind == 0 && (f.width & 0xFFFF) >= 1;
+}
+
+// Whether o's drawing starts by filling its whole rectangle opaquely.
+bool fills_own_rect(const obj_rec* o, const obj_rec* head) {
+  if (o->typ != QE_TEXT && o->typ != QE_BTEXT) return false;
+  if (!plainly_drawn(o, head)) return false;
+  return o->typ == QE_TEXT ? text_fills_own_rect(o) : button_fills_own_rect(o);
 }
 
 // The extent a record may draw in: negative sizes reach back from the
@@ -268,6 +303,13 @@ void text_box_meets_hole(const QeRect& box, bool fills_opaquely) {
     return;
   }
   pay(*h);
+}
+
+bool outlines_cover_edges() {
+  const platform::Canvas* canvas = current_canvas();
+  if (!canvas || vector_target || cur_shadow_display || server_draw_mode != 0) return false;
+  const platform::Pen& pen = canvas->pen();
+  return pen.style == platform::PenStyle::Solid && pen.width <= 1 && line_state().width <= 1;
 }
 
 void pay_background_holes() {

@@ -1,6 +1,5 @@
-// A form drawing leaves the client background out where a text object will
-// fill its own rectangle opaquely anyway: on a full form that is most of the
-// window. The skipped part stays owed until the object's box is drawn; a box
+// A form drawing leaves the client background out where a text object or a
+// text button will fill its own rectangle opaquely anyway: on a full form that is most of the window. The skipped part stays owed until the object's box is drawn; a box
 // that does not fill it whole (or no drawing at all) gets the background
 // first, so the picture is the same as with the whole background filled.
 #pragma once
@@ -31,6 +30,9 @@ void settle_background_hole();
 // the armed hole whole and opaquely before anything else; otherwise the hole
 // is filled here first.
 void text_box_meets_hole(const QeRect& box, bool fills_opaquely);
+// True when a rectangle's outline drawn now covers exactly its edge pixels:
+// a solid pen one pixel wide, drawn on the window.
+bool outlines_cover_edges();
 // Fills every hole still owed and forgets the plan.
 void pay_background_holes();
 

@@ -85,8 +85,8 @@ bool holds(const obj_rec* r, const obj_rec* o) {
   // Asked of every earlier record for every object drawn: a bit test.
   constexpr uint64_t kHolders = 1ull << 2 | 1ull << 6 | 1ull << 10 | 1ull << 13 | 1ull << 21 | 1ull << 24 |
                                 1ull << 32 | 1ull << 33 | 1ull << 35;
-  if (r->attr & kAttrInvisible) return false;
   if (r->typ < 0 || r->typ > 63 || !(kHolders >> r->typ & 1)) return false;
+  if (r->attr & kAttrInvisible) return false;
   if (r->refer_to_obj != o->refer_to_obj && r->name != o->refer_to_obj) return false;
   if (r->typ == QE_REGISTER && r->name == o->refer_to_obj) return contains(r, o) || overlaps(r, o);
   return contains(r, o) && r->refer_to_obj == o->refer_to_obj && r->refer_to_nr == o->refer_to_nr &&

@@ -364,9 +364,12 @@ void draw_text_box(int32_t x, int32_t y, int32_t w, int32_t h, const text_box_fr
   box_shades(base, &light, &dark);
   if (mode == 5 || mode == 6) std::swap(light, dark);
   const bool fill_only = rings == 0 && mode <= 2 && kind != 4 && kind != 12 && kind != 13 && kind != 16 && kind != 19;
-  // A plain fill, or one ring round a fill, covers the box whole.
-  const bool covers = !see_through && colour != -1 && mode <= 2 &&
-                      ((fill_only && kind == 0) || (kind == 9 && rings >= 1 && light >= 0 && dark >= 0));
+  // A plain fill, one ring round a fill, or plain rings of a one-pixel solid
+  // pen round a fill cover the box whole.
+  const bool covers =
+      !see_through && colour != -1 && mode <= 2 &&
+      ((fill_only && kind == 0) || (kind == 9 && rings >= 1 && light >= 0 && dark >= 0) ||
+       (kind == 0 && rings >= 1 && outlines_cover_edges()));
   text_box_meets_hole({sx, sy, w, h}, covers);
   if (fill_only) {
     if (!see_through) {

@@ -96,10 +96,11 @@ TEST(Canvas, FillUnderTwoRectangleClipChangesExactlyTheUnion) {
   EXPECT_TRUE(s->take_damage() == clip);
 }
 
-// 32-bit fills take different paths by size (a few pixels, the engine, whole
-// rows of hundreds); each changes exactly its rectangle cut by the clip.
+// 32-bit fills take different paths by size (a few pixels, groups of eight,
+// the engine, whole rows of hundreds); each changes exactly its rectangle cut
+// by the clip.
 TEST(Canvas, FillsOfEverySizeChangeExactlyTheirRectangleUnderTheClip) {
-  const Rect rects[] = {{3, 1, 6, 11}, {3, 1, 40, 11}, {3, 1, 690, 11}, {0, 0, 700, 12}};
+  const Rect rects[] = {{3, 1, 6, 11}, {3, 1, 11, 11}, {3, 1, 19, 11}, {3, 1, 40, 11}, {3, 1, 690, 11}, {0, 0, 700, 12}};
   for (PixelFormat f : {PixelFormat::Xrgb8888, PixelFormat::Argb8888Premul})
     for (const Rect& r : rects) {
       auto s = make(f, {700, 12});

@@ -2,7 +2,8 @@
 // colour shows exactly what the same form opened in that colour shows. The
 // redraw leaves the background out under objects that fill their rectangle;
 // any object that does not (transparent, see-through, shaded, hidden,
-// overlapped, cut by the window edge) would keep the old colour somewhere.
+// overlapped, cut by the window edge, a button's frame that leaves pixels
+// open) would keep the old colour somewhere.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -55,6 +56,11 @@ const Piece kPieces[] = {
     {"two pixels", 1, 12, 15, 0, 10, 130, 2, 2, ""},
     {"window's colour", 1, 1, 0xFF, 0, 40, 170, 120, 24, "Unset"},
     {"tall sunken box", 1, 12, 9, 0, 200, 170, 60, 150, "Tall"},
+    {"see-through button", 2, 0, 254, 0, 280, 210, 120, 24, "Through"},
+    {"button in the window's colour", 2, 0, 0xFF, 0, 410, 210, 120, 24, "Unset"},
+    {"button with two rings", 2, 0xF2, 7, 0, 280, 250, 120, 24, "Rings"},
+    {"button with a wide frame", 2, 0xF6, 7, 0, 410, 250, 120, 24, "Wide"},
+    {"transparent button", 2, 0, 7, kTransparent, 280, 290, 120, 24, "Clear"},
 };
 
 bool place(int tree, int i, const Piece& p) {
