@@ -21,7 +21,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/auto_view.h"
 #include "server/vector/gbox/background_picture.h"

@@ -20,7 +20,7 @@
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_walk.h"
 #include "server/vector/gbox/gbox_grid.h"
-#include "server/vector/gbox/standin_grid.h"
+#include "server/vector/gbox/element_commands.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
