@@ -332,6 +332,7 @@ int32_t apply(obj_rec* o, int32_t id, uint32_t raw_type, const int32_t whole[4],
   v.kind = int32_t(raw_type & 0xff);
   v.type = v.kind == kViewKeepType ? s[kGboxViewType] : int32_t(raw_type & ~kViewKeepZoom);
   if (v.kind == kViewKeepType) v.kind = s[kGboxViewType] & 0xff;
+  const bool from_client = api;
   if (api && v.type == s[kGboxViewType] && std::equal(whole, whole + 4, s + kGboxWholeRect) &&
       view[2] == s[kGboxViewRect + 2] && view[3] == s[kGboxViewRect + 3])
     api = false;
@@ -383,7 +384,7 @@ int32_t apply(obj_rec* o, int32_t id, uint32_t raw_type, const int32_t whole[4],
       limited.view[2 + a] = std::clamp(limited.view[2 + a], 1, limited.whole[2 + a]);
       limited.view[a] = std::max(limited.view[a], limited.whole[a]);
     }
-    if (api && v.type == s[kGboxViewType] && std::equal(limited.whole, limited.whole + 4, s + kGboxWholeRect) &&
+    if (from_client && v.type == s[kGboxViewType] && std::equal(limited.whole, limited.whole + 4, s + kGboxWholeRect) &&
         std::equal(limited.view, limited.view + 4, s + kGboxViewRect)) {
       o->elements = saved_bars;
       trace("\x9dreturn = 0, (3)");
@@ -397,8 +398,9 @@ int32_t apply(obj_rec* o, int32_t id, uint32_t raw_type, const int32_t whole[4],
     gbox_set_draw_new(box);
   }
   const bool top = v.type & kViewAlignBottom;
-  if (!(o->elements & 0x100) || !v.need_v) v.view[1] = top ? v.whole[1] + v.whole[3] - 1 : v.whole[1];
-  if ((!(o->elements & 0x800) || !v.need_h) && !(v.type & kViewPixelZoom)) v.view[0] = v.whole[0];
+  // A box drawn without bars (attribute 0x800) still scrolls by command: the need counts.
+  if (!v.need_v) v.view[1] = top ? v.whole[1] + v.whole[3] - 1 : v.whole[1];
+  if (!v.need_h && !(v.type & kViewPixelZoom)) v.view[0] = v.whole[0];
   scroll_state(box, st, v);
   std::copy_n(v.whole, 4, s + kGboxWholeRect);
   std::copy_n(v.view, 4, s + kGboxViewRect);
