@@ -36,7 +36,9 @@ inline constexpr int kGboxInfo = 16;  // five information values follow the grid
 int32_t suspended_bit(const obj_rec* o) { return int32_t(o->attr & kAttrSuspended); }
 
 void redraw_unless_hidden(obj_rec* o, int32_t first = -1, int32_t count = -1) {
-  if (!(o->attr & kAttrHidden)) redraw_obj(o, first, count);
+  if (o->attr & kAttrHidden) return;
+  if (first == -1) _obj_draw(o);
+  else redraw_obj(o, first, count);
 }
 
 // The elements a request carries: from its chunks, none when the data word is 0.
@@ -114,6 +116,8 @@ void store_array(obj_rec* o, gbox_rec* box, vector_element* array, int32_t count
   free_gbox_items(box);
   gbox_free_cache(box);
   if (array && count > 0) gbox_index_elements(o, box);
+  // The bars and zoom follow the new picture before it is drawn.
+  gbox_apply_stored_view(o);
   gbox_set_draw_new(box);
 }
 

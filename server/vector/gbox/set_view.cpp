@@ -286,7 +286,10 @@ void redraw(obj_rec* o, gbox_rec* box, const GboxViewState& st, const Before& b,
 }
 
 bool may_redraw(const obj_rec* o, bool api, bool changed) {
-  if (test_state_flag(kFlagResizeApplied) || test_state_flag(kFlagTempVector) || !obj_is_visible(o)) return false;
+  // A box being drawn shows its new view in that drawing.
+  if (ViewWithoutRedraw::depth() > 0 || redrawn_object() == o || test_state_flag(kFlagResizeApplied) || test_state_flag(kFlagTempVector) ||
+      !obj_is_visible(o))
+    return false;
   return !(api && changed && (o->attr & kAttrHidden));
 }
 
@@ -430,6 +433,16 @@ int32_t set_g_view(obj_rec* object, int32_t id, int32_t type, int32_t whole_x, i
 
 int32_t set_g_view_of(int32_t tree, int32_t id, int32_t type, const int32_t whole[4], const int32_t view[4]) {
   return apply(find_obj(tree, id), id, uint32_t(type), whole, view, true);
+}
+
+void gbox_apply_stored_view(obj_rec* object) {
+  gbox_rec* box = object ? gbox_of_object(object) : nullptr;
+  if (!box) return;
+  const bool was = test_state_flag(kFlagResizeApplied);
+  if (!was) set_state_flag(kFlagResizeApplied);  // the caller draws
+  const int32_t* s = box->stored;
+  (void)set_g_view(object, -1, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8]);
+  if (!was) clear_state_flag(kFlagResizeApplied);
 }
 
 namespace handlers {
