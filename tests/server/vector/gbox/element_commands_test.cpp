@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/core/heap.h"
+#include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/vector/gbox/element_commands.h"
@@ -223,6 +224,51 @@ TEST_F(ElementChanges, AnEqualTextKeepsItsCopyAndAChangedOneGetsANewOne) {
   EXPECT_NE(at(1).value1, handle);
   EXPECT_EQ(std::u16string(payload_text16(at(1).value1)), u"other");
   EXPECT_EQ(payload_text16(handle), nullptr) << "the old copy is gone";
+}
+
+}  // namespace
+}  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+TEST_F(ElementChanges, OneElementsParameterChangesOnlyInsideTheArray) {
+  ASSERT_GE(change(stream({kVPos, kVRect, kVPos, kVCircle}), 4, 0, 2), 0);
+  struct Case {
+    const char* name;
+    int32_t index, value, result, error;
+  };
+  const Case cases[] = {
+      {"the last element", 3, 0x1ff, 0, 0},
+      {"index -1", -1, 7, -1, kErrBadRange},
+      {"index 10^6", 1000000, 7, -1, kErrBadRange},
+      {"one past the end", 4, 7, -1, kErrBadRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    error_word = 0;
+    Call call;
+    call.arg[0] = tree_, call.arg[1] = 0, call.arg[2] = c.index, call.arg[3] = c.value;
+    EXPECT_EQ(handlers::change_g_element(call), c.result);
+    EXPECT_EQ(error_word, c.error);
+  }
+  EXPECT_EQ(at(3).p1, 0xff) << "the low byte of the value";
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(at(i).p1, 0) << i;
+}
+
+TEST_F(ElementChanges, TheGridTakesItsSevenValuesAndATextObjectIsRefused) {
+  Call call;
+  call.arg[0] = tree_, call.arg[1] = 0;
+  for (int i = 0; i < 7; ++i) call.arg[2 + i] = 10 + i;
+  ASSERT_EQ(handlers::set_obj_grid(call), 0);
+  EXPECT_EQ(std::vector<int32_t>(box_->stored + 9, box_->stored + 16),
+            (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16}));
+  EXPECT_TRUE(box_->stored[kGboxFlagsWord] & kGboxDrawNew);
+  call.arg[0] = make_tree({QE_TEXT}, 5);
+  call.arg[1] = 5;
+  error_word = 0;
+  EXPECT_EQ(handlers::set_obj_grid(call), -1);
+  EXPECT_EQ(error_word, kErrNotGbox);
 }
 
 }  // namespace
