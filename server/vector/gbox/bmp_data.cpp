@@ -14,7 +14,7 @@ namespace qe {
 namespace {
 
 inline constexpr int64_t kHeaderBytes = 54, kFirstRead = 100, kLargestTable = 1024, kSlack = 1000;
-inline constexpr int64_t kGzipShift = 2;
+inline constexpr int64_t kGzipShift = 2, kDeflateRatio = 1032;
 
 bool is_gzip(const uint8_t* d, int32_t n) { return n >= 2 && d[0] == 0x1f && d[1] == 0x8b; }
 
@@ -103,6 +103,8 @@ uint8_t* load_bmp_data(const uint8_t* data, int32_t size, int32_t x, int32_t y, 
   mem_free(first);
   if (outside(h, x, y, clip_x, clip_y, clip_w, clip_h)) return nullptr;
   const bool gz = is_gzip(data, size);
+  // DEFLATE gives at most 1,032 bytes a byte: a larger picture is cut short for sure.
+  if (gz && h.total > int64_t(size) * kDeflateRatio + kHeaderBytes + kLargestTable) return nullptr;
   const int64_t room = h.total + kSlack;
   auto* out = static_cast<uint8_t*>(mem_alloc(long(room)));
   if (!out) {
