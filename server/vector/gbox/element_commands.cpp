@@ -218,16 +218,12 @@ int32_t set_g_obj(Call& call) {
   box->elements = nullptr, box->element_count = 0;
   if (count < 0) {
     o->attr |= kAttrByName;
-    mem_free(box->shared_name);
-    box->shared_name = mem_strdup(name.c_str());
     free_gbox_elements(old, old_count);
-    store_array(o, box, nullptr, 0);
+    store_array(o, box, nullptr, 0);  // frees the old name with the name table
+    box->shared_name = mem_strdup(name.c_str());
+    box->element_count = -count;  // of the named block's elements
   } else if (!with_data || count == 0) {
     free_gbox_elements(old, old_count);
-    if (count == 0) {
-      mem_free(box->shared_name);
-      box->shared_name = nullptr;
-    }
     store_array(o, box, nullptr, 0);
   } else {
     vector_element* array = new_array(count);
@@ -243,8 +239,9 @@ int32_t set_g_obj(Call& call) {
     free_gbox_elements(old, old_count);
     store_array(o, box, array, count);
   }
-  if (!(o->attr & kAttrSuspended) && (had || box->element_count > 0)) redraw_unless_hidden(o);
-  return box->element_count > 0 ? 0 : suspended_bit(o);
+  const bool own_array = box->elements && box->element_count > 0;
+  if (!(o->attr & kAttrSuspended) && (had || own_array)) redraw_unless_hidden(o);
+  return own_array ? 0 : suspended_bit(o);
 }
 
 int32_t change_g_obj(Call& call) {

@@ -46,6 +46,10 @@ enum Question : int32_t {
   kMarks,      // marked pixels in window arg[1] over the box
   kMarkAt,     // x * 1000 + y of the first marked pixel in window arg[1], -1 none
   kElements,   // the box's element count
+  kHide,       // arg[1] 1: the box gets attribute 0x100 (hidden), 0 loses it
+  kByName,     // 1 when the box's elements come by name (attribute 0x20) from block "arg[1]"
+  kGrid,       // grid word arg[1] (0..6)
+  kInfo,       // info value arg[1] (0..4); 5, 6: the length of text 0, 1 (-1 none)
 };
 
 int32_t g_figures = 0;
@@ -81,6 +85,24 @@ int32_t probe(qe::Call& call) {
     case kElements: {
       const qe::gbox_rec* box = qe::gbox_of_object(qe::find_obj(0, kBox));
       return box ? box->element_count : -1;
+    }
+    case kHide: {
+      qe::obj_rec* o = qe::find_obj(0, kBox);
+      o->attr = call.arg[1] ? o->attr | 0x100 : o->attr & ~0x100u;
+      return 0;
+    }
+    case kByName: {
+      const qe::obj_rec* o = qe::find_obj(0, kBox);
+      const qe::gbox_rec* box = qe::gbox_of_object(o);
+      const std::string want = "B" + std::to_string(call.arg[1]);
+      return (o->attr & 0x20) && box->shared_name && want == box->shared_name;
+    }
+    case kGrid: return qe::gbox_of_object(qe::find_obj(0, kBox))->stored[9 + call.arg[1]];
+    case kInfo: {
+      const qe::gbox_rec* box = qe::gbox_of_object(qe::find_obj(0, kBox));
+      if (call.arg[1] < 5) return box->stored[16 + call.arg[1]];
+      const char16_t* t = box->texts[call.arg[1] - 5];
+      return t ? int32_t(std::u16string(t).size()) : -1;
     }
   }
   return -1;
@@ -184,6 +206,47 @@ TEST_F(GboxElementsClient, ScrollingTheViewMovesThePicture) {
   EXPECT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, 2 * kBoxW, kBoxH, 15, 0, kBoxW, kBoxH), 0);
   EXPECT_EQ(ask(kCalls), 0);
   EXPECT_EQ(ask(kMarkAt, window), after);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GboxElementsClient, AHiddenBoxChangesItsDataUndrawn) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, kBoxW, kBoxH, 0, 0, kBoxW, kBoxH), 0);
+  ASSERT_EQ(ask(kHide, 1), 0);
+  ASSERT_EQ(ask(kForget), 0);
+  const vector_element figures[] = {el(QE_GPOS, 20, 20), el(QE_GRECT, 10, 10)};
+  ASSERT_GE(qe_set_g_obj(0, kBox, figures, 2), 0);
+  EXPECT_EQ(ask(kElements), 2);
+  EXPECT_EQ(ask(kCalls), 0);
+  EXPECT_EQ(ask(kMarks, window), 0);
+  // Shown again, the box draws what it holds.
+  ASSERT_EQ(ask(kHide, 0), 0);
+  ASSERT_EQ(qe_obj_draw(0, kBox), 0);
+  EXPECT_EQ(ask(kCalls), 1);
+}
+
+TEST_F(GboxElementsClient, ElementsByNameGridAndInformation) {
+  const int window = open_form();
+  ASSERT_GT(window, 0);
+  // A negative count names a block holding the elements.
+  ASSERT_GE(qe_set_g_obj_shared(0, kBox, "B7", 3), 0);
+  EXPECT_EQ(ask(kByName, 7), 1);
+  EXPECT_EQ(ask(kElements), 3);
+
+  ASSERT_EQ(qe_set_obj_grid(0, kBox, 1, 2, 3, 4, 5, 6, 7), 0);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(ask(kGrid, i), i + 1) << i;
+
+  ASSERT_EQ(qe_set_g_infoA(0, kBox, 11, 12, 13, 14, 15, "first", "second text"), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ask(kInfo, i), 11 + i) << i;
+  EXPECT_EQ(ask(kInfo, 5), 5);
+  EXPECT_EQ(ask(kInfo, 6), 11);
+  ASSERT_EQ(qe_set_g_infoA(0, kBox, 0, 0, 0, 0, 0, nullptr, "x"), 0);
+  EXPECT_EQ(ask(kInfo, 5), -1);
+  EXPECT_EQ(ask(kInfo, 6), 1);
 }
 
 }  // namespace
