@@ -37,7 +37,7 @@ int32_t suspended_bit(const obj_rec* o) { return int32_t(o->attr & kAttrSuspende
 
 void redraw_unless_hidden(obj_rec* o, int32_t first = -1, int32_t count = -1) {
   if (o->attr & kAttrHidden) return;
-  if (first == -1) _obj_draw(o);
+  if (first == -1) gbox_show(o);
   else redraw_obj(o, first, count);
 }
 

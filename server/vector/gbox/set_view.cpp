@@ -435,6 +435,13 @@ int32_t set_g_view_of(int32_t tree, int32_t id, int32_t type, const int32_t whol
   return apply(find_obj(tree, id), id, uint32_t(type), whole, view, true);
 }
 
+void gbox_show(obj_rec* object) {
+  obj_rec* saved = view_guard;
+  view_guard = object;
+  _obj_draw(object);
+  view_guard = saved;
+}
+
 void gbox_apply_stored_view(obj_rec* object) {
   gbox_rec* box = object ? gbox_of_object(object) : nullptr;
   if (!box) return;

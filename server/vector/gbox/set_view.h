@@ -23,6 +23,8 @@ int32_t set_g_view(obj_rec* object, int32_t id, int32_t type, int32_t whole_x, i
                    int32_t whole_h, int32_t view_x, int32_t view_y, int32_t view_w, int32_t view_h);
 // The same for a client's request: a repeat of the stored view changes nothing.
 int32_t set_g_view_of(int32_t tree, int32_t id, int32_t type, const int32_t whole[4], const int32_t view[4]);
+// Draws the box as it stands: views asked for while it draws keep the one it has.
+void gbox_show(obj_rec* object);
 // Applies the box's stored view without drawing (a box whose zoom was never computed).
 void gbox_apply_stored_view(obj_rec* object);
 // While one lives, set_g_view computes views but draws nothing (the drawing
