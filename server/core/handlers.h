@@ -38,9 +38,16 @@ int32_t clip_cursor(Call& call);
 // A popup menu of the client's entries (server/win32/popup_menu.cpp).
 int32_t popup_menu(Call& call);
 
-// Stand-ins that take the chunks of bulk commands (server/vector standin_*.cpp).
+// ---- Graphic-box elements (server/vector/gbox/element_commands.cpp) ----
 int32_t set_g_obj(Call& call);
+int32_t change_g_element(Call& call);
+int32_t set_obj_grid(Call& call);
 int32_t change_g_obj(Call& call);
+int32_t set_g_info(Call& call);
+// ---- end of graphic-box elements ----
+
+// The view of a graphic box (server/vector/gbox/set_view.cpp).
+int32_t set_g_view(Call& call);
 
 // ---- Moving and resizing with the pointer (server/forms/move_commands.cpp) ----
 int32_t move_box(Call& call);

@@ -15,7 +15,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/relayout.h"
 #include "server/objects/resources.h"
-#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 

@@ -17,6 +17,9 @@
 #include "object_drawing.h"
 #include "server/text/caret.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/element_stream.h"
+#include "server/vector/gbox/view_state.h"
+#include "server/objects/gbox_images.h"
 #include "server/text/lists/tree_views.h"
 #include "server/text/lists/cell_editor.h"
 
@@ -561,14 +564,17 @@ void free_gbox_rec(gbox_rec* b) {
   // code; what it does not hold is plain heap data here.
   checked_free(b->texts[0]);
   checked_free(b->texts[1]);
+  // Picture elements get their data back before the payloads go.
+  restore_gbox_images(b);
   qe_vector_object_free(static_cast<vector_object*>(b->vector_object));
-  checked_free(b->elements);
+  free_gbox_elements(static_cast<vector_element*>(b->elements), b->element_count);
   checked_free(b->names);
   checked_free(b->background);
   if (b->picture) free_image_rec(b->picture);
   checked_free(b->picture);
   checked_free(b->extra);
   free_gbox_items(b);
+  gbox_forget_view_state(b);
   std::memset(b, 0, sizeof *b);
 }
 

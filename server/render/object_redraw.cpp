@@ -36,7 +36,7 @@
 #include "server/render/icons/icon_layout.h"
 #include "server/render/icons/icon_lists.h"
 #include "server/render/redraw_state.h"
-#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/render/visible_pieces.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"

@@ -28,10 +28,4 @@ void draw_plain_image(obj_rec* obj, const uint8_t*, int32_t x, int32_t y, int32_
   note("draw_plain_image", obj, {x, y, w, h});
 }
 
-int32_t set_g_view(obj_rec* object, int32_t id, int32_t type, int32_t whole_x, int32_t whole_y, int32_t whole_w,
-                   int32_t whole_h, int32_t view_x, int32_t view_y, int32_t view_w, int32_t view_h) {
-  note("set_g_view", object, {id, type, whole_x, whole_y, whole_w, whole_h, view_x, view_y, view_w, view_h});
-  return 0;
-}
-
 }  // namespace qe

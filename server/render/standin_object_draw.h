@@ -1,5 +1,5 @@
 // Stand-ins of what object drawing calls and later work brings: the plain
-// image drawer and the view of graphic boxes. While a test records, calls
+// image drawer. While a test records, calls
 // (and mark frames) are noted in object_draw_calls().
 #pragma once
 #include <cstdint>
@@ -22,11 +22,5 @@ int32_t object_draw_calls_named(const std::string& name);
 
 // A plain image in a rectangle: noted with x, y, w, h.
 void draw_plain_image(obj_rec* obj, const uint8_t* image, int32_t x, int32_t y, int32_t w, int32_t h);
-
-// Sets the view of a graphic box (the object, id -1; or tree and id): view
-// type, whole picture and view rectangle. Noted with id, type and the eight
-// values; 0.
-int32_t set_g_view(obj_rec* object, int32_t id, int32_t type, int32_t whole_x, int32_t whole_y, int32_t whole_w,
-                   int32_t whole_h, int32_t view_x, int32_t view_y, int32_t view_w, int32_t view_h);
 
 }  // namespace qe

@@ -2,7 +2,6 @@
 
 namespace qe {
 
-uint8_t* load_bmp_data(const uint8_t*, int32_t, int32_t) { return nullptr; }
 image_rec* gbox_bitmap_record(obj_rec*) { return nullptr; }
 int32_t gbox_to_shared_bitmap(obj_rec*, int32_t) { return 0; }
 

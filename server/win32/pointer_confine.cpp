@@ -1,5 +1,7 @@
 #include "server/win32/pointer_confine.h"
 
+#include <algorithm>
+
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/core/obj_visible.h"
@@ -11,6 +13,8 @@
 #include "server/objects/window_areas.h"
 #include "server/win32/display_open.h"
 #include "server/win32/pointer_poll.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_geometry.h"
 
 namespace qe {
 namespace {
@@ -18,7 +22,7 @@ namespace {
 constexpr int kFlagActive = 77, kFlagRectangle = 78, kFlagHeld = 79, kFlagHeldAlso = 80, kFlagOption = 160;
 constexpr uint32_t kAttrNoWorkArea = 0x800;
 constexpr uint32_t kFlagsClipMode = 0xff0000;
-constexpr int32_t kSourceGiven = 0x00, kSourceFrame = 0x20, kSourceLast = 0x30;
+constexpr int32_t kSourceGiven = 0x00, kSourcePicture = 0x10, kSourceFrame = 0x20, kSourceLast = 0x30;
 
 void lift_clip() {
   ConfinementRequest& c = confinement_request();
@@ -28,20 +32,35 @@ void lift_clip() {
 }
 
 // The object's rectangle in server coordinates: a list's, window's, graphic
-// box's or bitmap's work area (its client box, or its frame for 0x20),
-// else its own box. False when the areas cannot be computed.
-bool object_rect(const obj_rec* o, int32_t source, QeRect* out) {
+// box's or bitmap's work area (its client box, or its frame for 0x20; for a
+// graphic box and 0x10 the given picture rectangle), else its own box. False when the areas cannot be computed.
+// A graphic box's picture rectangle in its client area: scaled by its view and
+// moved by its scroll offset, cut to the client area.
+QeRect picture_rect(const obj_rec* o, const QeRect& client, const QeRect& given) {
+  const gbox_rec* box = gbox_of_object(o);
+  if (!box) return client;
+  const int32_t x0 = client.x + gbox_scale_coord(box, given.x, 0) + box->view_offset[0];
+  const int32_t y0 = client.y + gbox_scale_coord(box, given.y, 1) + box->view_offset[1];
+  const int32_t x1 = x0 + gbox_scale_coord(box, given.w, 0), y1 = y0 + gbox_scale_coord(box, given.h, 1);
+  const int32_t l = std::max(x0, client.x), b = std::max(y0, client.y);
+  const int32_t r = std::min(x1, client.x + client.w), t = std::min(y1, client.y + client.h);
+  return QeRect{l, b, std::max(r - l, 0), std::max(t - b, 0)};
+}
+
+bool object_rect(const obj_rec* o, int32_t source, const QeRect& given, QeRect* out) {
   const bool has_areas = o->typ == QE_L_BOX || o->typ == QE_FIRSTOBJECT || o->typ == QE_G_BOX || o->typ == QE_BITMAP;
+  const bool picture = source == kSourcePicture && o->typ == QE_G_BOX;
   if (!has_areas || (o->attr & kAttrNoWorkArea)) {
     *out = obj_screen_rect(o);
+    if (picture) *out = picture_rect(o, *out, given);
     return true;
   }
   area_rec a;
   // A window's tree holds server coordinates; other objects move with it.
   const int32_t at = o->typ == QE_FIRSTOBJECT ? 0 : -1;
   if (calc_obj_work_area(o, &a, at, at) != 0) return false;
-  // Until graphic boxes have their view, 0x10 takes a box's client area too.
   *out = a.rect[source == kSourceFrame ? kAreaObject : kAreaClient];
+  if (picture) *out = picture_rect(o, *out, given);
   return true;
 }
 
@@ -97,7 +116,7 @@ int32_t clip_cursor(int32_t mode, int32_t tree, int32_t object, int32_t x, int32
     const obj_rec* o = find_obj(tree, object);
     if (!o || !obj_is_visible(o)) return -1;
     record = find_window_of_obj(o);
-    have_rect = source <= kSourceLast && object_rect(o, source, &r);
+    have_rect = source <= kSourceLast && object_rect(o, source, given, &r);
   }
   have_rect = have_rect && r.w > 0 && r.h > 0;
   const bool remembered = !(uint32_t(mode) & kClipNotRemembered);

@@ -16,7 +16,7 @@
 #include "server/render/pictures/standin_vector_render.h"
 #include "server/render/pictures/stretch_image.h"
 #include "server/render/shadow_displays.h"
-#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/win32/draw_targets.h"
 // After the server headers: it names a pool kind as a macro.
 #include "library/images/bitmap.h"

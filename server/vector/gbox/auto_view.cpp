@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "library/vectors/vector.h"
-#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/vector/gbox/view_geometry.h"
 
 namespace qe {

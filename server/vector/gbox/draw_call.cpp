@@ -21,7 +21,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_redraw.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_object_draw.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/vector/gbox/animation_pass.h"
 #include "server/vector/gbox/auto_view.h"
 #include "server/vector/gbox/background_picture.h"
@@ -420,11 +420,16 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     first = 0, count = n;
   }
   count = std::clamp(count, 0, n - first);
-  default_view(object, box);
-  // The show phase of a caller that updated the cache only copies it.
-  // Changes still pending in the box are drawn all the same.
-  bool copy_only = !given_rects && cache_suffices(object, box, kept);
-  if (!partial && !copy_only && !shared.used()) fit_view(object, box);
+  bool copy_only;
+  {
+    // The views set here are drawn by this call.
+    const ViewWithoutRedraw quiet;
+    default_view(object, box);
+    // The show phase of a caller that updated the cache only copies it.
+    // Changes still pending in the box are drawn all the same.
+    copy_only = !given_rects && cache_suffices(object, box, kept);
+    if (!partial && !copy_only && !shared.used()) fit_view(object, box);
+  }
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);
   object->attr |= kAttrKeepsRaster;

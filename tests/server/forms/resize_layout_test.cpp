@@ -12,6 +12,7 @@
 #include "server/forms/splitters.h"
 #include "server/objects/resources.h"
 #include "server/render/standin_object_draw.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/forms/layout_fixture.h"
 
 using namespace qe;
@@ -160,13 +161,19 @@ TEST_F(ResizeLayout, ARefittedGraphicBoxAppliesItsStoredView) {
     uint32_t attr, sent;
   } cases[] = {{0x1001, 0, 0x1001}, {0x1002, 0, 0x80001002u}, {0x1001, 0x2000, 0x80001001u}};
   for (const Case& c : cases) {
+    std::copy(std::begin(view), std::end(view), stored);
     stored[0] = c.type;
     box->attr = c.attr;
-    object_draw_calls().clear();
+    set_state_flag(214);
+    ProtocolLines protocol;
     gbox_refit_view(box);
-    ASSERT_EQ(object_draw_calls_named("set_g_view"), 1);
-    const std::vector<int64_t> want = {-1, int32_t(c.sent), 0, -1000, 2000, 1000, 100, -500, 400, 300};
-    EXPECT_EQ(object_draw_calls().back().args, want) << std::hex << c.type << " " << c.attr;
+    clear_state_flag(214);
+    const auto lines = protocol.lines();
+    ASSERT_FALSE(lines.empty());
+    char want[120];
+    std::snprintf(want, sizeof want, "\fset_g_view(%d,-1,typ=0x%x,0,-1000,2000,1000,100,-500,400,300)",
+                  int(box->name), unsigned(c.sent));
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(" zoom=")), want) << std::hex << c.type << " " << c.attr;
   }
 }
 

@@ -27,6 +27,7 @@
 #include "server/win32/screen_pixels.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/server/render/object_shot.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/win32/fon_file.h"
 
 using namespace qe;
@@ -308,6 +309,8 @@ TEST_F(ObjectScroll, AGraphicBoxMovesItsViewsOrigin) {
   const int32_t view[] = {0x1002, 0, -1000, 2000, 1000, 100, -500, 400, 300};
   std::copy(std::begin(view), std::end(view), stored);
   stored[23] = 0x400001;  // 32-bit raster, draw new
+  box->attr |= 0x800;      // no frame: the work area is the box
+  box->width = 200, box->height = 100;
   struct Case {
     int32_t mode, v, h, x, y;
   } cases[] = {
@@ -318,14 +321,19 @@ TEST_F(ObjectScroll, AGraphicBoxMovesItsViewsOrigin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    object_draw_calls().clear();
+    std::copy(std::begin(view), std::end(view), stored);
+    set_state_flag(214);
+    ProtocolLines protocol;
     EXPECT_EQ(obj_scroll(tree_, kBox, c.mode, c.v, c.h), 0);
-    auto call = std::find_if(object_draw_calls().begin(), object_draw_calls().end(),
-                             [](const ObjectDrawCall& d) { return d.name == "set_g_view"; });
-    ASSERT_NE(call, object_draw_calls().end());
-    EXPECT_EQ(call->object, kBox);
-    const std::vector<int64_t> want = {-1, int32_t(0x80401002u), 0, -1000, 2000, 1000, c.x, c.y, 400, 300};
-    EXPECT_EQ(call->args, want);
+    clear_state_flag(214);
+    const auto lines = protocol.lines();
+    auto call = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("\fset_g_view(", 0) == 0; });
+    ASSERT_NE(call, lines.end());
+    char want[120];
+    std::snprintf(want, sizeof want, "\fset_g_view(%d,-1,typ=0x80401002,0,-1000,2000,1000,%d,%d,400,300)", kBox, c.x,
+                  c.y);
+    EXPECT_EQ(call->substr(0, call->find(" zoom=")), want);
   }
 }
 

@@ -12,6 +12,9 @@
 #include "server/objects/screen_lists.h"
 #include "server/win32/cursors.h"
 #include "server/win32/pointer_confine.h"
+#include "server/objects/window_areas.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/win32/pointer_poll.h"
 #include "server/win32/window_proc.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -349,6 +352,33 @@ TEST_F(Cursors, ClipCursorOnAnObjectRequestsItsRectangle) {
   ASSERT_EQ(clip_cursor(0x10, tree, object), 0);
   EXPECT_FALSE(confinement_request().active);
   for (int f : {77, 78, 79, 80}) EXPECT_FALSE(test_state_flag(f)) << f;
+}
+
+TEST_F(Cursors, ClipCursorOnAGraphicBoxConfinesToItsPictureRectangleThroughTheView) {
+  const int32_t window = form();
+  ASSERT_GT(window, 0);
+  const int32_t tree = find_window_by_handle(window)->tree_number;
+  constexpr int32_t kBox = 900;
+  ASSERT_EQ(obj_insert(tree, QE_G_BOX, 0, kBox, nullptr, -1, -1), kBox);
+  obj_rec* o = find_obj(tree, kBox);
+  o->x = 10, o->y = -90, o->width = 100, o->height = 80;
+  o->attr |= 0x800;  // no frame, no bars
+  // 100 pixels show 200 units from unit 100 on: half size, 50 pixels scrolled.
+  ASSERT_EQ(set_g_view(o, -1, kViewAnisotrop, 0, 0, 400, 80, 100, 0, 200, 80), 0);
+  o = find_obj(tree, kBox);  // drawing may have moved the tree
+  area_rec a;
+  ASSERT_EQ(calc_obj_work_area(o, &a, -1, -1), 0);
+  const QeRect client = a.rect[kAreaClient];
+  ASSERT_EQ(clip_cursor(0x11, tree, kBox, 120, 20, 40, 20), 0);
+  const ConfinementRequest& c = confinement_request();
+  EXPECT_TRUE(c.active);
+  EXPECT_EQ(c.x, client.x + 60 - 50);
+  EXPECT_EQ(c.w, 20);
+  EXPECT_EQ(c.y, client.y + 20);
+  EXPECT_EQ(c.h, 20);
+  // A rectangle scrolled out of sight confines to nothing.
+  ASSERT_EQ(clip_cursor(0x11, tree, kBox, 0, 0, 40, 20), 0);
+  EXPECT_FALSE(confinement_request().active);
 }
 
 TEST_F(Cursors, ClipCursorRefusesMissingAndHiddenObjects) {

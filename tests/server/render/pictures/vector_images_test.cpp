@@ -109,8 +109,6 @@ TEST_F(VectorImages, IconRenderSizes) {
     EXPECT_EQ(size, 62 + c.width * c.width * 4);
     mem_free(ico);
   }
-  // The view handed to the renderer: the square extent onto the render size.
-  ASSERT_GE(object_draw_calls_named("set_g_view"), 1);
 }
 
 TEST_F(VectorImages, FlagsAreSetForTheCallAndPutBack) {

@@ -20,7 +20,7 @@
 #include "server/vector/gbox/attr_eval.h"
 #include "server/vector/gbox/element_walk.h"
 #include "server/vector/gbox/gbox_grid.h"
-#include "server/vector/gbox/standin_grid.h"
+#include "server/vector/gbox/element_commands.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
@@ -267,13 +267,16 @@ TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
   box_->elements = nullptr;
   box_->vector_object = &vo;
   box_->stored[kGboxWholeRect + 2] = 0;
-  standin_recording() = true;
-  object_draw_calls().clear();
+  object_->attr |= 0x800;  // no frame: the work area is the box
   ASSERT_EQ(draw(), 0);
+  object_->attr &= ~0x800u;
   box_->vector_object = nullptr;
-  ASSERT_EQ(object_draw_calls_named("set_g_view"), 1);
-  const std::vector<int64_t> want = {-1, 0x101102, 0, -999999, 77, 1000000, 0, 0, 1, 1};
-  EXPECT_EQ(object_draw_calls().back().args, want);
+  // Fixed pixel size at zoom 1 over the linked object's width, a million units high.
+  EXPECT_EQ(box_->stored[kGboxViewType], 0x101102);
+  const std::vector<int32_t> whole(box_->stored + kGboxWholeRect, box_->stored + kGboxWholeRect + 4);
+  EXPECT_EQ(whole, (std::vector<int32_t>{0, -999999, 77, 1000000}));
+  EXPECT_EQ(box_->stored[kGboxViewRect + 2], 1);
+  EXPECT_EQ(box_->stored[kGboxViewRect + 3], 1);
   // The linked object's figures are drawn as a foreign array.
   EXPECT_EQ(calls_.size(), 3u);
 }
@@ -449,21 +452,19 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
   box_->elements = nullptr;
   box_->vector_object = &vo;
   box_->stored[kGboxViewType] = kViewAnisotrop | 0x100;
-  standin_recording() = true;
   struct Case {
     const char* name;
     uint32_t attr;
-    int views;
+    std::vector<int32_t> whole_and_view;
   };
-  for (const Case& c : {Case{"fitting", 0x800, 1}, Case{"not fitting", 0, 0}}) {
+  const Case cases[] = {{"not fitting", 0, {0, 0, 40, 30, 0, 0, 40, 30}},
+                        {"fitting", 0x800, {5, 6, 70, 50, 5, 6, 70, 50}}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     object_->attr = c.attr;
-    object_draw_calls().clear();
-    ASSERT_EQ(draw(), 0);
-    ASSERT_EQ(object_draw_calls_named("set_g_view"), c.views);
-    if (!c.views) continue;
-    const std::vector<int64_t> want = {-1, 0, 5, 6, 70, 50, 5, 6, 70, 50};
-    EXPECT_EQ(object_draw_calls().back().args, want);
+    EXPECT_EQ(draw(), 0);
+    EXPECT_EQ(std::vector<int32_t>(box_->stored + kGboxWholeRect, box_->stored + kGboxViewRect + 4),
+              c.whole_and_view);
     EXPECT_EQ(box_->stored[kGboxViewType], kViewAnisotrop | 0x100);
   }
   object_->attr = 0;

@@ -23,6 +23,7 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/window_areas.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/view_geometry.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/win32/display_open.h"
 #include "tests/library/vectors/vector_fixtures.h"
@@ -91,6 +92,8 @@ int32_t probe(qe::Call& call) {
       box->zoom_pairs[0] = box->zoom_pairs[2] = call.arg[2];
       box->zoom_pairs[1] = box->zoom_pairs[3] = call.arg[3];
       box->view_offset[0] = call.arg[4], box->view_offset[1] = call.arg[5];
+      // No alignment: a drawing would fit the view to the linked picture again.
+      box->stored[qe::kGboxViewType] &= ~0xff00;
       return 0;
     case kPoint: return point_at(o, call.arg[2], call.arg[3]);
     case kPointerThere: return pointer_position().x == g_target.x && pointer_position().y == g_target.y;
