@@ -125,7 +125,8 @@ void show_device_sheet(int device) {
     if (device == ACCU_RF_DEV_WLAN) OvtInitWlanMask(0x1000);
     if (device == ACCU_RF_DEV_LAN) OvtInitWlanMask(0x1002000);
     if (device != ACCU_RF_DEV_WLAN) usable(OVT_CERTIFICATE, false);
-    qe_set_registerA(kWin, OVT_RF_REGISTER, texts, values, kinds, chars, count, 0);
+    // The register shows the sheet that stays on.
+    qe_set_registerA(kWin, OVT_RF_REGISTER, texts, values, kinds, chars, count, sheet);
     texts[0] = old;
   }
   if (texts) qe_free_list(texts, count);
