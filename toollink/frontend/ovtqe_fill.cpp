@@ -29,7 +29,8 @@ void write_field(int object, const char (&field)[N]) {
 // The object's text into a field of N bytes; false when empty or too long.
 template <size_t N>
 bool read_field(int object, char (&field)[N]) {
-  char text[N];
+  // Zeroed: the bytes behind the text go to the settings file as well.
+  char text[N] = {};
   if (QeGetTextN(kWin, object, 0, text, int(N)) != 0) return false;
   memcpy(field, text, N);
   return true;
@@ -194,9 +195,9 @@ void read_addresses(ST_WLAN* w, Result& r) {
 
 void read_credentials(ST_WLAN* w, Result& r) {
   const bool optional = OvtQeIsUsernameAndPasswordOptional(w->eSecurity);
-  char key[sizeof w->acKey];
+  char key[sizeof w->acKey] = {};
   if (read_field(OVT_KEY_FIELD, key)) {
-    char confirm[sizeof w->acKey];
+    char confirm[sizeof w->acKey] = {};
     if (!read_field(OVT_CONFIRM_FIELD, confirm)) r.fail("Could not read WLAN key confirmation");
     else if (strcmp(key, confirm) != 0) r.fail("WLAN key unequal to WLAN key confirmation");
     else memcpy(w->acKey, key, sizeof key);
