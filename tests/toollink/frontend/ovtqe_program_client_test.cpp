@@ -19,8 +19,10 @@
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
+#include "tests/toollink/toollink_support.h"
 #include "toollink/datapack.h"
 #include "toollink/frontend/frontend_state.h"
+#include "toollink/frontend/ovtqe_form.h"
 #include "toollink/frontend/settings_file.h"
 
 using namespace qe::test;
@@ -168,6 +170,65 @@ TEST_F(Program, SecondInstanceEndsWithoutAWindow) {
   ASSERT_TRUE(press(first, QE_CANCEL, 1));
   ASSERT_TRUE(press(first, QE_YES, 2));
   EXPECT_EQ(ended(first), 0);
+}
+
+// Settings whose IRDA side is the serial COM7.
+void save_serial_settings() {
+  stParaSave_m = ST_PARA_SAVE{};
+  stConnect_m = ST_ACCU_CONNECTION{};
+  stConnect_m.eIrdaConn = ACCU_IRDA_CONN_SERIAL;
+  stConnect_m.ubIrdaPort = 7;
+  stConnect_m.eRfDev = ACCU_RF_DEV_LAN;
+  stConnect_m.eRfConn = ACCU_RF_CONN_IP;
+  strcpy(stConnect_m.acRfIP, "192.168.245.1");
+  stWlan_m = ST_WLAN{};
+  stWlan_m.sbDhcp = 1;
+  stIsm_m = ST_ISM{};
+  stXBee_m = ST_XBEE{0, 0, 4, 0xC007, 21, 0};
+  ASSERT_EQ(SaveLastSettings(), 0) << OvtGetLastErr();
+}
+
+// The processes `pid` started and waits for.
+std::string children_of(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  const std::vector<unsigned char> bytes = read_file(path);
+  std::string text(bytes.begin(), bytes.end());
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+size_t frames(const Simulator& sim) {
+  size_t n = 0;
+  for (const auto& l : sim.log()) n += l.rfind("5B", 0) == 0;
+  return n;
+}
+
+TEST_F(Program, IdentifyButtonReachesTheTool) {
+  Simulator sim(Simulator::Line::Pty, {"serial=12345678", "toolconfig=3", "subtype=3"}, 7);
+  ASSERT_TRUE(sim.running());
+  save_serial_settings();
+  const pid_t pid = start();
+  ASSERT_TRUE(press(pid, OVT_IDENTIFY, 1));
+  EXPECT_TRUE(poll_for([&] { return frames(sim) > 0; }, kBound)) << "the tool got CONNECT";
+  // Identified: the console program has ended, no message follows and the
+  // form stays up (the fixture ends the program).
+  ASSERT_TRUE(poll_for([&] { return children_of(pid).empty() && windows_of(pid) == 1; }, kBound));
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
+}
+
+TEST_F(Program, SilentToolIsReported) {
+  Simulator sim(Simulator::Line::Pty, {"mute=1", "silent=1000"}, 7);
+  ASSERT_TRUE(sim.running());
+  save_serial_settings();
+  const pid_t pid = start();
+  ASSERT_TRUE(press(pid, OVT_IDENTIFY, 1));
+  // "No Tool online!" over the form, once the console program has ended.
+  ASSERT_TRUE(poll_for([&] { return children_of(pid).empty() && windows_of(pid) == 2; }, kBound));
+  ASSERT_TRUE(press(pid, QE_OK, 2));
+  ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+  ASSERT_TRUE(press(pid, QE_CANCEL, 1));
+  ASSERT_TRUE(press(pid, QE_YES, 2));
+  EXPECT_EQ(ended(pid), 0);
 }
 
 }  // namespace
