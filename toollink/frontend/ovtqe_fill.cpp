@@ -174,6 +174,19 @@ void read_connection(ST_ACCU_CONNECTION* c, Result& r) {
 
 bool needs_user(uint32_t code) { return (code >= 8 && code <= 22) || code == 24 || code == 25; }
 
+bool g_empty_address_allowed;
+
+bool empty_field(int object) {
+  char text[64] = "";
+  return qe_get_textA(kWin, object, text, 0) != -1 && text[0] == 0;
+}
+
+// An address field left empty on purpose keeps the record's address.
+bool read_address(int object, uint32_t* address) {
+  if (QeReadIp(kWin, object, address) == 0) return true;
+  return g_empty_address_allowed && empty_field(object);
+}
+
 void read_addresses(ST_WLAN* w, Result& r) {
   switch (qe_get_active_switch(kWin, 1)) {
     case OVT_DHCP_SWITCH: w->sbDhcp = 1; break;
@@ -181,9 +194,8 @@ void read_addresses(ST_WLAN* w, Result& r) {
     default: w->sbDhcp = 0; r.fail("Invalid DHCP option selected");
   }
   if (!w->sbDhcp) {
-    if (QeReadIp(kWin, OVT_IP_FIELD, &w->ulIp) != 0) r.fail("Could not read IP addr and DHCP not selected");
-    if (QeReadIp(kWin, OVT_NETMASK_FIELD, &w->ulNetmask) != 0)
-      r.fail("Could not read netmask and DHCP not selected");
+    if (!read_address(OVT_IP_FIELD, &w->ulIp)) r.fail("Could not read IP addr and DHCP not selected");
+    if (!read_address(OVT_NETMASK_FIELD, &w->ulNetmask)) r.fail("Could not read netmask and DHCP not selected");
     if (QeReadIp(kWin, OVT_GATEWAY_FIELD, &w->ulGateway) != 0) w->ulGateway = 0;
   }
   if (!read_field(OVT_HOST_FIELD, w->acHostname)) w->acHostname[0] = 0;
@@ -317,6 +329,10 @@ void read_xbee(ST_XBEE* x, Result& r) {
 }
 
 }  // namespace
+
+namespace qe::frontend {
+void allow_empty_addresses(bool on) { g_empty_address_allowed = on; }
+}  // namespace qe::frontend
 
 int OvtQeFill(ST_ACCU_CONNECTION* connection, ST_WLAN* wlan, ST_ISM* ism, ST_XBEE* xbee, int mode) {
   Result r;

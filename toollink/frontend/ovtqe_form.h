@@ -99,6 +99,9 @@ namespace qe::frontend {
 /* The security list of a WLAN hardware as ListObjFuellen reads it; NULL for
  * a hardware that keeps the list as it is or is not known. */
 const char* security_list_text(uint32_t hardware);
+/* While on, an empty static address or netmask passes the checks and keeps
+ * the record's value. */
+void allow_empty_addresses(bool on);
 /* Forgets the hardware and device type the masks applied last. */
 void reset_masks();
 }  // namespace qe::frontend

@@ -103,9 +103,13 @@ void on_read_module() {
   write_all();
 }
 
-// True when the user asked to end.
+// True when the user asked to end. The address the clear-IP option empties
+// may stay empty; any other fault keeps the form up and nothing is saved.
 bool on_ok() {
-  if (OvtQeValidate() != 0 && !IsClearIpOptionActive()) {
+  allow_empty_addresses(IsClearIpOptionActive());
+  const int failed = OvtQeValidate();
+  allow_empty_addresses(false);
+  if (failed) {
     tell(OvtGetLastErr());
     return false;
   }

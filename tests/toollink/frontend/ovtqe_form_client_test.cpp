@@ -367,6 +367,26 @@ TEST_F(FormChecks, RecordsRoundTrip) {
   EXPECT_EQ(value_of(OVT_TRANSPORT_LIST), 0);
 }
 
+TEST_F(FormChecks, EmptiedAddressPassesOnlyWhenAllowed) {
+  identified(0x202000);
+  ST_ACCU_CONNECTION con{};
+  con.eRfDev = ACCU_RF_DEV_LAN;
+  ST_WLAN w{};
+  w.ulIp = 0xC0A8000A;
+  w.ulNetmask = 0xFFFFFF00;
+  ASSERT_EQ(OvtQeFill(&con, &w, nullptr, nullptr, OVT_FILL_WRITE), 0);
+  qe_set_text_unformatedA(kWin, OVT_IP_FIELD, "", 0);
+  EXPECT_EQ(OvtQeFill(&con, &w, nullptr, nullptr, OVT_FILL_READ), 1);
+  EXPECT_STREQ(OvtGetLastErr(), "Could not read IP addr and DHCP not selected");
+  qe::frontend::allow_empty_addresses(true);
+  EXPECT_EQ(OvtQeFill(&con, &w, nullptr, nullptr, OVT_FILL_READ), 0);
+  EXPECT_EQ(w.ulIp, 0xC0A8000Au) << "the record keeps its address";
+  // A wrong address is still wrong.
+  qe_set_text_unformatedA(kWin, OVT_IP_FIELD, "300.1.1.1", 0);
+  EXPECT_EQ(OvtQeFill(&con, &w, nullptr, nullptr, OVT_FILL_READ), 1);
+  qe::frontend::allow_empty_addresses(false);
+}
+
 TEST_F(FormChecks, OldCodeOnTextHardwareBecomesNone) {
   identified(0x1000);
   ST_WLAN w{};

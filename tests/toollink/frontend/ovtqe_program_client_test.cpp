@@ -172,6 +172,31 @@ TEST_F(Program, SecondInstanceEndsWithoutAWindow) {
   EXPECT_EQ(ended(first), 0);
 }
 
+TEST_F(Program, OkWithAFaultStaysAndSavesNothing) {
+  // WLAN without an SSID: the emptied address may pass, this fault may not.
+  stParaSave_m = ST_PARA_SAVE{};
+  stConnect_m = ST_ACCU_CONNECTION{};
+  stConnect_m.eRfDev = ACCU_RF_DEV_WLAN;
+  stConnect_m.eRfConn = ACCU_RF_CONN_IP;
+  strcpy(stConnect_m.acRfIP, "192.168.245.1");
+  stWlan_m = ST_WLAN{};
+  stWlan_m.ulIp = 0xC0A8000A;
+  stWlan_m.ulNetmask = 0xFFFFFF00;
+  stIsm_m = ST_ISM{};
+  stXBee_m = ST_XBEE{0, 0, 4, 0xC007, 21, 0};
+  ASSERT_EQ(SaveLastSettings(), 0) << OvtGetLastErr();
+  const std::vector<unsigned char> bytes = read_file(settings());
+  const pid_t pid = start();
+  ASSERT_TRUE(press(pid, QE_OK, 1));
+  // The fault's message, then the form again.
+  ASSERT_TRUE(press(pid, QE_OK, 2));
+  ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+  ASSERT_TRUE(press(pid, QE_CANCEL, 1));
+  ASSERT_TRUE(press(pid, QE_YES, 2));
+  EXPECT_EQ(ended(pid), 0);
+  EXPECT_EQ(read_file(settings()), bytes);
+}
+
 // Settings whose IRDA side is the serial COM7.
 void save_serial_settings() {
   stParaSave_m = ST_PARA_SAVE{};
