@@ -235,10 +235,14 @@ TEST_F(Program, IdentifyButtonReachesTheTool) {
   const pid_t pid = start();
   ASSERT_TRUE(press(pid, OVT_IDENTIFY, 1));
   EXPECT_TRUE(poll_for([&] { return frames(sim) > 0; }, kBound)) << "the tool got CONNECT";
-  // Identified: the console program has ended, no message follows and the
-  // form stays up (the fixture ends the program).
-  ASSERT_TRUE(poll_for([&] { return children_of(pid).empty() && windows_of(pid) == 1; }, kBound));
-  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
+  // Identified: the simulated tool's WLAN hardware is none the form knows,
+  // which it reports once the console program has ended.
+  ASSERT_TRUE(poll_for([&] { return children_of(pid).empty() && windows_of(pid) == 2; }, kBound));
+  ASSERT_TRUE(press(pid, QE_OK, 2));
+  ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+  ASSERT_TRUE(press(pid, QE_CANCEL, 1));
+  ASSERT_TRUE(press(pid, QE_YES, 2));
+  EXPECT_EQ(ended(pid), 0);
 }
 
 TEST_F(Program, SilentToolIsReported) {
