@@ -143,6 +143,8 @@ TEST_F(ActionsOnServer, ToolInformation) {
   EXPECT_EQ(ulCfg_m, 0x03u);
 }
 
+void queue_answer(int32_t code);
+
 TEST_F(ActionsOnServer, IdentifyThroughTheConsoleProgram) {
   Simulator sim(Simulator::Line::Pty, {"serial=12345678", "toolconfig=3", "subtype=3"}, 7);
   ASSERT_TRUE(sim.running());
@@ -157,7 +159,11 @@ TEST_F(ActionsOnServer, IdentifyThroughTheConsoleProgram) {
   EXPECT_EQ(field_text(tool.toolSerial, sizeof tool.toolSerial), "12345678");
   EXPECT_EQ(wlan.usSupportedWlanStandards, 0x0F);
   EXPECT_TRUE(temp_empty());
+  // The simulated tool's WLAN hardware is none the main form knows: the mask
+  // says so and the user confirms.
+  queue_answer(QE_OK);
   OvtShowToolInfo(main_, list_, &tool);
+  EXPECT_EQ(qe_test_event(QE_OK), 0);
   const std::vector<std::string> lines = list_lines(main_, list_);
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0].rfind("Master Id\t", 0), 0u);
