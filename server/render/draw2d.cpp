@@ -308,11 +308,14 @@ void use_text_colour(int32_t colour) {
 QeRect text_line_box(int32_t x, int32_t y, const char16_t* text) {
   const DrawingState& s = drawing_state();
   int32_t tabs = 0;
-  for (const char16_t* p = text; *p; ++p) tabs += *p == u'\t';
+  bool icon = false;
+  for (const char16_t* p = text; *p; ++p) tabs += *p == u'\t', icon = icon || *p == 4;
   const int32_t cell = std::max(s.cell_width, 1);
   // A platform font's line (ascent and descent) is taller than its size:
-  // without it the descenders were cut off at the base line.
-  const int32_t cell_height = std::max({s.cell_height, s.font_height, int32_t(font_state().line_height)});
+  // without it the descenders were cut off at the base line. An inline icon
+  // is a square of at least 16 from the line's top.
+  int32_t cell_height = std::max({s.cell_height, s.font_height, int32_t(font_state().line_height)});
+  if (icon) cell_height = std::max(cell_height, 16);
   const int32_t height = cell_height + ((s.font_type & 2) ? s.cell_height / 2 : 0);
   const int32_t start = x + fixed_font_offset();
   int32_t right = display_size().max_x + 1;

@@ -284,7 +284,11 @@ class LineWriter {
       const uint8_t* data = inline_image_data(img, &bytes);
       // Window rows grow upwards from the line's top; a surface's downwards.
       const int32_t bottom = text_target() ? y_ : 2 * y_ - (y_ + size - 1);
-      draw_image_at(x_, bottom, size, data, bytes, 254, 1, 1);  // blended over the cell
+      // Our positions already hold the drawing origin, which the image
+      // drawer adds again: in a window away from the screen's corner the
+      // image fell outside the clip.
+      const DrawingState& ds = drawing_state();
+      draw_image_at(x_ - ds.origin_x, bottom - ds.origin_y, size, data, bytes, 254, 1, 1);  // blended over the cell
     }
     x_ += size;
     since_stop_ = true;

@@ -257,6 +257,14 @@ bool ListCall::row_press(int32_t x, int32_t y) {
     if (pressed && (o->handle & kHandleReports)) post(number, button, reported(l->current), word);
     return true;
   }
+  // The row's event goes out with the button that pressed it (a right
+  // press opens a client's popup): the waits below read other input.
+  struct KeepButton {
+    int32_t button;
+    ~KeepButton() {
+      if (button) pointer_state().last_code = button;
+    }
+  } const keep{pointer_state().button_code};
   int32_t px = x, py = y;
   const int32_t line = list_track_press(layout, px, py, rows, o, screen);
   if (!alive()) return true;

@@ -269,6 +269,17 @@ TEST_F(ListEvents, ADoubleClickReportsTheLineWithTheDoubleClickWord) {
   EXPECT_EQ(rec().current, 2);
 }
 
+TEST_F(ListEvents, ARowPressedWithTheRightButtonGoesOutWithThatButton) {
+  // The event's key is the last input code; the waits for the release read
+  // other records, and the client could no longer tell a right press.
+  (void)list_of(5, 1);
+  const auto [x, y] = row_point(2);
+  script({{10, x, y, 0}});
+  EXPECT_EQ(press(x, y, kKeyMouseRight), kList);
+  EXPECT_EQ(pointer_state().last_code, kButtonCodeRight);
+  EXPECT_EQ(rec().current, 2);
+}
+
 TEST_F(ListEvents, ADoubleClickTogglesATreeNodeExceptOnTheFirstLine) {
   // Two closed nodes, each over a hidden child, then a leaf: the view shows a, c, e.
   const std::vector<std::u16string> model = {u"\x13" u"a", u"\x11\x15" u"b", u"\x13" u"c", u"\x11\x15" u"d",
