@@ -488,6 +488,14 @@ void welcome_new_browsers() {
   clear_state_flag(kFlagBrowserJoined);
   std::vector<int> fds;
   fds.swap(browsers_to_welcome());
+  if (fds.empty()) {
+    // A program's first design request marked the start, no greeting: the
+    // redraw for all ends the marks, or the next request would not mark again.
+    proto("\x0c" "HttpdInit()");
+    (void)new_design(static_cast<const char*>(nullptr));
+    proto("\x9d" "HttpdInit() done");
+    return;
+  }
   WebState& w = web_state();
   for (int fd : fds) {
     if (!find_web_client(fd)) continue;

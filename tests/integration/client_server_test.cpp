@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/events/events.h"
 #include "library/files/files.h"
 #include "library/images/bitmap.h"
@@ -245,27 +246,37 @@ TEST(ClientServer, ElementsAndImageBlocksTravelInChunks) {
     e.value1 = e.code == QE_GTEXT ? handles[0] : e.code == QE_GTEXTW ? handles[1] : static_cast<int32_t>(i);
     e.value2 = 7;
   }
+  // Into a graphic box of the task's own, and at an object that is none:
+  // refused, but only after its chunks are taken.
+  ASSERT_GE(qe_rs_creatA("bulk"), 0);
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  ASSERT_GE(tree, 0);
+  const int box = qe_obj_insert(tree, 21, 0, 0, 0, -1, -1);
+  ASSERT_GE(box, 0);
+  qe_error_action(QE_ERROR_NOTE, nullptr);
+  const intptr_t data = reinterpret_cast<intptr_t>(elements.data());
   for (int command : {9, 73}) {
     SCOPED_TRACE(command);
-    EXPECT_EQ(_qe_set_fkt(command, 4, intptr_t{0}, intptr_t{1}, reinterpret_cast<intptr_t>(elements.data()),
-                          intptr_t{400}),
-              400);
+    // 73 replaces from element 0.
+    auto send = [&](int object) {
+      return _qe_set_fkt(command, 6, intptr_t{tree}, intptr_t{object}, data, intptr_t{400}, intptr_t{0}, intptr_t{2});
+    };
+    EXPECT_GE(send(box), 0);
+    EXPECT_EQ(send(box + 50), -1);
   }
   for (int32_t h : handles) qe_vector_handle_remove(h);
 
   // qe_set_image_list into an icon list of the task's own: items, the block
   // of two images, the names.
-  ASSERT_GE(qe_rs_creatA("bulk"), 0);
-  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
-  ASSERT_GE(tree, 0);
-  ASSERT_EQ(qe_obj_insert(tree, 32, 0, 0, 0, -1, -1), 0);
+  const int icons = qe_obj_insert(tree, 32, 0, 0, 0, -1, -1);
+  ASSERT_GE(icons, 0);
   std::vector<uint8_t> bmp(58, 0);
   bmp[0] = 'B', bmp[1] = 'M', bmp[2] = 58, bmp[10] = 54, bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1;
   bmp[28] = 24, bmp[34] = 4;
   const void* images[2] = {bmp.data(), bmp.data()};
   int32_t items[3] = {1, 2, 3};
   const qe_wchar* names[3] = {u"one", u"two", u"three"};
-  EXPECT_EQ(_qe_set_fkt(108, 11, intptr_t{tree}, intptr_t{0}, reinterpret_cast<intptr_t>(items),
+  EXPECT_EQ(_qe_set_fkt(108, 11, intptr_t{tree}, intptr_t{icons}, reinterpret_cast<intptr_t>(items),
                         reinterpret_cast<intptr_t>(names), intptr_t{3}, reinterpret_cast<intptr_t>(images),
                         intptr_t{2}, intptr_t{0}, intptr_t{0xffff}, intptr_t{0}, intptr_t{0}),
             0);

@@ -15,6 +15,8 @@
 
 namespace {
 
+using qe::frontend::current_value;
+
 constexpr int kWin = OVT_MAIN_TREE;
 
 // A record's text field, which a damaged file may leave without its end.
@@ -34,16 +36,6 @@ bool read_field(int object, char (&field)[N]) {
   if (QeGetTextN(kWin, object, 0, text, int(N)) != 0) return false;
   memcpy(field, text, N);
   return true;
-}
-
-bool current_value(int object, int32_t* value) {
-  int32_t* values = nullptr;
-  int count = 0, pos = -1;
-  if (qe_get_para_objA(kWin, object, nullptr, &values, &count, &pos) == -1) return false;
-  bool ok = values && pos >= 0 && pos < count;
-  if (ok) *value = values[pos];
-  if (values) qe_free(values);
-  return ok;
 }
 
 int entry_count(int object) {

@@ -104,6 +104,8 @@ const char* security_list_text(uint32_t hardware);
 void allow_empty_addresses(bool on);
 /* Forgets the hardware and device type the masks applied last. */
 void reset_masks();
+/* The value of a list's current entry on the main form. */
+bool current_value(int object, int32_t* value);
 }  // namespace qe::frontend
 #endif
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using qe::frontend::current_value;
+
 constexpr int kWin = OVT_MAIN_TREE;
 constexpr uint32_t kWlanBits = 0x3FF7000;
 constexpr int kSymbolAttention = 0x8000;
@@ -71,17 +73,6 @@ void apply_states(const HardwareStates& s) {
     for (int object : kStateObjects[i])
       if (object) usable(object, on);
   }
-}
-
-// The value of a list's current entry.
-bool current_value(int object, int32_t* value) {
-  int32_t* values = nullptr;
-  int count = 0, pos = -1;
-  if (qe_get_para_objA(kWin, object, nullptr, &values, &count, &pos) == -1) return false;
-  bool ok = values && pos >= 0 && pos < count;
-  if (ok) *value = values[pos];
-  if (values) qe_free(values);
-  return ok;
 }
 
 void refill_ism_power() {
@@ -187,6 +178,16 @@ namespace qe::frontend {
 const char* security_list_text(uint32_t hardware) {
   const HardwareStates* s = states_of(hardware & kWlanBits);
   return s ? s->list : nullptr;
+}
+
+bool current_value(int object, int32_t* value) {
+  int32_t* values = nullptr;
+  int count = 0, pos = -1;
+  if (qe_get_para_objA(kWin, object, nullptr, &values, &count, &pos) == -1) return false;
+  bool ok = values && pos >= 0 && pos < count;
+  if (ok) *value = values[pos];
+  if (values) qe_free(values);
+  return ok;
 }
 
 void reset_masks() {

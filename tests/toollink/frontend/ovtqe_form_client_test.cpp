@@ -15,6 +15,7 @@
 #include "library/objects/choices.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/toollink/frontend/list_entries.h"
 #include "toollink/frontend/frontend_state.h"
 #include "toollink/frontend/ovtqe_form.h"
 #include "toollink/frontend/tool_actions.h"
@@ -26,19 +27,9 @@ namespace {
 
 constexpr int kWin = OVT_MAIN_TREE;
 
-using Entries = std::vector<std::pair<std::string, int32_t>>;
+using qe::test::Entries;
 
-Entries entries(int object) {
-  Entries out;
-  char** texts = nullptr;
-  int32_t* values = nullptr;
-  int count = 0;
-  if (qe_get_para_objA(kWin, object, &texts, &values, &count, nullptr) == -1) return out;
-  for (int i = 0; i < count; ++i) out.emplace_back(texts[i], values[i]);
-  qe_free_list(texts, count);
-  qe_free(values);
-  return out;
-}
+Entries entries(int object) { return qe::test::list_entries(kWin, object); }
 
 int32_t value_of(int object) {
   int32_t* values = nullptr;

@@ -13,6 +13,7 @@
 #include "library/connection/error_report.h"
 #include "library/objects/choices.h"
 #include "tests/server/server_support.h"
+#include "tests/toollink/frontend/list_entries.h"
 #include "toollink/frontend/frontend_state.h"
 #include "toollink/frontend/ovtqe_form.h"
 #include "toollink/frontend/ovtqe_wlan.h"
@@ -24,19 +25,9 @@ namespace {
 constexpr int kAdv = OVT_ADVANCED_TREE;
 constexpr int kScan = OVT_CHANNELS_TREE;
 
-using Entries = std::vector<std::pair<std::string, int32_t>>;
+using qe::test::Entries;
 
-Entries entries(int tree, int object) {
-  Entries out;
-  char** texts = nullptr;
-  int32_t* values = nullptr;
-  int count = 0;
-  if (qe_get_para_objA(tree, object, &texts, &values, &count, nullptr) == -1) return out;
-  for (int i = 0; i < count; ++i) out.emplace_back(texts[i], values[i]);
-  qe_free_list(texts, count);
-  qe_free(values);
-  return out;
-}
+Entries entries(int tree, int object) { return qe::test::list_entries(tree, object); }
 
 int32_t value_of(int tree, int object) {
   int32_t* values = nullptr;

@@ -23,6 +23,7 @@
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
+#include "tests/toollink/frontend/list_entries.h"
 #include "tests/toollink/toollink_support.h"
 #include "platform/serial.h"
 #include "toollink/frontend/console_run.h"
@@ -383,17 +384,7 @@ TEST_F(UploadOnServer, PackageWithoutDataIsRefused) {
 }
 
 // The port lists' entries.
-std::vector<std::pair<std::string, int32_t>> entries(int tree, int object) {
-  std::vector<std::pair<std::string, int32_t>> out;
-  char** texts = nullptr;
-  int32_t* values = nullptr;
-  int count = 0;
-  if (qe_get_para_objA(tree, object, &texts, &values, &count, nullptr) == -1) return out;
-  for (int i = 0; i < count; ++i) out.emplace_back(texts[i], values[i]);
-  qe_free_list(texts, count);
-  qe_free(values);
-  return out;
-}
+std::vector<std::pair<std::string, int32_t>> entries(int tree, int object) { return qe::test::list_entries(tree, object); }
 
 TEST_F(ActionsOnServer, PortListsHoldTheFreePorts) {
   // The main form's switches 11, 12, 34, 35 and port lists 14 and 36.

@@ -124,6 +124,17 @@ class DesignProgram : public ::testing::Test {
         30s))
         << code << " " << windows_shown() << " " << base << qe::test::slurp(dir_.file("log.txt"));
   }
+  // Opens a dialog by its menu entry and answers it with OK once it stands.
+  void ok_in_dialog(int menu, int base) {
+    qe_send_task_event(editor_, menu);
+    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, 30s));
+    ASSERT_TRUE(qe::test::poll_for(
+        [&] {
+          qe_send_task_event(editor_, kOk);
+          return windows_shown() <= base;
+        },
+        30s));
+  }
   // End, sent again until the editor is back in its loop and takes it.
   void end() {
     int status = -1;
@@ -315,14 +326,7 @@ TEST_F(DesignProgram, OldIconSymbolAsksBeforeEditing) {
 TEST_F(DesignProgram, UnchangedMouseFormsAreSavedAsTheBuiltInOnes) {
   start({}, "QeDesign qe.conf");
   const int base = windows_shown();
-  qe_send_task_event(editor_, MOUSE_MENU);
-  ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, 30s));
-  ASSERT_TRUE(qe::test::poll_for(
-      [&] {
-        qe_send_task_event(editor_, kOk);
-        return windows_shown() <= base;
-      },
-      30s));
+  ASSERT_NO_FATAL_FAILURE(ok_in_dialog(MOUSE_MENU, base));
   const std::string saved = dir_.file("mouse.conf");
   answer_selector(saved);
   qe_send_task_event(editor_, SAVE_AS_MENU);
@@ -345,14 +349,7 @@ TEST_F(DesignProgram, StyleDialogsOkWriteWhatTheyAdd) {
   const int base = windows_shown();
   for (int menu : {FRAME_0_MENU, CONTROL_STYLE_MENU, DIALOGUE_MENU, FONT_MENU, LIST_STYLE_MENU}) {
     SCOPED_TRACE(menu);
-    qe_send_task_event(editor_, menu);
-    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() > base; }, 30s));
-    ASSERT_TRUE(qe::test::poll_for(
-        [&] {
-          qe_send_task_event(editor_, kOk);
-          return windows_shown() <= base;
-        },
-        30s));
+    ASSERT_NO_FATAL_FAILURE(ok_in_dialog(menu, base));
   }
   qe_send_task_event(editor_, TEST_MENU);
   const std::string test_file = user_ + "/CONFIG/test.conf";
