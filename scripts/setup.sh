@@ -4,7 +4,8 @@ QE_PACKAGES=(cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchma
              zlib1g-dev libpng-dev libjpeg-dev libx11-dev libxext-dev libxrandr-dev libpixman-1-dev
              libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei xfonts-base xvfb x11-utils gzip
              qtbase5-dev openssl xdotool libxi-dev libxtst-dev uim-xim locales
-             libxcursor-dev libxfixes-dev adwaita-icon-theme systemd libcrypt-dev)
+             libxcursor-dev libxfixes-dev adwaita-icon-theme systemd libcrypt-dev chromium
+             fonts-lohit-beng-bengali fonts-lohit-deva)
 
 qe_install_packages() {
   local missing=()

@@ -32,6 +32,7 @@
 #include "library/core/signals.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
+#include "library/vectors/element_cache.h"
 #include "library/trace/trace.h"
 #include "library/trace/trace_internal.h"
 #include "library/transport/transport.h"
@@ -618,6 +619,7 @@ QE_API int qe_deinit_appl(void) {
   if (was_connected || c.area.addr) close_area();
   set_display_name(nullptr);
   reset_rsc_state();
+  drop_all_element_copies();
   forget_cached_language();
   return 0;
 }

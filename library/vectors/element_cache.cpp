@@ -95,6 +95,12 @@ void drop_element_copy(int tree, int object) {
   if (list.empty()) list.shrink_to_fit();
 }
 
+void drop_all_element_copies() {
+  for (ElementCopy& c : copies()) free_range(c.elements, 0, c.elements.size());
+  copies().clear();
+  copies().shrink_to_fit();
+}
+
 void update_element_copy(int tree, int object, int mode, int start, int n, const vector_element* elements) {
   ElementCopy* copy = find_element_copy(tree, object);
   if (!copy) {

@@ -20,6 +20,9 @@ struct ElementCopy {
 [[nodiscard]] ElementCopy* find_element_copy(int tree, int object);
 // Drops the copy of one object, or of every object of the tree (object -1).
 void drop_element_copy(int tree, int object);
+// Forgets every copy: a later session may talk to another server that holds
+// none of these arrays.
+void drop_all_element_copies();
 // Updates the copy after a change the library sent: mode 0, 1, 2, 3, 5 or 9
 // (the whole array).
 void update_element_copy(int tree, int object, int mode, int start, int n, const vector_element* elements);

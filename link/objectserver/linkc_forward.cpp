@@ -19,7 +19,7 @@
 #include "link/objectserver/linkc_answers.h"
 #include "link/objectserver/linkc_bulk.h"
 #include "link/objectserver/linkc_row_encoders.h"
-#include "link/objectserver/standin_linkc_local_copy.h"
+#include "link/objectserver/linkc_local_copy.h"
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_execute.h"

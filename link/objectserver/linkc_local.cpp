@@ -27,6 +27,7 @@ constexpr uint32_t kImageLists = 0x40000000;
 constexpr uint32_t kColourQueries = 0x10000;
 constexpr uint32_t kSpecialColours = 0x80000;
 constexpr int32_t kObjectPool = -2;
+constexpr uint32_t kInputMethodText = 0x8000FF;
 
 // Flags of the station's connection request as it sent them: QeLinkC keeps
 // the bits it needs itself ahead of the mask.
@@ -230,6 +231,7 @@ void linkc_local_handling(LocalRequest& r) {
       else translate(r, 0);
       return;
     case 91:
+      if (uint32_t(r.arg[0]) == kInputMethodText) return linkc_kept_text_row(r);
       if (r.arg[1] >= 0 && is_text_object(r.arg[0], r.arg[1])) answered_here(r);
       return;
     case 105: memlist_row(r); return;
@@ -250,6 +252,8 @@ void linkc_local_handling(LocalRequest& r) {
         r.result = -1;
       }
       return;
+    case 186: linkc_set_icon_row(r); return;
+    case 187: linkc_get_icon_row(r); return;
     case 207: remote_exec_row(r); return;
     default: return;
   }

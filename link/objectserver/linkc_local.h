@@ -26,6 +26,10 @@ struct LocalRequest {
 
 // The table's local action; sets `forward`, `result` and maybe the error word.
 void linkc_local_handling(LocalRequest& r);
+// 186, 187 and 91 for the input method's text (linkc_local_images.cpp).
+void linkc_set_icon_row(LocalRequest& r);
+void linkc_get_icon_row(LocalRequest& r);
+void linkc_kept_text_row(LocalRequest& r);
 // Runs the server's handler of the command on the local copy; its result.
 int32_t linkc_run_handler(LocalRequest& r);
 // The resource bookkeeping of 40, 43, 169 and 58 after the table.

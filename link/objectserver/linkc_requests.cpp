@@ -11,6 +11,7 @@
 #include "library/qe_types.h"
 #include "library/trace/trace.h"
 #include "library/transport/commands.h"
+#include "link/frames/answered_commands.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_execute.h"
 #include "link/objectserver/linkc_forward.h"
@@ -124,8 +125,11 @@ bool run_command(LocalRequest& r) {
   int32_t result = linkc_forward_request(r.command, r.task, std::min(r.count, kForwardSlots), r.words);
   l.answer_mode = false;
   // A failure the station reported keeps the error record the forwarder wrote.
+  // Only the station's answer replaces the local result: a queued command
+  // (an object inserted here, say) keeps what the local copy returned.
   if (r.command != kDeinit) {
-    r.result = (r.command == 43 || r.command == 169) ? linkc_after_load(r, result) : result;
+    if (r.command == 43 || r.command == 169) r.result = linkc_after_load(r, result);
+    else if (linkc_command_awaits_answer(r.command) || error_word != -1) r.result = result;
     return true;
   }
   linkc_free_task(r.task);

@@ -8,6 +8,7 @@
 #include "link/objectserver/linkc_frames.h"
 #include "platform/named_mutex.h"
 #include "server/core/api_area_server.h"
+#include "server/core/request_loop.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
@@ -153,7 +154,10 @@ bool is_remote_nfs_task(const task_entry& e) {
 int is_text_object(int32_t tree, int32_t object) {
   if (object == -2) return 1;
   if (object < 0) return 0;
+  // A question only: an unknown object is no error of the request.
+  const int32_t saved = error_word;
   const obj_rec* rec = find_obj(tree, object);
+  error_word = saved;
   if (!rec) return 0;
   int32_t flags = 0;
   std::memcpy(&flags, reinterpret_cast<const char*>(rec) + 104, 4);

@@ -20,7 +20,7 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_proxy.h"
+#include "link/station/links_proxy.h"
 #include "link/station/links_requests.h"
 #include "link/station/standin_links_status.h"
 #include "platform/clock.h"

@@ -12,6 +12,7 @@
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
 #include "link/station/links_requests.h"
+#include "link/station/links_proxy.h"
 #include "link/station/standin_links_session.h"
 #include "link/station/standin_links_status.h"
 
@@ -91,13 +92,17 @@ void links_setup(int recv_socket, int send_socket, CommLinkRecord* comm, long da
 }
 
 void links_send_frame(int32_t c, int t, const void* data, long length, int32_t more) {
+  const int32_t task_word = t >= 0 ? links_task_pid(t) - links().own_index * kTaskIndexUnit : kNoTask;
+  links_send_frame_as(c, task_word, t, data, length, more);
+}
+
+void links_send_frame_as(int32_t c, int32_t task_word, int t, const void* data, long length, int32_t more) {
   LinksLink& l = links();
   if (c == 63 && length <= 0) {
     qe_write_protoA("\x9d" "done");
     return;
   }
   l.sending = true;
-  const int32_t task_word = t >= 0 ? links_task_pid(t) - l.own_index * kTaskIndexUnit : kNoTask;
   l.out.clear();
   l.out.put_u32(uint32_t(task_word));
   // Only the answer to a 229 takes the old layout's number; the programs'

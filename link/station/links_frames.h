@@ -67,6 +67,9 @@ LinksLink& links();
 void links_setup(int recv_socket, int send_socket, CommLinkRecord* comm, long data_area = 0);
 
 void links_send_frame(int32_t command, int task_index, const void* data, long length, int32_t more);
+// The same with the task word given: for a task whose entry is gone.
+void links_send_frame_as(int32_t command, int32_t task_word, int task_index, const void* data, long length,
+                         int32_t more);
 long links_compress_body(const uint8_t* body, long length);
 long links_decompress_body();
 int32_t links_next_command(int32_t* task_word, int32_t mode);

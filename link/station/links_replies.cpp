@@ -8,7 +8,8 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_pump.h"
+#include "link/station/links_bulk.h"
+#include "link/station/links_pump.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {

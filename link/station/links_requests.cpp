@@ -16,8 +16,10 @@
 #include "link/station/links_options.h"
 #include "link/station/links_request_records.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_proxy.h"
-#include "link/station/standin_links_pump.h"
+#include "link/station/links_dispatch.h"
+#include "link/station/links_proxy.h"
+#include "link/station/links_bulk.h"
+#include "link/station/links_pump.h"
 #include "link/station/links_replies.h"
 #include "platform/message_port.h"
 
@@ -239,7 +241,7 @@ int links_serve_request(int) {
   if (l.sending || l.transfer || l.shutting_down || r.serving || s.state != StationState::kNormal) return 0;
   r.serving = true;
   s.state = StationState::kBusy;
-  const int pumped = links_event_pump(2);
+  const int pumped = links_command_63(2);
   r.serving = false;
   int32_t t = -1;
   int result = pumped;
@@ -251,6 +253,17 @@ int links_serve_request(int) {
   }
   s.state = StationState::kNormal;
   return result;
+}
+
+int32_t links_client_request(int32_t command, const void* fields, long length) {
+  LinksLink& l = links();
+  const int32_t t = qe_get_task_table_id();
+  links_send_frame(command, t == l.own_index ? -1 : t, fields, length, 0);
+  const int32_t got = wait_reply(command);
+  // The link counts as written a second ago: no keep-alive right behind.
+  l.stats.last_write_ms = qe_get_ticks() - 1000;
+  if (got != command || l.in.left() < 4) return -1;
+  return int32_t(links_get_u32());
 }
 
 }  // namespace qe::link

@@ -9,6 +9,10 @@ namespace qe::link {
 
 // 1 when a request was served, else what the event pump returned.
 int links_serve_request(int mode);
+// Sends a request of the station for the current task and dispatches what
+// comes meanwhile until its reply (or a kill); the reply's first int32, -1
+// when none came.
+int32_t links_client_request(int32_t command, const void* fields, long length);
 // 1 when a task's bit is set; round robin after the index found last.
 int links_find_request(int32_t* index);
 // The request set; null before the station has its module.

@@ -15,10 +15,11 @@
 #include "library/trace/trace.h"
 #include "library/transport/transport.h"
 #include "link/station/links_connect.h"
+#include "link/station/links_dispatch.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_proxy.h"
+#include "link/station/links_proxy.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {
@@ -57,7 +58,7 @@ bool links_session_setup(const std::string& version_message) {
   if (!version_message.empty()) {
     links_show_status(kTextTooOld, version_message.c_str());
     links_kill(kTooOldMode);
-    links_exit(0);
+    links_exit(links_failure_mode(kTooOldMode) ? 1 : 0);
     return false;
   }
   links_set_connection_name(c.connection_name);
@@ -105,7 +106,8 @@ void links_session() {
       }
       frame_start = true;
     }
-    int32_t task_word = -1;
+    // Every record of a frame is its sender's.
+    int32_t task_word = l.last_sender;
     const int32_t command = links_next_command(&task_word, kNextRecord);
     if (command == -1) continue;
     if (very_first && command == kFirstCommandGone)
@@ -135,19 +137,16 @@ void links_run_batch(int32_t command, int32_t task_word) {
 }
 
 int32_t links_select_task(int32_t pid) {
-  task_entry* table = qe_get_task_table();
-  const int32_t n = qe_get_max_tasks();
-  if (!table || links().own_index <= 0) return -1;
-  const int32_t current = qe_get_task_table_id();
-  if (current > 0 && current < n && table[current].pid == pid) return pid;
-  qe_flush();
-  for (int32_t i = 1; i < n; ++i)
-    if (table[i].pid == pid && table[i].registration_tick != 0) {
-      qe_set_task_table_id(i);
-      return pid;
-    }
-  if (current <= 0) qe_set_task_table_id(links().own_index);
-  return -1;
+  const task_entry* table = qe_get_task_table();
+  LinksLink& l = links();
+  if (!table || l.own_index <= 0) return -1;
+  if (pid == links_station().own_pid) {
+    links_use_task(l.own_index);
+    return pid;
+  }
+  const int32_t t = links_find_proxy(pid);
+  links_use_task(t > 0 ? t : l.own_index);
+  return t > 0 ? pid : -1;
 }
 
 }  // namespace qe::link

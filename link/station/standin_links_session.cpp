@@ -4,9 +4,6 @@
 
 namespace qe::link {
 
-// Every proxy task is this process until the task table is built.
-int32_t links_task_pid(int t) { return t >= 0 ? qe_dll_getpid() : 0; }
-
 bool links_server_alive() { return true; }
 
 namespace {

@@ -9,8 +9,6 @@
 
 namespace qe::link {
 
-// The process id of proxy task entry t; 0 when there is none.
-int32_t links_task_pid(int t);
 // Whether the station's own server (task 0) still runs.
 bool links_server_alive();
 

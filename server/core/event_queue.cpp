@@ -59,6 +59,7 @@ struct WriterState {
   EventPosition position;
   EventSources sources;
   Injection injection;
+  int handing_back = 0;  // nested unget_etext_event runs
   bool mirroring = false;
   std::u16string kept_text;
 };
@@ -510,7 +511,9 @@ int32_t unget_etext_event(int32_t tree, int32_t object, int32_t key) {
   }
   const int32_t served = current_task();
   auto run = w().sources.window_stack_input;
+  ++w().handing_back;
   int32_t result = run ? run(tree, object) : -1;
+  --w().handing_back;
   if (current_task() != served) set_current_task(served);
   in = Injection{};
   set_flag(kFlagEditInput, old_input_flag);
@@ -554,6 +557,8 @@ int32_t unget_keys(int32_t tree, int32_t object, const int32_t* keys, int32_t co
   }
   return count;
 }
+
+bool handed_back_key_running() { return w().handing_back > 0; }
 
 namespace handlers {
 

@@ -106,5 +106,8 @@ void post_list_select_event(const ListSelectSource& obj);
 // The two command handlers' work; -1 when the object does not exist.
 int32_t unget_etext_event(int32_t tree, int32_t object, int32_t key);
 int32_t unget_keys(int32_t tree, int32_t object, const int32_t* keys, int32_t count);
+// True while a key handed back by unget_etext_event runs through the key
+// path: that run is for its one key only.
+bool handed_back_key_running();
 
 }  // namespace qe

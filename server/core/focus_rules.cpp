@@ -24,6 +24,7 @@
 #include "server/objects/trees.h"
 #include "server/win32/display_open.h"
 #include "server/win32/menu_objects.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -508,6 +509,7 @@ int32_t set_switch_state(obj_rec* obj, int32_t state) {
   int32_t result = 0;
   if (!(strict && (state & 0xFFF) == (d.current & 0xFFF))) {
     d.current = int16_t(state);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(obj), 18, 0);
     set_state_flag(kFlagSwitchDrawing);
     switch_drawing_state = 1;
     redraw_obj(obj);

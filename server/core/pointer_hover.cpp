@@ -21,6 +21,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
 #include "server/win32/cursors.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -175,6 +176,7 @@ void draw_mouse_over(obj_rec* o, int32_t /*on*/) {
   obj_draw(o, tree_head(o));
   for (int i = 0; i < 3; ++i)
     if (!saved[i]) clear_state_flag(kHoverFlags[i]);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
 }
 
 void track_mouse_over(window_rec* w, obj_rec* o) {

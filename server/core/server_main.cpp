@@ -54,6 +54,7 @@
 #include "server/vector/geometry.h"
 #include "server/web/web_server.h"
 #include "server/web/web_state.h"
+#include "server/vector/gbox/animation_list.h"
 #include "standin_server_library.h"
 #include "tasks.h"
 #include "server/objects/text_queries.h"
@@ -285,6 +286,7 @@ void server_main(int argc, char** argv) {
   if (get_option(argc, argv, "dt", &dt) != QE_FAILURE) st.double_click_ms = dt;
   delayed_redraw_fifo() = qe_fifo_create(kDelayedRedrawFifo);
   main_loop_hooks().delayed_redraws = run_delayed_redraws;
+  main_loop_hooks().animate = AnimateFromList;
   // Clients wait for this word: from here on requests are served.
   st.ready_value = static_cast<int32_t>(st.start_ticks ? st.start_ticks : 1);
   *server_area().ready_word() = st.ready_value;

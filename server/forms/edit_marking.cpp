@@ -20,6 +20,7 @@
 #include "server/forms/window_records.h"
 #include "server/objects/object.h"
 #include "server/text/lists/list_model.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace edit_detail {
@@ -35,7 +36,7 @@ bool same_group(const obj_rec* a, const obj_rec* b) {
 
 // An unmarked object is drawn again from its window (through its buffer
 // when the window has one); a marked one gets its focus frame.
-void redraw_one(obj_rec* tree, obj_rec* o) {
+void draw_mark_change(obj_rec* tree, obj_rec* o) {
   if (marked(o)) {
     draw_focus_frame(o);
     return;
@@ -53,6 +54,11 @@ void redraw_one(obj_rec* tree, obj_rec* o) {
     return;
   }
   (void)regenerate_window(int32_t(w - window_stack().data()), r.x, r.y, r.w, r.h);
+}
+
+void redraw_one(obj_rec* tree, obj_rec* o) {
+  draw_mark_change(tree, o);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
 }
 
 }  // namespace

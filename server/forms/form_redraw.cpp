@@ -27,6 +27,7 @@
 #include "server/forms/object_event.h"
 #include "server/core/special_keys.h"
 #include "server/forms/standin_focus.h"
+#include "server/vector/gbox/animation_list.h"
 #include "server/forms/standin_form_open.h"
 #include "server/forms/standin_forms.h"
 #include "server/forms/window_ops.h"

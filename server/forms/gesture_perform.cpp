@@ -33,6 +33,13 @@
 #include "server/render/hit_object.h"
 #include "server/render/object_redraw.h"
 #include "server/text/font_cache.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/window_areas.h"
+#include "server/vector/geometry.h"
+#include "server/vector/gbox/pinch_view.h"
+#include "server/vector/gbox/set_view.h"
+#include "server/vector/gbox/view_geometry.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -271,6 +278,7 @@ void end_list_zoom(obj_rec* o) {
     sync_linked_zoom(o, kSwipeV);
     sync_linked_zoom(o, kSwipeH);
   }
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
   window_rec* w = find_window_of_obj(o);
   ListSelectSource src;
   src.type = o->typ == QE_G_BOX ? 21 : 6;
@@ -357,20 +365,66 @@ void list_zoom(obj_rec* o) {
   end_list_zoom(o);
 }
 
-// A graphic box follows the pinch with its zoom word; its visible range comes
-// with the views of graphic boxes.
+// A graphic box zooms about the pinch centre: its view follows through set_g_view.
 void gbox_zoom(obj_rec* o) {
   GestureState& g = gesture_state();
   int32_t zoom0 = o->zoom == 0 ? kZoomFull : o->zoom < 100 ? 100 : o->zoom;
   o->zoom = zoom0;
+  const gbox_rec* box = gbox_of(o);
+  area_rec a{};
+  const bool viewed = box && (box->stored[kGboxViewType] & 0xf) <= kViewIsotrop &&
+                      calc_obj_work_area(o, &a, -1, -1) >= 0 && a.rect[kAreaClient].w > 0 &&
+                      a.rect[kAreaClient].h > 0;
+  const QeRect work = a.rect[kAreaClient];
+  PinchAxis axis[2];
+  int32_t centre[2] = {}, fixed[2] = {};
+  int64_t d0 = 0;
+  auto anchor = [&] {
+    int32_t cx = pointer_position().x, cy = pointer_position().y;
+    if (g.two_contacts_on) {
+      cx = (g.two.x1 + g.two.x2) / 2, cy = (g.two.y1 + g.two.y2) / 2;
+      d0 = int_sqrt(int64_t(g.two.x2 - g.two.x1) * (g.two.x2 - g.two.x1) +
+                    int64_t(g.two.y2 - g.two.y1) * (g.two.y2 - g.two.y1));
+    }
+    centre[0] = cx - work.x, centre[1] = cy - work.y;
+    for (int k = 0; k < 2; ++k) fixed[k] = pinch_fixed_point(axis[k], centre[k]);
+  };
+  if (viewed) {
+    const int32_t* s = box->stored;
+    axis[0] = {s[kGboxWholeRect], s[kGboxWholeRect + 2], s[kGboxViewRect], s[kGboxViewRect + 2], work.w};
+    axis[1] = {s[kGboxWholeRect + 1], s[kGboxWholeRect + 3], s[kGboxViewRect + 1], s[kGboxViewRect + 3], work.h};
+    anchor();
+  }
+  int32_t last[4] = {axis[0].view_pos, axis[1].view_pos, axis[0].view_size, axis[1].view_size};
+  // The zoom word stays while the gesture runs: set_g_view keeps it.
+  const bool was_gesture = test_state_flag(kFlagGestureRunning);
+  set_state_flag(kFlagGestureRunning);
   for (;;) {
-    const int32_t z = zoom0 - kZoomFull + (g.pinch_ratio ? g.pinch_ratio : kZoomFull);
-    if (z >= 0) o->zoom = z;
+    int32_t z = zoom0 - kZoomFull + (g.pinch_ratio ? g.pinch_ratio : kZoomFull);
+    if (g.two_contacts_on && d0 > 0) {
+      const int64_t d = int_sqrt(int64_t(g.two.x2 - g.two.x1) * (g.two.x2 - g.two.x1) +
+                                 int64_t(g.two.y2 - g.two.y1) * (g.two.y2 - g.two.y1));
+      z = int32_t(std::min<int64_t>(int64_t(zoom0) * d / d0, INT32_MAX));
+    }
+    if (z > 0) o->zoom = z;
+    if (viewed && z > 0) {
+      int32_t whole[4], view[4];
+      for (int k = 0; k < 2; ++k)
+        pinch_axis(axis[k], z, fixed[k], centre[k], &whole[k], &whole[k + 2], &view[k], &view[k + 2]);
+      if (!std::equal(view, view + 4, last)) {
+        std::copy_n(view, 4, last);
+        (void)set_g_view(o, -1, box->stored[kGboxViewType], whole[0], whole[1], whole[2], whole[3], view[0],
+                         view[1], view[2], view[3]);
+      }
+    }
     poll();
     pump();
     if (!pointer_down() || g.touch_contacts < 1 || g.touch_contacts > 2) break;
     wait_for_event(-1);
   }
+  if (!was_gesture) clear_state_flag(kFlagGestureRunning);
+  sync_linked_zoom(o, kSwipeV);
+  sync_linked_zoom(o, kSwipeH);
   end_list_zoom(o);
 }
 

@@ -34,6 +34,7 @@
 #include "server/render/draw_state.h"
 #include "server/win32/display_open.h"
 #include "server/win32/gdi_objects.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -393,6 +394,7 @@ int32_t apply_window_resize(window_rec* w, area_rec* areas) {
     (void)create_window_buffer(w, r.w, r.h);
   }
   (void)update_window_geometry(tree);
+  (void)httpd_msg(w->window, 9, kRefreshAfterResize);
   if (calc_window_areas(tree, a) == 0 && area_present(a->rect[kAreaObject])) new_window_rect = a->rect[kAreaObject];
   return 0;
 }

@@ -1,5 +1,5 @@
 // Stand-ins of what closing a form and moving the focus call into and later
-// work brings: animations, special keys and graphic-box caches. Calls that
+// work brings: special keys and graphic-box caches. Calls that
 // tests follow are noted in
 // form_open_calls().
 #pragma once
@@ -14,8 +14,6 @@ namespace qe {
 struct obj_rec;
 struct window_rec;
 
-// The window's animations leave the animation list (noted).
-void remove_window_animations(int32_t window);
 
 
 }  // namespace qe

@@ -6,6 +6,7 @@
 #include "server/core/standin_recording.h"
 #include "server/forms/draw_env.h"
 #include "server/objects/object.h"
+#include "server/vector/gbox/gbox_events.h"
 
 namespace qe {
 
@@ -42,7 +43,9 @@ bool edit_click_double(obj_rec* o, int32_t x, int32_t y, int32_t* result) {
   *result = pressing_results().edit_click;
   return true;
 }
+// The entry of graphic boxes; a test that records the dispatch sees the call alone.
 int32_t VectorGraphicEventProc(obj_rec* o, int32_t x, int32_t y, int32_t ox, int32_t oy) {
+  if (!standin_recording()) return gbox_event_proc(o, x, y, ox, oy);
   note_pressing_call("VectorGraphicEventProc", o, {x, y, ox, oy});
   return -1;
 }

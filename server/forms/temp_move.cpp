@@ -20,6 +20,7 @@
 #include "server/objects/text_setters.h"
 #include "server/objects/tree_ops.h"
 #include "server/win32/display_open.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 
@@ -200,6 +201,7 @@ int32_t CreateTransparentCopy(obj_rec* object, int32_t* rsc_place, const QeRect&
   }
   make_resource_current(saved_rsc);
   if (rsc_place) *rsc_place = window > 0 ? copy.rsc : -1;
+  if (window > 0) (void)httpd_msg(window, 1, 0);
   const int32_t result = window > 0 ? window : -1;
   proto_obj_event("\x9dreturn=%ld", object, result);
   return result;

@@ -44,6 +44,7 @@
 #include "server/text/lists/cell_editor.h"
 #include "server/render/icons/icon_lists.h"
 #include "server/text/lists/list_model.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -106,6 +107,7 @@ void scroll_linked(int32_t mode, obj_rec* object, int32_t v, int32_t h, bool v_c
     obj_rec* p = linked_partner(object, axis);
     for (int n = 0; p && p != object && p->typ == object->typ && n < kLinkDepth; ++n) {
       (void)ScrollWindow(mode, nullptr, p, axis == 0 ? v : p->v_pos, axis == 0 ? p->h_pos : h);
+      (void)httpd_msg(reinterpret_cast<intptr_t>(p), 12, 0);
       p = linked_partner(p, axis);
     }
   }
@@ -145,6 +147,7 @@ void scroll_linked_bitmaps(int32_t mode, obj_rec* object, int32_t v, int32_t h) 
     obj_rec* p = bitmap_partner(links[k]);
     for (int n = 0; p && p != object && n < kLinkDepth; ++n) {
       (void)ScrollWindow(mode, nullptr, p, v, h);
+      (void)httpd_msg(reinterpret_cast<intptr_t>(p), 12, 0);
       const image_rec* next = bitmap_object_record(p);
       p = next ? bitmap_partner(next->sync[k]) : nullptr;
     }
@@ -358,6 +361,7 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
   free_env(env);
   trace("\x9dScrollWindow() done");
   if (!register_moved) return 0;
+  httpd_register_slider_msg(object, v_pos - v0, h_pos - h0, 0);
   if (object->handle & kHandleReportScroll)
     (void)post_task_event(current_task(), tree_head(object)->name, kScrollEvent, 0, -1, -1, -1, object->name,
                           h_pos, v_pos, -1);

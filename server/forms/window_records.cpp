@@ -35,6 +35,7 @@
 #include "server/win32/desktop_icons.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/cursors.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -225,6 +226,7 @@ int32_t update_window_geometry(obj_rec* tree) {
         show_window(platform::WindowId(w->window), platform::ShowCommand::Maximize);
       } else {
         const QeRect outer = areas->rect[kAreaObject];
+        const int32_t old_w = w->w, old_h = w->h;
         if (platform::Display* d = screen.display.get())
           (void)d->set_geometry(platform::WindowId(w->window),
                                 platform::Rect::from_xywh(outer.x, screen.height_1 + 1 - outer.y - outer.h, outer.w,
@@ -232,6 +234,7 @@ int32_t update_window_geometry(obj_rec* tree) {
         calc_window_areas(tree, areas);
         const QeRect again = areas->rect[kAreaObject];
         w->x = again.x, w->y = again.y, w->w = again.w, w->h = again.h;
+        if (w->w != old_w || w->h != old_h) (void)httpd_msg(w->window, 9, 0);
       }
       resized = false;
     }

@@ -2,6 +2,7 @@
 // (157), attribute bits (156), state bits (51) and switch state (177), with
 // the radio-group switching.
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "server/core/pointer_hover.h"
@@ -25,6 +26,8 @@
 #include "server/text/lists/tree_lists.h"
 #include "server/vector/gbox/attr_eval.h"
 #include "server/win32/display_open.h"
+#include "server/web/web_display.h"
+#include "server/web/web_state.h"
 
 namespace qe {
 namespace {
@@ -90,6 +93,8 @@ int32_t element_position(obj_rec* o, int32_t pos) {
   state_desc* d = state_of(o);
   if (!d || pos < 0 || pos >= d->count) return refuse(kErrElementPos);
   if (pos == d->current) return 0;
+  // The browsers drop the objects of the page that goes.
+  if (o->typ == QE_REGISTER) (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, d->current);
   d->current = int16_t(pos);
   if (shown(o)) redraw_obj(o);
   return 0;
@@ -138,8 +143,11 @@ int32_t list_position(obj_rec* o, int32_t pos) {
   // else from the list's last drawing.
   int32_t visible = list_visible_rows(o, list_work_area(o), false);
   if (visible <= 0) visible = l->visible_rows;
+  // The browsers tell this scroll from others by its fragments.
+  const bool was_following = std::exchange(web_state().list_to_current, true);
   if (line < o->v_pos) (void)ScrollWindow(0, nullptr, o, line, o->h_pos);
   else if (visible > 0 && line > o->v_pos + visible - 1) (void)ScrollWindow(0, nullptr, o, line - visible + 1, o->h_pos);
+  web_state().list_to_current = was_following;
   pass_to_linked(o, l, line);
   return 0;
 }

@@ -14,6 +14,8 @@ std::unordered_set<int32_t>& decoded_handles() {
   return handles;
 }
 
+int64_t kept_bytes = 0;
+
 void restore_elements(vector_element* elements, int32_t count) {
   for (int32_t i = 0; elements && i < count; ++i) {
     vector_element& e = elements[i];
@@ -25,6 +27,7 @@ void restore_elements(vector_element* elements, int32_t count) {
     e.value1 = r->stored ? qe_vector_handle_add(r->stored) : 0;
     e.value2 = r->stored ? r->stored_size : 0;
     if (r->bitmap != r->stored) mem_free(r->bitmap);
+    kept_bytes -= r->bytes;
     mem_free(r->extra);
     mem_free(r);
   }
@@ -35,8 +38,18 @@ void restore_elements(vector_element* elements, int32_t count) {
 int32_t decoded_image_handle(decoded_element_image* record) {
   const int32_t h = qe_vector_handle_add(record);
   if (h) decoded_handles().insert(h);
+  if (h) kept_bytes += record->bytes;
   return h;
 }
+
+decoded_element_image* decoded_image_of(int32_t handle) {
+  if (!decoded_handles().count(handle)) return nullptr;
+  return static_cast<decoded_element_image*>(qe_vector_handle_ptr(handle));
+}
+
+void restore_element_image(vector_element* e) { restore_elements(e, 1); }
+
+int64_t decoded_image_bytes() { return kept_bytes; }
 
 void restore_gbox_images(gbox_rec* box) {
   if (!box) return;

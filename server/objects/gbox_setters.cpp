@@ -20,9 +20,11 @@
 #include "server/vector/gbox/element_boxes.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/rect_redraw.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/screen_copy.h"
 #include "server/vector/gbox/view_geometry.h"
+#include "server/vector/gbox/view_state.h"
 #include "set_handlers.h"
 
 namespace qe {
@@ -93,6 +95,24 @@ int32_t box_extra(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size) {
   return 0;
 }
 
+// A change that left room for this picture drew everything else: only the
+// places it kept and the picture's own are drawn. False when that cannot be.
+bool draw_pending(obj_rec* o, gbox_rec* box, int32_t number) {
+  GboxViewState& st = gbox_view_state(box);
+  if (st.pending.empty()) return false;
+  std::vector<QeRect> pending;
+  pending.swap(st.pending);
+  if (!box->raster_cache || !box->element_boxes || (box->stored[kGboxFlagsWord] & kGboxDrawNew)) return false;
+  auto* list = static_cast<QeRect*>(mem_alloc(long(pending.size() * sizeof(QeRect))));
+  if (!list) return false;
+  std::copy(pending.begin(), pending.end(), list);
+  int32_t n = int32_t(pending.size());
+  gbox_redraw_range(o, number, number + 1, &list, &n, false);
+  if (!obj_hidden(o)) gbox_show_raster_rects(o, list, n);
+  mem_free(list);
+  return true;
+}
+
 int32_t box_image_element(obj_rec* o, gbox_rec* box, int32_t number, const Incoming& in, int32_t size) {
   // Decoded pictures give their elements back the data they were sent.
   restore_gbox_images(box);
@@ -111,7 +131,7 @@ int32_t box_image_element(obj_rec* o, gbox_rec* box, int32_t number, const Incom
   }
   e.value1 = qe_vector_handle_add(data);
   e.value2 = int32_t(n);
-  draw_new(o, box);
+  if (!draw_pending(o, box, number)) draw_new(o, box);
   return 0;
 }
 
@@ -127,26 +147,6 @@ int32_t gbox_data(obj_rec* o, int32_t kind, const Incoming& in, int32_t size, co
   return set_fail(kErrImageCombination);
 }
 
-namespace {
-
-// The raster's rectangles (rows top down) as rectangles of the object's work
-// area with y upwards, as draw_refresh_rects takes them.
-std::vector<QeRect> work_area_rects(obj_rec* o, const gbox_rec* box, const QeRect* list, int32_t count) {
-  area_rec a{};
-  QeRect p{};
-  if (calc_obj_work_area(o, &a, 0, 0) < 0) return {};
-  const QeRect& work = a.rect[kAreaClient];
-  (void)gbox_visible_area(o, a, &p);
-  gbox_align_picture(box->stored[kGboxViewType], work, &p);
-  std::vector<QeRect> out;
-  for (int32_t i = 0; i < count; ++i) {
-    const QeRect& r = list[i];
-    out.push_back({p.x - work.x + r.x, p.y - work.y + p.h - r.y - r.h, r.w, r.h});
-  }
-  return out;
-}
-
-}  // namespace
 
 bool gbox_redraw_entries(obj_rec* o, const int32_t* entries, int32_t count) {
   gbox_rec* box = gbox_of_object(o);
@@ -163,9 +163,8 @@ bool gbox_redraw_entries(obj_rec* o, const int32_t* entries, int32_t count) {
   QeRect* list = box->refresh_rects;
   box->refresh_rects = nullptr, box->refresh_count = 0;
   if (n > 1) list = compact_rects(list, &n);
-  const std::vector<QeRect> rects = work_area_rects(o, box, list, n);
+  gbox_show_raster_rects(o, list, n);
   mem_free(list);
-  if (!rects.empty()) draw_refresh_rects(o, rects.data(), int32_t(rects.size()));
   return true;
 }
 

@@ -27,7 +27,7 @@
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/vector_objects.h"
-#include "server/vector/standin_gbox_pictures.h"
+#include "server/vector/gbox/gbox_pictures.h"
 #include "gbox_images.h"
 #include "image_setters.h"
 #include "trees.h"
@@ -162,7 +162,7 @@ void window_copy(obj_rec* head, Picture* p) {
 }
 
 // Returns -1 when the object's picture went straight to the client (its size in *done).
-bool gbox_picture(obj_rec* o, int32_t mode, int32_t element, Picture* p, int32_t* done) {
+bool gbox_picture(obj_rec* o, int32_t mode, int32_t element, Picture* p, int32_t* done, const char* module) {
   gbox_rec* box = gbox_of_object(o);
   if (mode == 6) {
     long n = 0;
@@ -179,7 +179,7 @@ bool gbox_picture(obj_rec* o, int32_t mode, int32_t element, Picture* p, int32_t
   } else if (mode == 20) {
     if (const image_rec* r = gbox_bitmap_record(o)) p->data = r->pixels, p->size = r->pixel_size;
   } else {
-    *done = gbox_to_shared_bitmap(o, mode < 17 ? 8 : mode);
+    *done = gbox_to_shared_bitmap(o, mode < 17 ? 8 : mode, module);
     return false;
   }
   return true;
@@ -187,10 +187,10 @@ bool gbox_picture(obj_rec* o, int32_t mode, int32_t element, Picture* p, int32_t
 
 // The picture of an object; false when it went to the client already.
 bool object_picture(obj_rec* o, int32_t tree, int32_t number, int32_t mode, int32_t element, Picture* p,
-                    int32_t* done) {
+                    int32_t* done, const char* module) {
   switch (o->typ) {
     case QE_G_BOX:
-      return gbox_picture(o, mode, element, p, done);
+      return gbox_picture(o, mode, element, p, done, module);
     case QE_FIRSTOBJECT:
       if (mode == 9) return window_element_lists(o, p), true;
       if (mode == 0) return window_copy(o, p), true;
@@ -310,7 +310,7 @@ int32_t get_bitmap(Call& c) {
     obj_rec* o = find_obj(first, second);
     if (!o) return -1;
     int32_t done = 0;
-    if (!object_picture(o, first, second, mode, element, &p, &done)) return done > 0 ? done : 0;
+    if (!object_picture(o, first, second, mode, element, &p, &done, shared_name(c).c_str())) return done > 0 ? done : 0;
   }
   return hand_out(c, p, format);
 }

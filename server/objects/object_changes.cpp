@@ -34,6 +34,7 @@
 #include "server/render/object_colors.h"
 #include "server/render/registers/register_layout.h"
 #include "server/text/edit/edit_fields.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -291,6 +292,7 @@ bool per_type_values(obj_rec* o, const Object& c) {
       o->v_pos = std::clamp(c.v_pos, 0, std::max(0, o->v_length));
       o->h_pos = int16_t(std::clamp<int32_t>(c.h_pos, 0, std::max<int32_t>(0, o->h_length)));
       shift_register_pages(o, dx, dy);
+      httpd_register_slider_msg(o, dy, dx, 0);
       return true;
     }
     default:
@@ -380,6 +382,7 @@ void redraw_change(obj_rec* o, const obj_rec& old, bool moved, const QeRect& fol
                             std::memcmp(old.ext_data, o->ext_data, sizeof o->ext_data) == 0;
     if (only_moved) {
       (void)update_window_geometry(o);
+      (void)httpd_msg(w->window, 22, 0);
       return;
     }
     o->attr |= 0x8;

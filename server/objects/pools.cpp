@@ -13,6 +13,7 @@
 #include "resources.h"
 #include "server/text/font_cache.h"
 #include "server/core/request_loop.h"
+#include "server/web/web_display.h"
 #include "object_drawing.h"
 #include "trees.h"
 
@@ -244,6 +245,7 @@ int32_t obj_state(int32_t tree, int32_t number, int32_t state) {
   if (stat == r->stat) return -1;
   r->stat = stat;
   _obj_draw(r);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(r), 4, 0);
   return 0;
 }
 

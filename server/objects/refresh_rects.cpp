@@ -91,7 +91,6 @@ void draw_refresh_rects(obj_rec* obj, const QeRect* rects, int32_t count) {
     QeRect c{};
     if (intersect_rects(view, flipped, &c)) clipped.push_back(c);
   }
-  report(obj, clipped);
   QeRect clip{};
   if (!windows.empty()) {
     QeRect box = bounding(windows), limited{};
@@ -102,6 +101,8 @@ void draw_refresh_rects(obj_rec* obj, const QeRect* rects, int32_t count) {
     const RestrictedRefresh keep(std::move(windows), clip);
     _obj_draw(obj);
   }
+  // Told once drawn: the browsers get pictures of the new pixels.
+  report(obj, clipped);
   if (trace) write_protocol_line("draw_refresh_rects() done");
 }
 

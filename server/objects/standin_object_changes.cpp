@@ -1,6 +1,7 @@
 #include "server/objects/standin_object_changes.h"
 
 #include "server/core/standin_recording.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 
@@ -24,6 +25,8 @@ std::vector<int32_t> objects_called(const std::string& name) {
 
 namespace qe {
 void web_refresh_message(int32_t message, const obj_rec* obj, const QeRect* rects, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    (void)httpd_msg(reinterpret_cast<intptr_t>(obj), message, reinterpret_cast<intptr_t>(&rects[i]));
   if (!standin_recording()) return;
   std::vector<int64_t> args{message};
   for (int32_t i = 0; i < count; ++i) args.insert(args.end(), {rects[i].x, rects[i].y, rects[i].w, rects[i].h});

@@ -18,6 +18,7 @@
 #include "server/text/caret.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/element_stream.h"
+#include "server/vector/gbox/edit_handles.h"
 #include "server/vector/gbox/view_state.h"
 #include "server/objects/gbox_images.h"
 #include "server/text/lists/tree_views.h"
@@ -575,6 +576,7 @@ void free_gbox_rec(gbox_rec* b) {
   checked_free(b->extra);
   free_gbox_items(b);
   gbox_forget_view_state(b);
+  gbox_forget_handles(b);
   std::memset(b, 0, sizeof *b);
 }
 

@@ -51,6 +51,7 @@
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
 #include "server/win32/text_metrics.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -321,6 +322,7 @@ void draw_obj_typs(obj_rec* tree, int32_t owner, int32_t page) {
       if (o->typ == QE_H_LINE) o->height = std::max(o->height, 1);  // lines at least 1 thick
       if (o->typ == QE_V_LINE) o->width = std::max(o->width, 1);
       (void)obj_draw(o, tree);
+      (void)httpd_msg(reinterpret_cast<intptr_t>(o), 4, 0);
     }
 }
 

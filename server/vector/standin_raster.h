@@ -81,6 +81,13 @@ struct figure_style {
   int32_t rotate_angle, rotate_centre[2];
   // A SCALE element the figure (a line or an ellipse) is drawn as; null none.
   const ::vector_element* scale;
+  // The picture (a BMP) an image figure shows in its four points, over the
+  // box's background colour; null for other figures.
+  const uint8_t* image;
+  int32_t image_background;
+  // Bounded figures (kStyleBounded): x num, den, y num, den their sizes stretch by at most.
+  int32_t bound_ratio[4];
+  uint32_t draw_flags;
 };
 inline constexpr uint32_t kStyleBounded = 0x8000000;  // flags: points are not zoomed
 inline constexpr uint32_t kModeFineCoords = 0x10000;  // transform_flags: 1/256 pixel
@@ -88,6 +95,8 @@ inline constexpr uint32_t kHandleHits = 1, kHandleHitsOnly = 2;
 inline constexpr uint32_t kStyleElementBoxes = 0x40, kStyleAccelerated = 0x400;
 inline constexpr uint32_t kTransformGroup = 0x1000;
 inline constexpr uint32_t kModeWholePixels = 0x100;
+// draw_flags: scale marks and labels being drawn; the surface keeps a refresh rectangle.
+inline constexpr uint32_t kDrawScaleParts = 0x400, kDrawRefreshRect = 0x1000;
 
 // The caches the figure renderer uses; box drawing swaps a server-wide pair in for a call.
 struct cache_pair {

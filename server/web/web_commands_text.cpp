@@ -9,6 +9,7 @@
 #include "server/core/server.h"
 #include "server/render/server_palette.h"
 #include "server/win32/display_open.h"
+#include "server/objects/lists/list_common.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "web_clients.h"
@@ -86,6 +87,22 @@ std::string object_text(const display_event& e, const obj_rec* o, const std::str
   return t + picture_attribute(e) + "/>";
 }
 
+std::string scroll_text() {
+  const long* k = web_scroll().kept;
+  return format(" S=\"%ld,%ld,%ld,%ld,%ld,%ld\"", k[0], k[1], k[2], k[3], k[4], k[5]);
+}
+
+// The fragment's kind: an edit template's owner, a list brought to its
+// current entry, a list being filled (state flag 139), or plain.
+long fragment_flag(const display_event& e, const obj_rec* o) {
+  if (e.template_owner && !test_state_flag(308)) return 2097184;
+  if (web_state().list_to_current && o && o->typ == QE_L_BOX && !(o->handle & 0x400)) {
+    const list_rec* l = list_of(const_cast<obj_rec*>(o));
+    if (l && l->edit_tree) return 4194336;
+  }
+  return test_state_flag(139) ? 524320 : 32;
+}
+
 std::string kind_text(const display_event& e, const obj_rec* o, long window, int32_t marker, long number) {
   const std::string n = name_of(e, window, marker, number);
   switch (e.code) {
@@ -103,15 +120,19 @@ std::string kind_text(const display_event& e, const obj_rec* o, long window, int
     case 37: case 38: {
       const bool box = o && o->typ == QE_G_BOX && o->elements != 0;
       std::string t = "refresh\" N=\"" + n + "\" " + httpd_geometry(e.x, e.y, e.w, e.h, false);
+      if (web_scroll().on) t += scroll_text() + format(" w=\"%ld\"", web_scroll().wait);
       if (e.code == 37) return t + (box ? " F=\"290\" />" : " F=\"34\" />");
       return t + (box ? " F=\"289\" />" : " F=\"33\" />");
     }
-    case 39: {
-      // 524320: a fragment of a list being filled (state flag 139).
-      const long f = test_state_flag(139) ? 524320 : 32;
+    case 39:
+      if (e.fragment_of_other)
+        return "refresh\" N=\"" + n + "\" " + httpd_geometry(e.x, e.y, e.w, e.h, last_picture().id == e.picture &&
+                                                                 !last_picture().tiles.empty()) +
+               httpd_object_flags(o, 32) + "\"/>";
       return "refresh\" N=\"" + n + "\" " +
-             format("R=\"%ld,%ld,%ld,%ld\" F=\"%ld\"", long(e.x), long(e.y), long(e.w), long(e.h), f) + " />";
-    }
+             format("R=\"%ld,%ld,%ld,%ld\" F=\"%ld\"", long(e.x), long(e.y), long(e.w), long(e.h),
+                    fragment_flag(e, o)) +
+             (web_scroll().on ? scroll_text() : std::string()) + " />";
     case 16: case 18: return "delete\" N=\"" + n + "\"/>";
     case 20: case 22: case 23: return "move\" N=\"" + n + format("\" L=\"%d\" T=\"%d\"/>", e.x, e.y);
     case 24: return "movem\" N=\"" + n + format("\" L=\"%d\" T=\"%d\"/>", e.x, e.y);

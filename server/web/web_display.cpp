@@ -1,16 +1,25 @@
 #include "web_display.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
+#include "library/core/heap.h"
 #include "server/core/obj_visible.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
+#include "server/core/tasks.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/screen_lists.h"
+#include "server/objects/set_handlers.h"
+#include "server/objects/area_rec.h"
+#include "server/objects/window_areas.h"
+#include "server/win32/cursors.h"
 #include "server/win32/display_open.h"
 #include "web_clients.h"
 #include "web_commands.h"
@@ -21,9 +30,11 @@ namespace qe {
 namespace {
 
 // Drawing states whose draws the browsers never see, and the running capture.
-constexpr int kQuietFlags[] = {235, 108, 307, 246};
+constexpr int kFlagCapturing = 246;
+constexpr int kQuietFlags[] = {235, 108, 307, kFlagCapturing};
 // Told apart from window, cursor and setting numbers by size.
 constexpr intptr_t kPointerAbove = 0x20000;
+constexpr uint32_t kAttrTransparentWindow = 0x1800;
 
 int16_t clamp16(int64_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
@@ -96,6 +107,67 @@ bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const win
   return e.picture != 0;
 }
 
+// A region of an object's inner area (x, y from its top left) on the screen;
+// false when nothing of it lies inside.
+bool area_of_object(const obj_rec* o, const QeRect& region, QeRect& out) {
+  const QeRect outer = obj_screen_rect(o);
+  QeRect inner{0, 0, outer.w, outer.h};
+  area_rec a{};
+  if (calc_obj_work_area(o, &a, 0, 0) == 0 && area_present(a.rect[kAreaClient]))
+    inner = {a.rect[kAreaClient].x - o->x, a.rect[kAreaClient].y - o->y, a.rect[kAreaClient].w, a.rect[kAreaClient].h};
+  QeRect cut{};
+  if (!intersect_rects(QeRect{0, 0, inner.w, inner.h}, region, &cut)) return false;
+  // Server rows count upwards from the bottom.
+  out = {outer.x + inner.x + cut.x, outer.y + inner.y + inner.h - cut.y - cut.h, cut.w, cut.h};
+  return true;
+}
+
+// A user cursor goes with its picture and R: hot spot (y from the top) and size.
+void take_cursor_picture(display_event& e, int32_t number) {
+  std::vector<uint32_t> words;
+  const CursorRecord* c = cursor_picture(number, words);
+  if (!c || words.size() < size_t(c->width) * size_t(c->height)) return;
+  // Bottom row first, as pictures are kept.
+  std::vector<uint32_t> rows(words.size());
+  for (int32_t y = 0; y < c->height; ++y)
+    std::copy_n(words.begin() + ptrdiff_t(y) * c->width, c->width, rows.begin() + ptrdiff_t(c->height - 1 - y) * c->width);
+  Picture p;
+  p.pixels = reinterpret_cast<const uint8_t*>(rows.data());
+  p.width = c->width;
+  p.height = c->height;
+  p.bytes_per_row = c->width * 4;
+  // Whole: the browser uses it as the pointer's image as it comes.
+  p.flags = kPictureNoMerge;
+  const int saved = state_flag(kFlagCapturing, 1);
+  const int32_t id = next_picture_id();
+  if (write_picture(p, kPictureNoObject, id) > 0) {
+    e.picture = int16_t(id);
+    e.x = clamp16(c->hot_x);
+    e.y = clamp16(c->height - c->hot_y - 1);
+    e.w = clamp16(c->width);
+    e.h = clamp16(c->height);
+  }
+  state_flag(kFlagCapturing, saved);
+}
+
+// Windows whose objects the browsers never get one by one: transparent
+// copies and windows drawn through their own buffer.
+bool window_sends_no_objects(const window_rec& w) {
+  if (!w.tree || !_qe_addr_check(intptr_t(w.tree))) return false;
+  return (w.tree->attr & kAttrTransparentWindow) == kAttrTransparentWindow || get_window_buffer_mode(w.tree) == 7;
+}
+
+// The browser shows a keyboard of its own.
+bool soft_keyboard_window(const window_rec* w) { return w && w->task >= 0 && is_started_soft_keyboard(w->task); }
+
+// A register's page that goes: each of its objects is removed.
+void remove_register_page(const obj_rec* reg, intptr_t page) {
+  const obj_rec* head = tree_head(const_cast<obj_rec*>(reg));
+  if (!head) return;
+  for (const obj_rec* o = head + 1; o->typ != QE_END_OF_TREE; ++o)
+    if (o->refer_to_obj == reg->name && o->refer_to_nr == page) (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, 0);
+}
+
 }  // namespace
 
 int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
@@ -115,6 +187,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   e.window = -1;
   e.code = int16_t(sent_code(code));
   e.argument = argument;
+  e.from_resize = e.code == 9 && argument == kRefreshAfterResize;
   // A window number first: window ids may be as large as addresses.
   window_rec* w = nullptr;
   const obj_rec* o = nullptr;
@@ -125,9 +198,16 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
     if (!w) return 0;
     if (o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU) return 0;
     if (code == 12 && !obj_is_visible(o)) return 0;
+    if (o->typ != QE_FIRSTOBJECT && ((o->attr & kAttrInvisible) || window_sends_no_objects(*w))) return 0;
+    if (code == 18 && o->typ == QE_REGISTER) {
+      remove_register_page(o, argument);
+      return 0;
+    }
     if (o->typ == QE_FIRSTOBJECT) o = nullptr;
   }
+  if (soft_keyboard_window(w)) return 0;
   if (w) e.window = w->window;
+  QeRect r_area{};
   switch (e.code) {
     case 28:
       report_stack();
@@ -135,7 +215,9 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
       return 0;
     case 27:
       e.index = int16_t(target);
+      take_cursor_picture(e, int32_t(target));
       report(e, nullptr, nullptr, kNoObject, 0);
+      clear_picture();
       return 0;
     case 51:
       e.picture = int16_t(target);
@@ -146,6 +228,8 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
       return 0;
     case 33:
       e.parent = -1;
+      // The design cursor's size as it stands, before it is rebuilt.
+      if (const CursorRecord* c = cursor_record(20)) e.w = clamp16(c->width), e.h = clamp16(c->height);
       report(e, nullptr, nullptr, kNoObject, -1);
       return 0;
     default:
@@ -162,7 +246,9 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
     return 0;
   }
   if (!w) return 0;
-  QeRect r = o ? obj_screen_rect(o) : window_rect(*w);
+  if ((e.code == 37 || e.code == 38) && !(o && argument && area_of_object(o, *reinterpret_cast<const QeRect*>(argument), r_area)))
+    return 0;
+  QeRect r = e.code == 37 || e.code == 38 ? r_area : o ? obj_screen_rect(o) : window_rect(*w);
   place(e, r);
   if (o && o->refer_to_obj > 0) e.parent = o->refer_to_obj;
   if (!take_picture(e, r, o, w)) return 0;

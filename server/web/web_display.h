@@ -7,6 +7,7 @@
 namespace qe {
 
 struct obj_rec;
+struct QeRect;
 
 // One event prepared for its command.
 struct display_event {
@@ -19,7 +20,12 @@ struct display_event {
   int16_t x = 0, y = 0, w = 0, h = 0;  // browser coordinates, y from the top
   int16_t clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;
   bool from_resize = false;  // a refresh at the end of an interactive resize
+  bool template_owner = false;   // redirected to the owner of an open edit template
+  bool fragment_of_other = false;  // a fragment whose recorded owner is not the event's object
 };
+
+// The argument of event 9 at the end of an interactive resize.
+inline constexpr intptr_t kRefreshAfterResize = 128;
 
 // Reports a display event; `target` is a window number, cursor number or
 // setting number, or an object record.
@@ -37,6 +43,25 @@ std::string httpd_object_flags(const obj_rec* object, long low_bits);
 long httpd_object_flag_value(const obj_rec* object, long low_bits);
 // The R attribute, or W, H and FI with the tiles of the last picture.
 std::string httpd_geometry(long x, long y, long w, long h, bool tiles);
+// The knob of a slider or register: the object of its tree whose parent it
+// is on its current entry; null when none.
+const obj_rec* slider_knob(const obj_rec* slider);
+// Tells the browsers to move the knob (event 24 with value << 16 | position);
+// flags bit 0 renders the knob first so that its picture is current.
+void httpd_register_slider_msg(const obj_rec* slider, int32_t value, int32_t position, int32_t flags);
+// The scroll of a graphic box that the area commands carry while it runs:
+// the part that stays (source x, y, w, h and destination x, y, box
+// coordinates from the top) and the wait between frames.
+struct WebScroll {
+  bool on = false;
+  long kept[6] = {};
+  long wait = 0;
+};
+WebScroll& web_scroll();
+// Reports the scroll of `o`'s area (x, y from the top left of its inner
+// area) by dx (content to the right) and dy (content down): the uncovered
+// stripes go as area refreshes that carry the kept part. The commands sent.
+int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t dy);
 // The number the next command gets.
 long& display_command_number();
 

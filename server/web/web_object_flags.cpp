@@ -1,8 +1,12 @@
 // The F attribute: how the browser may interact with an object.
 #include <string>
 
+#include "server/objects/lists/list_common.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/resources.h"
+#include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/refresh_rects.h"
 #include "web_commands.h"
 #include "web_display.h"
 
@@ -19,6 +23,19 @@ bool operable_type(int16_t t) {
     default:
       return false;
   }
+}
+
+// Named elements the pointer operates: two-state ones and those dragged
+// along a path.
+int operable_elements(const obj_rec* o) {
+  const gbox_rec* box = gbox_of_object(o);
+  if (!box || !box->entries) return 0;
+  int n = 0;
+  for (int32_t i = 0; i < box->entry_count; ++i) {
+    const gbox_name_entry& e = box->entries[i];
+    if ((e.flags & kEntryValueRange) || ((e.flags & kEntryAlongPath) && e.path_count > 0)) ++n;
+  }
+  return n;
 }
 
 // The registers enclosing `o` give 256 when one of them has pages.
@@ -39,11 +56,17 @@ int object_class(const obj_rec* o, const obj_rec* window) {
   if (o == window && (o->elements & 0x12)) return 1;
   const bool handled = o->handle & 0x1;
   if (handled && operable_type(o->typ)) return 1;
-  if (handled && o->typ == QE_G_BOX && (o->elements != 0 || (o->handle & 0x8))) return 1;
+  if (handled && o->typ == QE_G_BOX && (o->elements != 0 || (o->handle & 0x8) || operable_elements(o) > 0)) return 1;
   if (handled && o->typ == QE_REGISTER && o->elements != 0) return 1;
   if (enclosing_register_operable(o, const_cast<obj_rec*>(window))) return 1;
   if (handled && (o->typ == QE_G_BOX || o->typ == QE_REGISTER)) return 2;
   return 0;
+}
+
+// A list of one column (no or one tab stop).
+bool single_column(const obj_rec* o) {
+  const list_rec* l = list_of(const_cast<obj_rec*>(o));
+  return !l || l->tab_count < 2;
 }
 
 }  // namespace
@@ -62,6 +85,8 @@ long httpd_object_flag_value(const obj_rec* o, long low_bits) {
   if (o->handle & 0x1) {
     if (o->typ == QE_ETEXT) value += 0x100000;
     else if (o->typ == QE_COMBO_BOX) value += 0x300000;
+    else if (o->typ == QE_L_BOX && o->event_mode == 3 && single_column(o)) value += 0x500000;
+    else if (o->typ == QE_G_BOX && operable_elements(o) > 1) value += 0x1000000;
   }
   return value;
 }

@@ -22,6 +22,7 @@ struct WebState {
   bool clients_present = false;    // the client table is not empty
   bool client_init = false;        // display commands go to the current connection only
   bool adding_client = false;      // a browser's greeting is being sent
+  bool list_to_current = false;    // a list is being scrolled to its current entry
   std::string white_list_file;     // "-httpd_whitelist=", empty for the default
   // Bounds that keep browsers from locking others out ("-httpd_idle=<s>",
   // "-httpd_per_address=<n>", "-httpd_output=<KiB>").

@@ -152,6 +152,7 @@ void free_record(int32_t n) {
     block = nullptr;
   }
   r.owner = 0;
+  r.hot_x = r.hot_y = r.width = r.height = 0;
 }
 
 // Frees user number n: the arrow first when it shows.
@@ -214,6 +215,8 @@ void close_cursor_table() {
 }
 
 platform::CursorId create_cursor(int32_t n, const uint8_t* image, int32_t hot_x, int32_t hot_y) {
+  // The browsers hear of the design's cursor before it is rebuilt.
+  if (n == kDesignCursor) (void)httpd_msg(n, 33, (intptr_t(hot_y) & 0xFFFF) << 16 | (hot_x & 0xFFFF));
   platform::Display* d = display();
   if (!d) return platform::kNoCursor;
   if (d->system_metric(kSmCxCursor) != kSide || d->system_metric(kSmCyCursor) != kSide)
@@ -232,7 +235,18 @@ platform::CursorId create_cursor(int32_t n, const uint8_t* image, int32_t hot_x,
   else
     id = make_cursor(words, hot);
   if (in_slots(n)) state().slots[size_t(n)] = intptr_t(id);
+  if (CursorRecord* r = cursor_record(n); r && id != platform::kNoCursor) {
+    r->hot_x = hot.x, r->hot_y = kSide - 1 - hot.y;
+    r->width = r->height = kSide;
+  }
   return id;
+}
+
+const CursorRecord* cursor_picture(int32_t n, std::vector<uint32_t>& words) {
+  const CursorRecord* r = cursor_record(n);
+  if (n < kBuiltinCursors || !r || r->owner == 0 || !r->blocks[0] || r->width <= 0) return nullptr;
+  (void)cursor_words(static_cast<const uint8_t*>(r->blocks[0]), words);
+  return r;
 }
 
 void destroy_cursor(int32_t n) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -18,6 +19,8 @@ inline constexpr int32_t kWaitCursor = 3;
 struct CursorRecord {
   void* blocks[3] = {};  // owned, freed (checked) with the record
   int32_t owner = 0;     // task index; 0 free
+  // The shape last built for the number: hot spot (y bottom-up) and size; 0 x 0 none.
+  int32_t hot_x = 0, hot_y = 0, width = 0, height = 0;
 };
 
 // The cursor handles by number (0: empty); a standard shape is never stored.
@@ -45,6 +48,9 @@ platform::CursorId create_cursor(int32_t n, const uint8_t* image, int32_t hot_x,
 void destroy_cursor(int32_t n);
 // Shows shape n on every server window; -1 while a size or move loop runs.
 int32_t set_cursor_shape(int32_t n);
+// The picture of user cursor n (22 on) for the web display: its pixels as
+// 0xAARRGGBB words, top row first, and its record; null when n has none.
+const CursorRecord* cursor_picture(int32_t n, std::vector<uint32_t>& words);
 // Command 84: 0, or -1 for a number outside the table or a free user number.
 int32_t set_cursor_form(int32_t number);
 // Command 137 for `task`: the cursor number, or -1.

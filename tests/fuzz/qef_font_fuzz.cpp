@@ -1,7 +1,8 @@
 // Fuzz harness of the .qef reader and the glyph drawer (libFuzzer, -DQE_FUZZ=ON):
 // the input is a font file; every glyph is looked up, decoded and each of its
 // pixels read, then a run of its codes with marks is drawn onto a small
-// surface, slanted or not. Run with
+// surface, slanted or not. The font editor's import of the older layout reads
+// the same input. Run with
 //   build-fuzz/tests/fuzz/qef_font_fuzz -max_total_time=60 build-fuzz/qef_corpus
 // The corpus directory is seeded with hand-made fonts on the first run.
 #include <sys/stat.h>
@@ -19,8 +20,10 @@
 #include "server/text/glyphs.h"
 #include "server/text/qef_font.h"
 #include "server/vector/glyph_strings.h"
+#include "fontfile/qef_old_layout.h"
 #include "server/vector/surface.h"
 #include "tests/server/text/qef_writer.h"
+#include "tests/tools/QeShowFont/old_layout_fixture.h"
 #include "tests/support/fixtures.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -38,6 +41,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int n = 0;
   for (const auto& f : seeds) {
     const auto image = qe::test::qef_image(f);
+    qe::test::write_file(corpus + "/seed" + std::to_string(n++) + ".qef",
+                         std::vector<unsigned char>(image.begin(), image.end()));
+  }
+  const std::vector<qe::test::OldGlyph> old{{'A', 8, 1, 0, {"#..#", "####"}}, {'~', 4, 0, 2, {"#.#.#.#.#"}}};
+  for (bool big : {false, true}) {
+    const auto image = qe::test::old_layout_image(1, old, big);
     qe::test::write_file(corpus + "/seed" + std::to_string(n++) + ".qef",
                          std::vector<unsigned char>(image.begin(), image.end()));
   }
@@ -87,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::memcpy(copy, data, size);
   const char* path = size && (data[0] & 1) ? "/FONTS/Fuzz130.qef" : "/FONTS/Fuzz12.qef";
   qe::qef_font* font = qe::parse_qef_font(copy, size, path);
+  qe::qef_header old_header;
+  std::vector<qe::qef_glyph> old_glyphs;
+  if (qe::import_qef_old_layout(copy, size, &old_header, &old_glyphs))
+    for (const qe::qef_glyph& g : old_glyphs)
+      if (static_cast<int64_t>(g.pixels.size()) != qe::qef_pixel_bytes(false, g.box.width, g.box.rows)) std::abort();
   std::free(copy);
   if (!font) return 0;
   long ink = 0;

@@ -16,6 +16,7 @@
 #include "link/objectserver/linkc_events.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/station/links_frames.h"
+#include "link/station/links_proxy.h"
 
 namespace qe::link {
 namespace {
@@ -119,7 +120,8 @@ Bytes barely_compressible() {
 TEST_F(LinkFrames, EachEndSendsTheDocumentedBytes) {
   const Bytes odd = barely_compressible();
   ASSERT_FALSE(odd.empty());
-  const Bytes pid = le32(uint32_t(qe_dll_getpid()));
+  // An answer names the task it answers by that task's process id.
+  const Bytes pid3 = le32(uint32_t(links_task_pid(3))), pid0 = le32(uint32_t(links_task_pid(0)));
   // An answer sent while the command is executed, with its result word.
   auto answer = [](int32_t c, int t, int32_t result) {
     return [=] {
@@ -162,10 +164,10 @@ TEST_F(LinkFrames, EachEndSendsTheDocumentedBytes) {
        frame_of(long(odd.size()) + 2, 0, cat({le32(~0u), le32(300), Bytes(odd.begin() + 8, odd.end())})), 0},
       {"keep-alive is kind 2 without a result", 1, [] { links_send_frame(219, -1, nullptr, 0, 0); },
        frame_of(10, 2, cat({le32(~0u), le32(219)})), 2},
-      {"173 answer carries the task index", 1, answer(173, 3, 55), frame_of(14, 0, cat({pid, le32(173), le32(3)})), 0},
+      {"173 answer carries the task index", 1, answer(173, 3, 55), frame_of(14, 0, cat({pid3, le32(173), le32(3)})), 0},
       {"105 answer carries the low 16 bits", 1, answer(105, 0, 0x00120034),
-       frame_of(14, 0, cat({pid, le32(105), le32(0x34)})), 0},
-      {"105 answer keeps a result of -1", 1, answer(105, 0, -1), frame_of(14, 0, cat({pid, le32(105), le32(~0u)})), 0},
+       frame_of(14, 0, cat({pid0, le32(105), le32(0x34)})), 0},
+      {"105 answer keeps a result of -1", 1, answer(105, 0, -1), frame_of(14, 0, cat({pid0, le32(105), le32(~0u)})), 0},
       {"chunk frame carries the more flag", 1, [] { links_send_frame(216, -1, "xyz", 3, 1); },
        frame_of(17, 0, cat({le32(~0u), le32(216), le32(1), Bytes{'x', 'y', 'z'}})), 0},
   };
@@ -241,7 +243,7 @@ TEST_F(LinkFrames, StationRefusesBadHeadersAndShortFrames) {
     int32_t command;
     const char* log;
   } cases[] = {
-      {frame_of(100000, 0, {}), -1, "protocol header damaged\nconnection lost\nstation ends (0x40101)\n"},
+      {frame_of(100000, 0, {}), -1, "protocol header damaged\nconnection lost\nsoftware shutdown (0x40101)\n"},
       {Bytes{'0', '0', '0', '0', '0', '0'}, -1, ""},
       {Bytes{'0', '0', '0', '0', '0', '1', 0}, -1, ""},
       {frame_of(2, 0, {}), 0, ""},
@@ -296,12 +298,12 @@ TEST_F(LinkFrames, DamagedBodiesEndTheLinkCleanly) {
   } cases[] = {
       {"no gzip member", frame_of(10, 1, foreign), false,
        "error in decompress, size=-1\nconnection shutdown (0x212)\n",
-       "error in decompress: input_lenght = 8, result=-1\nstation ends (0x90101)\n"},
+       "error in decompress: input_lenght = 8, result=-1\nsoftware shutdown (0x90101)\n"},
       {"member beyond the buffers", frame_of(n + 2, 1, packed), false,
        "error in decompress, size=-1\nconnection shutdown (0x212)\n",
-       "error in decompress: input_lenght = " + std::to_string(n) + ", result=-1\nstation ends (0x90101)\n"},
+       "error in decompress: input_lenght = " + std::to_string(n) + ", result=-1\nsoftware shutdown (0x90101)\n"},
       {"truncated frame", frame_of(50, 0, Bytes(10, 1)), true, "connection shutdown (0xa)\n",
-       "connection closed by peer\nconnection lost\nstation ends (0x40101)\n"},
+       "connection closed by peer\nconnection lost\nsoftware shutdown (0x40101)\n"},
   };
   for (const auto& c : cases) {
     for (int end = 0; end < 2; ++end) {

@@ -28,7 +28,10 @@ Xvfb::Xvfb(const std::vector<std::string>& extra_args) {
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                                 // no reset when the last client leaves: the next test connects at once
-                                "-noreset"};
+                                "-noreset",
+                                // a typed key starved of CPU between its press and release must
+                                // not repeat: a minute's delay keeps autorepeat out of every test
+                                "-ardelay", "60000"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);

@@ -10,7 +10,7 @@ namespace qe::test {
 
 class Xvfb {
  public:
-  // Starts "Xvfb -displayfd <fd> -screen 0 1024x768x24 -nolisten tcp -noreset" and
+  // Starts "Xvfb -displayfd <fd> -screen 0 1024x768x24 -nolisten tcp -noreset -ardelay 60000" and
   // the extra arguments (such as "-extension", "MIT-SHM").
   explicit Xvfb(const std::vector<std::string>& extra_args = {});
   ~Xvfb();

@@ -324,7 +324,12 @@ int OvtQeHandler(ST_ACCU_CONNECTION* connection, ST_WLAN* wlan, ST_ISM* ism, ST_
   stWlan_m = wlan ? *wlan : ST_WLAN{};
   stIsm_m = ism ? *ism : ST_ISM{};
   stXBee_m = xbee ? *xbee : ST_XBEE{};
-  qe_set_captionA(kWin, -1, OVT_CAPTION, OVT_VERSION_TEXT);
+  // Formatted here: without text formatting the library sends the caption
+  // as it is, and the window's title read "v%s".
+  char caption[128];
+  snprintf(caption, sizeof caption, OVT_CAPTION, OVT_VERSION_TEXT);
+  if (qe_text_formatingA("%s")) qe_set_captionA(kWin, -1, "%s", caption);
+  else qe_set_captionA(kWin, -1, caption);
   WinPopulateComPorts(kWin);
   qe_set_attr(kWin, -1, 2, 1);
   qe_set_elements(kWin, -1, 0x2002, 1);

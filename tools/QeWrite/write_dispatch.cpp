@@ -41,16 +41,6 @@ void ensure_cursor(Program& p) {
   if (!valid_cursor(p)) read_text_info(p);
 }
 
-// A key event of the text object carries the object's cursor; keys from
-// elsewhere carry none, and the mirror's own stands (or the object's is read).
-void take_event_cursor(Program& p) {
-  const Position at{p.event.cursor_y1, p.event.cursor_x1};
-  const bool on_text = p.event.tree == p.o.objects.window && p.event.object == p.o.objects.text;
-  if (on_text && at.line >= 0 && at.line < p.e.table.count && at.column >= 0 && at.column <= line_length(p.e.table, at.line))
-    p.e.cursor = at;
-  ensure_cursor(p);
-}
-
 // Typed characters already queued behind a waited-for one go in at once.
 bool batch_characters(Program& p) {
   if (!p.waited || p.queue.empty() || !is_plain_char(p.event.button)) return false;
@@ -241,7 +231,10 @@ void edit_key(Program& p, int32_t key) {
 
 void key_event(Program& p, int32_t key) {
   if (key == 0) return;
-  take_event_cursor(p);
+  // Not the cursor the key's event carries: that is the object's as it stood
+  // when the key was typed, before the keys and commands the editor has since
+  // passed on to it. The object's cursor now is where a handed-back key goes.
+  ensure_cursor(p);
   const bool keeps_block = !p.modern && p.info.selection > 0 && (is_movement_key(key) || is_typing_key(key) ||
                                                                   key == kKeyReturn);
   if (!keeps_block) return edit_key(p, key);

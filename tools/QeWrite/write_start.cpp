@@ -195,6 +195,10 @@ bool start_program(Program& p, int argc, char** argv) {
     qe_form_draw(window);
     p.drawn = true;
   }
+  // Keys may come as soon as the window shows: they are for the text (an
+  // arrow on another object would move the focus, Return press it) and wait
+  // in the queue until the editor stands at its line.
+  qe_set_keyboard_focus(window, text);
   if (p.own_rsc >= 0 && p.o.notify_pid < 0 && build_encoding_list(install, p.s.encodings))
     show_encoding_list(p.s.encodings, current_encoding(p.format));
   show_encoding_name(p);
@@ -218,9 +222,7 @@ bool start_program(Program& p, int argc, char** argv) {
   report_lines(p);
   if (!module && p.s.name.empty()) p.s.name = "unnamed";
   build_context_texts(p);
-  // The text takes keys once it stands at its line: a key typed earlier would
-  // carry the cursor of before and go in elsewhere than the object puts it.
-  qe_set_keyboard_focus(window, text);
+  // Unknown: the first key reads where the object stands.
   p.e.cursor = {-1, -1};
   return true;
 }

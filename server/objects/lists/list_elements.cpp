@@ -16,6 +16,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/text_setters.h"
 #include "server/objects/trees.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/win32/text_metrics.h"
 
 namespace qe {
@@ -127,7 +128,10 @@ int32_t set_elements(Call& c) {
   if (bits & kHSlide) bits |= kLeftArrow | kRightArrow;
   const int16_t before = o->elements;
   o->elements = int16_t(on ? o->elements | bits : o->elements & ~bits);
-  if (o->elements == before || (o->attr & kAttrNoAutoRefresh) || !find_window_of_obj(o)) return 0;
+  if (o->elements == before) return 0;
+  // A box's bars change its work area: zoom, ranges and offsets follow.
+  if (t == QE_G_BOX) gbox_apply_stored_view(o);
+  if ((o->attr & kAttrNoAutoRefresh) || !find_window_of_obj(o)) return 0;
   if (t == QE_FIRSTOBJECT) (void)diff_draw(o, current_task());
   else if (!obj_hidden(o)) (void)redraw_obj(o);
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "server/core/handlers.h"
 #include "server/core/pointer_hover.h"
@@ -17,6 +18,7 @@
 #include "server/objects/tree_ops.h"
 #include "server/objects/trees.h"
 #include "server/objects/values/value_setters.h"
+#include "server/vector/gbox/element_commands.h"
 
 namespace qe {
 namespace {
@@ -40,6 +42,7 @@ struct SourceText {
   bool has_text = false;
   bool edit = false;
   std::u16string templ, classes;
+  std::vector<uint8_t> picture;  // a vector-pool item's data
 };
 
 bool read_pool_source(int32_t pool, int32_t id, SourceText* out) {
@@ -48,6 +51,10 @@ bool read_pool_source(int32_t pool, int32_t id, SourceText* out) {
   if (e->data && (pool == QE_TEXT_POOL || pool == QE_FONT_POOL)) {
     out->text = static_cast<const char16_t*>(e->data);
     out->has_text = true;
+  }
+  if (e->data && e->size > 0 && pool == QE_VECTOR_OBJECT_POOL) {
+    const auto* bytes = static_cast<const uint8_t*>(e->data);
+    out->picture.assign(bytes, bytes + e->size);
   }
   return true;
 }
@@ -136,7 +143,11 @@ int32_t set_text_from(obj_rec* dst, int32_t src_rsc, int32_t tree, int32_t numbe
     TextTransfer transfer;
     const bool referable = (tree == QE_TEXT_POOL && dst->typ != QE_FIRSTOBJECT && uses_text(dst)) ||
                            (tree == QE_VECTOR_OBJECT_POOL && dst->typ == QE_G_BOX);
+    const bool box_picture = tree == QE_VECTOR_OBJECT_POOL && dst->typ == QE_G_BOX;
+    // A box that shows a pool item holds no picture of its own.
+    if (box_picture && !(dst->attr & kAttrVectorFromPool)) gbox_drop_picture(dst);
     if (same && referable) result = refer_to_pool(dst, tree, number);
+    else if (box_picture) result = gbox_take_vector_object(dst, s.picture.data(), long(s.picture.size()));
     else if (tree == QE_VECTOR_OBJECT_POOL || tree == QE_ICON_POOL || tree == QE_BITMAP_POOL) result = 0;
     else result = take_copy(dst, s);
   }

@@ -26,7 +26,8 @@
 #include "server/core/design_load.h"
 #include "server/render/icon_records.h"
 #include "server/text/text_output.h"
-#include "server/vector/standin_gbox_pictures.h"
+#include "server/vector/gbox/bmp_data.h"
+#include "server/vector/gbox/gbox_pictures.h"
 
 namespace qe {
 namespace {

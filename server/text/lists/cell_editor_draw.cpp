@@ -19,6 +19,7 @@
 #include "server/text/lists/list_model.h"
 #include "server/text/lists/list_keys.h"
 #include "server/win32/keyboard.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -86,11 +87,13 @@ void keyboard_avoid_field() {
 
 void cell_edit_follow_scroll(obj_rec* list) {
   const list_rec* l = text_list_of(list);
-  if (!l || !l->edit_tree || !(list->handle & kHandleFocus) || test_state_flag(kFlagNoFollow)) return;
+  if (!l || !l->edit_tree || !(list->handle & kHandleFocus)) return;
   if (!list_cell_is_edited(list, l->cur_col, l->current)) return;
   const int32_t rows = list_visible_rows(list, list_work_area(list), false);
   const bool seen = rows <= 0 || (l->current >= list->v_pos && l->current < list->v_pos + rows);
-  if (seen) (void)TextListEventProc(list, 1);
+  if (seen && !test_state_flag(kFlagNoFollow)) (void)TextListEventProc(list, 1);
+  // The browsers show or hide their own edit field with the cell.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(list), 46, seen ? 1 : 0);
 }
 
 void cell_editor_take_ime() {

@@ -171,11 +171,13 @@ bool ListCall::key_step(int32_t key) {
 }
 
 // The keys of this call: the one it came with, then what waits behind it
-// while the client's queue is not flooded.
+// while the client's queue is not flooded. A key handed back by the client
+// goes alone: keys typed behind it are the client's to see first, and taken
+// here their events would be dropped with the handed-back key's own.
 void ListCall::key_loop(int32_t key) {
   if (peek_input_code() == key) (void)read_input_record();
   for (;;) {
-    if (key_step(key)) return;
+    if (key_step(key) || handed_back_key_running()) return;
     const int32_t next = peek_input_code();
     if (next == -1 || pointer_code(next) || next == kButtonCodeLeft) return;
     if (task_events_waiting() > kMaxWaitingEvents && !list_press_tracking().shift_extension) return;

@@ -9,7 +9,7 @@
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
-#include "server/vector/gbox/standin_animation.h"
+#include "server/vector/gbox/animation_list.h"
 #include "server/vector/gbox/view_geometry.h"
 
 namespace qe {

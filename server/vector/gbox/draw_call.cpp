@@ -231,11 +231,25 @@ class Trace {
   bool on_;
 };
 
-// A linked vector object without a picture size gets the default view.
+// A picture without a size gets a default view: a linked vector object the
+// one its files expect; the box's own elements one unit a pixel of the work
+// area, as a client sees the box before it sets a view (a box loaded empty
+// has none).
 void default_view(obj_rec* object, gbox_rec* box) {
-  const auto* vo = static_cast<const vector_object*>(box->vector_object);
-  if (!vo || (box->elements && box->element_count > 0)) return;
   if (box->stored[kGboxWholeRect + 2] != 0 && box->stored[kGboxWholeRect + 3] != 0) return;
+  const auto* vo = static_cast<const vector_object*>(box->vector_object);
+  if (box->elements && box->element_count > 0) {
+    area_rec a;
+    if (calc_obj_work_area(object, &a, 0, 0) < 0) return;
+    const int32_t w = a.rect[kAreaClient].w, h = a.rect[kAreaClient].h;
+    if (w < 1 || h < 1) return;
+    const int32_t type = box->stored[kGboxViewType];
+    const bool zoom = (type & 0xff) == kViewFixedPixelSize;
+    const ViewGuardRelease own(object);
+    set_g_view(object, -1, type, 0, 0, w, h, 0, 0, zoom ? 1 : w, zoom ? 1 : h);
+    return;
+  }
+  if (!vo) return;
   const int32_t type = (box->stored[kGboxFlagsWord] & kDefaultViewKeep) | kDefaultViewType;
   set_g_view(object, -1, type, 0, kDefaultWholeY, vo->box_width, kDefaultWholeHeight, 0, 0, 1, 1);
 }
@@ -302,6 +316,26 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   box->changed_elements = nullptr, box->changed_elements_room = 0;
   box->stored[kGboxFlagsWord] &= ~kGboxDrawNew;
   return 0;
+}
+
+// The whole picture into a client's bitmap: no cache, nothing shown, and the
+// element boxes, which are places on the screen's raster, left alone.
+void draw_target(obj_rec* object, gbox_rec* box, const update_job& job, const vector_element* elements, int32_t n,
+                 display_rec* d) {
+  gbox_element_box* const boxes = box->element_boxes;
+  const int32_t box_count = box->element_box_count;
+  const int32_t flags = box->stored[kGboxFlagsWord];
+  box->element_boxes = nullptr, box->element_box_count = 0;
+  fill_background(d, object);
+  (void)draw_gbox_background(d, box, box_background(object), 0, 0);
+  const int32_t grid = box->stored[kGboxGrid];
+  if (grid && !(grid & kGridNotOnRefresh)) draw_gbox_grid(d, object, 0, 0);
+  if (!job.pure_data) gbox_scan_animations(box, object->handle, -1, nullptr);
+  run_passes(object, box, elements, n, d, job);
+  if (grid && (grid & kGridNotOnRefresh)) draw_gbox_grid(d, object, 0, 0);
+  box->element_boxes = boxes, box->element_box_count = box_count;
+  // The screen's cache is as new or as old as it was.
+  box->stored[kGboxFlagsWord] = (box->stored[kGboxFlagsWord] & ~kGboxDrawNew) | (flags & kGboxDrawNew);
 }
 
 inline constexpr int kFlagDirect = 113, kFlagRefreshList = 261;
@@ -429,6 +463,11 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     // Changes still pending in the box are drawn all the same.
     copy_only = !given_rects && cache_suffices(object, box, kept);
     if (!partial && !copy_only && !shared.used()) fit_view(object, box);
+  }
+  if ((mode & kDrawTargetBitmap) && vector_target) {
+    const update_job job{0, 0, n, nullptr, 0, nullptr, 0, shared.used()};
+    draw_target(object, box, job, elements, n, vector_target);
+    return 0;
   }
   // A transparent box keeps its alpha, which only 32-bit pixels hold.
   const bool transparent = box_transparent(object);

@@ -10,6 +10,8 @@ namespace qe {
 // Mode bits of a drawing call.
 inline constexpr int32_t kDrawCacheOnly = 2, kDrawIncremental = 0x04000000, kDrawAnimate = 0x08000000,
                          kDrawKeepClip = 0x20000000, kDrawPartial = 0x40000000;
+// The whole picture into vector_target (a client's bitmap) instead of the cache.
+inline constexpr int32_t kDrawTargetBitmap = 0x10000000;
 inline constexpr int32_t kFirstBeyondCount = 0x080cf10a;
 // A count meaning every element.
 inline constexpr int32_t kAllElements = 268435456;

@@ -87,6 +87,39 @@ void gbox_prepare_element_boxes(gbox_rec* box, int32_t n, int32_t first, int32_t
   }
 }
 
+bool gbox_splice_element_boxes(gbox_rec* box, int32_t at, int32_t removed, int32_t inserted) {
+  if (!box || !box->element_boxes) return false;
+  const int32_t have = box->element_box_count;
+  if (at < 0 || removed < 0 || inserted < 0 || at > have) {
+    free_element_boxes(box->element_boxes, have);
+    box->element_boxes = nullptr, box->element_box_count = 0;
+    return false;
+  }
+  removed = std::min(removed, have - at);
+  const int64_t n = int64_t(have) - removed + inserted;
+  if (removed == 0 && inserted == 0) return true;
+  auto* fresh = n > 0 ? static_cast<gbox_element_box*>(mem_alloc(long(n) * long{sizeof(gbox_element_box)})) : nullptr;
+  if (n > 0 && !fresh) {
+    free_element_boxes(box->element_boxes, have);
+    box->element_boxes = nullptr, box->element_box_count = 0;
+    return false;
+  }
+  gbox_element_box* old = box->element_boxes;
+  for (int32_t i = at; i < at + removed; ++i) {
+    free_element_raster(old[i].rasters[0]);
+    free_element_raster(old[i].rasters[1]);
+  }
+  if (fresh) {
+    std::copy(old, old + at, fresh);
+    std::fill_n(fresh + at, inserted, gbox_element_box{});
+    std::copy(old + at + removed, old + have, fresh + at + inserted);
+  }
+  mem_free(old);
+  box->element_boxes = fresh;
+  box->element_box_count = int32_t(n);
+  return fresh != nullptr;
+}
+
 void gbox_take_entry_places(gbox_rec* box, const int32_t* names, int32_t count) {
   if (!box) return;
   mem_free(box->refresh_rects);

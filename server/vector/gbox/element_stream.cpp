@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "library/core/heap.h"
+#include "server/objects/gbox_images.h"
+#include "server/render/pictures/bitmap_files.h"
 #include "server/vector/gbox/element_lists.h"
 
 namespace qe {
@@ -75,10 +77,20 @@ void free_payload(int32_t* word) {
 void free_gbox_image(vector_element* e) {
   if (!e) return;
   switch (kind_of(*e)) {
-    case kVText: case kVTextW: case kVName: case kVBitmapMem: free_payload(&e->value1); break;
+    case kVText: case kVTextW: case kVName: free_payload(&e->value1); break;
+    case kVBitmapMem:
+      restore_element_image(e);  // a decoded picture first gives its data back
+      free_payload(&e->value1);
+      break;
     case kVBitmap:
       free_payload(&e->value1);
-      free_payload(&e->value2);
+      // The loaded picture may be a bitmap pool's, which only loses a reference.
+      if (_qe_addr_check(e->value2)) {
+        auto* picture = static_cast<uint8_t*>(qe_vector_handle_ptr(e->value2));
+        qe_vector_handle_remove(e->value2);
+        free_bitmap(picture, nullptr, nullptr, 0);
+      }
+      e->value2 = 0;
       break;
     default: break;
   }

@@ -2,28 +2,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "server/core/memory.h"
+#include "server/objects/gbox_images.h"
 #include "server/objects/lookup.h"
 #include "server/render/draw_state.h"
 #include "server/text/text_output.h"
+#include "server/forms/standin_forms.h"
 #include "server/vector/gbox/attr_eval.h"
+#include "server/vector/gbox/clip_lists.h"
+#include "server/vector/gbox/draw_passes.h"
 #include "server/vector/gbox/draw_setup.h"
+#include "server/vector/gbox/element_images.h"
 #include "server/vector/gbox/element_lists.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 
+// The client library's image API after the server's headers.
+#include "library/core/heap.h"
+#include "library/images/bitmap.h"
+
 namespace qe {
 namespace {
 
 inline constexpr int32_t kPointStep = 1000;
-inline constexpr int kFlagMeasuring = 70;
+inline constexpr int kFlagMeasuring = 70, kFlagDrawingImage = 232;
 // Key-frame attributes of a single figure's size and end points.
 inline constexpr int kAttrWidth = 7, kAttrHeight = 8, kAttrFirstX = 47, kAttrFirstY = 48, kAttrSecondX = 49,
                      kAttrSecondY = 50;
@@ -94,6 +104,11 @@ class Walker {
   void apply_rotation();
   void group_offset_points(const vector_element& last);
   void text(int32_t i);
+  void image(int32_t i);
+  int32_t image_box_before(int32_t i) const;
+  void box_corners(int32_t b, int64_t* c) const;
+  bool image_picture(int32_t i, int32_t box, element_image* out);
+  void image_outline(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   const char16_t* text_of(int32_t i, char16_t* buffer, int32_t room) const;
   int32_t text_box_before(int32_t i) const;
   void store_outline();
@@ -110,6 +125,12 @@ class Walker {
   void apply_pending(int paint, const vector_element* own);
   void add_point(const path_point& p);
   bool may_draw(int32_t i);
+  // A pass limited to rectangles walks figures that lie outside them without
+  // drawing; their boxes from the last drawing say where they are.
+  bool clips_by_boxes() const {
+    return p_.pass == 1 && !p_.foreign && box_ && vs_->clip_count > 0 && box_->element_boxes &&
+           box_->element_box_count == n_ && gbox_of_object(scrolled_view_object()) != box_;
+  }
   bool selected(int32_t i) const {
     const int32_t at = figure_index_ >= 0 ? figure_index_ : i;
     return !p_.selection || (p_.selection[at >> 3] & (1u << (at & 7)));
@@ -140,6 +161,7 @@ class Walker {
   bool snapshot_taken_ = false;
   bool animated_ = false;       // the figure has key frames to follow
   bool expected_list_ = false;  // the figure is a point list
+  bool outside_clip_ = false;   // the figure's last place touches no rectangle being drawn
   // A SCALE waiting for the line or ellipse it turns into a scale; what
   // follows it up to that figure belongs to the scale.
   const vector_element* scale_ = nullptr;
@@ -172,6 +194,7 @@ void Walker::figure_start(int32_t i) {
   animated_ = (s.p2 & kElemAnimatedStart) && box_ && box_->anim_count > 0;
   expected_list_ = k == kVPosPolyline || k == kVPosPolygon;
   if (animated_) note_animated_attrs(i);
+  outside_clip_ = !animated_ && !(s.p2 & 0x40) && clips_by_boxes() && !element_in_clip(vs_, box_, i);
   if (animated_ && p_.snapshot_on_animated && i >= p_.first_drawn) {
     const int before = i > 0 ? kind_of(e_[i - 1]) : -1;
     if (before != kVName && before != kVAnimateMode) take_snapshot(i);
@@ -351,7 +374,7 @@ bool Walker::may_draw(int32_t i) {
     pending_ = Pending{};
     return false;
   }
-  return selected(i) && i >= p_.first_drawn;
+  return selected(i) && i >= p_.first_drawn && !outside_clip_;
 }
 
 // What lies under the first animated element stays as it is: later passes
@@ -495,10 +518,17 @@ void Walker::figure(int32_t& i) {
     return;
   }
   if (shape == 2) {
-    if (!draw || text_in_box_ahead(i)) return;  // a text or picture box is laid out with its content
+    // A picture box without its picture data yet shows as the box it will fill.
+    const bool empty_picture = k == kVBitmapBox && i + 1 < n_ && kind_of(e_[i + 1]) == kVBitmapMem &&
+                               e_[i + 1].value1 == 0 && e_[i + 1].value2 == 0;
+    if (!draw || (text_in_box_ahead(i) && !empty_picture)) return;  // laid out with its content
     apply_pending(paint_of(k), &f);
     int64_t ends[4] = {x, y, sized ? x + f.value1 : f.value1, sized ? y + f.value2 : f.value2};
     animate_ends(ends);
+    if (empty_picture && (vs_->flags & kStyleOutline)) {
+      image_outline(ends[0], ends[1], ends[2], ends[3]);
+      return;
+    }
     box_points(ends[0], ends[1], ends[2], ends[3]);
     emit(kFigurePoints);
     return;
@@ -579,7 +609,7 @@ void Walker::text(int32_t i) {
     vs_->flags |= kStyleMarkedText;
     if (p_.pass == 1 && box_) box_->stored[kGboxFlagsWord] |= kGboxMarkedElements;
   }
-  if (i < p_.first_drawn || !selected(i)) return;
+  if (i < p_.first_drawn || !selected(i) || outside_clip_) return;
   if (p_.pass == 2 && !(vs_->flags & kStyleMarkedText)) return;
   int32_t colour = t.p1 == 255 ? 0 : t.p1;
   if (pending_.text_colour) colour = pending_.text_colour->value1, vs_->text.spare0 = pending_.text_colour->value2;
@@ -620,6 +650,117 @@ void Walker::text(int32_t i) {
   vector_target = target;
   vs_->text_chars = nullptr;
   vs_->flags = had;
+}
+
+// The BITMAP_BOX of the figure an image belongs to; -1 for none.
+int32_t Walker::image_box_before(int32_t i) const {
+  for (int32_t j = i - 1; j >= 0 && j >= figure_index_; --j) {
+    const int k = kind_of(e_[j]);
+    if (k == kVBitmapBox) return j;
+    if (figure_boundary_table[k]) break;
+  }
+  return -1;
+}
+
+// Corners x0, y0, x1, y1 of box figure b, from its current position.
+void Walker::box_corners(int32_t b, int64_t* c) const {
+  int32_t x = 0, y = 0;
+  current_point_of(e_, b, &x, &y);
+  const vector_element& f = e_[b];
+  const bool sized = f.p2 & 2;
+  c[0] = x, c[1] = y;
+  c[2] = sized ? int64_t(x) + f.value1 : f.value1;
+  c[3] = sized ? int64_t(y) + f.value2 : f.value2;
+}
+
+// The outline around a picture, widened on every side by the pen's pixels but one.
+void Walker::image_outline(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  const int64_t grow = std::max(vs_->pen_width / 256 - 1, 0);
+  const int64_t gx = grow * std::max(vs_->zoom_x_den, 1) / std::max(vs_->zoom_x_num, 1);
+  const int64_t gy = grow * std::max(vs_->zoom_y_den, 1) / std::max(vs_->zoom_y_num, 1);
+  const uint32_t had = vs_->flags;
+  vs_->flags &= ~kStyleFill;
+  box_points(x0 - gx, y0 - gy, x1 + gx, y1 + gy);
+  emit(kFigurePoints);
+  vs_->flags = had;
+}
+
+// The picture of image element i; `box` is its BITMAP_BOX or -1.
+bool Walker::image_picture(int32_t i, int32_t box, element_image* out) {
+  auto* e = const_cast<vector_element*>(&e_[i]);  // own arrays keep their decoded pictures
+  const bool keep = !p_.foreign;
+  const bool fresh = box_ && (box_->stored[kGboxFlagsWord] & kGboxDrawNew);
+  switch (kind_of(*e)) {
+    case kVBitmapFrom: return bitmap_from_image(*e, out);
+    case kVBitmap: return bitmap_file_image(e, keep, fresh, out);
+    default: break;
+  }
+  // The size a picture is made for: its box's in pixels, else the size it had, else a default.
+  int32_t w = kDefaultImageSide, h = kDefaultImageSide;
+  if (box >= 0) {
+    int64_t c[4];
+    box_corners(box, c);
+    w = sat((std::llabs(c[2] - c[0]) + 1) * vs_->zoom_x_num / std::max(vs_->zoom_x_den, 1));
+    h = sat((std::llabs(c[3] - c[1]) + 1) * vs_->zoom_y_num / std::max(vs_->zoom_y_den, 1));
+  } else if (const decoded_element_image* had = e->value2 == 0 ? decoded_image_of(e->value1) : nullptr) {
+    qe_bitmap_fileheader file{};
+    qe_bitmap_infoheader info{};
+    if (had->bitmap && qe_read_bitmap_structur(intptr_t(had->bitmap), &file, &info) >= 0)
+      w = info.width, h = info.height < 0 ? -info.height : info.height;
+  }
+  if (w <= 0 || h <= 0) return false;
+  return bitmap_mem_image(e, w, h, keep, fresh, out);
+}
+
+void Walker::image(int32_t i) {
+  const vector_element& m = e_[i];
+  const int k = kind_of(m);
+  if (m.code & 0x40) {
+    vs_->flags |= kStyleMarkedText;
+    if (p_.pass == 1 && box_) box_->stored[kGboxFlagsWord] |= kGboxMarkedElements;
+  }
+  if (i < p_.first_drawn || !selected(i)) return;
+  if (p_.pass == 2 && !(vs_->flags & kStyleMarkedText)) return;
+  // Payload words of another process's array, or ids in them, name nothing here.
+  if (k != kVBitmapFrom && (p_.pure_data || !_qe_addr_check(m.value1))) return;
+  const int32_t b = image_box_before(i);
+  element_image picture;
+  if (!image_picture(i, b, &picture)) return;
+  qe_bitmap_fileheader file{};
+  qe_bitmap_infoheader info{};
+  if (qe_read_bitmap_structur(intptr_t(picture.bmp), &file, &info) < 0 || info.width <= 0) {
+    release_element_image(&picture);
+    return;
+  }
+  int64_t c[4] = {x_, y_, 0, 0};
+  if (b >= 0) {
+    box_corners(b, c);
+  } else {  // the picture's own pixels at the current position, in picture units
+    const int64_t w = info.width, h = info.height < 0 ? -int64_t(info.height) : info.height;
+    c[2] = c[0] + std::max<int64_t>(w * std::max(vs_->zoom_x_den, 1) / std::max(vs_->zoom_x_num, 1), 1) - 1;
+    c[3] = c[1] + std::max<int64_t>(h * std::max(vs_->zoom_y_den, 1) / std::max(vs_->zoom_y_num, 1), 1) - 1;
+  }
+  const int64_t x0 = c[0], y0 = c[1], x1 = c[2], y1 = c[3];
+  apply_pending(b >= 0 ? paint_of(kVBitmapBox) : 0, b >= 0 ? &e_[b] : nullptr);
+  const bool flagged = test_state_flag(kFlagDrawingImage);
+  if (!flagged) set_state_flag(kFlagDrawingImage);
+  const uint32_t had = vs_->flags;
+  const bool outlined = vs_->flags & kStyleOutline;
+  if (outlined) image_outline(x0, y0, x1, y1);
+  const std::vector<path_point> outline = points_;
+  vs_->flags = (had & ~(kStyleOutline | kStyleFill | kStyleWideLine | kStyleLineStyle)) | kStyleImage;
+  vs_->image = picture.bmp;
+  vs_->image_background = p_.object ? box_background(p_.object) : 0;
+  box_points(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  emit(kFigurePoints);
+  vs_->image = nullptr;
+  vs_->flags = had;
+  // The element's box is the outline's when one was drawn.
+  if (outlined) points_ = outline, note_box(kFigurePoints);
+  if (!flagged) clear_state_flag(kFlagDrawingImage);
+  release_element_image(&picture);
 }
 
 void Walker::group_box(const group_transform& g, bool marked) {
@@ -667,6 +808,7 @@ int32_t Walker::run() {
     else if (c == kClassAttribute && !scale_) attribute(e_[i]);
     else if (c == kClassFigure) figure(i);
     else if (c == kClassText && !scale_) text(i);
+    else if (c == kClassBitmap && !scale_) image(i);
     else if (c == kVGroupStart) group_start(i);
     else if (c == kVGroupEnd) set_gradient_transform(group_ = qe_vector_group_info_action(QE_GT_POP, nullptr), vs_);
   }

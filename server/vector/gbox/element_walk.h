@@ -24,6 +24,8 @@ inline constexpr int32_t kLineStyleDefault = 0x300, kLineJoinDefault = 0x300, kL
 // Mode flag of the state: line widths follow the y zoom pair.
 inline constexpr uint32_t kModeWidthsByY = 0x40;
 inline constexpr int32_t kGboxMarkedElements = 0x800000;
+// Style flag of an image figure (the picture in the style's image field).
+inline constexpr uint32_t kStyleImage = 0x400000;
 
 // The points of a marked animation path, kept from the vectors pass for the
 // marked pass to outline (a mem_alloc block).

@@ -22,8 +22,13 @@
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
+#include "server/vector/gbox/view_reports.h"
 #include "server/vector/gbox/view_state.h"
 #include "server/core/command_table.h"
+#include "server/core/window_stack.h"
+#include "server/forms/gestures.h"
+#include "server/objects/resources.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -259,6 +264,7 @@ bool scroll_graphic(obj_rec* o, gbox_rec* box, int32_t dx, int32_t dy) {
   refreshed_object() = o;
   _obj_draw(o);
   refreshed_object() = saved_refresh;
+  (void)httpd_scroll_area(o, QeRect{0, 0, w, h}, dx, dy);
   trace("\x9dScrollGraphic() done\n");
   return true;
 }
@@ -347,6 +353,8 @@ int32_t apply(obj_rec* o, int32_t id, uint32_t raw_type, const int32_t whole[4],
     write_protocol_line(line);
   }
   fill_defaults(box, v);
+  int32_t requested[4];
+  std::copy_n(v.whole, 4, requested);
   if (v.whole[2] == 0 || v.whole[3] == 0) {
     trace("\x9dreturn = -1, (1)");
     return -1;
@@ -412,12 +420,15 @@ int32_t apply(obj_rec* o, int32_t id, uint32_t raw_type, const int32_t whole[4],
                        before.pos[0] != st.scroll_pos[0] || before.pos[1] != st.scroll_pos[1];
   if (changed) gbox_set_draw_new(box);
   if (may_redraw(o, api, changed)) redraw(o, box, st, before, v);
+  snap_to_picture(box, requested, v.kind);
+  show_view_coordinates(o, box);
   sync_views(o);
   if (!test_state_flag(kFlagGesture)) {
     std::copy_n(v.view, 4, st.last_view);
     if (!scrolled_view_object()) o->zoom = 0;
   }
   gbox_view_state_seen(box);
+  report_view_change(o, box, before.view);
   trace("\x9dreturn = 0, (4)");
   return 0;
 }
@@ -433,6 +444,14 @@ int32_t set_g_view(obj_rec* object, int32_t id, int32_t type, int32_t whole_x, i
 
 int32_t set_g_view_of(int32_t tree, int32_t id, int32_t type, const int32_t whole[4], const int32_t view[4]) {
   return apply(find_obj(tree, id), id, uint32_t(type), whole, view, true);
+}
+
+ViewGuardRelease::ViewGuardRelease(const obj_rec* object) : held_(view_guard == object ? view_guard : nullptr) {
+  if (held_) view_guard = nullptr;
+}
+
+ViewGuardRelease::~ViewGuardRelease() {
+  if (held_) view_guard = held_;
 }
 
 void gbox_show(obj_rec* object) {

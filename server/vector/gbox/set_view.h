@@ -27,6 +27,18 @@ int32_t set_g_view_of(int32_t tree, int32_t id, int32_t type, const int32_t whol
 void gbox_show(obj_rec* object);
 // Applies the box's stored view without drawing (a box whose zoom was never computed).
 void gbox_apply_stored_view(obj_rec* object);
+// Lets the drawing of `object` set its own view: releases the guard that
+// refuses views while the box draws, for the lifetime of this.
+class ViewGuardRelease {
+ public:
+  explicit ViewGuardRelease(const obj_rec* object);
+  ~ViewGuardRelease();
+  ViewGuardRelease(const ViewGuardRelease&) = delete;
+  ViewGuardRelease& operator=(const ViewGuardRelease&) = delete;
+
+ private:
+  obj_rec* held_;
+};
 // While one lives, set_g_view computes views but draws nothing (the drawing
 // call that sets them draws the box itself).
 class ViewWithoutRedraw {

@@ -7,9 +7,9 @@
 
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
+#include "server/vector/gbox/scales.h"
 #include "server/vector/geometry/curves.h"
 #include "server/vector/geometry/path_walk.h"
-#include "server/vector/standin_scale_angle.h"
 #include "server/vector/standin_shape_cache.h"
 #include "server/vector/stroke/end_outline.h"
 #include "server/vector/stroke/joins.h"

@@ -236,6 +236,16 @@ TEST_F(GraphicRequests, AFailedSetKeepsNoCopy) {
   EXPECT_NE(qe::find_element_copy(kTree, kBox), nullptr);
 }
 
+// A later session may reach a server that never saw these arrays.
+TEST_F(GraphicRequests, TheSessionsEndForgetsItsCopies) {
+  const auto v = plain(3);
+  qe_set_g_obj(kTree, kBox, v.data(), 3);
+  take();
+  ASSERT_NE(qe::find_element_copy(kTree, kBox), nullptr);
+  qe_deinit_appl();
+  EXPECT_EQ(qe::find_element_copy(kTree, kBox), nullptr);
+}
+
 TEST_F(GraphicRequests, OldServersBehindALinkGetNoCopies) {
   task_entry& server = qe_get_task_table()[0];
   const task_entry saved = server;

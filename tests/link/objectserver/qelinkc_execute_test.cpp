@@ -13,6 +13,7 @@
 #include "library/connection/last_error.h"
 #include "library/core/modules.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/qe_types.h"
 #include "library/resources/resources.h"
@@ -65,11 +66,17 @@ class Station {
   bool closed() const { return closed_; }
   // Ends the link instead of answering the first frame that holds the command.
   void close_on(uint32_t command) { close_on_ = command; }
+  // Keeps the answer to frames that hold the command until release().
+  void hold(uint32_t command) { hold_ = command; }
+  void release() { hold_ = 0; }
 
  private:
-  bool read_exact(uint8_t* p, size_t n) {
+  // A frame, once begun, arrives whole within 30 s; between frames the
+  // station waits until the test ends.
+  bool read_exact(uint8_t* p, size_t n, bool begun) {
     size_t got = 0;
-    while (got < n && !stop_) {
+    const auto end = std::chrono::steady_clock::now() + kBound;
+    while (got < n && !stop_ && (!begun || std::chrono::steady_clock::now() < end)) {
       pollfd q{fd_, POLLIN, 0};
       if (::poll(&q, 1, 100) <= 0) continue;
       const ssize_t k = ::recv(fd_, p + got, n - got, 0);
@@ -88,9 +95,9 @@ class Station {
   void run() {
     while (!stop_) {
       uint8_t digits[7] = {};
-      if (!read_exact(digits, 6)) break;
+      if (!read_exact(digits, 6, false)) break;
       Bytes body(size_t(std::atol(reinterpret_cast<char*>(digits))));
-      if (!read_exact(body.data(), body.size())) break;
+      if (!read_exact(body.data(), body.size(), true)) break;
       if (body.size() < 6) continue;
       const Bytes records(body.begin() + 6, body.end());
       std::optional<Line> reply;
@@ -106,6 +113,9 @@ class Station {
         ::shutdown(fd_, SHUT_RDWR);
         break;
       }
+      const auto held_until = std::chrono::steady_clock::now() + kBound;
+      while (hold_ && contains(records, i32(hold_)) && !stop_ && std::chrono::steady_clock::now() < held_until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (reply && reply->raw) (void)::send(fd_, reply->answer.data(), reply->answer.size(), MSG_NOSIGNAL);
       else if (reply) answer(reply->command, reply->answer);
       else if (records.size() >= 4 && at32(records, 0) != 173 && linkc_command_awaits_answer(int32_t(at32(records, 0))))
@@ -119,7 +129,7 @@ class Station {
   std::vector<Line> lines_;
   std::vector<Bytes> frames_;
   std::atomic<bool> stop_{false}, closed_{false};
-  std::atomic<uint32_t> close_on_{0};
+  std::atomic<uint32_t> close_on_{0}, hold_{0};
   std::thread thread_;
 };
 
@@ -169,6 +179,14 @@ QE_CHILD(linkc_call_client) {
     note(qe_rs_load_sharedA(argv[2]));
     qe::test::write_file(out + ".loaded", "1");
     (void)qe::test::poll_for([&] { return access(argv[3], F_OK) == 0; }, std::chrono::seconds(30));
+  } else if (scenario == "sametext") {
+    note(qe_rs_creatA("sametext") >= 0);
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    note(tree >= 0);
+    note(qe_obj_insert(tree, 1, 0, 7, 0, -1, -1));
+    for (const char* text : {"same", "same", "other"}) note(qe_set_textA(tree, 7, text, -1));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
   } else if (scenario == "station_only") {
     note(raw(40, {-7, qe_get_task_table_id()}));
     note(qe_get_color(-1, 5));
@@ -243,8 +261,9 @@ TEST_F(QeLinkCExecute, TheStartProbesTheLinkWithAtMostElevenNoOperations) {
   EXPECT_GE(probes, 1u);
   EXPECT_LE(probes, 11u);
   // Each probe travels alone.
-  for (const Bytes& f : station_->frames())
+  for (const Bytes& f : station_->frames()) {
     if (at32(f, 0) == 219) EXPECT_EQ(f, i32(219));
+  }
   EXPECT_EQ(slurp(log()).find(" us") != std::string::npos, true);
 }
 
@@ -279,9 +298,11 @@ TEST_F(QeLinkCExecute, LocalAnswersSendNothingToTheStation) {
   EXPECT_EQ(got[9], 1) << "the memory is made here";
   EXPECT_EQ(got[10], 1);
   for (uint32_t command : {196u, 108u, 55u}) EXPECT_EQ(station_->count(command), 0u) << command;
-  for (const Bytes& f : station_->frames())
-    for (uint32_t command : {196u, 108u, 55u})
+  for (const Bytes& f : station_->frames()) {
+    for (uint32_t command : {196u, 108u, 55u}) {
       if (f.size() >= 4) EXPECT_NE(at32(f, 0), command);
+    }
+  }
   qe_free_shared_memory("linkcmem");
 }
 
@@ -312,6 +333,45 @@ TEST_F(QeLinkCExecute, FiltersAndUnknownCommands) {
   bool forwarded = false;
   for (const Bytes& f : station_->frames()) forwarded |= contains(f, cat({i32(unknown), i32(1)}));
   EXPECT_TRUE(forwarded) << dump(station_->frames());
+}
+
+size_t occurrences(const std::vector<Bytes>& frames, const Bytes& part) {
+  size_t n = 0;
+  for (const Bytes& f : frames)
+    for (auto at = f.begin(); (at = std::search(at, f.end(), part.begin(), part.end())) != f.end(); ++at) ++n;
+  return n;
+}
+Bytes units(const std::string& text) {
+  Bytes b;
+  for (char c : text) b.push_back(uint8_t(c)), b.push_back(0);
+  return cat({b, {0, 0}});
+}
+
+// A text object set to the text it shows already costs no traffic.
+TEST_F(QeLinkCExecute, TheSameTextTravelsOnce) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("sametext"), (std::vector<long>{1, 1, 7, 0, 0, 0, 1})) << "the inserted object keeps its local number" << slurp(log());
+  EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("same")})), 1u) << dump(station_->frames());
+  EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("other")})), 1u) << dump(station_->frames());
+}
+
+// A client whose process ends while the station works on its request: the
+// answer finds nobody, and the next client is served as usual.
+TEST_F(QeLinkCExecute, AClientDyingBeforeItsAnswerLeavesTheSessionServing) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(10), i32(20), i32(300), i32(400)})});
+  station_->hold(49);
+  const pid_t doomed = qe::test::spawn_child("linkc_call_client", {dir_.file("client.doomed"), "size", "0"});
+  ASSERT_TRUE(station_->saw(49));
+  ::kill(doomed, SIGKILL);
+  qe::test::wait_child(doomed, 30000);
+  station_->release();
+  EXPECT_EQ(client("size"), (std::vector<long>{1, 10, 20, 300, 400})) << slurp(log());
+  EXPECT_FALSE(station_->closed());
+  EXPECT_EQ(::kill(pid_, 0), 0) << slurp(log());
 }
 
 // Once a task has made a station-only resource current, even the rows the

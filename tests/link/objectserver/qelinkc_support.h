@@ -237,7 +237,8 @@ class QeLinkCProgram : public ::testing::Test {
     started_.push_back(pid);
     return pid;
   }
-  std::string log() const { return dir_.file("qelinkc.log"); }
+  // One log per session: a later case never reads an earlier one's lines.
+  std::string log() const { return dir_.file("qelinkc-" + display_ + ".log"); }
   bool logged(const std::string& text) {
     return eventually([&] { return slurp(log()).find(text) != std::string::npos; });
   }

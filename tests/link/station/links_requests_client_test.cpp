@@ -602,10 +602,10 @@ TEST(StationRequests, IdleEndAfterTheLastClient) {
     if (*keep) {
       EXPECT_EQ(get32(next_request(rig.link(), true).data()), 219u) << "a keep-alive, not a request";
       EXPECT_EQ(::kill(rig.station(), 0), 0);
-      EXPECT_EQ(rig.output().find("station ends"), std::string::npos);
+      EXPECT_EQ(rig.output().find("software shutdown"), std::string::npos);
     } else {
       EXPECT_EQ(rig.finish(), 0);
-      EXPECT_NE(rig.output().find("station ends (0xb0101)"), std::string::npos) << rig.output();
+      EXPECT_NE(rig.output().find("software shutdown (0xb0101)"), std::string::npos) << rig.output();
     }
   }
 }
@@ -680,7 +680,7 @@ TEST(StationRequests, DelayedShutdown) {
   ASSERT_TRUE(rig.released());
   end_child(session);
   EXPECT_EQ(rig.finish(), 0) << rig.output();
-  EXPECT_EQ(rig.output().find("station ends (0xb0101)"), std::string::npos);
+  EXPECT_EQ(rig.output().find("software shutdown (0xb0101)"), std::string::npos);
 }
 
 // The program named by "remote_nfs" on the command line is the station's
@@ -695,7 +695,7 @@ TEST(StationRequests, CommandLineClientGoneEndsTheStation) {
   EXPECT_EQ(::kill(rig.station(), 0), 0);
   rig.leave();
   EXPECT_EQ(rig.finish(), 0);
-  EXPECT_NE(rig.output().find("station ends (0xc0101)"), std::string::npos) << rig.output();
+  EXPECT_NE(rig.output().find("software shutdown (0xc0101)"), std::string::npos) << rig.output();
 }
 
 }  // namespace

@@ -268,6 +268,20 @@ TEST_F(Gestures, AGraphicBoxBelowOnePercentStartsThePinchFromIt) {
   EXPECT_EQ(obj(95)->zoom, 100);
 }
 
+TEST_F(Gestures, APinchOnAGraphicBoxZoomsItsView) {
+  ASSERT_TRUE(window({{QE_G_BOX, 95, {20, -100, 200, 80}}}));
+  gbox_rec* box = &rsc().gboxes[obj(95)->structur];
+  const int32_t view[9] = {0, 0, 0, 1000, 400, 0, 0, 1000, 400};  // anisotropic, the whole picture
+  std::copy_n(view, 9, box->stored);
+  gesture_state().pinch_ratio = 20000;
+  trail({{sx(30), sy(-50), 0, L}, {sx(31), sy(-50), 10, L}});
+  EXPECT_EQ(DoGestureEvent(obj(95)), kGestureZoom);
+  EXPECT_EQ(box->stored[7], 500) << "twice the scale: half the picture wide";
+  EXPECT_EQ(box->stored[8], 200);
+  EXPECT_GE(box->stored[5], 0);
+  EXPECT_LE(box->stored[5], 500) << "the view stays in the picture";
+}
+
 TEST_F(Gestures, SwipesThatGiveNothing) {
   ASSERT_TRUE(window({{QE_L_BOX, 100, {20, -100, 200, 80}},
                       {QE_REGISTER, 101, {20, -190, 250, 80}},

@@ -8,6 +8,8 @@
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/resources.h"
+#include "server/vector/gbox/name_table.h"
 #include "server/web/web_commands.h"
 #include "server/web/web_display.h"
 #include "tests/server/web/display_support.h"
@@ -196,21 +198,113 @@ TEST_F(DisplayCommands, InteractionFlags) {
   EXPECT_EQ(qe::httpd_object_flags(&edit.o, 0), "F=\"1048832\" ");
   Rec none(2, 0);
   EXPECT_EQ(qe::httpd_object_flags(&none.o, 0), "");
+  // A list worked by keys: 0x500000 while it has one column.
+  qe::list_rec lists[2]{};
+  lists[1].tab_count = 3;
+  qe::RscGlobals& g = qe::rsc();
+  const auto saved_lists = g.lists;
+  const auto saved_count = g.list_count;
+  g.lists = lists;
+  g.list_count = 2;
+  for (int columns = 0; columns < 2; ++columns) {
+    Rec list(6, 0x1);
+    list.o.structur = columns;
+    list.o.event_mode = 3;
+    EXPECT_EQ(qe::httpd_object_flag_value(&list.o, 0), 256 + (columns == 0 ? 0x500000 : 0)) << columns;
+    list.o.event_mode = 1;
+    EXPECT_EQ(qe::httpd_object_flag_value(&list.o, 0), 256) << columns;
+  }
+  g.lists = saved_lists;
+  g.list_count = saved_count;
   qe::set_state_flag(qe::kFlagWebBareCommands);
   EXPECT_EQ(qe::httpd_object_flag_value(&edit.o, 1), 1 + 0x100000);
   qe::clear_state_flag(qe::kFlagWebBareCommands);
 }
 
+TEST_F(DisplayCommands, GraphicBoxesByTheirOperableElements) {
+  qe::clear_state_flag(qe::kFlagWebBareCommands);
+  qe::gbox_name_entry entries[3]{};
+  int32_t path[4] = {};
+  qe::gbox_rec boxes[1]{};
+  boxes[0].entries = entries;
+  qe::RscGlobals& g = qe::rsc();
+  const auto saved_boxes = g.gboxes;
+  const auto saved_count = g.gbox_count;
+  g.gboxes = boxes;
+  g.gbox_count = 1;
+  struct Case {
+    const char* what;
+    uint32_t flags[3];
+    int32_t path_count;
+    long want;
+  } cases[] = {
+      {"nothing to operate", {0, 0, 0}, 0, 512},
+      {"one two-state element", {qe::kEntryValueRange, 0, 0}, 0, 256},
+      {"a path without points", {qe::kEntryAlongPath, 0, 0}, 0, 512},
+      {"a two-state element and a dragged one", {qe::kEntryValueRange, qe::kEntryAlongPath, 0}, 1, 256 + 0x1000000},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      entries[i].flags = c.flags[i];
+      entries[i].path_count = c.path_count;
+      entries[i].path = c.path_count ? path : nullptr;
+    }
+    boxes[0].entry_count = 3;
+    Rec box(21, 0x1);
+    box.o.structur = 0;
+    EXPECT_EQ(qe::httpd_object_flag_value(&box.o, 0), c.want) << c.what;
+  }
+  g.gboxes = saved_boxes;
+  g.gbox_count = saved_count;
+}
+
 TEST_F(DisplayCommands, FragmentValues) {
   PeerBrowser b;
-  qe::display_event e = event(39, 1, 2, 3, 4);
-  e.picture = 2;
-  qe::clear_state_flag(139);
-  EXPECT_EQ(send(e, 3, 0, 5), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" F=\"32\" />");
-  qe::set_state_flag(139);
-  EXPECT_EQ(send(e, 3, 0, 5), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" F=\"524320\" />");
-  qe::clear_state_flag(139);
-  EXPECT_EQ(qe::pending_commands().size(), 2u) << "fragments come with their picture";
+  // A list with an edit template, not kept from the browser (handle 0x400).
+  Rec list(6, 0);
+  qe::list_rec lists[1]{};
+  lists[0].edit_tree = &list.tree[0];
+  qe::RscGlobals& g = qe::rsc();
+  const auto saved_lists = g.lists;
+  const auto saved_count = g.list_count;
+  g.lists = lists;
+  g.list_count = 1;
+  struct Case {
+    const char* what;
+    bool owner, flag308, to_current, flag139;
+    uint32_t handle;
+    const char* want;
+  } cases[] = {
+      {"plain", false, false, false, false, 0, "32"},
+      {"a list being filled", false, false, false, true, 0, "524320"},
+      {"an edit template's owner", true, false, true, true, 0, "2097184"},
+      {"an owner under flag 308", true, true, false, false, 0, "32"},
+      {"a list brought to its current entry", false, false, true, true, 0, "4194336"},
+      {"such a list kept from the browser", false, false, true, false, 0x400, "32"},
+  };
+  for (const Case& c : cases) {
+    qe::display_event e = event(39, 1, 2, 3, 4);
+    e.picture = 2;
+    e.template_owner = c.owner;
+    qe::state_flag(308, c.flag308 ? 1 : 0);
+    qe::state_flag(139, c.flag139 ? 1 : 0);
+    qe::web_state().list_to_current = c.to_current;
+    list.o.handle = c.handle;
+    EXPECT_EQ(send(e, 3, 0, 5, &list.o), std::string("refresh\" N=\"W3+00005\" R=\"1,2,3,4\" F=\"") + c.want + "\" />")
+        << c.what;
+  }
+  qe::state_flag(308, 0);
+  qe::state_flag(139, 0);
+  qe::web_state().list_to_current = false;
+  // A fragment drawn for another object: its geometry, F and the quote.
+  qe::display_event other = event(39, 1, 2, 3, 4);
+  other.picture = 2;
+  other.fragment_of_other = true;
+  list.o.handle = 0;
+  EXPECT_EQ(send(other, 3, 0, 5, &list.o), "refresh\" N=\"W3+00005\" R=\"1,2,3,4\" F=\"32\" \"/>");
+  g.lists = saved_lists;
+  g.list_count = saved_count;
+  EXPECT_EQ(qe::pending_commands().size(), std::size(cases) + 1) << "fragments come with their picture";
 }
 
 TEST_F(DisplayCommands, WindowEventsInBrowserCoordinates) {

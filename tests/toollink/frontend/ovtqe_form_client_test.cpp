@@ -16,6 +16,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 #include "tests/toollink/frontend/list_entries.h"
+#include "tests/toollink/frontend/ovtqe_server.h"
 #include "toollink/frontend/frontend_state.h"
 #include "toollink/frontend/ovtqe_form.h"
 #include "toollink/frontend/tool_actions.h"
@@ -80,18 +81,10 @@ void queue_answer(int32_t code) {
   ASSERT_GE(qe_send_task_event_ext(qe_getpid(), &e), 0);
 }
 
-class MainForm : public ::testing::Test {
+class MainForm : public OvtQeServer {
  protected:
   void SetUp() override {
-    display_ = unique_display("ovtqe");
-    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
-                                            std::vector<std::pair<std::string, std::string>>{{"SARVINT9", QE_BINARY_DIR}});
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(connect_as("frontend_form"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
-    ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/" OVT_RESOURCE), 0);
+    ASSERT_NO_FATAL_FAILURE(start_server("ovtqe", "frontend_form", true));
     ulCfg_m = 0;
     ucForceTransport_m = ucForceNoGarp_m = -1;
     qe::frontend::reset_masks();
@@ -99,18 +92,13 @@ class MainForm : public ::testing::Test {
   }
   void TearDown() override {
     ucForceTransport_m = ucForceNoGarp_m = -1;
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
+    OvtQeServer::TearDown();
   }
   // A tool identified with the hardware `options`.
   void identified(uint32_t options) {
     ulCfg_m = options;
     OvtInitWlanMask(options);
   }
-
-  std::string display_;
-  std::unique_ptr<ServerGuard> server_;
 };
 
 TEST_F(MainForm, HardwareChoosesSecurityListAndObjects) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,10 +17,12 @@
 
 #include "library/Sarvint9.h"
 #include "library/connection/error_report.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
+#include "tests/toollink/frontend/ovtqe_server.h"
 #include "tests/toollink/toollink_support.h"
 #include "toollink/datapack.h"
 #include "toollink/frontend/frontend_state.h"
@@ -31,18 +35,11 @@ namespace {
 
 constexpr auto kBound = std::chrono::seconds(30);
 
-class Program : public ::testing::Test {
+class Program : public OvtQeServer {
  protected:
   void SetUp() override {
     DataPackInit();
-    display_ = unique_display("ovtqeprog");
-    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
-                                            std::vector<std::pair<std::string, std::string>>{{"SARVINT9", QE_BINARY_DIR}});
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(connect_as("frontend_driver"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
+    ASSERT_NO_FATAL_FAILURE(start_server("ovtqeprog", "frontend_driver", false, server_args()));
     setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
     WinUpdateFilePath();
   }
@@ -52,16 +49,22 @@ class Program : public ::testing::Test {
         ::kill(p, SIGKILL);
         waitpid(p, nullptr, 0);
       }
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
+    OvtQeServer::TearDown();
     unsetenv("XDG_CONFIG_HOME");
   }
+  virtual std::vector<std::string> server_args() const { return {}; }
+  // QE_OVTQE_PROGRAM runs another build of the program, such as one with
+  // AddressSanitizer, against this build's server.
+  virtual std::string program() const {
+    const char* other = getenv("QE_OVTQE_PROGRAM");
+    return other && *other ? other : QE_BINARY_DIR "/bin/WinOvtQeConfig";
+  }
 
-  pid_t start(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv{QE_BINARY_DIR "/bin/WinOvtQeConfig"};
+  pid_t start(const std::vector<std::string>& options = {}, std::vector<std::pair<std::string, std::string>> env = {}) {
+    std::vector<std::string> argv{program()};
     argv.insert(argv.end(), options.begin(), options.end());
-    pid_t pid = start_process(argv, {{"QEDISPLAY", display_}, {"XDG_CONFIG_HOME", home_.path()}, {"TEMP", home_.path()}});
+    env.insert(env.end(), {{"QEDISPLAY", display_}, {"XDG_CONFIG_HOME", home_.path()}, {"TEMP", home_.path()}});
+    pid_t pid = start_process(argv, env);
     if (pid > 0) started_.push_back(pid);
     return pid;
   }
@@ -100,8 +103,6 @@ class Program : public ::testing::Test {
     return !bytes.empty() && qe::frontend::parse_settings(bytes.data(), bytes.size(), out);
   }
 
-  std::string display_;
-  std::unique_ptr<ServerGuard> server_;
   TempDir home_;
   std::vector<pid_t> started_;
 };
@@ -137,6 +138,124 @@ TEST_F(Program, OkWithoutSettingsSavesTheDefaults) {
   ASSERT_EQ(stat(settings().c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "not written again";
   EXPECT_EQ(read_file(settings()), bytes);
+}
+
+// The program takes its resources from the installation it lies in: here a
+// copy of it in the build's installation without OVT_V6 (the folders and the
+// other resources linked into a folder of the test's own).
+class ProgramWithoutForm : public Program {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const fs::path install = install_.path();
+    fs::create_directories(install / "RSC");
+    fs::create_directories(install / "BIN32");
+    for (const fs::directory_entry& e : fs::directory_iterator(QE_BINARY_DIR))
+      if (e.path().filename() != "RSC") fs::create_symlink(e.path(), install / e.path().filename());
+    for (const fs::directory_entry& e : fs::directory_iterator(QE_BINARY_DIR "/RSC"))
+      if (e.path().stem() != OVT_RESOURCE) fs::create_symlink(e.path(), install / "RSC" / e.path().filename());
+    fs::copy_file(Program::program(), program());
+    // The client library it finds beside itself.
+    for (const fs::directory_entry& e : fs::directory_iterator(QE_BINARY_DIR "/bin"))
+      if (e.path().filename().string().rfind("libqe_zer6.so", 0) == 0)
+        fs::create_symlink(e.path(), install / "BIN32" / e.path().filename());
+    Program::SetUp();
+  }
+  std::string program() const override { return install_.file("BIN32/WinOvtQeConfig"); }
+  TempDir install_;
+};
+
+// Without OVT_V6 the program shows nothing, saves nothing and ends with 0.
+TEST_F(ProgramWithoutForm, EndsQuietly) {
+  std::vector<qe_window_stack_rec> stack(256);
+  const int shown = qe_get_window_stack(stack.data(), 256, 0);
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ended(pid), 0);
+  EXPECT_EQ(qe_get_window_stack(stack.data(), 256, 0), shown);
+  EXPECT_FALSE(file_exists(settings()));
+}
+
+// The server keeps the API protocol of every task of the display.
+class TracedProgram : public Program {
+ protected:
+  std::vector<std::string> server_args() const override { return {"-proto"}; }
+  // The text lines of the protocol since the last call.
+  static std::vector<std::string> protocol_texts() {
+    std::vector<std::string> texts;
+    for (const ProtoRecord& r : saved_profile())
+      if (r.kind == qe::kTraceLine) texts.emplace_back(r.text.begin(), r.text.end());
+    return texts;
+  }
+  // The text the static address field was given last in a run with
+  // `options`, from the protocol (saving it ends it: once a test).
+  std::string address_field_text(const std::vector<std::string>& options) {
+    stParaSave_m = ST_PARA_SAVE{};
+    stConnect_m = ST_ACCU_CONNECTION{};
+    stConnect_m.eRfDev = ACCU_RF_DEV_LAN;
+    stConnect_m.eRfConn = ACCU_RF_CONN_IP;
+    strcpy(stConnect_m.acRfIP, "192.168.245.1");
+    stWlan_m = ST_WLAN{};
+    stWlan_m.ulIp = 0xC0A8000A;
+    stWlan_m.ulNetmask = 0xFFFFFF00;
+    stIsm_m = ST_ISM{};
+    stXBee_m = ST_XBEE{0, 0, 4, 0xC007, 21, 0};
+    EXPECT_EQ(SaveLastSettings(), 0) << OvtGetLastErr();
+    const pid_t pid = start(options);
+    EXPECT_TRUE(press(pid, QE_CANCEL, 1));
+    EXPECT_TRUE(press(pid, QE_YES, 2));
+    EXPECT_EQ(ended(pid), 0);
+    const std::string call = "qe_set_text(" + std::to_string(OVT_MAIN_TREE) + "," + std::to_string(OVT_IP_FIELD) + ",\"";
+    std::string last = "(none)";
+    for (const std::string& t : protocol_texts()) {
+      if (t.rfind(call, 0) == 0) last = t.substr(call.size(), t.find('"', call.size()) - call.size());
+    }
+    return last;
+  }
+};
+
+// The clear-IP option empties the static address once the settings are in
+// the form; "-clearip" turns it off and the field keeps the address.
+TEST_F(TracedProgram, ClearIpOptionEmptiesTheStaticAddress) { EXPECT_EQ(address_field_text({}), ""); }
+TEST_F(TracedProgram, ClearIpArgumentKeepsTheStaticAddress) {
+  EXPECT_EQ(address_field_text({"-clearip"}), "192.168.0.10");
+}
+
+// The program's calls as its protocol shows them: the default PAN id goes
+// into object 58 as "c007".
+TEST_F(TracedProgram, PanIdIsWrittenIntoItsField) {
+  const pid_t pid = start();
+  ASSERT_TRUE(press(pid, QE_OK, 1));
+  ASSERT_TRUE(press(pid, QE_YES, 2));
+  EXPECT_EQ(ended(pid), 0);
+  const std::vector<std::string> texts = protocol_texts();
+  const std::string call = "qe_set_text(" + std::to_string(OVT_MAIN_TREE) + "," + std::to_string(OVT_XBEE_PAN_FIELD) +
+                           ",\"c007\"";
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(call, 0) == 0; }))
+      << texts.size() << " lines, none begins " << call;
+}
+
+// Settings out of every range, texts without their terminators: the form
+// comes up with its fall-backs and the program ends as always.
+TEST_F(Program, DamagedSettingsStillGiveTheForm) {
+  stParaSave_m = ST_PARA_SAVE{};
+  stConnect_m = ST_ACCU_CONNECTION{};
+  stConnect_m.eRfDev = 9;
+  memset(stConnect_m.acRfIP, 'A', sizeof stConnect_m.acRfIP);
+  stWlan_m = ST_WLAN{};
+  stWlan_m.eSecurity = 99;
+  memset(stWlan_m.acSsid, 'B', sizeof stWlan_m.acSsid);
+  memset(stWlan_m.acKey, 'C', sizeof stWlan_m.acKey);
+  memset(stWlan_m.acUser, 'D', sizeof stWlan_m.acUser);
+  memset(stWlan_m.acHostname, 'E', sizeof stWlan_m.acHostname);
+  stIsm_m = ST_ISM{};
+  stXBee_m = ST_XBEE{0, 0, 7, 0xFFFF, 40, 0};
+  ASSERT_EQ(SaveLastSettings(), 0) << OvtGetLastErr();
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(press(pid, QE_CANCEL, 1));
+  ASSERT_TRUE(press(pid, QE_YES, 2));
+  EXPECT_EQ(ended(pid), 0);
 }
 
 TEST_F(Program, ForcedTransportIsSaved) {

@@ -14,6 +14,7 @@
 #include "library/objects/choices.h"
 #include "tests/server/server_support.h"
 #include "tests/toollink/frontend/list_entries.h"
+#include "tests/toollink/frontend/ovtqe_server.h"
 #include "toollink/frontend/frontend_state.h"
 #include "toollink/frontend/ovtqe_form.h"
 #include "toollink/frontend/ovtqe_wlan.h"
@@ -66,28 +67,16 @@ ST_WLAN record(uint8_t country, uint16_t mode, uint8_t channel) {
   return w;
 }
 
-class WlanForms : public ::testing::Test {
+class WlanForms : public OvtQeServer {
  protected:
   void SetUp() override {
-    display_ = unique_display("ovtqewlan");
-    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
-                                            std::vector<std::pair<std::string, std::string>>{{"SARVINT9", QE_BINARY_DIR}});
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(connect_as("frontend_wlan"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
-    ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/" OVT_RESOURCE), 0);
+    ASSERT_NO_FATAL_FAILURE(start_server("ovtqewlan", "frontend_wlan", true));
     EnSubToolType_m = 3;
   }
   void TearDown() override {
     EnSubToolType_m = 0;
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
+    OvtQeServer::TearDown();
   }
-  std::string display_;
-  std::unique_ptr<ServerGuard> server_;
 };
 
 TEST_F(WlanForms, AllChannelsOfJapanConfirmed) {

@@ -16,6 +16,7 @@
 #include "library/Sarvint9.h"
 #include "library/transport/messages.h"
 #include "tests/server/server_support.h"
+#include "tests/tools/program_client_test.h"
 #include "tests/support/child.h"
 #include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
@@ -61,15 +62,11 @@ QE_CHILD(design_varnokman) {
   return 0;
 }
 
-class DesignProgram : public ::testing::Test {
+class DesignProgram : public qe::test::ProgramClientTest {
  protected:
   void SetUp() override {
     path_ = std::make_unique<qe::test::PathFront>(dir_.file("bin"));
-    display_ = qe::test::unique_display("qedesign");
-    server_ = std::make_unique<qe::test::ServerGuard>(display_);
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(start_server("qedesign"));
     mkdir(dir_.file("user").c_str(), 0700);
     setenv("USER_PATH", dir_.file("user").c_str(), 1);
     ASSERT_GE(qe::test::connect_as("design_tester"), 1);
@@ -79,14 +76,8 @@ class DesignProgram : public ::testing::Test {
     user_ = user;
   }
   void TearDown() override {
-    if (editor_ > 0) {
-      kill(editor_, SIGTERM);
-      qe::test::wait_child(editor_, 10000);
-    }
-    qe_deinit_appl();
-    server_.reset();
+    ProgramClientTest::TearDown();
     path_.reset();
-    unsetenv("QEDISPLAY");
     unsetenv("USER_PATH");
   }
   void start(const std::vector<std::string>& args, const std::string& title) {
@@ -158,9 +149,7 @@ class DesignProgram : public ::testing::Test {
 
   qe::test::TempDir dir_;
   std::unique_ptr<qe::test::PathFront> path_;
-  std::string display_, user_;
-  std::unique_ptr<qe::test::ServerGuard> server_;
-  pid_t editor_ = -1;
+  std::string user_;
 };
 
 // Without arguments and conf.path the editor edits the installation's design;
@@ -202,14 +191,17 @@ TEST_F(DesignProgram, TestWritesTheTestDesignAndKeepsTheFile) {
   const std::string test_file = user_ + "/CONFIG/test.conf";
   ASSERT_FALSE(exists(user_ + "/CONFIG"));
 
+  const int32_t look_window_colour = qe_get_color(-2, 275);
   start({chosen}, "QeDesign blue.conf");
   qe_send_task_event(editor_, TEST_MENU);
   const std::vector<unsigned char> expected = expected_file(chosen);
   ASSERT_TRUE(qe::test::poll_for([&] { return qe::test::read_file(test_file) == expected; }, 30s))
       << qe::test::slurp(dir_.file("log.txt"));
-  // The display takes the design at once: another client reads its list colour
-  // (the window colour follows the system's look after every design load).
+  // The display takes the design at once: another client reads its list colour.
+  // The window colour stays the platform's: the system look runs after every
+  // design load and takes it over, as on a Windows without the kept-colours look.
   EXPECT_TRUE(qe::test::poll_for([&] { return qe_get_color(-2, 285) == 13; }, 30s)) << qe_get_color(-2, 285);
+  EXPECT_EQ(qe_get_color(-2, 275), look_window_colour);
   end();
   EXPECT_EQ(qe::test::read_file(chosen), original);
 }

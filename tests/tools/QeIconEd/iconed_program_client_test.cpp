@@ -17,6 +17,7 @@
 #include "library/transport/messages.h"
 #include "tests/library/images/image_fixtures.h"
 #include "tests/server/server_support.h"
+#include "tests/tools/program_client_test.h"
 #include "tests/support/child.h"
 #include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
@@ -54,34 +55,21 @@ bool attached(const std::string& name, pid_t pid) {
   return false;
 }
 
-class IconEdProgram : public ::testing::Test {
+class IconEdProgram : public qe::test::ProgramClientTest {
  protected:
   void SetUp() override {
-    display_ = qe::test::unique_display("qeiconed");
-    server_ = std::make_unique<qe::test::ServerGuard>(display_);
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(start_server("qeiconed"));
     // The recent-files lists go below the test's own user directory.
     mkdir(dir_.file("user").c_str(), 0700);
     setenv("USER_PATH", dir_.file("user").c_str(), 1);
     ASSERT_GE(qe::test::connect_as("iconed_tester"), 1);
   }
   void TearDown() override {
-    if (editor_ > 0) {
-      kill(editor_, SIGTERM);
-      qe::test::wait_child(editor_, 10000);
-    }
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
+    ProgramClientTest::TearDown();
     unsetenv("USER_PATH");
   }
 
   qe::test::TempDir dir_;
-  std::string display_;
-  std::unique_ptr<qe::test::ServerGuard> server_;
-  pid_t editor_ = -1;
 };
 
 // The caller's side of an icon handed over in a module: the editor mirrors it,

@@ -13,6 +13,7 @@
 
 #include "library/Sarvint9.h"
 #include "tests/server/server_support.h"
+#include "tests/tools/program_client_test.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
@@ -40,24 +41,11 @@ Qe_event event(int32_t code) {
   return e;
 }
 
-class SettingsDialog : public ::testing::Test {
+class SettingsDialog : public qe::test::ProgramClientTest {
  protected:
   void SetUp() override {
-    display_ = qe::test::unique_display("qewset");
-    server_ = std::make_unique<qe::test::ServerGuard>(display_);
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(start_server("qewset"));
     ASSERT_GE(qe::test::connect_as("settings_tester"), 1);
-  }
-  void TearDown() override {
-    if (editor_ > 0) {
-      kill(editor_, SIGTERM);
-      qe::test::wait_child(editor_, 10000);
-    }
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
   }
   void start(const std::string& file) {
     const int base = windows_shown();
@@ -88,9 +76,6 @@ class SettingsDialog : public ::testing::Test {
   }
 
   qe::test::TempDir dir_;
-  std::string display_;
-  std::unique_ptr<qe::test::ServerGuard> server_;
-  pid_t editor_ = -1;
 };
 
 TEST_F(SettingsDialog, CancelWritesNothingDefaultsAndPaletteWithOkWriteAll) {

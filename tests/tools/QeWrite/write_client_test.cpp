@@ -9,6 +9,7 @@
 #include "library/Sarvint9.h"
 #include "platform/clock.h"
 #include "tests/server/server_support.h"
+#include "tests/tools/program_client_test.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
@@ -22,24 +23,11 @@ int windows_shown() {
 
 std::string write_binary() { return QE_BINARY_DIR "/bin/QeWrite"; }
 
-class WriteProgram : public ::testing::Test {
+class WriteProgram : public qe::test::ProgramClientTest {
  protected:
   void SetUp() override {
-    display_ = qe::test::unique_display("qewrite");
-    server_ = std::make_unique<qe::test::ServerGuard>(display_);
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(start_server("qewrite"));
     ASSERT_GE(qe::test::connect_as("write_tester"), 1);
-  }
-  void TearDown() override {
-    if (editor_ > 0) {
-      kill(editor_, SIGTERM);
-      qe::test::wait_child(editor_, 10000);
-    }
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
   }
   void start(const std::vector<std::string>& args, const std::string& install) {
     std::vector<std::string> argv{write_binary()};
@@ -55,9 +43,6 @@ class WriteProgram : public ::testing::Test {
   }
 
   qe::test::TempDir dir_;
-  std::string display_;
-  std::unique_ptr<qe::test::ServerGuard> server_;
-  pid_t editor_ = -1;
 };
 
 TEST_F(WriteProgram, MissingResourceBoxThenEndReachesTheCaller) {

@@ -18,6 +18,9 @@ struct Encoding {
   const char* name;
   const char* iconv_name;
   std::vector<Lead> leads;  // lead bytes of two-byte characters; none: single-byte
+  // Subtracted from the two-byte codes iconv is asked for: the table keeps
+  // JIS X 0208 row and cell (0x2121..0x7E7E), iconv knows them as EUC-JP.
+  uint16_t shift = 0;
 };
 
 const std::vector<Encoding> kEncodings{
@@ -29,6 +32,7 @@ const std::vector<Encoding> kEncodings{
     {"ksx1001", "EUC-KR", {{0xA1, 0xFE}}},   {"88595", "ISO-8859-5", {}},
     {"cp1251", "CP1251", {}},                {"koi8r", "KOI8-R", {}},
     {"88599", "ISO-8859-9", {}},             {"cp1254", "CP1254", {}},
+    {"jis", "EUC-JP", {{0x21, 0x7E}}, 0x8080},
 };
 
 // The one UTF-16 unit `bytes` convert to, or -1.
@@ -59,7 +63,14 @@ bool write_table(const std::string& dir, const Encoding& e) {
   iconv_t cd = iconv_open("UTF-16LE", e.iconv_name);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::vector<std::pair<uint16_t, uint16_t>> pairs;
-  for (int b = 0x80; b <= 0xFF; ++b) {
+  if (e.shift) {
+    for (int b = 0xA1; b <= 0xFE; ++b)
+      for (int t = 0xA1; t <= 0xFE; ++t) {
+        const int u = convert(cd, std::string{static_cast<char>(b), static_cast<char>(t)});
+        if (u >= 0) pairs.emplace_back(static_cast<uint16_t>((b << 8 | t) - e.shift), static_cast<uint16_t>(u));
+      }
+  }
+  for (int b = 0x80; b <= 0xFF && !e.shift; ++b) {
     if (is_lead(e, b)) {
       for (int t = 0x40; t <= 0xFE; ++t) {
         const int u = convert(cd, std::string{static_cast<char>(b), static_cast<char>(t)});

@@ -8,7 +8,7 @@
 #include "server/core/standin_recording.h"
 #include "server/render/server_palette.h"
 #include "server/vector/gbox/attr_eval.h"
-#include "server/vector/gbox/standin_animation.h"
+#include "server/vector/gbox/animation_list.h"
 #include "server/vector/standin_raster.h"
 #include "server/vector/value_format.h"
 #include "tests/server/vector/gbox/gbox_fixture.h"
@@ -162,8 +162,6 @@ TEST_F(KeyFrames, PositionOffsetTurnsWithTheAngle) {
 class Setter : public GboxTest {
  protected:
   void TearDown() override {
-    standin_recording() = false;
-    queued_animations().clear();
     GboxTest::TearDown();
   }
   int32_t set(const char* n, int32_t code, double v, const char16_t* text = nullptr) {
@@ -198,17 +196,13 @@ TEST_F(Setter, ASecondEqualValueChangesAndMarksNothing) {
   EXPECT_EQ(set("nothing", 32, 5), 0);
 }
 
-TEST_F(Setter, ATravelTimeQueuesTheValueInsteadOfMovingIt) {
+// Queueing itself is covered with a real box in the animation list's tests.
+TEST_F(Setter, ATravelTimeLeavesTheValueToTheAnimation) {
   Elements e;
   animatable(e, "level", 2, 0, 100, 0, 10, 1500);
   e.push_back(el(kVPos));
   use(e);
-  standin_recording() = true;
   EXPECT_EQ(set("level", 32, 7), 1);
-  ASSERT_EQ(queued_animations().size(), 1u);
-  EXPECT_EQ(queued_animations()[0].kind, 32);
-  EXPECT_EQ(queued_animations()[0].target, 7);
-  EXPECT_EQ(queued_animations()[0].entry, entry("level"));
   EXPECT_EQ(entry("level")->s.value, 0);
   EXPECT_EQ(entry("level")->s.pos, 0);
 }

@@ -10,6 +10,7 @@
 #include "library/compression/gzip.h"
 #include "server/core/memory.h"
 #include "server/vector/gbox/bmp_data.h"
+#include "tests/support/lzw_writer.h"
 
 namespace qe {
 namespace {
@@ -77,6 +78,24 @@ TEST(BmpData, GzipPicturesComeWithTheirRowsMovedTwoBytesOn) {
     // Headers and table as they were; the rows whole behind the gap.
     EXPECT_EQ(std::memcmp(d.p + 14, file.data() + 14, c.offset - 2 - 14), 0);
     EXPECT_EQ(std::memcmp(d.p + c.offset, file.data() + c.offset - 2, file.size() - (c.offset - 2)), 0);
+  }
+}
+
+TEST(BmpData, LzwPicturesKeepTheFileLayout) {
+  struct Case {
+    const char* name;
+    int32_t w, h;
+    int bits;
+  };
+  // The large one takes many decoding steps past the first read.
+  for (const Case& c : {Case{"8 bits", 5, 3, 8}, Case{"24 bits, 300 x 200", 300, 200, 24}}) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = bmp(c.w, c.h, c.bits);
+    Decoded d;
+    load(test::LzwWriter().encode(file), &d);
+    ASSERT_NE(d.p, nullptr);
+    ASSERT_EQ(size_t(d.size), file.size());
+    EXPECT_EQ(std::memcmp(d.p, file.data(), file.size()), 0);
   }
 }
 

@@ -1165,7 +1165,8 @@ TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
       EXPECT_EQ(draw_g_obj(object_, 1, 0, 268435456, nullptr, 0, nullptr, 0), 0);
     }
     clear_state_flag(261);
-    EXPECT_FALSE(calls_.empty());
+    // The figure lies outside the listed rectangle: kept to the list, it is passed over.
+    EXPECT_EQ(calls_.empty(), c.outside_kept);
     EXPECT_NE(cache_pixel(5, 25) & 0xffffff, poked) << "inside the list";
     EXPECT_EQ((cache_pixel(30, 5) & 0xffffff) == poked, c.outside_kept) << "outside the list";
   }

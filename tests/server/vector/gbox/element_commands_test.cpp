@@ -273,3 +273,84 @@ TEST_F(ElementChanges, TheGridTakesItsSevenValuesAndATextObjectIsRefused) {
 
 }  // namespace
 }  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+StreamElement as_sent(const vector_element& e) {
+  StreamElement s;
+  s.e = e;
+  return s;
+}
+StreamElement named(const std::string& n) {
+  StreamElement s;
+  s.e.code = kVName;
+  s.e.value1 = 0x10000;
+  s.has_text = true;
+  s.name = n;
+  return s;
+}
+int32_t halves16(int32_t high, int32_t low) { return int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xffff)); }
+
+// A gauge named ahead of the figures: its reference, name and key frames,
+// then two figures.
+std::vector<StreamElement> gauge_picture() {
+  return {as_sent({kVAnimationReference, 0, 0, 1, halves16(0, 100), 0}),
+          named("gauge"),
+          as_sent({kVAnimateMode, 2, 0, 0, halves16(0, 10), 0}),
+          as_sent({kVPos, 0, 0, 0, 5, 5}),
+          as_sent({kVRect, 0, 0, 0, 9, 9}),
+          as_sent({kVPos, 0, 0, 0, 20, 20}),
+          as_sent({kVCircle, 0, 0, 0, 4, 4})};
+}
+
+TEST_F(ElementChanges, ANamedElementKeepsItsPositionAcrossChanges) {
+  struct Case {
+    const char* name;
+    std::vector<StreamElement> in;
+    int32_t count, first, mode;
+    int32_t figure;  // where the gauge's figure is afterwards
+  };
+  const Case cases[] = {
+      {"a figure behind it replaced", {as_sent({kVFrect, 0, 0, 0, 3, 3})}, 1, 6, 2, 0},
+      {"figures inserted behind it", stream({kVPos, kVLine}), 2, 5, 1, 0},
+      {"its name sent again", {named("gauge")}, 1, 1, 2, 0},
+      {"elements inserted ahead of it", stream({kVFillColor, kVLineColor}), 2, 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(change(gauge_picture(), 7, 0, 2 | 0x2000), 0);
+    int32_t at = gbox_find_name(box_, "gauge");
+    ASSERT_GE(at, 0);
+    box_->entries[at].s.pos = 40;
+    ASSERT_GE(change(c.in, c.count, c.first, c.mode), 0);
+    at = gbox_find_name(box_, "gauge");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(box_->entries[at].s.pos, 40);
+    EXPECT_EQ(box_->entries[at].element_index, c.figure);
+  }
+}
+
+TEST_F(ElementChanges, WordsCopiedAsTheyCameNeverTakeTheServersPayloads) {
+  std::vector<StreamElement> in(2);
+  in[0].e.code = kVPos;
+  in[1].e.code = kVTextW;
+  in[1].e.value1 = 0x10000;
+  in[1].has_text = true;
+  in[1].text = u"level";
+  ASSERT_GE(change(in, 2, 0, 2), 0);
+  const int32_t handle = at(1).value1;
+  ASSERT_NE(payload_text16(handle), nullptr);
+  // A client's 12 bytes naming that handle, copied as they are (flag 0x8000).
+  StreamElement copied;
+  copied.e = {kVTextW, 0, 0, 0, handle, 0};
+  ASSERT_GE(change({copied}, 1, 0, 2 | 0x8000), 0);
+  EXPECT_NE(at(0).value1, handle);
+  // Replacing it again frees what it holds: never the other element's text.
+  ASSERT_GE(change(stream({kVPos}), 1, 0, 2), 0);
+  ASSERT_NE(payload_text16(at(1).value1), nullptr);
+  EXPECT_EQ(std::u16string(payload_text16(at(1).value1)), u"level");
+}
+
+}  // namespace
+}  // namespace qe::test

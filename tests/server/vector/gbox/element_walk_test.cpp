@@ -9,8 +9,11 @@
 
 #include "library/core/heap.h"
 #include "server/vector/gbox/attr_eval.h"
+#include "server/vector/gbox/element_images.h"
 #include "server/vector/gbox/element_lists.h"
+#include "server/vector/gbox/element_stream.h"
 #include "tests/server/vector/gbox/gbox_fixture.h"
+#include "tests/server/vector/gbox/gbox_picture_data.h"
 
 namespace qe {
 namespace {
@@ -476,6 +479,126 @@ TEST_F(AnimatedWalk, AnAnimatedNumberShowsWithTheTextAsItsUnit) {
           el(kVAnimate, kAttrText, 0, 0, 3, 100)},
          0, 321);
     EXPECT_EQ(texts_, std::vector<std::u16string>{c.shown});
+  }
+}
+
+// Picture elements: where the picture goes, its outline, and its one decode.
+class WalkImages : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (vector_element& e : kept_) free_gbox_image(&e);
+  }
+  // A BITMAP_MEM holding a w x h PNG.
+  vector_element png(int32_t w, int32_t h, uint8_t code = kVBitmapMem) {
+    const test::Bytes data = test::converted(test::bmp_file(w, h, 24), false);
+    void* block = qe_alloc(long(data.size()));
+    std::memcpy(block, data.data(), data.size());
+    return el(code, 0, 0, 0, qe_vector_handle_add(block), int32_t(data.size()));
+  }
+  // Elements whose payloads the fixture frees.
+  std::vector<vector_element>& keep(std::vector<vector_element> e) {
+    kept_ = std::move(e);
+    return kept_;
+  }
+  std::vector<vector_element> kept_;
+};
+
+TEST_F(WalkImages, ThePictureFillsItsBoxOrItsOwnSizeAtThePosition) {
+  struct Case {
+    const char* name;
+    std::vector<vector_element> head;  // before the picture element
+    std::vector<std::pair<int32_t, int32_t>> points;
+  };
+  const Case cases[] = {
+      {"in its BITMAP_BOX", {el(kVPos, 0, 0, 0, 10, 20), el(kVBitmapBox, 0, 0, 0, 40, 50)},
+       {{10, 20}, {40, 20}, {40, 50}, {10, 50}}},
+      {"in a sized BITMAP_BOX", {el(kVPos, 0, 0, 0, 10, 20), el(kVBitmapBox, 0, 2, 0, 30, 30)},
+       {{10, 20}, {40, 20}, {40, 50}, {10, 50}}},
+      {"its own 5 x 3 pixels", {el(kVPos, 0, 0, 0, 10, 20)}, {{10, 20}, {14, 20}, {14, 22}, {10, 22}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<vector_element> e = c.head;
+    e.push_back(png(5, 3));
+    Walk w;
+    const auto calls = w.run(keep(e));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].style.flags & kStyleImage);
+    EXPECT_EQ(test::bmp_size_of(calls[0].style.image), std::make_pair(5, 3));
+    ASSERT_EQ(calls[0].count, 4);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(calls[0].points[i].x, c.points[i].first) << i;
+      EXPECT_EQ(calls[0].points[i].y, c.points[i].second) << i;
+    }
+    EXPECT_EQ(w.vs.image, nullptr);  // nothing of the picture stays in the state
+    TearDown();
+  }
+}
+
+TEST_F(WalkImages, AnOutlinedBoxIsDrawnFirstWidenedByThePen) {
+  // A pen of 3 pixels: the outline lies 2 pixels out on every side.
+  std::vector<vector_element> e = {el(kVLineAttr, 0, 0, 0, -1, 3), el(kVPos, 0, 0, 0, 10, 20),
+                                   el(kVBitmapBox, 4, 1, 9, 40, 50)};
+  e.push_back(png(5, 3));
+  Walk w;
+  const auto calls = w.run(keep(e));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].style.image, nullptr);
+  EXPECT_TRUE(calls[0].style.flags & kStyleOutline);
+  EXPECT_FALSE(calls[0].style.flags & kStyleFill);
+  EXPECT_EQ(calls[0].points[0].x, 8);
+  EXPECT_EQ(calls[0].points[0].y, 18);
+  EXPECT_EQ(calls[0].points[2].x, 42);
+  EXPECT_EQ(calls[0].points[2].y, 52);
+  EXPECT_NE(calls[1].style.image, nullptr);
+  EXPECT_FALSE(calls[1].style.flags & kStyleOutline);
+  EXPECT_EQ(calls[1].points[0].x, 10);
+}
+
+TEST_F(WalkImages, ABoxWaitingForItsPictureDataIsDrawn) {
+  Walk w;
+  const auto calls = w.run({el(kVPos, 0, 0, 0, 10, 20), el(kVBitmapBox, 4, 0, 0, 40, 50), el(kVBitmapMem)});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].style.image, nullptr);
+  EXPECT_EQ(calls[0].points[2].x, 40);
+}
+
+TEST_F(WalkImages, DecodedOnceThenDrawnFromTheElementUntilDrawnNew) {
+  std::vector<vector_element>& e = keep({el(kVPos, 0, 0, 0, 0, 0), el(kVBitmapBox, 0, 0, 0, 9, 9), png(5, 3)});
+  Walk w;
+  const int64_t before = gbox_image_decodes();
+  for (int round = 0; round < 3; ++round) w.run(e);
+  EXPECT_EQ(gbox_image_decodes(), before + 1);
+  w.box.stored[kGboxFlagsWord] |= kGboxDrawNew;
+  w.run(e);
+  EXPECT_EQ(gbox_image_decodes(), before + 2);
+  EXPECT_EQ(w.calls.size(), 4u);
+  for (const VectorObjectCall& c : w.calls) EXPECT_NE(c.style.image, nullptr);
+}
+
+TEST_F(WalkImages, PicturesThatAreNotDrawn) {
+  struct Case {
+    const char* name;
+    bool marked;
+    int pass;
+    bool pure_data;
+  };
+  for (const Case& c : {Case{"unmarked in the marked pass", false, 2, false},
+                        Case{"another process's array", false, 1, true}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<vector_element>& e = keep({el(kVPos, 0, 0, 0, 0, 0), png(5, 3)});
+    if (c.marked) e[1].code |= kMarked;
+    Walk w;
+    w.vs.zoom_x_num = w.vs.zoom_x_den = w.vs.zoom_y_num = w.vs.zoom_y_den = 1;
+    vector_object_observer = [&w](const VectorObjectCall& call) { w.calls.push_back(call); };
+    walk_pass p;
+    p.end = int32_t(e.size()), p.pass = c.pass, p.pure_data = c.pure_data;
+    const int64_t before = gbox_image_decodes();
+    gbox_walk_elements(&w.box, e.data(), int32_t(e.size()), &w.vs, p);
+    vector_object_observer = nullptr;
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_EQ(gbox_image_decodes(), before);
+    TearDown();
   }
 }
 

@@ -24,6 +24,7 @@
 #include "server/vector/standin_raster.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/vector/gbox/gbox_client_fixture.h"
 #include "tests/support/fixtures.h"
 // The client's API after the server's headers.
 #include "library/images/bitmap.h"
@@ -122,11 +123,7 @@ void build_fixture() {
   box->vector_object = make_object({figures});
   const int32_t view[9] = {kViewAnisotrop, 0, 0, 100, 60, 0, 0, 100, 60};
   std::copy_n(view, 9, box->stored);
-  save_rsc_globals();
-  const char* file = std::getenv(kFileVariable);
-  if (!file || rs_save(file) != 0) return;
-  std::FILE* done = std::fopen((std::string(file) + ".done").c_str(), "w");
-  if (done) std::fclose(done);
+  qe::test::save_built_resource(kFileVariable);
 }
 
 QE_CHILD(gbox_animate_server) { run_fixture_server(build_fixture); }
@@ -140,34 +137,17 @@ std::vector<uint8_t> entry(const char* name, int32_t kind, int32_t value) {
   return e;
 }
 
-class GboxAnimateClient : public FixtureClientTest {
+class GboxAnimateClient : public GboxClientTest {
  protected:
-  void SetUp() override {
-    unsetenv("DISPLAY");  // the display in memory
-    file_ = dir_.file("ganim");
-    setenv(kFileVariable, file_.c_str(), 1);
-    ASSERT_TRUE(start_session("gba", "gbox_animate_server", "gboxanim"));
-    ASSERT_TRUE(poll_for([&] { return access((file_ + ".done").c_str(), F_OK) == 0; }));
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv(kFileVariable);
-  }
+  void SetUp() override { start(kFileVariable, "ganim", "gba", "gbox_animate_server", "gboxanim"); }
   static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     return _qe_set_fkt(kProbe, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
   }
-  int open_form() {
-    const int32_t resource = qe_rs_loadA(file_.c_str());
-    if (resource < 0 || qe__rs_change(resource) < 0) return -1;
-    return qe_form_draw(0);
-  }
 
-  TempDir dir_;
-  std::string file_;
 };
 
 TEST_F(GboxAnimateClient, ARecolouredElementRedrawsOnlyItsRectangle) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   const int32_t lamp = ask(kCount, window, kLampColour);
   ASSERT_GT(lamp, 0);

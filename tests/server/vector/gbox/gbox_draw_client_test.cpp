@@ -29,6 +29,7 @@
 #include "server/vector/surface.h"
 #include "tests/library/vectors/vector_fixtures.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/vector/gbox/gbox_client_fixture.h"
 #include "tests/support/fixtures.h"
 // The client's API after the server's headers.
 #include "library/images/bitmap.h"
@@ -182,29 +183,14 @@ void build_fixture() {
   box->vector_object = make_object({std::vector<vector_element>(std::begin(figures), std::end(figures))});
   const int32_t view[9] = {kViewAnisotrop, 0, 0, 100, 60, 0, 0, 100, 60};
   std::copy_n(view, 9, box->stored);
-  save_rsc_globals();
-  const char* file = std::getenv(kFileVariable);
-  if (!file || rs_save(file) != 0) return;
-  std::FILE* done = std::fopen((std::string(file) + ".done").c_str(), "w");
-  if (done) std::fclose(done);
+  qe::test::save_built_resource(kFileVariable);
 }
 
 QE_CHILD(gbox_draw_server) { run_fixture_server(build_fixture); }
 
-class GboxDrawClient : public FixtureClientTest {
+class GboxDrawClient : public GboxClientTest {
  protected:
-  void SetUp() override {
-    unsetenv("DISPLAY");  // the display in memory
-    file_ = dir_.file("gdraw");
-    setenv(kFileVariable, file_.c_str(), 1);
-    ASSERT_TRUE(start_session("gbd", "gbox_draw_server", "gboxdraw"));
-    ASSERT_TRUE(poll_for([&] { return access((file_ + ".done").c_str(), F_OK) == 0; }));
-    errors().clear();
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv(kFileVariable);
-  }
+  void SetUp() override { start(kFileVariable, "gdraw", "gbd", "gbox_draw_server", "gboxdraw"); }
   static int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
     return _qe_set_fkt(kProbe, 5, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c), intptr_t(d));
   }
@@ -214,20 +200,12 @@ class GboxDrawClient : public FixtureClientTest {
     return out;
   }
 
-  // Loads the file and draws the form; the window.
-  int open_form() {
-    const int32_t resource = qe_rs_loadA(file_.c_str());
-    if (resource < 0 || qe__rs_change(resource) < 0) return -1;
-    return qe_form_draw(0);
-  }
 
-  TempDir dir_;
-  std::string file_;
 };
 
 TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
   ASSERT_EQ(ask(kForget), 0);
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   // Rectangle, ellipse, polyline: each once, in order.
   EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4, 14 * 1000 + 3, 512 * 1000 + 4}));
@@ -250,7 +228,7 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
 }
 
 TEST_F(GboxDrawClient, TheSnapshotShowsUnderWhatTheCacheHolds) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   const int32_t bg = ask(kBoxColourRgb);
   const int32_t inside = ask(kCount, window, bg, kBoxX, kBoxTop);
@@ -266,7 +244,7 @@ TEST_F(GboxDrawClient, TheSnapshotShowsUnderWhatTheCacheHolds) {
 }
 
 TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(ask(kMarkCache), 0);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
@@ -281,7 +259,7 @@ TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown)
 }
 
 TEST_F(GboxDrawClient, ATransparentBoxIsBlendedOverWhatLiesBelow) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   const int32_t bg = ask(kBoxColourRgb);
   ASSERT_GT(ask(kCount, window, bg, kBoxX, kBoxTop), 0);
@@ -299,7 +277,7 @@ TEST_F(GboxDrawClient, ATransparentBoxIsBlendedOverWhatLiesBelow) {
 }
 
 TEST_F(GboxDrawClient, AnElementRangeIsDrawnOverTheCacheAndShown) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(ask(kMarkCache), 0);
   ASSERT_EQ(ask(kForget), 0);
@@ -310,7 +288,7 @@ TEST_F(GboxDrawClient, AnElementRangeIsDrawnOverTheCacheAndShown) {
 }
 
 TEST_F(GboxDrawClient, PixelZoomMagnifiesThePictureInTheCopy) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(ask(kPaint, 1), 0);
   struct Case {
@@ -332,7 +310,7 @@ TEST_F(GboxDrawClient, PixelZoomMagnifiesThePictureInTheCopy) {
 }
 
 TEST_F(GboxDrawClient, ARefreshDrawsItsChangedElementsOverTheCache) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(ask(kMarkCache), 0);
   struct Case {
@@ -369,7 +347,7 @@ std::vector<uint8_t> solid_bmp(int32_t w, int32_t h, int32_t rgb) {
 }
 
 TEST_F(GboxDrawClient, APictureSentToTheBoxShowsUnderItsFigures) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   constexpr int32_t kRgb = 0x3050a0;
   ASSERT_EQ(ask(kCount, window, kRgb, kBoxX, kBoxTop), 0);

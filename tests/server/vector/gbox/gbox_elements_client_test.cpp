@@ -16,14 +16,17 @@
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
 #include "server/objects/tree_ops.h"
-#include "server/vector/gbox/element_lists.h"
+#include "server/objects/window_areas.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/standin_raster.h"
 #include "server/vector/surface.h"
 #include "tests/server/objects/fixture_server.h"
+#include "tests/server/vector/gbox/gbox_client_fixture.h"
 #include "tests/support/fixtures.h"
 // The client's API after the server's headers.
+#include "library/events/events.h"
+#include "library/images/bitmap.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
@@ -50,6 +53,10 @@ enum Question : int32_t {
   kByName,     // 1 when the box's elements come by name (attribute 0x20) from block "arg[1]"
   kGrid,       // grid word arg[1] (0..6)
   kInfo,       // info value arg[1] (0..4); 5, 6: the length of text 0, 1 (-1 none)
+  kReportView, // the box reports view changes (second flags 0x800) when arg[1] is 1
+  kOwnBars,    // the box's bars are the client's (attribute 0x80)
+  kPair,       // zoom pair word arg[1] (0..3)
+  kAreaWidth,  // the width of the box's work area
 };
 
 int32_t g_figures = 0;
@@ -98,6 +105,18 @@ int32_t probe(qe::Call& call) {
       return (o->attr & 0x20) && box->shared_name && want == box->shared_name;
     }
     case kGrid: return qe::gbox_of_object(qe::find_obj(0, kBox))->stored[9 + call.arg[1]];
+    case kReportView: {
+      qe::obj_rec* o = qe::find_obj(0, kBox);
+      o->handle = call.arg[1] ? o->handle | 0x800 : o->handle & ~0x800u;
+      return 0;
+    }
+    case kOwnBars: qe::find_obj(0, kBox)->attr |= 0x80; return 0;
+    case kPair: return qe::gbox_of_object(qe::find_obj(0, kBox))->zoom_pairs[call.arg[1] & 3];
+    case kAreaWidth: {
+      qe::area_rec a;
+      if (qe::calc_obj_work_area(qe::find_obj(0, kBox), &a, -1, -1) < 0) return -1;
+      return a.rect[qe::kAreaClient].w;
+    }
     case kInfo: {
       const qe::gbox_rec* box = qe::gbox_of_object(qe::find_obj(0, kBox));
       if (call.arg[1] < 5) return box->stored[16 + call.arg[1]];
@@ -123,44 +142,22 @@ void build_fixture() {
   o->attr |= 0x800;  // no frame, no bars: the work area is the box
   const int32_t view[9] = {kViewAnisotrop, 0, 0, kBoxW, kBoxH, 0, 0, kBoxW, kBoxH};
   std::copy_n(view, 9, gbox_of_object(o)->stored);
-  save_rsc_globals();
-  const char* file = std::getenv(kFileVariable);
-  if (!file || rs_save(file) != 0) return;
-  std::FILE* done = std::fopen((std::string(file) + ".done").c_str(), "w");
-  if (done) std::fclose(done);
+  qe::test::save_built_resource(kFileVariable);
 }
 
 QE_CHILD(gbox_elements_server) { run_fixture_server(build_fixture); }
 
 vector_element el(int code, int32_t v1, int32_t v2) { return {uint8_t(code), 0, 0, 0, v1, v2}; }
 
-class GboxElementsClient : public FixtureClientTest {
+class GboxElementsClient : public GboxClientTest {
  protected:
-  void SetUp() override {
-    unsetenv("DISPLAY");  // the display in memory
-    file_ = dir_.file("gelements");
-    setenv(kFileVariable, file_.c_str(), 1);
-    ASSERT_TRUE(start_session("gbe", "gbox_elements_server", "gboxelements"));
-    ASSERT_TRUE(poll_for([&] { return access((file_ + ".done").c_str(), F_OK) == 0; }));
-    errors().clear();
-  }
-  void TearDown() override {
-    stop_session();
-    unsetenv(kFileVariable);
-  }
+  void SetUp() override { start(kFileVariable, "gelements", "gbe", "gbox_elements_server", "gboxelements"); }
   static int32_t ask(int32_t question, int32_t a = 0) { return _qe_set_fkt(kProbe, 2, intptr_t(question), intptr_t(a)); }
-  int open_form() {
-    const int32_t resource = qe_rs_loadA(file_.c_str());
-    if (resource < 0 || qe__rs_change(resource) < 0) return -1;
-    return qe_form_draw(0);
-  }
 
-  TempDir dir_;
-  std::string file_;
 };
 
 TEST_F(GboxElementsClient, SentFiguresAreDrawnAndBadChangesRefused) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, kBoxW, kBoxH, 0, 0, kBoxW, kBoxH), 0);
   ASSERT_EQ(ask(kForget), 0);
@@ -188,7 +185,7 @@ TEST_F(GboxElementsClient, SentFiguresAreDrawnAndBadChangesRefused) {
 }
 
 TEST_F(GboxElementsClient, ScrollingTheViewMovesThePicture) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   const vector_element figures[] = {el(QE_GPOS, 40, 30), el(QE_GRECT, 4, 4)};
   ASSERT_GE(qe_set_g_obj(0, kBox, figures, 2), 0);
@@ -213,7 +210,7 @@ TEST_F(GboxElementsClient, ScrollingTheViewMovesThePicture) {
 namespace {
 
 TEST_F(GboxElementsClient, AHiddenBoxChangesItsDataUndrawn) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, kBoxW, kBoxH, 0, 0, kBoxW, kBoxH), 0);
   ASSERT_EQ(ask(kHide, 1), 0);
@@ -230,7 +227,7 @@ TEST_F(GboxElementsClient, AHiddenBoxChangesItsDataUndrawn) {
 }
 
 TEST_F(GboxElementsClient, ElementsByNameGridAndInformation) {
-  const int window = open_form();
+  const int window = load_and_draw();
   ASSERT_GT(window, 0);
   // A negative count names a block holding the elements.
   ASSERT_GE(qe_set_g_obj_shared(0, kBox, "B7", 3), 0);
@@ -247,6 +244,122 @@ TEST_F(GboxElementsClient, ElementsByNameGridAndInformation) {
   ASSERT_EQ(qe_set_g_infoA(0, kBox, 0, 0, 0, 0, 0, nullptr, "x"), 0);
   EXPECT_EQ(ask(kInfo, 5), -1);
   EXPECT_EQ(ask(kInfo, 6), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GboxElementsClient, ElementsSetBeforeAnyViewAreShown) {
+  const int window = load_and_draw();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(ask(kForget), 0);
+  const vector_element figures[] = {el(QE_GPOS, 20, 20), el(QE_GRECT, 10, 10), el(QE_GPOS, 60, 30),
+                                    el(QE_GFRECT, 8, 8)};
+  ASSERT_GE(qe_set_g_obj(0, kBox, figures, 4), 0);
+  EXPECT_EQ(ask(kCalls), 2);
+  EXPECT_EQ(ask(kMarks, window), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty small squares in a row of the box, the k-th at x = 4 + 4k; the
+// moved one higher up than the others.
+std::vector<vector_element> row_of_squares(int moved = -1) {
+  std::vector<vector_element> out;
+  for (int k = 0; k < 20; ++k) {
+    const int32_t x = 4 + 4 * k, y = k == moved ? 5 : 20;
+    out.push_back(el(QE_GPOS, x, y));
+    out.push_back(el(QE_GRECT, x + 2, y + 2));
+  }
+  return out;
+}
+
+TEST_F(GboxElementsClient, ReplacingAPictureRedrawsOnlyWhatChanged) {
+  const int window = load_and_draw();
+  ASSERT_GT(window, 0);
+  const std::vector<vector_element> first = row_of_squares();
+  ASSERT_GE(qe_set_g_obj(0, kBox, first.data(), int32_t(first.size())), 0);
+  ASSERT_EQ(ask(kMarks, window), 20);
+  const int32_t top_left = ask(kMarkAt, window);
+  ASSERT_EQ(ask(kForget), 0);
+  // The eighth square moves: the first mark from the top is its now.
+  const std::vector<vector_element> second = row_of_squares(7);
+  ASSERT_GE(qe_set_g_obj(0, kBox, second.data(), int32_t(second.size())), 0);
+  EXPECT_EQ(ask(kElements), 40);
+  EXPECT_EQ(ask(kMarks, window), 20);
+  EXPECT_EQ(ask(kMarkAt, window) / 1000, top_left / 1000 + 28);
+  EXPECT_LT(ask(kCalls), 20) << "not the whole picture again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GboxElementsClient, AViewChangeIsReportedToAClientThatAsked) {
+  const int window = load_and_draw();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, 2 * kBoxW, kBoxH, 0, 0, kBoxW, kBoxH), 0);
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "asked" : "not asked");
+    ASSERT_EQ(ask(kReportView, asked), 0);
+    ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, 2 * kBoxW, kBoxH, asked ? 20 : 10, 0, kBoxW, kBoxH), 0);
+    ASSERT_EQ(ask(kForget), 0);  // the view's request has been served
+    Qe_event seen{};
+    bool reported = false;
+    auto read_all = [&] {
+      Qe_event e{};
+      for (int c; (c = qe_read_event(&e)) != -1;)
+        if (c == -95) reported = true, seen = e;
+      return reported;
+    };
+    if (asked) {
+      ASSERT_TRUE(poll_for(read_all));
+      EXPECT_EQ(seen.cursor_x1, 20) << "the view's left edge";
+      EXPECT_EQ(seen.cursor_x2, 20 + kBoxW - 1) << "its right edge";
+    } else {
+      EXPECT_FALSE(read_all());
+    }
+  }
+}
+
+TEST_F(GboxElementsClient, ABarTheClientSetsRescalesTheView) {
+  const int window = load_and_draw();
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(ask(kOwnBars), 0);
+  ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, 1000, kBoxH, 0, 0, 1000, kBoxH), 0);
+  const int32_t wide = ask(kAreaWidth);
+  ASSERT_EQ(qe_set_elements(0, kBox, 0x100, 1), 0);  // a vertical bar with its arrows
+  const int32_t narrow = ask(kAreaWidth);
+  ASSERT_GT(narrow, 0);
+  ASSERT_LT(narrow, wide);
+  int32_t n = narrow, d = 1000;
+  qe::reduce_ratio(&n, &d, 1000);
+  EXPECT_EQ(ask(kPair, 0), n);
+  EXPECT_EQ(ask(kPair, 1), d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GboxElementsClient, APictureElementsPlaceIsShownWhenItsPictureArrives) {
+  const int window = load_and_draw();
+  ASSERT_GT(window, 0);
+  const vector_element figures[] = {el(QE_GPOS, 20, 20), el(QE_GRECT, 22, 22), el(QE_GPOS, 60, 30),
+                                    el(QE_GRECT, 62, 32)};
+  ASSERT_GE(qe_set_g_obj(0, kBox, figures, 4), 0);
+  ASSERT_EQ(ask(kMarks, window), 2);
+  // The second figure becomes a picture whose data follow.
+  const vector_element picture[] = {el(QE_GPOS, 80, 40), el(QE_GBITMAP_MEM, 0, 0)};
+  ASSERT_GE(qe_change_g_obj(0, kBox, 2, 2, 2 | 0x4000, picture), 0);
+  EXPECT_EQ(ask(kElements), 4);
+  EXPECT_EQ(ask(kMarks, window), 2) << "the screen waits for the picture";
+  const uint8_t data[64] = {};
+  ASSERT_GE(qe_set_bitmap(0, kBox, int(0x80000000u | 3), data, int(sizeof data)), 0);
+  EXPECT_EQ(ask(kMarks, window), 1) << "the old figure's place is drawn";
 }
 
 }  // namespace

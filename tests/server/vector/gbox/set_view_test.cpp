@@ -9,6 +9,7 @@
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/objects/text_queries.h"
 #include "server/objects/window_areas.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/set_view.h"
@@ -172,6 +173,48 @@ TEST_F(SetView, ScrollPositionsFollowTheView) {
   ASSERT_EQ(set_g_view(object_, -1, kViewAnisotrop, 0, 0, 1000, 500, 800, 0, 200, 100), 0);
   EXPECT_EQ(gbox_view_state(box_).scroll_pos[1], h_range) << "at the right edge";
   EXPECT_EQ(box_->view_offset[0], -h_range);
+}
+
+}  // namespace
+}  // namespace qe::test
+
+namespace qe::test {
+namespace {
+
+TEST_F(SetView, EdgesWithinOnePixelOfThePictureSnapToIt) {
+  // 1,000 units in 100 pixels: a pixel is ten units, five at half the view.
+  struct Case {
+    const char* name;
+    int32_t x, w;
+    int32_t stored_x, stored_w;
+  };
+  const Case cases[] = {
+      {"three units from the left edge", 3, 500, 0, 500},
+      {"four units from the left edge", 4, 500, 0, 500},
+      {"a whole step from it", 5, 500, 5, 500},
+      {"a view two units short of the picture", 0, 998, 0, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(api(kViewAnisotrop, {0, 0, 1000, 500}, {c.x, 0, c.w, 250}), 0);
+    EXPECT_EQ(box_->stored[kGboxViewRect], c.stored_x);
+    EXPECT_EQ(box_->stored[kGboxViewRect + 2], c.stored_w);
+  }
+}
+
+TEST_F(SetView, LinkedTextsShowTheViewsEdgesInTheirFormats) {
+  std::fill_n(box_->stored + 16, 5, -1);
+  box_->stored[16] = 1;  // the text object shows the view's left edge
+  box_->texts[0] = mem_wcsdup(u"%.1f;5");
+  ASSERT_EQ(api(kViewAnisotrop, {0, 0, 1000, 500}, {200, 0, 500, 250}), 0);
+  const char16_t* shown = get_text_of(1, tree_, -1);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::u16string(shown), u"205.0") << "200 moved by the format's offset";
+
+  // Five ids 0 link nothing: the text keeps what it shows.
+  std::fill_n(box_->stored + 16, 5, 0);
+  ASSERT_EQ(api(kViewAnisotrop, {0, 0, 1000, 500}, {300, 0, 500, 250}), 0);
+  EXPECT_EQ(std::u16string(get_text_of(1, tree_, -1)), u"205.0");
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "server/objects/lookup.h"
+#include "server/vector/gbox/scales.h"
 #include "server/vector/geometry/curves.h"
 #include "server/vector/geometry/path_walk.h"
 #include "server/vector/polygon.h"
-#include "server/vector/standin_scale_angle.h"
 #include "server/vector/stroke/end_outline.h"
 #include "server/vector/stroke/line_style.h"
 #include "server/vector/stroke/stroke_bezier.h"

@@ -1,0 +1,363 @@
+#include "editors/vecedit/vecedit_main.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_file.h"
+#include "editors/vecedit/vecedit_render.h"
+#include "editors/vecedit/vecedit_send.h"
+#include "editors/vecedit/vecedit_undo.h"
+#include "editors/vecedit/vecedit_view.h"
+#include "editors/vecedit/vecedit_window.h"
+#include "library/Sarvint9.h"
+#include "library/images/bitmap.h"
+#include "library/vectors/graphic.h"
+#include "library/objects/object_desc.h"
+
+namespace qe::vecedit {
+
+namespace {
+
+constexpr int kMessageFlags = 0x800b, kMessageSymbol = 9;
+constexpr int kPreviewTree = 4, kPreviewObject = 78, kPreviewEnd = 79, kPreviewEdit = 83, kPreviewName = 84;
+constexpr int kKeyEvent = -26, kClose = -8;
+
+bool starts(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+std::u16string utf16(const std::string& s) {
+  std::vector<qe_wchar> out(s.size() + 2, 0);
+  utf8_to_wcs(s.c_str(), out.data());
+  return out.data();
+}
+
+// Tree 4 shows the file; true when the user goes on to edit it.
+bool preview(const std::string& file) {
+  const std::u16string name = utf16(file);
+  const int id = qe_openW(name.c_str(), 0x400);
+  if (id < 0) return true;
+  const long size = qe_lseek(id, 0, 2);
+  std::string data;
+  if (size > 0 && size < (1L << 28) && qe_lseek(id, 0, 0) == 0) {
+    data.resize(static_cast<size_t>(size));
+    if (qe_read(id, data.data(), static_cast<int>(size)) != size) data.clear();
+  }
+  qe_close(id);
+  vector_object* o = data.empty() ? nullptr : qe_vector_object_structur_get(data.data(), static_cast<long>(data.size()));
+  if (!o) return true;
+  const size_t slash = file.find_last_of('/');
+  qe_set_text_unformatedA(kPreviewTree, kPreviewName, file.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0);
+  int w = o->box_width, h = o->box_height;
+  if (w < 80 && w > 0) h = h * 80 / w, w = 80;
+  h = std::max(h, 20) + 20;
+  qe_set_data(kPreviewTree, kPreviewObject, 6, data.data(), static_cast<long>(data.size()));
+  qe_set_g_view(kPreviewTree, kPreviewObject, 0x400000, o->box_x, o->box_y, o->box_width, o->box_height, o->box_x,
+                o->box_y, o->box_width, o->box_height);
+  qe_vector_object_free(o);
+  Object win{};
+  if (qe_get_obj_desc(kPreviewTree, -1, &win) >= 0) {
+    int sw = 0, sh = 0;
+    qe_get_screen_size(&sw, &sh);
+    win.width = std::max(w, 80), win.height = h;
+    win.x = (sw - win.width) / 2, win.y = (sh - win.height) / 2;
+    qe_set_obj_desc(kPreviewTree, -1, &win);
+  }
+  const int window = qe_form_draw(kPreviewTree);
+  int e = 0;
+  do e = qe_event();
+  while (e != kPreviewEdit && e != kPreviewEnd && e != kClose);
+  if (window > 0) qe_form_redraw(window);
+  return e == kPreviewEdit;
+}
+
+struct Program {
+  vecedit_state* state = nullptr;
+  int resource = -1;
+  int window = -1;
+  bool running = true;
+};
+
+// Save and Save as: 1 when written.
+int save(Program& p, bool ask) {
+  FileState& fs = file_state();
+  std::u16string target = fs.name;
+  if (ask || target.empty() || target.find(u"Unnamed.qvo") != std::u16string::npos) {
+    std::vector<qe_wchar> chosen(4096, 0);
+    const std::u16string start = fs.work_mode && vecedit_is_work_file(fs.name.c_str()) ? fs.permanent : fs.name;
+    std::copy(start.begin(), start.begin() + std::min<size_t>(start.size(), 1000), chosen.begin());
+    char16_t filter[256] = {};
+    qe_get_textW(-2, image_kind_text(fs.name.c_str()), filter, 0);
+    const int r = qe_fselW(nullptr, chosen.data(), filter, 1, chosen.data(), 0x1120);
+    if (r == -1 || r == 0) return 0;
+    target = chosen.data();
+    if (qe_accessW(target.c_str(), 0) == 0 && qe_dialogW(-1, kOverwrite, target.c_str()) == -6) return 0;
+    if (fs.work_mode) {
+      fs.permanent = target;
+    } else {
+      if (target.find(u".qvo") != std::u16string::npos || target.find(u".ico") != std::u16string::npos) {
+        fs.name = target;
+        qe_menu_memory_objW(4, fs.name.data(), -1, -1, -1);
+      }
+    }
+    qe_set_captionW(0, -1, fs.name.c_str());
+  }
+  vecedit_edit(*p.state, 0x100, 0);
+  return save_document(*p.state, target.c_str(), 0) >= 0;
+}
+
+// Dialog 5 when the object changed: false when the user cancelled.
+bool may_leave(Program& p) {
+  if (!object_changed(*p.state)) return true;
+  const int answer = qe_dialogW(-1, kSaveChanges, file_state().name.c_str());
+  if (answer == -2 || answer == kClose) return false;
+  if (answer == -5) {
+    vecedit_edit(*p.state, 0x100, 0);
+    save_document(*p.state, file_state().name.c_str(), 0);
+  }
+  return true;
+}
+
+void after_open(Program& p) {
+  vecedit_state& s = *p.state;
+  qe_set_handling(0, kUndoObject, QE_SELECTABLE, undo_stack().count > 0);
+  qe_set_handling(0, kRedoObject, QE_SELECTABLE, redo_stack().count > 0);
+  s.construction_count = 0;
+  vecedit_apply_file_flags(s);
+  vecedit_reset_settings(s);
+  vecedit_layout_canvas(s, 100);
+  vecedit_update_panels(s, 0);
+  vecedit_set_zoom(s, s.zoom);
+  vecedit_send(s);
+  s.tool = 0;
+  set_tool_cursor(current_cursor(), 0);
+  qe_set_captionW(0, -1, file_state().name.c_str());
+}
+
+void leave_file(Program& p, int how) {
+  if (!file_state().work_mode && !may_leave(p)) return;
+  vecedit_state& s = *p.state;
+  if (how == 4 || how == 157) {
+    vector_object* o = vecedit_new_dialog();
+    if (!o) return;
+    vecedit_free_document(s);
+    s.object = o;
+    s.elements = vecedit_alloc_elements(1);
+    s.count = 0;
+    take_reference(s);
+  } else if (how == -74) {
+    std::vector<qe_wchar> chosen(4096, 0);
+    if (qe_menu_memory_objW(8, chosen.data(), -1, -1, -1) < 0 || !chosen[0]) return;
+    if (vecedit_open(s, chosen.data(), 0)) qe_menu_memory_objW(4, chosen.data(), -1, -1, -1);
+  } else {
+    if (vecedit_open(s, nullptr, 0) && !vecedit_is_work_file(file_state().name.c_str()))
+      qe_menu_memory_objW(4, file_state().name.data(), -1, -1, -1);
+  }
+  after_open(p);
+}
+
+void quit(Program& p) {
+  vecedit_state& s = *p.state;
+  vecedit_restore_animation_values(s.elements, s.count);
+  if (object_changed(s)) {
+    const int answer = qe_dialogW(-1, kSaveChanges, file_state().name.c_str());
+    if (answer == -2) return;
+    if (answer == -5) {
+      vecedit_edit(s, 0x100, 0);
+      save_document(s, file_state().name.c_str(), 0);
+    }
+  }
+  vecedit_clear_variable_values(s.elements, s.count);
+  p.running = false;
+}
+
+void dispatch(Program& p, int e) {
+  vecedit_state& s = *p.state;
+  switch (e) {
+    case 4: case 157: case 5: case 158: case -74: leave_file(p, e); break;
+    case 6: case 172: save(p, false); break;
+    case 7: save(p, true); break;
+    case 9: case kClose: quit(p); break;
+    case 11: qe_version_dialog("", u"1.0", __DATE__, p.resource, -7, 8); break;
+    case 31: case 32: case kZoomSlider: zoom_step(s, e); break;
+    case 47: vecedit_settings_dialog(s); break;
+    case kGridSwitch: vecedit_set_grid(s, grid_state() > 0 ? 0 : 1); break;
+    case 226: case 596:
+      raster_display() = !raster_display();
+      qe_set_state(0, kRasterOption, kSelectedState, raster_display());
+      vecedit_layout_canvas(s, 100);
+      break;
+    case 273: case 591:
+      send_state().path_display = !send_state().path_display;
+      qe_set_state(0, 273, kSelectedState, send_state().path_display);
+      vecedit_send(s);
+      break;
+    case 270: vecedit_save_animation_values(s.elements, s.count); break;
+    case -9: case -10: case -19: case -21: case -29: case 802: break;
+    default:
+      if (is_panel_object(e)) panel_event(s, e);
+      break;
+  }
+}
+
+void start(Program& p, const CommandLine& cl) {
+  vecedit_state& s = *p.state;
+  FileState& fs = file_state();
+  qe_obj_synchronize(0, 0, kRulerY, kRulerX);
+  show_panel(s, 11, nullptr);
+  p.window = qe_form_draw(0);
+  vecedit_open(s, cl.file.empty() ? nullptr : utf16(cl.file).c_str(), 0);
+  if (cl.file.empty() && !s.object) {
+    s.object = new_object_header(2000, 2000);
+    take_reference(s);
+  }
+  qe_set_captionW(0, -1, fs.name.c_str());
+  qe_menu_memory_objA(1, nullptr, -1, 0, 29);
+  if (fs.name.find(u"Unnamed") == std::u16string::npos && !fs.work_mode)
+    qe_menu_memory_objW(4, fs.name.data(), -1, -1, -1);
+  vecedit_reset_settings(s);
+  vecedit_update_panels(s, 0);
+  vecedit_apply_file_flags(s);
+  vecedit_layout_canvas(s, 100);
+  vecedit_send(s);
+  qe_set_g_infoA(0, 0, -1, -1, -1, -1, 56, "%.0f;0.0;1.0", "%.0f;0.0;-1.0");
+  vecedit_position_display(0);
+  qe_set_attr(0, 0, 8, 1);
+  for (int o : {21, 13, 18, 19, 14, 15, 20}) qe_set_attr(0, o, 0x4000000, 1);
+  qe_set_handling(0, 189, QE_SELECTABLE, s.count > 0);
+  qe_set_handling(0, 0, 0x20, 1);
+  vecedit_enable_commands(s);
+  long flag = 0;
+  int available = 0;
+  if (qe_get_data(-8, -1, 7, &available, &flag) && available)
+    for (auto [tree, o] : {std::pair{0, 72}, {0, 25}, {12, 198}}) qe_set_handling(tree, o, QE_SELECTABLE, 1);
+  if (fs.work_mode) {
+    qe_set_handling(0, 6, QE_SELECTABLE, 0);
+    qe_set_handling(0, 172, QE_SELECTABLE, 0);
+  }
+  if (cl.placed) {
+    qe_set_attr(0, -1, 2, 0);
+    qe_change_obj_size(0, -1, cl.x, cl.y, cl.w, cl.h, 32);
+  }
+  vecedit_set_mode(s, 1);
+  qe_set_attr(0, 2, 0x100, 1);
+  qe_set_attr(0, 0, 0x2000000, 0);
+  set_tool_cursor(current_cursor(), 0);
+  qe_set_state(0, kRasterOption, kSelectedState, raster_display());
+  qe_set_attr(0, 0, 0x40000, 1);
+  qe_set_obj_tool(0, 0, 0, 0, 0, 0, -1, -1, s.hit_tolerance);
+  load_kind_texts();
+}
+
+void finish(Program& p) {
+  vecedit_state& s = *p.state;
+  qe_menu_memory_objA(2, nullptr, -1, -1, -1);
+  if (p.window > 0) qe_form_redraw(p.window);
+  vecedit_free_document(s);
+  delete p.state;
+  qe_rs_free(p.resource);
+  qe_deinit_appl();
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine cl;
+  int x = 0, y = 0, w = 0, h = 0, given = 0;
+  const bool window_options = argc - 1 >= 4;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!a) continue;
+    if (a[0] != '-') {
+      cl.file = a, cl.temp = false;
+    } else if (starts(a, "-temp=")) {
+      std::string path = a + 6;
+      if (!path.empty() && path.front() == '"') path.erase(0, 1);
+      if (!path.empty() && path.back() == '"') path.pop_back();
+      cl.file = path, cl.temp = true;
+    } else if (starts(a, "-s")) {
+      cl.show = true;
+    } else if (window_options && (starts(a, "-x=") || starts(a, "-y=") || starts(a, "-w=") || starts(a, "-h="))) {
+      const int v = static_cast<int>(std::strtol(a + 3, nullptr, 10));
+      const int bit = a[1] == 'x' ? 1 : a[1] == 'y' ? 2 : a[1] == 'w' ? 4 : 8;
+      (a[1] == 'x' ? x : a[1] == 'y' ? y : a[1] == 'w' ? w : h) = v;
+      given |= bit;
+    }
+  }
+  if (given == 15) cl.placed = true, cl.x = x, cl.y = y, cl.w = w, cl.h = h;
+  return cl;
+}
+
+int translate_key(int event, int object, int key) {
+  if (event != kKeyEvent) return event;
+  switch (key) {
+    case 127: return object == 135 ? 135 : object == 847 ? -26 : 27;
+    case 26: return 57;
+    case 0x2005A: case 25: return 58;
+    case 3: case 0x2001C: return 24;
+    case 24: case 0x4007F: return 23;
+    case 22: case 0x4001C: return 25;
+    default: return event;
+  }
+}
+
+int vecedit_main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char name[] = "QeVecEdit";
+  if (!args.empty()) args[0] = name;
+  qe_init_appl(argc, args.data());
+  char install[4096] = {};
+  if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
+    qe_dialogboxA("Can't find installation directory", kMessageSymbol, kMessageFlags, -1, -1);
+    qe_deinit_appl();
+    return 0;
+  }
+  const std::string rsc = std::string(install) + "/RSC/QeVecEdit";
+  Program p;
+  p.resource = qe_rs_loadA(rsc.c_str());
+  if (p.resource < 0) {
+    qe_dialogboxA("Can't open %s", kMessageSymbol, kMessageFlags, -1, -1, rsc.c_str());
+    qe_deinit_appl();
+    return 0;
+  }
+  qe_set_task_icon(2, p.resource, -7, 8);
+  const CommandLine cl = parse_command_line(argc, args.data());
+  FileState& fs = file_state();
+  fs.work_mode = fs.suspended = cl.temp;
+  // The caption and the saves name the file given, the work file too.
+  if (!cl.file.empty()) fs.name = utf16(cl.file);
+  if (cl.show && !cl.file.empty() && !preview(cl.file)) {
+    qe_deinit_appl();
+    return 0;
+  }
+  p.state = new vecedit_state{};
+  vecedit_state_init(*p.state);
+  start(p, cl);
+  Qe_event ev{};
+  while (p.running) {
+    int e = qe_check_event();
+    qe_get_event_info(&ev);
+    int x = 0, y = 0, b1 = 0, b2 = 0, b3 = 0;
+    const int over = vecedit_pointer_state(&x, &y, &b1, &b2, &b3);
+    if (e == -1) {
+      if (over) vecedit_hover(*p.state, x, y, 0);
+      else tsleep(10);
+      continue;
+    }
+    if (e == -32 && ev.object == 0) e = 0;
+    if (e == 0) {
+      vecedit_click(*p.state);
+      continue;
+    }
+    e = translate_key(e, ev.object, ev.button);
+    vecedit_state& s = *p.state;
+    show_tool_help(e);
+    dispatch(p, e);
+    if (s.object && s.object->lists) s.object->lists[0].count = 0;
+    qe_set_handling(0, 189, QE_SELECTABLE, s.count > 0);
+  }
+  finish(p);
+  return 0;
+}
+
+}  // namespace qe::vecedit

@@ -1,0 +1,109 @@
+// QeVecEdit as a real program on a real server on the memory display: the
+// work-file contract, the preview of the show mode and the start without
+// its form. The test's own task sends the program its events.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/vecedit/vecedit_file.h"
+#include "library/Sarvint9.h"
+#include "tests/editors/vecedit/vecedit_support.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+
+using namespace qe::vecedit;
+using qe::vecedit::test::el;
+using namespace std::chrono_literals;
+
+namespace {
+
+class VecEditProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkdir(dir_.file("user").c_str(), 0700);
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
+    display_ = qe::test::unique_display("vecprog");
+    server_ = std::make_unique<qe::test::ServerGuard>(display_);
+    qe::test::AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("vecedit_tester"), 1);
+  }
+  void TearDown() override {
+    if (tool_ > 0) {
+      kill(tool_, SIGTERM);
+      qe::test::wait_child(tool_, 10000);
+    }
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+    unsetenv("USER_PATH");
+  }
+  void start(const std::vector<std::string>& args, const std::string& install = QE_BINARY_DIR) {
+    std::vector<std::string> argv{QE_BINARY_DIR "/bin/QeVecEdit"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    tool_ = qe::test::start_process(
+        argv, {{"QEDISPLAY", display_}, {"SARVINT9", install}, {"USER_PATH", dir_.file("user")}}, dir_.file("log.txt"));
+    ASSERT_GT(tool_, 0);
+  }
+  // The program's next event, once it has connected.
+  void send(int event) {
+    ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event(tool_, event) >= 0; }, 30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+  }
+  int ended() {
+    const int code = qe::test::exit_code(qe::test::wait_child(tool_, 30000));
+    tool_ = -1;
+    return code;
+  }
+  // A fixed 200 x 100 canvas holding a rectangle, file flags 0.
+  std::string fixture(const std::string& path) {
+    vector_object* o = new_object_header(200, 100);
+    o->flags = kFixedSize;
+    const vector_element list[] = {el(kPos, 10, -10), el(kRect, 50, -50, 3)};
+    o->lists[0].elements = vecedit_alloc_elements(2);
+    std::memcpy(o->lists[0].elements, list, sizeof list);
+    o->lists[0].count = 2;
+    const std::u16string name(path.begin(), path.end());
+    EXPECT_GT(qe_vector_object_saveW(name.c_str(), o, 0), 0);
+    qe_vector_object_free(o);
+    return path;
+  }
+
+  qe::test::TempDir dir_;
+  std::string display_;
+  std::unique_ptr<qe::test::ServerGuard> server_;
+  pid_t tool_ = -1;
+};
+
+TEST_F(VecEditProgram, WorkFileQuitWithoutChangesLeavesTheFile) {
+  const std::string work = fixture(dir_.file("user/temp7.qvo"));
+  const std::vector<unsigned char> before = qe::test::read_file(work);
+  start({"-temp=\"" + work + "\""});
+  send(9);
+  EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::test::read_file(work), before);
+}
+
+TEST_F(VecEditProgram, ShowModePreviewEndsTheProgram) {
+  const std::string file = fixture(dir_.file("shown.qvo"));
+  start({"-size", file});
+  send(79);
+  EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+TEST_F(VecEditProgram, WithoutItsFormTheProgramSaysSoAndEnds) {
+  start({}, dir_.path());
+  send(-3);
+  EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace

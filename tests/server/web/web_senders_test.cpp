@@ -1,0 +1,185 @@
+// What the drawing code outside the web display tells the browsers: object
+// states, register pages, window moves, transparent copies, and the objects
+// and windows that never go out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "server/forms/temp_move.h"
+#include "server/objects/pools.h"
+#include "server/objects/set_handlers.h"
+#include "server/web/web_display.h"
+#include "tests/server/forms/form_open_fixture.h"
+#include "tests/server/web/display_support.h"
+
+namespace qe {
+namespace {
+
+class WebSenders : public test::FormOpen {
+ protected:
+  void SetUp() override {
+    FormOpen::SetUp();
+    web_ = std::make_unique<test::WebDisplayState>();
+    screen_state().width_1 = 799;
+    screen_state().height_1 = 599;
+    browser_ = std::make_unique<test::PeerBrowser>();
+  }
+  void TearDown() override {
+    browser_.reset();
+    web_.reset();
+    FormOpen::TearDown();
+  }
+  // A shown window with `texts` text objects; its tree.
+  int32_t shown_tree(int texts) {
+    tree_ = window_tree(100, 100, 300, 200, texts);
+    window_ = open(tree_);
+    EXPECT_GT(window_, 0);
+    (void)browser_->commands();
+    return tree_;
+  }
+  obj_rec* text(int k) { return find_obj(tree_, text_number(tree_, k)); }
+  // The kinds and names of the commands sent since the last call.
+  std::vector<std::string> heads() {
+    std::vector<std::string> out;
+    for (const std::string& c : browser_->commands()) {
+      const size_t n = c.find("\" N=\"");
+      const size_t end = n == std::string::npos ? n : c.find('"', n + 5);
+      out.push_back(end == std::string::npos ? c.substr(0, c.find('"')) : c.substr(0, n) + " " + c.substr(n + 5, end - n - 5));
+    }
+    return out;
+  }
+  std::string name(int k) {
+    return "W" + std::to_string(window_) + "+" + std::to_string(100000 + text_number(tree_, k)).substr(1);
+  }
+  int32_t tree_ = -1, window_ = -1;
+  std::unique_ptr<test::WebDisplayState> web_;
+  std::unique_ptr<test::PeerBrowser> browser_;
+};
+
+TEST_F(WebSenders, AChangedObjectStateSendsTheObjectWithItsPicture) {
+  shown_tree(1);
+  ASSERT_EQ(obj_state(tree_, text_number(tree_, 0), 1), 0);
+  const std::vector<std::string> got = heads();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "create " + name(0));
+  // Unchanged: nothing drawn, nothing told.
+  ASSERT_EQ(obj_state(tree_, text_number(tree_, 0), 1), -1);
+  EXPECT_TRUE(heads().empty());
+}
+
+TEST_F(WebSenders, ARegisterPageThatGoesRemovesEachOfItsObjects) {
+  shown_tree(4);
+  // Object 0 would read as no parent.
+  obj_rec* reg = text(1);
+  const int32_t reg_number = reg->name;
+  for (int k : {0, 2, 3}) {
+    text(k)->refer_to_obj = int16_t(reg_number);
+    text(k)->refer_to_nr = int16_t(k == 0 ? 2 : 1);
+  }
+  reg->typ = QE_REGISTER;
+  (void)httpd_msg(reinterpret_cast<intptr_t>(reg), 18, 1);
+  const std::string prefix = "W" + std::to_string(window_) + "+" + std::to_string(100000 + reg_number).substr(1) + "+";
+  auto page_object = [&](int k) { return "delete " + prefix + std::to_string(100000 + text_number(tree_, k)).substr(1); };
+  EXPECT_EQ(heads(), (std::vector<std::string>{page_object(2), page_object(3)}));
+  reg->typ = QE_TEXT;
+}
+
+TEST_F(WebSenders, ASliderMovesItsKnobInTheBrowser) {
+  shown_tree(3);
+  obj_rec* slider = text(1);  // object 0 would read as no parent
+  slider->structur = -1;      // no state table: entry 0
+  text(0)->refer_to_obj = int16_t(slider->name);
+  text(0)->refer_to_nr = 1;  // on another entry: not the knob
+  text(2)->refer_to_obj = int16_t(slider->name);
+  text(2)->refer_to_nr = 0;
+  EXPECT_EQ(slider_knob(slider), text(2));
+  httpd_register_slider_msg(slider, 3, 7, 1);
+  const std::vector<std::string> got = browser_->commands();
+  ASSERT_EQ(got.size(), 1u);
+  const std::string knob = std::to_string(100000 + slider->name).substr(1) + "+" +
+                           std::to_string(100000 + text(2)->name).substr(1);
+  EXPECT_EQ(got[0].rfind("movem\" N=\"W" + std::to_string(window_) + "+" + knob + "\" L=", 0), 0u) << got[0];
+  // Without a knob nothing goes.
+  text(2)->refer_to_obj = -1;
+  httpd_register_slider_msg(slider, 3, 7, 0);
+  EXPECT_TRUE(browser_->commands().empty());
+}
+
+TEST_F(WebSenders, AScrolledAreaSendsItsUncoveredStripesWithTheKeptPart) {
+  shown_tree(1);
+  const QeRect area{0, 0, 30, 8};
+  struct Case {
+    int32_t dx, dy;
+    std::vector<std::string> want;  // what follows R in each command
+  } cases[] = {
+      {5, 0, {"5,8\"  S=\"0,0,25,8,5,0\" w=\"0\" F=\"34\" />"}},
+      {3, -2, {"3,8\"  S=\"0,2,27,6,3,0\" w=\"0\" F=\"34\" />", "30,2\"  S=\"0,2,27,6,3,0\" w=\"0\" F=\"34\" />"}},
+      {40, 0, {"30,8\"  F=\"34\" />"}},  // nothing stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(httpd_scroll_area(text(0), area, c.dx, c.dy), int(c.want.size()));
+    std::vector<std::string> got;
+    for (const std::string& t : browser_->commands()) {
+      // The stripe's size and what follows it.
+      const size_t r = t.find("R=\"");
+      const size_t comma = r == std::string::npos ? r : t.find(',', t.find(',', r) + 1);
+      got.push_back(comma == std::string::npos ? t : t.substr(comma + 1));
+    }
+    EXPECT_EQ(got, c.want) << c.dx << "," << c.dy;
+    EXPECT_FALSE(web_scroll().on);
+  }
+}
+
+TEST_F(WebSenders, ObjectsThatNeverGoOut) {
+  struct Case {
+    const char* what;
+    void (*make)(obj_rec* head, obj_rec* o);
+  } cases[] = {
+      {"a hidden object", [](obj_rec*, obj_rec* o) { o->attr |= kAttrInvisible; }},
+      {"an object of a transparent window", [](obj_rec* head, obj_rec*) { head->attr |= 0x1800; }},
+      {"a sub-menu", [](obj_rec*, obj_rec* o) { o->typ = QE_SUB_MENU; }},
+  };
+  shown_tree(1);
+  obj_rec* head = find_obj(tree_, -1);
+  obj_rec* o = text(0);
+  const obj_rec saved_head = *head, saved = *o;
+  for (const Case& c : cases) {
+    c.make(head, o);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, 0);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 4, 0);
+    EXPECT_TRUE(heads().empty()) << c.what;
+    *head = saved_head;
+    *o = saved;
+  }
+  // The same object as it is: sent.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, 0);
+  EXPECT_EQ(heads(), std::vector<std::string>{"delete " + name(0)});
+}
+
+TEST_F(WebSenders, AWindowObjectOnlyMovedMovesTheWindow) {
+  shown_tree(1);
+  obj_rec* head = find_obj(tree_, -1);
+  Object desc = *head;
+  desc.x += 40;
+  ASSERT_GE(set_obj_desc(head, &desc), 0);
+  const std::vector<std::string> got = heads();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "move W" + std::to_string(window_));
+}
+
+TEST_F(WebSenders, ATransparentCopyIsANewWindow) {
+  shown_tree(1);
+  int32_t rsc = -1;
+  const QeRect rect{120, 150, 60, 30};
+  const int32_t copy = CreateTransparentCopy(text(0), &rsc, rect, nullptr, 1, nullptr);
+  ASSERT_GT(copy, 0);
+  const std::vector<std::string> got = heads();
+  const std::string want = "create W" + std::to_string(copy);
+  EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << testing::PrintToString(got);
+  end_temp_move(copy);
+}
+
+}  // namespace
+}  // namespace qe

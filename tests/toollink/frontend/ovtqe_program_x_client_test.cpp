@@ -1,0 +1,321 @@
+// WinOvtQeConfig on an Xvfb of the test's own with a real server: Identify is
+// clicked through XTEST (xdotool), the boxes are answered through the
+// program's event queue, what it shows is read from X (the window's WM_NAME
+// through xprop, the windows through xwininfo) and from the server's screen
+// copy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "library/connection/error_report.h"
+#include "library/objects/object_desc.h"
+#include "tests/server/server_support.h"
+#include "tests/support/bmp_copy.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tests/support/xvfb.h"
+#include "tests/toollink/toollink_support.h"
+#include "toollink/datapack.h"
+#include "toollink/frontend/frontend_state.h"
+#include "toollink/frontend/ovtqe_form.h"
+#include "toollink/frontend/settings_file.h"
+
+using namespace qe::test;
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(30);
+const std::string kCaption = "Virozire DU Zivarurazered v1.5.0.1888";
+
+// The X window named `name` at its start; empty while there is none.
+std::string window_named(const std::string& name) {
+  const std::string ids = run_output({"xdotool", "search", "--name", "^" + name});
+  return ids.substr(0, ids.find('\n'));
+}
+
+// WM_NAME of the window, as xprop prints it between its quotes.
+std::string title_of(const std::string& id) {
+  const std::string out = run_output({"xprop", "-id", id, "WM_NAME"});
+  const size_t open = out.find('"'), close = out.rfind('"');
+  return open == std::string::npos || close <= open ? std::string() : out.substr(open + 1, close - open - 1);
+}
+
+// The windows X shows that carry a name (xwininfo's tree lines with a quoted name).
+int named_windows() {
+  std::istringstream tree(run_output({"xwininfo", "-root", "-tree"}));
+  int n = 0;
+  for (std::string line; std::getline(tree, line);)
+    n += line.find("0x") != std::string::npos && line.find(" \"") != std::string::npos;
+  return n;
+}
+
+// Settings whose IRDA side is the serial COM7.
+void save_serial_settings() {
+  stParaSave_m = ST_PARA_SAVE{};
+  stConnect_m = ST_ACCU_CONNECTION{};
+  stConnect_m.eIrdaConn = ACCU_IRDA_CONN_SERIAL;
+  stConnect_m.ubIrdaPort = 7;
+  stConnect_m.eRfDev = ACCU_RF_DEV_LAN;
+  stConnect_m.eRfConn = ACCU_RF_CONN_IP;
+  strcpy(stConnect_m.acRfIP, "192.168.245.1");
+  stWlan_m = ST_WLAN{};
+  stWlan_m.sbDhcp = 1;
+  stIsm_m = ST_ISM{};
+  stXBee_m = ST_XBEE{0, 0, 4, 0xC007, 21, 0};
+  ASSERT_EQ(SaveLastSettings(), 0) << OvtGetLastErr();
+}
+
+// Where X shows the window: its left and top edge on the screen.
+bool corner_of(const std::string& id, int& x, int& y) {
+  const std::string g = run_output({"xdotool", "getwindowgeometry", "--shell", id});
+  const size_t at_x = g.find("\nX="), at_y = g.find("\nY=");
+  if (at_x == std::string::npos || at_y == std::string::npos) return false;
+  x = std::atoi(g.c_str() + at_x + 3);
+  y = std::atoi(g.c_str() + at_y + 3);
+  return true;
+}
+
+// A spot of a form object on the screen, in the middle of its lower half: the
+// box as the installed form holds it (y upwards from the client area's top
+// edge), placed at X's corner of the window, whose top is the client area's.
+// Low in the box: on a centred window the server's press areas lie 15 pixels
+// below X's client area still.
+bool spot_of(const std::string& window, int object, int& x, int& y) {
+  qe::Object o{};
+  if (qe_get_obj_desc(OVT_MAIN_TREE, object, &o) < 0 || !corner_of(window, x, y)) return false;
+  x += o.x + o.width / 2;
+  y += -(o.y + o.height) + o.height * 3 / 4;
+  return true;
+}
+
+// The program's object under the pointer, as the server reports it; -1 none.
+int touched_object(pid_t pid) {
+  // The third value is the resource's index, the fourth the tree's number.
+  int owner = -1, rsc = -1, tree = -1, object = -1;
+  if (qe_get_touched_obj(&owner, nullptr, &rsc, &tree, nullptr, &object, nullptr) == 0) return -1;
+  return owner == pid && tree == OVT_MAIN_TREE ? object : -1;
+}
+
+size_t frames(const Simulator& sim) {
+  size_t n = 0;
+  for (const auto& l : sim.log()) n += l.rfind("5B", 0) == 0;
+  return n;
+}
+
+class ProgramX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<Xvfb>();
+    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
+    DataPackInit();
+    display_ = unique_display("ovtqex");
+    server_ = std::make_unique<ServerGuard>(
+        display_, std::vector<std::string>{},
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", xvfb_->display()}, {"SARVINT9", QE_BINARY_DIR}});
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display_, 20000));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    ASSERT_GE(connect_as("frontend_x"), 1);
+    qe_error_action(QE_ERROR_NOTE, nullptr);
+    // The installed form, for the places of its objects.
+    ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/" OVT_RESOURCE), 0);
+    setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+    WinUpdateFilePath();
+  }
+  void TearDown() override {
+    for (pid_t p : started_)
+      if (waitpid(p, nullptr, WNOHANG) == 0) {
+        ::kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+      }
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  pid_t start() {
+    pid_t pid = start_process({QE_BINARY_DIR "/bin/WinOvtQeConfig"}, {{"QEDISPLAY", display_},
+                                                                       {"DISPLAY", xvfb_->display()},
+                                                                       {"XDG_CONFIG_HOME", home_.path()},
+                                                                       {"TEMP", home_.path()}});
+    if (pid > 0) started_.push_back(pid);
+    return pid;
+  }
+  // The program's window once X shows it with its caption.
+  std::string program_window() {
+    std::string id;
+    poll_for([&] { return !(id = window_named(kCaption)).empty(); }, kBound);
+    return id;
+  }
+  // The answer to the box standing over the form, as the user's button.
+  static bool answer(pid_t pid, int32_t code) {
+    Qe_event e;
+    memset(&e, 0xff, sizeof e);
+    e.object = code;
+    e.flags = 0;
+    e.from = qe_getpid();
+    return qe_send_task_event_ext(pid, &e) >= 0;
+  }
+  // The windows of the task of `pid` in the server's stack.
+  static int windows_of(pid_t pid) {
+    const task_entry* table = qe_get_task_table();
+    int task = -1;
+    for (int i = 1; table && i < qe_get_max_tasks(); ++i)
+      if (table[i].pid == pid) task = i;
+    if (task < 0) return 0;
+    std::vector<qe_window_stack_rec> stack(256);
+    const int n = qe_get_window_stack(stack.data(), 256, 0);
+    int mine = 0;
+    for (int i = 0; i < n; ++i) mine += stack[size_t(i)].word[8] == task;
+    return mine;
+  }
+  // The user's button once the program shows `windows` windows.
+  static bool press(pid_t pid, int32_t code, int windows) {
+    return poll_for([&] { return windows_of(pid) == windows; }, kBound) && answer(pid, code);
+  }
+  // A click (XTEST) on a button of the form once the form stands alone. The
+  // server names the button at its spot first (it named the window before it
+  // placed the pointer by the window's own areas); the spot is taken again
+  // while X may still be placing the window.
+  static void click(pid_t pid, const std::string& window, int object) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(poll_for(
+        [&] {
+          if (!spot_of(window, object, x, y)) return false;
+          run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+          return touched_object(pid) == object;
+        },
+        kBound))
+        << "object " << touched_object(pid) << " at " << x << "," << y;
+    ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+    run_output({"xdotool", "click", "1"});
+  }
+  // Ends the program: OK to the box standing over the form when there is
+  // one, then CANCEL and Yes to the question.
+  void leave(pid_t pid, bool box) {
+    if (box) {
+      ASSERT_TRUE(press(pid, QE_OK, 2));
+    }
+    ASSERT_TRUE(press(pid, QE_CANCEL, 1));
+    ASSERT_TRUE(press(pid, QE_YES, 2));
+    EXPECT_EQ(exit_code(wait_child(pid, 30000)), 0);
+  }
+
+  std::unique_ptr<Xvfb> xvfb_;
+  std::string display_;
+  std::unique_ptr<ServerGuard> server_;
+  TempDir home_;
+  std::vector<pid_t> started_;
+};
+
+// The window's title as X shows it: the caption with the version, then after
+// Identify the tool's serial number, or "No tool connected" for a silent tool.
+TEST_F(ProgramX, IdentifyNamesTheToolInTheTitle) {
+  const struct {
+    std::vector<std::string> tool;
+    std::string title;
+  } cases[] = {
+      {{"serial=12345678", "toolconfig=3", "subtype=3"}, kCaption + ": Tool serial: 12345678"},
+      {{"mute=1", "silent=1000"}, kCaption + ": No tool connected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Simulator sim(Simulator::Line::Pty, c.tool, 7);
+    ASSERT_TRUE(sim.running());
+    ASSERT_NO_FATAL_FAILURE(save_serial_settings());
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    const std::string window = program_window();
+    ASSERT_FALSE(window.empty()) << "no window of the program";
+    EXPECT_EQ(title_of(window), kCaption);
+    ASSERT_NO_FATAL_FAILURE(click(pid, window, OVT_IDENTIFY));
+    EXPECT_TRUE(poll_for([&] { return frames(sim) > 0; }, kBound)) << "the tool got CONNECT";
+    std::string title;
+    EXPECT_TRUE(poll_for([&] { return (title = title_of(window)) == c.title; }, kBound)) << title;
+    ASSERT_NO_FATAL_FAILURE(leave(pid, true));
+  }
+}
+
+// Started without settings, OK clicked: the saved file holds the defaults.
+TEST_F(ProgramX, OkClickedSavesTheDefaults) {
+  const pid_t pid = start();
+  const std::string window = program_window();
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(click(pid, window, QE_OK));
+  ASSERT_TRUE(press(pid, QE_YES, 2)) << "the question whether to leave";
+  EXPECT_EQ(exit_code(wait_child(pid, 30000)), 0);
+  const std::vector<unsigned char> bytes = read_file(WinGetFilePath());
+  ST_PARA_SAVE s{};
+  ASSERT_TRUE(!bytes.empty() && qe::frontend::parse_settings(bytes.data(), bytes.size(), &s));
+  EXPECT_EQ(s.stConnect.eRfDev, uint32_t(ACCU_RF_DEV_LAN));
+  EXPECT_EQ(s.stConnect.eRfConn, uint32_t(ACCU_RF_CONN_IP));
+  EXPECT_STREQ(s.stConnect.acRfIP, "192.168.245.1");
+  EXPECT_EQ(s.stXBee.ePower, uint32_t(ACCU_XBEE_POW_HIGHEST));
+  EXPECT_EQ(s.stXBee.usPanId, 0xC007);
+  EXPECT_EQ(s.stXBee.ubChannel, 21);
+  EXPECT_EQ(s.stXBee.eEncryption, uint32_t(ACCU_XBEE_ENCR_OFF));
+  EXPECT_EQ(s.stWlan.eRoamingAggressiveness, uint32_t(WLAN_ROAMING_AGGRESS_MEDIUM));
+  EXPECT_EQ(s.stWlan.eTransmitPower, uint32_t(BT_WLAN_TRANS_PWR_HIGHEST));
+}
+
+// The server's screen copy of the program's window holds the form: the size
+// of the window, the Identify button's face apart from the window's ground.
+TEST_F(ProgramX, ScreenCopyShowsTheForm) {
+  const pid_t pid = start();
+  ASSERT_FALSE(program_window().empty());
+  ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+  const task_entry* table = qe_get_task_table();
+  int task = -1;
+  for (int i = 1; table && i < qe_get_max_tasks(); ++i)
+    if (table[i].pid == pid) task = i;
+  std::vector<qe_window_stack_rec> stack(256);
+  const int n = qe_get_window_stack(stack.data(), 256, 0);
+  const qe_window_stack_rec* shown = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (stack[size_t(i)].word[8] == task) shown = &stack[size_t(i)];
+  ASSERT_NE(shown, nullptr);
+  const int32_t* r = shown->word;
+  const std::string picture = home_.file("program.bmp");
+  ASSERT_EQ(qe_hardcopyA(r[0], r[1], r[2], r[3], 24, picture.c_str()), 0);
+  const BmpCopy copy = BmpCopy::read(picture);
+  ASSERT_EQ(copy.w, r[2]);
+  ASSERT_EQ(copy.h, r[3]);
+  // The copy's top is the client area's, as on X.
+  qe::Object button{};
+  ASSERT_GE(qe_get_obj_desc(OVT_MAIN_TREE, OVT_IDENTIFY, &button), 0);
+  const int left = button.x, top = -(button.y + button.height);
+  const uint32_t face = copy.at(left + 3, top + 3), ground = copy.at(3, 3);
+  EXPECT_NE(face, ground);
+  // The face fills the button but for its caption.
+  int on_face = 0;
+  for (int y = top; y < top + button.height; ++y)
+    for (int x = left; x < left + button.width; ++x) on_face += copy.at(x, y) == face;
+  EXPECT_GT(on_face, button.width * button.height / 2);
+  EXPECT_LT(on_face, button.width * button.height);
+  ASSERT_NO_FATAL_FAILURE(leave(pid, false));
+}
+
+// A second program on the display ends and leaves X no window of its own.
+TEST_F(ProgramX, SecondInstanceShowsNoWindow) {
+  const pid_t first = start();
+  ASSERT_FALSE(program_window().empty());
+  const int shown = named_windows();
+  const pid_t second = start();
+  EXPECT_EQ(exit_code(wait_child(second, 30000)), 0);
+  EXPECT_EQ(named_windows(), shown);
+  ASSERT_NO_FATAL_FAILURE(leave(first, false));
+}
+
+}  // namespace

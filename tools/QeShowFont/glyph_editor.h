@@ -1,0 +1,3 @@
+// The glyph editor (tree 9).
+#pragma once
+#include "tools/QeShowFont/editor_state.h"
