@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gbox_model.h"
 #include "bench/rate.h"
 #include "bench/server_model.h"
 #include "library/compression/gzip.h"
@@ -77,18 +78,9 @@ int main(int argc, char** argv) {
   }
 
   qe::bench::ServerInMemory server;
-  qe::rs_creat("bench", 1, 0);
-  const int32_t tree = qe::obj_insert(-1, qe::QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
-  qe::obj_insert(tree, qe::QE_G_BOX, 0, 0, nullptr, -1, -1);
-  qe::obj_rec* o = qe::find_obj(tree, 0);
+  qe::obj_rec* o = qe::bench::make_drawing_box(e, n);
   qe::gbox_rec* g = o ? qe::gbox_of_object(o) : nullptr;
   if (!g) return 1;
-  o->width = 400, o->height = 300, o->color = 3;
-  const int32_t view[9] = {qe::kViewAnisotrop, 0, 0, 1000, 100, 0, 0, 1000, 100};
-  std::copy_n(view, 9, g->stored);
-  g->zoom_pairs[0] = 4, g->zoom_pairs[1] = 10, g->zoom_pairs[2] = 3, g->zoom_pairs[3] = 1;
-  g->elements = e;
-  g->element_count = n;
   const auto draw = [&] { (void)qe::draw_g_obj(o, qe::kDrawCacheOnly, 0, qe::kAllElements, nullptr, 0, nullptr, 0); };
   // The first drawings decode the pictures into their elements and warm the caches.
   for (int i = 0; i < std::max(drawings / 10, 5); ++i) draw();

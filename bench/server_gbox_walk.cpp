@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/gbox_model.h"
 #include "bench/rate.h"
 #include "bench/server_model.h"
 #include "server/objects/lookup.h"
@@ -54,18 +55,9 @@ int main(int argc, char** argv) {
 
   // The drawing call: a box of the object model over the same elements.
   qe::bench::ServerInMemory server;
-  qe::rs_creat("bench", 1, 0);
-  const int32_t tree = qe::obj_insert(-1, qe::QE_FIRSTOBJECT, 0, -1, nullptr, -1, -1);
-  qe::obj_insert(tree, qe::QE_G_BOX, 0, 0, nullptr, -1, -1);
-  qe::obj_rec* o = qe::find_obj(tree, 0);
+  qe::obj_rec* o = qe::bench::make_drawing_box(e.data(), int32_t(e.size()));
   qe::gbox_rec* g = o ? qe::gbox_of_object(o) : nullptr;
   if (!g) return 1;
-  o->width = 400, o->height = 300, o->color = 3;
-  const int32_t view[9] = {qe::kViewAnisotrop, 0, 0, 1000, 100, 0, 0, 1000, 100};
-  std::copy_n(view, 9, g->stored);
-  g->zoom_pairs[0] = 4, g->zoom_pairs[1] = 10, g->zoom_pairs[2] = 3, g->zoom_pairs[3] = 1;
-  g->elements = e.data();
-  g->element_count = int32_t(e.size());
   const int calls = walks / 10 + 1;
   // The figures of one call, counted once outside the timing.
   long per_call = 0;

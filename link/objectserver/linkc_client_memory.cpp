@@ -40,4 +40,16 @@ void client_set_result(int32_t task, int32_t result) {
   if (task_module* m = server_area().module(task)) m->header.count = result;
 }
 
+bool client_text16(int32_t task, int64_t pseudo, std::u16string* out) {
+  long room = 0;
+  const char* p = client_at(task, pseudo, &room);
+  for (long i = 0; p && i + 1 < room; i += 2) {
+    char16_t u;
+    std::memcpy(&u, p + i, 2);
+    if (u == 0) return true;
+    out->push_back(u);
+  }
+  return false;
+}
+
 }  // namespace qe::link

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qe::link {
 
@@ -11,6 +12,9 @@ namespace qe::link {
 char* client_at(int32_t task, int64_t pseudo, long* room);
 // The address when [pseudo, pseudo + n) lies wholly in the module, else null.
 char* client_span(int32_t task, int64_t pseudo, long n);
+// The 16-bit text at the pseudo address, appended to `out`; false when it
+// does not end inside the module.
+bool client_text16(int32_t task, int64_t pseudo, std::u16string* out);
 // Stores an int32 at the pseudo address; false when it does not resolve.
 bool client_store(int32_t task, int64_t pseudo, int32_t v);
 // The task's argument area and its size.

@@ -50,19 +50,6 @@ void answered_here(LocalRequest& r) {
 
 void applied_here(LocalRequest& r) { r.result = linkc_run_handler(r); }
 
-// The UTF-16 text at a client's address; false when it does not end in its module.
-bool client_text(int32_t task, int32_t address, std::u16string* out) {
-  long room = 0;
-  const char* p = client_at(task, address, &room);
-  for (long i = 0; p && i + 1 < room; i += 2) {
-    char16_t u;
-    std::memcpy(&u, p + i, 2);
-    if (u == 0) return true;
-    out->push_back(u);
-  }
-  return false;
-}
-
 void set_state_row(LocalRequest& r) {
   const int32_t saved = error_word;
   const obj_rec* o = find_obj(r.arg[0], r.arg[1]);
@@ -83,7 +70,7 @@ void set_text_row(LocalRequest& r) {
   const obj_rec* o = r.arg[1] >= 0 ? find_obj(r.arg[0], r.arg[1]) : nullptr;
   error_word = saved;
   std::u16string wanted;
-  if (o && client_text(r.task, r.arg[2], &wanted)) {
+  if (o && client_text16(r.task, r.arg[2], &wanted)) {
     const char16_t* now = get_obj_text_ptr(o);
     if (now && std::u16string(now) == wanted) {
       r.forward = false;
@@ -116,7 +103,7 @@ void rs_free_row(LocalRequest& r) {
 
 void rs_rename_row(LocalRequest& r) {
   std::u16string name;
-  if (rs_map_record* m = rs_map_find(r.arg[0]); m && client_text(r.task, r.arg[1], &name)) {
+  if (rs_map_record* m = rs_map_find(r.arg[0]); m && client_text16(r.task, r.arg[1], &name)) {
     std::string narrow;
     for (char16_t u : name) narrow.push_back(char(u));
     std::snprintf(m->name, sizeof m->name, "%s", narrow.c_str());

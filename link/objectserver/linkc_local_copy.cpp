@@ -24,19 +24,6 @@ struct KeepError {
 
 int32_t at(const intptr_t* s, int k) { return int32_t(s[k]); }
 
-// The 16-bit text at the client's address, when it ends inside its module.
-bool client_text16(int32_t task, intptr_t address, std::u16string* out) {
-  long room = 0;
-  const char* p = client_at(task, address, &room);
-  for (long i = 0; p && i + 1 < room; i += 2) {
-    char16_t u;
-    std::memcpy(&u, p + i, 2);
-    if (u == 0) return true;
-    out->push_back(u);
-  }
-  return false;
-}
-
 void event_mode(const intptr_t* s, int32_t result) {
   if (obj_rec* o = find_obj_writable(result, -1)) o->event_mode = uint8_t(at(s, 1));
 }

@@ -117,15 +117,18 @@ void serve_then_sleep() {
   int32_t* asleep = a.attached() ? a.asleep_word() : nullptr;
   if (!asleep) return;
   const GuardedPump pump;
+  // The request loop may hold requests it took from the fifo before the
+  // popup's command ran: their clients sent their wake-ups already.
+  auto waiting = [] { return requests_waiting() || take_pending_requests(nullptr) > 0; };
   int served = 0;
   for (int round = 0; round < 2; ++round) {
-    while (requests_waiting() && serve_requests_now()) ++served;
+    while (waiting() && serve_requests_now()) ++served;
     if (round == 0) {
       __atomic_store_n(asleep, 1, __ATOMIC_SEQ_CST);
       __atomic_thread_fence(__ATOMIC_SEQ_CST);
     }
   }
-  if (served > 0 && requests_waiting()) {
+  if (served > 0 && waiting()) {
     // The round's share is used: the next round comes by a wake of our own.
     __atomic_store_n(asleep, 0, __ATOMIC_SEQ_CST);
     platform::Message wake;

@@ -20,6 +20,7 @@
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "tests/server/server_support.h"
+#include "tests/support/bmp_copy.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
@@ -173,6 +174,21 @@ class ArchiveWindowOnX : public ::testing::Test {
       return !now.empty() && now != before;
     }, kBound);
   }
+  // Waits until row `row` shows dark text: the archiver has filled and drawn
+  // its list, so a click there reaches a row and not an empty list.
+  bool row_drawn(const ListPlace& p, int row) {
+    return poll_for([&] {
+      if (screen().empty()) return false;
+      const BmpCopy c = BmpCopy::read(dir_.file("screen.bmp"));
+      const int top = p.top + row * p.row_height;
+      for (int y = std::max(0, top); y < std::min(c.h, top + p.row_height); ++y)
+        for (int x = std::max(0, p.x); x < std::min(c.w, p.x + p.margin + 12 * p.glyph); ++x) {
+          const uint32_t v = c.at(x, y);
+          if ((v >> 16 & 0xff) < 96 && (v >> 8 & 0xff) < 96 && (v & 0xff) < 96) return true;
+        }
+      return false;
+    }, kBound);
+  }
   // Marks a row by a click on its name: nothing else changes.
   bool mark(const ListPlace& p, int row) { return click_changes(p.x + p.margin + 3 * p.glyph, p.row_y(row)); }
   // Clicks a marked row's expand box.
@@ -198,6 +214,7 @@ TEST_F(ArchiveWindowOnX, ASingleClickOnTheExpandBoxTogglesTheDirectory) {
   ASSERT_TRUE(write_file(archive, h.bytes()));
   const ListPlace p = open_window(archive);
   ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(row_drawn(p, 5)) << "w.txt";
   // A click on the directory's name marks it and toggles nothing; one on
   // its box collapses it, and "w.txt" is then the row below "e".
   ASSERT_TRUE(mark(p, 1)) << slurp(dir_.file("window.log"));

@@ -13,44 +13,13 @@
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/win32/pointer_poll.h"
-#include "tests/server/forms/press_fixture.h"
+#include "tests/server/vector/gbox/gbox_element_fixture.h"
 
 namespace qe::test {
 namespace {
 
-constexpr int kVPos = 0, kVRect = 2, kVName = 37, kVAnimationReference = 38, kVAnimateMode = 45;
-
-class GboxKnobs : public Pressing {
+class GboxKnobs : public GboxElements {
  protected:
-  void SetUp() override {
-    Pressing::SetUp();
-    standin_recording() = false;
-  }
-  void TearDown() override {
-    for (int32_t n : {11, 12})
-      if (obj(n) && rec(n)) {
-        free_gbox_items(rec(n));
-        rec(n)->elements = nullptr, rec(n)->element_count = 0;
-      }
-    for (int32_t h : handles_) {
-      qe_free(qe_vector_handle_ptr(h));
-      qe_vector_handle_remove(h);
-    }
-    Pressing::TearDown();
-  }
-  gbox_rec* rec(int32_t n = 11) { return gbox_of_object(obj(n)); }
-  static vector_element el(int code, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0, int32_t v1 = 0, int32_t v2 = 0) {
-    return vector_element{static_cast<uint8_t>(code), p1, p2, p3, v1, v2};
-  }
-  static int32_t halves(int32_t high, int32_t low) {
-    return static_cast<int32_t>(static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xffff));
-  }
-  vector_element name(const std::string& text, int32_t v2) {
-    void* block = qe_alloc(static_cast<long>(text.size() + 1));
-    std::memcpy(block, text.c_str(), text.size() + 1);
-    handles_.push_back(qe_vector_handle_add(block));
-    return el(kVName, 0, 0, 0, handles_.back(), v2);
-  }
   // A named element over positions 0..100 and values first..last, operated
   // by `mode`, drawn as a square of 10 from (sx, sy).
   static void ranged(std::vector<vector_element>& out, vector_element n, uint8_t mode, int32_t first, int32_t last,
@@ -84,7 +53,6 @@ class GboxKnobs : public Pressing {
   std::pair<int32_t, int32_t> picture(int32_t x, int32_t y, int32_t n = 11) { return {work(n).x + x, work(n).y + y}; }
 
   std::vector<vector_element> elements_, others_;
-  std::vector<int32_t> handles_;
 };
 
 // A square path open at one corner (ends 10 apart, length 310) or closed there.

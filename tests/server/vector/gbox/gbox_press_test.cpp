@@ -7,47 +7,16 @@
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/gbox_events.h"
 #include "server/vector/gbox/refresh_rects.h"
-#include "tests/server/forms/press_fixture.h"
+#include "tests/server/vector/gbox/gbox_element_fixture.h"
 
 namespace qe::test {
 namespace {
 
-// Element kinds (the element list header's helpers clash with the event header's).
-constexpr int kVPos = 0, kVRect = 2, kVName = 37, kVAnimationReference = 38, kVAnimateMode = 45;
-
-class GboxPress : public Pressing {
+class GboxPress : public GboxElements {
  protected:
-  void SetUp() override {
-    Pressing::SetUp();
-    standin_recording() = false;  // the box's own procedure, not the dispatch's double
-  }
   obj_rec* box(uint32_t handle) {
     if (!window({{QE_G_BOX, 11, {50, -150, 200, 120}, handle}})) return nullptr;
     return obj(11);
-  }
-  gbox_rec* rec() { return gbox_of_object(obj(11)); }
-  void TearDown() override {
-    if (obj(11) && rec()) {
-      free_gbox_items(rec());
-      rec()->elements = nullptr, rec()->element_count = 0;
-    }
-    for (int32_t h : handles_) {
-      qe_free(qe_vector_handle_ptr(h));
-      qe_vector_handle_remove(h);
-    }
-    Pressing::TearDown();
-  }
-  static vector_element el(int code, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0, int32_t v1 = 0, int32_t v2 = 0) {
-    return vector_element{static_cast<uint8_t>(code), p1, p2, p3, v1, v2};
-  }
-  static int32_t halves(int32_t high, int32_t low) {
-    return static_cast<int32_t>(static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xffff));
-  }
-  vector_element name(const std::string& text, int32_t v2) {
-    void* block = qe_alloc(static_cast<long>(text.size() + 1));
-    std::memcpy(block, text.c_str(), text.size() + 1);
-    handles_.push_back(qe_vector_handle_add(block));
-    return el(kVName, 0, 0, 0, handles_.back(), v2);
   }
   // A named element over positions 0..100 and values first..last, operated
   // by `mode` (3: horizontal slider over picture x 0..100), drawn as a square.
@@ -72,7 +41,6 @@ class GboxPress : public Pressing {
     return {c.x + x, c.y + y};
   }
   std::vector<vector_element> elements_;
-  std::vector<int32_t> handles_;
 };
 
 struct ClickCase {
