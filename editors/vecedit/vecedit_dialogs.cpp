@@ -59,6 +59,36 @@ int preset_icon_position(int info) {
   return -1;
 }
 
+// A copy of the main window's tree in the resource "temp" while the settings
+// dialog runs, and the program's resource current again.
+struct KeptMainTree {
+  int program = qe_rs_name();
+  int copy = -1;
+  KeptMainTree() {
+    if (program < 0) return;
+    copy = qe_rs_creatA("temp");
+    if (copy >= 0 && qe_obj_copy(program, 0, -1, copy, -1, 1) < 0) {
+      qe_rs_free(copy);
+      copy = -1;
+    }
+    qe__rs_change(program);
+  }
+  // Tree 0 as it was when the dialog began.
+  void put_back() {
+    if (copy < 0) return;
+    qe__rs_change(program);
+    qe_obj_delete(0, -1);
+    qe_obj_copy(copy, 0, -1, program, -1, 1);
+    qe__rs_change(program);
+  }
+  ~KeptMainTree() {
+    if (copy >= 0) qe_rs_free(copy);
+    if (program >= 0) qe__rs_change(program);
+  }
+  KeptMainTree(const KeptMainTree&) = delete;
+  KeptMainTree& operator=(const KeptMainTree&) = delete;
+};
+
 }  // namespace
 
 vector_object* vecedit_new_dialog() {
@@ -153,6 +183,7 @@ void vecedit_settings_dialog(vecedit_state& state) {
   };
   show_colour();
   const int window = qe_form_draw(kSettingsTree);
+  KeptMainTree kept;
   std::string picture;
   bool picture_changed = false;
   int answer = 0;
@@ -188,6 +219,7 @@ void vecedit_settings_dialog(vecedit_state& state) {
   }
   if (window > 0) qe_form_redraw(window);
   if (answer != -3) {
+    kept.put_back();
     // A colour chosen meanwhile is taken back with the rest.
     bg->kind = old_colour;
     return;
