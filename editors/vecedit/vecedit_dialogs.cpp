@@ -59,36 +59,6 @@ int preset_icon_position(int info) {
   return -1;
 }
 
-// A copy of the main window's tree in the resource "temp" while the settings
-// dialog runs, and the program's resource current again.
-struct KeptMainTree {
-  int program = qe_rs_name();
-  int copy = -1;
-  KeptMainTree() {
-    if (program < 0) return;
-    copy = qe_rs_creatA("temp");
-    if (copy >= 0 && qe_obj_copy(program, 0, -1, copy, -1, 1) < 0) {
-      qe_rs_free(copy);
-      copy = -1;
-    }
-    qe__rs_change(program);
-  }
-  // Tree 0 as it was when the dialog began.
-  void put_back() {
-    if (copy < 0) return;
-    qe__rs_change(program);
-    qe_obj_delete(0, -1);
-    qe_obj_copy(copy, 0, -1, program, -1, 1);
-    qe__rs_change(program);
-  }
-  ~KeptMainTree() {
-    if (copy >= 0) qe_rs_free(copy);
-    if (program >= 0) qe__rs_change(program);
-  }
-  KeptMainTree(const KeptMainTree&) = delete;
-  KeptMainTree& operator=(const KeptMainTree&) = delete;
-};
-
 }  // namespace
 
 vector_object* vecedit_new_dialog() {
@@ -171,8 +141,8 @@ void vecedit_settings_dialog(vecedit_state& state) {
   const int old_colour = bg->kind;
   int colour = bg->kind;
   auto show_colour = [&] {
-    if (colour == 254 || colour == -2) qe_set_text_from(kSettingsTree, kColour, -2, 3, 0);
-    else if (colour == -1) qe_set_text_from(kSettingsTree, kColour, -2, 4, 0);
+    if (colour == 254 || colour == -2) qe_set_text_from(kSettingsTree, kColour, -1, -2, 3);
+    else if (colour == -1) qe_set_text_from(kSettingsTree, kColour, -1, -2, 4);
     else {
       // A sample: the colour's control, then blanks that show it.
       char sample[160] = {};
@@ -183,7 +153,6 @@ void vecedit_settings_dialog(vecedit_state& state) {
   };
   show_colour();
   const int window = qe_form_draw(kSettingsTree);
-  KeptMainTree kept;
   std::string picture;
   bool picture_changed = false;
   int answer = 0;
@@ -219,8 +188,9 @@ void vecedit_settings_dialog(vecedit_state& state) {
   }
   if (window > 0) qe_form_redraw(window);
   if (answer != -3) {
-    kept.put_back();
-    // A colour chosen meanwhile is taken back with the rest.
+    // A colour chosen meanwhile is taken back with the rest. The main
+    // window's tree stays as it is: the dialog changes nothing in it, and
+    // deleting the tree of the open window would close it.
     bg->kind = old_colour;
     return;
   }

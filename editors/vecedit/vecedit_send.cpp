@@ -239,6 +239,7 @@ void vecedit_layout_rulers(vecedit_state&) {
   // The horizontal ruler spans the canvas's x range and shows its x scale.
   if (qe_get_work_area_absolut(0, kRulerX, &rx, &ry, &rw, &rh) >= 0 && qe_get_obj_desc(0, kRulerX, &d) >= 0) {
     if (rx != cx || rw != cw) qe_change_obj_size(0, kRulerX, d.x + cx - rx, -1, std::max(d.width + cw - rw, 1), -1, 0);
+
     qe_set_g_view(0, kRulerX, 0x100102, x, -rh, w, rh, sx, -rh, zx, 1);
   }
   // The vertical one its y range and y scale.

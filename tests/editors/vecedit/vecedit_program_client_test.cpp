@@ -97,26 +97,36 @@ class VecEditProgram : public ::testing::Test {
       if (stack[i].word[8] == task) out.push_back(stack[i]);
     return out;
   }
-  // Opens the settings dialog (47) and waits for it; the resource it is in.
+  // Opens the settings dialog (47) and waits for its window; the program's
+  // resource.
   int open_settings() {
-    send(47);
-    int resource = -1;
+    int resource = -1, main_window = -1;
     EXPECT_TRUE(qe::test::poll_for(
         [&] {
           const std::vector<qe_window_stack_rec> w = program_windows();
-          if (w.size() < 2) return false;
-          resource = w.front().word[9];
+          if (w.empty()) return false;
+          main_window = w.front().word[6], resource = w.front().word[9];
           return true;
         },
         30s))
         << qe::test::slurp(dir_.file("log.txt"));
+    send(47);
+    EXPECT_TRUE(qe::test::poll_for([&] { return dialog_open(main_window); }, 30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    main_window_ = main_window;
     return resource;
+  }
+  bool dialog_open(int main_window) {
+    for (const qe_window_stack_rec& w : program_windows())
+      if (w.word[6] != main_window) return true;
+    return false;
   }
 
   qe::test::TempDir dir_;
   std::string display_;
   std::unique_ptr<qe::test::ServerGuard> server_;
   pid_t tool_ = -1;
+  int main_window_ = -1;
 };
 
 TEST_F(VecEditProgram, WorkFileQuitWithoutChangesLeavesTheFile) {
@@ -169,7 +179,7 @@ TEST_F(VecEditProgram, SettingsDialogCancelledLeavesTheWorkFile) {
   qe_set_text_unformatedA(1, 194, "300", 0);
   qe__rs_change(own);
   send(-2);
-  ASSERT_TRUE(qe::test::poll_for([&] { return program_windows().size() == 1; }, 30s));
+  ASSERT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_) && !program_windows().empty(); }, 30s));
   send(9);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_EQ(qe::test::read_file(work), before);
@@ -178,6 +188,23 @@ TEST_F(VecEditProgram, SettingsDialogCancelledLeavesTheWorkFile) {
 TEST_F(VecEditProgram, ShowModePreviewEndsTheProgram) {
   const std::string file = fixture(dir_.file("shown.qvo"));
   start({"-size", file});
+  // The preview names the file without its folder.
+  int resource = -1;
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        const std::vector<qe_window_stack_rec> w = program_windows();
+        if (w.empty()) return false;
+        resource = w.front().word[9];
+        return true;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  const int own = qe_rs_name();
+  qe__rs_change(resource);
+  char name[256] = {};
+  qe_get_textA(4, 84, name, 0);
+  qe__rs_change(own);
+  EXPECT_STREQ(name, "shown.qvo");
   send(79);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
 }

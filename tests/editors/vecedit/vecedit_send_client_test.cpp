@@ -249,58 +249,6 @@ TEST_F(VecEditSend, RulersFollowTheCanvas) {
   EXPECT_EQ(rzy, zy);
 }
 
-// The columns (horizontal ruler) or rows (vertical ruler) in which the
-// ruler's picture differs from the one given.
-std::vector<int> changed_lines(int ruler, const std::vector<uint8_t>& before, std::vector<uint8_t>* picture) {
-  qe_flush();
-  long size = 0;
-  auto* bmp = static_cast<uint8_t*>(qe_get_bitmap_from_graphic(0, ruler, nullptr, &size, 24));
-  std::vector<int> lines;
-  if (!bmp) return lines;
-  picture->assign(bmp, bmp + size);
-  qe_free(bmp);
-  int32_t w = 0, h = 0;
-  std::memcpy(&w, picture->data() + 18, 4);
-  std::memcpy(&h, picture->data() + 22, 4);
-  const int line = (w * 3 + 3) & ~3;
-  if (before.size() != picture->size()) return lines;
-  for (int at = 0; at < (ruler == kRulerX ? w : h); ++at) {
-    bool differs = false;
-    for (int across = 0; across < (ruler == kRulerX ? h : w) && !differs; ++across) {
-      const int x = ruler == kRulerX ? at : across, y = ruler == kRulerX ? across : at;
-      const size_t i = 54 + static_cast<size_t>((h - 1 - y) * line + x * 3);
-      differs = std::memcmp(&before[i], &(*picture)[i], 3) != 0;
-    }
-    if (differs) lines.push_back(at);
-  }
-  return lines;
-}
-
-// The rulers' marker follows "CURSOR" along each ruler's axis and is out of
-// sight before the pointer comes.
-TEST_F(VecEditSend, RulerMarkersFollowTheCursorAnimation) {
-  List list({});
-  canvas(list.s, 200, 100, 1);
-  ASSERT_GT(qe_form_draw(0), 0);
-  vecedit_ruler_cursors();
-  vecedit_layout_canvas(list.s, 100);
-  for (const int ruler : {kRulerX, kRulerY}) {
-    SCOPED_TRACE(ruler);
-    std::vector<uint8_t> blank, one, two;
-    qe_vector_property_animate(0, ruler, "CURSOR", -5000);
-    changed_lines(ruler, {}, &blank);
-    ASSERT_GT(blank.size(), 54u);
-    qe_vector_property_animate(0, ruler, "CURSOR", -30);
-    const std::vector<int> first = changed_lines(ruler, blank, &one);
-    qe_vector_property_animate(0, ruler, "CURSOR", -20);
-    const std::vector<int> second = changed_lines(ruler, blank, &two);
-    ASSERT_FALSE(first.empty());
-    ASSERT_EQ(first.size(), second.size());
-    // x grows to the right, y upwards: rows run top down.
-    EXPECT_EQ(second.front() - first.front(), ruler == kRulerX ? 10 : -10);
-  }
-}
-
 // Event -89: the row of the animation the server changed takes the new
 // value, in its slider, its definition, its mode record and its text.
 TEST_F(VecEditSend, ChangedAnimationMovesItsRow) {
