@@ -1,5 +1,6 @@
 #include "editors/vecedit/vecedit_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -222,7 +223,10 @@ void size_for_icon(Program& p) {
   const int deco_w = std::max(win.width - cw, 0), deco_h = std::max(win.height - ch, 0);
   const int z = icon_window_zoom(o->box_width, o->box_height, std::min(sw, 1920) - deco_w, std::min(sh, 1200) - deco_h);
   o->attributes = (o->attributes & ~0xff) | (z & 0xff);
-  qe_change_obj_size(0, -1, -1, -1, o->box_width * z + 100 + deco_w, o->box_height * z + 100 + deco_h, 0);
+  const auto side = [z](int32_t icon, int deco) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{icon} * z + 100 + deco, 1, 1 << 20));
+  };
+  qe_change_obj_size(0, -1, -1, -1, side(o->box_width, deco_w), side(o->box_height, deco_h), 0);
 }
 
 void start(Program& p, const CommandLine& cl) {
