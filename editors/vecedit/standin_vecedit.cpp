@@ -13,6 +13,7 @@ int vecedit_hit_test(vecedit_state&, int, int, int) { return -1; }
 void vecedit_make_group_relative(vecedit_state&, int) {}
 int vecedit_editor_mode() { return mode(); }
 void vecedit_set_mode(vecedit_state&, int m) { mode() = m; }
+int vecedit_delete_at(vecedit_state&, int, int) { return 0; }
 bool panel_switching() { return false; }
 vector_element* take_pending_panel_copy(int* count) {
   if (count) *count = 0;
@@ -27,6 +28,7 @@ void vecedit_hover(vecedit_state&, int, int, int) {}
 void vecedit_enable_commands(vecedit_state&) {}
 void vecedit_position_display(int) {}
 
+int preview_animation(vecedit_state&, int, int value) { return value; }
 int run_animation_dialog(vecedit_state&, const char*, int) { return 0; }
 int delete_animation(vecedit_state&, int) { return 0; }
 void enable_selectors(int) {}

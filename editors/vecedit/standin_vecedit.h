@@ -15,6 +15,8 @@ void vecedit_make_group_relative(vecedit_state& state, int group_start);
 // The editor mode (-1 at start, 2 the test mode).
 int vecedit_editor_mode();
 void vecedit_set_mode(vecedit_state& state, int mode);
+// Deletes the element or figure at index; 1 when the index was valid.
+int vecedit_delete_at(vecedit_state& state, int index, int undo);
 // Whether a property panel is being switched, and the copy of the list a
 // panel edit keeps for the undo stack (none: null and 0).
 bool panel_switching();
@@ -28,6 +30,8 @@ void vecedit_hover(vecedit_state& state, int x, int y, int snap);
 void vecedit_enable_commands(vecedit_state& state);
 void vecedit_position_display(int on);
 
+// Sets the animation's value on the canvas; the value, -1 without definition.
+int preview_animation(vecedit_state& state, int number, int value);
 int run_animation_dialog(vecedit_state& state, const char* name, int row);
 int delete_animation(vecedit_state& state, int index);
 void enable_selectors(int on);

@@ -141,8 +141,8 @@ void vecedit_settings_dialog(vecedit_state& state) {
   const int old_colour = bg->kind;
   int colour = bg->kind;
   auto show_colour = [&] {
-    if (colour == 254 || colour == -2) qe_set_text_from(kSettingsTree, kColour, -2, 3, 0);
-    else if (colour == -1) qe_set_text_from(kSettingsTree, kColour, -2, 4, 0);
+    if (colour == 254 || colour == -2) qe_set_text_from(kSettingsTree, kColour, -1, -2, 3);
+    else if (colour == -1) qe_set_text_from(kSettingsTree, kColour, -1, -2, 4);
     else {
       // A sample: the colour's control, then blanks that show it.
       char sample[160] = {};
@@ -188,7 +188,9 @@ void vecedit_settings_dialog(vecedit_state& state) {
   }
   if (window > 0) qe_form_redraw(window);
   if (answer != -3) {
-    // A colour chosen meanwhile is taken back with the rest.
+    // A colour chosen meanwhile is taken back with the rest. The main
+    // window's tree stays as it is: the dialog changes nothing in it, and
+    // deleting the tree of the open window would close it.
     bg->kind = old_colour;
     return;
   }

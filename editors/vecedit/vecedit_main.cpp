@@ -1,12 +1,15 @@
 #include "editors/vecedit/vecedit_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_render.h"
+#include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "editors/vecedit/vecedit_view.h"
@@ -23,6 +26,10 @@ namespace {
 constexpr int kMessageFlags = 0x800b, kMessageSymbol = 9;
 constexpr int kPreviewTree = 4, kPreviewObject = 78, kPreviewEnd = 79, kPreviewEdit = 83, kPreviewName = 84;
 constexpr int kKeyEvent = -26, kClose = -8;
+constexpr int kElementList = 847;
+// Panel types of the property panels.
+constexpr int kPositionPanel = 1, kTextPanel = 5;
+constexpr int kIconZoomWidths[][2] = {{33, 10}, {65, 8}, {129, 5}, {257, 3}};
 
 bool starts(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
@@ -171,7 +178,7 @@ void quit(Program& p) {
   p.running = false;
 }
 
-void dispatch(Program& p, int e) {
+void dispatch(Program& p, int e, const Qe_event& ev) {
   vecedit_state& s = *p.state;
   switch (e) {
     case 4: case 157: case 5: case 158: case -74: leave_file(p, e); break;
@@ -193,11 +200,33 @@ void dispatch(Program& p, int e) {
       vecedit_send(s);
       break;
     case 270: vecedit_save_animation_values(s.elements, s.count); break;
+    case kElementList: element_list_event(s, ev); break;
     case -9: case -10: case -19: case -21: case -29: case 802: break;
+    case -89: animation_changed(s, ev); break;
     default:
       if (is_panel_object(e)) panel_event(s, e);
+      else if (is_animation_panel_event(s, e)) animation_panel_event(s, e);
+      else if (const AnimationRow* row = row_of_event(e)) animation_row_event(s, *row, e, ev);
       break;
   }
+}
+
+// An icon file: the window is sized for the icon at the zoom it fits.
+void size_for_icon(Program& p) {
+  vecedit_state& s = *p.state;
+  vector_object* o = s.object;
+  if (!o || qe_get_bitmap_formatW(file_state().name.c_str()) != QE_IMAGE_ICON_FILE) return;
+  Object win{};
+  int cw = 0, ch = 0, sw = 0, sh = 0;
+  if (qe_get_obj_desc(0, -1, &win) < 0 || qe_get_work_area(0, kCanvas, &cw, &ch) < 0) return;
+  qe_get_screen_size(&sw, &sh);
+  const int deco_w = std::max(win.width - cw, 0), deco_h = std::max(win.height - ch, 0);
+  const int z = icon_window_zoom(o->box_width, o->box_height, std::min(sw, 1920) - deco_w, std::min(sh, 1200) - deco_h);
+  o->attributes = (o->attributes & ~0xff) | (z & 0xff);
+  const auto side = [z](int32_t icon, int deco) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{icon} * z + 100 + deco, 1, 1 << 20));
+  };
+  qe_change_obj_size(0, -1, -1, -1, side(o->box_width, deco_w), side(o->box_height, deco_h), 0);
 }
 
 void start(Program& p, const CommandLine& cl) {
@@ -206,6 +235,7 @@ void start(Program& p, const CommandLine& cl) {
   qe_obj_synchronize(0, 0, kRulerY, kRulerX);
   show_panel(s, 11, nullptr);
   p.window = qe_form_draw(0);
+  vecedit_ruler_cursors();
   vecedit_open(s, cl.file.empty() ? nullptr : utf16(cl.file).c_str(), 0);
   if (cl.file.empty() && !s.object) {
     s.object = new_object_header(2000, 2000);
@@ -215,6 +245,7 @@ void start(Program& p, const CommandLine& cl) {
   qe_menu_memory_objA(1, nullptr, -1, 0, 29);
   if (fs.name.find(u"Unnamed") == std::u16string::npos && !fs.work_mode)
     qe_menu_memory_objW(4, fs.name.data(), -1, -1, -1);
+  size_for_icon(p);
   vecedit_reset_settings(s);
   vecedit_update_panels(s, 0);
   vecedit_apply_file_flags(s);
@@ -261,6 +292,39 @@ void finish(Program& p) {
 
 }  // namespace
 
+// Return or a double click on a line of the element list: its element
+// becomes current and its panel opens.
+void element_list_event(vecedit_state& s, const Qe_event& ev) {
+  if (ev.button != 13 && ev.doubleclick <= 0) return;
+  const int i = ev.source_pos;
+  if (!s.elements || i < 0 || i >= s.count) return;
+  const int start = figure_start(s, i);
+  // Members of a group are reached through the group unless it is edited.
+  if (send_state().group_edit < 0 && kind_of(s.elements[start]) != kGroupStart && group_start_of(s, start) >= 0)
+    return;
+  s.current = i;
+  vecedit_read_settings(s);
+  if (!vecedit_is_marked(s, start)) {
+    vecedit_edit(s, 0, 0);
+    vecedit_edit(s, 0x101, 0);
+  }
+  int a = 0, b = 0, c = 0, d = 0, f = 0;
+  qe_mouse_info(5, 0, &a, &b, &c, &d, &f);
+  const vector_element& e = s.elements[i];
+  switch (const int kind = kind_of(e)) {
+    case kText: case kTextW: show_panel(s, kTextPanel, nullptr); break;
+    case kPos: case kPosPolyline: case kPosPolygon: case kGroupStart: case kRotate: case kName:
+      show_panel(s, kPositionPanel, nullptr);
+      break;
+    default:
+      if (is_figure_starter(kind) || is_point_shape(kind) || (kind == kRotatePos && !(e.code & kMarked))) {
+        s.current = start;
+        show_panel(s, kPositionPanel, nullptr);
+      }
+      break;
+  }
+}
+
 CommandLine parse_command_line(int argc, char** argv) {
   CommandLine cl;
   int x = 0, y = 0, w = 0, h = 0, given = 0;
@@ -286,6 +350,17 @@ CommandLine parse_command_line(int argc, char** argv) {
   }
   if (given == 15) cl.placed = true, cl.x = x, cl.y = y, cl.w = w, cl.h = h;
   return cl;
+}
+
+int icon_window_zoom(int icon_w, int icon_h, int avail_w, int avail_h) {
+  int z = 1;
+  for (const auto& [below, zoom] : kIconZoomWidths)
+    if (icon_w < below) {
+      z = zoom;
+      break;
+    }
+  while (z >= 2 && (int64_t{icon_w} * z > avail_w || int64_t{icon_h} * z > avail_h)) z /= 2;
+  return z;
 }
 
 int translate_key(int event, int object, int key) {
@@ -349,10 +424,14 @@ int vecedit_main(int argc, char** argv) {
       vecedit_click(*p.state);
       continue;
     }
-    e = translate_key(e, ev.object, ev.button);
     vecedit_state& s = *p.state;
+    if (e == kKeyEvent && ev.button == 127 && ev.object == kElementList) {
+      vecedit_delete_at(s, ev.source_pos, 1);
+      continue;
+    }
+    e = translate_key(e, ev.object, ev.button);
     show_tool_help(e);
-    dispatch(p, e);
+    dispatch(p, e, ev);
     if (s.object && s.object->lists) s.object->lists[0].count = 0;
     qe_set_handling(0, 189, QE_SELECTABLE, s.count > 0);
   }

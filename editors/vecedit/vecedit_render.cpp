@@ -5,6 +5,7 @@
 #include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"
 #include "library/images/bitmap.h"
+#include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 
 namespace qe::vecedit {
@@ -12,6 +13,8 @@ namespace qe::vecedit {
 namespace {
 
 constexpr int kRenderTree = 6;
+// Room around the render box for the window's own frame.
+constexpr int kWindowRoom = 64;
 
 // The info header sits behind the 14-byte file header.
 struct Headers {
@@ -70,10 +73,23 @@ void* vecedit_render_bitmap(int tree, int object, vector_object* vo, int width, 
   const vector_background* bg = vo->background;
   const int colour = bg ? bg->kind : -1;
   if (tree == kRenderTree) {
-    // The hidden window and its box take the picture's size.
-    qe_change_obj_size(tree, -1, -1, -1, width, height, 0);
-    qe_change_obj_size(tree, object, 0, 0, width, height, 0);
-    if (colour != -1) qe_set_color(tree, -1, colour & 0xff);
+    // The server renders the box's work area: the box gets the picture's
+    // size plus its frame, the hidden window room around it.
+    Object d{};
+    if (qe_get_obj_desc(tree, -1, &d) >= 0) {
+      d.width = width + kWindowRoom, d.height = height + kWindowRoom;
+      if (colour != -1) d.color = static_cast<uint8_t>(colour & 0xff);
+      qe_set_obj_desc(tree, -1, &d);
+    }
+    if (qe_get_obj_desc(tree, object, &d) >= 0) {
+      d.x = d.y = 0, d.width = width, d.height = height;
+      qe_set_obj_desc(tree, object, &d);
+      int aw = width, ah = height;
+      if (qe_get_work_area(tree, object, &aw, &ah) >= 0 && (aw != width || ah != height)) {
+        d.width += width - aw, d.height += height - ah;
+        qe_set_obj_desc(tree, object, &d);
+      }
+    }
   }
   int x = vo->box_x, y = vo->box_y, w = vo->box_width, h = vo->box_height;
   if (width == height) {

@@ -11,6 +11,7 @@
 #include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"
 #include "library/images/bitmap.h"
+#include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 
 namespace qe::vecedit {
@@ -231,12 +232,44 @@ void vecedit_layout_canvas(vecedit_state& state, int margin) {
 void vecedit_layout_rulers(vecedit_state&) {
   int mode = 0, x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, zx = 1, zy = 1;
   if (qe_get_g_view(0, kCanvas, &mode, &x, &y, &w, &h, &sx, &sy, &zx, &zy) < 0) return;
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  if (qe_get_work_area_absolut(0, kCanvas, &cx, &cy, &cw, &ch) < 0) return;
   int rx = 0, ry = 0, rw = 0, rh = 0;
-  // The horizontal ruler shows the canvas's x range, the vertical its y.
-  if (qe_get_work_area_absolut(0, kRulerX, &rx, &ry, &rw, &rh) >= 0)
+  Object d{};
+  // The horizontal ruler spans the canvas's x range and shows its x scale.
+  if (qe_get_work_area_absolut(0, kRulerX, &rx, &ry, &rw, &rh) >= 0 && qe_get_obj_desc(0, kRulerX, &d) >= 0) {
+    if (rx != cx || rw != cw) qe_change_obj_size(0, kRulerX, d.x + cx - rx, -1, std::max(d.width + cw - rw, 1), -1, 0);
+
     qe_set_g_view(0, kRulerX, 0x100102, x, -rh, w, rh, sx, -rh, zx, 1);
-  if (qe_get_work_area_absolut(0, kRulerY, &rx, &ry, &rw, &rh) >= 0)
+  }
+  // The vertical one its y range and y scale.
+  if (qe_get_work_area_absolut(0, kRulerY, &rx, &ry, &rw, &rh) >= 0 && qe_get_obj_desc(0, kRulerY, &d) >= 0) {
+    if (ry != cy || rh != ch) qe_change_obj_size(0, kRulerY, -1, d.y + cy - ry, -1, std::max(d.height + ch - rh, 1), 0);
     qe_set_g_view(0, kRulerY, 0x101002, 0, y, rw, h, 0, sy, 1, zy);
+  }
+}
+
+void vecedit_ruler_cursors() {
+  // Key frames of a line's first and second point (x, or y with +1), the
+  // marker's colour, and the widest range a 16-bit step covers.
+  constexpr int kFirstPoint = 47, kSecondPoint = 49, kMarkerColour = 4;
+  constexpr int32_t kLow = -32768, kHigh = 32767, kReach = 1000, kOutside = -5000;
+  static const int32_t name = payload_text("CURSOR");
+  for (const int ruler : {kRulerX, kRulerY}) {
+    const int axis = ruler == kRulerX ? 0 : 1;
+    // Out of sight until the pointer comes over the canvas.
+    const vector_element reference =
+        make(kAnimationReference, static_cast<int32_t>(static_cast<uint32_t>(kLow) << 16 | (kHigh & 0xffff)),
+             kOutside & 0xffff);
+    std::vector<vector_element> list{reference, make(kName, name, 0)};
+    // The line across the ruler at 0 of its axis; the key frames move both
+    // ends by the animation's value.
+    list.push_back(axis == 0 ? make(kPos, 0, -kReach) : make(kPos, -kReach, 0));
+    list.push_back(axis == 0 ? make(kLine, 0, kReach, kMarkerColour) : make(kLine, kReach, 0, kMarkerColour));
+    for (const int point : {kFirstPoint, kSecondPoint})
+      for (const int32_t step : {kLow, kHigh}) list.push_back(make(kAnimate, step, step, point + axis));
+    qe_set_g_obj(0, ruler, list.data(), static_cast<int>(list.size()));
+  }
 }
 
 int vecedit_pointer_state(int* x, int* y, int* b1, int* b2, int* b3) {

@@ -20,6 +20,9 @@ inline void vecedit_send(vecedit_state& state) { vecedit_send_elements(state, 0x
 // Rebuilds the canvas frame and view.
 void vecedit_layout_canvas(vecedit_state& state, int margin);
 void vecedit_layout_rulers(vecedit_state& state);
+// Gives each ruler its marker line, moved by the ruler's animation "CURSOR"
+// along the ruler's axis.
+void vecedit_ruler_cursors();
 // Pointer position and buttons over the canvas, rulers following; nonzero
 // when the pointer is over the canvas.
 int vecedit_pointer_state(int* x, int* y, int* b1, int* b2, int* b3);

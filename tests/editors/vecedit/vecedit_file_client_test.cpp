@@ -49,6 +49,19 @@ std::vector<unsigned char> png_of(int w, int h) {
   return out;
 }
 
+// A vector-object file as its bytes: little-endian words and 12-byte elements.
+struct FileBytes {
+  std::vector<unsigned char> bytes;
+  void word(int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
+  }
+  void element(int code, int p1, int p2, int p3, int32_t v1, int32_t v2) {
+    bytes.insert(bytes.end(), {static_cast<unsigned char>(code), static_cast<unsigned char>(p1),
+                               static_cast<unsigned char>(p2), static_cast<unsigned char>(p3)});
+    word(v1), word(v2);
+  }
+};
+
 class VecEditFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,6 +107,16 @@ class VecEditFile : public ::testing::Test {
     return path;
   }
   int open(const std::string& path, int flags = 0) { return vecedit_open(s_, wide(path).c_str(), flags); }
+  // Width and height of a BMP, PNG or JPEG file; (0, 0) when unreadable.
+  static std::pair<int, int> picture_size(const std::string& path) {
+    const std::vector<unsigned char> bytes = qe::test::read_file(path);
+    long size = 0;
+    void* bmp = picture_file_as_bmp(std::string(bytes.begin(), bytes.end()), &size);
+    BitmapSize dims{};
+    const bool ok = bmp && bmp_dimensions(bmp, size, &dims);
+    if (bmp) qe_free(bmp);
+    return ok ? std::pair{dims.width, dims.height} : std::pair{0, 0};
+  }
   std::string text(int tree, int object) {
     char t[256] = {};
     qe_get_textA(tree, object, t, 0);
@@ -216,22 +239,19 @@ TEST_F(VecEditFile, SavingByTheTargetsType) {
   EXPECT_EQ(s_.object->box_y, -40);
   EXPECT_EQ(s_.object->box_width, 50);
   EXPECT_EQ(s_.object->box_height, 21);
-  const std::vector<unsigned char> bytes = qe::test::read_file(png);
-  ASSERT_GT(bytes.size(), 8u);
-  long size = 0;
-  void* bmp = qe_convert_png_to_bmp(bytes.data(), static_cast<long>(bytes.size()), &size, 0);
-  ASSERT_NE(bmp, nullptr);
-  EXPECT_TRUE(bmp_dimensions(bmp, size, nullptr));
-  qe_free(bmp);
+  EXPECT_EQ(picture_size(png), (std::pair{50, 21}));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("x.png")));
 
-  // Fixed: the canvas stays as set.
+  // Fixed: the canvas stays as set, and every picture type has its size,
+  // also one larger than the form's render box.
   s_.object->flags |= kFixedSize;
   s_.object->box_width = 300;
-  EXPECT_GT(save_document(s_, wide(dir_.file("y.bmp")).c_str(), 0), 0);
-  EXPECT_EQ(s_.object->box_width, 300);
-  const std::vector<unsigned char> written = qe::test::read_file(dir_.file("y.bmp"));
-  EXPECT_TRUE(bmp_dimensions(written.data(), static_cast<long>(written.size()), nullptr));
+  for (const char* name : {"y.bmp", "y.jpeg", "y.JPG", "y.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(save_document(s_, wide(dir_.file(name)).c_str(), 0), 0);
+    EXPECT_EQ(s_.object->box_width, 300);
+    EXPECT_EQ(picture_size(dir_.file(name)), (std::pair{300, 21}));
+  }
 
   // Another type: dialog 512 until CANCEL, nothing written.
   queue({-3, -2});
@@ -327,6 +347,22 @@ TEST_F(VecEditFile, GroupExportMovesTheMembersToTheOrigin) {
     EXPECT_EQ(e[i].p2 & kRelative, 0) << i;
   }
   qe_vector_object_free(o);
+
+  // The file itself, made by hand: header (fixed 200 x 100 canvas, file
+  // flags of this editor with raster and zoom 1), one list, no background.
+  FileBytes want;
+  for (int32_t w : {2, 52, 0, -99, 200, 100, 2, 0x1F01, 173, 0, 1, 0, 0}) want.word(w);
+  for (int i = 0; i < 10; ++i) want.word(0);
+  want.word(6), want.word(0);
+  want.element(kAnimationReference, 0, 0, 1, 0, 0);
+  want.element(kName, 0, 0, 0, 0, 0);
+  want.element(kPos, 0, 0, 0, 0, 0);
+  want.element(kRect, 3, 0, 0, 20, -20);
+  want.element(kPos, 0, 0, 0, 10, 0);
+  want.element(kRect, 4, 0, 0, 50, -29);
+  want.bytes.push_back(0);  // the name's text
+  EXPECT_EQ(qe::test::read_file(out), want.bytes);
+
   s_.current = 4;
   EXPECT_EQ(vecedit_export_group(s_, wide(out).c_str()), -1);
 }

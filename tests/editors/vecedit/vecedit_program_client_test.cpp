@@ -13,6 +13,8 @@
 
 #include "editors/vecedit/vecedit_file.h"
 #include "library/Sarvint9.h"
+#include "library/objects/windows.h"
+#include "library/transport/api_area.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -78,10 +80,53 @@ class VecEditProgram : public ::testing::Test {
     return path;
   }
 
+  // The program's task index, once registered.
+  int program_task() {
+    const task_entry* t = qe_get_task_table();
+    for (int i = 1; t && i < qe_get_max_tasks(); ++i)
+      if (t[i].pid == tool_) return i;
+    return -1;
+  }
+  // The window-stack records of the program's windows.
+  std::vector<qe_window_stack_rec> program_windows() {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    const int task = program_task();
+    std::vector<qe_window_stack_rec> out;
+    for (int i = 0; i < n && task > 0; ++i)
+      if (stack[i].word[8] == task) out.push_back(stack[i]);
+    return out;
+  }
+  // Opens the settings dialog (47) and waits for its window; the program's
+  // resource.
+  int open_settings() {
+    int resource = -1, main_window = -1;
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          const std::vector<qe_window_stack_rec> w = program_windows();
+          if (w.empty()) return false;
+          main_window = w.front().word[6], resource = w.front().word[9];
+          return true;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    send(47);
+    EXPECT_TRUE(qe::test::poll_for([&] { return dialog_open(main_window); }, 30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    main_window_ = main_window;
+    return resource;
+  }
+  bool dialog_open(int main_window) {
+    for (const qe_window_stack_rec& w : program_windows())
+      if (w.word[6] != main_window) return true;
+    return false;
+  }
+
   qe::test::TempDir dir_;
   std::string display_;
   std::unique_ptr<qe::test::ServerGuard> server_;
   pid_t tool_ = -1;
+  int main_window_ = -1;
 };
 
 TEST_F(VecEditProgram, WorkFileQuitWithoutChangesLeavesTheFile) {
@@ -93,9 +138,73 @@ TEST_F(VecEditProgram, WorkFileQuitWithoutChangesLeavesTheFile) {
   EXPECT_EQ(qe::test::read_file(work), before);
 }
 
+// The settings dialog widens the canvas: Quit asks, CANCEL keeps the program
+// running, YES writes the work file with this editor's work-file flags.
+TEST_F(VecEditProgram, WorkFileChangedInTheSettingsDialogIsWrittenOnQuit) {
+  const std::string work = fixture(dir_.file("user/temp7.qvo"));
+  start({"-temp=\"" + work + "\""});
+  const int resource = open_settings();
+  ASSERT_GE(resource, 0);
+  // Typed into the program's width field, through its resource.
+  const int own = qe_rs_name();
+  qe__rs_change(resource);
+  ASSERT_GE(qe_set_text_unformatedA(1, 194, "300", 0), 0);
+  qe__rs_change(own);
+  for (int e : {-3, 9, -2, 9, -5}) send(e);
+  EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+
+  // Header (fixed 300 x 100 canvas; raster on, zoom 1, written as a work
+  // file), one list with the rectangle, no background.
+  std::vector<unsigned char> want;
+  auto word = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) want.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
+  };
+  for (int32_t w : {2, 52, 0, -99, 300, 100, 2, 0x10001F01, 124, 0, 1, 0, 0}) word(w);
+  for (int i = 0; i < 10; ++i) word(0);
+  word(2), word(0);
+  want.insert(want.end(), {kPos, 0, 0, 0}), word(10), word(-10);
+  want.insert(want.end(), {kRect, 3, 0, 0}), word(50), word(-50);
+  EXPECT_EQ(qe::test::read_file(work), want);
+}
+
+// CANCEL in the settings dialog changes nothing: Quit ends without asking.
+TEST_F(VecEditProgram, SettingsDialogCancelledLeavesTheWorkFile) {
+  const std::string work = fixture(dir_.file("user/temp8.qvo"));
+  const std::vector<unsigned char> before = qe::test::read_file(work);
+  start({"-temp=" + work});
+  const int resource = open_settings();
+  ASSERT_GE(resource, 0);
+  const int own = qe_rs_name();
+  qe__rs_change(resource);
+  qe_set_text_unformatedA(1, 194, "300", 0);
+  qe__rs_change(own);
+  send(-2);
+  ASSERT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_) && !program_windows().empty(); }, 30s));
+  send(9);
+  EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::test::read_file(work), before);
+}
+
 TEST_F(VecEditProgram, ShowModePreviewEndsTheProgram) {
   const std::string file = fixture(dir_.file("shown.qvo"));
   start({"-size", file});
+  // The preview names the file without its folder.
+  int resource = -1;
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        const std::vector<qe_window_stack_rec> w = program_windows();
+        if (w.empty()) return false;
+        resource = w.front().word[9];
+        return true;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  const int own = qe_rs_name();
+  qe__rs_change(resource);
+  char name[256] = {};
+  qe_get_textA(4, 84, name, 0);
+  qe__rs_change(own);
+  EXPECT_STREQ(name, "shown.qvo");
   send(79);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
 }

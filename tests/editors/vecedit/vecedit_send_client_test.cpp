@@ -11,9 +11,14 @@
 
 #include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_view.h"
+#include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"
+#include "library/images/bitmap.h"
+#include "library/transport/transport.h"
+#include "library/vectors/graphic.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/editors/vecedit/bmp24.h"
@@ -210,6 +215,68 @@ TEST_F(VecEditSend, PolygonPointRecordsAreSortedUnlessEditing) {
   vecedit_send_elements(other.s, 0x500);
   EXPECT_EQ(other[1].p1, 25);
   EXPECT_EQ(other[0].p2 & kAnimatedFigure, 0);
+}
+
+// A canvas moved and resized in the form: the rulers line up with it again
+// and scale with its zoom, each along its own axis.
+TEST_F(VecEditSend, RulersFollowTheCanvas) {
+  List list({});
+  canvas(list.s, 200, 100, 2);
+  ASSERT_GT(qe_form_draw(0), 0);
+  ASSERT_GE(qe_change_obj_size(0, kCanvas, 40, 100, 500, 300, 0), 0);
+  vecedit_layout_canvas(list.s, 100);
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Area canvas_area, across, down;
+  ASSERT_GE(qe_get_work_area_absolut(0, kCanvas, &canvas_area.x, &canvas_area.y, &canvas_area.w, &canvas_area.h), 0);
+  ASSERT_GE(qe_get_work_area_absolut(0, kRulerX, &across.x, &across.y, &across.w, &across.h), 0);
+  ASSERT_GE(qe_get_work_area_absolut(0, kRulerY, &down.x, &down.y, &down.w, &down.h), 0);
+  EXPECT_EQ(across.x, canvas_area.x);
+  EXPECT_EQ(across.w, canvas_area.w);
+  EXPECT_EQ(down.y, canvas_area.y);
+  EXPECT_EQ(down.h, canvas_area.h);
+  int mode = 0, x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, zx = 0, zy = 0;
+  ASSERT_GE(qe_get_g_view(0, kCanvas, &mode, &x, &y, &w, &h, &sx, &sy, &zx, &zy), 0);
+  int rmode = 0, rx = 0, ry = 0, rw = 0, rh = 0, rsx = 0, rsy = 0, rzx = 0, rzy = 0;
+  ASSERT_GE(qe_get_g_view(0, kRulerX, &rmode, &rx, &ry, &rw, &rh, &rsx, &rsy, &rzx, &rzy), 0);
+  EXPECT_EQ(rx, x);
+  EXPECT_EQ(rzx, zx);
+  EXPECT_EQ(rzy, 1);
+  ASSERT_GE(qe_get_g_view(0, kRulerY, &rmode, &rx, &ry, &rw, &rh, &rsx, &rsy, &rzx, &rzy), 0);
+  EXPECT_EQ(ry, y);
+  EXPECT_EQ(rzx, 1);
+  EXPECT_EQ(rzy, zy);
+}
+
+// Event -89: the row of the animation the server changed takes the new
+// value, in its slider, its definition, its mode record and its text.
+TEST_F(VecEditSend, ChangedAnimationMovesItsRow) {
+  List list({el(kAnimationReference, 0 << 16 | 100, 7, 0, 0, 3), el(kName, 0, 0), el(kAnimationReference, 0 << 16 | 100, 7, 0, 0, 5),
+             el(kName, 0, 0), el(kAnimateMode, 0 << 16 | 10, 0x30000 | 2, 2), el(kPos, 0, 0)});
+  constexpr int kSlider = 263, kValue = 265;
+  animation_rows() = {{262, -1, kValue, 565, 566, 0, 274, 275, 0}, {262, kSlider, kValue, 565, 566, 2, 274, 275, 0}};
+  qe_set_slider(0, kSlider, 101, 0);
+  Qe_event ev{};
+  ev.dest_name = 5, ev.dest_pos = 40, ev.source_pos = 4;
+  animation_changed(list.s, ev);
+  int length = 0, position = -1;
+  qe_get_slider(0, kSlider, &length, &position);
+  EXPECT_EQ(position, 40);
+  EXPECT_EQ(list[2].value2, 40);
+  EXPECT_EQ(list[4].value2, 0x30000 | 4);
+  EXPECT_EQ(list[0].value2, 7) << "another animation";
+  char text[32] = {};
+  qe_get_textA(0, kValue, text, 0);
+  EXPECT_STREQ(text, "4");
+  // Without a mode record the definition's value is shown.
+  animation_rows() = {{262, kSlider, kValue, 565, 566, 0, 274, 275, 0}};
+  ev.dest_name = 3, ev.dest_pos = 12;
+  animation_changed(list.s, ev);
+  EXPECT_EQ(list[0].value2, 12);
+  qe_get_textA(0, kValue, text, 0);
+  EXPECT_STREQ(text, "12");
+  animation_rows().clear();
 }
 
 TEST_F(VecEditSend, ZoomTextSliderAndGrid) {

@@ -10,6 +10,7 @@
 #include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_main.h"
 #include "editors/vecedit/vecedit_render.h"
+#include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_view.h"
 #include "library/Sarvint9.h"
 #include "tests/editors/vecedit/vecedit_support.h"
@@ -77,6 +78,49 @@ TEST(VecEditCommandLine, KeysBecomeCommands) {
                         {0, 22, 25},     {0, 0x4001C, 25}, {0, 'a', -26}};
   for (const Case& c : cases) EXPECT_EQ(translate_key(-26, c.object, c.key), c.event) << c.key;
   EXPECT_EQ(translate_key(7, 0, 26), 7);
+}
+
+TEST(VecEditElementList, ReturnOrDoubleClickMakesTheLineCurrent) {
+  struct Case {
+    const char* what;
+    int line, key, doubleclick, group_edit, current;
+  };
+  const Case cases[] = {
+      {"a shape goes to its figure's start", 1, 13, 0, -1, 0},
+      {"a start stays", 0, 13, 0, -1, 0},
+      {"a double click", 1, 0, 1, -1, 0},
+      {"another key", 1, 'a', 0, -1, -1},
+      {"a group start", 2, 13, 0, -1, 2},
+      {"a member of a group", 5, 13, 0, -1, -1},
+      {"a member of the group being edited", 5, 13, 0, 4, 4},
+      {"a text keeps its line", 8, 13, 0, -1, 8},
+      {"beyond the list", 99, 13, 0, -1, -1},
+      {"before the list", -1, 13, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    List list({el(kPos, 0, 0), el(kRect, 5, 5), el(kGroupStart, 10, 10), el(kSurroundingBox, 20, 20), el(kPos, 10, 10),
+               el(kLine, 20, 20), el(kGroupEnd, 20, 20), el(kPos, 1, 1), el(kText, 0, 0)});
+    send_state().group_edit = c.group_edit;
+    Qe_event ev{};
+    ev.object = 847, ev.button = c.key, ev.doubleclick = c.doubleclick, ev.source_pos = c.line;
+    element_list_event(list.s, ev);
+    EXPECT_EQ(list.s.current, c.current) << c.what;
+  }
+  send_state().group_edit = -1;
+}
+
+TEST(VecEditZoom, IconWindowZoomByWidthHalvedWhileTooLarge) {
+  struct Case {
+    int w, h, avail_w, avail_h, zoom;
+  };
+  const Case cases[] = {
+      {16, 16, 1800, 1100, 10}, {32, 32, 1800, 1100, 10}, {33, 33, 1800, 1100, 8},  {64, 64, 1800, 1100, 8},
+      {65, 65, 1800, 1100, 5},  {128, 128, 1800, 1100, 5}, {129, 129, 1800, 1100, 3}, {256, 256, 1800, 1100, 3},
+      {257, 257, 1800, 1100, 1}, {256, 256, 700, 1100, 1},  {256, 256, 1800, 500, 1},  {32, 32, 100, 100, 2},
+      {32, 32, 10, 10, 1},       {128, 128, 640, 640, 5},  {128, 128, 639, 640, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(icon_window_zoom(c.w, c.h, c.avail_w, c.avail_h), c.zoom) << c.w << " in " << c.avail_w << "x" << c.avail_h;
 }
 
 TEST(VecEditZoom, SliderPositionsAndZooms) {
