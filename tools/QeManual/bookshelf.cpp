@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/Sarvint9.h"
+#include "library/objects/lists.h"
 #include "tools/QeManual/manual_app.h"
 
 namespace qe::manual {

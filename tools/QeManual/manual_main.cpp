@@ -95,8 +95,8 @@ int qe_manual_main(int argc, char** argv) {
   apply_fonts(s, s.body_height(), s.body_type(), false);
   renew_widths(s);
   qe_set_task_icon(2, -1, -7, 0);
-  qe_define_callback(1, -1, -1, -79, language_callback, 0);
-  qe_define_callback(1, s.rsc, 0, -53, focus_callback, 0);
+  qe_define_callback(1, -1, -1, -79, language_callback, 0, nullptr, 0);
+  qe_define_callback(1, s.rsc, 0, -53, focus_callback, 0, nullptr, 0);
 
   if (s.settings.window_width < 100 || s.settings.window_height < 100 || s.options.expression_given)
     s.settings.window_x = s.settings.window_y = s.settings.window_width = s.settings.window_height = -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/Sarvint9.h"
+#include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 #include "tools/QeManual/manual_app.h"
