@@ -91,7 +91,7 @@ std::string run_bookshelf(ManualState& s) {
   open_window(s);
   show_shelf(s, books);
   for (;;) {
-    const int code = qe_event();
+    const int code = event_code(qe_event());
     Qe_event e{};
     qe_get_event_info(&e);
     if (code == -8) return {};

@@ -68,6 +68,8 @@ void apply_fonts(ManualState& s, int height, int type, bool keep_drawing);
 void renew_widths(ManualState& s);
 void organiser_layout(ManualState& s, int panes);
 int wait_for_event(int timeout_ms);
+// An event code: codes that come from other tasks arrive as 16-bit numbers.
+int event_code(int code);
 void open_window(ManualState& s);
 // Lays out a text in the page view; the lowest y, or 0 when nothing was done.
 int show_page(ManualState& s, const Text& text, const Text& section, bool force,

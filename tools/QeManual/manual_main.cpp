@@ -20,7 +20,7 @@ int language_callback(Qe_event* e, intptr_t, void*, int32_t) {
 void first_steps(ManualState& s) {
   const int window = qe_form_draw(kFirstStepsTree);
   for (;;) {
-    const int code = qe_event();
+    const int code = event_code(qe_event());
     if (code == -3 || code == -8) break;
   }
   const bool hide = qe_get_switch(kFirstStepsTree, kHideSwitch) > 0;

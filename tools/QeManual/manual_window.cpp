@@ -134,11 +134,13 @@ void organiser_layout(ManualState& s, int panes) {
   if (s.window_open) qe_form_draw(0);
 }
 
+int event_code(int code) { return code >= 0x8000 && code <= 0xFFFF ? int(int16_t(code)) : code; }
+
 int wait_for_event(int timeout_ms) {
   const uint32_t start = qe_get_ticks();
   for (;;) {
     const int code = qe_check_event();
-    if (code != -1) return code;
+    if (code != -1) return event_code(code);
     if (qe_get_ticks() - start >= uint32_t(timeout_ms)) return kNoEvent;
     qe_tsleep(30);
   }
@@ -249,7 +251,7 @@ int font_dialog(ManualState& s) {
   const int window = qe_form_draw(kFontTree);
   int code = 0;
   for (;;) {
-    code = qe_event();
+    code = event_code(qe_event());
     if (code == -2 || code == -3 || code == -8) break;
   }
   qe_form_redraw(window);

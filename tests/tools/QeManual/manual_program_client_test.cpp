@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,17 @@ class ManualProgram : public qe::test::ProgramClientTest {
     return code;
   }
 
-  std::string settings() { return qe::test::slurp(dir_.file("user/QeManual.mem")); }
+  // The user directory of the display: USER_PATH, "USER" and the display name's letters.
+  std::string user_dir() {
+    std::string name;
+    for (char c : display_)
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') name += c;
+    const std::string dir = dir_.file("user/USER/" + name);
+    mkdir(dir_.file("user/USER").c_str(), 0700);
+    mkdir(dir.c_str(), 0700);
+    return dir;
+  }
+  std::string settings() { return qe::test::slurp(user_dir() + "/QeManual.mem"); }
 
   qe::test::TempDir dir_;
   int desktop_ = 0;
@@ -98,7 +109,7 @@ TEST_F(ManualProgram, BookNotInstalledIsReportedAndEndsWithOne) {
 }
 
 TEST_F(ManualProgram, ClosingABookWritesTheSettingsInKeyOrder) {
-  ASSERT_TRUE(qe::test::write_file(dir_.file("user/QeManual.mem"), std::string("FONTHEIGHT:24\nFONTTYPE:255\n")));
+  ASSERT_TRUE(qe::test::write_file(user_dir() + "/QeManual.mem", std::string("FONTHEIGHT:24\nFONTTYPE:255\n")));
   start({"Book"});
   ASSERT_NO_FATAL_FAILURE(wait_for_window());
   send(-8);
