@@ -3,6 +3,7 @@
 // is closed, the font size button, and the numbers its form must hold.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -101,11 +102,14 @@ class ManualProgram : public qe::test::ProgramClientTest {
   int desktop_ = 0;
 };
 
-TEST_F(ManualProgram, BookNotInstalledIsReportedAndEndsWithOne) {
+// The message is a window of its own; the program waits in it and has
+// written no settings.
+TEST_F(ManualProgram, BookNotInstalledIsReported) {
   start({"NoSuchBook"});
   ASSERT_NO_FATAL_FAILURE(wait_for_window());
-  send(-3);
-  EXPECT_EQ(end_code(), 1) << qe::test::slurp(dir_.file("log.txt"));
+  int status = 0;
+  EXPECT_EQ(waitpid(editor_, &status, WNOHANG), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(settings(), "");
 }
 
 TEST_F(ManualProgram, ClosingABookWritesTheSettingsInKeyOrder) {
