@@ -44,7 +44,7 @@ Options parse_options(const std::vector<std::string>& args) {
 std::string usage_text() {
   std::string s;
   s += "\nQeManual [name] [-s=<expression>]";
-  s += "\nVarnok Software GmbH";
+  s += "\nmaker           Sarvint9";
   s += std::string("\nversion         ") + kVersion;
   s += std::string("\ndate            ") + kDate;
   s += "\nfunction:       Sarvint9 online manual";

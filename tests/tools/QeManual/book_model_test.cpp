@@ -109,3 +109,30 @@ TEST(History, AddsEachSectionOnceAndStopsAtTheEnds) {
 }
 
 }  // namespace
+
+#include "tools/QeManual/manual_options.h"
+
+namespace {
+
+// The installation's book of the text editor is found and has a contents, an
+// index and a cover with its title.
+TEST(InstalledBook, TextEditorBookIsComplete) {
+  const std::string path = qe::manual::resolve_book(QE_BINARY_DIR, "QeWrite", "en");
+  ASSERT_EQ(path, QE_BINARY_DIR "/Help/QeWrite/EN/QeWrite");
+  Text book, cover;
+  ASSERT_TRUE(qe::manual::read_help_text(path + ".hlp", &book));
+  ASSERT_TRUE(qe::manual::read_help_text(QE_BINARY_DIR "/Help/QeWrite/EN/cover.txt", &cover));
+  const auto keys = qe::manual::parse_cover_keys(cover);
+  EXPECT_EQ(keys.bookname, u"QeWrite text editor");
+  ContentsTree t;
+  t.build(book, keys.keywords, true, u"About");
+  EXPECT_GE(t.shown().size(), 6u);
+  const auto index = qe::manual::build_index(book);
+  EXPECT_GE(index.size(), 5u);
+  for (const auto& e : index) EXPECT_EQ(e.anchor[0], u'#');
+  Text library_cover;
+  ASSERT_TRUE(qe::manual::read_help_text(QE_BINARY_DIR "/Help/cover.txt", &library_cover));
+  EXPECT_FALSE(qe::manual::parse_cover_keys(library_cover).caption.empty());
+}
+
+}  // namespace

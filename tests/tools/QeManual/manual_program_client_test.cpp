@@ -144,6 +144,20 @@ TEST_P(ManualFontSize, ButtonCyclesTheBodySize) {
 INSTANTIATE_TEST_SUITE_P(Presses, ManualFontSize,
                          ::testing::Values(std::pair{1, 16}, std::pair{2, 20}, std::pair{3, 12}));
 
+// The installation's own book opens and closes.
+TEST_F(ManualProgram, InstalledTextEditorBookOpens) {
+  std::vector<std::string> argv{manual_binary(), "QeWrite"};
+  desktop_ = window_count();
+  editor_ = qe::test::start_process(
+      argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")}, {"LANG", "C"}},
+      dir_.file("log.txt"));
+  ASSERT_GT(editor_, 0);
+  ASSERT_NO_FATAL_FAILURE(wait_for_window());
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_NE(settings().find("WINDOWS:2\n"), std::string::npos);
+}
+
 // Callers and the installation rely on these numbers: each tree and object exists.
 TEST_F(ManualProgram, FormHoldsEveryTreeAndObject) {
   const int rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeManual.rsc");
