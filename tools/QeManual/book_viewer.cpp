@@ -207,7 +207,8 @@ struct Viewer {
   }
 
   void relayout() {
-    if (qe_is_task_redirected() > 0) return;
+    const int link = qe_is_task_redirected();
+    if (link > 0 && link <= 100000) return;
     if (chapter_shown)
       lay_out(u"refresh");
     else

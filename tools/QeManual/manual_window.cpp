@@ -182,7 +182,9 @@ int show_page(ManualState& s, const Text& text, const Text& section, bool force,
     qe_set_handling(0, kForward, 1, 1);
   }
   if (!s.layout.caption().empty()) qe_set_captionW(0, -1, u"%s", s.layout.caption().c_str());
-  const bool suspend = qe_is_task_redirected() <= 0;
+  // Over a slow link the page is drawn as it comes.
+  const int link = qe_is_task_redirected();
+  const bool suspend = !(link > 0 && link < 100000);
   if (suspend) qe_set_attr(0, kPageView, kStopDrawing, 1);
   set_page_view(s, kGraphicBox, -1);
   const int page_w = s.layout.page_width();
