@@ -14,6 +14,8 @@ namespace {
 constexpr int kLeft = 0x8000FE, kTouch = 0x8000FB, kDown = 0x800016, kCtrlV = 22, kShiftInsert = 0x4001C;
 
 struct Viewer {
+  Viewer(ManualState& state, std::string book_path) : s(state), path(std::move(book_path)) {}
+
   ManualState& s;
   std::string path;
   Text book;
@@ -349,7 +351,7 @@ struct Viewer {
 }  // namespace
 
 int view_book(ManualState& s, const std::string& book_path, const Text& section) {
-  Viewer v{s, book_path};
+  Viewer v(s, book_path);
   s.book_path = book_path;
   return v.run(section);
 }

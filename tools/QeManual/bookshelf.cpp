@@ -15,19 +15,7 @@ struct ShelfBook {
   std::string path;  // book path
 };
 
-char16_t fold(char16_t c) {
-  if (c < 256 && ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))) return char16_t(c + 32);
-  return c;
-}
-
-bool title_before(const ShelfBook& a, const ShelfBook& b) {
-  const size_t n = std::min(a.title.size(), b.title.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t x = fold(a.title[i]), y = fold(b.title[i]);
-    if (x != y) return x < y;
-  }
-  return a.title.size() < b.title.size();
-}
+bool title_before(const ShelfBook& a, const ShelfBook& b) { return shelf_title_before(a.title, b.title); }
 
 bool exists(const std::string& path) { return qe_accessA(path.c_str(), 0) == 0; }
 

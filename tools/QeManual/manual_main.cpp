@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "library/Sarvint9.h"
-#include "library/objects/object_desc.h"
 #include "tools/QeManual/manual_app.h"
 #include "tools/QeManual/standin_api_viewer.h"
 
@@ -101,15 +100,6 @@ int qe_manual_main(int argc, char** argv) {
 
   if (s.settings.window_width < 100 || s.settings.window_height < 100 || s.options.expression_given) {
     s.settings.window_x = s.settings.window_y = s.settings.window_width = s.settings.window_height = -1;
-  } else if (!s.options.full_screen) {
-    // The window comes back where it was left.
-    qe::Object w{};
-    if (qe_get_obj_desc(0, -1, &w) >= 0) {
-      w.x = int32_t(s.settings.window_x), w.y = int32_t(s.settings.window_y);
-      w.width = int32_t(s.settings.window_width), w.height = int32_t(s.settings.window_height);
-      qe_set_obj_desc(0, -1, &w);
-    }
-    if (s.settings.window_maximized) qe_set_attr(0, -1, 0x40, 1);
   }
   organiser_layout(s, s.panes);
 

@@ -146,6 +146,28 @@ int family_type(int position) {
   return position >= 0 && position < 5 ? kTypes[position] : 56;
 }
 
+MenuRows menu_rows(bool shelf, bool no_homepage) {
+  return {!shelf && !no_homepage, !no_homepage, !shelf && !no_homepage, !shelf, true};
+}
+
+namespace {
+
+char16_t fold(char16_t c) {
+  if (c < 256 && ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))) return char16_t(c + 32);
+  return c;
+}
+
+}  // namespace
+
+bool shelf_title_before(const std::u16string& a, const std::u16string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = fold(a[i]), y = fold(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
 std::string shelf_language(int language) { return language == 0 ? "DE" : language == 5 ? "JP" : "EN"; }
 
 namespace {

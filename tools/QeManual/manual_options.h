@@ -50,6 +50,15 @@ int size_position(int height);
 int family_position(int type);
 int family_type(int position);
 
+// Which rows of the menu are enabled.
+struct MenuRows {
+  bool bookshelf, open, search, font, version;
+};
+MenuRows menu_rows(bool on_bookshelf, bool no_homepage);
+
+// The order of bookshelf titles: letter case ignored for characters below 256.
+bool shelf_title_before(const std::u16string& a, const std::u16string& b);
+
 // The language directory of the bookshelf: "DE" for 0, "JP" for 5, else "EN".
 std::string shelf_language(int language);
 // The directory `dir/name` as it exists: as given, in capitals, in lower case;

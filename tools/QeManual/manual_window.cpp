@@ -273,31 +273,31 @@ int run_menu(ManualState& s) {
   qe_get_obj_desc(0, kMenuButton, &o);
   int x = 0, y = 0, w = 0, h = 0;
   qe_get_obj_size(0, kMenuButton, &x, &y, &w, &h);
-  const bool shelf = s.bookshelf_shown, home = !s.options.no_homepage;
+  const MenuRows rows = menu_rows(s.bookshelf_shown, s.options.no_homepage);
   const auto entry = [](int id, bool on) {
     Text t = pool_text(id);
     if (!on) t.insert(t.begin(), char16_t(1));
     return t;
   };
-  const Text bookshelf = entry(kTextBookshelf, !shelf && home), open = entry(kTextOpenBook, home),
-             search = entry(kTextSearch, !shelf && home), font = entry(kTextFont, !shelf),
-             version = entry(kTextAbout, true);
+  const Text bookshelf = entry(kTextBookshelf, rows.bookshelf), open = entry(kTextOpenBook, rows.open),
+             search = entry(kTextSearch, rows.search), font = entry(kTextFont, rows.font),
+             version = entry(kTextAbout, rows.version);
   const int choice = qe_popupW(8, x, y + h, 0, bookshelf.c_str(), open.c_str(), nullptr, search.c_str(), nullptr,
                                font.c_str(), nullptr, version.c_str());
   switch (choice) {
     case 0:
-      return !shelf && home ? kGoBookshelf : 0;
+      return rows.bookshelf ? kGoBookshelf : 0;
     case 1: {
-      if (!home) return 0;
+      if (!rows.open) return 0;
       std::vector<char> chosen(2000, '\0');
       const std::string dir = s.install + "/Help";
       if (qe_fselA(nullptr, dir.c_str(), "*.hlp", 1, chosen.data(), 0) != 0 && chosen[0]) start_copy({chosen.data()});
       return 0;
     }
     case 3:
-      return !shelf && home ? 3 : 0;
+      return rows.search ? 3 : 0;
     case 5:
-      return shelf ? 0 : font_dialog(s);
+      return rows.font ? font_dialog(s) : 0;
     case 7:
       qe_version_dialog("Sarvint9 Manual", u"Version 7.4.06 Rev 45", kDate, s.rsc, -3, kIconBook);
       return 0;

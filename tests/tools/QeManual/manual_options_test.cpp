@@ -3,6 +3,8 @@
 #include "tools/QeManual/manual_options.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "tests/support/fixtures.h"
@@ -136,6 +138,35 @@ TEST_F(BookResolution, FindsBooksInTheirLanguageOrEnglish) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(qe::manual::resolve_book(dir_.path(), c.name, c.language), c.expected) << c.name << " " << c.language;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Menu, RowsFollowTheBookshelfAndNoHomepage) {
+  struct Case {
+    bool shelf, no_homepage;
+    bool bookshelf, open, search, font;
+  } cases[] = {{false, false, true, true, true, true},
+               {true, false, false, true, false, false},
+               {false, true, false, false, false, true},
+               {true, true, false, false, false, false}};
+  for (const Case& c : cases) {
+    const auto r = qe::manual::menu_rows(c.shelf, c.no_homepage);
+    EXPECT_EQ(r.bookshelf, c.bookshelf) << c.shelf << c.no_homepage;
+    EXPECT_EQ(r.open, c.open) << c.shelf << c.no_homepage;
+    EXPECT_EQ(r.search, c.search) << c.shelf << c.no_homepage;
+    EXPECT_EQ(r.font, c.font) << c.shelf << c.no_homepage;
+    EXPECT_TRUE(r.version);
+  }
+}
+
+TEST(Bookshelf, TitlesSortIgnoringCase) {
+  std::vector<std::u16string> titles{u"beta", u"Alpha", u"\u00C9cole", u"alpha two", u"Zeta", u"\u00E9cart"};
+  std::stable_sort(titles.begin(), titles.end(), qe::manual::shelf_title_before);
+  EXPECT_EQ(titles, (std::vector<std::u16string>{u"Alpha", u"alpha two", u"beta", u"Zeta", u"\u00E9cart",
+                                                 u"\u00C9cole"}));
 }
 
 }  // namespace
