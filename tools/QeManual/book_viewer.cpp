@@ -120,10 +120,10 @@ struct Viewer {
 
   void activate(int object, const Qe_event& e) {
     if (object == kPageView && s.view_type == kGraphicBox) {
-      int column = 0, row = 0, l = 0, m = 0, r = 0;
-      qe_get_obj_cursor(0, kPageView, &column, &row, &l, &m, &r);
-      if (e.button == kLeft || e.button == kTouch) follow(e.cursor_x1 >= 0 ? e.cursor_x1 : column,
-                                                          e.cursor_y1 >= 0 ? -e.cursor_y1 : row);
+      // The graphic event's point is in page coordinates.
+      int32_t point[3] = {};
+      qe_get_g_event(point);
+      if (e.button == kLeft || e.button == kTouch) follow(point[1], point[2]);
       return;
     }
     const int p = e.source_pos >= 0 ? e.source_pos : qe_get_pos(0, list);
@@ -193,7 +193,8 @@ struct Viewer {
     last_x = column, last_y = row;
     Text href, target;
     const LayoutEnv env = s.env();
-    const bool on = s.layout.find_link(column, -row, env, &href, &target, nullptr);
+    // The pointer's place in the object, from the view's top down.
+    const bool on = s.layout.find_link(column, s.layout.top() - row, env, &href, &target, nullptr);
     if (on != over_link) set_cursor(on ? link_cursor : normal_cursor);
     over_link = on;
   }
