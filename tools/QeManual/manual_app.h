@@ -46,7 +46,7 @@ struct ManualState {
   int window = -1;
   bool bookshelf_shown = false;
   int api_mode = 2;
-  int view_type = kTextList;
+  int view_type = kGraphicBox;  // as the form makes it
   int toolbar_mode = -1;
   std::string book_path, book_dir;
   CoverKeys cover;

@@ -163,7 +163,8 @@ int show_page(ManualState& s, const Text& text, const Text& section, bool force,
   int width = 0, height = 0;
   qe_get_work_area(0, kPageView, &width, &height);
   int type = 0, wx = 0, wy = 0, ww = 0, wh = 0, vx = 0, vy = 0, vw = 0, vh = 0;
-  qe_get_g_view(0, kPageView, &type, &wx, &wy, &ww, &wh, &vx, &vy, &vw, &vh);
+  // A text list has no view to read: the page starts at its top.
+  if (s.view_type == kGraphicBox) qe_get_g_view(0, kPageView, &type, &wx, &wy, &ww, &wh, &vx, &vy, &vw, &vh);
   if (section == u"refresh") set_page_view(s, kGraphicBox, -1);
   LayoutRequest r;
   r.text = &text;

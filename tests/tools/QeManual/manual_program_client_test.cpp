@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,39 @@ TEST_F(ManualProgram, InstalledTextEditorBookOpens) {
   send(-8);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_NE(settings().find("WINDOWS:2\n"), std::string::npos);
+}
+
+// A link with target "_blank" starts a copy of the manual on the same book at
+// the anchor; the copy here is a stand-in first on PATH that writes its arguments.
+TEST_F(ManualProgram, BlankLinkStartsACopyAtTheAnchor) {
+  ASSERT_TRUE(qe::test::write_file(
+      dir_.file("Help/Book/EN/Book.hlp"),
+      std::string("1. One\n<a href=\"#there\" target=\"_blank\">Linked words</a>\n2. Two\n<a name=\"there\">\n")));
+  mkdir(dir_.file("bin").c_str(), 0700);
+  const std::string record = dir_.file("copy.txt");
+  ASSERT_TRUE(qe::test::write_file(dir_.file("bin/QeManual"), "#!/bin/sh\necho \"$@\" > " + record + "\n"));
+  chmod(dir_.file("bin/QeManual").c_str(), 0700);
+  std::vector<std::string> argv{manual_binary(), "Book", "-s=1."};
+  desktop_ = window_count();
+  editor_ = qe::test::start_process(argv,
+                                    {{"QEDISPLAY", display_},
+                                     {"SARVINT9", dir_.path()},
+                                     {"USER_PATH", dir_.file("user")},
+                                     {"PATH", dir_.file("bin") + ":" + std::string(std::getenv("PATH"))}},
+                                    dir_.file("log.txt"));
+  ASSERT_GT(editor_, 0);
+  ASSERT_NO_FATAL_FAILURE(wait_for_window());
+  // The heading (24 pixels) sits at -28, the link's line 28 further down.
+  Qe_event click = event_for(6);
+  click.tree = 0;
+  click.button = 0x8000FE;
+  click.cursor_x1 = 34;
+  click.cursor_y1 = -54;
+  click.from = getpid();
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &click) >= 0; }, 30s));
+  EXPECT_TRUE(qe::test::poll_for([&] { return !qe::test::slurp(record).empty(); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::test::slurp(record), dir_.file("Help/Book/EN/Book") + "#there\n") << qe::test::slurp(dir_.file("log.txt"));
 }
 
 // Callers and the installation rely on these numbers: each tree and object exists.
