@@ -159,17 +159,28 @@ TEST_F(ManualProgram, InstalledTextEditorBookOpens) {
   EXPECT_NE(settings().find("WINDOWS:2\n"), std::string::npos);
 }
 
-// A link with target "_blank" starts a copy of the manual on the same book at
-// the anchor; the copy here is a stand-in first on PATH that writes its arguments.
-TEST_F(ManualProgram, BlankLinkStartsACopyAtTheAnchor) {
-  ASSERT_TRUE(qe::test::write_file(
-      dir_.file("Help/Book/EN/Book.hlp"),
-      std::string("1. One\n<a href=\"#there\" target=\"_blank\">Linked words</a>\n2. Two\n<a name=\"there\">\n")));
+// Links start copies of the manual: a "_blank" anchor on the same book at the
+// anchor, another book by its name, with " -no_homepage" when the manual has
+// it. The copy here is a stand-in first on PATH that writes its arguments.
+struct LinkCase {
+  const char* name;
+  const char* tag;
+  bool no_homepage;
+  const char* recorded;  // after the book path for a leading '#'
+};
+
+class ManualLinks : public ManualProgram, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ManualLinks, StartACopyWithTheLinksArguments) {
+  const LinkCase& c = GetParam();
+  ASSERT_TRUE(qe::test::write_file(dir_.file("Help/Book/EN/Book.hlp"),
+                                   std::string("1. One\n") + c.tag + "Linked words</a>\n2. Two\n<a name=\"there\">\n"));
   mkdir(dir_.file("bin").c_str(), 0700);
   const std::string record = dir_.file("copy.txt");
   ASSERT_TRUE(qe::test::write_file(dir_.file("bin/QeManual"), "#!/bin/sh\necho \"$@\" > " + record + "\n"));
   chmod(dir_.file("bin/QeManual").c_str(), 0700);
   std::vector<std::string> argv{manual_binary(), "Book", "-s=1."};
+  if (c.no_homepage) argv.push_back("-no_homepage");
   desktop_ = window_count();
   editor_ = qe::test::start_process(argv,
                                     {{"QEDISPLAY", display_},
@@ -189,8 +200,17 @@ TEST_F(ManualProgram, BlankLinkStartsACopyAtTheAnchor) {
   ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &click) >= 0; }, 30s));
   EXPECT_TRUE(qe::test::poll_for([&] { return !qe::test::slurp(record).empty(); }, 30s))
       << qe::test::slurp(dir_.file("log.txt"));
-  EXPECT_EQ(qe::test::slurp(record), dir_.file("Help/Book/EN/Book") + "#there\n") << qe::test::slurp(dir_.file("log.txt"));
+  const std::string expected = c.recorded[0] == '#' ? dir_.file("Help/Book/EN/Book") + c.recorded : c.recorded;
+  EXPECT_EQ(qe::test::slurp(record), expected + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ManualLinks,
+    ::testing::Values(LinkCase{"BlankAnchor", "<a href=\"#there\" target=\"_blank\">", false, "#there"},
+                      LinkCase{"BlankAnchorNoHomepage", "<a href=\"#there\" target=\"_blank\">", true, "#there"},
+                      LinkCase{"OtherBook", "<a href=\"Other#x\">", false, "Other#x"},
+                      LinkCase{"OtherBookNoHomepage", "<a href=\"Other\">", true, "Other -no_homepage"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Callers and the installation rely on these numbers: each tree and object exists.
 TEST_F(ManualProgram, FormHoldsEveryTreeAndObject) {
