@@ -131,7 +131,7 @@ void organiser_layout(ManualState& s, int panes) {
     qe_set_obj_desc(0, kPageView, &fresh);
   }
   s.panes = panes;
-  if (s.window_open) qe_form_draw(0);
+  if (s.window_open) qe_obj_draw(0, -1);
 }
 
 int event_code(int code) { return code >= 0x8000 && code <= 0xFFFF ? int(int16_t(code)) : code; }

@@ -212,6 +212,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"OtherBookNoHomepage", "<a href=\"Other\">", true, "Other -no_homepage"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Return on a bookshelf line: the empty first line opens nothing (closing
+// then leaves the bookshelf, one pane), the first book's line opens it
+// (closing leaves the book viewer, two panes).
+class ManualBookshelf : public ManualProgram, public ::testing::WithParamInterface<std::pair<int, const char*>> {};
+
+TEST_P(ManualBookshelf, ReturnOpensTheBookOfItsLine) {
+  start({});
+  ASSERT_NO_FATAL_FAILURE(wait_for_window());
+  Qe_event enter = event_for(6);
+  enter.tree = 0;
+  enter.button = 13;
+  enter.source_pos = GetParam().first;
+  enter.from = getpid();
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &enter) >= 0; }, 30s));
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_NE(settings().find(GetParam().second), std::string::npos) << settings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ManualBookshelf,
+                         ::testing::Values(std::pair{0, "WINDOWS:1\n"}, std::pair{1, "WINDOWS:2\n"}));
+
 // Callers and the installation rely on these numbers: each tree and object exists.
 TEST_F(ManualProgram, FormHoldsEveryTreeAndObject) {
   const int rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeManual.rsc");
