@@ -234,6 +234,21 @@ TEST_P(ManualBookshelf, ReturnOpensTheBookOfItsLine) {
 INSTANTIATE_TEST_SUITE_P(Lines, ManualBookshelf,
                          ::testing::Values(std::pair{0, "WINDOWS:1\n"}, std::pair{1, "WINDOWS:2\n"}));
 
+// The contents button hides and shows the contents pane; the settings keep it.
+class ManualPanes : public ManualProgram, public ::testing::WithParamInterface<std::pair<int, const char*>> {};
+
+TEST_P(ManualPanes, ContentsButtonTogglesThePane) {
+  start({"Book"});
+  ASSERT_NO_FATAL_FAILURE(wait_for_window());
+  for (int i = 0; i < GetParam().first; ++i) send(14);
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_NE(settings().find(GetParam().second), std::string::npos) << settings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ManualPanes,
+                         ::testing::Values(std::pair{1, "WINDOWS:1\n"}, std::pair{2, "WINDOWS:2\n"}));
+
 // Callers and the installation rely on these numbers: each tree and object exists.
 TEST_F(ManualProgram, FormHoldsEveryTreeAndObject) {
   const int rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeManual.rsc");
