@@ -84,24 +84,10 @@ bool frame_kind_hovers(const frame_style& f) {
   }
 }
 
-// The client area's origin: objects lie right of x and below y.
-bool client_origin(const window_rec& w, int32_t* x, int32_t* y) {
-  area_rec areas;
-  const area_rec* a = static_cast<const area_rec*>(w.area_record);
-  if (!a) {
-    if (calc_window_areas(w.tree, &areas) != 0) return false;
-    a = &areas;
-  }
-  const QeRect& c = a->rect[kAreaClient];
-  *x = c.x;
-  *y = c.y + c.h;
-  return true;
-}
-
 // The topmost object of the window under the pointer, null none.
 obj_rec* object_under(window_rec& w, int32_t px, int32_t py, int32_t* ox, int32_t* oy) {
   int32_t cx, cy;
-  if (!client_origin(w, &cx, &cy)) return nullptr;
+  if (!window_client_corner(w, &cx, &cy)) return nullptr;
   *ox = px - cx;
   *oy = py - cy;
   obj_rec* last = nullptr;

@@ -19,7 +19,6 @@
 #include "server/core/standin_stack_paths.h"
 #include "server/core/window_stack_op.h"
 #include "server/core/tasks.h"
-#include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
 #include "server/core/window_stack_paths.h"
 #include "server/forms/areas.h"
@@ -228,34 +227,6 @@ int32_t wait_pointer_release(int32_t* x, int32_t* y, int32_t) {
   return dbl ? 1 : 0;
 }
 
-namespace {
-
-constexpr uint32_t kAttrServerFrame = 0x800;
-constexpr int kFlagServerFramesOnly = 40;
-
-// The left and upper edge of the window's client area on the screen. A window
-// with a platform frame is shown as its client area alone, at the record's
-// own rectangle; the areas computed from the tree miss the caption offset
-// the platform adds.
-bool client_corner(const window_rec& w, int32_t* left, int32_t* top) {
-  const obj_rec* tree = w.tree;
-  if (!(tree->attr & kAttrServerFrame) && !test_state_flag(kFlagServerFramesOnly) && !get_window_buffer_mode(tree)) {
-    *left = w.x;
-    *top = w.y + w.h;
-    return true;
-  }
-  area_rec computed;
-  const area_rec* areas = static_cast<const area_rec*>(w.area_record);
-  if (!areas && calc_window_areas(w.tree, &computed) == 0) areas = &computed;
-  if (!areas) return false;
-  const QeRect& c = areas->rect[kAreaClient];
-  *left = c.x;
-  *top = c.y + c.h;
-  return true;
-}
-
-}  // namespace
-
 int32_t mouse_info(int32_t flags, int32_t window, int32_t task, int32_t* out) {
   for (int i = 0; i < 5; ++i) out[i] = 0;
   auto& stack = window_stack();
@@ -272,7 +243,7 @@ int32_t mouse_info(int32_t flags, int32_t window, int32_t task, int32_t* out) {
     if (w.tree && _qe_addr_check(reinterpret_cast<intptr_t>(w.tree))) {
       int32_t object = 0;
       int32_t left = 0, top = 0;
-      if (client_corner(w, &left, &top)) {
+      if (window_client_corner(w, &left, &top)) {
         const int32_t ox = p.x - left, oy = p.y - top;
         for (const obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
           if (hit_test_obj_type(o, ox, oy)) object = o->name;

@@ -23,6 +23,7 @@
 #include "server/text/lists/list_model.h"
 #include "server/core/window_raise.h"
 #include "server/core/tasks.h"
+#include "server/core/window_buffers.h"
 #include "server/core/window_commands.h"
 #include "server/core/window_stack.h"
 #include "server/forms/button_event.h"
@@ -50,6 +51,8 @@ constexpr uint32_t kHandleNoDispatch = 0x2000000;
 constexpr uint32_t kHandleSizeable = 0x40200;
 constexpr uint32_t kHandleFocus = 0x400;
 constexpr uint32_t kAttrHidden = 0x100;
+constexpr uint32_t kAttrServerFrame = 0x800;
+constexpr int kFlagServerFramesOnly = 40;
 constexpr uint32_t kAttrShown = 0x100000;
 constexpr uint32_t kAttrListedPress = 0x4000000;
 constexpr int32_t kEventClose = -8;
@@ -202,12 +205,11 @@ bool takes_press(int32_t index) {
 
 // The topmost object of the window under (x, y), null none.
 obj_rec* object_under(window_rec& w, int32_t x, int32_t y) {
-  area_rec areas;
-  if (!has_tree(w) || calc_window_areas(w.tree, &areas) != 0) return nullptr;
-  const QeRect& c = areas.rect[kAreaClient];
+  int32_t left = 0, top = 0;
+  if (!has_tree(w) || !window_client_corner(w, &left, &top)) return nullptr;
   obj_rec* last = nullptr;
   for (obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
-    if (hit_test_obj_type(o, x - c.x, y - (c.y + c.h))) last = o;
+    if (hit_test_obj_type(o, x - left, y - top)) last = o;
   return last;
 }
 
@@ -345,6 +347,27 @@ int32_t hit_window_frame(const window_rec* w, int32_t x, int32_t y) {
   }
   const Box outer = inner.grown(std::max<int64_t>(thickness, kMouseRing));
   return outer.has(x, y) && !inner.has(x, y) ? 1 : 0;
+}
+
+// A window with a platform frame is shown as its client area alone, at the
+// record's own rectangle: the areas computed from the tree miss the caption
+// the platform adds, and where the server placed the window (centred).
+bool window_client_corner(const window_rec& w, int32_t* left, int32_t* top) {
+  const obj_rec* tree = w.tree;
+  if (!tree) return false;
+  if (!(tree->attr & kAttrServerFrame) && !test_state_flag(kFlagServerFramesOnly) && !get_window_buffer_mode(tree)) {
+    *left = w.x;
+    *top = w.y + w.h;
+    return true;
+  }
+  area_rec computed;
+  const area_rec* areas = static_cast<const area_rec*>(w.area_record);
+  if (!areas && calc_window_areas(w.tree, &computed) == 0) areas = &computed;
+  if (!areas) return false;
+  const QeRect& c = areas->rect[kAreaClient];
+  *left = c.x;
+  *top = c.y + c.h;
+  return true;
 }
 
 PathEnd stack_dispatch_path(StackOp& op) {

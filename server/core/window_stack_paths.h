@@ -29,5 +29,8 @@ void stack_focus_maintenance(window_rec& w);
 int32_t window_index_at_point(int32_t x, int32_t y);
 // 1 when (x, y) lies on the sizing ring of a sizeable window.
 int32_t hit_window_frame(const window_rec* w, int32_t x, int32_t y);
+// The left and upper edge of the window's client area on the screen, where
+// its objects' coordinates start; false when they cannot be computed.
+bool window_client_corner(const window_rec& w, int32_t* left, int32_t* top);
 
 }  // namespace qe

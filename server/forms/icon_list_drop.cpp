@@ -43,12 +43,11 @@ int32_t link_index(const task_entry* source) {
 
 // The object of the window under the screen point, -1 none.
 int32_t object_under(window_rec& w, int32_t x, int32_t y) {
-  area_rec a{};
-  if (calc_window_areas_tmp(w.tree, &a) != 0) return -1;
-  const QeRect& c = a.rect[kAreaClient];
+  int32_t left = 0, top = 0;
+  if (!window_client_corner(w, &left, &top)) return -1;
   PressPosition& press = last_press_position();
   const PressPosition kept = press;
-  press = {x - c.x, y - (c.y + c.h)};
+  press = {x - left, y - top};
   int32_t object = -1, element = -1;
   (void)hit_object(&w, &object, &element, kHitAny);
   press = kept;

@@ -113,7 +113,7 @@ const void* symbol_icon(int32_t style, int32_t slot) {
       const rsc_rec* r = rsc_slot(n);
       if (!r || !r->name || !std::strstr(r->name, "UserDefinedSymbols")) continue;
       RscScope scope;
-      if (rs_change(n) != 0) break;
+      if (rs_change(n) < 0) break;  // the slot number when it is made current
       if (const pool_entry* e = find_pool_item(QE_ICON_POOL, slot); e && e->data) return e->data;
       break;
     }
@@ -217,7 +217,8 @@ void draw_style_symbol(const design_style* record, int32_t code, int32_t, int32_
   sd.icon_frame_colour = icon_frame;
   ds.background_colour = draw_colour;
   const uint8_t saved_alpha = draw_alpha;
-  if (draw_alpha && frame.width > 0 && obj != mouse_over_object()) draw_alpha = 0;
+  // Under a translucent drawing the symbol of a raised frame stays opaque.
+  if (draw_alpha != 255 && frame.width > 0 && obj != mouse_over_object()) draw_alpha = 255;
   // Frames of kind 14 take white for the server colour 270 while they draw.
   int32_t* const colour_270 = frame.kind == 14 ? system_colour_slot(kServerColour270) : nullptr;
   const int32_t saved_270 = colour_270 ? *colour_270 : 0;

@@ -44,6 +44,7 @@ namespace {
 constexpr int kFlagBufferedFrame = 173;
 constexpr int kFlagMouseOverFrame = 89;
 constexpr size_t kCaptionBuffer = 2000;
+constexpr uint8_t kOpaque = 255;  // draw_alpha is the opacity written with each pixel
 
 int32_t darker(int32_t c) { return is_palette_index(c) ? server_palette().shade_dark[size_t(c)] : c; }
 int32_t lighter(int32_t c) { return is_palette_index(c) ? server_palette().shade_light[size_t(c)] : c; }
@@ -322,8 +323,9 @@ void draw_caption(obj_rec* obj, const area_rec* areas, int32_t style, int32_t st
   } else if ((window && get_window_buffer_mode(obj)) || is_framed_list(obj)) {
     const frame_style kind{7, 0, 0, 0};
     const int32_t extra = std::max(menu_band_inset(*rec) - 4, 0);
+    // The text goes in opaque: an alpha byte of 0 would leave holes in the buffer.
     const uint8_t saved_alpha = draw_alpha;
-    draw_alpha = 0;
+    draw_alpha = kOpaque;
     const int was = set_state_flag(228);
     draw_style_text_box(caption.x, caption.y, caption.w, caption.h + extra, kind, -2, text, int32_t(text_flags));
     if (!was) clear_state_flag(228);
@@ -446,7 +448,7 @@ int32_t draw_object_frame(int32_t, const QeRect* outer, obj_rec* obj, const QeRe
       error_word = saved_error;
       const int32_t state = w->focus_state == 1 ? 1 : 0;
       const uint8_t caption_alpha = draw_alpha;
-      if (state) draw_alpha = 0;
+      if (state) draw_alpha = kOpaque;  // a focused window shows caption and buttons solid
       const int was_172 = set_state_flag(kFlagFrameButtonsOwnBuffer);
       const int32_t style = object_style_index(obj);
       draw_caption(obj, a, style, state, obj->attr, text);

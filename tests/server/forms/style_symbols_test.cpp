@@ -21,10 +21,13 @@ namespace {
 
 class UserSymbols : public ObjectModel {
  protected:
-  void SetUp() override {
+  void SetUp() override { set_up(false); }
+  // `behind_another`: the symbols are not the first resource loaded.
+  void set_up(bool behind_another) {
     ObjectModel::SetUp();
     init_core_tables();
     for (int i = 0; i < kThemeStyles; ++i) *theme_style(i) = design_style{};
+    if (behind_another) ASSERT_GE(make_rsc("panel"), 0);
     ASSERT_GE(make_rsc("PlantUserDefinedSymbols"), 0);
     add_pool_entry(QE_ICON_POOL, 3, nullptr);
     pool_entry& e = rsc().icon_pool[rsc().icon_pool_count - 1];
@@ -49,6 +52,16 @@ TEST_F(UserSymbols, StylesSevenAndNineTakeThePoolIcon) {
       {7, 4, image_slots()[4].buffer},  // no pool entry of that id
   };
   for (const Case& c : cases) EXPECT_EQ(symbol_icon(c.style, c.slot), c.icon) << c.style << " " << c.slot;
+  EXPECT_EQ(current_rsc(), other_);
+}
+
+class UserSymbolsLoadedLater : public UserSymbols {
+ protected:
+  void SetUp() override { set_up(true); }
+};
+
+TEST_F(UserSymbolsLoadedLater, StillTakeThePoolIcon) {
+  EXPECT_EQ(symbol_icon(7, 3), icon_);
   EXPECT_EQ(current_rsc(), other_);
 }
 

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -27,7 +28,9 @@
 #include "tests/toollink/toollink_support.h"
 #include "toollink/datapack.h"
 #include "toollink/frontend/frontend_state.h"
+#include "toollink/frontend/ovtchannels.h"
 #include "toollink/frontend/ovtqe_form.h"
+#include "toollink/frontend/ovtqe_wlan.h"
 #include "toollink/frontend/settings_file.h"
 
 using namespace qe::test;
@@ -75,6 +78,44 @@ void save_serial_settings() {
   ASSERT_EQ(SaveLastSettings(), 0) << OvtGetLastErr();
 }
 
+// Settings of a tool with the full WLAN hardware and the given WLAN record.
+void save_wlan_settings(const ST_WLAN& wlan) {
+  stParaSave_m = ST_PARA_SAVE{};
+  stConnect_m = ST_ACCU_CONNECTION{};
+  stConnect_m.eRfDev = ACCU_RF_DEV_WLAN;
+  stConnect_m.eRfConn = ACCU_RF_CONN_IP;
+  strcpy(stConnect_m.acRfIP, "192.168.245.1");
+  stWlan_m = wlan;
+  stIsm_m = ST_ISM{};
+  stXBee_m = ST_XBEE{0, 0, 4, 0xC007, 21, 0};
+  ulCfg_m = 0x202000;
+  const int saved = SaveLastSettings();
+  ulCfg_m = 0;
+  ASSERT_EQ(saved, 0) << OvtGetLastErr();
+}
+
+ST_WLAN wlan_record(uint8_t country, uint16_t mode, uint8_t channel) {
+  ST_WLAN w{};
+  strcpy(w.acSsid, "plant");
+  w.sbDhcp = 1;
+  w.ucCountry = country;
+  w.usWlanMode = mode;
+  w.ucChannel = channel;
+  w.eTransmitPower = BT_WLAN_TRANS_PWR_HIGHEST;
+  w.eRoamingAggressiveness = WLAN_ROAMING_AGGRESS_MEDIUM;
+  return w;
+}
+
+size_t filled(const uint8_t (&slots)[32]) {
+  return size_t(std::count_if(std::begin(slots), std::end(slots), [](uint8_t c) { return c != 0; }));
+}
+
+bool enabled(const ST_WLAN& w, uint8_t channel) {
+  return std::count(std::begin(w.aubEnabledChannels), std::end(w.aubEnabledChannels), channel) +
+             std::count(std::begin(w.aubEnabledChannels2), std::end(w.aubEnabledChannels2), channel) >
+         0;
+}
+
 // Where X shows the window: its left and top edge on the screen.
 bool corner_of(const std::string& id, int& x, int& y) {
   const std::string g = run_output({"xdotool", "getwindowgeometry", "--shell", id});
@@ -88,22 +129,22 @@ bool corner_of(const std::string& id, int& x, int& y) {
 // A spot of a form object on the screen, in the middle of its lower half: the
 // box as the installed form holds it (y upwards from the client area's top
 // edge), placed at X's corner of the window, whose top is the client area's.
-// Low in the box: on a centred window the server's press areas lie 15 pixels
-// below X's client area still.
-bool spot_of(const std::string& window, int object, int& x, int& y) {
+// Low in the box: on a dialog the server centres, the press areas lie 15
+// pixels below X's client area still.
+bool spot_of(const std::string& window, int tree, int object, int& x, int& y) {
   qe::Object o{};
-  if (qe_get_obj_desc(OVT_MAIN_TREE, object, &o) < 0 || !corner_of(window, x, y)) return false;
+  if (qe_get_obj_desc(tree, object, &o) < 0 || !corner_of(window, x, y)) return false;
   x += o.x + o.width / 2;
   y += -(o.y + o.height) + o.height * 3 / 4;
   return true;
 }
 
-// The program's object under the pointer, as the server reports it; -1 none.
-int touched_object(pid_t pid) {
+// The program's object of `tree` under the pointer, as the server reports it; -1 none.
+int touched_object(pid_t pid, int tree) {
   // The third value is the resource's index, the fourth the tree's number.
-  int owner = -1, rsc = -1, tree = -1, object = -1;
-  if (qe_get_touched_obj(&owner, nullptr, &rsc, &tree, nullptr, &object, nullptr) == 0) return -1;
-  return owner == pid && tree == OVT_MAIN_TREE ? object : -1;
+  int owner = -1, rsc = -1, shown = -1, object = -1;
+  if (qe_get_touched_obj(&owner, nullptr, &rsc, &shown, nullptr, &object, nullptr) == 0) return -1;
+  return owner == pid && shown == tree ? object : -1;
 }
 
 size_t frames(const Simulator& sim) {
@@ -185,22 +226,29 @@ class ProgramX : public ::testing::Test {
   static bool press(pid_t pid, int32_t code, int windows) {
     return poll_for([&] { return windows_of(pid) == windows; }, kBound) && answer(pid, code);
   }
-  // A click (XTEST) on a button of the form once the form stands alone. The
-  // server names the button at its spot first (it named the window before it
-  // placed the pointer by the window's own areas); the spot is taken again
-  // while X may still be placing the window.
-  static void click(pid_t pid, const std::string& window, int object) {
+  // A click (XTEST) on an object of `tree` shown in the X window `window`,
+  // once the program shows `windows` windows (the tree's on top). The server
+  // names the object at its spot first (it named the window before it placed
+  // the pointer by the window's own areas); the spot is taken again while X
+  // may still be placing the window.
+  static void click(pid_t pid, const std::string& window, int object, int tree = OVT_MAIN_TREE, int windows = 1) {
     int x = 0, y = 0;
+    ASSERT_TRUE(poll_for([&] { return windows_of(pid) == windows; }, kBound));
     ASSERT_TRUE(poll_for(
         [&] {
-          if (!spot_of(window, object, x, y)) return false;
+          if (!spot_of(window, tree, object, x, y)) return false;
           run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-          return touched_object(pid) == object;
+          return touched_object(pid, tree) == object;
         },
         kBound))
-        << "object " << touched_object(pid) << " at " << x << "," << y;
-    ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+        << "object " << touched_object(pid, tree) << " at " << x << "," << y;
     run_output({"xdotool", "click", "1"});
+  }
+  // The X window of a dialog the program opened, by its title.
+  static std::string dialog_window(const std::string& title) {
+    std::string id;
+    poll_for([&] { return !(id = window_named(title)).empty(); }, kBound);
+    return id;
   }
   // Ends the program: OK to the box standing over the form when there is
   // one, then CANCEL and Yes to the question.
@@ -316,6 +364,88 @@ TEST_F(ProgramX, SecondInstanceShowsNoWindow) {
   EXPECT_EQ(exit_code(wait_child(second, 30000)), 0);
   EXPECT_EQ(named_windows(), shown);
   ASSERT_NO_FATAL_FAILURE(leave(first, false));
+}
+
+// The advanced WLAN form and the scan-channel form worked with clicks: each
+// opened from its button, each box ticked or unticked by the server, the
+// result read from the settings saved after OK on all three forms.
+class WlanFormsX : public ProgramX {
+ protected:
+  // Opens the advanced form from the main form of the started program.
+  std::string open_advanced(pid_t pid) {
+    const std::string main = program_window();
+    EXPECT_FALSE(main.empty());
+    if (main.empty()) return main;
+    click(pid, main, OVT_ADVANCED);
+    return dialog_window("Advanced WLAN settings");
+  }
+  // OK on the advanced form, on the main form and Yes to leaving: the
+  // settings the program saved.
+  ST_WLAN confirm_all(pid_t pid, const std::string& advanced) {
+    click(pid, advanced, QE_OK, OVT_ADVANCED_TREE, 2);
+    click(pid, program_window(), QE_OK);
+    EXPECT_TRUE(press(pid, QE_YES, 2)) << "the question whether to leave";
+    EXPECT_EQ(exit_code(wait_child(pid, 30000)), 0);
+    const std::vector<unsigned char> bytes = read_file(WinGetFilePath());
+    ST_PARA_SAVE s{};
+    EXPECT_TRUE(!bytes.empty() && qe::frontend::parse_settings(bytes.data(), bytes.size(), &s));
+    return s.stWlan;
+  }
+};
+
+// Japan, all modes, customised channels without a stored list: the scan form
+// offers all 33 channels ticked, and OK stores them in both arrays.
+TEST_F(WlanFormsX, CustomizedChannelsOfJapanConfirmed) {
+  ASSERT_NO_FATAL_FAILURE(save_wlan_settings(wlan_record(BT_WLAN_COUNTRY_JAPAN, 0x7F, 255)));
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  const std::string advanced = open_advanced(pid);
+  ASSERT_FALSE(advanced.empty()) << "no advanced form";
+  ASSERT_NO_FATAL_FAILURE(click(pid, advanced, OVT_ADV_CHANNELS_BUTTON, OVT_ADVANCED_TREE, 2));
+  const std::string scan = dialog_window("Scanned channels");
+  ASSERT_FALSE(scan.empty()) << "no scan-channel form";
+  ASSERT_NO_FATAL_FAILURE(click(pid, scan, QE_OK, OVT_CHANNELS_TREE, 3));
+  const ST_WLAN w = confirm_all(pid, advanced);
+  EXPECT_EQ(w.ucChannel, 255);
+  EXPECT_EQ(filled(w.aubEnabledChannels), 32u);
+  EXPECT_EQ(filled(w.aubEnabledChannels2), 1u);
+}
+
+// The last ticked U-NII box unticked by a click is ticked again, with the
+// stop message standing over the form until it is answered.
+TEST_F(WlanFormsX, LastUniiBoxClickedStaysTicked) {
+  ASSERT_NO_FATAL_FAILURE(save_wlan_settings(wlan_record(BT_WLAN_COUNTRY_USA, 0x0F, 0)));
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  const std::string advanced = open_advanced(pid);
+  ASSERT_FALSE(advanced.empty()) << "no advanced form";
+  ASSERT_NO_FATAL_FAILURE(click(pid, advanced, OVT_ADV_UNII1, OVT_ADVANCED_TREE, 2));
+  ASSERT_TRUE(press(pid, QE_OK, 3)) << "the message";
+  const ST_WLAN w = confirm_all(pid, advanced);
+  EXPECT_EQ(w.usWlanMode, 0x0F) << "U-NII-1 kept";
+}
+
+// The last ticked channel of a band, unticked by a click on the scan-channel
+// form, is ticked again with its message.
+TEST_F(WlanFormsX, LastChannelOfABandClickedStaysTicked) {
+  ST_WLAN record = wlan_record(BT_WLAN_COUNTRY_USA, 0x0F, 255);
+  const uint8_t channels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 48};  // U-NII-1 holds 48 alone
+  std::copy(std::begin(channels), std::end(channels), record.aubEnabledChannels);
+  ASSERT_NO_FATAL_FAILURE(save_wlan_settings(record));
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  const std::string advanced = open_advanced(pid);
+  ASSERT_FALSE(advanced.empty()) << "no advanced form";
+  ASSERT_NO_FATAL_FAILURE(click(pid, advanced, OVT_ADV_CHANNELS_BUTTON, OVT_ADVANCED_TREE, 2));
+  const std::string scan = dialog_window("Scanned channels");
+  ASSERT_FALSE(scan.empty()) << "no scan-channel form";
+  ASSERT_NO_FATAL_FAILURE(click(pid, scan, 96, OVT_CHANNELS_TREE, 3));  // channel 48
+  ASSERT_TRUE(press(pid, QE_OK, 4)) << "the message";
+  ASSERT_NO_FATAL_FAILURE(click(pid, scan, QE_OK, OVT_CHANNELS_TREE, 3));
+  const ST_WLAN w = confirm_all(pid, advanced);
+  EXPECT_TRUE(enabled(w, 48));
+  EXPECT_FALSE(enabled(w, 36));
+  EXPECT_TRUE(enabled(w, 1));
 }
 
 }  // namespace

@@ -151,9 +151,11 @@ class DesignSymbolsX : public ::testing::Test {
   pid_t editor_ = -1;
 };
 
-// Disabled: the caption band and the frame buttons' places reach the screen
-// copy, but the task icon and the close symbol drawn into the window's own
-// buffer come out fully transparent there (black over the root window).
+// Disabled: the server now finds the published close symbol (a symbols
+// resource loaded after others was passed over) and draws the focused caption
+// and its symbols opaque, but of the frame only the caption band and the
+// buttons' places reach the screen copy: the caption text, the task icon and
+// the close symbol drawn after the band do not show there.
 TEST_F(DesignSymbolsX, DISABLED_OkInTheSymbolDialogShowsTheNewCloseSymbolInAStyle7Frame) {
   ASSERT_GE(qe_rs_creatA("symbolwindow"), 0);
   // A symbol file whose close symbol is all magenta.
