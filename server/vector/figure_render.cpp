@@ -300,6 +300,29 @@ bool ellipse_outline(const int32_t rect[4], int32_t start, int32_t sweep, int32_
   return true;
 }
 
+// The view transform: with a view zoom, the view offset taken off and that zoom applied;
+// without one (a graphic box's pass), picture units minus the view's origin times the
+// zoom pairs, into 1/256 pixel (whole pixels with kTfWholePixels). Whether the group
+// transform applies.
+bool view_transform(const figure_style* s, uint32_t tf, path_point* p, int32_t n) {
+  if (s->view_zoom_num && s->view_zoom_den) return zoom_points(s, p, n) != 0;
+  const int64_t unit = (tf & kTfWholePixels) ? 1 : 256;
+  const int64_t xn = s->zoom_x_num > 0 ? s->zoom_x_num : 1, xd = s->zoom_x_den > 0 ? s->zoom_x_den : 1;
+  const int64_t yn = s->zoom_y_num > 0 ? s->zoom_y_num : 1, yd = s->zoom_y_den > 0 ? s->zoom_y_den : 1;
+  const bool bounded = s->flags & kStyleBounded;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t x = int64_t(p[i].x) - (bounded ? 0 : s->view_origin[0]);
+    const int64_t y = int64_t(p[i].y) - (bounded ? 0 : s->view_origin[1]);
+    // Products of up to 2^32 by the zoom and the unit stay inside 64 bits.
+    const auto scaled = [&](int64_t v, int64_t num, int64_t den) {
+      const __int128 w = __int128(v) * num * unit / den;
+      return clamp_coord(int64_t(std::clamp<__int128>(w, -kCoordLimit, kCoordLimit)));
+    };
+    p[i].x = scaled(x, xn, xd), p[i].y = scaled(y, yn, yd);
+  }
+  return bounded;
+}
+
 bool exact_mode(uint32_t tf) { return test_state_flag(kFlagAntiAliasing) || (tf & kTfExact); }
 
 void rotate_points(std::vector<path_point>& p, int32_t cx, int32_t cy, int32_t angle, bool ellipse) {
@@ -397,18 +420,25 @@ void ellipse_cache_store(const int32_t rect[4], int32_t start, int32_t sweep, in
 
 namespace {
 
-void note_call(display_rec* d, const path_point* points, int32_t count, int32_t kind, const figure_style* style) {
-  if (!standin_recording() && !vector_object_observer) return;
-  VectorObjectCall& c = vector_object_last;
-  c = VectorObjectCall{};
-  c.d = d;
-  for (int32_t i = 0; points && i < count && i < 4; ++i) c.points[i] = points[i];
-  c.count = count, c.kind = kind;
-  if (style) c.style = *style;
-  c.pair = current_cache_pair;
-  ++vector_object_calls;
-  if (vector_object_observer) vector_object_observer(c);
-}
+// Notes the call as it came; an observer hears of it once the figure is drawn.
+struct CallNote {
+  bool on;
+  CallNote(display_rec* d, const path_point* points, int32_t count, int32_t kind, const figure_style* style)
+      : on(standin_recording() || vector_object_observer) {
+    if (!on) return;
+    VectorObjectCall& c = vector_object_last;
+    c = VectorObjectCall{};
+    c.d = d;
+    for (int32_t i = 0; points && i < count && i < 4; ++i) c.points[i] = points[i];
+    c.count = count, c.kind = kind;
+    if (style) c.style = *style;
+    c.pair = current_cache_pair;
+    ++vector_object_calls;
+  }
+  ~CallNote() {
+    if (on && vector_object_observer) vector_object_observer(vector_object_last);
+  }
+};
 
 // Puts back what a call changes in the style.
 struct StyleState {
@@ -425,7 +455,7 @@ struct StyleState {
 }  // namespace
 
 int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_t kind, figure_style* s) {
-  note_call(d, points, count, kind, s);
+  const CallNote note(d, points, count, kind, s);
   // 1. The surface, else the current shadow display.
   const bool to_screen = !d;
   if (!d) d = cur_shadow_display;
@@ -491,7 +521,7 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     if (s->zoom_x_den > 0 && s->zoom_x_num > s->zoom_x_den) off_x += int32_t(int64_t(128) * s->zoom_x_num / s->zoom_x_den);
     if (s->zoom_y_den > 0 && s->zoom_y_num > s->zoom_y_den) off_y += int32_t(int64_t(128) * s->zoom_y_num / s->zoom_y_den);
   }
-  const auto unzoomed = [](int32_t v) { return v == 1 || v == 256; };
+  const auto unzoomed = [](int32_t v) { return v == 0 || v == 1 || v == 256; };
   const bool snapping = !(tf & kTfWholePixels) && !exact && (!unzoomed(s->view_zoom_num) || !unzoomed(s->view_zoom_den));
   const int32_t unit = (tf & kTfWholePixels) ? 1 : 256;
   bool group = false;
@@ -503,7 +533,7 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     // 9. Ellipse: corners through the view transform, the outline from the cache.
     const int32_t start_word = p[2].x, sweep = p[2].y;
     path_point c[2] = {p[0], p[1]};
-    group = zoom_points(s, c, 2) != 0;
+    group = view_transform(s, tf, c, 2);
     if (snapping) snap_points(reinterpret_cast<int32_t*>(c), 2);
     const int64_t x0 = std::min(c[0].x, c[1].x), x1 = std::max(c[0].x, c[1].x);
     const int64_t y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
@@ -533,7 +563,7 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
       const int32_t line[4] = {p[0].x >> 8, p[0].y >> 8, p[1].x >> 8, p[1].y >> 8};
       has_frame = scale_points(s, nullptr, 0, 0, line, &frame) != nullptr;
     }
-    if (tf & kTfViewPaths) group = zoom_points(s, p.data(), int32_t(p.size())) != 0;
+    if (tf & kTfViewPaths) group = view_transform(s, tf, p.data(), int32_t(p.size()));
   }
   // 11. Points of a group transform are marked.
   if (group)
@@ -543,7 +573,7 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     int64_t cx, cy;
     if (s->flags & kStyleCentre) {
       path_point c{s->rotate_centre[0], s->rotate_centre[1]};
-      (void)zoom_points(s, &c, 1);
+      (void)view_transform(s, tf, &c, 1);
       cx = c.x, cy = c.y;
     } else if (as_ellipse) {
       cx = int64_t(rect[0]) + rect[2] / 2, cy = int64_t(rect[1]) + rect[3] / 2;
@@ -788,7 +818,7 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
           if (q.marker_kind) draw_point_handle(d, s, q.x, q.y, 0, q.marker_kind == 255 ? 0 : 1);
         if (s->flags & kStyleCentre) {
           path_point c{s->rotate_centre[0], s->rotate_centre[1]};
-          (void)zoom_points(s, &c, 1);
+          (void)view_transform(s, tf, &c, 1);
           place(&c, 1);
           draw_point_handle(d, s, c.x, c.y, 0, 0);
         }
