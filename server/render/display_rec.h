@@ -15,9 +15,14 @@ struct path_point;
 
 // Coverage mask of the vector renderer: inclusive bounds and one row of coverage bytes
 // per line from y0, one byte per pixel from x0. It replaces the clip while present.
+// The renderer's masks own their pixels and row table and name their group.
 struct coverage_mask {
   int32_t x0, x1, y0, y1;
   uint8_t** rows;
+  uint8_t* data;
+  int64_t data_size;
+  int32_t stride;
+  intptr_t group;
 };
 
 // The box that drawing operations grow by what they touched.

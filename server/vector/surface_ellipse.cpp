@@ -9,7 +9,6 @@ namespace qe {
 namespace {
 
 inline constexpr int kFlagAntiAlias = 208;
-inline constexpr int32_t kKindEllipse = 14;
 
 bool draws_directly(const display_rec* d, int32_t w, int32_t h, int32_t start, int32_t sweep, int32_t fill,
                     int32_t pen) {
@@ -60,11 +59,7 @@ int draw_as_figure(display_rec* d, int32_t x, int32_t y, int32_t w, int32_t h, i
   style.view_zoom_num = 256, style.view_zoom_den = 1;
   style.stretch_num = style.stretch_den = 1;
   path_point pts[3] = {{x, y, 0, 0, 0, 0, 0}, {x + w - 1, y + h - 1, 0, 0, 0, 0, 0}, {start, sweep, 0, 0, 0, 0, 0}};
-  const cache_pair previous = current_cache_pair;
-  current_cache_pair = server_cache_pair;
-  draw_vector_object(d, pts, 3, kKindEllipse, &style);
-  server_cache_pair = current_cache_pair;  // keeps what the renderer added
-  current_cache_pair = previous;
+  draw_vector_cached(d, pts, 3, kKindEllipse, &style);
   return 1;
 }
 

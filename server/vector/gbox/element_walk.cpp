@@ -23,7 +23,9 @@
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/render_caches.h"
 #include "server/vector/gbox/view_geometry.h"
+#include "server/vector/scratch.h"
 
 // The client library's image API after the server's headers.
 #include "library/core/heap.h"
@@ -293,9 +295,9 @@ void Walker::apply_pending(int paint, const vector_element* own) {
     if (own->p1 != 254) vs_->flags |= kStyleOutline;
   }
   if (const vector_element* a = pending_.line_attr) {
-    vs_->pen.word0 = line_style_word_impl(a->value1);
-    if (vs_->pen.word0) vs_->flags |= kStyleLineStyle;
-    const int32_t ends = vs_->pen.word0 >> 12;
+    vs_->line_style = line_style_word_impl(a->value1);
+    if (vs_->line_style) vs_->flags |= kStyleLineStyle;
+    const int32_t ends = vs_->line_style >> 12;
     if ((ends & 0xff) >= 5 || (ends >> 8 & 0xff) >= 5) vs_->flags |= kStyleLineEnds;
     const bool by_y = vs_->mode_flags & kModeWidthsByY;
     vs_->pen_width = line_width_of(a->value2, by_y ? vs_->zoom_y_num : vs_->zoom_x_num,
@@ -492,7 +494,7 @@ void Walker::figure(int32_t& i) {
     if (!draw || points_.size() < 2) return;
     apply_pending(list_paint_, nullptr);  // the list keeps its start's colours
     if (points_.size() == 2 && (points_[0].flags & kPathClosed))
-      vs_->pen.word0 = (vs_->pen.word0 & ~0xfff000) | ((vs_->pen.word0 & 0xf00) == 0x100 ? 0x101000 : 0x202000);
+      vs_->line_style = (vs_->line_style & ~0xfff000) | ((vs_->line_style & 0xf00) == 0x100 ? 0x101000 : 0x202000);
     if (keep_outline_) store_outline();
     group_offset_points(f);
     emit(kFigurePoints);
@@ -511,7 +513,7 @@ void Walker::figure(int32_t& i) {
     points_.assign({pt(sat(ends[0]), sat(ends[1])), pt(sat(ends[2]), sat(ends[3]))});
     apply_pending(paint_of(k), &f);
     if (k != kVLine) {
-      vs_->pen.word0 |= k == kVArrow ? kArrowEnd : kArrowBothEnds;
+      vs_->line_style |= k == kVArrow ? kArrowEnd : kArrowBothEnds;
       vs_->flags |= kStyleLineEnds;
     }
     emit(kFigurePoints);
@@ -842,7 +844,23 @@ int32_t line_width_of(int32_t v2, int32_t num, int32_t den, uint32_t* flags) {
 int32_t gbox_walk_elements(gbox_rec* box, const vector_element* elements, int32_t count, figure_style* vs,
                            const walk_pass& pass) {
   if (!elements || count <= 0 || !vs) return 0;
-  return Walker(box, elements, count, vs, pass).run();
+  // The box's own caches are current while its figures are drawn.
+  const cache_pair previous = current_cache_pair;
+  if (box) current_cache_pair = {box->block_cache, box->shape_cache, box->block_count, box->shape_count};
+  const bool own_pool = !scratch_pool;
+  if (own_pool) reset_scratch_pool();
+  clear_pass_masks(pass.surface);
+  const int32_t drawn = Walker(box, elements, count, vs, pass).run();
+  clear_pass_masks(pass.surface);
+  if (own_pool) release_scratch_buffer(-1, nullptr);
+  if (box) {
+    box->block_cache = static_cast<block_cache_entry*>(current_cache_pair.ellipse_cache);
+    box->block_count = current_cache_pair.ellipse_count;
+    box->shape_cache = static_cast<shape_cache_entry*>(current_cache_pair.shape_cache);
+    box->shape_count = current_cache_pair.shape_count;
+  }
+  current_cache_pair = previous;
+  return drawn;
 }
 
 }  // namespace qe

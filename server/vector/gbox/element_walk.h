@@ -18,7 +18,7 @@ inline constexpr uint32_t kStyleFillGradient = 0x20, kStyleFillTransparent = 0x4
                           kStyleMarked = 0x10000, kStyleSmooth = 0x100000, kStyleOnePixel = 0x1000000,
                           kStyleLineEnds = 0x10000000, kStyleFigureMarked = 0x20000000, kStyleText = 0x200000,
                           kStyleMarkedText = 0x30000, kStyleRotated = 0x2, kStyleCentreGiven = 0x800000;
-// The line style word lives in pen.word0.
+// The line style word of the style.
 inline constexpr int32_t kLineStyleDefault = 0x300, kLineJoinDefault = 0x300, kLastEndDefault = 0x2000,
                          kFirstEndDefault = 0x200000, kArrowEnd = 0x7000, kArrowBothEnds = 0x707000;
 // Mode flag of the state: line widths follow the y zoom pair.

@@ -33,12 +33,12 @@ void draw_marked_outline(display_rec* surface, path_point* points, int32_t count
     std::fill(std::begin(s.text_tr), std::end(s.text_tr), 0);
     s.pen_width = int32_t(std::clamp<int64_t>(int64_t(marker_width) * 2 * 256, 256, INT32_MAX));
     s.pen_tr[0] = kHaloTransparency;
-    s.pen.word0 = kHaloStyle, s.pen.index = kHaloColour;
+    s.line_style = kHaloStyle, s.pen.index = kHaloColour;
     draw_copy(surface, points, count, &s);
     s.flags |= kThinLine;
     s.pen_width = kLineWidth;
     s.pen_tr[0] = kLineTransparency;
-    s.pen.word0 = kLineStyle, s.pen.index = kLineColour;
+    s.line_style = kLineStyle, s.pen.index = kLineColour;
     draw_copy(surface, points, count, &s);
   }
   mem_free(points);

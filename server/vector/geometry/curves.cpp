@@ -7,7 +7,7 @@
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/vector/geometry/path_walk.h"
-#include "server/vector/standin_shape_cache.h"
+#include "server/vector/shape_cache.h"
 
 namespace qe {
 

@@ -10,7 +10,7 @@
 #include "server/vector/gbox/scales.h"
 #include "server/vector/geometry/curves.h"
 #include "server/vector/geometry/path_walk.h"
-#include "server/vector/standin_shape_cache.h"
+#include "server/vector/shape_cache.h"
 #include "server/vector/stroke/end_outline.h"
 #include "server/vector/stroke/joins.h"
 #include "server/vector/stroke/line_style.h"
@@ -255,7 +255,7 @@ bool cut_ends(Chain& P, int32_t from_first, int32_t from_last) {
 }
 
 path_point* finish(const Chain& out, int64_t room, const path_point* input, int32_t count, uint32_t style, int curve,
-                   int32_t width, int32_t part1, int32_t* first, int32_t* second) {
+                   int32_t width, int32_t part1, int32_t* first, int32_t* second, bool cacheable) {
   const int64_t n = std::max<int64_t>(room, int64_t(out.size()));
   if (n * int64_t(sizeof(path_point)) >= 0x7ffffff0L) {
     mem_alloc_raw(long(std::min<int64_t>(n * int64_t(sizeof(path_point)), INT64_MAX / 2)));
@@ -266,11 +266,9 @@ path_point* finish(const Chain& out, int64_t room, const path_point* input, int3
   if (!out.empty()) std::memcpy(result, out.data(), out.size() * sizeof(path_point));
   if (first) *first = part1;
   if (second) *second = int32_t(out.size()) - part1;
-  if (out.size() >= 4) {
-    Chain rel(out);
-    offset_points(rel.data(), int32_t(rel.size()), -input[0].x, -input[0].y);
-    store_shape(nullptr, input, count, rel.data(), part1, int32_t(out.size()) - part1, int32_t(style), curve, width);
-  }
+  // Stretched strokes depend on more than the cache's keys.
+  if (out.size() >= 4 && cacheable)
+    store_shape(nullptr, input, count, out.data(), part1, int32_t(out.size()) - part1, int32_t(style), curve, width);
   return result;
 }
 
@@ -285,7 +283,10 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
   if (centre_count) *centre_count = 0;
   if (!points || count < 2) return nullptr;
   const uint32_t style = d ? uint32_t(d->line_style) : 0;
-  if (shape_entry* hit = find_shape(points, count, int32_t(style), curve_flag, width)) {
+  const bool cacheable = !aspect || !(aspect->transform_flags & (kModeStretchX | kModeStretchY)) ||
+                         aspect->stretch_num == aspect->stretch_den;
+  shape_entry* hit = cacheable ? find_shape(points, count, int32_t(style), curve_flag, width) : nullptr;
+  if (hit) {
     auto* out = static_cast<path_point*>(mem_alloc_raw(long(hit->output_count) * long(sizeof(path_point))));
     if (!out) return nullptr;
     std::memcpy(out, hit->output, size_t(hit->output_count) * sizeof(path_point));
@@ -335,7 +336,7 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
     mem_free(flat);
     curves = false;  // the flattened line carries the curves now
     if ((count == 2 && point_distance(&p0, &p1) < int64_t(a.setback) + b.setback) || !cut_ends(line, a.setback, b.setback))
-      return finish(ends_only(a, b, s.w, &part1), room, points, count, style, curve_flag, width, part1, first, second);
+      return finish(ends_only(a, b, s.w, &part1), room, points, count, style, curve_flag, width, part1, first, second, cacheable);
     P = std::move(line);
   }
   if (centre_line) {
@@ -382,7 +383,7 @@ path_point* stroke_outline(const display_rec* d, const path_point* points, int32
     }
   }
   for (path_point& p : out) p.flags = 0;
-  return finish(out, room, points, count, style, curve_flag, width, part1, first, second);
+  return finish(out, room, points, count, style, curve_flag, width, part1, first, second, cacheable);
 }
 
 }  // namespace qe

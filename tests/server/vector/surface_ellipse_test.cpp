@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "server/objects/lookup.h"
+#include "server/vector/gbox/render_caches.h"
 #include "server/vector/surface_ellipse.h"
 #include "tests/server/vector/surface_fixture.h"
 
@@ -99,9 +100,13 @@ TEST_F(SurfaceEllipse, OtherBoxesBecomeEllipseFigures) {
   TestSurface s(32, 64, 64);
   s.d.color = 0x11223300;
   s.set_mode(kModeXor);
-  int ellipse_cache = 0, shape_cache = 0, own_ellipse = 0, own_shape = 0;
-  server_cache_pair = {&ellipse_cache, &shape_cache};
-  current_cache_pair = {&own_ellipse, &own_shape};
+  // A box's pair with one outline of another size in it, and an empty server-wide pair.
+  current_cache_pair = cache_pair{};
+  const path_point ring[12] = {};
+  const int32_t other[4] = {0, 0, 5000, 5000};
+  ellipse_cache_store(other, 0, 0, 0, ring, 12);
+  const cache_pair own = current_cache_pair;
+  server_cache_pair = cache_pair{};
   ASSERT_EQ(surface_ellipse(&s.d, 5, 6, 11, 10, 0, 0, -1, -1), 1);
   ASSERT_EQ(vector_object_calls, 1);
   const VectorObjectCall& c = vector_object_last;
@@ -124,11 +129,22 @@ TEST_F(SurfaceEllipse, OtherBoxesBecomeEllipseFigures) {
   EXPECT_EQ(c.style.pen_mode, kModeXor);
   EXPECT_EQ(c.style.text_mode, kModeXor);
   // The server-wide pair during the call, the box's own pair afterwards.
-  EXPECT_EQ(c.pair.ellipse_cache, &ellipse_cache);
-  EXPECT_EQ(c.pair.shape_cache, &shape_cache);
-  EXPECT_EQ(current_cache_pair.ellipse_cache, &own_ellipse);
-  EXPECT_EQ(server_cache_pair.ellipse_cache, &ellipse_cache);
-  EXPECT_EQ(lit(s), Pixels{});
+  EXPECT_EQ(c.pair.ellipse_cache, nullptr);
+  EXPECT_EQ(current_cache_pair.ellipse_cache, own.ellipse_cache);
+  EXPECT_EQ(current_cache_pair.ellipse_count, 1);
+  ASSERT_EQ(server_cache_pair.ellipse_count, 1);
+  const auto* kept = static_cast<const ellipse_cache_entry*>(server_cache_pair.ellipse_cache);
+  EXPECT_EQ(kept->width, 10 * 256 + 256);
+  EXPECT_EQ(kept->height, 9 * 256 + 256);
+  // The outline of the box 5..15 x 6..15 in xor: its four extremes and nothing inside.
+  const Pixels p = lit(s);
+  for (const auto& at : {std::pair{5, 10}, std::pair{15, 10}, std::pair{10, 6}, std::pair{10, 15}})
+    EXPECT_EQ(p.count(at), 1u) << at.first << "," << at.second;
+  EXPECT_EQ(p.count({10, 10}), 0u);
+  for (const auto& q : p) EXPECT_TRUE(q.first >= 5 && q.first <= 15 && q.second >= 6 && q.second <= 15);
+  free_block_cache(static_cast<block_cache_entry*>(current_cache_pair.ellipse_cache), current_cache_pair.ellipse_count);
+  free_block_cache(static_cast<block_cache_entry*>(server_cache_pair.ellipse_cache), server_cache_pair.ellipse_count);
+  server_cache_pair = cache_pair{};
 }
 
 TEST_F(SurfaceEllipse, ColoursArcsPensAndSmoothingChooseTheFigure) {
@@ -164,7 +180,7 @@ TEST_F(SurfaceEllipse, ColoursArcsPensAndSmoothingChooseTheFigure) {
     EXPECT_EQ(v.style.pen.index, c.pen_index);
     EXPECT_EQ(v.points[2].x, c.start);
     EXPECT_EQ(v.points[2].y, c.sweep);
-    EXPECT_EQ(lit(s), Pixels{});
+    EXPECT_FALSE(lit(s).empty());
   }
   // Smoothing does not matter on 8-bit surfaces.
   set_state_flag(208);

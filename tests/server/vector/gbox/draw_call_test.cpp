@@ -148,7 +148,8 @@ TEST_F(DrawCall, WholeBoxDrawsTheFiguresInOrderOverItsBackground) {
   EXPECT_EQ(box_->raster_width, 40);
   EXPECT_EQ(box_->raster_height, 30);
   const uint32_t bg = palette_entry(3) & 0xffffff;
-  EXPECT_EQ(cache_pixel(0, 0) & 0xffffff, bg);
+  // Around the figures, the background.
+  EXPECT_EQ(cache_pixel(30, 20) & 0xffffff, bg);
   EXPECT_EQ(cache_pixel(39, 29) & 0xffffff, bg);
   EXPECT_EQ(box_->stored[kGboxFlagsWord] & kGboxDrawNew, 0);
   // The cache stays: a range drawn over it reaches only that range.
@@ -196,8 +197,8 @@ TEST_F(DrawCall, DepthOfTheCacheOnAnEightBitScreen) {
     EXPECT_EQ(surfaces_[0].bits, c.depth);
     EXPECT_GE(_qe_block_room(box_->raster_cache), long(40 * 30 * c.depth / 8));
   }
-  // Transparent: cleared to nothing, alpha included.
-  EXPECT_EQ(cache_pixel(5, 5), 0u);
+  // Transparent: cleared to nothing, alpha included, where no figure lies.
+  EXPECT_EQ(cache_pixel(30, 20), 0u);
   screen_state().bits = bits;
 }
 
@@ -568,10 +569,10 @@ TEST_F(DrawCall, WhichBoxesAreTransparentAndWhatFillsTheOthers) {
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
     ASSERT_EQ(draw(), 0);
     if (c.transparent) {
-      EXPECT_EQ(cache_pixel(5, 5), 0u);
+      EXPECT_EQ(cache_pixel(30, 20), 0u);
     } else {
       const int32_t fill = int8_t(c.colour) == -1 ? object_color(object_) & 0xff : c.colour;
-      EXPECT_EQ(cache_pixel(5, 5) & 0xffffff, palette_entry(fill) & 0xffffff);
+      EXPECT_EQ(cache_pixel(30, 20) & 0xffffff, palette_entry(fill) & 0xffffff);
     }
   }
   object_->attr = 0, object_->color = 3;
@@ -627,6 +628,12 @@ TEST_F(DrawCall, TheBoxPictureLiesUnderItsElementsWherePlaced) {
   constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff;
   const uint32_t bg = palette_entry(3) & 0xffffff;
   box_->picture = two_row_picture();
+  // The figures away from the picture's corners.
+  std::vector<vector_element> e = three_figures();
+  for (vector_element& q : e)
+    if (q.code == kVPos || q.code == kVPosPolyline || q.code == kVLine || q.code == kVRect || q.code == kVFellipse)
+      q.value1 += 10, q.value2 += 10;
+  use(e);
   struct Case {
     const char* name;
     int32_t view_bits, left;
@@ -790,12 +797,12 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
   area_rec a;
   ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
   const QeRect work = a.rect[kAreaClient];
-  // The rectangle leaves a mark at its first point of the 1:1 raster.
+  // The rectangle leaves a mark at (7, 3) of the 1:1 raster, where no figure draws.
   constexpr uint8_t kMark = 9;
   vector_object_observer = [this](const VectorObjectCall& c) {
     calls_.push_back(c);
     surfaces_.push_back({c.d->width, c.d->bits_per_pixel});
-    if (calls_.size() == 1) surface_span(c.d, 0, 1, kMark, 1);
+    if (calls_.size() == 1) surface_span(c.d, 3, 7, kMark, 1);
   };
   struct Case {
     const char* name;
@@ -816,7 +823,7 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
     if (!c.zoomed) continue;
     EXPECT_EQ(box_->zoomed_width, work.w);
     EXPECT_EQ(box_->zoomed_height, work.h);
-    // Picture pixel (1, 0) covers 3 x 3 pixels; beyond the picture the background.
+    // Picture pixel (7, 3) covers 3 x 3 pixels; beyond the picture the background.
     const auto* z = static_cast<const uint8_t*>(box_->zoomed_raster);
     const int32_t line = box_->zoomed_width * 4;
     auto pixel = [&](int32_t x, int32_t y) {
@@ -825,10 +832,10 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
       return v & 0xffffff;
     };
     const uint32_t mark = palette_entry(kMark) & 0xffffff, bg = palette_entry(3) & 0xffffff;
-    for (int32_t y = 0; y < 3; ++y) {
-      EXPECT_EQ(pixel(2, y), bg);
-      for (int32_t x = 3; x < 6; ++x) EXPECT_EQ(pixel(x, y), mark) << x << "," << y;
-      EXPECT_EQ(pixel(6, y), bg);
+    for (int32_t y = 9; y < 12; ++y) {
+      EXPECT_EQ(pixel(20, y), bg);
+      for (int32_t x = 21; x < 24; ++x) EXPECT_EQ(pixel(x, y), mark) << x << "," << y;
+      EXPECT_EQ(pixel(24, y), bg);
     }
     if (work.w > 30) {
       EXPECT_EQ(pixel(30, 1), bg);
@@ -861,11 +868,11 @@ TEST_F(DrawCall, TheSnapshotKeepsThePictureUnderTheFirstNamedElement) {
   EXPECT_EQ(drawn(), (std::vector<int32_t>{5, 4}));
   ASSERT_NE(box_->accel_snapshot, nullptr);
   EXPECT_EQ(box_->accel_count, 2);
-  // The snapshot holds the background; the cache only what lies over it, on nothing.
+  // The snapshot holds the filled box; the cache only what lies over it, on nothing.
   uint32_t under;
   std::memcpy(&under, static_cast<const uint8_t*>(box_->accel_snapshot) + (5 * 40 + 5) * 4, 4);
-  EXPECT_EQ(under & 0xffffff, palette_entry(3) & 0xffffff);
-  EXPECT_EQ(cache_pixel(5, 5), 0u);
+  EXPECT_EQ(under & 0xffffff, palette_entry(5) & 0xffffff);
+  EXPECT_EQ(cache_pixel(15, 5), 0u);
   // Animating "a" redraws it and what lies over the snapshot, never the static box.
   const int32_t a = gbox_find_name(box_, "a");
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, a, nullptr, 0, nullptr, 0), 0);

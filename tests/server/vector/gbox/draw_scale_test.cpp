@@ -217,12 +217,13 @@ TEST(DrawScale, MarksTakeTheirColourAndGrowTheFiguresBox) {
   d.changed_box = &touched;
   draw_scale(&d, &vs, &list, 1);
   mem_free(list.points);
-  EXPECT_EQ(boxes[1].x0, 0);
-  EXPECT_EQ(boxes[1].x1, 20);
-  EXPECT_EQ(boxes[1].y0, 10);
+  // The marks drawn along the 200-pixel line, with a pixel of edge around them.
+  EXPECT_EQ(boxes[1].x0, -1);
+  EXPECT_EQ(boxes[1].x1, 202);
+  EXPECT_EQ(boxes[1].y0, -5);
   EXPECT_EQ(boxes[1].y1, 40);
-  EXPECT_EQ(touched.x0, 0);
-  EXPECT_EQ(touched.y0, 10);
+  EXPECT_EQ(touched.x0, -1);
+  EXPECT_EQ(touched.y0, -5);
   EXPECT_EQ(boxes[0].x1, 2);
   EXPECT_EQ(d.color, 9);
 }

@@ -114,7 +114,7 @@ TEST(ElementWalk, LineAttributesAndArrows) {
     w.vs.zoom_x_num = 1;
     const auto calls = w.run({c.attr, el(kVPos, 0, 0, 0, 0, 0), el(c.figure, 5, 0, 0, 9, 9)});
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].style.pen.word0, c.style);
+    EXPECT_EQ(calls[0].style.line_style, c.style);
     EXPECT_EQ(calls[0].style.pen_width, c.width);
     EXPECT_EQ(calls[0].style.flags & c.flags_set, c.flags_set);
     EXPECT_EQ(calls[0].style.pen.index, 5);

@@ -66,6 +66,7 @@ enum Question : int32_t {
   kDrawNew,     // the box is to be drawn anew
   kRefresh,     // refresh_gbox of the box with changed elements arg[1] and arg[2] (-1 none); its result
   kSnapshot,    // the cache becomes the box's snapshot and is cleared, as a named element at 0 leaves it
+  kIndexRgb,    // 0xRRGGBB of palette colour arg[1]
 };
 
 struct Figure {
@@ -116,6 +117,7 @@ int32_t probe(qe::Call& call) {
       return count_colour(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]), int32_t(call.arg[4]),
                           kBoxW, kBoxH);
     case kBoxColourRgb: return int32_t(qe::palette_entry(kBoxColour) & 0xffffff);
+    case kIndexRgb: return int32_t(qe::palette_entry(int32_t(call.arg[1])) & 0xffffff);
     case kMarkCache: return mark_cache();
     case kPixel: return window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kPaint: g_paint = call.arg[1] != 0; return 0;
@@ -177,8 +179,10 @@ void build_fixture() {
   o->color = kBoxColour;
   gbox_rec* box = gbox_of_object(o);
   const vector_element figures[] = {
-      el(kVPos, 0, 1, 1),         el(kVRect, 4, 10, 8),   el(kVPos, 0, 12, 2), el(kVFellipse, 5, 20, 9),
-      el(kVPosPolyline, 6, 0, 0), el(kVLine, 0, 5, 0),    el(kVLine, 0, 5, 5), el(kVLine, 0, 0, 5)};
+      el(kVPos, 0, 11, 5),          el(kVRect, 4, 16, 8),    el(kVPos, 0, 19, 5), el(kVFellipse, 5, 24, 10),
+      el(kVPosPolyline, 6, 11, 11), el(kVLine, 0, 16, 11), el(kVLine, 0, 16, 14), el(kVLine, 0, 11, 14)};
+  // The figures keep clear of the top-left corner, where the probes mark the cache and
+  // pictures go, and stay inside the 25 x 15 pixels of the pixel-zoom view.
   // A file carries a box's picture as its vector object.
   box->vector_object = make_object({std::vector<vector_element>(std::begin(figures), std::end(figures))});
   const int32_t view[9] = {kViewAnisotrop, 0, 0, 100, 60, 0, 0, 100, 60};
@@ -210,7 +214,7 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
   // Rectangle, ellipse, polyline: each once, in order.
   EXPECT_EQ(figures(), (std::vector<int32_t>{512 * 1000 + 4, 14 * 1000 + 3, 512 * 1000 + 4}));
 
-  // The renderer records only, so the picture is the background, inside a
+  // The figures are small: the picture is mostly the background, inside a
   // frame of another colour.
   const int32_t bg = ask(kBoxColourRgb);
   const int32_t inside = ask(kCount, window, bg, kBoxX, kBoxTop);
@@ -224,6 +228,22 @@ TEST_F(GboxDrawClient, TheLoadedBoxDrawsItsFiguresAndShowsItsCache) {
   EXPECT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
   EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
   EXPECT_TRUE(figures().empty());
+  EXPECT_TRUE(errors().empty());
+}
+
+// The outline of the rectangle (11, 5)-(16, 8) in colour 4 and the filled ellipse of the
+// box (19, 5)-(24, 10) in colour 5 reach the screen through the box's cache.
+TEST_F(GboxDrawClient, TheFiguresReachTheScreenInTheirColours) {
+  const int window = load_and_draw();
+  ASSERT_GT(window, 0);
+  const int32_t rect_rgb = ask(kIndexRgb, 4), ellipse_rgb = ask(kIndexRgb, 5);
+  ASSERT_NE(rect_rgb, ellipse_rgb);
+  const int32_t rect_pixels = ask(kCount, window, rect_rgb, kBoxX, kBoxTop);
+  EXPECT_GE(rect_pixels, 2 * (6 + 4) - 4);
+  EXPECT_LE(rect_pixels, 6 * 4);
+  const int32_t ellipse_pixels = ask(kCount, window, ellipse_rgb, kBoxX, kBoxTop);
+  EXPECT_GE(ellipse_pixels, 4 * 4);
+  EXPECT_LE(ellipse_pixels, 6 * 6);
   EXPECT_TRUE(errors().empty());
 }
 

@@ -161,8 +161,9 @@ TEST_F(GboxElementsClient, SentFiguresAreDrawnAndBadChangesRefused) {
   ASSERT_GT(window, 0);
   ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, kBoxW, kBoxH, 0, 0, kBoxW, kBoxH), 0);
   ASSERT_EQ(ask(kForget), 0);
+  // The filled rectangle (60, 30)-(68, 38) leaves the outlined one's first point free.
   const vector_element figures[] = {el(QE_GPOS, 20, 20), el(QE_GRECT, 10, 10), el(QE_GPOS, 60, 30),
-                                    el(QE_GFRECT, 8, 8)};
+                                    el(QE_GFRECT, 68, 38)};
   ASSERT_GE(qe_set_g_obj(0, kBox, figures, 4), 0);
   EXPECT_EQ(ask(kElements), 4);
   EXPECT_EQ(ask(kCalls), 2);
@@ -254,8 +255,9 @@ TEST_F(GboxElementsClient, ElementsSetBeforeAnyViewAreShown) {
   const int window = load_and_draw();
   ASSERT_GT(window, 0);
   ASSERT_EQ(ask(kForget), 0);
+  // The filled rectangle (60, 30)-(68, 38) leaves the outlined one's first point free.
   const vector_element figures[] = {el(QE_GPOS, 20, 20), el(QE_GRECT, 10, 10), el(QE_GPOS, 60, 30),
-                                    el(QE_GFRECT, 8, 8)};
+                                    el(QE_GFRECT, 68, 38)};
   ASSERT_GE(qe_set_g_obj(0, kBox, figures, 4), 0);
   EXPECT_EQ(ask(kCalls), 2);
   EXPECT_EQ(ask(kMarks, window), 2);

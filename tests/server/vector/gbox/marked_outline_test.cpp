@@ -36,7 +36,7 @@ TEST(MarkedOutline, HaloThenLineOverCopiesOfThePoints) {
     EXPECT_EQ(calls[i].points[2].y, 40);
     EXPECT_EQ(s.pen_width, want[i].width);
     EXPECT_EQ(s.pen_tr[0], want[i].transparency);
-    EXPECT_EQ(s.pen.word0, want[i].style);
+    EXPECT_EQ(s.line_style, want[i].style);
     EXPECT_EQ(s.pen.index, want[i].colour);
     EXPECT_EQ((s.flags & kStyleOnePixel) != 0, want[i].thin);
     EXPECT_EQ(s.flags & (kStyleFill | kStyleFillTransparent), 0u);
