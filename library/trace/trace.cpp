@@ -544,6 +544,12 @@ QE_API int qe_enable_proto(int on) {
   return s.switch_byte != nullptr;
 }
 
+QE_API int qe_proto_enabled(void) {
+  State& s = state();
+  std::lock_guard guard(s.mutex);
+  return s.switch_byte != nullptr;
+}
+
 QE_API int32_t server_proto_mask(void) {
   State& s = state();
   std::lock_guard guard(s.mutex);
