@@ -61,9 +61,11 @@ bool contains(const char* text, const char* piece) { return text && std::strstr(
 
 int32_t code_of(const data_node* r) { return r->code & HMI_CODE_MASK; }
 
-// The colour of a state: a blend by percent above toggle 100, else the
-// minimum below the toggle and the maximum from it.
-int32_t colour_of(const data_node* r, int32_t s) {
+}  // namespace
+
+// A blend by percent above toggle 100, else the minimum below the toggle and
+// the maximum from it.
+int32_t state_colour(const data_node* r, int32_t s) {
   int32_t toggle = (r->parameter >> 8) & 0xff;
   if (toggle <= 100) return s < toggle ? r->min_color : r->max_color;
   uint32_t out = 0;
@@ -74,6 +76,8 @@ int32_t colour_of(const data_node* r, int32_t s) {
   }
   return static_cast<int32_t>(out);
 }
+
+namespace {
 
 // The state of a value: a switch, the value itself without a range, or the
 // value mapped from min..max onto amin..amax; `force` for reals without range.
@@ -140,7 +144,7 @@ void draw_text(data_node* r, const void* value8, int32_t s) {
       // A variable's text is shown as it is, never read as a format.
       qe_set_text_unformatedA(r->window_id, r->object_id, r->text_value, -1);
     } else if (contains(r->animate, "COLOR")) {
-      VectorPropertyAnimate(r->resource_id, r->window_id, r->object_id, r->animate, colour_of(r, s), nullptr);
+      VectorPropertyAnimate(r->resource_id, r->window_id, r->object_id, r->animate, state_colour(r, s), nullptr);
     } else if (contains(r->animate, "DISABLED")) {
       qe_set_handling(r->window_id, r->object_id, 1, s == 0 || s == -1);
     } else if (contains(r->animate, "VISIBILITY")) {
@@ -275,7 +279,7 @@ QE_API void hmi_draw_object(data_node* r, const void* value8) {
       break;
     case kHLine: case kVLine:
       if (r->animate && !std::strcmp(r->animate, "COLOR"))
-        VectorPropertyAnimate(r->resource_id, r->window_id, r->object_id, r->animate, colour_of(r, s), nullptr);
+        VectorPropertyAnimate(r->resource_id, r->window_id, r->object_id, r->animate, state_colour(r, s), nullptr);
       break;
     default:
       break;

@@ -83,6 +83,8 @@ double value_to_double(int32_t type, const hmi_value& v);
 int32_t value_to_int32(int32_t type, const hmi_value& v);
 int compare_values(int32_t type, const hmi_value& a, const hmi_value& b);
 bool value_is_zero(int32_t type, const hmi_value& v);
+// The colour a state shows by the record's toggle and its two colours.
+int32_t state_colour(const data_node* record, int32_t state);
 // A double into the type, integers truncated toward zero and wrapped to the width.
 hmi_value value_from_double(int32_t type, double d);
 
