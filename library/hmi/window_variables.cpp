@@ -163,8 +163,14 @@ void refresh_variable(data_node* vars, int32_t count, int32_t i) {
   if (code_of(r) == HMI_TEXT && klass(r) == HMI_CLASS_UNIT && r->handle != 0) {
     hmi_value v{};
     if (hmi_variable_get_value(r, &v) != 0) return;
-    if (v.u8 == r->value.u8 && r->display_state != HMI_STATE_INVALID) return;
-    set_text(&r->text_value, unit_text(r, v.u8).c_str());
+    const std::string unit = unit_text(r, v.u8);
+    // A selector written through this record has already been stored: the
+    // unit text shown decides too.
+    if (v.u8 == r->value.u8 && r->display_state != HMI_STATE_INVALID && r->previous_text &&
+        unit == r->previous_text)
+      return;
+    set_text(&r->text_value, unit.c_str());
+    r->display_state = HMI_STATE_INVALID;
     hmi_show_value(r, &v);
     r->value = v;
     return;
