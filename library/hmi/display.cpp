@@ -343,6 +343,8 @@ QE_API void hmi_begin_property_batch(void) { batch().on = true; }
 
 QE_API void hmi_flush_property_batch(void) {
   Batch& b = batch();
+  b.on = false;
+  if (b.list.empty()) return;
   const int previous = qe_rs_name();
   std::vector<bool> sent(b.list.size(), false);
   for (size_t i = 0; i < b.list.size(); ++i) {
@@ -360,7 +362,6 @@ QE_API void hmi_flush_property_batch(void) {
   }
   if (previous >= 0 && previous != qe_rs_name()) qe__rs_change(previous);
   b.list.clear();
-  b.on = false;
 }
 
 }  // extern "C"
