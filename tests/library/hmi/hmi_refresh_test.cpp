@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
 #include "library/core/modules.h"
+#include "library/core/signals.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
 #include "tests/library/hmi/hmi_fixture.h"
@@ -30,7 +32,12 @@ class Refresh : public testing::Test {
                          "</memory>\n";
     std::string plant = "<memory name=\"Plant\">\n" + var("Level", "sint32", "100") + var("Other", "sint32", "1") +
                         "</memory>\n";
-    std::string xml = qe::test::project_xml("<model name=\"Variables\" class=\"Local\">\n<data>\n" + system + plant +
+    std::string ramp = "<generator name=\"Ramp\" type=\"ramp\">\n"
+                       "<variable name=\"Value\" type=\"sint32\" value=\"0\" min=\"0\" max=\"1000\"/>\n"
+                       "<variable name=\"Increment\" type=\"sint32\" value=\"1\"/>\n"
+                       "<variable name=\"Enable\" type=\"uint8\" value=\"1\"/>\n"
+                       "<variable name=\"Timing\" type=\"sint32\" value=\"100000\"/>\n</generator>\n";
+    std::string xml = qe::test::project_xml("<model name=\"Variables\" class=\"Local\">\n<data>\n" + system + plant + ramp +
                                             "</data>\n</model>\n");
     file_ = dir_.file("Refresh" + std::to_string(getpid()) + ".xml");
     ASSERT_TRUE(qe::test::write_file(file_, xml));
@@ -48,6 +55,7 @@ class Refresh : public testing::Test {
     qe::hmi::local_table().detach();
     qe_set_displayname("");
     qe_free_shared_memory(name);
+    qe_free_shared_memory((std::string(name) + ".G").c_str());
     project_.reset();
   }
 
@@ -118,6 +126,22 @@ TEST_F(Refresh, UnitSelectsTextAndConversion) {
   EXPECT_STREQ(v[1].previous_text, "212.0 F");
   hmi_refresh_pass();
   EXPECT_STREQ(v[0].previous_text, "F");
+}
+
+TEST_F(Refresh, RunningRampRisesPassByPass) {
+  hmi_window_entry* w = window({{"Ramp.Value", "$(x)"}});
+  data_node* v = w->variables;
+  hmi_generator_record* g = hmi_find_generator("Ramp.Value");
+  ASSERT_NE(g, nullptr);
+  int32_t last = -1;
+  for (uint32_t seconds : {1u, 2u, 3u}) {
+    g->start = qe_get_uticks() - seconds * 1000000u;  // as if it had run that long
+    hmi_refresh_pass();
+    ASSERT_NE(v->previous_text, nullptr);
+    const int32_t shown = std::atoi(v->previous_text);
+    EXPECT_GT(shown, last) << seconds;
+    last = shown;
+  }
 }
 
 TEST_F(Refresh, LookupFindsWindowVariables) {
