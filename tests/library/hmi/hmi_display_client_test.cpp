@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/Sarvint9.h"
+#include "library/connection/error_report.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/images/bitmap.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int32_t kTree = 0;
 constexpr int32_t kValue = 1, kRun = 2, kSlider = 3, kState = 4, kShow = 5, kReady = 6, kNope = 7, kName = 8,
-                  kInput = 9;
+                  kInput = 9, kPick = 10;
 
 std::string var(const char* name, const char* type, const char* value, const char* more = "") {
   return std::string("<variable name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\" " + more + "/>\n";
@@ -47,7 +48,7 @@ std::string project_text() {
                            "READY_TEXT", "NOPE_TEXT",  "NAME_TEXT",    "INPUT_FIELD"};
   for (int i = 0; i < 9; ++i)
     names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(i + 1) + "\"/>\n";
-  names += "</window>\n</names>\n";
+  names += "</window>\n<window name=\"GHOST\" id=\"5\">\n<define name=\"GHOST_TEXT\" id=\"1\"/>\n</window>\n</names>\n";
   std::string window =
       "<program>\n<window name=\"HMI_MAIN\">\n" +
       object("VALUE_TEXT", "<action cmd=\"TEXT\" variable=\"Plant.Level\" format=\"$(f.xx) bar\" access=\"R\"/>\n") +
@@ -60,6 +61,8 @@ std::string project_text() {
       object("NAME_TEXT", "<action cmd=\"TEXT\" variable=\"Plant.Name\" access=\"R\"/>\n") +
       object("INPUT_FIELD", "<action cmd=\"INPUT\" variable=\"Plant.Level\" window=\"HMI_MAIN\" "
                                     "object=\"INPUT_FIELD\" access=\"RW\"/>\n") +
+      "</window>\n<window name=\"GHOST\">\n" +
+      object("GHOST_TEXT", "<action cmd=\"TEXT\" variable=\"Plant.Level\" format=\"$(x)\" access=\"R\"/>\n") +
       "</window>\n</program>\n";
   return project_xml("<model name=\"Variables\" class=\"Local\">\n<data>\n" + data + "</data>\n</model>\n" + names +
                      window);
@@ -74,6 +77,8 @@ class HmiDisplay : public ::testing::Test {
     ASSERT_TRUE(ready.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
     ASSERT_GE(connect_as("hmidisplay"), 1);
+    // A missing object or tree is an API error: noted, not a dialog that waits.
+    qe_error_action(QE_ERROR_NOTE, nullptr);
     rsc_ = qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/HmiDisplay");
     ASSERT_GE(rsc_, 0);
     const std::string file = dir_.file("Display" + std::to_string(getpid()) + ".xml");
@@ -148,6 +153,29 @@ TEST_F(HmiDisplay, BindingDrawsTheObjects) {
   EXPECT_EQ(variable(kInput), nullptr);
   ASSERT_NE(variable(kReady), nullptr);
   EXPECT_TRUE(variable(kReady)->flags & HMI_VAR_FOLLOWER);
+}
+
+TEST_F(HmiDisplay, RangesFromTheObjects) {
+  data_node pick{};
+  pick.code = HMI_SLIDER;
+  pick.resource_id = -1;
+  pick.window_id = kTree;
+  pick.object_id = kPick;
+  EXPECT_EQ(HMI_RetrieveGUIProperties(&pick), 1);
+  EXPECT_EQ(pick.amin, 0);
+  EXPECT_EQ(pick.amax, 4);
+  EXPECT_EQ(pick.display_state, 2);
+  EXPECT_EQ(pick.access, static_cast<uint32_t>(HMI_ACCESS_READ | HMI_ACCESS_WRITE));
+
+  data_node missing = pick;
+  missing.object_id = 77;
+  EXPECT_EQ(HMI_RetrieveGUIProperties(&missing), 0);
+
+  // A window of the project whose tree the server does not have binds nothing.
+  hmi_window_entry* ghost = hmi_push_window(rsc_, 5, 0);
+  HMI_InitWindowVariables(ghost);
+  EXPECT_EQ(ghost->variable_count, 0);
+  EXPECT_EQ(ghost->variables, nullptr);
 }
 
 TEST_F(HmiDisplay, ChangesOfAnotherProcessAreShown) {
