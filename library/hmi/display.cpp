@@ -229,13 +229,12 @@ QE_API void hmi_show_value(data_node* r, const void* value8) {
   bool force = false;
   hmi_value v{};
   if (value8) std::memcpy(&v, value8, 8);
-  if (!value8 || r->type == HMI_STRING) {
-    if (r->type == HMI_STRING && r->display_state == HMI_STATE_INVALID) r->display_state = 0;
+  if (!value8) {
+    r->display_state = r->type == HMI_STRING && entry_state == HMI_STATE_INVALID ? 0 : entry_state;
+  } else if (r->type == HMI_STRING) {
+    if (r->display_state == HMI_STATE_INVALID) r->display_state = 0;
   } else if (r->type >= HMI_SINT8 && r->type <= HMI_DOUBLE) {
-    if (compare_values(r->type, v, r->value) == 0 && r->display_state != HMI_STATE_INVALID) {
-      if (quiet) r->display_state = entry_state;
-      return;
-    }
+    if (compare_values(r->type, v, r->value) == 0 && r->display_state != HMI_STATE_INVALID) return;
     r->display_state = state_of(r, v, &force);
   }
   if (!quiet && (r->display_state != entry_state || force)) hmi_draw_object(r, value8);

@@ -241,6 +241,9 @@ QE_API void hmi_variable_changed(data_node* r, const void* value8) {
       e.start = now;
       e.from = e.shown;
       e.target = v;
+      // The value stored below is the target: a step that lands on it at
+      // once (a late pass) must still be drawn.
+      r->display_state = HMI_STATE_INVALID;
       sort_entries();
       retargeted = true;
       break;

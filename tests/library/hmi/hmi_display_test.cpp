@@ -184,20 +184,23 @@ TEST_F(Display, TextReferences) {
     EXPECT_EQ(hmi_text_reference_id(nullptr, text), -1) << text;
 }
 
-// Runs the due steps until `done` or 30 s; the states drawn and their times.
+// Runs the due steps until `done` or 30 s; the states drawn, with the ticks
+// before and after the call that drew each: a step falls between them.
 struct Movement {
   std::vector<int32_t> states;
-  std::vector<uint32_t> times;
+  std::vector<uint32_t> before, after;
 };
 Movement follow(data_node* r, int32_t until) {
   Movement m;
   int32_t last = r->display_state;
   qe::test::poll_for([&] {
+    const uint32_t before = qe_get_uticks();
     HMI_DisplayVariables();
     if (r->display_state != last) {
       last = r->display_state;
       m.states.push_back(last);
-      m.times.push_back(qe_get_uticks());
+      m.before.push_back(before);
+      m.after.push_back(qe_get_uticks());
     }
     return last == until;
   });
@@ -227,9 +230,9 @@ TEST_F(Display, GaugeMovesOverItsDelay) {
   Movement m = follow(r, 80);
   ASSERT_FALSE(m.states.empty());
   EXPECT_EQ(m.states.back(), 80);
-  EXPECT_GE(m.times.back() - bound, 250000u);
+  EXPECT_GE(m.after.back() - bound, 250000u);
   for (size_t i = 1; i < m.states.size(); ++i) {
-    EXPECT_GE(m.times[i] - m.times[i - 1], 25000u) << i;
+    EXPECT_GE(m.after[i] - m.before[i - 1], 25000u) << i;
     EXPECT_GT(m.states[i], m.states[i - 1]) << i;
   }
   EXPECT_EQ(hmi_display_entries(nullptr)[0].next_update, 0u);
@@ -295,6 +298,24 @@ TEST_F(Display, ShortDelaysAndOvershoots) {
   EXPECT_EQ(hmi_display_step(e, &shown), 1);
   EXPECT_EQ(shown.s32, 50);
   EXPECT_EQ(e->from.s32, 50);
+}
+
+// A pass that comes after the whole delay lands on the target in one step,
+// which is the value already stored: it is drawn all the same.
+TEST_F(Display, LatePassDrawsTheTarget) {
+  owned_.push_back(gauge(50, 100000));
+  data_node* r = &owned_.back();
+  HMI_AddToDisplayList(r);
+  follow(r, 50);
+  ASSERT_EQ(r->display_state, 50);
+  hmi_value v = i64(80);
+  hmi_variable_changed(r, &v);
+  hmi_display_entry* e = hmi_display_entries(nullptr);
+  e->start -= 200000;
+  e->next_update -= 200000;
+  HMI_DisplayVariables();
+  EXPECT_EQ(r->display_state, 80);
+  EXPECT_EQ(e->next_update, 0u);
 }
 
 TEST_F(Display, CyclicPointerTakesTheShortWay) {
