@@ -12,6 +12,7 @@
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/resources/resources.h"
+#include "library/trace/proto_switch.h"
 #include "library/trace/trace.h"
 #include "library/vectors/vector.h"
 

@@ -1,6 +1,7 @@
 // The API protocol's record writer: all tasks of a display append records to
 // the one trace area under the display mutex.
 #include "library/trace/trace.h"
+#include "library/trace/proto_switch.h"
 
 #include <unistd.h>
 

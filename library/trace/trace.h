@@ -21,8 +21,6 @@ QE_BEGIN_DECLS
 /* Points the protocol switch at the task table's entry 0 (1) or clears it (0);
    1 when the switch is set afterwards. */
 QE_API int qe_enable_proto(int on);
-/* 1 while the protocol switch is pointed at the task table (qe_enable_proto (1)). */
-QE_API int qe_proto_enabled(void);
 /* Sets the protocol mask while the protocol is on and returns the old one; else 0. */
 QE_API int32_t qe_set_proto_mask(int32_t mask);
 /* The mask while the protocol is on, else 0. */
