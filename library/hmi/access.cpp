@@ -83,7 +83,17 @@ std::string expand_macros(const char* text) {
       if (dir) out += dir;
       p += 10;
     } else if (std::strncmp(p, "$(CURRENTWINDOW)", 16) == 0) {
-      p += 16;  // no HMI window is open while the window stack is not built
+      p += 16;
+      int32_t count = 0;
+      hmi_window_entry* stack = hmi_window_stack(&count);
+      if (count > 0) {
+        const hmi_window_entry& top = stack[count - 1];
+        int previous = qe_rs_name();
+        if (top.resource_id != previous) qe__rs_change(top.resource_id);
+        const char* name = XML_WindowIDToName(runtime().current_project, top.window_id);
+        if (name) out += name;
+        if (top.resource_id != previous && previous >= 0) qe__rs_change(previous);
+      }
     } else {
       out += *p++;
     }
@@ -111,9 +121,12 @@ QE_API data_node* hmi_lookup_variable(const char* name) {
   int32_t count = 0;
   data_node* gui = hmi_gui_records(&count);
   if (data_node* n = find_in(gui, count, bare.c_str())) return n;
-  // The open windows' variables come with the window stack; then the model
-  // nodes of the first loaded project of the current resource (the current
-  // project while none is loaded).
+  int32_t windows = 0;
+  hmi_window_entry* stack = hmi_window_stack(&windows);
+  for (int32_t w = windows - 1; w >= 0; --w)
+    if (data_node* n = find_in(stack[w].variables, stack[w].variable_count, bare.c_str())) return n;
+  // The model nodes of the first loaded project of the current resource (the
+  // current project while none is loaded).
   int32_t count_loaded = 0;
   hmi_resource_entry* projects = hmi_project_resources(&count_loaded);
   int rsc = qe_rs_name();

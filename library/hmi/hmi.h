@@ -504,6 +504,118 @@ QE_API int hmi_generator_write(const char* name, int32_t value);
 QE_API int HMI_SetGeneratorInfo(const char* name, const hmi_generator_info* info, int32_t mask);
 QE_API int HMI_GetGeneratorInfo(const char* name, hmi_generator_info* info, int32_t mask);
 
+
+/* ---- Value texts, formats and units ---- */
+
+/* A unit conversion named by a format text: shown = (value + offset_before) *
+   factor + offset_after. start and end: the unit placeholder's "$(" and the
+   character after its ")", as offsets in the format text (-1 without one). */
+typedef struct hmi_unit_scale {
+  double offset_before;
+  double factor;
+  double offset_after;
+  char unit[256];
+  int32_t start;
+  int32_t end;
+} hmi_unit_scale;
+
+/* The display text of an object action into out (1000 characters). */
+QE_API void hmi_format_value(data_node* record, const void* value8, char* out);
+/* 1 when the format names a Unit variable and its unit text was found. */
+QE_API int hmi_unit_scaling(const char* format, hmi_unit_scale* scale);
+/* The text as a number into the record's value (the caller writes it). */
+QE_API int HMI_SetVariableFromString(data_node* record, const char* text);
+/* Up to 8 hex digits ("0x" allowed); -1 for more or a bad digit. */
+QE_API int32_t hmi_parse_hex(const char* text);
+/* A date text by date code 1 to 5 (qe_free), or null. */
+QE_API char* hmi_format_date(int32_t value, int32_t code);
+/* The 40 placeholders: count, and each one's text and printf format. */
+QE_API int32_t hmi_placeholder_count(void);
+QE_API const char* hmi_placeholder(int32_t index, const char** printf_format);
+
+/* ---- Object display update ---- */
+
+/* Display states of a window variable. */
+#define HMI_STATE_INVALID (-12345678) /* must be drawn */
+#define HMI_STATE_SHOWN (-123456789)  /* the object already shows the value */
+/* Flags of window variables. */
+#define HMI_VAR_WRITE_BACK 0x200
+#define HMI_VAR_WHILE_PRESSED 0x400
+#define HMI_VAR_FOLLOWER 0x10000
+#define HMI_VAR_CYCLIC 0x40000
+
+QE_API void hmi_show_value(data_node* record, const void* value8);
+QE_API void hmi_draw_object(data_node* record, const void* value8);
+QE_API void hmi_set_object_text(int32_t window_id, int32_t object_id, const char* text);
+QE_API int32_t hmi_text_reference_id(hmi_project* project, const char* text);
+QE_API void VectorPropertyAnimate(int32_t resource_id, int32_t window_id, int32_t object_id, const char* name,
+                                  int32_t number, const char* text);
+QE_API void hmi_begin_property_batch(void);
+QE_API void hmi_flush_property_batch(void);
+
+/* ---- Delayed display ---- */
+
+typedef struct hmi_display_entry {
+  data_node* record;
+  uint32_t start;       /* microsecond tick the movement began */
+  uint32_t next_update; /* 0: finished */
+  hmi_value from;
+  hmi_value shown;
+  hmi_value target;
+  hmi_value lower_quarter;
+  hmi_value upper_quarter;
+} hmi_display_entry;
+
+QE_API void HMI_AddToDisplayList(data_node* record);
+QE_API void HMI_DisplayVariables(void);
+QE_API void hmi_variable_changed(data_node* record, const void* value8);
+QE_API int hmi_display_step(hmi_display_entry* entry, void* value8);
+QE_API void hmi_drop_display_entries(int32_t resource_id, int32_t window_id, int32_t object_id);
+QE_API int hmi_compare_display_entries(const void* a, const void* b);
+/* The process's list and its count. */
+QE_API hmi_display_entry* hmi_display_entries(int32_t* count);
+/* Smoothing time of a variable without one, and the time between two steps (microseconds). */
+QE_API void hmi_set_display_timing(int32_t gauge_delay, int32_t delay_interval);
+
+/* ---- Windows and window variables ---- */
+
+typedef struct hmi_embedded_task {
+  int32_t pid;
+  int32_t window_id;
+  int32_t object_id;
+  int32_t number;
+} hmi_embedded_task;
+
+/* An open HMI window. */
+typedef struct hmi_window_entry {
+  int32_t resource_id;
+  int32_t window_id;
+  intptr_t form_handle;
+  uint32_t flags;
+  hmi_window* project_window;
+  int32_t variable_count;
+  data_node* variables;
+  int32_t object_count;
+  void* objects; /* 80-byte object descriptions (qe_get_obj_desc_in) */
+  int32_t task_count;
+  hmi_embedded_task* tasks;
+} hmi_window_entry;
+
+/* The window stack, bottom first, and its count. */
+QE_API hmi_window_entry* hmi_window_stack(int32_t* count);
+/* Puts a cleared entry on top; null without memory. */
+QE_API hmi_window_entry* hmi_push_window(int32_t resource_id, int32_t window_id, intptr_t form_handle);
+/* Takes the top entry off: its variables, descriptions, tasks and display entries go. */
+QE_API void hmi_pop_window(void);
+/* The entry of the window in the current resource, or null. */
+QE_API hmi_window_entry* hmi_find_window(int32_t window_id);
+
+QE_API void HMI_InitWindowVariables(hmi_window_entry* entry);
+QE_API int HMI_RetrieveGUIProperties(data_node* record);
+QE_API void hmi_mark_followers(data_node* variables, int32_t count);
+QE_API void hmi_refresh_pass(void);
+QE_API int hmi_value_changed(const data_node* record, const void* value8);
+
 QE_END_DECLS
 
 #endif

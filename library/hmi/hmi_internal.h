@@ -20,6 +20,10 @@ struct Runtime {
   int32_t error_guard = 0;
   // The configuration project of remembered variables; written in flat mode.
   hmi_project* config_project = nullptr;
+  // Smoothing time of a display without a delay of its own, and the time
+  // between two of its steps (microseconds).
+  int32_t gauge_delay = 250000;
+  int32_t delay_interval = 25000;
 };
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;
@@ -67,6 +71,22 @@ template <typename T>
 
 // Frees the texts a node owns (not the node).
 void free_node_texts(data_node* node);
+// Gives a copied node its own copies of the texts it points at.
+void copy_node_texts(data_node* node);
+
+// The runtime's date format texts, by date code 1 to 5.
+const char* date_format(int code);
+
+// Values by type code: a number (double), int32 (low bits; reals toward zero,
+// saturated), and comparison (-1, 0, 1; 0 for types that are no numbers).
+double value_to_double(int32_t type, const hmi_value& v);
+int32_t value_to_int32(int32_t type, const hmi_value& v);
+int compare_values(int32_t type, const hmi_value& a, const hmi_value& b);
+bool value_is_zero(int32_t type, const hmi_value& v);
+// The colour a state shows by the record's toggle and its two colours.
+int32_t state_colour(const data_node* record, int32_t state);
+// A double into the type, integers truncated toward zero and wrapped to the width.
+hmi_value value_from_double(int32_t type, double d);
 
 // ---- scanner helpers ----
 // The content of the element whose tag starts at text (see the reader).

@@ -46,6 +46,12 @@ void free_node_texts(data_node* n) {
     if (p) qe_free(p);
 }
 
+void copy_node_texts(data_node* n) {
+  for (char** field : {&n->name, &n->animate, &n->attributes, &n->text_value, &n->previous_text, &n->password,
+                       &n->description, &n->from})
+    *field = dup_text(*field);
+}
+
 }  // namespace qe::hmi
 
 namespace {

@@ -15,8 +15,10 @@ extern "C" {
 // The current date or time in a language's format; the length.
 QE_API int hmi_date_text(char* output, const char* format, int64_t time_value);
 QE_API int hmi_time_text(char* output, const char* format);
-// The runtime's display update of a record (does nothing yet).
-QE_API void hmi_show_value(data_node* record);
-// Properties of a record from its bound object; 0 (none known yet).
-QE_API int HMI_RetrieveGUIProperties(data_node* record);
+// Runs the actions of an object (does nothing yet); the count run.
+QE_API int XML_do_VariableAction(data_node* actions, int32_t count);
+// Ends the programs started inside a window or one of its objects (does nothing yet).
+QE_API void hmi_kill_embedded_tasks(int32_t window_id, int32_t object_id);
+// Runs program actions; 0 (none run yet).
+QE_API int run_program_actions(int32_t count, program_action* actions, int32_t* window_id);
 }

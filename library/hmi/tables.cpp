@@ -323,9 +323,7 @@ QE_API void HMI_SetVariableList(const data_node* records, int32_t count) {
   list.clear();
   for (int32_t i = 0; records && i < count; ++i) {
     data_node n = records[i];
-    for (char** field : {&n.name, &n.animate, &n.attributes, &n.text_value, &n.previous_text, &n.password,
-                         &n.description, &n.from})
-      *field = dup_text(*field);
+    copy_node_texts(&n);
     list.push_back(n);
   }
 }

@@ -7,7 +7,7 @@
 #include "library/core/heap.h"
 #include "library/core/signals.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
+#include "library/objects/objects.h"
 #include "library/resources/resources.h"
 #include "library/trace/debug_channel.h"
 #include "library/trace/trace.h"
@@ -185,7 +185,20 @@ QE_API int HMI_VariablePutValue(data_node* r, const void* value8) {
   if (runtime().debug_word & 1) qe_dll_printf("%ld: %s\n", static_cast<long>(qe_get_ticks()), line.c_str() + 1);
   int result = 0;
   switch (klass(r)) {
-    case HMI_CLASS_UNIT:  // window variables that convert by this unit come with the windows
+    case HMI_CLASS_UNIT:
+      // Window variables shown through this unit are shown again.
+      if (r->name) {
+        int32_t count = 0;
+        hmi_window_entry* stack = hmi_window_stack(&count);
+        for (int32_t w = 0; w < count; ++w)
+          for (int32_t i = 0; stack[w].variables && i < stack[w].variable_count; ++i) {
+            data_node& v = stack[w].variables[i];
+            if (!v.attributes || !std::strstr(v.attributes, r->name)) continue;
+            v.value = hmi_value{};
+            v.display_state = kStateInvalid;
+          }
+      }
+      [[fallthrough]];
     case HMI_CLASS_LOCAL:
     case HMI_CLASS_SYSTEM: {
       hmi_table_entry* e = hmi_find_local_entry(r);
@@ -206,7 +219,7 @@ QE_API int HMI_VariablePutValue(data_node* r, const void* value8) {
   }
   if (result == 0) {
     if (r->object_id == runtime().handled_object || r == runtime().action_target) r->display_state = kStateShown;
-    hmi_show_value(r);
+    hmi_show_value(r, value8);
   }
   qe_write_protoA("\x9dreturn = %d", result);
   return result;

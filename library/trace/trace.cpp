@@ -1,6 +1,7 @@
 // The API protocol's record writer: all tasks of a display append records to
 // the one trace area under the display mutex.
 #include "library/trace/trace.h"
+#include "library/trace/proto_switch.h"
 
 #include <unistd.h>
 
@@ -541,6 +542,12 @@ QE_API int qe_enable_proto(int on) {
   State& s = state();
   std::lock_guard guard(s.mutex);
   s.switch_byte = on == 1 && s.table ? s.table + kEntryProtoSwitch : nullptr;
+  return s.switch_byte != nullptr;
+}
+
+QE_API int qe_proto_enabled(void) {
+  State& s = state();
+  std::lock_guard guard(s.mutex);
   return s.switch_byte != nullptr;
 }
 
