@@ -263,7 +263,7 @@ void read_long_text(const Answer& a) {
     client_store(a.task, a.s[7], int32_t(link_get_u32()));
   }
   const int32_t n = int32_t(link_get_u32());
-  const long at = 32 + 2 * s5;
+  const long at = 32 + s5;  // behind the mark bytes, as the library reads it
   const bool fits = area && at + 2 <= size;
   if (n == -1) {
     text16_into(fits ? area + at : nullptr, size - at);

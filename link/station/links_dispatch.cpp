@@ -25,6 +25,7 @@
 #include "link/station/links_proxy.h"
 #include "link/station/links_pump.h"
 #include "link/station/links_station.h"
+#include "link/station/standin_links_resources.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {
@@ -51,8 +52,13 @@ void debug_line(int32_t command) {
                           ? command_name_table[size_t(command)]
                           : "";
   const int32_t rsc = table && t > 0 && t < qe_get_max_tasks() ? table[t].current_resource : -1;
+  std::string rsc_name = "none";
+  if (const char16_t* n = rsc >= 0 ? links_rs_name(rsc) : nullptr) {
+    rsc_name.clear();
+    for (; *n; ++n) rsc_name += *n < 0x100 ? char(*n) : '?';
+  }
   links_log("%ld: %s(%d)(0x%x) %s() rsc:%ld,%s", long(qe_get_ticks() - links_station().start_ms), name.c_str(), int(t),
-            unsigned(pid), cname, long(rsc), rsc >= 0 ? "loaded" : "none");
+            unsigned(pid), cname, long(rsc), rsc_name.c_str());
 }
 
 // One int16 field, the call, its result: 5, 14, 21, 54, 57, 153.

@@ -384,12 +384,13 @@ TEST_F(LinkcBulk, FileListsLandInTheAreaOrInSharedMemory) {
 }
 
 TEST_F(LinkcBulk, LongTextsGoBehindTheBytesOrIntoSharedMemory) {
-  // n = -1: the text follows the s5 bytes copied to area+32.
+  // n = -1: the text follows the s5 bytes copied to area+32, where the
+  // library looks for it.
   station(101, cat({i32(0), Bytes{'a', 'b', 'c', 'd'}, i32(11), i32(12), i32(uint32_t(-1)), units(u"xy")}));
   EXPECT_EQ(forward(101, {1, 2, 2, 0, 0, 4, pseudo(1000), pseudo(1004)}), 0);
   EXPECT_EQ(sent(), cat({i32(101), {1, 0, 2, 0}, i32(2), i32(4)}));
   EXPECT_EQ(std::string(area() + 32, 4), "abcd");
-  EXPECT_EQ(Bytes(area() + 40, area() + 46), units(u"xy"));
+  EXPECT_EQ(Bytes(area() + 36, area() + 42), units(u"xy"));
   EXPECT_EQ(word(1000), 11);
   EXPECT_EQ(word(1004), 12);
 
