@@ -162,7 +162,8 @@ std::vector<ShapeElement> shape_elements(int32_t n) {
         if (c == 0) break;
         e.text += c;
       }
-    if (links().swap) links_swap32(e.bytes + 8, 1);
+    // A text word only says that a text follows; the other words are values.
+    if (links().swap) links_swap32(e.bytes + ((kind == 6 || kind == 10) ? 8 : 4), (kind == 6 || kind == 10) ? 1 : 2);
     if (long(out.size()) < kShapeElements) out.push_back(std::move(e));
   }
   return out;
