@@ -122,6 +122,10 @@ class QeLinkPair : public QeLinkCProgram {
     ASSERT_TRUE(objectserver_.open(display_));
   }
   void TearDown() override {
+    for (pid_t p : clients_) {
+      ::kill(p, SIGKILL);
+      qe::test::wait_child(p, 5000);
+    }
     if (links_ > 0 && ::kill(links_, 0) == 0) {
       ::kill(links_, SIGKILL);
       qe::test::wait_child(links_, 5000);
@@ -214,6 +218,9 @@ TEST_F(QeLinkPair, KillTaskAtTheProxyEndsBothEnds) {
   const int32_t proxy = proxy_of(c);
   ASSERT_GT(proxy, 0);
   ASSERT_TRUE(queue_event(station_, proxy, KILL_TASK, 0));
+  // QeLinkC ends its local clients with its session.
+  EXPECT_NE(qe::test::wait_child(c, kSafetyMs), -1);
+  clients_.clear();
   EXPECT_EQ(links_status(), 0) << slurp(links_log_);
   EXPECT_NE(slurp(links_log_).find("software shutdown (0x1000d9)"), std::string::npos) << slurp(links_log_);
   EXPECT_EQ(status_of(linkc_), 0) << slurp(log());

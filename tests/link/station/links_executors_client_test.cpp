@@ -258,6 +258,7 @@ TEST_F(StationExecutors, ElementsGoToTheServerPieceByPiece) {
     const char* what;
     std::vector<Bytes> send;
     std::vector<std::string> requests;
+    bool acknowledged = false;  // the bulk records' acknowledgement byte comes back
   } cases[] = {
       {"73 inline", {records(kClientPid, {record(73, {le32(1), le32(2), le32(2), le32(5), le32(0x102), le32(1)}), two})},
        {"73 1 2 @ 2 5 258 e:29,hi e:1,"}},
@@ -266,15 +267,20 @@ TEST_F(StationExecutors, ElementsGoToTheServerPieceByPiece) {
       {"73 as bulk",
        {records(kClientPid, {record(73, {le32(1), le32(2), le32(3), le32(5), le32(2), le32(0)})}), bulk(73, 2, 1, two),
         bulk(73, 1, 0, element(1, 7, 8))},
-       {"73 1 2 @ 2 5 2 e:29,hi e:1,", "73 1 2 @ 1 7 2 e:1,"}},
+       {"73 1 2 @ 2 5 2 e:29,hi e:1,", "73 1 2 @ 1 7 2 e:1,"},
+       true},
       {"9 in three pieces",
        {records(kClientPid, {record(9, {le32(1), le32(2), le32(4)})}), bulk(9, 2, 1, two),
         bulk(9, 1, 1, element(1, 7, 8)), bulk(9, 1, 0, element(1, 9, 9))},
-       {"9 1 2 @ 2 e:29,hi e:1,", "73 1 2 @ 1 2 3 e:1,", "73 1 2 @ 1 3 3 e:1,"}},
+       {"9 1 2 @ 2 e:29,hi e:1,", "73 1 2 @ 1 2 3 e:1,", "73 1 2 @ 1 3 3 e:1,"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const Bytes& b : c.send) give(s_, b);
+    if (c.acknowledged) {
+      EXPECT_EQ(take(s_, 1), Bytes{0});
+    }
     give(s_, records(kClientPid, {record(4)}));
     const Answer a = next_answer(s_);
     EXPECT_EQ(a.command, 4);
