@@ -277,7 +277,10 @@ void read_long_text(const Answer& a) {
       std::memcpy(&u, &text[i], 2);
       if (u == 13) u = 10, std::memcpy(&text[i], &u, 2);
     }
-    publish("qe_ltext", text, 200);
+    // The client reads it from its own task's object.
+    char name[32];
+    std::snprintf(name, sizeof name, "qe_ltext%ld", long(a.task));
+    publish(name, text, 200);
   }
 }
 

@@ -109,12 +109,14 @@ void after_answer(int32_t command) {
       qe_shared_memory_close(name.c_str());
     }
   } else if (command == 101) {
-    if (void* m = qe_shared_memory_open("qe_ltext")) {
+    // The server leaves a long text in the proxy's own "qe_ltext<task>".
+    const std::string name = "qe_ltext" + std::to_string(qe_get_task_table_id());
+    if (void* m = qe_shared_memory_open(name.c_str())) {
       const long units = l.result > 0 ? l.result : 0;
-      const long room = long(display_module_size("qe_ltext"));
+      const long room = long(display_module_size(name.c_str()));
       links_send_bulk(m, std::min(units * 2, room), 0);
-      qe_shared_memory_close("qe_ltext");
-      qe_free_shared_memory("qe_ltext");
+      qe_shared_memory_close(name.c_str());
+      qe_free_shared_memory(name.c_str());
     }
   }
 }

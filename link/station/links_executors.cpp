@@ -2,7 +2,9 @@
 // the request slots themselves.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "library/core/modules.h"
 #include "library/events/events.h"
 #include "library/objects/objects.h"
 #include "library/transport/api_area.h"
@@ -96,7 +98,7 @@ int get_lmarken() {
 
 int set_lmarken() {
   const int32_t s0 = field16(), s1 = field16(), s3 = field16(), s4 = field16();
-  const long n = std::clamp<long>(2L * s4, 0, links().in.left());
+  const long n = std::clamp<long>(s4, 0, links().in.left());  // s4 mark bytes
   std::vector<uint8_t> data(static_cast<size_t>(n));
   links_get_bytes(data.data(), n);
   qe_flush();
@@ -118,8 +120,10 @@ int get_ltext() {
   qe_flush();
   s5 = int32_t(std::clamp<long>(s5, 0, slot_room(kLtextSlot)));  // marks never reach past the area
   links().result = compose(101, {s0, s1, s2, 0, return_slot(8), s5, return_slot(6), return_slot(7)});
-  const std::vector<uint8_t> values =
-      links_ltext_answer(s2, s5, links().result, static_cast<const uint8_t*>(_qe_return_data_ptr(0)), return_room(0));
+  const std::string long_name = "qe_ltext" + std::to_string(qe_get_task_table_id());
+  const bool long_text = display_module_size(long_name.c_str()) > 0;
+  const std::vector<uint8_t> values = links_ltext_answer(
+      s2, s5, links().result, static_cast<const uint8_t*>(_qe_return_data_ptr(0)), return_room(0), long_text);
   answer_put_bytes(values.data(), long(values.size()));
   return 0;
 }
@@ -408,7 +412,8 @@ int write_message() {
 
 }  // namespace
 
-std::vector<uint8_t> links_ltext_answer(int32_t kind, int32_t marks, int32_t result, const uint8_t* area, long room) {
+std::vector<uint8_t> links_ltext_answer(int32_t kind, int32_t marks, int32_t result, const uint8_t* area, long room,
+                                        bool long_text) {
   std::vector<uint8_t> b;
   if (!area) room = 0;
   auto put32 = [&](int32_t v) {
@@ -427,11 +432,12 @@ std::vector<uint8_t> links_ltext_answer(int32_t kind, int32_t marks, int32_t res
     put32(word(4L * kLtextSlot - 8));
     put32(word(4L * kLtextSlot - 4));
   }
-  // The server puts the text behind the marks, or into "qe_ltext" when it
-  // does not fit there (an empty first unit): -1 and the text inline, or
-  // its length and the chunk frames after the answer.
+  // The server puts the text behind the marks, or into the task's
+  // "qe_ltext<task>" when it does not fit there (an empty first unit): -1
+  // and the text inline, or its length and the chunk frames after the
+  // answer. Without that object no chunk frames follow: 0.
   const bool inline_text = result > 0 && result != kFailure && text_at + 2 <= room && (area[text_at] | area[text_at + 1]);
-  if (result <= 0 || result == kFailure) {
+  if (result <= 0 || result == kFailure || (!inline_text && !long_text)) {
     put32(0);
   } else if (!inline_text) {
     put32(result);

@@ -394,17 +394,19 @@ TEST_F(LinkcBulk, LongTextsGoBehindTheBytesOrIntoSharedMemory) {
   EXPECT_EQ(word(1000), 11);
   EXPECT_EQ(word(1004), 12);
 
-  // n > 0: an empty text in the area, the data in "qe_ltext" with CR as LF.
+  // n > 0: an empty text in the area, the data in the client's
+  // "qe_ltext<task>" with CR as LF.
   std::memset(area() + 32, 'z', 4);
   station(101, cat({i32(0), i32(3), i32(216), i32(0), units(u"a\rb", false)}));
   EXPECT_EQ(forward(101, {1, 2, 0, 0, 0, 0}), 0);
   sent();
   EXPECT_EQ(Bytes(area() + 32, area() + 34), Bytes(2, 0));
-  const auto* shared = static_cast<const uint8_t*>(qe_shared_memory_open("qe_ltext"));
+  const std::string name = "qe_ltext" + std::to_string(slot);
+  const auto* shared = static_cast<const uint8_t*>(qe_shared_memory_open(name.c_str()));
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(Bytes(shared, shared + 6), units(u"a\nb", false));
-  qe_shared_memory_close("qe_ltext");
-  qe_free_shared_memory("qe_ltext");
+  qe_shared_memory_close(name.c_str());
+  qe_free_shared_memory(name.c_str());
 }
 
 TEST_F(LinkcBulk, AServerErrorAtTheStationGivesTheClientAFreshErrorRecord) {

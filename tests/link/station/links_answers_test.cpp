@@ -123,7 +123,8 @@ TEST_F(StationAnswers, LongTextsLandWhereTheLibraryReadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::memset(area(), 0xee, 200);
-    const Bytes values = links_ltext_answer(c.kind, c.marks, c.result, c.reply.area.data(), long(c.reply.area.size()));
+    const Bytes values =
+        links_ltext_answer(c.kind, c.marks, c.result, c.reply.area.data(), long(c.reply.area.size()), false);
     station(101, cat({i32(uint32_t(c.result)), values}));
     EXPECT_EQ(forward(101, {1, 2, c.kind, 0, 0, c.marks, pseudo(300), pseudo(304)}), c.result);
     EXPECT_EQ(Bytes(area() + 32, area() + 32 + c.marks), c.marks_here);
@@ -136,28 +137,31 @@ TEST_F(StationAnswers, LongTextsLandWhereTheLibraryReadsThem) {
 }
 
 // A text too long for the area: its length in the answer, the units as
-// chunk frames into "qe_ltext", an empty text in the area.
+// chunk frames into the client's "qe_ltext<task>", an empty text in the area.
 TEST_F(StationAnswers, ALongTextTravelsAsChunkFrames) {
-  const Bytes values = links_ltext_answer(0, 0, 3, Reply().area.data(), 400);
+  EXPECT_EQ(links_ltext_answer(0, 0, 3, Reply().area.data(), 400, false), i32(0))
+      << "without the server's object no chunk frames follow";
+  const Bytes values = links_ltext_answer(0, 0, 3, Reply().area.data(), 400, true);
   EXPECT_EQ(values, i32(3));
   station(101, cat({i32(3), values}));
   station(216, cat({i32(0), units(u"a\rb", false)}));
   std::memset(area() + 32, 'z', 2);
   EXPECT_EQ(forward(101, {1, 2, 0, 0, 0, 0, 0, 0}), 3);
   EXPECT_EQ(Bytes(area() + 32, area() + 34), Bytes(2, 0));
-  const auto* shared = static_cast<const uint8_t*>(qe_shared_memory_open("qe_ltext"));
+  const std::string name = "qe_ltext" + std::to_string(slot_);
+  const auto* shared = static_cast<const uint8_t*>(qe_shared_memory_open(name.c_str()));
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(Bytes(shared, shared + 6), units(u"a\nb", false));
-  qe_shared_memory_close("qe_ltext");
-  qe_free_shared_memory("qe_ltext");
+  qe_shared_memory_close(name.c_str());
+  qe_free_shared_memory(name.c_str());
 }
 
 // A mark count past the reply area still answers exactly that many bytes:
 // the object server reads its fields behind them.
 TEST_F(StationAnswers, MarksPastTheReplyAreaAreZeros) {
-  const Bytes values = links_ltext_answer(2, 8, 0, Reply().at(32, {5, 5, 5, 5}).area.data(), 36);
+  const Bytes values = links_ltext_answer(2, 8, 0, Reply().at(32, {5, 5, 5, 5}).area.data(), 36, false);
   EXPECT_EQ(values, cat({Bytes{5, 5, 5, 5, 0, 0, 0, 0}, i32(0), i32(0), i32(0)}));
-  EXPECT_EQ(links_ltext_answer(2, 4, -1, nullptr, 0), cat({Bytes(4, 0), i32(0), i32(0), i32(0)}));
+  EXPECT_EQ(links_ltext_answer(2, 4, -1, nullptr, 0, false), cat({Bytes(4, 0), i32(0), i32(0), i32(0)}));
 }
 
 TEST_F(StationAnswers, MessagesComeWithTheirWriter) {

@@ -128,6 +128,53 @@ int32_t record_obj_typs(Call& c) {
   return n;
 }
 
+int32_t record_get_marks(Call& c) {
+  note(args_of(c));
+  const int32_t n = c.arg[4];
+  if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[2], size_t(std::max(n, 1)))))
+    for (int32_t i = 0; i < n; ++i) p[i] = uint8_t(i + 1);
+  return n;
+}
+
+int32_t record_set_marks(Call& c) {
+  std::string line = args_of(c) + " m:";
+  const int32_t n = c.arg[4];
+  if (const auto* p = static_cast<const uint8_t*>(c.resolve(c.arg[2], size_t(std::max(n, 1)))))
+    for (int32_t i = 0; i < n; ++i) line += (i ? "," : "") + std::to_string(p[i]);
+  note(line);
+  return 0;
+}
+
+// Tree 1: marks 1, 2, 3.., the values 7 and 9 and "hi" behind the marks;
+// another tree: "long" in the task's own long-text object.
+int32_t record_ltext(Call& c) {
+  note(args_of(c));
+  (void)c.reply(c.arg[6], 7);
+  (void)c.reply(c.arg[7], 9);
+  const int32_t marks = std::max(c.arg[5], 0);
+  if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[4], size_t(marks) + 6))) {
+    for (int32_t i = 0; i < marks; ++i) p[i] = uint8_t(i + 1);
+    if (c.arg[0] == 1) {
+      std::memcpy(p + marks, u"hi", 6);
+      return 2;
+    }
+    std::memset(p + marks, 0, 2);
+  }
+  const std::string name = "qe_ltext" + std::to_string(c.task);
+  if (auto* m = static_cast<char16_t*>(qe_create_shared_memory(name.c_str(), 400, 0))) {
+    std::memcpy(m, u"long", 10);
+    qe_shared_memory_close(name.c_str());
+  }
+  return 4;
+}
+
+int32_t record_bitmap(Call& c) {
+  note(args_of(c));
+  if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[3], 54)))
+    for (int i = 0; i < 54; ++i) p[i] = uint8_t(100 + i);
+  return 54;
+}
+
 QE_CHILD(recording_station_server) {
   g_record_path = std::getenv("QE_TEST_RECORD");
   test::run_fixture_server([] {
@@ -136,6 +183,10 @@ QE_CHILD(recording_station_server) {
     set_command_handler(68, record_font_size);
     set_command_handler(82, record_move_box);
     set_command_handler(180, record_obj_typs);
+    set_command_handler(18, record_get_marks);
+    set_command_handler(98, record_set_marks);
+    set_command_handler(101, record_ltext);
+    set_command_handler(27, record_bitmap);
   });
 }
 
@@ -178,7 +229,10 @@ class StationExecutors : public ::testing::Test {
     read_request(s_);
     give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(kAnsweredTasks)}));
     give(s_, records(kClientPid, {record(173, {text8("client"), le32(kClientPid), le32(0xFFFFFFFF)})}));
-    ASSERT_EQ(next_answer(s_).command, 173) << test::slurp(log_);
+    const Answer registered = next_answer(s_);
+    ASSERT_EQ(registered.command, 173) << test::slurp(log_);
+    ASSERT_EQ(registered.values.size(), 4u);
+    proxy_ = int32_t(get32(registered.values.data()));
   }
   void TearDown() override {
     if (s_ >= 0) {
@@ -208,6 +262,7 @@ class StationExecutors : public ::testing::Test {
   AreaView area_;
   Port port_;
   int s_ = -1;
+  int32_t proxy_ = -1;
   size_t seen_ = 0;
 };
 
@@ -222,32 +277,54 @@ Bytes int16s(std::initializer_list<int16_t> v) {
   return b;
 }
 
-TEST_F(StationExecutors, AnsweredRequestsCarryTheirSlotsAndTheirReturnData) {
+TEST_F(StationExecutors, RequestsCarryTheirSlotsAndAnswersTheirReturnData) {
+  const Bytes pattern54 = [] {
+    Bytes b(54);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(100 + i);
+    return b;
+  }();
   struct Case {
     const char* what;
     Bytes rec;
     std::string request;  // as the server saw it
-    Bytes answer;  // result and values
+    std::vector<Answer> answers;  // before the answer to 4 behind the record
   } cases[] = {
-      {"font size", record(68, {Bytes{12}, Bytes{0xFF}, Bytes{0}}), "68 12 -1 @ @ 0", cat({le32(5), le32(11), le32(22)})},
+      {"font size", record(68, {Bytes{12}, Bytes{0xFF}, Bytes{0}}), "68 12 -1 @ @ 0",
+       {{68, cat({le32(5), le32(11), le32(22)})}}},
       {"font size with its table", record(68, {Bytes{12}, Bytes{3}, Bytes{1}}), "68 12 3 @ @ @",
-       cat({le32(5), font_table()})},
+       {{68, cat({le32(5), font_table()})}}},
       {"move box", record(82, {le32(0), le32(1), le32(2), le32(3), le32(4), le32(5), le32(6), le32(7), le32(8)}),
-       "82 1 2 3 4 5 6 7 8 @ @ 0 0 0", cat({le32(1), le32(101), le32(102)})},
+       "82 1 2 3 4 5 6 7 8 @ @ 0 0 0", {{82, cat({le32(1), le32(101), le32(102)})}}},
       {"move shape with texts",
        record(82, {le32(2), le32(5), le32(6), le32(7), le32(8), element(6, 1, 0), text8("ab"), element(1, 3, 4)}),
-       "82 0 0 0 0 5 6 7 8 @ @ 0 @ 2 e:6,ab e:1,", cat({le32(1), le32(101), le32(102)})},
+       "82 0 0 0 0 5 6 7 8 @ @ 0 @ 2 e:6,ab e:1,", {{82, cat({le32(1), le32(101), le32(102)})}}},
       {"object types", record(180, {le32(3), le32(0), le32(4)}), "180 3 @ @ 0 4",
-       cat({le32(3), int16s({1, 2, 3}), int16s({10, 20, 30})})},
+       {{180, cat({le32(3), int16s({1, 2, 3}), int16s({10, 20, 30})})}}},
+      {"marks read", record(18, {le16(1), le16(2), le16(0), le16(4)}), "18 1 2 @ 0 4",
+       {{18, cat({le32(4), Bytes{1, 2, 3, 4}})}}},
+      {"marks set", record(98, {le16(1), le16(2), le16(0), le16(3), Bytes{7, 8, 9}}), "98 1 2 @ 0 3 m:7,8,9", {}},
+      {"long text, marks and values inline", record(101, {le16(1), le16(0), le32(2), le32(3)}), "101 1 0 2 0 @ 3 @ @",
+       {{101, cat({le32(2), Bytes{1, 2, 3}, le32(7), le32(9), le32(0xFFFFFFFF), units(u"hi")})}}},
+      {"long text as chunk frames", record(101, {le16(2), le16(0), le32(0)}), "101 2 0 0 0 @ 0 @ @",
+       {{101, cat({le32(4), le32(4)})}, {216, cat({le32(0), Bytes{'l', 0, 'o', 0, 'n', 0, 'g', 0}})}}},
+      {"bitmap of 54 bytes", record(27, {le32(1), le32(2), le32(1), le32(0)}), "27 1 2 1 @",
+       {{27, le32(54)}, {216, cat({le32(0), pattern54})}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    give(s_, records(kClientPid, {c.rec}));
-    const Answer a = next_answer(s_);
-    EXPECT_EQ(a.command, get32(c.rec.data()));
-    EXPECT_EQ(a.values, c.answer);
+    give(s_, records(kClientPid, {c.rec, record(4)}));
+    std::vector<Answer> got;
+    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    ASSERT_EQ(got.size(), c.answers.size()) << test::slurp(log_);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].command, c.answers[i].command);
+      EXPECT_EQ(got[i].values, c.answers[i].values);
+    }
     EXPECT_EQ(recorded(), std::vector<std::string>{c.request}) << test::slurp(log_);
   }
+  // The long text's object is gone once it travelled.
+  const std::string name = "qe_ltext" + std::to_string(proxy_);
+  EXPECT_EQ(qe_shared_memory_open(name.c_str()), nullptr);
 }
 
 // Elements inline or as bulk records, each piece handed to the server as it
