@@ -31,13 +31,14 @@ constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
 constexpr int32_t kTaskIndexShift = 24;
 
 // Runs a request whose slots may point at data in the request's own area:
-// `data` goes from slot 8 on, and slot values of -8 stand for its address.
+// `data` goes from slot 8 on, and a slot value -k (2 <= k < 100) stands for
+// the address of slot k.
 int32_t raw_request(int32_t command, std::vector<int32_t> slots, const std::string& data = "") {
   qe_flush();
   _qe_set_cmds_mode(command);
   if (!data.empty()) std::memcpy(_qe_modul_data_ptr(8), data.data(), data.size());
   for (size_t k = 0; k < slots.size(); ++k)
-    _qe_set_modul_data(int(k), slots[k] < -1 ? _qe_server_data(-slots[k]) : slots[k]);
+    _qe_set_modul_data(int(k), slots[k] <= -2 && slots[k] > -100 ? _qe_server_data(-slots[k]) : slots[k]);
   return qe_work_modul(int32_t(slots.size()));
 }
 

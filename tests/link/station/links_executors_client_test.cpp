@@ -65,12 +65,13 @@ std::string g_record_path;
 
 void note(const std::string& line) { std::ofstream(g_record_path, std::ios::app) << line << "\n"; }
 
-// The request's arguments: "@" for an address inside the task's area.
-std::string args_of(const Call& c) {
+// The request's arguments: "@" for an address inside the task's area, and
+// for any pointer in slot `pointer`.
+std::string args_of(const Call& c, int pointer = -1) {
   std::string s = std::to_string(c.command);
   for (int k = 0; k < c.count; ++k) {
     const int32_t a = c.arg[k];
-    s += " " + (a != 0 && c.resolve(a, 4) ? std::string("@") : std::to_string(a));
+    s += " " + (a != 0 && (k == pointer || c.resolve(a, 4)) ? std::string("@") : std::to_string(a));
   }
   return s;
 }
@@ -81,9 +82,10 @@ std::string element_note(const StreamElement& e) {
   return " e:" + std::to_string(e.e.code & 0x3f) + "," + t + e.name;
 }
 
+// The element array of slot 2 goes by the client's own pointer: "@" for any.
 int32_t record_elements(Call& c) {
   std::vector<StreamElement> in;
-  std::string line = args_of(c);
+  std::string line = args_of(c, 2);
   if (c.arg[2] != 0 && c.arg[3] > 0)
     (void)receive_chunked_phase(true, [&](const uint8_t* chunk, int32_t items, size_t room) {
       return items >= 0 && parse_element_chunk(chunk, items, room, false, &in);
