@@ -107,6 +107,10 @@ struct Side {
 inline bool start_client(Side* side, const std::string& display, int calls, const std::vector<std::string>& more = {}) {
   int go[2], report[2];
   if (pipe(go) != 0 || pipe(report) != 0) return false;
+  // The ends kept here stay out of later clients: a client whose go pipe
+  // another one holds open would never see its end.
+  fcntl(go[1], F_SETFD, FD_CLOEXEC);
+  fcntl(report[0], F_SETFD, FD_CLOEXEC);
   const std::string saved = std::getenv("QEDISPLAY") ? std::getenv("QEDISPLAY") : "";
   setenv("QEDISPLAY", display.c_str(), 1);
   std::vector<std::string> args{"/proc/self/exe", "--client", std::to_string(calls), std::to_string(go[0]),

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "bench/link_bench.h"
-#include "library/objects/windows.h"
 #include "library/transport/transport.h"
 #include "tools/demo/private_session.h"
 
@@ -25,9 +24,11 @@ constexpr int kWarmUp = 200;
 constexpr int kQueuedPerRound = 5000;
 constexpr int32_t kGetScreenSize = 62;
 constexpr int32_t kChangeLanguage = 153;
+constexpr int32_t kIsTask = 220;
 
 void get_screen_size() { _qe_set_fkt(kGetScreenSize, 2, intptr_t{_qe_server_data(0)}, intptr_t{_qe_server_data(1)}); }
-void is_task() { qe_is_task(int32_t(getpid())); }
+// The command itself: the library's qe_is_task looks at the local table only.
+void is_task() { _qe_set_fkt(kIsTask, 1, intptr_t{getpid()}); }
 void queue_one() { _qe_set_fkt(kChangeLanguage, 1, intptr_t{-1}); }
 
 void report(const char* what, const Side& s) {
