@@ -263,7 +263,7 @@ void read_long_text(const Answer& a) {
     client_store(a.task, a.s[7], int32_t(link_get_u32()));
   }
   const int32_t n = int32_t(link_get_u32());
-  const long at = 32 + 2 * s5;
+  const long at = 32 + s5;  // behind the mark bytes, as the library reads it
   const bool fits = area && at + 2 <= size;
   if (n == -1) {
     text16_into(fits ? area + at : nullptr, size - at);
@@ -277,7 +277,10 @@ void read_long_text(const Answer& a) {
       std::memcpy(&u, &text[i], 2);
       if (u == 13) u = 10, std::memcpy(&text[i], &u, 2);
     }
-    publish("qe_ltext", text, 200);
+    // The client reads it from its own task's object.
+    char name[32];
+    std::snprintf(name, sizeof name, "qe_ltext%ld", long(a.task));
+    publish(name, text, 200);
   }
 }
 

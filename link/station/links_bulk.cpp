@@ -175,6 +175,12 @@ long links_receive_bulk(BulkTarget& t) {
   return last + stored;
 }
 
+long links_take_elements(BulkTarget& t, long count) {
+  const size_t before = t.element_texts.size();
+  take_elements(t, links().in, count, links().swap);
+  return long(t.element_texts.size() - before);
+}
+
 long links_receive_bulk_lines(const std::function<void(const std::vector<std::u16string>&)>& entries) {
   BulkTarget t;
   t.kind = BulkKind::kListUnits;

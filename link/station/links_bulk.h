@@ -35,6 +35,9 @@ struct BulkTarget {
 // Takes bulk chunk records until one without the more flag; the count of the
 // last record plus the bytes stored, -1 when the link failed.
 long links_receive_bulk(BulkTarget& target);
+// Up to `count` elements of the current record (inline, with their texts)
+// into t, as a bulk record's; the number taken.
+long links_take_elements(BulkTarget& t, long count);
 // UTF-16 list text cut into entries at LF, CR and CR LF; each record's
 // entries go to `entries`.
 long links_receive_bulk_lines(const std::function<void(const std::vector<std::u16string>&)>& entries);

@@ -25,6 +25,7 @@
 #include "link/station/links_proxy.h"
 #include "link/station/links_pump.h"
 #include "link/station/links_station.h"
+#include "link/station/standin_links_resources.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {
@@ -51,8 +52,13 @@ void debug_line(int32_t command) {
                           ? command_name_table[size_t(command)]
                           : "";
   const int32_t rsc = table && t > 0 && t < qe_get_max_tasks() ? table[t].current_resource : -1;
+  std::string rsc_name = "none";
+  if (const char16_t* n = rsc >= 0 ? links_rs_name(rsc) : nullptr) {
+    rsc_name.clear();
+    for (; *n; ++n) rsc_name += *n < 0x100 ? char(*n) : '?';
+  }
   links_log("%ld: %s(%d)(0x%x) %s() rsc:%ld,%s", long(qe_get_ticks() - links_station().start_ms), name.c_str(), int(t),
-            unsigned(pid), cname, long(rsc), rsc >= 0 ? "loaded" : "none");
+            unsigned(pid), cname, long(rsc), rsc_name.c_str());
 }
 
 // One int16 field, the call, its result: 5, 14, 21, 54, 57, 153.
@@ -103,12 +109,14 @@ void after_answer(int32_t command) {
       qe_shared_memory_close(name.c_str());
     }
   } else if (command == 101) {
-    if (void* m = qe_shared_memory_open("qe_ltext")) {
+    // The server leaves a long text in the proxy's own "qe_ltext<task>".
+    const std::string name = "qe_ltext" + std::to_string(qe_get_task_table_id());
+    if (void* m = qe_shared_memory_open(name.c_str())) {
       const long units = l.result > 0 ? l.result : 0;
-      const long room = long(display_module_size("qe_ltext"));
+      const long room = long(display_module_size(name.c_str()));
       links_send_bulk(m, std::min(units * 2, room), 0);
-      qe_shared_memory_close("qe_ltext");
-      qe_free_shared_memory("qe_ltext");
+      qe_shared_memory_close(name.c_str());
+      qe_free_shared_memory(name.c_str());
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
+#include "link/station/standin_links_resources.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {
@@ -131,6 +132,9 @@ int32_t links_task_pid(int t) {
 
 int links_set_task_name() {
   LinksLink& l = links();
+  LinksStation& st = links_station();
+  st.status_message.clear();
+  ++st.connections;
   char name[sizeof(registration_record::name)] = {};
   links_get_text8(name, sizeof name);
   const int32_t pid = int32_t(links_get_u32());
@@ -181,7 +185,8 @@ int links_deinit_appl() {
 }
 
 int links_kill_command() {
-  links_show_status(kTextKilled, nullptr);
+  const std::string& kept = links_station().status_message;
+  links_show_status(kTextKilled, kept.empty() ? nullptr : kept.c_str());
   links_kill(kKillMode);
   links_exit(0);
   return 0;
@@ -200,7 +205,9 @@ void links_kill(int32_t mode) {
   LinksLink& l = links();
   const std::string name = links_connect().connection_name;
   qe_write_protoA("%sShutdown, mode=0x%x", name.c_str(), unsigned(mode));
+  links_free_rs_names();
   link_log("software shutdown (0x%lx)\n", static_cast<unsigned long>(uint32_t(mode)));
+  links_answer_waiting();
   if (link_keeps_running()) {
     l.shutting_down = true;
     return;

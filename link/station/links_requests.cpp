@@ -156,7 +156,17 @@ void serve_task(int32_t t) {
     links_send_frame(sent, t, fields.data(), long(fields.size()), 0);
   }
   if (kind == RequestClass::kReply || (kind == RequestClass::kReplyIfSupported && send)) {
+    r.waiting_task = t;
     reply = wait_reply(sent);
+    if (reply == kKill) {
+      // The shutdown answers the caller with -1.
+      r.serving = l.serving = false;
+      set_event_mark(false);
+      links_dispatch_request(kKill, t, -1);
+      links_answer_waiting();
+      return;
+    }
+    r.waiting_task = -1;
     l.stats.last_write_ms = qe_get_ticks() - 1000;
     qe_flush();
     if (reply == sent) links_store_reply(sent, t, who);
@@ -177,7 +187,6 @@ void serve_task(int32_t t) {
   set_event_mark(false);
   if (answered) answer(t);
   else clear_bit(t);
-  if (reply == kKill) links_dispatch_request(kKill, t, -1);
 }
 
 void delayed_shutdown_check() {
@@ -253,6 +262,15 @@ int links_serve_request(int) {
   }
   s.state = StationState::kNormal;
   return result;
+}
+
+void links_answer_waiting() {
+  LinksRequests& r = links_requests();
+  const int32_t t = r.waiting_task;
+  r.waiting_task = -1;
+  if (t <= 0) return;
+  if (task_module* m = api_task_module(t)) m->header.count = -1;
+  answer(t);
 }
 
 int32_t links_client_request(int32_t command, const void* fields, long length) {

@@ -13,6 +13,8 @@ int links_serve_request(int mode);
 // comes meanwhile until its reply (or a kill); the reply's first int32, -1
 // when none came.
 int32_t links_client_request(int32_t command, const void* fields, long length);
+// The local task waiting for its reply, if any, gets -1 and is released.
+void links_answer_waiting();
 // 1 when a task's bit is set; round robin after the index found last.
 int links_find_request(int32_t* index);
 // The request set; null before the station has its module.
@@ -42,6 +44,7 @@ struct LinksRequests {
   uint32_t idle_since_ms = 0;
   bool command_line_client = false;  // "remote_nfs" named one, not yet forgotten
   int32_t delayed_task = -1;  // the task whose Rshutdown was delayed
+  int32_t waiting_task = -1;  // the local task whose request awaits its reply
   uint32_t delayed_since_ms = 0;
 };
 LinksRequests& links_requests();

@@ -49,6 +49,8 @@ struct LinksStation {
   int path_id = -1;  // the host's remote path prefix
   uint8_t address[4] = {};
   std::vector<std::string> messages;  // the status window's message list
+  std::string status_message;  // kept for the status text of a kill
+  long connections = 0;  // proxy registrations of this session
   std::vector<uint8_t> answers;  // the session's answer work buffer
 };
 

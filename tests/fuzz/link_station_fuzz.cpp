@@ -1,8 +1,11 @@
-// Fuzz harness of the station's dispatcher and bulk receiver (-DQE_FUZZ=ON):
-// byte 0 picks the byte order and whether the rest is one frame body of
-// records for the dispatcher (its first word the command) or chunk frames for
-// the bulk receiver, whose kind byte 1 picks. No server: the library's calls
-// fail as for a lost one, and the records' readers must stay in bounds.
+// Fuzz harness of the station's dispatcher and bulk receiver (-DQE_FUZZ=ON;
+// the regular build replays crafted inputs through it in
+// tests/link/station/links_station_inputs_test.cpp): byte 0 picks the byte
+// order and whether the rest is one frame body of records for the dispatcher
+// (its first word the command) or chunk frames for the bulk receiver, whose
+// kind byte 1 picks. No server: the library's calls fail as for a lost one,
+// the link ends where the input does, and the records' readers must stay in
+// bounds.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,7 +48,9 @@ void receive_bulk(int peer, const uint8_t* data, size_t size) {
   ::shutdown(peer, SHUT_WR);
   static const BulkKind kinds[] = {BulkKind::kText16, BulkKind::kListUnits, BulkKind::kElements,
                                    BulkKind::kLengthTexts, BulkKind::kBitmap, BulkKind::kRaw};
-  BulkTarget t{kinds[data[0] % 6], 4096};
+  BulkTarget t;
+  t.kind = kinds[data[0] % 6];
+  t.capacity = 4096;
   links_receive_bulk(t);
 }
 
@@ -59,10 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   links_setup(sv[0], sv[0], nullptr);
   links().swap = data[0] & 1;
   links_station().session_started = true;
-  if (data[0] & 2)
+  if (data[0] & 2) {
     receive_bulk(sv[1], data + 1, size - 1);
-  else
+  } else {
+    // Whatever a record waits for on the link finds its end at once.
+    ::shutdown(sv[1], SHUT_WR);
     dispatch_all(data + 1, size - 1);
+  }
   ::close(sv[0]);
   ::close(sv[1]);
   return 0;

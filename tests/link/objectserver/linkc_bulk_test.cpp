@@ -384,26 +384,29 @@ TEST_F(LinkcBulk, FileListsLandInTheAreaOrInSharedMemory) {
 }
 
 TEST_F(LinkcBulk, LongTextsGoBehindTheBytesOrIntoSharedMemory) {
-  // n = -1: the text follows the s5 bytes copied to area+32.
+  // n = -1: the text follows the s5 bytes copied to area+32, where the
+  // library looks for it.
   station(101, cat({i32(0), Bytes{'a', 'b', 'c', 'd'}, i32(11), i32(12), i32(uint32_t(-1)), units(u"xy")}));
   EXPECT_EQ(forward(101, {1, 2, 2, 0, 0, 4, pseudo(1000), pseudo(1004)}), 0);
   EXPECT_EQ(sent(), cat({i32(101), {1, 0, 2, 0}, i32(2), i32(4)}));
   EXPECT_EQ(std::string(area() + 32, 4), "abcd");
-  EXPECT_EQ(Bytes(area() + 40, area() + 46), units(u"xy"));
+  EXPECT_EQ(Bytes(area() + 36, area() + 42), units(u"xy"));
   EXPECT_EQ(word(1000), 11);
   EXPECT_EQ(word(1004), 12);
 
-  // n > 0: an empty text in the area, the data in "qe_ltext" with CR as LF.
+  // n > 0: an empty text in the area, the data in the client's
+  // "qe_ltext<task>" with CR as LF.
   std::memset(area() + 32, 'z', 4);
   station(101, cat({i32(0), i32(3), i32(216), i32(0), units(u"a\rb", false)}));
   EXPECT_EQ(forward(101, {1, 2, 0, 0, 0, 0}), 0);
   sent();
   EXPECT_EQ(Bytes(area() + 32, area() + 34), Bytes(2, 0));
-  const auto* shared = static_cast<const uint8_t*>(qe_shared_memory_open("qe_ltext"));
+  const std::string name = "qe_ltext" + std::to_string(slot);
+  const auto* shared = static_cast<const uint8_t*>(qe_shared_memory_open(name.c_str()));
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(Bytes(shared, shared + 6), units(u"a\nb", false));
-  qe_shared_memory_close("qe_ltext");
-  qe_free_shared_memory("qe_ltext");
+  qe_shared_memory_close(name.c_str());
+  qe_free_shared_memory(name.c_str());
 }
 
 TEST_F(LinkcBulk, AServerErrorAtTheStationGivesTheClientAFreshErrorRecord) {

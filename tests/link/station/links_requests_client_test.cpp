@@ -552,6 +552,7 @@ TEST(StationRequests, CommandsDuringTheWaitAndAKillInsteadOfTheReply) {
   EXPECT_EQ(get32(next_request(rig.link()).data()), 245u);
   give(rig.link(), frame(le32(217)));
   EXPECT_TRUE(rig.released());
+  EXPECT_EQ(rig.header().count, -1) << "the shutdown answers the waiting caller";
   EXPECT_EQ(take(rig.link(), 16), Bytes(kKillMarker, kKillMarker + 16));
   EXPECT_EQ(rig.finish(), 0);
 }

@@ -1,0 +1,232 @@
+// Both ends of the display link as real processes: a Sarvint9 on the memory
+// display with QeLinkS as its client, a QeLinkC port session on loopback and
+// an unchanged client of QeLinkC's display. The test looks into both areas.
+#include <crypt.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/core/fifo.h"
+#include "library/events/events.h"
+#include "library/transport/api_area.h"
+#include "library/transport/transport.h"
+#include "link/station/links_station.h"
+#include "tests/link/objectserver/qelinkc_support.h"
+#include "tests/server/server_support.h"
+
+namespace qe::link::test {
+namespace {
+
+using qe::test::AreaView;
+using qe::test::ServerGuard;
+
+constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
+constexpr int32_t kTaskIndexShift = 24;
+
+// Runs a request whose slots may point at data in the request's own area:
+// `data` goes from slot 8 on, and a slot value -k (2 <= k < 100) stands for
+// the address of slot k.
+int32_t raw_request(int32_t command, std::vector<int32_t> slots, const std::string& data = "") {
+  qe_flush();
+  _qe_set_cmds_mode(command);
+  if (!data.empty()) std::memcpy(_qe_modul_data_ptr(8), data.data(), data.size());
+  for (size_t k = 0; k < slots.size(); ++k)
+    _qe_set_modul_data(int(k), slots[k] <= -2 && slots[k] > -100 ? _qe_server_data(-slots[k]) : slots[k]);
+  return qe_work_modul(int32_t(slots.size()));
+}
+
+// A client of QeLinkC's display: registers and notes "ready". Scenario
+// "events" writes each event it reads ("code object button", one a line)
+// into argv[0] until one with object 5 came; "messages" writes a message at
+// the station and reads it back. Then it leaves.
+QE_CHILD(pair_client) {
+  const std::string out = argv[0], scenario = argv[1];
+  std::vector<char*> words{const_cast<char*>("pairclient"), nullptr};
+  if (qe_init_appl(1, words.data()) < 1) return 2;
+  std::string lines = "ready\n";
+  qe::test::write_file(out, lines);
+  if (scenario == "messages") {
+    const int32_t id = raw_request(223, {});
+    const int32_t written = raw_request(225, {id, -8, 0, 5}, "hello");
+    const int32_t read = raw_request(224, {id, -8, 0, 5, -20});
+    char got[6] = {};
+    std::memcpy(got, _qe_return_data_ptr(8), 5);
+    const int32_t writer = _qe_get_return_data(20);
+    raw_request(226, {id});
+    lines += std::to_string(id != -1) + " " + std::to_string(written) + " " + std::to_string(read) + " " + got + " " +
+             std::to_string(writer < 0) + "\n";
+    qe::test::write_file(out, lines);
+    qe_deinit_appl();
+    return 0;
+  }
+  for (int n = 0; n < 20; ++n) {
+    const int code = qe_event();
+    Qe_event e{};
+    qe_get_event_info(&e);
+    lines += std::to_string(code) + " " + std::to_string(e.object) + " " + std::to_string(e.button) + "\n";
+    qe::test::write_file(out, lines);
+    if (e.object == 5) break;
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+// Queues an event for task t of the station's server as a station program's
+// send would: into the task's own event fifo.
+bool queue_event(AreaView& area, int32_t t, int32_t object, int32_t button) {
+  auto* m = reinterpret_cast<task_module*>(area.module(t));
+  Qe_event e{};
+  for (int32_t* w = &e.window_id; w <= &e.intern[3]; ++w) *w = -1;
+  e.object = object;
+  e.button = button;
+  e.from = int32_t(getpid());
+  unsigned char bytes[48];
+  raw_event_store(encode_client_event(e), bytes);
+  if (!fifo_write_whole(&m->events.fifo, area.header()->event_size, bytes, sizeof bytes)) return false;
+  __atomic_add_fetch(&m->events.count, 1, __ATOMIC_ACQ_REL);
+  return true;
+}
+
+class QeLinkPair : public QeLinkCProgram {
+ protected:
+  QeLinkPair() : station_display_(qe::test::unique_display("lkp")), server_(station_display_) {}
+
+  void SetUp() override {
+    QeLinkCProgram::SetUp();
+    ASSERT_TRUE(station_.open(station_display_));
+    port_ = free_port();
+    linkc_ = start({"-port=" + std::to_string(port_), "-display=" + display_});
+    // QeLinkS connects once QeLinkC listens; it retries on its own.
+    ASSERT_TRUE(eventually([&] {
+      const int fd = connect_to(port_);
+      if (fd < 0) return false;
+      ::close(fd);
+      return true;
+    }));
+    links_log_ = dir_.file("qelinks.log");
+    links_ = qe::test::start_process(
+        {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_), "-user=u",
+         "-password=right", "-debug"},
+        {{"QEDISPLAY", station_display_}, {"SARVINT9", install_.path()}, {"USER_PATH", dir_.path()}}, links_log_);
+    ASSERT_GT(links_, 0);
+    ASSERT_TRUE(eventually([&] { return station_index() > 0; })) << slurp(links_log_);
+    ASSERT_TRUE(eventually([&] { return links_task_text(*station_.entry(station_index())) == "connected"; }))
+        << slurp(links_log_) << slurp(log());
+    ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+    ASSERT_TRUE(objectserver_.open(display_));
+  }
+  void TearDown() override {
+    for (pid_t p : clients_) {
+      ::kill(p, SIGKILL);
+      qe::test::wait_child(p, 5000);
+    }
+    if (links_ > 0 && ::kill(links_, 0) == 0) {
+      ::kill(links_, SIGKILL);
+      qe::test::wait_child(links_, 5000);
+    }
+    QeLinkCProgram::TearDown();
+  }
+
+  // QeLinkS's task index at the station's server.
+  int32_t station_index() {
+    for (int32_t i = 1; i < station_.tasks(); ++i)
+      if (station_.entry(i)->pid == links_ && station_.entry(i)->registration_tick) return i;
+    return -1;
+  }
+  // The station's proxy of object-server process `pid`; -1 while none.
+  int32_t proxy_of(pid_t pid) {
+    const int32_t want = int32_t(pid) | station_index() << kTaskIndexShift;
+    for (int32_t i = 1; i < station_.tasks(); ++i)
+      if (station_.entry(i)->pid == want && station_.entry(i)->registration_tick) return i;
+    return -1;
+  }
+  const task_entry* linkc_entry_of(pid_t pid) {
+    for (int32_t i = 1; i < objectserver_.tasks(); ++i)
+      if (objectserver_.entry(i)->pid == pid && objectserver_.entry(i)->registration_tick)
+        return objectserver_.entry(i);
+    return nullptr;
+  }
+  // A client of QeLinkC's display that has registered and has its proxy.
+  pid_t start_client(const std::string& out, const std::string& scenario = "events") {
+    const pid_t c = qe::test::spawn_child("pair_client", {out, scenario});
+    clients_.push_back(c);
+    EXPECT_TRUE(eventually([&] { return slurp(out).find("ready") != std::string::npos; })) << slurp(log());
+    EXPECT_TRUE(eventually([&] { return proxy_of(c) > 0; })) << slurp(links_log_);
+    return c;
+  }
+  int links_status() {
+    const int status = qe::test::wait_child(links_, kSafetyMs);
+    links_ = -1;
+    return qe::test::exit_code(status);
+  }
+
+  std::string station_display_;
+  ServerGuard server_;
+  AreaView station_, objectserver_;
+  qe::test::TempDir install_;
+  long port_ = 0;
+  pid_t linkc_ = -1, links_ = -1;
+  std::string links_log_;
+  std::vector<pid_t> clients_;
+};
+
+TEST_F(QeLinkPair, AClientGetsAProxyItsEventsAndLeavesItFree) {
+  const std::string out = dir_.file("client.events");
+  const pid_t c = start_client(out);
+  const int32_t proxy = proxy_of(c);
+  ASSERT_GT(proxy, 0);
+  const task_entry* e = station_.entry(proxy);
+  EXPECT_EQ(e->pid, int32_t(c) | station_index() << kTaskIndexShift);
+  EXPECT_EQ(e->link_owner, links_);
+  EXPECT_EQ(links_connection_name(*e), "127.0.0.1");
+  // QeLinkC keeps the proxy's index in its client's entry.
+  const task_entry* local = linkc_entry_of(c);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->wake_window, proxy);
+
+  // A station program's event for the proxy reaches the client.
+  ASSERT_TRUE(queue_event(station_, proxy, 5, 0x31));
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0) << slurp(out) << slurp(links_log_);
+  clients_.clear();
+  EXPECT_NE(slurp(out).find(" 5 49\n"), std::string::npos) << slurp(out);
+
+  // Its departure frees the proxy; the link goes on.
+  EXPECT_TRUE(eventually([&] { return e->pid == -1; })) << slurp(links_log_);
+  EXPECT_EQ(e->parent, -1);
+  EXPECT_EQ(::kill(links_, 0), 0);
+  EXPECT_EQ(::kill(linkc_, 0), 0);
+}
+
+// A message slot taken, written and read at the station through both ends:
+// the answer of 224 lands where the client reads it.
+TEST_F(QeLinkPair, AMessageTravelsThereAndBack) {
+  const std::string out = dir_.file("client.messages");
+  const pid_t c = qe::test::spawn_child("pair_client", {out, "messages"});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0) << slurp(log()) << slurp(links_log_);
+  EXPECT_EQ(slurp(out), "ready\n1 5 5 hello 1\n") << slurp(links_log_);
+}
+
+// KILL_TASK at a proxy ends the station, and with it QeLinkC's session.
+TEST_F(QeLinkPair, KillTaskAtTheProxyEndsBothEnds) {
+  const pid_t c = start_client(dir_.file("client.kill"));
+  const int32_t proxy = proxy_of(c);
+  ASSERT_GT(proxy, 0);
+  ASSERT_TRUE(queue_event(station_, proxy, KILL_TASK, 0));
+  // QeLinkC ends its local clients with its session.
+  EXPECT_NE(qe::test::wait_child(c, kSafetyMs), -1);
+  clients_.clear();
+  EXPECT_EQ(links_status(), 0) << slurp(links_log_);
+  EXPECT_NE(slurp(links_log_).find("software shutdown (0x1000d9)"), std::string::npos) << slurp(links_log_);
+  EXPECT_EQ(status_of(linkc_), 0) << slurp(log());
+  EXPECT_NE(slurp(log()).find("connection shutdown (0x202)"), std::string::npos) << slurp(log());
+}
+
+}  // namespace
+}  // namespace qe::link::test

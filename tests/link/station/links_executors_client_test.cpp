@@ -1,0 +1,371 @@
+// Executors that compose their request themselves, against a station server
+// linking the server's code whose handlers of those commands record what
+// arrives: the test plays QeLinkC for a real QeLinkS and compares each
+// request the server saw and each answer QeLinkS sent back.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "server/core/command_table.h"
+#include "server/objects/task_registration.h"
+#include "server/vector/gbox/element_stream.h"
+#include "tests/link/station/qelinks_peer.h"
+#include "tests/server/objects/fixture_server.h"
+
+namespace qe::link {
+namespace {
+
+constexpr int32_t kClientPid = 5151;
+constexpr uint32_t kAnsweredTasks = 0x80;
+
+void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) append(b, p);
+  return b;
+}
+Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+Bytes text8(const std::string& t) {
+  Bytes b(t.begin(), t.end());
+  b.push_back(0);
+  return b;
+}
+Bytes units(const std::u16string& t) {
+  Bytes b;
+  for (char16_t c : t) append(b, le16(c));
+  append(b, {0, 0});
+  return b;
+}
+// A 12-byte element: kind, then the words at 4 and 8.
+Bytes element(uint8_t kind, uint32_t w4, uint32_t w8) { return cat({Bytes{kind, 0, 0, 0}, le32(w4), le32(w8)}); }
+
+Bytes records(int32_t task, const std::vector<Bytes>& recs) {
+  Bytes body = le32(uint32_t(task));
+  for (const Bytes& r : recs) append(body, r);
+  char head[16];
+  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
+  Bytes f(head, head + 6);
+  append(f, {0, 0});
+  append(f, body);
+  return f;
+}
+Bytes record(int32_t command, std::initializer_list<Bytes> fields = {}) {
+  Bytes r = le32(uint32_t(command));
+  for (const Bytes& f : fields) append(r, f);
+  return r;
+}
+// One bulk chunk record: command, element count, more flag, the data.
+Bytes bulk(int32_t command, uint32_t count, uint32_t more, const Bytes& data) {
+  return records(kClientPid, {cat({le32(uint32_t(command)), le32(count), le32(more), data})});
+}
+
+// ---- the station's server: the recording handlers ----
+
+std::string g_record_path;
+
+void note(const std::string& line) { std::ofstream(g_record_path, std::ios::app) << line << "\n"; }
+
+// The request's arguments: "@" for an address inside the task's area, and
+// for any pointer in slot `pointer`.
+std::string args_of(const Call& c, int pointer = -1) {
+  std::string s = std::to_string(c.command);
+  for (int k = 0; k < c.count; ++k) {
+    const int32_t a = c.arg[k];
+    s += " " + (a != 0 && (k == pointer || c.resolve(a, 4)) ? std::string("@") : std::to_string(a));
+  }
+  return s;
+}
+
+std::string element_note(const StreamElement& e) {
+  std::string t;
+  for (char16_t u : e.text) t += char(u);
+  return " e:" + std::to_string(e.e.code & 0x3f) + "," + t + e.name;
+}
+
+// The element array of slot 2 goes by the client's own pointer: "@" for any.
+int32_t record_elements(Call& c) {
+  std::vector<StreamElement> in;
+  std::string line = args_of(c, 2);
+  if (c.arg[2] != 0 && c.arg[3] > 0)
+    (void)receive_chunked_phase(true, [&](const uint8_t* chunk, int32_t items, size_t room) {
+      return items >= 0 && parse_element_chunk(chunk, items, room, false, &in);
+    });
+  for (const StreamElement& e : in) line += element_note(e);
+  note(line);
+  return 0;
+}
+
+int32_t record_font_size(Call& c) {
+  note(args_of(c));
+  (void)c.reply(c.arg[2], 11);
+  (void)c.reply(c.arg[3], 22);
+  if (c.arg[4] != 0)
+    if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[4], 304)))
+      for (int i = 0; i < 304; ++i) p[i] = uint8_t(i);
+  return 5;
+}
+
+int32_t record_move_box(Call& c) {
+  std::string line = args_of(c);
+  const int32_t n = c.arg[12];
+  const auto* r = n > 0 ? static_cast<const uint8_t*>(c.resolve(c.arg[11], size_t(12 * n))) : nullptr;
+  for (int32_t k = 0; r && k < n; ++k) {
+    int32_t word;
+    std::memcpy(&word, r + 12 * k + 4, 4);
+    const char* text = word != 0 ? static_cast<const char*>(c.resolve(word, 3)) : nullptr;
+    line += " e:" + std::to_string(r[12 * k] & 0x3f) + "," + (text ? std::string(text, strnlen(text, 3)) : "");
+  }
+  note(line);
+  (void)c.reply(c.arg[8], 101);
+  (void)c.reply(c.arg[9], 102);
+  return 1;
+}
+
+int32_t record_obj_typs(Call& c) {
+  note(args_of(c));
+  const int32_t n = std::min(c.arg[4], 3);
+  auto* types = static_cast<int16_t*>(c.resolve(c.arg[1], size_t(2 * n)));
+  auto* numbers = static_cast<int16_t*>(c.resolve(c.arg[2], size_t(2 * n)));
+  for (int32_t k = 0; types && numbers && k < n; ++k) types[k] = int16_t(k + 1), numbers[k] = int16_t(10 * (k + 1));
+  return n;
+}
+
+int32_t record_get_marks(Call& c) {
+  note(args_of(c));
+  const int32_t n = c.arg[4];
+  if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[2], size_t(std::max(n, 1)))))
+    for (int32_t i = 0; i < n; ++i) p[i] = uint8_t(i + 1);
+  return n;
+}
+
+int32_t record_set_marks(Call& c) {
+  std::string line = args_of(c) + " m:";
+  const int32_t n = c.arg[4];
+  if (const auto* p = static_cast<const uint8_t*>(c.resolve(c.arg[2], size_t(std::max(n, 1)))))
+    for (int32_t i = 0; i < n; ++i) line += (i ? "," : "") + std::to_string(p[i]);
+  note(line);
+  return 0;
+}
+
+// Tree 1: marks 1, 2, 3.., the values 7 and 9 and "hi" behind the marks;
+// another tree: "long" in the task's own long-text object.
+int32_t record_ltext(Call& c) {
+  note(args_of(c));
+  (void)c.reply(c.arg[6], 7);
+  (void)c.reply(c.arg[7], 9);
+  const int32_t marks = std::max(c.arg[5], 0);
+  if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[4], size_t(marks) + 6))) {
+    for (int32_t i = 0; i < marks; ++i) p[i] = uint8_t(i + 1);
+    if (c.arg[0] == 1) {
+      std::memcpy(p + marks, u"hi", 6);
+      return 2;
+    }
+    std::memset(p + marks, 0, 2);
+  }
+  const std::string name = "qe_ltext" + std::to_string(c.task);
+  if (auto* m = static_cast<char16_t*>(qe_create_shared_memory(name.c_str(), 400, 0))) {
+    std::memcpy(m, u"long", 10);
+    qe_shared_memory_close(name.c_str());
+  }
+  return 4;
+}
+
+int32_t record_bitmap(Call& c) {
+  note(args_of(c));
+  if (auto* p = static_cast<uint8_t*>(c.resolve(c.arg[3], 54)))
+    for (int i = 0; i < 54; ++i) p[i] = uint8_t(100 + i);
+  return 54;
+}
+
+QE_CHILD(recording_station_server) {
+  g_record_path = std::getenv("QE_TEST_RECORD");
+  test::run_fixture_server([] {
+    set_command_handler(9, record_elements);
+    set_command_handler(73, record_elements);
+    set_command_handler(68, record_font_size);
+    set_command_handler(82, record_move_box);
+    set_command_handler(180, record_obj_typs);
+    set_command_handler(18, record_get_marks);
+    set_command_handler(98, record_set_marks);
+    set_command_handler(101, record_ltext);
+    set_command_handler(27, record_bitmap);
+  });
+}
+
+// ---- the test: QeLinkC's end ----
+
+struct Answer {
+  int32_t command = -1;
+  Bytes values;  // after the command
+};
+
+Answer next_answer(int s) {
+  for (;;) {
+    const Bytes head = take(s, 8);
+    if (head.size() != 8) return {};
+    const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6)) - 2));
+    if (body.size() < 8) return {};
+    const int32_t command = int32_t(get32(&body[4]));
+    if (command != 219) return {command, Bytes(body.begin() + 8, body.end())};
+  }
+}
+
+class StationExecutors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = test::unique_display("lkx");
+    record_ = dir_.file("record.txt");
+    setenv("QE_TEST_RECORD", record_.c_str(), 1);
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    unsetenv("DISPLAY");  // the display in memory
+    server_ = test::spawn_child("recording_station_server");
+    ASSERT_GT(server_, 0);
+    ASSERT_TRUE(area_.open(display_));
+    port_.listen();
+    log_ = dir_.file("station.txt");
+    station_ = test::start_process({station_binary(), "-host=127.0.0.1", port_arg(port_), "-debug"},
+                                   {{"QEDISPLAY", display_}, {"SARVINT9", dir_.path()}, {"USER_PATH", dir_.path()}},
+                                   log_);
+    s_ = port_.take();
+    ASSERT_GE(s_, 0);
+    read_request(s_);
+    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(kAnsweredTasks)}));
+    give(s_, records(kClientPid, {record(173, {text8("client"), le32(kClientPid), le32(0xFFFFFFFF)})}));
+    const Answer registered = next_answer(s_);
+    ASSERT_EQ(registered.command, 173) << test::slurp(log_);
+    ASSERT_EQ(registered.values.size(), 4u);
+    proxy_ = int32_t(get32(registered.values.data()));
+  }
+  void TearDown() override {
+    if (s_ >= 0) {
+      give(s_, frame(217));
+      EXPECT_EQ(test::exit_code(test::wait_child(station_, kSafetyMs)), 0) << test::slurp(log_);
+      ::close(s_);
+    }
+    ::kill(server_, SIGKILL);
+    test::wait_child(server_, kSafetyMs);
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+    unsetenv("QEDISPLAY");
+  }
+  // The lines the server recorded since the last call.
+  std::vector<std::string> recorded() {
+    std::vector<std::string> lines;
+    std::istringstream in(test::slurp(record_));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::vector<std::string> fresh(lines.begin() + long(std::min(seen_, lines.size())), lines.end());
+    seen_ = lines.size();
+    return fresh;
+  }
+
+  test::TempDir dir_;
+  std::string display_, record_, log_;
+  pid_t server_ = -1, station_ = -1;
+  AreaView area_;
+  Port port_;
+  int s_ = -1;
+  int32_t proxy_ = -1;
+  size_t seen_ = 0;
+};
+
+Bytes font_table() {
+  Bytes b(304);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i);
+  return b;
+}
+Bytes int16s(std::initializer_list<int16_t> v) {
+  Bytes b;
+  for (int16_t x : v) append(b, le16(uint16_t(x)));
+  return b;
+}
+
+TEST_F(StationExecutors, RequestsCarryTheirSlotsAndAnswersTheirReturnData) {
+  const Bytes pattern54 = [] {
+    Bytes b(54);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(100 + i);
+    return b;
+  }();
+  struct Case {
+    const char* what;
+    Bytes rec;
+    std::string request;  // as the server saw it
+    std::vector<Answer> answers;  // before the answer to 4 behind the record
+  } cases[] = {
+      {"font size", record(68, {Bytes{12}, Bytes{0xFF}, Bytes{0}}), "68 12 -1 @ @ 0",
+       {{68, cat({le32(5), le32(11), le32(22)})}}},
+      {"font size with its table", record(68, {Bytes{12}, Bytes{3}, Bytes{1}}), "68 12 3 @ @ @",
+       {{68, cat({le32(5), font_table()})}}},
+      {"move box", record(82, {le32(0), le32(1), le32(2), le32(3), le32(4), le32(5), le32(6), le32(7), le32(8)}),
+       "82 1 2 3 4 5 6 7 8 @ @ 0 0 0", {{82, cat({le32(1), le32(101), le32(102)})}}},
+      {"move shape with texts",
+       record(82, {le32(2), le32(5), le32(6), le32(7), le32(8), element(6, 1, 0), text8("ab"), element(1, 3, 4)}),
+       "82 0 0 0 0 5 6 7 8 @ @ 0 @ 2 e:6,ab e:1,", {{82, cat({le32(1), le32(101), le32(102)})}}},
+      {"object types", record(180, {le32(3), le32(0), le32(4)}), "180 3 @ @ 0 4",
+       {{180, cat({le32(3), int16s({1, 2, 3}), int16s({10, 20, 30})})}}},
+      {"marks read", record(18, {le16(1), le16(2), le16(0), le16(4)}), "18 1 2 @ 0 4",
+       {{18, cat({le32(4), Bytes{1, 2, 3, 4}})}}},
+      {"marks set", record(98, {le16(1), le16(2), le16(0), le16(3), Bytes{7, 8, 9}}), "98 1 2 @ 0 3 m:7,8,9", {}},
+      {"long text, marks and values inline", record(101, {le16(1), le16(0), le32(2), le32(3)}), "101 1 0 2 0 @ 3 @ @",
+       {{101, cat({le32(2), Bytes{1, 2, 3}, le32(7), le32(9), le32(0xFFFFFFFF), units(u"hi")})}}},
+      {"long text as chunk frames", record(101, {le16(2), le16(0), le32(0)}), "101 2 0 0 0 @ 0 @ @",
+       {{101, cat({le32(4), le32(4)})}, {216, cat({le32(0), Bytes{'l', 0, 'o', 0, 'n', 0, 'g', 0}})}}},
+      {"bitmap of 54 bytes", record(27, {le32(1), le32(2), le32(1), le32(0)}), "27 1 2 1 @",
+       {{27, le32(54)}, {216, cat({le32(0), pattern54})}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    give(s_, records(kClientPid, {c.rec, record(4)}));
+    std::vector<Answer> got;
+    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    ASSERT_EQ(got.size(), c.answers.size()) << test::slurp(log_);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].command, c.answers[i].command);
+      EXPECT_EQ(got[i].values, c.answers[i].values);
+    }
+    EXPECT_EQ(recorded(), std::vector<std::string>{c.request}) << test::slurp(log_);
+  }
+  // The long text's object is gone once it travelled.
+  const std::string name = "qe_ltext" + std::to_string(proxy_);
+  EXPECT_EQ(qe_shared_memory_open(name.c_str()), nullptr);
+}
+
+// Elements inline or as bulk records, each piece handed to the server as it
+// comes: request 9, then changes at the elements so far.
+TEST_F(StationExecutors, ElementsGoToTheServerPieceByPiece) {
+  const Bytes two = cat({element(29, 1, 0), units(u"hi"), element(1, 3, 4)});
+  struct Case {
+    const char* what;
+    std::vector<Bytes> send;
+    std::vector<std::string> requests;
+    bool acknowledged = false;  // the bulk records' acknowledgement byte comes back
+  } cases[] = {
+      {"73 inline", {records(kClientPid, {record(73, {le32(1), le32(2), le32(2), le32(5), le32(0x102), le32(1)}), two})},
+       {"73 1 2 @ 2 5 258 e:29,hi e:1,"}},
+      {"73 without elements", {records(kClientPid, {record(73, {le32(1), le32(2), le32(2), le32(5), le32(0x100), le32(0)})})},
+       {"73 1 2 0 2 5 256"}},
+      {"73 as bulk",
+       {records(kClientPid, {record(73, {le32(1), le32(2), le32(3), le32(5), le32(2), le32(0)})}), bulk(73, 2, 1, two),
+        bulk(73, 1, 0, element(1, 7, 8))},
+       {"73 1 2 @ 2 5 2 e:29,hi e:1,", "73 1 2 @ 1 7 2 e:1,"},
+       true},
+      {"9 in three pieces",
+       {records(kClientPid, {record(9, {le32(1), le32(2), le32(4)})}), bulk(9, 2, 1, two),
+        bulk(9, 1, 1, element(1, 7, 8)), bulk(9, 1, 0, element(1, 9, 9))},
+       {"9 1 2 @ 2 e:29,hi e:1,", "73 1 2 @ 1 2 3 e:1,", "73 1 2 @ 1 3 3 e:1,"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Bytes& b : c.send) give(s_, b);
+    if (c.acknowledged) {
+      EXPECT_EQ(take(s_, 1), Bytes{0});
+    }
+    give(s_, records(kClientPid, {record(4)}));
+    const Answer a = next_answer(s_);
+    EXPECT_EQ(a.command, 4);
+    EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
+  }
+}
+
+}  // namespace
+}  // namespace qe::link
