@@ -256,7 +256,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
     o = reinterpret_cast<const obj_rec*>(target);
     // An open edit template's field is in no window: it shows in its owner,
     // which goes in its stead.
-    if (const obj_rec* owner = cell_editor_list(o)) {
+    if (const obj_rec* owner = _qe_addr_check(target) ? cell_editor_list(o) : nullptr) {
       if (code != 4 && code != 12) return 0;
       o = owner;
       e.code = 12;

@@ -150,6 +150,7 @@ class WebCellEdit : public WebFragments {
     ASSERT_TRUE(cell_editor_field(list()));
     (void)task_events(1, Events::Take);
     (void)browser_->frames();
+    forget_placed_objects();
   }
 };
 
