@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/objects/lookup.h"
+#include "server/objects/screen_lists.h"
 #include "server/text/lists/cell_editor.h"
 #include "server/text/lists/list_keys.h"
 #include "server/web/web_display.h"
