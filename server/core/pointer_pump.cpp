@@ -15,6 +15,8 @@
 #include "server/core/window_stack_paths.h"
 #include "server/forms/activation.h"
 #include "server/forms/gestures.h"
+#include "server/objects/lookup.h"
+#include "server/web/web_commands.h"
 #include "server/win32/display_open.h"
 #include "server/win32/touch_tables.h"
 
@@ -215,6 +217,8 @@ int32_t pump_pointer_events(int32_t* x, int32_t* y, int32_t mode) {
   } else {
     const bool came = pump_button_fifo();
     result = pointer_button_word() ? 1 : 0;
+    // A local press is no part of a browser's cancelled touch.
+    if (came && result && !last_buttons) clear_state_flag(kFlagWebTouchCancel);
     if (!came && !result) end_synthetic_press();
   }
   const PointerPosition& p = pointer_position();

@@ -73,13 +73,23 @@ void reshow(int32_t window) {
 }
 
 void redraw_all(area_rec& work) {
-  std::vector<int32_t> windows;  // top down; records may move while they redraw
+  // Top down; for a browser's redraw bottom up, so that each window it
+  // creates lies over those it has. Records may move while they redraw.
+  const bool web = test_state_flag(kFlagWebMode);
+  std::vector<int32_t> windows;
   const auto& s = window_stack();
-  for (size_t i = s.size(); i-- > 0;)
-    if (s[i].window && s[i].icon_kind == 0) windows.push_back(s[i].window);
+  for (size_t k = 0; k < s.size(); ++k) {
+    const size_t i = web ? k : s.size() - 1 - k;
+    if (s[i].window && (s[i].icon_kind == 0 || web)) windows.push_back(s[i].window);
+  }
   for (int32_t id : windows) {
     window_rec* w = find_window_by_handle(id);
     if (!w) continue;
+    if (w->icon_kind) {
+      // A desktop icon has nothing to redraw: the browser only needs it.
+      (void)httpd_msg(id, 1, 0);
+      continue;
+    }
     if (w->buffer_surface) free_window_buffer(w);
     if (valid(w->tree)) {
       if (w->focus_state != kFocusMinimised) redraw_tree(id, work);
@@ -120,6 +130,7 @@ int32_t new_design(const char* name) {
   redraw_all(*work);
   tell_input_method_tasks();
   clear_state_flag(kFlagSwitching);
+  if (test_state_flag(kFlagWebMode)) (void)httpd_msg(-1, 40, 0);
   drawing_state().target_window_index = int32_t(window_stack().size()) - 1;
   set_current_task(task);
   make_resource_current(resource);

@@ -23,6 +23,7 @@
 #include "server/render/pictures/bitmap_palettes.h"
 #include "server/render/pictures/object_images.h"
 #include "server/render/pixel_readout.h"
+#include "server/web/web_display.h"
 #include "server/win32/pointer_confine.h"
 #include "server/win32/pointer_poll.h"
 
@@ -174,6 +175,8 @@ void BitmapEdit::step(EditPoint p, EditPoint last, bool first) {
     canvas_.collect_shape(tool_, start_, p);
     canvas_.apply_preview(o_);
   }
+  // Browsers watch the picture grow stroke by stroke.
+  if (tool_ >= kToolPencil && tool_ <= kToolFilledEllipse) (void)httpd_msg(reinterpret_cast<intptr_t>(o_), 12, 0);
   readout(p);
 }
 

@@ -58,6 +58,11 @@ int32_t button_code(long flags) {
 
 void queue_mouse(long x, long y, long flags, long time) {
   const int32_t code = button_code(flags);
+  // A press after a release starts a new gesture: what a cancelled touch
+  // held back flows again, or the display would take no input for good.
+  static int32_t last_code = 0;
+  if (code && !last_code) clear_state_flag(kFlagWebTouchCancel);
+  last_code = code;
   void*& fifo = mode_fifo(kPointerMouse);
   if (!fifo) fifo = qe_fifo_create(kWebMouseFifoBytes);
   if (server_state().draw_proto) qe_dll_printf("Mouse: x=%ld, y=%ld, button=0x%lx\n", x, y, long(code));

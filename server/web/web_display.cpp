@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "server/objects/set_handlers.h"
 #include "server/objects/area_rec.h"
 #include "server/objects/window_areas.h"
+#include "server/text/lists/cell_editor.h"
 #include "server/win32/cursors.h"
 #include "server/win32/display_open.h"
 #include "web_clients.h"
@@ -78,10 +81,42 @@ bool sends_nothing(int32_t code) {
   }
 }
 
+std::set<std::pair<int32_t, int32_t>>& placed_objects() {
+  static std::set<std::pair<int32_t, int32_t>> placed;
+  return placed;
+}
+
+// Commands that tell the browsers where an object lies.
+bool places_object(int32_t code) {
+  switch (code) {
+    case 4: case 6: case 7: case 12: case 14: case 15:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void report(display_event& e, const obj_rec* o, const window_rec* w, int32_t marker, long number) {
   if (web_clients().empty()) return;
   std::string text;
-  httpd_send_command(e, o, w ? w->window : e.window, marker, number, &text);
+  const long window = w ? w->window : e.window;
+  httpd_send_command(e, o, window, marker, number, &text);
+  if (text.empty()) return;
+  if (o && places_object(e.code)) placed_objects().insert({int32_t(window), int32_t(number)});
+  // A window drawn anew, laid out again or gone: the browsers' places of its
+  // objects are old.
+  if (!o && (e.code == 1 || e.code == 9 || e.code == 16)) forget_placed_objects(int32_t(window));
+}
+
+// The part of `o` the drawing code noted, on the screen; false when none
+// is noted or the browsers cannot place it.
+bool noted_part(const obj_rec* o, const window_rec& w, QeRect* part) {
+  if (!o || fragment_record().owner != o) return false;
+  const FragmentRecord f = fragment_record();
+  forget_fragment(o);
+  if (f.w <= 0 || f.h <= 0 || !object_placed(w.window, o->name)) return false;
+  const QeRect whole = obj_screen_rect(o);
+  return intersect_rects(whole, QeRect{whole.x + f.x, whole.y + whole.h - f.y - f.h, f.w, f.h}, part);
 }
 
 void report_stack() {
@@ -98,7 +133,7 @@ void report_stack() {
 bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const window_rec* w) {
   if (!needs_picture(e.code)) return true;
   if (r.w <= 0 || r.h <= 0) return false;
-  CaptureArea a{e.code == 1 ? 18 : 2, r.x, r.y, r.w, r.h};
+  CaptureArea a{e.code == 1 ? 18 : e.code == 39 ? 32 : 2, r.x, r.y, r.w, r.h};
   const uint32_t flags = e.code == 1 ? kPictureWindowList : 0;
   // The focused window's pictures go unmerged.
   const int saved = state_flag(kFlagWebNoRowMerge, w && w->focus_state == 1 ? 1 : 0);
@@ -170,6 +205,30 @@ void remove_register_page(const obj_rec* reg, intptr_t page) {
 
 }  // namespace
 
+FragmentRecord& fragment_record() {
+  static FragmentRecord f;
+  return f;
+}
+
+void note_fragment(const obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h) {
+  fragment_record() = {o, x, y, w, h};
+}
+
+void forget_fragment(const obj_rec* o) {
+  if (fragment_record().owner == o) fragment_record() = {};
+}
+
+void forget_placed_objects(int32_t window) {
+  auto& placed = placed_objects();
+  if (window == -1) {
+    placed.clear();
+    return;
+  }
+  placed.erase(placed.lower_bound({window, INT32_MIN}), placed.upper_bound({window, INT32_MAX}));
+}
+
+bool object_placed(int32_t window, int32_t object) { return placed_objects().count({window, object}) != 0; }
+
 int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   const WebState& ws = web_state();
   if (!ws.adding_client && !ws.clients_present) return 0;
@@ -191,9 +250,18 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   // A window number first: window ids may be as large as addresses.
   window_rec* w = nullptr;
   const obj_rec* o = nullptr;
+  bool redirected = false;
   if (target >= INT32_MIN && target <= INT32_MAX) w = find_window_by_handle(int32_t(target));
   if (!w && code != 16 && std::llabs(static_cast<long long>(target)) > kPointerAbove) {
     o = reinterpret_cast<const obj_rec*>(target);
+    // An open edit template's field is in no window: it shows in its owner,
+    // which goes in its stead.
+    if (const obj_rec* owner = _qe_addr_check(target) ? cell_editor_list(o) : nullptr) {
+      if (code != 4 && code != 12) return 0;
+      o = owner;
+      e.code = 12;
+      redirected = true;
+    }
     w = find_window_of_obj(o);
     if (!w) return 0;
     if (o->typ == QE_MAIN_MENU || o->typ == QE_SUB_MENU) return 0;
@@ -248,10 +316,23 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   if (!w) return 0;
   if ((e.code == 37 || e.code == 38) && !(o && argument && area_of_object(o, *reinterpret_cast<const QeRect*>(argument), r_area)))
     return 0;
-  QeRect r = e.code == 37 || e.code == 38 ? r_area : o ? obj_screen_rect(o) : window_rect(*w);
+  // A part that was redrawn alone goes alone.
+  QeRect part{};
+  if (e.code == 12 && noted_part(o, *w, &part)) {
+    e.code = 39;
+    e.template_owner = redirected;
+    r_area = part;
+  }
+  QeRect r = e.code == 37 || e.code == 38 || e.code == 39 ? r_area : o ? obj_screen_rect(o) : window_rect(*w);
   place(e, r);
   if (o && o->refer_to_obj > 0) e.parent = o->refer_to_obj;
   if (!take_picture(e, r, o, w)) return 0;
+  if (e.code == 39) {
+    // Its place counts from the object's top left.
+    const QeRect whole = obj_screen_rect(o);
+    e.x = clamp16(int64_t(part.x) - whole.x);
+    e.y = clamp16(int64_t(whole.y) + whole.h - part.y - part.h);
+  }
   report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
   clear_picture();
   return 0;

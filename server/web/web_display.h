@@ -62,6 +62,23 @@ WebScroll& web_scroll();
 // area) by dx (content to the right) and dy (content down): the uncovered
 // stripes go as area refreshes that carry the kept part. The commands sent.
 int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t dy);
+// What the drawing code redrew of an object last: the object and the part,
+// x and y from its top left. The object's next refresh goes as that part
+// alone; a whole drawing of the object forgets it.
+struct FragmentRecord {
+  const obj_rec* owner = nullptr;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+FragmentRecord& fragment_record();
+// Notes the part of `o` just redrawn (x, y from its top left).
+void note_fragment(const obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h);
+// Forgets the part noted for `o`.
+void forget_fragment(const obj_rec* o);
+// The objects (window number, object number) whose place the browsers have
+// from a command of their own; parts of others go whole. A greeted browser
+// knows none.
+void forget_placed_objects(int32_t window = -1);
+bool object_placed(int32_t window, int32_t object);
 // The number the next command gets.
 long& display_command_number();
 

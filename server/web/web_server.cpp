@@ -502,6 +502,8 @@ void welcome_new_browsers() {
     proto("\x0c" "HttpdInit()");
     current_connection() = fd;
     w.client_init = true;
+    // The new browser has no object's place: parts go whole until it has.
+    forget_placed_objects();
     const int saved = state_flag(kFlagBrowserRedraw, 1);
     (void)new_design(static_cast<const char*>(nullptr));
     state_flag(kFlagBrowserRedraw, saved);

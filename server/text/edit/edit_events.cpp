@@ -147,9 +147,10 @@ int32_t etext_commit(obj_rec* field, int32_t resume) {
   const int32_t insert = test_state_flag(kFlagInsertMode);
   const int32_t result = etext_process_input(field, resume);
   const bool changed = before.differs(field);
-  if (changed) (void)httpd_msg(reinterpret_cast<intptr_t>(field), kChangeDisplayEvent, 0);
   const bool look = changed || insert != test_state_flag(kFlagInsertMode);
   if (look && !edit_field_drawing_locked()) _obj_draw(field);
+  // After the drawing: the browsers get the field's picture as it now looks.
+  if (changed) (void)httpd_msg(reinterpret_cast<intptr_t>(field), kChangeDisplayEvent, 0);
   return result;
 }
 

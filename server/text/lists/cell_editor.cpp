@@ -20,6 +20,7 @@
 #include "server/text/lists/list_draw.h"
 #include "server/text/lists/list_keys.h"
 #include "server/text/lists/list_model.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -198,7 +199,10 @@ int32_t cell_edit_commit(obj_rec* list, int32_t key) {
   EventPosition& p = event_position();
   p.x1 = l->cur_col, p.y1 = list_map_index(l, l->current);
   p.x2 = f->v_pos, p.y2 = -1;
-  if (value != before) (void)draw_list_obj(list, nullptr, kListDrawRange, l->current, 1);
+  if (value != before) {
+    (void)draw_list_obj(list, nullptr, kListDrawRange, l->current, 1);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(f), 12, 0);
+  }
   const bool changed = value != before || f->v_pos != cursor;
   const obj_rec* head = tree_head(list);
   if (changed && (list->handle & kHandleReportsChanges) && head)

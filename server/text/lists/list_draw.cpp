@@ -24,6 +24,7 @@
 #include "server/text/lists/list_caret.h"
 #include "server/text/lists/tree_lists.h"
 #include "server/text/lists/tree_views.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 
@@ -160,6 +161,19 @@ void place_caret(obj_rec* o, const list_rec& l, const Layout& layout) {
   refreshing = false;
 }
 
+// Rows drawn alone are the part of the list that the browsers need again
+// (x, y from the list's top left).
+void note_drawn_rows(const obj_rec* o, const list_rec& l, const QeRect& area, int32_t first, int32_t count) {
+  if (first < 0 || o == scrolled_view_object()) return;
+  const int32_t lh = std::max(obj_line_height(o), 1);
+  const int32_t from = std::max(first - o->v_pos, 0);
+  const int32_t to = std::min(first - o->v_pos + std::max(count, 1) - 1, l.visible_rows - 1);
+  if (to < from) return;
+  const int32_t top = area.y + area.h - from * lh, bottom = std::max(area.y + area.h - (to + 1) * lh, area.y);
+  if (top <= bottom) return;
+  note_fragment(o, area.x - o->x, o->y + o->height - top, area.w, top - bottom);
+}
+
 }  // namespace
 
 ReplacedLine& replaced_line() {
@@ -207,6 +221,7 @@ int32_t draw_list_rows(obj_rec* o, const QeRect& area, int32_t first, int32_t co
 
 int32_t draw_list_obj(obj_rec* o, obj_rec*, int32_t mode, int32_t first, int32_t count) {
   if (!text_list_of(o)) return 0;
+  forget_fragment(o);
   auto* screen = static_cast<area_rec*>(mem_alloc(long(sizeof(area_rec))));
   if (!screen) return -1;
   const TreeViewIn view(o, &first, &count);
@@ -241,6 +256,7 @@ int32_t draw_list_obj(obj_rec* o, obj_rec*, int32_t mode, int32_t first, int32_t
   }
   if (o->event_mode == 1 && l.marks && l.current < l.line_count) bitset_put(l.marks, l.current, 1);
   (void)draw_list_rows(o, layout.area, first, count, o->v_pos);
+  note_drawn_rows(o, l, layout.area, first, count);
   if (!scrolling) place_caret(o, l, layout);
   mem_free(screen);
   return 0;

@@ -27,6 +27,7 @@
 #include "server/vector/gbox/view_reports.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/window_areas.h"
+#include "server/web/web_display.h"
 #include "server/win32/pointer_confine.h"
 #include "library/vectors/vector.h"
 #include "server/vector/gbox/view_geometry.h"
@@ -183,7 +184,12 @@ void ElementPress::redraw() {
   box_->stored[kGboxFlagsWord] |= kGboxElementRedraw;
   (void)draw_g_obj(o_, kDrawAnimate, 0, kAllElements, nullptr, 0, &name, 1);
   box_->stored[kGboxFlagsWord] &= ~kGboxElementRedraw;
-  if (box_->refresh_count > 0) draw_refresh_rects(o_, box_->refresh_rects, box_->refresh_count);
+  if (box_->refresh_count > 0) {
+    draw_refresh_rects(o_, box_->refresh_rects, box_->refresh_count);
+    return;
+  }
+  // Drawn whole: the browsers get the box again, as its animated layer when it has one.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o_), (box_->stored[kGboxFlagsWord] & kGboxAnimations) ? 15 : 12, 0);
 }
 
 void ElementPress::report(gbox_name_entry& e, Kind k) {

@@ -28,6 +28,7 @@
 #include "server/vector/gbox/set_view.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/gbox/view_state.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 namespace {
@@ -139,6 +140,8 @@ void FrameScroll::step(int32_t code, int32_t v, int32_t h) {
     o_->attr |= kAttrRasterCache;
     attr_added_ = true;
     (void)draw_g_obj(o_, kDrawTargetBitmap, 0, kAllElements, nullptr, 0, nullptr, 0);
+    // The browsers move what they have: it must be the box as it is now.
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o_), 12, 0);
   }
   const int32_t* s = box_->stored;
   int32_t ox = s[kGboxViewRect], oy = s[kGboxViewRect + 1];

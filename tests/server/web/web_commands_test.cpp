@@ -92,6 +92,32 @@ TEST_F(BrowserCommands, TouchIsDroppedAndSecondFingerStored) {
   EXPECT_TRUE(qe::test_state_flag(qe::kFlagWebTouchCancel));
 }
 
+// The event writer drops nearly every event while the flag is set: it must
+// not outlive the gesture it ended.
+TEST_F(BrowserCommands, ACancelledTouchHoldsEventsBackUntilTheNextPress) {
+  PeerBrowser b;
+  run(b, "Mouse=5,5,1");
+  run(b, "Touch2=cancel");
+  struct Step {
+    const char* text;
+    bool cancelled;  // afterwards
+  } steps[] = {
+      {"Mouse=5,5,0", true},   // the release of the cancelled gesture
+      {"Mouse=6,6,0", true},   // a move without buttons
+      {"Touch=6,6,1", true},   // dropped text: no press
+      {"Mouse=6,6,1", false},  // a new press
+      {"Mouse=7,7,1", false},
+  };
+  for (const Step& s : steps) {
+    run(b, s.text);
+    EXPECT_EQ(qe::test_state_flag(qe::kFlagWebTouchCancel) != 0, s.cancelled) << s.text;
+  }
+  // Cancelled during a held press, the next press is the release's successor.
+  run(b, "Touch2=cancel");
+  run(b, "Mouse=7,7,1");
+  EXPECT_TRUE(qe::test_state_flag(qe::kFlagWebTouchCancel)) << "still the cancelled press";
+}
+
 TEST_F(BrowserCommands, MalformedTextsQueueNothingAndAnswerNothing) {
   const std::string digits40(40, '7');
   const std::vector<std::string> texts = {

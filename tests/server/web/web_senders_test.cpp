@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/forms/new_design.h"
 #include "server/forms/temp_move.h"
 #include "server/objects/pools.h"
 #include "server/objects/set_handlers.h"
@@ -156,6 +157,29 @@ TEST_F(WebSenders, ObjectsThatNeverGoOut) {
   // The same object as it is: sent.
   (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, 0);
   EXPECT_EQ(heads(), std::vector<std::string>{"delete " + name(0)});
+}
+
+// A browser being redrawn builds each window over those it has.
+TEST_F(WebSenders, ADesignReloadForABrowserCreatesTheWindowsBottomUp) {
+  const int32_t lower = open(window_tree(100, 100, 200, 100));
+  const int32_t upper = open(window_tree(150, 150, 200, 100));
+  ASSERT_GT(lower, 0);
+  ASSERT_GT(upper, 0);
+  const std::string low = "create W" + std::to_string(lower), up = "create W" + std::to_string(upper);
+  struct Case {
+    bool browser_redraw;  // state flag 277
+    std::vector<std::string> want;
+  } cases[] = {{false, {up, low}}, {true, {low, up}}};
+  for (const Case& c : cases) {
+    (void)heads();
+    state_flag(277, c.browser_redraw ? 1 : 0);
+    ASSERT_EQ(new_design(static_cast<const char*>(nullptr)), 0);
+    EXPECT_FALSE(test_state_flag(277));
+    std::vector<std::string> creates;
+    for (const std::string& h : heads())
+      if (h == low || h == up) creates.push_back(h);
+    EXPECT_EQ(creates, c.want) << c.browser_redraw;
+  }
 }
 
 TEST_F(WebSenders, AWindowObjectOnlyMovedMovesTheWindow) {
