@@ -149,6 +149,13 @@ inline void stop_client(Side* side) {
   if (side->pid > 0) waitpid(side->pid, nullptr, 0);
 }
 
+// One line of a side's figures: median, p99 and the rate of its queued calls.
+inline void report_side(const char* what, const Side& s, int queued_per_round, int rounds) {
+  const Figures f = figures(s.us);
+  std::printf("  %-42s median %9.2f us   p99 %9.2f us   queued %9.0f calls/s\n", what, f.median_us, f.p99_us,
+              double(queued_per_round) * rounds / std::max(s.queued_s, 1e-9));
+}
+
 inline long free_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

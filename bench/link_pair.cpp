@@ -31,11 +31,7 @@ void get_screen_size() { _qe_set_fkt(kGetScreenSize, 2, intptr_t{_qe_server_data
 void is_task() { _qe_set_fkt(kIsTask, 1, intptr_t{getpid()}); }
 void queue_one() { _qe_set_fkt(kChangeLanguage, 1, intptr_t{-1}); }
 
-void report(const char* what, const Side& s) {
-  const Figures f = figures(s.us);
-  std::printf("  %-42s median %9.2f us   p99 %9.2f us   queued %9.0f calls/s\n", what, f.median_us, f.p99_us,
-              double(kQueuedPerRound) * kRounds / std::max(s.queued_s, 1e-9));
-}
+void report(const char* what, const Side& s) { report_side(what, s, kQueuedPerRound, kRounds); }
 
 }  // namespace
 

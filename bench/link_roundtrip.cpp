@@ -107,11 +107,7 @@ pid_t start_linkc(const std::string& dir, const std::string& display, int* stati
   return pid;
 }
 
-void report(const char* what, const Side& s) {
-  const Figures f = figures(s.us);
-  std::printf("  %-34s median %8.2f us   p99 %8.2f us   queued %9.0f calls/s\n", what, f.median_us, f.p99_us,
-              double(kQueuedPerRound) * kRounds / std::max(s.queued_s, 1e-9));
-}
+void report(const char* what, const Side& s) { report_side(what, s, kQueuedPerRound, kRounds); }
 
 }  // namespace
 

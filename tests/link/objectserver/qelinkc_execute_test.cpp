@@ -2,6 +2,7 @@
 // station's command, requests forwarded or answered here, and the departure
 // of a client, against a station played on the other end of the TCP link.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -43,7 +44,11 @@ class Station {
   };
   explicit Station(int fd) : fd_(fd), thread_([this] { run(); }) {}
   ~Station() {
-    stop_ = true;
+    {
+      std::lock_guard<std::mutex> g(held_m_);
+      stop_ = true;
+    }
+    held_cv_.notify_all();
     thread_.join();
   }
   void script(Line line) {
@@ -68,7 +73,13 @@ class Station {
   void close_on(uint32_t command) { close_on_ = command; }
   // Keeps the answer to frames that hold the command until release().
   void hold(uint32_t command) { hold_ = command; }
-  void release() { hold_ = 0; }
+  void release() {
+    {
+      std::lock_guard<std::mutex> g(held_m_);
+      hold_ = 0;
+    }
+    held_cv_.notify_all();
+  }
 
  private:
   // A frame, once begun, arrives whole within 30 s; between frames the
@@ -113,9 +124,11 @@ class Station {
         ::shutdown(fd_, SHUT_RDWR);
         break;
       }
-      const auto held_until = std::chrono::steady_clock::now() + kBound;
-      while (hold_ && contains(records, i32(hold_)) && !stop_ && std::chrono::steady_clock::now() < held_until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      {
+        // A held command is answered once the test releases it.
+        std::unique_lock<std::mutex> g(held_m_);
+        held_cv_.wait_for(g, kBound, [&] { return !hold_ || !contains(records, i32(hold_)) || stop_; });
+      }
       if (reply && reply->raw) (void)::send(fd_, reply->answer.data(), reply->answer.size(), MSG_NOSIGNAL);
       else if (reply) answer(reply->command, reply->answer);
       else if (records.size() >= 4 && at32(records, 0) != 173 && linkc_command_awaits_answer(int32_t(at32(records, 0))))
@@ -130,6 +143,8 @@ class Station {
   std::vector<Bytes> frames_;
   std::atomic<bool> stop_{false}, closed_{false};
   std::atomic<uint32_t> close_on_{0}, hold_{0};
+  std::mutex held_m_;
+  std::condition_variable held_cv_;
   std::thread thread_;
 };
 
