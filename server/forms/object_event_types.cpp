@@ -99,8 +99,7 @@ int32_t Dispatch::button_press() {
   ButtonLook look = label_look(o);
   const bool own_text = (o->typ == QE_BTEXT || o->typ == QE_SWITCH) && o->text >= 0;
   look.text = own_text ? get_obj_text_ptr(o) : nullptr;
-  if (is_standard_button(o->typ)) look.text = system_text(-(o->typ == QE_CANCEL_BOX ? 2 : o->typ == QE_OK_BOX ? 3
-                                                              : o->typ == QE_CONTINUE_BOX ? 4 : o->typ == QE_YES_BOX ? 5 : 6));
+  if (is_standard_button(o->typ)) look.text = standard_button_text(o->typ);
   if (sw) {
     (void)object_shade_colors(o);
     if (o->active_color != 0xff) look.colour = o->active_color;

@@ -114,11 +114,8 @@ const char16_t* object_text(const obj_rec* r, int32_t number, int32_t index) {
       return etext_value(r);
     case QE_L_BOX:
       return list_line(r, index);
-    case QE_CANCEL_BOX: return system_text(QE_CANCEL_NUMBER);
-    case QE_OK_BOX: return system_text(QE_OK_NUMBER);
-    case QE_CONTINUE_BOX: return system_text(QE_CONTINUE_NUMBER);
-    case QE_YES_BOX: return system_text(QE_YES_NUMBER);
-    case QE_NO_BOX: return system_text(QE_NO_NUMBER);
+    case QE_CANCEL_BOX: case QE_OK_BOX: case QE_CONTINUE_BOX: case QE_YES_BOX: case QE_NO_BOX:
+      return standard_button_text(r->typ);
     case QE_I_BOX: {
       const ltext_rec* t = ltext_of(r);
       if (index == -1 && t) index = t->word[3];
@@ -189,6 +186,17 @@ const char16_t* system_text(int32_t kind) {
   if (slot >= 0 && table) return table + slot;
   error_word = 0x0716AC02;
   return nullptr;
+}
+
+const char16_t* standard_button_text(int16_t type) {
+  switch (type) {
+    case QE_CANCEL_BOX: return system_text(QE_CANCEL_NUMBER);
+    case QE_OK_BOX: return system_text(QE_OK_NUMBER);
+    case QE_CONTINUE_BOX: return system_text(QE_CONTINUE_NUMBER);
+    case QE_YES_BOX: return system_text(QE_YES_NUMBER);
+    case QE_NO_BOX: return system_text(QE_NO_NUMBER);
+    default: return nullptr;
+  }
 }
 
 int32_t system_text_slot(int32_t kind) {

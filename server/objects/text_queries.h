@@ -15,6 +15,9 @@ namespace qe {
 const char16_t* get_text_of(int32_t number, int32_t tree, int32_t index);
 // The language text of a window-menu or button kind; null with 0x0716AC02.
 const char16_t* system_text(int32_t kind);
+// The language text of a dialogue button type (OK, CANCEL, CONTINUE, YES, NO),
+// which has no text of its own; null for other types.
+const char16_t* standard_button_text(int16_t type);
 // The language-table slot of a system-text kind, -1 for none; START is the
 // server's own language's.
 inline constexpr int32_t kSystemTextStart = -77;

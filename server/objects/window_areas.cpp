@@ -497,8 +497,14 @@ void center_on_monitor(area_rec* areas) {
     const int32_t desktop = find_desktop_task();  // 0 or -1: none
     if (top.tree && _qe_addr_check(reinterpret_cast<intptr_t>(top.tree)) && ours && (desktop <= 0 || served != desktop) &&
         !is_taskbar_obj(top.task, top.resource, top.tree)) {
-      cx = top.x + top.w / 2;
-      cy = top.y + top.h / 2;
+      // The object rectangle of its areas where it has them: a platform-framed
+      // window's record is its client area alone, and centring on that moved
+      // a centred window by its caption whenever it was itself on top.
+      QeRect c{top.x, top.y, top.w, top.h};
+      if (const auto* a = static_cast<const area_rec*>(top.area_record); a && area_present(a->rect[kAreaObject]))
+        c = a->rect[kAreaObject];
+      cx = int32_t(c.x + int64_t{c.w} / 2);
+      cy = int32_t(c.y + int64_t{c.h} / 2);
       fit_to_monitor(cx, cy, &M);
       placed = true;
     }

@@ -41,6 +41,7 @@
 #include "server/render/object_drawers.h"
 #include "server/render/object_geometry.h"
 #include "server/render/object_text_boxes.h"
+#include "server/objects/text_queries.h"
 #include "server/render/object_text_colors.h"
 #include "server/render/redraw_state.h"
 #include "server/render/mark_frames.h"
@@ -132,6 +133,8 @@ int32_t image_button_flags(const obj_rec* o) { return (o->stat & 0xb) | 0x10000;
 // A text button, or an icon button with its image and label.
 int32_t draw_text_button(obj_rec* o, const frame_style& f, int32_t back) {
   const qe_wchar* text = o->text >= 0 ? reinterpret_cast<const qe_wchar*>(get_obj_text_ptr(o)) : nullptr;
+  // The dialogue buttons have no text of their own: theirs is the language's.
+  if (is_standard_button(o->typ)) text = reinterpret_cast<const qe_wchar*>(standard_button_text(o->typ));
   if (text && !*text) text = nullptr;
   qe_wchar marked[kHotkeyBufferUnits];
   if (text && (o->handle & QE_SELECTABLE)) text = mark_hotkey(text, o->hotkey, marked);

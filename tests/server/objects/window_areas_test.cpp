@@ -254,6 +254,30 @@ TEST_F(WindowAreasTest, CentredNearTheFarEdgeStaysInTheWorkArea) {
   EXPECT_GE(a.rect[1].x, 1024);
 }
 
+// A centred window that is itself on top is centred on its own areas, not on
+// its record: a platform-framed window's record is its client area alone, and
+// centring on it moved the window by part of its caption at every recalculation,
+// so presses landed off what was drawn.
+TEST_F(WindowAreasTest, ACentredWindowOnTopKeepsItsPlaceWhenCalculatedAgain) {
+  set_line(style(1), 0, 1, 2);
+  static qe::obj_rec tree{};
+  area_rec first;
+  ASSERT_EQ(qe::calculate_window(100, 100, 300, 200, 0xD0, 1, &first, 0, 0), 0);
+  const QeRect client = first.rect[qe::kAreaClient];
+  ASSERT_FALSE(same(client, first.rect[qe::kAreaObject]));
+  qe::window_stack().push_back({});
+  qe::window_rec top{};
+  top.x = client.x, top.y = client.y, top.w = client.w, top.h = client.h;
+  top.tree = &tree;
+  top.task = qe::current_task();
+  top.area_record = &first;
+  qe::window_stack().push_back(top);
+  area_rec again;
+  ASSERT_EQ(qe::calculate_window(100, 100, 300, 200, 0xD0, 1, &again, 0, 1), 0);
+  EXPECT_TRUE(same(again.rect[qe::kAreaObject], first.rect[qe::kAreaObject]));
+  EXPECT_TRUE(same(again.rect[qe::kAreaClient], client));
+}
+
 // A window's areas (as the forms keep them) come from this calculation.
 TEST_F(WindowAreasTest, AWindowsAreasComeFromItsStyle) {
   set_line(style(1), 0, 1, 2);

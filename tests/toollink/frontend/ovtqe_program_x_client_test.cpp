@@ -126,16 +126,15 @@ bool corner_of(const std::string& id, int& x, int& y) {
   return true;
 }
 
-// A spot of a form object on the screen, in the middle of its lower half: the
-// box as the installed form holds it (y upwards from the client area's top
-// edge), placed at X's corner of the window, whose top is the client area's.
-// Low in the box: on a dialog the server centres, the press areas lie 15
-// pixels below X's client area still.
+// A spot in the upper part of a form object on the screen: the box as the
+// installed form holds it (y upwards from the client area's top edge), placed
+// at X's corner of the window, whose top is the client area's. High in the
+// box, so that a press path off by a caption's height misses it.
 bool spot_of(const std::string& window, int tree, int object, int& x, int& y) {
   qe::Object o{};
   if (qe_get_obj_desc(tree, object, &o) < 0 || !corner_of(window, x, y)) return false;
   x += o.x + o.width / 2;
-  y += -(o.y + o.height) + o.height * 3 / 4;
+  y += -(o.y + o.height) + o.height / 4;
   return true;
 }
 
@@ -352,6 +351,18 @@ TEST_F(ProgramX, ScreenCopyShowsTheForm) {
     for (int x = left; x < left + button.width; ++x) on_face += copy.at(x, y) == face;
   EXPECT_GT(on_face, button.width * button.height / 2);
   EXPECT_LT(on_face, button.width * button.height);
+  // OK and CANCEL have no text of their own: they show the language's.
+  for (int32_t standard : {QE_OK, QE_CANCEL}) {
+    SCOPED_TRACE(standard);
+    qe::Object b{};
+    ASSERT_GE(qe_get_obj_desc(OVT_MAIN_TREE, standard, &b), 0);
+    const int bl = b.x, bt = -(b.y + b.height);
+    const uint32_t inside = copy.at(bl + b.width - 4, bt + b.height / 2);
+    int lettering = 0;
+    for (int y = bt + 3; y < bt + b.height - 3; ++y)
+      for (int x = bl + 3; x < bl + b.width - 3; ++x) lettering += copy.at(x, y) != inside;
+    EXPECT_GT(lettering, 10);
+  }
   ASSERT_NO_FATAL_FAILURE(leave(pid, false));
 }
 
