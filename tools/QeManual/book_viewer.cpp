@@ -6,7 +6,7 @@
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 #include "tools/QeManual/manual_app.h"
-#include "tools/QeManual/standin_api_viewer.h"
+#include "tools/QeManual/api_data.h"
 
 namespace qe::manual {
 namespace {

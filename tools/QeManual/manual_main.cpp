@@ -7,6 +7,7 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QeManual/manual_app.h"
+#include "tools/QeManual/api_data.h"
 #include "tools/QeManual/standin_api_viewer.h"
 
 namespace qe::manual {

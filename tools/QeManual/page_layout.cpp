@@ -9,7 +9,7 @@
 
 #include "library/files/files.h"
 #include "library/objects/colors.h"
-#include "tools/QeManual/standin_api_viewer.h"
+#include "tools/QeManual/api_data.h"
 
 namespace qe::manual {
 

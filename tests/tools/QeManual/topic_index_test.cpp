@@ -25,7 +25,7 @@ const std::string kHlp =
     "Only QE_RED here.\n"
     "qe_gamma()    gamma\n"
     "Nothing.\n";
-// Sorted as the viewer sorts them, letter case ignored.
+// The names list as the index takes it, in its order.
 const std::vector<Text> kNames{u"qe_alpha", u"QE_BLUE", u"qe_beta", u"qe_gamma", u"QE_RED"};
 const std::vector<int32_t> kPositions{12, -1, 57, 93, -1};
 
