@@ -136,9 +136,12 @@ TopicIndex build_topic_index(const TextLines& hlp, const std::vector<Text>& name
   for (size_t i = 0; i < n; ++i) {
     const Text& name = names[i];
     if (name.empty()) continue;
+    // The name must stand before the marker: a topic line whose description
+    // mentions another name is not that name's topic.
+    const Text heading = name + kTopicMarker;
     auto is_topic = [&](size_t l) {
       const Text& line = hlp.lines[l];
-      return marked[l] && !line.empty() && line[0] == name[0] && line.find(name) != Text::npos;
+      return marked[l] && !line.empty() && line[0] == name[0] && line.find(heading) != Text::npos;
     };
     size_t hit = lines;
     for (size_t l = from; l < lines && hit == lines; ++l)

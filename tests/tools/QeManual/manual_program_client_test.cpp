@@ -23,6 +23,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 #include "tests/tools/program_client_test.h"
+#include "tools/QeManual/help_text.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(ManualProgram, FormHoldsEveryTreeAndObject) {
   ASSERT_GE(rsc, 0);
   const std::vector<std::pair<int, std::vector<int>>> trees{
       {0, {-1, 2, 3, 6, 13, 14, 20, 22, 24, 28, 31, 48, 49, 51, 54}},
-      {3, {7}},
+      {3, {7, 8}},
       {4, {10, 12, 16, 18, 19}},
       {5, {46}},
       {6, {29, 30}},
@@ -500,6 +501,196 @@ TEST_F(ManualProgram, IndexSearchFieldFiltersAndHandsOver) {
       30s));
   send(-8);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+using qe::manual::plain;
+
+// An API book of our own: three topics, names with a constant, two groups.
+class ApiViewerProgram : public ManualProgram {
+ protected:
+  void SetUp() override {
+    ManualProgram::SetUp();
+    // Asking a view that is not a list yet fails quietly; the polls ask again.
+    qe_error_action(QE_ERROR_CALLBACK, [](qe_error_record*) { return 0; });
+    for (const char* d : {"Help/Sarvint9", "Help/Sarvint9/EN"}) mkdir(dir_.file(d).c_str(), 0700);
+    write("Help/Sarvint9/EN/Sarvint9.hlp",
+          "Sarvint9 API\n"
+          "qe_get_text()    Reads a text.\n"
+          "Function:\n"
+          "Reads the text; see qe_set_text.\n"
+          "qe_other()    mentions qe_set_text without being its topic\n"
+          "qe_set_text()    Sets a text.\n"
+          "Function:\n"
+          "Sets the text of an object with QE_RED.\n"
+          "qe_zeta()    Last.\n"
+          "End.\n");
+    write("Help/Sarvint9/EN/Sarvint9.con", "qe_set_text\nqe_get_text\nQE_RED\nqe_other\nqe_zeta\n");
+    write("Help/Sarvint9/EN/Sarvint9.cla", "Texts:\nqe_get_text\nqe_set_text\nOthers:\tcomment\nqe_other\nqe_zeta\n");
+    write("Help/Sarvint9/EN/cover.txt", "|CAPTION:API\nThe API.\n");
+  }
+  void write(const char* file, const std::string& text) { ASSERT_TRUE(qe::test::write_file(dir_.file(file), text)); }
+  std::vector<std::u16string> plain_lines(int resource, int tree, int object) {
+    std::vector<std::u16string> out;
+    for (const auto& l : in_resource(resource, [&] { return list_lines(tree, object); })) {
+      std::u16string p = plain(l);
+      while (!p.empty() && (p[0] == 0x303F || p[0] == u' ')) p.erase(0, 1);
+      out.push_back(p);
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+  }
+  // Events of the task's own: the code carries no tree.
+  void send_event(int object, int button, int position = -1) {
+    Qe_event e = event_for(object);
+    e.tree = 0;
+    e.button = button;
+    e.source_pos = position;
+    e.from = getpid();
+    ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &e) >= 0; }, 30s));
+  }
+};
+
+// "-s=qe_set_textW" shows the topic of qe_set_text, its first line selected;
+// the line of qe_other that holds the marker and the name is not taken.
+TEST_F(ApiViewerProgram, ExpressionShowsItsTopicSelected) {
+  start({"Sarvint9", "-s=qe_set_textW"});
+  const int resource = program_resource();
+  std::vector<std::u16string> lines;
+  ASSERT_TRUE(qe::test::poll_for([&] { return (lines = plain_lines(resource, 0, 6)).size() >= 3; }, 30s))
+      << shown(lines) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(lines[0], u"qe_set_text()    Sets a text.");
+  EXPECT_EQ(lines[1], u"Function:");
+  EXPECT_EQ(lines[2], u"Sets the text of an object with QE_RED.");
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(in_resource(resource, [] { return qe_get_pos(0, 6); }), 0);
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// Back from the only history entry shows the classification.
+TEST_F(ApiViewerProgram, BackAtTheFirstEntryShowsTheClassification) {
+  start({"Sarvint9", "-s=qe_get_text"});
+  const int resource = program_resource();
+  ASSERT_TRUE(qe::test::poll_for([&] { return !plain_lines(resource, 0, 6).empty(); }, 30s));
+  send(13);
+  std::vector<std::u16string> want{u"About this book", u"Texts", u"Others"};
+  EXPECT_TRUE(qe::test::poll_for([&] { return plain_lines(resource, 0, 6) == want; }, 30s))
+      << shown(plain_lines(resource, 0, 6));
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// Without "-s=" the classification shows in the contents list; opening a
+// group inserts its members and closing it gives the list back line for line.
+TEST_F(ApiViewerProgram, ClassificationGroupOpensAndCloses) {
+  start({"Sarvint9"});
+  const int resource = program_resource();
+  std::vector<std::u16string> closed;
+  ASSERT_TRUE(qe::test::poll_for([&] { return (closed = plain_lines(resource, 0, 28)).size() == 3; }, 30s))
+      << shown(plain_lines(resource, 0, 28)) << qe::test::slurp(dir_.file("log.txt"));
+  const auto raw_closed = in_resource(resource, [] { return list_lines(0, 28); });
+  send_event(28, 13, 1);
+  const std::vector<std::u16string> open{u"About this book", u"Texts", u"qe_get_text", u"qe_set_text", u"Others"};
+  EXPECT_TRUE(qe::test::poll_for([&] { return plain_lines(resource, 0, 28) == open; }, 30s))
+      << shown(plain_lines(resource, 0, 28));
+  send_event(28, 13, 1);
+  EXPECT_TRUE(qe::test::poll_for([&] { return in_resource(resource, [] { return list_lines(0, 28); }) == raw_closed; },
+                                 30s))
+      << shown(plain_lines(resource, 0, 28));
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// An expression that is no name opens the search dialog with it; F3 opens it
+// empty, and typed text filters its list of names, upper-cased text too.
+TEST_F(ApiViewerProgram, SearchDialogFiltersTheNames) {
+  start({"Sarvint9", "-s=nosuch"});
+  const int resource = program_resource();
+  qe_window_stack_rec dialog{};
+  ASSERT_TRUE(qe::test::poll_for([&] { return program_window(3, &dialog); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(in_resource(resource, [] {
+              qe_wchar field[128] = {};
+              qe_get_textW(3, 7, field, -1);
+              return std::u16string(field);
+            }),
+            u"nosuch");
+  EXPECT_TRUE(plain_lines(resource, 3, 8).empty());
+  send_event(-2, 0);
+  ASSERT_TRUE(qe::test::poll_for([&] { return !program_window(3, &dialog); }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  send_event(6, 0x400003);
+  ASSERT_TRUE(qe::test::poll_for([&] { return program_window(3, &dialog); }, 30s));
+  EXPECT_EQ(plain_lines(resource, 3, 8).size(), 5u);
+  ASSERT_GE(in_resource(resource, [] { return qe_set_keyboard_focus(3, 7); }), 0);
+  // "r" as typed in qe_other, upper-cased in QE_RED, which holds it further to the front.
+  send_event(7, 'r');
+  const std::vector<std::u16string> found{u"QE_RED", u"qe_other"};
+  EXPECT_TRUE(qe::test::poll_for([&] { return plain_lines(resource, 3, 8) == found; }, 30s))
+      << shown(plain_lines(resource, 3, 8));
+  send_event(-2, 0);
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// Clicking a word of a topic that is no name shows nothing new; a name shows its topic.
+TEST_F(ApiViewerProgram, ClickedWordsOfATopic) {
+  start({"Sarvint9", "-s=qe_get_text"});
+  const int resource = program_resource();
+  ASSERT_TRUE(qe::test::poll_for([&] { return plain_lines(resource, 0, 6).size() == 3; }, 30s));
+  Qe_event click = event_for(6);
+  click.tree = 0;
+  click.button = 0x8000FE;
+  click.source_pos = 2;
+  click.cursor_x1 = 2;  // "the" in "Reads the text; see qe_set_text."
+  click.cursor_y1 = 2;
+  click.from = getpid();
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &click) >= 0; }, 30s));
+  click.cursor_x1 = 27;  // qe_set_text
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &click) >= 0; }, 30s));
+  EXPECT_TRUE(qe::test::poll_for(
+      [&] {
+        const auto l = plain_lines(resource, 0, 6);
+        return !l.empty() && l[0] == u"qe_set_text()    Sets a text.";
+      },
+      30s))
+      << shown(plain_lines(resource, 0, 6));
+  // The click on "the" added nothing: one step back is the first topic.
+  send(13);
+  EXPECT_TRUE(qe::test::poll_for(
+      [&] {
+        const auto l = plain_lines(resource, 0, 6);
+        return !l.empty() && l[0] == u"qe_get_text()    Reads a text.";
+      },
+      30s))
+      << shown(plain_lines(resource, 0, 6));
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// A book without its names list: message dialog 1 waits beside the main
+// window (a task event cannot answer the library's box), nothing is shown.
+TEST_F(ApiViewerProgram, MissingNamesListIsReported) {
+  std::remove(dir_.file("Help/Sarvint9/EN/Sarvint9.con").c_str());
+  start({"Sarvint9"});
+  const int resource = program_resource();
+  qe_window_stack_rec main{};
+  EXPECT_TRUE(qe::test::poll_for(
+      [&] {
+        qe_window_stack_rec stack[100];
+        const int n = qe_get_window_stack(stack, 100, 0);
+        int own = 0;
+        for (int i = 0; i < n; ++i) own += stack[i].word[8] == program_task() && program_task() > 0;
+        return program_window(0, &main) && own >= 2;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  int status = 0;
+  EXPECT_EQ(waitpid(editor_, &status, WNOHANG), 0);
+  EXPECT_TRUE(plain_lines(resource, 0, 28).empty());
 }
 
 }  // namespace

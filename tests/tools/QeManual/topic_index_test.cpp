@@ -183,14 +183,15 @@ TEST_F(TopicIndexFiles, MissingQueKeepsThePositions) {
   EXPECT_TRUE(index_.references[4].empty());
 }
 
-// A line with the marker but without the name is not the name's topic; the
-// search runs on from the previous hit and once more from the start.
+// A line with the marker but without the name before it is not the name's
+// topic; the search runs on from the previous hit and once more from the start.
 TEST(TopicIndexBuild, MarkerLineWithoutTheNameIsNoTopic) {
   TextLines hlp;
-  hlp.lines = {u"qe_other()    x", u"qe_b()    b", u"text qe_a", u"qe_a()    a", u"end"};
-  hlp.positions = {0, 15, 27, 37, 48};
+  // The first line names qe_a in its description: it is qe_other's topic, not qe_a's.
+  hlp.lines = {u"qe_other()    x qe_a", u"qe_b()    b", u"text qe_a", u"qe_a()    a", u"end"};
+  hlp.positions = {0, 20, 32, 42, 53};
   const TopicIndex index = build_topic_index(hlp, {u"qe_a", u"qe_b", u"qe_c"});
-  EXPECT_EQ(index.positions, (std::vector<int32_t>{37, 15, -1}));
+  EXPECT_EQ(index.positions, (std::vector<int32_t>{42, 20, -1}));
 }
 
 TEST_F(TopicIndexFiles, SectionRunsToTheNextPositionOrTheEnd) {
