@@ -154,4 +154,17 @@ TEST(ApiFormatLine, HelpPageLines) {
   current_api() = ApiNames{};
 }
 
+// A damaged topic with a line of 20,000 units: the names in it are linked, nothing is lost.
+TEST(ApiFormatLine, VeryLongLine) {
+  static const ApiNames names = make_api_names({u"qe_get_text"});
+  LineFormatter f;
+  f.names = &names;
+  Text line;
+  for (int i = 0; i < 1000; ++i) line += u"qe_get_text ab;.,";
+  line.resize(20000, u'x');
+  const Text topic = u"qe_set_text";
+  const Text out = f.format(line, &topic, 12, true, true);
+  EXPECT_EQ(plain(out), HH + line);
+}
+
 }  // namespace
