@@ -671,6 +671,24 @@ TEST_F(ApiViewerProgram, ClickedWordsOfATopic) {
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
 }
 
+// The installation's own API book, made from the public headers, shows a
+// function of the library; its index goes to the user directory.
+TEST_F(ApiViewerProgram, InstalledApiBookShowsAFunction) {
+  std::vector<std::string> argv{manual_binary(), "Sarvint9", "-s=qe_set_textW"};
+  editor_ = qe::test::start_process(
+      argv, {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")}, {"LANG", "C"}},
+      dir_.file("log.txt"));
+  ASSERT_GT(editor_, 0);
+  const int resource = program_resource();
+  std::vector<std::u16string> lines;
+  ASSERT_TRUE(qe::test::poll_for([&] { return !(lines = plain_lines(resource, 0, 6)).empty(); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(lines[0].rfind(u"qe_set_text", 0), 0u) << shown(lines);
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_FALSE(qe::test::read_file(user_dir() + "/Help/Sarvint9/EN/Sarvint9.zuo").empty());
+}
+
 // A book without its names list: message dialog 1 waits beside the main
 // window (a task event cannot answer the library's box), nothing is shown.
 TEST_F(ApiViewerProgram, MissingNamesListIsReported) {
