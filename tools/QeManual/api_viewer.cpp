@@ -182,7 +182,6 @@ struct Viewer {
   int display(const Text& name, bool select) {
     toolbar_state(s, 2);
     std::vector<Text> source;
-    const int previous = s.api_mode;
     Text topic = name;
     if (name == u"README") {
       source = names.names;
@@ -204,7 +203,6 @@ struct Viewer {
         if (error) return kApiBookUnreadable;
         return constant_dialog(name);
       }
-      (void)previous;
       s.api_mode = kModeTopic;
       // The topic: the first line with the marker and the name, up to the next marker line.
       size_t first = lines->size();
@@ -283,8 +281,7 @@ struct Viewer {
       if (r == 0) return 0;
     }
     if (r == 1 && !walking) {
-      const Text entry = r == 1 && !search.empty() && name != search && s.api_mode == kModeTopic ? name : name;
-      history.add(entry.substr(0, entry.find(u' ')));
+      history.add(name.substr(0, name.find(u' ')));
       qe_set_handling(0, kBack, 1, history.size() >= 2 && history.can_back() ? 0 : 1);
       qe_set_handling(0, kForward, 1, history.can_forward() ? 0 : 1);
     }

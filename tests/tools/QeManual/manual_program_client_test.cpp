@@ -671,6 +671,43 @@ TEST_F(ApiViewerProgram, ClickedWordsOfATopic) {
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
 }
 
+// A name without a topic that the header defines opens the constant dialog:
+// its value, and the functions whose topic text holds it; "show" is disabled
+// for a constant that no topic mentions.
+class ApiConstantDialog : public ApiViewerProgram,
+                          public ::testing::WithParamInterface<std::pair<const char*, std::vector<std::u16string>>> {};
+
+TEST_P(ApiConstantDialog, ListsTheFunctionsThatMentionIt) {
+  const auto& [name, functions] = GetParam();
+  mkdir(dir_.file("DEFS").c_str(), 0700);
+  write("DEFS/Sarvint9.h", "#define QE_RED 0x1f\n#define QE_BLUE 7\n");
+  write("Help/Sarvint9/EN/Sarvint9.con", "qe_set_text\nqe_get_text\nQE_RED\nQE_BLUE\nqe_other\nqe_zeta\n");
+  start({"Sarvint9", std::string("-s=") + name});
+  const int resource = program_resource();
+  qe_window_stack_rec dialog{};
+  ASSERT_TRUE(qe::test::poll_for([&] { return program_window(4, &dialog); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  auto text_of = [&](int object) {
+    return in_resource(resource, [&] {
+      qe_wchar b[512] = {};
+      qe_get_textW(4, object, b, -1);
+      return std::u16string(b);
+    });
+  };
+  EXPECT_EQ(text_of(12), qe::manual::to_text(name));
+  EXPECT_EQ(text_of(16), std::string(name) == "QE_RED" ? u"0X1F" : u"7");
+  EXPECT_EQ(plain_lines(resource, 4, 18), functions);
+  EXPECT_EQ(in_resource(resource, [] { return qe_get_handling(4, 19) & 1; }), functions.empty() ? 1 : 0);
+  send(-2);
+  ASSERT_TRUE(qe::test::poll_for([&] { return !program_window(4, &dialog); }, 30s));
+  send(-8);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Constants, ApiConstantDialog,
+                         ::testing::Values(std::pair{"QE_RED", std::vector<std::u16string>{u"qe_set_text"}},
+                                           std::pair{"QE_BLUE", std::vector<std::u16string>{}}));
+
 // The installation's own API book, made from the public headers, shows a
 // function of the library; its index goes to the user directory.
 TEST_F(ApiViewerProgram, InstalledApiBookShowsAFunction) {
