@@ -27,7 +27,8 @@ Text control_sequence(int type, int colour, int height) {
 
 int control_height(const Text& text, size_t at) {
   if (at + kControlLength > text.size() || text[at] != kControl) return -1;
-  const int h = (int(text[at + 3]) - '0') >> 10;
+  // The background with its '0' stays below 1024.
+  const int h = int(text[at + 3]) >> 10;
   return h >= 8 ? h : -1;
 }
 
