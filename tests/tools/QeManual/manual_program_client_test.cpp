@@ -393,7 +393,9 @@ class ManualPicture : public ManualProgram {
 };
 
 // The page view of a book draws none of its elements on the display in
-// memory yet (text or picture): the layout is right, the drawing is missing.
+// memory yet (text or picture): a text element given by a payload handle
+// draws nothing in a graphic box there, from any client, while a filled
+// rectangle does. Enabled once the box draws them.
 TEST_F(ManualPicture, DISABLED_PageShowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(open_chapter(solid_bmp(30, 24, kRed)));
   std::array<int, 4> box{};
