@@ -6,7 +6,7 @@
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 #include "tools/QeManual/manual_app.h"
-#include "tools/QeManual/standin_api_viewer.h"
+#include "tools/QeManual/api_data.h"
 
 namespace qe::manual {
 namespace {
@@ -193,8 +193,8 @@ struct Viewer {
     last_x = column, last_y = row;
     Text href, target;
     const LayoutEnv env = s.env();
-    // The pointer's place in the object, from the view's top down.
-    const bool on = s.layout.find_link(column, s.layout.top() - row, env, &href, &target, nullptr);
+    // A graphic box gives the pointer's place in page coordinates.
+    const bool on = s.layout.find_link(column, row, env, &href, &target, nullptr);
     if (on != over_link) set_cursor(on ? link_cursor : normal_cursor);
     over_link = on;
   }

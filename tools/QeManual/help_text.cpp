@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/files/files.h"
+#include "library/objects/texts.h"
 #include "library/text/text.h"
 
 namespace qe::manual {
@@ -18,7 +19,17 @@ size_t inline_length(const Text& text, size_t at) {
 }
 
 Text control_sequence(int type, int colour, int height) {
-  return Text{kControl, char16_t(type + '0'), char16_t(colour + '0'), char16_t(height + '0')};
+  // The background stays as it is (-1); a height of 8 or more rides in the last unit.
+  qe_wchar b[5] = {};
+  qe_make_text_ctrlW(b, type, height, colour, -1);
+  return Text(b, 4);
+}
+
+int control_height(const Text& text, size_t at) {
+  if (at + kControlLength > text.size() || text[at] != kControl) return -1;
+  // The background with its '0' stays below 1024.
+  const int h = int(text[at + 3]) >> 10;
+  return h >= 8 ? h : -1;
 }
 
 Text icon_sequence(int resource, int icon) {

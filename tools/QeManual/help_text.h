@@ -23,7 +23,8 @@ constexpr int kIconPool = 253;
 // Length of the inline sequence at `at` (0 when none starts there); a
 // sequence cut by the text's end counts up to the end.
 size_t inline_length(const Text& text, size_t at);
-// A control sequence of a font type with its attribute bits, a colour and a height.
+// A control sequence of a font type with its attribute bits, a text colour
+// and a height (below 8: unchanged); the background is left as it is.
 Text control_sequence(int type, int colour, int height);
 // An icon sequence for an icon of the resource's icon pool.
 Text icon_sequence(int resource, int icon);
@@ -31,6 +32,8 @@ Text icon_sequence(int resource, int icon);
 int icon_of(const Text& text, size_t at);
 // The font type of the control sequence at `at`.
 int control_type(const Text& text, size_t at);
+// The font height of the control sequence at `at`, or -1 when it keeps the height.
+int control_height(const Text& text, size_t at);
 // The text without its inline sequences.
 Text plain(const Text& text);
 

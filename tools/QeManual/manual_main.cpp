@@ -7,7 +7,8 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QeManual/manual_app.h"
-#include "tools/QeManual/standin_api_viewer.h"
+#include "tools/QeManual/api_data.h"
+#include "tools/QeManual/api_viewer.h"
 
 namespace qe::manual {
 namespace {
@@ -115,7 +116,8 @@ int qe_manual_main(int argc, char** argv) {
     result = kGoBookshelf;
   } else if (api) {
     open_window(s);
-    result = run_api_viewer(s, s.options.book);
+    const std::string api_path = resolve_book(s.install, s.options.book, qe_get_lang_dir(qe_get_language(-1)));
+    result = run_api_viewer(s, api_path.empty() ? s.install + "/Help/Sarvint9/EN/Sarvint9" : api_path);
   } else {
     result = view_book(s, book_path, section);
   }
@@ -129,5 +131,5 @@ int qe_manual_main(int argc, char** argv) {
     s.section_at_start = false;
     result = is_api_book(file) ? run_api_viewer(s, chosen) : view_book(s, chosen, Text());
   }
-  return finish(s, 0);
+  return finish(s, result == kApiBookUnreadable ? 1 : 0);
 }

@@ -9,7 +9,7 @@
 
 #include "library/files/files.h"
 #include "library/objects/colors.h"
-#include "tools/QeManual/standin_api_viewer.h"
+#include "tools/QeManual/api_data.h"
 
 namespace qe::manual {
 
@@ -693,7 +693,7 @@ bool PageLayout::find_link(int x, int y, const LayoutEnv& env, Text* href, Text*
       if (t[k] == kControl) {
         const int type = control_type(t, k);
         if (type >= 0) f.type = type, link_type = type;
-        if (k + 3 < t.size()) f.height = std::max(1, int(t[k + 3]) - '0');
+        if (const int h = control_height(t, k); h > 0) f.height = h;
         k += inline_length(t, k);
         continue;
       }

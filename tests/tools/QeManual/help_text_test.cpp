@@ -155,4 +155,24 @@ TEST(HelpFiles, AreFoundByTheFourTries) {
   EXPECT_FALSE(qe::manual::read_help_text(help + "/Other/EN/Other", &text));
 }
 
+// The server reads a control sequence as type, text colour, then background
+// and height in one unit: the manual's sequences keep the background (an
+// unchanged background is -1, never colour 0) and carry heights of 8 or more.
+TEST(ControlSequence, KeepsTheBackgroundAndCarriesTheHeight) {
+  struct Case {
+    int type, colour, height;
+    char16_t last;
+    int read_height;
+  } cases[] = {{56, 2, 0, u'0' - 1, -1}, {58, 0, 20, char16_t(u'0' - 1 + 20 * 1024), 20}, {1, 2, 7, u'0' - 1, -1}};
+  for (const Case& c : cases) {
+    const qe::manual::Text t = qe::manual::control_sequence(c.type, c.colour, c.height);
+    ASSERT_EQ(t.size(), qe::manual::kControlLength);
+    EXPECT_EQ(t[0], qe::manual::kControl);
+    EXPECT_EQ(qe::manual::control_type(t, 0), c.type);
+    EXPECT_EQ(t[2], char16_t(u'0' + c.colour));
+    EXPECT_EQ(t[3], c.last) << c.height;
+    EXPECT_EQ(qe::manual::control_height(t, 0), c.read_height);
+  }
+}
+
 }  // namespace
