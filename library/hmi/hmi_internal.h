@@ -24,6 +24,16 @@ struct Runtime {
   // between two of its steps (microseconds).
   int32_t gauge_delay = 250000;
   int32_t delay_interval = 25000;
+  // Opening and closing windows with flag 0x20000 keeps HMI.WindowCount,
+  // HMI.Window<n> and HMI.Resource<n> up to date while this is set.
+  int32_t window_mirroring = 1;
+  int32_t refresh_period_ms = 20;
+  int32_t exit_flag = 0;
+  // The caption of the first window opened; empty: the form's own.
+  std::u16string task_name;
+  // The project's main window: closing it ends the session.
+  int32_t main_window_id = -1;
+  int32_t main_resource_id = -1;
 };
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;

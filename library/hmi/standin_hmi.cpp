@@ -1,5 +1,5 @@
 // Stand-ins for what the runtime asks of families still being built: date and
-// time texts, object actions, embedded programs and program actions.
+// time texts and object actions.
 #include "library/hmi/standin_hmi.h"
 
 #include "library/core/heap.h"
@@ -21,16 +21,9 @@ QE_API int hmi_time_text(char* output, const char* format) {
 
 }  // extern "C"
 
-// Actions, embedded programs and program runs come with the runtime session.
+// Object actions come with the runtime session.
 extern "C" {
 
 QE_API int XML_do_VariableAction(data_node*, int32_t) { return 0; }
-
-QE_API void hmi_kill_embedded_tasks(int32_t, int32_t) {}
-
-QE_API int run_program_actions(int32_t, program_action*, int32_t* window_id) {
-  if (window_id) *window_id = -1;
-  return 0;
-}
 
 }  // extern "C"
