@@ -439,6 +439,8 @@ QE_API int32_t hmi_project_resource_by_name(const char* text);
 QE_API const char* hmi_project_name(int32_t resource_id);
 /* The loaded projects and their count. */
 QE_API hmi_resource_entry* hmi_project_resources(int32_t* count);
+/* Frees the resource of every loaded project (not the projects) and empties the table. */
+QE_API void hmi_free_project_resources(void);
 
 /* ---- Variable records and their sources ---- */
 QE_API int HMI_VariableOpen(data_node* record);

@@ -1,0 +1,253 @@
+// HMI windows on a real server (the program, display in memory): the stack
+// the runtime keeps while it opens and closes a project's windows, their
+// program lists, the GUI variables that mirror the stack and the program
+// actions that work on it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "library/connection/error_report.h"
+#include "library/hmi/hmi.h"
+#include "library/hmi/hmi_internal.h"
+#include "library/objects/objects.h"
+#include "library/resources/resources.h"
+#include "tests/library/hmi/hmi_fixture.h"
+#include "tests/server/server_support.h"
+#include "tests/support/fixtures.h"
+
+namespace qe::test {
+namespace {
+
+constexpr int32_t kMain = 0, kSecond = 1, kThird = 2, kWide = 3, kFive = 5;
+constexpr int32_t kMirror = 0x20000;
+
+std::string var(const char* name, const char* type, const char* value) {
+  return std::string("<variable name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\"/>\n";
+}
+
+std::string set_variable(const char* name, const char* off) {
+  return std::string("<action cmd=\"SET_VARIABLE\" variable=\"") + name + "\" off=\"" + off + "\"/>\n";
+}
+
+std::string project_text() {
+  std::string data = "<memory name=\"Plant\">\n" + var("Last", "sint32", "0") + var("Closed", "sint32", "0") +
+                     var("Id", "sint32", "7") + var("Level", "double", "0") + var("Which", "string", "") +
+                     "</memory>\n";
+  std::string program =
+      "<program>\n<main>\n<initial>\n<action cmd=\"EXIT\" name=\"Main\"/>\n</initial>\n</main>\n"
+      "<window name=\"Main\" movable=\"if smaller\">\n</window>\n"
+      "<window name=\"Second\">\n<final>\n" +
+      set_variable("Plant.Closed", "1") + set_variable("Plant.Last", "1") +
+      "</final>\n</window>\n"
+      "<window name=\"Third\">\n<final>\n" +
+      set_variable("Plant.Last", "2") +
+      "</final>\n</window>\n"
+      "<window name=\"Wide\" movable=\"if smaller\">\n</window>\n"
+      "<window name=\"Five\">\n</window>\n</program>\n";
+  std::string names = "<names>\n";
+  const std::pair<const char*, int> windows[] = {{"Main", kMain}, {"Second", kSecond}, {"Third", kThird},
+                                                 {"Wide", kWide}, {"Five", kFive}};
+  for (const auto& [name, id] : windows)
+    names += std::string("<window name=\"") + name + "\" id=\"" + std::to_string(id) + "\">\n</window>\n";
+  names += "</names>\n";
+  return project_xml(program + names + "<model name=\"Variables\" class=\"Local\">\n<data>\n" + data +
+                     "</data>\n</model>\n");
+}
+
+class HmiWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = unique_display("hmiw");
+    server_ = std::make_unique<ServerGuard>(display_);
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(connect_as("hmiwindows"), 1);
+    qe_error_action(QE_ERROR_NOTE, nullptr);
+    rsc_ = qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/HmiWindows");
+    ASSERT_GE(rsc_, 0);
+    const std::string file = dir_.file("Windows" + std::to_string(getpid()) + ".xml");
+    ASSERT_TRUE(write_file(file, project_text()));
+    project_.reset(XML_ReadFileA(file.c_str()));
+    ASSERT_NE(project_, nullptr);
+    ASSERT_EQ(hmi_init_gui_variables(), 0);
+    HMI_InitLocalVariables(project_.get(), 1);
+    hmi::runtime().current_project = project_.get();
+    hmi_add_project_resource("Plant", rsc_);
+    hmi_store_project_tables(rsc_);
+  }
+  void TearDown() override {
+    int32_t n = 0;
+    while (hmi_window_stack(&n), n > 0) hmi_pop_window();
+    hmi_free_project_resources();
+    hmi::Runtime& rt = hmi::runtime();
+    rt.current_project = nullptr;
+    rt.exit_flag = 0;
+    rt.main_window_id = rt.main_resource_id = -1;
+    rt.task_name.clear();
+    if (project_) {
+      char name[128];
+      hmi_local_table_name(project_.get(), name, sizeof name);
+      hmi::local_table().detach();
+      project_.reset();
+      qe_deinit_appl();
+      qe_set_displayname("");
+      qe_free_shared_memory(name);
+    } else {
+      qe_deinit_appl();
+      qe_set_displayname("");
+    }
+    qe_free_shared_memory("GUI_Variables");
+    server_.reset();
+    unsetenv("QEDISPLAY");
+  }
+
+  static std::vector<int32_t> stack_ids() {
+    int32_t n = 0;
+    hmi_window_entry* s = hmi_window_stack(&n);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < n; ++i) ids.push_back(s[i].window_id);
+    return ids;
+  }
+  static int32_t local(const char* name) {
+    int32_t v = -99;
+    std::memcpy(&v, hmi_local_find(name)->value, 4);
+    return v;
+  }
+  static int32_t gui_long(const char* name) {
+    int32_t v = -99;
+    hmi_gui_get_value(name, &v);
+    return v;
+  }
+  void open_all(std::initializer_list<int32_t> windows) {
+    for (int32_t w : windows) ASSERT_EQ(HMI_OpenWindow(w, kMirror), 1) << w;
+  }
+
+  TempDir dir_;
+  std::string display_;
+  std::unique_ptr<ServerGuard> server_;
+  int rsc_ = -1;
+  Project project_;
+};
+
+TEST_F(HmiWindows, OpeningMirrorsTheStack) {
+  ASSERT_EQ(HMI_OpenWindow(kFive, kMirror), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kFive});
+  EXPECT_EQ(gui_long("HMI.Window0"), kFive);
+  EXPECT_EQ(gui_long("HMI.WindowCount"), 1);
+  char text[300] = {};
+  hmi_gui_get_text("HMI.Resource0", text, sizeof text);
+  EXPECT_STREQ(text, "Plant");
+
+  // Without the flag the variables stay as they are.
+  ASSERT_EQ(HMI_OpenWindow(kSecond, 0), 1);
+  EXPECT_EQ(gui_long("HMI.WindowCount"), 1);
+  EXPECT_EQ(gui_long("HMI.Window1"), 0);
+}
+
+TEST_F(HmiWindows, ClosingTheSecondOfThreeRunsBothFinalListsBottomFirst) {
+  open_all({kMain, kSecond, kThird});
+  EXPECT_EQ(gui_long("HMI.WindowCount"), 3);
+  EXPECT_EQ(HMI_CloseWindow(kSecond, kMirror), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+  EXPECT_EQ(local("Plant.Closed"), 1);
+  EXPECT_EQ(local("Plant.Last"), 2);  // the third's list ran after the second's
+  EXPECT_EQ(gui_long("HMI.WindowCount"), 1);
+  EXPECT_EQ(gui_long("HMI.Window2"), kThird);  // closed windows' entries stay
+  EXPECT_EQ(hmi::runtime().exit_flag, 0);
+}
+
+TEST_F(HmiWindows, CloseWindowsAbove) {
+  open_all({kMain, kSecond, kThird});
+  HMI_CloseWindowsAbove(kThird, kMirror);  // the top window: nothing
+  EXPECT_EQ(stack_ids(), (std::vector<int32_t>{kMain, kSecond, kThird}));
+  HMI_CloseWindowsAbove(kFive, kMirror);  // not open: nothing
+  EXPECT_EQ(stack_ids().size(), 3u);
+  HMI_CloseWindowsAbove(kMain, kMirror);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST_F(HmiWindows, ClosingTheMainWindowEndsTheSession) {
+  int32_t none = -1;
+  EXPECT_EQ(run_program_actions(project_->initial_count, project_->initial, &none), 1);
+  open_all({kMain, kSecond});
+  EXPECT_EQ(HMI_CloseWindow(kSecond, kMirror), 1);
+  EXPECT_EQ(HMI_ExitCondition(), 0);
+  EXPECT_EQ(HMI_CloseWindow(kMain, kMirror), 0);
+  EXPECT_EQ(HMI_ExitCondition(), 1);
+  EXPECT_TRUE(stack_ids().empty());
+}
+
+TEST_F(HmiWindows, ClosingAWindowNotOpenIsReported) {
+  open_all({kMain});
+  // Reported (65543) through the error path: the answer is its result.
+  EXPECT_EQ(HMI_CloseWindow(kThird, kMirror), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST_F(HmiWindows, MovableOnlyWhenSmallerThanTheWorkArea) {
+  open_all({kMain, kWide});
+  EXPECT_EQ(qe_get_handling(kMain, -1) & 512, 512);
+  EXPECT_EQ(qe_get_handling(kWide, -1) & 512, 0);
+}
+
+TEST_F(HmiWindows, WindowIdOfSetVariable) {
+  std::vector<char*> args{const_cast<char*>("variable=Plant.Id"), const_cast<char*>("off=$(CURRENTWINDOWID)")};
+  char word[] = "SET_VARIABLE";
+  program_action a{};
+  a.command = word;
+  a.argument_count = 2;
+  a.arguments = args.data();
+  EXPECT_EQ(run_program_actions(1, &a, nullptr), 1);
+  EXPECT_EQ(local("Plant.Id"), -1);  // no window open
+  open_all({kMain, kFive});
+  run_program_actions(1, &a, nullptr);
+  EXPECT_EQ(local("Plant.Id"), kFive);
+}
+
+TEST_F(HmiWindows, ShowWindowAndShowMessage) {
+  struct Case {
+    const char* command;
+    const char* name;
+    std::vector<int32_t> after;
+    bool top_marked;
+  };
+  const Case cases[] = {
+      {"SHOW_WINDOW", "", {kMain}, false},
+      {"SHOW_MESSAGE", "Third", {kMain, kSecond, kThird}, false},  // already on top
+      {"SHOW_MESSAGE", "Second", {kMain, kSecond}, true},
+      {"SHOW_WINDOW", "Second", {kMain, kSecond}, false},
+      {"SHOW_WINDOW", "Five", {kMain, kSecond, kThird, kFive}, false},  // opened
+      {"SHOW_WINDOW", "Nowhere", {kMain, kSecond, kThird}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.name);
+    open_all({kMain, kSecond, kThird});
+    show_window_action(c.command, c.name);
+    EXPECT_EQ(stack_ids(), c.after);
+    int32_t n = 0;
+    hmi_window_entry* s = hmi_window_stack(&n);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ((s[n - 1].flags & 2) != 0, c.top_marked);
+    HMI_CloseWindow(kMain, 0);
+    ASSERT_TRUE(stack_ids().empty());
+  }
+}
+
+TEST_F(HmiWindows, MessageWindowBlocksShowWindow) {
+  open_all({kMain, kSecond, kThird});
+  show_window_action("SHOW_MESSAGE", "Second");
+  ASSERT_EQ(stack_ids(), (std::vector<int32_t>{kMain, kSecond}));
+  show_window_action("SHOW_WINDOW", "");  // a message window is shown: blocked
+  EXPECT_EQ(stack_ids(), (std::vector<int32_t>{kMain, kSecond}));
+  show_window_action("SHOW_MESSAGE", "");  // closes the message window
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+}  // namespace
+}  // namespace qe::test
