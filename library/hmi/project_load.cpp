@@ -31,7 +31,7 @@ std::string resource_path(const char* name) {
   if (path.find(".rsc") == std::string::npos) path += ".rsc";
   const bool relative = !name[0] || (name[0] != '/' && name[1] != ':');
   if (!exists(path) && relative) {
-    char install[1024] = {};
+    char install[2000] = {};
     if (qe_get_sarvint9_pathA(install) >= 0) {
       path = std::string(install) + "/RSC/" + name;
       if (path.find(".rsc") == std::string::npos) path += ".rsc";

@@ -12,6 +12,7 @@
 
 #include "library/Sarvint9.h"
 #include "library/connection/error_report.h"
+#include "library/files/dirs.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/objects/objects.h"
@@ -34,12 +35,12 @@ std::string set_variable(const char* name, const char* off) {
   return std::string("<action cmd=\"SET_VARIABLE\" variable=\"") + name + "\" off=\"" + off + "\"/>\n";
 }
 
-std::string project_text() {
+std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name=\"Main\"/>\n") {
   std::string data = "<memory name=\"Plant\">\n" + var("Last", "sint32", "0") + var("Closed", "sint32", "0") +
                      var("Id", "sint32", "7") + var("Level", "double", "0") + var("Which", "string", "") +
                      "</memory>\n";
   std::string program =
-      "<program>\n<main>\n<initial>\n<action cmd=\"EXIT\" name=\"Main\"/>\n</initial>\n</main>\n"
+      "<program>\n<main>\n<initial>\n" + initial + "</initial>\n</main>\n"
       "<window name=\"Main\" movable=\"if smaller\">\n</window>\n"
       "<window name=\"Second\">\n<final>\n" +
       set_variable("Plant.Closed", "1") + set_variable("Plant.Last", "1") +
@@ -90,6 +91,9 @@ class HmiWindows : public ::testing::Test {
     rt.exit_flag = 0;
     rt.main_window_id = rt.main_resource_id = -1;
     rt.task_name.clear();
+    if (rt.config_project) XML_FreeStruct(rt.config_project);
+    rt.config_project = nullptr;
+    for (hmi_project* p : loaded_) XML_FreeStruct(p);
     if (project_) {
       char name[128];
       hmi_local_table_name(project_.get(), name, sizeof name);
@@ -128,11 +132,20 @@ class HmiWindows : public ::testing::Test {
     for (int32_t w : windows) ASSERT_EQ(HMI_OpenWindow(w, kMirror), 1) << w;
   }
 
+  // Loads through the runtime; the project is freed with the test.
+  int load(const std::string& name, int32_t* window, int32_t flags, int32_t* rsc) {
+    hmi_project* p = nullptr;
+    const int r = HMI_LoadResource(name.c_str(), window, flags, rsc, &p);
+    if (p) loaded_.push_back(p);
+    return r;
+  }
+
   TempDir dir_;
   std::string display_;
   std::unique_ptr<ServerGuard> server_;
   int rsc_ = -1;
   Project project_;
+  std::vector<hmi_project*> loaded_;
 };
 
 TEST_F(HmiWindows, OpeningMirrorsTheStack) {
@@ -247,6 +260,60 @@ TEST_F(HmiWindows, MessageWindowBlocksShowWindow) {
   EXPECT_EQ(stack_ids(), (std::vector<int32_t>{kMain, kSecond}));
   show_window_action("SHOW_MESSAGE", "");  // closes the message window
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
+  setenv("USER_PATH", dir_.file("user").c_str(), 1);
+  // Under the installation's RSC folder, without a project beside it.
+  int32_t rsc = -1;
+  EXPECT_EQ(load("tests/HmiWindows", nullptr, 4, &rsc), 65549);
+  EXPECT_GE(rsc, 0);
+
+  // A copy named Plant with its project beside it.
+  for (const char* ext : {".rsc", ".txt", ".def", ".hin"})
+    ASSERT_TRUE(write_file(dir_.file(std::string("Plant") + ext),
+                           read_file(std::string(QE_BINARY_DIR "/RSC/tests/HmiWindows") + ext)));
+  ASSERT_TRUE(write_file(dir_.file("Plant.xml"), project_text("<action cmd=\"SET_TASK_NAME\" name=\"Tank farm\"/>\n"
+                                                              "<action cmd=\"OPEN_WINDOW\" name=\"Second\"/>\n")));
+
+  int32_t window = -1;
+  rsc = -1;
+  ASSERT_EQ(load(dir_.file("Plant"), &window, 1 | 4, &rsc), 0);
+  EXPECT_GE(rsc, 0);
+  EXPECT_EQ(window, kSecond);  // handed back, not opened
+  EXPECT_TRUE(stack_ids().empty());
+  EXPECT_EQ(hmi::runtime().task_name, u"Tank farm");
+  EXPECT_EQ(hmi_project_resource_by_name("Plant"), rsc_);  // the fixture's entry comes first
+  hmi::Runtime& rt = hmi::runtime();
+  ASSERT_NE(rt.config_project, nullptr);
+  char user_path[QE_USER_PATH_BUFFER] = {};
+  ASSERT_GT(qe_get_sarvint9_user_pathA(user_path), 0);
+  ASSERT_EQ(std::string(user_path).rfind(dir_.file("user"), 0), 0u) << user_path;
+  const std::string remembered = std::string(user_path) + "/Plant.xml";
+  EXPECT_STREQ(rt.config_project->file_name, remembered.c_str());
+
+  // A remembered value is written only when it changed, and a new start restores it.
+  ASSERT_EQ(HMI_SetDouble("Plant.Level", 5), 0);
+  data_node* level = hmi_lookup_variable("Plant.Level");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(remember_variable(level), 1);
+  EXPECT_EQ(remember_variable(level), 0);
+  ASSERT_EQ(XML_WriteFileA(rt.config_project, remembered.c_str()), 1);
+  ASSERT_EQ(HMI_SetDouble("Plant.Level", 0), 0);
+  ASSERT_EQ(load(dir_.file("Plant"), &window, 1 | 4, &rsc), 0);
+  double back = -1;
+  EXPECT_EQ(HMI_GetDouble("Plant.Level", &back), 0);
+  EXPECT_EQ(back, 5);
+
+  // A damaged file gives an empty store.
+  ASSERT_TRUE(write_file(remembered, std::string("<Sarvint9:HMI name=\"x\"><model><data><variable name=")));
+  ASSERT_EQ(HMI_SetDouble("Plant.Level", 0), 0);
+  ASSERT_EQ(load(dir_.file("Plant"), &window, 1 | 4, &rsc), 0);
+  ASSERT_NE(rt.config_project, nullptr);
+  EXPECT_EQ(rt.config_project->node_count, 0);
+  EXPECT_EQ(HMI_GetDouble("Plant.Level", &back), 0);
+  EXPECT_EQ(back, 0);
+  unsetenv("USER_PATH");
 }
 
 }  // namespace
