@@ -644,6 +644,13 @@ QE_API void XML_RebuildConfig(void);
 QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags, int32_t* resource_id,
                             hmi_project** project);
 
+/* ---- Object actions ---- */
+/* Runs the actions of the object of the current event; the number run. */
+QE_API int XML_do_VariableAction(data_node* actions, int32_t count);
+/* The text between the two double quotes after `key` in `text` into out (room
+   for 2,000 bytes); its length, 0 when the key or a quote is missing. */
+QE_API int HMI_GetActionFromTextCtrl(const char* text, const char* key, char* out);
+
 /* ---- The session ---- */
 /* One refresh of the open windows, at most once a refresh period (bit 0 of
    flags: every window variable drawn again). */

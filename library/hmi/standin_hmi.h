@@ -15,6 +15,8 @@ extern "C" {
 // The current date or time in a language's format; the length.
 QE_API int hmi_date_text(char* output, const char* format, int64_t time_value);
 QE_API int hmi_time_text(char* output, const char* format);
-// Runs the actions of an object (does nothing yet); the count run.
-QE_API int XML_do_VariableAction(data_node* actions, int32_t count);
+// 1 when the action may run: no password or an empty one (no dialog yet).
+QE_API int hmi_check_action_password(data_node* action);
+// The input dialog of an INPUT action (does nothing yet); 0.
+QE_API int hmi_input_dialog(data_node* action);
 }

@@ -13,6 +13,7 @@
 #include "library/Sarvint9.h"
 #include "library/connection/error_report.h"
 #include "library/files/dirs.h"
+#include "library/events/events.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/objects/objects.h"
@@ -20,15 +21,22 @@
 #include "tests/library/hmi/hmi_fixture.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 namespace qe::test {
 namespace {
 
 constexpr int32_t kMain = 0, kSecond = 1, kThird = 2, kWide = 3, kFive = 5;
 constexpr int32_t kMirror = 0x20000;
+constexpr int32_t kRunSwitch = 7, kIdSwitch = 8, kStepDown = 9, kStepFlat = 10, kStepVar = 11, kPosSlider = 12;
 
-std::string var(const char* name, const char* type, const char* value) {
-  return std::string("<variable name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\"/>\n";
+std::string var(const char* name, const char* type, const char* value, const char* more = "") {
+  return std::string("<variable name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\" " + more +
+         "/>\n";
+}
+
+std::string object(const char* name, const std::string& action) {
+  return std::string("<object name=\"") + name + "\">\n" + action + "\n</object>\n";
 }
 
 std::string set_variable(const char* name, const char* off) {
@@ -38,10 +46,21 @@ std::string set_variable(const char* name, const char* off) {
 std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name=\"Main\"/>\n") {
   std::string data = "<memory name=\"Plant\">\n" + var("Last", "sint32", "0") + var("Closed", "sint32", "0") +
                      var("Id", "sint32", "7") + var("Level", "double", "0") + var("Which", "string", "") +
+                     var("Run", "uint8", "0") + var("Cyc", "sint32", "0", "min=\"0\" max=\"5\"") +
+                     var("Flat", "sint32", "0", "min=\"0\" max=\"5\"") + var("Total", "sint32", "0") +
+                     var("Step", "double", "2.5") + var("Pos", "sint32", "0", "min=\"0\" max=\"10\"") +
                      "</memory>\n";
   std::string program =
       "<program>\n<main>\n<initial>\n" + initial + "</initial>\n</main>\n"
-      "<window name=\"Main\" movable=\"if smaller\">\n</window>\n"
+      "<window name=\"Main\" movable=\"if smaller\">\n" +
+      object("RUN_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Run\" on=\"1\" off=\"0\"/>") +
+      object("ID_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Id\" on=\"$(CURRENTWINDOWID)\" off=\"0\"/>") +
+      object("STEP_DOWN",
+             "<action cmd=\"INCREMENT_VARIABLE\" variable=\"Plant.Cyc\" increment=\"-1\" mode=\"cyclic\"/>") +
+      object("STEP_FLAT", "<action cmd=\"INCREMENT_VARIABLE\" variable=\"Plant.Flat\" increment=\"-1\"/>") +
+      object("STEP_VAR", "<action cmd=\"INCREMENT_VARIABLE\" variable=\"Plant.Total\" increment=\"Plant.Step\"/>") +
+      object("POS_SLIDER", "<action cmd=\"SLIDER\" variable=\"Plant.Pos\" amin=\"0\" amax=\"100\"/>") +
+      "</window>\n"
       "<window name=\"Second\">\n<final>\n" +
       set_variable("Plant.Closed", "1") + set_variable("Plant.Last", "1") +
       "</final>\n</window>\n"
@@ -53,8 +72,15 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
   std::string names = "<names>\n";
   const std::pair<const char*, int> windows[] = {{"Main", kMain}, {"Second", kSecond}, {"Third", kThird},
                                                  {"Wide", kWide}, {"Five", kFive}};
-  for (const auto& [name, id] : windows)
-    names += std::string("<window name=\"") + name + "\" id=\"" + std::to_string(id) + "\">\n</window>\n";
+  for (const auto& [name, id] : windows) {
+    names += std::string("<window name=\"") + name + "\" id=\"" + std::to_string(id) + "\">\n";
+    if (id == kMain) {
+      const char* objects[] = {"RUN_SWITCH", "ID_SWITCH", "STEP_DOWN", "STEP_FLAT", "STEP_VAR", "POS_SLIDER"};
+      for (int i = 0; i < 6; ++i)
+        names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(kRunSwitch + i) + "\"/>\n";
+    }
+    names += "</window>\n";
+  }
   names += "</names>\n";
   return project_xml(program + names + "<model name=\"Variables\" class=\"Local\">\n<data>\n" + data +
                      "</data>\n</model>\n");
@@ -127,6 +153,27 @@ class HmiWindows : public ::testing::Test {
     int32_t v = -99;
     hmi_gui_get_value(name, &v);
     return v;
+  }
+  // The object as the user would press it: its event (position or state in
+  // source_pos) arrives through the task's queue and its actions run.
+  int press(int32_t object, int32_t source_pos = 0) {
+    Qe_event ev{};
+    ev.rsc = rsc_;
+    ev.tree = kMain;
+    ev.object = object;
+    ev.source_pos = source_pos;
+    ev.from = getpid();
+    if (qe_send_task_event_ext(getpid(), &ev) < 0) return -1;
+    if (!poll_for([&] { return qe_check_event() == object; }, std::chrono::seconds(30))) return -1;
+    hmi_object* o = nullptr;
+    for (int32_t w = 0; w < project_->window_count && !o; ++w)
+      for (int32_t i = 0; project_->windows[w].window_id == kMain && i < project_->windows[w].object_count; ++i)
+        if (project_->windows[w].objects[i].object_id == object) o = &project_->windows[w].objects[i];
+    if (!o) return -1;
+    hmi::runtime().handled_object = object;
+    const int run = XML_do_VariableAction(o->references, o->reference_count);
+    hmi::runtime().handled_object = -1;
+    return run;
   }
   void open_all(std::initializer_list<int32_t> windows) {
     for (int32_t w : windows) ASSERT_EQ(HMI_OpenWindow(w, kMirror), 1) << w;
@@ -260,6 +307,59 @@ TEST_F(HmiWindows, MessageWindowBlocksShowWindow) {
   EXPECT_EQ(stack_ids(), (std::vector<int32_t>{kMain, kSecond}));
   show_window_action("SHOW_MESSAGE", "");  // closes the message window
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST_F(HmiWindows, ObjectActions) {
+  open_all({kMain});
+  struct Case {
+    const char* what;
+    int32_t object, switch_state, source_pos;
+    const char* variable;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"switch on writes on=", kRunSwitch, 1, 0, "Plant.Run", 1},
+      {"switch off writes off=", kRunSwitch, 0, 0, "Plant.Run", 0},
+      {"the top window's id", kIdSwitch, 1, 0, "Plant.Id", kMain},
+      {"cyclic step at min gives max", kStepDown, -1, 0, "Plant.Cyc", 5},
+      {"cyclic step below max", kStepDown, -1, 0, "Plant.Cyc", 4},
+      {"non-cyclic step stays at min", kStepFlat, -1, 0, "Plant.Flat", 0},
+      {"a variable's 2.5 adds 2", kStepVar, -1, 0, "Plant.Total", 2},
+      {"slider 50 of 0..100 on 0..10", kPosSlider, -1, 50, "Plant.Pos", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.switch_state != -1) qe_set_switch(kMain, c.object, c.switch_state);
+    EXPECT_EQ(press(c.object, c.source_pos), 1);
+    const int32_t v = c.variable == std::string("Plant.Run") ? static_cast<uint8_t>(hmi_local_find(c.variable)->value[0])
+                                                            : local(c.variable);
+    EXPECT_EQ(v, c.expected);
+  }
+}
+
+TEST(HmiActionText, ValueOfAKey) {
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* value;
+    int length;
+  };
+  const Case cases[] = {
+      {"on=\"12\" off=\"0\"", "on=", "12", 2},
+      {"on=\"12\" off=\"0\"", "off=", "0", 1},
+      {"on=\"12\"", "off=", "", 0},
+      {"off=12", "off=", "", 0},        // no quote after the key
+      {"off=\"open end", "off=", "open end", 8},  // the rest without a closing quote
+  };
+  for (const Case& c : cases) {
+    char out[2000];
+    EXPECT_EQ(HMI_GetActionFromTextCtrl(c.text, c.key, out), c.length) << c.text;
+    EXPECT_STREQ(out, c.value) << c.text;
+  }
+  // A text longer than the buffer is cut.
+  const std::string long_text = "on=\"" + std::string(5000, 'x') + "\"";
+  char out[2000];
+  EXPECT_EQ(HMI_GetActionFromTextCtrl(long_text.c_str(), "on=", out), 1999);
 }
 
 TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
