@@ -652,6 +652,17 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count);
 QE_API int HMI_GetActionFromTextCtrl(const char* text, const char* key, char* out);
 
 /* ---- The session ---- */
+/* Attaches the runtime (flags 0x1 viewer start, 0x2 models first, 0x8 already
+   connected, 0x10 remembered variables later); the current project, or null. */
+QE_API hmi_project* HMI_Attach(int32_t argc, char** argv, const char* project, int32_t flags);
+/* The next event the caller handles: an object or event code, -80 when the
+   top window is gone, -8 when the last window was asked to close. */
+QE_API int HMI_WaitForEvent(void);
+/* Runs the object actions of the current event in the open windows; the code
+   the caller gets. */
+QE_API int hmi_wait_dispatch(int code);
+/* Closes every window and ends the connection; qe_deinit_appl's result. */
+QE_API int HMI_Detach(void);
 /* One refresh of the open windows, at most once a refresh period (bit 0 of
    flags: every window variable drawn again). */
 QE_API void HMI_UpdateVariables(int32_t flags);

@@ -35,6 +35,14 @@ struct Runtime {
   int32_t main_window_id = -1;
   int32_t main_resource_id = -1;
 };
+// What HMI_Attach reads of its command line.
+struct AttachOptions {
+  std::string project, host, user, password;
+  long port = -1;
+};
+void read_options(int argc, char** argv, AttachOptions* options);
+// The project's cycle, delay and delay interval as the runtime's timing.
+void apply_timing(const hmi_project* project);
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;
 // Display state of a record that must be drawn.

@@ -362,6 +362,92 @@ TEST(HmiActionText, ValueOfAKey) {
   EXPECT_EQ(HMI_GetActionFromTextCtrl(long_text.c_str(), "on=", out), 1999);
 }
 
+TEST_F(HmiWindows, WaitingForEvents) {
+  auto send = [&](int32_t tree, int32_t object, int32_t button) {
+    Qe_event ev{};
+    ev.rsc = rsc_;
+    ev.tree = tree;
+    ev.object = object;
+    ev.button = button;
+    ev.from = getpid();
+    return qe_send_task_event_ext(getpid(), &ev);
+  };
+  // No window: the session ends.
+  EXPECT_EQ(HMI_WaitForEvent(), -80);
+  EXPECT_EQ(HMI_ExitCondition(), 1);
+  hmi::runtime().exit_flag = 0;
+
+  open_all({kMain});
+  // A right button event never reaches the caller; the next one does.
+  ASSERT_GE(send(kMain, kRunSwitch, 0x8000FC), 0);
+  ASSERT_GE(send(kSecond, 4, 0), 0);
+  EXPECT_EQ(HMI_WaitForEvent(), 4);  // another tree's: back untouched
+  ASSERT_GE(send(kMain, -26, 27), 0);
+  EXPECT_EQ(HMI_WaitForEvent(), -2);  // Escape
+  ASSERT_GE(send(kMain, -26, 13), 0);
+  EXPECT_EQ(HMI_WaitForEvent(), -3);  // Return
+  ASSERT_GE(send(kMain, -8, 0), 0);  // the last window's close box
+  EXPECT_EQ(HMI_WaitForEvent(), -8);
+  EXPECT_EQ(HMI_ExitCondition(), 1);
+}
+
+TEST(HmiAttach, Options) {
+  struct Case {
+    std::vector<const char*> args;
+    const char *project, *host, *user, *password;
+    long port;
+  };
+  const Case cases[] = {
+      {{"-host", "plc1", "Plant"}, "Plant", "plc1", "", "", -1},
+      {{"-host=plc2", "-port=4711", "\"Plant\""}, "Plant", "plc2", "", "", 4711},
+      {{"-port", "17", "-user", "-user=anna"}, "", "", "anna", "", 17},
+      {{"-passwordXsecret", "-password=pw"}, "", "", "", "pw", -1},
+      {{"-passwordXsecret"}, "", "", "", "secret", -1},
+      {{"-x", "First", "Second", "-host"}, "First", "", "", "", -1},
+      {{"-?", "-dbg", "P"}, "P", "", "", "", -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("qevisu")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    hmi::AttachOptions o;
+    hmi::read_options(static_cast<int>(argv.size()), argv.data(), &o);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(o.project, c.project);
+    EXPECT_EQ(o.host, c.host);
+    EXPECT_EQ(o.user, c.user);
+    EXPECT_EQ(o.password, c.password);
+    EXPECT_EQ(o.port, c.port);
+  }
+  hmi::runtime().debug_word = 0;
+}
+
+TEST(HmiAttach, Timing) {
+  struct Case {
+    int32_t cycle, delay_interval;
+    int32_t period_ms, interval_us;
+  };
+  const Case cases[] = {
+      {100, 0, 100, 25000},
+      {100, 500, 20, 500000},
+      {0, 2000000, 20, 100000},
+      {0, 40, 20, 40000},
+      {0, 1500, 20, 1500},
+  };
+  for (const Case& c : cases) {
+    hmi::Runtime& rt = hmi::runtime();
+    rt.refresh_period_ms = 20;
+    rt.delay_interval = 25000;
+    hmi_project p{};
+    p.cycle = c.cycle;
+    p.delay_interval = c.delay_interval;
+    hmi::apply_timing(&p);
+    EXPECT_EQ(rt.refresh_period_ms, c.period_ms) << c.delay_interval;
+    EXPECT_EQ(rt.delay_interval, c.interval_us) << c.delay_interval;
+  }
+  hmi::runtime().refresh_period_ms = 20;
+  hmi::runtime().delay_interval = 25000;
+}
+
 TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
   setenv("USER_PATH", dir_.file("user").c_str(), 1);
   // Under the installation's RSC folder, without a project beside it.
