@@ -25,7 +25,6 @@
 #include "form_headers/demo_panel.h"
 #include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
-#include "library/core/entry/entry.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
@@ -193,21 +192,27 @@ int demo_main(PrivateSession& session, int argc, char** argv, bool x11) {
 
 }  // namespace
 
-int program_main(int argc, char** argv) {
+// The start stub every program of the system has.
+int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "-?") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-  // The entry joined the registry before a private session chose its
-  // namespace: the process joins again inside it.
-  DeinitAppl();
   PrivateSession& session = PrivateSession::begin("demo");
   // Without an answering X server the server keeps its screen in memory.
   const bool x11 = qe::platform::x11_server_answers();
   if (!x11) unsetenv("DISPLAY");
+  std::atexit([] { DeinitAppl(); });
   InitAppl();
-  int rc = demo_main(session, argc, argv, x11);
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    line += (i > 1 ? " " : "") + (a.find_first_of(" \t") != std::string::npos ? "\"" + a + "\"" : a);
+  }
+  char* args[QE_MAX_ARGS];
+  int n = cmdToArgv(line.c_str(), args);
+  int rc = demo_main(session, n, args, x11);
   DeinitAppl();
   if (session.is_private()) {
     pid_t server = 0;

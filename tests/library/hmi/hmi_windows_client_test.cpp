@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/library/hmi/hmi_fixture.h"
 #include "tests/server/server_support.h"
@@ -78,6 +80,7 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
       const char* objects[] = {"RUN_SWITCH", "ID_SWITCH", "STEP_DOWN", "STEP_FLAT", "STEP_VAR", "POS_SLIDER"};
       for (int i = 0; i < 6; ++i)
         names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(kRunSwitch + i) + "\"/>\n";
+      names += "<define name=\"MAIN_BOX\" id=\"2\"/>\n";
     }
     names += "</window>\n";
   }
@@ -446,6 +449,46 @@ TEST(HmiAttach, Timing) {
   }
   hmi::runtime().refresh_period_ms = 20;
   hmi::runtime().delay_interval = 25000;
+}
+
+// The arguments of a running process.
+std::vector<std::string> command_line(pid_t pid) {
+  const std::vector<unsigned char> bytes = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> args(1);
+  for (unsigned char c : bytes) {
+    if (c) args.back().push_back(static_cast<char>(c));
+    else args.emplace_back();
+  }
+  if (args.back().empty()) args.pop_back();
+  return args;
+}
+
+TEST_F(HmiWindows, ProgramsEmbeddedInAWindowEndWithIt) {
+  // A viewer of another project as the program shown inside the main window's box.
+  for (const char* ext : {".rsc", ".txt", ".def", ".hin"})
+    ASSERT_TRUE(write_file(dir_.file(std::string("Inner") + ext),
+                           read_file(std::string(QE_BINARY_DIR "/RSC/tests/HmiWindows") + ext)));
+  ASSERT_TRUE(write_file(dir_.file("Inner.xml"), project_text("<action cmd=\"OPEN_WINDOW\" name=\"Five\"/>\n")));
+  open_all({kMain});
+  const std::string call = QE_BINARY_DIR "/bin/QeVisu " + dir_.file("Inner") + " -embed=Main,MAIN_BOX -x";
+  EXPECT_EQ(hmi_shell_command(call.c_str(), 1), -1);
+  int32_t n = 0;
+  hmi_window_entry* s = hmi_window_stack(&n);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(s[0].task_count, 1);
+  const hmi_embedded_task task = s[0].tasks[0];
+  ASSERT_GT(task.pid, 0);
+  EXPECT_EQ(task.window_id, kMain);
+  EXPECT_EQ(task.object_id, 2);
+  const std::vector<std::string> args = command_line(task.pid);
+  const std::string embed = "-embed=" + std::to_string(getpid()) + "," + std::to_string(rsc_) + ",0,2,0";
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args.back(), embed);  // the rest of the call gave way
+  EXPECT_EQ(std::count(args.begin(), args.end(), "-x"), 0);
+
+  // Closing the window ends the program.
+  EXPECT_EQ(HMI_CloseWindow(kMain, kMirror), 0);
+  EXPECT_TRUE(poll_for([&] { return qe_is_task(task.pid) < 0; }, std::chrono::seconds(30)));
 }
 
 TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
