@@ -65,6 +65,19 @@ std::string task_name_of(std::string_view program_file) {
   return name;
 }
 
+QE_API std::string join_arguments(int argc, char* const* argv) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view a = argv[i] ? argv[i] : "";
+    if (i) line += ' ';
+    // An empty argument is quoted too: left bare it would vanish.
+    const bool quote = a.empty() || (a.find_first_of(" \t") != std::string_view::npos && a.find('"') == std::string_view::npos);
+    if (quote) line.append("\"").append(a).append("\"");
+    else line += a;
+  }
+  return line;
+}
+
 int command_line_to_argv(const char* command_line, std::string_view program_file, char** argv) {
   // All texts one behind the other in one buffer, as callers keep the pointers.
   static std::string buffer;
@@ -83,6 +96,10 @@ int command_line_to_argv(const char* command_line, std::string_view program_file
 }
 
 }  // namespace qe
+
+extern "C" {
+QE_API int is_QeLinkC = 0;
+}
 
 extern "C" QE_API int cmdToArgv(const char* command_line, char** argv) {
   if (!argv) return 0;

@@ -15,6 +15,10 @@ QE_BEGIN_DECLS
    name. The texts live in one library buffer until the next call. Returns argc. */
 QE_API int cmdToArgv(const char* command_line, char** argv);
 
+/* 1 when the program was started with a command line that begins with
+   "QeLinkC" (set by the entry stub), else 0. */
+QE_API extern int is_QeLinkC;
+
 QE_END_DECLS
 
 #ifdef __cplusplus
@@ -33,6 +37,10 @@ namespace qe {
 // A program file's task name: the part behind the last '/' or '\', cut at its
 // first dot, lower-cased ("/opt/x/Tool.Test" -> "tool").
 [[nodiscard]] std::string task_name_of(std::string_view program_file);
+
+// Arguments as one command line that split_arguments gives back: an argument
+// with a blank or tab and no double quote, and an empty one, in double quotes.
+[[nodiscard]] QE_API std::string join_arguments(int argc, char* const* argv);
 
 // cmdToArgv with the program file given instead of read from the process.
 int command_line_to_argv(const char* command_line, std::string_view program_file, char** argv);

@@ -439,6 +439,8 @@ QE_API int32_t hmi_project_resource_by_name(const char* text);
 QE_API const char* hmi_project_name(int32_t resource_id);
 /* The loaded projects and their count. */
 QE_API hmi_resource_entry* hmi_project_resources(int32_t* count);
+/* Frees the resource of every loaded project (not the projects) and empties the table. */
+QE_API void hmi_free_project_resources(void);
 
 /* ---- Variable records and their sources ---- */
 QE_API int HMI_VariableOpen(data_node* record);
@@ -609,6 +611,63 @@ QE_API hmi_window_entry* hmi_push_window(int32_t resource_id, int32_t window_id,
 QE_API void hmi_pop_window(void);
 /* The entry of the window in the current resource, or null. */
 QE_API hmi_window_entry* hmi_find_window(int32_t window_id);
+/* Draws a window of the current resource and puts it on the stack (flags
+   0x20000 mirror the stack in the GUI variables, 0x40000 leave the window
+   variables unbound, 0x80000 mark the runtime's own dialog); 1, or 0 when the
+   server did not draw it. */
+QE_API int HMI_OpenWindow(int32_t window_id, int32_t flags);
+/* Closes the window and every window above it (0x20000: mirror the count);
+   the windows left, or HMI_CheckError's result for 65543 when it is not open. */
+QE_API int HMI_CloseWindow(int32_t window_id, int32_t flags);
+/* Closes the windows above it; nothing when it is the top one or not open. */
+QE_API void HMI_CloseWindowsAbove(int32_t window_id, int32_t flags);
+/* Ends the programs started inside the window (object -1) or inside one of its
+   objects; the window's list of them is emptied. */
+QE_API void hmi_kill_embedded_tasks(int32_t window_id, int32_t object_id);
+
+/* ---- Program actions and project loading ---- */
+/* Runs a program list; the number of actions processed. The first OPEN_WINDOW
+   stores its window in window_id (when given). */
+QE_API int run_program_actions(int32_t count, program_action* actions, int32_t* window_id);
+/* The stack part of SHOW_WINDOW and SHOW_MESSAGE. */
+QE_API void show_window_action(const char* command, const char* name);
+/* Starts a program (no_wait 0: waits for its end); its result, or -1 when it
+   was started to show itself inside an object ("-embed="). */
+QE_API int hmi_shell_command(const char* text, int no_wait);
+/* Copies the variable's value into the configuration project; 1 when it changed. */
+QE_API int remember_variable(data_node* variable);
+/* Sets the runtime's variables from the configuration project. */
+QE_API void XML_RebuildConfig(void);
+/* Loads a project's resource and its XML beside it (flags 1 start it, 4 load
+   the resource, 0x10 leave the remembered variables); 0, 65549 (no project),
+   65550 (resource not loaded). */
+QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags, int32_t* resource_id,
+                            hmi_project** project);
+
+/* ---- Object actions ---- */
+/* Runs the actions of the object of the current event; the number run. */
+QE_API int XML_do_VariableAction(data_node* actions, int32_t count);
+/* The text between the two double quotes after `key` in `text` into out (room
+   for 2,000 bytes); its length, 0 when the key or a quote is missing. */
+QE_API int HMI_GetActionFromTextCtrl(const char* text, const char* key, char* out);
+
+/* ---- The session ---- */
+/* Attaches the runtime (flags 0x1 viewer start, 0x2 models first, 0x8 already
+   connected, 0x10 remembered variables later); the current project, or null. */
+QE_API hmi_project* HMI_Attach(int32_t argc, char** argv, const char* project, int32_t flags);
+/* The next event the caller handles: an object or event code, -80 when the
+   top window is gone, -8 when the last window was asked to close. */
+QE_API int HMI_WaitForEvent(void);
+/* Runs the object actions of the current event in the open windows; the code
+   the caller gets. */
+QE_API int hmi_wait_dispatch(int code);
+/* Closes every window and ends the connection; qe_deinit_appl's result. */
+QE_API int HMI_Detach(void);
+/* One refresh of the open windows, at most once a refresh period (bit 0 of
+   flags: every window variable drawn again). */
+QE_API void HMI_UpdateVariables(int32_t flags);
+/* 1 once the session is to end, else 0. */
+QE_API int HMI_ExitCondition(void);
 
 QE_API void HMI_InitWindowVariables(hmi_window_entry* entry);
 QE_API int HMI_RetrieveGUIProperties(data_node* record);

@@ -24,7 +24,25 @@ struct Runtime {
   // between two of its steps (microseconds).
   int32_t gauge_delay = 250000;
   int32_t delay_interval = 25000;
+  // Opening and closing windows with flag 0x20000 keeps HMI.WindowCount,
+  // HMI.Window<n> and HMI.Resource<n> up to date while this is set.
+  int32_t window_mirroring = 1;
+  int32_t refresh_period_ms = 20;
+  int32_t exit_flag = 0;
+  // The caption of the first window opened; empty: the form's own.
+  std::u16string task_name;
+  // The project's main window: closing it ends the session.
+  int32_t main_window_id = -1;
+  int32_t main_resource_id = -1;
 };
+// What HMI_Attach reads of its command line.
+struct AttachOptions {
+  std::string project, host, user, password;
+  long port = -1;
+};
+void read_options(int argc, char** argv, AttachOptions* options);
+// The project's cycle, delay and delay interval as the runtime's timing.
+void apply_timing(const hmi_project* project);
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;
 // Display state of a record that must be drawn.

@@ -93,4 +93,13 @@ QE_API hmi_resource_entry* hmi_project_resources(int32_t* count) {
   return v.empty() ? nullptr : v.data();
 }
 
+QE_API void hmi_free_project_resources(void) {
+  for (Loaded& l : loaded()) {
+    if (l.entry.resource_id != -1) qe_rs_free(l.entry.resource_id);
+    if (l.entry.name) qe_free(l.entry.name);
+  }
+  loaded().clear();
+  view().clear();
+}
+
 }  // extern "C"

@@ -1,5 +1,5 @@
 // Stand-ins for what the runtime asks of families still being built: date and
-// time texts, object actions, embedded programs and program actions.
+// time texts, the password and input dialogs.
 #include "library/hmi/standin_hmi.h"
 
 #include "library/core/heap.h"
@@ -21,16 +21,21 @@ QE_API int hmi_time_text(char* output, const char* format) {
 
 }  // extern "C"
 
-// Actions, embedded programs and program runs come with the runtime session.
+// The password and input dialogs come with the runtime's own windows (QeHMI).
 extern "C" {
 
-QE_API int XML_do_VariableAction(data_node*, int32_t) { return 0; }
-
-QE_API void hmi_kill_embedded_tasks(int32_t, int32_t) {}
-
-QE_API int run_program_actions(int32_t, program_action*, int32_t* window_id) {
-  if (window_id) *window_id = -1;
-  return 0;
+// Without the dialog an action guarded by a password does not run.
+QE_API int hmi_check_action_password(data_node* action) {
+  if (!action || !action->password || !action->password[0]) return 1;
+  char password[101] = {};
+  const int rc = HMI_GetStringByAddress(action->password, password, sizeof password);
+  if (rc & 0x10000) {
+    HMI_CheckError(rc, action->password);
+    return 0;
+  }
+  return password[0] ? 0 : 1;
 }
+
+QE_API int hmi_input_dialog(data_node*) { return 0; }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "form_headers/QeDesign.h"
 #include "library/Sarvint9.h"
 #include "tools/QeDesign/design_window.h"
+#include "library/core/entry/entry.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool has(int argc, char** argv, const char* option) {
 
 }  // namespace
 
-int qe_design_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   static char name[] = "QeDesign";
   if (argc > 0) argv[0] = name;
   if (has(argc, argv, "-?")) {

@@ -10,6 +10,7 @@
 #include "tools/QeEvents/event_block.h"
 #include "tools/QeEvents/icon_cache.h"
 #include "tools/QeEvents/monitor_loop.h"
+#include "library/core/entry/entry.h"
 
 extern "C" long qe_rs_load_from_lib(char* name);  // the compiled-in form
 
@@ -147,7 +148,7 @@ int run(bool all_tasks) {
 
 }  // namespace
 
-int qe_events_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i)
     if (std::strcmp(argv[i], "-?") == 0) {
       print_usage();

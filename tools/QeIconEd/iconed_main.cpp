@@ -4,6 +4,7 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QeIconEd/iconed_window.h"
+#include "library/core/entry/entry.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void print_usage() {
 
 }  // namespace
 
-int qe_iconed_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   static char name[] = "QeIconEd";
   if (argc > 0) argv[0] = name;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -7,6 +7,7 @@
 
 #include "library/files/dirs.h"
 #include "tools/QeKeyboard/keyboard_placement.h"
+#include "library/core/entry/entry.h"
 
 extern "C" QE_API int qe_get_keyboard_layout(char* buffer) {
   buffer[0] = 0;
@@ -330,7 +331,7 @@ KeyboardApp& app() {
 
 }  // namespace qe
 
-int qe_keyboard_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   static char name[] = "QeKeyboard";
   if (argc > 0) argv[0] = name;
   for (int i = 1; i < argc; ++i) {

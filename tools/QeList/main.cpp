@@ -6,6 +6,7 @@
 #include "library/Sarvint9.h"
 #include "tools/QeList/list_args.h"
 #include "tools/QeList/list_window.h"
+#include "library/core/entry/entry.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void print_usage() {
 
 }  // namespace
 
-int qe_list_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const qe::ListOptions o = qe::parse_list_options(args);
   if (o.usage) {

@@ -9,6 +9,7 @@
 #include "tools/QeManual/manual_app.h"
 #include "tools/QeManual/api_data.h"
 #include "tools/QeManual/api_viewer.h"
+#include "library/core/entry/entry.h"
 
 namespace qe::manual {
 namespace {
@@ -42,7 +43,7 @@ int finish(ManualState& s, int code) {
 }  // namespace
 }  // namespace qe::manual
 
-int qe_manual_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   using namespace qe::manual;
   static char name[] = "QeManual";
   if (argc > 0) argv[0] = name;

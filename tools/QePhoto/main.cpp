@@ -5,6 +5,7 @@
 #include "library/Sarvint9.h"
 #include "tools/QePhoto/photo_copy.h"
 #include "tools/QePhoto/photo_form.h"
+#include "library/core/entry/entry.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void print_usage() {
 
 }  // namespace
 
-int qe_photo_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   qe::PhotoOptions o = qe::parse_photo_options(args);
   if (o.usage) {

@@ -5,6 +5,7 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QeShowFont/showfont_window.h"
+#include "library/core/entry/entry.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void print_usage() {
 
 }  // namespace
 
-int qe_showfont_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   static char name[] = "QeShowFont";
   if (argc > 0) argv[0] = name;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

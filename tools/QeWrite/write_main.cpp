@@ -4,8 +4,9 @@
 
 #include "library/Sarvint9.h"
 #include "tools/QeWrite/write_program.h"
+#include "library/core/entry/entry.h"
 
-int qe_write_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   static char name[] = "QeWrite";
   if (argc > 0) argv[0] = name;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

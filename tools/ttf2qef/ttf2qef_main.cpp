@@ -4,6 +4,7 @@
 
 #include "library/Sarvint9.h"
 #include "tools/ttf2qef/convert_window.h"
+#include "library/core/entry/entry.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void print_usage() {
 
 }  // namespace
 
-int qe_ttf2qef_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   static char name[] = "ttf2qef";
   if (argc > 0) argv[0] = name;
   for (int i = 1; i < argc; ++i)
