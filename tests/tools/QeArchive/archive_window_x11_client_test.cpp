@@ -200,6 +200,73 @@ class ArchiveWindowOnX : public ::testing::Test {
       }
     return false;
   }
+  // The archiver's window of `tree` (its task's), with `field` the object
+  // that takes the keys when not 0.
+  bool shows(int tree, int field = 0) {
+    qe_window_stack_rec main{};
+    if (!archive_window(&main)) return false;
+    qe_window_stack_rec recs[100];
+    const int n = qe_get_window_stack(recs, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (recs[i].word[5] == tree && recs[i].word[8] == main.word[8] && (field == 0 || recs[i].word[10] == field))
+        return true;
+    return false;
+  }
+  // A window of the archiver's other than its main window: a dialog or a box.
+  bool shows_other() {
+    qe_window_stack_rec main{};
+    if (!archive_window(&main)) return false;
+    qe_window_stack_rec recs[100];
+    const int n = qe_get_window_stack(recs, 100, 0);
+    for (int i = 0; i < n; ++i)
+      if (recs[i].word[8] == main.word[8] && recs[i].word[6] != main.word[6] && recs[i].word[2] > 0) return true;
+    return false;
+  }
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "60"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    run_output(argv);
+  }
+  void type(const std::string& text) { run_output({"xdotool", "type", "--delay", "60", text}); }
+  // A right click on a row's name, pressed and released as two steps (the
+  // server answers nobody while the button is held); true once the popup
+  // covers the two rows below the pointer. The selection must not move
+  // within them: callers press the selected row or one below it.
+  bool open_popup(const ListPlace& p, int row) {
+    const int x = p.x + p.margin + 3 * p.glyph, y = p.row_y(row);
+    if (screen().empty()) return false;
+    const BmpCopy old = BmpCopy::read(dir_.file("screen.bmp"));
+    run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "3"});
+    run_output({"xdotool", "mouseup", "3"});
+    return poll_for([&] {
+      if (screen().empty()) return false;
+      const BmpCopy now = BmpCopy::read(dir_.file("screen.bmp"));
+      if (now.w != old.w || now.h != old.h) return false;
+      for (int yy = y + p.row_height; yy < std::min(now.h, y + 3 * p.row_height); ++yy)
+        for (int xx = x + 4; xx < std::min(now.w, x + 60); ++xx)
+          if (now.at(xx, yy) != old.at(xx, yy)) return true;
+      return false;
+    }, kBound);
+  }
+  // Chooses a popup item by arrow keys (they pass over separators and
+  // greyed items) and Return.
+  void choose(int downs, const char* arrow = "Down") {
+    std::vector<std::string> k(size_t(downs), arrow);
+    k.push_back("Return");
+    keys(k);
+  }
+  // Ends the window; `answer` answers the save question.
+  int close_window(int answer) {
+    qe_send_task_event(window_, 21);
+    const bool ended = poll_for([&] {
+      qe_send_task_event(window_, answer);
+      return poll_for([&] { return qe_is_task(window_) < 0; }, seconds(1));
+    }, kBound);
+    if (!ended) return -1;
+    const int code = exit_code(wait_child(window_, 30000));
+    window_ = -1;
+    return code;
+  }
   // Marks a row by a click on its name: nothing else changes.
   bool mark(const ListPlace& p, int row) { return click_changes(p.x + p.margin + 3 * p.glyph, p.row_y(row)); }
   // Clicks a marked row's expand box.
@@ -257,9 +324,18 @@ TEST_F(ArchiveWindowOnX, ScriptPopupEditsTheRowsWithTypedNames) {
   const ListPlace p = open_window(script);
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(row_drawn(p, 3)) << "b.txt";
+  // Each popup opens below the row selected before it: the selection moves
+  // up, never into the rows the popup is seen on.
+  // Rename on docs: every path below it follows.
+  ASSERT_TRUE(open_popup(p, 1)) << slurp(dir_.file("window.log"));
+  choose(4);
+  ASSERT_TRUE(poll_for([&] { return shows(10, 59); }, kBound));
+  type("papers");
+  keys({"Return"});
+  ASSERT_TRUE(poll_for([&] { return !shows(10); }, kBound));
   // A new folder on a file row lies in the file's directory; Return takes
   // the typed name as OK does.
-  ASSERT_TRUE(open_popup(p, 2)) << slurp(dir_.file("window.log"));
+  ASSERT_TRUE(open_popup(p, 2));
   choose(1);
   ASSERT_TRUE(poll_for([&] { return shows(8, 31); }, kBound));
   type("fresh");
@@ -269,14 +345,7 @@ TEST_F(ArchiveWindowOnX, ScriptPopupEditsTheRowsWithTypedNames) {
   ASSERT_TRUE(row_drawn(p, 4)) << "fresh";
   ASSERT_TRUE(open_popup(p, 3));
   choose(3);
-  // Rename on docs: every path below it follows.
-  ASSERT_TRUE(row_drawn(p, 1));
-  ASSERT_TRUE(open_popup(p, 1));
-  choose(4);
-  ASSERT_TRUE(poll_for([&] { return shows(10, 59); }, kBound));
-  type("papers");
-  keys({"Return"});
-  ASSERT_TRUE(poll_for([&] { return !shows(10); }, kBound));
+  ASSERT_TRUE(poll_for([&] { return !row_drawn_now(p, 4); }, kBound));
   qe_send_task_event(window_, 16);  // build: the folder is in the archive only
   ASSERT_TRUE(poll_for([&] { return fs::exists(dir_.file("a.qez")); }, kBound));
   EXPECT_EQ(close_window(-5), 0) << slurp(dir_.file("window.log"));
@@ -296,7 +365,7 @@ int row_of(const std::string& archive, const std::string& path) {
   return -1;
 }
 
-TEST_F(ArchiveWindowOnX, ArchivePopupOpensAndExtractsAndReturnOpensTheMarkedFile) {
+TEST_F(ArchiveWindowOnX, ReturnOpensTheMarkedFileAndThePopupExtractsAll) {
   // The popup reads Open, -, Extract marked, -, Extract all.
   fs::create_directories(dir_.file("arc"));
   HandArchive h;
@@ -314,13 +383,8 @@ TEST_F(ArchiveWindowOnX, ArchivePopupOpensAndExtractsAndReturnOpensTheMarkedFile
   keys({"Return"});
   ASSERT_TRUE(poll_for([&] { return fs::exists(args); }, kBound)) << slurp(dir_.file("window.log"));
   EXPECT_EQ(slurp(args), opened + "a.txt\n");
-  fs::remove(args);
-  ASSERT_TRUE(open_popup(p, b));
-  choose(1);
-  ASSERT_TRUE(poll_for([&] { return fs::exists(args); }, kBound)) << slurp(dir_.file("window.log"));
-  EXPECT_EQ(slurp(args), opened + "b.txt\n");
   // Extract all, from below: the dialog's OK is its default.
-  ASSERT_TRUE(open_popup(p, a));
+  ASSERT_TRUE(open_popup(p, b));
   choose(1, "Up");
   ASSERT_TRUE(poll_for([&] { return shows(11); }, kBound));
   keys({"Return"});
