@@ -2,6 +2,7 @@
 // apart from presses, the modifiers and the Alt context worked out from the
 // keys held. Both backends report here.
 #include <algorithm>
+#include <utility>
 
 #include "platform/display/window_model.h"
 #include "platform/display/window_record.h"
@@ -26,7 +27,12 @@ void WindowModel::on_key(uint32_t virtual_key, uint32_t scan, bool down) {
   const bool repeat = down && it != keys_down_.end();
   if (down && !repeat) keys_down_.push_back(id);
   if (!down && it != keys_down_.end()) keys_down_.erase(it);
-  if (menus_->intercept_key(virtual_key, down)) return;
+  const bool menu_open = menus_->tracking();
+  menu_closing_text_ = false;
+  if (menus_->intercept_key(virtual_key, down)) {
+    menu_closing_text_ = down && menu_open && !menus_->tracking();
+    return;
+  }
   const Window* win = find(focus_);
   if (!win || !win->enabled) return;
   Event e;
@@ -44,7 +50,7 @@ void WindowModel::on_key(uint32_t virtual_key, uint32_t scan, bool down) {
 
 void WindowModel::on_text(std::u16string_view text) {
   const Window* win = find(focus_);
-  if (text.empty()) return;
+  if (std::exchange(menu_closing_text_, false) || text.empty()) return;
   if (menus_->intercept_text(text, key_down(vk::kLMenu) || key_down(vk::kMenu))) return;
   if (!win || !win->enabled) return;
   Event e;

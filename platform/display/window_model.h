@@ -220,6 +220,8 @@ class WindowModel {
   WindowId composing_ = kNoWindow;
   std::u16string preedit_;
   void queue_composition(WindowId w, CompositionPhase phase, std::u16string_view text, int32_t caret);
+  // The key that closed a menu (Return, Escape) brings its character next: it is the menu's too.
+  bool menu_closing_text_ = false;
   // Last: it goes first, while the windows it knows are still here.
   std::unique_ptr<MenuHost> menus_;
 

@@ -385,6 +385,14 @@ TEST_F(MemoryMenus, TrackPopupIsModal) {
       {"escape", {300, 200}, [&] { key(vk::kEscape); }, false, 0},
       {"down down return skips the separator and the grayed item", {300, 200},
        [&] { key(vk::kDown), key(vk::kDown), key(vk::kReturn); }, true, 14},
+      {"the character of the key that chose comes with it and reaches no window", {300, 200},
+       [&] {
+         key(vk::kDown);
+         in.key(vk::kReturn, 0x1c, true);
+         in.text(u"\r");
+         in.key(vk::kReturn, 0x1c, false);
+       },
+       true, 11},
       {"a press outside closes it", {300, 200},
        [&] { in.move({10, 10}), in.button(MouseButton::Left, true), in.button(MouseButton::Left, false); },
        false, 0},
@@ -413,6 +421,7 @@ TEST_F(MemoryMenus, TrackPopupIsModal) {
       EXPECT_EQ(cmds[0].command, c.command);
     }
     EXPECT_EQ(sink.count(EventType::PointerButton), 0);
+    EXPECT_EQ(sink.count(EventType::Text) + drain().count(EventType::Text), 0);
   }
   EXPECT_EQ(opened, Rect::from_xywh(300, 760 - 74, 82, 74));  // four items 18 high
   EXPECT_FALSE(nested);

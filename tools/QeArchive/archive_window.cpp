@@ -1,6 +1,7 @@
 // The archiver's window: the event loop and its commands.
 #include "tools/QeArchive/archive_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/Sarvint9.h"
@@ -172,8 +173,12 @@ void WindowState::read_list(const std::string& text) {
 }
 
 void WindowState::new_directory() {
-  // OK only while there is a name.
-  const auto named = [] { qe_set_handling(8, -3, kSelectable, field_text(8, 31).empty() ? 0 : 1); };
+  // OK only while there is a name. A button made unselectable loses its
+  // default bit: Return finds OK again only when it is set back as default.
+  const auto named = [] {
+    if (field_text(8, 31).empty()) qe_set_handling(8, -3, kSelectable, 0);
+    else qe_set_default_obj(8, -3);
+  };
   set_field(8, 31, "");
   named();
   if (run_dialog(8, [&](int code) {
@@ -300,9 +305,14 @@ void WindowState::tree_list_event() {
   Qe_event e{};
   qe_get_event_info(&e);
   selected = e.source_pos;
+  // The list takes Return itself and reports it as its own event.
+  if (e.button == 13 || e.button == 32 || e.button == 127) {
+    key_event();
+    return;
+  }
   // The right button (a long touch arrives as one), whatever keys are held.
   if ((e.button & ~0x70000) == QE_MOUSE_R) {
-    popup(selected);
+    popup(selected, e.mouse_x, e.mouse_y);
     return;
   }
   // A single click on a row's expand box toggles it as a double click does.
@@ -310,21 +320,32 @@ void WindowState::tree_list_event() {
   else if (on_tree_glyph(selected, e.mouse_x)) activate(selected, false);
 }
 
-void WindowState::popup(int row) {
+// The popup opens where the row was pressed: -1 would put it at the
+// screen's corner.
+void WindowState::popup(int row, int x, int y) {
   const RowRef r = row_ref(row);
   if (r.archive < 0) return;
   if (kind == ViewKind::script) {
     const std::string t10 = archiver_text(10), t11 = archiver_text(11), t12 = archiver_text(12),
                       last = archiver_text(r.entry < 0 ? 19 : 13);
-    const int item = qe_popupA(6, -1, -1, 0, t10.c_str(), t11.c_str(), nullptr, t12.c_str(), nullptr, last.c_str());
+    const int item = qe_popupA(6, x, y, 0, t10.c_str(), t11.c_str(), nullptr, t12.c_str(), nullptr, last.c_str());
     if (item == 0) new_directory();
     else if (item == 1) add_files();
     else if (item == 3) delete_selected();
     else if (item == 5) r.entry < 0 ? archive_properties(r.archive) : rename_entry(r);
     return;
   }
-  const int item = qe_popupA(5, -1, -1, 0, archiver_text(14).c_str(), nullptr, archiver_text(15).c_str(), nullptr,
-                             archiver_text(16).c_str());
+  // "Close folder" on a shown archive or an expanded directory; extracting
+  // the marked rows wants a mark and no archive row.
+  const archive_rec& a = model.archives[size_t(r.archive)];
+  const bool open = r.entry < 0 ? (a.flags & kArchiveShown) != 0
+                                : (a.entries.entries[size_t(r.entry)].view_flags & kViewExpanded) != 0;
+  std::vector<uint8_t> marks(refs.size() + 1, 0);
+  const bool marked = qe_get_lmarks(kMainTree, kTreeList, marks.data(), int(marks.size())) >= 0 &&
+                      std::any_of(marks.begin(), marks.end() - 1, [](uint8_t m) { return m != 0; });
+  const std::string first = archiver_text(open ? 17 : 14);
+  const std::string some = (marked && r.entry >= 0 ? "" : "\x01") + archiver_text(15);
+  const int item = qe_popupA(5, x, y, 0, first.c_str(), nullptr, some.c_str(), nullptr, archiver_text(16).c_str());
   if (item == 0) activate(row, true);
   else if (item == 2) extract(false);
   else if (item == 4) extract(true);

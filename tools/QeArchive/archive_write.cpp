@@ -1,6 +1,7 @@
 // Writing an archive: the file and its header, the directory, and the data of
 // one file after another (one gzip member each, or the plain bytes).
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -127,7 +128,12 @@ struct Store {
   long read_piece(long done) {
     const long want = std::min<long>(kPiece, size - done);
     const int n = qe_read(src, in.data(), int(want));
-    if (n != want) return -1;
+    if (n != want) {
+      // A source shorter than its size sets no error of its own: the
+      // report would show a stale one.
+      if (n >= 0) errno = EIO;
+      return -1;
+    }
     if (!inspected) inspect_first_piece(*w.settings, source, size, in.data(), n, mode);
     inspected = true;
     progress.update(done + n);

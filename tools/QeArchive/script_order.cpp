@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ void script_order(archive_rec& a) {
     }
     merged.push_back(e);
   }
+  // A directory made again keeps how the window showed it.
+  std::map<std::string, uint16_t> shown;
+  for (const archive_entry& e : merged)
+    if (is_directory(e) && e.path) shown[e.path] |= e.view_flags;
   ArchiveTable rebuilt;
   std::vector<std::string> previous;
   for (const archive_entry& e : merged) {
@@ -91,6 +96,7 @@ void script_order(archive_rec& a) {
           d.path = d.dest_dir = rebuilt.keep(level);
           d.mode = kModeDirectory;
           d.origin = 1;
+          if (const auto it = shown.find(level); it != shown.end()) d.view_flags = it->second;
           rebuilt.entries.push_back(d);
         }
     previous = now;

@@ -59,7 +59,7 @@ struct WindowState {
   void tree_list_event();
   // Whether a pointer at x (screen) lies on the expand box of a row.
   bool on_tree_glyph(int row, int pointer_x) const;
-  void popup(int row);
+  void popup(int row, int x, int y);
   void rename_entry(RowRef row);
   bool key_event();
   // window_extract.cpp

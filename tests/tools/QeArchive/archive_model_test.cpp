@@ -87,6 +87,28 @@ TEST_F(ScriptEdits, DeletingTakesWhatLiesBelowAndTheArchivesCommands) {
   EXPECT_EQ(m_.commands[0], (cmd_rec{0, 1, "echo after two"}));
 }
 
+TEST_F(ScriptEdits, DirectoryRowsStayShownThroughEdits) {
+  // The window shows every row; edits put the entries in order again.
+  for (archive_rec& a : m_.archives) {
+    a.flags |= kArchiveShown;
+    for (archive_entry& e : a.entries.entries) e.view_flags |= kViewShown | (e.mode & kModeDirectory ? kViewExpanded : 0);
+  }
+  auto shown = [&] {
+    std::vector<std::string> names;
+    for (const RowRef& r : model_rows(m_)) {
+      if (r.archive != 0 || r.entry < 0) continue;
+      const archive_entry& e = m_.archives[0].entries.entries[size_t(r.entry)];
+      const uint16_t open = e.view_flags & kViewExpanded;
+      names.push_back((e.mode & kModeDirectory) ? std::string(e.path) + (open ? "/+" : "/-") : e.dest_name);
+    }
+    return names;
+  };
+  delete_row(m_, entry(0, "c.txt"));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"docs/+", "a.txt", "docs/deep/+", "b.txt"}));
+  ASSERT_TRUE(rename_row(m_, entry(0, "docs"), "papers"));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"papers/+", "a.txt", "papers/deep/+", "b.txt"}));
+}
+
 TEST_F(ScriptEdits, ChangedCommandsAloneAskToSave) {
   EXPECT_FALSE(needs_saving(m_));
   m_.commands[0].command = "echo changed";

@@ -182,6 +182,17 @@ TEST_F(ArchiverShell, FailuresEndWithOne) {
   }
 }
 
+TEST_F(ArchiverShell, ASourceThatReadsShortIsAReadFailure) {
+  // Root reads every file: a sysfs file gives fewer bytes than its size.
+  const char* source = "/sys/devices/system/cpu/online";
+  struct stat st {};
+  if (::stat(source, &st) != 0 || st.st_size <= long(read_file(source).size())) GTEST_SKIP() << "no short sysfs file";
+  write_file(tree_.file("build.qes"), "Archive: one\ncopy " + std::string(source) + " online\n");
+  const Outcome r = run_archiver(tree_.path(), "build.qes -s", env_);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("Error: read failed, Input/output error\n"), std::string::npos) << r.out;
+}
+
 // How the arguments choose the mode and the name the window opens.
 TEST(ArchiverCommandLine, ModeAndNameToOpen) {
   struct Case {
