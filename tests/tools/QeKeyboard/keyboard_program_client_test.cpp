@@ -166,6 +166,21 @@ class KeyboardProgram : public ::testing::Test {
     return {"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=" + std::to_string(obj), "-x=100",
             "-y=600", "-h=24"};
   }
+  // Once the keyboard has worked off the events sent so far: Caps Lock,
+  // latched and released, turns a caption to capitals and back after them.
+  bool settled() {
+    const int own = qe_rs_name();
+    const std::u16string plain = key_text(30);
+    bool done = true;
+    for (const int on : {1, 0}) {
+      qe__rs_change(window_.word[9]);
+      qe_set_switch(0, 53, on);
+      qe__rs_change(own);
+      qe_send_task_event(pid_, 53);
+      done = done && wait_until([&] { return (key_text(30) != plain) == (on == 1); });
+    }
+    return done;
+  }
   bool has_focus(int tree, int object) {
     qe::Object o{};
     qe_get_obj_desc(tree, object, &o);
@@ -548,13 +563,20 @@ TEST_F(KeyboardProgram, FollowsTheFocusOfTheServedWindow) {
   const int a = key_with(u"a"), b = key_with(u"b");
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
-  // The keyboard's queue keeps the order of the focus event and the keys.
+  // The keyboard's queue keeps the order of the focus event and the keys;
+  // the focus goes to the second field and back.
   qe_send_task_event(pid_, b);
   qe_set_keyboard_focus(tree, 8);
   qe_send_task_event(pid_, a);
+  EXPECT_FALSE(has_focus(tree, 7));
+  // The keyboard looks for the focus when it hears of the move.
+  ASSERT_TRUE(settled()) << output();
+  qe_set_keyboard_focus(tree, 7);
+  qe_send_task_event(pid_, b);
   EXPECT_EQ(end(), 0);
-  EXPECT_TRUE(has_focus(tree, 8));
-  const std::vector<std::pair<int, unsigned>> expected{{7, 'b'}, {8, 'a'}};
+  EXPECT_TRUE(has_focus(tree, 7));
+  EXPECT_FALSE(has_focus(tree, 8));
+  const std::vector<std::pair<int, unsigned>> expected{{7, 'b'}, {8, 'a'}, {7, 'b'}};
   EXPECT_EQ(handed(rsc, tree), expected) << output();
 }
 
