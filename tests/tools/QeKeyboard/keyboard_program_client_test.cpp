@@ -158,13 +158,16 @@ class KeyboardProgram : public ::testing::Test {
       qe_set_handling(tree, f, 1, 1);
       y += 40;
     }
-    EXPECT_GT(qe_form_draw(tree), 0);
+    form_window_ = qe_form_draw(tree);
+    EXPECT_GT(form_window_, 0);
     if (!fields.empty()) qe_set_keyboard_focus(tree, fields.front());
     return tree;
   }
+  // The arguments the server gives a keyboard for field `obj` (of the form
+  // open_form opened).
   std::vector<std::string> attached(int rsc, int tree, int obj) {
-    return {"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=" + std::to_string(obj), "-x=100",
-            "-y=600", "-h=24"};
+    return {"-window=" + std::to_string(form_window_), "-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree),
+            "-obj=" + std::to_string(obj), "-x=100", "-y=600", "-h=24"};
   }
   // Once the keyboard has worked off the events sent so far: Caps Lock,
   // latched and released, turns a caption to capitals and back after them.
@@ -188,6 +191,7 @@ class KeyboardProgram : public ::testing::Test {
   }
 
   qe_window_stack_rec window_{};
+  int form_window_ = 0;
 
   qe::test::TempDir dir_;
   std::string display_;
@@ -580,10 +584,31 @@ TEST_F(KeyboardProgram, FollowsTheFocusOfTheServedWindow) {
   EXPECT_EQ(handed(rsc, tree), expected) << output();
 }
 
-// The focus moved by the tester onto a button of the served window: nothing
-// there to type into, the keyboard ends; with "-p" it stays, and still
-// answers its keys (its settings window opens).
-TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButtonUnlessToldToStay) {
+// The soft Tab: the field takes it once, the server moves the focus on to the
+// next field, and the keyboard types there.
+TEST_F(KeyboardProgram, TabMovesTheFocusAndTheKeyboardFollows) {
+  open_server({"-vga=1024x768", "-proto"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = open_form({7, 8});
+  qe_set_handling(tree, 7, 0x800, 1);  // it reports changes
+  run(attached(rsc, tree, 7));
+  const int a = key_with(u"a");
+  ASSERT_GT(a, 0);
+  qe_send_task_event(pid_, 52);
+  qe_send_task_event(pid_, a);
+  ASSERT_TRUE(settled()) << output();
+  EXPECT_TRUE(has_focus(tree, 8));
+  EXPECT_FALSE(has_focus(tree, 7));
+  EXPECT_EQ(end(), 0);
+  const std::vector<std::pair<int, unsigned>> expected{{7, 9}, {8, 'a'}};
+  EXPECT_EQ(handed(rsc, tree), expected) << output();
+}
+
+// A focus left on a button of the served window: nothing there to type into.
+// Moved there by the tester (-46), the keyboard ends, "-p" or not; on a
+// button it was started for, a soft Tab that leaves the focus there ends it
+// unless "-p" was given, and then it still answers its keys.
+TEST_F(KeyboardProgram, EndsWhenTheFocusIsLeftOnAButtonUnlessToldToStay) {
   open_server({"-vga=1024x768"});
   qe_rs_creatA("kbd_target");
   const int rsc = qe_rs_name();
@@ -591,17 +616,31 @@ TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButtonUnlessToldToStay) {
   ASSERT_EQ(qe_obj_insert(tree, 2, 0, 9, 0, -1, -1), 9);
   qe_change_obj_size(tree, 9, 20, 100, 80, 24, 0);
   qe_set_handling(tree, 9, 1, 1);
-  for (const bool stays : {false, true}) {
-    SCOPED_TRACE(stays ? "-p" : "plain");
+  const struct {
+    const char* what;
+    bool tab;  // else the tester moves the focus from the field
+    bool stays_option;
+    bool ends;
+  } cases[] = {
+      {"moved by the tester", false, false, true},
+      {"moved by the tester, -p", false, true, true},
+      {"Tab on the button", true, false, true},
+      {"Tab on the button, -p", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     qe__rs_change(rsc);
-    qe_set_keyboard_focus(tree, 7);
-    std::vector<std::string> args = attached(rsc, tree, 7);
-    if (stays) args.push_back("-p");
+    // The field leaves the Tab order for the button cases: Tab stays on it.
+    qe_set_handling(tree, 7, 1, c.tab ? 0 : 1);
+    qe_set_keyboard_focus(tree, c.tab ? 9 : 7);
+    std::vector<std::string> args = attached(rsc, tree, c.tab ? 9 : 7);
+    if (c.stays_option) args.push_back("-p");
     run(args);
     qe__rs_change(rsc);
-    qe_set_keyboard_focus(tree, 9);
+    if (c.tab) qe_send_task_event(pid_, 52);
+    else qe_set_keyboard_focus(tree, 9);
     ASSERT_TRUE(has_focus(tree, 9));
-    if (!stays) {
+    if (c.ends) {
       EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 30000)), 0) << output();
       pid_ = -1;
       continue;
