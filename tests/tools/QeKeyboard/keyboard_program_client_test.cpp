@@ -480,6 +480,54 @@ TEST_F(KeyboardProgram, DockedKeepsItsOwnFieldAndWritesItBack) {
   }
 }
 
+// Docked over the tester's open form: closing writes the text back and hands
+// the field the change key 0x8fffff only when the text changed; the field
+// reports it to the tester with the destination fields 4 to 6. (The end key
+// 0x800002 sent before it leaves no trace here: the written text already
+// puts the cursor at its end.)
+TEST_F(KeyboardProgram, DockedClosingTellsTheFieldOfAChange) {
+  open_server({"-vga=1024x768"});
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  const std::string cfg = qe::keyboard_settings_file();
+  unsetenv("USER_PATH");
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = open_form({7});
+  qe_set_handling(tree, 7, 0x800, 1);  // it reports changes
+  const struct {
+    const char16_t* typed;  // nullptr: the field is left alone
+    bool change_key;
+  } cases[] = {{nullptr, false}, {u"42", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed ? "changed" : "unchanged");
+    qe__rs_change(rsc);
+    qe_set_textW(tree, 7, u"12.5", -1);
+    qe_set_keyboard_focus(tree, 7);
+    for (Qe_event e; qe_check_event() != -1;) qe_get_event_info(&e);
+    ASSERT_TRUE(qe::test::write_file(cfg, "Position:Docked\n"));
+    run(attached(rsc, tree, 7), {}, false);
+    ASSERT_TRUE(wait_until([&] { return key_text(122) == u"12.5"; })) << output();
+    if (c.typed) {
+      qe__rs_change(window_.word[9]);
+      qe_set_textW(0, 122, c.typed, -1);
+      qe__rs_change(rsc);
+    }
+    EXPECT_EQ(end(), 0);
+    int change_keys = 0;
+    for (int code; (code = qe_check_event()) != -1;) {
+      Qe_event e{};
+      qe_get_event_info(&e);
+      if (code == 7 && static_cast<uint32_t>(e.button) == 0x8fffff && e.dest_rsc == 4 && e.dest_tree == 5 &&
+          e.dest_name == 6)
+        ++change_keys;
+    }
+    EXPECT_EQ(change_keys, c.change_key ? 1 : 0);
+    char16_t text[64] = {};
+    qe__rs_change(rsc);
+    qe_get_textW(tree, 7, text, -1);
+    EXPECT_EQ(std::u16string(text), c.typed ? c.typed : u"12.5");
+  }
+}
+
 // The codes handed to an attached field, as the keyboard records them in the
 // server's API protocol ("-proto"): a dead key composes with the next letter,
 // and twice it gives itself twice.
