@@ -319,6 +319,21 @@ TEST_F(KeyboardProgram, SizesFromVariablesAndOptions) {
   }
 }
 
+// A display narrower than 640 pixels: without variables the keyboard starts
+// at 70 % of its form's width and height (740 x 212 without the numeric
+// block) with font height 10. Still missing: on 480 x 272 the window comes
+// out 480 x 274 with font height 6 (the sizes the keyboard computes are
+// right, see Placement.SmallScreenDefaultsOnlyWhereUnset; the open window's
+// scaling on the small screen is not).
+TEST_F(KeyboardProgram, DISABLED_SmallDisplayDefaults) {
+  open_server({"-vga=480x272"});
+  run({});
+  EXPECT_EQ(window_.word[2], 518);
+  EXPECT_NEAR(window_.word[3], 148 + 2, 1);
+  EXPECT_EQ(key_desc(30).font_height, 10);
+  EXPECT_EQ(end(), 0);
+}
+
 TEST_F(KeyboardProgram, FontOptions) {
   open_server();
   run({"-fh=40", "-ft=32"});
