@@ -451,8 +451,11 @@ void choose_focus(Drawing& d) {
   if (!focus && window_stack().size() > 1) focus = &window_stack().back();
   d.focus_window = focus ? focus->window : 0;
   // The free-standing soft keyboard (0x100, no owner) types into another
-  // program's focused window; it must not take that focus itself.
-  if ((d.flags & kFormLeavesFocus) && !(d.flags & kFormOwner) && is_keyboard_task(d.task)) {
+  // program's focused window; it must not take that focus itself. Nor must
+  // the keyboard opened beside the field it types into: that window stays
+  // the active one, where a Tab can still move the focus on.
+  const bool free_standing = (d.flags & kFormLeavesFocus) && !(d.flags & kFormOwner);
+  if ((free_standing || d.keyboard_marker) && is_keyboard_task(d.task)) {
     for (const window_rec& w : window_stack())
       if (w.focus_state == 1 && w.task != d.task && live_tree(w.tree)) d.focus_kept = w.window;
     if (d.focus_kept) d.focus = false;
@@ -590,6 +593,7 @@ int32_t open_window(Drawing& d) {
   const QeRect r = window_record_rect(head, a);
   int32_t mode = kModeNormal;
   if (head->attr & kAttrOwnBuffer) mode |= kModeTransparent;
+  if (d.focus_kept) mode |= kModeNoActivate;  // a popup given focus would close as it hands it back
   WindowRecords& records = window_records();
   records.opening_tree = platform_frame ? head : nullptr;
   const platform::WindowId window =

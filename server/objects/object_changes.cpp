@@ -108,8 +108,15 @@ void move_focus(obj_rec* o, Object* c) {
   o->handle &= ~kHandleFocus;
   if (!(c->handle & kHandleFocus)) return;
   window_rec* w = find_window_of_obj(o);
-  const obj_rec* previous = w ? w->active_input : nullptr;
+  obj_rec* previous = w ? w->active_input : nullptr;
   (void)SetActiveInputObject(o, 1);
+  // The hand-over does nothing in a window that is not active (the soft
+  // keyboard's window on top): the previous object would keep its bit, and a
+  // later move back to it would be no change at all.
+  if (valid(previous) && previous != o && (previous->handle & kHandleFocus)) {
+    (void)SetActiveInputObject(previous, 0);
+    previous->handle &= ~kHandleFocus;
+  }
   if (w) w->active_input = o;
   const bool from_field =
       valid(previous) && (previous->typ == QE_ETEXT || previous->typ == QE_COMBO_BOX || previous->typ == QE_SPIN_CONTROL);

@@ -167,7 +167,8 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
   if (!s.display) return 0;
   s.display->flush();
   const bool topmost = (mode & kModeTopmost) != 0;
-  mode &= ~kModeTopmost;
+  const bool no_activate = (mode & kModeNoActivate) != 0;
+  mode &= ~(kModeTopmost | kModeNoActivate);
   if (mode == kModeNormal4) mode = kModeNormal;
   w = std::max(w, 1);
   h = std::max(h, 1);
@@ -248,7 +249,8 @@ platform::WindowId OpenWindow(int32_t x, int32_t y, int32_t w, int32_t h, platfo
     set_window_text(window, task_title(current_task()).c_str());
   } else {
     if (tree) set_window_text(window, title ? task_title(current_task()).c_str() : u"");
-    platform::ShowCommand show = mode == kModeAux ? platform::ShowCommand::ShowNoActivate : platform::ShowCommand::Show;
+    platform::ShowCommand show =
+        mode == kModeAux || no_activate ? platform::ShowCommand::ShowNoActivate : platform::ShowCommand::Show;
     if (tree && (tree->attr & kTreeMaximized)) show = platform::ShowCommand::Maximize;
     if (test_state_flag(kPopupFlag)) {
       // Popups never take the activation and stay on top unless told otherwise.

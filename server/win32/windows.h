@@ -68,6 +68,8 @@ int32_t window_record_index(platform::WindowId w);
 // OpenWindow modes.
 inline constexpr int32_t kModeNormal = 0, kModeAux = 1, kModeTask = 2, kModeTaskButton = 3, kModeNormal4 = 4;
 inline constexpr int32_t kModeTransparent = 0x1000, kModeTopmost = 0x100000;
+// Shown without taking the activation (the soft keyboard beside its field).
+inline constexpr int32_t kModeNoActivate = 0x200000;
 
 // Opens a platform window for the client area x, y, w, h in server
 // coordinates (y upwards, y the bottom row); the window or 0 when 256 are open.

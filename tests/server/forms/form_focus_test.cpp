@@ -48,9 +48,10 @@ class FormFocus : public FormOpen {
 };
 
 // Task 2's window holds the keyboard and is the active one when task 1 (or
-// the soft keyboard) opens a window in click-to-focus mode.
+// the soft keyboard) opens a window in click-to-focus mode. The soft keyboard
+// beside a field of it neither takes the activation nor takes it away.
 TEST_F(FormFocus, TheWindowHoldingTheKeyboardIsDeactivatedKeptOrActivatedAgain) {
-  enum Expect { kDeactivated, kLeft, kActivatedInstead };
+  enum Expect { kDeactivated, kLeft, kActivatedInstead, kKeptActive };
   struct Case {
     const char* what;
     int32_t flags;
@@ -73,7 +74,7 @@ TEST_F(FormFocus, TheWindowHoldingTheKeyboardIsDeactivatedKeptOrActivatedAgain) 
        nullptr, kLeft},
       {"no window activated last", 0, false, 1, [](window_rec*) { last_active_window() = 0; }, nullptr, kLeft},
       {"owned by it, some other program", 0x2, true, 1, nullptr, nullptr, kDeactivated},
-      {"owned by it, the soft keyboard", 0x2, true, 1, nullptr, "QeKeyboard", kLeft},
+      {"owned by it, the soft keyboard", 0x2, true, 1, nullptr, "QeKeyboard", kKeptActive},
       {"owned by it with flag 0x8", 0xa, true, 1, nullptr, nullptr, kActivatedInstead},
   };
   for (const Case& c : cases) {
@@ -101,6 +102,12 @@ TEST_F(FormFocus, TheWindowHoldingTheKeyboardIsDeactivatedKeptOrActivatedAgain) 
       case kActivatedInstead:
         EXPECT_EQ(activations(), (std::vector<std::vector<int64_t>>{again}));
         EXPECT_EQ(record(keys)->focus_state, 1);
+        break;
+      case kKeptActive:
+        EXPECT_EQ(activations(), (std::vector<std::vector<int64_t>>{}));
+        EXPECT_EQ(record(keys)->focus_state, 1);
+        EXPECT_EQ(record(added)->focus_state, 0);
+        EXPECT_EQ(screen_state().display->focus(), platform::WindowId(keys));
         break;
     }
     tooltip_track(nullptr, 0);

@@ -215,6 +215,24 @@ TEST_F(SoftKeyboardFocus, ATextFieldTakesAnyCharacter) {
   EXPECT_EQ(told(kSpin, kEdit), std::vector<int32_t>{0});
 }
 
+// The served window is not the active one while the soft keyboard is on top:
+// the field left behind still loses its bit, so that the focus can come back
+// to it (and the keyboard hears of that move too).
+TEST_F(ObjectChanges, TheFocusMovesThereAndBackInAnInactiveWindow) {
+  window_stack().back().focus_state = 0;
+  obj(kEdit)->handle |= kHandleFocus;
+  obj(kSpin)->handle &= ~kHandleFocus;
+  window_stack().back().active_input = obj(kEdit);
+  for (const auto& [to, from] : {std::pair{kSpin, kEdit}, {kEdit, kSpin}}) {
+    Object d = *obj(to);
+    d.handle |= kHandleFocus;
+    EXPECT_EQ(apply(to, d), 0);
+    EXPECT_NE(obj(to)->handle & kHandleFocus, 0u) << to;
+    EXPECT_EQ(obj(from)->handle & kHandleFocus, 0u) << from;
+    EXPECT_EQ(window_stack().back().active_input, obj(to));
+  }
+}
+
 TEST_F(ObjectChanges, OldClientsKeepReferencesAndExtraBytes) {
   for (int16_t version : {304, 305}) {
     server_area().entry(1)->version = version;

@@ -158,13 +158,31 @@ class KeyboardProgram : public ::testing::Test {
       qe_set_handling(tree, f, 1, 1);
       y += 40;
     }
-    EXPECT_GT(qe_form_draw(tree), 0);
+    form_window_ = qe_form_draw(tree);
+    EXPECT_GT(form_window_, 0);
     if (!fields.empty()) qe_set_keyboard_focus(tree, fields.front());
     return tree;
   }
+  // The arguments the server gives a keyboard for field `obj` (of the form
+  // open_form opened).
   std::vector<std::string> attached(int rsc, int tree, int obj) {
-    return {"-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree), "-obj=" + std::to_string(obj), "-x=100",
-            "-y=600", "-h=24"};
+    return {"-window=" + std::to_string(form_window_), "-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree),
+            "-obj=" + std::to_string(obj), "-x=100", "-y=600", "-h=24"};
+  }
+  // Once the keyboard has worked off the events sent so far: Caps Lock,
+  // latched and released, turns a caption to capitals and back after them.
+  bool settled() {
+    const int own = qe_rs_name();
+    const std::u16string plain = key_text(30);
+    bool done = true;
+    for (const int on : {1, 0}) {
+      qe__rs_change(window_.word[9]);
+      qe_set_switch(0, 53, on);
+      qe__rs_change(own);
+      qe_send_task_event(pid_, 53);
+      done = done && wait_until([&] { return (key_text(30) != plain) == (on == 1); });
+    }
+    return done;
   }
   bool has_focus(int tree, int object) {
     qe::Object o{};
@@ -173,6 +191,7 @@ class KeyboardProgram : public ::testing::Test {
   }
 
   qe_window_stack_rec window_{};
+  int form_window_ = 0;
 
   qe::test::TempDir dir_;
   std::string display_;
@@ -298,6 +317,21 @@ TEST_F(KeyboardProgram, SizesFromVariablesAndOptions) {
     EXPECT_NEAR(window_.word[3], c.height + 2, 1) << c.what;
     EXPECT_EQ(end(), 0) << c.what;
   }
+}
+
+// A display narrower than 640 pixels: without variables the keyboard starts
+// at 70 % of its form's width and height (740 x 212 without the numeric
+// block) with font height 10. Still missing: on 480 x 272 the window comes
+// out 480 x 274 with font height 6 (the sizes the keyboard computes are
+// right, see Placement.SmallScreenDefaultsOnlyWhereUnset; the open window's
+// scaling on the small screen is not).
+TEST_F(KeyboardProgram, DISABLED_SmallDisplayDefaults) {
+  open_server({"-vga=480x272"});
+  run({});
+  EXPECT_EQ(window_.word[2], 518);
+  EXPECT_NEAR(window_.word[3], 148 + 2, 1);
+  EXPECT_EQ(key_desc(30).font_height, 10);
+  EXPECT_EQ(end(), 0);
 }
 
 TEST_F(KeyboardProgram, FontOptions) {
@@ -461,6 +495,54 @@ TEST_F(KeyboardProgram, DockedKeepsItsOwnFieldAndWritesItBack) {
   }
 }
 
+// Docked over the tester's open form: closing writes the text back and hands
+// the field the change key 0x8fffff only when the text changed; the field
+// reports it to the tester with the destination fields 4 to 6. (The end key
+// 0x800002 sent before it leaves no trace here: the written text already
+// puts the cursor at its end.)
+TEST_F(KeyboardProgram, DockedClosingTellsTheFieldOfAChange) {
+  open_server({"-vga=1024x768"});
+  setenv("USER_PATH", dir_.path().c_str(), 1);
+  const std::string cfg = qe::keyboard_settings_file();
+  unsetenv("USER_PATH");
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = open_form({7});
+  qe_set_handling(tree, 7, 0x800, 1);  // it reports changes
+  const struct {
+    const char16_t* typed;  // nullptr: the field is left alone
+    bool change_key;
+  } cases[] = {{nullptr, false}, {u"42", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed ? "changed" : "unchanged");
+    qe__rs_change(rsc);
+    qe_set_textW(tree, 7, u"12.5", -1);
+    qe_set_keyboard_focus(tree, 7);
+    for (Qe_event e; qe_check_event() != -1;) qe_get_event_info(&e);
+    ASSERT_TRUE(qe::test::write_file(cfg, "Position:Docked\n"));
+    run(attached(rsc, tree, 7), {}, false);
+    ASSERT_TRUE(wait_until([&] { return key_text(122) == u"12.5"; })) << output();
+    if (c.typed) {
+      qe__rs_change(window_.word[9]);
+      qe_set_textW(0, 122, c.typed, -1);
+      qe__rs_change(rsc);
+    }
+    EXPECT_EQ(end(), 0);
+    int change_keys = 0;
+    for (int code; (code = qe_check_event()) != -1;) {
+      Qe_event e{};
+      qe_get_event_info(&e);
+      if (code == 7 && static_cast<uint32_t>(e.button) == 0x8fffff && e.dest_rsc == 4 && e.dest_tree == 5 &&
+          e.dest_name == 6)
+        ++change_keys;
+    }
+    EXPECT_EQ(change_keys, c.change_key ? 1 : 0);
+    char16_t text[64] = {};
+    qe__rs_change(rsc);
+    qe_get_textW(tree, 7, text, -1);
+    EXPECT_EQ(std::u16string(text), c.typed ? c.typed : u"12.5");
+  }
+}
+
 // The codes handed to an attached field, as the keyboard records them in the
 // server's API protocol ("-proto"): a dead key composes with the next letter,
 // and twice it gives itself twice.
@@ -548,20 +630,48 @@ TEST_F(KeyboardProgram, FollowsTheFocusOfTheServedWindow) {
   const int a = key_with(u"a"), b = key_with(u"b");
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
-  // The keyboard's queue keeps the order of the focus event and the keys.
+  // The keyboard's queue keeps the order of the focus event and the keys;
+  // the focus goes to the second field and back.
   qe_send_task_event(pid_, b);
   qe_set_keyboard_focus(tree, 8);
   qe_send_task_event(pid_, a);
+  EXPECT_FALSE(has_focus(tree, 7));
+  // The keyboard looks for the focus when it hears of the move.
+  ASSERT_TRUE(settled()) << output();
+  qe_set_keyboard_focus(tree, 7);
+  qe_send_task_event(pid_, b);
   EXPECT_EQ(end(), 0);
-  EXPECT_TRUE(has_focus(tree, 8));
-  const std::vector<std::pair<int, unsigned>> expected{{7, 'b'}, {8, 'a'}};
+  EXPECT_TRUE(has_focus(tree, 7));
+  EXPECT_FALSE(has_focus(tree, 8));
+  const std::vector<std::pair<int, unsigned>> expected{{7, 'b'}, {8, 'a'}, {7, 'b'}};
   EXPECT_EQ(handed(rsc, tree), expected) << output();
 }
 
-// The focus moved by the tester onto a button of the served window: nothing
-// there to type into, the keyboard ends; with "-p" it stays, and still
-// answers its keys (its settings window opens).
-TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButtonUnlessToldToStay) {
+// The soft Tab: the field takes it once, the server moves the focus on to the
+// next field, and the keyboard types there.
+TEST_F(KeyboardProgram, TabMovesTheFocusAndTheKeyboardFollows) {
+  open_server({"-vga=1024x768", "-proto"});
+  const int rsc = qe_rs_creatA("kbd_target");
+  const int tree = open_form({7, 8});
+  qe_set_handling(tree, 7, 0x800, 1);  // it reports changes
+  run(attached(rsc, tree, 7));
+  const int a = key_with(u"a");
+  ASSERT_GT(a, 0);
+  qe_send_task_event(pid_, 52);
+  qe_send_task_event(pid_, a);
+  ASSERT_TRUE(settled()) << output();
+  EXPECT_TRUE(has_focus(tree, 8));
+  EXPECT_FALSE(has_focus(tree, 7));
+  EXPECT_EQ(end(), 0);
+  const std::vector<std::pair<int, unsigned>> expected{{7, 9}, {8, 'a'}};
+  EXPECT_EQ(handed(rsc, tree), expected) << output();
+}
+
+// A focus left on a button of the served window: nothing there to type into.
+// Moved there by the tester (-46), the keyboard ends, "-p" or not; on a
+// button it was started for, a soft Tab that leaves the focus there ends it
+// unless "-p" was given, and then it still answers its keys.
+TEST_F(KeyboardProgram, EndsWhenTheFocusIsLeftOnAButtonUnlessToldToStay) {
   open_server({"-vga=1024x768"});
   qe_rs_creatA("kbd_target");
   const int rsc = qe_rs_name();
@@ -569,17 +679,31 @@ TEST_F(KeyboardProgram, EndsWhenTheFocusGoesToAButtonUnlessToldToStay) {
   ASSERT_EQ(qe_obj_insert(tree, 2, 0, 9, 0, -1, -1), 9);
   qe_change_obj_size(tree, 9, 20, 100, 80, 24, 0);
   qe_set_handling(tree, 9, 1, 1);
-  for (const bool stays : {false, true}) {
-    SCOPED_TRACE(stays ? "-p" : "plain");
+  const struct {
+    const char* what;
+    bool tab;  // else the tester moves the focus from the field
+    bool stays_option;
+    bool ends;
+  } cases[] = {
+      {"moved by the tester", false, false, true},
+      {"moved by the tester, -p", false, true, true},
+      {"Tab on the button", true, false, true},
+      {"Tab on the button, -p", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     qe__rs_change(rsc);
-    qe_set_keyboard_focus(tree, 7);
-    std::vector<std::string> args = attached(rsc, tree, 7);
-    if (stays) args.push_back("-p");
+    // The field leaves the Tab order for the button cases: Tab stays on it.
+    qe_set_handling(tree, 7, 1, c.tab ? 0 : 1);
+    qe_set_keyboard_focus(tree, c.tab ? 9 : 7);
+    std::vector<std::string> args = attached(rsc, tree, c.tab ? 9 : 7);
+    if (c.stays_option) args.push_back("-p");
     run(args);
     qe__rs_change(rsc);
-    qe_set_keyboard_focus(tree, 9);
+    if (c.tab) qe_send_task_event(pid_, 52);
+    else qe_set_keyboard_focus(tree, 9);
     ASSERT_TRUE(has_focus(tree, 9));
-    if (!stays) {
+    if (c.ends) {
       EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(pid_, 30000)), 0) << output();
       pid_ = -1;
       continue;
