@@ -231,7 +231,8 @@ bool draw_switch_vector(int32_t checked, int32_t mouse_over, obj_rec* o, const Q
   auto* pixels = static_cast<uint8_t*>(mem_alloc(long(bytes)));
   if (!pixels) return true;
   surface_set_depth(pixels, kRowsTopDown, &d);
-  if (d.rows && draw_box_onto(o, figure, mode, &d)) {
+  const bool ok = d.rows && draw_box_onto(o, figure, mode, &d);
+  if (ok) {
     // Bottom-up rows for the picture writer.
     std::vector<uint8_t> rows(size_t(area.w) * 4 * size_t(area.h));
     for (int32_t y = 0; y < area.h; ++y)

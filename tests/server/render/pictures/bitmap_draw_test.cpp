@@ -270,7 +270,7 @@ TEST_F(ImageDraw, PicturesAndVectorObjectsAtAPosition) {
     clear();
     const std::vector<uint8_t> vo =
         vector_fixture(c.width, c.height,
-                       {vector_element{QE_GPOS, 0, 0, 0, 0, 1 - c.height}, vector_element{QE_GFRECT, 0, 0, 0, c.width, c.height}});
+                       {vector_element{QE_GPOS, 0, 0, 0, 0, 0}, vector_element{QE_GFRECT, 0, 0, 0, c.width - 1, c.height - 1}});
     draw_image_at(50, 20, 32, vo.data(), long(vo.size()), 255, 1, 1);
     d = drawn();
     EXPECT_EQ(d.x0, 50 - c.shift);

@@ -126,9 +126,9 @@ TEST_F(DisplayImages, SmoothIconModeMakes32Into16) {
 }
 
 TEST_F(DisplayImages, VectorObjectRendersLargerAndIsReduced) {
-  // One filled rectangle over the whole object.
+  // One filled rectangle over the whole object (a box ends at its far corner).
   const std::vector<uint8_t> vo = vector_fixture(
-      100, 100, {vector_element{QE_GPOS, 0, 0, 0, 0, -99}, vector_element{QE_GFRECT, 0, 0, 0, 100, 100}});
+      100, 100, {vector_element{QE_GPOS, 0, 0, 0, 0, 0}, vector_element{QE_GFRECT, 0, 0, 0, 99, 99}});
   ASSERT_FALSE(vo.empty());
   std::set<std::pair<int32_t, int32_t>> surfaces;
   vector_object_observer = [&](const VectorObjectCall& c) {

@@ -85,7 +85,7 @@ TEST_F(VectorImages, PlainModeWritesABmpHeader) {
 TEST_F(VectorImages, TheFiguresArePaintedOverAClearPicture) {
   // A filled rectangle over the left half of a 40 x 20 object: opaque there, clear beside it.
   const std::vector<uint8_t> vo = vector_fixture(
-      40, 20, {vector_element{QE_GPOS, 0, 0, 0, 0, -19}, vector_element{QE_GFRECT, 0, 0, 0, 20, 20}});
+      40, 20, {vector_element{QE_GPOS, 0, 0, 0, 0, 0}, vector_element{QE_GFRECT, 0, 0, 0, 19, 19}});
   long size = 0;
   uint8_t* bmp = render_vector_to_bitmap(vo.data(), long(vo.size()), 40, 20, &size, false);
   ASSERT_NE(bmp, nullptr);
