@@ -44,7 +44,7 @@ std::vector<vector_element> box_elements() {
   e.insert(e.end(), {{uint8_t(qe::kVAnimationReference), 0, 0, 7, halves(0, 300), 0},
                      {uint8_t(qe::kVName), 0, 0, 0, qe_vector_handle_add(block), halves(0, 300)},
                      {uint8_t(qe::kVAnimateMode), 3, 0, 0, halves(0, 100), 0},
-                     {uint8_t(qe::kVPos), 0, 0, 0, 0, 80},
+                     {uint8_t(qe::kVPos), 0, 0x80, 0, 0, 80},  // a figure that follows key frames
                      {uint8_t(qe::kVFellipse), 6, 0, 0, 30, 40},
                      // Key frames: the knob's x offset follows its position.
                      {uint8_t(qe::kVAnimate), 20, 0, 7, 0, 0},
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     knob.s.pos = pos;
     (void)qe::gbox_scroll_pos(&knob.s, 1, knob.path_count);
     g->stored[qe::kGboxFlagsWord] |= kElementRedraw;
-    (void)qe::draw_g_obj(o, qe::kDrawAnimate, 0, qe::kAllElements, nullptr, 0, &name, 1);
+    (void)qe::draw_g_obj(o, qe::kDrawAnimate | qe::kDrawPartial, 0, qe::kAllElements, nullptr, 0, &name, 1);
     g->stored[qe::kGboxFlagsWord] &= ~kElementRedraw;
     rects += g->refresh_count;
     if (g->refresh_count > 0) qe::draw_refresh_rects(o, g->refresh_rects, g->refresh_count);

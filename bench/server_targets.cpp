@@ -18,7 +18,6 @@
 #include "server/core/memory.h"
 #include "server/forms/draw_env.h"
 #include "server/render/screen_copies.h"
-#include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"

@@ -10,7 +10,6 @@
 #include "design_load.h"
 #include "request_loop.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_render.h"
 #include "server/render/icon_grid.h"
 #include "server/win32/cursors.h"
 

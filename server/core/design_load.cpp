@@ -16,6 +16,7 @@
 #include "standin_server.h"
 #include "server/objects/text_queries.h"
 #include "server/render/icon_records.h"
+#include "server/vector/gbox/object_boxes.h"
 
 namespace qe {
 namespace {
@@ -65,9 +66,16 @@ void load_shape(VectorShape& shape, const char* name) {
   int32_t size = 0;
   auto* data = static_cast<uint8_t*>(get_builtin_file(name, 1, &size, 0, nullptr));
   if (!data) return;
+  if (shape.box) object_box_free(shape.box);
+  mem_free(shape.box);
   mem_free(shape.data);
   shape.data = data;
   shape.size = size;
+  shape.box = static_cast<gbox_rec*>(mem_alloc(long(sizeof(gbox_rec))));
+  if (shape.box && !object_box_load(shape.box, data, size)) {
+    mem_free(shape.box);
+    shape.box = nullptr;
+  }
 }
 
 // A named design file read whole: where it was found and what is wrong

@@ -9,6 +9,8 @@
 
 namespace qe {
 
+struct gbox_rec;
+
 // The design as loaded, before it is applied; the header in host byte order.
 struct DesignRecord {
   design_header header;
@@ -45,6 +47,9 @@ uint8_t* icon_slot_image(int32_t n);
 struct VectorShape {
   uint8_t* data = nullptr;  // checked heap
   int32_t size = 0;
+  // The graphic-box record holding it, with the renderer's caches; null when the data
+  // holds no vector object.
+  gbox_rec* box = nullptr;
 };
 const VectorShape& switch_box_shape();
 const VectorShape& check_box_shape();

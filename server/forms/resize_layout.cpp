@@ -16,7 +16,6 @@
 #include "server/objects/relayout.h"
 #include "server/objects/resources.h"
 #include "server/vector/gbox/set_view.h"
-#include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 
 namespace qe {

@@ -10,7 +10,6 @@
 #include "server/forms/resize_layout.h"
 #include "server/objects/set_handlers.h"
 #include "server/objects/standin_object_changes.h"
-#include "server/render/standin_render.h"
 
 namespace qe {
 namespace {

@@ -13,7 +13,6 @@
 #include "server/render/draw_state.h"
 #include "server/render/object_changes_redraw.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/char_script.h"
 #include "server/text/font_cache.h"

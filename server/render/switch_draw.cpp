@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "server/core/core_tables.h"
 #include "server/core/design_colors.h"
@@ -20,11 +23,18 @@
 #include "server/render/object_colors.h"
 #include "server/render/object_text_boxes.h"
 #include "server/render/server_palette.h"
-#include "server/render/standin_switches.h"
 #include "server/render/state_colors.h"
 #include "server/render/text_boxes.h"
 #include "server/win32/primitives.h"
 #include "server/objects/state_flag_scope.h"
+#include "server/core/design_load.h"
+#include "server/core/memory.h"
+#include "server/render/pictures/bitmap_draw.h"
+#include "server/render/pictures/image_draw.h"
+#include "server/vector/gbox/attr_eval.h"
+#include "server/vector/gbox/object_boxes.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/surface.h"
 
 namespace qe {
 namespace {
@@ -40,6 +50,8 @@ constexpr int32_t kModeSunken = 5;
 constexpr int kFlagVectorSwitch = 257;
 constexpr uint32_t kAttrGboxSetUp = 0x1900, kAttrInvisible = 0x100;
 constexpr int32_t kSwitchViewMode = 0x60aa01, kViewNotSelectable = 0x1000000;
+constexpr int32_t kSetValue = 32;  // the value of a named element
+constexpr int64_t kLargestFigure = int64_t(1) << 28;
 
 frame_style entry_of(int32_t n) {
   const frame_style* t = core_tables().frame_styles;
@@ -170,9 +182,13 @@ void draw_switch_body(obj_rec* o, const QeRect& box, int32_t colour, int32_t kin
 
 bool draw_switch_vector(int32_t checked, int32_t mouse_over, obj_rec* o, const QeRect* r) {
   if (!o) return false;
-  const char* name = (o->handle & kHandleRadio) ? "SwitchBox.qvo" : "CheckBox.qvo";
+  // Both figures or none: a design with one of them draws every box classically.
+  gbox_rec* figure = (o->handle & kHandleRadio) ? switch_box_shape().box : check_box_shape().box;
+  if (!switch_box_shape().box || !check_box_shape().box) return false;
   const bool selectable = o->handle & kHandleSelectable;
   const bool transparent = object_is_transparent(o);
+  const QeRect area = r ? *r : QeRect{o->x, o->y, o->width, o->height};
+  if (area.w < 1 || area.h < 1) return true;
   StateFlagScope vector_drawing(kFlagVectorSwitch, StateFlagScope::Mode::set);
   // The switch is a temporary graphic box while its figure draws, then itself
   // again on every way out.
@@ -181,7 +197,6 @@ bool draw_switch_vector(int32_t checked, int32_t mouse_over, obj_rec* o, const Q
     Object stored;
     ~Restore() { static_cast<Object&>(*o) = stored; }
   } restore{o, *o};
-  const QeRect area = r ? *r : QeRect{o->x, o->y, o->width, o->height};
   Object box{};
   box.typ = QE_G_BOX;
   box.name = o->name;
@@ -191,10 +206,44 @@ bool draw_switch_vector(int32_t checked, int32_t mouse_over, obj_rec* o, const Q
   box.attr = kAttrGboxSetUp;
   box.handle = (o->handle & kHandleSelectable) | 0x8;
   box.refer_to_obj = o->refer_to_obj, box.refer_to_nr = o->refer_to_nr;
+  box.structur = -1;
   static_cast<Object&>(*o) = box;
   const int32_t mode = kSwitchViewMode | (selectable ? 0 : kViewNotSelectable);
   o->attr &= ~kAttrInvisible;
-  return draw_switch_figure(name, checked, mouse_over, selectable ? 0 : 1, o, mode);
+  {
+    const DrawnAsBox as(o, figure);
+    const std::pair<const char*, int32_t> values[] = {
+        {"STATUS", checked}, {"MOUSE_OVER", mouse_over}, {"DISABLED", selectable ? 0 : 1}};
+    for (const auto& [name, value] : values) {
+      gbox_attr_value v;
+      v.number = value;
+      (void)gbox_set_element_attr(o, figure, nullptr, 0, name, kSetValue, v, false, nullptr);
+    }
+  }
+  // Drawn onto a surface of its own and put over the box by its alpha, so the
+  // figure needs no window of its own.
+  display_rec d{};
+  d.bits_per_pixel = 32, d.width = area.w, d.height = area.h;
+  d.bytes_per_line = area.w * 4;
+  d.row_mode = 1;
+  const int64_t bytes = (int64_t(area.w) * 4 + 4) * (int64_t(area.h) + 1);
+  if (bytes > kLargestFigure) return true;
+  auto* pixels = static_cast<uint8_t*>(mem_alloc(long(bytes)));
+  if (!pixels) return true;
+  surface_set_depth(pixels, kRowsTopDown, &d);
+  const bool ok = d.rows && draw_box_onto(o, figure, mode, &d);
+  if (ok) {
+    // Bottom-up rows for the picture writer.
+    std::vector<uint8_t> rows(size_t(area.w) * 4 * size_t(area.h));
+    for (int32_t y = 0; y < area.h; ++y)
+      std::memcpy(rows.data() + size_t(area.h - 1 - y) * area.w * 4, pixels + d.rows[y], size_t(area.w) * 4);
+    const int saved = set_state_flag(kFlagPutWithAlpha);
+    put_pixel_rows(area.x, area.y, area.w, area.h, 32, rows.data(), 255, 1, 1, nullptr);
+    state_flag(kFlagPutWithAlpha, saved);
+  }
+  surface_free_bits(&d);
+  mem_free(pixels);
+  return true;
 }
 
 int32_t draw_switch_obj(obj_rec* o, obj_rec*, const frame_style&, int32_t, int32_t) {

@@ -16,10 +16,10 @@
 #include "server/render/frames.h"
 #include "server/render/display_rec.h"
 #include "server/render/shorten_text.h"
-#include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"
 #include "server/text/font_cache.h"
 #include "server/text/text_output.h"
+#include "server/vector/figure_render.h"
 
 namespace qe {
 namespace {
@@ -280,6 +280,47 @@ void draw_text_lines(int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus_m
   else clear_state_flag(kFlagNoShortening);
   free_env(env);
 }
+
+namespace {
+
+// A plate: the rectangle (server pixels, origin applied) with rounded corners,
+// filled in the fill colour by the renderer over the visible pieces.
+void draw_plate_figure(const QeRect& r) {
+  // Quarter-circle steps of a unit radius, from the corner's side to its top (1/256).
+  static constexpr int32_t kArc[4][2] = {{256, 0}, {222, 128}, {128, 222}, {0, 256}};
+  const int32_t radius = std::clamp(std::min(r.w, r.h) / 2, 0, 5);
+  const DrawingState& ds = drawing_state();
+  // Whole coordinates are pixel centres: the edges lie half a pixel out.
+  const int64_t x0 = (int64_t(r.x) + ds.origin_x) * 256 - 128, y0 = (int64_t(r.y) + ds.origin_y) * 256 - 128;
+  const int64_t x1 = x0 + int64_t(r.w) * 256, y1 = y0 + int64_t(r.h) * 256;
+  // Corner centres, walked clockwise starting at the top right (y grows downwards here).
+  const int64_t cx[4] = {x1 - radius * 256, x1 - radius * 256, x0 + radius * 256, x0 + radius * 256};
+  const int64_t cy[4] = {y0 + radius * 256, y1 - radius * 256, y1 - radius * 256, y0 + radius * 256};
+  static constexpr int kSign[4][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  path_point points[16];
+  int32_t n = 0;
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 4; ++i) {
+      // The top right and bottom left corners run from the top of their arc to its side.
+      const int k = (c % 2) ? i : 3 - i;
+      const int64_t dx = int64_t(kArc[k][0]) * radius * kSign[c][0], dy = int64_t(kArc[k][1]) * radius * kSign[c][1];
+      points[n++] = path_point{int32_t(std::clamp<int64_t>(cx[c] + dx, INT32_MIN / 2, INT32_MAX / 2)),
+                               int32_t(std::clamp<int64_t>(cy[c] + dy, INT32_MIN / 2, INT32_MAX / 2))};
+    }
+  points[n - 1].flags |= kPathClosed;
+  figure_style s{};
+  s.flags = kStyleFill;
+  s.fill.index = ds.fill_color;
+  s.pen.index = s.text.index = 254;
+  s.pen_width = 256;
+  s.zoom_x_num = s.zoom_x_den = s.zoom_y_num = s.zoom_y_den = 1;
+  s.view_zoom_num = s.view_zoom_den = 1;
+  s.stretch_num = s.stretch_den = 1;
+  s.mode_flags = kTfVisible;
+  (void)draw_vector_cached(nullptr, points, n, kKindPath, &s);
+}
+
+}  // namespace
 
 void draw_text_plate(int32_t x, int32_t y, const qe_wchar* text) {
   display_rec* d = cur_shadow_display;

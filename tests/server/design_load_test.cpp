@@ -15,7 +15,6 @@
 #include "server/core/request_loop.h"
 #include "server/render/server_palette.h"
 #include "server/render/icon_grid.h"
-#include "server/render/standin_render.h"
 #include "server/win32/cursors.h"
 #include "server/win32/display_open.h"
 #include "tests/server/server_support.h"

@@ -169,9 +169,34 @@ struct Figure {
   uint8_t kind;
   int32_t a = 0, b = 0;
   const char* name = nullptr;
+  uint8_t p1 = 0, p2 = 0, p3 = 0;
   Figure(uint8_t k, int32_t x, int32_t y) : kind(k), a(x), b(y) {}
   Figure(uint8_t k, const char* text) : kind(k), name(text) {}
+  Figure(uint8_t k, uint8_t small1, uint8_t small3, int32_t x, int32_t y)
+      : kind(k), a(x), b(y), p1(small1), p3(small3) {}
 };
+
+constexpr uint8_t kReference = 38, kKeyFrame = 39, kFillTransparency = 12, kLineTransparency = 13;
+
+// The figure before it shows only while the named value `number` is 1: fill and
+// line transparency key frames for each value (255, none), then the reference of
+// the value's range 0..1.
+std::vector<Figure> shown_at_one(uint8_t number, const char* name) {
+  return {{kKeyFrame, kFillTransparency, number, 255, 0}, {kKeyFrame, kFillTransparency, number, 0, 1},
+          {kKeyFrame, kLineTransparency, number, 255, 0}, {kKeyFrame, kLineTransparency, number, 0, 1},
+          {kReference, 0, number, 1, 0}, {kName, name}};
+}
+// The start of a figure that follows key frames.
+Figure animated_pos(int32_t x, int32_t y) {
+  Figure f(kPos, x, y);
+  f.p2 = 0x80;
+  return f;
+}
+std::vector<Figure> joined(std::initializer_list<std::vector<Figure>> parts) {
+  std::vector<Figure> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
 
 // A vector object of one element list, as the library writes it.
 Bytes written_vector_object(int w, int h, const std::vector<Figure>& figures) {
@@ -180,6 +205,7 @@ Bytes written_vector_object(int w, int h, const std::vector<Figure>& figures) {
   for (const Figure& f : figures) {
     vector_element e{};
     e.code = f.kind;
+    e.p1 = f.p1, e.p2 = f.p2, e.p3 = f.p3;
     if (f.name) {
       char* text = static_cast<char*>(qe_alloc(long(std::strlen(f.name) + 1)));
       if (!text) return {};
@@ -320,15 +346,17 @@ int main(int argc, char** argv) {
   add(lib + "Varnok.qvo", plain_vector_object(64, 64, {{kPos, 0, -63}, {kFilledRect, 64, 64}, {kPos, 12, -12},
                                                        {kLine, 32, -52}, {kLine, 52, -12}}));
   // The switch figures: "STATUS", "MOUSE_OVER" and "DISABLED" name the parts
-  // whose look the server switches.
-  add(lib + "SwitchBox.qvo", written_vector_object(24, 24, {{kPos, 0, -23}, {kEllipse, 24, 24},
-                                                            {kPos, 6, -17}, {kFilledEllipse, 12, 12}, {kName, "STATUS"},
-                                                            {kPos, 1, -22}, {kEllipse, 22, 22}, {kName, "MOUSE_OVER"},
-                                                            {kPos, 0, -23}, {kFilledEllipse, 24, 24}, {kName, "DISABLED"}}));
-  add(lib + "CheckBox.qvo", written_vector_object(24, 24, {{kPos, 0, -23}, {kRect, 24, 24},
-                                                           {kPos, 5, -12}, {kLine, 10, -18}, {kLine, 19, -5}, {kName, "STATUS"},
-                                                           {kPos, 1, -22}, {kRect, 22, 22}, {kName, "MOUSE_OVER"},
-                                                           {kPos, 2, -21}, {kFilledRect, 20, 20}, {kName, "DISABLED"}}));
+  // whose look the server switches. Boxes and ellipses end at their far corner.
+  add(lib + "SwitchBox.qvo",
+      written_vector_object(24, 24, joined({{{kPos, 0, -23}, {kEllipse, 23, 0}},
+                                            {animated_pos(6, -17), {kFilledEllipse, 17, -6}}, shown_at_one(0, "STATUS"),
+                                            {animated_pos(1, -22), {kEllipse, 22, -1}}, shown_at_one(1, "MOUSE_OVER"),
+                                            {animated_pos(0, -23), {kFilledEllipse, 23, 0}}, shown_at_one(2, "DISABLED")})));
+  add(lib + "CheckBox.qvo",
+      written_vector_object(24, 24, joined({{{kPos, 0, -23}, {kRect, 23, 0}},
+                                            {animated_pos(5, -12), {kLine, 10, -18}, {kLine, 19, -5}}, shown_at_one(0, "STATUS"),
+                                            {animated_pos(1, -22), {kRect, 22, -1}}, shown_at_one(1, "MOUSE_OVER"),
+                                            {animated_pos(2, -21), {kFilledRect, 21, -2}}, shown_at_one(2, "DISABLED")})));
   add(lib + "LineObject.qvo", plain_vector_object(32, 32, {{kPos, 0, -31}, {kLine, 31, 0}}));
 
   if (files.size() != 25) {

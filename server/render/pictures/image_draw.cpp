@@ -10,7 +10,7 @@
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/pictures/display_images.h"
-#include "server/render/pictures/standin_vector_render.h"
+#include "server/vector/gbox/vector_objects.h"
 
 namespace qe {
 namespace {

@@ -13,10 +13,10 @@
 #include "server/core/memory.h"
 #include "server/objects/lookup.h"
 #include "server/objects/resources.h"
-#include "server/render/pictures/standin_vector_render.h"
 #include "server/render/pictures/stretch_image.h"
-#include "server/render/shadow_displays.h"
-#include "server/vector/gbox/set_view.h"
+#include "server/vector/gbox/object_boxes.h"
+#include "server/vector/gbox/vector_objects.h"
+#include "server/vector/surface.h"
 #include "server/win32/draw_targets.h"
 // After the server headers: it names a pool kind as a macro.
 #include "library/images/bitmap.h"
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kFlagRendererCall = 257;
 constexpr int kFlagRendering = 283;
-constexpr int32_t kOffscreen32 = 0x0e000000;
 constexpr int32_t kIconPictureHeader = kIconHeaderSize + 40;
 constexpr int32_t kLargestRender = 128;
 constexpr int64_t kLargestBlock = INT32_MAX;
@@ -85,34 +84,28 @@ void write_bmp_header(uint8_t* h, int32_t width, int32_t height, uint32_t pixel_
   qe_write_bitmap_structur(reinterpret_cast<intptr_t>(h), &fh, &ih);
 }
 
-// The object drawn on a cleared off-screen surface of w x h; its pixels as
-// bottom-up rows in `out`. False when there is no surface.
+// The object drawn on a cleared surface of w x h; its pixels as bottom-up rows
+// in `out`. False when nothing could be drawn.
 bool draw_offscreen(vector_object* o, int32_t extent_w, int32_t extent_h, int32_t w, int32_t h, uint8_t* out) {
-  int32_t area[4] = {0, 0, w, h};
-  shadow_handle* shadow = begin_shadow_drawing(area, nullptr, kOffscreen32);
-  if (!shadow || !shadow->display) {
-    end_shadow_drawing(0, shadow);
-    return false;
-  }
-  const shadow_display_entry* e = shadow->display;
-  const display_rec* d = e->display;
-  auto row_at = [&](int32_t r) -> int64_t {
-    const int64_t at = d->rows[e->rect[1] + r] + int64_t(e->rect[0]) * 4;
-    return at >= 0 && at + int64_t(e->rect[2]) * 4 <= d->pixels_size ? at : -1;
-  };
-  for (int32_t r = 0; r < e->rect[3]; ++r)
-    if (const int64_t at = row_at(r); at >= 0) std::memset(d->pixels + at, 0, size_t(e->rect[2]) * 4);
-  set_g_view(nullptr, -1, 0, o->box_x, o->box_y, extent_w, extent_h, 0, 0, w, h);
+  display_rec d{};
+  d.bits_per_pixel = 32, d.width = w, d.height = h;
+  d.bytes_per_line = w * 4;
+  d.row_mode = 1;
+  // A spare row and four bytes a row: the renderer may write one pixel past a run.
+  auto* pixels = static_cast<uint8_t*>(mem_alloc((int64_t(w) * 4 + 4) * (int64_t(h) + 1)));
+  if (!pixels) return false;
+  surface_set_depth(pixels, kRowsTopDown, &d);
+  const int32_t extent[4] = {o->box_x, o->box_y, extent_w, extent_h};
+  bool drawn;
   {
     FlagsForCall rendering{{kFlagRendering, 1}};
-    draw_g_obj(o);
+    drawn = d.rows && draw_object_onto(o, extent, &d);
   }
-  // The surface may have been cut by the screen's edge; the rest stays clear.
-  for (int32_t r = 0; r < std::min(e->rect[3], h); ++r)
-    if (const int64_t at = row_at(r); at >= 0)
-      std::memcpy(out + int64_t(h - 1 - r) * w * 4, d->pixels + at, size_t(std::min(e->rect[2], w)) * 4);
-  end_shadow_drawing(0, shadow);
-  return true;
+  for (int32_t r = 0; drawn && r < h; ++r)
+    std::memcpy(out + int64_t(h - 1 - r) * w * 4, pixels + d.rows[r], size_t(w) * 4);
+  surface_free_bits(&d);
+  mem_free(pixels);
+  return drawn;
 }
 
 uint8_t* copy_bytes(const void* data, long size, long* size_out) {

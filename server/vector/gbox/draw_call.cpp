@@ -465,7 +465,8 @@ int32_t draw_g_obj(obj_rec* object, int32_t mode, int32_t first, int32_t count, 
     if (!partial && !copy_only && !shared.used()) fit_view(object, box);
   }
   if ((mode & kDrawTargetBitmap) && vector_target) {
-    const update_job job{0, 0, n, nullptr, 0, nullptr, 0, shared.used()};
+    update_job job{0, 0, n, nullptr, 0, nullptr, 0, shared.used()};
+    job.target = true;
     draw_target(object, box, job, elements, n, vector_target);
     return 0;
   }

@@ -78,7 +78,7 @@ void start_pass(obj_rec* object, const gbox_rec* box, figure_style* vs, const up
   gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
   set_zoom_factors(vs);
   vs->mode_flags = renderer_mode(box, job.mode);
-  if (job.direct) set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
+  if (job.direct || job.target) set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
 }
 
 // Limits the pass to the rectangles and clears them for drawing again.
@@ -237,9 +237,11 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
                        false};
   const bool by_rects = partial && lim.rects && lim.count > 0;
   // Over a snapshot only the elements after it are drawn, onto nothing.
-  if (box->accel_snapshot && !animating && !job.direct && box->accel_size != d->pixels_size)
+  // A target bitmap is drawn whole: the snapshot belongs to the cache.
+  const bool own_raster = !job.direct && !job.target;
+  if (box->accel_snapshot && !animating && own_raster && box->accel_size != d->pixels_size)
     drop_snapshot_keeping(box, box->raster_cache);
-  const bool over_snapshot = box->accel_snapshot && !animating && !job.direct;
+  const bool over_snapshot = box->accel_snapshot && !animating && own_raster;
   const int32_t clear = over_snapshot || box_transparent(object) ? kClearToZero : box_background(object);
   // Drawn straight onto the screen there is no cache to clear.
   if (by_rects && job.direct) set_render_clip_rects(&vs, lim.rects, lim.count, job.origin_x, job.origin_y);
@@ -258,7 +260,7 @@ void run_passes(obj_rec* object, gbox_rec* box, const vector_element* e, int32_t
     p.start = in_group ? 0 : box->accel_count, p.end = n;
     p.first_drawn = std::max(job.first, box->accel_count);
   } else if (box->entry_count > 0 && !incremental && !partial && !gbox_pixel_zoom(box) && !job.pure_data &&
-             !job.direct) {
+             own_raster) {
     // The picture under the first named element is kept as it stands; only a
     // whole drawing has all of it, as the snapshot clears the rest.
     p.object = object;

@@ -21,6 +21,8 @@ struct update_job {
   // Drawn straight onto the shadow display, the picture's origin there.
   bool direct = false;
   int32_t origin_x = 0, origin_y = 0;
+  // Drawn whole into vector_target: the picture starts at the view's corner.
+  bool target = false;
 };
 
 // A transparent box shows what lies below it through its raster's alpha.

@@ -182,13 +182,16 @@ void ElementPress::redraw() {
   redrawn_ = true;
   const int32_t name = index_;
   box_->stored[kGboxFlagsWord] |= kGboxElementRedraw;
-  (void)draw_g_obj(o_, kDrawAnimate, 0, kAllElements, nullptr, 0, &name, 1);
+  // Only the element is drawn again, into the cache; the places it left and took go to the screen.
+  (void)draw_g_obj(o_, kDrawAnimate | kDrawPartial, 0, kAllElements, nullptr, 0, &name, 1);
   box_->stored[kGboxFlagsWord] &= ~kGboxElementRedraw;
   if (box_->refresh_count > 0) {
     draw_refresh_rects(o_, box_->refresh_rects, box_->refresh_count);
     return;
   }
-  // Drawn whole: the browsers get the box again, as its animated layer when it has one.
+  // Without a known place the box is shown whole: the browsers get it again, as
+  // its animated layer when it has one.
+  (void)draw_g_obj(o_, 0, 0, kAllElements, nullptr, 0, nullptr, 0);
   (void)httpd_msg(reinterpret_cast<intptr_t>(o_), (box_->stored[kGboxFlagsWord] & kGboxAnimations) ? 15 : 12, 0);
 }
 

@@ -406,26 +406,39 @@ void Walker::emit(int32_t kind) {
 // (texts, rotations, group transforms, shadows) keep no box: refreshing them
 // needs the whole box.
 void Walker::note_box(int32_t kind) {
-  if (!box_ || !box_->element_boxes || figure_index_ < 0 || figure_index_ >= box_->element_box_count) return;
-  gbox_element_box& b = box_->element_boxes[figure_index_];
+  if (!box_) return;
   const uint32_t unbounded = kStyleText | kStyleRotated | kStyleShadow | kStyleFace;
   const size_t corners = kind == kFigureEllipse ? std::min<size_t>(points_.size(), 2) : points_.size();
   bool plain = !(vs_->flags & unbounded) && corners > 0;
   for (size_t k = 0; plain && k < corners; ++k) plain = !(points_[k].flags & 0x01);
-  if (!plain) {
-    b.x0 = b.x1 = b.y0 = b.y1 = 0;
-    return;
-  }
-  const int shift = (vs_->transform_flags & kModeFineCoords) ? 8 : 0;
-  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-  for (size_t k = 0; k < corners; ++k) {
-    x0 = std::min<int64_t>(x0, points_[k].x >> shift), x1 = std::max<int64_t>(x1, points_[k].x >> shift);
-    y0 = std::min<int64_t>(y0, points_[k].y >> shift), y1 = std::max<int64_t>(y1, points_[k].y >> shift);
-  }
-  const int64_t pen = std::max(vs_->pen_width, 0) / 512 + 1;
   const int64_t right = std::max(box_->raster_width - 1, 0), top = std::max(box_->raster_height - 1, 0);
-  b.x0 = int32_t(std::clamp<int64_t>(x0 - pen, 0, right)), b.x1 = int32_t(std::clamp<int64_t>(x1 + pen, 0, right));
-  b.y0 = int32_t(std::clamp<int64_t>(y0 - pen, 0, top)), b.y1 = int32_t(std::clamp<int64_t>(y1 + pen, 0, top));
+  gbox_element_box b{};
+  if (plain) {
+    const int shift = (vs_->transform_flags & kModeFineCoords) ? 8 : 0;
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (size_t k = 0; k < corners; ++k) {
+      x0 = std::min<int64_t>(x0, points_[k].x >> shift), x1 = std::max<int64_t>(x1, points_[k].x >> shift);
+      y0 = std::min<int64_t>(y0, points_[k].y >> shift), y1 = std::max<int64_t>(y1, points_[k].y >> shift);
+    }
+    const int64_t pen = std::max(vs_->pen_width, 0) / 512 + 1;
+    b.x0 = int32_t(std::clamp<int64_t>(x0 - pen, 0, right)), b.x1 = int32_t(std::clamp<int64_t>(x1 + pen, 0, right));
+    b.y0 = int32_t(std::clamp<int64_t>(y0 - pen, 0, top)), b.y1 = int32_t(std::clamp<int64_t>(y1 + pen, 0, top));
+  }
+  if (box_->element_boxes && figure_index_ >= 0 && figure_index_ < box_->element_box_count) {
+    gbox_element_box& e = box_->element_boxes[figure_index_];
+    e.x0 = b.x0, e.x1 = b.x1, e.y0 = b.y0, e.y1 = b.y1;
+  }
+  // A figure that follows key frames is the place of its animated entries: a
+  // drag refreshes where they were and where they are, not the whole box.
+  if (!animated_ || !box_->entries) return;
+  if (!plain) b.x0 = 0, b.y0 = 0, b.x1 = int32_t(right), b.y1 = int32_t(top);
+  for (int32_t i = 0; i < box_->entry_count; ++i) {
+    gbox_name_entry& e = box_->entries[i];
+    if (!(e.flags & kEntryAnimated) || (e.first_figure == 0 && e.last_figure == 0)) continue;
+    if (figure_index_ < e.first_figure || figure_index_ > e.last_figure) continue;
+    e.bounds[0] = std::min(e.bounds[0], b.x0), e.bounds[1] = std::max(e.bounds[1], b.x1);
+    e.bounds[2] = std::min(e.bounds[2], b.y0), e.bounds[3] = std::max(e.bounds[3], b.y1);
+  }
 }
 
 // The figure's key frames at the current animation position: its attributes,

@@ -66,7 +66,19 @@ void raster_size(obj_rec* object, const gbox_rec& box, int32_t& w, int32_t& h) {
 
 }  // namespace
 
+namespace {
+const obj_rec* drawn_object = nullptr;
+gbox_rec* drawn_box = nullptr;
+}  // namespace
+
+DrawnAsBox::DrawnAsBox(const obj_rec* object, gbox_rec* box) : object_(drawn_object), box_(drawn_box) {
+  drawn_object = object, drawn_box = box;
+}
+
+DrawnAsBox::~DrawnAsBox() { drawn_object = object_, drawn_box = box_; }
+
 gbox_rec* gbox_of_object(const obj_rec* object) {
+  if (object && object == drawn_object && object->typ == QE_G_BOX) return drawn_box;
   RscGlobals& g = rsc();
   if (!object || object->typ != QE_G_BOX || !g.gboxes || object->structur < 0 || object->structur >= g.gbox_count)
     return nullptr;

@@ -41,5 +41,17 @@ QeRect* g_changed_rects(obj_rec* object, QeRect* list, int32_t* count, int32_t f
 int ScrollBitmap(uint8_t* pixels, int32_t w, int32_t h, int32_t dx, int32_t dy);
 
 gbox_rec* gbox_of_object(const obj_rec* object);
+// While one lives, `object` (a temporary graphic box) has `box` as its record.
+class DrawnAsBox {
+ public:
+  DrawnAsBox(const obj_rec* object, gbox_rec* box);
+  ~DrawnAsBox();
+  DrawnAsBox(const DrawnAsBox&) = delete;
+  DrawnAsBox& operator=(const DrawnAsBox&) = delete;
+
+ private:
+  const obj_rec* object_;
+  gbox_rec* box_;
+};
 
 }  // namespace qe

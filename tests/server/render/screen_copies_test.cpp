@@ -12,7 +12,6 @@
 
 #include "server/core/memory.h"
 #include "server/render/shadow_displays.h"
-#include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"

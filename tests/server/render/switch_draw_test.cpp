@@ -2,6 +2,7 @@
 // through obj_draw's drawer table.
 #include "server/render/switch_draw.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "library/objects/objects.h"
 #include "server/objects/object.h"
 #include "server/render/object_draw.h"
-#include "server/render/standin_switches.h"
+#include "server/core/design_load.h"
+#include "server/vector/figure_render.h"
+#include "server/render/server_palette.h"
 #include "window_fixture.h"
 
 namespace qe {
@@ -114,51 +117,65 @@ TEST_P(SwitchDrawTest, OnlyAFocusedBoxShowsTheFocusMark) {
   design_state().settings.focus_style = saved_focus;
 }
 
-TEST_P(SwitchDrawTest, DeepDisplaysDrawTheVectorFigureWhenItIsThere) {
-  struct Seen {
-    std::string name;
-    int32_t status, mouse_over, disabled, mode;
-    Object box;
-    int32_t flag257;
-  };
-  std::vector<Seen> seen;
-  switch_figure_observer = [&](const char* name, int32_t status, int32_t mouse, int32_t disabled, obj_rec* g,
-                               int32_t mode) {
-    seen.push_back({name, status, mouse, disabled, mode, *g, test_state_flag(257)});
-    return true;
-  };
-  o_.handle = kRadio;  // not selectable
-  o_.stat = kChecked;
-  draw();
-  o_.handle = QE_SELECTABLE;  // a check box
-  o_.stat = 0;
+// The built-in figures, a 24 x 24 box: a radio box is a ring with a dot for
+// "STATUS", an inner ring for "MOUSE_OVER" and a disc for "DISABLED"; a check
+// box a square with a tick, an inner square and a filled square.
+TEST_P(SwitchDrawTest, DeepDisplaysDrawTheVectorFigureWithItsVariablesSet) {
+  ASSERT_EQ(load_design_file(""), 0);
+  ASSERT_NE(switch_box_shape().box, nullptr);
+  ASSERT_NE(check_box_shape().box, nullptr);
+  core_tables().frame_styles[16] = {16, 1, 0, 4};
   core_tables().frame_styles[9] = {12, 1, 0, 4};
-  draw();
-  switch_figure_observer = nullptr;
-  if (server_palette().depth <= 8) {
-    EXPECT_TRUE(seen.empty());  // the classic box
-    return;
+  int figure_calls = 0;
+  vector_object_observer = [&](const VectorObjectCall& c) { figure_calls += c.d && c.d->width == 24; };
+  // The switch in a tree of its own, as obj_draw finds it.
+  obj_rec tree[3]{};
+  tree[0].typ = QE_FIRSTOBJECT, tree[2].typ = QE_END_OF_TREE;
+  obj_rec& sw = tree[1];
+  // A point of the figure, (0, 0) its top left corner, on the box at (20, 20).
+  const auto lit = [&](int x, int y) { return pixel(20 + x, 43 - y) != white_; };
+  struct Point {
+    int x, y;
+    bool lit;
+  };
+  struct Case {
+    const char* name;
+    uint32_t handle;
+    uint8_t stat;
+    bool mouse_over;
+    std::vector<Point> points;
+  } cases[] = {
+      {"radio checked", kRadio | QE_SELECTABLE, kChecked, false, {{0, 12, true}, {12, 12, true}, {4, 12, false}, {1, 12, false}}},
+      {"radio unchecked", kRadio | QE_SELECTABLE, 0, false, {{0, 12, true}, {12, 12, false}, {4, 12, false}}},
+      {"radio under the pointer", kRadio | QE_SELECTABLE, 0, true, {{0, 12, true}, {1, 12, true}, {12, 12, false}}},
+      {"radio disabled", kRadio, 0, false, {{0, 12, true}, {4, 12, true}, {12, 12, true}}},
+      {"check box checked", QE_SELECTABLE, kChecked, false, {{0, 12, true}, {10, 5, true}, {14, 14, false}}},
+      {"check box unchecked", QE_SELECTABLE, 0, false, {{0, 12, true}, {10, 5, false}, {14, 14, false}}},
+      {"check box disabled", 0, 0, false, {{0, 12, true}, {14, 14, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill_area(0, 0, kW, kH, white_);
+    sw = o_;
+    sw.handle = c.handle, sw.stat = c.stat;
+    const Object before = sw;
+    if (c.mouse_over) set_state_flag(89);
+    figure_calls = 0;
+    draw_switch_body(&sw, QeRect{20, 20, 24, 24}, 15, 22, sw.stat, sw.handle);
+    clear_state_flag(89);
+    // The switch is itself again, and no flag is left set.
+    EXPECT_EQ(std::memcmp(static_cast<const Object*>(&sw), &before, sizeof before), 0);
+    EXPECT_EQ(test_state_flag(257), 0);
+    if (server_palette().depth <= 8) {
+      EXPECT_EQ(figure_calls, 0);  // the classic box
+      continue;
+    }
+    EXPECT_GT(figure_calls, 0);
+    for (const Point& p : c.points) EXPECT_EQ(lit(p.x, p.y), p.lit) << p.x << "," << p.y;
   }
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].name, "SwitchBox.qvo");
-  EXPECT_EQ(seen[0].status, 1);
-  EXPECT_EQ(seen[0].disabled, 1);
-  EXPECT_EQ(seen[0].mode, 0x160aa01);
-  EXPECT_EQ(seen[0].box.typ, QE_G_BOX);
-  EXPECT_EQ(seen[0].box.attr, 0x1800u);
-  EXPECT_EQ(seen[0].box.handle, 0x8u);
-  EXPECT_EQ(seen[0].box.design, 255);
-  EXPECT_EQ(seen[0].flag257, 1);
-  EXPECT_EQ(seen[1].name, "CheckBox.qvo");
-  EXPECT_EQ(seen[1].status, 0);
-  EXPECT_EQ(seen[1].disabled, 0);
-  EXPECT_EQ(seen[1].mode, 0x60aa01);
-  EXPECT_EQ(seen[1].box.handle, 0x9u);
-  // Nothing classic was drawn, and the switch is itself again.
-  EXPECT_EQ(drawn_in(20, 20, 30, 30), 0);
-  EXPECT_EQ(o_.typ, QE_SWITCH_BOX);
-  EXPECT_EQ(o_.handle, uint32_t(QE_SELECTABLE));
-  EXPECT_EQ(test_state_flag(257), 0);
+  vector_object_observer = nullptr;
+  // Each figure keeps its own caches; the server-wide ones are not touched.
+  if (server_palette().depth > 8) EXPECT_GT(switch_box_shape().box->block_count, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SwitchDrawTest, ::testing::Values("-vga=800x600x8", "-vga=800x600"));

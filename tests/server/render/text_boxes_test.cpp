@@ -256,6 +256,25 @@ TEST_F(TextBoxes, APlateIsDrawnIntoADisplay) {
   EXPECT_FALSE(test_state_flag(70));
 }
 
+TEST_F(TextBoxes, APlateHasRoundedCorners) {
+  TestSurface s(32, 120, 60);
+  s.fill32(0xFFFFFFFF);
+  cur_shadow_display = &s.d;
+  drawing_state().fill_color = packed(255, 0, 0);
+  draw_text_plate(20, 30, u"AB");
+  cur_shadow_display = nullptr;
+  // The plate: 28 x 18 from (14, 13), the text's 16 pixels and 6 on each side.
+  const auto red = [&](int x, int y) { return (s.px32(x, y) & 0xFFFFFF) == 0xFF0000; };
+  for (auto [x, y] : {std::pair{14, 13}, {41, 13}, {14, 30}, {41, 30}}) EXPECT_FALSE(red(x, y)) << x << "," << y;
+  for (int y = 18; y < 26; ++y) {
+    EXPECT_TRUE(red(14, y)) << y;
+    EXPECT_TRUE(red(41, y)) << y;
+  }
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (x < 14 || x > 41 || y < 13 || y > 30) ASSERT_FALSE(red(x, y)) << x << "," << y;
+}
+
 TEST_F(TextBoxes, FramedBoxesDrawTheirTextInside) {
   const text_box_frame frame{0, 1, {0, 0}};
   draw_text_box(10, 10, 80, 30, &frame, 15, u"AB", 0, 0, 0);

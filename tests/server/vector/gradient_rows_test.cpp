@@ -5,7 +5,6 @@
 #include "server/render/server_palette.h"
 #include "server/render/gradient_record.h"
 #include "server/vector/gradient_rows.h"
-#include "server/render/standin_render.h"
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"

@@ -13,7 +13,6 @@
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/vector/surface.h"
-#include "server/render/standin_render.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/surface_moves.h"
 #include "server/vector/coverage_pixels.h"

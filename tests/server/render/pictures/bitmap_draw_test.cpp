@@ -13,7 +13,6 @@
 #include "server/render/pictures/bitmap_files.h"
 #include "server/render/pictures/icon_convert.h"
 #include "server/render/pictures/image_draw.h"
-#include "server/render/pictures/standin_vector_render.h"
 #include "tests/server/render/pictures/picture_fixtures.h"
 #include "tests/server/render/pictures/bmp_fixture.h"
 #include "tests/server/render/window_fixture.h"
@@ -261,23 +260,24 @@ TEST_F(ImageDraw, PicturesAndVectorObjectsAtAPosition) {
   EXPECT_FALSE(test_state_flag(kFlagPutWithAlpha));
 
   // A vector object twice as wide as high, drawn as a 32 x 32 picture, moves
-  // left by (64 - 32) * 32 / 64 / 2.
-  standin_recording() = true;
-  vector_draw_fill = 0xff4080c0u;
+  // left by (64 - 32) * 32 / 64 / 2; filled over its whole extent, it covers
+  // what the picture shows of it.
   struct Case {
-    int32_t width, height, shift;
-  } cases[] = {{64, 32, 8}, {32, 32, 0}, {32, 64, 0}};
+    int32_t width, height, shift, count;
+  } cases[] = {{64, 32, 8, 32 * 16}, {32, 32, 0, 32 * 32}, {32, 64, 0, 16 * 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     clear();
-    const std::vector<uint8_t> vo = vector_fixture(c.width, c.height, {vector_element{QE_GRECT, 0, 0, 0, 4, 4}});
+    const std::vector<uint8_t> vo =
+        vector_fixture(c.width, c.height,
+                       {vector_element{QE_GPOS, 0, 0, 0, 0, 0}, vector_element{QE_GFRECT, 0, 0, 0, c.width - 1, c.height - 1}});
     draw_image_at(50, 20, 32, vo.data(), long(vo.size()), 255, 1, 1);
     d = drawn();
     EXPECT_EQ(d.x0, 50 - c.shift);
-    EXPECT_EQ(d.count, 32 * 32);
+    // The fitted rectangle's edge may cover one more row or column in part.
+    EXPECT_GE(d.count, c.count);
+    EXPECT_LE(d.count, c.count + 32);
   }
-  standin_recording() = false;
-  vector_draw_fill = 0;
   // Too short to tell its kind, or not a picture at all.
   clear();
   draw_image_at(0, 0, 16, bmp.data(), 10, 15, 1, 1);

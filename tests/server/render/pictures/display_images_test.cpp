@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +14,7 @@
 #include "server/objects/lookup.h"
 #include "server/render/pictures/display_images.h"
 #include "server/render/pictures/icon_convert.h"
-#include "server/render/pictures/standin_vector_render.h"
+#include "server/vector/figure_render.h"
 #include "server/render/server_palette.h"
 #include "tests/server/render/pictures/picture_fixtures.h"
 #include "library/images/bitmap.h"  // after the server headers (a pool kind macro)
@@ -33,8 +35,7 @@ class DisplayImages : public ::testing::Test {
     icon_mono_color = -1;
     for (int i = 0; i < 16; ++i) icon_color_map()[size_t(i)] = uint8_t(i);
     standin_recording() = false;
-    vector_draw_calls().clear();
-    vector_draw_fill = 0;
+    vector_object_observer = nullptr;
   }
   static std::array<int32_t, 2> size_of(const uint8_t* bmp) {
     qe_bitmap_fileheader fh;
@@ -125,24 +126,27 @@ TEST_F(DisplayImages, SmoothIconModeMakes32Into16) {
 }
 
 TEST_F(DisplayImages, VectorObjectRendersLargerAndIsReduced) {
-  const std::vector<uint8_t> vo = vector_fixture(100, 100, {vector_element{QE_GRECT, 0, 0, 0, 10, 10}});
+  // One filled rectangle over the whole object (a box ends at its far corner).
+  const std::vector<uint8_t> vo = vector_fixture(
+      100, 100, {vector_element{QE_GPOS, 0, 0, 0, 0, 0}, vector_element{QE_GFRECT, 0, 0, 0, 99, 99}});
   ASSERT_FALSE(vo.empty());
-  standin_recording() = true;
-  vector_draw_fill = 0xff4080c0u;
+  std::set<std::pair<int32_t, int32_t>> surfaces;
+  vector_object_observer = [&](const VectorObjectCall& c) {
+    if (c.d) surfaces.insert({c.d->width, c.d->height});
+  };
   long size = 0;
   uint8_t* bmp = get_display_bitmap(vo.data(), int32_t(vo.size()), 16, &size);
   ASSERT_NE(bmp, nullptr);
-  ASSERT_EQ(vector_draw_calls().size(), 1u);
-  EXPECT_EQ(vector_draw_calls()[0].width, 64);
-  EXPECT_EQ(vector_draw_calls()[0].height, 64);
+  EXPECT_EQ(surfaces, (std::set<std::pair<int32_t, int32_t>>{{64, 64}}));
   EXPECT_EQ(size, 54 + 16 * 16 * 4);
   // A BMP file header in place of the icon directory.
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[10], 54);
   EXPECT_EQ(size_of(bmp), (std::array<int32_t, 2>{16, 16}));
-  // The surface's colour, through the smooth reduction (each pass loses at most 1).
+  // The rectangle's colour everywhere, opaque, through the smooth reduction (each pass loses at most 1).
+  EXPECT_NEAR(bmp[54 + 3], 255, 2);
   for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 4; ++c) ASSERT_NEAR(bmp[54 + i * 4 + c], uint8_t(vector_draw_fill >> (8 * c)), 2);
+    for (int c = 0; c < 4; ++c) ASSERT_NEAR(bmp[54 + i * 4 + c], bmp[54 + c], 2) << i;
   mem_free(bmp);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@
 #include "server/core/request_loop.h"
 #include "server/core/standin_recording.h"
 #include "server/objects/lookup.h"
-#include "server/render/pictures/standin_vector_render.h"
 #include "server/render/pictures/vector_images.h"
 #include "server/render/standin_object_draw.h"
+#include "server/vector/figure_render.h"
 #include "tests/server/render/pictures/picture_fixtures.h"
 
 namespace qe::test {
@@ -23,16 +25,20 @@ class VectorImages : public ::testing::Test {
  protected:
   void SetUp() override {
     standin_recording() = true;
-    vector_draw_calls().clear();
     object_draw_calls().clear();
+    // The sizes of the surfaces the figures are drawn on.
+    vector_object_observer = [this](const VectorObjectCall& c) {
+      if (c.d) surfaces_.insert({c.d->width, c.d->height});
+    };
   }
   void TearDown() override {
+    vector_object_observer = nullptr;
     standin_recording() = false;
-    vector_draw_calls().clear();
     object_draw_calls().clear();
     error_word = 0;
   }
   PictureWindow window;
+  std::set<std::pair<int32_t, int32_t>> surfaces_;
 };
 
 std::vector<uint8_t> le(std::initializer_list<uint32_t> words, int bytes) {
@@ -72,9 +78,25 @@ TEST_F(VectorImages, PlainModeWritesABmpHeader) {
   append(want, le({0, 4800, 0, 0, 0, 0}, 4));
   EXPECT_EQ(std::vector<uint8_t>(bmp, bmp + 54), want);
   EXPECT_EQ(size, 54 + 4800);
-  ASSERT_EQ(vector_draw_calls().size(), 1u);
-  EXPECT_EQ(vector_draw_calls()[0].width, 40);
-  EXPECT_EQ(vector_draw_calls()[0].height, 30);
+  EXPECT_EQ(surfaces_, (std::set<std::pair<int32_t, int32_t>>{{40, 30}}));
+  mem_free(bmp);
+}
+
+TEST_F(VectorImages, TheFiguresArePaintedOverAClearPicture) {
+  // A filled rectangle over the left half of a 40 x 20 object: opaque there, clear beside it.
+  const std::vector<uint8_t> vo = vector_fixture(
+      40, 20, {vector_element{QE_GPOS, 0, 0, 0, 0, 0}, vector_element{QE_GFRECT, 0, 0, 0, 19, 19}});
+  long size = 0;
+  uint8_t* bmp = render_vector_to_bitmap(vo.data(), long(vo.size()), 40, 20, &size, false);
+  ASSERT_NE(bmp, nullptr);
+  const auto alpha = [&](int x, int y) { return bmp[54 + (y * 40 + x) * 4 + 3]; };
+  int opaque_left = 0, opaque_right = 0;
+  for (int y = 2; y < 18; ++y) {
+    for (int x = 2; x < 18; ++x) opaque_left += alpha(x, y) == 255;
+    for (int x = 22; x < 38; ++x) opaque_right += alpha(x, y) != 0;
+  }
+  EXPECT_EQ(opaque_left, 16 * 16);
+  EXPECT_EQ(opaque_right, 0);
   mem_free(bmp);
 }
 
@@ -97,15 +119,13 @@ TEST_F(VectorImages, IconRenderSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vector_draw_calls().clear();
-    const std::vector<uint8_t> vo = vector_fixture(c.extent, c.extent / 2, {rect, c.text ? text : rect});
+    surfaces_.clear();
+    const std::vector<uint8_t> vo = vector_fixture(c.extent, c.extent / 2, {c.text ? text : rect, rect});
     ASSERT_FALSE(vo.empty());
     long size = 0;
     uint8_t* ico = render_vector_to_bitmap(vo.data(), long(vo.size()), c.width, c.width, &size, true);
     ASSERT_NE(ico, nullptr);
-    ASSERT_EQ(vector_draw_calls().size(), 1u);
-    EXPECT_EQ(vector_draw_calls()[0].width, c.render);
-    EXPECT_EQ(vector_draw_calls()[0].height, c.render);
+    EXPECT_EQ(surfaces_, (std::set<std::pair<int32_t, int32_t>>{{c.render, c.render}}));
     EXPECT_EQ(size, 62 + c.width * c.width * 4);
     mem_free(ico);
   }
@@ -145,7 +165,7 @@ TEST_F(VectorImages, Refusals) {
       EXPECT_EQ(render_vector_to_bitmap(c.data, c.size, c.w, c.h, &size, icon), nullptr);
       EXPECT_EQ(size, 0);
     }
-  EXPECT_TRUE(vector_draw_calls().empty());
+  EXPECT_TRUE(surfaces_.empty());
 }
 
 }  // namespace
