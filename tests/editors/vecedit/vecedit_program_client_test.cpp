@@ -97,6 +97,34 @@ class VecEditProgram : public ::testing::Test {
       if (stack[i].word[8] == task) out.push_back(stack[i]);
     return out;
   }
+  // The place of the program's main window (x, y, width, height), once drawn.
+  std::vector<int32_t> main_place() {
+    std::vector<int32_t> place;
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          const std::vector<qe_window_stack_rec> w = program_windows();
+          if (w.empty()) return false;
+          place.assign(w.front().word, w.front().word + 4);
+          main_window_ = w.front().word[6];
+          return true;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  }
+  // The main window's place once it is no longer `was`.
+  std::vector<int32_t> place_changed_from(const std::vector<int32_t>& was) {
+    std::vector<int32_t> place;
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          for (const qe_window_stack_rec& w : program_windows())
+            if (w.word[6] == main_window_) place.assign(w.word, w.word + 4);
+          return !place.empty() && place != was;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  }
   // Opens the settings dialog (47) and waits for its window; the program's
   // resource.
   int open_settings() {
@@ -207,6 +235,44 @@ TEST_F(VecEditProgram, ShowModePreviewEndsTheProgram) {
   EXPECT_STREQ(name, "shown.qvo");
   send(79);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// All four window options place the window; with one of them missing the
+// form's own place holds. The place is read while the settings dialog is
+// open: by then the program is past its start.
+TEST_F(VecEditProgram, WindowOptionsPlaceTheWindowOnlyAllFourTogether) {
+  const std::string file = fixture(dir_.file("placed.qvo"));
+  auto place_of = [&](const std::vector<std::string>& args) {
+    start(args);
+    std::vector<int32_t> place;
+    if (open_settings() < 0) return place;
+    for (const qe_window_stack_rec& w : program_windows())
+      if (w.word[6] == main_window_) place.assign(w.word, w.word + 4);
+    send(-2);
+    EXPECT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_); }, 30s));
+    send(9);
+    EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  };
+  const std::vector<int32_t> own = place_of({file});
+  ASSERT_EQ(own.size(), 4u);
+  const std::vector<int32_t> asked{10, 20, 600, 400};
+  ASSERT_NE(own, asked);
+
+  struct Case {
+    std::vector<std::string> args;
+    bool placed;
+  };
+  const Case cases[] = {
+      {{file, "-x=10", "-y=20", "-w=600", "-h=400"}, true},
+      {{"-h=400", "-dm=1", file, "-w=600", "-y=20", "-x=10"}, true},
+      {{file, "-x=10", "-y=20", "-w=600"}, false},
+      {{file, "-x=10", "-y=20", "-w=600", "-rs=1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    EXPECT_EQ(place_of(c.args), c.placed ? asked : own);
+  }
 }
 
 TEST_F(VecEditProgram, WithoutItsFormTheProgramSaysSoAndEnds) {
