@@ -144,6 +144,19 @@ class VecEditProgram : public ::testing::Test {
     main_window_ = main_window;
     return resource;
   }
+  // Waits for a dialog over the main window (the first of the program's windows).
+  int open_dialog() {
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          const std::vector<qe_window_stack_rec> w = program_windows();
+          if (w.size() < 2) return false;
+          main_window_ = w.front().word[6];
+          return true;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return main_window_;
+  }
   bool dialog_open(int main_window) {
     for (const qe_window_stack_rec& w : program_windows())
       if (w.word[6] != main_window) return true;
@@ -272,6 +285,65 @@ TEST_F(VecEditProgram, WindowOptionsPlaceTheWindowOnlyAllFourTogether) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
     EXPECT_EQ(place_of(c.args), c.placed ? asked : own);
+  }
+}
+
+// A 32-bit icon file of one w x h image.
+std::vector<unsigned char> icon_file(int w, int h) {
+  std::vector<unsigned char> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  const uint32_t mask_line = static_cast<uint32_t>((w + 31) / 32 * 4);
+  const uint32_t image = 40 + static_cast<uint32_t>(w * h * 4) + mask_line * static_cast<uint32_t>(h);
+  put(0, 2), put(1, 2), put(1, 2);
+  put(static_cast<uint32_t>(w & 0xff), 1), put(static_cast<uint32_t>(h & 0xff), 1), put(0, 1), put(0, 1);
+  put(1, 2), put(32, 2), put(image, 4), put(22, 4);
+  put(40, 4), put(static_cast<uint32_t>(w), 4), put(static_cast<uint32_t>(2 * h), 4), put(1, 2), put(32, 2);
+  for (int i = 0; i < 6; ++i) put(0, 4);
+  for (int i = 0; i < w * h; ++i) put(0xff204080u, 4);
+  b.insert(b.end(), mask_line * static_cast<uint32_t>(h), 0);
+  return b;
+}
+
+// An icon file opens through the new-object dialog and sizes the window by
+// the icon: ten times up to 32 pixels, eight times up to 64, five times up
+// to 128, halved while the screen is too small (1024 x 768 here).
+TEST_F(VecEditProgram, AnIconFileSizesTheWindowForTheIcon) {
+  auto size_for = [&](int side) {
+    const std::string file = dir_.file("i" + std::to_string(side) + ".ico");
+    qe::test::write_file(file, icon_file(side, side));
+    start({file});
+    std::vector<int32_t> place;
+    // The new-object dialog comes first, over the main window at its form size.
+    if (open_dialog() < 0) return place;
+    std::vector<int32_t> before;
+    for (const qe_window_stack_rec& w : program_windows())
+      if (w.word[6] == main_window_) before.assign(w.word, w.word + 4);
+    send(-2);
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          for (const qe_window_stack_rec& w : program_windows())
+            if (w.word[6] == main_window_) place.assign(w.word, w.word + 4);
+          return !dialog_open(main_window_) && place != before;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    send(9);
+    EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  };
+  const std::vector<int32_t> small = size_for(16);
+  ASSERT_EQ(small.size(), 4u);
+  struct Case {
+    int side, zoomed;
+  };
+  for (const Case& c : {Case{32, 320}, Case{48, 384}, Case{128, 256}}) {
+    SCOPED_TRACE(c.side);
+    const std::vector<int32_t> place = size_for(c.side);
+    ASSERT_EQ(place.size(), 4u);
+    EXPECT_EQ(place[2] - small[2], c.zoomed - 160);
+    EXPECT_EQ(place[3] - small[3], c.zoomed - 160);
   }
 }
 
