@@ -13,6 +13,7 @@
 
 #include "editors/vecedit/vecedit_file.h"
 #include "library/Sarvint9.h"
+#include "library/objects/object_desc.h"
 #include "library/objects/windows.h"
 #include "library/transport/api_area.h"
 #include "tests/editors/vecedit/vecedit_support.h"
@@ -177,6 +178,34 @@ TEST_F(VecEditProgram, WorkFileQuitWithoutChangesLeavesTheFile) {
   send(9);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_EQ(qe::test::read_file(work), before);
+}
+
+// Save (6) and Save as (172) are taken away for a work file only; read
+// through the program's resource while its settings dialog is open.
+TEST_F(VecEditProgram, SaveObjectsAreUnselectableForAWorkFile) {
+  struct Case {
+    std::string file;
+    bool selectable;
+  };
+  const Case cases[] = {{"-temp=" + fixture(dir_.file("user/temp9.qvo")), false}, {fixture(dir_.file("kept.qvo")), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    start({c.file});
+    const int resource = open_settings();
+    ASSERT_GE(resource, 0);
+    const int own = qe_rs_name();
+    qe__rs_change(resource);
+    for (int object : {6, 172}) {
+      qe::Object o{};
+      EXPECT_GE(qe_get_obj_desc(0, object, &o), 0);
+      EXPECT_EQ((o.handle & QE_SELECTABLE) != 0, c.selectable) << object;
+    }
+    qe__rs_change(own);
+    send(-2);
+    ASSERT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_); }, 30s));
+    send(9);
+    EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  }
 }
 
 // The settings dialog widens the canvas: Quit asks, CANCEL keeps the program
