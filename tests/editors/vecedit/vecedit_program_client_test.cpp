@@ -13,6 +13,7 @@
 
 #include "editors/vecedit/vecedit_file.h"
 #include "library/Sarvint9.h"
+#include "library/objects/object_desc.h"
 #include "library/objects/windows.h"
 #include "library/transport/api_area.h"
 #include "tests/editors/vecedit/vecedit_support.h"
@@ -97,6 +98,34 @@ class VecEditProgram : public ::testing::Test {
       if (stack[i].word[8] == task) out.push_back(stack[i]);
     return out;
   }
+  // The place of the program's main window (x, y, width, height), once drawn.
+  std::vector<int32_t> main_place() {
+    std::vector<int32_t> place;
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          const std::vector<qe_window_stack_rec> w = program_windows();
+          if (w.empty()) return false;
+          place.assign(w.front().word, w.front().word + 4);
+          main_window_ = w.front().word[6];
+          return true;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  }
+  // The main window's place once it is no longer `was`.
+  std::vector<int32_t> place_changed_from(const std::vector<int32_t>& was) {
+    std::vector<int32_t> place;
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          for (const qe_window_stack_rec& w : program_windows())
+            if (w.word[6] == main_window_) place.assign(w.word, w.word + 4);
+          return !place.empty() && place != was;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  }
   // Opens the settings dialog (47) and waits for its window; the program's
   // resource.
   int open_settings() {
@@ -115,6 +144,19 @@ class VecEditProgram : public ::testing::Test {
         << qe::test::slurp(dir_.file("log.txt"));
     main_window_ = main_window;
     return resource;
+  }
+  // Waits for a dialog over the main window (the first of the program's windows).
+  int open_dialog() {
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          const std::vector<qe_window_stack_rec> w = program_windows();
+          if (w.size() < 2) return false;
+          main_window_ = w.front().word[6];
+          return true;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return main_window_;
   }
   bool dialog_open(int main_window) {
     for (const qe_window_stack_rec& w : program_windows())
@@ -136,6 +178,34 @@ TEST_F(VecEditProgram, WorkFileQuitWithoutChangesLeavesTheFile) {
   send(9);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_EQ(qe::test::read_file(work), before);
+}
+
+// Save (6) and Save as (172) are taken away for a work file only; read
+// through the program's resource while its settings dialog is open.
+TEST_F(VecEditProgram, SaveObjectsAreUnselectableForAWorkFile) {
+  struct Case {
+    std::string file;
+    bool selectable;
+  };
+  const Case cases[] = {{"-temp=" + fixture(dir_.file("user/temp9.qvo")), false}, {fixture(dir_.file("kept.qvo")), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    start({c.file});
+    const int resource = open_settings();
+    ASSERT_GE(resource, 0);
+    const int own = qe_rs_name();
+    qe__rs_change(resource);
+    for (int object : {6, 172}) {
+      qe::Object o{};
+      EXPECT_GE(qe_get_obj_desc(0, object, &o), 0);
+      EXPECT_EQ((o.handle & QE_SELECTABLE) != 0, c.selectable) << object;
+    }
+    qe__rs_change(own);
+    send(-2);
+    ASSERT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_); }, 30s));
+    send(9);
+    EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  }
 }
 
 // The settings dialog widens the canvas: Quit asks, CANCEL keeps the program
@@ -207,6 +277,103 @@ TEST_F(VecEditProgram, ShowModePreviewEndsTheProgram) {
   EXPECT_STREQ(name, "shown.qvo");
   send(79);
   EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+// All four window options place the window; with one of them missing the
+// form's own place holds. The place is read while the settings dialog is
+// open: by then the program is past its start.
+TEST_F(VecEditProgram, WindowOptionsPlaceTheWindowOnlyAllFourTogether) {
+  const std::string file = fixture(dir_.file("placed.qvo"));
+  auto place_of = [&](const std::vector<std::string>& args) {
+    start(args);
+    std::vector<int32_t> place;
+    if (open_settings() < 0) return place;
+    for (const qe_window_stack_rec& w : program_windows())
+      if (w.word[6] == main_window_) place.assign(w.word, w.word + 4);
+    send(-2);
+    EXPECT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_); }, 30s));
+    send(9);
+    EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  };
+  const std::vector<int32_t> own = place_of({file});
+  ASSERT_EQ(own.size(), 4u);
+  const std::vector<int32_t> asked{10, 20, 600, 400};
+  ASSERT_NE(own, asked);
+
+  struct Case {
+    std::vector<std::string> args;
+    bool placed;
+  };
+  const Case cases[] = {
+      {{file, "-x=10", "-y=20", "-w=600", "-h=400"}, true},
+      {{"-h=400", "-dm=1", file, "-w=600", "-y=20", "-x=10"}, true},
+      {{file, "-x=10", "-y=20", "-w=600"}, false},
+      {{file, "-x=10", "-y=20", "-w=600", "-rs=1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    EXPECT_EQ(place_of(c.args), c.placed ? asked : own);
+  }
+}
+
+// A 32-bit icon file of one w x h image.
+std::vector<unsigned char> icon_file(int w, int h) {
+  std::vector<unsigned char> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  const uint32_t mask_line = static_cast<uint32_t>((w + 31) / 32 * 4);
+  const uint32_t image = 40 + static_cast<uint32_t>(w * h * 4) + mask_line * static_cast<uint32_t>(h);
+  put(0, 2), put(1, 2), put(1, 2);
+  put(static_cast<uint32_t>(w & 0xff), 1), put(static_cast<uint32_t>(h & 0xff), 1), put(0, 1), put(0, 1);
+  put(1, 2), put(32, 2), put(image, 4), put(22, 4);
+  put(40, 4), put(static_cast<uint32_t>(w), 4), put(static_cast<uint32_t>(2 * h), 4), put(1, 2), put(32, 2);
+  for (int i = 0; i < 6; ++i) put(0, 4);
+  for (int i = 0; i < w * h; ++i) put(0xff204080u, 4);
+  b.insert(b.end(), mask_line * static_cast<uint32_t>(h), 0);
+  return b;
+}
+
+// An icon file opens through the new-object dialog and sizes the window by
+// the icon: ten times up to 32 pixels, eight times up to 64, five times up
+// to 128, halved while the screen is too small (1024 x 768 here).
+TEST_F(VecEditProgram, AnIconFileSizesTheWindowForTheIcon) {
+  auto size_for = [&](int side) {
+    const std::string file = dir_.file("i" + std::to_string(side) + ".ico");
+    qe::test::write_file(file, icon_file(side, side));
+    start({file});
+    std::vector<int32_t> place;
+    // The new-object dialog comes first, over the main window at its form size.
+    if (open_dialog() < 0) return place;
+    std::vector<int32_t> before;
+    for (const qe_window_stack_rec& w : program_windows())
+      if (w.word[6] == main_window_) before.assign(w.word, w.word + 4);
+    send(-2);
+    EXPECT_TRUE(qe::test::poll_for(
+        [&] {
+          for (const qe_window_stack_rec& w : program_windows())
+            if (w.word[6] == main_window_) place.assign(w.word, w.word + 4);
+          return !dialog_open(main_window_) && place != before;
+        },
+        30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    send(9);
+    EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+    return place;
+  };
+  const std::vector<int32_t> small = size_for(16);
+  ASSERT_EQ(small.size(), 4u);
+  struct Case {
+    int side, zoomed;
+  };
+  for (const Case& c : {Case{32, 320}, Case{48, 384}, Case{128, 256}}) {
+    SCOPED_TRACE(c.side);
+    const std::vector<int32_t> place = size_for(c.side);
+    ASSERT_EQ(place.size(), 4u);
+    EXPECT_EQ(place[2] - small[2], c.zoomed - 160);
+    EXPECT_EQ(place[3] - small[3], c.zoomed - 160);
+  }
 }
 
 TEST_F(VecEditProgram, WithoutItsFormTheProgramSaysSoAndEnds) {

@@ -22,6 +22,9 @@
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/editors/vecedit/bmp24.h"
+#include "tests/support/bmp_copy.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 using namespace qe::vecedit;
 using qe::vecedit::test::el;
@@ -247,6 +250,52 @@ TEST_F(VecEditSend, RulersFollowTheCanvas) {
   EXPECT_EQ(ry, y);
   EXPECT_EQ(rzx, 1);
   EXPECT_EQ(rzy, zy);
+}
+
+// Disabled: the canvas and the rulers are views of fixed pixel size (view
+// kind 2, the view words the zoom factors), and the server draws such a view
+// without pixel zoom into a raster of zoom x zoom pixels (one pixel at zoom
+// 1), whose view origin is an offset nothing sets: the frame, the shadow and
+// the marker are drawn (the figure renderer is called for each) but none of
+// them reaches the screen copy. Views of kind 0 draw the same elements.
+TEST_F(VecEditSend, DISABLED_RulerMarkerAndCanvasShadowReachTheScreen) {
+  List list({});
+  canvas(list.s, 200, 100, 1);
+  ASSERT_GT(qe_form_draw(0), 0);
+  vecedit_layout_canvas(list.s, 100);
+  vecedit_ruler_cursors();
+  vecedit_send(list.s);
+  qe_vector_property_animate(0, kRulerX, "CURSOR", 50);
+  qe_flush();
+  int rx = 0, ry = 0, rw = 0, rh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+  ASSERT_GE(qe_get_work_area_absolut(0, kRulerX, &rx, &ry, &rw, &rh), 0);
+  ASSERT_GE(qe_get_work_area_absolut(0, kCanvas, &cx, &cy, &cw, &ch), 0);
+  int r = 0, g = 0, b = 0;
+  qe_get_color_nr(4, &r, &g, &b);
+  const uint32_t marker = static_cast<uint32_t>(r << 16 | g << 8 | b);
+  qe_get_color_nr(61, &r, &g, &b);
+  const uint32_t shadow = static_cast<uint32_t>(r << 16 | g << 8 | b);
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  qe::test::TempDir dir;
+  const std::string path = dir.file("screen.bmp");
+  qe::test::BmpCopy copy;
+  // The screen counts rows from the top, the work areas from the bottom.
+  const int ruler_top = sh - ry - rh, canvas_top = sh - cy - ch;
+  auto column_of = [&](uint32_t rgb, int left, int top, int w, int h) {
+    for (int y = top; y < top + h && y < copy.h; ++y)
+      for (int x = left; x < left + w && x < copy.w; ++x)
+        if (y >= 0 && x >= 0 && copy.at(x, y) == rgb) return x - left;
+    return -1;
+  };
+  EXPECT_TRUE(qe::test::poll_for([&] {
+    if (qe_hardcopyA(0, 0, sw, sh, 24, path.c_str()) != 0) return false;
+    copy = qe::test::BmpCopy::read(path);
+    return column_of(marker, rx, ruler_top, rw, rh) >= 0 && column_of(shadow, cx, canvas_top, cw, ch) >= 0;
+  }));
+  // The picture's x 0 is the areas' left edge; the right shadow's first line is x 200.
+  EXPECT_EQ(column_of(marker, rx, ruler_top, rw, rh), 50);
+  EXPECT_EQ(column_of(shadow, cx + 150, canvas_top, cw - 150, ch), 50);
 }
 
 // Event -89: the row of the animation the server changed takes the new

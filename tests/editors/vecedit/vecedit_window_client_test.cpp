@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"
@@ -163,6 +164,35 @@ TEST_F(VecEditWindow, AutoScrollStepsByZoomAndStopsAtTheArea) {
   }
   EXPECT_EQ(entries, 7);
   EXPECT_EQ(exits, 7);
+}
+
+// Each send opens with the list's length and closes with its done line; the
+// whole copy, frame and list, goes between them.
+TEST_F(VecEditWindow, SendsAreFramedByTheirProtocolLines) {
+  open({"-proto"});
+  trace_on();
+  List list({el(kPos, 1, -1), el(kLine, 5, -5)});
+  vector_object area{};
+  area.box_x = 0, area.box_y = -99, area.box_width = 200, area.box_height = 100;
+  list.s.object = &area;
+  list.s.zoom = 1;
+  vecedit_layout_canvas(list.s, 100);
+  vecedit_send(list.s);
+  std::vector<std::string> lines;
+  for (const qe::test::ProtoRecord& r : qe::test::saved_profile())
+    if (!r.text.empty()) lines.emplace_back(r.text.begin(), r.text.end());
+  auto at = [&](const std::string& line) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(line) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  const int opened = at("\fchange_g_obj(2)"), sent = at("\fqe_set_g_obj(0,0,"),
+            closed = at("\x9d" "change_g_obj() done");
+  ASSERT_GE(opened, 0);
+  EXPECT_GT(sent, opened);
+  EXPECT_GT(closed, sent);
+  ASSERT_GE(sent, 0);
+  EXPECT_NE(lines[static_cast<size_t>(sent)].find(",21)"), std::string::npos) << lines[static_cast<size_t>(sent)];
 }
 
 TEST_F(VecEditWindow, CursorsFromThePoolAndTheUndoControls) {
