@@ -30,7 +30,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sdk/headers.stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DOUT=${_qe_sdk_include}
           -P ${PROJECT_SOURCE_DIR}/cmake/QeSdkHeaders.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/sdk/headers.stamp
-  DEPENDS ${_qe_sdk_sources} ${PROJECT_SOURCE_DIR}/cmake/QeSdkHeaders.cmake
+  DEPENDS ${_qe_sdk_sources} ${PROJECT_SOURCE_DIR}/cmake/QeSdkHeaders.cmake ${PROJECT_SOURCE_DIR}/cmake/QeTextLines.cmake
   COMMENT "Making the SDK's header set" VERBATIM)
 add_custom_target(qe_sdk_headers ALL DEPENDS ${CMAKE_BINARY_DIR}/sdk/headers.stamp)
 install(DIRECTORY ${_qe_sdk_include} DESTINATION include)

@@ -9,20 +9,7 @@
 # C and C++ programs share.
 cmake_minimum_required(VERSION 3.25)
 
-# CMake lists split at ';' and keep '[' ... ']' together: both are carried
-# through the line list as stand-in characters.
-string(ASCII 1 _semi)
-string(ASCII 2 _open)
-string(ASCII 3 _close)
-
-function(_qe_sdk_lines path out_var)
-  file(READ "${path}" text)
-  string(REPLACE ";" "${_semi}" text "${text}")
-  string(REPLACE "[" "${_open}" text "${text}")
-  string(REPLACE "]" "${_close}" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
-  set(${out_var} "${lines}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/QeTextLines.cmake)
 
 # The repository file a quoted include names, seen from the library.
 function(_qe_sdk_resolve name out_var)
@@ -38,7 +25,7 @@ endfunction()
 # Writes one header's public text into OUT; appends the headers it includes
 # to the list named by queue_var.
 function(_qe_sdk_header path queue_var)
-  _qe_sdk_lines("${path}" lines)
+  qe_text_lines("${path}" lines)
   set(result "")
   set(queue ${${queue_var}})
   set(depth 0)       # #if nesting inside a left-out block
@@ -89,9 +76,7 @@ function(_qe_sdk_header path queue_var)
     message(FATAL_ERROR "SDK headers: unterminated #ifdef __cplusplus in ${path}")
   endif()
   string(REPLACE ";" "\n" text "${result}")
-  string(REPLACE "${_semi}" ";" text "${text}")
-  string(REPLACE "${_open}" "[" text "${text}")
-  string(REPLACE "${_close}" "]" text "${text}")
+  qe_text_restore("${text}" text)
   get_filename_component(base "${path}" NAME)
   file(WRITE "${OUT}.new/${base}" "${text}")
   set(${queue_var} ${queue} PARENT_SCOPE)

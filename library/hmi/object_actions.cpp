@@ -61,22 +61,6 @@ const char* name_of(const data_node& a) { return a.name ? a.name : ""; }
 
 bool is_float(int32_t type) { return type == HMI_FLOAT || type == HMI_DOUBLE; }
 
-double as_double(int32_t type, const hmi_value& v) {
-  switch (type) {
-    case HMI_SINT8: return v.s8;
-    case HMI_UINT8: return v.u8;
-    case HMI_SINT16: return v.s16;
-    case HMI_UINT16: return v.u16;
-    case HMI_SINT32: return v.s32;
-    case HMI_UINT32: return v.u32;
-    case HMI_SINT64: return static_cast<double>(v.s64);
-    case HMI_UINT64: return static_cast<double>(v.u64);
-    case HMI_FLOAT: return v.f;
-    case HMI_DOUBLE: return v.d;
-    default: return 0;
-  }
-}
-
 // Integers of every width in 64 bits (unsigned ones below 2^63).
 int64_t as_int(int32_t type, const hmi_value& v) {
   switch (type) {
@@ -128,7 +112,7 @@ bool increment_of(const char* text, double* out) {
   double n = 0;
   if (data_node* v = word.empty() ? nullptr : hmi_lookup_variable(word.c_str())) {
     hmi_value value{};
-    if (opened(v) && hmi_variable_get_value(v, &value) == 0) n = as_double(v->type, value);
+    if (opened(v) && hmi_variable_get_value(v, &value) == 0) n = value_to_double(v->type, value);
   } else {
     n = std::atof(word.c_str());
   }
@@ -144,7 +128,8 @@ void increment(data_node& a, data_node* r) {
   const bool cyclic = (a.flags & HMI_NODE_CYCLIC) != 0;
   hmi_value v{};
   if (is_float(t)) {
-    const double value = as_double(t, r->value), lo = as_double(t, r->min), hi = as_double(t, r->max);
+    const double value = value_to_double(t, r->value), lo = value_to_double(t, r->min),
+                 hi = value_to_double(t, r->max);
     double next = value + step;
     if (lo != hi) {
       if (step < 0 && value <= lo) next = cyclic ? hi : value;
@@ -209,7 +194,7 @@ void write_position(data_node& a, int32_t position) {
   const int32_t t = a.type;
   hmi_value v{};
   if (is_float(t)) {
-    const double lo = as_double(t, a.min), hi = as_double(t, a.max);
+    const double lo = value_to_double(t, a.min), hi = value_to_double(t, a.max);
     v = from_double(t, lo == hi ? position : lo + (hi - lo) * (position - a.amin) / static_cast<double>(d));
   } else {
     const int64_t lo = as_int(t, a.min), hi = as_int(t, a.max);
