@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +17,12 @@ TempDir::TempDir() {
   std::filesystem::path base = root ? root : std::filesystem::temp_directory_path().string();
   std::filesystem::create_directories(base);
   std::string pattern = (base / "qe-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
+  // Without its folder every file() would name a path below "/": better stop.
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "TempDir: cannot make %s: %s\n", pattern.c_str(), std::strerror(errno));
+    std::abort();
+  }
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
