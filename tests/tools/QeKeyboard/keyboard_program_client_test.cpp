@@ -169,20 +169,11 @@ class KeyboardProgram : public ::testing::Test {
     return {"-window=" + std::to_string(form_window_), "-rsc=" + std::to_string(rsc), "-tree=" + std::to_string(tree),
             "-obj=" + std::to_string(obj), "-x=100", "-y=600", "-h=24"};
   }
-  // Once the keyboard has worked off the events sent so far: Caps Lock,
-  // latched and released, turns a caption to capitals and back after them.
-  bool settled() {
-    const int own = qe_rs_name();
-    const std::u16string plain = key_text(30);
-    bool done = true;
-    for (const int on : {1, 0}) {
-      qe__rs_change(window_.word[9]);
-      qe_set_switch(0, 53, on);
-      qe__rs_change(own);
-      qe_send_task_event(pid_, 53);
-      done = done && wait_until([&] { return (key_text(30) != plain) == (on == 1); });
-    }
-    return done;
+  // The text of a field of the tester's form: what the keys handed to it typed.
+  static std::u16string field_text(int tree, int object) {
+    char16_t text[64] = {};
+    qe_get_textW(tree, object, text, -1);
+    return text;
   }
   bool has_focus(int tree, int object) {
     qe::Object o{};
@@ -636,8 +627,9 @@ TEST_F(KeyboardProgram, FollowsTheFocusOfTheServedWindow) {
   qe_set_keyboard_focus(tree, 8);
   qe_send_task_event(pid_, a);
   EXPECT_FALSE(has_focus(tree, 7));
-  // The keyboard looks for the focus when it hears of the move.
-  ASSERT_TRUE(settled()) << output();
+  // The keyboard looks for the focus when it hears of the move: the key after
+  // it reached the second field once the move was worked off.
+  ASSERT_TRUE(wait_until([&] { return field_text(tree, 8) == u"a"; })) << output();
   qe_set_keyboard_focus(tree, 7);
   qe_send_task_event(pid_, b);
   EXPECT_EQ(end(), 0);
@@ -659,7 +651,7 @@ TEST_F(KeyboardProgram, TabMovesTheFocusAndTheKeyboardFollows) {
   ASSERT_GT(a, 0);
   qe_send_task_event(pid_, 52);
   qe_send_task_event(pid_, a);
-  ASSERT_TRUE(settled()) << output();
+  ASSERT_TRUE(wait_until([&] { return field_text(tree, 8) == u"a"; })) << output();
   EXPECT_TRUE(has_focus(tree, 8));
   EXPECT_FALSE(has_focus(tree, 7));
   EXPECT_EQ(end(), 0);
