@@ -470,14 +470,17 @@ TEST_F(ManualProgram, IndexSearchFieldFiltersAndHandsOver) {
     e.from = getpid();
     ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &e) >= 0; }, 30s));
   }
+  // "b" alone filters to the same rows: the field shows when both keys are in.
+  auto field_text = [&] {
+    return in_resource(resource, [] {
+      qe_wchar field[64] = {};
+      qe_get_textW(0, 51, field, -1);
+      return std::u16string(field);
+    });
+  };
+  EXPECT_TRUE(qe::test::poll_for([&] { return field_text() == u"be"; }, 30s));
   const std::vector<std::u16string> found{u"beta()", u"BEAM", u"Gamma beta"};
   EXPECT_TRUE(qe::test::poll_for([&] { return index_list() == found; }, 30s)) << shown(index_list());
-  EXPECT_EQ(in_resource(resource, [] {
-              qe_wchar field[64] = {};
-              qe_get_textW(0, 51, field, -1);
-              return std::u16string(field);
-            }),
-            u"be");
 
   Qe_event down = event_for(51);
   down.tree = 0;
@@ -492,15 +495,7 @@ TEST_F(ManualProgram, IndexSearchFieldFiltersAndHandsOver) {
   enter.button = 13;
   enter.from = getpid();
   ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &enter) >= 0; }, 30s));
-  EXPECT_TRUE(qe::test::poll_for(
-      [&] {
-        return in_resource(resource, [] {
-                 qe_wchar field[64] = {};
-                 qe_get_textW(0, 51, field, -1);
-                 return std::u16string(field);
-               }) == u"beta()";
-      },
-      30s));
+  EXPECT_TRUE(qe::test::poll_for([&] { return field_text() == u"beta()"; }, 30s));
   send(-8);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
 }
