@@ -16,6 +16,7 @@
 #include "library/core/modules.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
+#include "bench/hmi_bench.h"
 
 namespace {
 
@@ -27,24 +28,7 @@ struct Setup {
   hmi_window_entry* window = nullptr;
   Setup() {
     InitAppl();
-    std::string body;
-    for (int i = 0; i < kCount; ++i)
-      body += "<variable name=\"v" + std::to_string(i) + "\" type=\"sint32\" value=\"" + std::to_string(i) + "\"/>\n";
-    std::string xml = "<Sarvint9:HMI name=\"Bench\">\n<model name=\"Variables\" class=\"Local\">\n<data>\n"
-                      "<memory name=\"Plant\">\n" + body + "</memory>\n</data>\n</model>\n</Sarvint9:HMI>\n";
-    std::string file = "/tmp/BenchRefresh" + std::to_string(getpid()) + ".xml";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) std::exit(1);
-    std::fwrite(xml.data(), 1, xml.size(), f);
-    std::fclose(f);
-    project = XML_ReadFileA(file.c_str());
-    std::remove(file.c_str());
-    if (!project) std::exit(1);
-    HMI_InitLocalVariables(project, 0);
-    qe::hmi::runtime().current_project = project;
-    char name[128];
-    hmi_local_table_name(project, name, sizeof name);
-    table = name;
+    project = load_bench_project(kCount, "BenchRefresh", &table);
     // Text objects showing "$(x)", one per variable.
     window = hmi_push_window(-1, 1, 0);
     window->variables = static_cast<data_node*>(qe_alloc(static_cast<long>(kCount * sizeof(data_node))));

@@ -13,6 +13,7 @@
 #include "library/core/modules.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
+#include "bench/hmi_bench.h"
 
 namespace {
 
@@ -26,24 +27,7 @@ struct Setup {
   std::unordered_map<std::string, int32_t> map;
   Setup() {
     InitAppl();
-    std::string body;
-    for (int i = 0; i < kCount; ++i)
-      body += "<variable name=\"v" + std::to_string(i) + "\" type=\"sint32\" value=\"" + std::to_string(i) + "\"/>\n";
-    std::string xml = "<Sarvint9:HMI name=\"Bench\">\n<model name=\"Variables\" class=\"Local\">\n<data>\n"
-                      "<memory name=\"Plant\">\n" + body + "</memory>\n</data>\n</model>\n</Sarvint9:HMI>\n";
-    std::string file = "/tmp/BenchVars" + std::to_string(getpid()) + ".xml";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) std::exit(1);
-    std::fwrite(xml.data(), 1, xml.size(), f);
-    std::fclose(f);
-    project = XML_ReadFileA(file.c_str());
-    std::remove(file.c_str());
-    if (!project) std::exit(1);
-    HMI_InitLocalVariables(project, 0);
-    qe::hmi::runtime().current_project = project;
-    char name[128];
-    hmi_local_table_name(project, name, sizeof name);
-    table = name;
+    project = load_bench_project(kCount, "BenchVars", &table);
     for (int i = 0; i < kCount; ++i) map[name_of(i)] = i;
   }
   ~Setup() {
