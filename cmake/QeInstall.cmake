@@ -6,10 +6,15 @@
 #   FONTS/       the server's bitmap faces
 #   CONFIG/      fonts.conf
 #   ICON/, WebVisu/, Codetables/   present for what later issues ship there
+#   DEFS/        Sarvint9.h, the public header as one file (read by QeManual)
+#   Help/        the manuals and the API book
 set(_qe_programs Sarvint9 qe_demo qe_formc QeLibGen WinOvtConfig)
-if(TARGET TandrelCert)
-  list(APPEND _qe_programs TandrelCert)
-endif()
+foreach(_tool TandrelCert TandrelService WinOvtQeConfig QeVisu QeShowFont QeWrite QeBitmap QeList QeKeyboard
+              QeArchive QeEvents ttf2qef QeDesign QeManual QePhoto QeIconEd QeTreeEd QeVecEdit QeLinkS QeLinkC)
+  if(TARGET ${_tool})
+    list(APPEND _qe_programs ${_tool})
+  endif()
+endforeach()
 # Programs find the client library beside them.
 set_target_properties(${_qe_programs} qe_zer6 PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS ${_qe_programs} qe_zer6 RUNTIME DESTINATION BIN32 LIBRARY DESTINATION BIN32)
@@ -22,8 +27,7 @@ install(DIRECTORY DESTINATION Codetables)
 
 # The client SDK: the header set made from the library's headers (no
 # repository paths, no internal C++ parts), the library with its version
-# links, and the pkg-config and CMake package files beside it. DEFS holds the
-# same header set for programs built against the installation directory.
+# links, and the pkg-config and CMake package files beside it.
 set(_qe_sdk_include ${CMAKE_BINARY_DIR}/sdk/include/sarvint9)
 file(GLOB_RECURSE _qe_sdk_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/library/*.h)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sdk/headers.stamp
@@ -34,7 +38,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sdk/headers.stamp
   COMMENT "Making the SDK's header set" VERBATIM)
 add_custom_target(qe_sdk_headers ALL DEPENDS ${CMAKE_BINARY_DIR}/sdk/headers.stamp)
 install(DIRECTORY ${_qe_sdk_include} DESTINATION include)
-install(DIRECTORY ${_qe_sdk_include}/ DESTINATION DEFS)
+install(FILES ${CMAKE_BINARY_DIR}/DEFS/Sarvint9.h DESTINATION DEFS)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/Help/ DESTINATION Help)
 install(TARGETS qe_zer6 LIBRARY DESTINATION lib)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/qe_zer6.pc.in ${CMAKE_BINARY_DIR}/sdk/qe_zer6.pc @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/qe_zer6Config.cmake.in ${CMAKE_BINARY_DIR}/sdk/qe_zer6Config.cmake @ONLY)

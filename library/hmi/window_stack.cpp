@@ -11,6 +11,7 @@
 #include "library/events/events.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/hmi/standin_hmi.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -185,7 +186,7 @@ QE_API int HMI_OpenWindow(int32_t window_id, int32_t flags) {
   const int32_t rsc = qe_rs_name();
   hmi_window* w = project_window_of(rsc, window_id);
   const uint32_t wflags = w ? w->flags : 0;
-  if (!rt.task_name.empty() && stack().empty()) qe_set_captionW(window_id, -1, u"%s", rt.task_name.c_str());
+  if (!rt.task_name.empty() && stack().empty()) qe::set_caption_text(window_id, -1, rt.task_name);
   int movable = -1;  // -1: left as the form has it
   if (wflags & kMaximized) {
     int x = 0, y = 0, buttons = 0, d = 0, e = 0;

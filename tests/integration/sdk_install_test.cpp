@@ -169,8 +169,17 @@ TEST(Sdk, ClientsBuildAgainstACopyOfTheInstallation) {
   fs::remove_all(installed);
 
   for (const char* path : {"include/sarvint9/Sarvint9.h", "DEFS/Sarvint9.h", "lib/pkgconfig/qe_zer6.pc",
-                           "lib/cmake/qe_zer6/qe_zer6Config.cmake", "lib/systemd/user/sarvint9@.service"})
+                           "lib/cmake/qe_zer6/qe_zer6Config.cmake", "lib/systemd/user/sarvint9@.service",
+                           "BIN32/QeManual", "Help/Sarvint9/EN/Sarvint9.hlp", "Help/Sarvint9/EN/Sarvint9.con"})
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + path)) << path;
+  // DEFS holds the public header as one file: nothing of it is left to include.
+  EXPECT_FALSE(fs::exists(prefix + "/DEFS/qe_types.h"));
+  const std::string defs = slurp(prefix + "/DEFS/Sarvint9.h");
+  EXPECT_EQ(defs.find("#include \""), std::string::npos);
+  EXPECT_NE(defs.find("#define QE_"), std::string::npos);
+  const Captured alone =
+      shell(dir.file(""), "cc -x c -std=c11 -Wall -Werror -fsyntax-only '" + prefix + "/DEFS/Sarvint9.h'", prefix);
+  EXPECT_EQ(alone.exit_code, 0) << alone.output;
   for (const char* path : {"BIN32", "RSC", "FONTS", "CONFIG", "ICON", "WebVisu", "Codetables"})
     EXPECT_TRUE(fs::is_directory(prefix + "/" + path)) << path;
   // The development link and the soname link lead to the versioned library.

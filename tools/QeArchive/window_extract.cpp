@@ -6,6 +6,7 @@
 
 #include "library/Sarvint9.h"
 #include "library/core/programs.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
@@ -70,7 +71,7 @@ void WindowState::extract(bool everything) {
   qe_set_switch(kExtractTree, kKeepPaths, keep_paths_at_start(table, marked) ? 1 : 0);
   qe_set_switch(kExtractTree, kOverwrite, 0);
   qe_set_switch(kExtractTree, kConvert, 0);
-  qe_set_captionA(kExtractTree, -1, "%s", archiver_text(everything ? 16 : 15).c_str());
+  qe::set_caption_text(kExtractTree, -1, archiver_text(everything ? 16 : 15));
   std::string start = destination_directory(extract_dir.empty() ? settings.base_path : extract_dir);
   set_field(kExtractTree, kDestination, start);
   qe_set_pos(kExtractTree, kLineEnd, int(destination_line_end(start)));

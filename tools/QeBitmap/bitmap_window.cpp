@@ -10,6 +10,7 @@
 
 #include "form_headers/QeBitmap.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/text/text_internal.h"
 #include "library/objects/color_select.h"
 #include "library/objects/object_desc.h"
@@ -80,7 +81,7 @@ void set_zoom(Tool& t, int zoom) {
 void show(Tool& t, const std::string& caption) {
   qe_set_bitmap(kTree, IMAGE, QE_BMP_BITMAP, t.module.bmp.data(), long(t.module.bmp.size()));
   set_zoom(t, 1);
-  if (!caption.empty()) qe_set_captionA(kTree, -1, "%s", caption.c_str());
+  if (!caption.empty()) qe::set_caption_text(kTree, -1, caption);
   select_tool(t);
 }
 
@@ -454,7 +455,7 @@ int run_bitmap_tool(const Options& options, int rsc) {
   else
     take(t, "New", new_image(), "New", true);
   if (options.glyph_mode()) set_zoom(t, 6);
-  if (!options.title.empty()) qe_set_captionA(kTree, -1, "%s", options.title.c_str());
+  if (!options.title.empty()) qe::set_caption_text(kTree, -1, options.title);
   while (on_event(t, qe_event())) {
   }
   remove(t.module);

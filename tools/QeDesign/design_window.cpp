@@ -8,6 +8,7 @@
 
 #include "form_headers/QeDesign.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/object_desc.h"
 #include "library/text/text_internal.h"
 #include "library/resources/design_edit.h"
@@ -87,7 +88,7 @@ void show_title(const Editor& e) {
   const std::string& p = e.w.path;
   const size_t cut = p.find_last_of('/');
   const std::string name = p.substr(cut == std::string::npos ? 0 : cut + 1);
-  qe_set_captionA(kTree, -1, "QeDesign %s", name.c_str());
+  qe::set_caption_text(kTree, -1, "QeDesign " + name);
   qe_set_task_iconnameA(name.empty() ? "QeDesign" : name.c_str());
 }
 

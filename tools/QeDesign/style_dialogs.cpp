@@ -5,6 +5,7 @@
 
 #include "form_headers/QeDesign.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/object_desc.h"
 #include "tools/QeDesign/design_window.h"
 #include "tools/QeDesign/keyboard_page.h"
@@ -190,7 +191,7 @@ bool window_style_dialog(Editor& e, int choice) {
   const int32_t flags_b = h.flags_b, menu_height = h.menu_height;
   begin_window_style(h, c.style);
   design_style& s = h.design_styles[c.style];
-  qe_set_captionA(WINDOW_STYLE_DIALOG, -1, "%s", c.caption);
+  qe::set_caption_text(WINDOW_STYLE_DIALOG, -1, std::string(c.caption));
   show_window_style(h, s);
   preview_window_style(s);
   const bool ok = run_dialog(WINDOW_STYLE_DIALOG, [&](int code) {

@@ -10,6 +10,7 @@
 
 #include "form_headers/QeIconEd.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/text/text_internal.h"
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
@@ -83,7 +84,7 @@ void drop_close_element() {
 
 void show_name(const Editor& e) {
   if (e.module_mode()) return;
-  qe_set_captionA(kTree, -1, "%s", e.name.c_str());
+  qe::set_caption_text(kTree, -1, e.name);
   const size_t cut = e.name.find_last_of('/');
   qe_set_task_iconnameA(e.name.c_str() + (cut == std::string::npos ? 0 : cut + 1));
 }

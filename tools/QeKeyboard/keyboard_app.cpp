@@ -8,6 +8,7 @@
 #include "library/files/dirs.h"
 #include "tools/QeKeyboard/keyboard_placement.h"
 #include "library/core/entry/entry.h"
+#include "library/objects/caption_text.h"
 
 extern "C" QE_API int qe_get_keyboard_layout(char* buffer) {
   buffer[0] = 0;
@@ -98,7 +99,7 @@ void set_caption() {
   if (e) qe_get_textW(-2, e->text, name, -1);
   qe_wchar word[64] = {};
   qe_get_textW(-2, 18, word, -1);
-  qe_set_captionW(0, -1, u"%s %s", name, word);
+  set_caption_text(0, -1, std::u16string(name) + u" " + word);
 }
 
 void start(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/desktop/file_selector.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/popups.h"
 #include "platform/clock.h"
@@ -64,7 +65,7 @@ void saved_as(const std::string& name) {
   KeyboardApp& a = app();
   a.layout_path = name;
   a.modified = false;
-  qe_set_captionA(0, -1, "%s", name.c_str());
+  qe::set_caption_text(0, -1, name);
   update_key_captions();
 }
 
@@ -112,7 +113,7 @@ bool open_layout() {
   std::string name;
   if (!choose_file(QE_FSEL_CAPTION_OPEN | 0x20, name)) return false;
   if (load_layout(name) != 0) return false;
-  qe_set_captionA(0, -1, "%s", name.c_str());
+  qe::set_caption_text(0, -1, name);
   a.modified = false;
   a.viewer_offset = 0;
   return true;

@@ -189,14 +189,26 @@ struct Viewer {
     if (s.view_type != kGraphicBox) return;
     int column = 0, row = 0, l = 0, m = 0, r = 0;
     if (qe_get_obj_cursor(0, kPageView, &column, &row, &l, &m, &r) < 0) return;
-    if (column == last_x && row == last_y) return;
+    if (column == last_x && row == last_y && !l) return;
     last_x = column, last_y = row;
-    Text href, target;
-    const LayoutEnv env = s.env();
     // A graphic box gives the pointer's place in page coordinates.
-    const bool on = s.layout.find_link(column, row, env, &href, &target, nullptr);
+    const bool on = on_link(column, row);
     if (on != over_link) set_cursor(on ? link_cursor : normal_cursor);
     over_link = on;
+    if (!on || !l) return;
+    // A button held on a link (a press that began elsewhere gives the page
+    // no click) follows it when it comes up over a link.
+    while (l) {
+      qe_tsleep(100);
+      if (qe_get_obj_cursor(0, kPageView, &column, &row, &l, &m, &r) < 0) return;
+    }
+    last_x = column, last_y = row;
+    if (on_link(column, row)) follow(column, row);
+  }
+
+  bool on_link(int x, int y) {
+    Text href, target;
+    return s.layout.find_link(x, y, s.env(), &href, &target, nullptr);
   }
 
   void history_step(bool back) {

@@ -10,6 +10,7 @@
 #include "tools/QeManual/api_data.h"
 #include "tools/QeManual/api_viewer.h"
 #include "library/core/entry/entry.h"
+#include "library/objects/caption_text.h"
 
 namespace qe::manual {
 namespace {
@@ -112,7 +113,7 @@ int program_main(int argc, char** argv) {
     Text cover;
     if (read_help_text(s.install + "/Help/cover.txt", &cover)) {
       const CoverKeys keys = parse_cover_keys(cover);
-      if (!keys.caption.empty()) qe_set_captionW(0, -1, u"%s", keys.caption.c_str());
+      if (!keys.caption.empty()) qe::set_caption_text(0, -1, keys.caption);
     }
     result = kGoBookshelf;
   } else if (api) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
@@ -182,7 +183,7 @@ int show_page(ManualState& s, const Text& text, const Text& section, bool force,
     qe_set_handling(0, kBack, 1, 0);
     qe_set_handling(0, kForward, 1, 1);
   }
-  if (!s.layout.caption().empty()) qe_set_captionW(0, -1, u"%s", s.layout.caption().c_str());
+  if (!s.layout.caption().empty()) qe::set_caption_text(0, -1, s.layout.caption());
   // Over a slow link the page is drawn as it comes.
   const int link = qe_is_task_redirected();
   const bool suspend = !(link > 0 && link < 100000);
@@ -214,7 +215,7 @@ void read_cover_keys(ManualState& s) {
   Text cover;
   s.cover = CoverKeys{};
   if (read_help_text(s.book_dir + "/cover.txt", &cover)) s.cover = parse_cover_keys(cover);
-  if (!s.cover.caption.empty()) qe_set_captionW(0, -1, u"%s", s.cover.caption.c_str());
+  if (!s.cover.caption.empty()) qe::set_caption_text(0, -1, s.cover.caption);
 }
 
 void start_copy(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 
 #include "form_headers/QeShowFont.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/vectors/graphic.h"
@@ -211,7 +212,7 @@ bool merge_dialog(Editor& e) {
                    selected(kMergeTree, MERGE_REPLACE)) > 0)
     e.changed = true;
   // Opening the other font set the caption and the save fields: they are ours again.
-  qe_set_captionA(0, -1, "QeShowFont %s", e.path.substr(e.path.rfind('/') + 1).c_str());
+  qe::set_caption_text(0, -1, "QeShowFont " + e.path.substr(e.path.rfind('/') + 1));
   fill_save_fields(e);
   return true;
 }

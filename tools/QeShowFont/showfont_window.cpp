@@ -12,6 +12,7 @@
 
 #include "form_headers/QeShowFont.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/vectors/graphic.h"
@@ -210,7 +211,7 @@ bool open_font(Editor& e, const std::string& name, int32_t height, int32_t style
   e.path = path;
   e.changed = false;
   e.shown_height = e.font.metrics.cell_height;
-  qe_set_captionA(kMain, -1, "QeShowFont %s", path.substr(path.rfind('/') + 1).c_str());
+  qe::set_caption_text(kMain, -1, "QeShowFont " + path.substr(path.rfind('/') + 1));
   fill_save_fields(e);
   return true;
 }

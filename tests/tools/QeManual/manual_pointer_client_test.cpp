@@ -1,6 +1,7 @@
 // The manual's pointer tracking against a server child on the display in
-// memory whose probe moves the pointer: resting on a link gives the page view
-// the link cursor, leaving it the normal one again.
+// memory whose probe moves the pointer and presses its button: resting on a
+// link gives the page view the link cursor, leaving it the normal one again; a
+// button held onto a link follows it when it comes up there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +27,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum ProbeQuestion : int32_t { kPointAt = 0 };
+enum ProbeQuestion : int32_t { kPointAt = 0, kLeftButton = 1 };
 
-// Moves the pointer to client point (arg[2], arg[3]) of window arg[1].
+// Moves the pointer to client point (arg[2], arg[3]) of window arg[1], or
+// puts the left button down (arg[1] 1) or up (0).
 int32_t probe(qe::Call& call) {
-  if (call.arg[0] != kPointAt) return -1;
   qe::ScreenState& s = qe::screen_state();
+  if (call.arg[0] == kLeftButton && s.display) {
+    qe::platform::Injector in(*s.display);
+    return in.button(qe::platform::MouseButton::Left, call.arg[1] != 0) ? 0 : -1;
+  }
+  if (call.arg[0] != kPointAt) return -1;
   const auto client = s.display ? s.display->client_rect(qe::platform::WindowId(call.arg[1])) : std::nullopt;
   if (!client) return -1;
   qe::platform::Injector in(*s.display);
@@ -48,9 +54,35 @@ class ManualPointer : public ::testing::Test, protected FixtureSession {
     ASSERT_TRUE(start_session("qmp", "manual_pointer_server", "pointer_tester"));
     for (const char* d : {"Help", "Help/Book", "Help/Book/EN", "user"}) mkdir(dir_.file(d).c_str(), 0700);
     ASSERT_EQ(symlink(QE_BINARY_DIR "/RSC", dir_.file("RSC").c_str()), 0);
-    // The link's line lies 54 pixels below the page's top, from x 34 on.
+    // The link's line lies 54 pixels below the page's top, from x 34 on; it
+    // leads to chapter 2, whose caption tells that it is shown.
     ASSERT_TRUE(write_file(dir_.file("Help/Book/EN/Book.hlp"),
-                           std::string("1. One\n<a href=\"Other\">Linked words here</a>\n2. Two\n")));
+                           std::string("1. One\n<a href=\"#far\">Linked words here</a>\n2. Two\n"
+                                       "<a name=\"far\"></a>|CAPTION:Far away|\nThe far text.\n")));
+  }
+  void start_manual() {
+    manual_ = start_process({QE_BINARY_DIR "/bin/QeManual", "Book", "-s=1."},
+                            {{"QEDISPLAY", display_}, {"SARVINT9", dir_.path()}, {"USER_PATH", dir_.file("user")}},
+                            dir_.file("log.txt"));
+    ASSERT_GT(manual_, 0);
+    ASSERT_TRUE(poll_for([&] { return manual_window(&window_); }, 30s)) << slurp(dir_.file("log.txt"));
+    resource_ = window_.word[9];
+    // The page view's place in the client area; y is the lower edge, counted
+    // upwards from the client area's top.
+    const int own = qe_rs_name();
+    qe__rs_change(resource_);
+    ASSERT_GE(qe_get_obj_size(0, 6, &x_, &top_, &width_, &height_), 0);
+    qe__rs_change(own);
+    top_ = -top_ - height_;
+    ASSERT_TRUE(poll_for([&] { return (normal_ = page_cursor(resource_)) > 0; }, 30s));
+  }
+  std::u16string caption() {
+    const int own = qe_rs_name();
+    qe__rs_change(resource_);
+    qe_wchar text[256] = {};
+    qe_get_textW(0, -1, text, -1);
+    qe__rs_change(own);
+    return text;
   }
   void TearDown() override {
     if (manual_ > 0) {
@@ -85,42 +117,48 @@ class ManualPointer : public ::testing::Test, protected FixtureSession {
     return r < 0 ? -1 : o.mouse_form;
   }
 
+  // Asks the manual to end as the window's close does, and waits for it.
+  void end_manual() {
+    Qe_event e{};
+    e.object = -8;
+    e.rsc = e.dest_id = e.dest_rsc = e.dest_tree = e.dest_name = e.source_pos = -1;
+    e.tree = 0;
+    e.from = getpid();
+    ASSERT_TRUE(poll_for([&] { return qe_send_task_event_ext(manual_, &e) >= 0; }, 30s));
+    EXPECT_EQ(exit_code(wait_child(manual_, 30000)), 0);
+    manual_ = -1;
+  }
+
   TempDir dir_;
   pid_t manual_ = -1;
+  qe_window_stack_rec window_{};
+  int resource_ = -1;
+  int x_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  int normal_ = -1;
 };
 
 TEST_F(ManualPointer, LinkCursorWhileThePointerRestsOnALink) {
-  manual_ = start_process({QE_BINARY_DIR "/bin/QeManual", "Book", "-s=1."},
-                          {{"QEDISPLAY", display_}, {"SARVINT9", dir_.path()}, {"USER_PATH", dir_.file("user")}},
-                          dir_.file("log.txt"));
-  ASSERT_GT(manual_, 0);
-  qe_window_stack_rec w{};
-  ASSERT_TRUE(poll_for([&] { return manual_window(&w); }, 30s)) << slurp(dir_.file("log.txt"));
-  const int resource = w.word[9];
-  // The page view's place in the client area.
-  int x = 0, y = 0, width = 0, height = 0;
-  const int own = qe_rs_name();
-  qe__rs_change(resource);
-  ASSERT_GE(qe_get_obj_size(0, 6, &x, &y, &width, &height), 0);
-  qe__rs_change(own);
-  // y is the lower edge, counted upwards from the client area's top.
-  const int top = -y - height;
-  int normal = -1;
-  ASSERT_TRUE(poll_for([&] { return (normal = page_cursor(resource)) > 0; }, 30s));
-  ASSERT_EQ(ask(kPointAt, w.word[6], x + 40, top + 54), 0);
-  int over = -1;
-  EXPECT_TRUE(poll_for([&] { return (over = page_cursor(resource)) != normal; }, 30s))
-      << "at " << x << "," << top << " " << slurp(dir_.file("log.txt"));
-  ASSERT_EQ(ask(kPointAt, w.word[6], x + 40, top + height - 10), 0);
-  EXPECT_TRUE(poll_for([&] { return page_cursor(resource) == normal; }, 30s));
-  Qe_event e{};
-  e.object = -8;
-  e.rsc = e.dest_id = e.dest_rsc = e.dest_tree = e.dest_name = e.source_pos = -1;
-  e.tree = 0;
-  e.from = getpid();
-  ASSERT_TRUE(poll_for([&] { return qe_send_task_event_ext(manual_, &e) >= 0; }, 30s));
-  EXPECT_EQ(exit_code(wait_child(manual_, 30000)), 0);
-  manual_ = -1;
+  start_manual();
+  ASSERT_EQ(ask(kPointAt, window_.word[6], x_ + 40, top_ + 54), 0);
+  EXPECT_TRUE(poll_for([&] { return page_cursor(resource_) != normal_; }, 30s))
+      << "at " << x_ << "," << top_ << " " << slurp(dir_.file("log.txt"));
+  ASSERT_EQ(ask(kPointAt, window_.word[6], x_ + 40, top_ + height_ - 10), 0);
+  EXPECT_TRUE(poll_for([&] { return page_cursor(resource_) == normal_; }, 30s));
+  end_manual();
+}
+
+TEST_F(ManualPointer, AButtonHeldOntoALinkFollowsItWhenReleased) {
+  start_manual();
+  // Pressed on the empty page, held while moving onto the link: the page
+  // gets no click on the link.
+  ASSERT_EQ(ask(kPointAt, window_.word[6], x_ + 40, top_ + height_ - 10), 0);
+  ASSERT_EQ(ask(kLeftButton, 1), 0);
+  ASSERT_EQ(ask(kPointAt, window_.word[6], x_ + 40, top_ + 54), 0);
+  EXPECT_TRUE(poll_for([&] { return page_cursor(resource_) != normal_; }, 30s));
+  EXPECT_NE(caption(), u"Far away");
+  ASSERT_EQ(ask(kLeftButton, 0), 0);
+  EXPECT_TRUE(poll_for([&] { return caption() == u"Far away"; }, 30s)) << slurp(dir_.file("log.txt"));
+  end_manual();
 }
 
 }  // namespace
