@@ -14,8 +14,11 @@
 #include "server/render/draw2d.h"
 #include "server/render/frames.h"
 #include "server/render/group_boxes.h"
+#include "server/render/object_changes_redraw.h"
 #include "server/render/object_colors.h"
 #include "server/render/object_draw.h"
+#include "server/render/object_geometry.h"
+#include "server/render/object_redraw.h"
 #include "server/render/object_text_boxes.h"
 #include "server/render/redraw_state.h"
 #include "server/render/registers/register_layout.h"
@@ -157,6 +160,26 @@ void rounded_tab(const QeRect& r, int32_t colour, int32_t n, bool current, bool 
 }
 
 // Kind 4 with thin rings darkens its edge to half the colour.
+// Around its frame (the tab row, beside and between the tabs) the register
+// shows what lies below it. Drawn on its own, through a shadow bitmap, nothing
+// else paints there, and a hidden page leaves its tab's place to fill; a
+// whole window's refresh has drawn it already.
+void repaint_around_frame(obj_rec* reg, const register_layout& l, int32_t ox, int32_t oy) {
+  if (redraw_state().window_refresh_active && redrawn_object() != reg) return;
+  QeRect o = object_outer_rect(reg);
+  o.x += ox, o.y += oy;
+  const QeRect& f = l.frame_rect;
+  const int32_t f_bottom = f.y + f.h, o_bottom = o.y + o.h;
+  const QeRect bands[] = {
+      {o.x, o.y, o.w, std::min(f.y, o_bottom) - o.y},
+      {o.x, std::max(f_bottom, o.y), o.w, o_bottom - std::max(f_bottom, o.y)},
+      {o.x, f.y, f.x - o.x, f.h},
+      {f.x + f.w, f.y, o.x + o.w - f.x - f.w, f.h},
+  };
+  for (const QeRect& b : bands)
+    if (b.w > 0 && b.h > 0) (void)redraw_below(nullptr, b.x, reg, b.y, b.w, b.h);
+}
+
 int32_t half_colour(int32_t colour) {
   const uint32_t e = palette_entry(colour);
   return find_palette_rgb(int(e >> 16 & 0xff) / 2, int(e >> 8 & 0xff) / 2, int(e & 0xff) / 2, 0);
@@ -290,6 +313,12 @@ void draw_register(obj_rec* reg, int32_t mode, int32_t colour) {
     write_protocol_line(line);
   }
   const bool tab_row = has_tab_row(reg);
+  if (tab_row && mode != 2) {
+    repaint_around_frame(reg, *l, ox, oy);
+    // What lies below may hold this register on a page: it was laid out again.
+    l = register_layout_of(reg);
+    if (!l) return;
+  }
   const int32_t cur = current_tab(reg, *l);
   const int32_t inactive = (design_looks().look_flags & kLookLightTabs) ? shade_of(colour, true) : colour;
   if (mode != 2) {

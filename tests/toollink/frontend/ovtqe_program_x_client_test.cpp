@@ -366,6 +366,49 @@ TEST_F(ProgramX, ScreenCopyShowsTheForm) {
   ASSERT_NO_FATAL_FAILURE(leave(pid, false));
 }
 
+// The program hides two of the main register's pages once its window is up
+// and redraws the register alone: where their tabs were, and the rest of the
+// tab row, show the window again, not the black of a shadow bitmap that
+// nothing painted there.
+TEST_F(ProgramX, HiddenPagesLeaveTheWindowInTheTabRow) {
+  const pid_t pid = start();
+  ASSERT_FALSE(program_window().empty());
+  ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
+  const task_entry* table = qe_get_task_table();
+  int task = -1;
+  for (int i = 1; table && i < qe_get_max_tasks(); ++i)
+    if (table[i].pid == pid) task = i;
+  std::vector<qe_window_stack_rec> stack(256);
+  const int n = qe_get_window_stack(stack.data(), 256, 0);
+  const qe_window_stack_rec* shown = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (stack[size_t(i)].word[8] == task) shown = &stack[size_t(i)];
+  ASSERT_NE(shown, nullptr);
+  const int32_t* r = shown->word;
+  qe::Object reg{};
+  ASSERT_GE(qe_get_obj_desc(OVT_MAIN_TREE, OVT_MAIN_REGISTER, &reg), 0);
+  const int left = reg.x, top = -(reg.y + reg.height);
+  // The third tab ("Access point") starts well inside the first 150 pixels.
+  const int third = left + 160;
+  const std::string picture = home_.file("program.bmp");
+  BmpCopy copy;
+  // Until the third tab is gone: black (nothing painted) or the window's ground.
+  ASSERT_TRUE(poll_for(
+      [&] {
+        if (qe_hardcopyA(r[0], r[1], r[2], r[3], 24, picture.c_str()) != 0) return false;
+        copy = BmpCopy::read(picture);
+        if (copy.w != r[2]) return false;
+        const uint32_t p = copy.at(third, top + 8);
+        return p == 0 || p == copy.at(3, 3);
+      },
+      kBound));
+  int black = 0;
+  for (int y = top; y < top + 16; ++y)
+    for (int x = third; x < left + reg.width - 4; ++x) black += copy.at(x, y) == 0;
+  EXPECT_EQ(black, 0);
+  ASSERT_NO_FATAL_FAILURE(leave(pid, false));
+}
+
 // A second program on the display ends and leaves X no window of its own.
 TEST_F(ProgramX, SecondInstanceShowsNoWindow) {
   const pid_t first = start();
