@@ -14,6 +14,7 @@
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/render_caches.h"
 #include "server/vector/surface.h"
+#include "server/win32/display_open.h"
 
 namespace {
 
