@@ -103,7 +103,9 @@ void put_picture(display_rec* d, uint8_t* picture, int32_t depth, int32_t x, int
   set_draw_origin(kept.origin_x, kept.origin_y);
   vector_target = target;
   cur_shadow_display = shadow;
-  if (!had_alpha) clear_state_flag(kFlagPutWithAlpha);
+  // Puts of fewer bits clear the flag: it comes back as it was either way.
+  if (had_alpha) set_state_flag(kFlagPutWithAlpha);
+  else clear_state_flag(kFlagPutWithAlpha);
 }
 
 }  // namespace

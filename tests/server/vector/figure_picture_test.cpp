@@ -98,11 +98,13 @@ TEST_F(FigurePicture, ABoxLargerThanTheSurfaceStretchesOnlyTheVisiblePart) {
 
 TEST_F(FigurePicture, AThirtyTwoBitPictureMarksItsAlphaForTheCallOnly) {
   bmp = make_bmp(6, 6, 32, 0, 0, 255, 255);
-  style.image = bmp;
+  uint8_t* const plain = make_bmp(6, 6, 24, 0, 0, 255);
   style.image_background = 254;
   const std::vector<path_point> p = box(1, 1, 6, 6);
-  for (bool before : {false, true}) {
+  // A picture of fewer bits clears the flag as it is put: it comes back all the same.
+  for (const auto& [picture, before] : {std::pair{bmp, false}, {bmp, true}, {plain, true}}) {
     SCOPED_TRACE(before);
+    style.image = picture;
     if (before) set_state_flag(kFlagPutWithAlpha);
     TestSurface t(32, 16, 16);
     draw_figure_picture(&t.d, p.data(), &style);
@@ -111,6 +113,7 @@ TEST_F(FigurePicture, AThirtyTwoBitPictureMarksItsAlphaForTheCallOnly) {
     EXPECT_EQ(test_state_flag(kFlagPutWithAlpha), before ? 1 : 0);
     clear_state_flag(kFlagPutWithAlpha);
   }
+  mem_free(plain);
 }
 
 TEST_F(FigurePicture, AStrokedOutlineGivesThePictureItsBox) {
