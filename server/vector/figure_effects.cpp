@@ -58,8 +58,9 @@ bool same_shape(const path_point* a, const path_point* b, int32_t n, int32_t kin
 struct Key {
   int32_t count, blur_w, blur_h, distance, rotation, centre[2], pen_width, line_style;
   uint32_t style_flags;
+  int32_t kind;  // inside effects keep more than outside ones
   bool matches(const gbox_element_raster& e) const {
-    return e.count == count && e.blur_w == blur_w && e.blur_h == blur_h && e.distance == distance &&
+    return e.kind == kind && e.count == count && e.blur_w == blur_w && e.blur_h == blur_h && e.distance == distance &&
            e.rotation == rotation && e.pen_width == pen_width && e.line_style == line_style &&
            e.style_flags == style_flags && e.centre[0] == centre[0] && e.centre[1] == centre[1];
   }
@@ -70,7 +71,7 @@ gbox_element_raster* new_entry(const Key& k, const path_point* points) {
   if (!e) return nullptr;
   e->count = k.count, e->blur_w = k.blur_w, e->blur_h = k.blur_h, e->distance = k.distance;
   e->rotation = k.rotation, e->centre[0] = k.centre[0], e->centre[1] = k.centre[1];
-  e->pen_width = k.pen_width, e->line_style = k.line_style, e->style_flags = k.style_flags;
+  e->pen_width = k.pen_width, e->line_style = k.line_style, e->style_flags = k.style_flags, e->kind = k.kind;
   e->pixels[1] = mem_alloc(long(std::max(k.count, 1)) * long(sizeof(path_point)));
   if (!e->pixels[1]) {
     mem_free(e);
@@ -317,6 +318,7 @@ void draw_figure_effect(display_rec* d, const path_point* points, int32_t count,
     key.centre[1] = clamp32(int64_t(s->rotate_centre[1]) - points[0].y);
   if (present(s->flags, kStyleOutline, s->pen, s->pen_tr)) key.pen_width = s->pen_width, key.line_style = s->line_style;
   key.style_flags = s->flags;
+  key.kind = slot.kind;
   // The inner drawing: no visible-rectangle clipping, no nested effects, margins of the blur.
   w.mode_flags &= ~kTfVisible, w.transform_flags &= ~kTfVisible;
   for (effect_slot& e : w.effects) {

@@ -24,6 +24,7 @@ struct gbox_element_raster {
   uint32_t style_flags;
   int32_t offset[2];       // the effect's offset vector
   int32_t blur_origin[2];  // half the blur sizes
+  int32_t kind;            // of the effect it was made for
 };
 void free_element_raster(gbox_element_raster* raster);
 

@@ -144,6 +144,8 @@ TEST_F(FigureEffects, AFigureThatOnlyMovesKeepsItsBlurredRaster) {
        }, true},
       {"another line style", [](figure_style* s, std::vector<path_point>*) { s->line_style = 0x300; }, true},
       {"another point count", [](figure_style*, std::vector<path_point>* p) { p->push_back(p->front()); }, true},
+      {"another kind of effect", [](figure_style* s, std::vector<path_point>*) { s->effects[0].kind = kEffectInnerShadow; },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
