@@ -12,6 +12,7 @@
 #include "server/render/draw_state.h"
 #include "server/text/font_cache.h"
 #include "server/vector/raster_internal.h"
+#include "server/vector/figure_text.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
 #include "server/vector/surface.h"
@@ -22,7 +23,6 @@ using namespace raster;
 
 namespace {
 
-inline constexpr int kFlagNoCoverageText = 268;
 // Pixels further out than this cannot be rotated into any surface.
 inline constexpr int32_t kRotateLimit = 1 << 22;
 

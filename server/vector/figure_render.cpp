@@ -13,6 +13,9 @@
 #include "server/render/server_palette.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/arc_path.h"
+#include "server/vector/figure_effects.h"
+#include "server/vector/figure_picture.h"
+#include "server/vector/figure_text.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/render_caches.h"
 #include "server/vector/gbox/scales.h"
@@ -23,7 +26,6 @@
 #include "server/vector/polygon.h"
 #include "server/vector/polyline.h"
 #include "server/vector/shape_cache.h"
-#include "server/vector/standin_figure_parts.h"
 #include "server/vector/stroke/end_stamps.h"
 #include "server/vector/stroke/stroke_outline.h"
 #include "server/vector/surface.h"
@@ -511,6 +513,9 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     d->changed_box = nullptr;
   // 6. Effect slot 1 before anything else.
   if (s->flags & kStyleShadow) draw_figure_effect(d, p.data(), int32_t(p.size()), kind, s, 1);
+  // 7. The points as they came, for effect slot 2.
+  std::vector<path_point> face_points;
+  if ((s->flags & kStyleFace) && !handle_mode && (!measure || s->effects[1].kind == kEffectGlow)) face_points = p;
   // 8. Pixel-centre offsets and snapping.
   const bool exact = exact_mode(tf);
   const int32_t pen_px = s->pen_width >> 8;
@@ -698,7 +703,8 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     e.raster_w = clamp_coord(int64_t(bounds.w) + 2 * int64_t(e.margin_x) + 2);
     e.raster_h = clamp_coord(int64_t(bounds.h) + 2 * int64_t(e.margin_y) + 2);
     if (d->clip_on) {
-      const QeRect r{e.raster_x, e.raster_y, e.raster_w, e.raster_h};
+      const QeRect r{clamp_coord(int64_t(e.raster_x) + (effect_offset[0] >> 8)),
+                     clamp_coord(int64_t(e.raster_y) + (effect_offset[1] >> 8)), e.raster_w, e.raster_h};
       const QeRect c{d->clip_x0, d->clip_y0, d->clip_x1 - d->clip_x0 + 1, d->clip_y1 - d->clip_y0 + 1};
       QeRect hit{};
       if (!intersect(r, c, &hit)) return 0;
@@ -758,6 +764,14 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     fill_polygon(d, p.data(), n, colour_of(s->fill), (s->draw_flags & kDrawFillFlag) | kFillSubPixel, clip_list, clip_n);
     drawn = 1;
   }
+  // b. A glow of effect slot 2 lies over the fill, under the outline and the text.
+  if (!face_points.empty() && s->effects[1].kind == kEffectGlow) {
+    const uint32_t flags = s->flags;
+    s->flags &= ~(kStyleOutline | kStyleTextInside | kStylePicture | kStyleMask);
+    draw_figure_effect(to_screen ? nullptr : d, face_points.data(), int32_t(face_points.size()), kind, s, 2);
+    s->flags = flags;
+    face_points.clear();
+  }
   // c. Stroked outline.
   if (b.outline && draw_pen) {
     take_part(d, s->pen_tr[0], s->pen_mode, s->pen);
@@ -803,8 +817,13 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
           (void)draw_end_stamp(geo(p[size_t(n - 1)]), geo(p[size_t(n - 2)]), colour, d, s->line_style & 0xff000);
       }
     }
-    if (draw_text) draw_figure_text(d, p.data(), n, kind, s), drawn = 1;
-    else if (draw_picture && !measure) draw_figure_picture(d, p.data(), n, kind, s), drawn = 1;
+    if (draw_text) {
+      draw_figure_text(d, p.data(), n, s);
+      drawn = 1;
+    } else if (draw_picture && (b.outline ? outline_count : n) >= 3) {
+      draw_figure_picture(d, b.outline ? b.outline : p.data(), s);
+      drawn = 1;
+    }
     if (handle_mode) {
       for (const path_point& q : p) collect(d, (q.x >> 8) - 3, (q.y >> 8) - 3, (q.x >> 8) + 3, (q.y >> 8) + 3);
       if (!measure) {
@@ -832,7 +851,12 @@ int draw_vector_object(display_rec* d, path_point* points, int32_t count, int32_
     mem_free(frame.points);
   }
   if (made_mask) append_mask(d, made_mask);
-  if ((s->flags & kStyleFace) && drawn && !measure) draw_figure_effect(d, p.data(), n, kind, s, 2);
+  if (!face_points.empty() && drawn) {
+    d->clip_on = surface_state.clip_on;
+    d->clip_x0 = surface_state.clip[0], d->clip_y0 = surface_state.clip[1];
+    d->clip_x1 = surface_state.clip[2], d->clip_y1 = surface_state.clip[3];
+    draw_figure_effect(to_screen ? nullptr : d, face_points.data(), int32_t(face_points.size()), kind, s, 2);
+  }
   if (d->changed_box == &local && local.x1 >= local.x0 && (s->draw_flags & kDrawElementBox) && s->element_boxes &&
       s->element_index >= 0) {
     gbox_element_box& e = s->element_boxes[s->element_index];

@@ -95,6 +95,7 @@ struct figure_style {
   // box's background colour; null for other figures.
   const uint8_t* image;
   int32_t image_background;
+  int64_t image_size;  // bytes of the picture's block; 0: the heap block it lies in
   int32_t handle_colour, handle_transparency;
   uint32_t draw_flags;
   motion_path* motion;

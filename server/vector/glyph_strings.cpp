@@ -16,6 +16,7 @@
 #include "server/text/scripts.h"
 #include "server/text/text_output.h"
 #include "server/vector/coverage_pixels.h"
+#include "server/vector/figure_text.h"
 #include "server/vector/span.h"
 #include "server/vector/standin_raster.h"
 #include "server/win32/windows_fonts.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kCoverageCapacity = 10000;
 constexpr int kCoverageFlushAt = 9001;
 constexpr int kFlagMeasureOnly = 258;
-constexpr int kFlagFigureText = 67;  // texts inside figures draw no boxes
 constexpr int kFlagOverrideColour = 21;
 constexpr int kFlagKeepTextColour = 159;
 constexpr int kFlagXorText = 64;

@@ -29,6 +29,7 @@
 
 // The client library's image API after the server's headers.
 #include "library/core/heap.h"
+#include "library/core/modules.h"
 #include "library/images/bitmap.h"
 
 namespace qe {
@@ -767,10 +768,15 @@ void Walker::image(int32_t i) {
   const std::vector<path_point> outline = points_;
   vs_->flags = (had & ~(kStyleOutline | kStyleFill | kStyleWideLine | kStyleLineStyle)) | kStyleImage;
   vs_->image = picture.bmp;
+  // A picture of shared memory is as large as its module; others lie in a heap block.
+  vs_->image_size = picture.shared && picture.shared->file_name
+                        ? int64_t(display_module_size(picture.shared->file_name))
+                        : 0;
   vs_->image_background = p_.object ? box_background(p_.object) : 0;
   box_points(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
   emit(kFigurePoints);
   vs_->image = nullptr;
+  vs_->image_size = 0;
   vs_->flags = had;
   // The element's box is the outline's when one was drawn.
   if (outlined) points_ = outline, note_box(kFigurePoints);

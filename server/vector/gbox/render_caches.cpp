@@ -14,9 +14,10 @@ int32_t pass_sprite_count = 0;
 
 void free_element_raster(gbox_element_raster* raster) {
   if (!raster) return;
-  if (raster->surface) {
-    surface_free_bits(raster->surface);
-    mem_free(raster->surface);
+  if (display_rec* d = raster->surface) {
+    if (d->flags & kOwnsPixels) mem_free(d->pixels);
+    surface_free_bits(d);
+    mem_free(d);
   }
   mem_free(raster->pixels[0]);
   mem_free(raster->pixels[1]);

@@ -8,11 +8,23 @@
 
 namespace qe {
 
-// The pixels of one drawn element, and where they sit on the box's raster.
+// The blurred effect raster of one element and slot, and what it was made from: a
+// figure that only moved keeps it. Positions and sizes in pixels, the distance in
+// 1/256 pixel.
 struct gbox_element_raster {
-  display_rec* surface;  // owned, with its row tables
-  void* pixels[2];
-  int32_t x, y;
+  display_rec* surface;  // owned with its pixels and row tables: the coverage raster
+  void* pixels[2];       // owned: the figure's coverage shifted by the blur origin, the points' copy
+  int32_t x, y;          // composite rectangle
+  int32_t w, h;
+  int32_t count;         // points in pixels[1]
+  int32_t blur_w, blur_h;
+  int32_t distance, rotation;
+  int32_t centre[2];     // rotation centre minus point 0
+  int32_t pen_width, line_style;
+  uint32_t style_flags;
+  int32_t offset[2];       // the effect's offset vector
+  int32_t blur_origin[2];  // half the blur sizes
+  int32_t kind;            // of the effect it was made for
 };
 void free_element_raster(gbox_element_raster* raster);
 

@@ -8,10 +8,11 @@
 #include "library/vectors/vector.h"
 #include "server/objects/lookup.h"
 #include "server/render/visible_pieces.h"
+#include "server/vector/figure_text.h"
 #include "server/vector/gbox/render_caches.h"
 #include "server/vector/shape_cache.h"
-#include "server/vector/standin_figure_parts.h"
 #include "server/vector/stroke/end_stamps.h"
+#include "tests/server/text/current_font.h"
 #include "tests/server/vector/surface_fixture.h"
 
 namespace qe::test {
@@ -44,7 +45,6 @@ class FigureRender : public RasterTest {
     RasterTest::SetUp();
     clear_state_flag(kFlagAntiAliasing);
     current_cache_pair = cache_pair{};
-    figure_part_calls().clear();
   }
   void TearDown() override {
     clear_state_flag(kFlagMeasureOnly);
@@ -184,17 +184,18 @@ TEST_F(FigureRender, TwoPointWideLinesAreQuadsUnlessTheirEndsNeedAStroke) {
 }
 
 TEST_F(FigureRender, InvisibleFiguresAreSkippedOnlyWhenAsked) {
-  // Only a figure that is not skipped gets as far as its shadow.
+  // Only a figure that is not skipped gets as far as its shadow (a moved copy: a second call).
   TestSurface t(32, 16, 16);
   for (uint32_t draw_flags : {0u, uint32_t(kDrawSkipInvisible)}) {
-    figure_part_calls().clear();
     figure_style s = plain_style(12, 9);
     s.flags |= kStyleShadow;
+    s.effects[0].kind = 1;
     s.fill_tr[0] = s.pen_tr[0] = 255;
     s.draw_flags = draw_flags;
     path_point p[4] = {pt(2 * U, 2 * U), pt(10 * U, 2 * U), pt(10 * U, 10 * U), pt(2 * U, 10 * U)};
+    const int calls = vector_object_calls;
     EXPECT_EQ(draw_vector_object(&t.d, p, 4, kKindPath, &s), 0);
-    EXPECT_EQ(figure_part_calls().size(), draw_flags ? 0u : 1u) << draw_flags;
+    EXPECT_EQ(vector_object_calls - calls, draw_flags ? 1 : 2) << draw_flags;
     EXPECT_EQ(lit(t), Pixels{});
   }
   // A reference word keeps a transparent part present.
@@ -238,6 +239,7 @@ TEST_F(FigureRender, AlphaOfAPart) {
 // Three visible pieces: one fill over all three, the thin outline and the text once per
 // piece, each clipped to it.
 TEST_F(FigureRender, ThreeVisibleRectanglesAndWhatACallPutsBack) {
+  CurrentFont font(small_font());
   TestSurface t(32, 64, 32);
   t.d.clip_x0 = 0, t.d.clip_y0 = 0, t.d.clip_x1 = 63, t.d.clip_y1 = 31;
   t.d.draw_mode = kModeCopy, t.d.alpha = 77, t.d.line_width = 1;
@@ -252,7 +254,11 @@ TEST_F(FigureRender, ThreeVisibleRectanglesAndWhatACallPutsBack) {
   display_rec other{};
   vector_target = &other;
   figure_style s = plain_style(12, 9);
-  s.flags |= kStyleTextInside, s.text.index = 9;
+  // Ten glyphs from x = 2 run across all three pieces.
+  const uint32_t ink = rgb(0, 0, 250);
+  s.flags |= kStyleTextInside, s.text.index = int32_t(ink);
+  s.text_chars = u"AAAAAAAAAA";
+  s.text_align = kAnchorBottomLeft;
   s.mode_flags = kTfVisible;
   s.mirror[0] = -1, s.mirror[3] = 1;
   path_point p[5] = {pt(2 * U, 4 * U), pt(60 * U, 4 * U), pt(60 * U, 20 * U), pt(2 * U, 20 * U), pt(2 * U, 4 * U)};
@@ -268,11 +274,12 @@ TEST_F(FigureRender, ThreeVisibleRectanglesAndWhatACallPutsBack) {
   EXPECT_EQ(drawn.count({45, 12}), 1u);
   // The outline's top edge in each piece.
   EXPECT_EQ(t.px32(5, 4), t.px32(25, 4));
-  ASSERT_EQ(figure_part_calls().size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(figure_part_calls()[size_t(i)].part, 't');
-    EXPECT_EQ(figure_part_calls()[size_t(i)].clip[0], pieces[i].x);
-    EXPECT_EQ(figure_part_calls()[size_t(i)].clip[2], pieces[i].x + 9);
+  // The text in each piece.
+  for (const QeRect& piece : pieces) {
+    int inked = 0;
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = piece.x; x < piece.x + piece.w; ++x) inked += t.px32(x, y) == bgra(0, 0, 250, 255);
+    EXPECT_GT(inked, 0) << piece.x;
   }
   EXPECT_EQ(t.d.clip_x0, 0);
   EXPECT_EQ(t.d.clip_x1, 63);

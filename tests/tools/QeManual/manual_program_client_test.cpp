@@ -392,10 +392,11 @@ class ManualPicture : public ManualProgram {
   int resource_ = -1;
 };
 
-// The page view of a book draws none of its elements on the display in
-// memory yet (text or picture): a text element given by a payload handle
-// draws nothing in a graphic box there, from any client, while a filled
-// rectangle does. Enabled once the box draws them.
+// The page's picture reaches the box's figure renderer and is drawn, but at
+// the page's own coordinates: the book lays its page out upwards from 0 (the
+// picture at y -76) and relies on the view it sets with qe_set_g_view, which
+// the box does not apply to its elements yet, so the picture lands above the
+// box's raster. Enabled once the box draws its elements through that view.
 TEST_F(ManualPicture, DISABLED_PageShowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(open_chapter(solid_bmp(30, 24, kRed)));
   std::array<int, 4> box{};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "server/core/standin_recording.h"
@@ -127,6 +129,33 @@ TEST_F(VectorImages, IconRenderSizes) {
     ASSERT_NE(ico, nullptr);
     EXPECT_EQ(surfaces_, (std::set<std::pair<int32_t, int32_t>>{{c.render, c.render}}));
     EXPECT_EQ(size, 62 + c.width * c.width * 4);
+    mem_free(ico);
+  }
+}
+
+// A text after a rectangle is laid out in that rectangle, which is not drawn on its
+// own: with characters the text's figure is drawn in the box; without any nothing is.
+TEST_F(VectorImages, ATextLastTakesTheRectangleBeforeItAsItsBox) {
+  const vector_element rect{QE_GRECT, 0, 0, 0, 4, 4}, empty{QE_GTEXT, 0, 0, 0, 0, 0};
+  auto* chars = static_cast<char*>(qe_alloc(2));
+  chars[0] = 'A', chars[1] = 0;
+  const vector_element text{QE_GTEXT, 0, 0, 0, qe_vector_handle_add(chars), 0};
+  struct Case {
+    const char* name;
+    vector_element last;
+    std::set<std::pair<int32_t, int32_t>> surfaces;
+  } cases[] = {
+      {"a text with characters is drawn at the doubled size", text, {{32, 32}}},
+      {"an empty text leaves its box undrawn", empty, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surfaces_.clear();
+    const std::vector<uint8_t> vo = vector_fixture(16, 8, {rect, c.last});
+    ASSERT_FALSE(vo.empty());
+    long size = 0;
+    uint8_t* ico = render_vector_to_bitmap(vo.data(), long(vo.size()), 16, 16, &size, true);
+    EXPECT_EQ(surfaces_, c.surfaces);
     mem_free(ico);
   }
 }
