@@ -20,6 +20,7 @@
 #include "library/core/programs.h"
 #include "library/files/dirs.h"
 #include "library/files/files.h"
+#include "library/files/files_internal.h"
 #include "library/text/text.h"
 #include "library/transport/transport.h"
 #include "link/frames/command_layouts.h"
@@ -255,7 +256,7 @@ int remote_setfstat() {
   if (!ok) return refuse(), 0;
   const bool close_after = id < -1;
   if (close_after) id = -id;
-  int r = qe_setfstatW(id, path.empty() ? nullptr : path.c_str(), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+  int r = qe_setfstatW(id, path.c_str(), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
   const int error = errno;
   if (close_after) qe_close(id);
   finish(r, error);
@@ -420,6 +421,13 @@ int links_remote_file_op(int32_t command) {
 }
 
 LinksExecutor links_file_executor(int32_t command) {
+  // A file number the object server got wrong is its error: no dialog here
+  // waits for the station's user.
+  static const bool quiet = [] {
+    set_file_id_error_hook([](const char* function, const char* message) { links_log("%s: %s", function, message); });
+    return true;
+  }();
+  (void)quiet;
   switch (command) {
     case 170: return remote_read_file;
     case 185: return remote_write_file;

@@ -394,6 +394,7 @@ int links_rs_save() {
   const int32_t saved = l.result;
   links_remember_resource(current, widen(server_name).c_str(), widen(cache).c_str());
   if (saved < 0) return 0;
+  const LinksHeldRecords held;
   for (const char* ext : {".rsc", ".txt", ".hin", ".def"})
     if (links_upload_file(cache, name, ext) < 0) break;
   l.result = saved;
