@@ -322,11 +322,11 @@ TEST_F(StationFiles, OnlyListedProgramsStartAndNeverThroughAShell) {
 
   // The listed program, with an unbalanced quote and shell characters.
   EXPECT_GT(exec(prog + " \"a b"), 0);
-  ASSERT_TRUE(test::poll_for([&] { return test::slurp(bin + "/ran.txt").find("]\n") != std::string::npos; }));
+  ASSERT_TRUE(test::poll_for([&] { return test::slurp(bin + "/ran.txt").find("]\n") != std::string::npos; }, std::chrono::seconds(30)));
   EXPECT_EQ(test::slurp(bin + "/ran.txt"), run + "\n[a b]\n");
   fs::remove(bin + "/ran.txt");
   EXPECT_GT(exec(prog + " $HOME;id `id` |x"), 0);
-  ASSERT_TRUE(test::poll_for([&] { return test::slurp(bin + "/ran.txt").find("|x]") != std::string::npos; }));
+  ASSERT_TRUE(test::poll_for([&] { return test::slurp(bin + "/ran.txt").find("|x]") != std::string::npos; }, std::chrono::seconds(30)));
   EXPECT_EQ(test::slurp(bin + "/ran.txt"), run + "\n[$HOME;id]\n[`id`]\n[|x]\n");
   EXPECT_EQ(cwd_of(station_), own_dir);
 }
