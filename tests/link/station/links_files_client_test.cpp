@@ -331,9 +331,15 @@ TEST_F(StationFiles, OnlyListedProgramsStartAndNeverThroughAShell) {
   EXPECT_EQ(cwd_of(station_), own_dir);
 }
 
-// The fixture's resource in a directory of the object server's machine.
-struct ObjectServerFiles {
+// The fixture's resource in a directory of the object server's machine, its
+// dialogue text long enough to travel back in several pieces.
+test::RscFixture long_dialogue() {
   test::RscFixture f = test::make_rsc_fixture();
+  for (int i = 0; i < 7000; ++i) f.hin.insert(f.hin.end() - 4, {uint8_t('a' + i % 26), 0});
+  return f;
+}
+struct ObjectServerFiles {
+  test::RscFixture f = long_dialogue();
   std::string dir;
   std::map<std::string, Bytes> parts() const {
     return {{".rsc", f.rsc}, {".txt", f.txt}, {".hin", f.hin}, {".def", f.def}};
@@ -351,8 +357,8 @@ Bytes load_record(const std::string& name, const std::string& base, const test::
 TEST_F(StationFiles, ResourcesLoadFromTheCacheAndSaveBack) {
   const ObjectServerFiles os;
   const std::string base = "/apps/forms/form";
-  // First load: everything travels.
-  give(s_, records({load_record(base, base, os.f)}));
+  // First load, of the dialogue kind that reads the .hin: everything travels.
+  give(s_, records({load_record(base, base, os.f, 0, 2)}));
   EXPECT_EQ(chunks(s_), Bytes{0x70});
   for (const Bytes* part : {&os.f.rsc, &os.f.txt, &os.f.def, &os.f.hin}) send_chunks(*part);
   const Item loaded = next_item(s_);
@@ -364,7 +370,7 @@ TEST_F(StationFiles, ResourcesLoadFromTheCacheAndSaveBack) {
 
   // Again, by the name with and without ".rsc": the cache is current.
   for (const std::string& name : {base, base + ".rsc"}) {
-    give(s_, records({load_record(name, base, os.f, 1)}));
+    give(s_, records({load_record(name, base, os.f, 1, 2)}));
     EXPECT_EQ(chunks(s_), Bytes{1});
     const Item again = next_item(s_);
     EXPECT_EQ(again.command, 43);
@@ -375,6 +381,7 @@ TEST_F(StationFiles, ResourcesLoadFromTheCacheAndSaveBack) {
   // pieces of at most 10,000 bytes.
   give(s_, records({record(168, {text8("/apps/saved/form.rsc")}), record(4)}));
   std::map<std::string, Bytes> back;
+  int pieces = 0;  // full ones
   std::string current;
   int32_t file = 100;
   for (Item i = next_item(s_); i.command != -1; i = next_item(s_)) {
@@ -389,6 +396,7 @@ TEST_F(StationFiles, ResourcesLoadFromTheCacheAndSaveBack) {
       EXPECT_EQ(i.word(0), file);
       const int32_t n = i.word(1);
       EXPECT_LE(n, 10000);
+      pieces += n == 10000;
       EXPECT_EQ(i.values.size(), 8u + size_t(n));
       append(back[current], Bytes(i.values.begin() + 8, i.values.end()));
       give(s_, records({record(242, {i32(n)})}));
@@ -409,6 +417,26 @@ TEST_F(StationFiles, ResourcesLoadFromTheCacheAndSaveBack) {
   }
   EXPECT_TRUE(back.count("/apps/saved/form.rsc"));
   EXPECT_TRUE(back.count("/apps/saved/form.txt"));
+  ASSERT_TRUE(back.count("/apps/saved/form.hin"));
+  EXPECT_GT(back["/apps/saved/form.hin"].size(), 14000u);
+  EXPECT_GE(pieces, 1);
+
+  // Sharing looks for a resource the station's server holds by that name and
+  // loads nothing.
+  struct Share {
+    std::string name;
+    bool found;
+  } shares[] = {{base, true}, {"/apps/forms/other", false}};
+  for (const Share& c : shares) {
+    SCOPED_TRACE(c.name);
+    give(s_, records({record(43, {text8(c.name), text8(""), text8(""), text8(""), text8(""), i32(0), i32(2), i32(0),
+                                  i32(0), i32(0), i32(0), i32(0), i32(0)})}));
+    EXPECT_EQ(chunks(s_), Bytes{1});
+    const Item shared = next_item(s_);
+    EXPECT_EQ(shared.command, 43);
+    EXPECT_EQ(shared.word(0) >= 0, c.found) << test::slurp(log_);
+  }
+  EXPECT_FALSE(fs::exists(cache + "/other.rsc"));
 }
 
 // Without separate names: the language comes as a field.
