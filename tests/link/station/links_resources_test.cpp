@@ -2,11 +2,14 @@
 // server land, which parts a load asks for against hand-made cache states,
 // the load request's fields, and the resource name table.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/connection/connect.h"
@@ -269,6 +272,78 @@ TEST(StationNameTable, RecordsLiveAsLongAsTheirUses) {
   links_forget_resource(99);
   links_free_rs_names();
   EXPECT_EQ(links_rs_name(5), nullptr);
+}
+
+// One frame as either end writes it: digits, two bytes, the body.
+Bytes frame_of(const Bytes& body) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
+  Bytes f(head, head + 6);
+  f.insert(f.end(), {0, 0});
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+// The copy-back against an object server on a socket pair that records each
+// request and answers it.
+TEST(StationUpload, PartsGoBackInPiecesAndAMissingOneIsSkipped) {
+  test::TempDir dir;
+  Bytes rsc(25000);
+  for (size_t i = 0; i < rsc.size(); ++i) rsc[i] = uint8_t(i * 13);
+  ASSERT_TRUE(test::write_file(dir.file("form.rsc"), rsc));
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  links_setup(sv[0], sv[0], nullptr);
+  std::vector<std::pair<int32_t, Bytes>> seen;  // command, fields
+  std::thread object_server([&] {
+    for (;;) {
+      char head[8];
+      if (::recv(sv[1], head, 8, MSG_WAITALL) != 8) return;
+      Bytes body(size_t(std::stol(std::string(head, 6)) - 2));
+      if (::recv(sv[1], body.data(), body.size(), MSG_WAITALL) != ssize_t(body.size()) || body.size() < 8) return;
+      const int32_t command = int32_t(body[4] | body[5] << 8 | body[6] << 16 | uint32_t(body[7]) << 24);
+      if (command == 219) continue;  // a keep-alive of a slow run
+      seen.emplace_back(command, Bytes(body.begin() + 8, body.end()));
+      const int32_t reply = command == 241 ? 21 : command == 242 ? int32_t(seen.back().second.size() - 8) : 0;
+      Bytes answer = le32(0);
+      for (const Bytes& w : {le32(uint32_t(command)), le32(uint32_t(reply))}) answer.insert(answer.end(), w.begin(), w.end());
+      const Bytes f = frame_of(answer);
+      ::send(sv[1], f.data(), f.size(), MSG_NOSIGNAL);
+      if (command == 243) return;
+    }
+  });
+  const std::string base = dir.path() + "/form";
+  EXPECT_EQ(links_upload_file(base, "/os/form", ".txt"), 0);
+  EXPECT_EQ(links_upload_file(base, "/os/form", ".rsc"), 1);
+  object_server.join();
+  links_setup(-1, -1, nullptr);
+  ::close(sv[0]);
+  ::close(sv[1]);
+
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].first, 241);
+  Bytes create;
+  for (char c : std::string("/os/form.rsc")) create.insert(create.end(), {uint8_t(c), 0});
+  create.insert(create.end(), {0, 0});
+  for (const Bytes& w : {le32(1536), le32(1)}) create.insert(create.end(), w.begin(), w.end());
+  EXPECT_EQ(seen[0].second, create);
+  Bytes back;
+  const size_t pieces[] = {10000, 10000, 5000};
+  for (size_t k = 0; k < 3; ++k) {
+    const auto& [command, fields] = seen[1 + k];
+    EXPECT_EQ(command, 242);
+    ASSERT_EQ(fields.size(), 8 + pieces[k]);
+    EXPECT_EQ(Bytes(fields.begin(), fields.begin() + 8), [&] {
+      Bytes h = le32(21);
+      const Bytes n = le32(uint32_t(pieces[k]));
+      h.insert(h.end(), n.begin(), n.end());
+      return h;
+    }());
+    back.insert(back.end(), fields.begin() + 8, fields.end());
+  }
+  EXPECT_EQ(back, rsc);
+  EXPECT_EQ(seen[4].first, 243);
+  EXPECT_EQ(seen[4].second, le32(21));
 }
 
 }  // namespace
