@@ -89,6 +89,7 @@ enum class LayoutCodec : uint8_t {
   kGetBitmap,     // 27: the bitmap as chunk frames
   kParaObj,       // 181: parameter words and texts as chunk frames
   kObjCopy,       // 117: name numbers from the local copy
+  kRsLoad,        // 43: the local load's names and sizes, then the parts the station wants
 };
 
 struct CommandLayout {

@@ -197,6 +197,7 @@ static bool put_codec_fields(int32_t command, LayoutCodec codec) {
       }
       return true;
     case LayoutCodec::kBulk: return put_bulk_fields(command);
+    case LayoutCodec::kRsLoad: return put_rs_load();
     case LayoutCodec::kBitmap: {
       if (forwarded_word(3) == 0) return true;
       ForwardState& f = linkc_forward_state();

@@ -8,6 +8,14 @@
 
 namespace qe::link {
 
+// What the local load of a resource (43) found, for the station: the files
+// of its parts as the loader opened them, their sizes and the edition.
+struct RsLoadParts {
+  std::string rsc, txt, hin, def;  // paths; empty for a part not found
+  int32_t rsc_size = 0, txt_size = 0, hin_size = 0, def_size = 0;
+  int32_t edition = 0;
+};
+
 struct ForwardState {
   int32_t queued = 0;      // records since the last frame sent for an answer
   int32_t task = -1;       // whose request is being forwarded
@@ -20,6 +28,7 @@ struct ForwardState {
   bool no_ack = false;     // the station does not acknowledge bitmaps
   bool forward_bitmaps = true;
   bool own_memory = false; // the slots' addresses are QeLinkC's own (replies)
+  RsLoadParts rs_parts;    // of the resource being loaded
 };
 
 ForwardState& linkc_forward_state();

@@ -1,6 +1,9 @@
 #include "link/objectserver/linkc_local.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "library/qe_types.h"
 #include "link/objectserver/linkc_client_memory.h"
 #include "link/objectserver/linkc_connect.h"
+#include "link/objectserver/linkc_forward.h"
 #include "link/objectserver/linkc_program.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
@@ -17,6 +21,7 @@
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
 #include "server/objects/resources.h"
+#include "server/objects/rsc_parts.h"
 #include "server/objects/trees.h"
 
 namespace qe::link {
@@ -111,14 +116,52 @@ void rs_rename_row(LocalRequest& r) {
   answered_here(r);
 }
 
+int32_t part_size(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 ? int32_t(std::min<off_t>(st.st_size, INT32_MAX)) : 0;
+}
+
+// The files the local load read, and those of the parts it did not read
+// where a load would find them: the station's cache takes all four.
+void note_parts(const LocalRequest& r, const RscPartsRecord& record, int32_t local) {
+  RsLoadParts& p = linkc_forward_state().rs_parts;
+  std::string name;
+  long room = 0;
+  if (const char* at = client_at(r.task, r.arg[0], &room)) name.assign(at, strnlen(at, size_t(room)));
+  std::string path[4];
+  for (int k = 0; k < 4; ++k) path[k] = record.path[k];
+  static const char* const kExts[] = {".rsc", ".txt", ".hin"};
+  for (int k = kPartTxt; k <= kPartHin; ++k)
+    if (path[k].empty() && !name.empty()) path[k] = find_rsc_part(name.c_str(), r.arg[2], kExts[k]);
+  if (path[kPartDef].empty() && path[kPartRsc].size() > 4) {
+    const std::string def = path[kPartRsc].substr(0, path[kPartRsc].size() - 4) + ".def";
+    if (part_size(def) > 0) path[kPartDef] = def;
+  }
+  p.rsc = path[kPartRsc];
+  p.txt = path[kPartTxt];
+  p.hin = path[kPartHin];
+  p.def = path[kPartDef];
+  p.rsc_size = part_size(p.rsc);
+  p.txt_size = part_size(p.txt);
+  p.hin_size = part_size(p.hin);
+  p.def_size = part_size(p.def);
+  const rsc_rec* rec = rsc_slot(local);
+  p.edition = rec ? rec->edition : 0;
+}
+
 // 43 and 169: the local resource first; the station's number comes with the answer.
 void load_row(LocalRequest& r) {
+  linkc_forward_state().rs_parts = RsLoadParts{};
+  RscPartsRecord record;
+  if (r.command == 43) record_rsc_parts(&record);
   const int32_t local = linkc_run_handler(r);
+  record_rsc_parts(nullptr);
   if (local == -1 || error_word != -1) {
     r.result = -1;
     r.forward = false;
     return;
   }
+  if (r.command == 43) note_parts(r, record, local);
   r.result = local;
   rs_map_record* m = r.command == 43 ? rs_map_find(local) : nullptr;
   if (!m && (m = rs_map_find(-1))) {

@@ -30,5 +30,7 @@ bool run_bulk_step(int32_t command);
 bool put_install_icon();
 bool put_para_obj();
 bool put_reply(int32_t command, const CommandLayout& row);
+// 43: the local load's fields, then the parts the station asks for.
+bool put_rs_load();
 
 }  // namespace qe::link

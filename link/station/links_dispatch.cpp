@@ -21,11 +21,12 @@
 #include "link/frames/answered_commands.h"
 #include "link/frames/link_log.h"
 #include "link/station/links_bulk.h"
+#include "link/station/links_files.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_proxy.h"
 #include "link/station/links_pump.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_resources.h"
+#include "link/station/links_resources.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {
@@ -108,6 +109,8 @@ void after_answer(int32_t command) {
       links_send_bulk(m, std::min(long(l.result), long(display_module_size(name.c_str()))), 0);
       qe_shared_memory_close(name.c_str());
     }
+  } else if (command == 229) {
+    links_send_file_list();
   } else if (command == 101) {
     // The server leaves a long text in the proxy's own "qe_ltext<task>".
     const std::string name = "qe_ltext" + std::to_string(qe_get_task_table_id());

@@ -17,6 +17,8 @@
 #include "library/transport/transport.h"
 #include "link/frames/frame_format.h"
 #include "link/station/links_dispatch.h"
+#include "link/station/links_files.h"
+#include "link/station/links_resources.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_proxy.h"
 #include "link/station/links_pump.h"
@@ -481,7 +483,13 @@ LinksExecutor links_executor(int32_t command) {
     case 222: return send_task_event;
     case 224: return read_message;
     case 225: return write_message;
-    default: return standin_links_executor(command);
+    case 41: return links_rs_free;
+    case 43: return links_rs_load;
+    case 168: return links_rs_save;
+    case 169: return links_rs_creat;
+    default:
+      if (LinksExecutor run = links_file_executor(command)) return run;
+      return standin_links_executor(command);
   }
 }
 

@@ -21,7 +21,7 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_resources.h"
+#include "link/station/links_resources.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {

@@ -284,4 +284,21 @@ int32_t links_client_request(int32_t command, const void* fields, long length) {
   return int32_t(links_get_u32());
 }
 
+LinksHeldRecords::LinksHeldRecords() {
+  LinksLink& l = links();
+  if (l.in.data && l.in.pos > 0 && l.in.pos < l.in.length) {
+    frame_.assign(l.in.data, l.in.data + l.in.length);
+    pos_ = l.in.pos;
+  }
+  l.in.pos = l.in.length;
+}
+
+LinksHeldRecords::~LinksHeldRecords() {
+  LinksLink& l = links();
+  if (frame_.empty()) return;
+  if (l.receive.size() < frame_.size()) l.receive.resize(frame_.size());
+  std::copy(frame_.begin(), frame_.end(), l.receive.begin());
+  l.in = FrameCursor{l.receive.data(), long(frame_.size()), pos_, l.in.swap};
+}
+
 }  // namespace qe::link

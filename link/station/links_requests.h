@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qe::link {
 
@@ -13,6 +14,21 @@ int links_serve_request(int mode);
 // comes meanwhile until its reply (or a kill); the reply's first int32, -1
 // when none came.
 int32_t links_client_request(int32_t command, const void* fields, long length);
+// Holds the unread records of the frame being run while the station's own
+// requests take the link (their replies fill the receive buffer), and puts
+// them back when it goes.
+class LinksHeldRecords {
+ public:
+  LinksHeldRecords();
+  ~LinksHeldRecords();
+  LinksHeldRecords(const LinksHeldRecords&) = delete;
+  LinksHeldRecords& operator=(const LinksHeldRecords&) = delete;
+
+ private:
+  std::vector<uint8_t> frame_;  // the whole frame, its position kept
+  long pos_ = 0;
+};
+
 // The local task waiting for its reply, if any, gets -1 and is released.
 void links_answer_waiting();
 // 1 when a task's bit is set; round robin after the index found last.

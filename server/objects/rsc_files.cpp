@@ -1,5 +1,6 @@
 // Finding resource files on disk (path lists, language directories and their
 // fallbacks), resource data sent by the client, and whole text files.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "pools.h"
 #include "library/resources/languages.h"
 #include "resources.h"
+#include "rsc_parts.h"
 #include "rsc_text.h"
 #include "server/core/request_loop.h"
 #include "server/core/server.h"
@@ -43,6 +45,17 @@ const char* lang_dir_of(int32_t language) {
   const char* dir = qe_get_lang_dir(language);
   return dir ? dir : qe_get_lang_dir(1);
 }
+
+RscPartsRecord* g_parts = nullptr;
+
+int part_index(const char* ext) {
+  static const char* const kExts[] = {".rsc", ".txt", ".hin", ".def"};
+  for (int k = 0; k < 4; ++k)
+    if (std::strcmp(ext, kExts[k]) == 0) return k;
+  return -1;
+}
+
+std::vector<std::string> part_tries(const char* path_arg, int32_t mode, const char* ext);
 
 int g_sent_phase = 0;  // phases of sent data taken in the current request
 
@@ -137,6 +150,36 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
 
   free_rsc_memory_input();
   if (!path_arg) return -1;
+  for (const std::string& t : part_tries(path_arg, mode, ext)) {
+    int fd = qe_openA(t.c_str(), 0);
+    if (fd >= 0) {
+      rsc_input_set_file(fd, qe_get_size(fd));
+      if (g_parts) {
+        const int k = part_index(ext);
+        if (k >= 0) {
+          g_parts->path[k] = t;
+          g_parts->size[k] = qe_get_size(fd);
+        }
+      }
+      return fd;
+    }
+  }
+  return -1;
+}
+
+std::string find_rsc_part(const char* path, int32_t mode, const char* ext) {
+  if (!path) return {};
+  for (const std::string& t : part_tries(path, mode, ext ? ext : ""))
+    if (qe_accessA(t.c_str(), 0) == 0) return t;
+  return {};
+}
+
+void record_rsc_parts(RscPartsRecord* record) { g_parts = record; }
+
+namespace {
+
+// The files open_rsc_file tries for `ext`, in order, each once.
+std::vector<std::string> part_tries(const char* path_arg, int32_t mode, const char* ext) {
   std::string path(path_arg);
   size_t start = 0;
   std::string entry = chosen_entry(path, ext, &start);
@@ -160,18 +203,13 @@ int32_t open_rsc_file(const char* path_arg, int32_t mode, const char* ext, int32
   } else {
     tries.push_back(entry);
   }
-  for (size_t i = 0; i < tries.size(); ++i) {
-    bool seen = false;
-    for (size_t k = 0; k < i; ++k) seen = seen || tries[k] == tries[i];
-    if (seen) continue;
-    int fd = qe_openA(tries[i].c_str(), 0);
-    if (fd >= 0) {
-      rsc_input_set_file(fd, qe_get_size(fd));
-      return fd;
-    }
-  }
-  return -1;
+  std::vector<std::string> once;
+  for (const std::string& t : tries)
+    if (std::find(once.begin(), once.end(), t) == once.end()) once.push_back(t);
+  return once;
 }
+
+}  // namespace
 
 void* read_text_file(int32_t input, int32_t mode, int32_t* out_length) {
   if (out_length) *out_length = 0;

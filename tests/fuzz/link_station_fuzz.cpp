@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -54,10 +56,26 @@ void receive_bulk(int peer, const uint8_t* data, size_t size) {
   links_receive_bulk(t);
 }
 
+// The file service acts on the records' paths: relative ones land in a
+// scratch directory, and so does the user directory of the resource cache.
+char g_scratch[] = "/tmp/qe_link_station_fuzz_XXXXXX";
+
+void scratch_directory() {
+  static const bool made = [] {
+    if (::mkdtemp(g_scratch) && ::chdir(g_scratch) == 0) {
+      ::setenv("USER_PATH", g_scratch, 1);
+      std::atexit([] { std::filesystem::remove_all(g_scratch); });
+    }
+    return true;
+  }();
+  (void)made;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 60000) return 0;
+  scratch_directory();
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
   link_keep_running(true);

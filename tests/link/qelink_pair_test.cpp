@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,11 +16,14 @@
 
 #include "library/core/fifo.h"
 #include "library/events/events.h"
+#include "library/resources/resources.h"
 #include "library/transport/api_area.h"
 #include "library/transport/transport.h"
 #include "link/station/links_station.h"
 #include "tests/link/objectserver/qelinkc_support.h"
+#include "tests/server/objects/rsc_fixture.h"
 #include "tests/server/server_support.h"
+#include "tests/support/poll.h"
 
 namespace qe::link::test {
 namespace {
@@ -52,6 +56,19 @@ QE_CHILD(pair_client) {
   if (qe_init_appl(1, words.data()) < 1) return 2;
   std::string lines = "ready\n";
   qe::test::write_file(out, lines);
+  if (scenario == "rsload") {
+    // Loads argv[2], waits for argv[0] + ".go", then loads it again with and
+    // without ".rsc".
+    const std::string path = argv[2];
+    lines += std::to_string(qe_rs_loadA(path.c_str())) + "\n";
+    qe::test::write_file(out, lines);
+    if (!qe::test::poll_for([&] { return access((out + ".go").c_str(), F_OK) == 0; }, std::chrono::seconds(30))) return 3;
+    lines += std::to_string(qe_rs_loadA(path.c_str())) + " " + std::to_string(qe_rs_loadA((path + ".rsc").c_str())) +
+             "\n";
+    qe::test::write_file(out, lines);
+    qe_deinit_appl();
+    return 0;
+  }
   if (scenario == "messages") {
     const int32_t id = raw_request(223, {});
     const int32_t written = raw_request(225, {id, -8, 0, 5}, "hello");
@@ -74,6 +91,17 @@ QE_CHILD(pair_client) {
     qe::test::write_file(out, lines);
     if (e.object == 5) break;
   }
+  qe_deinit_appl();
+  return 0;
+}
+
+// A client of the station's own display: shares the resource named argv[2]
+// (it must be loaded there already) and writes the result into argv[0].
+QE_CHILD(station_share) {
+  ::setenv("QEDISPLAY", argv[1], 1);
+  std::vector<char*> words{const_cast<char*>("stationclient"), nullptr};
+  if (qe_init_appl(1, words.data()) < 1) return 2;
+  qe::test::write_file(argv[0], std::to_string(qe_rs_shareA(argv[2])));
   qe_deinit_appl();
   return 0;
 }
@@ -226,6 +254,48 @@ TEST_F(QeLinkPair, KillTaskAtTheProxyEndsBothEnds) {
   EXPECT_NE(slurp(links_log_).find("software shutdown (0x1000d9)"), std::string::npos) << slurp(links_log_);
   EXPECT_EQ(status_of(linkc_), 0) << slurp(log());
   EXPECT_NE(slurp(log()).find("connection shutdown (0x202)"), std::string::npos) << slurp(log());
+}
+
+// A resource of the object server reaches the station's cache byte for
+// byte and its server under the object server's name; loaded again, nothing
+// travels.
+TEST_F(QeLinkPair, AResourceTravelsOnceIntoTheStationsCache) {
+  const qe::test::RscFixture f = qe::test::make_rsc_fixture();
+  const std::string forms = dir_.path() + "/forms";
+  std::filesystem::create_directories(forms);
+  const std::map<std::string, std::vector<uint8_t>> parts{
+      {".rsc", f.rsc}, {".txt", f.txt}, {".hin", f.hin}, {".def", f.def}};
+  for (const auto& [ext, bytes] : parts) ASSERT_TRUE(qe::test::write_file(forms + "/form" + ext, bytes));
+  const std::string out = dir_.file("client.rsload");
+  const pid_t c = qe::test::spawn_child("pair_client", {out, "rsload", forms + "/form"});
+  clients_.push_back(c);
+  ASSERT_TRUE(eventually([&] { return slurp(out).find("ready\n") == 0 && slurp(out).size() > 6; }))
+      << slurp(log()) << slurp(links_log_);
+  EXPECT_GE(std::stoi(slurp(out).substr(6)), 0) << slurp(out) << slurp(links_log_);
+
+  const std::string cache = dir_.path() + "/USER/" + station_display_ + "/REMOTE/127.0.0.1";
+  for (const auto& [ext, bytes] : parts) EXPECT_EQ(qe::test::read_file(cache + "/form" + ext), bytes) << ext;
+
+  // The station's server knows the resource by the object server's name.
+  const std::string shared = dir_.file("station.share");
+  const pid_t s = qe::test::spawn_child("station_share", {shared, station_display_, forms + "/form"});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(s, kSafetyMs)), 0);
+  EXPECT_GE(std::stoi(slurp(shared)), 0);
+
+  // A marker of the same size in the cached .def: a transfer would replace it.
+  std::vector<uint8_t> marker(f.def.size(), 'M');
+  ASSERT_TRUE(qe::test::write_file(cache + "/form.def", marker));
+  ASSERT_TRUE(qe::test::write_file(out + ".go", std::string("go")));
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0) << slurp(out) << slurp(links_log_);
+  clients_.clear();
+  const std::string second = slurp(out).substr(slurp(out).rfind('\n', slurp(out).size() - 2) + 1);
+  EXPECT_EQ(second.find('-'), std::string::npos) << slurp(out);
+  EXPECT_EQ(qe::test::read_file(cache + "/form.def"), marker);
+  // The name with ".rsc" is cached at the same path: nothing else appeared.
+  size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path() + "/USER/" + station_display_ + "/REMOTE"))
+    files += e.is_regular_file();
+  EXPECT_EQ(files, 4u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // station's command, requests forwarded or answered here, and the departure
 // of a client, against a station played on the other end of the TCP link.
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "library/transport/transport.h"
 #include "link/frames/answered_commands.h"
 #include "tests/link/objectserver/qelinkc_support.h"
+#include "tests/server/objects/rsc_fixture.h"
 
 namespace qe::link::test {
 namespace {
@@ -31,6 +33,17 @@ Bytes cat(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
+
+// A frame of the station as it would arrive: header, task word, command, fields.
+Bytes station_frame(uint32_t command, const Bytes& fields) {
+  const Bytes body = cat({{0, 0}, i32(0), i32(command), fields});
+  char d[8];
+  std::snprintf(d, sizeof d, "%06ld", long(body.size()));
+  return cat({Bytes(d, d + 6), body});
+}
+// The station's answer to a load whose parts it holds: the status byte 1 in
+// a chunk frame, then the result.
+Bytes cached_load(uint32_t result) { return cat({station_frame(216, cat({i32(0), {1}})), station_frame(43, i32(result))}); }
 
 // The station: records every frame's records and answers the commands of its
 // script; an answered command it has no line for gets result 0.
@@ -417,7 +430,7 @@ TEST_F(QeLinkCExecute, AStationLeavingWhileTheDepartureTravelsEndsTheSessionAfte
 TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
   open();
   ASSERT_TRUE(logged("Response time: ")) << slurp(log());
-  station_->script({43, 0, i32(9)});
+  station_->script({43, 0, cached_load(9), true});
   station_->script({41, 0, i32(1)});
   const std::vector<long> got = client("rsload", QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc");
   ASSERT_EQ(got.size(), 2u);
@@ -428,12 +441,61 @@ TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
   EXPECT_TRUE(freed) << dump(station_->frames());
 }
 
+// The load's record carries what the local load found; the parts follow as
+// chunk frames as the station's status byte asks, the .def whenever it has
+// a size, in the order .rsc, .txt, .def, .hin.
+TEST_F(QeLinkCExecute, ALoadSendsThePartsTheStationAsksFor) {
+  const qe::test::RscFixture f = qe::test::make_rsc_fixture();
+  const std::string base = dir_.path() + "/forms/form";
+  std::filesystem::create_directories(dir_.path() + "/forms");
+  for (const auto& [ext, bytes] : {std::pair{".rsc", &f.rsc}, {".txt", &f.txt}, {".hin", &f.hin}, {".def", &f.def}})
+    ASSERT_TRUE(qe::test::write_file(base + ext, *bytes));
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  struct Case {
+    uint8_t status;
+    std::vector<const std::vector<uint8_t>*> parts;
+  } cases[] = {
+      {0x60, {&f.txt, &f.def, &f.hin}},
+      {0x40, {&f.def, &f.hin}},
+      {0x00, {&f.rsc, &f.txt, &f.def, &f.hin}},
+      {0x01, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.status));
+    const size_t before = station_->frames().size();
+    station_->script({43, 0, cat({station_frame(216, cat({i32(0), {c.status}})), station_frame(43, i32(9))}), true});
+    const std::vector<long> got = client("rsload", base);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_GE(got[0], 0);
+    const std::vector<Bytes> frames = station_->frames();
+    std::vector<Bytes> sent;
+    bool open_part = false;
+    for (size_t i = before; i < frames.size(); ++i) {
+      const Bytes& r = frames[i];
+      if (r.size() >= 4 && at32(r, 0) == 43) {
+        const std::vector<uint8_t> name(base.begin(), base.end());
+        EXPECT_TRUE(contains(r, cat({i32(43), name, {0}, name, {'.', 'r', 's', 'c', 0}, name, {'.', 't', 'x', 't', 0},
+                                     name, {'.', 'h', 'i', 'n', 0}})));
+        EXPECT_TRUE(contains(r, cat({i32(uint32_t(f.rsc.size())), i32(uint32_t(f.txt.size())),
+                                     i32(uint32_t(f.hin.size())), i32(uint32_t(f.def.size())), i32(0), i32(7)})));
+      }
+      if (r.size() < 8 || at32(r, 0) != 216) continue;
+      if (!open_part) sent.emplace_back();
+      sent.back().insert(sent.back().end(), r.begin() + 8, r.end());
+      open_part = at32(r, 4) != 0;
+    }
+    ASSERT_EQ(sent.size(), c.parts.size()) << dump(frames);
+    for (size_t k = 0; k < sent.size(); ++k) EXPECT_EQ(sent[k], *c.parts[k]) << k;
+  }
+}
+
 // Another client still uses the resource: freeing it answers 0 and the
 // station keeps its copy.
 TEST_F(QeLinkCExecute, FreeingAResourceAnotherClientUsesStaysHere) {
   open();
   ASSERT_TRUE(logged("Response time: ")) << slurp(log());
-  station_->script({43, 0, i32(9)});
+  station_->script({43, 0, cached_load(9), true});
   const std::string rsc = QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc";
   const std::string out = dir_.file("client.rskeep"), stop = dir_.file("stop");
   const pid_t keeper = qe::test::spawn_child("linkc_call_client", {out, "rskeep", rsc, stop});
