@@ -360,11 +360,11 @@ void Monitor::poll_recording() {
   long used = area_.used();
   uint32_t now = qe_get_ticks();
   int32_t since = recording_.time_since_start(qe_get_uticks());
-  if (used >= area_.capacity() - 100 || since >= kTimeLimit) {
+  if (used >= stop_limit(area_.capacity()) || since >= kTimeLimit) {
     stop_recording();
     return;
   }
-  if (used > area_.capacity() - 10000 || (live_view_ && now - last_read_ms_ > kReadEveryMs)) read_trace();
+  if (used > read_limit(area_.capacity()) || (live_view_ && now - last_read_ms_ > kReadEveryMs)) read_trace();
 }
 
 void Monitor::finish_view() {

@@ -22,6 +22,10 @@ inline constexpr int32_t kMicrosecondMask = 0x8000;
 inline constexpr int32_t kTimeLimit = 120000001;
 inline constexpr uint32_t kReadEveryMs = 1000;
 
+// A reading is due when the fifo holds more than this; the recording stops at the second.
+inline int32_t read_limit(int32_t capacity) { return capacity - 10000; }
+inline int32_t stop_limit(int32_t capacity) { return capacity - 100; }
+
 // The trace area as the monitor holds it.
 class TraceArea {
  public:
