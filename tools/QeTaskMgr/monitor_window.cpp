@@ -13,6 +13,7 @@
 #include "form_headers/QeTaskMgr.h"
 #include "library/Sarvint9.h"
 #include "library/objects/lists.h"
+#include "library/objects/choices.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
 #include "platform/clock.h"
@@ -126,6 +127,8 @@ class Monitor {
   Settings settings_;
   std::vector<std::string> loaded_profiles_;
   std::vector<std::string> display_entries_;
+  std::string display_name_;     // the monitor's own display
+  std::string selected_entry_;   // a profile just added
   uint32_t display_refresh_ms_ = 0;
   int recent_separator_ = -1;
   std::vector<int> recent_objects_;
@@ -144,6 +147,7 @@ class Monitor {
   int other_index_ = -1;
   std::string other_display_;
   bool exit_ = false;
+  int window_ = 0;
 };
 
 void Monitor::show_page(int page) {
@@ -159,7 +163,7 @@ void Monitor::show_page(int page) {
     qe_set_line_distance(kTree, 1, 4, 0);
   }
   enable(22, trace);
-  qe_form_redraw(0);
+  for (int o : {5, 65, 66, 121, 123, 4, 23, 24, 25, 112, 59, 8, 22, 0, 1, 72, 73, 74, 82, 83}) qe_obj_draw(kTree, o);
 }
 
 bool Monitor::attach_display(const std::string& display) {
@@ -521,7 +525,10 @@ void Monitor::load_profile(const std::string& path) {
   save_settings();
   refresh_recent_menu();
   refresh_display_list(true);
-  qe_set_textA(kTree, 111, "%s", -1, base.c_str());
+  selected_entry_ = base;
+  display_entries_.clear();
+  refresh_display_list(true);
+  selected_entry_.clear();
   enable(10, false);
   enable(86, false);
   if (!trace_page()) show_page(4);
@@ -600,9 +607,12 @@ void Monitor::refresh_display_list(bool force) {
   entries.insert(entries.end(), loaded_profiles_.begin(), loaded_profiles_.end());
   if (entries == display_entries_) return;
   display_entries_ = entries;
-  std::string all;
-  for (const std::string& e : entries) all += e + "\n";
-  qe_set_listA(kTree, 111, all.c_str(), -1, 0, nullptr, 3);
+  std::vector<const char*> texts;
+  for (const std::string& e : entries) texts.push_back(e.c_str());
+  std::string value = selected_entry_.empty() ? display_name_ : selected_entry_;
+  const std::string templ(60, '_'), classes(60, 'x');
+  qe_set_combo_boxA(kTree, 111, texts.data(), static_cast<int>(texts.size()), value.c_str(), templ.c_str(),
+                    classes.c_str());
 }
 
 void Monitor::mask_dialog() {
@@ -695,6 +705,8 @@ void Monitor::exit_monitor() {
     if (table_) table_[0].proto_on = 0;
     area_.close();
   }
+  if (window_ > 0) qe_form_redraw(window_);  // closes the form
+  window_ = 0;
   detach_display();
   for (int32_t h : name_handles_)
     if (h) qe_vector_handle_remove(h);
@@ -807,13 +819,13 @@ int Monitor::run() {
   qe_get_sarvint9_user_pathA(user);
   settings_.fsel = user;
   qe_set_task_icon(2, -1, -3, 2);
-  qe_obj_synchronize(kTree, 1, kTree, 0);
-  qe_obj_synchronize(kTree, 0, kTree, 1);
-  qe_obj_synchronize(kTree, 121, kTree, 123);
-  qe_obj_synchronize(kTree, 123, kTree, 4);
-  qe_obj_synchronize(kTree, 4, kTree, 121);
-  qe_obj_synchronize(kTree, 65, kTree, 5);
-  qe_obj_synchronize(kTree, 65, kTree, 66);
+  // Scrolling one list (or the timeline) scrolls its partners.
+  qe_obj_synchronize(kTree, 1, 0, -1);
+  qe_obj_synchronize(kTree, 0, 1, -1);
+  qe_obj_synchronize(kTree, 121, 123, -1);
+  qe_obj_synchronize(kTree, 123, 4, -1);
+  qe_obj_synchronize(kTree, 4, 121, -1);
+  qe_obj_synchronize(kTree, 65, 5, 66);
   if (options_.frame_attribute) qe_set_attr(kTree, 0, 0x40, 1);
   load_settings();
   enable(11, false);
@@ -822,9 +834,11 @@ int Monitor::run() {
   qe_set_state(kTree, 23, kOn, 1);
   table_ = reinterpret_cast<task_entry*>(qe_get_task_table());
   max_tasks_ = qe_get_max_tasks();
+  if (const char* d = qe_getenv("QEDISPLAY")) display_name_ = d;
+  if (const char* d = std::getenv("QEDISPLAY")) display_name_ = d;
   if (!options_.other_display.empty() && !attach_display(options_.other_display))
     std::fprintf(stderr, "QeTaskMgr: can't register with display %s\n", options_.other_display.c_str());
-  qe_form_draw(kTree);
+  window_ = qe_form_draw(kTree);
   show_page(4);
   refresh_display_list(true);
   if (!options_.profile.empty()) load_profile(options_.profile);

@@ -1,0 +1,229 @@
+// QeTaskMgr as a real program against a real server on the memory display:
+// the usage, a recording of this test's calls with the protocol switch and
+// mask of entry 0, the settings file it writes, and its profiles.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "library/objects/lists.h"
+#include "library/objects/windows.h"
+#include "library/transport/transport.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tests/tools/program_client_test.h"
+#include "tools/QeTaskMgr/profile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string monitor_binary() { return QE_BINARY_DIR "/bin/QeTaskMgr"; }
+
+TEST(TaskMgrUsage, PrintsItsLinesAndEndsWithOne) {
+  const auto r = qe::test::run_capture({monitor_binary(), "-?"}, {{"QEDISPLAY", "none"}}, 30000);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("\n\nQeTaskMgr [opts]\nversion      Version 7.4.06 Rev 45\ndate         03. 11. 2021\n"
+                          "\nfunction     Task Monitor\n-m=[memory]  memory in kBytes (default == 100)"),
+            std::string::npos)
+      << r.output;
+}
+
+class TaskMgrProgram : public qe::test::ProgramClientTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(start_server("qetaskmgr"));
+    ASSERT_GE(qe::test::connect_as("taskmgr_tester"), 1);
+    mkdir(dir_.file("user").c_str(), 0700);
+    ASSERT_EQ(symlink(QE_BINARY_DIR "/RSC", dir_.file("RSC").c_str()), 0);
+  }
+
+  void start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{monitor_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    editor_ = qe::test::start_process(
+        argv, {{"QEDISPLAY", display_}, {"SARVINT9", dir_.path()}, {"USER_PATH", dir_.file("user")}, {"LANG", "C"}},
+        dir_.file("log.txt"));
+    ASSERT_GT(editor_, 0);
+  }
+
+  int program_task() {
+    const task_entry* t = qe_get_task_table();
+    for (int i = 1; t && i < qe_get_max_tasks(); ++i)
+      if (t[i].pid == editor_) return i;
+    return -1;
+  }
+  bool program_window(int tree, qe_window_stack_rec* out) {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    const int task = program_task();
+    for (int i = 0; i < n && task > 0; ++i)
+      if (stack[i].word[8] == task && stack[i].word[5] == tree) {
+        *out = stack[i];
+        return true;
+      }
+    return false;
+  }
+  int wait_for_window() {
+    qe_window_stack_rec w{};
+    EXPECT_TRUE(qe::test::poll_for([&] { return program_window(0, &w); }, 30s))
+        << qe::test::slurp(dir_.file("log.txt"));
+    return w.word[9];
+  }
+  void send(int object, int32_t key = 0) {
+    Qe_event e{};
+    e.object = object;
+    e.button = key;
+    e.tree = 0;
+    e.rsc = e.dest_id = e.dest_rsc = e.dest_tree = e.dest_name = e.source_pos = -1;
+    e.from = getpid();
+    ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &e) >= 0; }, 30s));
+  }
+  int end_code() {
+    const int code = qe::test::exit_code(qe::test::wait_child(editor_, 30000));
+    editor_ = -1;
+    return code;
+  }
+  std::string user_dir() {
+    std::string name;
+    for (char c : display_)
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') name += c;
+    const std::string dir = dir_.file("user/USER/" + name);
+    mkdir(dir_.file("user/USER").c_str(), 0700);
+    mkdir(dir.c_str(), 0700);
+    return dir;
+  }
+  // Lines of one of the program's lists.
+  std::vector<std::u16string> list_lines(int resource, int list) {
+    const int own = qe_rs_name();
+    qe__rs_change(resource);
+    std::vector<std::u16string> lines;
+    int count = 0;
+    qe_wchar** texts = qe_get_textlistW(0, list, &count);
+    for (int i = 0; texts && i < count; ++i) lines.emplace_back(texts[i] ? texts[i] : u"");
+    if (texts) qe_free_list(texts, count);
+    qe__rs_change(own);
+    return lines;
+  }
+
+  qe::test::TempDir dir_;
+};
+
+TEST_F(TaskMgrProgram, RecordingSwitchesTheProtocolAndShowsTheClientsCalls) {
+  start({});
+  const int resource = wait_for_window();
+  task_entry* e0 = qe_get_task_table();
+  ASSERT_NE(e0, nullptr);
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 1 && e0->proto_mask == 0xFFBF; }, 30s))
+      << int(e0->proto_on) << " " << std::hex << e0->proto_mask << qe::test::slurp(dir_.file("log.txt"));
+
+  // This test's own call, with a form of its own.
+  const int own = qe_rs_name();
+  ASSERT_NE(qe_rs_loadA(dir_.file("RSC/QeTaskMgr").c_str()), -1);
+  qe_set_textA(0, 8, "watched text", -1);
+  qe_flush();
+  qe__rs_change(own);
+
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 0 && e0->proto_mask == 0; }, 30s));
+  const int me = qe_get_task_table_id();
+  bool found = false;
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        for (const std::u16string& line : list_lines(resource, 4)) {
+          // The tester's column: one tab per task before it.
+          size_t column = 0, at = 0;
+          while (column + 1 < static_cast<size_t>(me) && (at = line.find(u'\t', at)) != std::u16string::npos) {
+            ++at;
+            ++column;
+          }
+          if (column + 1 == static_cast<size_t>(me) && line.find(u"qe_set_text(", at) != std::u16string::npos) found = true;
+        }
+        return found;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+TEST_F(TaskMgrProgram, ExitWritesTheSettingsInTheirOrder) {
+  const std::string cfg = user_dir() + "/QeTaskMgr.cfg";
+  ASSERT_TRUE(qe::test::write_file(cfg, std::string("FSEL:/x/y.api\nPLACEMENT:10,20,500,600\nPATH:/a/one.api\nPATH:/a/two.api\n")));
+  start({});
+  wait_for_window();
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  const std::string s = qe::test::slurp(cfg);
+  EXPECT_EQ(s.rfind("FSEL:/x/y.api\nPLACEMENT:", 0), 0u) << s;
+  EXPECT_NE(s.find("\nPATH:/a/one.api\nPATH:/a/two.api\n"), std::string::npos) << s;
+  // A width of 500 does not resize the window.
+  size_t at = s.find("PLACEMENT:");
+  ASSERT_NE(at, std::string::npos);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(s.c_str() + at, "PLACEMENT:%d,%d,%d,%d", &x, &y, &w, &h), 4) << s;
+  EXPECT_NE(w, 500) << s;
+}
+
+// A small profile of one client line, written to `path`.
+void write_small_profile(const std::string& path) {
+  qe::taskmgr::Profile p;
+  qe::taskmgr::NameSnapshot s;
+  s.names = {std::string("Sarvint9"), std::string("Pump")};
+  p.snapshots = {s};
+  p.tick_unit = 1;
+  std::vector<uint8_t> rec(16);
+  qe::taskmgr::store32(rec.data(), qe::taskmgr::kRecordMarker);
+  rec[4] = 17, rec[5] = 1, rec[7] = 4;
+  qe::taskmgr::store32(rec.data() + 8, 5);
+  rec[12] = 'a', rec[13] = 'b', rec[14] = 'c', rec[15] = 'd';
+  p.trace = rec;
+  p.start_tick = 5;
+  ASSERT_EQ(qe::taskmgr::write_profile(path, p), 0);
+}
+
+TEST_F(TaskMgrProgram, ProfileArgumentIsLoadedAndRemembered) {
+  const std::string path = dir_.file("rec.api");
+  ASSERT_NO_FATAL_FAILURE(write_small_profile(path));
+  start({path});
+  const int resource = wait_for_window();
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        for (const std::u16string& line : list_lines(resource, 4))
+          if (line.find(u"abcd") != std::u16string::npos) return true;
+        return false;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  send(16);
+  EXPECT_EQ(end_code(), 0);
+  EXPECT_NE(qe::test::slurp(user_dir() + "/QeTaskMgr.cfg").find("PATH:" + path + "\n"), std::string::npos);
+}
+
+// Every control of the trace and statistics pages on a loaded profile: a
+// failing call would leave the program in the API error dialog instead of
+// ending.
+TEST_F(TaskMgrProgram, ControlsOfThePagesAnswerWithoutErrors) {
+  const std::string path = dir_.file("rec.api");
+  ASSERT_NO_FATAL_FAILURE(write_small_profile(path));
+  start({path});
+  const int resource = wait_for_window();
+  ASSERT_TRUE(qe::test::poll_for([&] { return !list_lines(resource, 4).empty(); }, 30s));
+  for (int object : {23, 24, 25, 52, 59, 52, 112, 121, 123, 4, 66}) send(object);
+  // Seeking keys: Ctrl-R, Ctrl-C, POS1, POS2; searching again without a pattern.
+  for (int32_t key : {18, 3, 0x800001, 0x800002, 0x400003, 14, 16, 12}) send(-26, key);
+  for (int object : {18, 19, 78, 79, 20, 10, 11}) send(object);
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace
