@@ -10,7 +10,7 @@ const char16_t* LineStore::carve(std::u16string_view text) {
   if (block_size_ - block_used_ < need) {
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() + 1000);
     block_size_ = std::max(kBlockUnits, need);
-    blocks_.push_back(std::make_unique<char16_t[]>(block_size_));
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(block_size_));
     block_used_ = 0;
   }
   char16_t* out = blocks_.back().get() + block_used_;

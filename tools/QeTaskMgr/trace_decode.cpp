@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "library/objects/texts.h"
 #include "library/transport/commands.h"
@@ -119,12 +120,23 @@ std::u16string format_text(std::u16string_view f, const std::vector<FormatArg>& 
 
 namespace {
 
-std::u16string icon(int colour, int number) {
+std::u16string make_icon(int colour, int number) {
   qe_wchar b[16] = {};
   int n = qe_make_text_iconW(b, -1, colour, number);
   std::u16string out(b, b + std::clamp(n, 0, 8));
   out.push_back(u' ');
   return out;
+}
+
+// The icons of the lines, made once each.
+const std::u16string& icon(int colour, int number) {
+  static const std::map<std::pair<int, int>, std::u16string> icons = [] {
+    std::map<std::pair<int, int>, std::u16string> m;
+    for (int n : {13, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38}) m[{-3, n}] = make_icon(-3, n);
+    for (int n : {0x8002, 0x800B}) m[{-1, n}] = make_icon(-1, n);
+    return m;
+  }();
+  return icons.at({colour, number});
 }
 
 std::u16string icon_prefix(int n) {
@@ -148,11 +160,26 @@ std::u16string icon_prefix(int n) {
 
 // Name of command `number`, and whether the command has one of its own.
 std::u16string command_name(int number, bool* named = nullptr) {
-  char b[QE_FUNCTION_NAME_SIZE] = {};
-  int r = qe_get_function_name(number, b);
-  bool has = r == 1 && b[0] && !(b[0] >= '0' && b[0] <= '9');
-  if (named) *named = has;
-  return widen(b);
+  struct Name {
+    std::u16string text;
+    bool named = false;
+  };
+  // Names of the command numbers, looked up once.
+  static const std::vector<Name> names = [] {
+    std::vector<Name> v(QE_COMMAND_NAME_COUNT);
+    for (int i = 0; i < QE_COMMAND_NAME_COUNT; ++i) {
+      char b[QE_FUNCTION_NAME_SIZE] = {};
+      int r = qe_get_function_name(i, b);
+      v[static_cast<size_t>(i)] = {widen(b), r == 1 && b[0] && !(b[0] >= '0' && b[0] <= '9')};
+    }
+    return v;
+  }();
+  if (number < 0 || number >= QE_COMMAND_NAME_COUNT) {
+    if (named) *named = false;
+    return {};
+  }
+  if (named) *named = names[static_cast<size_t>(number)].named;
+  return names[static_cast<size_t>(number)].text;
 }
 
 std::u16string printed(const char* format, auto... v) {

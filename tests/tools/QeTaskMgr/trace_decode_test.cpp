@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,62 @@ TEST(TraceDecode, SwappedRecordsReadTheirWords) {
     return true;
   });
   EXPECT_EQ(seen, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Random buffers with markers sprinkled in: every row stays within its bounds.
+TEST(TraceDecode, RandomBuffersStayWithinTheirBounds) {
+  std::mt19937 random(11);
+  NameSnapshot s;
+  s.names = {std::string("Sarvint9"), std::string(300, 'n'), std::nullopt, std::string("\"q r")};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes(64 + random() % 4000);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    for (int m = 0; m < 40; ++m) {
+      size_t at = random() % (bytes.size() - 4);
+      store32(bytes.data() + at, random() % 5 ? kRecordMarker : kSwappedMarker);
+      if (at + 6 < bytes.size()) bytes[at + 5] = static_cast<uint8_t>(random() % 5);
+    }
+    LineStore lines;
+    TraceDecoder decoder([](int) { return std::u16string(2000, u'%') + u"s%s%s%d%ld%x%c%5s"; });
+    decoder.start(64, round % 2 == 0);
+    SnapshotList snaps{s};
+    walk_trace(bytes.data(), bytes.size(), 64, [&](const TraceRecord& r) {
+      decoder.decode_trace_record(lines, static_cast<int32_t>(r.tick), r, snaps, 1000);
+      return true;
+    });
+    for (size_t i = 0; i < lines.count(); ++i) {
+      std::u16string server = lines.server(i), clients = lines.clients(i);
+      EXPECT_LE(server.size(), kRowUnits);
+      EXPECT_LE(clients.size(), kRowUnits);
+    }
+  }
+}
+
+TEST(TraceDecode, MarksAreBoundedPerCell) {
+  // 40 client tasks, each 31 deep: the server's bars and a client's prefix are cut, their tabs stay.
+  Writer w;
+  for (int t = 1; t < 42; ++t)
+    for (int d = 0; d < 40; ++d) w.record(17, t, 0, -1, 10, Writer::text8("\x0C" "open"));
+  for (int d = 0; d < 60; ++d) w.record(17, 0, 0, -1, 10, Writer::text8("\x0C" "open"));
+  w.record(17, 42, 0, -1, 20, Writer::text8("last"));
+  w.record(17, 1, 0, -1, 30, Writer::text8("first"));
+  Decoded d;
+  NameSnapshot s;
+  s.names.assign(43, std::string("T"));
+  d.snapshots = {s};
+  decode(d, w.bytes, 43);
+  ASSERT_GE(d.lines.count(), 2u);
+  std::u16string last = d.lines.clients(d.lines.count() - 2);
+  size_t tabs = std::count(last.begin(), last.end(), u'\t');
+  EXPECT_EQ(tabs, 42u) << "41 tasks before it and its own";
+  size_t marks = std::count(last.begin(), last.end(), kMarkPass);
+  EXPECT_LE(marks, kClientPrefix);
+  std::u16string bars = d.lines.server(d.lines.count() - 1);
+  EXPECT_EQ(bars.size(), 31u) << "the server's depth, within 49";
 }
 
 }  // namespace
