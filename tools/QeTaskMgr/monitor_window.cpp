@@ -140,11 +140,11 @@ class Monitor {
   std::u16string find_pattern_;
   bool find_case_ = false;
   int find_direction_ = 1;
-  // Another display watched with a second registration.
-  qe_display_env* own_env_ = nullptr;
-  qe_display_env* other_env_ = nullptr;
+  // Another display watched through its linked API area.
+  void* other_view_ = nullptr;
+  intptr_t other_handle_ = 0;
   task_entry* other_table_ = nullptr;
-  int other_index_ = -1;
+  int other_tasks_ = 0;
   std::string other_display_;
   bool exit_ = false;
   int window_ = 0;
@@ -167,53 +167,53 @@ void Monitor::show_page(int page) {
 }
 
 bool Monitor::attach_display(const std::string& display) {
-  if (display.empty() || display == qe_getenv("QEDISPLAY") || display == "home") {
+  if (display.empty() || display == display_name_) {
     table_ = reinterpret_cast<task_entry*>(qe_get_task_table());
     max_tasks_ = qe_get_max_tasks();
     return table_ != nullptr;
   }
   if (other_display_ == display && other_table_) {
     table_ = other_table_;
+    max_tasks_ = other_tasks_;
     return true;
   }
-  const char* before = std::getenv("QEDISPLAY");
-  std::string saved = before ? before : "";
-  own_env_ = qe_save_display_env();
-  std::string option = "-display=" + display;
-  char a0[] = "QeTaskMgr", a2[] = "-displaylink";
-  char* args[] = {a0, option.data(), a2, nullptr};
-  bool ok = qe_init_appl(3, args) >= 0;
-  if (ok) {
-    other_table_ = reinterpret_cast<task_entry*>(qe_get_task_table());
-    other_index_ = qe_get_task_table_id();
-    max_tasks_ = qe_get_max_tasks();
-    // The second registration is no live client of that display.
-    if (other_table_ && other_index_ > 0 && other_index_ < max_tasks_) other_table_[other_index_].pid = -1;
-    other_env_ = qe_save_display_env();
-    other_display_ = display;
+  detach_display();
+  // The other display's API area, linked for its task table: the library
+  // holds one connection at a time, so the monitor does not register there.
+  std::string name = display == "home" ? "qeapi" : "qeapi." + display;
+  for (char& c : name)
+    if (c == '/' || c == ':' || c == '\\') c = '_';
+  intptr_t handle = 0;
+  void* view = modlink(name.c_str(), 0, &handle);
+  if (!view || view == QE_MODULE_FAILED) return false;
+  auto* base = static_cast<uint8_t*>(view);
+  size_t size = registered_module_size(name.c_str());
+  const auto* head = reinterpret_cast<const api_area*>(base);
+  api_comm_offsets o{};
+  long total = size >= sizeof(api_area)
+                   ? qe_calculate_api_communication_offsets(&o, head->max_tasks, head->records, head->event_size,
+                                                            head->data_size)
+                   : -1;
+  if (head->max_tasks <= 0 || total <= 0 || static_cast<size_t>(total) > size) {
+    munlink(view, handle);
+    return false;
   }
-  qe_rebuild_display_env(own_env_);
-  own_env_ = nullptr;
-  if (before)
-    setenv("QEDISPLAY", saved.c_str(), 1);
-  else
-    unsetenv("QEDISPLAY");
-  if (!ok || !other_table_) return false;
+  other_view_ = view;
+  other_handle_ = handle;
+  other_table_ = reinterpret_cast<task_entry*>(base + o.offset[QE_OFS_TASK_TABLE]);
+  other_tasks_ = head->max_tasks;
+  other_display_ = display;
   table_ = other_table_;
+  max_tasks_ = other_tasks_;
   return true;
 }
 
 void Monitor::detach_display() {
-  if (!other_env_) return;
-  own_env_ = qe_save_display_env();
-  qe_rebuild_display_env(other_env_);
-  other_env_ = nullptr;
-  if (other_table_ && other_index_ > 0 && other_index_ < max_tasks_) {
-    other_table_[other_index_].pid = -1;
-    other_table_[other_index_].name[0] = 0;
-  }
-  qe_rebuild_display_env(own_env_);
-  own_env_ = nullptr;
+  if (!other_view_) return;
+  munlink(other_view_, other_handle_);
+  other_view_ = nullptr;
+  other_table_ = nullptr;
+  other_display_.clear();
 }
 
 void Monitor::clear_timeline() {
@@ -299,25 +299,13 @@ void Monitor::start_recording() {
   char display[200] = "";
   qe_get_textA(kTree, 111, display, -1);
   std::string name = display;
-  if (!options_.other_display.empty() && name.empty()) name = options_.other_display;
   if (!attach_display(name)) {
     enable(10, true);
     enable(11, false);
     return;
   }
   if (table_[0].proto_on == 1) table_[0].proto_on = 0;
-  if (other_env_) {
-    own_env_ = qe_save_display_env();
-    qe_rebuild_display_env(other_env_);
-    other_env_ = nullptr;
-  }
-  bool have_area = area_.open();
-  if (own_env_) {
-    other_env_ = qe_save_display_env();
-    qe_rebuild_display_env(own_env_);
-    own_env_ = nullptr;
-  }
-  (void)have_area;  // without an area the recording runs without data
+  if (!area_.open()) std::fprintf(stderr, "QeTaskMgr: no trace area, the recording stays empty\n");
   int32_t mask = mask_ | kMicrosecondMask;
   protocol_on(table_, mask);
   recording_.start_live(table_, max_tasks_, qe_get_uticks(), mask);
@@ -836,11 +824,16 @@ int Monitor::run() {
   max_tasks_ = qe_get_max_tasks();
   if (const char* d = qe_getenv("QEDISPLAY")) display_name_ = d;
   if (const char* d = std::getenv("QEDISPLAY")) display_name_ = d;
-  if (!options_.other_display.empty() && !attach_display(options_.other_display))
-    std::fprintf(stderr, "QeTaskMgr: can't register with display %s\n", options_.other_display.c_str());
+  if (!options_.other_display.empty()) {
+    if (attach_display(options_.other_display))
+      selected_entry_ = options_.other_display;  // the display watched from the start
+    else
+      std::fprintf(stderr, "QeTaskMgr: can't register with display %s\n", options_.other_display.c_str());
+  }
   window_ = qe_form_draw(kTree);
   show_page(4);
   refresh_display_list(true);
+  selected_entry_.clear();
   if (!options_.profile.empty()) load_profile(options_.profile);
 
   while (!exit_) {

@@ -227,3 +227,45 @@ TEST_F(TaskMgrProgram, ControlsOfThePagesAnswerWithoutErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-d=": the monitor on one display records a second one; the calls of a
+// client there show, and the own display's protocol stays off.
+TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
+  const std::string other = qe::test::unique_display("qetmother");
+  qe::test::ServerGuard second(other);
+  qe::test::AreaView there;
+  ASSERT_TRUE(there.open(other));
+  start({"-d=" + other});
+  const int resource = wait_for_window();
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 1; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(there.entry(0)->proto_mask, 0xFFBF);
+  EXPECT_EQ(qe_get_task_table()[0].proto_on, 0) << "the own display is not recorded";
+  int own_entries = 0;
+  for (int i = 1; i < qe_get_max_tasks(); ++i) own_entries += qe_get_task_table()[i].pid == editor_;
+  EXPECT_EQ(own_entries, 1);
+  // A client of the other display registers while the recording runs.
+  const pid_t pid_client = qe::test::start_process(
+      {QE_BINARY_DIR "/bin/QeTaskMgr", "-f"},
+      {{"QEDISPLAY", other}, {"SARVINT9", dir_.path()}, {"USER_PATH", dir_.file("user")}}, dir_.file("other.txt"));
+  ASSERT_GT(pid_client, 0);
+  ASSERT_TRUE(there.wait_for_task(pid_client, 30000));
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 0 && there.entry(0)->proto_mask == 0; }, 30s));
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        for (const std::u16string& line : list_lines(resource, 4))
+          if (line.find(u"qe_init_appl(\"QeTaskMgr -f\"") != std::u16string::npos) return true;
+        return false;
+      },
+      30s));
+  kill(pid_client, SIGTERM);
+  qe::test::wait_child(pid_client, 30000);
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace
