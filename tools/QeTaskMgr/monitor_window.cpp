@@ -545,17 +545,19 @@ void Monitor::load_settings() {
     int w = 0, h = 0;
     qe_get_screen_size(&w, &h);
     if (auto p = placement_to_apply(*settings_.placement, w, h))
-      qe_change_obj_size(kTree, 0, static_cast<int>(p->x), static_cast<int>(p->y), static_cast<int>(p->width),
+      qe_change_obj_size(kTree, -1, static_cast<int>(p->x), static_cast<int>(p->y), static_cast<int>(p->width),
                          static_cast<int>(p->height), settings_.show_maximized ? 64 : 0);
   }
   refresh_recent_menu();
 }
 
 void Monitor::save_settings() {
-  int a = 0, b = 0, c = 0, d = 0;
-  settings_.show_maximized = qe_get_size_of(0, &a, &b, &c, &d) == -9;
   int x = 0, y = 0, w = 0, h = 0;
-  if (qe_get_obj_size(kTree, 0, &x, &y, &w, &h) >= 0) settings_.placement = Placement{x, y, w, h};
+  if (window_ > 0) {
+    int r = qe_get_size_of(window_, &x, &y, &w, &h);
+    settings_.show_maximized = r == -9;
+    if (w > 0 && h > 0) settings_.placement = Placement{x, y, w, h};
+  }
   std::string text = settings_text(settings_);
   std::string path = settings_path();
   FILE* f = std::fopen(path.c_str(), "w");
@@ -814,7 +816,7 @@ int Monitor::run() {
   qe_obj_synchronize(kTree, 123, 4, -1);
   qe_obj_synchronize(kTree, 4, 121, -1);
   qe_obj_synchronize(kTree, 65, 5, 66);
-  if (options_.frame_attribute) qe_set_attr(kTree, 0, 0x40, 1);
+  if (options_.frame_attribute) qe_set_attr(kTree, -1, 0x40, 1);
   load_settings();
   enable(11, false);
   enable(86, false);
