@@ -104,6 +104,7 @@ class Monitor {
   void seek_line(long line);
   void handle(int code, const Qe_event& e);
   void exit_monitor();
+  void statistics_header();
 
   StartOptions options_;
   Recording recording_;
@@ -115,6 +116,7 @@ class Monitor {
   bool shown_ = false;  // a recording or profile is on screen
   uint32_t last_read_ms_ = 0;
   int32_t mask_ = kDefaultMask;
+  uint32_t column_mask_ = 0x94F;
   int page_ = 4;
   int scale_ = 40;
   int work_px_ = 772;
@@ -685,6 +687,27 @@ void Monitor::run_command() {
   if (qe_systemA(command, 1) < 0) qe_dialogA(-1, 4, command);
 }
 
+// The column header of the statistics lists, from the column mask: each
+// caption cut before its first "(".
+void Monitor::statistics_header() {
+  struct Column {
+    uint32_t bit;
+    int caption;
+  };
+  static constexpr Column kColumns[] = {{0x1, 50},   {0x2, 51},   {0x4, 52},   {0x20, 53},  {0x8, 54},  {0x40, 55},
+                                        {0x80000, 68}, {0x100, 57}, {0x400, 59}, {0x200, 58}, {0x800, 65}};
+  std::u16string header;
+  for (const Column& c : kColumns) {
+    if (!(column_mask_ & c.bit)) continue;
+    std::u16string caption = fetch_text(c.caption);
+    caption = caption.substr(0, caption.find(u'('));
+    while (!caption.empty() && caption.back() == u' ') caption.pop_back();
+    if (!header.empty()) header += u'\t';
+    header += caption;
+  }
+  qe_set_captionW(kTree, 1, u"%s", header.c_str());
+}
+
 void Monitor::exit_monitor() {
   save_settings();
   if (recording_on_) {
@@ -775,6 +798,7 @@ void Monitor::handle(int code, const Qe_event& e) {
       return;
     case kLanguageEvent:
       recording_.decoder().drop_texts();
+      statistics_header();
       return;
     case kKeyEvent:
       switch (e.button) {
@@ -817,6 +841,7 @@ int Monitor::run() {
   qe_obj_synchronize(kTree, 4, 121, -1);
   qe_obj_synchronize(kTree, 65, 5, 66);
   if (options_.frame_attribute) qe_set_attr(kTree, -1, 0x40, 1);
+  statistics_header();
   load_settings();
   enable(11, false);
   enable(86, false);

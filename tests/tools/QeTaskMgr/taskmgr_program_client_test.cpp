@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "library/transport/transport.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 #include "tests/tools/program_client_test.h"
@@ -194,6 +196,10 @@ void write_small_profile(const std::string& path) {
 TEST_F(TaskMgrProgram, ProfileArgumentIsLoadedAndRemembered) {
   const std::string path = dir_.file("rec.api");
   ASSERT_NO_FATAL_FAILURE(write_small_profile(path));
+  // Nine recent profiles already: the tenth pushes the oldest out.
+  std::string recent;
+  for (int i = 1; i <= 9; ++i) recent += "PATH:/old/" + std::to_string(i) + ".api\n";
+  ASSERT_TRUE(qe::test::write_file(user_dir() + "/QeTaskMgr.cfg", recent));
   start({path});
   const int resource = wait_for_window();
   ASSERT_TRUE(qe::test::poll_for(
@@ -206,7 +212,11 @@ TEST_F(TaskMgrProgram, ProfileArgumentIsLoadedAndRemembered) {
       << qe::test::slurp(dir_.file("log.txt"));
   send(16);
   EXPECT_EQ(end_code(), 0);
-  EXPECT_NE(qe::test::slurp(user_dir() + "/QeTaskMgr.cfg").find("PATH:" + path + "\n"), std::string::npos);
+  const std::string cfg = qe::test::slurp(user_dir() + "/QeTaskMgr.cfg");
+  const size_t first = cfg.find("PATH:");
+  EXPECT_EQ(cfg.compare(first, 5 + path.size() + 1, "PATH:" + path + "\n"), 0) << cfg;
+  EXPECT_NE(cfg.find("PATH:/old/8.api\n"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("PATH:/old/9.api"), std::string::npos) << cfg;
 }
 
 // Every control of the trace and statistics pages on a loaded profile: a
@@ -215,6 +225,10 @@ TEST_F(TaskMgrProgram, ProfileArgumentIsLoadedAndRemembered) {
 TEST_F(TaskMgrProgram, ControlsOfThePagesAnswerWithoutErrors) {
   const std::string path = dir_.file("rec.api");
   ASSERT_NO_FATAL_FAILURE(write_small_profile(path));
+  // Nine recent profiles already: the tenth pushes the oldest out.
+  std::string recent;
+  for (int i = 1; i <= 9; ++i) recent += "PATH:/old/" + std::to_string(i) + ".api\n";
+  ASSERT_TRUE(qe::test::write_file(user_dir() + "/QeTaskMgr.cfg", recent));
   start({path});
   const int resource = wait_for_window();
   ASSERT_TRUE(qe::test::poll_for([&] { return !list_lines(resource, 4).empty(); }, 30s));
@@ -264,6 +278,69 @@ TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
       30s));
   kill(pid_client, SIGTERM);
   qe::test::wait_child(pid_client, 30000);
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The file manager's selector: answers the path in QE_TEST_ANSWER.
+QE_CHILD(taskmgr_varnokman) {
+  const int32_t slot = qe::test::selector_slot(argc, argv);
+  if (qe::test::connect_as("VarnokMan") < 1) return 40;
+  std::vector<char> request(8192, 0);
+  int32_t writer = 0;
+  qe_read_message(slot, request.data(), 0, int32_t(request.size()), &writer);
+  qe::test::answer_selector(slot, std::getenv("QE_TEST_ANSWER"), -1);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The selector is a program the server starts from its PATH: the stand-in first.
+class TaskMgrSelector : public TaskMgrProgram {
+ protected:
+  void SetUp() override {
+    path_ = std::make_unique<qe::test::PathFront>(dir_.file("bin"));
+    TaskMgrProgram::SetUp();
+  }
+  void TearDown() override {
+    TaskMgrProgram::TearDown();
+    path_.reset();
+  }
+  void answer(const std::string& path) {
+    ASSERT_TRUE(qe::test::install_selector(dir_.file("bin"), display_, dir_.path(), path, "taskmgr_varnokman"));
+  }
+  std::unique_ptr<qe::test::PathFront> path_;
+};
+
+// A recording saved under a name without the ending gets ".api", a file of
+// its owner alone; loaded again it becomes the first recent profile.
+TEST_F(TaskMgrSelector, SavedRecordingLoadsAgain) {
+  start({});
+  wait_for_window();
+  task_entry* e0 = qe_get_task_table();
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 1; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 0; }, 30s));
+  answer(dir_.file("saved"));
+  send(86);
+  const std::string saved = dir_.file("saved.api");
+  struct stat st {};
+  ASSERT_TRUE(qe::test::poll_for([&] { return ::stat(saved.c_str(), &st) == 0 && st.st_size > 32; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  qe::taskmgr::Profile p;
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe::taskmgr::read_profile(saved, &p) == 0; }, 30s));
+  EXPECT_EQ(p.tick_unit, 1000);
+  EXPECT_FALSE(p.trace.empty());
+  answer(saved);
+  send(47);
+  const std::string cfg = user_dir() + "/QeTaskMgr.cfg";
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe::test::slurp(cfg).find("PATH:" + saved + "\n") != std::string::npos; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
   send(16);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
 }
