@@ -55,10 +55,10 @@ std::u16string format_text(std::u16string_view f, const std::vector<FormatArg>& 
       continue;
     }
     // %[flags][width][.precision][length]conversion
-    std::string spec = "%";
+    std::string conv_format = "%";
     size_t j = i + 1;
-    while (j < f.size() && std::u16string_view(u"-+ #0").find(f[j]) != std::u16string_view::npos && spec.size() < 6)
-      spec.push_back(static_cast<char>(f[j++]));
+    while (j < f.size() && std::u16string_view(u"-+ #0").find(f[j]) != std::u16string_view::npos && conv_format.size() < 6)
+      conv_format.push_back(static_cast<char>(f[j++]));
     int width = 0;
     while (j < f.size() && f[j] >= u'0' && f[j] <= u'9') {
       width = std::min(width * 10 + (f[j] - u'0'), 200);
@@ -79,41 +79,41 @@ std::u16string format_text(std::u16string_view f, const std::vector<FormatArg>& 
     i = j;
     const FormatArg* a = next < args.size() ? &args[next] : nullptr;
     ++next;
-    std::u16string piece;
+    std::u16string field;
     if (conv == u's' || conv == u'S') {
-      if (a && a->text) piece = *a->text;
-      else if (a) piece = widen(std::to_string(a->number));
-      if (precision >= 0 && piece.size() > static_cast<size_t>(precision)) piece.resize(static_cast<size_t>(precision));
+      if (a && a->text) field = *a->text;
+      else if (a) field = widen(std::to_string(a->number));
+      if (precision >= 0 && field.size() > static_cast<size_t>(precision)) field.resize(static_cast<size_t>(precision));
     } else if (conv == u'c' || conv == u'C') {
       long v = a ? a->number : 0;
       if (a && a->text) v = a->text->empty() ? 0 : (*a->text)[0];
-      if (v) piece.push_back(static_cast<char16_t>(v));
+      if (v) field.push_back(static_cast<char16_t>(v));
     } else if (std::u16string_view(u"diuxXo").find(conv) != std::u16string_view::npos) {
       if (a && a->text) {
-        piece = *a->text;
+        field = *a->text;
       } else {
-        if (width) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
-        spec += 'l';
-        spec.push_back(static_cast<char>(conv));
+        if (width) conv_format += std::to_string(width);
+        if (precision >= 0) conv_format += "." + std::to_string(precision);
+        conv_format += 'l';
+        conv_format.push_back(static_cast<char>(conv));
         char b[256];
         long v = a ? a->number : 0;
         if (conv == u'd' || conv == u'i')
-          std::snprintf(b, sizeof b, spec.c_str(), v);
+          std::snprintf(b, sizeof b, conv_format.c_str(), v);
         else
-          std::snprintf(b, sizeof b, spec.c_str(), static_cast<unsigned long>(static_cast<uint32_t>(v)));
+          std::snprintf(b, sizeof b, conv_format.c_str(), static_cast<unsigned long>(static_cast<uint32_t>(v)));
         out += widen(b);
         continue;
       }
     } else {
       continue;  // an unknown conversion prints nothing
     }
-    bool left = spec.find('-') != std::string::npos;
-    if (piece.size() < static_cast<size_t>(width)) {
-      std::u16string pad(static_cast<size_t>(width) - piece.size(), u' ');
-      piece = left ? piece + pad : pad + piece;
+    bool left = conv_format.find('-') != std::string::npos;
+    if (field.size() < static_cast<size_t>(width)) {
+      std::u16string pad(static_cast<size_t>(width) - field.size(), u' ');
+      field = left ? field + pad : pad + field;
     }
-    out += piece;
+    out += field;
   }
   return out;
 }
