@@ -23,7 +23,35 @@ void drop_accel_sprite(gbox_rec* box) {
   box->accel_sprite = nullptr;
 }
 
+// Picture units of a fixed-pixel-size view from its position to the edges of
+// the picture it runs towards: right, and down from a top edge (0x1000) or up
+// from a bottom edge.
+void fixed_view_reach(const gbox_rec* box, int64_t* across, int64_t* down) {
+  const int32_t* whole = box->stored + kGboxWholeRect;
+  const int32_t* view = box->stored + kGboxViewRect;
+  *across = int64_t(whole[0]) + whole[2] - view[0];
+  *down = (box->stored[kGboxViewType] & kViewAlignBottom) ? int64_t(view[1]) - whole[1] + 1
+                                                          : int64_t(whole[1]) + whole[3] - view[1];
+}
+
 }  // namespace
+
+bool gbox_raster_rows_up(const gbox_rec* box) {
+  return box && (box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize;
+}
+
+void gbox_place_fixed_raster(gbox_rec* box, int32_t height) {
+  if (!gbox_raster_rows_up(box)) return;
+  const int32_t* view = box->stored + kGboxViewRect;
+  // A pixel-zoom raster holds picture pixels 1:1; the copy magnifies them.
+  const int32_t zoom = gbox_pixel_zoom(box) ? 1 : view[3];
+  int64_t rows = height;
+  if (zoom > 1) rows = (int64_t(height) + zoom - 1) / zoom;
+  if (zoom < -1) rows = int64_t(height) * -zoom;
+  const int64_t bottom = (box->stored[kGboxViewType] & kViewAlignBottom) ? int64_t(view[1]) + 1 - rows : view[1];
+  box->zoom_offset[0] = view[0];
+  box->zoom_offset[1] = int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX));
+}
 
 void free_element_boxes(gbox_element_box* boxes, int32_t count) {
   for (int32_t i = 0; boxes && i < count; ++i) {
@@ -82,6 +110,13 @@ bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area) {
     area->y = (box->stored[kGboxViewType] & kViewAlignBottom) ? w.y + w.h - rows : w.y;
     area->h = rows;
     area->w = std::min(ceil_div32(w.w, view_w), box->stored[kGboxWholeRect + 2]);
+  } else if ((box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize) {
+    // The view words are the zoom factors: the picture from the view position on, zoomed.
+    int64_t across = 0, down = 0;
+    fixed_view_reach(box, &across, &down);
+    area->w = std::clamp(gbox_zoomed_extent(across, view_w), 0, std::max(w.w, 0));
+    area->h = std::clamp(gbox_zoomed_extent(down, view_h), 0, std::max(w.h, 0));
+    if (box->stored[kGboxViewType] & kViewAlignBottom) area->y = w.y + w.h - area->h;
   } else {
     const int32_t* z = box->zoom_pairs;
     if (z[0] > 0 && z[1] > 0 && z[2] > 0 && z[3] > 0) {

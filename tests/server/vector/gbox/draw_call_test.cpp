@@ -32,6 +32,7 @@
 #include "server/vector/surface.h"
 #include "server/vector/gbox/draw_passes.h"
 #include "server/vector/gbox/screen_copy.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/objects/pools.h"
@@ -264,6 +265,8 @@ TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
   vo.box_width = 77;
   vo.list_count = 1;
   vo.lists = &list;
+  // Below y 0, where the default view starts from its top edge.
+  for (vector_element& v : e) v.value2 -= 10;
   use({});
   box_->elements = nullptr;
   box_->vector_object = &vo;
@@ -449,6 +452,8 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
   vo.box_x = 5, vo.box_y = 6, vo.box_width = 70, vo.box_height = 50;
   vo.list_count = 1;
   vo.lists = &list;
+  // Below y 0, where the default view starts from its top edge.
+  for (vector_element& v : e) v.value2 -= 10;
   use({});
   box_->elements = nullptr;
   box_->vector_object = &vo;
@@ -832,7 +837,12 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
       return v & 0xffffff;
     };
     const uint32_t mark = palette_entry(kMark) & 0xffffff, bg = palette_entry(3) & 0xffffff;
-    for (int32_t y = 9; y < 12; ++y) {
+    // The raster's rows count upwards: row 3 of its 8 is the fifth from the top.
+    // A view not from its top edge shows its 24 rows at the bottom of the 30.
+    const int32_t top = box_->zoomed_height - 8 * 3 + (8 - 1 - 3) * 3;
+    ASSERT_EQ(box_->zoomed_height, 30);
+    for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(pixel(22, y), bg) << y;
+    for (int32_t y = top; y < top + 3; ++y) {
       EXPECT_EQ(pixel(20, y), bg);
       for (int32_t x = 21; x < 24; ++x) EXPECT_EQ(pixel(x, y), mark) << x << "," << y;
       EXPECT_EQ(pixel(24, y), bg);
@@ -1212,6 +1222,60 @@ TEST_F(DrawCall, DrawnStraightOntoTheScreenUnderFlag261OnlyTheListedPixelsChange
   EXPECT_EQ(pixel(p.x + 2, p.y + 2), palette_entry(3) & 0xffffff) << "inside the list";
   EXPECT_EQ(pixel(p.x + 30, p.y + 25), 0u) << "outside the list";
   surface_free_bits(&d);
+}
+
+// The raster of a view and where a filled 10 x 10 unit square lands in it.
+// A fixed-pixel-size view holds zoom factors in its view words: its raster is
+// the part of the work area (40 x 30 here) the picture reaches, its top row
+// the view's top, picture y growing upwards; pixel zoom keeps picture pixels
+// 1:1 for the copy to magnify. Other views keep the picture's own units.
+TEST_F(DrawCall, RasterSizeAndPlaceOfTheFiguresByViewKindAndZoom) {
+  object_->attr |= 0x800;  // no frame: the work area is the box
+  constexpr int32_t kTopLeft = kViewFixedPixelSize | 0x1000 | 0x100;
+  struct Probe {
+    int32_t x, y;  // raster pixel, rows from the top
+    bool painted;
+  };
+  struct Case {
+    const char* name;
+    int32_t type, whole[4], view[4];
+    vector_element square[2];
+    int32_t raster_w, raster_h;
+    std::vector<Probe> probes;
+  };
+  const vector_element top_square[2] = {el(kVPos, 0, 0, 0, 0, -9), el(kVFrect, 5, 0, 0, 9, 0)};
+  const vector_element low_square[2] = {el(kVPos, 0, 0, 0, 30, -29), el(kVFrect, 5, 0, 0, 39, -20)};
+  const Case cases[] = {
+      {"fixed size, zoom 1, from the top edge", kTopLeft, {0, -29, 40, 30}, {0, 0, 1, 1},
+       {top_square[0], top_square[1]}, 40, 30, {{1, 1, true}, {8, 8, true}, {1, 12, false}, {12, 1, false}, {1, 28, false}}},
+      {"fixed size, zoom 1, from the bottom edge", kViewFixedPixelSize | 0x100, {0, -29, 40, 30}, {0, -29, 1, 1},
+       {low_square[0], low_square[1]}, 40, 30, {{31, 28, true}, {38, 21, true}, {31, 18, false}, {28, 28, false}, {31, 1, false}}},
+      {"fixed size, zoom 2", kTopLeft, {0, -29, 40, 30}, {0, 0, 2, 2},
+       {top_square[0], top_square[1]}, 40, 30, {{2, 2, true}, {16, 16, true}, {2, 24, false}, {24, 2, false}}},
+      {"fixed size, pixel zoom 2: the picture pixels", kTopLeft | kViewPixelZoom, {0, -29, 40, 30}, {0, 0, 2, 2},
+       {top_square[0], top_square[1]}, 20, 15, {{1, 1, true}, {8, 8, true}, {1, 12, false}, {12, 1, false}}},
+      {"fixed size, zoom 1, a picture smaller than the area", kTopLeft, {0, -9, 20, 10}, {0, 0, 1, 1},
+       {top_square[0], top_square[1]}, 20, 10, {{1, 1, true}, {8, 8, true}, {12, 1, false}}},
+      {"anisotropic, zoom 1", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 40, 30},
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30, {{1, 1, true}, {8, 8, true}, {12, 1, false}}},
+      {"anisotropic, zoom 2", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 20, 15},
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30, {{2, 2, true}, {16, 16, true}, {24, 2, false}}},
+  };
+  const uint32_t colour = palette_entry(5) & 0xffffff;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use({c.square[0], c.square[1]});
+    ASSERT_EQ(set_g_view(object_, -1, c.type, c.whole[0], c.whole[1], c.whole[2], c.whole[3], c.view[0], c.view[1],
+                         c.view[2], c.view[3]),
+              0);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(box_->raster_width, c.raster_w);
+    EXPECT_EQ(box_->raster_height, c.raster_h);
+    for (const Probe& p : c.probes)
+      EXPECT_EQ((cache_pixel(p.x, p.y) & 0xffffff) == colour, p.painted) << p.x << "," << p.y;
+  }
 }
 
 }  // namespace
