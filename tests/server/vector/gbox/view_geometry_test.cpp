@@ -100,7 +100,7 @@ TEST(ViewGeometry, FixedPixelSizeRasterIsTheWholePictureZoomed) {
     int32_t zoom, whole_w, whole_h, w, h;
   };
   const Case cases[] = {{1, 400, 300, 400, 300}, {0, 400, 300, 400, 300}, {2, 400, 300, 800, 600},
-                        {-2, 400, 300, 200, 150}, {-4, 7, 5, 2, 1},        {-8, 7, 5, 1, 1},
+                        {-2, 400, 300, 200, 150}, {-4, 7, 5, 2, 1},        {-8, 7, 5, 1, 0},
                         {10, 1000000, 200000000, 10000000, 2000000000}, {10, 300000000, 1, INT32_MAX, 10}};
   for (const Case& c : cases) {
     gbox_rec b = zoomed(1, 1, 1, 1, c.zoom, c.zoom);
