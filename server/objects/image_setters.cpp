@@ -364,8 +364,12 @@ int32_t animation_entries(obj_rec* o, const Incoming& in, int32_t size) {
   mem_free(block);
   // Changes of place or look redraw only the rectangles they touch.
   if (!changed.empty() && !obj_hidden(o) &&
-      (full || !gbox_redraw_entries(o, changed.data(), int32_t(changed.size()))))
+      (full || !gbox_redraw_entries(o, changed.data(), int32_t(changed.size())))) {
+    // Drawn anew as a whole: changes still noted would keep the drawing from the screen.
+    mem_free(box->changed_elements);
+    box->changed_elements = nullptr, box->changed_elements_room = 0;
     _obj_draw(o);
+  }
   return int32_t(changed.size());
 }
 
