@@ -697,6 +697,37 @@ TEST_F(DrawCall, DrawnFiguresKeepTheirPixelBoxesAtTheirStart) {
   EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, moved, none, none, none}));
 }
 
+// The boxes are the raster's pixels, not the picture's units: zoomed, and
+// from the view's origin, rows counting upwards in a fixed-pixel-size view.
+TEST_F(DrawCall, PixelBoxesFollowTheZoomAndTheViewsOrigin) {
+  object_->attr |= 0x800;  // no frame: the work area is the box
+  struct Case {
+    const char* name;
+    int32_t type, whole[4], view[4];
+    int32_t y0, y1;  // the rectangle's corners in y
+    int32_t box[4];  // x0, x1, y0, y1, one pixel of pen around
+  };
+  const Case cases[] = {
+      {"anisotropic, zoom 2", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 20, 15}, 1, 8, {1, 21, 1, 17}},
+      {"fixed size, zoom 1, from the top edge", kViewFixedPixelSize | 0x1000, {0, -29, 40, 30}, {0, 0, 1, 1}, -8, -1,
+       {0, 11, 20, 29}},
+      {"fixed size, zoom 2, from the top edge", kViewFixedPixelSize | 0x1000, {0, -29, 40, 30}, {0, 0, 2, 2}, -8, -1,
+       {1, 21, 11, 27}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use({el(kVPos, 0, 0, 0, 1, c.y0), el(kVRect, 4, 0, 0, 10, c.y1)});
+    ASSERT_EQ(set_g_view(object_, -1, c.type, c.whole[0], c.whole[1], c.whole[2], c.whole[3], c.view[0], c.view[1],
+                         c.view[2], c.view[3]),
+              0);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_GE(box_->element_box_count, 1);
+    const gbox_element_box& b = box_->element_boxes[0];
+    EXPECT_EQ((std::vector<int32_t>{b.x0, b.x1, b.y0, b.y1}), std::vector<int32_t>(c.box, c.box + 4));
+  }
+}
+
 TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
   const uint32_t bg = palette_entry(3) & 0xffffff, line = palette_entry(7) & 0xffffff;
   struct Case {
