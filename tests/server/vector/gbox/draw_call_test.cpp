@@ -844,10 +844,12 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
     const char* name;
     int32_t type_bits;
     bool zoomed;
+    int32_t view_y;  // the bottom edge, or the top edge with 0x1000
   };
-  for (const Case& c : {Case{"magnified by the copy", 0, false}, Case{"magnified in the marked pass", 0x800000, true}}) {
+  for (const Case& c : {Case{"magnified by the copy", 0, false, 0}, Case{"magnified in the marked pass", 0x800000, true, 0},
+                        Case{"from its top edge, magnified in the marked pass", 0x801000, true, 7}}) {
     SCOPED_TRACE(c.name);
-    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, 10, 8, 0, 0, 3, 3};
+    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, 10, 8, 0, c.view_y, 3, 3};
     std::copy_n(view, 9, box_->stored);
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
     ASSERT_EQ(draw(), 0);
@@ -869,10 +871,12 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
     };
     const uint32_t mark = palette_entry(kMark) & 0xffffff, bg = palette_entry(3) & 0xffffff;
     // The raster's rows count upwards: row 3 of its 8 is the fifth from the top.
-    // A view not from its top edge shows its 24 rows at the bottom of the 30.
-    const int32_t top = box_->zoomed_height - 8 * 3 + (8 - 1 - 3) * 3;
+    // A view from its top edge shows its 24 rows at the top of the 30, another
+    // one at the bottom.
+    const bool from_top = c.type_bits & 0x1000;
+    const int32_t top = (from_top ? 0 : box_->zoomed_height - 8 * 3) + (8 - 1 - 3) * 3;
     ASSERT_EQ(box_->zoomed_height, 30);
-    for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(pixel(22, y), bg) << y;
+    for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(pixel(22, from_top ? 24 + y : y), bg) << y;
     for (int32_t y = top; y < top + 3; ++y) {
       EXPECT_EQ(pixel(20, y), bg);
       for (int32_t x = 21; x < 24; ++x) EXPECT_EQ(pixel(x, y), mark) << x << "," << y;
