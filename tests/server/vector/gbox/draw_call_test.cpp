@@ -23,6 +23,7 @@
 #include "server/vector/gbox/element_commands.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/rect_redraw.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
@@ -1310,6 +1311,33 @@ TEST_F(DrawCall, RasterSizeAndPlaceOfTheFiguresByViewKindAndZoom) {
     EXPECT_EQ(box_->raster_height, c.raster_h);
     for (const Probe& p : c.probes)
       EXPECT_EQ((cache_pixel(p.x, p.y) & 0xffffff) == colour, p.painted) << p.x << "," << p.y;
+  }
+}
+
+// Rectangles of the raster in the work area (y up): a raster whose rows run
+// down has its first rows at the picture's top, one whose rows count upwards
+// (a fixed-pixel-size view) at its bottom.
+TEST_F(DrawCall, RasterRectanglesInTheWorkArea) {
+  object_->attr |= 0x800;  // no frame: the work area is the box, 40 x 30
+  struct Case {
+    const char* name;
+    int32_t type, view[4];
+    int32_t y;
+  };
+  const Case cases[] = {
+      {"rows down", kViewAnisotrop, {0, 0, 40, 30}, 30 - 2 - 5},
+      {"rows up", kViewFixedPixelSize | 0x1000, {0, 29, 1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(set_g_view(object_, -1, c.type, 0, 0, 40, 30, c.view[0], c.view[1], c.view[2], c.view[3]), 0);
+    const QeRect r{3, 2, 4, 5};
+    const std::vector<QeRect> out = gbox_work_area_rects(object_, box_, &r, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].x, 3);
+    EXPECT_EQ(out[0].y, c.y);
+    EXPECT_EQ(out[0].w, 4);
+    EXPECT_EQ(out[0].h, 5);
   }
 }
 
