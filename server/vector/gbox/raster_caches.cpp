@@ -41,7 +41,10 @@ bool gbox_raster_rows_up(const gbox_rec* box) {
 }
 
 void gbox_place_fixed_raster(gbox_rec* box, int32_t height) {
-  if (!gbox_raster_rows_up(box)) return;
+  if (gbox_raster_rows_up(box)) gbox_fixed_raster_origin(box, height, &box->zoom_offset[0], &box->zoom_offset[1]);
+}
+
+void gbox_fixed_raster_origin(const gbox_rec* box, int32_t height, int32_t* x, int32_t* y) {
   const int32_t* view = box->stored + kGboxViewRect;
   // A pixel-zoom raster holds picture pixels 1:1; the copy magnifies them.
   const int32_t zoom = gbox_pixel_zoom(box) ? 1 : view[3];
@@ -49,8 +52,8 @@ void gbox_place_fixed_raster(gbox_rec* box, int32_t height) {
   if (zoom > 1) rows = (int64_t(height) + zoom - 1) / zoom;
   if (zoom < -1) rows = int64_t(height) * -zoom;
   const int64_t bottom = (box->stored[kGboxViewType] & kViewAlignBottom) ? int64_t(view[1]) + 1 - rows : view[1];
-  box->zoom_offset[0] = view[0];
-  box->zoom_offset[1] = int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX));
+  *x = view[0];
+  *y = int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX));
 }
 
 void free_element_boxes(gbox_element_box* boxes, int32_t count) {
@@ -142,11 +145,22 @@ bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, in
   QeRect seen{};
   if (gbox_visible_area(object, work, &seen)) {
     const int32_t cw = std::max(box->stored[kGboxViewRect + 2], 1), ch = std::max(box->stored[kGboxViewRect + 3], 1);
-    int32_t rows = 0;
-    const int32_t first_row = gbox_view_extent(box, client.h, &rows);
-    *column = (x - client.x) / cw + box->stored[kGboxViewRect];
-    *row = (box->stored[kGboxViewType] & kViewAlignBottom) ? first_row - (client.y + client.h - 1 - y) / ch
-                                                            : (y - client.y) / ch + first_row;
+    // Rows count up from the magnified picture's bottom edge, which a view
+    // from its top edge (0x1000) may push below the work area.
+    int32_t x0 = 0, y0 = 0;
+    gbox_fixed_raster_origin(box, seen.h, &x0, &y0);
+    const int64_t bottom = (box->stored[kGboxViewType] & kViewAlignBottom)
+                               ? int64_t(client.y) + client.h - int64_t(seen.h) * ch
+                               : client.y;
+    *column = (x - client.x) / cw + x0;
+    *row = int32_t(std::clamp<int64_t>((y - bottom) / ch + y0, INT32_MIN, INT32_MAX));
+  } else if (gbox_raster_rows_up(box)) {
+    // The inverse of drawing a fixed-pixel-size view: from the raster's bottom-left picture unit.
+    int32_t xn = 0, xd = 0, yn = 0, yd = 0, x0 = 0, y0 = 0;
+    gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);
+    gbox_fixed_raster_origin(box, seen.h, &x0, &y0);
+    *column = int32_t(std::clamp<int64_t>(int64_t(x - seen.x) * xd / xn + x0, INT32_MIN, INT32_MAX));
+    *row = int32_t(std::clamp<int64_t>(int64_t(y - seen.y) * yd / yn + y0, INT32_MIN, INT32_MAX));
   } else {
     int32_t xn = 0, xd = 0, yn = 0, yd = 0;
     gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);

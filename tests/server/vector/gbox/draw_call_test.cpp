@@ -1341,5 +1341,44 @@ TEST_F(DrawCall, RasterRectanglesInTheWorkArea) {
   }
 }
 
+// The pointer's picture unit in a fixed-pixel-size view: the inverse of
+// where the view draws it, from the top edge (0x1000) or the bottom edge.
+TEST_F(DrawCall, PointerCellsOfAFixedPixelSizeView) {
+  object_->attr |= 0x800;  // no frame: the work area is the box, 40 x 30
+  area_rec work;
+  ASSERT_GE(calc_obj_work_area(object_, &work, -1, -1), 0);
+  const QeRect c = work.rect[kAreaClient];
+  const int32_t top = c.y + c.h - 1;
+  struct Point {
+    int32_t x, y;            // in the work area, y up
+    int32_t column, row;     // picture units
+  };
+  struct Case {
+    const char* name;
+    int32_t type, view[4];
+    std::vector<Point> points;
+  };
+  const Case cases[] = {
+      {"zoom 1, from the top edge", kViewFixedPixelSize | 0x1000, {0, 0, 1, 1},
+       {{c.x, top, 0, 0}, {c.x + 5, top - 3, 5, -3}, {c.x, c.y, 0, -29}}},
+      {"zoom 2, from the top edge", kViewFixedPixelSize | 0x1000, {0, 0, 2, 2},
+       {{c.x, top, 0, 0}, {c.x + 5, top - 3, 2, -1}, {c.x, c.y, 0, -14}}},
+      {"pixel zoom 2, from the top edge", kViewFixedPixelSize | kViewPixelZoom | 0x1000, {0, 0, 2, 2},
+       {{c.x, top, 0, 0}, {c.x + 5, top - 3, 2, -1}}},
+      {"zoom 1, from the bottom edge", kViewFixedPixelSize, {0, -29, 1, 1},
+       {{c.x, c.y, 0, -29}, {c.x + 5, top, 5, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(set_g_view(object_, -1, k.type, 0, -29, 40, 30, k.view[0], k.view[1], k.view[2], k.view[3]), 0);
+    for (const Point& p : k.points) {
+      int32_t column = 0, row = 0;
+      ASSERT_TRUE(gbox_cursor_cell(object_, p.x, p.y, &column, &row));
+      EXPECT_EQ(column, p.column) << p.x - c.x << "," << p.y - c.y;
+      EXPECT_EQ(row, p.row) << p.x - c.x << "," << p.y - c.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qe::test
