@@ -22,6 +22,7 @@
 #include "server/vector/gbox/gbox_grid.h"
 #include "server/vector/gbox/element_commands.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/gbox_pictures.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/rect_redraw.h"
 #include "server/vector/gbox/refresh_rects.h"
@@ -1378,6 +1379,35 @@ TEST_F(DrawCall, PointerCellsOfAFixedPixelSizeView) {
       EXPECT_EQ(row, p.row) << p.x - c.x << "," << p.y - c.y;
     }
   }
+}
+
+// A fixed-pixel-size box as a bitmap: the whole picture at the view's zoom,
+// its top row the picture's top.
+TEST_F(DrawCall, AFixedPixelSizeBoxAsABitmapHoldsTheWholePictureZoomed) {
+  object_->attr |= 0x800;
+  ASSERT_EQ(set_g_view(object_, -1, kViewFixedPixelSize | 0x1000, 0, -29, 40, 30, 0, 0, 2, 2), 0);
+  use({el(kVPos, 0, 0, 0, 0, -9), el(kVFrect, 5, 0, 0, 9, 0)});
+  const char* name = "gbox_fixed_bitmap";
+  ASSERT_GT(gbox_to_shared_bitmap(object_, 32, name), 0);
+  const auto* bmp = static_cast<const uint8_t*>(qe_shared_memory_open(name));
+  ASSERT_NE(bmp, nullptr);
+  auto word = [&](int at) { return int32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24); };
+  const int32_t w = word(18), h = word(22), offset = word(10);
+  EXPECT_EQ(w, 80);
+  EXPECT_EQ(h, 60);
+  // Rows bottom-up in the file; (x, y) from the top-left corner.
+  auto rgb = [&](int32_t x, int32_t y) {
+    const uint8_t* p = bmp + offset + int64_t(h - 1 - y) * w * 4 + int64_t(x) * 4;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  const uint32_t square = palette_entry(5) & 0xffffff;
+  EXPECT_EQ(rgb(2, 2), square);
+  EXPECT_EQ(rgb(16, 16), square);
+  EXPECT_NE(rgb(30, 2), square);
+  EXPECT_NE(rgb(2, 30), square);
+  EXPECT_NE(rgb(2, 58), square);
+  (void)qe_shared_memory_close(name);
+  (void)qe_free_shared_memory(name);
 }
 
 }  // namespace
