@@ -130,10 +130,8 @@ bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area) {
   }
   mem_free(box->zoomed_raster);
   box->zoomed_raster = nullptr;
-  if ((box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize) {
-    mem_free(box->raster_cache);
-    box->raster_cache = nullptr;
-  }
+  // A fixed-pixel-size raster stays: asked for on every copy and pointer query,
+  // dropping it drew the whole picture again each time; a new size makes a new one.
   return pixel_zoom;
 }
 
