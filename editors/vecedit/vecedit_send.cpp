@@ -265,6 +265,8 @@ void vecedit_ruler_cursors() {
     // The line across the ruler at 0 of its axis; the key frames move both
     // ends by the animation's value.
     list.push_back(axis == 0 ? make(kPos, 0, -kReach) : make(kPos, -kReach, 0));
+    // The server moves only figures whose start says they have key frames.
+    list.back().p2 |= kAnimatedFigure;
     list.push_back(axis == 0 ? make(kLine, 0, kReach, kMarkerColour) : make(kLine, kReach, 0, kMarkerColour));
     for (const int point : {kFirstPoint, kSecondPoint})
       for (const int32_t step : {kLow, kHigh}) list.push_back(make(kAnimate, step, step, point + axis));

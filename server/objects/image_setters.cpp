@@ -29,6 +29,7 @@
 #include "server/render/pictures/object_images.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/attr_eval.h"
+#include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "library/vectors/vector.h"
 #include "set_handlers.h"
@@ -364,8 +365,14 @@ int32_t animation_entries(obj_rec* o, const Incoming& in, int32_t size) {
   mem_free(block);
   // Changes of place or look redraw only the rectangles they touch.
   if (!changed.empty() && !obj_hidden(o) &&
-      (full || !gbox_redraw_entries(o, changed.data(), int32_t(changed.size()))))
+      (full || !gbox_redraw_entries(o, changed.data(), int32_t(changed.size())))) {
+    // Drawn anew as a whole: changes still noted would keep the drawing from
+    // the screen, and a kept raster would be shown as it was.
+    mem_free(box->changed_elements);
+    box->changed_elements = nullptr, box->changed_elements_room = 0;
+    gbox_set_draw_new(box);
     _obj_draw(o);
+  }
   return int32_t(changed.size());
 }
 

@@ -261,9 +261,10 @@ int32_t cache_depth(const obj_rec* object, const gbox_rec* box) {
 }
 
 // The raster's size: in pixel zoom the picture pixels the work area shows
-// (the copy magnifies them), else the view at its zoom.
+// (the copy magnifies them), in a fixed-pixel-size view the part of the work
+// area the picture reaches, else the view at its zoom.
 void raster_extent(obj_rec* object, const gbox_rec* box, int32_t* w, int32_t* h) {
-  if (!gbox_pixel_zoom(box)) return gbox_raster_size(object, w, h);
+  if (!gbox_raster_rows_up(box)) return gbox_raster_size(object, w, h);
   area_rec a;
   QeRect shown{};
   *w = *h = 0;
@@ -277,6 +278,7 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   int32_t w = 0, h = 0;
   raster_extent(object, box, &w, &h);
   if (w < 1 || h < 1) return -1;
+  gbox_place_fixed_raster(box, h);
   const int32_t depth = cache_depth(object, box);
   // A whole new picture is drawn without the snapshot of the last one.
   const bool whole = !(job.mode & (kDrawPartial | kDrawIncremental)) && job.name_count == 0 && job.first == 0 &&
@@ -288,7 +290,9 @@ int32_t update_cache(obj_rec* object, gbox_rec* box, update_job job, const vecto
   d.bits_per_pixel = depth, d.width = w, d.height = h;
   d.bytes_per_line = int32_t(row_bytes(w, depth));
   d.row_mode = 1;
-  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), kRowsTopDown, &d);
+  // The copy shows the first memory row on top either way.
+  surface_set_depth(static_cast<uint8_t*>(box->raster_cache), gbox_raster_rows_up(box) ? kRowsBottomUp : kRowsTopDown,
+                    &d);
   const GreyPalette grey(box->stored[kGboxFlagsWord] & kGboxGrey);
   // A new cache, or a changed picture, holds nothing worth drawing over.
   if (box->stored[kGboxFlagsWord] & kGboxDrawNew) {
@@ -408,8 +412,9 @@ std::vector<QeRect> refresh_list_rects(obj_rec* object, gbox_rec* box) {
   (void)gbox_visible_area(object, a, &p);
   gbox_align_picture(box->stored[kGboxViewType], a.rect[kAreaClient], &p);
   const int64_t top = int64_t(p.y) + p.h;
+  const bool up = gbox_raster_rows_up(box);
   for (const QeRect& q : refresh.rects) {
-    const int64_t x = int64_t(q.x) - p.x, y = top - q.y - q.h;
+    const int64_t x = int64_t(q.x) - p.x, y = up ? int64_t(q.y) - p.y : top - q.y - q.h;
     out.push_back({int32_t(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
                    int32_t(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2)), std::clamp(q.w, 0, INT32_MAX / 2),
                    std::clamp(q.h, 0, INT32_MAX / 2)});

@@ -78,7 +78,9 @@ void start_pass(obj_rec* object, const gbox_rec* box, figure_style* vs, const up
   gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
   set_zoom_factors(vs);
   vs->mode_flags = renderer_mode(box, job.mode);
-  if (job.direct || job.target) set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
+  // A fixed-pixel-size raster starts where its view does; other off-screen
+  // rasters keep the picture's own units.
+  if (job.direct || job.target || gbox_raster_rows_up(box)) set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
 }
 
 // Limits the pass to the rectangles and clears them for drawing again.
@@ -141,16 +143,22 @@ bool magnify_for_marks(obj_rec* object, gbox_rec* box, display_rec* d, figure_st
   if (!out) return false;
   display_rec z{};
   z.bits_per_pixel = depth, z.width = aw, z.height = ah, z.bytes_per_line = int32_t(line), z.row_mode = 1;
-  surface_set_depth(out, kRowsTopDown, &z);
+  surface_set_depth(out, kRowsBottomUp, &z);
   const int32_t colour = int8_t(object->color) == kObjectColour ? 15 : box_background(object);
   for (int32_t y = 0; y < ah; ++y) surface_span(&z, y, 0, uint32_t(colour), aw);
   const int32_t cols = int32_t(std::min<int64_t>(int64_t(d->width) * zx, aw));
   const int32_t rows = int32_t(std::min<int64_t>(int64_t(d->height) * zy, ah));
-  // Placed as the copy places a picture of that view.
-  const int32_t oy = (box->stored[kGboxViewType] & kViewAlignBottom) ? ah - rows : 0;
+  // Placed as the copy places a picture of that view: a view from its top edge
+  // (0x1000) at the top, keeping its top rows; otherwise at the bottom. Rows
+  // are counted in memory here, the first on top.
+  const bool from_top = box->stored[kGboxViewType] & kViewAlignBottom;
+  const int32_t skip = from_top ? 0 : int32_t(int64_t(d->height) * zy - rows);
+  const int32_t mem_oy = from_top ? 0 : ah - rows;
+  // The picture's bottom row, counted upwards; below the surface when cut off.
+  const int32_t oy = from_top ? int32_t(std::max<int64_t>(ah - int64_t(d->height) * zy, INT32_MIN / 512)) : 0;
   for (int32_t y = 0; y < rows; ++y) {
-    const uint8_t* from = d->pixels + d->rows[y / zy];
-    uint8_t* to = z.pixels + z.rows[oy + y];
+    const uint8_t* from = d->pixels + int64_t(d->bytes_per_line) * ((skip + y) / zy);
+    uint8_t* to = z.pixels + int64_t(z.bytes_per_line) * (mem_oy + y);
     for (int32_t x = 0; x < cols; ++x) std::memcpy(to + int64_t(x) * bytes, from + int64_t(x / zx) * bytes, size_t(bytes));
   }
   surface_free_bits(d);

@@ -71,7 +71,8 @@ void set_gbox_draw_origin(obj_rec* object, figure_style* vs, int32_t x, int32_t 
       from = box->zoom_offset;
     else if (view[2] == whole[2] && view[3] == whole[3])
       from = view;
-    if (vector_target) from = view;
+    // A target bitmap holds the view, or a fixed-pixel-size view's whole picture.
+    if (vector_target) from = (box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize ? whole : view;
     vs->view_origin[0] = from[0], vs->view_origin[1] = from[1];
   }
   vs->object_offset[0] = vs->object_offset[1] = 0;

@@ -407,7 +407,8 @@ void Walker::emit(int32_t kind) {
 // (texts, rotations, group transforms, shadows) keep no box: refreshing them
 // needs the whole box.
 void Walker::note_box(int32_t kind) {
-  if (!box_) return;
+  // The marked pass over a magnified picture draws at its scale; the boxes are the 1:1 raster's.
+  if (!box_ || (p_.pass == 2 && display_scale > 1)) return;
   const uint32_t unbounded = kStyleText | kStyleRotated | kStyleShadow | kStyleFace;
   const size_t corners = kind == kFigureEllipse ? std::min<size_t>(points_.size(), 2) : points_.size();
   bool plain = !(vs_->flags & unbounded) && corners > 0;
@@ -416,10 +417,22 @@ void Walker::note_box(int32_t kind) {
   gbox_element_box b{};
   if (plain) {
     const int shift = (vs_->transform_flags & kModeFineCoords) ? 8 : 0;
+    // Picture units to the raster's pixels as the renderer places them: the
+    // view's origin off, the zoom pair applied, the drawing origin added.
+    const bool whole_pixels = (vs_->mode_flags | vs_->transform_flags) & kModeWholePixels;
+    const auto pixel = [&](int64_t v, int axis) {
+      const int64_t num = std::max(axis ? vs_->zoom_y_num : vs_->zoom_x_num, 1);
+      const int64_t den = std::max(axis ? vs_->zoom_y_den : vs_->zoom_x_den, 1);
+      const int64_t from = (vs_->flags & kStyleBounded) ? 0 : vs_->view_origin[axis];
+      const int64_t origin = whole_pixels ? vs_->draw_origin[axis] : vs_->draw_origin[axis] >> 8;
+      const __int128 p = __int128(v - from) * num / den + origin;
+      return int64_t(std::clamp<__int128>(p, INT32_MIN, INT32_MAX));
+    };
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
     for (size_t k = 0; k < corners; ++k) {
-      x0 = std::min<int64_t>(x0, points_[k].x >> shift), x1 = std::max<int64_t>(x1, points_[k].x >> shift);
-      y0 = std::min<int64_t>(y0, points_[k].y >> shift), y1 = std::max<int64_t>(y1, points_[k].y >> shift);
+      const int64_t x = pixel(points_[k].x >> shift, 0), y = pixel(points_[k].y >> shift, 1);
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
     const int64_t pen = std::max(vs_->pen_width, 0) / 512 + 1;
     b.x0 = int32_t(std::clamp<int64_t>(x0 - pen, 0, right)), b.x1 = int32_t(std::clamp<int64_t>(x1 + pen, 0, right));

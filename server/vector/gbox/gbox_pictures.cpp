@@ -10,6 +10,7 @@
 #include "server/vector/gbox/bmp_header.h"
 #include "server/vector/gbox/draw_call.h"
 #include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/vector/surface.h"
 
@@ -66,7 +67,8 @@ int32_t gbox_to_shared_bitmap(obj_rec* object, int32_t depth, const char* name) 
   d.row_mode = 1;
   const int32_t header = write_bmp_header(&d, view);
   uint8_t* pixels = view + header;
-  surface_set_depth(pixels, kRowsBottomUp, &d);
+  // The BMP's rows run up from its bottom: a raster whose rows count upwards takes them as they lie.
+  surface_set_depth(pixels, gbox_raster_rows_up(box) ? kRowsTopDown : kRowsBottomUp, &d);
   display_rec* const target = vector_target;
   const bool flagged = test_state_flag(kFlagBitmapTarget);
   vector_target = &d;

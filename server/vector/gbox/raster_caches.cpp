@@ -23,7 +23,38 @@ void drop_accel_sprite(gbox_rec* box) {
   box->accel_sprite = nullptr;
 }
 
+// Picture units of a fixed-pixel-size view from its position to the edges of
+// the picture it runs towards: right, and down from a top edge (0x1000) or up
+// from a bottom edge.
+void fixed_view_reach(const gbox_rec* box, int64_t* across, int64_t* down) {
+  const int32_t* whole = box->stored + kGboxWholeRect;
+  const int32_t* view = box->stored + kGboxViewRect;
+  *across = int64_t(whole[0]) + whole[2] - view[0];
+  *down = (box->stored[kGboxViewType] & kViewAlignBottom) ? int64_t(view[1]) - whole[1] + 1
+                                                          : int64_t(whole[1]) + whole[3] - view[1];
+}
+
 }  // namespace
+
+bool gbox_raster_rows_up(const gbox_rec* box) {
+  return box && (box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize;
+}
+
+void gbox_place_fixed_raster(gbox_rec* box, int32_t height) {
+  if (gbox_raster_rows_up(box)) gbox_fixed_raster_origin(box, height, &box->zoom_offset[0], &box->zoom_offset[1]);
+}
+
+void gbox_fixed_raster_origin(const gbox_rec* box, int32_t height, int32_t* x, int32_t* y) {
+  const int32_t* view = box->stored + kGboxViewRect;
+  // A pixel-zoom raster holds picture pixels 1:1; the copy magnifies them.
+  const int32_t zoom = gbox_pixel_zoom(box) ? 1 : view[3];
+  int64_t rows = height;
+  if (zoom > 1) rows = (int64_t(height) + zoom - 1) / zoom;
+  if (zoom < -1) rows = int64_t(height) * -zoom;
+  const int64_t bottom = (box->stored[kGboxViewType] & kViewAlignBottom) ? int64_t(view[1]) + 1 - rows : view[1];
+  *x = view[0];
+  *y = int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX));
+}
 
 void free_element_boxes(gbox_element_box* boxes, int32_t count) {
   for (int32_t i = 0; boxes && i < count; ++i) {
@@ -82,6 +113,13 @@ bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area) {
     area->y = (box->stored[kGboxViewType] & kViewAlignBottom) ? w.y + w.h - rows : w.y;
     area->h = rows;
     area->w = std::min(ceil_div32(w.w, view_w), box->stored[kGboxWholeRect + 2]);
+  } else if ((box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize) {
+    // The view words are the zoom factors: the picture from the view position on, zoomed.
+    int64_t across = 0, down = 0;
+    fixed_view_reach(box, &across, &down);
+    area->w = std::clamp(gbox_zoomed_extent(across, view_w), 0, std::max(w.w, 0));
+    area->h = std::clamp(gbox_zoomed_extent(down, view_h), 0, std::max(w.h, 0));
+    if (box->stored[kGboxViewType] & kViewAlignBottom) area->y = w.y + w.h - area->h;
   } else {
     const int32_t* z = box->zoom_pairs;
     if (z[0] > 0 && z[1] > 0 && z[2] > 0 && z[3] > 0) {
@@ -92,10 +130,8 @@ bool gbox_visible_area(obj_rec* object, const area_rec& work, QeRect* area) {
   }
   mem_free(box->zoomed_raster);
   box->zoomed_raster = nullptr;
-  if ((box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize) {
-    mem_free(box->raster_cache);
-    box->raster_cache = nullptr;
-  }
+  // A fixed-pixel-size raster stays: asked for on every copy and pointer query,
+  // dropping it drew the whole picture again each time; a new size makes a new one.
   return pixel_zoom;
 }
 
@@ -107,11 +143,22 @@ bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, in
   QeRect seen{};
   if (gbox_visible_area(object, work, &seen)) {
     const int32_t cw = std::max(box->stored[kGboxViewRect + 2], 1), ch = std::max(box->stored[kGboxViewRect + 3], 1);
-    int32_t rows = 0;
-    const int32_t first_row = gbox_view_extent(box, client.h, &rows);
-    *column = (x - client.x) / cw + box->stored[kGboxViewRect];
-    *row = (box->stored[kGboxViewType] & kViewAlignBottom) ? first_row - (client.y + client.h - 1 - y) / ch
-                                                            : (y - client.y) / ch + first_row;
+    // Rows count up from the magnified picture's bottom edge, which a view
+    // from its top edge (0x1000) may push below the work area.
+    int32_t x0 = 0, y0 = 0;
+    gbox_fixed_raster_origin(box, seen.h, &x0, &y0);
+    const int64_t bottom = (box->stored[kGboxViewType] & kViewAlignBottom)
+                               ? int64_t(client.y) + client.h - int64_t(seen.h) * ch
+                               : client.y;
+    *column = (x - client.x) / cw + x0;
+    *row = int32_t(std::clamp<int64_t>((y - bottom) / ch + y0, INT32_MIN, INT32_MAX));
+  } else if (gbox_raster_rows_up(box)) {
+    // The inverse of drawing a fixed-pixel-size view: from the raster's bottom-left picture unit.
+    int32_t xn = 0, xd = 0, yn = 0, yd = 0, x0 = 0, y0 = 0;
+    gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);
+    gbox_fixed_raster_origin(box, seen.h, &x0, &y0);
+    *column = int32_t(std::clamp<int64_t>(int64_t(x - seen.x) * xd / xn + x0, INT32_MIN, INT32_MAX));
+    *row = int32_t(std::clamp<int64_t>(int64_t(y - seen.y) * yd / yn + y0, INT32_MIN, INT32_MAX));
   } else {
     int32_t xn = 0, xd = 0, yn = 0, yd = 0;
     gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);

@@ -20,6 +20,15 @@ void gbox_free_cache(obj_rec* object);
 inline constexpr int32_t kGboxAccelerated = 0x10;
 int32_t CreateAnimateAccellerators(obj_rec* object, display_rec* surface, int32_t count);
 
+// Whether the raster's rows count upwards as the picture's y does: the
+// rasters of fixed-pixel-size views, whose first memory row is still the top.
+bool gbox_raster_rows_up(const gbox_rec* box);
+// Notes where a fixed-pixel-size raster of `height` rows starts on the picture
+// (its bottom-left picture unit), for the drawing origin.
+void gbox_place_fixed_raster(gbox_rec* box, int32_t height);
+// That bottom-left picture unit of a raster of `height` rows (pixels; picture
+// pixels in pixel zoom) from the box's view.
+void gbox_fixed_raster_origin(const gbox_rec* box, int32_t height, int32_t* x, int32_t* y);
 // The first visible picture row of a pixel-zoom view and the rows it shows in `height` pixels.
 int32_t gbox_view_extent(const gbox_rec* box, int32_t height, int32_t* rows);
 // The part of the work area that shows the picture; true in pixel-zoom mode

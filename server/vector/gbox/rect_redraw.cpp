@@ -19,10 +19,11 @@ std::vector<QeRect> gbox_work_area_rects(obj_rec* o, const gbox_rec* box, const 
   const QeRect& work = a.rect[kAreaClient];
   (void)gbox_visible_area(o, a, &p);
   gbox_align_picture(box->stored[kGboxViewType], work, &p);
+  const bool up = gbox_raster_rows_up(box);
   std::vector<QeRect> out;
   for (int32_t i = 0; i < count; ++i) {
     const QeRect& r = list[i];
-    out.push_back({p.x - work.x + r.x, p.y - work.y + p.h - r.y - r.h, r.w, r.h});
+    out.push_back({p.x - work.x + r.x, p.y - work.y + (up ? r.y : p.h - r.y - r.h), r.w, r.h});
   }
   return out;
 }

@@ -243,18 +243,20 @@ bool scroll_graphic(obj_rec* o, gbox_rec* box, int32_t dx, int32_t dy) {
   const int32_t w = box->raster_width, h = box->raster_height;
   if (std::abs(dx) >= w || std::abs(dy) >= h) return false;
   if (ScrollBitmap(static_cast<uint8_t*>(box->raster_cache), w, h, dx, dy) != 0) return false;
-  gbox_shift_element_boxes(box, dx, dy);
+  // The bitmap moves in memory rows; the boxes and the strip are in the raster's own rows.
+  const int32_t ry = gbox_raster_rows_up(box) ? -dy : dy;
+  gbox_shift_element_boxes(box, dx, ry);
   for (int32_t i = 0; box->entries && i < box->entry_count; ++i) {
     gbox_name_entry& e = box->entries[i];
-    e.bounds[0] += dx, e.bounds[1] += dx, e.bounds[2] += dy, e.bounds[3] += dy;
+    e.bounds[0] += dx, e.bounds[1] += dx, e.bounds[2] += ry, e.bounds[3] += ry;
     for (int32_t k = 0; e.sub_rects && k < e.sub_count; ++k) {
       int32_t* r = e.sub_rects + 4 * k;
-      r[0] += dx, r[1] += dy, r[2] += dx, r[3] += dy;
+      r[0] += dx, r[1] += ry, r[2] += dx, r[3] += ry;
     }
   }
   QeRect strip{0, 0, w, h};
   if (dx) strip.w = std::abs(dx), strip.x = dx > 0 ? 0 : w + dx;
-  if (dy) strip.h = std::abs(dy), strip.y = dy > 0 ? 0 : h + dy;
+  if (ry) strip.h = std::abs(ry), strip.y = ry > 0 ? 0 : h + ry;
   obj_rec* saved_target = scrolled_view_object();
   set_scrolled_view_object(o);
   gbox_clear_draw_new(box);

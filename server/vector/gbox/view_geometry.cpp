@@ -47,6 +47,12 @@ void gbox_zoom_pairs(const gbox_rec* box, int32_t* xn, int32_t* xd, int32_t* yn,
   *xn = z[0], *xd = z[1], *yn = z[2], *yd = z[3];
 }
 
+int32_t gbox_zoomed_extent(int64_t units, int32_t zoom) {
+  if (units <= 0) return 0;
+  const double v = zoom <= -1 ? double(units) / -double(zoom) : double(units) * std::max(zoom, 1);
+  return v >= double(INT32_MAX) ? INT32_MAX : raster_extent(v);
+}
+
 void gbox_raster_size(const obj_rec* object, int32_t* width, int32_t* height) {
   gbox_raster_size_of(gbox_of_object(object), width, height);
 }
@@ -58,9 +64,10 @@ void gbox_raster_size_of(const gbox_rec* box, int32_t* width, int32_t* height) {
   gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);
   const int32_t* view = box->stored + kGboxViewRect;
   if (view_kind(box) == kViewFixedPixelSize) {
-    // The zoom pairs are (z, 1) or (1, |z|) here; the view words hold the factors.
-    *width = raster_extent(double(std::abs(zoom_factor(box, 0))) * xn / xd);
-    *height = raster_extent(double(std::abs(zoom_factor(box, 1))) * yn / yd);
+    // The view words hold the zoom factors: the raster is the whole picture at that zoom.
+    const int32_t* whole = box->stored + kGboxWholeRect;
+    *width = gbox_zoomed_extent(whole[2], zoom_factor(box, 0));
+    *height = gbox_zoomed_extent(whole[3], zoom_factor(box, 1));
     return;
   }
   *width = raster_extent(double(view[2]) * xn / xd);

@@ -18,6 +18,9 @@ bool gbox_pixel_zoom(const gbox_rec* box);
 bool gbox_pixel_zoom_strict(const gbox_rec* box);
 // The zoom pairs; a zero denominator and pixel zoom give 1/1 on both axes.
 void gbox_zoom_pairs(const gbox_rec* box, int32_t* xn, int32_t* xd, int32_t* yn, int32_t* yd);
+// Pixels of `units` picture units at a fixed-pixel-size zoom factor (0 counts as 1,
+// -n reduces n times); fractions from 0.75 on count as a whole pixel.
+int32_t gbox_zoomed_extent(int64_t units, int32_t zoom);
 // The pixel size of the box's raster; fractions from 0.75 on count as a whole pixel.
 void gbox_raster_size(const obj_rec* object, int32_t* width, int32_t* height);
 void gbox_raster_size_of(const gbox_rec* box, int32_t* width, int32_t* height);

@@ -252,13 +252,10 @@ TEST_F(VecEditSend, RulersFollowTheCanvas) {
   EXPECT_EQ(rzy, zy);
 }
 
-// Disabled: the canvas and the rulers are views of fixed pixel size (view
-// kind 2, the view words the zoom factors), and the server draws such a view
-// without pixel zoom into a raster of zoom x zoom pixels (one pixel at zoom
-// 1), whose view origin is an offset nothing sets: the frame, the shadow and
-// the marker are drawn (the figure renderer is called for each) but none of
-// them reaches the screen copy. Views of kind 0 draw the same elements.
-TEST_F(VecEditSend, DISABLED_RulerMarkerAndCanvasShadowReachTheScreen) {
+// The canvas and the rulers are views of fixed pixel size (the view words
+// the zoom factors): the ruler's "CURSOR" line, moved by the animated value,
+// and the canvas's shadow reach the screen where their picture x puts them.
+TEST_F(VecEditSend, RulerMarkerAndCanvasShadowReachTheScreen) {
   List list({});
   canvas(list.s, 200, 100, 1);
   ASSERT_GT(qe_form_draw(0), 0);
@@ -296,6 +293,14 @@ TEST_F(VecEditSend, DISABLED_RulerMarkerAndCanvasShadowReachTheScreen) {
   // The picture's x 0 is the areas' left edge; the right shadow's first line is x 200.
   EXPECT_EQ(column_of(marker, rx, ruler_top, rw, rh), 50);
   EXPECT_EQ(column_of(shadow, cx + 150, canvas_top, cw - 150, ch), 50);
+  // The view's top edge is y 0: the canvas takes rows 0 to 99, its shadow's
+  // first line lies below it in row 100.
+  auto row_of = [&](uint32_t rgb, int column) {
+    for (int y = canvas_top; y < canvas_top + ch && y < copy.h; ++y)
+      if (y >= 0 && copy.at(cx + column, y) == rgb) return y - canvas_top;
+    return -1;
+  };
+  EXPECT_EQ(row_of(shadow, 100), 100);
 }
 
 // Event -89: the row of the animation the server changed takes the new

@@ -22,7 +22,9 @@
 #include "server/vector/gbox/gbox_grid.h"
 #include "server/vector/gbox/element_commands.h"
 #include "server/vector/gbox/name_table.h"
+#include "server/vector/gbox/gbox_pictures.h"
 #include "server/vector/gbox/raster_caches.h"
+#include "server/vector/gbox/rect_redraw.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_geometry.h"
 #include "server/win32/display_open.h"
@@ -32,6 +34,7 @@
 #include "server/vector/surface.h"
 #include "server/vector/gbox/draw_passes.h"
 #include "server/vector/gbox/screen_copy.h"
+#include "server/vector/gbox/set_view.h"
 #include "server/forms/draw_env.h"
 #include "server/render/draw_state.h"
 #include "server/objects/pools.h"
@@ -264,6 +267,8 @@ TEST_F(DrawCall, LinkedVectorObjectWithoutSizeGetsTheDefaultView) {
   vo.box_width = 77;
   vo.list_count = 1;
   vo.lists = &list;
+  // Below y 0, where the default view starts from its top edge.
+  for (vector_element& v : e) v.value2 -= 10;
   use({});
   box_->elements = nullptr;
   box_->vector_object = &vo;
@@ -449,6 +454,8 @@ TEST_F(DrawCall, ABoxFittingItsLinkedPictureSetsTheViewOverItsBounds) {
   vo.box_x = 5, vo.box_y = 6, vo.box_width = 70, vo.box_height = 50;
   vo.list_count = 1;
   vo.lists = &list;
+  // Below y 0, where the default view starts from its top edge.
+  for (vector_element& v : e) v.value2 -= 10;
   use({});
   box_->elements = nullptr;
   box_->vector_object = &vo;
@@ -692,6 +699,37 @@ TEST_F(DrawCall, DrawnFiguresKeepTheirPixelBoxesAtTheirStart) {
   EXPECT_EQ(boxes(), (std::vector<Box>{rect, none, ellipse, none, moved, none, none, none}));
 }
 
+// The boxes are the raster's pixels, not the picture's units: zoomed, and
+// from the view's origin, rows counting upwards in a fixed-pixel-size view.
+TEST_F(DrawCall, PixelBoxesFollowTheZoomAndTheViewsOrigin) {
+  object_->attr |= 0x800;  // no frame: the work area is the box
+  struct Case {
+    const char* name;
+    int32_t type, whole[4], view[4];
+    int32_t y0, y1;  // the rectangle's corners in y
+    int32_t box[4];  // x0, x1, y0, y1, one pixel of pen around
+  };
+  const Case cases[] = {
+      {"anisotropic, zoom 2", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 20, 15}, 1, 8, {1, 21, 1, 17}},
+      {"fixed size, zoom 1, from the top edge", kViewFixedPixelSize | 0x1000, {0, -29, 40, 30}, {0, 0, 1, 1}, -8, -1,
+       {0, 11, 20, 29}},
+      {"fixed size, zoom 2, from the top edge", kViewFixedPixelSize | 0x1000, {0, -29, 40, 30}, {0, 0, 2, 2}, -8, -1,
+       {1, 21, 11, 27}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use({el(kVPos, 0, 0, 0, 1, c.y0), el(kVRect, 4, 0, 0, 10, c.y1)});
+    ASSERT_EQ(set_g_view(object_, -1, c.type, c.whole[0], c.whole[1], c.whole[2], c.whole[3], c.view[0], c.view[1],
+                         c.view[2], c.view[3]),
+              0);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_GE(box_->element_box_count, 1);
+    const gbox_element_box& b = box_->element_boxes[0];
+    EXPECT_EQ((std::vector<int32_t>{b.x0, b.x1, b.y0, b.y1}), std::vector<int32_t>(c.box, c.box + 4));
+  }
+}
+
 TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
   const uint32_t bg = palette_entry(3) & 0xffffff, line = palette_entry(7) & 0xffffff;
   struct Case {
@@ -808,10 +846,12 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
     const char* name;
     int32_t type_bits;
     bool zoomed;
+    int32_t view_y;  // the bottom edge, or the top edge with 0x1000
   };
-  for (const Case& c : {Case{"magnified by the copy", 0, false}, Case{"magnified in the marked pass", 0x800000, true}}) {
+  for (const Case& c : {Case{"magnified by the copy", 0, false, 0}, Case{"magnified in the marked pass", 0x800000, true, 0},
+                        Case{"from its top edge, magnified in the marked pass", 0x801000, true, 7}}) {
     SCOPED_TRACE(c.name);
-    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, 10, 8, 0, 0, 3, 3};
+    const int32_t view[9] = {kViewFixedPixelSize | kViewPixelZoom | c.type_bits, 0, 0, 10, 8, 0, c.view_y, 3, 3};
     std::copy_n(view, 9, box_->stored);
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
     ASSERT_EQ(draw(), 0);
@@ -832,7 +872,14 @@ TEST_F(DrawCall, PixelZoomMagnifiesInTheMarkedPassOnlyWithItsViewBit) {
       return v & 0xffffff;
     };
     const uint32_t mark = palette_entry(kMark) & 0xffffff, bg = palette_entry(3) & 0xffffff;
-    for (int32_t y = 9; y < 12; ++y) {
+    // The raster's rows count upwards: row 3 of its 8 is the fifth from the top.
+    // A view from its top edge shows its 24 rows at the top of the 30, another
+    // one at the bottom.
+    const bool from_top = c.type_bits & 0x1000;
+    const int32_t top = (from_top ? 0 : box_->zoomed_height - 8 * 3) + (8 - 1 - 3) * 3;
+    ASSERT_EQ(box_->zoomed_height, 30);
+    for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(pixel(22, from_top ? 24 + y : y), bg) << y;
+    for (int32_t y = top; y < top + 3; ++y) {
       EXPECT_EQ(pixel(20, y), bg);
       for (int32_t x = 21; x < 24; ++x) EXPECT_EQ(pixel(x, y), mark) << x << "," << y;
       EXPECT_EQ(pixel(24, y), bg);
@@ -1212,6 +1259,155 @@ TEST_F(DrawCall, DrawnStraightOntoTheScreenUnderFlag261OnlyTheListedPixelsChange
   EXPECT_EQ(pixel(p.x + 2, p.y + 2), palette_entry(3) & 0xffffff) << "inside the list";
   EXPECT_EQ(pixel(p.x + 30, p.y + 25), 0u) << "outside the list";
   surface_free_bits(&d);
+}
+
+// The raster of a view and where a filled 10 x 10 unit square lands in it.
+// A fixed-pixel-size view holds zoom factors in its view words: its raster is
+// the part of the work area (40 x 30 here) the picture reaches, its top row
+// the view's top, picture y growing upwards; pixel zoom keeps picture pixels
+// 1:1 for the copy to magnify. Other views keep the picture's own units.
+TEST_F(DrawCall, RasterSizeAndPlaceOfTheFiguresByViewKindAndZoom) {
+  object_->attr |= 0x800;  // no frame: the work area is the box
+  constexpr int32_t kTopLeft = kViewFixedPixelSize | 0x1000 | 0x100;
+  struct Probe {
+    int32_t x, y;  // raster pixel, rows from the top
+    bool painted;
+  };
+  struct Case {
+    const char* name;
+    int32_t type, whole[4], view[4];
+    vector_element square[2];
+    int32_t raster_w, raster_h;
+    std::vector<Probe> probes;
+  };
+  const vector_element top_square[2] = {el(kVPos, 0, 0, 0, 0, -9), el(kVFrect, 5, 0, 0, 9, 0)};
+  const vector_element low_square[2] = {el(kVPos, 0, 0, 0, 30, -29), el(kVFrect, 5, 0, 0, 39, -20)};
+  const Case cases[] = {
+      {"fixed size, zoom 1, from the top edge", kTopLeft, {0, -29, 40, 30}, {0, 0, 1, 1},
+       {top_square[0], top_square[1]}, 40, 30, {{1, 1, true}, {8, 8, true}, {1, 12, false}, {12, 1, false}, {1, 28, false}}},
+      {"fixed size, zoom 1, from the bottom edge", kViewFixedPixelSize | 0x100, {0, -29, 40, 30}, {0, -29, 1, 1},
+       {low_square[0], low_square[1]}, 40, 30, {{31, 28, true}, {38, 21, true}, {31, 18, false}, {28, 28, false}, {31, 1, false}}},
+      {"fixed size, zoom 2", kTopLeft, {0, -29, 40, 30}, {0, 0, 2, 2},
+       {top_square[0], top_square[1]}, 40, 30, {{2, 2, true}, {16, 16, true}, {2, 24, false}, {24, 2, false}}},
+      {"fixed size, pixel zoom 2: the picture pixels", kTopLeft | kViewPixelZoom, {0, -29, 40, 30}, {0, 0, 2, 2},
+       {top_square[0], top_square[1]}, 20, 15, {{1, 1, true}, {8, 8, true}, {1, 12, false}, {12, 1, false}}},
+      {"fixed size, zoom 1, a picture smaller than the area", kTopLeft, {0, -9, 20, 10}, {0, 0, 1, 1},
+       {top_square[0], top_square[1]}, 20, 10, {{1, 1, true}, {8, 8, true}, {12, 1, false}}},
+      {"anisotropic, zoom 1", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 40, 30},
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30, {{1, 1, true}, {8, 8, true}, {12, 1, false}}},
+      {"anisotropic, zoom 2", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 20, 15},
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30, {{2, 2, true}, {16, 16, true}, {24, 2, false}}},
+  };
+  const uint32_t colour = palette_entry(5) & 0xffffff;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use({c.square[0], c.square[1]});
+    ASSERT_EQ(set_g_view(object_, -1, c.type, c.whole[0], c.whole[1], c.whole[2], c.whole[3], c.view[0], c.view[1],
+                         c.view[2], c.view[3]),
+              0);
+    box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(box_->raster_width, c.raster_w);
+    EXPECT_EQ(box_->raster_height, c.raster_h);
+    for (const Probe& p : c.probes)
+      EXPECT_EQ((cache_pixel(p.x, p.y) & 0xffffff) == colour, p.painted) << p.x << "," << p.y;
+  }
+}
+
+// Rectangles of the raster in the work area (y up): a raster whose rows run
+// down has its first rows at the picture's top, one whose rows count upwards
+// (a fixed-pixel-size view) at its bottom.
+TEST_F(DrawCall, RasterRectanglesInTheWorkArea) {
+  object_->attr |= 0x800;  // no frame: the work area is the box, 40 x 30
+  struct Case {
+    const char* name;
+    int32_t type, view[4];
+    int32_t y;
+  };
+  const Case cases[] = {
+      {"rows down", kViewAnisotrop, {0, 0, 40, 30}, 30 - 2 - 5},
+      {"rows up", kViewFixedPixelSize | 0x1000, {0, 29, 1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(set_g_view(object_, -1, c.type, 0, 0, 40, 30, c.view[0], c.view[1], c.view[2], c.view[3]), 0);
+    const QeRect r{3, 2, 4, 5};
+    const std::vector<QeRect> out = gbox_work_area_rects(object_, box_, &r, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].x, 3);
+    EXPECT_EQ(out[0].y, c.y);
+    EXPECT_EQ(out[0].w, 4);
+    EXPECT_EQ(out[0].h, 5);
+  }
+}
+
+// The pointer's picture unit in a fixed-pixel-size view: the inverse of
+// where the view draws it, from the top edge (0x1000) or the bottom edge.
+TEST_F(DrawCall, PointerCellsOfAFixedPixelSizeView) {
+  object_->attr |= 0x800;  // no frame: the work area is the box, 40 x 30
+  area_rec work;
+  ASSERT_GE(calc_obj_work_area(object_, &work, -1, -1), 0);
+  const QeRect c = work.rect[kAreaClient];
+  const int32_t top = c.y + c.h - 1;
+  struct Point {
+    int32_t x, y;            // in the work area, y up
+    int32_t column, row;     // picture units
+  };
+  struct Case {
+    const char* name;
+    int32_t type, view[4];
+    std::vector<Point> points;
+  };
+  const Case cases[] = {
+      {"zoom 1, from the top edge", kViewFixedPixelSize | 0x1000, {0, 0, 1, 1},
+       {{c.x, top, 0, 0}, {c.x + 5, top - 3, 5, -3}, {c.x, c.y, 0, -29}}},
+      {"zoom 2, from the top edge", kViewFixedPixelSize | 0x1000, {0, 0, 2, 2},
+       {{c.x, top, 0, 0}, {c.x + 5, top - 3, 2, -1}, {c.x, c.y, 0, -14}}},
+      {"pixel zoom 2, from the top edge", kViewFixedPixelSize | kViewPixelZoom | 0x1000, {0, 0, 2, 2},
+       {{c.x, top, 0, 0}, {c.x + 5, top - 3, 2, -1}}},
+      {"zoom 1, from the bottom edge", kViewFixedPixelSize, {0, -29, 1, 1},
+       {{c.x, c.y, 0, -29}, {c.x + 5, top, 5, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(set_g_view(object_, -1, k.type, 0, -29, 40, 30, k.view[0], k.view[1], k.view[2], k.view[3]), 0);
+    for (const Point& p : k.points) {
+      int32_t column = 0, row = 0;
+      ASSERT_TRUE(gbox_cursor_cell(object_, p.x, p.y, &column, &row));
+      EXPECT_EQ(column, p.column) << p.x - c.x << "," << p.y - c.y;
+      EXPECT_EQ(row, p.row) << p.x - c.x << "," << p.y - c.y;
+    }
+  }
+}
+
+// A fixed-pixel-size box as a bitmap: the whole picture at the view's zoom,
+// its top row the picture's top.
+TEST_F(DrawCall, AFixedPixelSizeBoxAsABitmapHoldsTheWholePictureZoomed) {
+  object_->attr |= 0x800;
+  ASSERT_EQ(set_g_view(object_, -1, kViewFixedPixelSize | 0x1000, 0, -29, 40, 30, 0, 0, 2, 2), 0);
+  use({el(kVPos, 0, 0, 0, 0, -9), el(kVFrect, 5, 0, 0, 9, 0)});
+  const char* name = "gbox_fixed_bitmap";
+  ASSERT_GT(gbox_to_shared_bitmap(object_, 32, name), 0);
+  const auto* bmp = static_cast<const uint8_t*>(qe_shared_memory_open(name));
+  ASSERT_NE(bmp, nullptr);
+  auto word = [&](int at) { return int32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24); };
+  const int32_t w = word(18), h = word(22), offset = word(10);
+  EXPECT_EQ(w, 80);
+  EXPECT_EQ(h, 60);
+  // Rows bottom-up in the file; (x, y) from the top-left corner.
+  auto rgb = [&](int32_t x, int32_t y) {
+    const uint8_t* p = bmp + offset + int64_t(h - 1 - y) * w * 4 + int64_t(x) * 4;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  const uint32_t square = palette_entry(5) & 0xffffff;
+  EXPECT_EQ(rgb(2, 2), square);
+  EXPECT_EQ(rgb(16, 16), square);
+  EXPECT_NE(rgb(30, 2), square);
+  EXPECT_NE(rgb(2, 30), square);
+  EXPECT_NE(rgb(2, 58), square);
+  (void)qe_shared_memory_close(name);
+  (void)qe_free_shared_memory(name);
 }
 
 }  // namespace

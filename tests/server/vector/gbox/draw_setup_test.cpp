@@ -157,7 +157,9 @@ TEST_F(DrawOrigin, ViewOriginObjectOffsetAndUnits) {
       {"fixed pixel size: the zoomed raster", kViewFixedPixelSize, {5, 6, 80, 60}, 0, nullptr, {7, 8},
        {200 * 256, 400 * 256}},
       {"whole pixels", kViewAnisotrop, {5, 6, 40, 30}, kModeWholePixels, nullptr, {1, 2}, {200, 400}},
-      {"target bitmap", kViewFixedPixelSize, {5, 6, 40, 30}, 0, &target, {5, 6}, {0, 0}},
+      {"target bitmap", kViewAnisotrop, {5, 6, 40, 30}, 0, &target, {5, 6}, {0, 0}},
+      {"target bitmap of a fixed-pixel-size view: the whole picture", kViewFixedPixelSize, {5, 6, 2, 2}, 0, &target,
+       {1, 2}, {0, 0}},
   };
   for (const Case& c : cases) {
     box->stored[kGboxViewType] = c.view_type;

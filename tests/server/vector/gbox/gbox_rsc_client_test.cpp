@@ -93,7 +93,9 @@ int32_t probe(qe::Call& call) {
       box->zoom_pairs[1] = box->zoom_pairs[3] = call.arg[3];
       box->view_offset[0] = call.arg[4], box->view_offset[1] = call.arg[5];
       // No alignment: a drawing would fit the view to the linked picture again.
-      box->stored[qe::kGboxViewType] &= ~0xff00;
+      // Anisotropic, whose zoom is the pairs set here (a fixed-pixel-size
+      // view takes its zoom from its view words).
+      box->stored[qe::kGboxViewType] &= ~0xffff;
       return 0;
     case kPoint: return point_at(o, call.arg[2], call.arg[3]);
     case kPointerThere: return pointer_position().x == g_target.x && pointer_position().y == g_target.y;

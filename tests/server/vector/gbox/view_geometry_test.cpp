@@ -94,6 +94,25 @@ TEST(ViewGeometry, RasterSizeRoundsUpFromThreeQuarters) {
   }
 }
 
+// Fixed pixel size: the view words are zoom factors, the raster the whole picture at that zoom.
+TEST(ViewGeometry, FixedPixelSizeRasterIsTheWholePictureZoomed) {
+  struct Case {
+    int32_t zoom, whole_w, whole_h, w, h;
+  };
+  const Case cases[] = {{1, 400, 300, 400, 300}, {0, 400, 300, 400, 300}, {2, 400, 300, 800, 600},
+                        {-2, 400, 300, 200, 150}, {-4, 7, 5, 2, 1},        {-8, 7, 5, 1, 0},
+                        {10, 1000000, 200000000, 10000000, 2000000000}, {10, 300000000, 1, INT32_MAX, 10}};
+  for (const Case& c : cases) {
+    gbox_rec b = zoomed(1, 1, 1, 1, c.zoom, c.zoom);
+    b.stored[kGboxViewType] = kViewFixedPixelSize | 0x1000;
+    b.stored[kGboxWholeRect + 2] = c.whole_w, b.stored[kGboxWholeRect + 3] = c.whole_h;
+    int32_t w = 0, h = 0;
+    gbox_raster_size_of(&b, &w, &h);
+    EXPECT_EQ(w, c.w) << c.zoom << " " << c.whole_w;
+    EXPECT_EQ(h, c.h) << c.zoom << " " << c.whole_h;
+  }
+}
+
 TEST(ViewGeometry, ReduceRatioKeepsTheRatioWithSmallTerms) {
   struct Case {
     int32_t n, d, rn, rd;
