@@ -54,6 +54,7 @@ bool read_settings_text(const std::string& path, std::string* text, size_t limit
 bool write_settings_text(const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  fchmod(fd, 0600);  // an old file keeps its mode otherwise
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
