@@ -102,7 +102,11 @@ void clock_set_hands(int hour, int minute, int second) {
   }
   const ClockMode m = clock_mode();
   qe_vector_property_set(m.tree, m.vector, p, 3);
-  if (m.tree == kAnalogTree) qe_set_captionA(kAnalogTree, -1, "%ld:%02ld:%02ld", long(hour % 12), long(minute), long(second));
+  if (m.tree == kAnalogTree) {
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "%d:%02d:%02d", hour % 12, minute, second);
+    qe_set_captionA(kAnalogTree, -1, caption);
+  }
 }
 
 void clock_update_task_icon(ClockState* s, int hour, int minute) {
@@ -133,6 +137,19 @@ void show_month_title(ClockState* s) {
   qe_set_text_unformatedW(0, kMonthTitle, title.c_str(), -1);
 }
 
+// Texts go out formatted here, whether the library's formatting is on or not.
+void set_number(int object, const char* format, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  qe_set_textA(0, object, text, -1);
+}
+
+// The format is expanded only while the library's formatting is on.
+void show_message(const std::string& text) {
+  if (qe_text_formatingA("%s")) qe_dialogboxA("%s", 0x800b, 9, -1, -1, text.c_str());
+  else qe_dialogboxA(text.c_str(), 0x800b, 9, -1, -1);
+}
+
 void make_set_selectable(bool on) { qe_set_handling(0, kSetButton, kSelectable, on ? 1 : 0); }
 
 int clock_on_timer(Qe_event*, intptr_t user, void*, int32_t) {
@@ -146,18 +163,9 @@ int clock_on_timer(Qe_event*, intptr_t user, void*, int32_t) {
       clock_update_task_icon(s, hour, minute);
       s->last_minute = minute;
     }
-    if (!(s->flags & kHourEdited)) {
-      qe_set_textA(0, kHourField, "%ld", -1, long(hour));
-      s->hour = hour;
-    }
-    if (!(s->flags & kMinuteEdited)) {
-      qe_set_textA(0, kMinuteField, "%02ld", -1, long(minute));
-      s->minute = minute;
-    }
-    if (!(s->flags & kSecondEdited)) {
-      qe_set_textA(0, kSecondField, "%02ld", -1, long(second));
-      s->second = second;
-    }
+    if (!(s->flags & kHourEdited)) set_number(kHourField, "%d", s->hour = hour);
+    if (!(s->flags & kMinuteEdited)) set_number(kMinuteField, "%02d", s->minute = minute);
+    if (!(s->flags & kSecondEdited)) set_number(kSecondField, "%02d", s->second = second);
     if (day != s->last_day || month != s->last_month || year != s->last_year) {
       clock_show_month(s, year, month, day);
       s->last_day = day;
@@ -176,10 +184,10 @@ int clock_on_time_step(Qe_event* e, intptr_t user, void*, int32_t) {
   int* value = nullptr;
   int top = 59, field = 0, step = 1;
   uint32_t flag = 0;
-  const char* format = "%02ld";
+  const char* format = "%02d";
   switch (e->object) {
     case kHourDown: step = -1; [[fallthrough]];
-    case kHourUp: value = &s->hour, top = 23, field = kHourField, flag = kHourEdited, format = "%ld"; break;
+    case kHourUp: value = &s->hour, top = 23, field = kHourField, flag = kHourEdited, format = "%d"; break;
     case kMinuteDown: step = -1; [[fallthrough]];
     case kMinuteUp: value = &s->minute, field = kMinuteField, flag = kMinuteEdited; break;
     case kSecondDown: step = -1; [[fallthrough]];
@@ -190,7 +198,7 @@ int clock_on_time_step(Qe_event* e, intptr_t user, void*, int32_t) {
   if (*value > top) *value = 0;
   if (*value < 0) *value = top;
   s->flags |= flag;
-  qe_set_textA(0, field, format, -1, long(*value));
+  set_number(field, format, *value);
   return 0;
 }
 
@@ -226,7 +234,7 @@ int clock_on_set(Qe_event*, intptr_t user, void*, int32_t) {
   } else if (qe::platform::set_local_time({s->year, s->month, s->day, s->hour, s->minute, s->second}, &why)) {
     why.clear();
   }
-  if (!why.empty()) qe_dialogboxA("Can't set the time: %s", 0x800b, 9, -1, -1, why.c_str());
+  if (!why.empty()) show_message("Can't set the time: " + why);
   make_set_selectable(false);
   s->flags &= ~uint32_t(kHourEdited | kMinuteEdited | kSecondEdited);
   return 0;
@@ -258,8 +266,15 @@ int clock_on_close(Qe_event* e, intptr_t user, void*, int32_t) {
 
 int clock_ignore_event(Qe_event*, intptr_t, void*, int32_t) { return 0; }
 
+// Events of the form's objects: this resource, that tree.
 void define(int tree, int code, qe_event_callback handler, ClockState* s) {
   qe_define_callback(1, -1, tree, code, handler, reinterpret_cast<intptr_t>(s), nullptr, 0);
+}
+
+// Events of any resource and tree (timers carry none): the library's wildcard is 255.
+constexpr int kAny = 255;
+void define_any(int code, qe_event_callback handler, ClockState* s) {
+  qe_define_callback(1, kAny, kAny, code, handler, reinterpret_cast<intptr_t>(s), nullptr, 0);
 }
 
 void clock_define_callbacks(ClockState* s) {
@@ -267,13 +282,16 @@ void clock_define_callbacks(ClockState* s) {
   define(0, kMonthBack, clock_on_month_step, s);
   define(0, kMonthForward, clock_on_month_step, s);
   define(0, kSetButton, clock_on_set, s);
-  define(-1, kClose, clock_on_close, s);
-  define(-1, kKey, clock_on_close, s);
-  define(-1, kTimer, clock_on_timer, s);
-  define(-1, kChangeLanguage, clock_on_language, s);
-  define(-1, kVideoModeChanged, clock_on_video_mode, s);
+  define_any(kClose, clock_on_close, s);
+  define_any(kKey, clock_on_close, s);
+  define_any(kTimer, clock_on_timer, s);
+  define_any(kChangeLanguage, clock_on_language, s);
+  define_any(kVideoModeChanged, clock_on_video_mode, s);
   for (int b : {kHourUp, kHourDown, kMinuteUp, kMinuteDown, kSecondUp, kSecondDown}) define(0, b, clock_on_time_step, s);
-  define(-1, -1, clock_ignore_event, nullptr);
+  // Every other event, of the two windows as of no window at all, is consumed.
+  define_any(-1, clock_ignore_event, nullptr);
+  define(0, -1, clock_ignore_event, nullptr);
+  define(kAnalogTree, -1, clock_ignore_event, nullptr);
 }
 
 void fit_small_screen(ClockState* s) {
@@ -313,7 +331,7 @@ void clock_show_month(ClockState* s, int year, int month, int day) {
   bool marked = false;
   for (int i = 0; i < kCells; ++i) {
     const int cell = kCellObjects[i];
-    qe_set_textA(0, cell, "%ld", -1, long(cells[i].day));
+    set_number(cell, "%d", cells[i].day);
     if (!cells[i].this_month) {
       qe_set_handling(0, cell, kSelectable, 0);
       continue;
@@ -353,7 +371,7 @@ ClockState* clock_setup(int argc, char** argv) {
   s->resource = qe_rs_loadA(path.c_str());
   if (s->resource == -1) {
     // The real path, and a failure the caller can see.
-    qe_dialogboxA("Can't open %s", 0x800b, 9, -1, -1, path.c_str());
+    show_message("Can't open " + path);
     delete s;
     qe_deinit_appl();
     std::exit(1);

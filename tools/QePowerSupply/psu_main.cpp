@@ -67,7 +67,10 @@ int program_main(int argc, char** argv) {
   const std::string path = std::string(install) + "/RSC/PowerSupply";
   const int resource = qe_rs_loadA(path.c_str());
   if (resource == -1) {
-    qe_dialogboxA("Can't open %s", 0x800b, 9, -1, -1, path.c_str());
+    const std::string text = "Can't open " + path;
+    // The format is expanded only while the library's formatting is on.
+    if (qe_text_formatingA("%s")) qe_dialogboxA("%s", 0x800b, 9, -1, -1, text.c_str());
+    else qe_dialogboxA(text.c_str(), 0x800b, 9, -1, -1);
     qe_deinit_appl();
     return 1;
   }
