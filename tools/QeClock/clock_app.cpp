@@ -214,10 +214,8 @@ int clock_on_day(Qe_event* e, intptr_t user, void*, int32_t) {
 
 int clock_on_month_step(Qe_event* e, intptr_t user, void*, int32_t) {
   ClockState* s = state_of(user);
-  int year = s->year, month = s->month + (e->object == kMonthBack ? -1 : 1);
-  if (month < 1) month = 12, --year;
-  if (month > 12) month = 1, ++year;
-  if (year < 1900) year = 1900;
+  int year = s->year, month = s->month;
+  step_month(&year, &month, e->object == kMonthBack ? -1 : 1);
   clock_show_month(s, year, month, s->day);
   make_set_selectable(true);
   return 0;

@@ -14,6 +14,13 @@ int days_in_month(int year, int month) {
   return kMonthDays[month - 1] + (month == 2 && is_leap_year(year) ? 1 : 0);
 }
 
+void step_month(int* year, int* month, int delta) {
+  *month += delta;
+  if (*month < 1) *month = 12, --*year;
+  if (*month > 12) *month = 1, ++*year;
+  if (*year < 1900) *year = 1900;
+}
+
 std::array<DayCell, kCells> month_layout(int year, int month) {
   std::array<DayCell, kCells> cells{};
   const int lead = first_weekday(year, month - 1);

@@ -12,6 +12,9 @@ bool is_leap_year(int year);
 // Days of month 1..12 of the year; 0 for another month.
 int days_in_month(int year, int month);
 
+// One month back (delta -1) or forward (+1); the year does not go below 1900.
+void step_month(int* year, int* month, int delta);
+
 struct DayCell {
   int day;          // the number the cell shows
   bool this_month;  // a day of the shown month (selectable), else of a neighbour month

@@ -75,6 +75,22 @@ TEST(ClockCalendar, MonthLayout) {
     }
 }
 
+TEST(ClockCalendar, MonthSteps) {
+  struct Case {
+    int year, month, delta, to_year, to_month;
+  } cases[] = {
+      {2021, 3, 1, 2021, 4},   {2021, 12, 1, 2022, 1}, {2021, 1, -1, 2020, 12},
+      {1900, 2, -1, 1900, 1},  {1900, 1, -1, 1900, 12},  // the year stays at 1900
+      {1901, 1, -1, 1900, 12},
+  };
+  for (const Case& c : cases) {
+    int year = c.year, month = c.month;
+    qe::clock::step_month(&year, &month, c.delta);
+    EXPECT_EQ(year, c.to_year) << c.year << "-" << c.month << " " << c.delta;
+    EXPECT_EQ(month, c.to_month) << c.year << "-" << c.month << " " << c.delta;
+  }
+}
+
 icon_image transparent_icon() {
   icon_image icon = qe::test::make_icon_image();
   for (int y = 0; y < 32; ++y)

@@ -1,8 +1,12 @@
 // A real server that records, before its own handlers run, every property
-// block a client sends to an object (command 128, kind 8) and every caption it
-// sets (command 191): one line each in the file named by QE_RECORD_FILE.
+// block a client sends to an object (command 128, kind 8), every caption it
+// sets (command 191), every message box (160) and the arguments of the
+// object-size and attribute calls (130, 156): one line each in the file named
+// by QE_RECORD_FILE.
 //   props <tree> <object> NAME=value ...
 //   caption <tree> <object> <text>
+//   dialog <text>
+//   call <command> <argument> ...
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
 #include "server/core/command_table.h"
+#include "server/core/dialog_commands.h"
+#include "server/core/main_loop.h"
+#include "server/core/server.h"
 #include "server/objects/client_args.h"
 #include "server/objects/image_setters.h"
 #include "server/objects/task_registration.h"
@@ -70,9 +79,56 @@ inline int32_t record_caption(Call& c) {
   return recorded_caption_handler()(c);
 }
 
+inline std::map<int32_t, Handler>& recorded_call_handlers() {
+  static std::map<int32_t, Handler> h;
+  return h;
+}
+
+inline int32_t record_call(Call& c) {
+  std::string line = "call " + std::to_string(c.command);
+  for (int i = 0; i < 7; ++i) line += " " + std::to_string(c.arg[i]);
+  record_line(line);
+  return recorded_call_handlers()[c.command](c);
+}
+
+// The box's text comes in the request's bulk phase: taken here, then the box drawn.
+inline int32_t record_dialog(Call& c) {
+  std::u16string text;
+  const bool whole = receive_chunked_phase(true, [&](const uint8_t* chunk, int32_t items, size_t room) {
+    if (items < 0 || size_t(items) * 2 > room) return false;
+    const size_t at = text.size();
+    text.resize(at + size_t(items));
+    std::memcpy(text.data() + at, chunk, size_t(items) * 2);
+    return true;
+  });
+  if (!whole) return -1;
+  text = text.c_str();
+  std::string narrow;
+  for (char16_t u : text) narrow.push_back(u == '\n' ? '|' : u < 0x80 ? char(u) : '?');
+  record_line("dialog " + narrow);
+  return draw_dialogbox(text.c_str(), c.arg[1], c.arg[2], c.arg[3], c.arg[4], u"", c.task, 0, c.arg[9]);
+}
+
 inline void install_recorders() {
   recorded_bitmap_handler() = set_command_handler(128, record_properties);
   recorded_caption_handler() = set_command_handler(191, record_caption);
+  set_command_handler(160, record_dialog);
+  for (int32_t command : {130, 156}) recorded_call_handlers()[command] = set_command_handler(command, record_call);
+}
+
+// Runs a recording server (never returns), with the API protocol on when `proto`.
+[[noreturn]] inline void run_recording_server(bool proto) {
+  main_loop_hooks().poll_input = [] {
+    static bool built = false;
+    if (!built) {
+      built = true;
+      install_recorders();
+    }
+    return 0;
+  };
+  static char name[] = "Sarvint9", noinfo[] = "-noinfo", trace[] = "-proto";
+  static char* args[] = {name, noinfo, trace, nullptr};
+  server_main(proto ? 3 : 2, args);
 }
 
 // The values of one recorded property line, by name; -1 for a name not there.
