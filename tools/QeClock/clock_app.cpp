@@ -255,8 +255,12 @@ int clock_on_close(Qe_event* e, intptr_t user, void*, int32_t) {
   if (e->object == kKey && e->button != kEscape && e->button != kAltF4) return 0;
   qe_timer(s->timer, 0, 0);
   clock_save_position(s);
-  qe_form_redraw(s->window);
-  qe_rs_free(s->resource);
+  // An embedded form has no window handle of its own: it and its resource go
+  // with the connection.
+  if (s->window > 0) {
+    qe_form_redraw(s->window);
+    qe_rs_free(s->resource);
+  }
   delete s;
   qe_deinit_appl();
   std::exit(0);
