@@ -250,9 +250,8 @@ int clock_on_video_mode(Qe_event*, intptr_t user, void*, int32_t) {
   return 0;
 }
 
-int clock_on_close(Qe_event* e, intptr_t user, void*, int32_t) {
+int clock_on_close(Qe_event*, intptr_t user, void*, int32_t) {
   ClockState* s = state_of(user);
-  if (e->object == kKey && e->button != kEscape && e->button != kAltF4) return 0;
   qe_timer(s->timer, 0, 0);
   clock_save_position(s);
   // An embedded form has no window handle of its own: it and its resource go
@@ -264,6 +263,12 @@ int clock_on_close(Qe_event* e, intptr_t user, void*, int32_t) {
   delete s;
   qe_deinit_appl();
   std::exit(0);
+}
+
+// Escape and Alt+F4 close like the close box; other keys are consumed.
+int clock_on_key(Qe_event* e, intptr_t user, void* data, int32_t length) {
+  if (e->button != kEscape && e->button != kAltF4) return 0;
+  return clock_on_close(e, user, data, length);
 }
 
 int clock_ignore_event(Qe_event*, intptr_t, void*, int32_t) { return 0; }
@@ -285,7 +290,7 @@ void clock_define_callbacks(ClockState* s) {
   define(0, kMonthForward, clock_on_month_step, s);
   define(0, kSetButton, clock_on_set, s);
   define_any(kClose, clock_on_close, s);
-  define_any(kKey, clock_on_close, s);
+  define_any(kKey, clock_on_key, s);
   define_any(kTimer, clock_on_timer, s);
   define_any(kChangeLanguage, clock_on_language, s);
   define_any(kVideoModeChanged, clock_on_video_mode, s);

@@ -49,6 +49,32 @@ TEST_F(ClockPosition, CloseWritesWhereTheWindowIs) {
   EXPECT_EQ(cfg_text(), "Left=123\nBottom=77\n");
 }
 
+// Escape and Alt+F4 close the clock like its close box; other keys do nothing.
+TEST_F(ClockPosition, KeysThatClose) {
+  std::filesystem::create_directories(user_dir());
+  struct Case {
+    int key;
+    bool closes;
+  } cases[] = {{'a', false}, {0x400004, false}, {27, true}, {0x400004 | QE_ALT, true}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(cfg());
+    std::remove(dir_.file("record").c_str());
+    ASSERT_NO_FATAL_FAILURE(start_clock({"-kx=111", "-ky=99"}, zone_for(9, 0, 5)));
+    ASSERT_EQ(window().size(), 4u);
+    ASSERT_TRUE(send(-1, QE_KEY, -1, c.key));
+    if (c.closes) {
+      EXPECT_EQ(clock_exit(), 0) << c.key;
+      EXPECT_EQ(cfg_text(), "Left=111\nBottom=99\n") << c.key;
+    } else {
+      // Still ticking afterwards, and nothing saved.
+      const size_t now = lines("props").size();
+      EXPECT_TRUE(ticks(now + 2)) << c.key;
+      EXPECT_FALSE(qe::test::file_exists(cfg())) << c.key;
+      stop_clock();
+    }
+  }
+}
+
 // Settings files as the clock finds them: keys with ':' or '=', numbers too
 // long, files without line ends or with NUL bytes, keys without a separator,
 // a directory in the file's place. Both keys missing: the default corner.

@@ -98,7 +98,7 @@ class ClockSession : public FixtureClientTest {
   int clock_task() { return qe_is_task(clock_); }
   // An event of the clock's form as the server queues it: object `code` of
   // tree `tree` in the clock's current resource, with a position.
-  bool send(int tree, int code, int position = -1) {
+  bool send(int tree, int code, int position = -1, int key = 0) {
     const task_entry* t = qe_get_task_table();
     const int task = clock_task();
     if (!t || task <= 0) return false;
@@ -107,7 +107,7 @@ class ClockSession : public FixtureClientTest {
     e.rsc = t[task].current_resource;
     e.tree = tree;
     e.object = code;
-    e.button = 0;
+    e.button = key;
     e.doubleclick = 0;
     e.dest_pos = 0;
     e.source_pos = position;
