@@ -98,8 +98,12 @@ int program_main(int argc, char** argv) {
       psu_on_event(state, code, e.source_pos, send, pause);
   }
   if (!embedded) psu_save_position();
-  qe_form_redraw(window);
-  qe_rs_free(resource);
+  // An embedded form has no window handle of its own: it and its resource go
+  // with the connection.
+  if (window > 0) {
+    qe_form_redraw(window);
+    qe_rs_free(resource);
+  }
   qe_deinit_appl();
   return 0;
 }
