@@ -4,6 +4,8 @@
 #include "library/vectors/graphic.h"
 #include "tools/QeClock/clock_model.h"
 
+#include <map>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,8 +65,9 @@ TEST_F(ClockProgram, FirstTickSetsTheHands) {
 // Around 12:05 the caption shows the hour as 0, and each caption follows the
 // hands sent in the same tick.
 TEST_F(ClockProgram, AnalogCaptionFollowsTheHands) {
-  ASSERT_NO_FATAL_FAILURE(start_clock({"-t"}, zone_for(12, 5, 5)));
-  ASSERT_TRUE(qe::test::poll_for([&] { return lines("caption").size() >= 2; }, 30s))
+  // From 12:05:07 the ticks go past 12:05:09.
+  ASSERT_NO_FATAL_FAILURE(start_clock({"-t"}, zone_for(12, 5, 7)));
+  ASSERT_TRUE(qe::test::poll_for([&] { return lines("caption").size() >= 4; }, 30s))
       << clock_log();
   stop_clock();
   std::string hands;
@@ -81,7 +84,7 @@ TEST_F(ClockProgram, AnalogCaptionFollowsTheHands) {
       ++pairs;
     }
   }
-  EXPECT_GE(pairs, 2);
+  EXPECT_GE(pairs, 4);
 }
 
 // A second client reads the clock's task icon: the clock composed it from the
@@ -112,6 +115,51 @@ TEST_F(ClockProgram, TaskIconShowsTheMinute) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) differ += icon_get_pixel(&shown, x, y) != icon_get_pixel(&expected, x, y);
   EXPECT_EQ(differ, 0);
+}
+
+// "-font=" sets every object's font, half as large again for the time fields
+// and their colons; graphic boxes keep theirs.
+TEST_F(ClockProgram, FontOptionSizesTheObjects) {
+  ASSERT_NO_FATAL_FAILURE(start_clock({"-font=10"}, zone_for(9, 0, 5)));
+  ASSERT_TRUE(ticks(1)) << clock_log();
+  std::map<int, int> heights;  // object: height
+  for (const std::string& l : lines("call")) {
+    int command = 0, tree = 0, object = 0, height = 0;
+    if (std::sscanf(l.c_str(), "call %d %d %d %d", &command, &tree, &object, &height) == 4 && command == 44) {
+      EXPECT_EQ(tree, 0) << l;
+      heights[object] = height;
+    }
+  }
+  for (int large : {2, 14, 17, 32, 33}) EXPECT_EQ(heights[large], 15) << large;
+  for (int plain : {1, 10, 11, 15, 34, 77}) EXPECT_EQ(heights[plain], 10) << plain;
+  EXPECT_EQ(heights.count(0), 0u);  // the graphic box
+  EXPECT_EQ(heights.count(-1), 0u);
+  EXPECT_EQ(heights.size(), 65u);  // every object of the window but the window and the graphic box
+}
+
+// Stepping back month by month from today stops the year at 1900.
+TEST_F(ClockProgram, YearStopsAt1900) {
+  const long offset = qe::test::zone_offset_for(9, 0, 5);
+  ASSERT_NO_FATAL_FAILURE(start_clock({}, qe::test::zone_text(offset)));
+  ASSERT_TRUE(ticks(1)) << clock_log();
+  const std::time_t local = std::time(nullptr) - offset;
+  std::tm today{};
+  gmtime_r(&local, &today);
+  const size_t steps = size_t(today.tm_year) * 12 + size_t(today.tm_mon) + 3;  // three past January 1900
+  const size_t before = lines("title").size();
+  // The clock's event queue is bounded: a step that does not fit waits for room.
+  for (size_t i = 0; i < steps; ++i)
+    ASSERT_TRUE(qe::test::poll_for([&] { return send(0, 11); }, std::chrono::seconds(30))) << i;
+  ASSERT_TRUE(qe::test::poll_for([&] { return lines("title").size() >= before + steps; }, std::chrono::seconds(120)))
+      << lines("title").size() - before << " of " << steps;
+  const auto titles = lines("title");
+  bool january = false;
+  for (const std::string& t : titles) {
+    const int year = std::atoi(t.c_str() + t.rfind(' ') + 1);
+    EXPECT_GE(year, 1900) << t;
+    january = january || t == "title January 1900";
+  }
+  EXPECT_TRUE(january);
 }
 
 }  // namespace

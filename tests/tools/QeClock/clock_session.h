@@ -25,7 +25,12 @@
 
 namespace qe::test {
 
-inline std::string clock_binary() { return QE_BINARY_DIR "/bin/QeClock"; }
+// QE_TOOL_BIN names another folder of the programs (an instrumented build).
+inline std::string tool_binary(const char* name) {
+  const char* dir = std::getenv("QE_TOOL_BIN");
+  return std::string(dir && *dir ? dir : QE_BINARY_DIR "/bin") + "/" + name;
+}
+inline std::string clock_binary() { return tool_binary("QeClock"); }
 
 // Seconds to subtract from UTC for a local time of h:m:s now, within half a day.
 inline long zone_offset_for(int h, int m, int s) {

@@ -1,12 +1,13 @@
 // A real server that records, before its own handlers run, every property
 // block a client sends to an object (command 128, kind 8), every caption it
 // sets (command 191), every message box (160) and the arguments of the
-// object-size and attribute calls (130, 156): one line each in the file named
+// object-size, attribute and font calls (130, 156, 44): one line each in the file named
 // by QE_RECORD_FILE.
 //   props <tree> <object> NAME=value ...
 //   caption <tree> <object> <text>
 //   dialog <text>
 //   call <command> <argument> ...
+//   title <text>     (the text of object 10 of tree 0, command 52)
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -109,11 +110,27 @@ inline int32_t record_dialog(Call& c) {
   return draw_dialogbox(text.c_str(), c.arg[1], c.arg[2], c.arg[3], c.arg[4], u"", c.task, 0, c.arg[9]);
 }
 
+inline Handler& recorded_text_handler() {
+  static Handler h = nullptr;
+  return h;
+}
+
+inline int32_t record_title(Call& c) {
+  std::u16string text;
+  if (c.arg[0] == 0 && c.arg[1] == 10 && c.arg[2] != 0 && client_wide(c, c.arg[2], &text)) {
+    std::string narrow;
+    for (char16_t u : text) narrow.push_back(u < 0x80 ? char(u) : '?');
+    record_line("title " + narrow);
+  }
+  return recorded_text_handler()(c);
+}
+
 inline void install_recorders() {
+  recorded_text_handler() = set_command_handler(52, record_title);
   recorded_bitmap_handler() = set_command_handler(128, record_properties);
   recorded_caption_handler() = set_command_handler(191, record_caption);
   set_command_handler(160, record_dialog);
-  for (int32_t command : {130, 156}) recorded_call_handlers()[command] = set_command_handler(command, record_call);
+  for (int32_t command : {130, 156, 44}) recorded_call_handlers()[command] = set_command_handler(command, record_call);
 }
 
 // Runs a recording server (never returns), with the API protocol on when `proto`.

@@ -16,7 +16,7 @@ class PowerSupply : public qe::test::ClockSession {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(start("psu_record_server")); }
   void start_supply(const std::vector<std::string>& options,
                     std::vector<std::pair<std::string, std::string>> env = {}) {
-    std::vector<std::string> argv{QE_BINARY_DIR "/bin/QePowerSupply"};
+    std::vector<std::string> argv{qe::test::tool_binary("QePowerSupply")};
     argv.insert(argv.end(), options.begin(), options.end());
     env.insert(env.end(), {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", user()}});
     clock_ = qe::test::start_process(argv, env, dir_.file("supply.log"));
@@ -31,6 +31,10 @@ class PowerSupply : public qe::test::ClockSession {
   std::string cfg_text() {
     const auto bytes = qe::test::read_file(cfg());
     return std::string(bytes.begin(), bytes.end());
+  }
+  // The program's event queue is bounded: an event that does not fit waits for room.
+  bool queue(int object, int position = -1) {
+    return qe::test::poll_for([&] { return send(0, object, position); }, std::chrono::seconds(30));
   }
   std::vector<int32_t> window() {
     std::vector<int32_t> w;
@@ -63,10 +67,10 @@ TEST_F(PowerSupply, EventsSendTheirProperties) {
   };
   std::vector<std::string> expected;
   for (const Step& s : steps) {
-    ASSERT_TRUE(send(0, s.object, s.position)) << s.what;
+    ASSERT_TRUE(queue(s.object, s.position)) << s.what;
     expected.insert(expected.end(), s.sends.begin(), s.sends.end());
   }
-  ASSERT_TRUE(send(0, kClose));
+  ASSERT_TRUE(queue(kClose));
   EXPECT_EQ(clock_exit(), 0) << qe::test::slurp(dir_.file("supply.log"));
   EXPECT_EQ(lines("props"), expected);
   EXPECT_EQ(cfg_text(), "Left:" + std::to_string(w[0]) + "\nBottom:" + std::to_string(w[1]) + "\n");
