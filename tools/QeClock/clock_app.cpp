@@ -47,11 +47,16 @@ static_assert(MONTH_TITLE == kMonthTitle && PREVIOUS_MONTH == kMonthBack && NEXT
 static_assert(DAY_MARKER == kDayMarker && ANALOG_WINDOW == kAnalogTree && CLOCK_FACE == kAnalogVector);
 static_assert(DAY_0 == kCellObjects[0] && DAY_6 == kCellObjects[6] && DAY_35 == kCellObjects[35] &&
               DAY_41 == kCellObjects[41]);
+static_assert(SMALL_FACE == 0);  // the hands' object in the date-and-time window
 static_assert(TXT_JANUARY == kMonthTexts[0] && TXT_DECEMBER == kMonthTexts[11] && ICON_CAP == kIconSlots);
 
 ClockState* state_of(intptr_t user) { return reinterpret_cast<ClockState*>(user); }
 
-long number_after(const char* text) { return std::strtol(text, nullptr, 10); }
+// Option numbers stay within what the object calls take.
+long number_after(const char* text) {
+  const long v = std::strtol(text, nullptr, 10);
+  return v < -1000000 ? -1000000 : v > 1000000 ? 1000000 : v;
+}
 
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 

@@ -61,6 +61,8 @@ TEST_F(ClockPosition, KeysThatClose) {
     std::remove(dir_.file("record").c_str());
     ASSERT_NO_FATAL_FAILURE(start_clock({"-kx=111", "-ky=99"}, zone_for(9, 0, 5)));
     ASSERT_EQ(window().size(), 4u);
+    // The month shown a second time: the clock waits for events.
+    ASSERT_TRUE(qe::test::poll_for([&] { return lines("title").size() >= 2; }, std::chrono::seconds(30)));
     ASSERT_TRUE(send(-1, QE_KEY, -1, c.key));
     if (c.closes) {
       EXPECT_EQ(clock_exit(), 0) << c.key;

@@ -141,7 +141,9 @@ TEST_F(ClockProgram, FontOptionSizesTheObjects) {
 TEST_F(ClockProgram, YearStopsAt1900) {
   const long offset = qe::test::zone_offset_for(9, 0, 5);
   ASSERT_NO_FATAL_FAILURE(start_clock({}, qe::test::zone_text(offset)));
+  // Ready for events once the window is drawn and shows its month a second time.
   ASSERT_TRUE(ticks(1)) << clock_log();
+  ASSERT_TRUE(qe::test::poll_for([&] { return lines("title").size() >= 2; }, 30s)) << clock_log();
   const std::time_t local = std::time(nullptr) - offset;
   std::tm today{};
   gmtime_r(&local, &today);
