@@ -1,6 +1,7 @@
 // Monotonic clocks and sleeping.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace qe::platform {
 
@@ -9,6 +10,17 @@ uint32_t ticks_ms();
 // Microseconds since boot.
 uint64_t ticks_us();
 void sleep_ms(int ms);
+
+// A local calendar time, month 1..12.
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+
+// Sets the system clock to a local time. A date that does not exist is refused
+// before anything is asked. The clock is set directly when the process may do so,
+// else through systemd's time service ("timedatectl set-time"), whose own rights
+// decide; the program never gains privileges. False with the reason in *why.
+bool set_local_time(const LocalTime& t, std::string* why);
 
 // A bounded busy wait before a sleep. It pauses at first, then yields, so that
 // the process it waits for can run on the same processor when all are busy.

@@ -1,0 +1,78 @@
+# Writes the clock's task-icon images (32 x 32, 16 colours): fifteen hands at
+# 0, 6, ... 84 degrees clockwise from 12 o'clock, the dial and the centre cap.
+# Quarter turns of these give every other minute.
+import math
+import struct
+
+PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+           (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
+           (0, 255, 255), (255, 255, 255)]
+BLACK, GREY, LIGHT, RED, WHITE, NAVY = 0, 8, 7, 9, 15, 4
+C = 15.5  # the centre, between the four middle pixels
+
+
+def blank():
+    return [[None] * 32 for _ in range(32)]  # rows from the top
+
+
+def write(name, px):
+    pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
+    xor = b''
+    andm = b''
+    for row in reversed(px):
+        cols = [0 if c is None else c for c in row]
+        xor += bytes((cols[i] << 4) | cols[i + 1] for i in range(0, 32, 2))
+        mask = 0
+        for i, c in enumerate(row):
+            if c is None:
+                mask |= 1 << (31 - i)
+        andm += struct.pack('>I', mask)
+    info = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 4, 0, len(xor) + len(andm), 0, 0, 16, 0)
+    image = info + pal + xor + andm
+    head = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 16, 0, 1, 4, len(image), 22)
+    with open(name + '.ico', 'wb') as f:
+        f.write(head + image)
+
+
+def hand(degrees):
+    px = blank()
+    a = math.radians(degrees)
+    dx, dy = math.sin(a), -math.cos(a)
+    for x in range(32):
+        for y in range(32):
+            vx, vy = x + 0.5 - (C + 0.5), y + 0.5 - (C + 0.5)
+            along = vx * dx + vy * dy
+            across = abs(vx * dy - vy * dx)
+            if -1.5 <= along <= 12.5 and across <= 1.0:
+                px[y][x] = NAVY
+    return px
+
+
+def dial():
+    px = blank()
+    for x in range(32):
+        for y in range(32):
+            r = math.hypot(x - C, y - C)
+            if r <= 15.6:
+                px[y][x] = BLACK if r > 14.4 else WHITE
+    for h in range(12):
+        a = math.radians(h * 30)
+        for k in (11.5, 12.5, 13.0) if h % 3 == 0 else (12.5, 13.0):
+            x, y = int(round(C + k * math.sin(a))), int(round(C - k * math.cos(a)))
+            px[y][x] = BLACK if h % 3 == 0 else GREY
+    return px
+
+
+def cap():
+    px = blank()
+    for x in range(32):
+        for y in range(32):
+            if math.hypot(x - C, y - C) <= 2.3:
+                px[y][x] = RED
+    return px
+
+
+for i in range(15):
+    write('hand_%02d' % (6 * i), hand(6 * i))
+write('dial', dial())
+write('cap', cap())
