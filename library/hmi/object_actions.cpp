@@ -10,6 +10,7 @@
 #include "library/events/events.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/hmi/standin_hmi.h"
+#include "library/hmi/standin_languages.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -331,7 +332,8 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count) {
         rt.exit_flag = 1;
         break;
       case HMI_SELECT_LANGUAGE:
-        break;  // languages come with their own family
+        HMI_SelectLanguage(a.resource_id, a.window_id, a.object_id);
+        break;
       case HMI_SHELL_COMMAND:
         if (a.attributes) {
           char call[kCommandRoom];
