@@ -122,7 +122,9 @@ void show_error(int32_t code, int32_t number, const char* name, const std::strin
       if (name) qe_set_text_unformatedA(kErrorWindow, kErrorObject, name, -1);
       qe_set_text_unformatedA(kErrorWindow, kErrorText, shown.c_str(), -1);
       if (HMI_OpenWindow(kErrorWindow, 0xe0000)) {
-        hmi_gui_set_value("HMI.ErrorNumber", &code);
+        hmi_value number_value{};
+        number_value.s32 = code;
+        hmi_gui_set_value("HMI.ErrorNumber", &number_value);
         hmi_gui_set_text("HMI.ErrorObject", name ? name : "");
         hmi_gui_set_text("HMI.ErrorText", text);
         for (;;) {

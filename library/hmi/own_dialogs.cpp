@@ -242,8 +242,9 @@ QE_API int hmi_check_action_password(data_node* action) {
         break;
     }
   }
-  if (!gone && hmi_find_window(kPasswordWindow)) HMI_CloseWindow(kPasswordWindow, kMirror);
+  // Closing makes the window below current: the mark goes first.
   if (marked) password_mark(false);
+  if (!gone && hmi_find_window(kPasswordWindow)) HMI_CloseWindow(kPasswordWindow, kMirror);
   return result;
 }
 
@@ -316,7 +317,8 @@ QE_API int hmi_input_dialog(data_node* a) {
   // While the dialog is open the refresh leaves what is typed alone.
   v_value->access &= ~static_cast<uint32_t>(HMI_ACCESS_READ);
   v_string->access &= ~static_cast<uint32_t>(HMI_ACCESS_READ);
-  const char* format = is_real(type) ? "%3.2f" : "%d";
+  // Two decimals for reals, whole numbers else, in the display's own placeholders.
+  const char* format = is_real(type) ? "$(f.xx)" : "$(x)";
   data_node* shown[3] = {window_variable(e, "HMI.Min"), window_variable(e, "HMI.Max"), v_value};
   for (data_node* v : shown) {
     if (!v) continue;
@@ -364,9 +366,10 @@ QE_API int hmi_input_dialog(data_node* a) {
     }
   }
   const std::string typed = text_of(w.window, w.entry);
-  if (!gone && hmi_find_window(w.window)) HMI_CloseWindow(w.window, kMirror);
+  // Closing makes the window below current: the dialog's objects first.
   qe_set_handling(w.window, w.entry, QE_SELECTABLE, 0);
   set_selectable(w.window, kOk, false);
+  if (!gone && hmi_find_window(w.window)) HMI_CloseWindow(w.window, kMirror);
   own.restore();
   if (!ok) return 0;
   if (type == HMI_STRING) {

@@ -78,9 +78,6 @@ QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags,
       std::exit(1);
     }
   }
-  char user[QE_USER_PATH_BUFFER] = {};
-  qe_get_sarvint9_user_pathA(user);
-  const std::string remembered = std::string(user) + "/" + base_name(path) + ".xml";
   rt.current_project = XML_ReadFileA((path + ".xml").c_str());
   if (resource_id) *resource_id = rsc;
   if (project) *project = rt.current_project;
@@ -109,6 +106,9 @@ QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags,
     free_languages(languages, n);
   }
   if (window_id) {
+    char user[QE_USER_PATH_BUFFER] = {};
+    qe_get_sarvint9_user_pathA(user);
+    const std::string remembered = std::string(user) + "/" + base_name(path) + ".xml";
     if (rt.config_project) XML_FreeStruct(rt.config_project);
     rt.config_project = XML_ReadFileA(remembered.c_str());
     if (!rt.config_project) rt.config_project = empty_project(remembered);

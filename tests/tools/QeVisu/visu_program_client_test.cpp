@@ -75,14 +75,15 @@ TEST_F(VisuProgram, OpensTheMainWindowAndEndsWithIt) {
   // The viewer mirrors its windows in the GUI variables.
   auto count = [] {
     if (hmi_init_gui_variables() != 0) return -1;
-    int32_t n = -1;
+    hmi_value n{};
     hmi_gui_get_value("HMI.WindowCount", &n);
-    return static_cast<int>(n);
+    return static_cast<int>(n.s32);
   };
   ASSERT_TRUE(qe::test::poll_for([&] { return count() == 1; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
-  int32_t window = -1;
+  hmi_value window{};
+  window.s32 = -1;
   hmi_gui_get_value("HMI.Window0", &window);
-  EXPECT_EQ(window, 0);
+  EXPECT_EQ(window.s32, 0);
   ASSERT_GE(qe_send_task_event(visu_, -8), 0);  // the close box
   const int status = qe::test::wait_child(visu_, 30000);
   visu_ = -1;
