@@ -187,7 +187,12 @@ QE_API int HMI_OpenWindow(int32_t window_id, int32_t flags) {
   const int32_t rsc = qe_rs_name();
   hmi_window* w = project_window_of(rsc, window_id);
   const uint32_t wflags = w ? w->flags : 0;
-  if (!rt.task_name.empty() && stack().empty()) qe_set_captionW(window_id, -1, u"%s", rt.task_name.c_str());
+  if (!rt.task_name.empty() && stack().empty()) {
+    // The name goes as it is; only where it would be read as a format is it an argument.
+    const qe_wchar* name = rt.task_name.c_str();
+    if (qe_text_formatingW(name)) qe_set_captionW(window_id, -1, u"%s", name);
+    else qe_set_captionW(window_id, -1, name);
+  }
   int movable = -1;  // -1: left as the form has it
   if (wflags & kMaximized) {
     int x = 0, y = 0, buttons = 0, d = 0, e = 0;

@@ -724,5 +724,15 @@ TEST(HmiInput, AcceptableValues) {
   }
 }
 
+TEST_F(HmiWindows, TaskNameIsTheCaptionOfTheFirstWindow) {
+  hmi::runtime().task_name = u"Tank farm";
+  open_all({kMain, kSecond});
+  qe_wchar caption[200] = {};
+  qe_get_captionW(kMain, -1, caption);
+  EXPECT_EQ(std::u16string(caption), u"Tank farm");
+  qe_get_captionW(kSecond, -1, caption);
+  EXPECT_EQ(std::u16string(caption), u"Second");
+}
+
 }  // namespace
 }  // namespace qe::test

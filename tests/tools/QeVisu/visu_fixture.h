@@ -12,6 +12,8 @@ namespace qe::test {
 // Object numbers of Plant.form.
 constexpr int kPlantMain = 0, kPlantDetails = 1;
 constexpr int kLevelText = 1, kDetailsButton = 3, kBackButton = 6;
+// The box of DETAILS in its window: x, y from the upper left, width, height.
+constexpr int kDetailsBox[4] = {12, 80, 100, 26};
 
 inline std::string plant_project() {
   const std::string program =
