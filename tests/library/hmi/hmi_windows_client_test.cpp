@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t kMain = 0, kSecond = 1, kThird = 2, kWide = 3, kFive = 5;
 constexpr int32_t kMirror = 0x20000;
-constexpr int32_t kMainText = 1, kMainBox = 2;
+constexpr int32_t kMainText = 1, kMainBox = 2, kGhostOpen = 13, kLongCall = 14;
 constexpr int32_t kRunSwitch = 7, kIdSwitch = 8, kStepDown = 9, kStepFlat = 10, kStepVar = 11, kPosSlider = 12;
 
 std::string var(const char* name, const char* type, const char* value, const char* more = "") {
@@ -62,6 +62,14 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
       object("MAIN_TEXT",
              "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Last\" off=\"5\" password=\"Plant.Secret\"/>\n"
              "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Closed\" off=\"7\"/>") +
+      object("GHOST_OPEN",
+             "<action cmd=\"OPEN_WINDOW\" name=\"Nowhere\"/>\n"
+             "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Nothing\" off=\"3\"/>\n"
+             "<action cmd=\"TEXT\" variable=\"Plant.Nothing\"/>\n"
+             "<action cmd=\"COPY_VARIABLE\" from=\"Plant.Nothing\" to=\"Plant.Last\"/>") +
+      object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"/bin/true " + std::string(5000, 'x') +
+                              "\" wait=\"true\"/>") +
+      object("NOT_NAMED", "<action cmd=\"EXIT\"/>") +
       object("MAIN_BOX", "<action cmd=\"INPUT\" variable=\"Plant.Pos\" window=\"Main\" object=\"MAIN_TEXT\"/>") +
       object("RUN_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Run\" on=\"1\" off=\"0\"/>") +
       object("ID_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Id\" on=\"$(CURRENTWINDOWID)\" off=\"0\"/>") +
@@ -88,7 +96,8 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
       const char* objects[] = {"RUN_SWITCH", "ID_SWITCH", "STEP_DOWN", "STEP_FLAT", "STEP_VAR", "POS_SLIDER"};
       for (int i = 0; i < 6; ++i)
         names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(kRunSwitch + i) + "\"/>\n";
-      names += "<define name=\"MAIN_TEXT\" id=\"1\"/>\n<define name=\"MAIN_BOX\" id=\"2\"/>\n";
+      names += "<define name=\"MAIN_TEXT\" id=\"1\"/>\n<define name=\"MAIN_BOX\" id=\"2\"/>\n"
+               "<define name=\"GHOST_OPEN\" id=\"13\"/>\n<define name=\"LONG_CALL\" id=\"14\"/>\n";
     }
     names += "</window>\n";
   }
@@ -732,6 +741,32 @@ TEST_F(HmiWindows, TaskNameIsTheCaptionOfTheFirstWindow) {
   EXPECT_EQ(std::u16string(caption), u"Tank farm");
   qe_get_captionW(kSecond, -1, caption);
   EXPECT_EQ(std::u16string(caption), u"Second");
+}
+
+TEST_F(HmiWindows, WhatTheProjectLacksDoesNothing) {
+  open_all({kMain});
+  // A window not in the project, a variable not in it, an object not named:
+  // the actions that need them do nothing.
+  EXPECT_EQ(press(kGhostOpen), 4);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+  EXPECT_EQ(local("Plant.Last"), 0);
+  EXPECT_EQ(HMI_ExitCondition(), 0);
+  // A call of 5,000 characters runs cut to the display text's room.
+  EXPECT_EQ(press(kLongCall), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST_F(HmiWindows, EmbeddingTargetNotOpenStartsUnrecorded) {
+  open_all({kMain});
+  // The target names the second window, which is not open: the program
+  // starts (it makes the folder its last argument names) but is not recorded.
+  const std::string call = "/bin/mkdir -p -- " + dir_.file("started") + " " + dir_.file("-embed=Second,SECOND_TEXT");
+  EXPECT_EQ(hmi_shell_command(call.c_str(), 1), -1);
+  EXPECT_TRUE(poll_for([&] { return access(dir_.file("started").c_str(), F_OK) == 0; }, std::chrono::seconds(30)));
+  int32_t n = 0;
+  hmi_window_entry* s = hmi_window_stack(&n);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(s[0].task_count, 0);
 }
 
 }  // namespace
