@@ -201,6 +201,7 @@ QE_API int hmi_check_action_password(data_node* action) {
   qe_set_text_unformatedA(kPasswordWindow, kPasswordField, "", -1);
   set_selectable(kPasswordWindow, kOk, false);
   if (!HMI_OpenWindow(kPasswordWindow, kOwnDialog)) return 0;
+  qe_set_keyboard_focus(kPasswordWindow, kPasswordField);
   int result = 0;
   bool marked = false, gone = false;
   for (bool done = false; !done;) {
@@ -305,6 +306,7 @@ QE_API int hmi_input_dialog(data_node* a) {
     hmi_gui_set_value("HMI.Value", &d[2]);
   }
   if (!HMI_OpenWindow(w.window, kMirror | kOwnDialog)) return 0;
+  qe_set_keyboard_focus(w.window, w.entry);
   int32_t n = 0;
   hmi_window_entry* stack = hmi_window_stack(&n);
   hmi_window_entry* e = n > 0 ? &stack[n - 1] : nullptr;

@@ -15,7 +15,8 @@ constexpr int kLevelText = 1, kDetailsButton = 3, kBackButton = 6;
 // The box of DETAILS in its window: x, y from the upper left, width, height.
 constexpr int kDetailsBox[4] = {12, 80, 100, 26};
 
-inline std::string plant_project() {
+// `guarded`: "Details" asks for the password 1234 (Plant.Code) first.
+inline std::string plant_project(bool guarded = false) {
   const std::string program =
       "<program>\n<main>\n<initial>\n<action cmd=\"SET_TASK_NAME\" name=\"Tank farm\"/>\n"
       "<action cmd=\"OPEN_WINDOW\" name=\"Main\"/>\n<action cmd=\"EXIT\" name=\"Main\"/>\n</initial>\n</main>\n"
@@ -24,7 +25,8 @@ inline std::string plant_project() {
       "format=\"Level $(x)\"/>\n</object>\n"
       "<object name=\"LEVEL_SLIDER\">\n<action cmd=\"SLIDER\" variable=\"Gen1.Value\" class=\"Generator\" "
       "amin=\"0\" amax=\"100\"/>\n</object>\n"
-      "<object name=\"DETAILS\">\n<action cmd=\"OPEN_WINDOW\" name=\"Details\"/>\n</object>\n"
+      "<object name=\"DETAILS\">\n<action cmd=\"OPEN_WINDOW\" name=\"Details\"" +
+      std::string(guarded ? " password=\"Plant.Code\"" : "") + "/>\n</object>\n"
       "<object name=\"SETPOINT_TEXT\">\n<action cmd=\"TEXT\" variable=\"Plant.Setpoint\" format=\"$(x)\"/>\n"
       "</object>\n</window>\n"
       "<window name=\"Details\">\n"
@@ -40,7 +42,8 @@ inline std::string plant_project() {
   const std::string model =
       "<model name=\"Variables\" class=\"Local\">\n<data>\n<memory name=\"Plant\">\n"
       "<variable name=\"Level\" type=\"double\" value=\"1.5\"/>\n"
-      "<variable name=\"Setpoint\" type=\"sint32\" value=\"50\"/>\n</memory>\n"
+      "<variable name=\"Setpoint\" type=\"sint32\" value=\"50\"/>\n"
+      "<variable name=\"Code\" type=\"string\" value=\"1234\"/>\n</memory>\n"
       "<generator name=\"Gen1\" type=\"ramp\">\n"
       "<variable name=\"Value\" type=\"sint32\" value=\"0\" min=\"0\" max=\"100\"/>\n"
       "<variable name=\"Increment\" type=\"sint32\" value=\"1\"/>\n"
@@ -50,12 +53,12 @@ inline std::string plant_project() {
 }
 
 // Plant.rsc (and its companions) of the test's fixture with Plant.xml beside them in `dir`.
-inline bool write_plant(const TempDir& dir, const std::string& test) {
+inline bool write_plant(const TempDir& dir, const std::string& test, bool guarded = false) {
   for (const char* ext : {".rsc", ".txt", ".def", ".hin"})
     if (!write_file(dir.file(std::string("Plant") + ext),
                     read_file(std::string(QE_BINARY_DIR "/RSC/tests/") + test + "/Plant" + ext)))
       return false;
-  return write_file(dir.file("Plant.xml"), plant_project());
+  return write_file(dir.file("Plant.xml"), plant_project(guarded));
 }
 
 }  // namespace qe::test

@@ -48,7 +48,6 @@ class VisuOnX : public ::testing::Test {
     ASSERT_TRUE(ready.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
     ASSERT_GE(connect_as("visu_x"), 1);
-    ASSERT_TRUE(write_plant(dir_, "visu_x_client_test"));
   }
   void TearDown() override {
     if (visu_ > 0) {
@@ -75,19 +74,60 @@ class VisuOnX : public ::testing::Test {
     if (qe_hardcopyA(0, 0, w, h, 24, path.c_str()) != 0) return {};
     return read_file(path);
   }
-  // The middle of the "Details" button on the X screen: its box in the form
-  // from the upper left of the window's X client area.
-  static bool details_button(int* x, int* y) {
-    const std::string info = run_output({"xwininfo", "-name", "Tank farm"});
-    int left = -1, top = -1;
-    for (const auto& [key, out] : {std::pair<const char*, int*>{"Absolute upper-left X:", &left},
-                                   std::pair<const char*, int*>{"Absolute upper-left Y:", &top}}) {
+  // The upper left of the X window with the title and its size; false when none.
+  static bool x_window(const std::string& title, int* left, int* top, int* width = nullptr, int* height = nullptr) {
+    const std::string info = run_output({"xwininfo", "-name", title});
+    int w = -1, h = -1;
+    *left = *top = -1;
+    for (const auto& [key, out] : {std::pair<const char*, int*>{"Absolute upper-left X:", left},
+                                   std::pair<const char*, int*>{"Absolute upper-left Y:", top},
+                                   std::pair<const char*, int*>{"Width:", &w},
+                                   std::pair<const char*, int*>{"Height:", &h}}) {
       const size_t at = info.find(key);
       if (at != std::string::npos) *out = std::atoi(info.c_str() + at + std::strlen(key));
     }
-    *x = left + kDetailsBox[0] + kDetailsBox[2] / 2;
-    *y = top + kDetailsBox[1] + kDetailsBox[3] / 2;
-    return left >= 0 && top >= 0;
+    if (width) *width = w;
+    if (height) *height = h;
+    return *left >= 0 && *top >= 0 && w > 0 && h > 0;
+  }
+  // Starts the viewer on the plant and waits until its main window is drawn
+  // and refreshing (two screen copies differ).
+  void start(bool guarded) {
+    ASSERT_TRUE(write_plant(dir_, "visu_x_client_test", guarded));
+    visu_ = start_process({QE_BINARY_DIR "/bin/QeVisu", dir_.file("Plant")},
+                          {{"QEDISPLAY", display_},
+                           {"DISPLAY", xvfb_->display()},
+                           {"SARVINT9", QE_BINARY_DIR},
+                           {"USER_PATH", dir_.file("user")}},
+                          dir_.file("log.txt"));
+    ASSERT_GT(visu_, 0);
+    // The task name is the caption of the first window.
+    ASSERT_TRUE(poll_for([] { return x_window_named("Tank farm"); }, kBound)) << log();
+    const std::vector<unsigned char> first = screen();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(poll_for([&] {
+      const std::vector<unsigned char> later = screen();
+      return !later.empty() && later != first;
+    }, kBound));
+  }
+  // Clicks the middle of "Details": its box in the form from the upper left
+  // of the main window's X client area.
+  void click_details() {
+    int left = -1, top = -1;
+    ASSERT_TRUE(x_window("Tank farm", &left, &top));
+    run_output({"xdotool", "mousemove", std::to_string(left + kDetailsBox[0] + kDetailsBox[2] / 2),
+                std::to_string(top + kDetailsBox[1] + kDetailsBox[3] / 2), "click", "1"});
+  }
+  // The server's copy of an X window's area.
+  std::vector<unsigned char> copy_of(const std::string& title) {
+    int left = -1, top = -1, w = 0, h = 0, sw = 0, sh = 0;
+    if (!x_window(title, &left, &top, &w, &h)) return {};
+    qe_get_screen_size(&sw, &sh);
+    const std::string path = dir_.file("window.png");
+    std::remove(path.c_str());
+    // The server counts y from the bottom.
+    if (qe_hardcopyA(left, sh - top - h, w, h, 24, path.c_str()) != 0) return {};
+    return read_file(path);
   }
 
   std::unique_ptr<Xvfb> xvfb_;
@@ -98,30 +138,41 @@ class VisuOnX : public ::testing::Test {
 };
 
 TEST_F(VisuOnX, MainWindowLivesAndDetailsOpens) {
-  visu_ = start_process({QE_BINARY_DIR "/bin/QeVisu", dir_.file("Plant")},
-                        {{"QEDISPLAY", display_},
-                         {"DISPLAY", xvfb_->display()},
-                         {"SARVINT9", QE_BINARY_DIR},
-                         {"USER_PATH", dir_.file("user")}},
-                        dir_.file("log.txt"));
-  ASSERT_GT(visu_, 0);
-  // The task name is the caption of the first window.
-  ASSERT_TRUE(poll_for([] { return x_window_named("Tank farm"); }, kBound)) << log();
-
-  // The level moves: two screen copies differ.
-  const std::vector<unsigned char> first = screen();
-  ASSERT_FALSE(first.empty());
-  ASSERT_TRUE(poll_for([&] {
-    const std::vector<unsigned char> later = screen();
-    return !later.empty() && later != first;
-  }, kBound));
-
-  // The window is drawn and refreshing: a click on "Details" opens the second one.
+  start(false);
   EXPECT_FALSE(x_window_named("Details"));
-  int x = 0, y = 0;
-  ASSERT_TRUE(details_button(&x, &y));
-  run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  click_details();
   EXPECT_TRUE(poll_for([] { return x_window_named("Details"); }, kBound)) << log();
+}
+
+TEST_F(VisuOnX, PasswordBeforeDetails) {
+  start(true);
+  click_details();
+  ASSERT_TRUE(poll_for([] { return x_window_named("Password"); }, kBound)) << log();
+  // A wrong one: once its keys are drawn, Return empties the field and the
+  // mark complains; the dialog stays.
+  std::vector<unsigned char> empty;
+  ASSERT_TRUE(poll_for([&] {
+    empty = copy_of("Password");
+    return !empty.empty();
+  }, kBound));
+  run_output({"xdotool", "type", "--delay", "60", "99"});
+  std::vector<unsigned char> typed;
+  ASSERT_TRUE(poll_for([&] {
+    typed = copy_of("Password");
+    return !typed.empty() && typed != empty;
+  }, kBound));
+  run_output({"xdotool", "key", "Return"});
+  ASSERT_TRUE(poll_for([&] {
+    const std::vector<unsigned char> now = copy_of("Password");
+    return !now.empty() && now != typed;
+  }, kBound));
+  EXPECT_TRUE(x_window_named("Password"));
+  EXPECT_FALSE(x_window_named("Details"));
+  // The right one opens the window.
+  run_output({"xdotool", "type", "--delay", "60", "1234"});
+  run_output({"xdotool", "key", "Return"});
+  EXPECT_TRUE(poll_for([] { return x_window_named("Details"); }, kBound)) << log();
+  EXPECT_FALSE(x_window_named("Password"));
 }
 
 }  // namespace
