@@ -220,6 +220,7 @@ class OwnResource {
   hmi_project* project_;
   SharedTable locals_;
   GeneratorTable generators_;
+  ErrorContext reading_;
   bool ok_ = false;
   bool restored_ = false;
 };

@@ -18,7 +18,7 @@ namespace qe::hmi {
 
 OwnResource::OwnResource()
     : resource_(qe_rs_name()), project_(runtime().current_project), locals_(local_table()),
-      generators_(generator_table()) {
+      generators_(generator_table()), reading_(error_context()) {
   int32_t rsc = hmi_project_resource_by_name(kOwnResourceName);
   if (rsc >= 0) {
     ok_ = hmi_select_project_resource(rsc) == rsc;
@@ -38,6 +38,8 @@ void OwnResource::restore() {
   runtime().current_project = project_;
   local_table() = locals_;
   generator_table() = generators_;
+  // A project file being read when the dialog came keeps its place for the reader's next report.
+  error_context() = reading_;
 }
 
 namespace {

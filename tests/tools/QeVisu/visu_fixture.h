@@ -12,8 +12,9 @@ namespace qe::test {
 // Object numbers of Plant.form.
 constexpr int kPlantMain = 0, kPlantDetails = 1;
 constexpr int kLevelText = 1, kDetailsButton = 3, kBackButton = 6;
-// The box of DETAILS in its window: x, y from the upper left, width, height.
+// Boxes in the main window: x, y from the upper left, width, height.
 constexpr int kDetailsBox[4] = {12, 80, 100, 26};
+constexpr int kSetpointBox[4] = {12, 120, 200, 22};
 
 // `guarded`: "Details" asks for the password 1234 (Plant.Code) first.
 inline std::string plant_project(bool guarded = false) {
@@ -28,6 +29,7 @@ inline std::string plant_project(bool guarded = false) {
       "<object name=\"DETAILS\">\n<action cmd=\"OPEN_WINDOW\" name=\"Details\"" +
       std::string(guarded ? " password=\"Plant.Code\"" : "") + "/>\n</object>\n"
       "<object name=\"SETPOINT_TEXT\">\n<action cmd=\"TEXT\" variable=\"Plant.Setpoint\" format=\"$(x)\"/>\n"
+      "<action cmd=\"INPUT\" variable=\"Plant.Setpoint\" window=\"Main\" object=\"SETPOINT_TEXT\"/>\n"
       "</object>\n</window>\n"
       "<window name=\"Details\">\n"
       "<object name=\"LEVEL_DETAIL\">\n<action cmd=\"TEXT\" variable=\"Plant.Level\" format=\"$(f.x)\"/>\n</object>\n"
@@ -42,7 +44,7 @@ inline std::string plant_project(bool guarded = false) {
   const std::string model =
       "<model name=\"Variables\" class=\"Local\">\n<data>\n<memory name=\"Plant\">\n"
       "<variable name=\"Level\" type=\"double\" value=\"1.5\"/>\n"
-      "<variable name=\"Setpoint\" type=\"sint32\" value=\"50\"/>\n"
+      "<variable name=\"Setpoint\" type=\"sint32\" value=\"50\" min=\"0\" max=\"100\"/>\n"
       "<variable name=\"Code\" type=\"string\" value=\"1234\"/>\n</memory>\n"
       "<generator name=\"Gen1\" type=\"ramp\">\n"
       "<variable name=\"Value\" type=\"sint32\" value=\"0\" min=\"0\" max=\"100\"/>\n"

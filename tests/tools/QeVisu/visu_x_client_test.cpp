@@ -1,7 +1,8 @@
 // QeVisu on an X server (an Xvfb of the test's own) with input through XTEST:
 // the plant's main window appears with the task name as its caption, its
-// generator's text changes between two screen copies, and a click on
-// "Details" shows the second window.
+// generator's text changes between two screen copies, a click on "Details"
+// shows the second window (after the password, when it asks for one), and a
+// value typed into the input dialog is written when it lies within its limits.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -110,14 +111,15 @@ class VisuOnX : public ::testing::Test {
       return !later.empty() && later != first;
     }, kBound));
   }
-  // Clicks the middle of "Details": its box in the form from the upper left
+  // Clicks the middle of an object: its box in the form from the upper left
   // of the main window's X client area.
-  void click_details() {
+  void click(const int (&box)[4]) {
     int left = -1, top = -1;
     ASSERT_TRUE(x_window("Tank farm", &left, &top));
-    run_output({"xdotool", "mousemove", std::to_string(left + kDetailsBox[0] + kDetailsBox[2] / 2),
-                std::to_string(top + kDetailsBox[1] + kDetailsBox[3] / 2), "click", "1"});
+    run_output({"xdotool", "mousemove", std::to_string(left + box[0] + box[2] / 2),
+                std::to_string(top + box[1] + box[3] / 2), "click", "1"});
   }
+  void click_details() { click(kDetailsBox); }
   // The server's copy of an X window's area.
   std::vector<unsigned char> copy_of(const std::string& title) {
     int left = -1, top = -1, w = 0, h = 0, sw = 0, sh = 0;
@@ -173,6 +175,44 @@ TEST_F(VisuOnX, PasswordBeforeDetails) {
   run_output({"xdotool", "key", "Return"});
   EXPECT_TRUE(poll_for([] { return x_window_named("Details"); }, kBound)) << log();
   EXPECT_FALSE(x_window_named("Password"));
+}
+
+TEST_F(VisuOnX, InputWithinTheLimits) {
+  start(false);
+  // The viewer's local variables, as this process sees them.
+  Project project(XML_ReadFileA(dir_.file("Plant.xml").c_str()));
+  ASSERT_NE(project, nullptr);
+  HMI_InitLocalVariables(project.get(), 0);
+  auto setpoint = [] {
+    int32_t v = -1;
+    if (hmi_table_entry* e = hmi_local_find("Plant.Setpoint")) std::memcpy(&v, e->value, 4);
+    return v;
+  };
+  ASSERT_EQ(setpoint(), 50);
+  click(kSetpointBox);
+  ASSERT_TRUE(poll_for([] { return x_window_named("Input"); }, kBound)) << log();
+  // The field takes keys once the dialog is drawn: its value goes.
+  std::vector<unsigned char> shown;
+  ASSERT_TRUE(poll_for([&] {
+    shown = copy_of("Input");
+    return !shown.empty();
+  }, kBound));
+  const std::vector<std::string> erase{"xdotool", "key", "--delay", "60", "BackSpace", "BackSpace", "BackSpace",
+                                       "BackSpace"};
+  run_output(erase);
+  ASSERT_TRUE(poll_for([&] {
+    const std::vector<unsigned char> now = copy_of("Input");
+    return !now.empty() && now != shown;
+  }, kBound));
+  // Out of the limits Return does nothing; within them it writes the value.
+  run_output(erase);
+  run_output({"xdotool", "type", "--delay", "60", "500"});
+  run_output({"xdotool", "key", "Return"});
+  run_output(erase);
+  run_output({"xdotool", "type", "--delay", "60", "75"});
+  run_output({"xdotool", "key", "Return"});
+  EXPECT_TRUE(poll_for([&] { return setpoint() == 75; }, kBound)) << log();
+  EXPECT_TRUE(poll_for([] { return !x_window_named("Input"); }, kBound));
 }
 
 }  // namespace
