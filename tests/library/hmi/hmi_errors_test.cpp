@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "library/connection/connect.h"
-#include "library/events/events.h"
 #include "library/hmi/hmi.h"
-#include "library/objects/texts.h"
-#include "library/resources/resources.h"
 #include "library/hmi/hmi_internal.h"
 #include "tests/library/hmi/hmi_fixture.h"
 #include "tests/server/server_support.h"
@@ -97,20 +92,12 @@ QE_CHILD(read_connected) {
   char name[] = "hmierr";
   char* args[] = {name, nullptr};
   if (qe_init_appl(1, args) < 1) return 101;
-  Qe_event ok{};
-  ok.tree = 2;
-  ok.object = -3;
-  ok.from = getpid();
-  if (qe_send_task_event_ext(getpid(), &ok) < 0) return 103;
+  if (!qe::test::queue_error_window_ok()) return 103;
   hmi_project* p = XML_ReadFileA(argv[1]);
   int r = p ? p->window_count * 10 + (p->name_count > 0 ? 1 : 0) : 102;
-  const int own = hmi_project_resource_by_name("QeHMI");
-  if (own < 0) return 104;
-  qe__rs_change(own);
-  char object[300] = {}, text[2000] = {};
-  qe_get_textA(2, 79, object, -1);
-  qe_get_textA(2, 49, text, -1);
-  std::fprintf(stderr, "HMI_Error: %s, %s\n", object, text);
+  const std::string shown = qe::test::error_window_report();
+  if (shown.empty()) return 104;
+  std::fputs(shown.c_str(), stderr);
   XML_FreeStruct(p);
   std::fflush(stderr);
   qe_deinit_appl();
