@@ -1,10 +1,11 @@
 // The runtime's error reporter: codes to texts, middleware ranges, and the
-// report itself (debug output while the error window cannot be shown).
+// report itself: the error window, or the debug output without a server.
 #include <cstdio>
 #include <string>
 
 #include "library/connection/connect.h"
 #include "library/hmi/hmi_internal.h"
+#include "library/objects/objects.h"
 #include "library/trace/debug_channel.h"
 #include "library/transport/api_area.h"
 
@@ -35,6 +36,8 @@ constexpr CodeText kTexts[] = {
 };
 
 constexpr int32_t kRange = 999999;
+constexpr int32_t kErrorWindow = 2, kErrorNumber = 39, kErrorObject = 79, kErrorText = 49;
+constexpr int32_t kOk = -3, kClose = -8, kWindowClosed = -80;
 
 enum class Source { Runtime, Gamma, LogiCad, Silent };
 
@@ -92,6 +95,55 @@ std::string window_text(const char* text) {
   return std::string("File: \"") + (file ? file : "") + "\"\\nLine " + line + ":  " + text;
 }
 
+bool registered(const hmi_project* p) {
+  int32_t n = 0;
+  hmi_resource_entry* e = hmi_project_resources(&n);
+  for (int32_t i = 0; i < n; ++i)
+    if (e[i].project == p) return true;
+  return false;
+}
+
+// The error window: shown until it is confirmed or closed. No project is
+// current meanwhile; one loaded while it was shown is freed afterwards.
+void show_error(int32_t code, int32_t number, const char* name, const std::string& shown, const char* text) {
+  Runtime& rt = runtime();
+  hmi_project* remembered = rt.current_project;
+  rt.current_project = nullptr;
+  {
+    OwnResource own;
+    if (own.ok()) {
+      // A middleware's number without its offset.
+      char digits[32];
+      if (number >= 0x10000 && number <= 0xFFFFF)
+        std::snprintf(digits, sizeof digits, "0x%lx", static_cast<unsigned long>(number));
+      else
+        std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(number));
+      qe_set_text_unformatedA(kErrorWindow, kErrorNumber, digits, -1);
+      if (name) qe_set_text_unformatedA(kErrorWindow, kErrorObject, name, -1);
+      qe_set_text_unformatedA(kErrorWindow, kErrorText, shown.c_str(), -1);
+      if (HMI_OpenWindow(kErrorWindow, 0xe0000)) {
+        hmi_value number_value{};
+        number_value.s32 = code;
+        hmi_gui_set_value("HMI.ErrorNumber", &number_value);
+        hmi_gui_set_text("HMI.ErrorObject", name ? name : "");
+        hmi_gui_set_text("HMI.ErrorText", text);
+        for (;;) {
+          const int event = HMI_WaitForEvent();
+          if (event == kOk || event == kClose) {
+            if (hmi_find_window(kErrorWindow)) HMI_CloseWindow(kErrorWindow, 0x20000);
+            break;
+          }
+          if (event == kWindowClosed) break;
+        }
+      }
+    }
+    hmi_project* meanwhile = rt.current_project;
+    own.restore();
+    if (meanwhile && meanwhile != remembered && !registered(meanwhile)) XML_FreeStruct(meanwhile);
+  }
+  rt.current_project = remembered;
+}
+
 }  // namespace
 
 // Unlike the names section's room, where a run of line ends counts once, every
@@ -109,7 +161,15 @@ using namespace qe::hmi;
 
 extern "C" {
 
-QE_API int hmi_error_window_open(void) { return 0; }
+QE_API int hmi_error_window_open(void) {
+  const int32_t own = hmi_project_resource_by_name(kOwnResourceName);
+  if (own < 0) return 0;
+  int32_t n = 0;
+  hmi_window_entry* s = hmi_window_stack(&n);
+  for (int32_t i = 0; i < n; ++i)
+    if (s[i].window_id == kErrorWindow && s[i].resource_id == own) return 1;
+  return 0;
+}
 
 QE_API int HMI_CheckError(int32_t code, const char* name) {
   if (code == 0) return 0;
@@ -124,11 +184,12 @@ QE_API int HMI_CheckError(int32_t code, const char* name) {
     rt.error_guard = 0;
     return 0;
   }
-  std::string shown = text;
-  // The error window comes with the runtime's windows; a connected task shows
-  // its text on the debug output meanwhile.
-  if (qe_get_task_table()) shown = window_text(text);
-  print(name, shown);
+  if (!qe_get_task_table()) {
+    print(name, text);
+    --rt.error_guard;
+    return 1;
+  }
+  show_error(code, number, name, window_text(text), text);
   --rt.error_guard;
   return 1;
 }

@@ -650,6 +650,12 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count);
 /* The text between the two double quotes after `key` in `text` into out (room
    for 2,000 bytes); its length, 0 when the key or a quote is missing. */
 QE_API int HMI_GetActionFromTextCtrl(const char* text, const char* key, char* out);
+/* 1 when the action may run: no password, an empty one, or the right one
+   typed into the password dialog; else 0. */
+QE_API int hmi_check_action_password(data_node* action);
+/* The input dialog of an INPUT action; on OK the value is written. -1 when the
+   variable cannot be opened, else 0. */
+QE_API int hmi_input_dialog(data_node* action);
 
 /* ---- The session ---- */
 /* Attaches the runtime (flags 0x1 viewer start, 0x2 models first, 0x8 already

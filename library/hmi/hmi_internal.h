@@ -8,6 +8,8 @@
 
 #include "library/hmi/hmi.h"
 
+struct hmi_language;
+
 namespace qe::hmi {
 
 // Process-wide state of the runtime, as far as the project model reads it.
@@ -199,5 +201,36 @@ GeneratorTable& generator_table();
 
 // Makes or opens the project's generator table `module` and makes it current.
 void init_generators(hmi_project* project, const std::string& module);
+
+// The runtime's own resource QeHMI made current (loaded on first use) for one
+// of its dialogs; the resource, project and tables current before come back
+// with restore() or at the end of the scope.
+constexpr const char* kOwnResourceName = "QeHMI";
+class OwnResource {
+ public:
+  OwnResource();
+  ~OwnResource();
+  OwnResource(const OwnResource&) = delete;
+  OwnResource& operator=(const OwnResource&) = delete;
+  bool ok() const { return ok_; }
+  void restore();
+
+ private:
+  int32_t resource_;
+  hmi_project* project_;
+  SharedTable locals_;
+  GeneratorTable generators_;
+  ErrorContext reading_;
+  bool ok_ = false;
+  bool restored_ = false;
+};
+// Frees the languages an enumeration handed out, with their flag icons.
+void free_languages(hmi_language* languages, int32_t count);
+
+// Whether the input dialog takes the text as the variable's value.
+bool input_acceptable(const data_node* action, const std::string& text, const std::string& min_text,
+                      const std::string& max_text);
+// The password dialog's mark: the prompt, or the complaint in its colour.
+void password_mark(bool wrong);
 
 }  // namespace qe::hmi

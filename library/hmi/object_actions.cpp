@@ -10,6 +10,7 @@
 #include "library/events/events.h"
 #include "library/hmi/hmi_internal.h"
 #include "library/hmi/standin_hmi.h"
+#include "library/hmi/standin_languages.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -283,7 +284,6 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count) {
   int32_t run = 0;
   for (int32_t i = 0; actions && i < count; ++i) {
     data_node& a = actions[i];
-    const bool allowed = hmi_check_action_password(&a) != 0;
     if (a.object_id != ev.object || a.window_id != ev.tree) continue;
     if (a.object_type == -1) {
       qe::Object desc{};
@@ -296,7 +296,8 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count) {
       else if (switch_type(a.object_type)) position = qe_get_switch(a.window_id, a.object_id);
       if (position != n) continue;
     }
-    if (!allowed) {
+    // Asked only of an action that would run: the dialog is no question for another object.
+    if (!hmi_check_action_password(&a)) {
       qe_write_protoA("Action (\"%s\",\"%s\") is discarded, wrong password", action_name(a), name_of(a));
       break;
     }
@@ -331,7 +332,8 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count) {
         rt.exit_flag = 1;
         break;
       case HMI_SELECT_LANGUAGE:
-        break;  // languages come with their own family
+        HMI_SelectLanguage(a.resource_id, a.window_id, a.object_id);
+        break;
       case HMI_SHELL_COMMAND:
         if (a.attributes) {
           char call[kCommandRoom];

@@ -12,7 +12,9 @@
 #include "library/core/modules.h"
 #include "library/core/programs.h"
 #include "library/hmi/hmi_internal.h"
+#include "library/hmi/standin_languages.h"
 #include "library/objects/windows.h"
+#include "library/resources/languages.h"
 #include "library/resources/resources.h"
 #include "library/text/text.h"
 #include "library/trace/trace.h"
@@ -70,7 +72,26 @@ hmi_window_entry& entry_at(int32_t i) {
 
 bool same_text(const char* a, const char* b) { return a && b && !std::strcmp(a, b); }
 
+// The remembered language code: applied when the project has it.
+void rebuild_language(const char* code) {
+  hmi_project* p = runtime().current_project;
+  if (!code || !*code || !p) return;
+  const int id = qe_get_lang_id(code);
+  if (id == -1) return;
+  int32_t n = 0;
+  hmi_language* languages = HMI_EnumLanguages(p->file_name, &n, id);
+  if (languages && n > 0) hmi_apply_language(&languages[0]);
+  free_languages(languages, n);
+}
+
 }  // namespace
+
+void free_languages(hmi_language* languages, int32_t count) {
+  if (!languages) return;
+  for (int32_t i = 0; i < count; ++i)
+    if (languages[i].flag_icon) qe_free(languages[i].flag_icon);
+  qe_free(languages);
+}
 
 }  // namespace qe::hmi
 
@@ -181,6 +202,7 @@ QE_API void XML_RebuildConfig(void) {
     if (!r) continue;
     if (r->type == HMI_STRING) HMI_SetVariableString(r, node.text_value ? node.text_value : "");
     else HMI_SetVariableDataValue(r, &node.value);
+    if (std::strstr(node.name, ".Language")) rebuild_language(node.text_value);
   }
   qe_write_protoA("\x9dXML_RebuildConfig() done");
 }

@@ -11,8 +11,10 @@
 #include "library/core/heap.h"
 #include "library/files/dirs.h"
 #include "library/hmi/hmi_internal.h"
+#include "library/hmi/standin_languages.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/windows.h"
+#include "library/resources/languages.h"
 #include "library/resources/resources.h"
 
 namespace qe::hmi {
@@ -76,9 +78,6 @@ QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags,
       std::exit(1);
     }
   }
-  char user[QE_USER_PATH_BUFFER] = {};
-  qe_get_sarvint9_user_pathA(user);
-  const std::string remembered = std::string(user) + "/" + base_name(path) + ".xml";
   rt.current_project = XML_ReadFileA((path + ".xml").c_str());
   if (resource_id) *resource_id = rsc;
   if (project) *project = rt.current_project;
@@ -99,7 +98,17 @@ QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags,
       qe_set_task_iconnameW(p->task->name);
     }
   }
+  // The task's language, when the project has it with its flag.
+  if (const int language = qe_get_language(-1); p && language > 0) {
+    int32_t n = 0;
+    hmi_language* languages = HMI_EnumLanguages(p->file_name, &n, language);
+    if (languages && n > 0 && languages[0].flag_icon) hmi_set_project_language(p, language, &languages[0]);
+    free_languages(languages, n);
+  }
   if (window_id) {
+    char user[QE_USER_PATH_BUFFER] = {};
+    qe_get_sarvint9_user_pathA(user);
+    const std::string remembered = std::string(user) + "/" + base_name(path) + ".xml";
     if (rt.config_project) XML_FreeStruct(rt.config_project);
     rt.config_project = XML_ReadFileA(remembered.c_str());
     if (!rt.config_project) rt.config_project = empty_project(remembered);

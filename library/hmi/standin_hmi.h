@@ -15,8 +15,4 @@ extern "C" {
 // The current date or time in a language's format; the length.
 QE_API int hmi_date_text(char* output, const char* format, int64_t time_value);
 QE_API int hmi_time_text(char* output, const char* format);
-// 1 when the action may run: no password or an empty one (no dialog yet).
-QE_API int hmi_check_action_password(data_node* action);
-// The input dialog of an INPUT action (does nothing yet); 0.
-QE_API int hmi_input_dialog(data_node* action);
 }

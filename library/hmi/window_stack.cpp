@@ -67,7 +67,9 @@ bool work_area_at(int x, int y, qe_monitor_area* out) {
 }
 
 void mirror_count() {
-  const int32_t n = static_cast<int32_t>(stack().size());
+  // The table takes 8 bytes.
+  hmi_value n{};
+  n.s32 = static_cast<int32_t>(stack().size());
   hmi_gui_set_value("HMI.WindowCount", &n);
 }
 
@@ -221,7 +223,9 @@ QE_API int HMI_OpenWindow(int32_t window_id, int32_t flags) {
     const char* project = hmi_project_name(rsc);
     hmi_gui_set_text(name, project ? project : "");
     std::snprintf(name, sizeof name, "HMI.Window%ld", index);
-    hmi_gui_set_value(name, &window_id);
+    hmi_value id{};
+    id.s32 = window_id;
+    hmi_gui_set_value(name, &id);
     mirror_count();
   }
   if (w) run_list("Initial", w->initial_count, w->initial);

@@ -225,7 +225,9 @@ bool read_object_action(hmi_project* project, const hmi_object* object, const ch
                   {"class=\"RadCase\"", HMI_CLASS_RADCASE, HMI_CLASS_RADCASE},
                   {"class=\"Corba\"", HMI_CLASS_CORBA, HMI_CLASS_CORBA},
                   {"class=\"Unit\"", HMI_CLASS_UNIT, 0},
-                  {"class=\"Generator\"", HMI_CLASS_GENERATOR, 0}};
+                  {"class=\"Generator\"", HMI_CLASS_GENERATOR, 0},
+                  // The runtime's own dialogs bind the GUI variables.
+                  {"class=\"GUI\"", HMI_CLASS_GUI, 0}};
   for (const auto& c : kClasses) {
     if (!has(tag, c.text)) continue;
     n->flags |= c.klass;

@@ -1,6 +1,6 @@
 // The runtime's error reporter: silent codes, the printed texts of an
 // unconnected task (real child processes), middleware ranges, and a connected
-// task reporting an unclosed element with its line.
+// task reporting an unclosed element with its line in the error window.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,14 +84,20 @@ TEST(HmiErrors, NoNestedReports) {
   EXPECT_EQ(hmi_error_window_open(), 0);
 }
 
-// argv: output file, project file. Connects, reads, exits with the window count.
+// argv: output file, project file. Connects, reads (its OK waiting for the
+// error window), writes the window's object and text as the report's line and
+// exits with the window count.
 QE_CHILD(read_connected) {
   if (argc < 2 || !std::freopen(argv[0], "w", stderr)) return 100;
   char name[] = "hmierr";
   char* args[] = {name, nullptr};
   if (qe_init_appl(1, args) < 1) return 101;
+  if (!qe::test::queue_error_window_ok()) return 103;
   hmi_project* p = XML_ReadFileA(argv[1]);
   int r = p ? p->window_count * 10 + (p->name_count > 0 ? 1 : 0) : 102;
+  const std::string shown = qe::test::error_window_report();
+  if (shown.empty()) return 104;
+  std::fputs(shown.c_str(), stderr);
   XML_FreeStruct(p);
   std::fflush(stderr);
   qe_deinit_appl();

@@ -63,11 +63,13 @@ QE_CHILD(read_dimension) {
   char name[] = "hmidim";
   char* args[] = {name, nullptr};
   if (qe_init_appl(1, args) < 1) return 101;
+  if (!qe::test::queue_error_window_ok()) return 103;
   bound_address_space();
   long before = peak_kb();
   hmi_project* p = XML_ReadFileA(argv[1]);
   long grown = peak_kb() - before;
   if (!p) return 102;
+  std::fputs(qe::test::error_window_report().c_str(), stderr);
   std::fprintf(stderr, "RESULT nodes=%d grown_kb=%ld\n", node_count(p), grown);
   XML_FreeStruct(p);
   std::fflush(stderr);

@@ -17,7 +17,9 @@
 #include "library/events/events.h"
 #include "library/hmi/hmi.h"
 #include "library/hmi/hmi_internal.h"
+#include "library/objects/colors.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/library/hmi/hmi_fixture.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int32_t kMain = 0, kSecond = 1, kThird = 2, kWide = 3, kFive = 5;
 constexpr int32_t kMirror = 0x20000;
+constexpr int32_t kMainText = 1, kMainBox = 2, kGhostOpen = 13, kLongCall = 14;
 constexpr int32_t kRunSwitch = 7, kIdSwitch = 8, kStepDown = 9, kStepFlat = 10, kStepVar = 11, kPosSlider = 12;
 
 std::string var(const char* name, const char* type, const char* value, const char* more = "") {
@@ -51,10 +54,23 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
                      var("Run", "uint8", "0") + var("Cyc", "sint32", "0", "min=\"0\" max=\"5\"") +
                      var("Flat", "sint32", "0", "min=\"0\" max=\"5\"") + var("Total", "sint32", "0") +
                      var("Step", "double", "2.5") + var("Pos", "sint32", "0", "min=\"0\" max=\"10\"") +
+                     var("Secret", "string", "secret") +
                      "</memory>\n";
   std::string program =
       "<program>\n<main>\n<initial>\n" + initial + "</initial>\n</main>\n"
       "<window name=\"Main\" movable=\"if smaller\">\n" +
+      object("MAIN_TEXT",
+             "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Last\" off=\"5\" password=\"Plant.Secret\"/>\n"
+             "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Closed\" off=\"7\"/>") +
+      object("GHOST_OPEN",
+             "<action cmd=\"OPEN_WINDOW\" name=\"Nowhere\"/>\n"
+             "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Nothing\" off=\"3\"/>\n"
+             "<action cmd=\"TEXT\" variable=\"Plant.Nothing\"/>\n"
+             "<action cmd=\"COPY_VARIABLE\" from=\"Plant.Nothing\" to=\"Plant.Last\"/>") +
+      object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"/bin/true " + std::string(5000, 'x') +
+                              "\" wait=\"true\"/>") +
+      object("NOT_NAMED", "<action cmd=\"EXIT\"/>") +
+      object("MAIN_BOX", "<action cmd=\"INPUT\" variable=\"Plant.Pos\" window=\"Main\" object=\"MAIN_TEXT\"/>") +
       object("RUN_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Run\" on=\"1\" off=\"0\"/>") +
       object("ID_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Id\" on=\"$(CURRENTWINDOWID)\" off=\"0\"/>") +
       object("STEP_DOWN",
@@ -80,7 +96,8 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
       const char* objects[] = {"RUN_SWITCH", "ID_SWITCH", "STEP_DOWN", "STEP_FLAT", "STEP_VAR", "POS_SLIDER"};
       for (int i = 0; i < 6; ++i)
         names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(kRunSwitch + i) + "\"/>\n";
-      names += "<define name=\"MAIN_BOX\" id=\"2\"/>\n";
+      names += "<define name=\"MAIN_TEXT\" id=\"1\"/>\n<define name=\"MAIN_BOX\" id=\"2\"/>\n"
+               "<define name=\"GHOST_OPEN\" id=\"13\"/>\n<define name=\"LONG_CALL\" id=\"14\"/>\n";
     }
     names += "</window>\n";
   }
@@ -153,13 +170,16 @@ class HmiWindows : public ::testing::Test {
     return v;
   }
   static int32_t gui_long(const char* name) {
-    int32_t v = -99;
+    hmi_value v{};
+    v.s32 = -99;
     hmi_gui_get_value(name, &v);
-    return v;
+    return v.s32;
   }
   // The object as the user would press it: its event (position or state in
   // source_pos) arrives through the task's queue and its actions run.
-  int press(int32_t object, int32_t source_pos = 0) {
+  // `then` are (tree, object) events queued once the press is read: what a
+  // dialog the actions open receives.
+  int press(int32_t object, int32_t source_pos = 0, std::vector<std::pair<int32_t, int32_t>> then = {}) {
     Qe_event ev{};
     ev.rsc = rsc_;
     ev.tree = kMain;
@@ -168,6 +188,8 @@ class HmiWindows : public ::testing::Test {
     ev.from = getpid();
     if (qe_send_task_event_ext(getpid(), &ev) < 0) return -1;
     if (!poll_for([&] { return qe_check_event() == object; }, std::chrono::seconds(30))) return -1;
+    for (const auto& [tree, obj] : then)
+      if (queue(tree, obj) < 0) return -1;
     hmi_object* o = nullptr;
     for (int32_t w = 0; w < project_->window_count && !o; ++w)
       for (int32_t i = 0; project_->windows[w].window_id == kMain && i < project_->windows[w].object_count; ++i)
@@ -177,6 +199,36 @@ class HmiWindows : public ::testing::Test {
     const int run = XML_do_VariableAction(o->references, o->reference_count);
     hmi::runtime().handled_object = -1;
     return run;
+  }
+  // An event of this task's own, read after those before it.
+  int queue(int32_t tree, int32_t object) {
+    Qe_event ev{};
+    ev.tree = tree;
+    ev.object = object;
+    ev.from = getpid();
+    return qe_send_task_event_ext(getpid(), &ev);
+  }
+  // The text of an object of the runtime's own resource.
+  static std::string own_text(int32_t tree, int32_t object) {
+    const int own = hmi_project_resource_by_name("QeHMI");
+    const int before = qe_rs_name();
+    char text[2000] = {};
+    if (own >= 0 && qe__rs_change(own) >= 0) qe_get_textA(tree, object, text, -1);
+    qe__rs_change(before);
+    return text;
+  }
+  static int own_colour(int32_t tree, int32_t object) {
+    const int own = hmi_project_resource_by_name("QeHMI");
+    const int before = qe_rs_name();
+    qe__rs_change(own);
+    const int colour = qe_get_color(tree, object);
+    qe__rs_change(before);
+    return colour;
+  }
+  static std::string gui_text(const char* name) {
+    char text[1000] = {};
+    hmi_gui_get_text(name, text, sizeof text);
+    return text;
   }
   void open_all(std::initializer_list<int32_t> windows) {
     for (int32_t w : windows) ASSERT_EQ(HMI_OpenWindow(w, kMirror), 1) << w;
@@ -248,9 +300,12 @@ TEST_F(HmiWindows, ClosingTheMainWindowEndsTheSession) {
 
 TEST_F(HmiWindows, ClosingAWindowNotOpenIsReported) {
   open_all({kMain});
+  ASSERT_GE(queue(2, -3), 0);  // the error window's OK
   // Reported (65543) through the error path: the answer is its result.
   EXPECT_EQ(HMI_CloseWindow(kThird, kMirror), 1);
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+  EXPECT_EQ(gui_long("HMI.ErrorNumber"), 65543);
+  EXPECT_EQ(gui_text("HMI.ErrorObject"), "Third");
 }
 
 TEST_F(HmiWindows, MovableOnlyWhenSmallerThanTheWorkArea) {
@@ -534,8 +589,10 @@ TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
   EXPECT_EQ(HMI_GetDouble("Plant.Level", &back), 0);
   EXPECT_EQ(back, 5);
 
-  // A damaged file gives an empty store.
+  // A damaged file gives an empty store. Each unclosed element is reported
+  // in the error window: OK for every one of them.
   ASSERT_TRUE(write_file(remembered, std::string("<Sarvint9:HMI name=\"x\"><model><data><variable name=")));
+  for (int i = 0; i < 8; ++i) ASSERT_GE(queue(2, -3), 0);
   ASSERT_EQ(HMI_SetDouble("Plant.Level", 0), 0);
   ASSERT_EQ(load(dir_.file("Plant"), &window, 1 | 4, &rsc), 0);
   ASSERT_NE(rt.config_project, nullptr);
@@ -543,6 +600,173 @@ TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
   EXPECT_EQ(HMI_GetDouble("Plant.Level", &back), 0);
   EXPECT_EQ(back, 0);
   unsetenv("USER_PATH");
+}
+
+TEST_F(HmiWindows, ErrorWindow) {
+  open_all({kMain});
+  struct Case {
+    int32_t code;
+    const char* name;
+    const char *number, *text;
+  };
+  const Case cases[] = {
+      {65537, "Tank", "0x10001", "Variable doesn't exist"},
+      {0x10000000 + 5, "Attach Gamma", "5", "failed"},  // Gamma's number without its offset
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    ASSERT_GE(queue(2, -3), 0);  // OK
+    EXPECT_EQ(HMI_CheckError(c.code, c.name), 1);
+    EXPECT_EQ(own_text(2, 39), c.number);
+    EXPECT_EQ(own_text(2, 79), c.name);
+    EXPECT_EQ(own_text(2, 49), c.text);
+    EXPECT_EQ(gui_long("HMI.ErrorNumber"), c.code);
+    EXPECT_EQ(gui_text("HMI.ErrorObject"), c.name);
+    EXPECT_EQ(gui_text("HMI.ErrorText"), c.text);
+    // The project and resource before it are back; the window is gone.
+    EXPECT_EQ(qe_rs_name(), rsc_);
+    EXPECT_EQ(hmi::runtime().current_project, project_.get());
+    EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+    EXPECT_EQ(hmi_error_window_open(), 0);
+    EXPECT_EQ(hmi::runtime().error_guard, 0);
+  }
+}
+
+TEST_F(HmiWindows, NoSecondErrorWhileTheWindowIsShown) {
+  open_all({kMain});
+  {
+    hmi::OwnResource own;
+    ASSERT_TRUE(own.ok());
+    ASSERT_EQ(HMI_OpenWindow(2, 0x40000), 1);
+  }
+  EXPECT_EQ(hmi_error_window_open(), 1);
+  EXPECT_EQ(HMI_CheckError(65538, "Other"), 0);
+  EXPECT_EQ(stack_ids(), (std::vector<int32_t>{kMain, 2}));
+  HMI_CloseWindow(kMain, 0);
+}
+
+TEST_F(HmiWindows, PasswordGuardsTheActionsAfterIt) {
+  open_all({kMain});
+  // OK with the field empty is a wrong password; CANCEL ends the dialog.
+  EXPECT_EQ(press(kMainText, 0, {{0, -3}, {0, -2}}), 0);
+  EXPECT_EQ(local("Plant.Last"), 0);
+  EXPECT_EQ(local("Plant.Closed"), 0);  // the next action did not run either
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+  EXPECT_EQ(qe_rs_name(), rsc_);
+  EXPECT_EQ(hmi::runtime().current_project, project_.get());
+  // The mark is the prompt again.
+  EXPECT_EQ(own_text(0, 0), "Password:");
+  EXPECT_NE(own_colour(0, 0), 9);
+
+  // Closing the dialog refuses too.
+  EXPECT_EQ(press(kMainText, 0, {{0, -8}}), 0);
+  EXPECT_EQ(local("Plant.Closed"), 0);
+
+  // An empty password asks nothing.
+  ASSERT_EQ(HMI_SetString("Plant.Secret", ""), 0);
+  EXPECT_EQ(press(kMainText), 2);
+  EXPECT_EQ(local("Plant.Last"), 5);
+  EXPECT_EQ(local("Plant.Closed"), 7);
+}
+
+TEST_F(HmiWindows, PasswordMark) {
+  open_all({kMain});
+  hmi::OwnResource own;
+  ASSERT_TRUE(own.ok());
+  hmi::password_mark(true);
+  EXPECT_EQ(own_text(0, 0), "Wrong password");
+  EXPECT_EQ(own_colour(0, 0), 9);
+  hmi::password_mark(false);
+  EXPECT_EQ(own_text(0, 0), "Password:");
+  EXPECT_NE(own_colour(0, 0), 9);
+}
+
+TEST_F(HmiWindows, InputDialogWithLimits) {
+  open_all({kMain});
+  ASSERT_EQ(HMI_SetLong("Plant.Pos", 4), 0);
+  // CANCEL: shown with its limits and the title the action refers to
+  // (Main's text), nothing written.
+  EXPECT_EQ(press(kMainBox, 0, {{3, -2}}), 1);
+  EXPECT_EQ(own_text(3, 71), "main");
+  EXPECT_EQ(own_text(3, 75), "0");
+  EXPECT_EQ(own_text(3, 76), "10");
+  EXPECT_EQ(own_text(3, 74), "4");
+  EXPECT_EQ(gui_text("HMI.Address"), "Plant.Pos");
+  EXPECT_EQ(gui_text("HMI.Title"), "main");
+  EXPECT_EQ(local("Plant.Pos"), 4);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+  EXPECT_EQ(qe_rs_name(), rsc_);
+  EXPECT_EQ(hmi::runtime().current_project, project_.get());
+  // OK writes the entry's value.
+  EXPECT_EQ(press(kMainBox, 0, {{3, -3}}), 1);
+  EXPECT_EQ(local("Plant.Pos"), 4);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST(HmiInput, AcceptableValues) {
+  struct Case {
+    int32_t type;
+    int64_t min, max;
+    bool hex;
+    const char* text;
+    bool fine;
+  };
+  const Case cases[] = {
+      {HMI_SINT32, 0, 10, false, "5", true},
+      {HMI_SINT32, 0, 10, false, "10", true},
+      {HMI_SINT32, 0, 10, false, "11", false},
+      {HMI_SINT32, 0, 10, false, "-1", false},
+      {HMI_SINT32, 0, 0, false, "123456", true},  // no limits
+      {HMI_UINT16, 0, 0, true, "00ff", true},
+      {HMI_UINT16, 0, 0, true, "10000", false},
+      {HMI_UINT16, 0, 0, true, "zz", false},
+  };
+  for (const Case& c : cases) {
+    data_node a{};
+    a.type = c.type;
+    a.min.s64 = c.min;
+    a.max.s64 = c.max;
+    char hex[] = "hex";
+    if (c.hex) a.attributes = hex;
+    const std::string lo = c.hex ? "0000" : std::to_string(c.min), hi = c.hex ? "FFFF" : std::to_string(c.max);
+    EXPECT_EQ(hmi::input_acceptable(&a, c.text, lo, hi), c.fine) << c.text;
+  }
+}
+
+TEST_F(HmiWindows, TaskNameIsTheCaptionOfTheFirstWindow) {
+  hmi::runtime().task_name = u"Tank farm";
+  open_all({kMain, kSecond});
+  qe_wchar caption[200] = {};
+  qe_get_captionW(kMain, -1, caption);
+  EXPECT_EQ(std::u16string(caption), u"Tank farm");
+  qe_get_captionW(kSecond, -1, caption);
+  EXPECT_EQ(std::u16string(caption), u"Second");
+}
+
+TEST_F(HmiWindows, WhatTheProjectLacksDoesNothing) {
+  open_all({kMain});
+  // A window not in the project, a variable not in it, an object not named:
+  // the actions that need them do nothing.
+  EXPECT_EQ(press(kGhostOpen), 4);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+  EXPECT_EQ(local("Plant.Last"), 0);
+  EXPECT_EQ(HMI_ExitCondition(), 0);
+  // A call of 5,000 characters runs cut to the display text's room.
+  EXPECT_EQ(press(kLongCall), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
+}
+
+TEST_F(HmiWindows, EmbeddingTargetNotOpenStartsUnrecorded) {
+  open_all({kMain});
+  // The target names the second window, which is not open: the program
+  // starts (it makes the folder its last argument names) but is not recorded.
+  const std::string call = "/bin/mkdir -p -- " + dir_.file("started") + " " + dir_.file("-embed=Second,SECOND_TEXT");
+  EXPECT_EQ(hmi_shell_command(call.c_str(), 1), -1);
+  EXPECT_TRUE(poll_for([&] { return access(dir_.file("started").c_str(), F_OK) == 0; }, std::chrono::seconds(30)));
+  int32_t n = 0;
+  hmi_window_entry* s = hmi_window_stack(&n);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(s[0].task_count, 0);
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// QeVisu on an X server (an Xvfb of the test's own) with input through XTEST:
+// the plant's main window appears with the task name as its caption, its
+// generator's text changes between two screen copies, a click on "Details"
+// shows the second window (after the password, when it asks for one), and a
+// value typed into the input dialog is written when it lies within its limits.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/Sarvint9.h"
+#include "library/images/bitmap.h"
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
+#include "library/resources/resources.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tests/support/xvfb.h"
+#include "tests/tools/QeVisu/visu_fixture.h"
+
+namespace qe::test {
+namespace {
+
+using std::chrono::seconds;
+constexpr seconds kBound{30};
+
+class VisuOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<Xvfb>();
+    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
+    if (run_output({"xwininfo", "-root"}).empty()) GTEST_SKIP() << "no xwininfo";
+    display_ = unique_display("qvx");
+    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
+                                            std::vector<std::pair<std::string, std::string>>{
+                                                {"DISPLAY", xvfb_->display()}});
+    AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(connect_as("visu_x"), 1);
+  }
+  void TearDown() override {
+    if (visu_ > 0) {
+      kill(visu_, SIGKILL);
+      wait_child(visu_, 10000);
+    }
+    qe_deinit_appl();
+    qe_set_displayname("");
+    qe_free_shared_memory("GUI_Variables");
+    server_.reset();
+    unsetenv("QEDISPLAY");
+    unsetenv("DISPLAY");
+  }
+  std::string log() { return slurp(dir_.file("log.txt")); }
+  // Whether a top-level X window bears the title.
+  static bool x_window_named(const std::string& title) {
+    return run_output({"xwininfo", "-root", "-tree"}).find("\"" + title + "\"") != std::string::npos;
+  }
+  std::vector<unsigned char> screen() {
+    int w = 0, h = 0;
+    qe_get_screen_size(&w, &h);
+    const std::string path = dir_.file("screen.png");
+    std::remove(path.c_str());
+    if (qe_hardcopyA(0, 0, w, h, 24, path.c_str()) != 0) return {};
+    return read_file(path);
+  }
+  // The upper left of the X window with the title and its size; false when none.
+  static bool x_window(const std::string& title, int* left, int* top, int* width = nullptr, int* height = nullptr) {
+    const std::string info = run_output({"xwininfo", "-name", title});
+    int w = -1, h = -1;
+    *left = *top = -1;
+    for (const auto& [key, out] : {std::pair<const char*, int*>{"Absolute upper-left X:", left},
+                                   std::pair<const char*, int*>{"Absolute upper-left Y:", top},
+                                   std::pair<const char*, int*>{"Width:", &w},
+                                   std::pair<const char*, int*>{"Height:", &h}}) {
+      const size_t at = info.find(key);
+      if (at != std::string::npos) *out = std::atoi(info.c_str() + at + std::strlen(key));
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return *left >= 0 && *top >= 0 && w > 0 && h > 0;
+  }
+  // Starts the viewer on the plant and waits until its main window is drawn
+  // and refreshing (two screen copies differ).
+  void start(bool guarded) {
+    ASSERT_TRUE(write_plant(dir_, "visu_x_client_test", guarded));
+    visu_ = start_process({QE_BINARY_DIR "/bin/QeVisu", dir_.file("Plant")},
+                          {{"QEDISPLAY", display_},
+                           {"DISPLAY", xvfb_->display()},
+                           {"SARVINT9", QE_BINARY_DIR},
+                           {"USER_PATH", dir_.file("user")}},
+                          dir_.file("log.txt"));
+    ASSERT_GT(visu_, 0);
+    // The task name is the caption of the first window.
+    ASSERT_TRUE(poll_for([] { return x_window_named("Tank farm"); }, kBound)) << log();
+    const std::vector<unsigned char> first = screen();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(poll_for([&] {
+      const std::vector<unsigned char> later = screen();
+      return !later.empty() && later != first;
+    }, kBound));
+  }
+  // Clicks the middle of an object: its box in the form from the upper left
+  // of the main window's X client area.
+  void click(const int (&box)[4]) {
+    int left = -1, top = -1;
+    ASSERT_TRUE(x_window("Tank farm", &left, &top));
+    run_output({"xdotool", "mousemove", std::to_string(left + box[0] + box[2] / 2),
+                std::to_string(top + box[1] + box[3] / 2), "click", "1"});
+  }
+  void click_details() { click(kDetailsBox); }
+  // The server's copy of an X window's area.
+  std::vector<unsigned char> copy_of(const std::string& title) {
+    int left = -1, top = -1, w = 0, h = 0, sw = 0, sh = 0;
+    if (!x_window(title, &left, &top, &w, &h)) return {};
+    qe_get_screen_size(&sw, &sh);
+    const std::string path = dir_.file("window.png");
+    std::remove(path.c_str());
+    // The server counts y from the bottom.
+    if (qe_hardcopyA(left, sh - top - h, w, h, 24, path.c_str()) != 0) return {};
+    return read_file(path);
+  }
+
+  std::unique_ptr<Xvfb> xvfb_;
+  TempDir dir_;
+  std::string display_;
+  std::unique_ptr<ServerGuard> server_;
+  pid_t visu_ = -1;
+};
+
+TEST_F(VisuOnX, MainWindowLivesAndDetailsOpens) {
+  start(false);
+  EXPECT_FALSE(x_window_named("Details"));
+  click_details();
+  EXPECT_TRUE(poll_for([] { return x_window_named("Details"); }, kBound)) << log();
+}
+
+TEST_F(VisuOnX, PasswordBeforeDetails) {
+  start(true);
+  click_details();
+  ASSERT_TRUE(poll_for([] { return x_window_named("Password"); }, kBound)) << log();
+  // A wrong one: once its keys are drawn, Return empties the field and the
+  // mark complains; the dialog stays.
+  std::vector<unsigned char> empty;
+  ASSERT_TRUE(poll_for([&] {
+    empty = copy_of("Password");
+    return !empty.empty();
+  }, kBound));
+  run_output({"xdotool", "type", "--delay", "60", "99"});
+  std::vector<unsigned char> typed;
+  ASSERT_TRUE(poll_for([&] {
+    typed = copy_of("Password");
+    return !typed.empty() && typed != empty;
+  }, kBound));
+  run_output({"xdotool", "key", "Return"});
+  ASSERT_TRUE(poll_for([&] {
+    const std::vector<unsigned char> now = copy_of("Password");
+    return !now.empty() && now != typed;
+  }, kBound));
+  EXPECT_TRUE(x_window_named("Password"));
+  EXPECT_FALSE(x_window_named("Details"));
+  // The right one opens the window.
+  run_output({"xdotool", "type", "--delay", "60", "1234"});
+  run_output({"xdotool", "key", "Return"});
+  EXPECT_TRUE(poll_for([] { return x_window_named("Details"); }, kBound)) << log();
+  EXPECT_FALSE(x_window_named("Password"));
+}
+
+TEST_F(VisuOnX, InputWithinTheLimits) {
+  start(false);
+  // The viewer's local variables, as this process sees them.
+  Project project(XML_ReadFileA(dir_.file("Plant.xml").c_str()));
+  ASSERT_NE(project, nullptr);
+  HMI_InitLocalVariables(project.get(), 0);
+  auto setpoint = [] {
+    int32_t v = -1;
+    if (hmi_table_entry* e = hmi_local_find("Plant.Setpoint")) std::memcpy(&v, e->value, 4);
+    return v;
+  };
+  ASSERT_EQ(setpoint(), 50);
+  click(kSetpointBox);
+  ASSERT_TRUE(poll_for([] { return x_window_named("Input"); }, kBound)) << log();
+  // The field takes keys once the dialog is drawn: its value goes.
+  std::vector<unsigned char> shown;
+  ASSERT_TRUE(poll_for([&] {
+    shown = copy_of("Input");
+    return !shown.empty();
+  }, kBound));
+  const std::vector<std::string> erase{"xdotool", "key", "--delay", "60", "BackSpace", "BackSpace", "BackSpace",
+                                       "BackSpace"};
+  run_output(erase);
+  ASSERT_TRUE(poll_for([&] {
+    const std::vector<unsigned char> now = copy_of("Input");
+    return !now.empty() && now != shown;
+  }, kBound));
+  // Out of the limits Return does nothing; within them it writes the value.
+  run_output(erase);
+  run_output({"xdotool", "type", "--delay", "60", "500"});
+  run_output({"xdotool", "key", "Return"});
+  run_output(erase);
+  run_output({"xdotool", "type", "--delay", "60", "75"});
+  run_output({"xdotool", "key", "Return"});
+  EXPECT_TRUE(poll_for([&] { return setpoint() == 75; }, kBound)) << log();
+  EXPECT_TRUE(poll_for([] { return !x_window_named("Input"); }, kBound));
+}
+
+}  // namespace
+}  // namespace qe::test
