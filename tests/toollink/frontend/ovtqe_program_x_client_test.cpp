@@ -152,6 +152,22 @@ size_t frames(const Simulator& sim) {
   return n;
 }
 
+// The window-stack record of the program's window.
+bool stack_record(pid_t pid, qe_window_stack_rec* out) {
+  const task_entry* table = qe_get_task_table();
+  int task = -1;
+  for (int i = 1; table && i < qe_get_max_tasks(); ++i)
+    if (table[i].pid == pid) task = i;
+  std::vector<qe_window_stack_rec> stack(256);
+  const int n = qe_get_window_stack(stack.data(), 256, 0);
+  for (int i = 0; i < n; ++i)
+    if (stack[size_t(i)].word[8] == task) {
+      *out = stack[size_t(i)];
+      return true;
+    }
+  return false;
+}
+
 class ProgramX : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -323,17 +339,9 @@ TEST_F(ProgramX, ScreenCopyShowsTheForm) {
   const pid_t pid = start();
   ASSERT_FALSE(program_window().empty());
   ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
-  const task_entry* table = qe_get_task_table();
-  int task = -1;
-  for (int i = 1; table && i < qe_get_max_tasks(); ++i)
-    if (table[i].pid == pid) task = i;
-  std::vector<qe_window_stack_rec> stack(256);
-  const int n = qe_get_window_stack(stack.data(), 256, 0);
-  const qe_window_stack_rec* shown = nullptr;
-  for (int i = 0; i < n; ++i)
-    if (stack[size_t(i)].word[8] == task) shown = &stack[size_t(i)];
-  ASSERT_NE(shown, nullptr);
-  const int32_t* r = shown->word;
+  qe_window_stack_rec shown{};
+  ASSERT_TRUE(stack_record(pid, &shown));
+  const int32_t* r = shown.word;
   const std::string picture = home_.file("program.bmp");
   ASSERT_EQ(qe_hardcopyA(r[0], r[1], r[2], r[3], 24, picture.c_str()), 0);
   const BmpCopy copy = BmpCopy::read(picture);
@@ -374,17 +382,9 @@ TEST_F(ProgramX, HiddenPagesLeaveTheWindowInTheTabRow) {
   const pid_t pid = start();
   ASSERT_FALSE(program_window().empty());
   ASSERT_TRUE(poll_for([&] { return windows_of(pid) == 1; }, kBound));
-  const task_entry* table = qe_get_task_table();
-  int task = -1;
-  for (int i = 1; table && i < qe_get_max_tasks(); ++i)
-    if (table[i].pid == pid) task = i;
-  std::vector<qe_window_stack_rec> stack(256);
-  const int n = qe_get_window_stack(stack.data(), 256, 0);
-  const qe_window_stack_rec* shown = nullptr;
-  for (int i = 0; i < n; ++i)
-    if (stack[size_t(i)].word[8] == task) shown = &stack[size_t(i)];
-  ASSERT_NE(shown, nullptr);
-  const int32_t* r = shown->word;
+  qe_window_stack_rec shown{};
+  ASSERT_TRUE(stack_record(pid, &shown));
+  const int32_t* r = shown.word;
   qe::Object reg{};
   ASSERT_GE(qe_get_obj_desc(OVT_MAIN_TREE, OVT_MAIN_REGISTER, &reg), 0);
   const int left = reg.x, top = -(reg.y + reg.height);
