@@ -23,6 +23,7 @@
 #include "tests/support/poll.h"
 #include "tests/tools/program_client_test.h"
 #include "tools/QeTaskMgr/profile.h"
+#include "tests/tools/QeTaskMgr/list_lines.h"
 
 namespace {
 
@@ -104,17 +105,7 @@ class TaskMgrProgram : public qe::test::ProgramClientTest {
     return dir;
   }
   // Lines of one of the program's lists.
-  std::vector<std::u16string> list_lines(int resource, int list) {
-    const int own = qe_rs_name();
-    qe__rs_change(resource);
-    std::vector<std::u16string> lines;
-    int count = 0;
-    qe_wchar** texts = qe_get_textlistW(0, list, &count);
-    for (int i = 0; texts && i < count; ++i) lines.emplace_back(texts[i] ? texts[i] : u"");
-    if (texts) qe_free_list(texts, count);
-    qe__rs_change(own);
-    return lines;
-  }
+  std::vector<std::u16string> list_lines(int resource, int list) { return qe::test::monitor_list_lines(resource, list); }
 
   qe::test::TempDir dir_;
 };

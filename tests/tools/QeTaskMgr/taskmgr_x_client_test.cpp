@@ -22,6 +22,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
+#include "tests/tools/QeTaskMgr/list_lines.h"
 
 using namespace qe::test;
 using namespace std::chrono_literals;
@@ -104,17 +105,7 @@ class TaskMgrX : public ::testing::Test {
     xdotool({"mousemove", std::to_string(origin_x_ + left + width / 2), std::to_string(origin_y_ + top + height / 2),
              "click", "1"});
   }
-  std::vector<std::u16string> list_lines(int resource, int list) {
-    const int own = qe_rs_name();
-    qe__rs_change(resource);
-    std::vector<std::u16string> lines;
-    int count = 0;
-    qe_wchar** texts = qe_get_textlistW(0, list, &count);
-    for (int i = 0; texts && i < count; ++i) lines.emplace_back(texts[i] ? texts[i] : u"");
-    if (texts) qe_free_list(texts, count);
-    qe__rs_change(own);
-    return lines;
-  }
+  std::vector<std::u16string> list_lines(int resource, int list) { return qe::test::monitor_list_lines(resource, list); }
   int monitor_resource() {
     const task_entry* t = qe_get_task_table();
     int task = -1;
