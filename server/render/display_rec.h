@@ -106,6 +106,12 @@ struct display_rec {
   int32_t work_k;
 };
 
+// Whether row 0 is the last line in memory, so that rows count upwards as on a
+// window (a window's own buffer); text drawn there is mirrored about its line.
+inline bool rows_count_upwards(const display_rec* d) {
+  return d && d->rows && d->height > 1 && d->rows[0] > d->rows[d->height - 1];
+}
+
 // The display that drawing currently goes to; null while drawing goes to the window.
 extern display_rec* cur_shadow_display;
 

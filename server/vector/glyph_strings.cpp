@@ -46,10 +46,12 @@ struct clip_box {
 // One run being drawn: the target, its colour and the pending coverage records.
 class GlyphRun {
  public:
-  // Without a surface the run goes to the window, whose rows count upwards:
-  // rows are mirrored about the line's top `window_top`.
+  // The window's rows count upwards, as do those of a bottom-up surface (a
+  // window's own buffer): glyph rows are mirrored about the line's top
+  // `window_top` there.
   GlyphRun(display_rec* d, uint32_t colour, int bold, bool slant, const clip_box& clip, int32_t window_top)
-      : d_(d), colour_(colour), bold_(bold), slant_(slant), clip_(clip), window_top_(window_top) {}
+      : d_(d), colour_(colour), bold_(bold), slant_(slant), clip_(clip), window_top_(window_top),
+        upwards_(!d || rows_count_upwards(d)) {}
 
   // The glyph's box has its bottom row m.y rows above the baseline row.
   void draw(const qef_font* font, const glyph_metrics& m, const uint8_t* pixels, int32_t x, int32_t baseline) {
@@ -60,7 +62,7 @@ class GlyphRun {
     const bool grey = (font->type & kQefGreyGlyphs) != 0;
     if (!rotated && (left > clip_.x1 || left + m.width - 1 + lean < clip_.x0)) return;
     for (int row = 0; row < m.rows; ++row) {
-      const int32_t py = top + row;
+      const int32_t py = target_row(top + row);
       if (!rotated && (py < clip_.y0 || py > clip_.y1)) continue;
       const int32_t shift = slant_ ? (m.rows - 1 - row) / 3 : 0;
       // decode_qef_glyph checked that all rows x width pixels lie in the font.
@@ -84,8 +86,9 @@ class GlyphRun {
   void box(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w < 1 || h < 1) return;
     if (!d_) {  // lines along the cell on the window
-      for (int32_t k = 0; k < w; ++k) add(x + k, y, 255), add(x + k, y + h - 1, 255);
-      for (int32_t row = y + 1; row < y + h - 1; ++row) add(x, row, 255), add(x + w - 1, row, 255);
+      for (int32_t k = 0; k < w; ++k) add(x + k, target_row(y), 255), add(x + k, target_row(y + h - 1), 255);
+      for (int32_t row = y + 1; row < y + h - 1; ++row)
+        add(x, target_row(row), 255), add(x + w - 1, target_row(row), 255);
       flush();
       return;
     }
@@ -94,11 +97,11 @@ class GlyphRun {
     d_->clip_on = 1;
     d_->clip_x0 = std::max(clip_.x0, 0), d_->clip_y0 = std::max(clip_.y0, 0);
     d_->clip_x1 = std::min(clip_.x1, d_->width - 1), d_->clip_y1 = std::min(clip_.y1, d_->height - 1);
-    surface_span(d_, y, x, colour_, w);
-    if (h > 1) surface_span(d_, y + h - 1, x, colour_, w);
+    surface_span(d_, target_row(y), x, colour_, w);
+    if (h > 1) surface_span(d_, target_row(y + h - 1), x, colour_, w);
     for (int32_t row = y + 1; row < y + h - 1; ++row) {
-      surface_span(d_, row, x, colour_, 1);
-      if (w > 1) surface_span(d_, row, x + w - 1, colour_, 1);
+      surface_span(d_, target_row(row), x, colour_, 1);
+      if (w > 1) surface_span(d_, target_row(row), x + w - 1, colour_, 1);
     }
     d_->clip_on = clip_on;
     d_->clip_x0 = saved[0], d_->clip_y0 = saved[1], d_->clip_x1 = saved[2], d_->clip_y1 = saved[3];
@@ -113,7 +116,7 @@ class GlyphRun {
   // Checked before adding, so no glyph row overruns the list.
   void add(int32_t x, int32_t y, int ink) {
     if (count_ >= kCoverageFlushAt) flush();
-    list_[count_++] = {x, d_ ? y : 2 * window_top_ - y, ink};
+    list_[count_++] = {x, y, ink};
   }
 
   // Shared by all runs (the raster engine runs on the drawing thread only).
@@ -124,6 +127,10 @@ class GlyphRun {
   bool slant_;
   clip_box clip_;
   int32_t window_top_;
+  bool upwards_;
+
+  // A row counted downwards from the line's top, in the target's rows.
+  int32_t target_row(int32_t row) const { return upwards_ ? 2 * window_top_ - row : row; }
   int32_t count_ = 0;
 };
 

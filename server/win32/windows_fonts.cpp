@@ -467,15 +467,18 @@ uint32_t coverage_colour() {
 }
 
 // Every lit pixel of the surface as coverage at its place in the target.
-std::vector<coverage_pixel> collect(const platform::Surface& s, int32_t w, int32_t h, int32_t x, int32_t y,
-                                    const display_rec* d, bool keep_all) {
+// The surface's row `margin` is the line's top row `top`; on a target whose rows
+// count upwards the rows below it are mirrored about it.
+std::vector<coverage_pixel> collect(const platform::Surface& s, int32_t w, int32_t h, int32_t x, int32_t top,
+                                    int32_t margin, const display_rec* d, bool keep_all) {
+  const bool upwards = rows_count_upwards(d);
   std::vector<coverage_pixel> out;
   for (int32_t py = 0; py < h; ++py)
     for (int32_t px = 0; px < w; ++px) {
       const platform::Rgb c = s.decode(s.pixel({px, py}));
       const int32_t alpha = (c.r + c.g + c.b) / 3;
       if (!alpha) continue;
-      const int64_t tx = int64_t(x) + px, ty = int64_t(y) + py;
+      const int64_t tx = int64_t(x) + px, ty = upwards ? int64_t(top) - (py - margin) : int64_t(top) - margin + py;
       if (!keep_all && (tx < 0 || ty < 0 || tx >= d->width || ty >= d->height)) continue;
       out.push_back({int32_t(tx), int32_t(ty), alpha});
     }
@@ -532,7 +535,7 @@ int32_t draw_rotated_text(display_rec* d, int32_t x, int32_t y, const qe_wchar* 
   fs = saved;
   std::vector<coverage_pixel> px =
       collect(*target->surface, std::min(width, target->surface->width()), std::min(height, target->surface->height()),
-              x, y - margin, d, text_origin != nullptr);
+              x, y, margin, d, text_origin != nullptr);
   if (px.empty()) return width;
   // A transparent text style draws in its mode at the style's opacity.
   const int16_t mode = d->draw_mode, alpha = d->alpha;

@@ -27,6 +27,7 @@
 #include "library/connection/connect.h"
 #include "library/images/bitmap.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
 
@@ -45,13 +46,19 @@ enum ProbeQuestion : int32_t {
   kClientSize,   // window arg[1]: width | height << 16
   kRgb,          // palette colour arg[1] as red << 16 | green << 8 | blue
   kStackSize,
+  kOwnBuffer,     // tree arg[1]: drawn through the window's own buffer, caption "Caption" in colour 12
+  kCaptionOrigin, // window arg[1]: its caption's x | y << 16 (server coordinates)
+  kCaptionSize,   // window arg[1]: width | height << 16
 };
 
-const qe::QeRect* client_area(int32_t window) {
+const qe::QeRect* window_area(int32_t window, int index) {
   const qe::window_rec* w = qe::find_window_by_handle(window);
   const auto* a = w ? static_cast<const qe::area_rec*>(w->area_record) : nullptr;
-  return a ? &a->rect[qe::kAreaClient] : nullptr;
+  return a ? &a->rect[index] : nullptr;
 }
+
+int32_t corner_of(const qe::QeRect* r) { return r ? r->x | r->y << 16 : -1; }
+int32_t size_of(const qe::QeRect* r) { return r ? r->w | r->h << 16 : -1; }
 
 int32_t probe(qe::Call& call) {
   using namespace qe;
@@ -80,13 +87,21 @@ int32_t probe(qe::Call& call) {
       else o->attr &= ~0x1000u;
       return 0;
     }
-    case kClientOrigin: {
-      const qe::QeRect* r = client_area(call.arg[1]);
-      return r ? r->x | r->y << 16 : -1;
-    }
-    case kClientSize: {
-      const qe::QeRect* r = client_area(call.arg[1]);
-      return r ? r->w | r->h << 16 : -1;
+    case kClientOrigin:
+      return corner_of(window_area(call.arg[1], kAreaClient));
+    case kClientSize:
+      return size_of(window_area(call.arg[1], kAreaClient));
+    case kCaptionOrigin:
+      return corner_of(window_area(call.arg[1], kAreaCaption));
+    case kCaptionSize:
+      return size_of(window_area(call.arg[1], kAreaCaption));
+    case kOwnBuffer: {
+      obj_rec* head = find_obj(call.arg[1], -1);
+      if (!head) return -1;
+      head->attr |= 0x1000u;
+      head->elements = 0x10;  // a caption
+      head->font_fcolor = 12;
+      return 0;
     }
     case kRgb:
       return int32_t(palette_entry(call.arg[1]) & 0xFFFFFF);
@@ -113,7 +128,9 @@ using Copy = qe::test::BmpCopy;
 class FormAppears : public ::testing::Test, protected FixtureSession {
  protected:
   // Builds, draws and copies the form on the display now set; the copy.
-  Copy draw_and_copy(const char* tag) {
+  // With `own_buffer` the window is drawn through its own buffer with a
+  // caption in colour 12, copied as caption_.
+  Copy draw_and_copy(const char* tag, bool own_buffer = false) {
     Copy none;
     if (!start_session(tag, "form_appears_server", "formappears")) return none;
     for (int k = 0; k < 200 && ask(kStackSize) < 0; ++k) usleep(10000);
@@ -126,6 +143,10 @@ class FormAppears : public ::testing::Test, protected FixtureSession {
     EXPECT_EQ(ask(kPlace, tree, kSeeThrough, 70), 0);
     EXPECT_EQ(ask(kLook, tree, kHello, 35 | 12 << 8), 0);
     EXPECT_EQ(ask(kLook, tree, kSeeThrough, 4 | 2 << 8 | 1 << 16), 0);
+    if (own_buffer) {
+      EXPECT_EQ(ask(kOwnBuffer, tree), 0);
+      qe_set_captionA(tree, -1, "Caption");
+    }
     const int window = qe_form_draw(tree);
     EXPECT_GT(window, 0);
     const int32_t origin = ask(kClientOrigin, window), size = ask(kClientSize, window);
@@ -135,8 +156,16 @@ class FormAppears : public ::testing::Test, protected FixtureSession {
     if (origin >= 0 && size > 0 &&
         qe_hardcopyA(origin & 0xFFFF, origin >> 16, size & 0xFFFF, size >> 16, 24, path.c_str()) == 0)
       c = Copy::read(path);
+    if (own_buffer) copy_caption(window);
     stop_session();
     return c;
+  }
+  void copy_caption(int window) {
+    const int32_t origin = ask(kCaptionOrigin, window), size = ask(kCaptionSize, window);
+    const std::string path = dir_.file("caption.bmp");
+    if (origin >= 0 && size > 0 &&
+        qe_hardcopyA(origin & 0xFFFF, origin >> 16, size & 0xFFFF, size >> 16, 24, path.c_str()) == 0)
+      caption_ = Copy::read(path);
   }
   // The copy as the test expects it: the interior, colour-12 ink only in
   // the first text's box, nothing of the transparent text but its ink.
@@ -168,6 +197,7 @@ class FormAppears : public ::testing::Test, protected FixtureSession {
 
   static constexpr int32_t kHello = 7, kSeeThrough = 8;
   TempDir dir_;
+  Copy caption_;
   int32_t ink_ = -1, see_through_ink_ = -1, back_ = -1, interior_ = -1;
 };
 
@@ -184,6 +214,20 @@ TEST_F(FormAppears, TheFormsCopyShowsItsTextsAndTheTwoDisplaysAgree) {
   EXPECT_EQ(memory.w, x11.w);
   EXPECT_EQ(memory.h, x11.h);
   EXPECT_TRUE(memory.px == x11.px);
+}
+
+// A window drawn through its own buffer, whose rows count upwards: the texts
+// of its objects look as on the screen, and its caption's letters show (they
+// once went upside down above their line, outside the clip).
+TEST_F(FormAppears, AWindowsOwnBufferShowsItsTextsAndCaption) {
+  unsetenv("DISPLAY");
+  const Copy screen = draw_and_copy("fas");
+  const Copy buffered = draw_and_copy("fab", true);
+  check(buffered);
+  EXPECT_TRUE(screen.px == buffered.px);
+  int letters = 0;
+  for (uint32_t p : caption_.px) letters += p == uint32_t(ink_);
+  EXPECT_GT(letters, 30) << "the caption's letters do not show";
 }
 
 }  // namespace

@@ -151,11 +151,10 @@ class DesignSymbolsX : public ::testing::Test {
   pid_t editor_ = -1;
 };
 
-// Disabled: the server now finds the published close symbol (a symbols
-// resource loaded after others was passed over) and draws the focused caption
-// and its symbols opaque, but of the frame only the caption band and the
-// buttons' places reach the screen copy: the caption text, the task icon and
-// the close symbol drawn after the band do not show there.
+// Disabled: the server finds the published close symbol and the caption's
+// text now shows in the window's own buffer, but the close symbol does not:
+// the close button's area of this style comes out 9 pixels wide at the
+// caption's right end, and nothing of the symbol drawn there reaches the copy.
 TEST_F(DesignSymbolsX, DISABLED_OkInTheSymbolDialogShowsTheNewCloseSymbolInAStyle7Frame) {
   ASSERT_GE(qe_rs_creatA("symbolwindow"), 0);
   // A symbol file whose close symbol is all magenta.
