@@ -420,6 +420,21 @@ TEST_F(KeyboardProgram, AboutShowsTheVersionWindowUntilOk) {
   };
   qe_send_task_event(pid_, 77);
   ASSERT_TRUE(wait_until([&] { return windows() == 2; }));
+  // The version form (tree 14 of RSC/version) with the keyboard's texts.
+  qe_window_stack_rec version{};
+  qe_window_stack_rec stack[100];
+  const int n = qe_get_window_stack(stack, 100, 0);
+  for (int i = 0; i < n; ++i)
+    if (stack[i].word[8] == keyboard_task() && stack[i].word[5] == 14) version = stack[i];
+  ASSERT_EQ(version.word[5], 14);
+  const int own = qe_rs_name();
+  qe__rs_change(version.word[9]);
+  char16_t text[200] = {}, build[400] = {};
+  qe_get_textW(14, 111, text, -1);
+  qe_get_textW(14, 1, build, -1);
+  qe__rs_change(own);
+  EXPECT_EQ(std::u16string(text), u"Version 7.4.06 Rev 45");
+  EXPECT_NE(std::u16string(build).find(u"03. 11. 2021"), std::u16string::npos);
   qe_send_task_event(pid_, QE_OK_BOX);
   EXPECT_TRUE(wait_until([&] { return windows() == 1; }));
   EXPECT_EQ(end(), 0);
