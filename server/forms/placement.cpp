@@ -59,6 +59,21 @@ int32_t highest_y() { return screen_state().height_1; }
 
 void apply(obj_rec* tree, const obj_rec& copy) { (void)set_obj_desc(tree, &copy); }
 
+// Applies an outer rectangle: the window is laid out for the client area
+// inside that frame, and that client area stays its own rectangle.
+void apply_frame(obj_rec* tree, const obj_rec& copy) {
+  apply(tree, copy);
+  WindowCopy holder(tree);
+  obj_rec* frame = holder.get();
+  if (!frame) return;
+  frame->x = copy.x, frame->y = copy.y, frame->width = copy.width, frame->height = copy.height;
+  frame->attr &= ~kAttrGeometryTaken;
+  area_rec a;
+  if (calc_window_areas(frame, &a) != 0 || !area_present(a.rect[kAreaClient])) return;
+  const QeRect c = a.rect[kAreaClient];
+  tree->x = c.x, tree->y = c.y, tree->width = c.w, tree->height = c.h;
+}
+
 // Rule 1.
 bool scale_to_screen(obj_rec* tree) {
   const int32_t percent = server_state().scale;
@@ -227,7 +242,7 @@ void keep_on_screen(obj_rec* tree) {
   } else {
     const uint32_t kept = tree->attr & 0xc000u;
     copy.attr |= 0xc002u;
-    apply(tree, copy);
+    apply_frame(tree, copy);
     tree->attr = (tree->attr & ~0xc000u) | kept;
   }
   tree->attr &= ~kAttrMarked;
@@ -286,7 +301,8 @@ void fit_window_to_monitor(obj_rec* tree, bool open) {
   calc_window_areas(tree, &a);
   const int32_t over = frame_overhang(), fw = frame_width();
   obj_rec copy = *tree;
-  if (copy.attr & kAttrGeometryTaken) {
+  const bool client = copy.attr & kAttrGeometryTaken;
+  if (client) {
     const QeRect own = a.rect[kAreaObject];
     copy.x = own.x, copy.y = own.y, copy.width = own.w, copy.height = own.h;
     copy.attr &= ~kAttrGeometryTaken;
@@ -306,7 +322,10 @@ void fit_window_to_monitor(obj_rec* tree, bool open) {
     if (int64_t{copy.x} + copy.width - over > int64_t{m.x} + m.w) copy.x = m.x + m.w - copy.width + over;
     if (int64_t{copy.y} + copy.height - over > top) copy.y = top - copy.height + over;
   }
-  if (copy.x != start.x || copy.y != start.y || copy.width != start.width || copy.height != start.height)
+  if (copy.x == start.x && copy.y == start.y && copy.width == start.width && copy.height == start.height) return;
+  if (client)
+    apply_frame(tree, copy);
+  else
     apply(tree, copy);
 }
 

@@ -45,8 +45,6 @@ constexpr int32_t kScreenSize = 62;
 constexpr uint32_t kDialogueBoxFlag = 0x800;
 constexpr int kVersionTree = 14;
 constexpr int kVersionWidth = 560, kVersionHeight = 280;
-// What the server's window grows by beyond the size its description was given.
-constexpr int kFrameGrowth = 16;
 const char kPanelName[] = "panels/erring_pump";
 const char kVersionName[] = "/RSC/version";
 
@@ -356,7 +354,8 @@ TEST_F(ErrorDialogClient, TheVersionWindowIsFilledShownAndFreedAfterOk) {
     const int32_t window = window_for(kVersionOf, client);
     EXPECT_GT(window, 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(kTextIs, window, i), 1) << kFilled[i].object;
-    EXPECT_EQ(ask(kClientSize, window), (c.width + kFrameGrowth) | (c.height + kFrameGrowth) << 16);
+    // The client area is the size the description gave: the frame comes on top.
+    EXPECT_EQ(ask(kClientSize, window), c.width | c.height << 16);
     EXPECT_GE(send(client, QE_OK_BOX, -1), 0);
     EXPECT_EQ(exit_code(wait_child(client, 20000)), 0);
     stop_session();

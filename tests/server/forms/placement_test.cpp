@@ -37,9 +37,9 @@ TEST_F(Placement, AScaledFormTwiceTooWideOpensAtTheScreenWidthWithHalfItsHeight)
   const int32_t tree = window_tree(0, 200, (1600 - frame) / 2, 100);
   const qe::Placement p = place_form(head(tree), -1, 0, true);
   EXPECT_TRUE(p.scaled);
-  // Laid out at the screen width with half the scaled height (its frame
-  // comes on top of that).
-  EXPECT_EQ(head(tree)->width, 800);
+  // Laid out at the screen width, its frame included, with half the scaled
+  // height (its frame comes on top of that).
+  EXPECT_EQ(head(tree)->width + frame, 800);
   EXPECT_GE(head(tree)->height, 100);
   EXPECT_LT(head(tree)->height, 200);
   // With flag 0x10 it is left alone.
@@ -225,6 +225,25 @@ TEST_F(Placement, KeepingOnTheScreenPullsWindowsBackOverEveryEdge) {
     EXPECT_LE(client.x + client.w, 800);
     EXPECT_LE(client.y + client.h, 600);
   }
+}
+
+// A window too wide for the screen that cannot be resized is narrowed until
+// its frame fits; its client area keeps its height (the frame's rectangle is
+// not taken for the client's).
+TEST_F(Placement, AWindowTooWideIsNarrowedToTheScreenAndKeepsItsHeight) {
+  const int32_t tree = window_tree(0, 300, 900, 120);
+  obj_rec* h = head(tree);
+  h->elements = 0x10;  // a caption
+  h->attr |= kAttrGeometryTaken;
+  area_rec before;
+  calc_window_areas(h, &before);
+  ASSERT_GT(before.rect[kAreaObject].h, 120);
+  (void)place_form(h, -1, 0, true);
+  area_rec a;
+  calc_window_areas(h, &a);
+  EXPECT_LE(a.rect[kAreaObject].w, 800);
+  EXPECT_EQ(h->height, 120);
+  EXPECT_EQ(a.rect[kAreaClient].h, 120);
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ TEST_F(ClockPosition, FilesPlaceTheWindow) {
   stop_clock();
   int ax = 0, ay = 0, aw = 0, ah = 0;
   qe_get_work_area_absolut(-1, -1, &ax, &ay, &aw, &ah);
-  EXPECT_EQ(corner[1], ay);
+  // The clock asks for the work area's bottom; the server lifts the window
+  // by its lower frame so that the frame stays on the monitor.
+  EXPECT_GE(corner[1], ay);
+  EXPECT_LE(corner[1], ay + 16);
   EXPECT_GT(corner[0], aw / 2);
   struct Case {
     const char* what;

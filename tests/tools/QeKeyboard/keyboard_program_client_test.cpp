@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -181,6 +182,8 @@ class KeyboardProgram : public ::testing::Test {
     return (o.handle & 0x400) != 0;
   }
 
+  void run_editor(const char* child);
+
   qe_window_stack_rec window_{};
   int form_window_ = 0;
 
@@ -310,19 +313,63 @@ TEST_F(KeyboardProgram, SizesFromVariablesAndOptions) {
   }
 }
 
-// A display narrower than 640 pixels: without variables the keyboard starts
-// at 70 % of its form's width and height (740 x 212 without the numeric
-// block) with font height 10. Still missing: on 480 x 272 the window comes
-// out 480 x 274 with font height 6 (the sizes the keyboard computes are
-// right, see Placement.SmallScreenDefaultsOnlyWhereUnset; the open window's
-// scaling on the small screen is not).
-TEST_F(KeyboardProgram, DISABLED_SmallDisplayDefaults) {
-  open_server({"-vga=480x272"});
-  run({});
-  EXPECT_EQ(window_.word[2], 518);
-  EXPECT_NEAR(window_.word[3], 148 + 2, 1);
-  EXPECT_EQ(key_desc(30).font_height, 10);
-  EXPECT_EQ(end(), 0);
+// A display narrower than 640 pixels starts the keyboard as
+// KEYBOARD_WIDTH=70%, KEYBOARD_HEIGHT=70% and KEYBOARD_FONTHEIGHT=10 do on a
+// wide one, each only where it is unset. (A font height is the keys' design
+// size, which the server draws scaled with the window: hence the twins.)
+TEST_F(KeyboardProgram, SmallDisplayDefaults) {
+  using Env = std::vector<std::pair<std::string, std::string>>;
+  struct Shown {
+    int width, height, font;
+  };
+  auto shown = [&](const std::string& vga, const Env& env) {
+    open_server({"-vga=" + vga});
+    run({}, env);
+    const Shown s{window_.word[2], window_.word[3], key_desc(30).font_height};
+    EXPECT_EQ(end(), 0);
+    qe_deinit_appl();
+    server_.reset();
+    return s;
+  };
+  struct Case {
+    const char* what;
+    Env small;  // on 600 x 400
+    Env wide;   // the same keyboard on 1024 x 768
+    int width, height;
+  };
+  const Case cases[] = {
+      {"all three defaults", {}, {{"KEYBOARD_WIDTH", "70%"}, {"KEYBOARD_HEIGHT", "70%"}, {"KEYBOARD_FONTHEIGHT", "10"}},
+       518, 148},
+      {"a width of its own",
+       {{"KEYBOARD_WIDTH", "50%"}},
+       {{"KEYBOARD_WIDTH", "50%"}, {"KEYBOARD_HEIGHT", "70%"}, {"KEYBOARD_FONTHEIGHT", "10"}},
+       370, 148},
+      {"a font height of its own",
+       {{"KEYBOARD_FONTHEIGHT", "20"}},
+       {{"KEYBOARD_WIDTH", "70%"}, {"KEYBOARD_HEIGHT", "70%"}, {"KEYBOARD_FONTHEIGHT", "20"}},
+       518, 148},
+  };
+  std::vector<int> fonts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Shown small = shown("600x400", c.small), wide = shown("1024x768", c.wide);
+    // The window's record shows its height with a two-pixel border.
+    EXPECT_EQ(small.width, c.width);
+    EXPECT_NEAR(small.height, c.height + 2, 1);
+    EXPECT_EQ(small.width, wide.width);
+    EXPECT_EQ(small.height, wide.height);
+    EXPECT_EQ(small.font, wide.font);
+    fonts.push_back(small.font);
+  }
+  EXPECT_LT(fonts[0], fonts[2]);
+  // Wide displays get no defaults: the form's own size.
+  EXPECT_EQ(shown("1024x768", {}).width, 740);
+  // On 480 x 272 the 518 pixels do not fit: the server narrows the window to
+  // the screen and leaves its height.
+  const Shown narrow = shown("480x272", {});
+  EXPECT_LT(narrow.width, 480);
+  EXPECT_GT(narrow.width, 400);
+  EXPECT_NEAR(narrow.height, 148 + 2, 1);
 }
 
 TEST_F(KeyboardProgram, FontOptions) {
@@ -373,6 +420,21 @@ TEST_F(KeyboardProgram, AboutShowsTheVersionWindowUntilOk) {
   };
   qe_send_task_event(pid_, 77);
   ASSERT_TRUE(wait_until([&] { return windows() == 2; }));
+  // The version form (tree 14 of RSC/version) with the keyboard's texts.
+  qe_window_stack_rec version{};
+  qe_window_stack_rec stack[100];
+  const int n = qe_get_window_stack(stack, 100, 0);
+  for (int i = 0; i < n; ++i)
+    if (stack[i].word[8] == keyboard_task() && stack[i].word[5] == 14) version = stack[i];
+  ASSERT_EQ(version.word[5], 14);
+  const int own = qe_rs_name();
+  qe__rs_change(version.word[9]);
+  char16_t text[200] = {}, build[400] = {};
+  qe_get_textW(14, 111, text, -1);
+  qe_get_textW(14, 1, build, -1);
+  qe__rs_change(own);
+  EXPECT_EQ(std::u16string(text), u"Version 7.4.06 Rev 45");
+  EXPECT_NE(std::u16string(build).find(u"03. 11. 2021"), std::u16string::npos);
   qe_send_task_event(pid_, QE_OK_BOX);
   EXPECT_TRUE(wait_until([&] { return windows() == 1; }));
   EXPECT_EQ(end(), 0);
@@ -726,13 +788,28 @@ QE_CHILD(show_font) {
   return 0;
 }
 
-TEST_F(KeyboardProgram, EditorTakesTheViewersCharacterAndAsksBeforeClosing) {
-  open_server();
+// A viewer that registers and ends without choosing; it leaves a mark once
+// it has run.
+QE_CHILD(silent_font) {
+  if (qe::test::connect_as("QeShowFont") < 1) return 1;
+  qe_deinit_appl();
+  const char* mark = std::getenv("VIEWER_MARK");
+  return mark && qe::test::write_file(mark, "ran") ? 0 : 1;
+}
+
+// Starts the editor with `child` playing QeShowFont first on PATH.
+void KeyboardProgram::run_editor(const char* child) {
   const std::string viewer = dir_.file("QeShowFont");
-  ASSERT_TRUE(qe::test::write_file(viewer, "#!/bin/sh\nexec '" + qe::test::self_exe() + "' --qe-child=show_font \"$@\"\n"));
+  ASSERT_TRUE(qe::test::write_file(
+      viewer, "#!/bin/sh\nexec '" + qe::test::self_exe() + "' --qe-child=" + child + " \"$@\"\n"));
   chmod(viewer.c_str(), 0755);
   const char* path = std::getenv("PATH");
-  run({"-edit"}, {{"PATH", dir_.path() + ":" + (path ? path : "")}});
+  run({"-edit"}, {{"PATH", dir_.path() + ":" + (path ? path : "")}, {"VIEWER_MARK", dir_.file("viewer_ran")}});
+}
+
+TEST_F(KeyboardProgram, EditorTakesTheViewersCharacterAndAsksBeforeClosing) {
+  open_server();
+  run_editor("show_font");
   qe_send_task_event(pid_, 30);
   EXPECT_TRUE(wait_until([&] { return key_text(30) == u"\u00e9"; })) << output();
   // Closing asks: Cancel keeps the editor.
@@ -749,6 +826,42 @@ TEST_F(KeyboardProgram, EditorTakesTheViewersCharacterAndAsksBeforeClosing) {
   EXPECT_TRUE(wait_until([&] { return !dialog_open(); }));
   EXPECT_EQ(keyboard_task(), task);
   EXPECT_EQ(end(), 0);
+}
+
+// A viewer that ends without an answer leaves the key as it was: once the
+// editor's 2000 ms wait is surely over, the key shows its old caption and
+// closing asks nothing (the layout is not modified).
+TEST_F(KeyboardProgram, EditorKeepsTheKeyWhenTheViewerDoesNotAnswer) {
+  open_server();
+  run_editor("silent_font");
+  const std::u16string before = key_text(30);
+  ASSERT_FALSE(before.empty());
+  qe_send_task_event(pid_, 30);
+  ASSERT_TRUE(wait_until([&] { return !qe::test::slurp(dir_.file("viewer_ran")).empty(); })) << output();
+  // The wait starts after the viewer ended; this only bounds it from below.
+  qe::platform::sleep_ms(2500);
+  EXPECT_EQ(key_text(30), before);
+  const int task = keyboard_task();
+  auto dialog_open = [&] {
+    qe_window_stack_rec stack[100];
+    const int n = qe_get_window_stack(stack, 100, 0);
+    return std::count_if(stack, stack + n, [&](const auto& r) { return r.word[8] == task; }) == 2;
+  };
+  // A close that arrives while the editor still waits is dropped with the
+  // other events: it is sent again until one is taken.
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 30 && !ended && !dialog_open(); ++i) {
+    qe_send_task_event(pid_, -8);
+    for (int k = 0; k < 100 && !ended && !dialog_open(); ++k) {
+      ended = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!ended) qe::platform::sleep_ms(10);
+    }
+  }
+  ASSERT_FALSE(dialog_open()) << "closing asked the save question";
+  ASSERT_TRUE(ended) << output();
+  pid_ = -1;
+  EXPECT_EQ(qe::test::exit_code(status), 0);
 }
 
 }  // namespace
