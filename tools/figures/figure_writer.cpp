@@ -109,9 +109,11 @@ void Drawing::moving_line(int value, const std::vector<int32_t>& keys,
 
 void Drawing::lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,
                    uint8_t outline) {
+  // The rim is a disc of its own beneath: a key-framed disc draws no outline.
+  disc(centre, radius + 1, outline, kNoColour, 1);
   push(QE_GPOS, 0, kKeyFramed, 0, centre.x - radius, centre.y - radius);
   line_attr(1);
-  push(QE_GFELLIPSE, off, uint8_t(kSized | kOutlined), outline, 2 * radius, 2 * radius);
+  push(QE_GFELLIPSE, off, kSized, 0, 2 * radius, 2 * radius);
   key(kAttrColour, value, off, low);
   key(kAttrColour, value, on, high);
 }
