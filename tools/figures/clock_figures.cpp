@@ -37,10 +37,10 @@ bool write_clock(const std::string& folder) {
   const int minute = d.value("MINUTE", 0, 59);
   const int second = d.value("SECOND", 0, 59);
 
-  d.disc(kCentre, 96, kWhite, kGrey, 4);
+  d.disc(kCentre, 96, kWhite, kLightGrey, 4);
   for (int m = 0; m < 60; ++m) {
     const bool five = m % 5 == 0;
-    d.line(on_circle(kCentre, five ? 76 : 84, m * 6.0), on_circle(kCentre, 89, m * 6.0), five ? kBlack : kGrey,
+    d.line(on_circle(kCentre, five ? 76 : 84, m * 6.0), on_circle(kCentre, 89, m * 6.0), five ? kBlack : kLightGrey,
            five ? 5 : 2);
   }
   // An hour key every 12 minutes moves the hour hand by 6 degrees.

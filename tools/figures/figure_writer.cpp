@@ -109,7 +109,8 @@ void Drawing::moving_line(int value, const std::vector<int32_t>& keys,
 
 void Drawing::lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,
                    uint8_t outline) {
-  // The rim is a disc of its own beneath: a key-framed disc draws no outline.
+  // The rim is a disc of its own beneath: the server draws an outlined
+  // key-framed disc with a stray radius.
   disc(centre, radius + 1, outline, kNoColour, 1);
   push(QE_GPOS, 0, kKeyFramed, 0, centre.x - radius, centre.y - radius);
   line_attr(1);

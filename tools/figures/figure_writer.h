@@ -10,13 +10,14 @@
 
 namespace qe::figures {
 
-// Palette indexes the drawings use.
+// Palette indexes the drawings use (the server's standard colours).
 enum Colour : uint8_t {
-  kBlack = 0, kDarkRed = 1, kDarkGreen = 2, kNavy = 4, kLightGrey = 7, kGrey = 8, kRed = 9, kGreen = 10,
+  kBlack = 0, kDarkRed = 1, kDarkGreen = 2, kNavy = 4, kDarkGrey = 7, kLightGrey = 8, kRed = 9, kGreen = 10,
   kYellow = 11, kWhite = 15, kNoColour = 254
 };
 
-// Picture coordinates: x to the right, y downwards, in picture units.
+// Picture coordinates: x to the right, y downwards (as the server's graphic
+// boxes draw a view of one scale), in picture units.
 struct Point {
   int32_t x = 0, y = 0;
 };

@@ -26,11 +26,11 @@ Drawing::Ends needle_at(int32_t key, const void* context) {
 bool meter(const std::string& path, const char* name, int32_t full) {
   Drawing d(kMeterW, kMeterH);
   const int value = d.value(name, 0, full);
-  d.rect({0, 0}, kMeterW - 1, kMeterH - 1, kWhite, kGrey, 2);
+  d.rect({0, 0}, kMeterW - 1, kMeterH - 1, kWhite, kLightGrey, 2);
   for (int i = 0; i <= 20; ++i) {
     const double a = -kSweep + 2 * kSweep * i / 20;
     const bool major = i % 5 == 0;
-    d.line(on_circle(kPivot, major ? 42 : 46, a), on_circle(kPivot, 52, a), major ? kBlack : kGrey, major ? 3 : 1);
+    d.line(on_circle(kPivot, major ? 42 : 46, a), on_circle(kPivot, 52, a), major ? kBlack : kLightGrey, major ? 3 : 1);
   }
   // Ten keys across the scale bend the needle's path close to its arc.
   std::vector<int32_t> keys;
@@ -44,15 +44,15 @@ bool meter(const std::string& path, const char* name, int32_t full) {
 bool lamp(const std::string& path, uint8_t on) {
   Drawing d(24, 24);
   const int value = d.value("ON", 0, 1);
-  d.lamp(value, {12, 12}, 10, kGrey, on, 0, 1, kBlack);
+  d.lamp(value, {12, 12}, 10, kLightGrey, on, 0, 1, kBlack);
   return d.save(path);
 }
 
 // The supply in small: its case, a meter and two knobs.
 bool icon(const std::string& path) {
   Drawing d(32, 32);
-  d.rect({1, 5}, 30, 22, kLightGrey, kBlack, 1);
-  d.rect({4, 8}, 24, 9, kWhite, kGrey, 1);
+  d.rect({1, 5}, 30, 22, kDarkGrey, kBlack, 1);
+  d.rect({4, 8}, 24, 9, kWhite, kLightGrey, 1);
   d.line({16, 16}, {21, 10}, kRed, 1);
   d.disc({9, 22}, 3, kBlack, kNoColour, 1);
   d.disc({23, 22}, 3, kBlack, kNoColour, 1);
