@@ -393,7 +393,8 @@ std::string small_drawing() {
 }
 
 // A drawing the build writes elsewhere is found through -I and goes into the
-// graphic object, which shows its box whole, and into the vector pool entry.
+// graphic object, which shows its box whole, and into the vector pool entry;
+// -d writes both back.
 TEST(FormCompiler, DrawingsFromASearchFolderGoIntoTheirObjectAndPool) {
   TempDir dir;
   fs::create_directories(dir.file("form"));
@@ -410,6 +411,21 @@ TEST(FormCompiler, DrawingsFromASearchFolderGoIntoTheirObjectAndPool) {
   const Captured c = run_capture({formc(), form, dir.file("rsc"), "-I", dir.file("nowhere"), "-I", dir.file("drawings")},
                                  {}, kCompileMs);
   ASSERT_EQ(c.exit_code, 0) << c.output;
+
+  // Described, the drawings come back as files the description names, and
+  // the description compiles to the same resource.
+  const Captured described = run_capture({formc(), "-d", dir.file("rsc/drawings.rsc"), "-f", dir.file("described")},
+                                         {}, kCompileMs);
+  const std::string& text = described.output;
+  ASSERT_EQ(described.exit_code, 0) << text;
+  EXPECT_NE(text.find("pool vector 3 VEC_DIAL \"drawings.vector3.qvo\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    vector \"drawings.object0_1.qvo\"\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("attr"), std::string::npos) << text;
+  for (const char* f : {"drawings.vector3.qvo", "drawings.object0_1.qvo"})
+    EXPECT_TRUE(fs::exists(dir.file(std::string("described/") + f))) << f;
+  ASSERT_TRUE(write_file(dir.file("described/drawings.form"), text));
+  ASSERT_EQ(compile(dir.file("described/drawings.form"), dir.file("again")).exit_code, 0);
+  EXPECT_EQ(read_all(dir.file("again/drawings.rsc")), read_all(dir.file("rsc/drawings.rsc")));
 
   unsetenv("DISPLAY");
   ServerGuard server(unique_display("formc"));
