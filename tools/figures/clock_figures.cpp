@@ -15,8 +15,11 @@ struct Hand {
   double degrees_per_step;
 };
 
-Drawing::Ends hand_at(int32_t key, const void* context) {
-  const Hand& h = *static_cast<const Hand*>(context);
+// An hour key every 12 minutes moves the hour hand by 6 degrees.
+constexpr Hand kHour{52, 0, 0.5}, kMinute{78, 0, 6.0}, kSecond{84, 20, 6.0};
+
+// Where a hand lies at a key: its tail behind the centre, its tip ahead.
+Drawing::Ends hand_at(const Hand& h, int32_t key) {
   const double a = key * h.degrees_per_step;
   return {on_circle(kCentre, h.tail, a + 180.0), on_circle(kCentre, h.length, a)};
 }
@@ -43,11 +46,9 @@ bool write_clock(const std::string& folder) {
     d.line(on_circle(kCentre, five ? 76 : 84, m * 6.0), on_circle(kCentre, 89, m * 6.0), five ? kBlack : kLightGrey,
            five ? 5 : 2);
   }
-  // An hour key every 12 minutes moves the hour hand by 6 degrees.
-  static const Hand kHour{52, 0, 0.5}, kMinute{78, 0, 6.0}, kSecond{84, 20, 6.0};
-  d.moving_line(hour, keys(720, 12), hand_at, &kHour, kNavy, 8);
-  d.moving_line(minute, keys(60, 1), hand_at, &kMinute, kNavy, 5);
-  d.moving_line(second, keys(60, 1), hand_at, &kSecond, kRed, 2);
+  d.moving_line(hour, keys(720, 12), [](int32_t k) { return hand_at(kHour, k); }, kNavy, 8);
+  d.moving_line(minute, keys(60, 1), [](int32_t k) { return hand_at(kMinute, k); }, kNavy, 5);
+  d.moving_line(second, keys(60, 1), [](int32_t k) { return hand_at(kSecond, k); }, kRed, 2);
   d.disc(kCentre, 6, kRed, kDarkRed, 1);
   return d.save(folder + "/clock_face.qvo");
 }

@@ -18,7 +18,7 @@ constexpr uint8_t kKeyFramed = 0x80;
 constexpr uint8_t kSized = 0x2, kOutlined = 0x1;
 // Key-frame attributes: fill colour, and a line's start and end point offsets.
 constexpr uint8_t kAttrColour = 0, kAttrFirstX = 47, kAttrFirstY = 48, kAttrSecondX = 49, kAttrSecondY = 50;
-// LINEATTR's style word: the line style with round joins and ends.
+// LINEATTR's style word: the server's default style.
 constexpr int32_t kDefaultStyle = -1;
 
 int32_t halves(int32_t high, int32_t low) { return int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xffff)); }
@@ -48,8 +48,9 @@ void Drawing::key(int attribute, int value, int32_t amount, int32_t at) {
   push(kAnimate, uint8_t(attribute), 0, uint8_t(value), amount, at);
 }
 
-// The reference and its name stand before every figure: the server numbers
-// the values in the order their references come.
+// The reference and its name stand before every figure. Animation numbers
+// run from 0 without gaps: the server finds a value's key frames both by its
+// number and by its place among the values.
 int Drawing::value(const char* name, int32_t min, int32_t max, int32_t start) {
   const int number = values_++;
   const size_t n = std::strlen(name) + 1;
@@ -85,20 +86,19 @@ void Drawing::disc(Point centre, int32_t radius, uint8_t fill, uint8_t outline, 
 }
 
 // Key frames hold offsets from the line as drawn, which lies at the first key.
-void Drawing::moving_line(int value, const std::vector<int32_t>& keys,
-                          Ends (*ends)(int32_t key, const void* context), const void* context, uint8_t colour,
-                          int32_t width) {
-  const Ends base = ends(keys.front(), context);
+void Drawing::moving_line(int value, const std::vector<int32_t>& keys, const std::function<Ends(int32_t)>& ends,
+                          uint8_t colour, int32_t width) {
+  const Ends base = ends(keys.front());
   push(QE_GPOS, 0, kKeyFramed, 0, base.from.x, base.from.y);
   line_attr(width);
   push(QE_GLINE, colour, 0, 0, base.to.x, base.to.y);
   bool tail = false;
   for (int32_t k : keys) {
-    const Ends e = ends(k, context);
+    const Ends e = ends(k);
     tail = tail || e.from.x != base.from.x || e.from.y != base.from.y;
   }
   for (int32_t k : keys) {
-    const Ends e = ends(k, context);
+    const Ends e = ends(k);
     key(kAttrSecondX, value, e.to.x - base.to.x, k);
     key(kAttrSecondY, value, e.to.y - base.to.y, k);
     if (!tail) continue;

@@ -3,6 +3,7 @@
 // frames move the figures, saved as a .qvo file.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ class Drawing {
   struct Ends {
     Point from, to;
   };
-  void moving_line(int value, const std::vector<int32_t>& keys, Ends (*ends)(int32_t key, const void* context),
-                   const void* context, uint8_t colour, int32_t width);
+  void moving_line(int value, const std::vector<int32_t>& keys, const std::function<Ends(int32_t key)>& ends,
+                   uint8_t colour, int32_t width);
   // A disc whose fill changes from `off` to `on` as the value goes from
   // `low` to `high`.
   void lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,

@@ -12,15 +12,11 @@ constexpr int32_t kMeterW = 180, kMeterH = 64;
 constexpr Point kPivot{90, 60};
 constexpr double kSweep = 50.0;  // degrees either side of upright
 
-struct Meter {
-  int32_t full;  // the value at the right end of the scale
-  double length;
-};
+constexpr double kNeedle = 50;
 
-Drawing::Ends needle_at(int32_t key, const void* context) {
-  const Meter& m = *static_cast<const Meter*>(context);
-  const double a = -kSweep + 2 * kSweep * key / m.full;
-  return {kPivot, on_circle(kPivot, m.length, a)};
+// The needle at a value of a scale that ends at `full`.
+Drawing::Ends needle_at(int32_t full, int32_t value) {
+  return {kPivot, on_circle(kPivot, kNeedle, -kSweep + 2 * kSweep * value / full)};
 }
 
 bool meter(const std::string& path, const char* name, int32_t full) {
@@ -35,8 +31,7 @@ bool meter(const std::string& path, const char* name, int32_t full) {
   // Ten keys across the scale bend the needle's path close to its arc.
   std::vector<int32_t> keys;
   for (int i = 0; i <= 10; ++i) keys.push_back(full * i / 10);
-  const Meter m{full, 50};
-  d.moving_line(value, keys, needle_at, &m, kRed, 2);
+  d.moving_line(value, keys, [full](int32_t k) { return needle_at(full, k); }, kRed, 2);
   d.disc(kPivot, 5, kBlack, kNoColour, 1);
   return d.save(path);
 }

@@ -458,6 +458,8 @@ TEST(FormCompiler, DrawingsFromASearchFolderGoIntoTheirObjectAndPool) {
     qe_free(image);
   }
   qe_deinit_appl();
+  // Programs the next tests start find no display of this one.
+  unsetenv("QEDISPLAY");
 }
 
 // ---- The demonstration panel ----
