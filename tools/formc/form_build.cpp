@@ -18,6 +18,7 @@
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
+#include "library/vectors/graphic.h"
 #include "utf.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,11 @@ namespace {
 constexpr int kRscInfoWords = 25;
 constexpr int kInfoFormat = 13, kInfoEdition = 21;
 constexpr int kDefaultTemplate = 15;
+// A graphic object's view of its drawing: one scale for x and y (isotropic),
+// the picture's extent taken from the drawing's box.
+constexpr int kWholeDrawing = 1 | 0x800 | 0x8000;
+// The box's attribute that makes each drawing fit that view to its work area.
+constexpr int kFitDrawing = 0x800;
 // What the compiler does not give objects yet: their own images and the pool
 // references (set_text_from and the image calls). Failing is better than a
 // resource without them.
@@ -84,13 +90,22 @@ struct Builder {
     return true;
   }
 
+  bool read_whole(Where at, const std::string& file, std::string* data) {
+    std::ifstream in(file, std::ios::binary);
+    data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return fail(at, "the image file " + file + " cannot be read");
+    return true;
+  }
+
   // An icon file goes whole into its icon pool entry, a BMP file into its
-  // bitmap pool entry; the parser has checked what they are.
+  // bitmap pool entry, a vector object into its vector pool entry; the parser
+  // has checked what they are.
   bool pool_image(const PoolEntry& e) {
-    std::ifstream in(e.file, std::ios::binary);
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) return fail(e.at, "the image file " + e.file + " cannot be read");
-    const int kind = e.pool == kIconPool ? QE_IMAGE_ICON_FILE : QE_IMAGE_BMP;
+    std::string data;
+    if (!read_whole(e.at, e.file, &data)) return false;
+    const int kind = e.pool == kIconPool    ? QE_IMAGE_ICON_FILE
+                     : e.pool == kVectorPool ? QE_IMAGE_VECTOR_OBJECT
+                                             : QE_IMAGE_BMP;
     if (qe_set_bitmap(e.pool, e.id, kind, data.data(), long(data.size())) != 0)
       return fail(e.at, "the image of pool entry " + std::to_string(e.id) + " was refused");
     return true;
@@ -171,7 +186,25 @@ struct Builder {
     if (o.value.set || o.templ || o.classes) edit_text(tree, o);
     if (!o.entries.empty() && !entries(tree, o)) return false;
     if (!o.icon_file.empty()) return fail(o.at, kNoImages);
+    if (!o.vector_file.empty() && !drawing(tree, o)) return false;
     return settled(o.at);
+  }
+
+  // The graphic object keeps the vector object and shows its box whole at one
+  // scale, fitted again when the object's size changes.
+  bool drawing(int tree, const FormObject& o) {
+    std::string data;
+    if (!read_whole(o.at, o.vector_file, &data)) return false;
+    vector_object* vo = qe_vector_object_structur_get(data.data(), long(data.size()));
+    if (!vo) return fail(o.at, "the vector object " + o.vector_file + " cannot be read");
+    const int x = vo->box_x, y = vo->box_y, w = vo->box_width, h = vo->box_height;
+    qe_vector_object_free(vo);
+    if (w <= 0 || h <= 0) return fail(o.at, "the vector object " + o.vector_file + " has an empty box");
+    if (qe_set_data(tree, o.number, QE_IMAGE_VECTOR_OBJECT, data.data(), long(data.size())) != 0)
+      return fail(o.at, "the vector object of object " + std::to_string(o.number) + " was refused");
+    qe_set_attr(tree, o.number, kFitDrawing, 1);
+    qe_set_g_view(tree, o.number, kWholeDrawing, x, y, w, h, x, y, w, h);
+    return true;
   }
 
   bool entries(int tree, const FormObject& o) {

@@ -15,7 +15,9 @@
 #include "form_parse.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
+#include "library/images/bitmap.h"
 #include "library/transport/transport.h"
+#include "library/vectors/graphic.h"
 #include "utf.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kInfoLanguage = 14;
 constexpr uint32_t kAttrTextFromPool = 0x200000, kAttrImageFromPool = 0x100000, kAttrVectorFromPool = 0x40000000;
+// What the compiler gives a graphic object with its drawing.
+constexpr uint32_t kAttrFitDrawing = 0x800;
 constexpr int kScratchTree = 0;
 
 struct PoolSource {
@@ -182,11 +186,23 @@ std::vector<int> tree_numbers() {
   return out;
 }
 
+bool write_bytes(const std::string& path, const std::string& bytes);
+
+// A vector object the server holds, as the bytes of a .qvo file; empty for none.
+std::string vector_data(int tree, int object) {
+  long size = 0;
+  void* data = tree < 0 ? qe_get_image(tree, object, &size) : qe_get_data(tree, object, 6, nullptr, &size);
+  std::string bytes = data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+  if (data) qe_free(data);
+  return bytes;
+}
+
 struct Describer {
   std::vector<std::string> languages;
   std::vector<TextMap> texts;  // per language
   std::map<int, Object> fresh;  // a new object's description by type (13: a new window)
   std::string out;
+  std::string resource, files_dir, failure;  // failure: the first file that could not be written
 
   void line(int depth, const std::string& s) { out += std::string(size_t(depth) * 2, ' ') + s + "\n"; }
 
@@ -277,6 +293,17 @@ struct Describer {
       const bool bitmap = o.typ == 21 || o.typ == 33;
       line(2, std::string(bitmap ? "bitmap-pool " : "icon-pool ") + std::to_string(bitmap ? o.text : o.structur));
       have.attr &= ~kAttrImageFromPool;
+    } else if (o.typ == 21) {
+      // A drawing of its own: its file, which brings the fitting attribute along.
+      const std::string drawing = vector_data(t, o.name);
+      if (!drawing.empty()) {
+        const std::string file = resource + ".object" + std::to_string(t) + "_" + std::to_string(o.name) + ".qvo";
+        std::error_code ec;
+        fs::create_directories(files_dir, ec);
+        if (!write_bytes(files_dir + "/" + file, drawing) && failure.empty()) failure = file;
+        line(2, "vector \"" + file + "\"");
+        have.attr &= ~kAttrFitDrawing;
+      }
     }
     fields(2, have, fresh[o.typ]);
     const std::string key = std::to_string(t) + " " + std::to_string(o.name);
@@ -467,6 +494,17 @@ bool describe_resource(const std::string& rsc_arg, const std::string& files_dir,
         else
           for (size_t k = 0; k < d.texts.size(); ++k) tail += " " + d.languages[k] + " " + quote(d.texts[k][key]);
         s += tail;
+      } else if (p.kind == -7) {
+        const std::string drawing = vector_data(-7, ids[i]);
+        if (!drawing.empty()) {
+          const std::string file = name + "." + p.word + id + ".qvo";
+          fs::create_directories(files_dir, ec);
+          if (!write_bytes(files_dir + "/" + file, drawing)) {
+            *error = base + ".rsc: the drawing of vector pool entry " + id + " could not be written";
+            ok = false;
+          }
+          s += " \"" + file + "\"";
+        }
       } else if (p.kind == -3 || p.kind == -4) {
         const std::string file = name + "." + p.word + id + (p.kind == -3 ? ".ico" : ".bmp");
         const auto& data = p.kind == -3 ? images.icons : images.bitmaps;
@@ -486,10 +524,15 @@ bool describe_resource(const std::string& rsc_arg, const std::string& files_dir,
     }
   }
   const std::vector<std::string> tree_names = name_table(true), object_names = name_table(false);
+  d.resource = name, d.files_dir = files_dir;
   for (int t : trees) {
     std::string tn = size_t(t) < tree_names.size() ? tree_names[size_t(t)] : "";
     if (tn == " " || is_default_name(tn, "TREE_") || is_default_name(tn, "NAME_")) tn.clear();
     d.window(t, tn, object_names);
+  }
+  if (!d.failure.empty()) {
+    *error = base + ".rsc: the drawing " + d.failure + " could not be written";
+    ok = false;
   }
   qe_rs_free(rsc);
   *text = d.out;

@@ -45,7 +45,7 @@ struct PoolEntry {
   int id = 0;
   std::string name;
   Texts text;         // text pool: the text; font pool: the font's name
-  std::string file;   // icon and bitmap pools: the file, resolved against the form's folder
+  std::string file;   // icon, bitmap and vector pools: the file, resolved against the form's folder
 };
 
 struct FormObject {
@@ -63,6 +63,7 @@ struct FormObject {
   int parent = -1, page = -1;  // the register whose page holds the object
   int text_pool = -1, icon_pool = -1, bitmap_pool = -1, vector_pool = -1;
   std::string icon_file;
+  std::string vector_file;  // a graphic object's drawing, a vector object
 };
 
 struct Window {

@@ -319,7 +319,7 @@ std::string folder_of(const std::string& file) {
 
 class Reader {
  public:
-  explicit Reader(Form* form) : f_(*form) {}
+  Reader(Form* form, const std::vector<std::string>& search) : f_(*form), search_(search) {}
 
   bool top(const std::vector<Stmt>& all, Failure* fail) {
     fail_ = fail;
@@ -412,20 +412,41 @@ class Reader {
     return true;
   }
 
-  bool file_word(const Token& t, bool icon, std::string* out) {
+  enum class FileKind { icon, bitmap, vector };
+
+  // Beside the form, else in the first search folder that holds it.
+  std::string resolve(const std::string& name) const {
+    if (!name.empty() && name[0] == '/') return name;
+    const std::string beside = folder_of(f_.file) + name;
+    if (std::ifstream(beside).is_open()) return beside;
+    for (const std::string& dir : search_) {
+      const std::string there = dir + "/" + name;
+      if (std::ifstream(there).is_open()) return there;
+    }
+    return beside;
+  }
+
+  bool file_word(const Token& t, FileKind kind, std::string* out) {
+    static const char* const kWhat[] = {"icon", "bitmap", "vector"};
+    static const char* const kIs[] = {"an icon", "a BMP image", "a vector object"};
+    const char* what = kWhat[int(kind)];
     if (!t.quoted) return err(t.at, "a file name is written in double quotes");
-    const std::string path = !t.text.empty() && t.text[0] == '/' ? t.text : folder_of(f_.file) + t.text;
+    const std::string path = resolve(t.text);
     std::ifstream in(path, std::ios::binary);
     std::string head(8, '\0');
     if (!in || !in.read(head.data(), 8)) {
-      if (!in.is_open()) return err(t.at, std::string(icon ? "icon" : "bitmap") + " file '" + t.text + "' cannot be read");
+      if (!in.is_open()) return err(t.at, std::string(what) + " file '" + t.text + "' cannot be read");
     }
     const auto b = [&](int i) { return static_cast<unsigned char>(head[size_t(i)]); };
-    const bool ico = b(0) == 0 && b(1) == 0 && b(2) == 1 && b(3) == 0 && (b(4) | b(5)) != 0;
-    const bool picture = b(0) == 'B' && b(1) == 'M';
-    if (icon ? !ico : !picture)
-      return err(t.at, std::string(icon ? "icon" : "bitmap") + " file '" + t.text + "' is not " +
-                           (icon ? "an icon" : "a BMP image"));
+    const auto le = [&](int i) { return uint32_t(b(i)) | uint32_t(b(i + 1)) << 8 | uint32_t(b(i + 2)) << 16 | uint32_t(b(i + 3)) << 24; };
+    const auto be = [&](int i) { return uint32_t(b(i + 3)) | uint32_t(b(i + 2)) << 8 | uint32_t(b(i + 1)) << 16 | uint32_t(b(i)) << 24; };
+    bool fits = false;
+    if (kind == FileKind::icon) fits = b(0) == 0 && b(1) == 0 && b(2) == 1 && b(3) == 0 && (b(4) | b(5)) != 0;
+    else if (kind == FileKind::bitmap) fits = b(0) == 'B' && b(1) == 'M';
+    // Version 1 or 2 with its 52-byte header, in either byte order; the
+    // server reads the rest.
+    else fits = ((le(0) == 1 || le(0) == 2) && le(4) == 52) || ((be(0) == 1 || be(0) == 2) && be(4) == 52);
+    if (!fits) return err(t.at, std::string(what) + " file '" + t.text + "' is not " + kIs[int(kind)]);
     *out = path;
     return true;
   }
@@ -458,11 +479,12 @@ class Reader {
       else if (!texts(s, i, &e.text)) return false;
     } else if (e.pool == kIconPool && i == s.words.size()) {
       // An icon entry without a file holds a blank icon.
-    } else if (e.pool == kIconPool || e.pool == kBitmapPool) {
+    } else if (i < s.words.size()) {
       if (i + 1 != s.words.size()) return err(s.at, "an image pool entry names one file");
-      if (!file_word(s.words[i], e.pool == kIconPool, &e.file)) return false;
-    } else if (i != s.words.size()) {
-      return err(s.words[i].at, "a vector pool entry takes no data here");
+      const FileKind kind = e.pool == kIconPool ? FileKind::icon : e.pool == kBitmapPool ? FileKind::bitmap : FileKind::vector;
+      if (!file_word(s.words[i], kind, &e.file)) return false;
+    } else if (e.pool == kBitmapPool) {
+      return err(s.at, "an image pool entry names one file");
     }
     f_.pools.push_back(std::move(e));
     return true;
@@ -720,7 +742,12 @@ class Reader {
     if (key == "icon") {
       if (k.words.size() != 2) return err(k.at, "icon takes one file name");
       if (o->type != 10 && o->type != 20 && o->type != 16 && o->type != 26) return err(k.words[0].at, "this object shows no icon");
-      return file_word(k.words[1], true, &o->icon_file);
+      return file_word(k.words[1], FileKind::icon, &o->icon_file);
+    }
+    if (key == "vector") {
+      if (k.words.size() != 2) return err(k.at, "vector takes one file name");
+      if (o->type != 21) return err(k.words[0].at, "only a graphic object shows a vector object");
+      return file_word(k.words[1], FileKind::vector, &o->vector_file);
     }
     static const std::map<std::string, int FormObject::*> refs{{"text-pool", &FormObject::text_pool},
                                                                 {"icon-pool", &FormObject::icon_pool},
@@ -770,6 +797,7 @@ class Reader {
   }
 
   Form& f_;
+  const std::vector<std::string>& search_;
   Failure* fail_ = nullptr;
   std::map<std::string, Where> names_;
   std::map<int, Where> numbers_;
@@ -790,7 +818,7 @@ std::string type_name(int type) {
   return std::to_string(type);
 }
 
-ParseResult parse_form(const std::string& file, const std::string& text) {
+ParseResult parse_form(const std::string& file, const std::string& text, const std::vector<std::string>& search) {
   ParseResult r;
   r.form.file = file;
   r.form.languages = {"en"};
@@ -809,7 +837,7 @@ ParseResult parse_form(const std::string& file, const std::string& text) {
     r.error = message(fail.at, fail.message);
     return r;
   }
-  Reader reader(&r.form);
+  Reader reader(&r.form, search);
   if (!reader.top(all, &fail)) {
     r.error = message(fail.at, fail.message);
     return r;
@@ -818,7 +846,7 @@ ParseResult parse_form(const std::string& file, const std::string& text) {
   return r;
 }
 
-ParseResult parse_form_file(const std::string& file) {
+ParseResult parse_form_file(const std::string& file, const std::vector<std::string>& search) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     ParseResult r;
@@ -826,7 +854,7 @@ ParseResult parse_form_file(const std::string& file) {
     return r;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return parse_form(file, text);
+  return parse_form(file, text, search);
 }
 
 }  // namespace qe::formc

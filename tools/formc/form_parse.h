@@ -2,6 +2,7 @@
 // keys, numbers, references, files) before anything is built from it.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "form_model.h"
 
@@ -14,11 +15,12 @@ struct ParseResult {
 };
 
 // `file` names the description in messages and is the base of its relative
-// file names; `text` is its content.
-ParseResult parse_form(const std::string& file, const std::string& text);
+// file names; `text` is its content. A relative file name not found beside
+// the description is looked for in the `search` folders, in their order.
+ParseResult parse_form(const std::string& file, const std::string& text, const std::vector<std::string>& search = {});
 
 // Reads the file and parses it; a file that cannot be read is an error too.
-ParseResult parse_form_file(const std::string& file);
+ParseResult parse_form_file(const std::string& file, const std::vector<std::string>& search = {});
 
 // The type number of an object type name ("text", "button", ...), or of a
 // number; -100 when it is neither.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Sarvint9.h"
 #include "form_build.h"
@@ -20,10 +21,11 @@ namespace {
 using namespace qe::formc;
 
 constexpr char kUsage[] =
-    "usage: qe_formc <form file> <resource folder> [-h <header folder>]\n"
+    "usage: qe_formc <form file> <resource folder> [-h <header folder>] [-I <folder>]...\n"
     "       qe_formc -d <file.rsc> [-f <folder for image files>]\n"
     "       qe_formc -?\n"
     "  -h <folder>  also writes the program's C header <resource>.h there\n"
+    "  -I <folder>  looks there for files the form does not find beside itself\n"
     "  -d           describes the resource as text on standard output\n"
     "  -f <folder>  where -d writes the resource's image files (default: .)\n"
     "  -?           shows this text\n"
@@ -33,6 +35,7 @@ struct Args {
   bool help = false;
   bool describe = false;
   std::string input, dir, header_dir, files_dir = ".";
+  std::vector<std::string> search;
 };
 
 bool parse_args(int argc, char** argv, Args* a) {
@@ -41,6 +44,7 @@ bool parse_args(int argc, char** argv, Args* a) {
     if (s == "-?") a->help = true;
     else if (s == "-d") a->describe = true;
     else if ((s == "-h" || s == "-f") && i + 1 < argc) (s == "-h" ? a->header_dir : a->files_dir) = argv[++i];
+    else if (s == "-I" && i + 1 < argc) a->search.push_back(argv[++i]);
     else if (a->input.empty()) a->input = s;
     else if (a->dir.empty() && !a->describe) a->dir = s;
     else return false;
@@ -93,7 +97,7 @@ int run(const Args& a, qe::demo::PrivateSession& session) {
     return 0;
   }
   // The description is checked whole before a server starts.
-  const ParseResult parsed = parse_form_file(a.input);
+  const ParseResult parsed = parse_form_file(a.input, a.search);
   if (!parsed.ok) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 1;

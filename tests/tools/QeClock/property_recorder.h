@@ -1,13 +1,15 @@
 // A real server that records, before its own handlers run, every property
 // block a client sends to an object (command 128, kind 8), every caption it
-// sets (command 191), every message box (160) and the arguments of the
-// object-size, attribute and font calls (130, 156, 44): one line each in the file named
-// by QE_RECORD_FILE.
+// sets (command 191), every message box (160), the arguments of the
+// object-size, attribute and font calls (130, 156, 44) and the sizes of the
+// window descriptions it writes (76): one line each in the file named by
+// QE_RECORD_FILE.
 //   props <tree> <object> NAME=value ...
 //   caption <tree> <object> <text>
 //   dialog <text>
 //   call <command> <argument> ...
 //   title <text>     (the text of object 10 of tree 0, command 52)
+//   desc <tree> <width> <height>
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -125,7 +127,20 @@ inline int32_t record_title(Call& c) {
   return recorded_text_handler()(c);
 }
 
+inline Handler& recorded_desc_handler() {
+  static Handler h = nullptr;
+  return h;
+}
+
+inline int32_t record_desc(Call& c) {
+  const auto* d = static_cast<const Object*>(c.resolve(c.arg[1] == -1 ? c.arg[2] : 0, sizeof(Object)));
+  if (d)
+    record_line("desc " + std::to_string(c.arg[0]) + " " + std::to_string(d->width) + " " + std::to_string(d->height));
+  return recorded_desc_handler()(c);
+}
+
 inline void install_recorders() {
+  recorded_desc_handler() = set_command_handler(76, record_desc);
   recorded_text_handler() = set_command_handler(52, record_title);
   recorded_bitmap_handler() = set_command_handler(128, record_properties);
   recorded_caption_handler() = set_command_handler(191, record_caption);
@@ -134,7 +149,8 @@ inline void install_recorders() {
 }
 
 // Runs a recording server (never returns), with the API protocol on when `proto`.
-[[noreturn]] inline void run_recording_server(bool proto) {
+// `screen` ("-vga=240x320") sizes the display in memory.
+[[noreturn]] inline void run_recording_server(bool proto, const char* screen = nullptr) {
   main_loop_hooks().poll_input = [] {
     static bool built = false;
     if (!built) {
@@ -144,8 +160,13 @@ inline void install_recorders() {
     return 0;
   };
   static char name[] = "Sarvint9", noinfo[] = "-noinfo", trace[] = "-proto";
-  static char* args[] = {name, noinfo, trace, nullptr};
-  server_main(proto ? 3 : 2, args);
+  static std::string size;
+  size = screen ? screen : "";
+  char* args[5] = {name, noinfo, nullptr, nullptr, nullptr};
+  int n = 2;
+  if (proto) args[n++] = trace;
+  if (screen) args[n++] = size.data();
+  server_main(n, args);
 }
 
 // The values of one recorded property line, by name; -1 for a name not there.

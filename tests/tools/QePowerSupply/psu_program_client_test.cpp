@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "tests/tools/QeClock/clock_session.h"
+#include "server/render/server_palette.h"
+#include "library/images/bitmap.h"
 
 namespace {
 
@@ -110,6 +112,51 @@ TEST_F(PowerSupply, EmbeddedAndMaximised) {
     EXPECT_EQ(clock_exit(), 0) << qe::test::slurp(dir_.file("record"));
     if (c.options.front() == "-embed=") EXPECT_EQ(cfg_text(), "Left:100\nBottom:200\n");
   }
+}
+
+// The task icon is the supply's drawing from entry 2 of the vector pool: a
+// second client reads it as the server rendered it (a 32-bit icon) and finds
+// the case, the meter and its needle where the drawing puts them.
+TEST_F(PowerSupply, TaskIconIsTheSupplysDrawing) {
+  qe::reset_server_palette(32);
+  ASSERT_NO_FATAL_FAILURE(start_supply({}));
+  ASSERT_EQ(window().size(), 4u);
+  std::vector<uint8_t> icon;
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        long size = 0;
+        void* image = qe_get_image(-5, clock_task(), &size);
+        if (image && size > 0) icon.assign(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
+        if (image) qe_free(image);
+        return !icon.empty();
+      },
+      std::chrono::seconds(30)));
+  // A 32 x 32 icon of 32-bit pixels, rows from the bottom, behind its two headers.
+  ASSERT_GE(icon.size(), size_t(62 + 32 * 32 * 4));
+  ASSERT_EQ(icon[22 + 14], 32);  // bits per pixel
+  const auto rgb = [&](int x, int y) {
+    const uint8_t* p = icon.data() + 62 + ((31 - y) * 32 + x) * 4;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  const auto alpha = [&](int x, int y) { return icon[size_t(62 + ((31 - y) * 32 + x) * 4 + 3)]; };
+  const uint32_t red = qe::palette_entry(9) & 0xffffff, white = qe::palette_entry(15) & 0xffffff;
+  int needle = 0, dial = 0, stray = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      if (alpha(x, y) == 0) continue;
+      if (y < 5) ++stray;  // above the case
+      if (rgb(x, y) == white) ++dial;
+      if (rgb(x, y) != red) continue;
+      // The needle rises from (16, 16) to (21, 10).
+      if (x >= 15 && x <= 22 && y >= 9 && y <= 17) ++needle;
+      else ++stray;
+    }
+  EXPECT_GE(needle, 5);
+  EXPECT_GE(dial, 100);
+  EXPECT_EQ(stray, 0);
+  EXPECT_EQ(rgb(16, 22), qe::palette_entry(10) & 0xffffff);  // the pilot light between the knobs
+  ASSERT_GE(qe_send_task_event(clock_, -8), 0);
+  EXPECT_EQ(clock_exit(), 0);
 }
 
 // Without its resource the program says which file it missed and ends with 1.

@@ -57,6 +57,11 @@ std::vector<BadCase> bad_cases() {
       {"icon file not an icon", h + "window 0 {\n  object 1 icon {\n    icon \"not_an_icon.ico\"\n  }\n}\n",
        "5:10: icon file 'not_an_icon.ico' is not an icon"},
       {"bitmap that is an icon", h + "pool bitmap 0 \"pump.ico\"\n", "3:15: bitmap file 'pump.ico' is not a BMP image"},
+      {"drawing that is a bitmap", h + "pool vector 0 \"logo.bmp\"\n", "3:15: vector file 'logo.bmp' is not a vector object"},
+      {"drawing on an object that shows none", h + "window 0 {\n  object 1 text {\n    vector \"logo.bmp\"\n  }\n}\n",
+       "5:5: only a graphic object shows a vector object"},
+      {"drawing file missing", h + "window 0 {\n  object 1 graphic {\n    vector \"face.qvo\"\n  }\n}\n",
+       "5:12: vector file 'face.qvo' cannot be read"},
       {"file ends inside a block", h + "window 0 {\n  object 1 text {\n    text \"a\"\n  }\n",
        "7:1: the file ends inside the block opened at 3:10 (a '}' is missing)"},
       {"file ends inside a string", h + "window 0 {\n  text \"unfinished", "4:8: the string is not closed on its line"},
@@ -120,6 +125,22 @@ TEST(FormParse, FieldsTakeWordsAndNumbers) {
   EXPECT_EQ(o.fields[2].values.at(0), 18);  // Arial (16) in bold (2)
   ASSERT_TRUE(o.box.has_value());
   EXPECT_EQ(o.box->top, 2);
+}
+
+// A file not beside the form is looked for in the search folders in their
+// order; one beside the form is taken from there.
+TEST(FormParse, FilesTheFormDoesNotHoldComeFromTheSearchFolders) {
+  qe::test::TempDir first, second;
+  std::string header(52, '\0');
+  header[0] = 2, header[4] = 52;
+  ASSERT_TRUE(qe::test::write_file(second.file("face.qvo"), header));
+  ASSERT_TRUE(qe::test::write_file(first.file("pump.ico"), header));
+  const std::string text = std::string(kHead) + "pool icon 0 \"pump.ico\"\nwindow 0 {\n  object 1 graphic {\n"
+                                                "    vector \"face.qvo\"\n  }\n}\n";
+  const auto r = parse_form(fixture_form(), text, {first.path(), second.path()});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.form.windows.at(0).objects.at(0).vector_file, second.file("face.qvo"));
+  EXPECT_EQ(r.form.pools.at(0).file, qe::test::fixture("tools/formc/fixtures/pump.ico"));
 }
 
 // The names the server makes for entries and objects without one get no define.

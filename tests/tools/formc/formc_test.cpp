@@ -344,6 +344,8 @@ TEST(FormCompiler, AFaultyDescriptionWritesNothing) {
       {"icon file missing", head + "pool icon 1 \"nowhere.ico\"\n", "3:13: icon file 'nowhere.ico' cannot be read"},
       {"icon file not an image", head + "pool icon 1 \"../not_an_icon.ico\"\n",
        "3:13: icon file '../not_an_icon.ico' is not an icon"},
+      {"drawing that is an icon", head + "pool vector 1 \"../not_an_icon.ico\"\n",
+       "3:15: vector file '../not_an_icon.ico' is not a vector object"},
       {"truncated file", head + "window 0 {\n  object 1 text {\n", "5:1: the file ends inside the block opened at 4:17 (a '}' is missing)"},
       {"invalid UTF-8", head + "pool text 1 \"\xFF\"\n", "3:14: invalid UTF-8"},
       {"what the server cannot store yet",
@@ -368,6 +370,96 @@ TEST(FormCompiler, AFaultyDescriptionWritesNothing) {
     EXPECT_EQ(c.output, placed + ":" + f.message + "\n") << f.what;
     EXPECT_EQ(differing(tree_of(out), before), "") << f.what;
   }
+}
+
+// ---- Drawings ----
+
+// A small drawing: a filled rectangle in a 40 x 20 box.
+std::string small_drawing() {
+  vector_element elements[2] = {{QE_GPOS, 0, 0, 0, 2, 2}, {QE_GFRECT, 9, 2, 0, 30, 10}};
+  element_list list{};
+  list.count = 2;
+  list.elements = elements;
+  vector_object o{};
+  o.version = 2;
+  o.header_size = QE_VO_HEADER_SIZE;
+  o.box_width = 40;
+  o.box_height = 20;
+  o.list_count = 1;
+  o.lists = &list;
+  std::string bytes(size_t(qe_vector_object_saveW(nullptr, &o, 0)), '\0');
+  qe_vector_object_saveW(bytes.data(), &o, QE_VO_SAVE_MEMORY);
+  return bytes;
+}
+
+// A drawing the build writes elsewhere is found through -I and goes into the
+// graphic object, which shows its box whole, and into the vector pool entry;
+// -d writes both back.
+TEST(FormCompiler, DrawingsFromASearchFolderGoIntoTheirObjectAndPool) {
+  TempDir dir;
+  fs::create_directories(dir.file("form"));
+  fs::create_directories(dir.file("drawings"));
+  const std::string drawing = small_drawing();
+  ASSERT_TRUE(write_file(dir.file("drawings/dial.qvo"), drawing));
+  const std::string form = dir.file("form/drawings.form");
+  ASSERT_TRUE(write_file(form, "resource drawings\npool vector 3 VEC_DIAL \"dial.qvo\"\n"
+                               "window 0 {\n  box 0 0 200 100\n  object 1 DIAL graphic {\n    box 10 10 80 40\n"
+                               "    vector \"dial.qvo\"\n  }\n}\n"));
+  const Captured missing = compile(form, dir.file("rsc"));
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.output, form + ":2:24: vector file 'dial.qvo' cannot be read\n");
+  const Captured c = run_capture({formc(), form, dir.file("rsc"), "-I", dir.file("nowhere"), "-I", dir.file("drawings")},
+                                 {}, kCompileMs);
+  ASSERT_EQ(c.exit_code, 0) << c.output;
+
+  // Described, the drawings come back as files the description names, and
+  // the description compiles to the same resource.
+  const Captured described = run_capture({formc(), "-d", dir.file("rsc/drawings.rsc"), "-f", dir.file("described")},
+                                         {}, kCompileMs);
+  const std::string& text = described.output;
+  ASSERT_EQ(described.exit_code, 0) << text;
+  EXPECT_NE(text.find("pool vector 3 VEC_DIAL \"drawings.vector3.qvo\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    vector \"drawings.object0_1.qvo\"\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("attr"), std::string::npos) << text;
+  for (const char* f : {"drawings.vector3.qvo", "drawings.object0_1.qvo"})
+    EXPECT_TRUE(fs::exists(dir.file(std::string("described/") + f))) << f;
+  ASSERT_TRUE(write_file(dir.file("described/drawings.form"), text));
+  ASSERT_EQ(compile(dir.file("described/drawings.form"), dir.file("again")).exit_code, 0);
+  EXPECT_EQ(read_all(dir.file("again/drawings.rsc")), read_all(dir.file("rsc/drawings.rsc")));
+
+  unsetenv("DISPLAY");
+  ServerGuard server(unique_display("formc"));
+  AreaView view;
+  ASSERT_TRUE(view.open(server.display()));
+  setenv("QEDISPLAY", server.display().c_str(), 1);
+  ASSERT_GE(connect_as("formc_drawings"), 1);
+  ASSERT_GE(qe_rs_loadA(dir.file("rsc/drawings.rsc").c_str()), 0);
+  int type = 0, whole[4] = {}, shown[4] = {};
+  ASSERT_GE(qe_get_g_view(0, 1, &type, &whole[0], &whole[1], &whole[2], &whole[3], &shown[0], &shown[1], &shown[2],
+                          &shown[3]),
+            0);
+  EXPECT_EQ(type & 0xffff, 0x8801);
+  EXPECT_EQ((std::vector<int>(whole, whole + 4)), (std::vector<int>{0, 0, 40, 20}));
+  qe::Object d{};
+  ASSERT_GE(qe_get_obj_desc(0, 1, &d), 0);
+  EXPECT_TRUE(d.attr & 0x800);
+  for (const auto& [tree, object] : {std::pair{0, 1}, std::pair{-7, 3}}) {
+    long size = 0;
+    void* image = tree < 0 ? qe_get_image(tree, object, &size) : qe_get_data(tree, object, 6, nullptr, &size);
+    ASSERT_NE(image, nullptr) << tree;
+    vector_object* got = qe_vector_object_structur_get(image, size);
+    ASSERT_NE(got, nullptr) << tree;
+    EXPECT_EQ(got->box_width, 40) << tree;
+    ASSERT_EQ(got->list_count, 1) << tree;
+    ASSERT_EQ(got->lists[0].count, 2) << tree;
+    EXPECT_EQ(got->lists[0].elements[1].code, QE_GFRECT) << tree;
+    EXPECT_EQ(got->lists[0].elements[1].p1, 9) << tree;
+    qe_vector_object_free(got);
+    qe_free(image);
+  }
+  qe_deinit_appl();
+  // Programs the next tests start find no display of this one.
+  unsetenv("QEDISPLAY");
 }
 
 // ---- The demonstration panel ----

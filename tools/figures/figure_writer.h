@@ -1,0 +1,74 @@
+// Drawings written at build time with the library's vector-object writer:
+// an element list put together figure by figure, with named values whose key
+// frames move the figures, saved as a .qvo file.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/vectors/vector.h"
+
+namespace qe::figures {
+
+// Palette indexes the drawings use (the server's standard colours).
+enum Colour : uint8_t {
+  kBlack = 0, kDarkRed = 1, kDarkGreen = 2, kNavy = 4, kDarkGrey = 7, kLightGrey = 8, kRed = 9, kGreen = 10,
+  kYellow = 11, kWhite = 15, kNoColour = 254
+};
+
+// Picture coordinates: x to the right, y downwards (as the server's graphic
+// boxes draw a view of one scale), in picture units.
+struct Point {
+  int32_t x = 0, y = 0;
+};
+
+// A point at `radius` from `centre`, `degrees` clockwise from 12 o'clock.
+Point on_circle(Point centre, double radius, double degrees);
+
+class Drawing {
+ public:
+  Drawing(int32_t width, int32_t height) : width_(width), height_(height) {}
+  ~Drawing();
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+  // A named value the figures' key frames follow: positions min..max, the
+  // value starting at `start`. Its animation number is its order of definition.
+  int value(const char* name, int32_t min, int32_t max, int32_t start = 0);
+
+  void line(Point from, Point to, uint8_t colour, int32_t width);
+  void rect(Point corner, int32_t w, int32_t h, uint8_t fill, uint8_t outline, int32_t outline_width);
+  void disc(Point centre, int32_t radius, uint8_t fill, uint8_t outline, int32_t outline_width);
+
+  // A line whose end (and, with tails, start) follows the named value: at
+  // each key its ends lie where `ends` puts them.
+  struct Ends {
+    Point from, to;
+  };
+  void moving_line(int value, const std::vector<int32_t>& keys, const std::function<Ends(int32_t key)>& ends,
+                   uint8_t colour, int32_t width);
+  // A disc whose fill changes from `off` to `on` as the value goes from
+  // `low` to `high`.
+  void lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,
+            uint8_t outline);
+
+  // Writes the drawing as a vector object; false when the file cannot be written.
+  [[nodiscard]] bool save(const std::string& path) const;
+
+ private:
+  void push(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t v1, int32_t v2);
+  void line_attr(int32_t width);
+  void key(int attribute, int value, int32_t amount, int32_t at);
+
+  int32_t width_, height_;
+  int values_ = 0;
+  std::vector<vector_element> elements_;
+  std::vector<char*> names_;
+};
+
+// The drawings of one program into `folder`; false when one cannot be written.
+bool write_clock(const std::string& folder);
+bool write_power_supply(const std::string& folder);
+
+}  // namespace qe::figures
