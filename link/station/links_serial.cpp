@@ -363,10 +363,9 @@ void links_settings_dialog_use(int argc, char** argv) {
       reply.assign(kFailed, kFailed + sizeof kFailed);
     }
     const int32_t id = qe_alloc_message();
-    if (id >= 0) {
-      qe_write_message(id, reply.data(), 0, int32_t(reply.size()));
-      qe_send_task_event(o.reply_pid, id);
-    }
+    const int sent = id == -1 ? -1 : qe_write_message(id, reply.data(), 0, int32_t(reply.size())) < 0 ? -1
+                                                                                                   : qe_send_task_event(o.reply_pid, id);
+    links_log("Settings of %s to %d: %s", o.port_name.c_str(), int(o.reply_pid), sent < 0 ? "not sent" : "sent");
   }
   qe_deinit_appl();
   std::exit(0);

@@ -9,6 +9,7 @@
 //   nopid       never write the pid (the process waits to be ended)
 //   say:TEXT    TEXT and its zero byte into fifo 1
 //   raw:TEXT    TEXT alone into fifo 1
+//   hex:HEX     the bytes of HEX into fifo 1
 //   drained     wait until fifo 1 is empty
 //   connect     set the connected flag
 //   request     wait for a connection request in fifo 2 and keep it
@@ -89,6 +90,11 @@ class CommStandin {
     for (std::string step; std::getline(in, step, '|');) {
       if (step.rfind("say:", 0) == 0) put(step.substr(4) + std::string(1, '\0'));
       if (step.rfind("raw:", 0) == 0) put(step.substr(4));
+      if (step.rfind("hex:", 0) == 0) {
+        std::string bytes;
+        for (size_t i = 4; i + 1 < step.size(); i += 2) bytes += char(std::stoi(step.substr(i, 2), nullptr, 16));
+        put(bytes);
+      }
       if (step == "drained") until([&] { return fifo_used_bounded(comm_fifo1(r_), kCommFifo1Capacity) == 0; });
       if (step == "connect") comm_store(r_->flags, comm_load(r_->flags) | kCommConnected);
       if (step == "request") {
