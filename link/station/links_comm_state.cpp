@@ -86,7 +86,8 @@ void links_transfer_progress(long bytes) {
   t.counted += bytes;
   long percent = t.counted * 100 / t.size;
   if (percent < 1) percent = 1;
-  if (percent > 100) percent = 99;
+  // More than was announced: not yet done.
+  if (t.counted > t.size) percent = 99;
   comm_store(r->transfer_progress, int32_t(percent));
 }
 
