@@ -14,6 +14,12 @@
 
 QE_CHILD(qecomm) { return qe::link::test::run_comm_standin(argc, argv); }
 
+// A process that only waits to be ended.
+QE_CHILD(bystander) {
+  ::pause();
+  return 0;
+}
+
 namespace qe::link::test {
 namespace {
 
@@ -194,6 +200,37 @@ TEST_F(QeLinkCSerial, QeCommGoneWhileOutputWaits) {
   EXPECT_EQ(status_of(pid), 1);
   EXPECT_NE(slurp(log()).find("connection shutdown (0x10)"), std::string::npos) << slurp(log());
   EXPECT_EQ(fifo_used_bounded(comm_fifo2(record_), kCommFifo2Capacity), waiting);
+}
+
+// Supervision ends an idle session whose QeComm has gone, and a pid in the
+// record that is not the QeComm the session started counts as gone: that
+// process is neither signalled nor terminated.
+TEST_F(QeLinkCSerial, IdleSessionEndsWhenItsQeCommIsGone) {
+  write_port_accounts(true);
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "killed");
+    std::filesystem::remove(log());
+    const pid_t pid = start_session("connect|idle");
+    ASSERT_EQ(accepted_station().size(), 10u);
+    ASSERT_TRUE(answer_probes()) << slurp(log());
+    const pid_t comm = comm_load(record_->comm_pid);
+    pid_t other = -1;
+    if (replaced) {
+      other = qe::test::spawn_child("bystander", {});
+      ASSERT_GT(other, 0);
+      comm_store(record_->comm_pid, other);
+    } else {
+      ::kill(comm, SIGKILL);
+    }
+    EXPECT_EQ(status_of(pid), 1);
+    EXPECT_NE(slurp(log()).find("connection shutdown (0x100)"), std::string::npos) << slurp(log());
+    if (replaced) {
+      EXPECT_EQ(::kill(other, 0), 0);  // still running: never ended by QeLinkC
+      ::kill(other, SIGKILL);
+      qe::test::wait_child(other, 5000);
+      ::kill(comm, SIGKILL);
+    }
+  }
 }
 
 // Partial data that stays in fifo 1 ends the session.
