@@ -241,7 +241,7 @@ int links_open_serial(int argc, char** argv, const std::string& port, long* baud
   for (int step = 0; links_comm_pid() <= 0; ++step) {
     if (step == kPidSteps) {
       // Started but silent: it is ours, and of no use.
-      qe_kill(pid, kSignalTerminate);
+      if (same_process(pid, ls.comm_start)) qe_kill(pid, kSignalTerminate);
       set_state(r, kCommStartFailed);
       return kSerialStartFailed;
     }

@@ -203,6 +203,15 @@ TEST_F(QeLinkSSerial, LostDataIsDropped) {
   EXPECT_TRUE(rig_.await_output("assume data lost, received = 3 expected = 6")) << rig_.output();
 }
 
+// A frame whose body never comes: 10,000 ms of silence end the station.
+TEST_F(QeLinkSSerial, SilenceInsideAFrameEndsTheStation) {
+  const pid_t pid = station("connect|request|raw:ok|hex:" + hex32(7406) + hex32(0) + "|raw:000010|idle", {"-p"});
+  ASSERT_TRUE(rig_.await_text(pid, "connected")) << rig_.output();
+  EXPECT_EQ(rig_.finish(), 0) << rig_.output();
+  EXPECT_NE(rig_.output().find("Status text 10:"), std::string::npos) << rig_.output();
+  EXPECT_NE(rig_.output().find("software shutdown (0x40101)"), std::string::npos) << rig_.output();
+}
+
 // The settings dialog for another program: the caller gets "failed" when
 // it is not confirmed.
 TEST_F(QeLinkSSerial, SettingsDialogAnswersItsCaller) {
