@@ -117,7 +117,9 @@ TEST_F(QeLinkSSerial, ReportsOfTheLineEndTheAttempt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     const pid_t pid = station(c.script, c.more);
-    if (c.state != -1) ASSERT_TRUE(qe::test::poll_for([&] { return record() != nullptr; }, std::chrono::seconds(30)));
+    if (c.state != -1) {
+      ASSERT_TRUE(qe::test::poll_for([&] { return record() != nullptr; }, std::chrono::seconds(30)));
+    }
     EXPECT_EQ(rig_.finish(n), 1) << rig_.output(n);
     for (const std::string& text : c.shown) EXPECT_NE(rig_.output(n).find(text), std::string::npos) << rig_.output(n);
     if (c.state != -1) {
