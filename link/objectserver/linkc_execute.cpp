@@ -67,6 +67,7 @@ void probe_response_time() {
   s.response_us = best == LONG_MAX ? 0 : best;
   linkc_log("response time: %ld us", s.response_us);
   s.origin_ms += uint32_t(s.response_us / 1000);
+  if (l.comm) comm_store(l.comm->connection_start, int32_t(s.origin_ms));
   l.answer_mode = false;
 }
 

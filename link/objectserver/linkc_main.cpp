@@ -14,6 +14,7 @@
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_program.h"
+#include "link/objectserver/linkc_serial.h"
 #include "link/objectserver/linkc_session.h"
 #include "link/objectserver/linkc_tasks.h"
 #include "platform/named_mutex.h"
@@ -164,16 +165,15 @@ int linkc_main(int argc, char** argv) {
   if (const char* d = std::getenv("QEDISPLAY")) p.display_at_start = d;
   int32_t port = -1;
   if (get_option(argc, argv, "port", &port) != QE_FAILURE) p.port = port;
-  if (p.port == -1) make_mutex();
+  const bool serial = serial_requested(argc, argv);
+  // A serial session's area brings the mutex named by the pid.
+  if (p.port == -1 && !serial) make_mutex();
   p.task_slots = task_slots(argc, argv);
   server_state().task_slots = p.task_slots;
   take_display(argc, argv);
-  take_installation(p.port == -1);
+  take_installation(p.port == -1 && !serial);
   take_switches(argc, argv);
-  if (serial_requested(argc, argv)) {
-    linkc_log("serial connections are not available");
-    return 1;
-  }
+  if (serial) linkc_run_serial(argc, argv);
   if (p.port == kHandedOverPort) run_handed_over(argc, argv);
   linkc_settings().role = p.port == -1 ? LinkcRole::kListener : LinkcRole::kPortSession;
   const int listen_socket = linkc_listen();

@@ -91,19 +91,25 @@ void linkc_run_session(int socket) {
   LinkcSession& s = linkc_session();
   const ConnectRequest& r = p.request;
   linkc().socket = socket;
-  s.network = true;
+  s.network = linkc_settings().role != LinkcRole::kSerial;
   s.started = true;
   s.last_activity_ms = qe_get_ticks();
   linkc_watch_termination();
-  update_display_list(1, "QeLinkC");
-  hosts_add(p.peer.c_str(), server_state().display.c_str());
-  if (server_state().display.size() < 60) {
+  // A serial session listed its display when it began to wait.
+  if (s.network) {
+    update_display_list(1, "QeLinkC");
+    hosts_add(p.peer.c_str(), server_state().display.c_str());
+  }
+  if (s.network && server_state().display.size() < 60) {
     uint8_t b[4];
     if (linkc_settings().role == LinkcRole::kHandedOver) address_bytes(p.peer, b);
     else std::memcpy(b, p.peer_bytes, 4);
     if (task_entry* e = server_area().entry(0)) std::memcpy(reinterpret_cast<uint8_t*>(e) + 316, b, 4);
   }
   linkc_session_log(1);
+  if (!s.network)
+    if (task_entry* e = server_area().entry(0))
+      std::snprintf(e->redirect, sizeof e->redirect, "%ld", long(r.baud));
   if (r.command.rfind("remote_nfs_", 0) == 0) linkc_remote_file_service(std::atoi(r.command.c_str() + 11));
   publish_link(r);
   if (r.command.empty()) start_own_command(own_command());

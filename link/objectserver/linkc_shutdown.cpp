@@ -18,7 +18,7 @@
 #include "link/objectserver/linkc_session.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
-#include "link/objectserver/standin_linkc_serial.h"
+#include "link/objectserver/linkc_serial.h"
 #include "server/core/api_area_server.h"
 #include "server/core/server.h"
 #include "server/core/server_proto.h"
@@ -103,11 +103,13 @@ void linkc_shutdown(int code) {
   s.shutting_down = true;
   rs_map_clear();
   l.write_pos = 0;
-  if (!(code & 1) && s.started) farewell();
+  if (!(code & 1) && s.started && linkc_comm_alive()) farewell();
   l.ending = true;
   if (s.network) {
     close_socket(l.socket);
     close_socket(s.listen_socket);
+  } else {
+    linkc_serial_stop();
   }
   end_local_clients();
   if (s.started) {
@@ -117,6 +119,7 @@ void linkc_shutdown(int code) {
     if (s.network) hosts_remove(server_state().display.c_str());
   }
   linkc_release_modules();
+  if (!s.network) linkc_serial_restart();
   std::fflush(stdout);
   std::exit(exit_code_of(code));
 }

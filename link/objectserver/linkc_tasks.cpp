@@ -19,6 +19,7 @@
 #include "link/objectserver/linkc_connect.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_forward.h"
+#include "link/objectserver/linkc_serial.h"
 #include "link/objectserver/linkc_session.h"
 #include "platform/message_port.h"
 #include "platform/named_mutex.h"
@@ -205,6 +206,10 @@ void linkc_supervise_tasks() {
   if (t.freeing) return;
   ServerArea& a = server_area();
   if (!a.attached()) return;
+  if (!linkc_comm_alive()) {
+    linkc_shutdown(kReasonCommEnded);
+    return;
+  }
   // Clients can write every shared record; the server's own layout puts back what they damaged.
   repair_shared_fifos();
   int checked = 0, removed = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "library/core/fifo.h"
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
 #include "link/objectserver/linkc_frames.h"
@@ -122,6 +123,13 @@ int linkc_message_loop(int32_t n) {
 long linkc_poll_link(int socket) {
   LinkcLink& l = linkc();
   LinkcSession& s = linkc_session();
+  if (l.comm) {
+    const long used = fifo_used_bounded(comm_fifo1(l.comm), kCommFifo1Capacity);
+    if (used > 0) {
+      s.last_activity_ms = qe_get_ticks();
+      return used;
+    }
+  }
   if (socket == -1) return -1;
   const int r = poll_socket(socket, 0);
   const uint32_t now = qe_get_ticks();

@@ -29,6 +29,12 @@ constexpr uint32_t kAlwaysFlags = 0x7008E49C;
 constexpr uint32_t kLibraryAbove6000 = 0x10000;
 constexpr uint32_t kSwitchedOn = 0x80 | 0x100 | 0x400 | 0x800 | 0x4000 | 0x20000 | 0x10000000 | 0x20000000;
 constexpr char kKillMarker[] = "KILLKILLKILLKILL";
+constexpr size_t kAnswerTextMax = 99;
+constexpr uint32_t kSerialAnswerPauseMs = 1000;
+constexpr uint32_t kWaitForRestartMs = 5000;
+constexpr uint32_t kRestartPollMs = 65;
+constexpr uint32_t kSerialRestartDelayMs = 1000;
+constexpr uint32_t kSerialRetryDelayMs = 5000;
 
 bool is_e(const char* a) { return std::strcmp(a, "-e") == 0; }
 
@@ -106,22 +112,56 @@ Bad take_bytes(std::vector<uint8_t>& out, long n, uint32_t start, uint32_t ms) {
 
 void close_link() { links_close(); }
 
+// What QeComm's fifo holds now and, after a "WAIT", what follows until
+// "RESTART" or 5,000 ms: control bytes as blanks, at most 99 characters.
+std::string serial_answer_text() {
+  LinksLink& l = links();
+  std::string text;
+  auto take = [&] {
+    char b;
+    while (text.size() < kAnswerTextMax &&
+           fifo_read_bounded(comm_fifo1(l.comm), kCommFifo1Capacity, &b, 1) == 1)
+      text += uint8_t(b) < 32 ? ' ' : b;
+  };
+  tsleep(kSerialAnswerPauseMs / 10);
+  take();
+  if (text.find("WAIT") == std::string::npos) return text;
+  for (const uint32_t start = qe_get_ticks();
+       text.find("RESTART") == std::string::npos && qe_get_ticks() - start < kWaitForRestartMs;) {
+    platform::sleep_ms(kRestartPollMs);
+    take();
+  }
+  return text;
+}
+
 ReplyResult wrong_answer(Bad why, const std::vector<uint8_t>& got) {
   LinksConnect& c = links_connect();
+  const bool serial = links().comm != nullptr;
   link_log("\x9dReceived wrong answer\n");
+  std::string text(got.begin(), got.begin() + std::min<size_t>(got.size(), kAnswerTextMax));
+  for (char& ch : text)
+    if (uint8_t(ch) < 32) ch = ' ';
+  if (serial) {
+    text += serial_answer_text();
+    if (text.find("RESTART") != std::string::npos) {
+      close_link();
+      return {ReplyOutcome::kSetUpAgain, 0, kSerialRestartDelayMs, {}};
+    }
+    if (why == Bad::kTimeout && !text.empty()) why = Bad::kWrong;
+  }
   if (why == Bad::kTimeout) {
     link_log("connection timed out\n");
   } else if (why == Bad::kRead) {
     link_log("read failed\n");
   } else {
-    std::string text(got.begin(), got.begin() + std::min<size_t>(got.size(), 99));
-    for (char& ch : text)
-      if (uint8_t(ch) < 32) ch = ' ';
-    link_log("wrong answer: \"%s\"\n", text.c_str());
+    link_log("wrong answer: \"%s\"\n", text.substr(0, kAnswerTextMax).c_str());
   }
   if (!c.killed_once) {
     c.killed_once = true;
     links_write_raw(links().send_socket, kKillMarker, sizeof kKillMarker - 1);
+    close_link();
+    if (serial) return {ReplyOutcome::kSetUpAgain, 0, kSerialRetryDelayMs, {}};
+    return {};
   }
   close_link();
   return {};

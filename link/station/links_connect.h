@@ -32,11 +32,13 @@ enum class ReplyOutcome {
   kReconnect,  // connect again to `port`
   kTooOld,  // link version below 5000: `message` is the version message
   kRefused,  // wrong answer, timeout or failed read: the attempt ends
+  kSetUpAgain,  // serial: set the link up again after `delay_ms`
 };
 
 struct ReplyResult {
   ReplyOutcome outcome = ReplyOutcome::kRefused;
   uint32_t port = 0;
+  uint32_t delay_ms = 0;
   std::string message;
 };
 

@@ -22,6 +22,7 @@
 #include "link/station/links_station.h"
 #include "link/station/links_proxy.h"
 #include "link/station/links_requests.h"
+#include "link/station/links_serial.h"
 #include "link/station/standin_links_status.h"
 #include "platform/clock.h"
 
@@ -85,6 +86,7 @@ void links_restart() {
   if (!o.restart || !s.session_started || link_keeps_running()) return;
   links_close();
   links_select_task(s.own_pid);
+  if (!links_serial().memory.empty()) qe_free_shared_memory(links_serial().memory.c_str());
   platform::sleep_ms(1000);
   auto* entry = links_own_entry();
   entry->link_owner = -1;
@@ -116,6 +118,7 @@ void links_exit(int code) {
 void links_close() {
   LinksLink& l = links();
   LinksStation& s = links_station();
+  if (l.comm) links_close_serial();
   for (int h : {l.send_socket, l.recv_socket, s.socket})
     if (h != -1) ::shutdown(h, SHUT_RDWR);
   if (l.send_socket != -1 && l.send_socket != l.recv_socket) ::close(l.send_socket);

@@ -14,6 +14,7 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_proxy.h"
 #include "link/station/standin_links_session.h"
+#include "link/station/links_comm_state.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {

@@ -15,6 +15,7 @@
 #include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
 #include "link/station/links_requests.h"
+#include "link/station/links_serial.h"
 #include "link/station/standin_links_session.h"
 #include "link/station/standin_links_status.h"
 #include "platform/clock.h"
@@ -210,7 +211,8 @@ long links_write_raw(int socket, const void* data, long n) {
   }
   long sent = 0;
   while (sent < n) {
-    const int32_t pid = l.comm ? comm_running_pid(l.comm) : -1;
+    // Only the QeComm this station started is signalled.
+    const int32_t pid = l.comm ? links_comm_pid() : -1;
     if (pid == -1) {
       links_link_lost(0, kTextLinkLost, links_connect().connection_name.c_str());
       return -1;

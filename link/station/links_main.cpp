@@ -18,6 +18,7 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
 #include "link/station/links_requests.h"
+#include "link/station/links_serial.h"
 #include "link/station/links_session.h"
 #include "link/station/links_station.h"
 #include "link/station/links_tcp.h"
@@ -107,14 +108,11 @@ int links_main(int argc, char** argv) {
   links_log("QeLinkS %s", "Version 7.4.06 Rev 45");
   links_wait_for_connecting(&o.host);
   if (o.remote_client >= 0) links_log("remote_nfs client %d", int(o.remote_client));
-  if (o.serial) {
-    links_log("serial links are not served by this station yet");
-    links_end_attempt();
-    return 1;
-  }
-  links_install_signal_handler();
+  if (o.init_modem || o.init_port) links_settings_dialog_use(argc, argv);
+  // On a serial line signal 2 is left alone: the waits poll for requests.
+  if (!o.serial) links_install_signal_handler();
   ReplyResult reply;
-  if (!open_link(argc, argv, &reply)) {
+  if (!(o.serial ? links_serial_link(argc, argv, &reply) : open_link(argc, argv, &reply))) {
     links_end_attempt();
     return 1;
   }

@@ -24,6 +24,7 @@
 #include "link/station/links_bulk.h"
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
+#include "link/station/links_comm_state.h"
 #include "link/station/standin_links_status.h"
 
 namespace qe::link {
@@ -332,13 +333,15 @@ int links_rs_load() {
     if (take & kWantTxt) total += r.txt_size;
     if (take & kWantHin) total += r.hin_size;
     const size_t slash = r.name.rfind('/');
-    links_show_status(kTextTransfer, (slash == std::string::npos ? r.name : r.name.substr(slash + 1)).c_str());
-    links_transfer_progress(total);
+    const std::string file = slash == std::string::npos ? r.name : r.name.substr(slash + 1);
+    links_show_status(kTextTransfer, file.c_str());
+    links_transfer_begin(total, std::u16string(file.begin(), file.end()).c_str());
     links_dispatch().transfer = true;
     if (take & kWantRsc) stored = receive_part(rsc + ".rsc") && stored;
     if (r.txt_size != 0 && (take & kWantTxt)) stored = receive_part(txt + ".txt") && stored;
     if (r.def_size != 0) stored = receive_part(rsc + ".def") && stored;
     if (r.hin_size != 0 && (take & kWantHin)) stored = receive_part(hin + ".hin") && stored;
+    links_transfer_end();
     links_dispatch().transfer = false;
   }
 

@@ -62,7 +62,12 @@ bool links_session_setup(const std::string& version_message) {
     return false;
   }
   links_set_connection_name(c.connection_name);
-  if (!qe_create_shared_memory(("qelinks_" + c.connection_name).c_str(), kTransferMemory, 0))
+  // Behind the connection name's 60 bytes, which clear it.
+  if (l.comm) {
+    const long baud = c.baud < 1200 ? 9600 : c.baud;
+    std::snprintf(links_own_entry()->redirect, sizeof links_own_entry()->redirect, "%ld", baud);
+  }
+  if (!qe_shared_memory_open(("qelinks_" + c.connection_name).c_str()) && !qe_create_shared_memory(("qelinks_" + c.connection_name).c_str(), kTransferMemory, 0))
     links_log("qelinks_%s not created", c.connection_name.c_str());
   if (l.recv_socket != -1) {
     const int on = 1;

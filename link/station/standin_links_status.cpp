@@ -24,15 +24,6 @@ void links_progress_step(int mode) {
   g_last_step = qe_get_ticks();
 }
 
-void links_transfer_progress(long bytes) { links_log("transfer %ld bytes", bytes); }
-
-void links_set_comm_state(int state) {
-  CommLinkRecord* comm = links().comm;
-  if (!comm) return;
-  comm->state = state;
-  if (state == 0) comm->status_text[0] = 0;
-}
-
 void links_show_status(int text, const char* argument, int) {
   links_log("status text %d: %s", text, argument ? argument : "");
 }

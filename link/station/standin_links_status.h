@@ -1,5 +1,5 @@
 // Stand-ins for the station's status window: its texts, the progress mark,
-// the transfer display, the waits on the window, and the login dialog.
+// the waits on the window, and the login dialog.
 #pragma once
 
 namespace qe::link {
@@ -7,9 +7,6 @@ namespace qe::link {
 // Mode 0 resets the mark; other modes advance it, at most every 100 ms
 // outside a session.
 void links_progress_step(int mode = 1);
-void links_transfer_progress(long bytes);
-// The serial record's state code; nothing without a serial record.
-void links_set_comm_state(int state);
 void links_show_status(int text, const char* argument = nullptr, int icon = -1);
 void links_show_status_window(const char* phone);
 void links_hide_status_window();

@@ -15,7 +15,10 @@
 #include "library/core/signals.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_frames.h"
+#include "link/objectserver/linkc_serial.h"
 #include "link/station/links_frames.h"
+#include "link/station/links_serial.h"
+#include "platform/process.h"
 #include "tests/support/child.h"
 #include "platform/clock.h"
 
@@ -170,6 +173,11 @@ TEST(CommMemory, FramesCrossTheSerialFifosUnchanged) {
   ASSERT_TRUE(wait_for([&] { return comm_load(station->comm_pid) == relay; }));
 
   linkc_setup(-1, objectserver);
+  // Both ends signal only the QeComm they started: the relay is it here.
+  linkc_note_comm(relay);
+  links_serial().record = station;
+  links_serial().comm_pid = relay;
+  links_serial().comm_start = platform::process_start_time(relay);
   links_setup(-1, -1, station, 4000);
   linkc().task_word = 42;
   for (bool compress : {true, false}) {

@@ -16,6 +16,8 @@
 #include "link/frames/link_log.h"
 #include "link/station/links_connect.h"
 #include "link/station/links_frames.h"
+#include "link/station/links_serial.h"
+#include "platform/process.h"
 #include "link/station/standin_links_session.h"
 
 namespace qe::link {
@@ -119,12 +121,19 @@ struct SerialLink {
     s.port = "COM9";
     comm = comm_memory_prepare(s);
     comm_store(comm->comm_pid, qe_dll_getpid());
+    links_serial().record = comm;
+    links_serial().comm_pid = qe_dll_getpid();
+    links_serial().comm_start = platform::process_start_time(qe_dll_getpid());
     link_keep_running(true);
     links().shutting_down = false;
     links_setup(-1, -1, comm);
     links_connect() = LinksConnect{};
     links_connect().connection_name = "objects";
     links_connect().baud = 600;
+  }
+  ~SerialLink() {
+    links_serial() = LinksSerial{};
+    links_setup(-1, -1, nullptr);
   }
   std::string sent_host() {
     Bytes b(200);

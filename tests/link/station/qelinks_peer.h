@@ -45,7 +45,7 @@ Bytes accept_reply() {
   return b;
 }
 
-Bytes answer(uint32_t version, uint32_t port, uint32_t flags) {
+[[maybe_unused]] Bytes answer(uint32_t version, uint32_t port, uint32_t flags) {
   Bytes b{'o', 'k'};
   for (uint32_t w : {version, port, flags}) {
     const Bytes x = le32(w);
@@ -55,7 +55,7 @@ Bytes answer(uint32_t version, uint32_t port, uint32_t flags) {
 }
 
 // A frame from QeLinkC: one record, task word 0.
-Bytes frame(int32_t command) {
+[[maybe_unused]] Bytes frame(int32_t command) {
   Bytes body = le32(0);
   const Bytes c = le32(uint32_t(command));
   body.insert(body.end(), c.begin(), c.end());
@@ -130,7 +130,7 @@ Request read_request(int s) {
 }
 
 // True when the peer closed without sending more.
-bool closed(int s) {
+[[maybe_unused]] bool closed(int s) {
   uint8_t b;
   return ::recv(s, &b, 1, 0) == 0;
 }
@@ -212,10 +212,10 @@ class Rig {
   std::vector<std::string> logs_;
 };
 
-std::string port_arg(const Port& p) { return "-port=" + std::to_string(p.number); }
+[[maybe_unused]] std::string port_arg(const Port& p) { return "-port=" + std::to_string(p.number); }
 
 // Brings a station on `port` into its session; the accepted socket.
-int into_session(Rig& rig, Port& port, pid_t pid) {
+[[maybe_unused]] int into_session(Rig& rig, Port& port, pid_t pid) {
   const int s = port.take();
   read_request(s);
   give(s, accept_reply());
