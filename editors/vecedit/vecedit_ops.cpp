@@ -526,6 +526,10 @@ void vecedit_copy(vecedit_state& s) {
   vector_object* o = new_object_header(0, 0);
   if (!o) return;
   o->version = 1;
+  // One group record and nothing else.
+  if (o->background) qe_free(o->background);
+  o->background = nullptr;
+  o->flags &= ~QE_VO_BACKGROUND;
   Box box{};
   vecedit_state view{};
   view.elements = clip.data();
