@@ -88,28 +88,50 @@ void drain_events() {
   while (qe_check_event() != -1) qe_get_event_info(&ev);
 }
 
-// Waits up to 500 ms for the event that ends a drag and drops it.
+// Waits up to 500 ms for the canvas event that ends a drag and drops it;
+// any other event is kept for the main loop.
 void drain_after_drag() {
   const uint32_t t0 = qe_get_ticks();
   Qe_event ev{};
   while (qe_get_ticks() - t0 < 500) {
-    if (qe_check_event() != -1) {
+    const int e = qe_check_event();
+    if (e != -1) {
       qe_get_event_info(&ev);
+      if (!(e == 0 || e == -32 || e == -33) || ev.object != kCanvas) defer_event(e, ev);
       return;
     }
     qe_tsleep(20);
   }
 }
 
-// The position as the canvas shows it scrolled.
+// One pass of the automatic scrolling. The client learns the pointer only
+// over the canvas, so the part taken as visible is the view's whole area.
 void scroll_towards(vecedit_state& s, int x, int y, int flags) {
   int type = 0, ax = 0, ay = 0, aw = 0, ah = 0, vx = 0, vy = 0, vw = 0, vh = 0;
   if (qe_get_g_view(0, kCanvas, &type, &ax, &ay, &aw, &ah, &vx, &vy, &vw, &vh) < 0) return;
   int px = vx, py = vy;
-  auto_scroll(s, vx, vy, vw, vh, &px, &py, 10, 10, x, y, flags);
+  auto_scroll(s, ax, ay, aw, ah, &px, &py, 0, 0, x, y, flags);
 }
 
 }  // namespace
+
+namespace {
+int g_deferred = -1;
+Qe_event g_deferred_event{};
+}  // namespace
+
+void defer_event(int e, const Qe_event& ev) {
+  g_deferred = e;
+  g_deferred_event = ev;
+}
+
+bool take_deferred_event(int* e, Qe_event* ev) {
+  if (g_deferred == -1) return false;
+  *e = g_deferred;
+  *ev = g_deferred_event;
+  g_deferred = -1;
+  return true;
+}
 
 GroupEdit& group_edit() {
   static GroupEdit g;
@@ -384,20 +406,17 @@ void vecedit_move_loop(vecedit_state& s, int x, int y, int field, int* right_cli
   bool moved = false, cancel = false, first = true;
   int px = sx, py = sy;
   for (;;) {
+    // Every queued event is looked at: the canvas reports the held button.
     Qe_event ev{};
-    const int e = qe_check_event();
-    if (e != -1) {
+    for (int e; !cancel && (e = qe_check_event()) != -1;) {
       qe_get_event_info(&ev);
-      if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) {
-        cancel = true;
-        break;
-      }
+      if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
       if ((e == 0 || e == -32) && ev.button == kRightPress) {
         cancel = true;
         if (right_click) *right_click = 1;
-        break;
       }
     }
+    if (cancel) break;
     int cx = px, cy = py, b1 = 0, b2 = 0, b3 = 0;
     if (field == -1) {
       vecedit_pointer_state(&cx, &cy, &b1, &b2, &b3);
@@ -499,19 +518,15 @@ void vecedit_resize_loop(vecedit_state& s, int x, int y, int field, int* right_c
     Qe_event ev{};
     int cx = px, cy = py, b1 = 1, b2 = 0, b3 = 0;
     if (field == -1) {
-      const int e = qe_check_event();
-      if (e != -1) {
+      for (int e; !cancel && (e = qe_check_event()) != -1;) {
         qe_get_event_info(&ev);
-        if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) {
-          cancel = true;
-          break;
-        }
+        if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
         if ((e == 0 || e == -32) && ev.button == kRightPress) {
           cancel = true;
           if (right_click) *right_click = 1;
-          break;
         }
       }
+      if (cancel) break;
       vecedit_pointer_state(&cx, &cy, &b1, &b2, &b3);
       if (b2 || b3) {
         cancel = true;
@@ -576,7 +591,7 @@ void vecedit_resize_loop(vecedit_state& s, int x, int y, int field, int* right_c
   } else {
     vecedit_send_elements(s, 0x100);
   }
-  vecedit_normalise(s);
+  if (vecedit_normalise(s)) vecedit_send_elements(s, 0x100);
   panel_hook(s);
   snapshot_free(a);
   snapshot_free(b);
@@ -657,35 +672,33 @@ int vecedit_draw_loop(vecedit_state& s, int tool, int x, int y, int* end_x, int*
     vecedit_position_display(1);
     for (;;) {
       Qe_event ev{};
-      const int e = qe_check_event();
-      if (e != -1) {
+      bool ended = false;
+      for (int e; !ended && (e = qe_check_event()) != -1;) {
         qe_get_event_info(&ev);
         if (is_escape(e, ev)) {
-          cancel = true;
-          break;
-        }
-        if (e == kKeyEvent) {
+          cancel = ended = true;
+        } else if (e == kKeyEvent || e > 0 || e == kClose) {
           result = e;
-          break;
+          ended = true;
+        } else if (e == 0 && !all_fields_cleared(ev) && ev.cursor_x2 != -1) {
+          drain_events();
+          ended_by_canvas = ended = true;
+          update(ev.cursor_x2, ev.cursor_y2, false);
+          px = ev.cursor_x2, py = ev.cursor_y2;
+          b1 = false;
         }
-        if (e == 0) {
-          if (!all_fields_cleared(ev) && ev.cursor_x2 != -1) {
-            drain_events();
-            ended_by_canvas = true;
-            update(ev.cursor_x2, ev.cursor_y2, false);
-            px = ev.cursor_x2, py = ev.cursor_y2;
-            b1 = false;
-            break;
-          }
-        } else if (e > 0 || e == kClose) {
-          result = e;
-          break;
-        }
+        // Other canvas reports (presses, the held button) change nothing.
       }
+      if (ended) break;
       int cx = px, cy = py, m1 = 0, m2 = 0, m3 = 0;
       const int over = vecedit_pointer_state(&cx, &cy, &m1, &m2, &m3);
       if (m2 || m3) {
         cancel = true;
+        break;
+      }
+      // The position that comes with the release is not taken.
+      if (!m1 || !over) {
+        b1 = m1 != 0;
         break;
       }
       if (cx != px || cy != py) {
@@ -693,10 +706,6 @@ int vecedit_draw_loop(vecedit_state& s, int tool, int x, int y, int* end_x, int*
         px = cx, py = cy;
       } else {
         tsleep(5);
-      }
-      if (!m1 || !over) {
-        b1 = m1 != 0;
-        break;
       }
     }
     if (!cancel && ended_by_canvas) follow_pointer(s, first, px, py, 0x20);
@@ -792,6 +801,7 @@ int vecedit_draw_loop(vecedit_state& s, int tool, int x, int y, int* end_x, int*
     if (end_y) *end_y = py;
   }
   const bool finished = !cancel && result == -1 && tool != kToolRotationFrame && first < s.count;
+  if (getenv("VE_TRACE")) fprintf(stderr, "DRAW tool %d cancel %d result %d first %d count %d end %d %d\n", tool, cancel, result, first, s.count, px, py);
   if (finished) {
     if (tool == kToolPolyline || tool == kToolCurve) vecedit_remove_duplicate_points(s, first);
     s.current = first;
@@ -805,7 +815,8 @@ int vecedit_draw_loop(vecedit_state& s, int tool, int x, int y, int* end_x, int*
   s.snapshot = nullptr;
   s.snapshot_count = 0;
   set_cursor(before_cursor);
-  vecedit_normalise(s);
+  // The canvas shows the corners as they are kept.
+  if (vecedit_normalise(s)) vecedit_send_elements(s, 0x100);
   panel_hook(s);
   for (int held = 1; held;) {
     int cx = 0, cy = 0, m1 = 0, m2 = 0, m3 = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "editors/vecedit/vecedit_model.h"
+#include "library/events/events.h"
 
 namespace qe::vecedit {
 
@@ -25,6 +26,10 @@ GroupEdit& group_edit();
 
 // A right click a loop saw (handled by the main loop as a right press).
 bool& right_click_pending();
+
+// An event a loop read but did not handle, for the main loop's next pass.
+void defer_event(int e, const Qe_event& ev);
+bool take_deferred_event(int* e, Qe_event* ev);
 
 // The touched values of the last hit test.
 struct Touched {

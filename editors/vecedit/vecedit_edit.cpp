@@ -815,11 +815,8 @@ int font_family_bits(int position) {
 }
 
 void vecedit_font_to_controls(int style, int value, int selector, int text, int switch1, int switch2) {
-  if (selector >= 0) {
-    int length = 0, position = 0;
-    qe_get_slider(0, selector, &length, &position);
-    qe_set_slider(0, selector, length, font_family_position(style));
-  }
+  if (selector >= 0)
+    for (int k = 0; k < 6; ++k) qe_set_pvalue(0, selector, k, k == font_family_position(style) ? 1 : 0);
   if (text >= 0) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(value));
@@ -831,8 +828,9 @@ void vecedit_font_to_controls(int style, int value, int selector, int text, int 
 
 void vecedit_controls_to_font(int* style, int* value, int selector, int text, int switch1, int switch2) {
   if (style && selector >= 0) {
-    int length = 0, position = 0;
-    qe_get_slider(0, selector, &length, &position);
+    int position = 2;
+    for (int k = 0; k < 6; ++k)
+      if (qe_get_pvalue(0, selector, k) > 0) position = k;
     *style = (*style & 7) | font_family_bits(position);
   }
   if (value && text >= 0) {

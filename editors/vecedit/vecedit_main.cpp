@@ -242,7 +242,6 @@ void dispatch(Program& p, int e, const Qe_event& ev) {
       break;
     case 33: case 39: case 46: {
       const int mode = e == 33 ? 0 : e == 39 ? 1 : 2;
-      qe_set_slider(0, kModeRegister, -1, mode);
       vecedit_set_mode(s, mode);
       break;
     }
@@ -469,14 +468,21 @@ int vecedit_main(int argc, char** argv) {
       vecedit_pointer_idle(s, x, y, b1, 1, 0);
       continue;
     }
-    int e = qe_check_event();
-    qe_get_event_info(&ev);
+    int e = -1;
+    if (!take_deferred_event(&e, &ev)) {
+      e = qe_check_event();
+      qe_get_event_info(&ev);
+    }
     const int over = vecedit_pointer_state(&x, &y, &b1, &b2, &b3);
     if (e == -1) {
+      static int last_over = -5, lb = -5;
+      if (getenv("VE_TRACE") && (over != last_over || b1 != lb)) fprintf(stderr, "IDLE over %d at %d %d b1 %d\n", over, x, y, b1);
+      last_over = over, lb = b1;
       if (over) vecedit_pointer_idle(s, x, y, b1, b3, 0);
       else tsleep(10);
       continue;
     }
+    if (getenv("VE_TRACE")) fprintf(stderr, "EV %d obj %d btn %x c %d %d %d %d dc %d over %d\n", e, ev.object, ev.button, ev.cursor_x1, ev.cursor_y1, ev.cursor_x2, ev.cursor_y2, ev.doubleclick, over);
     vecedit_current_event() = ev;
     vecedit_event_keys() = ev.button;
     if (e == -32 && ev.object == 0) e = 0;
@@ -495,7 +501,6 @@ int vecedit_main(int argc, char** argv) {
     if (e == kToolLine || e == kToolRect || e == kToolArc || e == kToolPolyline || e == kToolCurve ||
         e == kToolTextBox || e == kToolSelect || e == kToolPicture) {
       if (vecedit_editor_mode() == 2) {
-        qe_set_slider(0, kModeRegister, -1, 1);
         vecedit_set_mode(s, 1);
       }
       if (!figure_created()) {

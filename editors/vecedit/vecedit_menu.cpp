@@ -1,6 +1,8 @@
 // The canvas click of the main loop, the pointer without an event, and the
 // context menu of the canvas.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -374,6 +376,7 @@ int vecedit_click(vecedit_state& s) {
     send_state().group_edit = -1;
   }
   const int tool = loop_tool();
+  if (getenv("VE_TRACE")) fprintf(stderr, "CLICK tool %d at %d %d mode %d\n", tool, x, y, vecedit_pointer_mode());
   if (tool == kToolLine || tool == kToolRect || tool == kToolArc || tool == kToolPolyline || tool == kToolCurve ||
       tool == kToolTextBox) {
     if (vecedit_editor_mode() == 1) show_panel(s, kPositionPanel, nullptr);
@@ -389,6 +392,9 @@ int vecedit_click(vecedit_state& s) {
       loop_tool() = 0;
     }
     vecedit_enable_commands(s);
+    // What the canvas reported during the drag is over.
+    Qe_event dropped{};
+    while (qe_check_event() != -1) qe_get_event_info(&dropped);
     return r;
   }
   vecedit_hover(s, x, y, 1);

@@ -784,11 +784,12 @@ int vecedit_set_name(vecedit_state& s, int i, const char* text) {
   return 1;
 }
 
-void vecedit_normalise(vecedit_state& s) {
-  if (!s.elements) return;
-  auto order = [](vector_element& a, vector_element& b) {
-    if (b.value1 < a.value1) std::swap(a.value1, b.value1);
-    if (b.value2 < a.value2) std::swap(a.value2, b.value2);
+int vecedit_normalise(vecedit_state& s) {
+  if (!s.elements) return 0;
+  int changed = 0;
+  auto order = [&changed](vector_element& a, vector_element& b) {
+    if (b.value1 < a.value1) std::swap(a.value1, b.value1), changed = 1;
+    if (b.value2 < a.value2) std::swap(a.value2, b.value2), changed = 1;
   };
   for (int i = 0; i < s.count; ++i) {
     const int k = kind_at(s, i);
@@ -803,6 +804,7 @@ void vecedit_normalise(vecedit_state& s) {
       if (end >= 0 && !(s.elements[end].p2 & kRelative)) order(s.elements[i], s.elements[end]);
     }
   }
+  return changed;
 }
 
 void vecedit_remove_duplicate_points(vecedit_state& s, int start) {

@@ -37,7 +37,8 @@ int vecedit_paste_data(vecedit_state& state, const void* data, long size, int x,
 int vecedit_merge(vecedit_state& state, const char16_t* file, int target, vector_object* object);
 
 int vecedit_set_name(vecedit_state& state, int index, const char* text);
-void vecedit_normalise(vecedit_state& state);
+// 1 when a corner moved.
+int vecedit_normalise(vecedit_state& state);
 void vecedit_remove_duplicate_points(vecedit_state& state, int start);
 void vecedit_insert_picture(vecedit_state& state);
 void vecedit_collect_images(vecedit_state& state);
