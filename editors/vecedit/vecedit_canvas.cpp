@@ -31,6 +31,7 @@ int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 int kind_at(const vecedit_state& s, int i) { return kind_of(s.elements[i]); }
 
 constexpr int kKeyEvent = -26, kClose = -8, kEscape = 27, kReturn = 13;
+constexpr int kMiddleButtonPress = -33, kRightButtonPress = -34;
 constexpr int kRightPress = 0x8000FC, kTouchPress = 0x8000FB, kLeftClick = 0x8000FE;
 constexpr int kPositionPanel = 1, kTextPanel = 5;
 constexpr int kInactive = 0x100;
@@ -411,10 +412,11 @@ void vecedit_move_loop(vecedit_state& s, int x, int y, int field, int* right_cli
     for (int e; !cancel && (e = qe_check_event()) != -1;) {
       qe_get_event_info(&ev);
       if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
-      if ((e == 0 || e == -32) && ev.button == kRightPress) {
+      if (((e == 0 || e == -32) && ev.button == kRightPress) || e == kRightButtonPress) {
         cancel = true;
         if (right_click) *right_click = 1;
       }
+      if (e == kMiddleButtonPress) cancel = true;
     }
     if (cancel) break;
     int cx = px, cy = py, b1 = 0, b2 = 0, b3 = 0;
@@ -521,10 +523,11 @@ void vecedit_resize_loop(vecedit_state& s, int x, int y, int field, int* right_c
       for (int e; !cancel && (e = qe_check_event()) != -1;) {
         qe_get_event_info(&ev);
         if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
-        if ((e == 0 || e == -32) && ev.button == kRightPress) {
+        if (((e == 0 || e == -32) && ev.button == kRightPress) || e == kRightButtonPress) {
           cancel = true;
           if (right_click) *right_click = 1;
         }
+        if (e == kMiddleButtonPress) cancel = true;
       }
       if (cancel) break;
       vecedit_pointer_state(&cx, &cy, &b1, &b2, &b3);
@@ -675,7 +678,7 @@ int vecedit_draw_loop(vecedit_state& s, int tool, int x, int y, int* end_x, int*
       bool ended = false;
       for (int e; !ended && (e = qe_check_event()) != -1;) {
         qe_get_event_info(&ev);
-        if (is_escape(e, ev)) {
+        if (is_escape(e, ev) || e == kMiddleButtonPress || e == kRightButtonPress) {
           cancel = ended = true;
         } else if (e == kKeyEvent || e > 0 || e == kClose) {
           result = e;

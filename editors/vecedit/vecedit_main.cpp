@@ -486,6 +486,11 @@ int vecedit_main(int argc, char** argv) {
     vecedit_current_event() = ev;
     vecedit_event_keys() = ev.button;
     if (e == -32 && ev.object == 0) e = 0;
+    // The right button on the canvas opens its menu.
+    if (e == -34 && ev.object == 0) {
+      vecedit_pointer_idle(s, x, y, b1, 1, 0);
+      continue;
+    }
     if (e == 0) {
       if (ev.doubleclick > 0) vecedit_pointer_idle(s, x, y, 0, 0, 1);
       const int r = vecedit_click(s);

@@ -30,6 +30,7 @@ constexpr int kPositionPanel = 1, kTextPanel = 5;
 constexpr int kChoiceTree = 23, kChoiceElement = 806, kChoiceSelection = 805;
 constexpr int kCopyEntry = 211, kCutEntry = 210, kPasteEntry = 198, kDeleteEntry = 202, kPropertiesEntry = 201,
               kPositionEntry = 208, kValueTableEntry = 490;
+constexpr int kSkipSelected = 1 << 19;
 constexpr int kBuiltinGroupIcon = 0x801B, kBuiltinPointIcon = 0x801C;
 
 int kind_at(const vecedit_state& s, int i) { return kind_of(s.elements[i]); }
@@ -115,7 +116,12 @@ ContextMenu configure_context_menu(vecedit_state& s, int x, int y) {
   } else if (kind == kGroupStart) {
     a = n < 2 ? MenuEntryState{77, 41, true} : MenuEntryState{31, 40, true};
     b = {78, kBuiltinGroupIcon, true};
-    const int member = vecedit_hit_test(s, x, y, 1);
+    // Inside the group, past the pass that finds the selected group itself.
+    const int n_group = figure_length(s, s.current);
+    const int found = n_group > 0 ? qe_vector_find(s.elements, s.current, n_group, x, y,
+                                                   (std::clamp(s.hit_tolerance, 0, 0x7fff) << 1) | kSkipSelected)
+                                  : -1;
+    const int member = found >= 0 ? found + s.current : -1;
     const bool inside = member >= 0 && member != s.current;
     c = {79, kBuiltinGroupIcon, inside};
     if (inside) m.member = member;
