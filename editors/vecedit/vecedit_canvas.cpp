@@ -804,7 +804,6 @@ int vecedit_draw_loop(vecedit_state& s, int tool, int x, int y, int* end_x, int*
     if (end_y) *end_y = py;
   }
   const bool finished = !cancel && result == -1 && tool != kToolRotationFrame && first < s.count;
-  if (getenv("VE_TRACE")) fprintf(stderr, "DRAW tool %d cancel %d result %d first %d count %d end %d %d\n", tool, cancel, result, first, s.count, px, py);
   if (finished) {
     if (tool == kToolPolyline || tool == kToolCurve) vecedit_remove_duplicate_points(s, first);
     s.current = first;

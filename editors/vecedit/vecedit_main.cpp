@@ -475,14 +475,10 @@ int vecedit_main(int argc, char** argv) {
     }
     const int over = vecedit_pointer_state(&x, &y, &b1, &b2, &b3);
     if (e == -1) {
-      static int last_over = -5, lb = -5;
-      if (getenv("VE_TRACE") && (over != last_over || b1 != lb)) fprintf(stderr, "IDLE over %d at %d %d b1 %d\n", over, x, y, b1);
-      last_over = over, lb = b1;
       if (over) vecedit_pointer_idle(s, x, y, b1, b3, 0);
       else tsleep(10);
       continue;
     }
-    if (getenv("VE_TRACE")) fprintf(stderr, "EV %d obj %d btn %x c %d %d %d %d dc %d over %d\n", e, ev.object, ev.button, ev.cursor_x1, ev.cursor_y1, ev.cursor_x2, ev.cursor_y2, ev.doubleclick, over);
     vecedit_current_event() = ev;
     vecedit_event_keys() = ev.button;
     if (e == -32 && ev.object == 0) e = 0;

@@ -1,8 +1,6 @@
 // The canvas click of the main loop, the pointer without an event, and the
 // context menu of the canvas.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -382,7 +380,6 @@ int vecedit_click(vecedit_state& s) {
     send_state().group_edit = -1;
   }
   const int tool = loop_tool();
-  if (getenv("VE_TRACE")) fprintf(stderr, "CLICK tool %d at %d %d mode %d\n", tool, x, y, vecedit_pointer_mode());
   if (tool == kToolLine || tool == kToolRect || tool == kToolArc || tool == kToolPolyline || tool == kToolCurve ||
       tool == kToolTextBox) {
     if (vecedit_editor_mode() == 1) show_panel(s, kPositionPanel, nullptr);

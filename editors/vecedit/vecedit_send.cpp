@@ -172,7 +172,6 @@ void vecedit_send_elements(vecedit_state& state, int flags) {
   }
   s.frame_sent = static_cast<int>(s.frame.size());
   s.last = std::move(copy);
-  if (getenv("VE_TRACE")) fprintf(stderr, "SEND flags %x n %zu\n", flags, s.last.size());
   qe_set_g_obj(0, kCanvas, s.last.data(), static_cast<int>(s.last.size()));
   qe_write_protoA("\x9d" "change_g_obj() done");
 }

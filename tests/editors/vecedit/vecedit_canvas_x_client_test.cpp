@@ -60,6 +60,7 @@ enum Question : int32_t {
   kMenuOn,      // entry arg[1] selectable when the menu opened last
   kMenuChar,    // unit arg[2] of entry arg[1]'s text then (0 past its end)
   kStat,        // the stat byte of the editor's tree arg[1] object arg[2]
+  kHandle,      // its handle word
 };
 
 qe::Handler g_handlers[3] = {};
@@ -137,6 +138,10 @@ int32_t probe(qe::Call& call) {
       const qe::obj_rec* o = editor_object(a(1), a(2));
       return o ? o->stat : -1;
     }
+    case kHandle: {
+      const qe::obj_rec* o = editor_object(a(1), a(2));
+      return o ? int32_t(o->handle) : -1;
+    }
   }
   return -1;
 }
@@ -164,8 +169,10 @@ class VecEditCanvasX : public qe::test::XProbeClient {
     start("vcx", "vecedit_canvas_x_server", "vecedit_x_tester", "vecedit_x_tester", kReady);
   }
   void TearDown() override {
-    if (xvfb_ && xvfb_->ok()) (void)qe::test::run_output({"xdotool", "mouseup", "1"});
-    if (getenv("VE_SHOW_LOG")) fprintf(stderr, "%s", qe::test::slurp(dir_.file("log.txt")).c_str());
+    if (xvfb_ && xvfb_->ok()) {
+      (void)qe::test::run_output({"xdotool", "mouseup", "1"});
+      (void)qe::test::run_output({"xdotool", "mouseup", "3"});
+    }
     if (editor_ > 0) {
       kill(editor_, SIGKILL);
       qe::test::wait_child(editor_, 10000);
@@ -174,7 +181,8 @@ class VecEditCanvasX : public qe::test::XProbeClient {
   }
   // The editor on a fixed 400 x 300 canvas holding the given list, placed at
   // the screen's corner; returns once its canvas shows the list.
-  void open(const std::vector<vector_element>& list) {
+  void open(const std::vector<vector_element>& list, size_t shown_count = size_t(-1)) {
+    if (shown_count == size_t(-1)) shown_count = list.size();
     vector_object* o = new_object_header(400, 300);
     o->flags = kFixedSize;
     o->lists[0].elements = vecedit_alloc_elements(static_cast<int>(list.size()));
@@ -186,16 +194,15 @@ class VecEditCanvasX : public qe::test::XProbeClient {
     qe_vector_object_free(o);
     mkdir(dir_.file("user").c_str(), 0700);
     std::vector<std::string> argv{QE_BINARY_DIR "/bin/QeVecEdit", path, "-x=0", "-y=0", "-w=1000", "-h=700"};
-    if (getenv("DEBUG_WRAP")) argv.insert(argv.begin(), {"/usr/bin/gdb", "-batch", "-ex", "run", "-ex", "bt", "--args"});
     editor_ = qe::test::start_process(argv,
                                       {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR},
-                                       {"USER_PATH", dir_.file("user")}, {"DISPLAY", xvfb_->display()}, {"VE_TRACE", "1"}},
+                                       {"USER_PATH", dir_.file("user")}, {"DISPLAY", xvfb_->display()}},
                                       dir_.file("log.txt"));
     ASSERT_GT(editor_, 0);
-    const bool shown = qe::test::poll_for([&] { return user().size() == list.size() && ask(kScreenX, 0) >= 0; });
-    if (getenv("DEBUG_WRAP")) fprintf(stderr, "SHOWN %d sends %d\n", shown, ask(kSends));
-    ASSERT_TRUE(shown)
-        << qe::test::slurp(dir_.file("log.txt"));
+    const bool shown = qe::test::poll_for([&] { return user().size() == shown_count && ask(kScreenX, 0) >= 0; });
+    ASSERT_TRUE(shown) << qe::test::slurp(dir_.file("log.txt"));
+    // The main loop reads its queue from here on.
+    settle();
   }
   // The editor's list as its canvas holds it (the frame left out).
   static std::vector<vector_element> user() {
@@ -226,13 +233,13 @@ class VecEditCanvasX : public qe::test::XProbeClient {
     for (const vector_element& e : l) out.push_back(e.code & 0x3f);
     return out;
   }
-  // The editor handles its events in order: once the grid switch shows the
+  // The editor handles its events in order: once the path switch shows the
   // new state, everything sent before has been handled.
   void send(int event) {
-    const int grid = ask(kStat, 0, 192) & 1;
+    const int grid = ask(kStat, 0, 273) & 1;
     queue(event);
-    queue(192);
-    ASSERT_TRUE(qe::test::poll_for([&] { return (ask(kStat, 0, 192) & 1) != grid; }));
+    queue(273);
+    ASSERT_TRUE(qe::test::poll_for([&] { return (ask(kStat, 0, 273) & 1) != grid; }));
   }
   static Qe_event& key_event(int word) {
     static Qe_event ev;
@@ -249,24 +256,24 @@ class VecEditCanvasX : public qe::test::XProbeClient {
   void queue(int event) {
     ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event(editor_, event) >= 0; }));
   }
-  // After a drag the editor drops what is queued: the grid switch is sent
+  // After a drag the editor drops what is queued: the path switch is sent
   // until the editor shows it handled one, then it reads its queue again.
   void settle() {
-    int grid = ask(kStat, 0, 192) & 1;
+    int grid = ask(kStat, 0, 273) & 1;
     for (int round = 0; round < 15; ++round) {
-      queue(192);
-      if (qe::test::poll_for([&] { return (ask(kStat, 0, 192) & 1) != grid; }, std::chrono::seconds(2))) return;
-      grid = ask(kStat, 0, 192) & 1;
+      queue(273);
+      if (qe::test::poll_for([&] { return (ask(kStat, 0, 273) & 1) != grid; }, std::chrono::seconds(2))) return;
+      grid = ask(kStat, 0, 273) & 1;
     }
     FAIL() << "the editor reads no events";
   }
   void key(int word) {
     settle();
     if (HasFatalFailure()) return;
-    const int grid = ask(kStat, 0, 192) & 1;
+    const int grid = ask(kStat, 0, 273) & 1;
     queue_key(word);
-    queue(192);
-    ASSERT_TRUE(qe::test::poll_for([&] { return (ask(kStat, 0, 192) & 1) != grid; }));
+    queue(273);
+    ASSERT_TRUE(qe::test::poll_for([&] { return (ask(kStat, 0, 273) & 1) != grid; }));
   }
   std::string sx(int x) { return std::to_string(ask(kScreenX, x)); }
   std::string sy(int y) { return std::to_string(ask(kScreenY, y)); }
@@ -344,9 +351,11 @@ TEST_F(VecEditCanvasX, ARightClickDuringAMoveCancelsItAndOpensTheMenu) {
   xdo({"mousedown", "1"});
   xdo({"mousemove", sx(130), sy(-70)});
   ASSERT_TRUE(qe::test::poll_for([] { return user().size() == 2 && user()[0].value1 != 50; }));
-  xdo({"click", "3"});
+  // Held until the menu opens: a quick click may fall between two looks.
+  xdo({"mousedown", "3"});
   ASSERT_TRUE(qe::test::poll_for([] { return ask(kMenus) >= 1; }));
   EXPECT_EQ(user()[0].value1, 50);
+  xdo({"mouseup", "3"});
   xdo({"mouseup", "1"});
   xdo({"key", "Escape"});
 }
@@ -354,6 +363,11 @@ TEST_F(VecEditCanvasX, ARightClickDuringAMoveCancelsItAndOpensTheMenu) {
 TEST_F(VecEditCanvasX, MovingAndUndoWithKeys) {
   open({el(kPos, 50, -50), el(kRect | kMarked, 150, -150, 3)});
   if (IsSkipped() || HasFatalFailure()) return;
+  // Right after opening there is nothing to undo.
+  EXPECT_EQ(ask(kHandle, 0, 48) & 1, 0);
+  EXPECT_EQ(ask(kHandle, 0, 57) & 1, 0);
+  key(26);
+  EXPECT_EQ(user()[0].value1, 50);
   drag(100, -50, 140, -90, [] { return user().size() == 2 && user()[0].value1 == 70; },
        [] { return user().size() == 2 && user()[0].value1 == 90; });
   if (HasFatalFailure()) return;
@@ -365,6 +379,48 @@ TEST_F(VecEditCanvasX, MovingAndUndoWithKeys) {
   key(26);
   key(0x2005A);
   EXPECT_EQ(user()[0].value1, moved_x) << "Ctrl+Shift+Z redoes";
+  EXPECT_EQ(ask(kHandle, 0, 48) & 1, 1);
+
+  // Copied, then pasted by Shift+Insert with its upper-left corner at (10, -10).
+  key(3);
+  key(0x4001C);
+  ASSERT_TRUE(qe::test::poll_for([] { return user().size() == 4; }));
+  const std::vector<vector_element> l = user();
+  EXPECT_EQ(l[2].value1, 10);
+  EXPECT_EQ(l[2].value2, -10);
+  EXPECT_EQ(l[3].value1, 110);
+  EXPECT_TRUE(l[3].code & kMarked) << "the pasted figure is selected";
+  EXPECT_FALSE(l[1].code & kMarked);
+}
+
+TEST_F(VecEditCanvasX, TheTestModePageAndBack) {
+  // The canvas shows the figures; the definition stays in the editor.
+  open({el(kAnimationReference, 10, 3, 0, 1, 1), el(kName), el(kPos, 50, -50), el(kRect | kMarked, 150, -150, 3)}, 2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  auto page = [&](int n) {
+    Qe_event& ev = key_event(0);
+    ev.object = 90;
+    ev.button = -1;
+    ev.source_pos = n;
+    ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &ev) >= 0; }));
+  };
+  xdo({"mousemove", sx(100), sy(-50)});
+  xdo({"click", "1"});
+  ASSERT_TRUE(qe::test::poll_for([] { return user().size() == 2 && (user()[1].code & kMarked); }));
+  settle();
+  page(2);
+  ASSERT_TRUE(qe::test::poll_for([] { return (ask(kHandle, 0, 14) & 1) == 0; })) << "no tools while testing";
+  ASSERT_TRUE(qe::test::poll_for([] {
+    const std::vector<vector_element> l = user();
+    // The test mode's sends keep the definition in front.
+    return l.size() == 4 && (l.back().code & 0x3f) == kRect && !(l.back().code & kMarked);
+  })) << "no selection shown while testing";
+  page(1);
+  ASSERT_TRUE(qe::test::poll_for([] { return (ask(kHandle, 0, 14) & 1) == 1; }));
+  ASSERT_TRUE(qe::test::poll_for([] {
+    const std::vector<vector_element> l = user();
+    return l.size() == 2 && (l[1].code & kMarked);
+  })) << "the selection as before " << dump(user());
 }
 
 TEST_F(VecEditCanvasX, ARubberBandOverNothingLeavesNothingSelected) {
