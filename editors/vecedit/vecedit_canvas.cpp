@@ -38,7 +38,6 @@ constexpr int kInactive = 0x100;
 
 // The cursor in force over the canvas and the one before a loop.
 int g_cursor = -1;
-bool g_right_reports = false;
 
 int icon_of_cursor(int cursor) {
   switch (cursor) {

@@ -3,6 +3,7 @@
 // rows, against a real server on the memory display with the editor's form.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -132,7 +133,7 @@ TEST_F(VecEditMenu, AGroupIsEnteredFromItsMenu) {
   list.s.current = 0;
   list.s.object = new_object_header(200, 200);
   vecedit_layout_canvas(list.s, 100);
-  const ContextMenu beside = configure_context_menu(list.s, 150, 150);
+  configure_context_menu(list.s, 150, 150);
   expect_menu({{77, 41, true}, {78, 0x801B, true}, {79, 0x801B, false}, {76, 0, true}}, "group, nothing below");
   const ContextMenu over = configure_context_menu(list.s, 0, 10);
   expect_entry(kEntryC, {79, 0x801B, true}, "a member below the pointer");
@@ -166,6 +167,38 @@ TEST_F(VecEditMenu, AnotherProcessReadsTheCopiedFigures) {
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(reader, 30000)), 2) << "the selected figure alone";
 }
 
+TEST_F(VecEditMenu, MergingAWorkFileOfAnotherWriterChangesNothing) {
+  qe::test::TempDir dir;
+  const std::string folder = dir.file("temp");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  auto write = [&](const std::string& name, int flags) {
+    vector_object* o = new_object_header(100, 100);
+    o->attributes = flags;
+    o->lists[0].elements = vecedit_alloc_elements(2);
+    o->lists[0].elements[0] = el(kPos, 5, -5);
+    o->lists[0].elements[1] = el(kRect, 9, -9, 4);
+    o->lists[0].count = 2;
+    const std::string path = folder + "/" + name;
+    const std::u16string wide(path.begin(), path.end());
+    EXPECT_GT(qe_vector_object_saveW(wide.c_str(), o, 0), 0);
+    qe_vector_object_free(o);
+    return wide;
+  };
+  List list({el(kPos, 1, -1), el(kLine | M, 2, -2)});
+  const std::u16string foreign = write("a.qvo", 0x100), own = write("b.qvo", 0x10000100);
+  EXPECT_EQ(vecedit_merge(list.s, foreign.c_str(), -1, nullptr), 0);
+  EXPECT_EQ(list.s.count, 2);
+  EXPECT_EQ(list[1].code, kLine | M);
+  EXPECT_EQ(undo_stack().count, 0);
+  EXPECT_EQ(vecedit_merge(list.s, u"/nonexistent/temp/c.qvo", -1, nullptr), 0);
+  EXPECT_EQ(list.s.count, 2);
+  ASSERT_EQ(vecedit_merge(list.s, own.c_str(), -1, nullptr), 1);
+  ASSERT_EQ(list.s.count, 4);
+  EXPECT_EQ(list[3].code, kRect | M) << "the merged figure is selected";
+  EXPECT_EQ(list[2].value1, 5);
+  EXPECT_EQ(undo_stack().count, 1);
+}
+
 TEST_F(VecEditMenu, TestModeRowsAndTheSelectionComingBack) {
   List list({el(kAnimationReference, int32_t(0x0000000A), 3, 0, 1, 1), el(kName, payload_text("level")),
              el(kAnimationReference, int32_t(0x00000014), 5, 0, 1, 2), el(kName, payload_text("speed")),
@@ -183,7 +216,9 @@ TEST_F(VecEditMenu, TestModeRowsAndTheSelectionComingBack) {
     EXPECT_FALSE(rows[i].flags & 0x100);
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_GE(qe_get_obj_size(0, rows[i].name, &x, &y, &w, &h), 0);
-    if (i > 0) EXPECT_EQ(std::abs(y - previous_y), 60) << "rows 60 pixels apart";
+    if (i > 0) {
+      EXPECT_EQ(std::abs(y - previous_y), 60) << "rows 60 pixels apart";
+    }
     previous_y = y;
     char text[64] = {};
     qe_get_textA(0, rows[i].name, text, 0);

@@ -236,6 +236,46 @@ TEST_F(Ops, RectanglesPolylinesAndNames) {
   EXPECT_EQ(vecedit_set_name(named.s, 0, nullptr), 0);
 }
 
+// Damaged lists: ends without starts, starts without ends, nothing but
+// attributes. Every operation stays inside the list.
+TEST_F(Ops, DamagedListsAreWalkedSafely) {
+  const std::vector<std::vector<vector_element>> lists = {
+      {el(kGroupEnd, 1, 1), el(kPos | M, 1, 1), el(kRect | M, 2, 2)},
+      {el(kMarkedGroup, 0, 0), el(kPos, 1, 1), el(kRect | M, 2, 2)},
+      {el(kMarkedGroup, 0, 0), el(kMarkedGroup, 0, 0), el(kGroupEnd), el(kLine | M, 3, 3)},
+      {el(kLineAttr | M), el(kWriteMode | M), el(kRotate | M), el(kRotatePos | M)},
+      {el(kPosPolygon | M, 0, 0, 65), el(kLine | M, 1, 1)},
+      {el(kSurroundingBox, -5, -5), el(kMarkedGroup), el(kSurroundingBox), el(kScale | M), el(kRect | M)},
+      {el(kClipping | M, -1, -1), el(kAnimationReference | M), el(kName | M)},
+  };
+  for (size_t k = 0; k < lists.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (int op = 0; op < 12; ++op) {
+      List list(lists[k]);
+      list.s.current = op % 3 == 0 ? -1 : static_cast<int>(op % list.s.count);
+      list.s.drag_x1 = list.s.drag_y1 = -10;
+      list.s.drag_x2 = list.s.drag_y2 = 10;
+      list.s.fill_colour = op & 1 ? 254 : 40;
+      switch (op) {
+        case 0: vecedit_group(list.s); break;
+        case 1: vecedit_ungroup(list.s); break;
+        case 2: vecedit_to_front(list.s), vecedit_to_back(list.s); break;
+        case 3: vecedit_forward(list.s), vecedit_backward(list.s); break;
+        case 4: vecedit_delete_selected(list.s); break;
+        case 5: vecedit_move_selected(list.s, INT_MAX, INT_MIN); break;
+        case 6: vecedit_normalise(list.s), vecedit_make_group_relative(list.s, 0); break;
+        case 7: vecedit_edit(list.s, kEditSettings, 0); break;
+        case 8: vecedit_edit(list.s, kEditGeometry, 0); break;
+        case 9: vecedit_edit(list.s, kEditRubberBand, 0); break;
+        case 10: vecedit_edit(list.s, kEditSelect, 0), vecedit_read_settings(list.s); break;
+        case 11: vecedit_delete_at(list.s, list.s.count - 1, 1); break;
+      }
+      EXPECT_GE(list.s.count, 0);
+      for (const vector_element& e : list.elements()) EXPECT_LT(kind_of(e), 64);
+    }
+  }
+}
+
 TEST_F(Ops, UndoAndRedoSwapTheLists) {
   List list({el(kPos, 1, 1), el(kLine | M, 2, 2)});
   vecedit_undo(list.s);
