@@ -50,7 +50,7 @@ class Ops : public ::testing::Test {
   static std::string data_of(const std::vector<vector_element>& list) {
     vector_object* o = new_object_header(0, 0);
     o->lists[0].elements = vecedit_alloc_elements(static_cast<int>(list.size()));
-    std::memcpy(o->lists[0].elements, list.data(), list.size() * sizeof(vector_element));
+    if (!list.empty()) std::memcpy(o->lists[0].elements, list.data(), list.size() * sizeof(vector_element));
     o->lists[0].count = static_cast<int>(list.size());
     const long size = qe_vector_object_saveW(nullptr, o, 0);
     std::string data(static_cast<size_t>(size > 0 ? size : 0), '\0');
