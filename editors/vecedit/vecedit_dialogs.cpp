@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_canvas.h"
+#include "editors/vecedit/vecedit_edit.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_geometry.h"

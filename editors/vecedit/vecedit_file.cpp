@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_canvas.h"
+#include "editors/vecedit/vecedit_edit.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_geometry.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_render.h"

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_canvas.h"
+#include "editors/vecedit/vecedit_edit.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_file.h"
+#include "editors/vecedit/vecedit_menu.h"
+#include "editors/vecedit/vecedit_templates.h"
 #include "editors/vecedit/vecedit_render.h"
 #include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"
@@ -26,7 +31,7 @@ namespace {
 constexpr int kMessageFlags = 0x800b, kMessageSymbol = 9;
 constexpr int kPreviewTree = 4, kPreviewObject = 78, kPreviewEnd = 79, kPreviewEdit = 83, kPreviewName = 84;
 constexpr int kKeyEvent = -26, kClose = -8;
-constexpr int kElementList = 847;
+constexpr int kElementList = 847, kModeRegister = 90;
 // Panel types of the property panels.
 constexpr int kPositionPanel = 1, kTextPanel = 5;
 constexpr int kIconZoomWidths[][2] = {{33, 10}, {65, 8}, {129, 5}, {257, 3}};
@@ -200,6 +205,51 @@ void dispatch(Program& p, int e, const Qe_event& ev) {
       vecedit_send(s);
       break;
     case 270: vecedit_save_animation_values(s.elements, s.count); break;
+    case kToolLine: case kToolRect: case kToolArc: case kToolPolyline: case kToolCurve: case kToolTextBox:
+      // Polylines and text boxes keep the pointer mode of lines and rectangles.
+      s.tool = e == kToolPolyline || e == kToolCurve ? kToolLine : e == kToolTextBox ? kToolRect : e;
+      vecedit_set_pointer_mode(s.tool);
+      loop_tool() = e;
+      set_tool_cursor(current_cursor(), e);
+      if (!figure_created()) vecedit_reset_settings(s);
+      vecedit_update_panels(s, 0);
+      break;
+    case kToolSelect: {
+      set_tool_cursor(current_cursor(), 0);
+      vecedit_set_pointer_mode(kPointerMove);
+      loop_tool() = 0;
+      int x = 0, y = 0;
+      if (vecedit_pointer_state(&x, &y, nullptr, nullptr, nullptr)) vecedit_hover(s, x, y, 0);
+      break;
+    }
+    case kToolPicture: vecedit_insert_picture(s); break;
+    case 23: case 69:
+      vecedit_copy(s);
+      if (vecedit_delete_selected(s)) vecedit_send_elements(s, 0x100);
+      vecedit_set_pointer_mode(kPointerNone);
+      vecedit_enable_commands(s);
+      break;
+    case 24: case 70: vecedit_copy(s); break;
+    case 25: case 72:
+      vecedit_paste(s, 10, -10);
+      vecedit_enable_commands(s);
+      break;
+    case 27: case 189:
+      if (vecedit_delete_selected(s)) vecedit_send_elements(s, 0x100);
+      vecedit_set_pointer_mode(kPointerNone);
+      s.tool = 0;
+      vecedit_enable_commands(s);
+      break;
+    case 33: case 39: case 46: {
+      const int mode = e == 33 ? 0 : e == 39 ? 1 : 2;
+      vecedit_set_mode(s, mode);
+      break;
+    }
+    case kModeRegister:
+      if (ev.source_pos >= 0 && ev.source_pos <= 2) vecedit_set_mode(s, ev.source_pos);
+      break;
+    case 48: case 57: vecedit_undo(s); break;
+    case 37: case 58: vecedit_redo(s); break;
     case kElementList: element_list_event(s, ev); break;
     case -9: case -10: case -19: case -21: case -29: case 802: break;
     case -89: animation_changed(s, ev); break;
@@ -410,21 +460,55 @@ int vecedit_main(int argc, char** argv) {
   start(p, cl);
   Qe_event ev{};
   while (p.running) {
-    int e = qe_check_event();
-    qe_get_event_info(&ev);
+    vecedit_state& s = *p.state;
+    figure_created() = false;
     int x = 0, y = 0, b1 = 0, b2 = 0, b3 = 0;
+    if (right_click_pending()) {
+      vecedit_pointer_state(&x, &y, &b1, &b2, &b3);
+      vecedit_pointer_idle(s, x, y, b1, 1, 0);
+      continue;
+    }
+    int e = -1;
+    if (!take_deferred_event(&e, &ev)) {
+      e = qe_check_event();
+      qe_get_event_info(&ev);
+    }
     const int over = vecedit_pointer_state(&x, &y, &b1, &b2, &b3);
     if (e == -1) {
-      if (over) vecedit_hover(*p.state, x, y, 0);
+      if (over) vecedit_pointer_idle(s, x, y, b1, b3, 0);
       else tsleep(10);
       continue;
     }
+    vecedit_current_event() = ev;
+    vecedit_event_keys() = ev.button;
     if (e == -32 && ev.object == 0) e = 0;
-    if (e == 0) {
-      vecedit_click(*p.state);
+    // The right button on the canvas opens its menu.
+    if (e == -34 && ev.object == 0) {
+      vecedit_pointer_idle(s, x, y, b1, 1, 0);
       continue;
     }
-    vecedit_state& s = *p.state;
+    if (e == 0) {
+      if (ev.doubleclick > 0) vecedit_pointer_idle(s, x, y, 0, 0, 1);
+      const int r = vecedit_click(s);
+      if (r == 21) {
+        e = kToolSelect;
+      } else if (r == 1 || r > 0 || r == kClose || r == kKeyEvent) {
+        if (r != 1) e = r;
+      } else {
+        continue;
+      }
+      if (e == 0) continue;
+    }
+    if (e == kToolLine || e == kToolRect || e == kToolArc || e == kToolPolyline || e == kToolCurve ||
+        e == kToolTextBox || e == kToolSelect || e == kToolPicture) {
+      if (vecedit_editor_mode() == 2) {
+        vecedit_set_mode(s, 1);
+      }
+      if (!figure_created()) {
+        vecedit_reset_settings(s);
+        vecedit_edit(s, 0x100, 0);
+      }
+    }
     if (e == kKeyEvent && ev.button == 127 && ev.object == kElementList) {
       vecedit_delete_at(s, ev.source_pos, 1);
       continue;

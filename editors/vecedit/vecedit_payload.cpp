@@ -139,6 +139,17 @@ vector_element* vecedit_resolve_images(const vector_element* elements, int n) {
   return copy;
 }
 
+void image_table_release_unused(const std::vector<bool>& used) {
+  auto& table = images();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (i >= used.size() || !used[i]) {
+      payload_release(table[i].handle);
+      table[i] = {0, 0};
+    }
+  while (!table.empty() && table.back().handle == 0) table.pop_back();
+  if (table.empty()) std::vector<ImageEntry>().swap(table);
+}
+
 void image_table_clear() {
   for (ImageEntry& e : images()) payload_release(e.handle);
   images().clear();

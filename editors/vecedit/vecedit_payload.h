@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "library/vectors/vector.h"
 
@@ -45,6 +46,9 @@ const ImageEntry* image_entry(int index);
 // A copy for the server or a file: valid indexes become the image's handle
 // and size, every other value stays. The copy is the library's heap block.
 vector_element* vecedit_resolve_images(const vector_element* elements, int n);
+// Frees the images of the entries not marked used and shortens the table to
+// the highest used index + 1.
+void image_table_release_unused(const std::vector<bool>& used);
 // Empties the table (its images freed).
 void image_table_clear();
 

@@ -1,10 +1,15 @@
 #include "editors/vecedit/vecedit_rows.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_canvas.h"
+#include "editors/vecedit/vecedit_edit.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "library/Sarvint9.h"
+#include "library/objects/object_desc.h"
 
 namespace qe::vecedit {
 
@@ -69,6 +74,73 @@ void animation_row_event(vecedit_state& state, const AnimationRow& row, int even
                          static_cast<int>(&row - animation_rows().data()));
   } else if (event == row.remove) {
     if (delete_animation(state, row.definition)) vecedit_set_mode(state, 3);
+  }
+}
+
+namespace {
+
+constexpr int kRowStep = 60;
+constexpr int kRowRegister = 261, kNewAnimation = 282, kKeepValues = 270;
+constexpr int kFirstRow[] = {262, 263, 265, 565, 566, 274, 275};
+constexpr int kHiddenAttr = 0x100;
+
+void place(int object, int first, int row) {
+  int x = 0, y = 0, w = 0, h = 0;
+  if (qe_get_obj_size(0, first, &x, &y, &w, &h) < 0) return;
+  qe_change_obj_size(0, object, x, y - kRowStep * row, w, h, 0);
+}
+
+}  // namespace
+
+void build_animation_rows(vecedit_state& state, bool preview, int previous_mode) {
+  std::vector<AnimationRow>& rows = animation_rows();
+  int n = 0;
+  for (int i = 0; state.elements && i + 1 < state.count; ++i) {
+    if (kind_of(state.elements[i]) != kAnimationReference || kind_of(state.elements[i + 1]) != kName) continue;
+    if (static_cast<size_t>(n) >= rows.size()) {
+      int objects[7];
+      for (int k = 0; k < 7; ++k)
+        objects[k] = n == 0 ? kFirstRow[k] : qe_obj_copy(-1, 0, kFirstRow[k], -1, 0, 0x100);
+      rows.push_back({objects[0], objects[1], objects[2], objects[3], objects[4], i, objects[5], objects[6], 0});
+    }
+    AnimationRow& row = rows[static_cast<size_t>(n)];
+    row.definition = i;
+    row.flags &= ~kRowHidden;
+    const int objects[] = {row.name, row.slider, row.value, row.lower, row.upper, row.edit, row.remove};
+    for (int k = 0; k < 7; ++k) {
+      if (objects[k] < 0) continue;
+      if (n > 0) place(objects[k], kFirstRow[k], n);
+      qe_set_attr(0, objects[k], kHiddenAttr, 0);
+    }
+    Ranges r{};
+    ranges_of(state, row, r);
+    const int value = low_half(state.elements[i].value2);
+    qe_set_slider(0, row.slider, std::abs(r.upper - r.lower) + 1, std::abs(value - r.lower));
+    set_slider_ticks(0, row.slider, std::abs(r.mode_upper - r.mode_lower) + 1);
+    const char* name = payload_text8(state.elements[i + 1].value1);
+    qe_set_text_unformatedA(0, row.name, name ? name : "", 0);
+    show_value(row.value, value);
+    show_value(row.lower, r.lower);
+    show_value(row.upper, r.upper);
+    if (preview) preview_animation(state, static_cast<int8_t>(state.elements[i].p3), value);
+    ++n;
+  }
+  if (n == 0)
+    for (const int o : kFirstRow) qe_set_attr(0, o, kHiddenAttr, 1);
+  qe_set_register_work_area(0, kRowRegister, -1, (n + 2) * kRowStep, -1, previous_mode == -1 ? 10000 : -1);
+  int x = 0, y = 0, w = 0, h = 0;
+  qe_get_obj_size(0, 565, &x, &y, &w, &h);
+  for (const int o : {kNewAnimation, kKeepValues}) {
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    if (qe_get_obj_size(0, o, &ox, &oy, &ow, &oh) >= 0)
+      qe_change_obj_size(0, o, ox, n == 0 ? y : y - kRowStep * n, ow, oh, 0);
+    qe_set_attr(0, o, kHiddenAttr, 0);
+  }
+  for (size_t k = static_cast<size_t>(n); k < rows.size(); ++k) {
+    AnimationRow& row = rows[k];
+    row.flags |= kRowHidden;
+    for (const int o : {row.name, row.slider, row.value, row.lower, row.upper, row.edit, row.remove})
+      if (k > 0) qe_set_attr(0, o, kHiddenAttr, 1);
   }
 }
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_canvas.h"
+#include "editors/vecedit/vecedit_edit.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "form_headers/QeVecEdit.h"
@@ -68,10 +71,10 @@ struct CompactLayout {
   int tree, first, second;  // second -1: none
 };
 constexpr CompactLayout kLayouts[] = {{LINE_PANEL, LINE_PANEL_TITLE, LINE_PANEL_SETTINGS},
-                                      {FILL_PANEL, FILL_PANEL_TITLE, -1},
+                                      {CONTEXT_MENU, CONTEXT_MENU_TITLE, -1},
                                       {TEXT_PANEL, TEXT_PANEL_TITLE, TEXT_PANEL_SETTINGS},
                                       {POSITION_PANEL, POSITION_PANEL_TITLE, POSITION_PANEL_SETTINGS},
-                                      {ANIMATION_PANEL, ANIMATION_PANEL_TITLE, -1}};
+                                      {CHOICE_POPUP, CHOICE_POPUP_TITLE, -1}};
 
 }  // namespace
 
