@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "library/transport/api_area.h"
@@ -601,6 +602,29 @@ int local_event_count() { return static_cast<int>(st().local.size()); }
 
 Qe_event& current_event() { return current(); }
 void clear_local_events() { st().local.clear(); }
+
+// The events one connection queued are not the other's; the callbacks are the program's.
+StatePart event_state_part() {
+  struct Saved {
+    std::deque<LocalEntry> local;
+    int32_t current_code, etext_word;
+  };
+  return {[]() -> std::shared_ptr<void> {
+            const EventState& g = st();
+            return std::make_shared<Saved>(Saved{g.local, g.current_code, g.etext_word});
+          },
+          [](const void* saved) {
+            const auto* s = static_cast<const Saved*>(saved);
+            st().local = s->local;
+            st().current_code = s->current_code;
+            st().etext_word = s->etext_word;
+          },
+          [] {
+            st().local.clear();
+            st().current_code = -1;
+            st().etext_word = -1;
+          }};
+}
 
 }  // namespace qe
 

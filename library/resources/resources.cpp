@@ -162,6 +162,18 @@ void reset_rsc_state() {
   g_loaded = 0;
 }
 
+StatePart rsc_state_part() {
+  struct Saved {
+    int current, loaded;
+  };
+  return {[]() -> std::shared_ptr<void> { return std::make_shared<Saved>(Saved{g_current, g_loaded}); },
+          [](const void* saved) {
+            g_current = static_cast<const Saved*>(saved)->current;
+            g_loaded = static_cast<const Saved*>(saved)->loaded;
+          },
+          reset_rsc_state};
+}
+
 }  // namespace qe
 
 using namespace qe;

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -419,6 +420,42 @@ uint8_t* connected_table(int* max_tasks) {
 }
 
 uint8_t* switch_byte() { return state().switch_byte.load(std::memory_order_acquire); }
+
+StatePart state_part() {
+  struct Saved {
+    uint8_t* table = nullptr;
+    int max_tasks = 0;
+    int index = -1;
+    uint8_t* switch_byte = nullptr;
+    uint8_t* area = nullptr;
+    size_t area_size = 0;
+    intptr_t area_handle = 0;
+    bool skip_next = false;
+  };
+  static constexpr auto put = [](const Saved& v) {
+    State& s = state();
+    {
+      std::lock_guard guard(s.mutex);
+      s.table = v.table;
+      s.max_tasks = v.max_tasks;
+      s.index = v.index;
+      s.switch_byte = v.switch_byte;
+      s.area = v.area;
+      s.area_size = v.area_size;
+      s.area_handle = v.area_handle;
+      s.skip_next = v.skip_next;
+    }
+    set_heap_protocol_hook(v.table ? heap_protocol : nullptr);
+    set_heap_task_name_hook(v.table ? heap_task_name : nullptr);
+  };
+  return {[]() -> std::shared_ptr<void> {
+            State& s = state();
+            std::lock_guard guard(s.mutex);
+            return std::make_shared<Saved>(Saved{s.table, s.max_tasks, s.index, s.switch_byte.load(), s.area,
+                                                 s.area_size, s.area_handle, s.skip_next});
+          },
+          [](const void* saved) { put(*static_cast<const Saved*>(saved)); }, [] { put(Saved{}); }};
+}
 
 }  // namespace trace
 

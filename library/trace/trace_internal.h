@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/core/fifo.h"
+#include "library/core/state_part.h"
 #include "library/trace/trace.h"
 
 namespace qe::trace {
@@ -92,6 +93,9 @@ std::string entry_name(const uint8_t* entry);
 // The connected task table, its size and the switch byte (null when off).
 uint8_t* connected_table(int* max_tasks);
 uint8_t* switch_byte();
+
+// The connected table and the mapped area as a part of the connection state.
+StatePart state_part();
 
 // The display mutex on the area's lock record, and the busy word meanwhile.
 class AreaLock {

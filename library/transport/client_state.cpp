@@ -12,6 +12,8 @@ ClientState& client() {
   return *c;
 }
 
+StatePart client_state_part() { return copied_state_part<ClientState, client>(); }
+
 int32_t data_size() { return client().connected ? qe_sizeof_data() : 0; }
 
 uint8_t* args_end() {
