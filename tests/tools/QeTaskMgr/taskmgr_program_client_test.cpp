@@ -235,6 +235,22 @@ TEST_F(TaskMgrProgram, ControlsOfThePagesAnswerWithoutErrors) {
 
 namespace {
 
+// The monitor's registration on another display: its name with pid -1, so
+// that the server there neither waits for it nor ends it.
+int monitor_entry_there(const qe::test::AreaView& there) {
+  for (int i = 1; i < there.tasks(); ++i) {
+    const task_entry* e = there.entry(i);
+    if (__atomic_load_n(&e->pid, __ATOMIC_ACQUIRE) == -1 && std::u16string(e->name) == u"QeTaskMgr") return i;
+  }
+  return -1;
+}
+
+int own_entries(pid_t pid) {
+  int n = 0;
+  for (int i = 1; i < qe_get_max_tasks(); ++i) n += qe_get_task_table()[i].pid == pid;
+  return n;
+}
+
 // "-d=": the monitor on one display records a second one; the calls of a
 // client there show, and the own display's protocol stays off.
 TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
@@ -244,14 +260,14 @@ TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
   ASSERT_TRUE(there.open(other));
   start({"-d=" + other});
   const int resource = wait_for_window();
+  ASSERT_TRUE(qe::test::poll_for([&] { return monitor_entry_there(there) > 0; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
   send(10);
   ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 1; }, 30s))
       << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_EQ(there.entry(0)->proto_mask, 0xFFBF);
   EXPECT_EQ(qe_get_task_table()[0].proto_on, 0) << "the own display is not recorded";
-  int own_entries = 0;
-  for (int i = 1; i < qe_get_max_tasks(); ++i) own_entries += qe_get_task_table()[i].pid == editor_;
-  EXPECT_EQ(own_entries, 1);
+  EXPECT_EQ(own_entries(editor_), 1);
   // A client of the other display registers while the recording runs.
   const pid_t pid_client = qe::test::start_process(
       {QE_BINARY_DIR "/bin/QeTaskMgr", "-f"},
@@ -267,10 +283,39 @@ TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
         return false;
       },
       30s));
-  kill(pid_client, SIGTERM);
-  qe::test::wait_child(pid_client, 30000);
+  // The client took the entry the monitor left free there: the monitor's exit leaves it alone.
   send(16);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_TRUE(there.wait_for_task(pid_client, 30000));
+  kill(pid_client, SIGTERM);
+  qe::test::wait_child(pid_client, 30000);
+}
+
+// The registration on the other display lasts while the monitor runs, a
+// recording included, and is cleared when it ends; the own display holds the
+// monitor once.
+TEST_F(TaskMgrProgram, OtherDisplayRegistrationIsClearedAtExit) {
+  const std::string other = qe::test::unique_display("qetmclear");
+  qe::test::ServerGuard second(other);
+  qe::test::AreaView there;
+  ASSERT_TRUE(there.open(other));
+  start({"-d=" + other});
+  wait_for_window();
+  int entry = -1;
+  ASSERT_TRUE(qe::test::poll_for([&] { return (entry = monitor_entry_there(there)) > 0; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  for (int i = 1; i < there.tasks(); ++i) EXPECT_NE(there.entry(i)->pid, editor_) << i;
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 1; }, 30s));
+  EXPECT_EQ(monitor_entry_there(there), entry);
+  EXPECT_EQ(own_entries(editor_), 1);
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 0; }, 30s));
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(there.entry(entry)->name[0], 0);
+  EXPECT_EQ(there.entry(entry)->pid, -1);
+  EXPECT_EQ(monitor_entry_there(there), -1);
 }
 
 }  // namespace
