@@ -697,7 +697,7 @@ QE_API const char* qe_get_version_string(void) { return "Version 7.4.06 Rev 45";
 QE_API const char* qe_get_version_date(void) { return "03. 11. 2021"; }
 
 QE_API int qe_tsleep(int ms) {
-  qe_write_proto_ctrl(2, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
+  trace_words(kTraceSleepStart, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
   uint64_t start = platform::ticks_us();
   if (ms < 0)
     tsleep(static_cast<uint32_t>(ms));
@@ -705,13 +705,13 @@ QE_API int qe_tsleep(int ms) {
     tsleep(0x80000000u | static_cast<uint32_t>((static_cast<int64_t>(ms) + 3) / 4));
   uint64_t us = platform::ticks_us() - start;
   int32_t slept = static_cast<int32_t>(us);
-  qe_write_proto_ctrl(1, nullptr, &slept, 1);
+  trace_words(kTraceSleepEnd, nullptr, &slept, 1);
   return static_cast<int>(us / 1000);
 }
 
 QE_API int _qe_send_a_signal_to(int32_t pid, int32_t sig) {
   int32_t words[2] = {pid, sig};
-  qe_write_proto_ctrl(24, nullptr, words, 2);
+  trace_words(kTraceSignal, nullptr, words, 2);
   return qe_kill(pid, sig);
 }
 

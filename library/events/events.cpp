@@ -214,7 +214,7 @@ RawRead read_raw(Qe_event* e, int32_t* code, std::vector<Qe_event>* chars) {
     st().etext_word = s(u(e->tree) * 65536u + u(e->object));
   }
   int32_t words[2] = {*code, from_index(e->from)};
-  qe_write_proto_ctrl(kTraceEventRead, nullptr, words, 2);
+  trace_words(kTraceEventRead, nullptr, words, 2);
   if (u(e->button) == QE_TEXT_INPUT && c.own_entry && c.own_entry->pid == qe_dll_getpid()) {
     *chars = expand_text(*e);
     return RawRead::expanded;
@@ -324,8 +324,8 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
   if (index < 0 && code < -1 && (resource != -1 || tree != -1)) index = find_callback(-1, -1, code);
   if (index < 0) return code;
   qe_flush();
-  int32_t words[2] = {code, index};
-  qe_write_proto_ctrl(kTraceCallbackStart, nullptr, words, 2);
+  const int32_t id = index;
+  trace_words(kTraceCallbackStart, nullptr, &id, 1);
   Qe_event copy;
   copy_event_for_program(e, &copy);
   // The table may grow inside the call: the entry is held by index.
@@ -347,7 +347,7 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
   }
   if (result == 0) result = -1;
   if (dialog_language_change_pending()) result = -79;
-  qe_write_proto_ctrl(kTraceCallbackEnd, nullptr, &result, 1);
+  trace_words(kTraceCallbackEnd, nullptr, &result, 1);
   return result;
 }
 
@@ -370,7 +370,7 @@ void dump_event(const Qe_event& e) {
 
 void trace_call(int32_t code, int32_t from) {
   int32_t words[2] = {code, from};
-  qe_write_proto_ctrl(kTraceEventCall, nullptr, words, 2);
+  trace_words(kTraceEventCall, nullptr, words, 2);
 }
 
 bool in_class(int32_t code, const Qe_event& e, int32_t cls, int32_t resource, int32_t tree, int32_t object) {
@@ -820,7 +820,8 @@ QE_API int qe_add_events_to_queue(int resource, int tree, int object, int event_
   if (event_class) {
     for (auto it = g.local.begin(); it != g.local.end();) {
       if (in_class(it->code, it->event, event_class, resource, tree, object)) {
-        qe_write_proto_ctrl(kTraceEventRemoved, nullptr, &it->code, 1);
+        const int32_t words[2] = {it->code, from_index(it->event.from)};
+        trace_words(kTraceEventRemoved, nullptr, words, 2);
         it = g.local.erase(it);
       } else {
         ++it;
@@ -882,7 +883,7 @@ QE_API int qe_define_callback(int mode, int resource, int tree, int code, qe_eve
     cb.running = running;
   }
   int32_t words[3] = {mode, key, index};
-  qe_write_proto_ctrl(kTraceDefineCallback, nullptr, words, 3);
+  trace_words(kTraceDefineCallback, nullptr, words, 3);
   return index;
 }
 
@@ -907,7 +908,7 @@ QE_API int qe_send_task_event_ext(int32_t pid, const Qe_event* event) {
   int32_t result = put_into_queue(m, encode_client_event(*event));
   if (result >= 0) {
     int32_t words[2] = {index, event->object};
-    qe_write_proto_ctrl(kTraceTaskEvent, nullptr, words, 2);
+    trace_words(kTraceTaskEvent, nullptr, words, 2);
     if (qe_kill(table[index].pid, QE_SIG_WAKE) < 0) {
       qe_set_last_error(kNoSignal);
       result = -1;

@@ -71,6 +71,8 @@ constexpr size_t round4(size_t n) { return (n + 3) & ~size_t{3}; }
 // words with the writer in byte 6.
 bool word_kind(int kind);
 bool three_word_kind(int kind);
+// Payload bytes a kind carries whatever it is given; -1 when its count byte sets them.
+int fixed_payload(int kind);
 // Payload bytes of a record with this kind and count byte.
 size_t payload_bytes(int kind, int count);
 

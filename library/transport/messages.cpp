@@ -93,7 +93,7 @@ int32_t checked_length(int32_t id, int32_t offset, int32_t length) {
 
 void trace(int kind, int32_t a, int32_t b = 0, int32_t c = 0) {
   int32_t words[3] = {a, b, c};
-  qe_write_proto_ctrl(kind, nullptr, words, 3);
+  trace_words(kind, nullptr, words, 3);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool auto_shutdown_off() {
 
 void proto(int kind, int32_t a, int32_t b) {
   const int32_t words[2] = {a, b};
-  qe_write_proto_ctrl(kind, words, nullptr, 0);
+  trace_words(kind, nullptr, words, 2);
 }
 
 void clear_bit(int32_t t) {
