@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "library/Sarvint9.h"
+#include "library/core/fifo.h"
+#include "library/core/modules.h"
 #include "library/objects/lists.h"
 #include "library/objects/windows.h"
 #include "library/transport/transport.h"
@@ -379,6 +381,53 @@ TEST_F(TaskMgrSelector, SavedRecordingLoadsAgain) {
       << qe::test::slurp(dir_.file("log.txt"));
   send(16);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// `bytes` of 16-byte text records of task 1, the last one cut where the bytes end.
+std::vector<uint8_t> filler_records(size_t bytes) {
+  std::vector<uint8_t> out(bytes, 0);
+  for (size_t at = 0; at + 16 <= bytes; at += 16) {
+    qe::taskmgr::store32(out.data() + at, qe::taskmgr::kRecordMarker);
+    out[at + 4] = 69;
+    out[at + 5] = 1;
+    out[at + 7] = 2;
+    out[at + 12] = 'x';
+  }
+  return out;
+}
+
+// An area left with a capacity of 500,000 keeps it: the monitor reads the fifo
+// once it holds more than 490,000 bytes and stops the recording at 499,900.
+TEST_F(TaskMgrProgram, ExistingSmallerAreaSetsTheReadingAndStopLimits) {
+  constexpr int32_t kCapacity = 500000;
+  auto* area = static_cast<uint8_t*>(qe_create_shared_memory("QeTaskMgr", kCapacity + 2060, QE_MODULE_PLAIN_NAME));
+  ASSERT_NE(area, nullptr);
+  qe::taskmgr::store32(area + 4 + 8, kCapacity);
+  start({});
+  wait_for_window();
+  task_entry* e0 = qe_get_task_table();
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 1; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::taskmgr::load32(area + 4 + 8), static_cast<uint32_t>(kCapacity));
+  auto used = [&] { return static_cast<long>(qe_fifo_info(area + 4)); };
+
+  std::vector<uint8_t> first = filler_records(491000);
+  ASSERT_EQ(qe_fifo_write(area + 4, first.data(), static_cast<long>(first.size())), 491000);
+  ASSERT_TRUE(qe::test::poll_for([&] { return used() < 100000; }, 30s)) << used();
+  EXPECT_EQ(e0->proto_on, 1) << "read, not stopped";
+
+  const long room = kCapacity - used();
+  std::vector<uint8_t> rest = filler_records(static_cast<size_t>(room));
+  qe_fifo_write(area + 4, rest.data(), room);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 0 && e0->proto_mask == 0; }, 30s)) << used();
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  qe_shared_memory_close("QeTaskMgr");
+  munload("QeTaskMgr");
 }
 
 }  // namespace
