@@ -154,8 +154,12 @@ TEST_F(Trace, WordsTakeTheCountByteOfTheirKind) {
     EXPECT_EQ(r[7], c.count_byte);
     EXPECT_EQ(used(area_) - at, c.size);
     EXPECT_EQ(qe::trace::payload_bytes(c.kind, r[7]) + 12, c.size);
-    if (!c.raw && c.size > 12) EXPECT_EQ(get32(r + 12), 5u);
-    if (c.kind == 87) EXPECT_EQ(get32(r + 16), 0u);
+    if (!c.raw && c.size > 12) {
+      EXPECT_EQ(get32(r + 12), 5u);
+    }
+    if (c.kind == 87) {
+      EXPECT_EQ(get32(r + 16), 0u);
+    }
     at = used(area_);
   }
 }

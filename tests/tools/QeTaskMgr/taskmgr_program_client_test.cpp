@@ -431,3 +431,33 @@ TEST_F(TaskMgrProgram, ExistingSmallerAreaSetsTheReadingAndStopLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// An area whose header claims more than the area holds would have the monitor
+// and the writers run past its end: the recording makes it afresh.
+TEST_F(TaskMgrProgram, AreaClaimingMoreThanItHoldsIsMadeAfresh) {
+  auto* area = static_cast<uint8_t*>(qe_create_shared_memory("QeTaskMgr", 500000 + 2060, QE_MODULE_PLAIN_NAME));
+  ASSERT_NE(area, nullptr);
+  qe::taskmgr::store32(area + 4 + 8, 900000);
+  start({});
+  wait_for_window();
+  task_entry* e0 = qe_get_task_table();
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 1; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::registered_module_size("QeTaskMgr"), 1002060u);
+  intptr_t handle = 0;
+  void* fresh = modlink("QeTaskMgr", 0, &handle);
+  ASSERT_NE(fresh, QE_MODULE_FAILED);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(qe::taskmgr::load32(static_cast<uint8_t*>(fresh) + 4 + 8), 1000000u);
+  munlink(fresh, handle);
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 0; }, 30s));
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  qe_shared_memory_close("QeTaskMgr");
+  munload("QeTaskMgr");
+}
+
+}  // namespace
