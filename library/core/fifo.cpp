@@ -16,6 +16,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "library/core/signals.h"
+#include "library/core/state_part.h"
 
 namespace qe {
 

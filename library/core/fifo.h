@@ -39,8 +39,6 @@ QE_END_DECLS
 
 #ifdef __cplusplus
 /* Inside the library only (not exported). */
-#include "library/core/state_part.h"
-
 namespace qe {
 
 // How long a fifo operation waits for the display mutex, and for a busy word
@@ -91,8 +89,6 @@ QE_API bool fifo_repair(qe_fifo_header* fifo, int32_t capacity, int32_t record);
 int sem_hold_count();
 // Releases the display mutex as often as this process holds it and closes the handle.
 void sem_finish();
-// The display mutex as a part of the connection state.
-StatePart sem_state_part();
 
 }  // namespace qe
 #endif

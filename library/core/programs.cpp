@@ -26,6 +26,7 @@
 #include "library/core/signals.h"
 #include "library/text/text.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/transport.h"
 
 extern char** environ;

@@ -16,6 +16,15 @@ struct StatePart {
   void (*fresh)() = nullptr;
 };
 
+// The parts kept outside the connection code: the attached area, the
+// request transport, the display mutex, the local event queue, the current
+// resource (the protocol's is trace::state_part).
+StatePart api_state_part();
+StatePart client_state_part();
+StatePart sem_state_part();
+StatePart event_state_part();
+StatePart rsc_state_part();
+
 // The usual part: a copyable state object reached through `get`.
 template <typename State, State& (*get)()>
 StatePart copied_state_part() {

@@ -23,10 +23,12 @@
 #include "library/core/modules.h"
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
+#include "library/core/state_part.h"
 #include "library/objects/dialog_state.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "platform/clock.h"
 #include "library/transport/transport.h"
 

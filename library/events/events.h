@@ -125,8 +125,6 @@ QE_END_DECLS
 #ifdef __cplusplus
 #include <cstddef>
 
-#include "library/core/state_part.h"
-
 namespace qe {
 
 static_assert(sizeof(raw_event) == 48);
@@ -186,9 +184,6 @@ void queue_own_object_event(int32_t tree, int32_t object);
 // The local queue, for tests: number of entries; forgets every entry.
 int local_event_count();
 void clear_local_events();
-
-// The local queue and the current code as a part of the connection state.
-StatePart event_state_part();
 
 }  // namespace qe
 #endif

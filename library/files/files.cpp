@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/trace/debug_channel.h"
+#include "library/trace/trace_internal.h"
 #include "library/files/files_internal.h"
 #include "library/core/heap.h"
 #include "library/connection/error_report.h"

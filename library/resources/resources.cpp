@@ -13,6 +13,7 @@
 #include "library/transport/client_state.h"
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
+#include "library/core/state_part.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/text/text.h"

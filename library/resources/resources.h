@@ -72,8 +72,6 @@ QE_END_DECLS
 #ifdef __cplusplus
 #include <string>
 
-#include "library/core/state_part.h"
-
 namespace qe {
 // The installation directory: SARVINT9 when it names a directory, else the
 // directory above a BIN32 that holds the running program or an executable
@@ -88,8 +86,6 @@ namespace qe {
 void reset_rsc_state();
 // Resources this process loaded or created and has not freed.
 int own_resource_count();
-// The current resource and the loaded count as a part of the connection state.
-StatePart rsc_state_part();
 }  // namespace qe
 #endif
 

@@ -92,11 +92,6 @@ int trace_activate_protocol(uint8_t* task_table);
 /* The next request is not recorded (a call that writes its own line). */
 void trace_skip_next_request();
 
-/* A record whose payload is `n` int32 words, with the count byte its kind
-   takes: the words themselves for the word kinds, their bytes for the others.
-   Results as qe_write_proto_ctrl. */
-QE_API int trace_words(int kind, const void* header, const int32_t* words, int n);
-
 /* Text lines of the library's file and process calls, by code ('7' open, 'B'
    lseek, '@' rename ...), written when mask bit 11 (for task 0 also bit 5) is
    set: the call with its first argument (a name, else `first` in hex), the

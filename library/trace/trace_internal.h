@@ -99,6 +99,19 @@ uint8_t* switch_byte();
 // The connected table and the mapped area as a part of the connection state.
 StatePart state_part();
 
+}  // namespace qe::trace
+
+namespace qe {
+
+// A record whose payload is `n` int32 words, with the count byte its kind
+// takes: the words themselves for the word kinds, their bytes for the others.
+// Results as qe_write_proto_ctrl.
+QE_API int trace_words(int kind, const void* header, const int32_t* words, int n);
+
+}  // namespace qe
+
+namespace qe::trace {
+
 // The display mutex on the area's lock record, and the busy word meanwhile.
 class AreaLock {
  public:

@@ -8,6 +8,7 @@
 #include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "library/core/modules.h"
+#include "library/core/state_part.h"
 
 namespace qe {
 

@@ -188,8 +188,6 @@ QE_END_DECLS
 /* Inside the library only (not exported). */
 #include <cstddef>
 
-#include "library/core/state_part.h"
-
 namespace qe {
 
 static_assert(sizeof(api_comm_offsets) == 68);
@@ -272,9 +270,6 @@ task_module* api_task_module(int32_t i);
 
 // The current event record that the connection allocates (null clears it).
 void api_set_event_ptr(void* event);
-
-// The attached area as a part of the connection state.
-StatePart api_state_part();
 
 }  // namespace qe
 #endif

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "library/core/signals.h"
+#include "library/core/state_part.h"
 
 namespace qe {
 

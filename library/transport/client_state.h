@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "library/core/state_part.h"
 #include "library/transport/api_area.h"
 #include "qe_export.h"
 #include "platform/process.h"
@@ -52,7 +51,6 @@ struct ClientState {
 };
 
 ClientState& client();
-StatePart client_state_part();
 
 // Size D of an argument area; 0 when not connected.
 int32_t data_size();

@@ -28,6 +28,7 @@
 #include "library/connection/error_report.h"
 #include "library/events/events.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
 

@@ -12,6 +12,7 @@
 #include "library/core/signals.h"
 #include "library/qe_types.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/command_table.h"
 #include "link/frames/answered_commands.h"
 #include "link/frames/command_layouts.h"

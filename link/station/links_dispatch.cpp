@@ -14,6 +14,7 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/api_area.h"
 #include "library/transport/command_table.h"
 #include "library/transport/messages.h"

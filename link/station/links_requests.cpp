@@ -7,6 +7,7 @@
 
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/api_area.h"
 #include "library/transport/commands.h"
 #include "library/transport/transport.h"

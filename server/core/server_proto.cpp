@@ -2,6 +2,7 @@
 
 #include "api_area_server.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 
 namespace qe {
 namespace {

@@ -1,16 +1,16 @@
 #include "tools/QeTaskMgr/monitor_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form_headers/QeTaskMgr.h"
@@ -246,8 +246,10 @@ std::optional<Monitor::OtherDisplay> Monitor::register_with(const std::string& d
     // waits for it nor ends it.
     std::atomic_ref<int32_t>(there[index].pid).store(-1);
     ok = link_api_area(display, &o);
-    if (!ok) forget_entry(there, index);
-    o.env = qe_save_display_env();
+    if (ok)
+      o.env = qe_save_display_env();
+    else
+      forget_entry(there, index);
   }
   qe_rebuild_display_env(own);
   if (!ok) return std::nullopt;
