@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "library/resources/resources.h"
 #include "library/connection/server_start.h"
 #include "library/core/signals.h"
+#include "library/core/signals_internal.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
 #include "library/vectors/element_cache.h"
@@ -68,11 +70,32 @@ struct Connection {
   bool has_embed = false;
   int32_t embed[8] = {};
   void* event = nullptr;
+  bool own_protocol = false;  // the protocol writes through this connection's table
 };
 
 Connection& conn() {
   static auto* c = new Connection;
   return *c;
+}
+
+// Every part of the library's state that belongs to one connection.
+const std::vector<StatePart>& connection_parts() {
+  static const auto* parts = new std::vector<StatePart>{
+      copied_state_part<Connection, conn>(), client_state_part(), api_state_part(), sem_state_part(),
+      trace::state_part(), event_state_part(), rsc_state_part()};
+  return *parts;
+}
+
+std::shared_ptr<void> save_connection() {
+  auto saved = std::make_shared<std::vector<std::shared_ptr<void>>>();
+  for (const StatePart& p : connection_parts()) saved->push_back(p.save());
+  return saved;
+}
+
+void restore_connection(const void* saved) {
+  const auto& copies = *static_cast<const std::vector<std::shared_ptr<void>>*>(saved);
+  const auto& parts = connection_parts();
+  for (size_t i = 0; i < parts.size() && i < copies.size(); ++i) parts[i].restore(copies[i].get());
 }
 
 std::string lower(std::string s) {
@@ -514,15 +537,13 @@ static int language_changed(Qe_event* event, intptr_t, void*, int32_t) {
 
 namespace {
 
-bool g_own_protocol = false;
-
 // The protocol's records go through the task table's switch and mask: a
 // client has to hand its own table over, or none of its lines is written.
 // In a process that also runs the server, the server's connection stays.
 void connect_own_protocol() {
   if (trace::connected_table(nullptr)) return;
   trace_connect(reinterpret_cast<uint8_t*>(qe_get_task_table()), qe_get_max_tasks(), qe_get_task_table_id());
-  g_own_protocol = true;
+  conn().own_protocol = true;
 }
 
 }  // namespace
@@ -539,7 +560,12 @@ QE_API int qe_init_appl(int argc, char** argv) {
   if (!init_appl_done) {
     init_appl_done = true;
     if (InitAppl() == 1) std::atexit([] { DeinitAppl(); });
+    set_connection_state_hooks({save_connection, restore_connection});
   }
+  // A registration with a second display: the connection made before stays
+  // as it is, for the display environment the caller saved to come back to.
+  if (client().connected || conn().area.addr)
+    for (const StatePart& p : connection_parts()) p.fresh();
   ClientState& cs = client();
   cs.task_name = argv[0];
   set_display_name(find_display(argc, argv).c_str());
@@ -608,8 +634,8 @@ QE_API int qe_deinit_appl(void) {
       platform::sleep_ms(32);
     qe_write_proto_ctrl(68, nullptr, nullptr, 0);
   }
-  if (g_own_protocol) trace_disconnect();
-  g_own_protocol = false;
+  if (c.own_protocol) trace_disconnect();
+  c.own_protocol = false;
   if (c.event) {
     qe_free(c.event);
     c.event = nullptr;
@@ -671,7 +697,7 @@ QE_API const char* qe_get_version_string(void) { return "Version 7.4.06 Rev 45";
 QE_API const char* qe_get_version_date(void) { return "03. 11. 2021"; }
 
 QE_API int qe_tsleep(int ms) {
-  qe_write_proto_ctrl(2, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
+  trace_words(kTraceSleepStart, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
   uint64_t start = platform::ticks_us();
   if (ms < 0)
     tsleep(static_cast<uint32_t>(ms));
@@ -679,13 +705,13 @@ QE_API int qe_tsleep(int ms) {
     tsleep(0x80000000u | static_cast<uint32_t>((static_cast<int64_t>(ms) + 3) / 4));
   uint64_t us = platform::ticks_us() - start;
   int32_t slept = static_cast<int32_t>(us);
-  qe_write_proto_ctrl(1, nullptr, &slept, 1);
+  trace_words(kTraceSleepEnd, nullptr, &slept, 1);
   return static_cast<int>(us / 1000);
 }
 
 QE_API int _qe_send_a_signal_to(int32_t pid, int32_t sig) {
   int32_t words[2] = {pid, sig};
-  qe_write_proto_ctrl(24, nullptr, words, 2);
+  trace_words(kTraceSignal, nullptr, words, 2);
   return qe_kill(pid, sig);
 }
 

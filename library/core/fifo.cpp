@@ -16,6 +16,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "library/core/signals.h"
+#include "library/core/state_part.h"
 
 namespace qe {
 
@@ -25,7 +26,8 @@ namespace {
 // holds it. Allocated once and never freed: exit handlers may still release.
 struct SemState {
   int32_t* server_record = nullptr;
-  std::unique_ptr<platform::NamedMutex> handle;
+  // Shared with the copies that saved display environments hold.
+  std::shared_ptr<platform::NamedMutex> handle;
   unsigned cookie = 0;  // names the handle in messages; real handles are process-local
   int hold = 0;
   bool recovered = false;  // this hold began by taking the mutex from a dead holder
@@ -213,6 +215,8 @@ bool fifo_repair(qe_fifo_header* fifo, int32_t capacity, int32_t record) {
 }
 
 int sem_hold_count() { return sem().hold; }
+
+StatePart sem_state_part() { return copied_state_part<SemState, sem>(); }
 
 void sem_finish() {
   SemState& s = sem();

@@ -26,6 +26,7 @@
 #include "library/core/signals.h"
 #include "library/text/text.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/transport.h"
 
 extern char** environ;
@@ -231,13 +232,13 @@ struct Timed {
 // Trace kind 2, the start, trace kind 1 with the elapsed milliseconds.
 Timed timed_start(const std::u16string& command) {
   uint32_t ms = 0;
-  qe_write_proto_ctrl(kTraceSleepStart, nullptr, &ms, 1);
+  trace_words(kTraceSleepStart, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
   uint32_t start = platform::ticks_ms();
   errno = 0;
   int r = dll_system(command);
   int error = errno ? errno : ENOENT;
   ms = platform::ticks_ms() - start;
-  qe_write_proto_ctrl(kTraceSleepEnd, nullptr, &ms, 1);
+  trace_words(kTraceSleepEnd, nullptr, reinterpret_cast<const int32_t*>(&ms), 1);
   return {r, error};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/message_port.h"
 
@@ -35,11 +36,11 @@ int32_t timer_take_expired();
 // Called with the id of a timer that is stopped, so its queued events go too.
 void set_timer_stop_hook(void (*hook)(int32_t id));
 
-// The per-connection state that qe_save_display_env saves with the display name.
+// The per-connection state that qe_save_display_env saves with the display
+// name: save() takes a copy, restore() makes it current again.
 struct ConnectionStateHooks {
-  size_t size = 0;
-  void (*save)(void* dst) = nullptr;
-  void (*restore)(const void* src) = nullptr;
+  std::shared_ptr<void> (*save)() = nullptr;
+  void (*restore)(const void* saved) = nullptr;
 };
 void set_connection_state_hooks(const ConnectionStateHooks& hooks);
 

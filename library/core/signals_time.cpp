@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ void set_connection_state_hooks(const ConnectionStateHooks& hooks) { state().con
 struct qe_display_env {
   bool has_display;
   std::string display;
-  std::vector<unsigned char> connection;
+  std::shared_ptr<void> connection;
 };
 
 using namespace qe;
@@ -174,10 +175,7 @@ QE_API qe_display_env* qe_save_display_env(void) {
   env->has_display = !display_name().empty();
   env->display = display_name();
   const ConnectionStateHooks& c = state().connection;
-  if (c.size && c.save) {
-    env->connection.resize(c.size);
-    c.save(env->connection.data());
-  }
+  if (c.save) env->connection = c.save();
   return env;
 }
 
@@ -188,7 +186,7 @@ QE_API int qe_rebuild_display_env(qe_display_env* env) {
     setenv("QEDISPLAY", display_name().c_str(), 1);
   }
   const ConnectionStateHooks& c = state().connection;
-  if (c.restore && env->connection.size() == c.size && c.size) c.restore(env->connection.data());
+  if (c.restore && env->connection) c.restore(env->connection.get());
   delete env;
   return 0;
 }

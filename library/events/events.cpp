@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "library/transport/api_area.h"
@@ -22,10 +23,12 @@
 #include "library/core/modules.h"
 #include "library/core/signals.h"
 #include "library/core/signals_internal.h"
+#include "library/core/state_part.h"
 #include "library/objects/dialog_state.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "platform/clock.h"
 #include "library/transport/transport.h"
 
@@ -213,7 +216,7 @@ RawRead read_raw(Qe_event* e, int32_t* code, std::vector<Qe_event>* chars) {
     st().etext_word = s(u(e->tree) * 65536u + u(e->object));
   }
   int32_t words[2] = {*code, from_index(e->from)};
-  qe_write_proto_ctrl(kTraceEventRead, nullptr, words, 2);
+  trace_words(kTraceEventRead, nullptr, words, 2);
   if (u(e->button) == QE_TEXT_INPUT && c.own_entry && c.own_entry->pid == qe_dll_getpid()) {
     *chars = expand_text(*e);
     return RawRead::expanded;
@@ -323,8 +326,8 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
   if (index < 0 && code < -1 && (resource != -1 || tree != -1)) index = find_callback(-1, -1, code);
   if (index < 0) return code;
   qe_flush();
-  int32_t words[2] = {code, index};
-  qe_write_proto_ctrl(kTraceCallbackStart, nullptr, words, 2);
+  const int32_t id = index;
+  trace_words(kTraceCallbackStart, nullptr, &id, 1);
   Qe_event copy;
   copy_event_for_program(e, &copy);
   // The table may grow inside the call: the entry is held by index.
@@ -346,7 +349,7 @@ int32_t dispatch_event_callback(int32_t code, const Qe_event& e) {
   }
   if (result == 0) result = -1;
   if (dialog_language_change_pending()) result = -79;
-  qe_write_proto_ctrl(kTraceCallbackEnd, nullptr, &result, 1);
+  trace_words(kTraceCallbackEnd, nullptr, &result, 1);
   return result;
 }
 
@@ -369,7 +372,7 @@ void dump_event(const Qe_event& e) {
 
 void trace_call(int32_t code, int32_t from) {
   int32_t words[2] = {code, from};
-  qe_write_proto_ctrl(kTraceEventCall, nullptr, words, 2);
+  trace_words(kTraceEventCall, nullptr, words, 2);
 }
 
 bool in_class(int32_t code, const Qe_event& e, int32_t cls, int32_t resource, int32_t tree, int32_t object) {
@@ -602,6 +605,29 @@ int local_event_count() { return static_cast<int>(st().local.size()); }
 Qe_event& current_event() { return current(); }
 void clear_local_events() { st().local.clear(); }
 
+// The events one connection queued are not the other's; the callbacks are the program's.
+StatePart event_state_part() {
+  struct Saved {
+    std::deque<LocalEntry> local;
+    int32_t current_code, etext_word;
+  };
+  return {[]() -> std::shared_ptr<void> {
+            const EventState& g = st();
+            return std::make_shared<Saved>(Saved{g.local, g.current_code, g.etext_word});
+          },
+          [](const void* saved) {
+            const auto* s = static_cast<const Saved*>(saved);
+            st().local = s->local;
+            st().current_code = s->current_code;
+            st().etext_word = s->etext_word;
+          },
+          [] {
+            st().local.clear();
+            st().current_code = -1;
+            st().etext_word = -1;
+          }};
+}
+
 }  // namespace qe
 
 using namespace qe;
@@ -796,7 +822,8 @@ QE_API int qe_add_events_to_queue(int resource, int tree, int object, int event_
   if (event_class) {
     for (auto it = g.local.begin(); it != g.local.end();) {
       if (in_class(it->code, it->event, event_class, resource, tree, object)) {
-        qe_write_proto_ctrl(kTraceEventRemoved, nullptr, &it->code, 1);
+        const int32_t words[2] = {it->code, from_index(it->event.from)};
+        trace_words(kTraceEventRemoved, nullptr, words, 2);
         it = g.local.erase(it);
       } else {
         ++it;
@@ -858,7 +885,7 @@ QE_API int qe_define_callback(int mode, int resource, int tree, int code, qe_eve
     cb.running = running;
   }
   int32_t words[3] = {mode, key, index};
-  qe_write_proto_ctrl(kTraceDefineCallback, nullptr, words, 3);
+  trace_words(kTraceDefineCallback, nullptr, words, 3);
   return index;
 }
 
@@ -883,7 +910,7 @@ QE_API int qe_send_task_event_ext(int32_t pid, const Qe_event* event) {
   int32_t result = put_into_queue(m, encode_client_event(*event));
   if (result >= 0) {
     int32_t words[2] = {index, event->object};
-    qe_write_proto_ctrl(kTraceTaskEvent, nullptr, words, 2);
+    trace_words(kTraceTaskEvent, nullptr, words, 2);
     if (qe_kill(table[index].pid, QE_SIG_WAKE) < 0) {
       qe_set_last_error(kNoSignal);
       result = -1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/trace/debug_channel.h"
+#include "library/trace/trace_internal.h"
 #include "library/files/files_internal.h"
 #include "library/core/heap.h"
 #include "library/connection/error_report.h"
@@ -113,7 +114,7 @@ int register_fd(const qe_wchar* path, int fd) {
 template <typename Step>
 int transfer(int id, const void* buffer, int length, int refused, int call_kind, const char* function, Step step) {
   const int32_t call[3] = {id, static_cast<int32_t>(reinterpret_cast<uintptr_t>(buffer)), length};
-  qe_write_proto_ctrl(call_kind, nullptr, call, 3);
+  trace_words(call_kind, nullptr, call, 3);
   int done = refused;
   if (auto fd = checked_handle(id, function)) {
     if (length < 0 || (length > 0 && !buffer)) {
@@ -134,7 +135,7 @@ int transfer(int id, const void* buffer, int length, int refused, int call_kind,
     }
   }
   const int32_t result[3] = {done, qe_get_last_error(), 0};
-  qe_write_proto_ctrl(call_kind + 1, nullptr, result, 3);
+  trace_words(call_kind + 1, nullptr, result, 3);
   return done;
 }
 

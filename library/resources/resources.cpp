@@ -13,6 +13,7 @@
 #include "library/transport/client_state.h"
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
+#include "library/core/state_part.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/text/text.h"
@@ -160,6 +161,18 @@ int own_resource_count() { return g_loaded; }
 void reset_rsc_state() {
   g_current = -1;
   g_loaded = 0;
+}
+
+StatePart rsc_state_part() {
+  struct Saved {
+    int current, loaded;
+  };
+  return {[]() -> std::shared_ptr<void> { return std::make_shared<Saved>(Saved{g_current, g_loaded}); },
+          [](const void* saved) {
+            g_current = static_cast<const Saved*>(saved)->current;
+            g_loaded = static_cast<const Saved*>(saved)->loaded;
+          },
+          reset_rsc_state};
 }
 
 }  // namespace qe

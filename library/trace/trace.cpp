@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -41,8 +42,22 @@ bool three_word_kind(int kind) {
          (kind >= 89 && kind <= 92);
 }
 
+int fixed_payload(int kind) {
+  switch (kind) {
+    case 47: case 48:
+      return 0;
+    case 50: case 51:
+      return 4;
+    case 21: case 32: case 33: case 34: case 35: case 43: case 49: case 87: case 88: case 93: case 94:
+      return 12;
+    default:
+      return three_word_kind(kind) ? 12 : -1;
+  }
+}
+
 size_t payload_bytes(int kind, int count) {
-  if (word_kind(kind) || three_word_kind(kind)) return 4u * static_cast<size_t>(count);
+  if (int fixed = fixed_payload(kind); fixed >= 0) return static_cast<size_t>(fixed);
+  if (word_kind(kind)) return 4u * static_cast<size_t>(count);
   return static_cast<size_t>(count);
 }
 
@@ -268,14 +283,17 @@ size_t build_record(const State& s, int kind, const uint8_t* header, const uint8
                                : text_payload(reinterpret_cast<const char*>(data), false, payload);
     count_byte = static_cast<int>(bytes);
   } else {
-    int n = kind == kTraceRequest ? (count & 0xff) : count;
-    if (three_word_kind(kind)) n = 3;
-    if (word_kind(kind)) n = std::min(n, kMaxPayload / 4);
-    n = std::clamp(n, 0, kMaxPayload);
-    bytes = payload_bytes(kind, n);
-    if (bytes && !data) return 0;
-    if (bytes) std::memcpy(payload, data, bytes);
-    count_byte = n;
+    const bool words = word_kind(kind) || three_word_kind(kind);
+    int n = std::clamp(kind == kTraceRequest ? (count & 0xff) : count, 0, words ? kMaxPayload / 4 : kMaxPayload);
+    size_t given = words ? 4u * static_cast<size_t>(n) : static_cast<size_t>(n);
+    // A kind of fixed size carries it whatever it was given: the reader steps by it.
+    const int fixed = fixed_payload(kind);
+    bytes = fixed >= 0 ? static_cast<size_t>(fixed) : given;
+    given = std::min(given, bytes);
+    if (given && !data) return 0;
+    if (given) std::memcpy(payload, data, given);
+    std::memset(payload + given, 0, bytes - given);
+    count_byte = fixed < 0 ? n : words ? fixed / 4 : fixed;
   }
   if (kind == kTraceRequest && header) byte6 = header[12];
   if (three_word_kind(kind)) {
@@ -419,6 +437,42 @@ uint8_t* connected_table(int* max_tasks) {
 }
 
 uint8_t* switch_byte() { return state().switch_byte.load(std::memory_order_acquire); }
+
+StatePart state_part() {
+  struct Saved {
+    uint8_t* table = nullptr;
+    int max_tasks = 0;
+    int index = -1;
+    uint8_t* switch_byte = nullptr;
+    uint8_t* area = nullptr;
+    size_t area_size = 0;
+    intptr_t area_handle = 0;
+    bool skip_next = false;
+  };
+  static constexpr auto put = [](const Saved& v) {
+    State& s = state();
+    {
+      std::lock_guard guard(s.mutex);
+      s.table = v.table;
+      s.max_tasks = v.max_tasks;
+      s.index = v.index;
+      s.switch_byte = v.switch_byte;
+      s.area = v.area;
+      s.area_size = v.area_size;
+      s.area_handle = v.area_handle;
+      s.skip_next = v.skip_next;
+    }
+    set_heap_protocol_hook(v.table ? heap_protocol : nullptr);
+    set_heap_task_name_hook(v.table ? heap_task_name : nullptr);
+  };
+  return {[]() -> std::shared_ptr<void> {
+            State& s = state();
+            std::lock_guard guard(s.mutex);
+            return std::make_shared<Saved>(Saved{s.table, s.max_tasks, s.index, s.switch_byte.load(), s.area,
+                                                 s.area_size, s.area_handle, s.skip_next});
+          },
+          [](const void* saved) { put(*static_cast<const Saved*>(saved)); }, [] { put(Saved{}); }};
+}
 
 }  // namespace trace
 
@@ -584,6 +638,19 @@ QE_API int qe_write_proto_ctrl(int kind, const void* header, const void* data, i
   t_in_record = false;
   return result;
 }
+
+}  // extern "C"
+
+namespace qe {
+
+int trace_words(int kind, const void* header, const int32_t* words, int n) {
+  const bool counts_words = trace::word_kind(kind) || trace::three_word_kind(kind);
+  return qe_write_proto_ctrl(kind, header, words, counts_words ? n : 4 * n);
+}
+
+}  // namespace qe
+
+extern "C" {
 
 QE_API int qe_write_protoA(const char* format, ...) {
   if (!format) return -1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/core/fifo.h"
+#include "library/core/state_part.h"
 #include "library/trace/trace.h"
 
 namespace qe::trace {
@@ -70,6 +71,8 @@ constexpr size_t round4(size_t n) { return (n + 3) & ~size_t{3}; }
 // words with the writer in byte 6.
 bool word_kind(int kind);
 bool three_word_kind(int kind);
+// Payload bytes a kind carries whatever it is given; -1 when its count byte sets them.
+int fixed_payload(int kind);
 // Payload bytes of a record with this kind and count byte.
 size_t payload_bytes(int kind, int count);
 
@@ -92,6 +95,22 @@ std::string entry_name(const uint8_t* entry);
 // The connected task table, its size and the switch byte (null when off).
 uint8_t* connected_table(int* max_tasks);
 uint8_t* switch_byte();
+
+// The connected table and the mapped area as a part of the connection state.
+StatePart state_part();
+
+}  // namespace qe::trace
+
+namespace qe {
+
+// A record whose payload is `n` int32 words, with the count byte its kind
+// takes: the words themselves for the word kinds, their bytes for the others.
+// Results as qe_write_proto_ctrl.
+QE_API int trace_words(int kind, const void* header, const int32_t* words, int n);
+
+}  // namespace qe
+
+namespace qe::trace {
 
 // The display mutex on the area's lock record, and the busy word meanwhile.
 class AreaLock {

@@ -8,6 +8,7 @@
 #include "library/core/fifo.h"
 #include "library/core/heap.h"
 #include "library/core/modules.h"
+#include "library/core/state_part.h"
 
 namespace qe {
 
@@ -116,6 +117,8 @@ task_module* api_task_module(int32_t i) {
 }
 
 void api_set_event_ptr(void* event) { state().event = event; }
+
+StatePart api_state_part() { return copied_state_part<ApiState, state>(); }
 
 }  // namespace qe
 

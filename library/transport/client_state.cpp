@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "library/core/signals.h"
+#include "library/core/state_part.h"
 
 namespace qe {
 
@@ -11,6 +12,8 @@ ClientState& client() {
   static auto* c = new ClientState;
   return *c;
 }
+
+StatePart client_state_part() { return copied_state_part<ClientState, client>(); }
 
 int32_t data_size() { return client().connected ? qe_sizeof_data() : 0; }
 

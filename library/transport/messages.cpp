@@ -10,6 +10,7 @@
 #include "library/core/heap.h"
 #include "library/core/modules.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 
 namespace qe {
 namespace {
@@ -91,9 +92,9 @@ int32_t checked_length(int32_t id, int32_t offset, int32_t length) {
   return static_cast<int32_t>(n);
 }
 
-void trace(int kind, int32_t a, int32_t b = 0, int32_t c = 0) {
+void trace_message(int kind, int32_t a, int32_t b = 0, int32_t c = 0) {
   int32_t words[3] = {a, b, c};
-  qe_write_proto_ctrl(kind, nullptr, words, 3);
+  trace_words(kind, nullptr, words, 3);
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ QE_API int32_t qe_alloc_message(void) {
     if (int32_t* n = task_count()) __atomic_add_fetch(n, 1, __ATOMIC_ACQ_REL);
     std::memset(slot_buffer(i), 0, static_cast<size_t>(qe_sizeof_data()));
     int32_t id = i | kIdBit;
-    trace(kTraceAlloc, id);
+    trace_message(kTraceAlloc, id);
     return id;
   }
   return -1;
@@ -131,7 +132,7 @@ QE_API int32_t qe_alloc_message(void) {
 
 QE_API int32_t qe_write_message(int32_t id, const void* data, int32_t offset, int32_t length) {
   int32_t n = checked_length(id, offset, length);
-  trace(kTraceWrite, id, offset, n);
+  trace_message(kTraceWrite, id, offset, n);
   int32_t index = -1;
   if (n < 0 || !data || !slot_of(id, 0xffff, &index)) return -1;
   reinterpret_cast<request_header*>(api_task_module(index))->command = writer_word();
@@ -141,7 +142,7 @@ QE_API int32_t qe_write_message(int32_t id, const void* data, int32_t offset, in
 
 QE_API int32_t qe_read_message(int32_t id, void* buffer, int32_t offset, int32_t length, int32_t* writer) {
   int32_t n = checked_length(id, offset, length);
-  trace(kTraceRead, id, offset, n);
+  trace_message(kTraceRead, id, offset, n);
   int32_t index = -1;
   if (n < 0 || !buffer || !slot_of(id, 0xffff, &index)) return -1;
   std::memcpy(buffer, slot_buffer(index) + offset, static_cast<size_t>(n));
@@ -151,7 +152,7 @@ QE_API int32_t qe_read_message(int32_t id, void* buffer, int32_t offset, int32_t
 }
 
 QE_API int32_t qe_free_message(int32_t id) {
-  trace(kTraceFree, id);
+  trace_message(kTraceFree, id);
   DisplayLock lock;
   int32_t index = -1;
   task_entry* e = slot_of(id, 0x7fffffff, &index);

@@ -28,6 +28,7 @@
 #include "library/connection/error_report.h"
 #include "library/events/events.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"
 
@@ -282,7 +283,8 @@ void trace_dialog_lines(const qe_wchar* text) {
   const qe_wchar* line = text;
   for (const qe_wchar* p = text;; ++p) {
     if (*p == 0 || *p == u'\r' || *p == u'\n') {
-      qe_write_proto_ctrl(69, nullptr, reinterpret_cast<const int32_t*>(line), static_cast<int>(p - line));
+      const std::u16string part(line, p);
+      qe_write_proto_ctrl(kTraceLine, nullptr, part.c_str(), -1);
       if (*p == 0) break;
       if (*p == u'\r' && p[1] == u'\n') ++p;
       line = p + 1;
@@ -436,7 +438,8 @@ int32_t exchange(bool flush) {
   int32_t result = load(&reply->count);
   if (result == QE_FAILURE) return api_error_message(reply);
   if (!command_skips_event_pull(static_cast<uint32_t>(reply->command))) qe_add_events_to_queue(0, 0, 0, 0);
-  qe_write_proto_ctrl(23, reply, &result, 1);
+  const int32_t words[2] = {result, reply->command};
+  trace_words(kTraceResult, reply, words, 2);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "library/core/signals.h"
 #include "library/qe_types.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/command_table.h"
 #include "link/frames/answered_commands.h"
 #include "link/frames/command_layouts.h"
@@ -371,8 +372,10 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   std::copy(words, words + std::clamp<int32_t>(count, 0, kMaxSlots), s);
   LinkcLink& l = linkc();
   if (l.ending) return 0;
-  if ((command == 4 || command == 174 || command == 217 || command == 219) && e)
-    qe_write_proto_ctrl(44, nullptr, &command, 4);
+  if ((command == 4 || command == 174 || command == 217 || command == 219) && e) {
+    const int32_t words[3] = {command, 0, 0};
+    trace_words(44, nullptr, words, 3);
+  }
   ForwardState& f = linkc_forward_state();
   f.task = task, f.slots = s, f.count = std::min<int32_t>(count, kMaxSlots);
   f.error = own_error;

@@ -14,6 +14,7 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/api_area.h"
 #include "library/transport/command_table.h"
 #include "library/transport/messages.h"
@@ -38,8 +39,8 @@ constexpr int kTextUnknown = 12;
 constexpr int32_t kFailMode = 0x10101;  // an executor-less command with data
 
 void note_task_switch() {
-  const int32_t t = qe_get_task_table_id();
-  qe_write_proto_ctrl(44, nullptr, &t, 4);
+  const int32_t words[3] = {qe_get_task_table_id(), 0, 0};
+  trace_words(44, nullptr, words, 3);
 }
 
 void debug_line(int32_t command) {

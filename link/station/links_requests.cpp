@@ -7,6 +7,7 @@
 
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 #include "library/transport/api_area.h"
 #include "library/transport/commands.h"
 #include "library/transport/transport.h"
@@ -43,7 +44,7 @@ bool auto_shutdown_off() {
 
 void proto(int kind, int32_t a, int32_t b) {
   const int32_t words[2] = {a, b};
-  qe_write_proto_ctrl(kind, words, nullptr, 0);
+  trace_words(kind, nullptr, words, 2);
 }
 
 void clear_bit(int32_t t) {

@@ -2,6 +2,7 @@
 
 #include "api_area_server.h"
 #include "library/trace/trace.h"
+#include "library/trace/trace_internal.h"
 
 namespace qe {
 namespace {
@@ -41,7 +42,7 @@ int write_task_proto_ctrl(int32_t kind, int32_t task, int32_t a, int32_t b, int3
   ensure_connected();
   const int32_t words[3] = {a, b, c};
   trace_set_task_index(task);
-  int r = qe_write_proto_ctrl(kind, nullptr, words, 3);
+  int r = trace_words(kind, nullptr, words, 3);
   trace_set_task_index(0);
   return r;
 }

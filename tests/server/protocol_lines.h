@@ -40,7 +40,8 @@ inline std::ostream& operator<<(std::ostream& o, const ProtoRecord& r) {
 }
 
 // The records of a profile saved with qe_save_proto; control records of
-// three words, text lines and diagnostic texts are decoded. Saving stops the
+// three words (a count of 3 words or 12 bytes), text lines and diagnostic
+// texts are decoded. Saving stops the
 // trace (entry 0's mask becomes 0).
 inline std::vector<ProtoRecord> saved_profile() {
   constexpr uint32_t kRecordMarker = 0xFFEEDDCC;
@@ -62,7 +63,7 @@ inline std::vector<ProtoRecord> saved_profile() {
       for (int i = 0; i + 1 < r.count; i += 2) r.text.push_back(static_cast<char16_t>(payload[i] | payload[i + 1] << 8));
     } else if (r.kind == kTraceDiagnostic && whole) {
       for (int i = 0; i < r.count && payload[i]; ++i) r.text.push_back(payload[i]);
-    } else if (r.count == 3 && at + 24 <= f.size()) {
+    } else if ((r.count == 3 || r.count == 12) && at + 24 <= f.size()) {
       for (int i = 0; i < 3; ++i) r.words.push_back(static_cast<int32_t>(get32(payload + 4 * i)));
     }
     out.push_back(r);

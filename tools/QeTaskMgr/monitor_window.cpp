@@ -1,13 +1,16 @@
 #include "tools/QeTaskMgr/monitor_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form_headers/QeTaskMgr.h"
@@ -58,6 +61,25 @@ std::string settings_path() {
   return std::string(b) + "/QeTaskMgr.cfg";
 }
 
+// QEDISPLAY as it was, put back when the monitor has worked on another display.
+class DisplayVariable {
+ public:
+  DisplayVariable() {
+    if (const char* v = std::getenv("QEDISPLAY")) value_ = v;
+  }
+  ~DisplayVariable() {
+    if (value_)
+      setenv("QEDISPLAY", value_->c_str(), 1);
+    else
+      unsetenv("QEDISPLAY");
+  }
+  DisplayVariable(const DisplayVariable&) = delete;
+  DisplayVariable& operator=(const DisplayVariable&) = delete;
+
+ private:
+  std::optional<std::string> value_;
+};
+
 class Monitor {
  public:
   explicit Monitor(const StartOptions& o) : options_(o), recording_(fetch_text) {}
@@ -76,8 +98,27 @@ class Monitor {
   void read_trace();
   void stop_recording();
   void finish_view();
+  // Another display the monitor registered with: its saved connection and
+  // its linked API area.
+  struct OtherDisplay {
+    std::string name;
+    qe_display_env* env = nullptr;
+    void* view = nullptr;
+    intptr_t handle = 0;
+    task_entry* table = nullptr;
+    int tasks = 0;
+    int index = -1;
+  };
   bool attach_display(const std::string& display);
-  void detach_display();
+  std::optional<OtherDisplay> register_with(const std::string& display);
+  static bool link_api_area(const std::string& display, OtherDisplay* o);
+  static void forget_entry(task_entry* table, int index);
+  template <typename Work>
+  void on_display(OtherDisplay& o, Work work);
+  // Runs `work` with the watched display's connection current.
+  template <typename Work>
+  void on_watched(Work work);
+  void leave_other_displays();
 
   // The timeline.
   void clear_timeline();
@@ -142,12 +183,8 @@ class Monitor {
   std::u16string find_pattern_;
   bool find_case_ = false;
   int find_direction_ = 1;
-  // Another display watched through its linked API area.
-  void* other_view_ = nullptr;
-  intptr_t other_handle_ = 0;
-  task_entry* other_table_ = nullptr;
-  int other_tasks_ = 0;
-  std::string other_display_;
+  std::vector<OtherDisplay> others_;
+  int watched_ = -1;  // the own display, or an index of others_
   bool exit_ = false;
   int window_ = 0;
 };
@@ -170,18 +207,56 @@ void Monitor::show_page(int page) {
 
 bool Monitor::attach_display(const std::string& display) {
   if (display.empty() || display == display_name_) {
+    watched_ = -1;
     table_ = reinterpret_cast<task_entry*>(qe_get_task_table());
     max_tasks_ = qe_get_max_tasks();
     return table_ != nullptr;
   }
-  if (other_display_ == display && other_table_) {
-    table_ = other_table_;
-    max_tasks_ = other_tasks_;
-    return true;
+  for (size_t i = 0; i < others_.size(); ++i)
+    if (others_[i].name == display) {
+      watched_ = static_cast<int>(i);
+      table_ = others_[i].table;
+      max_tasks_ = others_[i].tasks;
+      return true;
+    }
+  std::optional<OtherDisplay> other = register_with(display);
+  if (!other) return false;
+  others_.push_back(*other);
+  watched_ = static_cast<int>(others_.size()) - 1;
+  table_ = other->table;
+  max_tasks_ = other->tasks;
+  return true;
+}
+
+std::optional<Monitor::OtherDisplay> Monitor::register_with(const std::string& display) {
+  DisplayVariable kept;
+  qe_display_env* own = qe_save_display_env();
+  std::string option = "-display=" + display;
+  char name[] = "QeTaskMgr";
+  char link_option[] = "-displaylink";
+  char* argv[] = {name, option.data(), link_option, nullptr};
+  int index = qe_init_appl(3, argv);
+  OtherDisplay o;
+  o.name = display;
+  bool ok = index >= 1 && index < qe_get_max_tasks();
+  if (ok) {
+    o.index = index;
+    task_entry* there = qe_get_task_table();
+    // The second registration is not a live client there: its server never
+    // waits for it nor ends it.
+    std::atomic_ref<int32_t>(there[index].pid).store(-1);
+    ok = link_api_area(display, &o);
+    if (ok)
+      o.env = qe_save_display_env();
+    else
+      forget_entry(there, index);
   }
-  detach_display();
-  // The other display's API area, linked for its task table: the library
-  // holds one connection at a time, so the monitor does not register there.
+  qe_rebuild_display_env(own);
+  if (!ok) return std::nullopt;
+  return o;
+}
+
+bool Monitor::link_api_area(const std::string& display, OtherDisplay* o) {
   std::string name = display == "home" ? "qeapi" : "qeapi." + display;
   for (char& c : name)
     if (c == '/' || c == ':' || c == '\\') c = '_';
@@ -191,31 +266,56 @@ bool Monitor::attach_display(const std::string& display) {
   auto* base = static_cast<uint8_t*>(view);
   size_t size = registered_module_size(name.c_str());
   const auto* head = reinterpret_cast<const api_area*>(base);
-  api_comm_offsets o{};
+  api_comm_offsets offsets{};
   long total = size >= sizeof(api_area)
-                   ? qe_calculate_api_communication_offsets(&o, head->max_tasks, head->records, head->event_size,
+                   ? qe_calculate_api_communication_offsets(&offsets, head->max_tasks, head->records, head->event_size,
                                                             head->data_size)
                    : -1;
   if (head->max_tasks <= 0 || total <= 0 || static_cast<size_t>(total) > size) {
     munlink(view, handle);
     return false;
   }
-  other_view_ = view;
-  other_handle_ = handle;
-  other_table_ = reinterpret_cast<task_entry*>(base + o.offset[QE_OFS_TASK_TABLE]);
-  other_tasks_ = head->max_tasks;
-  other_display_ = display;
-  table_ = other_table_;
-  max_tasks_ = other_tasks_;
+  o->view = view;
+  o->handle = handle;
+  o->table = reinterpret_cast<task_entry*>(base + offsets.offset[QE_OFS_TASK_TABLE]);
+  o->tasks = head->max_tasks;
   return true;
 }
 
-void Monitor::detach_display() {
-  if (!other_view_) return;
-  munlink(other_view_, other_handle_);
-  other_view_ = nullptr;
-  other_table_ = nullptr;
-  other_display_.clear();
+// The monitor's entry on another display, cleared as long as it is still the
+// monitor's: its server hands a free entry to the next client that registers.
+void Monitor::forget_entry(task_entry* table, int index) {
+  task_entry& e = table[index];
+  const std::u16string_view own(u"QeTaskMgr", 10);  // with its terminator
+  if (std::atomic_ref<int32_t>(e.pid).load() != -1 || std::u16string_view(e.name, own.size()) != own) return;
+  e.name[0] = 0;
+}
+
+template <typename Work>
+void Monitor::on_display(OtherDisplay& o, Work work) {
+  DisplayVariable kept;
+  qe_display_env* own = qe_save_display_env();
+  qe_rebuild_display_env(o.env);
+  work();
+  o.env = qe_save_display_env();
+  qe_rebuild_display_env(own);
+}
+
+template <typename Work>
+void Monitor::on_watched(Work work) {
+  if (watched_ < 0)
+    work();
+  else
+    on_display(others_[static_cast<size_t>(watched_)], work);
+}
+
+void Monitor::leave_other_displays() {
+  for (OtherDisplay& o : others_) {
+    on_display(o, [&] { forget_entry(o.table, o.index); });
+    if (_qe_addr_check(reinterpret_cast<intptr_t>(o.view))) munlink(o.view, o.handle);
+  }
+  others_.clear();
+  watched_ = -1;
 }
 
 void Monitor::clear_timeline() {
@@ -307,7 +407,10 @@ void Monitor::start_recording() {
     return;
   }
   if (table_[0].proto_on == 1) table_[0].proto_on = 0;
-  if (!area_.open()) std::fprintf(stderr, "QeTaskMgr: no trace area, the recording stays empty\n");
+  // Another display's trace fifo is named by that display's mutex.
+  bool opened = false;
+  on_watched([&] { opened = area_.open(); });
+  if (!opened) std::fprintf(stderr, "QeTaskMgr: no trace area, the recording stays empty\n");
   int32_t mask = mask_ | kMicrosecondMask;
   protocol_on(table_, mask);
   recording_.start_live(table_, max_tasks_, qe_get_uticks(), mask);
@@ -326,7 +429,7 @@ void Monitor::start_recording() {
 void Monitor::read_trace() {
   std::vector<uint8_t> buffer;
   buffer.reserve(static_cast<size_t>(area_.capacity()) + 1000);
-  area_.take(buffer);
+  on_watched([&] { area_.take(buffer); });
   task_name_rows();
   auto send = [&](const std::vector<vector_element>& e) {
     qe_change_g_obj(kTree, 65, timeline_count_, static_cast<int>(e.size()), QE_GADD, e.data());
@@ -716,11 +819,11 @@ void Monitor::exit_monitor() {
   }
   if (area_.is_open()) {
     if (table_) table_[0].proto_on = 0;
-    area_.close();
+    on_watched([&] { area_.close(); });
   }
   if (window_ > 0) qe_form_redraw(window_);  // closes the form
   window_ = 0;
-  detach_display();
+  leave_other_displays();
   for (int32_t h : name_handles_)
     if (h) qe_vector_handle_remove(h);
   exit_ = true;

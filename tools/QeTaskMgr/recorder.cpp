@@ -61,8 +61,11 @@ bool TraceArea::open() {
     auto* base = static_cast<uint8_t*>(
         qe_create_shared_memory(kAreaName, static_cast<long>(capacity) + kAreaExtra, QE_MODULE_PLAIN_NAME));
     if (!base) return false;
+    // The area's name carries no display: it is let go by its view, as a linked one is.
+    intptr_t handle = 0;
+    if (modlink(kAreaName, 0, &handle) == base) munlink(base, handle);
     base_ = base;
-    handle_ = 0;
+    handle_ = handle;
     made_ = true;
   }
   store32(base_, 0);
@@ -73,10 +76,7 @@ bool TraceArea::open() {
 
 void TraceArea::close() {
   if (!base_) return;
-  if (made_)
-    qe_shared_memory_close(kAreaName);
-  else
-    munlink(base_, handle_);
+  munlink(base_, handle_);
   base_ = nullptr;
   capacity_ = 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -338,8 +339,8 @@ int connection_word = 0;
 }
 
 TEST(DisplayEnvironment, SaveAndRebuild) {
-  qe::set_connection_state_hooks({sizeof(int), [](void* dst) { std::memcpy(dst, &connection_word, sizeof(int)); },
-                                  [](const void* src) { std::memcpy(&connection_word, src, sizeof(int)); }});
+  qe::set_connection_state_hooks({[]() -> std::shared_ptr<void> { return std::make_shared<int>(connection_word); },
+                                  [](const void* saved) { connection_word = *static_cast<const int*>(saved); }});
   qe::set_display_name("lab:1");
   connection_word = 7;
   qe_display_env* saved = qe_save_display_env();

@@ -119,6 +119,51 @@ TEST_F(Trace, RecordShapesByKind) {
   }
 }
 
+// Records given as int32 words carry the count byte of their kind, and a kind
+// of fixed size carries that size whatever it is given: the monitor steps
+// from record to record by it.
+TEST_F(Trace, WordsTakeTheCountByteOfTheirKind) {
+  int32_t words[3] = {5, 6, 7};
+  struct Case {
+    int kind, words;
+    bool raw;  // given straight to qe_write_proto_ctrl as a word count
+    uint8_t count_byte;
+    uint32_t size;
+  } cases[] = {
+      {49, 3, false, 12, 24},  // define callback: mode, key, index
+      {50, 1, false, 4, 16},   // callback starts
+      {51, 1, false, 4, 16},   // callback ends
+      {3, 2, false, 8, 20},    // event returned
+      {5, 2, false, 8, 20},    // event read
+      {23, 2, false, 8, 20},   // result and command
+      {1, 1, false, 4, 16},    // sleep ended
+      {16, 1, false, 1, 16},   // word kinds count words
+      {8, 3, false, 3, 24},    // three words
+      {87, 1, false, 3, 24},   // three words, the rest zero
+      {49, 3, true, 12, 24},   // a word count read as bytes still gives the whole record
+      {47, 2, false, 0, 12},
+  };
+  uint32_t at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.raw ? " raw" : ""));
+    ASSERT_EQ(c.raw ? qe_write_proto_ctrl(c.kind, nullptr, words, c.words)
+                    : qe::trace_words(c.kind, nullptr, words, c.words),
+              1);
+    const uint8_t* r = record(at);
+    EXPECT_EQ(r[4], c.kind);
+    EXPECT_EQ(r[7], c.count_byte);
+    EXPECT_EQ(used(area_) - at, c.size);
+    EXPECT_EQ(qe::trace::payload_bytes(c.kind, r[7]) + 12, c.size);
+    if (!c.raw && c.size > 12) {
+      EXPECT_EQ(get32(r + 12), 5u);
+    }
+    if (c.kind == 87) {
+      EXPECT_EQ(get32(r + 16), 0u);
+    }
+    at = used(area_);
+  }
+}
+
 TEST_F(Trace, TextLines) {
   // A 200-unit 16-bit line: 255 payload bytes, "..." at 252, next record 268 on.
   std::u16string long_text(200, u'x');

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "library/Sarvint9.h"
+#include "library/core/fifo.h"
+#include "library/core/modules.h"
 #include "library/objects/lists.h"
 #include "library/objects/windows.h"
 #include "library/transport/transport.h"
@@ -235,6 +237,22 @@ TEST_F(TaskMgrProgram, ControlsOfThePagesAnswerWithoutErrors) {
 
 namespace {
 
+// The monitor's registration on another display: its name with pid -1, so
+// that the server there neither waits for it nor ends it.
+int monitor_entry_there(const qe::test::AreaView& there) {
+  for (int i = 1; i < there.tasks(); ++i) {
+    const task_entry* e = there.entry(i);
+    if (__atomic_load_n(&e->pid, __ATOMIC_ACQUIRE) == -1 && std::u16string(e->name) == u"QeTaskMgr") return i;
+  }
+  return -1;
+}
+
+int own_entries(pid_t pid) {
+  int n = 0;
+  for (int i = 1; i < qe_get_max_tasks(); ++i) n += qe_get_task_table()[i].pid == pid;
+  return n;
+}
+
 // "-d=": the monitor on one display records a second one; the calls of a
 // client there show, and the own display's protocol stays off.
 TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
@@ -244,14 +262,14 @@ TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
   ASSERT_TRUE(there.open(other));
   start({"-d=" + other});
   const int resource = wait_for_window();
+  ASSERT_TRUE(qe::test::poll_for([&] { return monitor_entry_there(there) > 0; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
   send(10);
   ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 1; }, 30s))
       << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_EQ(there.entry(0)->proto_mask, 0xFFBF);
   EXPECT_EQ(qe_get_task_table()[0].proto_on, 0) << "the own display is not recorded";
-  int own_entries = 0;
-  for (int i = 1; i < qe_get_max_tasks(); ++i) own_entries += qe_get_task_table()[i].pid == editor_;
-  EXPECT_EQ(own_entries, 1);
+  EXPECT_EQ(own_entries(editor_), 1);
   // A client of the other display registers while the recording runs.
   const pid_t pid_client = qe::test::start_process(
       {QE_BINARY_DIR "/bin/QeTaskMgr", "-f"},
@@ -267,10 +285,39 @@ TEST_F(TaskMgrProgram, OtherDisplayIsRecorded) {
         return false;
       },
       30s));
-  kill(pid_client, SIGTERM);
-  qe::test::wait_child(pid_client, 30000);
+  // The client took the entry the monitor left free there: the monitor's exit leaves it alone.
   send(16);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_TRUE(there.wait_for_task(pid_client, 30000));
+  kill(pid_client, SIGTERM);
+  qe::test::wait_child(pid_client, 30000);
+}
+
+// The registration on the other display lasts while the monitor runs, a
+// recording included, and is cleared when it ends; the own display holds the
+// monitor once.
+TEST_F(TaskMgrProgram, OtherDisplayRegistrationIsClearedAtExit) {
+  const std::string other = qe::test::unique_display("qetmclear");
+  qe::test::ServerGuard second(other);
+  qe::test::AreaView there;
+  ASSERT_TRUE(there.open(other));
+  start({"-d=" + other});
+  wait_for_window();
+  int entry = -1;
+  ASSERT_TRUE(qe::test::poll_for([&] { return (entry = monitor_entry_there(there)) > 0; }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  for (int i = 1; i < there.tasks(); ++i) EXPECT_NE(there.entry(i)->pid, editor_) << i;
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 1; }, 30s));
+  EXPECT_EQ(monitor_entry_there(there), entry);
+  EXPECT_EQ(own_entries(editor_), 1);
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return there.entry(0)->proto_on == 0; }, 30s));
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(there.entry(entry)->name[0], 0);
+  EXPECT_EQ(there.entry(entry)->pid, -1);
+  EXPECT_EQ(monitor_entry_there(there), -1);
 }
 
 }  // namespace
@@ -334,6 +381,83 @@ TEST_F(TaskMgrSelector, SavedRecordingLoadsAgain) {
       << qe::test::slurp(dir_.file("log.txt"));
   send(16);
   EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// `bytes` of 16-byte text records of task 1, the last one cut where the bytes end.
+std::vector<uint8_t> filler_records(size_t bytes) {
+  std::vector<uint8_t> out(bytes, 0);
+  for (size_t at = 0; at + 16 <= bytes; at += 16) {
+    qe::taskmgr::store32(out.data() + at, qe::taskmgr::kRecordMarker);
+    out[at + 4] = 69;
+    out[at + 5] = 1;
+    out[at + 7] = 2;
+    out[at + 12] = 'x';
+  }
+  return out;
+}
+
+// An area left with a capacity of 500,000 keeps it: the monitor reads the fifo
+// once it holds more than 490,000 bytes and stops the recording at 499,900.
+TEST_F(TaskMgrProgram, ExistingSmallerAreaSetsTheReadingAndStopLimits) {
+  constexpr int32_t kCapacity = 500000;
+  auto* area = static_cast<uint8_t*>(qe_create_shared_memory("QeTaskMgr", kCapacity + 2060, QE_MODULE_PLAIN_NAME));
+  ASSERT_NE(area, nullptr);
+  qe::taskmgr::store32(area + 4 + 8, kCapacity);
+  start({});
+  wait_for_window();
+  task_entry* e0 = qe_get_task_table();
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 1; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::taskmgr::load32(area + 4 + 8), static_cast<uint32_t>(kCapacity));
+  auto used = [&] { return static_cast<long>(qe_fifo_info(area + 4)); };
+
+  std::vector<uint8_t> first = filler_records(491000);
+  ASSERT_EQ(qe_fifo_write(area + 4, first.data(), static_cast<long>(first.size())), 491000);
+  ASSERT_TRUE(qe::test::poll_for([&] { return used() < 100000; }, 30s)) << used();
+  EXPECT_EQ(e0->proto_on, 1) << "read, not stopped";
+
+  const long room = kCapacity - used();
+  std::vector<uint8_t> rest = filler_records(static_cast<size_t>(room));
+  qe_fifo_write(area + 4, rest.data(), room);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 0 && e0->proto_mask == 0; }, 30s)) << used();
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  qe_shared_memory_close("QeTaskMgr");
+  munload("QeTaskMgr");
+}
+
+}  // namespace
+
+namespace {
+
+// An area whose header claims more than the area holds would have the monitor
+// and the writers run past its end: the recording makes it afresh.
+TEST_F(TaskMgrProgram, AreaClaimingMoreThanItHoldsIsMadeAfresh) {
+  auto* area = static_cast<uint8_t*>(qe_create_shared_memory("QeTaskMgr", 500000 + 2060, QE_MODULE_PLAIN_NAME));
+  ASSERT_NE(area, nullptr);
+  qe::taskmgr::store32(area + 4 + 8, 900000);
+  start({});
+  wait_for_window();
+  task_entry* e0 = qe_get_task_table();
+  send(10);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 1; }, 30s)) << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_EQ(qe::registered_module_size("QeTaskMgr"), 1002060u);
+  intptr_t handle = 0;
+  void* fresh = modlink("QeTaskMgr", 0, &handle);
+  ASSERT_NE(fresh, QE_MODULE_FAILED);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(qe::taskmgr::load32(static_cast<uint8_t*>(fresh) + 4 + 8), 1000000u);
+  munlink(fresh, handle);
+  send(11);
+  ASSERT_TRUE(qe::test::poll_for([&] { return e0->proto_on == 0; }, 30s));
+  send(16);
+  EXPECT_EQ(end_code(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  qe_shared_memory_close("QeTaskMgr");
+  munload("QeTaskMgr");
 }
 
 }  // namespace
