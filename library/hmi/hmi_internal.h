@@ -107,6 +107,8 @@ bool value_is_zero(int32_t type, const hmi_value& v);
 int32_t state_colour(const data_node* record, int32_t state);
 // A double into the type, integers truncated toward zero and wrapped to the width.
 hmi_value value_from_double(int32_t type, double d);
+// hmi_format_value into `room` bytes (a shell command's text takes 2000).
+void format_value_text(data_node* record, const void* value8, char* out, size_t room);
 
 // ---- scanner helpers ----
 // The content of the element whose tag starts at text (see the reader).

@@ -48,7 +48,21 @@ std::string set_variable(const char* name, const char* off) {
   return std::string("<action cmd=\"SET_VARIABLE\" variable=\"") + name + "\" off=\"" + off + "\"/>\n";
 }
 
-std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name=\"Main\"/>\n") {
+// A call of more than 5,000 characters: a folder deep enough that the call
+// names it whole only within its first 2,000 characters, then a tail of 5,000.
+std::string deep_folder(const std::string& dir) {
+  std::string path = dir + "/deep";
+  for (int i = 0; i < 6; ++i) path += "/" + std::string(200, 'd');
+  return path;
+}
+std::string long_call(const std::string& dir) {
+  std::string tail = dir + "/tail";
+  for (int i = 0; i < 25; ++i) tail += "/" + std::string(200, 'y');
+  return "/bin/mkdir -p -- " + deep_folder(dir) + " " + tail;
+}
+
+std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name=\"Main\"/>\n",
+                         const std::string& dir = "/nonexistent") {
   std::string data = "<memory name=\"Plant\">\n" + var("Last", "sint32", "0") + var("Closed", "sint32", "0") +
                      var("Id", "sint32", "7") + var("Level", "double", "0") + var("Which", "string", "") +
                      var("Run", "uint8", "0") + var("Cyc", "sint32", "0", "min=\"0\" max=\"5\"") +
@@ -67,8 +81,7 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
              "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Nothing\" off=\"3\"/>\n"
              "<action cmd=\"TEXT\" variable=\"Plant.Nothing\"/>\n"
              "<action cmd=\"COPY_VARIABLE\" from=\"Plant.Nothing\" to=\"Plant.Last\"/>") +
-      object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"/bin/true " + std::string(5000, 'x') +
-                              "\" wait=\"true\"/>") +
+      object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"" + long_call(dir) + "\" wait=\"true\"/>") +
       object("NOT_NAMED", "<action cmd=\"EXIT\"/>") +
       object("MAIN_BOX", "<action cmd=\"INPUT\" variable=\"Plant.Pos\" window=\"Main\" object=\"MAIN_TEXT\"/>") +
       object("RUN_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Run\" on=\"1\" off=\"0\"/>") +
@@ -119,7 +132,7 @@ class HmiWindows : public ::testing::Test {
     rsc_ = qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/HmiWindows");
     ASSERT_GE(rsc_, 0);
     const std::string file = dir_.file("Windows" + std::to_string(getpid()) + ".xml");
-    ASSERT_TRUE(write_file(file, project_text()));
+    ASSERT_TRUE(write_file(file, project_text("<action cmd=\"EXIT\" name=\"Main\"/>\n", dir_.path())));
     project_.reset(XML_ReadFileA(file.c_str()));
     ASSERT_NE(project_, nullptr);
     ASSERT_EQ(hmi_init_gui_variables(), 0);
@@ -751,8 +764,13 @@ TEST_F(HmiWindows, WhatTheProjectLacksDoesNothing) {
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
   EXPECT_EQ(local("Plant.Last"), 0);
   EXPECT_EQ(HMI_ExitCondition(), 0);
-  // A call of 5,000 characters runs cut to the display text's room.
+  // A call of 5,000 characters runs cut to a command's 2,000: its first
+  // folder whole (run and waited for), the tail cut.
+  ASSERT_GT(long_call(dir_.path()).size(), 5000u);
+  ASSERT_GT(long_call(dir_.path()).find(' ', 20), 1000u);
+  ASSERT_LT(long_call(dir_.path()).find(' ', 20), 1999u);
   EXPECT_EQ(press(kLongCall), 1);
+  EXPECT_EQ(access(deep_folder(dir_.path()).c_str(), F_OK), 0);
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
 }
 

@@ -255,29 +255,31 @@ TEST_F(VisuInput, InputWithinTheLimits) {
 // changed after is passed over and never confirms what followed it.
 TEST_F(VisuInput, ReturnFollowedByTypedKeysIsPassedOver) {
   open_input();
-  // The field's first key replaces its whole text: typed anew, "60" ends
-  // with the caret behind it, as it will again below.
+  // How the dialog looks with "67", the caret behind it (it may blink:
+  // every look seen).
   erase();
   ASSERT_TRUE(poll_for([&] { return seen().empty(); }, kBound)) << seen();
-  type("60");
-  ASSERT_TRUE(poll_for([&] { return seen() == "60"; }, kBound)) << seen();
-  // Every look of the dialog with "60" (the caret may blink).
-  std::vector<std::vector<unsigned char>> sixty;
-  for (int i = 0; i < 10; ++i) sixty.push_back(copy_of("Input"));
-  auto shows_sixty = [&] {
+  type("67");
+  ASSERT_TRUE(poll_for([&] { return seen() == "67"; }, kBound)) << seen();
+  std::vector<std::vector<unsigned char>> looks;
+  for (int i = 0; i < 10; ++i) looks.push_back(copy_of("Input"));
+  auto shows_67 = [&] {
     const std::vector<unsigned char> now = copy_of("Input");
-    return std::find(sixty.begin(), sixty.end(), now) != sixty.end();
+    return std::find(looks.begin(), looks.end(), now) != looks.end();
   };
+  keys({"BackSpace"});
+  type("0");
+  ASSERT_TRUE(poll_for([&] { return seen() == "60"; }, kBound)) << seen();
   // Behind: the viewer reads nothing while Return is given on "600" (out of
-  // the limits) and a BackSpace follows it.
+  // the limits) and the field then becomes "67" (within them).
   ASSERT_EQ(kill(visu_, SIGSTOP), 0);
   type("0");
-  keys({"Return", "BackSpace"});
-  // Once the field shows "60" again the server has taken all three keys.
-  ASSERT_TRUE(poll_for([&] { return !shows_sixty(); }, kBound));
-  ASSERT_TRUE(poll_for(shows_sixty, kBound));
+  keys({"Return", "BackSpace", "BackSpace"});
+  type("7");
+  // "67" is the last of the field's texts: the server has taken every key.
+  ASSERT_TRUE(poll_for(shows_67, kBound));
   ASSERT_EQ(kill(visu_, SIGCONT), 0);
-  // That Return does not confirm "60": the dialog stays for what follows.
+  // That Return does not confirm "67": the dialog stays for what follows.
   erase();
   type("75");
   ASSERT_TRUE(poll_for([&] { return seen() == "75"; }, kBound)) << seen() << log();
