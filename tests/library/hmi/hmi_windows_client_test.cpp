@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,8 +23,11 @@
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "library/trace/trace.h"
 #include "tests/library/hmi/hmi_fixture.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/server_support.h"
+#include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 
@@ -123,9 +127,9 @@ class HmiWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     display_ = unique_display("hmiw");
-    server_ = std::make_unique<ServerGuard>(display_);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
+    // "-proto": the library's protocol lines can be read back.
+    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{"-proto"});
+    ASSERT_TRUE(area_.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
     ASSERT_GE(connect_as("hmiwindows"), 1);
     qe_error_action(QE_ERROR_NOTE, nullptr);
@@ -142,6 +146,8 @@ class HmiWindows : public ::testing::Test {
     hmi_store_project_tables(rsc_);
   }
   void TearDown() override {
+    qe_enable_proto(0);
+    qe::trace_disconnect();
     int32_t n = 0;
     while (hmi_window_stack(&n), n > 0) hmi_pop_window();
     hmi_free_project_resources();
@@ -258,6 +264,7 @@ class HmiWindows : public ::testing::Test {
   TempDir dir_;
   std::string display_;
   std::unique_ptr<ServerGuard> server_;
+  AreaView area_;
   int rsc_ = -1;
   Project project_;
   std::vector<hmi_project*> loaded_;
@@ -557,6 +564,50 @@ TEST_F(HmiWindows, ProgramsEmbeddedInAWindowEndWithIt) {
   // Closing the window ends the program.
   EXPECT_EQ(HMI_CloseWindow(kMain, kMirror), 0);
   EXPECT_TRUE(poll_for([&] { return qe_is_task(task.pid) < 0; }, std::chrono::seconds(30)));
+}
+
+// A program that registers and then reads none of its events: it ignores
+// the request to end until the file its first argument names appears.
+QE_CHILD(deaf) {
+  if (argc < 2 || qe_init_appl(0, nullptr) < 1) return 2;
+  for (int i = 0; i < 1200 && access(argv[1], F_OK) != 0; ++i) usleep(50000);
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST_F(HmiWindows, ProgramIgnoringTheEndIsLogged) {
+  // The library's protocol lines go to the server's trace area.
+  qe::trace_connect(reinterpret_cast<uint8_t*>(area_.entry(0)), area_.tasks(), qe_get_task_table_id());
+  ASSERT_EQ(qe_enable_proto(1), 1);
+  open_all({kMain});
+  const std::string release = dir_.file("release");
+  const std::string call = self_exe() + " --qe-child=deaf " + release + " -embed=Main,MAIN_BOX";
+  EXPECT_EQ(hmi_shell_command(call.c_str(), 1), -1);
+  int32_t n = 0;
+  hmi_window_entry* s = hmi_window_stack(&n);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(s[0].task_count, 1);
+  const int32_t pid = s[0].tasks[0].pid;
+  ASSERT_TRUE(poll_for([&] { return qe_is_task(pid) >= 0; }, std::chrono::seconds(30)));
+
+  // Closing waits its 3,000 ms for the end, then says it failed.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(HMI_CloseWindow(kMain, kMirror), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3000));
+  EXPECT_GE(qe_is_task(pid), 0);
+  std::vector<std::string> lines;
+  for (const ProtoRecord& r : saved_profile())
+    if (!r.text.empty()) lines.emplace_back(r.text.begin(), r.text.end());
+  const std::string sent = "KillEmbeddedTask(" + std::to_string(pid) + ")";
+  const std::string failed = "Termination of " + std::to_string(pid) + " failed";
+  const auto at_sent = std::find(lines.begin(), lines.end(), sent);
+  EXPECT_NE(at_sent, lines.end());
+  EXPECT_NE(std::find(at_sent, lines.end(), failed), lines.end());
+  qe_enable_proto(0);
+  qe::trace_disconnect();
+
+  ASSERT_TRUE(write_file(release, std::string("go")));
+  EXPECT_TRUE(poll_for([&] { return qe_is_task(pid) < 0; }, std::chrono::seconds(30)));
 }
 
 TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
