@@ -45,6 +45,8 @@ struct AttachOptions {
 void read_options(int argc, char** argv, AttachOptions* options);
 // The project's cycle, delay and delay interval as the runtime's timing.
 void apply_timing(const hmi_project* project);
+// A message box (symbol 9, OK) showing `text` as it stands.
+void message_box(const std::string& text);
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;
 // Display state of a record that must be drawn.
