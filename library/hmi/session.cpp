@@ -129,7 +129,8 @@ std::string ask_project_name() {
   const int rsc = qe_rs_loadA((std::string(install) + "/RSC/QeHMI").c_str());
   if (rsc < 0) return {};
   std::string name;
-  if (qe_form_draw_ext(kStartTree, -1, 0x8000) != -1) {
+  // The window is closed by its id, not by the tree's number.
+  if (const int window = qe_form_draw_ext(kStartTree, -1, 0x8000); window != -1) {
     qe_set_task_iconnameW(u"QeVisu");
     const std::string first = first_model_name();
     qe_set_text_unformatedA(kStartTree, kStartName, first.c_str(), -1);
@@ -141,7 +142,7 @@ std::string ask_project_name() {
       qe_get_textA(kStartTree, kStartName, text, -1);
       name = text;
     }
-    qe_form_redraw(kStartTree);
+    qe_form_redraw(window);
   }
   qe_rs_free(rsc);
   return name;

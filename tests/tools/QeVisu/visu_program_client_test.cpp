@@ -200,10 +200,11 @@ TEST_F(VisuStartMessage, StartsThatCannotRunEndWithOne) {
     std::vector<std::string> args;
     int dialog_tree;  // the start dialog to cancel first, -1 none
     const char* text;
+    size_t boxes;  // before it, the library's own report of a failed call
   };
   const Case cases[] = {
-      {"a resource that cannot be opened", {"Nowhere"}, -1, "Can't open Nowhere"},
-      {"the start dialog cancelled", {}, 5, "No resource or project specified!"},
+      {"a resource that cannot be opened", {"Nowhere"}, -1, "Can't open Nowhere", 2},
+      {"the start dialog cancelled", {}, 5, "No resource or project specified!", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +221,7 @@ TEST_F(VisuStartMessage, StartsThatCannotRunEndWithOne) {
       qe_send_task_event(visu_, -3);
       return waitpid(visu_, &status, WNOHANG) == visu_;
     }, 30s)) << log();
-    ASSERT_FALSE(boxes().empty());
+    ASSERT_EQ(boxes().size(), c.boxes) << ::testing::PrintToString(boxes());
     EXPECT_EQ(boxes().back(), c.text);
     visu_ = -1;
     EXPECT_EQ(qe::test::exit_code(status), 1) << log();
