@@ -696,6 +696,16 @@ TEST_F(HmiWindows, ErrorWindow) {
   }
 }
 
+// An error while a project starts shows the error window alone: its close
+// box dismisses it as OK does and does not end the session.
+TEST_F(HmiWindows, ClosingTheLoneErrorWindowKeepsTheSession) {
+  ASSERT_GE(queue(2, -8), 0);  // the close box
+  EXPECT_EQ(HMI_CheckError(65537, "Tank"), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{});
+  EXPECT_EQ(HMI_ExitCondition(), 0);
+  EXPECT_EQ(hmi::runtime().error_guard, 0);
+}
+
 TEST_F(HmiWindows, NoSecondErrorWhileTheWindowIsShown) {
   open_all({kMain});
   {
