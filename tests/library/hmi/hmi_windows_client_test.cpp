@@ -36,7 +36,7 @@ namespace {
 
 constexpr int32_t kMain = 0, kSecond = 1, kThird = 2, kWide = 3, kFive = 5;
 constexpr int32_t kMirror = 0x20000;
-constexpr int32_t kMainText = 1, kMainBox = 2, kGhostOpen = 13, kLongCall = 14;
+constexpr int32_t kMainText = 1, kMainBox = 2, kGhostOpen = 13, kLongCall = 14, kSaveLevel = 15;
 constexpr int32_t kRunSwitch = 7, kIdSwitch = 8, kStepDown = 9, kStepFlat = 10, kStepVar = 11, kPosSlider = 12;
 
 std::string var(const char* name, const char* type, const char* value, const char* more = "") {
@@ -87,6 +87,7 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
              "<action cmd=\"COPY_VARIABLE\" from=\"Plant.Nothing\" to=\"Plant.Last\"/>") +
       object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"" + long_call(dir) + "\" wait=\"true\"/>") +
       object("NOT_NAMED", "<action cmd=\"EXIT\"/>") +
+      object("SAVE_LEVEL", "<action cmd=\"SAVE_VARIABLE\" variable=\"Plant.Level\"/>") +
       object("MAIN_BOX", "<action cmd=\"INPUT\" variable=\"Plant.Pos\" window=\"Main\" object=\"MAIN_TEXT\"/>") +
       object("RUN_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Run\" on=\"1\" off=\"0\"/>") +
       object("ID_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Id\" on=\"$(CURRENTWINDOWID)\" off=\"0\"/>") +
@@ -114,7 +115,8 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
       for (int i = 0; i < 6; ++i)
         names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(kRunSwitch + i) + "\"/>\n";
       names += "<define name=\"MAIN_TEXT\" id=\"1\"/>\n<define name=\"MAIN_BOX\" id=\"2\"/>\n"
-               "<define name=\"GHOST_OPEN\" id=\"13\"/>\n<define name=\"LONG_CALL\" id=\"14\"/>\n";
+               "<define name=\"GHOST_OPEN\" id=\"13\"/>\n<define name=\"LONG_CALL\" id=\"14\"/>\n"
+               "<define name=\"SAVE_LEVEL\" id=\"15\"/>\n";
     }
     names += "</window>\n";
   }
@@ -640,12 +642,15 @@ TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
   const std::string remembered = std::string(user_path) + "/Plant.xml";
   EXPECT_STREQ(rt.config_project->file_name, remembered.c_str());
 
-  // A remembered value is written only when it changed, and a new start restores it.
+  // SAVE_VARIABLE writes the file when the value changed, not again for the
+  // same value; a new start restores it.
   ASSERT_EQ(HMI_SetDouble("Plant.Level", 5), 0);
-  data_node* level = hmi_lookup_variable("Plant.Level");
-  ASSERT_NE(level, nullptr);
-  EXPECT_EQ(remember_variable(level), 1);
-  EXPECT_EQ(remember_variable(level), 0);
+  std::remove(remembered.c_str());
+  EXPECT_EQ(press(kSaveLevel), 1);
+  EXPECT_NE(slurp(remembered).find("Plant.Level"), std::string::npos);
+  std::remove(remembered.c_str());
+  EXPECT_EQ(press(kSaveLevel), 1);
+  EXPECT_NE(access(remembered.c_str(), F_OK), 0);
   ASSERT_EQ(XML_WriteFileA(rt.config_project, remembered.c_str()), 1);
   ASSERT_EQ(HMI_SetDouble("Plant.Level", 0), 0);
   ASSERT_EQ(load(dir_.file("Plant"), &window, 1 | 4, &rsc), 0);
