@@ -350,6 +350,23 @@ TEST_F(HmiWindows, WindowIdOfSetVariable) {
   EXPECT_EQ(local("Plant.Id"), kFive);
 }
 
+// A text written to a variable names the top window for "$(CURRENTWINDOW)".
+TEST_F(HmiWindows, CurrentWindowInAWrittenText) {
+  data_node* which = hmi_lookup_variable("Plant.Which");
+  ASSERT_NE(which, nullptr);
+  auto written = [&](const char* text) {
+    char back[100] = {};
+    EXPECT_EQ(HMI_SetVariableString(which, text), 0);
+    HMI_GetString("Plant.Which", back, sizeof back);
+    return std::string(back);
+  };
+  EXPECT_EQ(written("[$(CURRENTWINDOW)]"), "[]");  // no window open
+  open_all({kMain, kSecond});
+  EXPECT_EQ(written("$(CURRENTWINDOW).txt"), "Second.txt");
+  HMI_CloseWindow(kSecond, kMirror);
+  EXPECT_EQ(written("$(CURRENTWINDOW)$(CURRENTWINDOW)"), "MainMain");
+}
+
 TEST_F(HmiWindows, ShowWindowAndShowMessage) {
   struct Case {
     const char* command;
