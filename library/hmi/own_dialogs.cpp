@@ -64,11 +64,10 @@ int event_key() {
   return ev.button;
 }
 
-// The field's text as OK (or Return) found it. The server goes on feeding
-// typed-ahead keys into the field while this loop is still behind; each
-// change queues an event of the field. Read first, then looked for: with one
-// queued the text is no longer the one confirmed, and false says so (the
-// later events and their own Return decide).
+// The field's text for OK or Return. The server keeps feeding keys typed
+// ahead into the field while this loop lags behind, and each change queues an
+// event of the field: read first, then looked for, a queued one means the text
+// is not the one confirmed (false: the later keys and their Return decide).
 bool confirmed_text(int tree, int field, std::string* text) {
   *text = text_of(tree, field);
   return qe_test_event(field) != 1;
