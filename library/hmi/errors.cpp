@@ -127,9 +127,13 @@ void show_error(int32_t code, int32_t number, const char* name, const std::strin
         hmi_gui_set_value("HMI.ErrorNumber", &number_value);
         hmi_gui_set_text("HMI.ErrorObject", name ? name : "");
         hmi_gui_set_text("HMI.ErrorText", text);
+        // Its close box dismisses it as OK does. Alone on the stack (an
+        // error while a project starts) the close would also end the session.
+        const int32_t exit_before = rt.exit_flag;
         for (;;) {
           const int event = HMI_WaitForEvent();
           if (event == kOk || event == kClose) {
+            if (event == kClose) rt.exit_flag = exit_before;
             if (hmi_find_window(kErrorWindow)) HMI_CloseWindow(kErrorWindow, 0x20000);
             break;
           }

@@ -45,6 +45,8 @@ struct AttachOptions {
 void read_options(int argc, char** argv, AttachOptions* options);
 // The project's cycle, delay and delay interval as the runtime's timing.
 void apply_timing(const hmi_project* project);
+// A message box (symbol 9, OK) showing `text` as it stands.
+void message_box(const std::string& text);
 // Display state of a record whose object already shows its value.
 constexpr int32_t kStateShown = -123456789;
 // Display state of a record that must be drawn.
@@ -107,6 +109,8 @@ bool value_is_zero(int32_t type, const hmi_value& v);
 int32_t state_colour(const data_node* record, int32_t state);
 // A double into the type, integers truncated toward zero and wrapped to the width.
 hmi_value value_from_double(int32_t type, double d);
+// hmi_format_value into `room` bytes (a shell command's text takes 2000).
+void format_value_text(data_node* record, const void* value8, char* out, size_t room);
 
 // ---- scanner helpers ----
 // The content of the element whose tag starts at text (see the reader).

@@ -339,7 +339,7 @@ QE_API int XML_do_VariableAction(data_node* actions, int32_t count) {
           char call[kCommandRoom];
           data_node text = a;
           text.attributes = a.attributes;
-          hmi_format_value(&text, nullptr, call);
+          format_value_text(&text, nullptr, call, sizeof call);
           hmi_shell_command(call, a.parameter);
         }
         break;

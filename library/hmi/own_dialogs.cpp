@@ -64,6 +64,15 @@ int event_key() {
   return ev.button;
 }
 
+// The field's text for OK or Return. The server keeps feeding keys typed
+// ahead into the field while this loop lags behind, and each change queues an
+// event of the field: read first, then looked for, a queued one means the text
+// is not the one confirmed (false: the later keys and their Return decide).
+bool confirmed_text(int tree, int field, std::string* text) {
+  *text = text_of(tree, field);
+  return qe_test_event(field) != 1;
+}
+
 // --- the input dialog ---
 
 struct InputWindow {
@@ -222,8 +231,10 @@ QE_API int hmi_check_action_password(data_node* action) {
       }
     }
     switch (code) {
-      case kOk:
-        if (text_of(kPasswordWindow, kPasswordField) == password) {
+      case kOk: {
+        std::string typed;
+        if (!confirmed_text(kPasswordWindow, kPasswordField, &typed)) break;
+        if (typed == password) {
           result = 1;
           done = true;
         } else {
@@ -233,6 +244,7 @@ QE_API int hmi_check_action_password(data_node* action) {
           set_selectable(kPasswordWindow, kOk, false);
         }
         break;
+      }
       case kWindowClosed:
         gone = true;
         done = true;
@@ -335,6 +347,7 @@ QE_API int hmi_input_dialog(data_node* a) {
   hmi_gui_set_text("HMI.String", text_of(w.window, v_string->object_id).c_str());
 
   bool ok = false, gone = false;
+  std::string typed;
   for (bool done = false; !done;) {
     int code = HMI_WaitForEvent();
     if (code == w.entry) {
@@ -350,7 +363,8 @@ QE_API int hmi_input_dialog(data_node* a) {
     }
     switch (code) {
       case kOk:
-        if (input_acceptable(a, text_of(w.window, w.entry), min_text, max_text)) {
+        if (!confirmed_text(w.window, w.entry, &typed)) break;
+        if (input_acceptable(a, typed, min_text, max_text)) {
           ok = true;
           done = true;
         } else {
@@ -369,7 +383,6 @@ QE_API int hmi_input_dialog(data_node* a) {
         break;
     }
   }
-  const std::string typed = text_of(w.window, w.entry);
   // Closing makes the window below current: the dialog's objects first.
   qe_set_handling(w.window, w.entry, QE_SELECTABLE, 0);
   set_selectable(w.window, kOk, false);

@@ -73,7 +73,7 @@ QE_API int HMI_LoadResource(const char* name, int32_t* window_id, int32_t flags,
     rsc = qe_rs_loadA(path.c_str());
     if (rsc < 0) {
       // Ends with 1: the session could not start.
-      qe_dialogboxA("Can't open %s", 0x8002, 9, -1, -1, name);
+      message_box(std::string("Can't open ") + name);
       qe_deinit_appl();
       std::exit(1);
     }

@@ -84,13 +84,26 @@ void read_options(int argc, char** argv, AttachOptions* o) {
   }
 }
 
+// A message box with the text as it stands: the library formats a box's text
+// only while text formatting is on, so the text is passed whole and, for
+// formatting, its percent signs doubled.
+void message_box(const std::string& text) {
+  std::string shown;
+  const bool formatting = qe_text_formatingW(u"%") != 0;
+  for (char c : text) {
+    shown += c;
+    if (c == '%' && formatting) shown += '%';
+  }
+  qe_dialogboxA(shown.c_str(), 0x8002, 9, -1, -1);
+}
+
 namespace {
 
 // A start error: a message box and the end of the process while connected
 // (or always for the viewer's own), else a line on the debug output.
 hmi_project* attach_error(const std::string& text, bool always) {
   if (always || qe_get_task_table()) {
-    qe_dialogboxA("%s", 0x8002, 9, -1, -1, text.c_str());
+    message_box(text);
     qe_deinit_appl();
     std::exit(1);
   }
@@ -116,7 +129,8 @@ std::string ask_project_name() {
   const int rsc = qe_rs_loadA((std::string(install) + "/RSC/QeHMI").c_str());
   if (rsc < 0) return {};
   std::string name;
-  if (qe_form_draw_ext(kStartTree, -1, 0x8000) != -1) {
+  // The window is closed by its id, not by the tree's number.
+  if (const int window = qe_form_draw_ext(kStartTree, -1, 0x8000); window != -1) {
     qe_set_task_iconnameW(u"QeVisu");
     const std::string first = first_model_name();
     qe_set_text_unformatedA(kStartTree, kStartName, first.c_str(), -1);
@@ -128,7 +142,7 @@ std::string ask_project_name() {
       qe_get_textA(kStartTree, kStartName, text, -1);
       name = text;
     }
-    qe_form_redraw(kStartTree);
+    qe_form_redraw(window);
   }
   qe_rs_free(rsc);
   return name;

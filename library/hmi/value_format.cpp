@@ -17,7 +17,7 @@ namespace qe::hmi {
 
 namespace {
 
-constexpr size_t kTextRoom = 999;  // characters of a display text
+constexpr size_t kTextRoom = 1000;  // a display text with its end
 
 struct Placeholder {
   const char* text;
@@ -124,7 +124,7 @@ bool array_element_text(const data_node* r, const hmi_value& v, std::string* out
   if (!element) return false;
   data_node temp = *element;
   temp.handle = 0;
-  char text[kTextRoom + 1] = {};
+  char text[kTextRoom] = {};
   int32_t n = 0;
   if (HMI_VariableGetBinaryValue(&temp, text, sizeof text, &n) != 0) return false;
   *out = text;
@@ -230,8 +230,17 @@ QE_API char* hmi_format_date(int32_t value, int32_t code) {
 }
 
 QE_API void hmi_format_value(data_node* r, const void* value8, char* out) {
-  if (!out) return;
+  format_value_text(r, value8, out, kTextRoom);
+}
+
+}  // extern "C"
+
+namespace qe::hmi {
+
+void format_value_text(data_node* r, const void* value8, char* out, size_t room) {
+  if (!out || room == 0) return;
   out[0] = 0;
+  const size_t keep = room - 1;
   if (!r || !r->attributes) return;
   const char* format = r->attributes;
   hmi_value v{};
@@ -244,7 +253,7 @@ QE_API void hmi_format_value(data_node* r, const void* value8, char* out) {
   std::string text;
   char* date = nullptr;
   const size_t n = std::strlen(format);
-  for (size_t i = 0; i < n && text.size() < 4 * kTextRoom;) {
+  for (size_t i = 0; i < n && text.size() < 4 * keep;) {
     const char* at = format + i;
     if (static_cast<int32_t>(i) == scale.start) {
       i = static_cast<size_t>(scale.end);
@@ -306,9 +315,13 @@ QE_API void hmi_format_value(data_node* r, const void* value8, char* out) {
     text = put_text(text, arg);
   }
   if (date) qe_free(date);
-  if (text.size() > kTextRoom) text.resize(kTextRoom);
+  if (text.size() > keep) text.resize(keep);
   std::memcpy(out, text.c_str(), text.size() + 1);
 }
+
+}  // namespace qe::hmi
+
+extern "C" {
 
 QE_API int32_t hmi_parse_hex(const char* text) {
   uint64_t v = 0;

@@ -23,8 +23,8 @@
 #include "demo_events.h"
 #include "demo_panel.h"
 #include "form_headers/demo_panel.h"
-#include "library/connection/cmdline.h"
 #include "library/connection/connect.h"
+#include "library/core/entry/entry.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/transport/transport.h"
@@ -192,32 +192,34 @@ int demo_main(PrivateSession& session, int argc, char** argv, bool x11) {
 
 }  // namespace
 
-// The start stub every program of the system has.
-int main(int argc, char** argv) {
+namespace {
+
+// Before the entry stub maps the registry: every shared object of a private
+// run, the registry included, lives in the run's own namespace.
+PrivateSession& g_session = PrivateSession::begin("demo");
+
+// The run's server stopped and its objects removed, when the run is private.
+void end_session(bool report) {
+  DeinitAppl();
+  if (!g_session.is_private()) return;
+  pid_t server = 0;
+  const int removed = g_session.end(&server);
+  if (report) say("server %d stopped, %d shared objects removed", static_cast<int>(server), removed);
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "-?") == 0) {
       std::fputs(kUsage, stdout);
+      end_session(false);
       return 0;
     }
-  PrivateSession& session = PrivateSession::begin("demo");
   // Without an answering X server the server keeps its screen in memory.
   const bool x11 = qe::platform::x11_server_answers();
   if (!x11) unsetenv("DISPLAY");
-  std::atexit([] { DeinitAppl(); });
-  InitAppl();
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    line += (i > 1 ? " " : "") + (a.find_first_of(" \t") != std::string::npos ? "\"" + a + "\"" : a);
-  }
-  char* args[QE_MAX_ARGS];
-  int n = cmdToArgv(line.c_str(), args);
-  int rc = demo_main(session, n, args, x11);
-  DeinitAppl();
-  if (session.is_private()) {
-    pid_t server = 0;
-    int removed = session.end(&server);
-    say("server %d stopped, %d shared objects removed", static_cast<int>(server), removed);
-  }
+  const int rc = demo_main(g_session, argc, argv, x11);
+  end_session(true);
   return rc;
 }

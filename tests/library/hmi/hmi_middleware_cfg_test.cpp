@@ -34,6 +34,15 @@ QE_CHILD(table_holder) {
   return 0;  // ends without removing the module: its end is what counts
 }
 
+// argv: the project's name. A start from Middleware.cfg that lists no
+// model: its message box, then the end with 1.
+QE_CHILD(start_without_models) {
+  char name[] = "runtime";
+  char* args[] = {name, nullptr};
+  HMI_Attach(1, args, argc > 0 ? argv[0] : "Plant", 0x8);
+  return 0;
+}
+
 class MiddlewareCfg : public testing::Test {
  protected:
   void SetUp() override {
@@ -165,6 +174,45 @@ TEST_F(MiddlewareCfg, NoFile) {
   int32_t n = 5;
   EXPECT_EQ(HMI_GetModelsFromCfg(&n), nullptr);
   EXPECT_EQ(n, 0);
+}
+
+// Starts from Middleware.cfg that cannot run, without a server: each is
+// printed and gives no project; without any model listed the start ends.
+TEST_F(MiddlewareCfg, StartsThatCannotRun) {
+  std::string table;
+  qe::test::Project p = project("Listed", &table);
+  {
+    qe::hmi::DisplayNameCleared cleared;
+    ASSERT_NE(qe_create_shared_memory(table.c_str(), 64, 0), nullptr);
+  }
+  HMI_SaveCfg(p.get(), "/nonexistent/Gone.xml", nullptr, nullptr, nullptr, 1);
+  ASSERT_EQ(files(), std::vector<std::string>{"/nonexistent/Gone.xml"});
+  struct Case {
+    const char* project;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {nullptr, "No model specified!\n"},
+      {"Gone", "Error while loading \"/nonexistent/Gone.xml\"!\n"},
+      {"Elsewhere", "Attaching of \"Elsewhere\" failed!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project ? c.project : "none");
+    char name[] = "runtime";
+    char* args[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HMI_Attach(1, args, c.project, 0x8), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.printed), std::string::npos) << err;
+  }
+  {
+    qe::hmi::DisplayNameCleared cleared;
+    qe_free_shared_memory(table.c_str());
+  }
+  std::filesystem::remove(cfg_);
+  const pid_t child = spawn_child("start_without_models", {"Plant"});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(qe::test::exit_code(wait_child(child, 30000)), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,8 +23,11 @@
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "library/trace/trace.h"
 #include "tests/library/hmi/hmi_fixture.h"
+#include "tests/server/protocol_lines.h"
 #include "tests/server/server_support.h"
+#include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 
@@ -32,7 +36,7 @@ namespace {
 
 constexpr int32_t kMain = 0, kSecond = 1, kThird = 2, kWide = 3, kFive = 5;
 constexpr int32_t kMirror = 0x20000;
-constexpr int32_t kMainText = 1, kMainBox = 2, kGhostOpen = 13, kLongCall = 14;
+constexpr int32_t kMainText = 1, kMainBox = 2, kGhostOpen = 13, kLongCall = 14, kSaveLevel = 15;
 constexpr int32_t kRunSwitch = 7, kIdSwitch = 8, kStepDown = 9, kStepFlat = 10, kStepVar = 11, kPosSlider = 12;
 
 std::string var(const char* name, const char* type, const char* value, const char* more = "") {
@@ -48,7 +52,21 @@ std::string set_variable(const char* name, const char* off) {
   return std::string("<action cmd=\"SET_VARIABLE\" variable=\"") + name + "\" off=\"" + off + "\"/>\n";
 }
 
-std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name=\"Main\"/>\n") {
+// A call of more than 5,000 characters: a folder deep enough that the call
+// names it whole only within its first 2,000 characters, then a tail of 5,000.
+std::string deep_folder(const std::string& dir) {
+  std::string path = dir + "/deep";
+  for (int i = 0; i < 6; ++i) path += "/" + std::string(200, 'd');
+  return path;
+}
+std::string long_call(const std::string& dir) {
+  std::string tail = dir + "/tail";
+  for (int i = 0; i < 25; ++i) tail += "/" + std::string(200, 'y');
+  return "/bin/mkdir -p -- " + deep_folder(dir) + " " + tail;
+}
+
+std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name=\"Main\"/>\n",
+                         const std::string& dir = "/nonexistent") {
   std::string data = "<memory name=\"Plant\">\n" + var("Last", "sint32", "0") + var("Closed", "sint32", "0") +
                      var("Id", "sint32", "7") + var("Level", "double", "0") + var("Which", "string", "") +
                      var("Run", "uint8", "0") + var("Cyc", "sint32", "0", "min=\"0\" max=\"5\"") +
@@ -67,9 +85,9 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
              "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Nothing\" off=\"3\"/>\n"
              "<action cmd=\"TEXT\" variable=\"Plant.Nothing\"/>\n"
              "<action cmd=\"COPY_VARIABLE\" from=\"Plant.Nothing\" to=\"Plant.Last\"/>") +
-      object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"/bin/true " + std::string(5000, 'x') +
-                              "\" wait=\"true\"/>") +
+      object("LONG_CALL", "<action cmd=\"SHELL_COMMAND\" call=\"" + long_call(dir) + "\" wait=\"true\"/>") +
       object("NOT_NAMED", "<action cmd=\"EXIT\"/>") +
+      object("SAVE_LEVEL", "<action cmd=\"SAVE_VARIABLE\" variable=\"Plant.Level\"/>") +
       object("MAIN_BOX", "<action cmd=\"INPUT\" variable=\"Plant.Pos\" window=\"Main\" object=\"MAIN_TEXT\"/>") +
       object("RUN_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Run\" on=\"1\" off=\"0\"/>") +
       object("ID_SWITCH", "<action cmd=\"SET_VARIABLE\" variable=\"Plant.Id\" on=\"$(CURRENTWINDOWID)\" off=\"0\"/>") +
@@ -97,7 +115,8 @@ std::string project_text(const std::string& initial = "<action cmd=\"EXIT\" name
       for (int i = 0; i < 6; ++i)
         names += std::string("<define name=\"") + objects[i] + "\" id=\"" + std::to_string(kRunSwitch + i) + "\"/>\n";
       names += "<define name=\"MAIN_TEXT\" id=\"1\"/>\n<define name=\"MAIN_BOX\" id=\"2\"/>\n"
-               "<define name=\"GHOST_OPEN\" id=\"13\"/>\n<define name=\"LONG_CALL\" id=\"14\"/>\n";
+               "<define name=\"GHOST_OPEN\" id=\"13\"/>\n<define name=\"LONG_CALL\" id=\"14\"/>\n"
+               "<define name=\"SAVE_LEVEL\" id=\"15\"/>\n";
     }
     names += "</window>\n";
   }
@@ -110,16 +129,16 @@ class HmiWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     display_ = unique_display("hmiw");
-    server_ = std::make_unique<ServerGuard>(display_);
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
+    // "-proto": the library's protocol lines can be read back.
+    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{"-proto"});
+    ASSERT_TRUE(area_.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
     ASSERT_GE(connect_as("hmiwindows"), 1);
     qe_error_action(QE_ERROR_NOTE, nullptr);
     rsc_ = qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/HmiWindows");
     ASSERT_GE(rsc_, 0);
     const std::string file = dir_.file("Windows" + std::to_string(getpid()) + ".xml");
-    ASSERT_TRUE(write_file(file, project_text()));
+    ASSERT_TRUE(write_file(file, project_text("<action cmd=\"EXIT\" name=\"Main\"/>\n", dir_.path())));
     project_.reset(XML_ReadFileA(file.c_str()));
     ASSERT_NE(project_, nullptr);
     ASSERT_EQ(hmi_init_gui_variables(), 0);
@@ -129,6 +148,8 @@ class HmiWindows : public ::testing::Test {
     hmi_store_project_tables(rsc_);
   }
   void TearDown() override {
+    qe_enable_proto(0);
+    qe::trace_disconnect();
     int32_t n = 0;
     while (hmi_window_stack(&n), n > 0) hmi_pop_window();
     hmi_free_project_resources();
@@ -245,6 +266,7 @@ class HmiWindows : public ::testing::Test {
   TempDir dir_;
   std::string display_;
   std::unique_ptr<ServerGuard> server_;
+  AreaView area_;
   int rsc_ = -1;
   Project project_;
   std::vector<hmi_project*> loaded_;
@@ -326,6 +348,23 @@ TEST_F(HmiWindows, WindowIdOfSetVariable) {
   open_all({kMain, kFive});
   run_program_actions(1, &a, nullptr);
   EXPECT_EQ(local("Plant.Id"), kFive);
+}
+
+// A text written to a variable names the top window for "$(CURRENTWINDOW)".
+TEST_F(HmiWindows, CurrentWindowInAWrittenText) {
+  data_node* which = hmi_lookup_variable("Plant.Which");
+  ASSERT_NE(which, nullptr);
+  auto written = [&](const char* text) {
+    char back[100] = {};
+    EXPECT_EQ(HMI_SetVariableString(which, text), 0);
+    HMI_GetString("Plant.Which", back, sizeof back);
+    return std::string(back);
+  };
+  EXPECT_EQ(written("[$(CURRENTWINDOW)]"), "[]");  // no window open
+  open_all({kMain, kSecond});
+  EXPECT_EQ(written("$(CURRENTWINDOW).txt"), "Second.txt");
+  HMI_CloseWindow(kSecond, kMirror);
+  EXPECT_EQ(written("$(CURRENTWINDOW)$(CURRENTWINDOW)"), "MainMain");
 }
 
 TEST_F(HmiWindows, ShowWindowAndShowMessage) {
@@ -546,6 +585,50 @@ TEST_F(HmiWindows, ProgramsEmbeddedInAWindowEndWithIt) {
   EXPECT_TRUE(poll_for([&] { return qe_is_task(task.pid) < 0; }, std::chrono::seconds(30)));
 }
 
+// A program that registers and then reads none of its events: it ignores
+// the request to end until the file its first argument names appears.
+QE_CHILD(deaf) {
+  if (argc < 2 || qe_init_appl(0, nullptr) < 1) return 2;
+  for (int i = 0; i < 1200 && access(argv[1], F_OK) != 0; ++i) usleep(50000);
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST_F(HmiWindows, ProgramIgnoringTheEndIsLogged) {
+  // The library's protocol lines go to the server's trace area.
+  qe::trace_connect(reinterpret_cast<uint8_t*>(area_.entry(0)), area_.tasks(), qe_get_task_table_id());
+  ASSERT_EQ(qe_enable_proto(1), 1);
+  open_all({kMain});
+  const std::string release = dir_.file("release");
+  const std::string call = self_exe() + " --qe-child=deaf " + release + " -embed=Main,MAIN_BOX";
+  EXPECT_EQ(hmi_shell_command(call.c_str(), 1), -1);
+  int32_t n = 0;
+  hmi_window_entry* s = hmi_window_stack(&n);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(s[0].task_count, 1);
+  const int32_t pid = s[0].tasks[0].pid;
+  ASSERT_TRUE(poll_for([&] { return qe_is_task(pid) >= 0; }, std::chrono::seconds(30)));
+
+  // Closing waits its 3,000 ms for the end, then says it failed.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(HMI_CloseWindow(kMain, kMirror), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3000));
+  EXPECT_GE(qe_is_task(pid), 0);
+  std::vector<std::string> lines;
+  for (const ProtoRecord& r : saved_profile())
+    if (!r.text.empty()) lines.emplace_back(r.text.begin(), r.text.end());
+  const std::string sent = "KillEmbeddedTask(" + std::to_string(pid) + ")";
+  const std::string failed = "Termination of " + std::to_string(pid) + " failed";
+  const auto at_sent = std::find(lines.begin(), lines.end(), sent);
+  EXPECT_NE(at_sent, lines.end());
+  EXPECT_NE(std::find(at_sent, lines.end(), failed), lines.end());
+  qe_enable_proto(0);
+  qe::trace_disconnect();
+
+  ASSERT_TRUE(write_file(release, std::string("go")));
+  EXPECT_TRUE(poll_for([&] { return qe_is_task(pid) < 0; }, std::chrono::seconds(30)));
+}
+
 TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
   setenv("USER_PATH", dir_.file("user").c_str(), 1);
   // Under the installation's RSC folder, without a project beside it.
@@ -576,12 +659,15 @@ TEST_F(HmiWindows, LoadingFindsTheResourceAndItsProject) {
   const std::string remembered = std::string(user_path) + "/Plant.xml";
   EXPECT_STREQ(rt.config_project->file_name, remembered.c_str());
 
-  // A remembered value is written only when it changed, and a new start restores it.
+  // SAVE_VARIABLE writes the file when the value changed, not again for the
+  // same value; a new start restores it.
   ASSERT_EQ(HMI_SetDouble("Plant.Level", 5), 0);
-  data_node* level = hmi_lookup_variable("Plant.Level");
-  ASSERT_NE(level, nullptr);
-  EXPECT_EQ(remember_variable(level), 1);
-  EXPECT_EQ(remember_variable(level), 0);
+  std::remove(remembered.c_str());
+  EXPECT_EQ(press(kSaveLevel), 1);
+  EXPECT_NE(slurp(remembered).find("Plant.Level"), std::string::npos);
+  std::remove(remembered.c_str());
+  EXPECT_EQ(press(kSaveLevel), 1);
+  EXPECT_NE(access(remembered.c_str(), F_OK), 0);
   ASSERT_EQ(XML_WriteFileA(rt.config_project, remembered.c_str()), 1);
   ASSERT_EQ(HMI_SetDouble("Plant.Level", 0), 0);
   ASSERT_EQ(load(dir_.file("Plant"), &window, 1 | 4, &rsc), 0);
@@ -630,6 +716,16 @@ TEST_F(HmiWindows, ErrorWindow) {
     EXPECT_EQ(hmi_error_window_open(), 0);
     EXPECT_EQ(hmi::runtime().error_guard, 0);
   }
+}
+
+// An error while a project starts shows the error window alone: its close
+// box dismisses it as OK does and does not end the session.
+TEST_F(HmiWindows, ClosingTheLoneErrorWindowKeepsTheSession) {
+  ASSERT_GE(queue(2, -8), 0);  // the close box
+  EXPECT_EQ(HMI_CheckError(65537, "Tank"), 1);
+  EXPECT_EQ(stack_ids(), std::vector<int32_t>{});
+  EXPECT_EQ(HMI_ExitCondition(), 0);
+  EXPECT_EQ(hmi::runtime().error_guard, 0);
 }
 
 TEST_F(HmiWindows, NoSecondErrorWhileTheWindowIsShown) {
@@ -751,8 +847,13 @@ TEST_F(HmiWindows, WhatTheProjectLacksDoesNothing) {
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
   EXPECT_EQ(local("Plant.Last"), 0);
   EXPECT_EQ(HMI_ExitCondition(), 0);
-  // A call of 5,000 characters runs cut to the display text's room.
+  // A call of 5,000 characters runs cut to a command's 2,000: its first
+  // folder whole (run and waited for), the tail cut.
+  ASSERT_GT(long_call(dir_.path()).size(), 5000u);
+  ASSERT_GT(long_call(dir_.path()).find(' ', 20), 1000u);
+  ASSERT_LT(long_call(dir_.path()).find(' ', 20), 1999u);
   EXPECT_EQ(press(kLongCall), 1);
+  EXPECT_EQ(access(deep_folder(dir_.path()).c_str(), F_OK), 0);
   EXPECT_EQ(stack_ids(), std::vector<int32_t>{kMain});
 }
 

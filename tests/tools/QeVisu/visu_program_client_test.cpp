@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+// The server's headers before the client's API.
+#include "tests/tools/QeClock/property_recorder.h"
 #include "library/Sarvint9.h"
 #include "library/events/events.h"
 #include "library/hmi/hmi.h"
@@ -159,30 +161,68 @@ TEST_F(VisuProgram, RunsThePlant) {
   EXPECT_EQ(qe::test::exit_code(status), 0) << log();
 }
 
-TEST_F(VisuProgram, StartsThatCannotRunEndWithOne) {
+// A server that records every message box's text (one "dialog <text>" line
+// in the test's folder) in place of the installed one.
+QE_CHILD(visu_record_server) { qe::test::run_recording_server(false); }
+
+class VisuStartMessage : public VisuProgram, protected qe::test::FixtureSession {
+ protected:
+  void SetUp() override {
+    unsetenv("DISPLAY");  // the display in memory
+    setenv("QE_RECORD_FILE", dir_.file("record").c_str(), 1);
+    ASSERT_TRUE(start_session("visumsg", "visu_record_server", "visu_tester"));
+    VisuProgram::display_ = FixtureSession::display_;
+    setenv("USER_PATH", dir_.file("user").c_str(), 1);
+    ASSERT_TRUE(qe::test::write_plant(dir_, "visu_program_client_test"));
+  }
+  void TearDown() override {
+    if (visu_ > 0) {
+      kill(visu_, SIGKILL);
+      qe::test::wait_child(visu_, 10000);
+    }
+    stop_session();
+    qe_set_displayname("");
+    qe_free_shared_memory("GUI_Variables");
+    unsetenv("QE_RECORD_FILE");
+    unsetenv("USER_PATH");
+  }
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (const std::string& l : qe::test::read_lines(dir_.file("record")))
+      if (l.rfind("dialog ", 0) == 0) out.push_back(l.substr(7));
+    return out;
+  }
+};
+
+TEST_F(VisuStartMessage, StartsThatCannotRunEndWithOne) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
     int dialog_tree;  // the start dialog to cancel first, -1 none
+    const char* text;
+    size_t boxes;  // before it, the library's own report of a failed call
   };
   const Case cases[] = {
-      {"a resource that cannot be opened", {"Nowhere"}, -1},
-      {"the start dialog cancelled", {}, 5},
+      {"a resource that cannot be opened", {"Nowhere"}, -1, "Can't open Nowhere", 2},
+      {"the start dialog cancelled", {}, 5, "No resource or project specified!", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove(dir_.file("record").c_str());
     start(c.args);
     qe_window_stack_rec dialog{};
     if (c.dialog_tree != -1) {
       ASSERT_TRUE(qe::test::poll_for([&] { return visu_window(c.dialog_tree, &dialog); }, 30s)) << log();
       ASSERT_GE(press(dialog, c.dialog_tree, -2), 0);
     }
-    // The message box says why; OK ends it and the viewer, whenever it comes.
+    // The last message box says why; OK ends each box, and the viewer after it.
     int status = -1;
     EXPECT_TRUE(qe::test::poll_for([&] {
       qe_send_task_event(visu_, -3);
       return waitpid(visu_, &status, WNOHANG) == visu_;
     }, 30s)) << log();
+    ASSERT_EQ(boxes().size(), c.boxes) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(boxes().back(), c.text);
     visu_ = -1;
     EXPECT_EQ(qe::test::exit_code(status), 1) << log();
   }

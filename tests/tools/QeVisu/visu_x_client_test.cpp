@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -177,44 +178,114 @@ TEST_F(VisuOnX, PasswordBeforeDetails) {
   EXPECT_FALSE(x_window_named("Password"));
 }
 
-// Disabled: under load the dialog sometimes never takes the last Return
-// (seen once in CI: "75" stayed in the field and the dialog open); whether a
-// field's key events arrive merged, so the Return is not seen as such, is not
-// found yet.
-TEST_F(VisuOnX, DISABLED_InputWithinTheLimits) {
-  start(false);
-  // The viewer's local variables, as this process sees them.
-  Project project(XML_ReadFileA(dir_.file("Plant.xml").c_str()));
-  ASSERT_NE(project, nullptr);
-  HMI_InitLocalVariables(project.get(), 0);
-  auto setpoint = [] {
+// The setpoint's input dialog with limits 0..100 (value 50), open and drawn,
+// with the viewer's local and GUI variables as this process sees them.
+class VisuInput : public VisuOnX {
+ protected:
+  void TearDown() override {
+    // The tables outlive the processes (machine-wide, as the runtime names
+    // them): the next test's viewer starts afresh.
+    if (project_) {
+      char name[128] = {}, display[128] = {};
+      hmi_local_table_name(project_.get(), name, sizeof name);
+      qe_get_displayname(display, sizeof display);
+      qe_set_displayname("");
+      qe_free_shared_memory(name);
+      qe_free_shared_memory((std::string(name) + ".G").c_str());
+      qe_set_displayname(display);
+    }
+    VisuOnX::TearDown();
+  }
+  void open_input() {
+    start(false);
+    project_.reset(XML_ReadFileA(dir_.file("Plant.xml").c_str()));
+    ASSERT_NE(project_, nullptr);
+    HMI_InitLocalVariables(project_.get(), 0);
+    ASSERT_EQ(hmi_init_gui_variables(), 0);
+    ASSERT_EQ(setpoint(), 50);
+    click(kSetpointBox);
+    ASSERT_TRUE(poll_for([] { return x_window_named("Input"); }, kBound)) << log();
+    ASSERT_TRUE(poll_for([&] { return seen() == "50"; }, kBound)) << seen();
+    // The field takes keys once the dialog is drawn.
+    ASSERT_TRUE(poll_for([&] { return !copy_of("Input").empty(); }, kBound));
+  }
+  static int32_t setpoint() {
     int32_t v = -1;
     if (hmi_table_entry* e = hmi_local_find("Plant.Setpoint")) std::memcpy(&v, e->value, 4);
     return v;
-  };
-  ASSERT_EQ(setpoint(), 50);
-  click(kSetpointBox);
-  ASSERT_TRUE(poll_for([] { return x_window_named("Input"); }, kBound)) << log();
-  // The field takes keys once the dialog is drawn: its value goes.
-  std::vector<unsigned char> shown;
-  ASSERT_TRUE(poll_for([&] {
-    shown = copy_of("Input");
-    return !shown.empty();
-  }, kBound));
-  const std::vector<std::string> erase{"xdotool", "key", "--delay", "60", "BackSpace", "BackSpace", "BackSpace",
-                                       "BackSpace"};
-  run_output(erase);
-  ASSERT_TRUE(poll_for([&] {
+  }
+  // The field's text as the viewer read it at the field's last event it took.
+  static std::string seen() {
+    char text[100] = {};
+    hmi_gui_get_text("HMI.String", text, sizeof text);
+    return text;
+  }
+  static void keys(std::vector<std::string> names) {
+    names.insert(names.begin(), {"xdotool", "key", "--delay", "60"});
+    run_output(names);
+  }
+  static void type(const std::string& text) { run_output({"xdotool", "type", "--delay", "60", text}); }
+  static void erase() { keys({"BackSpace", "BackSpace", "BackSpace", "BackSpace"}); }
+
+  Project project_;
+};
+
+TEST_F(VisuInput, InputWithinTheLimits) {
+  open_input();
+  erase();
+  ASSERT_TRUE(poll_for([&] { return seen().empty(); }, kBound)) << seen();
+  // Out of the limits Return does nothing.
+  type("500");
+  ASSERT_TRUE(poll_for([&] { return seen() == "500"; }, kBound)) << seen();
+  keys({"Return"});
+  // Typed ahead of the viewer: whenever it gets to that Return, "500" is not taken.
+  erase();
+  type("75");
+  ASSERT_TRUE(poll_for([&] { return seen() == "75"; }, kBound)) << seen();
+  EXPECT_TRUE(x_window_named("Input"));
+  EXPECT_EQ(setpoint(), 50);
+  // Within them it writes the value and closes the dialog.
+  keys({"Return"});
+  EXPECT_TRUE(poll_for([&] { return setpoint() == 75; }, kBound)) << log();
+  EXPECT_TRUE(poll_for([] { return !x_window_named("Input"); }, kBound));
+}
+
+// Keys typed while the viewer is behind reach the field before it reads the
+// text: a Return is judged on the text it was given on, so one the field
+// changed after is passed over and never confirms what followed it.
+TEST_F(VisuInput, ReturnFollowedByTypedKeysIsPassedOver) {
+  open_input();
+  // How the dialog looks with "67", the caret behind it (it may blink:
+  // every look seen).
+  erase();
+  ASSERT_TRUE(poll_for([&] { return seen().empty(); }, kBound)) << seen();
+  type("67");
+  ASSERT_TRUE(poll_for([&] { return seen() == "67"; }, kBound)) << seen();
+  std::vector<std::vector<unsigned char>> looks;
+  for (int i = 0; i < 10; ++i) looks.push_back(copy_of("Input"));
+  auto shows_67 = [&] {
     const std::vector<unsigned char> now = copy_of("Input");
-    return !now.empty() && now != shown;
-  }, kBound));
-  // Out of the limits Return does nothing; within them it writes the value.
-  run_output(erase);
-  run_output({"xdotool", "type", "--delay", "60", "500"});
-  run_output({"xdotool", "key", "Return"});
-  run_output(erase);
-  run_output({"xdotool", "type", "--delay", "60", "75"});
-  run_output({"xdotool", "key", "Return"});
+    return std::find(looks.begin(), looks.end(), now) != looks.end();
+  };
+  keys({"BackSpace"});
+  type("0");
+  ASSERT_TRUE(poll_for([&] { return seen() == "60"; }, kBound)) << seen();
+  // Behind: the viewer reads nothing while Return is given on "600" (out of
+  // the limits) and the field then becomes "67" (within them).
+  ASSERT_EQ(kill(visu_, SIGSTOP), 0);
+  type("0");
+  keys({"Return", "BackSpace", "BackSpace"});
+  type("7");
+  // "67" is the last of the field's texts: the server has taken every key.
+  ASSERT_TRUE(poll_for(shows_67, kBound));
+  ASSERT_EQ(kill(visu_, SIGCONT), 0);
+  // That Return does not confirm "67": the dialog stays for what follows.
+  erase();
+  type("75");
+  ASSERT_TRUE(poll_for([&] { return seen() == "75"; }, kBound)) << seen() << log();
+  EXPECT_TRUE(x_window_named("Input"));
+  EXPECT_EQ(setpoint(), 50);
+  keys({"Return"});
   EXPECT_TRUE(poll_for([&] { return setpoint() == 75; }, kBound)) << log();
   EXPECT_TRUE(poll_for([] { return !x_window_named("Input"); }, kBound));
 }
