@@ -71,6 +71,24 @@ bool all_fields_cleared(const Qe_event& ev) {
   return ev.cursor_x1 == -1 && ev.cursor_y1 == -1 && ev.cursor_x2 == -1 && ev.cursor_y2 == -1;
 }
 
+// Takes every queued event: true when one of them cancels a pointer loop
+// (Escape, a cleared field set, a right or middle press); a right press also
+// asks for the context menu.
+bool queued_events_cancel(int* right_click) {
+  Qe_event ev{};
+  bool cancel = false;
+  for (int e; !cancel && (e = qe_check_event()) != -1;) {
+    qe_get_event_info(&ev);
+    if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
+    if (((e == 0 || e == -32) && ev.button == kRightPress) || e == kRightButtonPress) {
+      cancel = true;
+      if (right_click) *right_click = 1;
+    }
+    if (e == kMiddleButtonPress) cancel = true;
+  }
+  return cancel;
+}
+
 // The figure's rotation undone on a point (the pointer in the figure's frame).
 void unrotate(const vecedit_state& s, int index, int* x, int* y) {
   if (index < 0 || index >= s.count) return;
@@ -407,17 +425,7 @@ void vecedit_move_loop(vecedit_state& s, int x, int y, int field, int* right_cli
   int px = sx, py = sy;
   for (;;) {
     // Every queued event is looked at: the canvas reports the held button.
-    Qe_event ev{};
-    for (int e; !cancel && (e = qe_check_event()) != -1;) {
-      qe_get_event_info(&ev);
-      if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
-      if (((e == 0 || e == -32) && ev.button == kRightPress) || e == kRightButtonPress) {
-        cancel = true;
-        if (right_click) *right_click = 1;
-      }
-      if (e == kMiddleButtonPress) cancel = true;
-    }
-    if (cancel) break;
+    if ((cancel = queued_events_cancel(right_click))) break;
     int cx = px, cy = py, b1 = 0, b2 = 0, b3 = 0;
     if (field == -1) {
       vecedit_pointer_state(&cx, &cy, &b1, &b2, &b3);
@@ -516,19 +524,9 @@ void vecedit_resize_loop(vecedit_state& s, int x, int y, int field, int* right_c
   bool moved = false, cancel = false;
   int px = sx, py = sy;
   for (;;) {
-    Qe_event ev{};
     int cx = px, cy = py, b1 = 1, b2 = 0, b3 = 0;
     if (field == -1) {
-      for (int e; !cancel && (e = qe_check_event()) != -1;) {
-        qe_get_event_info(&ev);
-        if (is_escape(e, ev) || (e == 0 && all_fields_cleared(ev))) cancel = true;
-        if (((e == 0 || e == -32) && ev.button == kRightPress) || e == kRightButtonPress) {
-          cancel = true;
-          if (right_click) *right_click = 1;
-        }
-        if (e == kMiddleButtonPress) cancel = true;
-      }
-      if (cancel) break;
+      if ((cancel = queued_events_cancel(right_click))) break;
       vecedit_pointer_state(&cx, &cy, &b1, &b2, &b3);
       if (b2 || b3) {
         cancel = true;

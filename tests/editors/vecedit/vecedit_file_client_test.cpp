@@ -21,6 +21,7 @@
 #include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"
 #include "library/images/bitmap.h"
+#include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
@@ -67,15 +68,7 @@ class VecEditFile : public ::testing::Test {
   void SetUp() override {
     mkdir(dir_.file("user").c_str(), 0700);
     setenv("USER_PATH", dir_.file("user").c_str(), 1);
-    server_ = std::make_unique<qe::test::ServerGuard>(qe::test::unique_display("vecfile"), std::vector<std::string>{},
-                                                      std::vector<std::pair<std::string, std::string>>{
-                                                          {"SARVINT9", QE_BINARY_DIR}});
-    qe::test::AreaView view;
-    ASSERT_TRUE(view.open(server_->display()));
-    setenv("QEDISPLAY", server_->display().c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("QeVecEdit"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
-    ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/QeVecEdit"), 0);
+    ASSERT_NO_FATAL_FAILURE(qe::vecedit::test::serve_as_vecedit("vecfile", &server_));
     vecedit_state_init(s_);
     file_state() = FileState{};
     grid_state() = -1;

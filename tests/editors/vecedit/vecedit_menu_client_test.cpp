@@ -21,6 +21,7 @@
 #include "library/Sarvint9.h"
 #include "library/core/heap.h"
 #include "library/vectors/graphic.h"
+#include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -54,15 +55,7 @@ QE_CHILD(clipboard_reader) {
 class VecEditMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<qe::test::ServerGuard>(qe::test::unique_display("vecmenu"), std::vector<std::string>{},
-                                                      std::vector<std::pair<std::string, std::string>>{
-                                                          {"SARVINT9", QE_BINARY_DIR}});
-    qe::test::AreaView view;
-    ASSERT_TRUE(view.open(server_->display()));
-    setenv("QEDISPLAY", server_->display().c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("QeVecEdit"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
-    ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/QeVecEdit"), 0);
+    ASSERT_NO_FATAL_FAILURE(qe::vecedit::test::serve_as_vecedit("vecmenu", &server_));
     send_state() = SendState{};
     group_edit() = GroupEdit{};
     clear_undo(undo_stack());

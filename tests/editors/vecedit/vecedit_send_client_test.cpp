@@ -19,6 +19,7 @@
 #include "library/images/bitmap.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
+#include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/editors/vecedit/bmp24.h"
@@ -38,15 +39,7 @@ std::vector<uint8_t> black_bmp(int w, int h) { return qe::test::bmp24(w, h); }
 class VecEditSend : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<qe::test::ServerGuard>(qe::test::unique_display("vecsend"), std::vector<std::string>{},
-                                                      std::vector<std::pair<std::string, std::string>>{
-                                                          {"SARVINT9", QE_BINARY_DIR}});
-    qe::test::AreaView view;
-    ASSERT_TRUE(view.open(server_->display()));
-    setenv("QEDISPLAY", server_->display().c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("QeVecEdit"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
-    ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/QeVecEdit"), 0);
+    ASSERT_NO_FATAL_FAILURE(qe::vecedit::test::serve_as_vecedit("vecsend", &server_));
     send_state() = SendState{};
   }
   void TearDown() override {
