@@ -42,6 +42,17 @@ constexpr int kLanguageEvent = -79;
 constexpr int kNoEvent = -1;
 constexpr int32_t kFailure = static_cast<int32_t>(0xff439eb2);
 
+// A server list holds 32,768 lines and answers more with an error box that
+// stops the monitor: the lists show the first rows, the timeline all of them.
+constexpr size_t kListLines = 32768;
+
+void show_rows(const LineStore& lines) {
+  const int count = static_cast<int>(std::min(lines.count(), kListLines));
+  qe_set_listW(kTree, 121, lines.time_column(), count, 0, nullptr, 1);
+  qe_set_listW(kTree, 123, lines.server_column(), count, 0, nullptr, 1);
+  qe_set_listW(kTree, 4, lines.client_column(), count, 0, nullptr, 1);
+}
+
 std::u16string fetch_text(int n) {
   qe_wchar b[1100] = {};
   if (qe_get_textW(-2, n, b, -1) < 0) return {};
@@ -447,9 +458,7 @@ void Monitor::read_trace() {
       view_x_ = end - width + width / 10;
       set_views();
     }
-    qe_set_listW(kTree, 121, recording_.lines().time_column(), static_cast<int>(recording_.lines().count()), 0, nullptr, 1);
-    qe_set_listW(kTree, 123, recording_.lines().server_column(), static_cast<int>(recording_.lines().count()), 0, nullptr, 1);
-    qe_set_listW(kTree, 4, recording_.lines().client_column(), static_cast<int>(recording_.lines().count()), 0, nullptr, 1);
+    show_rows(recording_.lines());
   }
 }
 
@@ -467,10 +476,7 @@ void Monitor::poll_recording() {
 void Monitor::finish_view() {
   LineStore& lines = recording_.lines();
   for (int o : {121, 123, 4}) qe_set_attr(kTree, o, kFrozen, 1);
-  int count = static_cast<int>(lines.count());
-  qe_set_listW(kTree, 121, lines.time_column(), count, 0, nullptr, 1);
-  qe_set_listW(kTree, 123, lines.server_column(), count, 0, nullptr, 1);
-  qe_set_listW(kTree, 4, lines.client_column(), count, 0, nullptr, 1);
+  show_rows(lines);
   for (int o : {121, 123, 4}) {
     qe_set_attr(kTree, o, kFrozen, 0);
     qe_obj_draw(kTree, o);
@@ -777,9 +783,11 @@ void Monitor::find_text(int direction) {
 void Monitor::seek_line(long line) {
   LineStore& lines = recording_.lines();
   if (line < 0 || static_cast<size_t>(line) >= lines.count()) return;
-  qe_set_pos(kTree, 121, static_cast<int>(line));
-  qe_set_pos(kTree, 123, static_cast<int>(line));
-  qe_set_pos(kTree, 4, static_cast<int>(line));
+  if (static_cast<size_t>(line) < kListLines) {  // rows past the lists' end: the timeline only
+    qe_set_pos(kTree, 121, static_cast<int>(line));
+    qe_set_pos(kTree, 123, static_cast<int>(line));
+    qe_set_pos(kTree, 4, static_cast<int>(line));
+  }
   seek_time(parse_time_text(lines.time(static_cast<size_t>(line))), 2);
 }
 

@@ -402,11 +402,9 @@ std::vector<uint8_t> filler_records(size_t bytes) {
 
 // An area left with a capacity of 500,000 keeps it: the monitor reads the fifo
 // once it holds more than 490,000 bytes and stops the recording at 499,900.
-// Disabled: the limits hold (read past 490,000, stopped at 499,900), but the
-// stop then hands the decoded rows (about 62,000, 868 KB of text) to the
-// lists in one call, the server answers "wrong length" and the API error box
-// keeps the monitor from taking its end.
-TEST_F(TaskMgrProgram, DISABLED_ExistingSmallerAreaSetsTheReadingAndStopLimits) {
+// The full area's rows (about 62,000) are more than a list holds: the lists
+// show what they can and the monitor still takes its end.
+TEST_F(TaskMgrProgram, ExistingSmallerAreaSetsTheReadingAndStopLimits) {
   constexpr int32_t kCapacity = 500000;
   auto* area = static_cast<uint8_t*>(qe_create_shared_memory("QeTaskMgr", kCapacity + 2060, QE_MODULE_PLAIN_NAME));
   ASSERT_NE(area, nullptr);
