@@ -589,7 +589,7 @@ TEST_F(HmiWindows, ProgramsEmbeddedInAWindowEndWithIt) {
 // the request to end until the file its first argument names appears.
 QE_CHILD(deaf) {
   if (argc < 2 || qe_init_appl(0, nullptr) < 1) return 2;
-  for (int i = 0; i < 1200 && access(argv[1], F_OK) != 0; ++i) usleep(50000);
+  (void)poll_for([&] { return access(argv[1], F_OK) == 0; }, std::chrono::seconds(60));
   qe_deinit_appl();
   return 0;
 }
