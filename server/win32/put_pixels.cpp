@@ -8,6 +8,7 @@
 
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
+#include "server/render/display_rec.h"
 #include "server/render/draw_state.h"
 #include "server/render/server_palette.h"
 #include "server/vector/image_put.h"
@@ -114,8 +115,14 @@ void copy_pixels(platform::Canvas& c, platform::Point at, const Source& s, int32
 
 void put_pixels(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t line_bytes,
                 int32_t source_height, const uint8_t* pixels, int32_t bits, const uint8_t* colour_map) {
-  if (vector_target) {
-    surface_put_image(vector_target, x, y, sx, sy, w, h, line_bytes, source_height, bits & ~1, pixels, colour_map);
+  // A software target takes the pixels itself, inside its clip as a window
+  // would: the canvas then still belongs to the window, whose origin does not
+  // fit the target's coordinates.
+  if (display_rec* d = vector_target ? vector_target : cur_shadow_display) {
+    const bool clipped = image_clip_flags.clip_mode;
+    image_clip_flags.clip_mode = clipped || d->clip_on;
+    surface_put_image(d, x, y, sx, sy, w, h, line_bytes, source_height, bits & ~1, pixels, colour_map);
+    image_clip_flags.clip_mode = clipped;
     return;
   }
   platform::Canvas* c = current_canvas();

@@ -151,11 +151,10 @@ class DesignSymbolsX : public ::testing::Test {
   pid_t editor_ = -1;
 };
 
-// Disabled: the server finds the published close symbol and the caption's
-// text now shows in the window's own buffer, but the close symbol does not:
-// the close button's area of this style comes out 9 pixels wide at the
-// caption's right end, and nothing of the symbol drawn there reaches the copy.
-TEST_F(DesignSymbolsX, DISABLED_OkInTheSymbolDialogShowsTheNewCloseSymbolInAStyle7Frame) {
+// The frame of a window drawn through its own buffer takes the symbol's
+// pixels in its own coordinates (they once went to the window's canvas at
+// the screen's origin, off the buffer).
+TEST_F(DesignSymbolsX, OkInTheSymbolDialogShowsTheNewCloseSymbolInAStyle7Frame) {
   ASSERT_GE(qe_rs_creatA("symbolwindow"), 0);
   // A symbol file whose close symbol is all magenta.
   qe::qedesign::SymbolTable table;
