@@ -327,6 +327,17 @@ int vecedit_group_scale(vecedit_state& s, int i, double* sx, double* sy) {
 
 // ---- Hit test and hover ----
 
+namespace {
+
+// The index may be a member entered from the menu: the group that holds it.
+int edited_group(const vecedit_state& s) {
+  const int i = group_edit().index;
+  if (!s.elements || i < 0 || i >= s.count) return -1;
+  return kind_at(s, i) == kGroupStart ? i : group_start_of(s, i);
+}
+
+}  // namespace
+
 int vecedit_hit_test(vecedit_state& s, int x, int y, int mode) {
   if (!s.elements || s.count <= 0) return -1;
   const int zoom = s.zoom == 0 ? 1 : s.zoom;
@@ -350,7 +361,7 @@ int vecedit_hover(vecedit_state& s, int x, int y, int snap) {
   int h = vecedit_hit_test(s, x, y, 0);
   if (property_animation_active(s)) return vecedit_pointer_mode();
   if (h >= 0 && group_edit().on) {
-    const int g = group_edit().index;
+    const int g = edited_group(s);
     const int end = g >= 0 ? group_end_of(s, g) : -1;
     if (g < 0 || h < g || h > end) {
       const int outer = outermost_group(s, h);
@@ -393,7 +404,7 @@ void vecedit_move_loop(vecedit_state& s, int x, int y, int field, int* right_cli
   if (test_mode() || !s.elements) return;
   int h = field == -1 ? vecedit_hit_test(s, x, y, 0) : s.current;
   if (h >= 0 && group_edit().on) {
-    const int g = group_edit().index, end = g >= 0 ? group_end_of(s, g) : -1;
+    const int g = edited_group(s), end = g >= 0 ? group_end_of(s, g) : -1;
     if (g < 0 || h < g || h > end) {
       const int outer = outermost_group(s, h);
       if (outer >= 0) h = outer;

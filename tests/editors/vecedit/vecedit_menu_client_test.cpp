@@ -132,7 +132,11 @@ TEST_F(VecEditMenu, AGroupIsEnteredFromItsMenu) {
   expect_entry(kEntryC, {79, 0x801B, true}, "a member below the pointer");
   run_menu_entry(list.s, over, kEntryC, 0, 10);
   EXPECT_TRUE(group_edit().on);
-  EXPECT_EQ(group_edit().index, 0);
+  EXPECT_EQ(group_edit().index, 1) << "the member under the pointer";
+  // The member is selected: a marked group would hide its members from the hit test.
+  EXPECT_EQ(list[0].code, kGroupStart);
+  EXPECT_EQ(list[2].code, kRect | M);
+  EXPECT_EQ(list[4].code, kRect);
   const SendState& sent = send_state();
   ASSERT_GT(sent.last.size(), static_cast<size_t>(sent.frame_sent));
   EXPECT_EQ(sent.last[static_cast<size_t>(sent.frame_sent)].code & 0x80, 0x80) << "the edited group is sent marked";
