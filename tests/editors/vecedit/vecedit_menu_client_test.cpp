@@ -119,6 +119,38 @@ TEST_F(VecEditMenu, EntriesFollowTheSelection) {
   EXPECT_FALSE(m.entries[3].on);
 }
 
+TEST_F(VecEditMenu, PolylineEntriesFollowTheTouchedCorner) {
+  // A selected polyline; its last corner is a curve point.
+  List line({el(kPosPolyline, 0, 0), el(kLine | M, 100, 0), el(kLine | M, 100, 100, 0, kCurve)});
+  line.s.current = 0;
+  struct Case {
+    const char* what;
+    int x, y, point;
+    Entry b, c;
+  };
+  const Case cases[] = {
+      {"on a curve corner", 100, 100, 2, {64, 71, true}, {33, 0x801C, true}},
+      {"on a plain corner", 100, 0, 1, {63, 72, true}, {33, 0x801C, true}},
+      {"on the first point", 0, 0, 0, {63, 72, true}, {33, 0x801C, true}},
+      {"corner point of another figure", 100, 0, 7, {34, 61, true}, {33, 0x801C, true}},
+      {"on a segment", 50, 0, 1, {34, 61, true}, {33, 0x801C, false}},
+  };
+  for (const Case& c : cases) {
+    line.s.polygon_point = c.point;
+    configure_context_menu(line.s, c.x, c.y);
+    expect_entry(kEntryA, {65, 87, true}, c.what);
+    expect_entry(kEntryB, c.b, c.what);
+    expect_entry(kEntryC, c.c, c.what);
+  }
+  // A closed polyline offers to open it; with one segment there is no corner to remove.
+  List closed({el(kPosPolyline, 0, 0, 0, kFigureOption), el(kLine | M, 100, 0)});
+  closed.s.current = 0;
+  closed.s.polygon_point = 1;
+  configure_context_menu(closed.s, 100, 0);
+  expect_entry(kEntryA, {66, 88, true}, "closed");
+  expect_entry(kEntryC, {0, 0x801C, true}, "one segment");
+}
+
 TEST_F(VecEditMenu, AGroupIsEnteredFromItsMenu) {
   List list({el(kGroupStart, 0, 0), el(kPos, 0, 0), el(kRect, 20, 20, 3), el(kPos, 50, 50), el(kRect, 70, 70, 3),
              el(kGroupEnd, 70, 70)});
@@ -194,6 +226,33 @@ TEST_F(VecEditMenu, MergingAWorkFileOfAnotherWriterChangesNothing) {
   EXPECT_EQ(list[3].code, kRect | M) << "the merged figure is selected";
   EXPECT_EQ(list[2].value1, 5);
   EXPECT_EQ(undo_stack().count, 1);
+
+  // Onto a movable group: the file's figures replace the group's contents,
+  // their corner on the group's point, counted from it.
+  List group({el(kGroupStart, 100, -100), el(kSurroundingBox, 51, 51), el(kPos, 0, 0, 0, kRelative),
+              el(kRect, 50, 50, 3, kRelative), el(kGroupEnd, 150, -50), el(kPos, 300, -300), el(kLine, 310, -310)});
+  group.s.current = 0;
+  ASSERT_EQ(vecedit_merge(group.s, own.c_str(), 0, nullptr), 1);
+  std::string got;
+  for (const vector_element& e : group.elements())
+    got += std::to_string(e.code) + ":" + std::to_string(e.value1) + "," + std::to_string(e.value2) + "/" +
+           std::to_string(e.p2) + " ";
+  ASSERT_EQ(group.s.count, 7) << got;
+  EXPECT_EQ(group[0].code, kMarkedGroup) << got;
+  EXPECT_EQ(group[1].code, kSurroundingBox);
+  // The merged size (max - min + 1 = 5) and one more.
+  EXPECT_EQ(group[1].value1, 6) << got;
+  EXPECT_EQ(group[1].value2, 6) << got;
+  EXPECT_EQ(kind_of(group[2]), kPos);
+  EXPECT_EQ(kind_of(group[3]), kRect);
+  for (int i : {2, 3}) EXPECT_TRUE(group[i].p2 & kRelative) << i;
+  EXPECT_EQ(group[2].value1, 0) << got;
+  EXPECT_EQ(group[3].value1, 4) << got;
+  EXPECT_EQ(std::abs(group[2].value2 - group[3].value2), 4) << got;
+  EXPECT_EQ(std::min(group[2].value2, group[3].value2), 0) << got;
+  EXPECT_EQ(group[4].code, kGroupEnd);
+  EXPECT_EQ(group[5].value1, 300) << "the figure outside the group stays";
+  EXPECT_EQ(group[6].value1, 310);
 }
 
 TEST_F(VecEditMenu, TestModeRowsAndTheSelectionComingBack) {
