@@ -21,10 +21,12 @@
 #include "library/Sarvint9.h"
 #include "library/core/heap.h"
 #include "library/vectors/graphic.h"
+#include "tests/editors/vecedit/bmp24.h"
 #include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::vecedit;
@@ -290,6 +292,56 @@ TEST_F(VecEditMenu, TestModeRowsAndTheSelectionComingBack) {
   list[7].value1 = 25;
   vecedit_set_mode(list.s, 1);
   EXPECT_EQ(list[7].code, kRect);
+}
+
+// The file manager's selector answering QE_TEST_ANSWER.
+QE_CHILD(picture_selector) {
+  if (qe::test::connect_as("VarnokMan") < 1) return 40;
+  qe::test::answer_selector(qe::test::selector_slot(argc, argv), std::getenv("QE_TEST_ANSWER"), -1);
+  qe_deinit_appl();
+  return 0;
+}
+
+class VecEditPicture : public VecEditMenu {
+ protected:
+  void SetUp() override {
+    path_ = std::make_unique<qe::test::PathFront>(dir_.file("bin"));
+    VecEditMenu::SetUp();
+  }
+  void TearDown() override {
+    VecEditMenu::TearDown();
+    path_.reset();
+  }
+  void choose(const std::string& file) {
+    ASSERT_TRUE(qe::test::install_selector(dir_.file("bin"), server_->display(), dir_.path(), file, "picture_selector"));
+  }
+  qe::test::TempDir dir_;
+  std::unique_ptr<qe::test::PathFront> path_;
+};
+
+TEST_F(VecEditPicture, AChosenPictureBecomesAFigure) {
+  const std::string picture = dir_.file("p.bmp");
+  ASSERT_TRUE(qe::test::write_file(picture, qe::test::bmp24(8, 4)));
+  List list({el(kPos, 0, 0), el(kRect, 20, 20, 3)});
+  // Nothing chosen, or a file that cannot be read: the list and the undo stack stay.
+  for (const std::string& answer : {std::string(), dir_.file("missing.bmp")}) {
+    SCOPED_TRACE(answer);
+    choose(answer);
+    vecedit_insert_picture(list.s);
+    EXPECT_EQ(list.s.count, 2);
+    EXPECT_EQ(undo_stack().count, 0);
+  }
+  choose(picture);
+  vecedit_insert_picture(list.s);
+  ASSERT_EQ(list.s.count, 7);
+  EXPECT_EQ(undo_stack().count, 1);
+  EXPECT_EQ(kind_of(list[2]), kPos);
+  EXPECT_EQ(list[2].value2, -3) << "the picture's height above the origin";
+  EXPECT_EQ(kind_of(list[5]), kBitmapBox);
+  EXPECT_EQ(list[5].value1, 7) << "its width";
+  ASSERT_EQ(kind_of(list[6]), kBitmapMem);
+  EXPECT_GE(list[6].value1, 0) << "an index into the image table";
+  EXPECT_EQ(list[6].value2, static_cast<int32_t>(qe::test::bmp24(8, 4).size()));
 }
 
 }  // namespace
