@@ -36,6 +36,7 @@ using qe::vecedit::test::List;
 namespace {
 
 constexpr int M = kMarked;
+constexpr int kDeleteEntryObject = 202;  // tree 12
 
 // Another client reads the clipboard: the exit code is the element count of
 // the vector object it holds, 100 + a reason when it holds none.
@@ -175,6 +176,46 @@ TEST_F(VecEditMenu, AGroupIsEnteredFromItsMenu) {
   ASSERT_GT(sent.last.size(), static_cast<size_t>(sent.frame_sent));
   EXPECT_EQ(sent.last[static_cast<size_t>(sent.frame_sent)].code & 0x80, 0x80) << "the edited group is sent marked";
   qe_vector_object_free(list.s.object);
+}
+
+// The choice popup of an entry in element mode, played by events queued to
+// this process: the element under the pointer, or the selection.
+TEST_F(VecEditMenu, DeleteThroughTheChoicePopup) {
+  constexpr int kKey = -26, kUpKey = 0x148, kDownKey = 0x150, kReturnKey = 13, kEscapeKey = 27;
+  const auto key = [](int word) {
+    Qe_event ev;
+    std::memset(&ev, 0xff, sizeof ev);
+    ev.object = kKey;
+    ev.button = word;
+    ev.from = getpid();
+    return qe_send_task_event_ext(getpid(), &ev);
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // after the entry
+    int32_t left;           // x of the figure left, 0 for both
+  };
+  const Case cases[] = {
+      {"Return takes the element under the pointer", {kReturnKey}, 0},
+      {"Down, Return takes the selection", {kDownKey, kReturnKey}, 100},
+      {"Down, Up, Return: the element again", {kDownKey, kUpKey, kReturnKey}, 0},
+      {"Escape leaves the popup, a key the menu", {kEscapeKey, kEscapeKey}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The first figure is selected and current; the pointer is on the second.
+    List list({el(kPos, 0, 0), el(kRect | M, 20, 20, 3), el(kPos, 100, 100), el(kRect, 120, 120, 3)});
+    list.s.current = 0;
+    ASSERT_GE(qe_send_task_event(getpid(), kDeleteEntryObject), 0);
+    for (int k : c.keys) ASSERT_GE(key(k), 0);
+    vecedit_context_menu(list.s, 100, 110);
+    if (c.left < 0) {
+      EXPECT_EQ(list.s.count, 4) << "nothing deleted";
+      continue;
+    }
+    ASSERT_EQ(list.s.count, 2);
+    EXPECT_EQ(list[0].value1, c.left == 0 ? 0 : 100) << "the other figure stays";
+  }
 }
 
 TEST_F(VecEditMenu, TestModeTurnsEveryEntryOff) {
