@@ -339,12 +339,11 @@ class Finder {
 
   // Group members in the relative form count from the group's position; the
   // transform expects the points the group was measured with.
-  int gx(const vector_element& e, int v) const {
-    return group_ && (e.p2 & kRelativePoint) ? static_cast<int>(std::clamp<int64_t>(int64_t{v} + group_->x, INT32_MIN, INT32_MAX)) : v;
+  static int offset(int v, int32_t by) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
   }
-  int gy(const vector_element& e, int v) const {
-    return group_ && (e.p2 & kRelativePoint) ? static_cast<int>(std::clamp<int64_t>(int64_t{v} + group_->y, INT32_MIN, INT32_MAX)) : v;
-  }
+  int gx(const vector_element& e, int v) const { return group_ && (e.p2 & kRelativePoint) ? offset(v, group_->x) : v; }
+  int gy(const vector_element& e, int v) const { return group_ && (e.p2 & kRelativePoint) ? offset(v, group_->y) : v; }
 
   void figure(int start, int end) {
     const vector_element& head = e_[start];

@@ -354,7 +354,8 @@ class VecEditPicture : public VecEditMenu {
     path_.reset();
   }
   void choose(const std::string& file) {
-    ASSERT_TRUE(qe::test::install_selector(dir_.file("bin"), server_->display(), dir_.path(), file, "picture_selector"));
+    ASSERT_TRUE(
+        qe::test::install_selector(dir_.file("bin"), server_->display(), dir_.path(), file, "picture_selector"));
   }
   qe::test::TempDir dir_;
   std::unique_ptr<qe::test::PathFront> path_;
