@@ -28,6 +28,13 @@ namespace qe::vecedit {
 namespace {
 
 int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+// base + delta / scale cut to an integer; a tiny group scale makes the
+// quotient larger than any integer, so it is held in range first.
+int32_t add_scaled(int32_t base, double delta, double scale) {
+  const double q = delta / (scale != 0 ? scale : 1.0);
+  if (std::isnan(q)) return base;
+  return clamp32(static_cast<int64_t>(std::clamp(base + q, -4.0e9, 4.0e9)));
+}
 int kind_at(const vecedit_state& s, int i) { return kind_of(s.elements[i]); }
 
 constexpr int kKeyEvent = -26, kClose = -8, kEscape = 27, kReturn = 13;
@@ -327,6 +334,17 @@ int vecedit_group_scale(vecedit_state& s, int i, double* sx, double* sy) {
 
 // ---- Hit test and hover ----
 
+namespace {
+
+// The index may be a member entered from the menu: the group that holds it.
+int edited_group(const vecedit_state& s) {
+  const int i = group_edit().index;
+  if (!s.elements || i < 0 || i >= s.count) return -1;
+  return kind_at(s, i) == kGroupStart ? i : group_start_of(s, i);
+}
+
+}  // namespace
+
 int vecedit_hit_test(vecedit_state& s, int x, int y, int mode) {
   if (!s.elements || s.count <= 0) return -1;
   const int zoom = s.zoom == 0 ? 1 : s.zoom;
@@ -350,7 +368,7 @@ int vecedit_hover(vecedit_state& s, int x, int y, int snap) {
   int h = vecedit_hit_test(s, x, y, 0);
   if (property_animation_active(s)) return vecedit_pointer_mode();
   if (h >= 0 && group_edit().on) {
-    const int g = group_edit().index;
+    const int g = edited_group(s);
     const int end = g >= 0 ? group_end_of(s, g) : -1;
     if (g < 0 || h < g || h > end) {
       const int outer = outermost_group(s, h);
@@ -393,7 +411,7 @@ void vecedit_move_loop(vecedit_state& s, int x, int y, int field, int* right_cli
   if (test_mode() || !s.elements) return;
   int h = field == -1 ? vecedit_hit_test(s, x, y, 0) : s.current;
   if (h >= 0 && group_edit().on) {
-    const int g = group_edit().index, end = g >= 0 ? group_end_of(s, g) : -1;
+    const int g = edited_group(s), end = g >= 0 ? group_end_of(s, g) : -1;
     if (g < 0 || h < g || h > end) {
       const int outer = outermost_group(s, h);
       if (outer >= 0) h = outer;
@@ -447,8 +465,8 @@ void vecedit_move_loop(vecedit_state& s, int x, int y, int field, int* right_cli
         double gx = 1.0, gy = 1.0;
         vecedit_group_scale(s, centre_element, &gx, &gy);
         vector_element& c = s.elements[centre_element];
-        c.value1 = clamp32(static_cast<int64_t>(c.value1 + (double(cx) - sx) / (gx != 0 ? gx : 1.0)));
-        c.value2 = clamp32(static_cast<int64_t>(c.value2 + (double(cy) - sy) / (gy != 0 ? gy : 1.0)));
+        c.value1 = add_scaled(c.value1, double(cx) - sx, gx);
+        c.value2 = add_scaled(c.value2, double(cy) - sy, gy);
       } else {
         vecedit_move_selected(s, clamp32(int64_t{cx} - sx), clamp32(int64_t{cy} - sy));
       }
@@ -545,27 +563,25 @@ void vecedit_resize_loop(vecedit_state& s, int x, int y, int field, int* right_c
       if (!construction) {
         if (t.idx >= 0 && t.idx < s.count) {
           vector_element& ex = s.elements[t.idx];
-          ex.value1 = (ex.p2 & kRelative) ? clamp32(b.elements[t.idx].value1 + static_cast<int64_t>((double(cx) - sx) / (gsx != 0 ? gsx : 1.0)))
+          ex.value1 = (ex.p2 & kRelative) ? add_scaled(b.elements[t.idx].value1, double(cx) - sx, gsx)
                                           : cx;
         }
         if (t.idy >= 0 && t.idy < s.count) {
           vector_element& ey = s.elements[t.idy];
-          ey.value2 = (ey.p2 & kRelative) ? clamp32(b.elements[t.idy].value2 + static_cast<int64_t>((double(cy) - sy) / (gsy != 0 ? gsy : 1.0)))
+          ey.value2 = (ey.p2 & kRelative) ? add_scaled(b.elements[t.idy].value2, double(cy) - sy, gsy)
                                           : cy;
         }
       } else {
         const int64_t new_w = std::llabs(cx - anchor_x) + 1, new_h = std::llabs(cy - anchor_y) + 1;
-        const bool mirror_x = anchor_x == box.x2, mirror_y = anchor_y == box.y2;
         for (int i = s.count - s.construction_count; i < s.count; ++i) {
           const int k = kind_at(s, i);
           if (!(is_figure_starter(k) || k == kRect || k == kFrect || k == kEllipse || k == kFellipse ||
                 k == kEllipseArc || k == kEllipsePie || k == kBitmapBox || k == kLine))
             continue;
+          // Truncation toward zero keeps a mirrored side (anchor on the high edge) symmetric.
           vector_element& e = s.elements[i];
-          const int64_t dx = (int64_t{e.value1} - anchor_x) * new_w / old_w;
-          const int64_t dy = (int64_t{e.value2} - anchor_y) * new_h / old_h;
-          e.value1 = clamp32(mirror_x ? anchor_x - std::llabs(dx) * (e.value1 <= anchor_x ? 1 : -1) : anchor_x + dx);
-          e.value2 = clamp32(mirror_y ? anchor_y - std::llabs(dy) * (e.value2 <= anchor_y ? 1 : -1) : anchor_y + dy);
+          e.value1 = scale_about(e.value1, anchor_x, new_w, old_w);
+          e.value2 = scale_about(e.value2, anchor_y, new_h, old_h);
         }
       }
       vecedit_send_elements(s, 0);

@@ -343,6 +343,13 @@ void vecedit_free_transformed_copy(vecedit_state& state) {
   state.transformed_count = 0;
 }
 
+int32_t scale_about(int32_t value, int64_t anchor, int64_t new_size, int64_t old_size) {
+  if (old_size == 0) return value;
+  // Spans of the whole 32-bit range multiply past 64 bits.
+  const __int128 d = static_cast<__int128>(int64_t{value} - anchor) * new_size / old_size;
+  return static_cast<int32_t>(std::clamp<__int128>(anchor + d, INT32_MIN, INT32_MAX));
+}
+
 void update_surrounding_box(vecedit_state& state, int g, int x, int y) {
   if (!state.elements || g < 0 || g >= state.count) return;
   Box box{};

@@ -29,6 +29,9 @@ int bounding_box(const vector_object* object, int index, Box& box, int flags);
 // Sets the relative bit and subtracts the reference's point, once.
 void make_relative(const vector_element& reference, vector_element& element);
 void normalize_rect(Box& box);
+// anchor + (value - anchor) x new_size / old_size, truncated and kept in the
+// 32-bit range; value itself when old_size is 0.
+int32_t scale_about(int32_t value, int64_t anchor, int64_t new_size, int64_t old_size);
 
 // Whether (px, py) lies in the box grown by the tolerance: -t/2 on the low
 // sides, t/2 + 1 on the high ones (t >= 2; else the box alone).

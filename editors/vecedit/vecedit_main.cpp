@@ -480,7 +480,8 @@ int vecedit_main(int argc, char** argv) {
       continue;
     }
     vecedit_current_event() = ev;
-    vecedit_event_keys() = ev.button;
+    // An event without a key word (-1) holds no Shift or Ctrl.
+    vecedit_event_keys() = ev.button < 0 ? 0 : ev.button;
     if (e == -32 && ev.object == 0) e = 0;
     // The right button on the canvas opens its menu.
     if (e == -34 && ev.object == 0) {

@@ -240,14 +240,13 @@ void run_menu_entry(vecedit_state& s, const ContextMenu& m, int entry, int x, in
       if (c.text == 33) {
         remove_polygon_point(s);
       } else if (c.text == 79) {
-        const int g = s.current;
+        // The member under the pointer is selected, not the group: a marked
+        // group answers every hit inside its box and hides its members.
         if (m.member >= 0) s.current = m.member;
         group_edit().on = true;
-        group_edit().index = g;
-        send_state().group_edit = g;
-        s.current = g;
+        group_edit().index = s.current;
+        send_state().group_edit = s.current;
         vecedit_edit(s, 0x101, 0);
-        s.current = m.member >= 0 ? m.member : g;
       }
       vecedit_read_settings(s);
       vecedit_update_panels(s, 0);

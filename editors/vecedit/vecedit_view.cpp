@@ -1,6 +1,7 @@
 #include "editors/vecedit/vecedit_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,8 @@ void vecedit_animations_first(vecedit_state& state) {
 int vecedit_read_number(int tree, int object) {
   char text[64] = {};
   if (qe_get_textA(tree, object, text, 0) < 0) return 0;
-  return static_cast<int>(std::strtol(text, nullptr, 10));
+  // A typed number past the 32-bit range is held at its end.
+  return static_cast<int>(std::clamp<long>(std::strtol(text, nullptr, 10), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace qe::vecedit

@@ -3,6 +3,7 @@
 // back by name.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kAnimationWidth = 45;
 constexpr int kAttributeBarrier = 49;
 constexpr uint32_t kSkipSelectedPass = 1u << 19;
+constexpr uint8_t kRelativePoint = 0x08;  // byte 2: the point counts from its group's position
 constexpr double kPi = 3.1416;  // the angles of handles use this value of pi
 
 struct Touched {
@@ -335,10 +337,20 @@ class Finder {
     return false;
   }
 
+  // Group members in the relative form count from the group's position; the
+  // transform expects the points the group was measured with.
+  static int offset(int v, int32_t by) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+  }
+  int gx(const vector_element& e, int v) const { return group_ && (e.p2 & kRelativePoint) ? offset(v, group_->x) : v; }
+  int gy(const vector_element& e, int v) const { return group_ && (e.p2 & kRelativePoint) ? offset(v, group_->y) : v; }
+
   void figure(int start, int end) {
     const vector_element& head = e_[start];
     const int start_kind = qe::element_kind(head);
-    const bool selected = head.code & QE_GSELECTED;
+    // Marks are per element: an editor marks a figure's shapes, not its start.
+    bool selected = false;
+    for (int k = start; k < end && !selected; ++k) selected = e_[k].code & QE_GSELECTED;
     if (pass_ == 0 && !selected) return;
 
     // Line width and rotation of the figure.
@@ -358,8 +370,8 @@ class Finder {
                                            ? &e_[k - 1]
                                            : nullptr;
         if (centre) {
-          tr.cx = centre->value1;
-          tr.cy = centre->value2;
+          tr.cx = gx(*centre, centre->value1);
+          tr.cy = gy(*centre, centre->value2);
         }
       }
       if (kind == QE_GLINE || kind == QE_GRECT || kind == QE_GFRECT || kind == QE_GELLIPSE ||
@@ -377,7 +389,7 @@ class Finder {
     if (pass_ == 0) {
       for (int k = start + 1; k < end; ++k)
         if (qe::element_kind(e_[k]) == QE_GROTATE_POS) {
-          const P c = tr.group ? Transform{0, 0, 0, group_}.apply(e_[k].value1, e_[k].value2)
+          const P c = tr.group ? Transform{0, 0, 0, group_}.apply(gx(e_[k], e_[k].value1), gy(e_[k], e_[k].value2))
                                : P{static_cast<double>(e_[k].value1), static_cast<double>(e_[k].value2)};
           if (near(c)) {
             record_handle(10, k, k, k, c, c, c, 0);
@@ -388,12 +400,12 @@ class Finder {
 
     const bool poly = start_kind == QE_GPOS_POLYLINE || start_kind == QE_GPOS_POLYGON;
     if (poly) {
-      std::vector<P> pts{tr.apply(head.value1, head.value2)};
+      std::vector<P> pts{tr.apply(gx(head, head.value1), gy(head, head.value2))};
       std::vector<bool> curve{(head.p2 & 0x20) != 0};
       std::vector<int> index{start};
       for (int k = start + 1; k < end; ++k)
         if (qe::element_kind(e_[k]) == QE_GLINE) {
-          pts.push_back(tr.apply(e_[k].value1, e_[k].value2));
+          pts.push_back(tr.apply(gx(e_[k], e_[k].value1), gy(e_[k], e_[k].value2)));
           curve.push_back((e_[k].p2 & 0x20) != 0);
           index.push_back(k);
         }
@@ -421,13 +433,14 @@ class Finder {
     for (int k = start + 1; k < end; ++k) {
       const vector_element& e = e_[k];
       const int kind = qe::element_kind(e);
-      const int x1 = head.value1, y1 = head.value2, x2 = e.value1, y2 = e.value2;
+      const int x1 = gx(head, head.value1), y1 = gy(head, head.value2), x2 = gx(e, e.value1), y2 = gy(e, e.value2);
       const P a = tr.apply(x1, y1), b = tr.apply(x2, y2);
       const bool two_point = kind == QE_GLINE || kind == QE_GARROW || kind == QE_GARROW2 || kind == QE_GRECT ||
                              kind == QE_GFRECT || kind == QE_GTEXT_BOX || kind == 34 || kind == QE_GELLIPSE ||
                              kind == QE_GFELLIPSE || kind == QE_GELLIPSE_ARC || kind == QE_GELLIPSE_PIE;
       if (!two_point) continue;
-      if (pass_ == 0 && box_handles(start, k, kind, x1, y1, x2, y2, tr)) return;
+      const bool marked = (head.code & QE_GSELECTED) || (e.code & QE_GSELECTED);
+      if (pass_ == 0 && marked && box_handles(start, k, kind, x1, y1, x2, y2, tr)) return;
       Hit hit;
       bool found = false;
       if (kind == QE_GLINE || kind == QE_GARROW || kind == QE_GARROW2) {

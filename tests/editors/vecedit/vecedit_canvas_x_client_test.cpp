@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ namespace {
 constexpr int32_t kSetList = 9, kChangeList = 73, kFormDraw = 13;
 constexpr int kMarker = 42;  // the element that ends the canvas frame
 constexpr int kMenuEntries[] = {kEntryA, kEntryB, kEntryC, kEntryD};
+constexpr int kLineColourField = 38, kRotationPanelItem = 212;  // tree 0: the line colour, the turn panel's entry
 
 enum Question : int32_t {
   kReady,
@@ -61,6 +63,7 @@ enum Question : int32_t {
   kMenuChar,    // unit arg[2] of entry arg[1]'s text then (0 past its end)
   kStat,        // the stat byte of the editor's tree arg[1] object arg[2]
   kHandle,      // its handle word
+  kColour,      // its colour byte
 };
 
 qe::Handler g_handlers[3] = {};
@@ -141,6 +144,10 @@ int32_t probe(qe::Call& call) {
     case kHandle: {
       const qe::obj_rec* o = editor_object(a(1), a(2));
       return o ? int32_t(o->handle) : -1;
+    }
+    case kColour: {
+      const qe::obj_rec* o = editor_object(a(1), a(2));
+      return o ? int32_t(o->color) : -1;
     }
   }
   return -1;
@@ -290,9 +297,9 @@ class VecEditCanvasX : public qe::test::XProbeClient {
     xdo({"mousemove", a, b});
     xdo({"mousedown", "1"});
     xdo({"mousemove", c, d});
-    ASSERT_TRUE(qe::test::poll_for(at_mid)) << "the drag's first step";
+    ASSERT_TRUE(qe::test::poll_for(at_mid)) << "the drag's first step: " << dump(user());
     xdo({"mousemove", e, f});
-    ASSERT_TRUE(qe::test::poll_for(at_end)) << "the drag's last step";
+    ASSERT_TRUE(qe::test::poll_for(at_end)) << "the drag's last step: " << dump(user());
     xdo({"mouseup", "1"});
   }
   qe::test::TempDir dir_;
@@ -424,8 +431,15 @@ TEST_F(VecEditCanvasX, TheTestModePageAndBack) {
 }
 
 TEST_F(VecEditCanvasX, ARubberBandOverNothingLeavesNothingSelected) {
-  open({el(kPos, 50, -50), el(kRect | kMarked, 100, -100, 3)});
+  open({el(kPos, 50, -50), el(kRect, 100, -100, 3)});
   if (IsSkipped() || HasFatalFailure()) return;
+  // A click on the rectangle takes its settings into the panels.
+  xdo({"mousemove", sx(75), sy(-50)});
+  xdo({"click", "1"});
+  ASSERT_TRUE(qe::test::poll_for([] { return user().size() == 2 && (user()[1].code & kMarked); }));
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kColour, 0, kLineColourField) == 3; }));
+  EXPECT_EQ(ask(kHandle, 0, kRotationPanelItem) & 1, 1);
+  settle();
   drag(200, -200, 300, -280, [] { return user().size() > 2; }, [] { return user().size() > 2; });
   if (HasFatalFailure()) return;
   ASSERT_TRUE(qe::test::poll_for([] {
@@ -433,6 +447,9 @@ TEST_F(VecEditCanvasX, ARubberBandOverNothingLeavesNothingSelected) {
     return l.size() == 2 && !(l[1].code & kMarked);
   }));
   EXPECT_EQ(user()[0].value1, 50);
+  // The settings are back to none: no colour shown, no figure to turn.
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kColour, 0, kLineColourField) == 254; }));
+  EXPECT_EQ(ask(kHandle, 0, kRotationPanelItem) & 1, 0);
 }
 
 TEST_F(VecEditCanvasX, AClickOnAGroupMemberSelectsTheGroup) {
@@ -472,6 +489,63 @@ TEST_F(VecEditCanvasX, APolylineClickedTwiceOnOneSpotKeepsNoZeroLengthSegment) {
     if ((l[i].code & 0x3f) != kLine) continue;
     EXPECT_FALSE(l[i].value1 == px && l[i].value2 == py) << "segment " << i << " has no length";
     px = l[i].value1, py = l[i].value2;
+  }
+}
+
+TEST_F(VecEditCanvasX, ResizingAGroupMovesOnlyTheHandlesElement) {
+  const std::vector<vector_element> before = {el(kGroupStart, 50, -150), el(kPos, 50, -100),
+                                              el(kRect, 100, -50, 3),    el(kPos, 120, -150),
+                                              el(kRect, 150, -120, 3),   el(kGroupEnd, 150, -50)};
+  open(before);
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The group entered from its menu, a member under the pointer.
+  xdo({"mousemove", sx(75), sy(-50)});
+  xdo({"mousedown", "3"});
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kMenus) >= 1; }));
+  xdo({"mouseup", "3"});
+  ASSERT_EQ(ask(kMenuOn, 2), 1) << "the group can be entered";
+  queue(kEntryC);
+  // The member alone is selected, its group sent flagged as the one edited.
+  ASSERT_TRUE(qe::test::poll_for([] {
+    const std::vector<vector_element> l = user();
+    return l.size() == 6 && (l[0].code & 0xc0) == 0x80 && (l[2].code & kMarked) && !(l[4].code & kMarked);
+  })) << dump(user());
+  settle();
+  // A press on the member's corner leaves the group's inside and resizes the
+  // group through that handle.
+  // The drag takes the group into its movable form: a box behind the start,
+  // the members counted from (50, -150).
+  auto corner_moved = [](int x, int y) {
+    return [x, y] {
+      const std::vector<vector_element> l = user();
+      return l.size() == 7 && (l[3].code & 0x3f) == kRect && std::abs(l[3].value1 - (x - 50)) <= 3 &&
+             std::abs(l[3].value2 - (y + 150)) <= 3;
+    };
+  };
+  drag(100, -50, 130, -20, corner_moved(115, -35), corner_moved(130, -20));
+  if (HasFatalFailure()) return;
+  // The release ends the loop: its undo entry makes Ctrl+Z selectable.
+  ASSERT_TRUE(qe::test::poll_for([] { return (ask(kHandle, 0, 48) & 1) == 1; })) << dump(user());
+  const std::vector<vector_element> l = user();
+  ASSERT_EQ(l.size(), 7u) << dump(l);
+  EXPECT_EQ(kinds(l), (std::vector<int>{kGroupStart, kSurroundingBox, kPos, kRect, kPos, kRect, kGroupEnd}));
+  EXPECT_EQ(l[0].value1, 50);
+  EXPECT_EQ(l[0].value2, -150);
+  const int relative[][2] = {{0, 50}, {0, 0}, {70, 0}, {100, 30}};
+  for (int i : {2, 4, 5}) {
+    EXPECT_EQ(l[size_t(i)].value1, relative[i - 2][0]) << "member element " << i << " rewritten";
+    EXPECT_EQ(l[size_t(i)].value2, relative[i - 2][1]) << "member element " << i << " rewritten";
+  }
+  EXPECT_EQ(l[6].value1, 150);
+  EXPECT_EQ(l[6].value2, -50);
+  // Undo gives back the list as it was before the drag.
+  key(26);
+  const std::vector<vector_element> undone = user();
+  ASSERT_EQ(undone.size(), before.size()) << dump(undone);
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(undone[i].code & 0x3f, before[i].code & 0x3f) << i;
+    EXPECT_EQ(undone[i].value1, before[i].value1) << i;
+    EXPECT_EQ(undone[i].value2, before[i].value2) << i;
   }
 }
 

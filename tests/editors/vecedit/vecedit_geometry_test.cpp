@@ -133,6 +133,30 @@ TEST(VecEditBounds, BoxesTable) {
   EXPECT_EQ(b.x2, kBoxMax);
 }
 
+// A figure under construction resized from its far corner: every point
+// scaled about the anchor, at any span of the coordinate range.
+TEST(VecEditBounds, ScalingAboutTheAnchor) {
+  constexpr int64_t kSpan = int64_t{1} << 32;
+  struct Case {
+    const char* what;
+    int32_t value;
+    int64_t anchor, new_size, old_size;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"doubled", 10, 0, 20, 10, 20},
+      {"doubled on the anchor's other side", -10, 0, 20, 10, -20},
+      {"truncated", 15, 10, 3, 2, 17},
+      {"truncated alike below the anchor", 5, 10, 3, 2, 3},
+      {"the anchor stays", 7, 7, 100, 3, 7},
+      {"no old size", 9, 0, 5, 0, 9},
+      {"across the whole range", 2147483000, -2147483000, 4294966648, 4294966001, 2147483646},
+      {"past the largest value", INT32_MAX, INT32_MIN, 2 * kSpan, kSpan, INT32_MAX},
+      {"past the smallest value", INT32_MIN, INT32_MAX, 2 * kSpan, kSpan, INT32_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scale_about(c.value, c.anchor, c.new_size, c.old_size), c.expected) << c.what;
+}
+
 TEST(VecEditBounds, SurroundingBoxGoesBehindTheName) {
   List list({el(kGroupStart), el(kName), el(kPos, 10, -40), el(kRect, 60, -10), el(kGroupEnd, 60, -10),
              el(kPos, 1, 1), el(kLine, 2, 2)});

@@ -21,10 +21,12 @@
 #include "library/Sarvint9.h"
 #include "library/core/heap.h"
 #include "library/vectors/graphic.h"
+#include "tests/editors/vecedit/bmp24.h"
 #include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
+#include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::vecedit;
@@ -34,6 +36,7 @@ using qe::vecedit::test::List;
 namespace {
 
 constexpr int M = kMarked;
+constexpr int kDeleteEntryObject = 202;  // tree 12
 
 // Another client reads the clipboard: the exit code is the element count of
 // the vector object it holds, 100 + a reason when it holds none.
@@ -119,6 +122,38 @@ TEST_F(VecEditMenu, EntriesFollowTheSelection) {
   EXPECT_FALSE(m.entries[3].on);
 }
 
+TEST_F(VecEditMenu, PolylineEntriesFollowTheTouchedCorner) {
+  // A selected polyline; its last corner is a curve point.
+  List line({el(kPosPolyline, 0, 0), el(kLine | M, 100, 0), el(kLine | M, 100, 100, 0, kCurve)});
+  line.s.current = 0;
+  struct Case {
+    const char* what;
+    int x, y, point;
+    Entry b, c;
+  };
+  const Case cases[] = {
+      {"on a curve corner", 100, 100, 2, {64, 71, true}, {33, 0x801C, true}},
+      {"on a plain corner", 100, 0, 1, {63, 72, true}, {33, 0x801C, true}},
+      {"on the first point", 0, 0, 0, {63, 72, true}, {33, 0x801C, true}},
+      {"corner point of another figure", 100, 0, 7, {34, 61, true}, {33, 0x801C, true}},
+      {"on a segment", 50, 0, 1, {34, 61, true}, {33, 0x801C, false}},
+  };
+  for (const Case& c : cases) {
+    line.s.polygon_point = c.point;
+    configure_context_menu(line.s, c.x, c.y);
+    expect_entry(kEntryA, {65, 87, true}, c.what);
+    expect_entry(kEntryB, c.b, c.what);
+    expect_entry(kEntryC, c.c, c.what);
+  }
+  // A closed polyline offers to open it; with one segment there is no corner to remove.
+  List closed({el(kPosPolyline, 0, 0, 0, kFigureOption), el(kLine | M, 100, 0)});
+  closed.s.current = 0;
+  closed.s.polygon_point = 1;
+  configure_context_menu(closed.s, 100, 0);
+  expect_entry(kEntryA, {66, 88, true}, "closed");
+  expect_entry(kEntryC, {0, 0x801C, true}, "one segment");
+}
+
 TEST_F(VecEditMenu, AGroupIsEnteredFromItsMenu) {
   List list({el(kGroupStart, 0, 0), el(kPos, 0, 0), el(kRect, 20, 20, 3), el(kPos, 50, 50), el(kRect, 70, 70, 3),
              el(kGroupEnd, 70, 70)});
@@ -132,11 +167,55 @@ TEST_F(VecEditMenu, AGroupIsEnteredFromItsMenu) {
   expect_entry(kEntryC, {79, 0x801B, true}, "a member below the pointer");
   run_menu_entry(list.s, over, kEntryC, 0, 10);
   EXPECT_TRUE(group_edit().on);
-  EXPECT_EQ(group_edit().index, 0);
+  EXPECT_EQ(group_edit().index, 1) << "the member under the pointer";
+  // The member is selected: a marked group would hide its members from the hit test.
+  EXPECT_EQ(list[0].code, kGroupStart);
+  EXPECT_EQ(list[2].code, kRect | M);
+  EXPECT_EQ(list[4].code, kRect);
   const SendState& sent = send_state();
   ASSERT_GT(sent.last.size(), static_cast<size_t>(sent.frame_sent));
   EXPECT_EQ(sent.last[static_cast<size_t>(sent.frame_sent)].code & 0x80, 0x80) << "the edited group is sent marked";
   qe_vector_object_free(list.s.object);
+}
+
+// The choice popup of an entry in element mode, played by events queued to
+// this process: the element under the pointer, or the selection.
+TEST_F(VecEditMenu, DeleteThroughTheChoicePopup) {
+  constexpr int kKey = -26, kUpKey = 0x148, kDownKey = 0x150, kReturnKey = 13, kEscapeKey = 27;
+  const auto key = [](int word) {
+    Qe_event ev;
+    std::memset(&ev, 0xff, sizeof ev);
+    ev.object = kKey;
+    ev.button = word;
+    ev.from = getpid();
+    return qe_send_task_event_ext(getpid(), &ev);
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // after the entry
+    int32_t left;           // x of the figure left, 0 for both
+  };
+  const Case cases[] = {
+      {"Return takes the element under the pointer", {kReturnKey}, 0},
+      {"Down, Return takes the selection", {kDownKey, kReturnKey}, 100},
+      {"Down, Up, Return: the element again", {kDownKey, kUpKey, kReturnKey}, 0},
+      {"Escape leaves the popup, a key the menu", {kEscapeKey, kEscapeKey}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The first figure is selected and current; the pointer is on the second.
+    List list({el(kPos, 0, 0), el(kRect | M, 20, 20, 3), el(kPos, 100, 100), el(kRect, 120, 120, 3)});
+    list.s.current = 0;
+    ASSERT_GE(qe_send_task_event(getpid(), kDeleteEntryObject), 0);
+    for (int k : c.keys) ASSERT_GE(key(k), 0);
+    vecedit_context_menu(list.s, 100, 110);
+    if (c.left < 0) {
+      EXPECT_EQ(list.s.count, 4) << "nothing deleted";
+      continue;
+    }
+    ASSERT_EQ(list.s.count, 2);
+    EXPECT_EQ(list[0].value1, c.left == 0 ? 0 : 100) << "the other figure stays";
+  }
 }
 
 TEST_F(VecEditMenu, TestModeTurnsEveryEntryOff) {
@@ -190,6 +269,33 @@ TEST_F(VecEditMenu, MergingAWorkFileOfAnotherWriterChangesNothing) {
   EXPECT_EQ(list[3].code, kRect | M) << "the merged figure is selected";
   EXPECT_EQ(list[2].value1, 5);
   EXPECT_EQ(undo_stack().count, 1);
+
+  // Onto a movable group: the file's figures replace the group's contents,
+  // their corner on the group's point, counted from it.
+  List group({el(kGroupStart, 100, -100), el(kSurroundingBox, 51, 51), el(kPos, 0, 0, 0, kRelative),
+              el(kRect, 50, 50, 3, kRelative), el(kGroupEnd, 150, -50), el(kPos, 300, -300), el(kLine, 310, -310)});
+  group.s.current = 0;
+  ASSERT_EQ(vecedit_merge(group.s, own.c_str(), 0, nullptr), 1);
+  std::string got;
+  for (const vector_element& e : group.elements())
+    got += std::to_string(e.code) + ":" + std::to_string(e.value1) + "," + std::to_string(e.value2) + "/" +
+           std::to_string(e.p2) + " ";
+  ASSERT_EQ(group.s.count, 7) << got;
+  EXPECT_EQ(group[0].code, kMarkedGroup) << got;
+  EXPECT_EQ(group[1].code, kSurroundingBox);
+  // The merged size (max - min + 1 = 5) and one more.
+  EXPECT_EQ(group[1].value1, 6) << got;
+  EXPECT_EQ(group[1].value2, 6) << got;
+  EXPECT_EQ(kind_of(group[2]), kPos);
+  EXPECT_EQ(kind_of(group[3]), kRect);
+  for (int i : {2, 3}) EXPECT_TRUE(group[i].p2 & kRelative) << i;
+  EXPECT_EQ(group[2].value1, 0) << got;
+  EXPECT_EQ(group[3].value1, 4) << got;
+  EXPECT_EQ(std::abs(group[2].value2 - group[3].value2), 4) << got;
+  EXPECT_EQ(std::min(group[2].value2, group[3].value2), 0) << got;
+  EXPECT_EQ(group[4].code, kGroupEnd);
+  EXPECT_EQ(group[5].value1, 300) << "the figure outside the group stays";
+  EXPECT_EQ(group[6].value1, 310);
 }
 
 TEST_F(VecEditMenu, TestModeRowsAndTheSelectionComingBack) {
@@ -227,6 +333,57 @@ TEST_F(VecEditMenu, TestModeRowsAndTheSelectionComingBack) {
   list[7].value1 = 25;
   vecedit_set_mode(list.s, 1);
   EXPECT_EQ(list[7].code, kRect);
+}
+
+// The file manager's selector answering QE_TEST_ANSWER.
+QE_CHILD(picture_selector) {
+  if (qe::test::connect_as("VarnokMan") < 1) return 40;
+  qe::test::answer_selector(qe::test::selector_slot(argc, argv), std::getenv("QE_TEST_ANSWER"), -1);
+  qe_deinit_appl();
+  return 0;
+}
+
+class VecEditPicture : public VecEditMenu {
+ protected:
+  void SetUp() override {
+    path_ = std::make_unique<qe::test::PathFront>(dir_.file("bin"));
+    VecEditMenu::SetUp();
+  }
+  void TearDown() override {
+    VecEditMenu::TearDown();
+    path_.reset();
+  }
+  void choose(const std::string& file) {
+    ASSERT_TRUE(
+        qe::test::install_selector(dir_.file("bin"), server_->display(), dir_.path(), file, "picture_selector"));
+  }
+  qe::test::TempDir dir_;
+  std::unique_ptr<qe::test::PathFront> path_;
+};
+
+TEST_F(VecEditPicture, AChosenPictureBecomesAFigure) {
+  const std::string picture = dir_.file("p.bmp");
+  ASSERT_TRUE(qe::test::write_file(picture, qe::test::bmp24(8, 4)));
+  List list({el(kPos, 0, 0), el(kRect, 20, 20, 3)});
+  // Nothing chosen, or a file that cannot be read: the list and the undo stack stay.
+  for (const std::string& answer : {std::string(), dir_.file("missing.bmp")}) {
+    SCOPED_TRACE(answer);
+    choose(answer);
+    vecedit_insert_picture(list.s);
+    EXPECT_EQ(list.s.count, 2);
+    EXPECT_EQ(undo_stack().count, 0);
+  }
+  choose(picture);
+  vecedit_insert_picture(list.s);
+  ASSERT_EQ(list.s.count, 7);
+  EXPECT_EQ(undo_stack().count, 1);
+  EXPECT_EQ(kind_of(list[2]), kPos);
+  EXPECT_EQ(list[2].value2, -3) << "the picture's height above the origin";
+  EXPECT_EQ(kind_of(list[5]), kBitmapBox);
+  EXPECT_EQ(list[5].value1, 7) << "its width";
+  ASSERT_EQ(kind_of(list[6]), kBitmapMem);
+  EXPECT_GE(list[6].value1, 0) << "an index into the image table";
+  EXPECT_EQ(list[6].value2, static_cast<int32_t>(qe::test::bmp24(8, 4).size()));
 }
 
 }  // namespace

@@ -160,6 +160,47 @@ TEST(VectorFindRecord, HandlesOfSelectedFigures) {
   EXPECT_EQ(touched("Point"), 0);
 }
 
+// An editor marks a figure's shapes, not its start; group members in the
+// relative form count from the group's position.
+TEST(VectorFindRecord, HandlesOfMarkedShapesAndRelativeMembers) {
+  vector_element shape_marked = element(QE_GRECT | 0x40, 100, 50);
+  const Elements plain = {element(QE_GPOS, 0, 0), shape_marked};
+  EXPECT_EQ(find(plain, 100, 50, tolerance(3)), 1);
+  EXPECT_EQ(touched("Point"), 4);
+  EXPECT_EQ(find(plain, 0, 0, tolerance(3)), 0);
+  EXPECT_EQ(touched("Point"), 8);
+  // A second shape of the figure that is not marked offers no handles.
+  const Elements two = {element(QE_GPOS, 0, 0), shape_marked, element(QE_GRECT, 300, 300)};
+  EXPECT_EQ(find(two, 300, 300, tolerance(3)), 0);
+  EXPECT_EQ(touched("Point"), 0);
+
+  // A group at (50, 150) of 101 x 101 with its members relative to it.
+  auto relative = [](int kind, int x, int y) {
+    vector_element e = element(kind, x, y);
+    e.p2 = 0x08;
+    return e;
+  };
+  Elements group = {element(QE_GGROUP, 50, 150),     element(41, 101, 101),
+                    relative(QE_GPOS, 0, 0),         relative(QE_GRECT | 0x40, 50, 50),
+                    relative(QE_GPOS, 70, 70),       relative(QE_GRECT, 100, 100),
+                    element(QE_GGROUP_END, 150, 250)};
+  struct H {
+    int x, y, result, point, idx;
+  };
+  const H cases[] = {
+      {100, 200, 3, 4, 3},   // the marked member's corner
+      {50, 150, 2, 8, 2},    // its first point
+      {150, 250, 4, 0, -1},  // the other member, hit by its outline
+      {0, 0, -1, 0, -1},     // where the relative numbers would lie
+  };
+  for (const H& h : cases) {
+    SCOPED_TRACE(testing::Message() << h.x << "," << h.y);
+    EXPECT_EQ(find(group, h.x, h.y, tolerance(3)), h.result);
+    EXPECT_EQ(touched("Point"), h.point);
+    EXPECT_EQ(touched("IDX"), h.idx);
+  }
+}
+
 TEST(VectorFindRecord, SelectedGroupBox) {
   const Elements group = {element(QE_GGROUP | 0x40, 0, 0), element(QE_GPOS, 0, 0), element(QE_GRECT, 10, 10),
                           element(QE_GGROUP_END, 50, 50)};
