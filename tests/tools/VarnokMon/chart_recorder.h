@@ -1,0 +1,73 @@
+// The recording server of property_recorder.h that also writes, after each
+// set_g_obj (9) and change_g_obj (73) has run, the element array the graphic
+// box then holds, one line in the record file:
+//   elements <tree> <object> <count> <kind>:<byte 1>:<x>:<y> ...
+#pragma once
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "server/vector/gbox/element_commands.h"
+#include "server/vector/gbox/name_table.h"
+#include "tests/tools/QeClock/property_recorder.h"
+
+namespace qe::test {
+
+inline std::map<int32_t, Handler>& chart_handlers() {
+  static std::map<int32_t, Handler> h;
+  return h;
+}
+
+inline int32_t record_chart(Call& c) {
+  const int32_t tree = c.arg[0], object = c.arg[1];
+  const int32_t answer = chart_handlers()[c.command](c);
+  obj_rec* o = nullptr;
+  gbox_rec* box = nullptr;
+  if (find_gbox(tree, object, &o, &box) == 0) {
+    int32_t count = 0;
+    const vector_element* e = gbox_element_array(box, &count);
+    std::string line = "elements " + std::to_string(tree) + " " + std::to_string(object) + " " + std::to_string(count);
+    for (int32_t i = 0; e && i < count; ++i)
+      line += " " + std::to_string(e[i].code) + ":" + std::to_string(e[i].p1) + ":" + std::to_string(e[i].value1) +
+              ":" + std::to_string(e[i].value2);
+    record_line(line);
+  }
+  return answer;
+}
+
+[[noreturn]] inline void run_chart_recording_server(bool proto) {
+  main_loop_hooks().poll_input = [] {
+    static bool built = false;
+    if (!built) {
+      built = true;
+      install_recorders();
+      for (int32_t command : {9, 73}) chart_handlers()[command] = set_command_handler(command, record_chart);
+    }
+    return 0;
+  };
+  static char name[] = "Sarvint9", noinfo[] = "-noinfo", trace[] = "-proto";
+  char* args[4] = {name, noinfo, proto ? trace : nullptr, nullptr};
+  server_main(proto ? 3 : 2, args);
+}
+
+// One element of a recorded line.
+struct RecordedElement {
+  int kind, colour, x, y;
+};
+
+// The elements of an "elements" line.
+inline std::vector<RecordedElement> recorded_elements(const std::string& line) {
+  std::vector<RecordedElement> out;
+  std::istringstream in(line);
+  std::string word;
+  for (int i = 0; i < 4 && in >> word; ++i) {
+  }
+  while (in >> word) {
+    RecordedElement e{};
+    if (std::sscanf(word.c_str(), "%d:%d:%d:%d", &e.kind, &e.colour, &e.x, &e.y) == 4) out.push_back(e);
+  }
+  return out;
+}
+
+}  // namespace qe::test
