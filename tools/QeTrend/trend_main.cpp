@@ -33,6 +33,7 @@ constexpr int kColourFields[6] = {282, 21, 24, 30, 33, 36};
 static_assert(CHART_PAGES == kPages && START_BUTTON == kStart && STOP_BUTTON == kStop &&
               SETTINGS_BUTTON == kSettings && LINE_SWITCH == kLineSwitch && ZOOM_BACK_BUTTON == kZoomBack &&
               BAR_SWITCH == kBarSwitch && LINE_CHART == kLineChart && BAR_CHART == kBarChart);
+static_assert(VIEW_LEFT == 8 && POINTER_PLACE == 9 && VIEW_RIGHT == 10);  // the chart's coordinate texts
 static_assert(kLineSwitch == kLineMode && kBarSwitch == kBarMode);
 static_assert(SETTINGS_DIALOG == 1 && MODE_DISPLAY == kModeDisplay && LINE_INTERVAL == kLineInterval &&
               BAR_INTERVAL == kBarInterval);
@@ -170,7 +171,7 @@ int colour_select(int parent, int field) {
   }
   paint_selector_grid();
   qe_set_attr(kSelectorTree, kSelectorGrid, kHidden, 0);
-  qe_form_draw_ext(kSelectorTree, parent, 4);
+  const int popup = qe_form_draw_ext(kSelectorTree, parent, 4);
   int code = kNoEvent;
   while ((code = qe_event()) == kNoEvent) {
   }
@@ -178,6 +179,8 @@ int colour_select(int parent, int field) {
   qe_get_event_info(&e);
   int colour = -1;
   if (code != kClose && !(code == kKey && e.button != kReturn)) colour = selector_colour(e.cursor_x1 + e.cursor_y1 * 8);
+  // The pop-up goes before its resource can.
+  if (popup > 0) qe_form_redraw(popup);
   qe_rs_free(selector);
   qe__rs_change(current);
   if (colour >= 0 && colour <= 254) {

@@ -1,7 +1,9 @@
 // The recording server of property_recorder.h that also writes, after each
 // set_g_obj (9) and change_g_obj (73) has run, the element array the graphic
-// box then holds, one line in the record file:
+// box then holds, and the arguments of the view (32), position (48),
+// handling (157) and colour (172) requests, one line each in the record file:
 //   elements <tree> <object> <count> <kind>:<byte 1>:<x>:<y> ...
+//   request <command> <argument> ... (as many as the request has)
 #pragma once
 #include <cstdio>
 #include <map>
@@ -36,6 +38,13 @@ inline int32_t record_chart(Call& c) {
   return answer;
 }
 
+inline int32_t record_request(Call& c) {
+  std::string line = "request " + std::to_string(c.command);
+  for (int32_t i = 0; i < c.count && i < kHandlerArgs; ++i) line += " " + std::to_string(c.arg[i]);
+  record_line(line);
+  return chart_handlers()[c.command](c);
+}
+
 [[noreturn]] inline void run_chart_recording_server(bool proto) {
   main_loop_hooks().poll_input = [] {
     static bool built = false;
@@ -43,6 +52,8 @@ inline int32_t record_chart(Call& c) {
       built = true;
       install_recorders();
       for (int32_t command : {9, 73}) chart_handlers()[command] = set_command_handler(command, record_chart);
+      for (int32_t command : {32, 48, 157, 172})
+        chart_handlers()[command] = set_command_handler(command, record_request);
     }
     return 0;
   };
