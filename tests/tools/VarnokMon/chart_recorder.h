@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "server/core/poll_input.h"
 #include "server/vector/gbox/element_commands.h"
 #include "server/vector/gbox/name_table.h"
 #include "tests/tools/QeClock/property_recorder.h"
@@ -45,7 +46,11 @@ inline int32_t record_request(Call& c) {
   return chart_handlers()[c.command](c);
 }
 
-[[noreturn]] inline void run_chart_recording_server(bool proto) {
+// Runs the server (never returns), with the API protocol on when `proto`;
+// with `x_input` it reads the pointer and keys of its X display.
+[[noreturn]] inline void run_chart_recording_server(bool proto, bool x_input = false) {
+  static bool input = false;
+  input = x_input;
   main_loop_hooks().poll_input = [] {
     static bool built = false;
     if (!built) {
@@ -55,7 +60,7 @@ inline int32_t record_request(Call& c) {
       for (int32_t command : {32, 48, 157, 172})
         chart_handlers()[command] = set_command_handler(command, record_request);
     }
-    return 0;
+    return input ? poll_input_step() : 0;
   };
   static char name[] = "Sarvint9", noinfo[] = "-noinfo", trace[] = "-proto";
   char* args[4] = {name, noinfo, proto ? trace : nullptr, nullptr};
