@@ -107,6 +107,8 @@ TEST_F(CoreMeter, OptionsChooseTheWindow) {
   } cases[] = {{{"-core"}, true}, {{"-c"}, true}, {{"-core", "-x"}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.front() + (c.options.size() > 1 ? " " + c.options[1] : ""));
+    std::remove(cfg("QeCoreMeter").c_str());
+    std::remove(cfg("VarnokMon").c_str());
     ASSERT_NO_FATAL_FAILURE(start_monitor(c.options));
     ASSERT_EQ(window().size(), 4u);
     if (!c.core) {
@@ -121,6 +123,9 @@ TEST_F(CoreMeter, OptionsChooseTheWindow) {
     }
     ASSERT_GE(qe_send_task_event(clock_, kClose), 0);
     EXPECT_EQ(clock_exit(), 0) << log();
+    // Each window keeps its placement in its own file.
+    EXPECT_EQ(std::filesystem::exists(cfg("QeCoreMeter")), c.core);
+    EXPECT_EQ(std::filesystem::exists(cfg("VarnokMon")), !c.core);
   }
 }
 
@@ -222,6 +227,12 @@ TEST_F(CoreMeter, SettingsFilesPlaceTheWindow) {
     EXPECT_EQ(calls.front(), c.call);
     ASSERT_GE(qe_send_task_event(clock_, kClose), 0);
     EXPECT_EQ(clock_exit(), 0) << log();
+    // A window that is not maximised writes no ShowMaximized line.
+    const std::string written = text_of(cfg("VarnokMon"));
+    if (std::string(c.what) != "maximised") {
+      EXPECT_TRUE(std::regex_match(written, std::regex("Left=-?\\d+\nBottom=-?\\d+\nWidth=\\d+\nHeight=\\d+\n")))
+          << written;
+    }
   }
 }
 
