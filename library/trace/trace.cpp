@@ -477,6 +477,9 @@ StatePart state_part() {
 }  // namespace trace
 
 uint32_t trace_next_tick(uint32_t last, uint32_t now) {
+  // A fresh area has no tick yet: the count may stand anywhere, also more
+  // than 2^31 ahead of 0, which the order below would read as behind.
+  if (last == 0) return now != 0 ? now : 1;
   // Serial-number order: after the 32-bit microsecond count wraps (every
   // ~71 minutes) ticks keep increasing instead of sticking at last + 1.
   return static_cast<int32_t>(now - last) > 0 ? now : last + 1;

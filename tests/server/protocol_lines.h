@@ -26,6 +26,7 @@ struct ProtoRecord {
   int kind, writer, byte6, count;
   std::vector<int32_t> words;  // control records
   std::u16string text;         // text lines
+  uint32_t tick = 0;           // microseconds when the record was written
 };
 
 inline bool operator==(const ProtoRecord& a, const ProtoRecord& b) {
@@ -56,7 +57,7 @@ inline std::vector<ProtoRecord> saved_profile() {
   std::vector<ProtoRecord> out;
   for (size_t at = 0; at + 12 <= f.size(); ++at) {
     if (get32(&f[at]) != kRecordMarker) continue;
-    ProtoRecord r{f[at + 4], f[at + 5], f[at + 6], f[at + 7], {}, {}};
+    ProtoRecord r{f[at + 4], f[at + 5], f[at + 6], f[at + 7], {}, {}, get32(&f[at + 8])};
     const unsigned char* payload = &f[at + 12];
     const bool whole = at + 12 + static_cast<size_t>(r.count) <= f.size();
     if (r.kind == kTraceLine && whole) {

@@ -70,5 +70,6 @@ class Drawing {
 // The drawings of one program into `folder`; false when one cannot be written.
 bool write_clock(const std::string& folder);
 bool write_power_supply(const std::string& folder);
+bool write_core_meter(const std::string& folder);
 
 }  // namespace qe::figures

@@ -335,6 +335,8 @@ TEST(TraceTick, IncreasesAcrossTheWrap) {
     uint32_t last, now, expect;
   } cases[] = {
       {5, 10, 10}, {10, 10, 11}, {10, 5, 11}, {0xFFFFFF00u, 0x10, 0x10}, {0x10, 0xFFFFFF00u, 0x11},
+      // The first record of a fresh area takes the count wherever it stands.
+      {0, 0xB0000000u, 0xB0000000u}, {0, 0x10, 0x10}, {0, 0, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(qe::trace_next_tick(c.last, c.now), c.expect) << c.last << " " << c.now;
 }
