@@ -81,6 +81,41 @@ bool sends_nothing(int32_t code) {
   }
 }
 
+struct MovingObject {
+  const obj_rec* object;
+  QeRect at;
+};
+
+std::vector<MovingObject>& moving_objects() {
+  static std::vector<MovingObject> moving;
+  return moving;
+}
+
+// Codes that draw an object where it lies.
+bool draws_object(int32_t code) {
+  switch (code) {
+    case 4: case 5: case 6: case 7: case 12: case 13: case 14: case 15: case 39:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a redraw of `o` goes; an object moving live that only moved goes
+// as a move (code 23).
+bool moving_redraw_goes(const obj_rec* o, display_event& e) {
+  for (MovingObject& m : moving_objects()) {
+    if (m.object != o) continue;
+    const QeRect now = obj_screen_rect(o);
+    const QeRect was = std::exchange(m.at, now);
+    if (now.x == was.x && now.y == was.y && now.w == was.w && now.h == was.h) return false;
+    // A stretched one needs its new picture.
+    if (now.w == was.w && now.h == was.h) e.code = 23;
+    return true;
+  }
+  return true;
+}
+
 std::set<std::pair<int32_t, int32_t>>& placed_objects() {
   static std::set<std::pair<int32_t, int32_t>> placed;
   return placed;
@@ -108,15 +143,15 @@ void report(display_event& e, const obj_rec* o, const window_rec* w, int32_t mar
   if (!o && (e.code == 1 || e.code == 9 || e.code == 16)) forget_placed_objects(int32_t(window));
 }
 
-// The part of `o` the drawing code noted, on the screen; false when none
-// is noted or the browsers cannot place it.
-bool noted_part(const obj_rec* o, const window_rec& w, QeRect* part) {
-  if (!o || fragment_record().owner != o) return false;
+// The part of `owner` the drawing code noted, on the screen; `base` is
+// where the owner lies. False when none is noted or the browsers cannot
+// place it.
+bool noted_part(const obj_rec* owner, const QeRect& base, bool placed, QeRect* part) {
+  if (!owner || fragment_record().owner != owner) return false;
   const FragmentRecord f = fragment_record();
-  forget_fragment(o);
-  if (f.w <= 0 || f.h <= 0 || !object_placed(w.window, o->name)) return false;
-  const QeRect whole = obj_screen_rect(o);
-  return intersect_rects(whole, QeRect{whole.x + f.x, whole.y + whole.h - f.y - f.h, f.w, f.h}, part);
+  forget_fragment(owner);
+  if (f.w <= 0 || f.h <= 0 || !placed) return false;
+  return intersect_rects(base, QeRect{base.x + f.x, base.y + base.h - f.y - f.h, f.w, f.h}, part);
 }
 
 void report_stack() {
@@ -218,6 +253,15 @@ void forget_fragment(const obj_rec* o) {
   if (fragment_record().owner == o) fragment_record() = {};
 }
 
+void note_moving_object(const obj_rec* o) {
+  if (!o) return;
+  for (MovingObject& m : moving_objects())
+    if (m.object == o) return;
+  moving_objects().push_back({o, obj_screen_rect(o)});
+}
+
+void forget_moving_objects() { moving_objects().clear(); }
+
 void forget_placed_objects(int32_t window) {
   auto& placed = placed_objects();
   if (window == -1) {
@@ -257,9 +301,9 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
     // An open edit template's field is in no window: it shows in its owner,
     // which goes in its stead.
     if (const obj_rec* owner = _qe_addr_check(target) ? cell_editor_list(o) : nullptr) {
-      if (code != 4 && code != 12) return 0;
+      if (code != 4 && code != 12 && code != 39) return 0;
       o = owner;
-      e.code = 12;
+      e.code = code == 39 ? 39 : 12;
       redirected = true;
     }
     w = find_window_of_obj(o);
@@ -272,6 +316,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
       return 0;
     }
     if (o->typ == QE_FIRSTOBJECT) o = nullptr;
+    if (o && draws_object(e.code) && !moving_redraw_goes(o, e)) return 0;
   }
   if (soft_keyboard_window(w)) return 0;
   if (w) e.window = w->window;
@@ -316,22 +361,29 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   if (!w) return 0;
   if ((e.code == 37 || e.code == 38) && !(o && argument && area_of_object(o, *reinterpret_cast<const QeRect*>(argument), r_area)))
     return 0;
-  // A part that was redrawn alone goes alone.
+  // A part that was redrawn alone goes alone. A part of the window itself
+  // counts from the window's top left, where the browsers have it.
   QeRect part{};
-  if (e.code == 12 && noted_part(o, *w, &part)) {
+  const QeRect base = o ? obj_screen_rect(o) : window_rect(*w);
+  const obj_rec* owner = o ? o : w->tree && _qe_addr_check(intptr_t(w->tree)) ? w->tree : nullptr;
+  const bool placed = !o || object_placed(w->window, o->name);
+  if (e.code == 12 && o && noted_part(o, base, placed, &part)) {
     e.code = 39;
     e.template_owner = redirected;
     r_area = part;
+  } else if (e.code == 39) {
+    e.template_owner = redirected;
+    // Another object's part or none noted: the whole object, placed on the screen.
+    e.fragment_of_other = !noted_part(owner, base, placed, &part);
+    r_area = e.fragment_of_other ? base : part;
   }
-  QeRect r = e.code == 37 || e.code == 38 || e.code == 39 ? r_area : o ? obj_screen_rect(o) : window_rect(*w);
+  QeRect r = e.code == 37 || e.code == 38 || e.code == 39 ? r_area : base;
   place(e, r);
   if (o && o->refer_to_obj > 0) e.parent = o->refer_to_obj;
   if (!take_picture(e, r, o, w)) return 0;
-  if (e.code == 39) {
-    // Its place counts from the object's top left.
-    const QeRect whole = obj_screen_rect(o);
-    e.x = clamp16(int64_t(part.x) - whole.x);
-    e.y = clamp16(int64_t(whole.y) + whole.h - part.y - part.h);
+  if (e.code == 39 && !e.fragment_of_other) {
+    e.x = clamp16(int64_t(part.x) - base.x);
+    e.y = clamp16(int64_t(base.y) + base.h - part.y - part.h);
   }
   report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
   clear_picture();

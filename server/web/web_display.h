@@ -79,6 +79,12 @@ void forget_fragment(const obj_rec* o);
 // knows none.
 void forget_placed_objects(int32_t window = -1);
 bool object_placed(int32_t window, int32_t object);
+// Objects the pointer moves live (those beside a dragged splitter), each
+// with its place on the screen when noted: a redraw of one that stayed is
+// not sent, one that only moved goes as a move, one that changed size goes
+// whole. Kept until forgotten.
+void note_moving_object(const obj_rec* o);
+void forget_moving_objects();
 // The number the next command gets.
 long& display_command_number();
 

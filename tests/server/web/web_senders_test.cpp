@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "server/forms/new_design.h"
+#include "server/forms/splitters.h"
 #include "server/forms/temp_move.h"
 #include "server/objects/pools.h"
+#include "server/objects/screen_lists.h"
 #include "server/objects/set_handlers.h"
 #include "server/web/web_display.h"
 #include "tests/server/forms/form_open_fixture.h"
@@ -203,6 +205,109 @@ TEST_F(WebSenders, ATransparentCopyIsANewWindow) {
   const std::string want = "create W" + std::to_string(copy);
   EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << testing::PrintToString(got);
   end_temp_move(copy);
+}
+
+
+// Objects beside a dragged splitter: the browsers move what only moved.
+TEST_F(WebSenders, ObjectsMovingLiveGoAsMovesOrNotAtAll) {
+  shown_tree(2);
+  obj_rec* o = text(0);
+  const obj_rec saved = *o;
+  struct Case {
+    const char* what;
+    int32_t dx, dw;
+    std::string want;  // the kind and name, empty for nothing
+  } cases[] = {
+      {"stayed", 0, 0, ""},
+      {"moved", 7, 0, "move " + name(0)},
+      {"stretched", 0, 5, "refresh " + name(0)},
+      {"moved and stretched", 3, 5, "refresh " + name(0)},
+  };
+  for (const Case& c : cases) {
+    note_moving_object(o);
+    o->x += c.dx;
+    o->width += c.dw;
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+    const std::vector<std::string> got = heads();
+    EXPECT_EQ(got, c.want.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.want}) << c.what;
+    // Reported once: the same place again is nothing new.
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+    EXPECT_TRUE(heads().empty()) << c.what;
+    forget_moving_objects();
+    *o = saved;
+  }
+  // The move says where the object lies now.
+  note_moving_object(o);
+  o->x += 11;
+  const QeRect now = obj_screen_rect(o);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 4, 0);
+  const std::vector<std::string> got = browser_->commands();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "move\" N=\"" + name(0) + "\" L=\"" + std::to_string(now.x) + "\" T=\"" +
+                        std::to_string(599 - (now.y + now.h - 1)) + "\"/>");
+  // Its removal and an object not moving go as ever.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, 0);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(1)), 12, 0);
+  EXPECT_EQ(heads(), (std::vector<std::string>{"delete " + name(0), "refresh " + name(1)}));
+  forget_moving_objects();
+  *o = saved;
+}
+
+TEST_F(WebSenders, ASplitterMoveForgetsItsMovingObjects) {
+  shown_tree(3);
+  obj_rec* line = text(1);
+  line->typ = QE_V_LINE;
+  line->handle |= 0x1;
+  line->width = 2;
+  line->x = 150;
+  line->height = 150;
+  line->y = 20;
+  text(2)->x = 200;  // right of the line: moves with it
+  text(2)->y = 40;
+  save_reference_geometry(line);
+  (void)heads();
+  ASSERT_EQ(move_splitter(line, 160), 0);
+  EXPECT_EQ(text(2)->x, 210);
+  (void)heads();
+  // After the move its neighbour's redraw goes whole again.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(2)), 12, 0);
+  EXPECT_EQ(heads(), std::vector<std::string>{"refresh " + name(2)});
+}
+
+// An object's part that another object's drawing noted, or none: the whole
+// object, on the screen, with a quote before the end.
+TEST_F(WebSenders, AFragmentWithoutItsOwnPartGoesWhole) {
+  shown_tree(2);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 4, 0);  // the browsers place it
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(1)), 4, 0);
+  (void)browser_->commands();
+  const QeRect whole = obj_screen_rect(text(0));
+  const std::string on_screen = "refresh\" N=\"" + name(0) + "\" R=\"" + std::to_string(whole.x) + "," +
+                                std::to_string(599 - (whole.y + whole.h - 1)) + "," + std::to_string(whole.w) + "," +
+                                std::to_string(whole.h) + "\" F=\"32\" \"/>";
+  struct Case {
+    const char* what;
+    const obj_rec* noted;  // the fragment's owner, null for none
+    std::string want;
+  } cases[] = {
+      {"none noted", nullptr, on_screen},
+      {"another's part", text(1), on_screen},
+      {"its own part", text(0), "refresh\" N=\"" + name(0) + "\" R=\"2,1,5,4\" F=\"32\" />"},
+  };
+  for (const Case& c : cases) {
+    forget_fragment(fragment_record().owner);
+    if (c.noted) note_fragment(c.noted, 2, 1, 5, 4);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 39, 0);
+    const std::vector<std::string> got = browser_->commands();
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_EQ(got[0], c.want) << c.what;
+  }
+  // The other object's part is still there for its own refresh.
+  note_fragment(text(1), 2, 1, 5, 4);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 39, 0);
+  (void)browser_->commands();
+  EXPECT_EQ(fragment_record().owner, text(1));
+  forget_fragment(text(1));
 }
 
 }  // namespace
