@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -177,21 +178,6 @@ bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const win
   return e.picture != 0;
 }
 
-// A region of an object's inner area (x, y from its top left) on the screen;
-// false when nothing of it lies inside.
-bool area_of_object(const obj_rec* o, const QeRect& region, QeRect& out) {
-  const QeRect outer = obj_screen_rect(o);
-  QeRect inner{0, 0, outer.w, outer.h};
-  area_rec a{};
-  if (calc_obj_work_area(o, &a, 0, 0) == 0 && area_present(a.rect[kAreaClient]))
-    inner = {a.rect[kAreaClient].x - o->x, a.rect[kAreaClient].y - o->y, a.rect[kAreaClient].w, a.rect[kAreaClient].h};
-  QeRect cut{};
-  if (!intersect_rects(QeRect{0, 0, inner.w, inner.h}, region, &cut)) return false;
-  // Server rows count upwards from the bottom.
-  out = {outer.x + inner.x + cut.x, outer.y + inner.y + inner.h - cut.y - cut.h, cut.w, cut.h};
-  return true;
-}
-
 // A user cursor goes with its picture and R: hot spot (y from the top) and size.
 void take_cursor_picture(display_event& e, int32_t number) {
   std::vector<uint32_t> words;
@@ -239,6 +225,19 @@ void remove_register_page(const obj_rec* reg, intptr_t page) {
 }
 
 }  // namespace
+
+bool object_region_on_screen(const obj_rec* o, const QeRect& region, QeRect* out) {
+  const QeRect outer = obj_screen_rect(o);
+  QeRect inner{0, 0, outer.w, outer.h};
+  area_rec a{};
+  if (calc_obj_work_area(o, &a, 0, 0) == 0 && area_present(a.rect[kAreaClient]))
+    inner = {a.rect[kAreaClient].x - o->x, a.rect[kAreaClient].y - o->y, a.rect[kAreaClient].w, a.rect[kAreaClient].h};
+  QeRect cut{};
+  if (!intersect_rects(QeRect{0, 0, inner.w, inner.h}, region, &cut)) return false;
+  // Server rows count upwards from the bottom.
+  *out = {outer.x + inner.x + cut.x, outer.y + inner.y + inner.h - cut.y - cut.h, cut.w, cut.h};
+  return true;
+}
 
 FragmentRecord& fragment_record() {
   static FragmentRecord f;
@@ -354,12 +353,13 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   }
   // A removed window's record is gone already: its number names it.
   if (!w && e.code == 16 && !o) {
+    if (web_scroll().held_window == target) web_scroll().held_window = 0, web_scroll().held_object = nullptr;
     e.window = int32_t(target);
     report(e, nullptr, nullptr, kNoObject, 0);
     return 0;
   }
   if (!w) return 0;
-  if ((e.code == 37 || e.code == 38) && !(o && argument && area_of_object(o, *reinterpret_cast<const QeRect*>(argument), r_area)))
+  if ((e.code == 37 || e.code == 38) && !(o && argument && object_region_on_screen(o, *reinterpret_cast<const QeRect*>(argument), &r_area)))
     return 0;
   // A part that was redrawn alone goes alone. A part of the window itself
   // counts from the window's top left, where the browsers have it.
@@ -384,6 +384,23 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   if (e.code == 39 && !e.fragment_of_other) {
     e.x = clamp16(int64_t(part.x) - base.x);
     e.y = clamp16(int64_t(base.y) + base.h - part.y - part.h);
+  }
+  WebScroll& scroll = web_scroll();
+  if (scroll.held_window == w->window) {
+    const bool part = e.code == 39 && !e.fragment_of_other;
+    const bool whole = o ? o == scroll.held_object && (e.code != 37 && e.code != 38 && !part) : e.code == 1 || e.code == 9 || e.code == 16;
+    if (part && !scroll.on) {
+      // The scrolled object's kept part moves in the browser before the part lands.
+      const WebScroll saved = scroll;
+      scroll.on = true;
+      std::copy(std::begin(saved.held), std::end(saved.held), std::begin(scroll.kept));
+      report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
+      scroll = saved;
+      scroll.held_window = 0, scroll.held_object = nullptr;
+      clear_picture();
+      return 0;
+    }
+    if (whole) scroll.held_window = 0, scroll.held_object = nullptr;
   }
   report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
   clear_picture();

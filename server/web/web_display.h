@@ -56,12 +56,23 @@ struct WebScroll {
   bool on = false;
   long kept[6] = {};
   long wait = 0;
+  // The scroll of another object, in its window's coordinates (from the
+  // window's top left): it goes with the window's next part and is dropped
+  // when the window or the object goes whole.
+  int32_t held_window = 0;  // 0: none held
+  const obj_rec* held_object = nullptr;
+  long held[6] = {};
 };
 WebScroll& web_scroll();
 // Reports the scroll of `o`'s area (x, y from the top left of its inner
-// area) by dx (content to the right) and dy (content down): the uncovered
-// stripes go as area refreshes that carry the kept part. The commands sent.
+// area) by dx (content to the right) and dy (content down). A graphic box's
+// uncovered stripes go as area refreshes that carry the kept part; for other
+// objects the kept part is held for the next part of their window. The
+// commands sent.
 int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t dy);
+// A region of an object's inner area (x, y from its top left) on the screen;
+// false when nothing of it lies inside.
+bool object_region_on_screen(const obj_rec* o, const QeRect& region, QeRect* out);
 // What the drawing code redrew of an object last: the object and the part,
 // x and y from its top left. The object's next refresh goes as that part
 // alone; a whole drawing of the object forgets it.

@@ -112,6 +112,7 @@ TEST_F(WebSenders, ASliderMovesItsKnobInTheBrowser) {
 
 TEST_F(WebSenders, AScrolledAreaSendsItsUncoveredStripesWithTheKeptPart) {
   shown_tree(1);
+  text(0)->typ = QE_G_BOX;  // a box without elements: plain area commands
   const QeRect area{0, 0, 30, 8};
   struct Case {
     int32_t dx, dy;
@@ -133,6 +134,60 @@ TEST_F(WebSenders, AScrolledAreaSendsItsUncoveredStripesWithTheKeptPart) {
     EXPECT_EQ(got, c.want) << c.dx << "," << c.dy;
     EXPECT_FALSE(web_scroll().on);
   }
+  text(0)->typ = QE_TEXT;
+}
+
+// Another object's scroll waits, in its window's coordinates, for the part
+// that fills what it uncovered.
+TEST_F(WebSenders, AScrolledObjectsKeptPartGoesWithItsNextPart) {
+  shown_tree(2);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 4, 0);  // the browsers place it
+  (void)browser_->commands();
+  auto scroll_of = [](const std::string& t) {
+    const size_t at = t.find(" S=\"");
+    std::vector<long> v;
+    if (at == std::string::npos) return v;
+    for (size_t p = at + 4; v.size() < 6; p = t.find(',', p) + 1) v.push_back(std::stol(t.substr(p)));
+    return v;
+  };
+  const QeRect area{0, 0, 30, 8};
+  EXPECT_EQ(httpd_scroll_area(text(0), area, 0, 2), 0);
+  EXPECT_TRUE(browser_->commands().empty());
+  struct Step {
+    const char* what;
+    int fragment_of;  // the text whose part is noted, -1 none
+    int refreshed;    // the text refreshed
+    bool scroll;      // whether it carries S
+  } steps[] = {
+      {"another object's whole refresh", -1, 1, false},
+      {"its part", 0, 0, true},
+      {"its next part: the scroll went", 0, 0, false},
+  };
+  for (const Step& st : steps) {
+    if (st.fragment_of >= 0) note_fragment(text(st.fragment_of), 0, 0, 30, 2);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(text(st.refreshed)), 12, 0);
+    const std::vector<std::string> got = browser_->commands();
+    ASSERT_EQ(got.size(), 1u) << st.what;
+    const std::vector<long> s = scroll_of(got[0]);
+    ASSERT_EQ(s.size(), st.scroll ? 6u : 0u) << st.what << ": " << got[0];
+    if (!st.scroll) continue;
+    // 30 x 6 stay, moved 2 rows down the window; inside the window.
+    EXPECT_EQ(s[2], 30);
+    EXPECT_EQ(s[3], 6);
+    EXPECT_EQ(s[4] - s[0], 0);
+    EXPECT_EQ(s[5] - s[1], 2);
+    EXPECT_GE(s[0], 0);
+    EXPECT_GE(s[1], 0);
+  }
+  // The object going whole drops a held scroll.
+  EXPECT_EQ(httpd_scroll_area(text(0), area, 3, 0), 0);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 12, 0);
+  (void)browser_->commands();
+  note_fragment(text(0), 0, 0, 3, 8);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 12, 0);
+  const std::vector<std::string> got = browser_->commands();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(scroll_of(got[0]).empty()) << got[0];
 }
 
 TEST_F(WebSenders, ObjectsThatNeverGoOut) {
