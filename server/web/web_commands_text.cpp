@@ -119,7 +119,8 @@ std::string kind_text(const display_event& e, const obj_rec* o, long window, int
     }
     case 37: case 38: {
       const bool box = o && o->typ == QE_G_BOX && o->elements != 0;
-      std::string t = "refresh\" N=\"" + n + "\" " + httpd_geometry(e.x, e.y, e.w, e.h, false);
+      const bool tiles = e.picture && last_picture().id == e.picture && !last_picture().tiles.empty();
+      std::string t = "refresh\" N=\"" + n + "\" " + httpd_geometry(e.x, e.y, e.w, e.h, tiles);
       if (web_scroll().on) t += scroll_text() + format(" w=\"%ld\"", web_scroll().wait);
       if (e.code == 37) return t + (box ? " F=\"290\" />" : " F=\"34\" />");
       return t + (box ? " F=\"289\" />" : " F=\"33\" />");

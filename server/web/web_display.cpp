@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -165,10 +166,21 @@ void report_stack() {
   }
 }
 
+// The parts (server coordinates) of the area event being reported, sent as
+// tiles of one picture; empty for a plain area.
+std::vector<QeRect>& area_tiles() {
+  static std::vector<QeRect> tiles;
+  return tiles;
+}
+
 // Takes the picture of the event's area; false when it was needed and not made.
 bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const window_rec* w) {
   if (!needs_picture(e.code)) return true;
   if (r.w <= 0 || r.h <= 0) return false;
+  if ((e.code == 37 || e.code == 38) && !area_tiles().empty()) {
+    e.picture = int16_t(httpd_capture_tiles(area_tiles(), o ? o->typ : kPictureNoObject));
+    return e.picture != 0;
+  }
   CaptureArea a{e.code == 1 ? 18 : e.code == 39 ? 32 : 2, r.x, r.y, r.w, r.h};
   const uint32_t flags = e.code == 1 ? kPictureWindowList : 0;
   // The focused window's pictures go unmerged.
@@ -237,6 +249,26 @@ bool object_region_on_screen(const obj_rec* o, const QeRect& region, QeRect* out
   // Server rows count upwards from the bottom.
   *out = {outer.x + inner.x + cut.x, outer.y + inner.y + inner.h - cut.y - cut.h, cut.w, cut.h};
   return true;
+}
+
+int httpd_msg_tiles(const obj_rec* o, int32_t code, const QeRect* regions, int32_t count) {
+  if (!o || !regions || count < 1 || (code != 37 && code != 38)) return 0;
+  std::vector<QeRect> parts;
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (int32_t i = 0; i < count; ++i) {
+    QeRect on{};
+    if (!object_region_on_screen(o, regions[i], &on)) continue;
+    parts.push_back(on);
+    x0 = std::min(x0, regions[i].x), y0 = std::min(y0, regions[i].y);
+    x1 = std::max(x1, regions[i].x + regions[i].w), y1 = std::max(y1, regions[i].y + regions[i].h);
+  }
+  if (parts.empty()) return 0;
+  // One region goes as it is.
+  if (parts.size() > 1) area_tiles() = std::move(parts);
+  const QeRect bounds{x0, y0, x1 - x0, y1 - y0};
+  const int r = httpd_msg(reinterpret_cast<intptr_t>(o), code, reinterpret_cast<intptr_t>(&bounds));
+  area_tiles().clear();
+  return r;
 }
 
 FragmentRecord& fragment_record() {
