@@ -73,6 +73,10 @@ int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t 
 // Reports the changed regions of `o` (x, y from the top left of its inner
 // area) as one area refresh (37 or 38) whose picture packs them as tiles.
 int httpd_msg_tiles(const obj_rec* o, int32_t code, const QeRect* regions, int32_t count);
+// The part of a graphic box that shows when its view is smaller than its
+// picture: x, y (from the top) in the picture's pixels and the visible size.
+// False when it shows whole or is no graphic box.
+bool httpd_scroll_offset(const obj_rec* o, QeRect* visible);
 // A region of an object's inner area (x, y from its top left) on the screen;
 // false when nothing of it lies inside.
 bool object_region_on_screen(const obj_rec* o, const QeRect& region, QeRect* out);

@@ -1,6 +1,7 @@
 // A scrolled graphic box: the browser moves the part it has itself and gets
 // pictures of the uncovered stripes only.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -8,6 +9,8 @@
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_state.h"
 #include "web_display.h"
 #include "web_state.h"
 
@@ -36,6 +39,17 @@ void hold(const obj_rec* o, WebScroll& s) {
 }
 
 }  // namespace
+
+bool httpd_scroll_offset(const obj_rec* o, QeRect* visible) {
+  const gbox_rec* box = o && o->typ == QE_G_BOX ? gbox_of_object(o) : nullptr;
+  if (!box || !visible) return false;
+  const GboxViewState& s = gbox_view_state(box);
+  if (s.scroll_range[0] <= 0 && s.scroll_range[1] <= 0) return false;
+  QeRect inner{};
+  if (!object_region_on_screen(o, {0, 0, INT32_MAX / 2, INT32_MAX / 2}, &inner)) return false;
+  *visible = {std::max(s.scroll_pos[1], 0), std::max(s.scroll_pos[0], 0), inner.w, inner.h};
+  return true;
+}
 
 int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t dy) {
   const WebState& ws = web_state();

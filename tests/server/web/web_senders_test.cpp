@@ -11,8 +11,10 @@
 #include "server/forms/splitters.h"
 #include "server/forms/temp_move.h"
 #include "server/objects/pools.h"
+#include "server/objects/resources.h"
 #include "server/objects/screen_lists.h"
 #include "server/objects/set_handlers.h"
+#include "server/vector/gbox/view_state.h"
 #include "server/web/web_display.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/server/web/display_support.h"
@@ -363,6 +365,54 @@ TEST_F(WebSenders, AFragmentWithoutItsOwnPartGoesWhole) {
   (void)browser_->commands();
   EXPECT_EQ(fragment_record().owner, text(1));
   forget_fragment(text(1));
+}
+
+
+// A graphic box scrolled within its picture tells which part shows.
+TEST_F(WebSenders, AScrolledBoxTellsTheVisiblePart) {
+  shown_tree(1);
+  obj_rec* o = text(0);
+  gbox_rec boxes[1]{};
+  RscGlobals& g = rsc();
+  const auto saved_boxes = g.gboxes;
+  const auto saved_count = g.gbox_count;
+  g.gboxes = boxes;
+  g.gbox_count = 1;
+  o->typ = QE_G_BOX;
+  o->structur = 0;
+  QeRect inner{};
+  ASSERT_TRUE(object_region_on_screen(o, {0, 0, 1000, 1000}, &inner));
+  struct Case {
+    const char* what;
+    int32_t range[2], pos[2];  // vertical, horizontal
+    std::string ca;            // empty: none
+  } cases[] = {
+      {"shows whole", {0, 0}, {0, 0}, ""},
+      {"scrolled down", {20, 0}, {7, 0}, "0,7"},
+      {"scrolled right and down", {20, 30}, {7, 4}, "4,7"},
+  };
+  for (const Case& c : cases) {
+    GboxViewState& v = gbox_view_state(&boxes[0]);
+    std::copy_n(c.range, 2, v.scroll_range);
+    std::copy_n(c.pos, 2, v.scroll_pos);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+    const std::vector<std::string> got = browser_->commands();
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    const std::string& t = got[0];
+    if (c.ca.empty()) {
+      EXPECT_EQ(t.find(" CA="), std::string::npos) << c.what << ": " << t;
+      EXPECT_EQ(t.find(" P="), std::string::npos) << c.what << ": " << t;
+      continue;
+    }
+    const std::string ca = " CA=\"" + c.ca + "," + std::to_string(inner.w) + "," + std::to_string(inner.h) + "\"/>";
+    ASSERT_GE(t.size(), ca.size());
+    EXPECT_EQ(t.substr(t.size() - ca.size()), ca) << c.what;
+    EXPECT_NE(t.find(" P=\""), std::string::npos) << c.what << ": " << t;
+  }
+  gbox_forget_view_state(&boxes[0]);
+  o->typ = QE_TEXT;
+  g.gboxes = saved_boxes;
+  g.gbox_count = saved_count;
 }
 
 }  // namespace
