@@ -20,6 +20,7 @@
 #include "server/core/window_buffers.h"
 #include "server/forms/standin_form_open.h"
 #include "server/win32/draw_targets.h"
+#include "server/web/web_display.h"
 
 namespace qe {
 
@@ -179,6 +180,12 @@ int32_t move_splitter(obj_rec* line, int32_t position) {
     if (o == line || o->typ == QE_END_OF_TREE) continue;
     if (horizontal ? spans_hline(o, line) : spans_vline(o, line)) beside.push_back(o);
   }
+  // The browsers move what only moves instead of taking its picture again.
+  struct Moving {
+    ~Moving() { forget_moving_objects(); }
+  } moving;
+  note_moving_object(line);
+  for (obj_rec* o : beside) note_moving_object(o);
   (horizontal ? line->y : line->x) = position;
   for (obj_rec* o : beside) {
     if (horizontal) move_beside_hline(o, ld, d, tree);

@@ -34,7 +34,7 @@ QeRect bounding(const std::vector<QeRect>& rects) {
 }
 
 // Tells the web display: one region when the rectangles nearly fill their
-// bounding box, else each alone.
+// bounding box, else the parts packed into one picture.
 void report(const obj_rec* obj, const std::vector<QeRect>& clipped) {
   if (clipped.empty()) return;
   int64_t total = 0;
@@ -44,7 +44,7 @@ void report(const obj_rec* obj, const std::vector<QeRect>& clipped) {
     web_refresh_message(37, obj, &box, 1);
     return;
   }
-  for (const QeRect& r : clipped) web_refresh_message(37, obj, &r, 1);
+  web_refresh_message(37, obj, clipped.data(), int32_t(clipped.size()));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ std::vector<int32_t> objects_called(const std::string& name) {
 
 namespace qe {
 void web_refresh_message(int32_t message, const obj_rec* obj, const QeRect* rects, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    (void)httpd_msg(reinterpret_cast<intptr_t>(obj), message, reinterpret_cast<intptr_t>(&rects[i]));
+  if (count > 1) (void)httpd_msg_tiles(obj, message, rects, count);
+  else if (count == 1) (void)httpd_msg(reinterpret_cast<intptr_t>(obj), message, reinterpret_cast<intptr_t>(rects));
   if (!standin_recording()) return;
   std::vector<int64_t> args{message};
   for (int32_t i = 0; i < count; ++i) args.insert(args.end(), {rects[i].x, rects[i].y, rects[i].w, rects[i].h});

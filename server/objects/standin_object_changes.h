@@ -31,6 +31,6 @@ std::vector<int32_t> objects_called(const std::string& name);
 
 namespace qe {
 // Tells the web display that regions of an object changed (message 37, or 38
-// first): noted with the rectangles.
+// first), several as the tiles of one picture: noted with the rectangles.
 void web_refresh_message(int32_t message, const obj_rec* obj, const QeRect* rects, int32_t count);
 }  // namespace qe

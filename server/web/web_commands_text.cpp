@@ -1,4 +1,5 @@
 // The texts of the display commands and their sending.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,13 +79,30 @@ std::string background_text(const display_event& e) {
          colour_text(dark) + format("\" z=\"%lud\"/>", static_cast<unsigned long>(qe_get_ticks()));
 }
 
+// An object's P: the picture's place shifted by the box's scroll offset when
+// its size differs from the area's (the visible part's of a scrolled box),
+// else the scroll offset alone.
+std::string object_picture_attribute(const display_event& e, const QeRect* visible) {
+  const picture_info& p = last_picture();
+  const long ox = visible ? std::max(visible->x, 0) : 0, oy = visible ? std::max(visible->y, 0) : 0;
+  const long aw = visible ? visible->w : e.w, ah = visible ? visible->h : e.h;
+  if (e.picture && p.id == e.picture && (p.w != aw || p.h != ah))
+    return format(" P=\"%ld,%ld,%ld,%ld\"", long(p.x) + ox, long(p.y) + oy, long(p.w), long(p.h));
+  if (ox || oy) return format(" P=\"%ld,%ld,%d,%d\"", ox, oy, int(e.w), int(e.h));
+  return {};
+}
+
 std::string object_text(const display_event& e, const obj_rec* o, const std::string& name) {
   const bool create = e.code == 4 || e.code == 6 || e.code == 7;
   const long low = e.code == 6 || e.code == 14 ? 1 : e.code == 7 || e.code == 15 ? 2 : 0;
   std::string t = format("%s\" N=\"", create ? "create" : "refresh") + name + "\" ";
   t += httpd_geometry(e.x, e.y, e.w, e.h, last_picture().id == e.picture && !last_picture().tiles.empty());
   t += httpd_object_flags(o, low) + format("Z=\"%d\" ", int(e.index)) + clip_attribute(e);
-  return t + picture_attribute(e) + "/>";
+  QeRect visible{};
+  const bool scrolled = httpd_scroll_offset(o, &visible);
+  t += object_picture_attribute(e, scrolled ? &visible : nullptr);
+  if (scrolled) t += format(" CA=\"%ld,%ld,%ld,%ld\"", long(visible.x), long(visible.y), long(visible.w), long(visible.h));
+  return t + "/>";
 }
 
 std::string scroll_text() {
@@ -119,7 +137,8 @@ std::string kind_text(const display_event& e, const obj_rec* o, long window, int
     }
     case 37: case 38: {
       const bool box = o && o->typ == QE_G_BOX && o->elements != 0;
-      std::string t = "refresh\" N=\"" + n + "\" " + httpd_geometry(e.x, e.y, e.w, e.h, false);
+      const bool tiles = e.picture && last_picture().id == e.picture && !last_picture().tiles.empty();
+      std::string t = "refresh\" N=\"" + n + "\" " + httpd_geometry(e.x, e.y, e.w, e.h, tiles);
       if (web_scroll().on) t += scroll_text() + format(" w=\"%ld\"", web_scroll().wait);
       if (e.code == 37) return t + (box ? " F=\"290\" />" : " F=\"34\" />");
       return t + (box ? " F=\"289\" />" : " F=\"33\" />");

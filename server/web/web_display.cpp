@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -81,6 +83,41 @@ bool sends_nothing(int32_t code) {
   }
 }
 
+struct MovingObject {
+  const obj_rec* object;
+  QeRect at;
+};
+
+std::vector<MovingObject>& moving_objects() {
+  static std::vector<MovingObject> moving;
+  return moving;
+}
+
+// Codes that draw an object where it lies.
+bool draws_object(int32_t code) {
+  switch (code) {
+    case 4: case 5: case 6: case 7: case 12: case 13: case 14: case 15: case 39:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a redraw of `o` goes; an object moving live that only moved goes
+// as a move (code 23).
+bool moving_redraw_goes(const obj_rec* o, display_event& e) {
+  for (MovingObject& m : moving_objects()) {
+    if (m.object != o) continue;
+    const QeRect now = obj_screen_rect(o);
+    const QeRect was = std::exchange(m.at, now);
+    if (now.x == was.x && now.y == was.y && now.w == was.w && now.h == was.h) return false;
+    // A stretched one needs its new picture.
+    if (now.w == was.w && now.h == was.h) e.code = 23;
+    return true;
+  }
+  return true;
+}
+
 std::set<std::pair<int32_t, int32_t>>& placed_objects() {
   static std::set<std::pair<int32_t, int32_t>> placed;
   return placed;
@@ -108,15 +145,15 @@ void report(display_event& e, const obj_rec* o, const window_rec* w, int32_t mar
   if (!o && (e.code == 1 || e.code == 9 || e.code == 16)) forget_placed_objects(int32_t(window));
 }
 
-// The part of `o` the drawing code noted, on the screen; false when none
-// is noted or the browsers cannot place it.
-bool noted_part(const obj_rec* o, const window_rec& w, QeRect* part) {
-  if (!o || fragment_record().owner != o) return false;
+// The part of `owner` the drawing code noted, on the screen; `base` is
+// where the owner lies. False when none is noted or the browsers cannot
+// place it.
+bool noted_part(const obj_rec* owner, const QeRect& base, bool placed, QeRect* part) {
+  if (!owner || fragment_record().owner != owner) return false;
   const FragmentRecord f = fragment_record();
-  forget_fragment(o);
-  if (f.w <= 0 || f.h <= 0 || !object_placed(w.window, o->name)) return false;
-  const QeRect whole = obj_screen_rect(o);
-  return intersect_rects(whole, QeRect{whole.x + f.x, whole.y + whole.h - f.y - f.h, f.w, f.h}, part);
+  forget_fragment(owner);
+  if (f.w <= 0 || f.h <= 0 || !placed) return false;
+  return intersect_rects(base, QeRect{base.x + f.x, base.y + base.h - f.y - f.h, f.w, f.h}, part);
 }
 
 void report_stack() {
@@ -129,10 +166,21 @@ void report_stack() {
   }
 }
 
+// The parts (server coordinates) of the area event being reported, sent as
+// tiles of one picture; empty for a plain area.
+std::vector<QeRect>& area_tiles() {
+  static std::vector<QeRect> tiles;
+  return tiles;
+}
+
 // Takes the picture of the event's area; false when it was needed and not made.
 bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const window_rec* w) {
   if (!needs_picture(e.code)) return true;
   if (r.w <= 0 || r.h <= 0) return false;
+  if ((e.code == 37 || e.code == 38) && !area_tiles().empty()) {
+    e.picture = int16_t(httpd_capture_tiles(area_tiles(), o ? o->typ : kPictureNoObject));
+    return e.picture != 0;
+  }
   CaptureArea a{e.code == 1 ? 18 : e.code == 39 ? 32 : 2, r.x, r.y, r.w, r.h};
   const uint32_t flags = e.code == 1 ? kPictureWindowList : 0;
   // The focused window's pictures go unmerged.
@@ -140,21 +188,6 @@ bool take_picture(display_event& e, const QeRect& r, const obj_rec* o, const win
   e.picture = int16_t(httpd_capture_area(a, o ? o->typ : kPictureNoObject, flags));
   state_flag(kFlagWebNoRowMerge, saved);
   return e.picture != 0;
-}
-
-// A region of an object's inner area (x, y from its top left) on the screen;
-// false when nothing of it lies inside.
-bool area_of_object(const obj_rec* o, const QeRect& region, QeRect& out) {
-  const QeRect outer = obj_screen_rect(o);
-  QeRect inner{0, 0, outer.w, outer.h};
-  area_rec a{};
-  if (calc_obj_work_area(o, &a, 0, 0) == 0 && area_present(a.rect[kAreaClient]))
-    inner = {a.rect[kAreaClient].x - o->x, a.rect[kAreaClient].y - o->y, a.rect[kAreaClient].w, a.rect[kAreaClient].h};
-  QeRect cut{};
-  if (!intersect_rects(QeRect{0, 0, inner.w, inner.h}, region, &cut)) return false;
-  // Server rows count upwards from the bottom.
-  out = {outer.x + inner.x + cut.x, outer.y + inner.y + inner.h - cut.y - cut.h, cut.w, cut.h};
-  return true;
 }
 
 // A user cursor goes with its picture and R: hot spot (y from the top) and size.
@@ -205,6 +238,39 @@ void remove_register_page(const obj_rec* reg, intptr_t page) {
 
 }  // namespace
 
+bool object_region_on_screen(const obj_rec* o, const QeRect& region, QeRect* out) {
+  const QeRect outer = obj_screen_rect(o);
+  QeRect inner{0, 0, outer.w, outer.h};
+  area_rec a{};
+  if (calc_obj_work_area(o, &a, 0, 0) == 0 && area_present(a.rect[kAreaClient]))
+    inner = {a.rect[kAreaClient].x - o->x, a.rect[kAreaClient].y - o->y, a.rect[kAreaClient].w, a.rect[kAreaClient].h};
+  QeRect cut{};
+  if (!intersect_rects(QeRect{0, 0, inner.w, inner.h}, region, &cut)) return false;
+  // Server rows count upwards from the bottom.
+  *out = {outer.x + inner.x + cut.x, outer.y + inner.y + inner.h - cut.y - cut.h, cut.w, cut.h};
+  return true;
+}
+
+int httpd_msg_tiles(const obj_rec* o, int32_t code, const QeRect* regions, int32_t count) {
+  if (!o || !regions || count < 1 || (code != 37 && code != 38)) return 0;
+  std::vector<QeRect> parts;
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (int32_t i = 0; i < count; ++i) {
+    QeRect on{};
+    if (!object_region_on_screen(o, regions[i], &on)) continue;
+    parts.push_back(on);
+    x0 = std::min(x0, regions[i].x), y0 = std::min(y0, regions[i].y);
+    x1 = std::max(x1, regions[i].x + regions[i].w), y1 = std::max(y1, regions[i].y + regions[i].h);
+  }
+  if (parts.empty()) return 0;
+  // One region goes as it is.
+  if (parts.size() > 1) area_tiles() = std::move(parts);
+  const QeRect bounds{x0, y0, x1 - x0, y1 - y0};
+  const int r = httpd_msg(reinterpret_cast<intptr_t>(o), code, reinterpret_cast<intptr_t>(&bounds));
+  area_tiles().clear();
+  return r;
+}
+
 FragmentRecord& fragment_record() {
   static FragmentRecord f;
   return f;
@@ -217,6 +283,15 @@ void note_fragment(const obj_rec* o, int32_t x, int32_t y, int32_t w, int32_t h)
 void forget_fragment(const obj_rec* o) {
   if (fragment_record().owner == o) fragment_record() = {};
 }
+
+void note_moving_object(const obj_rec* o) {
+  if (!o) return;
+  for (MovingObject& m : moving_objects())
+    if (m.object == o) return;
+  moving_objects().push_back({o, obj_screen_rect(o)});
+}
+
+void forget_moving_objects() { moving_objects().clear(); }
 
 void forget_placed_objects(int32_t window) {
   auto& placed = placed_objects();
@@ -257,9 +332,9 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
     // An open edit template's field is in no window: it shows in its owner,
     // which goes in its stead.
     if (const obj_rec* owner = _qe_addr_check(target) ? cell_editor_list(o) : nullptr) {
-      if (code != 4 && code != 12) return 0;
+      if (code != 4 && code != 12 && code != 39) return 0;
       o = owner;
-      e.code = 12;
+      e.code = code == 39 ? 39 : 12;
       redirected = true;
     }
     w = find_window_of_obj(o);
@@ -272,6 +347,7 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
       return 0;
     }
     if (o->typ == QE_FIRSTOBJECT) o = nullptr;
+    if (o && draws_object(e.code) && !moving_redraw_goes(o, e)) return 0;
   }
   if (soft_keyboard_window(w)) return 0;
   if (w) e.window = w->window;
@@ -309,29 +385,54 @@ int httpd_msg(intptr_t target, int32_t code, intptr_t argument) {
   }
   // A removed window's record is gone already: its number names it.
   if (!w && e.code == 16 && !o) {
+    if (web_scroll().held_window == target) web_scroll().held_window = 0, web_scroll().held_object = nullptr;
     e.window = int32_t(target);
     report(e, nullptr, nullptr, kNoObject, 0);
     return 0;
   }
   if (!w) return 0;
-  if ((e.code == 37 || e.code == 38) && !(o && argument && area_of_object(o, *reinterpret_cast<const QeRect*>(argument), r_area)))
+  if ((e.code == 37 || e.code == 38) && !(o && argument && object_region_on_screen(o, *reinterpret_cast<const QeRect*>(argument), &r_area)))
     return 0;
-  // A part that was redrawn alone goes alone.
+  // A part that was redrawn alone goes alone. A part of the window itself
+  // counts from the window's top left, where the browsers have it.
   QeRect part{};
-  if (e.code == 12 && noted_part(o, *w, &part)) {
+  const QeRect base = o ? obj_screen_rect(o) : window_rect(*w);
+  const obj_rec* owner = o ? o : w->tree && _qe_addr_check(intptr_t(w->tree)) ? w->tree : nullptr;
+  const bool placed = !o || object_placed(w->window, o->name);
+  if (e.code == 12 && o && noted_part(o, base, placed, &part)) {
     e.code = 39;
     e.template_owner = redirected;
     r_area = part;
+  } else if (e.code == 39) {
+    e.template_owner = redirected;
+    // Another object's part or none noted: the whole object, placed on the screen.
+    e.fragment_of_other = !noted_part(owner, base, placed, &part);
+    r_area = e.fragment_of_other ? base : part;
   }
-  QeRect r = e.code == 37 || e.code == 38 || e.code == 39 ? r_area : o ? obj_screen_rect(o) : window_rect(*w);
+  QeRect r = e.code == 37 || e.code == 38 || e.code == 39 ? r_area : base;
   place(e, r);
   if (o && o->refer_to_obj > 0) e.parent = o->refer_to_obj;
   if (!take_picture(e, r, o, w)) return 0;
-  if (e.code == 39) {
-    // Its place counts from the object's top left.
-    const QeRect whole = obj_screen_rect(o);
-    e.x = clamp16(int64_t(part.x) - whole.x);
-    e.y = clamp16(int64_t(whole.y) + whole.h - part.y - part.h);
+  if (e.code == 39 && !e.fragment_of_other) {
+    e.x = clamp16(int64_t(part.x) - base.x);
+    e.y = clamp16(int64_t(base.y) + base.h - part.y - part.h);
+  }
+  WebScroll& scroll = web_scroll();
+  if (scroll.held_window == w->window) {
+    const bool part = e.code == 39 && !e.fragment_of_other;
+    const bool whole = o ? o == scroll.held_object && (e.code != 37 && e.code != 38 && !part) : e.code == 1 || e.code == 9 || e.code == 16;
+    if (part && !scroll.on) {
+      // The scrolled object's kept part moves in the browser before the part lands.
+      const WebScroll saved = scroll;
+      scroll.on = true;
+      std::copy(std::begin(saved.held), std::end(saved.held), std::begin(scroll.kept));
+      report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
+      scroll = saved;
+      scroll.held_window = 0, scroll.held_object = nullptr;
+      clear_picture();
+      return 0;
+    }
+    if (whole) scroll.held_window = 0, scroll.held_object = nullptr;
   }
   report(e, o, w, o ? 0 : kNoObject, o ? o->name : 0);
   clear_picture();

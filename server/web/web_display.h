@@ -56,12 +56,30 @@ struct WebScroll {
   bool on = false;
   long kept[6] = {};
   long wait = 0;
+  // The scroll of another object, in its window's coordinates (from the
+  // window's top left): it goes with the window's next part and is dropped
+  // when the window or the object goes whole.
+  int32_t held_window = 0;  // 0: none held
+  const obj_rec* held_object = nullptr;
+  long held[6] = {};
 };
 WebScroll& web_scroll();
 // Reports the scroll of `o`'s area (x, y from the top left of its inner
-// area) by dx (content to the right) and dy (content down): the uncovered
-// stripes go as area refreshes that carry the kept part. The commands sent.
+// area) by dx (content to the right) and dy (content down). A graphic box's
+// uncovered stripes go as area refreshes that carry the kept part; for other
+// objects the kept part is held for the next part of their window. The
+// commands sent.
 int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t dy);
+// Reports the changed regions of `o` (x, y from the top left of its inner
+// area) as one area refresh (37 or 38) whose picture packs them as tiles.
+int httpd_msg_tiles(const obj_rec* o, int32_t code, const QeRect* regions, int32_t count);
+// The part of a graphic box that shows when its view is smaller than its
+// picture: x, y (from the top) in the picture's pixels and the visible size.
+// False when it shows whole or is no graphic box.
+bool httpd_scroll_offset(const obj_rec* o, QeRect* visible);
+// A region of an object's inner area (x, y from its top left) on the screen;
+// false when nothing of it lies inside.
+bool object_region_on_screen(const obj_rec* o, const QeRect& region, QeRect* out);
 // What the drawing code redrew of an object last: the object and the part,
 // x and y from its top left. The object's next refresh goes as that part
 // alone; a whole drawing of the object forgets it.
@@ -79,6 +97,12 @@ void forget_fragment(const obj_rec* o);
 // knows none.
 void forget_placed_objects(int32_t window = -1);
 bool object_placed(int32_t window, int32_t object);
+// Objects the pointer moves live (those beside a dragged splitter), each
+// with its place on the screen when noted: a redraw of one that stayed is
+// not sent, one that only moved goes as a move, one that changed size goes
+// whole. Kept until forgotten.
+void note_moving_object(const obj_rec* o);
+void forget_moving_objects();
 // The number the next command gets.
 long& display_command_number();
 

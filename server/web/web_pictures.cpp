@@ -235,4 +235,49 @@ int32_t httpd_capture_area(const CaptureArea& area, int32_t object_type, uint32_
   return sent > 0 ? id : 0;
 }
 
+int32_t httpd_capture_tiles(const std::vector<QeRect>& parts, int32_t object_type) {
+  const DisplaySize d = display_size();
+  std::vector<QeRect> cut;
+  std::vector<picture_tile> tiles;
+  for (const QeRect& r : parts) {
+    QeRect c{};
+    if (!intersect_rects(r, QeRect{0, 0, d.max_x + 1, d.max_y + 1}, &c)) continue;
+    cut.push_back(c);
+    tiles.push_back({c.x, d.max_y + 1 - (c.y + c.h), c.w, c.h, 0, 0});
+  }
+  if (tiles.empty()) return 0;
+  int32_t w = 0, h = 0;
+  pack_tiles(tiles, &w, &h);
+  const int saved = state_flag(kFlagCapturing, 1);
+  const int32_t id = next_picture_id();
+  std::vector<uint8_t> pixels, part;
+  try {
+    pixels.assign(size_t(w) * size_t(h) * 4, 0);
+  } catch (const std::bad_alloc&) {
+    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", long(w) * h * 4);
+    state_flag(kFlagCapturing, saved);
+    return 0;
+  }
+  for (size_t i = 0; i < cut.size(); ++i) {
+    const QeRect& c = cut[i];
+    part.assign(size_t(c.w) * size_t(c.h) * 4, 0);
+    if (!read_screen_pixels(c.x, c.y, c.w, c.h, part.data(), 32)) continue;
+    // Rows bottom-up in both: the tile's top row lands on its place from the top.
+    for (int32_t k = 0; k < c.h; ++k) {
+      uint8_t* to = pixels.data() + (size_t(h - tiles[i].py - c.h + k) * size_t(w) + size_t(tiles[i].px)) * 4;
+      std::memcpy(to, part.data() + size_t(k) * size_t(c.w) * 4, size_t(c.w) * 4);
+      for (int32_t x = 0; x < c.w; ++x) to[size_t(x) * 4 + 3] = 255;
+    }
+  }
+  Picture p;
+  p.pixels = pixels.data();
+  p.width = w;
+  p.height = h;
+  p.bytes_per_row = w * 4;
+  p.tiles = tiles;
+  const long sent = write_picture(p, object_type, id);
+  state_flag(kFlagCapturing, saved);
+  return sent > 0 ? id : 0;
+}
+
 }  // namespace qe

@@ -8,6 +8,8 @@
 
 namespace qe {
 
+struct QeRect;
+
 // One part of a picture: its source rectangle, and where it lies in the
 // packed picture.
 struct picture_tile {
@@ -84,5 +86,9 @@ struct CaptureArea {
 // Takes the area from the screen and sends it; its picture id, 0 when no
 // picture was sent. The area is cut to the display.
 int32_t httpd_capture_area(const CaptureArea& area, int32_t object_type, uint32_t flags);
+// Takes the parts (server coordinates) from the screen as tiles packed into
+// one picture and sends it; the tiles' sources are in browser coordinates.
+// Its picture id, 0 when none was sent. Parts are cut to the display.
+int32_t httpd_capture_tiles(const std::vector<QeRect>& parts, int32_t object_type);
 
 }  // namespace qe

@@ -1,10 +1,16 @@
 // A scrolled graphic box: the browser moves the part it has itself and gets
 // pictures of the uncovered stripes only.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 
 #include "server/forms/gestures.h"
+#include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
 #include "server/objects/object.h"
+#include "server/vector/gbox/refresh_rects.h"
+#include "server/vector/gbox/view_state.h"
 #include "web_display.h"
 #include "web_state.h"
 
@@ -15,23 +21,59 @@ WebScroll& web_scroll() {
   return s;
 }
 
+namespace {
+
+// The kept part of another object, moved to its window's coordinates (from
+// the window's top left) for the window's next part.
+void hold(const obj_rec* o, WebScroll& s) {
+  const window_rec* w = find_window_of_obj(o);
+  QeRect from{}, to{};
+  if (!w || !object_region_on_screen(o, {int32_t(s.kept[0]), int32_t(s.kept[1]), int32_t(s.kept[2]), int32_t(s.kept[3])}, &from) ||
+      !object_region_on_screen(o, {int32_t(s.kept[4]), int32_t(s.kept[5]), int32_t(s.kept[2]), int32_t(s.kept[3])}, &to))
+    return;
+  const long top = long(w->y) + w->h;
+  const long held[6] = {long(from.x) - w->x, top - from.y - from.h, from.w, from.h, long(to.x) - w->x, top - to.y - to.h};
+  std::copy(std::begin(held), std::end(held), std::begin(s.held));
+  s.held_window = w->window;
+  s.held_object = o;
+}
+
+}  // namespace
+
+bool httpd_scroll_offset(const obj_rec* o, QeRect* visible) {
+  const gbox_rec* box = o && o->typ == QE_G_BOX ? gbox_of_object(o) : nullptr;
+  if (!box || !visible) return false;
+  const GboxViewState& s = gbox_view_state(box);
+  if (s.scroll_range[0] <= 0 && s.scroll_range[1] <= 0) return false;
+  QeRect inner{};
+  if (!object_region_on_screen(o, {0, 0, INT32_MAX / 2, INT32_MAX / 2}, &inner)) return false;
+  *visible = {std::max(s.scroll_pos[1], 0), std::max(s.scroll_pos[0], 0), inner.w, inner.h};
+  return true;
+}
+
 int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t dy) {
   const WebState& ws = web_state();
   if (!o || (!ws.clients_present && !ws.adding_client) || area.w <= 0 || area.h <= 0) return 0;
   if (std::abs(dx) >= area.w || std::abs(dy) >= area.h) {
-    // Nothing stays: the whole area goes again.
+    // Nothing stays: the whole area goes again, another object's with its
+    // next refresh.
+    if (o->typ != QE_G_BOX) return 0;
     (void)httpd_msg(reinterpret_cast<intptr_t>(o), 37, reinterpret_cast<intptr_t>(&area));
     return 1;
   }
   WebScroll& s = web_scroll();
   const WebScroll saved = s;
-  s.on = true;
   s.kept[0] = area.x + (dx < 0 ? -dx : 0);
   s.kept[1] = area.y + (dy < 0 ? -dy : 0);
   s.kept[2] = area.w - std::abs(dx);
   s.kept[3] = area.h - std::abs(dy);
   s.kept[4] = area.x + (dx > 0 ? dx : 0);
   s.kept[5] = area.y + (dy > 0 ? dy : 0);
+  if (o->typ != QE_G_BOX) {
+    hold(o, s);
+    return 0;
+  }
+  s.on = true;
   s.wait = gesture_state().frame_interval;
   int sent = 0;
   if (dx) {
@@ -44,7 +86,11 @@ int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t 
     (void)httpd_msg(reinterpret_cast<intptr_t>(o), 37, reinterpret_cast<intptr_t>(&stripe));
     ++sent;
   }
+  const WebScroll now = s;
   s = saved;
+  // What the box's commands did to a held scroll stands.
+  s.held_window = now.held_window, s.held_object = now.held_object;
+  std::copy(std::begin(now.held), std::end(now.held), std::begin(s.held));
   return sent;
 }
 

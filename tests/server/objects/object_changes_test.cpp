@@ -723,7 +723,9 @@ TEST_F(ObjectChanges, RefreshRectanglesAndTheirRegions) {
   forget_drawing();
   const QeRect apart[] = {{0, 0, 10, 10}, {110, 0, 10, 10}};
   draw_refresh_rects(g, apart, 2);
-  EXPECT_EQ(messages().size(), 2u);
+  // Apart: both in one message, as the parts of one picture.
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], (std::vector<int64_t>{37, 0, 190, 10, 10, 110, 190, 10, 10}));
 
   forget_drawing();
   const QeRect side_by_side[] = {{10, 0, 10, 10}, {0, 0, 10, 10}};

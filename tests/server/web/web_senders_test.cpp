@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "server/forms/new_design.h"
+#include "server/forms/splitters.h"
 #include "server/forms/temp_move.h"
 #include "server/objects/pools.h"
+#include "server/objects/resources.h"
+#include "server/objects/screen_lists.h"
 #include "server/objects/set_handlers.h"
+#include "server/vector/gbox/view_state.h"
 #include "server/web/web_display.h"
 #include "tests/server/forms/form_open_fixture.h"
 #include "tests/server/web/display_support.h"
@@ -110,6 +114,7 @@ TEST_F(WebSenders, ASliderMovesItsKnobInTheBrowser) {
 
 TEST_F(WebSenders, AScrolledAreaSendsItsUncoveredStripesWithTheKeptPart) {
   shown_tree(1);
+  text(0)->typ = QE_G_BOX;  // a box without elements: plain area commands
   const QeRect area{0, 0, 30, 8};
   struct Case {
     int32_t dx, dy;
@@ -131,6 +136,60 @@ TEST_F(WebSenders, AScrolledAreaSendsItsUncoveredStripesWithTheKeptPart) {
     EXPECT_EQ(got, c.want) << c.dx << "," << c.dy;
     EXPECT_FALSE(web_scroll().on);
   }
+  text(0)->typ = QE_TEXT;
+}
+
+// Another object's scroll waits, in its window's coordinates, for the part
+// that fills what it uncovered.
+TEST_F(WebSenders, AScrolledObjectsKeptPartGoesWithItsNextPart) {
+  shown_tree(2);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 4, 0);  // the browsers place it
+  (void)browser_->commands();
+  auto scroll_of = [](const std::string& t) {
+    const size_t at = t.find(" S=\"");
+    std::vector<long> v;
+    if (at == std::string::npos) return v;
+    for (size_t p = at + 4; v.size() < 6; p = t.find(',', p) + 1) v.push_back(std::stol(t.substr(p)));
+    return v;
+  };
+  const QeRect area{0, 0, 30, 8};
+  EXPECT_EQ(httpd_scroll_area(text(0), area, 0, 2), 0);
+  EXPECT_TRUE(browser_->commands().empty());
+  struct Step {
+    const char* what;
+    int fragment_of;  // the text whose part is noted, -1 none
+    int refreshed;    // the text refreshed
+    bool scroll;      // whether it carries S
+  } steps[] = {
+      {"another object's whole refresh", -1, 1, false},
+      {"its part", 0, 0, true},
+      {"its next part: the scroll went", 0, 0, false},
+  };
+  for (const Step& st : steps) {
+    if (st.fragment_of >= 0) note_fragment(text(st.fragment_of), 0, 0, 30, 2);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(text(st.refreshed)), 12, 0);
+    const std::vector<std::string> got = browser_->commands();
+    ASSERT_EQ(got.size(), 1u) << st.what;
+    const std::vector<long> s = scroll_of(got[0]);
+    ASSERT_EQ(s.size(), st.scroll ? 6u : 0u) << st.what << ": " << got[0];
+    if (!st.scroll) continue;
+    // 30 x 6 stay, moved 2 rows down the window; inside the window.
+    EXPECT_EQ(s[2], 30);
+    EXPECT_EQ(s[3], 6);
+    EXPECT_EQ(s[4] - s[0], 0);
+    EXPECT_EQ(s[5] - s[1], 2);
+    EXPECT_GE(s[0], 0);
+    EXPECT_GE(s[1], 0);
+  }
+  // The object going whole drops a held scroll.
+  EXPECT_EQ(httpd_scroll_area(text(0), area, 3, 0), 0);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 12, 0);
+  (void)browser_->commands();
+  note_fragment(text(0), 0, 0, 3, 8);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 12, 0);
+  const std::vector<std::string> got = browser_->commands();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(scroll_of(got[0]).empty()) << got[0];
 }
 
 TEST_F(WebSenders, ObjectsThatNeverGoOut) {
@@ -203,6 +262,157 @@ TEST_F(WebSenders, ATransparentCopyIsANewWindow) {
   const std::string want = "create W" + std::to_string(copy);
   EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << testing::PrintToString(got);
   end_temp_move(copy);
+}
+
+
+// Objects beside a dragged splitter: the browsers move what only moved.
+TEST_F(WebSenders, ObjectsMovingLiveGoAsMovesOrNotAtAll) {
+  shown_tree(2);
+  obj_rec* o = text(0);
+  const obj_rec saved = *o;
+  struct Case {
+    const char* what;
+    int32_t dx, dw;
+    std::string want;  // the kind and name, empty for nothing
+  } cases[] = {
+      {"stayed", 0, 0, ""},
+      {"moved", 7, 0, "move " + name(0)},
+      {"stretched", 0, 5, "refresh " + name(0)},
+      {"moved and stretched", 3, 5, "refresh " + name(0)},
+  };
+  for (const Case& c : cases) {
+    note_moving_object(o);
+    o->x += c.dx;
+    o->width += c.dw;
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+    const std::vector<std::string> got = heads();
+    EXPECT_EQ(got, c.want.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.want}) << c.what;
+    // Reported once: the same place again is nothing new.
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+    EXPECT_TRUE(heads().empty()) << c.what;
+    forget_moving_objects();
+    *o = saved;
+  }
+  // The move says where the object lies now.
+  note_moving_object(o);
+  o->x += 11;
+  const QeRect now = obj_screen_rect(o);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 4, 0);
+  const std::vector<std::string> got = browser_->commands();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "move\" N=\"" + name(0) + "\" L=\"" + std::to_string(now.x) + "\" T=\"" +
+                        std::to_string(599 - (now.y + now.h - 1)) + "\"/>");
+  // Its removal and an object not moving go as ever.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(o), 18, 0);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(1)), 12, 0);
+  EXPECT_EQ(heads(), (std::vector<std::string>{"delete " + name(0), "refresh " + name(1)}));
+  forget_moving_objects();
+  *o = saved;
+}
+
+TEST_F(WebSenders, ASplitterMoveForgetsItsMovingObjects) {
+  shown_tree(3);
+  obj_rec* line = text(1);
+  line->typ = QE_V_LINE;
+  line->handle |= 0x1;
+  line->width = 2;
+  line->x = 150;
+  line->height = 150;
+  line->y = 20;
+  text(2)->x = 200;  // right of the line: moves with it
+  text(2)->y = 40;
+  save_reference_geometry(line);
+  (void)heads();
+  ASSERT_EQ(move_splitter(line, 160), 0);
+  EXPECT_EQ(text(2)->x, 210);
+  (void)heads();
+  // After the move its neighbour's redraw goes whole again.
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(2)), 12, 0);
+  EXPECT_EQ(heads(), std::vector<std::string>{"refresh " + name(2)});
+}
+
+// An object's part that another object's drawing noted, or none: the whole
+// object, on the screen, with a quote before the end.
+TEST_F(WebSenders, AFragmentWithoutItsOwnPartGoesWhole) {
+  shown_tree(2);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 4, 0);  // the browsers place it
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(1)), 4, 0);
+  (void)browser_->commands();
+  const QeRect whole = obj_screen_rect(text(0));
+  const std::string on_screen = "refresh\" N=\"" + name(0) + "\" R=\"" + std::to_string(whole.x) + "," +
+                                std::to_string(599 - (whole.y + whole.h - 1)) + "," + std::to_string(whole.w) + "," +
+                                std::to_string(whole.h) + "\" F=\"32\" \"/>";
+  struct Case {
+    const char* what;
+    const obj_rec* noted;  // the fragment's owner, null for none
+    std::string want;
+  } cases[] = {
+      {"none noted", nullptr, on_screen},
+      {"another's part", text(1), on_screen},
+      {"its own part", text(0), "refresh\" N=\"" + name(0) + "\" R=\"2,1,5,4\" F=\"32\" />"},
+  };
+  for (const Case& c : cases) {
+    forget_fragment(fragment_record().owner);
+    if (c.noted) note_fragment(c.noted, 2, 1, 5, 4);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 39, 0);
+    const std::vector<std::string> got = browser_->commands();
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_EQ(got[0], c.want) << c.what;
+  }
+  // The other object's part is still there for its own refresh.
+  note_fragment(text(1), 2, 1, 5, 4);
+  (void)httpd_msg(reinterpret_cast<intptr_t>(text(0)), 39, 0);
+  (void)browser_->commands();
+  EXPECT_EQ(fragment_record().owner, text(1));
+  forget_fragment(text(1));
+}
+
+
+// A graphic box scrolled within its picture tells which part shows.
+TEST_F(WebSenders, AScrolledBoxTellsTheVisiblePart) {
+  shown_tree(1);
+  obj_rec* o = text(0);
+  gbox_rec boxes[1]{};
+  RscGlobals& g = rsc();
+  const auto saved_boxes = g.gboxes;
+  const auto saved_count = g.gbox_count;
+  g.gboxes = boxes;
+  g.gbox_count = 1;
+  o->typ = QE_G_BOX;
+  o->structur = 0;
+  QeRect inner{};
+  ASSERT_TRUE(object_region_on_screen(o, {0, 0, 1000, 1000}, &inner));
+  struct Case {
+    const char* what;
+    int32_t range[2], pos[2];  // vertical, horizontal
+    std::string ca;            // empty: none
+  } cases[] = {
+      {"shows whole", {0, 0}, {0, 0}, ""},
+      {"scrolled down", {20, 0}, {7, 0}, "0,7"},
+      {"scrolled right and down", {20, 30}, {7, 4}, "4,7"},
+  };
+  for (const Case& c : cases) {
+    GboxViewState& v = gbox_view_state(&boxes[0]);
+    std::copy_n(c.range, 2, v.scroll_range);
+    std::copy_n(c.pos, 2, v.scroll_pos);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+    const std::vector<std::string> got = browser_->commands();
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    const std::string& t = got[0];
+    if (c.ca.empty()) {
+      EXPECT_EQ(t.find(" CA="), std::string::npos) << c.what << ": " << t;
+      EXPECT_EQ(t.find(" P="), std::string::npos) << c.what << ": " << t;
+      continue;
+    }
+    const std::string ca = " CA=\"" + c.ca + "," + std::to_string(inner.w) + "," + std::to_string(inner.h) + "\"/>";
+    ASSERT_GE(t.size(), ca.size());
+    EXPECT_EQ(t.substr(t.size() - ca.size()), ca) << c.what;
+    EXPECT_NE(t.find(" P=\""), std::string::npos) << c.what << ": " << t;
+  }
+  gbox_forget_view_state(&boxes[0]);
+  o->typ = QE_TEXT;
+  g.gboxes = saved_boxes;
+  g.gbox_count = saved_count;
 }
 
 }  // namespace
