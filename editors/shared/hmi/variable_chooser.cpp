@@ -99,7 +99,7 @@ const data_node* hmi_variable_chooser(int resource, int tree, int object, hmi_pr
       fill_list(p, preselected);
     }
     bool want_ok = false, cancel = false;
-    if (code == kTooltipEvent && ev.object == kList) hmi_node_tooltip(p, ev.cursor_y1, kChooserTree, kList);
+    if (code == kTooltipEvent) hmi_node_tooltip(p, ev.cursor_y1, kChooserTree, kList);
     else if (code == kKeyEvent && ev.button == kEsc) cancel = true;
     else if (code == kKeyEvent && ev.button == kEnter) want_ok = true;
     else if (code == kOk || (code == kList && ev.doubleclick)) want_ok = true;
