@@ -7,6 +7,7 @@
 #include "editors/shared/hmi/hmi_editor.h"
 #include "editors/shared/hmi/hmi_heap.h"
 #include "editors/shared/hmi/standin_window_choice.h"
+#include "library/connection/error_report.h"
 #include "library/core/heap.h"
 #include "library/events/events.h"
 #include "library/objects/choices.h"
@@ -157,6 +158,8 @@ void enable(bool variable, bool password) {
   set_active(kTree, kPassword, password);
   set_active(kTree, kChoosePassword, password);
 }
+
+bool indexed_type(int type) { return type == 7 || type == 8 || type == 35 || type == 36; }
 
 uint32_t access_for(int code) {
   if (code == HMI_SET_VARIABLE || code == HMI_INCREMENT_VARIABLE) return HMI_ACCESS_WRITE;
@@ -379,8 +382,7 @@ void hmi_action_dialog_setup(const Object* /*object*/, data_node* oa, program_ac
   set_text(kVariable, "");
   const int code = o.code;
   // The index of an object action on an object with entries.
-  const bool indexed_kind = oa && (o.object_type == 7 || o.object_type == 8 || o.object_type == 35 || o.object_type == 36) &&
-                            o.object_length > 0;
+  const bool indexed_kind = oa && indexed_type(o.object_type) && o.object_length > 0;
   if (indexed_kind) {
     const uint32_t word = static_cast<uint32_t>(oa->code);
     const bool on = (word & HMI_CODE_INDEXED) != 0;
@@ -509,10 +511,14 @@ int hmi_action_dialog(hmi_project* project, data_node* oa, program_action* pa, i
   if (oa) {
     const int before = qe_rs_name();
     qe__rs_change(s.resource);
+    // An object the resource lacks is no error to show; only objects with
+    // entries have a length.
+    const int mode = qe_error_action(QE_ERROR_NOTE, nullptr);
     if (qe_get_obj_desc(oa->window_id, oa->object_id, &object) == 1) {
       o.object_type = object.typ;
-      o.object_length = std::max(0, qe_get_length(oa->window_id, oa->object_id));
+      if (indexed_type(object.typ)) o.object_length = std::max(0, qe_get_length(oa->window_id, oa->object_id));
     }
+    qe_error_action(mode, nullptr);
     qe__rs_change(before);
   }
   const int before = qe_rs_name();

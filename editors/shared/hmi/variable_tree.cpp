@@ -266,7 +266,7 @@ std::string hmi_tooltip_text(hmi_project* p, int line) {
 
 void hmi_node_tooltip(hmi_project* p, int line, int tree, int object) {
   const std::string text = hmi_tooltip_text(p, line);
-  if (!text.empty()) qe_set_obj_helpA(tree, object, "%s", text.c_str());
+  if (!text.empty()) qe_set_obj_helpA(tree, object, text.c_str());
 }
 
 }  // namespace qe::hmied
