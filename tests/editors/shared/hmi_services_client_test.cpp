@@ -331,6 +331,33 @@ QE_CHILD(chooser_driver) {
 
 TEST_F(HmiSession, TheChooserTakesOnlyVariables) { EXPECT_EQ(run("chooser_driver"), 0); }
 
+QE_CHILD(rename_driver) {
+  if (!connect("rename_driver")) return 40;
+  if (!open_services(plant_path())) return 41;
+  HmiEditorState& s = hmi_editor();
+  // Nothing unresolved: no dialog, nothing read.
+  queue(507);
+  hmi_rename_references_dialog(s.project);
+  if (!events_left()) return 42;
+  // Its close button and the window's close end it; the references stay.
+  hmi_bind_variable(s.project, s.resource, kMainTree, kGauge, nullptr, "Plant.Missing", nullptr);
+  for (int end : {507, -8}) {
+    queue(end);
+    hmi_rename_references_dialog(s.project);
+    if (events_left() || hmi_unresolved_references(s.project) != std::vector<std::string>{"Plant.Missing"}) return 43;
+  }
+  // A choice cancelled leaves the reference for the next one.
+  queue(508);
+  queue(kKey, kEsc);
+  queue(507);
+  hmi_rename_references_dialog(s.project);
+  if (events_left() || hmi_unresolved_references(s.project).size() != 1) return 44;
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST_F(HmiSession, TheRenameDialogEndsByItsButtons) { EXPECT_EQ(run("rename_driver"), 0); }
+
 // ---- the action dialog ----
 
 data_node* object_action(hmi_project* p, int32_t object, int32_t code, const char* name, const char* args) {
@@ -466,6 +493,38 @@ QE_CHILD(links_driver) {
     return 52;
   colour.min_color = 0;
   if (qe::treeed::action_low_colour(&colour) != 12) return 53;
+
+  // The variable of an object, by animation or the first named one.
+  std::string name;
+  if (hmi_object_variable(kMainTree, kGauge, nullptr, &name) != 16 || name != "Plant.Tank.Level") return 54;
+  set_heap_text(&XML_FindObject(s.project, s.resource, kMainTree, kGauge)->references[1].animate, "Blink");
+  if (hmi_object_variable(kMainTree, kGauge, "Blink", &name) <= 0 || name != "Plant.Tanker.Level") return 55;
+  if (hmi_object_variable(kMainTree, kGauge, "None", &name) <= 0 || name != "Plant.Tank.Level") return 56;
+  if (hmi_object_variable(kMainTree, 99, nullptr, &name) != -1) return 57;
+
+  // The model entries of the menu follow the models.
+  qe__rs_change(s.resource);
+  for (int entry : {376, 377, 378, 379, 385})
+    if (qe_obj_insert(0, 2, 0, entry, 0, -1, -1) != entry) return 58;
+  hmi_enable_model_menu();
+  for (int entry : {376, 377, 378, 379, 385})
+    if (!is_active(0, entry)) return 59;
+  s.project->model_count = 0;
+  hmi_enable_model_menu();
+  s.project->model_count = models;
+  for (int entry : {376, 377, 378, 379, 385})
+    if (is_active(0, entry)) return 60;
+
+  // The placeholders of the format help into a selector.
+  hmi_copy_help_text(kMainTree, kSelection, 3);
+  char** texts = nullptr;
+  int32_t* values = nullptr;
+  int count = 0, pos = -1;
+  qe_get_para_objA(kMainTree, kSelection, &texts, &values, &count, &pos);
+  const bool copied = count == 40 && pos == 3 && texts && std::string(texts[0]) == "$(s)";
+  if (texts) qe_free_list(texts, count);
+  if (values) qe_free(values);
+  if (!copied) return 61;
   qe_deinit_appl();
   return 0;
 }
