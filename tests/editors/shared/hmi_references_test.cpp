@@ -113,19 +113,23 @@ TEST(HmiReferences, LongNamesAndManyUsesGiveClearResults) {
   hmi_rename_variable(p.get(), long_name.c_str(), nullptr);
   EXPECT_EQ(hmi_find_uses(p.get(), long_name.c_str(), nullptr), 0);
 
-  // A variable bound by 1,000 object actions: 1,000 uses, and the tooltip stops.
-  Project many = plant();
-  hmi_object* o = gauge(many.get());
-  for (int i = 0; i < 1000; ++i) ASSERT_NE(hmi_bind_variable(many.get(), o->resource_id, o->window_id, o->object_id,
-                                                             nullptr, "Plant.Pump", nullptr),
-                                           nullptr);
-  o = gauge(many.get());
-  std::vector<std::string> uses;
-  EXPECT_GE(hmi_find_uses(many.get(), "Plant.Pump", &uses), 1000);
-  const std::string tip = hmi_tooltip_text(many.get(), 6);
-  ASSERT_GE(tip.size(), 4u);
-  EXPECT_EQ(tip.substr(tip.size() - 4), "\n...");
-  EXPECT_LT(tip.size(), 1200u);
+  // A variable bound by 40 and by 1,000 object actions: the tooltip stops
+  // listing once it is past 1,000 characters.
+  for (int n : {40, 1000}) {
+    SCOPED_TRACE(n);
+    Project many = plant();
+    hmi_object* o = gauge(many.get());
+    for (int i = 0; i < n; ++i)
+      ASSERT_NE(hmi_bind_variable(many.get(), o->resource_id, o->window_id, o->object_id, nullptr, "Plant.Pump", nullptr),
+                nullptr);
+    std::vector<std::string> uses;
+    EXPECT_EQ(hmi_find_uses(many.get(), "Plant.Pump", &uses), n + 2);
+    const std::string tip = hmi_tooltip_text(many.get(), 6);
+    ASSERT_GE(tip.size(), 4u);
+    EXPECT_EQ(tip.substr(tip.size() - 4), "\n...");
+    EXPECT_GT(tip.size(), 1000u);
+    EXPECT_LT(tip.size(), 1100u);
+  }
 }
 
 TEST(HmiReferences, UsesComeInTheirOrder) {
