@@ -147,7 +147,15 @@ void read_project(Editor& ed) {
   hmi.resource = ed.work;
   hmi.forms = ed.designer_forms;
   hmi.project = ed.project;
+  hmi.reload = [] { reload_project(editor()); };
   ++hmi.generation;
+}
+
+void reload_project(Editor& ed) {
+  if (ed.project) XML_FreeStruct(ed.project);
+  ed.project = nullptr;
+  hmied::hmi_editor().project = nullptr;
+  if (ed.opt.has_xml) read_project(ed);
 }
 
 void treeed_main(int argc, char** argv) {

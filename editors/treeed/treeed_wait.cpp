@@ -8,7 +8,6 @@
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_state.h"
-#include "editors/shared/hmi/hmi_editor.h"
 #include "library/hmi/hmi.h"
 #include "library/objects/color_select.h"
 #include "library/objects/objects.h"
@@ -58,10 +57,7 @@ void designer_message(Editor& ed, int p) {
     set_edit_mode(ed, 1);
     ed.placing = -1;
   } else if (p == 50001) {
-    if (ed.project) XML_FreeStruct(ed.project);
-    ed.project = nullptr;
-    hmied::hmi_editor().project = nullptr;
-    if (ed.opt.has_xml) read_project(ed);
+    reload_project(ed);
   }
 }
 

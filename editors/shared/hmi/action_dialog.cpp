@@ -70,16 +70,10 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-// The quoted value of key in an object action's argument text.
+// The quoted value of key in an object action's argument text, as the
+// runtime reads it (2,000 bytes at most).
 std::string quoted(const char* text, const char* key) {
   std::vector<char> out(2048, 0);
-  if (!text || std::strlen(text) >= out.size()) {
-    // Longer texts than the runtime's room: read by hand.
-    const char* at = text && key ? std::strstr(text, key) : nullptr;
-    const char* open = at ? std::strchr(at + std::strlen(key), '"') : nullptr;
-    const char* close = open ? std::strchr(open + 1, '"') : nullptr;
-    return close ? std::string(open + 1, close) : std::string();
-  }
   HMI_GetActionFromTextCtrl(text, key, out.data());
   return out.data();
 }
@@ -147,7 +141,7 @@ std::string window_name(int id) {
 
 void fill_windows(const Open& o, int32_t selected, int kind) {
   const int own = o.object_action ? o.object_action->window_id : -1;
-  fill_window_choice(kTree, kWindow, hmi_editor().resource, kind == 7 ? own : own, selected, kind);
+  fill_window_choice(kTree, kWindow, hmi_editor().resource, own, selected, kind);
 }
 
 void enable(bool variable, bool password) {

@@ -29,12 +29,18 @@ struct HmiEditorState {
   int project_changed = 0;
   int actions_changed = 0;
   int generation = 0;            // rises whenever the project is replaced
+  // The editor's own way to read the project again, when it keeps a pointer
+  // to it; null: the module reads it.
+  void (*reload)() = nullptr;
 };
 HmiEditorState& hmi_editor();
 // The project, read from the path on first use; null without one.
 hmi_project* hmi_editor_project();
 // Frees the project held and takes `project` (may be null).
 void hmi_editor_replace_project(hmi_project* project);
+// Reads the project file again: another editor saved it (task message 50001).
+void hmi_editor_reload();
+inline constexpr int kProjectSaved = 50001;
 
 // ---- Project services ----
 

@@ -17,7 +17,6 @@
 namespace qe::hmied {
 namespace {
 
-constexpr int kReloadProject = 50001;
 constexpr int kHelpTextObject = 515;
 constexpr int kModelMenuEntries[] = {376, 377, 378, 379, 385};
 
@@ -72,7 +71,7 @@ void notify_window_editors() {
     const task_entry& e = table[i];
     if (e.pid == -1 || e.pid == 0) continue;
     if (std::u16string(e.name, std::find(e.name, e.name + 128, 0)) != wanted) continue;
-    qe_send_event(e.pid, kReloadProject);
+    qe_send_event(e.pid, kProjectSaved);
   }
 }
 
@@ -112,6 +111,16 @@ void hmi_editor_replace_project(hmi_project* project) {
   if (s.project && s.project != project) XML_FreeStruct(s.project);
   s.project = project;
   ++s.generation;
+}
+
+void hmi_editor_reload() {
+  HmiEditorState& s = hmi_editor();
+  if (s.reload) {
+    s.reload();
+    return;
+  }
+  hmi_editor_replace_project(nullptr);
+  hmi_editor_project();
 }
 
 int hmi_editor_save_project(int flags) {

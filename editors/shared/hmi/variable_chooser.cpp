@@ -91,6 +91,10 @@ const data_node* hmi_variable_chooser(int resource, int tree, int object, hmi_pr
     Qe_event ev{};
     qe_get_event_info(&ev);
     qe__rs_change(copy);
+    if (code == QE_TASK_MESSAGE && ev.object == kProjectSaved) {
+      hmi_editor_reload();
+      qe__rs_change(copy);
+    }
     if (own && generation != s.generation) {
       // Another editor saved the project: the list follows the new one.
       generation = s.generation;

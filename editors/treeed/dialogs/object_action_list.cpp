@@ -77,7 +77,7 @@ int action_list_text(const data_node* a, std::string* out) {
       case HMI_SHELL_COMMAND: t = std::string("SHELL_COMMAND\t") + attributes; break;
       case HMI_COPY_VARIABLE: {
         // The runtime reads at most 2,000 bytes of a value.
-        std::vector<char> from(std::strlen(attributes) + 2048, 0);
+        std::vector<char> from(2048, 0);
         HMI_GetActionFromTextCtrl(attributes, "from=", from.data());
         t = std::string("COPY_VARIABLE\t") + from.data();
         break;

@@ -316,6 +316,17 @@ QE_CHILD(chooser_driver) {
   queue(886);
   if (hmi_variable_chooser(s.resource, kMainTree, kGauge, nullptr, "Station:Plant.Level") != nullptr) return 51;
   if (events_left() || qe_rs_name() != s.resource) return 52;
+  // Another editor saved the project meanwhile: the list is the new one.
+  write_file(dir + "/Station.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Sarvint9:HMI name=\"Station\" version=\"1.000\">\n"
+             "<model name=\"Model\" class=\"Gamma\">\n<data>\n<system name=\"Station\">\n<group name=\"Plant\">\n"
+             "<variable name=\"Extra\" type=\"uint8\" value=\"1\"/>\n</group>\n</system>\n</data>\n</model>\n"
+             "</Sarvint9:HMI>\n");
+  const int generation = s.generation;
+  qe_send_event(qe_getpid(), kProjectSaved);
+  queue(kKey, kEnter);
+  n = hmi_variable_chooser(s.resource, kMainTree, kGauge, nullptr, "Station:Plant.Extra");
+  if (!n || std::string(n->name) != "Station:Plant.Extra" || s.generation == generation) return 55;
 
   // Without models: message 41, answered by its OK.
   Project empty(XML_ReadFileA(plant_path().c_str()));
