@@ -69,7 +69,8 @@ void hmi_restore_object(hmi_object* object, hmi_object* saved);
 void hmi_free_object_copy(hmi_object* saved);
 void hmi_enable_model_menu();
 void hmi_copy_help_text(int tree, int object, int position);
-// "signed integer (8 bit)" ... by type or kind; "" for others.
+// "signed integer (8 bit)" ... by type or kind; "" for others. An array with
+// entries is read with its first element, the record after it.
 std::string hmi_type_description(const data_node& node);
 
 // ---- References ----

@@ -118,7 +118,8 @@ std::string value_tooltip(const data_node& n) {
   }
 }
 
-std::string node_tooltip(hmi_project* p, const data_node& n) {
+// `next`: the record after n in its model (an array's first element), or null.
+std::string node_tooltip(hmi_project* p, const data_node& n, const data_node* next) {
   const char* name = n.name ? n.name : "";
   std::string t;
   if (n.type == HMI_STRING) {
@@ -128,8 +129,8 @@ std::string node_tooltip(hmi_project* p, const data_node& n) {
     t = value_tooltip(n);
   } else if (n.type == HMI_KIND_ARRAY) {
     t = format("ARRAY\nName=\"%s\"", name);
-    const data_node& e = *(&n + 1);
-    if (n.dimension > 0 && (e.flags & HMI_NODE_ELEMENT)) {
+    if (n.dimension > 0 && next && (next->flags & HMI_NODE_ELEMENT)) {
+      const data_node& e = *next;
       t += e.type == HMI_STRING ? format("\nType: string\nDimension: %ld", long(n.dimension))
                                 : format("\nType: %s\nDimension=%ld", type_word(e.type), long(n.dimension));
     }
@@ -261,7 +262,8 @@ std::string hmi_tooltip_text(hmi_project* p, int line) {
                       p->models[m].name ? p->models[m].name : "");
     return "";
   }
-  return node_tooltip(p, *t.nodes[i]);
+  const data_node* next = i + 1 < t.nodes.size() && t.kinds[i + 1] != 0 ? t.nodes[i + 1] : nullptr;
+  return node_tooltip(p, *t.nodes[i], next);
 }
 
 void hmi_node_tooltip(hmi_project* p, int line, int tree, int object) {
