@@ -1,4 +1,5 @@
 #include "editors/treeed/treeed_loop.h"
+#include "editors/shared/hmi/hmi_editor.h"
 
 #include <cstdlib>
 #include <string>
@@ -385,6 +386,7 @@ void end_of_run(Editor& ed, int end_code) {
   qe_rs_free(ed.designer_clipboard);
   if (ed.backup >= 0) qe_rs_free(ed.backup);
   if (ed.object_clipboard >= 0) qe_rs_free(ed.object_clipboard);
+  hmied::hmi_editor().project = nullptr;
   if (ed.project) XML_FreeStruct(ed.project);
   qe_deinit_appl();
   std::exit(1);

@@ -12,6 +12,7 @@
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_loop.h"
 #include "editors/treeed/treeed_state.h"
+#include "editors/shared/hmi/hmi_editor.h"
 #include "library/connection/connect.h"
 #include "library/events/events.h"
 #include "library/hmi/hmi.h"
@@ -140,6 +141,21 @@ void read_project(Editor& ed) {
   qe_set_utf8(old);
   ed.project = XML_ReadFileW(path.data());
   qe__rs_change(before);
+  // The project services work on the same project.
+  hmied::HmiEditorState& hmi = hmied::hmi_editor();
+  hmi.path.assign(path.data());
+  hmi.resource = ed.work;
+  hmi.forms = ed.designer_forms;
+  hmi.project = ed.project;
+  hmi.reload = [] { reload_project(editor()); };
+  ++hmi.generation;
+}
+
+void reload_project(Editor& ed) {
+  if (ed.project) XML_FreeStruct(ed.project);
+  ed.project = nullptr;
+  hmied::hmi_editor().project = nullptr;
+  if (ed.opt.has_xml) read_project(ed);
 }
 
 void treeed_main(int argc, char** argv) {

@@ -77,6 +77,8 @@ void restore_saved_bits(Object& window, const SavedWindowBits& bits);
 
 // Reads the "-xml=" project file (the work resource current meanwhile).
 void read_project(Editor& ed);
+// Reads it again after another editor saved it.
+void reload_project(Editor& ed);
 
 // The start: never returns (every end is exit(1)).
 [[noreturn]] void treeed_main(int argc, char** argv);

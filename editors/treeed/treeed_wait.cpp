@@ -57,9 +57,7 @@ void designer_message(Editor& ed, int p) {
     set_edit_mode(ed, 1);
     ed.placing = -1;
   } else if (p == 50001) {
-    if (ed.project) XML_FreeStruct(ed.project);
-    ed.project = nullptr;
-    if (ed.opt.has_xml) read_project(ed);
+    reload_project(ed);
   }
 }
 
