@@ -25,7 +25,7 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
 #include "link/station/links_comm_state.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {
