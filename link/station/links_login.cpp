@@ -116,7 +116,7 @@ int links_login() {
     outcome = run_dialog();
     if (before >= 0 && before != rsc) qe__rs_change(before);
   }
-  if (outcome == Outcome::kCancelled) links_write_raw(l.send_socket, "KILL", 4);
+  if (outcome == Outcome::kCancelled && (l.send_socket != -1 || l.comm)) links_write_raw(l.send_socket, "KILL", 4);
   s.state = StationState::kNormal;
   links_set_comm_state(0);
   tsleep(20);

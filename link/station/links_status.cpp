@@ -1,11 +1,14 @@
 #include "link/station/links_status.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "form_headers/QeLinkS.h"
+#include "library/connection/error_report.h"
 #include "library/core/signals.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
@@ -169,7 +172,7 @@ void show_list(bool shown) {
   qe_set_attr(STATUS_WINDOW, MESSAGE_LIST, kAttrHidden, shown ? 0 : 1);
   set_icon(LIST_BUTTON, shown ? ICON_LIST_SHOWN : ICON_LIST_HIDDEN);
   const std::u16string help = pool_text(shown ? TXT_LIST_HIDE : TXT_LIST_SHOW);
-  qe_set_obj_helpW(STATUS_WINDOW, LIST_BUTTON, reinterpret_cast<const qe_wchar*>(u"%s"), help.c_str());
+  qe_set_obj_helpW(STATUS_WINDOW, LIST_BUTTON, reinterpret_cast<const qe_wchar*>(help.c_str()));
   if (st.window) qe_obj_draw(STATUS_WINDOW, 0);
 }
 
@@ -215,7 +218,15 @@ std::u16string links_status_text_of(int n, const char* argument) {
 
 bool links_status_load(const std::string& file) {
   LinksStatus& st = links_status();
+  if (::access((file + ".rsc").c_str(), R_OK) != 0) {
+    links_log("%s not found: the station shows no windows", file.c_str());
+    return false;
+  }
+  // A damaged file is reported here, not in an error box nobody expects.
+  const int errors = qe_error_action(-1, nullptr);
+  qe_error_action(errors | QE_ERROR_NOTE, nullptr);
   const int rsc = qe_rs_loadA(file.c_str());
+  qe_error_action(errors, nullptr);
   if (rsc < 0) {
     links_log("%s not loaded: the station shows no windows", file.c_str());
     return false;
@@ -247,8 +258,10 @@ bool links_status_load(const std::string& file) {
 
 void links_show_status(int text, const char* argument, int icon) {
   LinksStatus& st = links_status();
-  if (st.rsc < 0) return;
   const int number = text & 0xffff;
+  // Also without a window, the log tells what it would say.
+  if (number != 0 && !g_drawing) links_log("status text %d: %s", number, argument ? argument : "");
+  if (st.rsc < 0) return;
   if (number != 0 && !st.window && since_start(kShowAfterMs)) draw_window(false);
   OwnDrawing own;
   if (!own.ok()) return;

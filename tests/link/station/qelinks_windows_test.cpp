@@ -1,0 +1,135 @@
+// When the QeLinkS program shows its status window: a real station with the
+// installation's RSC/QeLinkS against a local Sarvint9 on the memory display,
+// the test process playing QeLinkC on loopback and reading the server's
+// window list as a client of its own.
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "library/objects/windows.h"
+#include "tests/link/station/qelinks_peer.h"
+#include "tests/support/poll.h"
+
+namespace qe::link {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kStatusWindow = 14;
+
+class Windows {
+ public:
+  explicit Windows(Rig& rig) : rig_(rig) {
+    // The stations find RSC/QeLinkS of the build beside their installation.
+    ::symlink(QE_BINARY_DIR "/RSC", (rig.install() + "/RSC").c_str());
+    setenv("QEDISPLAY", rig.display().c_str(), 1);
+    connected_ = test::connect_as("probe") > 0;
+  }
+  ~Windows() {
+    if (connected_) qe_deinit_appl();
+  }
+  bool ready() const { return connected_; }
+
+  int task_of(pid_t pid) {
+    for (int32_t i = 1; i < rig_.area().tasks(); ++i)
+      if (rig_.area().entry(i)->pid == pid && rig_.area().entry(i)->registration_tick) return i;
+    return -1;
+  }
+  // Windows of tree `tree` the station `pid` has open.
+  int open(pid_t pid, int tree = kStatusWindow) {
+    const int task = task_of(pid);
+    if (task < 0) return 0;
+    std::vector<qe_window_stack_rec> recs(64);
+    const int n = qe_get_window_stack(recs.data(), int(recs.size()), 0);
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+      if (recs[size_t(i)].word[8] == task && (tree < 0 || recs[size_t(i)].word[5] == tree)) ++found;
+    return found;
+  }
+
+ private:
+  Rig& rig_;
+  bool connected_ = false;
+};
+
+TEST(QeLinkSWindows, AnAttemptAcceptedSoonNeverOpensTheWindow) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  Port port;
+  port.listen();
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-debug"});
+  const int s = into_session(rig, port, pid);
+  ASSERT_GE(s, 0);
+  // Keep-alive after 5 s of silence: the session ran well beyond 1,500 ms.
+  EXPECT_EQ(take(s, 16).size(), 16u);
+  EXPECT_EQ(windows.open(pid), 0);
+  give(s, frame(217));
+  EXPECT_EQ(rig.finish(), 0);
+  ::close(s);
+}
+
+TEST(QeLinkSWindows, ALateObjectServerOpensItAfterASecondAndAHalfAndTheSessionHidesIt) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  Port port;
+  const auto started = Clock::now();
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-t=0", "-debug"});
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid) == 1; }, std::chrono::seconds(30)));
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1500));
+  port.listen();
+  const int s = into_session(rig, port, pid);
+  ASSERT_GE(s, 0);
+  // Shown 5,000 ms, then gone while the session runs.
+  EXPECT_TRUE(test::poll_for([&] { return windows.open(pid) == 0; }, std::chrono::seconds(30)));
+  EXPECT_NE(rig.output().find("status text 17"), std::string::npos);
+  give(s, frame(217));
+  EXPECT_EQ(rig.finish(), 0);
+  ::close(s);
+}
+
+TEST(QeLinkSWindows, NoMessagesNeverOpensIt) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  Port port;
+  const auto started = Clock::now();
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-t=0", "-nomsg", "-debug"});
+  // Attempts go on well past the moment the window would be due.
+  for (size_t n = 1; Clock::now() - started < std::chrono::milliseconds(2500); ++n)
+    ASSERT_TRUE(rig.await_output("Try to connect again", n));
+  EXPECT_EQ(windows.open(pid, -1), 0);
+}
+
+TEST(QeLinkSWindows, ARefusalWaitsInTheWindowUntilTheMessageTimeEnds) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  Port port;
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-msg_time=2", "-debug"});
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid) == 1; }, std::chrono::seconds(30)));
+  const auto shown = Clock::now();
+  EXPECT_EQ(rig.finish(), 1);
+  EXPECT_GE(Clock::now() - shown, std::chrono::milliseconds(1500));
+  EXPECT_NE(rig.output().find("status text 29: 127.0.0.1"), std::string::npos) << rig.output();
+}
+
+TEST(QeLinkSWindows, WithoutAnInstallationTheDialogComesBeforeAnyConnection) {
+  Rig rig;
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  Port port;
+  port.listen();
+  rig.use_install("/nonexistent/qe_install");
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port)}, {{"PATH", "/nonexistent"}});
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, -1) >= 1; }, std::chrono::seconds(30)));
+  EXPECT_FALSE(port.pending());
+}
+
+}  // namespace
+}  // namespace qe::link
