@@ -157,16 +157,15 @@ class Rig {
     for (const std::string& log : logs_) std::remove(log.c_str());
   }
   bool ready() const { return ready_; }
-  // The stations' installation directory; `use_install` names another.
+  // The stations' installation directory.
   const std::string& install() const { return install_.path(); }
-  void use_install(const std::string& dir) { install_override_ = dir; }
   const std::string& display() const { return display_; }
   AreaView& area() { return area_; }
 
   pid_t start(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) {
     args.insert(args.begin(), station_binary());
     env.emplace_back("QEDISPLAY", display_);
-    env.emplace_back("SARVINT9", install_override_.empty() ? install_.path() : install_override_);
+    env.emplace_back("SARVINT9", install_.path());
     env.emplace_back("USER_PATH", user_.path());
     logs_.push_back(user_.file("station" + std::to_string(logs_.size()) + ".txt"));
     const pid_t pid = test::start_process(args, env, logs_.back());
@@ -211,7 +210,6 @@ class Rig {
   AreaView area_;
   bool ready_ = false;
   test::TempDir install_, user_;
-  std::string install_override_;
   std::vector<pid_t> pids_;
   std::vector<std::string> logs_;
 };

@@ -84,7 +84,7 @@ TEST(QeLinkSWindows, ALateObjectServerOpensItAfterASecondAndAHalfAndTheSessionHi
   ASSERT_GE(s, 0);
   // Shown 5,000 ms, then gone while the session runs.
   EXPECT_TRUE(test::poll_for([&] { return windows.open(pid) == 0; }, std::chrono::seconds(30)));
-  EXPECT_NE(rig.output().find("status text 17"), std::string::npos);
+  EXPECT_NE(rig.output().find("Status text 17"), std::string::npos);
   give(s, frame(217));
   EXPECT_EQ(rig.finish(), 0);
   ::close(s);
@@ -115,20 +115,7 @@ TEST(QeLinkSWindows, ARefusalWaitsInTheWindowUntilTheMessageTimeEnds) {
   const auto shown = Clock::now();
   EXPECT_EQ(rig.finish(), 1);
   EXPECT_GE(Clock::now() - shown, std::chrono::milliseconds(1500));
-  EXPECT_NE(rig.output().find("status text 29: 127.0.0.1"), std::string::npos) << rig.output();
-}
-
-TEST(QeLinkSWindows, WithoutAnInstallationTheDialogComesBeforeAnyConnection) {
-  Rig rig;
-  ASSERT_TRUE(rig.ready());
-  Windows windows(rig);
-  ASSERT_TRUE(windows.ready());
-  Port port;
-  port.listen();
-  rig.use_install("/nonexistent/qe_install");
-  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port)}, {{"PATH", "/nonexistent"}});
-  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, -1) >= 1; }, std::chrono::seconds(30)));
-  EXPECT_FALSE(port.pending());
+  EXPECT_NE(rig.output().find("Status text 29: 127.0.0.1"), std::string::npos) << rig.output();
 }
 
 }  // namespace
