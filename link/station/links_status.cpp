@@ -173,7 +173,7 @@ void show_list(bool shown) {
   set_icon(LIST_BUTTON, shown ? ICON_LIST_SHOWN : ICON_LIST_HIDDEN);
   const std::u16string help = pool_text(shown ? TXT_LIST_HIDE : TXT_LIST_SHOW);
   qe_set_obj_helpW(STATUS_WINDOW, LIST_BUTTON, reinterpret_cast<const qe_wchar*>(help.c_str()));
-  if (st.window) qe_obj_draw(STATUS_WINDOW, 0);
+  if (st.window && shown) qe_obj_draw(STATUS_WINDOW, MESSAGE_LIST);
 }
 
 void draw_mark(int step) {
@@ -447,7 +447,8 @@ void links_show_progress_bar(bool shown) {
   qe_set_obj_desc(STATUS_WINDOW, STATUS_TEXT, &text);
   qe_set_attr(STATUS_WINDOW, PROGRESS_BAR, kAttrHidden, shown ? 0 : 1);
   st.bar_shown = shown;
-  if (st.window) qe_obj_draw(STATUS_WINDOW, 0);
+  if (st.window) qe_obj_draw(STATUS_WINDOW, STATUS_TEXT);
+  if (st.window && shown) qe_obj_draw(STATUS_WINDOW, PROGRESS_BAR);
 }
 
 void links_set_progress_bar(int percent) {

@@ -2,6 +2,7 @@
 // process is the station, with the installation's RSC/QeLinkS, and reads back
 // what its calls left in the window's objects.
 #include <cstdlib>
+#include <memory>
 
 #include "form_headers/QeLinkS.h"
 #include "library/core/heap.h"
@@ -295,6 +296,82 @@ TEST_F(StatusWindow, WaitClosedEndsAtTheTimer) {
   links_wait_closed();
   EXPECT_FALSE(links_status().waiting);
   EXPECT_EQ(windows_of(STATUS_WINDOW), 1);
+}
+
+// The serial link's transfer display, with a record of its own.
+TEST_F(StatusWindow, LongSerialTransfersOpenTheWindowWithTheBar) {
+  auto record = std::make_unique<CommLinkRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  links().comm = record.get();
+  links_connect().baud = 9600;
+  links_options().serial = true;
+  links_options().port_name = "ttyS9";
+  const Object text_before = desc(STATUS_TEXT);
+
+  // About one second at 9600 baud: below the default delay of 2 s.
+  links_transfer_begin(1000, u"small.rsc");
+  EXPECT_FALSE(links_status_drawn());
+  EXPECT_EQ(text(STATUS_TEXT), u"small.rsc");
+  links_transfer_end();
+
+  links_transfer_begin(20000, reinterpret_cast<const char16_t*>(intptr_t{TRANSFER_RESOURCE}));
+  EXPECT_TRUE(links_status_drawn());
+  EXPECT_EQ(windows_of(STATUS_WINDOW), 1);
+  EXPECT_FALSE(hidden(PROGRESS_BAR));
+  EXPECT_EQ(desc(STATUS_TEXT).height, text_before.height - desc(PROGRESS_BAR).height);
+  EXPECT_EQ(text(STATUS_TEXT), u"Loading the resource");
+  EXPECT_EQ(std::u16string(record->status_text), u"Loading the resource");
+  int w = 0, h = 0;
+  qe__rs_change(links_status().rsc);
+  ASSERT_GE(qe_get_work_area(STATUS_WINDOW, PROGRESS_BAR, &w, &h), 0);
+  links_transfer_progress(10000);
+  EXPECT_EQ(record->transfer_progress, 50);
+  ASSERT_EQ(elements(PROGRESS_BAR).size(), 1u);
+  EXPECT_EQ(elements(PROGRESS_BAR)[0].value1, w / 2 + 1);
+  links_transfer_progress(10000);
+  EXPECT_EQ(elements(PROGRESS_BAR)[0].value1, w + 1);
+  links_transfer_end();
+  EXPECT_FALSE(links_status_drawn());
+  EXPECT_EQ(windows_of(STATUS_WINDOW), 0);
+  EXPECT_TRUE(hidden(PROGRESS_BAR));
+  EXPECT_EQ(desc(STATUS_TEXT).height, text_before.height);
+  links().comm = nullptr;
+}
+
+TEST_F(StatusWindow, LostLinkIconsByLinkKind) {
+  // The icons' images as the pool holds them.
+  auto pool_icon = [&](int icon) {
+    std::vector<uint8_t> image(766, 0);
+    qe__rs_change(links_status().rsc);
+    qe_set_icon_fromA(STATUS_WINDOW, LINK_SERVER, -1, QE_ICON_POOL, icon, nullptr);
+    qe_get_icon(STATUS_WINDOW, LINK_SERVER, image.data());
+    return image;
+  };
+  auto shown = [&](int object) {
+    std::vector<uint8_t> image(766, 0);
+    qe__rs_change(links_status().rsc);
+    qe_get_icon(STATUS_WINDOW, object, image.data());
+    return image;
+  };
+  const struct {
+    const char* what;
+    bool serial;
+    const char* init;
+    int station, line;
+  } cases[] = {
+      {"TCP", false, "", ICON_LOST_TCP, ICON_LOST_LINE},
+      {"direct line", true, "", ICON_LOST_DIRECT, ICON_LOST_SERIAL},
+      {"modem", true, "ATZ", ICON_LOST_MODEM, ICON_LOST_SERIAL},
+  };
+  for (const auto& c : cases) {
+    links_options().serial = c.serial;
+    links_options().modem_init = c.init;
+    links_show_status(12, "peer");
+    const std::vector<uint8_t> station = shown(LINK_STATION), line = shown(LINK_LINE);
+    EXPECT_EQ(station, pool_icon(c.station)) << c.what;
+    EXPECT_EQ(line, pool_icon(c.line)) << c.what;
+    EXPECT_NE(station, pool_icon(ICON_STATION)) << c.what;
+  }
 }
 
 TEST(StatusWindowResource, MissingOrDamagedResourceLeavesTheStationWithoutWindows) {
