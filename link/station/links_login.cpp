@@ -20,7 +20,7 @@
 namespace qe::link {
 namespace {
 
-constexpr int kKeyReturn = 13;
+constexpr int kKeyReturn = 13, kKeyEscape = 27;
 constexpr int kEventClose = -8;
 constexpr int kCommLogin = 15;
 constexpr size_t kFieldChars = kCredentialField - 1;
@@ -89,7 +89,8 @@ Outcome run_dialog() {
         return_on_empty();
       else
         outcome = try_login();
-    } else if (code == QE_CANCEL_BOX || code == kEventClose || code == QE_WINDOW_CLOSED) {
+    } else if (code == QE_CANCEL_BOX || code == kEventClose || code == QE_WINDOW_CLOSED ||
+               (code == QE_KEY && key == kKeyEscape)) {
       outcome = Outcome::kCancelled;
     }
   }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "library/events/events.h"
 #include "library/objects/windows.h"
 #include "tests/link/station/qelinks_peer.h"
 #include "tests/support/poll.h"
@@ -29,6 +30,15 @@ class Windows {
   }
   bool ready() const { return connected_; }
 
+  // The user's answer in the station's dialog, as the button's event.
+  static bool press(pid_t pid, int32_t code) {
+    Qe_event e;
+    std::memset(&e, 0xff, sizeof e);
+    e.object = code;
+    e.flags = 0;
+    e.from = qe_getpid();
+    return qe_send_task_event_ext(pid, &e) >= 0;
+  }
   int task_of(pid_t pid) {
     for (int32_t i = 1; i < rig_.area().tasks(); ++i)
       if (rig_.area().entry(i)->pid == pid && rig_.area().entry(i)->registration_tick) return i;
@@ -116,6 +126,86 @@ TEST(QeLinkSWindows, ARefusalWaitsInTheWindowUntilTheMessageTimeEnds) {
   EXPECT_EQ(rig.finish(), 1);
   EXPECT_GE(Clock::now() - shown, std::chrono::milliseconds(1500));
   EXPECT_NE(rig.output().find("Status text 29: 127.0.0.1"), std::string::npos) << rig.output();
+}
+
+constexpr int kLoginWindow = 11;
+
+Bytes login_reply() {
+  Bytes b = accept_reply();
+  b[1] = 'l';
+  return b;
+}
+
+// A station that connected and was asked to log in, its dialog open.
+struct Login {
+  Rig rig;
+  Windows windows{rig};
+  Port port;
+  pid_t pid = -1;
+  int s = -1;
+  Login() {
+    port.listen();
+    pid = rig.start({"-host=127.0.0.1", port_arg(port), "-debug"});
+    s = port.take();
+    read_request(s);
+    give(s, login_reply());
+  }
+  ~Login() {
+    if (s >= 0) ::close(s);
+  }
+  bool dialog_open(int tree = kLoginWindow, int n = 1) {
+    return test::poll_for([&] { return windows.open(pid, tree) == n; }, std::chrono::seconds(30));
+  }
+};
+
+TEST(QeLinkSLogin, CancelWritesKillAndEndsWithoutASession) {
+  Login l;
+  ASSERT_TRUE(l.windows.ready());
+  ASSERT_TRUE(l.dialog_open());
+  ASSERT_TRUE(Windows::press(l.pid, QE_CANCEL_BOX));
+  const Bytes kill = take(l.s, 4);
+  EXPECT_EQ(std::string(kill.begin(), kill.end()), "KILL");
+  EXPECT_EQ(l.rig.finish(), 0);
+  EXPECT_EQ(l.rig.output().find("Connected"), std::string::npos) << l.rig.output();
+}
+
+TEST(QeLinkSLogin, ARefusalKeepsTheDialogAndTheNextAnswerConnects) {
+  Login l;
+  ASSERT_TRUE(l.windows.ready());
+  ASSERT_TRUE(l.dialog_open());
+  ASSERT_TRUE(Windows::press(l.pid, QE_OK_BOX));
+  // Empty fields make an empty line; the object server refuses it.
+  const std::string line = "login:,;";
+  const Bytes first = take(l.s, line.size());
+  EXPECT_EQ(std::string(first.begin(), first.end()), line);
+  give(l.s, {'o', 'l'});
+  // The refusal's box stands over the login window, which stays.
+  ASSERT_TRUE(l.dialog_open(-1, 2));
+  EXPECT_EQ(l.windows.open(l.pid, kLoginWindow), 1);
+  ASSERT_TRUE(Windows::press(l.pid, QE_OK_BOX));
+  ASSERT_TRUE(l.dialog_open(-1, 1));
+  EXPECT_EQ(l.windows.open(l.pid, kLoginWindow), 1);
+  ASSERT_TRUE(Windows::press(l.pid, QE_OK_BOX));
+  const Bytes second = take(l.s, line.size());
+  EXPECT_EQ(std::string(second.begin(), second.end()), line);
+  give(l.s, {'o', 'k'});
+  EXPECT_TRUE(l.rig.await_text(l.pid, "connected"));
+  EXPECT_EQ(l.windows.open(l.pid, kLoginWindow), 0);
+  give(l.s, frame(217));
+  EXPECT_EQ(l.rig.finish(), 0);
+}
+
+TEST(QeLinkSLogin, SilenceAfterTheLineRefusesTheLogin) {
+  Login l;
+  ASSERT_TRUE(l.windows.ready());
+  ASSERT_TRUE(l.dialog_open());
+  ASSERT_TRUE(Windows::press(l.pid, QE_OK_BOX));
+  const auto sent = Clock::now();
+  EXPECT_EQ(take(l.s, 8).size(), 8u);
+  l.rig.finish();
+  EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(4500));
+  EXPECT_NE(l.rig.output().find("Login failed"), std::string::npos) << l.rig.output();
+  EXPECT_EQ(l.rig.output().find("Connected"), std::string::npos);
 }
 
 }  // namespace
