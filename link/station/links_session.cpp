@@ -58,7 +58,7 @@ bool links_session_setup(const std::string& version_message) {
   if (!version_message.empty()) {
     const std::u16string line = links_status_text_of(kTextTooOld, nullptr);
     links_status_connection_text(line + std::u16string(version_message.begin(), version_message.end()));
-    links_show_status(kTextTooOld);
+    links_show_status(kTextTooOld, version_message.c_str());
     links_kill(kTooOldMode);
     links_exit(links_failure_mode(kTooOldMode) ? 1 : 0);
     return false;
