@@ -109,7 +109,15 @@ int links_login() {
   s.state = StationState::kBusy;
   Outcome outcome = Outcome::kCancelled;
   const int rsc = links_status().rsc;
-  if (rsc < 0) {
+  const LinksConnect& c = links_connect();
+  // A password given to the program is tried first; the dialog follows
+  // only when the object server refuses it.
+  const int given = c.password.empty() ? 0 : links_send_login(c.user, c.password);
+  if (given == 1) {
+    outcome = Outcome::kAccepted;
+  } else if (given == -1) {
+    outcome = Outcome::kRefused;
+  } else if (rsc < 0) {
     links_log("no login dialog without the station's resource: the login is cancelled");
   } else {
     const int before = qe_rs_name();
@@ -118,6 +126,8 @@ int links_login() {
     if (before >= 0 && before != rsc) qe__rs_change(before);
   }
   if (outcome == Outcome::kCancelled && (l.send_socket != -1 || l.comm)) links_write_raw(l.send_socket, "KILL", 4);
+  // The user's cancel ends the attempt without a failure to show.
+  if (outcome == Outcome::kCancelled) s.quiet_end = true;
   s.state = StationState::kNormal;
   links_set_comm_state(0);
   tsleep(20);

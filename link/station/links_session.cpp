@@ -78,7 +78,6 @@ bool links_session_setup(const std::string& version_message) {
   }
   if (c.login_due && links_login() != 1) {
     links_log("login failed");
-    links_station().quiet_end = true;
     links_end_attempt();
     return false;
   }

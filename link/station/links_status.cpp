@@ -195,7 +195,9 @@ LinksStatus& links_status() {
   return s;
 }
 
-std::u16string links_status_text_of(int n, const char* argument) {
+namespace {
+
+std::u16string text_of(int n, const char* argument) {
   const int number = n & 0xffff;
   const int other = int(uint32_t(n) >> 16);
   const int before = other ? qe_rs_name() : -1;
@@ -214,6 +216,13 @@ std::u16string links_status_text_of(int n, const char* argument) {
   if (number == kTextNotFound) text += u"\\n" + pool_text(TXT_HOST_CHECK);
   cut(text);
   return text;
+}
+
+}  // namespace
+
+std::u16string links_status_text_of(int n, const char* argument) {
+  OwnDrawing own;
+  return own.ok() ? text_of(n, argument) : std::u16string();
 }
 
 bool links_status_load(const std::string& file) {
@@ -270,7 +279,7 @@ void links_show_status(int text, const char* argument, int icon) {
     set_text(STATUS_TEXT, argument ? widen(argument) : u"");
     return;
   }
-  set_text(STATUS_TEXT, links_status_text_of(text, argument));
+  set_text(STATUS_TEXT, text_of(text, argument));
   if (number == kTextLinkLost) {
     const LinksOptions& o = links_options();
     const bool serial = links().comm != nullptr || o.serial;

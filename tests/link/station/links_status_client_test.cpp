@@ -18,6 +18,8 @@
 #include "library/vectors/vector.h"
 #include "link/station/links_comm_state.h"
 #include "link/station/links_connect.h"
+#include "link/station/links_dispatch.h"
+#include "link/station/links_proxy.h"
 #include "link/station/links_options.h"
 #include "link/station/links_status.h"
 #include "tests/link/station/qelinks_peer.h"
@@ -372,6 +374,35 @@ TEST_F(StatusWindow, LostLinkIconsByLinkKind) {
     EXPECT_EQ(line, pool_icon(c.line)) << c.what;
     EXPECT_NE(station, pool_icon(ICON_STATION)) << c.what;
   }
+}
+
+TEST_F(StatusWindow, DrawingLeavesTheProxyAndItsResourceCurrent) {
+  // A proxy registered as command 173 would: its name, process id, parent.
+  std::vector<uint8_t> record{'c', 'l', 'i', 'e', 'n', 't', 0};
+  for (int32_t w : {5151, -1})
+    for (int k = 0; k < 4; ++k) record.push_back(uint8_t(uint32_t(w) >> (8 * k)));
+  links().in = FrameCursor{record.data(), long(record.size()), 0, false};
+  ASSERT_EQ(links_set_task_name(), 0);
+  const int32_t proxy = qe_get_task_table_id();
+  ASSERT_NE(proxy, links().own_index);
+  // The proxy's own resource, loaded as the proxy.
+  const int own = qe_rs_loadA(kResource.c_str());
+  ASSERT_GE(own, 0);
+
+  links_show_status(16, "x");
+  links_log("a line while the proxy is current");
+  links_show_status_window("");
+  links_progress_step(1);
+
+  EXPECT_EQ(qe_get_task_table_id(), proxy);
+  EXPECT_EQ(qe_rs_name(), own);
+  // The server agrees: the proxy's next request goes to its resource.
+  _qe_set_rs_st_ptr(-1);
+  EXPECT_EQ(qe_rs_name(), own);
+  EXPECT_EQ(qe_get_task_table()[proxy].current_resource, own);
+  links_use_task(links().own_index);
+  _qe_set_rs_st_ptr(-1);
+  EXPECT_EQ(text(STATUS_TEXT), u"The connection to x failed.");
 }
 
 TEST(StatusWindowResource, MissingOrDamagedResourceLeavesTheStationWithoutWindows) {

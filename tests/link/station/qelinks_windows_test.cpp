@@ -143,9 +143,11 @@ struct Login {
   Port port;
   pid_t pid = -1;
   int s = -1;
-  Login() {
+  explicit Login(std::vector<std::string> more = {}) {
     port.listen();
-    pid = rig.start({"-host=127.0.0.1", port_arg(port), "-debug"});
+    std::vector<std::string> args{"-host=127.0.0.1", port_arg(port), "-debug"};
+    args.insert(args.end(), more.begin(), more.end());
+    pid = rig.start(args);
     s = port.take();
     read_request(s);
     give(s, login_reply());
@@ -196,13 +198,14 @@ TEST(QeLinkSLogin, ARefusalKeepsTheDialogAndTheNextAnswerConnects) {
 }
 
 TEST(QeLinkSLogin, SilenceAfterTheLineRefusesTheLogin) {
-  Login l;
+  Login l({"-msg_time=1"});
   ASSERT_TRUE(l.windows.ready());
   ASSERT_TRUE(l.dialog_open());
   ASSERT_TRUE(Windows::press(l.pid, QE_OK_BOX));
   const auto sent = Clock::now();
   EXPECT_EQ(take(l.s, 8).size(), 8u);
-  l.rig.finish();
+  // A refusal, not a cancel: the attempt ends as failed.
+  EXPECT_EQ(l.rig.finish(), 1);
   EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(4500));
   EXPECT_NE(l.rig.output().find("Login failed"), std::string::npos) << l.rig.output();
   EXPECT_EQ(l.rig.output().find("Connected"), std::string::npos);
