@@ -145,7 +145,9 @@ size_t count(const std::string& text, const std::string& what) {
 // test starts.
 class Rig {
  public:
-  Rig() : display_(test::unique_display("lks")), server_(display_) {
+  // `server_env` goes to the server only (an X DISPLAY for its windows).
+  explicit Rig(std::vector<std::pair<std::string, std::string>> server_env = {})
+      : display_(test::unique_display("lks")), server_(display_, {}, std::move(server_env)) {
     ready_ = area_.open(display_);
   }
   ~Rig() {

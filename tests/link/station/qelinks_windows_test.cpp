@@ -10,6 +10,7 @@
 #include "library/objects/windows.h"
 #include "tests/link/station/qelinks_peer.h"
 #include "tests/support/poll.h"
+#include "tests/support/xvfb.h"
 
 namespace qe::link {
 namespace {
@@ -209,6 +210,110 @@ TEST(QeLinkSLogin, SilenceAfterTheLineRefusesTheLogin) {
   EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(4500));
   EXPECT_NE(l.rig.output().find("Login failed"), std::string::npos) << l.rig.output();
   EXPECT_EQ(l.rig.output().find("Connected"), std::string::npos);
+}
+
+// Keys through XTEST into the server's X windows.
+void keys(const std::vector<std::string>& words) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  test::run_output(argv);
+}
+
+std::string x_window_named(const std::string& name) {
+  const std::string ids = test::run_output({"xdotool", "search", "--name", "^" + name});
+  return ids.substr(0, ids.find('\n'));
+}
+
+TEST(QeLinkSLoginX, TypedCredentialsWithARefusalInBetween) {
+  test::Xvfb xvfb;
+  if (!xvfb.ok()) GTEST_SKIP() << "no Xvfb";
+  Rig rig({{"DISPLAY", xvfb.display()}});
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  Port port;
+  port.listen();
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-user=op", "-debug"});
+  const int s = port.take();
+  ASSERT_GE(s, 0);
+  read_request(s);
+  give(s, login_reply());
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, kLoginWindow) == 1; }, std::chrono::seconds(30)));
+  std::string login;
+  ASSERT_TRUE(test::poll_for([&] { return !(login = x_window_named("Login")).empty(); }, std::chrono::seconds(30)))
+      << test::run_output({"xwininfo", "-root", "-tree"});
+  keys({"windowactivate", "--sync", login});
+  // The user and RETURN: on to the password, OK the default.
+  keys({"type", "--delay", "40", "op"});
+  keys({"key", "Return"});
+  keys({"type", "--delay", "40", "wrong"});
+  keys({"key", "Return"});
+  const std::string wrong = "login:op,wrong;";
+  Bytes got = take(s, wrong.size());
+  EXPECT_EQ(std::string(got.begin(), got.end()), wrong);
+  give(s, {'o', 'l'});
+  // The refusal's box; its OK brings back the login window, the password
+  // emptied and the user field taking the keys.
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, -1) == 2; }, std::chrono::seconds(30)));
+  keys({"key", "Return"});
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, -1) == 1; }, std::chrono::seconds(30)));
+  keys({"windowactivate", "--sync", login});
+  keys({"key", "Return"});
+  keys({"type", "--delay", "40", "right"});
+  keys({"key", "Return"});
+  const std::string right = "login:op,right;";
+  got = take(s, right.size());
+  EXPECT_EQ(std::string(got.begin(), got.end()), right);
+  give(s, {'o', 'k'});
+  EXPECT_TRUE(rig.await_text(pid, "connected"));
+  // The password reaches no line of the station's own.
+  EXPECT_EQ(rig.output().find("wrong"), std::string::npos) << rig.output();
+  EXPECT_EQ(rig.output().find("right"), std::string::npos) << rig.output();
+  give(s, frame(217));
+  EXPECT_EQ(rig.finish(), 0);
+  ::close(s);
+  unsetenv("DISPLAY");
+}
+
+// A name the login line cannot carry never leaves: the refusal shows, the
+// dialog stays, and ESC cancels.
+TEST(QeLinkSLoginX, ASemicolonInTheUserIsNotSent) {
+  test::Xvfb xvfb;
+  if (!xvfb.ok()) GTEST_SKIP() << "no Xvfb";
+  Rig rig({{"DISPLAY", xvfb.display()}});
+  ASSERT_TRUE(rig.ready());
+  Windows windows(rig);
+  ASSERT_TRUE(windows.ready());
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  Port port;
+  port.listen();
+  const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-debug"});
+  const int s = port.take();
+  ASSERT_GE(s, 0);
+  read_request(s);
+  give(s, login_reply());
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, kLoginWindow) == 1; }, std::chrono::seconds(30)));
+  std::string login;
+  ASSERT_TRUE(test::poll_for([&] { return !(login = x_window_named("Login")).empty(); }, std::chrono::seconds(30)));
+  keys({"windowactivate", "--sync", login});
+  keys({"type", "--delay", "40", "a;b"});
+  keys({"key", "Return"});
+  keys({"type", "--delay", "40", "pw"});
+  keys({"key", "Return"});
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, -1) == 2; }, std::chrono::seconds(30)));
+  uint8_t b;
+  EXPECT_EQ(::recv(s, &b, 1, MSG_DONTWAIT), -1);
+  keys({"key", "Return"});
+  ASSERT_TRUE(test::poll_for([&] { return windows.open(pid, -1) == 1; }, std::chrono::seconds(30)));
+  EXPECT_EQ(windows.open(pid, kLoginWindow), 1);
+  keys({"windowactivate", "--sync", login});
+  keys({"key", "Escape"});
+  const Bytes kill = take(s, 4);
+  EXPECT_EQ(std::string(kill.begin(), kill.end()), "KILL");
+  EXPECT_EQ(rig.finish(), 0);
+  ::close(s);
+  unsetenv("DISPLAY");
 }
 
 }  // namespace
