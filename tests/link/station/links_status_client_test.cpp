@@ -23,6 +23,7 @@
 #include "link/station/links_options.h"
 #include "link/station/links_status.h"
 #include "tests/link/station/qelinks_peer.h"
+#include "tests/server/objects/rsc_fixture.h"
 
 namespace qe::link {
 namespace {
@@ -386,8 +387,13 @@ TEST_F(StatusWindow, DrawingLeavesTheProxyAndItsResourceCurrent) {
   const int32_t proxy = qe_get_task_table_id();
   ASSERT_NE(proxy, links().own_index);
   // The proxy's own resource, loaded as the proxy.
-  const int own = qe_rs_loadA(kResource.c_str());
+  const test::RscFixture f = test::make_rsc_fixture();
+  test::TempDir dir;
+  for (const auto& [ext, bytes] : {std::pair{".rsc", f.rsc}, {".txt", f.txt}, {".hin", f.hin}, {".def", f.def}})
+    ASSERT_TRUE(test::write_file(dir.file("form") + ext, bytes));
+  const int own = qe_rs_loadA(dir.file("form").c_str());
   ASSERT_GE(own, 0);
+  ASSERT_NE(own, links_status().rsc);
 
   links_show_status(16, "x");
   links_log("a line while the proxy is current");
