@@ -113,10 +113,15 @@ class OwnDrawing {
     }
     own_rsc_ = qe_rs_name();
     if (own_rsc_ != rsc) qe__rs_change(rsc);
+    // A refused call of the window's own is noted, never a box that holds
+    // the link.
+    errors_ = qe_error_action(-1, nullptr);
+    if (!(errors_ & QE_ERROR_CALLBACK)) qe_error_action(errors_ | QE_ERROR_NOTE, nullptr);
   }
   ~OwnDrawing() {
     if (!ok_) return;
     qe_flush();
+    if (!(errors_ & QE_ERROR_CALLBACK)) qe_error_action(errors_, nullptr);
     if (own_rsc_ >= 0 && own_rsc_ != links_status().rsc) qe__rs_change(own_rsc_);
     if (task_ != links().own_index && task_ > 0) {
       links_use_task(task_);
@@ -133,6 +138,7 @@ class OwnDrawing {
   int32_t task_ = -1;
   int task_rsc_ = -1;
   int own_rsc_ = -1;
+  int errors_ = 0;
 };
 
 bool since_start(uint32_t ms) { return qe_get_ticks() - links_station().start_ms >= ms; }
@@ -233,9 +239,10 @@ bool links_status_load(const std::string& file) {
   }
   // A damaged file is reported here, not in an error box nobody expects.
   const int errors = qe_error_action(-1, nullptr);
-  qe_error_action(errors | QE_ERROR_NOTE, nullptr);
+  const bool noted = !(errors & QE_ERROR_CALLBACK);
+  if (noted) qe_error_action(errors | QE_ERROR_NOTE, nullptr);
   const int rsc = qe_rs_loadA(file.c_str());
-  qe_error_action(errors, nullptr);
+  if (noted) qe_error_action(errors, nullptr);
   if (rsc < 0) {
     links_log("%s not loaded: the station shows no windows", file.c_str());
     return false;
