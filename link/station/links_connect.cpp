@@ -293,7 +293,8 @@ int links_send_login(const std::string& user, const std::string& password) {
   const std::string line = login_line(user.substr(0, 99), password.substr(0, 99));
   if (links_write_raw(l.send_socket, line.data(), long(line.size())) < 0) return -1;
   char answer[2];
-  const long got = links_read_exact(l.recv_socket, answer, 2, true);
+  // Awaited like the reply: a silent object server refuses the login.
+  const long got = links_read_timed(l.recv_socket, answer, 2, l.recv_socket != -1 ? 5000 : 10000);
   l.in_frame = false;
   if (got != 2) return -1;
   if (!std::memcmp(answer, "ok", 2)) return 1;

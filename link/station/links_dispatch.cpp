@@ -28,7 +28,8 @@
 #include "link/station/links_pump.h"
 #include "link/station/links_station.h"
 #include "link/station/links_resources.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
+#include "link/station/links_connect.h"
 
 namespace qe::link {
 namespace {
@@ -177,6 +178,7 @@ int links_dispatch_request(int32_t command, int32_t sender, int first_record) {
     qe_write_protoA("Synchronize request");
   }
   if (sender == -1) return 0;
+  if (links_status_drawn()) links_status_tick();
   const int32_t current = qe_get_task_table_id();
   const task_entry* table = qe_get_task_table();
   const bool same = table && current > 0 && current < qe_get_max_tasks() && table[current].pid == sender &&
@@ -199,7 +201,7 @@ int links_dispatch_request(int32_t command, int32_t sender, int first_record) {
       run();
     } else if (l.in.left() > 0) {
       link_log("unknown command '%ld'\n", long(command));
-      links_show_status(kTextUnknown, nullptr);
+      links_show_status(kTextUnknown, links_connect().connection_name.c_str());
       links_kill(kFailMode);
       links_exit(1);
       d.busy = false;

@@ -23,7 +23,7 @@
 #include "link/station/links_proxy.h"
 #include "link/station/links_requests.h"
 #include "link/station/links_serial.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 #include "platform/clock.h"
 
 extern char** environ;
@@ -99,6 +99,7 @@ void links_restart() {
   }
   for (const uint32_t start = qe_get_ticks(); links_count_stations() == before && qe_get_ticks() - start < 2000;)
     tsleep(10);
+  links_hide_status_window();
   links_exit(0);
 }
 
@@ -163,6 +164,8 @@ void links_end_attempt() {
   LinksStation& s = links_station();
   const LinksOptions& o = links_options();
   links_progress_step(0);
+  // A failure shown before the window was due is drawn now.
+  if (!s.quiet_end) links_draw_status_window();
   if (!s.quiet_end && !s.status_shown) {
     const std::string& where = o.serial ? o.port_name : o.host;
     links_show_status(s.end_text, where.c_str());

@@ -15,7 +15,7 @@
 #include "link/station/links_proxy.h"
 #include "link/station/standin_links_session.h"
 #include "link/station/links_comm_state.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {
@@ -58,7 +58,7 @@ void wait_for_frame(int32_t mode) {
       l.stats.last_write_ms = last_write;
       keep_alive_from = qe_get_ticks();
     }
-    links_progress_step();
+    links_status_tick();
     if (links_input_pending(l.recv_socket) > 0) return;
   }
 }

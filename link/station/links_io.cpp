@@ -17,7 +17,7 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_serial.h"
 #include "link/station/standin_links_session.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 #include "platform/clock.h"
 
 namespace qe::link {
@@ -53,6 +53,11 @@ long serial_read_exact(void* buffer, long n) {
       continue;
     }
     if (serial_pending(l.comm) > 0) continue;
+    // The user closed the status window: the station ends.
+    if (links_station().status_closed) {
+      links_end(257);
+      return -1;
+    }
     if (qe_get_ticks() - since <= kSerialSilenceMs) continue;
     if (got > 0) {
       link_log("assume data lost, received = %ld expected = %ld\n", got, n);
@@ -60,6 +65,7 @@ long serial_read_exact(void* buffer, long n) {
       return -n;
     }
     links_show_status(10);
+    links_wait_closed();
     links_end(257);
     return -1;
   }

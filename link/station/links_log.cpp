@@ -16,6 +16,7 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
+#include "link/station/links_status.h"
 #include "platform/process.h"
 
 namespace qe::link {
@@ -24,6 +25,7 @@ namespace {
 constexpr size_t kLogBuffer = 20000;
 constexpr uint32_t kQuietAfterAttemptMs = 2000;
 constexpr int kEventClose = -8;
+constexpr int kWaitEnded = 254;  // the status window's callback: closed or cancelled
 
 bool is_marker(char c) { return c == '\f' || c == char(0x9D); }
 
@@ -56,6 +58,7 @@ void links_log_line(const char* text) {
   else
     std::snprintf(stamp, sizeof stamp, "%ld:%02ld.%02ld", m, sec, hundredths);
   s.messages.push_back(std::string(stamp) + ": " + text);
+  links_status_log_line(s.messages.back());
 }
 
 void links_report_error(const char* name, int error, const char* text) {
@@ -75,7 +78,7 @@ int links_poll_user() {
   if (qe_get_ticks() - links_station().attempt_ms < kQuietAfterAttemptMs) return -1;
   if (links().own_index <= 0) return -1;
   const int event = qe_check_event();
-  return event == kEventClose ? -2 : event;
+  return event == kEventClose || event == kWaitEnded ? -2 : event;
 }
 
 }  // namespace qe::link

@@ -10,6 +10,7 @@
 
 #include "library/connection/connect.h"
 #include "library/core/signals.h"
+#include "library/objects/dialogs.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
 #include "library/transport/api_area.h"
@@ -22,7 +23,7 @@
 #include "link/station/links_session.h"
 #include "link/station/links_station.h"
 #include "link/station/links_tcp.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 #include "platform/process.h"
 
 namespace qe::link {
@@ -33,16 +34,15 @@ char g_program_name[] = "QeLinkS";
 // A session port outside the TCP range is no answer QeLinkC gives.
 bool valid_port(uint32_t port) { return port >= 1 && port <= 65535; }
 
-// Loads the station's resource; false without an installation directory.
+// Loads the station's resource; false without an installation directory. A
+// missing or damaged resource leaves the station without windows.
 bool load_resource() {
   const std::string install = find_install_dir();
   if (install.empty()) {
-    std::printf("QeLinkS:    Can't open resourcefile QeLinkS\n");
-    std::fflush(stdout);
+    qe_dialogboxA("%s", 0x8002, 9, 0, 0, "QeLinkS:    Can't open resourcefile QeLinkS\n");
     return false;
   }
-  const std::string file = install + "/RSC/QeLinkS";
-  if (::access((file + ".rsc").c_str(), R_OK) == 0 || ::access(file.c_str(), R_OK) == 0) qe_rs_loadA(file.c_str());
+  links_status_load(install + "/RSC/QeLinkS");
   return true;
 }
 

@@ -22,7 +22,7 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
 #include "link/station/links_resources.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {
@@ -56,6 +56,7 @@ int32_t registered(int32_t pid) {
 bool too_many(const char* name) {
   if (free_entries() >= kMinFree) return false;
   links_log("QeLinkS: can't start %s, to many tasks", name);
+  links_status_box("QeLinkS: can't start " + std::string(name) + ", to many tasks");
   return true;
 }
 
@@ -139,7 +140,10 @@ int links_set_task_name() {
   links_get_text8(name, sizeof name);
   const int32_t pid = int32_t(links_get_u32());
   const int32_t parent = int32_t(links_get_u32());
-  if (links_station().window_shown) links_show_status(kTextStarting, name);
+  if (links_status().prepared) {
+    links_draw_status_window();
+    links_show_status(kTextStarting, name);
+  }
   if (pid < 1 || pid > kMaxPid) {
     links_log("QeLinkS: task %s has no valid process id (%ld)", name, long(pid));
     fail_registration();

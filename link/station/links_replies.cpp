@@ -11,7 +11,7 @@
 #include "link/station/links_bulk.h"
 #include "link/station/links_pump.h"
 #include "link/station/links_comm_state.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {

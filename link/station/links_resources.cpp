@@ -25,7 +25,7 @@
 #include "link/station/links_requests.h"
 #include "link/station/links_station.h"
 #include "link/station/links_comm_state.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {
@@ -334,8 +334,12 @@ int links_rs_load() {
     if (take & kWantHin) total += r.hin_size;
     const size_t slash = r.name.rfind('/');
     const std::string file = slash == std::string::npos ? r.name : r.name.substr(slash + 1);
-    links_show_status(kTextTransfer, file.c_str());
-    links_transfer_begin(total, std::u16string(file.begin(), file.end()).c_str());
+    // The transfer's text, then the resource's base name.
+    std::u16string label = links_status_transfer_label(kTextTransfer);
+    if (!label.empty()) label += u' ';
+    label += std::u16string(file.begin(), file.end());
+    if (links_status_drawn()) links_status_transfer_text(label.c_str());
+    links_transfer_begin(total, label.c_str());
     links_dispatch().transfer = true;
     if (take & kWantRsc) stored = receive_part(rsc + ".rsc") && stored;
     if (r.txt_size != 0 && (take & kWantTxt)) stored = receive_part(txt + ".txt") && stored;

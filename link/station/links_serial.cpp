@@ -1,6 +1,7 @@
 #include "link/station/links_serial.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,7 +21,7 @@
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
 #include "link/station/standin_links_settings.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 
@@ -209,6 +210,11 @@ int links_open_serial(int argc, char** argv, const std::string& port, long* baud
   links_progress_step(0);
   links_connect().connection_name = port;
   CommSettings s = line_settings(argc, argv, port, baud, handshake);
+  if (dial.empty() && init.empty()) {
+    char rate[40];
+    std::snprintf(rate, sizeof rate, ", %ld Baud", *baud);
+    links_status_connection_suffix(rate);
+  }
   s.port = port.c_str();
   s.modem_init = init.c_str();
   s.dial = dial.c_str();
@@ -275,13 +281,9 @@ int links_open_serial(int argc, char** argv, const std::string& port, long* baud
 
 bool links_serial_link(int argc, char** argv, ReplyResult* reply) {
   LinksOptions& o = links_options();
-  LinksStation& st = links_station();
   LinksConnect& c = links_connect();
   for (;;) {
-    if (!o.nologo && !o.nomsg && !o.monitor && !st.window_shown) {
-      links_show_status_window(o.phone.c_str());
-      st.window_shown = true;
-    }
+    if (!o.nologo && !o.nomsg && !o.monitor && !links_status_drawn()) links_show_status_window(o.phone.c_str());
     const std::string transfer = "qelinks_" + o.port_name;
     if (!qe_shared_memory_open(transfer.c_str())) qe_create_shared_memory(transfer.c_str(), 131072, 0);
     links_log("Try to connect");

@@ -20,7 +20,7 @@
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
 #include "link/station/links_proxy.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {
@@ -56,6 +56,8 @@ bool links_session_setup(const std::string& version_message) {
   LinksConnect& c = links_connect();
   s.state = StationState::kNormal;
   if (!version_message.empty()) {
+    const std::u16string line = links_status_text_of(kTextTooOld, nullptr);
+    links_status_connection_text(line + std::u16string(version_message.begin(), version_message.end()));
     links_show_status(kTextTooOld, version_message.c_str());
     links_kill(kTooOldMode);
     links_exit(links_failure_mode(kTooOldMode) ? 1 : 0);
@@ -74,13 +76,10 @@ bool links_session_setup(const std::string& version_message) {
     ::setsockopt(l.recv_socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     ::setsockopt(l.recv_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
-  if (c.login_due) {
-    const LinksOptions& o = links_options();
-    if (links_send_login(c.user, o.password.empty() ? c.password : o.password) != 1) {
-      links_log("login failed");
-      links_end_attempt();
-      return false;
-    }
+  if (c.login_due && links_login() != 1) {
+    links_log("login failed");
+    links_end_attempt();
+    return false;
   }
   return true;
 }

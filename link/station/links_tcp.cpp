@@ -22,7 +22,7 @@
 #include "link/station/links_frames.h"
 #include "link/station/links_options.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_status.h"
+#include "link/station/links_status.h"
 
 namespace qe::link {
 namespace {
@@ -116,10 +116,9 @@ void tune(int s, bool report) {
 int open_socket(const std::string& host, bool first) {
   const LinksOptions& o = links_options();
   LinksStation& st = links_station();
-  if (!o.nologo && !o.nomsg && !o.monitor && !st.window_shown) {
-    links_show_status_window("");
-    st.window_shown = true;
-  }
+  // Drawn only by a status text or a progress step 1,500 ms after the start:
+  // an attempt that succeeds sooner never shows it.
+  if (!o.nologo && !o.nomsg && !o.monitor && !links_status().prepared) links_prepare_status_window("");
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s == -1) {
     links_report_error("socket", errno);

@@ -145,7 +145,9 @@ size_t count(const std::string& text, const std::string& what) {
 // test starts.
 class Rig {
  public:
-  Rig() : display_(test::unique_display("lks")), server_(display_) {
+  // `server_env` goes to the server only (an X DISPLAY for its windows).
+  explicit Rig(std::vector<std::pair<std::string, std::string>> server_env = {})
+      : display_(test::unique_display("lks")), server_(display_, {}, std::move(server_env)) {
     ready_ = area_.open(display_);
   }
   ~Rig() {
@@ -157,6 +159,8 @@ class Rig {
     for (const std::string& log : logs_) std::remove(log.c_str());
   }
   bool ready() const { return ready_; }
+  // The stations' installation directory.
+  const std::string& install() const { return install_.path(); }
   const std::string& display() const { return display_; }
   AreaView& area() { return area_; }
 
