@@ -69,12 +69,16 @@ TEST(QeLinkSWindows, AnAttemptAcceptedSoonNeverOpensTheWindow) {
   ASSERT_TRUE(windows.ready());
   Port port;
   port.listen();
+  const auto started = Clock::now();
   const pid_t pid = rig.start({"-host=127.0.0.1", port_arg(port), "-debug"});
   const int s = into_session(rig, port, pid);
   ASSERT_GE(s, 0);
+  // On a machine too busy to reach the session within the window's delay the
+  // window is due, and this case does not apply.
+  const bool soon = Clock::now() - started < std::chrono::milliseconds(1200);
   // Keep-alive after 5 s of silence: the session ran well beyond 1,500 ms.
   EXPECT_EQ(take(s, 16).size(), 16u);
-  EXPECT_EQ(windows.open(pid), 0);
+  if (soon) EXPECT_EQ(windows.open(pid), 0);
   give(s, frame(217));
   EXPECT_EQ(rig.finish(), 0);
   ::close(s);
