@@ -1,5 +1,5 @@
 // Both ends of the display link over a serial line: QeLinkC and QeLinkS as
-// real processes, each with the test installation's QeComm on one end of a
+// real processes, each with its own QeComm on one end of a
 // pseudo-terminal pair that the test relays, a Sarvint9 on the memory
 // display at the station and a client of QeLinkC's display.
 #include <crypt.h>
@@ -19,10 +19,8 @@
 #include "tests/server/server_support.h"
 #include "tests/link/objectserver/qelinkc_support.h"
 #include "tests/link/serial/comm_pair.h"
-#include "tests/link/serial/comm_standin.h"
+#include "tests/link/serial/comm_install.h"
 #include "tests/support/poll.h"
-
-QE_CHILD(qecomm) { return qe::link::test::run_comm_standin(argc, argv); }
 
 // A client of QeLinkC's display: writes "ready <pid>" into argv[0], then
 // each event it reads ("code object button") until one for object 5.
@@ -97,13 +95,12 @@ class QeLinkSerialPair : public ::testing::Test {
     const int n = 1000 + int(getpid() % 4000) * 2;
     port_[0] = "COM" + std::to_string(n);
     port_[1] = "COM" + std::to_string(n + 1);
-    ASSERT_TRUE(install_comm_standin(dir_.file("BIN")));
+    ASSERT_TRUE(install_comm(dir_.file("BIN")));
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     env_ = {{"PATH", dir_.file("BIN") + ":" + path},
             {"USER_PATH", dir_.path()},
             {"SARVINT9", install_.path()},
             {"QE_SERIAL_PORTS", port_[0] + "=" + pty_[0].slave_path + "," + port_[1] + "=" + pty_[1].slave_path}};
-    ::unsetenv("QE_TEST_COMM_SCRIPT");
     write_accounts();
     relay_.start();
   }
