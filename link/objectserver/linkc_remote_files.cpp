@@ -662,6 +662,7 @@ void linkc_station_request(int32_t command) {
       o = linkc_write_held(file) == -1 ? done(-1) : done(qe_lseek(file, offset, origin));
       break;
     }
+    case 227: linkc_register_remote_nfs(-1); return;  // no reply
     case 228: shutdown_request(command), answered = true; break;
     case 240: o = done(qe_mkdirW(w(text16(true)))); break;
     case 241: o = create_file(); break;
