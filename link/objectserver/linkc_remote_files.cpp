@@ -48,7 +48,8 @@ constexpr size_t kMaxPatternUnits = 255;
 constexpr long kDisplayNameBytes = 64;
 constexpr long kTaskNameBytes = 255;
 constexpr int32_t kEventWake = int32_t(0x80000001);
-constexpr int32_t kMaxLocalPid = 0xffffff;  // task words keep the top byte for the owner
+constexpr int32_t kMaxLocalPid = 0xffffff;
+constexpr int32_t kMaxUnsizedRead = 1 << 20;  // task words keep the top byte for the owner
 
 FrameCursor& in() { return linkc().in; }
 int32_t i32() { return int32_t(in().get_u32()); }
@@ -393,9 +394,15 @@ void read_request(int32_t command) {
   } else if (linkc_write_held(file) == -1) {
     o = done(-1);
   } else {
+    // The buffer is the station's count, but never more than the file can
+    // give: a count of 2 GB must not take 2 GB here.
+    int32_t want = n;
+    const long size = qe_get_size(file), at = size >= 0 ? qe_lseek(file, 0, 1) : -1;
+    want = at >= 0 ? int32_t(std::min<long>(n, std::max(0L, size - at))) : std::min(n, kMaxUnsizedRead);
+    errno = 0;
     try {
-      data.resize(size_t(n) + 1);
-      const int k = qe_read(file, data.data(), n);
+      data.resize(size_t(want) + 1);
+      const int k = qe_read(file, data.data(), want);
       o = done(k);
     } catch (const std::bad_alloc&) {
       o = failed(ENOMEM);
