@@ -112,6 +112,7 @@ class QeLinkSerialPair : public ::testing::Test {
       }
     for (const std::string& port : port_) {
       for (pid_t p : processes_with("-fifo=QeComm." + port)) ::kill(p, SIGKILL);
+      for (pid_t p : processes_with("QeComMonitor -s=" + port)) ::kill(p, SIGKILL);
       char name[QE_MODULE_NAME_MAX + 1];
       if (comm_memory_name(port.c_str(), name, sizeof name)) qe_free_shared_memory(name);
     }
@@ -166,7 +167,7 @@ TEST_F(QeLinkSerialPair, ClientOverTheLineGetsItsProxyAndEvents) {
   // request; the session test on a scripted line looks at it.)
   ASSERT_TRUE(eventually([&] { return objectserver_.open(port_[0], 100); })) << slurp(c_log);
 
-  const pid_t links = run({QE_BINARY_DIR "/bin/QeLinkS", "-s=" + port_[1], "-user=u", "-password=right", "-debug"},
+  const pid_t links = run({QE_BINARY_DIR "/bin/QeLinkS", "-s=" + port_[1], "-user=u", "-password=right", "-debug", "-m"},
                           s_log, {{"QEDISPLAY", station_display_}});
   ASSERT_TRUE(eventually([&] { return text16(objectserver_.entry(0), 128) == "connected"; }))
       << slurp(c_log) << slurp(s_log);
@@ -198,6 +199,14 @@ TEST_F(QeLinkSerialPair, ClientOverTheLineGetsItsProxyAndEvents) {
   ASSERT_TRUE(queue_event(station_, proxy, 5, 0x31));
   ASSERT_TRUE(eventually([&] { return slurp(out).find(" 5 49\n") != std::string::npos; }))
       << slurp(out) << slurp(s_log);
+  // "-m" started the line monitor at the station, for this port.
+  ASSERT_TRUE(eventually([&] {
+    for (int32_t i = 1; i < station_.tasks(); ++i) {
+      const task_entry* e = station_.entry(i);
+      if (e->pid > 0 && e->registration_tick && text16(e, 0) == "QeComMonitor") return true;
+    }
+    return false;
+  })) << slurp(s_log);
   // The event frame crossed compressed (QeLinkC's frames here are too short to shrink).
   EXPECT_NE(relay_.seen(1).find(std::string("\x00\x01\x1f\x8b", 4)), std::string::npos);
 }
