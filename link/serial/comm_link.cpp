@@ -236,7 +236,12 @@ void comm_reset_connection(CommEngine& e, int code, const char* text) {
   if (code != kCommResetHangupMessage) raw(e, kCommKillString);
   comm_set_state(e, code);
   if (e.record) {
-    if (e.modem && e.record->hang_up[0]) comm_hang_up(e, e.record->hang_up);
+    if (e.modem && e.record->hang_up[0]) {
+      char command[sizeof e.record->hang_up];
+      std::memcpy(command, e.record->hang_up, sizeof command - 1);
+      command[sizeof command - 1] = 0;
+      comm_hang_up(e, command);
+    }
     comm_store(e.record->comm_pid, -1);
     comm_store(e.record->flags, comm_load(e.record->flags) & ~kCommConnected);
   }

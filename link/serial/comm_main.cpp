@@ -31,6 +31,15 @@ constexpr int kLoopSleepMs = 20;
 
 enum ModemMode { kDirect = 0, kModemReady = 1, kModemFailed = 2 };
 
+// A command field of the record, terminated here whatever the record holds.
+struct Field {
+  explicit Field(const char (&text)[128]) {
+    std::memcpy(value, text, sizeof value - 1);
+    value[sizeof value - 1] = 0;
+  }
+  char value[128];
+};
+
 struct Comm {
   CommLinkRecord* record = nullptr;
   intptr_t handle = 0;
@@ -71,7 +80,7 @@ int finish(Comm& c, int r) {
       const int32_t state = comm_load(rec->state);
       char16_t text[std::size(rec->status_text)];
       std::memcpy(text, rec->status_text, sizeof text);
-      comm_hang_up(c.e, rec->hang_up);
+      comm_hang_up(c.e, Field(rec->hang_up).value);
       if (r == 2) {
         comm_store(rec->state, state);
         std::memcpy(rec->status_text, text, sizeof text);
@@ -110,12 +119,13 @@ void connect_for_protocol(int argc, char** argv) {
 bool init_modem(Comm& c, char* answer) {
   CommLinkRecord* r = c.record;
   const int32_t pid = comm_load(r->link_pid);
+  const Field init(r->modem_init), hang_up(r->hang_up);
   comm_set_state(c.e, kCommModemInit);
-  comm_modem_command(c.e, r->modem_init);
+  comm_modem_command(c.e, init.value);
   if (comm_modem_answer(c.e, answer, pid, -kModemOkMs) == 1) return true;
-  comm_hang_up(c.e, r->hang_up);
+  comm_hang_up(c.e, hang_up.value);
   comm_modem_answer(c.e, answer, pid, kModemOkMs);
-  comm_modem_command(c.e, r->modem_init);
+  comm_modem_command(c.e, init.value);
   return comm_modem_answer(c.e, answer, pid, -kModemOkMs) == 1;
 }
 
@@ -124,7 +134,7 @@ int dial(Comm& c, char* answer) {
   CommLinkRecord* r = c.record;
   const int32_t pid = comm_load(r->link_pid);
   comm_set_state(c.e, kCommDialing);
-  comm_modem_command(c.e, r->dial);
+  comm_modem_command(c.e, Field(r->dial).value);
   const uint32_t start = c.e.port->now_ms();
   bool connected = false;
   for (;;) {

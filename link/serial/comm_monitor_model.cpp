@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
@@ -38,6 +39,9 @@ bool comm_monitor_read(const char* port, CommLinkRecord* copy, bool stop) {
     comm_store(copy->handshake, -1);
   }
   qe_set_displayname(display);
+  // The texts are shown as they are: never beyond their fields.
+  copy->status_text[std::size(copy->status_text) - 1] = 0;
+  copy->dial[sizeof copy->dial - 1] = 0;
   std::memset(copy->port_name, 0, sizeof copy->port_name);
   std::strncpy(copy->port_name, port, sizeof copy->port_name - 1);
   return found;

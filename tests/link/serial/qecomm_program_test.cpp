@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,12 +289,33 @@ TEST_F(QeCommProgram, ModemInitAndDialAnswers) {
     EXPECT_EQ(comm_load(e.record->baud_rate), c.baud);
     const std::string out = slurp(e.log);
     EXPECT_NE(out.find("QeComm: Modem command:  \"ATZ\""), std::string::npos) << out;
-    if (c.status == longline.substr(0, 127))
+    if (c.status == longline.substr(0, 127)) {
       EXPECT_NE(out.find("Message from modem: \"" + longline.substr(0, 199) + "\"\n"), std::string::npos);
+    }
     char name[QE_MODULE_NAME_MAX + 1];
     if (comm_memory_name(e.port.c_str(), name, sizeof name)) qe_free_shared_memory(name);
     e.port.clear();
   }
+}
+
+// A record whose dial command fills its field without an end: the command
+// is the field and nothing behind it.
+TEST_F(QeCommProgram, UnterminatedDialCommand) {
+  Pty pty;
+  CommSettings s;
+  s.modem_init = "ATZ";
+  s.hang_up = "ATH";
+  End& e = prepare(0, pty.slave_path, s);
+  std::memset(e.record->dial, '5', sizeof e.record->dial);
+  Modem modem(pty.master);
+  ASSERT_GT(start(0), 0);
+  ASSERT_TRUE(modem.heard("ATZ\r"));
+  modem.say("\r\nOK\r\n");
+  ASSERT_TRUE(modem.heard(std::string(127, '5') + "\r")) << modem.all();
+  modem.say("\r\nNO CARRIER\r\n");
+  EXPECT_EQ(ended(0), 0);
+  EXPECT_EQ(e.texts(), std::vector<std::string>{"NO CARRIER"});
+  EXPECT_EQ(modem.all().find("ATH5"), std::string::npos);
 }
 
 }  // namespace
