@@ -145,7 +145,9 @@ size_t count(const std::string& text, const std::string& what) {
 // test starts.
 class Rig {
  public:
-  Rig() : display_(test::unique_display("lks")), server_(display_) {
+  // `server`: the server program; the programs it starts are found beside it.
+  explicit Rig(const std::string& server = test::server_binary())
+      : display_(test::unique_display("lks")), server_(display_, {}, {}, server) {
     ready_ = area_.open(display_);
   }
   ~Rig() {
