@@ -30,7 +30,9 @@ struct Monitor {
   int rsc = -1;
   CommLinkRecord copy{}, kept{};
   bool running = false;
-  bool draw = false;
+  // Nothing here reports the window's value 2 before the first window
+  // event: the graph is drawn from the start.
+  bool draw = true;
   bool full_pass = false;
   bool second_image = false;
   int32_t scale = 1000;
