@@ -17,7 +17,7 @@
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_session.h"
 #include "link/objectserver/linkc_tasks.h"
-#include "link/objectserver/standin_linkc_loop.h"
+#include "link/objectserver/linkc_remote_files.h"
 #include "server/core/api_area_server.h"
 #include "server/core/command_table.h"
 #include "server/core/request_loop.h"
@@ -149,7 +149,7 @@ void linkc_loop_pass() {
     linkc_send_frame();
     if (s.more_input) return;
     idle_record();
-    linkc_flush_write_caches();
+    linkc_flush_caches();
     linkc_message_loop(kIdleWaitMs);
     return;
   }

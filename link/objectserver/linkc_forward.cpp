@@ -390,7 +390,10 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   if (command == 217) f.killed = true;
   const long start = l.write_pos;
   f.record_start = start;
-  const int32_t sent_as = command == 229 && !l.new_numbering ? 212 : command;
+  // The file list's reply goes to an older station as 229.
+  const int32_t sent_as = command == 229 && !l.new_numbering ? 212
+                          : command == 212 && f.own_memory && !l.new_numbering ? 229
+                                                                               : command;
   link_put_u32(uint32_t(sent_as));
   if (!put_fields(command)) {
     l.write_pos = start;

@@ -10,7 +10,7 @@
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_events.h"
 #include "link/objectserver/standin_linkc_clients.h"
-#include "link/objectserver/standin_linkc_requests.h"
+#include "link/objectserver/linkc_remote_files.h"
 #include "link/objectserver/linkc_session.h"
 
 namespace qe::link {
@@ -205,7 +205,7 @@ int32_t linkc_next_item(int32_t* task_word, int mode) {
     linkc_shutdown(kReasonKillCommand);
     result = -1;
   } else if (c == 227) {
-    linkc_station_connect(-1);
+    linkc_register_remote_nfs(-1);
   } else if (c != l.awaited_answer && is_station_request(c, l.new_numbering)) {
     // An awaited number is the answer: 229 goes to an older station as 212.
     if (l.debug) link_log("%ld: QeLinkC: client request(%ld) (%s)\n", long(qe_get_ticks() - l.start_ms), long(c), "");

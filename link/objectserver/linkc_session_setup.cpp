@@ -15,7 +15,7 @@
 #include "link/objectserver/linkc_session.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_execute.h"
-#include "link/objectserver/standin_linkc_loop.h"
+#include "link/objectserver/linkc_remote_files.h"
 #include "server/core/api_area_server.h"
 #include "server/core/server.h"
 #include "server/objects/resources.h"
@@ -110,7 +110,7 @@ void linkc_run_session(int socket) {
   if (!s.network)
     if (task_entry* e = server_area().entry(0))
       std::snprintf(e->redirect, sizeof e->redirect, "%ld", long(r.baud));
-  if (r.command.rfind("remote_nfs_", 0) == 0) linkc_remote_file_service(std::atoi(r.command.c_str() + 11));
+  if (r.command.rfind("remote_nfs_", 0) == 0) linkc_register_remote_nfs(std::atoi(r.command.c_str() + 11));
   publish_link(r);
   if (r.command.empty()) start_own_command(own_command());
   linkc_execute_request(r.command.empty() ? nullptr : r.command.c_str());

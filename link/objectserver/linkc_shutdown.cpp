@@ -15,6 +15,7 @@
 #include "link/objectserver/linkc_forward.h"
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_program.h"
+#include "link/objectserver/linkc_remote_files.h"
 #include "link/objectserver/linkc_session.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
@@ -86,6 +87,8 @@ void linkc_shutdown(int code) {
   LinkcSession& s = linkc_session();
   LinkcLink& l = linkc();
   link_log("connection shutdown (0x%x)\n", unsigned(code) >> 16);
+  // Bytes held for files the station wrote are the station's data.
+  linkc_end_write_caches();
   // Before its set-up a session has nothing to end: the caller drops the
   // connection (a listener goes on accepting).
   if (link_keeps_running() || !s.started) {

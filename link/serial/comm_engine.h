@@ -107,6 +107,10 @@ struct CommEngine {
   uint32_t last_block = 0;
   uint32_t last_alive_check = 0;
   bool link_alive = true;
+  // The link program as first seen: a pid reused by a later process counts
+  // as gone.
+  int32_t watched_pid = -1;
+  uint64_t watched_start = 0;
   std::vector<unsigned char> overflow;  // in front of fifo 1
   // XON/XOFF: 0x10, 0x11 and 0x13 travel as 0x10 followed by 0, 1 or 2.
   bool stuffing = false;

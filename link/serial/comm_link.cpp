@@ -9,10 +9,12 @@
 #include <string>
 
 #include "library/core/fifo.h"
+#include "library/core/programs.h"
 #include "library/core/signals.h"
 #include "library/trace/trace.h"
 #include "link/serial/comm_engine.h"
-#include "link/serial/standin_comm_modem.h"
+#include "link/serial/comm_program.h"
+#include "platform/process.h"
 
 namespace qe::link {
 namespace {
@@ -67,7 +69,13 @@ bool comm_link_alive(CommEngine& e) {
   if (int(now - e.last_alive_check) < kCommAliveCheckMs) return e.link_alive;
   e.last_alive_check = now;
   const int32_t pid = comm_load(e.record->link_pid);
-  e.link_alive = pid == -1 || qe_kill(pid & 0xffffff, 0) != -1;
+  if (pid == -1) return e.link_alive = true;
+  const int32_t process = pid & 0xffffff;
+  if (pid != e.watched_pid) {
+    e.watched_pid = pid;
+    e.watched_start = platform::process_start_time(process);
+  }
+  e.link_alive = qe_kill(process, 0) != -1 && (e.watched_start == 0 || same_process(process, e.watched_start));
   return e.link_alive;
 }
 
@@ -228,7 +236,12 @@ void comm_reset_connection(CommEngine& e, int code, const char* text) {
   if (code != kCommResetHangupMessage) raw(e, kCommKillString);
   comm_set_state(e, code);
   if (e.record) {
-    if (e.modem && e.record->hang_up[0]) comm_hang_up(e, e.record->hang_up);
+    if (e.modem && e.record->hang_up[0]) {
+      char command[sizeof e.record->hang_up];
+      std::memcpy(command, e.record->hang_up, sizeof command - 1);
+      command[sizeof command - 1] = 0;
+      comm_hang_up(e, command);
+    }
     comm_store(e.record->comm_pid, -1);
     comm_store(e.record->flags, comm_load(e.record->flags) & ~kCommConnected);
   }

@@ -1,5 +1,5 @@
 // Both ends of the display link over a serial line: QeLinkC and QeLinkS as
-// real processes, each with the test installation's QeComm on one end of a
+// real processes, each with its own QeComm on one end of a
 // pseudo-terminal pair that the test relays, a Sarvint9 on the memory
 // display at the station and a client of QeLinkC's display.
 #include <crypt.h>
@@ -19,10 +19,8 @@
 #include "tests/server/server_support.h"
 #include "tests/link/objectserver/qelinkc_support.h"
 #include "tests/link/serial/comm_pair.h"
-#include "tests/link/serial/comm_standin.h"
+#include "tests/link/serial/comm_install.h"
 #include "tests/support/poll.h"
-
-QE_CHILD(qecomm) { return qe::link::test::run_comm_standin(argc, argv); }
 
 // A client of QeLinkC's display: writes "ready <pid>" into argv[0], then
 // each event it reads ("code object button") until one for object 5.
@@ -97,13 +95,12 @@ class QeLinkSerialPair : public ::testing::Test {
     const int n = 1000 + int(getpid() % 4000) * 2;
     port_[0] = "COM" + std::to_string(n);
     port_[1] = "COM" + std::to_string(n + 1);
-    ASSERT_TRUE(install_comm_standin(dir_.file("BIN")));
+    ASSERT_TRUE(install_comm(dir_.file("BIN")));
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     env_ = {{"PATH", dir_.file("BIN") + ":" + path},
             {"USER_PATH", dir_.path()},
             {"SARVINT9", install_.path()},
             {"QE_SERIAL_PORTS", port_[0] + "=" + pty_[0].slave_path + "," + port_[1] + "=" + pty_[1].slave_path}};
-    ::unsetenv("QE_TEST_COMM_SCRIPT");
     write_accounts();
     relay_.start();
   }
@@ -115,6 +112,7 @@ class QeLinkSerialPair : public ::testing::Test {
       }
     for (const std::string& port : port_) {
       for (pid_t p : processes_with("-fifo=QeComm." + port)) ::kill(p, SIGKILL);
+      for (pid_t p : processes_with("QeComMonitor -s=" + port)) ::kill(p, SIGKILL);
       char name[QE_MODULE_NAME_MAX + 1];
       if (comm_memory_name(port.c_str(), name, sizeof name)) qe_free_shared_memory(name);
     }
@@ -169,7 +167,7 @@ TEST_F(QeLinkSerialPair, ClientOverTheLineGetsItsProxyAndEvents) {
   // request; the session test on a scripted line looks at it.)
   ASSERT_TRUE(eventually([&] { return objectserver_.open(port_[0], 100); })) << slurp(c_log);
 
-  const pid_t links = run({QE_BINARY_DIR "/bin/QeLinkS", "-s=" + port_[1], "-user=u", "-password=right", "-debug"},
+  const pid_t links = run({QE_BINARY_DIR "/bin/QeLinkS", "-s=" + port_[1], "-user=u", "-password=right", "-debug", "-m"},
                           s_log, {{"QEDISPLAY", station_display_}});
   ASSERT_TRUE(eventually([&] { return text16(objectserver_.entry(0), 128) == "connected"; }))
       << slurp(c_log) << slurp(s_log);
@@ -201,6 +199,14 @@ TEST_F(QeLinkSerialPair, ClientOverTheLineGetsItsProxyAndEvents) {
   ASSERT_TRUE(queue_event(station_, proxy, 5, 0x31));
   ASSERT_TRUE(eventually([&] { return slurp(out).find(" 5 49\n") != std::string::npos; }))
       << slurp(out) << slurp(s_log);
+  // "-m" started the line monitor at the station, for this port.
+  ASSERT_TRUE(eventually([&] {
+    for (int32_t i = 1; i < station_.tasks(); ++i) {
+      const task_entry* e = station_.entry(i);
+      if (e->pid > 0 && e->registration_tick && text16(e, 0) == "QeComMonitor") return true;
+    }
+    return false;
+  })) << slurp(s_log);
   // The event frame crossed compressed (QeLinkC's frames here are too short to shrink).
   EXPECT_NE(relay_.seen(1).find(std::string("\x00\x01\x1f\x8b", 4)), std::string::npos);
 }

@@ -180,9 +180,10 @@ class AreaView {
 class ServerGuard {
  public:
   explicit ServerGuard(const std::string& display, std::vector<std::string> args = {},
-                       std::vector<std::pair<std::string, std::string>> env = {})
+                       std::vector<std::pair<std::string, std::string>> env = {},
+                       const std::string& binary = server_binary())
       : display_(display), log_("/tmp/qe_server_" + display + ".txt") {
-    std::vector<std::string> argv{server_binary(), "-noinfo"};
+    std::vector<std::string> argv{binary, "-noinfo"};
     argv.insert(argv.end(), args.begin(), args.end());
     env.emplace_back("QEDISPLAY", display);
     pid_ = start_process(argv, env, log_);

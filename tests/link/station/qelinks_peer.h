@@ -145,9 +145,11 @@ size_t count(const std::string& text, const std::string& what) {
 // test starts.
 class Rig {
  public:
-  // `server_env` goes to the server only (an X DISPLAY for its windows).
-  explicit Rig(std::vector<std::pair<std::string, std::string>> server_env = {})
-      : display_(test::unique_display("lks")), server_(display_, {}, std::move(server_env)) {
+  // `server_env` goes to the server only (an X DISPLAY for its windows);
+  // `server` is the server program, the programs it starts found beside it.
+  explicit Rig(std::vector<std::pair<std::string, std::string>> server_env = {},
+               const std::string& server = test::server_binary())
+      : display_(test::unique_display("lks")), server_(display_, {}, std::move(server_env), server) {
     ready_ = area_.open(display_);
   }
   ~Rig() {

@@ -47,6 +47,21 @@ std::string hex32(uint32_t v) {
   return t;
 }
 
+// The server QeLinkS asks to start QeComm finds programs beside itself
+// first: a copy of it in a folder of its own, with the scripted QeComm there.
+std::string server_beside_scripted_comm() {
+  static qe::test::TempDir dir;
+  static const std::string server = [] {
+    const std::string bin = dir.file("BIN32");
+    if (!qe::link::test::install_comm_standin(bin)) return std::string();
+    std::filesystem::copy_file(QE_BINARY_DIR "/bin/Sarvint9", bin + "/Sarvint9");
+    for (const char* lib : {"libqe_zer6.so", "libqe_zer6.so.7", "libqe_zer6.so.7.406"})
+      std::filesystem::create_symlink(std::string(QE_BINARY_DIR "/bin/") + lib, bin + "/" + lib);
+    return bin + "/Sarvint9";
+  }();
+  return server;
+}
+
 class QeLinkSSerial : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +102,7 @@ class QeLinkSSerial : public ::testing::Test {
     return b;
   }
 
-  Rig rig_;
+  Rig rig_{{}, server_beside_scripted_comm()};
   qe::test::TempDir dir_;
   std::string port_, comm_log_;
   CommLinkRecord* record_ = nullptr;
