@@ -303,6 +303,15 @@ int delete_animation(vecedit_state& s, int index) {
         break;
       }
     }
+  } else if (info.path > 0 && kind_at(s, info.path) == kPosPolyline && number_of(s.elements[info.path]) == number) {
+    // The path stays for another animation: name that one on it, or the
+    // path loses its mark and the other's index goes stale when the list shifts.
+    for (int i = 0; i + 1 < s.count; ++i) {
+      animation_info other{};
+      if (i == index || !decode_animation(s.elements + i, s.count - i, &other) || other.path != info.path) continue;
+      s.elements[info.path].p3 = s.elements[i].p3;
+      break;
+    }
   }
   if (has_name) payload_release(s.elements[index + 1].value1);
   vecedit_remove_elements(s, index, size);
