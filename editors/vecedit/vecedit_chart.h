@@ -33,3 +33,38 @@ std::vector<vector_element> build_chart(int kind, const std::vector<vector_eleme
                                         const ChartScale& scale, const ChartGeometry& g, int32_t colour);
 
 }  // namespace qe::vecedit
+
+#include <string>
+
+#include "library/vectors/vector.h"
+
+namespace qe::vecedit {
+
+// The point table's lines for the points (sorted by step); the selected
+// line carries the selection icon, inner lines the remove mark. A line equal
+// to the one before is left out.
+std::vector<std::u16string> table_lines(int kind, const std::vector<vector_element>& points, int selected);
+
+// The ten property records that label the chart, with the texts they point at.
+struct ChartLabels {
+  std::string x_min, x_max, y_zero;
+  std::u16string y_min, y_max, title;
+  vector_property records[10];
+};
+// Fills labels for an animation from lower to upper (none: has_animation false).
+void chart_labels(int kind, bool has_animation, int lower, int upper, const ChartScale& scale,
+                  int32_t selected_step, ChartLabels& labels);
+
+// The chart object of the main window and what it shows.
+constexpr int kChartObject = 118, kFirstCurveElement = 196;
+struct ChartView {
+  int first = kFirstCurveElement;  // where the curve starts in the chart's list
+  int count = 0;                   // curve elements there now
+  std::vector<std::u16string> lines;  // the table's lines as last sent
+};
+// Replaces the chart's curve by `curve` with the least change and sends the labels.
+void draw_chart(ChartView& view, const std::vector<vector_element>& curve, const ChartLabels& labels);
+// Sends the lines that differ from the ones last sent and drops the surplus.
+void set_table_lines(ChartView& view, int tree, int object, const std::vector<std::u16string>& lines);
+
+}  // namespace qe::vecedit
