@@ -2,7 +2,10 @@
 // elements drawn for a property's points.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "library/objects/texts.h"
 
 #include "editors/vecedit/vecedit_chart.h"
 #include "tests/editors/vecedit/vecedit_support.h"
@@ -133,6 +136,84 @@ TEST(Chart, NoPointsLeavesTheFrame) {
   const ChartGeometry g;
   const ChartScale s = chart_scale(7, {}, 0, 100, g);
   EXPECT_EQ(build_chart(7, {}, 0, s, g, 0).size(), 4u);
+}
+
+std::u16string icon(int pool, int number) {
+  qe_wchar b[32] = {};
+  const int n = qe_make_text_iconW(b, -1, pool, number);
+  return std::u16string(b, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+TEST(ChartTable, LinesByClassWithSelectionAndRemoveMarks) {
+  const std::u16string selected = icon(-3, 98), remove = icon(-1, 32796);
+  ASSERT_FALSE(selected.empty());
+  const std::vector<vector_element> plain = {el(kAnimate, 5, 0, 7), el(kAnimate, -3, 50, 7), el(kAnimate, 8, 100, 7)};
+  const std::vector<std::u16string> l = table_lines(7, plain, 1);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], u"\t0\t5\t");
+  EXPECT_EQ(l[1], selected + u"\t50\t-3\t" + remove);
+  EXPECT_EQ(l[2], u"\t100\t8\t");
+  const std::vector<std::u16string> a = table_lines(9, {el(kAnimate, 45500, 0, 9), el(kAnimate, -1000, 10, 9)}, -1);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0], selected + u"\t0\t45.5\u00b0\t");
+  EXPECT_EQ(a[1], u"\t10\t-1.0\u00b0\t");
+}
+
+TEST(ChartTable, ARepeatedLineIsLeftOut) {
+  const std::vector<vector_element> p = {el(kAnimate, 5, 0, 7), el(kAnimate, 5, 0, 7), el(kAnimate, 6, 9, 7)};
+  EXPECT_EQ(table_lines(7, p, 5).size(), 2u);
+}
+
+TEST(ChartTable, ColourLines) {
+  const std::vector<std::u16string> one = table_lines(0, {el(kAnimate, 12, 0, 0)}, -1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_NE(one[0].find(u"    \t--------\t"), std::u16string::npos);
+  const std::vector<std::u16string> plain = table_lines(1, {el(kAnimate, 12, 0, 1)}, -1);
+  EXPECT_NE(plain[0].find(u"\t--------\t"), std::u16string::npos);  // no gradient: no second colour
+  const std::vector<std::u16string> gradient = table_lines(1, {el(kAnimate, 12 | 3 << 8 | 1 << 16, 0, 1)}, -1);
+  EXPECT_EQ(gradient[0].find(u"--------"), std::u16string::npos);
+}
+
+TEST(ChartLabels, RecordsByClass) {
+  const ChartGeometry g;
+  ChartLabels l;
+  const struct {
+    int kind;
+    std::initializer_list<int32_t> v;
+    const char16_t *y_min, *y_max;
+    const char* zero;
+    int zero_line;
+  } cases[] = {
+      {9, {20000}, u"-360.0\u00b0", u"360.0\u00b0", "0", 0},
+      {12, {3}, u"0", u"255", " ", 64},
+      {4, {3}, u"0", u"100", " ", 64},
+      {14, {3}, u"0", u"250", " ", 64},
+      {0, {3}, u"", u"", " ", 64},
+      {7, {1234}, u"-5000", u"5000", "0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const ChartScale s = chart_scale(c.kind, values(c.kind, c.v), -10, 90, g);
+    chart_labels(c.kind, true, -10, 90, s, 40, l);
+    EXPECT_STREQ(l.records[0].name, "X_MIN");
+    EXPECT_STREQ(l.records[0].value.text8, "-10");
+    EXPECT_STREQ(l.records[1].value.text8, "90");
+    EXPECT_EQ(std::u16string(l.records[2].value.text16), c.y_min);
+    EXPECT_EQ(std::u16string(l.records[3].value.text16), c.y_max);
+    EXPECT_STREQ(l.records[4].value.text8, c.zero);
+    EXPECT_EQ(l.records[5].kind, 5);
+    EXPECT_EQ(l.records[5].value.text16[0], 0);
+    EXPECT_EQ(l.records[6].kind, 33);
+    EXPECT_EQ(static_cast<uint32_t>(l.records[6].value.i), 0xfff6005au);
+    EXPECT_EQ(l.records[7].kind, 32);
+    EXPECT_EQ(l.records[7].value.i, 40);
+    EXPECT_STREQ(l.records[8].name, "");
+    EXPECT_EQ(l.records[8].kind, 34);
+    EXPECT_STREQ(l.records[9].name, "ZERO_LINE");
+    EXPECT_EQ(l.records[9].value.i, c.zero_line);
+  }
+  chart_labels(7, false, 0, 100, chart_scale(7, {}, 0, 100, g), 0, l);
+  EXPECT_STREQ(l.records[0].value.text8, "");
 }
 
 }  // namespace
