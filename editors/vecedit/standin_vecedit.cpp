@@ -9,8 +9,6 @@ vector_element* take_pending_panel_copy(int* count) {
 }
 
 int run_animation_dialog(vecedit_state&, const char*, int) { return 0; }
-int property_animation_active(vecedit_state&) { return 0; }
-void refresh_chart_after_undo(vecedit_state&) {}
 void enable_selectors(int) {}
 int is_animation_panel_event(vecedit_state&, int) { return 0; }
 void animation_panel_event(vecedit_state&, int) {}

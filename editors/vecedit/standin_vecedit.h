@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_model.h"
 #include "editors/vecedit/vecedit_send.h"
@@ -16,9 +17,6 @@ bool panel_switching();
 vector_element* take_pending_panel_copy(int* count);
 
 int run_animation_dialog(vecedit_state& state, const char* name, int row);
-// Whether a property animation is being edited, and its chart after an undo.
-int property_animation_active(vecedit_state& state);
-void refresh_chart_after_undo(vecedit_state& state);
 void enable_selectors(int on);
 int is_animation_panel_event(vecedit_state& state, int event);
 void animation_panel_event(vecedit_state& state, int event);
