@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "editors/vecedit/vecedit_animation.h"
+#include "editors/vecedit/vecedit_file.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
+#include "library/vectors/vector.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 
 using namespace qe::vecedit;
@@ -301,6 +304,49 @@ TEST_F(Animations, PreviewKeepsTheValueInTheDefinition) {
   EXPECT_EQ(preview_animation(l.s, 4, 55), 55);
   EXPECT_EQ(l[0].value2, halves(700, 55));
   EXPECT_EQ(preview_animation(l.s, 9, 55), -1);
+}
+
+// Clipboard data holding the elements, as a copy makes it.
+std::string clip_of(const std::vector<vector_element>& list) {
+  vector_object* o = new_object_header(0, 0);
+  o->lists[0].elements = vecedit_alloc_elements(static_cast<int>(list.size()));
+  std::memcpy(o->lists[0].elements, list.data(), list.size() * sizeof(vector_element));
+  o->lists[0].count = static_cast<int>(list.size());
+  const long size = qe_vector_object_saveW(nullptr, o, 0);
+  std::string data(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) qe_vector_object_saveW(reinterpret_cast<const qe_wchar*>(data.data()), o, QE_VO_SAVE_MEMORY);
+  // The texts stay ours, as a copy leaves them.
+  free_elements(o->lists[0].elements, o->lists[0].count);
+  o->lists[0].elements = nullptr;
+  o->lists[0].count = 0;
+  qe_vector_object_free(o);
+  return data;
+}
+
+std::vector<std::string> definition_names(const vecedit_state& s) {
+  std::vector<std::string> names;
+  for (const animation_info& a : collect_animations(s)) names.push_back(a.name);
+  return names;
+}
+
+TEST_F(Animations, PastedDefinitionsAreSharedWhenAlikeAndRenamedWhenNot) {
+  List l({el(kAnimationReference, halves(0, 100), 0, 0, 0x02, 0), el(kName, payload_text("Move")),
+          el(kPos, 0, 0), el(kAnimate, 1, 0, 4, 0, 0), el(kRect, 5, 5)});
+  const std::string same = clip_of({el(kAnimationReference, halves(0, 100), 0, 0, 0x02, 5), el(kName, payload_text("Move")),
+                                    el(kPos, 0, 0), el(kAnimate, 1, 0, 4, 0, 5), el(kAnimate, 3, 100, 4, 0, 5),
+                                    el(kRect, 5, 5)});
+  ASSERT_FALSE(same.empty());
+  ASSERT_EQ(vecedit_paste_data(l.s, same.data(), static_cast<long>(same.size()), 0, 0), 1);
+  EXPECT_EQ(definition_names(l.s), (std::vector<std::string>{"Move"}));
+  int shared = 0;
+  for (int i = 0; i < l.s.count; ++i) shared += kind_of(l[i]) == kAnimate && l[i].p3 == 0;
+  EXPECT_EQ(shared, 3) << "both pasted points use the one definition";
+
+  const std::string other = clip_of({el(kAnimationReference, halves(0, 200), 0, 0, 0x02, 5), el(kName, payload_text("Move")),
+                                     el(kPos, 0, 0), el(kAnimate, 1, 0, 4, 0, 5), el(kRect, 5, 5)});
+  ASSERT_EQ(vecedit_paste_data(l.s, other.data(), static_cast<long>(other.size()), 0, 0), 1);
+  ASSERT_EQ(vecedit_paste_data(l.s, other.data(), static_cast<long>(other.size()), 0, 0), 1);
+  EXPECT_EQ(definition_names(l.s), (std::vector<std::string>{"Move", "Move001", "Move002"}));
 }
 
 TEST(SliderTicks, AboutTenEvenIntervals) {
