@@ -12,7 +12,6 @@ int run_animation_dialog(vecedit_state&, const char*, int) { return 0; }
 void enable_selectors(int) {}
 int is_animation_panel_event(vecedit_state&, int) { return 0; }
 void animation_panel_event(vecedit_state&, int) {}
-int chart_click(vecedit_state&, int, int, int) { return 0; }
 int run_value_table_dialog(vecedit_state&, int, int) { return 0; }
 
 void show_panel(vecedit_state&, int, const char*) {}

@@ -20,7 +20,6 @@ int run_animation_dialog(vecedit_state& state, const char* name, int row);
 void enable_selectors(int on);
 int is_animation_panel_event(vecedit_state& state, int event);
 void animation_panel_event(vecedit_state& state, int event);
-int chart_click(vecedit_state& state, int x, int y, int insert);
 int run_value_table_dialog(vecedit_state& state, int x, int y);
 
 void show_panel(vecedit_state& state, int type, const char* title);

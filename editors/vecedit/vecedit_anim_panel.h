@@ -29,6 +29,11 @@ int property_animation_active(vecedit_state& state);
 void refresh_chart(vecedit_state& state);
 void refresh_chart_after_undo(vecedit_state& state);
 
+// A click in the chart at x, y (both -1: where the pointer is, when a button
+// is down): removes the point under it, or with `insert` adds one on the
+// curve there. 1 when the points changed.
+int chart_click(vecedit_state& state, int x, int y, int insert);
+
 // The step and value a chart position stands for; fractions above one half
 // go up.
 int32_t chart_step_at(const ChartScale& scale, const ChartGeometry& g, int x);
