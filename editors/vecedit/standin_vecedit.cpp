@@ -8,18 +8,10 @@ vector_element* take_pending_panel_copy(int* count) {
   return nullptr;
 }
 
-int preview_animation(vecedit_state&, int, int value) { return value; }
-void set_slider_ticks(int, int, int) {}
 int run_animation_dialog(vecedit_state&, const char*, int) { return 0; }
-int delete_animation(vecedit_state&, int) { return 0; }
-int copy_animation_definition(vecedit_state&, int, std::vector<vector_element>*) { return 0; }
-int decode_animation(const vector_element&, animation_info*) { return 0; }
-int property_animation_active(vecedit_state&) { return 0; }
-void refresh_chart_after_undo(vecedit_state&) {}
 void enable_selectors(int) {}
 int is_animation_panel_event(vecedit_state&, int) { return 0; }
 void animation_panel_event(vecedit_state&, int) {}
-int chart_click(vecedit_state&, int, int, int) { return 0; }
 int run_value_table_dialog(vecedit_state&, int, int) { return 0; }
 
 void show_panel(vecedit_state&, int, const char*) {}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/vecedit/vecedit_anim_panel.h"
+#include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_model.h"
 #include "editors/vecedit/vecedit_send.h"
 
@@ -14,25 +16,10 @@ namespace qe::vecedit {
 bool panel_switching();
 vector_element* take_pending_panel_copy(int* count);
 
-// Sets the animation's value on the canvas; the value, -1 without definition.
-int preview_animation(vecedit_state& state, int number, int value);
-void set_slider_ticks(int tree, int object, int count);
 int run_animation_dialog(vecedit_state& state, const char* name, int row);
-int delete_animation(vecedit_state& state, int index);
-// Appends the definition block at index to out; the elements appended.
-int copy_animation_definition(vecedit_state& state, int index, std::vector<vector_element>* out);
-// The decoded values of a definition that a merge compares.
-struct animation_info {
-  int32_t kind, flags, lower, upper, mode_lower, mode_upper;
-};
-int decode_animation(const vector_element& element, animation_info* info);
-// Whether a property animation is being edited, and its chart after an undo.
-int property_animation_active(vecedit_state& state);
-void refresh_chart_after_undo(vecedit_state& state);
 void enable_selectors(int on);
 int is_animation_panel_event(vecedit_state& state, int event);
 void animation_panel_event(vecedit_state& state, int event);
-int chart_click(vecedit_state& state, int x, int y, int insert);
 int run_value_table_dialog(vecedit_state& state, int x, int y);
 
 void show_panel(vecedit_state& state, int type, const char* title);

@@ -649,8 +649,8 @@ void merge_animations(vecedit_state& s, std::vector<vector_element>& l) {
     const int same = definition_named(s, name);
     if (same >= 0) {
       animation_info a{}, b{};
-      decode_animation(s.elements[same], &a);
-      decode_animation(l[i], &b);
+      decode_animation(s.elements + same, s.count - same, &a);
+      decode_animation(l.data() + i, static_cast<int>(l.size() - i), &b);
       if (std::memcmp(&a, &b, sizeof a) == 0) number = s.elements[same].p3;
     }
     if (number < 0) number = add_definition(s, l.data() + i, n, name);

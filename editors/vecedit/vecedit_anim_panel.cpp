@@ -1,0 +1,146 @@
+#include "editors/vecedit/vecedit_anim_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "editors/vecedit/vecedit_animation.h"
+#include "editors/vecedit/vecedit_figures.h"
+#include "editors/vecedit/vecedit_ops.h"
+#include "editors/vecedit/vecedit_send.h"
+#include "library/Sarvint9.h"
+#include "library/objects/windows.h"
+#include "editors/vecedit/vecedit_points.h"
+
+namespace qe::vecedit {
+
+namespace {
+
+int32_t round_up_above_half(double v) {
+  const double f = std::floor(v);
+  const double r = v - f > 0.5 ? f + 1 : f;
+  return static_cast<int32_t>(std::clamp(r, double(INT32_MIN), double(INT32_MAX)));
+}
+
+}  // namespace
+
+AnimationPanel& animation_panel() {
+  static AnimationPanel panel;
+  return panel;
+}
+
+int property_animation_active(vecedit_state&) { return animation_panel().kind >= 0 ? 1 : 0; }
+
+void refresh_chart(vecedit_state& s) {
+  AnimationPanel& p = animation_panel();
+  if (p.kind < 0 || !s.elements || s.current < 0 || s.current >= s.count) return;
+  animation_info a{};
+  const int d = find_animation_element(s, p.number);
+  const bool bound = d >= 0 && decode_animation(s.elements + d, s.count - d, &a);
+  const std::vector<vector_element> points =
+      bound ? collect_points(s, s.current, p.kind, p.number, s.polygon_point) : std::vector<vector_element>{};
+  const ChartScale scale = chart_scale(p.kind, points, a.lower, a.upper, p.geometry);
+  if (!p.keep_scale) p.scale = scale;
+  int32_t colour = 0;
+  default_point_value(s, p.kind, &colour);
+  const std::vector<vector_element> curve = bound ? build_chart(p.kind, points, a.lower, p.scale, p.geometry, colour)
+                                                  : std::vector<vector_element>{};
+  const int row = std::clamp(p.selected_row, 0, std::max(0, static_cast<int>(points.size()) - 1));
+  ChartLabels labels;
+  chart_labels(p.kind, bound, a.lower, a.upper, p.scale,
+               points.empty() ? a.lower : points[static_cast<size_t>(row)].value2, labels);
+  draw_chart(p.view, curve, labels);
+  const int table = property_class(p.kind) == PropertyClass::kColour ? kColourTable : kPlainTable;
+  set_table_lines(p.view, 0, table, table_lines(p.kind, points, row));
+}
+
+void refresh_chart_after_undo(vecedit_state& s) {
+  if (property_animation_active(s)) refresh_chart(s);
+}
+
+int32_t chart_step_at(const ChartScale& s, const ChartGeometry& g, int x) {
+  const double dx = std::clamp(x - g.x, 0, std::max(0, g.width));
+  return round_up_above_half(s.step_origin + dx * s.steps_per_unit);
+}
+
+int32_t chart_value_at(const ChartScale& s, const ChartGeometry& g, int y) {
+  const double dy = std::clamp(y - g.y, 0, std::max(0, g.height));
+  return round_up_above_half(s.value_origin + dy * s.values_per_unit);
+}
+
+}  // namespace qe::vecedit
+
+namespace qe::vecedit {
+
+namespace {
+
+constexpr int kReach = 3;  // pixels around a dot or a segment that still hit it
+
+double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, l = dx * dx + dy * dy;
+  const double t = l > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / l, 0.0, 1.0) : 0.0;
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+}  // namespace
+
+int chart_click(vecedit_state& s, int x, int y, int insert) {
+  AnimationPanel& p = animation_panel();
+  const bool given = x >= 0 || y >= 0;
+  if (!given) {
+    int left = 0, middle = 0, right = 0;
+    if (qe_get_obj_cursor(0, kChartObject, &x, &y, &left, &middle, &right) < 0 || !(left || middle || right))
+      return 0;
+  }
+  const ChartGeometry& g = p.geometry;
+  if (x < g.x - kReach || x > g.x + g.width + kReach || y < g.y - kReach || y > g.y + g.height + kReach) return 0;
+  const int d = find_animation_element(s, p.number);
+  animation_info a{};
+  if (p.kind < 0 || s.current < 0 || s.current >= s.count || d < 0 || !decode_animation(s.elements + d, s.count - d, &a))
+    return 0;
+  const int figure = figure_start(s, s.current);
+  std::vector<vector_element> points = collect_points(s, figure, p.kind, p.number, s.polygon_point);
+  const ChartScale scale = chart_scale(p.kind, points, a.lower, a.upper, g);
+  if (!p.keep_scale) p.scale = scale;
+  p.keep_scale = true;
+  int changed = 0;
+  int hit = -1;
+  for (size_t i = 0; i < points.size() && hit < 0; ++i)
+    if (std::abs(chart_x(p.scale, g, points[i].value2) - x) <= kReach &&
+        std::abs(chart_y(p.scale, g, points[i].value1) - y) <= kReach)
+      hit = static_cast<int>(i);
+  if (hit >= 0 && !insert) {
+    vecedit_push_undo(s);
+    points.erase(points.begin() + hit);
+    replace_points(s, figure, p.number, p.kind, points, s.polygon_point);
+    p.selected_row = std::max(0, hit - 1);
+    changed = 1;
+  } else if (hit >= 0) {
+    p.selected_row = hit;
+  } else if (insert) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      const int ax = chart_x(p.scale, g, points[i].value2), bx = chart_x(p.scale, g, points[i + 1].value2);
+      const bool between = given && x > ax && x < bx;
+      if (!between && segment_distance(x, y, ax, chart_y(p.scale, g, points[i].value1), bx,
+                                       chart_y(p.scale, g, points[i + 1].value1)) > kReach)
+        continue;
+      vector_element point = points[i];
+      point.value2 = chart_step_at(p.scale, g, x);
+      if (property_class(p.kind) != PropertyClass::kColour) point.value1 = chart_value_at(p.scale, g, y);
+      vecedit_push_undo(s);
+      points.insert(points.begin() + static_cast<long>(i) + 1, point);
+      replace_points(s, figure, p.number, p.kind, points, s.polygon_point);
+      p.selected_row = static_cast<int>(i) + 1;
+      preview_animation(s, p.number, point.value2);
+      changed = 1;
+      break;
+    }
+  }
+  if (changed) vecedit_send_elements(s, 0x300);
+  refresh_chart(s);
+  p.keep_scale = false;
+  return changed;
+}
+
+}  // namespace qe::vecedit

@@ -1,0 +1,42 @@
+// The animation panel's state: the property being animated, its animation,
+// the chart's scale while the mouse works on it, and the chart and table
+// refilled from the selected figure's points.
+#pragma once
+#include <cstdint>
+
+#include "editors/vecedit/vecedit_chart.h"
+#include "editors/vecedit/vecedit_model.h"
+
+namespace qe::vecedit {
+
+constexpr int kPlainTable = 124, kColourTable = 135;
+
+struct AnimationPanel {
+  int selector = -1;  // the property selector object, -1: none
+  int kind = -1;      // the property kind, -1: none
+  int number = -1;    // its animation, -1: not bound
+  int selected_row = 0;
+  bool keep_scale = false;  // set while the chart is worked with the mouse
+  ChartGeometry geometry;
+  ChartScale scale{};
+  ChartView view;
+};
+AnimationPanel& animation_panel();
+
+// Whether a property animation is being edited.
+int property_animation_active(vecedit_state& state);
+// Chart and table for the selected figure's points of the property.
+void refresh_chart(vecedit_state& state);
+void refresh_chart_after_undo(vecedit_state& state);
+
+// A click in the chart at x, y (both -1: where the pointer is, when a button
+// is down): removes the point under it, or with `insert` adds one on the
+// curve there. 1 when the points changed.
+int chart_click(vecedit_state& state, int x, int y, int insert);
+
+// The step and value a chart position stands for; fractions above one half
+// go up.
+int32_t chart_step_at(const ChartScale& scale, const ChartGeometry& g, int x);
+int32_t chart_value_at(const ChartScale& scale, const ChartGeometry& g, int y);
+
+}  // namespace qe::vecedit
