@@ -55,7 +55,7 @@ int finish(char* output, const std::string& text) {
 }  // namespace
 
 LanguageTables& language_tables() {
-  static LanguageTables tables = {{"mm/dd/yyyy", "Mon dd, yyyy", "Month dd, yyyy", "Day, Month dd, yyyy"}, 24};
+  static LanguageTables tables = {{"mm/dd/yyyy", "Mon dd, yyyy", "Month dd, yyyy", "Day, Month dd, yyyy"}, 24, ""};
   return tables;
 }
 

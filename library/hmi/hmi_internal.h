@@ -135,6 +135,8 @@ const char* date_format(int code);
 struct LanguageTables {
   char date_formats[4][32];
   int32_t clock_hours;
+  // The directory of the language applied last ("System.Localized.Language").
+  char directory[36];
 };
 LanguageTables& language_tables();
 // hmi_time_text for the given time (seconds).

@@ -444,6 +444,7 @@ QE_API void hmi_apply_language(const hmi_language* language) {
   if (!language) return;
   qe_set_language(-1, language->id, 1);
   qe_set_language(static_cast<int>(getpid()), language->id, 6);
+  copy_text(language_tables().directory, language->directory);
   {
     CurrentKept kept;
     int32_t n = 0;
@@ -474,6 +475,7 @@ QE_API int HMI_SelectLanguage(int32_t resource_id, int32_t window_id, int32_t ob
   const int chosen = choose(languages, n, window_id, object_id);
   if (chosen >= 0 && languages[chosen].id != before) {
     hmi_apply_language(&languages[chosen]);
+    // A project that keeps the variable remembers the choice.
     if (hmi_lookup_variable("System.Localized.Language"))
       HMI_SetString("System.Localized.Language", languages[chosen].directory);
   }

@@ -97,6 +97,8 @@ void localized_group(const char* item, Output& out) {
     hmi_date_text(out.text, date_format(i + 2), 0);
   } else if (take(&rest, "Time.")) {
     hmi_time_text(out.text, rest);
+  } else if (!std::strcmp(rest, "Language")) {
+    out.put("%s", language_tables().directory);
   }
 }
 
