@@ -257,10 +257,13 @@ void delete_copies() {
 
 // The popup below the object; the index of the language chosen, or -1.
 int choose(const hmi_language* languages, int32_t n, int32_t window_id, int32_t object_id) {
-  // Where the object stands, asked while its resource is current.
-  int wx = 0, wy = 0, ww = 0, wh = 0, ox = 0, oy = 0, ow = 0, oh = 0, sw = 0, sh = 0;
-  qe_get_obj_size(window_id, -1, &wx, &wy, &ww, &wh);
-  qe_get_obj_size(window_id, object_id, &ox, &oy, &ow, &oh);
+  // Where the object stands, asked while its resource is current. A window's
+  // record counts y from the screen's bottom, an object's from the top of
+  // its window.
+  qe::Object window{}, at{};
+  qe_get_obj_desc(window_id, -1, &window);
+  qe_get_obj_desc(window_id, object_id, &at);
+  int sw = 0, sh = 0;
   qe_get_screen_size(&sw, &sh);
   OwnResource own;
   if (!own.ok()) return -1;
@@ -268,12 +271,12 @@ int choose(const hmi_language* languages, int32_t n, int32_t window_id, int32_t 
   if (qe_get_obj_desc(kPopup, kTemplate, &button) != 1) return -1;
   const int32_t row = std::max<int32_t>(button.height, 1);
   const int32_t height = row * n, width = button.width;
-  // The server counts y from the bottom: the popup's top meets the object's bottom.
-  int32_t x = wx + ox, y = wy + oy - height;
+  // The popup's top meets the object's bottom; moved left or up to stay on the screen.
+  int32_t x = window.x + at.x, y = window.y + window.height + at.y - height;
   if (x + width > sw) x = sw - width;
   if (x < 0) x = 0;
-  if (y < 0) y = 0;
   if (y + height > sh) y = sh - height;
+  if (y < 0) y = 0;
   qe_set_text_unformatedA(kPopup, kTemplate, "", -1);
   qe_set_bitmap(kPopup, kTemplate, 0, nullptr, 0);
   std::vector<int32_t> buttons{kTemplate};
@@ -285,7 +288,8 @@ int choose(const hmi_language* languages, int32_t n, int32_t window_id, int32_t 
   }
   qe_change_obj_size(kPopup, -1, x, y, width, row * static_cast<int32_t>(buttons.size()), 0);
   for (size_t i = 0; i < buttons.size(); ++i) {
-    qe_change_obj_size(kPopup, buttons[i], 0, static_cast<int32_t>(i) * row, width, row, 0);
+    // An object's y is its bottom, counted down from the window's top.
+    qe_change_obj_size(kPopup, buttons[i], 0, -static_cast<int32_t>(i + 1) * row, width, row, 0);
     show_language(buttons[i], languages[i]);
   }
   const int form = qe_form_draw_ext(kPopup, -1, kNoPopupFrame);

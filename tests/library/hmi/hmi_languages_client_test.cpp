@@ -142,18 +142,33 @@ TEST_F(HmiLanguagePopup, ChoosingALanguageSwitchesEverything) {
   EXPECT_STREQ(hmi_month_names()[2], "March");
   EXPECT_EQ(remembered(), "en");
 
-  // The popup had a row per language below the button; its copies are gone.
-  const std::vector<qe::Object> popup = popup_objects();
+  // The popup had a row per language right below the button; its copies are gone.
+  std::vector<qe::Object> popup = popup_objects();
   ASSERT_EQ(popup.size(), 2u);
   EXPECT_EQ(popup[1].name, kPopupTemplate);
   EXPECT_EQ(popup[0].height, 2 * popup[1].height);
-
-  // The current language again: nothing is applied.
+  qe::Object main{}, button{};
+  qe_get_obj_desc(kLanguageMain, -1, &main);
+  qe_get_obj_desc(kLanguageMain, kLanguageButton, &button);
+  EXPECT_EQ(popup[0].x, main.x + button.x);
+  EXPECT_EQ(popup[0].y + popup[0].height, main.y + main.height + button.y);  // y counts from the bottom
+  // The current language again, with the window at the screen's right edge:
+  // nothing is applied, and the popup moved left to stay on the screen.
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  qe_change_obj_size(kLanguageMain, -1, sw - 100, main.y, -1, -1, 0);
   hmi::language_tables().directory[0] = 0;
   ASSERT_GE(queue(kPopup, kPopupTemplate), 0);
   EXPECT_EQ(HMI_SelectLanguage(rsc_, kLanguageMain, kLanguageButton), english);
   EXPECT_EQ(remembered(), "");
-  EXPECT_EQ(popup_objects().size(), 2u);
+  popup = popup_objects();
+  ASSERT_EQ(popup.size(), 2u);
+  qe_get_obj_desc(kLanguageMain, -1, &main);
+  EXPECT_LT(popup[0].x, main.x + button.x);
+  EXPECT_GE(popup[0].x, 0);
+  EXPECT_LE(popup[0].x + popup[0].width, sw);
+  EXPECT_GE(popup[0].y, 0);
+  EXPECT_LE(popup[0].y + popup[0].height, sh);
 }
 
 }  // namespace
