@@ -238,6 +238,20 @@ class CurrentKept {
   GeneratorTable generators_;
 };
 
+// An icon file of 32 by 32 pixels, all transparent: a button without a flag.
+const void* blank_icon() {
+  static const std::vector<unsigned char> icon = [] {
+    std::vector<unsigned char> b(QE_ICON_IMAGE_SIZE, 0);
+    const unsigned char head[] = {0, 0, 1, 0, 1, 0, 32, 32, 16, 0, 1, 0, 4, 0, 0xE8, 2, 0, 0, 22, 0, 0, 0,
+                                  40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 4, 0};
+    std::memcpy(b.data(), head, sizeof head);
+    // The mask after the pixels: every pixel transparent.
+    std::memset(b.data() + QE_ICON_IMAGE_SIZE - 128, 0xFF, 128);
+    return b;
+  }();
+  return icon.data();
+}
+
 // One entry's flag and name on a popup button.
 void show_language(int32_t object, const hmi_language& language) {
   if (language.flag_icon) qe_set_iconA(kPopup, object, language.flag_icon, language.name);
@@ -277,8 +291,7 @@ int choose(const hmi_language* languages, int32_t n, int32_t window_id, int32_t 
   if (x < 0) x = 0;
   if (y + height > sh) y = sh - height;
   if (y < 0) y = 0;
-  qe_set_text_unformatedA(kPopup, kTemplate, "", -1);
-  qe_set_bitmap(kPopup, kTemplate, 0, nullptr, 0);
+  qe_set_iconA(kPopup, kTemplate, blank_icon(), "");
   std::vector<int32_t> buttons{kTemplate};
   const int own_rsc = qe_rs_name();
   for (int32_t i = 1; i < n; ++i) {

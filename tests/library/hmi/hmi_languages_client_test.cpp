@@ -28,6 +28,16 @@
 namespace qe::test {
 namespace {
 
+// The server's refusals of the library's requests, in order.
+std::vector<qe_error_record>& refusals() {
+  static std::vector<qe_error_record> v;
+  return v;
+}
+int note_refusal(qe_error_record* r) {
+  refusals().push_back(*r);
+  return 0;
+}
+
 class HmiLanguagePopup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,10 +46,11 @@ class HmiLanguagePopup : public ::testing::Test {
     ASSERT_TRUE(area_.open(display_));
     setenv("QEDISPLAY", display_.c_str(), 1);
     ASSERT_GE(connect_as("hmilanguages"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
+    qe_error_action(QE_ERROR_CALLBACK, note_refusal);
+    refusals().clear();
     rsc_ = qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/hmi_languages_client_test/HmiLanguages");
     ASSERT_GE(rsc_, 0);
-    ASSERT_TRUE(write_language_plant(dir_));
+    ASSERT_TRUE(write_language_plant(dir_, QE_BINARY_DIR "/RSC/tests/hmi_languages_client_test"));
     project_.reset(XML_ReadFileA(dir_.file("HmiLanguages.xml").c_str()));
     ASSERT_NE(project_, nullptr);
     ASSERT_EQ(hmi_init_gui_variables(), 0);
@@ -152,6 +163,9 @@ TEST_F(HmiLanguagePopup, ChoosingALanguageSwitchesEverything) {
   qe_get_obj_desc(kLanguageMain, kLanguageButton, &button);
   EXPECT_EQ(popup[0].x, main.x + button.x);
   EXPECT_EQ(popup[0].y + popup[0].height, main.y + main.height + button.y);  // y counts from the bottom
+  // Every request the popup made was one the server takes.
+  for (const qe_error_record& r : refusals()) ADD_FAILURE() << "request " << r.command << " refused: " << r.error;
+
   // The current language again, with the window at the screen's right edge:
   // nothing is applied, and the popup moved left to stay on the screen.
   int sw = 0, sh = 0;
@@ -169,6 +183,7 @@ TEST_F(HmiLanguagePopup, ChoosingALanguageSwitchesEverything) {
   EXPECT_LE(popup[0].x + popup[0].width, sw);
   EXPECT_GE(popup[0].y, 0);
   EXPECT_LE(popup[0].y + popup[0].height, sh);
+  EXPECT_TRUE(refusals().empty());
 }
 
 }  // namespace

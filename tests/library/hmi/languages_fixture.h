@@ -17,9 +17,14 @@ constexpr int kPopup = 4, kPopupTemplate = 19;
 // The button's box in the main window: x, y from the upper left, width, height.
 constexpr int kLanguageButtonBox[4] = {20, 100, 140, 30};
 
-inline std::string languages_project() {
+// `start`: the program opens the main window under the task name "Languages",
+// as the viewer runs it.
+inline std::string languages_project(bool start = false) {
+  const std::string initial = start ? "<action cmd=\"SET_TASK_NAME\" name=\"Languages\"/>\n"
+                                      "<action cmd=\"OPEN_WINDOW\" name=\"Main\"/>\n<action cmd=\"EXIT\" name=\"Main\"/>\n"
+                                    : "";
   return project_xml(
-      "<program>\n<main>\n<initial>\n</initial>\n</main>\n<window name=\"Main\">\n"
+      "<program>\n<main>\n<initial>\n" + initial + "</initial>\n</main>\n<window name=\"Main\">\n"
       "<object name=\"LANGUAGE_BUTTON\">\n<action cmd=\"SELECT_LANGUAGE\"/>\n</object>\n</window>\n</program>\n"
       "<names>\n<window name=\"Main\" id=\"0\">\n<define name=\"LANGUAGE_BUTTON\" id=\"1\"/>\n"
       "<define name=\"TANK_TEXT\" id=\"2\"/>\n</window>\n</names>\n"
@@ -28,7 +33,8 @@ inline std::string languages_project() {
       "HmiLanguages");
 }
 
-// A 32 by 32 icon file of 16 colours, every pixel of colour `colour`.
+// A 32 by 32 icon file of 16 colours, every pixel of palette entry 1: red
+// 0x40, green 255 - colour, blue colour.
 inline std::vector<unsigned char> flag_icon(unsigned char colour) {
   std::vector<unsigned char> b(766, 0);
   const unsigned char head[] = {0, 0, 1, 0, 1, 0, 32, 32, 16, 0, 1, 0, 4, 0, 0xE8, 2, 0, 0, 22, 0, 0, 0,
@@ -40,8 +46,11 @@ inline std::vector<unsigned char> flag_icon(unsigned char colour) {
   return b;
 }
 
-// The project and its language directories in `dir`; English sorts first by name.
-inline bool write_language_plant(const TempDir& dir) {
+// The project and its language directories in `dir`, each with the
+// resource's texts as the build compiled them in `compiled` (the main
+// language's beside the resource, the others in their folders); English
+// sorts first by name.
+inline bool write_language_plant(const TempDir& dir, const std::string& compiled, bool start = false) {
   const struct {
     const char* code;
     const char* cfg;
@@ -50,11 +59,13 @@ inline bool write_language_plant(const TempDir& dir) {
   for (const auto& l : languages) {
     std::filesystem::create_directories(dir.file(l.code));
     if (!write_file(dir.file(std::string(l.code) + "/language.cfg"), std::string(l.cfg)) ||
-        !write_file(dir.file(std::string(l.code) + "/HmiLanguages.txt"), std::string("x\n")) ||
+        !write_file(dir.file(std::string(l.code) + "/HmiLanguages.txt"),
+                    read_file(compiled + (std::string(l.code) == "en" ? "" : std::string("/") + l.code) +
+                              "/HmiLanguages.txt")) ||
         !write_file(dir.file(std::string(l.code) + "/Flag.ico"), flag_icon(l.colour)))
       return false;
   }
-  return write_file(dir.file("HmiLanguages.xml"), languages_project());
+  return write_file(dir.file("HmiLanguages.xml"), languages_project(start));
 }
 
 }  // namespace qe::test
