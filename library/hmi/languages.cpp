@@ -54,6 +54,8 @@ constexpr int kNoPopupFrame = 128;
 
 struct Cache {
   bool made = false;
+  // The folder and resource the languages were found for.
+  std::string dir, base;
   std::vector<hmi_language> languages;
 };
 Cache& cache() {
@@ -179,13 +181,22 @@ void read_flag(const std::string& dir, const char* code, hmi_language* language)
   language->flag_icon_size = static_cast<int32_t>(bytes.size());
 }
 
-void make_cache(const char* project_file) {
-  Cache& c = cache();
-  std::string file = project_file;
+std::string folder_of(const std::string& file) {
   const size_t slash = file.find_last_of("/\\");
-  const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash);
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+// The base name of the first loaded resource's file.
+std::string resource_base(const std::string& file) {
   const hmi_resource_entry* first = first_project();
-  const std::string base = without_extension(first && first->name && *first->name ? first->name : file);
+  return without_extension(first && first->name && *first->name ? first->name : file);
+}
+
+void make_cache(const std::string& dir, const std::string& base) {
+  Cache& c = cache();
+  drop_language_cache();
+  c.dir = dir;
+  c.base = base;
   file_list_entryA* dirs = nullptr;
   int count = 0;
   if (qe_get_file_listA(dir.c_str(), nullptr, 0, -1, -1, &dirs, nullptr, &count, nullptr, -1) < 0) count = 0;
@@ -346,6 +357,8 @@ void drop_language_cache() {
   for (hmi_language& l : c.languages)
     if (l.flag_icon) qe_free(l.flag_icon);
   c.languages.clear();
+  c.dir.clear();
+  c.base.clear();
   c.made = false;
 }
 
@@ -391,7 +404,11 @@ QE_API hmi_language* HMI_EnumLanguages(const char* project_file, int32_t* count,
   if (count) *count = 0;
   qe_write_protoA("\fHMI_EnumLanguages(%s)", project_file ? project_file : "");
   Cache& c = cache();
-  if (!c.made && project_file) make_cache(project_file);
+  // Kept for the process; another project's folder is read afresh.
+  if (project_file) {
+    const std::string dir = folder_of(project_file), base = resource_base(project_file);
+    if (!c.made || c.dir != dir || c.base != base) make_cache(dir, base);
+  }
   std::vector<const hmi_language*> chosen;
   for (const hmi_language& l : c.languages)
     if (id == -1 || l.id == id) chosen.push_back(&l);

@@ -142,6 +142,8 @@ TEST_F(HmiLanguagePopup, ChoosingALanguageSwitchesEverything) {
   ASSERT_EQ(qe_get_language(-1), german);
   ASSERT_EQ(text(kLanguageMain, kTankText), "Beh\xC3\xA4lter");
   EXPECT_STREQ(hmi_month_names()[2], "M\xC3\xA4rz");
+  // The window's date in the new language's names and format.
+  EXPECT_EQ(text(kLanguageMain, kDateText), "Montag, M\xC3\xA4rz 3, 2025");
 
   // English sorts first: the template button is English's.
   ASSERT_GE(queue(kPopup, kPopupTemplate), 0);
@@ -151,6 +153,7 @@ TEST_F(HmiLanguagePopup, ChoosingALanguageSwitchesEverything) {
   EXPECT_EQ(text(kLanguageMain, kTankText), "Tank");
   EXPECT_EQ(text(kLanguageMain, kLanguageButton), "English");
   EXPECT_STREQ(hmi_month_names()[2], "March");
+  EXPECT_EQ(text(kLanguageMain, kDateText), "Monday, March 3, 2025");
   EXPECT_EQ(remembered(), "en");
 
   // The popup had a row per language right below the button; its copies are gone.

@@ -22,57 +22,12 @@
 #include "tests/library/hmi/hmi_fixture.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/library/hmi/stub_runtimes.h"
 
 namespace qe::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string slurp(const std::string& path) {
-  const std::vector<unsigned char> b = read_file(path);
-  return std::string(b.begin(), b.end());
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Failures of a child's checks go to its stderr; the count is its exit code.
-struct Checks {
-  int failures = 0;
-  void expect(bool ok, const std::string& what) {
-    if (ok) return;
-    ++failures;
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-  }
-};
-
-// The child's stderr into a file while it lives: what HMI_CheckError prints.
-class ErrorsCaught {
- public:
-  explicit ErrorsCaught(std::string path) : path_(std::move(path)) {
-    std::fflush(stderr);
-    saved_ = dup(2);
-    const int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    dup2(fd, 2);
-    close(fd);
-  }
-  std::string take() {
-    std::fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    return slurp(path_);
-  }
-
- private:
-  std::string path_;
-  int saved_ = -1;
-};
-
-data_node record(const char* name, uint32_t klass) {
-  data_node r{};
-  r.name = const_cast<char*>(name);
-  r.flags = klass;
-  return r;
-}
 
 double as_double(const hmi_value& v) { return v.d; }
 
@@ -82,21 +37,21 @@ QE_CHILD(gamma_attached) {
   Checks c;
   const std::string log = argv[0];
   c.expect(HMI_AttachGamma("plant-host", 5000, 0) == 0, "attach");
-  c.expect(has(slurp(log), "attach null 1000\n"), "attach gets (NULL, 1000): " + slurp(log));
+  c.expect(has(file_text(log), "attach null 1000\n"), "attach gets (NULL, 1000): " + file_text(log));
 
   // "Station:Tank" is refused; ":Tank" opens.
   data_node tank = record("Station:Tank", HMI_CLASS_GAMMA);
   c.expect(HMI_VariableOpen(&tank) == 0, "open Station:Tank");
-  c.expect(has(slurp(log), "open Station:Tank 2\nopen :Tank 2\n"), "second open from the colon: " + slurp(log));
+  c.expect(has(file_text(log), "open Station:Tank 2\nopen :Tank 2\n"), "second open from the colon: " + file_text(log));
   c.expect(tank.handle == 1 && tank.type == HMI_DOUBLE, "handle and type of :Tank");
   hmi_value v{};
   c.expect(hmi_variable_get_value(&tank, &v) == 0 && as_double(v) == 42.5, "value 42.5");
   v.d = 7.25;
-  c.expect(HMI_VariablePutValue(&tank, &v) == 0 && has(slurp(log), "put 1 7.25\n"), "write 7.25");
+  c.expect(HMI_VariablePutValue(&tank, &v) == 0 && has(file_text(log), "put 1 7.25\n"), "write 7.25");
   hmi_value lo{}, hi{};
   c.expect(HMI_VariableGetMinMax(nullptr, &tank, &lo, &hi) == 0, "limits");
   c.expect(lo.d == 10.0 && hi.d == 90.0, "limits from fields 4 and 5");
-  c.expect(has(slurp(log), "meta 1 1\n"), "meta configuration asked with 1");
+  c.expect(has(file_text(log), "meta 1 1\n"), "meta configuration asked with 1");
 
   data_node text = record("Text", HMI_CLASS_GAMMA);
   c.expect(HMI_VariableOpen(&text) == 0 && text.type == HMI_STRING, "open Text");
@@ -104,7 +59,7 @@ QE_CHILD(gamma_attached) {
   int32_t length = -1;
   c.expect(HMI_VariableGetBinaryValue(&text, buffer, sizeof buffer, &length) == 0, "read text");
   c.expect(std::string(buffer) == "hello" && length == 5, std::string("text ") + buffer);
-  c.expect(HMI_VariablePutString(&text, "abc", 0) == 0 && has(slurp(log), "putText 2 abc 4\n"),
+  c.expect(HMI_VariablePutString(&text, "abc", 0) == 0 && has(file_text(log), "putText 2 abc 4\n"),
            "text written with its length + 1");
 
   // A read the runtime refuses with 5: its number with the offset, shown with its own text.
@@ -117,7 +72,7 @@ QE_CHILD(gamma_attached) {
   c.expect(has(shown, "HMI_Error: Broken, stub error 5\n"), "shown: " + shown);
 
   qe::hmi::detach_middleware();
-  c.expect(has(slurp(log), "detach\n"), "detached");
+  c.expect(has(file_text(log), "detach\n"), "detached");
   return c.failures;
 }
 
@@ -127,7 +82,7 @@ QE_CHILD(gamma_refused) {
   c.expect(rc == 0x10000007, "attach failing with 7 gives " + std::to_string(rc));
   c.expect(!qe::hmi::middleware().gc_getErrorDescription, "its error texts are forgotten");
   qe::hmi::detach_middleware();
-  c.expect(!has(slurp(argv[0]), "detach"), "no detach after a failed attach");
+  c.expect(!has(file_text(argv[0]), "detach"), "no detach after a failed attach");
   return c.failures;
 }
 
@@ -135,14 +90,14 @@ QE_CHILD(logicad_attached) {
   Checks c;
   const std::string log = argv[0];
   c.expect(HMI_AttachLogiCAD("plc", 44, "operator", "secret", 3) == 0, "attach");
-  c.expect(has(slurp(log), "attach plc 44 operator secret 3\n"), "the five arguments: " + slurp(log));
+  c.expect(has(file_text(log), "attach plc 44 operator secret 3\n"), "the five arguments: " + file_text(log));
 
   // Ids in the order of first opening; "Variables." is the runtime's prefix, not the runtime's name.
   data_node tank = record("Variables.Tank", HMI_CLASS_LOGICAD);
   data_node level = record("Level", HMI_CLASS_LOGICAD);
   data_node again = record("Tank", HMI_CLASS_LOGICAD);
   c.expect(HMI_VariableOpen(&tank) == 0 && tank.handle == 10001, "Tank gets 10001");
-  c.expect(has(slurp(log), "type Tank\n"), "opened as Tank");
+  c.expect(has(file_text(log), "type Tank\n"), "opened as Tank");
   c.expect(HMI_VariableOpen(&level) == 0 && level.handle == 10002, "Level gets 10002");
   c.expect(HMI_VariableOpen(&again) == 0 && again.handle == 10001, "Tank again gets 10001");
   c.expect(tank.type == HMI_DOUBLE && level.type == HMI_SINT32, "types from the runtime");
@@ -160,7 +115,7 @@ QE_CHILD(logicad_attached) {
   Clock::time_point start = Clock::now();
   c.expect(HMI_VariablePutValue(&tank, &v) == 0, "write after three refusals");
   c.expect(Clock::now() - start >= std::chrono::milliseconds(300), "three pauses of 100 ms");
-  c.expect(has(slurp(log), "put Tank 3.5\n"), "written");
+  c.expect(has(file_text(log), "put Tank 3.5\n"), "written");
 
   // Never through: a failure after the last of ten more attempts.
   setenv("QE_STUB_PUT_FAILS", "-1", 1);
@@ -174,7 +129,7 @@ QE_CHILD(logicad_attached) {
   c.expect(has(shown, "HMI_Error: Variables.Tank, Can't put value\n"), "shown: " + shown);
 
   qe::hmi::detach_middleware();
-  c.expect(has(slurp(log), "detach\n"), "detached");
+  c.expect(has(file_text(log), "detach\n"), "detached");
   return c.failures;
 }
 
@@ -202,26 +157,6 @@ QE_CHILD(not_a_library) {
   c.expect(rc == HMI_ERR_NOT_AVAILABLE, "attach gives " + std::to_string(rc));
   c.expect(has(shown, "HMI_Error: gacommon.dll, "), "refused library reported: " + shown);
   return c.failures;
-}
-
-// Runs a child with `dir` on the dynamic linker's search path; its exit code.
-int run_with_runtime(const std::string& child, const std::string& dir,
-                     const std::vector<std::pair<std::string, std::string>>& env, std::string* log) {
-  static int round = 0;
-  TempDir scratch;
-  *log = scratch.file("calls" + std::to_string(++round) + ".txt");
-  setenv("LD_LIBRARY_PATH", dir.c_str(), 1);
-  setenv("QE_STUB_LOG", log->c_str(), 1);
-  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-  const pid_t pid = spawn_child(child, {*log, scratch.file("stderr.txt")});
-  unsetenv("LD_LIBRARY_PATH");
-  unsetenv("QE_STUB_LOG");
-  for (const auto& [k, v] : env) unsetenv(k.c_str());
-  if (pid <= 0) return -1;
-  const int code = exit_code(wait_child(pid, 60000));
-  const std::string calls = slurp(*log);
-  *log = calls;
-  return code;
 }
 
 TEST(HmiMiddleware, WithRuntimesOfOurOwn) {

@@ -12,7 +12,7 @@
 
 namespace qe::test {
 
-constexpr int kLanguageMain = 0, kLanguageButton = 1, kTankText = 2;
+constexpr int kLanguageMain = 0, kLanguageButton = 1, kTankText = 2, kDateText = 3;
 constexpr int kPopup = 4, kPopupTemplate = 19;
 // The button's box in the main window: x, y from the upper left, width, height.
 constexpr int kLanguageButtonBox[4] = {20, 100, 140, 30};
@@ -25,11 +25,14 @@ inline std::string languages_project(bool start = false) {
                                     : "";
   return project_xml(
       "<program>\n<main>\n<initial>\n" + initial + "</initial>\n</main>\n<window name=\"Main\">\n"
-      "<object name=\"LANGUAGE_BUTTON\">\n<action cmd=\"SELECT_LANGUAGE\"/>\n</object>\n</window>\n</program>\n"
+      "<object name=\"LANGUAGE_BUTTON\">\n<action cmd=\"SELECT_LANGUAGE\"/>\n</object>\n"
+      "<object name=\"DATE_TEXT\">\n<action cmd=\"TEXT\" variable=\"Plant.Day\" format=\"$(yyyy Month dd)\" access=\"R\"/>\n"
+      "</object>\n</window>\n</program>\n"
       "<names>\n<window name=\"Main\" id=\"0\">\n<define name=\"LANGUAGE_BUTTON\" id=\"1\"/>\n"
-      "<define name=\"TANK_TEXT\" id=\"2\"/>\n</window>\n</names>\n"
+      "<define name=\"TANK_TEXT\" id=\"2\"/>\n<define name=\"DATE_TEXT\" id=\"3\"/>\n</window>\n</names>\n"
       "<model name=\"Variables\" class=\"Local\">\n<data>\n<memory name=\"Plant\">\n"
-      "<variable name=\"Level\" type=\"sint32\" value=\"1\"/>\n</memory>\n</data>\n</model>\n",
+      // Noon of 3 March 2025, UTC: that day in every zone.
+      "<variable name=\"Day\" type=\"sint32\" value=\"1741003200\"/>\n</memory>\n</data>\n</model>\n",
       "HmiLanguages");
 }
 
@@ -55,7 +58,8 @@ inline bool write_language_plant(const TempDir& dir, const std::string& compiled
     const char* code;
     const char* cfg;
     unsigned char colour;
-  } languages[] = {{"en", "LANGUAGE:English\r\nMARCH:March\r\n", 0x30}, {"de", "LANGUAGE:German\r\nMARCH:M\xC3\xA4rz\r\n", 0xC0}};
+  } languages[] = {{"en", "LANGUAGE:English\r\nMARCH:March\r\nMONDAY:Monday\r\n", 0x30},
+                   {"de", "LANGUAGE:German\r\nMARCH:M\xC3\xA4rz\r\nMONDAY:Montag\r\n", 0xC0}};
   for (const auto& l : languages) {
     std::filesystem::create_directories(dir.file(l.code));
     if (!write_file(dir.file(std::string(l.code) + "/language.cfg"), std::string(l.cfg)) ||
