@@ -26,7 +26,6 @@
 #include "library/text/text.h"
 #include "library/trace/debug_channel.h"
 #include "library/trace/trace.h"
-#include "library/transport/api_area.h"
 
 namespace qe::hmi {
 
@@ -63,13 +62,9 @@ Cache& cache() {
   return c;
 }
 
-// A message box while connected; the debug output without a server.
-void report(const std::string& text) {
-  if (qe_get_task_table())
-    message_box(text);
-  else
-    qe_dll_printf("%s\n", text.c_str());
-}
+// On the debug output: a message box would stop the runtime, even while it
+// loads its own resource for the error window.
+void report(const std::string& text) { qe_dll_printf("%s\n", text.c_str()); }
 
 // The key's value from position `from` on; the 1-based position of the key, or 0.
 int value_at(const std::u16string& text, size_t from, const char* key, char* out, int size) {

@@ -323,6 +323,16 @@ TEST_F(LanguageDirectories, EnumeratedSortedAndKept) {
   hmi::free_languages(de, n);
   EXPECT_EQ(HMI_EnumLanguages(project().c_str(), &n, qe_get_lang_id("fr")), nullptr);
   EXPECT_EQ(n, 0);
+
+  // Another project's folder has languages of its own.
+  TempDir other;
+  std::filesystem::create_directories(other.file("fr"));
+  ASSERT_TRUE(write_file(other.file("fr/Plant.txt"), std::string("x")));
+  ASSERT_TRUE(write_file(other.file("fr/language.cfg"), utf8_file(cfg("Fran\xC3\xA7" "ais"), false)));
+  hmi_language* fr = HMI_EnumLanguages(other.file("Plant.xml").c_str(), &n, -1);
+  ASSERT_EQ(n, 1);
+  EXPECT_STREQ(fr[0].name, "Fran\xC3\xA7" "ais");
+  hmi::free_languages(fr, n);
 }
 
 TEST_F(LanguageDirectories, FilesOpenInFourPlaces) {
