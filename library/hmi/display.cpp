@@ -2,13 +2,13 @@
 // the object it drives (position, switch, colour choice, text), and the object
 // is drawn only when that changed. Element properties of graphic boxes are
 // collected while a delayed display pass runs and sent once per object.
+#include <utility>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "library/core/heap.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/resources/resources.h"

@@ -70,7 +70,12 @@ const char* text_of(Source source, int32_t number) {
       return nullptr;
     case Source::Runtime:
       for (const auto& t : kTexts)
-        if (t.code == number) return t.text ? t.text : qe_strerrorA(-1);
+        if (t.code == number) {
+          if (t.text) return t.text;
+          // A runtime library or entry the loader refused: its reason.
+          const bool loading = number == HMI_ERR_LOAD_LIBRARY || number == HMI_ERR_ENTRY_POINT;
+          return loading && loader_error_text() ? loader_error_text() : qe_strerrorA(-1);
+        }
       return nullptr;
   }
   return nullptr;

@@ -681,6 +681,62 @@ QE_API void hmi_mark_followers(data_node* variables, int32_t count);
 QE_API void hmi_refresh_pass(void);
 QE_API int hmi_value_changed(const data_node* record, const void* value8);
 
+
+/* ---- Languages and dates ---- */
+
+/* One language directory beside a project's resource. Texts are UTF-8, each
+   at most 31 bytes. */
+typedef struct hmi_language {
+  char name[32];
+  void* flag_icon; /* the bytes of Flag.ico (qe_alloc), or null */
+  int32_t flag_icon_size;
+  int32_t id;
+  char directory[36];
+  char months[12][32];
+  char days[7][32]; /* Sunday first */
+  char date_formats[4][32];
+  int32_t clock_hours; /* 12 or 24 */
+} hmi_language;
+
+/* The languages beside the project's file, as copies the caller frees (each
+   flag icon, then the array, with qe_free): all for id -1, else those with
+   that id. Null and 0 when there are none. The first call's languages are kept
+   for the process; later calls copy them. */
+QE_API hmi_language* HMI_EnumLanguages(const char* project_file, int32_t* count, int32_t id);
+/* Opens "<directory>/<code>/<file>" for reading, then with the code's case
+   swapped, then both under the installation's RSC; the file id, or -1. */
+QE_API int hmi_open_language_file(const char* directory, const char* code, const char* file);
+/* The value of `key` (8-bit, with its colon) in a 16-bit text: up to the line
+   end or a double quote, trailing blanks and tabs removed, as UTF-8 into out
+   (size bytes, cut at a character). The 1-based position of the key, or 0. */
+QE_API int hmi_cfg_valueW(const qe_wchar* text, const char* key, char* out, int size);
+/* Switches the date tables and the project's language objects; id -1 does nothing. */
+QE_API void hmi_set_project_language(hmi_project* project, int32_t id, const hmi_language* language);
+/* Switches the server, the task, its embedded tasks and every loaded project. */
+QE_API void hmi_apply_language(const hmi_language* language);
+/* Shows the language popup below the object and applies the choice; the
+   language of the resource before. */
+QE_API int HMI_SelectLanguage(int32_t resource_id, int32_t window_id, int32_t object_id);
+/* A time value (seconds; 0 or -1 now) by a date format into output (room for
+   1,000 bytes); the length. */
+QE_API int hmi_date_text(char* output, const char* format, int64_t time_value);
+/* The current time in the language's clock ("ss" in the format adds the
+   seconds) into output (room for 1,000 bytes); the length. */
+QE_API int hmi_time_text(char* output, const char* format);
+
+/* ---- Outside runtimes ---- */
+
+/* Loads and attaches the Gamma runtime; 0, 65541 or 65545 when it is not
+   there, else its attach error + 0x10000000. Host, port and flags are not passed. */
+QE_API int HMI_AttachGamma(const char* host, int32_t port, int32_t flags);
+/* Loads and attaches the logiCAD runtime; 0, 65541 or 65545 when it is not
+   there, else its attach error + 0x20000000. */
+QE_API int HMI_AttachLogiCAD(const char* host, int32_t port, const char* user, const char* password, int32_t flags);
+/* Turns the variables of a middleware class (2, 4, 8 or 16) into local ones. */
+QE_API void HMI_PrepareSimulation(hmi_project* project, int32_t class_bit);
+/* Clears the bits in the flags word of each record. */
+QE_API void HMI_ResetVariableFlag(data_node* records, int32_t count, uint32_t bits);
+
 QE_END_DECLS
 
 #endif

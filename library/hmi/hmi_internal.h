@@ -8,7 +8,6 @@
 
 #include "library/hmi/hmi.h"
 
-struct hmi_language;
 
 namespace qe::hmi {
 
@@ -70,12 +69,45 @@ ErrorContext& error_context();
 // Line number (0-based) of a position: CR LF, CR and LF each count once.
 int line_of(const char* text, const char* position);
 
-// Middleware entry points that give error texts; null until a runtime is loaded.
+// The entry points of the outside runtimes: null until a runtime is loaded
+// (and each one it lacks stays null).
 struct MiddlewareEntries {
+  // Gamma: gacommon.
+  int32_t (*gc_attachToService)(const char* host, int32_t port) = nullptr;
+  int32_t (*gc_detachFromService)() = nullptr;
   const char* (*gc_getErrorDescription)(int32_t number) = nullptr;
+  // Gamma: gaapi.
+  int32_t (*ga_pv_open)(int32_t* handle, const char* name, int32_t access) = nullptr;
+  int32_t (*ga_pv_close)(int32_t handle) = nullptr;
+  int32_t (*ga_pv_getValue)(int32_t handle, void* value8) = nullptr;
+  int32_t (*ga_pv_putValue)(int32_t handle, const void* value8) = nullptr;
+  int32_t (*ga_pv_getBinaryValue)(int32_t handle, char* buffer, int32_t max, int32_t* length) = nullptr;
+  int32_t (*ga_pv_putBinaryValue)(int32_t handle, const char* text, int32_t length) = nullptr;
+  int32_t (*ga_pv_getDataType)(int32_t handle, int32_t* type) = nullptr;
+  int32_t (*ga_pv_getLength)(int32_t handle, int32_t* length) = nullptr;
+  int32_t (*ga_pv_getMetaConfig)(int32_t handle, void* buffer, int32_t which) = nullptr;
+  int32_t (*ga_pv_getPVField)(int32_t handle, void* value8, int32_t field) = nullptr;
+  // logiCAD.
+  int32_t (*attachToService)(const char* host, int32_t port, const char* user, const char* password,
+                             int32_t flags) = nullptr;
+  int32_t (*detachFromService)() = nullptr;
   const char* (*getErrorDescription)(int32_t number) = nullptr;
+  int32_t (*getValue)(const char* name, void* value8) = nullptr;
+  int32_t (*putValue)(const char* name, const void* value8) = nullptr;
+  int32_t (*getDataType)(const char* name, int32_t* type) = nullptr;
+  // The logiCAD adapter, installed by a successful attach; its results are
+  // the runtime's own codes.
+  int (*adapter_open)(int32_t* id, const char* name, int32_t access) = nullptr;
+  int (*adapter_close)(int32_t id) = nullptr;
+  int (*adapter_read)(int32_t id, void* value8, int32_t type) = nullptr;
+  int (*adapter_write)(int32_t id, const void* value8) = nullptr;
+  int (*adapter_type)(int32_t id, int32_t* type) = nullptr;
 };
 MiddlewareEntries& middleware();
+// Calls the detach entries of the attached runtimes and reports their errors.
+void detach_middleware();
+// Why the last runtime library or entry could not be loaded; null when none was refused.
+const char* loader_error_text();
 
 // ---- heap helpers ----
 // A heap copy of n bytes of text (NUL added); null when it cannot be made.
@@ -96,8 +128,25 @@ void free_node_texts(data_node* node);
 // Gives a copied node its own copies of the texts it points at.
 void copy_node_texts(data_node* node);
 
-// The runtime's date format texts, by date code 1 to 5.
+// The runtime's date format texts, by date code 1 to 5 (2 to 5: the current
+// language's).
 const char* date_format(int code);
+// The current language's tables, as hmi_set_project_language fills them.
+struct LanguageTables {
+  char date_formats[4][32];
+  int32_t clock_hours;
+  // The directory of the language applied last ("System.Localized.Language").
+  char directory[36];
+};
+LanguageTables& language_tables();
+// hmi_time_text for the given time (seconds).
+int time_text(char* output, const char* format, int64_t when);
+// A language.cfg's bytes into the texts and clock of `language` (name,
+// months, days, formats with their defaults, clock); false when no text
+// could be made of them.
+bool read_language_cfg(const unsigned char* bytes, size_t size, hmi_language* language);
+// Forgets the languages kept by the first enumeration.
+void drop_language_cache();
 
 // Values by type code: a number (double), int32 (low bits; reals toward zero,
 // saturated), and comparison (-1, 0, 1; 0 for types that are no numbers).

@@ -1,5 +1,7 @@
 // Project names and ids: lookups in both directions over the name table and
 // its rebuild from the resource the server has loaded.
+#include <vector>
+#include <utility>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,7 +10,8 @@
 
 #include "library/core/heap.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/resources/resources.h"
 
 namespace qe::hmi {

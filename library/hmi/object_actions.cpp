@@ -1,6 +1,8 @@
 // Object actions: what an object of an open HMI window does when it gives an
 // event: window operations, programs, setting, stepping and copying
 // variables, and the object's new state written back into its variable.
+#include <vector>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 
 #include "library/events/events.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
-#include "library/hmi/standin_languages.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"

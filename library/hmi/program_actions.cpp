@@ -12,7 +12,6 @@
 #include "library/core/modules.h"
 #include "library/core/programs.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_languages.h"
 #include "library/objects/windows.h"
 #include "library/resources/languages.h"
 #include "library/resources/resources.h"

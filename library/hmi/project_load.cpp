@@ -11,7 +11,6 @@
 #include "library/core/heap.h"
 #include "library/files/dirs.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_languages.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/windows.h"
 #include "library/resources/languages.h"

@@ -100,6 +100,8 @@ QE_API void hmi_free_project_resources(void) {
   }
   loaded().clear();
   view().clear();
+  // Another project may come with other languages.
+  drop_language_cache();
 }
 
 }  // extern "C"

@@ -11,7 +11,6 @@
 #include "library/core/signals.h"
 #include "library/events/events.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_middleware.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -181,7 +180,7 @@ hmi_project* load_from_cfg(const std::string& name) {
 
 void attach_middleware(const AttachOptions& o) {
   hmi_project* p = runtime().current_project;
-  if (p->flags & HMI_PROJECT_GAMMA) {
+  if (p->flags & HMI_CLASS_GAMMA) {
     qe_write_protoA("\fHMI_AttachGamma()");
     if (HMI_CheckError(HMI_AttachGamma(o.host.c_str(), static_cast<int32_t>(o.port), 0), "Attach Gamma")) {
       qe_write_protoA("\x9d" "failed");
@@ -190,7 +189,7 @@ void attach_middleware(const AttachOptions& o) {
     }
     qe_write_protoA("\x9d" "done");
   }
-  if (p->flags & HMI_PROJECT_LOGICAD) {
+  if (p->flags & HMI_CLASS_LOGICAD) {
     qe_write_protoA("\fHMI_AttachLogiCAD()");
     if (HMI_CheckError(HMI_AttachLogiCAD(o.host.c_str(), static_cast<int32_t>(o.port), o.user.c_str(),
                                          o.password.c_str(), 0),
@@ -347,6 +346,7 @@ QE_API int HMI_Detach(void) {
     s = hmi_window_stack(&n);
   }
   hmi_free_project_resources();
+  detach_middleware();
   return qe_deinit_appl();
 }
 

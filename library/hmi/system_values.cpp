@@ -7,7 +7,6 @@
 
 #include "library/core/signals.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
 
 namespace qe::hmi {
 
@@ -16,9 +15,6 @@ namespace {
 char g_months[12][32] = {"January", "February", "March",     "April",   "May",      "June",
                          "July",    "August",   "September", "October", "November", "December"};
 char g_days[7][32] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-// The date formats of the value texts, by date code 1 to 5.
-const char* const kDateFormats[5] = {"yyyy-mm-dd", "mm/dd/yyyy", "Mon dd, yyyy", "Month dd, yyyy",
-                                     "Day, Month dd, yyyy"};
 
 struct Now {
   int year, month, day, hours, minutes, seconds;
@@ -98,9 +94,11 @@ void localized_group(const char* item, Output& out) {
     if (!std::strcmp(rest, "yyyy mm dd")) i = 0;
     else if (!std::strcmp(rest, "yyyy mmm dd") || !std::strcmp(rest, "yyyy Mon dd")) i = 1;
     else if (!std::strcmp(rest, "yyyy Month dd")) i = 2;
-    hmi_date_text(out.text, kDateFormats[i + 1], 0);
+    hmi_date_text(out.text, date_format(i + 2), 0);
   } else if (take(&rest, "Time.")) {
     hmi_time_text(out.text, rest);
+  } else if (!std::strcmp(rest, "Language")) {
+    out.put("%s", language_tables().directory);
   }
 }
 
@@ -178,7 +176,6 @@ void memory_group(const char* item, Output& out) {
 
 }  // namespace
 
-const char* date_format(int code) { return code >= 1 && code <= 5 ? kDateFormats[code - 1] : ""; }
 
 }  // namespace qe::hmi
 

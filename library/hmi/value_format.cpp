@@ -1,5 +1,7 @@
 // Value texts: the placeholders of a format text, its macros and unit
 // conversion, and reading input text back into a variable's value.
+#include <vector>
+#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +11,8 @@
 #include "library/core/heap.h"
 #include "library/files/dirs.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/resources/languages.h"
 #include "library/resources/resources.h"
 

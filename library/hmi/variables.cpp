@@ -1,8 +1,9 @@
 // Variable records and their sources: the dispatch by class between a record
 // and the local tables, the GUI table, the generators and the middlewares.
-// The middleware runtimes are not loaded here: their classes answer 65545.
+// A middleware entry the loaded runtime lacks answers 65545 when a call reaches it.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library/core/heap.h"
 #include "library/core/signals.h"
@@ -22,6 +23,48 @@ bool local_class(const data_node* r) {
   return c == HMI_CLASS_LOCAL || c == HMI_CLASS_UNIT || c == HMI_CLASS_SYSTEM;
 }
 bool is_system(const data_node* r) { return r->name && std::strncmp(r->name, "System.", 7) == 0; }
+
+MiddlewareEntries& mw() { return middleware(); }
+int32_t handle32(const data_node* r) { return static_cast<int32_t>(r->handle); }
+
+// A Gamma number as the runtime's code, shown with the variable's name.
+int gamma_result(int32_t rc, const data_node* r) {
+  if (rc == 0) return 0;
+  const int code = rc + HMI_GAMMA_ERROR_BASE;
+  HMI_CheckError(code, r->name);
+  return code;
+}
+
+int open_gamma(data_node* r) {
+  if (!mw().ga_pv_open) return HMI_ERR_NOT_AVAILABLE;
+  int32_t handle = 0;
+  int32_t rc = mw().ga_pv_open(&handle, r->name, 2);
+  if (rc != 0) {
+    // "station:variable" is tried once more as ":variable".
+    const char* colon = std::strchr(r->name, ':');
+    if (!colon) return rc;
+    handle = 0;
+    rc = mw().ga_pv_open(&handle, colon, 2);
+    if (rc != 0) return gamma_result(rc, r);
+  }
+  r->handle = handle;
+  return 0;
+}
+
+int open_logicad(data_node* r) {
+  if (!mw().adapter_open) return HMI_ERR_NOT_AVAILABLE;
+  const char* name = r->name;
+  if (std::strncmp(name, "Variables.", 10) == 0) name += 10;
+  int32_t id = 0;
+  const int rc = mw().adapter_open(&id, name, 6);
+  r->handle = id;
+  return rc;
+}
+
+// The node of the same name in the project's model description.
+data_node* described(hmi_project* p, const data_node* r) {
+  return HMI_FindVariableInModelDescription(p ? p : runtime().current_project, r->name);
+}
 
 int32_t index_of(const hmi_table_entry* e) {
   return static_cast<int32_t>(e - local_table().entries);
@@ -121,6 +164,10 @@ QE_API int HMI_VariableOpen(data_node* r) {
   } else if (r->name && klass(r) == HMI_CLASS_GUI) {
     int32_t i = GUI_FindVariableByAddress(r->name) ? 0 : -1;
     result = i < 0 ? HMI_ERR_NO_VARIABLE : 0;
+  } else if (r->name && klass(r) == HMI_CLASS_GAMMA) {
+    result = open_gamma(r);
+  } else if (r->name && klass(r) == HMI_CLASS_LOGICAD) {
+    result = open_logicad(r);
   }
   if (result == 0 && !is_system(r)) hmi_variable_type(runtime().current_project, r, &r->type);
   qe_write_protoA("\x9dreturn %d", result);
@@ -141,6 +188,12 @@ QE_API int hmi_variable_get_value(data_node* r, void* value8) {
       return hmi_gui_get_value(r->name, value8);
     case HMI_CLASS_GENERATOR:
       return hmi_generator_value(r, value8);
+    case HMI_CLASS_GAMMA:
+      if (!mw().ga_pv_getValue) return HMI_ERR_NOT_AVAILABLE;
+      return gamma_result(mw().ga_pv_getValue(handle32(r), value8), r);
+    case HMI_CLASS_LOGICAD:
+      if (!mw().adapter_read) return HMI_ERR_NOT_AVAILABLE;
+      return mw().adapter_read(handle32(r), value8, r->type);
     default:
       return HMI_ERR_NOT_AVAILABLE;
   }
@@ -171,6 +224,16 @@ QE_API int HMI_VariableGetBinaryValue(data_node* r, char* buffer, int32_t max, i
   if (klass(r) == HMI_CLASS_GUI || klass(r) == HMI_CLASS_GENERATOR) {
     int rc = hmi_gui_get_text(r->name, buffer, max);
     if (rc == 0 && length) *length = static_cast<int32_t>(std::strlen(buffer));
+    return rc;
+  }
+  if (klass(r) == HMI_CLASS_GAMMA) {
+    if (!mw().ga_pv_getBinaryValue) return HMI_ERR_NOT_AVAILABLE;
+    int32_t n = 0;
+    const int rc = gamma_result(mw().ga_pv_getBinaryValue(handle32(r), buffer, max, &n), r);
+    // The runtime's text ends inside the buffer whatever it wrote.
+    buffer[max - 1] = 0;
+    if (n >= 0 && n < max) buffer[n] = 0;
+    if (length) *length = static_cast<int32_t>(std::strlen(buffer));
     return rc;
   }
   return HMI_ERR_NOT_AVAILABLE;
@@ -213,6 +276,14 @@ QE_API int HMI_VariablePutValue(data_node* r, const void* value8) {
     case HMI_CLASS_GUI:
       std::memcpy(&r->value, value8, 8);
       break;
+    case HMI_CLASS_GAMMA:
+      result = mw().ga_pv_putValue ? gamma_result(mw().ga_pv_putValue(handle32(r), value8), r) : HMI_ERR_NOT_AVAILABLE;
+      break;
+    case HMI_CLASS_LOGICAD:
+      result = mw().adapter_write ? mw().adapter_write(handle32(r), value8) : HMI_ERR_NOT_AVAILABLE;
+      // A value that never got through is a failure, not a success.
+      if (result == HMI_ERR_CANT_PUT_VALUE) HMI_CheckError(result, r->name);
+      break;
     default:
       result = HMI_ERR_NOT_AVAILABLE;
       break;
@@ -231,6 +302,12 @@ QE_API int HMI_VariablePutString(data_node* r, const char* text, int32_t length)
     qe_dll_printf("%ld: HMI_VariablePutString(\"%s\",\"%s\"\n", static_cast<long>(qe_get_ticks()), r->name ? r->name : "",
                   text ? text : "");
   qe_write_protoA("HMI_VariablePutString(\"%s\",\"%s\")", r->name ? r->name : "", text ? text : "");
+  if (klass(r) == HMI_CLASS_GAMMA) {
+    if (!mw().ga_pv_putBinaryValue) return HMI_ERR_NOT_AVAILABLE;
+    if (!text) text = "";
+    if (length <= 0) length = static_cast<int32_t>(std::strlen(text)) + 1;
+    return gamma_result(mw().ga_pv_putBinaryValue(handle32(r), text, length), r);
+  }
   if (!local_class(r) && klass(r) != HMI_CLASS_GENERATOR) return HMI_ERR_NOT_AVAILABLE;
   hmi_table_entry* e = hmi_find_local_entry(r);
   if (!e) return HMI_ERR_NOT_AVAILABLE;
@@ -266,6 +343,20 @@ QE_API int hmi_variable_type(hmi_project* project, data_node* r, int32_t* type) 
     *type = r->type;
     return 0;
   }
+  if (klass(r) == HMI_CLASS_GAMMA) {
+    if (!mw().ga_pv_getDataType) return HMI_ERR_NOT_AVAILABLE;
+    int32_t t = 0;
+    const int rc = gamma_result(mw().ga_pv_getDataType(handle32(r), &t), r);
+    if (rc == 0) *type = t;
+    return rc;
+  }
+  if (klass(r) == HMI_CLASS_LOGICAD) {
+    if (mw().adapter_type) return mw().adapter_type(handle32(r), type);
+    data_node* node = described(project, r);
+    if (!node) return HMI_ERR_NOT_AVAILABLE;
+    *type = node->type;
+    return 0;
+  }
   return HMI_ERR_NOT_AVAILABLE;
 }
 
@@ -282,6 +373,26 @@ QE_API int HMI_VariableGetMinMax(hmi_project* project, data_node* r, void* min8,
   } else if (klass(r) == HMI_CLASS_GUI || klass(r) == HMI_CLASS_GENERATOR) {
     if (min8) std::memcpy(min8, &r->min, 8);
     if (max8) std::memcpy(max8, &r->max, 8);
+  } else if (klass(r) == HMI_CLASS_GAMMA) {
+    MiddlewareEntries& m = mw();
+    if (m.ga_pv_getMetaConfig && m.ga_pv_getPVField) {
+      // The meta configuration's layout is the runtime's: room to spare.
+      std::vector<unsigned char> meta(4096, 0);
+      if (m.ga_pv_getMetaConfig(handle32(r), meta.data(), 1) == 0) {
+        hmi_value lo{}, hi{};
+        const bool read = m.ga_pv_getPVField(handle32(r), &lo, 4) == 0 && m.ga_pv_getPVField(handle32(r), &hi, 5) == 0;
+        if (!read || std::memcmp(&lo, &hi, 8) == 0) lo = r->min, hi = r->max;
+        if (min8) std::memcpy(min8, &lo, 8);
+        if (max8) std::memcpy(max8, &hi, 8);
+        result = 0;
+      }
+    }
+  } else if (klass(r) == HMI_CLASS_LOGICAD) {
+    if (data_node* node = described(project, r)) {
+      if (min8) std::memcpy(min8, &node->min, 8);
+      if (max8) std::memcpy(max8, &node->max, 8);
+      result = 0;
+    }
   }
   qe_write_protoA("\x9dreturn=%d", result);
   return result;

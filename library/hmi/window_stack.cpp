@@ -1,6 +1,8 @@
 // The HMI window stack: the open windows, bottom first, each with its bound
 // window variables and the descriptions of its objects; opening and closing
 // them with their program lists, and ending the programs started inside them.
+#include <utility>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,7 +12,6 @@
 #include "library/core/signals.h"
 #include "library/events/events.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
 #include "library/objects/caption_text.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"

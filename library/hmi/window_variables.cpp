@@ -2,12 +2,14 @@
 // (their variable's properties, the driven object's range and a first value),
 // the follower links between variables of one name, and the refresh pass that
 // reads them again and hands changes to the display.
+#include <vector>
+#include <utility>
 #include <cstring>
 #include <string>
 
 #include "library/core/heap.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
+#include "library/objects/texts.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"

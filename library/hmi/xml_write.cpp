@@ -1,6 +1,7 @@
 // The project writer: the canonical layout of a project file (element and
 // attribute order, tabs, CR LF) from an hmi_project. Lines and the output grow
 // as needed: nothing is cut.
+#include <utility>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,8 @@
 #include "library/files/dirs.h"
 #include "library/files/files.h"
 #include "library/hmi/hmi_internal.h"
-#include "library/hmi/standin_hmi.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/colors.h"
 #include "library/text/text.h"
 
