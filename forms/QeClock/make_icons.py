@@ -2,36 +2,14 @@
 # 0, 6, ... 84 degrees clockwise from 12 o'clock, the dial and the centre cap.
 # Quarter turns of these give every other minute.
 import math
-import struct
+import os
+import sys
 
-PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
-           (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
-           (0, 255, 255), (255, 255, 255)]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from icon16 import blank, write  # noqa: E402
+
 BLACK, GREY, LIGHT, RED, WHITE, NAVY = 0, 8, 7, 9, 15, 4
 C = 15.5  # the centre, between the four middle pixels
-
-
-def blank():
-    return [[None] * 32 for _ in range(32)]  # rows from the top
-
-
-def write(name, px):
-    pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
-    xor = b''
-    andm = b''
-    for row in reversed(px):
-        cols = [0 if c is None else c for c in row]
-        xor += bytes((cols[i] << 4) | cols[i + 1] for i in range(0, 32, 2))
-        mask = 0
-        for i, c in enumerate(row):
-            if c is None:
-                mask |= 1 << (31 - i)
-        andm += struct.pack('>I', mask)
-    info = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 4, 0, len(xor) + len(andm), 0, 0, 16, 0)
-    image = info + pal + xor + andm
-    head = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 16, 0, 1, 4, len(image), 22)
-    with open(name + '.ico', 'wb') as f:
-        f.write(head + image)
 
 
 def hand(degrees):

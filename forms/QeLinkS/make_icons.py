@@ -1,35 +1,13 @@
 # Writes the station's icons (32 x 32, 16 colours): the two link ends, the
 # line between them for TCP, a serial cable and a modem, the lost link's
 # marks, and the arrows of the message list's button.
-import struct
+import os
+import sys
 
-PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
-           (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
-           (0, 255, 255), (255, 255, 255)]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from icon16 import blank, write  # noqa: E402
+
 BLACK, GREEN, NAVY, TEAL, LIGHT, GREY, RED, YELLOW, BLUE, WHITE = 0, 2, 4, 6, 7, 8, 9, 11, 12, 15
-
-
-def blank():
-    return [[None] * 32 for _ in range(32)]  # rows from the top
-
-
-def write(name, px):
-    pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
-    xor = b''
-    andm = b''
-    for row in reversed(px):
-        cols = [0 if c is None else c for c in row]
-        xor += bytes((cols[i] << 4) | cols[i + 1] for i in range(0, 32, 2))
-        mask = 0
-        for i, c in enumerate(row):
-            if c is None:
-                mask |= 1 << (31 - i)
-        andm += struct.pack('>I', mask)
-    info = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 4, 0, len(xor) + len(andm), 0, 0, 16, 0)
-    image = info + pal + xor + andm
-    head = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 16, 0, 1, 4, len(image), 22)
-    with open(name + '.ico', 'wb') as f:
-        f.write(head + image)
 
 
 def box(px, x0, y0, x1, y1, c):
