@@ -27,6 +27,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
+#include "tests/tools/QeVisu/visu_x_fixture.h"
 
 namespace qe::test {
 namespace {
@@ -36,60 +37,9 @@ constexpr seconds kBound{30};
 // The flags' colours (palette entry 1 of each icon).
 constexpr uint32_t kEnglishFlag = 0x40CF30, kGermanFlag = 0x403FC0;
 
-struct XBox {
-  int left = -1, top = -1, width = 0, height = 0;
-};
-
-class LanguagesOnX : public ::testing::Test {
+class LanguagesOnX : public VisuOnXTest {
  protected:
-  void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    if (run_output({"xwininfo", "-root"}).empty()) GTEST_SKIP() << "no xwininfo";
-    display_ = unique_display("hlx");
-    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
-                                            std::vector<std::pair<std::string, std::string>>{
-                                                {"DISPLAY", xvfb_->display()}});
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(connect_as("languages_x"), 1);
-  }
-  void TearDown() override {
-    if (visu_ > 0) {
-      kill(visu_, SIGKILL);
-      wait_child(visu_, 10000);
-    }
-    qe_deinit_appl();
-    qe_set_displayname("");
-    qe_free_shared_memory("GUI_Variables");
-    server_.reset();
-    unsetenv("QEDISPLAY");
-    unsetenv("DISPLAY");
-  }
-  std::string log() { return slurp(dir_.file("log.txt")); }
-  static std::string slurp(const std::string& path) {
-    const std::vector<unsigned char> b = read_file(path);
-    return std::string(b.begin(), b.end());
-  }
-  static bool x_window_named(const std::string& title) {
-    return run_output({"xwininfo", "-root", "-tree"}).find("\"" + title + "\"") != std::string::npos;
-  }
-  // The client area of the X window with the title.
-  static XBox x_window(const std::string& title) {
-    const std::string info = run_output({"xwininfo", "-name", title});
-    XBox b;
-    for (const auto& [key, out] : {std::pair<const char*, int*>{"Absolute upper-left X:", &b.left},
-                                   std::pair<const char*, int*>{"Absolute upper-left Y:", &b.top},
-                                   std::pair<const char*, int*>{"Width:", &b.width},
-                                   std::pair<const char*, int*>{"Height:", &b.height}}) {
-      const size_t at = info.find(key);
-      if (at != std::string::npos) *out = std::atoi(info.c_str() + at + std::strlen(key));
-    }
-    return b;
-  }
+  LanguagesOnX() : VisuOnXTest("hlx", "languages_x") {}
   // A top-level X window of that size: the popup has no title.
   static XBox x_window_sized(int width, int height) {
     std::istringstream tree(run_output({"xwininfo", "-root", "-children"}));
@@ -125,12 +75,6 @@ class LanguagesOnX : public ::testing::Test {
   static void click(int x, int y) {
     run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   }
-
-  std::unique_ptr<Xvfb> xvfb_;
-  TempDir dir_;
-  std::string display_;
-  std::unique_ptr<ServerGuard> server_;
-  pid_t visu_ = -1;
 };
 
 TEST_F(LanguagesOnX, PopupChoosesGerman) {

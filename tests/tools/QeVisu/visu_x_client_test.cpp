@@ -27,6 +27,7 @@
 #include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
 #include "tests/tools/QeVisu/visu_fixture.h"
+#include "tests/tools/QeVisu/visu_x_fixture.h"
 
 namespace qe::test {
 namespace {
@@ -34,40 +35,9 @@ namespace {
 using std::chrono::seconds;
 constexpr seconds kBound{30};
 
-class VisuOnX : public ::testing::Test {
+class VisuOnX : public VisuOnXTest {
  protected:
-  void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ok()) GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (run_output({"xdotool", "version"}).empty()) GTEST_SKIP() << "no xdotool";
-    if (run_output({"xwininfo", "-root"}).empty()) GTEST_SKIP() << "no xwininfo";
-    display_ = unique_display("qvx");
-    server_ = std::make_unique<ServerGuard>(display_, std::vector<std::string>{},
-                                            std::vector<std::pair<std::string, std::string>>{
-                                                {"DISPLAY", xvfb_->display()}});
-    AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(connect_as("visu_x"), 1);
-  }
-  void TearDown() override {
-    if (visu_ > 0) {
-      kill(visu_, SIGKILL);
-      wait_child(visu_, 10000);
-    }
-    qe_deinit_appl();
-    qe_set_displayname("");
-    qe_free_shared_memory("GUI_Variables");
-    server_.reset();
-    unsetenv("QEDISPLAY");
-    unsetenv("DISPLAY");
-  }
-  std::string log() { return slurp(dir_.file("log.txt")); }
-  // Whether a top-level X window bears the title.
-  static bool x_window_named(const std::string& title) {
-    return run_output({"xwininfo", "-root", "-tree"}).find("\"" + title + "\"") != std::string::npos;
-  }
+  VisuOnX() : VisuOnXTest("qvx", "visu_x") {}
   std::vector<unsigned char> screen() {
     int w = 0, h = 0;
     qe_get_screen_size(&w, &h);
@@ -75,22 +45,6 @@ class VisuOnX : public ::testing::Test {
     std::remove(path.c_str());
     if (qe_hardcopyA(0, 0, w, h, 24, path.c_str()) != 0) return {};
     return read_file(path);
-  }
-  // The upper left of the X window with the title and its size; false when none.
-  static bool x_window(const std::string& title, int* left, int* top, int* width = nullptr, int* height = nullptr) {
-    const std::string info = run_output({"xwininfo", "-name", title});
-    int w = -1, h = -1;
-    *left = *top = -1;
-    for (const auto& [key, out] : {std::pair<const char*, int*>{"Absolute upper-left X:", left},
-                                   std::pair<const char*, int*>{"Absolute upper-left Y:", top},
-                                   std::pair<const char*, int*>{"Width:", &w},
-                                   std::pair<const char*, int*>{"Height:", &h}}) {
-      const size_t at = info.find(key);
-      if (at != std::string::npos) *out = std::atoi(info.c_str() + at + std::strlen(key));
-    }
-    if (width) *width = w;
-    if (height) *height = h;
-    return *left >= 0 && *top >= 0 && w > 0 && h > 0;
   }
   // Starts the viewer on the plant and waits until its main window is drawn
   // and refreshing (two screen copies differ).
@@ -115,29 +69,24 @@ class VisuOnX : public ::testing::Test {
   // Clicks the middle of an object: its box in the form from the upper left
   // of the main window's X client area.
   void click(const int (&box)[4]) {
-    int left = -1, top = -1;
-    ASSERT_TRUE(x_window("Tank farm", &left, &top));
-    run_output({"xdotool", "mousemove", std::to_string(left + box[0] + box[2] / 2),
-                std::to_string(top + box[1] + box[3] / 2), "click", "1"});
+    const XBox w = x_window("Tank farm");
+    ASSERT_TRUE(w.found());
+    run_output({"xdotool", "mousemove", std::to_string(w.left + box[0] + box[2] / 2),
+                std::to_string(w.top + box[1] + box[3] / 2), "click", "1"});
   }
   void click_details() { click(kDetailsBox); }
   // The server's copy of an X window's area.
   std::vector<unsigned char> copy_of(const std::string& title) {
-    int left = -1, top = -1, w = 0, h = 0, sw = 0, sh = 0;
-    if (!x_window(title, &left, &top, &w, &h)) return {};
+    const XBox b = x_window(title);
+    if (!b.found()) return {};
+    int sw = 0, sh = 0;
     qe_get_screen_size(&sw, &sh);
     const std::string path = dir_.file("window.png");
     std::remove(path.c_str());
     // The server counts y from the bottom.
-    if (qe_hardcopyA(left, sh - top - h, w, h, 24, path.c_str()) != 0) return {};
+    if (qe_hardcopyA(b.left, sh - b.top - b.height, b.width, b.height, 24, path.c_str()) != 0) return {};
     return read_file(path);
   }
-
-  std::unique_ptr<Xvfb> xvfb_;
-  TempDir dir_;
-  std::string display_;
-  std::unique_ptr<ServerGuard> server_;
-  pid_t visu_ = -1;
 };
 
 TEST_F(VisuOnX, MainWindowLivesAndDetailsOpens) {
