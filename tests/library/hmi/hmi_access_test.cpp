@@ -145,7 +145,8 @@ TEST_F(Access, SourcesWithoutAnOperation) {
     EXPECT_EQ(HMI_VariablePutValue(&r, &v), HMI_ERR_NOT_AVAILABLE);
     EXPECT_EQ(HMI_VariableGetBinaryValue(&r, text, sizeof text, &n), HMI_ERR_NOT_AVAILABLE);
     EXPECT_EQ(HMI_VariablePutString(&r, "x", 0), HMI_ERR_NOT_AVAILABLE);
-    EXPECT_EQ(HMI_VariableGetMinMax(project_.get(), &r, &lo, &hi), HMI_ERR_NOT_AVAILABLE);
+    // logiCAD's limits come from the project's description, without a runtime.
+    EXPECT_EQ(HMI_VariableGetMinMax(project_.get(), &r, &lo, &hi), klass == HMI_CLASS_LOGICAD ? 0 : HMI_ERR_NOT_AVAILABLE);
   }
 
   EXPECT_EQ(HMI_SetVariableLong(nullptr, 1), HMI_ERR_NO_VARIABLE);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "library/connection/connect.h"
@@ -51,6 +52,14 @@ class ValueText : public testing::Test {
   void select_unit(uint8_t selector) { hmi_local_find("System.Temp")->value[0] = selector; }
 
   // The text of a record of `type` with `format` showing `value`.
+  static std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+  }
   std::string shown(int32_t type, const char* format, hmi_value value, const char* text_value = nullptr,
                     const char* from = nullptr) {
     data_node r{};
@@ -102,9 +111,12 @@ TEST_F(ValueText, Formats) {
       {"text at the first %s only (mend)", HMI_STRING, "%s %d %n", i32(0), "abc", "abc %d %n"},
       {"%% with a text", HMI_STRING, "$(s) 100%%", i32(0), "ok", "ok 100%"},
       {"cut placeholder copied", HMI_SINT32, "$(f.x", i32(5), nullptr, "$(f.x"},
-      {"date without a formatter", HMI_SINT32, "[$(yyyy-mm-dd)]", i32(0), nullptr, "[]"},
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.type, c.format, c.value, c.text_value), c.expected) << c.what;
+
+  // A date placeholder shows today's date, whatever the value.
+  const std::string before = today(), date = shown(HMI_SINT32, "[$(yyyy-mm-dd)]", i32(0)), after = today();
+  EXPECT_TRUE(date == "[" + before + "]" || date == "[" + after + "]") << date;
 
   select_unit(0);
   EXPECT_EQ(shown(HMI_SINT32, "$(f.x) $(UNIT)$(System.Temp)", i32(100)), "100.0 \xC2\xB0" "C");
