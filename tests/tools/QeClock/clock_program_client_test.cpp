@@ -100,21 +100,24 @@ TEST_F(ClockProgram, TaskIconShowsTheMinute) {
   clock_compose_icon(slots, 4, 47, &expected);
   const int task = clock_task();
   ASSERT_GT(task, 0);
-  // The icon of the first minute, unless the clock has gone on to the next.
+  // The icon of the first minute, unless the clock has gone on to the next:
+  // the task may show the form's icon until the clock has set the composed one.
   icon_image shown{};
-  ASSERT_TRUE(qe::test::poll_for(
+  int differ = -1;
+  const bool same = qe::test::poll_for(
       [&] {
         long size = 0;
         void* image = qe_get_image(-5, task, &size);
         if (image) qe_free(image);
-        return image && size > 0 && qe_get_icon(-5, task, &shown) >= 0;
+        if (!image || size <= 0 || qe_get_icon(-5, task, &shown) < 0) return false;
+        differ = 0;
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x) differ += icon_get_pixel(&shown, x, y) != icon_get_pixel(&expected, x, y);
+        return differ == 0;
       },
-      30s));
+      30s);
   if (lines("props").back().find("MINUTE=47") == std::string::npos) GTEST_SKIP() << "the minute changed";
-  int differ = 0;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) differ += icon_get_pixel(&shown, x, y) != icon_get_pixel(&expected, x, y);
-  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(same) << differ << " pixels differ";
 }
 
 // "-font=" sets every object's font, half as large again for the time fields
