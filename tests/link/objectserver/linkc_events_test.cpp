@@ -64,7 +64,11 @@ Bytes text16(const std::u16string& t) {
   return b;
 }
 
-constexpr int32_t kClientPid = 0x4321;  // no process is woken: the client is marked busy
+// Above any pid Linux hands out (pid_max is at most 2^22), so never this
+// process itself, whose pid sits in slot 0; no process is woken either: the
+// client is marked busy.
+constexpr int32_t kClientPid = 0x7f4321;
+constexpr int32_t kNoSlotPid = 0x7f7777;
 
 class LinkcEvents : public ::testing::Test {
  protected:
@@ -220,7 +224,7 @@ TEST_F(LinkcEvents, LanguageChangesAreAppliedNotQueued) {
   EXPECT_EQ(language, 3);
   // A change reaches every task even when no slot has the pid.
   language = -1;
-  receive(event_list(1, {record(change)}), 0x7777);
+  receive(event_list(1, {record(change)}), kNoSlotPid);
   EXPECT_EQ(language, 3);
 }
 
@@ -236,7 +240,7 @@ TEST_F(LinkcEvents, BadListsQueueOnlyWhatIsThere) {
   receive(event_list(1000000, {record(e), record(e)}));
   EXPECT_EQ(queued().size(), 2u);
   // An event for a process without a slot goes nowhere and changes no language.
-  receive(event_list(1, {record(with({{&StationEvent::code, -30}, {&StationEvent::source_pos, 9}}))}), 0x7777);
+  receive(event_list(1, {record(with({{&StationEvent::code, -30}, {&StationEvent::source_pos, 9}}))}), kNoSlotPid);
   EXPECT_EQ(queued().size(), 2u);
   EXPECT_EQ(language, -1);
 }
