@@ -23,7 +23,8 @@ using namespace qe::link;
 
 namespace {
 
-constexpr int32_t kClientPid = 0x4321;
+// Above any pid Linux hands out: never this process, which sits in slot 0.
+constexpr int32_t kClientPid = 0x7f4321;
 
 int32_t set_up() {
   setenv("QEDISPLAY", ("linkfz" + std::to_string(getpid())).c_str(), 1);

@@ -31,7 +31,8 @@ using namespace qe;
 using namespace qe::link;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t kClientPid = 0x6543;
+// Above any pid Linux hands out: never this process, which sits in slot 0.
+constexpr int32_t kClientPid = 0x7f6543;
 
 Bytes i32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 uint32_t at32(const Bytes& b, size_t i) { return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | uint32_t(b[i + 3]) << 24; }

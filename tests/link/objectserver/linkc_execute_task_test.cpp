@@ -39,7 +39,8 @@ using namespace qe;
 using namespace qe::link;
 
 constexpr int32_t kFailure = int32_t(0xff439eb2);
-constexpr int32_t kClientPid = 0x5434;
+// Above any pid Linux hands out: never this process, which sits in slot 0.
+constexpr int32_t kClientPid = 0x7f5434;
 constexpr auto kBound = std::chrono::seconds(30);
 
 // A client's process that waits on its message port for its answer and
@@ -119,7 +120,7 @@ class LinkcExecuteTask : public ::testing::Test {
   }
   // The station's answer to the command, waiting on the link before it is asked.
   void station_answers(uint32_t command) {
-    const uint8_t body[] = {0, 0, kClientPid & 0xff, kClientPid >> 8, 0, 0, uint8_t(command), 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t body[] = {0, 0, kClientPid & 0xff, (kClientPid >> 8) & 0xff, kClientPid >> 16, 0, uint8_t(command), 0, 0, 0, 0, 0, 0, 0};
     char digits[8];
     std::snprintf(digits, sizeof digits, "%06ld", long(sizeof body));
     ASSERT_EQ(::write(fd[1], digits, 6), 6);

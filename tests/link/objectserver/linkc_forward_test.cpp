@@ -30,7 +30,8 @@ using namespace qe;
 using namespace qe::link;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t kClientPid = 0x5432;
+// Above any pid Linux hands out: never this process, which sits in slot 0.
+constexpr int32_t kClientPid = 0x7f5432;
 constexpr int32_t kFailure = int32_t(0xff439eb2);
 
 Bytes i32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
