@@ -26,7 +26,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t kClientPid = 0x4711;
+// Above any pid Linux hands out: never this process, which sits in slot 0.
+constexpr int32_t kClientPid = 0x7f4711;
 
 Bytes i32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 Bytes units(const std::u16string& t, bool terminated = true) {
