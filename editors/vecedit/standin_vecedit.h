@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/vecedit/vecedit_anim_dialog.h"
 #include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_model.h"
@@ -16,7 +17,6 @@ namespace qe::vecedit {
 bool panel_switching();
 vector_element* take_pending_panel_copy(int* count);
 
-int run_animation_dialog(vecedit_state& state, const char* name, int row);
 void enable_selectors(int on);
 int is_animation_panel_event(vecedit_state& state, int event);
 void animation_panel_event(vecedit_state& state, int event);
