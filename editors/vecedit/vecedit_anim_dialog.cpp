@@ -73,25 +73,13 @@ void show_message(int text) {
   qe_set_text_from(T, kMessage, -1, -2, text);
 }
 
-struct Dialog {
-  explicit Dialog(vecedit_state& state) : s(state) {}
-  vecedit_state& s;
-  int number = -1;
-  std::string name;
-  animation_info info{};
-  int definition = -1;  // index of the ANIMATION_REFERENCE, -1 before it is written
-  bool is_new = true;
-  int path = -1, figure = -1;
-  long first_entered = 0, last_entered = 0;
-};
-
-bool valid_path(const Dialog& g) { return kind_at(g.s, g.path) == kPosPolyline; }
-bool valid_figure(const Dialog& g) {
+bool valid_path(const AnimationDialog& g) { return kind_at(g.s, g.path) == kPosPolyline; }
+bool valid_figure(const AnimationDialog& g) {
   const int k = kind_at(g.s, g.figure);
   return k == kPosPolygon || (k >= 0 && is_figure_starter(k));
 }
 
-void kind_widgets(Dialog& g) {
+void kind_widgets(AnimationDialog& g) {
   const int kind = g.info.kind;
   const int position = selector_of_kind(kind);
   qe_set_pos(T, kKindSelector, position);
@@ -108,7 +96,7 @@ void kind_widgets(Dialog& g) {
   qe_set_tab_pos(T, kPages, kind >= kPathKind && kind <= kFigureKind ? 0 : 1, 2);
 }
 
-void mode_fields(Dialog& g) {
+void mode_fields(AnimationDialog& g) {
   const bool fixed = g.info.kind == kValueKind || g.info.kind == kFigureKind;
   if (fixed) g.info.mode_lower = 0, g.info.mode_upper = 1, g.info.mode_count = 2;
   for (int o : {kModeFirst, kModeLast, kFrames}) qe_set_handling(T, o, QE_SELECTABLE, fixed ? 0 : 1);
@@ -118,7 +106,7 @@ void mode_fields(Dialog& g) {
 }
 
 // The definition as the dialog holds it now, written into the list.
-void write_definition(Dialog& g) {
+void write_definition(AnimationDialog& g) {
   animation_info& a = g.info;
   if (a.kind == kPathKind) a.speed = slider_position(kSpeed);
   a.mode_flags = (a.mode_flags & ~0x04) | (qe_get_switch(T, kRepeat) > 0 ? 0x04 : 0);
@@ -138,7 +126,7 @@ void write_definition(Dialog& g) {
   g.definition = at;
 }
 
-void path_from_typed(Dialog& g, int typed) {
+void path_from_typed(AnimationDialog& g, int typed) {
   const vecedit_state& s = g.s;
   // The typed index itself is a path when it is one.
   int p = previous_path(s, typed + 1);
@@ -151,7 +139,7 @@ void path_from_typed(Dialog& g, int typed) {
   g.path = p;
 }
 
-void kind_changed(Dialog& g, int kind) {
+void kind_changed(AnimationDialog& g, int kind) {
   vecedit_state& s = g.s;
   const int old = g.info.kind;
   g.info.kind = kind;
@@ -199,15 +187,15 @@ bool take_value(int object, int32_t* into, long* entered) {
   return true;
 }
 
-bool name_taken(const Dialog& g) {
+bool name_taken(const AnimationDialog& g) {
   return animation_name_in_use(g.s, g.name.c_str(), g.definition >= 0 ? g.definition + 1 : -1) != 0;
 }
-bool number_taken(const Dialog& g) {
+bool number_taken(const AnimationDialog& g) {
   return animation_number_in_use(g.s, g.number, g.definition) != 0;
 }
 
 // OK: 1 when written, 0 to go on with the dialog.
-int confirm(Dialog& g, int row) {
+int confirm(AnimationDialog& g, int row) {
   vecedit_state& s = g.s;
   animation_info& a = g.info;
   if (g.definition < 0) {
@@ -289,14 +277,13 @@ int32_t rescale_step(int32_t step, int32_t first, int32_t last, int32_t first2, 
   return static_cast<int32_t>(first2 + (int64_t{step} - first) * (int64_t{last2} - first2) / (int64_t{last} - first));
 }
 
-int run_animation_dialog(vecedit_state& s, const char* name, int row) {
-  Dialog g(s);
-  const int count_before = s.count;
-  vector_element* saved = copy_elements(s.elements, s.count);
-  if (!saved && s.count > 0) return 0;
-  const int saved_count = s.count;
-  const std::vector<AnimationRow> saved_rows = animation_rows();
-  const bool paths_shown = send_state().path_display;
+AnimationDialog::AnimationDialog(vecedit_state& state, const char* name, int row_index) : s(state), row(row_index) {
+  AnimationDialog& g = *this;
+  count_before = s.count;
+  saved = copy_elements(s.elements, s.count);
+  saved_count = s.count;
+  saved_rows = animation_rows();
+  paths_shown = send_state().path_display;
   send_state().path_display = false;
 
   const int found = find_definition_by_name(s, name);
@@ -339,104 +326,116 @@ int run_animation_dialog(vecedit_state& s, const char* name, int row) {
   show_message(35);
   kind_widgets(g);
   qe_set_pos(T, kPages, 0);
-  const int window = qe_form_draw(T);
+  enable_ok();
+  window = qe_form_draw(T);
   if (g.info.kind == kPathKind && valid_path(g) && has_mode) {
     s.elements[g.definition + 2].p3 = static_cast<uint8_t>(slider_position(kSpeed));
     vecedit_send_elements(s, 0xF00);
   }
+}
 
-  int ended = 0, exit = 0;
-  Qe_event ev{};
-  for (;;) {
-    int e = qe_event();
-    qe_get_event_info(&ev);
-    if (e == -26 && ev.button == 27) e = -2;
-    const int old_path = g.path;
-    if (e == -2 || e == -8) {
-      exit = e;
+AnimationDialog::~AnimationDialog() {
+  if (!ended) end(-8);
+}
+
+bool AnimationDialog::ok_allowed() const {
+  // A number or name another animation has would make both follow one value.
+  return number >= 0 && number <= 127 && !number_taken(*this) && !name.empty() && !name_taken(*this) &&
+         first_entered > -kStepLimit && last_entered < kStepLimit;
+}
+
+void AnimationDialog::enable_ok() { qe_set_handling(T, -3, QE_SELECTABLE, ok_allowed() ? 1 : 0); }
+
+int AnimationDialog::handle(int e, const Qe_event& ev) {
+  AnimationDialog& g = *this;
+  if (e == -26 && ev.button == 27) e = -2;
+  if (e == -2 || e == -8) return e;
+  const int old_path = g.path;
+  switch (e) {
+    case kRunTime: g.info.run_time = static_cast<int32_t>(std::clamp<long>(read_long(kRunTime), 0, 65535)); break;
+    case kNameField:
+      g.name = read_text(kNameField).substr(0, 99);
+      show_message(g.name.empty() ? 38 : name_taken(g) ? 39 : 35);
+      break;
+    case kFirstField: take_value(kFirstField, &g.info.lower, &g.first_entered); break;
+    case kLastField: take_value(kLastField, &g.info.upper, &g.last_entered); break;
+    case kModeFirst: take_value(kModeFirst, &g.info.mode_lower, &g.last_entered); break;
+    case kModeLast: take_value(kModeLast, &g.info.mode_upper, &g.last_entered); break;
+    case kNumberField: {
+      const long n = read_long(kNumberField);
+      g.number = n < 0 || n > 127 ? -1 : static_cast<int>(n);
+      show_message(g.number < 0 ? 36 : number_taken(g) ? 37 : 35);
       break;
     }
-    switch (e) {
-      case kRunTime: g.info.run_time = static_cast<int32_t>(std::clamp<long>(read_long(kRunTime), 0, 65535)); break;
-      case kNameField:
-        g.name = read_text(kNameField).substr(0, 99);
-        show_message(g.name.empty() ? 38 : name_taken(g) ? 39 : 35);
-        break;
-      case kFirstField: take_value(kFirstField, &g.info.lower, &g.first_entered); break;
-      case kLastField: take_value(kLastField, &g.info.upper, &g.last_entered); break;
-      case kModeFirst: take_value(kModeFirst, &g.info.mode_lower, &g.last_entered); break;
-      case kModeLast: take_value(kModeLast, &g.info.mode_upper, &g.last_entered); break;
-      case kNumberField: {
-        const long n = read_long(kNumberField);
-        g.number = n < 0 || n > 127 ? -1 : static_cast<int>(n);
-        show_message(g.number < 0 ? 36 : number_taken(g) ? 37 : 35);
-        break;
+    case kFrames: {
+      const long n = read_long(kFrames);
+      if (n < 2 || n > kStepLimit) {
+        show_message(85);
+      } else {
+        g.info.mode_count = static_cast<int32_t>(n);
+        show_message(84);
       }
-      case kFrames: {
-        const long n = read_long(kFrames);
-        if (n < 2 || n > kStepLimit) {
-          show_message(85);
-        } else {
-          g.info.mode_count = static_cast<int32_t>(n);
-          show_message(84);
-        }
-        break;
-      }
-      case kPreviousPath: g.path = previous_path(s, g.path); kind_widgets(g); break;
-      case kNextPath: g.path = next_path(s, g.path); kind_widgets(g); break;
-      case kPathField: path_from_typed(g, static_cast<int>(std::clamp<long>(read_long(kPathField), -1, s.count))); kind_widgets(g); break;
-      case kPreviousFigure: g.figure = previous_figure(s, g.figure); kind_widgets(g); break;
-      case kNextFigure: g.figure = next_figure(s, g.figure); kind_widgets(g); break;
-      case kSpeed:
-        if (g.path >= 0 && g.path < s.count && kind_at(s, g.definition + 2) == kAnimateMode) {
-          s.elements[g.definition + 2].p3 = static_cast<uint8_t>(slider_position(kSpeed));
-          vecedit_send_elements(s, 0xF00);
-        }
-        break;
-      case kPages:
-        if (ev.source_pos == 1 && g.info.kind == kPathKind) {
-          if (g.path < 0 || g.path > s.count - 2 || kind_at(s, g.path) != kPosPolyline) {
-            g.path = previous_path(s, g.path);
-            if (kind_at(s, g.path) != kPosPolyline) g.path = next_path(s, 0);
-          }
-          kind_widgets(g);
-        }
-        break;
-      case kKindSelector: kind_changed(g, kind_of_selector(qe_get_pos(T, kKindSelector))); break;
-      case -3:
-        if (confirm(g, row)) ended = 1;
-        break;
-      default: break;
+      break;
     }
-    if (ended) break;
-    if (g.info.kind == kPathKind && g.path != old_path) {
-      unmark_path(s, old_path);
-      for (int i = 0; i < s.count; ++i)
-        if (kind_of(s.elements[i]) == kPosPolyline) s.elements[i].p2 &= static_cast<uint8_t>(~0x02);
-      show_long(kPathField, g.path);
-      if (g.path >= 0 && g.path < s.count) {
-        s.elements[g.path].p2 |= 0x06;
-        s.elements[g.path].p3 = static_cast<uint8_t>(g.number);
-        vecedit_bind_path(s, g.number, g.path, 1);
+    case kPreviousPath: g.path = previous_path(s, g.path); kind_widgets(g); break;
+    case kNextPath: g.path = next_path(s, g.path); kind_widgets(g); break;
+    case kPathField:
+      path_from_typed(g, static_cast<int>(std::clamp<long>(read_long(kPathField), -1, s.count)));
+      kind_widgets(g);
+      break;
+    case kPreviousFigure: g.figure = previous_figure(s, g.figure); kind_widgets(g); break;
+    case kNextFigure: g.figure = next_figure(s, g.figure); kind_widgets(g); break;
+    case kSpeed:
+      if (g.path >= 0 && g.path < s.count && kind_at(s, g.definition + 2) == kAnimateMode) {
+        s.elements[g.definition + 2].p3 = static_cast<uint8_t>(slider_position(kSpeed));
+        vecedit_send_elements(s, 0xF00);
       }
-      vecedit_send_elements(s, 0xF00);
-    }
-    // A number or name another animation has would make both follow one value.
-    const bool ok = g.number >= 0 && g.number <= 127 && !number_taken(g) && !g.name.empty() && !name_taken(g) &&
-                    g.first_entered > -kStepLimit && g.last_entered < kStepLimit;
-    qe_set_handling(T, -3, QE_SELECTABLE, ok ? 1 : 0);
+      break;
+    case kPages:
+      if (ev.source_pos == 1 && g.info.kind == kPathKind) {
+        if (g.path < 0 || g.path > s.count - 2 || kind_at(s, g.path) != kPosPolyline) {
+          g.path = previous_path(s, g.path);
+          if (kind_at(s, g.path) != kPosPolyline) g.path = next_path(s, 0);
+        }
+        kind_widgets(g);
+      }
+      break;
+    case kKindSelector: kind_changed(g, kind_of_selector(qe_get_pos(T, kKindSelector))); break;
+    case -3:
+      if (ok_allowed() && confirm(g, row)) return 1;
+      break;
+    default: break;
   }
+  if (g.info.kind == kPathKind && g.path != old_path) {
+    unmark_path(s, old_path);
+    for (int i = 0; i < s.count; ++i)
+      if (kind_of(s.elements[i]) == kPosPolyline) s.elements[i].p2 &= static_cast<uint8_t>(~0x02);
+    show_long(kPathField, g.path);
+    if (g.path >= 0 && g.path < s.count) {
+      s.elements[g.path].p2 |= 0x06;
+      s.elements[g.path].p3 = static_cast<uint8_t>(g.number);
+      vecedit_bind_path(s, g.number, g.path, 1);
+    }
+    vecedit_send_elements(s, 0xF00);
+  }
+  enable_ok();
+  return 0;
+}
 
+int AnimationDialog::end(int how) {
+  ended = true;
   // Cancel puts the list and the rows back; a closed window keeps what was written.
-  if (exit == -2) {
+  if (how == -2 && (saved || saved_count == 0)) {
     free_elements(s.elements, s.count);
-    s.elements = saved;
+    s.elements = saved ? saved : vecedit_alloc_elements(0);
     s.count = saved_count;
     saved = nullptr;
     animation_rows() = saved_rows;
   }
   if (saved) free_elements(saved, saved_count);
+  saved = nullptr;
   if (window > 0) qe_form_redraw(window);
+  window = 0;
   for (int i = 0; i + 2 < s.count; ++i) {
     animation_info a{};
     if (!decode_animation(s.elements + i, s.count - i, &a) || a.kind != kPathKind) continue;
@@ -447,7 +446,19 @@ int run_animation_dialog(vecedit_state& s, const char* name, int row) {
   if (s.current >= 0) s.current = std::max(0, s.current + s.count - count_before);
   send_state().path_display = paths_shown;
   vecedit_send_elements(s, 0x306);
-  return ended;
+  return how == 1 ? 1 : 0;
+}
+
+int run_animation_dialog(vecedit_state& s, const char* name, int row) {
+  AnimationDialog dialog(s, name, row);
+  Qe_event ev{};
+  int how = 0;
+  while (how == 0) {
+    const int e = qe_event();
+    qe_get_event_info(&ev);
+    how = dialog.handle(e, ev);
+  }
+  return dialog.end(how);
 }
 
 }  // namespace qe::vecedit
