@@ -93,7 +93,6 @@ void kind_widgets(AnimationDialog& g) {
   qe_set_attr(T, kOption, kHidden, kind == kValueKind || kind == kFigureKind ? 1 : 0);
   if (kind == kPathKind) show_long(kPathField, g.path);
   if (kind == kFigureKind) show_long(kFigureField, g.figure);
-  qe_set_tab_pos(T, kPages, kind >= kPathKind && kind <= kFigureKind ? 0 : 1, 2);
 }
 
 void mode_fields(AnimationDialog& g) {
@@ -326,8 +325,8 @@ AnimationDialog::AnimationDialog(vecedit_state& state, const char* name, int row
   show_message(35);
   kind_widgets(g);
   qe_set_pos(T, kPages, 0);
-  enable_ok();
   window = qe_form_draw(T);
+  enable_ok();
   if (g.info.kind == kPathKind && valid_path(g) && has_mode) {
     s.elements[g.definition + 2].p3 = static_cast<uint8_t>(slider_position(kSpeed));
     vecedit_send_elements(s, 0xF00);

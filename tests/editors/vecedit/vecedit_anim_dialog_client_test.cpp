@@ -1,0 +1,278 @@
+// The animation dialog on a server of the test's own: the form filled for a
+// new or a named animation, the checks of its fields, kind changes, Cancel
+// and OK, and the question whether points follow a changed range.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/vecedit/vecedit_anim_dialog.h"
+#include "editors/vecedit/vecedit_animation.h"
+#include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_rows.h"
+#include "editors/vecedit/vecedit_send.h"
+#include "editors/vecedit/vecedit_undo.h"
+#include "library/Sarvint9.h"
+#include "tests/editors/vecedit/vecedit_server.h"
+#include "tests/editors/vecedit/vecedit_support.h"
+#include "tests/server/server_support.h"
+
+using namespace qe::vecedit;
+using qe::vecedit::test::el;
+using qe::vecedit::test::List;
+
+namespace {
+
+constexpr int T = kAnimationTree;
+constexpr int kMessage = 205, kNameField = 254, kLastField = 256, kNumberField = 258, kRunTime = 237;
+constexpr int kFirstField = 561, kFrames = 834, kKindSelector = 808, kPicture = 255, kPathField = 832;
+
+int32_t halves(int32_t high, int32_t low) {
+  return static_cast<int32_t>(static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xffff));
+}
+
+// A definition from first to last without a mode.
+std::vector<vector_element> definition(int number, const char* name, int first, int last) {
+  return {el(kAnimationReference, halves(first, last), 0, 0, 0, number), el(kName, payload_text(name), 0)};
+}
+
+std::string field(int object) {
+  char text[256] = {};
+  qe_get_textA(T, object, text, 0);
+  return text;
+}
+std::u16string pool_text(int n) {
+  char16_t t[300] = {};
+  qe_get_textW(-2, n, reinterpret_cast<qe_wchar*>(t), 0);
+  return t;
+}
+std::u16string message() {
+  char16_t t[300] = {};
+  qe_get_textW(T, kMessage, reinterpret_cast<qe_wchar*>(t), 0);
+  return t;
+}
+bool ok_enabled() { return (qe_get_handling(T, -3) & QE_SELECTABLE) != 0; }
+
+// A value typed into a field and confirmed there.
+int type(AnimationDialog& d, int object, const char* text) {
+  qe_set_text_unformatedA(T, object, text, 0);
+  Qe_event ev{};
+  ev.object = object;
+  return d.handle(object, ev);
+}
+int press(AnimationDialog& d, int object) {
+  Qe_event ev{};
+  ev.object = object;
+  return d.handle(object, ev);
+}
+void queue(int object) { ASSERT_GE(qe_send_task_event(getpid(), object), 0); }
+
+class AnimationDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(qe::vecedit::test::serve_as_vecedit("vecanim", &server_));
+    send_state() = SendState{};
+    animation_rows().clear();
+    send_record() = SendRecord{};
+    send_record().on = true;
+  }
+  void TearDown() override {
+    send_record() = SendRecord{};
+    clear_undo(undo_stack());
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("QEDISPLAY");
+  }
+  std::unique_ptr<qe::test::ServerGuard> server_;
+};
+
+TEST_F(AnimationDialogTest, ANewAnimationIsProposed) {
+  List l({el(kPos, 0, 0), el(kFrect, 10, 10)});
+  AnimationDialog d(l.s, nullptr, -1);
+  EXPECT_EQ(field(kNumberField), "0");
+  EXPECT_EQ(field(kNameField), "ANIMATE_0");
+  EXPECT_EQ(field(kFirstField), "0");
+  EXPECT_EQ(field(kLastField), "100");
+  EXPECT_EQ(field(kRunTime), "0");
+  EXPECT_EQ(qe_get_pos(T, kKindSelector), 0);
+  EXPECT_TRUE(ok_enabled());
+  EXPECT_EQ(d.end(-2), 0);
+  EXPECT_EQ(l.s.count, 2);
+}
+
+TEST_F(AnimationDialogTest, WithEveryNumberTakenOkStaysOff) {
+  std::vector<vector_element> v;
+  for (int n = 0; n < 128; ++n) {
+    const std::vector<vector_element> one = definition(n, ("A" + std::to_string(n)).c_str(), 0, 10);
+    v.insert(v.end(), one.begin(), one.end());
+  }
+  List l(v);
+  AnimationDialog d(l.s, "unknown name", -1);
+  EXPECT_EQ(field(kNumberField), "128");
+  EXPECT_FALSE(ok_enabled());
+  // OK pressed anyway (Return) writes nothing.
+  EXPECT_EQ(press(d, -3), 0);
+  EXPECT_EQ(l.s.count, 256);
+  d.end(-2);
+}
+
+TEST_F(AnimationDialogTest, FieldsAreCheckedAsTyped) {
+  struct Case {
+    int object;
+    const char* text;
+    int message;  // pool text the message line shows
+    bool ok;
+  };
+  const Case cases[] = {
+      {kNameField, "", 38, false},
+      {kNameField, "Other", 39, false},
+      {kNameField, "Fresh", 35, true},
+      {kFirstField, "40000", 40, true},  // not taken: the step stays valid
+      {kFirstField, "-40000", 40, false},
+      {kFirstField, "-5", 83, true},
+      {kLastField, "40000", 40, false},
+      {kLastField, "300", 83, true},
+      {kNumberField, "200", 36, false},
+      {kNumberField, "7", 37, false},
+      {kNumberField, "3", 35, true},
+      {kFrames, "1", 85, true},
+      {kFrames, "5", 84, true},
+  };
+  List l(definition(7, "Other", 0, 10));
+  AnimationDialog d(l.s, nullptr, -1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.object) + " " + c.text);
+    EXPECT_EQ(type(d, c.object, c.text), 0);
+    EXPECT_EQ(message(), pool_text(c.message));
+    EXPECT_EQ(ok_enabled(), c.ok);
+  }
+  EXPECT_EQ(d.info.lower, -5) << "a value out of range is not taken";
+  EXPECT_EQ(d.info.upper, 300);
+  EXPECT_EQ(d.info.mode_count, 5);
+  d.end(-2);
+}
+
+// A kind chosen writes the definition at once; Cancel takes it back whole.
+TEST_F(AnimationDialogTest, CancelAfterAKindChangeLeavesTheListAsItWas) {
+  struct Case {
+    int position;  // of the kind selector
+    int kind;
+    int picture;
+  };
+  const Case cases[] = {{1, kPathKind, 1}, {2, kValueKind, 2}, {3, kFigureKind, 3}, {4, kHorizontalKind, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    List l({el(kPos, 0, 0), el(kFrect, 10, 10), el(kPosPolyline, 0, 0), el(kLine, 5, 5), el(kLine, 9, 1)});
+    const std::vector<vector_element> before = l.elements();
+    {
+      AnimationDialog d(l.s, nullptr, -1);
+      qe_set_pos(T, kKindSelector, c.position);
+      EXPECT_EQ(press(d, kKindSelector), 0);
+      EXPECT_EQ(d.info.kind, c.kind);
+      EXPECT_EQ(qe_get_pos(T, kPicture), c.picture);
+      ASSERT_EQ(l.s.count, 8) << "reference, name and mode at the head";
+      EXPECT_EQ(l[0].code, kAnimationReference);
+      EXPECT_EQ(l[2].code, kAnimateMode);
+      EXPECT_EQ(l[2].p1, c.kind);
+      if (c.kind == kPathKind) {
+        EXPECT_EQ(d.path, 5);
+        EXPECT_EQ(field(kPathField), "5");
+        EXPECT_EQ(l[5].p2 & 0x04, 0x04);
+      }
+      Qe_event ev{};
+      ev.button = 27;
+      EXPECT_EQ(d.handle(-26, ev), -2) << "Escape cancels";
+      EXPECT_EQ(d.end(-2), 0);
+    }
+    ASSERT_EQ(l.s.count, static_cast<int>(before.size()));
+    for (int i = 0; i < l.s.count; ++i) EXPECT_TRUE(qe::vecedit::test::same(l[i], before[static_cast<size_t>(i)])) << i;
+  }
+}
+
+TEST_F(AnimationDialogTest, QueuedOkWritesTheGroup) {
+  List l({el(kPos, 0, 0), el(kFrect, 10, 10)});
+  queue(-3);
+  ASSERT_EQ(run_animation_dialog(l.s, nullptr, -1), 1);
+  ASSERT_EQ(l.s.count, 4);
+  EXPECT_EQ(l[0].code, kAnimationReference);
+  EXPECT_EQ(l[0].value1, halves(0, 100));
+  EXPECT_EQ(l[0].p3, 0);
+  ASSERT_EQ(l[1].code, kName);
+  EXPECT_STREQ(payload_text8(l[1].value1), "ANIMATE_0");
+  EXPECT_EQ(l[2].code, kPos) << "no mode for a definition without a kind";
+  const std::vector<int>& flags = send_record().flags;
+  ASSERT_GE(flags.size(), 2u);
+  EXPECT_EQ(flags[flags.size() - 2], 0x900);
+  EXPECT_EQ(flags.back(), 0x306);
+}
+
+TEST_F(AnimationDialogTest, AQueuedCancelKeepsTheList) {
+  List l(definition(0, "Move", 0, 10));
+  queue(-2);
+  EXPECT_EQ(run_animation_dialog(l.s, "Move", -1), 0);
+  EXPECT_EQ(l.s.count, 2);
+  EXPECT_STREQ(payload_text8(l[1].value1), "Move");
+}
+
+TEST_F(AnimationDialogTest, OpeningByNameReadsTheDefinition) {
+  std::vector<vector_element> v = definition(4, "Move", -20, 30);
+  v[0].value2 = halves(1500, 7);
+  v.push_back(el(kAnimateMode, halves(-20, 30), 51 << 16, 0, 0, 16));
+  v[1].value2 = 3;  // kind byte 0 with a path: a path animation
+  v.insert(v.end(), {el(kPosPolyline, 0, 0), el(kLine, 1, 1), el(kLine, 2, 2)});
+  List l(v);
+  AnimationDialog d(l.s, "Move", -1);
+  EXPECT_EQ(field(kNumberField), "4");
+  EXPECT_EQ(field(kFirstField), "-20");
+  EXPECT_EQ(field(kLastField), "30");
+  EXPECT_EQ(field(kRunTime), "1500");
+  EXPECT_EQ(d.info.kind, kPathKind);
+  EXPECT_EQ(qe_get_pos(T, kKindSelector), 1);
+  EXPECT_EQ(qe_get_pos(T, kPicture), 1);
+  d.end(-2);
+}
+
+TEST_F(AnimationDialogTest, RescalingPointsMapsTheRange) {
+  EXPECT_EQ(rescale_step(0, 0, 100, 0, 200), 0);
+  EXPECT_EQ(rescale_step(50, 0, 100, 0, 200), 100);
+  EXPECT_EQ(rescale_step(100, 0, 100, 0, 200), 200);
+  EXPECT_EQ(rescale_step(1, 0, 3, 0, 1), 0) << "truncating";
+  EXPECT_EQ(rescale_step(7, 5, 5, 0, 10), 7) << "a single step stays";
+  EXPECT_EQ(rescale_step(-32767, -32767, 32767, 32767, -32767), 32767) << "no overflow";
+}
+
+// Points at 0, 50 and 100 when the range becomes 0..200: YES moves them,
+// NO keeps them, CANCEL goes back to the dialog.
+TEST_F(AnimationDialogTest, AChangedRangeAsksWhetherPointsFollow) {
+  struct Case {
+    int answer;
+    int result;
+    int32_t steps[3];
+  };
+  const Case cases[] = {{-5, 1, {0, 100, 200}}, {-6, 1, {0, 50, 100}}, {-2, 0, {0, 50, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::vector<vector_element> v = definition(0, "Move", 0, 100);
+    v.insert(v.end(), {el(kPos, 0, 0, 0, 0x80), el(kFrect, 10, 10), el(kAnimate, 1, 0, 7, 0, 0),
+                       el(kAnimate, 2, 50, 7, 0, 0), el(kAnimate, 3, 100, 7, 0, 0)});
+    List l(v);
+    AnimationDialog d(l.s, "Move", -1);
+    type(d, kLastField, "200");
+    queue(c.answer);
+    EXPECT_EQ(press(d, -3), c.result);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(l[4 + i].value2, c.steps[i]) << i;
+    if (c.result == 0) {
+      EXPECT_EQ(field(kLastField), "100") << "the dialog goes on with the old range";
+      EXPECT_EQ(l[0].value1, halves(0, 100));
+    } else {
+      EXPECT_EQ(l[0].value1, halves(0, 200));
+    }
+    d.end(c.result == 1 ? 1 : -2);
+  }
+}
+
+}  // namespace
