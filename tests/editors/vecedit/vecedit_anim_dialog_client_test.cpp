@@ -276,3 +276,21 @@ TEST_F(AnimationDialogTest, AChangedRangeAsksWhetherPointsFollow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row slider's scale: the ticks are its group byte, the rest stays.
+TEST_F(AnimationDialogTest, SliderTicksGoToTheGroupByte) {
+  constexpr int kRowSlider = 263;
+  slider_ext_rec before{};
+  ASSERT_GE(qe_get_slider_ext(0, kRowSlider, &before), 0);
+  for (const auto& [count, ticks] : {std::pair{101, 11}, std::pair{15, 8}, std::pair{5, 5}}) {
+    set_slider_ticks(0, kRowSlider, count);
+    slider_ext_rec after{};
+    ASSERT_GE(qe_get_slider_ext(0, kRowSlider, &after), 0);
+    EXPECT_EQ(after.field[15], ticks) << count;
+    EXPECT_EQ(after.field[19], before.field[19]) << "the position byte stays";
+  }
+}
+
+}  // namespace
