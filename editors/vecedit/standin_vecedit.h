@@ -8,6 +8,7 @@
 #include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_model.h"
+#include "editors/vecedit/vecedit_selectors.h"
 #include "editors/vecedit/vecedit_send.h"
 
 namespace qe::vecedit {
@@ -17,9 +18,6 @@ namespace qe::vecedit {
 bool panel_switching();
 vector_element* take_pending_panel_copy(int* count);
 
-void enable_selectors(int on);
-int is_animation_panel_event(vecedit_state& state, int event);
-void animation_panel_event(vecedit_state& state, int event);
 int run_value_table_dialog(vecedit_state& state, int x, int y);
 
 void show_panel(vecedit_state& state, int type, const char* title);
