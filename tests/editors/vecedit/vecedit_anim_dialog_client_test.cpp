@@ -1,6 +1,7 @@
 // The animation dialog on a server of the test's own: the form filled for a
 // new or a named animation, the checks of its fields, kind changes, Cancel
-// and OK, and the question whether points follow a changed range.
+// and OK, and the question whether points follow a changed range; the
+// property selectors and the animation choice of the panel.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,9 +12,13 @@
 #include <vector>
 
 #include "editors/vecedit/vecedit_anim_dialog.h"
+#include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_animation.h"
+#include "editors/vecedit/vecedit_ops.h"
+#include "editors/vecedit/vecedit_points.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_rows.h"
+#include "editors/vecedit/vecedit_selectors.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "library/Sarvint9.h"
@@ -291,6 +296,75 @@ TEST_F(AnimationDialogTest, SliderTicksGoToTheGroupByte) {
     EXPECT_EQ(after.field[15], ticks) << count;
     EXPECT_EQ(after.field[19], before.field[19]) << "the position byte stays";
   }
+}
+
+}  // namespace
+
+namespace {
+
+class PropertySelectors : public AnimationDialogTest {
+ protected:
+  void TearDown() override {
+    animation_panel() = AnimationPanel{};
+    if (vecedit_editor_mode() == 2) {
+      List none({});
+      vecedit_set_mode(none.s, 1);
+    }
+    AnimationDialogTest::TearDown();
+  }
+  static int animate_points(const List& l) {
+    int n = 0;
+    for (const vector_element& e : l.elements()) n += kind_of(e) == kAnimate;
+    return n;
+  }
+};
+
+TEST_F(PropertySelectors, SelectorsNameTheirProperty) {
+  struct Case {
+    int object, panel, column, kind;
+  };
+  const Case cases[] = {
+      {77, -1, 0, 4},  {114, -1, 0, 9}, {153, -1, 0, 20}, {155, -1, 0, 21}, {287, -1, 0, 14},
+      {133, 3, 0, 12}, {133, 4, 0, 13}, {133, 5, 0, 17},  {133, -1, 0, -1}, {799, -1, 2, 24},
+      {799, -1, 4, 25}, {799, -1, 3, -1}, {13, -1, 0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selector_property(c.object, c.panel, c.column).kind, c.kind) << c.object;
+}
+
+TEST_F(PropertySelectors, SelectorsHideWithoutAnObject) {
+  enable_selectors(0);
+  EXPECT_NE(qe_get_attr(0, 77) & 0x100, 0);
+  EXPECT_NE(qe_get_attr(0, 242) & 0x100, 0);
+  EXPECT_EQ(qe_get_handling(0, 226) & QE_SELECTABLE, 0);
+  enable_selectors(1);
+  EXPECT_EQ(qe_get_attr(0, 77) & 0x100, 0);
+  EXPECT_NE(qe_get_handling(0, 226) & QE_SELECTABLE, 0);
+}
+
+// Line thickness bound to an animation without points gets one at each end;
+// entry 0 of the choice takes them away again.
+TEST_F(PropertySelectors, BindingMakesEndPointsAndEntryZeroRemovesThem) {
+  std::vector<vector_element> v = definition(3, "Move", 0, 100);
+  v.insert(v.end(), {el(kPos, 0, 0), el(kLine, 50, 50)});
+  List l(v);
+  l.s.current = 2;
+  ASSERT_EQ(is_animation_panel_event(l.s, 77), 1);
+  animation_panel_event(l.s, 77);
+  EXPECT_EQ(animation_panel().kind, 4);
+  EXPECT_EQ(animation_panel().number, -1);
+  EXPECT_EQ(animate_points(l), 0) << "no animation yet, no points";
+  choose_animation(l.s, 1);
+  EXPECT_EQ(animation_panel().number, 3);
+  const std::vector<vector_element> points = collect_points(l.s, l.s.current, 4, 3);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].value2, 0);
+  EXPECT_EQ(points[1].value2, 100);
+  EXPECT_EQ(animate_points(l), 2);
+  choose_animation(l.s, 0);
+  EXPECT_EQ(animate_points(l), 0);
+  EXPECT_EQ(animation_panel().number, -1);
+  animation_panel_event(l.s, kLeavePanel);
+  EXPECT_EQ(animation_panel().kind, -1);
 }
 
 }  // namespace
