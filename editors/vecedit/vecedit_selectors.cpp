@@ -211,6 +211,8 @@ void animation_panel_event(vecedit_state& s, int event) {
       Qe_event last = ev;
       while (qe_check_event() == kChartObject) qe_get_event_info(&last);
       if ((last.flags & 0x8000) && p.number >= 0) preview_animation(s, p.number, last.source_pos);
+      // A press in the chart drags the point under it, or adds one on the curve.
+      else if (p.kind >= 0) chart_click(s, -1, -1, 1);
       return;
     }
     case kAnimationChoice: choose_animation(s, ev.source_pos); return;

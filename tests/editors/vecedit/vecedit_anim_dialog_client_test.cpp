@@ -367,4 +367,25 @@ TEST_F(PropertySelectors, BindingMakesEndPointsAndEntryZeroRemovesThem) {
   EXPECT_EQ(animation_panel().kind, -1);
 }
 
+// Without the left button down a drag ends at once: nothing changes and
+// nothing goes to the undo stack.
+TEST_F(PropertySelectors, ADragWithoutTheButtonChangesNothing) {
+  std::vector<vector_element> v = definition(3, "Move", 0, 100);
+  v.insert(v.end(), {el(kPos, 0, 0), el(kLine, 50, 50)});
+  List l(v);
+  l.s.current = 2;
+  animation_panel_event(l.s, 77);
+  choose_animation(l.s, 1);
+  clear_undo(undo_stack());
+  const std::vector<vector_element> before = l.elements();
+  const AnimationPanel& p = animation_panel();
+  const int x = p.geometry.x + p.geometry.width / 2, y = p.geometry.y + p.geometry.height / 2;
+  EXPECT_EQ(chart_drag(l.s, 1, x, y, p.geometry.x, p.geometry.x + p.geometry.width), 0);
+  EXPECT_EQ(undo_stack().count, 0);
+  EXPECT_EQ(send_state().no_sorting, 0) << "the sort is allowed again";
+  const std::vector<vector_element> after = l.elements();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(qe::vecedit::test::same(after[i], before[i])) << i;
+}
+
 }  // namespace
