@@ -1,7 +1,8 @@
 // The animation dialog on a server of the test's own: the form filled for a
 // new or a named animation, the checks of its fields, kind changes, Cancel
 // and OK, and the question whether points follow a changed range; the
-// property selectors and the animation choice of the panel.
+// property selectors and the animation choice of the panel; the value table
+// and its point dialog.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "editors/vecedit/vecedit_selectors.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
+#include "editors/vecedit/vecedit_value_table.h"
 #include "library/Sarvint9.h"
 #include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
@@ -386,6 +388,97 @@ TEST_F(PropertySelectors, ADragWithoutTheButtonChangesNothing) {
   const std::vector<vector_element> after = l.elements();
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(qe::vecedit::test::same(after[i], before[i])) << i;
+}
+
+TEST(PointRules, NewStepsAndTransparencyPercent) {
+  const auto at = [](std::initializer_list<int32_t> steps) {
+    std::vector<vector_element> v;
+    for (int32_t step : steps) v.push_back(el(kAnimate, 0, step));
+    return v;
+  };
+  EXPECT_EQ(new_point_step({}, 0, 100), 100) << "the first point lands on the last step";
+  EXPECT_EQ(new_point_step(at({0, 40}), 0, 100), 70) << "behind the last point";
+  EXPECT_EQ(new_point_step(at({0, 60, 100}), 0, 100), 80) << "between the last two";
+  EXPECT_EQ(new_point_step(at({100}), 0, 100), 50);
+  EXPECT_EQ(transparency_of_percent(50), 127);
+  EXPECT_EQ(transparency_of_percent(100), 255);
+  EXPECT_EQ(percent_of_transparency(255), 100);
+  EXPECT_EQ(point_page(12), 2);
+  EXPECT_EQ(point_page(18), -1);
+  EXPECT_EQ(point_page(99), -1);
+}
+
+// A filled rectangle whose colour (kind 0) has three points on animation 3.
+std::vector<vector_element> animated_rectangle() {
+  std::vector<vector_element> v = definition(3, "Move", 0, 100);
+  v.insert(v.end(), {el(kPos, 0, 0, 0, 0x80), el(kAnimate, 1, 0, 0, 0, 3), el(kAnimate, 2, 50, 0, 0, 3),
+                     el(kAnimate, 3, 100, 0, 0, 3), el(kFrect, 40, 40)});
+  return v;
+}
+
+TEST_F(AnimationDialogTest, ValueTableEntryZeroDeletesAndCancelBringsBack) {
+  List l(animated_rectangle());
+  l.s.current = 2;
+  const std::vector<vector_element> before = l.elements();
+  ValueTableDialog d(l.s, kNoPosition, kNoPosition);
+  ASSERT_TRUE(d.found);
+  EXPECT_EQ(d.kind, 0);
+  EXPECT_EQ(d.number, 3);
+  EXPECT_EQ(d.points().size(), 3u);
+  EXPECT_NE(qe_get_handling(kValueTableTree, 480) & QE_SELECTABLE, 0);
+  Qe_event ev{};
+  ev.source_pos = 0;
+  EXPECT_EQ(d.handle(559, ev), 0);
+  EXPECT_EQ(d.points().size(), 0u) << "gone at once";
+  EXPECT_EQ(l.s.count, static_cast<int>(before.size()) - 3);
+  EXPECT_EQ(qe_get_handling(kValueTableTree, 480) & QE_SELECTABLE, 0);
+  EXPECT_EQ(d.end(-2), 0);
+  ASSERT_EQ(l.s.count, static_cast<int>(before.size()));
+  // The name is the copy's own text now; the rest is as it was, byte for byte.
+  EXPECT_STREQ(payload_text8(l[1].value1), "Move");
+  for (int i = 0; i < l.s.count; ++i)
+    if (i != 1) EXPECT_TRUE(qe::vecedit::test::same(l[i], before[static_cast<size_t>(i)])) << i;
+}
+
+TEST_F(AnimationDialogTest, ValueTableOkTellsWhetherTheListChanged) {
+  List l(animated_rectangle());
+  l.s.current = 2;
+  {
+    ValueTableDialog d(l.s, kNoPosition, kNoPosition);
+    EXPECT_EQ(d.end(-3), 0) << "nothing changed";
+  }
+  ValueTableDialog d(l.s, kNoPosition, kNoPosition);
+  Qe_event ev{};
+  ev.source_pos = 0;
+  d.handle(559, ev);
+  EXPECT_EQ(d.end(-3), 1);
+  EXPECT_EQ(l.s.count, 4);
+}
+
+TEST_F(AnimationDialogTest, ValueTableWithoutAFigureChangesNothing) {
+  List l(animated_rectangle());
+  l.s.current = -1;
+  EXPECT_EQ(run_value_table_dialog(l.s, kNoPosition, kNoPosition), 0);
+  EXPECT_EQ(l.s.count, 7);
+}
+
+TEST_F(AnimationDialogTest, PointDialogMakesChangesAndDeletesPoints) {
+  std::vector<vector_element> v = definition(3, "Move", 0, 100);
+  v.insert(v.end(), {el(kPos, 0, 0), el(kFrect, 40, 40)});
+  List l(v);
+  l.s.current = 2;
+  queue(-3);
+  ASSERT_EQ(run_point_dialog(l.s, 3, 12, -1), 1);
+  std::vector<vector_element> points = collect_points(l.s, 2, 12, 3);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].value2, 100) << "the last step";
+  EXPECT_EQ(l[2].p2 & 0x80, 0x80) << "the figure is marked as animated";
+  queue(-2);
+  EXPECT_EQ(run_point_dialog(l.s, 3, 12, 0 | kChangePoint), 0);
+  EXPECT_EQ(collect_points(l.s, 2, 12, 3).size(), 1u);
+  EXPECT_EQ(run_point_dialog(l.s, 3, 12, 0 | kDeletePoint), 1) << "deleted without the dialog";
+  EXPECT_EQ(collect_points(l.s, 2, 12, 3).size(), 0u);
+  EXPECT_EQ(run_point_dialog(l.s, 3, 12, 5 | kDeletePoint), 0) << "no such point";
 }
 
 }  // namespace
