@@ -481,4 +481,26 @@ TEST_F(AnimationDialogTest, PointDialogMakesChangesAndDeletesPoints) {
   EXPECT_EQ(run_point_dialog(l.s, 3, 12, 5 | kDeletePoint), 0) << "no such point";
 }
 
+// Definitions from a file: a number past the signed byte, a mode of an
+// unknown kind and a path index outside the list open without harm and
+// cannot be confirmed as they are.
+TEST_F(AnimationDialogTest, BadDefinitionsOpenSafely) {
+  std::vector<vector_element> v = definition(200, "Bad", 0, 10);
+  v.push_back(el(kAnimateMode, halves(0, 10), 11 << 16, 9, 0, 16));
+  v[1].value2 = 5000;
+  v.insert(v.end(), {el(kPos, 0, 0), el(kLine, 5, 5)});
+  List l(v);
+  {
+    AnimationDialog d(l.s, "Bad", -1);
+    EXPECT_EQ(d.number, -56);
+    EXPECT_FALSE(ok_enabled());
+    EXPECT_EQ(press(d, 827), 0) << "the next path from outside the list";
+    type(d, kPathField, "99999");
+    EXPECT_EQ(press(d, -3), 0);
+    EXPECT_EQ(d.end(-2), 0);
+  }
+  EXPECT_EQ(l.s.count, 5);
+  EXPECT_EQ(l[0].p3, 200);
+}
+
 }  // namespace
