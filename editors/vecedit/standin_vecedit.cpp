@@ -8,11 +8,6 @@ vector_element* take_pending_panel_copy(int* count) {
   return nullptr;
 }
 
-int run_animation_dialog(vecedit_state&, const char*, int) { return 0; }
-void enable_selectors(int) {}
-int is_animation_panel_event(vecedit_state&, int) { return 0; }
-void animation_panel_event(vecedit_state&, int) {}
-int run_value_table_dialog(vecedit_state&, int, int) { return 0; }
 
 void show_panel(vecedit_state&, int, const char*) {}
 void panel_event(vecedit_state&, int) {}

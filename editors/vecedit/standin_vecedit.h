@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/vecedit/vecedit_anim_dialog.h"
 #include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_model.h"
+#include "editors/vecedit/vecedit_selectors.h"
+#include "editors/vecedit/vecedit_value_table.h"
 #include "editors/vecedit/vecedit_send.h"
 
 namespace qe::vecedit {
@@ -16,11 +19,6 @@ namespace qe::vecedit {
 bool panel_switching();
 vector_element* take_pending_panel_copy(int* count);
 
-int run_animation_dialog(vecedit_state& state, const char* name, int row);
-void enable_selectors(int on);
-int is_animation_panel_event(vecedit_state& state, int event);
-void animation_panel_event(vecedit_state& state, int event);
-int run_value_table_dialog(vecedit_state& state, int x, int y);
 
 void show_panel(vecedit_state& state, int type, const char* title);
 void panel_event(vecedit_state& state, int object);

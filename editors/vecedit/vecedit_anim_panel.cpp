@@ -11,6 +11,7 @@
 #include "editors/vecedit/vecedit_send.h"
 #include "library/Sarvint9.h"
 #include "library/objects/windows.h"
+#include "library/transport/transport.h"
 #include "editors/vecedit/vecedit_points.h"
 
 namespace qe::vecedit {
@@ -118,6 +119,24 @@ int chart_click(vecedit_state& s, int x, int y, int insert) {
     changed = 1;
   } else if (hit >= 0) {
     p.selected_row = hit;
+    refresh_chart(s);
+    const std::vector<vector_element> before = points;
+    // The ends keep their steps: they only move up and down.
+    const int n = static_cast<int>(points.size());
+    const int own = chart_x(p.scale, g, points[static_cast<size_t>(hit)].value2);
+    const int lower = hit > 0 && hit < n - 1 ? chart_x(p.scale, g, points[static_cast<size_t>(hit - 1)].value2) : own;
+    const int upper = hit > 0 && hit < n - 1 ? chart_x(p.scale, g, points[static_cast<size_t>(hit + 1)].value2) : own;
+    if (!given) {
+      const int moves = chart_drag(s, hit, x, y, lower, upper);
+      if (moves < 0) {
+        replace_points(s, figure, p.number, p.kind, before, s.polygon_point);
+        changed = 1;
+      } else {
+        changed = moves > 0;
+      }
+      points = collect_points(s, figure, p.kind, p.number, s.polygon_point);
+      if (hit < static_cast<int>(points.size())) preview_animation(s, p.number, points[static_cast<size_t>(hit)].value2);
+    }
   } else if (insert) {
     for (size_t i = 0; i + 1 < points.size(); ++i) {
       const int ax = chart_x(p.scale, g, points[i].value2), bx = chart_x(p.scale, g, points[i + 1].value2);
@@ -134,6 +153,12 @@ int chart_click(vecedit_state& s, int x, int y, int insert) {
       p.selected_row = static_cast<int>(i) + 1;
       preview_animation(s, p.number, point.value2);
       changed = 1;
+      if (!given && chart_drag(s, static_cast<int>(i) + 1, x, y, ax, bx) < 0) {
+        // Another button ends the drag: the point made by this click goes again.
+        points = collect_points(s, figure, p.kind, p.number, s.polygon_point);
+        if (i + 1 < points.size()) points.erase(points.begin() + static_cast<long>(i) + 1);
+        replace_points(s, figure, p.number, p.kind, points, s.polygon_point);
+      }
       break;
     }
   }
@@ -141,6 +166,47 @@ int chart_click(vecedit_state& s, int x, int y, int insert) {
   refresh_chart(s);
   p.keep_scale = false;
   return changed;
+}
+
+int chart_drag(vecedit_state& s, int row, int x, int y, int lower_x, int upper_x) {
+  AnimationPanel& p = animation_panel();
+  const ChartGeometry& g = p.geometry;
+  const int figure = figure_start(s, s.current);
+  // Sending while a point moves must leave the order of the points alone.
+  ++send_state().no_sorting;
+  int moves = 0, last_x = x, last_y = y;
+  bool pushed = false;
+  for (;;) {
+    int cx = 0, cy = 0, left = 0, middle = 0, right = 0;
+    if (qe_get_obj_cursor(0, kChartObject, &cx, &cy, &left, &middle, &right) < 0) break;
+    if (middle || right) {
+      moves = -1;
+      break;
+    }
+    if (!left) break;
+    cx = std::clamp(cx, std::min(lower_x, upper_x), std::max(lower_x, upper_x));
+    if (cx == last_x && cy == last_y) {
+      qe_tsleep(20);
+      continue;
+    }
+    last_x = cx, last_y = cy;
+    std::vector<vector_element> points = collect_points(s, figure, p.kind, p.number, s.polygon_point);
+    if (row < 0 || row >= static_cast<int>(points.size())) break;
+    if (!pushed) vecedit_push_undo(s);
+    pushed = true;
+    vector_element& point = points[static_cast<size_t>(row)];
+    point.value2 = chart_step_at(p.scale, g, cx);
+    if (property_class(p.kind) != PropertyClass::kColour) point.value1 = chart_value_at(p.scale, g, cy);
+    replace_points(s, figure, p.number, p.kind, points, s.polygon_point);
+    vecedit_send_elements(s, 0x300);
+    preview_animation(s, p.number, point.value2);
+    p.selected_row = row;
+    refresh_chart(s);
+    qe_flush();
+    ++moves;
+  }
+  --send_state().no_sorting;
+  return moves;
 }
 
 }  // namespace qe::vecedit

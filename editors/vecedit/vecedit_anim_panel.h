@@ -34,6 +34,11 @@ void refresh_chart_after_undo(vecedit_state& state);
 // curve there. 1 when the points changed.
 int chart_click(vecedit_state& state, int x, int y, int insert);
 
+// Drags the row-th point of the property while the left button is down,
+// x held in lower_x..upper_x: the moves made, -1 when the middle or right
+// button ended it.
+int chart_drag(vecedit_state& state, int row, int x, int y, int lower_x, int upper_x);
+
 // The step and value a chart position stands for; fractions above one half
 // go up.
 int32_t chart_step_at(const ChartScale& scale, const ChartGeometry& g, int x);

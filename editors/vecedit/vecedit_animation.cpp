@@ -352,7 +352,8 @@ int slider_tick_count(int count) {
 void set_slider_ticks(int tree, int object, int count) {
   slider_ext_rec rec{};
   if (qe_get_slider_ext(tree, object, &rec) < 0) return;
-  rec.field[19] = slider_tick_count(count);
+  // The ticks are the slider's group byte; field 19 is its position byte.
+  rec.field[15] = slider_tick_count(count);
   qe_set_slider_ext(tree, object, &rec);
 }
 

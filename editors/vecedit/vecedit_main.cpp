@@ -253,6 +253,11 @@ void dispatch(Program& p, int e, const Qe_event& ev) {
     case kElementList: element_list_event(s, ev); break;
     case -9: case -10: case -19: case -21: case -29: case 802: break;
     case -89: animation_changed(s, ev); break;
+    case 803: run_value_table_dialog(s, kNoPosition, kNoPosition); break;
+    case 126: case 282:
+      // The test mode's rows follow a new animation.
+      if (run_animation_dialog(s, nullptr, -1) && vecedit_editor_mode() == 2) vecedit_set_mode(s, 3);
+      break;
     default:
       if (is_panel_object(e)) panel_event(s, e);
       else if (is_animation_panel_event(s, e)) animation_panel_event(s, e);
