@@ -1,0 +1,104 @@
+// QeComMonitor as a real process beside a Sarvint9 on the memory display,
+// on a record the test writes; a child of the test plays the running QeComm.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "library/Sarvint9.h"
+#include "link/serial/comm_memory.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+
+QE_CHILD(comm_alive) {
+  ::pause();
+  return 0;
+}
+
+namespace qe::link::test {
+namespace {
+
+using qe::test::poll_for;
+constexpr std::chrono::seconds kPoll(30);
+
+class QeComMonitorProgram : public ::testing::Test {
+ protected:
+  QeComMonitorProgram() : server_(qe::test::unique_display("qcm")) {}
+  void SetUp() override {
+    ASSERT_EQ(InitAppl(), 1);
+    ASSERT_TRUE(view_.open(server_.display()));
+    port_ = "COM" + std::to_string(6000 + ::getpid() % 3000);
+    CommSettings s;
+    s.port = port_.c_str();
+    s.baud_rate = 19200;
+    record_ = comm_memory_prepare(s);
+    ASSERT_NE(record_, nullptr);
+  }
+  void TearDown() override {
+    for (pid_t* p : {&monitor_, &comm_})
+      if (*p > 0) {
+        ::kill(*p, SIGCONT);
+        ::kill(*p, SIGKILL);
+        qe::test::wait_child(*p, 5000);
+      }
+    char name[QE_MODULE_NAME_MAX + 1];
+    if (comm_memory_name(port_.c_str(), name, sizeof name)) qe_free_shared_memory(name);
+  }
+  // A QeComm that lives: its pid in the record.
+  void comm_running() {
+    comm_ = qe::test::spawn_child("comm_alive", {});
+    ASSERT_GT(comm_, 0);
+    comm_store(record_->comm_pid, comm_);
+  }
+  void start_monitor(const std::string& port_argument) {
+    log_ = dir_.file("monitor.log");
+    monitor_ = qe::test::start_process({QE_BINARY_DIR "/bin/QeComMonitor", "-s=" + port_argument},
+                                       {{"QEDISPLAY", server_.display()}, {"SARVINT9", QE_BINARY_DIR}}, log_);
+    ASSERT_GT(monitor_, 0);
+    ASSERT_TRUE(view_.wait_for_task(monitor_, 30000)) << qe::test::slurp(log_);
+  }
+  bool hang_up_set() { return comm_load(record_->flags) & kCommStopRequest; }
+
+  qe::test::ServerGuard server_;
+  qe::test::AreaView view_;
+  qe::test::TempDir dir_;
+  std::string port_, log_;
+  CommLinkRecord* record_ = nullptr;
+  pid_t monitor_ = -1, comm_ = -1;
+};
+
+// The hang-up button's event (object 1) from another program of the display
+// sets the stop request: while QeComm runs, and when QeComm ended while the
+// monitor was held, so that the event is taken before the monitor notices.
+TEST_F(QeComMonitorProgram, HangUpEventSetsTheStopRequest) {
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "QeComm ended" : "QeComm running");
+    comm_store(record_->flags, 0);
+    comm_running();
+    start_monitor(port_);
+    ::setenv("QEDISPLAY", server_.display().c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("hangup"), 1);
+    if (ended) {
+      ASSERT_EQ(::kill(monitor_, SIGSTOP), 0);
+      ::kill(comm_, SIGKILL);
+      qe::test::wait_child(comm_, 5000);
+      comm_ = -1;
+    }
+    ASSERT_GE(qe_send_task_event(monitor_, 1), 0);
+    if (ended) ::kill(monitor_, SIGCONT);
+    EXPECT_TRUE(poll_for([&] { return hang_up_set(); }, kPoll)) << qe::test::slurp(log_);
+    qe_deinit_appl();
+    ::unsetenv("QEDISPLAY");
+    for (pid_t* p : {&monitor_, &comm_})
+      if (*p > 0) {
+        ::kill(*p, SIGKILL);
+        qe::test::wait_child(*p, 5000);
+        *p = -1;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qe::link::test
