@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
 #include <string>
 
 #include "library/Sarvint9.h"
@@ -25,10 +26,8 @@ constexpr std::chrono::seconds kPoll(30);
 
 class QeComMonitorProgram : public ::testing::Test {
  protected:
-  QeComMonitorProgram() : server_(qe::test::unique_display("qcm")) {}
   void SetUp() override {
     ASSERT_EQ(InitAppl(), 1);
-    ASSERT_TRUE(view_.open(server_.display()));
     port_ = "COM" + std::to_string(6000 + ::getpid() % 3000);
     CommSettings s;
     s.port = port_.c_str();
@@ -52,16 +51,22 @@ class QeComMonitorProgram : public ::testing::Test {
     ASSERT_GT(comm_, 0);
     comm_store(record_->comm_pid, comm_);
   }
+  // A server of its own for each monitor: a client killed by the test may
+  // leave its entry behind for a while.
+  void start_server(const std::string& tag) {
+    server_ = std::make_unique<qe::test::ServerGuard>(qe::test::unique_display("qcm" + tag));
+    ASSERT_TRUE(view_.open(server_->display()));
+  }
   void start_monitor(const std::string& port_argument) {
     log_ = dir_.file("monitor.log");
     monitor_ = qe::test::start_process({QE_BINARY_DIR "/bin/QeComMonitor", "-s=" + port_argument},
-                                       {{"QEDISPLAY", server_.display()}, {"SARVINT9", QE_BINARY_DIR}}, log_);
+                                       {{"QEDISPLAY", server_->display()}, {"SARVINT9", QE_BINARY_DIR}}, log_);
     ASSERT_GT(monitor_, 0);
     ASSERT_TRUE(view_.wait_for_task(monitor_, 30000)) << qe::test::slurp(log_);
   }
   bool hang_up_set() { return comm_load(record_->flags) & kCommStopRequest; }
 
-  qe::test::ServerGuard server_;
+  std::unique_ptr<qe::test::ServerGuard> server_;
   qe::test::AreaView view_;
   qe::test::TempDir dir_;
   std::string port_, log_;
@@ -77,8 +82,9 @@ TEST_F(QeComMonitorProgram, HangUpEventSetsTheStopRequest) {
     SCOPED_TRACE(ended ? "QeComm ended" : "QeComm running");
     comm_store(record_->flags, 0);
     comm_running();
+    start_server(ended ? "e" : "r");
     start_monitor(port_);
-    ::setenv("QEDISPLAY", server_.display().c_str(), 1);
+    ::setenv("QEDISPLAY", server_->display().c_str(), 1);
     ASSERT_GE(qe::test::connect_as("hangup"), 1);
     if (ended) {
       ASSERT_EQ(::kill(monitor_, SIGSTOP), 0);
@@ -97,6 +103,8 @@ TEST_F(QeComMonitorProgram, HangUpEventSetsTheStopRequest) {
         qe::test::wait_child(*p, 5000);
         *p = -1;
       }
+    view_.close();
+    server_.reset();
   }
 }
 
