@@ -7,6 +7,8 @@
 #include <string>
 
 #include "library/Sarvint9.h"
+#include "library/connection/error_report.h"
+#include "library/resources/resources.h"
 #include "link/serial/comm_memory.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -23,6 +25,11 @@ namespace {
 
 using qe::test::poll_for;
 constexpr std::chrono::seconds kPoll(30);
+// Objects of the monitor's form.
+enum : int {
+  kPortName = 7, kCommStatus = 10, kStateText = 11, kConnectionTime = 14, kBytesSent = 18,
+  kBaudRate = 23, kParity = 24, kGraphScale = 40, kProgress = 57,
+};
 
 class QeComMonitorProgram : public ::testing::Test {
  protected:
@@ -63,6 +70,35 @@ class QeComMonitorProgram : public ::testing::Test {
                                        {{"QEDISPLAY", server_->display()}, {"SARVINT9", QE_BINARY_DIR}}, log_);
     ASSERT_GT(monitor_, 0);
     ASSERT_TRUE(view_.wait_for_task(monitor_, 30000)) << qe::test::slurp(log_);
+  }
+  // Connects the test as a program of the monitor's display.
+  void connect() {
+    ::setenv("QEDISPLAY", server_->display().c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("reader"), 1);
+    qe_error_action(QE_ERROR_NOTE, nullptr);
+  }
+  void disconnect() {
+    qe_deinit_appl();
+    ::unsetenv("QEDISPLAY");
+  }
+  // The text the monitor's form shows in `object`, read from its resource.
+  std::string shown(int object) {
+    for (int32_t i = 1; i < view_.tasks(); ++i) {
+      const task_entry* e = view_.entry(i);
+      if (e->pid != monitor_ || e->resources[0] == 255) continue;
+      if (qe__rs_change(e->resources[0]) < 0) return "<no resource>";
+      char text[512] = {};
+      if (qe_get_textA(0, object, text, 0) < 0) return "<no text>";
+      return text;
+    }
+    return "<no task>";
+  }
+  // Waits until `object` shows `text`.
+  bool shows(int object, const std::string& text) {
+    std::string last;
+    const bool ok = poll_for([&] { return (last = shown(object)) == text; }, kPoll);
+    if (!ok) ADD_FAILURE() << "object " << object << " shows \"" << last << "\", not \"" << text << "\"";
+    return ok;
   }
   bool hang_up_set() { return comm_load(record_->flags) & kCommStopRequest; }
 
@@ -106,6 +142,21 @@ TEST_F(QeComMonitorProgram, HangUpEventSetsTheStopRequest) {
     view_.close();
     server_.reset();
   }
+}
+
+// What the form shows of the record: counters grouped by three, the scale
+// the baud rate picks, the running state.
+TEST_F(QeComMonitorProgram, ShowsTheRecord) {
+  comm_store(record_->bytes_sent, 1234567);
+  comm_running();
+  start_server("t");
+  start_monitor(port_);
+  connect();
+  shows(kCommStatus, "QeComm running");
+  shows(kBytesSent, "1 234 567");
+  shows(kGraphScale, "2 000");
+  shows(kBaudRate, "19 200");
+  disconnect();
 }
 
 }  // namespace
