@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "library/Sarvint9.h"
@@ -88,7 +91,7 @@ class QeComMonitorProgram : public ::testing::Test {
       if (e->pid != monitor_ || e->resources[0] == 255) continue;
       if (qe__rs_change(e->resources[0]) < 0) return "<no resource>";
       char text[512] = {};
-      if (qe_get_textA(0, object, text, 0) < 0) return "<no text>";
+      qe_get_textA(0, object, text, 0);  // an empty text answers as missing
       return text;
     }
     return "<no task>";
@@ -99,6 +102,18 @@ class QeComMonitorProgram : public ::testing::Test {
     const bool ok = poll_for([&] { return (last = shown(object)) == text; }, kPoll);
     if (!ok) ADD_FAILURE() << "object " << object << " shows \"" << last << "\", not \"" << text << "\"";
     return ok;
+  }
+  // Ends the case's monitor, QeComm and server.
+  void end_case() {
+    disconnect();
+    for (pid_t* p : {&monitor_, &comm_})
+      if (*p > 0) {
+        ::kill(*p, SIGKILL);
+        qe::test::wait_child(*p, 5000);
+        *p = -1;
+      }
+    view_.close();
+    server_.reset();
   }
   bool hang_up_set() { return comm_load(record_->flags) & kCommStopRequest; }
 
@@ -144,19 +159,80 @@ TEST_F(QeComMonitorProgram, HangUpEventSetsTheStopRequest) {
   }
 }
 
-// What the form shows of the record: counters grouped by three, the scale
-// the baud rate picks, the running state.
+// What the form shows of a record the test wrote before the monitor
+// started: each case its own record, monitor and server. A text that ends
+// in "*" is matched up to there (the connection time goes on counting).
 TEST_F(QeComMonitorProgram, ShowsTheRecord) {
-  comm_store(record_->bytes_sent, 1234567);
+  struct Shown {
+    int object;
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CommLinkRecord*)> write;
+    std::vector<Shown> shown;
+    bool slash = false;  // "-s=/<port>"
+  };
+  const uint32_t now = qe_get_ticks();
+  const Case cases[] = {
+      {"counters and scale",
+       [](CommLinkRecord* r) { comm_store(r->bytes_sent, 1234567); },
+       {{kCommStatus, "QeComm running"}, {kBytesSent, "1 234 567"}, {kBaudRate, "19 200"}, {kGraphScale, "2 000"}}},
+      {"next scale", [](CommLinkRecord* r) { comm_store(r->baud_rate, 19201); }, {{kGraphScale, "4 000"}}},
+      {"hours", [&](CommLinkRecord* r) { comm_store(r->connection_start, int32_t(now - 3725000u)); },
+       {{kConnectionTime, "1:02:0*"}}},
+      {"minutes", [&](CommLinkRecord* r) { comm_store(r->connection_start, int32_t(now - 65000u)); },
+       {{kConnectionTime, "0:01:0*"}}},
+      {"unknown parity and state", [](CommLinkRecord* r) {
+         comm_store(r->parity, 7);
+         comm_store(r->state, 99);
+       },
+       {{kParity, "none"}, {kStateText, ""}, {kCommStatus, "QeComm running"}}},
+      {"slash before the port", [](CommLinkRecord* r) { comm_store(r->bytes_sent, 42); }, {{kBytesSent, "42"}}, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommSettings settings;
+    settings.port = port_.c_str();
+    settings.baud_rate = 19200;
+    record_ = comm_memory_prepare(settings);
+    ASSERT_NE(record_, nullptr);
+    c.write(record_);
+    comm_running();
+    start_server("t" + std::to_string(n++));
+    start_monitor(c.slash ? "/" + port_ : port_);
+    connect();
+    for (const Shown& s : c.shown) {
+      if (!s.text.empty() && s.text.back() == '*') {
+        const std::string lead = s.text.substr(0, s.text.size() - 1);
+        std::string last;
+        EXPECT_TRUE(poll_for([&] { return (last = shown(s.object)).rfind(lead, 0) == 0; }, kPoll)) << last;
+      } else {
+        shows(s.object, s.text);
+      }
+    }
+    EXPECT_EQ(::kill(monitor_, 0), 0);
+    end_case();
+  }
+}
+
+// Progress shows 1 to 100 only: 0 and 101 leave the object empty.
+TEST_F(QeComMonitorProgram, ProgressOutsideItsRangeShowsNothing) {
+  comm_store(record_->state, 3);
   comm_running();
-  start_server("t");
+  start_server("p");
   start_monitor(port_);
   connect();
-  shows(kCommStatus, "QeComm running");
-  shows(kBytesSent, "1 234 567");
-  shows(kGraphScale, "2 000");
-  shows(kBaudRate, "19 200");
-  disconnect();
+  // The scale is set after the monitor kept its first copy: changes from
+  // here on are changes to it.
+  ASSERT_TRUE(shows(kGraphScale, "2 000"));
+  for (const auto& [progress, text] : std::vector<std::pair<int32_t, std::string>>{
+           {50, "50 %"}, {101, ""}, {100, "100 %"}, {0, ""}}) {
+    comm_store(record_->transfer_progress, progress);
+    shows(kProgress, text);
+  }
+  end_case();
 }
 
 }  // namespace
