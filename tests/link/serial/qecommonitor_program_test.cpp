@@ -143,7 +143,10 @@ TEST_F(QeComMonitorProgram, HangUpEventSetsTheStopRequest) {
       qe::test::wait_child(comm_, 5000);
       comm_ = -1;
     }
-    ASSERT_GE(qe_send_task_event(monitor_, 1), 0);
+    // A held process may miss the wake-up (the call then answers -1); the
+    // event is queued all the same, and the stop request below shows it came.
+    const int sent = qe_send_task_event(monitor_, 1);
+    if (!ended) ASSERT_GE(sent, 0);
     if (ended) ::kill(monitor_, SIGCONT);
     EXPECT_TRUE(poll_for([&] { return hang_up_set(); }, kPoll)) << qe::test::slurp(log_);
     qe_deinit_appl();
