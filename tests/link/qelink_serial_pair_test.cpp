@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "library/connection/error_report.h"
 #include "library/core/fifo.h"
 #include "library/events/events.h"
+#include "library/objects/texts.h"
+#include "library/resources/resources.h"
 #include "library/transport/api_area.h"
 #include "library/transport/transport.h"
 #include "link/station/links_station.h"
@@ -96,6 +99,8 @@ class QeLinkSerialPair : public ::testing::Test {
     port_[0] = "COM" + std::to_string(n);
     port_[1] = "COM" + std::to_string(n + 1);
     ASSERT_TRUE(install_comm(dir_.file("BIN")));
+    // The line monitor "-m" starts loads its form from the installation.
+    std::filesystem::create_directory_symlink(QE_BINARY_DIR "/RSC", install_.path() + "/RSC");
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     env_ = {{"PATH", dir_.file("BIN") + ":" + path},
             {"USER_PATH", dir_.path()},
@@ -200,13 +205,34 @@ TEST_F(QeLinkSerialPair, ClientOverTheLineGetsItsProxyAndEvents) {
   ASSERT_TRUE(eventually([&] { return slurp(out).find(" 5 49\n") != std::string::npos; }))
       << slurp(out) << slurp(s_log);
   // "-m" started the line monitor at the station, for this port.
+  int32_t monitor = -1;
   ASSERT_TRUE(eventually([&] {
     for (int32_t i = 1; i < station_.tasks(); ++i) {
       const task_entry* e = station_.entry(i);
-      if (e->pid > 0 && e->registration_tick && text16(e, 0) == "QeComMonitor") return true;
+      if (e->pid > 0 && e->registration_tick && text16(e, 0) == "QeComMonitor" && e->resources[0] != 255)
+        monitor = i;
     }
-    return false;
+    return monitor > 0;
   })) << slurp(s_log);
+  // Its form names the port and shows QeComm running (pool entry 5 in object 10).
+  ::setenv("QEDISPLAY", station_display_.c_str(), 1);
+  ASSERT_GE(qe::test::connect_as("reader"), 1);
+  qe_error_action(QE_ERROR_NOTE, nullptr);
+  // Of the monitor's resources, the one whose form names the port.
+  auto shown = [&](int object) {
+    for (uint8_t rsc : station_.entry(monitor)->resources) {
+      char port[512] = {}, text[512] = {};
+      if (rsc == 255 || qe__rs_change(rsc) < 0) continue;
+      qe_get_textA(0, 7, port, 0);
+      if (port != port_[1]) continue;
+      qe_get_textA(0, object, text, 0);
+      return std::string(text);
+    }
+    return std::string("<no form>");
+  };
+  EXPECT_TRUE(eventually([&] { return shown(10) == "QeComm running"; })) << shown(10);
+  qe_deinit_appl();
+  ::unsetenv("QEDISPLAY");
   // The event frame crossed compressed (QeLinkC's frames here are too short to shrink).
   EXPECT_NE(relay_.seen(1).find(std::string("\x00\x01\x1f\x8b", 4)), std::string::npos);
 }

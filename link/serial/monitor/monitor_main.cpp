@@ -8,6 +8,7 @@
 #include "library/Sarvint9.h"
 #include "library/core/entry/entry.h"
 #include "library/objects/object_desc.h"
+#include "library/text/text_internal.h"
 #include "library/vectors/graphic.h"
 #include "link/serial/comm_monitor_model.h"
 
@@ -237,6 +238,9 @@ int program_main(int argc, char** argv) {
   static char name[] = "QeComMonitor";
   argv[0] = name;
   if (qe_init_appl(argc, argv) < 0) return 1;
+  // Every text below is set through a format ("%s", "%d:%02d:%02d"): without
+  // formatting the form would show the formats themselves.
+  qe_set_text_formating(1);
   char install[2100] = {};
   if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
     qe_dialogboxA("Can't find installation directory", 0x800b, 9, 0, 0);
