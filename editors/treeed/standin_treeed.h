@@ -5,17 +5,12 @@
 #include <cstdint>
 
 #include "library/events/events.h"
+#include "editors/treeed/dialogs/button_common.h"
+#include "editors/treeed/dialogs/window_dialog.h"
 #include "library/objects/object_desc.h"
 
 namespace qe::treeed {
 
-// The design lists of the button and box dialogs; tree -1 releases the
-// cached texts (and nothing yet).
-void fill_design_lists(int tree, int kind_list, int variant_list, int kind, int variant, int object_type);
-// An object's text in the work resource, shown as it is.
-void set_object_text(int tree, int object, const char16_t* text);
-
-int window_properties_dialog(int tree);
 int box_properties_dialog(int tree, int object);
 int button_properties_dialog(int tree, int object);
 int treeed_text_dialog(int tree, int object);
