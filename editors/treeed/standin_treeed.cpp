@@ -7,7 +7,6 @@
 
 namespace qe::treeed {
 
-int button_properties_dialog(int, int) { return 0; }
 int treeed_text_dialog(int, int) { return 0; }
 int treeed_switch_box_dialog(int, int) { return 0; }
 int line_properties_dialog(int, int) { return 0; }

@@ -7,12 +7,12 @@
 #include "library/events/events.h"
 #include "editors/treeed/dialogs/box_dialog.h"
 #include "editors/treeed/dialogs/button_common.h"
+#include "editors/treeed/dialogs/button_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "library/objects/object_desc.h"
 
 namespace qe::treeed {
 
-int button_properties_dialog(int tree, int object);
 int treeed_text_dialog(int tree, int object);
 int treeed_switch_box_dialog(int tree, int object);
 int line_properties_dialog(int tree, int object);
