@@ -7,8 +7,6 @@
 
 namespace qe::treeed {
 
-int treeed_text_dialog(int, int) { return 0; }
-int treeed_switch_box_dialog(int, int) { return 0; }
 int line_properties_dialog(int, int) { return 0; }
 int update_line_junctions(int, int, Object*) { return 0; }
 int free_line_group(const Object*, int) { return 0; }

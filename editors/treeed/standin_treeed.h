@@ -8,13 +8,13 @@
 #include "editors/treeed/dialogs/box_dialog.h"
 #include "editors/treeed/dialogs/button_common.h"
 #include "editors/treeed/dialogs/button_dialog.h"
+#include "editors/treeed/dialogs/switch_box_dialog.h"
+#include "editors/treeed/dialogs/text_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "library/objects/object_desc.h"
 
 namespace qe::treeed {
 
-int treeed_text_dialog(int tree, int object);
-int treeed_switch_box_dialog(int tree, int object);
 int line_properties_dialog(int tree, int object);
 int update_line_junctions(int tree, int object, Object* line);
 int free_line_group(const Object* objects, int count);
