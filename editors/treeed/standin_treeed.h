@@ -5,12 +5,6 @@
 #include <cstdint>
 
 #include "library/events/events.h"
-#include "editors/treeed/dialogs/box_dialog.h"
-#include "editors/treeed/dialogs/button_common.h"
-#include "editors/treeed/dialogs/button_dialog.h"
-#include "editors/treeed/dialogs/switch_box_dialog.h"
-#include "editors/treeed/dialogs/text_dialog.h"
-#include "editors/treeed/dialogs/window_dialog.h"
 #include "library/objects/object_desc.h"
 
 namespace qe::treeed {
