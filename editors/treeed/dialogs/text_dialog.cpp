@@ -165,7 +165,11 @@ bool text_ok(TextState& st) {
   DialogControls& dc = dialog_controls();
   Editor& ed = editor();
   // OK is one step of its own on top of the opening one.
-  take_undo_snapshot(st.tree, st.object, false);
+  {
+    // The snapshot leaves another resource current.
+    CurrentResource keep(dc.resource);
+    take_undo_snapshot(st.tree, st.object, false);
+  }
   const std::u16string text = field_text(kT, kText, kMaxText);
   int32_t font = -1, height = -1;
   read_font_block(font, height, kT, dc.font[0], dc.font[1], dc.font[2], dc.font[3]);

@@ -252,9 +252,11 @@ void on_window_event(int tree, WindowLists& lists, int code) {
         w.handle &= ~0x40000u;
         w.elements = static_cast<int16_t>(static_cast<uint16_t>(w.elements) & ~(0x2u | 0x4u | 0x10u | 0x20u | 0x2000u));
         ed.saved.elements_10 = false;
+        {
+          CurrentResource work(ed.work);
+          qe_set_captionA(tree, -1, "");
+        }
         write_window(tree, w);
-        CurrentResource work(ed.work);
-        qe_set_captionA(tree, -1, "");
       } else {
         w.attr &= ~0x800u;
         write_window(tree, w);
@@ -329,11 +331,11 @@ bool on_window_ok(int tree, DialogRun& run) {
   w.x += ox, w.y += oy;
   {
     CurrentResource work(ed.work);
+    // A caption brings its title bar: the record is written after it.
+    if (!caption.empty() && !no_title) qe_set_captionW(tree, -1, u"%s", caption.c_str());
+    else qe_set_captionA(tree, -1, "");
     qe_set_obj_desc(tree, -1, &w);
     qe_flush();
-    if (!caption.empty() && !no_title) qe_set_captionW(tree, -1, u"%s", caption.c_str());
-    else if (!no_title && (title || (el & (0x2 | 0x4 | 0x10)))) qe_set_captionA(tree, -1, "");
-    else qe_set_captionA(tree, -1, "");
   }
   (void)run;
   ed.changed = true;
