@@ -34,6 +34,7 @@ constexpr size_t kMaxText = 256;
 
 struct BoxState {
   int pool_entry = -1;  // the text-pool entry the caption comes from
+  std::u16string shown;  // its text as the field took it (a long one cut)
 };
 
 int32_t at_most_149(int32_t c) { return c > 149 ? -1 : c; }
@@ -61,6 +62,7 @@ void choose_pool_text(BoxState& st, int tree, int object) {
   }
   st.pool_entry = entry;
   show_pool_text(kT, kText, tree, object, entry);
+  st.shown = field_text(kT, kText, kMaxText);
   enable_control(kT, kTextChoose, true);
 }
 
@@ -122,7 +124,8 @@ bool box_ok(int tree, int object, const BoxState& st) {
   qe_set_obj_desc(tree, object, &o);
   if (!text.empty() && pooled) {
     ensure_pool_entry(ed.work, QE_TEXT_POOL, st.pool_entry);
-    qe_set_text_unformatedW(QE_TEXT_POOL, st.pool_entry, text.c_str(), -1);
+    // An untouched field holds the entry cut: the entry keeps its whole text.
+    if (text != st.shown) qe_set_text_unformatedW(QE_TEXT_POOL, st.pool_entry, text.c_str(), -1);
     qe_set_text_from(tree, object, ed.work, QE_TEXT_POOL, st.pool_entry);
   } else {
     qe_set_text_unformatedW(tree, object, text.c_str(), -1);
@@ -145,6 +148,7 @@ void fill_box(int tree, int object, DialogRun& run, BoxState& st) {
   if (o.attr & 0x200000) st.pool_entry = o.text;
   if (st.pool_entry >= 0) {
     show_pool_text(kT, kText, -1, -1, st.pool_entry);
+    st.shown = field_text(kT, kText, kMaxText);
   } else {
     std::u16string text;
     {

@@ -49,6 +49,7 @@ constexpr int kTextAction = 1, kTextColourAction = 12;
 struct TextState {
   int tree = -1, object = -1;
   int entry = -1;
+  std::u16string shown;  // the entry's text as the field took it (a long one cut)
   hmi_object* kept = nullptr;
   int32_t text_index = -1, colour_index = -1;
   int32_t low = 0, high = 0, toggle = 0;
@@ -88,6 +89,7 @@ void choose_pool_text(TextState& st) {
   if (entry >= 0) st.entry = entry;
   if (st.entry >= 0) {
     show_pool_text(kT, kText, st.tree, st.object, st.entry);
+    st.shown = field_text(kT, kText, kMaxText);
     return;
   }
   set_switch_on(kT, kTextPool, false);
@@ -183,7 +185,8 @@ bool text_ok(TextState& st) {
     qe_set_text_unformatedW(st.tree, st.object, text.c_str(), -1);
   } else {
     ensure_pool_entry(ed.work, QE_TEXT_POOL, st.entry);
-    qe_set_text_unformatedW(QE_TEXT_POOL, st.entry, text.c_str(), -1);
+    // An untouched field holds the entry cut: the entry keeps its whole text.
+    if (text != st.shown) qe_set_text_unformatedW(QE_TEXT_POOL, st.entry, text.c_str(), -1);
     qe_set_text_from(st.tree, st.object, ed.work, QE_TEXT_POOL, st.entry);
   }
   // Hidden while the record changes, so that it is drawn once.
@@ -212,6 +215,7 @@ void fill_text(TextState& st, DialogRun& run) {
   qe_set_pos(kT, kBottom, (o.attr & 0x4000000) ? 1 : 0);
   if (st.entry >= 0) {
     show_pool_text(kT, kText, -1, -1, st.entry);
+    st.shown = field_text(kT, kText, kMaxText);
   } else {
     std::u16string text;
     {

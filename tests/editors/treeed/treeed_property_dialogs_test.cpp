@@ -450,6 +450,27 @@ QE_CHILD(box_driver) {
   queue({-3});
   CHECK_OR(box_properties_dialog(tree, kEdited) == 1, 5);
   CHECK_OR(get(kEdited).ext_data[3] == 0x31, 6);
+
+  // A caption from a pool entry of 1,500 characters: OK without an edit
+  // leaves the entry whole and the box linked to it.
+  qe__rs_change(editor().work);
+  constexpr int kEntry = 5;
+  CHECK_OR(qe_obj_insert(QE_TEXT_POOL, QE_TEXT_POOL, 0, kEntry, reinterpret_cast<intptr_t>("TXT_LONG"), -1, -1) >= 0, 7);
+  const std::u16string long_text(1500, u'a');
+  qe_set_text_unformatedW(QE_TEXT_POOL, kEntry, long_text.c_str(), -1);
+  qe_set_text_from(tree, kEdited, editor().work, QE_TEXT_POOL, kEntry);
+  CHECK_OR(get(kEdited).attr & 0x200000, 8);
+
+  queue({-3});
+  CHECK_OR(box_properties_dialog(tree, kEdited) == 1, 9);
+  std::vector<char16_t> text(1 << 17, 0);
+  qe__rs_change(editor().work);
+  qe_get_textW(QE_TEXT_POOL, kEntry, text.data(), -1);
+  if (std::u16string(text.data()) != long_text)
+    std::fprintf(stderr, "pool text of %zu units\n", std::u16string(text.data()).size());
+  CHECK_OR(std::u16string(text.data()) == long_text, 10);
+  const Object linked = get(kEdited);
+  CHECK_OR((linked.attr & 0x200000) && linked.text == kEntry, 11);
   qe_deinit_appl();
   return 0;
 }
