@@ -7,19 +7,6 @@
 
 namespace qe::treeed {
 
-void fill_design_lists(int, int, int, int, int, int) {}
-void set_object_text(int tree, int object, const char16_t* text) {
-  const int before = qe_rs_name();
-  qe__rs_change(editor().work);
-  qe_set_text_unformatedW(tree, object, text, -1);
-  qe__rs_change(before);
-}
-
-int window_properties_dialog(int) { return 0; }
-int box_properties_dialog(int, int) { return 0; }
-int button_properties_dialog(int, int) { return 0; }
-int treeed_text_dialog(int, int) { return 0; }
-int treeed_switch_box_dialog(int, int) { return 0; }
 int line_properties_dialog(int, int) { return 0; }
 int update_line_junctions(int, int, Object*) { return 0; }
 int free_line_group(const Object*, int) { return 0; }

@@ -9,17 +9,6 @@
 
 namespace qe::treeed {
 
-// The design lists of the button and box dialogs; tree -1 releases the
-// cached texts (and nothing yet).
-void fill_design_lists(int tree, int kind_list, int variant_list, int kind, int variant, int object_type);
-// An object's text in the work resource, shown as it is.
-void set_object_text(int tree, int object, const char16_t* text);
-
-int window_properties_dialog(int tree);
-int box_properties_dialog(int tree, int object);
-int button_properties_dialog(int tree, int object);
-int treeed_text_dialog(int tree, int object);
-int treeed_switch_box_dialog(int tree, int object);
 int line_properties_dialog(int tree, int object);
 int update_line_junctions(int tree, int object, Object* line);
 int free_line_group(const Object* objects, int count);

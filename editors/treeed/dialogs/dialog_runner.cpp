@@ -27,9 +27,9 @@ bool ends_dialog(int code) { return code == kOk || code == kCancel || code == 30
 bool manual_button(int code) { return code >= 562 && code <= 577; }
 
 // The name field against the other names; false (and the message) when refused.
-bool take_name(const DialogRun& run) {
+bool take_name(const DialogRun& run, DialogSteps::NameCheck check) {
   const DialogControls& dc = dialog_controls();
-  if (dc.name_field < 0) return true;
+  if (dc.name_field < 0 || check == DialogSteps::kNameNone) return true;
   std::vector<char16_t> name(4096, 0);
   {
     CurrentResource copy(run.copy);
@@ -39,7 +39,11 @@ bool take_name(const DialogRun& run) {
   Editor& ed = editor();
   CurrentResource work(ed.work);
   bool ok = true;
-  if (!is_default_name(name.data())) {
+  if (!name[0]) {
+    if (check == DialogSteps::kNameIfGiven) return true;
+    qe_dialogW(ed.designer_forms, kRefusedName);
+    ok = false;
+  } else if (!is_default_name(name.data())) {
     const int resource = ed.opt.resource >= 0 ? ed.opt.resource : ed.work;
     if (check_object_name(0, run.tree, run.object, name.data(), resource) != 0) {
       qe_dialogW(ed.designer_forms, kRefusedName);
@@ -72,7 +76,7 @@ int run_property_dialog(int tree, int object, const DialogSteps& steps) {
     const Qe_event& ev = treeed_event_record();
     const bool own = ev.rsc == run.copy && ev.tree == run.dialog_tree;
     if (ends_dialog(code)) {
-      if (code == kOk && !(take_name(run) && (!steps.on_ok || steps.on_ok(run)))) continue;
+      if (code == kOk && !(take_name(run, steps.name_check) && (!steps.on_ok || steps.on_ok(run)))) continue;
       run.end = code;
       break;
     }
@@ -83,6 +87,7 @@ int run_property_dialog(int tree, int object, const DialogSteps& steps) {
     if (steps.on_event) steps.on_event(run, code);
   }
   if (run.end == kCancel) undo_last_change();
+  if (steps.on_end) steps.on_end(run);
   qe__rs_change(run.copy);
   if (run.form > 0) qe_form_redraw(run.form);
   // The designer wants the editor closed: the main loop takes it from here.

@@ -24,6 +24,11 @@ struct DialogSteps {
   std::function<void(DialogRun&, int code)> on_event;
   // OK: writes the remaining settings; false keeps the dialog open.
   std::function<bool(DialogRun&)> on_ok;
+  // After the loop (Cancel already undone), whatever the end.
+  std::function<void(DialogRun&)> on_end;
+  // The name field: kNameRequired refuses an empty name, kNameIfGiven tests
+  // only a non-empty one, kNameNone leaves it alone.
+  enum NameCheck { kNameNone, kNameRequired, kNameIfGiven } name_check = kNameRequired;
 };
 
 // 1 when the dialog ended with OK, else 0.

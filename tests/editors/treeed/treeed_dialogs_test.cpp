@@ -53,8 +53,8 @@ using qe::Object;
 
 namespace {
 
-constexpr int kDialog = 40, kPages = 100, kNameAnchor = 101, kGeometryAnchor = 102, kHelpAnchor = 103,
-              kColourAnchor = 104, kFontAnchor = 105;
+constexpr int kDialog = 40, kPages = 4100, kNameAnchor = 4101, kGeometryAnchor = 4102, kHelpAnchor = 4103,
+              kColourAnchor = 4104, kFontAnchor = 4105;
 constexpr int kEdited = 12;
 
 // The editor's state as its start leaves it, over the fixture forms.

@@ -1,0 +1,552 @@
+// The window, box, button, text and switch-box dialogs. The codes they share
+// are checked as plain functions; the dialogs themselves run in a driver
+// process on the display in memory over the editor's own forms, their
+// events queued to the driver's own task in the order a user would give them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editors/treeed/dialogs/box_dialog.h"
+#include "editors/treeed/dialogs/button_common.h"
+#include "editors/treeed/dialogs/button_dialog.h"
+#include "editors/treeed/dialogs/dialog_codes.h"
+#include "editors/treeed/dialogs/dialog_framework.h"
+#include "editors/treeed/dialogs/switch_box_dialog.h"
+#include "editors/treeed/dialogs/text_dialog.h"
+#include "editors/treeed/dialogs/window_dialog.h"
+#include "editors/treeed/treeed_state.h"
+#include "library/connection/connect.h"
+#include "library/core/modules.h"
+#include "library/events/events.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
+#include "library/resources/resources.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+
+using namespace qe::treeed;
+using qe::Object;
+using qe::test::spawn_child;
+using qe::test::wait_child;
+using qe::test::exit_code;
+
+namespace {
+
+// ---- Codes the dialogs read and write ----
+
+TEST(DesignCode, DecodesKindAndVariant) {
+  struct Case {
+    int32_t code, kind, variant;
+  } cases[] = {
+      {0x00, -1, -1},  // bit 7 clear: no design
+      {0xFF, -1, -1},
+      {0x85, 0, 5},
+      {0x9F, 1, -1},   // variant 0xF: open
+      {0xF3, -1, 3},   // kind bits 0x70: open
+      {0x1A1, 10, 1},  // bit 8 is the kind's bit 3
+      {0xE2, 6, 2},
+  };
+  for (const Case& c : cases) {
+    int32_t kind = 0, variant = 0;
+    decode_design(c.code, &kind, &variant);
+    EXPECT_EQ(kind, c.kind) << std::hex << c.code;
+    EXPECT_EQ(variant, c.variant) << std::hex << c.code;
+    if (c.kind >= 0 && c.variant >= 0) EXPECT_EQ(compose_design(c.kind, c.variant, 0), c.code);
+  }
+}
+
+TEST(DesignCode, KindListPositionsByObjectType) {
+  struct Case {
+    int32_t kind;
+    int type, position;
+  } cases[] = {
+      {-1, 2, 0}, {2, 2, 1}, {5, 2, 2}, {0, 2, 3}, {9, 2, 7},
+      {6, 2, 0},   // the ninth entry only for arrow boxes
+      {6, 28, 8},
+      {7, 2, 0},   // not offered
+      {1, 24, 1}, {4, 24, 2}, {11, 24, 9}, {5, 24, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(design_kind_position(c.kind, c.type), c.position) << c.kind << " on type " << c.type;
+}
+
+TEST(BoxStyle, PositionsAndCodes) {
+  EXPECT_EQ(box_style_code(2), 0x31);
+  EXPECT_EQ(box_style_position(0x31), 2);
+  EXPECT_EQ(box_style_code(12), 0x13);
+  EXPECT_EQ(box_style_position(0x13), 12);
+  EXPECT_EQ(box_style_position(0x44), 0);  // not offered
+  EXPECT_EQ(box_style_code(13), 0);
+  EXPECT_EQ(box_style_code(-1), 0);
+}
+
+Object button_with(uint32_t attr, int32_t design) {
+  Object o{};
+  o.typ = 2;
+  o.attr = attr;
+  set_design_code(o, design);
+  std::memset(&o.v_length, 0x77, 16);
+  return o;
+}
+
+StateBlock plain_block(uint8_t back, uint8_t text, uint8_t active) {
+  StateBlock b;
+  b.fill(255);
+  b[0] = back, b[1] = text, b[8] = active;
+  return b;
+}
+
+TEST(StateColours, PlainColoursLeaveNoBlock) {
+  Object o = button_with(0x800000, compose_design(2, 1, 0));
+  store_state_colours(o, plain_block(3, 5, 7));
+  EXPECT_EQ(o.attr & 0x800000, 0u);
+  EXPECT_EQ(o.color, 3);
+  EXPECT_EQ(o.font_fcolor, 5);
+  EXPECT_EQ(o.active_color, 7);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&o.v_length);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 255) << "byte " << 48 + i;
+  EXPECT_EQ(read_state_colours(o), plain_block(3, 5, 7));
+}
+
+TEST(StateColours, AnyOtherByteKeepsTheBlock) {
+  struct Case {
+    int32_t design;
+    int byte;
+    uint8_t value, stored;
+    bool block;
+  } cases[] = {
+      {compose_design(2, 1, 0), 4, 9, 9, true},      // a second state's background
+      {compose_design(2, 1, 0), 3, 0x0F, 255, false},  // an unset style byte outside kind 9
+      {compose_design(9, 1, 0), 3, 0x0F, 0x0F, true},  // kind 9 keeps it
+      {compose_design(9, 1, 0), 4, 255, 255, true},    // kind 9 always has a block
+  };
+  for (const Case& c : cases) {
+    Object o = button_with(0, c.design);
+    StateBlock b = plain_block(1, 2, 3);
+    b[static_cast<size_t>(c.byte)] = c.value;
+    store_state_colours(o, b);
+    EXPECT_EQ((o.attr & 0x800000) != 0, c.block) << "byte " << c.byte;
+    if (c.block) EXPECT_EQ(reinterpret_cast<const uint8_t*>(&o.v_length)[c.byte], c.stored) << "byte " << c.byte;
+  }
+}
+
+TEST(TextObject, AlignmentAndFrameAsRead) {
+  EXPECT_EQ(text_alignment_switch(0x2 | 0x40), 621);  // 0x2 comes first
+  EXPECT_EQ(text_alignment_switch(0x40), 623);
+  EXPECT_EQ(text_alignment_switch(0x200 | 0x10000000), 627);
+  EXPECT_EQ(text_alignment_switch(0), 628);
+  EXPECT_EQ(text_alignment_bit(624), 0x8000000u);
+  EXPECT_EQ(text_alignment_bit(628), 0u);
+  EXPECT_EQ(text_frame_position(0x1000, 0), 3);
+  EXPECT_EQ(text_frame_position(0, 0), 1);
+  EXPECT_EQ(text_frame_position(0, 12), 2);
+  EXPECT_EQ(text_frame_position(0, 13), 0);
+  EXPECT_EQ(text_frame_position(0, 7), 0);
+}
+
+// ---- On a server ----
+
+constexpr int kEdited = 12;
+
+bool open_editor(const char* work_name) {
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.editor_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeTreeEd");
+  ed.designer_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
+  if (ed.editor_forms < 0 || ed.designer_forms < 0) return false;
+  qe__rs_change(ed.editor_forms);
+  qe_get_textW(QE_TEXT_POOL, 97, ed.default_word, 0);
+  ed.work = qe_rs_creatA(work_name);
+  ed.tree = ed.work >= 0 ? qe_obj_insert(-1, 13, 0, -1, 0, -1, -1) : -1;
+  load_control_templates();
+  return ed.tree >= 0;
+}
+
+Object desc(int tree, int object) {
+  Object o{};
+  qe_get_obj_desc(tree, object, &o);
+  return o;
+}
+
+int insert(int type, int number) {
+  Editor& ed = editor();
+  qe__rs_change(ed.work);
+  return qe_obj_insert(ed.tree, type, 0, number, 0, -1, -1);
+}
+
+void put(int object, const Object& o) {
+  qe__rs_change(editor().work);
+  qe_set_obj_desc(editor().tree, object, &o);
+}
+
+Object get(int object) {
+  qe__rs_change(editor().work);
+  return desc(editor().tree, object);
+}
+
+// The fields that differ, for the log of a failed step.
+void log_difference(const Object& a, const Object& b) {
+  const auto* x = reinterpret_cast<const uint8_t*>(&a);
+  const auto* y = reinterpret_cast<const uint8_t*>(&b);
+  for (size_t i = 0; i < sizeof(Object); ++i)
+    if (x[i] != y[i]) std::fprintf(stderr, "byte %zu: %02x -> %02x\n", i, x[i], y[i]);
+}
+
+void queue(std::initializer_list<int> codes) {
+  for (int c : codes) qe_send_task_event(qe_getpid(), c);
+}
+
+// Each check returns its own code: the step that went wrong.
+#define CHECK_OR(cond, code) \
+  do {                       \
+    if (!(cond)) return code; \
+  } while (0)
+
+struct GridCase {
+  int kind;
+  int32_t value;
+  // The record before: attr, ext_data[4], [5], [7], position, design, ext_data[3].
+  uint32_t attr;
+  uint8_t e4, e5, e7;
+  int8_t position;
+  uint8_t design, e3;
+  // After.
+  uint32_t attr_after;
+  uint8_t e4_after, e5_after, e7_after;
+  int8_t position_after;
+  uint8_t design_after, e3_after;
+  int result;
+};
+
+const GridCase kGridCases[] = {
+    // kind value | attr e4 e5 e7 pos design e3 | after ... | result
+    {1, 20, 0, 0xFF, 0, 0, 0, 0, 0, 0x1000, 20, 1, 0, 0, 0, 0, 0},
+    {1, 0xFF, 0, 20, 1, 0, 0, 0, 0, 0x1000, 0xFF, 0, 0, 0, 0, 0, 0},
+    {2, 1, 0x800, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 0, 0, 0},
+    {2, 0, 0, 10, 0, 0, 0, 0, 0, 0x1800, 10, 1, 0, 0, 0, 0, 0},
+    {3, 1, 0, 10, 0, 0, 0, 0, 0, 0x1000, 10, 5, 0, 0, 0, 0, 0},
+    {3, 0, 0, 10, 5, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 0, 0, 0},
+    {4, 0, 0, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 0, 0, 0},
+    {5, 0, 0x1000, 10, 7, 0, 0, 0, 0, 0, 10, 6, 0, 0, 0, 0, 0},  // grid off: no final step
+    {6, 3, 0, 10, 0, 0x05, 0, 0, 0, 0x1000, 10, 1, 0x35, 0, 0, 0, 0},
+    {6, -1, 0, 10, 0, 0x05, 0, 0, 0, 0x1000, 10, 1, 0xF5, 0, 0, 0, 0},
+    {7, 4, 0, 10, 0, 0x50, 0, 0, 0, 0x1000, 10, 1, 0x54, 0, 0, 0, 0},
+    {7, -1, 0, 10, 0, 0x50, 0, 0, 0, 0x1000, 10, 1, 0x5F, 0, 0, 0, 0},
+    {8, 3, 0, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 3, 0, 0},
+    {8, -1, 0, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 15, 0, 0},
+    {9, 0, 0, 0xFF, 0, 0x12, 0, 0, 0, 0x1000, 100, 5, 0xFF, 0, 0, 0, 0},  // the grid's first settings
+    {9, 0, 0, 30, 1, 0x12, 0, 0, 0, 0, 30, 1, 0x12, 0, 0, 0, 0},           // already on: nothing
+    {10, 579, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 2, 0},             // no grid: no final step
+    {10, 739, 0x1000, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 0, 18, 0},
+    {10, 738, 0x1000, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 0, 17, 0},
+    {10, 578, 0x1000, 10, 0, 0, 0, 0, 0, 0x1000, 10, 1, 0, 0, 0, 1, 0},
+    {11, 10, 0, 10, 1, 0, 10, 0, 0, 0x1000, 10, 1, 0, 10, 0, 0, 0},  // same distance, unchanged
+    {11, 16, 0, 10, 1, 0, 10, 0, 0, 0x1000, 10, 3, 0, 16, 0, 0, 1},  // decoupled, changed
+};
+
+QE_CHILD(grid_driver) {
+  static char name[] = "grid_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("grid")) return 101;
+  const int tree = editor().tree;
+  int row = 0;
+  for (const GridCase& c : kGridCases) {
+    Object w = get(-1);
+    w.attr = (w.attr & ~0x1800u) | c.attr;
+    w.ext_data[4] = c.e4, w.ext_data[5] = c.e5, w.ext_data[7] = c.e7, w.position = c.position;
+    w.design = c.design, w.ext_data[3] = c.e3;
+    put(-1, w);
+    const int r = window_grid_setting(tree, c.value, c.kind);
+    const Object a = get(-1);
+    if (r != c.result || (a.attr & 0x1800) != c.attr_after || a.ext_data[4] != c.e4_after ||
+        a.ext_data[5] != c.e5_after || a.ext_data[7] != c.e7_after || a.position != c.position_after ||
+        a.design != c.design_after || a.ext_data[3] != c.e3_after)
+      return row + 1;
+    ++row;
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+// Switch boxes: a preview clears an unknown handling bit; Cancel puts it
+// back, OK keeps the toggle as 0x1800 and drops the bit.
+QE_CHILD(switch_box_driver) {
+  static char name[] = "switch_box_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("switchbox")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(22, kEdited) == kEdited, 102);
+  Object o = get(kEdited);
+  o.handle = 0x1 | 0x40 | 0x800;
+  o.color = 4;
+  put(kEdited, o);
+  const Object before = get(kEdited);
+  queue({370, -2});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited) == 0, 1);
+  const Object cancelled = get(kEdited);
+  CHECK_OR(std::memcmp(&before, &cancelled, sizeof before) == 0, 2);
+  queue({370, -3});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited) == 1, 3);
+  const Object kept = get(kEdited);
+  CHECK_OR(kept.handle == (0x1u | 0x1800u), 4);
+  CHECK_OR(kept.color == 4 && !(kept.attr & 0x100), 5);
+  // An arrow box keeps its design through the lists.
+  CHECK_OR(insert(28, kEdited + 1) == kEdited + 1, 6);
+  Object arrow = get(kEdited + 1);
+  set_design_code(arrow, compose_design(6, 3, 0));
+  arrow.handle = 0x10 | 0x1000;
+  put(kEdited + 1, arrow);
+  queue({-3});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited + 1) == 1, 7);
+  const Object a = get(kEdited + 1);
+  CHECK_OR(design_code(a) == compose_design(6, 3, 0), 8);
+  CHECK_OR(a.handle == (0x10u | 0x1000u), 9);
+  qe_deinit_appl();
+  return 0;
+}
+
+// Text objects: Cancel after a preview restores the alignment; OK takes the
+// alignment read first and keeps a frame of position 3.
+QE_CHILD(text_driver) {
+  static char name[] = "text_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("text")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(1, kEdited) == kEdited, 102);
+  qe__rs_change(editor().work);
+  qe_set_text_unformatedW(tree, kEdited, u"Level 100%", -1);
+  Object o = get(kEdited);
+  o.attr |= 0x2 | 0x40 | 0x1000;
+  o.design = 13;
+  put(kEdited, o);
+  const Object before = get(kEdited);
+  queue({335, -2});
+  CHECK_OR(treeed_text_dialog(tree, kEdited) == 0, 1);
+  const Object cancelled = get(kEdited);
+  CHECK_OR(cancelled.attr == before.attr && cancelled.design == before.design, 2);
+  queue({335, -3});
+  CHECK_OR(treeed_text_dialog(tree, kEdited) == 1, 3);
+  const Object kept = get(kEdited);
+  CHECK_OR((kept.attr & (0x2 | 0x40)) == 0x2, 4);
+  CHECK_OR((kept.attr & 0x1000) && kept.design == 13, 5);
+  CHECK_OR(!(kept.attr & 0x100), 6);
+  std::vector<char16_t> text(4096, 0);
+  qe__rs_change(editor().work);
+  qe_get_textW(tree, kEdited, text.data(), -1);
+  CHECK_OR(std::u16string(text.data()) == u"Level 100%", 7);
+  qe_deinit_appl();
+  return 0;
+}
+
+// Buttons: plain state colours drop the block, a toggle is stored as
+// 0x1800, a standard button loses its hotkey bit, a switch's design.
+QE_CHILD(button_driver) {
+  static char name[] = "button_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("button")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(2, kEdited) == kEdited, 102);
+  Object o = get(kEdited);
+  o.attr |= 0x800000;
+  o.handle = 0x1 | 0x800;
+  std::memset(&o.v_length, 255, 16);
+  reinterpret_cast<uint8_t*>(&o.v_length)[0] = 3;
+  reinterpret_cast<uint8_t*>(&o.v_length)[1] = 5;
+  reinterpret_cast<uint8_t*>(&o.v_length)[8] = 7;
+  o.color = 3, o.font_fcolor = 5, o.active_color = 7;
+  put(kEdited, o);
+  queue({-3});
+  CHECK_OR(button_properties_dialog(tree, kEdited) == 1, 1);
+  const Object b = get(kEdited);
+  CHECK_OR(!(b.attr & 0x800000), 2);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&b.v_length);
+  for (int i = 0; i < 16; ++i) CHECK_OR(bytes[i] == 255, 3);
+  CHECK_OR(b.color == 3 && b.font_fcolor == 5 && b.active_color == 7, 4);
+  CHECK_OR((b.handle & 0x1800) == 0x1800 && (b.handle & 0x1), 5);
+
+  // Cancel after a preview puts the record back.
+  const Object before = get(kEdited);
+  queue({708, -2});
+  CHECK_OR(button_properties_dialog(tree, kEdited) == 0, 6);
+  Object after = get(kEdited);
+  // The help text may come back under another index.
+  after.help = before.help;
+  log_difference(before, after);
+  CHECK_OR(std::memcmp(&before, &after, sizeof before) == 0, 7);
+
+  // A standard button keeps its text and has no valid hotkey afterwards.
+  CHECK_OR(insert(14, -3) == -3, 8);
+  Object ok = get(-3);
+  ok.handle |= 0x20000000;
+  ok.hotkey = 'o';
+  put(-3, ok);
+  std::vector<char16_t> text(4096, 0);
+  qe__rs_change(editor().work);
+  qe_get_textW(tree, -3, text.data(), -1);
+  const std::u16string ok_text = text.data();
+  queue({-3});
+  CHECK_OR(button_properties_dialog(tree, -3) == 1, 9);
+  CHECK_OR(!(get(-3).handle & 0x20000000), 10);
+  qe__rs_change(editor().work);
+  std::fill(text.begin(), text.end(), 0);
+  qe_get_textW(tree, -3, text.data(), -1);
+  CHECK_OR(std::u16string(text.data()) == ok_text, 11);
+
+  // A switch knows only designs -1, 0 and 12.
+  for (int design : {7, 0, 12}) {
+    CHECK_OR(insert(5, kEdited + 1) == kEdited + 1, 12);
+    Object s = get(kEdited + 1);
+    s.design = static_cast<uint8_t>(design);
+    put(kEdited + 1, s);
+    queue({-3});
+    CHECK_OR(button_properties_dialog(tree, kEdited + 1) == 1, 13);
+    const uint8_t stored = get(kEdited + 1).design;
+    CHECK_OR(stored == (design == 7 ? 0xFF : design), 14);
+    qe__rs_change(editor().work);
+    qe_obj_delete(tree, kEdited + 1);
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+// Boxes: a group box of kind 5 without bit 8 is stored as kind 6; the style
+// code and a transparent background stay.
+QE_CHILD(box_driver) {
+  static char name[] = "box_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("box")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(24, kEdited) == kEdited, 102);
+  Object o = get(kEdited);
+  o.design = 0xD2;
+  o.ext_data[7] = 0;
+  o.ext_data[3] = 0x31;
+  o.color = 254;
+  put(kEdited, o);
+  queue({-3});
+  CHECK_OR(box_properties_dialog(tree, kEdited) == 1, 1);
+  const Object b = get(kEdited);
+  int32_t kind = 0, variant = 0;
+  decode_design(design_code(b), &kind, &variant);
+  CHECK_OR(kind == 6 && variant == 2, 2);
+  CHECK_OR(b.color == 254, 3);
+  // The style of kind 11 (position 9) stays; others are reset.
+  CHECK_OR(b.ext_data[3] == 0, 4);
+  Object two = b;
+  set_design_code(two, compose_design(11, 1, 4));
+  two.ext_data[3] = 0x31;
+  put(kEdited, two);
+  queue({-3});
+  CHECK_OR(box_properties_dialog(tree, kEdited) == 1, 5);
+  CHECK_OR(get(kEdited).ext_data[3] == 0x31, 6);
+
+  // A caption from a pool entry of 1,500 characters: OK without an edit
+  // leaves the entry whole and the box linked to it.
+  qe__rs_change(editor().work);
+  constexpr int kEntry = 5;
+  CHECK_OR(qe_obj_insert(QE_TEXT_POOL, QE_TEXT_POOL, 0, kEntry, reinterpret_cast<intptr_t>("TXT_LONG"), -1, -1) >= 0, 7);
+  const std::u16string long_text(1500, u'a');
+  qe_set_text_unformatedW(QE_TEXT_POOL, kEntry, long_text.c_str(), -1);
+  qe_set_text_from(tree, kEdited, editor().work, QE_TEXT_POOL, kEntry);
+  CHECK_OR(get(kEdited).attr & 0x200000, 8);
+
+  queue({-3});
+  CHECK_OR(box_properties_dialog(tree, kEdited) == 1, 9);
+  std::vector<char16_t> text(1 << 17, 0);
+  qe__rs_change(editor().work);
+  qe_get_textW(QE_TEXT_POOL, kEntry, text.data(), -1);
+  if (std::u16string(text.data()) != long_text)
+    std::fprintf(stderr, "pool text of %zu units\n", std::u16string(text.data()).size());
+  CHECK_OR(std::u16string(text.data()) == long_text, 10);
+  const Object linked = get(kEdited);
+  CHECK_OR((linked.attr & 0x200000) && linked.text == kEntry, 11);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The window: with no title bar chosen, OK leaves no title bar, boxes or
+// caption and forgets the kept title; the designer's close comes back.
+QE_CHILD(window_driver) {
+  static char name[] = "window_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("window")) return 101;
+  Editor& ed = editor();
+  const int tree = ed.tree;
+  qe__rs_change(ed.work);
+  qe_set_captionA(tree, -1, "Pump");
+  Object w = get(-1);
+  w.attr |= 0x800;
+  w.elements = static_cast<int16_t>(w.elements | 0x2 | 0x4 | 0x10);
+  put(-1, w);
+  ed.saved.handle_40000 = true;
+  ed.saved.elements_10 = true;
+  queue({-3});
+  CHECK_OR(window_properties_dialog(tree) != 0, 1);
+  const Object a = get(-1);
+  log_difference(w, a);
+  CHECK_OR((a.elements & (0x2 | 0x4 | 0x10 | 0x2000)) == 0, 2);
+  CHECK_OR(!ed.saved.handle_40000 && !ed.saved.elements_10, 3);
+  CHECK_OR(!(a.handle & 0x40000) && (a.attr & 0x800), 4);
+  char caption[1024] = {};
+  qe__rs_change(ed.work);
+  qe_get_captionA(tree, -1, caption);
+  CHECK_OR(caption[0] == 0, 5);
+
+  // Cancel after a grid change puts the window back.
+  const Object before = get(-1);
+  queue({704, -2});
+  CHECK_OR(window_properties_dialog(tree) == 0, 6);
+  const Object after = get(-1);
+  CHECK_OR(std::memcmp(&before, &after, sizeof before) == 0, 7);
+
+  queue({30002});
+  CHECK_OR(window_properties_dialog(tree) == 0, 8);
+  int code = -1;
+  for (int k = 0; k < 100 && (code = qe_event()) != 30002; ++k) {
+  }
+  CHECK_OR(code == 30002, 9);
+  qe_deinit_appl();
+  return 0;
+}
+
+class PropertyDialogs : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    display_ = "treeedprop" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", "", 1);
+  }
+  void TearDown() override {
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+  }
+  std::string display_;
+  static inline int serial_ = 0;
+  qe::test::TempDir dir_;
+};
+
+TEST_P(PropertyDialogs, DriverHolds) {
+  const pid_t child = spawn_child(GetParam(), {dir_.path()});
+  ASSERT_GT(child, 0);
+  // The exit code names the step that failed.
+  EXPECT_EQ(exit_code(wait_child(child, 120000)), 0) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
+                         ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
+                                           "box_driver", "window_driver"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
