@@ -19,11 +19,9 @@ struct LinksFields {
   std::string a[kFieldSlots];
   std::vector<uint8_t> b[kFieldSlots];
 
-  // The text, or null when the field held a number.
+  // The text; null when the field said none (0 or -1).
   const char16_t* W(int k) const { return text[k] ? w[k].c_str() : nullptr; }
   const char* A(int k) const { return text[k] ? a[k].c_str() : nullptr; }
-  // The text, else the number itself (-1 keeps its meaning for the library).
-  intptr_t Wi(int k) const { return text[k] ? reinterpret_cast<intptr_t>(w[k].c_str()) : intptr_t(s[k]); }
   // Bytes of field k as 32-bit words in this host's order.
   std::vector<int32_t> words(int k) const;
 };

@@ -271,8 +271,13 @@ int obj_copy() {
 int get_work_area() {
   int32_t first = field16(), second = field16();
   links_work_area_fields(first, second);
+  // The answer carries the server's two words, which the library splits:
+  // packed again they reach the object server's library as sent.
+  int x = 0, y = 0, width = 0, height = 0;
+  links().result = qe_get_work_area_absolut(first, second, &x, &y, &width, &height);
   LinksOut o;
-  links().result = qe_get_work_area(first, second, &o.v[2], &o.v[3]);
+  o.v[2] = int32_t(uint32_t(x) << 16 | uint16_t(y));
+  o.v[3] = int32_t(uint32_t(width) << 16 | uint16_t(height));
   links_put_answer(command_layout(125), o);
   return 0;
 }

@@ -2,6 +2,7 @@
 // linking the server's code whose handlers of those commands record what
 // arrives: the test plays QeLinkC for a real QeLinkS and compares each
 // request the server saw and each answer QeLinkS sent back.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -177,6 +178,50 @@ int32_t record_bitmap(Call& c) {
   return 54;
 }
 
+// Family commands: the request's arguments, the texts at the probe's text
+// slots (units above 0x7f as <hex>), the 32-bit words of an array slot; the
+// output slots get 100 + their slot, the result is 7.
+struct Probe {
+  int32_t command;
+  uint32_t texts = 0, outs = 0;  // slot masks
+  int words = -1, count = -1;  // the array's slot and its count's slot
+};
+const Probe kProbes[] = {
+    {1},        {24},      {52, 1u << 2},  {141, 1u << 2}, {144, 1u << 4},
+    {49, 0, 0x3cu}, {195, 0, 0xeu}, {42, 0, 0, 4, 3}, {139, 0, 0, 2, 3}, {125, 0, 0xcu},
+    {13},       {88, 0, 0x1eu}, {61, 0x1cu}, {192, 0, 0xcu},
+};
+
+std::string text_at(const Call& c, int32_t address) {
+  std::string t;
+  for (int i = 0;; ++i) {
+    const auto* u = static_cast<const char16_t*>(c.resolve(int64_t(address) + 2 * i, 2));
+    if (!u || *u == 0) return t;
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "<%x>", unsigned(*u));
+    t += *u < 0x80 ? std::string(1, char(*u)) : std::string(hex);
+  }
+}
+
+int32_t record_probe(Call& c) {
+  const Probe* p = nullptr;
+  for (const Probe& q : kProbes)
+    if (q.command == c.command) p = &q;
+  std::string line = args_of(c);
+  for (int k = 0; p && k < 16; ++k)
+    if (p->texts & (1u << k)) line += " t" + std::to_string(k) + ":" + text_at(c, c.arg[k]);
+  if (p && p->words >= 0) {
+    line += " n:";
+    const int32_t n = std::max(c.arg[p->count], 0);
+    const auto* w = static_cast<const int32_t*>(c.resolve(c.arg[p->words], size_t(4 * std::max(n, 1))));
+    for (int32_t i = 0; w && i < n; ++i) line += (i ? "," : "") + std::to_string(w[i]);
+  }
+  for (int k = 0; p && k < 16; ++k)
+    if (p->outs & (1u << k)) (void)c.reply(c.arg[k], 100 + k);
+  note(line);
+  return 7;
+}
+
 QE_CHILD(recording_station_server) {
   g_record_path = std::getenv("QE_TEST_RECORD");
   test::run_fixture_server([] {
@@ -189,6 +234,7 @@ QE_CHILD(recording_station_server) {
     set_command_handler(98, record_set_marks);
     set_command_handler(101, record_ltext);
     set_command_handler(27, record_bitmap);
+    for (const Probe& p : kProbes) set_command_handler(p.command, record_probe);
   });
 }
 
@@ -199,8 +245,10 @@ struct Answer {
   Bytes values;  // after the command
 };
 
+// The next answer but keep-alives; none when the safety net runs out.
 Answer next_answer(int s) {
-  for (;;) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (std::chrono::steady_clock::now() < until) {
     const Bytes head = take(s, 8);
     if (head.size() != 8) return {};
     const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6)) - 2));
@@ -208,6 +256,7 @@ Answer next_answer(int s) {
     const int32_t command = int32_t(get32(&body[4]));
     if (command != 219) return {command, Bytes(body.begin() + 8, body.end())};
   }
+  return {};
 }
 
 class StationExecutors : public ::testing::Test {
@@ -364,6 +413,58 @@ TEST_F(StationExecutors, ElementsGoToTheServerPieceByPiece) {
     const Answer a = next_answer(s_);
     EXPECT_EQ(a.command, 4);
     EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
+  }
+}
+
+// Records of the family rule: the fields in their row's order become the
+// library call's arguments, and the call's outputs its answer.
+TEST_F(StationExecutors, FamilyRecordsBecomeTheLibrarysCalls) {
+  const std::string task = std::to_string(proxy_);
+  struct Case {
+    const char* what;
+    Bytes rec;
+    std::string request;
+    Bytes answer;  // after the answer's command; empty: none before 4
+  } cases[] = {
+      {"every slot", record(1, {le32(3), le32(5)}), "1 3 5", le32(7)},
+      {"int16 fields", record(24, {le16(1), le16(2), le16(3), le16(0xFFFF), le16(5)}), "24 1 2 3 -1 5", {}},
+      {"a text with a mark is taken as it is", record(52, {le16(1), le16(2), units(u"a%sb\u20ac"), le32(0)}),
+       "52 1 2 @ 0 t2:a%sb<20ac>", {}},
+      {"help with a mark", record(141, {le16(1), le16(2), units(u"50%d")}), "141 1 2 @ t2:50%d", {}},
+      {"help without a text", record(141, {le16(1), le16(2), le32(0xFFFFFFFF)}), "141 1 2 @ t2:", {}},
+      {"change text: two int16 and a text", record(155, {le16(1), le16(2), units(u"%n")}), "52 1 2 @ -1 t2:%n", {}},
+      {"spin control", record(144, {le16(1), le16(2), le16(9), le16(4), units(u"x")}), "144 1 2 9 4 @ t4:x", {}},
+      {"outputs in the value array", record(49, {le16(1), le16(2)}), "49 1 2 @ @ @ @",
+       cat({le32(7), le32(102), le32(103), le32(104), le32(105)})},
+      {"colour components as bytes", record(195, {le16(4)}), "195 4 @ @ @", cat({le32(7), Bytes{101, 102, 103}})},
+      {"tabs fewer than counted", record(42, {le16(1), le16(2), le16(0), le16(5), le32(10), le32(20)}),
+       "42 1 2 0 2 @ n:10,20", {}},
+      {"keys fewer than counted", record(139, {le16(1), le16(2), le16(9), le32(65), le32(66)}), "139 1 2 @ 2 n:65,66",
+       {}},
+      {"work area: 0x4000 moves to the second field", record(125, {le16(0x4001), le16(2)}), "125 1 1073741826 @ @",
+       cat({le32(7), le32(102), le32(103)})},
+      {"work area: top four bits set keep it", record(125, {le16(0xF001), le16(2)}), "125 -4095 2 @ @",
+       cat({le32(7), le32(102), le32(103)})},
+      {"form drawn with its position and flags", record(13, {le32(5), le32(1), le32(2)}),
+       "13 5 " + task + " 1 2 -1", le32(7)},
+      {"size of: the kind as int32", record(88, {le32(70000)}), "88 70000 @ @ @ @",
+       cat({le32(7), le32(101), le32(102), le32(103), le32(104)})},
+      {"slider", record(192, {le16(3), le16(4)}), "192 3 4 @ @", cat({le32(7), le32(102), le32(103)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A count past its data reads to the frame's end: the record goes alone.
+    give(s_, records(kClientPid, {c.rec}));
+    give(s_, records(kClientPid, {record(4)}));
+    std::vector<Answer> got;
+    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    if (c.answer.empty()) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
+      EXPECT_EQ(got[0].values, c.answer);
+    }
+    EXPECT_EQ(recorded(), std::vector<std::string>{c.request}) << test::slurp(log_);
   }
 }
 
