@@ -67,6 +67,15 @@ std::vector<uint8_t> bulk_bytes(long most, bool acknowledge = true) {
   return std::move(t.bytes);
 }
 
+// UTF-16 bulk records as they came, CR LF pairs kept for the split.
+std::u16string bulk_units(long most_units) {
+  BulkTarget t;
+  t.kind = BulkKind::kListUnits;
+  t.capacity = 2 * std::max(0L, most_units);
+  links_receive_bulk(t);
+  return units_of(t.bytes);
+}
+
 std::u16string bulk_text(long most_units) {
   BulkTarget t;
   t.kind = BulkKind::kText16;
@@ -110,7 +119,7 @@ int set_image_list(int form) {
     std::memcpy(ids.data(), id_bytes.data(), ids.size() * 4);
     if (links().swap) links_swap32(ids.data(), long(ids.size()));
     if (image_count > 0) images = bulk_bytes(form == 0 ? kIconBytes * image_count : image_count);
-    names = links_split_texts(bulk_text(kMostUnits), count);
+    names = links_split_texts(bulk_units(kMostUnits), count);
   }
   // As many entries as identifiers arrived, whatever the count said.
   const int n = int(std::min<long>(std::max(count, 0), long(ids.size())));
@@ -423,13 +432,14 @@ int set_para_obj() {
 RegisterArrays links_unpack_register(const std::vector<int32_t>& words, uint32_t flags) {
   RegisterArrays a;
   a.has_kinds = flags & 0x80000000u;
-  a.has_values = flags & 0x40000000u;
-  a.has_chars = flags & 0x20000000u;
+  a.has_chars = flags & 0x40000000u;
+  a.has_values = flags & 0x20000000u;
   for (int32_t w : words) {
     const uint32_t u = uint32_t(w);
     if (a.has_kinds) a.kinds.push_back(int32_t((u >> 12) & 0xF));
-    if (a.has_values) a.values.push_back(int32_t((u >> 16) & 0xFF));
-    if (a.has_chars) a.chars.push_back(int32_t(u & 0xFFFF));
+    // The library packs 16-bit characters above bit 16.
+    if (a.has_chars) a.chars.push_back(int32_t(u >> 16));
+    if (a.has_values) a.values.push_back(int32_t(u & 0xFFFF));
   }
   return a;
 }

@@ -13,7 +13,8 @@ namespace qe::link {
 LinksExecutor links_special_executor(int32_t command);
 
 // 181's register form: the arrays packed into each parameter word, by the
-// flags' bits 31 (bits 12-15), 30 (bits 16-23) and 29 (the low 16 bits).
+// flags' bits 31 (kinds, bits 12-15), 30 (characters, bits 16-31) and 29
+// (values, the low 16 bits).
 struct RegisterArrays {
   std::vector<int32_t> values, kinds, chars;
   bool has_values = false, has_kinds = false, has_chars = false;

@@ -2,6 +2,7 @@
 // linking the server's code whose handlers of those commands record what
 // arrives: the test plays QeLinkC for a real QeLinkS and compares each
 // request the server saw and each answer QeLinkS sent back.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -222,6 +223,110 @@ int32_t record_probe(Call& c) {
   return 7;
 }
 
+std::string shown(const char16_t* t, long n) {
+  std::string out;
+  for (long i = 0; i < n && t[i]; ++i) {
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "<%x>", unsigned(t[i]));
+    out += t[i] == u'\n' ? std::string("|") : t[i] < 0x80 ? std::string(1, char(t[i])) : std::string(hex);
+  }
+  return out;
+}
+
+// One sent phase: words for 4-byte items, else UTF-16 text.
+std::string phase(bool first, bool words) {
+  std::string out;
+  (void)receive_chunked_phase(first, [&](const uint8_t* chunk, int32_t items, size_t room) {
+    if (items < 0) return false;
+    if (words) {
+      for (int32_t i = 0; i < items && size_t(4 * i + 4) <= room; ++i) {
+        int32_t w;
+        std::memcpy(&w, chunk + 4 * i, 4);
+        out += (out.empty() ? "" : ",") + std::to_string(w);
+      }
+    } else {
+      std::u16string t(size_t(std::min<size_t>(size_t(items), room / 2)), u'\0');
+      std::memcpy(t.data(), chunk, t.size() * 2);
+      out += shown(t.c_str(), long(t.size()));
+    }
+    return true;
+  });
+  return out;
+}
+
+// 181: the parameter words and the texts, one phase each.
+int32_t record_para(Call& c) {
+  std::string line = "181 " + std::to_string(c.arg[0]) + " " + std::to_string(c.arg[1]) + " n:" +
+                     std::to_string(c.arg[4]) + " " + std::to_string(c.arg[5]) + " flags:" + std::to_string(c.arg[6]);
+  if (c.arg[4] > 0) {
+    line += " w:" + phase(true, true);
+    line += " t:" + phase(false, false);
+  }
+  note(line);
+  return 0;
+}
+
+// 47: the list's lines as one text; its length and its ends.
+int32_t record_list(Call& c) {
+  std::string line = "47 pos:" + std::to_string(c.arg[4]) + " kind:" + std::to_string(c.arg[6]);
+  if (c.arg[7] != -1) {
+    const std::string t = phase(true, false);
+    const size_t lines = size_t(std::count(t.begin(), t.end(), '|'));
+    line += " lines:" + std::to_string(lines) + " " + t.substr(0, t.find('|')) + ".." +
+            t.substr(t.size() > 1 ? t.rfind('|', t.size() - 2) + 1 : 0);
+  }
+  note(line);
+  return 0;
+}
+
+// 99: the dialog text's length and ends.
+int32_t record_dialog_text(Call& c) {
+  const std::string t = phase(true, false);
+  note("99 " + std::to_string(c.arg[0]) + " " + std::to_string(c.arg[1]) + " n:" + std::to_string(t.size()) + " " +
+       t.substr(0, 3) + ".." + t.substr(t.size() > 3 ? t.size() - 3 : 0));
+  return 0;
+}
+
+// 3: identifiers, the images when counted, the names.
+int32_t record_icon_list(Call& c) {
+  std::string line = "3 " + std::to_string(c.arg[0]) + " " + std::to_string(c.arg[1]) + " n:" +
+                     std::to_string(c.arg[4]) + " d:" + std::to_string(c.arg[8]);
+  if (c.arg[4] > 0) {
+    line += " ids:" + phase(true, true);
+    if (c.arg[6] != 0) line += " images:" + std::to_string(phase(false, true).size() > 0);
+    line += " names:" + phase(false, false);
+  }
+  note(line);
+  return 0;
+}
+
+// 116: the pixels as they came; reading them back gives colour 10 x; tree 9
+// refuses.
+int32_t record_pixels(Call& c) {
+  const int32_t n = std::max(c.arg[3], 0);
+  std::string line = "116 " + std::to_string(c.arg[0]) + " n:" + std::to_string(n) + " flag:" + std::to_string(c.arg[4]);
+  auto* p = static_cast<uint8_t*>(c.resolve(c.arg[2], size_t(12 * std::max(n, 1))));
+  for (int32_t i = 0; p && i < n; ++i) {
+    int16_t x;
+    std::memcpy(&x, p + 12 * i, 2);
+    if (i < 3 || i == n - 1) line += " " + std::to_string(x);
+    const int32_t colour = 10 * x;
+    if (c.arg[4] == 0) std::memcpy(p + 12 * i + 4, &colour, 4);
+  }
+  note(line);
+  return c.arg[0] == 9 ? -1 : n;
+}
+
+// 138: the entries' numbers and texts.
+int32_t record_popup(Call& c) {
+  const int32_t n = std::max(c.arg[1], 0);
+  std::string line = "138 n:" + std::to_string(n);
+  const auto* w = static_cast<const int32_t*>(c.resolve(c.arg[0], size_t(28 * std::max(n, 1))));
+  for (int32_t i = 0; w && i < n; ++i) line += " " + text_at(c, w[7 * i]) + "=" + std::to_string(w[7 * i + 4]);
+  note(line);
+  return n > 0 && w ? w[7 * (n - 1) + 4] : -1;
+}
+
 QE_CHILD(recording_station_server) {
   g_record_path = std::getenv("QE_TEST_RECORD");
   test::run_fixture_server([] {
@@ -235,6 +340,13 @@ QE_CHILD(recording_station_server) {
     set_command_handler(101, record_ltext);
     set_command_handler(27, record_bitmap);
     for (const Probe& p : kProbes) set_command_handler(p.command, record_probe);
+    for (int32_t command : {137, 125}) set_command_handler(command, record_probe);
+    set_command_handler(181, record_para);
+    set_command_handler(47, record_list);
+    set_command_handler(99, record_dialog_text);
+    set_command_handler(3, record_icon_list);
+    set_command_handler(116, record_pixels);
+    set_command_handler(138, record_popup);
   });
 }
 
@@ -465,6 +577,96 @@ TEST_F(StationExecutors, FamilyRecordsBecomeTheLibrarysCalls) {
       EXPECT_EQ(got[0].values, c.answer);
     }
     EXPECT_EQ(recorded(), std::vector<std::string>{c.request}) << test::slurp(log_);
+  }
+}
+
+Bytes pixel(int16_t x, int16_t y, uint32_t colour) { return cat({le16(uint16_t(x)), le16(uint16_t(y)), le32(colour), Bytes{1, 2, 3, 0}}); }
+// A chunk frame (216) with its more flag.
+Bytes chunk(uint32_t more, const Bytes& data) { return records(kClientPid, {cat({le32(216), le32(more), data})}); }
+Bytes utf16(const std::u16string& t) {
+  Bytes b;
+  for (char16_t c : t) append(b, le16(c));
+  return b;
+}
+
+// Records whose executors read counts, bulk parts and packed arrays; what the
+// station's server received and what came back.
+TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
+  std::u16string lines;
+  for (int i = 0; i < 1000; ++i) lines += u"line" + std::u16string(1, char16_t(u'0' + i % 10)) + u"\r\n";
+  const std::u16string long_text(5000, u'x');
+  Bytes ten_pixels;
+  for (int16_t x = 1; x <= 10; ++x) append(ten_pixels, pixel(x, 2, 0));
+  // 181's register form: kinds in bits 12-15, values in 16-23, characters in the low 16 bits.
+  const uint32_t packed[2] = {0x00051041u, 0x00072042u};
+  struct Case {
+    const char* what;
+    std::vector<Bytes> send;
+    std::vector<std::string> requests;
+    Bytes answer;  // after the command; empty: none
+    size_t acknowledgements = 0;  // bytes of bulk transfers
+  } cases[] = {
+      {"116 reads back the records set before",
+       {records(kClientPid, {record(116, {le32(1), le32(2), le32(2), le32(0), pixel(5, 6, 0), pixel(7, 8, 0)})})},
+       {"116 1 n:2 flag:0 5 7"},
+       cat({le32(2), pixel(5, 6, 50), pixel(7, 8, 70)})},
+      {"116 with count 0 is answered -1 without records",
+       {records(kClientPid, {record(116, {le32(1), le32(2), le32(0), le32(0)})})}, {}, le32(0xFFFFFFFF)},
+      {"116 whose read fails is answered with its result only",
+       {records(kClientPid, {record(116, {le32(9), le32(2), le32(1), le32(0), pixel(5, 6, 0)})})},
+       {"116 9 n:1 flag:0 5"}, le32(0xFFFFFFFF)},
+      {"116 counting 100000 sets the ten that came",
+       {records(kClientPid, {record(116, {le32(1), le32(2), le32(100000), le32(1), ten_pixels})})},
+       {"116 1 n:10 flag:1 1 2 3 10"}, {}},
+      {"138 counting past its entries opens those that came",
+       {records(kClientPid, {record(138, {le32(5), le32(10), le32(20), le32(0), utf16(u"one"), le16(0), le16(0),
+                                          le32(0), le32(11), utf16(u"two"), le16(0), le16(0), le32(0), le32(12),
+                                          utf16(u"three"), le16(0), le16(0), le32(0), le32(13)})})},
+       {"138 n:3 one=11 two=12 three=13"}, le32(13)},
+      {"137 allocates with a shape",
+       {records(kClientPid, {record(137, {le32(0xFFFFFFFF), le32(5), le32(6), Bytes(766, 0)})})}, {"137 -1 @ 5 6"},
+       le32(7)},
+      {"137 changes with a shape", {records(kClientPid, {record(137, {le32(3), le32(5), le32(6), Bytes(766, 0)})})},
+       {"137 3 @ 5 6"}, le32(7)},
+      {"137 frees without one", {records(kClientPid, {record(137, {le32(3), le32(0), le32(0), le32(0)})})},
+       {"137 3 0 -1 -1"}, le32(7)},
+      {"181 with only 0x10000000 sends texts and no words",
+       {records(kClientPid, {record(181, {le32(1), le32(2), le32(3), le32(0), le32(3), le32(0x10000000)})}),
+        chunk(0, utf16(u"a\nb\n"))},
+       {"181 1 2 n:2 0 flags:0 w:0,0 t:a|b|"}, le32(0)},
+      {"181 register form unpacks its words",
+       {records(kClientPid, {record(181, {le32(1), le32(2), le32(2), le32(0), le32(0), le32(0xE0000000u)})}),
+        chunk(0, cat({le32(packed[0]), le32(packed[1])}))},
+       {"181 1 2 n:2 0 flags:-536870912 w:" + std::to_string(packed[0]) + "," + std::to_string(packed[1]) + " t:||"},
+       le32(0)},
+      {"47 with 1000 lines sets position 1500 to 999",
+       {records(kClientPid, {record(47, {le16(1), le16(2), le32(1500), le16(2), le32(int32_t(lines.size())), le32(0)})}),
+        bulk(47, uint32_t(lines.size() / 2), 1, utf16(lines.substr(0, lines.size() / 2))),
+        bulk(47, uint32_t(lines.size() - lines.size() / 2), 0, utf16(lines.substr(lines.size() / 2)))},
+       {"47 pos:999 kind:2 lines:1000 line0..line9|"}, {}, 1},
+      {"99 brings 5000 units whole",
+       {records(kClientPid, {record(99, {le32(0xFFFFFFFF), le32(4), le32(5000)})}),
+        chunk(1, utf16(long_text.substr(0, 3000))), chunk(0, utf16(long_text.substr(3000)))},
+       {"99 -1 4 n:5000 xxx..xxx"}, {}},
+      {"3 names split at CR LF",
+       {records(kClientPid, {record(3, {le16(1), le16(2), le16(2), le16(0), le32(0xFFFF0001u), le32(8), le32(0)})}),
+        bulk(3, 8, 0, cat({le32(0x11), le32(0x22)})), bulk(3, 8, 0, utf16(u"ab\r\ncd"))},
+       {"3 1 2 n:2 d:1 ids:17,34 names:ab|cd|"}, le32(0), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Bytes& b : c.send) give(s_, b);
+    EXPECT_EQ(take(s_, c.acknowledgements), Bytes(c.acknowledgements, 0));
+    give(s_, records(kClientPid, {record(4)}));
+    std::vector<Answer> got;
+    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    if (c.answer.empty()) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
+      EXPECT_EQ(got[0].values, c.answer);
+    }
+    EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
   }
 }
 
