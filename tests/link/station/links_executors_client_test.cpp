@@ -41,8 +41,14 @@ Bytes units(const std::u16string& t) {
 // A 12-byte element: kind, then the words at 4 and 8.
 Bytes element(uint8_t kind, uint32_t w4, uint32_t w8) { return cat({Bytes{kind, 0, 0, 0}, le32(w4), le32(w8)}); }
 
+// Set while a test plays an object server of the other byte order.
+bool g_other = false;
+Bytes be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+Bytes be16(uint16_t v) { return {uint8_t(v >> 8), uint8_t(v)}; }
+Bytes w32(uint32_t v) { return g_other ? be32(v) : le32(v); }
+
 Bytes records(int32_t task, const std::vector<Bytes>& recs) {
-  Bytes body = le32(uint32_t(task));
+  Bytes body = w32(uint32_t(task));
   for (const Bytes& r : recs) append(body, r);
   char head[16];
   std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
@@ -52,13 +58,13 @@ Bytes records(int32_t task, const std::vector<Bytes>& recs) {
   return f;
 }
 Bytes record(int32_t command, std::initializer_list<Bytes> fields = {}) {
-  Bytes r = le32(uint32_t(command));
+  Bytes r = w32(uint32_t(command));
   for (const Bytes& f : fields) append(r, f);
   return r;
 }
 // One bulk chunk record: command, element count, more flag, the data.
 Bytes bulk(int32_t command, uint32_t count, uint32_t more, const Bytes& data) {
-  return records(kClientPid, {cat({le32(uint32_t(command)), le32(count), le32(more), data})});
+  return records(kClientPid, {cat({w32(uint32_t(command)), w32(count), w32(more), data})});
 }
 
 // ---- the station's server: the recording handlers ----
@@ -190,7 +196,7 @@ struct Probe {
 const Probe kProbes[] = {
     {1},        {24},      {52, 1u << 2},  {141, 1u << 2}, {144, 1u << 4},
     {49, 0, 0x3cu}, {195, 0, 0xeu}, {42, 0, 0, 4, 3}, {139, 0, 0, 2, 3}, {125, 0, 0xcu},
-    {13},       {88, 0, 0x1eu}, {61, 0x1cu}, {192, 0, 0xcu},
+    {13},       {88, 0, 0x1eu}, {61, 0x1cu}, {192, 0, 0xcu}, {17, 1u << 1},
 };
 
 std::string text_at(const Call& c, int32_t address) {
@@ -327,6 +333,16 @@ int32_t record_popup(Call& c) {
   return n > 0 && w ? w[7 * (n - 1) + 4] : -1;
 }
 
+// 76: the description's fields as the server got them.
+int32_t record_desc(Call& c) {
+  const auto* d = static_cast<const uint8_t*>(c.resolve(c.arg[2], 80));
+  std::string line = "76 " + std::to_string(c.arg[0]) + " " + std::to_string(c.arg[1]);
+  for (int i = 0; d && i < 80; ++i)
+    if (d[i]) line += " " + std::to_string(i) + ":" + std::to_string(d[i]);
+  note(line);
+  return 0;
+}
+
 QE_CHILD(recording_station_server) {
   g_record_path = std::getenv("QE_TEST_RECORD");
   test::run_fixture_server([] {
@@ -347,6 +363,8 @@ QE_CHILD(recording_station_server) {
     set_command_handler(3, record_icon_list);
     set_command_handler(116, record_pixels);
     set_command_handler(138, record_popup);
+    set_command_handler(76, record_desc);
+    set_command_handler(17, record_probe);
   });
 }
 
@@ -390,8 +408,8 @@ class StationExecutors : public ::testing::Test {
     s_ = port_.take();
     ASSERT_GE(s_, 0);
     read_request(s_);
-    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(kAnsweredTasks)}));
-    give(s_, records(kClientPid, {record(173, {text8("client"), le32(kClientPid), le32(0xFFFFFFFF)})}));
+    give(s_, cat({Bytes{'o', 'k'}, w32(7406), w32(kAnsweredTasks)}));
+    give(s_, records(kClientPid, {record(173, {text8("client"), w32(kClientPid), w32(0xFFFFFFFF)})}));
     const Answer registered = next_answer(s_);
     ASSERT_EQ(registered.command, 173) << test::slurp(log_);
     ASSERT_EQ(registered.values.size(), 4u);
@@ -399,7 +417,7 @@ class StationExecutors : public ::testing::Test {
   }
   void TearDown() override {
     if (s_ >= 0) {
-      give(s_, frame(217));
+      give(s_, records(0, {record(217)}));
       EXPECT_EQ(test::exit_code(test::wait_child(station_, kSafetyMs)), 0) << test::slurp(log_);
       ::close(s_);
     }
@@ -582,7 +600,7 @@ TEST_F(StationExecutors, FamilyRecordsBecomeTheLibrarysCalls) {
 
 Bytes pixel(int16_t x, int16_t y, uint32_t colour) { return cat({le16(uint16_t(x)), le16(uint16_t(y)), le32(colour), Bytes{1, 2, 3, 0}}); }
 // A chunk frame (216) with its more flag.
-Bytes chunk(uint32_t more, const Bytes& data) { return records(kClientPid, {cat({le32(216), le32(more), data})}); }
+Bytes chunk(uint32_t more, const Bytes& data) { return records(kClientPid, {cat({w32(216), w32(more), data})}); }
 Bytes utf16(const std::u16string& t) {
   Bytes b;
   for (char16_t c : t) append(b, le16(c));
@@ -652,6 +670,99 @@ TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
        {records(kClientPid, {record(3, {le16(1), le16(2), le16(2), le16(0), le32(0xFFFF0001u), le32(8), le32(0)})}),
         bulk(3, 8, 0, cat({le32(0x11), le32(0x22)})), bulk(3, 8, 0, utf16(u"ab\r\ncd"))},
        {"3 1 2 n:2 d:1 ids:17,34 names:ab|cd|"}, le32(0), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Bytes& b : c.send) give(s_, b);
+    EXPECT_EQ(take(s_, c.acknowledgements), Bytes(c.acknowledgements, 0));
+    give(s_, records(kClientPid, {record(4)}));
+    std::vector<Answer> got;
+    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    if (c.answer.empty()) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
+      EXPECT_EQ(got[0].values, c.answer);
+    }
+    EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
+  }
+}
+
+// An object server of the other byte order: every number and UTF-16 unit of
+// its records arrives swapped and is swapped back before the server sees it.
+class StationExecutorsOtherOrder : public StationExecutors {
+ protected:
+  StationExecutorsOtherOrder() { g_other = true; }
+  ~StationExecutorsOtherOrder() override { g_other = false; }
+};
+
+// An 80-byte description with the given fields, each in this host's order or
+// the other one: (offset, size, value).
+struct DescField {
+  int at, size;
+  uint32_t value;
+};
+Bytes description(const std::vector<DescField>& fields, bool other) {
+  Bytes d(80, 0);
+  for (const DescField& f : fields) {
+    const Bytes v = f.size == 2 ? (other ? be16(uint16_t(f.value)) : le16(uint16_t(f.value)))
+                                : (other ? be32(f.value) : le32(f.value));
+    std::copy(v.begin(), v.end(), d.begin() + f.at);
+  }
+  return d;
+}
+std::string desc_note(int tree, int object, const Bytes& d) {
+  std::string line = "76 " + std::to_string(tree) + " " + std::to_string(object);
+  for (size_t i = 0; i < d.size(); ++i)
+    if (d[i]) line += " " + std::to_string(i) + ":" + std::to_string(d[i]);
+  return line;
+}
+Bytes utf16_be(const std::u16string& t) {
+  Bytes b;
+  for (char16_t c : t) append(b, be16(c));
+  return b;
+}
+
+TEST_F(StationExecutorsOtherOrder, NumbersAndUnitsArriveSwappedBack) {
+  // A type-10 object keeps one 32-bit field at 56 and 16-bit ones at 60 and
+  // 62; a button two 32-bit fields at 48 and four 16-bit ones from 56.
+  const std::vector<DescField> text_object = {{0, 2, 10},       {2, 2, 0x0102}, {4, 4, 0x01020304}, {16, 4, 0x05060708},
+                                             {32, 2, 0x0a0b},   {56, 4, 0x11121314}, {60, 2, 0x1516}, {62, 2, 0x1718},
+                                             {64, 2, 0x191a},   {66, 2, 0x1b1c}};
+  const std::vector<DescField> button = {{0, 2, 3},          {2, 2, 0x0102},     {4, 4, 0x01020304},
+                                        {16, 4, 0x05060708}, {32, 2, 0x0a0b},     {48, 4, 0x21222324},
+                                        {52, 4, 0x25262728}, {56, 2, 0x292a},     {58, 2, 0x2b2c},
+                                        {60, 2, 0x2d2e},     {62, 2, 0x2f30},     {64, 2, 0x3132}};
+  Bytes etext;
+  for (int i = 0; i < 256; ++i) append(etext, be16(i < 3 ? char16_t(u'A' + i) : 0));
+  std::u16string lines = u"one\r\ntwo\r\n";
+  struct Case {
+    const char* what;
+    std::vector<Bytes> send;
+    std::vector<std::string> requests;
+    Bytes answer;
+    size_t acknowledgements = 0;
+  } cases[] = {
+      {"76 of a type-10 object", {records(kClientPid, {record(76, {be16(1), be16(2), description(text_object, true)})})},
+       {desc_note(1, 2, description(text_object, false))}, {}},
+      {"76 of a button", {records(kClientPid, {record(76, {be16(1), be16(3), description(button, true)})})},
+       {desc_note(1, 3, description(button, false))}, {}},
+      {"17's 512 bytes", {records(kClientPid, {record(17, {be32(4), etext})})}, {"17 4 @ t1:ABC"}, {}},
+      {"3's identifiers",
+       {records(kClientPid, {record(3, {be16(1), be16(2), be16(2), be16(0), be32(0x00010001u), be32(4), be32(0)})}),
+        bulk(3, 8, 0, cat({be32(0x11), be32(0x22)})), bulk(3, 4, 0, utf16_be(u"a\nb\n"))},
+       {"3 1 2 n:2 d:65537 ids:17,34 names:a|b|"}, le32(0), 2},
+      {"99's text",
+       {records(kClientPid, {record(99, {be32(0xFFFFFFFF), be32(4), be32(6)})}), chunk(0, utf16_be(u"abcdef"))},
+       {"99 -1 4 n:6 abc..def"}, {}},
+      {"116's records",
+       {records(kClientPid, {record(116, {be32(1), be32(2), be32(2), be32(0), be16(5), be16(6), be32(0), Bytes{1, 2, 3, 0},
+                                          be16(7), be16(8), be32(0), Bytes{1, 2, 3, 0}})})},
+       {"116 1 n:2 flag:0 5 7"}, cat({le32(2), pixel(5, 6, 50), pixel(7, 8, 70)})},
+      {"47's lines",
+       {records(kClientPid, {record(47, {be16(1), be16(2), be32(1), be16(2), be32(uint32_t(lines.size())), be32(0)})}),
+        bulk(47, uint32_t(lines.size()), 0, utf16_be(lines))},
+       {"47 pos:1 kind:2 lines:2 one..two|"}, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
