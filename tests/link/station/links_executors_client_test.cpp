@@ -357,6 +357,10 @@ QE_CHILD(recording_station_server) {
     set_command_handler(27, record_bitmap);
     for (const Probe& p : kProbes) set_command_handler(p.command, record_probe);
     for (int32_t command : {137, 125}) set_command_handler(command, record_probe);
+    set_command_handler(128, [](Call& c) {
+      note(args_of(c, 3));  // the data goes by the client's pointer
+      return int32_t(0);
+    });
     set_command_handler(181, record_para);
     set_command_handler(47, record_list);
     set_command_handler(99, record_dialog_text);
@@ -657,6 +661,18 @@ TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
         chunk(0, cat({le32(packed[0]), le32(packed[1])}))},
        {"181 1 2 n:2 0 flags:-536870912 w:" + std::to_string(packed[0]) + "," + std::to_string(packed[1]) + " t:||"},
        le32(0)},
+      {"181 with texts fewer than its count sets those that came",
+       {records(kClientPid, {record(181, {le32(1), le32(2), le32(3), le32(0), le32(3), le32(0x10000000)})}),
+        chunk(0, utf16(u"a\n"))},
+       {"181 1 2 n:1 0 flags:0 w:0 t:a|"}, le32(0)},
+      {"128 with its bitmap acknowledged",
+       {records(kClientPid, {record(128, {le32(1), le32(2), le32(5), le32(8), le32(1)})}),
+        bulk(128, 8, 0, Bytes(8, 0x41))},
+       {"128 1 2 5 @ 8"}, {}, 1},
+      {"128 of a negative kind unacknowledged",
+       {records(kClientPid, {record(128, {le32(1), le32(2), le32(0xFFFFFFFB), le32(8), le32(1)})}),
+        bulk(128, 8, 0, Bytes(8, 0x41))},
+       {"128 1 2 -5 @ 8"}, {}, 0},
       {"47 with 1000 lines sets position 1500 to 999",
        {records(kClientPid, {record(47, {le16(1), le16(2), le32(1500), le16(2), le32(int32_t(lines.size())), le32(0)})}),
         bulk(47, uint32_t(lines.size() / 2), 1, utf16(lines.substr(0, lines.size() / 2))),
