@@ -201,6 +201,16 @@ int linkc_wake_task(int32_t task, int32_t signal) {
   return 0;
 }
 
+void linkc_signal_kill(int32_t pid) {
+  ServerArea& a = server_area();
+  if (pid <= 0) return;
+  for (int32_t t = 1; t < a.tasks(); ++t)
+    if (const task_entry* e = a.entry(t); e && e->pid == pid && e->registration_tick != 0) {
+      linkc_wake_task(t, QE_SIG_KILL);
+      return;
+    }
+}
+
 void linkc_supervise_tasks() {
   LinkcTasks& t = linkc_tasks();
   if (t.freeing) return;

@@ -215,6 +215,15 @@ QE_CHILD(linkc_call_client) {
     for (const char* text : {"same", "same", "other"}) note(qe_set_textA(tree, 7, text, -1));
     int x = 0, y = 0, w = 0, h = 0;
     note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "widetext") {
+    // The second text differs from the first only in a unit's high byte.
+    note(qe_rs_creatA("widetext") >= 0);
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    note(tree >= 0);
+    note(qe_obj_insert(tree, 1, 0, 7, 0, -1, -1));
+    for (const char16_t* text : {u"a\u0141", u"a\u0141", u"a\u0241"}) note(qe_set_text_unformatedW(tree, 7, text, -1));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
   } else if (scenario == "station_only") {
     note(raw(40, {-7, qe_get_task_table_id()}));
     note(qe_get_color(-1, 5));
@@ -383,6 +392,16 @@ TEST_F(QeLinkCExecute, TheSameTextTravelsOnce) {
   EXPECT_EQ(client("sametext"), (std::vector<long>{1, 1, 7, 0, 0, 0, 1})) << "the inserted object keeps its local number" << slurp(log());
   EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("same")})), 1u) << dump(station_->frames());
   EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("other")})), 1u) << dump(station_->frames());
+}
+
+// Texts are compared unit by unit: one differing only above 0xFF travels.
+TEST_F(QeLinkCExecute, ATextDifferingAboveByteRangeTravels) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("widetext"), (std::vector<long>{1, 1, 7, 0, 0, 0, 1})) << slurp(log());
+  EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, {'a', 0, 0x41, 0x01, 0, 0}})), 1u) << dump(station_->frames());
+  EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, {'a', 0, 0x41, 0x02, 0, 0}})), 1u) << dump(station_->frames());
 }
 
 // A client whose process ends while the station works on its request: the
