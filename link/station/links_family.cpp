@@ -20,6 +20,7 @@
 #include "library/objects/windows.h"
 #include "library/resources/languages.h"
 #include "library/resources/resources.h"
+#include "library/transport/api_area.h"
 #include "library/vectors/graphic.h"
 #include "link/frames/command_layouts.h"
 #include "link/station/links_bulk.h"
@@ -34,12 +35,18 @@ using F = LinksFields;
 using O = LinksOut;
 using Call = int (*)(F&, O&);
 
-constexpr long kTextRoom = 32768;  // units of a text read back
-constexpr long kNameRoom = 1024;
+constexpr long kTextFloor = 32768;  // units of a text read back, at least
+constexpr long kNameFloor = 1024;
 constexpr long kObjectBytes = 80;
 constexpr long kIconBytes = 766;
 constexpr long kWindowStackRoom = 65536;
 constexpr int kSizeOfWide = 7302;  // 88's kind as int32 from this link version on
+
+// The library copies what the server left in the argument area: a buffer
+// as large as that area can take any of it.
+long area_bytes() { return std::max<long>(qe_sizeof_data(), 0) + 64; }
+size_t text_room() { return size_t(std::max(kTextFloor, area_bytes() / 2)); }
+size_t name_room() { return size_t(std::max(kNameFloor, area_bytes())); }
 
 struct Row {
   int16_t command;
@@ -53,7 +60,7 @@ std::u16string text_of(const std::vector<char16_t>& b) {
 
 // A text the library writes back, and the answer text from it.
 int text_back(O& o, int k, int (*get)(int, int, qe_wchar*), const F& f) {
-  std::vector<char16_t> b(kTextRoom, 0);
+  std::vector<char16_t> b(text_room(), 0);
   const int r = get(f.s[0], f.s[1], b.data());
   b.back() = 0;
   o.t[k] = text_of(b);
@@ -66,7 +73,7 @@ int object_desc(O& o, int (*get)(int, int, void*), const F& f) {
 }
 
 int window_stack(F& f, O&) {
-  std::vector<uint8_t> b(kWindowStackRoom);
+  std::vector<uint8_t> b(size_t(std::max(kWindowStackRoom, area_bytes())));
   return qe_get_window_stack(b.data(), f.s[1], f.s[2]);
 }
 
@@ -179,7 +186,7 @@ const Row kRows[] = {
        return qe_set_g_view(f.s[0], f.s[1], f.s[2], f.s[3], f.s[4], f.s[5], f.s[6], f.s[7], f.s[8], f.s[9], f.s[10]);
      }},
     {33, 0, [](F& f, O& o) {
-       std::vector<char> b(kNameRoom, 0);
+       std::vector<char> b(name_room(), 0);
        const int r = qe_get_bitmap_nameA(f.s[0], f.s[1], b.data());
        b.back() = 0;
        o.t8[2] = b.data();
@@ -231,7 +238,7 @@ const Row kRows[] = {
      }},
     {90, 0, rsc_info},
     {91, 0, [](F& f, O& o) {
-       std::vector<char16_t> b(kTextRoom, 0);
+       std::vector<char16_t> b(text_room(), 0);
        const int r = qe_get_textW(f.s[0], f.s[1], b.data(), f.s[3]);
        b.back() = 0;
        o.t[2] = text_of(b);
@@ -247,7 +254,7 @@ const Row kRows[] = {
                                 &o.v[9], &o.v[10], &o.v[11], &o.v[12]);
      }},
     {103, 0, [](F& f, O& o) {
-       std::vector<char16_t> a(kTextRoom, 0), b(kTextRoom, 0), c(kTextRoom, 0);
+       std::vector<char16_t> a(text_room(), 0), b(text_room(), 0), c(text_room(), 0);
        const int r = qe_get_etextW(f.s[0], f.s[1], a.data(), b.data(), c.data());
        a.back() = b.back() = c.back() = 0;
        o.t[2] = text_of(a);
@@ -268,7 +275,7 @@ const Row kRows[] = {
     {130, 7, [](F& f, O&) { return qe_change_obj_size(f.s[0], f.s[1], f.s[2], f.s[3], f.s[4], f.s[5], f.s[6]); }},
     {131, 0, [](F& f, O&) { return qe_get_active_switch(f.s[0], f.s[1]); }},
     {133, 2, [](F& f, O&) {
-       std::vector<char> b(kNameRoom, 0);
+       std::vector<char> b(name_room(), 0);
        return qe_get_rsc_string(f.s[0], b.data());
      }},
     {135, 5, [](F& f, O&) { return qe_obj_scroll(f.s[0], f.s[1], f.s[2], f.s[3], f.s[4]); }},
@@ -282,7 +289,7 @@ const Row kRows[] = {
     {143, 0, [](F& f, O& o) { return text_back(o, 2, qe_get_obj_helpW, f); }},
     {144, 0, [](F& f, O&) { return qe_set_spin_controlW(f.s[0], f.s[1], f.s[2], f.s[3], f.W(4)); }},
     {147, 0, [](F& f, O& o) {
-       std::vector<char16_t> b(kTextRoom, 0);
+       std::vector<char16_t> b(text_room(), 0);
        const int r = qe_get_spin_controlW(f.s[0], f.s[1], &o.v[2], &o.v[3], b.data());
        b.back() = 0;
        o.area_text = text_of(b);
@@ -301,7 +308,7 @@ const Row kRows[] = {
     {171, 4, [](F& f, O&) { return qe_set_elements(f.s[0], f.s[1], f.s[2], f.s[3]); }},
     {172, 3, [](F& f, O&) { return qe_set_color(f.s[0], f.s[1], f.s[2]); }},
     {175, 0, [](F& f, O& o) {
-       std::vector<char> b(kNameRoom, 0);
+       std::vector<char> b(name_room(), 0);
        const int r = qe_get_name(f.s[0], f.s[1], b.data());
        b.back() = 0;
        o.t8[2] = b.data();

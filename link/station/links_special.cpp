@@ -175,6 +175,12 @@ int install_icon() {
     f = field();
   }
   if (x == -1) kind += 0x10;
+  // A file icon is read at the object server and comes as kind 1: a kind 0
+  // here has no path to read.
+  if ((kind & 15) == QE_ICON_FROM_FILE) {
+    links().result = -1;
+    return 0;
+  }
   links().result = qe_install_iconW(text(0), kind, x, y, d, reinterpret_cast<const void*>(image), e, f, text(1), text(2));
   return 0;
 }
@@ -183,13 +189,13 @@ int install_icon() {
 // a list of up to three columns never points past its last line.
 int set_list() {
   const int32_t tree = field16(), object = field16(), position = field(), kind = field16(), units = field();
-  if (kind == 22) field();
+  const int32_t count = kind == 22 ? field() : 0;
   std::u16string text;
   int32_t text_value = 0;
   const bool has_text = links_take_text16(text, text_value);
   const qe_wchar* t = has_text ? text.c_str() : reinterpret_cast<const qe_wchar*>(intptr_t(text_value));
   if (units == -1) {
-    links().result = qe_set_listW(tree, object, nullptr, 0, position, t, kind);
+    links().result = qe_set_listW(tree, object, nullptr, count, position, t, kind);
     return 0;
   }
   std::vector<std::u16string> lines;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "link/frames/command_layouts.h"
+#include "link/station/links_family.h"
 #include "server/core/command_table.h"
 #include "server/objects/task_registration.h"
 #include "server/vector/gbox/element_stream.h"
@@ -795,6 +797,41 @@ TEST_F(StationExecutorsOtherOrder, NumbersAndUnitsArriveSwappedBack) {
     }
     EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
   }
+}
+
+// Every family record whose texts say "none" (0 and -1): the library gets
+// no text and the station goes on serving.
+TEST_F(StationExecutors, TextsThatAreNoneReachTheLibraryAsNone) {
+  int32_t commands[256];
+  const int n = links_family_commands(commands, 256);
+  for (const uint32_t none : {0u, 0xFFFFFFFFu}) {
+    for (int i = 0; i < n; ++i) {
+      const CommandLayout* row = command_layout(commands[i]);
+      if (!row || row->all_slots) continue;
+      Bytes rec = le32(uint32_t(commands[i]));
+      bool texts = false;
+      for (const LayoutField& f : row->request) {
+        if (f.kind == FieldKind::kEnd) break;
+        switch (f.kind) {
+          case FieldKind::kI16: append(rec, le16(1)); break;
+          case FieldKind::kI8: rec.push_back(1); break;
+          case FieldKind::kText8:
+          case FieldKind::kText16:
+          case FieldKind::kText16Null: append(rec, le32(none)), texts = true; break;
+          case FieldKind::kBytes: append(rec, Bytes(size_t(f.n), 0)); break;
+          default: append(rec, le32(1)); break;
+        }
+      }
+      if (!texts) continue;
+      SCOPED_TRACE(testing::Message() << "command " << commands[i] << " with " << int32_t(none));
+      give(s_, records(kClientPid, {rec}));
+      give(s_, records(kClientPid, {record(4)}));
+      Answer a = next_answer(s_);
+      if (a.command == commands[i]) a = next_answer(s_);
+      EXPECT_EQ(a.command, 4) << test::slurp(log_);
+    }
+  }
+  recorded();
 }
 
 }  // namespace
