@@ -21,6 +21,7 @@
 #include "library/resources/languages.h"
 #include "library/resources/resources.h"
 #include "library/transport/api_area.h"
+#include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
 #include "link/frames/command_layouts.h"
 #include "link/station/links_bulk.h"
@@ -133,6 +134,13 @@ int set_obj_desc(F& f, O&) {
   return qe_set_obj_desc(f.s[0], f.s[1], d.data());
 }
 
+// The library takes a number that looks like an address for a name: a
+// number from the link goes to the server as it is.
+int rs_change(F& f, O&) {
+  if (!_qe_addr_check(f.s[0])) return qe__rs_change(intptr_t(f.s[0]));
+  return _qe_set_fkt(40, 2, intptr_t(f.s[0]), intptr_t(qe_get_task_table_id()));
+}
+
 int set_tabs(F& f, O&) {
   const std::vector<int32_t> tabs = f.words(4);
   const int n = int(std::min<size_t>(size_t(std::max(f.s[3], 0)), tabs.size()));
@@ -198,7 +206,7 @@ const Row kRows[] = {
     {37, 1, [](F& f, O&) { return qe_free_font(f.s[0]); }},
     {38, 3, [](F& f, O&) { return qe_change_typ(f.s[0], f.s[1], f.s[2]); }},
     {39, 1, [](F& f, O&) { return qe_get_language(f.s[0]); }},
-    {40, 0, [](F& f, O&) { return qe__rs_change(intptr_t(f.s[0])); }},
+    {40, 0, rs_change},
     {42, 0, set_tabs},
     {44, 4, [](F& f, O&) { return qe_set_obj_font(f.s[0], f.s[1], f.s[2], f.s[3]); }},
     {45, 0, [](F& f, O& o) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/core/heap.h"
 #include "library/events/events.h"
 #include "library/images/bitmap.h"
 #include "library/images/icon.h"
@@ -182,6 +183,34 @@ int install_icon() {
     return 0;
   }
   links().result = qe_install_iconW(text(0), kind, x, y, d, reinterpret_cast<const void*>(image), e, f, text(1), text(2));
+  return 0;
+}
+
+// 77: an icon file's path, the icon's bytes or a resource's icon, by kind.
+int set_task_icon() {
+  const int32_t kind = field();
+  std::string path;
+  std::vector<uint8_t> icon;
+  intptr_t data = 0;
+  int32_t a = 0, b = 0;
+  if (kind == 0) {
+    int32_t value = 0;
+    data = links_take_text8(path, value) ? reinterpret_cast<intptr_t>(path.c_str()) : intptr_t(value);
+  } else if (kind == 1) {
+    icon.assign(kIconBytes, 0);
+    links_get_bytes(icon.data(), std::min(kIconBytes, links().in.left()));
+    data = reinterpret_cast<intptr_t>(icon.data());
+  } else if (kind == 2) {
+    data = field();
+    a = field();
+    b = field();
+    // A resource number; the library would take a larger value for a path.
+    if (_qe_addr_check(data)) {
+      links().result = -1;
+      return 0;
+    }
+  }
+  links().result = qe_set_task_icon(kind, data, a, b);
   return 0;
 }
 
@@ -485,6 +514,7 @@ LinksExecutor links_special_executor(int32_t command) {
     case 108: return set_image_list_1;
     case 17: return set_etext_valid;
     case 20: return install_icon;
+    case 77: return set_task_icon;
     case 47: return set_list;
     case 99: return set_dialog_text;
     case 102: return change_ltext;

@@ -198,7 +198,7 @@ struct Probe {
 const Probe kProbes[] = {
     {1},        {24},      {52, 1u << 2},  {141, 1u << 2}, {144, 1u << 4},
     {49, 0, 0x3cu}, {195, 0, 0xeu}, {42, 0, 0, 4, 3}, {139, 0, 0, 2, 3}, {125, 0, 0xcu},
-    {13},       {88, 0, 0x1eu}, {61, 0x1cu}, {192, 0, 0xcu}, {17, 1u << 1},
+    {13},       {88, 0, 0x1eu}, {61, 0x1cu}, {192, 0, 0xcu}, {17, 1u << 1}, {40}, {77},
 };
 
 std::string text_at(const Call& c, int32_t address) {
@@ -586,6 +586,11 @@ TEST_F(StationExecutors, FamilyRecordsBecomeTheLibrarysCalls) {
       {"size of: the kind as int32", record(88, {le32(70000)}), "88 70000 @ @ @ @",
        cat({le32(7), le32(101), le32(102), le32(103), le32(104)})},
       {"slider", record(192, {le16(3), le16(4)}), "192 3 4 @ @", cat({le32(7), le32(102), le32(103)})},
+      {"a resource number the library would take for a name", record(40, {le32(0x05000000)}),
+       "40 83886080 " + task, {}},
+      {"task icon of a resource", record(77, {le32(2), le32(3), le32(5), le32(6)}), "77 2 3 5 6 " + task, {}},
+      {"task icon of its bytes", record(77, {le32(1), Bytes(766, 0)}), "77 1 @ 0 0 " + task, {}},
+      {"task icon of a number past any resource", record(77, {le32(2), le32(0x7fff0000), le32(0), le32(0)}), "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -600,7 +605,8 @@ TEST_F(StationExecutors, FamilyRecordsBecomeTheLibrarysCalls) {
       ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
       EXPECT_EQ(got[0].values, c.answer);
     }
-    EXPECT_EQ(recorded(), std::vector<std::string>{c.request}) << test::slurp(log_);
+    EXPECT_EQ(recorded(), c.request.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.request})
+        << test::slurp(log_);
   }
 }
 
