@@ -13,6 +13,7 @@
 
 #include "bench/link_bench.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tools/demo/private_session.h"
 

@@ -86,6 +86,8 @@ class Station {
   void close_on(uint32_t command) { close_on_ = command; }
   // Keeps the answer to frames that hold the command until release().
   void hold(uint32_t command) { hold_ = command; }
+  // Bytes sent now, beside the script.
+  void send_raw(const Bytes& b) { (void)::send(fd_, b.data(), b.size(), MSG_NOSIGNAL); }
   void release() {
     {
       std::lock_guard<std::mutex> g(held_m_);
@@ -392,6 +394,26 @@ TEST_F(QeLinkCExecute, TheSameTextTravelsOnce) {
   EXPECT_EQ(client("sametext"), (std::vector<long>{1, 1, 7, 0, 0, 0, 1})) << "the inserted object keeps its local number" << slurp(log());
   EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("same")})), 1u) << dump(station_->frames());
   EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("other")})), 1u) << dump(station_->frames());
+}
+
+// The station's notice that a client's proxy was killed (command 0 for the
+// client's process) ends that client here, in the middle of its wait.
+TEST_F(QeLinkCExecute, TheStationsKillNoticeEndsItsClient) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->hold(49);
+  const std::string out = dir_.file("client.killed");
+  const pid_t c = qe::test::spawn_child("linkc_call_client", {out, "size", "0"});
+  ASSERT_TRUE(station_->saw(49));
+  const Bytes body = cat({{0, 0}, i32(uint32_t(c)), i32(0), i32(0)});
+  char d[8];
+  std::snprintf(d, sizeof d, "%06ld", long(body.size()));
+  station_->send_raw(cat({Bytes(d, d + 6), body}));
+  const int status = qe::test::wait_child(c, 30000);
+  station_->release();
+  EXPECT_NE(status, -1) << slurp(log());
+  EXPECT_NE(qe::test::exit_code(status), 0);
+  EXPECT_EQ(slurp(out), "");
 }
 
 // Texts are compared unit by unit: one differing only above 0xFF travels.
