@@ -281,7 +281,7 @@ void build_piece(const BulkTarget& t, ElementPiece& p) {
   p.elements.resize(n);
   p.wide.reserve(n);
   p.narrow.reserve(n);
-  std::memcpy(p.elements.data(), t.bytes.data(), n * sizeof(vector_element));
+  if (n > 0) std::memcpy(p.elements.data(), t.bytes.data(), n * sizeof(vector_element));
   for (size_t k = 0; k < n; ++k) {
     const std::u16string& text = t.element_texts[k];
     const int kind = p.elements[k].code & 0x3f;

@@ -47,7 +47,7 @@ const LinksFields read_row(int32_t command) {
 
 std::u16string units_of(const std::vector<uint8_t>& b) {
   std::u16string t(b.size() / 2, u'\0');
-  std::memcpy(t.data(), b.data(), t.size() * 2);
+  if (!t.empty()) std::memcpy(t.data(), b.data(), t.size() * 2);
   if (links().swap) links_swap16(t.data(), long(t.size()));
   return t;
 }
@@ -117,7 +117,7 @@ int set_image_list(int form) {
   if (count >= 1) {
     const std::vector<uint8_t> id_bytes = bulk_bytes(4L * count);
     ids.resize(id_bytes.size() / 4);
-    std::memcpy(ids.data(), id_bytes.data(), ids.size() * 4);
+    if (!ids.empty()) std::memcpy(ids.data(), id_bytes.data(), ids.size() * 4);
     if (links().swap) links_swap32(ids.data(), long(ids.size()));
     if (image_count > 0) images = bulk_bytes(form == 0 ? kIconBytes * image_count : image_count);
     names = links_split_texts(bulk_units(kMostUnits), count);
@@ -431,7 +431,7 @@ int set_para_obj() {
     std::vector<uint8_t> b;
     if (links_receive_chunks_into(b, 4L * count) < 0) return 0;
     words.resize(b.size() / 4);
-    std::memcpy(words.data(), b.data(), words.size() * 4);
+    if (!words.empty()) std::memcpy(words.data(), b.data(), words.size() * 4);
     if (links().swap) links_swap32(words.data(), long(words.size()));
   }
   std::vector<std::u16string> texts;
