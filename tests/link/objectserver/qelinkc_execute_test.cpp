@@ -204,6 +204,14 @@ QE_CHILD(linkc_call_client) {
     const int local = scenario == "rsload" ? qe_rs_loadA(argv[2]) : qe_rs_load_sharedA(argv[2]);
     note(local);
     note(qe_rs_free(local));
+  } else if (scenario == "language") {
+    // Mode 4 names two resources, mode 3 only the first; -1 stays.
+    const int local = qe_rs_loadA(argv[2]);
+    note(local);
+    qe_set_language(local, local, 4);
+    qe_set_language(local, -1, 3);
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
   } else if (scenario == "rskeep") {
     // Loads the resource and keeps it until the file argv[3] appears.
     note(qe_rs_load_sharedA(argv[2]));
@@ -480,6 +488,24 @@ TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
   bool freed = false;
   for (const Bytes& f : station_->frames()) freed |= contains(f, cat({i32(41), i32(9)}));
   EXPECT_TRUE(freed) << dump(station_->frames());
+}
+
+// A language switch names the resources by the station's numbers.
+TEST_F(QeLinkCExecute, ALanguageSwitchTravelsWithTheStationsResourceNumbers) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({43, 0, cached_load(9), true});
+  const std::vector<long> got = client("language", QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc");
+  ASSERT_EQ(got.size(), 2u) << slurp(log());
+  ASSERT_GE(got[0], 0);
+  ASSERT_NE(got[0], 9);
+  bool both = false, first = false;
+  for (const Bytes& f : station_->frames()) {
+    both |= contains(f, cat({i32(67), i32(9), i32(9), i32(4)}));
+    first |= contains(f, cat({i32(67), i32(9), i32(0xFFFFFFFF), i32(3)}));
+  }
+  EXPECT_TRUE(both) << dump(station_->frames());
+  EXPECT_TRUE(first) << dump(station_->frames());
 }
 
 // The load's record carries what the local load found; the parts follow as
