@@ -212,6 +212,17 @@ QE_CHILD(linkc_call_client) {
     qe_set_language(local, -1, 3);
     int x = 0, y = 0, w = 0, h = 0;
     note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "textfrom") {
+    // Object 8 takes object 7's text; reading it back needs no round trip.
+    note(qe_rs_creatA("textfrom") >= 0);
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    note(qe_obj_insert(tree, 1, 0, 7, 0, -1, -1));
+    note(qe_obj_insert(tree, 1, 0, 8, 0, -1, -1));
+    qe_set_text_unformatedW(tree, 7, u"copied", -1);
+    qe_set_text_from(tree, 8, -1, tree, 7);
+    char16_t got[32] = {};
+    qe_get_textW(tree, 8, got, -1);
+    note(std::u16string(got) == u"copied");
   } else if (scenario == "rskeep") {
     // Loads the resource and keeps it until the file argv[3] appears.
     note(qe_rs_load_sharedA(argv[2]));
@@ -488,6 +499,19 @@ TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
   bool freed = false;
   for (const Bytes& f : station_->frames()) freed |= contains(f, cat({i32(41), i32(9)}));
   EXPECT_TRUE(freed) << dump(station_->frames());
+}
+
+// A text copied from another object is the copy's too: reading it back
+// is answered here, while the copy itself travels.
+TEST_F(QeLinkCExecute, ACopiedTextIsReadBackWithoutARoundTrip) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  EXPECT_EQ(client("textfrom"), (std::vector<long>{1, 7, 8, 1})) << slurp(log());
+  EXPECT_EQ(station_->count(91), 0u) << dump(station_->frames());
+  bool copied = false;
+  // 24 with object 8 and the source resource -1, each as 16 bits.
+  for (const Bytes& f : station_->frames()) copied |= contains(f, i32(24)) && contains(f, Bytes{8, 0, 0xff, 0xff});
+  EXPECT_TRUE(copied) << dump(station_->frames());
 }
 
 // A language switch names the resources by the station's numbers.
