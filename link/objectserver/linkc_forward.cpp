@@ -377,6 +377,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
     trace_words(44, nullptr, words, 3);
   }
   ForwardState& f = linkc_forward_state();
+  f.answered = false;
   f.task = task, f.slots = s, f.count = std::min<int32_t>(count, kMaxSlots);
   f.error = own_error;
   // Replies (from QeLinkC's file service) and the announcement of a client
@@ -420,6 +421,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   }
   bool answered = false;
   int32_t result = await_answer(sent_as, &answered);
+  f.answered = answered;
   if (answered && command == 173) result = int32_t(link_get_u32());  // the station's task number
   if (answered && command != 173 && command != 219) {
     result = int32_t(link_get_u32());

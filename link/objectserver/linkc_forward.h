@@ -28,6 +28,7 @@ struct ForwardState {
   bool no_ack = false;     // the station does not acknowledge bitmaps
   bool forward_bitmaps = true;
   bool own_memory = false; // the slots' addresses are QeLinkC's own (replies)
+  bool answered = false;   // the last request forwarded waited for its answer
   RsLoadParts rs_parts;    // of the resource being loaded
 };
 

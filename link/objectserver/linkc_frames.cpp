@@ -9,9 +9,9 @@
 #include "link/frames/frame_format.h"
 #include "link/frames/link_log.h"
 #include "link/objectserver/linkc_events.h"
-#include "link/objectserver/standin_linkc_clients.h"
 #include "link/objectserver/linkc_remote_files.h"
 #include "link/objectserver/linkc_session.h"
+#include "link/objectserver/linkc_tasks.h"
 
 namespace qe::link {
 namespace {

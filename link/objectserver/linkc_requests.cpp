@@ -129,7 +129,10 @@ bool run_command(LocalRequest& r) {
   // (an object inserted here, say) keeps what the local copy returned.
   if (r.command != kDeinit) {
     if (r.command == 43 || r.command == 169) r.result = linkc_after_load(r, result);
-    else if (linkc_command_awaits_answer(r.command) || error_word != -1) r.result = result;
+    // A command outside the answer-set that waited all the same (116 reading
+    // pixels back) takes the station's result too.
+    else if (linkc_command_awaits_answer(r.command) || linkc_forward_state().answered || error_word != -1)
+      r.result = result;
     return true;
   }
   linkc_free_task(r.task);

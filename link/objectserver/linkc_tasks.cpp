@@ -201,6 +201,19 @@ int linkc_wake_task(int32_t task, int32_t signal) {
   return 0;
 }
 
+// Only the signal: the notice may come during a wait for this very client,
+// and the supervision removes its slot once the process has gone.
+void linkc_signal_kill(int32_t pid) {
+  ServerArea& a = server_area();
+  if (pid <= 0) return;
+  for (int32_t t = 1; t < a.tasks(); ++t)
+    if (const task_entry* e = a.entry(t); e && e->pid == pid && e->registration_tick != 0) {
+      qe_write_protoA("Send signal QE_SIG_KILL(%d) to %d)", QE_SIG_KILL, int(pid));
+      if (same_process(pid, entry_start_time(*e))) qe_kill(pid, QE_SIG_KILL);
+      return;
+    }
+}
+
 void linkc_supervise_tasks() {
   LinkcTasks& t = linkc_tasks();
   if (t.freeing) return;

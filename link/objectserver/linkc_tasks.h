@@ -28,6 +28,9 @@ int32_t linkc_task_pid(int32_t task);
 // 0, or -1 for an empty slot. Signals with bit 31 set (events) skip the
 // protocol record and reach the client as a wake.
 int linkc_wake_task(int32_t task, int32_t signal);
+// The station's notice that the proxy of process `pid` was killed: the local
+// client of that process gets 257. Other processes are left alone.
+void linkc_signal_kill(int32_t pid);
 // Removes the local clients whose process has ended.
 void linkc_supervise_tasks();
 // 1, or -1 while another freeing runs.

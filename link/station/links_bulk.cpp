@@ -230,6 +230,21 @@ long links_receive_chunks(void* address, long capacity) {
   }
 }
 
+long links_receive_chunks_into(std::vector<uint8_t>& out, long most) {
+  long total = 0;
+  for (;;) {
+    int32_t task = 0;
+    if (links_next_command(&task, kChunkWait) != kChunk) return -1;
+    FrameCursor& in = links().in;
+    const uint32_t more = in.get_u32();
+    const long keep = std::max(0L, std::min(in.left(), most - long(out.size())));
+    out.insert(out.end(), in.data + in.pos, in.data + in.pos + keep);
+    total += in.left();
+    in.pos = in.length;
+    if (more == 0) return total;
+  }
+}
+
 long links_receive_chunks_to_file(int fd) {
   long total = 0;
   for (;;) {

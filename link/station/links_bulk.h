@@ -46,6 +46,9 @@ long links_receive_bulk_lines(const std::function<void(const std::vector<std::u1
 // transferred, -1 when the link failed.
 long links_receive_chunks(void* address, long capacity);
 long links_receive_chunks_to_file(int fd);
+// Chunk frames appended to `out` as they arrive, at most `most` bytes kept;
+// the bytes that arrived, -1 when the link failed.
+long links_receive_chunks_into(std::vector<uint8_t>& out, long most);
 // Sends `size` bytes as chunk frames.
 void links_send_bulk(const void* address, long size, int kind);
 

@@ -38,6 +38,7 @@ constexpr int32_t kNoop = 219;
 constexpr int32_t kTimer = 4;
 constexpr int kTextUnknown = 12;
 constexpr int32_t kFailMode = 0x10101;  // an executor-less command with data
+constexpr int32_t kRefused = int32_t(0xff439eb2);
 
 void note_task_switch() {
   const int32_t words[3] = {qe_get_task_table_id(), 0, 0};
@@ -142,6 +143,11 @@ void send_answer(int32_t command) {
 
 }  // namespace
 
+int links_note_refusal(qe_error_record*) {
+  links_dispatch().refused = true;
+  return 0;
+}
+
 LinksDispatch& links_dispatch() {
   static LinksDispatch d;
   return d;
@@ -195,10 +201,13 @@ int links_dispatch_request(int32_t command, int32_t sender, int first_record) {
   d.forced_answer = false;
   d.answered = false;
   l.result = 0;
+  d.refused = false;
   if (!served_here(command)) {
     const LinksExecutor run = links_executor(command);
     if (run) {
       run();
+      // The library hands a refusal on as -1; the client learns it as such.
+      if (d.refused && l.result == -1) l.result = kRefused;
     } else if (l.in.left() > 0) {
       link_log("unknown command '%ld'\n", long(command));
       links_show_status(kTextUnknown, links_connect().connection_name.c_str());

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "library/connection/error_report.h"
+
 namespace qe::link {
 
 struct LinksDispatch {
@@ -14,6 +16,7 @@ struct LinksDispatch {
   bool transfer = false;  // bulk data arrives: no events meanwhile
   bool busy = false;
   bool answered = false;
+  bool refused = false;  // the station's server refused a request of the executor
   int32_t command = 0;  // the record's, as read  // the executor sent its answer itself
   uint32_t last_activity_ms = 0;
   int32_t elements_total = 0;  // kind 25 sizes of the last element transfer
@@ -30,6 +33,9 @@ int links_dispatch_request(int32_t command, int32_t sender, int first_record);
 bool links_use_task(int32_t t);
 // The proxy of this station whose process id is `pid`; -1 when none.
 int32_t links_find_proxy(int32_t pid);
+
+// QeLinkS's error callback: a refusal is noted for the answer, never shown.
+int links_note_refusal(qe_error_record* record);
 
 // Executors. Each reads its record's fields and leaves the result in
 // links().result and its values in the dispatch state.

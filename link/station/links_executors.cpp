@@ -23,7 +23,8 @@
 #include "link/station/links_proxy.h"
 #include "link/station/links_pump.h"
 #include "link/station/links_station.h"
-#include "link/station/standin_links_executors.h"
+#include "link/station/links_family.h"
+#include "link/station/links_special.h"
 
 namespace qe::link {
 namespace {
@@ -280,7 +281,7 @@ void build_piece(const BulkTarget& t, ElementPiece& p) {
   p.elements.resize(n);
   p.wide.reserve(n);
   p.narrow.reserve(n);
-  std::memcpy(p.elements.data(), t.bytes.data(), n * sizeof(vector_element));
+  if (n > 0) std::memcpy(p.elements.data(), t.bytes.data(), n * sizeof(vector_element));
   for (size_t k = 0; k < n; ++k) {
     const std::u16string& text = t.element_texts[k];
     const int kind = p.elements[k].code & 0x3f;
@@ -489,7 +490,8 @@ LinksExecutor links_executor(int32_t command) {
     case 169: return links_rs_creat;
     default:
       if (LinksExecutor run = links_file_executor(command)) return run;
-      return standin_links_executor(command);
+      if (LinksExecutor run = links_special_executor(command)) return run;
+      return links_family_executor(command);
   }
 }
 

@@ -3,6 +3,10 @@
 // the session.
 #include "link/station/links_main.h"
 
+#include "link/station/links_dispatch.h"
+
+#include "library/connection/error_report.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -91,6 +95,10 @@ int links_main(int argc, char** argv) {
   links_connect().password = o.password;
   const int index = qe_init_appl(argc, argv);
   if (index <= 0) return 1;
+  // A refused request of a proxy is the client's to show, at its own end: a
+  // box here would hold the station's one thread and with it the link. The
+  // callback only notes the refusal for the answer.
+  qe_error_action(QE_ERROR_CALLBACK, links_note_refusal);
   s.start_ms = qe_get_ticks();
   s.own_pid = int32_t(platform::current_process_id());
   links().own_index = index;

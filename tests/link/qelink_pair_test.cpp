@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "library/connection/error_report.h"
 #include "library/core/fifo.h"
 #include "library/events/events.h"
+#include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/api_area.h"
 #include "library/transport/transport.h"
@@ -65,6 +68,30 @@ QE_CHILD(pair_client) {
     if (!qe::test::poll_for([&] { return access((out + ".go").c_str(), F_OK) == 0; }, std::chrono::seconds(30))) return 3;
     lines += std::to_string(qe_rs_loadA(path.c_str())) + " " + std::to_string(qe_rs_loadA((path + ".rsc").c_str())) +
              "\n";
+    qe::test::write_file(out, lines);
+    qe_deinit_appl();
+    return 0;
+  }
+  if (scenario == "refused") {
+    // Refusals reach the callback with the record QeLinkC filled; each line
+    // is a result in hex and the command of the record seen since (-1: none).
+    static int32_t seen = -1;
+    qe_error_action(QE_ERROR_CALLBACK, [](qe_error_record* r) {
+      seen = r->command;
+      return 0;
+    });
+    auto line = [&](int32_t result) {
+      char b[40];
+      std::snprintf(b, sizeof b, "%x %d\n", unsigned(result), int(seen));
+      lines += b;
+      seen = -1;
+    };
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    line(qe_get_obj_size(99, 1, &x, &y, &width, &height));  // no tree 99 at the station
+    line(raw_request(116, {1, 1, 0, 0, 0}));  // no records to read back
+    line(raw_request(116, {99, 1, -8, 1, 0}, std::string(12, '\0')));  // a read the station refuses
+    int w = 0, h = 0;
+    line(qe_get_screen_size(&w, &h) != int32_t(QE_FAILURE) && w > 0);
     qe::test::write_file(out, lines);
     qe_deinit_appl();
     return 0;
@@ -296,6 +323,19 @@ TEST_F(QeLinkPair, AResourceTravelsOnceIntoTheStationsCache) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path() + "/USER/" + station_display_ + "/REMOTE"))
     files += e.is_regular_file();
   EXPECT_EQ(files, 4u);
+}
+
+// Requests the station's server refuses come back as failures with a
+// record of their own at the client, and the station keeps serving: QeLinkS
+// opens no box that would hold the link. A read-back of pixels is answered
+// whether or not there is anything to read.
+TEST_F(QeLinkPair, RefusedRequestsReachTheClientAndTheLinkGoesOn) {
+  const std::string out = dir_.file("client.refused");
+  const pid_t c = qe::test::spawn_child("pair_client", {out, "refused"});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0) << slurp(log()) << slurp(links_log_);
+  // The library hands a refusal to the callback and its caller gets -1.
+  EXPECT_EQ(slurp(out), "ready\nffffffff 49\nffffffff -1\nffffffff 116\n1 -1\n") << slurp(links_log_);
+  EXPECT_EQ(::kill(links_, 0), 0);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ class Station {
   void close_on(uint32_t command) { close_on_ = command; }
   // Keeps the answer to frames that hold the command until release().
   void hold(uint32_t command) { hold_ = command; }
+  // Bytes sent now, beside the script.
+  void send_raw(const Bytes& b) { (void)::send(fd_, b.data(), b.size(), MSG_NOSIGNAL); }
   void release() {
     {
       std::lock_guard<std::mutex> g(held_m_);
@@ -202,6 +204,25 @@ QE_CHILD(linkc_call_client) {
     const int local = scenario == "rsload" ? qe_rs_loadA(argv[2]) : qe_rs_load_sharedA(argv[2]);
     note(local);
     note(qe_rs_free(local));
+  } else if (scenario == "language") {
+    // Mode 4 names two resources, mode 3 only the first; -1 stays.
+    const int local = qe_rs_loadA(argv[2]);
+    note(local);
+    qe_set_language(local, local, 4);
+    qe_set_language(local, -1, 3);
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "textfrom") {
+    // Object 8 takes object 7's text; reading it back needs no round trip.
+    note(qe_rs_creatA("textfrom") >= 0);
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    note(qe_obj_insert(tree, 1, 0, 7, 0, -1, -1));
+    note(qe_obj_insert(tree, 1, 0, 8, 0, -1, -1));
+    qe_set_text_unformatedW(tree, 7, u"copied", -1);
+    qe_set_text_from(tree, 8, -1, tree, 7);
+    char16_t got[32] = {};
+    qe_get_textW(tree, 8, got, -1);
+    note(std::u16string(got) == u"copied");
   } else if (scenario == "rskeep") {
     // Loads the resource and keeps it until the file argv[3] appears.
     note(qe_rs_load_sharedA(argv[2]));
@@ -213,6 +234,15 @@ QE_CHILD(linkc_call_client) {
     note(tree >= 0);
     note(qe_obj_insert(tree, 1, 0, 7, 0, -1, -1));
     for (const char* text : {"same", "same", "other"}) note(qe_set_textA(tree, 7, text, -1));
+    int x = 0, y = 0, w = 0, h = 0;
+    note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
+  } else if (scenario == "widetext") {
+    // The second text differs from the first only in a unit's high byte.
+    note(qe_rs_creatA("widetext") >= 0);
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    note(tree >= 0);
+    note(qe_obj_insert(tree, 1, 0, 7, 0, -1, -1));
+    for (const char16_t* text : {u"a\u0141", u"a\u0141", u"a\u0241"}) note(qe_set_text_unformatedW(tree, 7, text, -1));
     int x = 0, y = 0, w = 0, h = 0;
     note(qe_get_obj_size(1, 2, &x, &y, &w, &h));
   } else if (scenario == "station_only") {
@@ -385,6 +415,36 @@ TEST_F(QeLinkCExecute, TheSameTextTravelsOnce) {
   EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, units("other")})), 1u) << dump(station_->frames());
 }
 
+// The station's notice that a client's proxy was killed (command 0 for the
+// client's process) ends that client here, in the middle of its wait.
+TEST_F(QeLinkCExecute, TheStationsKillNoticeEndsItsClient) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->hold(49);
+  const std::string out = dir_.file("client.killed");
+  const pid_t c = qe::test::spawn_child("linkc_call_client", {out, "size", "0"});
+  ASSERT_TRUE(station_->saw(49));
+  const Bytes body = cat({{0, 0}, i32(uint32_t(c)), i32(0), i32(0)});
+  char d[8];
+  std::snprintf(d, sizeof d, "%06ld", long(body.size()));
+  station_->send_raw(cat({Bytes(d, d + 6), body}));
+  const int status = qe::test::wait_child(c, 30000);
+  station_->release();
+  EXPECT_NE(status, -1) << slurp(log());
+  EXPECT_NE(qe::test::exit_code(status), 0);
+  EXPECT_EQ(slurp(out), "");
+}
+
+// Texts are compared unit by unit: one differing only above 0xFF travels.
+TEST_F(QeLinkCExecute, ATextDifferingAboveByteRangeTravels) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({49, 8, cat({i32(1), i32(1), i32(2), i32(3), i32(4)})});
+  EXPECT_EQ(client("widetext"), (std::vector<long>{1, 1, 7, 0, 0, 0, 1})) << slurp(log());
+  EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, {'a', 0, 0x41, 0x01, 0, 0}})), 1u) << dump(station_->frames());
+  EXPECT_EQ(occurrences(station_->frames(), cat({{7, 0}, {'a', 0, 0x41, 0x02, 0, 0}})), 1u) << dump(station_->frames());
+}
+
 // A client whose process ends while the station works on its request: the
 // answer finds nobody, and the next client is served as usual.
 TEST_F(QeLinkCExecute, AClientDyingBeforeItsAnswerLeavesTheSessionServing) {
@@ -439,6 +499,37 @@ TEST_F(QeLinkCExecute, ALoadedResourceIsNumberedHereAndMappedToTheStations) {
   bool freed = false;
   for (const Bytes& f : station_->frames()) freed |= contains(f, cat({i32(41), i32(9)}));
   EXPECT_TRUE(freed) << dump(station_->frames());
+}
+
+// A text copied from another object is the copy's too: reading it back
+// is answered here, while the copy itself travels.
+TEST_F(QeLinkCExecute, ACopiedTextIsReadBackWithoutARoundTrip) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  EXPECT_EQ(client("textfrom"), (std::vector<long>{1, 7, 8, 1})) << slurp(log());
+  EXPECT_EQ(station_->count(91), 0u) << dump(station_->frames());
+  bool copied = false;
+  // 24 with object 8 and the source resource -1, each as 16 bits.
+  for (const Bytes& f : station_->frames()) copied |= contains(f, i32(24)) && contains(f, Bytes{8, 0, 0xff, 0xff});
+  EXPECT_TRUE(copied) << dump(station_->frames());
+}
+
+// A language switch names the resources by the station's numbers.
+TEST_F(QeLinkCExecute, ALanguageSwitchTravelsWithTheStationsResourceNumbers) {
+  open();
+  ASSERT_TRUE(logged("Response time: ")) << slurp(log());
+  station_->script({43, 0, cached_load(9), true});
+  const std::vector<long> got = client("language", QE_TEST_SOURCE_DIR "/tools/QeLibGen/fixtures/form.rsc");
+  ASSERT_EQ(got.size(), 2u) << slurp(log());
+  ASSERT_GE(got[0], 0);
+  ASSERT_NE(got[0], 9);
+  bool both = false, first = false;
+  for (const Bytes& f : station_->frames()) {
+    both |= contains(f, cat({i32(67), i32(9), i32(9), i32(4)}));
+    first |= contains(f, cat({i32(67), i32(9), i32(0xFFFFFFFF), i32(3)}));
+  }
+  EXPECT_TRUE(both) << dump(station_->frames());
+  EXPECT_TRUE(first) << dump(station_->frames());
 }
 
 // The load's record carries what the local load found; the parts follow as

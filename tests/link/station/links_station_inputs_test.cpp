@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/frames/command_layouts.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -60,6 +62,58 @@ TEST(StationInputs, BulkRecordsOfEveryKind) {
       EXPECT_EQ(LLVMFuzzerTestOneInput(in.data(), in.size()), 0);
       in.resize(10);
       EXPECT_EQ(LLVMFuzzerTestOneInput(in.data(), in.size()), 0);
+    }
+  }
+}
+
+// A record of each command as its row lays it out, with counts far past
+// what follows, and the offsets where each field ends.
+struct Laid {
+  Bytes bytes;
+  std::vector<size_t> ends;
+};
+
+Laid laid_out(uint32_t command, bool other) {
+  using qe::link::FieldKind;
+  Laid r;
+  append(r.bytes, w32(command, other));
+  r.ends.push_back(r.bytes.size());
+  const qe::link::CommandLayout* row = qe::link::command_layout(int32_t(command));
+  const bool fields = row && !row->all_slots;
+  for (int k = 0; k < (fields ? 14 : 12); ++k) {
+    const FieldKind kind = fields ? row->request[k].kind : FieldKind::kI32;
+    if (kind == FieldKind::kEnd) break;
+    switch (kind) {
+      case FieldKind::kI16: append(r.bytes, {0xff, 0x7f}); break;
+      case FieldKind::kI8: r.bytes.push_back(0x7f); break;
+      case FieldKind::kText8: append(r.bytes, {'a', 'b', 0}); break;
+      case FieldKind::kText16:
+      case FieldKind::kText16Null: append(r.bytes, {'a', 0, 'b', 0, 0, 0}); break;
+      case FieldKind::kBytes:
+      case FieldKind::kBytesOrI32: append(r.bytes, Bytes(10, 0x41)); break;
+      default: append(r.bytes, w32(k % 3 == 0 ? 100000u : k % 3 == 1 ? 0xffffffffu : 3u, other)); break;
+    }
+    r.ends.push_back(r.bytes.size());
+  }
+  // Whatever a special reader takes beyond its row: counted entries,
+  // pixel records, a cursor shape.
+  append(r.bytes, lying_fields(other));
+  r.ends.push_back(r.bytes.size());
+  return r;
+}
+
+// Every command's record cut behind each of its fields: the station answers
+// or ends through its own paths, and its readers stay inside the frame.
+TEST(StationInputs, RecordsCutAtEveryField) {
+  for (const bool other : {false, true}) {
+    for (uint32_t command = 1; command <= 255; ++command) {
+      const Laid r = laid_out(command, other);
+      for (const size_t cut : r.ends) {
+        SCOPED_TRACE(testing::Message() << "command " << command << ", " << cut << " bytes" << (other ? ", swapped" : ""));
+        Bytes in{uint8_t(other ? 1 : 0)};
+        in.insert(in.end(), r.bytes.begin(), r.bytes.begin() + long(cut));
+        EXPECT_EQ(LLVMFuzzerTestOneInput(in.data(), in.size()), 0);
+      }
     }
   }
 }
