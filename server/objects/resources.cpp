@@ -162,8 +162,19 @@ void save_rsc_globals() {
 #undef QE_FIELD
 }
 
+// The working copy of the current resource goes back into its record before
+// another resource becomes current: a table grown or an entry removed since
+// the last save would otherwise be lost, leaving the record with a freed
+// table or a stale count (entries freed twice when the resource goes).
+namespace {
+void keep_current_globals() {
+  if (g_current >= 0 && g_current < g_slots && g_table[g_current].name) save_rsc_globals();
+}
+}  // namespace
+
 int32_t rs_change(int32_t n) {
   if (n == -1) {
+    keep_current_globals();
     g_current = -1;
     return -1;
   }
@@ -172,6 +183,7 @@ int32_t rs_change(int32_t n) {
     error_word = 0x0F091B03;
     return -1;
   }
+  keep_current_globals();
   g_current = n;
   load_globals(g_table[n]);
   if (current_task() != server_task_index()) select_language(g_table[n].language);
@@ -202,6 +214,7 @@ int32_t rs_change_name(const char* name) {
 }
 
 int32_t new_rsc_slot() {
+  keep_current_globals();
   int32_t n = 0;
   while (n < g_slots && g_table[n].name) ++n;
   if (n == g_slots) {

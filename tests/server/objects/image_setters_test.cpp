@@ -548,6 +548,35 @@ TEST_F(ImageSetters, IconFromThePoolRefersToIt) {
   EXPECT_EQ(icon_bytes(kIcon), empty);
 }
 
+// Another resource made current and this one again: the record removed and
+// the count lowered stay so, and no entry is left pointing at a freed image.
+TEST_F(ImageSetters, IconRecordsRemovedStaySoAcrossResourceChanges) {
+  const int32_t mine = current_rsc();
+  const int32_t icons_before = rsc().icon_count;
+  set_icon_bytes(kOtherIcon, make_icon(0x77));
+  ASSERT_EQ(run(handlers::set_icon_from, {tree_, kIcon, -1, QE_ICON_POOL, kPoolId, -1}), 0);
+  ASSERT_GE(make_rsc("elsewhere"), 0);
+  ASSERT_EQ(rs_change(mine), mine);
+  EXPECT_EQ(rsc().icon_count, icons_before - 1);
+  EXPECT_EQ(icon_bytes(kOtherIcon), make_icon(0x77));
+  for (int32_t i = 0; i + 1 < rsc().icon_count; ++i)
+    for (int32_t k = i + 1; k < rsc().icon_count; ++k)
+      EXPECT_NE(rsc().icons[i].data, rsc().icons[k].data) << i << " and " << k << " share one image";
+}
+
+// A record added (and its table grown past its room) while current survives
+// a change of resource as well.
+TEST_F(ImageSetters, IconRecordsAddedStaySoAcrossResourceChanges) {
+  const int32_t mine = current_rsc();
+  const int32_t before = rsc().icon_count;
+  for (int i = 0; i < 20; ++i) ASSERT_GE(add_icon_entry(), 0);
+  const icon_entry* table = rsc().icons;
+  ASSERT_GE(make_rsc("elsewhere"), 0);
+  ASSERT_EQ(rs_change(mine), mine);
+  EXPECT_EQ(rsc().icon_count, before + 20);
+  EXPECT_EQ(rsc().icons, table);
+}
+
 TEST_F(ImageSetters, BitmapOfAnotherResourceRefersToThePool) {
   const int32_t first = current_rsc();
   ASSERT_GE(make_rsc("second"), 0);
