@@ -17,6 +17,7 @@
 
 #include "library/images/bitmap.h"
 #include "platform/gfx.h"
+#include "server/render/server_palette.h"
 #include "server/web/web_clients.h"
 #include "server/web/web_display.h"
 #include "server/web/web_pending.h"
