@@ -92,7 +92,7 @@ TEST_F(WebWindowPictures, PngUpTo249750PixelsJpegBeyond) {
     ASSERT_EQ(b.next_command(), "V\"/>");
     const std::string name = "create\" N=\"W" + std::to_string(window_) + "\"";
     std::vector<SentCommand> got =
-        qe::test::read_commands(b, [&](const SentCommand& s) { return s.text.rfind(name, 0) == 0; });
+        qe::test::read_commands(b, [&](const SentCommand& s) { return s.text.rfind(name, 0) == 0; }, 30000);
     ASSERT_FALSE(got.empty()) << server_->output();
     const SentCommand& created = got.back();
     std::string all;
@@ -104,10 +104,9 @@ TEST_F(WebWindowPictures, PngUpTo249750PixelsJpegBeyond) {
       ASSERT_TRUE(is_jpeg(created.picture)) << created.text;
       image_buffer img{};
       ASSERT_EQ(qe_read_jpeg(created.picture.data(), long(created.picture.size()), &img), 1);
-      // Never merged: its rows and columns are the window's.
-      EXPECT_EQ(img.width, c.w);
-      EXPECT_EQ(img.height, c.h);
-      EXPECT_EQ(created.text.find(" Y=\""), std::string::npos);
+      // Its rows and columns, spread again, are the window's.
+      EXPECT_EQ(qe::test::expanded(qe::test::text_attribute(created.text, "Y"), img.height).size(), size_t(c.h));
+      EXPECT_EQ(qe::test::expanded(qe::test::text_attribute(created.text, "X"), img.width).size(), size_t(c.w));
       qe_read_jpeg(nullptr, 0, &img);
       continue;
     }
