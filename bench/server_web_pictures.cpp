@@ -1,8 +1,9 @@
 // The web display's pictures and commands beside the codecs alone, in the
-// same run: pictures per second of a 400 x 250 window (merging and PNG)
-// beside qe_write_png of the same pixels; of a 1024 x 768 screen (JPEG)
-// beside qe_write_jpeg; and commands per second to 10 ready browsers beside
-// ws_send_frame of the same text to each.
+// same run: pictures per second of a 400 x 250 window taken from the memory
+// display (capture, merging and PNG) and of the same pixels handed over
+// (merging and PNG), beside qe_write_png of them; of a 1024 x 768 screen
+// (capture and JPEG, and handed over) beside qe_write_jpeg; and commands per
+// second to 10 ready browsers beside ws_send_frame of the same text to each.
 //
 //   bench_server_web_pictures [rounds]
 #include <sys/socket.h>
@@ -15,12 +16,18 @@
 #include <vector>
 
 #include "library/images/bitmap.h"
+#include "platform/gfx.h"
+#include "server/render/server_palette.h"
 #include "server/web/web_clients.h"
 #include "server/web/web_display.h"
 #include "server/web/web_pending.h"
 #include "server/web/web_pictures.h"
 #include "server/web/web_state.h"
 #include "server/web/websocket.h"
+#include "server/win32/display_open.h"
+#include "server/win32/draw_targets.h"
+#include "server/win32/gdi_objects.h"
+#include "server/win32/windows.h"
 
 namespace {
 
@@ -97,26 +104,48 @@ double codec_rate(int rounds, const std::vector<uint8_t>& px, int w, int h, bool
   return per_second(rounds, Clock::now() - t0);
 }
 
+// A window at the display's bottom left showing `px` (rows bottom-up), as
+// the capture finds it.
+bool show_on_screen(const std::vector<uint8_t>& px, int w, int h) {
+  const qe::platform::WindowId id = qe::OpenWindow(0, 0, w, h, 0, qe::kModeNormal, nullptr, 0);
+  if (qe::select_window_dc(id) != 1) return false;
+  qe::platform::Canvas* canvas = qe::current_canvas();
+  qe::platform::Dib dib;
+  dib.width = w, dib.height = h, dib.bit_count = 32;
+  return canvas && canvas->put_dib({0, 0}, dib, px.data(), px.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  const char* args[] = {"Sarvint9", "-ram", "-vga=1024x768x32"};
+  if (qe::open_display(3, const_cast<char**>(args)) != 0) return 1;
   qe::web_state().display_on = qe::web_state().clients_present = true;
   Browsers one(1);
   std::vector<uint8_t> win = window_pixels(400, 250);
+  if (!show_on_screen(win, 400, 250)) return 1;
+  const double capture_rate = rate(rounds, one, [&] { (void)qe::httpd_capture_area({2, 0, 0, 400, 250}, 2, 0); });
   qe::Picture p;
   p.pixels = win.data(), p.width = 400, p.height = 250, p.bytes_per_row = 400 * 4;
   const double window_rate = rate(rounds, one, [&] { qe::write_picture(p, 2, 1); });
   const double png_rate = codec_rate(rounds, win, 400, 250, false);
-  std::printf("400x250 window: %.1f pictures/s (merging, PNG, frame); qe_write_png alone %.1f/s\n", window_rate, png_rate);
+  std::printf("400x250 window: %.1f pictures/s taken (capture, merging, PNG, frame), %.1f/s handed over; "
+              "qe_write_png alone %.1f/s\n",
+              capture_rate, window_rate, png_rate);
 
   std::vector<uint8_t> screen = photo_pixels(1024, 768);
+  if (!show_on_screen(screen, 1024, 768)) return 1;
+  const int big = std::max(1, rounds / 5);
+  const double screen_capture_rate =
+      rate(big, one, [&] { (void)qe::httpd_capture_area({2, 0, 0, 1024, 768}, qe::kPictureNoObject, 0); });
   qe::Picture s;
   s.pixels = screen.data(), s.width = 1024, s.height = 768, s.bytes_per_row = 1024 * 4;
-  const int big = std::max(1, rounds / 5);
   const double screen_rate = rate(big, one, [&] { qe::write_picture(s, qe::kPictureNoObject, 1); });
   const double jpeg_rate = codec_rate(big, screen, 1024, 768, true);
-  std::printf("1024x768 screen: %.1f pictures/s (JPEG, frame); qe_write_jpeg alone %.1f/s\n", screen_rate, jpeg_rate);
+  std::printf("1024x768 screen: %.1f pictures/s taken (capture, JPEG, frame), %.1f/s handed over; "
+              "qe_write_jpeg alone %.1f/s\n",
+              screen_capture_rate, screen_rate, jpeg_rate);
 
   qe::web_clients().clear();
   Browsers ten(10);
@@ -138,5 +167,6 @@ int main(int argc, char** argv) {
   });
   std::printf("commands to 10 ready browsers: %.0f/s; ws_send_frame of the same text to each %.0f/s\n", command_rate,
               frame_rate);
+  qe::close_display();
   return 0;
 }

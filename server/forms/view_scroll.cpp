@@ -333,6 +333,10 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
     }
     const int32_t dv = std::abs(v_pos - v0) * v_step, dh = std::abs(h_pos - h0) * h_step;
     g_scrolling = object;
+    bool list_part = false;
+    const QeRect client = areas ? areas->rect[kAreaClient] : QeRect{};
+    const int32_t dx = h_code == kEventWindowLeft ? dh : h_code == kEventWindowRight ? -dh : 0;
+    const int32_t dy = v_code == kEventWindowUp ? dv : v_code == kEventWindowDown ? -dv : 0;
     if (on_screen && areas) {
       if (task_draws) {
         // its task draws the picture; it hears of the new view below
@@ -340,13 +344,20 @@ int32_t ScrollWindow(int32_t mode, area_rec* given, obj_rec* object, int32_t v_p
         (void)obj_draw(object, tree_head(object));
         g_last_redraw = 3;
       } else {
-        redraw_scrolled(object, w, areas->rect[kAreaClient], v_code, dv, h_code, dh, colour);
+        // A list's kept rows move in the browsers, which then get what was
+        // uncovered alone instead of the window.
+        list_part = object->typ == QE_L_BOX && get_window_buffer_mode(w->tree) == 0 &&
+                    httpd_scroll_list(object, client, dx, dy);
+        const WebReportsHeld held(list_part);
+        redraw_scrolled(object, w, client, v_code, dv, h_code, dh, colour);
       }
-      if (v_code && (object->elements & kElementVBar)) {
+      const bool v_bar = v_code && (object->elements & kElementVBar), h_bar = h_code && (object->elements & kElementHBar);
+      if (v_bar) {
         if (object->typ == QE_L_BOX) list_bar_range(object, areas);
         draw_object_scroll_bar(object, areas, 0x20000);
       }
-      if (h_code && (object->elements & kElementHBar)) draw_object_scroll_bar(object, areas, 0x10000);
+      if (h_bar) draw_object_scroll_bar(object, areas, 0x10000);
+      if (list_part) httpd_scroll_list_done(object, client, dx, dy, v_bar, h_bar);
     }
     if (task_draws) bitmap_zoom_origin(object);
     g_scrolling = nullptr;

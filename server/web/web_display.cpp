@@ -54,7 +54,10 @@ void place(display_event& e, const QeRect& r) {
 
 QeRect window_rect(const window_rec& w) { return {w.x, w.y, w.w, w.h}; }
 
+int g_reports_held = 0;
+
 bool quiet() {
+  if (g_reports_held > 0) return true;
   for (int f : kQuietFlags)
     if (test_state_flag(f)) return true;
   return false;
@@ -269,6 +272,14 @@ int httpd_msg_tiles(const obj_rec* o, int32_t code, const QeRect* regions, int32
   const int r = httpd_msg(reinterpret_cast<intptr_t>(o), code, reinterpret_cast<intptr_t>(&bounds));
   area_tiles().clear();
   return r;
+}
+
+WebReportsHeld::WebReportsHeld(bool hold) : hold_(hold) {
+  if (hold_) ++g_reports_held;
+}
+
+WebReportsHeld::~WebReportsHeld() {
+  if (hold_) --g_reports_held;
 }
 
 FragmentRecord& fragment_record() {

@@ -103,6 +103,26 @@ bool object_placed(int32_t window, int32_t object);
 // whole. Kept until forgotten.
 void note_moving_object(const obj_rec* o);
 void forget_moving_objects();
+// Holds the drawing reports back while it lives (greetings, pings and exits
+// still go): a drawing whose result goes out as one part afterwards.
+class WebReportsHeld {
+ public:
+  explicit WebReportsHeld(bool hold = true);
+  ~WebReportsHeld();
+  WebReportsHeld(const WebReportsHeld&) = delete;
+  WebReportsHeld& operator=(const WebReportsHeld&) = delete;
+
+ private:
+  bool hold_;
+};
+// A text list scrolled by less than its work area (`client`, server
+// coordinates) moves the rows the browsers have (dx content to the right, dy
+// down; one of them 0): the kept part is held for the list's next part.
+// False when the scroll goes the ordinary way.
+bool httpd_scroll_list(const obj_rec* o, const QeRect& client, int32_t dx, int32_t dy);
+// Sends the part of `o` that the scroll above uncovered, then its scroll
+// bars that changed (vertical, horizontal), each as a part of its own.
+void httpd_scroll_list_done(const obj_rec* o, const QeRect& client, int32_t dx, int32_t dy, bool v_bar, bool h_bar);
 // The number the next command gets.
 long& display_command_number();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "library/trace/debug_channel.h"
 #include "server/core/server.h"
@@ -174,8 +176,13 @@ long write_picture(const Picture& p, int32_t object_type, int32_t id) {
     for (size_t r = 0; r < rows.size(); ++r) table[r] = const_cast<uint8_t*>(rows[r]);
   }
   const long capacity = long(p.width) * p.height * 4 + 1000;
-  std::vector<uint8_t> out(static_cast<size_t>(capacity));
-  const long size = encode_picture(table.data(), width, height, jpeg, out.data(), capacity);
+  // Left uncleared: the encoder writes a small part of it.
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[size_t(capacity)]);
+  if (!out) {
+    qe_dll_printf("Sarvint9: calloc(size=%ld) failed\n", capacity);
+    return 0;
+  }
+  const long size = encode_picture(table.data(), width, height, jpeg, out.get(), capacity);
   if (size <= 0) return 0;
   picture_info& info = last_picture();
   info = picture_info{};
@@ -196,7 +203,7 @@ long write_picture(const Picture& p, int32_t object_type, int32_t id) {
   }
   picture_row_list() = row_list;
   picture_column_list() = column_list;
-  send_binary(out.data(), size_t(size));
+  send_binary(out.get(), size_t(size));
   if (debug_print()) proto("\x9dsize=" + std::to_string(size));
   return size;
 }

@@ -8,6 +8,7 @@
 #include "server/forms/gestures.h"
 #include "server/core/window_stack.h"
 #include "server/objects/lookup.h"
+#include "server/objects/screen_lists.h"
 #include "server/objects/object.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/vector/gbox/view_state.h"
@@ -92,6 +93,44 @@ int httpd_scroll_area(const obj_rec* o, const QeRect& area, int32_t dx, int32_t 
   s.held_window = now.held_window, s.held_object = now.held_object;
   std::copy(std::begin(now.held), std::end(now.held), std::begin(s.held));
   return sent;
+}
+
+bool httpd_scroll_list(const obj_rec* o, const QeRect& client, int32_t dx, int32_t dy) {
+  const WebState& ws = web_state();
+  if (!o || o->typ != QE_L_BOX || (!ws.clients_present && !ws.adding_client)) return false;
+  if ((dx != 0) == (dy != 0) || std::abs(dx) >= client.w || std::abs(dy) >= client.h) return false;
+  const window_rec* w = find_window_of_obj(o);
+  // Browsers that lack the list get it whole anyway.
+  if (!w || !object_placed(w->window, o->name)) return false;
+  QeRect inner{};
+  if (!object_region_on_screen(o, {0, 0, INT32_MAX / 2, INT32_MAX / 2}, &inner)) return false;
+  const QeRect area{client.x - inner.x, inner.y + inner.h - (client.y + client.h), client.w, client.h};
+  (void)httpd_scroll_area(o, area, dx, dy);
+  const WebScroll& s = web_scroll();
+  return s.held_object == o && s.held_window == w->window;
+}
+
+void httpd_scroll_list_done(const obj_rec* o, const QeRect& client, int32_t dx, int32_t dy, bool v_bar, bool h_bar) {
+  if (!o) return;
+  const QeRect base = obj_screen_rect(o);
+  // Server rows count upwards: content moving up uncovers the bottom rows.
+  QeRect parts[3] = {
+      dy < 0   ? QeRect{client.x, client.y, client.w, -dy}
+      : dy > 0 ? QeRect{client.x, client.y + client.h - dy, client.w, dy}
+      : dx < 0 ? QeRect{client.x + client.w + dx, client.y, -dx, client.h}
+               : QeRect{client.x, client.y, dx, client.h},
+      v_bar ? QeRect{client.x + client.w, base.y, base.x + base.w - (client.x + client.w), base.h} : QeRect{},
+      h_bar ? QeRect{base.x, base.y, base.w, client.y - base.y} : QeRect{},
+  };
+  for (const QeRect& p : parts) {
+    if (p.w <= 0 || p.h <= 0) continue;
+    note_fragment(o, p.x - base.x, base.y + base.h - (p.y + p.h), p.w, p.h);
+    (void)httpd_msg(reinterpret_cast<intptr_t>(o), 12, 0);
+  }
+  // A part that did not go leaves nothing held for a later one.
+  WebScroll& s = web_scroll();
+  if (s.held_object == o) s.held_window = 0, s.held_object = nullptr;
+  forget_fragment(o);
 }
 
 }  // namespace qe

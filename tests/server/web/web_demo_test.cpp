@@ -20,11 +20,9 @@ namespace {
 
 using qe::test::Browser;
 using qe::test::ServerGuard;
-
-struct Command {
-  std::string text;     // after the number
-  std::string picture;  // the binary frame before it
-};
+using qe::test::SentCommand;
+using qe::test::attribute;
+using qe::test::read_commands;
 
 class WebDemo : public testing::Test {
  protected:
@@ -63,29 +61,6 @@ class WebDemo : public testing::Test {
     std::fputs(text.c_str(), f);
     std::fclose(f);
   }
-  // Commands with their pictures, answering each, until `done` or none comes
-  // for `quiet_ms`.
-  template <typename Done>
-  static std::vector<Command> read_commands(Browser& b, Done done, int quiet_ms = 5000) {
-    std::vector<Command> out;
-    std::string picture;
-    for (int i = 0; i < 2000; ++i) {
-      auto [op, text] = b.next_frame(quiet_ms);
-      if (op == 2) {
-        picture = text;
-        continue;
-      }
-      if (op != 1) break;
-      const size_t a = text.find(" A=\"");
-      if (text.rfind("<cmd=\"", 0) != 0 || a == std::string::npos) break;
-      b.send_bytes(Browser::frame(0x81, "OK=" + text.substr(6, text.find('"', 6) - 6)));
-      out.push_back({text.substr(a + 4), picture});
-      picture.clear();
-      if (done(out.back())) break;
-    }
-    return out;
-  }
-
   qe::test::TempDir dir_;
   std::string display_;
   std::unique_ptr<ServerGuard> server_;
@@ -94,60 +69,24 @@ class WebDemo : public testing::Test {
   pid_t demo_ = -1;
 };
 
-// The sent rows (columns) each taken one stands for, from a "%ld:%ld;" list.
-std::vector<int> expanded(const std::string& list, int sent) {
-  std::vector<int> out;
-  size_t at = 0;
-  for (int i = 0; i < sent; ++i) {
-    int n = 1;
-    if (at < list.size() && std::atoi(list.c_str() + at) == i) {
-      n = std::atoi(list.c_str() + list.find(':', at) + 1);
-      at = list.find(';', at) + 1;
-    }
-    out.insert(out.end(), size_t(n), i);
-  }
-  return out;
-}
-
-std::string text_attribute(const std::string& text, const std::string& name) {
-  const size_t at = text.find(" " + name + "=\"");
-  if (at == std::string::npos) return {};
-  const size_t from = at + name.size() + 3;
-  return text.substr(from, text.find('"', from) - from);
-}
-
-int attribute(const std::string& text, const std::string& name, int index) {
-  const size_t at = text.find(" " + name + "=\"");
-  if (at == std::string::npos) return -1;
-  size_t p = at + name.size() + 3;
-  for (int i = 0; i < index; ++i) p = text.find(',', p) + 1;
-  return std::atoi(text.c_str() + p);
-}
-
 TEST_F(WebDemo, PanelArrivesAndItsButtonWorksFromTheBrowser) {
   Browser b(port_);
   ASSERT_TRUE(b.upgrade());
   ASSERT_EQ(b.next_command(), "V\"/>");
   // The panel's window: created with its picture.
-  std::vector<Command> got = read_commands(b, [](const Command& c) {
+  std::vector<SentCommand> got = read_commands(b, [](const SentCommand& c) {
     return c.text.rfind("create\" N=\"W", 0) == 0 && c.text.find('+') == std::string::npos && !c.picture.empty() &&
            attribute(c.text, "R", 2) == qe::demo::kPanelWidth;
   });
   ASSERT_FALSE(got.empty()) << server_->output();
-  const Command& window = got.back();
+  const SentCommand& window = got.back();
   std::string all;
-  for (const Command& c : got) all += c.text + "\n";
+  for (const SentCommand& c : got) all += c.text + "\n";
   ASSERT_EQ(window.text.rfind("create\" N=\"W", 0), 0u) << all;
   const int left = attribute(window.text, "R", 0), top = attribute(window.text, "R", 1);
   const int w = attribute(window.text, "R", 2), h = attribute(window.text, "R", 3);
   // The picture, its merged rows and columns spread again, equals the
   // server's own screen copy of the window.
-  image_buffer img{};
-  ASSERT_EQ(qe_read_png(window.picture.data(), long(window.picture.size()), &img), 1);
-  const std::vector<int> rows = expanded(text_attribute(window.text, "Y"), img.height);
-  const std::vector<int> columns = expanded(text_attribute(window.text, "X"), img.width);
-  ASSERT_EQ(int(rows.size()), h) << window.text;
-  ASSERT_EQ(int(columns.size()), w) << window.text;
   setenv("QEDISPLAY", display_.c_str(), 1);
   char name[] = "web_demo_test";
   char* argv[] = {name, nullptr};
@@ -155,26 +94,7 @@ TEST_F(WebDemo, PanelArrivesAndItsButtonWorksFromTheBrowser) {
   const std::string copy = dir_.file("copy.bmp");
   ASSERT_EQ(qe_hardcopyA(left, 480 - top - h, w, h, 24, copy.c_str()), 0);
   qe_deinit_appl();
-  const std::string bmp = qe::test::slurp(copy);
-  ASSERT_GT(bmp.size(), 54u);
-  auto u32 = [&](size_t at) { return uint32_t(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24); };
-  ASSERT_EQ(int(u32(18)), w);
-  ASSERT_EQ(int(u32(22)), h);
-  const size_t offset = u32(10), stride = (size_t(w) * 3 + 3) / 4 * 4;
-  ASSERT_GE(bmp.size(), offset + stride * size_t(h));
-  const int step = img.bit_count / 8;
-  int differing = 0;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* sent = img.rows[img.top_down ? rows[size_t(y)] : img.height - 1 - rows[size_t(y)]];
-    const auto* copied = reinterpret_cast<const uint8_t*>(bmp.data() + offset + stride * size_t(h - 1 - y));
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = sent + size_t(columns[size_t(x)]) * size_t(step);
-      const uint8_t* q = copied + size_t(x) * 3;
-      differing += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
-    }
-  }
-  qe_read_png(nullptr, 0, &img);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(qe::test::pixels_differing_from_copy(window, qe::test::slurp(copy), w, h), 0) << window.text;
   // The button's middle, as the browser counts (client area at the window's bottom).
   const int x = left + qe::demo::kButtonBox.x + qe::demo::kButtonBox.width / 2;
   const int y = top + h - qe::demo::kPanelHeight + qe::demo::kButtonBox.top + qe::demo::kButtonBox.height / 2;
@@ -182,10 +102,10 @@ TEST_F(WebDemo, PanelArrivesAndItsButtonWorksFromTheBrowser) {
   b.send_bytes(Browser::frame(0x81, "Mouse=" + std::to_string(x) + "," + std::to_string(y) + ",1"));
   b.send_bytes(Browser::frame(0x81, "Mouse=" + std::to_string(x) + "," + std::to_string(y) + ",0"));
   const std::string status = "qe_demo: status \"Pump started: button pressed 1 time.\"";
-  std::vector<Command> after;
+  std::vector<SentCommand> after;
   ASSERT_TRUE(qe::test::poll_for(
       [&] {
-        std::vector<Command> more = read_commands(b, [](const Command&) { return false; }, 200);
+        std::vector<SentCommand> more = read_commands(b, [](const SentCommand&) { return false; }, 200);
         after.insert(after.end(), more.begin(), more.end());
         return output().find(status) != std::string::npos;
       },
@@ -193,14 +113,14 @@ TEST_F(WebDemo, PanelArrivesAndItsButtonWorksFromTheBrowser) {
       << output() << "\n" << all;
   // The browser sees the new status: its object is sent again with a picture.
   auto status_refreshed = [&] {
-    for (const Command& c : after)
+    for (const SentCommand& c : after)
       if (c.text.rfind("refresh\" N=\"W", 0) == 0 && c.text.find("+00007\"") != std::string::npos && !c.picture.empty())
         return true;
     return false;
   };
   EXPECT_TRUE(qe::test::poll_for(
       [&] {
-        std::vector<Command> more = read_commands(b, [](const Command&) { return false; }, 200);
+        std::vector<SentCommand> more = read_commands(b, [](const SentCommand&) { return false; }, 200);
         after.insert(after.end(), more.begin(), more.end());
         return status_refreshed();
       },

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/forms/view_scroll.h"
 #include "server/objects/lookup.h"
 #include "server/objects/screen_lists.h"
 #include "server/text/lists/cell_editor.h"
@@ -133,6 +134,54 @@ TEST_F(WebFragments, ANewBrowserGetsWholeObjects) {
   const std::vector<std::string> got = refreshes();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(starts(got[0], "refresh\" N=\"" + name() + "\" R=\"" + whole() + "\" ")) << got[0];
+}
+
+// A list scrolled by a few rows: the browsers move the rows they have (S)
+// and get the uncovered rows alone, not the whole window.
+TEST_F(WebFragments, AScrolledListSendsOnlyItsUncoveredRowsWithTheKeptPart) {
+  std::vector<const char16_t*> lines(40, u"line");
+  fill(lines);
+  ASSERT_EQ(draw(), 0);
+  refresh();  // the browsers place it
+  (void)browser_->frames();
+  const QeRect a = area();
+  // The pixels one position moves.
+  const int32_t step = std::max<int32_t>(list()->v_step, 1);
+  const obj_rec* o = list();
+  const std::string x = std::to_string(a.x - o->x), w = std::to_string(a.w);
+  const int32_t top = o->y + o->height - (a.y + a.h);  // the work area from the list's top
+  struct Case {
+    const char* what;
+    int32_t v_pos;
+    int32_t moved;     // content down, pixels
+    std::string part;  // R of what it uncovers
+  } cases[] = {
+      {"two down", 2, -2 * step, x + "," + std::to_string(top + a.h - 2 * step) + "," + w + "," + std::to_string(2 * step)},
+      {"one back up", 1, step, x + "," + std::to_string(top) + "," + w + "," + std::to_string(step)},
+  };
+  for (const Case& c : cases) {
+    (void)ScrollWindow(0, nullptr, list(), c.v_pos, 0);
+    std::vector<std::string> got;
+    for (const std::string& t : browser_->commands()) got.push_back(t);
+    ASSERT_FALSE(got.empty()) << c.what;
+    const std::string& first = got[0];
+    EXPECT_TRUE(starts(first, "refresh\" N=\"" + name() + "\" R=\"" + c.part + "\" F=\"32\" S=\"")) << c.what << ": " << first;
+    // S: source x, y, w, h and destination x, y of what stays.
+    std::vector<long> s;
+    const size_t at = first.find(" S=\"");
+    ASSERT_NE(at, std::string::npos) << first;
+    for (size_t p = at + 4; s.size() < 6; p = first.find(',', p) + 1) s.push_back(std::stol(first.substr(p)));
+    const int32_t moved = c.moved;
+    EXPECT_EQ(s[2], a.w) << first;
+    EXPECT_EQ(s[3], a.h - std::abs(moved)) << first;
+    EXPECT_EQ(s[4] - s[0], 0) << first;
+    EXPECT_EQ(s[5] - s[1], moved) << first;
+    // No window goes whole; the rest are parts without S (the scroll bar).
+    for (const std::string& t : got) {
+      EXPECT_EQ(t.find("N=\"W" + std::to_string(window_) + "\" "), std::string::npos) << t;
+      if (&t != &first) EXPECT_EQ(t.find(" S=\""), std::string::npos) << t;
+    }
+  }
 }
 
 class WebCellEdit : public WebFragments {

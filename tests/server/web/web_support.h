@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "library/core/signals.h"
+#include "library/images/bitmap.h"
 #include "server/web/http.h"
 #include "server/objects/language_tables.h"
 #include "server/web/web_state.h"
@@ -270,6 +271,101 @@ int listening_port(Output output) {
     usleep(10000);
   }
   return 0;
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A command (after its number) with the picture that came before it.
+struct SentCommand {
+  std::string text;
+  std::string picture;  // the binary frame before it; empty when none
+};
+
+// Commands with their pictures, answering each, until `done` or none comes
+// for `quiet_ms`.
+template <typename Done>
+std::vector<SentCommand> read_commands(Browser& b, Done done, int quiet_ms = 5000) {
+  std::vector<SentCommand> out;
+  std::string picture;
+  for (int i = 0; i < 2000; ++i) {
+    auto [op, text] = b.next_frame(quiet_ms);
+    if (op == 2) {
+      picture = text;
+      continue;
+    }
+    if (op != 1) break;
+    const size_t a = text.find(" A=\"");
+    if (text.rfind("<cmd=\"", 0) != 0 || a == std::string::npos) break;
+    b.send_bytes(Browser::frame(0x81, "OK=" + text.substr(6, text.find('"', 6) - 6)));
+    out.push_back({text.substr(a + 4), picture});
+    picture.clear();
+    if (done(out.back())) break;
+  }
+  return out;
+}
+
+// The sent rows (columns) each taken one stands for, from a "%ld:%ld;" list.
+inline std::vector<int> expanded(const std::string& list, int sent) {
+  std::vector<int> out;
+  size_t at = 0;
+  for (int i = 0; i < sent; ++i) {
+    int n = 1;
+    if (at < list.size() && std::atoi(list.c_str() + at) == i) {
+      n = std::atoi(list.c_str() + list.find(':', at) + 1);
+      at = list.find(';', at) + 1;
+    }
+    out.insert(out.end(), size_t(n), i);
+  }
+  return out;
+}
+
+inline std::string text_attribute(const std::string& text, const std::string& name) {
+  const size_t at = text.find(" " + name + "=\"");
+  if (at == std::string::npos) return {};
+  const size_t from = at + name.size() + 3;
+  return text.substr(from, text.find('"', from) - from);
+}
+
+// The index-th number of an attribute; -1 when it is missing.
+inline int attribute(const std::string& text, const std::string& name, int index) {
+  const size_t at = text.find(" " + name + "=\"");
+  if (at == std::string::npos) return -1;
+  size_t p = at + name.size() + 3;
+  for (int i = 0; i < index; ++i) p = text.find(',', p) + 1;
+  return std::atoi(text.c_str() + p);
+}
+
+// Pixels of a sent PNG, its merged rows and columns spread again by the
+// command's Y and X lists, that differ from a 24-bit BMP screen copy of
+// w x h; -1 when either cannot be read or the sizes differ.
+inline int pixels_differing_from_copy(const SentCommand& c, const std::string& bmp, int w, int h) {
+  image_buffer img{};
+  if (qe_read_png(c.picture.data(), long(c.picture.size()), &img) != 1) return -1;
+  const std::vector<int> rows = expanded(text_attribute(c.text, "Y"), img.height);
+  const std::vector<int> columns = expanded(text_attribute(c.text, "X"), img.width);
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24);
+  };
+  const size_t offset = bmp.size() > 54 ? u32(10) : 0, stride = (size_t(w) * 3 + 3) / 4 * 4;
+  int differing = -1;
+  if (int(rows.size()) == h && int(columns.size()) == w && bmp.size() > 54 && int(u32(18)) == w && int(u32(22)) == h &&
+      bmp.size() >= offset + stride * size_t(h)) {
+    differing = 0;
+    const int step = img.bit_count / 8;
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* sent = img.rows[img.top_down ? rows[size_t(y)] : img.height - 1 - rows[size_t(y)]];
+      const auto* copied = reinterpret_cast<const uint8_t*>(bmp.data() + offset + stride * size_t(h - 1 - y));
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = sent + size_t(columns[size_t(x)]) * size_t(step);
+        const uint8_t* q = copied + size_t(x) * 3;
+        differing += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+      }
+    }
+  }
+  qe_read_png(nullptr, 0, &img);
+  return differing;
 }
 
 }  // namespace qe::test
