@@ -18,7 +18,6 @@ int panel_flags() { return 0; }
 void show_element_list(vecedit_state&) {}
 void load_kind_texts() {}
 void back_to_scale_panel(vecedit_state&) {}
-void decode_scale(vecedit_state&) {}
 
 int edit_group_in_new_editor(vecedit_state&) { return 0; }
 long vecedit_icon_export(vector_object*, const char16_t*) { return -1; }

@@ -31,7 +31,6 @@ int panel_flags();
 void show_element_list(vecedit_state& state);
 void load_kind_texts();
 void back_to_scale_panel(vecedit_state& state);
-void decode_scale(vecedit_state& state);
 
 int edit_group_in_new_editor(vecedit_state& state);
 // Bytes written; -1.
