@@ -15,8 +15,6 @@ int is_panel_object(int) { return 0; }
 void panel_hook(vecedit_state&) {}
 int active_panel() { return -1; }
 int panel_flags() { return 0; }
-void show_element_list(vecedit_state&) {}
-void load_kind_texts() {}
 void back_to_scale_panel(vecedit_state&) {}
 
 int edit_group_in_new_editor(vecedit_state&) { return 0; }

@@ -28,8 +28,6 @@ void panel_hook(vecedit_state& state);
 // The panel shown last (-1: none) and the panels' flag bits.
 int active_panel();
 int panel_flags();
-void show_element_list(vecedit_state& state);
-void load_kind_texts();
 void back_to_scale_panel(vecedit_state& state);
 
 int edit_group_in_new_editor(vecedit_state& state);
