@@ -916,7 +916,11 @@ void swap_in(vecedit_state& s, UndoStack& from, UndoStack& to) {
 
 }  // namespace
 
-void vecedit_undo(vecedit_state& s) { swap_in(s, undo_stack(), redo_stack()); }
+void vecedit_undo(vecedit_state& s) {
+  // Panel edits not yet on the stack are the first step back.
+  flush_panel_undo();
+  swap_in(s, undo_stack(), redo_stack());
+}
 void vecedit_redo(vecedit_state& s) { swap_in(s, redo_stack(), undo_stack()); }
 
 // ---- Editor modes ----

@@ -50,3 +50,14 @@ int is_mark_object(int object);
 int mark_level();
 
 }  // namespace qe::vecedit
+
+namespace qe::vecedit {
+
+// Scale and mark widget edits with the value read; true when the scale
+// settings changed. The level is the mark panel's.
+bool apply_scale_value(vecedit_state& state, int object, int value);
+bool apply_mark_value(vecedit_state& state, int level, int object, int value);
+// 758 and 759 are offered on the first level with labels in a font only.
+bool mark_label_options_enabled(const vecedit_state& state, int level);
+
+}  // namespace qe::vecedit
