@@ -5,19 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_figures.h"
+#include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_geometry.h"
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_render.h"
 #include "editors/vecedit/vecedit_scale.h"
 #include "editors/vecedit/vecedit_selectors.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "editors/vecedit/vecedit_view.h"
 #include "library/Sarvint9.h"
+#include "library/objects/lists.h"
 #include "library/objects/texts.h"
 
 namespace qe::vecedit {
@@ -153,6 +157,46 @@ std::vector<int> point_rows(const vecedit_state& s) {
   for (int i = start; i < end; ++i)
     if (is_point(kind_of(s.elements[i]))) rows.push_back(i);
   return rows;
+}
+
+bool is_panel_shape(int kind) {
+  switch (kind) {
+    case kLine: case kRect: case kFrect: case kEllipse: case kFellipse: case kEllipseArc: case kEllipsePie:
+    case kTextBox: case kBitmapBox: case kGroupEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The figure's last shape element, -1: none.
+int shape_of(const vecedit_state& s, int start) {
+  if (start < 0) return -1;
+  const int end = std::min(s.count, start + std::max(1, figure_length(s, start)));
+  int shape = -1;
+  for (int i = start + 1; i < end; ++i)
+    if (is_panel_shape(kind_of(s.elements[i]))) shape = i;
+  return shape;
+}
+
+int find_in_figure(const vecedit_state& s, int start, int kind) {
+  if (start < 0) return -1;
+  const int end = std::min(s.count, start + std::max(1, figure_length(s, start)));
+  for (int i = start + 1; i < end; ++i)
+    if (kind_of(s.elements[i]) == kind) return i;
+  return -1;
+}
+
+std::u16string inline_icon(int pool, int number) {
+  qe_wchar b[16] = {};
+  const int n = qe_make_text_iconW(b, -1, pool, number);
+  return n > 0 && n < 16 ? std::u16string(reinterpret_cast<const char16_t*>(b), static_cast<size_t>(n)) : u"";
+}
+
+// Width or height as shown: the distance plus one away from zero.
+int32_t extent(int32_t from, int32_t to) {
+  const int32_t d = to - from;
+  return d >= 0 ? d + 1 : d - 1;
 }
 
 void set_number(int object, long value) {
@@ -431,6 +475,24 @@ void apply_colour_mode(vecedit_state& s, int target, int mode) {
   qe_set_pos(0, 98, mode == 0 ? 1 : 0);
 }
 
+void apply_colour_value(vecedit_state& s, int target, int object, int value) {
+  if (target < 0 || target > 2) return;
+  const ColourTarget& t = kTargets[target];
+  static constexpr int32_t kGradients[] = {1, 17, 33, 49, 2, 18, 34, 50};
+  if (object == 447) {
+    s.*t.colour = value;
+    edit(s, t.colour_mask);
+    show_colour(447, value);
+  } else if (object == 449) {
+    s.*t.colour2 = value;
+    edit(s, t.extra_mask | 0x80000);
+    show_colour(449, value);
+  } else if (object >= 438 && object <= 445) {
+    s.*t.gradient = kGradients[object - 438];
+    edit(s, t.extra_mask);
+  }
+}
+
 void apply_object_header(vecedit_state& s, int object, int value) {
   vector_object* o = s.object;
   if (!o) return;
@@ -444,7 +506,12 @@ void apply_object_header(vecedit_state& s, int object, int value) {
       break;
     case 606: o->flags = value ? (o->flags | 2) : (o->flags & ~2); break;
     case 616:
-      if (o->background) o->background->size = 0;
+      // The picture goes, the colour stays.
+      if (o->background) {
+        if (o->background->image) qe_free(o->background->image);
+        o->background->image = nullptr;
+        o->background->size = o->background->width = o->background->height = 0;
+      }
       o->flags &= ~1;
       break;
     default: return;
@@ -495,21 +562,104 @@ void show_name_panel(vecedit_state& s) {
   static constexpr Choice kBits[] = {{161, 0x8000}, {162, 0x4000}, {163, 0x1000}, {164, 0x1000},
                                      {165, 0x2000}, {264, 0x2000}, {166, 0x80000}};
   for (const Choice& c : kBits) qe_set_state(0, c.object, 1, (p1 & static_cast<uint32_t>(c.value)) ? 1 : 0);
-  qe_set_attr(0, 156, 0x80, named ? 0 : 1);
+  qe_set_attr(0, 156, 0x100, named ? 0 : 1);
+}
+
+std::vector<std::u16string> point_table_lines(const vecedit_state& s) {
+  std::vector<std::u16string> lines;
+  const std::vector<int> rows = point_rows(s);
+  const std::u16string corner = inline_icon(-3, 71), curve = inline_icon(-3, 72), field = inline_icon(-3, 91);
+  const std::u16string remove = rows.size() > 2 ? inline_icon(-1, 32796) : u"";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const vector_element& e = s.elements[rows[r]];
+    char a[64], b[32];
+    std::snprintf(a, sizeof a, "%ld\t%ld\t", static_cast<long>(r), static_cast<long>(e.value1));
+    std::snprintf(b, sizeof b, "%ld\t", static_cast<long>(e.value2));
+    std::u16string line;
+    for (const char* c = a; *c; ++c) line += static_cast<char16_t>(*c);
+    line += field + u"\t";
+    for (const char* c = b; *c; ++c) line += static_cast<char16_t>(*c);
+    line += field + u"\t" + ((e.p2 & kCurve) ? curve : corner) + u"\t" + remove + u"\t";
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void show_geometry_panel(vecedit_state& s) {
   qe_vector_property_animate(0, 52, "Angle", s.rotation / 1000);
   qe_set_pos(0, 715, s.rotation / 100);
   const int start = selected_start(s);
+  const bool group = start >= 0 && kind_of(s.elements[start]) == kGroupStart;
+  qe_set_attr(0, 44, 0x100, start < 0 || group);
   if (start < 0) return;
   const vector_element& st = s.elements[start];
   qe_set_state(0, 44, 1, (st.p2 & 0x40) ? 1 : 0);
   const int k = kind_of(st);
-  qe_set_pos(0, 797, k == kPosPolyline || k == kPosPolygon ? 1 : 0);
-  if (k == kPosPolyline || k == kPosPolygon) qe_set_state(0, 97, 1, (st.p2 & kFigureOption) ? 1 : 0);
+  const bool points = k == kPosPolyline || k == kPosPolygon;
+  qe_set_pos(0, 797, points ? 1 : 0);
+  if (points && sw().handling != 799) {
+    qe_set_state(0, 97, 1, (st.p2 & kFigureOption) ? 1 : 0);
+    std::vector<std::u16string> lines = point_table_lines(s);
+    std::vector<qe_wchar*> p;
+    for (std::u16string& l : lines) p.push_back(reinterpret_cast<qe_wchar*>(l.data()));
+    qe_set_listW(0, 799, p.empty() ? nullptr : p.data(), static_cast<int>(p.size()), 0, nullptr, 1);
+  } else if (!points) {
+    const int shape = shape_of(s, start);
+    vecedit_set_centered(0, 702, st.value1);
+    vecedit_set_centered(0, 704, st.value2);
+    if (shape >= 0) {
+      const vector_element& e = s.elements[shape];
+      vecedit_set_centered(0, 145, e.value1);
+      vecedit_set_centered(0, 147, e.value2);
+      vecedit_set_centered(0, 706, extent(st.value1, e.value1));
+      vecedit_set_centered(0, 708, extent(st.value2, e.value2));
+    }
+  }
+  const bool centre = find_in_figure(s, start, kRotatePos) >= 0;
+  qe_set_handling(0, 711, QE_SELECTABLE, centre);
+  qe_set_handling(0, 713, QE_SELECTABLE, centre);
   vecedit_set_centered(0, 711, s.rotation_x);
   vecedit_set_centered(0, 713, s.rotation_y);
+}
+
+void apply_geometry(vecedit_state& s, int object, int value) {
+  const int start = selected_start(s);
+  if (start < 0) return;
+  vector_element& st = s.elements[start];
+  const int shape = shape_of(s, start);
+  switch (object) {
+    case 44:
+      before_edit(s);
+      st.p2 ^= 0x40;
+      vecedit_send_elements(s, 0x100);
+      return;
+    case 97:
+      before_edit(s);
+      st.p2 ^= kFigureOption;
+      vecedit_send(s);
+      return;
+    case 145: case 147:
+      if (shape < 0) return;
+      before_edit(s);
+      (object == 145 ? s.elements[shape].value1 : s.elements[shape].value2) = value;
+      vecedit_send(s);
+      return;
+    case 706: case 708: {
+      if (shape < 0 || value == 0) return;
+      before_edit(s);
+      const int32_t d = value > 0 ? value - 1 : value + 1;
+      if (object == 706) s.elements[shape].value1 = st.value1 + d;
+      else s.elements[shape].value2 = st.value2 + d;
+      vecedit_send(s);
+      return;
+    }
+    case 711: case 713:
+      (object == 711 ? s.rotation_x : s.rotation_y) = value;
+      edit(s, 0x4000);
+      return;
+    default:
+      return;
+  }
 }
 
 void show_group_panel(vecedit_state& s) {
@@ -619,11 +769,6 @@ int is_panel_object(int object) {
 
 namespace {
 
-int read_number(int object) {
-  char text[64] = {};
-  qe_get_textA(0, object, text, 0);
-  return std::atoi(text);
-}
 
 // The chosen colour; negative when the dialog was left.
 int colour_dialog(int object, int initial, int flags) { return qe_select_color(0, object, flags, initial, -1); }
@@ -652,7 +797,7 @@ void panel_event(vecedit_state& s, int object) {
     mark_event(s, object);
   } else {
     switch (object) {
-      case 763: apply_line_style(s, object, read_number(763)); break;
+      case 763: apply_line_style(s, object, vecedit_read_number(0, 763)); break;
       case 764: apply_line_style(s, object, (qe_get_state(0, 764) & 1)); break;
       case 100: apply_text_widget(s, object, (qe_get_state(0, 100) & 1)); break;
       case 715: apply_rotation(s, object, qe_get_pos(0, 715)); break;
@@ -680,10 +825,39 @@ void panel_event(vecedit_state& s, int object) {
         if (c >= 0) apply_face(s, object, c);
         break;
       }
+      case 740: {
+        std::vector<char16_t> typed(4096, 0);
+        qe_get_textW(0, 740, reinterpret_cast<qe_wchar*>(typed.data()), 0);
+        typed.back() = 0;
+        char16_t* kept = s.text;
+        s.text = typed.data();
+        edit(s, 0x4000000);
+        s.text = kept;
+        break;
+      }
+      case 742: case 743: case 744: case 745: {
+        const int32_t style = s.font_style, value = s.font_value;
+        vecedit_controls_to_font(&s.font_style, &s.font_value, 742, 743, 744, 745);
+        static constexpr int kFontMasks[] = {0x8000000, 0x10000000, 0x20000000, 0x40000000};
+        if (s.font_style != style || s.font_value != value) edit(s, kFontMasks[object - 742]);
+        break;
+      }
+      case 447: case 449: case 438: case 439: case 440: case 441: case 442: case 443: case 444: case 445:
+        if (w.type >= kFillPanelType && w.type <= kTextColourPanel) {
+          const int target = w.type - kFillPanelType;
+          int value = 0;
+          if (object == 447 || object == 449) {
+            const ColourTarget& t = kTargets[target];
+            value = colour_dialog(object, object == 447 ? s.*t.colour : s.*t.colour2, 0);
+            if (value < 0) break;
+          }
+          apply_colour_value(s, target, object, value);
+        }
+        break;
       case 645: apply_colour_mode(s, 0, qe_get_pos(0, 645)); break;
       case 105: apply_colour_mode(s, 1, qe_get_pos(0, 105)); break;
       case 109: apply_colour_mode(s, 2, qe_get_pos(0, 109)); break;
-      case 139: case 141: case 603: case 605: apply_object_header(s, object, read_number(object)); break;
+      case 139: case 141: case 603: case 605: apply_object_header(s, object, vecedit_read_number(0, object)); break;
       case 606: apply_object_header(s, object, (qe_get_state(0, 606) & 1)); break;
       case 616: apply_object_header(s, object, 0); break;
       case 609:
@@ -696,7 +870,37 @@ void panel_event(vecedit_state& s, int object) {
           }
         }
         break;
+      case 612: {
+        std::string data;
+        if (s.object && s.object->background && vecedit_choose_picture(&data)) {
+          // PNG, JPEG and icons are kept as BMP, as the object settings do.
+          long size = 0;
+          void* bmp = picture_file_as_bmp(data, &size);
+          BitmapSize dims{};
+          if (bmp && bmp_dimensions(bmp, size, &dims)) {
+            vector_background* bg = s.object->background;
+            if (bg->image) qe_free(bg->image);
+            bg->image = bmp, bg->size = dims.size, bg->width = dims.width, bg->height = dims.height;
+            s.object->flags |= 1;
+            vecedit_layout_canvas(s, 100);
+            vecedit_send(s);
+          } else if (bmp) {
+            qe_free(bmp);
+          }
+        }
+        break;
+      }
       case 799: apply_point_table(s, ev.cursor_x1, ev.cursor_y1); break;
+      case 44: case 97: apply_geometry(s, object, 0); break;
+      case 145: case 147: case 706: case 708: case 711: case 713:
+        apply_geometry(s, object, vecedit_read_number(0, object));
+        break;
+      case 702: case 704: {
+        int right = 0;
+        before_edit(s);
+        vecedit_move_loop(s, 0, 0, object, &right);
+        break;
+      }
       case 617: case 618: case 619: case 630: case 631: case 632:
         before_edit(s);
         if (object == 617) vecedit_group(s);

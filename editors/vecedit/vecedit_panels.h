@@ -4,6 +4,8 @@
 // are undone as one step.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "editors/vecedit/vecedit_model.h"
 
@@ -55,9 +57,15 @@ void apply_shadow(vecedit_state& state, int object, int value);
 void apply_face(vecedit_state& state, int object, int value);
 // Colour panel target: 0 fill, 1 line, 2 text.
 void apply_colour_mode(vecedit_state& state, int target, int mode);
+// 447, 449 (the colour chosen) and the gradient switches 438..445.
+void apply_colour_value(vecedit_state& state, int target, int object, int value);
 void apply_object_header(vecedit_state& state, int object, int value);
 // Point table 799: column 6 deletes the row's point, 5 toggles its curve bit.
 void apply_point_table(vecedit_state& state, int column, int row);
+// 44, 97, 145, 147, 706, 708, 711, 713 of the geometry panel.
+void apply_geometry(vecedit_state& state, int object, int value);
+// The point table's lines of the current polyline or polygon.
+std::vector<std::u16string> point_table_lines(const vecedit_state& state);
 
 // A colour field: an inline colour, text 75 for none, empty for -1.
 void show_colour(int object, int colour);

@@ -199,6 +199,7 @@ void show_scale_panel(vecedit_state& s) {
 
 void show_mark_panel(vecedit_state& s, int opener) {
   if (const int i = index_in(kOpeners, opener); i >= 0) g_level = i;
+  qe_set_attr(0, 2, 0x100, 0);  // the way back to the scale panel
   const mark_record& m = s.scale.marks[g_level];
   for (int k = 0; k < 5; ++k) qe_set_state(0, kMarkKinds[k], 1, m.kind == k);
   qe_set_state(0, 435, 1, (m.flags & 2) ? 1 : 0);
@@ -287,7 +288,7 @@ void mark_event(vecedit_state& s, int object) {
 }
 
 void back_to_scale_panel(vecedit_state& s) {
-  qe_set_attr(0, 2, 0x80, 1);
+  qe_set_attr(0, 2, 0x100, 1);
   show_panel(s, kScalePanel, nullptr);
 }
 
