@@ -9,6 +9,7 @@
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_chart.h"
 #include "editors/vecedit/vecedit_figures.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_points.h"
 #include "library/Sarvint9.h"
@@ -311,6 +312,15 @@ void show_element_list(vecedit_state& s) {
       qe_change_listW(0, kElementListObject, QE_LIST_APPEND_LINES, p.data(), static_cast<int>(p.size()),
                       static_cast<int>(before), 0, 0);
     }
+  }
+  // The geometry panel's point table follows a changed point.
+  if (s.elements && s.current >= 0 && s.current < s.count && active_panel() == kGeometryPanel) {
+    const int start = figure_start(s, s.current);
+    const int kind = kind_of(s.elements[start]);
+    const int end = start + std::max(1, figure_length(s, start));
+    if ((kind == kPosPolyline || kind == kPosPolygon) &&
+        std::any_of(changed.begin(), changed.end(), [&](int i) { return i >= start && i < end; }))
+      show_geometry_panel(s);
   }
   int selected = -1;
   const std::u16string status = status_line(s, &selected);

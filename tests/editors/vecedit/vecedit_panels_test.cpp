@@ -2,6 +2,8 @@
 // undo of a panel's edits as one step, and the mark panel's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "editors/vecedit/vecedit_panels.h"
@@ -238,6 +240,48 @@ TEST_F(Panels, ScaleValuesAndNoScaleBase) {
   List rect({el(kPos), el(kRect, 5, 5)});
   rect.s.current = 0;
   EXPECT_FALSE(write_scale(rect.s));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Panels, GeometryFieldsMoveTheShape) {
+  List l({el(kPos | M, 10, 20), el(kLineAttr), el(kRect, 29, 39)});
+  l.s.current = 0;
+  struct Case {
+    int object, value;
+    int32_t x, y;
+  };
+  const Case cases[] = {{706, 5, 14, 39}, {706, -5, 6, 39}, {708, 1, 6, 20}, {145, 77, 77, 20}, {147, -3, 77, -3}};
+  for (const Case& c : cases) {
+    apply_geometry(l.s, c.object, c.value);
+    EXPECT_EQ(l[2].value1, c.x) << c.object << " " << c.value;
+    EXPECT_EQ(l[2].value2, c.y) << c.object << " " << c.value;
+  }
+  apply_geometry(l.s, 706, 0);  // no width of 0
+  EXPECT_EQ(l[2].value1, 77);
+  apply_geometry(l.s, 44, 0);
+  EXPECT_EQ(l[0].p2 & 0x40, 0x40);
+  List none({el(kPos, 1, 1), el(kRect, 2, 2)});
+  apply_geometry(none.s, 706, 9);  // nothing selected
+  EXPECT_EQ(none[1].value1, 2);
+}
+
+TEST_F(Panels, PointTableLines) {
+  List l({el(kPosPolygon | M, 0, 0), el(kLine, 10, -4), el(kLine, 20, 5, 0, kCurve)});
+  l.s.current = 0;
+  const std::vector<std::u16string> lines = point_table_lines(l.s);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(0, 5), u"1\t10\t");
+  EXPECT_NE(lines[1].find(u"\t-4\t"), std::u16string::npos);
+  EXPECT_EQ(std::count(lines[2].begin(), lines[2].end(), u'\t'), 7);
+  EXPECT_NE(lines[1], lines[2]);
+  List two({el(kPosPolyline | M, 0, 0), el(kLine, 1, 1)});
+  two.s.current = 0;
+  const std::vector<std::u16string> short_lines = point_table_lines(two.s);
+  ASSERT_EQ(short_lines.size(), 2u);
+  EXPECT_EQ(short_lines[0].substr(short_lines[0].size() - 2), u"\t\t") << "no remove mark below three points";
 }
 
 }  // namespace
