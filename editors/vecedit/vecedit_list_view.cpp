@@ -288,8 +288,8 @@ void show_element_list(vecedit_state& s) {
       p[static_cast<size_t>(i)] = numbers[static_cast<size_t>(i)].c_str();
     }
     qe_set_listA(0, kLineNumbersObject, p.data(), n, 0, nullptr, 1);
-    qe_obj_synchronize(0, kLineNumbersObject, 0, kElementListObject);
-    qe_obj_synchronize(0, kElementListObject, 0, kLineNumbersObject);
+    qe_obj_synchronize(0, kLineNumbersObject, kElementListObject, -1);
+    qe_obj_synchronize(0, kElementListObject, kLineNumbersObject, -1);
     c.numbers = n;
   }
   const size_t before = c.lines.size();

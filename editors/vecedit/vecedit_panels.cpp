@@ -199,6 +199,9 @@ int32_t extent(int32_t from, int32_t to) {
   return d >= 0 ? d + 1 : d - 1;
 }
 
+// A slider of `length` positions at value, kept inside them.
+void set_slider(int object, int length, int value) { qe_set_slider(0, object, length, std::clamp(value, 0, length - 1)); }
+
 void set_number(int object, long value) {
   char text[32];
   std::snprintf(text, sizeof text, "%ld", value);
@@ -275,6 +278,7 @@ void flush_panel_undo() {
 
 int active_panel() { return sw().type; }
 int panel_flags() { return sw().flags; }
+void set_panel_flags(int flags) { sw().flags = flags; }
 void set_mode_register_flag(bool on) { sw().mode_register = on; }
 int panel_event_object() { return sw().handling; }
 
@@ -472,7 +476,7 @@ void apply_colour_mode(vecedit_state& s, int target, int mode) {
   const int shown = mode == 0 ? 254 : s.*t.colour;
   show_colour(kColourFields[target][0], shown);
   show_colour(kColourFields[target][1], mode == 2 ? s.*t.colour2 : shown);
-  qe_set_pos(0, 98, mode == 0 ? 1 : 0);
+  qe_set_state(0, 98, 1, mode == 0 ? 1 : 0);
 }
 
 void apply_colour_value(vecedit_state& s, int target, int object, int value) {
@@ -587,7 +591,7 @@ std::vector<std::u16string> point_table_lines(const vecedit_state& s) {
 
 void show_geometry_panel(vecedit_state& s) {
   qe_vector_property_animate(0, 52, "Angle", s.rotation / 1000);
-  qe_set_pos(0, 715, s.rotation / 100);
+  set_slider(715, 3600, s.rotation / 100);
   const int start = selected_start(s);
   const bool group = start >= 0 && kind_of(s.elements[start]) == kGroupStart;
   qe_set_attr(0, 44, 0x100, start < 0 || group);
@@ -596,7 +600,6 @@ void show_geometry_panel(vecedit_state& s) {
   qe_set_state(0, 44, 1, (st.p2 & 0x40) ? 1 : 0);
   const int k = kind_of(st);
   const bool points = k == kPosPolyline || k == kPosPolygon;
-  qe_set_pos(0, 797, points ? 1 : 0);
   if (points && sw().handling != 799) {
     qe_set_state(0, 97, 1, (st.p2 & kFigureOption) ? 1 : 0);
     std::vector<std::u16string> lines = point_table_lines(s);
@@ -674,7 +677,7 @@ void show_colour_panel(vecedit_state& s, int target) {
   const int colour = s.*t.colour;
   const int mode = colour == 254 ? 0 : (s.*t.gradient ? 2 : 1);
   qe_set_pos(0, t.mode_object, mode);
-  qe_set_pos(0, 98, mode == 0 ? 1 : 0);
+  qe_set_state(0, 98, 1, mode == 0 ? 1 : 0);
   show_colour(kColourFields[target][0], mode == 0 ? 254 : colour);
   show_colour(kColourFields[target][1], mode == 2 ? s.*t.colour2 : (mode == 0 ? 254 : colour));
 }
@@ -698,8 +701,8 @@ void show_sector_panel(vecedit_state& s) {
   qe_set_state(0, 130, 1, s.angle_kind == 130);
   qe_vector_property_animate(0, 103, "SectorStartAngle", s.start_angle / 1000);
   qe_vector_property_animate(0, 103, "SectorOpenAngle", s.open_angle / 1000);
-  qe_set_pos(0, 104, s.open_angle / 100);
-  qe_set_pos(0, 106, s.start_angle / 100);
+  set_slider(104, 3600, s.open_angle / 100);
+  set_slider(106, 3600, s.start_angle / 100);
 }
 
 void show_shadow_panel(vecedit_state& s) {
@@ -707,12 +710,12 @@ void show_shadow_panel(vecedit_state& s) {
   qe_set_state(0, 620, 1, s.shadow_mode == 0 || s.shadow_mode == 128);
   for (int o : {774, 777, 780}) qe_set_handling(0, o, QE_SELECTABLE, kind != 0);
   qe_vector_property_animate(0, 593, "Angle", s.shadow_direction / 1000);
-  qe_set_pos(0, 250, s.shadow_direction / 1000);
-  qe_set_pos(0, 774, s.shadow_transparency * 100 / 255);
+  set_slider(250, 361, s.shadow_direction / 1000);
+  set_slider(774, 101, s.shadow_transparency * 100 / 255);
   set_percent(775, s.shadow_transparency * 100 / 255);
-  qe_set_pos(0, 777, s.shadow_distance);
+  set_slider(777, 256, s.shadow_distance);
   set_number(778, s.shadow_distance);
-  qe_set_pos(0, 780, s.shadow_diffusion);
+  set_slider(780, 256, s.shadow_diffusion);
   set_number(781, s.shadow_diffusion);
   show_colour(784, s.shadow_colour);
 }
@@ -727,15 +730,15 @@ void show_face_panel(vecedit_state& s) {
   int shown = s.face_direction / 1000 + (kind == 3 ? 180 : 0);
   shown %= 360;
   qe_vector_property_animate(0, 594, "Angle", shown);
-  qe_set_pos(0, 459, shown);
+  set_slider(459, 361, shown);
   const long percent = s.face_transparency * 100 / 255;
-  qe_set_pos(0, 789, static_cast<int>(percent));
+  set_slider(789, 101, static_cast<int>(percent));
   set_percent(790, percent);
-  qe_set_pos(0, 816, static_cast<int>(100 - percent));
+  set_slider(816, 101, static_cast<int>(100 - percent));
   set_percent(817, 100 - percent);
-  qe_set_pos(0, 792, s.face_distance);
+  set_slider(792, 256, s.face_distance);
   set_number(793, s.face_distance);
-  qe_set_pos(0, 795, s.face_diffusion);
+  set_slider(795, 256, s.face_diffusion);
   set_number(796, s.face_diffusion);
   show_colour(787, s.face_colour);
   show_colour(170, s.face_option);
@@ -769,9 +772,11 @@ int is_panel_object(int object) {
 
 namespace {
 
-
 // The chosen colour; negative when the dialog was left.
 int colour_dialog(int object, int initial, int flags) { return qe_select_color(0, object, flags, initial, -1); }
+
+// The value of a field that vecedit_set_centered filled.
+int read_centred(int object) { return qe_get_pos(0, object) - std::max(qe_get_length(0, object), 0) / 2; }
 
 }  // namespace
 
@@ -857,7 +862,8 @@ void panel_event(vecedit_state& s, int object) {
       case 645: apply_colour_mode(s, 0, qe_get_pos(0, 645)); break;
       case 105: apply_colour_mode(s, 1, qe_get_pos(0, 105)); break;
       case 109: apply_colour_mode(s, 2, qe_get_pos(0, 109)); break;
-      case 139: case 141: case 603: case 605: apply_object_header(s, object, vecedit_read_number(0, object)); break;
+      case 139: case 141: apply_object_header(s, object, read_centred(object)); break;
+      case 603: case 605: apply_object_header(s, object, vecedit_read_number(0, object)); break;
       case 606: apply_object_header(s, object, (qe_get_state(0, 606) & 1)); break;
       case 616: apply_object_header(s, object, 0); break;
       case 609:
@@ -893,7 +899,7 @@ void panel_event(vecedit_state& s, int object) {
       case 799: apply_point_table(s, ev.cursor_x1, ev.cursor_y1); break;
       case 44: case 97: apply_geometry(s, object, 0); break;
       case 145: case 147: case 706: case 708: case 711: case 713:
-        apply_geometry(s, object, vecedit_read_number(0, object));
+        apply_geometry(s, object, read_centred(object));
         break;
       case 702: case 704: {
         int right = 0;

@@ -37,8 +37,9 @@ void flush_panel_undo();
 
 void show_panel(vecedit_state& state, int type, const char* title);
 int active_panel();
-// Bit 0: the mark panel was opened from the scale panel.
+// The flags of the figure's scale as last read or edited (bit 0: scale on).
 int panel_flags();
+void set_panel_flags(int flags);
 // Set while the main window handles its mode register 90.
 void set_mode_register_flag(bool on);
 // After a loop changed the figure: the active panel shows it again.

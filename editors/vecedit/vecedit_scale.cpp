@@ -8,6 +8,7 @@
 
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_figures.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_send.h"
 
@@ -269,6 +270,7 @@ void decode_scale(vecedit_state& state) {
   const int n = scale_group_length(state, shape, &first);
   if (n > 0) decode_scale_group(state.elements + first, n, state.scale);
   else default_scale(state, state.scale);
+  set_panel_flags(state.scale.flags);
 }
 
 bool write_scale(vecedit_state& state) {

@@ -23,6 +23,10 @@ constexpr int32_t kPresetAngles[5] = {0, 0, 90000, 180000, 270000};
 
 int g_level = 0;
 
+// A slider of `length` positions at value, kept inside them.
+void set_slider(int object, int length, int value) { qe_set_slider(0, object, length, std::clamp(value, 0, length - 1)); }
+
+
 int scale_kind_of_current(const vecedit_state& s) {
   const int shape = scale_shape_of(s, s.current);
   return shape >= 0 ? scale_base(kind_of(s.elements[shape])) : 0;
@@ -83,7 +87,6 @@ int is_mark_object(int object) {
 
 bool apply_scale_value(vecedit_state& s, int object, int value) {
   scale_settings& sc = s.scale;
-  const bool circular = scale_kind_of_current(s) == 14;
   switch (object) {
     case 279: sc.flags = value ? (sc.flags | 1) : (sc.flags & ~1); return true;
     case 365: sc.label_kind = value ? 1 : 0; return true;
@@ -93,7 +96,8 @@ bool apply_scale_value(vecedit_state& s, int object, int value) {
       if (sc.label_kind) sc.label_step = value;
       else sc.mark_count = std::clamp(value + 1, 1, 1000);
       return true;
-    case 671: sc.first = circular ? value : value; return true;
+    // The spins count whole units on lines and tenths of a degree on ellipses.
+    case 671: sc.first = value; return true;
     case 714: sc.last = value; return true;
     case 748: sc.sub_count = std::clamp(value, 0, 255); return true;
     case 335: sc.sub_sub_count = std::clamp(value, 0, 255); return true;
@@ -187,8 +191,8 @@ void show_scale_panel(vecedit_state& s) {
   qe_set_text_unformatedW(0, 483, reinterpret_cast<const qe_wchar*>(sc.last_label), 0);
   qe_set_pos(0, 756, sc.label_position);
   qe_set_state(0, 379, 1, (sc.flags & 2) ? 1 : 0);
-  qe_set_pos(0, 748, sc.sub_count);
-  qe_set_pos(0, 335, sc.sub_sub_count);
+  spin(748, 255, sc.sub_count, "%.0f;0;1;");
+  spin(335, 255, sc.sub_sub_count, "%.0f;0;1;");
   for (int level = 0; level < 3; ++level)
     for (int k = 0; k < 5; ++k) {
       qe_set_state(0, kLevelKinds[level][k], 1, sc.marks[level].kind == k);
@@ -209,13 +213,13 @@ void show_mark_panel(vecedit_state& s, int opener) {
   qe_set_state(0, 758, 1, (m.flags & 0x10) ? 1 : 0);
   qe_set_state(0, 759, 1, (m.flags & 0x20) ? 1 : 0);
   vecedit_font_to_controls(m.font_value1, m.font_size, 520, 521, 574, 582);
-  qe_set_pos(0, 614, m.length);
-  qe_set_pos(0, 633, m.width);
-  qe_set_pos(0, 634, m.third);
-  qe_set_pos(0, 635, m.offset1 + 100);
-  qe_set_pos(0, 636, m.offset2 + 100);
-  qe_set_pos(0, 814, m.line_style2);
-  qe_set_pos(0, 821, m.line_style1);
+  set_slider(614, 1024, m.length);
+  set_slider(633, 1024, m.width);
+  set_slider(634, 1024, m.third);
+  set_slider(635, 1024, m.offset1 + 100);
+  set_slider(636, 1024, m.offset2 + 100);
+  set_slider(814, 256, m.line_style2);
+  set_slider(821, 256, m.line_style1);
   qe_set_pos(0, 323, !m.rotation_flag ? 0 : m.angle == 0 ? 1 : m.angle == 90000 ? 2 : m.angle == 180000 ? 3 : m.angle == 270000 ? 4 : 5);
   char angle[32];
   std::snprintf(angle, sizeof angle, "%ld", static_cast<long>(m.angle / 1000));
@@ -230,7 +234,7 @@ void show_mark_panel(vecedit_state& s, int opener) {
   mark_record copy = m;
   for (int o : {649, 641, 639, 669, 720, 646, 722, 725, 727, 730, 732, 734, 736, 738}) {
     const int32_t v = *mark_byte(copy, o);
-    qe_set_pos(0, o, o == 646 || o == 730 ? 255 - v : v);
+    set_slider(o, 256, o == 646 || o == 730 ? 255 - v : v);
   }
 }
 
@@ -257,6 +261,7 @@ void scale_event(vecedit_state& s, int object) {
   }
   if (scale_kind_of_current(s) == 0) return;
   if (apply_scale_value(s, object, value)) {
+    set_panel_flags(s.scale.flags);
     write_and_send(s);
     show_scale_panel(s);
   }

@@ -152,3 +152,21 @@ TEST(VecEditListView, OddElementsGetTheChosenTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VecEditListView, UnknownPropertyKindsOfAKnownAnimation) {
+  List l({el(kPos), el(kAnimate, 4, 7, 60), el(kAnimate, 5, 9, 51), el(kRect, 1, 1)});
+  animation_info info{};
+  info.lower = 0, info.upper = 10;
+  ASSERT_EQ(encode_animation(l.s, 0, "Blink", -1, info), 0);
+  ListViewCache c;
+  update_list_lines(l.s, c);
+  ASSERT_EQ(c.raw.size(), 6u);
+  EXPECT_NE(c.raw[3].find(u"kind 60 by \"Blink\": from 7 (4 to 4)"), std::u16string::npos);
+  // Kind 51 takes the caption of its selector from the pool, or its number
+  // without one; the rest of the line is built as for any point.
+  EXPECT_NE(c.raw[4].find(u" by \"Blink\": from 7 to 9 (4 to 5)"), std::u16string::npos);
+}
+
+}  // namespace

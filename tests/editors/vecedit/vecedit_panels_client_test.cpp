@@ -7,10 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_list_view.h"
 #include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_scale.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "library/Sarvint9.h"
@@ -25,10 +28,36 @@ using qe::vecedit::test::List;
 
 namespace {
 
+std::vector<std::string>& failed_calls() {
+  static std::vector<std::string> f;
+  return f;
+}
+
+int note_failure(qe_error_record* r) {
+  std::string what = "command " + std::to_string(r->command);
+  for (int i = 0; i < r->count && i < 4; ++i) what += " " + std::to_string(r->args[i]);
+  failed_calls().push_back(what);
+  return 0;
+}
+
 class VecEditPanels : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(qe::vecedit::test::serve_as_vecedit("vecpanels", &server_));
+    failed_calls().clear();
+    qe_error_action(QE_ERROR_CALLBACK, note_failure);
+    // As the editor starts: the object panel comes before the form is drawn.
+    vecedit_state start;
+    vecedit_state_init(start);
+    vector_object* o = new_object_header(200, 100);
+    start.object = o;
+    show_panel(start, kObjectPanel, nullptr);
+    load_kind_texts();
+    reset_list_view();
+    show_element_list(start);  // an empty list
+    qe_flush();
+    qe_vector_object_free(o);
+    qe_error_action(QE_ERROR_NOTE, nullptr);
     ASSERT_GT(qe_form_draw(0), 0);
     send_state() = SendState{};
   }
@@ -110,6 +139,37 @@ TEST_F(VecEditPanels, ListViewFillsTheListAndTheStatusLine) {
   const std::string status = text(0, kStatusLineObject);
   EXPECT_EQ(status, "2: ID=\"Lamp\", " + text(-2, 26) + ", ");
   EXPECT_EQ(list_view_cache().numbers, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// Every panel and the list view on the editor's form: the server refuses none
+// of their calls (a refused call opens the error dialog in the program).
+TEST_F(VecEditPanels, NoCallIsRefused) {
+  qe_error_action(QE_ERROR_CALLBACK, note_failure);
+  List l({el(kPosPolygon | kMarked, 0, 0), el(kLine, 10, 0), el(kLine, 10, 10), el(kPos, 5, 5), el(kLine, 9, 9)});
+  l.s.current = 0;
+  vector_object* o = new_object_header(200, 100);
+  ASSERT_NE(o, nullptr);
+  l.s.object = o;
+  load_kind_texts();
+  reset_list_view();
+  show_element_list(l.s);
+  for (int type = 0; type < kPanelTypes; ++type) show_panel(l.s, type, nullptr);
+  l.s.current = 3;
+  show_panel(l.s, kGeometryPanel, nullptr);
+  show_panel(l.s, kScalePanel, nullptr);
+  show_panel(l.s, kMarkPanel, nullptr);
+  back_to_scale_panel(l.s);
+  qe_flush();
+  qe_error_action(QE_ERROR_NOTE, nullptr);
+  l.s.object = nullptr;
+  qe_vector_object_free(o);
+  std::string all;
+  for (const std::string& f : failed_calls()) all += f + "\n";
+  EXPECT_TRUE(failed_calls().empty()) << all;
 }
 
 }  // namespace
