@@ -140,8 +140,6 @@ std::vector<vector_element> build_chart(int kind, const std::vector<vector_eleme
   return out;
 }
 
-namespace {
-
 std::u16string widen(const char* text) {
   std::u16string out;
   for (const char* c = text; *c; ++c) out += static_cast<char16_t>(static_cast<unsigned char>(*c));
@@ -160,6 +158,8 @@ std::u16string icon(int pool, int number) {
   const int n = qe_make_text_iconW(buffer, -1, pool, number);
   return n > 0 && n < 32 ? std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n)) : u"";
 }
+
+namespace {
 
 std::u16string colour_box(int colour) {
   qe_wchar buffer[16] = {};

@@ -8,6 +8,13 @@
 
 namespace qe::vecedit {
 
+// 8-bit text byte by byte as 16-bit text.
+std::u16string widen(const char* text);
+// Degrees with one decimal and the degree sign, from 1/1000 degree.
+std::u16string degrees(double thousandths);
+// The inline icon of a pool; empty when the library refuses it.
+std::u16string icon(int pool, int number);
+
 struct ChartGeometry {
   int32_t x = 30, y = -120, width = 200, height = 100;
 };

@@ -12,6 +12,7 @@
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_scale.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "library/Sarvint9.h"

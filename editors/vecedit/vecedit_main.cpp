@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_list_view.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"
@@ -246,7 +247,10 @@ void dispatch(Program& p, int e, const Qe_event& ev) {
       break;
     }
     case kModeRegister:
+      // The panels leave the register where the user put it.
+      set_mode_register_flag(true);
       if (ev.source_pos >= 0 && ev.source_pos <= 2) vecedit_set_mode(s, ev.source_pos);
+      set_mode_register_flag(false);
       break;
     case 48: case 57: vecedit_undo(s); break;
     case 37: case 58: vecedit_redo(s); break;

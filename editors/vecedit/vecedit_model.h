@@ -55,6 +55,36 @@ const char* kind_name(int kind);
 void unpack_colour(uint32_t word, int32_t out[4], bool writemode_first = false);
 uint32_t pack_colour(const int32_t in[4]);
 
+// One level of scale marks. Colours are -1 for none; the value quadruples
+// are the bytes of the SHADOW and FACE_EFFECT words.
+struct mark_record {
+  int32_t flags;  // 0x2 labels with font, 0x4 second shadow, 0x8 second face effect,
+                  // 0x10/0x20 label options, 0x40 shadow, 0x80 face effect
+  int32_t kind;   // 0..4
+  int32_t width, length, third;  // 10 bits each
+  int32_t offset1, offset2;      // signed 16 bits
+  int32_t colour;
+  int32_t font_size, font_value1, font_value2, font_value3, font_colour;
+  int32_t line_width, line_style1, line_style2, line_colour;
+  int32_t fill_value1, fill_value2, fill_value3, fill_colour;
+  int32_t write1[3], write2[3];
+  int32_t rotation_flag, angle;
+  int32_t shadow[4], shadow2[4];
+  int32_t shadow_colour, shadow_colour2;
+  int32_t face[4], face2[4];
+  int32_t face_colour, face_colour2;
+};
+
+struct scale_settings {
+  int32_t flags;       // bit 0 scale on, bit 1 the scale's own option
+  int32_t label_kind;  // 0 by mark count, 1 by label step
+  int32_t mark_count, sub_count, sub_sub_count, label_step;
+  int32_t first, last;
+  char16_t first_label[100], last_label[100];
+  int32_t label_position;
+  mark_record marks[3];
+};
+
 // The editor's state. In memory only: the pointer fields grow on 64 bits, and
 // nothing here is written to a file or the wire as it is.
 struct vecedit_state {
@@ -105,6 +135,7 @@ struct vecedit_state {
   int32_t transformed_count;
   int32_t construction_count;  // elements of the figure still being drawn at the list's end
   int32_t polygon_point;       // index of the polygon point the panels show, -1: none
+  scale_settings scale;        // of the current figure, for the scale panels
 };
 
 // A cleared array of n elements (at least room for one) on the library's heap.

@@ -839,33 +839,38 @@ bool slow_link() {
 
 }  // namespace
 
-void vecedit_insert_picture(vecedit_state& s) {
+bool vecedit_choose_picture(std::string* data) {
   FileState& fs = file_state();
   if (!slow_link()) qe_fsel_previewW(33, bitmap_preview);
   std::vector<qe_wchar> chosen(4096, 0);
   std::copy(fs.last_picture.begin(), fs.last_picture.begin() + std::min<size_t>(fs.last_picture.size(), 1000),
             chosen.begin());
   const int r = qe_fselW(nullptr, chosen.data(), picture_filters(), 6, chosen.data(), 0x4820);
+  data->clear();
   if (r == 1 || (r < 0 && r != -1)) {
     fs.last_picture = chosen.data();
     const int id = qe_openW(chosen.data(), 0x400);
     if (id >= 0) {
       const long size = qe_lseek(id, 0, 2);
-      std::string data;
       if (size > 0 && size < (1L << 28) && qe_lseek(id, 0, 0) == 0) {
-        data.resize(static_cast<size_t>(size));
-        if (qe_read(id, data.data(), static_cast<int>(size)) != size) data.clear();
+        data->resize(static_cast<size_t>(size));
+        if (qe_read(id, data->data(), static_cast<int>(size)) != size) data->clear();
       }
       qe_close(id);
-      if (!data.empty()) {
-        vecedit_push_undo(s);
-        const int image = vecedit_image_add(data.data(), static_cast<int32_t>(data.size()));
-        if (image >= 0 && append_tool_template(s, kToolPicture, false, image)) vecedit_send_elements(s, 0x100);
-      }
     }
   }
-  vecedit_collect_images(s);
   qe_fsel_previewW(0, nullptr);
+  return !data->empty();
+}
+
+void vecedit_insert_picture(vecedit_state& s) {
+  std::string data;
+  if (vecedit_choose_picture(&data)) {
+    vecedit_push_undo(s);
+    const int image = vecedit_image_add(data.data(), static_cast<int32_t>(data.size()));
+    if (image >= 0 && append_tool_template(s, kToolPicture, false, image)) vecedit_send_elements(s, 0x100);
+  }
+  vecedit_collect_images(s);
 }
 
 void vecedit_collect_images(vecedit_state& s) {
@@ -916,7 +921,11 @@ void swap_in(vecedit_state& s, UndoStack& from, UndoStack& to) {
 
 }  // namespace
 
-void vecedit_undo(vecedit_state& s) { swap_in(s, undo_stack(), redo_stack()); }
+void vecedit_undo(vecedit_state& s) {
+  // Panel edits not yet on the stack are the first step back.
+  flush_panel_undo();
+  swap_in(s, undo_stack(), redo_stack());
+}
 void vecedit_redo(vecedit_state& s) { swap_in(s, redo_stack(), undo_stack()); }
 
 // ---- Editor modes ----

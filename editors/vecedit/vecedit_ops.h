@@ -2,6 +2,7 @@
 // form, stacking order, deleting and moving the selection, the clipboard,
 // merging another object, pictures, undo and redo, and the editor modes.
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "editors/vecedit/vecedit_model.h"
@@ -41,6 +42,9 @@ int vecedit_set_name(vecedit_state& state, int index, const char* text);
 int vecedit_normalise(vecedit_state& state);
 void vecedit_remove_duplicate_points(vecedit_state& state, int start);
 void vecedit_insert_picture(vecedit_state& state);
+// The picture file chosen with the file selector (with a preview unless the
+// link is slow), read whole; false when none was chosen or read.
+bool vecedit_choose_picture(std::string* data);
 void vecedit_collect_images(vecedit_state& state);
 
 // Pushes the list onto the undo stack.

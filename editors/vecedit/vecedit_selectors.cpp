@@ -7,6 +7,8 @@
 
 #include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_anim_panel.h"
+#include "editors/vecedit/vecedit_panels.h"
+#include "editors/vecedit/vecedit_scale.h"
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_geometry.h"
@@ -206,7 +208,10 @@ void animation_panel_event(vecedit_state& s, int event) {
     return;
   }
   switch (object) {
-    case kLeavePanel: leave_animation_panel(s); return;
+    case kLeavePanel:
+      if (active_panel() == kMarkPanel) back_to_scale_panel(s);
+      else leave_animation_panel(s);
+      return;
     case kChartObject: {
       Qe_event last = ev;
       while (qe_check_event() == kChartObject) qe_get_event_info(&last);

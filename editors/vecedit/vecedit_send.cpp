@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_list_view.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"
