@@ -4,6 +4,7 @@
 
 #include "Sarvint9.h"
 #include "objects/choices.h"
+#include "objects/plain_text.h"
 #include "transport/transport.h"
 #include "toollink/frontend/dialog_box.h"
 #include "toollink/frontend/frontend_state.h"
@@ -234,7 +235,7 @@ void OvtInitWlanMask(uint32_t options) {
   if (!s) {
     char text[96];
     snprintf(text, sizeof text, "WLAN HW-Configuration is implausible! %x, %x", w, options);
-    qe_dialogboxA("%s", kSymbolAttention, QE_OK, kNoButton, kNoButton, text);
+    qe::dialogbox_as_is(text, kSymbolAttention, QE_OK, kNoButton, kNoButton);
   } else {
     if (s->list) {
       ListObjFuellen(kWin, OVT_SECURITY_LIST, s->list);

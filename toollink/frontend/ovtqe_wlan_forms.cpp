@@ -6,6 +6,7 @@
 
 #include "Sarvint9.h"
 #include "objects/choices.h"
+#include "objects/plain_text.h"
 #include "toollink/frontend/frontend_state.h"
 #include "toollink/frontend/ovtqe_form.h"
 #include "toollink/frontend/ovtqe_wlan.h"
@@ -48,7 +49,7 @@ void tick(int tree, int object, bool on) { qe_set_state(tree, object, OVT_STATE_
 
 bool customised_channels(uint32_t hardware) { return (hardware & 0x200000) && (hardware & 0x2000); }
 
-void stop_message(const char* text) { qe_dialogboxA("%s", kSymbolStop, QE_OK, kNoButton, kNoButton, text); }
+void stop_message(const char* text) { qe::dialogbox_as_is(text, kSymbolStop, QE_OK, kNoButton, kNoButton); }
 
 // The band bits a mode covers: any 2.4 GHz standard is the whole 2.4 GHz band.
 uint16_t bands_of(uint16_t mode) { return uint16_t(((mode & 0x07) ? 0x07 : 0) | (mode & 0x78)); }

@@ -11,6 +11,7 @@
 
 #include "Sarvint9.h"
 #include "objects/choices.h"
+#include "objects/plain_text.h"
 #include "transport/transport.h"
 #include "toollink/datapack.h"
 #include "toollink/frontend/frontend_state.h"
@@ -40,7 +41,7 @@ int box(int b1, int b2, const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  return qe_dialogboxA("%s", kSymbolAttention, b1, b2, kNoButton, text);
+  return qe::dialogbox_as_is(text, kSymbolAttention, b1, b2, kNoButton);
 }
 bool asked_yes(const char* text) { return box(QE_YES, QE_NO, "%s", text) == QE_YES; }
 void tell(const char* text) { box(QE_OK, kNoButton, "%s", text); }

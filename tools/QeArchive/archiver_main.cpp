@@ -10,6 +10,7 @@
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
 #include "library/objects/dialogs.h"
+#include "library/objects/plain_text.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tools/QeArchive/archive_window.h"
@@ -34,7 +35,7 @@ class ConsoleUi : public ArchiveUi {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     // "-sd": errors are shown in a box as well.
-    if (dialogs && text.rfind("Error: ", 0) == 0) qe_dialogboxA("%s", 0x8002, 9, 0, 0, text.c_str());
+    if (dialogs && text.rfind("Error: ", 0) == 0) qe::dialogbox_as_is(text, 0x8002, 9, 0, 0);
   }
   bool dialogs = false;
   void command_output(const std::string& line) override { print(line + "\n"); }
@@ -50,7 +51,7 @@ int run_window(ArchiveSettings& s, const ArchiverOptions& o) {
   const std::string resource = std::string(install) + "/RSC/QeArchive";
   const int rsc = qe_rs_loadA((resource + ".rsc").c_str());
   if (rsc < 0) {
-    qe_dialogboxA("Can't open %s", 0x8002, 9, 0, 0, resource.c_str());
+    qe::dialogbox_as_is("Can't open " + resource, 0x8002, 9, 0, 0);
     return 1;
   }
   qe_set_task_icon(2, -1, -3, 2);

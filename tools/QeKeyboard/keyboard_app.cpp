@@ -9,6 +9,7 @@
 #include "tools/QeKeyboard/keyboard_placement.h"
 #include "library/core/entry/entry.h"
 #include "library/objects/caption_text.h"
+#include "library/objects/plain_text.h"
 
 extern "C" QE_API int qe_get_keyboard_layout(char* buffer) {
   buffer[0] = 0;
@@ -61,7 +62,7 @@ void load_resource() {
   const std::string rsc = a.install + "/RSC/QeKeyboard";
   a.own_rsc = qe_rs_loadA(rsc.c_str());
   if (a.own_rsc < 0) {
-    qe_dialogboxA("Can't open %s", 9, 0x8000, 0, 0, rsc.c_str());
+    qe::dialogbox_as_is("Can't open " + rsc, 9, 0x8000, 0, 0);
     end_keyboard(1);
   }
 }

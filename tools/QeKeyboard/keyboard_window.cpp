@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/objects/plain_text.h"
 #include "tools/QeKeyboard/keyboard_app.h"
 #include "tools/QeKeyboard/keyboard_placement.h"
 #include "tools/QeKeyboard/layout_file.h"
@@ -61,7 +62,8 @@ void update_key_captions() {
     }
     const std::u16string caption = key_caption(v, a.sender.kana_mode());
     set_plain_text(0, object, caption);
-    if (!a.opt.tree_given && !caption.empty()) qe_set_obj_helpW(0, object, u"0x%04x", static_cast<int>(caption[0]));
+    if (!a.opt.tree_given && !caption.empty())
+      qe::set_help_as_is(0, object, qe::printed("0x%04x", static_cast<int>(caption[0])));
   }
   if (type106) qe_set_text_from(0, 2, -1, -2, 22);
 }

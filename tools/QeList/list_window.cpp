@@ -7,6 +7,7 @@
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
+#include "library/objects/plain_text.h"
 #include "library/text/text_internal.h"
 #include "platform/spawn.h"
 #include "tools/QeList/list_clicks.h"
@@ -51,7 +52,7 @@ bool open_on_station(ListState& st, std::vector<std::string> argv) {
   // A quote in the name would end the station's argument early.
   const bool quoted = argv[1].find('"') == std::string::npos;
   if (st.connection < 0 || !quoted || qe_remote_execA(line.c_str(), nullptr, 1, st.connection) < 0)
-    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, -1, -1, file.c_str());
+    qe::dialogbox_as_is("Can't open \n'" + file + "'", 0x8002, 9, -1, -1);
   return true;
 }
 
@@ -129,7 +130,7 @@ void open_for_click(ListState& st, int line) {
 bool fill_from_file(ListState& st, const ListOptions& o) {
   const auto lines = read_text_file(o.path);
   if (!lines) {
-    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, -1, -1, o.path.c_str());
+    qe::dialogbox_as_is("Can't open \n'" + o.path + "'", 0x8002, 9, -1, -1);
     return false;
   }
   std::vector<std::string> narrow;
@@ -150,7 +151,7 @@ bool fill_from_file(ListState& st, const ListOptions& o) {
 bool fill_from_module(ListState& st, const ListOptions& o) {
   const char* view = static_cast<const char*>(qe_shared_memory_open(o.module.c_str()));
   if (!view) {
-    qe_dialogboxA("Can't open datamodul\n'%s'", 0x8002, 9, -1, -1, o.module.c_str());
+    qe::dialogbox_as_is("Can't open datamodul\n'" + o.module + "'", 0x8002, 9, -1, -1);
     return false;
   }
   const std::string text = module_text(view);
@@ -183,7 +184,7 @@ void run_command(ListState& st, const ListOptions& o) {
 
 int run_list_window(const ListOptions& o, const std::string& install) {
   if (qe_rs_loadA((install + "/RSC/DeZuvu.rsc").c_str()) < 0) {
-    qe_dialogboxA("Can't open \n'%s'", 0x8002, 9, -1, -1, (install + "/RSC/DeZuvu").c_str());
+    qe::dialogbox_as_is("Can't open \n'" + install + "/RSC/DeZuvu'", 0x8002, 9, -1, -1);
     return 1;
   }
   ListState st;

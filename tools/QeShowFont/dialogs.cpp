@@ -14,6 +14,7 @@
 #include "library/objects/lists.h"
 #include "library/vectors/graphic.h"
 #include "library/objects/object_desc.h"
+#include "library/objects/plain_text.h"
 #include "tools/QeShowFont/editor_state.h"
 #include "tools/QeShowFont/font_files.h"
 
@@ -118,7 +119,7 @@ bool write_font(Editor& e, const std::string& path) {
   const std::string failure = save_font(e.font, names, path);
   if (!failure.empty()) {
     // The font stays changed: the next exit offers saving again.
-    qe_dialogboxA("%s", 0x8002, 9, 0, 0, failure.c_str());
+    qe::dialogbox_as_is(failure, 0x8002, 9, 0, 0);
     return false;
   }
   e.path = path;
@@ -130,16 +131,16 @@ bool write_font(Editor& e, const std::string& path) {
 
 void fill_save_fields(Editor& e) {
   const qef_header& h = e.font.header;
-  qe_set_textA(kSaveTree, FILE_NAME, "%s", 0, e.path.c_str());
+  qe::set_text_as_is(kSaveTree, FILE_NAME, e.path);
   const std::string face(h.face_name, strnlen(h.face_name, sizeof h.face_name));
-  qe_set_textA(kSaveTree, FACE_NAME, "%s", 0, face.c_str());
+  qe::set_text_as_is(kSaveTree, FACE_NAME, face);
   std::string full(h.full_name, strnlen(h.full_name, sizeof h.full_name));
   if (full.empty()) {
     full = face + "-" + std::to_string(e.font.metrics.cell_height);
     if (e.font.metrics.style & kQefStyleBold) full += "-Bold";
     if (e.font.metrics.style & kQefStyleItalic) full += "-Italic";
   }
-  qe_set_textA(kSaveTree, FULL_NAME, "%s", 0, full.c_str());
+  qe::set_text_as_is(kSaveTree, FULL_NAME, full);
   std::string notice(h.notice, strnlen(h.notice, sizeof h.notice));
   if (notice.empty()) {
     const std::time_t now = std::time(nullptr);
@@ -147,7 +148,7 @@ void fill_save_fields(Editor& e) {
     gmtime_r(&now, &tm);
     notice = "Copyright (c) " + std::to_string(tm.tm_year + 1900);
   }
-  qe_set_textA(kSaveTree, NOTICE, "%s", 0, notice.c_str());
+  qe::set_text_as_is(kSaveTree, NOTICE, notice);
   const Metrics& m = e.font.metrics;
   set_switch(kPropertiesTree, PROPORTIONAL, m.flags & kQefProportional);
   set_switch(kPropertiesTree, STYLE_BOLD, m.style & kQefStyleBold);
@@ -219,11 +220,11 @@ bool merge_dialog(Editor& e) {
 
 bool properties_dialog(Editor& e) {
   Metrics& m = e.font.metrics;
-  qe_set_textA(kPropertiesTree, CELL_HEIGHT, "%d", 0, m.cell_height);
-  qe_set_textA(kPropertiesTree, ASCENT, "%d", 0, m.ascent);
-  qe_set_textA(kPropertiesTree, DESCENT, "%d", 0, m.descent);
-  qe_set_textA(kPropertiesTree, SPACING, "%d", 0, m.extra_advance);
-  qe_set_textA(kPropertiesTree, AVERAGE_WIDTH, "%d", 0, m.avg_width);
+  qe::set_text_as_is(kPropertiesTree, CELL_HEIGHT, std::to_string(m.cell_height));
+  qe::set_text_as_is(kPropertiesTree, ASCENT, std::to_string(m.ascent));
+  qe::set_text_as_is(kPropertiesTree, DESCENT, std::to_string(m.descent));
+  qe::set_text_as_is(kPropertiesTree, SPACING, std::to_string(m.extra_advance));
+  qe::set_text_as_is(kPropertiesTree, AVERAGE_WIDTH, std::to_string(m.avg_width));
   if (!run_dialog(kPropertiesTree, [](int) {})) return false;
   qef_header& h = e.font.header;
   h.cell_height = m.cell_height = number_of(kPropertiesTree, CELL_HEIGHT);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "library/Sarvint9.h"
+#include "library/objects/plain_text.h"
 #include "tools/QeShowFont/showfont_window.h"
 #include "library/core/entry/entry.h"
 
@@ -32,7 +33,7 @@ int program_main(int argc, char** argv) {
   qe_load_fontW(u"Batang", 16, 0);
   char install[2048] = {};
   if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
-    qe_dialogboxA("%s", 0x8002, 9, 0, 0, kNoInstallation);
+    qe::dialogbox_as_is(kNoInstallation, 0x8002, 9, 0, 0);
     qe_deinit_appl();
     return 1;
   }

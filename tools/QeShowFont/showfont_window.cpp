@@ -17,6 +17,7 @@
 #include "library/objects/lists.h"
 #include "library/vectors/graphic.h"
 #include "library/objects/object_desc.h"
+#include "library/objects/plain_text.h"
 #include "tools/QeShowFont/editor_state.h"
 #include "tools/QeShowFont/font_files.h"
 #include "tools/QeShowFont/glyph_editor.h"
@@ -56,8 +57,8 @@ void show_page(Editor& e) {
   fit_window(e.layout);
   const std::vector<uint8_t> bmp = to_bmp(table_image(e.font, e.layout, e.first));
   qe_set_bitmap(kMain, TABLE, QE_BMP_BITMAP, bmp.data(), static_cast<long>(bmp.size()));
-  qe_set_textA(kMain, FIRST_CODE, "%04lx", 0, static_cast<long>(e.first));
-  qe_set_textA(kMain, LAST_ROW, "%04lx", 0, static_cast<long>(e.first + 16 * static_cast<uint32_t>(e.rows - 1)));
+  qe::set_text_as_is(kMain, FIRST_CODE, qe::printed("%04lx", static_cast<long>(e.first)));
+  qe::set_text_as_is(kMain, LAST_ROW, qe::printed("%04lx", static_cast<long>(e.first + 16 * static_cast<uint32_t>(e.rows - 1))));
   qe_set_slider(kMain, PAGE, 256, static_cast<int>(e.first / 256));
   const int block = block_of(e.blocks, e.first);
   if (block >= 0) set_block_choice(e, block);
@@ -67,19 +68,19 @@ void show_page(Editor& e) {
 void show_code(Editor& e, long code) {
   e.shown_code = code;
   if (code < 0) {
-    for (int o : {CHARACTER, HEX_CODE, DEC_CODE, CHAR_NAME}) qe_set_textA(kMain, o, "%s", 0, "");
+    for (int o : {CHARACTER, HEX_CODE, DEC_CODE, CHAR_NAME}) qe::set_text_as_is(kMain, o, std::string());
     return;
   }
   const qe_wchar text[2] = {static_cast<qe_wchar>(code), 0};
-  qe_set_textW(kMain, CHARACTER, u"%s", 0, text);
-  qe_set_textA(kMain, HEX_CODE, "0x%x", 0, static_cast<unsigned>(code));
-  qe_set_textA(kMain, DEC_CODE, "%d", 0, static_cast<int>(code));
+  qe::set_text_as_is(kMain, CHARACTER, std::u16string(text));
+  qe::set_text_as_is(kMain, HEX_CODE, qe::printed("0x%x", static_cast<unsigned>(code)));
+  qe::set_text_as_is(kMain, DEC_CODE, std::to_string(code));
   if (!e.names_read) {
     e.names_read = true;
     const auto data = read_file(e.install + "/FONTS/unidata.txt");
     e.names.parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   }
-  qe_set_textA(kMain, CHAR_NAME, "%s", 0, e.names.name(static_cast<uint32_t>(code)).c_str());
+  qe::set_text_as_is(kMain, CHAR_NAME, e.names.name(static_cast<uint32_t>(code)));
 }
 
 void go_to(Editor& e, long first) {

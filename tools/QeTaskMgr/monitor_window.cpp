@@ -15,7 +15,9 @@
 
 #include "form_headers/QeTaskMgr.h"
 #include "library/Sarvint9.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/lists.h"
+#include "library/objects/plain_text.h"
 #include "library/objects/choices.h"
 #include "library/transport/transport.h"
 #include "library/vectors/graphic.h"
@@ -542,8 +544,8 @@ int32_t Monitor::seek_time(int32_t time, int mode) {
     std::u16string clients;
     for (size_t t = 1; t < s.count(); ++t) clients += (s.names[t] ? widen(*s.names[t]) : u"") + u"\t";
     qe_set_captionW(kTree, 121, u"Time");
-    qe_set_captionW(kTree, 123, s.count() && s.names[0] ? widen(*s.names[0]).c_str() : u"Sarvint9");
-    qe_set_captionW(kTree, 4, clients.c_str());
+    qe::set_caption_text(kTree, 123, s.count() && s.names[0] ? widen(*s.names[0]) : std::u16string(u"Sarvint9"));
+    qe::set_caption_text(kTree, 4, clients);
   }
   selected_time_ = result;
   set_marker(marker_time_);
@@ -558,7 +560,7 @@ void Monitor::set_marker(int32_t time) {
   rebuild_axis();
   int32_t d = selected_time_ - marker_time_;
   std::string text = format_trace_time(d < 0 ? -d : d, 1, recording_.tick_unit());
-  qe_set_textA(kTree, 8, "%s", -1, text.c_str());
+  qe::set_text_as_is(kTree, 8, text, -1);
 }
 
 void Monitor::set_scale(int scale) {
@@ -690,9 +692,7 @@ void Monitor::refresh_recent_menu() {
     recent_objects_.push_back(object);
   }
   for (size_t i = 0; i < recent_objects_.size() && i < paths.size(); ++i) {
-    char b[2100];
-    std::snprintf(b, sizeof b, "%ld  %s", static_cast<long>(i + 1), paths[i].c_str());
-    qe_set_textA(kTree, recent_objects_[i], "%s", -1, b);
+    qe::set_text_as_is(kTree, recent_objects_[i], std::to_string(i + 1) + "  " + paths[i], -1);
   }
 }
 
@@ -739,7 +739,7 @@ void Monitor::mask_dialog() {
 }
 
 void Monitor::find_dialog() {
-  qe_set_textW(kTree == 0 ? 6 : 6, 30, u"%s", -1, find_pattern_.c_str());
+  qe::set_text_as_is(6, 30, find_pattern_, -1);
   if (qe_dialogW(-1, 6) != -3) return;
   qe_wchar b[300] = {};
   qe_get_textW(6, 30, b, -1);
@@ -816,7 +816,7 @@ void Monitor::statistics_header() {
     if (!header.empty()) header += u'\t';
     header += caption;
   }
-  qe_set_captionW(kTree, 1, u"%s", header.c_str());
+  qe::set_caption_text(kTree, 1, header);
 }
 
 void Monitor::exit_monitor() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "library/Sarvint9.h"
+#include "library/objects/plain_text.h"
 #include "tools/ttf2qef/convert_window.h"
 #include "library/core/entry/entry.h"
 
@@ -30,7 +31,7 @@ int program_main(int argc, char** argv) {
   if (qe_init_appl(argc, argv) < 0) return 1;
   char install[2048] = {};
   if (qe_get_sarvint9_pathA(install) < 0 || !install[0]) {
-    qe_dialogboxA("%s", 0x8002, 9, 0, 0, kNoInstallation);
+    qe::dialogbox_as_is(kNoInstallation, 0x8002, 9, 0, 0);
     qe_deinit_appl();
     return 1;
   }

@@ -26,6 +26,7 @@
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "tools/QeKeyboard/settings_file.h"
 
 namespace {
@@ -98,6 +99,14 @@ class KeyboardProgram : public ::testing::Test {
     const int own = qe_rs_name();
     qe__rs_change(window_.word[9]);
     qe_get_textW(0, object, text, -1);
+    qe__rs_change(own);
+    return text;
+  }
+  std::u16string key_help(int object) {
+    char16_t text[64] = {};
+    const int own = qe_rs_name();
+    qe__rs_change(window_.word[9]);
+    qe_get_obj_helpW(0, object, text);
     qe__rs_change(own);
     return text;
   }
@@ -286,6 +295,19 @@ TEST_F(KeyboardProgram, LayoutFileSetsCaptionsAndDecimalKey) {
   EXPECT_EQ(key_text(115), u",");
   qe_send_task_event(pid_, 73);     // the 101-key type
   EXPECT_TRUE(wait_until([&] { return (key_desc(54).attr & 0x100) != 0; }));
+  EXPECT_EQ(end(), 0);
+}
+
+// A key's help is its character's code, formatted by the keyboard itself.
+TEST_F(KeyboardProgram, KeyHelpIsTheCharacterCode) {
+  open_server();
+  run({QE_BINARY_DIR "/CONFIG/de.kbd"});
+  const std::pair<int, std::u16string> keys[] = {{22, u"0x007a"}, {2, u"0x005e"}};
+  for (const auto& [object, help] : keys) {
+    std::u16string last;
+    EXPECT_TRUE(qe::test::poll_for([&] { return (last = key_help(object)) == help; }, std::chrono::seconds(30)))
+        << object << ": " << std::string(last.begin(), last.end());
+  }
   EXPECT_EQ(end(), 0);
 }
 

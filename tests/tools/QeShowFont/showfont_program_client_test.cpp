@@ -163,6 +163,44 @@ TEST_P(ShowFontBadFile, IsReportedWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(Files, ShowFontBadFile, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "CutFile" : "OldLayoutRowsPastTheEnd"; });
 
+// What the window and the save dialog show are values, not their formats;
+// a "%" in the font's path stays as it is.
+TEST_F(ShowFontTable, ShowsValuesAndPathsAsTheyAre) {
+  const auto image = qe::test::qef_image(qe::test::small_font());
+  const std::string path = dir_.file("100%s%d12.qef");
+  ASSERT_TRUE(qe::test::write_file(path, std::vector<unsigned char>(image.begin(), image.end())));
+  start(0x40, false, path);
+  qe::test::AreaView area;
+  ASSERT_TRUE(area.open(display_));
+  // The program's texts, read through its resource.
+  const auto shown = [&](int tree, int object) -> std::string {
+    for (int32_t i = 1; i < area.tasks(); ++i) {
+      const task_entry* e = area.entry(i);
+      if (e->pid != editor_ || e->resources[0] == 255) continue;
+      if (qe__rs_change(e->resources[0]) < 0) return "<no resource>";
+      char text[512] = {};
+      qe_get_textA(tree, object, text, 0);
+      return text;
+    }
+    return "<no task>";
+  };
+  constexpr int kMain = 0, kSave = 3, kFirstCode = 57, kLastRow = 58, kFileName = 21, kFaceName = 23;
+  struct Case {
+    int tree, object;
+    std::string text;
+  } cases[] = {
+      {kMain, kFirstCode, "0040"},
+      {kMain, kLastRow, "0130"},  // 16 rows of 16
+      {kSave, kFileName, path},
+  };
+  for (const Case& c : cases) {
+    std::string last;
+    EXPECT_TRUE(qe::test::poll_for([&] { return (last = shown(c.tree, c.object)) == c.text; }, 30s))
+        << c.tree << "/" << c.object << " shows \"" << last << "\"\n" << qe::test::slurp(dir_.file("log.txt"));
+  }
+  EXPECT_EQ(shown(kSave, kFaceName).find('%'), std::string::npos) << shown(kSave, kFaceName);
+}
+
 // Callers and the installation rely on these numbers: each tree and object exists.
 TEST_F(ShowFontTable, FormHoldsEveryTreeAndObject) {
   const int rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeShowFont.rsc");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "library/Sarvint9.h"
+#include "library/connection/error_report.h"
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
 #include "library/objects/lists.h"
@@ -210,6 +212,50 @@ TEST_F(TaskMgrProgram, ProfileArgumentIsLoadedAndRemembered) {
   EXPECT_EQ(cfg.compare(first, 5 + path.size() + 1, "PATH:" + path + "\n"), 0) << cfg;
   EXPECT_NE(cfg.find("PATH:/old/8.api\n"), std::string::npos) << cfg;
   EXPECT_EQ(cfg.find("PATH:/old/9.api"), std::string::npos) << cfg;
+}
+
+// The recent profiles' menu entries and the statistics header are texts set
+// as they are: a "%" in a remembered path stays.
+TEST_F(TaskMgrProgram, MenuEntriesAndHeaderShowTheirTexts) {
+  ASSERT_TRUE(qe::test::write_file(user_dir() + "/QeTaskMgr.cfg", std::string("PATH:/a/100%s.api\nPATH:/b/%d.api\n")));
+  start({});
+  const int resource = wait_for_window();
+  qe_error_action(QE_ERROR_NOTE, nullptr);  // numbers past the tree's end are looked at too
+  const auto texts = [&] {
+    std::vector<std::u16string> found;
+    const int own = qe_rs_name();
+    qe__rs_change(resource);
+    // Entries are inserted after the form's objects; a run of missing numbers ends them.
+    for (int object = 1, missing = 0; missing < 100; ++object) {
+      char16_t text[300] = {};
+      const int r = qe_get_textW(0, object, text, -1);
+      missing = r < 0 ? missing + 1 : 0;
+      if (text[0]) found.emplace_back(text);
+    }
+    qe__rs_change(own);
+    return found;
+  };
+  const std::u16string entries[] = {u"1  /a/100%s.api", u"2  /b/%d.api"};
+  std::vector<std::u16string> shown;
+  EXPECT_TRUE(qe::test::poll_for(
+      [&] {
+        shown = texts();
+        for (const std::u16string& e : entries)
+          if (std::find(shown.begin(), shown.end(), e) == shown.end()) return false;
+        return true;
+      },
+      30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  char16_t header[400] = {};
+  const int own = qe_rs_name();
+  qe__rs_change(resource);
+  qe_get_captionW(0, 1, header);
+  qe__rs_change(own);
+  const std::u16string h = header;
+  EXPECT_NE(h.find(u'\t'), std::u16string::npos) << std::string(h.begin(), h.end());
+  EXPECT_EQ(h.find(u"%s"), std::u16string::npos) << std::string(h.begin(), h.end());
+  send(16);
+  EXPECT_EQ(end_code(), 0);
 }
 
 // Every control of the trace and statistics pages on a loaded profile: a
