@@ -24,6 +24,7 @@
 #include "library/images/bitmap.h"
 #include "library/vectors/graphic.h"
 #include "library/objects/object_desc.h"
+#include "library/objects/plain_text.h"
 
 namespace qe::vecedit {
 
@@ -450,7 +451,7 @@ int vecedit_main(int argc, char** argv) {
   Program p;
   p.resource = qe_rs_loadA(rsc.c_str());
   if (p.resource < 0) {
-    qe_dialogboxA("Can't open %s", kMessageSymbol, kMessageFlags, -1, -1, rsc.c_str());
+    qe::dialogbox_as_is("Can't open " + rsc, kMessageSymbol, kMessageFlags, -1, -1);
     qe_deinit_appl();
     return 0;
   }

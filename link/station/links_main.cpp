@@ -15,6 +15,7 @@
 #include "library/connection/connect.h"
 #include "library/core/signals.h"
 #include "library/objects/dialogs.h"
+#include "library/objects/plain_text.h"
 #include "library/resources/resources.h"
 #include "library/trace/trace.h"
 #include "library/transport/api_area.h"
@@ -43,7 +44,7 @@ bool valid_port(uint32_t port) { return port >= 1 && port <= 65535; }
 bool load_resource() {
   const std::string install = find_install_dir();
   if (install.empty()) {
-    qe_dialogboxA("%s", 0x8002, 9, 0, 0, "QeLinkS:    Can't open resourcefile QeLinkS\n");
+    qe::dialogbox_as_is("QeLinkS:    Can't open resourcefile QeLinkS\n", 0x8002, 9, 0, 0);
     return false;
   }
   links_status_load(install + "/RSC/QeLinkS");

@@ -12,6 +12,7 @@
 #include "library/core/signals.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
+#include "library/objects/plain_text.h"
 #include "library/objects/texts.h"
 #include "library/objects/lists.h"
 #include "library/objects/dialogs.h"
@@ -531,7 +532,7 @@ void links_status_box(const std::string& text) {
   const int32_t task = qe_get_task_table_id();
   const int rsc = task != l.own_index ? qe_rs_name() : -1;
   if (task != l.own_index) links_use_task(l.own_index);
-  qe_dialogboxA("%s", 0x8002, 9, 0, 0, text.c_str());
+  qe::dialogbox_as_is(text, 0x8002, 9, 0, 0);
   if (task != l.own_index && task > 0) {
     links_use_task(task);
     _qe_set_rs_st_ptr(rsc);
