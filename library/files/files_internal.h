@@ -11,19 +11,11 @@
 #include <string>
 
 #include "library/files/files.h"
+#include "library/remote/remote.h"
 #include "library/trace/trace.h"
 
-// Functions of neighbouring modules that the file layer calls. Until their
-// owners declare them, standin_files.cpp provides them.
+// Serial ports, from serial.cpp.
 extern "C" {
-// -2 for a local path, a connection id for a remote one, -1 when the remote
-// station cannot be reached.
-QE_API int qe_open_connectionW(const qe_wchar* path);
-QE_API int qe_open_connectionA(const char* path, int flags);
-// Fills the remote station's record; -1 without information.
-QE_API int qe_remote_info(int connection, void* record);
-QE_API int qe_close_connection(int connection, int flags);
-
 // A serial port's id: its entry has a handle and its path is a port name
 // ("COMn" or "comn", see serial.h).
 int IS_COMM(int id);
