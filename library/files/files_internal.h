@@ -102,3 +102,25 @@ enum class Create { Truncate, Exclusive };
 [[nodiscard]] int create_local(const qe_wchar* path, int mode, Create how);
 
 }  // namespace qe
+
+namespace qe {
+
+// ---- Remote paths and ids ----
+
+// A path on a station: its connection (one reference, which the caller
+// releases unless a file stays open on it) and the path after the '>'.
+struct RemotePath {
+  int id = -1;  // -1: the station cannot be reached
+  std::u16string rest;
+};
+// Nothing for a local path; a relative one lies under a remembered remote
+// current directory.
+[[nodiscard]] std::optional<RemotePath> remote_path(const qe_wchar* path);
+// The current directory when it is remote, else empty.
+std::u16string& remote_cwd();
+// A remote file's id: a station's handle with the connection in bits 24..30.
+[[nodiscard]] inline bool is_remote_id(int id) { return id > 0 && (id & 0x7f000000) != 0; }
+// Reads or writes a remote file in pieces that suit the link's speed.
+int remote_transfer(int id, void* buffer, int length, bool write);
+
+}  // namespace qe
