@@ -129,7 +129,8 @@ int32_t send_request(int32_t command, int id, int own_count) {
   __atomic_fetch_or(&set[me >> 3], uint8_t(1u << (me & 7)), __ATOMIC_SEQ_CST);
   const auto bit_set = [&] { return __atomic_load_n(&set[me >> 3], __ATOMIC_SEQ_CST) & (1u << (me & 7)); };
   int32_t result;
-  if (qe_kill(table[index].pid, QE_SIG_REQUEST) != 1) {
+  // A full message port already holds a wake-up: only a dead link fails.
+  if (qe_kill(table[index].pid, QE_SIG_REQUEST) != 1 && !link_alive(id)) {
     result = QE_REMOTE_LINK_LOST;
   } else {
     const uint32_t start = qe_get_ticks();
