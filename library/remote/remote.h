@@ -145,7 +145,7 @@ struct Device {
   int link = 0;
   std::string modem;
 };
-std::vector<Device> parse_device_list(std::span<const uint8_t> file);
+QE_API std::vector<Device> parse_device_list(std::span<const uint8_t> file);
 
 // One line of a listing: name, second text, kind, mode, size, date, time.
 struct ListLine {
@@ -153,11 +153,11 @@ struct ListLine {
   int32_t kind = 0, mode = 0, size = 0, date = 0, time = 0;
 };
 // Lines with fewer than six commas are skipped.
-std::vector<ListLine> parse_listing(std::u16string_view text);
+QE_API std::vector<ListLine> parse_listing(std::u16string_view text);
 
 // A station's 16,384-byte device table as a block of the checked heap; NULL
 // for any other size.
-qe_device_entry* parse_device_table(std::span<const uint8_t> table, int* count);
+QE_API qe_device_entry* parse_device_table(std::span<const uint8_t> table, int* count);
 
 // The baud of a link type or rate (-1 a network link); -2 for a wrong one.
 int connect_baud(int baud);
