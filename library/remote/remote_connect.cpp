@@ -95,8 +95,6 @@ const task_entry* started_entry(int32_t pid) {
   return e && entry_named(*e, "QeLink", true) ? e : nullptr;
 }
 
-int index_of_entry(const task_entry* e) { return int(e - qe_get_task_table()); }
-
 int finish(int id) {
   State& s = state();
   s.connected.push_back(id);
