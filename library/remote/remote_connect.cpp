@@ -195,8 +195,9 @@ QE_API int qe_remote_connectA(const char* name, int baud_asked, const char* mi, 
     for (;;) {
       const task_entry* e = started_entry(pid);
       id = qe_get_remote_idA(name);
-      if (id != -1 || !e || qe_get_ticks() - start >= kStartMs) break;
-      if (entry_state(*e) == "QeLinkS") return id;
+      // A program that still starts has no entry yet.
+      if (id != -1 || (!e && !qe::platform::process_alive(pid)) || qe_get_ticks() - start >= kStartMs) break;
+      if (e && entry_state(*e) == "QeLinkS") return id;
       tsleep(0x80000010);
     }
     if (id == -1) return -1;
