@@ -19,6 +19,7 @@
 #include "library/files/dirs.h"
 #include "library/remote/remote.h"
 #include "library/remote/remote_requests.h"
+#include "library/text/text.h"
 #include "library/trace/trace.h"
 #include "library/transport/api_area.h"
 #include "library/transport/transport.h"
@@ -216,8 +217,11 @@ QE_API int qe_remote_connectA(const char* name, int baud_asked, const char* mi, 
         login = true;
     if (!login && qe_get_ticks() - start > kSetupMs) {
       for (int32_t i = 1; table && i < qe_get_max_tasks() && i < 128; ++i)
-        if (entry_named(table[i], "QeLink", true) && strcasecmp(entry_host(table[i]).c_str(), name) == 0)
-          qe_kill(table[i].pid, QE_SIG_TERM);
+        if (entry_named(table[i], "QeLink", true) && strcasecmp(entry_host(table[i]).c_str(), name) == 0) {
+          // A pid the link task no longer has belongs to someone else now.
+          const uint64_t started = uint64_t(table[i].start_time[1]) << 32 | table[i].start_time[0];
+          if (qe::same_process(table[i].pid, started)) qe_kill(table[i].pid, QE_SIG_TERM);
+        }
       return -1;
     }
   }
@@ -286,9 +290,9 @@ QE_API int qe_open_connectionW(const qe_wchar* path) {
 
 QE_API int qe_open_connectionA(const char* path, int) {
   if (!path) return -2;
-  std::u16string wide;
-  for (const char* p = path; *p; ++p) wide += char16_t(uint8_t(*p));
-  return qe_open_connectionW(reinterpret_cast<const qe_wchar*>(wide.c_str()));
+  std::vector<qe_wchar> wide(std::strlen(path) + 1, 0);
+  if (mb_to_wcs(path, wide.data()) < 0) return -1;
+  return qe_open_connectionW(wide.data());
 }
 
 QE_API int qe_close_connection(int id, int flags) {

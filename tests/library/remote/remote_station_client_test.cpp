@@ -18,6 +18,8 @@
 
 #include "library/connection/last_error.h"
 #include "library/core/heap.h"
+#include "library/files/files.h"
+#include "library/files/dirs.h"
 #include "library/remote/remote.h"
 #include "library/remote/remote_requests.h"
 #include "library/transport/api_area.h"
@@ -110,6 +112,7 @@ class Station {
   Station() : display_(qe::test::unique_display("rms")), server_(display_) {
     if (!area_.open(display_)) return;
     setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("USER_PATH", user_.path().c_str(), 1);
     log_ = user_.file("station.txt");
     pid_ = qe::test::start_process(
         {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-p"},
@@ -286,6 +289,53 @@ TEST_F(RemoteStation, ListingsBecomeEntries) {
   EXPECT_EQ(files[0].size, 42);
   qe_free_file_list(dirs, n_dirs);
   qe_free_file_list(files, n_files);
+}
+
+// The file layer's calls on host>path names: the path after the '>' goes to
+// the station, a remote id carries the connection, and a remote current
+// directory makes relative names remote.
+TEST_F(RemoteStation, FileCallsOnStationPathsGoThroughTheLink) {
+  const int s = st().link();
+  Bytes data(100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 5 + 1);
+  Bytes back(100, 0);
+  int id = -1, got = -1, closed = -1, changed = -1, relative = -1;
+  std::thread caller([&] {
+    id = qe_openA("127.0.0.1>/dir/f", 0x400);
+    got = qe_read(id, back.data(), int(back.size()));
+    closed = qe_close(id);
+    changed = qe_chdirA("127.0.0.1>/dir");
+    relative = qe_openA("g", 0x400);
+    qe_close(relative);
+    qe_chdirA("/");
+  });
+  auto number = [](const Bytes& r) { return r.size() >= 4 ? get32(r.data()) : 0u; };
+  Bytes r = next_request(s);
+  if (number(r) == 227) r = next_request(s);  // the program joins the link first
+  EXPECT_EQ(r, cat({le32(252), u16(u"/dir/f"), le32(0x400)}));
+  give(s, frame(cat({le32(252), le32(7)})));
+  EXPECT_EQ(next_request(s), cat({le32(248), le32(7), le32(100)}));
+  give(s, frame(cat({le32(248), le32(100)})));
+  give(s, chunk(data));
+  EXPECT_EQ(next_request(s), cat({le32(243), le32(7)}));
+  give(s, frame(cat({le32(243), le32(0)})));
+  r = next_request(s);
+  if (number(r) == 227) r = next_request(s);
+  EXPECT_EQ(r, cat({le32(246), u16(u"/dir"), le32(0x40000)}));
+  give(s, frame(cat({le32(246), le32(0)})));
+  r = next_request(s);
+  if (number(r) == 227) r = next_request(s);
+  EXPECT_EQ(r, cat({le32(252), u16(u"/dir/g"), le32(0x400)}));
+  give(s, frame(cat({le32(252), le32(9)})));
+  EXPECT_EQ(next_request(s), cat({le32(243), le32(9)}));
+  give(s, frame(cat({le32(243), le32(0)})));
+  caller.join();
+  EXPECT_EQ(id, 7 | st().id());
+  EXPECT_EQ(got, 100);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(closed, id);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(relative, 9 | st().id());
 }
 
 TEST_F(RemoteStation, LookupAndInformation) {
