@@ -146,6 +146,15 @@ class Station {
     return own_ > 0 && index_ > 0 && s_ >= 0 && state_of(qe_get_task_table()[index_]) == "connected";
   }
   int id() const { return index_ << 24; }
+  // Another QeLinkS of this station for the same host.
+  pid_t start_second(const std::vector<std::string>& more) {
+    std::vector<std::string> argv = {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1",
+                                     "-port=" + std::to_string(port_.number)};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return qe::test::start_process(
+        argv, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}},
+        user_.file("second.txt"));
+  }
   int32_t own() const { return own_; }
   int link() const { return s_; }
   std::string output() const { return qe::test::slurp(log_); }
@@ -336,6 +345,39 @@ TEST_F(RemoteStation, FileCallsOnStationPathsGoThroughTheLink) {
   EXPECT_EQ(closed, id);
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(relative, 9 | st().id());
+}
+
+bool has_task(const char* name) {
+  for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
+    if (qe::remote::entry_named(qe_get_task_table()[i], name, false) && qe_get_task_table()[i].pid > 0) return true;
+  return false;
+}
+
+// A second QeLinkS for a linked host starts its program through the link.
+TEST_F(RemoteStation, SecondStationStartsItsProgramThroughTheLink) {
+  const int s = st().link();
+  const pid_t second = st().start_second({"-e", "prog", "x"});
+  ASSERT_GT(second, 0);
+  Bytes r = next_request(s);
+  if (r.size() >= 4 && get32(r.data()) == 227) r = next_request(s);
+  EXPECT_EQ(r, cat({le32(206), le32(1), u16(u"prog x "), u16(u"")}));
+  EXPECT_TRUE(has_task("QeLinkRemoteExec"));
+  give(s, frame(cat({le32(206), le32(0)})));
+  // Its end: a shutdown the link may carry, then exit code 0.
+  int status = -1;
+  for (int waited = 0; waited < kSafetyMs; waited += 10) {
+    if (::waitpid(second, &status, WNOHANG) == second) break;
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 10) == 1) {
+      const Bytes more = next_request(s);
+      if (more.size() >= 4 && get32(more.data()) == 228) give(s, frame(cat({le32(228), le32(0), le32(0)})));
+    }
+  }
+  if (status == -1) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  EXPECT_EQ(qe::test::exit_code(status), 0);
 }
 
 TEST_F(RemoteStation, LookupAndInformation) {
