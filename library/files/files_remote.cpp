@@ -38,6 +38,7 @@ std::optional<RemotePath> remote_path(const qe_wchar* path) {
   RemotePath r;
   r.id = qe_open_connectionW(reinterpret_cast<const qe_wchar*>(full.c_str()));
   if (r.id == -2) return std::nullopt;
+  if (r.id == -1) fail(ENETUNREACH);  // the station cannot be reached
   r.rest = full.substr(size_t(std::max(prefix, 0)));
   return r;
 }
