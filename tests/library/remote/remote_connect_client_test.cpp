@@ -154,4 +154,20 @@ TEST_F(RemoteConnect, PathsShareTheirConnection) {
   EXPECT_EQ(lines_of(requests_), std::vector<std::string>{"228"});
 }
 
+// Four paths hold the table; a fifth connection is handed out but not kept,
+// so its close releases nothing.
+TEST_F(RemoteConnect, AFifthConnectionIsNotKept) {
+  int id = -1;
+  for (const char* path : {"10.0.0.9>/a", "10.0.0.9>/b", "10.0.0.9>/c", "10.0.0.9>/d", "10.0.0.9>/e"}) {
+    const int got = qe_open_connectionA(path, 0);
+    ASSERT_GT(got, 0) << path;
+    if (id == -1) id = got;
+    EXPECT_EQ(got, id) << path;
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(qe_close_connection(id, 0), 0);
+  // The first started the station; the others joined it.
+  const std::vector<std::string> expected = {"227", "227", "227", "227", "228", "228", "228", "228"};
+  EXPECT_EQ(lines_of(requests_), expected);
+}
+
 }  // namespace
