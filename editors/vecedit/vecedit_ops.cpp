@@ -19,7 +19,7 @@
 #include "editors/vecedit/vecedit_undo.h"
 #include "library/Sarvint9.h"
 #include "library/core/heap.h"
-#include "library/files/standin_remote_info.h"
+#include "library/remote/remote.h"
 #include "library/images/bitmap.h"
 #include "library/vectors/graphic.h"
 

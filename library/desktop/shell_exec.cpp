@@ -14,7 +14,7 @@
 #include "library/core/programs.h"
 #include "library/desktop/shell_objects.h"
 #include "library/files/files_internal.h"
-#include "library/files/standin_remote_exec.h"
+#include "library/remote/remote.h"
 #include "library/objects/dialogs.h"
 #include "library/text/text.h"
 #include "library/text/text_internal.h"

@@ -230,9 +230,19 @@ QE_API int qe_openW(const qe_wchar* path, int mode) {
     const int fd = qec_open(text8(path).c_str());
     return static_cast<int>(proto_return('7', fd < 0 ? -1 : register_fd(path, fd)));
   }
+  mode = normal_mode(mode);
+  if (auto remote = remote_path(path)) {
+    if (remote->id == -1) return static_cast<int>(proto_return('7', -1));
+    const int handle = qe_remote_openW(reinterpret_cast<const qe_wchar*>(remote->rest.c_str()), mode, remote->id);
+    if (handle < 0) {
+      qe_close_connection(remote->id, 0);
+      return static_cast<int>(proto_return('7', -1));
+    }
+    // The connection stays referenced until the file is closed.
+    return static_cast<int>(proto_return('7', _qe_path_add(path, (handle & 0xffffff) | remote->id, -1)));
+  }
   auto native = native_path(path);
   if (!native) return static_cast<int>(proto_return('7', -1));
-  mode = normal_mode(mode);
   const int fd = ::open(native->c_str(), open_flags(mode));
   if (fd < 0) {
     const int error = errno;
@@ -260,6 +270,15 @@ QE_API int qe_openA(const char* path, int mode) {
 
 QE_API int qe_creatW(const qe_wchar* path, int mode) {
   proto_call('9', path, {mode});
+  if (auto remote = remote_path(path)) {
+    if (remote->id == -1) return static_cast<int>(proto_return('9', -1));
+    const int handle = qe_remote_creatW(reinterpret_cast<const qe_wchar*>(remote->rest.c_str()), mode, 1, remote->id);
+    if (handle < 0) {
+      qe_close_connection(remote->id, 0);
+      return static_cast<int>(proto_return('9', -1));
+    }
+    return static_cast<int>(proto_return('9', _qe_path_add(path, (handle & 0xffffff) | remote->id, -1)));
+  }
   return static_cast<int>(proto_return('9', create_local(path, mode, Create::Truncate)));
 }
 
@@ -270,6 +289,7 @@ QE_API int qe_creatA(const char* path, int mode) {
 }
 
 QE_API int qe_read(int id, void* buffer, int length) {
+  if (is_remote_id(id)) return remote_transfer(id, buffer, length, false);
   auto* p = static_cast<char*>(buffer);
   return transfer(id, buffer, length, -1, kProtoReadCall, "qe_read", [p, id](int fd, int at, int n) {
     return IS_COMM(id) ? static_cast<ssize_t>(qec_read(fd, p + at, n)) : ::read(fd, p + at, static_cast<size_t>(n));
@@ -277,6 +297,7 @@ QE_API int qe_read(int id, void* buffer, int length) {
 }
 
 QE_API int qe_write(int id, const void* buffer, int length) {
+  if (is_remote_id(id)) return remote_transfer(id, const_cast<void*>(buffer), length, true);
   const auto* p = static_cast<const char*>(buffer);
   return transfer(id, buffer, length, 0, kProtoWriteCall, "qe_write", [p, id](int fd, int at, int n) {
     return IS_COMM(id) ? static_cast<ssize_t>(qec_write(fd, p + at, n)) : ::write(fd, p + at, static_cast<size_t>(n));
@@ -285,7 +306,9 @@ QE_API int qe_write(int id, const void* buffer, int length) {
 
 QE_API long qe_lseek(int id, long offset, int whence) {
   long result = -1;
-  if (auto fd = checked_handle(id, "qe_lseek")) {
+  if (is_remote_id(id)) {
+    result = qe_remote_lseek(id & 0xffffff, int(offset), whence, id & 0x7f000000);
+  } else if (auto fd = checked_handle(id, "qe_lseek")) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (whence < 0 || whence > 2) {
       fail(EINVAL);
@@ -305,6 +328,12 @@ QE_API long qe_lseek(int id, long offset, int whence) {
 
 QE_API int qe_close(int id) {
   proto_call('8', {id});
+  if (is_remote_id(id)) {
+    _qe_path_free(id, -1);
+    const int r = qe_remote_close(id & 0xffffff, id & 0x7f000000);
+    qe_close_connection(id & 0x7f000000, 0);
+    return static_cast<int>(proto_return('8', r < 0 ? -1 : id));
+  }
   auto fd = checked_handle(id, "qe_close");
   if (!fd) {
     // The protocol line of the id check says why; a pending time stays unused.

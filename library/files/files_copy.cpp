@@ -109,7 +109,21 @@ QE_API long qe_copy_fileW(const qe_wchar* source, const qe_wchar* destination, i
   }
   std::snprintf(line, sizeof line, ",0x%x)", static_cast<unsigned>(flags));
   proto_line(std::string(1, kProtoEntry) + "qe_copy_file(" + text8(source) + "," + text8(destination) + line);
-  const long result = copy_local(source, destination, flags);
+  long result = -1;
+  auto remote_from = remote_path(source);
+  auto remote_to = remote_path(destination);
+  if (remote_from && remote_to && remote_from->id != -1 && remote_from->id == remote_to->id) {
+    // Only a station that copies by itself copies between its own files.
+    result = qe_remote_copy_fileW(reinterpret_cast<const qe_wchar*>(remote_from->rest.c_str()),
+                                  reinterpret_cast<const qe_wchar*>(remote_to->rest.c_str()), flags,
+                                  remote_from->id);
+  } else if (!remote_from && !remote_to) {
+    result = copy_local(source, destination, flags);
+  } else {
+    fail(EXDEV);
+  }
+  if (remote_from && remote_from->id != -1) qe_close_connection(remote_from->id, 0);
+  if (remote_to && remote_to->id != -1) qe_close_connection(remote_to->id, 0);
   std::snprintf(line, sizeof line, "%creturn = %ld", kProtoExit, result);
   proto_line(line);
   return result;

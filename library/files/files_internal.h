@@ -11,19 +11,11 @@
 #include <string>
 
 #include "library/files/files.h"
+#include "library/remote/remote.h"
 #include "library/trace/trace.h"
 
-// Functions of neighbouring modules that the file layer calls. Until their
-// owners declare them, standin_files.cpp provides them.
+// Serial ports, from serial.cpp.
 extern "C" {
-// -2 for a local path, a connection id for a remote one, -1 when the remote
-// station cannot be reached.
-QE_API int qe_open_connectionW(const qe_wchar* path);
-QE_API int qe_open_connectionA(const char* path, int flags);
-// Fills the remote station's record; -1 without information.
-QE_API int qe_remote_info(int connection, void* record);
-QE_API int qe_close_connection(int connection, int flags);
-
 // A serial port's id: its entry has a handle and its path is a port name
 // ("COMn" or "comn", see serial.h).
 int IS_COMM(int id);
@@ -108,5 +100,27 @@ void split_time(time_t when, int* year, int* month, int* day, int* hour, int* mi
 // The new id, or -1.
 enum class Create { Truncate, Exclusive };
 [[nodiscard]] int create_local(const qe_wchar* path, int mode, Create how);
+
+}  // namespace qe
+
+namespace qe {
+
+// ---- Remote paths and ids ----
+
+// A path on a station: its connection (one reference, which the caller
+// releases unless a file stays open on it) and the path after the '>'.
+struct RemotePath {
+  int id = -1;  // -1: the station cannot be reached
+  std::u16string rest;
+};
+// Nothing for a local path; a relative one lies under a remembered remote
+// current directory.
+[[nodiscard]] std::optional<RemotePath> remote_path(const qe_wchar* path);
+// The current directory when it is remote, else empty.
+std::u16string& remote_cwd();
+// A remote file's id: a station's handle with the connection in bits 24..30.
+[[nodiscard]] inline bool is_remote_id(int id) { return id > 0 && (id & 0x7f000000) != 0; }
+// Reads or writes a remote file in pieces that suit the link's speed.
+int remote_transfer(int id, void* buffer, int length, bool write);
 
 }  // namespace qe

@@ -113,8 +113,8 @@ std::optional<std::string> native_path(const qe_wchar* path) {
   std::u16string wide(path);
   for (auto& u : wide)
     if (u == u'\\') u = u'/';
-  if (qe_open_connectionW(wide.c_str()) != -2) {
-    // Remote files come with the display link; until then no station answers.
+  if (qe_is_remote_nameW(wide.data()) > 0) {
+    // A station's path never names a local file.
     fail(ENETUNREACH);
     return std::nullopt;
   }

@@ -32,8 +32,15 @@ int rename_no_replace(const char* from, const char* to) {
 }
 
 // The common shape of the one-path calls: protocol, path, system call.
-int path_call(char code, const qe_wchar* path, int (*call)(const char*)) {
+int path_call(char code, const qe_wchar* path, int (*call)(const char*),
+              int (*remote_call)(const qe_wchar*, int) = nullptr) {
   proto_call(code, path, {});
+  if (auto remote = remote_call ? remote_path(path) : std::nullopt) {
+    if (remote->id == -1) return static_cast<int>(proto_return(code, -1));
+    const int r = remote_call(reinterpret_cast<const qe_wchar*>(remote->rest.c_str()), remote->id);
+    qe_close_connection(remote->id, 0);
+    return static_cast<int>(proto_return(code, r));
+  }
   auto native = native_path(path);
   if (!native) return static_cast<int>(proto_return(code, -1));
   return static_cast<int>(proto_return(code, call(native->c_str()) == 0 ? 0 : fail(errno)));
@@ -68,6 +75,18 @@ QE_API int qe_renameW(const qe_wchar* old_path, const qe_wchar* new_path) {
   auto shown = [](const qe_wchar* p) { return text8(_qe_addr_check(reinterpret_cast<intptr_t>(p)) ? p : nullptr); };
   const std::string old_name = shown(old_path), new_name = shown(new_path);
   trace_os_call(kRename, old_name.c_str(), reinterpret_cast<intptr_t>(old_path), {}, new_name.c_str());
+  auto remote_from = remote_path(old_path);
+  auto remote_to = remote_path(new_path);
+  if (remote_from || remote_to) {
+    // Both on the same station, or nothing.
+    int r = -1;
+    if (remote_from && remote_to && remote_from->id != -1 && remote_from->id == remote_to->id)
+      r = qe_remote_renameW(reinterpret_cast<const qe_wchar*>(remote_from->rest.c_str()),
+                            reinterpret_cast<const qe_wchar*>(remote_to->rest.c_str()), remote_from->id);
+    if (remote_from && remote_from->id != -1) qe_close_connection(remote_from->id, 0);
+    if (remote_to && remote_to->id != -1) qe_close_connection(remote_to->id, 0);
+    return static_cast<int>(proto_return(kRename, r));
+  }
   auto from = native_path(old_path);
   if (!from) return static_cast<int>(proto_return(kRename, -1));
   auto to = native_path(new_path);
@@ -84,10 +103,31 @@ QE_API int qe_renameA(const char* old_path, const char* new_path) {
   return qe_renameW(from->c_str(), to->c_str());
 }
 
-QE_API int qe_unlinkW(const qe_wchar* path) { return path_call('A', path, ::unlink); }
-QE_API int qe_mkdirW(const qe_wchar* path) { return path_call('6', path, make_directory); }
-QE_API int qe_rmdirW(const qe_wchar* path) { return path_call('C', path, ::rmdir); }
-QE_API int qe_chdirW(const qe_wchar* path) { return path_call('5', path, ::chdir); }
+QE_API int qe_unlinkW(const qe_wchar* path) { return path_call('A', path, ::unlink, qe_remote_unlinkW); }
+QE_API int qe_mkdirW(const qe_wchar* path) { return path_call('6', path, make_directory, qe_remote_mkdirW); }
+QE_API int qe_rmdirW(const qe_wchar* path) { return path_call('C', path, ::rmdir, qe_remote_rmdirW); }
+
+QE_API int qe_chdirW(const qe_wchar* path) {
+  proto_call('5', path, {});
+  if (auto remote = remote_path(path)) {
+    if (remote->id == -1) return static_cast<int>(proto_return('5', -1));
+    const int r = qe_remote_accessW(reinterpret_cast<const qe_wchar*>(remote->rest.c_str()), QE_FILE_DIRECTORY,
+                                    remote->id);
+    qe_close_connection(remote->id, 0);
+    if (r < 0) return static_cast<int>(proto_return('5', -1));
+    // Relative names from now on lie on the station.
+    std::u16string full(reinterpret_cast<const char16_t*>(path));
+    if (qe_is_remote_nameW(reinterpret_cast<qe_wchar*>(full.data())) == 0) full = remote_cwd() + u"/" + full;
+    while (full.size() > 1 && full.back() == u'/') full.pop_back();
+    remote_cwd() = full;
+    return static_cast<int>(proto_return('5', 0));
+  }
+  auto native = native_path(path);
+  if (!native) return static_cast<int>(proto_return('5', -1));
+  if (::chdir(native->c_str()) != 0) return static_cast<int>(proto_return('5', fail(errno)));
+  remote_cwd().clear();
+  return static_cast<int>(proto_return('5', 0));
+}
 
 #define QE_PATH_CALL_A(name)                   \
   QE_API int name##A(const char* path) {       \

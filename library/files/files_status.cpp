@@ -78,9 +78,31 @@ QE_API int qe_mksystem_attr(int mode) {
          (mode & QE_FILE_WRITE ? S_IWUSR : 0) | (mode & QE_FILE_EXECUTE ? S_IXUSR : 0);
 }
 
+namespace {
+
+// The station's status of an open file (handle) or a path (handle -1).
+int remote_status(int handle, const std::u16string& path, int connection, int32_t* size, int* mode, int* owner,
+                  int* group, int* year, int* month, int* day, int* hour, int* minute, int* is_directory) {
+  int32_t v[9] = {};
+  const int r = qe_remote_getfstatW(handle, reinterpret_cast<const qe_wchar*>(path.c_str()), &v[0], &v[1], &v[2],
+                                    &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], connection);
+  if (r < 0) return r;
+  int* outs[] = {mode, owner, group, year, month, day, hour, minute};
+  if (size) *size = v[0];
+  for (int i = 0; i < 8; ++i)
+    if (outs[i]) *outs[i] = v[i + 1];
+  if (is_directory) *is_directory = (v[1] & QE_FILE_DIRECTORY) ? 1 : 0;
+  return 0;
+}
+
+}  // namespace
+
 QE_API int qe_getfstat(int id, int32_t* size, int* mode, int* owner, int* group, int* year, int* month, int* day,
                        int* hour, int* minute, int* is_directory) {
   proto_call('=', {id});
+  if (is_remote_id(id))
+    return static_cast<int>(proto_return('=', remote_status(id & 0xffffff, u"", id & 0x7f000000, size, mode, owner,
+                                                            group, year, month, day, hour, minute, is_directory)));
   auto fd = checked_handle(id, "qe_getfstat");
   if (!fd) return static_cast<int>(proto_return('=', -1));
   struct stat st;
@@ -93,6 +115,13 @@ QE_API int qe_getfstat(int id, int32_t* size, int* mode, int* owner, int* group,
 QE_API int qe_getstatW(const qe_wchar* path, int32_t* size, int* mode, int* owner, int* group, int* year,
                        int* month, int* day, int* hour, int* minute, int* is_directory) {
   proto_call('<', path, {});
+  if (auto remote = remote_path(path)) {
+    if (remote->id == -1) return static_cast<int>(proto_return('<', -1));
+    const int r = remote_status(-1, remote->rest, remote->id, size, mode, owner, group, year, month, day, hour,
+                                minute, is_directory);
+    qe_close_connection(remote->id, 0);
+    return static_cast<int>(proto_return('<', r));
+  }
   auto native = native_path(path);
   if (!native) return static_cast<int>(proto_return('<', -1));
   struct stat st;
@@ -115,6 +144,16 @@ QE_API int qe_setfstatW(int id, const qe_wchar* path, int mode, int owner, int g
                         int day, int hour, int minute) {
   proto_call('>', {id, mode, owner, group, year, month, day, hour, minute});
   if (!_qe_addr_check(reinterpret_cast<intptr_t>(path))) return static_cast<int>(proto_return('>', fail(EFAULT)));
+  std::optional<RemotePath> remote;
+  if (id == -1 && (remote = remote_path(path)) && remote->id == -1) return static_cast<int>(proto_return('>', -1));
+  if (is_remote_id(id) || remote) {
+    const std::u16string rest = remote ? remote->rest : u"";
+    const int connection = remote ? remote->id : id & 0x7f000000;
+    const int r = qe_remote_setfstatW(id == -1 ? -1 : id & 0xffffff, reinterpret_cast<const qe_wchar*>(rest.c_str()),
+                                      mode, owner, group, year, month, day, hour, minute, connection);
+    if (remote) qe_close_connection(remote->id, 0);
+    return static_cast<int>(proto_return('>', r));
+  }
   std::optional<int> fd;
   if (id != -1 && !(fd = checked_handle(id, "qe_setfstat"))) return static_cast<int>(proto_return('>', -1));
   if (year != -1 && id != -1 && !valid_time(month, day, hour, minute))
@@ -148,6 +187,13 @@ QE_API int qe_setfstatA(int id, const char* path, int mode, int owner, int group
 
 QE_API int qe_accessW(const qe_wchar* path, int mode) {
   proto_call('4', path, {mode});
+  if (auto remote = remote_path(path)) {
+    if (remote->id == -1) return static_cast<int>(proto_return('4', -1));
+    const int r = qe_remote_accessW(reinterpret_cast<const qe_wchar*>(remote->rest.c_str()),
+                                    mode & ~QE_ACCESS_REMOTE_ONLY, remote->id);
+    qe_close_connection(remote->id, 0);
+    return static_cast<int>(proto_return('4', r));
+  }
   auto native = native_path(path);
   if (!native) return static_cast<int>(proto_return('4', -1));
   // Remote access only was asked: a local path does not pass.

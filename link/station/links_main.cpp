@@ -118,6 +118,7 @@ int links_main(int argc, char** argv) {
   links_wait_for_connecting(&o.host);
   if (o.remote_client >= 0) links_log("remote_nfs client %d", int(o.remote_client));
   if (o.init_modem || o.init_port) links_settings_dialog_use(argc, argv);
+  links_remote_exec(argc, argv, load_resource);
   // On a serial line signal 2 is left alone: the waits poll for requests.
   if (!o.serial) links_install_signal_handler();
   ReplyResult reply;

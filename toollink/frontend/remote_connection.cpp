@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "Sarvint9.h"
-#include "library/files/standin_remote_info.h"
+#include "library/remote/remote.h"
 #include "toollink/frontend/dialog_box.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "library/files/standin_remote_exec.h"
+#include "library/remote/remote.h"
 
 namespace qe::bitmap {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "library/Sarvint9.h"
-#include "library/files/standin_remote_exec.h"
+#include "library/remote/remote.h"
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
 #include "library/objects/object_desc.h"

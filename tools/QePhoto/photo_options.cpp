@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "library/files/standin_remote_exec.h"
+#include "library/remote/remote.h"
 
 namespace qe {
 namespace {

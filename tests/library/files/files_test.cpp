@@ -115,7 +115,8 @@ TEST_F(FilesTest, ForeignAndClosedIdsFailWithoutTouchingAnything) {
     char buffer[4] = {};
     int32_t size = 7;
     EXPECT_EQ(qe_read(id, buffer, 4), -1);
-    EXPECT_EQ(qe_write(id, "XXXX", 4), 0);
+    // An id with a connection's bits goes to that station, which fails.
+    EXPECT_EQ(qe_write(id, "XXXX", 4), id == 0x7f000010 ? -1 : 0);
     EXPECT_EQ(qe_lseek(id, 0, 0), -1);
     EXPECT_EQ(qe_get_size(id), -1);
     EXPECT_EQ(qe_getfstat(id, &size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -1,0 +1,407 @@
+// The library's remote calls against a real QeLinkS: the test process is the
+// station's program (a client of a local Sarvint9 on the memory display) and
+// plays QeLinkC on loopback, answering each request as it arrives.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/connection/last_error.h"
+#include "library/core/heap.h"
+#include "library/files/files.h"
+#include "library/files/dirs.h"
+#include "library/remote/remote.h"
+#include "library/remote/remote_requests.h"
+#include "library/transport/api_area.h"
+#include "tests/server/server_support.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
+constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
+
+Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+Bytes u16(const std::u16string& s) {
+  Bytes b;
+  for (char16_t c : s) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
+  b.insert(b.end(), {0, 0});
+  return b;
+}
+Bytes t8(const std::string& s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+const qe_wchar* W(const char16_t* s) { return reinterpret_cast<const qe_wchar*>(s); }
+
+Bytes frame(const Bytes& records) {
+  const Bytes body = cat({le32(0), records});
+  char head[16];
+  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
+  return cat({Bytes(head, head + 6), Bytes{0, 0}, body});
+}
+Bytes chunk(const Bytes& data, uint32_t more = 0) { return frame(cat({le32(216), le32(more), data})); }
+
+Bytes take(int s, size_t n) {
+  if (n == 0) return {};
+  Bytes b(n);
+  const ssize_t got = ::recv(s, b.data(), n, MSG_WAITALL);
+  b.resize(got > 0 ? size_t(got) : 0);
+  return b;
+}
+void give(int s, const Bytes& b) { ::send(s, b.data(), b.size(), MSG_NOSIGNAL); }
+
+Bytes next_request(int s) {
+  for (;;) {
+    const Bytes head = take(s, 8);
+    if (head.size() != 8) return {};
+    const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6))) - 2);
+    if (body.size() >= 8 && get32(&body[4]) == 219) continue;  // keep-alive
+    return body.size() >= 4 ? Bytes(body.begin() + 4, body.end()) : Bytes{};
+  }
+}
+
+struct Port {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  uint16_t number = 0;
+  Port() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    number = ntohs(a.sin_port);
+    ::listen(fd, 4);
+  }
+  ~Port() { ::close(fd); }
+  int take() {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kSafetyMs) <= 0) return -1;
+    const int s = ::accept(fd, nullptr, nullptr);
+    const timeval limit{kSafetyMs / 1000, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return s;
+  }
+};
+
+std::string state_of(const task_entry& e) { return qe::remote::entry_state(e); }
+
+// A local server, a station in its session with the test as QeLinkC, and
+// the test registered as the station's program.
+class Station {
+ public:
+  Station() : display_(qe::test::unique_display("rms")), server_(display_) {
+    if (!area_.open(display_)) return;
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("USER_PATH", user_.path().c_str(), 1);
+    log_ = user_.file("station.txt");
+    pid_ = qe::test::start_process(
+        {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-p"},
+        {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}}, log_);
+    s_ = port_.take();
+    if (s_ < 0) return;
+    Bytes head = take(s_, 40);
+    if (head.size() != 40) return;
+    for (int i = 0; i < 4; ++i) take(s_, get32(&head[20 + 4 * i]));
+    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(kAllReplies)}));
+    own_ = qe::test::connect_as("prog");
+    for (int waited = 0; waited < kSafetyMs && index_ <= 0; waited += 10) {
+      for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
+        if (qe_get_task_table()[i].pid == pid_ && qe_get_task_table()[i].registration_tick) index_ = i;
+      qe::platform::sleep_ms(10);
+    }
+    for (int waited = 0; waited < kSafetyMs && index_ > 0; waited += 10) {
+      if (state_of(qe_get_task_table()[index_]) == "connected") break;
+      qe::platform::sleep_ms(10);
+    }
+  }
+  ~Station() {
+    if (own_ > 0) qe_deinit_appl();
+    if (s_ >= 0) ::close(s_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const {
+    return own_ > 0 && index_ > 0 && s_ >= 0 && state_of(qe_get_task_table()[index_]) == "connected";
+  }
+  int id() const { return index_ << 24; }
+  // Another QeLinkS of this station for the same host.
+  pid_t start_second(const std::vector<std::string>& more) {
+    std::vector<std::string> argv = {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1",
+                                     "-port=" + std::to_string(port_.number)};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return qe::test::start_process(
+        argv, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}},
+        user_.file("second.txt"));
+  }
+  int32_t own() const { return own_; }
+  int link() const { return s_; }
+  std::string output() const { return qe::test::slurp(log_); }
+
+  // Runs `call` while the test plays QeLinkC: the request's record is
+  // returned, `replies` go back.
+  Bytes exchange(const std::function<void()>& call, const std::vector<Bytes>& replies) {
+    std::thread caller(call);
+    Bytes request = next_request(s_);
+    for (const Bytes& r : replies) give(s_, r);
+    caller.join();
+    return request;
+  }
+
+ private:
+  std::string display_;
+  qe::test::ServerGuard server_;
+  qe::test::AreaView area_;
+  qe::test::TempDir install_, user_;
+  Port port_;
+  std::string log_;
+  pid_t pid_ = -1;
+  int s_ = -1;
+  int32_t own_ = 0, index_ = 0;
+};
+
+Station* g_station = nullptr;
+
+class RemoteStation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { g_station = new Station; }
+  static void TearDownTestSuite() {
+    delete g_station;
+    g_station = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(g_station->ready()) << g_station->output(); }
+  Station& st() { return *g_station; }
+};
+
+TEST_F(RemoteStation, RequestsCarryTheirSlots) {
+  const int id = st().id();
+  int result = 12345;
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    Bytes record;
+    uint32_t reply_number;
+    int32_t reply;
+    bool carries_id = false;  // the result keeps the connection's bits
+  } cases[] = {
+      {"open", [&] { return qe_remote_openW(W(u"/f"), 0x400, id); }, cat({le32(252), u16(u"/f"), le32(0x400)}), 252, 7},
+      {"creat", [&] { return qe_remote_creatW(W(u"/n"), 0x600, 1, id); },
+       cat({le32(241), u16(u"/n"), le32(0x600), le32(1)}), 241, 8},
+      {"close", [&] { return qe_remote_close(5, id); }, cat({le32(243), le32(5)}), 243, 0},
+      {"seek", [&] { return qe_remote_lseek(5, 10, 2, id); }, cat({le32(215), le32(5), le32(10), le32(2)}), 215, 90},
+      {"mkdir", [&] { return qe_remote_mkdirW(W(u"/d"), id); }, cat({le32(240), u16(u"/d")}), 240, 0},
+      {"rmdir", [&] { return qe_remote_rmdirW(W(u"/d"), id); }, cat({le32(250), u16(u"/d")}), 250, 0},
+      {"unlink", [&] { return qe_remote_unlinkW(W(u"/u"), id); }, cat({le32(245), u16(u"/u")}), 245, 0},
+      {"access", [&] { return qe_remote_accessW(W(u"/a"), 0x400, id); }, cat({le32(246), u16(u"/a"), le32(0x400)}),
+       246, 0},
+      {"rename", [&] { return qe_remote_renameW(W(u"/a"), W(u"/b"), id); },
+       cat({le32(253), u16(u"/a"), u16(u"/b")}), 253, 0},
+      {"setfstat", [&] { return qe_remote_setfstatW(6, nullptr, 0x600, 1, 2, 2024, 5, 6, 7, 8, id); },
+       cat({le32(244), le32(6), le32(0x600), le32(1), le32(2), le32(2024), le32(5), le32(6), le32(7), le32(8),
+            u16(u"")}),
+       244, 0},
+      {"exec", [&] { return qe_remote_execW(W(u"prog x"), nullptr, 1, id); },
+       cat({le32(206), le32(1), u16(u"prog x"), u16(u"")}), 206, 4321},
+      {"ident", [&] { return qe_remote_identA("", "text", 3, id); }, cat({le32(255), le32(3), t8("HOME"), t8("text")}),
+       255, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes got = st().exchange([&] { result = c.call(); }, {frame(cat({le32(c.reply_number), le32(uint32_t(c.reply))}))});
+    EXPECT_EQ(got, c.record);
+    EXPECT_EQ(result, c.carries_id ? c.reply | id : c.reply);
+  }
+}
+
+TEST_F(RemoteStation, FailedRepliesMapTheirErrors) {
+  struct Case {
+    int32_t slot0, error;
+  } cases[] = {{1, 112}, {2, 1}, {5, 2}, {6, 29}, {7, 30}, {9, 13}};
+  for (const Case& c : cases) {
+    int result = 0;
+    st().exchange([&] { result = qe_remote_unlinkW(W(u"/x"), st().id()); },
+                  {frame(cat({le32(245), le32(uint32_t(-1)), le32(uint32_t(c.slot0))}))});
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(qe_get_last_error(), c.error) << c.slot0;
+  }
+}
+
+TEST_F(RemoteStation, StatusReadsNineValues) {
+  int32_t v[9] = {};
+  int result = 0;
+  Bytes reply = cat({le32(254), le32(0)});
+  for (int i = 0; i < 9; ++i) reply = cat({reply, le32(uint32_t(100 + i))});
+  const Bytes got = st().exchange(
+      [&] { result = qe_remote_getfstatW(-1, W(u"/s"), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], st().id()); },
+      {frame(reply)});
+  EXPECT_EQ(got, cat({le32(254), le32(uint32_t(-1)), u16(u"/s")}));
+  EXPECT_EQ(result, 0);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], 100 + i);
+}
+
+TEST_F(RemoteStation, ReadsAndWritesMoveTheBytes) {
+  Bytes data(300);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
+  int result = 0;
+  Bytes got = st().exchange([&] { result = qe_remote_write(5, data.data(), int(data.size()), st().id()); },
+                            {frame(cat({le32(242), le32(300)}))});
+  EXPECT_EQ(got, cat({le32(242), le32(5), le32(300), data}));
+  EXPECT_EQ(result, 300);
+
+  // A reply that claims more than asked gives no more than asked.
+  Bytes back(100, 0);
+  got = st().exchange([&] { result = qe_remote_read(5, back.data(), 100, st().id()); },
+                      {frame(cat({le32(248), le32(150)})), chunk(cat({Bytes(data.begin(), data.begin() + 100), Bytes(50, 0xEE)}))});
+  EXPECT_EQ(got, cat({le32(248), le32(5), le32(100)}));
+  EXPECT_EQ(result, 100);
+  EXPECT_EQ(back, Bytes(data.begin(), data.begin() + 100));
+}
+
+TEST_F(RemoteStation, ListingsBecomeEntries) {
+  const std::u16string text = u"sub,,2,16877,0,1,2\na,b,,1,33188,42,3,4\n";
+  const qe_wchar* patterns[] = {W(u"*.c")};
+  file_list_entry *dirs = nullptr, *files = nullptr;
+  int n_dirs = -1, n_files = -1, result = 0;
+  const Bytes got = st().exchange(
+      [&] {
+        result = qe_remote_get_filelistW(W(u"/d"), patterns, 1, -1, -1, &dirs, &files, &n_dirs, &n_files, 0, st().id());
+      },
+      {frame(cat({le32(212), le32(0), le32(1), le32(1), le32(uint32_t(text.size() + 1))})), chunk(u16(text))});
+  EXPECT_EQ(got, cat({le32(212), le32(1), le32(uint32_t(-1)), le32(uint32_t(-1)), le32(0), le32(1), u16(u"/d"),
+                      u16(u"*.c ")}));
+  ASSERT_EQ(result, 1);
+  ASSERT_EQ(n_dirs, 1);
+  ASSERT_EQ(n_files, 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dirs[0].name)), u"sub");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(files[0].name)), u"a,b");
+  EXPECT_EQ(files[0].size, 42);
+  qe_free_file_list(dirs, n_dirs);
+  qe_free_file_list(files, n_files);
+}
+
+// The file layer's calls on host>path names: the path after the '>' goes to
+// the station, a remote id carries the connection, and a remote current
+// directory makes relative names remote.
+TEST_F(RemoteStation, FileCallsOnStationPathsGoThroughTheLink) {
+  const int s = st().link();
+  Bytes data(100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 5 + 1);
+  Bytes back(100, 0);
+  int id = -1, got = -1, closed = -1, changed = -1, relative = -1;
+  std::thread caller([&] {
+    id = qe_openA("127.0.0.1>/dir/f", 0x400);
+    got = qe_read(id, back.data(), int(back.size()));
+    closed = qe_close(id);
+    changed = qe_chdirA("127.0.0.1>/dir");
+    relative = qe_openA("g", 0x400);
+    qe_close(relative);
+    qe_chdirA("/");
+  });
+  auto number = [](const Bytes& r) { return r.size() >= 4 ? get32(r.data()) : 0u; };
+  Bytes r = next_request(s);
+  if (number(r) == 227) r = next_request(s);  // the program joins the link first
+  EXPECT_EQ(r, cat({le32(252), u16(u"/dir/f"), le32(0x400)}));
+  give(s, frame(cat({le32(252), le32(7)})));
+  EXPECT_EQ(next_request(s), cat({le32(248), le32(7), le32(100)}));
+  give(s, frame(cat({le32(248), le32(100)})));
+  give(s, chunk(data));
+  EXPECT_EQ(next_request(s), cat({le32(243), le32(7)}));
+  give(s, frame(cat({le32(243), le32(0)})));
+  r = next_request(s);
+  if (number(r) == 227) r = next_request(s);
+  EXPECT_EQ(r, cat({le32(246), u16(u"/dir"), le32(0x40000)}));
+  give(s, frame(cat({le32(246), le32(0)})));
+  r = next_request(s);
+  if (number(r) == 227) r = next_request(s);
+  EXPECT_EQ(r, cat({le32(252), u16(u"/dir/g"), le32(0x400)}));
+  give(s, frame(cat({le32(252), le32(9)})));
+  EXPECT_EQ(next_request(s), cat({le32(243), le32(9)}));
+  give(s, frame(cat({le32(243), le32(0)})));
+  caller.join();
+  EXPECT_EQ(id, 7 | st().id());
+  EXPECT_EQ(got, 100);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(closed, id);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(relative, 9 | st().id());
+}
+
+bool has_task(const char* name) {
+  for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
+    if (qe::remote::entry_named(qe_get_task_table()[i], name, false) && qe_get_task_table()[i].pid > 0) return true;
+  return false;
+}
+
+// A second QeLinkS for a linked host starts its program through the link.
+TEST_F(RemoteStation, SecondStationStartsItsProgramThroughTheLink) {
+  const int s = st().link();
+  const pid_t second = st().start_second({"-e", "prog", "x"});
+  ASSERT_GT(second, 0);
+  Bytes r = next_request(s);
+  if (r.size() >= 4 && get32(r.data()) == 227) r = next_request(s);
+  EXPECT_EQ(r, cat({le32(206), le32(1), u16(u"prog x "), u16(u"")}));
+  EXPECT_TRUE(has_task("QeLinkRemoteExec"));
+  give(s, frame(cat({le32(206), le32(0)})));
+  // Its end: a shutdown the link may carry, then exit code 0.
+  int status = -1;
+  for (int waited = 0; waited < kSafetyMs; waited += 10) {
+    if (::waitpid(second, &status, WNOHANG) == second) break;
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 10) == 1) {
+      const Bytes more = next_request(s);
+      if (more.size() >= 4 && get32(more.data()) == 228) give(s, frame(cat({le32(228), le32(0), le32(0)})));
+    }
+  }
+  if (status == -1) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  EXPECT_EQ(qe::test::exit_code(status), 0);
+}
+
+TEST_F(RemoteStation, LookupAndInformation) {
+  EXPECT_EQ(qe_get_remote_idA("127.0.0.1"), st().id());
+  Qe_remote_info info;
+  EXPECT_EQ(qe_get_remote_info(st().id(), &info), 10000000);
+  // A station of the current numbering copies and executes by itself.
+  EXPECT_EQ(info.flags, 0x202u);
+  EXPECT_EQ(info.inetaddr[0], 127);
+  EXPECT_EQ(qe_remote_speed(st().id()), 1000000);
+  // An entry that is no station.
+  EXPECT_EQ(qe_get_remote_info(st().own() << 24, &info), -1);
+}
+
+TEST_F(RemoteStation, DeadLinksAndTheOwnDisplayRefuse) {
+  // A task that is no link: the link-lost result, mapped.
+  qe_set_last_error(0);
+  EXPECT_EQ(qe_remote_close(5, st().own() << 24), -1);
+  EXPECT_EQ(qe_get_last_error(), 10053);
+  for (int command : {227, 228, 197}) {
+    ASSERT_NE(qe::remote::begin_request(command), nullptr);
+    EXPECT_EQ(qe::remote::send_request(command, QE_REMOTE_OWN_DISPLAY, -1), -1) << command;
+  }
+  EXPECT_EQ(qe_remote_get_last_error(5, QE_REMOTE_OWN_DISPLAY), nullptr);
+}
+
+}  // namespace
