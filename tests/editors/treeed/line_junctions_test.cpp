@@ -10,7 +10,9 @@
 
 #include "editors/treeed/line_junctions.h"
 #include "library/core/heap.h"
+#include "library/connection/connect.h"
 #include "library/core/modules.h"
+#include "library/events/events.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
 #include "tests/support/child.h"
@@ -201,5 +203,125 @@ TEST(RectanglesOverlap, NormalisesAndReportsTheOverlap) {
     EXPECT_EQ(out.height, c.out.height);
   }
 }
+
+// ---- On a server ----
+
+#define CHECK_OR(cond, code) \
+  do {                       \
+    if (!(cond)) return code; \
+  } while (0)
+
+Object desc(int tree, int object) {
+  Object o{};
+  qe_get_obj_desc(tree, object, &o);
+  return o;
+}
+
+int insert_line(int tree, const Object& o) {
+  const int n = qe_obj_insert(tree, o.typ, 0, o.name, 0, -1, -1);
+  if (n < 0) return n;
+  Object put = o;
+  put.name = int16_t(n);
+  qe_set_obj_desc(tree, n, &put);
+  return n;
+}
+
+int new_window(const char* name) {
+  if (qe_rs_creatA(name) < 0) return -1;
+  return qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+}
+
+// A corner made on the server: both lines written joined, shown again, and
+// a line the user hid stays hidden.
+QE_CHILD(junction_driver) {
+  static char name[] = "junction_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  const int tree = new_window("lines");
+  CHECK_OR(tree >= 0, 101);
+  Object hidden = line(3, H, 400, 400, 40, 3, 0);
+  hidden.attr |= 0x100;
+  CHECK_OR(insert_line(tree, line(1, V, 100, 50, 50)) == 1, 102);
+  CHECK_OR(insert_line(tree, line(2, H, 300, 300, 80)) == 2, 103);
+  CHECK_OR(insert_line(tree, hidden) == 3, 104);
+  Object moved = desc(tree, 2);
+  moved.x = 101, moved.y = 99;
+  CHECK_OR(update_line_junctions(tree, 2, &moved) == 1, 1);
+  const Object v = desc(tree, 1), h = desc(tree, 2), x = desc(tree, 3);
+  CHECK_OR(h.x == 100 && h.y == 100 && h.width == 80, 2);
+  CHECK_OR(line_start_code(h) == 11 && line_end_code(v) == 12, 3);
+  CHECK_OR(h.group != 0 && h.group == v.group, 4);
+  CHECK_OR(h.elements == 1 && v.elements == 1, 5);
+  CHECK_OR(!(h.attr & 0x2000100) && !(v.attr & 0x2000100), 6);
+  CHECK_OR(x.attr & 0x100, 7);
+  CHECK_OR(std::memcmp(&moved, &h, sizeof h) == 0, 8);
+
+  // Moving the line away again breaks the figure up.
+  moved.x = 300, moved.y = 300;
+  CHECK_OR(update_line_junctions(tree, 2, &moved) == 0, 9);
+  const Object v2 = desc(tree, 1), h2 = desc(tree, 2);
+  CHECK_OR(h2.group == 0 && v2.group == 0, 10);
+  CHECK_OR(line_start_code(h2) == 0 && line_end_code(v2) == 0, 11);
+  qe_deinit_appl();
+  return 0;
+}
+
+// A window of 500 lines: each move ends, the lines stay whole.
+QE_CHILD(many_lines_driver) {
+  static char name[] = "many_lines_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  const int tree = new_window("many");
+  CHECK_OR(tree >= 0, 101);
+  for (int i = 0; i < 500; ++i) {
+    const int typ = i % 2 ? V : H;
+    Object o = line(i + 1, typ, (i % 25) * 40, (i / 25) * 40, 30);
+    set_line_start_code(o, i % 3 ? 200 : 255);
+    CHECK_OR(insert_line(tree, o) == i + 1, 102);
+  }
+  for (int k = 1; k <= 20; ++k) {
+    Object o = desc(tree, k * 20);
+    o.x += 11, o.y += 7;
+    update_line_junctions(tree, k * 20, &o);
+  }
+  int count = 0;
+  auto* all = static_cast<Object*>(qe_get_obj_desc_in(tree, &count));
+  CHECK_OR(all && count >= 500, 1);
+  int lines = 0;
+  for (int i = 0; i < count; ++i)
+    if (all[i].typ == H || all[i].typ == V) {
+      ++lines;
+      CHECK_OR(!(all[i].attr & 0x2000100), 2);
+    }
+  qe_free(all);
+  CHECK_OR(lines == 500, 3);
+  qe_deinit_appl();
+  return 0;
+}
+
+class JunctionsOnServer : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    display_ = "junctions" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", "", 1);
+  }
+  void TearDown() override {
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+  }
+  std::string display_;
+  static inline int serial_ = 0;
+};
+
+TEST_P(JunctionsOnServer, DriverHolds) {
+  const pid_t child = qe::test::spawn_child(GetParam());
+  ASSERT_GT(child, 0);
+  // The exit code names the step that failed.
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child, 120000)), 0) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, JunctionsOnServer, ::testing::Values("junction_driver", "many_lines_driver"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
