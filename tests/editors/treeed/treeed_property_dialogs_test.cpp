@@ -19,6 +19,7 @@
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"
+#include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
@@ -148,6 +149,33 @@ TEST(TextObject, AlignmentAndFrameAsRead) {
   EXPECT_EQ(text_frame_position(0, 12), 2);
   EXPECT_EQ(text_frame_position(0, 13), 0);
   EXPECT_EQ(text_frame_position(0, 7), 0);
+}
+
+// The share "no toggle" puts back starts at 50 whatever the dialog opened
+// with, then follows the selector.
+TEST(ValueColourState, NoToggleRestoresTheRememberedShare) {
+  struct Case {
+    int32_t opened;
+    std::vector<int32_t> steps;  // -1 switch on, -2 switch off, else a selector position
+    int32_t percentage;
+  } cases[] = {
+      {255, {-2}, 50},
+      {30, {-1, -2}, 50},
+      {30, {70, -1, -2}, 70},
+      {30, {70}, 70},
+      {255, {-2, 20, -1}, 255},
+      {30, {150}, 100},  // beyond the selector
+  };
+  for (const Case& c : cases) {
+    ValueColours v;
+    v.percentage = c.opened;
+    for (int32_t s : c.steps) {
+      if (s == -1) v.set_no_toggle(true);
+      else if (s == -2) v.set_no_toggle(false);
+      else v.take_position(s);
+    }
+    EXPECT_EQ(v.percentage, c.percentage) << "opened with " << c.opened;
+  }
 }
 
 // ---- On a server ----
@@ -521,6 +549,38 @@ QE_CHILD(window_driver) {
   return 0;
 }
 
+// The value colour dialog over a property dialog's control: only OK after a
+// change writes the values back; the copy is released whatever the end.
+QE_CHILD(value_colour_driver) {
+  static char name[] = "value_colour_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("valuecolour")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(2, kEdited) == kEdited, 102);
+  // 879 arrives with the switch as the dialog shows it: off for a share,
+  // which puts the remembered 50 back.
+  struct Step {
+    std::vector<int> codes;
+    int result;
+    int32_t toggle;
+  } const steps[] = {{{878}, 0, 40},      {{883}, 0, 40}, {{875, 878}, 0, 40}, {{-8}, 0, 40},
+                     {{879, 878}, 1, 50}, {{879, 883}, 0, 40}};
+  int row = 0;
+  for (const Step& s : steps) {
+    ++row;
+    int32_t low = 3, high = 0x12345600, toggle = 40;
+    qe__rs_change(editor().work);
+    const int before = qe_rs_name();
+    for (int c : s.codes) qe_send_task_event(qe_getpid(), c);
+    CHECK_OR(value_colour_dialog(tree, kEdited, &low, &high, &toggle) == s.result, row * 10 + 1);
+    CHECK_OR(low == 3 && high == 0x12345600 && toggle == s.toggle, row * 10 + 2);
+    CHECK_OR(qe_rs_name() == before, row * 10 + 3);
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
 class PropertyDialogs : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -546,7 +606,7 @@ TEST_P(PropertyDialogs, DriverHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
-                                           "box_driver", "window_driver"),
+                                           "box_driver", "window_driver", "value_colour_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
