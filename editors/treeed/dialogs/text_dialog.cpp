@@ -16,7 +16,7 @@
 #include "editors/treeed/dialogs/shared_ops.h"
 #include "editors/treeed/dialogs/standin_pools.h"
 #include "editors/treeed/dialogs/value_colour_dialog.h"
-#include "editors/treeed/dialogs/standin_text_format.h"
+#include "editors/treeed/dialogs/text_format_dialog.h"
 #include "editors/treeed/dialogs/variable_links.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"

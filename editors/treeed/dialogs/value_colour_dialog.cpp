@@ -26,7 +26,10 @@ constexpr int kPaletteMode = 4;
 
 // What the screen shows for a colour: RGB values (shifted left by 8) become
 // the display's colour number.
-int32_t display_colour(int32_t c) { return c > 0xFF ? qe_get_color(-3, c >> 8) : c; }
+int32_t display_colour(int32_t c) {
+  const auto u = static_cast<uint32_t>(c);
+  return u > 0xFF ? qe_get_color(-3, static_cast<int>(u >> 8)) : c;
+}
 
 void paint(int object, int32_t colour) {
   Object o{};

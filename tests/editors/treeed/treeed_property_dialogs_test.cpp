@@ -19,6 +19,9 @@
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"
+#include "editors/treeed/dialogs/text_format_dialog.h"
+#include "editors/shared/hmi/hmi_editor.h"
+#include "editors/shared/hmi/hmi_heap.h"
 #include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "editors/treeed/treeed_state.h"
@@ -581,6 +584,73 @@ QE_CHILD(value_colour_driver) {
   return 0;
 }
 
+// The text format dialog on a TEXT action without a project: opening
+// positions, the placeholder selector, the unit switch and what OK stores.
+QE_CHILD(text_format_driver) {
+  static char name[] = "text_format_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("textformat")) return 101;
+  qe::hmied::hmi_editor().forms = editor().designer_forms;
+  const int tree = editor().tree;
+  CHECK_OR(insert(1, kEdited) == kEdited, 102);
+  constexpr int kT = kTextFormatTree;
+  data_node a{};
+  a.type = HMI_DOUBLE, a.code = 1;
+  {
+    TextFormatDialog d;
+    CHECK_OR(d.open(tree, kEdited, &a), 1);
+    CHECK_OR(qe_get_pos(kT, 958) == 9 && d.format() == u"$(f)", 2);
+    CHECK_OR(!switch_on(kT, 964) && !switch_on(kT, 890), 3);
+    qe_set_pos(kT, 958, 0);
+    CHECK_OR(d.event(958, 0) == 0 && d.format().empty(), 4);
+    qe_set_pos(kT, 958, 28);
+    CHECK_OR(d.event(958, 0) == 0 && d.format() == u"$(#xx)", 5);
+    d.set_format(u"Temp $(f.x) \u00B0C");
+    CHECK_OR(d.event(-26, 13) == 1, 6);
+    CHECK_OR(a.attributes && std::strcmp(a.attributes, "Temp $(f.x) \xC2\xB0" "C") == 0, 7);
+    d.close();
+  }
+  {
+    qe::hmied::set_heap_text(&a.attributes, "$(f.xx) $(UNIT)");
+    TextFormatDialog d;
+    CHECK_OR(d.open(tree, kEdited, &a), 10);
+    CHECK_OR(qe_get_pos(kT, 958) == 11 && switch_on(kT, 964), 11);
+    set_switch_on(kT, 964, false);
+    CHECK_OR(d.event(964, 0) == 0 && d.format() == u"$(f.xx) ", 12);
+    CHECK_OR(d.event(-26, 27) == -1, 13);
+    CHECK_OR(std::strcmp(a.attributes, "$(f.xx) $(UNIT)") == 0, 14);
+    d.close();
+  }
+  {
+    // A text longer than the field is cut to it.
+    qe::hmied::set_heap_text(&a.attributes, std::string(5000, 'a').c_str());
+    TextFormatDialog d;
+    CHECK_OR(d.open(tree, kEdited, &a), 20);
+    CHECK_OR(d.format().size() == kFormatLength, 21);
+    CHECK_OR(d.event(797, 0) == 1 && std::strlen(a.attributes) == kFormatLength, 22);
+    d.close();
+  }
+  {
+    // A string variable without format keeps an empty one; the modal run ends on the queued OK.
+    data_node s{};
+    s.type = HMI_STRING, s.code = 1;
+    qe::hmied::set_heap_text(&s.attributes, "");
+    queue({797});
+    const int before = qe_rs_name();
+    CHECK_OR(text_format_dialog(tree, kEdited, &s) == 1, 30);
+    CHECK_OR(qe_rs_name() == before, 31);
+    CHECK_OR(s.attributes && std::strcmp(s.attributes, "$(s)") == 0, 32);
+    queue({796});
+    qe::hmied::set_heap_text(&s.attributes, "x $(s)");
+    CHECK_OR(text_format_dialog(tree, kEdited, &s) == 0 && std::strcmp(s.attributes, "x $(s)") == 0, 33);
+    qe::hmied::set_heap_text(&s.attributes, nullptr);
+  }
+  qe::hmied::set_heap_text(&a.attributes, nullptr);
+  qe_deinit_appl();
+  return 0;
+}
+
 class PropertyDialogs : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -606,7 +676,8 @@ TEST_P(PropertyDialogs, DriverHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
-                                           "box_driver", "window_driver", "value_colour_driver"),
+                                           "box_driver", "window_driver", "value_colour_driver",
+                                           "text_format_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
