@@ -9,7 +9,6 @@
 
 namespace qe::treeed {
 
-int line_properties_dialog(int tree, int object);
 void unmark_objects(int tree);
 void delete_marked_objects(int tree);
 int place_clipboard(int resource, int tree, int* count, int x, int y);
