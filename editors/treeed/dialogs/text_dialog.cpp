@@ -152,7 +152,7 @@ void text_event(TextState& st, int code) {
     case kLinkColours:
       if (data_node* a = action_at(st, st.colour_index)) {
         int32_t low = action_low_colour(a), high = action_high_colour(a), toggle = st.toggle;
-        if (value_colour_dialog(st.tree, code, &low, &high, &toggle)) store_action_colours(a, low, high, toggle);
+        if (value_colour_dialog(kT, code, &low, &high, &toggle)) store_action_colours(a, low, high, toggle);
       }
       return;
     case kFormat:
