@@ -7,9 +7,6 @@
 
 namespace qe::treeed {
 
-int line_properties_dialog(int, int) { return 0; }
-int update_line_junctions(int, int, Object*) { return 0; }
-int free_line_group(const Object*, int) { return 0; }
 void unmark_objects(int tree) {
   for (const Object& o : objects_of(tree))
     if ((o.stat & 0x10) && o.typ != 13) qe_set_state(tree, o.name, 0x10, 0);

@@ -9,9 +9,6 @@
 
 namespace qe::treeed {
 
-int line_properties_dialog(int tree, int object);
-int update_line_junctions(int tree, int object, Object* line);
-int free_line_group(const Object* objects, int count);
 void unmark_objects(int tree);
 void delete_marked_objects(int tree);
 int place_clipboard(int resource, int tree, int* count, int x, int y);

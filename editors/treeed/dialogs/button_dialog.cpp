@@ -19,7 +19,8 @@
 #include "editors/treeed/dialogs/object_action_list.h"
 #include "editors/treeed/dialogs/shared_ops.h"
 #include "editors/treeed/dialogs/standin_pools.h"
-#include "editors/treeed/dialogs/standin_text_format.h"
+#include "editors/treeed/dialogs/value_colour_dialog.h"
+#include "editors/treeed/dialogs/text_format_dialog.h"
 #include "editors/treeed/dialogs/variable_links.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
@@ -315,7 +316,7 @@ void link_event(ButtonState& st, int code) {
           text_format_dialog(st.tree, st.object, a);
         } else if (l.code == 9 || l.code == 12) {
           int32_t low = action_low_colour(a), high = action_high_colour(a), toggle = 0;
-          if (value_colour_dialog(st.tree, code, &low, &high, &toggle)) store_action_colours(a, low, high, toggle);
+          if (value_colour_dialog(kT, code, &low, &high, &toggle)) store_action_colours(a, low, high, toggle);
         }
       }
       continue;

@@ -12,6 +12,5 @@ void read_last_icon_dir(char16_t* path, int size) {
 }
 void write_last_icon_dir(const char16_t*) {}
 void hmi_page_enable(int, int) {}
-int value_colour_dialog(int, int, int32_t*, int32_t*, int32_t*) { return 0; }
 
 }  // namespace qe::treeed

@@ -1,4 +1,4 @@
-// Until the pool editor, the picture dialogs and the value colour dialog are built.
+// Until the pool editor and the picture dialogs are built.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +11,5 @@ void read_last_icon_dir(char16_t* path, int size);
 void write_last_icon_dir(const char16_t* path);
 // Enables the HMI page of a dialog's register when a project is open.
 void hmi_page_enable(int tree, int reg);
-// Edits the low and high colour of a value link; 1 after OK.
-int value_colour_dialog(int tree, int control, int32_t* low, int32_t* high, int32_t* percentage);
 
 }  // namespace qe::treeed

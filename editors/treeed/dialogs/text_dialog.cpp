@@ -15,7 +15,8 @@
 #include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/dialogs/shared_ops.h"
 #include "editors/treeed/dialogs/standin_pools.h"
-#include "editors/treeed/dialogs/standin_text_format.h"
+#include "editors/treeed/dialogs/value_colour_dialog.h"
+#include "editors/treeed/dialogs/text_format_dialog.h"
 #include "editors/treeed/dialogs/variable_links.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
@@ -151,7 +152,7 @@ void text_event(TextState& st, int code) {
     case kLinkColours:
       if (data_node* a = action_at(st, st.colour_index)) {
         int32_t low = action_low_colour(a), high = action_high_colour(a), toggle = st.toggle;
-        if (value_colour_dialog(st.tree, code, &low, &high, &toggle)) store_action_colours(a, low, high, toggle);
+        if (value_colour_dialog(kT, code, &low, &high, &toggle)) store_action_colours(a, low, high, toggle);
       }
       return;
     case kFormat:

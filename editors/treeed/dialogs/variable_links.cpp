@@ -5,7 +5,7 @@
 
 #include "editors/shared/hmi/hmi_editor.h"
 #include "editors/shared/hmi/hmi_heap.h"
-#include "editors/treeed/dialogs/standin_text_format.h"
+#include "editors/treeed/dialogs/text_format_dialog.h"
 #include "library/objects/colors.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"

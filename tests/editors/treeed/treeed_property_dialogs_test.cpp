@@ -19,6 +19,10 @@
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"
+#include "editors/treeed/dialogs/text_format_dialog.h"
+#include "editors/shared/hmi/hmi_editor.h"
+#include "editors/shared/hmi/hmi_heap.h"
+#include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
@@ -148,6 +152,33 @@ TEST(TextObject, AlignmentAndFrameAsRead) {
   EXPECT_EQ(text_frame_position(0, 12), 2);
   EXPECT_EQ(text_frame_position(0, 13), 0);
   EXPECT_EQ(text_frame_position(0, 7), 0);
+}
+
+// The share "no toggle" puts back starts at 50 whatever the dialog opened
+// with, then follows the selector.
+TEST(ValueColourState, NoToggleRestoresTheRememberedShare) {
+  struct Case {
+    int32_t opened;
+    std::vector<int32_t> steps;  // -1 switch on, -2 switch off, else a selector position
+    int32_t percentage;
+  } cases[] = {
+      {255, {-2}, 50},
+      {30, {-1, -2}, 50},
+      {30, {70, -1, -2}, 70},
+      {30, {70}, 70},
+      {255, {-2, 20, -1}, 255},
+      {30, {150}, 100},  // beyond the selector
+  };
+  for (const Case& c : cases) {
+    ValueColours v;
+    v.percentage = c.opened;
+    for (int32_t s : c.steps) {
+      if (s == -1) v.set_no_toggle(true);
+      else if (s == -2) v.set_no_toggle(false);
+      else v.take_position(s);
+    }
+    EXPECT_EQ(v.percentage, c.percentage) << "opened with " << c.opened;
+  }
 }
 
 // ---- On a server ----
@@ -521,6 +552,105 @@ QE_CHILD(window_driver) {
   return 0;
 }
 
+// The value colour dialog over a property dialog's control: only OK after a
+// change writes the values back; the copy is released whatever the end.
+QE_CHILD(value_colour_driver) {
+  static char name[] = "value_colour_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("valuecolour")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(2, kEdited) == kEdited, 102);
+  // 879 arrives with the switch as the dialog shows it: off for a share,
+  // which puts the remembered 50 back.
+  struct Step {
+    std::vector<int> codes;
+    int result;
+    int32_t toggle;
+  } const steps[] = {{{878}, 0, 40},      {{883}, 0, 40}, {{875, 878}, 0, 40}, {{-8}, 0, 40},
+                     {{879, 878}, 1, 50}, {{879, 883}, 0, 40}};
+  int row = 0;
+  for (const Step& s : steps) {
+    ++row;
+    int32_t low = 3, high = 0x12345600, toggle = 40;
+    qe__rs_change(editor().work);
+    const int before = qe_rs_name();
+    for (int c : s.codes) qe_send_task_event(qe_getpid(), c);
+    CHECK_OR(value_colour_dialog(tree, kEdited, &low, &high, &toggle) == s.result, row * 10 + 1);
+    CHECK_OR(low == 3 && high == 0x12345600 && toggle == s.toggle, row * 10 + 2);
+    CHECK_OR(qe_rs_name() == before, row * 10 + 3);
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+// The text format dialog on a TEXT action without a project: opening
+// positions, the placeholder selector, the unit switch and what OK stores.
+QE_CHILD(text_format_driver) {
+  static char name[] = "text_format_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("textformat")) return 101;
+  qe::hmied::hmi_editor().forms = editor().designer_forms;
+  const int tree = editor().tree;
+  CHECK_OR(insert(1, kEdited) == kEdited, 102);
+  constexpr int kT = kTextFormatTree;
+  data_node a{};
+  a.type = HMI_DOUBLE, a.code = 1;
+  {
+    TextFormatDialog d;
+    CHECK_OR(d.open(tree, kEdited, &a), 1);
+    CHECK_OR(qe_get_pos(kT, 958) == 9 && d.format() == u"$(f)", 2);
+    CHECK_OR(!switch_on(kT, 964) && !switch_on(kT, 890), 3);
+    qe_set_pos(kT, 958, 0);
+    CHECK_OR(d.event(958, 0) == 0 && d.format().empty(), 4);
+    qe_set_pos(kT, 958, 28);
+    CHECK_OR(d.event(958, 0) == 0 && d.format() == u"$(#xx)", 5);
+    d.set_format(u"Temp $(f.x) \u00B0C");
+    CHECK_OR(d.event(-26, 13) == 1, 6);
+    CHECK_OR(a.attributes && std::strcmp(a.attributes, "Temp $(f.x) \xC2\xB0" "C") == 0, 7);
+    d.close();
+  }
+  {
+    qe::hmied::set_heap_text(&a.attributes, "$(f.xx) $(UNIT)");
+    TextFormatDialog d;
+    CHECK_OR(d.open(tree, kEdited, &a), 10);
+    CHECK_OR(qe_get_pos(kT, 958) == 11 && switch_on(kT, 964), 11);
+    set_switch_on(kT, 964, false);
+    CHECK_OR(d.event(964, 0) == 0 && d.format() == u"$(f.xx) ", 12);
+    CHECK_OR(d.event(-26, 27) == -1, 13);
+    CHECK_OR(std::strcmp(a.attributes, "$(f.xx) $(UNIT)") == 0, 14);
+    d.close();
+  }
+  {
+    // A text longer than the field is cut to it.
+    qe::hmied::set_heap_text(&a.attributes, std::string(5000, 'a').c_str());
+    TextFormatDialog d;
+    CHECK_OR(d.open(tree, kEdited, &a), 20);
+    CHECK_OR(d.format().size() == kFormatLength, 21);
+    CHECK_OR(d.event(797, 0) == 1 && std::strlen(a.attributes) == kFormatLength, 22);
+    d.close();
+  }
+  {
+    // A string variable without format keeps an empty one; the modal run ends on the queued OK.
+    data_node s{};
+    s.type = HMI_STRING, s.code = 1;
+    qe::hmied::set_heap_text(&s.attributes, "");
+    queue({797});
+    const int before = qe_rs_name();
+    CHECK_OR(text_format_dialog(tree, kEdited, &s) == 1, 30);
+    CHECK_OR(qe_rs_name() == before, 31);
+    CHECK_OR(s.attributes && std::strcmp(s.attributes, "$(s)") == 0, 32);
+    queue({796});
+    qe::hmied::set_heap_text(&s.attributes, "x $(s)");
+    CHECK_OR(text_format_dialog(tree, kEdited, &s) == 0 && std::strcmp(s.attributes, "x $(s)") == 0, 33);
+    qe::hmied::set_heap_text(&s.attributes, nullptr);
+  }
+  qe::hmied::set_heap_text(&a.attributes, nullptr);
+  qe_deinit_appl();
+  return 0;
+}
+
 class PropertyDialogs : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -546,7 +676,8 @@ TEST_P(PropertyDialogs, DriverHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
-                                           "box_driver", "window_driver"),
+                                           "box_driver", "window_driver", "value_colour_driver",
+                                           "text_format_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1,0 +1,267 @@
+// The line dialog: the codes it reads and writes as plain functions, then
+// the dialog over the editor's own form on the display in memory, its
+// events queued to the driver's own task in the order a user gives them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "editors/shared/hmi/hmi_editor.h"
+#include "editors/shared/hmi/hmi_heap.h"
+#include "editors/treeed/dialogs/dialog_framework.h"
+#include "editors/treeed/dialogs/line_dialog.h"
+#include "editors/treeed/line_junctions.h"
+#include "editors/treeed/treeed_state.h"
+#include "library/connection/connect.h"
+#include "library/core/modules.h"
+#include "library/events/events.h"
+#include "library/objects/objects.h"
+#include "library/objects/texts.h"
+#include "library/resources/resources.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+
+using namespace qe::treeed;
+using qe::Object;
+
+namespace {
+
+TEST(LineShapes, RadiosByCodeAndGroup) {
+  struct Case {
+    int code, first, second;
+  } cases[] = {{0, 827, 835}, {1, 829, 837}, {4, 858, 860}, {5, 834, 842}, {6, 830, 838},
+               {7, 831, 839}, {8, 832, 840}, {9, 833, 841},
+               // Codes the dialog does not offer show as none.
+               {2, 827, 835}, {11, 827, 835}, {12, 827, 835}, {200, 827, 835}, {255, 827, 835}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(line_shape_radio(c.code, true), c.first) << c.code;
+    EXPECT_EQ(line_shape_radio(c.code, false), c.second) << c.code;
+    if (c.code == 2 || c.code > 9) continue;  // not offered
+    bool first = false;
+    EXPECT_EQ(line_shape_of_radio(c.first, &first), c.code);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(line_shape_of_radio(c.second, &first), c.code);
+    EXPECT_FALSE(first);
+  }
+  EXPECT_EQ(line_shape_of_radio(143, nullptr), -1);
+  EXPECT_TRUE(first_group_is_start(23));
+  EXPECT_FALSE(first_group_is_start(25));
+}
+
+TEST(LineStyleRecord, SimpleAndStyledLinesStoreDifferently) {
+  LineStyle style{};
+  style[8] = 3;
+  style[9] = 12, style[10] = 40, style[11] = style[12] = 6, style[19] = 127, style[15] = 0xDF, style[17] = 7,
+  style[18] = 3;
+  const uint32_t shape_at_start = 5u << 20;
+  std::memcpy(style.data() + 4, &shape_at_start, 4);
+
+  Object styled{};
+  std::memset(&styled.color, 0x55, 24);
+  store_line_style(styled, 3, 7, 9, style);
+  // The record a user makes by hand: colour, end-code word with the in-use
+  // bit, the rest as set.
+  LineStyle want = style;
+  want[0] = 9;
+  const uint32_t word = shape_at_start | 0x100;
+  std::memcpy(want.data() + 4, &word, 4);
+  EXPECT_EQ(read_line_style(styled), want);
+  EXPECT_EQ(styled.design, 0x30);
+
+  Object simple{};
+  std::memset(&simple.color, 0x55, 24);
+  store_line_style(simple, 2, 2, 4, style);
+  EXPECT_EQ(simple.design, 0x22);
+  EXPECT_EQ(simple.color, 4);
+  EXPECT_EQ(simple.font_height, 0x55) << "a simple line keeps the other bytes";
+
+  struct Colour {
+    int32_t swatch, stored;
+  } colours[] = {{0, 0}, {149, 149}, {150, -1}, {253, -1}, {254, 254}, {255, -1}, {-1, -1}};
+  for (const Colour& c : colours) EXPECT_EQ(line_colour(c.swatch), c.stored) << c.swatch;
+}
+
+// ---- On a server ----
+
+constexpr int kEdited = 12;
+
+#define CHECK_OR(cond, code) \
+  do {                       \
+    if (!(cond)) return code; \
+  } while (0)
+
+bool open_editor(const char* work_name) {
+  Editor& ed = editor();
+  ed.opt.no_exchange = true;
+  ed.editor_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeTreeEd");
+  ed.designer_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
+  if (ed.editor_forms < 0 || ed.designer_forms < 0) return false;
+  qe__rs_change(ed.editor_forms);
+  qe_get_textW(QE_TEXT_POOL, 97, ed.default_word, 0);
+  ed.work = qe_rs_creatA(work_name);
+  ed.tree = ed.work >= 0 ? qe_obj_insert(-1, 13, 0, -1, 0, -1, -1) : -1;
+  load_control_templates();
+  return ed.tree >= 0;
+}
+
+Object get() {
+  qe__rs_change(editor().work);
+  Object o{};
+  qe_get_obj_desc(editor().tree, kEdited, &o);
+  return o;
+}
+
+void put(const Object& o) {
+  qe__rs_change(editor().work);
+  qe_set_obj_desc(editor().tree, kEdited, &o);
+}
+
+void queue(std::initializer_list<int> codes) {
+  for (int c : codes) qe_send_task_event(qe_getpid(), c);
+}
+
+// A line of the given type and design with a style record whose ends carry
+// `start` and `end`.
+Object line_of(int type, uint8_t design, int start, int end) {
+  qe__rs_change(editor().work);
+  for (const Object& o : objects_of(editor().tree))
+    if (o.name == kEdited) qe_obj_delete(editor().tree, kEdited);
+  qe_obj_insert(editor().tree, type, 0, kEdited, 0, -1, -1);
+  Object o = get();
+  o.design = design;
+  o.x = 20, o.y = 20;
+  (type == 23 ? o.width : o.height) = 100;
+  (type == 23 ? o.height : o.width) = 0;
+  o.color = 4;
+  set_line_start_code(o, start);
+  set_line_end_code(o, end);
+  put(o);
+  return get();
+}
+
+QE_CHILD(line_dialog_driver) {
+  static char name[] = "line_dialog_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("lines")) return 101;
+  const int tree = editor().tree;
+
+  // The kind selector as the design opens it; choosing a kind sets width 2.
+  struct KindCase {
+    uint8_t design, after;
+  } const kinds[] = {{0x13, 0x30}, {0x35, 0x30}, {0x14, 0x12}, {0x12, 0x12}, {0x24, 0x22}, {0x22, 0x22}};
+  int row = 0;
+  for (const KindCase& k : kinds) {
+    ++row;
+    line_of(23, k.design, 0, 0);
+    queue({143, -3});
+    CHECK_OR(line_properties_dialog(tree, kEdited) == 1, row * 10 + 1);
+    CHECK_OR(get().design == k.after, row * 10 + 2);
+  }
+
+  // An end shape goes to the start or the end by the line's direction.
+  struct ShapeCase {
+    int type, radio, start, end;
+  } const shapes[] = {{23, 834, 5, 0}, {23, 842, 0, 5}, {25, 834, 0, 5}, {25, 842, 5, 0}, {23, 860, 0, 4}};
+  row = 0;
+  for (const ShapeCase& s : shapes) {
+    ++row;
+    line_of(s.type, 0x30, 0, 0);
+    queue({s.radio, -3});
+    CHECK_OR(line_properties_dialog(tree, kEdited) == 1, 100 + row * 10);
+    const Object o = get();
+    CHECK_OR(line_start_code(o) == s.start && line_end_code(o) == s.end, 101 + row * 10);
+    CHECK_OR(line_end_word(o) & 0x100, 102 + row * 10);
+  }
+
+  // Unknown codes open as none; Cancel leaves the line as it was.
+  const Object odd = line_of(23, 0x30, 200, 255);
+  queue({855, 863, -2});
+  CHECK_OR(line_properties_dialog(tree, kEdited) == 0, 200);
+  const Object back = get();
+  CHECK_OR(std::memcmp(&odd, &back, sizeof odd) == 0, 201);
+
+  // Handling bits other than 0x1 and 0x8 are dropped; 527 hides.
+  Object h = line_of(23, 0x30, 0, 0);
+  h.handle = 0x1 | 0x8 | 0x40, h.attr |= 0x100 | 0x2000000;
+  put(h);
+  queue({-3});
+  CHECK_OR(line_properties_dialog(tree, kEdited) == 1, 210);
+  const Object kept = get();
+  CHECK_OR(kept.handle == 0x9 && (kept.attr & 0x100) && !(kept.attr & 0x2000000), 211);
+  qe_deinit_appl();
+  return 0;
+}
+
+// With a project: OK prunes the line's actions to its COLOR link, or to
+// none when the link is off.
+QE_CHILD(line_links_driver) {
+  static char name[] = "line_links_driver";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 100;
+  if (!open_editor("Plant")) return 101;
+  const int tree = editor().tree;
+  qe::hmied::HmiEditorState& s = qe::hmied::hmi_editor();
+  s.forms = editor().designer_forms;
+  s.resource = editor().work;
+  const std::string path = qe::test::fixture("editors/shared/fixtures/Plant.xml");
+  s.path.assign(path.begin(), path.end());
+  qe::hmied::hmi_editor_replace_project(nullptr);
+  hmi_project* p = qe::hmied::hmi_editor_project();
+  CHECK_OR(p, 102);
+  line_of(23, 0x30, 0, 0);
+  auto add = [&](int32_t code) {
+    data_node* a = qe::hmied::hmi_bind_variable(p, s.resource, tree, kEdited, nullptr, "Plant.Pump", nullptr);
+    if (a) a->code = code;
+    return a != nullptr;
+  };
+  auto count = [&] {
+    hmi_object* o = XML_FindObject(qe::hmied::hmi_editor_project(), s.resource, tree, kEdited);
+    return o ? o->reference_count : 0;
+  };
+  CHECK_OR(add(HMI_TEXT) && add(HMI_COLOR) && count() == 2, 1);
+  // Cancel puts the actions back as they were.
+  queue({-2});
+  CHECK_OR(line_properties_dialog(tree, kEdited) == 0 && count() == 2, 2);
+  // The COLOR link is on: it stays alone.
+  queue({-3});
+  CHECK_OR(line_properties_dialog(tree, kEdited) == 1 && count() == 1, 3);
+  hmi_object* o = XML_FindObject(qe::hmied::hmi_editor_project(), s.resource, tree, kEdited);
+  CHECK_OR((o->references[0].code & HMI_CODE_MASK) == HMI_COLOR, 4);
+  // Only a TEXT action: 868 is off and OK removes every action.
+  o->references[0].code = HMI_TEXT;
+  queue({-3});
+  CHECK_OR(line_properties_dialog(tree, kEdited) == 1 && count() == 0, 5);
+  qe_deinit_appl();
+  return 0;
+}
+
+class LineDialog : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    display_ = "linedialog" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", "", 1);
+  }
+  void TearDown() override {
+    qe_set_displayname(display_.c_str());
+    qe_free_shared_memory("qeapi");
+  }
+  std::string display_;
+  static inline int serial_ = 0;
+  qe::test::TempDir dir_;
+};
+
+TEST_P(LineDialog, DriverHolds) {
+  const pid_t child = qe::test::spawn_child(GetParam(), {dir_.path()});
+  ASSERT_GT(child, 0);
+  // The exit code names the step that failed.
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child, 120000)), 0) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineDialog, ::testing::Values("line_dialog_driver", "line_links_driver"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
