@@ -1,6 +1,5 @@
 // Stand-ins for the window editor's property dialogs and pool tools, which
-// are built later: each reports no change. Unmarking and deleting the marked
-// objects already do their plain job, which the edit commands rely on.
+// are built later: each reports no change.
 #pragma once
 #include <cstdint>
 
@@ -9,12 +8,8 @@
 
 namespace qe::treeed {
 
-void unmark_objects(int tree);
-void delete_marked_objects(int tree);
 int place_clipboard(int resource, int tree, int* count, int x, int y);
 int insert_vector_object(int tree, int x, int y);
-// Snaps place and size to the editor's grid (a line keeps its thickness); 1 when snapped.
-int snap_object(Object& o);
 int edit_object_picture(int tree, int object);
 int gbox_properties_dialog(int tree, int object);
 int treeed_bitmap_dialog(int tree, int object);

@@ -6,6 +6,7 @@
 #include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_geometry.h"
+#include "editors/treeed/treeed_marked.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_place.h"
 #include "editors/treeed/treeed_state.h"

@@ -22,6 +22,7 @@
 #include "editors/treeed/treeed_workarea.h"
 #include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_geometry.h"
+#include "editors/treeed/treeed_marked.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_merge.h"
 #include "editors/treeed/treeed_undo.h"

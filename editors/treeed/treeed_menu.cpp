@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/treeed_marked.h"
 #include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_loop.h"

@@ -28,6 +28,49 @@ typedef struct icon_image {
 #define QE_ICON_AS_GIVEN 2
 #define QE_ICON_CHANGE 0x10
 
+/* The library's built-in symbols: number 0x8000 + index, image 0xFFFF8000 + index.
+   An enumeration, not macros: the server's own names of icon slots may match. */
+enum qe_symbol {
+  QE_SYMBOL_ATTENTION = 0x8000,
+  QE_SYMBOL_QUESTION = 0x8001,
+  QE_SYMBOL_STOP = 0x8002,
+  QE_SYMBOL_CLOSE = 0x8003,
+  QE_SYMBOL_MAXIMIZE = 0x8004,
+  QE_SYMBOL_MINIMIZE = 0x8005,
+  QE_SYMBOL_LEFT = 0x8006,
+  QE_SYMBOL_RIGHT = 0x8007,
+  QE_SYMBOL_UP = 0x8008,
+  QE_SYMBOL_DOWN = 0x8009,
+  QE_SYMBOL_SIZE = 0x800A,
+  QE_SYMBOL_BOMB = 0x800B,
+  QE_SYMBOL_LIGHT = 0x800C,
+  QE_SYMBOL_OK = 0x800D,
+  QE_SYMBOL_CANCEL = 0x800E,
+  QE_SYMBOL_NO = 0x800F,
+  QE_SYMBOL_CONTINUE = 0x8010,
+  QE_SYMBOL_HELP = 0x8011,
+  QE_SYMBOL_YES = 0x8012,
+  QE_SYMBOL_OPEN = 0x8013,
+  QE_SYMBOL_SAVE = 0x8014,
+  QE_SYMBOL_CUT = 0x8015,
+  QE_SYMBOL_COPY = 0x8016,
+  QE_SYMBOL_PASTE = 0x8017,
+  QE_SYMBOL_NEW = 0x8018,
+  QE_SYMBOL_UNDO = 0x8019,
+  QE_SYMBOL_REDO = 0x801A,
+  QE_SYMBOL_EDIT = 0x801B,
+  QE_SYMBOL_DELETE = 0x801C,
+  QE_SYMBOL_MANUAL = 0x801D,
+  QE_SYMBOL_SEARCH = 0x801E,
+  QE_SYMBOL_SEARCH_DOCUMENT = 0x801F,
+  QE_SYMBOL_SEARCH_FILE = 0x8020,
+  QE_SYMBOL_SETTINGS = 0x8021,
+  QE_SYMBOL_PRINT = 0x8022,
+  QE_SYMBOL_CHECK_MARK = 0x8023,
+  QE_SYMBOL_CHECK_MARK_SET = 0x8024,
+};
+#define QE_SYMBOL_COUNT 37
+
 /* One pixel of an icon in memory layout, x and y 0..31 with row 0 at the bottom:
    255 for a transparent pixel, else its colour 0..15. Out-of-range points read 255
    and are not written. */

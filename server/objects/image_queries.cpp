@@ -34,6 +34,7 @@
 #include "value_queries.h"
 // The client's image API after the server's headers: its pool macros would rename their enumerators.
 #include "library/images/bitmap.h"
+#include "library/compression/gzip.h"
 
 namespace qe {
 namespace {
@@ -105,6 +106,41 @@ void pool_picture(int32_t kind, int32_t id, Picture* p) {
     return;
   }
   p->data = data, p->size = n;
+}
+
+// A bitmap-pool entry as the BMP it was stored as: a gzip member (negative
+// size) is unpacked to the length its trailer names, and must fill it.
+bool bitmap_pool_picture(int32_t id, Picture* p) {
+  const pool_entry* e = find_pool_item(QE_BITMAP_POOL, id);
+  if (!e || !e->data) return false;
+  const auto* data = static_cast<const uint8_t*>(e->data);
+  const long stored = std::abs(e->size);
+  if (e->size > 0) {
+    p->data = data, p->size = stored;
+    return true;
+  }
+  constexpr long kLargest = 256L << 20;
+  if (stored < 18 || data[0] != 0x1F || data[1] != 0x8B) return false;
+  const uint8_t* tail = data + stored - 4;
+  const long wanted = long(tail[0] | tail[1] << 8 | tail[2] << 16 | uint32_t(tail[3]) << 24);
+  if (wanted <= 0 || wanted > kLargest) return false;
+  auto* block = static_cast<uint8_t*>(mem_alloc(wanted));
+  if (!block) return false;
+  gzip_ctrl(GZIP_ALLOC, -1);
+  long status = 0, got = 0;
+  long n = gzip_decompress(&status, stored, data, stored, block, wanted);
+  while (n > 0 && !(status & (GZIP_DONE | GZIP_ERROR)) && got + n < wanted) {
+    got += n;
+    n = gzip_decompress(&status, stored, nullptr, 0, block + got, wanted - got);
+  }
+  if (n > 0) got += n;
+  gzip_ctrl(GZIP_FREE, -1);
+  if ((status & GZIP_ERROR) || got != wanted) {
+    mem_free(block);
+    return false;
+  }
+  p->own(block, wanted);
+  return true;
 }
 
 // The picture an inline icon of a text names.
@@ -304,6 +340,8 @@ int32_t get_bitmap(Call& c) {
     p.data = task_icon(second, &n), p.size = long(n);
   } else if (first == -7 || (first == QE_ICON_POOL && !is_slot_id(second))) {
     pool_picture(first, second, &p);
+  } else if (first == QE_BITMAP_POOL) {
+    if (!bitmap_pool_picture(second, &p)) return -1;
   } else if (first == -1 || first == QE_ICON_POOL) {
     slot_picture(second, &p);
   } else {

@@ -416,7 +416,8 @@ int32_t get_etext_valid(Call& c) {
 int32_t get_name(Call& c) {
   const int32_t tree = c.arg[0], number = c.arg[1], out = c.arg[2];
   if (!_qe_addr_check(out) || client_room(c, out) == 0) return fail(0x07156901);
-  if (tree == QE_VECTOR_OBJECT_POOL || tree == QE_FONT_POOL || tree == QE_ICON_POOL || tree == QE_TEXT_POOL) {
+  if (tree == QE_VECTOR_OBJECT_POOL || tree == QE_FONT_POOL || tree == QE_ICON_POOL || tree == QE_BITMAP_POOL ||
+      tree == QE_TEXT_POOL) {
     const pool_entry* e = find_pool_item(tree, number);
     if (!e) return -1;
     char name[sizeof e->name + 1] = {};

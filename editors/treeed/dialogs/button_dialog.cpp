@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/shared/hmi/hmi_editor.h"
+#include "editors/shared/pools/pool_files.h"
 #include "editors/treeed/dialogs/button_common.h"
 #include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_codes.h"
@@ -40,6 +41,8 @@
 #include "library/vectors/graphic.h"
 
 namespace qe::treeed {
+using pools::read_last_icon_dir;
+using pools::write_last_icon_dir;
 namespace {
 
 constexpr int kT = kButtonDialogTree;

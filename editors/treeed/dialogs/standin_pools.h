@@ -6,9 +6,6 @@ namespace qe::treeed {
 
 // The entry chosen in a pool of the given kinds; -1 when none was chosen.
 int pool_dialog(int kinds, int mode, int current, int start_page, int* pool_out);
-// The directory icons were last taken from (nothing yet).
-void read_last_icon_dir(char16_t* path, int size);
-void write_last_icon_dir(const char16_t* path);
 // Enables the HMI page of a dialog's register when a project is open.
 void hmi_page_enable(int tree, int reg);
 
