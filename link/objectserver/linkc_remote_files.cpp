@@ -54,6 +54,17 @@ constexpr int32_t kMaxUnsizedRead = 1 << 20;  // task words keep the top byte fo
 FrameCursor& in() { return linkc().in; }
 int32_t i32() { return int32_t(in().get_u32()); }
 
+// The station names files this process opened. The library takes a number
+// with bits 24 to 30 set for a file on a linked station, so such a number
+// becomes one that no file has: it must not reach another link.
+int32_t own_file(int32_t file) {
+  constexpr int32_t kNoFile = 0x00ffffff;
+  if (file == INT32_MIN) return file;
+  const int32_t magnitude = file < 0 ? -file : file;
+  if ((magnitude & 0x7f000000) == 0) return file;
+  return file < 0 ? -kNoFile : kNoFile;
+}
+
 // A path, command or directory: the station may write Windows separators.
 std::u16string text16(bool path) {
   std::vector<char16_t> units(size_t(in().left() / 2 + 2), 0);
@@ -353,7 +364,7 @@ Outcome create_file() {
 }
 
 Outcome write_request() {
-  const int32_t file = i32(), n = i32();
+  const int32_t file = own_file(i32()), n = i32();
   if (n < 0 || n > in().left()) return failed(EINVAL);
   const uint8_t* bytes = in().data + in().pos;
   in().pos += n;
@@ -363,7 +374,7 @@ Outcome write_request() {
 }
 
 Outcome set_fstat() {
-  const int32_t file = i32();
+  const int32_t file = own_file(i32());
   int32_t status[8];
   read_status8(status);
   const std::u16string path = text16(true);
@@ -381,12 +392,13 @@ Outcome set_fstat() {
 }
 
 void read_request(int32_t command) {
-  const int32_t file = i32(), n = i32();
+  const int32_t id = i32(), n = i32();
+  const int32_t file = own_file(id);
   std::vector<uint8_t> data;
   Outcome o;
   errno = 0;
-  if ((file & kDeviceMask) == kDeviceFiles) {
-    data = links_device_table(file & 0xff);
+  if ((id & kDeviceMask) == kDeviceFiles) {
+    data = links_device_table(id & 0xff);
     data.resize(size_t(kDeviceTableBytes));
     o = {kDeviceTableBytes, 0};
   } else if (n < 0) {
@@ -422,7 +434,7 @@ void device_info(int32_t command) {
 }
 
 void get_fstat(int32_t command) {
-  const int32_t file = i32();
+  const int32_t file = own_file(i32());
   Status st;
   errno = 0;
   Outcome o;
@@ -622,7 +634,7 @@ int32_t linkc_write_held(int32_t file) {
 }
 
 int32_t linkc_close_file(int32_t file, const char16_t* path, const int32_t* status) {
-  if (file == -1) file = i32();
+  if (file == -1) file = own_file(i32());
   int32_t written = 0;
   if (WriteCacheSlot* s = slot_of(file)) {
     if (!s->buffer.empty() && s->held > 0) {
@@ -665,7 +677,7 @@ void linkc_station_request(int32_t command) {
     case 206: case 207: o = exec_program(), command = 206; break;
     case 212: case 229: file_list(command), answered = true; break;
     case 215: {
-      const int32_t file = i32(), offset = i32(), origin = i32();
+      const int32_t file = own_file(i32()), offset = i32(), origin = i32();
       o = linkc_write_held(file) == -1 ? done(-1) : done(qe_lseek(file, offset, origin));
       break;
     }

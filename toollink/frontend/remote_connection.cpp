@@ -12,7 +12,8 @@ RpbRemoteConnectionTyp g_kind = CONNECTION_TYP_UKNOWN;
 Qe_remote_info g_info;
 
 RpbRemoteConnectionTyp compute_kind() {
-  if (!g_info.hostname[0]) qe_get_remote_info(qe_getpid(), &g_info);
+  // The own task: its display is reached through the server's entry.
+  if (!g_info.hostname[0]) qe_get_remote_info(-1, &g_info);
   const int redirected = qe_is_task_redirected();
   if (redirected != 0) {
     if (redirected < 1) return g_kind;

@@ -301,6 +301,8 @@ TEST_F(LinkcRemoteFiles, RequestsAndReplies) {
       {"rmdir", 250, [&] { return t16(path("sub2")); }, 0, 0},
       {"device table block", 248, [] { return cat({i32(0x7FFF0002), i32(5)}); }, 16384, 0},
       {"bits 8 to 15 make an ordinary file number", 248, [] { return cat({i32(0x7FFF0102), i32(5)}); }, -1, 100},
+      {"a linked station's file number is none of this process's", 215,
+       [] { return cat({i32(0x01000005), i32(0), i32(0)}); }, -1, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
