@@ -1,5 +1,6 @@
 // QePhoto's direct copies against a real server on the memory display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -129,8 +130,18 @@ TEST_F(PhotoDirect, BadInputGivesMessages) {
 // yet, so the copy over is told as failed, and the local file is gone again.
 TEST_F(PhotoDirect, StationNameCopiesThroughTheUserDirectory) {
   const std::string user = dir_.file("user");
+  // A link program that ends at once: the station cannot be reached, and the
+  // library does not wait out a start that never comes.
+  const std::string bin = dir_.file("bin");
+  ::mkdir(bin.c_str(), 0755);
+  const std::string link = bin + "/QeLinkS";
+  qe::test::write_file(link, "#!/bin/sh\nexit 1\n");
+  ::chmod(link.c_str(), 0755);
   const auto r = qe::test::run_capture({photo_binary(), "-all", "-f=panel7>/tmp/shot.bmp"},
-                                       {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", user}},
+                                       {{"QEDISPLAY", display_},
+                                        {"SARVINT9", QE_BINARY_DIR},
+                                        {"USER_PATH", user},
+                                        {"PATH", bin + ":" + std::getenv("PATH")}},
                                        30000);
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("QePhoto: can't copy '"), std::string::npos) << r.output;
