@@ -298,8 +298,9 @@ TEST_F(ArchiveWindowOnX, ASingleClickOnTheExpandBoxTogglesTheDirectory) {
   ASSERT_TRUE(mark(p, 1)) << slurp(dir_.file("window.log"));
   ASSERT_TRUE(toggle(p, 1)) << slurp(dir_.file("window.log"));
   EXPECT_EQ(opened_by(p, 3), "w.txt\n");
-  // Clicked again, the box shows the directory's files again.
-  ASSERT_TRUE(mark(p, 1));
+  // Clicked again, the box shows the directory's files again. The row may
+  // still be marked, so the click on its name need not change the screen.
+  click(p.x + p.margin + 3 * p.glyph, p.row_y(1));
   ASSERT_TRUE(toggle(p, 1));
   EXPECT_EQ(opened_by(p, 3), "y.txt\n");
 }
