@@ -23,6 +23,8 @@
 #include "library/remote/remote.h"
 #include "library/remote/remote_requests.h"
 #include "library/transport/api_area.h"
+#include "library/core/signals.h"
+#include "platform/message_port.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 
@@ -393,10 +395,22 @@ TEST_F(RemoteStation, LookupAndInformation) {
 }
 
 TEST_F(RemoteStation, DeadLinksAndTheOwnDisplayRefuse) {
+  // A stale answer goes before a request; other pending messages stay.
+  qe::platform::Message m;
+  while (qe::platform::peek_message(&m)) {
+  }
+  for (uint32_t number : {uint32_t(QE_MSG_ANSWER), 42u}) {
+    m = qe::platform::Message{};
+    m.message = number;
+    ASSERT_TRUE(qe::platform::post_message(getpid(), m));
+  }
   // A task that is no link: the link-lost result, mapped.
   qe_set_last_error(0);
   EXPECT_EQ(qe_remote_close(5, st().own() << 24), -1);
   EXPECT_EQ(qe_get_last_error(), 10053);
+  std::vector<uint32_t> left;
+  while (qe::platform::peek_message(&m)) left.push_back(m.message);
+  EXPECT_EQ(left, std::vector<uint32_t>{42});
   for (int command : {227, 228, 197}) {
     ASSERT_NE(qe::remote::begin_request(command), nullptr);
     EXPECT_EQ(qe::remote::send_request(command, QE_REMOTE_OWN_DISPLAY, -1), -1) << command;
