@@ -280,6 +280,55 @@ TEST_F(RemoteStation, ReadsAndWritesMoveTheBytes) {
   EXPECT_EQ(back, Bytes(data.begin(), data.begin() + 100));
 }
 
+// A whole file in one request: its bytes come through the bulk module and
+// never past the room the caller gave.
+TEST_F(RemoteStation, WholeFilesGoInOneRequest) {
+  Bytes data(150000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + i / 256);
+  const int32_t n = int32_t(data.size());
+  Bytes status = cat({le32(uint32_t(n)), le32(0x600), le32(3), le32(4), le32(2024), le32(5), le32(6), le32(7),
+                      le32(8)});
+  Bytes read_reply = frame(cat({le32(165), le32(uint32_t(n)), status}));
+  for (int32_t at = 0; at < n; at += 30000)
+    read_reply = cat({read_reply, chunk(Bytes(data.begin() + at, data.begin() + std::min(n, at + 30000)),
+                                        at + 30000 < n)});
+  int32_t v[9] = {};
+  auto read = [&](Bytes* into, int32_t room) {
+    return qe_remote_read_fileW(W(u"/r"), into->data(), room, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                                &v[7], &v[8], st().id());
+  };
+  int result = 0;
+  Bytes back(data.size(), 0);
+  EXPECT_EQ(st().exchange([&] { result = read(&back, n); }, {read_reply}), cat({le32(165), u16(u"/r")}));
+  EXPECT_EQ(result, n);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(v[0], n);
+  EXPECT_EQ(v[8], 8);
+
+  // Less room than the file: nothing written, the size it needs told.
+  Bytes small(1000, 0xAB);
+  std::fill(v, v + 9, 0);
+  st().exchange([&] { result = read(&small, 999); }, {read_reply});
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(qe_get_last_error(), 122);
+  EXPECT_EQ(v[0], n);
+  EXPECT_EQ(small, Bytes(1000, 0xAB));
+
+  const Bytes piece(data.begin(), data.begin() + 5000);
+  const Bytes got = st().exchange(
+      [&] {
+        result = qe_remote_creat_and_write_fileW(W(u"/w"), piece.data(), int32_t(piece.size()), 0x600, 1, 2, 2024,
+                                                 5, 6, 7, 8, st().id());
+      },
+      {frame(cat({le32(188), le32(0)}))});
+  EXPECT_EQ(got, cat({le32(188), le32(5000), le32(0x600), le32(1), le32(2), le32(2024), le32(5), le32(6), le32(7),
+                      le32(8), u16(u"/w"), piece}));
+  EXPECT_EQ(result, 0);
+  // More than one request can carry fails before anything is sent.
+  EXPECT_EQ(qe_remote_creat_and_write_fileW(W(u"/w"), data.data(), n, 0x600, 0, 0, 2024, 5, 6, 7, 8, st().id()), -1);
+  EXPECT_EQ(qe_get_last_error(), 223);
+}
+
 TEST_F(RemoteStation, ListingsBecomeEntries) {
   const std::u16string text = u"sub,,2,16877,0,1,2\na,b,,1,33188,42,3,4\n";
   const qe_wchar* patterns[] = {W(u"*.c")};
