@@ -128,6 +128,9 @@ int32_t send_request(int32_t command, int id, int own_count) {
   const int32_t sent[2] = {index, command};
   trace_words(kProtoSent, nullptr, sent, 2);
   const int32_t status = own->status;
+  // A request the link task takes without a reply (Rconnect) reads as done,
+  // not as the result of the one before.
+  own->count = 0;
   own->status = 2;
   __atomic_fetch_or(&set[me >> 3], uint8_t(1u << (me & 7)), __ATOMIC_SEQ_CST);
   const auto bit_set = [&] { return __atomic_load_n(&set[me >> 3], __ATOMIC_SEQ_CST) & (1u << (me & 7)); };

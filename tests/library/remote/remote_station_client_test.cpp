@@ -288,7 +288,8 @@ TEST_F(RemoteStation, WholeFilesGoInOneRequest) {
   const int32_t n = int32_t(data.size());
   Bytes status = cat({le32(uint32_t(n)), le32(0x600), le32(3), le32(4), le32(2024), le32(5), le32(6), le32(7),
                       le32(8)});
-  Bytes read_reply = frame(cat({le32(165), le32(uint32_t(n)), status}));
+  // As QeLinkC answers: a word 0 before the data's chunk frames.
+  Bytes read_reply = frame(cat({le32(165), le32(uint32_t(n)), status, le32(0)}));
   for (int32_t at = 0; at < n; at += 30000)
     read_reply = cat({read_reply, chunk(Bytes(data.begin() + at, data.begin() + std::min(n, at + 30000)),
                                         at + 30000 < n)});
