@@ -89,6 +89,17 @@ QE_CHILD(station_program) {
   lines << "names=" << names << "\n";
   qe_free_file_list(dirs, n_dirs);
   qe_free_file_list(files, n_files);
+
+  // A whole file in one request each way.
+  const std::u16string whole = wide(dir + "/whole");
+  const auto* whole_path = reinterpret_cast<const qe_wchar*>(whole.c_str());
+  note("write_file", qe_remote_creat_and_write_fileW(whole_path, data.data(), 5000, 0x600, 0, 0, 2024, 5, 6, 7, 8,
+                                                     connection));
+  std::vector<uint8_t> again(5000, 0);
+  int32_t whole_size = 0;
+  note("read_file", qe_remote_read_fileW(whole_path, again.data(), int32_t(again.size()), &whole_size, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, connection));
+  note("read_file_same", std::equal(again.begin(), again.end(), data.begin()));
   qe_close_connection(connection, 0);
 
   note("copy", qe_copy_fileA(y.c_str(), (host + dir + "/z").c_str(), 0));
@@ -153,7 +164,7 @@ TEST_F(QeLinkRemoteFiles, AStationProgramWorksOnTheObjectServersFiles) {
   EXPECT_EQ(r.at("creat"), "1");
   EXPECT_EQ(r.at("write"), std::to_string(kFileBytes));
   EXPECT_EQ(r.at("close"), "1");
-  EXPECT_EQ(r.at("read"), std::to_string(kFileBytes)) << slurp(log());
+  EXPECT_EQ(r.at("read"), std::to_string(kFileBytes));
   EXPECT_EQ(r.at("same"), "1");
   EXPECT_EQ(r.at("stat"), "0");
   EXPECT_EQ(r.at("size"), std::to_string(kFileBytes));
@@ -163,6 +174,9 @@ TEST_F(QeLinkRemoteFiles, AStationProgramWorksOnTheObjectServersFiles) {
   EXPECT_NE(r.at("names").find("[a,b]"), std::string::npos) << r.at("names");
   EXPECT_NE(r.at("names").find("[y]"), std::string::npos) << r.at("names");
   EXPECT_EQ(r.at("names").find("[x]"), std::string::npos) << r.at("names");
+  EXPECT_EQ(r.at("write_file"), "0");
+  EXPECT_EQ(r.at("read_file"), "5000");
+  EXPECT_EQ(r.at("read_file_same"), "1");
   EXPECT_EQ(r.at("copy"), std::to_string(kFileBytes));
   EXPECT_EQ(r.at("to_local"), std::to_string(kFileBytes));
   EXPECT_EQ(r.at("from_local"), std::to_string(kFileBytes));
