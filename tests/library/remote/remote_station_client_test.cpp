@@ -27,26 +27,12 @@
 #include "platform/message_port.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/station_session.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
-constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
+using namespace qe::test::station;
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes b;
-  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
-  return b;
-}
-Bytes u16(const std::u16string& s) {
-  Bytes b;
-  for (char16_t c : s) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
-  b.insert(b.end(), {0, 0});
-  return b;
-}
 Bytes t8(const std::string& s) {
   Bytes b(s.begin(), s.end());
   b.push_back(0);
@@ -54,133 +40,24 @@ Bytes t8(const std::string& s) {
 }
 const qe_wchar* W(const char16_t* s) { return reinterpret_cast<const qe_wchar*>(s); }
 
-Bytes frame(const Bytes& records) {
-  const Bytes body = cat({le32(0), records});
-  char head[16];
-  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
-  return cat({Bytes(head, head + 6), Bytes{0, 0}, body});
-}
-Bytes chunk(const Bytes& data, uint32_t more = 0) { return frame(cat({le32(216), le32(more), data})); }
-
-Bytes take(int s, size_t n) {
-  if (n == 0) return {};
-  Bytes b(n);
-  const ssize_t got = ::recv(s, b.data(), n, MSG_WAITALL);
-  b.resize(got > 0 ? size_t(got) : 0);
-  return b;
-}
-void give(int s, const Bytes& b) { ::send(s, b.data(), b.size(), MSG_NOSIGNAL); }
-
-Bytes next_request(int s) {
-  for (;;) {
-    const Bytes head = take(s, 8);
-    if (head.size() != 8) return {};
-    const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6))) - 2);
-    if (body.size() >= 8 && get32(&body[4]) == 219) continue;  // keep-alive
-    return body.size() >= 4 ? Bytes(body.begin() + 4, body.end()) : Bytes{};
-  }
-}
-
-struct Port {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  uint16_t number = 0;
-  Port() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    number = ntohs(a.sin_port);
-    ::listen(fd, 4);
-  }
-  ~Port() { ::close(fd); }
-  int take() {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kSafetyMs) <= 0) return -1;
-    const int s = ::accept(fd, nullptr, nullptr);
-    const timeval limit{kSafetyMs / 1000, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return s;
-  }
-};
-
-std::string state_of(const task_entry& e) { return qe::remote::entry_state(e); }
-
-// A local server, a station in its session with the test as QeLinkC, and
-// the test registered as the station's program.
-class Station {
+// The station's session with the library's calls as its program's.
+class Station : public Session {
  public:
-  Station() : display_(qe::test::unique_display("rms")), server_(display_) {
-    if (!area_.open(display_)) return;
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    setenv("USER_PATH", user_.path().c_str(), 1);
-    log_ = user_.file("station.txt");
-    pid_ = qe::test::start_process(
-        {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-p"},
-        {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}}, log_);
-    s_ = port_.take();
-    if (s_ < 0) return;
-    Bytes head = take(s_, 40);
-    if (head.size() != 40) return;
-    for (int i = 0; i < 4; ++i) take(s_, get32(&head[20 + 4 * i]));
-    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(kAllReplies)}));
-    own_ = qe::test::connect_as("prog");
-    for (int waited = 0; waited < kSafetyMs && index_ <= 0; waited += 10) {
-      for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
-        if (qe_get_task_table()[i].pid == pid_ && qe_get_task_table()[i].registration_tick) index_ = i;
-      qe::platform::sleep_ms(10);
-    }
-    for (int waited = 0; waited < kSafetyMs && index_ > 0; waited += 10) {
-      if (state_of(qe_get_task_table()[index_]) == "connected") break;
-      qe::platform::sleep_ms(10);
-    }
-  }
-  ~Station() {
-    if (own_ > 0) qe_deinit_appl();
-    if (s_ >= 0) ::close(s_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const {
-    return own_ > 0 && index_ > 0 && s_ >= 0 && state_of(qe_get_task_table()[index_]) == "connected";
-  }
-  int id() const { return index_ << 24; }
+  Station() : Session("rms", kAllReplies, {"-p"}) {}
+  bool ready() const { return Session::ready() && connected(); }
+  int id() const { return station_index() << 24; }
   // Another QeLinkS of this station for the same host.
-  pid_t start_second(const std::vector<std::string>& more) {
-    std::vector<std::string> argv = {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1",
-                                     "-port=" + std::to_string(port_.number)};
-    argv.insert(argv.end(), more.begin(), more.end());
-    return qe::test::start_process(
-        argv, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}},
-        user_.file("second.txt"));
-  }
-  int32_t own() const { return own_; }
-  int link() const { return s_; }
-  std::string output() const { return qe::test::slurp(log_); }
+  pid_t start_second(const std::vector<std::string>& more) { return start_another(more, "second.txt"); }
 
   // Runs `call` while the test plays QeLinkC: the request's record is
   // returned, `replies` go back.
   Bytes exchange(const std::function<void()>& call, const std::vector<Bytes>& replies) {
     std::thread caller(call);
-    Bytes request = next_request(s_);
-    for (const Bytes& r : replies) give(s_, r);
+    Bytes request = next_request(link());
+    for (const Bytes& r : replies) give(link(), r);
     caller.join();
     return request;
   }
-
- private:
-  std::string display_;
-  qe::test::ServerGuard server_;
-  qe::test::AreaView area_;
-  qe::test::TempDir install_, user_;
-  Port port_;
-  std::string log_;
-  pid_t pid_ = -1;
-  int s_ = -1;
-  int32_t own_ = 0, index_ = 0;
 };
 
 Station* g_station = nullptr;
