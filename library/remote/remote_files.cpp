@@ -373,6 +373,8 @@ QE_API int qe_remote_read_fileW(const qe_wchar* path, void* buffer, int32_t buff
       if (!view || n > capacity) ret = qe::fail(EIO);
       else std::memcpy(buffer, view + kBulkHeader, size_t(n));
     }
+    // Never more counted than was copied.
+    if (ret > std::max(n, 0)) ret = std::max(n, 0);
   }
   if (view) {
     std::memset(view + 4, 0, 4);
